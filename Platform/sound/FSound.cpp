@@ -93,7 +93,8 @@ bool StillPlaying(Layer& l, int i, Channel& c) {
 }
 
 void StopChannel(Layer& l, int i, Channel& c) {
-  if (c.active) l.output->Stop(i, c);
+  // Also after the sound ended by itself: the output lets go of its data here.
+  if (c.active || c.sample || c.stream) l.output->Stop(i, c);
   c.active = false;
   if (c.stream && c.stream->channel == i) c.stream->channel = -1;
   c.stream = nullptr;
@@ -211,6 +212,8 @@ void ThreadMain(Layer* l) {
 
 void CloseLocked(Layer& l, std::unique_lock<std::recursive_mutex>& lock) {
   if (!l.initialised) return;
+  // From a stream callback the layer's thread would wait for itself.
+  if (l.thread.joinable() && l.thread.get_id() == std::this_thread::get_id()) return;
   if (l.thread.joinable()) {
     l.quit = true;
     l.wake.notify_all();
@@ -341,6 +344,7 @@ bool FSOUND_Init(int mixRate, int maxChannels, unsigned int) {
   Layer& l = TheLayer();
   std::unique_lock<std::recursive_mutex> lock(l.mutex);
   CloseLocked(l, lock);
+  if (l.initialised) return Fail(l, FMOD_ERR_INIT);
   l.error = FMOD_ERR_NONE;
   if (mixRate < kMinRate || mixRate > kMaxRate || maxChannels < 1 || maxChannels > kMaxChannels)
     return Fail(l, FMOD_ERR_INVALID_PARAM);

@@ -1,6 +1,7 @@
 #include "Platform/sound/SoundDecoder.h"
 
 #include "Platform/sound/FSound.h"
+#include "Platform/win32/Win32Path.h"
 
 #include <sndfile.h>
 
@@ -71,11 +72,6 @@ bool WaveDataCutShort(const std::vector<uint8_t>& b) {
   }
   return false;
 }
-
-// Game file names go through the path layer (case-insensitive, both separators).
-// Minimal body until Platform/win32's ResolvePath is in the tree: the name is used as
-// given; win32::ResolvePath(name) will fill this.
-std::string ResolveGamePath(const char* name) { return std::string(name); }
 
 }  // namespace
 
@@ -160,7 +156,8 @@ bool SoundDecoder::ReadAll(std::vector<int16_t>& out) {
 bool SoundDecoder::ReadFile(const char* name, std::vector<uint8_t>& out) {
   out.clear();
   if (!name || !*name) return false;
-  const std::string path = ResolveGamePath(name);
+  // Game names: case-insensitive, either separator.
+  const std::string path = win32::ResolvePath(name);
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   bool ok = std::fseek(f, 0, SEEK_END) == 0;

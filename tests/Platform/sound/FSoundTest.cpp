@@ -79,6 +79,7 @@ class TempDir {
     m_files.push_back(path);
     return path;
   }
+  const std::string& Path() const { return m_path; }
 
  private:
   std::string m_path;
@@ -244,6 +245,16 @@ TEST_F(SoundLayerTest, GeneratedWavLoadsAlikeFromFileAndMemory) {
     FSOUND_Sample_Free(fromFile);
     FSOUND_Sample_Free(fromMemory);
   }
+
+  // Names are the game's: any case, either separator.
+  dir.Write("Click.wav", MakeWav(22050, 1, 16, 300));
+  const std::string gameName = dir.Path() + "\\CLICK.WAV";
+  FSOUND_SAMPLE* click = FSOUND_Sample_Load(FSOUND_FREE, gameName.c_str(), FSOUND_2D, 0);
+  ASSERT_NE(click, nullptr);
+  EXPECT_EQ(FSOUND_Sample_GetLength(click), 300u);
+  FSOUND_STREAM* clickStream = FSOUND_Stream_Open(gameName.c_str(), FSOUND_2D, 0, 0);
+  ASSERT_NE(clickStream, nullptr);
+  EXPECT_TRUE(FSOUND_Stream_Close(clickStream));
 
   // A given index is used, and loading into it again replaces the old sample.
   const std::vector<uint8_t> a = MakeWav(22050, 1, 16, 100), b = MakeWav(22050, 1, 16, 200);
