@@ -10,13 +10,12 @@
 
 #include "Framework/Base/cSystemInfo.h"
 
-#if __has_include("Platform/win32/Win32Shell.h") && __has_include("Platform/win32/Win32Path.h")
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Path.h"
+
+#if __has_include("Platform/win32/Win32Shell.h")
 #include "Platform/win32/Win32Shell.h"
 #define QM_HAVE_SHELL 1
-#else
-#include <sys/stat.h>
 #endif
 
 namespace {
@@ -24,7 +23,6 @@ namespace {
 const char kDashes[] =
     "--------------------------------------------------------------------------------";
 
-#ifdef QM_HAVE_SHELL
 FILE* OpenFile(const char* path, const char* mode) {
   std::string linuxPath = win32::ResolvePath(path);
   if (linuxPath.empty()) return nullptr;
@@ -36,35 +34,19 @@ FILE* OpenFile(const char* path, const char* mode) {
 void CreateFolder(const char* path) { CreateDirectoryA(path, nullptr); }
 
 bool DocumentsFolder(char* out) {
+#ifdef QM_HAVE_SHELL
   return SHGetSpecialFolderPathA(nullptr, out, CSIDL_PERSONAL, TRUE) != FALSE;
-}
 #else
-// Stub until the platform layer's path, folder and shell calls exist: separators only, and the
-// documents folder under QUELMARCH_HOME or the home folder.
-std::string LinuxPath(const char* path) {
-  std::string p(path ? path : "");
-  for (char& c : p) {
-    if (c == '\\') c = '/';
-  }
-  return p;
-}
-
-FILE* OpenFile(const char* path, const char* mode) {
-  std::string p = LinuxPath(path);
-  return p.empty() ? nullptr : fopen(p.c_str(), mode);
-}
-
-void CreateFolder(const char* path) { mkdir(LinuxPath(path).c_str(), 0755); }
-
-bool DocumentsFolder(char* out) {
+  // Stub until the shell layer's special folders exist: "Documents" under QUELMARCH_HOME or
+  // the home folder.
   const char* home = getenv("QUELMARCH_HOME");
   if (!home || !*home) home = getenv("HOME");
   if (!home || !*home) return false;
   snprintf(out, MAX_PATH, "%s/Documents", home);
   CreateFolder(out);
   return true;
-}
 #endif
+}
 
 // The C runtime's text of the local time, as ctime gives it, without its line feed.
 void TimeStamp(char* out, size_t size) {

@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("Platform/win32/Win32Path.h")
 #include "Platform/win32/Win32Path.h"
-#endif
 
 namespace {
 
@@ -31,17 +29,7 @@ protected:
 
   static char home_[64];
 
-  static std::string LinuxPath(const char* path) {
-#if __has_include("Platform/win32/Win32Path.h")
-    return win32::ResolvePath(path);
-#else
-    std::string p(path);
-    for (char& c : p) {
-      if (c == '\\') c = '/';
-    }
-    return p;
-#endif
-  }
+  static std::string LinuxPath(const char* path) { return win32::ResolvePath(path); }
 
   static bool Exists(const char* path) { return access(LinuxPath(path).c_str(), F_OK) == 0; }
 
@@ -158,6 +146,20 @@ TEST_F(cLoggerTest, FoldersByFlags) {
   EXPECT_EQ(folder + "\\where.log", debugPath);
   EXPECT_TRUE(Exists(folder.c_str()));
   EXPECT_NE(folder.back(), '\\');
+}
+
+TEST_F(cLoggerTest, NamesMatchFilesOfAnyCase) {
+  std::string folder = LinuxPath(GetLogFolder(nullptr));
+  { std::ofstream(folder + "/MIXED.LOG") << "kept\n"; }
+  cLogger log("Mixed.log", 0, 3, false);
+  log.Disable();
+  log.Enable();
+  log.Log("appended");
+  std::ifstream in(folder + "/MIXED.LOG");
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, kDashes);  // the header replaced the file of the other case
+  EXPECT_FALSE(std::filesystem::exists(folder + "/Mixed.log"));
 }
 
 TEST_F(cLoggerTest, LongTextsAndNamesAreSafe) {
