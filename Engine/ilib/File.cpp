@@ -112,8 +112,11 @@ File::~File() { close(); }
 int File::open_with(const char* file_name, int report, int prefix, int how) {
   if (!file_name) file_name = "";
   if (name_too_long(file_name)) return 0;
+  // The name may be this file's own.
+  char given[FILE_NAME_MAX + 1];
+  std::snprintf(given, sizeof given, "%s", file_name);
   close();
-  std::snprintf(name, sizeof name, "%s", file_name);
+  std::memcpy(name, given, sizeof name);
   report_errors = report;
   prefix_mode = static_cast<unsigned char>(prefix != 0);
   handle = os_open(name, static_cast<OpenHow>(how));

@@ -42,9 +42,13 @@ int64_t FileMem::remaining() const {
 }
 
 int FileMem::open(const char* file_name, int report, int prefix) {
-  close();
   File file;
-  if (!file.open(file_name, report, 0)) return 0;
+  // Opened before this reader closes, since the name may be the reader's own.
+  if (!file.open(file_name, report, 0)) {
+    close();
+    return 0;
+  }
+  close();
   int bytes = file.size();
   auto* block = static_cast<unsigned char*>(Mem::alloc(bytes, kTag, __LINE__));
   if (!block) return 0;

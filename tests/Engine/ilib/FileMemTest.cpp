@@ -142,9 +142,10 @@ TEST(FileMem, OpenReadsTheWholeFileIntoAnOwnBlock) {
     Bytes got(5000);
     EXPECT_EQ(m.read(got.data(), 5000), 1);
     EXPECT_EQ(got, data);
-    // Opening again replaces the block.
+    // Opening again, by the reader's own name, replaces the block.
     write_all(path, {});
-    ASSERT_EQ(m.open(path.c_str(), 1, 0), 1);
+    ASSERT_EQ(m.open(m.name, 1, 0), 1);
+    EXPECT_STREQ(m.name, path.c_str());
     EXPECT_EQ(m.get_size(), 0);
     EXPECT_EQ(Mem::count, live + 1);
   }

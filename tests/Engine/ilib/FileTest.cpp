@@ -251,7 +251,7 @@ TEST(File, AppendAndOpenRw) {
   f.put_u16(1);
   ASSERT_EQ(f.append(path.c_str(), 1, 0), 1);
   f.put_u16(2);
-  ASSERT_EQ(f.open_rw(path.c_str(), 1, 0), 1);
+  ASSERT_EQ(f.open_rw(f.name, 1, 0), 1);  // by its own name
   EXPECT_EQ(f.get_u16(), 1);
   f.put_u16(7);
   f.close();
