@@ -6,36 +6,37 @@
 #include <cstring>
 
 // --- Platform file calls ----------------------------------------------------------------------
-// Until the platform's file layer is in, these reach POSIX directly; they become the layer's
-// CreateFile/ReadFile/WriteFile/SetFilePointer/GetFileSize/CloseHandle/DeleteFile.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// Every name goes through the platform's file layer (either separator, any case).
+#include "Platform/win32/Win32File.h"
 
 namespace {
 
 enum OpenHow { kOpenRead, kOpenReadWrite, kOpenCreate, kOpenAppend };
 
-int fd_of(HANDLE handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)); }
-
 HANDLE os_open(const char* name, OpenHow how) {
-  int flags = how == kOpenRead        ? O_RDONLY
-              : how == kOpenReadWrite ? O_RDWR
-              : how == kOpenCreate    ? O_WRONLY | O_CREAT | O_TRUNC
-                                      : O_WRONLY | O_CREAT;
-  int fd = ::open(name, flags | O_CLOEXEC, 0644);
-  if (fd < 0) return INVALID_HANDLE_VALUE;
-  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd));
+  switch (how) {
+    case kOpenRead:
+      return CreateFile(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    case kOpenReadWrite:
+      return CreateFile(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
+    case kOpenCreate:
+      return CreateFile(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    case kOpenAppend:
+      return CreateFile(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  return INVALID_HANDLE_VALUE;
 }
 
 // Bytes read, -1 on failure.
 int64_t os_read(HANDLE handle, void* out, int64_t bytes) {
   int64_t got = 0;
   while (got < bytes) {
-    ssize_t r = ::read(fd_of(handle), static_cast<char*>(out) + got, static_cast<size_t>(bytes - got));
-    if (r < 0) return -1;
-    if (r == 0) break;
-    got += r;
+    DWORD piece = bytes - got > 0x40000000 ? 0x40000000u : static_cast<DWORD>(bytes - got);
+    DWORD read = 0;
+    if (!ReadFile(handle, static_cast<char*>(out) + got, piece, &read, nullptr)) return -1;
+    if (read == 0) break;
+    got += read;
   }
   return got;
 }
@@ -43,9 +44,11 @@ int64_t os_read(HANDLE handle, void* out, int64_t bytes) {
 bool os_write(HANDLE handle, const void* data, int64_t bytes) {
   int64_t put = 0;
   while (put < bytes) {
-    ssize_t w = ::write(fd_of(handle), static_cast<const char*>(data) + put, static_cast<size_t>(bytes - put));
-    if (w <= 0) return false;
-    put += w;
+    DWORD piece = bytes - put > 0x40000000 ? 0x40000000u : static_cast<DWORD>(bytes - put);
+    DWORD written = 0;
+    if (!WriteFile(handle, static_cast<const char*>(data) + put, piece, &written, nullptr) || written == 0)
+      return false;
+    put += written;
   }
   return true;
 }
@@ -53,19 +56,26 @@ bool os_write(HANDLE handle, const void* data, int64_t bytes) {
 // New position, -1 on failure. origin: 0 start, 1 current, 2 end.
 int64_t os_seek(HANDLE handle, int64_t offset, int origin) {
   if (handle == INVALID_HANDLE_VALUE) return -1;
-  int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
-  return ::lseek(fd_of(handle), offset, whence);
+  LONG high = static_cast<LONG>(offset >> 32);
+  SetLastError(ERROR_SUCCESS);
+  DWORD low = SetFilePointer(handle, static_cast<LONG>(offset & 0xFFFFFFFF), &high,
+                             origin == 1 ? FILE_CURRENT : origin == 2 ? FILE_END : FILE_BEGIN);
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) return -1;
+  return (static_cast<int64_t>(high) << 32) | low;
 }
 
 int64_t os_size(HANDLE handle) {
-  struct stat st;
-  if (handle == INVALID_HANDLE_VALUE || ::fstat(fd_of(handle), &st) != 0) return -1;
-  return st.st_size;
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  DWORD high = 0;
+  SetLastError(ERROR_SUCCESS);
+  DWORD low = GetFileSize(handle, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return -1;
+  return (static_cast<int64_t>(high) << 32) | low;
 }
 
-void os_close(HANDLE handle) { ::close(fd_of(handle)); }
+void os_close(HANDLE handle) { CloseHandle(handle); }
 
-bool os_delete(const char* name) { return ::unlink(name) == 0; }
+bool os_delete(const char* name) { return DeleteFile(name) != 0; }
 
 }  // namespace
 // ----------------------------------------------------------------------------------------------
