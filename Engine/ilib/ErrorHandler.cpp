@@ -1,37 +1,16 @@
 #include "Engine/ilib/ErrorHandler.h"
 
+#include "Platform/win32/Win32MessageBox.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-
-// Until the platform's message-box layer is in, the box is written to stderr with its default
-// answer; these are the platform's button and style values.
-#ifndef MB_OK
-#define MB_OK 0x00000000u
-#define MB_YESNO 0x00000004u
-#define MB_ICONERROR 0x00000010u
-#define MB_ICONQUESTION 0x00000020u
-#define MB_ICONWARNING 0x00000030u
-#define MB_DEFBUTTON2 0x00000100u
-#define MB_TASKMODAL 0x00002000u
-#define IDOK 1
-#define IDYES 6
-#define IDNO 7
-#endif
 
 const char* const ENGINE_BOX_TITLE = "Quelmarch";
 
 namespace {
 
-int platform_box(HWND, const char* text, const char* caption, UINT type) {
-  std::fprintf(stderr, "%s: %s\n", caption, text);
-  if ((type & 0xFu) == MB_YESNO) return (type & MB_DEFBUTTON2) ? IDNO : IDYES;
-  return IDOK;
-}
-
-void debug_output(const char* text) {
-  (void)text;
-}
+void debug_output(const char* text) { OutputDebugStringA(text); }
 
 // The engine's main window owns every box. The engine application object fills this in once it
 // exists; until then boxes have no owner.
@@ -85,7 +64,7 @@ __attribute__((init_priority(101))) ErrorHandlerInstaller g_installer;
 
 ErrorCallback ErrorHandler::callback[3] = {nullptr, nullptr, nullptr};
 unsigned char ErrorHandler::in_error = 0;
-ErrorBoxFunction ErrorHandler::box_function = &platform_box;
+ErrorBoxFunction ErrorHandler::box_function = &MessageBoxA;
 
 void ErrorHandler::message_box(const char* format, ...) {
   if (in_error) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Engine/ilib/ErrorHandler.h"
+#include "Platform/win32/Win32MessageBox.h"
 
 #include <cstdio>
 #include <deque>
@@ -30,7 +31,7 @@ class ErrorBoxRecorder {
 
   // The answers of the next prompts, in order; when they run out a prompt answers `fallback`.
   std::deque<int> answers;
-  int fallback = 7;  // IDNO
+  int fallback = IDNO;
   std::vector<RecordedBox> boxes;
 
  private:

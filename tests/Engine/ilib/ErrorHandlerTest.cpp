@@ -1,6 +1,7 @@
 #include "Engine/ilib/ErrorHandler.h"
 
 #include "Engine/ilib/ErrorBoxRecorder.h"
+#include "Platform/win32/Win32MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,9 @@
 
 namespace {
 
-constexpr UINT kIconError = 0x10, kIconQuestion = 0x20, kIconWarning = 0x30, kYesNo = 0x4;
-constexpr UINT kDefaultButton2 = 0x100, kTaskModal = 0x2000;
-constexpr int kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7;
+constexpr UINT kIconError = MB_ICONERROR, kIconQuestion = MB_ICONQUESTION, kIconWarning = MB_ICONWARNING;
+constexpr UINT kYesNo = MB_YESNO, kDefaultButton2 = MB_DEFBUTTON2, kTaskModal = MB_TASKMODAL;
+constexpr int kIdOk = IDOK, kIdCancel = IDCANCEL, kIdYes = IDYES, kIdNo = IDNO;
 
 std::vector<std::string>* g_trace = nullptr;
 
@@ -119,6 +120,13 @@ TEST(ErrorHandlerDeathTest, FatalReportsEndTheProgram) {
         },
         ::testing::ExitedWithCode(kFatalExitStatus), c.expected);
   }
+}
+
+// Without a stand-in the platform's message box shows the report, captioned with the title.
+TEST(ErrorHandlerDeathTest, ThePlatformBoxShowsTheReport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ErrorHandler::fatal("Error opening file %s.", "Maps\\x.map"),
+              ::testing::ExitedWithCode(kFatalExitStatus), "Quelmarch: Error opening file Maps.x\\.map\\.");
 }
 
 TEST(ErrorHandlerDeathTest, FatalTextIsCutTo103Characters) {

@@ -156,7 +156,7 @@ TYPED_TEST(PrefixedReading, TruncatedBlocksAndArraysAreErrors) {
 TYPED_TEST(PrefixedReading, ReportedReadFailuresAskToRetry) {
   write_all(this->path, {20, 0, 1, 2});
   ASSERT_EQ(this->reader.open(this->path, 1, 1), 1);
-  this->boxes.answers = {6 /* IDYES */, 7 /* IDNO */};
+  this->boxes.answers = {IDYES, IDNO};
   Bytes got(20, 0xAA);
   EXPECT_EQ(this->reader.read(got.data(), 20), 0);
   ASSERT_EQ(this->boxes.boxes.size(), 2u);
@@ -235,7 +235,7 @@ TEST(File, ReadRetriesFromWhereItStarted) {
   // The missing bytes arrive while the prompt is up; Yes reads the block again from its length.
   ErrorHandler::box_function = [](HWND, const char*, const char*, UINT) {
     write_all(s_path, {'c', 'd', 'e', 'f'}, "ab");
-    return 6;  // IDYES
+    return IDYES;
   };
   char got[6];
   EXPECT_EQ(f.read(got, 6), 1);
@@ -328,6 +328,21 @@ TEST(FileDeathTest, ReportedValueReadsAndWritesEndTheProgram) {
         f.put_u16(1);
       },
       ::testing::ExitedWithCode(kFatalExitStatus), "Error writing file [^ ]*short\\.bin");
+}
+
+// Without a display the prompt gives its default answer, No, so an unattended run never retries
+// a read that cannot succeed forever.
+TEST(File, UnattendedRetryPromptAnswersNo) {
+  TempFolder temp;
+  std::string path = temp.file("cut.bin");
+  write_all(path, {9, 0, 1});
+  File f;
+  ASSERT_EQ(f.open(path.c_str(), 1, 1), 1);
+  char got[9];
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(f.read(got, 9), 0);
+  std::string shown = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(shown.find("Error reading file " + path + ", Retry ?"), std::string::npos) << shown;
 }
 
 // While another box is up a failed open returns 0 and leaves the file closed.
