@@ -288,19 +288,20 @@ int ShowDisplayMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const char* label;
   };
   std::vector<Button> buttons;
-  switch (type & 0x0F) {
-    case 1: buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}; break;
-    case 2: buttons = {{3, "Abort"}, {4, "Retry"}, {5, "Ignore"}}; break;
-    case 3: buttons = {{6, "Yes"}, {7, "No"}, {IDCANCEL, "Cancel"}}; break;
-    case 4: buttons = {{6, "Yes"}, {7, "No"}}; break;
-    case 5: buttons = {{4, "Retry"}, {IDCANCEL, "Cancel"}}; break;
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}; break;
+    case MB_ABORTRETRYIGNORE: buttons = {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}}; break;
+    case MB_YESNOCANCEL: buttons = {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}}; break;
+    case MB_YESNO: buttons = {{IDYES, "Yes"}, {IDNO, "No"}}; break;
+    case MB_RETRYCANCEL: buttons = {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}}; break;
     default: buttons = {{IDOK, "OK"}}; break;
   }
-  size_t def = std::min<size_t>((type >> 8) & 0x0F, buttons.size() - 1);
+  // The same default as without a display; one beyond the buttons is the first.
+  int defaultId = MessageBoxDefaultAnswer(type);
   // Closing the box gives its negative answer.
   int closeId = buttons.front().id;
   for (const Button& b : buttons) {
-    if (b.id == 7) closeId = 7;
+    if (b.id == IDNO) closeId = IDNO;
   }
   for (const Button& b : buttons) {
     if (b.id == IDCANCEL) closeId = IDCANCEL;
@@ -308,14 +309,14 @@ int ShowDisplayMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   std::vector<SDL_MessageBoxButtonData> data;
   for (size_t i = 0; i < buttons.size(); ++i) {
     Uint32 flags = 0;
-    if (i == def) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (buttons[i].id == defaultId) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
     if (buttons[i].id == closeId) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     data.push_back(SDL_MessageBoxButtonData{flags, buttons[i].id, buttons[i].label});
   }
   SDL_MessageBoxData box{};
-  switch (type & 0xF0) {
-    case 0x10: box.flags = SDL_MESSAGEBOX_ERROR; break;
-    case 0x30: box.flags = SDL_MESSAGEBOX_WARNING; break;
+  switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: box.flags = SDL_MESSAGEBOX_ERROR; break;
+    case MB_ICONWARNING: box.flags = SDL_MESSAGEBOX_WARNING; break;
     default: box.flags = SDL_MESSAGEBOX_INFORMATION; break;
   }
   box.flags |= SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;

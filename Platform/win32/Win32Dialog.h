@@ -9,16 +9,10 @@
 // dialog ends through its default button, as Enter would.
 #pragma once
 
+#include "Platform/win32/Win32MessageBox.h"
 #include "Platform/win32/Win32Window.h"
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
-
-#ifndef IDOK
-#define IDOK 1
-#endif
-#ifndef IDCANCEL
-#define IDCANCEL 2
-#endif
 
 #define ERROR_CONTROL_ID_NOT_FOUND 1421L
 
@@ -128,7 +122,7 @@ namespace win32 {
 
 // Shows a message box of the given MB_ type on the display and returns the ID of the choice;
 // closing the box counts as its negative answer (Cancel, else No, else the first button).
-// Returns 0 when there is no display or the box could not be shown.
+// Returns 0 when there is no display or the box could not be shown. MessageBoxA uses it.
 int ShowDisplayMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 }  // namespace win32

@@ -1,12 +1,12 @@
 #include "Platform/win32/Win32Window.h"
 
 #include "Platform/win32/Win32Input.h"
+#include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32WindowState.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,12 +63,6 @@ bool IsBuiltinControl(const std::string& key) {
          key == "listbox";
 }
 
-DWORD RealClock() {
-  using namespace std::chrono;
-  return static_cast<DWORD>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 void ScreenSize(int* w, int* h) {
   *w = kHeadlessScreenW;
   *h = kHeadlessScreenH;
@@ -121,7 +115,8 @@ State& S() {
 
 DWORD Now() {
   DWORD (*clock)() = S().clock;
-  return clock ? clock() : RealClock();
+  // Message times and timers run on the game's own clock.
+  return clock ? clock() : timeGetTime();
 }
 
 void Wake() {
