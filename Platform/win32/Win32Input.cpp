@@ -526,7 +526,7 @@ void ResetInputState() {
 void ApplyCursor() {
   State& s = S();
   if (!s.videoUp) return;
-  static std::map<uintptr_t, SDL_Cursor*> cache;
+  static auto& cache = *new std::map<uintptr_t, SDL_Cursor*>;  // lives as long as SDL does
   bool visible = s.cursorCount >= 0 && s.cursor != nullptr;
   if (s.cursor) {
     uintptr_t id = reinterpret_cast<uintptr_t>(s.cursor);

@@ -442,6 +442,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
       // The renderer draws with OpenGL into this window when a display exists.
       SDL_Window* sdl = nullptr;
       if (s.realDisplay) {
+        // The pixel format is fixed when the window is made; the renderer's depth and stencil
+        // needs are met here unless it asked for its own format first.
+        int depth = 0, stencil = 0;
+        SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+        SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+        if (depth == 16 && stencil == 0) {
+          SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+          SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        }
         sdl = SDL_CreateWindow(title, o.x, o.y, std::max(cx, 1), std::max(cy, 1),
                                flags | SDL_WINDOW_OPENGL);
       }
@@ -523,14 +532,27 @@ BOOL DestroyWindow(HWND hwnd) {
     }
   }
   // The order the system follows: lose activation and focus, then destruction, children last.
+  // A window with a shown owner (a dialog) hands activation back to it; else the program is
+  // no longer the active one.
   if (wasActive) {
-    Call(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    HWND owner = nullptr;
     {
       Lock lock = Locked();
-      S().appActive = false;
-      S().active = nullptr;
+      Window* w = Find(hwnd);
+      Window* o = w && !(w->style & WS_CHILD) ? Find(w->parent) : nullptr;
+      if (o && !o->destroying && o->visible && !(o->style & WS_CHILD)) owner = w->parent;
     }
-    SendActivateApp(false);
+    if (owner) {
+      Activate(owner, false);
+    } else {
+      Call(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+      {
+        Lock lock = Locked();
+        S().appActive = false;
+        S().active = nullptr;
+      }
+      SendActivateApp(false);
+    }
   }
   if (hadFocus) {
     HWND focus = nullptr;

@@ -75,8 +75,15 @@ TEST_F(Win32Dialog, WithoutADisplayTheDefaultButtonEndsTheDialog) {
   EXPECT_EQ(g_run.initParam, 1234);
   EXPECT_EQ(g_run.email, "player@example.org");
   EXPECT_EQ(g_run.statusText, "This application has encountered an error.");
-  // The owner is active again afterwards.
+  // The owner was deactivated for the dialog and is active again afterwards; the program as a
+  // whole stayed the active one.
   EXPECT_EQ(GetActiveWindow(), owner);
+  std::vector<WPARAM> ownerActivation;
+  for (const Received& r : Log()) {
+    EXPECT_FALSE(r.hwnd == owner && r.message == WM_ACTIVATEAPP);
+    if (r.hwnd == owner && r.message == WM_ACTIVATE) ownerActivation.push_back(LOWORD(r.wParam));
+  }
+  EXPECT_EQ(ownerActivation, (std::vector<WPARAM>{WA_INACTIVE, WA_ACTIVE}));
 }
 
 TEST_F(Win32Dialog, MissingTemplateOrDeafProcedureFails) {
