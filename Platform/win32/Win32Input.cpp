@@ -473,7 +473,7 @@ void QueueInput(const MSG& msg, InputKind kind) {
 void PumpSdl() {
   {
     Lock lock = Locked();
-    if (!S().videoUp) return;
+    if (!S().videoUp || S().videoThread != std::this_thread::get_id()) return;
   }
   SDL_PumpEvents();
   SDL_Event events[64];

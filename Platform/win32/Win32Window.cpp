@@ -248,6 +248,7 @@ bool EnsureVideo() {
     }
   }
   s.videoUp = true;
+  s.videoThread = std::this_thread::get_id();
   const char* name = SDL_GetCurrentVideoDriver();
   s.realDisplay = name && std::strcmp(name, "dummy") != 0 && std::strcmp(name, "offscreen") != 0;
   s.sdlTickOffset = Now() - SDL_GetTicks();

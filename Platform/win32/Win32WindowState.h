@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -140,6 +141,7 @@ struct State {
   bool videoTried = false;
   bool videoUp = false;
   bool realDisplay = false;
+  std::thread::id videoThread;  // SDL's events are read only on the thread that started video
 };
 
 State& S();
