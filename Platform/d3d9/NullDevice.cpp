@@ -620,8 +620,8 @@ HRESULT NullDevice::Present(const RECT* source, const RECT* dest, HWND dest_wind
       for (size_t i = 0; i + 1 < back_.size(); ++i) back_[i]->swap_contents(*back_[i + 1]);
     }
   }
+  record(Call::Present, static_cast<DWORD>(counters_.presents + 1));
   ++counters_.presents;
-  record(Call::Present, static_cast<DWORD>(counters_.presents));
   return D3D_OK;
 }
 
