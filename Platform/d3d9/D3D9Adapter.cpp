@@ -168,6 +168,7 @@ D3D9AdapterProfile d3d9_default_adapter_profile() {
     for (const auto& s : sizes) p.modes.push_back({s[0], s[1], 60, f});
   p.video_memory_bytes = 256u * 1024u * 1024u;
   p.max_multisample_quality_levels = 4;
+  p.clip_planes_accepted = p.caps.MaxUserClipPlanes;
   return p;
 }
 

@@ -16,6 +16,8 @@ struct D3D9AdapterProfile {
   std::vector<D3DDISPLAYMODE> modes;    // every full-screen mode, of every display format
   UINT video_memory_bytes;              // total local video memory
   DWORD max_multisample_quality_levels; // quality levels offered for NONMASKABLE
+  // User clip planes the device takes; drivers that report none may still take some.
+  DWORD clip_planes_accepted;
 };
 
 // The profile as the card reports it.

@@ -67,10 +67,12 @@ class DeviceChild {
 
   NullDevice* device() const { return device_; }
   ULONG public_refs() const { return public_refs_; }
-  void set_registered(size_t accounted_bytes) {
+  void set_registered(size_t accounted_bytes, bool default_pool) {
     registered_ = true;
     accounted_bytes_ = accounted_bytes;
+    accounted_default_ = default_pool;
   }
+  bool accounted_default() const { return accounted_default_; }
   size_t accounted_bytes() const { return accounted_bytes_; }
   // Memory of the default and managed pools counts against the card's video memory.
   virtual bool in_video_memory() const { return false; }
@@ -85,6 +87,7 @@ class DeviceChild {
   bool device_owned_;  // the swap chain's surfaces: the device frees them, not the count
   bool registered_ = false;
   size_t accounted_bytes_ = 0;
+  bool accounted_default_ = false;
 };
 
 class NullTextureBase;
@@ -663,7 +666,8 @@ class NullDevice : public IDirect3DDevice9 {
   std::unordered_set<DeviceChild*> children_;
   std::vector<CallRecord> log_;
   size_t log_limit_ = 65536;
-  size_t video_bytes_ = 0;
+  size_t video_bytes_ = 0;    // default and managed pools
+  size_t default_bytes_ = 0;  // default pool alone: what must fit in video memory
   Counters counters_;
 };
 

@@ -217,15 +217,17 @@ ULONG NullDevice::Release() {
 
 void NullDevice::register_child(DeviceChild* child) {
   const size_t bytes = child->in_video_memory() ? child->memory_bytes() : 0;
-  child->set_registered(bytes);
+  child->set_registered(bytes, child->in_default_pool());
   children_.insert(child);
   video_bytes_ += bytes;
+  if (child->in_default_pool()) default_bytes_ += bytes;
   d3d9_video_memory_add(static_cast<int64_t>(bytes));
 }
 
 void NullDevice::unregister_child(DeviceChild* child) {
   if (children_.erase(child) == 0) return;
   video_bytes_ -= child->accounted_bytes();
+  if (child->accounted_default()) default_bytes_ -= child->accounted_bytes();
   d3d9_video_memory_add(-static_cast<int64_t>(child->accounted_bytes()));
 }
 
@@ -249,8 +251,8 @@ HRESULT NullDevice::check_new_resource(D3DPOOL pool, size_t bytes) const {
   if (pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
   // While the device is lost nothing new may go into the default pool.
   if (refuse_default_pool(pool)) return D3DERR_DEVICELOST;
-  if ((pool == D3DPOOL_DEFAULT || pool == D3DPOOL_MANAGED) &&
-      static_cast<uint64_t>(video_bytes_) + bytes > profile_.video_memory_bytes)
+  // Managed resources page in and out; only the default pool must fit in video memory.
+  if (pool == D3DPOOL_DEFAULT && static_cast<uint64_t>(default_bytes_) + bytes > profile_.video_memory_bytes)
     return D3DERR_OUTOFVIDEOMEMORY;
   return D3D_OK;
 }
@@ -1227,14 +1229,14 @@ HRESULT NullDevice::GetLightEnable(DWORD index, BOOL* enable) {
 }
 
 HRESULT NullDevice::SetClipPlane(DWORD index, const float* plane) {
-  if (!plane || index >= profile_.caps.MaxUserClipPlanes || index >= 6) return D3DERR_INVALIDCALL;
+  if (!plane || index >= profile_.clip_planes_accepted || index >= 6) return D3DERR_INVALIDCALL;
   std::memcpy(state_.clip_planes[index], plane, sizeof(state_.clip_planes[index]));
   record(Call::SetClipPlane, index);
   return D3D_OK;
 }
 
 HRESULT NullDevice::GetClipPlane(DWORD index, float* plane) {
-  if (!plane || index >= profile_.caps.MaxUserClipPlanes || index >= 6) return D3DERR_INVALIDCALL;
+  if (!plane || index >= profile_.clip_planes_accepted || index >= 6) return D3DERR_INVALIDCALL;
   std::memcpy(plane, state_.clip_planes[index], sizeof(state_.clip_planes[index]));
   return D3D_OK;
 }

@@ -124,8 +124,12 @@ TEST(D3D9Adapter, FormatChecks) {
 }
 
 TEST(D3D9Adapter, TestsCanNarrowTheCardAndPutItBack) {
+  struct Restore {
+    ~Restore() { d3d9null::reset_adapter_profile(); }
+  } restore;
   d3d9null::adapter_profile().desktop = {1024, 768, 60, D3DFMT_X8R8G8B8};
   d3d9null::adapter_profile().caps.MaxUserClipPlanes = 0;
+  d3d9null::adapter_profile().clip_planes_accepted = 4;
   {
     Direct3D o;
     D3DDISPLAYMODE m;
@@ -134,6 +138,19 @@ TEST(D3D9Adapter, TestsCanNarrowTheCardAndPutItBack) {
     D3DCAPS9 caps;
     o.d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
     EXPECT_EQ(caps.MaxUserClipPlanes, 0u);
+    // A device that reports no clip planes and still takes four of them.
+    D3DPRESENT_PARAMETERS pp;
+    std::memset(&pp, 0, sizeof(pp));
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(o.d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
+              D3D_OK);
+    EXPECT_EQ(pp.BackBufferWidth, 1024u);
+    const float plane[4] = {0, 0, 1, 0};
+    EXPECT_EQ(device->SetClipPlane(3, plane), D3D_OK);
+    EXPECT_EQ(device->SetClipPlane(4, plane), D3DERR_INVALIDCALL);
+    device->Release();
   }
   d3d9null::reset_adapter_profile();
   Direct3D o;

@@ -232,7 +232,8 @@ TEST_F(NullDeviceTest, PoolAndUsageRules) {
     t->Release();
   }
   IDirect3DTexture9* huge = nullptr;
-  EXPECT_EQ(device->CreateTexture(4096, 4096, 1, 0, D3DFMT_A32B32G32R32F, D3DPOOL_MANAGED, &huge, nullptr),
+  EXPECT_EQ(device->CreateTexture(4096, 4096, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A32B32G32R32F, D3DPOOL_DEFAULT, &huge,
+                                  nullptr),
             D3DERR_OUTOFVIDEOMEMORY);
   EXPECT_EQ(device->CreateTexture(8192, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &huge, nullptr),
             D3DERR_INVALIDCALL);
