@@ -14,7 +14,7 @@ char g_scratch[FIXED_STRING_MAX + 1];
 void put(char* at, const char* source, int room) {
   if (room < 0) room = 0;
   size_t n = source ? strnlen(source, static_cast<size_t>(room)) : 0;
-  std::memmove(at, source, n);
+  if (n) std::memmove(at, source, n);
   at[n] = 0;
 }
 
