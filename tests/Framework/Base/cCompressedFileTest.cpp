@@ -270,7 +270,7 @@ bool ReadStream(const std::string& path, std::string& out) {
 
 TEST(cCompressedFile, TruncatedAndAlteredStreamsAreRefused) {
   TempFolder folder;
-  std::string data = Words(20000);
+  std::string data = Words(4000);
   ASSERT_TRUE(WriteStream(folder / "good.bin", data));
   const std::string good = folder.Read("good.bin");
   const int32_t c = GetInt32(good, 4);
@@ -283,12 +283,12 @@ TEST(cCompressedFile, TruncatedAndAlteredStreamsAreRefused) {
   std::vector<Case> cases = {
       {"file cut in the stream", good.substr(0, good.size() / 2)},
       {"file cut after the header", good.substr(0, 12)},
-      {"stream cut, sizes patched", Int32(1) + Int32(c / 2) + Int32(20000) + stream.substr(0, c / 2)},
-      {"raw size one short", Int32(1) + Int32(c) + Int32(19999) + stream},
-      {"raw size one long", Int32(1) + Int32(c) + Int32(20001) + stream},
+      {"stream cut, sizes patched", Int32(1) + Int32(c / 2) + Int32(4000) + stream.substr(0, c / 2)},
+      {"raw size one short", Int32(1) + Int32(c) + Int32(3999) + stream},
+      {"raw size one long", Int32(1) + Int32(c) + Int32(4001) + stream},
       {"checksum altered", good.substr(0, good.size() - 1) + Bytes({good.back() ^ 0x01})},
-      {"preset dictionary flag", Int32(1) + Int32(c) + Int32(20000) + Bytes({0x78, 0xBB}) + stream.substr(2)},
-      {"not zlib at all", Int32(1) + Int32(c) + Int32(20000) + std::string(static_cast<size_t>(c), 'Z')},
+      {"preset dictionary flag", Int32(1) + Int32(c) + Int32(4000) + Bytes({0x78, 0xBB}) + stream.substr(2)},
+      {"not zlib at all", Int32(1) + Int32(c) + Int32(4000) + std::string(static_cast<size_t>(c), 'Z')},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
