@@ -13,10 +13,7 @@
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Path.h"
 
-#if __has_include("Platform/win32/Win32Shell.h")
 #include "Platform/win32/Win32Shell.h"
-#define QM_HAVE_SHELL 1
-#endif
 
 namespace {
 
@@ -34,18 +31,7 @@ FILE* OpenFile(const char* path, const char* mode) {
 void CreateFolder(const char* path) { CreateDirectoryA(path, nullptr); }
 
 bool DocumentsFolder(char* out) {
-#ifdef QM_HAVE_SHELL
   return SHGetSpecialFolderPathA(nullptr, out, CSIDL_PERSONAL, TRUE) != FALSE;
-#else
-  // Stub until the shell layer's special folders exist: "Documents" under QUELMARCH_HOME or
-  // the home folder.
-  const char* home = getenv("QUELMARCH_HOME");
-  if (!home || !*home) home = getenv("HOME");
-  if (!home || !*home) return false;
-  snprintf(out, MAX_PATH, "%s/Documents", home);
-  CreateFolder(out);
-  return true;
-#endif
 }
 
 // The C runtime's text of the local time, as ctime gives it, without its line feed.

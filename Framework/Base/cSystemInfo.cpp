@@ -17,10 +17,7 @@
 #define QM_HAVE_CPUID 1
 #endif
 
-#if __has_include("Platform/win32/Win32Registry.h")
 #include "Platform/win32/Win32Registry.h"
-#define QM_HAVE_REGISTRY 1
-#endif
 
 namespace {
 
@@ -421,8 +418,8 @@ void cSystemInfo::GatherOs() {
   m_OsName.Format("%s %s", name.sysname, name.release);
 }
 
+// The device layer records the DirectX version it stands in for under the original's key.
 void cSystemInfo::GatherDirectX() {
-#ifdef QM_HAVE_REGISTRY
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX", 0, KEY_READ, &key) !=
       ERROR_SUCCESS)
@@ -437,7 +434,6 @@ void cSystemInfo::GatherDirectX() {
   value[64] = 0;
   if (ParseDirectXVersion(value, &m_DirectXMajor, &m_DirectXMinor, &m_DirectXRevision))
     m_DirectXText.Format("DirectX %d.%d", m_DirectXMajor, m_DirectXMinor);
-#endif
 }
 
 void cSystemInfo::GatherVideoMemory() {

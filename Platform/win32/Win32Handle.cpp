@@ -59,8 +59,9 @@ BOOL CloseHandle(HANDLE handle) {
   {
     std::lock_guard<std::mutex> guard(win32::TableLock());
     auto it = win32::Table().find(static_cast<win32::KernelObject*>(handle));
-    // A search is ended with FindClose, never with CloseHandle.
-    if (it == win32::Table().end() || (*it)->GetKind() == win32::KernelObject::Kind::Find) {
+    // Searches end with FindClose and registry keys with RegCloseKey, never with CloseHandle.
+    if (it == win32::Table().end() || (*it)->GetKind() == win32::KernelObject::Kind::Find ||
+        (*it)->GetKind() == win32::KernelObject::Kind::RegistryKey) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }

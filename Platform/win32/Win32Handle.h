@@ -9,7 +9,7 @@ namespace win32 {
 
 class KernelObject {
  public:
-  enum class Kind { File, Find, Mutex, Other };
+  enum class Kind { File, Find, Mutex, RegistryKey, Other };
   explicit KernelObject(Kind kind) : m_kind(kind) {}
   virtual ~KernelObject() = default;
   Kind GetKind() const { return m_kind; }

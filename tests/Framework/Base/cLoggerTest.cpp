@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/win32/TempFolder.h"
 #include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Registry.h"
 
 namespace {
 
@@ -21,13 +23,17 @@ namespace {
 class cLoggerTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    snprintf(home_, sizeof home_, "/tmp/qm-logger-XXXXXX");
-    ASSERT_NE(mkdtemp(home_), nullptr);
-    setenv("QUELMARCH_HOME", home_, 1);
+    home_ = new TempFolder();
+    home_->SetHome();
+    win32::ForgetRegistry();
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(home_); }
+  static void TearDownTestSuite() {
+    delete home_;
+    home_ = nullptr;
+    win32::ForgetRegistry();
+  }
 
-  static char home_[64];
+  static TempFolder* home_;
 
   static std::string LinuxPath(const char* path) { return win32::ResolvePath(path); }
 
@@ -54,7 +60,7 @@ protected:
   }
 };
 
-char cLoggerTest::home_[64];
+TempFolder* cLoggerTest::home_ = nullptr;
 
 const std::string kDashes(80, '-');
 // ctime's text of the local time, a colon and a tab.

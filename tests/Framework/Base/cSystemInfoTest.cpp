@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/win32/TempFolder.h"
+#include "Platform/win32/Win32Registry.h"
+
 #include <cstring>
 #include <string>
 
@@ -108,7 +111,53 @@ TEST(cSystemInfo, DriveKindsOfMounts) {
   for (const Case& c : cases) EXPECT_EQ(DriveKindOfMount(c.type, c.dir), c.kind) << c.dir;
 }
 
-TEST(cSystemInfo, SnapshotOfThisMachine) {
+// The registry lives in a temporary user home for these.
+class cSystemInfoHome : public ::testing::Test {
+protected:
+  void SetUp() override {
+    home_.SetHome();
+    win32::ForgetRegistry();
+  }
+  void TearDown() override { win32::ForgetRegistry(); }
+
+  static void SetVersion(const char* version) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                             static_cast<DWORD>(std::strlen(version) + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+
+  TempFolder home_;
+};
+
+TEST_F(cSystemInfoHome, DirectXFromTheRegistry) {
+  struct Case {
+    const char* version;  // null: no key at all
+    const char* text;
+    int major, minor, revision;
+  } cases[] = {
+      {nullptr, "", 0, 0, 0},
+      {"4.09.00.0904", "DirectX 9.0", 9, 0, 904},
+      {"4.09.00", "", 9, 0, 0},
+      // Longer than the 64 bytes read: as good as missing.
+      {"4.09.00.0904.00000000000000000000000000000000000000000000000000000000000000", "", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.version) SetVersion(c.version);
+    cSystemInfo info;
+    SCOPED_TRACE(c.version ? c.version : "(no key)");
+    EXPECT_STREQ(info.m_DirectXText.GetText() ? info.m_DirectXText.GetText() : "", c.text);
+    EXPECT_EQ(info.m_DirectXMajor, c.major);
+    EXPECT_EQ(info.m_DirectXMinor, c.minor);
+    EXPECT_EQ(info.m_DirectXRevision, c.revision);
+  }
+}
+
+TEST_F(cSystemInfoHome, SnapshotOfThisMachine) {
   cSystemInfo info;
   EXPECT_GT(info.m_Memory, 0);
   EXPECT_EQ(info.m_Memory % 16, 0);
