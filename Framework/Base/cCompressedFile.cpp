@@ -245,7 +245,9 @@ int32_t cCompressedFile::Read(void* dst, int32_t n) {
   while (m_Position + n > m_Decoded) {
     if (!InflateMore()) break;
   }
-  if (m_Position + n > m_Decoded) return -1;
+  // Bytes of a stream found corrupt (a checksum that fails, a size that does not hold)
+  // are not handed out, even when they were decoded.
+  if (m_Corrupt || m_Position + n > m_Decoded) return -1;
   memcpy(dst, m_Data + m_Position, static_cast<size_t>(n));
   m_Position += n;
   return n;

@@ -27,8 +27,8 @@ public:
   // Reading: offsets at or past U are refused. Writing: only moves back are allowed.
   // -1 when refused, the position unchanged.
   int32_t Seek(int32_t offset, int16_t origin) override;
-  // Mode 1 only (else -1). At most the bytes left before U; -1 when the stream turns out
-  // corrupt or truncated before the bytes asked for.
+  // Mode 1 only (else -1). At most the bytes left before U; -1 once the stream has turned
+  // out corrupt or truncated (decoding stops there and never writes past U).
   int32_t Read(void* dst, int32_t n) override;
   // Mode 2 only (else -1).
   int32_t Write(const void* src, int32_t n) override;
