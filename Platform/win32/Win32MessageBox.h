@@ -40,8 +40,8 @@
 #define IDYES 6
 #define IDNO 7
 
-// Shows a box and returns the button chosen. Until the window layer shows real boxes,
-// the caption and text go to stderr and the box's default button is the answer.
+// Shows a box and returns the button chosen. Without a display the caption and text go to
+// stderr and the box's default button is the answer.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 inline int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return MessageBoxA(owner, text, caption, type);

@@ -1,5 +1,5 @@
 // The one header that code written against the original platform includes: every part of
-// our Win32 stand-in. Other parts of the layer (windows, input, dialogs) add theirs here.
+// our Win32 stand-in.
 #pragma once
 
 #include "Platform/win32/Win32Types.h"
@@ -11,4 +11,7 @@
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Sync.h"
 #include "Platform/win32/Win32MessageBox.h"
+#include "Platform/win32/Win32Window.h"
+#include "Platform/win32/Win32Input.h"
+#include "Platform/win32/Win32Dialog.h"
 #include "Platform/win32/CRuntime.h"
