@@ -3,6 +3,7 @@
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/commcli.h"
 #include "Engine/ilib/commpoll.h"
+#include "Platform/win32/Win32Dialog.h"
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32MessageBox.h"
 #include "Platform/win32/Win32Registry.h"
@@ -382,10 +383,15 @@ void write_setting_text(const char* value, const char* text) {
   RegCloseKey(key);
 }
 
-// One round of the window messages while the report waits for its connection.
-// Waits for the window layer: it will take at most one waiting message with PeekMessageA,
-// translate and dispatch it, and answer false on WM_QUIT. Until then there is no queue to pump.
-bool pump_window_message() { return true; }
+// One waiting window message while the report waits for its connection; false on WM_QUIT.
+bool pump_window_message() {
+  MSG message{};
+  if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return true;
+  if (message.message == WM_QUIT) return false;
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+  return true;
+}
 
 INT_PTR run_dialog(HINSTANCE instance, const char* report) {
   bug_report_email[0] = '\0';
@@ -426,15 +432,93 @@ const char* const bug_report_strings[] = {
     "Send",
 };
 
+namespace {
+
+constexpr int kBugReportResource = 101;
+constexpr int IDC_BUG_EMAIL = 1000;
+constexpr int IDC_BUG_HEADLINE = 1002;
+constexpr int IDC_BUG_TEXT = 1005;
+constexpr int IDC_BUG_VIEW = 1007;
+constexpr int IDC_BUG_DESCRIPTION = 1010;
+constexpr int IDC_BUG_DETAILS_LABEL = 1012;
+constexpr int IDC_BUG_EMAIL_LABEL = 1013;
+
+const DialogItemResource kBugReportItems[] = {
+    {IDC_BUG_HEADLINE, "STATIC", "", SS_CENTER, 7, 7, 169, 18},
+    {IDC_BUG_TEXT, "STATIC", "", SS_LEFT, 7, 28, 169, 72},
+    {IDC_BUG_DETAILS_LABEL, "STATIC", "", SS_LEFT, 7, 104, 169, 18},
+    {IDC_BUG_DESCRIPTION, "EDIT", "", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 7, 124, 169, 42},
+    {IDC_BUG_EMAIL_LABEL, "STATIC", "", SS_LEFT, 7, 174, 62, 10},
+    {IDC_BUG_EMAIL, "EDIT", "", ES_AUTOHSCROLL, 70, 172, 106, 12},
+    {IDC_BUG_VIEW, "BUTTON", "", BS_PUSHBUTTON, 7, 198, 80, 14},
+    {IDOK, "BUTTON", "", BS_DEFPUSHBUTTON, 126, 198, 50, 14},
+};
+const DialogResource kBugReportDialog = {"Bug Report", DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, 0, 183, 221,
+                                         "Times New Roman", 9, kBugReportItems,
+                                         static_cast<int>(sizeof(kBugReportItems) / sizeof(kBugReportItems[0]))};
+
+// The report the dialog's "View Bug Report" shows.
+const char* s_dialog_report = nullptr;
+
+}  // namespace
+
+void register_bug_report_dialog(HINSTANCE instance) {
+  for (UINT id = 1; id <= 6; ++id) RegisterStringResource(instance, id, bug_report_strings[id]);
+  RegisterDialogResource(instance, MAKEINTRESOURCEA(kBugReportResource), &kBugReportDialog);
+}
+
+void bug_report_dialog_init(HWND dialog) {
+  struct Text {
+    UINT string;
+    int control;
+  };
+  const Text texts[] = {{2, IDC_BUG_HEADLINE}, {1, IDC_BUG_TEXT},        {3, IDC_BUG_DETAILS_LABEL},
+                        {5, IDC_BUG_EMAIL_LABEL}, {4, IDC_BUG_VIEW}, {6, IDOK}};
+  for (const Text& text : texts) {
+    char buffer[512];
+    if (LoadStringA(nullptr, text.string, buffer, sizeof(buffer)) > 0) SetDlgItemTextA(dialog, text.control, buffer);
+  }
+  SendDlgItemMessageA(dialog, IDC_BUG_EMAIL, EM_LIMITTEXT, CRASH_EMAIL_SIZE - 1, 0);
+  SendDlgItemMessageA(dialog, IDC_BUG_DESCRIPTION, EM_LIMITTEXT, CRASH_DESCRIPTION_SIZE - 1, 0);
+  SetFocus(GetDlgItem(dialog, IDOK));
+}
+
+INT_PTR CALLBACK bug_report_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    bug_report_dialog_init(dialog);
+    return FALSE;  // the focus is set
+  }
+  if (message != WM_COMMAND) return FALSE;
+  switch (LOWORD(wparam)) {
+    case IDOK:
+      if (HIWORD(wparam) != BN_CLICKED) return FALSE;
+      GetDlgItemTextA(dialog, IDC_BUG_EMAIL, bug_report_email, CRASH_EMAIL_SIZE);
+      GetDlgItemTextA(dialog, IDC_BUG_DESCRIPTION, bug_report_description, CRASH_DESCRIPTION_SIZE);
+      EndDialog(dialog, IDOK);
+      return TRUE;
+    case IDCANCEL:
+      EndDialog(dialog, 0);
+      return TRUE;
+    case IDC_BUG_VIEW:
+      MessageBoxA(dialog, s_dialog_report != nullptr ? s_dialog_report : "", "Quelmarch Call Stack",
+                  MB_OK | MB_ICONERROR);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 INT_PTR show_bug_report_dialog(HINSTANCE instance, const char* report) {
-  // Waits for the dialog layer (DialogBoxParamA with the "Bug Report" resource 101 and its
-  // strings above, Get/SetDlgItemTextA): it will show the dialog owned by the engine's window,
-  // fill bug_report_email and bug_report_description on Send and answer IDOK, or 0 on Cancel.
-  // Until then the player is not asked and nothing is sent.
-  (void)instance;
-  (void)report;
-  (void)bug_report_strings;
-  return 0;
+  // Without a display nobody could press Send, and the dialog layer would take its default
+  // button for the answer: the report is kept, not sent.
+  if (!win32::HasDisplay()) return 0;
+  register_bug_report_dialog(instance);
+  s_dialog_report = report;
+  // The window in front is the engine's window once it exists.
+  const INT_PTR answer = DialogBoxParamA(instance, MAKEINTRESOURCEA(kBugReportResource), GetActiveWindow(),
+                                         bug_report_dialog_proc, 0);
+  s_dialog_report = nullptr;
+  return answer == IDOK ? IDOK : 0;
 }
 
 void ignore_received(CommClient*, const uint8_t*, int) {}

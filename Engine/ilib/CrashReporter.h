@@ -50,8 +50,14 @@ struct CrashContext {
 
 // Shows the "Bug Report" dialog for a report text; IDOK when the player pressed Send (the e-mail
 // and description are then in bug_report_email and bug_report_description), else 0.
+// Without a display it answers 0 at once: nobody is there to press Send.
 typedef INT_PTR (*BugReportDialogFunction)(HINSTANCE instance, const char* report);
 INT_PTR show_bug_report_dialog(HINSTANCE instance, const char* report);
+// The dialog (resource 101) and its string table (ids 1 to 6), and its procedure.
+void register_bug_report_dialog(HINSTANCE instance);
+void bug_report_dialog_init(HWND dialog);
+INT_PTR CALLBACK bug_report_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+extern const char* const bug_report_strings[7];
 
 // The receive routine of the report's comm client: the host's answers are of no interest.
 class CommClient;

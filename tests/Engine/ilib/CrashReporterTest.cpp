@@ -1,6 +1,7 @@
 #include "Engine/ilib/CrashReporter.h"
 #include "Engine/ilib/CommTestSupport.h"
 #include "Engine/ilib/commsrv.h"
+#include "Platform/win32/Win32Dialog.h"
 #include "Platform/win32/Win32MessageBox.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Registry.h"
@@ -353,4 +354,62 @@ TEST(CrashReportNextStart, SavedReportIsOfferedOnceAndSentOnlyOnSend) {
 
   CrashReporter::dialog_function = saved;
   CrashReporter::set_program_path("");
+}
+
+namespace {
+
+// Wraps the dialog's procedure to read what it shows and to type as a player would, before
+// the dialog layer (headless) presses the default button.
+std::string g_shown_text;
+std::string g_view_label;
+const char* g_typed_email = "";
+
+INT_PTR CALLBACK typing_player(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  const INT_PTR result = bug_report_dialog_proc(dialog, message, wparam, lparam);
+  if (message == WM_INITDIALOG) {
+    char text[1024];
+    GetDlgItemTextA(dialog, 1005, text, sizeof(text));
+    g_shown_text = text;
+    GetDlgItemTextA(dialog, 1007, text, sizeof(text));
+    g_view_label = text;
+    SetDlgItemTextA(dialog, 1000, g_typed_email);
+    SetDlgItemTextA(dialog, 1010, std::string(300, 'x').c_str());
+  }
+  return result;
+}
+
+class BugReportDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    win32::ResetWindowSystemForTesting();
+    register_bug_report_dialog(nullptr);
+  }
+  void TearDown() override { win32::ResetWindowSystemForTesting(); }
+};
+
+}  // namespace
+
+TEST_F(BugReportDialogTest, SendReadsTheTypedFieldsWithinTheirLimits) {
+  struct Case {
+    const char* typed;
+    const char* expected;
+  };
+  for (const Case& test : {Case{"", ""}, Case{"player@example.org", "player@example.org"},
+                           Case{"a-very-long-address-for-the-field@example.org", "a-very-long-address-for-the-fie"}}) {
+    SCOPED_TRACE(test.typed);
+    g_typed_email = test.typed;
+    std::strcpy(bug_report_email, "stale");
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(101), nullptr, typing_player, 0), IDOK);
+    EXPECT_STREQ(bug_report_email, test.expected);
+    EXPECT_EQ(std::string(bug_report_description), std::string(127, 'x'));
+  }
+  // The dialog says what is sent, and claims no anonymity.
+  EXPECT_NE(g_shown_text.find("e-mail address is sent only if you type it"), std::string::npos) << g_shown_text;
+  EXPECT_EQ(g_shown_text.find("anonymous"), std::string::npos);
+  EXPECT_EQ(g_view_label, "View Bug Report");
+}
+
+TEST_F(BugReportDialogTest, WithoutADisplayNobodyIsAskedAndNothingIsSent) {
+  EXPECT_EQ(show_bug_report_dialog(nullptr, "report"), 0);
 }
