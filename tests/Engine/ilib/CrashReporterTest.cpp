@@ -209,9 +209,11 @@ namespace {
 
 void crash_by(int how) {
   switch (how) {
-    case SIGSEGV:
-      *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16)) = 1;
+    case SIGSEGV: {
+      volatile uintptr_t address = 16;  // unmapped, and not null, which the sanitizer would catch first
+      *reinterpret_cast<volatile int*>(address) = 1;
       break;
+    }
     case SIGABRT:
       std::abort();
     case SIGILL:
