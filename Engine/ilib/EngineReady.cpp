@@ -1,0 +1,3 @@
+#include "Engine/ilib/EngineReady.h"
+
+EngineReadyFlag engine_ready;
