@@ -7,7 +7,7 @@
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32MessageBox.h"
 #include "Platform/win32/Win32Registry.h"
-#include "Platform/win32/Win32Time.h"
+#include "Engine/ilib/Util.h"
 
 #include <arpa/inet.h>
 #include <execinfo.h>
@@ -825,17 +825,17 @@ bool CrashReporter::send_report(const char* report, const char* description, con
   const int result = client.connect(&dispatcher, address, static_cast<uint16_t>(port), ignore_received, 0,
                                     COMM_MODE_CHECKED);
   if (result == 1 || result == 2) {
-    const DWORD start = timeGetTime();
+    const DWORD start = Util::get_time();
     do {
       if (dispatcher.wait(50) < 0) break;
       if (!pump_window_message()) break;
       const int status = client.status();
       if (status == COMM_DISCONNECTED || status == COMM_CONNECT_FAILED) break;
-    } while (timeGetTime() - start < 20001 && client.status() != COMM_CONNECTED);
+    } while (Util::get_time() - start < 20001 && client.status() != COMM_CONNECTED);
     if (client.write(packet, static_cast<uint16_t>(length))) {
       // Up to two seconds for the send to complete.
-      const DWORD written = timeGetTime();
-      while (client.messages_sent() == 0 && client.status() == COMM_CONNECTED && timeGetTime() - written < 2000) {
+      const DWORD written = Util::get_time();
+      while (client.messages_sent() == 0 && client.status() == COMM_CONNECTED && Util::get_time() - written < 2000) {
         if (dispatcher.wait(50) < 0) break;
       }
     }

@@ -1,6 +1,6 @@
 #include "Engine/ilib/commasync.h"
 
-#include "Platform/win32/Win32Time.h"
+#include "Engine/ilib/Util.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -310,7 +310,7 @@ void CommAsyncServer::on_signal(int budget_ms) {
     m_pending_tail = arrived;
     while (m_pending_tail->next != nullptr) m_pending_tail = m_pending_tail->next;
   }
-  const DWORD start = timeGetTime();
+  const uint32_t start = Util::get_time();
   int handled = 0;
   while (m_pending != nullptr) {
     CommEventNode* node = m_pending;
@@ -334,7 +334,7 @@ void CommAsyncServer::on_signal(int budget_ms) {
         break;
     }
     m_free.push(node);
-    if (++handled % 32 == 0 && static_cast<int>(timeGetTime() - start) > budget_ms) break;
+    if (++handled % 32 == 0 && static_cast<int>(Util::get_time() - start) > budget_ms) break;
   }
   // What is left must not wait for the network's next news: come back at the next wait.
   if (m_pending != nullptr) m_signal.set();

@@ -1,6 +1,6 @@
 #include "Engine/ilib/commcli.h"
 
-#include "Platform/win32/Win32Time.h"
+#include "Engine/ilib/Util.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -64,7 +64,7 @@ int CommClient::connect(poll_fd_array* dispatcher, const char* address, uint16_t
     m_dispatcher = nullptr;
     return 0;
   }
-  m_link->last_send = m_link->last_completion = timeGetTime();
+  m_link->last_send = m_link->last_completion = Util::get_time();
   m_connection_count = 1;
   m_socket = sock;
   m_address = parsed.s_addr;

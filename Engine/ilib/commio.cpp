@@ -1,6 +1,6 @@
 #include "Engine/ilib/commio.h"
 
-#include "Platform/win32/Win32Time.h"
+#include "Engine/ilib/Util.h"
 
 #include <sys/socket.h>
 
@@ -211,11 +211,11 @@ void comm_forget_owner(void* owner) {
 }
 
 int comm_sleep_alertable(int milliseconds) {
-  const DWORD start = timeGetTime();
+  const uint32_t start = Util::get_time();
   for (;;) {
     if (comm_run_completions() > 0) return 192;
-    const DWORD elapsed = timeGetTime() - start;
-    if (elapsed >= static_cast<DWORD>(milliseconds)) return 0;
+    const uint32_t elapsed = Util::get_time() - start;
+    if (elapsed >= static_cast<uint32_t>(milliseconds)) return 0;
     const int left = milliseconds - static_cast<int>(elapsed);
     pollfd entries[64];
     const int count = comm_pending_poll(entries, 64);

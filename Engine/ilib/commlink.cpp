@@ -1,6 +1,6 @@
 #include "Engine/ilib/commlink.h"
 
-#include "Platform/win32/Win32Time.h"
+#include "Engine/ilib/Util.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -82,7 +82,7 @@ void CommEndpoint::flush(CommLink* link, int socket, int player_id, CommCompleti
     }
     // The block now owns these bytes and sends them whole, so the queue lets go of them.
     link->queue.advance(chunk);
-    link->last_send = timeGetTime();
+    link->last_send = Util::get_time();
     link->bytes_in_flight += chunk;
     link->sends_in_flight += 1;
     if (result == COMM_SEND_COMPLETE) {
@@ -104,7 +104,7 @@ void CommEndpoint::complete(CommLink* link, CommSendBlock* block, int socket, in
   if (status == 0) {
     ++m_messages_sent;
     if (pended) log(501, "[async send message finish]");
-    link->last_completion = timeGetTime();
+    link->last_completion = Util::get_time();
     link->bytes_in_flight -= length;
     link->sends_in_flight -= 1;
     if (link->sends_in_flight < 1) link->bytes_in_flight = link->sends_in_flight = 0;

@@ -3,7 +3,7 @@
 #include "Engine/ilib/commcli.h"
 #include "Engine/ilib/commio.h"
 #include "Engine/ilib/commsrv.h"
-#include "Platform/win32/Win32Time.h"
+#include "Engine/ilib/Util.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -40,13 +40,13 @@ bool CommEvent::reset() {
 
 bool CommEvent::wait(int milliseconds) {
   if (m_fd < 0) return false;
-  const DWORD start = timeGetTime();
+  const uint32_t start = Util::get_time();
   for (;;) {
     if (reset()) return true;
     int left = -1;
     if (milliseconds >= 0) {
-      const DWORD elapsed = timeGetTime() - start;
-      if (elapsed >= static_cast<DWORD>(milliseconds)) return false;
+      const uint32_t elapsed = Util::get_time() - start;
+      if (elapsed >= static_cast<uint32_t>(milliseconds)) return false;
       left = milliseconds - static_cast<int>(elapsed);
     }
     pollfd entry{m_fd, POLLIN, 0};
@@ -196,7 +196,7 @@ CommSlot* poll_fd_array::reserve_extra(int count) {
 }
 
 int poll_fd_array::wait(int timeout_ms) {
-  const DWORD start = timeGetTime();
+  const uint32_t start = Util::get_time();
   int result = COMM_WAIT_TIMEOUT;
   const int total = m_count + m_extra;
   if (comm_completions_waiting()) {
@@ -249,7 +249,7 @@ int poll_fd_array::wait(int timeout_ms) {
   }
   int remaining = timeout_ms;
   if (timeout_ms >= 0) {
-    remaining = timeout_ms - static_cast<int>(timeGetTime() - start);
+    remaining = timeout_ms - static_cast<int>(Util::get_time() - start);
     if (remaining < 1) remaining = 1;
     if (remaining > timeout_ms) remaining = timeout_ms;
   }

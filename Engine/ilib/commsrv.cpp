@@ -1,6 +1,6 @@
 #include "Engine/ilib/commsrv.h"
 
-#include "Platform/win32/Win32Time.h"
+#include "Engine/ilib/Util.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -259,7 +259,7 @@ bool CommServer::add_connection(int sock) {
     delete link;
     return false;
   }
-  link->last_send = link->last_completion = timeGetTime();
+  link->last_send = link->last_completion = Util::get_time();
   m_sockets[index] = sock;
   m_ids[index] = id;
   m_links[index] = link;
