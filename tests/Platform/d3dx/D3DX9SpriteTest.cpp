@@ -137,3 +137,8 @@ TEST_F(D3DXSpriteTest, QueuedTexturesStayAliveUntilDrawn) {
   EXPECT_NE(draws()[0]->textures[0], nullptr);
   device->EndScene();
 }
+
+// The one include gives the whole layer.
+#include "Platform/d3dx/D3DX9.h"
+static_assert(sizeof(D3DXMATRIX) == 64, "a matrix is sixteen floats");
+static_assert(sizeof(D3DXVECTOR3) == 12, "a vector is three floats");
