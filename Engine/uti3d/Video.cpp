@@ -206,6 +206,10 @@ int Video::update(uint32_t elapsed) {
   uint32_t lead = video ? (format == VIDEO_FORMAT_AVI ? 500 : 0) : 200;
   if (t == 0 && video) lead = start_lead;
 
+  // Whether sound output had begun before this update: the update in which it begins still
+  // fixes the clock.
+  SoundStream* stream = audio_target ? SoundStream::get_instance() : nullptr;
+  const bool was_playing = stream && stream->is_playing();
   int result = -1;
   bool decoded = false, first = true;
   while ((video && (last_video_time == 0 || last_video_time < t)) ||
@@ -226,9 +230,7 @@ int Video::update(uint32_t elapsed) {
 
   if (audio_target) {
     audio_target->service();
-    SoundStream* stream = SoundStream::get_instance();
-    const bool started = stream && stream->is_playing();
-    if (!started && decoded && result != 0 && (decode_texture || last_audio_time >= 200) && clock_offset == 0)
+    if (!was_playing && decoded && result != 0 && (decode_texture || last_audio_time >= 200) && clock_offset == 0)
       clock_offset = Util::get_time() - t;
   }
 
