@@ -193,7 +193,8 @@ TEST_P(VideoKinds, PowerOfTwoDeviceGetsALargerDisplayTexture) {
       {D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_SQUAREONLY, 1024, 1024},
   };
   ClipSpec spec = quarters("", AV_CODEC_ID_NONE, 640, 480);
-  spec.frames = 1;
+  // Two frames: one stamped 0 alone counts as no picture.
+  spec.frames = 2;
   spec.audio_ms = 100;
   const std::string path = kind_clip(spec);
   if (path.empty()) GTEST_SKIP();
