@@ -9,7 +9,6 @@
 namespace {
 cGameTimer* g_timer = nullptr;
 cVideoSettings* g_video = nullptr;
-const char* g_last_line = nullptr;
 }  // namespace
 
 cGameTimer* cGameTimer::GetInstance() {
@@ -32,11 +31,4 @@ void cVideoSettings::DestroyInstance() {
   g_video = nullptr;
 }
 
-void startup_log(const char* text) {
-  neighbour_call("startup_log");
-  g_last_line = text;
-}
-
-const char* startup_log_last() { return g_last_line; }
-
-void startup_log_clear() { g_last_line = nullptr; }
+void startup_log(const char* text) { neighbour_call(text); }

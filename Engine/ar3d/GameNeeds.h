@@ -36,9 +36,6 @@ class cVideoSettings {
   void GetHDRSettings(HDRSettings* out) const { *out = m_HDR; }
 };
 
-// One line to the start-up log "Startup.log".
+// One line to the start-up log "Startup.log". The stand-in notes the text itself among the
+// neighbour calls, so it takes literal texts only.
 void startup_log(const char* text);
-// The last line written to the start-up log since the last clear, or null (the stand-in's
-// record for tests).
-const char* startup_log_last();
-void startup_log_clear();

@@ -65,6 +65,8 @@ int RenderDevice::init() {
   present.EnableAutoDepthStencil = TRUE;
   present.AutoDepthStencilFormat = D3DFMT_D24S8;
   present.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  // The engine's back-buffer surface is locked for 2D drawing.
+  present.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
   windowed = true;
   if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, sys.window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &present,
                                &device))) {
