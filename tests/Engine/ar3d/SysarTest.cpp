@@ -203,7 +203,6 @@ TEST_F(SysTest, ClosingTheWindowFirstStillTearsTheDeviceDown) {
 
 TEST_F(SysTest, ActivationResetsALostDeviceOnceItCanBeReset) {
   ASSERT_TRUE(InitEngine(nullptr));
-  IDirect3DSurface9* old_back = RenderDevice::back_buffer;
   null_device()->lose_device();
   neighbour_calls_clear();
   sys.activate();
@@ -221,7 +220,6 @@ TEST_F(SysTest, ActivationResetsALostDeviceOnceItCanBeReset) {
   EXPECT_EQ(back_buffer_surface.surface, RenderDevice::back_buffer);
   EXPECT_EQ(depth_surface.surface, RenderDevice::depth_buffer);
   EXPECT_NE(back_buffer_surface.surface, nullptr);
-  (void)old_back;
   EXPECT_TRUE(main_view.can_render());
 }
 
