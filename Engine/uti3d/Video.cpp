@@ -1,5 +1,6 @@
 #include "Engine/uti3d/Video.h"
 
+#include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ilib/EngineCopy.h"
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/Util.h"
@@ -106,7 +107,7 @@ void Video::open(const char* path, VideoAudioTarget* target) {
 }
 
 bool Video::open_streams(VideoAudioTarget* target) {
-  IDirect3DDevice9* device = video_render_device();
+  IDirect3DDevice9* device = RenderDevice::device;
   const int count = VideoFile_GetStreamCount(reader);
   for (int n = 1; n <= count; ++n) {
     VIDEOSTREAMINFO info;
@@ -195,7 +196,7 @@ void Video::release() {
   video_ended = audio_ended = false;
   audio_position_time = 0;
   is_open = 0;
-  video_flush_texture_cache();
+  TextureManager::age_cache(0);
 }
 
 int Video::update(uint32_t elapsed) {
@@ -298,7 +299,7 @@ void Video::feed_sound(const VIDEOSAMPLE& sample) {
 
 // Copies the decoded picture into the decode texture and on to the display texture.
 bool Video::show_picture(const VIDEOSAMPLE& sample) {
-  IDirect3DDevice9* device = video_render_device();
+  IDirect3DDevice9* device = RenderDevice::device;
   if (!device || !sample.data || !decode_texture || !decode_texture->texture || !display_texture ||
       !display_texture->texture)
     return false;

@@ -1,13 +1,11 @@
 #include "Engine/uti3d/VideoNeeds.h"
 
+#include "Engine/ar3d/RenderDeviceNeeds.h"
+
 #include <new>
 
-namespace {
-IDirect3DDevice9* g_device = nullptr;
-}
-
 bool Texture2DImage::create(int w, int h, int level_count, int format_code, int pool, int usage) {
-  IDirect3DDevice9* device = video_render_device();
+  IDirect3DDevice9* device = RenderDevice::device;
   if (!device || w <= 0 || h <= 0 || format_code != TEXTURE_FORMAT_X8R8G8B8) return false;
   const D3DPOOL d3d_pool = pool == TEXTURE_POOL_SYSTEM_MEMORY ? D3DPOOL_SYSTEMMEM : D3DPOOL_DEFAULT;
   IDirect3DTexture9* made = nullptr;
@@ -22,10 +20,6 @@ bool Texture2DImage::create(int w, int h, int level_count, int format_code, int 
   return true;
 }
 
-IDirect3DDevice9* video_render_device() { return g_device; }
-
-void video_use_render_device(IDirect3DDevice9* device) { g_device = device; }
-
 Texture2DImage* video_create_texture() { return new (std::nothrow) Texture2DImage; }
 
 int video_release_texture(Texture2DImage* texture) {
@@ -34,5 +28,3 @@ int video_release_texture(Texture2DImage* texture) {
   delete texture;
   return 0;
 }
-
-void video_flush_texture_cache() {}

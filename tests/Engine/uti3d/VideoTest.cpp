@@ -1,5 +1,6 @@
 #include "Engine/uti3d/Video.h"
 
+#include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ilib/ErrorBoxRecorder.h"
 #include "Engine/uti3d/SoundStream.h"
 #include "Platform/d3d9/NullD3D9.h"
@@ -72,11 +73,11 @@ class VideoTest : public ::testing::Test {
     D3DPRESENT_PARAMETERS pp = windowed();
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
               D3D_OK);
-    video_use_render_device(device);
+    RenderDevice::device = device;
     objects_before = d3d9null::device_of(device)->live_objects();
   }
   void drop_device() {
-    video_use_render_device(nullptr);
+    RenderDevice::device = nullptr;
     if (device) {
       EXPECT_EQ(d3d9null::device_of(device)->live_objects(), objects_before) << "textures left behind";
       EXPECT_EQ(device->Release(), 0u);
@@ -178,6 +179,11 @@ TEST_P(VideoKinds, PicturesFollowTheElapsedTimeUntilTheEnd) {
   expect_picture(video.display_texture, shown, 64, 48, GetParam().tolerance);
   EXPECT_EQ(video.update(10000), VIDEO_ENDED_PICTURE);
   EXPECT_EQ(video.update(10000), VIDEO_ENDED_PICTURE);
+  // Seeking to the start plays the movie again.
+  video.seek(0);
+  EXPECT_EQ(video.last_video_time, 0u);
+  EXPECT_EQ(video.update(0), VIDEO_PICTURE);
+  expect_picture(video.display_texture, 0, 64, 48, GetParam().tolerance);
   video.close();
   EXPECT_FALSE(video.is_open);
   EXPECT_EQ(video.update(0), VIDEO_NOTHING);
