@@ -939,10 +939,13 @@ bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& s
   Layout lay;
   if (!layout(&lay) || !bind_targets()) return false;
 
-  bool cube[kGlStages] = {};
-  for (unsigned i = 0; i < kGlStages; ++i) cube[i] = textures_[i] && textures_[i]->faces() == 6;
+  bool bound[kGlStages] = {}, cube[kGlStages] = {};
+  for (unsigned i = 0; i < kGlStages; ++i) {
+    bound[i] = textures_[i] != nullptr;
+    cube[i] = bound[i] && textures_[i]->faces() == 6;
+  }
   GlProgramKey key;
-  gl_make_program_key(state_.render, state_.stage, lay.pretransformed, cube, &key);
+  gl_make_program_key(state_.render, state_.stage, lay.pretransformed, bound, cube, &key);
   const Program* program = program_for(key);
   if (!program) return false;
 

@@ -2,8 +2,23 @@
 
 #include <cstring>
 
+namespace {
+
+// A stage without a texture passes its other argument on, as drivers do: untextured
+// geometry keeps its vertex colour and alpha under the default stage state.
+uint8_t untextured(uint8_t op, const uint8_t* args) {
+  if (op == D3DTOP_DISABLE) return op;
+  const bool first = (args[1] & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
+  const bool second = (args[2] & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
+  if (first && !second) return D3DTOP_SELECTARG2;
+  if (second && !first) return D3DTOP_SELECTARG1;
+  return op;
+}
+
+}  // namespace
+
 void gl_make_program_key(const DWORD* render, const DWORD (*stage)[D3DTSS_COUNT], bool pretransformed,
-                         const bool* cube_stage, GlProgramKey* key) {
+                         const bool* bound, const bool* cube, GlProgramKey* key) {
   std::memset(key, 0, sizeof(*key));
   key->pretransformed = pretransformed ? 1 : 0;
   key->specular_add = render[D3DRS_SPECULARENABLE] ? 1 : 0;
@@ -27,7 +42,11 @@ void gl_make_program_key(const DWORD* render, const DWORD (*stage)[D3DTSS_COUNT]
     s.alpha_arg[2] = static_cast<uint8_t>(t[D3DTSS_ALPHAARG2]);
     s.result_temp = (t[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP ? 1 : 0;
     s.texcoord = static_cast<uint8_t>((t[D3DTSS_TEXCOORDINDEX] & 0xFFFF) < 8 ? t[D3DTSS_TEXCOORDINDEX] & 0xFFFF : 0);
-    s.cube = cube_stage[i] ? 1 : 0;
+    s.cube = cube[i] ? 1 : 0;
+    if (!bound[i]) {
+      s.color_op = untextured(s.color_op, s.color_arg);
+      s.alpha_op = untextured(s.alpha_op, s.alpha_arg);
+    }
     key->stage_count = static_cast<uint8_t>(i + 1);
   }
 }

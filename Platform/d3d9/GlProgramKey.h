@@ -43,8 +43,9 @@ struct GlProgramKey {
 };
 
 // Fills a key from device state. Unused stages and padding are zero so keys compare as bytes.
+// bound and cube tell, per stage, whether a texture is set and whether it is a cube map.
 void gl_make_program_key(const DWORD* render, const DWORD (*stage)[D3DTSS_COUNT], bool pretransformed,
-                         const bool* cube_stage, GlProgramKey* key);
+                         const bool* bound, const bool* cube, GlProgramKey* key);
 
 std::string gl_key_bytes(const GlProgramKey& key);
 std::string gl_vertex_source(const GlProgramKey& key);
