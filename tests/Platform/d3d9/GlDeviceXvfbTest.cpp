@@ -3,6 +3,7 @@
 // Software rendering is slow, so the scenes are tiny.
 #include "Platform/d3d9/D3D9.h"
 #include "Platform/d3d9/D3D9Backend.h"
+#include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3d9/GlD3D9.h"
 #include "Platform/win32/Win32WindowTestSupport.h"
 
@@ -102,9 +103,11 @@ struct Scene {
 const D3DCOLOR kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
                kBlack = 0xFF000000;
 
+// Edges half a pixel before the pixel centres, as Direct3D places them: a half-pixel slip
+// shows at the edges.
 void pretransformed_quad(Ctx& c) {
   c.clear(kBlue);
-  c.quad(8, 8, 24, 24, kRed);
+  c.quad(7.5f, 7.5f, 23.5f, 23.5f, kRed);
 }
 
 void transformed_quads(Ctx& c) {
@@ -119,8 +122,9 @@ void transformed_quads(Ctx& c) {
   c.ok(c.device->SetTransform(D3DTS_PROJECTION, &proj), "SetTransform");
   c.ok(c.device->SetFVF(kWorldFvf), "SetFVF");
   // Clockwise on screen: a front face, kept with the default culling.
-  const WorldVertex front[6] = {{-16, 16, 1, kGreen, 0, 0}, {0, 16, 1, kGreen, 0, 0}, {-16, 0, 1, kGreen, 0, 0},
-                                {0, 16, 1, kGreen, 0, 0},   {0, 0, 1, kGreen, 0, 0},  {-16, 0, 1, kGreen, 0, 0}};
+  const float l = -16.5f, r = -0.5f, t = 16.5f, b = 0.5f;  // pixel edges, half a pixel off the centres
+  const WorldVertex front[6] = {{l, t, 1, kGreen, 0, 0}, {r, t, 1, kGreen, 0, 0}, {l, b, 1, kGreen, 0, 0},
+                                {r, t, 1, kGreen, 0, 0}, {r, b, 1, kGreen, 0, 0}, {l, b, 1, kGreen, 0, 0}};
   c.ok(c.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, front, sizeof(WorldVertex)), "DrawPrimitiveUP");
   // Counter-clockwise: culled.
   const WorldVertex back[3] = {{0, -16, 1, kRed, 0, 0}, {16, -16, 1, kRed, 0, 0}, {16, 0, 1, kRed, 0, 0}};
@@ -133,10 +137,10 @@ void textured_wrap_and_clamp(Ctx& c) {
   c.ok(c.device->SetTexture(0, t), "SetTexture");
   c.ok(c.device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT), "SetSamplerState");
   c.ok(c.device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT), "SetSamplerState");
-  c.quad(0, 0, 32, 32, kWhite, 0, 0, 2, 2);  // wraps: the checker twice each way
+  c.quad(-0.5f, -0.5f, 31.5f, 31.5f, kWhite, 0, 0, 2, 2);  // wraps: the checker twice each way
   c.ok(c.device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP), "SetSamplerState");
   c.ok(c.device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP), "SetSamplerState");
-  c.quad(32, 0, 64, 32, kWhite, 0, 0, 2, 2);  // clamps: the last texel stretches on
+  c.quad(31.5f, -0.5f, 63.5f, 31.5f, kWhite, 0, 0, 2, 2);  // clamps: the last texel stretches on
   c.ok(c.device->SetTexture(0, nullptr), "SetTexture");
   if (t) t->Release();
 }
@@ -285,9 +289,10 @@ std::string run(IDirect3DDevice9* device, const Scene& scene) {
 TEST_F(GlDeviceXvfb, SmallScenesDrawTheirPixels) {
   const Scene scenes[] = {
       {"pre-transformed quad", pretransformed_quad,
-       {{8, 8, kRed}, {23, 23, kRed}, {24, 24, kBlue}, {7, 8, kBlue}, {16, 24, kBlue}, {40, 40, kBlue}}},
+       {{8, 8, kRed}, {23, 23, kRed}, {24, 24, kBlue}, {7, 8, kBlue}, {8, 7, kBlue}, {16, 24, kBlue},
+        {40, 40, kBlue}}},
       {"transformed quads with culling", transformed_quads,
-       {{16, 16, kGreen}, {31, 31, kGreen}, {15, 16, kBlue}, {32, 32, kBlue}, {44, 36, kBlue}}},
+       {{16, 16, kGreen}, {31, 31, kGreen}, {15, 16, kBlue}, {16, 15, kBlue}, {32, 32, kBlue}, {44, 36, kBlue}}},
       {"texture wrapped and clamped", textured_wrap_and_clamp,
        {{4, 4, kRed}, {12, 4, kGreen}, {20, 4, kRed}, {4, 12, kBlue}, {28, 28, kWhite},
         {36, 4, kRed}, {44, 4, kGreen}, {60, 4, kGreen}, {36, 28, kBlue}, {60, 28, kWhite}}},
@@ -472,4 +477,150 @@ TEST_F(GlDeviceXvfb, ResetWantsDefaultPoolResourcesGoneThenDrawsAgain) {
   ASSERT_EQ(pixels.size(), kSize * kSize);
   EXPECT_EQ(pixels[10 * kSize + 10], kRed);
   EXPECT_EQ(pixels[40 * kSize + 40], kBlue);
+}
+
+// Each texture format the game creates samples as the shared decoder reads it, and a
+// minified draw reads the smaller level.
+TEST_F(GlDeviceXvfb, TextureFormatsAndLevelsSampleAsDecoded) {
+  struct Case {
+    D3DFORMAT format;
+    D3DCOLOR color;
+  } cases[] = {
+      {D3DFMT_A8R8G8B8, 0xFF336699}, {D3DFMT_X8R8G8B8, 0x00996633}, {D3DFMT_R5G6B5, 0xFFFF8000},
+      {D3DFMT_A1R5G5B5, 0xFF00FF80}, {D3DFMT_X1R5G5B5, 0xFF8080FF}, {D3DFMT_A4R4G4B4, 0xFFAA5511},
+      {D3DFMT_L8, 0xFF909090},       {D3DFMT_A8L8, 0xFF404040},     {D3DFMT_DXT1, 0xFFFF0000},
+      {D3DFMT_DXT3, 0xFF00FF00},     {D3DFMT_DXT5, 0xFF0000FF},
+  };
+  Ctx c{device, ""};
+  c.ok(device->BeginScene(), "BeginScene");
+  c.clear(kBlack);
+  std::vector<D3DCOLOR> expected;
+  UINT slot = 0;
+  for (const Case& k : cases) {
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, k.format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK) << k.format;
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    D3DCOLOR want = 0;
+    if (d3d9_is_block_compressed(k.format)) {
+      // One block, both end colours the same 5:6:5 colour, every index 0, alpha opaque.
+      BYTE block[16];
+      std::memset(block, 0, sizeof(block));
+      BYTE* colour = k.format == D3DFMT_DXT1 ? block : block + 8;
+      const WORD c565 = static_cast<WORD>(((k.color >> 8) & 0xF800) | ((k.color >> 5) & 0x07E0) | ((k.color >> 3) & 0x1F));
+      colour[0] = colour[2] = static_cast<BYTE>(c565);
+      colour[1] = colour[3] = static_cast<BYTE>(c565 >> 8);
+      if (k.format == D3DFMT_DXT3) std::memset(block, 0xFF, 8);
+      if (k.format == D3DFMT_DXT5) block[0] = block[1] = 0xFF;
+      std::memcpy(lr.pBits, block, k.format == D3DFMT_DXT1 ? 8 : 16);
+      want = k.color;
+    } else {
+      BYTE pixel[16];
+      ASSERT_TRUE(d3d9_encode_color(k.format, k.color, pixel));
+      const UINT bpp = d3d9_bytes_per_pixel(k.format);
+      for (UINT y = 0; y < 4; ++y)
+        for (UINT x = 0; x < 4; ++x) std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * bpp, pixel, bpp);
+      d3d9_decode_color(k.format, pixel, &want);
+    }
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    c.ok(device->SetTexture(0, t), "SetTexture");
+    const float x = static_cast<float>((slot % 8) * 8), y = static_cast<float>((slot / 8) * 8);
+    c.quad(x, y, x + 8, y + 8, kWhite);
+    expected.push_back(want | 0xFF000000);
+    ++slot;
+    c.ok(device->SetTexture(0, nullptr), "SetTexture");
+    t->Release();
+  }
+  // Two levels of different colours; an eight-texel texture drawn four pixels wide reads level 1.
+  IDirect3DTexture9* mip = nullptr;
+  ASSERT_EQ(device->CreateTexture(8, 8, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &mip, nullptr), D3D_OK);
+  for (UINT level = 0; level < 2; ++level) {
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(mip->LockRect(level, &lr, nullptr, 0), D3D_OK);
+    const UINT size = 8 >> level;
+    const D3DCOLOR col = level == 0 ? kRed : kGreen;
+    for (UINT y = 0; y < size; ++y)
+      for (UINT x = 0; x < size; ++x) std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, &col, 4);
+    ASSERT_EQ(mip->UnlockRect(level), D3D_OK);
+  }
+  c.ok(device->SetTexture(0, mip), "SetTexture");
+  c.ok(device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT), "SetSamplerState");
+  c.quad(0, 32, 4, 36, kWhite);
+  c.quad(8, 32, 16, 40, kWhite);
+  c.ok(device->SetTexture(0, nullptr), "SetTexture");
+  mip->Release();
+  c.ok(device->EndScene(), "EndScene");
+  ASSERT_EQ(c.failure, "");
+
+  const std::vector<D3DCOLOR> pixels = back_buffer_pixels(device);
+  ASSERT_EQ(pixels.size(), kSize * kSize);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const UINT x = static_cast<UINT>((i % 8) * 8 + 4), y = static_cast<UINT>((i / 8) * 8 + 4);
+    EXPECT_TRUE(near(pixels[y * kSize + x], expected[i], 1))
+        << "format " << cases[i].format << ": " << std::hex << pixels[y * kSize + x] << " not " << expected[i];
+  }
+  EXPECT_EQ(pixels[33 * kSize + 1], kGreen);
+  EXPECT_EQ(pixels[36 * kSize + 12], kRed);
+}
+
+// What GL drew is what a lock reads, what a lock wrote is what GL draws next, and copies
+// between the two kinds of memory land where they should.
+TEST_F(GlDeviceXvfb, LocksColorFillAndUpdatesKeepBothCopiesInStep) {
+  Ctx c{device, ""};
+  IDirect3DSurface9 *back = nullptr, *target = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+  ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &target, nullptr), D3D_OK);
+  c.ok(device->BeginScene(), "BeginScene");
+  c.ok(device->SetRenderTarget(0, target), "SetRenderTarget");
+  c.ok(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kRed, 1.0f, 0), "Clear");
+  c.quad(0, 0, 8, 4, kGreen);
+  c.ok(device->EndScene(), "EndScene");
+  ASSERT_EQ(c.failure, "");
+
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(target->LockRect(&lr, nullptr, 0), D3D_OK);
+  D3DCOLOR top, bottom;
+  std::memcpy(&top, static_cast<BYTE*>(lr.pBits) + 1 * lr.Pitch, 4);
+  std::memcpy(&bottom, static_cast<BYTE*>(lr.pBits) + 6 * lr.Pitch, 4);
+  EXPECT_EQ(top, kGreen);
+  EXPECT_EQ(bottom, kRed);
+  for (UINT x = 0; x < 8; ++x) std::memcpy(static_cast<BYTE*>(lr.pBits) + 7 * lr.Pitch + x * 4, &kBlue, 4);
+  ASSERT_EQ(target->UnlockRect(), D3D_OK);
+
+  // A default-pool texture filled by ColorFill on one half and by UpdateTexture from memory.
+  IDirect3DTexture9 *staging = nullptr, *shown = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &staging, nullptr), D3D_OK);
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &shown, nullptr),
+            D3D_OK);
+  ASSERT_EQ(staging->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  for (UINT y = 0; y < 4; ++y)
+    for (UINT x = 0; x < 4; ++x) std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, &kWhite, 4);
+  ASSERT_EQ(staging->UnlockRect(0), D3D_OK);
+  ASSERT_EQ(device->UpdateTexture(staging, shown), D3D_OK);
+  IDirect3DSurface9* level = nullptr;
+  ASSERT_EQ(shown->GetSurfaceLevel(0, &level), D3D_OK);
+  const RECT left = {0, 0, 2, 4};
+  ASSERT_EQ(device->ColorFill(level, &left, 0xFF808000), D3D_OK);
+
+  c.ok(device->BeginScene(), "BeginScene");
+  c.ok(device->SetRenderTarget(0, back), "SetRenderTarget");
+  c.clear(kBlack);
+  c.ok(device->StretchRect(target, nullptr, back, nullptr, D3DTEXF_POINT), "StretchRect");
+  c.ok(device->SetTexture(0, shown), "SetTexture");
+  c.quad(0, 0, 16, 16, kWhite);
+  c.ok(device->SetTexture(0, nullptr), "SetTexture");
+  c.ok(device->EndScene(), "EndScene");
+  ASSERT_EQ(c.failure, "");
+  const std::vector<D3DCOLOR> pixels = back_buffer_pixels(device);
+  ASSERT_EQ(pixels.size(), kSize * kSize);
+  EXPECT_EQ(pixels[4 * kSize + 2], 0xFF808000u);   // filled half
+  EXPECT_EQ(pixels[4 * kSize + 12], kWhite);       // updated half
+  EXPECT_EQ(pixels[20 * kSize + 20], kGreen);      // the target's top, stretched 8x
+  EXPECT_EQ(pixels[62 * kSize + 40], kBlue);       // the row written through the lock
+  EXPECT_EQ(pixels[50 * kSize + 40], kRed);
+  level->Release();
+  shown->Release();
+  staging->Release();
+  target->Release();
+  back->Release();
 }
