@@ -280,40 +280,35 @@ void cString::Delete(int pos, int count) {
   Compact();
 }
 
-cString cString::Mid(int start, int count, cString& result) const {
-  if (start < 0 || start >= m_Length || count <= 0) {
+// The piece of `count` bytes at `from`, given back and also left in `result`; with `from` null the
+// piece is empty.
+cString cString::Piece(const char* from, int count, cString& result) {
+  if (!from) {
     result.Assign("");
     return cString(result);
   }
-  if (count > m_Length - start) count = m_Length - start;
   cString piece;
-  piece.AssignBytes(m_Text + start, count);
+  piece.AssignBytes(from, count);
   result.Assign(piece.m_Text);
   return piece;
+}
+
+cString cString::Mid(int start, int count, cString& result) const {
+  if (start < 0 || start >= m_Length || count <= 0) return Piece(nullptr, 0, result);
+  if (count > m_Length - start) count = m_Length - start;
+  return Piece(m_Text + start, count, result);
 }
 
 cString cString::Left(int count, cString& result) const {
-  if (count <= 0) {
-    result.Assign("");
-    return cString(result);
-  }
+  if (count <= 0) return Piece(nullptr, 0, result);
   if (count > m_Length) count = m_Length;
-  cString piece;
-  piece.AssignBytes(m_Text ? m_Text : "", count);
-  result.Assign(piece.m_Text);
-  return piece;
+  return Piece(m_Text ? m_Text : "", count, result);
 }
 
 cString cString::Right(int count, cString& result) const {
-  if (count <= 0) {
-    result.Assign("");
-    return cString(result);
-  }
+  if (count <= 0) return Piece(nullptr, 0, result);
   if (count > m_Length) count = m_Length;
-  cString piece;
-  piece.AssignBytes(m_Text ? m_Text + m_Length - count : "", count);
-  result.Assign(piece.m_Text);
-  return piece;
+  return Piece(m_Text ? m_Text + m_Length - count : "", count, result);
 }
 
 void cString::TrimLeft() {
