@@ -83,6 +83,7 @@ private:
   friend class cStringArray;
 
   void Release();
+  void RoomFor(int n);
   void AssignBytes(const char* bytes, int n);
   static cString Piece(const char* from, int count, cString& result);
   void InsertBytes(int pos, const char* bytes, int n);
