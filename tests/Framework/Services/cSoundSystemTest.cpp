@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ar3d/Sysar.h"
 #include "Platform/sound/FSound.h"
 #include "Platform/sound/SoundTestFiles.h"
+#include "Platform/win32/Win32Window.h"
 
 namespace {
 
@@ -38,6 +40,14 @@ uint32_t FramesForKb(uint32_t kb) { return kb * 1024 - kHeader; }
 class SoundSystemTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The sound output belongs to the engine's window.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "SoundSystemTestWindow";
+    RegisterClassA(&wc);
+    m_Window = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(m_Window, nullptr);
+    sys.window = m_Window;
     setenv("QUELMARCH_SOUND", "manual", 1);
     g_Now = 100000;
     cSoundSystem::SetClock(FakeClock);
@@ -50,6 +60,8 @@ protected:
     if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
     cSoundSystem::SetClock(nullptr);
     unsetenv("QUELMARCH_SOUND");
+    sys.window = nullptr;
+    if (m_Window) DestroyWindow(m_Window);
   }
 
   void Advance(uint32_t ms) {
@@ -86,6 +98,7 @@ protected:
   }
 
   TempDir m_Dir;
+  HWND m_Window = nullptr;
   cSoundSystem* m_Sys = nullptr;
 };
 
@@ -591,6 +604,14 @@ TEST_F(SoundSystemTest, ShutdownEndsTheSingleton) {
   m_Sys = cSoundSystem::GetInstance();
   EXPECT_EQ(m_Sys->GetChannelPan(0), 0.5f);
   EXPECT_FALSE(m_Sys->LoadSample(1));
+}
+
+TEST_F(SoundSystemTest, WithoutTheEngineWindowTheSystemStaysOff) {
+  EXPECT_TRUE(m_Sys->Shutdown());
+  sys.window = nullptr;
+  m_Sys = cSoundSystem::GetInstance();
+  EXPECT_NE(m_Sys->GetChannelPan(0), 0.5f) << "off: free channels answer nothing";
+  EXPECT_FALSE(m_Sys->DefineSample(1, cString("x"), kSoundEffect, 1, 0, false));
 }
 
 }  // namespace
