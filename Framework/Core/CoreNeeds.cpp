@@ -48,12 +48,6 @@ void cVorlMenu::UpdateAll(uint32_t) {}
 void cVorlMenu::DrawAll(uint32_t) {}
 bool cVorlMenu::AnyModal() { return false; }
 
-// Profilers: the frame profilers will time their sections.
-void ProfileSystem::Begin(int) {}
-void ProfileSystem::End(int) {}
-void ProfileSystem::EndFrame() {}
-void QuickProfileSystem::EndFrame(uint32_t) {}
-
 // Fonts: the font system will hold the faces and the text queue.
 cFontSystem* cFontSystem::GetInstance() {
   static cFontSystem instance;

@@ -3,7 +3,7 @@
 // CoreNeeds.cpp are minimal stand-ins, and each owner replaces its part of this pair of files:
 //   the render device's state cache (EngineNoteAppliedModes);
 //   the game application (ORVMain, g_deferPresent, the start-up log);
-//   screens (cVorlMenu), profilers (ProfileSystem, QuickProfileSystem);
+//   screens (cVorlMenu);
 //   fonts (cFontSystem), framework textures (cVorlTexture, cTextureList), cursors (cVorlCursor);
 //   the game's input handlers (cInputHandler), the strategic map (StratMap), the network peer
 //   (cDirectPlayPeer), and the cut-scene, media-clip and movie players.
@@ -49,25 +49,13 @@ extern bool g_deferPresent;
 // The start-up log "Startup.log".
 cLogger* StartupLog();
 
-// --- Screens and profilers ------------------------------------------------------------------
+// --- Screens ---------------------------------------------------------------------------------
 class cVorlMenu {
 public:
   static void TimerAll(uint32_t time);
   static void UpdateAll(uint32_t time);
   static void DrawAll(uint32_t time);
   static bool AnyModal();
-};
-
-class ProfileSystem {
-public:
-  static void Begin(int index);
-  static void End(int index);
-  static void EndFrame();
-};
-
-class QuickProfileSystem {
-public:
-  static void EndFrame(uint32_t time);
 };
 
 // --- Fonts, textures, cursors ---------------------------------------------------------------
