@@ -109,6 +109,7 @@ protected:
     g_forward = false;
     cInputHandler::s_Current = nullptr;
     g_Vorl->m_RenderCallback = nullptr;
+    g_Vorl->m_Rendering = true;  // other tests (sound plays) read it
     g_Vorl->Close();
     if (RenderDevice::device) RenderDevice::device->Release();
     if (RenderDevice::d3d) RenderDevice::d3d->Release();
