@@ -200,10 +200,10 @@ const char* text_of(const Arg& a) { return a.type == ARG_TEXT ? a.s : nullptr; }
 bool is_digit(uint32_t c) { return c >= '0' && c <= '9'; }
 bool is_section_letter(uint32_t c) { return c == '?' || c == 'p' || c == 'q' || c == 'j'; }
 
-enum SpecKind { SPEC_END, SPEC_PERCENT, SPEC_OTHER, SPEC_ARG };
+enum DirectiveKind { DIR_END, DIR_PERCENT, DIR_OTHER, DIR_ARG };
 
-struct Spec {
-  SpecKind kind;
+struct Directive {
+  DirectiveKind kind;
   int number = 0;  // argument number; large values saturate
   int style = 0;
   uint32_t letter = 0;
@@ -220,22 +220,22 @@ int read_decimal(TextPtr& q) {
 }
 
 // p stands on a "%".
-Spec parse_spec(TextPtr p) {
-  Spec s;
+Directive parse_directive(TextPtr p) {
+  Directive s;
   TextPtr q = p;
   q.next();
   uint32_t c = q.get();
   if (c == 0) {
-    s.kind = SPEC_END;
+    s.kind = DIR_END;
     s.after = q;
   } else if (c == '%') {
-    s.kind = SPEC_PERCENT;
+    s.kind = DIR_PERCENT;
     s.after = q.next();
   } else if (!is_digit(c)) {
-    s.kind = SPEC_OTHER;
+    s.kind = DIR_OTHER;
     s.after = q.next();
   } else {
-    s.kind = SPEC_ARG;
+    s.kind = DIR_ARG;
     s.number = read_decimal(q);
     if (q.get() == ',') {
       q.next();
@@ -258,7 +258,7 @@ TextPtr skip_section(TextPtr p) {
   return p;
 }
 
-void expand_section(Out& out, const Spec& s, const Arg& arg, TextPtr& pos) {
+void expand_section(Out& out, const Directive& s, const Arg& arg, TextPtr& pos) {
   TextPtr open = s.after;
   if (open.get() != '{') {
     pos = open;
@@ -302,10 +302,10 @@ const char* text_vformat(const char* format, va_list args) {
       p.next();
       continue;
     }
-    Spec s = parse_spec(p);
+    Directive s = parse_directive(p);
     p = s.after;
-    if (s.kind == SPEC_PERCENT) work = true;
-    if (s.kind != SPEC_ARG) continue;
+    if (s.kind == DIR_PERCENT) work = true;
+    if (s.kind != DIR_ARG) continue;
     work = true;
     if (s.number > highest) highest = s.number;
     if (s.number >= 1 && s.number <= 9) {
@@ -342,13 +342,13 @@ const char* text_vformat(const char* format, va_list args) {
       p.next();
       continue;
     }
-    Spec s = parse_spec(p);
+    Directive s = parse_directive(p);
     p = s.after;
-    if (s.kind == SPEC_PERCENT || s.kind == SPEC_OTHER) {
+    if (s.kind == DIR_PERCENT || s.kind == DIR_OTHER) {
       out.put('%');
       continue;
     }
-    if (s.kind != SPEC_ARG) continue;
+    if (s.kind != DIR_ARG) continue;
     // Argument numbers outside 1..9, or beyond those read, write nothing.
     if (s.number < 1 || s.number > count) {
       if (is_section_letter(s.letter)) p = skip_section(p);

@@ -1,9 +1,9 @@
 #include "Engine/ilib/TextPtr.h"
 
+#include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/MbCodePage.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -511,9 +511,6 @@ void fill_lead_bytes(const char* ranges) {
   }
 }
 
-// The error box of the engine's error handler.
-void report_unsupported(unsigned code_page);
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -524,7 +521,7 @@ void set_code_page(const char* locale_name, unsigned code_page, int mode, const 
   } else if (mb_set_code_page(code_page)) {
     mode = 1;
   } else {
-    report_unsupported(code_page);
+    ErrorHandler::message_box("Code Page %u not supported", code_page);
   }
   if (mode < 0 || mode > 3) return;
 
@@ -665,12 +662,3 @@ TextPtr TextPtr::token(TextPtr delimiters) {
 
 void TextPtr::lower() const { g_r->lower(m_p); }
 void TextPtr::upper() const { g_r->upper(m_p); }
-
-namespace {
-
-// Until the engine's error handler is in, the box goes to stderr.
-void report_unsupported(unsigned code_page) {
-  std::fprintf(stderr, "Code Page %u not supported\n", code_page);
-}
-
-}  // namespace

@@ -1,9 +1,10 @@
 #include "Engine/ilib/TextTable.h"
 
+#include "Engine/ilib/FileMem.h"
+#include "Engine/ilib/Mem.h"
 #include "Engine/ilib/TextFormat.h"
 #include "Engine/ilib/TextPtr.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,34 +16,17 @@ namespace {
 // ---------------------------------------------------------------------------
 // File and memory: the table's only contact with the engine's files and heap.
 
-struct TableData {
-  unsigned char* bytes = nullptr;
-  int size = 0;
-};
+const char* const kTag = "Engine\\ilib\\text";
 
-// Until the engine's files are in, the file is read with the C library.
-bool read_table_file(const char* name, TableData& data) {
-  std::FILE* f = std::fopen(name, "rb");
-  if (!f) return false;
-  std::fseek(f, 0, SEEK_END);
-  long n = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  if (n < 0) n = 0;
-  data.bytes = new unsigned char[n + 1];
-  data.size = static_cast<int>(std::fread(data.bytes, 1, n, f));
-  std::fclose(f);
-  return true;
-}
-void release_table_file(TableData& data) {
-  delete[] data.bytes;
-  data.bytes = nullptr;
+// The whole file in memory. A file that cannot be opened stops the program
+// ("Error opening file %s."), as every engine file does.
+bool read_table_file(const char* name, FileMem& data) {
+  return data.open(name, 1, 0) == 1 && data.buffer != nullptr;
 }
 TextRecord* alloc_records(int n) {
-  TextRecord* r = new TextRecord[n > 0 ? n : 1];
-  std::memset(r, 0, sizeof(TextRecord) * (n > 0 ? n : 1));
-  return r;
+  return static_cast<TextRecord*>(Mem::alloc_zeroed(sizeof(TextRecord) * static_cast<size_t>(n), kTag, __LINE__));
 }
-void free_records(TextRecord* r) { delete[] r; }
+void free_records(TextRecord* r) { Mem::del(r, kTag, __LINE__); }
 
 // ---------------------------------------------------------------------------
 // Lines of the engine's text files: the text ends at the end mark 0x1A (or the
@@ -160,10 +144,10 @@ void TextTable::parse_record(TextRecord& r) {
 }
 
 bool TextTable::load(const char* file_name) {
-  TableData data;
+  FileMem data;
   if (!read_table_file(file_name, data)) return false;
 
-  LineReader in(data.bytes, data.size);
+  LineReader in(data.buffer, data.size);
   char line[TEXT_LINE_BYTES];
   in.read_line(line, 10);  // not used
   in.read_line(line, 10);
@@ -177,10 +161,7 @@ bool TextTable::load(const char* file_name) {
       break;
     }
   }
-  if (!heading) {
-    release_table_file(data);
-    return false;
-  }
+  if (!heading) return false;
 
   // The count comes from the file: never more records than lines are left.
   int capacity = wanted < 0 ? 0 : wanted;
@@ -194,7 +175,7 @@ bool TextTable::load(const char* file_name) {
     if (table[n].raw_line[0] == 0) break;
     ++n;
   }
-  release_table_file(data);
+  data.close();
 
   clear();
   records = table;

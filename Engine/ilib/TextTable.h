@@ -47,6 +47,29 @@ class TextTable {
   // Frees the records; the table is empty afterwards.
   void clear();
 
+  // Accessors of the date and time records. Each formats one record with its arguments
+  // (%1 first) and gives the key itself when the table lacks the record.
+  const char* date_format(int variant, int day, int month, int year);  // "DATE" 2 when variant, else 1
+  const char* date_word(bool flag, int value);                         // "DATE" 3 when flag, else 4
+  const char* weekday_name(int weekday, bool long_name);               // "DATE" 5 long, else 6
+  const char* am_text();                                               // "AMPM" 1
+  const char* pm_text();                                               // "AMPM" 2
+  const char* year_text();                                             // "YEAR" 1
+  const char* name_text(int number);                                   // "NAME" 1 to 3
+  const char* popup_text(int number);                                  // "POPUP" 1 to 6
+  // Hours, minutes and seconds; by units the record says which units are present
+  // ("TSA"/"TS" 1 seconds only, 2 from minutes, 3 from hours), else one record for all
+  // ("T-A"/"T"). Short texts take the keys "TS" and "T".
+  const char* time_span_text(int hours, int minutes, int seconds, bool by_units, bool short_text);
+  // As time_span_text for years, months and days, with the keys "DSA", "D-A", "DS", "D".
+  const char* date_span_text(int days, int months, int years, bool by_units, bool short_text);
+  // The span between two minutes of a day.
+  const char* minute_span_text(double a, double b, bool by_units, bool short_text);
+  // The span between two day numbers, counted as if it began on 1 January 2000.
+  const char* day_span_text(int a, int b, bool by_units, bool short_text);
+  // Loads "RESOURCE\T_BASIC.TXR".
+  bool load_basic();
+
  private:
   void parse_record(TextRecord& r);
 };

@@ -2,6 +2,7 @@
 // single-byte mode afterwards (the layer is process-wide).
 #pragma once
 
+#include "Engine/ilib/ErrorBoxRecorder.h"
 #include "Engine/ilib/TextPtr.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <string>
 
 // A locale name and a code page that are both refused leave the given mode.
+// The box that says so is taken by a recorder.
 inline void select_text_mode(int mode, const char* lead_ranges = "") {
+  ErrorBoxRecorder boxes;
   set_code_page("no-such-locale", 0xFFFFFFFFu, mode, lead_ranges);
 }
 

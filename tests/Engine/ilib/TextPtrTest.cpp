@@ -353,8 +353,14 @@ TEST_F(TextPtrModes, CodePageChoice) {
   EXPECT_EQ(mb_code_page(), 936u);
   EXPECT_EQ(TextPtr("\xb0\xa1" "a").length(), 2);
 
-  // Neither: the given mode stays.
-  select_text_mode(3, "e0-fc");
+  // Neither: a box says so and the given mode stays.
+  {
+    ErrorBoxRecorder boxes;
+    set_code_page("Klingon", 99999, 3, "e0-fc");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Code Page 99999 not supported");
+    EXPECT_EQ(boxes.boxes[0].caption, "Quelmarch");
+  }
   EXPECT_EQ(text_mode(), 3);
   EXPECT_EQ(TextPtr("\xe0" "a").length(), 1);
   EXPECT_EQ(TextPtr("\x82" "a").length(), 2);

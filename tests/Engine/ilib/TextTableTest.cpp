@@ -1,12 +1,15 @@
 #include "Engine/ilib/TextTable.h"
 
+#include "Engine/ilib/ErrorBoxRecorder.h"
 #include "Engine/ilib/TextModes.h"
+#include "Platform/win32/Win32Path.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,23 +20,29 @@ class TextTableTest : public TextModeTest {
     char tmpl[] = "/tmp/qm_texttable_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
+    ASSERT_EQ(mkdir((dir_ + "/resource").c_str(), 0755), 0);
+    path_ = dir_ + "/resource/t_basic.txr";
+    // The engine names the file as the original file system did.
+    name_ = dir_ + "\\RESOURCE\\T_BASIC.TXR";
   }
   void TearDown() override {
     table_.clear();
     std::remove(path_.c_str());
+    rmdir((dir_ + "/resource").c_str());
     rmdir(dir_.c_str());
+    win32::ClearPathCache();
     TextModeTest::TearDown();
   }
   // Writes the table file and loads it.
   bool load(const std::string& contents) {
-    path_ = dir_ + "/t_basic.txr";
     std::FILE* f = std::fopen(path_.c_str(), "wb");
     std::fwrite(contents.data(), 1, contents.size(), f);
     std::fclose(f);
-    return table_.load(path_.c_str());
+    win32::NotePathCreated(path_);
+    return table_.load(name_.c_str());
   }
 
-  std::string dir_, path_;
+  std::string dir_, path_, name_;
   TextTable table_;
 };
 
@@ -116,8 +125,23 @@ TEST_F(TextTableTest, OversizedFieldsAreCut) {
 TEST_F(TextTableTest, FileWithoutHeadingKeepsTheTable) {
   ASSERT_TRUE(load(kBasic));
   EXPECT_FALSE(load("x\r\n2\r\n1|A|1|a\r\n2|B|1|b\r\n"));
+  EXPECT_FALSE(load(""));
+  EXPECT_FALSE(load("x\r\n2"));
   EXPECT_EQ(table_.count, 4);
   EXPECT_STREQ(table_.get("NAME", 2, "again"), "Hello again");
+}
+
+TEST_F(TextTableTest, MissingFileStopsTheProgram) {
+  ASSERT_TRUE(load(kBasic));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string missing = dir_ + "\\RESOURCE\\NONE.TXR";
+  EXPECT_EXIT(
+      {
+        ErrorBoxRecorder boxes;
+        table_.load(missing.c_str());
+      },
+      ::testing::ExitedWithCode(kFatalExitStatus), "Error opening file .*NONE.TXR");
+  EXPECT_EQ(table_.count, 4);
 }
 
 TEST_F(TextTableTest, RecordLinesSplitByCharacters) {
