@@ -21,7 +21,10 @@ function(qm_area_library name dir)
 endfunction()
 
 # qm_area_tests(NAME DIR LIBS...)
-# One GoogleTest executable for every test source under DIR, registered with CTest.
+# One GoogleTest executable for every test source under DIR. CTest runs it as QM_TEST_SHARDS
+# shards (GoogleTest's own sharding) rather than a process per test: starting a sanitized
+# binary costs far more than most tests do.
+set(QM_TEST_SHARDS 8 CACHE STRING "Shards each test executable is split into")
 function(qm_area_tests name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
@@ -30,8 +33,11 @@ function(qm_area_tests name dir)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
-    DISCOVERY_TIMEOUT 60)
+  math(EXPR last "${QM_TEST_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_brief=1
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.shard${shard} PROPERTIES
+      ENVIRONMENT "QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;GTEST_TOTAL_SHARDS=${QM_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()

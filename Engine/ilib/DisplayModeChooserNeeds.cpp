@@ -2,43 +2,6 @@
 
 #include "Platform/d3d9/D3D9Format.h"
 
-namespace {
-
-DisplayMode make_row(int index, int width, int height) {
-  DisplayMode m{};
-  m.index = index;
-  m.width = width;
-  m.height = height;
-  m.bit_depth = 16;
-  m.screen_x1 = m.view_x1 = width - 1;
-  m.screen_y1 = m.view_y1 = height - 1;
-  m.word_b = 100;
-  m.view_width = width;
-  m.view_height = height;
-  m.box_x0 = width - 210;
-  m.box_y0 = height - 110;
-  m.box_x1 = m.box_x0 + 199;
-  m.box_y1 = m.box_y0 + 99;
-  m.box_width = 200;
-  m.box_height = 100;
-  return m;
-}
-
-DisplayMode g_table[6] = {make_row(0, 640, 480),   make_row(1, 800, 600),   make_row(2, 1024, 768),
-                          make_row(3, 1280, 960),  make_row(4, 1280, 1024), make_row(5, 1600, 1200)};
-
-}  // namespace
-
-DisplayMode* get_display_mode(int index) {
-  // Stand-in: index 6 resolves to the framework's resolution index, which the engine
-  // application object reads from cVorl once both exist; until then it is 1024 x 768.
-  if (index == 6) index = 2;
-  if (index < 0 || index > 5) return nullptr;
-  return &g_table[index];
-}
-
-IDirect3D9* RenderDevice::d3d = nullptr;
-
 D3DFORMAT RenderDevice::find_backbuffer_format(UINT adapter, D3DFORMAT display_format, BOOL windowed) {
   // Stand-in until the render device is built: the formats of the display format's pixel
   // size, each with the first depth-stencil format the adapter matches to it.

@@ -1,5 +1,7 @@
 #include "Engine/ilib/ErrorHandler.h"
 
+#include "Engine/ar3d/Sysar.h"
+#include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32MessageBox.h"
 
 #include <cstdio>
@@ -12,12 +14,12 @@ namespace {
 
 void debug_output(const char* text) { OutputDebugStringA(text); }
 
-// The engine's main window owns every box. The engine application object fills this in once it
-// exists; until then boxes have no owner.
-HWND engine_window() { return nullptr; }
+// The engine's main window owns every box; before it exists and after it is gone boxes have no
+// owner.
+HWND engine_window() { return sys.window; }
 
-// The cursor is shown for the time of a box. The window layer's ShowCursor fills this in.
-void show_cursor(bool show) { (void)show; }
+// The cursor is shown for the time of a box.
+void show_cursor(bool show) { ShowCursor(show ? TRUE : FALSE); }
 
 void run_callback(int index) {
   if (ErrorHandler::callback[index]) ErrorHandler::callback[index]();

@@ -1,10 +1,13 @@
 #include "Framework/Services/cSoundSystem.h"
 
+#include "Framework/Core/cVorl.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "Engine/ar3d/Sysar.h"
 #include "Framework/Base/cFile.h"
 #include "Platform/sound/FSound.h"
 #include "Platform/win32/Win32Time.h"
@@ -18,16 +21,12 @@ const uint32_t kDuckRampMs = 4000;
 const float kDuckFactor = 0.25f;
 const int kMusicPriority = 250;
 
-// The engine application object (Sys) is not built yet. Until it is, the engine window is
-// taken as present, so the sound system comes up, and the output is given no window
-// handle (ours needs none); Sys's window field will fill both.
-bool SysHasWindow() { return true; }
-void* SysWindow() { return nullptr; }
+// The sound output belongs to the engine's window: without one the system stays off.
+bool SysHasWindow() { return sys.window != nullptr; }
+void* SysWindow() { return sys.window; }
 
-// The framework application object (cVorl) is not built yet; its rendering flag, cleared
-// while the window is inactive or a movie plays, will answer here. Until then plays are
-// never refused for it.
-bool VorlIsRendering() { return true; }
+// The framework's rendering flag, cleared while the window is inactive or a movie plays.
+bool VorlIsRendering() { return g_Vorl == nullptr || g_Vorl->m_Rendering; }
 
 // Float to int by truncation, without the undefined behaviour of converting a value that
 // does not fit.

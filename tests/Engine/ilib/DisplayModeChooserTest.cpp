@@ -1,5 +1,6 @@
 #include "Engine/ilib/DisplayModeChooser.h"
 
+#include "Framework/Core/cVorl.h"
 #include "Engine/ilib/DisplayModeChooserNeeds.h"
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/win32/Win32Window.h"
@@ -47,8 +48,11 @@ class DisplayModeChooser : public ::testing::Test {
     win32::ResetWindowSystemForTesting();
     d3d9null::reset_adapter_profile();
     g_player = nullptr;
+    // The current display mode is the framework's resolution: 1024 x 768.
+    g_Vorl->m_Resolution = 2;
   }
   void TearDown() override {
+    g_Vorl->m_Resolution = 0;
     if (RenderDevice::d3d) RenderDevice::d3d->Release();
     RenderDevice::d3d = nullptr;
     d3d9null::reset_adapter_profile();

@@ -1,0 +1,38 @@
+#include "Engine/ar3d/EffectsNeeds.h"
+
+#include "Engine/ar3d/NeighbourCalls.h"
+
+// Stand-ins until actors, effects and environment are built: the sky and day-cycle light
+// system, the particle effects, the lens flares, the light modifiers, the screen-space 2D
+// view, the glow and HDR post effects and the water reflections will fill these.
+
+void LightSys::clear() { neighbour_call("LightSys::clear"); }
+
+void ParticleEffectList::update(View*) { neighbour_call("ParticleEffectList::update"); }
+
+void FlareList::update(View*) { neighbour_call("FlareList::update"); }
+
+void ModifyLightArray::update() { neighbour_call("ModifyLightArray::update"); }
+
+void ScreenView::init() { neighbour_call("ScreenView::init"); }
+
+void ScreenView::release() { neighbour_call("ScreenView::release"); }
+
+void ScreenGlow::release() { neighbour_call("ScreenGlow::release"); }
+
+void HdrBloom::init() { neighbour_call("HdrBloom::init"); }
+
+void HdrBloom::release() { neighbour_call("HdrBloom::release"); }
+
+void HdrBloom::render(View*) { neighbour_call("HdrBloom::render"); }
+
+void HdrBloom::set_bloom(bool on) {
+  neighbour_call(on ? "HdrBloom::set_bloom 1" : "HdrBloom::set_bloom 0");
+  bloom = on;
+}
+
+void HdrBloom::update_weights() { neighbour_call("HdrBloom::update_weights"); }
+
+void WaterReflections::init() { neighbour_call("WaterReflections::init"); }
+
+void WaterReflections::release() { neighbour_call("WaterReflections::release"); }

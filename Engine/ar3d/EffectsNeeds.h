@@ -1,0 +1,55 @@
+// What the engine application object and its frame take from the actors, effects and
+// environment subsystem, which is not built yet: the light system, the per-frame effect
+// updates, the screen-space view, the glow and HDR post effects and the water reflections.
+// The bodies in EffectsNeeds.cpp are stand-ins that note their calls; the subsystem's own
+// types replace this pair of files.
+#pragma once
+
+class View;
+
+struct LightSys {
+  static void clear();
+};
+
+struct ParticleEffectList {
+  static void update(View* view);
+};
+
+struct FlareList {
+  static void update(View* view);
+};
+
+struct ModifyLightArray {
+  static void update();
+};
+
+struct ScreenView {
+  static void init();
+  static void release();
+};
+
+struct ScreenGlow {
+  static void release();
+};
+
+// The HDR post effect; the render device holds one (or none).
+class HdrBloom {
+ public:
+  bool busy = false;          // set while it renders
+  bool bloom_marker = false;  // "hdrbloom.sys" was present at init
+  bool bloom = false;
+  float threshold = 0.0f;
+  float gaussian_multiplier = 0.0f;
+  float exposure = 0.0f;
+
+  void init();
+  void release();
+  void render(View* view);
+  void set_bloom(bool on);
+  void update_weights();
+};
+
+struct WaterReflections {
+  static void init();
+  static void release();
+};

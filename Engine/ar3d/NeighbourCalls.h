@@ -1,0 +1,15 @@
+// A note of every call the engine makes into the stand-ins of subsystems that are not built
+// yet (the render device, scenes and views, the environment effects, the game and the
+// framework). The stand-ins write their names here so that the order of the engine's
+// bring-up, tear-down and frame can be checked. It goes with the stand-ins when they are
+// replaced by the subsystems themselves.
+#pragma once
+
+constexpr int NEIGHBOUR_CALLS_MAX = 512;
+
+// Appends a name (a literal: only the pointer is kept). Beyond the limit names are dropped.
+void neighbour_call(const char* name);
+// The names noted since the last clear, oldest first.
+int neighbour_call_count();
+const char* neighbour_call_at(int i);
+void neighbour_calls_clear();

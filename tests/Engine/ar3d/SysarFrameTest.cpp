@@ -1,0 +1,288 @@
+#include "SysFixture.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+bool called(const char* name) {
+  const std::vector<std::string> calls = neighbour_calls();
+  return std::find(calls.begin(), calls.end(), name) != calls.end();
+}
+
+// The tick without a window or device: clocks, counters and the effect tick.
+class EngineTickTest : public SysFixture {
+ protected:
+  void SetUp() override {
+    SysFixture::SetUp();
+    g_Vorl->m_Resolution = 9;
+    ASSERT_FALSE(sys.Init(nullptr)) << "no display mode: no window, but the clocks are cleared";
+    g_Vorl->m_Resolution = 2;
+    sys.time_scale = 1.0f;
+    sys.is_active = 1;
+    sys.suspended = 0;
+    neighbour_calls_clear();
+  }
+  void tick_at(int32_t game_ms) {
+    cGameTimer::GetInstance()->m_total = game_ms;
+    sys.engine_tick();
+  }
+};
+
+TEST_F(EngineTickTest, FrameFactorAndClocksFollowTheGameClock) {
+  struct Case {
+    int32_t at;
+    uint32_t frame_time;
+    float factor;
+  } cases[] = {
+      {0, 0, 1.0f},      // no progress: 1.0
+      {200, 200, 5.0f},  // 6.0 capped
+      {300, 100, 3.0f},
+      {333, 33, 0.99f},
+      {2333, 2000, 5.0f},
+      {2333, 0, 1.0f},  // paused game
+  };
+  uint32_t real = 0;
+  for (const Case& c : cases) {
+    tick_at(c.at);
+    real += c.frame_time;
+    EXPECT_EQ(sys.frame_time, c.frame_time) << c.at;
+    EXPECT_FLOAT_EQ(sys.frame_factor, c.factor) << c.at;
+    EXPECT_EQ(sys.game_frame_time, c.frame_time) << c.at;
+    EXPECT_EQ(sys.real_time, real) << c.at;
+    EXPECT_EQ(sys.game_time, real) << c.at;
+  }
+  EXPECT_EQ(sys.frame_count, 6u) << "a paused game still renders";
+  EXPECT_EQ(sys.tick_count, 6u);
+}
+
+TEST_F(EngineTickTest, TheFirstTickCountsTheWholeGameTimeSoFar) {
+  tick_at(5000);
+  EXPECT_EQ(sys.frame_time, 5000u);
+  EXPECT_EQ(sys.frame_factor, 5.0f);
+}
+
+TEST_F(EngineTickTest, TimeScaleZeroFreezesGameTimeAndTheEffects) {
+  tick_at(100);
+  sys.set_time_scale(0.0f);
+  neighbour_calls_clear();
+  tick_at(300);
+  tick_at(400);
+  EXPECT_EQ(sys.game_time, 100u);
+  EXPECT_EQ(sys.game_frame_time, 0u);
+  EXPECT_EQ(sys.real_time, 400u);
+  EXPECT_EQ(sys.tick_count, 3u) << "the effect tick still counts";
+  EXPECT_FALSE(called("ParticleEffectList::update"));
+}
+
+TEST_F(EngineTickTest, ScaledTicks) {
+  struct Case {
+    float scale;
+    uint32_t ms, scaled;
+  } cases[] = {{0.5f, 100, 50}, {1.5f, 33, 49}, {2.0f, 1000, 2000}, {-1.0f, 100, 0}, {1e30f, 100, UINT32_MAX}};
+  int32_t at = 0;
+  for (const Case& c : cases) {
+    sys.set_time_scale(c.scale);
+    at += static_cast<int32_t>(c.ms);
+    tick_at(at);
+    EXPECT_EQ(sys.game_frame_time, c.scaled) << c.scale;
+  }
+}
+
+TEST_F(EngineTickTest, EffectsRunInOrderWhileActive) {
+  tick_at(33);
+  const std::vector<std::string> effects = {"ParticleEffectList::update", "FlareList::update",
+                                            "ModifyLightArray::update"};
+  std::vector<std::string> seen;
+  for (const std::string& c : neighbour_calls())
+    if (std::find(effects.begin(), effects.end(), c) != effects.end()) seen.push_back(c);
+  EXPECT_EQ(seen, effects);
+}
+
+TEST_F(EngineTickTest, NothingIsRenderedOrTickedWhileInactiveOrSuspended) {
+  struct Case {
+    uint8_t active, suspended;
+  } cases[] = {{0, 0}, {1, 1}, {0, 1}};
+  int32_t at = 0;
+  for (const Case& c : cases) {
+    sys.is_active = c.active;
+    sys.suspended = c.suspended;
+    neighbour_calls_clear();
+    at += 50;
+    tick_at(at);
+    EXPECT_EQ(neighbour_call_count(), 0);
+    EXPECT_EQ(sys.frame_count, 0u);
+    EXPECT_EQ(sys.tick_count, 0u);
+    EXPECT_EQ(sys.real_time, static_cast<uint32_t>(at)) << "the clocks keep running";
+  }
+}
+
+TEST_F(EngineTickTest, ARenderedTickClearsTheRedrawRequest) {
+  sys.request_redraw(0);
+  EXPECT_EQ(sys.redraw_pending, 1);
+  tick_at(10);
+  EXPECT_EQ(sys.redraw_pending, 0);
+  EXPECT_EQ(sys.frame_count, 1u);
+}
+
+TEST_F(EngineTickTest, WithoutARenderableViewOnlyTheStatisticsAndTexturesRun) {
+  tick_at(10);
+  const std::vector<std::string> expected = {"RenderDevice::begin_frame_statistics", "TextureManager::age_cache",
+                                             "TextureManager::complete_loads", "RenderDevice::end_frame_statistics",
+                                             "ParticleEffectList::update", "FlareList::update",
+                                             "ModifyLightArray::update"};
+  EXPECT_EQ(neighbour_calls(), expected);
+}
+
+// The render driver's choice of paths, over a started engine.
+class RenderPathTest : public SysFixture {
+ protected:
+  void SetUp() override {
+    SysFixture::SetUp();
+    RenderDevice::hdr_bloom = &hdr_;
+    start_active();
+  }
+  // The view and scene calls of one rendered frame.
+  std::vector<std::string> frame_calls() {
+    neighbour_calls_clear();
+    null_device()->clear_log();
+    sys.render_frame();
+    std::vector<std::string> calls;
+    for (const std::string& c : neighbour_calls())
+      if (c.rfind("View::", 0) == 0 || c.rfind("Scene::", 0) == 0 || c.rfind("HdrBloom::", 0) == 0)
+        calls.push_back(c);
+    return calls;
+  }
+  // The last multisample setting of the frame, or -1.
+  int multisample() {
+    int value = -1;
+    for (const auto& r : null_device()->log())
+      if (r.call == d3d9null::Call::SetRenderState && r.a == D3DRS_MULTISAMPLEANTIALIAS) value = static_cast<int>(r.b);
+    return value;
+  }
+  HdrBloom hdr_;
+};
+
+TEST_F(RenderPathTest, ShadowQualityAndGlowChooseTheNormalPath) {
+  struct Case {
+    int32_t shadows;
+    bool glow;
+    const char* render;
+  } cases[] = {{0, false, "View::render"},
+               {1, false, "View::render_with_shadow_maps"},
+               {3, false, "View::render_with_shadow_maps"},
+               {4, false, "View::render"},  // outside 1 to 3: as 0
+               {-1, false, "View::render"},
+               {0, true, "View::render_with_glow 0"},
+               {2, true, "View::render_with_glow 1"},
+               {4, true, "View::render_with_glow 0"}};
+  for (const Case& c : cases) {
+    cVideoSettings::GetInstance()->m_Shadows = c.shadows;
+    main_view.glow_enabled = c.glow;
+    const std::vector<std::string> expected = {"Scene::set_shadow_volumes 0", c.render};
+    EXPECT_EQ(frame_calls(), expected) << c.shadows << " " << c.glow;
+    EXPECT_EQ(multisample(), TRUE);
+  }
+}
+
+TEST_F(RenderPathTest, TheHdrPathTakesTheSettings) {
+  RenderDevice::hdr_supported = 1;
+  cVideoSettings* video = cVideoSettings::GetInstance();
+  video->m_HDR = HDRSettings{1, 1, 0.7f, 2.5f, 1.25f, 0, 0};
+  hdr_.bloom_marker = true;
+  hdr_.gaussian_multiplier = 1.0f;
+  std::vector<std::string> expected = {"Scene::set_shadow_volumes 0", "HdrBloom::set_bloom 1", "HdrBloom::update_weights",
+                                       "HdrBloom::render"};
+  EXPECT_EQ(frame_calls(), expected);
+  EXPECT_EQ(multisample(), FALSE);
+  EXPECT_EQ(hdr_.threshold, 0.7f);
+  EXPECT_EQ(hdr_.gaussian_multiplier, 2.5f);
+  EXPECT_EQ(hdr_.exposure, 1.25f);
+  EXPECT_EQ(RenderDevice::hdr_allowed[0], 1);
+
+  // The same multiplier again: no new weights. Shadow quality 4 keeps the shadow volumes.
+  video->m_Shadows = 4;
+  expected = {"HdrBloom::set_bloom 1", "HdrBloom::render"};
+  EXPECT_EQ(frame_calls(), expected);
+
+  // Without the marker file bloom is off whatever the settings say.
+  hdr_.bloom_marker = false;
+  video->m_Shadows = 2;
+  expected = {"Scene::set_shadow_volumes 0", "HdrBloom::set_bloom 0", "HdrBloom::render"};
+  EXPECT_EQ(frame_calls(), expected);
+}
+
+TEST_F(RenderPathTest, ABusyOrMissingHdrEffectFallsBackToTheNormalPath) {
+  cVideoSettings::GetInstance()->m_HDR.enable = 1;
+  const std::vector<std::string> normal = {"Scene::set_shadow_volumes 0", "View::render"};
+  EXPECT_EQ(frame_calls(), normal) << "the device does not support HDR";
+  RenderDevice::hdr_supported = 1;
+  hdr_.busy = true;
+  EXPECT_EQ(frame_calls(), normal) << "busy";
+  hdr_.busy = false;
+  cVideoSettings::GetInstance()->m_HDR.enable = 0;
+  EXPECT_EQ(frame_calls(), normal) << "off in the settings";
+}
+
+TEST_F(RenderPathTest, ALostDeviceRendersNoView) {
+  null_device()->lose_device();
+  EXPECT_TRUE(frame_calls().empty());
+}
+
+TEST_F(RenderPathTest, ARenderedTickRendersThenRunsTheEffects) {
+  cGameTimer::GetInstance()->m_total = 40;
+  sys.engine_tick();
+  EXPECT_EQ(sys.frame_count, 1u);
+  EXPECT_EQ(sys.tick_count, 1u);
+  const std::vector<std::string> calls = neighbour_calls();
+  EXPECT_EQ(calls.front(), "RenderDevice::begin_frame_statistics");
+  EXPECT_EQ(calls.back(), "ModifyLightArray::update");
+}
+
+TEST_F(RenderPathTest, TheQueueOnlyPathNeedsARenderableView) {
+  neighbour_calls_clear();
+  sys.render_queue_only();
+  EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"View::render_queue_only"});
+  null_device()->lose_device();
+  neighbour_calls_clear();
+  sys.render_queue_only();
+  EXPECT_EQ(neighbour_call_count(), 0);
+}
+
+TEST(FrameTimer, NeverHoldsATickBackUnconfigured) {
+  FrameTimer timer;
+  EXPECT_TRUE(timer.tick_due());
+  EXPECT_TRUE(timer.render_due());
+  EXPECT_EQ(timer.time_left(12345), 0u);
+  timer.use_alt_rate();
+  EXPECT_FALSE(timer.tick_due());
+}
+
+TEST(FrameTimer, RatesPeriodsPauseAndMeasuredRate) {
+  FrameTimer timer;
+  timer.configure(30, 10, 2, 1000);
+  EXPECT_EQ(timer.period, 33u);
+  EXPECT_EQ(timer.alt_period, 100u);
+  EXPECT_EQ(timer.time_left(1010), 23u);
+  timer.use_alt_rate();
+  EXPECT_EQ(timer.time_left(1010), 90u);
+  timer.use_normal_rate();
+
+  timer.pause(1020);
+  timer.pause(1025);  // already paused: the first start stays
+  timer.resume(1520);
+  EXPECT_EQ(timer.last_time, 1500u);
+  EXPECT_EQ(timer.time_left(1510), 23u);
+
+  for (int i = 0; i < 20; ++i) timer.end_frame();
+  timer.update(1999);
+  EXPECT_EQ(timer.measured_rate, 0.0f) << "not a second yet";
+  timer.update(2000);
+  EXPECT_FLOAT_EQ(timer.measured_rate, 20.0f);
+  EXPECT_EQ(timer.window_frames, 0u);
+
+  timer.set_rate(0);
+  EXPECT_EQ(timer.period, 0u);
+}
+
+}  // namespace

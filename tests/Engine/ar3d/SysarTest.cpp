@@ -1,0 +1,321 @@
+#include "SysFixture.h"
+
+#include "Engine/ar3d/DisplayMode.h"
+#include "Engine/ilib/EngineReady.h"
+#include "Engine/ilib/Mem.h"
+#include "Engine/ilib/ErrorBoxRecorder.h"
+#include "Platform/win32/Win32Input.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+const std::vector<std::string> kBringUp = {
+    "Quelmarch: Sys.Init",     "RenderDevice::init",     "ScreenPalette::init",     "ScreenPalette::load",
+    "Surface::attach",         "ScreenPalette::attach_surface", "Surface::attach",  "TextureDirectory::init",
+    "TextureManager::init",    "TextureStageTable::init", "TextureAnimations::init", "Scene::init",
+    "View::init",              "View::set_target",       "View::set_scene",         "ScreenView::init",
+    "init_extra_depth_buffer", "ShadowMap::init",        "WaterReflections::init"};
+
+const std::vector<std::string> kTearDown = {
+    "LightSys::clear",           "WaterReflections::release", "ShadowMap::release",       "ScreenView::release",
+    "View::release",             "ScreenGlow::release",       "Scene::release",           "TextureAnimations::release",
+    "TextureStageTable::release", "TextureManager::free",     "TextureDirectory::release", "View::release",
+    "ScreenGlow::release",       "Scene::release",            "Surface::release",         "Surface::release",
+    "ScreenPalette::release",    "RenderDevice::release"};
+
+using SysTest = SysFixture;
+
+TEST_F(SysTest, TheWindowIsTitledQuelmarchAtTheSizeOfTheCurrentDisplayMode) {
+  struct Case {
+    int16_t resolution;
+    int width, height;
+  } cases[] = {{0, 640, 480}, {2, 1024, 768}, {5, 1600, 1200}};
+  for (const Case& c : cases) {
+    g_Vorl->m_Resolution = c.resolution;
+    ASSERT_TRUE(InitEngine(nullptr)) << c.resolution;
+    ASSERT_NE(sys.window, nullptr);
+    char title[64] = {};
+    GetWindowTextA(sys.window, title, sizeof title);
+    EXPECT_STREQ(title, "Quelmarch");
+    RECT client{};
+    GetClientRect(sys.window, &client);
+    EXPECT_EQ(client.right - client.left, c.width);
+    EXPECT_EQ(client.bottom - client.top, c.height);
+    EXPECT_FALSE(IsWindowVisible(sys.window)) << "showing it is the game's business";
+    EXPECT_EQ(current_display_mode.width, c.width);
+    EXPECT_EQ(RenderDevice::present.BackBufferWidth, static_cast<UINT>(c.width));
+    EXPECT_EQ(RenderDevice::present.BackBufferHeight, static_cast<UINT>(c.height));
+    EXPECT_EQ(sys.frame_factor, 1.0f);
+    EXPECT_EQ(sys.time_scale, 1.0f);
+    DeInitAM3();
+  }
+}
+
+TEST_F(SysTest, BringUpAndTearDownRunInTheirFixedOrder) {
+  HdrBloom hdr;
+  for (bool with_hdr : {false, true}) {
+    RenderDevice::hdr_bloom = with_hdr ? &hdr : nullptr;
+    RenderDevice::hdr_supported = with_hdr;
+    neighbour_calls_clear();
+    ASSERT_TRUE(InitEngine(nullptr));
+    std::vector<std::string> up = kBringUp;
+    if (with_hdr) up.insert(up.begin() + 15, "HdrBloom::init");
+    EXPECT_EQ(neighbour_calls(), up) << "hdr " << with_hdr;
+    EXPECT_EQ(engine_ready.value, 1);
+    EXPECT_EQ(RenderDevice::state, RENDER_DEVICE_SURFACES);
+    EXPECT_EQ(back_buffer_surface.surface, RenderDevice::back_buffer);
+    EXPECT_EQ(main_view.scene, &main_scene);
+    EXPECT_TRUE(main_view.can_render());
+    EXPECT_EQ(ErrorHandler::callback[1], &on_error_box_open);
+
+    HWND window = sys.window;
+    neighbour_calls_clear();
+    DeInitAM3();
+    std::vector<std::string> down = kTearDown;
+    if (with_hdr) down.insert(down.begin() + 7, "HdrBloom::release");
+    // Destroying the active window deactivates the application first.
+    down.insert(down.begin() + 1, "RenderDevice::set_identity_gamma");
+    EXPECT_EQ(neighbour_calls(), down) << "hdr " << with_hdr;
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(sys.window, nullptr);
+    EXPECT_EQ(sys.initialised, 0);
+    EXPECT_EQ(RenderDevice::device, nullptr);
+    EXPECT_EQ(engine_ready.value, 0);
+
+    // A second shut-down only clears the light system again.
+    neighbour_calls_clear();
+    DeInitAM3();
+    EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"LightSys::clear"});
+  }
+}
+
+TEST_F(SysTest, ShutDownBeforeAStartDoesNothing) {
+  DeInitAM3();
+  EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"LightSys::clear"});
+}
+
+TEST_F(SysTest, StartsAndShutsDownTwiceWithoutLeftovers) {
+  const int blocks = Mem::count;
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(InitEngine(nullptr)) << "run " << run;
+    EXPECT_EQ(sys.frame_count, 0u);
+    EXPECT_EQ(sys.real_time, 0u);
+    sys.is_active = 1;
+    for (int32_t t : {100, 300, 350}) {
+      cGameTimer::GetInstance()->m_total = t;
+      sys.engine_tick();
+    }
+    EXPECT_EQ(sys.frame_count, 3u);
+    EXPECT_EQ(sys.real_time, 350u);
+    DeInitAM3();
+    EXPECT_EQ(Mem::count, blocks) << "run " << run;
+    cGameTimer::GetInstance()->m_total = 0;
+  }
+}
+
+TEST_F(SysTest, ASecondWindowInitKeepsTheFirstWindow) {
+  ASSERT_TRUE(InitEngine(nullptr));
+  HWND first = sys.window;
+  EXPECT_TRUE(sys.SysBase::init(nullptr));
+  EXPECT_EQ(sys.window, first);
+}
+
+TEST_F(SysTest, NoCurrentDisplayModeMeansNoWindowAndNoDevice) {
+  g_Vorl->m_Resolution = 9;
+  EXPECT_FALSE(InitEngine(nullptr));
+  EXPECT_EQ(sys.window, nullptr);
+  EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"Quelmarch: Sys.Init"});
+}
+
+TEST_F(SysTest, ADeviceThatCannotBeCreatedEndsTheStartAndIsTornDownLater) {
+  d3d9null::adapter_profile().caps.DevCaps &= ~D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+  EXPECT_FALSE(InitEngine(nullptr));
+  EXPECT_NE(sys.window, nullptr) << "what was created so far stays";
+  EXPECT_EQ(ErrorHandler::callback[1], nullptr);
+  DeInitAM3();
+  EXPECT_EQ(sys.window, nullptr);
+  EXPECT_EQ(RenderDevice::state, RENDER_DEVICE_NONE);
+}
+
+TEST_F(SysTest, PrefetchOnlyWithEnoughMemory) {
+  struct Case {
+    uint64_t (*memory)();
+    std::vector<std::string> lines;
+  } cases[] = {
+      {[]() -> uint64_t { return 0x0FF00000u; }, {"Quelmarch: Prefetch 64 MB memory", "Quelmarch: Sys.Init"}},
+      {[]() -> uint64_t { return 0x0FEFFFFFu; }, {"Quelmarch: Sys.Init"}},
+  };
+  for (const Case& c : cases) {
+    sys_set_memory_size_reader(c.memory);
+    g_Vorl->m_Resolution = 9;  // the start stops right after the log lines
+    neighbour_calls_clear();
+    EXPECT_FALSE(InitEngine(nullptr));
+    EXPECT_EQ(neighbour_calls(), c.lines);
+  }
+}
+
+TEST_F(SysTest, WindowMessages) {
+  ASSERT_TRUE(InitEngine(nullptr));
+  HWND w = sys.window;
+  EXPECT_EQ(SendMessageA(w, WM_INPUTLANGCHANGEREQUEST, 0, 0), 0);
+
+  // The framework's window procedure in front of the engine's paints and swallows WM_PAINT
+  // and the monitor-power command itself; the engine's own handler is asked directly.
+  sys.redraw_pending = 0;
+  sys.SysAppBaseAR::window_proc(w, WM_PAINT, 0, 0);
+  EXPECT_EQ(sys.redraw_pending, 1);
+
+  struct Case {
+    WPARAM wparam;
+    uint8_t active, suspended;
+    const char* gamma;
+  } cases[] = {{0, 0, 1, "RenderDevice::set_identity_gamma"},
+               {1, 1, 0, "RenderDevice::apply_gamma_ramp"},
+               {0x100, 0, 1, "RenderDevice::set_identity_gamma"},  // only the low byte counts
+               {0x1FF, 0xFF, 0, "RenderDevice::apply_gamma_ramp"}};
+  for (const Case& c : cases) {
+    sys.redraw_pending = 0;
+    neighbour_calls_clear();
+    SendMessageA(w, WM_ACTIVATEAPP, c.wparam, 0);
+    EXPECT_EQ(sys.is_active, c.active) << c.wparam;
+    EXPECT_EQ(sys.suspended, c.suspended) << c.wparam;
+    EXPECT_EQ(sys.redraw_pending, c.active ? 1 : 0) << c.wparam;
+    EXPECT_EQ(neighbour_calls(), std::vector<std::string>{c.gamma}) << c.wparam;
+  }
+
+  sys.SysAppBaseAR::window_proc(w, WM_SYSCOMMAND, SC_MONITORPOWER | 2, 0);
+  EXPECT_TRUE(IsIconic(w));
+}
+
+TEST_F(SysTest, ClosingTheWindowFirstStillTearsTheDeviceDown) {
+  ASSERT_TRUE(InitEngine(nullptr));
+  DestroyWindow(sys.window);
+  EXPECT_EQ(sys.window_gone, 1);
+  EXPECT_EQ(sys.window, nullptr);
+  neighbour_calls_clear();
+  DeInitAM3();
+  EXPECT_EQ(neighbour_calls(), kTearDown);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the window posted the quit message";
+}
+
+TEST_F(SysTest, ActivationResetsALostDeviceOnceItCanBeReset) {
+  ASSERT_TRUE(InitEngine(nullptr));
+  null_device()->lose_device();
+  neighbour_calls_clear();
+  sys.activate();
+  EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"RenderDevice::apply_gamma_ramp"}) << "not resettable yet";
+  EXPECT_FALSE(main_view.can_render());
+
+  null_device()->allow_reset();
+  neighbour_calls_clear();
+  sys.activate();
+  const std::vector<std::string> expected = {"Surface::release", "Surface::release", "RenderDevice::reset",
+                                             "Surface::replace", "Surface::replace",
+                                             "RenderDevice::apply_gamma_ramp"};
+  EXPECT_EQ(neighbour_calls(), expected);
+  EXPECT_EQ(RenderDevice::check_lost(), 0);
+  EXPECT_EQ(back_buffer_surface.surface, RenderDevice::back_buffer);
+  EXPECT_EQ(depth_surface.surface, RenderDevice::depth_buffer);
+  EXPECT_NE(back_buffer_surface.surface, nullptr);
+  EXPECT_TRUE(main_view.can_render());
+}
+
+TEST_F(SysTest, ErrorBoxesTakeTheDisplayOutOfItsFlipChain) {
+  ErrorBoxRecorder boxes;
+  ASSERT_TRUE(InitEngine(nullptr));
+  ASSERT_TRUE(back_buffer_surface.lock());
+  neighbour_calls_clear();
+  ErrorHandler::message_box("%s", "trouble");
+  const std::vector<std::string> expected = {"Surface::suspend_lock", "flip_to_original_begin",
+                                             "flip_to_original_end", "Surface::resume_lock"};
+  EXPECT_EQ(neighbour_calls(), expected);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(back_buffer_surface.locked) << "the lock comes back after the box";
+  back_buffer_surface.unlock();
+
+  // Without a device the callbacks leave the display alone.
+  DeInitAM3();
+  neighbour_calls_clear();
+  ErrorHandler::message_box("%s", "again");
+  EXPECT_EQ(neighbour_call_count(), 0);
+}
+
+TEST_F(SysTest, TheMusicFolderIsFoundBesideTheGame) {
+  char saved[512];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  char folder[] = "/tmp/qm_sys_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  ASSERT_EQ(chdir(folder), 0);
+
+  ASSERT_TRUE(InitEngine(nullptr));
+  EXPECT_STREQ(sys.music_folder, "");
+  EXPECT_EQ(sys.cd_drive, 0);
+  DeInitAM3();
+
+  mkdir("music", 0700);
+  if (FILE* f = std::fopen("music/demo.wav", "wb")) std::fclose(f);
+  ASSERT_TRUE(InitEngine(nullptr));
+  EXPECT_STREQ(sys.music_folder, "MUSIC\\");
+  DeInitAM3();
+
+  std::remove("music/demo.wav");
+  rmdir("music");
+  ASSERT_EQ(chdir(saved), 0);
+  rmdir(folder);
+}
+
+TEST_F(SysTest, ErrorBoxesBelongToTheEngineWindow) {
+  struct OwnerRecorder {
+    static HWND& owner() {
+      static HWND h = nullptr;
+      return h;
+    }
+    static int show(HWND o, const char*, const char*, UINT) {
+      owner() = o;
+      return IDOK;
+    }
+  };
+  ErrorBoxFunction saved = ErrorHandler::box_function;
+  ErrorHandler::box_function = &OwnerRecorder::show;
+  ASSERT_TRUE(InitEngine(nullptr));
+  ErrorHandler::message_box("%s", "x");
+  EXPECT_EQ(OwnerRecorder::owner(), sys.window);
+  DeInitAM3();
+  ErrorHandler::message_box("%s", "y");
+  EXPECT_EQ(OwnerRecorder::owner(), nullptr);
+  ErrorHandler::box_function = saved;
+}
+
+TEST(SysTiles, TileAndUntileAreInverse) {
+  // 16 x 16 pixels of 2 bytes in rows of 40 bytes.
+  const int pitch = 40, bpp = 2, w = 16, h = 16;
+  std::vector<uint8_t> image(pitch * h), tiled(w * h * bpp, 0xEE), back(pitch * h, 0);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + 3);
+  SysBase::tile_8x8(image.data(), pitch, bpp, w, h, tiled.data());
+  // The second tile of the first tile row begins with pixel (8, 0); the first tile's second
+  // row is pixel row 1.
+  EXPECT_EQ(tiled[8 * 8 * bpp], image[8 * bpp]);
+  EXPECT_EQ(tiled[8 * bpp], image[pitch]);
+  EXPECT_EQ(tiled[2 * 8 * 8 * bpp], image[8 * pitch]);
+  SysBase::untile_8x8(tiled.data(), pitch, bpp, w, h, back.data());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w * bpp; ++x) ASSERT_EQ(back[y * pitch + x], image[y * pitch + x]) << x << "," << y;
+}
+
+TEST(SysTiles, RowsWiderThanTheWorkAreaAreRefused) {
+  // 1032 pixels of 4 bytes: a row of 4,128 bytes would overrun the 32 KB work area.
+  const int w = 1032, h = 8, bpp = 4, pitch = w * bpp;
+  std::vector<uint8_t> image(pitch * h, 1), tiled(pitch * h, 0);
+  SysBase::tile_8x8(image.data(), pitch, bpp, w, h, tiled.data());
+  EXPECT_EQ(tiled, std::vector<uint8_t>(pitch * h, 0));
+  // 1024 pixels fit exactly.
+  SysBase::tile_8x8(image.data(), pitch, bpp, 1024, h, tiled.data());
+  EXPECT_EQ(tiled[0], 1);
+}
+
+}  // namespace
