@@ -3,7 +3,7 @@
 #include "Engine/ilib/Db.h"
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/Mem.h"
-#include "Engine/ilib/SharedReadBuffer.h"
+#include "Engine/ar3d/Sysar.h"
 
 #include <cstring>
 
@@ -33,7 +33,7 @@ int ResDb::open_keyed(const char* file_name, Db* keys, int position, int share) 
   table = keys;
   field_position = position;
   shared = share;
-  data = share ? shared_read_buffer() : nullptr;
+  data = share ? sys.read_buffer : nullptr;
   read_all = 0;
   opened = 1;
   return 1;
@@ -59,7 +59,7 @@ int ResDb::open(const char* file_name, int all, int share) {
     }
   } else {
     shared = share;
-    data = share ? shared_read_buffer() : nullptr;
+    data = share ? sys.read_buffer : nullptr;
   }
   opened = 1;
   return 1;
@@ -67,7 +67,8 @@ int ResDb::open(const char* file_name, int all, int share) {
 
 void ResDb::close() {
   if (!opened) return;
-  if (data && data != shared_read_buffer()) Mem::del(data, RESDB_TAG, __LINE__);
+  // The shared buffer is Sys's; ownership follows from the mode.
+  if (data && (read_all || !shared)) Mem::del(data, RESDB_TAG, __LINE__);
   data = nullptr;
   capacity_ = 0;
   if (!read_all) File::close();
@@ -115,11 +116,12 @@ unsigned char* ResDb::read_at(uint32_t offset) {
   const uint32_t bytes = le32(head);
   if (bytes > room) return nullptr;
   if (shared) {
-    if (bytes > SHARED_READ_BUFFER_SIZE) {
+    if (!sys.read_buffer) return nullptr;
+    if (bytes > static_cast<uint32_t>(SYS_READ_BUFFER_SIZE)) {
       ErrorHandler::message_box("Item at %u of %s is larger than the shared read buffer.", offset, name);
       return nullptr;
     }
-    data = shared_read_buffer();
+    data = sys.read_buffer;
   } else if (!data || capacity_ < bytes) {
     data = static_cast<unsigned char*>(data ? Mem::resize(data, bytes, RESDB_TAG, __LINE__)
                                             : Mem::alloc(bytes, RESDB_TAG, __LINE__));

@@ -2,7 +2,7 @@
 
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/Mem.h"
-#include "Engine/ilib/SharedReadBuffer.h"
+#include "Engine/ar3d/Sysar.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -126,7 +126,7 @@ int ResLibrary::init(const char* file_name, int all, int share) {
       return 0;
     }
   } else if (shared) {
-    data = shared_read_buffer();
+    data = sys.read_buffer;
   }
   opened = 1;
   return 1;
@@ -138,7 +138,9 @@ void ResLibrary::deinit() {
   if (index) Mem::del(index, tag_, __LINE__);
   sorted = nullptr;
   index = nullptr;
-  if (data && data != shared_read_buffer()) Mem::del(data, tag_, __LINE__);
+  // The shared buffer is Sys's; whether data is ours follows from the mode, so a library that
+  // outlives Sys at exit still gives back only its own block.
+  if (data && (read_all || !shared)) Mem::del(data, tag_, __LINE__);
   data = nullptr;
   data_capacity = 0;
   if (!read_all) File::close();
@@ -195,11 +197,12 @@ unsigned char* ResLibrary::read(int number) {
   if (read_all) return data + (offset - index[0].offset);
   if (!shared && i == last_read) return data;
   if (shared) {
-    if (len > SHARED_READ_BUFFER_SIZE) {
+    if (!sys.read_buffer) return nullptr;
+    if (len > static_cast<uint32_t>(SYS_READ_BUFFER_SIZE)) {
       ErrorHandler::message_box("Item %s of library %s is larger than the shared read buffer.", index[i].name, name);
       return nullptr;
     }
-    data = shared_read_buffer();
+    data = sys.read_buffer;
     if (File::seek(static_cast<int>(offset), 0) < 0) return nullptr;
     return File::read(data, static_cast<int>(len)) ? data : nullptr;
   }

@@ -1,7 +1,7 @@
 #include "Engine/ilib/Db.h"
 #include "Engine/ilib/Mem.h"
 #include "Engine/ilib/ResDb.h"
-#include "Engine/ilib/SharedReadBuffer.h"
+#include "Engine/ar3d/Sysar.h"
 
 #include "Engine/ilib/DbImage.h"
 #include "Engine/ilib/ErrorBoxRecorder.h"
@@ -132,7 +132,7 @@ TEST_F(ResDbTest, ReadsAtOffsetsWithinTheFileOnly) {
 
   ResDb shared;
   ASSERT_EQ(shared.open(path.c_str(), 0, 1), 1);
-  EXPECT_EQ(shared.read_at(kHello), shared_read_buffer());
+  EXPECT_EQ(shared.read_at(kHello), sys.read_buffer);
   EXPECT_EQ(shared.read_at(kLarge), nullptr);
   EXPECT_EQ(boxes.boxes.size(), 1u);
 }

@@ -1,7 +1,7 @@
 #include "Engine/ilib/Mem.h"
 #include "Engine/ilib/ResLx.h"
 #include "Engine/ilib/ResX.h"
-#include "Engine/ilib/SharedReadBuffer.h"
+#include "Engine/ar3d/Sysar.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
 
 #include "Engine/ilib/ErrorBoxRecorder.h"
@@ -164,8 +164,8 @@ TYPED_TEST(ResLibraryTest, SharedModeHandsBackTheSecondItem) {
   ASSERT_EQ(lib.init(this->path.c_str(), 0, 1), 1);
   const unsigned char* first = lib.read(1);
   const unsigned char* second = lib.read(2);
-  EXPECT_EQ(first, shared_read_buffer());
-  EXPECT_EQ(second, shared_read_buffer());
+  EXPECT_EQ(first, sys.read_buffer);
+  EXPECT_EQ(second, sys.read_buffer);
   EXPECT_EQ(Bytes(second, second + 16), items[1].bytes);
   // No one-item cache in shared mode: the buffer belongs to every user.
   const Bytes changed(8, 0xCD);
@@ -177,25 +177,25 @@ TYPED_TEST(ResLibraryTest, SharedModeHandsBackTheSecondItem) {
 }
 
 TYPED_TEST(ResLibraryTest, SharedModeRefusesAnItemLargerThanTheSharedBuffer) {
-  const std::vector<Item> items = {item("fits", SHARED_READ_BUFFER_SIZE, 1), item("big", SHARED_READ_BUFFER_SIZE + 1, 2)};
+  const std::vector<Item> items = {item("fits", SYS_READ_BUFFER_SIZE, 1), item("big", SYS_READ_BUFFER_SIZE + 1, 2)};
   this->make(items);
   TypeParam lib;
   ASSERT_EQ(lib.init(this->path.c_str(), 0, 1), 1);
   const unsigned char* fits = lib.read("fits");
   ASSERT_NE(fits, nullptr);
-  EXPECT_EQ(Bytes(fits, fits + SHARED_READ_BUFFER_SIZE), items[0].bytes);
+  EXPECT_EQ(Bytes(fits, fits + SYS_READ_BUFFER_SIZE), items[0].bytes);
   EXPECT_EQ(lib.read("big"), nullptr);
   ASSERT_EQ(this->boxes.boxes.size(), 1u);
   EXPECT_NE(this->boxes.boxes[0].text.find("big"), std::string::npos);
   EXPECT_NE(this->boxes.boxes[0].text.find("larger than the shared read buffer"), std::string::npos);
   // Nothing was read: the buffer still holds the item that fitted.
-  EXPECT_EQ(Bytes(shared_read_buffer(), shared_read_buffer() + 64), Bytes(items[0].bytes.begin(), items[0].bytes.begin() + 64));
+  EXPECT_EQ(Bytes(sys.read_buffer, sys.read_buffer + 64), Bytes(items[0].bytes.begin(), items[0].bytes.begin() + 64));
 
   TypeParam own;
   ASSERT_EQ(own.init(this->path.c_str(), 0, 0), 1);
   const unsigned char* big = own.read("big");
   ASSERT_NE(big, nullptr);
-  EXPECT_EQ(Bytes(big, big + SHARED_READ_BUFFER_SIZE + 1), items[1].bytes);
+  EXPECT_EQ(Bytes(big, big + SYS_READ_BUFFER_SIZE + 1), items[1].bytes);
 }
 
 TYPED_TEST(ResLibraryTest, ItemNumbersOutOfRangeAreRefused) {
