@@ -55,5 +55,9 @@ int16_t GetFrameWidth() { return g_state.frameWidth; }
 int16_t GetCaptionHeight() { return g_state.captionHeight; }
 int16_t GetPointerX() { return g_state.pointerX; }
 int16_t GetPointerY() { return g_state.pointerY; }
+void ForgetPointerPosition() {
+  g_state.pointerX = -1;
+  g_state.pointerY = -1;
+}
 
 }  // namespace VorlDisplayLink

@@ -68,5 +68,7 @@ int16_t GetFrameWidth();
 int16_t GetCaptionHeight();
 int16_t GetPointerX();
 int16_t GetPointerY();
+// Marks the last raw pointer position unknown.
+void ForgetPointerPosition();
 
 }  // namespace VorlDisplayLink
