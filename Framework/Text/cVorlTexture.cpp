@@ -22,12 +22,20 @@ const D3DCOLOR kHalfGrey = 0xFF808080u;
 
 // The texture list: a slot array whose empty slots are null and reused.
 struct TextureListData {
-  cVorlTexture** slots = nullptr;
-  int capacity = 0;
-  int growth = 0;
+  cVorlTexture** slots;
+  int capacity;
+  int growth;
   int count = 0;
-  TextureListData() { cTextureList::Init(100, 20); }
-  ~TextureListData() { cTextureList::Free(); }
+  // Capacity 100 and growth 20 before start-up.
+  TextureListData()
+      : slots(static_cast<cVorlTexture**>(std::calloc(100, sizeof(cVorlTexture*)))),
+        capacity(slots ? 100 : 0),
+        growth(20) {}
+  ~TextureListData() {
+    std::free(slots);
+    slots = nullptr;
+    capacity = 0;
+  }
 };
 TextureListData& List() {
   static TextureListData list;
