@@ -1,6 +1,6 @@
 // A small font for the text tests, written into a temporary folder: a 256 x 128 page and a
 // FontData table of codes 32 to 126 in which every glyph is 10 wide and advances 10, except
-// "." (3 wide, advances 3), "W" (14 wide, starts 2 left of the pen, advances 10), "|" (two
+// "." (3 wide and advancing 3, or as asked), "W" (14 wide, starts 2 left of the pen, advances 10), "|" (two
 // sub-glyphs) and "A", which has no glyph.
 #pragma once
 
@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-inline std::string FixtureFontData() {
+inline std::string FixtureFontData(int dotWidth = 3) {
   std::string xml = "<FontData mincode=\"32\" maxcode=\"126\" height=\"16\" lineheight=\"18\">\n";
   char line[256];
   for (int c = 32; c <= 126; ++c) {
     if (c == 'A') continue;
     const int x = ((c - 32) % 16) * 16, y = ((c - 32) / 16) * 16;
     int width = 10, trailing = 10, leading = 0;
-    if (c == '.') width = trailing = 3;
+    if (c == '.') width = trailing = dotWidth;
     if (c == 'W') {
       width = 14;
       leading = 2;
@@ -40,11 +40,11 @@ inline std::string FixtureFontData() {
   return xml;
 }
 
-// Writes folder/Mono.xml and folder/Mono.tga; returns folder/Mono, the File of Font.ini.
-inline std::string WriteFixtureFont(const std::string& folder) {
-  const std::string base = folder + "/Mono";
+// Writes folder/NAME.xml and folder/NAME.tga; returns folder/NAME, the File of Font.ini.
+inline std::string WriteFixtureFont(const std::string& folder, const char* name = "Mono", int dotWidth = 3) {
+  const std::string base = folder + "/" + name;
   std::string error;
-  const std::string xml = FixtureFontData();
+  const std::string xml = FixtureFontData(dotWidth);
   fontgen::write_file(base + ".xml", std::vector<uint8_t>(xml.begin(), xml.end()), &error);
   std::vector<uint8_t> page(256 * 128 * 4, 0);
   for (size_t i = 0; i < page.size(); i += 4) page[i] = page[i + 1] = page[i + 2] = page[i + 3] = 0xFF;
