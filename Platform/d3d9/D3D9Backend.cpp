@@ -1,6 +1,7 @@
 #include "Platform/d3d9/D3D9Backend.h"
 
 #include "Platform/d3d9/D3D9.h"
+#include "Platform/d3d9/GlD3D9.h"
 #include "Platform/d3d9/NullD3D9.h"
 
 #include <cstring>
@@ -12,8 +13,10 @@ struct Backend {
   IDirect3D9* (*create)();
 };
 
-// The built-in backends, in one place; the OpenGL backend adds its row here.
+// The built-in backends, in one place. OpenGL is the default: its devices draw into the
+// window when there is a display and fall back to null devices when there is none.
 const Backend kBackends[] = {
+    {"gl", d3d9gl::create_direct3d},
     {"null", d3d9null::create_direct3d},
 };
 

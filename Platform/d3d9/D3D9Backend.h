@@ -1,5 +1,6 @@
-// Which backend Direct3DCreate9 starts. "null" (keeps state and contents in memory, draws
-// nothing) is the one there is until the OpenGL backend joins it, and the default.
+// Which backend Direct3DCreate9 starts: "gl" (the default: OpenGL when a display exists,
+// else the null device) or "null" (keeps state and contents in memory, draws nothing;
+// tests that want no drawing choose it).
 #pragma once
 
 // Chooses the backend by name; false (and no change) for a name that is not built in.

@@ -48,6 +48,12 @@ class Bytes {
 // a caller that reads it back is found out.
 constexpr BYTE kUndefinedByte = 0xCD;
 
+// What a drawing backend attaches to an object: its own copy of the contents (a GL
+// texture, a buffer). Dropped with the object.
+struct BackendData {
+  virtual ~BackendData() = default;
+};
+
 // Lifetime shared by every object a device creates. The public count is what AddRef and
 // Release see; while it is above zero the object holds one reference on its device. The
 // device's own bindings (SetTexture, SetStreamSource, SetRenderTarget...) hold bind
@@ -79,6 +85,8 @@ class DeviceChild {
   // Resources of the default pool must all be gone before a Reset.
   virtual bool in_default_pool() const { return false; }
   virtual size_t memory_bytes() const { return 0; }
+
+  std::unique_ptr<BackendData> backend_data;
 
  protected:
   NullDevice* device_;
@@ -241,6 +249,10 @@ class NullBufferCore : public DeviceChild {
   bool in_default_pool() const override { return pool_ == D3DPOOL_DEFAULT; }
   bool in_video_memory() const override { return pool_ == D3DPOOL_DEFAULT || pool_ == D3DPOOL_MANAGED; }
   size_t memory_bytes() const override { return length_; }
+  // The bytes written through locks since the last call, for a backend that keeps its
+  // own copy: false when nothing was written. fresh is set when a discarding lock gave
+  // the buffer new storage in between.
+  bool take_written(UINT* first, UINT* end, bool* fresh);
 
  protected:
   UINT length_;
@@ -249,6 +261,8 @@ class NullBufferCore : public DeviceChild {
   Bytes data_;
   UINT lock_count_ = 0;
   UINT generation_ = 0;
+  UINT written_first_ = 0, written_end_ = 0;
+  bool written_fresh_ = false;
 };
 
 class NullVertexBuffer : public IDirect3DVertexBuffer9, public NullBufferCore {
@@ -502,6 +516,13 @@ class NullDevice : public IDirect3DDevice9 {
   void unregister_child(DeviceChild* child);
   const D3D9AdapterProfile& profile() const { return profile_; }
 
+  // --- where a drawing backend keeps contents of its own ---
+  // Before the memory copy of a surface is read or written: a backend whose copy is newer
+  // brings the memory up to date.
+  virtual void sync_memory(NullSurface* surface) { (void)surface; }
+  // After the memory copy of a surface was written: the backend's copy is now older.
+  virtual void memory_written(NullSurface* surface) { (void)surface; }
+
   // --- IDirect3DDevice9 ---
   ULONG AddRef() override;
   ULONG Release() override;
@@ -612,7 +633,18 @@ class NullDevice : public IDirect3DDevice9 {
   HRESULT SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) override;
   HRESULT GetPixelShaderConstantB(UINT start, BOOL* data, UINT count) override;
 
- private:
+ protected:
+  // The pixel work of Clear, ColorFill, StretchRect and Present once the call is found
+  // valid; here it is done on the memory copies, a drawing backend does it on its own.
+  // area is the viewport, cut by the scissor rectangle when that test is on.
+  virtual void apply_clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil,
+                           const RECT& area);
+  virtual void apply_color_fill(NullSurface* surface, const RECT& rect, D3DCOLOR color);
+  // False when the two formats cannot be copied between.
+  virtual bool apply_stretch(NullSurface* src, const RECT& s, NullSurface* dst, const RECT& d,
+                             D3DTEXTUREFILTERTYPE filter);
+  virtual void apply_present();
+
   HRESULT validate_present_parameters(D3DPRESENT_PARAMETERS* parameters);
   HRESULT build_swap_chain(const D3DPRESENT_PARAMETERS& parameters);
   void release_swap_chain();
@@ -695,8 +727,13 @@ class NullDirect3D : public IDirect3D9 {
 
   const D3D9AdapterProfile& profile() const { return profile_; }
 
- private:
+ protected:
   ~NullDirect3D() override = default;
+  // The device CreateDevice starts; a drawing backend makes its own.
+  virtual NullDevice* make_device(const D3DDEVICE_CREATION_PARAMETERS& creation,
+                                  const D3DPRESENT_PARAMETERS& parameters);
+
+ private:
   bool valid(UINT adapter, D3DDEVTYPE type) const { return adapter == 0 && type == D3DDEVTYPE_HAL; }
   ULONG refs_ = 1;
   D3D9AdapterProfile profile_;

@@ -613,18 +613,21 @@ HRESULT NullDevice::Present(const RECT* source, const RECT* dest, HWND dest_wind
   (void)dirty_region;
   if (in_scene_) return D3DERR_INVALIDCALL;
   if (cooperation_ != Cooperation::Operational) return D3DERR_DEVICELOST;
-  if (!back_.empty() && front_) {
-    if (present_.SwapEffect == D3DSWAPEFFECT_COPY) {
-      copy_region(back_[0].get(), whole(back_[0].get()), front_.get(), 0, 0);
-    } else {
-      // Flip: the front shows the first back buffer, each back buffer takes the next.
-      front_->swap_contents(*back_[0]);
-      for (size_t i = 0; i + 1 < back_.size(); ++i) back_[i]->swap_contents(*back_[i + 1]);
-    }
-  }
+  apply_present();
   record(Call::Present, static_cast<DWORD>(counters_.presents + 1));
   ++counters_.presents;
   return D3D_OK;
+}
+
+void NullDevice::apply_present() {
+  if (back_.empty() || !front_) return;
+  if (present_.SwapEffect == D3DSWAPEFFECT_COPY) {
+    copy_region(back_[0].get(), whole(back_[0].get()), front_.get(), 0, 0);
+  } else {
+    // Flip: the front shows the first back buffer, each back buffer takes the next.
+    front_->swap_contents(*back_[0]);
+    for (size_t i = 0; i + 1 < back_.size(); ++i) back_[i]->swap_contents(*back_[i + 1]);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -665,6 +668,7 @@ HRESULT NullDevice::SetCursorProperties(UINT hot_spot_x, UINT hot_spot_y, IDirec
   NullSurface* s = own_surface(bitmap);
   if (!s || s->format() != D3DFMT_A8R8G8B8 || hot_spot_x >= s->width() || hot_spot_y >= s->height())
     return D3DERR_INVALIDCALL;
+  sync_memory(s);
   cursor_image_.assign(static_cast<size_t>(s->width()) * s->height(), 0);
   for (UINT y = 0; y < s->height(); ++y)
     std::memcpy(&cursor_image_[static_cast<size_t>(y) * s->width()], s->at(0, y), s->width() * 4u);
@@ -896,7 +900,10 @@ HRESULT NullDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* source_
   if (!block_aligned(src->format(), from, src->width(), src->height()) ||
       !block_aligned(dst->format(), to, dst->width(), dst->height()))
     return D3DERR_INVALIDCALL;
+  sync_memory(src);
+  sync_memory(dst);
   copy_region(src, from, dst, dx, dy);
+  memory_written(dst);
   record(Call::UpdateSurface, 0, 0, 0, 0, 0, static_cast<IDirect3DSurface9*>(dst));
   return D3D_OK;
 }
@@ -920,7 +927,12 @@ HRESULT NullDevice::UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTe
       NullSurface* from = src->surface(face, first + level);
       NullSurface* to = dst->surface(face, level);
       const RECT r = level_rect(dirty0, first + level, from->width(), from->height(), src->format());
-      if (r.left < r.right && r.top < r.bottom) copy_region(from, r, to, r.left, r.top);
+      if (r.left < r.right && r.top < r.bottom) {
+        sync_memory(from);
+        sync_memory(to);
+        copy_region(from, r, to, r.left, r.top);
+        memory_written(to);
+      }
     }
   }
   src->clear_dirty();
@@ -935,7 +947,9 @@ HRESULT NullDevice::GetRenderTargetData(IDirect3DSurface9* render_target, IDirec
       src->multisample() != D3DMULTISAMPLE_NONE || dst->pool() != D3DPOOL_SYSTEMMEM ||
       src->format() != dst->format() || src->width() != dst->width() || src->height() != dst->height())
     return D3DERR_INVALIDCALL;
+  sync_memory(src);
   copy_region(src, whole(src), dst, 0, 0);
+  memory_written(dst);
   return D3D_OK;
 }
 
@@ -948,6 +962,7 @@ HRESULT NullDevice::GetFrontBufferData(UINT swap_chain, IDirect3DSurface9* dest)
   const UINT need_w = present_.Windowed ? profile_.desktop.Width : front_->width();
   const UINT need_h = present_.Windowed ? profile_.desktop.Height : front_->height();
   if (dst->width() < need_w || dst->height() < need_h) return D3DERR_INVALIDCALL;
+  sync_memory(front_.get());
   for (UINT y = 0; y < dst->height(); ++y) {
     for (UINT x = 0; x < dst->width(); ++x) {
       D3DCOLOR c = 0xFF000000;
@@ -985,7 +1000,7 @@ HRESULT NullDevice::StretchRect(IDirect3DSurface9* source, const RECT* source_re
     RECT overlap = s;
     if (intersect(&overlap, d)) return D3DERR_INVALIDCALL;
   }
-  if (!stretch(src, s, dst, d, filter)) return D3DERR_INVALIDCALL;
+  if (!apply_stretch(src, s, dst, d, filter)) return D3DERR_INVALIDCALL;
   record(Call::StretchRect, filter, 0, 0, 0, 0, static_cast<IDirect3DSurface9*>(dst));
   return D3D_OK;
 }
@@ -999,11 +1014,22 @@ HRESULT NullDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DC
   if (!valid_rect(r, s->width(), s->height())) return D3DERR_INVALIDCALL;
   BYTE pixel[16];
   if (!d3d9_encode_color(s->format(), color, pixel)) return D3DERR_INVALIDCALL;
+  apply_color_fill(s, r, color);
+  record(Call::ColorFill, color, 0, 0, 0, 0, static_cast<IDirect3DSurface9*>(s));
+  return D3D_OK;
+}
+
+void NullDevice::apply_color_fill(NullSurface* s, const RECT& r, D3DCOLOR color) {
+  BYTE pixel[16];
+  d3d9_encode_color(s->format(), color, pixel);
   const UINT bpp = d3d9_bytes_per_pixel(s->format());
   for (LONG y = r.top; y < r.bottom; ++y)
     for (LONG x = r.left; x < r.right; ++x) std::memcpy(s->at(x, y), pixel, bpp);
-  record(Call::ColorFill, color, 0, 0, 0, 0, static_cast<IDirect3DSurface9*>(s));
-  return D3D_OK;
+}
+
+bool NullDevice::apply_stretch(NullSurface* src, const RECT& s, NullSurface* dst, const RECT& d,
+                               D3DTEXTUREFILTERTYPE filter) {
+  return stretch(src, s, dst, d, filter);
 }
 
 // ---------------------------------------------------------------------------
@@ -1093,6 +1119,17 @@ HRESULT NullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
                static_cast<LONG>(state_.viewport.X + state_.viewport.Width),
                static_cast<LONG>(state_.viewport.Y + state_.viewport.Height)};
   if (state_.render[D3DRS_SCISSORTESTENABLE]) intersect(&area, state_.scissor);
+  apply_clear(count, rects, flags, color, z, stencil, area);
+  ++counters_.clears;
+  CallRecord* r = record(Call::Clear, flags, color, stencil, count);
+  if (r) r->z = z;
+  return D3D_OK;
+}
+
+void NullDevice::apply_clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil,
+                             const RECT& area) {
+  NullSurface* rt = render_targets_[0];
+  NullSurface* ds = depth_stencil_;
   BYTE pixel[16];
   const bool encodable = rt && d3d9_encode_color(rt->format(), color, pixel);
   const UINT rt_bpp = rt ? d3d9_bytes_per_pixel(rt->format()) : 0;
@@ -1119,10 +1156,6 @@ HRESULT NullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
                                       (flags & D3DCLEAR_STENCIL) != 0, ds->at(x, y));
     }
   }
-  ++counters_.clears;
-  CallRecord* r = record(Call::Clear, flags, color, stencil, count);
-  if (r) r->z = z;
-  return D3D_OK;
 }
 
 // ---------------------------------------------------------------------------

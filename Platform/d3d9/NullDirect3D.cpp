@@ -109,7 +109,7 @@ HRESULT NullDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus_win
   if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && !(profile_.caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
     return D3DERR_NOTAVAILABLE;
   const D3DDEVICE_CREATION_PARAMETERS creation = {adapter, type, focus_window, behavior_flags};
-  NullDevice* created = new (std::nothrow) NullDevice(this, profile_, creation);
+  NullDevice* created = make_device(creation, *parameters);
   if (!created) return E_OUTOFMEMORY;
   const HRESULT hr = created->initialise(parameters);
   if (FAILED(hr)) {
@@ -118,6 +118,12 @@ HRESULT NullDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus_win
   }
   *device = created;
   return D3D_OK;
+}
+
+NullDevice* NullDirect3D::make_device(const D3DDEVICE_CREATION_PARAMETERS& creation,
+                                      const D3DPRESENT_PARAMETERS& parameters) {
+  (void)parameters;
+  return new (std::nothrow) NullDevice(this, profile_, creation);
 }
 
 NullDevice* device_of(IDirect3DDevice9* device) { return dynamic_cast<NullDevice*>(device); }

@@ -139,6 +139,7 @@ HRESULT NullSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD fl
     }
   }
   const size_t offset = static_cast<size_t>(at(r.left, r.top) - data_.data());
+  device_->sync_memory(this);
   if (flags & D3DLOCK_READONLY) {
     // A read-only lock hands out a copy: writes through it are lost, as the flag promises.
     if (!read_only_copy_.allocate(data_.size(), 0)) return E_OUTOFMEMORY;
@@ -167,6 +168,8 @@ HRESULT NullSurface::UnlockRect() {
     Bytes none;
     read_only_copy_.swap(none);
     lock_read_only_ = false;
+  } else {
+    device_->memory_written(this);
   }
   return D3D_OK;
 }
@@ -331,10 +334,30 @@ HRESULT NullBufferCore::lock(UINT offset, UINT size, void** data, DWORD flags) {
     if (lock_count_ > 0) return D3DERR_INVALIDCALL;
     std::memset(data_.data(), kUndefinedByte, data_.size());
     ++generation_;
+    written_fresh_ = true;
+  }
+  if (!(flags & D3DLOCK_READONLY)) {
+    if (written_first_ == written_end_) {
+      written_first_ = offset;
+      written_end_ = offset + size;
+    } else {
+      if (offset < written_first_) written_first_ = offset;
+      if (offset + size > written_end_) written_end_ = offset + size;
+    }
   }
   ++lock_count_;
   *data = data_.data() + offset;
   return D3D_OK;
+}
+
+bool NullBufferCore::take_written(UINT* first, UINT* end, bool* fresh) {
+  const bool written = written_first_ != written_end_ || written_fresh_;
+  *first = written_first_;
+  *end = written_end_;
+  *fresh = written_fresh_;
+  written_first_ = written_end_ = 0;
+  written_fresh_ = false;
+  return written;
 }
 
 HRESULT NullBufferCore::unlock() {

@@ -159,12 +159,14 @@ TEST(D3D9Adapter, TestsCanNarrowTheCardAndPutItBack) {
   EXPECT_EQ(m.Width, 1600u);
 }
 
-TEST(D3D9Backend, NullIsTheDefaultAndUnknownNamesChangeNothing) {
-  EXPECT_STREQ(d3d9_get_backend(), "null");
+TEST(D3D9Backend, GlIsTheDefaultAndUnknownNamesChangeNothing) {
+  EXPECT_STREQ(d3d9_get_backend(), "gl");
   EXPECT_FALSE(d3d9_set_backend("vulkan"));
   EXPECT_FALSE(d3d9_set_backend(nullptr));
-  EXPECT_STREQ(d3d9_get_backend(), "null");
+  EXPECT_STREQ(d3d9_get_backend(), "gl");
   EXPECT_TRUE(d3d9_set_backend("null"));
+  EXPECT_STREQ(d3d9_get_backend(), "null");
+  EXPECT_TRUE(d3d9_set_backend("gl"));
 }
 
 TEST(DirectDraw7, VideoMemoryFiguresFollowTheDeviceResources) {

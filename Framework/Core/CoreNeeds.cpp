@@ -1,0 +1,123 @@
+#include "Framework/Core/CoreNeeds.h"
+
+#include "Engine/ar3d/DisplayMode.h"
+#include "Engine/ar3d/RenderDeviceNeeds.h"
+#include "Engine/ar3d/Sysar.h"
+#include "Framework/Base/cLogger.h"
+#include "Platform/win32/Win32Window.h"
+
+// Minimal bodies until their owners exist; see the header for who replaces which.
+
+// The engine's own objects.
+HWND EngineWindow() { return sys.window; }
+IDirect3D9* EngineDirect3D() { return RenderDevice::d3d; }
+IDirect3DDevice9* EngineDevice() { return RenderDevice::device; }
+const D3DPRESENT_PARAMETERS* EnginePresentParameters() { return &RenderDevice::present; }
+int EngineDisplayMode() { return current_display_mode.index; }
+bool EngineWindowed() { return RenderDevice::windowed; }
+
+LRESULT EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return sys.SysAppBaseAR::window_proc(window, message, wParam, lParam);
+}
+
+// The render device's state cache will record these.
+void EngineNoteAppliedModes(int, int, int) {}
+
+// Game application: the application object will mark itself active or inactive, pause and
+// resume the sound, and turn a close into its own quit request.
+ORVMain* ORVMain::GetInstance() {
+  static ORVMain instance;
+  return &instance;
+}
+void ORVMain::OnActivate() {}
+void ORVMain::OnDeactivate() {}
+// Without the game nobody else would ever close the window: let the engine do it.
+int16_t ORVMain::Quit() { return 1; }
+
+bool g_deferPresent = false;
+
+// The game's global start-up logger will take this place.
+cLogger* StartupLog() {
+  static cLogger log("Startup.log", 1, 3, true);
+  return &log;
+}
+
+// Screens: the menu stack will walk its open screens.
+void cVorlMenu::TimerAll(uint32_t) {}
+void cVorlMenu::UpdateAll(uint32_t) {}
+void cVorlMenu::DrawAll(uint32_t) {}
+bool cVorlMenu::AnyModal() { return false; }
+
+// Profilers: the frame profilers will time their sections.
+void ProfileSystem::Begin(int) {}
+void ProfileSystem::End(int) {}
+void ProfileSystem::EndFrame() {}
+void QuickProfileSystem::EndFrame(uint32_t) {}
+
+// Fonts: the font system will hold the faces and the text queue.
+cFontSystem* cFontSystem::GetInstance() {
+  static cFontSystem instance;
+  return &instance;
+}
+bool cFontSystem::HasInstance() { return false; }
+bool cFontSystem::Load(const char*) {
+  m_Loaded = true;
+  return true;
+}
+void cFontSystem::Unload() { m_Loaded = false; }
+void cFontSystem::ReleaseFaces() {}
+void cFontSystem::RestoreFaces() {}
+void cFontSystem::FlushText() {}
+
+// Textures: the texture registry will list every framework texture by last use.
+void cVorlTexture::Release() {}
+cVorlTexture* cTextureList::FindLeastRecentlyUsed() { return nullptr; }
+void cTextureList::ReleaseAll() {}
+
+// Cursors: the cursor code will keep the current cursor and draw it.
+bool cVorlCursor::s_HardwareCursor = true;
+int cVorlCursor::s_HideCount = 0;
+cVorlCursor* cVorlCursor::GetCurrent() { return nullptr; }
+void cVorlCursor::Activate(bool) {}
+void cVorlCursor::Draw() {}
+
+// Game input: the game's handlers will set the current one per game mode.
+cInputHandler* cInputHandler::s_Current = nullptr;
+cInputHandler* cInputHandler::GetCurrent() { return s_Current; }
+int16_t cInputHandler::OnKey(int16_t) { return 0; }
+int16_t cInputHandler::OnLeftDown(int16_t, int16_t) { return 0; }
+int16_t cInputHandler::OnRightDown(int16_t, int16_t) { return 0; }
+int16_t cInputHandler::OnLeftUp(int16_t, int16_t) { return 0; }
+int16_t cInputHandler::OnRightUp(int16_t, int16_t) { return 0; }
+int16_t cInputHandler::OnMiddleUp(int16_t, int16_t) { return 0; }
+int16_t cInputHandler::OnMiddleDown(int16_t, int16_t) { return 0; }
+int16_t cInputHandler::OnMouseMove(int16_t, int16_t) { return 0; }
+int16_t cInputHandler::OnMouseWheel(int16_t, int16_t, int16_t) { return 0; }
+
+// Strategic map: the mini-map will update itself per frame.
+StratMap* StratMap::GetInstance() {
+  static StratMap instance;
+  return &instance;
+}
+void StratMap::Tick() {}
+
+// Network: the peer will process its session's pending work.
+cDirectPlayPeer* cDirectPlayPeer::GetInstance() {
+  static cDirectPlayPeer instance;
+  return &instance;
+}
+void cDirectPlayPeer::Poll(int) {}
+
+// Cinematics: the cut-scene, media-clip and movie players will draw and take messages.
+bool StartCutScenes() { return true; }
+bool DrawCutScene() { return true; }
+bool StopCutScene() { return true; }
+bool IsCutScenePlaying() { return false; }
+bool CutSceneWindowMessage(HWND, UINT, WPARAM, LPARAM) { return false; }
+bool StartMediaClips() { return true; }
+void DrawMediaClips() {}
+void StopMediaClips() {}
+bool IsMediaClipShown() { return false; }
+bool MediaClipWindowMessage(HWND, UINT, WPARAM, LPARAM) { return false; }
+void DrawMovieFrame() {}
+bool MovieWindowMessage(HWND, UINT, WPARAM, LPARAM) { return false; }

@@ -1,0 +1,152 @@
+// What the application core, the root window and the widget base take from subsystems that
+// are not built yet. Each declaration uses the owning subsystem's own names; the bodies in
+// CoreNeeds.cpp are minimal stand-ins, and each owner replaces its part of this pair of files:
+//   the render device's state cache (EngineNoteAppliedModes);
+//   the game application (ORVMain, g_deferPresent, the start-up log);
+//   screens (cVorlMenu), profilers (ProfileSystem, QuickProfileSystem);
+//   fonts (cFontSystem), framework textures (cVorlTexture, cTextureList), cursors (cVorlCursor);
+//   the game's input handlers (cInputHandler), the strategic map (StratMap), the network peer
+//   (cDirectPlayPeer), and the cut-scene, media-clip and movie players.
+#pragma once
+
+#include <cstdint>
+
+#include "Platform/d3d9/D3D9.h"
+#include "Platform/win32/Win32Types.h"
+
+class cLogger;
+
+// --- Engine application object and render device --------------------------------------------
+// The display borrows the engine's window (Sys), Direct3D object, device and presentation
+// parameters (RenderDevice) and hands the messages it does not consume to the engine's window
+// handler. These read them where the engine keeps them.
+HWND EngineWindow();
+IDirect3D9* EngineDirect3D();
+IDirect3DDevice9* EngineDevice();
+const D3DPRESENT_PARAMETERS* EnginePresentParameters();
+int EngineDisplayMode();
+bool EngineWindowed();
+// SysAppBaseAR::window_proc, which ends in SysBase::window_proc.
+LRESULT EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The render device's state cache: the applied render and texture modes and the low four
+// bits of its flags word, which the framework's frame sets itself. The render device's state
+// cache is not built yet: a minimal body.
+void EngineNoteAppliedModes(int renderMode, int textureMode, int flagsLow);
+
+// --- Game application -----------------------------------------------------------------------
+class ORVMain {
+public:
+  static ORVMain* GetInstance();
+  void OnActivate();
+  void OnDeactivate();
+  // 0 when the game handles the close itself (the window procedure then swallows it).
+  int16_t Quit();
+
+  uint8_t m_moviePlaying = 0;  // a movie plays through the game's video player
+};
+// Set while the game's main loop presents the frame itself.
+extern bool g_deferPresent;
+// The start-up log "Startup.log".
+cLogger* StartupLog();
+
+// --- Screens and profilers ------------------------------------------------------------------
+class cVorlMenu {
+public:
+  static void TimerAll(uint32_t time);
+  static void UpdateAll(uint32_t time);
+  static void DrawAll(uint32_t time);
+  static bool AnyModal();
+};
+
+class ProfileSystem {
+public:
+  static void Begin(int index);
+  static void End(int index);
+  static void EndFrame();
+};
+
+class QuickProfileSystem {
+public:
+  static void EndFrame(uint32_t time);
+};
+
+// --- Fonts, textures, cursors ---------------------------------------------------------------
+class cFontSystem {
+public:
+  static cFontSystem* GetInstance();
+  static bool HasInstance();
+  bool IsLoaded() const { return m_Loaded; }
+  bool Load(const char* path);
+  void Unload();
+  void ReleaseFaces();
+  void RestoreFaces();
+  void FlushText();
+
+  bool m_Loaded = false;
+};
+
+class cVorlTexture {
+public:
+  void Release();
+};
+
+class cTextureList {
+public:
+  // The least recently drawn texture that holds device memory, or null.
+  static cVorlTexture* FindLeastRecentlyUsed();
+  static void ReleaseAll();
+};
+
+class cVorlCursor {
+public:
+  static cVorlCursor* GetCurrent();
+  void Activate(bool force);
+  void Draw();
+
+  static bool s_HardwareCursor;  // on; nothing changes it
+  static int s_HideCount;
+};
+
+// --- Game input, strategic map, network, cinematics -----------------------------------------
+class cInputHandler {
+public:
+  virtual ~cInputHandler() = default;
+  virtual int16_t OnKey(int16_t code);
+  virtual int16_t OnLeftDown(int16_t x, int16_t y);
+  virtual int16_t OnRightDown(int16_t x, int16_t y);
+  virtual int16_t OnLeftUp(int16_t x, int16_t y);
+  virtual int16_t OnRightUp(int16_t x, int16_t y);
+  virtual int16_t OnMiddleUp(int16_t x, int16_t y);
+  virtual int16_t OnMiddleDown(int16_t x, int16_t y);
+  virtual int16_t OnMouseMove(int16_t x, int16_t y);
+  virtual int16_t OnMouseWheel(int16_t x, int16_t y, int16_t delta);
+
+  // The handler of the current game mode, or null.
+  static cInputHandler* GetCurrent();
+  static cInputHandler* s_Current;
+};
+
+class StratMap {
+public:
+  static StratMap* GetInstance();
+  void Tick();
+};
+
+class cDirectPlayPeer {
+public:
+  static cDirectPlayPeer* GetInstance();
+  void Poll(int flags);
+};
+
+bool StartCutScenes();
+bool DrawCutScene();
+bool StopCutScene();
+bool IsCutScenePlaying();
+bool CutSceneWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool StartMediaClips();
+void DrawMediaClips();
+void StopMediaClips();
+bool IsMediaClipShown();
+bool MediaClipWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void DrawMovieFrame();
+bool MovieWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,171 @@
+// The `gl` backend of the Direct3D 9 layer: the null backend's rules, state and memory
+// copies, with every pixel drawn for real by OpenGL 3.3 core into the window's SDL
+// surface. Fixed-function state becomes GLSL programs generated from a key of that state
+// and kept, so frames after the first compile nothing.
+//
+// Surfaces whose contents live on the card (render targets, depth-stencil surfaces, the
+// swap chain, textures of the default and managed pools) carry a GL copy beside the memory
+// copy; each side knows when it is the newer, and a lock, a readback or a draw brings the
+// other side up to date first. Rendering goes into textures with memory's row order (top
+// row first); Present turns the picture over into the window, through the gamma ramp.
+//
+// When there is no window with an OpenGL surface (no display) or GL cannot start, the
+// Direct3D object of this backend makes a null device instead.
+#pragma once
+
+#include "Platform/d3d9/GlFormat.h"
+#include "Platform/d3d9/GlFunctions.h"
+#include "Platform/d3d9/GlProgramKey.h"
+#include "Platform/d3d9/NullD3D9.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Cursor;
+
+namespace d3d9gl {
+
+IDirect3D9* create_direct3d();
+
+class GlDevice;
+
+struct GlLevelState {
+  bool memory_newer = true;  // memory holds what GL has not seen (a new object starts so)
+  bool gl_newer = false;     // GL drew what memory has not read back
+  bool allocated = false;
+};
+
+// The GL copy of a texture (every face and level) or of a surface of its own.
+struct GlImage : d3d9null::BackendData {
+  GlDevice* owner = nullptr;
+  GLuint name = 0;
+  GLenum target = GL_TEXTURE_2D;
+  GlFormat format{};
+  D3DFORMAT d3d_format = D3DFMT_UNKNOWN;
+  UINT width = 0, height = 0, levels = 1, faces = 1;
+  std::vector<GlLevelState> state;  // face-major, as the surfaces
+  ~GlImage() override;
+};
+
+struct GlBuffer : d3d9null::BackendData {
+  GlDevice* owner = nullptr;
+  GLuint name = 0;
+  ~GlBuffer() override;
+};
+
+class GlDevice : public d3d9null::NullDevice {
+ public:
+  GlDevice(d3d9null::NullDirect3D* direct3d, const D3D9AdapterProfile& profile,
+           const D3DDEVICE_CREATION_PARAMETERS& params, SDL_Window* window, void* context, const GlFunctions& gl,
+           bool s3tc);
+  ~GlDevice() override;
+
+  // --- inspection, for tests ---
+  // GL programs compiled and linked since the device was made.
+  uint64_t program_compiles() const { return program_compiles_; }
+  size_t cached_programs() const { return programs_.size(); }
+  bool compressed_textures() const { return s3tc_; }
+
+  // --- for the GL copies ---
+  const GlFunctions& gl() const { return gl_; }
+  void make_current();
+  void forget_texture(GLuint name);
+
+  // --- IDirect3DDevice9, where GL does the work ---
+  HRESULT SetCursorProperties(UINT hot_spot_x, UINT hot_spot_y, IDirect3DSurface9* bitmap) override;
+  BOOL ShowCursor(BOOL show) override;
+  void SetGammaRamp(UINT swap_chain, DWORD flags, const D3DGAMMARAMP* ramp) override;
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index, UINT num_vertices,
+                               UINT start_index, UINT primitive_count) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride) override;
+  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT num_vertices, UINT primitive_count,
+                                 const void* indices, D3DFORMAT index_format, const void* vertices,
+                                 UINT stride) override;
+
+  void sync_memory(d3d9null::NullSurface* surface) override;
+  void memory_written(d3d9null::NullSurface* surface) override;
+
+ protected:
+  void apply_clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil,
+                   const RECT& area) override;
+  void apply_color_fill(d3d9null::NullSurface* surface, const RECT& rect, D3DCOLOR color) override;
+  bool apply_stretch(d3d9null::NullSurface* src, const RECT& s, d3d9null::NullSurface* dst, const RECT& d,
+                     D3DTEXTUREFILTERTYPE filter) override;
+  void apply_present() override;
+
+ private:
+  struct Program {
+    GLuint id = 0;
+    GLint wvp = -1, viewport = -1, tfactor = -1, constant = -1, alpharef = -1;
+  };
+  struct Attribute {
+    bool enabled = false;
+    UINT stream = 0;
+    UINT offset = 0;
+    GLint size = 0;
+    GLenum type = GL_FLOAT;
+    GLboolean normalized = GL_FALSE;
+  };
+  struct Layout {
+    Attribute attributes[kGlAttributeCount];
+    bool pretransformed = false;
+  };
+  // Where a draw's vertices come from: the bound streams, or the caller's memory.
+  struct Source {
+    const void* vertices = nullptr;  // user-pointer draws
+    size_t vertex_bytes = 0;
+    UINT stride = 0;
+  };
+
+  bool gl_backed(d3d9null::NullSurface* s) const;
+  GlImage* image_of(d3d9null::NullSurface* s, UINT* index, bool create);
+  d3d9null::NullSurface* surface_at(d3d9null::NullSurface* any_level, UINT index);
+  void upload(GlImage* image, UINT index, d3d9null::NullSurface* s);
+  // Brings GL's copy up to date before GL reads or writes it; false without a GL copy.
+  bool gl_current(d3d9null::NullSurface* s, GlImage** image = nullptr, UINT* index = nullptr);
+  void gl_wrote(d3d9null::NullSurface* s);
+  GLenum face_target(const GlImage* image, UINT index) const;
+  void attach(GLenum framebuffer, GLenum attachment, const GlImage* image, UINT index);
+  bool bind_targets();
+  GLuint buffer_of(d3d9null::NullBufferCore* b);
+  bool layout(Layout* out) const;
+  const Program* program_for(const GlProgramKey& key);
+  GLuint compile(const std::string& vertex, const std::string& fragment, bool count);
+  void apply_state();
+  void apply_sampler(UINT unit);
+  bool draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& source, bool indexed, UINT first,
+            GLint base_vertex, UINT start_index, GLenum index_type, const void* up_indices, size_t up_index_bytes);
+  void upload_gamma();
+
+  SDL_Window* window_;
+  void* context_;
+  GlFunctions gl_;
+  bool s3tc_;
+  GLuint vao_ = 0, up_vertices_ = 0, up_indices_ = 0;
+  GLuint draw_fbo_ = 0, read_fbo_ = 0, fill_fbo_ = 0;
+  GLuint samplers_[kGlStages] = {};
+  DWORD sampler_applied_[kGlStages][D3DSAMP_COUNT];
+  bool sampler_known_[kGlStages] = {};
+  GLuint white_2d_ = 0, white_cube_ = 0, gamma_texture_ = 0;
+  GLuint present_program_ = 0;
+  bool gamma_dirty_ = true;
+  int swap_interval_ = -2;
+  // What the draw framebuffer has attached, so unchanged targets are not attached again.
+  GLuint attached_color_ = 0, attached_depth_ = 0;
+  GLenum attached_color_target_ = 0;
+  GLint attached_color_level_ = -1;
+  std::unordered_map<std::string, Program> programs_;
+  uint64_t program_compiles_ = 0;
+  std::vector<BYTE> scratch_;
+  SDL_Cursor* cursor_ = nullptr;
+};
+
+// The GlDevice behind a device pointer; null for a device of another backend (or the null
+// device this backend falls back to).
+GlDevice* device_of(IDirect3DDevice9* device);
+
+}  // namespace d3d9gl

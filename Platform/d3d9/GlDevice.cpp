@@ -1,0 +1,1087 @@
+// The device of the OpenGL backend: the null device's rules and bookkeeping, with GL doing
+// the pixel work.
+#include "Platform/d3d9/D3D9Format.h"
+#include "Platform/d3d9/GlD3D9.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace d3d9gl {
+
+using d3d9null::NullBufferCore;
+using d3d9null::NullSurface;
+using d3d9null::NullTextureBase;
+
+namespace {
+
+void color_floats(D3DCOLOR c, float* out) {
+  out[0] = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
+  out[1] = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
+  out[2] = static_cast<float>(c & 0xFF) / 255.0f;
+  out[3] = static_cast<float>(c >> 24) / 255.0f;
+}
+
+float bits_float(DWORD d) {
+  float f;
+  std::memcpy(&f, &d, 4);
+  return f;
+}
+
+bool has_alpha(D3DFORMAT f) {
+  return !(f == D3DFMT_X8R8G8B8 || f == D3DFMT_X1R5G5B5 || f == D3DFMT_R5G6B5 || f == D3DFMT_X4R4G4B4 ||
+           f == D3DFMT_R8G8B8 || f == D3DFMT_X8B8G8R8 || f == D3DFMT_R3G3B2 || f == D3DFMT_L8);
+}
+
+GLenum compare_func(DWORD f) {
+  switch (f) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+  }
+}
+
+GLenum stencil_op(DWORD op) {
+  switch (op) {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+  }
+}
+
+GLenum blend_factor(DWORD b) {
+  switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
+    case D3DBLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+    default: return GL_ONE;
+  }
+}
+
+// The two "both" factors set source and destination together.
+void blend_pair(DWORD src, DWORD dst, GLenum* s, GLenum* d) {
+  if (src == D3DBLEND_BOTHSRCALPHA) {
+    *s = GL_SRC_ALPHA;
+    *d = GL_ONE_MINUS_SRC_ALPHA;
+  } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+    *s = GL_ONE_MINUS_SRC_ALPHA;
+    *d = GL_SRC_ALPHA;
+  } else {
+    *s = blend_factor(src);
+    *d = blend_factor(dst);
+  }
+}
+
+GLenum blend_op(DWORD op) {
+  switch (op) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+  }
+}
+
+GLenum address_mode(DWORD a) {
+  switch (a) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE: return GL_CLAMP_TO_EDGE;  // nearest GL 3.3 has
+    default: return GL_REPEAT;
+  }
+}
+
+GLenum primitive_mode(D3DPRIMITIVETYPE t) {
+  switch (t) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+  }
+}
+
+void multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) {
+  D3DMATRIX r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float s = 0.0f;
+      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+      r.m[i][j] = s;
+    }
+  *out = r;
+}
+
+// A declaration type as GL attribute parameters.
+bool decl_type(BYTE type, GLint* size, GLenum* gl_type, GLboolean* normalized) {
+  *normalized = GL_FALSE;
+  switch (type) {
+    case D3DDECLTYPE_FLOAT1: *size = 1; *gl_type = GL_FLOAT; return true;
+    case D3DDECLTYPE_FLOAT2: *size = 2; *gl_type = GL_FLOAT; return true;
+    case D3DDECLTYPE_FLOAT3: *size = 3; *gl_type = GL_FLOAT; return true;
+    case D3DDECLTYPE_FLOAT4: *size = 4; *gl_type = GL_FLOAT; return true;
+    case D3DDECLTYPE_D3DCOLOR: *size = GL_BGRA; *gl_type = GL_UNSIGNED_BYTE; *normalized = GL_TRUE; return true;
+    case D3DDECLTYPE_UBYTE4: *size = 4; *gl_type = GL_UNSIGNED_BYTE; return true;
+    case D3DDECLTYPE_SHORT2: *size = 2; *gl_type = GL_SHORT; return true;
+    case D3DDECLTYPE_SHORT4: *size = 4; *gl_type = GL_SHORT; return true;
+    case D3DDECLTYPE_UBYTE4N: *size = 4; *gl_type = GL_UNSIGNED_BYTE; *normalized = GL_TRUE; return true;
+    case D3DDECLTYPE_SHORT2N: *size = 2; *gl_type = GL_SHORT; *normalized = GL_TRUE; return true;
+    case D3DDECLTYPE_SHORT4N: *size = 4; *gl_type = GL_SHORT; *normalized = GL_TRUE; return true;
+    case D3DDECLTYPE_USHORT2N: *size = 2; *gl_type = GL_UNSIGNED_SHORT; *normalized = GL_TRUE; return true;
+    case D3DDECLTYPE_USHORT4N: *size = 4; *gl_type = GL_UNSIGNED_SHORT; *normalized = GL_TRUE; return true;
+    case D3DDECLTYPE_UDEC3: *size = 4; *gl_type = GL_UNSIGNED_INT_2_10_10_10_REV; return true;
+    case D3DDECLTYPE_DEC3N: *size = 4; *gl_type = GL_INT_2_10_10_10_REV; *normalized = GL_TRUE; return true;
+    case D3DDECLTYPE_FLOAT16_2: *size = 2; *gl_type = GL_HALF_FLOAT; return true;
+    case D3DDECLTYPE_FLOAT16_4: *size = 4; *gl_type = GL_HALF_FLOAT; return true;
+    default: return false;
+  }
+}
+
+const char kPresentVertex[] =
+    "#version 330 core\n"
+    "out vec2 v_uv;\n"
+    "void main() {\n"
+    "  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);\n"
+    "  v_uv = vec2((p.x + 1.0) * 0.5, 1.0 - (p.y + 1.0) * 0.5);\n"  // memory rows run down the window
+    "  gl_Position = vec4(p, 0.0, 1.0);\n"
+    "}\n";
+
+const char kPresentFragment[] =
+    "#version 330 core\n"
+    "in vec2 v_uv;\n"
+    "uniform sampler2D s_image;\n"
+    "uniform sampler2D s_gamma;\n"
+    "out vec4 o_color;\n"
+    "void main() {\n"
+    "  ivec3 i = ivec3(clamp(texture(s_image, v_uv).rgb, 0.0, 1.0) * 255.0 + 0.5);\n"
+    "  o_color = vec4(texelFetch(s_gamma, ivec2(i.r, 0), 0).r, texelFetch(s_gamma, ivec2(i.g, 0), 0).g,\n"
+    "                 texelFetch(s_gamma, ivec2(i.b, 0), 0).b, 1.0);\n"
+    "}\n";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// GL copies of resources
+
+GlImage::~GlImage() {
+  if (owner && name) {
+    owner->make_current();
+    owner->forget_texture(name);
+    owner->gl().glDeleteTextures(1, &name);
+  }
+}
+
+GlBuffer::~GlBuffer() {
+  if (owner && name) {
+    owner->make_current();
+    owner->gl().glDeleteBuffers(1, &name);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+GlDevice::GlDevice(d3d9null::NullDirect3D* direct3d, const D3D9AdapterProfile& profile,
+                   const D3DDEVICE_CREATION_PARAMETERS& params, SDL_Window* window, void* context,
+                   const GlFunctions& gl, bool s3tc)
+    : NullDevice(direct3d, profile, params), window_(window), context_(context), gl_(gl), s3tc_(s3tc) {
+  // The log would only grow with every draw of a real game.
+  set_log_limit(0);
+  make_current();
+  gl_.glGenVertexArrays(1, &vao_);
+  gl_.glBindVertexArray(vao_);
+  gl_.glGenBuffers(1, &up_vertices_);
+  gl_.glGenBuffers(1, &up_indices_);
+  gl_.glGenFramebuffers(1, &draw_fbo_);
+  gl_.glGenFramebuffers(1, &read_fbo_);
+  gl_.glGenFramebuffers(1, &fill_fbo_);
+  gl_.glGenSamplers(kGlStages, samplers_);
+  gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  // Direct3D's front faces wind clockwise on screen; with rows running down, that is GL's
+  // counter-clockwise.
+  gl_.glFrontFace(GL_CCW);
+
+  const BYTE white[4] = {255, 255, 255, 255};
+  gl_.glGenTextures(1, &white_2d_);
+  gl_.glBindTexture(GL_TEXTURE_2D, white_2d_);
+  gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, white);
+  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  gl_.glGenTextures(1, &white_cube_);
+  gl_.glBindTexture(GL_TEXTURE_CUBE_MAP, white_cube_);
+  for (GLenum f = 0; f < 6; ++f)
+    gl_.glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, white);
+  gl_.glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
+  gl_.glGenTextures(1, &gamma_texture_);
+  gl_.glBindTexture(GL_TEXTURE_2D, gamma_texture_);
+  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  present_program_ = compile(kPresentVertex, kPresentFragment, false);
+  if (present_program_) {
+    gl_.glUseProgram(present_program_);
+    gl_.glUniform1i(gl_.glGetUniformLocation(present_program_, "s_image"), 0);
+    gl_.glUniform1i(gl_.glGetUniformLocation(present_program_, "s_gamma"), 1);
+  }
+}
+
+GlDevice::~GlDevice() {
+  make_current();
+  // The GL copies go while the context still exists; the null device then frees the rest.
+  for (d3d9null::DeviceChild* child : children_) child->backend_data.reset();
+  for (auto& p : programs_) gl_.glDeleteProgram(p.second.id);
+  if (present_program_) gl_.glDeleteProgram(present_program_);
+  gl_.glDeleteTextures(1, &white_2d_);
+  gl_.glDeleteTextures(1, &white_cube_);
+  gl_.glDeleteTextures(1, &gamma_texture_);
+  gl_.glDeleteSamplers(kGlStages, samplers_);
+  gl_.glDeleteFramebuffers(1, &draw_fbo_);
+  gl_.glDeleteFramebuffers(1, &read_fbo_);
+  gl_.glDeleteFramebuffers(1, &fill_fbo_);
+  gl_.glDeleteBuffers(1, &up_vertices_);
+  gl_.glDeleteBuffers(1, &up_indices_);
+  gl_.glDeleteVertexArrays(1, &vao_);
+  if (cursor_) SDL_FreeCursor(cursor_);
+  SDL_GL_MakeCurrent(window_, nullptr);
+  SDL_GL_DeleteContext(context_);
+}
+
+void GlDevice::make_current() {
+  if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
+void GlDevice::forget_texture(GLuint name) {
+  (void)name;
+  // A deleted texture lives on while a framebuffer that is not bound holds it; let go of
+  // every attachment and attach afresh on the next draw.
+  for (GLuint fbo : {draw_fbo_, read_fbo_}) {
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  }
+  attached_color_ = attached_depth_ = 0;
+  attached_color_level_ = -1;
+}
+
+GLuint GlDevice::compile(const std::string& vertex, const std::string& fragment, bool count) {
+  auto stage = [this](GLenum kind, const std::string& text) -> GLuint {
+    GLuint s = gl_.glCreateShader(kind);
+    const char* src = text.c_str();
+    gl_.glShaderSource(s, 1, &src, nullptr);
+    gl_.glCompileShader(s);
+    GLint ok = 0;
+    gl_.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[1024] = {};
+      gl_.glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
+      std::fprintf(stderr, "d3d9 gl: shader does not compile: %s\n%s", log, text.c_str());
+      gl_.glDeleteShader(s);
+      return 0;
+    }
+    return s;
+  };
+  const GLuint vs = stage(GL_VERTEX_SHADER, vertex);
+  const GLuint fs = vs ? stage(GL_FRAGMENT_SHADER, fragment) : 0;
+  if (!fs) {
+    if (vs) gl_.glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint p = gl_.glCreateProgram();
+  gl_.glAttachShader(p, vs);
+  gl_.glAttachShader(p, fs);
+  gl_.glBindFragDataLocation(p, 0, "o_color");
+  gl_.glLinkProgram(p);
+  gl_.glDeleteShader(vs);
+  gl_.glDeleteShader(fs);
+  if (count) ++program_compiles_;
+  GLint ok = 0;
+  gl_.glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    gl_.glGetProgramInfoLog(p, sizeof(log) - 1, nullptr, log);
+    std::fprintf(stderr, "d3d9 gl: program does not link: %s\n", log);
+    gl_.glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// Surfaces: the GL copy and the memory copy
+
+bool GlDevice::gl_backed(NullSurface* s) const {
+  if (NullTextureBase* t = s->container()) return t->pool() == D3DPOOL_DEFAULT || t->pool() == D3DPOOL_MANAGED;
+  return (s->usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
+}
+
+NullSurface* GlDevice::surface_at(NullSurface* any_level, UINT index) {
+  NullTextureBase* t = any_level->container();
+  if (!t) return any_level;
+  return t->surface(index / t->levels(), index % t->levels());
+}
+
+GlImage* GlDevice::image_of(NullSurface* s, UINT* index, bool create) {
+  if (!gl_backed(s)) return nullptr;
+  NullTextureBase* t = s->container();
+  d3d9null::DeviceChild* holder = t ? static_cast<d3d9null::DeviceChild*>(t) : s;
+  *index = t ? s->face() * t->levels() + s->level() : 0;
+  if (holder->backend_data) return static_cast<GlImage*>(holder->backend_data.get());
+  if (!create) return nullptr;
+  GlImage* image = new (std::nothrow) GlImage;
+  if (!image) return nullptr;
+  image->owner = this;
+  image->d3d_format = s->format();
+  if (!gl_format_of(s->format(), s3tc_, &image->format)) {
+    delete image;
+    return nullptr;
+  }
+  image->width = t ? t->width() : s->width();
+  image->height = t ? t->height() : s->height();
+  image->levels = t ? t->levels() : 1;
+  image->faces = t ? t->faces() : 1;
+  image->target = image->faces == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+  image->state.resize(static_cast<size_t>(image->levels) * image->faces);
+  if (image->format.transfer == GlTransfer::Depth)
+    for (GlLevelState& l : image->state) l.memory_newer = false;  // depth lives in GL alone
+  gl_.glGenTextures(1, &image->name);
+  gl_.glBindTexture(image->target, image->name);
+  gl_.glTexParameteri(image->target, GL_TEXTURE_BASE_LEVEL, 0);
+  gl_.glTexParameteri(image->target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(image->levels - 1));
+  gl_.glTexParameteriv(image->target, GL_TEXTURE_SWIZZLE_RGBA, image->format.swizzle);
+  if (image->format.transfer != GlTransfer::Compressed) {
+    for (UINT f = 0; f < image->faces; ++f) {
+      for (UINT l = 0; l < image->levels; ++l) {
+        const GLenum target = image->faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + f : GL_TEXTURE_2D;
+        gl_.glTexImage2D(target, static_cast<GLint>(l), static_cast<GLint>(image->format.internal_format),
+                         static_cast<GLsizei>(d3d9_level_size(image->width, l)),
+                         static_cast<GLsizei>(d3d9_level_size(image->height, l)), 0, image->format.format,
+                         image->format.type, nullptr);
+        image->state[f * image->levels + l].allocated = true;
+      }
+    }
+  }
+  holder->backend_data.reset(image);
+  return image;
+}
+
+GLenum GlDevice::face_target(const GlImage* image, UINT index) const {
+  return image->faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + index / image->levels : GL_TEXTURE_2D;
+}
+
+void GlDevice::upload(GlImage* image, UINT index, NullSurface* s) {
+  gl_pack_level(s->format(), image->format, s->bits(), s->pitch(), s->width(), s->height(), &scratch_);
+  const GLenum target = face_target(image, index);
+  const GLint level = static_cast<GLint>(index % image->levels);
+  gl_.glBindTexture(image->target, image->name);
+  GlLevelState& st = image->state[index];
+  if (image->format.transfer == GlTransfer::Compressed) {
+    gl_.glCompressedTexImage2D(target, level, image->format.internal_format, static_cast<GLsizei>(s->width()),
+                               static_cast<GLsizei>(s->height()), 0, static_cast<GLsizei>(scratch_.size()),
+                               scratch_.data());
+  } else if (st.allocated) {
+    gl_.glTexSubImage2D(target, level, 0, 0, static_cast<GLsizei>(s->width()), static_cast<GLsizei>(s->height()),
+                        image->format.format, image->format.type, scratch_.data());
+  } else {
+    gl_.glTexImage2D(target, level, static_cast<GLint>(image->format.internal_format),
+                     static_cast<GLsizei>(s->width()), static_cast<GLsizei>(s->height()), 0, image->format.format,
+                     image->format.type, scratch_.data());
+  }
+  st.allocated = true;
+  st.memory_newer = false;
+}
+
+bool GlDevice::gl_current(NullSurface* s, GlImage** image_out, UINT* index_out) {
+  UINT index = 0;
+  GlImage* image = image_of(s, &index, true);
+  if (!image) return false;
+  if (image->state[index].memory_newer) upload(image, index, s);
+  if (image_out) *image_out = image;
+  if (index_out) *index_out = index;
+  return true;
+}
+
+void GlDevice::gl_wrote(NullSurface* s) {
+  UINT index = 0;
+  GlImage* image = image_of(s, &index, false);
+  if (!image || image->format.transfer == GlTransfer::Depth) return;
+  image->state[index].gl_newer = true;
+  image->state[index].memory_newer = false;
+}
+
+void GlDevice::sync_memory(NullSurface* s) {
+  UINT index = 0;
+  GlImage* image = image_of(s, &index, false);
+  if (!image || !image->state[index].gl_newer) return;
+  make_current();
+  attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, image, index);
+  gl_.glReadBuffer(GL_COLOR_ATTACHMENT0);
+  scratch_.resize(gl_packed_bytes(s->format(), image->format, s->width(), s->height()));
+  gl_.glReadPixels(0, 0, static_cast<GLsizei>(s->width()), static_cast<GLsizei>(s->height()), image->format.format,
+                   image->format.type, scratch_.data());
+  gl_unpack_level(s->format(), image->format, scratch_.data(), s->width(), s->height(), s->bits(), s->pitch());
+  image->state[index].gl_newer = false;
+}
+
+void GlDevice::memory_written(NullSurface* s) {
+  UINT index = 0;
+  GlImage* image = image_of(s, &index, false);
+  if (!image || image->format.transfer == GlTransfer::Depth) return;
+  image->state[index].memory_newer = true;
+  image->state[index].gl_newer = false;
+}
+
+void GlDevice::attach(GLenum framebuffer, GLenum attachment, const GlImage* image, UINT index) {
+  gl_.glBindFramebuffer(framebuffer, framebuffer == GL_DRAW_FRAMEBUFFER ? draw_fbo_ : read_fbo_);
+  if (framebuffer == GL_READ_FRAMEBUFFER) {
+    // The read framebuffer holds one thing at a time.
+    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  }
+  gl_.glFramebufferTexture2D(framebuffer, attachment, image ? face_target(image, index) : GL_TEXTURE_2D,
+                             image ? image->name : 0, image ? static_cast<GLint>(index % image->levels) : 0);
+}
+
+bool GlDevice::bind_targets() {
+  NullSurface* rt = render_targets_[0];
+  GlImage* colour = nullptr;
+  UINT ci = 0;
+  if (!rt || !gl_current(rt, &colour, &ci)) return false;
+  GlImage* depth = nullptr;
+  UINT di = 0;
+  if (depth_stencil_) gl_current(depth_stencil_, &depth, &di);
+  gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_);
+  const GLenum target = face_target(colour, ci);
+  const GLint level = static_cast<GLint>(ci % colour->levels);
+  if (attached_color_ != colour->name || attached_color_target_ != target || attached_color_level_ != level) {
+    gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, colour->name, level);
+    attached_color_ = colour->name;
+    attached_color_target_ = target;
+    attached_color_level_ = level;
+  }
+  const GLuint depth_name = depth ? depth->name : 0;
+  if (attached_depth_ != depth_name) {
+    gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth_name, 0);
+    attached_depth_ = depth_name;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Clear, ColorFill, StretchRect, Present
+
+void GlDevice::apply_clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil,
+                           const RECT& area) {
+  make_current();
+  if (!bind_targets()) return;
+  NullSurface* rt = render_targets_[0];
+  GLbitfield bits = 0;
+  if (flags & D3DCLEAR_TARGET) {
+    bits |= GL_COLOR_BUFFER_BIT;
+    // The colour as the target's format keeps it.
+    BYTE pixel[16] = {};
+    D3DCOLOR stored = color;
+    if (d3d9_encode_color(rt->format(), color, pixel)) d3d9_decode_color(rt->format(), pixel, &stored);
+    float c[4];
+    color_floats(stored, c);
+    if (!has_alpha(rt->format())) c[3] = 1.0f;
+    gl_.glClearColor(c[0], c[1], c[2], c[3]);
+    gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
+  if (depth_stencil_ && (flags & D3DCLEAR_ZBUFFER)) {
+    bits |= GL_DEPTH_BUFFER_BIT;
+    gl_.glClearDepth(z);
+    gl_.glDepthMask(GL_TRUE);
+  }
+  if (depth_stencil_ && (flags & D3DCLEAR_STENCIL)) {
+    bits |= GL_STENCIL_BUFFER_BIT;
+    gl_.glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    gl_.glStencilMask(0xFF);
+  }
+  gl_.glEnable(GL_SCISSOR_TEST);
+  const DWORD pieces = count ? count : 1;
+  for (DWORD i = 0; i < pieces; ++i) {
+    RECT r = area;
+    if (count) {
+      if (rects[i].x1 > r.left) r.left = rects[i].x1;
+      if (rects[i].y1 > r.top) r.top = rects[i].y1;
+      if (rects[i].x2 < r.right) r.right = rects[i].x2;
+      if (rects[i].y2 < r.bottom) r.bottom = rects[i].y2;
+    }
+    if (r.left >= r.right || r.top >= r.bottom) continue;
+    gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    gl_.glClear(bits);
+  }
+  if (flags & D3DCLEAR_TARGET) gl_wrote(rt);
+}
+
+void GlDevice::apply_color_fill(NullSurface* s, const RECT& r, D3DCOLOR color) {
+  make_current();
+  GlImage* image = nullptr;
+  UINT index = 0;
+  if (!gl_current(s, &image, &index) || image->format.transfer == GlTransfer::Compressed) {
+    sync_memory(s);
+    NullDevice::apply_color_fill(s, r, color);
+    memory_written(s);
+    return;
+  }
+  BYTE pixel[16] = {};
+  D3DCOLOR stored = color;
+  if (d3d9_encode_color(s->format(), color, pixel)) d3d9_decode_color(s->format(), pixel, &stored);
+  float c[4];
+  color_floats(stored, c);
+  gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fill_fbo_);
+  gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face_target(image, index), image->name,
+                             static_cast<GLint>(index % image->levels));
+  gl_.glEnable(GL_SCISSOR_TEST);
+  gl_.glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl_.glClearColor(c[0], c[1], c[2], c[3]);
+  gl_.glClear(GL_COLOR_BUFFER_BIT);
+  gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  gl_wrote(s);
+}
+
+bool GlDevice::apply_stretch(NullSurface* src, const RECT& s, NullSurface* dst, const RECT& d,
+                             D3DTEXTUREFILTERTYPE filter) {
+  make_current();
+  GlImage *from = nullptr, *to = nullptr;
+  UINT fi = 0, ti = 0;
+  const bool gpu = gl_backed(src) && gl_backed(dst) && gl_current(src, &from, &fi) && gl_current(dst, &to, &ti) &&
+                   from->format.transfer != GlTransfer::Compressed && to->format.transfer != GlTransfer::Compressed;
+  if (!gpu) {
+    sync_memory(src);
+    sync_memory(dst);
+    if (!NullDevice::apply_stretch(src, s, dst, d, filter)) return false;
+    memory_written(dst);
+    return true;
+  }
+  const bool depth = from->format.transfer == GlTransfer::Depth;
+  const GLenum attachment = depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
+  attach(GL_READ_FRAMEBUFFER, attachment, from, fi);
+  gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fill_fbo_);
+  gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, face_target(to, ti), to->name,
+                             static_cast<GLint>(ti % to->levels));
+  gl_.glDisable(GL_SCISSOR_TEST);
+  gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl_.glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,
+                        depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
+                        (filter == D3DTEXF_LINEAR && !depth) ? GL_LINEAR : GL_NEAREST);
+  gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+  gl_wrote(dst);
+  return true;
+}
+
+void GlDevice::upload_gamma() {
+  WORD rows[256 * 3];
+  for (int i = 0; i < 256; ++i) {
+    rows[i * 3] = gamma_.red[i];
+    rows[i * 3 + 1] = gamma_.green[i];
+    rows[i * 3 + 2] = gamma_.blue[i];
+  }
+  gl_.glBindTexture(GL_TEXTURE_2D, gamma_texture_);
+  gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, rows);
+  gamma_dirty_ = false;
+}
+
+void GlDevice::SetGammaRamp(UINT swap_chain, DWORD flags, const D3DGAMMARAMP* ramp) {
+  NullDevice::SetGammaRamp(swap_chain, flags, ramp);
+  gamma_dirty_ = true;
+}
+
+void GlDevice::apply_present() {
+  if (back_.empty() || !front_) return;
+  make_current();
+  const int interval = present_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
+  if (interval != swap_interval_) {
+    SDL_GL_SetSwapInterval(interval);  // a driver without the choice keeps its own
+    swap_interval_ = interval;
+  }
+  GlImage* image = nullptr;
+  UINT index = 0;
+  if (gl_current(back_[0].get(), &image, &index) && present_program_) {
+    if (gamma_dirty_) upload_gamma();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl_.glViewport(0, 0, w, h);
+    gl_.glDisable(GL_SCISSOR_TEST);
+    gl_.glDisable(GL_BLEND);
+    gl_.glDisable(GL_DEPTH_TEST);
+    gl_.glDisable(GL_STENCIL_TEST);
+    gl_.glDisable(GL_CULL_FACE);
+    gl_.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.glUseProgram(present_program_);
+    gl_.glActiveTexture(GL_TEXTURE0);
+    gl_.glBindTexture(GL_TEXTURE_2D, image->name);
+    gl_.glBindSampler(0, 0);
+    const bool same = static_cast<UINT>(w) == back_[0]->width() && static_cast<UINT>(h) == back_[0]->height();
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, same ? GL_NEAREST : GL_LINEAR);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, same ? GL_NEAREST : GL_LINEAR);
+    gl_.glActiveTexture(GL_TEXTURE1);
+    gl_.glBindTexture(GL_TEXTURE_2D, gamma_texture_);
+    gl_.glBindSampler(1, 0);
+    gl_.glBindVertexArray(vao_);
+    for (GLuint a = 0; a < kGlAttributeCount; ++a) gl_.glDisableVertexAttribArray(a);
+    gl_.glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl_.glActiveTexture(GL_TEXTURE0);
+    SDL_GL_SwapWindow(window_);
+  }
+  // The front buffer keeps what was shown, for screenshots.
+  if (present_.SwapEffect == D3DSWAPEFFECT_COPY) {
+    GlImage *from = nullptr, *to = nullptr;
+    UINT fi = 0, ti = 0;
+    if (gl_current(back_[0].get(), &from, &fi) && gl_current(front_.get(), &to, &ti)) {
+      attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from, fi);
+      gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fill_fbo_);
+      gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, to->name, 0);
+      const GLint w = static_cast<GLint>(front_->width()), h = static_cast<GLint>(front_->height());
+      gl_.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+      gl_wrote(front_.get());
+    }
+  } else {
+    // Flip: the GL copies go round with the memory copies.
+    NullDevice::apply_present();
+    front_->backend_data.swap(back_[0]->backend_data);
+    for (size_t i = 0; i + 1 < back_.size(); ++i) back_[i]->backend_data.swap(back_[i + 1]->backend_data);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Cursor
+
+HRESULT GlDevice::SetCursorProperties(UINT hot_spot_x, UINT hot_spot_y, IDirect3DSurface9* bitmap) {
+  const HRESULT hr = NullDevice::SetCursorProperties(hot_spot_x, hot_spot_y, bitmap);
+  if (FAILED(hr)) return hr;
+  const int w = static_cast<int>(cursor_width_);
+  const int h = w ? static_cast<int>(cursor_image_.size() / cursor_width_) : 0;
+  SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(cursor_image_.data(), w, h, 32, w * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+  if (image) {
+    SDL_Cursor* cursor = SDL_CreateColorCursor(image, static_cast<int>(hot_spot_x), static_cast<int>(hot_spot_y));
+    SDL_FreeSurface(image);
+    if (cursor) {
+      SDL_SetCursor(cursor);
+      if (cursor_) SDL_FreeCursor(cursor_);
+      cursor_ = cursor;
+    }
+  }
+  return D3D_OK;
+}
+
+BOOL GlDevice::ShowCursor(BOOL show) {
+  const BOOL previous = NullDevice::ShowCursor(show);
+  SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  return previous;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+GLuint GlDevice::buffer_of(NullBufferCore* b) {
+  GlBuffer* data = static_cast<GlBuffer*>(b->backend_data.get());
+  UINT first = 0, end = 0;
+  bool fresh = false;
+  const GLenum usage = (b->usage() & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+  if (!data) {
+    data = new (std::nothrow) GlBuffer;
+    if (!data) return 0;
+    data->owner = this;
+    gl_.glGenBuffers(1, &data->name);
+    gl_.glBindBuffer(GL_COPY_WRITE_BUFFER, data->name);
+    gl_.glBufferData(GL_COPY_WRITE_BUFFER, b->length(), b->data(), usage);
+    b->take_written(&first, &end, &fresh);
+    b->backend_data.reset(data);
+    return data->name;
+  }
+  if (b->take_written(&first, &end, &fresh)) {
+    gl_.glBindBuffer(GL_COPY_WRITE_BUFFER, data->name);
+    // A discarding lock gives GL fresh storage too, so draws in flight keep theirs.
+    if (fresh) gl_.glBufferData(GL_COPY_WRITE_BUFFER, b->length(), nullptr, usage);
+    if (end > first) gl_.glBufferSubData(GL_COPY_WRITE_BUFFER, first, end - first, b->data() + first);
+  }
+  return data->name;
+}
+
+bool GlDevice::layout(Layout* out) const {
+  *out = Layout();
+  if (declaration_) {
+    for (const D3DVERTEXELEMENT9& e : declaration_->elements()) {
+      int slot = -1;
+      switch (e.Usage) {
+        case D3DDECLUSAGE_POSITION:
+        case D3DDECLUSAGE_POSITIONT:
+          if (e.UsageIndex == 0) slot = kGlPosition;
+          if (e.Usage == D3DDECLUSAGE_POSITIONT) out->pretransformed = true;
+          break;
+        case D3DDECLUSAGE_BLENDWEIGHT: slot = kGlBlendWeight; break;
+        case D3DDECLUSAGE_NORMAL: if (e.UsageIndex == 0) slot = kGlNormal;
+          break;
+        case D3DDECLUSAGE_PSIZE: slot = kGlPointSize; break;
+        case D3DDECLUSAGE_COLOR: if (e.UsageIndex < 2) slot = e.UsageIndex == 0 ? kGlDiffuse : kGlSpecular;
+          break;
+        case D3DDECLUSAGE_TEXCOORD: slot = e.UsageIndex < 8 ? kGlTexCoord0 + e.UsageIndex : -1; break;
+        default: break;
+      }
+      if (slot < 0) continue;
+      Attribute& a = out->attributes[slot];
+      if (!decl_type(e.Type, &a.size, &a.type, &a.normalized)) continue;
+      a.enabled = true;
+      a.stream = e.Stream;
+      a.offset = e.Offset;
+    }
+    return out->attributes[kGlPosition].enabled;
+  }
+  const DWORD fvf = state_.fvf;
+  UINT offset = 0;
+  auto add = [&](unsigned slot, GLint size, GLenum type, GLboolean normalized, UINT bytes) {
+    Attribute& a = out->attributes[slot];
+    a.enabled = true;
+    a.offset = offset;
+    a.size = size;
+    a.type = type;
+    a.normalized = normalized;
+    offset += bytes;
+  };
+  const DWORD position = fvf & D3DFVF_POSITION_MASK;
+  if (position == D3DFVF_XYZRHW) {
+    add(kGlPosition, 4, GL_FLOAT, GL_FALSE, 16);
+    out->pretransformed = true;
+  } else if (position == D3DFVF_XYZW) {
+    add(kGlPosition, 4, GL_FLOAT, GL_FALSE, 16);
+  } else if (position == D3DFVF_XYZ) {
+    add(kGlPosition, 3, GL_FLOAT, GL_FALSE, 12);
+  } else if (position >= D3DFVF_XYZB1 && position <= D3DFVF_XYZB5) {
+    add(kGlPosition, 3, GL_FLOAT, GL_FALSE, 12);
+    const UINT betas = (position - D3DFVF_XYZ) / 2;
+    add(kGlBlendWeight, static_cast<GLint>(betas < 4 ? betas : 4), GL_FLOAT, GL_FALSE, betas * 4);
+  } else {
+    return false;
+  }
+  if (fvf & D3DFVF_NORMAL) add(kGlNormal, 3, GL_FLOAT, GL_FALSE, 12);
+  if (fvf & D3DFVF_PSIZE) add(kGlPointSize, 1, GL_FLOAT, GL_FALSE, 4);
+  if (fvf & D3DFVF_DIFFUSE) add(kGlDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+  if (fvf & D3DFVF_SPECULAR) add(kGlSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+  const UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+  for (UINT i = 0; i < sets && i < 8; ++i) {
+    static const GLint kSizes[4] = {2, 3, 4, 1};
+    const GLint size = kSizes[(fvf >> (16 + i * 2)) & 3];
+    add(kGlTexCoord0 + i, size, GL_FLOAT, GL_FALSE, static_cast<UINT>(size) * 4);
+  }
+  return true;
+}
+
+const GlDevice::Program* GlDevice::program_for(const GlProgramKey& key) {
+  std::string bytes = gl_key_bytes(key);
+  auto it = programs_.find(bytes);
+  if (it != programs_.end()) return it->second.id ? &it->second : nullptr;
+  Program p;
+  p.id = compile(gl_vertex_source(key), gl_fragment_source(key), true);
+  if (p.id) {
+    p.wvp = gl_.glGetUniformLocation(p.id, "u_wvp");
+    p.viewport = gl_.glGetUniformLocation(p.id, "u_viewport");
+    p.tfactor = gl_.glGetUniformLocation(p.id, "u_tfactor");
+    p.constant = gl_.glGetUniformLocation(p.id, "u_constant");
+    p.alpharef = gl_.glGetUniformLocation(p.id, "u_alpharef");
+    gl_.glUseProgram(p.id);
+    for (unsigned i = 0; i < key.stage_count; ++i) {
+      const std::string name = "s" + std::to_string(i);
+      gl_.glUniform1i(gl_.glGetUniformLocation(p.id, name.c_str()), static_cast<GLint>(i));
+    }
+  }
+  // A program that failed is kept as failed, so it is not compiled again every draw.
+  auto placed = programs_.emplace(std::move(bytes), p).first;
+  return placed->second.id ? &placed->second : nullptr;
+}
+
+void GlDevice::apply_sampler(UINT unit) {
+  const DWORD* s = state_.sampler[unit];
+  DWORD* applied = sampler_applied_[unit];
+  if (sampler_known_[unit] && std::memcmp(s, applied, sizeof(DWORD) * D3DSAMP_COUNT) == 0) return;
+  const GLuint id = samplers_[unit];
+  gl_.glSamplerParameteri(id, GL_TEXTURE_WRAP_S, static_cast<GLint>(address_mode(s[D3DSAMP_ADDRESSU])));
+  gl_.glSamplerParameteri(id, GL_TEXTURE_WRAP_T, static_cast<GLint>(address_mode(s[D3DSAMP_ADDRESSV])));
+  gl_.glSamplerParameteri(id, GL_TEXTURE_WRAP_R, static_cast<GLint>(address_mode(s[D3DSAMP_ADDRESSW])));
+  float border[4];
+  color_floats(s[D3DSAMP_BORDERCOLOR], border);
+  gl_.glSamplerParameterfv(id, GL_TEXTURE_BORDER_COLOR, border);
+  const bool mag_linear = s[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
+  const bool min_linear = s[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+  GLenum min = min_linear ? GL_LINEAR : GL_NEAREST;
+  if (s[D3DSAMP_MIPFILTER] == D3DTEXF_POINT)
+    min = min_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  else if (s[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR)
+    min = min_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  gl_.glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
+  gl_.glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
+  gl_.glSamplerParameterf(id, GL_TEXTURE_LOD_BIAS, bits_float(s[D3DSAMP_MIPMAPLODBIAS]));
+  gl_.glSamplerParameterf(id, GL_TEXTURE_MIN_LOD, static_cast<float>(s[D3DSAMP_MAXMIPLEVEL]));
+  std::memcpy(applied, s, sizeof(DWORD) * D3DSAMP_COUNT);
+  sampler_known_[unit] = true;
+}
+
+void GlDevice::apply_state() {
+  const DWORD* r = state_.render;
+  const D3DVIEWPORT9& vp = state_.viewport;
+  gl_.glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
+                 static_cast<GLsizei>(vp.Height));
+  gl_.glDepthRange(vp.MinZ, vp.MaxZ);
+  if (r[D3DRS_SCISSORTESTENABLE]) {
+    const RECT& s = state_.scissor;
+    gl_.glEnable(GL_SCISSOR_TEST);
+    gl_.glScissor(s.left, s.top, s.right > s.left ? s.right - s.left : 0, s.bottom > s.top ? s.bottom - s.top : 0);
+  } else {
+    gl_.glDisable(GL_SCISSOR_TEST);
+  }
+  if (r[D3DRS_CULLMODE] == D3DCULL_CW || r[D3DRS_CULLMODE] == D3DCULL_CCW) {
+    gl_.glEnable(GL_CULL_FACE);
+    gl_.glCullFace(r[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_BACK : GL_FRONT);
+  } else {
+    gl_.glDisable(GL_CULL_FACE);
+  }
+  gl_.glPolygonMode(GL_FRONT_AND_BACK, r[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
+                                       : r[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                                                                : GL_FILL);
+  const bool ds = depth_stencil_ != nullptr;
+  if (ds && r[D3DRS_ZENABLE] != D3DZB_FALSE) {
+    gl_.glEnable(GL_DEPTH_TEST);
+    gl_.glDepthFunc(compare_func(r[D3DRS_ZFUNC]));
+    gl_.glDepthMask(r[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  } else {
+    gl_.glDisable(GL_DEPTH_TEST);
+  }
+  if (ds && r[D3DRS_STENCILENABLE]) {
+    gl_.glEnable(GL_STENCIL_TEST);
+    const GLint ref = static_cast<GLint>(r[D3DRS_STENCILREF] & 0xFF);
+    const GLuint mask = r[D3DRS_STENCILMASK] & 0xFF;
+    gl_.glStencilMask(r[D3DRS_STENCILWRITEMASK] & 0xFF);
+    gl_.glStencilFuncSeparate(GL_FRONT, compare_func(r[D3DRS_STENCILFUNC]), ref, mask);
+    gl_.glStencilOpSeparate(GL_FRONT, stencil_op(r[D3DRS_STENCILFAIL]), stencil_op(r[D3DRS_STENCILZFAIL]),
+                            stencil_op(r[D3DRS_STENCILPASS]));
+    // Two-sided mode gives the counter-clockwise faces (GL's back faces) their own test.
+    const bool two = r[D3DRS_TWOSIDEDSTENCILMODE] != 0;
+    gl_.glStencilFuncSeparate(GL_BACK, compare_func(r[two ? D3DRS_CCW_STENCILFUNC : D3DRS_STENCILFUNC]), ref, mask);
+    gl_.glStencilOpSeparate(GL_BACK, stencil_op(r[two ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL]),
+                            stencil_op(r[two ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL]),
+                            stencil_op(r[two ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS]));
+  } else {
+    gl_.glDisable(GL_STENCIL_TEST);
+  }
+  if (r[D3DRS_ALPHABLENDENABLE]) {
+    gl_.glEnable(GL_BLEND);
+    GLenum src, dst, src_a, dst_a;
+    blend_pair(r[D3DRS_SRCBLEND], r[D3DRS_DESTBLEND], &src, &dst);
+    GLenum op = blend_op(r[D3DRS_BLENDOP]), op_a = op;
+    if (r[D3DRS_SEPARATEALPHABLENDENABLE]) {
+      blend_pair(r[D3DRS_SRCBLENDALPHA], r[D3DRS_DESTBLENDALPHA], &src_a, &dst_a);
+      op_a = blend_op(r[D3DRS_BLENDOPALPHA]);
+    } else {
+      src_a = src;
+      dst_a = dst;
+    }
+    gl_.glBlendFuncSeparate(src, dst, src_a, dst_a);
+    gl_.glBlendEquationSeparate(op, op_a);
+    float f[4];
+    color_floats(r[D3DRS_BLENDFACTOR], f);
+    gl_.glBlendColor(f[0], f[1], f[2], f[3]);
+  } else {
+    gl_.glDisable(GL_BLEND);
+  }
+  const DWORD m = r[D3DRS_COLORWRITEENABLE];
+  const bool alpha = has_alpha(render_targets_[0]->format());
+  gl_.glColorMask((m & D3DCOLORWRITEENABLE_RED) ? GL_TRUE : GL_FALSE, (m & D3DCOLORWRITEENABLE_GREEN) ? GL_TRUE : GL_FALSE,
+                  (m & D3DCOLORWRITEENABLE_BLUE) ? GL_TRUE : GL_FALSE,
+                  (alpha && (m & D3DCOLORWRITEENABLE_ALPHA)) ? GL_TRUE : GL_FALSE);
+  const float bias = bits_float(r[D3DRS_DEPTHBIAS]), slope = bits_float(r[D3DRS_SLOPESCALEDEPTHBIAS]);
+  if (bias != 0.0f || slope != 0.0f) {
+    // Direct3D's bias is in depth units; GL's in steps of a 24-bit buffer.
+    gl_.glEnable(GL_POLYGON_OFFSET_FILL);
+    gl_.glPolygonOffset(slope, bias * 16777215.0f);
+  } else {
+    gl_.glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+}
+
+bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& source, bool indexed, UINT first,
+                    GLint base_vertex, UINT start_index, GLenum index_type, const void* up_indices,
+                    size_t up_index_bytes) {
+  // Vertex and pixel shader programs are drawn by the shader layer when it comes; until
+  // then such draws are checked and counted but leave no pixels.
+  if (vertex_shader_ || pixel_shader_) return false;
+  const UINT count = d3d9_vertex_count(type, primitive_count);
+  if (count == 0) return false;
+  make_current();
+  Layout lay;
+  if (!layout(&lay) || !bind_targets()) return false;
+
+  bool bound[kGlStages] = {}, cube[kGlStages] = {};
+  for (unsigned i = 0; i < kGlStages; ++i) {
+    bound[i] = textures_[i] != nullptr;
+    cube[i] = bound[i] && textures_[i]->faces() == 6;
+  }
+  GlProgramKey key;
+  gl_make_program_key(state_.render, state_.stage, lay.pretransformed, bound, cube, &key);
+  const Program* program = program_for(key);
+  if (!program) return false;
+
+  for (unsigned i = 0; i < key.stage_count; ++i) {
+    gl_.glActiveTexture(GL_TEXTURE0 + i);
+    NullTextureBase* t = textures_[i];
+    GlImage* image = nullptr;
+    UINT index = 0;
+    if (t) {
+      // Every level the sampler may read is brought up to date.
+      for (UINT f = 0; f < t->faces(); ++f)
+        for (UINT l = 0; l < t->levels(); ++l) gl_current(t->surface(f, l), &image, &index);
+    }
+    if (image) {
+      gl_.glBindTexture(image->target, image->name);
+    } else {
+      gl_.glBindTexture(cube[i] ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, cube[i] ? white_cube_ : white_2d_);
+    }
+    apply_sampler(i);
+    gl_.glBindSampler(i, samplers_[i]);
+  }
+  gl_.glActiveTexture(GL_TEXTURE0);
+
+  gl_.glUseProgram(program->id);
+  D3DMATRIX wv, wvp;
+  multiply(state_.world[0], state_.view, &wv);
+  multiply(wv, state_.projection, &wvp);
+  gl_.glUniformMatrix4fv(program->wvp, 1, GL_FALSE, &wvp.m[0][0]);
+  const D3DVIEWPORT9& vp = state_.viewport;
+  gl_.glUniform4f(program->viewport, static_cast<float>(vp.X), static_cast<float>(vp.Y),
+                  static_cast<float>(vp.Width ? vp.Width : 1), static_cast<float>(vp.Height ? vp.Height : 1));
+  float tf[4];
+  color_floats(state_.render[D3DRS_TEXTUREFACTOR], tf);
+  gl_.glUniform4fv(program->tfactor, 1, tf);
+  float constants[kGlStages * 4];
+  for (unsigned i = 0; i < kGlStages; ++i) color_floats(state_.stage[i][D3DTSS_CONSTANT], constants + i * 4);
+  gl_.glUniform4fv(program->constant, kGlStages, constants);
+  gl_.glUniform1f(program->alpharef, static_cast<float>(state_.render[D3DRS_ALPHAREF] & 0xFF));
+  apply_state();
+
+  gl_.glBindVertexArray(vao_);
+  GLuint stream_names[16] = {};
+  if (source.vertices) {
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, up_vertices_);
+    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(source.vertex_bytes), source.vertices, GL_STREAM_DRAW);
+  }
+  for (unsigned slot = 0; slot < kGlAttributeCount; ++slot) {
+    const Attribute& a = lay.attributes[slot];
+    if (!a.enabled) {
+      gl_.glDisableVertexAttribArray(slot);
+      if (slot == kGlDiffuse) gl_.glVertexAttrib4f(slot, 1.0f, 1.0f, 1.0f, 1.0f);
+      else if (slot == kGlSpecular) gl_.glVertexAttrib4f(slot, 0.0f, 0.0f, 0.0f, 0.0f);
+      else gl_.glVertexAttrib4f(slot, 0.0f, 0.0f, 0.0f, 1.0f);
+      continue;
+    }
+    size_t base = 0;
+    UINT stride = 0;
+    if (source.vertices) {
+      stride = source.stride;
+    } else {
+      d3d9null::StreamBinding& s = streams_[a.stream];
+      if (!s.buffer) return false;
+      if (!stream_names[a.stream]) stream_names[a.stream] = buffer_of(s.buffer);
+      gl_.glBindBuffer(GL_ARRAY_BUFFER, stream_names[a.stream]);
+      base = s.offset;
+      stride = s.stride;
+    }
+    gl_.glEnableVertexAttribArray(slot);
+    gl_.glVertexAttribPointer(slot, a.size, a.type, a.normalized, static_cast<GLsizei>(stride),
+                              reinterpret_cast<const void*>(base + a.offset));
+  }
+
+  const GLenum mode = primitive_mode(type);
+  if (!indexed) {
+    gl_.glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
+  } else if (up_indices) {
+    gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, up_indices_);
+    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(up_index_bytes), up_indices, GL_STREAM_DRAW);
+    gl_.glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), index_type, nullptr, 0);
+  } else {
+    gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer_of(indices_));
+    const size_t size = index_type == GL_UNSIGNED_INT ? 4 : 2;
+    gl_.glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), index_type,
+                                 reinterpret_cast<const void*>(start_index * size), base_vertex);
+  }
+  gl_wrote(render_targets_[0]);
+  return true;
+}
+
+HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) {
+  const HRESULT hr = NullDevice::DrawPrimitive(type, start_vertex, primitive_count);
+  if (SUCCEEDED(hr)) draw(type, primitive_count, Source(), false, start_vertex, 0, 0, 0, nullptr, 0);
+  return hr;
+}
+
+HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index, UINT num_vertices,
+                                       UINT start_index, UINT primitive_count) {
+  const HRESULT hr =
+      NullDevice::DrawIndexedPrimitive(type, base_vertex, min_index, num_vertices, start_index, primitive_count);
+  if (SUCCEEDED(hr))
+    draw(type, primitive_count, Source(), true, 0, base_vertex, start_index,
+         indices_->format() == D3DFMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr, 0);
+  return hr;
+}
+
+HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride) {
+  const HRESULT hr = NullDevice::DrawPrimitiveUP(type, primitive_count, vertices, stride);
+  if (SUCCEEDED(hr)) {
+    Source source;
+    source.vertices = vertices;
+    source.stride = stride;
+    source.vertex_bytes = static_cast<size_t>(d3d9_vertex_count(type, primitive_count)) * stride;
+    draw(type, primitive_count, source, false, 0, 0, 0, 0, nullptr, 0);
+  }
+  return hr;
+}
+
+HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT num_vertices,
+                                         UINT primitive_count, const void* indices, D3DFORMAT index_format,
+                                         const void* vertices, UINT stride) {
+  const HRESULT hr = NullDevice::DrawIndexedPrimitiveUP(type, min_index, num_vertices, primitive_count, indices,
+                                                        index_format, vertices, stride);
+  if (SUCCEEDED(hr)) {
+    Source source;
+    source.vertices = vertices;
+    source.stride = stride;
+    // Indices were checked to fall below min_index + num_vertices.
+    source.vertex_bytes = (static_cast<size_t>(min_index) + num_vertices) * stride;
+    const size_t size = index_format == D3DFMT_INDEX32 ? 4 : 2;
+    draw(type, primitive_count, source, true, 0, 0, 0,
+         index_format == D3DFMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices,
+         size * d3d9_vertex_count(type, primitive_count));
+  }
+  return hr;
+}
+
+GlDevice* device_of(IDirect3DDevice9* device) { return dynamic_cast<GlDevice*>(device); }
+
+}  // namespace d3d9gl

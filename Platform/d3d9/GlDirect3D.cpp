@@ -1,0 +1,65 @@
+// The Direct3D object of the OpenGL backend: the shared adapter, and devices that draw
+// through GL into the window's SDL surface, or null devices where there is none.
+#include "Platform/d3d9/GlD3D9.h"
+#include "Platform/win32/Win32Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+namespace d3d9gl {
+
+namespace {
+
+class GlDirect3D : public d3d9null::NullDirect3D {
+ public:
+  explicit GlDirect3D(const D3D9AdapterProfile& profile) : NullDirect3D(profile) {}
+
+ protected:
+  d3d9null::NullDevice* make_device(const D3DDEVICE_CREATION_PARAMETERS& creation,
+                                    const D3DPRESENT_PARAMETERS& parameters) override {
+    HWND hwnd = parameters.hDeviceWindow ? parameters.hDeviceWindow : creation.hFocusWindow;
+    SDL_Window* window = hwnd ? win32::GetSdlWindow(hwnd) : nullptr;
+    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+      return NullDirect3D::make_device(creation, parameters);  // no display: nothing to draw on
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+      std::fprintf(stderr, "d3d9 gl: no OpenGL 3.3 context (%s); drawing nothing\n", SDL_GetError());
+      return NullDirect3D::make_device(creation, parameters);
+    }
+    GlFunctions gl;
+    const char* missing = "";
+    if (!gl.load(&missing)) {
+      std::fprintf(stderr, "d3d9 gl: the driver lacks %s; drawing nothing\n", missing);
+      SDL_GL_MakeCurrent(window, nullptr);
+      SDL_GL_DeleteContext(context);
+      return NullDirect3D::make_device(creation, parameters);
+    }
+    // The card's answers, narrowed where this driver offers less.
+    D3D9AdapterProfile narrowed = profile();
+    GLint max_size = 0;
+    gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    if (max_size > 0) {
+      narrowed.caps.MaxTextureWidth = std::min<DWORD>(narrowed.caps.MaxTextureWidth, static_cast<DWORD>(max_size));
+      narrowed.caps.MaxTextureHeight = std::min<DWORD>(narrowed.caps.MaxTextureHeight, static_cast<DWORD>(max_size));
+    }
+    const bool s3tc = gl.has_extension("GL_EXT_texture_compression_s3tc");
+    GlDevice* device = new (std::nothrow) GlDevice(this, narrowed, creation, window, context, gl, s3tc);
+    if (!device) {
+      SDL_GL_MakeCurrent(window, nullptr);
+      SDL_GL_DeleteContext(context);
+    }
+    return device;
+  }
+};
+
+}  // namespace
+
+IDirect3D9* create_direct3d() { return new (std::nothrow) GlDirect3D(d3d9null::adapter_profile()); }
+
+}  // namespace d3d9gl

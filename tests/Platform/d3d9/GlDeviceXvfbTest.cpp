@@ -1,0 +1,626 @@
+// The OpenGL backend drawing for real: ctest runs these under a virtual X server with
+// Mesa's software renderer (label "xvfb", QM_XVFB set); anywhere else they are skipped.
+// Software rendering is slow, so the scenes are tiny.
+#include "Platform/d3d9/D3D9.h"
+#include "Platform/d3d9/D3D9Backend.h"
+#include "Platform/d3d9/D3D9Format.h"
+#include "Platform/d3d9/GlD3D9.h"
+#include "Platform/win32/Win32WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kSize = 64;
+constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD kWorldFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+struct ScreenVertex {
+  float x, y, z, rhw;
+  D3DCOLOR diffuse;
+  float u, v;
+};
+
+struct WorldVertex {
+  float x, y, z;
+  D3DCOLOR diffuse;
+  float u, v;
+};
+
+D3DPRESENT_PARAMETERS parameters(HWND hwnd) {
+  D3DPRESENT_PARAMETERS pp;
+  std::memset(&pp, 0, sizeof(pp));
+  pp.BackBufferWidth = kSize;
+  pp.BackBufferHeight = kSize;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.BackBufferCount = 1;
+  pp.SwapEffect = D3DSWAPEFFECT_COPY;
+  pp.Windowed = TRUE;
+  pp.hDeviceWindow = hwnd;
+  pp.EnableAutoDepthStencil = TRUE;
+  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  return pp;
+}
+
+// What a scene draws with: the device, and the first failing call, so one scene can be run
+// on both backends and must be accepted by both.
+struct Ctx {
+  IDirect3DDevice9* device;
+  std::string failure;
+
+  void ok(HRESULT hr, const char* what) {
+    if (FAILED(hr) && failure.empty()) failure = what;
+  }
+
+  // A quad of pre-transformed vertices from (x0, y0) to (x1, y1), wound clockwise.
+  void quad(float x0, float y0, float x1, float y1, D3DCOLOR c, float u0 = 0, float v0 = 0, float u1 = 1,
+            float v1 = 1) {
+    const ScreenVertex v[4] = {{x0, y0, 0.5f, 1.0f, c, u0, v0},
+                               {x1, y0, 0.5f, 1.0f, c, u1, v0},
+                               {x0, y1, 0.5f, 1.0f, c, u0, v1},
+                               {x1, y1, 0.5f, 1.0f, c, u1, v1}};
+    ok(device->SetFVF(kScreenFvf), "SetFVF");
+    ok(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), "DrawPrimitiveUP");
+  }
+
+  void rs(D3DRENDERSTATETYPE s, DWORD v) { ok(device->SetRenderState(s, v), "SetRenderState"); }
+
+  void clear(D3DCOLOR c) {
+    ok(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, c, 1.0f, 0), "Clear");
+  }
+
+  // A 2x2 texture: red, green on top; blue, white below.
+  IDirect3DTexture9* checker() {
+    IDirect3DTexture9* t = nullptr;
+    ok(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), "CreateTexture");
+    if (!t) return nullptr;
+    D3DLOCKED_RECT lr;
+    ok(t->LockRect(0, &lr, nullptr, 0), "LockRect");
+    const D3DCOLOR rows[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
+    for (int y = 0; y < 2; ++y) std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, rows[y], 8);
+    ok(t->UnlockRect(0), "UnlockRect");
+    return t;
+  }
+};
+
+struct Probe {
+  UINT x, y;
+  D3DCOLOR color;
+};
+
+struct Scene {
+  const char* name;
+  void (*draw)(Ctx&);
+  std::vector<Probe> probes;
+};
+
+const D3DCOLOR kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
+               kBlack = 0xFF000000;
+
+// Edges half a pixel before the pixel centres, as Direct3D places them: a half-pixel slip
+// shows at the edges.
+void pretransformed_quad(Ctx& c) {
+  c.clear(kBlue);
+  c.quad(7.5f, 7.5f, 23.5f, 23.5f, kRed);
+}
+
+void transformed_quads(Ctx& c) {
+  c.clear(kBlue);
+  // Orthographic, left-handed: one unit a pixel, origin in the middle, y up the screen.
+  D3DMATRIX proj;
+  std::memset(&proj, 0, sizeof(proj));
+  proj._11 = 2.0f / kSize;
+  proj._22 = 2.0f / kSize;
+  proj._33 = 1.0f / 10.0f;
+  proj._44 = 1.0f;
+  c.ok(c.device->SetTransform(D3DTS_PROJECTION, &proj), "SetTransform");
+  c.ok(c.device->SetFVF(kWorldFvf), "SetFVF");
+  // Clockwise on screen: a front face, kept with the default culling.
+  const float l = -16.5f, r = -0.5f, t = 16.5f, b = 0.5f;  // pixel edges, half a pixel off the centres
+  const WorldVertex front[6] = {{l, t, 1, kGreen, 0, 0}, {r, t, 1, kGreen, 0, 0}, {l, b, 1, kGreen, 0, 0},
+                                {r, t, 1, kGreen, 0, 0}, {r, b, 1, kGreen, 0, 0}, {l, b, 1, kGreen, 0, 0}};
+  c.ok(c.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, front, sizeof(WorldVertex)), "DrawPrimitiveUP");
+  // Counter-clockwise: culled.
+  const WorldVertex back[3] = {{0, -16, 1, kRed, 0, 0}, {16, -16, 1, kRed, 0, 0}, {16, 0, 1, kRed, 0, 0}};
+  c.ok(c.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, back, sizeof(WorldVertex)), "DrawPrimitiveUP");
+}
+
+void textured_wrap_and_clamp(Ctx& c) {
+  c.clear(kBlack);
+  IDirect3DTexture9* t = c.checker();
+  c.ok(c.device->SetTexture(0, t), "SetTexture");
+  c.ok(c.device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT), "SetSamplerState");
+  c.ok(c.device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT), "SetSamplerState");
+  c.quad(-0.5f, -0.5f, 31.5f, 31.5f, kWhite, 0, 0, 2, 2);  // wraps: the checker twice each way
+  c.ok(c.device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP), "SetSamplerState");
+  c.ok(c.device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP), "SetSamplerState");
+  c.quad(31.5f, -0.5f, 63.5f, 31.5f, kWhite, 0, 0, 2, 2);  // clamps: the last texel stretches on
+  c.ok(c.device->SetTexture(0, nullptr), "SetTexture");
+  if (t) t->Release();
+}
+
+void alpha_blending(Ctx& c) {
+  c.clear(kBlue);
+  c.rs(D3DRS_ALPHABLENDENABLE, TRUE);
+  c.rs(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  c.rs(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  c.quad(0, 0, 32, 32, 0x80FF0000);
+  c.rs(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  c.rs(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  c.quad(32, 0, 64, 32, 0xFF00FF00);  // added: blue plus green
+}
+
+void alpha_test(Ctx& c) {
+  c.clear(kBlue);
+  c.rs(D3DRS_ALPHATESTENABLE, TRUE);
+  c.rs(D3DRS_ALPHAREF, 0x80);
+  c.rs(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  c.quad(0, 0, 32, 32, 0x7F00FF00);   // below the reference: dropped
+  c.quad(32, 0, 64, 32, 0x80FF0000);  // at it: kept
+}
+
+void stencil_mask(Ctx& c) {
+  c.clear(kBlack);
+  c.rs(D3DRS_STENCILENABLE, TRUE);
+  c.rs(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+  c.rs(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+  c.rs(D3DRS_STENCILREF, 1);
+  c.rs(D3DRS_COLORWRITEENABLE, 0);
+  c.quad(16, 16, 48, 48, kRed);  // marks the stencil only
+  c.rs(D3DRS_COLORWRITEENABLE, 0x0F);
+  c.rs(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+  c.rs(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+  c.quad(0, 0, 64, 64, kWhite);
+}
+
+void clear_in_viewport(Ctx& c) {
+  c.clear(kBlue);
+  const D3DVIEWPORT9 vp = {8, 8, 16, 16, 0.0f, 1.0f};
+  c.ok(c.device->SetViewport(&vp), "SetViewport");
+  c.ok(c.device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), "Clear");
+}
+
+void render_target_stretched(Ctx& c) {
+  IDirect3DSurface9* back = nullptr;
+  c.ok(c.device->GetRenderTarget(0, &back), "GetRenderTarget");
+  IDirect3DTexture9* rt = nullptr;
+  c.ok(c.device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr),
+       "CreateTexture");
+  if (!rt || !back) return;
+  IDirect3DSurface9* level = nullptr;
+  c.ok(rt->GetSurfaceLevel(0, &level), "GetSurfaceLevel");
+  c.ok(c.device->SetRenderTarget(0, level), "SetRenderTarget");
+  c.ok(c.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kGreen, 1.0f, 0), "Clear");
+  c.quad(0, 0, 8, 16, kRed);  // left half red
+  c.ok(c.device->SetRenderTarget(0, back), "SetRenderTarget");
+  c.clear(kBlue);
+  const RECT to = {32, 32, 64, 64};
+  c.ok(c.device->StretchRect(level, nullptr, back, &to, D3DTEXF_POINT), "StretchRect");
+  // The same target sampled as a texture.
+  c.ok(c.device->SetTexture(0, rt), "SetTexture");
+  c.quad(0, 32, 16, 48, kWhite);
+  c.ok(c.device->SetTexture(0, nullptr), "SetTexture");
+  level->Release();
+  rt->Release();
+  back->Release();
+}
+
+class GlDeviceXvfb : public win32test::WindowTest {
+ protected:
+  void SetUp() override {
+    if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
+    WindowTest::SetUp();
+    win32::SetMessageClockForTesting(nullptr);
+    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
+    ASSERT_TRUE(d3d9_set_backend("gl"));
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = parameters(hwnd);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+    gl = d3d9gl::device_of(device);
+    ASSERT_NE(gl, nullptr) << "no GL device under the virtual display";
+  }
+
+  void TearDown() override {
+    if (device) {
+      EXPECT_EQ(device->Release(), 0u);
+    }
+    if (d3d) d3d->Release();
+    d3d9_set_backend("gl");
+    WindowTest::TearDown();
+  }
+
+  // The back buffer as drawn, read through GetRenderTargetData.
+  std::vector<D3DCOLOR> back_buffer_pixels(IDirect3DDevice9* dev) {
+    std::vector<D3DCOLOR> out;
+    IDirect3DSurface9 *back = nullptr, *copy = nullptr;
+    if (dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK) return out;
+    if (dev->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr) ==
+            D3D_OK &&
+        dev->GetRenderTargetData(back, copy) == D3D_OK) {
+      D3DLOCKED_RECT lr;
+      if (copy->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+        out.resize(kSize * kSize);
+        for (UINT y = 0; y < kSize; ++y)
+          for (UINT x = 0; x < kSize; ++x) {
+            D3DCOLOR c;
+            std::memcpy(&c, static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+            out[y * kSize + x] = c | 0xFF000000;
+          }
+        copy->UnlockRect();
+      }
+    }
+    if (copy) copy->Release();
+    back->Release();
+    return out;
+  }
+
+  HWND hwnd = nullptr;
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  d3d9gl::GlDevice* gl = nullptr;
+};
+
+bool near(D3DCOLOR a, D3DCOLOR b, int tolerance) {
+  for (int s = 0; s < 32; s += 8) {
+    const int d = static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF);
+    if (d > tolerance || d < -tolerance) return false;
+  }
+  return true;
+}
+
+// Runs a scene on a device in a scene of its own and gives the first refused call.
+std::string run(IDirect3DDevice9* device, const Scene& scene) {
+  Ctx c{device, ""};
+  c.ok(device->BeginScene(), "BeginScene");
+  scene.draw(c);
+  c.ok(device->EndScene(), "EndScene");
+  return c.failure;
+}
+
+}  // namespace
+
+TEST_F(GlDeviceXvfb, SmallScenesDrawTheirPixels) {
+  const Scene scenes[] = {
+      {"pre-transformed quad", pretransformed_quad,
+       {{8, 8, kRed}, {23, 23, kRed}, {24, 24, kBlue}, {7, 8, kBlue}, {8, 7, kBlue}, {16, 24, kBlue},
+        {40, 40, kBlue}}},
+      {"transformed quads with culling", transformed_quads,
+       {{16, 16, kGreen}, {31, 31, kGreen}, {15, 16, kBlue}, {16, 15, kBlue}, {32, 32, kBlue}, {44, 36, kBlue}}},
+      {"texture wrapped and clamped", textured_wrap_and_clamp,
+       {{4, 4, kRed}, {12, 4, kGreen}, {20, 4, kRed}, {4, 12, kBlue}, {28, 28, kWhite},
+        {36, 4, kRed}, {44, 4, kGreen}, {60, 4, kGreen}, {36, 28, kBlue}, {60, 28, kWhite}}},
+      {"alpha blending", alpha_blending, {{16, 16, 0xFF80007F}, {48, 16, 0xFF00FFFF}, {16, 48, kBlue}}},
+      {"alpha test", alpha_test, {{16, 16, kBlue}, {48, 16, kRed}}},
+      {"stencil mask", stencil_mask, {{8, 8, kBlack}, {16, 16, kWhite}, {47, 47, kWhite}, {48, 48, kBlack}}},
+      {"clear inside the viewport", clear_in_viewport, {{8, 8, kRed}, {23, 23, kRed}, {7, 7, kBlue}, {24, 8, kBlue}}},
+      {"render target drawn into and stretched", render_target_stretched,
+       {{40, 40, kRed}, {47, 63, kRed}, {48, 40, kGreen}, {63, 63, kGreen}, {31, 31, kBlue}, {4, 40, kRed},
+        {12, 40, kGreen}, {20, 40, kBlue}}},
+  };
+
+  // The null backend takes the same calls.
+  ASSERT_TRUE(d3d9_set_backend("null"));
+  IDirect3D9* null_d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(null_d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp = parameters(nullptr);
+  IDirect3DDevice9* null_device = nullptr;
+  ASSERT_EQ(null_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                   &null_device),
+            D3D_OK);
+
+  for (const Scene& scene : scenes) {
+    for (IDirect3DDevice9* dev : {null_device, device}) {
+      D3DPRESENT_PARAMETERS again = parameters(dev == device ? hwnd : nullptr);
+      ASSERT_EQ(dev->Reset(&again), D3D_OK) << scene.name;  // every scene starts from the defaults
+      EXPECT_EQ(run(dev, scene), "") << scene.name << (dev == device ? " (gl)" : " (null)");
+    }
+    const std::vector<D3DCOLOR> pixels = back_buffer_pixels(device);
+    ASSERT_EQ(pixels.size(), kSize * kSize) << scene.name;
+    for (const Probe& p : scene.probes) {
+      const D3DCOLOR got = pixels[p.y * kSize + p.x];
+      EXPECT_TRUE(near(got, p.color, 2)) << scene.name << " at (" << p.x << ", " << p.y << "): " << std::hex
+                                         << got << " not " << p.color;
+    }
+  }
+  EXPECT_EQ(null_device->Release(), 0u);
+  null_d3d->Release();
+}
+
+TEST_F(GlDeviceXvfb, ScreenshotOfAFrameMatchesWhatWasDrawn) {
+  Ctx c{device, ""};
+  c.ok(device->BeginScene(), "BeginScene");
+  c.clear(0xFF204060);
+  c.quad(10, 20, 30, 50, 0xFFC08040);
+  IDirect3DTexture9* t = c.checker();
+  c.ok(device->SetTexture(0, t), "SetTexture");
+  c.quad(40, 4, 60, 24, kWhite);
+  c.ok(device->SetTexture(0, nullptr), "SetTexture");
+  c.ok(device->EndScene(), "EndScene");
+  ASSERT_EQ(c.failure, "");
+  const std::vector<D3DCOLOR> drawn = back_buffer_pixels(device);
+  ASSERT_EQ(drawn.size(), kSize * kSize);
+  EXPECT_EQ(drawn[25 * kSize + 15], 0xFFC08040u);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  // Windowed, the front buffer is the desktop with the window at its origin.
+  D3DDISPLAYMODE mode;
+  ASSERT_EQ(device->GetDisplayMode(0, &mode), D3D_OK);
+  IDirect3DSurface9* shot = nullptr;
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &shot,
+                                                nullptr),
+            D3D_OK);
+  ASSERT_EQ(device->GetFrontBufferData(0, shot), D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(shot->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  int different = 0;
+  for (UINT y = 0; y < kSize; ++y)
+    for (UINT x = 0; x < kSize; ++x) {
+      D3DCOLOR got;
+      std::memcpy(&got, static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+      if (got != drawn[y * kSize + x]) ++different;
+    }
+  shot->UnlockRect();
+  EXPECT_EQ(different, 0);
+  shot->Release();
+  t->Release();
+}
+
+TEST_F(GlDeviceXvfb, AThousandSpritesCompileNoProgramAfterTheFirstFrame) {
+  // As the sprite batcher draws: world vertices with colour and one texture set in a
+  // dynamic buffer, appended to without overwriting and discarded when full.
+  IDirect3DVertexBuffer9* vb = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(4096 * sizeof(WorldVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kWorldFvf,
+                                       D3DPOOL_DEFAULT, &vb, nullptr),
+            D3D_OK);
+  Ctx c{device, ""};
+  IDirect3DTexture9* textures[2] = {c.checker(), c.checker()};
+  D3DMATRIX proj;
+  std::memset(&proj, 0, sizeof(proj));
+  proj._11 = 2.0f / kSize;
+  proj._22 = 2.0f / kSize;
+  proj._33 = 1.0f / 100.0f;
+  proj._44 = 1.0f;
+
+  auto frame = [&]() {
+    c.ok(device->BeginScene(), "BeginScene");
+    c.ok(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0), "Clear");
+    c.ok(device->SetTransform(D3DTS_PROJECTION, &proj), "SetTransform");
+    c.ok(device->SetStreamSource(0, vb, 0, sizeof(WorldVertex)), "SetStreamSource");
+    c.ok(device->SetFVF(kWorldFvf), "SetFVF");
+    c.rs(D3DRS_ZENABLE, FALSE);
+    c.rs(D3DRS_CULLMODE, D3DCULL_NONE);
+    c.rs(D3DRS_LIGHTING, FALSE);
+    c.rs(D3DRS_ALPHABLENDENABLE, TRUE);
+    c.rs(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    c.rs(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    c.ok(device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP), "SetSamplerState");
+    c.ok(device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP), "SetSamplerState");
+    c.ok(device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR), "SetSamplerState");
+    c.ok(device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR), "SetSamplerState");
+    c.ok(device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE), "SetTextureStageState");
+    c.ok(device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE), "SetTextureStageState");
+    UINT written = 0, drawn_from = 0;
+    int current = -1;
+    BYTE* data = nullptr;
+    auto flush = [&]() {
+      if (data) c.ok(vb->Unlock(), "Unlock");
+      data = nullptr;
+      if (written > drawn_from)
+        c.ok(device->DrawPrimitive(D3DPT_TRIANGLELIST, drawn_from, (written - drawn_from) / 3), "DrawPrimitive");
+      drawn_from = written;
+    };
+    for (int i = 0; i < 1000; ++i) {
+      const int texture = (i / 250) & 1;
+      if (texture != current) {
+        flush();
+        c.ok(device->SetTexture(0, textures[texture]), "SetTexture");
+        current = texture;
+      }
+      if (written + 6 > 4096) {
+        flush();
+        written = drawn_from = 0;
+      }
+      if (!data) {
+        void* p = nullptr;
+        c.ok(vb->Lock(written * sizeof(WorldVertex), 0, &p, written == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE),
+             "Lock");
+        data = static_cast<BYTE*>(p) - written * sizeof(WorldVertex);
+      }
+      const float x = static_cast<float>(i % 32) * 2 - 32, y = 32 - static_cast<float>(i / 32) * 2;
+      const D3DCOLOR col = 0xC0FFFFFF;
+      const WorldVertex q[6] = {{x, y, 1, col, 0, 0},         {x + 2, y, 1, col, 1, 0}, {x, y - 2, 1, col, 0, 1},
+                                {x + 2, y, 1, col, 1, 0},     {x + 2, y - 2, 1, col, 1, 1},
+                                {x, y - 2, 1, col, 0, 1}};
+      std::memcpy(data + written * sizeof(WorldVertex), q, sizeof(q));
+      written += 6;
+    }
+    flush();
+    c.ok(device->EndScene(), "EndScene");
+    c.ok(device->Present(nullptr, nullptr, nullptr, nullptr), "Present");
+  };
+
+  frame();
+  ASSERT_EQ(c.failure, "");
+  const uint64_t after_first = gl->program_compiles();
+  EXPECT_GE(after_first, 1u);
+  frame();
+  ASSERT_EQ(c.failure, "");
+  EXPECT_EQ(gl->program_compiles(), after_first);
+  // The sprites are there: the top-left one is drawn over black.
+  const std::vector<D3DCOLOR> pixels = back_buffer_pixels(device);
+  ASSERT_EQ(pixels.size(), kSize * kSize);
+  EXPECT_NE(pixels[0], kBlack);
+  for (IDirect3DTexture9* t : textures) t->Release();
+  vb->Release();
+}
+
+TEST_F(GlDeviceXvfb, ResetWantsDefaultPoolResourcesGoneThenDrawsAgain) {
+  IDirect3DTexture9* rt = nullptr;
+  ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr),
+            D3D_OK);
+  D3DPRESENT_PARAMETERS pp = parameters(hwnd);
+  EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  rt->Release();
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  const Scene scene = {"after reset", pretransformed_quad, {}};
+  EXPECT_EQ(run(device, scene), "");
+  const std::vector<D3DCOLOR> pixels = back_buffer_pixels(device);
+  ASSERT_EQ(pixels.size(), kSize * kSize);
+  EXPECT_EQ(pixels[10 * kSize + 10], kRed);
+  EXPECT_EQ(pixels[40 * kSize + 40], kBlue);
+}
+
+// Each texture format the game creates samples as the shared decoder reads it, and a
+// minified draw reads the smaller level.
+TEST_F(GlDeviceXvfb, TextureFormatsAndLevelsSampleAsDecoded) {
+  struct Case {
+    D3DFORMAT format;
+    D3DCOLOR color;
+  } cases[] = {
+      {D3DFMT_A8R8G8B8, 0xFF336699}, {D3DFMT_X8R8G8B8, 0x00996633}, {D3DFMT_R5G6B5, 0xFFFF8000},
+      {D3DFMT_A1R5G5B5, 0xFF00FF80}, {D3DFMT_X1R5G5B5, 0xFF8080FF}, {D3DFMT_A4R4G4B4, 0xFFAA5511},
+      {D3DFMT_L8, 0xFF909090},       {D3DFMT_A8L8, 0xFF404040},     {D3DFMT_DXT1, 0xFFFF0000},
+      {D3DFMT_DXT3, 0xFF00FF00},     {D3DFMT_DXT5, 0xFF0000FF},
+  };
+  Ctx c{device, ""};
+  c.ok(device->BeginScene(), "BeginScene");
+  c.clear(kBlack);
+  std::vector<D3DCOLOR> expected;
+  UINT slot = 0;
+  for (const Case& k : cases) {
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, k.format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK) << k.format;
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    D3DCOLOR want = 0;
+    if (d3d9_is_block_compressed(k.format)) {
+      // One block, both end colours the same 5:6:5 colour, every index 0, alpha opaque.
+      BYTE block[16];
+      std::memset(block, 0, sizeof(block));
+      BYTE* colour = k.format == D3DFMT_DXT1 ? block : block + 8;
+      const WORD c565 = static_cast<WORD>(((k.color >> 8) & 0xF800) | ((k.color >> 5) & 0x07E0) | ((k.color >> 3) & 0x1F));
+      colour[0] = colour[2] = static_cast<BYTE>(c565);
+      colour[1] = colour[3] = static_cast<BYTE>(c565 >> 8);
+      if (k.format == D3DFMT_DXT3) std::memset(block, 0xFF, 8);
+      if (k.format == D3DFMT_DXT5) block[0] = block[1] = 0xFF;
+      std::memcpy(lr.pBits, block, k.format == D3DFMT_DXT1 ? 8 : 16);
+      want = k.color;
+    } else {
+      BYTE pixel[16];
+      ASSERT_TRUE(d3d9_encode_color(k.format, k.color, pixel));
+      const UINT bpp = d3d9_bytes_per_pixel(k.format);
+      for (UINT y = 0; y < 4; ++y)
+        for (UINT x = 0; x < 4; ++x) std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * bpp, pixel, bpp);
+      d3d9_decode_color(k.format, pixel, &want);
+    }
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    c.ok(device->SetTexture(0, t), "SetTexture");
+    const float x = static_cast<float>((slot % 8) * 8), y = static_cast<float>((slot / 8) * 8);
+    c.quad(x, y, x + 8, y + 8, kWhite);
+    expected.push_back(want | 0xFF000000);
+    ++slot;
+    c.ok(device->SetTexture(0, nullptr), "SetTexture");
+    t->Release();
+  }
+  // Two levels of different colours; an eight-texel texture drawn four pixels wide reads level 1.
+  IDirect3DTexture9* mip = nullptr;
+  ASSERT_EQ(device->CreateTexture(8, 8, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &mip, nullptr), D3D_OK);
+  for (UINT level = 0; level < 2; ++level) {
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(mip->LockRect(level, &lr, nullptr, 0), D3D_OK);
+    const UINT size = 8 >> level;
+    const D3DCOLOR col = level == 0 ? kRed : kGreen;
+    for (UINT y = 0; y < size; ++y)
+      for (UINT x = 0; x < size; ++x) std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, &col, 4);
+    ASSERT_EQ(mip->UnlockRect(level), D3D_OK);
+  }
+  c.ok(device->SetTexture(0, mip), "SetTexture");
+  c.ok(device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT), "SetSamplerState");
+  c.quad(0, 32, 4, 36, kWhite);
+  c.quad(8, 32, 16, 40, kWhite);
+  c.ok(device->SetTexture(0, nullptr), "SetTexture");
+  mip->Release();
+  c.ok(device->EndScene(), "EndScene");
+  ASSERT_EQ(c.failure, "");
+
+  const std::vector<D3DCOLOR> pixels = back_buffer_pixels(device);
+  ASSERT_EQ(pixels.size(), kSize * kSize);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const UINT x = static_cast<UINT>((i % 8) * 8 + 4), y = static_cast<UINT>((i / 8) * 8 + 4);
+    EXPECT_TRUE(near(pixels[y * kSize + x], expected[i], 1))
+        << "format " << cases[i].format << ": " << std::hex << pixels[y * kSize + x] << " not " << expected[i];
+  }
+  EXPECT_EQ(pixels[33 * kSize + 1], kGreen);
+  EXPECT_EQ(pixels[36 * kSize + 12], kRed);
+}
+
+// What GL drew is what a lock reads, what a lock wrote is what GL draws next, and copies
+// between the two kinds of memory land where they should.
+TEST_F(GlDeviceXvfb, LocksColorFillAndUpdatesKeepBothCopiesInStep) {
+  Ctx c{device, ""};
+  IDirect3DSurface9 *back = nullptr, *target = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+  ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &target, nullptr), D3D_OK);
+  c.ok(device->BeginScene(), "BeginScene");
+  c.ok(device->SetRenderTarget(0, target), "SetRenderTarget");
+  c.ok(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kRed, 1.0f, 0), "Clear");
+  c.quad(0, 0, 8, 4, kGreen);
+  c.ok(device->EndScene(), "EndScene");
+  ASSERT_EQ(c.failure, "");
+
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(target->LockRect(&lr, nullptr, 0), D3D_OK);
+  D3DCOLOR top, bottom;
+  std::memcpy(&top, static_cast<BYTE*>(lr.pBits) + 1 * lr.Pitch, 4);
+  std::memcpy(&bottom, static_cast<BYTE*>(lr.pBits) + 6 * lr.Pitch, 4);
+  EXPECT_EQ(top, kGreen);
+  EXPECT_EQ(bottom, kRed);
+  for (UINT x = 0; x < 8; ++x) std::memcpy(static_cast<BYTE*>(lr.pBits) + 7 * lr.Pitch + x * 4, &kBlue, 4);
+  ASSERT_EQ(target->UnlockRect(), D3D_OK);
+
+  // A default-pool texture filled by ColorFill on one half and by UpdateTexture from memory.
+  IDirect3DTexture9 *staging = nullptr, *shown = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &staging, nullptr), D3D_OK);
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &shown, nullptr),
+            D3D_OK);
+  ASSERT_EQ(staging->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  for (UINT y = 0; y < 4; ++y)
+    for (UINT x = 0; x < 4; ++x) std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, &kWhite, 4);
+  ASSERT_EQ(staging->UnlockRect(0), D3D_OK);
+  ASSERT_EQ(device->UpdateTexture(staging, shown), D3D_OK);
+  IDirect3DSurface9* level = nullptr;
+  ASSERT_EQ(shown->GetSurfaceLevel(0, &level), D3D_OK);
+  const RECT left = {0, 0, 2, 4};
+  ASSERT_EQ(device->ColorFill(level, &left, 0xFF808000), D3D_OK);
+
+  c.ok(device->BeginScene(), "BeginScene");
+  c.ok(device->SetRenderTarget(0, back), "SetRenderTarget");
+  c.clear(kBlack);
+  c.ok(device->StretchRect(target, nullptr, back, nullptr, D3DTEXF_POINT), "StretchRect");
+  c.ok(device->SetTexture(0, shown), "SetTexture");
+  c.quad(0, 0, 16, 16, kWhite);
+  c.ok(device->SetTexture(0, nullptr), "SetTexture");
+  c.ok(device->EndScene(), "EndScene");
+  ASSERT_EQ(c.failure, "");
+  const std::vector<D3DCOLOR> pixels = back_buffer_pixels(device);
+  ASSERT_EQ(pixels.size(), kSize * kSize);
+  EXPECT_EQ(pixels[4 * kSize + 2], 0xFF808000u);   // filled half
+  EXPECT_EQ(pixels[4 * kSize + 12], kWhite);       // updated half
+  EXPECT_EQ(pixels[20 * kSize + 20], kGreen);      // the target's top, stretched 8x
+  EXPECT_EQ(pixels[62 * kSize + 40], kBlue);       // the row written through the lock
+  EXPECT_EQ(pixels[50 * kSize + 40], kRed);
+  level->Release();
+  shown->Release();
+  staging->Release();
+  target->Release();
+  back->Release();
+}

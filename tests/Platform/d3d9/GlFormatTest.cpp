@@ -1,0 +1,148 @@
+// The GL backend's format table, its DXT decoder and its program keys: what needs no
+// display.
+#include "Platform/d3d9/D3D9Format.h"
+#include "Platform/d3d9/GlFormat.h"
+#include "Platform/d3d9/GlProgramKey.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+D3DCOLOR at(const std::vector<BYTE>& bgra, UINT width, UINT x, UINT y) {
+  const BYTE* p = &bgra[(static_cast<size_t>(y) * width + x) * 4];
+  return static_cast<D3DCOLOR>(p[0]) | (static_cast<D3DCOLOR>(p[1]) << 8) | (static_cast<D3DCOLOR>(p[2]) << 16) |
+         (static_cast<D3DCOLOR>(p[3]) << 24);
+}
+
+}  // namespace
+
+// The decoder is what draws DXT textures where the driver lacks the S3TC extension.
+TEST(GlFormat, DxtBlocksDecodeToTheirPalettesAndAlpha) {
+  // DXT1, four colours: red and blue ends, two thirds between; indices 0,1,2,3 across row 0.
+  BYTE dxt1[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0x00, 0x00, 0x00};
+  std::vector<BYTE> out(4 * 4 * 4);
+  gl_decode_dxt(D3DFMT_DXT1, dxt1, 8, 4, 4, out.data());
+  EXPECT_EQ(at(out, 4, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(at(out, 4, 1, 0), 0xFF0000FFu);
+  EXPECT_EQ(at(out, 4, 2, 0), 0xFFAA0055u);
+  EXPECT_EQ(at(out, 4, 3, 0), 0xFF5500AAu);
+  EXPECT_EQ(at(out, 4, 0, 1), 0xFFFF0000u);
+  // With the first end not above the second, index 3 is transparent black.
+  BYTE punch[8] = {0x1F, 0x00, 0x00, 0xF8, 0xC0, 0x00, 0x00, 0x00};
+  gl_decode_dxt(D3DFMT_DXT1, punch, 8, 4, 4, out.data());
+  EXPECT_EQ(at(out, 4, 3, 0), 0x00000000u);
+  EXPECT_EQ(at(out, 4, 0, 0), 0xFF0000FFu);
+
+  // DXT3: explicit 4-bit alpha; DXT5: interpolated alpha between 255 and 0.
+  BYTE dxt3[16] = {0x0F, 0xF0, 0, 0, 0, 0, 0, 0, 0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0};
+  gl_decode_dxt(D3DFMT_DXT3, dxt3, 16, 4, 4, out.data());
+  EXPECT_EQ(at(out, 4, 0, 0), 0xFF00FF00u);
+  EXPECT_EQ(at(out, 4, 1, 0), 0x0000FF00u);
+  EXPECT_EQ(at(out, 4, 3, 0), 0xFF00FF00u);
+  BYTE dxt5[16] = {0xFF, 0x00, 0x08, 0, 0, 0, 0, 0, 0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0};  // texel 0 index 0, texel 1 index 1
+  gl_decode_dxt(D3DFMT_DXT5, dxt5, 16, 4, 4, out.data());
+  EXPECT_EQ(at(out, 4, 0, 0) >> 24, 0xFFu);
+  EXPECT_EQ(at(out, 4, 1, 0) >> 24, 0x00u);
+  EXPECT_EQ(at(out, 4, 2, 0) >> 24, 0xFFu);
+
+  // A level smaller than a block reads only its own texels.
+  std::vector<BYTE> small(2 * 2 * 4, 0xEE);
+  gl_decode_dxt(D3DFMT_DXT1, dxt1, 8, 2, 2, small.data());
+  EXPECT_EQ(at(small, 2, 1, 0), 0xFF0000FFu);
+  EXPECT_EQ(at(small, 2, 1, 1), 0xFFFF0000u);
+}
+
+// Formats without a GL match travel as BGRA and come back as the same stored pixel.
+TEST(GlFormat, LevelsPackAndUnpackThroughTheSharedCodec) {
+  struct Case {
+    D3DFORMAT format;
+    GlTransfer transfer;
+  } cases[] = {{D3DFMT_A8R8G8B8, GlTransfer::Direct}, {D3DFMT_X8R8G8B8, GlTransfer::Direct},
+               {D3DFMT_R5G6B5, GlTransfer::Bgra8},    {D3DFMT_A4R4G4B4, GlTransfer::Bgra8},
+               {D3DFMT_A8, GlTransfer::Bgra8},        {D3DFMT_L8, GlTransfer::Bgra8},
+               {D3DFMT_R32F, GlTransfer::Direct},     {D3DFMT_D24S8, GlTransfer::Depth}};
+  for (const Case& k : cases) {
+    GlFormat gl;
+    ASSERT_TRUE(gl_format_of(k.format, true, &gl)) << k.format;
+    EXPECT_EQ(gl.transfer, k.transfer) << k.format;
+    if (k.transfer == GlTransfer::Depth) continue;
+    const UINT w = 3, h = 2, pitch = d3d9_pitch(k.format, w);
+    std::vector<BYTE> bits(pitch * h), back(pitch * h, 0);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<BYTE>(i * 37 + 11);
+    if (k.format == D3DFMT_R32F) {
+      const float values[3] = {0.25f, 1.0f, 0.5f};
+      for (UINT y = 0; y < h; ++y) std::memcpy(&bits[y * pitch], values, sizeof(values));
+    }
+    std::vector<BYTE> packed;
+    gl_pack_level(k.format, gl, bits.data(), pitch, w, h, &packed);
+    ASSERT_EQ(packed.size(), gl_packed_bytes(k.format, gl, w, h));
+    gl_unpack_level(k.format, gl, packed.data(), w, h, back.data(), pitch);
+    const UINT row = d3d9_row_bytes(k.format, w);
+    for (UINT y = 0; y < h; ++y) {
+      if (k.format == D3DFMT_X8R8G8B8 || k.format == D3DFMT_A8 || k.format == D3DFMT_L8 ||
+          k.format == D3DFMT_R5G6B5 || k.format == D3DFMT_A4R4G4B4) {
+        // Compare what the pixels mean.
+        for (UINT x = 0; x < w; ++x) {
+          D3DCOLOR a, b;
+          const UINT bpp = d3d9_bytes_per_pixel(k.format);
+          d3d9_decode_color(k.format, &bits[y * pitch + x * bpp], &a);
+          d3d9_decode_color(k.format, &back[y * pitch + x * bpp], &b);
+          EXPECT_EQ(a, b) << k.format << " at " << x << "," << y;
+        }
+      } else {
+        EXPECT_EQ(std::memcmp(&bits[y * pitch], &back[y * pitch], row), 0) << k.format;
+      }
+    }
+  }
+  GlFormat gl;
+  EXPECT_FALSE(gl_format_of(D3DFMT_UNKNOWN, true, &gl));
+  ASSERT_TRUE(gl_format_of(D3DFMT_DXT5, false, &gl));
+  EXPECT_EQ(gl.transfer, GlTransfer::Bgra8);  // decoded when the driver cannot take the blocks
+}
+
+// Values that only feed uniforms leave the key alone, so they never cost a compile; what
+// shapes the program changes it.
+TEST(GlProgramKey, KeysFollowWhatShapesTheProgramOnly) {
+  DWORD render[D3DRS_COUNT] = {};
+  DWORD stage[8][D3DTSS_COUNT] = {};
+  stage[0][D3DTSS_COLOROP] = D3DTOP_MODULATE;
+  stage[0][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+  stage[0][D3DTSS_COLORARG2] = D3DTA_DIFFUSE;
+  stage[0][D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
+  stage[0][D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+  for (int i = 1; i < 8; ++i) stage[i][D3DTSS_COLOROP] = D3DTOP_DISABLE;
+  const bool bound[8] = {true}, unbound[8] = {}, flat[8] = {};
+  GlProgramKey base, other;
+  gl_make_program_key(render, stage, false, bound, flat, &base);
+  EXPECT_EQ(base.stage_count, 1u);
+
+  render[D3DRS_TEXTUREFACTOR] = 0x12345678;
+  render[D3DRS_ALPHAREF] = 0x40;
+  render[D3DRS_ALPHABLENDENABLE] = TRUE;
+  gl_make_program_key(render, stage, false, bound, flat, &other);
+  EXPECT_EQ(gl_key_bytes(base), gl_key_bytes(other));
+
+  render[D3DRS_ALPHATESTENABLE] = TRUE;
+  render[D3DRS_ALPHAFUNC] = D3DCMP_GREATEREQUAL;
+  gl_make_program_key(render, stage, false, bound, flat, &other);
+  EXPECT_NE(gl_key_bytes(base), gl_key_bytes(other));
+  render[D3DRS_ALPHATESTENABLE] = FALSE;
+
+  gl_make_program_key(render, stage, true, bound, flat, &other);
+  EXPECT_NE(gl_key_bytes(base), gl_key_bytes(other));
+
+  // Without a texture the stage passes the diffuse colour and alpha on.
+  gl_make_program_key(render, stage, false, unbound, flat, &other);
+  EXPECT_EQ(other.stages[0].color_op, D3DTOP_SELECTARG2);
+  EXPECT_EQ(other.stages[0].alpha_op, D3DTOP_SELECTARG2);
+  const std::string fragment = gl_fragment_source(other);
+  EXPECT_EQ(fragment.find("t0 *"), std::string::npos);
+
+  // A disabled stage ends the cascade even when a later one is set.
+  stage[2][D3DTSS_COLOROP] = D3DTOP_ADD;
+  gl_make_program_key(render, stage, false, bound, flat, &other);
+  EXPECT_EQ(other.stage_count, 1u);
+}

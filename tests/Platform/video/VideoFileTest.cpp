@@ -1,0 +1,294 @@
+#include "Platform/video/VideoFile.h"
+
+#include "Platform/video/ClipWriter.h"
+#include "Platform/win32/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint32_t pixel_at(const VIDEOSAMPLE& s, int x, int y) {
+  uint32_t c;
+  std::memcpy(&c, s.data + static_cast<size_t>(y) * s.pitch + static_cast<size_t>(x) * 4, 4);
+  return c & 0xFFFFFFu;
+}
+
+// Largest difference of the three colour channels.
+int colour_distance(uint32_t a, uint32_t b) {
+  int worst = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+    if (d > worst) worst = d;
+  }
+  return worst;
+}
+
+struct Kind {
+  const char* name;
+  const char* container;
+  const char* file;
+  AVCodecID video;
+  AVCodecID audio;
+  int tolerance;  // what a lossy codec may change in a flat block of colour
+};
+
+const Kind kKinds[] = {
+    {"AviRaw", "avi", "clip.avi", AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_PCM_S16LE, 0},
+    {"AviMjpeg", "avi", "clip.avi", AV_CODEC_ID_MJPEG, AV_CODEC_ID_PCM_S16LE, 12},
+    {"Wmv2", "asf", "clip.wmv", AV_CODEC_ID_WMV2, AV_CODEC_ID_WMAV2, 12},
+};
+
+class VideoFileKinds : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override {
+    const Kind& k = GetParam();
+    if (!clip_encoder_available(k.video) || !clip_encoder_available(k.audio))
+      GTEST_SKIP() << "this FFmpeg build cannot write " << k.name;
+    spec.container = k.container;
+    spec.video = k.video;
+    spec.audio = k.audio;
+    spec.pixel = [this](int f, int x, int y) { return quarter_colour(f, x, y, spec.width, spec.height); };
+    path = folder / k.file;
+    std::string why;
+    ASSERT_TRUE(write_clip(path, spec, &why)) << why;
+    file = VideoFile_Open(path.c_str());
+    ASSERT_NE(file, nullptr);
+  }
+  void TearDown() override { VideoFile_Close(file); }
+
+  int stream_of(int type) {
+    for (int n = 1; n <= VideoFile_GetStreamCount(file); ++n) {
+      VIDEOSTREAMINFO info;
+      if (VideoFile_GetStreamInfo(file, n, &info) && info.type == type) return n;
+    }
+    return 0;
+  }
+
+  void expect_frame(const VIDEOSAMPLE& s, int frame, bool bottom_up) {
+    const int tol = GetParam().tolerance;
+    const int w = spec.width, h = spec.height;
+    // Away from the quarters' edges, where lossy codecs blur.
+    const int xs[] = {w / 4, 3 * w / 4};
+    const int ys[] = {h / 4, 3 * h / 4};
+    for (int x : xs)
+      for (int y : ys) {
+        const int row = bottom_up ? h - 1 - y : y;
+        EXPECT_LE(colour_distance(pixel_at(s, x, row), quarter_colour(frame, x, y, w, h)), tol)
+            << "frame " << frame << " at " << x << "," << y << std::hex << " got " << pixel_at(s, x, row);
+      }
+  }
+
+  TempFolder folder;
+  ClipSpec spec;
+  std::string path;
+  VIDEOFILE* file = nullptr;
+};
+
+TEST_P(VideoFileKinds, StreamsAreDescribed) {
+  const int v = stream_of(VIDEOSTREAM_VIDEO), a = stream_of(VIDEOSTREAM_AUDIO);
+  ASSERT_NE(v, 0);
+  ASSERT_NE(a, 0);
+  VIDEOSTREAMINFO info;
+  ASSERT_TRUE(VideoFile_GetStreamInfo(file, v, &info));
+  EXPECT_TRUE(info.decodable);
+  EXPECT_EQ(info.width, 64);
+  EXPECT_EQ(info.height, 48);
+  ASSERT_TRUE(VideoFile_GetStreamInfo(file, a, &info));
+  EXPECT_TRUE(info.decodable);
+  EXPECT_EQ(info.channels, 1);
+  EXPECT_EQ(info.bits, 16);
+  EXPECT_EQ(info.rate, 22050);
+}
+
+TEST_P(VideoFileKinds, PicturesDecodeInOrderWithTheirColours) {
+  const int v = stream_of(VIDEOSTREAM_VIDEO);
+  ASSERT_TRUE(VideoFile_SelectStream(file, v, VIDEOFILE_SELECT));
+  VIDEOSAMPLE s;
+  int64_t first = 0;
+  for (int f = 0; f < spec.frames; ++f) {
+    ASSERT_EQ(VideoFile_Read(file, v, true, &s), 1) << "frame " << f;
+    EXPECT_EQ(s.stream, v);
+    if (f == 0) first = s.time;
+    // An encoder's start-up delay may shift a whole clip a little.
+    EXPECT_LT(first, 1000000 / 2);
+    EXPECT_EQ(s.time, first + f * 1000000LL) << "frame " << f;
+    EXPECT_EQ(s.pitch, 64 * 4);
+    EXPECT_EQ(s.size, 64 * 48 * 4);
+    expect_frame(s, f, false);
+  }
+  EXPECT_EQ(VideoFile_Read(file, v, true, &s), 0);
+  EXPECT_EQ(VideoFile_Read(file, v, true, &s), 0) << "the end stays the end";
+}
+
+TEST_P(VideoFileKinds, BottomUpPicturesAndSkippedConversion) {
+  const int v = stream_of(VIDEOSTREAM_VIDEO);
+  ASSERT_TRUE(VideoFile_SelectStream(file, v, VIDEOFILE_SELECT | VIDEOFILE_BOTTOM_UP));
+  VIDEOSAMPLE s;
+  ASSERT_EQ(VideoFile_Read(file, v, false, &s), 1);
+  EXPECT_EQ(s.data, nullptr);
+  const int64_t first = s.time;
+  ASSERT_EQ(VideoFile_Read(file, v, true, &s), 1);
+  EXPECT_EQ(s.time, first + 1000000LL);
+  expect_frame(s, 1, true);
+}
+
+TEST_P(VideoFileKinds, AnyStreamReadGivesBothInTimeAndSoundAsPcm) {
+  const int v = stream_of(VIDEOSTREAM_VIDEO), a = stream_of(VIDEOSTREAM_AUDIO);
+  ASSERT_TRUE(VideoFile_SelectStream(file, v, VIDEOFILE_SELECT));
+  ASSERT_TRUE(VideoFile_SelectStream(file, a, VIDEOFILE_SELECT));
+  VIDEOSAMPLE s;
+  int frames = 0;
+  int64_t sound_bytes = 0, last_sound_end = 0;
+  int r;
+  while ((r = VideoFile_Read(file, 0, true, &s)) == 1) {
+    if (s.stream == v) {
+      expect_frame(s, frames, false);
+      ++frames;
+    } else {
+      ASSERT_EQ(s.stream, a);
+      EXPECT_EQ(s.size % 2, 0);
+      EXPECT_GE(s.time + 10000, last_sound_end) << "sound runs on without going back";
+      last_sound_end = s.time + s.duration;
+      sound_bytes += s.size;
+    }
+  }
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(frames, spec.frames);
+  // Half a second of mono 16-bit sound, give or take a codec's frame.
+  EXPECT_GE(sound_bytes, 22050 / 2 * 2 - 4096);
+  EXPECT_LE(sound_bytes, 22050 / 2 * 2 + 8192);
+}
+
+TEST_P(VideoFileKinds, OneStreamReadKeepsTheOthersSamples) {
+  const int v = stream_of(VIDEOSTREAM_VIDEO), a = stream_of(VIDEOSTREAM_AUDIO);
+  ASSERT_TRUE(VideoFile_SelectStream(file, v, VIDEOFILE_SELECT));
+  ASSERT_TRUE(VideoFile_SelectStream(file, a, VIDEOFILE_SELECT));
+  VIDEOSAMPLE s;
+  // All the sound first, as an AVI reader running ahead of the pictures does...
+  int64_t end = 0;
+  while (VideoFile_Read(file, a, true, &s) == 1) end = s.time + s.duration;
+  EXPECT_NEAR(static_cast<double>(end), 5000000.0, 1500000.0);
+  // ...and the pictures are all still there.
+  for (int f = 0; f < spec.frames; ++f) {
+    ASSERT_EQ(VideoFile_Read(file, v, true, &s), 1);
+    expect_frame(s, f, false);
+  }
+  EXPECT_EQ(VideoFile_Read(file, v, true, &s), 0);
+}
+
+TEST_P(VideoFileKinds, SeekToTheStartPlaysAgain) {
+  const int v = stream_of(VIDEOSTREAM_VIDEO);
+  ASSERT_TRUE(VideoFile_SelectStream(file, v, VIDEOFILE_SELECT));
+  VIDEOSAMPLE s;
+  ASSERT_EQ(VideoFile_Read(file, v, true, &s), 1);
+  const int64_t first = s.time;
+  while (VideoFile_Read(file, v, true, &s) == 1) {
+  }
+  ASSERT_TRUE(VideoFile_Seek(file, 0));
+  ASSERT_EQ(VideoFile_Read(file, v, true, &s), 1);
+  EXPECT_EQ(s.time, first);
+  expect_frame(s, 0, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, VideoFileKinds, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<Kind>& i) { return std::string(i.param.name); });
+
+TEST(VideoFile, PcmSoundComesOutAsWritten) {
+  TempFolder folder;
+  ClipSpec spec;
+  spec.video = AV_CODEC_ID_NONE;
+  spec.audio = AV_CODEC_ID_PCM_S16LE;
+  spec.channels = 2;
+  spec.audio_ms = 100;
+  const std::string path = folder / "tone.avi";
+  ASSERT_TRUE(write_clip(path, spec));
+  VIDEOFILE* f = VideoFile_Open(path.c_str());
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(VideoFile_GetStreamCount(f), 1);
+  VIDEOSTREAMINFO info;
+  ASSERT_TRUE(VideoFile_GetStreamInfo(f, 1, &info));
+  EXPECT_EQ(info.channels, 2);
+  ASSERT_TRUE(VideoFile_SelectStream(f, 1, VIDEOFILE_SELECT));
+  std::vector<int16_t> got;
+  VIDEOSAMPLE s;
+  while (VideoFile_Read(f, 1, true, &s) == 1) {
+    const int16_t* p = reinterpret_cast<const int16_t*>(s.data);
+    got.insert(got.end(), p, p + s.size / 2);
+  }
+  VideoFile_Close(f);
+  const int frames = 22050 / 10;
+  ASSERT_GE(got.size(), static_cast<size_t>(frames * 2));
+  for (int i = 0; i < frames; ++i) {
+    ASSERT_EQ(got[2 * i], spec.sample(i)) << i;
+    ASSERT_EQ(got[2 * i + 1], spec.sample(i)) << i;
+  }
+}
+
+TEST(VideoFile, NamesAreFoundWhateverTheirCase) {
+  TempFolder folder;
+  ClipSpec spec;
+  spec.frames = 1;
+  ASSERT_TRUE(write_clip(folder / "intro.avi", spec));
+  VIDEOFILE* f = VideoFile_Open((folder.Path() + "\\INTRO.AVI").c_str());
+  ASSERT_NE(f, nullptr);
+  VideoFile_Close(f);
+}
+
+TEST(VideoFile, BadFilesAndArgumentsAreRefused) {
+  TempFolder folder;
+  EXPECT_EQ(VideoFile_Open(nullptr), nullptr);
+  EXPECT_EQ(VideoFile_Open(""), nullptr);
+  EXPECT_EQ(VideoFile_Open((folder / "missing.avi").c_str()), nullptr);
+  {
+    std::ofstream text(folder / "notes.avi");
+    text << "this is not a movie at all, only some words in a file\n";
+  }
+  EXPECT_EQ(VideoFile_Open((folder / "notes.avi").c_str()), nullptr);
+
+  // A clip cut short: whatever opens reads to an end without harm.
+  ClipSpec spec;
+  spec.frames = 4;
+  ASSERT_TRUE(write_clip(folder / "whole.avi", spec));
+  std::ifstream in(folder / "whole.avi", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t cut : {size_t{12}, size_t{300}, bytes.size() / 2}) {
+    {
+      std::ofstream out(folder / "cut.avi", std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(cut));
+    }
+    VIDEOFILE* f = VideoFile_Open((folder / "cut.avi").c_str());
+    if (!f) continue;
+    VIDEOSTREAMINFO info;
+    if (VideoFile_GetStreamInfo(f, 1, &info) && VideoFile_SelectStream(f, 1, VIDEOFILE_SELECT)) {
+      VIDEOSAMPLE s;
+      int n = 0;
+      while (VideoFile_Read(f, 1, true, &s) == 1) ++n;
+      EXPECT_LT(n, 4) << "cut at " << cut;
+    }
+    VideoFile_Close(f);
+  }
+
+  VIDEOFILE* f = VideoFile_Open((folder / "whole.avi").c_str());
+  ASSERT_NE(f, nullptr);
+  VIDEOSTREAMINFO info;
+  VIDEOSAMPLE s;
+  EXPECT_FALSE(VideoFile_GetStreamInfo(f, 0, &info));
+  EXPECT_FALSE(VideoFile_GetStreamInfo(f, 2, &info));
+  EXPECT_FALSE(VideoFile_SelectStream(f, 2, VIDEOFILE_SELECT));
+  EXPECT_EQ(VideoFile_Read(f, 1, true, &s), -1) << "a stream that was not selected";
+  EXPECT_EQ(VideoFile_Read(f, 5, true, &s), -1);
+  EXPECT_EQ(VideoFile_Read(f, -1, true, &s), -1);
+  EXPECT_EQ(VideoFile_Read(nullptr, 0, true, &s), -1);
+  EXPECT_EQ(VideoFile_Read(f, 0, true, &s), 0) << "nothing selected: nothing to read";
+  EXPECT_FALSE(VideoFile_Seek(f, -1));
+  VideoFile_Close(f);
+  VideoFile_Close(nullptr);
+}
+
+}  // namespace
