@@ -1,63 +1,44 @@
 #include "Framework/Text/VorlDisplayLink.h"
 
-#include "Framework/Text/cVorlTexture.h"
-
-// STAND-IN bodies: the framework's display (cVorlDisplay) will supply every value here.
+#include "Framework/Core/cVorl.h"
+#include "Framework/Core/cVorlDisplay.h"
 
 namespace VorlDisplayLink {
 
 namespace {
-State g_state;
+cVorlDisplay* Display() { return g_Vorl ? g_Vorl->m_Display : nullptr; }
 }  // namespace
 
-State& Standin() { return g_state; }
-void ResetStandin() { g_state = State(); }
+bool DisplayExists() { return Display() != nullptr; }
+IDirect3DDevice9* GetDevice() { return Display() ? Display()->m_Device : nullptr; }
+IDirect3DDevice9* GetCursorDevice() { return g_CursorDevice; }
+ID3DXSprite* GetSprite() { return g_VorlSprite; }
+int16_t GetResolution() { return g_Vorl ? g_Vorl->m_Resolution : 2; }
+int32_t GetScreenWidth() { return g_ScreenWidth; }
+int32_t GetScreenHeight() { return g_ScreenHeight; }
+uint32_t GetFrameTime() { return g_FrameTime; }
 
-bool DisplayExists() { return g_state.display; }
-IDirect3DDevice9* GetDevice() { return g_state.device; }
-ID3DXSprite* GetSprite() { return g_state.sprite; }
-int16_t GetResolution() { return g_state.resolution; }
-int32_t GetScreenWidth() { return g_state.screenWidth; }
-int32_t GetScreenHeight() { return g_state.screenHeight; }
-uint32_t GetFrameTime() { return g_state.frameTime; }
-
-bool InSpriteBatch() { return g_state.inSpriteBatch; }
+bool InSpriteBatch() { return g_Vorl && g_Vorl->m_InSprites; }
 void BeginSprites() {
-  if (g_state.sprite) g_state.sprite->Begin(D3DXSPRITE_ALPHABLEND);
-  g_state.inSpriteBatch = true;
+  if (g_Vorl) g_Vorl->BeginSprites();
 }
 void EndSprites() {
-  if (g_state.sprite) g_state.sprite->End();
-  g_state.inSpriteBatch = false;
+  if (g_Vorl) g_Vorl->EndSprites();
 }
 
-int32_t ReserveTextureMemory(int32_t kb) {
-  while (g_state.textureUsed + kb > g_state.textureBudget) {
-    cVorlTexture* oldest = cTextureList::FindLeastRecentlyUsed();
-    if (!oldest) break;
-    oldest->Release();
-  }
-  g_state.textureUsed += kb;
-  return g_state.textureUsed;
-}
-int32_t GetTextureUsed() { return g_state.textureUsed; }
-int32_t GetTextureBudget() { return g_state.textureBudget; }
-void SetTextureBudget(int32_t budget) {
-  const int32_t old = g_state.textureBudget;
-  g_state.textureBudget = budget;
-  if (budget < old) ReserveTextureMemory(0);
-}
+int32_t ReserveTextureMemory(int32_t kb) { return Display() ? Display()->ReserveTextureMemory(kb) : 0; }
+int32_t GetTextureUsed() { return Display() ? Display()->m_TextureUsed : 0; }
 
-bool IsWindowed() { return g_state.windowed; }
-int16_t GetWindowLeft() { return g_state.windowLeft; }
-int16_t GetWindowTop() { return g_state.windowTop; }
-int16_t GetFrameWidth() { return g_state.frameWidth; }
-int16_t GetCaptionHeight() { return g_state.captionHeight; }
-int16_t GetPointerX() { return g_state.pointerX; }
-int16_t GetPointerY() { return g_state.pointerY; }
+bool IsWindowed() { return g_WindowState.windowed != 0; }
+int16_t GetWindowLeft() { return g_WindowState.left; }
+int16_t GetWindowTop() { return g_WindowState.top; }
+int16_t GetFrameWidth() { return g_WindowState.frameWidth; }
+int16_t GetCaptionHeight() { return g_WindowState.captionHeight; }
+int16_t GetPointerX() { return g_PointerPosition.x; }
+int16_t GetPointerY() { return g_PointerPosition.y; }
 void ForgetPointerPosition() {
-  g_state.pointerX = -1;
-  g_state.pointerY = -1;
+  g_PointerPosition.x = -1;
+  g_PointerPosition.y = -1;
 }
 
 }  // namespace VorlDisplayLink

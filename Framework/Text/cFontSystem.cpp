@@ -57,7 +57,7 @@ cFontSystem* cFontSystem::GetInstance() {
   return g_instance;
 }
 
-cFontSystem* cFontSystem::PeekInstance() { return g_instance; }
+bool cFontSystem::HasInstance() { return g_instance != nullptr; }
 
 void cFontSystem::DestroyInstance() {
   if (!g_instance) return;

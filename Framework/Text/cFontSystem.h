@@ -36,8 +36,7 @@ public:
   static const int kMaxQueued = 120;
 
   static cFontSystem* GetInstance();
-  // Null when none exists.
-  static cFontSystem* PeekInstance();
+  static bool HasInstance();
   static void DestroyInstance();
 
   bool Load(const char* path);

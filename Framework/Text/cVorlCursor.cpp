@@ -13,15 +13,13 @@ const int16_t kNoImage = 9;
 
 struct CursorState {
   cVorlCursor* current = nullptr;
-  uint8_t hardware = 1;
   uint8_t software = 0;
   int16_t drawnX = -1, drawnY = -1;
-  int16_t hideCount = 0;
 };
 CursorState g_cursor;
 
 void ShowDeviceCursor(bool show) {
-  if (IDirect3DDevice9* device = VorlDisplayLink::GetDevice()) device->ShowCursor(show ? TRUE : FALSE);
+  if (IDirect3DDevice9* device = VorlDisplayLink::GetCursorDevice()) device->ShowCursor(show ? TRUE : FALSE);
 }
 
 // The system pointer in client pixels of the window.
@@ -36,6 +34,9 @@ POINT ClientPointer() {
 }
 
 }  // namespace
+
+bool cVorlCursor::s_HardwareCursor = true;
+int16_t cVorlCursor::s_HideCount = 0;
 
 cVorlCursor::cVorlCursor() : m_Image(nullptr), m_HotX(0), m_HotY(0) { VorlDisplayLink::ForgetPointerPosition(); }
 
@@ -57,8 +58,8 @@ int16_t cVorlCursor::Load(const char* imageFile, int16_t hotX, int16_t hotY) {
 void cVorlCursor::Activate(bool force) {
   if (!force && g_cursor.current == this) return;
   if (m_Image && !m_Image->IsCreated()) m_Image->CreateDeviceTexture();
-  IDirect3DDevice9* device = VorlDisplayLink::GetDevice();
-  if (g_cursor.hardware && device && m_Image && m_Image->GetTexture()) {
+  IDirect3DDevice9* device = VorlDisplayLink::GetCursorDevice();
+  if (cVorlCursor::s_HardwareCursor && device && m_Image && m_Image->GetTexture()) {
     IDirect3DSurface9* surface = nullptr;
     if (SUCCEEDED(m_Image->GetTexture()->GetSurfaceLevel(0, &surface)) && surface) {
       device->SetCursorProperties(static_cast<UINT>(m_HotX), static_cast<UINT>(m_HotY), surface);
@@ -73,18 +74,18 @@ cVorlCursor* cVorlCursor::GetCurrent() { return g_cursor.current; }
 cVorlTexture* cVorlCursor::GetCurrentTexture() { return g_cursor.current ? g_cursor.current->m_Image : nullptr; }
 
 void cVorlCursor::Hide() {
-  if (g_cursor.hideCount++ == 0 && g_cursor.hardware) ShowDeviceCursor(false);
+  if (cVorlCursor::s_HideCount++ == 0 && cVorlCursor::s_HardwareCursor) ShowDeviceCursor(false);
 }
 
 void cVorlCursor::Unhide() {
-  if (g_cursor.hideCount <= 0) return;
-  if (--g_cursor.hideCount == 0 && g_cursor.hardware) ShowDeviceCursor(true);
+  if (cVorlCursor::s_HideCount <= 0) return;
+  if (--cVorlCursor::s_HideCount == 0 && cVorlCursor::s_HardwareCursor) ShowDeviceCursor(true);
 }
 
 void cVorlCursor::SetSoftwareCursor(bool on) {
   if (!g_cursor.current) return;
   g_cursor.software = on ? 1 : 0;
-  if (g_cursor.hardware) ShowDeviceCursor(!on);
+  if (cVorlCursor::s_HardwareCursor) ShowDeviceCursor(!on);
 }
 
 void cVorlCursor::SetDrawnPosition(int32_t position) {
@@ -96,7 +97,7 @@ void cVorlCursor::SetDrawnPosition(int32_t position) {
 }
 
 void cVorlCursor::Draw() {
-  if (g_cursor.hardware && !g_cursor.software) return;
+  if (cVorlCursor::s_HardwareCursor && !g_cursor.software) return;
   cVorlCursor* cursor = g_cursor.current;
   if (!cursor || !cursor->m_Image) return;
   float x = 0, y = 0;
@@ -120,8 +121,6 @@ void cVorlCursor::Draw() {
   sprite->Draw(cursor->m_Image->GetTexture(), nullptr, nullptr, nullptr, 0xFFFFFFFFu);
 }
 
-int16_t cVorlCursor::GetHideCount() { return g_cursor.hideCount; }
-bool cVorlCursor::IsHardwareCursor() { return g_cursor.hardware != 0; }
 bool cVorlCursor::IsSoftwareCursor() { return g_cursor.software != 0; }
 int16_t cVorlCursor::GetDrawnX() { return g_cursor.drawnX; }
 int16_t cVorlCursor::GetDrawnY() { return g_cursor.drawnY; }

@@ -29,13 +29,17 @@ public:
   // Once per frame inside the display's sprite batch.
   static void Draw();
 
-  static int16_t GetHideCount();
-  static bool IsHardwareCursor();
+  static int16_t GetHideCount() { return s_HideCount; }
   static bool IsSoftwareCursor();
   static int16_t GetDrawnX();
   static int16_t GetDrawnY();
 
   cVorlTexture* GetImage() const { return m_Image; }
+
+  // On; nothing changes it. The window procedure shows the device cursor only while it is on
+  // and the hide count is 0.
+  static bool s_HardwareCursor;
+  static int16_t s_HideCount;
   int16_t GetHotX() const { return m_HotX; }
   int16_t GetHotY() const { return m_HotY; }
 

@@ -1,8 +1,10 @@
 // A display for the text tests: a device of the null backend, a real D3DX sprite batch behind a
-// recorder that notes every transform and draw, and the framework's display values pointed at
-// them. Each recorded draw keeps where the source rectangle's corners land in output pixels.
+// recorder that notes every transform and draw, and a display object of the framework (not
+// opened) that hands them out. Each recorded draw keeps where the source rectangle's corners land in output pixels.
 #pragma once
 
+#include "Framework/Core/cVorl.h"
+#include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Text/VorlDisplayLink.h"
 #include "Framework/Text/cVorlTexture.h"
 #include "Platform/d3d9/D3D9.h"
@@ -97,15 +99,27 @@ class TextDisplayTest : public ::testing::Test {
     ID3DXSprite* inner = nullptr;
     ASSERT_EQ(D3DXCreateSprite(device, &inner), D3D_OK);
     sprite = new RecordingSprite(inner);
-    VorlDisplayLink::ResetStandin();
-    VorlDisplayLink::State& s = VorlDisplayLink::Standin();
-    s.display = true;
-    s.device = device;
-    s.sprite = sprite;
+    ASSERT_NE(g_Vorl, nullptr);
+    ASSERT_EQ(g_Vorl->m_Display, nullptr) << "the framework is not open in these tests";
+    display = new cVorlDisplay(g_Vorl);
+    display->m_Device = device;
+    g_Vorl->m_Display = display;
+    g_VorlSprite = sprite;
+    g_CursorDevice = device;
+    g_WindowState = VorlWindowState{};
     SetMode(2);
   }
   void TearDown() override {
-    VorlDisplayLink::ResetStandin();
+    g_Vorl->m_Display = nullptr;
+    g_Vorl->m_InSprites = false;
+    delete display;
+    g_VorlSprite = nullptr;
+    g_CursorDevice = nullptr;
+    g_FrameTime = 0;
+    g_WindowState = VorlWindowState{};
+    g_Vorl->m_Resolution = 0;
+    g_Vorl->m_Width = g_ScreenWidth = 640;
+    g_Vorl->m_Height = g_ScreenHeight = 480;
     delete sprite;
     if (device) {
       EXPECT_EQ(device->Release(), 0u) << "device objects left alive";
@@ -116,12 +130,12 @@ class TextDisplayTest : public ::testing::Test {
   // Display mode index and the module screen size that goes with it.
   void SetMode(int16_t mode) {
     static const int32_t sizes[6][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1280, 1024}, {1600, 1200}};
-    VorlDisplayLink::State& s = VorlDisplayLink::Standin();
-    s.resolution = mode;
-    s.screenWidth = sizes[mode][0];
-    s.screenHeight = sizes[mode][1];
+    g_Vorl->m_Resolution = mode;
+    g_Vorl->m_Width = static_cast<int16_t>(g_ScreenWidth = sizes[mode][0]);
+    g_Vorl->m_Height = static_cast<int16_t>(g_ScreenHeight = sizes[mode][1]);
   }
-  void SetFrameTime(uint32_t t) { VorlDisplayLink::Standin().frameTime = t; }
+  void SetFrameTime(uint32_t t) { g_FrameTime = t; }
+  void SetBudget(int32_t kb) { display->m_TextureBudget = kb; }
 
   void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -138,5 +152,6 @@ class TextDisplayTest : public ::testing::Test {
   IDirect3DDevice9* device = nullptr;
   d3d9null::NullDevice* null = nullptr;
   RecordingSprite* sprite = nullptr;
+  cVorlDisplay* display = nullptr;
   TempFolder temp;
 };

@@ -18,12 +18,11 @@ class cVorlCursorTest : public TextDisplayTest {
     TextDisplayTest::TearDown();
   }
   void Windowed(int16_t left, int16_t top, int16_t frame, int16_t caption) {
-    VorlDisplayLink::State& s = VorlDisplayLink::Standin();
-    s.windowed = true;
-    s.windowLeft = left;
-    s.windowTop = top;
-    s.frameWidth = frame;
-    s.captionHeight = caption;
+    g_WindowState.windowed = 1;
+    g_WindowState.left = left;
+    g_WindowState.top = top;
+    g_WindowState.frameWidth = frame;
+    g_WindowState.captionHeight = caption;
   }
 
   cVorlCursor cursor;

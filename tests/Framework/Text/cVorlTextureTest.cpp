@@ -17,7 +17,7 @@ using cVorlTextureTest = TextDisplayTest;
 
 TEST_F(cVorlTextureTest, BudgetReleasesTheLeastRecentlyDrawnTexture) {
   // 64 x 64 texels are 16 KB: two do not fit a budget of 20 KB.
-  VorlDisplayLink::Standin().textureBudget = 20;
+  SetBudget(20);
   cVorlTexture a, b;
   a.Create(64, 64, 1, false, 0, true);
   b.Create(64, 64, 1, false, 0, true);
@@ -48,7 +48,7 @@ TEST_F(cVorlTextureTest, BudgetReleasesTheLeastRecentlyDrawnTexture) {
 }
 
 TEST_F(cVorlTextureTest, SoftBudgetCreatesAnywayWhenNothingCanBeEvicted) {
-  VorlDisplayLink::Standin().textureBudget = 10;
+  SetBudget(10);
   cVorlTexture a;
   EXPECT_EQ(a.Create(64, 64, 1, true, 0, true), 0);
   EXPECT_TRUE(a.IsCreated());
