@@ -1,22 +1,9 @@
 #include "Framework/Text/GlyphArchive.h"
 
+#include "Engine/ilib/ResX.h"
 #include "Platform/win32/Win32Path.h"
 
 #include <cstring>
-
-#if __has_include("Engine/ilib/ResX.h")
-#include "Engine/ilib/ResX.h"
-#define QM_HAVE_RESX 1
-#else
-// STAND-IN until the resource libraries land: no archive can be opened.
-class ResX {
-public:
-  int init(const char*, int, int) { return 0; }
-  int count = 0;
-  unsigned char* read(int) { return nullptr; }
-  uint32_t size(int) const { return 0; }
-};
-#endif
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "tools/fontgen/FontGen.h"
 
 #include "Platform/win32/Win32File.h"
+#include "tools/ResArchive/ResArchiveWriter.h"
 
 #include <stb_truetype.h>
 
@@ -319,32 +320,10 @@ bool build_glyph_archive(const ArchiveSpec& spec, std::vector<ArchiveItem>* item
 }
 
 bool resx_image(const std::vector<ArchiveItem>& items, std::vector<uint8_t>* out, std::string* error) {
-  if (items.size() > 32767) {
-    if (error) *error = "too many items for resx";
-    return false;
-  }
-  const size_t count = items.size();
-  out->assign(2 + 13 * (count + 1), 0);
-  put16(out, 0, static_cast<int>(count));
-  uint64_t offset = out->size();
-  for (size_t i = 0; i <= count; ++i) {
-    const size_t rec = 2 + 13 * i;
-    if (i < count) {
-      if (items[i].name.empty() || items[i].name.size() > 8) {
-        if (error) *error = "bad item name";
-        return false;
-      }
-      std::copy(items[i].name.begin(), items[i].name.end(), out->begin() + rec);
-    }
-    if (offset > 0xFFFFFFFFu) {
-      if (error) *error = "library too large";
-      return false;
-    }
-    put32(out, rec + 9, static_cast<uint32_t>(offset));
-    if (i < count) offset += items[i].bytes.size();
-  }
-  for (const ArchiveItem& item : items) out->insert(out->end(), item.bytes.begin(), item.bytes.end());
-  return true;
+  std::vector<res_archive::Item> library;
+  library.reserve(items.size());
+  for (const ArchiveItem& item : items) library.push_back({item.name, item.bytes});
+  return res_archive::build(res_archive::Format::Resx, library, out, error);
 }
 
 const std::vector<FontEntry>& game_fonts() {

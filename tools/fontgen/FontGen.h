@@ -73,8 +73,7 @@ struct ArchiveItem {
 };
 bool build_glyph_archive(const ArchiveSpec& spec, std::vector<ArchiveItem>* items, SlotSize* slot,
                          std::string* error);
-// The resx library image of the items: a signed 2-byte count, count + 1 records of a 9-byte
-// name and a 4-byte offset, then the items.
+// The resx library image of the items (through the archive tool's writer).
 bool resx_image(const std::vector<ArchiveItem>& items, std::vector<uint8_t>* out, std::string* error);
 
 // One font of the list.

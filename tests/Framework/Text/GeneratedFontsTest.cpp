@@ -64,6 +64,11 @@ TEST_F(GeneratedFontsTest, EveryFontLoadsWithItsFace) {
     EXPECT_EQ(fonts()->CheckFont(static_cast<int16_t>(fontgen::game_font_index(name))), 0) << name;
   // Latin-1 letters are on the pages.
   EXPECT_GT(fonts()->GetTextWidth(0, "\xe9"), 0);
+  // Beyond them, one archive per size of the extended fonts, with slots on their faces.
+  EXPECT_EQ(fonts()->GetArchiveCount(), 3);
+  EXPECT_GT(fonts()->GetFontFace(0)->GetSlotCount(), 0);
+  EXPECT_EQ(fonts()->GetFontFace(2)->GetSlotCount(), 0);
+  EXPECT_GE(fonts()->GetFontFace(0)->FindSlot(0x0416), 0) << "a Cyrillic letter";
 }
 
 TEST_F(GeneratedFontsTest, AWordDrawsOneTexturedQuadPerGlyph) {

@@ -7,8 +7,6 @@
 #include "Framework/Text/cFontSystem.h"
 #include "tools/fontgen/FontGen.h"
 
-#if __has_include("Engine/ilib/ResX.h")
-
 namespace {
 
 const char16_t kA = 0x0410, kB = 0x0411, kC = 0x0412, kD = 0x0413;
@@ -167,22 +165,26 @@ TEST_F(GlyphArchiveTest, AnArchiveWithoutASlotRegionShowsNoneOfItsCharacters) {
 
 TEST_F(GlyphArchiveTest, BlocksAreFoundByHighByteAndDamagedRecordsAreRefused) {
   // Two blocks of high byte 4: the later one wins.
-  fontgen::ArchiveItem first = items[0], second = items[0];
-  first.name = "ONE";
-  second.name = "TWO";
-  PutLe16(&first.bytes, 8, 0x041F);
-  PutLe16(&second.bytes, 6, 0x0430);
-  PutLe16(&second.bytes, 8, 0x043F);
-  // A block too short for its records, and one whose records point past its end.
+  auto block = [&](int from, int to, const char* name) {
+    fontgen::ArchiveSpec spec;
+    spec.ttf = std::string(fontgen::kDejaVuFolder) + "/DejaVuSans.ttf";
+    spec.pixel_height = 14;
+    spec.ranges = {{from, to}};
+    std::vector<fontgen::ArchiveItem> made;
+    fontgen::SlotSize size;
+    std::string error;
+    EXPECT_TRUE(fontgen::build_glyph_archive(spec, &made, &size, &error)) << error;
+    made[0].name = name;
+    return made[0];
+  };
+  const fontgen::ArchiveItem first = block(0x0410, 0x041F, "ONE"), second = block(0x0430, 0x043F, "TWO");
+  // A block too short for its records, and one whose first record points past its end.
   fontgen::ArchiveItem shortItem;
   shortItem.name = "SHORT";
   shortItem.bytes.assign(12, 0);
   PutLe16(&shortItem.bytes, 6, 0x0500);
   PutLe16(&shortItem.bytes, 8, 0x0510);
-  fontgen::ArchiveItem wild = items[0];
-  wild.name = "WILD";
-  PutLe16(&wild.bytes, 6, 0x0600);
-  PutLe16(&wild.bytes, 8, 0x0601);
+  fontgen::ArchiveItem wild = block(0x0600, 0x0601, "WILD");
   wild.bytes[10 + 3] = 0xFF;
   wild.bytes[10 + 6] = 0x7F;
   WriteArchive("Shared.res", {first, second, shortItem, wild});
@@ -202,5 +204,3 @@ TEST_F(GlyphArchiveTest, BlocksAreFoundByHighByteAndDamagedRecordsAreRefused) {
   EXPECT_FALSE(missing.Load((temp / "Missing.res").c_str()));
   EXPECT_FALSE(missing.GetGlyph(0x0410, &top, &width, &height, &bitmap));
 }
-
-#endif
