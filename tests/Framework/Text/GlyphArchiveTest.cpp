@@ -7,6 +7,8 @@
 #include "Framework/Text/cFontSystem.h"
 #include "tools/fontgen/FontGen.h"
 
+#include <cstring>
+
 namespace {
 
 const char16_t kA = 0x0410, kB = 0x0411, kC = 0x0412, kD = 0x0413;
@@ -43,11 +45,12 @@ class GlyphArchiveTest : public TextDisplayTest {
     WriteFile(temp / name, image);
   }
   // Font 0 over the fixture face with the archive; `slots` slots of the archive's size.
-  void LoadFonts(int slots, bool sloted = true) {
-    const std::string sizes = "SlotWidth=" + std::to_string(slot.width) + "\nSlotHeight=" + std::to_string(slot.height);
+  void LoadFonts(int slots, bool sloted = true, int cellHeight = 0) {
+    const int height = cellHeight > 0 ? cellHeight : slot.height;
+    const std::string sizes = "SlotWidth=" + std::to_string(slot.width) + "\nSlotHeight=" + std::to_string(height);
     const std::string region = "[SLOTEDFACE.1]\nFile=" + mono + "\nX=0\nY=96\nWidth=" +
-                               std::to_string(slots * (slot.width + 1)) + "\nHeight=" +
-                               std::to_string(slot.height + 1) + "\n" + sizes + "\n";
+                               std::to_string(slots * (slot.width + 1)) + "\nHeight=" + std::to_string(height + 1) +
+                               "\n" + sizes + "\n";
     WriteText(temp / "Font.ini",
               FontIni({{mono, 14,
                         "ColorRed=255\nColorGreen=255\nColorBlue=255\nColorAlpha=255\nExtendFile=" + (temp / "Cyrillic.res") +
@@ -69,14 +72,15 @@ class GlyphArchiveTest : public TextDisplayTest {
     fonts()->QueueText(0, wide(text).c_str(), 100, 50, 255, -1, -1, -1);
     fonts()->FlushText();
   }
-  // Opaque texels in a slot of the page.
-  int InkIn(const GlyphSlot* s) {
+  // Opaque texels in a slot of the page, or in the rows below it.
+  int InkIn(const GlyphSlot* s, int rowsBelow = 0) {
     IDirect3DTexture9* t = face->GetTexturePage()->GetTexture();
     D3DLOCKED_RECT locked;
-    const RECT r = {s->x, s->y, s->x + s->width, s->y + s->height};
+    const RECT r = rowsBelow ? RECT{s->x, s->y + s->height, s->x + s->width, s->y + s->height + rowsBelow}
+                             : RECT{s->x, s->y, s->x + s->width, s->y + s->height};
     if (FAILED(t->LockRect(0, &locked, &r, D3DLOCK_READONLY))) return -1;
     int ink = 0;
-    for (int y = 0; y < s->height; ++y)
+    for (int y = 0; y < (rowsBelow ? rowsBelow : s->height); ++y)
       for (int x = 0; x < s->width; ++x)
         ink += static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] == 0xFFFFFFFFu;
     t->UnlockRect(0);
@@ -120,6 +124,35 @@ TEST_F(GlyphArchiveTest, ArchiveCharactersAreRenderedIntoSlotsAndDrawnInTheExten
   EXPECT_FLOAT_EQ(d.At(0, 0).y, 52.0f) << "the extended y offset";
   EXPECT_EQ(d.colour, 0xFFFF00FFu) << "ExtendGreen 0";
   EXPECT_EQ(sprite->draws[0].colour, 0xFFFFFFFFu);
+}
+
+TEST_F(GlyphArchiveTest, AGlyphLargerThanItsSlotIsCutToTheSlot) {
+  LoadFonts(2, true, 6);
+  ASSERT_EQ(face->GetSlotCount(), 2);
+  // The page is opaque white where no slot is: clear the row under the slots to see spills.
+  {
+    IDirect3DTexture9* t = face->GetTexturePage()->GetTexture();
+    D3DLOCKED_RECT locked;
+    const RECT r = {0, 96 + 6, 64, 96 + 7};
+    ASSERT_EQ(t->LockRect(0, &locked, &r, 0), D3D_OK);
+    std::memset(locked.pBits, 0, 64 * 4);
+    t->UnlockRect(0);
+  }
+  select_text_mode(2);
+  Draw(std::u16string(1, kA));
+  EXPECT_GT(InkIn(face->GetSlot(0)), 0);
+  EXPECT_EQ(InkIn(face->GetSlot(0), 1), 0) << "nothing below the slot";
+}
+
+TEST_F(GlyphArchiveTest, QueuedWideTextKeepsWholeCharactersAndItsTerminator) {
+  LoadFonts(4);
+  select_text_mode(2);
+  const std::string text = wide(std::u16string(300, u'x'));
+  ASSERT_EQ(fonts()->QueueText(0, text.c_str(), 0, 0, 255, -1, -1, -1), 0);
+  const char* queued = fonts()->GetRequest(0)->text;
+  EXPECT_EQ(TextPtr(queued).length(), 127);
+  EXPECT_EQ(queued[254], 0);
+  EXPECT_EQ(queued[255], 0);
 }
 
 TEST_F(GlyphArchiveTest, SlotsAreReusedLeastRecentlyUsedFirst) {

@@ -1,3 +1,4 @@
+#include "Engine/ilib/TextModes.h"
 #include "Framework/Text/FixtureFont.h"
 #include "Framework/Text/TextTestDisplay.h"
 #include "Framework/Text/cFont.h"
@@ -84,6 +85,21 @@ TEST_F(cFontTest, WordWrap) {
   ASSERT_EQ(long_line.size(), 2u);
   EXPECT_EQ(long_line[0].size(), 191u);
   EXPECT_EQ(long_line[1].size(), 109u);
+}
+
+TEST_F(cFontTest, WideLinesKeepRoomForTheirTerminator) {
+  struct WideMode {
+    WideMode() { select_text_mode(2); }
+    ~WideMode() { select_text_mode(0); }
+  } wideMode;
+  cFont font(0);
+  cFont::LineBuffer lines;
+  const std::string text = wide(std::u16string(300, u'x'));
+  ASSERT_EQ(font.WrapText(text.c_str(), 100000, 32, false, lines), 4);
+  EXPECT_EQ(TextPtr(lines[0]).length(), 95);
+  EXPECT_EQ(lines[0][190], 0);
+  EXPECT_EQ(lines[0][191], 0);
+  EXPECT_EQ(TextPtr(lines[3]).length(), 300 - 3 * 95);
 }
 
 TEST_F(cFontTest, Ellipsis) {
