@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "Framework/Core/CoreNeeds.h"
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlDisplay.h"
+#include "Framework/Text/cVorlTexture.h"
 #include "Framework/Widgets/SpriteNeeds.h"
 
 namespace {
