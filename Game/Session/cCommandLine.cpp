@@ -75,7 +75,11 @@ void cCommandLine::DestroyInstance() {
   s_Instance = nullptr;
 }
 
-cCommandLine::cCommandLine() { Reset(); }
+cCommandLine::cCommandLine() {
+  m_playerName.Assign("");
+  m_hostName.Assign("");
+  Reset();
+}
 
 cCommandLine::~cCommandLine() {}
 
