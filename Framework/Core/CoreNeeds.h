@@ -60,13 +60,7 @@ extern bool g_deferPresent;
 cLogger* StartupLog();
 
 // --- Screens and profilers ------------------------------------------------------------------
-class cVorlMenu {
-public:
-  static void TimerAll(uint32_t time);
-  static void UpdateAll(uint32_t time);
-  static void DrawAll(uint32_t time);
-  static bool AnyModal();
-};
+#include "Framework/Core/cVorlMenu.h"
 
 class ProfileSystem {
 public:
