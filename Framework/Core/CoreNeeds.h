@@ -3,7 +3,7 @@
 // CoreNeeds.cpp are minimal stand-ins, and each owner replaces its part of this pair of files:
 //   the render device's state cache (EngineNoteAppliedModes);
 //   the game application (ORVMain, g_deferPresent, the start-up log);
-//   screens (cVorlMenu), profilers (ProfileSystem, QuickProfileSystem);
+//   profilers (ProfileSystem, QuickProfileSystem);
 //   fonts (cFontSystem), framework textures (cVorlTexture, cTextureList), cursors (cVorlCursor);
 //   the game's input handlers (cInputHandler), the strategic map (StratMap), the network peer
 //   (cDirectPlayPeer), and the cut-scene, media-clip and movie players.

@@ -227,12 +227,16 @@ protected:
     ASSERT_NE(m_Window, nullptr);
     sys.window = m_Window;
     setenv("QUELMARCH_SOUND", "manual", 1);
+    // A system that an earlier test left switched off stays off: start a new one.
+    if (cSoundSystem::HasInstance()) delete cSoundSystem::GetInstance();
     ASSERT_NE(cSoundSystem::GetInstance(), nullptr);
+    // Free channel slots answer 0.5 only when the system is on.
+    ASSERT_EQ(cSoundSystem::GetInstance()->GetChannelPan(0), 0.5f);
     cVorlAssetSystem::Open();
   }
   void TearDown() override {
     cVorlAssetSystem::Close();
-    if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
+    if (cSoundSystem::HasInstance()) delete cSoundSystem::GetInstance();
     unsetenv("QUELMARCH_SOUND");
     sys.window = nullptr;
     if (m_Window) DestroyWindow(m_Window);
