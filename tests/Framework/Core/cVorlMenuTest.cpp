@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cWindow.h"
+#include "Framework/Text/cTextLibrary.h"
 #include "Framework/Widgets/cDialog.h"
+#include "Platform/win32/TempFolder.h"
+#include "Platform/win32/Win32Path.h"
 
 namespace {
 
@@ -371,15 +375,20 @@ TEST_F(MenuTest, ClosingAMenuClosesItsAttachedMenus) {
 }
 
 TEST_F(MenuTest, LoadReadsTheDescription) {
-  char folder[] = "/tmp/qm_menu_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/Screen.xml";
-  FILE* f = std::fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fputs("<Menu x=\"30\" y=\"40\" width=\"200\" height=\"100\" modal=\"off\" timer=\"on\" draw=\"on\"></Menu>", f);
-  std::fclose(f);
+  // The game folder is the current folder; the user folder lies under QUELMARCH_HOME.
+  TempFolder home;
+  home.SetHome();
+  home.MakeFolders("game");
+  CurrentFolder current(home / "game");
+  ASSERT_TRUE(current.Ok());
+  win32::ClearPathCache();
+  cDirectorySupport::GetInstance()->Init(true);
+  home.MakeFile("game/Assets/Screens/Options.xml",
+                "<Menu x=\"30\" y=\"40\" width=\"200\" height=\"100\" modal=\"off\" timer=\"on\" draw=\"on\">"
+                "</Menu>");
 
-  cVorlMenu menu(path.c_str());
+  // Found through the path layer: either separator, any case.
+  cVorlMenu menu("assets/screens\\OPTIONS.xml");
   EXPECT_TRUE(menu.m_Loaded);
   EXPECT_FALSE(menu.m_Modal);
   EXPECT_TRUE(menu.m_Timer);
@@ -390,15 +399,27 @@ TEST_F(MenuTest, LoadReadsTheDescription) {
   EXPECT_EQ(menu.m_Frame->m_Width, 200);
   menu.Close();
 
+  // A name that the game folder lacks is looked for in the user folder.
+  const std::string user = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kUserFolder)->GetText();
+  FILE* f = std::fopen(win32::ResolvePath((user + "Mine.xml").c_str()).c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("<Menu x=\"7\"/>", f);
+  std::fclose(f);
+  cVorlMenu mine;
+  EXPECT_EQ(mine.Load("Mine.xml"), 0);
+  EXPECT_STREQ(mine.m_ScreenFile.GetText(), (user + "Mine.xml").c_str());
+  EXPECT_EQ(mine.m_X, 7);
+  EXPECT_TRUE(mine.m_Modal);
+
   // An unreadable description leaves the screen unloaded; it never opens.
   cVorlMenu missing;
-  EXPECT_EQ(missing.Load((std::string(folder) + "/None.xml").c_str()), 25);
+  EXPECT_EQ(missing.Load("Assets\\Screens\\None.xml"), 25);
   EXPECT_FALSE(missing.m_Loaded);
   EXPECT_EQ(missing.Open(0, 0), 0);
+  EXPECT_EQ(missing.m_Frame, nullptr);
   EXPECT_EQ(cVorlMenu::Top(), nullptr);
-
-  std::remove(path.c_str());
-  rmdir(folder);
+  cDirectorySupport::DestroyInstance();
+  cTextLibrary::DestroyInstance();
 }
 
 }  // namespace
