@@ -131,6 +131,8 @@ int16_t cVorlMenu::DispatchEvent(WidgetEvent* event) {
       s_Abort = false;
       break;
     }
+    // A screen that left the stack ends the walk as its Next would; it may be gone already.
+    if (!s_Iterator || s_Iterator->menu != m) break;
     if (m->m_Modal) break;
   }
   return result;

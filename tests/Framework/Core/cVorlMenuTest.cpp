@@ -48,8 +48,10 @@ public:
   }
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override {
     Note("Click " + std::to_string(source) + " " + std::to_string(x) + " " + std::to_string(y));
+    // The hook may delete this screen.
+    const int16_t result = m_Result;
     if (m_OnClick) m_OnClick(this);
-    return m_Result;
+    return result;
   }
   int16_t OnTimer(uint32_t time) override {
     Note("Timer " + std::to_string(time));
@@ -338,6 +340,16 @@ TEST_F(MenuTest, HandlersMayCloseMenusDuringTheWalk) {
     d.Open(0, 0);
     EXPECT_EQ(cVorlMenu::Top(), &d);
   }
+  EXPECT_EQ(cVorlMenu::Top(), &c);
+
+  // A popup that deletes itself from its handler ends the walk without being read again.
+  LogMenu* popup = new LogMenu("P", false);
+  popup->Open(0, 0);
+  popup->m_OnClick = [](LogMenu* self) { delete self; };
+  g_Log.clear();
+  cVorlMenu::DispatchEvent(&click);
+  EXPECT_EQ(g_Log.front(), "P.Click 1 0 0");
+  EXPECT_EQ(g_Log.back(), "C.Activate");
   EXPECT_EQ(cVorlMenu::Top(), &c);
 }
 
