@@ -372,6 +372,15 @@ TEST_F(MenuTest, TimerUpdateAndDrawReachFlaggedMenus) {
   g_Log.clear();
   cVorlMenu::TimerAll(100);
   EXPECT_EQ(g_Log, (std::vector<std::string>{"A.Timer 100", "A.Deactivate", "A.Close", "B.Activate", "C.Timer 100"}));
+
+  // Closing the screen the walk stands on ends the walk: C misses this tick.
+  a.m_OnTimer = [](LogMenu*) {};
+  a.Open(0, 0);
+  static LogMenu* s_B = &b;
+  a.m_OnTimer = [](LogMenu*) { s_B->Close(); };
+  g_Log.clear();
+  cVorlMenu::TimerAll(150);
+  EXPECT_EQ(g_Log, (std::vector<std::string>{"A.Timer 150", "B.Deactivate", "B.Close"}));
 }
 
 TEST_F(MenuTest, ClosingAMenuClosesItsAttachedMenus) {
