@@ -39,46 +39,11 @@ bool g_deferPresent = false;
 cLogger* g_StartupLog = nullptr;
 cLogger* StartupLog() { return g_StartupLog; }
 
-// Screens: the menu stack will walk its open screens.
-void cVorlMenu::TimerAll(uint32_t) {}
-void cVorlMenu::UpdateAll(uint32_t) {}
-void cVorlMenu::DrawAll(uint32_t) {}
-bool cVorlMenu::AnyModal() { return false; }
-
 // Profilers: the frame profilers will time their sections.
 void ProfileSystem::Begin(int) {}
 void ProfileSystem::End(int) {}
 void ProfileSystem::EndFrame() {}
 void QuickProfileSystem::EndFrame(uint32_t) {}
-
-// Fonts: the font system will hold the faces and the text queue.
-cFontSystem* cFontSystem::GetInstance() {
-  static cFontSystem instance;
-  return &instance;
-}
-bool cFontSystem::HasInstance() { return false; }
-bool cFontSystem::Load(const char*) {
-  m_Loaded = true;
-  return true;
-}
-void cFontSystem::Unload() { m_Loaded = false; }
-void cFontSystem::ReleaseFaces() {}
-void cFontSystem::RestoreFaces() {}
-void cFontSystem::FlushText() {}
-
-// Textures: the texture registry will list every framework texture by last use.
-void cVorlTexture::Release() {}
-cVorlTexture* cTextureList::FindLeastRecentlyUsed() { return nullptr; }
-void cTextureList::ReleaseAll() {}
-
-// Cursors: the cursor code will keep the current cursor and draw it.
-bool cVorlCursor::s_HardwareCursor = true;
-int cVorlCursor::s_HideCount = 0;
-static cVorlCursor* s_CurrentCursor = nullptr;
-cVorlCursor* cVorlCursor::GetCurrent() { return s_CurrentCursor; }
-int16_t cVorlCursor::Load(const char*, int16_t, int16_t) { return 0; }
-void cVorlCursor::Activate(bool) { s_CurrentCursor = this; }
-void cVorlCursor::Draw() {}
 
 // Game input: the game's handlers will set the current one per game mode.
 cInputHandler* cInputHandler::s_Current = nullptr;
