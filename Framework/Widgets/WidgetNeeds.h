@@ -1,12 +1,13 @@
-// STAND-IN SEAM. What the list boxes, drop lists and scroll bars take from the asset kinds,
-// the asset system and the font handle, which are not in this tree yet. The declarations use
-// the owners' own names and only the members these widgets call; the bodies in
-// WidgetNeeds.cpp are minimal stand-ins. When the asset kinds (cAsset, cGraphicAsset,
-// cAssetFont), the asset system (cVorlAssetSystem) and the font handle (cFont) arrive, this
-// header includes theirs instead and WidgetNeeds.cpp goes away.
+// STAND-IN SEAM. What the list boxes, drop lists and scroll bars take from the asset kinds
+// and the asset system, which are not in this tree yet. The declarations use the owners' own
+// names and only the members these widgets call; the bodies in WidgetNeeds.cpp are minimal
+// stand-ins. When the asset kinds (cAsset, cGraphicAsset, cAssetFont) and the asset system
+// (cVorlAssetSystem) arrive, this header includes theirs instead and WidgetNeeds.cpp goes away.
 #pragma once
 
 #include <cstdint>
+
+#include "Framework/Text/cFont.h"
 
 class cAsset {
 public:
@@ -20,13 +21,6 @@ public:
   bool IsGraphic() override { return true; }
   // The third value reaches user graphics only; widgets pass 0.
   virtual void Draw(int32_t x, int32_t y, int32_t value, int32_t width, int32_t height) = 0;
-};
-
-class cFont {
-public:
-  // Colours of -1 take the font's own colour. Stand-in: draws nothing.
-  void DrawTextBox(int16_t x, int16_t y, int16_t width, int16_t height, const char* text, uint32_t flags,
-                   uint8_t alpha, int16_t red, int16_t green, int16_t blue) const;
 };
 
 class cAssetFont : public cAsset {

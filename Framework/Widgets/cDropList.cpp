@@ -1,6 +1,6 @@
 #include "Framework/Widgets/cDropList.h"
 
-#include "Framework/Core/CoreNeeds.h"
+#include "Framework/Text/cFontSystem.h"
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Widgets/WidgetAssetLookup.h"
 
