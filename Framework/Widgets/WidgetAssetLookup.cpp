@@ -1,5 +1,8 @@
 #include "Framework/Widgets/WidgetAssetLookup.h"
 
+#include "Framework/Text/cFont.h"
+#include "Framework/Text/cVorlAssetSystem.h"
+
 namespace {
 
 cAsset* Find(const char* tag) {

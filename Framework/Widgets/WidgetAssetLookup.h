@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "Framework/Widgets/WidgetNeeds.h"
+#include "Framework/Text/cAsset.h"
+#include "Framework/Text/cAssetFont.h"
 
 // Null for a null or unknown tag, and for an asset of another kind: a widget never draws a
 // sound or a colour as if it were a picture.
