@@ -204,10 +204,3 @@ void cMapSystem::RenderOverlays() { needs_call("cMapSystem::RenderOverlays"); }
 void SideManager::Tick() { needs_call("SideManager::Tick"); }
 void PathFinder::DrawDebug() { needs_call("PathFinder::DrawDebug"); }
 void PathFinder::ProcessRequests(int) { needs_call("PathFinder::ProcessRequests"); }
-
-// Plug-ins: the framework's plug-in manager will load the libraries of the folder.
-PluginManager* PluginManager::GetInstance() { return GetOrCreate<PluginManager>(); }
-void PluginManager::DestroyInstance() { Destroy<PluginManager>(); }
-void PluginManager::LoadPlugins(const char*, const char*) { needs_call("PluginManager::LoadPlugins"); }
-int PluginManager::FindIndex(const char*) const { return -1; }
-void* PluginManager::GetPlugin(int) const { return nullptr; }

@@ -13,8 +13,7 @@
 //   game rules, map, AI, path finding, selection and flags (cVictoryConditions,
 //   cStatisticsManager, EffectManager, EventManager, cMissileManager, cParticleRenderer,
 //   cCameraTransparencyManager, GlobalVisibilityMap, cMapSystem, SideManager, PathFinder,
-//   cSelectionManager, cFlagInstanceManager) and the game scenario data (cGameScenarioData);
-//   the framework's plug-in manager (PluginManager).
+//   cSelectionManager, cFlagInstanceManager) and the game scenario data (cGameScenarioData).
 // Every stand-in notes its call (needs_call) so that tests can follow the order of the loop.
 #pragma once
 
@@ -253,14 +252,4 @@ struct SideManager { static void Tick(); };
 struct PathFinder {
   static void DrawDebug();
   static void ProcessRequests(int budget);
-};
-
-// --- Framework plug-ins ---------------------------------------------------------------------
-class PluginManager {
-public:
-  static PluginManager* GetInstance();
-  static void DestroyInstance();
-  void LoadPlugins(const char* folder, const char* extension);
-  int FindIndex(const char* name) const;
-  void* GetPlugin(int index) const;
 };
