@@ -362,18 +362,22 @@ bool DynArray::read_image(File& file, unsigned char** block, int h[7]) {
   return true;
 }
 
+void DynArray::take_image(unsigned char* block, const int header[7]) {
+  if (data) Mem::del(data, DYNARRAY_TAG, __LINE__);
+  data = block;
+  capacity = header[0];
+  growth = header[1];
+  count = header[3];
+  key_offset = header[5];
+  key_type = header[6];
+  cursor = count > 0 ? 1 : 0;
+}
+
 bool DynArray::read(File& file) {
   unsigned char* block = nullptr;
   int h[7];
   if (!read_image(file, &block, h)) return false;
-  if (data) Mem::del(data, DYNARRAY_TAG, __LINE__);
-  data = block;
-  capacity = h[0];
-  growth = h[1];
-  count = h[3];
-  key_offset = h[5];
-  key_type = h[6];
-  cursor = count > 0 ? 1 : 0;
+  take_image(block, h);
   return true;
 }
 

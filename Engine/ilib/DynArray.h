@@ -110,6 +110,8 @@ class DynArray {
   void write_header(unsigned char out[DYNARRAY_HEADER_BYTES]) const;
   // Reads and checks a header and the elements into a new block; false when unfit.
   bool read_image(File& file, unsigned char** block, int header[7]);
+  // Replaces the elements with a block read by read_image and the header read with it.
+  void take_image(unsigned char* block, const int header[7]);
 };
 
 // Source tag of the array blocks.

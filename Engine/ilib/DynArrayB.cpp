@@ -200,14 +200,7 @@ bool DynArrayB::read(File& file) {
     if (block) Mem::del(block, DYNARRAY_TAG, __LINE__);
     return false;
   }
-  if (data) Mem::del(data, DYNARRAY_TAG, __LINE__);
-  data = block;
-  capacity = h[0];
-  growth = h[1];
-  count = h[3];
-  key_offset = h[5];
-  key_type = h[6];
-  cursor = count > 0 ? 1 : 0;
+  take_image(block, h);
   take_rooms(list, n);
   return true;
 }

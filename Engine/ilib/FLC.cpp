@@ -40,20 +40,18 @@ uint32_t le32(const uint8_t* p) {
 
 // --- files ---------------------------------------------------------------------------------
 
-bool file_seek(HANDLE file, int64_t position) {
-  LONG high = static_cast<LONG>(position >> 32);
+// Moves the file pointer; the new position, or -1 when the move failed.
+int64_t file_move(HANDLE file, int64_t distance, DWORD method) {
+  LONG high = static_cast<LONG>(distance >> 32);
   SetLastError(ERROR_SUCCESS);
-  DWORD low = SetFilePointer(file, static_cast<LONG>(position & 0xFFFFFFFF), &high, FILE_BEGIN);
-  return !(low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS);
-}
-
-int64_t file_tell(HANDLE file) {
-  LONG high = 0;
-  SetLastError(ERROR_SUCCESS);
-  DWORD low = SetFilePointer(file, 0, &high, FILE_CURRENT);
+  DWORD low = SetFilePointer(file, static_cast<LONG>(distance & 0xFFFFFFFF), &high, method);
   if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) return -1;
   return (static_cast<int64_t>(high) << 32) | low;
 }
+
+bool file_seek(HANDLE file, int64_t position) { return file_move(file, position, FILE_BEGIN) >= 0; }
+
+int64_t file_tell(HANDLE file) { return file_move(file, 0, FILE_CURRENT); }
 
 int64_t file_size(HANDLE file) {
   DWORD high = 0;
@@ -188,6 +186,22 @@ struct Frame {
   }
 };
 
+// One packet of n bytes at column x of line y: n literal bytes from the stream, or one byte n times.
+bool put_bytes(const Frame& f, Reader& r, uint32_t y, uint32_t x, uint32_t n, bool literal) {
+  size_t at;
+  if (!f.at(y, x, n, at)) return false;
+  if (literal) {
+    const uint8_t* src;
+    if (!r.take(n, src)) return false;
+    std::memcpy(f.pixels + at, src, n);
+  } else {
+    uint8_t v;
+    if (!r.u8(v)) return false;
+    std::memset(f.pixels + at, v, n);
+  }
+  return true;
+}
+
 bool decode_color(TFAnimation* a, Reader r, bool six_bit) {
   uint16_t packets;
   if (!r.u16(packets)) return false;
@@ -221,17 +235,7 @@ bool decode_delta_fli(const Frame& f, Reader r) {
       x += skip;
       const int count = static_cast<int8_t>(count_byte);
       const uint32_t n = count >= 0 ? count : -count;
-      size_t at;
-      if (!f.at(y, x, n, at)) return false;
-      if (count >= 0) {
-        const uint8_t* src;
-        if (!r.take(n, src)) return false;
-        std::memcpy(f.pixels + at, src, n);
-      } else {
-        uint8_t v;
-        if (!r.u8(v)) return false;
-        std::memset(f.pixels + at, v, n);
-      }
+      if (!put_bytes(f, r, y, x, n, count >= 0)) return false;
       x += n;
     }
   }
@@ -295,17 +299,7 @@ bool decode_byte_run(const Frame& f, uint32_t height, Reader r) {
       if (!r.u8(count_byte)) return false;
       const int count = static_cast<int8_t>(count_byte);
       const uint32_t n = count >= 0 ? count : -count;
-      size_t at;
-      if (!f.at(y, x, n, at)) return false;
-      if (count < 0) {
-        const uint8_t* src;
-        if (!r.take(n, src)) return false;
-        std::memcpy(f.pixels + at, src, n);
-      } else {
-        uint8_t v;
-        if (!r.u8(v)) return false;
-        std::memset(f.pixels + at, v, n);
-      }
+      if (!put_bytes(f, r, y, x, n, count < 0)) return false;
       x += n;
     }
   }

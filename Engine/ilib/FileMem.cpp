@@ -88,11 +88,12 @@ int FileMem::load_bytes(int bytes, int available) {
   return bytes;
 }
 
-int FileMem::load_from_file(File* source, int bytes) {
-  close();
-  if (!source || !source->is_open()) return 0;
+// Copies the rest of `source` (or `bytes` of it) from its current place into a buffer of our own,
+// reading raw bytes whatever the source's prefix mode; the source is left where it was.
+template <class Source>
+int FileMem::copy_from(Source* source, int bytes, int source_size) {
   int start = source->tell();
-  if (load_bytes(bytes, source->size() - start) < 0) return 0;
+  if (load_bytes(bytes, source_size - start) < 0) return 0;
   unsigned char saved_prefix = source->prefix_mode;
   source->prefix_mode = 0;
   int ok = source->read(const_cast<unsigned char*>(buffer), size);
@@ -103,8 +104,15 @@ int FileMem::load_from_file(File* source, int bytes) {
     return 0;
   }
   std::snprintf(name, sizeof name, "%s", source->name);
-  report_errors = static_cast<unsigned char>(source->report_errors != 0);
   prefix_mode = saved_prefix;
+  return 1;
+}
+
+int FileMem::load_from_file(File* source, int bytes) {
+  close();
+  if (!source || !source->is_open()) return 0;
+  if (!copy_from(source, bytes, source->size())) return 0;
+  report_errors = static_cast<unsigned char>(source->report_errors != 0);
   source_file = source;
   return 1;
 }
@@ -112,20 +120,8 @@ int FileMem::load_from_file(File* source, int bytes) {
 int FileMem::load_from_filemem(FileMem* source, int bytes) {
   close();
   if (!source || source == this) return 0;
-  int start = source->tell();
-  if (load_bytes(bytes, source->get_size() - start) < 0) return 0;
-  unsigned char saved_prefix = source->prefix_mode;
-  source->prefix_mode = 0;
-  int ok = source->read(const_cast<unsigned char*>(buffer), size);
-  source->prefix_mode = saved_prefix;
-  source->seek(start, 0);
-  if (!ok) {
-    close();
-    return 0;
-  }
-  std::snprintf(name, sizeof name, "%s", source->name);
+  if (!copy_from(source, bytes, source->get_size())) return 0;
   report_errors = source->report_errors;
-  prefix_mode = saved_prefix;
   source_filemem = source;
   return 1;
 }

@@ -54,4 +54,6 @@ class FileMem {
 
  private:
   int load_bytes(int bytes, int available);
+  template <class Source>
+  int copy_from(Source* source, int bytes, int source_size);
 };

@@ -52,13 +52,10 @@ CommAsyncServer::~CommAsyncServer() {
 }
 
 void CommAsyncServer::log(int threshold, const char* format, ...) {
-  if (m_log_callback == nullptr || m_log_level <= threshold) return;
-  char text[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
+  comm_log(m_log_callback, m_log_level, threshold, format, args);
   va_end(args);
-  m_log_callback(text);
 }
 
 CommEventNode* CommAsyncServer::take_node() {

@@ -19,14 +19,18 @@ void CommEndpoint::statistics(int* blocks, int* bytes, int* zero1, int* zero2) c
   *zero2 = 0;
 }
 
-void CommEndpoint::log(int threshold, const char* format, ...) {
-  if (m_log_callback == nullptr || m_log_level <= threshold) return;
+void comm_log(CommLogCallback callback, int level, int threshold, const char* format, va_list args) {
+  if (callback == nullptr || level <= threshold) return;
   char text[512];
+  std::vsnprintf(text, sizeof(text), format, args);
+  callback(text);
+}
+
+void CommEndpoint::log(int threshold, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
+  comm_log(m_log_callback, m_log_level, threshold, format, args);
   va_end(args);
-  m_log_callback(text);
 }
 
 bool CommEndpoint::queue_frame(CommLink* link, const void* data, int length) {

@@ -5,9 +5,15 @@
 #include "Engine/ilib/commframe.h"
 #include "Engine/ilib/commio.h"
 
+#include <cstdarg>
 #include <cstdint>
 
 typedef void (*CommLogCallback)(const char* text);
+
+// Formats a log line and hands it to `callback`, unless there is none or `level` is at or below the
+// line's `threshold`.
+void comm_log(CommLogCallback callback, int level, int threshold, const char* format, va_list args)
+    __attribute__((format(printf, 4, 0)));
 
 // One connection: its outgoing queue, its incoming frames and its send state.
 struct CommLink {

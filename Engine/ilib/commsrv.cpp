@@ -68,6 +68,16 @@ void CommPlayerTable::append(int id, int* head, int* tail) {
   *tail = id;
 }
 
+// Gives record `id`, already off every list, to a new connection: zeroed, in use, on the used list.
+void CommPlayerTable::occupy(int id, int connection, time_t now) {
+  std::memset(record(id), 0, m_stride);
+  Record* r = record(id);
+  r->in_use = 1;
+  r->connection = connection;
+  r->time = now;
+  append(id, &m_used_head, &m_used_tail);
+}
+
 int CommPlayerTable::allocate(int connection, time_t now) {
   int id = 0;
   if (m_free_head != 0 && std::difftime(now, record(m_free_head)->time) > REUSE_SECONDS) {
@@ -77,12 +87,7 @@ int CommPlayerTable::allocate(int connection, time_t now) {
     if (m_count == m_capacity && !grow(m_capacity + 10)) return 0;
     id = ++m_count;
   }
-  std::memset(record(id), 0, m_stride);
-  Record* r = record(id);
-  r->in_use = 1;
-  r->connection = connection;
-  r->time = now;
-  append(id, &m_used_head, &m_used_tail);
+  occupy(id, connection, now);
   return id;
 }
 
@@ -97,12 +102,7 @@ bool CommPlayerTable::place(int id, int connection, time_t now) {
     if (r->prev != 0 || r->next != 0 || m_free_head == id) unlink(id, &m_free_head, &m_free_tail);
   }
   if (id > m_count) m_count = id;
-  std::memset(record(id), 0, m_stride);
-  Record* r = record(id);
-  r->in_use = 1;
-  r->connection = connection;
-  r->time = now;
-  append(id, &m_used_head, &m_used_tail);
+  occupy(id, connection, now);
   return true;
 }
 

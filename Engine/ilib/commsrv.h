@@ -53,6 +53,7 @@ class CommPlayerTable {
   bool grow(int capacity);
   void unlink(int id, int* head, int* tail);
   void append(int id, int* head, int* tail);
+  void occupy(int id, int connection, time_t now);
 
   size_t m_stride;
   int m_user_bytes;

@@ -71,8 +71,9 @@ void cString::Release() {
   m_Length = 0;
 }
 
-// Shared by the narrow assignments: the buffer is kept when it is large enough.
-void cString::AssignBytes(const char* bytes, int n) {
+// A buffer for n bytes and the terminator: the one there when it is large enough, else a new one
+// whose old contents are gone.
+void cString::RoomFor(int n) {
   if (m_Capacity <= 0) {
     m_Capacity = n + 1;
     m_Text = AllocText(m_Capacity);
@@ -81,6 +82,11 @@ void cString::AssignBytes(const char* bytes, int n) {
     m_Capacity = n + 1;
     m_Text = AllocText(m_Capacity);
   }
+}
+
+// Shared by the narrow assignments: the buffer is kept when it is large enough.
+void cString::AssignBytes(const char* bytes, int n) {
+  RoomFor(n);
   // The source may be a part of this very buffer.
   memmove(m_Text, bytes, static_cast<size_t>(n));
   m_Text[n] = 0;
@@ -118,14 +124,7 @@ void cString::AssignWide(const char16_t* text) {
   }
   int n = 0;
   while (text[n]) ++n;
-  if (m_Capacity <= 0) {
-    m_Capacity = n + 1;
-    m_Text = AllocText(m_Capacity);
-  } else if (m_Capacity < n + 1) {
-    free(m_Text);
-    m_Capacity = n + 1;
-    m_Text = AllocText(m_Capacity);
-  }
+  RoomFor(n);
   for (int i = 0; i < n; ++i) m_Text[i] = static_cast<char>(text[i] & 0xFF);
   m_Text[n] = 0;
   m_Length = n;
@@ -280,40 +279,35 @@ void cString::Delete(int pos, int count) {
   Compact();
 }
 
-cString cString::Mid(int start, int count, cString& result) const {
-  if (start < 0 || start >= m_Length || count <= 0) {
+// The piece of `count` bytes at `from`, given back and also left in `result`; with `from` null the
+// piece is empty.
+cString cString::Piece(const char* from, int count, cString& result) {
+  if (!from) {
     result.Assign("");
     return cString(result);
   }
-  if (count > m_Length - start) count = m_Length - start;
   cString piece;
-  piece.AssignBytes(m_Text + start, count);
+  piece.AssignBytes(from, count);
   result.Assign(piece.m_Text);
   return piece;
+}
+
+cString cString::Mid(int start, int count, cString& result) const {
+  if (start < 0 || start >= m_Length || count <= 0) return Piece(nullptr, 0, result);
+  if (count > m_Length - start) count = m_Length - start;
+  return Piece(m_Text + start, count, result);
 }
 
 cString cString::Left(int count, cString& result) const {
-  if (count <= 0) {
-    result.Assign("");
-    return cString(result);
-  }
+  if (count <= 0) return Piece(nullptr, 0, result);
   if (count > m_Length) count = m_Length;
-  cString piece;
-  piece.AssignBytes(m_Text ? m_Text : "", count);
-  result.Assign(piece.m_Text);
-  return piece;
+  return Piece(m_Text ? m_Text : "", count, result);
 }
 
 cString cString::Right(int count, cString& result) const {
-  if (count <= 0) {
-    result.Assign("");
-    return cString(result);
-  }
+  if (count <= 0) return Piece(nullptr, 0, result);
   if (count > m_Length) count = m_Length;
-  cString piece;
-  piece.AssignBytes(m_Text ? m_Text + m_Length - count : "", count);
-  result.Assign(piece.m_Text);
-  return piece;
+  return Piece(m_Text ? m_Text + m_Length - count : "", count, result);
 }
 
 void cString::TrimLeft() {

@@ -83,7 +83,9 @@ private:
   friend class cStringArray;
 
   void Release();
+  void RoomFor(int n);
   void AssignBytes(const char* bytes, int n);
+  static cString Piece(const char* from, int count, cString& result);
   void InsertBytes(int pos, const char* bytes, int n);
   void AppendBytes(const char* bytes, int n);
   bool Owns(const char* p) const { return m_Text && p >= m_Text && p < m_Text + m_Capacity; }

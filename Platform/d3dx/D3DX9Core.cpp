@@ -1,11 +1,13 @@
 #include "Platform/d3dx/D3DX9Core.h"
 
+#include "Platform/d3dx/D3DXObject.h"
+
 #include <cstring>
 #include <new>
 
 namespace {
 
-class Buffer : public ID3DXBuffer {
+class Buffer : public d3dx::RefCounted<ID3DXBuffer> {
  public:
   explicit Buffer(DWORD size) : size_(size) {}
   bool allocate() {
@@ -13,18 +15,11 @@ class Buffer : public ID3DXBuffer {
     words_ = new (std::nothrow) DWORD[(size_ + 3) / 4 + 1]();
     return words_ != nullptr;
   }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   void* GetBufferPointer() override { return words_; }
   DWORD GetBufferSize() override { return size_; }
 
  private:
   ~Buffer() override { delete[] words_; }
-  ULONG refs_ = 1;
   DWORD size_;
   DWORD* words_ = nullptr;
 };

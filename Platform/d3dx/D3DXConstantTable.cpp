@@ -1,5 +1,6 @@
 #include "Platform/d3d9/D3D9Shader.h"
 #include "Platform/d3dx/D3DX9Shader.h"
+#include "Platform/d3dx/D3DXObject.h"
 #include "Platform/d3dx/D3DXShaderText.h"
 
 #include <cstring>
@@ -14,7 +15,7 @@ using d3dx::ShaderConstant;
 // Functions are self-describing; this only bounds how far a damaged header could reach.
 const size_t kMaxFunctionBytes = 16 + D3D9_SHADER_MAX_TEXT + 4;
 
-class ConstantTable : public ID3DXConstantTable {
+class ConstantTable : public d3dx::RefCounted<ID3DXConstantTable> {
  public:
   struct Entry {
     ShaderConstant c;
@@ -36,12 +37,6 @@ class ConstantTable : public ID3DXConstantTable {
     }
   }
 
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
   void* GetBufferPointer() override { return function_.data(); }
   DWORD GetBufferSize() override { return static_cast<DWORD>(function_.size() * 4); }
 
@@ -188,7 +183,6 @@ class ConstantTable : public ID3DXConstantTable {
     }
   }
 
-  ULONG refs_ = 1;
   std::vector<DWORD> function_;
   bool vertex_;
   std::vector<Entry> entries_;  // never resized after construction: handles point into it

@@ -1,6 +1,7 @@
 // Gathering fragment files and joining fragments into vertex programs of our shader text.
 #include "Platform/d3d9/D3D9Shader.h"
 #include "Platform/d3dx/D3DX9Shader.h"
+#include "Platform/d3dx/D3DXObject.h"
 #include "Platform/d3dx/D3DXShaderText.h"
 
 #include <cstring>
@@ -91,22 +92,9 @@ struct StoredFragment {
   size_t file;
 };
 
-class FragmentLinker : public ID3DXFragmentLinker {
+class FragmentLinker : public d3dx::DeviceChild<ID3DXFragmentLinker> {
  public:
-  explicit FragmentLinker(IDirect3DDevice9* device) : device_(device) { device_->AddRef(); }
-
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
-  HRESULT GetDevice(IDirect3DDevice9** device) override {
-    if (!device) return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *device = device_;
-    return D3D_OK;
-  }
+  explicit FragmentLinker(IDirect3DDevice9* device) : DeviceChild(device) {}
 
   D3DXHANDLE GetFragmentHandleByName(LPCSTR name) override {
     if (!name) return nullptr;
@@ -164,7 +152,7 @@ class FragmentLinker : public ID3DXFragmentLinker {
   }
 
  private:
-  ~FragmentLinker() override { device_->Release(); }
+  ~FragmentLinker() override = default;
 
   // Handles are the names this linker hands out; a name given directly works as well.
   const StoredFragment* resolve(D3DXHANDLE handle) const {
@@ -273,8 +261,6 @@ class FragmentLinker : public ID3DXFragmentLinker {
     return true;
   }
 
-  ULONG refs_ = 1;
-  IDirect3DDevice9* device_;
   std::vector<StoredFile> files_;
   std::vector<std::unique_ptr<StoredFragment>> fragments_;
   std::map<std::string, StoredFragment*> by_name_;

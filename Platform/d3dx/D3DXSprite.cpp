@@ -1,5 +1,7 @@
 #include "Platform/d3dx/D3DX9Sprite.h"
 
+#include "Platform/d3dx/D3DXObject.h"
+
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -63,25 +65,10 @@ const size_t kRenderCount = sizeof(kRenderStates) / sizeof(kRenderStates[0]);
 const size_t kStageCount = sizeof(kStageStates) / sizeof(kStageStates[0]);
 const size_t kSamplerCount = sizeof(kSamplerStates) / sizeof(kSamplerStates[0]);
 
-class Sprite : public ID3DXSprite {
+class Sprite : public d3dx::DeviceChild<ID3DXSprite> {
  public:
-  explicit Sprite(IDirect3DDevice9* device) : device_(device) {
-    device_->AddRef();
-    D3DXMatrixIdentity(&transform_);
-  }
+  explicit Sprite(IDirect3DDevice9* device) : DeviceChild(device) { D3DXMatrixIdentity(&transform_); }
 
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
-  HRESULT GetDevice(IDirect3DDevice9** device) override {
-    if (!device) return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *device = device_;
-    return D3D_OK;
-  }
   HRESULT GetTransform(D3DXMATRIX* transform) override {
     if (!transform) return D3DERR_INVALIDCALL;
     *transform = transform_;
@@ -183,7 +170,6 @@ class Sprite : public ID3DXSprite {
   ~Sprite() override {
     for (Quad& q : queue_) q.texture->Release();
     release_saved();
-    device_->Release();
   }
 
   void set_state() {
@@ -239,8 +225,6 @@ class Sprite : public ID3DXSprite {
     saved_ = false;
   }
 
-  ULONG refs_ = 1;
-  IDirect3DDevice9* device_;
   D3DXMATRIX transform_;
   bool begun_ = false;
   DWORD flags_ = 0;

@@ -48,6 +48,24 @@ class FindObject : public KernelObject {
 
 FileObject* GetFile(HANDLE handle) { return static_cast<FileObject*>(LookupHandle(handle, KernelObject::Kind::File)); }
 
+// What ReadFile and WriteFile check before moving a byte: the count starts at zero, the handle is an
+// open file with the access the call needs, and the call is neither overlapped nor without a buffer.
+FileObject* TransferTarget(HANDLE handle, const void* buffer, DWORD bytes, LPDWORD count, LPOVERLAPPED overlapped,
+                           bool writing) {
+  if (count) *count = 0;
+  FileObject* object = GetFile(handle);
+  if (!object) return nullptr;
+  if (overlapped || (!buffer && bytes > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!(writing ? object->m_canWrite : object->m_canRead)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return object;
+}
+
 DWORD AttributesOf(const struct stat& info) {
   if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
   if ((info.st_mode & S_IWUSR) == 0) return FILE_ATTRIBUTE_READONLY;
@@ -343,17 +361,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIB
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
-  if (bytesRead) *bytesRead = 0;
-  win32::FileObject* object = win32::GetFile(file);
+  win32::FileObject* object = win32::TransferTarget(file, buffer, bytesToRead, bytesRead, overlapped, false);
   if (!object) return FALSE;
-  if (overlapped || (!buffer && bytesToRead > 0)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (!object->m_canRead) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   DWORD done = 0;
   while (done < bytesToRead) {
     ssize_t got = read(object->m_fd, static_cast<char*>(buffer) + done, bytesToRead - done);
@@ -371,17 +380,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
-  if (bytesWritten) *bytesWritten = 0;
-  win32::FileObject* object = win32::GetFile(file);
+  win32::FileObject* object = win32::TransferTarget(file, buffer, bytesToWrite, bytesWritten, overlapped, true);
   if (!object) return FALSE;
-  if (overlapped || (!buffer && bytesToWrite > 0)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (!object->m_canWrite) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   DWORD done = 0;
   while (done < bytesToWrite) {
     ssize_t put = write(object->m_fd, static_cast<const char*>(buffer) + done, bytesToWrite - done);

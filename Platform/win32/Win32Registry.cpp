@@ -495,15 +495,17 @@ Key* Walk(Key* from, const std::vector<std::string>& path) {
   return key;
 }
 
-// Under the registry's lock: the open key of a handle, or an error code.
-LONG OpenNode(HKEY handle, KeyObject& object, Key*& node) {
+// Under the registry's lock: the open key of a handle, or an error code. A handle opened without
+// every right in `needed` is refused once the key is found.
+LONG OpenNode(HKEY handle, KeyObject& object, Key*& node, REGSAM needed = 0) {
   node = nullptr;
   if (!Resolve(handle, object)) return ERROR_INVALID_HANDLE;
   Store& store = win32::TheRegistry().stores[object.store];
   LONG error = Acquire(store);
   if (error != ERROR_SUCCESS) return error;
   node = Walk(store.root.get(), object.path);
-  return node ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+  if (!node) return ERROR_KEY_DELETED;
+  return (object.access & needed) == needed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 LONG OpenOrCreate(HKEY key, LPCSTR subKey, REGSAM access, PHKEY result, LPDWORD disposition, bool create) {
@@ -579,9 +581,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD /*reserved*/, LPDWORD 
   std::lock_guard<std::mutex> guard(win32::TheRegistry().lock);
   win32::KeyObject object;
   win32::Key* node = nullptr;
-  LONG error = win32::OpenNode(key, object, node);
+  LONG error = win32::OpenNode(key, object, node, KEY_QUERY_VALUE);
   if (error != ERROR_SUCCESS) return error;
-  if ((object.access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
   win32::Value* value = win32::FindValue(node, valueName ? valueName : "");
   if (!value) return ERROR_FILE_NOT_FOUND;
   if (type) *type = value->type;
@@ -605,9 +606,8 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD /*reserved*/, DWORD type, 
   std::lock_guard<std::mutex> guard(win32::TheRegistry().lock);
   win32::KeyObject object;
   win32::Key* node = nullptr;
-  LONG error = win32::OpenNode(key, object, node);
+  LONG error = win32::OpenNode(key, object, node, KEY_SET_VALUE);
   if (error != ERROR_SUCCESS) return error;
-  if ((object.access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
   win32::Value value;
   value.name = name;
   value.type = type;
@@ -652,9 +652,8 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
   std::lock_guard<std::mutex> guard(win32::TheRegistry().lock);
   win32::KeyObject object;
   win32::Key* node = nullptr;
-  LONG error = win32::OpenNode(key, object, node);
+  LONG error = win32::OpenNode(key, object, node, KEY_SET_VALUE);
   if (error != ERROR_SUCCESS) return error;
-  if ((object.access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
   std::string name = valueName ? valueName : "";
   auto& values = node->values;
   auto it = std::find_if(values.begin(), values.end(),
@@ -671,9 +670,8 @@ LONG RegQueryInfoKeyA(HKEY key, LPSTR className, LPDWORD classLength, LPDWORD /*
   std::lock_guard<std::mutex> guard(win32::TheRegistry().lock);
   win32::KeyObject object;
   win32::Key* node = nullptr;
-  LONG error = win32::OpenNode(key, object, node);
+  LONG error = win32::OpenNode(key, object, node, KEY_QUERY_VALUE);
   if (error != ERROR_SUCCESS) return error;
-  if ((object.access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
   // Keys have no class text here.
   if (className && classLength && *classLength > 0) className[0] = '\0';
   if (classLength) *classLength = 0;

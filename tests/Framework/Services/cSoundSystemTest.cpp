@@ -13,6 +13,7 @@
 
 #include "Engine/ar3d/Sysar.h"
 #include "Platform/sound/FSound.h"
+#include "Platform/sound/SoundTestFiles.h"
 #include "Platform/win32/Win32Window.h"
 
 namespace {
@@ -20,31 +21,12 @@ namespace {
 DWORD g_Now = 0;
 DWORD FakeClock() { return g_Now; }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xff));
-  out.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
-}
+using sound_test::TempDir;
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xffff);
-  Put16(out, v >> 16);
-}
-
-// An 8-bit mono PCM wave at 8000 Hz of `frames` frames, written field by field.
+// An 8-bit mono PCM wave at 8000 Hz of `frames` frames of silence.
 std::vector<uint8_t> MakeWav(uint32_t frames) {
   std::vector<uint8_t> out;
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  Put32(out, frames + 36);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, 1);
-  Put32(out, 8000);
-  Put32(out, 8000);
-  Put16(out, 1);
-  Put16(out, 8);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  Put32(out, frames);
+  sound_test::PutWavHeader(out, 8000, 1, 8, frames);
   out.resize(out.size() + frames, 128);
   return out;
 }
@@ -53,39 +35,6 @@ const uint32_t kHeader = 44;
 uint32_t FramesForMs(uint32_t ms) { return ms * 8; }
 // A file of exactly this many KB, so its counted size is known.
 uint32_t FramesForKb(uint32_t kb) { return kb * 1024 - kHeader; }
-
-class TempDir {
-public:
-  TempDir() {
-    char pattern[] = "/tmp/qm_soundsys_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    m_Path = made ? made : "";
-  }
-  ~TempDir() {
-    for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it) std::remove(it->c_str());
-    std::remove(m_Path.c_str());
-  }
-  // Writes a file under the folder; returns its full path.
-  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = m_Path + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-      if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
-    }
-    m_Made.push_back(path);
-    return path;
-  }
-  void MakeFolder(const std::string& name) {
-    const std::string path = m_Path + "/" + name;
-    if (mkdir(path.c_str(), 0700) == 0) m_Made.push_back(path);
-  }
-  const std::string& Path() const { return m_Path; }
-
-private:
-  std::string m_Path;
-  std::vector<std::string> m_Made;
-};
 
 // The sound system over the manual null output, with time moved by hand for both.
 class SoundSystemTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "Platform/sound/FSound.h"
+#include "Platform/sound/SoundTestFiles.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -15,17 +16,8 @@
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xff));
-  out.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xffff);
-  Put16(out, v >> 16);
-}
-
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+using sound_test::Put16;
+using sound_test::TempDir;
 
 // A PCM wave file of a sine tone, written field by field. declaredFrames (when not 0)
 // is what the header claims, to make files whose data is cut short.
@@ -33,19 +25,8 @@ std::vector<uint8_t> MakeWav(int rate, int channels, int bits, int frames, uint3
   const uint32_t blockAlign = static_cast<uint32_t>(channels * bits / 8);
   const uint32_t dataBytes = blockAlign * (declaredFrames ? declaredFrames : static_cast<uint32_t>(frames));
   std::vector<uint8_t> out;
-  PutTag(out, "RIFF");
-  Put32(out, dataBytes + 36);
-  PutTag(out, "WAVE");
-  PutTag(out, "fmt ");
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, static_cast<uint32_t>(channels));
-  Put32(out, static_cast<uint32_t>(rate));
-  Put32(out, static_cast<uint32_t>(rate) * blockAlign);
-  Put16(out, blockAlign);
-  Put16(out, static_cast<uint32_t>(bits));
-  PutTag(out, "data");
-  Put32(out, dataBytes);
+  sound_test::PutWavHeader(out, static_cast<uint32_t>(rate), static_cast<uint32_t>(channels),
+                           static_cast<uint32_t>(bits), dataBytes);
   for (int i = 0; i < frames; ++i) {
     const double v = std::sin(2.0 * 3.14159265358979 * 440.0 * i / rate) * 0.5;
     for (int c = 0; c < channels; ++c) {
@@ -57,34 +38,6 @@ std::vector<uint8_t> MakeWav(int rate, int channels, int bits, int frames, uint3
   }
   return out;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/qm_sound_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    m_path = made ? made : "";
-  }
-  ~TempDir() {
-    for (const std::string& f : m_files) std::remove(f.c_str());
-    if (!m_path.empty()) std::remove(m_path.c_str());
-  }
-  std::string Write(const char* name, const std::vector<uint8_t>& bytes) {
-    const std::string path = m_path + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-      if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
-    }
-    m_files.push_back(path);
-    return path;
-  }
-  const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
-  std::vector<std::string> m_files;
-};
 
 FSOUND_SAMPLE* LoadFromMemory(const std::vector<uint8_t>& bytes, unsigned int mode = FSOUND_LOOP_OFF | FSOUND_2D) {
   return FSOUND_Sample_Load(FSOUND_FREE, reinterpret_cast<const char*>(bytes.data()), mode | FSOUND_LOADMEMORY,

@@ -1,0 +1,83 @@
+// What the sound tests share: wave files written field by field, and a scratch folder that takes
+// the files and folders a test makes away with it.
+#pragma once
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace sound_test {
+
+inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v & 0xff));
+  out.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
+}
+
+inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v & 0xffff);
+  Put16(out, v >> 16);
+}
+
+inline void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+// The 44-byte header of a PCM wave whose data chunk says it holds `dataBytes` bytes.
+inline void PutWavHeader(std::vector<uint8_t>& out, uint32_t rate, uint32_t channels, uint32_t bits,
+                         uint32_t dataBytes) {
+  const uint32_t blockAlign = channels * bits / 8;
+  PutTag(out, "RIFF");
+  Put32(out, dataBytes + 36);
+  PutTag(out, "WAVE");
+  PutTag(out, "fmt ");
+  Put32(out, 16);
+  Put16(out, 1);
+  Put16(out, channels);
+  Put32(out, rate);
+  Put32(out, rate * blockAlign);
+  Put16(out, blockAlign);
+  Put16(out, bits);
+  PutTag(out, "data");
+  Put32(out, dataBytes);
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/qm_sound_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    m_path = made ? made : "";
+  }
+  ~TempDir() {
+    // Newest first, so that a folder is empty when its turn comes.
+    for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) std::remove(it->c_str());
+    if (!m_path.empty()) std::remove(m_path.c_str());
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // Writes a file under the folder; returns its full path.
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = m_path + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+      if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    m_made.push_back(path);
+    return path;
+  }
+  void MakeFolder(const std::string& name) {
+    const std::string path = m_path + "/" + name;
+    if (mkdir(path.c_str(), 0700) == 0) m_made.push_back(path);
+  }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+  std::vector<std::string> m_made;
+};
+
+}  // namespace sound_test
