@@ -1,6 +1,6 @@
 #include "Engine/ar3d/DisplayMode.h"
 
-#include "Engine/ar3d/VorlNeeds.h"
+#include "Framework/Core/cVorl.h"
 
 namespace {
 

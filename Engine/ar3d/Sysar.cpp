@@ -5,7 +5,7 @@
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/SceneNeeds.h"
-#include "Engine/ar3d/VorlNeeds.h"
+#include "Framework/Core/cVorl.h"
 #include "Engine/ilib/EngineCopy.h"
 #include "Engine/ilib/EngineReady.h"
 #include "Engine/ilib/ErrorHandler.h"

@@ -1,23 +1,23 @@
 #include "Framework/Core/CoreNeeds.h"
 
+#include "Engine/ar3d/DisplayMode.h"
+#include "Engine/ar3d/RenderDeviceNeeds.h"
+#include "Engine/ar3d/Sysar.h"
 #include "Framework/Base/cLogger.h"
 #include "Platform/win32/Win32Window.h"
 
 // Minimal bodies until their owners exist; see the header for who replaces which.
 
-// Engine: filled by whoever creates the window and the device (the engine's start-up, tests).
-EngineLink g_EngineLink;
+// The engine's own objects.
+HWND EngineWindow() { return sys.window; }
+IDirect3D9* EngineDirect3D() { return RenderDevice::d3d; }
+IDirect3DDevice9* EngineDevice() { return RenderDevice::device; }
+const D3DPRESENT_PARAMETERS* EnginePresentParameters() { return &RenderDevice::present; }
+int EngineDisplayMode() { return current_display_mode.index; }
+bool EngineWindowed() { return RenderDevice::windowed; }
 
-HWND EngineWindow() { return g_EngineLink.window; }
-IDirect3D9* EngineDirect3D() { return g_EngineLink.direct3d; }
-IDirect3DDevice9* EngineDevice() { return g_EngineLink.device; }
-const D3DPRESENT_PARAMETERS* EnginePresentParameters() { return &g_EngineLink.present; }
-int EngineDisplayMode() { return g_EngineLink.displayMode; }
-bool EngineWindowed() { return g_EngineLink.windowed; }
-
-// The engine's handler passes what it does not handle to Windows; so does this one.
 LRESULT EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
+  return sys.SysAppBaseAR::window_proc(window, message, wParam, lParam);
 }
 
 // The render device's state cache will record these.

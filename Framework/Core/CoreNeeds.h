@@ -1,7 +1,7 @@
 // What the application core, the root window and the widget base take from subsystems that
 // are not built yet. Each declaration uses the owning subsystem's own names; the bodies in
 // CoreNeeds.cpp are minimal stand-ins, and each owner replaces its part of this pair of files:
-//   the engine application object and render device (Sys, RenderDevice): EngineLink below;
+//   the render device's state cache (EngineNoteAppliedModes);
 //   the game application (ORVMain, g_deferPresent, the start-up log);
 //   screens (cVorlMenu), profilers (ProfileSystem, QuickProfileSystem);
 //   fonts (cFontSystem), framework textures (cVorlTexture, cTextureList), cursors (cVorlCursor);
@@ -17,30 +17,20 @@
 class cLogger;
 
 // --- Engine application object and render device --------------------------------------------
-// The display borrows the engine's window, Direct3D object and device and hands the messages
-// it does not consume to the engine's window handler. Until the engine's Sys and RenderDevice
-// are in this tree they are reached through this one record, which whoever creates the window
-// and the device fills; then the accessors read Sys and RenderDevice instead.
-struct EngineLink {
-  HWND window = nullptr;
-  IDirect3D9* direct3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  D3DPRESENT_PARAMETERS present{};  // the device's current presentation parameters
-  int displayMode = 2;              // the engine's current display-mode index
-  bool windowed = true;             // the render device's windowed setting
-};
-extern EngineLink g_EngineLink;
-
+// The display borrows the engine's window (Sys), Direct3D object, device and presentation
+// parameters (RenderDevice) and hands the messages it does not consume to the engine's window
+// handler. These read them where the engine keeps them.
 HWND EngineWindow();
 IDirect3D9* EngineDirect3D();
 IDirect3DDevice9* EngineDevice();
 const D3DPRESENT_PARAMETERS* EnginePresentParameters();
 int EngineDisplayMode();
 bool EngineWindowed();
-// SysAppBaseAR::window_proc and SysBase::window_proc; here DefWindowProcA.
+// SysAppBaseAR::window_proc, which ends in SysBase::window_proc.
 LRESULT EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The render device's state cache: the applied render and texture modes and the low four
-// bits of its flags word, which the framework's frame sets itself.
+// bits of its flags word, which the framework's frame sets itself. The render device's state
+// cache is not built yet: a minimal body.
 void EngineNoteAppliedModes(int renderMode, int textureMode, int flagsLow);
 
 // --- Game application -----------------------------------------------------------------------

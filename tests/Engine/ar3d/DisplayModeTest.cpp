@@ -1,7 +1,7 @@
 #include "Engine/ar3d/DisplayMode.h"
 
 #include "Engine/ar3d/NeighbourCalls.h"
-#include "Engine/ar3d/VorlNeeds.h"
+#include "Framework/Core/cVorl.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ TEST_F(DisplayModeTest, SettingAModeCopiesTheRowAndTellsAnOpenFramework) {
   set_display_mode(3);
   EXPECT_EQ(current_display_mode.width, 1280);
   EXPECT_EQ(current_display_mode.height, 960);
-  EXPECT_EQ(neighbour_call_count(), 0) << "the framework is closed";
+  EXPECT_EQ(g_Vorl->m_Resolution, 0) << "the framework is closed";
 
   g_Vorl->m_Opened = true;
   g_Vorl->m_Windowed = true;
@@ -76,7 +76,7 @@ TEST_F(DisplayModeTest, SettingAModeCopiesTheRowAndTellsAnOpenFramework) {
   EXPECT_EQ(current_display_mode.width, 800);
   EXPECT_EQ(g_Vorl->m_Resolution, 1);
   EXPECT_TRUE(g_Vorl->m_Windowed);
-  EXPECT_EQ(neighbour_call_count(), 1);
+  EXPECT_EQ(g_Vorl->m_Width, 800);
 
   // Outside the table nothing changes and nothing is called.
   neighbour_calls_clear();
@@ -84,7 +84,7 @@ TEST_F(DisplayModeTest, SettingAModeCopiesTheRowAndTellsAnOpenFramework) {
   set_display_mode(DISPLAY_MODE_CURRENT);
   set_display_mode(9);
   EXPECT_EQ(current_display_mode.width, 800);
-  EXPECT_EQ(neighbour_call_count(), 0);
+  EXPECT_EQ(g_Vorl->m_Resolution, 8);
 
   DisplayMode copy{};
   get_display_mode_copy(&copy, 9);

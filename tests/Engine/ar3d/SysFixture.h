@@ -9,7 +9,7 @@
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/SceneNeeds.h"
 #include "Engine/ar3d/Sysar.h"
-#include "Engine/ar3d/VorlNeeds.h"
+#include "Framework/Core/cVorl.h"
 #include "Engine/ilib/ErrorHandler.h"
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/win32/Win32Window.h"

@@ -163,8 +163,10 @@ TEST_F(SysTest, WindowMessages) {
   HWND w = sys.window;
   EXPECT_EQ(SendMessageA(w, WM_INPUTLANGCHANGEREQUEST, 0, 0), 0);
 
+  // The framework's window procedure in front of the engine's paints and swallows WM_PAINT
+  // and the monitor-power command itself; the engine's own handler is asked directly.
   sys.redraw_pending = 0;
-  SendMessageA(w, WM_PAINT, 0, 0);
+  sys.SysAppBaseAR::window_proc(w, WM_PAINT, 0, 0);
   EXPECT_EQ(sys.redraw_pending, 1);
 
   struct Case {
@@ -185,7 +187,7 @@ TEST_F(SysTest, WindowMessages) {
     EXPECT_EQ(neighbour_calls(), std::vector<std::string>{c.gamma}) << c.wparam;
   }
 
-  SendMessageA(w, WM_SYSCOMMAND, SC_MONITORPOWER | 2, 0);
+  sys.SysAppBaseAR::window_proc(w, WM_SYSCOMMAND, SC_MONITORPOWER | 2, 0);
   EXPECT_TRUE(IsIconic(w));
 }
 

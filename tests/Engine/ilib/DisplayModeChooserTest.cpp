@@ -1,6 +1,6 @@
 #include "Engine/ilib/DisplayModeChooser.h"
 
-#include "Engine/ar3d/VorlNeeds.h"
+#include "Framework/Core/cVorl.h"
 #include "Engine/ilib/DisplayModeChooserNeeds.h"
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/win32/Win32Window.h"
