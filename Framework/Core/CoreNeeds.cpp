@@ -4,6 +4,8 @@
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Framework/Base/cLogger.h"
+#include "Framework/Core/RootWindow.h"
+#include "Framework/Core/cWindow.h"
 #include "Platform/win32/Win32Window.h"
 
 // Minimal bodies until their owners exist; see the header for who replaces which.
@@ -47,6 +49,17 @@ void cVorlMenu::TimerAll(uint32_t) {}
 void cVorlMenu::UpdateAll(uint32_t) {}
 void cVorlMenu::DrawAll(uint32_t) {}
 bool cVorlMenu::AnyModal() { return false; }
+// The stack's walk will decide. Until screens exist, the frames attached to the root window
+// stand for them: newest first, and a modal frame ends the walk.
+bool cVorlMenu::OwnsWindow(cWindow* window) {
+  cWindow* root = RootWindow::Get();
+  if (root == nullptr || window == nullptr) return false;
+  for (cWindow* frame = root->m_FirstChild; frame; frame = frame->m_Next) {
+    if (window == frame || window->m_Parent == frame) return true;
+    if (frame->m_Modal) break;
+  }
+  return false;
+}
 
 // Profilers: the frame profilers will time their sections.
 void ProfileSystem::Begin(int) {}
@@ -71,6 +84,14 @@ void cFontSystem::FlushText() {}
 
 // Textures: the texture registry will list every framework texture by last use.
 void cVorlTexture::Release() {}
+// The framework textures will create the device texture and draw through the sprite batch.
+bool cVorlTexture::IsCreated() const { return false; }
+int16_t cVorlTexture::CreateDeviceTexture() { return 0; }
+int16_t cVorlTexture::Draw(int16_t, int16_t, int16_t, int16_t, float, float, int16_t, int16_t, float, bool) { return 0; }
+int16_t cVorlTexture::DrawTinted(int16_t, int16_t, int16_t, int16_t, float, float, int16_t, int16_t, D3DCOLOR, float,
+                                 const int16_t*) {
+  return 0;
+}
 cVorlTexture* cTextureList::FindLeastRecentlyUsed() { return nullptr; }
 void cTextureList::ReleaseAll() {}
 

@@ -15,6 +15,7 @@
 #include "Platform/win32/Win32Types.h"
 
 class cLogger;
+class cWindow;
 
 // --- Engine application object and render device --------------------------------------------
 // The display borrows the engine's window (Sys), Direct3D object, device and presentation
@@ -56,6 +57,9 @@ public:
   static void UpdateAll(uint32_t time);
   static void DrawAll(uint32_t time);
   static bool AnyModal();
+  // True when the window is the frame, or a direct child of the frame, of a screen that takes
+  // input (from the top of the stack down to the first modal screen). Buttons ask it for hot keys.
+  static bool OwnsWindow(cWindow* window);
 };
 
 class ProfileSystem {
@@ -88,6 +92,13 @@ public:
 class cVorlTexture {
 public:
   void Release();
+  // What the widgets draw with (the static icon's HUD images).
+  bool IsCreated() const;
+  int16_t CreateDeviceTexture();
+  int16_t Draw(int16_t sx, int16_t sy, int16_t sw, int16_t sh, float dx, float dy, int16_t dw, int16_t dh,
+               float angle, bool rotate);
+  int16_t DrawTinted(int16_t sx, int16_t sy, int16_t sw, int16_t sh, float dx, float dy, int16_t dw, int16_t dh,
+                     D3DCOLOR colour, float angle, const int16_t* centre);
 };
 
 class cTextureList {
