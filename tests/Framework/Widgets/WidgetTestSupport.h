@@ -1,0 +1,141 @@
+// What the widget tests share: a root window of their own, a screen frame that records the
+// events reaching it, and graphics and sounds that write down how they were used.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Framework/Core/RootWindow.h"
+#include "Framework/Core/cWindow.h"
+#include "Framework/Widgets/WidgetNeeds.h"
+#include "Framework/Widgets/cDialog.h"
+
+// Typed nulls pick the asset forms of the widget constructors over the asset-name forms.
+inline cGraphicAsset* const kNoGraphic = nullptr;
+inline cAssetFont* const kNoFont = nullptr;
+
+struct DrawCall {
+  std::string name;
+  int x, y, value, width, height;
+  bool operator==(const DrawCall& o) const {
+    return name == o.name && x == o.x && y == o.y && value == o.value && width == o.width && height == o.height;
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const DrawCall& c) {
+  return out << c.name << " (" << c.x << ", " << c.y << ", " << c.value << ", " << c.width << ", " << c.height
+             << ")";
+}
+
+inline std::vector<DrawCall>& DrawLog() {
+  static std::vector<DrawCall> log;
+  return log;
+}
+
+class FakeGraphic : public cGraphicAsset {
+public:
+  explicit FakeGraphic(std::string name, int width = 0, int height = 0)
+      : m_Name(std::move(name)), m_W(width), m_H(height) {}
+  void Draw(int32_t x, int32_t y, int32_t value, int32_t width, int32_t height) override {
+    DrawLog().push_back({m_Name, x, y, value, width, height});
+  }
+  int32_t GetWidth() override { return m_W; }
+  int32_t GetHeight() override { return m_H; }
+
+private:
+  std::string m_Name;
+  int m_W, m_H;
+};
+
+class FakeSound : public cAudioAsset {
+public:
+  void Play() override { ++plays; }
+  void Stop() override {}
+  int plays = 0;
+};
+
+// A widget that only says when it was drawn.
+class DrawnWindow : public cWindow {
+public:
+  explicit DrawnWindow(std::string name) : m_Name(std::move(name)) {}
+  int16_t Draw() override {
+    DrawLog().push_back({m_Name, GetAbsX(), GetAbsY(), 0, m_Width, m_Height});
+    return 0;
+  }
+
+private:
+  std::string m_Name;
+};
+
+// The events that reached the screen, with what the handler answers.
+struct EventSink {
+  static std::vector<WidgetEvent>& Events() {
+    static std::vector<WidgetEvent> events;
+    return events;
+  }
+  static int16_t& Answer() {
+    static int16_t answer = 0;
+    return answer;
+  }
+  // Runs inside the handler, as a screen's code would.
+  static std::vector<int32_t>& SeenValues() {
+    static std::vector<int32_t> values;
+    return values;
+  }
+  static cWindow*& Watched() {
+    static cWindow* watched = nullptr;
+    return watched;
+  }
+  static int16_t Handler(WidgetEvent* event) {
+    Events().push_back(*event);
+    if (Watched()) SeenValues().push_back(Watched()->m_Value);
+    return Answer();
+  }
+  static int Count(int16_t kind) {
+    int n = 0;
+    for (const WidgetEvent& e : Events()) n += e.kind == kind;
+    return n;
+  }
+};
+
+// A root window covering the virtual screen, torn down with every widget under it.
+class WidgetTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_Root = new cWindow();
+    m_Root->m_Input = true;
+    m_Root->SetSize(1024, 768);
+    RootWindow::Set(m_Root);
+    InputState::s_LeftHeld = InputState::s_RightHeld = InputState::s_MiddleHeld = false;
+    EventSink::Events().clear();
+    EventSink::SeenValues().clear();
+    EventSink::Watched() = nullptr;
+    EventSink::Answer() = 0;
+    DrawLog().clear();
+    StandInTextLog().clear();
+  }
+
+  void TearDown() override {
+    InputState::SetFocus(nullptr);
+    InputState::SetCapture(nullptr);
+    InputState::SetHover(nullptr);
+    for (cDialog* frame : m_Frames) delete frame;
+    m_Frames.clear();
+    RootWindow::Set(nullptr);
+    delete m_Root;
+  }
+
+  // A screen frame attached to the root with the recording handler.
+  cDialog* OpenFrame(int16_t x, int16_t y, int16_t width, int16_t height, bool modal = false) {
+    cDialog* frame = new cDialog(static_cast<cGraphicAsset*>(nullptr), width, height);
+    frame->Attach(x, y, &EventSink::Handler);
+    frame->m_Modal = modal;
+    m_Frames.push_back(frame);
+    return frame;
+  }
+
+  cWindow* m_Root = nullptr;
+  std::vector<cDialog*> m_Frames;
+};

@@ -1,0 +1,304 @@
+#include "Framework/Widgets/cButton.h"
+
+#include "Framework/Widgets/cCheckBox.h"
+#include "Framework/Widgets/cIconButton.h"
+#include "Framework/Widgets/cRadioButton.h"
+#include "Framework/Widgets/cTextButton.h"
+#include "Framework/Widgets/WidgetTestSupport.h"
+
+namespace {
+
+using ButtonTest = WidgetTest;
+
+// Frame at (100, 100); the button at (10, 10) in it, 100 by 30: screen (110..209, 110..139).
+struct PointerPath {
+  const char* name;
+  std::vector<std::pair<int, int>> moves;  // with the left button held
+  std::pair<int, int> release;
+  bool clicks;
+  int16_t stateAfter;
+};
+
+TEST_F(ButtonTest, PressDragAndReleaseClickOnlyWhenReleasedInside) {
+  const PointerPath paths[] = {
+      {"release inside", {}, {150, 120}, true, kButtonHighlight},
+      {"drag out, release outside", {{300, 300}}, {300, 300}, false, kButtonActive},
+      {"drag out and back in", {{300, 300}, {150, 125}}, {150, 125}, true, kButtonHighlight},
+      {"drag just past the right edge", {{210, 120}}, {210, 120}, false, kButtonActive},
+  };
+  for (const PointerPath& path : paths) {
+    FakeSound press, release;
+    cDialog* frame = OpenFrame(100, 100, 400, 300);
+    cButton* button = new cButton(7, 10, 10, 100, 30, kNoGraphic, nullptr, nullptr, nullptr, &press, &release);
+    frame->AddChild(button);
+
+    RouteLeftDown(120, 120);
+    EXPECT_EQ(button->m_State, kButtonPressed) << path.name;
+    EXPECT_EQ(InputState::GetCapture(), button) << path.name;
+    EXPECT_EQ(press.plays, 1) << path.name;
+    for (auto [x, y] : path.moves) {
+      RouteMove(x, y);
+      const bool inside = x >= 110 && x <= 209 && y >= 110 && y <= 139;
+      EXPECT_EQ(button->m_State, inside ? kButtonPressed : kButtonActive) << path.name;
+    }
+    RouteLeftUp(path.release.first, path.release.second);
+
+    EXPECT_EQ(EventSink::Count(kEventClick), path.clicks ? 1 : 0) << path.name;
+    EXPECT_EQ(release.plays, path.clicks ? 1 : 0) << path.name;
+    EXPECT_EQ(button->m_State, path.stateAfter) << path.name;
+    EXPECT_EQ(InputState::GetCapture(), nullptr) << path.name;
+    if (path.clicks) {
+      const WidgetEvent& e = EventSink::Events().back();
+      EXPECT_EQ(e.source, 7);
+      EXPECT_EQ(e.value, 0);
+      EXPECT_EQ(e.x, -1);
+      EXPECT_EQ(e.y2, -1);
+      EXPECT_EQ(e.extra, 0);
+    }
+    TearDown();  // a fresh root and screen for the next case
+    SetUp();
+  }
+}
+
+TEST_F(ButtonTest, SizeFallsBackToTheActiveGraphic) {
+  FakeGraphic face("face", 120, 30);
+  cButton sized(1, 5, 6, 0, 0, &face, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(sized.m_Width, 120);
+  EXPECT_EQ(sized.m_Height, 30);
+  EXPECT_EQ(sized.m_X, 5);
+  EXPECT_EQ(sized.m_Y, 6);
+  cButton bare(1, 0, 0, 0, 0, kNoGraphic, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(bare.m_Width, 0);
+  EXPECT_EQ(bare.m_Height, 0);
+  cButton half(1, 0, 0, 50, 0, &face, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(half.m_Width, 120);
+  EXPECT_TRUE(bare.m_Input && bare.m_Click);
+  EXPECT_EQ(bare.m_HotKey, 0);
+}
+
+TEST_F(ButtonTest, HoverAndRightClickEvents) {
+  cDialog* frame = OpenFrame(0, 0, 400, 300);
+  cButton* button = new cButton(4, 10, 10, 100, 30, kNoGraphic, nullptr, nullptr, nullptr, nullptr, nullptr);
+  frame->AddChild(button);
+
+  RouteMove(20, 20);
+  RouteMove(21, 20);  // every move over the button says so again
+  EXPECT_EQ(button->m_State, kButtonHighlight);
+  RouteMove(300, 200);
+  EXPECT_EQ(button->m_State, kButtonActive);
+  ASSERT_EQ(EventSink::Count(kEventHover), 3);
+  EXPECT_EQ(EventSink::Events()[0].value, 1);
+  EXPECT_EQ(EventSink::Events()[2].value, 0);
+
+  // Grayed: no state change, no event, not handled.
+  EventSink::Events().clear();
+  button->m_State = kButtonGrayed;
+  EXPECT_EQ(button->OnHover(true), 0);
+  EXPECT_EQ(button->m_State, kButtonGrayed);
+  EXPECT_TRUE(EventSink::Events().empty());
+
+  button->m_State = kButtonActive;
+  EXPECT_EQ(button->OnRDown(3, 3), 0);
+  ASSERT_EQ(EventSink::Count(kEventRightClick), 1);
+  EXPECT_EQ(EventSink::Events().back().source, 4);
+}
+
+TEST_F(ButtonTest, GrayedButtonWithoutInputIsNotHit) {
+  cDialog* frame = OpenFrame(0, 0, 400, 300);
+  cButton* button = new cButton(4, 10, 10, 100, 30, kNoGraphic, nullptr, nullptr, nullptr, nullptr, nullptr);
+  frame->AddChild(button);
+  button->m_Input = false;
+  button->m_State = kButtonGrayed;
+  RouteLeftDown(20, 20);
+  RouteLeftUp(20, 20);
+  EXPECT_EQ(button->m_State, kButtonGrayed);
+  EXPECT_EQ(EventSink::Count(kEventClick), 0);
+}
+
+// The hot key 'S' on a button of a screen, with or without a modal screen above it.
+struct HotKeyCase {
+  const char* name;
+  int16_t key;
+  bool modalAbove;
+  bool grayed;
+  int16_t handled;
+  int clicks;
+};
+
+TEST_F(ButtonTest, HotKeys) {
+  const HotKeyCase cases[] = {
+      {"own screen on top", 'S', false, false, 1, 1},
+      {"another key", 'T', false, false, 0, 0},
+      {"under a modal screen: swallowed", 'S', true, false, 1, 0},
+      {"grayed: not taken", 'S', false, true, 0, 0},
+  };
+  for (const HotKeyCase& c : cases) {
+    FakeSound release;
+    cDialog* own = OpenFrame(0, 0, 400, 300);
+    cButton* button = new cButton(9, 10, 10, 100, 30, kNoGraphic, nullptr, nullptr, nullptr, nullptr, &release);
+    button->m_HotKey = 'S';
+    own->AddChild(button);
+    if (c.modalAbove) OpenFrame(100, 100, 200, 100, true);
+    if (c.grayed) {
+      button->m_Input = false;
+      button->m_State = kButtonGrayed;
+    }
+    EXPECT_EQ(button->OnKey(c.key), c.handled) << c.name;
+    EXPECT_EQ(EventSink::Count(kEventClick), c.clicks) << c.name;
+    EXPECT_EQ(release.plays, c.clicks) << c.name;
+    TearDown();  // a fresh root and screen for the next case
+    SetUp();
+  }
+}
+
+TEST_F(ButtonTest, HotKeyUnderModalScreenIsConsumedByTheRouter) {
+  cDialog* own = OpenFrame(0, 0, 400, 300);
+  cCheckBox* box = new cCheckBox();
+  box->m_HotKey = 'S';
+  own->AddChild(box);
+  OpenFrame(100, 100, 200, 100, true);
+  // The modal screen does not want the key; the key still goes no further and changes nothing.
+  EXPECT_TRUE(RouteKey('S'));
+  EXPECT_EQ(box->m_Value, 0);
+  EXPECT_EQ(EventSink::Count(kEventClick), 0);
+  ASSERT_EQ(EventSink::Count(kEventKey), 1);  // the modal frame passed it to its screen first
+}
+
+TEST_F(ButtonTest, CheckBoxTogglesBeforeItClicks) {
+  cDialog* frame = OpenFrame(0, 0, 400, 300);
+  cCheckBox* box = new cCheckBox(3, 10, 10, 120, 20, 16, "Sound", kNoFont, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  box->m_HotKey = 'M';
+  frame->AddChild(box);
+  EventSink::Watched() = box;
+
+  box->SetValue(1);
+  RouteLeftDown(15, 15);
+  RouteLeftUp(15, 15);
+  EXPECT_EQ(box->m_Value, 0);
+  box->OnKey('M');
+  EXPECT_EQ(box->m_Value, 1);
+  // Released outside: no toggle, no click.
+  RouteLeftDown(15, 15);
+  RouteLeftUp(300, 200);
+  EXPECT_EQ(box->m_Value, 1);
+  EXPECT_EQ(EventSink::SeenValues(), (std::vector<int32_t>{0, 1}));
+}
+
+TEST_F(ButtonTest, RadioGroupStaysExclusive) {
+  cDialog* frame = OpenFrame(0, 0, 400, 300);
+  auto radio = [&](int16_t id, int16_t y, int16_t group) {
+    cRadioButton* r = new cRadioButton(id, 10, y, 100, 20, 16, group, "r", kNoFont, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    frame->AddChild(r);
+    return r;
+  };
+  cRadioButton* a = radio(1, 10, 2);
+  cWindow* plain = new cWindow();  // not a radio button, but in group 2
+  plain->m_Group = 2;
+  plain->m_Value = 5;
+  frame->AddChild(plain);
+  cRadioButton* b = radio(2, 40, 2);
+  cRadioButton* c = radio(3, 70, 2);
+  cRadioButton* loner = radio(4, 100, 0);
+  loner->SetValue(1);
+  a->SetValue(1);
+  EventSink::Watched() = b;
+
+  auto groupValues = [&] { return std::vector<int32_t>{a->m_Value, b->m_Value, c->m_Value, plain->m_Value}; };
+  EXPECT_EQ(groupValues(), (std::vector<int32_t>{1, 0, 0, 0}));
+
+  RouteLeftDown(20, 45);
+  RouteLeftUp(20, 45);
+  EXPECT_EQ(groupValues(), (std::vector<int32_t>{0, 1, 0, 0}));
+  EXPECT_EQ(loner->m_Value, 1);
+  EXPECT_EQ(EventSink::SeenValues(), std::vector<int32_t>{1});
+
+  // Clicking the set one leaves it set.
+  RouteLeftDown(20, 45);
+  RouteLeftUp(20, 45);
+  EXPECT_EQ(b->m_Value, 1);
+
+  // The hot key sets too; a group-0 button changes nobody else.
+  c->m_HotKey = 'C';
+  EXPECT_EQ(c->OnKey('C'), 1);
+  EXPECT_EQ(groupValues(), (std::vector<int32_t>{0, 0, 1, 0}));
+  loner->SetValue(1);
+  EXPECT_EQ(groupValues(), (std::vector<int32_t>{0, 0, 1, 0}));
+  c->SetValue(0);
+  EXPECT_EQ(c->m_Value, 0);
+}
+
+TEST_F(ButtonTest, DrawingFollowsTheState) {
+  FakeGraphic active("active"), highlight("highlight"), pressed("pressed"), grayed("grayed"), icon("icon");
+  cAssetFont font;
+  cDialog* frame = OpenFrame(100, 50, 400, 300);
+  cTextButton* text = new cTextButton(1, 10, 20, 80, 24, "OK", &font, &active, &highlight, &pressed, &grayed,
+                                      nullptr, nullptr);
+  frame->AddChild(text);
+
+  const struct {
+    int16_t state;
+    const char* graphic;
+    int captionY;
+    uint8_t alpha;
+  } looks[] = {
+      {kButtonActive, "active", 74, 255},
+      {kButtonHighlight, "highlight", 74, 255},
+      {kButtonPressed, "pressed", 75, 255},
+      {kButtonGrayed, "grayed", 74, 128},
+  };
+  for (const auto& look : looks) {
+    DrawLog().clear();
+    StandInTextLog().clear();
+    text->m_State = look.state;
+    text->Draw();
+    ASSERT_EQ(DrawLog().size(), 1u);
+    EXPECT_EQ(DrawLog()[0], (DrawCall{look.graphic, 110, 70, 0, 80, 24}));
+    ASSERT_EQ(StandInTextLog().size(), 1u);
+    const StandInTextRequest& r = StandInTextLog()[0];
+    EXPECT_EQ(r.x, 110);
+    EXPECT_EQ(r.y, look.captionY);
+    EXPECT_EQ(r.alpha, look.alpha);
+    EXPECT_EQ(r.flags, 20u);
+    EXPECT_EQ(r.text, "OK");
+    EXPECT_EQ(r.red, -1);
+  }
+
+  cIconButton* iconButton =
+      new cIconButton(2, 0, 0, 40, 40, &icon, 4, 5, 32, 30, &active, nullptr, &pressed, nullptr, nullptr, nullptr);
+  frame->AddChild(iconButton);
+  DrawLog().clear();
+  iconButton->m_State = kButtonPressed;
+  iconButton->Draw();
+  EXPECT_EQ(DrawLog(), (std::vector<DrawCall>{{"pressed", 100, 50, 0, 40, 40}, {"icon", 104, 56, 0, 32, 30}}));
+  DrawLog().clear();
+  iconButton->m_State = kButtonHighlight;  // no highlight graphic: only the icon
+  iconButton->Draw();
+  EXPECT_EQ(DrawLog(), (std::vector<DrawCall>{{"icon", 104, 55, 0, 32, 30}}));
+
+  FakeGraphic checked("checked");
+  cCheckBox* box = new cCheckBox(3, 0, 100, 150, 20, 16, "Music", &font, &active, nullptr, nullptr, &grayed,
+                                 &checked, nullptr, nullptr, nullptr, nullptr, nullptr);
+  frame->AddChild(box);
+  DrawLog().clear();
+  StandInTextLog().clear();
+  box->Draw();
+  box->SetValue(1);
+  box->m_State = kButtonGrayed;
+  box->Draw();  // checked has no grayed graphic; the caption does not fade
+  EXPECT_EQ(DrawLog(), (std::vector<DrawCall>{{"active", 100, 150, 0, 16, 20}}));
+  ASSERT_EQ(StandInTextLog().size(), 2u);
+  EXPECT_EQ(StandInTextLog()[1].x, 120);
+  EXPECT_EQ(StandInTextLog()[1].y, 150);
+  EXPECT_EQ(StandInTextLog()[1].width, 150 - 16 - 4);
+  EXPECT_EQ(StandInTextLog()[1].alpha, 255);
+  EXPECT_EQ(StandInTextLog()[1].flags, 2065u);
+
+  DrawLog().clear();
+  text->m_Visible = false;
+  text->Draw();
+  EXPECT_TRUE(DrawLog().empty());
+}
+
+}  // namespace
