@@ -1,5 +1,7 @@
 #include "Framework/Services/cSoundSystem.h"
 
+#include "Framework/Core/cVorl.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,10 +25,8 @@ const int kMusicPriority = 250;
 bool SysHasWindow() { return sys.window != nullptr; }
 void* SysWindow() { return sys.window; }
 
-// The framework application object (cVorl) is not built yet; its rendering flag, cleared
-// while the window is inactive or a movie plays, will answer here. Until then plays are
-// never refused for it.
-bool VorlIsRendering() { return true; }
+// The framework's rendering flag, cleared while the window is inactive or a movie plays.
+bool VorlIsRendering() { return g_Vorl == nullptr || g_Vorl->m_Rendering; }
 
 // Float to int by truncation, without the undefined behaviour of converting a value that
 // does not fit.
