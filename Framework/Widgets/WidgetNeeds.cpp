@@ -5,8 +5,13 @@
 // Minimal bodies until their owners exist; see the header for who replaces which.
 
 // The asset kinds will make the font handle from the font list's index.
-cAssetFont::cAssetFont(int16_t index) : m_Font(new cFont(index)) {}
+cAssetFont::cAssetFont() : m_Index(0), m_Font(nullptr) {}
 cAssetFont::~cAssetFont() { delete m_Font; }
+void cAssetFont::Init(const char*, int32_t index) {
+  m_Index = index;
+  delete m_Font;
+  m_Font = new cFont(static_cast<int16_t>(index));
+}
 
 // The asset library will look the tag up in its index.
 cVorlAssetSystem* cVorlAssetSystem::GetInstance() {

@@ -50,13 +50,13 @@ class cFont;
 // A font index and the font handle made from it.
 class cAssetFont : public cAsset {
 public:
-  explicit cAssetFont(int16_t index = 0);
+  cAssetFont();
   ~cAssetFont() override;
   bool IsFont() override { return true; }
-  cFont* GetFont() const { return m_Font; }
+  void Init(const char* tag, int32_t index);
 
-private:
-  cFont* m_Font;
+  int32_t m_Index;
+  cFont* m_Font;  // owned
 };
 
 class cVorlAssetSystem {

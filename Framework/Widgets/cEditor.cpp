@@ -106,8 +106,8 @@ void cEditor::Notify() {
 }
 
 int cEditor::TextWidth(const char* text) const {
-  if (m_Font == nullptr || m_Font->GetFont() == nullptr) return 0;
-  return m_Font->GetFont()->GetTextWidth(text);
+  if (m_Font == nullptr || m_Font->m_Font == nullptr) return 0;
+  return m_Font->m_Font->GetTextWidth(text);
 }
 
 int cEditor::TextLength() const { return m_Text ? static_cast<int>(std::strlen(m_Text)) : 0; }
@@ -204,8 +204,8 @@ int16_t cEditor::Draw() {
   m_Background->Draw(x, y, 0, m_Width, m_Height);
   // Built to the text's own size: no limit is too long for it.
   const std::string shown = GetShownText();
-  if (m_Font && m_Font->GetFont() && m_Text) {
-    m_Font->GetFont()->DrawTextBox(static_cast<int16_t>(x + m_MarginX + m_TextXOffset),
+  if (m_Font && m_Font->m_Font && m_Text) {
+    m_Font->m_Font->DrawTextBox(static_cast<int16_t>(x + m_MarginX + m_TextXOffset),
                                    static_cast<int16_t>(y + m_MarginY + m_TextYOffset),
                                    static_cast<int16_t>(m_Width - 2 * m_MarginX),
                                    static_cast<int16_t>(m_Height - 2 * m_MarginY), shown.c_str(),

@@ -35,8 +35,8 @@ void cStaticString::SetColor(int16_t red, int16_t green, int16_t blue) {
 }
 
 int16_t cStaticString::Draw() {
-  if (!m_Visible || m_Font == nullptr || m_Font->GetFont() == nullptr) return 0;
-  m_Font->GetFont()->DrawTextBox(static_cast<int16_t>(GetAbsX() + m_TextXOffset),
+  if (!m_Visible || m_Font == nullptr || m_Font->m_Font == nullptr) return 0;
+  m_Font->m_Font->DrawTextBox(static_cast<int16_t>(GetAbsX() + m_TextXOffset),
                                  static_cast<int16_t>(GetAbsY() + m_TextYOffset), m_Width, m_Height, m_Text, m_Format,
                                  m_Alpha, m_Red, m_Green, m_Blue);
   return 0;

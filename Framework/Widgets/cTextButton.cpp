@@ -34,8 +34,8 @@ void cTextButton::Init(int16_t id, int16_t x, int16_t y, int16_t width, int16_t 
 }
 
 void cTextButton::DrawCaption(int x, int y, int width, int height, uint8_t alpha) {
-  if (m_Font == nullptr || m_Font->GetFont() == nullptr || m_Text == nullptr || m_Text[0] == '\0') return;
-  m_Font->GetFont()->DrawTextBox(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
+  if (m_Font == nullptr || m_Font->m_Font == nullptr || m_Text == nullptr || m_Text[0] == '\0') return;
+  m_Font->m_Font->DrawTextBox(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
                                  static_cast<int16_t>(height), m_Text, m_TextFormat, alpha, -1, -1, -1);
 }
 

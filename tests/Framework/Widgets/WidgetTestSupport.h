@@ -56,6 +56,11 @@ public:
   int plays = 0;
 };
 
+// A font asset of font 0.
+struct TestFont : cAssetFont {
+  TestFont() { Init("font", 0); }
+};
+
 // A widget that only says when it was drawn.
 class DrawnWindow : public cWindow {
 public:

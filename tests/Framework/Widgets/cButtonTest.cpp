@@ -231,7 +231,7 @@ TEST_F(ButtonTest, RadioGroupStaysExclusive) {
 
 TEST_F(ButtonTest, DrawingFollowsTheState) {
   FakeGraphic active("active"), highlight("highlight"), pressed("pressed"), grayed("grayed"), icon("icon");
-  cAssetFont font;
+  TestFont font;
   cDialog* frame = OpenFrame(100, 50, 400, 300);
   cTextButton* text = new cTextButton(1, 10, 20, 80, 24, "OK", &font, &active, &highlight, &pressed, &grayed,
                                       nullptr, nullptr);

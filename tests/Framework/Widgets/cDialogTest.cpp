@@ -267,7 +267,7 @@ TEST_F(DialogTest, StaticIconAndStringDrawAtTheirAbsolutePlace) {
   empty->SetFloatingImage({1, 0, 0, 8, 8, 255, 255, 255, 255, 0, 0, 8, 8});
   EXPECT_EQ(empty->m_Images.size(), 1u);
 
-  cAssetFont font;
+  TestFont font;
   cStaticString* label = new cStaticString(30, 40, 200, 20, &font, "Hello", kJustifyCenter);
   label->m_TextXOffset = 3;
   label->m_TextYOffset = -2;

@@ -32,7 +32,7 @@ protected:
   cDialog* m_Frame = nullptr;
   FakeGraphic m_Background{"background"};
   FakeGraphic m_Caret{"caret"};
-  cAssetFont m_Font;
+  TestFont m_Font;
 };
 
 TEST_F(EditorTest, Construction) {
@@ -87,8 +87,8 @@ TEST_F(EditorTest, RefusesBytesPastTheWidth) {
   }
   const std::string text = Text(editor);
   ASSERT_LT(typed, 40);
-  EXPECT_LE(m_Font.GetFont()->GetTextWidth(text.c_str()), 79);
-  EXPECT_GT(m_Font.GetFont()->GetTextWidth((text + "W").c_str()), 79);
+  EXPECT_LE(m_Font.m_Font->GetTextWidth(text.c_str()), 79);
+  EXPECT_GT(m_Font.m_Font->GetTextWidth((text + "W").c_str()), 79);
   // The refused byte still told the screen.
   EXPECT_EQ(EventSink::Count(kEventEdit), typed);
 
@@ -227,7 +227,7 @@ TEST_F(EditorTest, Drawing) {
   StandInTextLog().clear();
   editor->BeginEdit();
   editor->Draw();
-  const int stars = m_Font.GetFont()->GetTextWidth("*******");
+  const int stars = m_Font.m_Font->GetTextWidth("*******");
   ASSERT_EQ(DrawLog().size(), 2u);
   EXPECT_EQ(DrawLog()[1], (DrawCall{"caret", 110 + stars + 5 + 1, 210 + 10 - 7, 0, 2, 14}));
 
