@@ -67,41 +67,6 @@ void ProfileSystem::End(int) {}
 void ProfileSystem::EndFrame() {}
 void QuickProfileSystem::EndFrame(uint32_t) {}
 
-// Fonts: the font system will hold the faces and the text queue.
-cFontSystem* cFontSystem::GetInstance() {
-  static cFontSystem instance;
-  return &instance;
-}
-bool cFontSystem::HasInstance() { return false; }
-bool cFontSystem::Load(const char*) {
-  m_Loaded = true;
-  return true;
-}
-void cFontSystem::Unload() { m_Loaded = false; }
-void cFontSystem::ReleaseFaces() {}
-void cFontSystem::RestoreFaces() {}
-void cFontSystem::FlushText() {}
-
-// Textures: the texture registry will list every framework texture by last use.
-void cVorlTexture::Release() {}
-// The framework textures will create the device texture and draw through the sprite batch.
-bool cVorlTexture::IsCreated() const { return false; }
-int16_t cVorlTexture::CreateDeviceTexture() { return 0; }
-int16_t cVorlTexture::Draw(int16_t, int16_t, int16_t, int16_t, float, float, int16_t, int16_t, float, bool) { return 0; }
-int16_t cVorlTexture::DrawTinted(int16_t, int16_t, int16_t, int16_t, float, float, int16_t, int16_t, D3DCOLOR, float,
-                                 const int16_t*) {
-  return 0;
-}
-cVorlTexture* cTextureList::FindLeastRecentlyUsed() { return nullptr; }
-void cTextureList::ReleaseAll() {}
-
-// Cursors: the cursor code will keep the current cursor and draw it.
-bool cVorlCursor::s_HardwareCursor = true;
-int cVorlCursor::s_HideCount = 0;
-cVorlCursor* cVorlCursor::GetCurrent() { return nullptr; }
-void cVorlCursor::Activate(bool) {}
-void cVorlCursor::Draw() {}
-
 // Game input: the game's handlers will set the current one per game mode.
 cInputHandler* cInputHandler::s_Current = nullptr;
 cInputHandler* cInputHandler::GetCurrent() { return s_Current; }

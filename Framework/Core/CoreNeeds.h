@@ -4,13 +4,16 @@
 //   the render device's state cache (EngineNoteAppliedModes);
 //   the game application (ORVMain, g_deferPresent, the start-up log);
 //   screens (cVorlMenu), profilers (ProfileSystem, QuickProfileSystem);
-//   fonts (cFontSystem), framework textures (cVorlTexture, cTextureList), cursors (cVorlCursor);
 //   the game's input handlers (cInputHandler), the strategic map (StratMap), the network peer
 //   (cDirectPlayPeer), and the cut-scene, media-clip and movie players.
 #pragma once
 
 #include <cstdint>
 
+// Fonts, framework textures and cursors, which the display drives.
+#include "Framework/Text/cFontSystem.h"
+#include "Framework/Text/cVorlCursor.h"
+#include "Framework/Text/cVorlTexture.h"
 #include "Platform/d3d9/D3D9.h"
 #include "Platform/win32/Win32Types.h"
 
@@ -72,50 +75,6 @@ public:
 class QuickProfileSystem {
 public:
   static void EndFrame(uint32_t time);
-};
-
-// --- Fonts, textures, cursors ---------------------------------------------------------------
-class cFontSystem {
-public:
-  static cFontSystem* GetInstance();
-  static bool HasInstance();
-  bool IsLoaded() const { return m_Loaded; }
-  bool Load(const char* path);
-  void Unload();
-  void ReleaseFaces();
-  void RestoreFaces();
-  void FlushText();
-
-  bool m_Loaded = false;
-};
-
-class cVorlTexture {
-public:
-  void Release();
-  // What the widgets draw with (the static icon's HUD images).
-  bool IsCreated() const;
-  int16_t CreateDeviceTexture();
-  int16_t Draw(int16_t sx, int16_t sy, int16_t sw, int16_t sh, float dx, float dy, int16_t dw, int16_t dh,
-               float angle, bool rotate);
-  int16_t DrawTinted(int16_t sx, int16_t sy, int16_t sw, int16_t sh, float dx, float dy, int16_t dw, int16_t dh,
-                     D3DCOLOR colour, float angle, const int16_t* centre);
-};
-
-class cTextureList {
-public:
-  // The least recently drawn texture that holds device memory, or null.
-  static cVorlTexture* FindLeastRecentlyUsed();
-  static void ReleaseAll();
-};
-
-class cVorlCursor {
-public:
-  static cVorlCursor* GetCurrent();
-  void Activate(bool force);
-  void Draw();
-
-  static bool s_HardwareCursor;  // on; nothing changes it
-  static int s_HideCount;
 };
 
 // --- Game input, strategic map, network, cinematics -----------------------------------------

@@ -1,7 +1,5 @@
 #include "Framework/Widgets/WidgetNeeds.h"
 
-#include "Engine/ilib/TextPtr.h"
-
 // Minimal bodies until their owners exist; see the header for who replaces which.
 
 // The asset kinds will make the font handle from the font list's index.
@@ -19,25 +17,6 @@ cVorlAssetSystem* cVorlAssetSystem::GetInstance() {
   return &instance;
 }
 cAsset* cVorlAssetSystem::FindAsset(const char*) { return nullptr; }
-
-// The font system will measure with the face's glyphs; until then every character is as wide
-// as every other, counted by the character-set layer.
-int32_t cFont::GetTextWidth(const char* text) const {
-  if (text == nullptr) return 0;
-  return TextPtr(text).length() * kStandInCharWidth;
-}
-
-// The font system will lay the text out and queue its lines.
-void cFont::DrawTextBox(int16_t x, int16_t y, int16_t width, int16_t height, const char* text, uint32_t flags,
-                        uint8_t alpha, int16_t red, int16_t green, int16_t blue) const {
-  if (text == nullptr) return;
-  StandInTextLog().push_back({x, y, width, height, text, flags, alpha, red, green, blue});
-}
-
-std::vector<StandInTextRequest>& StandInTextLog() {
-  static std::vector<StandInTextRequest> log;
-  return log;
-}
 
 // The HUD toolkit will own the table and fill it from its texture list.
 cFloatingManager* cFloatingManager::GetInstance() {

@@ -4,17 +4,15 @@
 // WidgetNeeds.cpp. Each owner replaces its block by an include of its own header:
 //   asset kinds (cAsset, cGraphicAsset, cAudioAsset, cAssetFont) and the asset library's
 //     lookup (cVorlAssetSystem::FindAsset): Framework/Text/cAsset.h, cVorlAssetSystem.h;
-//   the font handle (cFont::GetTextWidth, cFont::DrawTextBox): Framework/Text/cFont.h;
 //   the HUD toolkit (cFloatingManager, cFloatingImage): the game's HUD.
-// The texture, font-system and menu-stack stand-ins live with the core's in
-// Framework/Core/CoreNeeds.h.
+// The menu stack's stand-in lives with the core's in Framework/Core/CoreNeeds.h.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "Framework/Core/CoreNeeds.h"
+#include "Framework/Text/cFont.h"
+#include "Framework/Text/cVorlTexture.h"
 
 // --- Asset kinds and the asset library ------------------------------------------------------
 class cAsset {
@@ -65,44 +63,6 @@ public:
   // Null for a null or unknown tag.
   cAsset* FindAsset(const char* tag);
 };
-
-// --- Fonts ----------------------------------------------------------------------------------
-// Justification flags.
-enum : uint32_t {
-  kJustifyLeft = 0x1,
-  kJustifyRight = 0x2,
-  kJustifyCenter = 0x4,
-  kJustifyTop = 0x8,
-  kJustifyVCenter = 0x10,
-  kJustifyBottom = 0x20,
-  kJustifyEllipsis = 0x40,
-  kJustifySingleLine = 0x800,
-};
-
-class cFont {
-public:
-  explicit cFont(int16_t font = 0) : m_Font(font) {}
-
-  int32_t GetTextWidth(const char* text) const;
-  // Colours -1 take the font's own; a null text draws nothing.
-  void DrawTextBox(int16_t x, int16_t y, int16_t width, int16_t height, const char* text, uint32_t flags,
-                   uint8_t alpha, int16_t red, int16_t green, int16_t blue) const;
-
-private:
-  int16_t m_Font;
-};
-
-// What the stand-in font queued, for the tests until the font system's queue takes its place.
-struct StandInTextRequest {
-  int16_t x, y, width, height;
-  std::string text;
-  uint32_t flags;
-  uint8_t alpha;
-  int16_t red, green, blue;
-};
-std::vector<StandInTextRequest>& StandInTextLog();
-// Width of every character in the stand-in font.
-enum { kStandInCharWidth = 8 };
 
 // --- HUD toolkit ----------------------------------------------------------------------------
 // An image cut from a HUD texture: texture index, source rectangle, tint (all 255: none) and

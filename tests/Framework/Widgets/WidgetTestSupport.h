@@ -1,5 +1,6 @@
-// What the widget tests share: a root window of their own, a screen frame that records the
-// events reaching it, and graphics and sounds that write down how they were used.
+// What the widget tests share: a null device with a recording sprite batch and a small loaded
+// font (font 0: 10 pixels a character), a root window of their own, a screen frame that
+// records the events reaching it, and graphics and sounds that write down how they were used.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Widgets/WidgetNeeds.h"
+#include "Framework/Text/FixtureFont.h"
+#include "Framework/Text/TextTestDisplay.h"
 #include "Framework/Widgets/cDialog.h"
 
 // Typed nulls pick the asset forms of the widget constructors over the asset-name forms.
@@ -105,10 +108,21 @@ struct EventSink {
   }
 };
 
+// The text requests the font system holds, in order.
+inline std::vector<TextDrawRequest> QueuedText() {
+  std::vector<TextDrawRequest> out;
+  cFontSystem* fonts = cFontSystem::GetInstance();
+  for (int i = 0; i < fonts->GetQueueCount(); ++i) out.push_back(*fonts->GetRequest(i));
+  return out;
+}
+
 // A root window covering the virtual screen, torn down with every widget under it.
-class WidgetTest : public ::testing::Test {
+class WidgetTest : public TextDisplayTest {
 protected:
   void SetUp() override {
+    TextDisplayTest::SetUp();
+    WriteText(temp / "Font.ini", FontIni({{WriteFixtureFont(temp.Path()), 14, "ColorAlpha=255\n"}}));
+    ASSERT_TRUE(cFontSystem::GetInstance()->Load((temp / "Font.ini").c_str()));
     m_Root = new cWindow();
     m_Root->m_Input = true;
     m_Root->SetSize(1024, 768);
@@ -119,7 +133,6 @@ protected:
     EventSink::Watched() = nullptr;
     EventSink::Answer() = 0;
     DrawLog().clear();
-    StandInTextLog().clear();
   }
 
   void TearDown() override {
@@ -130,6 +143,8 @@ protected:
     m_Frames.clear();
     RootWindow::Set(nullptr);
     delete m_Root;
+    cFontSystem::DestroyInstance();
+    TextDisplayTest::TearDown();
   }
 
   // A screen frame attached to the root with the recording handler.

@@ -237,32 +237,34 @@ TEST_F(ButtonTest, DrawingFollowsTheState) {
                                       nullptr, nullptr);
   frame->AddChild(text);
 
+  // The caption is centred in the box 4 pixels below the button's top.
+  const cFont& face = *font.m_Font;
+  const int captionX = 110 + 80 / 2 - face.GetTextWidth("OK") / 2;
+  const int captionY = 74 + 24 / 2 - face.GetLineHeight() / 2;
   const struct {
     int16_t state;
     const char* graphic;
     int captionY;
     uint8_t alpha;
   } looks[] = {
-      {kButtonActive, "active", 74, 255},
-      {kButtonHighlight, "highlight", 74, 255},
-      {kButtonPressed, "pressed", 75, 255},
-      {kButtonGrayed, "grayed", 74, 128},
+      {kButtonActive, "active", captionY, 255},
+      {kButtonHighlight, "highlight", captionY, 255},
+      {kButtonPressed, "pressed", captionY + 1, 255},
+      {kButtonGrayed, "grayed", captionY, 128},
   };
   for (const auto& look : looks) {
     DrawLog().clear();
-    StandInTextLog().clear();
+    cFontSystem::GetInstance()->FlushText();
     text->m_State = look.state;
     text->Draw();
     ASSERT_EQ(DrawLog().size(), 1u);
     EXPECT_EQ(DrawLog()[0], (DrawCall{look.graphic, 110, 70, 0, 80, 24}));
-    ASSERT_EQ(StandInTextLog().size(), 1u);
-    const StandInTextRequest& r = StandInTextLog()[0];
-    EXPECT_EQ(r.x, 110);
-    EXPECT_EQ(r.y, look.captionY);
-    EXPECT_EQ(r.alpha, look.alpha);
-    EXPECT_EQ(r.flags, 20u);
-    EXPECT_EQ(r.text, "OK");
-    EXPECT_EQ(r.red, -1);
+    const std::vector<TextDrawRequest> queued = QueuedText();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_STREQ(queued[0].text, "OK");
+    EXPECT_EQ(queued[0].x, captionX);
+    EXPECT_EQ(queued[0].y, look.captionY);
+    EXPECT_EQ(queued[0].alpha, look.alpha);
   }
 
   cIconButton* iconButton =
@@ -282,18 +284,19 @@ TEST_F(ButtonTest, DrawingFollowsTheState) {
                                  &checked, nullptr, nullptr, nullptr, nullptr, nullptr);
   frame->AddChild(box);
   DrawLog().clear();
-  StandInTextLog().clear();
+  cFontSystem::GetInstance()->FlushText();
   box->Draw();
   box->SetValue(1);
   box->m_State = kButtonGrayed;
   box->Draw();  // checked has no grayed graphic; the caption does not fade
   EXPECT_EQ(DrawLog(), (std::vector<DrawCall>{{"active", 100, 150, 0, 16, 20}}));
-  ASSERT_EQ(StandInTextLog().size(), 2u);
-  EXPECT_EQ(StandInTextLog()[1].x, 120);
-  EXPECT_EQ(StandInTextLog()[1].y, 150);
-  EXPECT_EQ(StandInTextLog()[1].width, 150 - 16 - 4);
-  EXPECT_EQ(StandInTextLog()[1].alpha, 255);
-  EXPECT_EQ(StandInTextLog()[1].flags, 2065u);
+  // Left-aligned and vertically centred beside the box.
+  const std::vector<TextDrawRequest> queued = QueuedText();
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_STREQ(queued[1].text, "Music");
+  EXPECT_EQ(queued[1].x, 100 + 16 + 4);
+  EXPECT_EQ(queued[1].y, 150 + 20 / 2 - face.GetLineHeight() / 2);
+  EXPECT_EQ(queued[1].alpha, 255);
 
   DrawLog().clear();
   text->m_Visible = false;

@@ -9,22 +9,8 @@
 
 namespace {
 
-class DialogTest : public WidgetTest {
-protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    m_SavedWidth = g_ScreenWidth;
-    m_SavedHeight = g_ScreenHeight;
-    g_ScreenWidth = 1024;
-    g_ScreenHeight = 768;
-  }
-  void TearDown() override {
-    g_ScreenWidth = m_SavedWidth;
-    g_ScreenHeight = m_SavedHeight;
-    WidgetTest::TearDown();
-  }
-  int32_t m_SavedWidth = 0, m_SavedHeight = 0;
-};
+// The display mode is 1024 by 768 in these tests.
+using DialogTest = WidgetTest;
 
 int16_t OtherHandler(WidgetEvent*) { return 0; }
 
@@ -278,17 +264,50 @@ TEST_F(DialogTest, StaticIconAndStringDrawAtTheirAbsolutePlace) {
 
   frame->Draw();
   EXPECT_EQ(DrawLog(), (std::vector<DrawCall>{{"picture", 110, 70, 0, 64, 32}}));
-  ASSERT_EQ(StandInTextLog().size(), 1u);
-  const StandInTextRequest& r = StandInTextLog()[0];
-  EXPECT_EQ(r.text, "Hello");
-  EXPECT_EQ(r.x, 133);
-  EXPECT_EQ(r.y, 88);
-  EXPECT_EQ(r.width, 200);
-  EXPECT_EQ(r.height, 20);
-  EXPECT_EQ(r.flags, static_cast<uint32_t>(kJustifyCenter));
-  EXPECT_EQ(r.alpha, 255);
-  EXPECT_EQ(r.red, 10);
-  EXPECT_EQ(r.blue, 30);
+  // Drawn out by the frame: the queue is empty again and the glyphs went to the sprite batch.
+  EXPECT_EQ(cFontSystem::GetInstance()->GetQueueCount(), 0);
+  EXPECT_EQ(sprite->draws.size(), 5u);  // one quad per glyph of "Hello"
+
+  sprite->draws.clear();
+  label->Draw();
+  const std::vector<TextDrawRequest> queued = QueuedText();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_STREQ(queued[0].text, "Hello");
+  EXPECT_EQ(queued[0].x, 130 + 3 + 200 / 2 - font.m_Font->GetTextWidth("Hello") / 2);
+  EXPECT_EQ(queued[0].y, 90 - 2);
+  EXPECT_EQ(queued[0].alpha, 255);
+  EXPECT_EQ(queued[0].red, 10);
+  EXPECT_EQ(queued[0].green, 20);
+  EXPECT_EQ(queued[0].blue, 30);
+}
+
+TEST_F(DialogTest, StaticIconImagesComeFromTheHudTextures) {
+  cVorlTexture texture;
+  texture.Create(64, 64, 1, false, 0, true);
+  cFloatingManager::GetInstance()->SetTexture(3, &texture);
+  cDialog* frame = OpenFrame(100, 50, 400, 300);
+  cStaticIcon* icon = new cStaticIcon(10, 20, 64, 32, kNoGraphic);
+  frame->AddChild(icon);
+  icon->SetFloatingImage({3, 8, 4, 16, 12, 255, 255, 255, 255, 5, 6, 32, 24});
+  icon->AddFloatingImage({3, 0, 0, 16, 16, 255, 255, 255, 128, 0, 0, 16, 16});
+  icon->AddFloatingImage({4, 0, 0, 16, 16, 255, 255, 255, 255, 0, 0, 16, 16});  // empty entry
+  icon->AddFloatingImage({3, 0, 0, 8, 8, 10, 20, 30, 255, 1, 1, 8, 8});
+
+  icon->Draw();
+  EXPECT_TRUE(texture.IsCreated());  // created on first use
+  const std::vector<SpriteDraw>& d = sprite->draws;
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0].colour, 0xFFFFFFFFu);
+  EXPECT_EQ(d[0].source.left, 8);
+  EXPECT_EQ(d[0].Width(), 16);
+  EXPECT_NEAR(d[0].At(0, 0).x, 115.0f, 1e-3);
+  EXPECT_NEAR(d[0].At(0, 0).y, 76.0f, 1e-3);
+  EXPECT_NEAR(d[0].At(16, 12).x, 115.0f + 32, 1e-3);  // stretched to the record's size
+  EXPECT_EQ(d[1].colour, 0x80FFFFFFu);
+  EXPECT_NEAR(d[1].At(0, 0).x, 110.0f, 1e-3);
+  EXPECT_EQ(d[2].colour, 0xFF0A141Eu);
+  cFloatingManager::GetInstance()->SetTexture(3, nullptr);
+  texture.Release();
 }
 
 }  // namespace

@@ -97,7 +97,10 @@ TEST_F(EditorTest, RefusesBytesPastTheWidth) {
   shifted->m_TextXOffset = 16;
   shifted->BeginEdit();
   Type(shifted, std::string(40, 'W'));
-  EXPECT_EQ(Text(shifted).size(), text.size() - 2);
+  const std::string fitted = Text(shifted);
+  EXPECT_LT(fitted.size(), text.size());
+  EXPECT_LE(m_Font.m_Font->GetTextWidth(fitted.c_str()), 79 - 16);
+  EXPECT_GT(m_Font.m_Font->GetTextWidth((fitted + "W").c_str()), 79 - 16);
 }
 
 TEST_F(EditorTest, EscapeRestoresAndEnterKeeps) {
@@ -191,9 +194,13 @@ TEST_F(EditorTest, LongLimitsAndPasswordsDrawWithoutAFixedBuffer) {
   EXPECT_EQ(Text(editor).size(), 1500u);
   editor->m_Font = &m_Font;
   editor->m_Password = 1;
+  EXPECT_EQ(editor->GetShownText(), std::string(1500, '*'));
   editor->Draw();
-  ASSERT_EQ(StandInTextLog().size(), 1u);
-  EXPECT_EQ(StandInTextLog()[0].text, std::string(1500, '*'));
+  const std::vector<TextDrawRequest> queued = QueuedText();
+  ASSERT_EQ(queued.size(), 1u);
+  const std::string drawn = queued[0].text;  // as much as one line of the layout holds
+  EXPECT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn, std::string(drawn.size(), '*'));
 
   // A text from outside longer than the limit is restored by Escape in full.
   cEditor* other = NewEditor(&m_Font);
@@ -213,18 +220,15 @@ TEST_F(EditorTest, Drawing) {
   editor->m_Password = 1;
   editor->Draw();  // idle: no caret
   EXPECT_EQ(DrawLog(), (std::vector<DrawCall>{{"background", 110, 210, 0, 100, 20}}));
-  ASSERT_EQ(StandInTextLog().size(), 1u);
-  const StandInTextRequest& r = StandInTextLog()[0];
-  EXPECT_EQ(r.text, "*******");
-  EXPECT_EQ(r.x, 115);
-  EXPECT_EQ(r.y, 216);
-  EXPECT_EQ(r.width, 90);
-  EXPECT_EQ(r.height, 12);
-  EXPECT_EQ(r.flags, 2065u | 2048u);
-  EXPECT_EQ(r.alpha, 255);
+  // Inside the margins (5, 4) and the y offset, left-aligned and vertically centred.
+  std::vector<TextDrawRequest> queued = QueuedText();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_STREQ(queued[0].text, "*******");
+  EXPECT_EQ(queued[0].x, 115);
+  EXPECT_EQ(queued[0].y, 216 + 12 / 2 - m_Font.m_Font->GetLineHeight() / 2);
+  EXPECT_EQ(queued[0].alpha, 255);
 
   DrawLog().clear();
-  StandInTextLog().clear();
   editor->BeginEdit();
   editor->Draw();
   const int stars = m_Font.m_Font->GetTextWidth("*******");
@@ -233,9 +237,11 @@ TEST_F(EditorTest, Drawing) {
 
   editor->EndEdit();
   editor->m_State = kEditorFaded;
-  StandInTextLog().clear();
+  cFontSystem::GetInstance()->FlushText();
   editor->Draw();
-  EXPECT_EQ(StandInTextLog()[0].alpha, 128);
+  queued = QueuedText();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].alpha, 128);
 
   DrawLog().clear();
   editor->m_Background = nullptr;
