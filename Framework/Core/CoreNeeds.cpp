@@ -44,23 +44,6 @@ cLogger* StartupLog() {
   return &log;
 }
 
-// Screens: the menu stack will walk its open screens.
-void cVorlMenu::TimerAll(uint32_t) {}
-void cVorlMenu::UpdateAll(uint32_t) {}
-void cVorlMenu::DrawAll(uint32_t) {}
-bool cVorlMenu::AnyModal() { return false; }
-// The stack's walk will decide. Until screens exist, the frames attached to the root window
-// stand for them: newest first, and a modal frame ends the walk.
-bool cVorlMenu::OwnsWindow(cWindow* window) {
-  cWindow* root = RootWindow::Get();
-  if (root == nullptr || window == nullptr) return false;
-  for (cWindow* frame = root->m_FirstChild; frame; frame = frame->m_Next) {
-    if (window == frame || window->m_Parent == frame) return true;
-    if (frame->m_Modal) break;
-  }
-  return false;
-}
-
 // Profilers: the frame profilers will time their sections.
 void ProfileSystem::Begin(int) {}
 void ProfileSystem::End(int) {}

@@ -1,6 +1,7 @@
 #include "Framework/Widgets/cButton.h"
 
 #include "Framework/Core/RootWindow.h"
+#include "Framework/Core/cVorlMenu.h"
 #include "Framework/Widgets/WidgetAssets.h"
 
 cButton::cButton() { Init(0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }

@@ -1,6 +1,7 @@
 #include "Framework/Widgets/cDialog.h"
 
 #include "Framework/Core/cVorl.h"
+#include "Framework/Text/cFontSystem.h"
 #include "Framework/Widgets/WidgetAssets.h"
 
 cDialog::cDialog() { Construct(nullptr, 0, 0); }

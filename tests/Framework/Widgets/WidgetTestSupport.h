@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "Framework/Core/RootWindow.h"
+#include "Framework/Core/cVorlMenu.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Widgets/WidgetNeeds.h"
 #include "Framework/Text/FixtureFont.h"
 #include "Framework/Text/TextTestDisplay.h"
 #include "Framework/Widgets/cDialog.h"
+#include "Framework/Widgets/cEditor.h"
 
 // Typed nulls pick the asset forms of the widget constructors over the asset-name forms.
 inline cGraphicAsset* const kNoGraphic = nullptr;
@@ -116,6 +118,36 @@ inline std::vector<TextDrawRequest> QueuedText() {
   return out;
 }
 
+// A screen without a description: a frame of 400 by 300 whose widgets are given in code. It
+// notes the clicks (with the watched widget's value at that moment), keys and edits it gets.
+class TestScreen : public cVorlMenu {
+public:
+  explicit TestScreen(bool modal) {
+    m_Loaded = true;
+    m_Modal = modal;
+    m_Width = 400;
+    m_Height = 300;
+  }
+  int16_t OnClick(int32_t source, int16_t, int16_t) override {
+    clicks.push_back(source);
+    if (EventSink::Watched()) EventSink::SeenValues().push_back(EventSink::Watched()->m_Value);
+    return 0;
+  }
+  int16_t OnKey(int16_t code) override {
+    keys.push_back(code);
+    return keyAnswer;
+  }
+  int16_t OnEdit(int32_t source, int32_t value) override {
+    const char* text = cEditor::TextOfEvent(value);
+    edits.push_back(std::to_string(source) + ":" + (text ? text : "(none)"));
+    return 0;
+  }
+  std::vector<int32_t> clicks;
+  std::vector<int16_t> keys;
+  std::vector<std::string> edits;
+  int16_t keyAnswer = 0;
+};
+
 // A root window covering the virtual screen, torn down with every widget under it.
 class WidgetTest : public TextDisplayTest {
 protected:
@@ -123,6 +155,7 @@ protected:
     TextDisplayTest::SetUp();
     WriteText(temp / "Font.ini", FontIni({{WriteFixtureFont(temp.Path()), 14, "ColorAlpha=255\n"}}));
     ASSERT_TRUE(cFontSystem::GetInstance()->Load((temp / "Font.ini").c_str()));
+    ClearMenuAbort();
     m_Root = new cWindow();
     m_Root->m_Input = true;
     m_Root->SetSize(1024, 768);
@@ -143,8 +176,19 @@ protected:
     m_Frames.clear();
     RootWindow::Set(nullptr);
     delete m_Root;
+    // Device resources go before the device is counted.
+    cVorlAssetSystem::Close();
     cFontSystem::DestroyInstance();
     TextDisplayTest::TearDown();
+  }
+
+  // A CloseAll elsewhere leaves the stack's abort flag set until some walk meets a screen; a
+  // walk over a screen of our own takes it away, so that the first hot key here is not lost.
+  void ClearMenuAbort() {
+    TestScreen clean(false);
+    clean.Open(0, 0);
+    cVorlMenu::TakesInput(&clean);
+    clean.Close();
   }
 
   // A screen frame attached to the root with the recording handler.

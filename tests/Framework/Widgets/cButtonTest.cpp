@@ -133,43 +133,57 @@ TEST_F(ButtonTest, HotKeys) {
       {"grayed: not taken", 'S', false, true, 0, 0},
   };
   for (const HotKeyCase& c : cases) {
-    FakeSound release;
-    cDialog* own = OpenFrame(0, 0, 400, 300);
-    cButton* button = new cButton(9, 10, 10, 100, 30, kNoGraphic, nullptr, nullptr, nullptr, nullptr, &release);
-    button->m_HotKey = 'S';
-    own->AddChild(button);
-    if (c.modalAbove) OpenFrame(100, 100, 200, 100, true);
-    if (c.grayed) {
-      button->m_Input = false;
-      button->m_State = kButtonGrayed;
+    {
+      FakeSound release;
+      TestScreen own(true), above(true);
+      cButton* button = new cButton(9, 10, 10, 100, 30, kNoGraphic, nullptr, nullptr, nullptr, nullptr, &release);
+      button->m_HotKey = 'S';
+      own.AddWidget(button);
+      own.Open(0, 0);
+      if (c.modalAbove) above.Open(100, 100);
+      if (c.grayed) {
+        button->m_Input = false;
+        button->m_State = kButtonGrayed;
+      }
+      EXPECT_EQ(button->OnKey(c.key), c.handled) << c.name;
+      EXPECT_EQ(own.clicks.size() + above.clicks.size(), static_cast<size_t>(c.clicks)) << c.name;
+      EXPECT_EQ(release.plays, c.clicks) << c.name;
     }
-    EXPECT_EQ(button->OnKey(c.key), c.handled) << c.name;
-    EXPECT_EQ(EventSink::Count(kEventClick), c.clicks) << c.name;
-    EXPECT_EQ(release.plays, c.clicks) << c.name;
-    TearDown();  // a fresh root and screen for the next case
+    TearDown();  // a fresh root for the next case
     SetUp();
   }
 }
 
 TEST_F(ButtonTest, HotKeyUnderModalScreenIsConsumedByTheRouter) {
-  cDialog* own = OpenFrame(0, 0, 400, 300);
+  TestScreen own(false), above(true);
   cCheckBox* box = new cCheckBox();
   box->m_HotKey = 'S';
-  own->AddChild(box);
-  OpenFrame(100, 100, 200, 100, true);
+  own.AddWidget(box);
+  own.Open(0, 0);
+  above.Open(100, 100);
   // The modal screen does not want the key; the key still goes no further and changes nothing.
   EXPECT_TRUE(RouteKey('S'));
   EXPECT_EQ(box->m_Value, 0);
-  EXPECT_EQ(EventSink::Count(kEventClick), 0);
-  ASSERT_EQ(EventSink::Count(kEventKey), 1);  // the modal frame passed it to its screen first
+  EXPECT_TRUE(own.clicks.empty() && above.clicks.empty());
+  EXPECT_EQ(above.keys, std::vector<int16_t>{'S'});  // the modal frame offered it to its screen first
+  EXPECT_TRUE(own.keys.empty());
+
+  // A screen that is not modal lets the hot keys of the screen below it work.
+  above.Close();
+  TestScreen light(false);
+  light.Open(100, 100);
+  EXPECT_TRUE(RouteKey('S'));
+  EXPECT_EQ(box->m_Value, 1);
+  EXPECT_EQ(own.clicks, std::vector<int32_t>{0});
 }
 
 TEST_F(ButtonTest, CheckBoxTogglesBeforeItClicks) {
-  cDialog* frame = OpenFrame(0, 0, 400, 300);
+  TestScreen screen(true);
   cCheckBox* box = new cCheckBox(3, 10, 10, 120, 20, 16, "Sound", kNoFont, nullptr, nullptr, nullptr, nullptr,
                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   box->m_HotKey = 'M';
-  frame->AddChild(box);
+  screen.AddWidget(box);
+  screen.Open(0, 0);
   EventSink::Watched() = box;
 
   box->SetValue(1);
@@ -183,10 +197,13 @@ TEST_F(ButtonTest, CheckBoxTogglesBeforeItClicks) {
   RouteLeftUp(300, 200);
   EXPECT_EQ(box->m_Value, 1);
   EXPECT_EQ(EventSink::SeenValues(), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(screen.clicks, (std::vector<int32_t>{3, 3}));
 }
 
 TEST_F(ButtonTest, RadioGroupStaysExclusive) {
-  cDialog* frame = OpenFrame(0, 0, 400, 300);
+  TestScreen screen(true);
+  screen.Open(0, 0);
+  cDialog* frame = screen.m_Frame;
   auto radio = [&](int16_t id, int16_t y, int16_t group) {
     cRadioButton* r = new cRadioButton(id, 10, y, 100, 20, 16, group, "r", kNoFont, nullptr, nullptr, nullptr,
                                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);

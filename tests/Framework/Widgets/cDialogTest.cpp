@@ -6,6 +6,8 @@
 #include "Framework/Widgets/cPad.h"
 #include "Framework/Widgets/cStaticIcon.h"
 #include "Framework/Widgets/cStaticString.h"
+#include "Framework/Widgets/cTextButton.h"
+#include "tools/fontgen/FontGen.h"
 
 namespace {
 
@@ -65,22 +67,28 @@ TEST_F(DialogTest, AttachCentresOnceAndDetachGivesUpTheFocus) {
 }
 
 TEST_F(DialogTest, KeysAndTicksNoChildTookGoToTheScreen) {
-  cDialog* frame = OpenFrame(0, 0, 400, 300);
+  // Through a screen: a key a child button takes is its click; any other reaches the screen.
+  TestScreen screen(true);
   cButton* button = new cButton(1, 0, 0, 10, 10, kNoGraphic, nullptr, nullptr, nullptr, nullptr, nullptr);
   button->m_HotKey = 'Q';
-  frame->AddChild(button);
+  screen.AddWidget(button);
+  screen.Open(0, 0);
+  screen.keyAnswer = 1;
+  EXPECT_EQ(screen.m_Frame->OnKey('Q'), 1);
+  EXPECT_EQ(screen.clicks, std::vector<int32_t>{1});
+  EXPECT_TRUE(screen.keys.empty());
+  EXPECT_EQ(screen.m_Frame->OnKey(KEY_F1), 1);
+  EXPECT_EQ(screen.keys, std::vector<int16_t>{KEY_F1});
+  screen.keyAnswer = 0;
+  EXPECT_EQ(screen.m_Frame->OnKey(KEY_F10), 0);
 
-  EventSink::Answer() = 1;
-  EXPECT_EQ(frame->OnKey('Q'), 1);
-  EXPECT_EQ(EventSink::Count(kEventKey), 0);
-  EXPECT_EQ(EventSink::Count(kEventClick), 1);
-
-  EXPECT_EQ(frame->OnKey(KEY_F1), 1);
+  // The events themselves.
+  cDialog* frame = OpenFrame(0, 0, 400, 300);
+  EXPECT_EQ(frame->OnKey(KEY_F1), 0);
   ASSERT_EQ(EventSink::Count(kEventKey), 1);
   EXPECT_EQ(EventSink::Events().back().source, KEY_F1);
   EXPECT_EQ(EventSink::Events().back().value, 0);
-
-  EventSink::Answer() = 0;
+  EXPECT_EQ(EventSink::Events().back().x, -1);
   EXPECT_EQ(frame->OnTimer(1234), 0);
   EXPECT_EQ(EventSink::Events().back().kind, kEventTimer);
   EXPECT_EQ(EventSink::Events().back().source, 1234);
@@ -308,6 +316,59 @@ TEST_F(DialogTest, StaticIconImagesComeFromTheHudTextures) {
   EXPECT_EQ(d[2].colour, 0xFF0A141Eu);
   cFloatingManager::GetInstance()->SetTexture(3, nullptr);
   texture.Release();
+}
+
+// A screen built from asset names over the null device: the frame's background, a button that
+// takes its graphic's size and its caption.
+TEST_F(DialogTest, FrameDrawsItsPiecesThroughTheSpriteBatch) {
+  cVorlAssetSystem::Open();
+  WriteFile(temp / "Sheet.tga", fontgen::tga_image(64, 32, std::vector<uint8_t>(64 * 32 * 4, 0xFF)));
+  WriteText(temp / "Assets.xml",
+            "<Assets>\n<Bitmap tag=\"sheet\">" + temp.Path() + "\\Sheet.tga</Bitmap>\n"
+            "<BitmapImage tag=\"frame_bg\" bitmap=\"sheet\" width=\"64\" height=\"32\" destwidth=\"400\" "
+            "destheight=\"300\"/>\n"
+            "<BitmapImage tag=\"button_up\" bitmap=\"sheet\" x=\"8\" width=\"16\" height=\"8\" destwidth=\"100\" "
+            "destheight=\"30\"/>\n"
+            "<Font tag=\"font_small\" index=\"0\"/>\n</Assets>\n");
+  ASSERT_TRUE(cVorlAssetSystem::AddLibrary((temp / "Assets.xml").c_str()));
+  ASSERT_TRUE(cVorlAssetSystem::Resolve());
+
+  cDialog* frame = new cDialog("frame_bg", 0, 0);
+  m_Frames.push_back(frame);
+  EXPECT_EQ(frame->m_Width, 400);
+  EXPECT_EQ(frame->m_Height, 300);
+  frame->Attach(-1, -1, &EventSink::Handler);
+  cTextButton* button = new cTextButton(1, 10, 20, 0, 0, "OK", "font_small", "button_up", "missing", nullptr,
+                                        "font_small", nullptr, nullptr);
+  frame->AddChild(button);
+  EXPECT_EQ(button->m_Width, 100);
+  EXPECT_EQ(button->m_Height, 30);
+  EXPECT_EQ(button->m_Graphics[kButtonHighlight], nullptr);  // unknown tag
+  EXPECT_EQ(button->m_Graphics[kButtonGrayed], nullptr);     // a font is no graphic
+  ASSERT_NE(button->m_Font, nullptr);
+
+  const uint64_t before = Triangles();
+  device->BeginScene();
+  sprite->Begin(0);
+  RootWindow::Draw();
+  sprite->End();
+  device->EndScene();
+
+  const std::vector<SpriteDraw>& d = sprite->draws;
+  ASSERT_EQ(d.size(), 4u);  // background, button, then the caption's two glyphs from the text queue
+  EXPECT_NEAR(d[0].At(0, 0).x, 312.0f, 1e-3);
+  EXPECT_NEAR(d[0].At(0, 0).y, 234.0f, 1e-3);
+  EXPECT_NEAR(d[0].At(64, 32).x, 712.0f, 1e-3);
+  EXPECT_NEAR(d[0].At(64, 32).y, 534.0f, 1e-3);
+  EXPECT_EQ(d[1].source.left, 8);
+  EXPECT_NEAR(d[1].At(0, 0).x, 322.0f, 1e-3);
+  EXPECT_NEAR(d[1].At(0, 0).y, 254.0f, 1e-3);
+  EXPECT_NEAR(d[1].At(16, 8).x, 422.0f, 1e-3);
+  EXPECT_NEAR(d[1].At(16, 8).y, 284.0f, 1e-3);
+  EXPECT_EQ(d[0].texture, d[1].texture);
+  EXPECT_NE(d[2].texture, d[0].texture);
+  EXPECT_EQ(cFontSystem::GetInstance()->GetQueueCount(), 0);
+  EXPECT_GE(Triangles() - before, 2u * d.size());
 }
 
 }  // namespace

@@ -295,4 +295,17 @@ TEST_F(EditorTest, EventValueFindsTheTextWhileTheEditorLives) {
   EXPECT_EQ(cEditor::TextOfEvent(0), nullptr);
 }
 
+TEST_F(EditorTest, ScreensReadTheTextFromTheEvent) {
+  TestScreen screen(true);
+  cEditor* editor = new cEditor(40, 10, 10, 100, 20, 2, 14, &m_Font, &m_Background, &m_Caret, 0);
+  screen.AddWidget(editor);
+  screen.Open(0, 0);
+  editor->BeginEdit();
+  EXPECT_TRUE(RouteKey('o'));
+  EXPECT_TRUE(RouteKey('k'));
+  EXPECT_TRUE(RouteKey(13));
+  EXPECT_EQ(screen.edits, (std::vector<std::string>{"40:o", "40:ok", "40:ok"}));
+  EXPECT_EQ(editor->m_LastKey, 13);
+}
+
 }  // namespace
