@@ -1,21 +1,13 @@
-// Widgets that are built from asset names look each name up in the asset library and keep
-// it only when it is of the kind the widget draws or plays with; a name of another kind
-// counts as missing, like an unknown one.
+// The buttons' sounds are found by tag like the widgets' pictures and fonts: an asset of
+// another kind counts as missing, as an unknown tag does.
 #pragma once
 
-#include "Framework/Widgets/WidgetNeeds.h"
-
-inline cGraphicAsset* FindGraphicAsset(const char* tag) {
-  cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(tag);
-  return asset && asset->IsGraphic() ? static_cast<cGraphicAsset*>(asset) : nullptr;
-}
+#include "Framework/Text/cAsset.h"
+#include "Framework/Text/cVorlAssetSystem.h"
+#include "Framework/Widgets/WidgetAssetLookup.h"
 
 inline cAudioAsset* FindAudioAsset(const char* tag) {
+  if (tag == nullptr) return nullptr;
   cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(tag);
   return asset && asset->IsAudio() ? static_cast<cAudioAsset*>(asset) : nullptr;
-}
-
-inline cAssetFont* FindFontAsset(const char* tag) {
-  cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(tag);
-  return asset && asset->IsFont() ? static_cast<cAssetFont*>(asset) : nullptr;
 }

@@ -4,9 +4,11 @@
 #include "Framework/Widgets/cIconButton.h"
 #include "Framework/Widgets/cRadioButton.h"
 #include "Framework/Widgets/cTextButton.h"
-#include "Framework/Widgets/WidgetTestSupport.h"
+#include "Framework/Widgets/ScreenWidgetTest.h"
 
 namespace {
+
+using namespace screen_test;
 
 using ButtonTest = WidgetTest;
 

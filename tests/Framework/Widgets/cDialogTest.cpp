@@ -1,7 +1,7 @@
 #include "Framework/Widgets/cDialog.h"
 
 #include "Framework/Core/cVorl.h"
-#include "Framework/Widgets/WidgetTestSupport.h"
+#include "Framework/Widgets/ScreenWidgetTest.h"
 #include "Framework/Widgets/cButton.h"
 #include "Framework/Widgets/cPad.h"
 #include "Framework/Widgets/cStaticIcon.h"
@@ -10,6 +10,8 @@
 #include "tools/fontgen/FontGen.h"
 
 namespace {
+
+using namespace screen_test;
 
 // The display mode is 1024 by 768 in these tests.
 using DialogTest = WidgetTest;

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "Engine/ilib/TextModes.h"
-#include "Framework/Widgets/WidgetTestSupport.h"
+#include "Framework/Widgets/ScreenWidgetTest.h"
 
 namespace {
+
+using namespace screen_test;
 
 class EditorTest : public WidgetTest {
 protected:
