@@ -3,8 +3,8 @@
 // VQRMainNeeds.cpp are minimal stand-ins, and each owner replaces its part of this pair:
 //   settings, the music player and the game's sound player (cGameSettings, cSoundSettings,
 //   cVideoSettings, cMusicPlayer, cvqrSoundManager);
-//   the front-end screens and the movie player (cMainMenu and the screens its events open,
-//   cYesNoMenu, cPopupMenu, cProgressScreen, cCampaignMenu, cMapSelection, cScenarioInfoMenu,
+//   the front-end screens and the movie player (the screens the main menu's events open,
+//   cProgressScreen, cCampaignMenu, cMapSelection, cScenarioInfoMenu,
 //   cMoviePlayer);
 //   the in-game screens (cStratMapMenu, cCutsceneBandsMenu, cVictoryDefeatMenu,
 //   cVictoryDefeatClickMeMenu) and the HUD (cFloatingManager, cPopupHelp);
@@ -22,6 +22,10 @@
 #include <vector>
 
 #include "Framework/Base/cString.h"
+#include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cPlayerName.h"
+#include "Game/FrontEnd/cPopupMenu.h"
+#include "Game/FrontEnd/cYesNoMenu.h"
 
 // --- The note of calls ----------------------------------------------------------------------
 void needs_call(const std::string& name);
@@ -40,6 +44,9 @@ public:
   void SetSystemMouseSpeed(int32_t speed) { m_systemMouseSpeed = speed; }
   int32_t GetSystemMouseSpeed() const { return m_systemMouseSpeed; }
   void SetPlayerName(const cString& name) { m_playerName = name; }
+  const char* GetPlayerName() const { return m_playerName.GetText(); }
+  // Typed newest first in the main menu; the player types it backwards.
+  const char* GetCheatKeyword() const { return m_cheatKeyword.GetText(); }
   void SetPreviousPlayerName(const cString& name) { m_previousPlayerName = name; }
   void SetConnectionMethod(int32_t method) { m_connectionMethod = method; }
 
@@ -48,6 +55,7 @@ public:
   int32_t m_connectionMethod = 0;
   cString m_playerName;
   cString m_previousPlayerName;
+  cString m_cheatKeyword = "plimbrax";
 };
 
 class cSoundSettings {
@@ -106,21 +114,7 @@ public:
 };
 
 // --- Front end ------------------------------------------------------------------------------
-typedef void (*MainMenuHandler)(int event);
-
-class cMainMenu {
-public:
-  static cMainMenu* GetInstance();
-  static void DestroyInstance();
-  void OpenWithHandler(MainMenuHandler handler);
-  void Close();
-  void OnActivate();
-  bool m_open = false;
-  MainMenuHandler m_handler = nullptr;
-};
-
 struct cScenarioMenu { static void OpenBuiltInSeries(); };
-struct cPlayerName { static void OpenOrConfirm(); };
 struct cLoadGameMenu { static void OpenDefault(); };
 struct cOptionsMenu { static void OpenDefault(); };
 struct cCreditsMenu { static void OpenDefault(); };
@@ -129,25 +123,17 @@ struct cRaceBookMenu { static void OpenPage(int page, int kind); };
 struct cLevelEditorMenu { static void Open(int mode); };
 struct cMultiplayerProtocol { static void OpenDefault(); };
 
-typedef void (*YesNoCallback)(bool yes);
-struct cYesNoMenu {
-  static void Ask(const char* header, const char* text, YesNoCallback callback, const char* yes, const char* no, int,
-                  int);
-};
-
-struct cPopupMenu {
-  static void Show(const char* text);
-  static void Close();
-  static void SetButtonVisible(bool visible);
-};
-
 struct cCampaignMenu {
   static bool IsCampaignGame();
+  static void SetCampaignGame(bool on);
   static bool IsOpen();
   static void OnActivate();
 };
 
-struct cMapSelection { static void RebuildPreview(); };
+struct cMapSelection {
+  static void RebuildPreview();
+  static void OpenScreen(int singlePlayer, int protocol, int maxPlayers);
+};
 struct cScenarioInfoMenu { static void RebuildPreview(); };
 
 // The text of a tag in the current language.
