@@ -42,12 +42,6 @@ cLogger* StartupLog() {
   return &log;
 }
 
-// Screens: the menu stack will walk its open screens.
-void cVorlMenu::TimerAll(uint32_t) {}
-void cVorlMenu::UpdateAll(uint32_t) {}
-void cVorlMenu::DrawAll(uint32_t) {}
-bool cVorlMenu::AnyModal() { return false; }
-
 // Profilers: the frame profilers will time their sections.
 void ProfileSystem::Begin(int) {}
 void ProfileSystem::End(int) {}

@@ -3,7 +3,7 @@
 // CoreNeeds.cpp are minimal stand-ins, and each owner replaces its part of this pair of files:
 //   the render device's state cache (EngineNoteAppliedModes);
 //   the game application (ORVMain, g_deferPresent, the start-up log);
-//   screens (cVorlMenu), profilers (ProfileSystem, QuickProfileSystem);
+//   profilers (ProfileSystem, QuickProfileSystem);
 //   the game's input handlers (cInputHandler), the strategic map (StratMap), the network peer
 //   (cDirectPlayPeer), and the cut-scene, media-clip and movie players.
 #pragma once
@@ -53,13 +53,7 @@ extern bool g_deferPresent;
 cLogger* StartupLog();
 
 // --- Screens and profilers ------------------------------------------------------------------
-class cVorlMenu {
-public:
-  static void TimerAll(uint32_t time);
-  static void UpdateAll(uint32_t time);
-  static void DrawAll(uint32_t time);
-  static bool AnyModal();
-};
+#include "Framework/Core/cVorlMenu.h"
 
 class ProfileSystem {
 public:
