@@ -2,33 +2,23 @@
 
 #include "Engine/ar3d/NeighbourCalls.h"
 
-// Stand-ins until the game application is built: the game's clock (its per-pass update from
-// timeGetTime and the game speed), its video settings read from the registry, and its global
-// start-up logger writing "Startup.log" in the user folder will replace these.
+GameValues game_values;
+GameHooks game_hooks;
 
-namespace {
-cGameTimer* g_timer = nullptr;
-cVideoSettings* g_video = nullptr;
-}  // namespace
+int32_t game_clock_total() { return game_hooks.game_time ? game_hooks.game_time() : game_values.game_time; }
 
-cGameTimer* cGameTimer::GetInstance() {
-  if (!g_timer) g_timer = new cGameTimer;
-  return g_timer;
+int32_t game_shadow_quality() { return game_hooks.shadows ? game_hooks.shadows() : game_values.shadows; }
+
+void game_hdr_settings(HDRSettings* out) {
+  if (game_hooks.hdr_settings)
+    game_hooks.hdr_settings(out);
+  else
+    *out = game_values.hdr;
 }
 
-void cGameTimer::DestroyInstance() {
-  delete g_timer;
-  g_timer = nullptr;
+void startup_log(const char* text) {
+  if (game_hooks.startup_log)
+    game_hooks.startup_log(text);
+  else
+    neighbour_call(text);
 }
-
-cVideoSettings* cVideoSettings::GetInstance() {
-  if (!g_video) g_video = new cVideoSettings;
-  return g_video;
-}
-
-void cVideoSettings::DestroyInstance() {
-  delete g_video;
-  g_video = nullptr;
-}
-
-void startup_log(const char* text) { neighbour_call(text); }

@@ -28,7 +28,7 @@ uint32_t scaled_ms(uint32_t ms, float scale) {
 }  // namespace
 
 void Sys::engine_tick() {
-  const uint32_t now = static_cast<uint32_t>(cGameTimer::GetInstance()->m_total);
+  const uint32_t now = static_cast<uint32_t>(game_clock_total());
 
   uint64_t cycles;
   CpuUsage::read_cycles(&cycles);
@@ -80,10 +80,9 @@ void Sys::render_frame() {
   if (main_view.can_render()) {
     RenderDevice::hdr_allowed[0] = 1;
     RenderDevice::hdr_allowed[1] = 1;
-    cVideoSettings* settings = cVideoSettings::GetInstance();
     HDRSettings hdr_settings;
-    settings->GetHDRSettings(&hdr_settings);
-    const int32_t shadows = settings->GetShadows();
+    game_hdr_settings(&hdr_settings);
+    const int32_t shadows = game_shadow_quality();
     const bool shadow_maps = shadows >= 1 && shadows <= 3;
     HdrBloom* hdr = RenderDevice::hdr_bloom;
     if (hdr_settings.enable && hdr && RenderDevice::hdr_supported && RenderDevice::hdr_allowed[0] &&

@@ -15,12 +15,22 @@ const GraphicQualityPreset kGraphicQualityPresets[4] = {
     {3, 0, 2, 1, 4, 1, 0},
 };
 
+void SetHDRDefaults(HDRSettings& record) {
+  record.enable = 0;
+  record.bloom = 0;
+  record.threshold = 1.2f;
+  record.gaussian_multiplier = 0.6f;
+  record.exposure = 0.35f;
+  record.intensity = record.exposure;
+  record.second_intensity = 1.0f;
+}
+
 cVideoSettings* cVideoSettings::GetInstance() { return Instance(true); }
 
 void cVideoSettings::DestroyInstance() { DestroyOne(); }
 
 cVideoSettings::cVideoSettings() {
-  m_HDR.SetDefaults();
+  SetHDRDefaults(m_HDR);
   Open();
 }
 
@@ -182,7 +192,7 @@ void cVideoSettings::Load() {
       m_HDR.second_intensity = 1.0f;
     }
   } else {
-    m_HDR.SetDefaults();
+    SetHDRDefaults(m_HDR);
   }
 
   m_GraphicQuality = intOr("GraphicQuality", 1);

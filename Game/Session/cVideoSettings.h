@@ -22,6 +22,10 @@ struct GraphicQualityPreset {
 };
 extern const GraphicQualityPreset kGraphicQualityPresets[4];
 
+// The HDR record's defaults: off, threshold 1.2, gaussian multiplier 0.6, exposure and
+// intensity 0.35, second intensity 1.0.
+void SetHDRDefaults(HDRSettings& record);
+
 // The adapter's rating, 0 to 80, from its pixel-shader version (major x 10 + minor) and the
 // description text the device reports.
 int32_t RateAdapterDescription(const char* description, int32_t pixelShaderVersion);

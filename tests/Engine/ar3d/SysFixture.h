@@ -38,7 +38,7 @@ class SysFixture : public ::testing::Test {
     sys_set_memory_size_reader(&no_prefetch_memory);
     g_Vorl->m_Resolution = 2;
     g_Vorl->m_Opened = false;
-    cGameTimer::GetInstance()->m_total = 0;
+    game_values.game_time = 0;
     frame_timer = FrameTimer();
     neighbour_calls_clear();
   }
@@ -49,8 +49,7 @@ class SysFixture : public ::testing::Test {
     for (auto& cb : ErrorHandler::callback) cb = nullptr;
     sys.is_active = sys.suspended = sys.redraw_pending = 0;
     sys.window_gone = 0;
-    cGameTimer::DestroyInstance();
-    cVideoSettings::DestroyInstance();
+    game_values = GameValues();
     sys_set_memory_size_reader(nullptr);
     g_Vorl->m_Resolution = 0;
     d3d9null::reset_adapter_profile();

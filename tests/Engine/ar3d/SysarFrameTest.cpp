@@ -24,7 +24,7 @@ class EngineTickTest : public SysFixture {
     neighbour_calls_clear();
   }
   void tick_at(int32_t game_ms) {
-    cGameTimer::GetInstance()->m_total = game_ms;
+    game_values.game_time = game_ms;
     sys.engine_tick();
   }
 };
@@ -177,7 +177,7 @@ TEST_F(RenderPathTest, ShadowQualityAndGlowChooseTheNormalPath) {
                {2, true, "View::render_with_glow 1"},
                {4, true, "View::render_with_glow 0"}};
   for (const Case& c : cases) {
-    cVideoSettings::GetInstance()->m_Shadows = c.shadows;
+    game_values.shadows = c.shadows;
     main_view.glow_enabled = c.glow;
     const std::vector<std::string> expected = {"Scene::set_shadow_volumes 0", c.render};
     EXPECT_EQ(frame_calls(), expected) << c.shadows << " " << c.glow;
@@ -187,8 +187,7 @@ TEST_F(RenderPathTest, ShadowQualityAndGlowChooseTheNormalPath) {
 
 TEST_F(RenderPathTest, TheHdrPathTakesTheSettings) {
   RenderDevice::hdr_supported = 1;
-  cVideoSettings* video = cVideoSettings::GetInstance();
-  video->m_HDR = HDRSettings{1, 1, 0.7f, 2.5f, 1.25f, 0, 0};
+  game_values.hdr = HDRSettings{1, 1, 0.7f, 2.5f, 1.25f, 0, 0};
   hdr_.bloom_marker = true;
   hdr_.gaussian_multiplier = 1.0f;
   std::vector<std::string> expected = {"Scene::set_shadow_volumes 0", "HdrBloom::set_bloom 1", "HdrBloom::update_weights",
@@ -201,26 +200,26 @@ TEST_F(RenderPathTest, TheHdrPathTakesTheSettings) {
   EXPECT_EQ(RenderDevice::hdr_allowed[0], 1);
 
   // The same multiplier again: no new weights. Shadow quality 4 keeps the shadow volumes.
-  video->m_Shadows = 4;
+  game_values.shadows = 4;
   expected = {"HdrBloom::set_bloom 1", "HdrBloom::render"};
   EXPECT_EQ(frame_calls(), expected);
 
   // Without the marker file bloom is off whatever the settings say.
   hdr_.bloom_marker = false;
-  video->m_Shadows = 2;
+  game_values.shadows = 2;
   expected = {"Scene::set_shadow_volumes 0", "HdrBloom::set_bloom 0", "HdrBloom::render"};
   EXPECT_EQ(frame_calls(), expected);
 }
 
 TEST_F(RenderPathTest, ABusyOrMissingHdrEffectFallsBackToTheNormalPath) {
-  cVideoSettings::GetInstance()->m_HDR.enable = 1;
+  game_values.hdr.enable = 1;
   const std::vector<std::string> normal = {"Scene::set_shadow_volumes 0", "View::render"};
   EXPECT_EQ(frame_calls(), normal) << "the device does not support HDR";
   RenderDevice::hdr_supported = 1;
   hdr_.busy = true;
   EXPECT_EQ(frame_calls(), normal) << "busy";
   hdr_.busy = false;
-  cVideoSettings::GetInstance()->m_HDR.enable = 0;
+  game_values.hdr.enable = 0;
   EXPECT_EQ(frame_calls(), normal) << "off in the settings";
 }
 
@@ -230,7 +229,7 @@ TEST_F(RenderPathTest, ALostDeviceRendersNoView) {
 }
 
 TEST_F(RenderPathTest, ARenderedTickRendersThenRunsTheEffects) {
-  cGameTimer::GetInstance()->m_total = 40;
+  game_values.game_time = 40;
   sys.engine_tick();
   EXPECT_EQ(sys.frame_count, 1u);
   EXPECT_EQ(sys.tick_count, 1u);

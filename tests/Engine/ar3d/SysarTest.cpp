@@ -106,14 +106,14 @@ TEST_F(SysTest, StartsAndShutsDownTwiceWithoutLeftovers) {
     EXPECT_EQ(sys.real_time, 0u);
     sys.is_active = 1;
     for (int32_t t : {100, 300, 350}) {
-      cGameTimer::GetInstance()->m_total = t;
+      game_values.game_time = t;
       sys.engine_tick();
     }
     EXPECT_EQ(sys.frame_count, 3u);
     EXPECT_EQ(sys.real_time, 350u);
     DeInitAM3();
     EXPECT_EQ(Mem::count, blocks) << "run " << run;
-    cGameTimer::GetInstance()->m_total = 0;
+    game_values.game_time = 0;
   }
 }
 
