@@ -23,24 +23,21 @@ LRESULT EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 // The render device's state cache will record these.
 void EngineNoteAppliedModes(int, int, int) {}
 
-// Game application: the application object will mark itself active or inactive, pause and
-// resume the sound, and turn a close into its own quit request.
-ORVMain* ORVMain::GetInstance() {
-  static ORVMain instance;
-  return &instance;
+// The game application's handlers, when it has handed them in.
+VorlGameHooks g_VorlGameHooks;
+bool GameMoviePlaying() { return g_VorlGameHooks.moviePlaying && g_VorlGameHooks.moviePlaying(); }
+void GameActivate() {
+  if (g_VorlGameHooks.onActivate) g_VorlGameHooks.onActivate();
 }
-void ORVMain::OnActivate() {}
-void ORVMain::OnDeactivate() {}
+void GameDeactivate() {
+  if (g_VorlGameHooks.onDeactivate) g_VorlGameHooks.onDeactivate();
+}
 // Without the game nobody else would ever close the window: let the engine do it.
-int16_t ORVMain::Quit() { return 1; }
+int16_t GameQuit() { return g_VorlGameHooks.quit ? g_VorlGameHooks.quit() : 1; }
 
 bool g_deferPresent = false;
-
-// The game's global start-up logger will take this place.
-cLogger* StartupLog() {
-  static cLogger log("Startup.log", 1, 3, true);
-  return &log;
-}
+cLogger* g_StartupLog = nullptr;
+cLogger* StartupLog() { return g_StartupLog; }
 
 // Profilers: the frame profilers will time their sections.
 void ProfileSystem::Begin(int) {}

@@ -2,7 +2,6 @@
 // are not built yet. Each declaration uses the owning subsystem's own names; the bodies in
 // CoreNeeds.cpp are minimal stand-ins, and each owner replaces its part of this pair of files:
 //   the render device's state cache (EngineNoteAppliedModes);
-//   the game application (ORVMain, g_deferPresent, the start-up log);
 //   profilers (ProfileSystem, QuickProfileSystem);
 //   the game's input handlers (cInputHandler), the strategic map (StratMap), the network peer
 //   (cDirectPlayPeer), and the cut-scene, media-clip and movie players.
@@ -37,19 +36,25 @@ LRESULT EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 void EngineNoteAppliedModes(int renderMode, int textureMode, int flagsLow);
 
 // --- Game application -----------------------------------------------------------------------
-class ORVMain {
-public:
-  static ORVMain* GetInstance();
-  void OnActivate();
-  void OnDeactivate();
+// The game's application object lives above the framework, which does not link it: the game
+// hands its handlers in here when it makes the object and takes them back when it destroys it.
+// Without them no movie plays, activation goes unnoticed and a close is left to the engine.
+struct VorlGameHooks {
+  bool (*moviePlaying)() = nullptr;
+  void (*onActivate)() = nullptr;
+  void (*onDeactivate)() = nullptr;
   // 0 when the game handles the close itself (the window procedure then swallows it).
-  int16_t Quit();
-
-  uint8_t m_moviePlaying = 0;  // a movie plays through the game's video player
+  int16_t (*quit)() = nullptr;
 };
+extern VorlGameHooks g_VorlGameHooks;
+bool GameMoviePlaying();
+void GameActivate();
+void GameDeactivate();
+int16_t GameQuit();
 // Set while the game's main loop presents the frame itself.
 extern bool g_deferPresent;
-// The start-up log "Startup.log".
+// The game's start-up log "Startup.log", which the game sets; null writes nothing.
+extern cLogger* g_StartupLog;
 cLogger* StartupLog();
 
 // --- Screens and profilers ------------------------------------------------------------------

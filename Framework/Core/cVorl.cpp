@@ -239,7 +239,7 @@ void cVorl::SuppressNextDoubleClick() { g_WindowState.doubleClickAsClick = true;
 LRESULT cVorl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsCutScenePlaying() && CutSceneWindowMessage(hwnd, message, wParam, lParam)) return 1;
   if (IsMediaClipShown() && MediaClipWindowMessage(hwnd, message, wParam, lParam)) return 1;
-  if (ORVMain::GetInstance()->m_moviePlaying) {
+  if (GameMoviePlaying()) {
     if (MovieWindowMessage(hwnd, message, wParam, lParam)) return DefWindowProcA(hwnd, message, wParam, lParam);
     return EngineWindowProc(hwnd, message, wParam, lParam);
   }
@@ -264,10 +264,10 @@ LRESULT cVorl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (LOWORD(wParam) == WA_INACTIVE) {
         m_Rendering = false;
         ClearKeyStates();
-        ORVMain::GetInstance()->OnDeactivate();
+        GameDeactivate();
       } else if (HIWORD(wParam) == 0) {
         m_Rendering = true;
-        ORVMain::GetInstance()->OnActivate();
+        GameActivate();
       }
       return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_PAINT: {
@@ -277,7 +277,7 @@ LRESULT cVorl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     case WM_CLOSE:
-      if (ORVMain::GetInstance()->Quit() == 0) return 0;
+      if (GameQuit() == 0) return 0;
       return EngineWindowProc(hwnd, message, wParam, lParam);
     case WM_SETCURSOR:
       if (m_Display && m_Display->m_Device) {
@@ -411,6 +411,6 @@ LONG cVorl::CrashDumpFilter(const CrashContext* context) {
                   static_cast<int>(GetLastError()));
   }
   CloseHandle(file);
-  StartupLog()->Log("%s", message);
+  if (cLogger* log = StartupLog()) log->Log("%s", message);
   return saved ? 1 : 0;
 }

@@ -14,4 +14,5 @@
 #include "Platform/win32/Win32Window.h"
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Dialog.h"
+#include "Platform/win32/Win32Process.h"
 #include "Platform/win32/CRuntime.h"

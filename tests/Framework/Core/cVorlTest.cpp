@@ -317,12 +317,21 @@ TEST_F(cVorlTest, ResolutionsTheAdapterLists) {
 }
 
 TEST_F(cVorlTest, CrashFilterWritesTheReportAndLogsWhere) {
+  // The game hands its start-up log in; here the test stands in for it.
+  cLogger startup("Startup.log", cLogger::FLAG_TITLE_FOLDER, 3, true);
+  g_StartupLog = &startup;
   EXPECT_EQ(cVorl::CrashDumpFilter(nullptr), 1);
   const std::string name = UserFolder() + "Quelmarch-0-90-0000-US.dmp";
   EXPECT_FALSE(ReadFile(name).empty());
   std::ifstream log(win32::ResolvePath(StartupLog()->GetPath()));
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("CRASH: Saved dump file to '" + name + "'"), std::string::npos) << text;
+  g_StartupLog = nullptr;
+}
+
+TEST_F(cVorlTest, CrashFilterWithoutAStartupLogStillWritesTheReport) {
+  ASSERT_EQ(StartupLog(), nullptr);
+  EXPECT_EQ(cVorl::CrashDumpFilter(nullptr), 1);
 }
 
 TEST(cVorlClosedTest, ResolutionAnswersTrueBeforeTheDisplayExists) {

@@ -1,0 +1,67 @@
+#include "Game/VQRMain/Globals.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Engine/ar3d/GameNeeds.h"
+#include "Game/Session/cGameTimer.h"
+
+namespace {
+
+cGameGlobals* s_Globals = nullptr;
+
+int32_t GameClockTotal() { return cGameTimer::GetInstance()->m_total; }
+
+int32_t ShadowQuality() { return cVideoSettings::GetInstance()->GetShadows(); }
+
+void EngineStartupLine(const char* text) { StartupLogLine("%s", text); }
+
+}  // namespace
+
+cGameGlobals* cGameGlobals::Create() {
+  if (!s_Globals) s_Globals = new cGameGlobals;
+  return s_Globals;
+}
+
+void cGameGlobals::Destroy() {
+  delete s_Globals;
+  s_Globals = nullptr;
+}
+
+cGameGlobals* cGameGlobals::Get() { return s_Globals; }
+
+cGameGlobals::cGameGlobals()
+    : m_startupLog("Startup.log", cLogger::FLAG_TITLE_FOLDER, 3, true),
+      m_moveMsgLog("MoveMsgLog.txt", 0, 3, false),
+      m_armyDieLog("ArmyDieLog.txt", 0, 3, false),
+      m_commsLog("MyCommsLog.txt", 0, 3, false) {
+  // The engine and the framework sit below the game: they reach its clock, its settings and
+  // its start-up log through these.
+  g_StartupLog = &m_startupLog;
+  game_hooks.startup_log = &EngineStartupLine;
+  game_hooks.game_time = &GameClockTotal;
+  game_hooks.shadows = &ShadowQuality;
+}
+
+cGameGlobals::~cGameGlobals() {
+  game_hooks = GameHooks();
+  if (g_StartupLog == &m_startupLog) g_StartupLog = nullptr;
+}
+
+void StartupLogLine(const char* format, ...) {
+  if (!s_Globals) return;
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof(line), format, args);
+  va_end(args);
+  s_Globals->m_startupLog.Log("%s", line);
+}
+
+void StartupLogIndent(int16_t op) {
+  if (s_Globals) s_Globals->m_startupLog.SetIndent(op);
+}
+
+cMemoryLog* MemoryLog() { return s_Globals ? &s_Globals->m_memoryLog : nullptr; }
+
+cMusicPlayer* MusicPlayer() { return s_Globals ? &s_Globals->m_musicPlayer : nullptr; }

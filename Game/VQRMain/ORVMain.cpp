@@ -1,0 +1,641 @@
+#include "Game/VQRMain/ORVMain.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Engine/ar3d/RenderDeviceNeeds.h"
+#include "Engine/ar3d/Sysar.h"
+#include "Framework/Base/cXMLFile.h"
+#include "Framework/Core/CoreNeeds.h"
+#include "Framework/Core/cVorl.h"
+#include "Framework/Core/cVorlDisplay.h"
+#include "Framework/Services/cSoundSystem.h"
+#include "Game/Session/SplashScreen.h"
+#include "Game/Session/cCommandLine.h"
+#include "Game/Session/cGameTimer.h"
+#include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Platform/sound/FSound.h"
+#include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Time.h"
+#include "Platform/win32/Win32Window.h"
+
+namespace {
+
+ORVMain* s_Instance = nullptr;
+
+struct CursorFile {
+  const char* file;
+  int16_t hotX, hotY;
+};
+
+const CursorFile kCursorFiles[cGameGlobals::CURSOR_COUNT] = {
+    {"CursorMain.png", 0, 0},        {"CursorMove.png", 0, 0},           {"CursorNoMove.png", 0, 0},
+    {"CursorAttack.png", 0, 0},      {"CursorSelect.png", 0, 0},         {"CursorAmbassador.png", 0, 0},
+    {"CursorAttackNeutrals.png", 0, 0}, {"CursorLoad.png", 0, 0},        {"CursorNull.png", 0, 0},
+    {"CursorUnload.png", 0, 0},      {"CursorSelectAdd.png", 0, 0},      {"CursorSelectEnemy.png", 0, 0},
+    {"CursorSelectAlly.png", 0, 0},  {"CursorScrollUp.png", 16, 0},      {"CursorScrollRight.png", 31, 16},
+    {"CursorScrollLeft.png", 0, 16}, {"CursorScrollDown.png", 16, 31},   {"CursorScroll.tga", 16, 16},
+    {"CursorRotate.tga", 16, 16},    {"CursorWaiting.tga", 0, 0},        {"CursorSpellTarget.tga", 0, 0},
+    {"CursorRally.tga", 16, 31},     {"CursorProtect.tga", 0, 0},        {"CursorMove.png", 16, 16},
+    {"CursorMiniMap.png", 13, 13},
+};
+
+// The cursor that was current when the waiting cursor came on.
+cVorlCursor* s_CursorBeforeWaiting = nullptr;
+// The built-in movie a device reset interrupted, or -1.
+int s_MovieAcrossReset = -1;
+
+// Where the loop sleeps; tests note the sleeps instead.
+void (*s_Sleep)(DWORD) = &Sleep;
+
+// This pass's timings (ms), for the timing overlay.
+struct PassTimings {
+  uint32_t housekeep, engine, present, misc, ai, victory, attitude;
+} s_Timings;
+
+bool MoviePlayingHook() { return s_Instance != nullptr && s_Instance->m_moviePlaying != 0; }
+void ActivateHook() {
+  if (s_Instance) s_Instance->OnActivate();
+}
+void DeactivateHook() {
+  if (s_Instance) s_Instance->OnDeactivate();
+}
+int16_t QuitHook() { return s_Instance ? s_Instance->Quit() : 1; }
+
+bool FrameworkOpen() { return g_Vorl != nullptr && g_Vorl->m_Opened; }
+
+IDirect3DDevice9* FrameworkDevice() {
+  if (!FrameworkOpen() || g_Vorl->m_Display == nullptr) return nullptr;
+  return g_Vorl->m_Display->m_Device;
+}
+
+void StopAllSounds() {
+  if (cSoundSystem::HasInstance()) FSOUND_StopSound(FSOUND_ALL);
+}
+
+}  // namespace
+
+void ORVMain::SetSleepForTesting(void (*sleep)(DWORD)) { s_Sleep = sleep ? sleep : &Sleep; }
+
+cVorlCursor* GameCursor(int index) {
+  cGameGlobals* globals = cGameGlobals::Get();
+  if (!globals || index < 0 || index >= cGameGlobals::CURSOR_COUNT) return nullptr;
+  return &globals->m_cursors[index];
+}
+
+void ReadVersionText(char* out, int size) {
+  if (size <= 0) return;
+  out[0] = '\0';
+  // At most 256 bytes are read; the first line of them counts.
+  char first[257] = {};
+  const std::string path = win32::ResolvePath("version.txt");
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    const size_t n = std::fread(first, 1, 256, file);
+    first[n] = '\0';
+    std::fclose(file);
+  }
+  size_t length = std::strcspn(first, "\r\n");
+  if (length == 0) {
+    std::snprintf(out, static_cast<size_t>(size), "%s.%s", "0", "90");
+    return;
+  }
+  if (length > static_cast<size_t>(size - 1)) length = static_cast<size_t>(size - 1);
+  std::memcpy(out, first, length);
+  out[length] = '\0';
+}
+
+// ---------------------------------------------------------------------------------------------
+// The instance
+
+ORVMain* ORVMain::GetInstance() {
+  if (!s_Instance) s_Instance = new ORVMain;
+  return s_Instance;
+}
+
+void ORVMain::DestroyInstance() {
+  delete s_Instance;
+  s_Instance = nullptr;
+}
+
+bool ORVMain::HasInstance() { return s_Instance != nullptr; }
+
+ORVMain::ORVMain()
+    : m_levelActive(0),
+      m_quit(0),
+      m_runMode(MODE_FRONT_END),
+      m_waitingCursor(0),
+      m_windowActive(1),
+      m_launchRequest(0),
+      m_endGameRequest(0),
+      m_startGameRequest(0),
+      m_endShowResult(0),
+      m_endSilent(0),
+      m_debugOverlay(0),
+      m_hudShown(1),
+      m_bandsShown(0),
+      m_moviePlaying(0),
+      m_movieAsync(0),
+      m_soundPausedByDeactivate(0),
+      m_multiplayerGame(0),
+      m_multiplayerRunning(0) {
+  ReadVersionText(m_version, VERSION_SIZE);
+  for (int i = 0; i < cGameGlobals::CURSOR_COUNT; ++i) {
+    cVorlCursor* cursor = GameCursor(i);
+    if (!cursor) break;
+    char path[MAX_PATH];
+    std::snprintf(path, sizeof(path), "Assets\\Graphics\\%s", kCursorFiles[i].file);
+    // A missing picture leaves that cursor without one.
+    cursor->Load(path, kCursorFiles[i].hotX, kCursorFiles[i].hotY);
+  }
+  // The framework's window procedure reaches the game through these.
+  g_VorlGameHooks.moviePlaying = &MoviePlayingHook;
+  g_VorlGameHooks.onActivate = &ActivateHook;
+  g_VorlGameHooks.onDeactivate = &DeactivateHook;
+  g_VorlGameHooks.quit = &QuitHook;
+}
+
+ORVMain::~ORVMain() {
+  g_VorlGameHooks = VorlGameHooks();
+  s_CursorBeforeWaiting = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void ORVMain::StartORV() {
+  m_multiplayerGame = 0;
+  m_multiplayerRunning = 0;
+  StartupLogLine("ORVMain::StartORV Initializing Vorl");
+  InitVorlSystem();
+  const bool lobby = cMultiplayerManager::IsLobbyLaunched();
+  if (!lobby) {
+    SplashScreen::GetInstance()->Hide();
+    SplashScreen::DestroyInstance();
+  }
+  if (sys.window) ShowWindow(sys.window, SW_SHOW);
+  if (!lobby && !cCommandLine::GetInstance()->m_lobby) PlayLogoMovies();
+
+  m_moviePlaying = 0;
+  StartupLogLine("ORVMain::StartORV Setting the cursor");
+  if (cVorlCursor* cursor = GameCursor(CURSOR_MAIN)) cursor->Activate(true);
+
+  // The gamma, contrast and brightness the video settings derive come with the render
+  // device's gamma control; the ramp is applied as it stands.
+  RenderDevice::apply_gamma_ramp();
+
+  if (!lobby) {
+    StartupLogLine("ORVMain::StartORV Opening the main menu");
+    OpenMainMenu();
+  } else {
+    OpenMainMenu();
+    LobbyConnectSettings settings;
+    cMultiplayerManager::GetLobbyConnectSettings(&settings);
+    cGameSettings* game = cGameSettings::GetInstance();
+    game->Load();
+    if (settings.host) {
+      // At most 99 characters of the player's name.
+      char16_t name[100] = {};
+      for (int i = 0; i < 99 && settings.playerName[i]; ++i) name[i] = settings.playerName[i];
+      cString narrow;
+      narrow.AssignWide(name);
+      game->SetPlayerName(narrow);
+      game->SetPreviousPlayerName(narrow);
+      game->SetConnectionMethod(settings.connectionCode);
+      game->Save();
+      cMultiplayerGameName::OpenForConnection(settings.connectionCode);
+    } else {
+      // Kind 3, 256, then the host name: at most 100 characters narrowed to bytes.
+      uint8_t record[520] = {};
+      record[0] = 3;
+      record[5] = 1;  // 256, little-endian
+      for (int i = 0; i < 100 && settings.hostName[i]; ++i) {
+        const char16_t c = settings.hostName[i];
+        record[8 + i] = static_cast<uint8_t>(c < 0x80 ? c : '?');
+      }
+      cMultiplayerManager::Initialize(record, 0);
+      cMultiplayerEnumGames::OpenForConnection(settings.connectionCode);
+    }
+  }
+
+  StartupLogLine("ORVMain::StartORV Initializing sys");
+  sys.RequestRender();
+
+  StartupLogLine("ORVMain::StartORV Entering main loop");
+  StartupLogIndent(1);
+  MainLoop();
+  StartupLogIndent(2);
+  StartupLogLine("ORVMain::StartORV Exiting main loop");
+
+  if (m_runMode == MODE_GAME) {
+    StartupLogLine("ORVMain::StartORV Closing main game");
+    RequestEndGame(0, 0);
+  } else if (m_runMode == MODE_EDITOR) {
+    StartupLogLine("ORVMain::StartORV Closing editor");
+    CloseEditor();
+  }
+  StartupLogLine("ORVMain::StartORV Closing Game");
+  CloseGameServices();
+  StartupLogLine("ORVMain::StartORV Exit");
+}
+
+void ORVMain::OpenMainMenu() {
+  if (cMusicPlayer* music = MusicPlayer()) music->PlayIntro();
+  cMainMenu::GetInstance()->OpenWithHandler(&ORVMain::OnMainMenuEvent);
+}
+
+void ORVMain::OnMainMenuEvent(int event) {
+  if (event < 0 || event > 22) return;
+  cMainMenu* menu = cMainMenu::GetInstance();
+  switch (event) {
+    case 0:
+      menu->Close();
+      cScenarioMenu::OpenBuiltInSeries();
+      break;
+    case 1:
+      cPlayerName::OpenOrConfirm();
+      break;
+    case 2:
+      menu->Close();
+      cMultiplayerProtocol::OpenDefault();
+      break;
+    case 3:
+      cLoadGameMenu::OpenDefault();
+      break;
+    case 4:
+      menu->Close();
+      cChooseTutorialMenu::OpenDefault();
+      break;
+    case 5:
+      cOptionsMenu::OpenDefault();
+      break;
+    case 6:
+      if (cMusicPlayer* music = MusicPlayer()) music->Stop(0);
+      cLevelEditorMenu::Open(1);
+      menu->Close();
+      break;
+    case 7:
+      cYesNoMenu::Ask(TextOf("[QUIT_PROMPT_HEADER]"), TextOf("[QUIT_PROMPT_TEXT]"), &ORVMain::OnQuitAnswer,
+                      TextOf("[YES]"), TextOf("[NO]"), 0, 0);
+      break;
+    case 22:
+      cCreditsMenu::OpenDefault();
+      break;
+    default:
+      if (event <= 14)
+        cRaceBookMenu::OpenPage(event - 8, 1);
+      else
+        cRaceBookMenu::OpenPage(event - 15, 0);
+      break;
+  }
+}
+
+void ORVMain::OnQuitAnswer(bool yes) {
+  if (yes) GetInstance()->m_quit = 1;
+}
+
+void ORVMain::PlayLogoMovies() {
+  StopAllSounds();
+  cXMLFile xml;
+  if (xml.SetFileName("Video\\logo_movie.xml") && xml.Load()) {
+    if (XmlElement* root = xml.FindRoot("MediaSequence")) {
+      for (XmlElement* child = xml.FirstChild(root); child; child = xml.NextChild()) {
+        if (child->name == nullptr || std::strcmp(child->name, "Video") != 0) continue;
+        const char* file = xml.GetAttribute(child, "file");
+        if (file && *file) RunMovie(false, file, 0);
+      }
+    }
+  }
+  RunMovie(true, nullptr, 1);
+  m_moviePlaying = 0;
+  cMoviePlayer::DestroyInstance();
+  if (cMainMenu::GetInstance()->m_open) cMainMenu::GetInstance()->OnActivate();
+}
+
+void ORVMain::RunMovie(bool builtIn, const char* file, int number) {
+  cVorlDisplay* display = FrameworkOpen() ? g_Vorl->m_Display : nullptr;
+  const bool drawWidgets = display ? display->m_DrawWidgets : true;
+  cMoviePlayer* player = cMoviePlayer::GetInstance();
+  if (builtIn)
+    player->OpenBuiltIn(number);
+  else
+    player->Open(file);
+  if (player->IsOpen()) {
+    m_moviePlaying = 1;
+    if (g_Vorl) g_Vorl->m_RenderCallback = &ORVMain::OnMovieFrame;
+    if (display) display->m_DrawWidgets = false;
+    for (;;) {
+      const int status = player->Update();
+      if ((status == cMoviePlayer::NEW_FRAME || status == cMoviePlayer::FINISHED_NEW_FRAME) && g_Vorl) {
+        g_Vorl->PumpMessages();
+        if (display) display->Render();
+      }
+      if (status == cMoviePlayer::NOTHING || status == cMoviePlayer::FINISHED ||
+          status == cMoviePlayer::FINISHED_NEW_FRAME || !m_moviePlaying) {
+        player->Stop();
+        break;
+      }
+      Sleep(1);
+    }
+  }
+  m_moviePlaying = 0;
+  if (display) display->m_DrawWidgets = drawWidgets;
+  if (g_Vorl && g_Vorl->m_RenderCallback == &ORVMain::OnMovieFrame) g_Vorl->m_RenderCallback = nullptr;
+}
+
+void ORVMain::PlayMovie(const char* file) {
+  StopAllSounds();
+  RunMovie(false, file, 0);
+  cMoviePlayer::DestroyInstance();
+  if (cCampaignMenu::IsOpen()) cCampaignMenu::OnActivate();
+}
+
+void ORVMain::UpdateMovie() {
+  cMoviePlayer* player = cMoviePlayer::HasInstance() ? cMoviePlayer::GetInstance() : nullptr;
+  if (player && player->IsOpen()) {
+    const int status = player->Update();
+    if (status != cMoviePlayer::FINISHED && status != cMoviePlayer::FINISHED_NEW_FRAME && m_moviePlaying) return;
+    player->Stop();
+    if (FrameworkOpen()) g_Vorl->m_Display->m_DrawWidgets = true;
+    if (g_Vorl && g_Vorl->m_RenderCallback == &ORVMain::OnMovieFrame) g_Vorl->m_RenderCallback = nullptr;
+  }
+  m_moviePlaying = 0;
+  m_movieAsync = 0;
+  cMoviePlayer::DestroyInstance();
+}
+
+void ORVMain::OnMovieFrame() {
+  IDirect3DDevice9* device = FrameworkDevice();
+  if (device == nullptr || !g_Vorl->m_Rendering) return;
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  // The frame itself is drawn by the movie player's texture through the sprite batch.
+  DrawMovieFrame();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests, cursor, window state
+
+void ORVMain::RequestEndGame(int8_t showResult, uint8_t silent) {
+  if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->StopMusic(0);
+  cStratMapMenu::Close();
+  cFloatingManager::GetInstance()->m_hidden = true;
+  m_endShowResult = showResult > 0 ? 1 : 0;
+  m_endGameRequest = 1;
+  m_endSilent = silent;
+}
+
+void ORVMain::RequestStartGame() { m_startGameRequest = 1; }
+
+void ORVMain::SetWaitingCursor(bool on) {
+  if ((m_waitingCursor != 0) == on) return;
+  m_waitingCursor = on ? 1 : 0;
+  cVorlCursor* waiting = GameCursor(CURSOR_WAITING);
+  if (on) {
+    s_CursorBeforeWaiting = cVorlCursor::GetCurrent();
+    if (waiting) waiting->Activate(false);
+  } else {
+    cVorlCursor* back = s_CursorBeforeWaiting;
+    if (back == nullptr || back == waiting) back = GameCursor(CURSOR_MAIN);
+    if (back) back->Activate(false);
+  }
+}
+
+void ORVMain::OnActivate() {
+  m_windowActive = 1;
+  if (m_runMode == MODE_GAME) cGameTimer::GetInstance()->Resync();
+  if (m_soundPausedByDeactivate) {
+    if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Resume();
+    m_soundPausedByDeactivate = 0;
+  }
+}
+
+void ORVMain::OnDeactivate() {
+  m_windowActive = 0;
+  if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Pause();
+  m_soundPausedByDeactivate = 1;
+}
+
+int16_t ORVMain::Quit() {
+  if (m_runMode == MODE_GAME || m_runMode == MODE_LOADING_GAME)
+    RequestEndGame(0, 0);
+  else if (m_runMode == MODE_EDITOR || m_runMode == MODE_LOADING_EDITOR)
+    CloseEditor();
+  m_quit = 1;
+  return 0;
+}
+
+void ORVMain::ShowLoadProgress(int16_t percent, const char* text) {
+  if (m_runMode != MODE_LOADING_GAME && m_runMode != MODE_LOADING_EDITOR) return;
+  needs_call("cProgressScreen::Open/Show/SetProgress " + std::to_string(percent) + (text ? std::string(" ") + text : ""));
+  if (FrameworkOpen()) g_Vorl->xMain();
+}
+
+void ORVMain::SetCinematicOverlays(uint8_t hudShown, uint8_t bandsShown, int32_t duration) {
+  if (hudShown != m_hudShown) {
+    cFloatingManager::GetInstance()->m_hidden = !hudShown;
+    if (hudShown)
+      cStratMapMenu::Show();
+    else
+      cStratMapMenu::Hide();
+  }
+  if (bandsShown != m_bandsShown) {
+    if (bandsShown)
+      cCutsceneBandsMenu::Show(duration);
+    else
+      cCutsceneBandsMenu::Hide(duration);
+  }
+  m_hudShown = hudShown;
+  m_bandsShown = bandsShown;
+}
+
+void ORVMain::OnDeviceLost() {
+  s_MovieAcrossReset = -1;
+  if (cMoviePlayer::HasInstance()) {
+    cMoviePlayer* player = cMoviePlayer::GetInstance();
+    s_MovieAcrossReset = player->m_number == 255 ? -1 : player->m_number;
+    cMoviePlayer::DestroyInstance();
+  }
+  if (FrameworkOpen()) g_Vorl->m_Display->OnLostDevice();
+  if (m_runMode == MODE_EDITOR || m_runMode == MODE_GAME || m_runMode == MODE_LOADING_GAME ||
+      m_runMode == MODE_LOADING_EDITOR) {
+    cSelectionManager::ReleaseDeviceResources();
+    cMissileManager::ReleaseDeviceResources();
+    cParticleRenderer::ReleaseDeviceResources();
+    cFlagInstanceManager::ReleaseDeviceResources();
+  }
+}
+
+void ORVMain::OnDeviceReset() {
+  if (s_MovieAcrossReset >= 0) {
+    cMoviePlayer::GetInstance()->OpenBuiltIn(s_MovieAcrossReset);
+    s_MovieAcrossReset = -1;
+  }
+  if (FrameworkOpen()) g_Vorl->m_Display->OnResetDevice();
+  cMapSelection::RebuildPreview();
+  cScenarioInfoMenu::RebuildPreview();
+  if (m_runMode == MODE_EDITOR || m_runMode == MODE_GAME || m_runMode == MODE_LOADING_GAME ||
+      m_runMode == MODE_LOADING_EDITOR) {
+    cSelectionManager::RestoreDeviceResources();
+    cMissileManager::RestoreDeviceResources();
+    cParticleRenderer::RestoreDeviceResources();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The main loop
+
+void ORVMain::MainLoop() {
+  for (;;) {
+    if (m_quit && !m_endGameRequest) return;
+
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (!GetMessageA(&msg, nullptr, 0, 0)) {
+        // The quit message ends the loop at once, even with an end-game request pending.
+        m_quit = 1;
+        return;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+      continue;
+    }
+
+    s_Timings = PassTimings();
+    const uint32_t now = timeGetTime();
+    if (cMusicPlayer* music = MusicPlayer()) music->Tick(now);
+
+    // An inactive single-player game waits; a multiplayer game keeps its peers in step.
+    if (!m_multiplayerGame && !(m_windowActive && sys.is_active)) {
+      s_Sleep(300);
+      continue;
+    }
+
+    if (m_endGameRequest) {
+      if (m_endShowResult) {
+        m_endGameRequest = 0;
+        cVictoryDefeatMenu::SetResult(cGameScenarioData::GetVictoryType());
+        ActualCloseMainGame(false);
+        cVictoryDefeatMenu::OpenWithOutcome(cVictoryDefeatClickMeMenu::GetOutcome());
+        SetWaitingCursor(false);
+        continue;
+      }
+      if (m_runMode == MODE_CLOSING_GAME) {
+        // The closing popup has been drawn once.
+        m_endGameRequest = 0;
+        ActualCloseMainGame(false);
+        OpenMainMenu();
+        cPopupMenu::SetButtonVisible(true);
+        cPopupMenu::Close();
+        SetWaitingCursor(false);
+        continue;
+      }
+      if (!m_endSilent) {
+        cPopupMenu::SetButtonVisible(false);
+        cPopupMenu::Show(TextOf("[QUITING_GAME]"));
+      }
+      m_endSilent = 0;
+      m_runMode = MODE_CLOSING_GAME;
+    }
+
+    if (m_startGameRequest) {
+      ActualCloseMainGame(true);
+      if (cCampaignMenu::IsCampaignGame())
+        StartCampaignGame();
+      else
+        RestartScenario();
+      m_startGameRequest = 0;
+      continue;
+    }
+
+    if (m_launchRequest) {
+      LaunchScenario();
+      continue;
+    }
+
+    // The frame.
+    uint32_t mark = timeGetTime();
+    cMultiplayerManager::Update(&DispatchNetMessage, 0);
+    cGameTimer::GetInstance()->HouseKeep();
+    // The current input handler's own per-frame update comes with the game's input handlers.
+    s_Timings.housekeep = timeGetTime() - mark;
+
+    if (m_runMode == MODE_GAME) {
+      cCameraTransparencyManager::Update();
+      if (!cVictoryConditions::IsDecided()) {
+        const cGameTimer* clock = cGameTimer::GetInstance();
+        const int32_t sides = cGameScenarioData::GetSideCount();
+        for (int side = 0; side < 8 && side < sides; ++side) {
+          if (cVictoryConditions::IsSideOut(side)) continue;
+          cStatisticsManager::AddStat(14, side, -1, clock->m_scaledDelta, -1, 1);
+          cStatisticsManager::AddStat(18, side, -1, clock->m_realDelta, -1, 1);
+        }
+      }
+      mark = timeGetTime();
+      GlobalVisibilityMap::UpdateFog(10);
+      EffectManager::Update();
+      EventManager::Update();
+      s_Timings.misc = timeGetTime() - mark;
+      mark = timeGetTime();
+      SideManager::Tick();
+      s_Timings.ai = timeGetTime() - mark;
+      mark = timeGetTime();
+      cVictoryConditions::Update(now);
+      s_Timings.victory = timeGetTime() - mark;
+    }
+
+    cvqrSoundManager::GetInstance()->Update(now);
+
+    IDirect3DDevice9* device = FrameworkDevice();
+    if (m_runMode != MODE_EDITOR && m_runMode != MODE_GAME && device && g_Vorl->m_Rendering)
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+
+    if (m_levelActive) {
+      mark = timeGetTime();
+      sys.Tick();
+      s_Timings.engine = timeGetTime() - mark;
+      // A neutral device for the framework's drawing: no shaders, no fog. (The neutral render
+      // and texture modes come with the render device's state requests.)
+      if (RenderDevice::device) {
+        RenderDevice::device->SetVertexShader(nullptr);
+        RenderDevice::device->SetPixelShader(nullptr);
+      }
+      if (device) device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    }
+
+    if (sys.is_active) {
+      if (m_runMode == MODE_EDITOR || m_runMode == MODE_GAME) {
+        cMissileManager::Render();
+        cParticleRenderer::Render(now);
+        cMapSystem::RenderOverlays();
+        PathFinder::DrawDebug();
+      }
+      if (cVideoSettings::GetInstance()->GetSceneglow()) needs_call("ScreenGlow::Render");
+      if (m_runMode == MODE_GAME && device) {
+        device->BeginScene();
+        cFloatingManager::GetInstance()->Draw();
+        device->EndScene();
+        g_deferPresent = true;
+      }
+      mark = timeGetTime();
+      if (FrameworkOpen()) {
+        g_Vorl->xMain();
+        if (m_runMode == MODE_GAME && device) {
+          if (!cFloatingManager::GetInstance()->m_hidden) {
+            device->BeginScene();
+            g_Vorl->BeginSprites();
+            cPopupHelp::Draw(0, 0);
+            g_Vorl->EndSprites();
+            device->EndScene();
+          }
+        }
+      }
+      // The game's frame was held back for the HUD above: present it now.
+      if (g_deferPresent && device) device->Present(nullptr, nullptr, nullptr, nullptr);
+      g_deferPresent = false;
+      s_Timings.present = timeGetTime() - mark;
+    }
+
+    if (m_runMode == MODE_GAME || m_runMode == MODE_LOADING_GAME) PathFinder::ProcessRequests(-1);
+    s_Sleep(0);
+  }
+}

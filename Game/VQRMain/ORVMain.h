@@ -1,0 +1,113 @@
+// The application object: one instance that every subsystem reaches through GetInstance. It
+// holds the run mode that all subsystems read, the requests that others post instead of
+// switching modes themselves, the main window's state and the mouse cursors. Its main loop
+// pumps window messages, carries out one pending request at a time, and otherwise runs one
+// frame of the whole game.
+#pragma once
+
+#include <cstdint>
+
+#include "Framework/Base/cString.h"
+#include "Platform/win32/Win32Types.h"
+
+class cVorlCursor;
+
+class ORVMain {
+public:
+  enum RunMode {
+    MODE_FRONT_END = 0,
+    MODE_EDITOR = 1,
+    MODE_GAME = 2,
+    MODE_LOADING_GAME = 3,
+    MODE_CLOSING_GAME = 4,
+    MODE_LOADING_EDITOR = 5,
+    MODE_CLOSING_EDITOR = 6,
+  };
+  enum { VERSION_SIZE = 256 };
+  // The cursors by their place in the table; the main and the waiting cursor are used here.
+  enum { CURSOR_MAIN = 0, CURSOR_WAITING = 19 };
+
+  static ORVMain* GetInstance();
+  static void DestroyInstance();
+  static bool HasInstance();
+  // Where the main loop sleeps; null restores Sleep. Tests note the sleeps instead.
+  static void SetSleepForTesting(void (*sleep)(DWORD));
+
+  ORVMain();
+  virtual ~ORVMain();
+
+  // Start-up after the engine is up: framework, logo movies, main menu, main loop, and the
+  // closing of whatever is still open.
+  void StartORV();
+  void MainLoop();
+
+  void OpenMainMenu();
+  static void OnMainMenuEvent(int event);
+  static void OnQuitAnswer(bool yes);
+  void PlayLogoMovies();
+
+  void RequestEndGame(int8_t showResult, uint8_t silent);
+  void RequestStartGame();
+  void SetWaitingCursor(bool on);
+  void OnActivate();
+  void OnDeactivate();
+  // 0: the close is handled.
+  int16_t Quit();
+  void ShowLoadProgress(int16_t percent, const char* text);
+  void SetCinematicOverlays(uint8_t hudShown, uint8_t bandsShown, int32_t duration);
+  void PlayMovie(const char* file);
+  void UpdateMovie();
+  static void OnMovieFrame();
+  void OnDeviceLost();
+  void OnDeviceReset();
+  const char* GetPreferredLanguage() const { return ""; }
+
+  // Loading and closing a game or the editor, and the framework's start-up and close.
+  int16_t LoadMainGame(const char* path, int32_t unused);
+  int16_t LoadEditor(const char* path);
+  void LaunchScenario();
+  void RestartScenario();
+  void StartCampaignGame();
+  void ActualCloseMainGame(bool keepEditorData);
+  void CloseEditor();
+  void CloseGameServices();
+  void DestroyScreens();
+  void InitVorlSystem();
+  void CloseVorlSystem();
+
+  uint8_t m_levelActive;
+  uint8_t m_quit;
+  int32_t m_runMode;
+  uint8_t m_waitingCursor;
+  uint8_t m_windowActive;
+  uint8_t m_launchRequest;
+  uint8_t m_endGameRequest;
+  uint8_t m_startGameRequest;
+  uint8_t m_endShowResult;
+  uint8_t m_endSilent;
+  cString m_mapName;
+  cString m_scenarioName;
+  uint8_t m_debugOverlay;
+  uint8_t m_hudShown;
+  uint8_t m_bandsShown;
+  uint8_t m_moviePlaying;
+  uint8_t m_movieAsync;
+  uint8_t m_soundPausedByDeactivate;
+  uint8_t m_multiplayerGame;
+  uint8_t m_multiplayerRunning;
+  char m_version[VERSION_SIZE];
+
+private:
+  // One movie to its end or until skipped; the logo sequence and PlayMovie share it.
+  void RunMovie(bool builtIn, const char* file, int number);
+};
+
+// Set while the main loop presents the game's frame itself (the framework's display then
+// does not present).
+extern bool g_deferPresent;
+
+// The cursor of the table (0..24); null while the program's globals do not exist.
+cVorlCursor* GameCursor(int index);
+
+// The version text "version.txt" gives, or "0.90": at most 255 characters of its first line.
+void ReadVersionText(char* out, int size);

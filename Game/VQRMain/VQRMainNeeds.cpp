@@ -1,0 +1,213 @@
+#include "Game/VQRMain/VQRMainNeeds.h"
+
+#include "Game/VQRMain/Globals.h"
+#include "Platform/win32/Win32Window.h"
+
+// Minimal bodies until their owners exist; see the header for who replaces which.
+
+namespace {
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+}  // namespace
+
+void (*needs_call_observer)(const std::string& name) = nullptr;
+
+void needs_call(const std::string& name) {
+  // Bounded: a long run of the loop must not grow without end.
+  if (Calls().size() < 4096) Calls().push_back(name);
+  if (needs_call_observer) needs_call_observer(name);
+}
+const std::vector<std::string>& needs_calls() { return Calls(); }
+void needs_calls_clear() { Calls().clear(); }
+
+namespace {
+template <class T>
+T*& Instance() {
+  static T* instance = nullptr;
+  return instance;
+}
+template <class T>
+T* GetOrCreate() {
+  if (!Instance<T>()) Instance<T>() = new T;
+  return Instance<T>();
+}
+template <class T>
+void Destroy() {
+  delete Instance<T>();
+  Instance<T>() = nullptr;
+}
+}  // namespace
+
+// Settings: the registry-backed settings will load and save their values; the game settings'
+// load applies the stored mouse speed to the system, as the real one will.
+cGameSettings* cGameSettings::GetInstance() {
+  if (!Instance<cGameSettings>()) {
+    GetOrCreate<cGameSettings>()->Load();
+  }
+  return Instance<cGameSettings>();
+}
+void cGameSettings::DestroyInstance() { Destroy<cGameSettings>(); }
+void cGameSettings::Load() {
+  needs_call("cGameSettings::Load");
+  SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<void*>(static_cast<intptr_t>(m_mouseSpeed)), 0);
+}
+void cGameSettings::Save() { needs_call("cGameSettings::Save"); }
+
+cSoundSettings* cSoundSettings::GetInstance() { return GetOrCreate<cSoundSettings>(); }
+void cSoundSettings::DestroyInstance() { Destroy<cSoundSettings>(); }
+void cSoundSettings::Load() { needs_call("cSoundSettings::Load"); }
+void cSoundSettings::Save() { needs_call("cSoundSettings::Save"); }
+
+cVideoSettings* cVideoSettings::GetInstance() { return GetOrCreate<cVideoSettings>(); }
+void cVideoSettings::DestroyInstance() { Destroy<cVideoSettings>(); }
+void cVideoSettings::Load() { needs_call("cVideoSettings::Load"); }
+void cVideoSettings::Save() { needs_call("cVideoSettings::Save"); }
+// The adapter rating will measure the device and choose a quality tier.
+int32_t cVideoSettings::RateAdapter() {
+  needs_call("cVideoSettings::RateAdapter");
+  return 0;
+}
+void cVideoSettings::ApplyAdapterRating(int32_t) { needs_call("cVideoSettings::ApplyAdapterRating"); }
+
+// Music: the player will load tracks on its worker thread and start them from the tick.
+cMusicPlayer::cMusicPlayer() {}
+cMusicPlayer::~cMusicPlayer() {}
+void cMusicPlayer::Tick(uint32_t) { needs_call("cMusicPlayer::Tick"); }
+void cMusicPlayer::PlayIntro() { needs_call("cMusicPlayer::PlayIntro"); }
+void cMusicPlayer::Stop(int32_t) { needs_call("cMusicPlayer::Stop"); }
+void cMusicPlayer::Shutdown() { needs_call("cMusicPlayer::Shutdown"); }
+
+cvqrSoundManager* cvqrSoundManager::GetInstance() { return GetOrCreate<cvqrSoundManager>(); }
+void cvqrSoundManager::DestroyInstance() { Destroy<cvqrSoundManager>(); }
+void cvqrSoundManager::Update(uint32_t) { needs_call("cvqrSoundManager::Update"); }
+
+// Front end: the screens will load their descriptions and open over the framework.
+cMainMenu* cMainMenu::GetInstance() { return GetOrCreate<cMainMenu>(); }
+void cMainMenu::DestroyInstance() { Destroy<cMainMenu>(); }
+void cMainMenu::OpenWithHandler(MainMenuHandler handler) {
+  needs_call("cMainMenu::OpenWithHandler");
+  m_open = true;
+  if (handler) m_handler = handler;
+}
+void cMainMenu::Close() {
+  needs_call("cMainMenu::Close");
+  m_open = false;
+}
+void cMainMenu::OnActivate() { needs_call("cMainMenu::OnActivate"); }
+
+void cScenarioMenu::OpenBuiltInSeries() { needs_call("cScenarioMenu::OpenBuiltInSeries"); }
+void cPlayerName::OpenOrConfirm() { needs_call("cPlayerName::OpenOrConfirm"); }
+void cLoadGameMenu::OpenDefault() { needs_call("cLoadGameMenu::Open"); }
+void cOptionsMenu::OpenDefault() { needs_call("cOptionsMenu::Open"); }
+void cCreditsMenu::OpenDefault() { needs_call("cCreditsMenu::Open"); }
+void cChooseTutorialMenu::OpenDefault() { needs_call("cChooseTutorialMenu::Open"); }
+void cRaceBookMenu::OpenPage(int page, int kind) {
+  needs_call("cRaceBookMenu::OpenPage " + std::to_string(page) + " " + std::to_string(kind));
+}
+void cLevelEditorMenu::Open(int) { needs_call("cLevelEditorMenu::Open"); }
+void cMultiplayerProtocol::OpenDefault() { needs_call("cMultiplayerProtocol::Open"); }
+void cYesNoMenu::Ask(const char* header, const char* text, YesNoCallback, const char*, const char*, int, int) {
+  needs_call(std::string("cYesNoMenu::Ask ") + header + " " + text);
+}
+void cPopupMenu::Show(const char* text) { needs_call(std::string("cPopupMenu::Show ") + text); }
+void cPopupMenu::Close() { needs_call("cPopupMenu::Close"); }
+void cPopupMenu::SetButtonVisible(bool visible) {
+  needs_call(visible ? "cPopupMenu::SetButtonVisible 1" : "cPopupMenu::SetButtonVisible 0");
+}
+bool cCampaignMenu::IsCampaignGame() { return false; }
+bool cCampaignMenu::IsOpen() { return false; }
+void cCampaignMenu::OnActivate() { needs_call("cCampaignMenu::OnActivate"); }
+void cMapSelection::RebuildPreview() { needs_call("cMapSelection::RebuildPreview"); }
+void cScenarioInfoMenu::RebuildPreview() { needs_call("cScenarioInfoMenu::RebuildPreview"); }
+
+// The text library will give the text of the current language; until then the tag itself.
+const char* TextOf(const char* tag) { return tag; }
+
+// Movies: the movie player will play files and the built-in intro through the engine's video.
+cMoviePlayer* cMoviePlayer::GetInstance() { return GetOrCreate<cMoviePlayer>(); }
+bool cMoviePlayer::HasInstance() { return Instance<cMoviePlayer>() != nullptr; }
+void cMoviePlayer::DestroyInstance() { Destroy<cMoviePlayer>(); }
+void cMoviePlayer::Open(const char* file) {
+  needs_call(std::string("cMoviePlayer::Open ") + file);
+  m_number = 255;
+  m_open = false;
+}
+void cMoviePlayer::OpenBuiltIn(int number) {
+  needs_call("cMoviePlayer::OpenBuiltIn " + std::to_string(number));
+  m_number = number;
+  m_open = false;
+}
+int cMoviePlayer::Update() { return m_open ? FINISHED : NOTHING; }
+void cMoviePlayer::Stop() { m_open = false; }
+
+// In-game screens and HUD.
+void cStratMapMenu::Close() { needs_call("cStratMapMenu::Close"); }
+void cStratMapMenu::Show() { needs_call("cStratMapMenu::Show"); }
+void cStratMapMenu::Hide() { needs_call("cStratMapMenu::Hide"); }
+void cCutsceneBandsMenu::Show(int32_t) { needs_call("cCutsceneBandsMenu::Show"); }
+void cCutsceneBandsMenu::Hide(int32_t) { needs_call("cCutsceneBandsMenu::Hide"); }
+void cVictoryDefeatMenu::SetResult(int32_t) { needs_call("cVictoryDefeatMenu::SetResult"); }
+void cVictoryDefeatMenu::OpenWithOutcome(bool) { needs_call("cVictoryDefeatMenu::OpenWithOutcome"); }
+bool cVictoryDefeatClickMeMenu::GetOutcome() { return false; }
+cFloatingManager* cFloatingManager::GetInstance() { return GetOrCreate<cFloatingManager>(); }
+void cFloatingManager::Draw() { needs_call("cFloatingManager::Draw"); }
+void cPopupHelp::Draw(int, int) { needs_call("cPopupHelp::Draw"); }
+
+// Multiplayer: the DirectPlay session, the lobby connection and the lobby screens.
+void DispatchNetMessage(int, const void*, int) {}
+int cMultiplayerManager::InitLobbiedApplication() {
+  needs_call("cMultiplayerManager::InitLobbiedApplication");
+  return 0;
+}
+bool cMultiplayerManager::IsLobbyLaunched() { return false; }
+int cMultiplayerManager::GetLobbyConnectSettings(LobbyConnectSettings* out) {
+  *out = LobbyConnectSettings();
+  return -1;
+}
+int cMultiplayerManager::Initialize(const uint8_t*, int) {
+  needs_call("cMultiplayerManager::Initialize");
+  return 0;
+}
+void cMultiplayerManager::Update(NetMessageCallback, int) { needs_call("cMultiplayerManager::Update"); }
+void cMultiplayerGameName::OpenForConnection(int32_t) { needs_call("cMultiplayerGameName::OpenForConnection"); }
+void cMultiplayerEnumGames::OpenForConnection(int32_t) { needs_call("cMultiplayerEnumGames::OpenForConnection"); }
+
+// Editor.
+bool cEditorMain::IsInfoDisplayOn() { return false; }
+
+// Rules, map, AI, path finding: each will run its part of the game's frame.
+int32_t cGameScenarioData::GetSideCount() { return 0; }
+int32_t cGameScenarioData::GetVictoryType() { return 0; }
+bool cVictoryConditions::IsDecided() { return false; }
+bool cVictoryConditions::IsSideOut(int) { return false; }
+void cVictoryConditions::Update(uint32_t) { needs_call("cVictoryConditions::Update"); }
+void cStatisticsManager::AddStat(int kind, int side, int, int32_t value, int, int) {
+  needs_call("cStatisticsManager::AddStat " + std::to_string(kind) + " " + std::to_string(side) + " " +
+             std::to_string(value));
+}
+void EffectManager::Update() { needs_call("EffectManager::Update"); }
+void EventManager::Update() { needs_call("EventManager::Update"); }
+void cMissileManager::Render() { needs_call("cMissileManager::Render"); }
+void cMissileManager::ReleaseDeviceResources() { needs_call("cMissileManager::ReleaseDeviceResources"); }
+void cMissileManager::RestoreDeviceResources() { needs_call("cMissileManager::RestoreDeviceResources"); }
+void cParticleRenderer::Render(uint32_t) { needs_call("cParticleRenderer::Render"); }
+void cParticleRenderer::ReleaseDeviceResources() { needs_call("cParticleRenderer::ReleaseDeviceResources"); }
+void cParticleRenderer::RestoreDeviceResources() { needs_call("cParticleRenderer::RestoreDeviceResources"); }
+void cSelectionManager::ReleaseDeviceResources() { needs_call("cSelectionManager::ReleaseDeviceResources"); }
+void cSelectionManager::RestoreDeviceResources() { needs_call("cSelectionManager::RestoreDeviceResources"); }
+void cFlagInstanceManager::ReleaseDeviceResources() { needs_call("cFlagInstanceManager::ReleaseDeviceResources"); }
+void cCameraTransparencyManager::Update() { needs_call("cCameraTransparencyManager::Update"); }
+void GlobalVisibilityMap::UpdateFog(int) { needs_call("GlobalVisibilityMap::UpdateFog"); }
+void cMapSystem::RenderOverlays() { needs_call("cMapSystem::RenderOverlays"); }
+void SideManager::Tick() { needs_call("SideManager::Tick"); }
+void PathFinder::DrawDebug() { needs_call("PathFinder::DrawDebug"); }
+void PathFinder::ProcessRequests(int) { needs_call("PathFinder::ProcessRequests"); }
+
+// Plug-ins: the framework's plug-in manager will load the libraries of the folder.
+PluginManager* PluginManager::GetInstance() { return GetOrCreate<PluginManager>(); }
+void PluginManager::DestroyInstance() { Destroy<PluginManager>(); }
+void PluginManager::LoadPlugins(const char*, const char*) { needs_call("PluginManager::LoadPlugins"); }
+int PluginManager::FindIndex(const char*) const { return -1; }
+void* PluginManager::GetPlugin(int) const { return nullptr; }

@@ -1,0 +1,266 @@
+// What the application object, its main loop and the start-up take from subsystems that are
+// not built yet. Each declaration uses the owning subsystem's own names; the bodies in
+// VQRMainNeeds.cpp are minimal stand-ins, and each owner replaces its part of this pair:
+//   settings, the music player and the game's sound player (cGameSettings, cSoundSettings,
+//   cVideoSettings, cMusicPlayer, cvqrSoundManager);
+//   the front-end screens and the movie player (cMainMenu and the screens its events open,
+//   cYesNoMenu, cPopupMenu, cProgressScreen, cCampaignMenu, cMapSelection, cScenarioInfoMenu,
+//   cMoviePlayer);
+//   the in-game screens (cStratMapMenu, cCutsceneBandsMenu, cVictoryDefeatMenu,
+//   cVictoryDefeatClickMeMenu) and the HUD (cFloatingManager, cPopupHelp);
+//   multiplayer (cMultiplayerManager, DispatchNetMessage, the lobby screens);
+//   the scenario editor (cLevelEditorMenu, cEditorMain);
+//   game rules, map, AI, path finding, selection and flags (cVictoryConditions,
+//   cStatisticsManager, EffectManager, EventManager, cMissileManager, cParticleRenderer,
+//   cCameraTransparencyManager, GlobalVisibilityMap, cMapSystem, SideManager, PathFinder,
+//   cSelectionManager, cFlagInstanceManager) and the game scenario data (cGameScenarioData);
+//   the framework's plug-in manager (PluginManager).
+// Every stand-in notes its call (needs_call) so that tests can follow the order of the loop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Framework/Base/cString.h"
+
+// --- The note of calls ----------------------------------------------------------------------
+void needs_call(const std::string& name);
+const std::vector<std::string>& needs_calls();
+void needs_calls_clear();
+// Called after each note when set (tests act on a call, for example post a message).
+extern void (*needs_call_observer)(const std::string& name);
+
+// --- Settings -------------------------------------------------------------------------------
+class cGameSettings {
+public:
+  static cGameSettings* GetInstance();
+  static void DestroyInstance();
+  void Load();
+  void Save();
+  void SetSystemMouseSpeed(int32_t speed) { m_systemMouseSpeed = speed; }
+  int32_t GetSystemMouseSpeed() const { return m_systemMouseSpeed; }
+  void SetPlayerName(const cString& name) { m_playerName = name; }
+  void SetPreviousPlayerName(const cString& name) { m_previousPlayerName = name; }
+  void SetConnectionMethod(int32_t method) { m_connectionMethod = method; }
+
+  int32_t m_mouseSpeed = 10;
+  int32_t m_systemMouseSpeed = 10;
+  int32_t m_connectionMethod = 0;
+  cString m_playerName;
+  cString m_previousPlayerName;
+};
+
+class cSoundSettings {
+public:
+  static cSoundSettings* GetInstance();
+  static void DestroyInstance();
+  void Load();
+  void Save();
+  int32_t GetMusicVolume() const { return m_musicVol; }
+
+  int32_t m_musicVol = 255;
+};
+
+class cVideoSettings {
+public:
+  static cVideoSettings* GetInstance();
+  static void DestroyInstance();
+  void Load();
+  void Save();
+  int32_t GetResolution() const { return m_Resolution; }
+  int32_t GetFullscreen() const { return m_Fullscreen; }
+  int32_t GetSceneglow() const { return m_Sceneglow; }
+  int32_t GetShadows() const { return m_Shadows; }
+  int32_t GetAutoDetectCount() const { return m_AutoDetectCount; }
+  void SetAutoDetectCount(int32_t count) { m_AutoDetectCount = count; }
+  int32_t RateAdapter();
+  void ApplyAdapterRating(int32_t rating);
+
+  // Windowed at 1024x768 until the stored settings exist: the program then opens a window
+  // that any desktop can show.
+  int32_t m_Resolution = 2;
+  int32_t m_Fullscreen = 0;
+  int32_t m_Sceneglow = 0;
+  int32_t m_Shadows = 0;
+  int32_t m_AutoDetectCount = 1;
+};
+
+// --- Music and the game's sounds ------------------------------------------------------------
+class cMusicPlayer {
+public:
+  cMusicPlayer();
+  ~cMusicPlayer();
+  void Tick(uint32_t now);
+  void PlayIntro();
+  void Stop(int32_t fade);
+  void Shutdown();
+};
+// The one music player among the program's global objects.
+cMusicPlayer* MusicPlayer();
+
+class cvqrSoundManager {
+public:
+  static cvqrSoundManager* GetInstance();
+  static void DestroyInstance();
+  void Update(uint32_t now);
+};
+
+// --- Front end ------------------------------------------------------------------------------
+typedef void (*MainMenuHandler)(int event);
+
+class cMainMenu {
+public:
+  static cMainMenu* GetInstance();
+  static void DestroyInstance();
+  void OpenWithHandler(MainMenuHandler handler);
+  void Close();
+  void OnActivate();
+  bool m_open = false;
+  MainMenuHandler m_handler = nullptr;
+};
+
+struct cScenarioMenu { static void OpenBuiltInSeries(); };
+struct cPlayerName { static void OpenOrConfirm(); };
+struct cLoadGameMenu { static void OpenDefault(); };
+struct cOptionsMenu { static void OpenDefault(); };
+struct cCreditsMenu { static void OpenDefault(); };
+struct cChooseTutorialMenu { static void OpenDefault(); };
+struct cRaceBookMenu { static void OpenPage(int page, int kind); };
+struct cLevelEditorMenu { static void Open(int mode); };
+struct cMultiplayerProtocol { static void OpenDefault(); };
+
+typedef void (*YesNoCallback)(bool yes);
+struct cYesNoMenu {
+  static void Ask(const char* header, const char* text, YesNoCallback callback, const char* yes, const char* no, int,
+                  int);
+};
+
+struct cPopupMenu {
+  static void Show(const char* text);
+  static void Close();
+  static void SetButtonVisible(bool visible);
+};
+
+struct cCampaignMenu {
+  static bool IsCampaignGame();
+  static bool IsOpen();
+  static void OnActivate();
+};
+
+struct cMapSelection { static void RebuildPreview(); };
+struct cScenarioInfoMenu { static void RebuildPreview(); };
+
+// The text of a tag in the current language.
+const char* TextOf(const char* tag);
+
+class cMoviePlayer {
+public:
+  enum { NOTHING = 0, PLAYING = 1, NEW_FRAME = 2, FINISHED = 3, FINISHED_NEW_FRAME = 4 };
+  static cMoviePlayer* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+  void Open(const char* file);
+  void OpenBuiltIn(int number);
+  int Update();
+  void Stop();
+  bool IsOpen() const { return m_open; }
+  // The built-in movie playing, or 255 for a file.
+  int m_number = 255;
+  bool m_open = false;
+};
+
+// --- In-game screens and HUD ----------------------------------------------------------------
+struct cStratMapMenu {
+  static void Close();
+  static void Show();
+  static void Hide();
+};
+struct cCutsceneBandsMenu {
+  static void Show(int32_t duration);
+  static void Hide(int32_t duration);
+};
+struct cVictoryDefeatMenu {
+  static void SetResult(int32_t victoryType);
+  static void OpenWithOutcome(bool outcome);
+};
+struct cVictoryDefeatClickMeMenu { static bool GetOutcome(); };
+struct cFloatingManager {
+  static cFloatingManager* GetInstance();
+  void Draw();
+  bool m_hidden = false;
+};
+struct cPopupHelp { static void Draw(int x, int y); };
+
+// --- Multiplayer ----------------------------------------------------------------------------
+struct LobbyConnectSettings {
+  bool host = false;
+  char16_t playerName[128] = {};
+  char16_t hostName[128] = {};  // the "hostname" component of the host's address
+  int32_t connectionCode = 0;
+};
+
+typedef void (*NetMessageCallback)(int id, const void* payload, int length);
+void DispatchNetMessage(int id, const void* payload, int length);
+
+struct cMultiplayerManager {
+  static int InitLobbiedApplication();
+  static bool IsLobbyLaunched();
+  static int GetLobbyConnectSettings(LobbyConnectSettings* out);
+  static int Initialize(const uint8_t* connection, int localOnly);
+  static void Update(NetMessageCallback callback, int force);
+};
+struct cMultiplayerGameName { static void OpenForConnection(int32_t code); };
+struct cMultiplayerEnumGames { static void OpenForConnection(int32_t code); };
+
+// --- Editor ---------------------------------------------------------------------------------
+struct cEditorMain { static bool IsInfoDisplayOn(); };
+
+// --- Game rules, map, AI, path finding ------------------------------------------------------
+struct cGameScenarioData {
+  static int32_t GetSideCount();
+  static int32_t GetVictoryType();
+};
+struct cVictoryConditions {
+  static bool IsDecided();
+  static bool IsSideOut(int side);
+  static void Update(uint32_t now);
+};
+struct cStatisticsManager {
+  static void AddStat(int kind, int side, int other, int32_t value, int extra, int count);
+};
+struct EffectManager { static void Update(); };
+struct EventManager { static void Update(); };
+struct cMissileManager {
+  static void Render();
+  static void ReleaseDeviceResources();
+  static void RestoreDeviceResources();
+};
+struct cParticleRenderer {
+  static void Render(uint32_t now);
+  static void ReleaseDeviceResources();
+  static void RestoreDeviceResources();
+};
+struct cSelectionManager {
+  static void ReleaseDeviceResources();
+  static void RestoreDeviceResources();
+};
+struct cFlagInstanceManager { static void ReleaseDeviceResources(); };
+struct cCameraTransparencyManager { static void Update(); };
+struct GlobalVisibilityMap { static void UpdateFog(int step); };
+struct cMapSystem { static void RenderOverlays(); };
+struct SideManager { static void Tick(); };
+struct PathFinder {
+  static void DrawDebug();
+  static void ProcessRequests(int budget);
+};
+
+// --- Framework plug-ins ---------------------------------------------------------------------
+class PluginManager {
+public:
+  static PluginManager* GetInstance();
+  static void DestroyInstance();
+  void LoadPlugins(const char* folder, const char* extension);
+  int FindIndex(const char* name) const;
+  void* GetPlugin(int index) const;
+};

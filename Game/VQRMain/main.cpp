@@ -1,0 +1,37 @@
+// The program: the game's objects of static storage in their order, then the process entry.
+#include <climits>
+#include <string>
+#include <unistd.h>
+
+#include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/WinMain.h"
+
+namespace {
+
+// The program finds its data beside itself, whatever folder it was started from.
+void EnterProgramFolder() {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (length <= 0) return;
+  std::string folder(path, static_cast<size_t>(length));
+  const size_t slash = folder.rfind('/');
+  if (slash == std::string::npos) return;
+  folder.resize(slash == 0 ? 1 : slash);
+  if (chdir(folder.c_str()) != 0) return;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  EnterProgramFolder();
+  // The command line as one text, the arguments in order.
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  cGameGlobals::Create();
+  const int result = WinMain(nullptr, nullptr, &commandLine[0], 1);
+  cGameGlobals::Destroy();
+  return result;
+}

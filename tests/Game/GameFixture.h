@@ -1,0 +1,103 @@
+// The game application over a headless window system and the null device: a scratch user
+// folder and working folder, the program's global objects, and the loop's sleeps noted rather
+// than slept.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Engine/ar3d/Sysar.h"
+#include "Engine/ilib/ErrorHandler.h"
+#include "Framework/Base/cDirectorySupport.h"
+#include "Framework/Core/cVorl.h"
+#include "Game/Session/cCommandLine.h"
+#include "Game/Session/cGameTimer.h"
+#include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Platform/d3d9/D3D9Backend.h"
+#include "Platform/d3d9/NullD3D9.h"
+#include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Window.h"
+
+inline uint64_t GameTestNoPrefetch() { return 0x0FEFFFFFu; }
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class GameFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quelmarch-game-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    home_ = pattern;
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    cwd_ = cwd;
+    ASSERT_EQ(chdir(home_.c_str()), 0);
+    win32::ClearPathCache();
+    setenv("QUELMARCH_HOME", home_.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    win32::ResetWindowSystemForTesting();
+    d3d9null::reset_adapter_profile();
+    d3d9_set_backend("null");
+    sys_set_memory_size_reader(&GameTestNoPrefetch);
+    cGameGlobals::Create();
+    needs_calls_clear();
+    sleeps.clear();
+    ORVMain::SetSleepForTesting(&NoteSleep);
+  }
+
+  void TearDown() override {
+    needs_call_observer = nullptr;
+    ORVMain::SetSleepForTesting(nullptr);
+    ORVMain::DestroyInstance();
+    cGameTimer::DestroyInstance();
+    cGameTimer::SetClock(nullptr);
+    cCommandLine::DestroyInstance();
+    if (g_Vorl && g_Vorl->m_Opened) g_Vorl->Close();
+    DeInitAM3();
+    for (auto& cb : ErrorHandler::callback) cb = nullptr;
+    sys.is_active = sys.suspended = sys.redraw_pending = 0;
+    sys.window_gone = 0;
+    cDirectorySupport::DestroyInstance();
+    cGameGlobals::Destroy();
+    sys_set_memory_size_reader(nullptr);
+    d3d9null::reset_adapter_profile();
+    win32::ResetWindowSystemForTesting();
+    needs_calls_clear();
+    ASSERT_EQ(chdir(cwd_.c_str()), 0);
+    win32::ClearPathCache();
+    std::system(("rm -rf '" + home_ + "'").c_str());
+    unsetenv("QUELMARCH_HOME");
+  }
+
+  // The notes of the loop whose names start with one of the given texts, in order.
+  static std::vector<std::string> CallsAmong(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (const std::string& call : needs_calls())
+      for (const std::string& name : names)
+        if (call.compare(0, name.size(), name) == 0) {
+          out.push_back(call);
+          break;
+        }
+    return out;
+  }
+
+  std::string StartupLog() const { return ReadWholeFile(home_ + "/data/Quelmarch/Startup.log"); }
+
+  static void NoteSleep(DWORD ms) { sleeps.push_back(ms); }
+  static inline std::vector<DWORD> sleeps;
+
+  std::string home_, cwd_;
+};

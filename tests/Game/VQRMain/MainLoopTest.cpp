@@ -1,0 +1,263 @@
+// The main loop driven by posted messages, over the null device and the stand-ins of the later
+// subsystems, which note their calls.
+#include "Game/GameFixture.h"
+
+#include "Platform/win32/Win32Sync.h"
+
+namespace {
+
+// Ends the loop from inside it: a quit message after the named call, or after too many passes
+// (a loop that would run for ever fails instead of hanging).
+std::string s_QuitAfter;
+int s_Passes = 0;
+int s_PassLimit = 50;
+void QuitObserver(const std::string& name) {
+  if (name == "cMusicPlayer::Tick" && ++s_Passes >= s_PassLimit) PostQuitMessage(0);
+  if (!s_QuitAfter.empty() && name == s_QuitAfter) PostQuitMessage(0);
+}
+
+class MainLoopTest : public GameFixture {
+protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    s_QuitAfter.clear();
+    s_Passes = 0;
+    s_PassLimit = 50;
+    needs_call_observer = &QuitObserver;
+    orv = ORVMain::GetInstance();
+    sys.is_active = 1;
+  }
+  ORVMain* orv = nullptr;
+};
+
+const std::vector<std::string> kLoopCalls = {"cMusicPlayer::Tick",        "ORVMain::ActualCloseMainGame",
+                                             "ORVMain::RestartScenario",  "ORVMain::StartCampaignGame",
+                                             "ORVMain::LaunchScenario",   "cMainMenu::OpenWithHandler",
+                                             "cPopupMenu::Show",          "cMultiplayerManager::Update"};
+
+TEST_F(MainLoopTest, RequestsAreCarriedOutOnePerPassEndGameFirst) {
+  orv->m_runMode = ORVMain::MODE_CLOSING_GAME;  // the closing popup has been drawn
+  orv->m_endGameRequest = 1;
+  orv->m_startGameRequest = 1;
+  orv->m_launchRequest = 1;
+  s_QuitAfter = "ORVMain::LaunchScenario";
+  orv->MainLoop();
+  const std::vector<std::string> expected = {
+      "cMusicPlayer::Tick", "ORVMain::ActualCloseMainGame 0", "cMainMenu::OpenWithHandler",
+      "cMusicPlayer::Tick", "ORVMain::ActualCloseMainGame 1", "ORVMain::RestartScenario",
+      "cMusicPlayer::Tick", "ORVMain::LaunchScenario"};
+  EXPECT_EQ(CallsAmong(kLoopCalls), expected);
+  EXPECT_EQ(orv->m_endGameRequest, 0);
+  EXPECT_EQ(orv->m_startGameRequest, 0);
+  EXPECT_EQ(orv->m_launchRequest, 0);
+  EXPECT_EQ(orv->m_quit, 1);
+  EXPECT_EQ(sleeps, std::vector<DWORD>()) << "no frame ran and no pass idled";
+}
+
+TEST_F(MainLoopTest, AQuitMessageEndsTheLoopAtOnce) {
+  orv->m_runMode = ORVMain::MODE_GAME;
+  orv->m_endGameRequest = 1;
+  PostQuitMessage(0);
+  orv->MainLoop();
+  EXPECT_EQ(orv->m_quit, 1);
+  EXPECT_EQ(orv->m_endGameRequest, 1) << "no end-game processing in the loop";
+  EXPECT_TRUE(CallsAmong(kLoopCalls).empty());
+}
+
+TEST_F(MainLoopTest, AnEndGamePostedByQuitIsCarriedOutBeforeTheLoopEnds) {
+  orv->m_runMode = ORVMain::MODE_GAME;
+  EXPECT_EQ(orv->Quit(), 0);
+  EXPECT_EQ(orv->m_quit, 1);
+  orv->MainLoop();
+  const std::vector<std::string> expected = {
+      "cMusicPlayer::Tick",        "cPopupMenu::Show [QUITING_GAME]", "cMultiplayerManager::Update",
+      "cMusicPlayer::Tick",        "ORVMain::ActualCloseMainGame 0",  "cMainMenu::OpenWithHandler"};
+  EXPECT_EQ(CallsAmong(kLoopCalls), expected) << "the popup is drawn by one frame, then the game closes";
+  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END);
+  EXPECT_EQ(sleeps, std::vector<DWORD>{0});
+}
+
+TEST_F(MainLoopTest, EndGameVariants) {
+  // With the result: the statistics screen instead of the main menu. Silent: no popup.
+  orv->m_runMode = ORVMain::MODE_GAME;
+  orv->RequestEndGame(1, 0);
+  s_PassLimit = 1;
+  orv->MainLoop();
+  std::vector<std::string> expected = {"cMusicPlayer::Tick", "ORVMain::ActualCloseMainGame 0"};
+  EXPECT_EQ(CallsAmong(kLoopCalls), expected);
+  EXPECT_NE(std::find(needs_calls().begin(), needs_calls().end(), "cVictoryDefeatMenu::OpenWithOutcome"),
+            needs_calls().end());
+  EXPECT_TRUE(cFloatingManager::GetInstance()->m_hidden);
+
+  needs_calls_clear();
+  MSG drain;
+  while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  s_Passes = 0;
+  orv->m_quit = 0;
+  orv->m_runMode = ORVMain::MODE_GAME;
+  orv->RequestEndGame(0, 1);
+  orv->MainLoop();
+  EXPECT_TRUE(CallsAmong({"cPopupMenu::Show"}).empty());
+  EXPECT_EQ(orv->m_endSilent, 0);
+}
+
+TEST_F(MainLoopTest, AnInactiveSinglePlayerGameIdles) {
+  orv->m_runMode = ORVMain::MODE_GAME;
+  orv->m_windowActive = 0;
+  s_PassLimit = 3;
+  orv->MainLoop();
+  EXPECT_EQ(sleeps, (std::vector<DWORD>{300, 300, 300}));
+  EXPECT_TRUE(CallsAmong({"cMultiplayerManager::Update"}).empty()) << "no frame while inactive";
+
+  // The engine's application inactive idles as well; a multiplayer game keeps running.
+  for (bool multiplayer : {false, true}) {
+    MSG drain;
+    while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    sleeps.clear();
+    needs_calls_clear();
+    s_Passes = 0;
+    orv->m_quit = 0;
+    orv->m_windowActive = 1;
+    sys.is_active = 0;
+    orv->m_multiplayerGame = multiplayer;
+    orv->MainLoop();
+    EXPECT_EQ(sleeps, multiplayer ? (std::vector<DWORD>{0, 0, 0}) : (std::vector<DWORD>{300, 300, 300}));
+  }
+}
+
+DWORD s_Now = 0;
+DWORD FakeClock() { return s_Now; }
+
+TEST_F(MainLoopTest, TheGameClockSkipsTheInactiveTime) {
+  cGameTimer::SetClock(&FakeClock);
+  orv->m_runMode = ORVMain::MODE_GAME;
+  cGameTimer* clock = cGameTimer::GetInstance();
+  s_Now = 10000;
+  clock->HouseKeep();
+  s_Now = 10100;
+  clock->HouseKeep();
+  orv->OnDeactivate();
+  EXPECT_EQ(orv->m_windowActive, 0);
+  s_Now = 70100;
+  orv->OnActivate();
+  EXPECT_EQ(orv->m_windowActive, 1);
+  s_Now = 70130;
+  clock->HouseKeep();
+  EXPECT_EQ(clock->m_total, 130);
+}
+
+TEST_F(MainLoopTest, AFrameInAGameRunsItsStepsInOrder) {
+  cGameTimer::SetClock(&FakeClock);
+  orv->m_runMode = ORVMain::MODE_GAME;
+  s_Now = 5000;
+  s_PassLimit = 1;
+  orv->MainLoop();
+  EXPECT_EQ(cGameTimer::GetInstance()->m_total, 0);
+  const std::vector<std::string> expected = {"cMultiplayerManager::Update", "cCameraTransparencyManager::Update",
+                                             "GlobalVisibilityMap::UpdateFog", "EffectManager::Update",
+                                             "EventManager::Update", "SideManager::Tick",
+                                             "cVictoryConditions::Update", "cvqrSoundManager::Update",
+                                             "PathFinder::ProcessRequests"};
+  EXPECT_EQ(CallsAmong(expected), expected) << "one frame in game mode, in order";
+}
+
+TEST_F(MainLoopTest, ClosingTheWindowQuitsThroughTheFramework) {
+  g_Vorl->m_Resolution = 2;
+  ASSERT_TRUE(InitEngine(nullptr));
+  sys.is_active = 1;
+  PostMessageA(sys.window, WM_CLOSE, 0, 0);
+  orv->MainLoop();
+  EXPECT_EQ(orv->m_quit, 1);
+  EXPECT_LT(s_Passes, 50) << "the close ended the loop";
+  EXPECT_NE(sys.window, nullptr) << "the window stays until the engine shuts down";
+}
+
+TEST_F(MainLoopTest, WaitingCursorComesBackToThePreviousCursor) {
+  cVorlCursor* main = GameCursor(ORVMain::CURSOR_MAIN);
+  cVorlCursor* move = GameCursor(1);
+  move->Activate(true);
+  orv->SetWaitingCursor(true);
+  orv->SetWaitingCursor(true);
+  EXPECT_EQ(cVorlCursor::GetCurrent(), GameCursor(ORVMain::CURSOR_WAITING));
+  orv->SetWaitingCursor(false);
+  EXPECT_EQ(cVorlCursor::GetCurrent(), move);
+  // With the waiting cursor current before, the main cursor comes back.
+  GameCursor(ORVMain::CURSOR_WAITING)->Activate(true);
+  orv->SetWaitingCursor(true);
+  orv->SetWaitingCursor(false);
+  EXPECT_EQ(cVorlCursor::GetCurrent(), main);
+}
+
+TEST_F(MainLoopTest, MainMenuEvents) {
+  const struct {
+    int event;
+    const char* call;
+  } cases[] = {{0, "cScenarioMenu::OpenBuiltInSeries"},
+               {1, "cPlayerName::OpenOrConfirm"},
+               {2, "cMultiplayerProtocol::Open"},
+               {3, "cLoadGameMenu::Open"},
+               {4, "cChooseTutorialMenu::Open"},
+               {5, "cOptionsMenu::Open"},
+               {6, "cLevelEditorMenu::Open"},
+               {7, "cYesNoMenu::Ask [QUIT_PROMPT_HEADER] [QUIT_PROMPT_TEXT]"},
+               {8, "cRaceBookMenu::OpenPage 0 1"},
+               {14, "cRaceBookMenu::OpenPage 6 1"},
+               {15, "cRaceBookMenu::OpenPage 0 0"},
+               {21, "cRaceBookMenu::OpenPage 6 0"},
+               {22, "cCreditsMenu::Open"}};
+  for (const auto& c : cases) {
+    needs_calls_clear();
+    ORVMain::OnMainMenuEvent(c.event);
+    EXPECT_NE(std::find(needs_calls().begin(), needs_calls().end(), c.call), needs_calls().end()) << c.event;
+  }
+  needs_calls_clear();
+  ORVMain::OnMainMenuEvent(23);
+  ORVMain::OnMainMenuEvent(-1);
+  EXPECT_TRUE(needs_calls().empty());
+  ORVMain::OnQuitAnswer(false);
+  EXPECT_EQ(orv->m_quit, 0);
+  ORVMain::OnQuitAnswer(true);
+  EXPECT_EQ(orv->m_quit, 1);
+}
+
+TEST_F(MainLoopTest, CinematicOverlaysChangeOnlyWhatDiffers) {
+  orv->SetCinematicOverlays(1, 0, 500);
+  EXPECT_TRUE(needs_calls().empty());
+  orv->SetCinematicOverlays(0, 1, 500);
+  const std::vector<std::string> expected = {"cStratMapMenu::Hide", "cCutsceneBandsMenu::Show"};
+  EXPECT_EQ(needs_calls(), expected);
+  EXPECT_TRUE(cFloatingManager::GetInstance()->m_hidden);
+}
+
+TEST(VersionTextTest, FirstLineOrTheDefault) {
+  char folder[] = "/tmp/quelmarch-version-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+  ASSERT_EQ(chdir(folder), 0);
+  win32::ClearPathCache();
+  const std::string longLine(300, '7');
+  const struct {
+    const char* content;  // null: no file
+    std::string expected;
+  } cases[] = {{nullptr, "0.90"}, {"", "0.90"}, {"\r\nlater", "0.90"}, {"1.02\r\nrest", "1.02"},
+               {"2.5", "2.5"},    {longLine.c_str(), std::string(255, '7')}};
+  for (const auto& c : cases) {
+    std::remove("version.txt");
+    win32::ClearPathCache();
+    if (c.content) {
+      std::ofstream out("version.txt", std::ios::binary);
+      out << c.content;
+    }
+    char text[ORVMain::VERSION_SIZE];
+    ReadVersionText(text, sizeof(text));
+    EXPECT_EQ(std::string(text), c.expected) << (c.content ? c.content : "(none)");
+  }
+  ASSERT_EQ(chdir(cwd), 0);
+  win32::ClearPathCache();
+  std::system((std::string("rm -rf '") + folder + "'").c_str());
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The process entry over the null device: a whole run, a second instance, and a fault inside a
+// guarded stretch.
+#include "Game/GameFixture.h"
+
+#include <csignal>
+#include <dirent.h>
+
+#include "Engine/ilib/CrashReporter.h"
+#include "Game/Session/SplashScreen.h"
+#include "Game/VQRMain/GuardedStretch.h"
+#include "Game/VQRMain/WinMain.h"
+#include "Platform/win32/Win32Handle.h"
+#include "Platform/win32/Win32Sync.h"
+
+namespace {
+
+void QuitWhenTheMenuOpens(const std::string& name) {
+  if (name == "cMainMenu::OpenWithHandler") PostQuitMessage(0);
+}
+
+int MouseSpeed() {
+  int speed = 0;
+  SystemParametersInfoA(SPI_GETMOUSESPEED, 0, &speed, 0);
+  return speed;
+}
+
+void SetMouseSpeed(int speed) {
+  SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<void*>(static_cast<intptr_t>(speed)), 0);
+}
+
+class WinMainTest : public GameFixture {
+protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    g_Vorl->m_Resolution = 2;
+    CrashReporter::set_program_path((home_ + "/quelmarch").c_str());
+  }
+  void TearDown() override {
+    CrashReporter::release();
+    cGameSettings::DestroyInstance();
+    cVideoSettings::DestroyInstance();
+    cSoundSettings::DestroyInstance();
+    cMainMenu::DestroyInstance();
+    PluginManager::DestroyInstance();
+    SplashScreen::DestroyInstance();
+    GameFixture::TearDown();
+  }
+};
+
+TEST_F(WinMainTest, ARunLogsEachStepAndReturnsOne) {
+  SetMouseSpeed(7);
+  needs_call_observer = &QuitWhenTheMenuOpens;
+  char commandLine[] = "-NOSOUND -HOST";
+  EXPECT_EQ(WinMain(nullptr, nullptr, commandLine, 1), 1);
+  EXPECT_EQ(MouseSpeed(), 7) << "the player's mouse speed comes back";
+  EXPECT_FALSE(ORVMain::HasInstance());
+  EXPECT_FALSE(SplashScreen::HasInstance());
+  EXPECT_EQ(sys.window, nullptr) << "the engine is shut down";
+
+  const std::string log = StartupLog();
+  const std::vector<std::string> steps = {
+      "Quelmarch: Command Line <-NOSOUND -HOST>", "Quelmarch: Entry", "Quelmarch: Setting up plugins",
+      "Quelmarch: Selecting video settings", "Quelmarch: Setting resolution", "Quelmarch: Checking CPU types",
+      "Quelmarch: Initializing Ardune Engine", "Quelmarch: Sys.Init", "Quelmarch: Launching game",
+      "   ORVMain::StartORV Initializing Vorl", "ORVMain::StartORV Setting the cursor",
+      "ORVMain::StartORV Opening the main menu", "ORVMain::StartORV Initializing sys",
+      "ORVMain::StartORV Entering main loop", "ORVMain::StartORV Exiting main loop",
+      "ORVMain::StartORV Closing Game", "ORVMain::StartORV Exit", "Quelmarch: Game Completed",
+      "Quelmarch: Closing Ardune Engine", "Quelmarch: Exit"};
+  size_t at = 0;
+  for (const std::string& step : steps) {
+    const size_t found = log.find(step, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << log;
+    at = found + step.size();
+  }
+
+  const std::string memory = ReadWholeFile(home_ + "/pyl_mem_log.txt");
+  const std::vector<std::string> markers = {"Enter WinMain",
+                                            "Begin pORVMain->StartORV()",
+                                            "End pORVMain->StartORV()",
+                                            "Begin DeInitAM3()",
+                                            "End DeInitAM3()",
+                                            "Begin ORVMain::DestroyInstance()",
+                                            "End ORVMain::DestroyInstance()",
+                                            "Leave WinMain"};
+  at = 0;
+  for (const std::string& marker : markers) {
+    const size_t found = memory.find(marker, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << marker << "\n" << memory;
+    at = found + marker.size();
+  }
+  EXPECT_NE(memory.find("at \".\\Game\\VQRMain\" - Line 308"), std::string::npos);
+}
+
+TEST_F(WinMainTest, ASecondInstanceReturnsZeroBeforeAnyWindow) {
+  HANDLE first = CreateMutexA(nullptr, TRUE, kInstanceMutexName);
+  ASSERT_NE(first, nullptr);
+  SetMouseSpeed(4);
+  char commandLine[] = "";
+  EXPECT_EQ(WinMain(nullptr, nullptr, commandLine, 1), 0);
+  EXPECT_EQ(MouseSpeed(), 4) << "the early exit gives the mouse speed back too";
+  EXPECT_EQ(sys.window, nullptr);
+  EXPECT_FALSE(SplashScreen::HasInstance());
+  EXPECT_FALSE(ORVMain::HasInstance());
+  EXPECT_EQ(StartupLog().find("Quelmarch: Entry"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(home_ + "/pyl_mem_log.txt").find("Enter WinMain"), std::string::npos);
+  EXPECT_FALSE(MemoryLog()->IsOpen());
+  CloseHandle(first);
+}
+
+struct FaultContext {
+  bool before = false, after = false;
+};
+
+void FaultingBody(void* context) {
+  auto* c = static_cast<FaultContext*>(context);
+  c->before = true;
+  std::raise(SIGSEGV);
+  c->after = true;
+}
+
+void CleanBody(void* context) { static_cast<FaultContext*>(context)->after = true; }
+
+TEST_F(WinMainTest, AFaultInAGuardedStretchWritesTheReportAndGoesOn) {
+  FaultContext context;
+  EXPECT_FALSE(RunGuardedStretch(nullptr, &FaultingBody, &context));
+  EXPECT_TRUE(context.before);
+  EXPECT_FALSE(context.after) << "the rest of the stretch is skipped";
+  int reports = 0;
+  if (DIR* dir = opendir(home_.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dmz") == 0) {
+        ++reports;
+        EXPECT_NE(ReadWholeFile(home_ + "/" + name).find("SIGSEGV"), std::string::npos);
+      }
+    }
+    closedir(dir);
+  }
+  EXPECT_EQ(reports, 1);
+
+  // The program goes on, and the next stretch is guarded again.
+  FaultContext clean;
+  EXPECT_TRUE(RunGuardedStretch(nullptr, &CleanBody, &clean));
+  EXPECT_TRUE(clean.after);
+  FaultContext again;
+  EXPECT_FALSE(RunGuardedStretch(nullptr, &FaultingBody, &again));
+}
+
+TEST_F(WinMainTest, TheSplashCreatesOneWindowAndPassesActivationToTheEngine) {
+  SplashScreen* splash = SplashScreen::GetInstance();
+  HWND first = splash->Show();
+  ASSERT_NE(first, nullptr);
+  HWND second = splash->Show();
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(IsWindow(first)) << "showing again replaces the window";
+  EXPECT_TRUE(IsWindow(second));
+
+  SendMessageA(second, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(sys.is_active, 0);
+  EXPECT_EQ(sys.suspended, 1);
+  SendMessageA(second, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_EQ(sys.is_active, 1);
+  EXPECT_EQ(sys.suspended, 0);
+  EXPECT_EQ(sys.redraw_pending, 1);
+
+  EXPECT_TRUE(splash->Hide());
+  EXPECT_FALSE(IsWindow(second));
+  EXPECT_FALSE(splash->Hide());
+}
+
+}  // namespace
