@@ -14,6 +14,8 @@
 
 namespace {
 
+void (*s_TickObserver)() = nullptr;
+
 int32_t MusicVolume() { return cSoundSettings::GetInstance()->GetMusicVolume(); }
 
 // Only sound assets can be loaded ahead; any other kind under a music tag counts as missing.
@@ -86,7 +88,10 @@ void cMusicPlayer::WorkerLoop() {
   }
 }
 
+void cMusicPlayer::SetTickObserverForTesting(void (*observer)()) { s_TickObserver = observer; }
+
 void cMusicPlayer::Tick(uint32_t) {
+  if (s_TickObserver) s_TickObserver();
   if (!m_mutex || MusicVolume() <= 0 || m_stopped) return;
   if (g_Vorl && !g_Vorl->m_Rendering) return;
   const bool voice = cTutorialMenu::HasInstance() && cTutorialMenu::GetInstance()->CurrentPageHasVoice();

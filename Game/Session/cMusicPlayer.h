@@ -32,6 +32,9 @@ public:
   // Ends the worker, also in the middle of a load, and closes the mutex. Idempotent.
   void Shutdown();
 
+  // Called at the start of every Tick when set: tests count the main loop's passes by it.
+  static void SetTickObserverForTesting(void (*observer)());
+
   // The exchange as it stands (takes the mutex).
   int32_t GetRequestState();
   bool IsWorkerRunning() const { return m_worker.joinable(); }
