@@ -80,6 +80,8 @@ void cPopupMenu::SetButtonVisible(bool visible) {
 bool cCampaignMenu::IsCampaignGame() { return false; }
 bool cCampaignMenu::IsOpen() { return false; }
 void cCampaignMenu::OnActivate() { needs_call("cCampaignMenu::OnActivate"); }
+cVorlMenu* cMapSelection::GetScreen() { return nullptr; }
+cVorlMenu* cScenarioInfoMenu::GetScreen() { return nullptr; }
 void cMapSelection::RebuildPreview() { needs_call("cMapSelection::RebuildPreview"); }
 void cScenarioInfoMenu::RebuildPreview() { needs_call("cScenarioInfoMenu::RebuildPreview"); }
 

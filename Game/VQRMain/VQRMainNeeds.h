@@ -88,8 +88,16 @@ struct cCampaignMenu {
   static void OnActivate();
 };
 
-struct cMapSelection { static void RebuildPreview(); };
-struct cScenarioInfoMenu { static void RebuildPreview(); };
+class cVorlMenu;
+// GetScreen: the screen, null while it does not exist.
+struct cMapSelection {
+  static void RebuildPreview();
+  static cVorlMenu* GetScreen();
+};
+struct cScenarioInfoMenu {
+  static void RebuildPreview();
+  static cVorlMenu* GetScreen();
+};
 
 // The text of a tag in the current language.
 const char* TextOf(const char* tag);
