@@ -4,6 +4,8 @@
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Framework/Base/cLogger.h"
+#include "Framework/Core/RootWindow.h"
+#include "Framework/Core/cWindow.h"
 #include "Platform/win32/Win32Window.h"
 
 // Minimal bodies until their owners exist; see the header for who replaces which.

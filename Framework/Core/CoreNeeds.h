@@ -17,6 +17,7 @@
 #include "Platform/win32/Win32Types.h"
 
 class cLogger;
+class cWindow;
 
 // --- Engine application object and render device --------------------------------------------
 // The display borrows the engine's window (Sys), Direct3D object, device and presentation
