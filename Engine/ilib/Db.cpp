@@ -353,7 +353,7 @@ int Db::add_field(const char* field_name, char type, int length, const char* fil
   if (!field_name || length < 1 || length > (type == 'N' ? 0xFF : 0xFFFF)) return 0;
   DbField descriptor;
   std::memset(&descriptor, 0, sizeof descriptor);
-  std::strncpy(descriptor.name, field_name, sizeof descriptor.name);
+  std::strncpy(descriptor.name, field_name, sizeof descriptor.name - 1);  // stays terminated
   descriptor.type = type;
   descriptor.position = header.record_length;
   descriptor.length = static_cast<uint8_t>(length);

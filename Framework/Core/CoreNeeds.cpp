@@ -4,6 +4,8 @@
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Framework/Base/cLogger.h"
+#include "Framework/Core/RootWindow.h"
+#include "Framework/Core/cWindow.h"
 #include "Platform/win32/Win32Window.h"
 
 // Minimal bodies until their owners exist; see the header for who replaces which.
@@ -64,6 +66,8 @@ cDirectPlayPeer* cDirectPlayPeer::GetInstance() {
   static cDirectPlayPeer instance;
   return &instance;
 }
+// The stand-in peer is a static object: there is nothing to end.
+void cDirectPlayPeer::DestroyInstance() {}
 void cDirectPlayPeer::Poll(int) {}
 
 // Cinematics: the cut-scene, media-clip and movie players will draw and take messages.

@@ -16,6 +16,7 @@
 #include "Platform/win32/Win32Types.h"
 
 class cLogger;
+class cWindow;
 
 // --- Engine application object and render device --------------------------------------------
 // The display borrows the engine's window (Sys), Direct3D object, device and presentation
@@ -87,6 +88,7 @@ public:
 class cDirectPlayPeer {
 public:
   static cDirectPlayPeer* GetInstance();
+  static void DestroyInstance();
   void Poll(int flags);
 };
 

@@ -1,22 +1,25 @@
 #include "Framework/Widgets/cDialog.h"
 
-#include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cVorl.h"
-#include "Framework/Text/cAsset.h"
+#include "Framework/Text/cFontSystem.h"
+#include "Framework/Widgets/WidgetAssets.h"
 
-// Minimal stand-in: see the header.
+cDialog::cDialog() { Construct(nullptr, 0, 0); }
 
-cDialog::cDialog() : m_Background(nullptr), m_Attached(0), m_WantsMove(0) { cDialog::Reset(); }
+cDialog::cDialog(const char* background, int16_t width, int16_t height) {
+  Construct(FindGraphicAsset(background), width, height);
+}
 
-cDialog::cDialog(cGraphicAsset* background, int16_t width, int16_t height)
-    : m_Background(nullptr), m_Attached(0), m_WantsMove(0) {
-  cDialog::Reset();
+cDialog::cDialog(cGraphicAsset* background, int16_t width, int16_t height) { Construct(background, width, height); }
+
+cDialog::~cDialog() { Detach(); }
+
+void cDialog::Construct(cGraphicAsset* background, int16_t width, int16_t height) {
+  Reset();
   SetBackground(background);
   if (width > 0) m_Width = width;
   if (height > 0) m_Height = height;
 }
-
-cDialog::~cDialog() { Detach(); }
 
 void cDialog::Reset() {
   cWindow::Reset();
@@ -34,13 +37,14 @@ void cDialog::SetBackground(cGraphicAsset* background) {
 
 void cDialog::Attach(int16_t x, int16_t y, WidgetEventHandler handler) {
   if (m_Attached) return;
-  const int width = g_Vorl ? g_Vorl->m_Width : g_ScreenWidth;
-  const int height = g_Vorl ? g_Vorl->m_Height : g_ScreenHeight;
-  if (x == -1) x = static_cast<int16_t>(width / 2 - m_Width / 2);
-  if (y == -1) y = static_cast<int16_t>(height / 2 - m_Height / 2);
+  cWindow* root = RootWindow::Get();
+  // Without a root window there is nothing to attach to; the frame stays detached.
+  if (root == nullptr) return;
+  if (x == -1) x = static_cast<int16_t>(g_ScreenWidth / 2 - m_Width / 2);
+  if (y == -1) y = static_cast<int16_t>(g_ScreenHeight / 2 - m_Height / 2);
   SetPos(x, y);
   m_Handler = handler;
-  if (cWindow* root = RootWindow::Get()) root->AddChild(this);
+  root->AddChild(this);
   m_Attached = 1;
 }
 
@@ -50,4 +54,48 @@ void cDialog::Detach() {
   cWindow* focus = InputState::GetFocus();
   if (focus && focus->m_Parent == this) InputState::SetFocus(nullptr);
   if (m_Parent) m_Parent->RemoveChild(this);
+}
+
+int16_t cDialog::OnMove(int16_t x, int16_t y) {
+  WidgetEvent event;
+  event.Set(kEventPointer, 0, 0, x, y, -1, -1, 0);
+  return SendEvent(&event) ? 1 : 0;
+}
+
+int16_t cDialog::OnKey(int16_t code) {
+  for (cWindow* child = m_FirstChild; child; child = child->m_Next)
+    if (int16_t handled = child->OnKey(code)) return handled;
+  if (m_Handler == nullptr) return 0;
+  WidgetEvent event;
+  event.Set(kEventKey, code, 0, -1, -1, -1, -1, 0);
+  return m_Handler(&event);
+}
+
+int16_t cDialog::OnTimer(uint32_t time) {
+  for (cWindow* child = m_FirstChild; child; child = child->m_Next)
+    if (int16_t handled = child->OnTimer(time)) return handled;
+  if (m_Handler == nullptr) return 0;
+  WidgetEvent event;
+  event.Set(kEventTimer, static_cast<int32_t>(time), 0, -1, -1, -1, -1, 0);
+  return m_Handler(&event);
+}
+
+int16_t cDialog::OnWheel(int16_t x, int16_t y, int16_t delta) {
+  for (cWindow* child = m_FirstChild; child; child = child->m_Next)
+    if (int16_t handled = child->OnWheel(x, y, delta)) return handled;
+  return 0;
+}
+
+bool cDialog::WantsMove() { return m_WantsMove != 0; }
+
+int16_t cDialog::Draw() {
+  if (!m_Visible) return 0;
+  if (m_Background) m_Background->Draw(GetAbsX(), GetAbsY(), 0, m_Width, m_Height);
+  m_Overlays.clear();
+  // Oldest first, so newer widgets lie on top; then what asked to be drawn over everything.
+  for (cWindow* child = m_LastChild; child; child = child->m_Prev) child->Draw();
+  for (size_t i = 0; i < m_Overlays.size(); ++i) m_Overlays[i]->Draw();
+  m_Overlays.clear();
+  cFontSystem::GetInstance()->FlushText();
+  return 0;
 }

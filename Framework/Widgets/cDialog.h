@@ -1,31 +1,46 @@
-// The frame of a screen: the window a menu attaches to the root window, which holds the
-// screen's widgets as its children and hands the screen the input that no widget took.
-//
-// Minimal stand-in: construction, the background and attaching and detaching are here, as the
-// menu stack needs them; the dialog code replaces this pair of files with the whole frame
-// (its drawing, and the key, timer, move and wheel events it sends to the screen).
+// The frame of a screen: attached to the root window while its screen is open, it holds the
+// screen's widgets, draws the screen's background under them and hands the screen what input
+// no widget took.
 #pragma once
 
 #include <cstdint>
 
+#include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cWindow.h"
+#include "Framework/Widgets/WidgetNeeds.h"
 
-class cGraphicAsset;
+// Event kinds the frame sends.
+enum : int16_t {
+  kEventPointer = 1,
+  kEventKey = 5,
+  kEventTimer = 10,
+};
 
 class cDialog : public cWindow {
 public:
   cDialog();
+  cDialog(const char* background, int16_t width, int16_t height);
   cDialog(cGraphicAsset* background, int16_t width, int16_t height);
   ~cDialog() override;
 
   void Reset() override;
-  // The frame takes a graphic's size.
+  int16_t OnMove(int16_t x, int16_t y) override;
+  int16_t OnKey(int16_t code) override;
+  int16_t OnTimer(uint32_t time) override;
+  int16_t Draw() override;
+  int16_t OnWheel(int16_t x, int16_t y, int16_t delta) override;
+  bool WantsMove() override;
+
+  // The frame takes the graphic's size.
   void SetBackground(cGraphicAsset* background);
-  // Nothing when attached; -1 centres the frame in the display.
+  // -1 centres on the display. Nothing when attached already (the handler stays too).
   void Attach(int16_t x, int16_t y, WidgetEventHandler handler);
   void Detach();
 
   cGraphicAsset* m_Background;
   uint8_t m_Attached;
-  uint8_t m_WantsMove;
+  uint8_t m_WantsMove;  // screens that want pointer moves set it
+
+private:
+  void Construct(cGraphicAsset* background, int16_t width, int16_t height);
 };

@@ -14,6 +14,8 @@ int32_t GameClockTotal() { return cGameTimer::GetInstance()->m_total; }
 
 int32_t ShadowQuality() { return cVideoSettings::GetInstance()->GetShadows(); }
 
+void HdrSettings(HDRSettings* out) { *out = cVideoSettings::GetInstance()->GetHDRSettings(); }
+
 void EngineStartupLine(const char* text) { StartupLogLine("%s", text); }
 
 }  // namespace
@@ -41,6 +43,7 @@ cGameGlobals::cGameGlobals()
   game_hooks.startup_log = &EngineStartupLine;
   game_hooks.game_time = &GameClockTotal;
   game_hooks.shadows = &ShadowQuality;
+  game_hooks.hdr_settings = &HdrSettings;
 }
 
 cGameGlobals::~cGameGlobals() {

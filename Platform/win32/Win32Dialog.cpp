@@ -288,6 +288,7 @@ int ShowDisplayMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const char* label;
   };
   std::vector<Button> buttons;
+  buttons.reserve(3);  // also keeps GCC 12 from a false null-copy warning on the assignments below
   switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}; break;
     case MB_ABORTRETRYIGNORE: buttons = {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}}; break;

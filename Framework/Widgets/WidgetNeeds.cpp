@@ -1,0 +1,16 @@
+#include "Framework/Widgets/WidgetNeeds.h"
+
+// The HUD toolkit will own the table and fill it from its texture list.
+cFloatingManager* cFloatingManager::GetInstance() {
+  static cFloatingManager instance;
+  return &instance;
+}
+
+cVorlTexture* cFloatingManager::GetTexture(int16_t index) const {
+  if (index < 0 || index >= kMaxTextures) return nullptr;
+  return m_Textures[index];
+}
+
+void cFloatingManager::SetTexture(int16_t index, cVorlTexture* texture) {
+  if (index >= 0 && index < kMaxTextures) m_Textures[index] = texture;
+}
