@@ -114,8 +114,6 @@ void cCutsceneBandsMenu::Hide(int32_t) { needs_call("cCutsceneBandsMenu::Hide");
 void cVictoryDefeatMenu::SetResult(int32_t) { needs_call("cVictoryDefeatMenu::SetResult"); }
 void cVictoryDefeatMenu::OpenWithOutcome(bool) { needs_call("cVictoryDefeatMenu::OpenWithOutcome"); }
 bool cVictoryDefeatClickMeMenu::GetOutcome() { return false; }
-cFloatingManager* cFloatingManager::GetInstance() { return GetOrCreate<cFloatingManager>(); }
-void cFloatingManager::Draw() { needs_call("cFloatingManager::Draw"); }
 void cPopupHelp::Draw(int, int) { needs_call("cPopupHelp::Draw"); }
 
 // Multiplayer: the DirectPlay session, the lobby connection and the lobby screens.

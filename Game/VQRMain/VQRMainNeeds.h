@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Framework/Base/cString.h"
+#include "Framework/Widgets/WidgetNeeds.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cMusicPlayer.h"
 #include "Game/Session/cSoundSettings.h"
@@ -132,11 +133,8 @@ struct cVictoryDefeatMenu {
   static void OpenWithOutcome(bool outcome);
 };
 struct cVictoryDefeatClickMeMenu { static bool GetOutcome(); };
-struct cFloatingManager {
-  static cFloatingManager* GetInstance();
-  void Draw();
-  bool m_hidden = false;
-};
+// cFloatingManager: the widgets' stand-in of the HUD (Framework/Widgets/WidgetNeeds.h) serves
+// the main loop too.
 struct cPopupHelp { static void Draw(int x, int y); };
 
 // --- Multiplayer ----------------------------------------------------------------------------
