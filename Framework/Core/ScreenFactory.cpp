@@ -1,6 +1,7 @@
 #include "Framework/Core/ScreenFactory.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -155,29 +156,32 @@ cWindow* BuildWidget(cVorlMenu* menu, const char* element, const Reader& r, cons
     format |= HorizontalBits(r);
     if (r.Has("ellipsis") && r.Is("ellipsis", "on")) format |= kFormatEllipsis;
     if (r.Has("vjustify")) format |= VerticalBits(r);
-    auto* w = new cStaticString(r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("font"),
-                                r.Caption("text"), format);
+    auto* w = new (std::nothrow) cStaticString(r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("font"),
+                                               r.Caption("text"), format);
+    if (!w) return nullptr;
     if (r.Has("textoffy")) w->m_TextYOffset = r.Int("textoffy");
     if (r.Has("textoffx")) w->m_TextXOffset = r.Int("textoffx");
     return w;
   }
   if (std::strcmp(element, "Icon") == 0) {
-    return new cStaticIcon(r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("graphic"));
+    return new (std::nothrow) cStaticIcon(r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("graphic"));
   }
   if (std::strcmp(element, "Button") == 0) {
     declarations.Tags(r.Text("graphic"), 4, button);
     declarations.Tags(r.Text("sound"), 2, sound);
-    auto* w = new cButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), button[0], button[1],
-                          button[2], button[3], sound[0], sound[1]);
+    auto* w = new (std::nothrow) cButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                         button[0], button[1], button[2], button[3], sound[0], sound[1]);
+    if (!w) return nullptr;
     w->m_HotKey = r.Int("key");
     return w;
   }
   if (std::strcmp(element, "TextButton") == 0) {
     declarations.Tags(r.Text("graphic"), 4, button);
     declarations.Tags(r.Text("sound"), 2, sound);
-    auto* w = new cTextButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                              r.Caption("text"), r.Text("font"), button[0], button[1], button[2], button[3], sound[0],
-                              sound[1]);
+    auto* w = new (std::nothrow)
+        cTextButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Caption("text"),
+                    r.Text("font"), button[0], button[1], button[2], button[3], sound[0], sound[1]);
+    if (!w) return nullptr;
     w->m_HotKey = r.Int("key");
     if (r.Has("textoffy")) w->m_TextYOffset = r.Int("textoffy");
     if (r.Has("textoffx")) w->m_TextXOffset = r.Int("textoffx");
@@ -194,9 +198,11 @@ cWindow* BuildWidget(cVorlMenu* menu, const char* element, const Reader& r, cons
   if (std::strcmp(element, "IconButton") == 0) {
     declarations.Tags(r.Text("graphic"), 4, button);
     declarations.Tags(r.Text("sound"), 2, sound);
-    auto* w = new cIconButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("icon"),
-                              r.Int("iconx"), r.Int("icony"), r.Int("iconwidth"), r.Int("iconheight"), button[0],
-                              button[1], button[2], button[3], sound[0], sound[1]);
+    auto* w = new (std::nothrow)
+        cIconButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("icon"),
+                    r.Int("iconx"), r.Int("icony"), r.Int("iconwidth"), r.Int("iconheight"), button[0], button[1],
+                    button[2], button[3], sound[0], sound[1]);
+    if (!w) return nullptr;
     w->m_HotKey = r.Int("key");
     return w;
   }
@@ -209,27 +215,30 @@ cWindow* BuildWidget(cVorlMenu* menu, const char* element, const Reader& r, cons
     declarations.Tags(r.Text("sound"), 2, sound);
     cCheckBox* w;
     if (element[0] == 'C') {
-      w = new cCheckBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("buttonwidth"),
-                        r.Caption("text"), r.Text("font"), off[0], off[1], off[2], off[3], on[0], on[1], on[2], on[3],
-                        sound[0], sound[1]);
+      w = new (std::nothrow) cCheckBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                       r.Int("buttonwidth"), r.Caption("text"), r.Text("font"), off[0], off[1], off[2],
+                                       off[3], on[0], on[1], on[2], on[3], sound[0], sound[1]);
     } else {
-      w = new cRadioButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                           r.Int("buttonwidth"), r.Int("group"), r.Caption("text"), r.Text("font"), off[0], off[1],
-                           off[2], off[3], on[0], on[1], on[2], on[3], sound[0], sound[1]);
+      w = new (std::nothrow)
+          cRadioButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("buttonwidth"),
+                       r.Int("group"), r.Caption("text"), r.Text("font"), off[0], off[1], off[2], off[3], on[0], on[1],
+                       on[2], on[3], sound[0], sound[1]);
     }
+    if (!w) return nullptr;
     w->m_HotKey = r.Int("key");
     return w;
   }
   if (std::strcmp(element, "Editor") == 0) {
-    auto* w = new cEditor(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("caretwidth"),
-                          r.Int("caretheight"), r.Text("font"), r.Text("graphic"), r.Text("graphic_caret"),
-                          r.Int("text_xoffset"));
+    auto* w = new (std::nothrow) cEditor(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                         r.Int("caretwidth"), r.Int("caretheight"), r.Text("font"), r.Text("graphic"),
+                                         r.Text("graphic_caret"), r.Int("text_xoffset"));
+    if (!w) return nullptr;
     w->SetMaxChars(r.Int("maxchars"));
     w->m_TextYOffset = r.Int("text_yoffset");
     return w;
   }
   if (std::strcmp(element, "Pad") == 0) {
-    return new cPad(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"));
+    return new (std::nothrow) cPad(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"));
   }
   if (std::strcmp(element, "VScrollbar") == 0 || std::strcmp(element, "HScrollbar") == 0) {
     const char* g[8];
@@ -238,26 +247,29 @@ cWindow* BuildWidget(cVorlMenu* menu, const char* element, const Reader& r, cons
     const bool arrows = r.Is("arrows", "on");
     // "keys" brings both the page keys and Home and End; "arrows" the arrow keys.
     if (element[0] == 'V') {
-      return new cVerticalScrollbar(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                    r.Int("buttonsize"), r.Int("min"), r.Int("max"), r.Int("page"), arrows, keys, keys,
-                                    g[kScrollBackground], g[kScrollThumb], g[kDecActive], g[kDecPressed],
-                                    g[kDecGrayed], g[kIncActive], g[kIncPressed], g[kIncGrayed]);
+      return new (std::nothrow) cVerticalScrollbar(
+          r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("buttonsize"), r.Int("min"),
+          r.Int("max"), r.Int("page"), arrows, keys, keys, g[kScrollBackground], g[kScrollThumb], g[kDecActive],
+          g[kDecPressed], g[kDecGrayed], g[kIncActive], g[kIncPressed], g[kIncGrayed]);
     }
-    return new cHorizontalScrollbar(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                    r.Int("buttonsize"), r.Int("min"), r.Int("max"), r.Int("page"), arrows, keys, keys,
-                                    g[kScrollBackground], g[kScrollThumb], g[kDecActive], g[kDecPressed],
-                                    g[kDecGrayed], g[kIncActive], g[kIncPressed], g[kIncGrayed]);
+    return new (std::nothrow) cHorizontalScrollbar(
+        r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("buttonsize"), r.Int("min"),
+        r.Int("max"), r.Int("page"), arrows, keys, keys, g[kScrollBackground], g[kScrollThumb], g[kDecActive],
+        g[kDecPressed], g[kDecGrayed], g[kIncActive], g[kIncPressed], g[kIncGrayed]);
   }
   if (std::strcmp(element, "Listbox") == 0) {
-    auto* w = new cListBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("edge"),
-                           r.Int("lineheight"), r.Text("font"), r.Text("font_hi"), r.Text("graphic"));
+    auto* w =
+        new (std::nothrow) cListBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("edge"),
+                                    r.Int("lineheight"), r.Text("font"), r.Text("font_hi"), r.Text("graphic"));
+    if (!w) return nullptr;
     LinkScrollbar(menu, r, w);
     if (r.Has("maxLineLength")) w->SetLineWidth(r.Int("maxLineLength"));
     return w;
   }
   if (std::strcmp(element, "UserDrawListbox") == 0) {
-    auto* w = new cUserDrawListBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                   r.Int("edge"), r.Int("lineheight"), r.Text("graphic"));
+    auto* w = new (std::nothrow) cUserDrawListBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                                  r.Int("edge"), r.Int("lineheight"), r.Text("graphic"));
+    if (!w) return nullptr;
     LinkScrollbar(menu, r, w);
     return w;
   }
@@ -266,9 +278,9 @@ cWindow* BuildWidget(cVorlMenu* menu, const char* element, const Reader& r, cons
     const char* list[8];
     declarations.Tags(r.Text("graphic"), 4, box);
     declarations.Tags(r.Text("drop"), 4, list);
-    return new cDropList(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("leftedge"),
-                         r.Int("topedge"), r.Int("topheight"), r.Int("lineheight"), r.Text("font"), r.Text("font_hi"),
-                         box, list);
+    return new (std::nothrow) cDropList(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                        r.Int("leftedge"), r.Int("topedge"), r.Int("topheight"), r.Int("lineheight"),
+                                        r.Text("font"), r.Text("font_hi"), box, list);
   }
   return nullptr;
 }

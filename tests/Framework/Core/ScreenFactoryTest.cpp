@@ -90,9 +90,9 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(here.Ok());
     cVorlAssetSystem::Open();
-    for (const char* tag : {"bmp_frame", "bmp_old", "bmp_a", "bmp_h", "bmp_p", "bmp_g", "bmp_bg", "bmp_thumb",
-                            "bmp_ia", "bmp_ip", "bmp_ig", "bmp_da", "bmp_dp", "bmp_dg", "bmp_t", "bmp_b", "bmp_c",
-                            "bmp_ch", "bmp_lt", "bmp_lb", "bmp_lc", "bmp_list", "bmp_logo"}) {
+    for (const char* tag : {"bmp_frame", "bmp_old", "bmp_a",  "bmp_h",  "bmp_p",  "bmp_g",    "bmp_bg",  "bmp_thumb",
+                            "bmp_ia",    "bmp_ip",  "bmp_ig", "bmp_da", "bmp_dp", "bmp_dg",   "bmp_t",   "bmp_b",
+                            "bmp_c",     "bmp_ch",  "bmp_lt", "bmp_lb", "bmp_lc", "bmp_list", "bmp_logo"}) {
       auto* graphic = new TestGraphic();
       graphic->m_Tag = tag;
       cVorlAssetSystem::GetInstance()->AddAsset(graphic);
@@ -142,8 +142,8 @@ TEST_F(ScreenFactoryTest, MainMenuBuildsTheFrameAndItsNamedWidgets) {
   EXPECT_EQ(count, 21);
   EXPECT_STREQ(menu.m_Widgets->widget->m_Name, "title");
   EXPECT_EQ(menu.FindWidget("unknown"), nullptr);
-  for (const char* name : {"blurb", "logo", "quit", "play", "options", "credits", "player_name", "music", "easy",
-                           "help", "preview"}) {
+  for (const char* name :
+       {"blurb", "logo", "quit", "play", "options", "credits", "player_name", "music", "easy", "help", "preview"}) {
     EXPECT_NE(menu.FindWidget(name), nullptr) << name;
   }
   // Names are cut to 24 characters; of two widgets of one name the later is found.
