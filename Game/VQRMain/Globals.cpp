@@ -5,6 +5,7 @@
 
 #include "Engine/ar3d/GameNeeds.h"
 #include "Game/Session/cGameTimer.h"
+#include "Game/VQRMain/ORVMain.h"
 
 namespace {
 
@@ -15,6 +16,17 @@ int32_t GameClockTotal() { return cGameTimer::GetInstance()->m_total; }
 int32_t ShadowQuality() { return cVideoSettings::GetInstance()->GetShadows(); }
 
 void EngineStartupLine(const char* text) { StartupLogLine("%s", text); }
+
+// The video settings the render device reads; the settings not kept yet keep the device's
+// defaults.
+void VideoSettings(GameVideoSettings* out) {
+  *out = GameVideoSettings();
+  out->fullscreen = cVideoSettings::GetInstance()->GetFullscreen();
+}
+
+void DeviceLost() { ORVMain::GetInstance()->OnDeviceLost(); }
+
+void DeviceReset() { ORVMain::GetInstance()->OnDeviceReset(); }
 
 }  // namespace
 
@@ -41,6 +53,9 @@ cGameGlobals::cGameGlobals()
   game_hooks.startup_log = &EngineStartupLine;
   game_hooks.game_time = &GameClockTotal;
   game_hooks.shadows = &ShadowQuality;
+  game_hooks.video_settings = &VideoSettings;
+  game_hooks.device_lost = &DeviceLost;
+  game_hooks.device_reset = &DeviceReset;
 }
 
 cGameGlobals::~cGameGlobals() {
