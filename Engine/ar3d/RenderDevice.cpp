@@ -211,6 +211,24 @@ struct ExtraBuffers {
   }
 };
 
+// Noted when a reset or mode change releases the extra buffers and kept until a Reset
+// succeeds, so a failed Reset and the retry by the lost-device check still make them again.
+ExtraBuffers pending_extra;
+bool pending_extra_set = false;
+
+void release_extra_buffers_once() {
+  if (pending_extra_set) return;
+  pending_extra.note_and_release();
+  pending_extra_set = true;
+}
+
+void restore_extra_buffers() {
+  const ExtraBuffers extra = pending_extra;
+  pending_extra = ExtraBuffers();
+  pending_extra_set = false;
+  extra.restore();
+}
+
 void release_pass() {
   for (ResetListener* node = RenderDevice::last_listener; node;) {
     ResetListener* previous = node->previous;
@@ -462,6 +480,8 @@ void RenderDevice::release() {
   state = RENDER_DEVICE_NONE;
   hdr_allowed[0] = hdr_allowed[1] = 0;
   first_listener = last_listener = nullptr;
+  pending_extra = ExtraBuffers();
+  pending_extra_set = false;
 }
 
 D3DFORMAT RenderDevice::choose_depth_format(UINT adapter, D3DFORMAT display_format, D3DFORMAT back_format) {
@@ -753,14 +773,7 @@ void RenderDevice::reset() {
   if (!device) return;
   SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   release_dynamic_buffers();
-  // The extra buffers are noted once: a retry after a failed Reset finds them already released
-  // and must still make them again, so the sizes are kept until a Reset succeeds.
-  static ExtraBuffers pending;
-  static bool pending_set = false;
-  if (!pending_set) {
-    pending.note_and_release();
-    pending_set = true;
-  }
+  release_extra_buffers_once();
   drop_surfaces();
   release_shader_objects();
   release_pass();
@@ -783,9 +796,7 @@ void RenderDevice::reset() {
     ErrorHandler::message_box("GetDepthStencilSurface failed (%s)", error_string(hr));
   }
   create_dynamic_buffers();
-  pending.restore();
-  pending = ExtraBuffers();
-  pending_set = false;
+  restore_extra_buffers();
   flip_position = 0;
   light_slot_count = 0;
   set_default_states();
@@ -806,7 +817,6 @@ int RenderDevice::change_mode(uint8_t windowed_flag, int width, int height) {
   if (windowed_flag && (static_cast<UINT>(width) > desktop_mode.Width ||
                         static_cast<UINT>(height) > desktop_mode.Height))
     return 0;
-  if (width <= 0 || height <= 0) return 0;
   std::memset(&present, 0, sizeof present);
   present.Windowed = windowed_flag ? TRUE : FALSE;
   windowed = windowed_flag != 0;
@@ -824,8 +834,7 @@ int RenderDevice::change_mode(uint8_t windowed_flag, int width, int height) {
   select_display_mode(display_format, present.BackBufferWidth, present.BackBufferHeight);
 
   release_dynamic_buffers();
-  ExtraBuffers extra;
-  extra.note_and_release();
+  release_extra_buffers_once();
   back_buffer_surface.release();
   depth_surface.release();
   drop_surfaces();
@@ -844,7 +853,7 @@ int RenderDevice::change_mode(uint8_t windowed_flag, int width, int height) {
   if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) back_buffer = nullptr;
   if (FAILED(device->GetDepthStencilSurface(&depth_buffer))) depth_buffer = nullptr;
   create_dynamic_buffers();
-  extra.restore();
+  restore_extra_buffers();
   take_depth_format();
   clear_flip_chain();
   set_default_states();

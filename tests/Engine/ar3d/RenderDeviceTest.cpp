@@ -291,6 +291,22 @@ TEST_F(RenderDeviceTest, ModeChangeKeepsTheExtraBuffersAndARefusedSizeKeepsThePa
   EXPECT_NE(back_buffer_surface.surface, nullptr);
   EXPECT_EQ(back_buffer_surface.surface, RenderDevice::back_buffer);
   EXPECT_EQ(depth_surface.surface, RenderDevice::depth_buffer);
+
+  // A mode change whose Reset fails leaves everything released; the lost-device check's reset
+  // with the new parameters brings the extra buffers back.
+  ErrorBoxRecorder boxes;
+  null_device()->lose_device();
+  EXPECT_EQ(RenderDevice::change_mode(1, 1024, 768), 0);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, "Reset para fail!");
+  EXPECT_EQ(RenderDevice::extra_depth_buffer, nullptr);
+  null_device()->allow_reset();
+  sys.check_device();
+  EXPECT_EQ(RenderDevice::check_lost(), 0);
+  EXPECT_EQ(null_device()->present_parameters().BackBufferWidth, 1024u);
+  ASSERT_NE(RenderDevice::extra_depth_buffer, nullptr);
+  EXPECT_EQ(RenderDevice::extra_depth_width, 1024);
+  EXPECT_NE(RenderDevice::extra_render_texture, nullptr);
   RenderDevice::remove_reset_listener(&a);
 }
 
