@@ -130,6 +130,32 @@ TEST_F(RenderDeviceTest, BackBufferSizeFollowsTheDesktopInAWindowAndTheFramework
   }
 }
 
+TEST_F(RenderDeviceTest, ClipPlanesAreProbedWhenTheCapsReportNone) {
+  d3d9null::adapter_profile().caps.MaxUserClipPlanes = 0;
+  d3d9null::adapter_profile().clip_planes_accepted = 4;
+  ASSERT_TRUE(InitEngine(nullptr));
+  EXPECT_EQ(RenderDevice::clip_plane_count, 4u);
+  EXPECT_EQ(null_device()->state().render[D3DRS_CLIPPLANEENABLE], 0u);
+  DeInitAM3();
+  d3d9null::reset_adapter_profile();
+  ASSERT_TRUE(InitEngine(nullptr));
+  EXPECT_EQ(RenderDevice::clip_plane_count, d3d9null::adapter_profile().caps.MaxUserClipPlanes);
+}
+
+TEST_F(RenderDeviceTest, AResetMakesTheNextDrawSendEverythingAgain) {
+  ASSERT_TRUE(InitEngine(nullptr));
+  RenderDevice::set_stage_color_op(0, D3DTOP_MODULATE);
+  RenderDevice::light_slot_count = 5;
+  null_device()->lose_device();
+  null_device()->allow_reset();
+  sys.check_device();
+  EXPECT_EQ(RenderDevice::stage_cache[0][2], -1);
+  EXPECT_EQ(RenderDevice::state_value_cache[0], -1) << "forgotten after the defaults are sent";
+  EXPECT_EQ(RenderDevice::state_value_cache[5], -1);
+  EXPECT_EQ(RenderDevice::light_slot_count, 0u);
+  EXPECT_EQ(null_device()->state().render[D3DRS_ALPHAREF], 128u);
+}
+
 TEST_F(RenderDeviceTest, DesktopIndexTable) {
   struct Case {
     UINT w, h;
