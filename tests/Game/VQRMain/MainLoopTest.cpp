@@ -16,16 +16,24 @@ void QuitObserver(const std::string& name) {
   if (!s_QuitAfter.empty() && name == s_QuitAfter) PostQuitMessage(0);
 }
 
+// Each pass of the loop begins with the music player's tick.
+void NoteMusicTick() { needs_call("cMusicPlayer::Tick"); }
+
 class MainLoopTest : public GameFixture {
 protected:
   void SetUp() override {
     GameFixture::SetUp();
+    cMusicPlayer::SetTickObserverForTesting(&NoteMusicTick);
     s_QuitAfter.clear();
     s_Passes = 0;
     s_PassLimit = 50;
     needs_call_observer = &QuitObserver;
     orv = ORVMain::GetInstance();
     sys.is_active = 1;
+  }
+  void TearDown() override {
+    cMusicPlayer::SetTickObserverForTesting(nullptr);
+    GameFixture::TearDown();
   }
   ORVMain* orv = nullptr;
 };
