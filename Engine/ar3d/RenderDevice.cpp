@@ -479,7 +479,6 @@ void RenderDevice::release() {
   d3d = nullptr;
   state = RENDER_DEVICE_NONE;
   hdr_allowed[0] = hdr_allowed[1] = 0;
-  first_listener = last_listener = nullptr;
   pending_extra = ExtraBuffers();
   pending_extra_set = false;
 }

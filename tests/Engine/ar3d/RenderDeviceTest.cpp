@@ -101,6 +101,26 @@ TEST_F(RenderDeviceTest, ListenersAreReleasedLastFirstAndRestoredFirstFirstAndAF
   EXPECT_EQ(RenderDevice::last_listener, nullptr);
 }
 
+TEST_F(RenderDeviceTest, TheApplicationIsToldBetweenTheListenerPasses) {
+  ASSERT_TRUE(InitEngine(nullptr));
+  ResetListener a;
+  a.init(&note_listener, 'A', 0);
+  RenderDevice::add_reset_listener(&a);
+  game_hooks.device_lost = [] { g_listener_log += "lost "; };
+  game_hooks.device_reset = [] { g_listener_log += "reset "; };
+  null_device()->lose_device();
+  null_device()->allow_reset();
+  g_listener_log.clear();
+  sys.check_device();
+  EXPECT_EQ(g_listener_log, "A-lost reset A+");
+  // A failed Reset tells the application of the loss only.
+  null_device()->lose_device();
+  g_listener_log.clear();
+  RenderDevice::reset();
+  EXPECT_EQ(g_listener_log, "A-lost ");
+  RenderDevice::remove_reset_listener(&a);
+}
+
 TEST_F(RenderDeviceTest, BackBufferSizeFollowsTheDesktopInAWindowAndTheFrameworkInFullScreen) {
   struct Case {
     UINT desk_w, desk_h;
