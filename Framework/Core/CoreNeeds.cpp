@@ -41,12 +41,6 @@ bool g_deferPresent = false;
 cLogger* g_StartupLog = nullptr;
 cLogger* StartupLog() { return g_StartupLog; }
 
-// Profilers: the frame profilers will time their sections.
-void ProfileSystem::Begin(int) {}
-void ProfileSystem::End(int) {}
-void ProfileSystem::EndFrame() {}
-void QuickProfileSystem::EndFrame(uint32_t) {}
-
 // Game input: the game's handlers will set the current one per game mode.
 cInputHandler* cInputHandler::s_Current = nullptr;
 cInputHandler* cInputHandler::GetCurrent() { return s_Current; }

@@ -2,7 +2,6 @@
 // are not built yet. Each declaration uses the owning subsystem's own names; the bodies in
 // CoreNeeds.cpp are minimal stand-ins, and each owner replaces its part of this pair of files:
 //   the render device's state cache (EngineNoteAppliedModes);
-//   profilers (ProfileSystem, QuickProfileSystem);
 //   the game's input handlers (cInputHandler), the strategic map (StratMap), the network peer
 //   (cDirectPlayPeer), and the cut-scene, media-clip and movie players.
 #pragma once
@@ -58,20 +57,8 @@ extern bool g_deferPresent;
 extern cLogger* g_StartupLog;
 cLogger* StartupLog();
 
-// --- Screens and profilers ------------------------------------------------------------------
+// --- Screens ---------------------------------------------------------------------------------
 #include "Framework/Core/cVorlMenu.h"
-
-class ProfileSystem {
-public:
-  static void Begin(int index);
-  static void End(int index);
-  static void EndFrame();
-};
-
-class QuickProfileSystem {
-public:
-  static void EndFrame(uint32_t time);
-};
 
 // --- Game input, strategic map, network, cinematics -----------------------------------------
 class cInputHandler {

@@ -9,6 +9,8 @@
 #include "Framework/Base/cLogger.h"
 #include "Framework/Base/cString.h"
 #include "Framework/Core/CoreNeeds.h"
+#include "Framework/Core/ProfileSystem.h"
+#include "Framework/Core/QuickProfileSystem.h"
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Services/cSoundSystem.h"
@@ -130,14 +132,14 @@ int16_t cVorl::Close() {
 }
 
 int16_t cVorl::xMain() {
-  ProfileSystem::Begin(1);
+  g_ProfileSystem.Begin(1);
   if (m_Rendering && m_Display) m_Display->Render();
   cDirectPlayPeer::GetInstance()->Poll(0);
   UpdateSound();
   StratMap::GetInstance()->Tick();
-  ProfileSystem::End(1);
-  ProfileSystem::EndFrame();
-  QuickProfileSystem::EndFrame(timeGetTime());
+  g_ProfileSystem.End(1);
+  g_ProfileSystem.EndFrame();
+  g_QuickProfileSystem.EndFrame(g_QuickProfileSystem.GetTime());
   return 0;
 }
 

@@ -114,8 +114,6 @@ void cCutsceneBandsMenu::Hide(int32_t) { needs_call("cCutsceneBandsMenu::Hide");
 void cVictoryDefeatMenu::SetResult(int32_t) { needs_call("cVictoryDefeatMenu::SetResult"); }
 void cVictoryDefeatMenu::OpenWithOutcome(bool) { needs_call("cVictoryDefeatMenu::OpenWithOutcome"); }
 bool cVictoryDefeatClickMeMenu::GetOutcome() { return false; }
-cFloatingManager* cFloatingManager::GetInstance() { return GetOrCreate<cFloatingManager>(); }
-void cFloatingManager::Draw() { needs_call("cFloatingManager::Draw"); }
 void cPopupHelp::Draw(int, int) { needs_call("cPopupHelp::Draw"); }
 
 // Multiplayer: the DirectPlay session, the lobby connection and the lobby screens.
@@ -167,10 +165,3 @@ void cMapSystem::RenderOverlays() { needs_call("cMapSystem::RenderOverlays"); }
 void SideManager::Tick() { needs_call("SideManager::Tick"); }
 void PathFinder::DrawDebug() { needs_call("PathFinder::DrawDebug"); }
 void PathFinder::ProcessRequests(int) { needs_call("PathFinder::ProcessRequests"); }
-
-// Plug-ins: the framework's plug-in manager will load the libraries of the folder.
-PluginManager* PluginManager::GetInstance() { return GetOrCreate<PluginManager>(); }
-void PluginManager::DestroyInstance() { Destroy<PluginManager>(); }
-void PluginManager::LoadPlugins(const char*, const char*) { needs_call("PluginManager::LoadPlugins"); }
-int PluginManager::FindIndex(const char*) const { return -1; }
-void* PluginManager::GetPlugin(int) const { return nullptr; }

@@ -12,8 +12,7 @@
 //   game rules, map, AI, path finding, selection and flags (cVictoryConditions,
 //   cStatisticsManager, EffectManager, EventManager, cMissileManager, cParticleRenderer,
 //   cCameraTransparencyManager, GlobalVisibilityMap, cMapSystem, SideManager, PathFinder,
-//   cSelectionManager, cFlagInstanceManager) and the game scenario data (cGameScenarioData);
-//   the framework's plug-in manager (PluginManager).
+//   cSelectionManager, cFlagInstanceManager) and the game scenario data (cGameScenarioData).
 // Every stand-in notes its call (needs_call) so that tests can follow the order of the loop.
 #pragma once
 
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "Framework/Base/cString.h"
+#include "Framework/Widgets/WidgetNeeds.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cMusicPlayer.h"
 #include "Game/Session/cSoundSettings.h"
@@ -133,11 +133,8 @@ struct cVictoryDefeatMenu {
   static void OpenWithOutcome(bool outcome);
 };
 struct cVictoryDefeatClickMeMenu { static bool GetOutcome(); };
-struct cFloatingManager {
-  static cFloatingManager* GetInstance();
-  void Draw();
-  bool m_hidden = false;
-};
+// cFloatingManager: the widgets' stand-in of the HUD (Framework/Widgets/WidgetNeeds.h) serves
+// the main loop too.
 struct cPopupHelp { static void Draw(int x, int y); };
 
 // --- Multiplayer ----------------------------------------------------------------------------
@@ -201,14 +198,4 @@ struct SideManager { static void Tick(); };
 struct PathFinder {
   static void DrawDebug();
   static void ProcessRequests(int budget);
-};
-
-// --- Framework plug-ins ---------------------------------------------------------------------
-class PluginManager {
-public:
-  static PluginManager* GetInstance();
-  static void DestroyInstance();
-  void LoadPlugins(const char* folder, const char* extension);
-  int FindIndex(const char* name) const;
-  void* GetPlugin(int index) const;
 };

@@ -4,6 +4,7 @@
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ilib/CrashReporter.h"
 #include "Framework/Base/cDirectorySupport.h"
+#include "Framework/Core/PluginManager.h"
 #include "Framework/Core/cVorl.h"
 #include "Game/Session/SplashScreen.h"
 #include "Game/Session/cCommandLine.h"

@@ -6,6 +6,7 @@
 #include <dirent.h>
 
 #include "Engine/ilib/CrashReporter.h"
+#include "Framework/Core/PluginManager.h"
 #include "Game/Session/SplashScreen.h"
 #include "Game/VQRMain/GuardedStretch.h"
 #include "Game/VQRMain/WinMain.h"

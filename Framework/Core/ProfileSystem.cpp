@@ -1,0 +1,221 @@
+#include "Framework/Core/ProfileSystem.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Time.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#else
+#include <chrono>
+#endif
+
+ProfileSystem g_ProfileSystem;
+
+namespace {
+
+const char* const kSectionNames[ProfileSystem::kSectionCount] = {
+    "Main Loop",
+    "cVorl::xMain",
+    "PathFinder: Init Pathfinder",
+    "PathFinder: PreProcessMap",
+    "PathFinder: ConstructBeacons",
+    "PathFinder: ConstructMapNodes",
+    "PathFinder: CalculatingConnectedSet",
+    "PathFinder: Constructing Path Solution",
+    "PathFinder: CalculateWidthInGrids",
+    "PathFinder: Narrow Search",
+    "PathFinder: PopBestNode",
+    "PathFinder: GraphGetSuccessors",
+    "PathFinder: CostFunctionEvaluateCost",
+    "PathFinder: HeuristicEstimateCost",
+    "PathFinder: ClosedListRemoveNode",
+    "PathFinder: OpenListAlterNode",
+    "PathFinder: OpenList.PushNode",
+    "PathFinder: Broad Search",
+    "PathCache: Finding Path",
+    "PathCache: Inserting Path",
+    "BuildingBrainOnBuildingCreated",
+    "BuildingBrainOnBuildingDestroyed",
+    "BuildingBrainHandleVisibility",
+    "UnitBrainOnUnitCreated",
+    "UnitBrainOnUnitMove",
+    "UnitBrainOnUnitDestroyed",
+    "UnitBrainHandleVisibility",
+    "GlobalVisibilityMapUpdateFog",
+    "GlobalVisibilityMapUpdateFog_RemovingDuplicates",
+    "GlobalVisibilityMapUpdateFog_Sorting",
+    "GlobalVisibilityMapUpdateFog_UpdateSector",
+    "StratMap::Tick()",
+    "StratMap::Tick() - UpdateFog",
+    "StratMap::Tick() - UpdateTerrain",
+    "View3D::Render",
+    "Render Shadow Volume",
+    "ShadowVolume get_shadow_volume",
+    "ShadowVolume update_and_get_shadow_volume",
+    "ScriptCall Call()",
+    "MapSector Reinitialize()",
+};
+
+const char kHeader[] =
+    "  % Avg :  % Max : (Cycles/1000)/Call : (Cycles/1000)/Call (Max) : Calls/Frame : "
+    "Calls/Frame (Max) : Calls(Tot) :    Name\n";
+
+uint64_t ReadTimeStampCounter() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __rdtsc();
+#else
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+#endif
+}
+
+// Counter ticks per second, measured once however many profilers are built.
+struct Calibration {
+  uint64_t ticksPerSecond = 0;
+  bool measured = false;
+};
+Calibration g_Calibration;
+
+uint64_t MeasureOnce() {
+  const uint64_t before = ReadTimeStampCounter();
+  const DWORD started = timeGetTime();
+  DWORD elapsed = 0;
+  do {
+    elapsed = timeGetTime() - started;
+  } while (elapsed < 100);
+  const uint64_t ticks = ReadTimeStampCounter() - before;
+  return ticks * 1000 / elapsed;
+}
+
+void Calibrate() {
+  if (g_Calibration.measured) return;
+  const uint64_t first = MeasureOnce();
+  const uint64_t second = MeasureOnce();
+  g_Calibration.ticksPerSecond = (first + second) / 2;
+  g_Calibration.measured = true;
+}
+
+}  // namespace
+
+ProfileSystem::ProfileSystem()
+    : m_Enabled(true),
+      m_ReadCounter(ReadTimeStampCounter),
+      m_FrameStart(0),
+      m_ReportStart(0),
+      m_PreviousFrameStart(0),
+      m_FrameCount(0),
+      m_ReportLength(0),
+      m_FirstFramePassed(false) {
+  m_Report[0] = '\0';
+  Calibrate();
+  for (int i = 0; i < kSectionCount; ++i) {
+    Section& section = m_Sections[i];
+    std::memset(&section, 0, sizeof(section));
+    section.name = kSectionNames[i];
+    section.index = i;
+  }
+}
+
+uint64_t ProfileSystem::GetTicksPerSecond() { return g_Calibration.ticksPerSecond; }
+
+const char* ProfileSystem::GetName(int index) const {
+  if (index < 0 || index >= kSectionCount) return nullptr;
+  return m_Sections[index].name;
+}
+
+// Sections are chosen by constant indices in code; one out of range is ignored rather than
+// written past the table.
+void ProfileSystem::Begin(int index) {
+  if (!m_Enabled || index < 0 || index >= kSectionCount) return;
+  Section& section = m_Sections[index];
+  ++section.frameCalls;
+  ++section.totalCalls;
+  section.start = m_ReadCounter();
+}
+
+void ProfileSystem::End(int index) {
+  if (!m_Enabled || index < 0 || index >= kSectionCount) return;
+  Section& section = m_Sections[index];
+  section.frameCycles += m_ReadCounter() - section.start;
+}
+
+void ProfileSystem::EndFrame() {
+  if (!m_Enabled) return;
+  // Section 0 spans whole frames: it ends here and begins again for the next frame.
+  if (m_FirstFramePassed) {
+    End(0);
+    BuildReport(m_ReadCounter() - m_FrameStart);
+  }
+  m_FirstFramePassed = true;
+  m_PreviousFrameStart = m_FrameStart;
+  m_FrameStart = m_ReadCounter();
+  Begin(0);
+}
+
+void ProfileSystem::Append(const char* format, ...) {
+  const int room = kReportSize - m_ReportLength;
+  if (room <= 1) return;
+  va_list args;
+  va_start(args, format);
+  const int written = vsnprintf(m_Report + m_ReportLength, room, format, args);
+  va_end(args);
+  if (written < 0) return;
+  m_ReportLength += written < room ? written : room - 1;
+}
+
+void ProfileSystem::BuildReport(uint64_t frameLength) {
+  ++m_FrameCount;
+  m_ReportStart = m_ReadCounter();
+  m_ReportLength = 0;
+  m_Report[0] = '\0';
+  Append("%s", kHeader);
+  char dashes[119];
+  std::memset(dashes, '-', 118);
+  dashes[118] = '\0';
+  Append("%s\n", dashes);
+
+  for (Section& section : m_Sections) {
+    if (section.frameCycles) ++section.framesWithTime;
+    section.totalCycles += section.frameCycles;
+    const uint64_t perCall = section.frameCalls ? section.frameCycles / section.frameCalls : section.frameCycles;
+    if (perCall > section.maxCallCycles) section.maxCallCycles = perCall;
+    const double percent = frameLength ? static_cast<double>(section.frameCycles) * 100.0 / frameLength : 0.0;
+    section.percentSum += percent;
+    if (percent > section.percentMax) section.percentMax = percent;
+    if (section.frameCalls > section.maxFrameCalls) section.maxFrameCalls = section.frameCalls;
+
+    char average[32], maximum[32], cyclesPerCall[32], maxCycles[32], callsPerFrame[32], maxCalls[32], total[32];
+    snprintf(average, sizeof(average), "%3.2f", section.percentSum / m_FrameCount);
+    snprintf(maximum, sizeof(maximum), "%3.2f", section.percentMax);
+    snprintf(cyclesPerCall, sizeof(cyclesPerCall), "%d",
+             section.totalCalls ? static_cast<int>(section.totalCycles / section.totalCalls / 1000) : 0);
+    snprintf(maxCycles, sizeof(maxCycles), "%20d", static_cast<int>(section.maxCallCycles / 1000));
+    snprintf(callsPerFrame, sizeof(callsPerFrame), "%d",
+             section.framesWithTime ? static_cast<int>(section.totalCalls / section.framesWithTime) : 0);
+    snprintf(maxCalls, sizeof(maxCalls), "%d", static_cast<int>(section.maxFrameCalls));
+    snprintf(total, sizeof(total), "%d", static_cast<int>(section.totalCalls));
+    Append("%7s | %6s | %18s | %24s | %11s | %17s | %10s | %s\n", average, maximum, cyclesPerCall, maxCycles,
+           callsPerFrame, maxCalls, total, section.name);
+
+    section.frameCycles = 0;
+    section.frameCalls = 0;
+  }
+}
+
+bool ProfileSystem::WriteSummary() {
+  End(0);
+  const std::string path = win32::ResolvePath("ProfileSummary.txt");
+  if (path.empty()) return false;
+  FILE* file = fopen(path.c_str(), "w");
+  if (!file) return false;
+  win32::NotePathCreated(path);
+  const size_t length = std::strlen(m_Report);
+  const bool written = fwrite(m_Report, 1, length, file) == length;
+  return fclose(file) == 0 && written;
+}
