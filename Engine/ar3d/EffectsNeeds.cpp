@@ -33,6 +33,8 @@ void HdrBloom::set_bloom(bool on) {
 
 void HdrBloom::update_weights() { neighbour_call("HdrBloom::update_weights"); }
 
+void HdrBloom::clear_targets() { neighbour_call("HdrBloom::clear_targets"); }
+
 void WaterReflections::init() { neighbour_call("WaterReflections::init"); }
 
 void WaterReflections::release() { neighbour_call("WaterReflections::release"); }

@@ -47,6 +47,8 @@ class HdrBloom {
   void render(View* view);
   void set_bloom(bool on);
   void update_weights();
+  // Clears its render targets to black, so that turning HDR on shows no stale image.
+  void clear_targets();
 };
 
 struct WaterReflections {

@@ -22,3 +22,22 @@ void startup_log(const char* text) {
   else
     neighbour_call(text);
 }
+
+void game_video_settings(GameVideoSettings* out) {
+  if (game_hooks.video_settings)
+    game_hooks.video_settings(out);
+  else
+    *out = game_values.video;
+}
+
+void game_device_lost() {
+  if (game_hooks.device_lost) game_hooks.device_lost();
+}
+
+void game_device_reset() {
+  if (game_hooks.device_reset) game_hooks.device_reset();
+}
+
+void game_adapter_failed() {
+  if (game_hooks.adapter_failed) game_hooks.adapter_failed();
+}

@@ -17,11 +17,22 @@ struct HDRSettings {
   float second_intensity;
 };
 
+// The video settings the render device is created and its gamma ramp built from.
+struct GameVideoSettings {
+  int32_t fullscreen = 0;
+  int32_t bitdepth = 1;       // not 0: 32-bit full screen, 0: 16-bit
+  int32_t antialiasing = 0;   // 1..3 ask for multisampling of that quality
+  float gamma = 1.0f;
+  float contrast = 1.0f;
+  float brightness = 0.0f;
+};
+
 // Read while no hook is set.
 struct GameValues {
   int32_t game_time = 0;  // ms, the game clock's total
   int32_t shadows = 0;    // 0 none, 1 to 3 shadow maps of rising quality
   HDRSettings hdr{};
+  GameVideoSettings video{};
 };
 extern GameValues game_values;
 
@@ -33,6 +44,14 @@ struct GameHooks {
   // One line to the start-up log "Startup.log"; unset, the line is noted among the neighbour
   // calls (literal texts only).
   void (*startup_log)(const char* text) = nullptr;
+  void (*video_settings)(GameVideoSettings* out) = nullptr;
+  // The application object around a device reset: release and restore what it owns on the
+  // device. Unset, nothing happens.
+  void (*device_lost)() = nullptr;
+  void (*device_reset)() = nullptr;
+  // A render texture could not be made: the game rates the adapter again and saves the
+  // video settings that rating gives.
+  void (*adapter_failed)() = nullptr;
 };
 extern GameHooks game_hooks;
 
@@ -40,3 +59,7 @@ int32_t game_clock_total();
 int32_t game_shadow_quality();
 void game_hdr_settings(HDRSettings* out);
 void startup_log(const char* text);
+void game_video_settings(GameVideoSettings* out);
+void game_device_lost();
+void game_device_reset();
+void game_adapter_failed();

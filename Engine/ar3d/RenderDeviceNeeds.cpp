@@ -10,133 +10,32 @@
 
 #include <cstring>
 
-// Stand-ins until the render device is built. It will choose the adapter, formats and
-// behaviour from the video settings and the marker files, keep the state caches and reset
-// listeners, create the HDR object, drive the flip chain and the gamma ramp, and own the
-// texture manager, texture directory, texture stage programs and texture animations. Until
-// then the device layer makes a plain windowed device of the current display mode's size on
-// the engine's window, and the texture parts only note their calls.
+// Stand-ins for the parts of the device layer around the render device that are not built
+// yet: the shader objects, the dynamic buffers, the render-state cache and the HDR object
+// note their calls; the display surfaces, the palette and the texture parts below are plain
+// stand-ins too.
 
-int RenderDevice::state = RENDER_DEVICE_NONE;
-bool RenderDevice::initialised = false;
-IDirect3D9* RenderDevice::d3d = nullptr;
-IDirect3DDevice9* RenderDevice::device = nullptr;
-D3DPRESENT_PARAMETERS RenderDevice::present{};
-bool RenderDevice::windowed = true;
-IDirect3DSurface9* RenderDevice::back_buffer = nullptr;
-IDirect3DSurface9* RenderDevice::depth_buffer = nullptr;
-HdrBloom* RenderDevice::hdr_bloom = nullptr;
-uint8_t RenderDevice::hdr_supported = 0;
-uint8_t RenderDevice::hdr_allowed[2] = {0, 0};
-uint32_t RenderDevice::flip_count = 0;
-uint32_t RenderDevice::frame_statistics[12] = {};
-
-namespace {
-
-void take_surfaces() {
-  if (FAILED(RenderDevice::device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &RenderDevice::back_buffer)))
-    RenderDevice::back_buffer = nullptr;
-  if (FAILED(RenderDevice::device->GetDepthStencilSurface(&RenderDevice::depth_buffer)))
-    RenderDevice::depth_buffer = nullptr;
-}
-
-void drop_surfaces() {
-  if (RenderDevice::back_buffer) RenderDevice::back_buffer->Release();
-  if (RenderDevice::depth_buffer) RenderDevice::depth_buffer->Release();
-  RenderDevice::back_buffer = nullptr;
-  RenderDevice::depth_buffer = nullptr;
-}
-
-}  // namespace
-
-int RenderDevice::init() {
-  neighbour_call("RenderDevice::init");
-  if (!d3d) d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  if (!d3d) return 0;
-  state = RENDER_DEVICE_READY;
-  std::memset(&present, 0, sizeof present);
-  present.BackBufferWidth = static_cast<UINT>(current_display_mode.width);
-  present.BackBufferHeight = static_cast<UINT>(current_display_mode.height);
-  present.BackBufferFormat = D3DFMT_X8R8G8B8;
-  present.BackBufferCount = 1;
-  present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  present.hDeviceWindow = sys.window;
-  present.Windowed = TRUE;
-  present.EnableAutoDepthStencil = TRUE;
-  present.AutoDepthStencilFormat = D3DFMT_D24S8;
-  present.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-  // The engine's back-buffer surface is locked for 2D drawing.
-  present.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-  windowed = true;
-  if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, sys.window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &present,
-                               &device))) {
-    device = nullptr;
-    return 0;
-  }
-  take_surfaces();
-  state = RENDER_DEVICE_SURFACES;
-  initialised = true;
-  flip_count = 0;
-  return 1;
-}
-
-void RenderDevice::release() {
-  neighbour_call("RenderDevice::release");
-  drop_surfaces();
-  if (device) device->Release();
-  device = nullptr;
-  if (d3d) d3d->Release();
-  d3d = nullptr;
-  state = RENDER_DEVICE_NONE;
-  initialised = false;
-  hdr_allowed[0] = hdr_allowed[1] = 0;
-}
-
-int RenderDevice::check_lost() {
-  if (!device) return -1;
-  const HRESULT result = device->TestCooperativeLevel();
-  if (result == D3D_OK) return 0;
-  return result == D3DERR_DEVICENOTRESET ? 1 : -1;
-}
-
-void RenderDevice::reset() {
-  neighbour_call("RenderDevice::reset");
-  if (!device) return;
-  drop_surfaces();
-  if (FAILED(device->Reset(&present))) {
-    state = RENDER_DEVICE_READY;
-    return;
-  }
-  take_surfaces();
-  state = RENDER_DEVICE_SURFACES;
-}
-
-void RenderDevice::advance_flip_count() {
-  if (state < RENDER_DEVICE_SURFACES) return;
-  const uint32_t buffers = present.BackBufferCount ? present.BackBufferCount : 1;
-  flip_count = (flip_count + 1) % buffers;
-}
-
-void RenderDevice::apply_gamma_ramp() { neighbour_call("RenderDevice::apply_gamma_ramp"); }
-
-void RenderDevice::set_identity_gamma() {
-  neighbour_call("RenderDevice::set_identity_gamma");
-  if (!device) return;
-  D3DGAMMARAMP ramp;
-  for (int i = 0; i < 256; ++i)
-    ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<WORD>(i * 65535 / 255);
-  device->SetGammaRamp(0, D3DSGR_CALIBRATE, &ramp);
-}
+void create_shader_objects() { neighbour_call("VertexShaderSystem::VertexShaderSystem"); }
+void release_shader_objects() { neighbour_call("VertexShaderSystem::release_shaders"); }
+void destroy_shader_objects() { neighbour_call("VertexShaderSystem::destroy"); }
+void create_dynamic_buffers() { neighbour_call("RenderDevice::create_dynamic_buffers"); }
+void release_dynamic_buffers() { neighbour_call("RenderDevice::release_dynamic_buffers"); }
+void set_initial_render_requests() { neighbour_call("RenderDevice::request_render_mode"); }
+void rerequest_render_states() { neighbour_call("RenderDevice::rerequest_render_states"); }
+bool render_state_cache_dirty() { return true; }
+int32_t applied_cull_mode() { return 0; }
+// The effects layer creates the bloom object; until then whoever sets `hdr_bloom` says
+// whether it is supported.
+void create_hdr_bloom() {}
+void clear_hdr_targets() { neighbour_call("HdrBloom::clear_targets"); }
+// The platform layer has no system folder or version query yet: both stay unknown, which
+// counts as no Direct3D 10 runtime and not Vista.
+bool system_directory(char*, size_t) { return false; }
+bool system_version(uint32_t*, uint32_t*, uint32_t*) { return false; }
 
 void RenderDevice::begin_frame_statistics() { neighbour_call("RenderDevice::begin_frame_statistics"); }
 
 void RenderDevice::end_frame_statistics() { neighbour_call("RenderDevice::end_frame_statistics"); }
-
-void flip_to_original_begin() { neighbour_call("flip_to_original_begin"); }
-
-void flip_to_original_end() { neighbour_call("flip_to_original_end"); }
-
-void init_extra_depth_buffer(int, int) { neighbour_call("init_extra_depth_buffer"); }
 
 Surface back_buffer_surface;
 Surface depth_surface;

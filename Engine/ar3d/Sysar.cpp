@@ -265,7 +265,7 @@ LRESULT SysAppBaseAR::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
 }
 
 void SysAppBaseAR::deactivate() {
-  if (RenderDevice::initialised) RenderDevice::set_identity_gamma();
+  if (RenderDevice::initialised) RenderDevice::reset_gamma_ramp();
   suspended = 1;
 }
 
@@ -286,7 +286,7 @@ void SysAppBaseAR::check_device() {
 
 void SysAppBaseAR::after_frame() {
   if (!RenderDevice::initialised) return;
-  RenderDevice::advance_flip_count();
+  RenderDevice::advance_flip();
   RedrawWindow(window, nullptr, nullptr,
                RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
 }

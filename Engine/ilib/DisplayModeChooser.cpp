@@ -1,6 +1,7 @@
 #include "Engine/ilib/DisplayModeChooser.h"
 
-#include "Engine/ilib/DisplayModeChooserNeeds.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ilib/TextFormat.h"
 
 #include <cstring>
@@ -130,7 +131,7 @@ int find_display_mode(int width, int height) {
 }
 
 bool format_supported(UINT adapter, D3DFORMAT display_format) {
-  const D3DFORMAT back = RenderDevice::find_backbuffer_format(adapter, display_format, FALSE);
+  const D3DFORMAT back = RenderDevice::choose_back_buffer_format(adapter, display_format, FALSE);
   if (back == D3DFMT_UNKNOWN) return false;
   const int bits = format_bits(back);
   return bits == 16 || bits == 32;

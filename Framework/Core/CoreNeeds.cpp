@@ -66,6 +66,8 @@ cDirectPlayPeer* cDirectPlayPeer::GetInstance() {
   static cDirectPlayPeer instance;
   return &instance;
 }
+// The stand-in peer is a static object: there is nothing to end.
+void cDirectPlayPeer::DestroyInstance() {}
 void cDirectPlayPeer::Poll(int) {}
 
 // Cinematics: the cut-scene, media-clip and movie players will draw and take messages.

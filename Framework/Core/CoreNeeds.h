@@ -88,6 +88,7 @@ public:
 class cDirectPlayPeer {
 public:
   static cDirectPlayPeer* GetInstance();
+  static void DestroyInstance();
   void Poll(int flags);
 };
 

@@ -21,9 +21,7 @@ const char kDashes[] = "--------------------------------------------------------
 
 void DestroyAtExit() { PluginManager::DestroyInstance(); }
 
-bool IsRooted(const char* path) {
-  return path[0] == '/' || path[0] == '\\' || (path[0] && path[1] == ':');
-}
+bool IsRooted(const char* path) { return path[0] == '/' || path[0] == '\\' || (path[0] && path[1] == ':'); }
 
 // A plug-in runs with the game's rights, so libraries are only taken from inside the game
 // folder: never from the current folder or a user folder, and neither "..", a rooted name

@@ -1,7 +1,7 @@
 #include "Framework/Core/ScreenFactory.h"
 
 #include <cstring>
-#include <initializer_list>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,9 +11,18 @@
 #include "Framework/Text/cAsset.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlAssetSystem.h"
+#include "Framework/Widgets/cButton.h"
+#include "Framework/Widgets/cCheckBox.h"
 #include "Framework/Widgets/cDropList.h"
+#include "Framework/Widgets/cEditor.h"
 #include "Framework/Widgets/cHorizontalScrollbar.h"
+#include "Framework/Widgets/cIconButton.h"
 #include "Framework/Widgets/cListBox.h"
+#include "Framework/Widgets/cPad.h"
+#include "Framework/Widgets/cRadioButton.h"
+#include "Framework/Widgets/cStaticIcon.h"
+#include "Framework/Widgets/cStaticString.h"
+#include "Framework/Widgets/cTextButton.h"
 #include "Framework/Widgets/cUserDrawListBox.h"
 #include "Framework/Widgets/cVerticalScrollbar.h"
 #include "Platform/win32/CRuntime.h"
@@ -113,14 +122,14 @@ private:
   std::vector<Declaration> m_List;
 };
 
-[[maybe_unused]] uint32_t HorizontalBits(const Reader& r) {
+uint32_t HorizontalBits(const Reader& r) {
   if (r.Is("justify", "left")) return kFormatLeft;
   if (r.Is("justify", "center")) return kFormatCentre;
   if (r.Is("justify", "right")) return kFormatRight;
   return 0;
 }
 
-[[maybe_unused]] uint32_t VerticalBits(const Reader& r) {
+uint32_t VerticalBits(const Reader& r) {
   if (r.Is("vjustify", "top")) return kFormatTop;
   if (r.Is("vjustify", "center")) return kFormatMiddle;
   if (r.Is("vjustify", "bottom")) return kFormatBottom;
@@ -138,28 +147,98 @@ void LinkScrollbar(cVorlMenu* menu, const Reader& r, cListBox* list) {
   bar->SetOwnerList(list);
 }
 
-// STAND-IN: the static string and icon, the buttons, check boxes, radio buttons, the text
-// entry box and the pad are not in this tree yet. Until they are, such an element becomes a
-// plain window with its place and size, so that the screen keeps its named widgets; each
-// class takes its element's place here with the attributes and the formats read above.
-cWindow* StandInWidget(const Reader& r) {
-  cWindow* w = new cWindow();
-  w->SetSize(r.Int("width"), r.Int("height"));
-  w->SetPos(r.Int("x"), r.Int("y"));
-  return w;
-}
-
-bool IsOneOf(const char* element, std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    if (std::strcmp(element, name) == 0) return true;
-  }
-  return false;
-}
-
 cWindow* BuildWidget(cVorlMenu* menu, const char* element, const Reader& r, const Declarations& declarations) {
-  if (IsOneOf(element, {"String", "Icon", "Button", "TextButton", "IconButton", "Checkbox", "RadioButton", "Editor",
-                        "Pad"})) {
-    return StandInWidget(r);
+  const char* button[8];
+  const char* sound[8];
+  if (std::strcmp(element, "String") == 0) {
+    uint32_t format = 0;
+    if (!r.Is("multiline", "on")) format |= kFormatSingleLine;
+    format |= HorizontalBits(r);
+    if (r.Has("ellipsis") && r.Is("ellipsis", "on")) format |= kFormatEllipsis;
+    if (r.Has("vjustify")) format |= VerticalBits(r);
+    auto* w = new (std::nothrow) cStaticString(r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("font"),
+                                               r.Caption("text"), format);
+    if (!w) return nullptr;
+    if (r.Has("textoffy")) w->m_TextYOffset = r.Int("textoffy");
+    if (r.Has("textoffx")) w->m_TextXOffset = r.Int("textoffx");
+    return w;
+  }
+  if (std::strcmp(element, "Icon") == 0) {
+    return new (std::nothrow) cStaticIcon(r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("graphic"));
+  }
+  if (std::strcmp(element, "Button") == 0) {
+    declarations.Tags(r.Text("graphic"), 4, button);
+    declarations.Tags(r.Text("sound"), 2, sound);
+    auto* w = new (std::nothrow) cButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                         button[0], button[1], button[2], button[3], sound[0], sound[1]);
+    if (!w) return nullptr;
+    w->m_HotKey = r.Int("key");
+    return w;
+  }
+  if (std::strcmp(element, "TextButton") == 0) {
+    declarations.Tags(r.Text("graphic"), 4, button);
+    declarations.Tags(r.Text("sound"), 2, sound);
+    auto* w = new (std::nothrow)
+        cTextButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Caption("text"),
+                    r.Text("font"), button[0], button[1], button[2], button[3], sound[0], sound[1]);
+    if (!w) return nullptr;
+    w->m_HotKey = r.Int("key");
+    if (r.Has("textoffy")) w->m_TextYOffset = r.Int("textoffy");
+    if (r.Has("textoffx")) w->m_TextXOffset = r.Int("textoffx");
+    if (r.Has("justify")) {
+      const uint32_t bits = HorizontalBits(r);
+      if (bits) w->m_TextFormat = (w->m_TextFormat & ~kFormatHorizontal) | bits;
+    }
+    if (r.Has("vjustify")) {
+      const uint32_t bits = VerticalBits(r);
+      if (bits) w->m_TextFormat = (w->m_TextFormat & ~kFormatVertical) | bits;
+    }
+    return w;
+  }
+  if (std::strcmp(element, "IconButton") == 0) {
+    declarations.Tags(r.Text("graphic"), 4, button);
+    declarations.Tags(r.Text("sound"), 2, sound);
+    auto* w = new (std::nothrow)
+        cIconButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("icon"),
+                    r.Int("iconx"), r.Int("icony"), r.Int("iconwidth"), r.Int("iconheight"), button[0], button[1],
+                    button[2], button[3], sound[0], sound[1]);
+    if (!w) return nullptr;
+    w->m_HotKey = r.Int("key");
+    return w;
+  }
+  if (std::strcmp(element, "Checkbox") == 0 || std::strcmp(element, "RadioButton") == 0) {
+    // "graphic_off" draws the box unchecked, "graphic_on" checked.
+    const char* on[8];
+    const char* off[8];
+    declarations.Tags(r.Text("graphic_on"), 4, on);
+    declarations.Tags(r.Text("graphic_off"), 4, off);
+    declarations.Tags(r.Text("sound"), 2, sound);
+    cCheckBox* w;
+    if (element[0] == 'C') {
+      w = new (std::nothrow) cCheckBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                       r.Int("buttonwidth"), r.Caption("text"), r.Text("font"), off[0], off[1], off[2],
+                                       off[3], on[0], on[1], on[2], on[3], sound[0], sound[1]);
+    } else {
+      w = new (std::nothrow)
+          cRadioButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("buttonwidth"),
+                       r.Int("group"), r.Caption("text"), r.Text("font"), off[0], off[1], off[2], off[3], on[0], on[1],
+                       on[2], on[3], sound[0], sound[1]);
+    }
+    if (!w) return nullptr;
+    w->m_HotKey = r.Int("key");
+    return w;
+  }
+  if (std::strcmp(element, "Editor") == 0) {
+    auto* w = new (std::nothrow) cEditor(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                         r.Int("caretwidth"), r.Int("caretheight"), r.Text("font"), r.Text("graphic"),
+                                         r.Text("graphic_caret"), r.Int("text_xoffset"));
+    if (!w) return nullptr;
+    w->SetMaxChars(r.Int("maxchars"));
+    w->m_TextYOffset = r.Int("text_yoffset");
+    return w;
+  }
+  if (std::strcmp(element, "Pad") == 0) {
+    return new (std::nothrow) cPad(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"));
   }
   if (std::strcmp(element, "VScrollbar") == 0 || std::strcmp(element, "HScrollbar") == 0) {
     const char* g[8];
@@ -168,26 +247,29 @@ cWindow* BuildWidget(cVorlMenu* menu, const char* element, const Reader& r, cons
     const bool arrows = r.Is("arrows", "on");
     // "keys" brings both the page keys and Home and End; "arrows" the arrow keys.
     if (element[0] == 'V') {
-      return new cVerticalScrollbar(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                    r.Int("buttonsize"), r.Int("min"), r.Int("max"), r.Int("page"), arrows, keys, keys,
-                                    g[kScrollBackground], g[kScrollThumb], g[kDecActive], g[kDecPressed],
-                                    g[kDecGrayed], g[kIncActive], g[kIncPressed], g[kIncGrayed]);
+      return new (std::nothrow) cVerticalScrollbar(
+          r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("buttonsize"), r.Int("min"),
+          r.Int("max"), r.Int("page"), arrows, keys, keys, g[kScrollBackground], g[kScrollThumb], g[kDecActive],
+          g[kDecPressed], g[kDecGrayed], g[kIncActive], g[kIncPressed], g[kIncGrayed]);
     }
-    return new cHorizontalScrollbar(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                    r.Int("buttonsize"), r.Int("min"), r.Int("max"), r.Int("page"), arrows, keys, keys,
-                                    g[kScrollBackground], g[kScrollThumb], g[kDecActive], g[kDecPressed],
-                                    g[kDecGrayed], g[kIncActive], g[kIncPressed], g[kIncGrayed]);
+    return new (std::nothrow) cHorizontalScrollbar(
+        r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("buttonsize"), r.Int("min"),
+        r.Int("max"), r.Int("page"), arrows, keys, keys, g[kScrollBackground], g[kScrollThumb], g[kDecActive],
+        g[kDecPressed], g[kDecGrayed], g[kIncActive], g[kIncPressed], g[kIncGrayed]);
   }
   if (std::strcmp(element, "Listbox") == 0) {
-    auto* w = new cListBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("edge"),
-                           r.Int("lineheight"), r.Text("font"), r.Text("font_hi"), r.Text("graphic"));
+    auto* w =
+        new (std::nothrow) cListBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("edge"),
+                                    r.Int("lineheight"), r.Text("font"), r.Text("font_hi"), r.Text("graphic"));
+    if (!w) return nullptr;
     LinkScrollbar(menu, r, w);
     if (r.Has("maxLineLength")) w->SetLineWidth(r.Int("maxLineLength"));
     return w;
   }
   if (std::strcmp(element, "UserDrawListbox") == 0) {
-    auto* w = new cUserDrawListBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                   r.Int("edge"), r.Int("lineheight"), r.Text("graphic"));
+    auto* w = new (std::nothrow) cUserDrawListBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                                  r.Int("edge"), r.Int("lineheight"), r.Text("graphic"));
+    if (!w) return nullptr;
     LinkScrollbar(menu, r, w);
     return w;
   }
@@ -196,9 +278,9 @@ cWindow* BuildWidget(cVorlMenu* menu, const char* element, const Reader& r, cons
     const char* list[8];
     declarations.Tags(r.Text("graphic"), 4, box);
     declarations.Tags(r.Text("drop"), 4, list);
-    return new cDropList(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("leftedge"),
-                         r.Int("topedge"), r.Int("topheight"), r.Int("lineheight"), r.Text("font"), r.Text("font_hi"),
-                         box, list);
+    return new (std::nothrow) cDropList(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                        r.Int("leftedge"), r.Int("topedge"), r.Int("topheight"), r.Int("lineheight"),
+                                        r.Text("font"), r.Text("font_hi"), box, list);
   }
   return nullptr;
 }

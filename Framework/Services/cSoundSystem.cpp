@@ -131,6 +131,7 @@ cSoundSystem::~cSoundSystem() {
 }
 
 bool cSoundSystem::Init(int sampleSlots, int channels, int, int) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   // Initialising twice would open the output again and lose the tables.
   if (m_Initialised) return true;
   if (channels > kChannelSlots) channels = kChannelSlots;
@@ -186,6 +187,7 @@ void cSoundSystem::FreeTables() {
 }
 
 bool cSoundSystem::Shutdown() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised) return true;
   FSOUND_Close();
   FreeTables();
@@ -202,6 +204,7 @@ bool cSoundSystem::ValidSlot(int slot) const { return slot >= 0 && slot < kChann
 
 bool cSoundSystem::DefineSample(int index, const cString& name, int category, uint8_t priority, int cacheMode,
                                 bool is3D) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   // An index past the table (the asset library numbers its sounds without limit) is
   // refused rather than written beyond it.
   if (!m_Initialised || !ValidSample(index)) return false;
@@ -252,6 +255,7 @@ bool cSoundSystem::EvictFor(int kilobytes, uint32_t now) {
 }
 
 bool cSoundSystem::LoadSample(int index) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || !ValidSample(index)) return false;
   SampleSlot& s = m_Samples[index];
   if (s.loaded) return true;
@@ -291,6 +295,7 @@ bool cSoundSystem::LoadSample(int index) {
 }
 
 bool cSoundSystem::FreeSample(int index) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised) return true;
   if (!ValidSample(index)) return false;
   SampleSlot& s = m_Samples[index];
@@ -309,11 +314,18 @@ bool cSoundSystem::FreeSample(int index) {
   return true;
 }
 
-void cSoundSystem::SetMemoryBudget(int kilobytes) { m_MemoryBudget = kilobytes; }
+void cSoundSystem::SetMemoryBudget(int kilobytes) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  m_MemoryBudget = kilobytes;
+}
 
-int cSoundSystem::GetMemoryBudget() { return m_MemoryBudget; }
+int cSoundSystem::GetMemoryBudget() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return m_MemoryBudget;
+}
 
 void cSoundSystem::SetSampleCapacity(int count) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised) {
     m_SampleCapacity = count;
     return;
@@ -338,6 +350,7 @@ void cSoundSystem::SetSampleCapacity(int count) {
 }
 
 int cSoundSystem::PlaySample(int index, int, float pan, float volume) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || !VorlIsRendering()) return -1;
   if (!LoadSample(index)) return -1;
   SampleSlot& s = m_Samples[index];
@@ -397,6 +410,7 @@ void cSoundSystem::StopFadeOrCut(ChannelSlot& c, int fadeSeconds, uint32_t now) 
 }
 
 void cSoundSystem::StopSample(int index, int fadeSeconds) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised) return;
   const uint32_t now = Now();
   for (ChannelSlot& c : m_Channels)
@@ -404,11 +418,13 @@ void cSoundSystem::StopSample(int index, int fadeSeconds) {
 }
 
 void cSoundSystem::StopChannel(int slot, int fadeSeconds) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || !ValidSlot(slot) || !m_Channels[slot].inUse) return;
   StopFadeOrCut(m_Channels[slot], fadeSeconds, Now());
 }
 
 void cSoundSystem::PlayMusic(int index, int fadeSeconds) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || !ValidSample(index)) return;
   if (IsMusicPlaying()) {
     if (m_Music.index == index) return;
@@ -442,6 +458,7 @@ void cSoundSystem::PlayMusic(int index, int fadeSeconds) {
 }
 
 void cSoundSystem::StopMusic(int fadeSeconds) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || !m_Music.sample) return;
   if (fadeSeconds > 0) {
     m_Music.fading = true;
@@ -456,6 +473,7 @@ void cSoundSystem::StopMusic(int fadeSeconds) {
 }
 
 void cSoundSystem::PlayAtmosphere(int index, int fadeSeconds) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || !ValidSample(index)) return;
   if (IsAtmospherePlaying()) {
     if (m_Atmosphere.index == index) return;
@@ -486,6 +504,7 @@ void cSoundSystem::PlayAtmosphere(int index, int fadeSeconds) {
 }
 
 void cSoundSystem::StopAtmosphere(int, int fadeSeconds) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || !m_Atmosphere.sample) return;
   if (fadeSeconds > 0) {
     m_Atmosphere.fading = true;
@@ -500,6 +519,7 @@ void cSoundSystem::StopAtmosphere(int, int fadeSeconds) {
 }
 
 void cSoundSystem::Pause() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (m_Paused) return;
   m_Paused = true;
   m_PauseTime = Now();
@@ -512,6 +532,7 @@ void cSoundSystem::Pause() {
 }
 
 void cSoundSystem::Resume() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   // Without a pause there is nothing saved: resuming would silence everything.
   if (!m_Paused) return;
   const uint32_t now = Now();
@@ -544,6 +565,7 @@ void cSoundSystem::ApplyVoiceLevel(const ChannelSlot& c) {
 }
 
 void cSoundSystem::SetChannelPan(int slot, float pan) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || !ValidSlot(slot)) return;
   ChannelSlot& c = m_Channels[slot];
   if (!c.inUse || c.fading) return;
@@ -552,12 +574,14 @@ void cSoundSystem::SetChannelPan(int slot, float pan) {
 }
 
 float cSoundSystem::GetChannelPan(int slot) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised) return 0.0f;
   if (!ValidSlot(slot) || !m_Channels[slot].inUse) return 0.5f;
   return static_cast<float>(m_Channels[slot].pan) / 255.0f;
 }
 
 void cSoundSystem::SetChannelVolume(int slot, float volume) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || !ValidSlot(slot)) return;
   ChannelSlot& c = m_Channels[slot];
   if (!c.inUse || c.fading) return;
@@ -569,11 +593,13 @@ void cSoundSystem::SetChannelVolume(int slot, float volume) {
 }
 
 float cSoundSystem::GetChannelVolume(int slot) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || !ValidSlot(slot) || !m_Channels[slot].inUse) return 0.0f;
   return static_cast<float>(m_Channels[slot].volume) / 255.0f;
 }
 
 void cSoundSystem::SetMusicVolume(float level) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   m_MusicVolume = LevelFromFloat(level);
   if (m_Initialised && m_Music.sample)
     FSOUND_SetVolumeAbsolute(m_Music.channel,
@@ -581,30 +607,43 @@ void cSoundSystem::SetMusicVolume(float level) {
 }
 
 void cSoundSystem::SetEffectsVolume(float level) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   m_EffectsVolume = LevelFromFloat(level);
   if (m_Initialised) FSOUND_SetSFXMasterVolume(m_EffectsVolume);
 }
 
 void cSoundSystem::SetVoiceVolume(float level) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   m_VoiceVolume = LevelFromFloat(level);
   if (!m_Initialised) return;
   for (const ChannelSlot& c : m_Channels)
     if (c.inUse && m_Samples[c.sampleIndex].category == kSoundVoice) ApplyVoiceLevel(c);
 }
 
-float cSoundSystem::GetMusicVolume() { return static_cast<float>(m_MusicVolume) / 255.0f; }
+float cSoundSystem::GetMusicVolume() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return static_cast<float>(m_MusicVolume) / 255.0f;
+}
 
-float cSoundSystem::GetEffectsVolume() { return static_cast<float>(m_EffectsVolume) / 255.0f; }
+float cSoundSystem::GetEffectsVolume() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return static_cast<float>(m_EffectsVolume) / 255.0f;
+}
 
-float cSoundSystem::GetVoiceVolume() { return static_cast<float>(m_VoiceVolume) / 255.0f; }
+float cSoundSystem::GetVoiceVolume() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
+  return static_cast<float>(m_VoiceVolume) / 255.0f;
+}
 
 int cSoundSystem::GetOutputSetting(int which) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (which == 0) return m_SpeakerMode;
   if (which == 1) return m_3DEnabled;
   return 0;
 }
 
 void cSoundSystem::SetOutputSetting(int which, int value) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (which == 0) {
     m_SpeakerMode = value;
     if (m_Initialised) ApplySpeakerMode();
@@ -618,6 +657,7 @@ void cSoundSystem::ApplySpeakerMode() { FSOUND_SetSpeakerMode(SpeakerModeFor(m_S
 int cSoundSystem::Reserved() { return 0; }
 
 int cSoundSystem::FindChannel(int index) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised) return -1;
   for (int i = 0; i < kChannelSlots; ++i)
     if (m_Channels[i].inUse && m_Channels[i].sampleIndex == index) return i;
@@ -625,24 +665,29 @@ int cSoundSystem::FindChannel(int index) {
 }
 
 int cSoundSystem::GetChannelSample(int slot) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || !ValidSlot(slot) || !m_Channels[slot].inUse) return -1;
   return m_Channels[slot].sampleIndex;
 }
 
 bool cSoundSystem::IsMusicPlaying() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   return m_Initialised && m_Music.sample && FSOUND_IsPlaying(m_Music.channel);
 }
 
 bool cSoundSystem::IsAtmospherePlaying() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   return m_Initialised && m_Atmosphere.sample && FSOUND_IsPlaying(m_Atmosphere.channel);
 }
 
 bool cSoundSystem::IsSamplePlaying(int index) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   const int slot = FindChannel(index);
   return slot >= 0 && FSOUND_IsPlaying(m_Channels[slot].channel);
 }
 
 void cSoundSystem::Update() {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || m_Paused) return;
   const uint32_t now = Now();
 
@@ -754,6 +799,7 @@ void cSoundSystem::Update() {
 }
 
 void cSoundSystem::SetChannelPosition(int slot, float x, float y, float z) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || !m_3DEnabled || !ValidSlot(slot)) return;
   const ChannelSlot& c = m_Channels[slot];
   if (!c.inUse || !m_Samples[c.sampleIndex].is3D) return;
@@ -762,6 +808,7 @@ void cSoundSystem::SetChannelPosition(int slot, float x, float y, float z) {
 }
 
 void cSoundSystem::SetChannelVelocity(int slot, float x, float y, float z) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   if (!m_Initialised || !m_3DEnabled || !ValidSlot(slot)) return;
   const ChannelSlot& c = m_Channels[slot];
   if (!c.inUse || !m_Samples[c.sampleIndex].is3D) return;
@@ -770,18 +817,21 @@ void cSoundSystem::SetChannelVelocity(int slot, float x, float y, float z) {
 }
 
 void cSoundSystem::SetListenerPosition(float x, float y, float z) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   m_ListenerPosition[0] = x;
   m_ListenerPosition[1] = y;
   m_ListenerPosition[2] = z;
 }
 
 void cSoundSystem::SetListenerVelocity(float x, float y, float z) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   m_ListenerVelocity[0] = x;
   m_ListenerVelocity[1] = y;
   m_ListenerVelocity[2] = z;
 }
 
 void cSoundSystem::SetListenerOrientation(float fx, float fy, float fz, float ux, float uy, float uz) {
+  std::lock_guard<std::recursive_mutex> hold(m_Lock);
   m_ListenerForward[0] = fx;
   m_ListenerForward[1] = fy;
   m_ListenerForward[2] = fz;

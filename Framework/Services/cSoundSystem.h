@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "Framework/Base/cString.h"
 #include "Platform/win32/Win32Types.h"
@@ -117,6 +118,9 @@ public:
   virtual bool Init(int sampleSlots, int channels, int, int);
 
 private:
+  // The music player loads its tracks on a worker thread while the game keeps playing sounds:
+  // every public operation holds this lock (recursive, since operations call one another).
+  std::recursive_mutex m_Lock;
   struct MusicTrack {
     FSOUND_SAMPLE* sample;
     int32_t channel;

@@ -11,6 +11,9 @@ cVorlTexture* cFloatingManager::GetTexture(int16_t index) const {
   return m_Textures[index];
 }
 
+// The HUD will draw its floating items.
+void cFloatingManager::Draw() {}
+
 void cFloatingManager::SetTexture(int16_t index, cVorlTexture* texture) {
   if (index >= 0 && index < kMaxTextures) m_Textures[index] = texture;
 }

@@ -1,5 +1,6 @@
-// STAND-IN SEAM of the widgets: the HUD toolkit's texture table, from which the static icon
-// draws its images. Until the game's HUD is in this tree, the part the widgets use is declared
+// STAND-IN SEAM of the widgets and the game's main loop: the HUD toolkit's texture table, from
+// which the static icon draws its images, and its floating items, which the main loop hides and
+// draws. Until the game's HUD is in this tree, the part the widgets use is declared
 // here under the HUD's own names, with a minimal body in WidgetNeeds.cpp; the HUD replaces this
 // pair of files with an include of its own header.
 #pragma once
@@ -28,6 +29,9 @@ public:
   // The entry's texture; null for an empty entry or an index outside the table.
   cVorlTexture* GetTexture(int16_t index) const;
   void SetTexture(int16_t index, cVorlTexture* texture);
+  void Draw();
+
+  bool m_hidden = false;
 
 private:
   cVorlTexture* m_Textures[kMaxTextures] = {};

@@ -20,9 +20,7 @@ static_assert(sizeof(SpriteVertex) == cVorlSprite::kVertexSize, "the vertex form
 const DWORD kSpriteFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 const UINT kQuadBytes = 6 * cVorlSprite::kVertexSize;
 
-IDirect3DDevice9* DisplayDevice() {
-  return g_Vorl && g_Vorl->m_Display ? g_Vorl->m_Display->m_Device : nullptr;
-}
+IDirect3DDevice9* DisplayDevice() { return g_Vorl && g_Vorl->m_Display ? g_Vorl->m_Display->m_Device : nullptr; }
 
 struct Camera {
   int width;
@@ -56,8 +54,9 @@ bool cVorlSprite::Create() {
   if (m_Created) Release();
   m_Created = true;
   IDirect3DDevice9* device = DisplayDevice();
-  if (!device || device->CreateVertexBuffer(kBufferSize, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kSpriteFvf,
-                                            D3DPOOL_DEFAULT, &m_VertexBuffer, nullptr) != D3D_OK ||
+  if (!device ||
+      device->CreateVertexBuffer(kBufferSize, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kSpriteFvf, D3DPOOL_DEFAULT,
+                                 &m_VertexBuffer, nullptr) != D3D_OK ||
       !m_VertexBuffer) {
     m_VertexBuffer = nullptr;
     return false;
@@ -103,8 +102,8 @@ void cVorlSprite::SetUpCamera() {
   }
 }
 
-void cVorlSprite::AddSprite(IDirect3DTexture9* texture, const RECT* source, const float* scale,
-                            const float* position, const float* pivot, float angle, uint32_t colour) {
+void cVorlSprite::AddSprite(IDirect3DTexture9* texture, const RECT* source, const float* scale, const float* position,
+                            const float* pivot, float angle, uint32_t colour) {
   if (!texture || !source || !position || source->left >= source->right || source->top >= source->bottom) return;
   Sprite sprite;
   sprite.texture = texture;

@@ -41,7 +41,7 @@ void cPlayerName::UpdateContinueButton() {
 }
 
 int16_t cPlayerName::OnOpen() {
-  const char* stored = cGameSettings::GetInstance()->GetPlayerName();
+  const char* stored = cGameSettings::GetInstance()->GetPlayerName().GetText();
   SetName(stored && *stored ? stored : frontend::Text("[DEFAULTPLAYERNAME]"));
   if (cWindow* box = frontend::SetWidgetText(this, "name_box", m_Name)) frontend::BeginEdit(box);
   UpdateContinueButton();

@@ -5,6 +5,7 @@
 
 #include "Engine/ar3d/GameNeeds.h"
 #include "Game/Session/cGameTimer.h"
+#include "Game/VQRMain/ORVMain.h"
 
 namespace {
 
@@ -14,7 +15,31 @@ int32_t GameClockTotal() { return cGameTimer::GetInstance()->m_total; }
 
 int32_t ShadowQuality() { return cVideoSettings::GetInstance()->GetShadows(); }
 
+void HdrSettings(HDRSettings* out) { *out = cVideoSettings::GetInstance()->GetHDRSettings(); }
+
 void EngineStartupLine(const char* text) { StartupLogLine("%s", text); }
+
+// The video settings the render device is created from and builds its gamma ramp from.
+void VideoSettings(GameVideoSettings* out) {
+  const cVideoSettings* video = cVideoSettings::GetInstance();
+  out->fullscreen = video->GetFullscreen();
+  out->bitdepth = video->GetBitdepth();
+  out->antialiasing = video->GetAntiAliasing();
+  out->gamma = video->GetGammaValue();
+  out->contrast = video->GetContrastValue();
+  out->brightness = video->GetBrightnessValue();
+}
+
+// A render texture the card could not make: rate it again and keep what that gives.
+void AdapterFailed() {
+  cVideoSettings* video = cVideoSettings::GetInstance();
+  video->ApplyAdapterRating(video->RateAdapter());
+  video->Save();
+}
+
+void DeviceLost() { ORVMain::GetInstance()->OnDeviceLost(); }
+
+void DeviceReset() { ORVMain::GetInstance()->OnDeviceReset(); }
 
 }  // namespace
 
@@ -41,6 +66,11 @@ cGameGlobals::cGameGlobals()
   game_hooks.startup_log = &EngineStartupLine;
   game_hooks.game_time = &GameClockTotal;
   game_hooks.shadows = &ShadowQuality;
+  game_hooks.hdr_settings = &HdrSettings;
+  game_hooks.video_settings = &VideoSettings;
+  game_hooks.device_lost = &DeviceLost;
+  game_hooks.device_reset = &DeviceReset;
+  game_hooks.adapter_failed = &AdapterFailed;
 }
 
 cGameGlobals::~cGameGlobals() {

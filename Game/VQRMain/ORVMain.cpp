@@ -180,9 +180,8 @@ void ORVMain::StartORV() {
   StartupLogLine("ORVMain::StartORV Setting the cursor");
   if (cVorlCursor* cursor = GameCursor(CURSOR_MAIN)) cursor->Activate(true);
 
-  // The gamma, contrast and brightness the video settings derive come with the render
-  // device's gamma control; the ramp is applied as it stands.
-  RenderDevice::apply_gamma_ramp();
+  // The ramp from the video settings' gamma, contrast and brightness.
+  RenderDevice::apply_video_gamma();
 
   if (!lobby) {
     StartupLogLine("ORVMain::StartORV Opening the main menu");

@@ -42,45 +42,6 @@ void Destroy() {
 }
 }  // namespace
 
-// Settings: the registry-backed settings will load and save their values; the game settings'
-// load applies the stored mouse speed to the system, as the real one will.
-cGameSettings* cGameSettings::GetInstance() {
-  if (!Instance<cGameSettings>()) {
-    GetOrCreate<cGameSettings>()->Load();
-  }
-  return Instance<cGameSettings>();
-}
-void cGameSettings::DestroyInstance() { Destroy<cGameSettings>(); }
-void cGameSettings::Load() {
-  needs_call("cGameSettings::Load");
-  SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<void*>(static_cast<intptr_t>(m_mouseSpeed)), 0);
-}
-void cGameSettings::Save() { needs_call("cGameSettings::Save"); }
-
-cSoundSettings* cSoundSettings::GetInstance() { return GetOrCreate<cSoundSettings>(); }
-void cSoundSettings::DestroyInstance() { Destroy<cSoundSettings>(); }
-void cSoundSettings::Load() { needs_call("cSoundSettings::Load"); }
-void cSoundSettings::Save() { needs_call("cSoundSettings::Save"); }
-
-cVideoSettings* cVideoSettings::GetInstance() { return GetOrCreate<cVideoSettings>(); }
-void cVideoSettings::DestroyInstance() { Destroy<cVideoSettings>(); }
-void cVideoSettings::Load() { needs_call("cVideoSettings::Load"); }
-void cVideoSettings::Save() { needs_call("cVideoSettings::Save"); }
-// The adapter rating will measure the device and choose a quality tier.
-int32_t cVideoSettings::RateAdapter() {
-  needs_call("cVideoSettings::RateAdapter");
-  return 0;
-}
-void cVideoSettings::ApplyAdapterRating(int32_t) { needs_call("cVideoSettings::ApplyAdapterRating"); }
-
-// Music: the player will load tracks on its worker thread and start them from the tick.
-cMusicPlayer::cMusicPlayer() {}
-cMusicPlayer::~cMusicPlayer() {}
-void cMusicPlayer::Tick(uint32_t) { needs_call("cMusicPlayer::Tick"); }
-void cMusicPlayer::PlayIntro() { needs_call("cMusicPlayer::PlayIntro"); }
-void cMusicPlayer::Stop(int32_t) { needs_call("cMusicPlayer::Stop"); }
-void cMusicPlayer::Shutdown() { needs_call("cMusicPlayer::Shutdown"); }
-
 cvqrSoundManager* cvqrSoundManager::GetInstance() { return GetOrCreate<cvqrSoundManager>(); }
 void cvqrSoundManager::DestroyInstance() { Destroy<cvqrSoundManager>(); }
 void cvqrSoundManager::Update(uint32_t) { needs_call("cvqrSoundManager::Update"); }
@@ -102,6 +63,8 @@ void cCampaignMenu::SetCampaignGame(bool on) {
 }
 bool cCampaignMenu::IsOpen() { return false; }
 void cCampaignMenu::OnActivate() { needs_call("cCampaignMenu::OnActivate"); }
+cVorlMenu* cMapSelection::GetScreen() { return nullptr; }
+cVorlMenu* cScenarioInfoMenu::GetScreen() { return nullptr; }
 void cMapSelection::RebuildPreview() { needs_call("cMapSelection::RebuildPreview"); }
 void cMapSelection::OpenScreen(int singlePlayer, int protocol, int maxPlayers) {
   needs_call("cMapSelection::OpenScreen " + std::to_string(singlePlayer) + " " + std::to_string(protocol) + " " +
@@ -138,8 +101,6 @@ void cCutsceneBandsMenu::Hide(int32_t) { needs_call("cCutsceneBandsMenu::Hide");
 void cVictoryDefeatMenu::SetResult(int32_t) { needs_call("cVictoryDefeatMenu::SetResult"); }
 void cVictoryDefeatMenu::OpenWithOutcome(bool) { needs_call("cVictoryDefeatMenu::OpenWithOutcome"); }
 bool cVictoryDefeatClickMeMenu::GetOutcome() { return false; }
-cFloatingManager* cFloatingManager::GetInstance() { return GetOrCreate<cFloatingManager>(); }
-void cFloatingManager::Draw() { needs_call("cFloatingManager::Draw"); }
 void cPopupHelp::Draw(int, int) { needs_call("cPopupHelp::Draw"); }
 
 // Multiplayer: the DirectPlay session, the lobby connection and the lobby screens.

@@ -1,8 +1,7 @@
 // What the application object, its main loop and the start-up take from subsystems that are
 // not built yet. Each declaration uses the owning subsystem's own names; the bodies in
 // VQRMainNeeds.cpp are minimal stand-ins, and each owner replaces its part of this pair:
-//   settings, the music player and the game's sound player (cGameSettings, cSoundSettings,
-//   cVideoSettings, cMusicPlayer, cvqrSoundManager);
+//   the game's sound player (cvqrSoundManager);
 //   the front-end screens and the movie player (the screens the main menu's events open,
 //   cProgressScreen, cCampaignMenu, cMapSelection, cScenarioInfoMenu,
 //   cMoviePlayer);
@@ -22,6 +21,11 @@
 #include <vector>
 
 #include "Framework/Base/cString.h"
+#include "Framework/Widgets/WidgetNeeds.h"
+#include "Game/Session/cGameSettings.h"
+#include "Game/Session/cMusicPlayer.h"
+#include "Game/Session/cSoundSettings.h"
+#include "Game/Session/cVideoSettings.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cPlayerName.h"
 #include "Game/FrontEnd/cPopupMenu.h"
@@ -34,78 +38,11 @@ void needs_calls_clear();
 // Called after each note when set (tests act on a call, for example post a message).
 extern void (*needs_call_observer)(const std::string& name);
 
-// --- Settings -------------------------------------------------------------------------------
-class cGameSettings {
-public:
-  static cGameSettings* GetInstance();
-  static void DestroyInstance();
-  void Load();
-  void Save();
-  void SetSystemMouseSpeed(int32_t speed) { m_systemMouseSpeed = speed; }
-  int32_t GetSystemMouseSpeed() const { return m_systemMouseSpeed; }
-  void SetPlayerName(const cString& name) { m_playerName = name; }
-  const char* GetPlayerName() const { return m_playerName.GetText(); }
-  // Typed newest first in the main menu; the player types it backwards.
-  const char* GetCheatKeyword() const { return m_cheatKeyword.GetText(); }
-  void SetPreviousPlayerName(const cString& name) { m_previousPlayerName = name; }
-  void SetConnectionMethod(int32_t method) { m_connectionMethod = method; }
-
-  int32_t m_mouseSpeed = 10;
-  int32_t m_systemMouseSpeed = 10;
-  int32_t m_connectionMethod = 0;
-  cString m_playerName;
-  cString m_previousPlayerName;
-  cString m_cheatKeyword = "plimbrax";
-};
-
-class cSoundSettings {
-public:
-  static cSoundSettings* GetInstance();
-  static void DestroyInstance();
-  void Load();
-  void Save();
-  int32_t GetMusicVolume() const { return m_musicVol; }
-
-  int32_t m_musicVol = 255;
-};
-
-class cVideoSettings {
-public:
-  static cVideoSettings* GetInstance();
-  static void DestroyInstance();
-  void Load();
-  void Save();
-  int32_t GetResolution() const { return m_Resolution; }
-  int32_t GetFullscreen() const { return m_Fullscreen; }
-  int32_t GetSceneglow() const { return m_Sceneglow; }
-  int32_t GetShadows() const { return m_Shadows; }
-  int32_t GetAutoDetectCount() const { return m_AutoDetectCount; }
-  void SetAutoDetectCount(int32_t count) { m_AutoDetectCount = count; }
-  int32_t RateAdapter();
-  void ApplyAdapterRating(int32_t rating);
-
-  // Windowed at 1024x768 until the stored settings exist: the program then opens a window
-  // that any desktop can show.
-  int32_t m_Resolution = 2;
-  int32_t m_Fullscreen = 0;
-  int32_t m_Sceneglow = 0;
-  int32_t m_Shadows = 0;
-  int32_t m_AutoDetectCount = 1;
-};
-
-// --- Music and the game's sounds ------------------------------------------------------------
-class cMusicPlayer {
-public:
-  cMusicPlayer();
-  ~cMusicPlayer();
-  void Tick(uint32_t now);
-  void PlayIntro();
-  void Stop(int32_t fade);
-  void Shutdown();
-};
+// --- Settings and music (Game/Session) ------------------------------------------------------
 // The one music player among the program's global objects.
 cMusicPlayer* MusicPlayer();
 
+// --- The game's sounds ----------------------------------------------------------------------
 class cvqrSoundManager {
 public:
   static cvqrSoundManager* GetInstance();
@@ -130,11 +67,17 @@ struct cCampaignMenu {
   static void OnActivate();
 };
 
+class cVorlMenu;
+// GetScreen: the screen, null while it does not exist.
 struct cMapSelection {
   static void RebuildPreview();
+  static cVorlMenu* GetScreen();
   static void OpenScreen(int singlePlayer, int protocol, int maxPlayers);
 };
-struct cScenarioInfoMenu { static void RebuildPreview(); };
+struct cScenarioInfoMenu {
+  static void RebuildPreview();
+  static cVorlMenu* GetScreen();
+};
 
 // The text of a tag in the current language.
 const char* TextOf(const char* tag);
@@ -170,11 +113,8 @@ struct cVictoryDefeatMenu {
   static void OpenWithOutcome(bool outcome);
 };
 struct cVictoryDefeatClickMeMenu { static bool GetOutcome(); };
-struct cFloatingManager {
-  static cFloatingManager* GetInstance();
-  void Draw();
-  bool m_hidden = false;
-};
+// cFloatingManager: the widgets' stand-in of the HUD (Framework/Widgets/WidgetNeeds.h) serves
+// the main loop too.
 struct cPopupHelp { static void Draw(int x, int y); };
 
 // --- Multiplayer ----------------------------------------------------------------------------

@@ -660,6 +660,13 @@ class NullDevice : public IDirect3DDevice9 {
   NullTextureBase* own_texture(IDirect3DBaseTexture9* texture) const;
   HRESULT check_new_resource(D3DPOOL pool, size_t bytes) const;
   HRESULT finish_create(DeviceChild* child);
+  // The vertex and pixel shader paths differ only in their types, version test and slot.
+  template <class Shader, class Interface>
+  HRESULT create_shader(const DWORD* function, bool (*is_version)(DWORD), DWORD max_version, Interface** shader);
+  template <class Shader, class Interface>
+  HRESULT set_shader(Interface* shader, Shader** slot, Call call);
+  template <class Shader, class Interface>
+  static HRESULT get_shader(Shader* bound, Interface** shader);
   HRESULT create_surface(UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
                          D3DMULTISAMPLE_TYPE multisample, DWORD quality, bool lockable, IDirect3DSurface9** out);
   HRESULT create_texture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,

@@ -1593,152 +1593,136 @@ namespace {
 // Longest function a device accepts: the largest text with its header and end token.
 constexpr size_t kMaxFunctionBytes = D3D9_SHADER_MAX_TEXT + 16;
 
-template <class T>
-HRESULT set_constants(T (*table)[4], UINT registers, UINT start, const T* data, UINT count) {
-  if ((count && !data) || static_cast<uint64_t>(start) + count > registers) return D3DERR_INVALIDCALL;
-  if (count) std::memcpy(table[start], data, sizeof(T) * 4 * count);
+// The register range a copy touches, checked against a table of `registers` rows.
+bool constant_range_ok(const void* data, size_t registers, UINT start, UINT count) {
+  return (!count || data) && static_cast<uint64_t>(start) + count <= registers;
+}
+
+// A table holds one row a register: four values for floats and ints, one for BOOLs. Its register
+// count is its own length.
+template <class Row, size_t kRegisters>
+HRESULT set_constants(Row (&table)[kRegisters], UINT start, const void* data, UINT count) {
+  if (!constant_range_ok(data, kRegisters, start, count)) return D3DERR_INVALIDCALL;
+  if (count) std::memcpy(table + start, data, sizeof(Row) * count);
   return D3D_OK;
 }
 
-template <class T>
-HRESULT get_constants(T (*table)[4], UINT registers, UINT start, T* data, UINT count) {
-  if ((count && !data) || static_cast<uint64_t>(start) + count > registers) return D3DERR_INVALIDCALL;
-  if (count) std::memcpy(data, table[start], sizeof(T) * 4 * count);
-  return D3D_OK;
-}
-
-HRESULT set_bools(BOOL* table, UINT registers, UINT start, const BOOL* data, UINT count) {
-  if ((count && !data) || static_cast<uint64_t>(start) + count > registers) return D3DERR_INVALIDCALL;
-  if (count) std::memcpy(table + start, data, sizeof(BOOL) * count);
-  return D3D_OK;
-}
-
-HRESULT get_bools(BOOL* table, UINT registers, UINT start, BOOL* data, UINT count) {
-  if ((count && !data) || static_cast<uint64_t>(start) + count > registers) return D3DERR_INVALIDCALL;
-  if (count) std::memcpy(data, table + start, sizeof(BOOL) * count);
+template <class Row, size_t kRegisters>
+HRESULT get_constants(const Row (&table)[kRegisters], UINT start, void* data, UINT count) {
+  if (!constant_range_ok(data, kRegisters, start, count)) return D3DERR_INVALIDCALL;
+  if (count) std::memcpy(data, table + start, sizeof(Row) * count);
   return D3D_OK;
 }
 
 }  // namespace
 
-HRESULT NullDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) {
+template <class Shader, class Interface>
+HRESULT NullDevice::create_shader(const DWORD* function, bool (*is_version)(DWORD), DWORD max_version,
+                                  Interface** shader) {
   if (!shader) return D3DERR_INVALIDCALL;
   *shader = nullptr;
   D3D9ShaderFunction f;
-  if (!function || !d3d9_parse_shader_function(function, kMaxFunctionBytes, &f) ||
-      !d3d9_is_vertex_shader_version(f.version) || f.version > profile_.caps.VertexShaderVersion)
+  if (!function || !d3d9_parse_shader_function(function, kMaxFunctionBytes, &f) || !is_version(f.version) ||
+      f.version > max_version)
     return D3DERR_INVALIDCALL;
-  NullVertexShader* s = new (std::nothrow) NullVertexShader(this, function, f.size_bytes);
+  Shader* s = new (std::nothrow) Shader(this, function, f.size_bytes);
   if (!s) return E_OUTOFMEMORY;
   finish_create(s);
   *shader = s;
   return D3D_OK;
 }
 
-HRESULT NullDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
-  NullVertexShader* s = nullptr;
+template <class Shader, class Interface>
+HRESULT NullDevice::set_shader(Interface* shader, Shader** slot, Call call) {
+  Shader* s = nullptr;
   if (shader) {
-    s = dynamic_cast<NullVertexShader*>(shader);
+    s = dynamic_cast<Shader*>(shader);
     if (!s || s->device() != this) return D3DERR_INVALIDCALL;
     s->bind();
   }
-  NullVertexShader* old = vertex_shader_;
-  vertex_shader_ = s;
+  Shader* old = *slot;
+  *slot = s;
   if (old) old->unbind();
-  record(Call::SetVertexShader, 0, 0, 0, 0, 0, static_cast<IDirect3DVertexShader9*>(s));
+  record(call, 0, 0, 0, 0, 0, static_cast<Interface*>(s));
   return D3D_OK;
 }
 
-HRESULT NullDevice::GetVertexShader(IDirect3DVertexShader9** shader) {
+template <class Shader, class Interface>
+HRESULT NullDevice::get_shader(Shader* bound, Interface** shader) {
   if (!shader) return D3DERR_INVALIDCALL;
-  *shader = vertex_shader_;
-  if (vertex_shader_) vertex_shader_->add_public();
+  *shader = bound;
+  if (bound) bound->add_public();
   return D3D_OK;
 }
+
+HRESULT NullDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) {
+  return create_shader<NullVertexShader>(function, d3d9_is_vertex_shader_version, profile_.caps.VertexShaderVersion, shader);
+}
+
+HRESULT NullDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
+  return set_shader(shader, &vertex_shader_, Call::SetVertexShader);
+}
+
+HRESULT NullDevice::GetVertexShader(IDirect3DVertexShader9** shader) { return get_shader(vertex_shader_, shader); }
 
 HRESULT NullDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
-  const HRESULT hr = set_constants(state_.vs_float, 256, start, data, count);
+  const HRESULT hr = set_constants(state_.vs_float, start, data, count);
   if (SUCCEEDED(hr)) record(Call::SetVertexShaderConstant, start, count, 0);
   return hr;
 }
 HRESULT NullDevice::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
-  return get_constants(state_.vs_float, 256, start, data, count);
+  return get_constants(state_.vs_float, start, data, count);
 }
 HRESULT NullDevice::SetVertexShaderConstantI(UINT start, const int* data, UINT count) {
-  const HRESULT hr = set_constants(state_.vs_int, 16, start, data, count);
+  const HRESULT hr = set_constants(state_.vs_int, start, data, count);
   if (SUCCEEDED(hr)) record(Call::SetVertexShaderConstant, start, count, 1);
   return hr;
 }
 HRESULT NullDevice::GetVertexShaderConstantI(UINT start, int* data, UINT count) {
-  return get_constants(state_.vs_int, 16, start, data, count);
+  return get_constants(state_.vs_int, start, data, count);
 }
 HRESULT NullDevice::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) {
-  const HRESULT hr = set_bools(state_.vs_bool, 16, start, data, count);
+  const HRESULT hr = set_constants(state_.vs_bool, start, data, count);
   if (SUCCEEDED(hr)) record(Call::SetVertexShaderConstant, start, count, 2);
   return hr;
 }
 HRESULT NullDevice::GetVertexShaderConstantB(UINT start, BOOL* data, UINT count) {
-  return get_bools(state_.vs_bool, 16, start, data, count);
+  return get_constants(state_.vs_bool, start, data, count);
 }
 
 HRESULT NullDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) {
-  if (!shader) return D3DERR_INVALIDCALL;
-  *shader = nullptr;
-  D3D9ShaderFunction f;
-  if (!function || !d3d9_parse_shader_function(function, kMaxFunctionBytes, &f) ||
-      !d3d9_is_pixel_shader_version(f.version) || f.version > profile_.caps.PixelShaderVersion)
-    return D3DERR_INVALIDCALL;
-  NullPixelShader* s = new (std::nothrow) NullPixelShader(this, function, f.size_bytes);
-  if (!s) return E_OUTOFMEMORY;
-  finish_create(s);
-  *shader = s;
-  return D3D_OK;
+  return create_shader<NullPixelShader>(function, d3d9_is_pixel_shader_version, profile_.caps.PixelShaderVersion, shader);
 }
 
 HRESULT NullDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
-  NullPixelShader* s = nullptr;
-  if (shader) {
-    s = dynamic_cast<NullPixelShader*>(shader);
-    if (!s || s->device() != this) return D3DERR_INVALIDCALL;
-    s->bind();
-  }
-  NullPixelShader* old = pixel_shader_;
-  pixel_shader_ = s;
-  if (old) old->unbind();
-  record(Call::SetPixelShader, 0, 0, 0, 0, 0, static_cast<IDirect3DPixelShader9*>(s));
-  return D3D_OK;
+  return set_shader(shader, &pixel_shader_, Call::SetPixelShader);
 }
 
-HRESULT NullDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
-  if (!shader) return D3DERR_INVALIDCALL;
-  *shader = pixel_shader_;
-  if (pixel_shader_) pixel_shader_->add_public();
-  return D3D_OK;
-}
+HRESULT NullDevice::GetPixelShader(IDirect3DPixelShader9** shader) { return get_shader(pixel_shader_, shader); }
 
 HRESULT NullDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-  const HRESULT hr = set_constants(state_.ps_float, 32, start, data, count);
+  const HRESULT hr = set_constants(state_.ps_float, start, data, count);
   if (SUCCEEDED(hr)) record(Call::SetPixelShaderConstant, start, count, 0);
   return hr;
 }
 HRESULT NullDevice::GetPixelShaderConstantF(UINT start, float* data, UINT count) {
-  return get_constants(state_.ps_float, 32, start, data, count);
+  return get_constants(state_.ps_float, start, data, count);
 }
 HRESULT NullDevice::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
-  const HRESULT hr = set_constants(state_.ps_int, 16, start, data, count);
+  const HRESULT hr = set_constants(state_.ps_int, start, data, count);
   if (SUCCEEDED(hr)) record(Call::SetPixelShaderConstant, start, count, 1);
   return hr;
 }
 HRESULT NullDevice::GetPixelShaderConstantI(UINT start, int* data, UINT count) {
-  return get_constants(state_.ps_int, 16, start, data, count);
+  return get_constants(state_.ps_int, start, data, count);
 }
 HRESULT NullDevice::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) {
-  const HRESULT hr = set_bools(state_.ps_bool, 16, start, data, count);
+  const HRESULT hr = set_constants(state_.ps_bool, start, data, count);
   if (SUCCEEDED(hr)) record(Call::SetPixelShaderConstant, start, count, 2);
   return hr;
 }
 HRESULT NullDevice::GetPixelShaderConstantB(UINT start, BOOL* data, UINT count) {
-  return get_bools(state_.ps_bool, 16, start, data, count);
+  return get_constants(state_.ps_bool, start, data, count);
 }
 
 }  // namespace d3d9null

@@ -76,6 +76,10 @@ protected:
     sys.window_gone = 0;
     cDirectorySupport::DestroyInstance();
     cGameGlobals::Destroy();
+    // Settings read this test's registry store; the next test has its own.
+    cGameSettings::DestroyInstance();
+    cSoundSettings::DestroyInstance();
+    cVideoSettings::DestroyInstance();
     sys_set_memory_size_reader(nullptr);
     d3d9null::reset_adapter_profile();
     win32::ResetWindowSystemForTesting();

@@ -17,24 +17,6 @@ const char kDejaVuFolder[] = "/usr/share/fonts/truetype/dejavu";
 
 namespace {
 
-bool read_file(const std::string& path, std::vector<uint8_t>* out) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD high = 0;
-  const DWORD low = GetFileSize(file, &high);
-  bool ok = low != INVALID_FILE_SIZE && high == 0;
-  out->assign(ok ? low : 0, 0);
-  size_t got = 0;
-  while (ok && got < out->size()) {
-    DWORD read = 0;
-    ok = ReadFile(file, out->data() + got, static_cast<DWORD>(out->size() - got), &read, nullptr) && read > 0;
-    got += read;
-  }
-  CloseHandle(file);
-  return ok;
-}
-
 // A loaded TrueType font at one pixel height.
 struct Font {
   std::vector<uint8_t> data;
@@ -43,7 +25,7 @@ struct Font {
   int ascent = 0, descent = 0, line_gap = 0;  // pixels; descent positive
 
   bool open(const std::string& path, int pixel_height, std::string* error) {
-    if (!read_file(path, &data) || data.empty()) {
+    if (!res_archive::read_file(path, &data) || data.empty()) {
       if (error) *error = "cannot read " + path;
       return false;
     }

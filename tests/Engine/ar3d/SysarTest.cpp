@@ -14,18 +14,19 @@
 namespace {
 
 const std::vector<std::string> kBringUp = {
-    "Quelmarch: Sys.Init",     "RenderDevice::init",     "ScreenPalette::init",     "ScreenPalette::load",
+    "Quelmarch: Sys.Init",     "RenderDevice::request_render_mode", "RenderDevice::create_dynamic_buffers",
+    "VertexShaderSystem::VertexShaderSystem",                 "ScreenPalette::init",     "ScreenPalette::load",
     "Surface::attach",         "ScreenPalette::attach_surface", "Surface::attach",  "TextureDirectory::init",
     "TextureManager::init",    "TextureStageTable::init", "TextureAnimations::init", "Scene::init",
     "View::init",              "View::set_target",       "View::set_scene",         "ScreenView::init",
-    "init_extra_depth_buffer", "ShadowMap::init",        "WaterReflections::init"};
+    "ShadowMap::init",        "WaterReflections::init"};
 
 const std::vector<std::string> kTearDown = {
     "LightSys::clear",           "WaterReflections::release", "ShadowMap::release",       "ScreenView::release",
     "View::release",             "ScreenGlow::release",       "Scene::release",           "TextureAnimations::release",
     "TextureStageTable::release", "TextureManager::free",     "TextureDirectory::release", "View::release",
     "ScreenGlow::release",       "Scene::release",            "Surface::release",         "Surface::release",
-    "ScreenPalette::release",    "RenderDevice::release"};
+    "ScreenPalette::release",    "RenderDevice::release_dynamic_buffers", "VertexShaderSystem::destroy"};
 
 using SysTest = SysFixture;
 
@@ -63,7 +64,7 @@ TEST_F(SysTest, BringUpAndTearDownRunInTheirFixedOrder) {
     neighbour_calls_clear();
     ASSERT_TRUE(InitEngine(nullptr));
     std::vector<std::string> up = kBringUp;
-    if (with_hdr) up.insert(up.begin() + 15, "HdrBloom::init");
+    if (with_hdr) up.insert(up.begin() + 17, "HdrBloom::init");
     EXPECT_EQ(neighbour_calls(), up) << "hdr " << with_hdr;
     EXPECT_EQ(engine_ready.value, 1);
     EXPECT_EQ(RenderDevice::state, RENDER_DEVICE_SURFACES);
@@ -77,8 +78,6 @@ TEST_F(SysTest, BringUpAndTearDownRunInTheirFixedOrder) {
     DeInitAM3();
     std::vector<std::string> down = kTearDown;
     if (with_hdr) down.insert(down.begin() + 7, "HdrBloom::release");
-    // Destroying the active window deactivates the application first.
-    down.insert(down.begin() + 1, "RenderDevice::set_identity_gamma");
     EXPECT_EQ(neighbour_calls(), down) << "hdr " << with_hdr;
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(sys.window, nullptr);
@@ -132,8 +131,13 @@ TEST_F(SysTest, NoCurrentDisplayModeMeansNoWindowAndNoDevice) {
 }
 
 TEST_F(SysTest, ADeviceThatCannotBeCreatedEndsTheStartAndIsTornDownLater) {
-  d3d9null::adapter_profile().caps.DevCaps &= ~D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+  // Full screen on a card that lists no modes: no device can be made.
+  d3d9null::adapter_profile().modes.clear();
+  game_values.video.fullscreen = 1;
+  ErrorBoxRecorder boxes;
   EXPECT_FALSE(InitEngine(nullptr));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text.rfind("Create Device fails (", 0), 0u) << boxes.boxes[0].text;
   EXPECT_NE(sys.window, nullptr) << "what was created so far stays";
   EXPECT_EQ(ErrorHandler::callback[1], nullptr);
   DeInitAM3();
@@ -169,22 +173,23 @@ TEST_F(SysTest, WindowMessages) {
   sys.SysAppBaseAR::window_proc(w, WM_PAINT, 0, 0);
   EXPECT_EQ(sys.redraw_pending, 1);
 
+  // Deactivation puts the identity ramp back; activation sends the device's own.
+  RenderDevice::set_brightness(0.5f);
   struct Case {
     WPARAM wparam;
     uint8_t active, suspended;
-    const char* gamma;
-  } cases[] = {{0, 0, 1, "RenderDevice::set_identity_gamma"},
-               {1, 1, 0, "RenderDevice::apply_gamma_ramp"},
-               {0x100, 0, 1, "RenderDevice::set_identity_gamma"},  // only the low byte counts
-               {0x1FF, 0xFF, 0, "RenderDevice::apply_gamma_ramp"}};
+    bool identity;
+  } cases[] = {{0, 0, 1, true}, {1, 1, 0, false}, {0x100, 0, 1, true} /* only the low byte counts */,
+               {0x1FF, 0xFF, 0, false}};
   for (const Case& c : cases) {
     sys.redraw_pending = 0;
-    neighbour_calls_clear();
     SendMessageA(w, WM_ACTIVATEAPP, c.wparam, 0);
     EXPECT_EQ(sys.is_active, c.active) << c.wparam;
     EXPECT_EQ(sys.suspended, c.suspended) << c.wparam;
     EXPECT_EQ(sys.redraw_pending, c.active ? 1 : 0) << c.wparam;
-    EXPECT_EQ(neighbour_calls(), std::vector<std::string>{c.gamma}) << c.wparam;
+    D3DGAMMARAMP ramp{};
+    RenderDevice::device->GetGammaRamp(0, &ramp);
+    EXPECT_EQ(ramp.red[1] == 257, c.identity) << c.wparam << " " << ramp.red[1];
   }
 
   sys.SysAppBaseAR::window_proc(w, WM_SYSCOMMAND, SC_MONITORPOWER | 2, 0);
@@ -208,15 +213,20 @@ TEST_F(SysTest, ActivationResetsALostDeviceOnceItCanBeReset) {
   null_device()->lose_device();
   neighbour_calls_clear();
   sys.activate();
-  EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"RenderDevice::apply_gamma_ramp"}) << "not resettable yet";
+  EXPECT_EQ(neighbour_calls(), std::vector<std::string>{}) << "not resettable yet";
   EXPECT_FALSE(main_view.can_render());
 
   null_device()->allow_reset();
   neighbour_calls_clear();
   sys.activate();
-  const std::vector<std::string> expected = {"Surface::release", "Surface::release", "RenderDevice::reset",
-                                             "Surface::replace", "Surface::replace",
-                                             "RenderDevice::apply_gamma_ramp"};
+  const std::vector<std::string> expected = {"Surface::release",
+                                             "Surface::release",
+                                             "RenderDevice::release_dynamic_buffers",
+                                             "VertexShaderSystem::release_shaders",
+                                             "RenderDevice::create_dynamic_buffers",
+                                             "RenderDevice::rerequest_render_states",
+                                             "Surface::replace",
+                                             "Surface::replace"};
   EXPECT_EQ(neighbour_calls(), expected);
   EXPECT_EQ(RenderDevice::check_lost(), 0);
   EXPECT_EQ(back_buffer_surface.surface, RenderDevice::back_buffer);
@@ -231,8 +241,7 @@ TEST_F(SysTest, ErrorBoxesTakeTheDisplayOutOfItsFlipChain) {
   ASSERT_TRUE(back_buffer_surface.lock());
   neighbour_calls_clear();
   ErrorHandler::message_box("%s", "trouble");
-  const std::vector<std::string> expected = {"Surface::suspend_lock", "flip_to_original_begin",
-                                             "flip_to_original_end", "Surface::resume_lock"};
+  const std::vector<std::string> expected = {"Surface::suspend_lock", "Surface::resume_lock"};
   EXPECT_EQ(neighbour_calls(), expected);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_TRUE(back_buffer_surface.locked) << "the lock comes back after the box";

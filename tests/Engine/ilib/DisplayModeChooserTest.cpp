@@ -1,7 +1,8 @@
 #include "Engine/ilib/DisplayModeChooser.h"
 
 #include "Framework/Core/cVorl.h"
-#include "Engine/ilib/DisplayModeChooserNeeds.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/DisplayMode.h"
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/win32/Win32Window.h"
 

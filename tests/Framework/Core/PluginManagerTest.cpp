@@ -97,8 +97,9 @@ TEST_F(PluginManagerTest, NewerVersionReplacesTheOlderOne) {
       "Sample Plugin 3 stopped",
       "PluginManager Destroyed",
   };
-  EXPECT_EQ(LinesWith({"Loading", "Done", "Version", "Already", "Sample Plugin ", "Unloading", "Shutting", "Destroyed"}),
-            expected);
+  EXPECT_EQ(
+      LinesWith({"Loading", "Done", "Version", "Already", "Sample Plugin ", "Unloading", "Shutting", "Destroyed"}),
+      expected);
 }
 
 TEST_F(PluginManagerTest, EqualOrOlderVersionIsDiscarded) {
@@ -108,10 +109,10 @@ TEST_F(PluginManagerTest, EqualOrOlderVersionIsDiscarded) {
   PluginManager* manager = PluginManager::GetInstance();
   manager->LoadPlugins("plugins", ".plug");
   EXPECT_EQ(manager->GetCount(), 1);
-  EXPECT_EQ(LinesWith({"Already", "started"}),
-            (std::vector<std::string>{"Sample Plugin 3 started",
-                                      "\t\t Already loaded higher version (3). Discarding...",
-                                      "\t\t Already loaded higher version (3). Discarding..."}));
+  EXPECT_EQ(
+      LinesWith({"Already", "started"}),
+      (std::vector<std::string>{"Sample Plugin 3 started", "\t\t Already loaded higher version (3). Discarding...",
+                                "\t\t Already loaded higher version (3). Discarding..."}));
   EXPECT_TRUE(manager->LoadPlugin("plugins\\C.plug"));  // delivered, though discarded
 }
 

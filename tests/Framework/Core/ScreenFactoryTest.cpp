@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "Framework/Core/cVorlMenu.h"
@@ -9,9 +10,18 @@
 #include "Framework/Text/cAsset.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlAssetSystem.h"
+#include "Framework/Widgets/cButton.h"
+#include "Framework/Widgets/cCheckBox.h"
 #include "Framework/Widgets/cDropList.h"
+#include "Framework/Widgets/cEditor.h"
 #include "Framework/Widgets/cHorizontalScrollbar.h"
+#include "Framework/Widgets/cIconButton.h"
 #include "Framework/Widgets/cListBox.h"
+#include "Framework/Widgets/cPad.h"
+#include "Framework/Widgets/cRadioButton.h"
+#include "Framework/Widgets/cStaticIcon.h"
+#include "Framework/Widgets/cStaticString.h"
+#include "Framework/Widgets/cTextButton.h"
 #include "Framework/Widgets/cUserDrawListBox.h"
 #include "Framework/Widgets/cVerticalScrollbar.h"
 #include "Platform/win32/TempFolder.h"
@@ -21,6 +31,12 @@ namespace {
 class TestGraphic : public cGraphicAsset {
 public:
   void Draw(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+};
+
+class TestSound : public cAudioAsset {
+public:
+  void Play() override {}
+  void Stop() override {}
 };
 
 // A main-menu-like screen: shared asset sets, then the frame and its widgets.
@@ -64,7 +80,7 @@ const char kMainMenu[] = R"(<?xml version="1.0"?>
               iconwidth="24" iconheight="24" graphic="btn_main"/>
   <Pad name="preview" id="21" x="700" y="400" width="90" height="90"/>
   <Sprite name="unknown" x="1" y="1" width="1" height="1"/>
-  <String name="a_widget_name_of_thirty_chars" x="1" y="2" width="3" height="4"/>
+  <String name="a_widget_name_of_thirty_chars_" x="1" y="2" width="3" height="4"/>
   <String name="title" x="11" y="12" width="13" height="14"/>
 </Menu>
 )";
@@ -74,9 +90,9 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(here.Ok());
     cVorlAssetSystem::Open();
-    for (const char* tag : {"bmp_frame", "bmp_old", "bmp_a", "bmp_h", "bmp_p", "bmp_g", "bmp_bg", "bmp_thumb",
-                            "bmp_ia", "bmp_ip", "bmp_ig", "bmp_da", "bmp_dp", "bmp_dg", "bmp_t", "bmp_b", "bmp_c",
-                            "bmp_ch", "bmp_lt", "bmp_lb", "bmp_lc", "bmp_list", "bmp_logo"}) {
+    for (const char* tag : {"bmp_frame", "bmp_old", "bmp_a",  "bmp_h",  "bmp_p",  "bmp_g",    "bmp_bg",  "bmp_thumb",
+                            "bmp_ia",    "bmp_ip",  "bmp_ig", "bmp_da", "bmp_dp", "bmp_dg",   "bmp_t",   "bmp_b",
+                            "bmp_c",     "bmp_ch",  "bmp_lt", "bmp_lb", "bmp_lc", "bmp_list", "bmp_logo"}) {
       auto* graphic = new TestGraphic();
       graphic->m_Tag = tag;
       cVorlAssetSystem::GetInstance()->AddAsset(graphic);
@@ -126,13 +142,13 @@ TEST_F(ScreenFactoryTest, MainMenuBuildsTheFrameAndItsNamedWidgets) {
   EXPECT_EQ(count, 21);
   EXPECT_STREQ(menu.m_Widgets->widget->m_Name, "title");
   EXPECT_EQ(menu.FindWidget("unknown"), nullptr);
-  for (const char* name : {"blurb", "logo", "quit", "play", "options", "credits", "player_name", "music", "easy",
-                           "help", "preview"}) {
+  for (const char* name :
+       {"blurb", "logo", "quit", "play", "options", "credits", "player_name", "music", "easy", "help", "preview"}) {
     EXPECT_NE(menu.FindWidget(name), nullptr) << name;
   }
   // Names are cut to 24 characters; of two widgets of one name the later is found.
   ASSERT_NE(menu.FindWidget("a_widget_name_of_thirty_"), nullptr);
-  EXPECT_EQ(menu.FindWidget("a_widget_name_of_thirty_chars"), nullptr);
+  EXPECT_EQ(menu.FindWidget("a_widget_name_of_thirty_chars_"), nullptr);
   EXPECT_EQ(menu.FindWidget("title")->m_X, 11);
 }
 
@@ -244,6 +260,88 @@ TEST_F(ScreenFactoryTest, UnreadableDescriptionsLeaveTheScreenUnloaded) {
     EXPECT_TRUE(menu.m_Loaded);
     EXPECT_EQ(menu.m_Widgets, nullptr);
   }
+}
+
+TEST_F(ScreenFactoryTest, StaticItemsButtonsAndEditorTakeTheirFormatsAndAssetSets) {
+  auto* pressSound = new TestSound();
+  pressSound->m_Tag = "snd_p";
+  cVorlAssetSystem::GetInstance()->AddAsset(pressSound);
+  cVorlMenu menu;
+  ASSERT_EQ(Load(menu, kMainMenu), 0);
+
+  // A single-line left-aligned string; a multi-line one centred at the bottom with an ellipsis.
+  cStaticString* title = nullptr;
+  for (cVorlMenu::WidgetNode* node = menu.m_Widgets; node; node = node->next) {
+    if (std::strcmp(node->widget->m_Name, "title") == 0 && node->widget->m_X == 10) {
+      title = dynamic_cast<cStaticString*>(node->widget);
+    }
+  }
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->m_Format, 0x801u);
+  EXPECT_STREQ(title->m_Text, "Quelmarch");  // the text library's text of the tag
+  auto* blurb = Find<cStaticString>(menu, "blurb");
+  ASSERT_NE(blurb, nullptr);
+  EXPECT_EQ(blurb->m_Format, 0x4u | 0x40u | 0x20u);
+  EXPECT_STREQ(blurb->m_Text, "[BLURB]");  // a tag the library lacks stands for itself
+  EXPECT_EQ(blurb->m_TextXOffset, 3);
+  EXPECT_EQ(blurb->m_TextYOffset, 4);
+
+  auto* logo = Find<cStaticIcon>(menu, "logo");
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(logo->m_Graphic, Graphic("bmp_logo"));
+
+  // The later of two asset sets of one name is used.
+  auto* quit = Find<cButton>(menu, "quit");
+  ASSERT_NE(quit, nullptr);
+  EXPECT_EQ(quit->m_Id, 7);
+  EXPECT_EQ(quit->m_HotKey, 27);
+  const char* states[] = {"bmp_a", "bmp_h", "bmp_p", "bmp_g"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(quit->m_Graphics[i], Graphic(states[i])) << i;
+  EXPECT_EQ(quit->m_PressSound, pressSound);
+  EXPECT_EQ(quit->m_ReleaseSound, nullptr);  // "snd_r" is no asset
+
+  // Text buttons stay centred both ways unless "justify" or "vjustify" names a known word.
+  struct FormatCase {
+    const char* name;
+    uint32_t format;
+  };
+  for (const FormatCase& c : {FormatCase{"play", 20u}, FormatCase{"options", 1u | 8u}, FormatCase{"credits", 20u}}) {
+    auto* button = Find<cTextButton>(menu, c.name);
+    ASSERT_NE(button, nullptr) << c.name;
+    EXPECT_EQ(button->m_TextFormat, c.format) << c.name;
+  }
+  auto* options = Find<cTextButton>(menu, "options");
+  EXPECT_EQ(options->m_TextXOffset, 5);
+  EXPECT_EQ(options->m_TextYOffset, 6);
+  EXPECT_EQ(Find<cTextButton>(menu, "play")->m_Graphics[0], Graphic("bmp_a"));
+
+  auto* name = Find<cEditor>(menu, "player_name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->m_Id, 17);
+  EXPECT_EQ(name->m_MaxChars, 16);
+  EXPECT_EQ(name->m_TextXOffset, 2);
+  EXPECT_EQ(name->m_TextYOffset, 5);
+  EXPECT_EQ(name->m_CaretWidth, 2);
+
+  // "graphic_off" draws the box unchecked, "graphic_on" checked.
+  auto* music = Find<cCheckBox>(menu, "music");
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(music->m_BoxWidth, 20);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(music->m_Graphics[i], nullptr) << i;
+    EXPECT_EQ(music->m_CheckedGraphics[i], Graphic(states[i])) << i;
+  }
+  auto* easy = Find<cRadioButton>(menu, "easy");
+  ASSERT_NE(easy, nullptr);
+  EXPECT_EQ(easy->m_Group, 2);
+
+  auto* help = Find<cIconButton>(menu, "help");
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->m_Icon, Graphic("bmp_logo"));
+  EXPECT_EQ(help->m_IconWidth, 24);
+  auto* preview = Find<cPad>(menu, "preview");
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->m_Id, 21);
 }
 
 }  // namespace

@@ -28,8 +28,7 @@ protected:
     std::memset(&pp, 0, sizeof(pp));
     pp.Windowed = TRUE;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
-              D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
     null = d3d9null::device_of(device);
     display.m_Device = device;
     savedDisplay = g_Vorl->m_Display;
@@ -103,8 +102,8 @@ TEST_F(cVorlSpriteTest, ImmediateSpriteCoversItsPixelsInViewUnits) {
   ASSERT_EQ(v.size(), 6u);
   const float left = -0.005f, right = 0.995f, top = 7.685f, bottom = 6.685f;
   const float u0 = 10.4f / 256, u1 = u0 + 99.2f / 256, v0 = 20.4f / 128, v1 = v0 + 99.2f / 128;
-  const float expected[6][4] = {{left, top, u0, v0},     {left, bottom, u0, v1}, {right, bottom, u1, v1},
-                                {left, top, u0, v0},     {right, bottom, u1, v1}, {right, top, u1, v0}};
+  const float expected[6][4] = {{left, top, u0, v0}, {left, bottom, u0, v1},  {right, bottom, u1, v1},
+                                {left, top, u0, v0}, {right, bottom, u1, v1}, {right, top, u1, v0}};
   for (int i = 0; i < 6; ++i) {
     EXPECT_NEAR(v[i].x, expected[i][0], 1e-5) << i;
     EXPECT_NEAR(v[i].y, expected[i][1], 1e-5) << i;

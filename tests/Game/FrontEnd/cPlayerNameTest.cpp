@@ -41,17 +41,19 @@ TEST_F(PlayerNameTest, BackKeepsTheStoredNameAndContinueStoresIt) {
   screen->OnEdit(cPlayerName::kNameBoxId, 0);
   screen->OnClick(cPlayerName::kBackId, 0, 0);
   EXPECT_FALSE(screen->m_Open);
-  EXPECT_STREQ(cGameSettings::GetInstance()->GetPlayerName(), "Stored");
+  EXPECT_STREQ(cGameSettings::GetInstance()->GetPlayerName().GetText(), "Stored");
   EXPECT_FALSE(screen->m_Confirmed);
 
   screen->Show();
   screen->FindWidget("name_box")->SetText("A name well over thirty-one characters long");
   screen->OnEdit(cPlayerName::kNameBoxId, 0);
   screen->OnClick(cPlayerName::kContinueId, 0, 0);
-  EXPECT_STREQ(cGameSettings::GetInstance()->GetPlayerName(), "A name well over thirty-one cha");
+  EXPECT_STREQ(cGameSettings::GetInstance()->GetPlayerName().GetText(), "A name well over thirty-one cha");
   EXPECT_TRUE(screen->m_Confirmed);
   EXPECT_FALSE(screen->m_Open);
-  EXPECT_TRUE(Noted("cGameSettings::Save"));
+  cGameSettings::DestroyInstance();
+  EXPECT_STREQ(cGameSettings::GetInstance()->GetPlayerName().GetText(), "A name well over thirty-one cha")
+      << "saved at once";
   EXPECT_TRUE(Noted("cMapSelection::OpenScreen 1 -1 1"));
 }
 
@@ -64,7 +66,7 @@ TEST_F(PlayerNameTest, TheSecondSkirmishSkipsTheScreen) {
   ORVMain::OnMainMenuEvent(1);
   EXPECT_FALSE(screen->m_Open);
   EXPECT_TRUE(Noted("cMapSelection::OpenScreen 1 -1 1"));
-  EXPECT_STREQ(cGameSettings::GetInstance()->GetPlayerName(), "text of [DEFAULTPLAYERNAME]");
+  EXPECT_STREQ(cGameSettings::GetInstance()->GetPlayerName().GetText(), "text of [DEFAULTPLAYERNAME]");
 }
 
 TEST_F(PlayerNameTest, TheQuitPromptAsksAndYesEndsTheLoop) {

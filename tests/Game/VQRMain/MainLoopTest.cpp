@@ -19,10 +19,14 @@ void QuitObserver(const std::string& name) {
   if (!s_QuitAfter.empty() && name == s_QuitAfter) PostQuitMessage(0);
 }
 
+// Each pass of the loop begins with the music player's tick.
+void NoteMusicTick() { needs_call("cMusicPlayer::Tick"); }
+
 class MainLoopTest : public GameFixture {
 protected:
   void SetUp() override {
     GameFixture::SetUp();
+    cMusicPlayer::SetTickObserverForTesting(&NoteMusicTick);
     s_QuitAfter.clear();
     s_Passes = 0;
     s_PassLimit = 50;
@@ -43,6 +47,10 @@ protected:
   static std::string PopupMessage() {
     cWindow* w = cPopupMenu::GetInstance()->FindWidget("str_message");
     return w && w->m_Text ? w->m_Text : "";
+  }
+  void TearDown() override {
+    cMusicPlayer::SetTickObserverForTesting(nullptr);
+    GameFixture::TearDown();
   }
   ORVMain* orv = nullptr;
 };

@@ -1,0 +1,171 @@
+// The engine's Direct3D 9 layer: one static record that creates the Direct3D object and the
+// device for adapter 0, chooses the formats, sizes and styles the main window, keeps the
+// capabilities and the flags derived from them, the reset listeners, the gamma settings, the
+// extra buffers and the probe results. Every part of the engine that draws reaches the device
+// through it.
+#pragma once
+
+#include "Platform/d3d9/D3D9.h"
+
+#include <cstdint>
+
+class HdrBloom;
+struct RenderDevice;
+
+// Device states.
+enum RenderDeviceState {
+  RENDER_DEVICE_NONE = 0,
+  RENDER_DEVICE_DIRECT3D = 1,  // the Direct3D object exists
+  RENDER_DEVICE_READY = 2,     // ready for a device
+  RENDER_DEVICE_SURFACES = 3,  // device and surfaces created
+};
+
+// The node through which an owner of default-pool resources is told to release them (mode 0)
+// before a device reset and to create them again (mode 1) after it.
+struct ResetListener {
+  void (*callback)(uintptr_t user_data, int mode, int32_t value) = nullptr;
+  uintptr_t user_data = 0;
+  int32_t value = 0;
+  RenderDevice* owner = nullptr;  // set exactly while the node is in a device's list
+  ResetListener* next = nullptr;
+  ResetListener* previous = nullptr;
+
+  void init(void (*cb)(uintptr_t, int, int32_t), uintptr_t data, int32_t val);
+  void clear_owner() { owner = nullptr; }
+};
+
+struct RenderDevice {
+  static int state;
+  static IDirect3D9* d3d;
+  static IDirect3DDevice9* device;
+  static IDirect3DSurface9* back_buffer;   // back buffer 0 of the swap chain, one reference held
+  static IDirect3DSurface9* depth_buffer;  // the device's depth-stencil surface, likewise
+  static D3DDEVTYPE device_type;
+  static int vertex_processing;            // 0 software, 1 mixed, 2 hardware
+  static D3DPRESENT_PARAMETERS present;    // of the last CreateDevice or Reset
+  static bool windowed;
+  static D3DCAPS9 caps;
+  static uint32_t flip_position;
+  static uint8_t ps20_capable;
+  static IDirect3DBaseTexture9* bound_textures[8];
+  static int32_t stage_cache[8][10];
+  static int32_t state_value_cache[12];
+  static void* light_slots[8];
+  static uint32_t light_slot_count;
+  static uint32_t dynamic_vb_usage, dynamic_ib_usage;
+  static int hw_vertex_shaders, bump_mapping, vs_skinning;
+  static bool initialised;
+  static float brightness, contrast, gamma;
+  static int32_t channel_offsets[3];
+  static D3DFORMAT depth_format;
+  static int stencil_bits;
+  static int mirrored;
+  static uint32_t clip_plane_count;
+  static IDirect3DSurface9* extra_depth_buffer;
+  static int extra_depth_width, extra_depth_height;
+  static IDirect3DTexture9* extra_render_texture;
+  static int extra_texture_width, extra_texture_height;
+  static HdrBloom* hdr_bloom;
+  static uint8_t hdr_supported;
+  static uint8_t hdr_clear_on_reset;
+  static uint8_t hdr_allowed[2];  // raised by the frame every pass
+  static int32_t mode_limit;
+  static uint32_t ms_type_requested, ms_type_applied, ms_quality_levels, ms_quality_requested, ms_quality_applied;
+  static int8_t d3d10_present, vista, tier;
+  static ResetListener* first_listener;
+  static ResetListener* last_listener;
+  // The render layer's twelve per-frame counters, averaged over the last statistics period.
+  static uint32_t frame_statistics[12];
+
+  static D3DDISPLAYMODE desktop_mode;
+  static uint32_t texture_memory_at_creation;
+  static int32_t video_memory_mb;
+  static uint8_t radeon_adapter;
+  // The pause between releasing everything and the Reset of a mode change (tests shorten it).
+  static uint32_t mode_change_pause_ms;
+
+  // Creation and teardown.
+  static int init();
+  static void release();
+  static int create_direct3d();
+  static int create_device();
+  static void set_default_states();
+  static D3DFORMAT choose_back_buffer_format(UINT adapter, D3DFORMAT display_format, BOOL windowed);
+  static D3DFORMAT choose_depth_format(UINT adapter, D3DFORMAT display_format, D3DFORMAT back_buffer_format);
+  static uint32_t flip_chain_length();
+  static void advance_flip();
+  static int alloc_light_slot();
+  static void free_light_slot(int index);
+  static void set_mirror(int flag);
+  static void set_stage_texcoord_index(int stage, uint32_t value);
+  static void set_stage_color_op(int stage, uint32_t value);
+  static void set_stage_color_arg1(int stage, uint32_t value);
+  static void set_stage_color_arg2(int stage, uint32_t value);
+  static void set_stage_alpha_op(int stage, uint32_t value);
+  static void set_stage_alpha_arg1(int stage, uint32_t value);
+  static void set_stage_alpha_arg2(int stage, uint32_t value);
+  static void set_stage_address_u(int stage, uint32_t value);
+  static void set_stage_address_v(int stage, uint32_t value);
+  static const char* error_string(HRESULT result);
+  static bool supports_ps20();
+  static void enable_hdr_clear();
+  static void disable_hdr_clear();
+
+  // Device loss.
+  static void add_reset_listener(ResetListener* node);
+  static void remove_reset_listener(ResetListener* node);
+  // 0 usable, 1 lost but resettable, -1 lost or no device.
+  static int check_lost();
+  static void reset();
+
+  // Display mode, gamma and the extra buffers.
+  static int change_mode(uint8_t windowed, int width, int height);
+  static void set_brightness(float value);
+  static void set_contrast(float value);
+  static void set_gamma(float value);
+  static void set_channel_offsets(int red, int green, int blue);
+  // Takes gamma, contrast and brightness from the video settings, then applies the ramp.
+  static void apply_video_gamma();
+  static void build_gamma_ramp(D3DGAMMARAMP* ramp);
+  static void apply_gamma_ramp();
+  static void reset_gamma_ramp();
+  static void release_extra_depth_buffer();
+  static void init_extra_render_texture(int width, int height);
+  static void release_extra_render_texture();
+
+  // Probes, quality tier, multisampling.
+  static int8_t probe_d3d10();
+  static bool has_d3d10();
+  static int8_t probe_vista();
+  static bool is_vista();
+  static int8_t adapter_tier();
+  static bool is_low_tier();
+  static uint32_t query_multisample_levels(uint32_t type);
+  static bool set_multisample(uint32_t quality, uint32_t type);
+
+  // Per-frame statistics (their own part of the device layer).
+  static void begin_frame_statistics();
+  static void end_frame_statistics();
+};
+
+// Total video memory in megabytes, rounded up to a multiple of 16; 0 when unknown.
+int32_t adapter_video_memory_mb();
+
+// The tier of a card by its description and video memory (MB); marks a Radeon.
+int8_t adapter_tier_for(const char* description, int32_t video_mb);
+
+// The desktop index of a width and height: the largest display-mode index that fits.
+int desktop_mode_index(UINT width, UINT height);
+
+void flip_to_original_begin();
+void flip_to_original_end();
+void init_extra_depth_buffer(int width, int height);
+
+// 32 for X8R8G8B8, A8R8G8B8 and A2R10G10B10, 16 for R5G6B5, X1R5G5B5 and A1R5G5B5, else 0.
+int format_bits(D3DFORMAT format);
+bool format_is_rgb32(D3DFORMAT format);
+int format_bytes_per_pixel(D3DFORMAT format);
+// Between Direct3D formats and the engine's 2D pixel-format codes; -1 and 0 when unknown.
+int format_to_code(D3DFORMAT format);
+D3DFORMAT code_to_format(int code);
+D3DFORMAT index_format();

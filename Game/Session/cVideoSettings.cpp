@@ -1,0 +1,289 @@
+#include "Game/Session/cVideoSettings.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/RenderDeviceNeeds.h"
+#include "Engine/ar3d/SceneNeeds.h"
+
+const GraphicQualityPreset kGraphicQualityPresets[4] = {
+    {0, 2, 0, 0, 0, 0, 0},
+    {1, 1, 1, 0, 4, 0, 0},
+    {2, 0, 2, 1, 4, 1, 0},
+    {3, 0, 2, 1, 4, 1, 0},
+};
+
+void SetHDRDefaults(HDRSettings& record) {
+  record.enable = 0;
+  record.bloom = 0;
+  record.threshold = 1.2f;
+  record.gaussian_multiplier = 0.6f;
+  record.exposure = 0.35f;
+  record.intensity = record.exposure;
+  record.second_intensity = 1.0f;
+}
+
+cVideoSettings* cVideoSettings::GetInstance() { return Instance(true); }
+
+void cVideoSettings::DestroyInstance() { DestroyOne(); }
+
+cVideoSettings::cVideoSettings() {
+  SetHDRDefaults(m_HDR);
+  Open();
+}
+
+namespace {
+
+float Clamp(float v, float low, float high) { return v < low ? low : (v > high ? high : v); }
+
+}  // namespace
+
+float cVideoSettings::GetGammaValue() const {
+  const float t = Clamp(static_cast<float>(m_Gamma) / 255.0f + m_GammaB - 1.0f, 0.0f, 1.0f);
+  return 0.5f + (2.0f - 0.5f) * t;
+}
+
+float cVideoSettings::GetContrastValue() const {
+  return 0.5f + (2.0f - 0.5f) * static_cast<float>(m_Contrast) / 255.0f;
+}
+
+float cVideoSettings::GetBrightnessValue() const {
+  return -0.5f + (1.0f - -0.5f) * static_cast<float>(m_Brightness) / 255.0f;
+}
+
+void cVideoSettings::SetShadows(int32_t v) {
+  m_Shadows = v;
+  m_ShadowMode = v != 0 ? 2 : 0;
+}
+
+void cVideoSettings::SetShaderQuality(int32_t v) {
+  m_ShaderQuality = v;
+  m_HemisphericLighting = v >= 2 ? 1 : 0;
+}
+
+void cVideoSettings::SetLodRangeModifier(float x) {
+  if (x >= 0.25f && x <= 4.0f) m_LodRangeModifier = x;
+}
+
+void cVideoSettings::SetLodLevel(int32_t v) {
+  m_LodLevel = v;
+  if (v == 0) SetLodRangeModifier(0.7f);
+  else if (v == 1) SetLodRangeModifier(1.0f);
+  else if (v == 2) SetLodRangeModifier(1.5f);
+}
+
+void cVideoSettings::SetHDRSettings(const HDRSettings& record) {
+  m_HDR = record;
+  m_HDR.exposure = Clamp(m_HDR.intensity + m_HDR.second_intensity - 1.0f, 0.5f, 2.5f);
+}
+
+void cVideoSettings::SetGraphicQuality(int32_t tier) {
+  if (tier != m_GraphicQuality && tier >= 0 && tier < 4) {
+    const GraphicQualityPreset& preset = kGraphicQualityPresets[tier];
+    const int32_t oldShadows = m_Shadows;
+    SetShadows(preset.shadows);
+    const bool shadowsChanged = m_Shadows != oldShadows;
+    SetDetailedTextures(preset.detailedTextures);
+    SetLodLevel(preset.lodLevel);
+    SetBump(preset.bump);
+    SetShaderQuality(preset.shaderQuality);
+    SetAntiAliasing(preset.antiAliasing);
+    if (shadowsChanged) {
+      ShadowMap::release();
+      ShadowMap::init();
+    }
+    HdrBloom* bloom = RenderDevice::hdr_bloom;
+    switch (preset.hdrMode) {
+      case 0:
+        m_HDR.enable = 0;
+        m_HDR.bloom = 0;
+        break;
+      case 1:
+        // Targets left from an earlier HDR run would show for a frame.
+        if (!m_HDR.enable && bloom) bloom->clear_targets();
+        m_HDR.enable = 1;
+        m_HDR.bloom = 0;
+        break;
+      default:
+        if ((!m_HDR.enable || !m_HDR.bloom) && bloom) bloom->clear_targets();
+        m_HDR.enable = 1;
+        m_HDR.bloom = 1;
+        break;
+    }
+    SetHDRSettings(m_HDR);
+  }
+  m_GraphicQuality = tier;
+}
+
+void cVideoSettings::Save() {
+  SetInt("Resolution", m_Resolution);
+  SetInt("Fullscreen", m_Fullscreen);
+  SetInt("DetailedTextures", m_DetailedTextures);
+  SetInt("Bitdepth", m_Bitdepth);
+  SetInt("Shadows", m_Shadows);
+  SetInt("Blood", m_Blood);
+  SetInt("ShaderQuality", m_ShaderQuality);
+  SetInt("Cursor", m_Cursor);
+  SetInt("Sceneglow", m_Sceneglow);
+  SetInt("NoTwoSidedStencil", m_NoTwoSidedStencil);
+  SetInt("DebugShadowVolume", m_DebugShadowVolume);
+  SetInt("Reflection", m_Reflection);
+  SetInt("Bump", m_Bump);
+  SetInt("Gamma", m_Gamma);
+  SetFloat("GammaB", m_GammaB);
+  SetInt("LodRangeModifier", static_cast<int32_t>(m_LodRangeModifier * 100.0f + 0.5f));
+  SetInt("HDR-enable", m_HDR.enable ? 1 : 0);
+  SetInt("HDR-bloom", m_HDR.bloom ? 1 : 0);
+  SetFloat("HDR-threshold", m_HDR.threshold);
+  SetFloat("HDR-exposure", m_HDR.exposure);
+  SetFloat("HDR-gaussian_multi", m_HDR.gaussian_multiplier);
+  SetFloat("HDR-intensity", m_HDR.intensity);
+  SetFloat("HDR-intensityB", m_HDR.second_intensity);
+  SetInt("GraphicQuality", m_GraphicQuality);
+  SetInt("LodLevel", m_LodLevel);
+  SetInt("HemisphericLighting", m_HemisphericLighting);
+  SetInt("AutoDetectCount", m_AutoDetectCount);
+  SetInt("dynamic_grass_density", m_dynamic_grass_density);
+  SetInt("AntiAliasing", m_AntiAliasing);
+  SetInt("Contrast", m_Contrast);
+  SetInt("Brightness", m_Brightness);
+}
+
+void cVideoSettings::Load() {
+  auto intOr = [this](const char* name, int32_t missing) { return HasValue(name) ? GetInt(name) : missing; };
+
+  m_Resolution = intOr("Resolution", 4);
+  m_Fullscreen = intOr("Fullscreen", 1);
+  m_DetailedTextures = intOr("DetailedTextures", 0);
+  m_Bitdepth = intOr("Bitdepth", 1);
+  if (HasValue("Shadows")) {
+    m_Shadows = GetInt("Shadows");
+    m_ShadowMode = m_Shadows != 0 ? 2 : 0;
+  } else {
+    m_Shadows = 2;
+  }
+  m_Blood = intOr("Blood", 1);
+  m_Cursor = intOr("Cursor", 1);
+  m_Sceneglow = intOr("Sceneglow", 1);
+  m_NoTwoSidedStencil = intOr("NoTwoSidedStencil", 0);
+  m_DebugShadowVolume = intOr("DebugShadowVolume", 0);
+  m_Reflection = intOr("Reflection", 1);
+  m_Bump = intOr("Bump", 2);
+  m_ShaderQuality = intOr("ShaderQuality", 1);
+  m_Gamma = intOr("Gamma", 82);
+  m_GammaB = HasValue("GammaB") ? GetFloat("GammaB") : 1.0f;
+  m_LodRangeModifier = static_cast<float>(intOr("LodRangeModifier", 100)) / 100.0f;
+
+  if (HasValue("HDR-enable")) {
+    m_HDR.enable = GetInt("HDR-enable") > 0 ? 1 : 0;
+    m_HDR.bloom = GetInt("HDR-bloom") > 0 ? 1 : 0;
+    m_HDR.threshold = GetFloat("HDR-threshold");
+    m_HDR.exposure = GetFloat("HDR-exposure");
+    m_HDR.gaussian_multiplier = GetFloat("HDR-gaussian_multi");
+    m_HDR.intensity = HasValue("HDR-intensity") ? GetFloat("HDR-intensity") : m_HDR.exposure;
+    if (HasValue("HDR-intensityB")) {
+      m_HDR.second_intensity = GetFloat("HDR-intensityB");
+    } else {
+      // Written before the intensities existed: start them afresh.
+      m_HDR.exposure = 0.35f;
+      m_HDR.intensity = 0.35f;
+      m_HDR.second_intensity = 1.0f;
+    }
+  } else {
+    SetHDRDefaults(m_HDR);
+  }
+
+  m_GraphicQuality = intOr("GraphicQuality", 1);
+  m_LodLevel = intOr("LodLevel", 1);
+  m_HemisphericLighting = intOr("HemisphericLighting", 1);
+  m_AutoDetectCount = intOr("AutoDetectCount", 0);
+  if (m_AutoDetectCount <= 0 && RenderDevice::device) {
+    ApplyAdapterRating(RateAdapter());
+    m_AutoDetectCount = m_AutoDetectCount < 0 ? 0 : m_AutoDetectCount + 1;
+  }
+  // After the detection: the player's own choices win over the preset's.
+  m_AntiAliasing = intOr("AntiAliasing", 0);
+  m_Contrast = intOr("Contrast", 82);
+  m_Brightness = intOr("Brightness", 82);
+  if (HasValue("dynamic_grass_density")) m_dynamic_grass_density = GetInt("dynamic_grass_density");
+}
+
+// --- Adapter rating -------------------------------------------------------------------------
+
+namespace {
+
+// Blanks, then decimal digits up to the first other character. With stopAtX, an "x" there
+// (the X-series names) reads as 10000.
+int32_t ReadModelNumber(const char* text, bool stopAtX) {
+  while (*text == ' ' || *text == '\t') ++text;
+  int32_t n = 0;
+  for (; *text; ++text) {
+    if (stopAtX && *text == 'x') return 10000;
+    if (*text < '0' || *text > '9') break;
+    // Past six digits no model number exists; the rating is settled long before.
+    if (n < 1000000) n = n * 10 + (*text - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+int32_t RateAdapterDescription(const char* description, int32_t ps) {
+  if (ps <= 11) return 0;
+  if (ps <= 13) return 10;
+  if (ps >= 30) return 80;
+  std::string lower = description ? description : "";
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const char* text = lower.c_str();
+  if (const char* geforce = std::strstr(text, "geforce")) {
+    const char* fx = std::strstr(text, "fx");
+    const int32_t n = ReadModelNumber(fx ? fx + 2 : geforce + 7, false);
+    if (n <= 5200) return 25;
+    if (n < 5800) return (n - 5200) * 25 / 600 + 25;
+    if (n <= 6000) return (n - 5800) * 25 / 200 + 50;
+    return 80;
+  }
+  if (const char* radeon = std::strstr(text, "radeon")) {
+    const int32_t n = ReadModelNumber(radeon + 6, true);
+    if (n < 8500) return 0;
+    if (n < 9500) return (n - 8500) * 25 / 1000 + 25;
+    if (n < 9800) return (n - 9500) * 25 / 300 + 25;
+    return 80;
+  }
+  return 50;
+}
+
+int32_t TierOfAdapterRating(int32_t rating) {
+  const int32_t tenths = rating < 0 ? 0 : rating / 10;
+  if (tenths <= 2) return 0;
+  if (tenths <= 5) return 1;
+  if (tenths <= 7) return 2;
+  return 3;
+}
+
+int32_t cVideoSettings::RateAdapter() {
+  IDirect3D9* d3d = RenderDevice::d3d;
+  IDirect3DDevice9* device = RenderDevice::device;
+  if (!d3d || !device) return 0;
+  D3DDEVICE_CREATION_PARAMETERS creation;
+  std::memset(&creation, 0, sizeof(creation));
+  D3DADAPTER_IDENTIFIER9 identifier;
+  std::memset(&identifier, 0, sizeof(identifier));
+  D3DCAPS9 caps;
+  std::memset(&caps, 0, sizeof(caps));
+  if (device->GetCreationParameters(&creation) == D3D_OK)
+    d3d->GetAdapterIdentifier(creation.AdapterOrdinal, 0, &identifier);
+  device->GetDeviceCaps(&caps);
+  identifier.Description[sizeof(identifier.Description) - 1] = '\0';
+  const DWORD version = caps.PixelShaderVersion;
+  const int32_t ps = static_cast<int32_t>((version >> 8) & 0xFF) * 10 + static_cast<int32_t>(version & 0xFF);
+  m_AdapterRating = RateAdapterDescription(identifier.Description, ps);
+  return m_AdapterRating;
+}
+
+void cVideoSettings::ApplyAdapterRating(int32_t rating) {
+  m_AdapterRating = rating < 0 ? 0 : rating;
+  SetGraphicQuality(TierOfAdapterRating(m_AdapterRating));
+}

@@ -1,0 +1,144 @@
+// The display and rendering options in the registry section "VideoSettings": screen, anti-
+// aliasing, texture detail, shadows, reflections, bump and shader quality, gamma, level of
+// detail, the HDR post effect and the graphic quality tier with its automatic detection.
+// Some setters couple values (shader quality and hemispheric lighting, level of detail and
+// the range modifier, HDR intensities and exposure) and the tier applies a preset.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/ar3d/GameNeeds.h"
+#include "Game/Session/Settings.h"
+
+// One row of the graphic quality presets, by tier 0 to 3.
+struct GraphicQualityPreset {
+  int32_t shadows;
+  int32_t detailedTextures;
+  int32_t lodLevel;
+  int32_t bump;
+  int32_t shaderQuality;
+  int32_t hdrMode;  // 0 off, 1 on without bloom, 2 on with bloom
+  int32_t antiAliasing;
+};
+extern const GraphicQualityPreset kGraphicQualityPresets[4];
+
+// The HDR record's defaults: off, threshold 1.2, gaussian multiplier 0.6, exposure and
+// intensity 0.35, second intensity 1.0.
+void SetHDRDefaults(HDRSettings& record);
+
+// The adapter's rating, 0 to 80, from its pixel-shader version (major x 10 + minor) and the
+// description text the device reports.
+int32_t RateAdapterDescription(const char* description, int32_t pixelShaderVersion);
+// The tier 0 to 3 that a rating chooses.
+int32_t TierOfAdapterRating(int32_t rating);
+
+class cVideoSettings : public SettingsImp<cVideoSettings, RegistryStoragePolicy<cVideoSettings>, SaveOnCommand> {
+public:
+  static cVideoSettings* GetInstance();
+  static void DestroyInstance();
+  static const char* SectionName() { return "VideoSettings"; }
+
+  void Save() override;
+  void Load() override;
+
+  int32_t GetResolution() const { return m_Resolution; }
+  int32_t GetFullscreen() const { return m_Fullscreen; }
+  int32_t GetAntiAliasing() const { return m_AntiAliasing; }
+  int32_t GetDetailedTextures() const { return m_DetailedTextures; }
+  int32_t GetBitdepth() const { return m_Bitdepth; }
+  int32_t GetShadows() const { return m_Shadows; }
+  int32_t GetBlood() const { return m_Blood; }
+  int32_t GetCursor() const { return m_Cursor; }
+  int32_t GetSceneglow() const { return m_Sceneglow; }
+  int32_t GetNoTwoSidedStencil() const { return m_NoTwoSidedStencil; }
+  int32_t GetReflection() const { return m_Reflection; }
+  int32_t GetBump() const { return m_Bump; }
+  int32_t GetShaderQuality() const { return m_ShaderQuality; }
+  int32_t GetGraphicQuality() const { return m_GraphicQuality; }
+  int32_t GetShadowMode() const { return m_ShadowMode; }
+  int32_t GetGamma() const { return m_Gamma; }
+  float GetGammaB() const { return m_GammaB; }
+  int32_t GetContrast() const { return m_Contrast; }
+  int32_t GetBrightness() const { return m_Brightness; }
+  float GetLodRangeModifier() const { return m_LodRangeModifier; }
+  int32_t GetLodLevel() const { return m_LodLevel; }
+  HDRSettings GetHDRSettings() const { return m_HDR; }
+  int32_t GetHemisphericLighting() const { return m_HemisphericLighting; }
+  int32_t GetAutoDetectCount() const { return m_AutoDetectCount; }
+  int32_t GetDynamicGrassDensity() const { return m_dynamic_grass_density; }
+  int32_t GetAdapterRating() const { return m_AdapterRating; }
+
+  // What the device's gamma ramp is made from.
+  float GetGammaValue() const;
+  float GetContrastValue() const;
+  float GetBrightnessValue() const;
+
+  void SetResolution(int32_t v) { m_Resolution = v; }
+  void SetFullscreen(int32_t v) { m_Fullscreen = v; }
+  void SetAntiAliasing(int32_t v) { m_AntiAliasing = v; }
+  void SetDetailedTextures(int32_t v) { m_DetailedTextures = v; }
+  void SetBitdepth(int32_t v) { m_Bitdepth = v; }
+  void SetBlood(int32_t v) { m_Blood = v; }
+  void SetCursor(int32_t v) { m_Cursor = v; }
+  void SetSceneglow(int32_t v) { m_Sceneglow = v; }
+  void SetNoTwoSidedStencil(int32_t v) { m_NoTwoSidedStencil = v; }
+  void SetReflection(int32_t v) { m_Reflection = v; }
+  void SetBump(int32_t v) { m_Bump = v; }
+  void SetGamma(int32_t v) { m_Gamma = v; }
+  void SetGammaB(float v) { m_GammaB = v; }
+  void SetContrast(int32_t v) { m_Contrast = v; }
+  void SetBrightness(int32_t v) { m_Brightness = v; }
+  void SetHemisphericLighting(int32_t v) { m_HemisphericLighting = v; }
+  void SetAutoDetectCount(int32_t v) { m_AutoDetectCount = v; }
+  void SetDynamicGrassDensity(int32_t v) { m_dynamic_grass_density = v; }
+
+  // Also the shadow mode: 2 with shadows, 0 without.
+  void SetShadows(int32_t v);
+  // Hemispheric lighting comes with shader quality 2 and above.
+  void SetShaderQuality(int32_t v);
+  // Kept only within 0.25 to 4.0.
+  void SetLodRangeModifier(float x);
+  // Levels 0, 1, 2 set the range modifier to 0.7, 1.0, 1.5.
+  void SetLodLevel(int32_t v);
+  // The exposure follows the two intensities (their sum less 1, within 0.5 to 2.5).
+  void SetHDRSettings(const HDRSettings& record);
+  // Applies the tier's preset when it differs from the current one; stores the tier always.
+  void SetGraphicQuality(int32_t tier);
+
+  // The adapter of the render device, rated 0 to 80; 0 without a device.
+  int32_t RateAdapter();
+  void ApplyAdapterRating(int32_t rating);
+
+  int32_t m_Resolution = 4;  // 0 640x480 ... 5 1600x1200
+  int32_t m_Fullscreen = 1;
+  int32_t m_AntiAliasing = 0;
+  int32_t m_DetailedTextures = 0;
+  int32_t m_Bitdepth = 0;  // 0 16-bit, otherwise 32-bit
+  int32_t m_Shadows = 0;
+  int32_t m_Blood = 0;
+  int32_t m_Cursor = 0;
+  int32_t m_Sceneglow = 0;
+  int32_t m_NoTwoSidedStencil = 0;
+  int32_t m_DebugShadowVolume = 0;
+  int32_t m_Reflection = 1;
+  int32_t m_Bump = 1;
+  int32_t m_ShaderQuality = 1;
+  int32_t m_ShadowMode = 0;
+  int32_t m_Gamma = 1;
+  float m_GammaB = 1.0f;
+  int32_t m_Contrast = 1;
+  int32_t m_Brightness = 0;
+  float m_LodRangeModifier = 1.0f;
+  int32_t m_LodLevel = 1;
+  HDRSettings m_HDR;
+  int32_t m_GraphicQuality = 2;
+  int32_t m_HemisphericLighting = 0;
+  int32_t m_AutoDetectCount = 0;
+  int32_t m_AdapterRating = 0;
+  int32_t m_dynamic_grass_density = 25;
+
+private:
+  friend class SettingsImp<cVideoSettings, RegistryStoragePolicy<cVideoSettings>, SaveOnCommand>;
+  cVideoSettings();
+  ~cVideoSettings() override = default;
+};

@@ -1,0 +1,63 @@
+// What the framework start-up, its preview callbacks and the game-data path take from
+// subsystems that are not built yet, under their owners' names. The bodies in
+// VorlSystemNeeds.cpp are minimal stand-ins, each replaced by its owner:
+//   the level loader (cScenarioLoader: the current scenario's name);
+//   the editor scenario data (cEditorScenarioData: the scenario's preview texture);
+//   the scenario editor (cSelectCustomDataMenu: the game data file check; cLoadMapMenu);
+//   the front-end screens (cSideSelection and the ten named draw callbacks they own).
+#pragma once
+
+#include <cstdint>
+
+#include "Framework/Base/cString.h"
+#include "Framework/Text/cAsset.h"
+
+class cVorlMenu;
+class cVorlTexture;
+
+class cScenarioLoader {
+public:
+  static cScenarioLoader* GetInstance();
+  static void DestroyInstance();
+  const cString& GetScenarioName() const { return m_scenarioName; }
+  cString m_scenarioName;
+};
+
+class cEditorScenarioData {
+public:
+  // Creates empty data when none exist.
+  static cEditorScenarioData* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+  // 150 x 150; null when the scenario has no preview.
+  cVorlTexture* GetPreviewTexture() const { return m_preview; }
+  cVorlTexture* m_preview = nullptr;
+};
+
+class cSelectCustomDataMenu {
+public:
+  static cSelectCustomDataMenu* GetInstance();
+  static void DestroyInstance();
+  // The file loads as XML, has the root "GameData" and one child of each required section.
+  bool IsValidGameDataFile(cString path);
+};
+
+// The screens the preview callbacks draw into; null while a screen does not exist.
+struct cSideSelection {
+  static cVorlMenu* GetScreen();
+};
+struct cLoadMapMenu {
+  static cVorlMenu* GetScreen();
+};
+
+// The front-end screens' named draw callbacks.
+void SideSelectionDrawTeams(int32_t value, UserDrawRecord* record);
+void SideSelectionDrawColors(int32_t value, UserDrawRecord* record);
+void ProgressScreenDrawBar(int32_t value, UserDrawRecord* record);
+void RaceBookPictureCallback(int32_t value, UserDrawRecord* record);
+void CampaignMapsCallback(int32_t value, UserDrawRecord* record);
+void CampaignSelectionCallback(int32_t value, UserDrawRecord* record);
+void IntroSceneCallback(int32_t value, UserDrawRecord* record);
+void callback_credits_menu(int32_t value, UserDrawRecord* record);
+void DrawCampaignInfoText(int32_t value, UserDrawRecord* record);
+void DrawCampaignMedals(int32_t value, UserDrawRecord* record);

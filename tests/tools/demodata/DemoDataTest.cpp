@@ -1,0 +1,74 @@
+#include "tools/demodata/DemoData.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Engine/ilib/ResLx.h"
+#include "Platform/win32/Win32Path.h"
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+}  // namespace
+
+TEST(DemoData, WritesEveryGeneratedFileInItsFormat) {
+  char pattern[] = "/tmp/qm-demodata-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string root = pattern;
+  std::string error;
+  ASSERT_TRUE(demodata::generate(root, &error)) << error;
+
+  for (const demodata::CursorPicture& c : demodata::cursor_pictures()) {
+    const std::vector<uint8_t> bytes = ReadAll(root + "/Assets/Graphics/" + c.file);
+    ASSERT_GT(bytes.size(), 18u) << c.file;
+    if (std::string(c.file).find(".png") != std::string::npos) {
+      EXPECT_EQ(bytes[1], 'P') << c.file;
+      EXPECT_EQ(Le32(bytes, 16), 0x20000000u) << c.file << ": 32 pixels wide, big-endian";
+    } else {
+      EXPECT_EQ(bytes[2], 2) << c.file << ": an uncompressed true-colour TGA";
+      EXPECT_EQ(bytes[12] | (bytes[13] << 8), 32) << c.file;
+      EXPECT_EQ(bytes[16], 32) << c.file;
+    }
+  }
+  EXPECT_EQ(demodata::cursor_pictures().size(), 24u) << "25 cursors, one picture shared";
+
+  for (const demodata::MusicTone& t : demodata::music_tones()) {
+    const std::vector<uint8_t> wave = ReadAll(root + "/Assets/Sounds/Music/" + t.file);
+    ASSERT_GE(wave.size(), 44u) << t.file;
+    EXPECT_EQ(std::string(wave.begin(), wave.begin() + 4), "RIFF");
+    EXPECT_EQ(Le32(wave, 4), wave.size() - 8) << t.file;
+    EXPECT_EQ(Le32(wave, 40), wave.size() - 44) << t.file;
+  }
+  EXPECT_EQ(demodata::music_tones().size(), 11u);
+
+  EXPECT_EQ(ReadAll(root + "/RESOURCE/PAL_STD.RES").size(), 8u + 768u);
+
+  // Both archives open as resource libraries of one text entry.
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+  ASSERT_EQ(chdir(root.c_str()), 0);
+  win32::ClearPathCache();
+  for (const char* name : {"RESOURCE\\texteff.res", "RESOURCE\\textran.res"}) {
+    ResLx library;
+    ASSERT_EQ(library.init(name, 1, 0), 1) << name;
+    EXPECT_EQ(library.count, 1) << name;
+    library.deinit();
+  }
+  ASSERT_EQ(chdir(cwd), 0);
+  win32::ClearPathCache();
+  std::system(("rm -rf '" + root + "'").c_str());
+}

@@ -1,0 +1,268 @@
+#include "tools/demodata/DemoData.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/ResArchive/ResArchiveWriter.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace demodata {
+
+namespace {
+
+const int kCursorSize = 32;
+
+struct Rgba {
+  uint8_t r, g, b, a;
+};
+
+class Picture {
+public:
+  Picture() : m_pixels(kCursorSize * kCursorSize, Rgba{0, 0, 0, 0}) {}
+  void Set(int x, int y, Rgba c) {
+    if (x >= 0 && y >= 0 && x < kCursorSize && y < kCursorSize) m_pixels[y * kCursorSize + x] = c;
+  }
+  const uint8_t* Data() const { return &m_pixels[0].r; }
+
+private:
+  std::vector<Rgba> m_pixels;
+};
+
+// An outlined arrow with its tip at the hot spot, pointing in one of four directions or
+// (direction 4) the classic up-left pointer.
+void DrawArrow(Picture& p, int direction, Rgba fill) {
+  const Rgba outline{0, 0, 0, 255};
+  for (int y = 0; y < kCursorSize; ++y)
+    for (int x = 0; x < kCursorSize; ++x) {
+      int along = 0, across = 0;
+      switch (direction) {
+        case 0: along = y; across = x - 16; break;        // tip at the top
+        case 1: along = 31 - x; across = y - 16; break;   // tip at the right
+        case 2: along = x; across = y - 16; break;        // tip at the left
+        case 3: along = 31 - y; across = x - 16; break;   // tip at the bottom
+        default: {
+          // Up-left pointer: a triangle along both edges and a short stem.
+          const bool head = x <= y && x + y <= 26;
+          const bool stem = x >= 8 && x <= 20 && y >= 12 && std::abs((y - 12) - (x - 8)) <= 2 && y <= 24;
+          if (head || stem) {
+            const bool edge = x == 0 || x == y || x + y >= 25 || (stem && std::abs((y - 12) - (x - 8)) == 2);
+            p.Set(x, y, edge ? outline : fill);
+          }
+          continue;
+        }
+      }
+      const int half = along / 2;
+      if (along < 16 && std::abs(across) <= half) {
+        p.Set(x, y, std::abs(across) == half || along == 15 ? outline : fill);
+      } else if (along >= 16 && along < 28 && std::abs(across) <= 3) {
+        p.Set(x, y, std::abs(across) == 3 || along == 27 ? outline : fill);
+      }
+    }
+}
+
+// A ring with a cross, centred at the hot spot.
+void DrawTarget(Picture& p, int cx, int cy, Rgba fill) {
+  for (int y = 0; y < kCursorSize; ++y)
+    for (int x = 0; x < kCursorSize; ++x) {
+      const double d = std::hypot(x - cx, y - cy);
+      if (std::fabs(d - 10.0) < 1.2) p.Set(x, y, fill);
+      if ((x == cx && std::abs(y - cy) < 14) || (y == cy && std::abs(x - cx) < 14)) p.Set(x, y, fill);
+    }
+}
+
+bool WritePicture(const std::filesystem::path& path, const Picture& p, std::string* error) {
+  const std::string name = path.string();
+  const bool tga = path.extension() == ".tga";
+  int ok = 0;
+  if (tga) {
+    stbi_write_tga_with_rle = 0;
+    ok = stbi_write_tga(name.c_str(), kCursorSize, kCursorSize, 4, p.Data());
+  } else {
+    ok = stbi_write_png(name.c_str(), kCursorSize, kCursorSize, 4, p.Data(), kCursorSize * 4);
+  }
+  if (!ok) *error = "cannot write " + name;
+  return ok != 0;
+}
+
+bool WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string* error) {
+  FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) {
+    *error = "cannot write " + path.string();
+    return false;
+  }
+  const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
+  const bool ok = std::fclose(f) == 0 && written == bytes.size();
+  if (!ok) *error = "cannot write " + path.string();
+  return ok;
+}
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v & 0xFF));
+  out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+}  // namespace
+
+const std::vector<CursorPicture>& cursor_pictures() {
+  static const std::vector<CursorPicture> cursors = {
+      {"CursorMain.png", 0, 0},          {"CursorMove.png", 0, 0},          {"CursorNoMove.png", 0, 0},
+      {"CursorAttack.png", 0, 0},        {"CursorSelect.png", 0, 0},        {"CursorAmbassador.png", 0, 0},
+      {"CursorAttackNeutrals.png", 0, 0}, {"CursorLoad.png", 0, 0},         {"CursorNull.png", 0, 0},
+      {"CursorUnload.png", 0, 0},        {"CursorSelectAdd.png", 0, 0},     {"CursorSelectEnemy.png", 0, 0},
+      {"CursorSelectAlly.png", 0, 0},    {"CursorScrollUp.png", 16, 0},     {"CursorScrollRight.png", 31, 16},
+      {"CursorScrollLeft.png", 0, 16},   {"CursorScrollDown.png", 16, 31},  {"CursorScroll.tga", 16, 16},
+      {"CursorRotate.tga", 16, 16},      {"CursorWaiting.tga", 0, 0},       {"CursorSpellTarget.tga", 0, 0},
+      {"CursorRally.tga", 16, 31},       {"CursorProtect.tga", 0, 0},       {"CursorMiniMap.png", 13, 13},
+  };
+  return cursors;
+}
+
+const std::vector<MusicTone>& music_tones() {
+  static const std::vector<MusicTone> tones = {
+      {"music_intro", "Intro.wav", 220.0},     {"music_track0", "Track0.wav", 261.63},
+      {"music_track1", "Track1.wav", 293.66},  {"music_track2", "Track2.wav", 329.63},
+      {"music_track3", "Track3.wav", 349.23},  {"music_track4", "Track4.wav", 392.0},
+      {"music_track5", "Track5.wav", 440.0},   {"music_track6", "Track6.wav", 493.88},
+      {"music_track7", "Track7.wav", 523.25},  {"music_track8", "Track8.wav", 587.33},
+      {"music_track9", "Track9.wav", 659.26},
+  };
+  return tones;
+}
+
+std::vector<uint8_t> tone_wave(double frequency, double seconds, int rate) {
+  const uint32_t frames = static_cast<uint32_t>(seconds * rate);
+  std::vector<uint8_t> out;
+  PutTag(out, "RIFF");
+  Put32(out, 36 + frames * 2);
+  PutTag(out, "WAVE");
+  PutTag(out, "fmt ");
+  Put32(out, 16);
+  Put16(out, 1);  // PCM
+  Put16(out, 1);  // mono
+  Put32(out, static_cast<uint32_t>(rate));
+  Put32(out, static_cast<uint32_t>(rate) * 2);
+  Put16(out, 2);
+  Put16(out, 16);
+  PutTag(out, "data");
+  Put32(out, frames * 2);
+  const double kPi = 3.14159265358979323846;
+  const uint32_t fade = static_cast<uint32_t>(rate / 20);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    // The note and its fifth, softly.
+    double v = 0.25 * std::sin(2 * kPi * frequency * t) + 0.12 * std::sin(2 * kPi * frequency * 1.5 * t);
+    if (i < fade) v *= static_cast<double>(i) / fade;
+    if (frames - i < fade) v *= static_cast<double>(frames - i) / fade;
+    Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0))));
+  }
+  return out;
+}
+
+std::vector<uint8_t> standard_palette() {
+  std::vector<uint8_t> out(8, 0);
+  // A 6x6x6 colour cube, then a ramp of 40 greys.
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) {
+        out.push_back(static_cast<uint8_t>(r * 51));
+        out.push_back(static_cast<uint8_t>(g * 51));
+        out.push_back(static_cast<uint8_t>(b * 51));
+      }
+  for (int i = 0; i < 40; ++i) {
+    const uint8_t grey = static_cast<uint8_t>(i * 255 / 39);
+    out.insert(out.end(), {grey, grey, grey});
+  }
+  return out;
+}
+
+std::string texture_effect_text() {
+  return "id = 1\n"
+         "passes = 1\n"
+         "name = plain\n"
+         "pass = 0 stages = 1 tfactor = 255 blend = 0.0\n"
+         "alphaarg1 = texture alphaarg2 = diffuse alphaop = modulate\n"
+         "colorarg1 = texture colorarg2 = diffuse colorop = modulate extra = none\n"
+         "interval = 0.0 frames = 0 base = none\n"
+         "uspeed = 0.0 uwrap = true vspeed = 0.0 vwrap = true\n"
+         "bump = false\n"
+         "reflect = false project = false\n"
+         "uoffset = 0.0 voffset = 0.0 uscale = 1.0 vscale = 1.0\n";
+}
+
+std::string texture_animation_text() {
+  return "[HEADER]\n"
+         "version 1.0\n"
+         "[MODEL]\n"
+         "name demo_water\n"
+         "kind static\n"
+         "[CURVE]\n"
+         "{ LINEAR 0.0 0.0 1.0 4000 }\n"
+         "{ CONST 0.0 0.0 }\n"
+         "[/CURVE]\n"
+         "[ANIMUV]\n"
+         "( texture water )\n"
+         "{ 0 0 0 1 }\n"
+         "[/ANIMUV]\n";
+}
+
+bool generate(const std::string& folder, std::string* error) {
+  namespace fs = std::filesystem;
+  const fs::path root(folder);
+  const fs::path graphics = root / "Assets" / "Graphics";
+  const fs::path music = root / "Assets" / "Sounds" / "Music";
+  const fs::path resource = root / "RESOURCE";
+  std::error_code ec;
+  for (const fs::path& p : {graphics, music, resource}) {
+    fs::create_directories(p, ec);
+    if (ec) {
+      *error = "cannot make " + p.string();
+      return false;
+    }
+  }
+
+  const Rgba kFills[] = {{255, 255, 255, 255}, {120, 220, 120, 255}, {220, 80, 80, 255},  {255, 140, 40, 255},
+                         {120, 180, 255, 255}, {230, 200, 90, 255},  {200, 120, 255, 255}, {90, 220, 220, 255}};
+  int i = 0;
+  for (const CursorPicture& c : cursor_pictures()) {
+    Picture p;
+    const Rgba fill = kFills[i++ % 8];
+    if (c.hot_x == 16 && c.hot_y == 0) DrawArrow(p, 0, fill);
+    else if (c.hot_x == 31) DrawArrow(p, 1, fill);
+    else if (c.hot_x == 0 && c.hot_y == 16) DrawArrow(p, 2, fill);
+    else if (c.hot_y == 31) DrawArrow(p, 3, fill);
+    else if (c.hot_x != 0 || c.hot_y != 0) DrawTarget(p, c.hot_x, c.hot_y, fill);
+    else DrawArrow(p, 4, fill);
+    if (!WritePicture(graphics / c.file, p, error)) return false;
+  }
+
+  for (const MusicTone& t : music_tones())
+    if (!WriteBytes(music / t.file, tone_wave(t.frequency, 1.5, 22050), error)) return false;
+
+  if (!WriteBytes(resource / "PAL_STD.RES", standard_palette(), error)) return false;
+
+  const std::string effect = texture_effect_text();
+  const std::string animation = texture_animation_text();
+  const std::vector<res_archive::Item> effects = {{"plain", std::vector<unsigned char>(effect.begin(), effect.end())}};
+  const std::vector<res_archive::Item> animations = {
+      {"demo_water", std::vector<unsigned char>(animation.begin(), animation.end())}};
+  if (!res_archive::write_file(res_archive::Format::Reslx, effects, (resource / "texteff.res").string(), error))
+    return false;
+  if (!res_archive::write_file(res_archive::Format::Reslx, animations, (resource / "textran.res").string(), error))
+    return false;
+  return true;
+}
+
+}  // namespace demodata
