@@ -8,6 +8,7 @@
 #include "Game/FrontEnd/FrontEndNeeds.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
@@ -91,8 +92,16 @@ int16_t cMainMenu::OnOpen() {
   cIntroSceneManager::Play("Video\\MainMenu.xml");
   InvalidateGameDataXml();
   cCampaignMenu::SetCampaignGame(false);
-  // STAND-IN: the lobby start ("-LOBBY") hides the buttons and hosts or joins the lobby's game
-  // through the multiplayer manager; until that manager exists the menu waits for clicks.
+  if (cCommandLine::GetInstance()->m_lobby) {
+    // A lobby start takes no clicks: the buttons go and the title moves up.
+    for (const char* name : {"butt_campaign", "butt_skirmish", "butt_multiplayer", "butt_loadgame", "butt_tutorial",
+                             "butt_settings", "butt_editor", "butt_quit"})
+      frontend::SetWidgetState(this, name, false, false, 3);
+    if (cWindow* title = FindWidget("icon_title")) title->SetPos(321, 8);
+    // STAND-IN: hosting ("-HOST") or joining the lobby's game goes through the multiplayer
+    // manager's Host, EnumerateGames and Connect, which do not exist yet; until then the menu
+    // stays with its buttons hidden.
+  }
   return 0;
 }
 

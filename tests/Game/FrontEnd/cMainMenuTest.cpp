@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Game/Session/cCommandLine.h"
+
 namespace {
 
 std::vector<int> g_Events;
@@ -108,6 +110,22 @@ TEST_F(MainMenuTest, CtrlCOpensTheCreditsAndIsNotPassedOn) {
   EXPECT_EQ(menu->OnKey(cMainMenu::kCtrlC), 0);
   EXPECT_TRUE(Noted("cCreditsMenu::Open"));
   EXPECT_EQ(menu->m_KeyBuffer[0], 0);
+}
+
+TEST_F(MainMenuTest, ALobbyStartHidesTheButtons) {
+  cCommandLine::GetInstance()->Parse("-LOBBY");
+  menu->OpenWithCallback(&OnEvent);
+  for (const char* name : {"butt_campaign", "butt_skirmish", "butt_multiplayer", "butt_loadgame", "butt_tutorial",
+                           "butt_settings", "butt_editor", "butt_quit"}) {
+    cWindow* w = menu->FindWidget(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_FALSE(w->m_Visible) << name;
+    EXPECT_FALSE(w->m_Input) << name;
+    EXPECT_EQ(w->m_State, 3) << name;
+  }
+  EXPECT_EQ(menu->FindWidget("icon_title")->m_X, 321);
+  EXPECT_EQ(menu->FindWidget("icon_title")->m_Y, 8);
+  cCommandLine::DestroyInstance();
 }
 
 TEST(VersionLineTest, OnlyTheFirstTextPlaceholderIsFilled) {
