@@ -33,6 +33,8 @@ void cGameSettings::Save() {
   SetInt("write_comms_log", m_write_comms_log);
   // A developer switch: it enters the key only once someone has set it.
   if (m_no_camera_limit != 0 || HasValue("no_camera_limit")) SetInt("no_camera_limit", m_no_camera_limit);
+  // A built-in key: it enters the registry only once someone has set it there.
+  if (HasValue("cheatKeyword")) SetString("cheatKeyword", m_cheatKeyword);
   SetBool("playerHiddenMap", m_playerHiddenMap);
   SetBool("playerFogOfWar", m_playerFogOfWar);
   SetBool("playerAIResigns", m_playerAIResigns);
@@ -65,6 +67,7 @@ void cGameSettings::Load() {
                         SPIF_SENDCHANGE);
 
   if (HasValue("playerName")) m_playerName = GetString("playerName");
+  if (HasValue("cheatKeyword")) m_cheatKeyword = GetString("cheatKeyword");
   intOr("gameSpeed", m_gameSpeed);
   intOr("campaign", m_campaign);
   intOr("unit_behind_building", m_unit_behind_building);

@@ -35,6 +35,8 @@ public:
   const cString& GetPreviousGameName() const { return m_previousGameName; }
   const cString& GetPreviousIP() const { return m_previousIP; }
   const cString& GetPreviousPlayerName() const { return m_previousPlayerName; }
+  // Typed newest first in the main menu, so the player types it backwards.
+  const char* GetCheatKeyword() const { return m_cheatKeyword.GetText(); }
 
   void SetGameSpeed(int32_t v) { m_gameSpeed = v; }
   void SetScrollSpeed(float v) { m_scrollSpeed = v; }
@@ -65,6 +67,7 @@ public:
   cString m_previousGameName;
   cString m_previousIP;
   cString m_previousPlayerName;
+  cString m_cheatKeyword = "plimbrax";
   int32_t m_campaign = 0;
   // Switches without accessors: their readers take the fields.
   int32_t m_script_debug_level = 0;

@@ -240,7 +240,7 @@ void ORVMain::StartORV() {
 
 void ORVMain::OpenMainMenu() {
   if (cMusicPlayer* music = MusicPlayer()) music->PlayIntro();
-  cMainMenu::GetInstance()->OpenWithHandler(&ORVMain::OnMainMenuEvent);
+  cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
 }
 
 void ORVMain::OnMainMenuEvent(int event) {
@@ -251,9 +251,15 @@ void ORVMain::OnMainMenuEvent(int event) {
       menu->Close();
       cScenarioMenu::OpenBuiltInSeries();
       break;
-    case 1:
-      cPlayerName::OpenOrConfirm();
+    case 1: {
+      // A name confirmed once in this run is not asked for again.
+      cPlayerName* name = cPlayerName::GetInstance();
+      if (name->m_Confirmed)
+        name->OnClick(cPlayerName::kContinueId, 0, 0);
+      else
+        name->Show();
       break;
+    }
     case 2:
       menu->Close();
       cMultiplayerProtocol::OpenDefault();
@@ -274,8 +280,8 @@ void ORVMain::OnMainMenuEvent(int event) {
       menu->Close();
       break;
     case 7:
-      cYesNoMenu::Ask(TextOf("[QUIT_PROMPT_HEADER]"), TextOf("[QUIT_PROMPT_TEXT]"), &ORVMain::OnQuitAnswer,
-                      TextOf("[YES]"), TextOf("[NO]"), 0, 0);
+      cYesNoMenu::GetInstance()->Ask(TextOf("[QUIT_PROMPT_HEADER]"), TextOf("[QUIT_PROMPT_TEXT]"),
+                                     &ORVMain::OnQuitAnswer, TextOf("[YES]"), TextOf("[NO]"), 0);
       break;
     case 22:
       cCreditsMenu::OpenDefault();
@@ -308,7 +314,7 @@ void ORVMain::PlayLogoMovies() {
   RunMovie(true, nullptr, 1);
   m_moviePlaying = 0;
   cMoviePlayer::DestroyInstance();
-  if (cMainMenu::GetInstance()->m_open) cMainMenu::GetInstance()->OnActivate();
+  if (cMainMenu::HasInstance() && cMainMenu::GetInstance()->m_Open) cMainMenu::GetInstance()->OnActivate();
 }
 
 void ORVMain::RunMovie(bool builtIn, const char* file, int number) {
@@ -523,14 +529,14 @@ void ORVMain::MainLoop() {
         m_endGameRequest = 0;
         ActualCloseMainGame(false);
         OpenMainMenu();
-        cPopupMenu::SetButtonVisible(true);
-        cPopupMenu::Close();
+        cPopupMenu::GetInstance()->SetButtonVisible(true);
+        cPopupMenu::GetInstance()->Close();
         SetWaitingCursor(false);
         continue;
       }
       if (!m_endSilent) {
-        cPopupMenu::SetButtonVisible(false);
-        cPopupMenu::Show(TextOf("[QUITING_GAME]"));
+        cPopupMenu::GetInstance()->SetButtonVisible(false);
+        cPopupMenu::GetInstance()->Show(TextOf("[QUITING_GAME]"));
       }
       m_endSilent = 0;
       m_runMode = MODE_CLOSING_GAME;

@@ -4,6 +4,11 @@
 // relies on and notes its call; the loading-and-closing operations replace this file.
 #include "Game/VQRMain/ORVMain.h"
 
+#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/FrontEnd/cNotifyMenu.h"
+#include "Game/FrontEnd/cParchmentBackdrop.h"
+#include "Game/FrontEnd/cTextEditMenu.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
@@ -64,5 +69,13 @@ void ORVMain::CloseGameServices() {
 
 void ORVMain::DestroyScreens() {
   cMainMenu::DestroyInstance();
+  cPlayerName::DestroyInstance();
+  cParchmentBackdrop::DestroyInstance();
+  cMessageBoxMenu::DestroyInstance();
+  cNotifyMenu::DestroyInstance();
+  cYesNoMenu::DestroyInstance();
+  cPopupMenu::DestroyInstance();
+  cTextEditMenu::DestroyInstance();
+  cPauseMenu::DestroyInstance();
   cMoviePlayer::DestroyInstance();
 }

@@ -1,5 +1,7 @@
 #include "Game/VQRMain/VQRMainNeeds.h"
 
+#include "Game/FrontEnd/FrontEndWidgets.h"
+
 #include "Game/VQRMain/Globals.h"
 #include "Platform/win32/Win32Window.h"
 
@@ -45,21 +47,7 @@ void cvqrSoundManager::DestroyInstance() { Destroy<cvqrSoundManager>(); }
 void cvqrSoundManager::Update(uint32_t) { needs_call("cvqrSoundManager::Update"); }
 
 // Front end: the screens will load their descriptions and open over the framework.
-cMainMenu* cMainMenu::GetInstance() { return GetOrCreate<cMainMenu>(); }
-void cMainMenu::DestroyInstance() { Destroy<cMainMenu>(); }
-void cMainMenu::OpenWithHandler(MainMenuHandler handler) {
-  needs_call("cMainMenu::OpenWithHandler");
-  m_open = true;
-  if (handler) m_handler = handler;
-}
-void cMainMenu::Close() {
-  needs_call("cMainMenu::Close");
-  m_open = false;
-}
-void cMainMenu::OnActivate() { needs_call("cMainMenu::OnActivate"); }
-
 void cScenarioMenu::OpenBuiltInSeries() { needs_call("cScenarioMenu::OpenBuiltInSeries"); }
-void cPlayerName::OpenOrConfirm() { needs_call("cPlayerName::OpenOrConfirm"); }
 void cLoadGameMenu::OpenDefault() { needs_call("cLoadGameMenu::Open"); }
 void cOptionsMenu::OpenDefault() { needs_call("cOptionsMenu::Open"); }
 void cCreditsMenu::OpenDefault() { needs_call("cCreditsMenu::Open"); }
@@ -69,24 +57,23 @@ void cRaceBookMenu::OpenPage(int page, int kind) {
 }
 void cLevelEditorMenu::Open(int) { needs_call("cLevelEditorMenu::Open"); }
 void cMultiplayerProtocol::OpenDefault() { needs_call("cMultiplayerProtocol::Open"); }
-void cYesNoMenu::Ask(const char* header, const char* text, YesNoCallback, const char*, const char*, int, int) {
-  needs_call(std::string("cYesNoMenu::Ask ") + header + " " + text);
-}
-void cPopupMenu::Show(const char* text) { needs_call(std::string("cPopupMenu::Show ") + text); }
-void cPopupMenu::Close() { needs_call("cPopupMenu::Close"); }
-void cPopupMenu::SetButtonVisible(bool visible) {
-  needs_call(visible ? "cPopupMenu::SetButtonVisible 1" : "cPopupMenu::SetButtonVisible 0");
-}
 bool cCampaignMenu::IsCampaignGame() { return false; }
+void cCampaignMenu::SetCampaignGame(bool on) {
+  needs_call(on ? "cCampaignMenu::SetCampaignGame 1" : "cCampaignMenu::SetCampaignGame 0");
+}
 bool cCampaignMenu::IsOpen() { return false; }
 void cCampaignMenu::OnActivate() { needs_call("cCampaignMenu::OnActivate"); }
 cVorlMenu* cMapSelection::GetScreen() { return nullptr; }
 cVorlMenu* cScenarioInfoMenu::GetScreen() { return nullptr; }
 void cMapSelection::RebuildPreview() { needs_call("cMapSelection::RebuildPreview"); }
+void cMapSelection::OpenScreen(int singlePlayer, int protocol, int maxPlayers) {
+  needs_call("cMapSelection::OpenScreen " + std::to_string(singlePlayer) + " " + std::to_string(protocol) + " " +
+             std::to_string(maxPlayers));
+}
 void cScenarioInfoMenu::RebuildPreview() { needs_call("cScenarioInfoMenu::RebuildPreview"); }
 
 // The text library will give the text of the current language; until then the tag itself.
-const char* TextOf(const char* tag) { return tag; }
+const char* TextOf(const char* tag) { return frontend::Text(tag); }
 
 // Movies: the movie player will play files and the built-in intro through the engine's video.
 cMoviePlayer* cMoviePlayer::GetInstance() { return GetOrCreate<cMoviePlayer>(); }

@@ -2,8 +2,8 @@
 // not built yet. Each declaration uses the owning subsystem's own names; the bodies in
 // VQRMainNeeds.cpp are minimal stand-ins, and each owner replaces its part of this pair:
 //   the game's sound player (cvqrSoundManager);
-//   the front-end screens and the movie player (cMainMenu and the screens its events open,
-//   cYesNoMenu, cPopupMenu, cProgressScreen, cCampaignMenu, cMapSelection, cScenarioInfoMenu,
+//   the front-end screens and the movie player (the screens the main menu's events open,
+//   cProgressScreen, cCampaignMenu, cMapSelection, cScenarioInfoMenu,
 //   cMoviePlayer);
 //   the in-game screens (cStratMapMenu, cCutsceneBandsMenu, cVictoryDefeatMenu,
 //   cVictoryDefeatClickMeMenu) and the HUD (cFloatingManager, cPopupHelp);
@@ -26,6 +26,10 @@
 #include "Game/Session/cMusicPlayer.h"
 #include "Game/Session/cSoundSettings.h"
 #include "Game/Session/cVideoSettings.h"
+#include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cPlayerName.h"
+#include "Game/FrontEnd/cPopupMenu.h"
+#include "Game/FrontEnd/cYesNoMenu.h"
 
 // --- The note of calls ----------------------------------------------------------------------
 void needs_call(const std::string& name);
@@ -47,21 +51,7 @@ public:
 };
 
 // --- Front end ------------------------------------------------------------------------------
-typedef void (*MainMenuHandler)(int event);
-
-class cMainMenu {
-public:
-  static cMainMenu* GetInstance();
-  static void DestroyInstance();
-  void OpenWithHandler(MainMenuHandler handler);
-  void Close();
-  void OnActivate();
-  bool m_open = false;
-  MainMenuHandler m_handler = nullptr;
-};
-
 struct cScenarioMenu { static void OpenBuiltInSeries(); };
-struct cPlayerName { static void OpenOrConfirm(); };
 struct cLoadGameMenu { static void OpenDefault(); };
 struct cOptionsMenu { static void OpenDefault(); };
 struct cCreditsMenu { static void OpenDefault(); };
@@ -70,20 +60,9 @@ struct cRaceBookMenu { static void OpenPage(int page, int kind); };
 struct cLevelEditorMenu { static void Open(int mode); };
 struct cMultiplayerProtocol { static void OpenDefault(); };
 
-typedef void (*YesNoCallback)(bool yes);
-struct cYesNoMenu {
-  static void Ask(const char* header, const char* text, YesNoCallback callback, const char* yes, const char* no, int,
-                  int);
-};
-
-struct cPopupMenu {
-  static void Show(const char* text);
-  static void Close();
-  static void SetButtonVisible(bool visible);
-};
-
 struct cCampaignMenu {
   static bool IsCampaignGame();
+  static void SetCampaignGame(bool on);
   static bool IsOpen();
   static void OnActivate();
 };
@@ -93,6 +72,7 @@ class cVorlMenu;
 struct cMapSelection {
   static void RebuildPreview();
   static cVorlMenu* GetScreen();
+  static void OpenScreen(int singlePlayer, int protocol, int maxPlayers);
 };
 struct cScenarioInfoMenu {
   static void RebuildPreview();

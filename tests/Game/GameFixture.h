@@ -62,6 +62,10 @@ protected:
     needs_call_observer = nullptr;
     ORVMain::SetSleepForTesting(nullptr);
     ORVMain::DestroyInstance();
+    cMainMenu::DestroyInstance();
+    cPlayerName::DestroyInstance();
+    cYesNoMenu::DestroyInstance();
+    cPopupMenu::DestroyInstance();
     cGameTimer::DestroyInstance();
     cGameTimer::SetClock(nullptr);
     cCommandLine::DestroyInstance();

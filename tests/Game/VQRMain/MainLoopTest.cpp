@@ -2,6 +2,9 @@
 // subsystems, which note their calls.
 #include "Game/GameFixture.h"
 
+#include <sys/stat.h>
+
+#include "Framework/Core/cWindow.h"
 #include "Platform/win32/Win32Sync.h"
 
 namespace {
@@ -30,6 +33,20 @@ protected:
     needs_call_observer = &QuitObserver;
     orv = ORVMain::GetInstance();
     sys.is_active = 1;
+    // The screens the loop opens; opening the main menu starts its background scene.
+    ::mkdir("Assets", 0755);
+    ::mkdir("Assets/Screens", 0755);
+    WriteFile("Assets/Screens/MainMenu.xml", "<Menu x=\"0\" y=\"0\" width=\"1024\" height=\"768\" draw=\"on\"/>");
+    WriteFile("Assets/Screens/PopupMenu.xml",
+              "<Menu x=\"-1\" y=\"-1\" width=\"300\" height=\"100\"><String name=\"str_message\"/></Menu>");
+  }
+  static void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  static std::string PopupMessage() {
+    cWindow* w = cPopupMenu::GetInstance()->FindWidget("str_message");
+    return w && w->m_Text ? w->m_Text : "";
   }
   void TearDown() override {
     cMusicPlayer::SetTickObserverForTesting(nullptr);
@@ -40,8 +57,8 @@ protected:
 
 const std::vector<std::string> kLoopCalls = {"cMusicPlayer::Tick",        "ORVMain::ActualCloseMainGame",
                                              "ORVMain::RestartScenario",  "ORVMain::StartCampaignGame",
-                                             "ORVMain::LaunchScenario",   "cMainMenu::OpenWithHandler",
-                                             "cPopupMenu::Show",          "cMultiplayerManager::Update"};
+                                             "ORVMain::LaunchScenario",   "cIntroSceneManager::Play",
+                                             "cMultiplayerManager::Update"};
 
 TEST_F(MainLoopTest, RequestsAreCarriedOutOnePerPassEndGameFirst) {
   orv->m_runMode = ORVMain::MODE_CLOSING_GAME;  // the closing popup has been drawn
@@ -51,7 +68,7 @@ TEST_F(MainLoopTest, RequestsAreCarriedOutOnePerPassEndGameFirst) {
   s_QuitAfter = "ORVMain::LaunchScenario";
   orv->MainLoop();
   const std::vector<std::string> expected = {
-      "cMusicPlayer::Tick", "ORVMain::ActualCloseMainGame 0", "cMainMenu::OpenWithHandler",
+      "cMusicPlayer::Tick", "ORVMain::ActualCloseMainGame 0", "cIntroSceneManager::Play Video\\MainMenu.xml",
       "cMusicPlayer::Tick", "ORVMain::ActualCloseMainGame 1", "ORVMain::RestartScenario",
       "cMusicPlayer::Tick", "ORVMain::LaunchScenario"};
   EXPECT_EQ(CallsAmong(kLoopCalls), expected);
@@ -78,9 +95,12 @@ TEST_F(MainLoopTest, AnEndGamePostedByQuitIsCarriedOutBeforeTheLoopEnds) {
   EXPECT_EQ(orv->m_quit, 1);
   orv->MainLoop();
   const std::vector<std::string> expected = {
-      "cMusicPlayer::Tick",        "cPopupMenu::Show [QUITING_GAME]", "cMultiplayerManager::Update",
-      "cMusicPlayer::Tick",        "ORVMain::ActualCloseMainGame 0",  "cMainMenu::OpenWithHandler"};
+      "cMusicPlayer::Tick", "cMultiplayerManager::Update", "cMusicPlayer::Tick", "ORVMain::ActualCloseMainGame 0",
+      "cIntroSceneManager::Play Video\\MainMenu.xml"};
   EXPECT_EQ(CallsAmong(kLoopCalls), expected) << "the popup is drawn by one frame, then the game closes";
+  EXPECT_EQ(PopupMessage(), "[QUITING_GAME]");
+  EXPECT_TRUE(cMainMenu::GetInstance()->m_Open);
+  EXPECT_EQ(cMainMenu::GetInstance()->m_Callback, &ORVMain::OnMainMenuEvent);
   EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END);
   EXPECT_EQ(sleeps, std::vector<DWORD>{0});
 }
@@ -106,7 +126,7 @@ TEST_F(MainLoopTest, EndGameVariants) {
   orv->m_runMode = ORVMain::MODE_GAME;
   orv->RequestEndGame(0, 1);
   orv->MainLoop();
-  EXPECT_TRUE(CallsAmong({"cPopupMenu::Show"}).empty());
+  EXPECT_FALSE(cPopupMenu::HasInstance() && cPopupMenu::GetInstance()->m_Open) << "a silent end shows no popup";
   EXPECT_EQ(orv->m_endSilent, 0);
 }
 
@@ -203,13 +223,11 @@ TEST_F(MainLoopTest, MainMenuEvents) {
     int event;
     const char* call;
   } cases[] = {{0, "cScenarioMenu::OpenBuiltInSeries"},
-               {1, "cPlayerName::OpenOrConfirm"},
                {2, "cMultiplayerProtocol::Open"},
                {3, "cLoadGameMenu::Open"},
                {4, "cChooseTutorialMenu::Open"},
                {5, "cOptionsMenu::Open"},
                {6, "cLevelEditorMenu::Open"},
-               {7, "cYesNoMenu::Ask [QUIT_PROMPT_HEADER] [QUIT_PROMPT_TEXT]"},
                {8, "cRaceBookMenu::OpenPage 0 1"},
                {14, "cRaceBookMenu::OpenPage 6 1"},
                {15, "cRaceBookMenu::OpenPage 0 0"},

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include "Engine/ilib/CrashReporter.h"
 #include "Framework/Core/PluginManager.h"
@@ -16,7 +17,7 @@
 namespace {
 
 void QuitWhenTheMenuOpens(const std::string& name) {
-  if (name == "cMainMenu::OpenWithHandler") PostQuitMessage(0);
+  if (name.rfind("cIntroSceneManager::Play", 0) == 0) PostQuitMessage(0);
 }
 
 int MouseSpeed() {
@@ -34,6 +35,10 @@ protected:
   void SetUp() override {
     GameFixture::SetUp();
     g_Vorl->m_Resolution = 2;
+    // Opening the main menu starts its background scene: the run ends there.
+    ::mkdir("Assets", 0755);
+    ::mkdir("Assets/Screens", 0755);
+    std::ofstream("Assets/Screens/MainMenu.xml") << "<Menu x=\"0\" y=\"0\" width=\"1024\" height=\"768\"/>";
     CrashReporter::set_program_path((home_ + "/quelmarch").c_str());
   }
   void TearDown() override {

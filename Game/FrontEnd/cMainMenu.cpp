@@ -1,0 +1,147 @@
+#include "Game/FrontEnd/cMainMenu.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "Framework/Core/cWindow.h"
+#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/Session/cCommandLine.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+
+int8_t CheatLevel = 0;
+
+namespace {
+cMainMenu* s_Instance = nullptr;
+
+void SetWaitingCursor(bool on) {
+  if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(on);
+}
+}  // namespace
+
+void FormatVersionLine(const char* format, const char* version, char* out, int size) {
+  if (!out || size <= 0) return;
+  std::string line;
+  bool placed = false;
+  for (const char* p = format ? format : ""; *p; ++p) {
+    if (p[0] == '%' && p[1] == '%') {
+      line += '%';
+      ++p;
+    } else if (!placed && p[0] == '%' && p[1] == 's') {
+      line += version ? version : "";
+      placed = true;
+      ++p;
+    } else {
+      line += *p;
+    }
+  }
+  std::strncpy(out, line.c_str(), size_t(size) - 1);
+  out[size - 1] = '\0';
+}
+
+cMainMenu::cMainMenu() : cVorlMenu("Assets\\Screens\\MainMenu.xml") {}
+
+cMainMenu::~cMainMenu() {
+  if (m_Open) cIntroSceneManager::Stop();
+}
+
+cMainMenu* cMainMenu::GetInstance() {
+  if (!s_Instance) s_Instance = new (std::nothrow) cMainMenu();
+  return s_Instance;
+}
+bool cMainMenu::HasInstance() { return s_Instance != nullptr; }
+void cMainMenu::DestroyInstance() {
+  delete s_Instance;
+  s_Instance = nullptr;
+}
+
+void cMainMenu::OpenWithCallback(MainMenuCallback callback) {
+  Open(-1, -1);
+  if (callback) m_Callback = callback;
+}
+
+int16_t cMainMenu::Close() {
+  const int16_t result = cVorlMenu::Close();
+  cIntroSceneManager::Stop();
+  return result;
+}
+
+int16_t cMainMenu::OnOpen() {
+  if (cMessageBoxMenu::HasInstance() && cMessageBoxMenu::GetInstance()->m_Open) cMessageBoxMenu::GetInstance()->Close();
+  m_ClickPending = 0;
+  std::memset(m_KeyBuffer, 0, sizeof(m_KeyBuffer));
+  SetWaitingCursor(false);
+
+  if (FindWidget("str_version")) {
+    char version[ORVMain::VERSION_SIZE] = {};
+    if (ORVMain::HasInstance()) {
+      std::strncpy(version, ORVMain::GetInstance()->m_version, sizeof(version) - 1);
+    } else {
+      ReadVersionText(version, sizeof(version));
+    }
+    char line[512];
+    FormatVersionLine(frontend::Text("[VERSION2]"), version, line, sizeof(line));
+    frontend::SetWidgetText(this, "str_version", frontend::Text(line));
+  }
+  frontend::SetWidgetText(this, "str_copyright", frontend::Text("[COPYRIGHT]"));
+
+  cIntroSceneManager::SetEnabled(true);
+  cIntroSceneManager::Play("Video\\MainMenu.xml");
+  InvalidateGameDataXml();
+  cCampaignMenu::SetCampaignGame(false);
+  if (cCommandLine::GetInstance()->m_lobby) {
+    // A lobby start takes no clicks: the buttons go and the title moves up.
+    for (const char* name : {"butt_campaign", "butt_skirmish", "butt_multiplayer", "butt_loadgame", "butt_tutorial",
+                             "butt_settings", "butt_editor", "butt_quit"})
+      frontend::SetWidgetState(this, name, false, false, 3);
+    if (cWindow* title = FindWidget("icon_title")) title->SetPos(321, 8);
+    // STAND-IN: hosting ("-HOST") or joining the lobby's game goes through the multiplayer
+    // manager's Host, EnumerateGames and Connect, which do not exist yet; until then the menu
+    // stays with its buttons hidden.
+  }
+  return 0;
+}
+
+int16_t cMainMenu::OnClick(int32_t source, int16_t, int16_t) {
+  if (!m_Callback) return 0;
+  SetWaitingCursor(true);
+  m_ClickPending = 1;
+  m_PendingCode = source;
+  return 0;
+}
+
+int16_t cMainMenu::Update(uint32_t) {
+  if (m_ClickPending && m_Callback) {
+    // Cleared first: the callback may open this screen again.
+    m_ClickPending = 0;
+    const int32_t code = m_PendingCode;
+    m_Callback(code);
+    SetWaitingCursor(false);
+  }
+  return 0;
+}
+
+int16_t cMainMenu::OnHover(int32_t, int16_t, int16_t, int16_t) { return 0; }
+
+int16_t cMainMenu::OnKey(int16_t code) {
+  if (code == kCtrlC) {
+    cCreditsMenu::OpenDefault();
+    return 0;
+  }
+  if (code >= 32 && code <= 127) {
+    std::memmove(m_KeyBuffer + 1, m_KeyBuffer, kKeyBufferSize - 1);
+    m_KeyBuffer[0] = static_cast<char>(code);
+    char keyword[kKeywordLength] = {};
+    const char* stored = cGameSettings::GetInstance()->GetCheatKeyword();
+    std::strncpy(keyword, stored ? stored : "", kKeywordLength);
+    if (keyword[0] && std::memcmp(m_KeyBuffer, keyword, kKeywordLength) == 0 && CheatLevel == 0) {
+      CheatLevel = kCheatOn;
+      if (cMessageBoxMenu* box = cMessageBoxMenu::GetInstance())
+        box->Show("", frontend::Text("[CHEATENABLED]"), nullptr, frontend::Text("[OK]"), nullptr);
+    }
+  }
+  return cVorlMenu::OnKey(code);
+}

@@ -1,0 +1,31 @@
+// The message box: a heading, a message and none, one or two buttons. A box without buttons
+// (a wait notice) stays until its caller closes it.
+#pragma once
+
+#include <cstdint>
+
+#include "Framework/Core/cVorlMenu.h"
+
+typedef void (*MessageBoxCallback)(bool yes);
+
+class cMessageBoxMenu : public cVorlMenu {
+public:
+  enum { kNoButtons = 0, kOneButton = 1, kTwoButtons = 2 };
+
+  static cMessageBoxMenu* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+
+  // A null or empty button text counts as no button.
+  void Show(const char* heading, const char* message, MessageBoxCallback callback, const char* leftText,
+            const char* rightText);
+
+  int16_t Close() override;
+  int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
+
+  MessageBoxCallback m_Callback = nullptr;
+  int32_t m_ButtonMode = kNoButtons;
+
+private:
+  cMessageBoxMenu();
+};

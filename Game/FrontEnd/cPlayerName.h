@@ -1,0 +1,32 @@
+// The player name screen before a skirmish; continue stores the name and opens the map
+// selection. A name confirmed once in a run is not asked for again.
+#pragma once
+
+#include <cstdint>
+
+#include "Framework/Core/cVorlMenu.h"
+
+class cPlayerName : public cVorlMenu {
+public:
+  enum { kNameSize = 32, kContinueId = 1, kBackId = 2, kNameBoxId = 10 };
+
+  static cPlayerName* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+
+  void Show();
+
+  int16_t Close() override;
+  int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
+  int16_t OnEdit(int32_t source, int32_t value) override;
+  int16_t OnOpen() override;
+
+  uint8_t m_Confirmed = 0;
+  // Longer names are cut to 31 characters.
+  char m_Name[kNameSize] = {};
+
+private:
+  cPlayerName();
+  void SetName(const char* name);
+  void UpdateContinueButton();
+};

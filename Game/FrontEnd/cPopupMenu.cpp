@@ -1,0 +1,44 @@
+#include "Game/FrontEnd/cPopupMenu.h"
+
+#include <new>
+
+#include "Game/FrontEnd/FrontEndWidgets.h"
+
+namespace {
+cPopupMenu* s_Instance = nullptr;
+}
+
+cPopupMenu::cPopupMenu() : cVorlMenu("Assets\\Screens\\PopupMenu.xml") {}
+
+cPopupMenu* cPopupMenu::GetInstance() {
+  if (!s_Instance) s_Instance = new (std::nothrow) cPopupMenu();
+  return s_Instance;
+}
+bool cPopupMenu::HasInstance() { return s_Instance != nullptr; }
+void cPopupMenu::DestroyInstance() {
+  delete s_Instance;
+  s_Instance = nullptr;
+}
+
+int16_t cPopupMenu::OpenCentred() { return Open(-1, -1); }
+
+void cPopupMenu::Show(const char* message, PopupCallback callback) {
+  OpenCentred();
+  frontend::SetWidgetText(this, "str_message", message);
+  m_Callback = callback;
+}
+
+void cPopupMenu::SetButtonVisible(bool visible) {
+  frontend::SetWidgetState(this, "butt_close", visible, visible, visible ? 0 : 3);
+}
+
+int16_t cPopupMenu::OnClick(int32_t source, int16_t, int16_t) {
+  if (source != kCloseId) return 0;
+  PopupCallback callback = m_Callback;
+  Close();
+  if (callback) callback(this);
+  return 0;
+}
+
+int16_t cPopupMenu::OnOpen() { return 0; }
+int16_t cPopupMenu::OnClose() { return 0; }

@@ -1,0 +1,33 @@
+// The popup: one message line and a close button.
+#pragma once
+
+#include <cstdint>
+
+#include "Framework/Core/cVorlMenu.h"
+
+class cPopupMenu;
+typedef void (*PopupCallback)(cPopupMenu* popup);
+
+class cPopupMenu : public cVorlMenu {
+public:
+  enum { kCloseId = 21 };
+
+  static cPopupMenu* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+
+  void Show(const char* message, PopupCallback callback = nullptr);
+  // Shows or hides the close button ("butt_close"): a notice the program takes away itself
+  // has none.
+  void SetButtonVisible(bool visible);
+
+  int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
+  int16_t OnOpen() override;
+  int16_t OnClose() override;
+  virtual int16_t OpenCentred();
+
+  PopupCallback m_Callback = nullptr;
+
+private:
+  cPopupMenu();
+};

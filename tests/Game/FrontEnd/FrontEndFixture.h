@@ -1,0 +1,81 @@
+// The front-end screens over the demo game folder's own screen descriptions: a scratch working
+// folder holding a copy of them, a root window for the frames and a few texts in the library.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Framework/Core/RootWindow.h"
+#include "Framework/Core/cVorlMenu.h"
+#include "Framework/Core/cWindow.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/FrontEnd/cNotifyMenu.h"
+#include "Game/FrontEnd/cParchmentBackdrop.h"
+#include "Game/FrontEnd/cTextEditMenu.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Platform/win32/Win32Path.h"
+
+class FrontEndTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char exe[PATH_MAX] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
+    std::string screens = exe;
+    screens = screens.substr(0, screens.rfind('/')) + "/../game/Assets/Screens";
+    char pattern[] = "/tmp/quelmarch-frontend-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    home_ = pattern;
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    cwd_ = cwd;
+    ASSERT_EQ(std::system(("mkdir -p '" + home_ + "/Assets' && cp -r '" + screens + "' '" + home_ + "/Assets/'").c_str()), 0);
+    ASSERT_EQ(chdir(home_.c_str()), 0);
+    setenv("QUELMARCH_HOME", home_.c_str(), 1);
+    win32::ClearPathCache();
+    ASSERT_EQ(RootWindow::Create(), 0);
+    cTextLibrary* text = cTextLibrary::GetInstance();
+    for (const char* tag : {"[YES]", "[NO]", "[OK]", "[OKAY]", "[CHEATENABLED]", "[DEFAULTPLAYERNAME]", "[COPYRIGHT]"})
+      text->SetText(tag, (std::string("text of ") + tag).c_str());
+    text->SetText("[VERSION2]", "Version %s");
+    needs_calls_clear();
+  }
+  void TearDown() override {
+    cVorlMenu::CloseAll();
+    cVorlMenu::TakesInput(nullptr);
+    cMainMenu::DestroyInstance();
+    cPlayerName::DestroyInstance();
+    cParchmentBackdrop::DestroyInstance();
+    cMessageBoxMenu::DestroyInstance();
+    cNotifyMenu::DestroyInstance();
+    cYesNoMenu::DestroyInstance();
+    cPopupMenu::DestroyInstance();
+    cTextEditMenu::DestroyInstance();
+    cPauseMenu::DestroyInstance();
+    cGameSettings::DestroyInstance();
+    RootWindow::Destroy();
+    cTextLibrary::DestroyInstance();
+    needs_calls_clear();
+    ASSERT_EQ(chdir(cwd_.c_str()), 0);
+    win32::ClearPathCache();
+    std::system(("rm -rf '" + home_ + "'").c_str());
+    unsetenv("QUELMARCH_HOME");
+  }
+
+  static std::string TextOfWidget(cVorlMenu* menu, const char* name) {
+    cWindow* w = menu->FindWidget(name);
+    return w && w->m_Text ? w->m_Text : "";
+  }
+  static bool Noted(const std::string& call) {
+    for (const std::string& c : needs_calls())
+      if (c == call) return true;
+    return false;
+  }
+
+  std::string home_, cwd_;
+};
