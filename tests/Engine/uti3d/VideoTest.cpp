@@ -4,6 +4,7 @@
 #include "Engine/ilib/ErrorBoxRecorder.h"
 #include "Engine/uti3d/SoundStream.h"
 #include "Platform/d3d9/NullD3D9.h"
+#include "Platform/d3d9/WindowedPresent.h"
 #include "Platform/video/ClipWriter.h"
 #include "Platform/win32/TempFolder.h"
 #include "Platform/win32/Win32Time.h"
@@ -18,17 +19,7 @@
 
 namespace {
 
-D3DPRESENT_PARAMETERS windowed() {
-  D3DPRESENT_PARAMETERS pp;
-  std::memset(&pp, 0, sizeof(pp));
-  pp.BackBufferWidth = 320;
-  pp.BackBufferHeight = 240;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_COPY;
-  pp.Windowed = TRUE;
-  return pp;
-}
+D3DPRESENT_PARAMETERS windowed() { return windowed_present(320, 240); }
 
 uint32_t texel(Texture2DImage* t, int x, int y) {
   auto* texture = static_cast<d3d9null::NullTexture*>(t->texture);

@@ -2,6 +2,7 @@
 // Mesa's software renderer (label "xvfb", QM_XVFB set); anywhere else they are skipped.
 // Software rendering is slow, so the scenes are tiny.
 #include "Platform/d3d9/D3D9.h"
+#include "Platform/d3d9/WindowedPresent.h"
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3d9/GlD3D9.h"
@@ -33,17 +34,8 @@ struct WorldVertex {
 };
 
 D3DPRESENT_PARAMETERS parameters(HWND hwnd) {
-  D3DPRESENT_PARAMETERS pp;
-  std::memset(&pp, 0, sizeof(pp));
-  pp.BackBufferWidth = kSize;
-  pp.BackBufferHeight = kSize;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_COPY;
-  pp.Windowed = TRUE;
+  D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
   pp.hDeviceWindow = hwnd;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
   pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
   return pp;
 }

@@ -1,4 +1,5 @@
 #include "Platform/d3d9/D3D9.h"
+#include "Platform/d3d9/WindowedPresent.h"
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3d9/D3D9Shader.h"
 #include "Platform/d3d9/NullD3D9.h"
@@ -14,19 +15,7 @@ using d3d9null::NullDevice;
 
 namespace {
 
-D3DPRESENT_PARAMETERS windowed(UINT w, UINT h) {
-  D3DPRESENT_PARAMETERS pp;
-  std::memset(&pp, 0, sizeof(pp));
-  pp.BackBufferWidth = w;
-  pp.BackBufferHeight = h;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_COPY;
-  pp.Windowed = TRUE;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-  return pp;
-}
+D3DPRESENT_PARAMETERS windowed(UINT w, UINT h) { return windowed_present(w, h, true); }
 
 class NullDeviceTest : public ::testing::Test {
  protected:

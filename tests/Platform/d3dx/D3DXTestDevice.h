@@ -3,6 +3,7 @@
 
 #include "Platform/d3d9/D3D9.h"
 #include "Platform/d3d9/NullD3D9.h"
+#include "Platform/d3d9/WindowedPresent.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,7 @@ class D3DXDeviceTest : public ::testing::Test {
   void SetUp() override {
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof(pp));
-    pp.BackBufferWidth = 320;
-    pp.BackBufferHeight = 240;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS pp = windowed_present(320, 240);
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
               D3D_OK);
     null = d3d9null::device_of(device);
