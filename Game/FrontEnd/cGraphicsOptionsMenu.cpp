@@ -79,10 +79,7 @@ void SetActive(cVorlMenu* menu, const char* name, bool active) {
   if (cWindow* w = menu->FindWidget(name)) w->m_Input = active;
 }
 
-// The device's windowed flag; the stored choice while there is no device.
-bool DisplayWindowed() {
-  return RenderDevice::device ? RenderDevice::windowed : cVideoSettings::GetInstance()->GetFullscreen() == 0;
-}
+bool DisplayWindowed() { return RenderDevice::windowed; }
 
 void SetWaitingCursor(bool on) {
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(on);
