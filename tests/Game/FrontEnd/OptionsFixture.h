@@ -7,6 +7,7 @@
 
 #include "Engine/ar3d/RenderDevice.h"
 #include "Framework/Core/cVorl.h"
+#include "Framework/Services/cSoundSystem.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cScrollbar.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
@@ -32,6 +33,7 @@ protected:
     windowed_ = RenderDevice::windowed;
     resolution_ = g_Vorl->m_Resolution;
     vorlWindowed_ = g_Vorl->m_Windowed;
+    hadSoundSystem_ = cSoundSystem::HasInstance();
   }
   void TearDown() override {
     cVorlMenu::CloseAll();
@@ -53,6 +55,9 @@ protected:
     RenderDevice::windowed = windowed_;
     g_Vorl->m_Resolution = resolution_;
     g_Vorl->m_Windowed = vorlWindowed_;
+    // The sound screen makes the sound system; without a window it stays uninitialised, and
+    // only deleting it ends it.
+    if (!hadSoundSystem_ && cSoundSystem::HasInstance()) delete cSoundSystem::GetInstance();
     FrontEndTest::TearDown();
     win32::ForgetRegistry();
   }
@@ -100,4 +105,5 @@ protected:
   float gamma_ = 0, contrast_ = 0, brightness_ = 0;
   bool windowed_ = true, vorlWindowed_ = true;
   int16_t resolution_ = 0;
+  bool hadSoundSystem_ = false;
 };

@@ -1,5 +1,8 @@
 #include "Game/FrontEnd/OptionsFixture.h"
 
+#include <vector>
+
+#include "Framework/Widgets/cButton.h"
 #include "Platform/win32/Win32Window.h"
 
 namespace {
@@ -183,6 +186,71 @@ TEST_F(OptionsMenuTest, TheDisplayChangesOnlyWhenWindowedOrFullScreenChanges) {
     EXPECT_EQ(cVideoSettings::GetInstance()->GetFullscreen(), c.choice);
     cVorlMenu::CloseAll();
   }
+}
+
+// The handlers find their widgets by name and their events by id: a screen description that
+// lacks one leaves a control dead without a message.
+TEST_F(OptionsMenuTest, TheDemoScreensHoldEveryWidgetAndIdTheHandlersUse) {
+  const struct {
+    cVorlMenu* (*screen)();
+    const char* name;
+    int32_t id;  // -1: a widget without events
+  } cases[] = {
+      {[]() -> cVorlMenu* { return cOptionsMenu::GetInstance(); }, "butt_graphics", cOptionsMenu::kGraphics},
+      {[]() -> cVorlMenu* { return cOptionsMenu::GetInstance(); }, "butt_sound", cOptionsMenu::kSound},
+      {[]() -> cVorlMenu* { return cOptionsMenu::GetInstance(); }, "butt_gameplay", cOptionsMenu::kGame},
+      {[]() -> cVorlMenu* { return cOptionsMenu::GetInstance(); }, "butt_credits", cOptionsMenu::kCredits},
+      {[]() -> cVorlMenu* { return cOptionsMenu::GetInstance(); }, "butt_video", cOptionsMenu::kVideo},
+      {[]() -> cVorlMenu* { return cOptionsMenu::GetInstance(); }, "butt_back", cOptionsMenu::kBack},
+      {[]() -> cVorlMenu* { return cGameOptionsMenu::GetInstance(); }, "butt_back", cGameOptionsMenu::kBack},
+      {[]() -> cVorlMenu* { return cGameOptionsMenu::GetInstance(); }, "butt_accept", cGameOptionsMenu::kAccept},
+      {[]() -> cVorlMenu* { return cGraphicsOptionsMenu::GetInstance(); }, "butt_cancel", cGraphicsOptionsMenu::kCancel},
+      {[]() -> cVorlMenu* { return cGraphicsOptionsMenu::GetInstance(); }, "butt_accept", cGraphicsOptionsMenu::kAccept},
+      {[]() -> cVorlMenu* { return cSoundOptionsMenu::GetInstance(); }, "butt_cancel", cSoundOptionsMenu::kCancel},
+      {[]() -> cVorlMenu* { return cSoundOptionsMenu::GetInstance(); }, "butt_accept", cSoundOptionsMenu::kAccept},
+      {[]() -> cVorlMenu* { return cCreditsMenu::GetInstance(); }, "butt_close", 0},
+  };
+  for (const auto& c : cases) {
+    cButton* button = dynamic_cast<cButton*>(c.screen()->FindWidget(c.name));
+    ASSERT_NE(button, nullptr) << c.name;
+    EXPECT_EQ(button->m_Id, c.id) << c.name;
+  }
+  const struct {
+    cVorlMenu* (*screen)();
+    std::vector<const char*> names;
+    std::vector<int32_t> ids;
+  } lists[] = {
+      {[]() -> cVorlMenu* { return cGameOptionsMenu::GetInstance(); },
+       {"scroll_gamespeed", "scroll_camspeed", "scroll_camzoom", "scroll_camrotate", "scroll_mousespeed"},
+       {10, 11, 12, 13, 14}},
+      {[]() -> cVorlMenu* { return cSoundOptionsMenu::GetInstance(); },
+       {"scroll_sound", "scroll_music", "scroll_voice"},
+       {cSoundOptionsMenu::kSoundBar, cSoundOptionsMenu::kMusicBar, cSoundOptionsMenu::kVoiceBar}},
+      {[]() -> cVorlMenu* { return cGraphicsOptionsMenu::GetInstance(); },
+       {"scroll_gamma", "scroll_grassdensity", "scroll_hdr-e", "scroll_contrast", "scroll_brightness"},
+       {cGraphicsOptionsMenu::kGammaBar, cGraphicsOptionsMenu::kGrassBar, cGraphicsOptionsMenu::kHdrIntensityBar,
+        cGraphicsOptionsMenu::kContrastBar, cGraphicsOptionsMenu::kBrightnessBar}},
+  };
+  for (const auto& l : lists)
+    for (size_t i = 0; i < l.names.size(); ++i) EXPECT_EQ(Bar(l.screen(), l.names[i])->m_Id, l.ids[i]) << l.names[i];
+  const struct {
+    const char* name;
+    int32_t id;
+  } drops[] = {{"drop_res", cGraphicsOptionsMenu::kResolution},
+               {"drop_shadows", cGraphicsOptionsMenu::kShadows},
+               {"drop_texdetail", cGraphicsOptionsMenu::kTextureDetail},
+               {"drop_antialiasing", cGraphicsOptionsMenu::kAntiAliasing},
+               {"drop_glow", cGraphicsOptionsMenu::kGlow},
+               {"drop_hdr", cGraphicsOptionsMenu::kHdr},
+               {"drop_bump", cGraphicsOptionsMenu::kBump},
+               {"drop_shaderquality", cGraphicsOptionsMenu::kShaderQuality},
+               {"drop_graphicquality", cGraphicsOptionsMenu::kGraphicQuality},
+               {"drop_lodlevel", cGraphicsOptionsMenu::kLodLevel}};
+  for (const auto& d : drops) EXPECT_EQ(Drop(cGraphicsOptionsMenu::GetInstance(), d.name)->m_Id, d.id) << d.name;
+  for (const char* name : {"drop_fullscreen", "drop_blood", "drop_groupid", "drop_nametag"})
+    Drop(cGameOptionsMenu::GetInstance(), name);
+  for (const char* name : {"str_gamma", "str_hdr-e", "str_contrast", "str_brightness"})
+    EXPECT_NE(cGraphicsOptionsMenu::GetInstance()->FindWidget(name), nullptr) << name;
 }
 
 }  // namespace

@@ -18,7 +18,6 @@ protected:
   }
   void TearDown() override {
     OptionsTest::TearDown();
-    if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
     unsetenv("QUELMARCH_SOUND");
   }
   static void ExpectStored(int32_t effects, int32_t music, int32_t voices, const char* when) {
