@@ -41,6 +41,12 @@ int32_t ScrollPosition(cVorlMenu* menu, const char* name, int32_t fallback) {
   return bar ? bar->m_Position : fallback;
 }
 
+int32_t BarPosition(float value, int32_t low, int32_t high) {
+  if (!(value >= static_cast<float>(low))) return low;
+  if (value >= static_cast<float>(high)) return high;
+  return static_cast<int32_t>(value);
+}
+
 void FormatValueLabel(const char* format, float value, char* out, int size) {
   if (!out || size <= 0) return;
   std::string line;

@@ -27,6 +27,9 @@ void FillDropList(cDropList* list, const char* const* tags, int count, int selec
 int32_t DropChoice(cVorlMenu* menu, const char* name, int32_t fallback);
 // The bar's position, or the fallback without the widget.
 int32_t ScrollPosition(cVorlMenu* menu, const char* name, int32_t fallback);
+// A bar position from a stored value: truncated toward zero within low to high; a value that
+// is no number (a hand-edited store may hold one) gives low.
+int32_t BarPosition(float value, int32_t low, int32_t high);
 // A label's text: the format (a text of the library) with the value in place of its first
 // number conversion (%f, %.2f, %g, %e and the like); "%%" gives "%", and any other
 // conversion, %s among them, is kept as it stands, so a text can never read a missing

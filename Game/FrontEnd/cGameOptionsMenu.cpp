@@ -87,7 +87,8 @@ int16_t cGameOptionsMenu::OnOpen() {
   }
   for (int i = 0; i < 3; ++i) {
     if (cScrollbar* bar = FindScrollbar(this, kCameraBars[i]))
-      bar->SetValue(static_cast<int32_t>(static_cast<float>(bar->m_Max) * CameraSpeed(settings, i) / kCameraSpeedRange));
+      bar->SetValue(BarPosition(static_cast<float>(bar->m_Max) * CameraSpeed(settings, i) / kCameraSpeedRange,
+                                bar->m_Min, bar->m_Max));
   }
   if (cScrollbar* bar = FindScrollbar(this, "scroll_mousespeed")) {
     bar->SetRange(1, 20, -1);

@@ -52,7 +52,7 @@ const BarScale kBrightnessScale = {-0.5f, 1.0f, 255};
 const BarScale kHdrScale = {0.5f, 2.5f, 100};
 
 int32_t ToPosition(float value, const BarScale& s) {
-  return static_cast<int32_t>((value - s.low) / (s.high - s.low) * static_cast<float>(s.steps));
+  return BarPosition((value - s.low) / (s.high - s.low) * static_cast<float>(s.steps), 0, s.steps);
 }
 float ToValue(int32_t position, const BarScale& s) {
   return static_cast<float>(position) / static_cast<float>(s.steps) * (s.high - s.low) + s.low;

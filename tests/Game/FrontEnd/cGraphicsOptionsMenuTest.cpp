@@ -1,5 +1,6 @@
 #include "Game/FrontEnd/OptionsFixture.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -204,6 +205,18 @@ TEST_F(GraphicsOptionsMenuTest, InAWindowTheGammaBarsCannotBeUsed) {
     EXPECT_FALSE(Bar(screen, "scroll_contrast")->m_Visible);
     cVorlMenu::CloseAll();
   }
+}
+
+TEST_F(GraphicsOptionsMenuTest, StoredValuesBeyondTheBarsShowAtTheirEnds) {
+  cVideoSettings* video = cVideoSettings::GetInstance();
+  video->SetGammaB(std::nanf(""));
+  HDRSettings hdr = video->GetHDRSettings();
+  hdr.second_intensity = 1e30f;
+  video->SetHDRSettings(hdr);
+  video->Save();
+  cGraphicsOptionsMenu* screen = OpenScreen();
+  EXPECT_EQ(Bar(screen, "scroll_gamma")->m_Position, 0);
+  EXPECT_EQ(Bar(screen, "scroll_hdr-e")->m_Position, 100);
 }
 
 TEST(ValueLabelTest, OnlyTheFirstNumberConversionTakesTheValue) {

@@ -1,5 +1,6 @@
 #include "Game/FrontEnd/OptionsFixture.h"
 
+#include <cmath>
 #include <vector>
 
 #include "Framework/Widgets/cButton.h"
@@ -138,6 +139,20 @@ TEST_F(OptionsMenuTest, BackLeavesEverySettingAsItWas) {
   screen->Open(-1, -1);
   screen->OnScroll(Bar(screen, "scroll_camspeed")->m_Id, 0);
   EXPECT_TRUE(screen->m_Open);
+}
+
+TEST_F(OptionsMenuTest, StoredCameraSpeedsBeyondTheBarsShowAtTheirEnds) {
+  const struct {
+    float stored;
+    int32_t shown;
+  } cases[] = {{1e30f, 100}, {-4.0f, 0}, {std::nanf(""), 0}, {3.0f, 100}};
+  for (const auto& c : cases) {
+    cGameSettings::GetInstance()->SetScrollSpeed(c.stored);
+    cGameOptionsMenu* screen = cGameOptionsMenu::GetInstance();
+    screen->Open(-1, -1);
+    EXPECT_EQ(Bar(screen, "scroll_camspeed")->m_Position, c.shown) << c.stored;
+    screen->Close();
+  }
 }
 
 TEST_F(OptionsMenuTest, InAGameTheSpeedComesWithTheResumeAndOnlyTheHostMayChangeIt) {
