@@ -56,6 +56,14 @@ TEST_F(OptionsMenuTest, EachCodeOpensItsScreen) {
     EXPECT_EQ(hub->m_Open, c.hubStaysOpen) << c.code;
     EXPECT_TRUE(c.opened()) << c.code;
   }
+  // The movies play again over the open hub.
+  cVorlMenu::CloseAll();
+  SetRunMode(ORVMain::MODE_FRONT_END);
+  needs_calls_clear();
+  cOptionsMenu::GetInstance()->Open(-1, -1);
+  cOptionsMenu::GetInstance()->OnClick(cOptionsMenu::kVideo, 0, 0);
+  EXPECT_TRUE(Noted("cMoviePlayer::OpenBuiltIn 1"));
+  EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open);
   // Back from the editor shows the editor panel's last pane, in a game nothing more.
   for (int32_t mode : {ORVMain::MODE_EDITOR, ORVMain::MODE_GAME}) {
     cVorlMenu::CloseAll();
