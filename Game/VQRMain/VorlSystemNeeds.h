@@ -20,6 +20,9 @@ public:
   static cScenarioLoader* GetInstance();
   static void DestroyInstance();
   const cString& GetScenarioName() const { return m_scenarioName; }
+  // The information part of a scenario file into the editor scenario data: 0, or -1 when the
+  // file cannot be read.
+  int ReadScenarioInfo(const char* path);
   cString m_scenarioName;
 };
 
@@ -32,6 +35,9 @@ public:
   // 150 x 150; null when the scenario has no preview.
   cVorlTexture* GetPreviewTexture() const { return m_preview; }
   cVorlTexture* m_preview = nullptr;
+  uint8_t m_playerCount = 0;
+  uint16_t m_mapWidth = 0;
+  uint16_t m_mapHeight = 0;
 };
 
 class cSelectCustomDataMenu {
@@ -43,8 +49,14 @@ public:
 };
 
 // The screens the preview callbacks draw into; null while a screen does not exist.
+struct GameSetup;
 struct cSideSelection {
   static cVorlMenu* GetScreen();
+  // Keeps the set-up and opens the screen for it.
+  static void OpenScreen(int host, const GameSetup& setup, int singlePlayer);
+  static void SetHostFlag(uint8_t host);
+  // The set-up kept by the last OpenScreen.
+  static const GameSetup& GetKeptSetup();
 };
 struct cLoadMapMenu {
   static cVorlMenu* GetScreen();

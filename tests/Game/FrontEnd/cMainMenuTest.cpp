@@ -113,7 +113,8 @@ TEST_F(MainMenuTest, CtrlCOpensTheCreditsAndIsNotPassedOn) {
 }
 
 TEST_F(MainMenuTest, ALobbyStartHidesTheButtons) {
-  cCommandLine::GetInstance()->Parse("-LOBBY");
+  // Hosting a map that cannot be read stops at once and leaves the menu as the start made it.
+  cCommandLine::GetInstance()->Parse("-LOBBY -HOST");
   menu->OpenWithCallback(&OnEvent);
   for (const char* name : {"butt_campaign", "butt_skirmish", "butt_multiplayer", "butt_loadgame", "butt_tutorial",
                            "butt_settings", "butt_editor", "butt_quit"}) {
