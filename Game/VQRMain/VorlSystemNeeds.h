@@ -1,10 +1,12 @@
 // What the framework start-up, its preview callbacks and the game-data path take from
 // subsystems that are not built yet, under their owners' names. The bodies in
 // VorlSystemNeeds.cpp are minimal stand-ins, each replaced by its owner:
-//   the level loader (cScenarioLoader: the current scenario's name);
-//   the editor scenario data (cEditorScenarioData: the scenario's preview texture);
+//   the level loader (cScenarioLoader: the current scenario's name, its scenario information);
+//   the editor scenario data (cEditorScenarioData: the scenario's preview texture, its size);
 //   the scenario editor (cSelectCustomDataMenu: the game data file check; cLoadMapMenu);
 //   the front-end screens (cSideSelection and the ten named draw callbacks they own).
+// The bodies the main menu's lobby start needs (ReadScenarioInfo, cSideSelection::OpenScreen
+// and SetHostFlag) are in Game/FrontEnd/FrontEndNeeds.cpp.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +50,9 @@ public:
   bool IsValidGameDataFile(cString path);
 };
 
-// The screens the preview callbacks draw into; null while a screen does not exist.
 struct GameSetup;
+
+// The screens the preview callbacks draw into; null while a screen does not exist.
 struct cSideSelection {
   static cVorlMenu* GetScreen();
   // Keeps the set-up and opens the screen for it.
