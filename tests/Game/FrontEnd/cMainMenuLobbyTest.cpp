@@ -83,14 +83,6 @@ protected:
     DrainMessages();
     if (g_Vorl) g_Vorl->m_Closing = false;
     FrontEndTest::TearDown();
-    cCommandLine::DestroyInstance();
-    cMultiplayerManager::DestroyInstance();
-    cGameScenarioData::DestroyInstance();
-    cScenarioFiles::DestroyInstance();
-    cAgeManager::DestroyInstance();
-    cScenarioLoader::DestroyInstance();
-    cEditorScenarioData::DestroyInstance();
-    cDirectorySupport::DestroyInstance();
   }
 
   // Opens the main menu as a lobby start with these options, from a closed menu.

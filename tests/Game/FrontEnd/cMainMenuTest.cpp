@@ -126,7 +126,6 @@ TEST_F(MainMenuTest, ALobbyStartHidesTheButtons) {
   }
   EXPECT_EQ(menu->FindWidget("icon_title")->m_X, 321);
   EXPECT_EQ(menu->FindWidget("icon_title")->m_Y, 8);
-  cCommandLine::DestroyInstance();
 }
 
 TEST(VersionLineTest, OnlyTheFirstTextPlaceholderIsFilled) {
