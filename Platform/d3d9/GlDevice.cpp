@@ -2,6 +2,7 @@
 // the pixel work.
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3d9/GlD3D9.h"
+#include "Platform/win32/Win32Window.h"
 
 #include <SDL.h>
 
@@ -208,6 +209,8 @@ GlDevice::GlDevice(d3d9null::NullDirect3D* direct3d, const D3D9AdapterProfile& p
                    const D3DDEVICE_CREATION_PARAMETERS& params, SDL_Window* window, void* context,
                    const GlFunctions& gl, bool s3tc)
     : NullDevice(direct3d, profile, params), window_(window), context_(context), gl_(gl), s3tc_(s3tc) {
+  // The engine may destroy its window before it releases the device; the context still needs it.
+  win32::HoldSdlWindow(window_);
   // The log would only grow with every draw of a real game.
   set_log_limit(0);
   make_current();
@@ -268,6 +271,7 @@ GlDevice::~GlDevice() {
   if (cursor_) SDL_FreeCursor(cursor_);
   SDL_GL_MakeCurrent(window_, nullptr);
   SDL_GL_DeleteContext(context_);
+  win32::ReleaseSdlWindow(window_);
 }
 
 void GlDevice::make_current() {

@@ -272,6 +272,34 @@ SDL_Window* GetSdlWindow(HWND hwnd) {
   return w ? w->sdl : nullptr;
 }
 
+// A window a renderer still holds is hidden and left to its last holder.
+static void DestroySdlWindow(State& s, SDL_Window* window) {
+  if (!window) return;
+  if (s.heldSdl.count(window)) {
+    SDL_HideWindow(window);
+    s.orphanedSdl.insert(window);
+  } else {
+    SDL_DestroyWindow(window);
+  }
+}
+
+void HoldSdlWindow(SDL_Window* window) {
+  if (!window) return;
+  Lock lock = Locked();
+  S().heldSdl[window]++;
+}
+
+void ReleaseSdlWindow(SDL_Window* window) {
+  if (!window) return;
+  Lock lock = Locked();
+  State& s = S();
+  auto it = s.heldSdl.find(window);
+  if (it == s.heldSdl.end()) return;
+  if (--it->second > 0) return;
+  s.heldSdl.erase(it);
+  if (s.orphanedSdl.erase(window)) SDL_DestroyWindow(window);
+}
+
 void SetMessageClockForTesting(DWORD (*clock)()) {
   Lock lock = Locked();
   S().clock = clock;
@@ -281,7 +309,7 @@ void ResetWindowSystemForTesting() {
   Lock lock = Locked();
   State& s = S();
   for (auto& kv : s.windows) {
-    if (kv.second->sdl) SDL_DestroyWindow(kv.second->sdl);
+    DestroySdlWindow(s, kv.second->sdl);
   }
   s.windows.clear();
   s.creationOrder.clear();
@@ -573,7 +601,7 @@ BOOL DestroyWindow(HWND hwnd) {
   auto it = s.windows.find(hwnd);
   if (it == s.windows.end()) return TRUE;
   Window& w = *it->second;
-  if (w.sdl) SDL_DestroyWindow(w.sdl);
+  DestroySdlWindow(s, w.sdl);
   auto cls = s.classes.find(w.classKey);
   if (cls != s.classes.end() && cls->second.windows > 0) cls->second.windows--;
   s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),

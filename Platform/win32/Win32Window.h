@@ -435,6 +435,11 @@ namespace win32 {
 // SDL video could not start). The renderer draws into it.
 SDL_Window* GetSdlWindow(HWND hwnd);
 
+// A renderer holds the SDL window it draws with for as long as its GL context lives: a window
+// destroyed meanwhile is hidden, and goes when the last holder lets go of it.
+void HoldSdlWindow(SDL_Window* window);
+void ReleaseSdlWindow(SDL_Window* window);
+
 // Starts SDL video once (dummy driver when no display is reachable). False only when not even
 // the dummy driver starts; windows then exist without an SDL window.
 bool EnsureVideo();

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -142,6 +143,10 @@ struct State {
   bool videoUp = false;
   bool realDisplay = false;
   std::thread::id videoThread;  // SDL's events are read only on the thread that started video
+  // SDL windows a renderer still draws with, and how many hold each; a destroyed window that is
+  // held is only hidden until its last holder lets go.
+  std::map<SDL_Window*, int> heldSdl;
+  std::set<SDL_Window*> orphanedSdl;
 };
 
 State& S();

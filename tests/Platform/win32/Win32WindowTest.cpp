@@ -185,6 +185,32 @@ TEST_F(Win32Window, ClosingTheWindowGoesThroughSysCommandCloseAndDestroy) {
   EXPECT_EQ(seen.back(), static_cast<UINT>(WM_NCDESTROY));
 }
 
+// A GL context outlives the engine's window: the SDL window it draws with stays until released.
+TEST_F(Win32Window, AHeldSdlWindowOutlivesItsWindowUntilReleased) {
+  HWND hwnd = MakeWindow();
+  SDL_Window* sdl = win32::GetSdlWindow(hwnd);
+  ASSERT_NE(sdl, nullptr);
+  const Uint32 id = SDL_GetWindowID(sdl);
+  win32::HoldSdlWindow(sdl);
+  win32::HoldSdlWindow(sdl);
+  ASSERT_TRUE(DestroyWindow(hwnd));
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(SDL_GetWindowFromID(id), sdl);
+  win32::ReleaseSdlWindow(sdl);
+  EXPECT_EQ(SDL_GetWindowFromID(id), sdl);
+  win32::ReleaseSdlWindow(sdl);
+  EXPECT_EQ(SDL_GetWindowFromID(id), nullptr);
+
+  // Held and released while its window lives: destroying the window then takes it at once.
+  HWND other = MakeWindow();
+  SDL_Window* second = win32::GetSdlWindow(other);
+  const Uint32 secondId = SDL_GetWindowID(second);
+  win32::HoldSdlWindow(second);
+  win32::ReleaseSdlWindow(second);
+  ASSERT_TRUE(DestroyWindow(other));
+  EXPECT_EQ(SDL_GetWindowFromID(secondId), nullptr);
+}
+
 TEST_F(Win32Window, ASwallowedCloseKeepsTheWindow) {
   HWND hwnd = MakeWindow();
   Hook() = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
