@@ -269,6 +269,7 @@ GlDevice::~GlDevice() {
   gl_.glDeleteBuffers(1, &up_indices_);
   gl_.glDeleteVertexArrays(1, &vao_);
   if (cursor_) SDL_FreeCursor(cursor_);
+  if (mode_width_) win32::SetFullScreenMode(present_.hDeviceWindow ? present_.hDeviceWindow : creation_.hFocusWindow, 0, 0);
   SDL_GL_MakeCurrent(window_, nullptr);
   SDL_GL_DeleteContext(context_);
   win32::ReleaseSdlWindow(window_);
@@ -619,6 +620,15 @@ void GlDevice::SetGammaRamp(UINT swap_chain, DWORD flags, const D3DGAMMARAMP* ra
 void GlDevice::apply_present() {
   if (back_.empty() || !front_) return;
   make_current();
+  // A full-screen swap chain puts the screen in its mode; a windowed one takes it out.
+  const UINT mode_width = present_.Windowed ? 0 : back_[0]->width();
+  const UINT mode_height = present_.Windowed ? 0 : back_[0]->height();
+  if (mode_width != mode_width_ || mode_height != mode_height_) {
+    HWND hwnd = present_.hDeviceWindow ? present_.hDeviceWindow : creation_.hFocusWindow;
+    win32::SetFullScreenMode(hwnd, static_cast<int>(mode_width), static_cast<int>(mode_height));
+    mode_width_ = mode_width;
+    mode_height_ = mode_height;
+  }
   const int interval = present_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
   if (interval != swap_interval_) {
     SDL_GL_SetSwapInterval(interval);  // a driver without the choice keeps its own

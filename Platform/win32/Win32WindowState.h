@@ -62,6 +62,10 @@ struct Window {
   bool minimized = false;
   bool needsPaint = false;
   bool destroying = false;
+  // A full-screen display mode set by the renderer: the SDL window covers the desktop and
+  // shows these many pixels stretched over it, while the window keeps its own size.
+  int modeWidth = 0;
+  int modeHeight = 0;
   // Dialogs.
   INT_PTR(CALLBACK* dlgProc)(HWND, UINT, WPARAM, LPARAM) = nullptr;
   int defaultId = 0;
@@ -146,6 +150,7 @@ struct State {
   // SDL windows a renderer still draws with, and how many hold each; a destroyed window that is
   // held is only hidden until its last holder lets go.
   std::map<SDL_Window*, int> heldSdl;
+  HWND displayModeWindow = nullptr;  // the window whose display mode the screen is in
   std::set<SDL_Window*> orphanedSdl;
 };
 
