@@ -187,11 +187,14 @@ void cSoundSystem::FreeTables() {
 }
 
 bool cSoundSystem::Shutdown() {
-  std::lock_guard<std::recursive_mutex> hold(m_Lock);
-  if (!m_Initialised) return true;
-  FSOUND_Close();
-  FreeTables();
-  m_Initialised = false;
+  {
+    std::lock_guard<std::recursive_mutex> hold(m_Lock);
+    if (!m_Initialised) return true;
+    FSOUND_Close();
+    FreeTables();
+    m_Initialised = false;
+  }
+  // The lock is part of this object, so it is let go before the object is.
   delete this;
   return true;
 }

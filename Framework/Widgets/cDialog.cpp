@@ -40,8 +40,10 @@ void cDialog::Attach(int16_t x, int16_t y, WidgetEventHandler handler) {
   cWindow* root = RootWindow::Get();
   // Without a root window there is nothing to attach to; the frame stays detached.
   if (root == nullptr) return;
-  if (x == -1) x = static_cast<int16_t>(g_ScreenWidth / 2 - m_Width / 2);
-  if (y == -1) y = static_cast<int16_t>(g_ScreenHeight / 2 - m_Height / 2);
+  // Centred on the root window, whose 1024x768 layout every frame is drawn in and scaled from:
+  // the display mode's own size would centre it only when the two agree.
+  if (x == -1) x = static_cast<int16_t>(root->m_Width / 2 - m_Width / 2);
+  if (y == -1) y = static_cast<int16_t>(root->m_Height / 2 - m_Height / 2);
   SetPos(x, y);
   m_Handler = handler;
   root->AddChild(this);

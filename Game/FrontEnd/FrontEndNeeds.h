@@ -2,10 +2,16 @@
 // uses its owner's own names; the bodies in FrontEndNeeds.cpp are minimal stand-ins that note
 // their call (needs_call), and each owner replaces its part:
 //   the background scene (cIntroSceneManager), the game data description
-//   (InvalidateGameDataXml), the pause screen (cPauseMenu) and Lua script calls (ScriptCall).
+//   (InvalidateGameDataXml), the pause screen (cPauseMenu), Lua script calls (ScriptCall),
+//   the scenario catalogue (cScenarioFiles), the world map's file checksum (GetFileChecksum)
+//   and the game data's ages (cAgeManager).
+// The level loader's ReadScenarioInfo and the side selection's OpenScreen, declared with their
+// classes in Game/VQRMain/VorlSystemNeeds.h, have their stand-in bodies here too.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "Framework/Base/cString.h"
 
@@ -35,4 +41,28 @@ public:
 private:
   cString m_Function;
   int m_Results;
+};
+
+// The scenarios of the game's and the user's scenario folders, by display name.
+class cScenarioFiles {
+public:
+  static cScenarioFiles* GetInstance();
+  static void DestroyInstance();
+  // The scenario's folder name, empty when the name is unknown.
+  cString GetPath(const char* displayName);
+  // Stand-in state: display name to folder name, until the catalogue scans the folders.
+  std::map<std::string, std::string> m_folders;
+};
+
+// The sum of the file's bytes as unsigned values; -1 when it cannot be opened.
+int32_t GetFileChecksum(const char* path);
+
+// The ages of the loaded game data.
+class cAgeManager {
+public:
+  static cAgeManager* GetInstance();
+  static void DestroyInstance();
+  int GetAgeCount() const { return m_ageCount; }
+  // Stand-in state until the game data reader loads the ages.
+  int m_ageCount = 0;
 };

@@ -99,9 +99,10 @@ int16_t cMainMenu::OnOpen() {
                              "butt_settings", "butt_editor", "butt_quit"})
       frontend::SetWidgetState(this, name, false, false, 3);
     if (cWindow* title = FindWidget("icon_title")) title->SetPos(321, 8);
-    // STAND-IN: hosting ("-HOST") or joining the lobby's game goes through the multiplayer
-    // manager's Host, EnumerateGames and Connect, which do not exist yet; until then the menu
-    // stays with its buttons hidden.
+    if (cCommandLine::GetInstance()->m_host)
+      HostLobbyGame();
+    else
+      JoinLobbyGame();
   }
   return 0;
 }

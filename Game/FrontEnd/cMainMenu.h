@@ -36,9 +36,22 @@ public:
   int32_t m_PendingCode = 0;
   char m_KeyBuffer[kKeyBufferSize] = {};
 
+  // A lobby start, run by the opening: these block, drawing frames and pumping the network
+  // themselves while they wait.
+  void HostLobbyGame();
+  void JoinLobbyGame();
+
 private:
   cMainMenu();
 };
+
+// How long a lobby join waits: before the search, for the game to be found, and after the
+// connection for the host's player list.
+enum { kLobbyJoinDelay = 5000, kLobbyFindTimeout = 60000, kLobbyAdmitTimeout = 5000 };
+
+// The OK of every lobby error box: the session closes, every screen closes and the program
+// ends with exit code 0.
+void LobbyErrorQuit(bool yes);
 
 // "[VERSION2]"'s text with the version in place of its first "%s"; "%%" gives "%", and any
 // other placeholder is kept as it stands.

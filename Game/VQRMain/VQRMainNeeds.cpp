@@ -1,5 +1,7 @@
 #include "Game/VQRMain/VQRMainNeeds.h"
 
+#include <cstring>
+
 #include "Game/FrontEnd/FrontEndWidgets.h"
 
 #include "Game/VQRMain/Globals.h"
@@ -117,6 +119,60 @@ int cMultiplayerManager::Initialize(const uint8_t*, int) {
   return 0;
 }
 void cMultiplayerManager::Update(NetMessageCallback, int) { needs_call("cMultiplayerManager::Update"); }
+namespace {
+const char* TextOrEmpty(const cString& text) { return text.GetText() ? text.GetText() : ""; }
+}  // namespace
+cMultiplayerManager* cMultiplayerManager::GetInstance() { return GetOrCreate<cMultiplayerManager>(); }
+void cMultiplayerManager::DestroyInstance() { Destroy<cMultiplayerManager>(); }
+// The session will reset itself here; the stand-in only copies the settings, so that what a
+// test arranged before survives.
+int cMultiplayerManager::Initialize(const cConnectionSettings* settings, int localOnly) {
+  if (settings) m_settings = *settings;
+  needs_call("cMultiplayerManager::Initialize " + std::to_string(m_settings.protocol) + " " +
+             std::to_string(m_settings.addressLength) + " " +
+             std::string(m_settings.address, strnlen(m_settings.address, sizeof(m_settings.address))) + " " + std::to_string(localOnly));
+  return 0;
+}
+int cMultiplayerManager::SetPlayerName(const cString& name) {
+  m_playerName = name;
+  needs_call(std::string("cMultiplayerManager::SetPlayerName ") + TextOrEmpty(name));
+  return 0;
+}
+int cMultiplayerManager::SetLobbyId(int32_t id) {
+  m_lobbyId = id;
+  needs_call("cMultiplayerManager::SetLobbyId " + std::to_string(id));
+  return 0;
+}
+int cMultiplayerManager::Host(const cString& gameName, int maxPlayers, NetMessageCallback) {
+  needs_call(std::string("cMultiplayerManager::Host ") + TextOrEmpty(gameName) + " " + std::to_string(maxPlayers));
+  return 0;
+}
+// The search will report the answers of the network as they come; the stand-in reports the
+// arranged games at once.
+int cMultiplayerManager::EnumerateGames(EnumGamesCallback callback) {
+  needs_call("cMultiplayerManager::EnumerateGames");
+  const std::vector<ReportedGame> games = m_reportedGames;
+  if (callback)
+    for (const ReportedGame& game : games) callback(&game.record, game.status);
+  return 0;
+}
+int cMultiplayerManager::Connect(const cString& gameName, const SessionGuid& instance) {
+  needs_call(std::string("cMultiplayerManager::Connect ") + TextOrEmpty(gameName));
+  m_connectedGuid = instance;
+  return m_connectResult;
+}
+int cMultiplayerManager::Send(int32_t target, int16_t id, const void* data, int size, NetMessageCallback, int guaranteed,
+                              int flush, int loopback) {
+  needs_call("cMultiplayerManager::Send " + std::to_string(target) + " " + std::to_string(id));
+  SentMessage sent{target, id, {}, guaranteed, flush, loopback};
+  if (data && size > 0) sent.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  if (m_sent.size() < 256) m_sent.push_back(sent);
+  return 0;
+}
+void cMultiplayerManager::RequestClose() {
+  needs_call("cMultiplayerManager::RequestClose");
+  m_closeRequested = 1;
+}
 void cMultiplayerGameName::OpenForConnection(int32_t) { needs_call("cMultiplayerGameName::OpenForConnection"); }
 void cMultiplayerEnumGames::OpenForConnection(int32_t) { needs_call("cMultiplayerEnumGames::OpenForConnection"); }
 
@@ -124,11 +180,15 @@ void cMultiplayerEnumGames::OpenForConnection(int32_t) { needs_call("cMultiplaye
 bool cEditorMain::IsInfoDisplayOn() { return false; }
 
 // Rules, map, AI, path finding: each will run its part of the game's frame.
+cGameScenarioData* cGameScenarioData::GetInstance() { return GetOrCreate<cGameScenarioData>(); }
+void cGameScenarioData::DestroyInstance() { Destroy<cGameScenarioData>(); }
 int32_t cGameScenarioData::GetSideCount() { return 0; }
 int32_t cGameScenarioData::GetVictoryType() { return 0; }
 bool cVictoryConditions::IsDecided() { return false; }
 bool cVictoryConditions::IsSideOut(int) { return false; }
 void cVictoryConditions::Update(uint32_t) { needs_call("cVictoryConditions::Update"); }
+// The victory conditions will set up the chosen type's checks.
+void cVictoryConditions::SetVictoryType(int type) { needs_call("cVictoryConditions::SetVictoryType " + std::to_string(type)); }
 void cStatisticsManager::AddStat(int kind, int side, int, int32_t value, int, int) {
   needs_call("cStatisticsManager::AddStat " + std::to_string(kind) + " " + std::to_string(side) + " " +
              std::to_string(value));

@@ -126,12 +126,88 @@ struct LobbyConnectSettings {
 typedef void (*NetMessageCallback)(int id, const void* payload, int length);
 void DispatchNetMessage(int id, const void* payload, int length);
 
+// The connection block the manager copies: protocol 3 is TCP/IP to an address, of which only
+// the first 256 characters are used.
+struct cConnectionSettings {
+  int32_t protocol = 0;
+  int32_t addressLength = 0;
+  char address[512] = {};
+};
+
+// A network game's instance GUID, compared byte for byte.
+struct SessionGuid {
+  uint8_t bytes[16] = {};
+};
+
+// What a search reports of one game: its name (at most 31 characters), its instance GUID and
+// its player counts.
+struct EnumGameRecord {
+  char name[32] = {};
+  SessionGuid instance;
+  uint16_t currentPlayers = 0;
+  uint16_t maxPlayers = 0;
+};
+// (record, status): the status is 0 for a game not reported before.
+typedef void (*EnumGamesCallback)(const EnumGameRecord* record, int status);
+
+// The session manager. The DirectPlay session will fill these bodies; until then each notes its
+// call, and the fields marked as stand-in state let tests decide what the network reports.
 struct cMultiplayerManager {
+  static cMultiplayerManager* GetInstance();
+  static void DestroyInstance();
+
   static int InitLobbiedApplication();
   static bool IsLobbyLaunched();
   static int GetLobbyConnectSettings(LobbyConnectSettings* out);
   static int Initialize(const uint8_t* connection, int localOnly);
   static void Update(NetMessageCallback callback, int force);
+
+  // Settings null keeps the ones copied before.
+  int Initialize(const cConnectionSettings* settings, int localOnly);
+  int SetPlayerName(const cString& name);
+  int SetLobbyId(int32_t id);
+  // 0 when hosting started, -1 on failure.
+  int Host(const cString& gameName, int maxPlayers, NetMessageCallback dispatcher);
+  int EnumerateGames(EnumGamesCallback callback);
+  // 0 when the connection fails.
+  int Connect(const cString& gameName, const SessionGuid& instance);
+  // -1 until a client has the host's player list; 0 on the host.
+  int16_t GetLocalPlayerIndex() const { return m_localPlayerIndex; }
+  bool HasPlayerList() const { return m_hasPlayerList; }
+  int32_t GetLocalPlayerId() const { return m_localPlayerId; }
+  // Target 0 all players, 1 the host, else a player id.
+  int Send(int32_t target, int16_t id, const void* data, int size, NetMessageCallback dispatcher, int guaranteed,
+           int flush, int loopback);
+  void RequestClose();
+
+  cString m_playerName;
+  int32_t m_lobbyId = 0;
+  cConnectionSettings m_settings;
+  uint8_t m_closeRequested = 0;
+  // Set when the host answers that its game has started already.
+  uint8_t m_gameAlreadyStarted = 0;
+  // Set when the host's version text differs from ours.
+  uint8_t m_versionMismatch = 0;
+  int16_t m_localPlayerIndex = -1;
+  bool m_hasPlayerList = false;
+  int32_t m_localPlayerId = 0;
+
+  // Stand-in state: the games a search reports, each with its status; the result of Connect;
+  // the GUID Connect was given; every message sent.
+  struct ReportedGame {
+    EnumGameRecord record;
+    int status;
+  };
+  struct SentMessage {
+    int32_t target;
+    int16_t id;
+    std::vector<uint8_t> data;
+    int guaranteed, flush, loopback;
+  };
+  std::vector<ReportedGame> m_reportedGames;
+  int m_connectResult = 1;
+  SessionGuid m_connectedGuid;
+  std::vector<SentMessage> m_sent;
 };
 struct cMultiplayerGameName { static void OpenForConnection(int32_t code); };
 struct cMultiplayerEnumGames { static void OpenForConnection(int32_t code); };
@@ -140,11 +216,27 @@ struct cMultiplayerEnumGames { static void OpenForConnection(int32_t code); };
 struct cEditorMain { static bool IsInfoDisplayOn(); };
 
 // --- Game rules, map, AI, path finding ------------------------------------------------------
+// The running game's scenario: only the rule fields the front end writes so far.
 struct cGameScenarioData {
+  static cGameScenarioData* GetInstance();
+  static void DestroyInstance();
   static int32_t GetSideCount();
   static int32_t GetVictoryType();
+
+  uint8_t m_victoryType = 0;  // 0 annihilation, 1 king of the hill, 2 boss kill, 3 domination, 4 custom
+  int16_t m_age = 0;
+  uint8_t m_ruleValue = 5;
+  uint8_t m_neutralStrength = 2;
+  uint8_t m_resourceLevel = 0;
+  uint8_t m_hiddenMap = 0;
+  uint8_t m_fogOfWar = 0;
+  uint8_t m_shareVisibility = 0;
+  uint8_t m_aiResigns = 0;
+  uint8_t m_ruleFlag1 = 0;
+  uint8_t m_ruleFlag2 = 0;
 };
 struct cVictoryConditions {
+  static void SetVictoryType(int type);
   static bool IsDecided();
   static bool IsSideOut(int side);
   static void Update(uint32_t now);

@@ -1,10 +1,12 @@
 // What the framework start-up, its preview callbacks and the game-data path take from
 // subsystems that are not built yet, under their owners' names. The bodies in
 // VorlSystemNeeds.cpp are minimal stand-ins, each replaced by its owner:
-//   the level loader (cScenarioLoader: the current scenario's name);
-//   the editor scenario data (cEditorScenarioData: the scenario's preview texture);
+//   the level loader (cScenarioLoader: the current scenario's name, its scenario information);
+//   the editor scenario data (cEditorScenarioData: the scenario's preview texture, its size);
 //   the scenario editor (cSelectCustomDataMenu: the game data file check; cLoadMapMenu);
 //   the front-end screens (cSideSelection and the ten named draw callbacks they own).
+// The bodies the main menu's lobby start needs (ReadScenarioInfo, cSideSelection::OpenScreen
+// and SetHostFlag) are in Game/FrontEnd/FrontEndNeeds.cpp.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,9 @@ public:
   static cScenarioLoader* GetInstance();
   static void DestroyInstance();
   const cString& GetScenarioName() const { return m_scenarioName; }
+  // The information part of a scenario file into the editor scenario data: 0, or -1 when the
+  // file cannot be read.
+  int ReadScenarioInfo(const char* path);
   cString m_scenarioName;
 };
 
@@ -32,6 +37,9 @@ public:
   // 150 x 150; null when the scenario has no preview.
   cVorlTexture* GetPreviewTexture() const { return m_preview; }
   cVorlTexture* m_preview = nullptr;
+  uint8_t m_playerCount = 0;
+  uint16_t m_mapWidth = 0;
+  uint16_t m_mapHeight = 0;
 };
 
 class cSelectCustomDataMenu {
@@ -42,9 +50,16 @@ public:
   bool IsValidGameDataFile(cString path);
 };
 
+struct GameSetup;
+
 // The screens the preview callbacks draw into; null while a screen does not exist.
 struct cSideSelection {
   static cVorlMenu* GetScreen();
+  // Keeps the set-up and opens the screen for it.
+  static void OpenScreen(int host, const GameSetup& setup, int singlePlayer);
+  static void SetHostFlag(uint8_t host);
+  // The set-up kept by the last OpenScreen.
+  static const GameSetup& GetKeptSetup();
 };
 struct cLoadMapMenu {
   static cVorlMenu* GetScreen();

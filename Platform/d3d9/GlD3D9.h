@@ -154,6 +154,9 @@ class GlDevice : public d3d9null::NullDevice {
   GLuint present_program_ = 0;
   bool gamma_dirty_ = true;
   int swap_interval_ = -2;
+  // The full-screen mode last given to the window system (0 x 0: windowed).
+  UINT mode_width_ = 0;
+  UINT mode_height_ = 0;
   // What the draw framebuffer has attached, so unchanged targets are not attached again.
   GLuint attached_color_ = 0, attached_depth_ = 0;
   GLenum attached_color_target_ = 0;

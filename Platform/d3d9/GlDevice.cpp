@@ -2,6 +2,7 @@
 // the pixel work.
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3d9/GlD3D9.h"
+#include "Platform/win32/Win32Window.h"
 
 #include <SDL.h>
 
@@ -208,6 +209,8 @@ GlDevice::GlDevice(d3d9null::NullDirect3D* direct3d, const D3D9AdapterProfile& p
                    const D3DDEVICE_CREATION_PARAMETERS& params, SDL_Window* window, void* context,
                    const GlFunctions& gl, bool s3tc)
     : NullDevice(direct3d, profile, params), window_(window), context_(context), gl_(gl), s3tc_(s3tc) {
+  // The engine may destroy its window before it releases the device; the context still needs it.
+  win32::HoldSdlWindow(window_);
   // The log would only grow with every draw of a real game.
   set_log_limit(0);
   make_current();
@@ -266,8 +269,10 @@ GlDevice::~GlDevice() {
   gl_.glDeleteBuffers(1, &up_indices_);
   gl_.glDeleteVertexArrays(1, &vao_);
   if (cursor_) SDL_FreeCursor(cursor_);
+  if (mode_width_) win32::SetFullScreenMode(present_.hDeviceWindow ? present_.hDeviceWindow : creation_.hFocusWindow, 0, 0);
   SDL_GL_MakeCurrent(window_, nullptr);
   SDL_GL_DeleteContext(context_);
+  win32::ReleaseSdlWindow(window_);
 }
 
 void GlDevice::make_current() {
@@ -615,6 +620,15 @@ void GlDevice::SetGammaRamp(UINT swap_chain, DWORD flags, const D3DGAMMARAMP* ra
 void GlDevice::apply_present() {
   if (back_.empty() || !front_) return;
   make_current();
+  // A full-screen swap chain puts the screen in its mode; a windowed one takes it out.
+  const UINT mode_width = present_.Windowed ? 0 : back_[0]->width();
+  const UINT mode_height = present_.Windowed ? 0 : back_[0]->height();
+  if (mode_width != mode_width_ || mode_height != mode_height_) {
+    HWND hwnd = present_.hDeviceWindow ? present_.hDeviceWindow : creation_.hFocusWindow;
+    win32::SetFullScreenMode(hwnd, static_cast<int>(mode_width), static_cast<int>(mode_height));
+    mode_width_ = mode_width;
+    mode_height_ = mode_height;
+  }
   const int interval = present_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
   if (interval != swap_interval_) {
     SDL_GL_SetSwapInterval(interval);  // a driver without the choice keeps its own

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -265,9 +266,24 @@ POINT ToClient(HWND hwnd, POINT screen) {
   return POINT{screen.x - o.x, screen.y - o.y};
 }
 
+// A point of a full-screen window's SDL window in the display mode's pixels.
+POINT ToModePixels(const Window& w, int x, int y) {
+  int sw = 0, sh = 0;
+  SDL_GetWindowSize(w.sdl, &sw, &sh);
+  if (sw <= 0 || sh <= 0) return POINT{x, y};
+  const LONG mx = static_cast<LONG>(static_cast<int64_t>(x) * w.modeWidth / sw);
+  const LONG my = static_cast<LONG>(static_cast<int64_t>(y) * w.modeHeight / sh);
+  return POINT{std::clamp<LONG>(mx, 0, w.modeWidth - 1), std::clamp<LONG>(my, 0, w.modeHeight - 1)};
+}
+
 // Screen position of an SDL event's window-relative point.
 POINT ToScreen(HWND hwnd, int x, int y) {
   Window* w = Find(hwnd);
+  if (w && w->modeWidth > 0 && w->sdl) {
+    const POINT p = ToModePixels(*w, x, y);
+    const POINT o = ClientOrigin(*w);
+    return POINT{o.x + p.x, o.y + p.y};
+  }
   POINT o = w ? ClientOrigin(*w) : POINT{0, 0};
   return POINT{o.x + x, o.y + y};
 }
@@ -370,6 +386,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& e, DWORD time) {
       Queue(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0, time, InputKind::Send);
       break;
     case SDL_WINDOWEVENT_MOVED: {
+      if (w->modeWidth > 0) break;  // full screen: the window stays at its place in the mode
       POINT o = ClientOrigin(*w);
       LONG dx = e.data1 - o.x, dy = e.data2 - o.y;
       if (dx == 0 && dy == 0) break;
@@ -378,6 +395,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& e, DWORD time) {
       break;
     }
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      if (w->modeWidth > 0) break;  // full screen: the mode's size stays the window's
       int cx = 0, cy = 0;
       ClientSize(*w, &cx, &cy);
       if (cx == e.data1 && cy == e.data2) break;
@@ -567,6 +585,13 @@ BOOL GetCursorPos(LPPOINT point) {
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     s.cursorPos = POINT{x, y};
+    if (Window* full = Find(s.displayModeWindow); full && full->sdl) {
+      int wx = 0, wy = 0;
+      SDL_GetWindowPosition(full->sdl, &wx, &wy);
+      const POINT p = ToModePixels(*full, x - wx, y - wy);
+      const POINT o = ClientOrigin(*full);
+      s.cursorPos = POINT{o.x + p.x, o.y + p.y};
+    }
   }
   *point = s.cursorPos;
   return TRUE;
@@ -577,7 +602,16 @@ BOOL SetCursorPos(int x, int y) {
   State& s = S();
   s.cursorPos = POINT{x, y};
   if (s.videoUp && s.realDisplay) {
-    SDL_WarpMouseGlobal(x, y);  // the system reports the move as motion
+    // The system reports the move as motion.
+    if (Window* full = Find(s.displayModeWindow); full && full->sdl) {
+      const POINT o = ClientOrigin(*full);
+      int sw = 0, sh = 0;
+      SDL_GetWindowSize(full->sdl, &sw, &sh);
+      SDL_WarpMouseInWindow(full->sdl, static_cast<int>(static_cast<int64_t>(x - o.x) * sw / full->modeWidth),
+                            static_cast<int>(static_cast<int64_t>(y - o.y) * sh / full->modeHeight));
+    } else {
+      SDL_WarpMouseGlobal(x, y);
+    }
     return TRUE;
   }
   // Without a display the move is reported here, as the system reports any pointer move.

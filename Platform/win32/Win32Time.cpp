@@ -8,10 +8,12 @@
 
 namespace {
 std::atomic<DWORD> g_timeOffset{0};
+std::atomic<void (*)(DWORD)> g_sleepHook{nullptr};
 }
 
 namespace win32 {
 void SetTimeGetTimeOffset(DWORD offset) { g_timeOffset.store(offset); }
+void SetSleepHook(void (*hook)(DWORD milliseconds)) { g_sleepHook.store(hook); }
 }  // namespace win32
 
 DWORD timeGetTime() {
@@ -54,6 +56,10 @@ void GetLocalTime(LPSYSTEMTIME time) {
 }
 
 void Sleep(DWORD milliseconds) {
+  if (void (*hook)(DWORD) = g_sleepHook.load()) {
+    hook(milliseconds);
+    return;
+  }
   if (milliseconds == 0) {
     sched_yield();
     return;

@@ -18,5 +18,8 @@ namespace win32 {
 
 // Added to timeGetTime's reading, so tests can bring the clock to its wrap.
 void SetTimeGetTimeOffset(DWORD offset);
+// While set, Sleep calls the hook in place of waiting, so tests of blocking waits run at once;
+// null restores the real sleep.
+void SetSleepHook(void (*hook)(DWORD milliseconds));
 
 }  // namespace win32

@@ -67,6 +67,14 @@ void ScreenSize(int* w, int* h) {
   *w = kHeadlessScreenW;
   *h = kHeadlessScreenH;
   if (!EnsureVideo()) return;
+  {
+    Lock lock = Locked();
+    if (Window* full = Find(S().displayModeWindow)) {
+      *w = full->modeWidth;
+      *h = full->modeHeight;
+      return;
+    }
+  }
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
     *w = mode.w;
@@ -80,6 +88,7 @@ void SyncSdl(const Window& w) {
   SDL_SetWindowBordered(w.sdl, (w.style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowResizable(w.sdl, (w.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowAlwaysOnTop(w.sdl, (w.exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+  if (w.modeWidth > 0) return;  // full screen: the SDL window keeps the desktop's size
   int cx = 0, cy = 0;
   ClientSize(w, &cx, &cy);
   SDL_SetWindowSize(w.sdl, std::max(cx, 1), std::max(cy, 1));
@@ -272,6 +281,70 @@ SDL_Window* GetSdlWindow(HWND hwnd) {
   return w ? w->sdl : nullptr;
 }
 
+// A window a renderer still holds is hidden and left to its last holder.
+static void DestroySdlWindow(State& s, SDL_Window* window) {
+  if (!window) return;
+  if (s.heldSdl.count(window)) {
+    SDL_HideWindow(window);
+    s.orphanedSdl.insert(window);
+  } else {
+    SDL_DestroyWindow(window);
+  }
+}
+
+BOOL SetFullScreenMode(HWND hwnd, int width, int height) {
+  Lock lock = Locked();
+  State& s = S();
+  Window* w = Find(hwnd);
+  if (w == nullptr || w->sdl == nullptr || (w->style & WS_CHILD)) return FALSE;
+  const bool entering = width > 0 && height > 0;
+  if (entering) {
+    if (w->modeWidth == width && w->modeHeight == height) return TRUE;
+    if (Window* other = Find(s.displayModeWindow); other && other != w) {
+      // One display mode at a time, as on one screen.
+      other->modeWidth = other->modeHeight = 0;
+      SDL_SetWindowFullscreen(other->sdl, 0);
+      SyncSdl(*other);
+    }
+    w->modeWidth = width;
+    w->modeHeight = height;
+    s.displayModeWindow = hwnd;
+    // Placed over the desktop first: without a window manager nothing else would resize it.
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(w->sdl);
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0) {
+      SDL_SetWindowBordered(w->sdl, SDL_FALSE);
+      SDL_SetWindowPosition(w->sdl, bounds.x, bounds.y);
+      SDL_SetWindowSize(w->sdl, bounds.w, bounds.h);
+    }
+    SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return TRUE;
+  }
+  if (w->modeWidth == 0) return TRUE;
+  w->modeWidth = w->modeHeight = 0;
+  if (s.displayModeWindow == hwnd) s.displayModeWindow = nullptr;
+  SDL_SetWindowFullscreen(w->sdl, 0);
+  SyncSdl(*w);
+  return TRUE;
+}
+
+void HoldSdlWindow(SDL_Window* window) {
+  if (!window) return;
+  Lock lock = Locked();
+  S().heldSdl[window]++;
+}
+
+void ReleaseSdlWindow(SDL_Window* window) {
+  if (!window) return;
+  Lock lock = Locked();
+  State& s = S();
+  auto it = s.heldSdl.find(window);
+  if (it == s.heldSdl.end()) return;
+  if (--it->second > 0) return;
+  s.heldSdl.erase(it);
+  if (s.orphanedSdl.erase(window)) SDL_DestroyWindow(window);
+}
+
 void SetMessageClockForTesting(DWORD (*clock)()) {
   Lock lock = Locked();
   S().clock = clock;
@@ -281,9 +354,10 @@ void ResetWindowSystemForTesting() {
   Lock lock = Locked();
   State& s = S();
   for (auto& kv : s.windows) {
-    if (kv.second->sdl) SDL_DestroyWindow(kv.second->sdl);
+    DestroySdlWindow(s, kv.second->sdl);
   }
   s.windows.clear();
+  s.displayModeWindow = nullptr;
   s.creationOrder.clear();
   s.classes.clear();
   s.posted.clear();
@@ -573,7 +647,8 @@ BOOL DestroyWindow(HWND hwnd) {
   auto it = s.windows.find(hwnd);
   if (it == s.windows.end()) return TRUE;
   Window& w = *it->second;
-  if (w.sdl) SDL_DestroyWindow(w.sdl);
+  if (s.displayModeWindow == hwnd) s.displayModeWindow = nullptr;
+  DestroySdlWindow(s, w.sdl);
   auto cls = s.classes.find(w.classKey);
   if (cls != s.classes.end() && cls->second.windows > 0) cls->second.windows--;
   s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
@@ -872,7 +947,8 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   }
   int cx = 0, cy = 0;
   ClientSize(*w, &cx, &cy);
-  if (w->sdl && !w->minimized) SDL_GetWindowSize(w->sdl, &cx, &cy);
+  // Full screen, the SDL window covers the desktop while the client keeps the mode's size.
+  if (w->sdl && !w->minimized && w->modeWidth == 0) SDL_GetWindowSize(w->sdl, &cx, &cy);
   *rect = RECT{0, 0, cx, cy};
   return TRUE;
 }

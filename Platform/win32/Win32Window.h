@@ -435,6 +435,17 @@ namespace win32 {
 // SDL video could not start). The renderer draws into it.
 SDL_Window* GetSdlWindow(HWND hwnd);
 
+// A renderer's full-screen display mode of width x height for a top-level window, or none
+// (0, 0). With no real mode change to make, the window's SDL window covers the desktop and the
+// renderer stretches its picture over it; the window, the screen's size and every pointer
+// position stay in the mode's pixels, as after a change of the screen's mode.
+BOOL SetFullScreenMode(HWND hwnd, int width, int height);
+
+// A renderer holds the SDL window it draws with for as long as its GL context lives: a window
+// destroyed meanwhile is hidden, and goes when the last holder lets go of it.
+void HoldSdlWindow(SDL_Window* window);
+void ReleaseSdlWindow(SDL_Window* window);
+
 // Starts SDL video once (dummy driver when no display is reachable). False only when not even
 // the dummy driver starts; windows then exist without an SDL window.
 bool EnsureVideo();

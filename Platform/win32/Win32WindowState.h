@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,6 +62,10 @@ struct Window {
   bool minimized = false;
   bool needsPaint = false;
   bool destroying = false;
+  // A full-screen display mode set by the renderer: the SDL window covers the desktop and
+  // shows these many pixels stretched over it, while the window keeps its own size.
+  int modeWidth = 0;
+  int modeHeight = 0;
   // Dialogs.
   INT_PTR(CALLBACK* dlgProc)(HWND, UINT, WPARAM, LPARAM) = nullptr;
   int defaultId = 0;
@@ -142,6 +147,11 @@ struct State {
   bool videoUp = false;
   bool realDisplay = false;
   std::thread::id videoThread;  // SDL's events are read only on the thread that started video
+  // SDL windows a renderer still draws with, and how many hold each; a destroyed window that is
+  // held is only hidden until its last holder lets go.
+  std::map<SDL_Window*, int> heldSdl;
+  HWND displayModeWindow = nullptr;  // the window whose display mode the screen is in
+  std::set<SDL_Window*> orphanedSdl;
 };
 
 State& S();

@@ -36,7 +36,8 @@ TEST_F(DialogTest, AttachCentresOnceAndDetachGivesUpTheFocus) {
   const struct {
     int32_t screenWidth, screenHeight;
     int16_t x, y;
-  } cases[] = {{1024, 768, 312, 234}, {800, 600, 200, 150}, {1600, 1200, 600, 450}};
+  } cases[] = {  // the layout is 1024x768 whatever the display mode, and the frame is centred in it
+      {1024, 768, 312, 234}, {800, 600, 312, 234}, {1280, 1024, 312, 234}, {1600, 1200, 312, 234}};
   for (const auto& c : cases) {
     g_ScreenWidth = c.screenWidth;
     g_ScreenHeight = c.screenHeight;

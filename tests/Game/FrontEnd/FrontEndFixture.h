@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Framework/Core/cWindow.h"
@@ -18,7 +19,9 @@
 #include "Game/FrontEnd/cNotifyMenu.h"
 #include "Game/FrontEnd/cParchmentBackdrop.h"
 #include "Game/FrontEnd/cTextEditMenu.h"
+#include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/Win32Path.h"
 
 class FrontEndTest : public ::testing::Test {
@@ -58,6 +61,15 @@ protected:
     cTextEditMenu::DestroyInstance();
     cPauseMenu::DestroyInstance();
     cGameSettings::DestroyInstance();
+    // What a lobby start reaches.
+    cCommandLine::DestroyInstance();
+    cMultiplayerManager::DestroyInstance();
+    cGameScenarioData::DestroyInstance();
+    cScenarioFiles::DestroyInstance();
+    cAgeManager::DestroyInstance();
+    cScenarioLoader::DestroyInstance();
+    cEditorScenarioData::DestroyInstance();
+    cDirectorySupport::DestroyInstance();
     RootWindow::Destroy();
     cTextLibrary::DestroyInstance();
     needs_calls_clear();

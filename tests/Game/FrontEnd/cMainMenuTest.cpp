@@ -116,7 +116,8 @@ TEST_F(MainMenuTest, CtrlCOpensTheCreditsAndIsNotPassedOn) {
 }
 
 TEST_F(MainMenuTest, ALobbyStartHidesTheButtons) {
-  cCommandLine::GetInstance()->Parse("-LOBBY");
+  // Hosting a map that cannot be read stops at once and leaves the menu as the start made it.
+  cCommandLine::GetInstance()->Parse("-LOBBY -HOST");
   menu->OpenWithCallback(&OnEvent);
   for (const char* name : {"butt_campaign", "butt_skirmish", "butt_multiplayer", "butt_loadgame", "butt_tutorial",
                            "butt_settings", "butt_editor", "butt_quit"}) {
@@ -128,7 +129,6 @@ TEST_F(MainMenuTest, ALobbyStartHidesTheButtons) {
   }
   EXPECT_EQ(menu->FindWidget("icon_title")->m_X, 321);
   EXPECT_EQ(menu->FindWidget("icon_title")->m_Y, 8);
-  cCommandLine::DestroyInstance();
 }
 
 TEST(VersionLineTest, OnlyTheFirstTextPlaceholderIsFilled) {

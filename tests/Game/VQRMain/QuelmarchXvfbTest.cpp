@@ -1,12 +1,14 @@
-// The program as a player starts it: under a virtual X server (label "xvfb", QM_XVFB set) it
-// opens its window, runs its main loop, and ends with exit code 1 when the window is closed,
-// with the start-up log telling each step in order. Anywhere else it is skipped.
+// The program as a player starts it, under a virtual X server (label "xvfb", QM_XVFB set): it
+// opens its window, runs its main loop, shows its main menu and takes clicks, and ends with
+// exit code 1 when the window is closed or the player quits, with the start-up log telling
+// each step in order. Anywhere else these tests are skipped.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,6 +19,8 @@
 
 // Last: Xlib defines macros (Bool, None, Status) that other headers use as names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -65,6 +69,100 @@ bool SendClose(const char* name) {
   return window != 0;
 }
 
+// A picture of the screen, 0xRRGGBB per pixel.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Shot GrabScreen() {
+  Shot screen;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return screen;
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, root, &attributes);
+  XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (image) {
+    screen.width = attributes.width;
+    screen.height = attributes.height;
+    screen.pixels.resize(static_cast<size_t>(screen.width) * screen.height);
+    for (int y = 0; y < screen.height; ++y)
+      for (int x = 0; x < screen.width; ++x)
+        screen.pixels[static_cast<size_t>(y) * screen.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return screen;
+}
+
+// Written to the working folder for a look at what the test saw.
+void SaveScreen(const Shot& screen, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << screen.width << " " << screen.height << "\n255\n";
+  for (uint32_t p : screen.pixels) {
+    const char rgb[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
+    out.write(rgb, 3);
+  }
+}
+
+// How many pixels of a rectangle differ from a colour by more than a little in some channel.
+int PixelsUnlike(const Shot& screen, int left, int top, int right, int bottom, uint32_t colour) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const uint32_t p = screen.at(x, y);
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > 24) {
+          ++count;
+          break;
+        }
+    }
+  return count;
+}
+
+// A player's click: the pointer moves there and the left button goes down and up.
+void ClickAt(int x, int y) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
+// The window's place on the screen, for turning the menus' 1024x768 layout into pixels.
+struct Placement {
+  int x = 0, y = 0, width = 0, height = 0;
+  int ScreenX(int virtualX) const { return x + virtualX * width / 1024; }
+  int ScreenY(int virtualY) const { return y + virtualY * height / 768; }
+};
+
+bool FindPlacement(const char* name, Placement* out) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const Window root = DefaultRootWindow(display);
+  const Window window = FindWindowNamed(display, root, name);
+  XWindowAttributes attributes;
+  Window child;
+  const bool found = window && XGetWindowAttributes(display, window, &attributes) &&
+                     XTranslateCoordinates(display, window, root, 0, 0, &out->x, &out->y, &child);
+  if (found) {
+    out->width = attributes.width;
+    out->height = attributes.height;
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+using Clock = std::chrono::steady_clock;
+
 class QuelmarchXvfb : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -75,6 +173,7 @@ protected:
     char pattern[] = "/tmp/quelmarch-xvfb-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     home_ = pattern;
+    deadline_ = Clock::now() + std::chrono::seconds(180);
   }
   void TearDown() override {
     if (pid_ > 0) {
@@ -86,46 +185,60 @@ protected:
 
   std::string StartupLog() const { return ReadFile(home_ + "/data/Quelmarch/Startup.log"); }
 
+  void Start() {
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      setenv("QUELMARCH_HOME", home_.c_str(), 1);
+      setenv("SDL_VIDEODRIVER", "x11", 1);
+      execl(exe_.c_str(), exe_.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    bool looping = false;
+    while (Clock::now() < deadline_ && !looping) {
+      looping = StartupLog().find("ORVMain::StartORV Entering main loop") != std::string::npos;
+      if (!looping) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(looping) << StartupLog();
+  }
+
+  // Screenshots until one passes the test (the first frames can still be black).
+  template <typename Test>
+  bool WaitForScreen(Test test, Shot* last) {
+    while (Clock::now() < deadline_) {
+      *last = GrabScreen();
+      if (last->width > 0 && test(*last)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+  }
+
+  int WaitForExit() {
+    int status = 0;
+    pid_t done = 0;
+    while (Clock::now() < deadline_ && done == 0) {
+      done = waitpid(pid_, &status, WNOHANG);
+      if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (done != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   std::string exe_, home_;
   pid_t pid_ = -1;
+  Clock::time_point deadline_;
 };
 
 TEST_F(QuelmarchXvfb, StartsOpensItsWindowAndEndsWhenTheWindowIsClosed) {
-  pid_ = fork();
-  ASSERT_GE(pid_, 0);
-  if (pid_ == 0) {
-    setenv("QUELMARCH_HOME", home_.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    execl(exe_.c_str(), exe_.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::seconds(120);
-  bool looping = false;
-  while (Clock::now() < deadline && !looping) {
-    looping = StartupLog().find("ORVMain::StartORV Entering main loop") != std::string::npos;
-    if (!looping) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(looping) << StartupLog();
-
+  ASSERT_NO_FATAL_FAILURE(Start());
   bool closed = false;
-  while (Clock::now() < deadline && !closed) {
+  while (Clock::now() < deadline_ && !closed) {
     closed = SendClose("Quelmarch");
     if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(closed) << "no window named Quelmarch";
-
-  int status = 0;
-  pid_t done = 0;
-  while (Clock::now() < deadline && done == 0) {
-    done = waitpid(pid_, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_EQ(done, pid_) << "the program did not end after its window was closed";
-  pid_ = -1;
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(WaitForExit(), 1) << "the program did not end with code 1 after its window was closed";
 
   const std::string log = StartupLog();
   const std::vector<std::string> steps = {
@@ -159,3 +272,54 @@ TEST_F(QuelmarchXvfb, StartsOpensItsWindowAndEndsWhenTheWindowIsClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rectangle of the menus' 1024x768 layout (the screen descriptions' own numbers).
+struct Box {
+  int x, y, width, height;
+};
+constexpr Box kQuitButton = {422, 592, 180, 40};     // "butt_quit" of MainMenu.xml
+constexpr Box kQuestionBox = {272, 264, 480, 240};   // YesNoMenu.xml, centred
+constexpr Box kYesButton = {272 + 40, 264 + 180, 180, 40};  // "butt_yes" sits where "butt_no" was laid out
+
+int UnlikeIn(const Shot& screen, const Placement& at, const Box& box, uint32_t colour) {
+  return PixelsUnlike(screen, at.ScreenX(box.x), at.ScreenY(box.y), at.ScreenX(box.x + box.width),
+                      at.ScreenY(box.y + box.height), colour);
+}
+int AreaOf(const Placement& at, const Box& box) {
+  return (at.ScreenX(box.x + box.width) - at.ScreenX(box.x)) * (at.ScreenY(box.y + box.height) - at.ScreenY(box.y));
+}
+
+}  // namespace
+
+TEST_F(QuelmarchXvfb, MainMenuShowsItsButtonsAndQuitsThroughTheQuestion) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Placement at;
+  while (Clock::now() < deadline_ && !FindPlacement("Quelmarch", &at))
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_GT(at.width, 0) << "no window named Quelmarch";
+
+  // The quit button stands out from the backdrop beside it, on the same row.
+  const int rowY = at.ScreenY(kQuitButton.y + kQuitButton.height / 2);
+  const int besideX = at.ScreenX(kQuitButton.x - 60);
+  Shot menu;
+  const bool drawn = WaitForScreen(
+      [&](const Shot& s) { return UnlikeIn(s, at, kQuitButton, s.at(besideX, rowY)) > AreaOf(at, kQuitButton) / 2; },
+      &menu);
+  SaveScreen(menu, "quelmarch-main-menu.ppm");
+  ASSERT_TRUE(drawn) << "the main menu's quit button never showed";
+
+  ClickAt(at.ScreenX(kQuitButton.x + kQuitButton.width / 2), rowY);
+  // The question box covers the backdrop where it opens.
+  const uint32_t backdrop = menu.at(at.ScreenX(kQuestionBox.x + 8), at.ScreenY(kQuestionBox.y + 8));
+  Shot asked;
+  const bool boxShown = WaitForScreen(
+      [&](const Shot& s) { return UnlikeIn(s, at, kYesButton, backdrop) > AreaOf(at, kYesButton) / 2; }, &asked);
+  SaveScreen(asked, "quelmarch-quit-question.ppm");
+  ASSERT_TRUE(boxShown) << "no question after the quit click";
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended before the answer";
+
+  ClickAt(at.ScreenX(kYesButton.x + kYesButton.width / 2), at.ScreenY(kYesButton.y + kYesButton.height / 2));
+  EXPECT_EQ(WaitForExit(), 1) << "yes to the quit question did not end the program with code 1";
+}

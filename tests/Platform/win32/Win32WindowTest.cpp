@@ -185,6 +185,81 @@ TEST_F(Win32Window, ClosingTheWindowGoesThroughSysCommandCloseAndDestroy) {
   EXPECT_EQ(seen.back(), static_cast<UINT>(WM_NCDESTROY));
 }
 
+// A GL context outlives the engine's window: the SDL window it draws with stays until released.
+TEST_F(Win32Window, AHeldSdlWindowOutlivesItsWindowUntilReleased) {
+  HWND hwnd = MakeWindow();
+  SDL_Window* sdl = win32::GetSdlWindow(hwnd);
+  ASSERT_NE(sdl, nullptr);
+  const Uint32 id = SDL_GetWindowID(sdl);
+  win32::HoldSdlWindow(sdl);
+  win32::HoldSdlWindow(sdl);
+  ASSERT_TRUE(DestroyWindow(hwnd));
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(SDL_GetWindowFromID(id), sdl);
+  win32::ReleaseSdlWindow(sdl);
+  EXPECT_EQ(SDL_GetWindowFromID(id), sdl);
+  win32::ReleaseSdlWindow(sdl);
+  EXPECT_EQ(SDL_GetWindowFromID(id), nullptr);
+
+  // Held and released while its window lives: destroying the window then takes it at once.
+  HWND other = MakeWindow();
+  SDL_Window* second = win32::GetSdlWindow(other);
+  const Uint32 secondId = SDL_GetWindowID(second);
+  win32::HoldSdlWindow(second);
+  win32::ReleaseSdlWindow(second);
+  ASSERT_TRUE(DestroyWindow(other));
+  EXPECT_EQ(SDL_GetWindowFromID(secondId), nullptr);
+}
+
+// A full-screen mode larger than the desktop: the pointer, the screen's size and the window
+// stay in the mode's pixels while the SDL window covers the desktop.
+TEST_F(Win32Window, AFullScreenModeIsStretchedOverTheDesktop) {
+  HWND hwnd = MakeWindow(CS_DBLCLKS, 1280, 1024);
+  RECT before{};
+  GetClientRect(hwnd, &before);
+  const int desktopW = GetSystemMetrics(SM_CXSCREEN), desktopH = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_TRUE(win32::SetFullScreenMode(hwnd, 1280, 1024));
+  Drain();
+  int sw = 0, sh = 0;
+  SDL_GetWindowSize(win32::GetSdlWindow(hwnd), &sw, &sh);
+  ASSERT_GT(sw, 0);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
+
+  // The desktop-sized SDL window reports its size; the window keeps the mode's.
+  Log().clear();
+  WindowEvent(hwnd, SDL_WINDOWEVENT_SIZE_CHANGED, sw, sh);
+  Drain();
+  EXPECT_TRUE(Messages(hwnd).empty());
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right, before.right);
+  EXPECT_EQ(client.bottom, before.bottom);
+
+  const struct {
+    int x, y;
+  } points[] = {{0, 0}, {sw / 2, sh / 2}, {sw - 1, sh - 1}, {sw + 50, sh + 50}};
+  for (const auto& p : points) {
+    Motion(hwnd, p.x, p.y);
+    const std::vector<MSG> got = Drain(WM_MOUSEMOVE, WM_MOUSEMOVE);
+    ASSERT_EQ(got.size(), 1u);
+    const LONG x = std::min<LONG>(static_cast<LONG>(int64_t{p.x} * 1280 / sw), 1279);
+    const LONG y = std::min<LONG>(static_cast<LONG>(int64_t{p.y} * 1024 / sh), 1023);
+    EXPECT_EQ(got[0].lParam, MAKELPARAM(x, y)) << p.x << "," << p.y;
+  }
+
+  // Windowed again: the desktop's size and the SDL window's own pixels.
+  ASSERT_TRUE(win32::SetFullScreenMode(hwnd, 0, 0));
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), desktopW);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), desktopH);
+  Drain();
+  Motion(hwnd, 100, 60);
+  const std::vector<MSG> got = Drain(WM_MOUSEMOVE, WM_MOUSEMOVE);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].lParam, MAKELPARAM(100, 60));
+  EXPECT_FALSE(win32::SetFullScreenMode(nullptr, 640, 480));
+}
+
 TEST_F(Win32Window, ASwallowedCloseKeepsTheWindow) {
   HWND hwnd = MakeWindow();
   Hook() = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
