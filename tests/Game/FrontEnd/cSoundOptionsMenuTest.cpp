@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 
+#include "Framework/Services/cDice.h"
 #include "Framework/Services/cSoundSystem.h"
+#include "Game/Session/cMusicPlayer.h"
+#include "Game/VQRMain/Globals.h"
 
 namespace {
 
@@ -90,6 +93,34 @@ TEST_F(SoundOptionsMenuTest, RaisingTheEffectsOverALevelBringsTheAmbientSoundBac
     EXPECT_EQ(Noted("cEnvironmentSettings::RestartAmbientSound"), c.restarted) << c.mode;
     screen->Close();
   }
+}
+
+TEST_F(SoundOptionsMenuTest, TurningTheMusicUpFromNothingStartsTheTrackOfTheMode) {
+  cGameGlobals::Create();
+  const struct {
+    int32_t mode;
+    bool intro, randomTrack;
+  } cases[] = {
+      {ORVMain::MODE_FRONT_END, true, false}, {ORVMain::MODE_GAME, false, true}, {ORVMain::MODE_EDITOR, false, false}};
+  for (const auto& c : cases) {
+    SetRunMode(c.mode);
+    cMusicPlayer* music = MusicPlayer();
+    ASSERT_NE(music, nullptr);
+    music->Stop(0);
+    sound_->SetMusicVolume(0.0f);
+    cSoundOptionsMenu* screen = cSoundOptionsMenu::GetInstance();
+    screen->Open(-1, -1);
+    EXPECT_EQ(cSoundSettings::GetInstance()->GetMusicVolume(), 0);
+    Slide(screen, "scroll_music", 100);
+    EXPECT_EQ(music->m_introPlaying != 0, c.intro) << c.mode;
+    EXPECT_EQ(music->m_track >= 0, c.randomTrack) << c.mode;
+    EXPECT_EQ(music->m_stopped != 0, !c.intro && !c.randomTrack) << c.mode;
+    screen->OnClick(cSoundOptionsMenu::kCancel, 0, 0);
+    EXPECT_EQ(cSoundSettings::GetInstance()->GetMusicVolume(), 0) << "cancel puts the setting back too";
+    cVorlMenu::CloseAll();
+  }
+  cGameGlobals::Destroy();
+  cDice::DestroyInstance();
 }
 
 }  // namespace
