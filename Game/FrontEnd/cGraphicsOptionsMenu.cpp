@@ -250,12 +250,16 @@ void cGraphicsOptionsMenu::ShowPreset(int preset) {
 
 void cGraphicsOptionsMenu::Handle(int code) {
   cGraphicsOptionsMenu* screen = GetInstance();
-  if (!screen || !cOptionsMenu::GetInstance() || !screen->HasAllWidgets()) return;
+  if (!screen || !cOptionsMenu::GetInstance()) return;
+  // Cancel needs no widget: a description that lacks one must not keep the player in the
+  // screen (over a paused game) with the gamma changed.
+  if (code == kCancel) {
+    screen->Cancel();
+    return;
+  }
+  if (!screen->HasAllWidgets()) return;
   cVideoSettings* video = cVideoSettings::GetInstance();
   switch (code) {
-    case kCancel:
-      screen->Cancel();
-      break;
     case kAccept:
       screen->Accept();
       break;

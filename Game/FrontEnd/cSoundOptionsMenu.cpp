@@ -108,8 +108,12 @@ void cSoundOptionsMenu::Handle(int code) {
   cSoundOptionsMenu* screen = GetInstance();
   cSoundSettings* settings = cSoundSettings::GetInstance();
   if (!screen || !settings) return;
-  for (const char* name : kBars)
-    if (!FindScrollbar(screen, name)) return;
+  // Cancel needs no slider: a description that lacks one must not keep the player in the
+  // screen with the volumes changed.
+  if (code != kCancel) {
+    for (const char* name : kBars)
+      if (!FindScrollbar(screen, name)) return;
+  }
   switch (code) {
     case kSoundBar:
     case kMusicBar:

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -217,6 +219,31 @@ TEST_F(GraphicsOptionsMenuTest, StoredValuesBeyondTheBarsShowAtTheirEnds) {
   cGraphicsOptionsMenu* screen = OpenScreen();
   EXPECT_EQ(Bar(screen, "scroll_gamma")->m_Position, 0);
   EXPECT_EQ(Bar(screen, "scroll_hdr-e")->m_Position, 100);
+}
+
+TEST_F(GraphicsOptionsMenuTest, ADescriptionWithoutOneOfItsControlsChangesNothingButCancelStillWorks) {
+  // The demo description without its glow list.
+  const std::string path = home_ + "/Assets/Screens/GraphicsOptionsMenu.xml";
+  std::ifstream in(path);
+  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = xml.find("<Droplist name=\"drop_glow\"");
+  ASSERT_NE(at, std::string::npos);
+  xml.erase(at, xml.find('\n', at) - at);
+  std::ofstream(path) << xml;
+
+  cGraphicsOptionsMenu* screen = OpenScreen();
+  ASSERT_TRUE(screen->m_Open);
+  const float gamma = RenderDevice::gamma;
+  Slide(screen, "scroll_gamma", 200);
+  EXPECT_EQ(RenderDevice::gamma, gamma);
+  needs_calls_clear();
+  screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
+  EXPECT_TRUE(screen->m_Open);
+  EXPECT_TRUE(needs_calls().empty());
+  screen->OnClick(cGraphicsOptionsMenu::kCancel, 0, 0);
+  EXPECT_FALSE(screen->m_Open) << "there is always a way out";
+  EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open);
+  EXPECT_EQ(RenderDevice::gamma, gamma);
 }
 
 TEST(ValueLabelTest, OnlyTheFirstNumberConversionTakesTheValue) {

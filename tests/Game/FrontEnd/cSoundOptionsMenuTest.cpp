@@ -1,6 +1,8 @@
 #include "Game/FrontEnd/OptionsFixture.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "Framework/Services/cDice.h"
 #include "Framework/Services/cSoundSystem.h"
@@ -75,6 +77,29 @@ TEST_F(SoundOptionsMenuTest, AcceptStoresTheSliderPositionsAndTheySurviveARestar
   screen->Open(-1, -1);
   screen->OnClick(7, 0, 0);
   EXPECT_TRUE(screen->m_Open);
+}
+
+TEST_F(SoundOptionsMenuTest, WithoutOneOfItsSlidersOnlyCancelActs) {
+  const std::string path = home_ + "/Assets/Screens/SoundOptionsMenu.xml";
+  std::ifstream in(path);
+  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = xml.find("<HScrollbar name=\"scroll_voice\"");
+  ASSERT_NE(at, std::string::npos);
+  xml.erase(at, xml.find('\n', at) - at);
+  std::ofstream(path) << xml;
+
+  const float music = sound_->GetMusicVolume();
+  cSoundOptionsMenu* screen = cSoundOptionsMenu::GetInstance();
+  screen->Open(-1, -1);
+  Slide(screen, "scroll_music", 250);
+  EXPECT_EQ(sound_->GetMusicVolume(), music);
+  screen->OnClick(cSoundOptionsMenu::kAccept, 0, 0);
+  EXPECT_TRUE(screen->m_Open);
+  Restart();
+  EXPECT_FALSE(cSoundSettings::GetInstance()->HasValue("musicVol")) << "nothing was saved";
+  screen->OnClick(cSoundOptionsMenu::kCancel, 0, 0);
+  EXPECT_FALSE(screen->m_Open);
+  EXPECT_EQ(sound_->GetMusicVolume(), music);
 }
 
 TEST_F(SoundOptionsMenuTest, RaisingTheEffectsOverALevelBringsTheAmbientSoundBack) {
