@@ -61,10 +61,10 @@ void WriteGameSetup(const GameSetup& s, uint8_t* out) {
   Writer w(out);
   // Bounded names: whatever follows the terminator is written as zeros.
   char name[GameSetup::kMapNameSize] = {};
-  std::strncpy(name, s.mapName, sizeof(name) - 1);
+  std::memcpy(name, s.mapName, strnlen(s.mapName, sizeof(name) - 1));
   w.Bytes(name, sizeof(name));
   char folder[GameSetup::kFolderSize] = {};
-  std::strncpy(folder, s.folderName, sizeof(folder) - 1);
+  std::memcpy(folder, s.folderName, strnlen(s.folderName, sizeof(folder) - 1));
   w.Bytes(folder, sizeof(folder));
   w.U8(s.hiddenMap);
   w.U8(s.fogOfWar);

@@ -79,7 +79,8 @@ int16_t cMainMenu::OnOpen() {
   if (FindWidget("str_version")) {
     char version[ORVMain::VERSION_SIZE] = {};
     if (ORVMain::HasInstance()) {
-      std::strncpy(version, ORVMain::GetInstance()->m_version, sizeof(version) - 1);
+      const char* running = ORVMain::GetInstance()->m_version;
+      std::memcpy(version, running, strnlen(running, sizeof(version) - 1));
     } else {
       ReadVersionText(version, sizeof(version));
     }

@@ -60,6 +60,17 @@ class GlDirect3D : public d3d9null::NullDirect3D {
 
 }  // namespace
 
-IDirect3D9* create_direct3d() { return new (std::nothrow) GlDirect3D(d3d9null::adapter_profile()); }
+IDirect3D9* create_direct3d() {
+  D3D9AdapterProfile profile = d3d9null::adapter_profile();
+  // On a real display the adapter is in the display's own mode, which the engine fits windows
+  // to. Full-screen modes keep the card's list: each is stretched over the desktop.
+  SDL_DisplayMode desktop;
+  if (win32::HasDisplay() && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+    profile.desktop.Width = static_cast<UINT>(desktop.w);
+    profile.desktop.Height = static_cast<UINT>(desktop.h);
+    if (desktop.refresh_rate > 0) profile.desktop.RefreshRate = static_cast<UINT>(desktop.refresh_rate);
+  }
+  return new (std::nothrow) GlDirect3D(profile);
+}
 
 }  // namespace d3d9gl

@@ -195,6 +195,7 @@ bool render_face(const FaceSpec& spec, FacePage* out, std::string* error) {
 
 std::vector<uint8_t> tga_image(int width, int height, const std::vector<uint8_t>& bgra) {
   std::vector<uint8_t> out(18, 0);
+  out.reserve(out.size() + bgra.size());
   out[2] = 2;  // uncompressed true colour
   put16(&out, 12, width);
   put16(&out, 14, height);
