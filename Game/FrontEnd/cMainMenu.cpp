@@ -7,6 +7,7 @@
 #include "Framework/Core/cWindow.h"
 #include "Game/FrontEnd/FrontEndNeeds.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -130,7 +131,7 @@ int16_t cMainMenu::OnHover(int32_t, int16_t, int16_t, int16_t) { return 0; }
 
 int16_t cMainMenu::OnKey(int16_t code) {
   if (code == kCtrlC) {
-    cCreditsMenu::OpenDefault();
+    if (cCreditsMenu* credits = cCreditsMenu::GetInstance()) credits->Open(-1, -1);
     return 0;
   }
   if (code >= 32 && code <= 127) {

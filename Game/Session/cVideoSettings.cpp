@@ -53,6 +53,8 @@ float cVideoSettings::GetBrightnessValue() const {
   return -0.5f + (1.0f - -0.5f) * static_cast<float>(m_Brightness) / 255.0f;
 }
 
+void cVideoSettings::ComputeGamma() const { RenderDevice::set_gamma(GetGammaValue()); }
+
 void cVideoSettings::SetShadows(int32_t v) {
   m_Shadows = v;
   m_ShadowMode = v != 0 ? 2 : 0;

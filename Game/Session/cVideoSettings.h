@@ -72,6 +72,9 @@ public:
   float GetGammaValue() const;
   float GetContrastValue() const;
   float GetBrightnessValue() const;
+  // Hands the gamma value of "Gamma" and "GammaB" to the render device; the caller applies
+  // the ramp.
+  void ComputeGamma() const;
 
   void SetResolution(int32_t v) { m_Resolution = v; }
   void SetFullscreen(int32_t v) { m_Fullscreen = v; }

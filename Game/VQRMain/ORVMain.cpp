@@ -10,6 +10,8 @@
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Services/cSoundSystem.h"
+#include "Game/FrontEnd/cCreditsMenu.h"
+#include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/Session/SplashScreen.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/Session/cGameTimer.h"
@@ -272,7 +274,7 @@ void ORVMain::OnMainMenuEvent(int event) {
       cChooseTutorialMenu::OpenDefault();
       break;
     case 5:
-      cOptionsMenu::OpenDefault();
+      if (cOptionsMenu* options = cOptionsMenu::GetInstance()) options->Open(-1, -1);
       break;
     case 6:
       if (cMusicPlayer* music = MusicPlayer()) music->Stop(0);
@@ -284,7 +286,7 @@ void ORVMain::OnMainMenuEvent(int event) {
                                      &ORVMain::OnQuitAnswer, TextOf("[YES]"), TextOf("[NO]"), 0);
       break;
     case 22:
-      cCreditsMenu::OpenDefault();
+      if (cCreditsMenu* credits = cCreditsMenu::GetInstance()) credits->Open(-1, -1);
       break;
     default:
       if (event <= 14)

@@ -5,9 +5,14 @@
 #include "Game/VQRMain/ORVMain.h"
 
 #include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/FrontEnd/cCreditsMenu.h"
+#include "Game/FrontEnd/cGameOptionsMenu.h"
+#include "Game/FrontEnd/cGraphicsOptionsMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cNotifyMenu.h"
+#include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/FrontEnd/cParchmentBackdrop.h"
+#include "Game/FrontEnd/cSoundOptionsMenu.h"
 #include "Game/FrontEnd/cTextEditMenu.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
@@ -76,6 +81,11 @@ void ORVMain::DestroyScreens() {
   cYesNoMenu::DestroyInstance();
   cPopupMenu::DestroyInstance();
   cTextEditMenu::DestroyInstance();
+  cGameOptionsMenu::DestroyInstance();
+  cGraphicsOptionsMenu::DestroyInstance();
+  cOptionsMenu::DestroyInstance();
+  cSoundOptionsMenu::DestroyInstance();
+  cCreditsMenu::DestroyInstance();
   cPauseMenu::DestroyInstance();
   cMoviePlayer::DestroyInstance();
 }

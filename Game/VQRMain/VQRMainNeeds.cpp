@@ -51,8 +51,6 @@ void cvqrSoundManager::Update(uint32_t) { needs_call("cvqrSoundManager::Update")
 // Front end: the screens will load their descriptions and open over the framework.
 void cScenarioMenu::OpenBuiltInSeries() { needs_call("cScenarioMenu::OpenBuiltInSeries"); }
 void cLoadGameMenu::OpenDefault() { needs_call("cLoadGameMenu::Open"); }
-void cOptionsMenu::OpenDefault() { needs_call("cOptionsMenu::Open"); }
-void cCreditsMenu::OpenDefault() { needs_call("cCreditsMenu::Open"); }
 void cChooseTutorialMenu::OpenDefault() { needs_call("cChooseTutorialMenu::Open"); }
 void cRaceBookMenu::OpenPage(int page, int kind) {
   needs_call("cRaceBookMenu::OpenPage " + std::to_string(page) + " " + std::to_string(kind));

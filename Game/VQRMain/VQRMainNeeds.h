@@ -53,8 +53,6 @@ public:
 // --- Front end ------------------------------------------------------------------------------
 struct cScenarioMenu { static void OpenBuiltInSeries(); };
 struct cLoadGameMenu { static void OpenDefault(); };
-struct cOptionsMenu { static void OpenDefault(); };
-struct cCreditsMenu { static void OpenDefault(); };
 struct cChooseTutorialMenu { static void OpenDefault(); };
 struct cRaceBookMenu { static void OpenPage(int page, int kind); };
 struct cLevelEditorMenu { static void Open(int mode); };

@@ -1,4 +1,5 @@
 #include "Game/FrontEnd/FrontEndFixture.h"
+#include "Game/FrontEnd/cCreditsMenu.h"
 
 #include <cstring>
 #include <vector>
@@ -108,8 +109,10 @@ TEST_F(MainMenuTest, TheKeywordIsASettingAndComparedWithItsCase) {
 TEST_F(MainMenuTest, CtrlCOpensTheCreditsAndIsNotPassedOn) {
   menu->OpenWithCallback(&OnEvent);
   EXPECT_EQ(menu->OnKey(cMainMenu::kCtrlC), 0);
-  EXPECT_TRUE(Noted("cCreditsMenu::Open"));
+  EXPECT_TRUE(cCreditsMenu::HasInstance() && cCreditsMenu::GetInstance()->m_Open);
   EXPECT_EQ(menu->m_KeyBuffer[0], 0);
+  cVorlMenu::CloseAll();
+  cCreditsMenu::DestroyInstance();
 }
 
 TEST_F(MainMenuTest, ALobbyStartHidesTheButtons) {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include "Framework/Core/cWindow.h"
+#include "Game/FrontEnd/cCreditsMenu.h"
+#include "Game/FrontEnd/cOptionsMenu.h"
 #include "Platform/win32/Win32Sync.h"
 
 namespace {
@@ -226,18 +228,26 @@ TEST_F(MainLoopTest, MainMenuEvents) {
                {2, "cMultiplayerProtocol::Open"},
                {3, "cLoadGameMenu::Open"},
                {4, "cChooseTutorialMenu::Open"},
-               {5, "cOptionsMenu::Open"},
                {6, "cLevelEditorMenu::Open"},
                {8, "cRaceBookMenu::OpenPage 0 1"},
                {14, "cRaceBookMenu::OpenPage 6 1"},
                {15, "cRaceBookMenu::OpenPage 0 0"},
-               {21, "cRaceBookMenu::OpenPage 6 0"},
-               {22, "cCreditsMenu::Open"}};
+               {21, "cRaceBookMenu::OpenPage 6 0"}};
   for (const auto& c : cases) {
     needs_calls_clear();
     ORVMain::OnMainMenuEvent(c.event);
     EXPECT_NE(std::find(needs_calls().begin(), needs_calls().end(), c.call), needs_calls().end()) << c.event;
   }
+  // The options hub and the credits open over the main menu.
+  WriteFile("Assets/Screens/OptionsMenu.xml", "<Menu x=\"-1\" y=\"-1\" width=\"400\" height=\"400\"/>");
+  WriteFile("Assets/Screens/CreditsMenu.xml", "<Menu x=\"0\" y=\"0\" width=\"1024\" height=\"768\"/>");
+  ORVMain::OnMainMenuEvent(5);
+  ORVMain::OnMainMenuEvent(22);
+  EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open);
+  EXPECT_TRUE(cCreditsMenu::GetInstance()->m_Open);
+  cVorlMenu::CloseAll();
+  cOptionsMenu::DestroyInstance();
+  cCreditsMenu::DestroyInstance();
   needs_calls_clear();
   ORVMain::OnMainMenuEvent(23);
   ORVMain::OnMainMenuEvent(-1);

@@ -1,0 +1,154 @@
+#include "Game/FrontEnd/OptionsNeeds.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Engine/ar3d/DisplayMode.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Framework/Core/cVorl.h"
+#include "Framework/Core/cVorlMenu.h"
+#include "Framework/Widgets/cDropList.h"
+#include "Framework/Widgets/cScrollbar.h"
+#include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/Session/cGameTimer.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+
+cScrollbar* FindScrollbar(cVorlMenu* menu, const char* name) {
+  return menu ? dynamic_cast<cScrollbar*>(menu->FindWidget(name)) : nullptr;
+}
+
+cDropList* FindDropList(cVorlMenu* menu, const char* name) {
+  return menu ? dynamic_cast<cDropList*>(menu->FindWidget(name)) : nullptr;
+}
+
+void FillDropList(cDropList* list, const char* const* tags, int count, int selected) {
+  if (!list) return;
+  list->Clear();
+  for (int i = 0; i < count; ++i) list->AddItem(frontend::Text(tags[i]));
+  list->SetSelection(static_cast<int16_t>(selected));
+}
+
+int32_t DropChoice(cVorlMenu* menu, const char* name, int32_t fallback) {
+  cDropList* list = FindDropList(menu, name);
+  if (!list || list->GetSelection() < 0) return fallback;
+  return list->GetSelection();
+}
+
+int32_t ScrollPosition(cVorlMenu* menu, const char* name, int32_t fallback) {
+  cScrollbar* bar = FindScrollbar(menu, name);
+  return bar ? bar->m_Position : fallback;
+}
+
+int32_t BarPosition(float value, int32_t low, int32_t high) {
+  if (!(value >= static_cast<float>(low))) return low;
+  if (value >= static_cast<float>(high)) return high;
+  return static_cast<int32_t>(value);
+}
+
+void FormatValueLabel(const char* format, float value, char* out, int size) {
+  if (!out || size <= 0) return;
+  std::string line;
+  bool placed = false;
+  for (const char* p = format ? format : ""; *p; ++p) {
+    if (p[0] == '%' && p[1] == '%') {
+      line += '%';
+      ++p;
+      continue;
+    }
+    if (p[0] != '%' || placed) {
+      line += *p;
+      continue;
+    }
+    // Flags, width and precision of one conversion, then its letter.
+    const char* q = p + 1;
+    while (*q && std::strchr("-+ #0", *q)) ++q;
+    while (*q >= '0' && *q <= '9') ++q;
+    if (*q == '.') {
+      ++q;
+      while (*q >= '0' && *q <= '9') ++q;
+    }
+    if (*q && std::strchr("fFgGeE", *q) && q - p < 16) {
+      char spec[24] = {};
+      std::memcpy(spec, p, size_t(q - p) + 1);
+      char number[64];
+      std::snprintf(number, sizeof(number), spec, static_cast<double>(value));
+      line += number;
+      placed = true;
+      p = q;
+    } else {
+      line += *p;
+    }
+  }
+  std::strncpy(out, line.c_str(), size_t(size) - 1);
+  out[size - 1] = '\0';
+}
+
+int32_t OptionsRunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : 0; }
+
+bool OptionsOverLevel() {
+  const int32_t mode = OptionsRunMode();
+  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_EDITOR;
+}
+
+// The in-game screens will give the pause screen these; until then the remembered speed lives
+// here.
+namespace {
+int32_t s_RestoreSpeed = cGameTimer::SPEED_NORMAL;
+}
+
+void PauseGame() {
+  needs_call("cPauseMenu::PauseGame");
+  if (!cGameTimer::HasInstance()) return;
+  cGameTimer* timer = cGameTimer::GetInstance();
+  if (timer->m_speed != 0) s_RestoreSpeed = timer->m_speed;
+  timer->SetSpeed(0);
+}
+
+void ResumeGame() {
+  needs_call("cPauseMenu::ResumeGame");
+  if (cGameTimer::HasInstance()) cGameTimer::GetInstance()->SetSpeed(s_RestoreSpeed);
+}
+
+int32_t GetPauseRestoreSpeed() { return s_RestoreSpeed; }
+void SetPauseRestoreSpeed(int32_t speed) { s_RestoreSpeed = speed; }
+
+// Multiplayer will read the peer's host flag; a local game is its own host.
+bool g_IsNetworkHostForTesting = true;
+bool IsNetworkHost() { return g_IsNetworkHostForTesting; }
+
+// The application object will also hide and show the in-game panels, rebuild the screen view,
+// the main view's targets, the HDR targets and the strategic map around the change; until
+// then only the device and the framework's display mode change.
+void ChangeResolution(bool windowed, int16_t resolution, bool force) {
+  needs_call("ORVMain::ChangeResolution " + std::to_string(windowed ? 1 : 0) + " " + std::to_string(resolution) +
+             " " + std::to_string(force ? 1 : 0));
+  if (!g_Vorl) return;
+  if (!force && resolution == g_Vorl->m_Resolution && windowed == g_Vorl->m_Windowed) return;
+  if (!g_Vorl->IsResolutionSupported(resolution)) resolution = g_Vorl->m_Resolution;
+  const DisplayMode* mode = get_display_mode(resolution);
+  if (!mode) return;
+  if (RenderDevice::change_mode(windowed ? 1 : 0, mode->width, mode->height))
+    g_Vorl->SetDisplayMode(windowed, resolution, 0);
+}
+
+// The scenario editor will show its last pane.
+void cEditorPanel::SelectPane(int index) { needs_call("cEditorPanel::SelectPane " + std::to_string(index)); }
+
+// The terrain will switch its texture set and reload it.
+void cTerrainSystem::SetTextureDetail(int detail) {
+  needs_call("cTerrainSystem::SetTextureDetail " + std::to_string(detail));
+}
+void RequestTerrainRebuild() { needs_call("cMapSystem::RebuildSectors"); }
+
+// The dynamic grass will rebuild itself with the density of the video settings.
+bool cDynGrassManager::s_Enabled = false;
+bool cDynGrassManager::IsEnabled() { return s_Enabled; }
+void cDynGrassManager::Enable(bool on) {
+  needs_call(on ? "cDynGrassManager::Enable 1" : "cDynGrassManager::Enable 0");
+  s_Enabled = on;
+}
+
+// The map's environment will start its ambient sound again.
+void cEnvironmentSettings::RestartAmbientSound() { needs_call("cEnvironmentSettings::RestartAmbientSound"); }

@@ -1,0 +1,91 @@
+#include "Game/FrontEnd/cOptionsMenu.h"
+
+#include <initializer_list>
+#include <new>
+
+#include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/FrontEnd/cCreditsMenu.h"
+#include "Game/FrontEnd/cGameOptionsMenu.h"
+#include "Game/FrontEnd/cGraphicsOptionsMenu.h"
+#include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cSoundOptionsMenu.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace {
+cOptionsMenu* s_Instance = nullptr;
+}
+
+cOptionsMenu::cOptionsMenu() : cVorlMenu("Assets\\Screens\\OptionsMenu.xml"), m_Handler(&cOptionsMenu::Handle) {}
+cOptionsMenu::~cOptionsMenu() = default;
+
+cOptionsMenu* cOptionsMenu::GetInstance() {
+  if (!s_Instance) s_Instance = new (std::nothrow) cOptionsMenu();
+  return s_Instance;
+}
+bool cOptionsMenu::HasInstance() { return s_Instance != nullptr; }
+void cOptionsMenu::DestroyInstance() {
+  delete s_Instance;
+  s_Instance = nullptr;
+}
+
+int16_t cOptionsMenu::Close() {
+  // Only a screen that was open paused the game.
+  const bool wasOpen = m_Open;
+  const int16_t result = cVorlMenu::Close();
+  if (wasOpen && OptionsOverLevel()) ResumeGame();
+  return result;
+}
+
+int16_t cOptionsMenu::OnClick(int32_t source, int16_t, int16_t) {
+  if (m_Handler) m_Handler(source);
+  return 0;
+}
+
+int16_t cOptionsMenu::OnOpen() {
+  const bool overLevel = OptionsOverLevel();
+  for (const char* name : {"butt_video", "butt_credits"})
+    frontend::SetWidgetState(this, name, true, !overLevel, overLevel ? 3 : 0);
+  if (overLevel) PauseGame();
+  return 0;
+}
+
+void cOptionsMenu::Handle(int code) {
+  cMainMenu* mainMenu = cMainMenu::GetInstance();
+  cOptionsMenu* hub = GetInstance();
+  cGraphicsOptionsMenu* graphics = cGraphicsOptionsMenu::GetInstance();
+  cSoundOptionsMenu* sound = cSoundOptionsMenu::GetInstance();
+  cGameOptionsMenu* game = cGameOptionsMenu::GetInstance();
+  if (!mainMenu || !hub || !graphics || !sound || !game) return;
+  switch (code) {
+    case kGraphics:
+      hub->Close();
+      graphics->Open(-1, -1);
+      break;
+    case kSound:
+      hub->Close();
+      sound->Open(-1, -1);
+      break;
+    case kGame:
+      hub->Close();
+      game->Open(-1, -1);
+      break;
+    case kCredits:
+      if (cCreditsMenu* credits = cCreditsMenu::GetInstance()) credits->Open(-1, -1);
+      break;
+    case kVideo:
+      ORVMain::GetInstance()->PlayLogoMovies();
+      break;
+    case kBack: {
+      hub->Close();
+      const int32_t mode = OptionsRunMode();
+      if (mode == ORVMain::MODE_FRONT_END)
+        mainMenu->OpenWithCallback(nullptr);
+      else if (mode == ORVMain::MODE_EDITOR)
+        cEditorPanel::SelectPane(15);
+      break;
+    }
+    default:
+      break;
+  }
+}

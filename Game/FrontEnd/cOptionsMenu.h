@@ -1,0 +1,30 @@
+// The options hub, reachable from the main menu, a game and the scenario editor: it leads to the
+// graphics, sound and game options, the credits and a replay of the start-up movies. Over a
+// game or the editor the game stays paused while it is open, and the credits and the movies
+// cannot be chosen.
+#pragma once
+
+#include <cstdint>
+
+#include "Framework/Core/cVorlMenu.h"
+
+class cOptionsMenu : public cVorlMenu {
+public:
+  // The click codes the screen description gives its buttons.
+  enum { kGraphics = 0, kSound = 1, kGame = 2, kCredits = 3, kVideo = 4, kBack = 5 };
+
+  static cOptionsMenu* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+
+  ~cOptionsMenu() override;
+  int16_t Close() override;
+  int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
+  int16_t OnOpen() override;
+
+  void (*m_Handler)(int code) = nullptr;
+
+private:
+  cOptionsMenu();
+  static void Handle(int code);
+};

@@ -1,0 +1,150 @@
+#include "Game/FrontEnd/cSoundOptionsMenu.h"
+
+#include <initializer_list>
+#include <new>
+
+#include "Framework/Services/cSoundSystem.h"
+#include "Framework/Widgets/cScrollbar.h"
+#include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/FrontEnd/cOptionsMenu.h"
+#include "Game/Session/cMusicPlayer.h"
+#include "Game/Session/cSoundSettings.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+
+namespace {
+cSoundOptionsMenu* s_Instance = nullptr;
+
+const char* const kBars[3] = {"scroll_sound", "scroll_music", "scroll_voice"};
+
+void SetSetting(cSoundSettings* settings, int channel, int32_t value) {
+  if (channel == cSoundOptionsMenu::kEffects)
+    settings->SetSoundVolume(value);
+  else if (channel == cSoundOptionsMenu::kMusic)
+    settings->SetMusicVolume(value);
+  else
+    settings->SetVoiceVolume(value);
+}
+}  // namespace
+
+cSoundOptionsMenu::cSoundOptionsMenu()
+    : cVorlMenu("Assets\\Screens\\SoundOptionsMenu.xml"), m_Handler(&cSoundOptionsMenu::Handle) {
+  Synchronise();
+}
+cSoundOptionsMenu::~cSoundOptionsMenu() = default;
+
+cSoundOptionsMenu* cSoundOptionsMenu::GetInstance() {
+  if (!s_Instance) s_Instance = new (std::nothrow) cSoundOptionsMenu();
+  return s_Instance;
+}
+bool cSoundOptionsMenu::HasInstance() { return s_Instance != nullptr; }
+void cSoundOptionsMenu::DestroyInstance() {
+  delete s_Instance;
+  s_Instance = nullptr;
+}
+
+int16_t cSoundOptionsMenu::Close() {
+  // Only a screen that was open paused the game.
+  if (m_Open && OptionsOverLevel()) ResumeGame();
+  return cVorlMenu::Close();
+}
+
+int16_t cSoundOptionsMenu::OnClick(int32_t source, int16_t, int16_t) {
+  if (m_Handler) m_Handler(source);
+  return 0;
+}
+int16_t cSoundOptionsMenu::OnScroll(int32_t source, int32_t) {
+  if (m_Handler) m_Handler(source);
+  return 0;
+}
+
+int16_t cSoundOptionsMenu::OnOpen() {
+  if (OptionsOverLevel()) PauseGame();
+  Synchronise();
+  return 0;
+}
+
+void cSoundOptionsMenu::Synchronise() {
+  cSoundSystem* sound = cSoundSystem::GetInstance();
+  m_SavedSoundVolume = sound->GetEffectsVolume();
+  m_SavedMusicVolume = sound->GetMusicVolume();
+  m_SavedVoiceVolume = sound->GetVoiceVolume();
+  const float saved[3] = {m_SavedSoundVolume, m_SavedMusicVolume, m_SavedVoiceVolume};
+  cSoundSettings* settings = cSoundSettings::GetInstance();
+  for (int i = 0; i < 3; ++i) {
+    cScrollbar* bar = FindScrollbar(this, kBars[i]);
+    if (!bar) continue;
+    const int32_t position = static_cast<int32_t>(saved[i] * 255.0f);
+    bar->SetRange(0, 255, -1);
+    bar->SetValue(position);
+    SetSetting(settings, i, position);
+  }
+}
+
+void cSoundOptionsMenu::SetVolume(int channel, float volume) {
+  cSoundSystem* sound = cSoundSystem::GetInstance();
+  if (channel == kEffects || channel == kAllChannels) sound->SetEffectsVolume(volume);
+  if (channel == kMusic || channel == kAllChannels) sound->SetMusicVolume(volume);
+  if (channel == kVoices || channel == kAllChannels) sound->SetVoiceVolume(volume);
+
+  const int32_t mode = OptionsRunMode();
+  if (sound->IsAtmospherePlaying()) {
+    if (sound->GetEffectsVolume() <= 0.0f) sound->StopAtmosphere(0, 0);
+  } else if (sound->GetEffectsVolume() > 0.0f && OptionsOverLevel()) {
+    cEnvironmentSettings::RestartAmbientSound();
+  }
+  if (sound->IsMusicPlaying()) {
+    if (sound->GetMusicVolume() <= 0.0f) sound->StopMusic(0);
+  } else if (sound->GetMusicVolume() > 0.0f) {
+    cMusicPlayer* music = MusicPlayer();
+    if (music && mode == ORVMain::MODE_GAME)
+      music->PlayRandomTrack();
+    else if (music && mode != ORVMain::MODE_EDITOR)
+      music->PlayIntro();
+  }
+}
+
+void cSoundOptionsMenu::Handle(int code) {
+  cSoundOptionsMenu* screen = GetInstance();
+  cSoundSettings* settings = cSoundSettings::GetInstance();
+  if (!screen || !settings) return;
+  // Cancel needs no slider: a description that lacks one must not keep the player in the
+  // screen with the volumes changed.
+  if (code != kCancel) {
+    for (const char* name : kBars)
+      if (!FindScrollbar(screen, name)) return;
+  }
+  switch (code) {
+    case kSoundBar:
+    case kMusicBar:
+    case kVoiceBar: {
+      const int channel = code - kSoundBar;
+      const int32_t position = ScrollPosition(screen, kBars[channel], 0);
+      // The music player reads the setting: it follows the slider, unsaved, so that turning
+      // the music up from nothing can start a track.
+      SetSetting(settings, channel, position);
+      screen->SetVolume(channel, static_cast<float>(position) / 255.0f);
+      break;
+    }
+    case kCancel: {
+      const float saved[3] = {screen->m_SavedSoundVolume, screen->m_SavedMusicVolume, screen->m_SavedVoiceVolume};
+      for (int channel = 0; channel < 3; ++channel)
+        SetSetting(settings, channel, static_cast<int32_t>(saved[channel] * 255.0f));
+      screen->SetVolume(kMusic, screen->m_SavedMusicVolume);
+      screen->SetVolume(kEffects, screen->m_SavedSoundVolume);
+      screen->SetVolume(kVoices, screen->m_SavedVoiceVolume);
+      screen->Close();
+      if (cOptionsMenu* hub = cOptionsMenu::GetInstance()) hub->Open(-1, -1);
+      break;
+    }
+    case kAccept:
+      for (int channel = 0; channel < 3; ++channel)
+        SetSetting(settings, channel, ScrollPosition(screen, kBars[channel], 0));
+      settings->Save();
+      screen->Close();
+      if (cOptionsMenu* hub = cOptionsMenu::GetInstance()) hub->Open(-1, -1);
+      break;
+    default:
+      break;
+  }
+}

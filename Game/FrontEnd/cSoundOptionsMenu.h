@@ -1,0 +1,38 @@
+// The sound options: three sliders for the effects, music and voice volumes that act on the
+// sound at once; accept stores them in the sound settings, cancel puts back the volumes of the
+// opening. Turning the effects or the music down to nothing stops the ambient or the music
+// stream; turning the music up from nothing starts a track.
+#pragma once
+
+#include <cstdint>
+
+#include "Framework/Core/cVorlMenu.h"
+
+class cSoundOptionsMenu : public cVorlMenu {
+public:
+  enum { kCancel = 0, kAccept = 1, kSoundBar = 10, kMusicBar = 11, kVoiceBar = 12 };
+  enum Channel { kEffects = 0, kMusic = 1, kVoices = 2, kAllChannels = 3 };
+
+  static cSoundOptionsMenu* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+
+  ~cSoundOptionsMenu() override;
+  int16_t Close() override;
+  int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
+  int16_t OnScroll(int32_t source, int32_t value) override;
+  int16_t OnOpen() override;
+
+  // Sets one channel's volume (0 to 1), or all three, then starts or stops the streams.
+  void SetVolume(int channel, float volume);
+
+  void (*m_Handler)(int code) = nullptr;
+  float m_SavedSoundVolume = 0.0f;
+  float m_SavedMusicVolume = 0.0f;
+  float m_SavedVoiceVolume = 0.0f;
+
+private:
+  cSoundOptionsMenu();
+  static void Handle(int code);
+  void Synchronise();
+};

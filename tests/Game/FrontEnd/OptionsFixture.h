@@ -1,0 +1,109 @@
+// The options screens over the demo screen descriptions, with a registry store of the test's
+// own, a run mode that a test may set, and the render device's gamma values put back after
+// each test.
+#pragma once
+
+#include "Game/FrontEnd/FrontEndFixture.h"
+
+#include "Engine/ar3d/RenderDevice.h"
+#include "Framework/Core/cVorl.h"
+#include "Framework/Services/cSoundSystem.h"
+#include "Framework/Widgets/cDropList.h"
+#include "Framework/Widgets/cScrollbar.h"
+#include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/FrontEnd/cCreditsMenu.h"
+#include "Game/FrontEnd/cGameOptionsMenu.h"
+#include "Game/FrontEnd/cGraphicsOptionsMenu.h"
+#include "Game/FrontEnd/cOptionsMenu.h"
+#include "Game/FrontEnd/cSoundOptionsMenu.h"
+#include "Game/Session/cGameTimer.h"
+#include "Game/Session/cSoundSettings.h"
+#include "Game/Session/cVideoSettings.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Platform/win32/Win32Registry.h"
+
+class OptionsTest : public FrontEndTest {
+protected:
+  void SetUp() override {
+    FrontEndTest::SetUp();
+    win32::ForgetRegistry();
+    gamma_ = RenderDevice::gamma;
+    contrast_ = RenderDevice::contrast;
+    brightness_ = RenderDevice::brightness;
+    windowed_ = RenderDevice::windowed;
+    resolution_ = g_Vorl->m_Resolution;
+    vorlWindowed_ = g_Vorl->m_Windowed;
+    hadSoundSystem_ = cSoundSystem::HasInstance();
+  }
+  void TearDown() override {
+    cVorlMenu::CloseAll();
+    cOptionsMenu::DestroyInstance();
+    cGameOptionsMenu::DestroyInstance();
+    cGraphicsOptionsMenu::DestroyInstance();
+    cSoundOptionsMenu::DestroyInstance();
+    cCreditsMenu::DestroyInstance();
+    ORVMain::DestroyInstance();
+    cGameTimer::DestroyInstance();
+    cSoundSettings::DestroyInstance();
+    cVideoSettings::DestroyInstance();
+    g_IsNetworkHostForTesting = true;
+    SetPauseRestoreSpeed(cGameTimer::SPEED_NORMAL);
+    cDynGrassManager::s_Enabled = false;
+    RenderDevice::gamma = gamma_;
+    RenderDevice::contrast = contrast_;
+    RenderDevice::brightness = brightness_;
+    RenderDevice::windowed = windowed_;
+    g_Vorl->m_Resolution = resolution_;
+    g_Vorl->m_Windowed = vorlWindowed_;
+    // The sound screen makes the sound system; without a window it stays uninitialised, and
+    // only deleting it ends it.
+    if (!hadSoundSystem_ && cSoundSystem::HasInstance()) delete cSoundSystem::GetInstance();
+    FrontEndTest::TearDown();
+    win32::ForgetRegistry();
+  }
+
+  // The run mode the screens see.
+  static void SetRunMode(int32_t mode) { ORVMain::GetInstance()->m_runMode = mode; }
+
+  // Ends the program's settings and reads them again from the store, as a new run would.
+  static void Restart() {
+    cGameSettings::DestroyInstance();
+    cSoundSettings::DestroyInstance();
+    cVideoSettings::DestroyInstance();
+    win32::ForgetRegistry();
+  }
+
+  static cScrollbar* Bar(cVorlMenu* menu, const char* name) {
+    cScrollbar* bar = FindScrollbar(menu, name);
+    EXPECT_NE(bar, nullptr) << name;
+    return bar;
+  }
+  static cDropList* Drop(cVorlMenu* menu, const char* name) {
+    cDropList* list = FindDropList(menu, name);
+    EXPECT_NE(list, nullptr) << name;
+    return list;
+  }
+  // What the player does: moves a bar or picks an entry, and the screen hears of it.
+  static void Slide(cVorlMenu* menu, const char* name, int32_t position) {
+    cScrollbar* bar = Bar(menu, name);
+    if (!bar) return;
+    bar->SetValue(position);
+    menu->OnScroll(bar->m_Id, bar->m_Position);
+  }
+  static void Pick(cVorlMenu* menu, const char* name, int16_t entry) {
+    cDropList* list = Drop(menu, name);
+    if (!list) return;
+    EXPECT_TRUE(list->SetSelection(entry)) << name << " " << entry;
+    menu->OnDropSel(list->m_Id, entry);
+  }
+  static int CountNoted(const std::string& prefix) {
+    int n = 0;
+    for (const std::string& c : needs_calls()) n += c.compare(0, prefix.size(), prefix) == 0;
+    return n;
+  }
+
+  float gamma_ = 0, contrast_ = 0, brightness_ = 0;
+  bool windowed_ = true, vorlWindowed_ = true;
+  int16_t resolution_ = 0;
+  bool hadSoundSystem_ = false;
+};

@@ -1,0 +1,266 @@
+#include "Game/FrontEnd/OptionsFixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class GraphicsOptionsMenuTest : public OptionsTest {
+protected:
+  void SetUp() override {
+    OptionsTest::SetUp();
+    // Full screen at 1280x1024, the stored and the running mode alike.
+    cVideoSettings* video = cVideoSettings::GetInstance();
+    video->SetFullscreen(1);
+    video->SetResolution(4);
+    video->Save();
+    RenderDevice::windowed = false;
+    g_Vorl->m_Resolution = 4;
+    g_Vorl->m_Windowed = false;
+  }
+  static cGraphicsOptionsMenu* OpenScreen() {
+    cGraphicsOptionsMenu* screen = cGraphicsOptionsMenu::GetInstance();
+    screen->Open(-1, -1);
+    return screen;
+  }
+  static std::string Ramp() {
+    D3DGAMMARAMP ramp;
+    RenderDevice::build_gamma_ramp(&ramp);
+    return std::string(reinterpret_cast<const char*>(&ramp), sizeof(ramp));
+  }
+};
+
+TEST_F(GraphicsOptionsMenuTest, CancelPutsGammaContrastBrightnessAndHdrBackExactly) {
+  cVideoSettings* video = cVideoSettings::GetInstance();
+  video->SetGamma(77);
+  video->SetGammaB(1.13f);
+  HDRSettings hdr = video->GetHDRSettings();
+  hdr.second_intensity = 1.37f;
+  video->SetHDRSettings(hdr);
+  video->ComputeGamma();
+  RenderDevice::set_contrast(1.31f);
+  RenderDevice::set_brightness(0.07f);
+  const float gamma = RenderDevice::gamma, contrast = RenderDevice::contrast, brightness = RenderDevice::brightness;
+  const std::string ramp = Ramp();
+
+  // In a game the settings in memory are the ones in force; the front end would reload them.
+  SetRunMode(ORVMain::MODE_GAME);
+  cGraphicsOptionsMenu* screen = OpenScreen();
+  Slide(screen, "scroll_gamma", 250);
+  Slide(screen, "scroll_hdr-e", 3);
+  Slide(screen, "scroll_contrast", 10);
+  Slide(screen, "scroll_brightness", 200);
+  EXPECT_NE(RenderDevice::gamma, gamma) << "the gamma acts at once";
+  EXPECT_NE(RenderDevice::contrast, contrast);
+  EXPECT_NE(RenderDevice::brightness, brightness);
+  Pick(screen, "drop_graphicquality", 0);
+  EXPECT_FLOAT_EQ(RenderDevice::contrast, 1.4f) << "the preset's contrast";
+
+  screen->OnClick(cGraphicsOptionsMenu::kCancel, 0, 0);
+  EXPECT_FALSE(screen->m_Open);
+  EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open);
+  EXPECT_EQ(RenderDevice::gamma, gamma);
+  EXPECT_EQ(RenderDevice::contrast, contrast);
+  EXPECT_EQ(RenderDevice::brightness, brightness);
+  EXPECT_TRUE(Ramp() == ramp) << "the screen's curve is the one of the opening";
+  EXPECT_EQ(video->GetGamma(), 77);
+  EXPECT_EQ(video->GetGammaB(), 1.13f);
+  EXPECT_EQ(video->GetHDRSettings().second_intensity, 1.37f);
+  EXPECT_EQ(video->GetGraphicQuality(), 1) << "a preset is only shown until accepted";
+  Restart();
+  EXPECT_EQ(cVideoSettings::GetInstance()->GetGamma(), 82) << "nothing was saved";
+}
+
+TEST_F(GraphicsOptionsMenuTest, AcceptingWithoutChangesLeavesTheDisplayAlone) {
+  // Anti-aliasing that this machine's rules refuse is no change either.
+  cVideoSettings::GetInstance()->SetAntiAliasing(2);
+  cVideoSettings::GetInstance()->Save();
+  RenderDevice::video_memory_mb = 64;
+  for (int32_t mode : {ORVMain::MODE_FRONT_END, ORVMain::MODE_GAME}) {
+    SetRunMode(mode);
+    cGraphicsOptionsMenu* screen = OpenScreen();
+    EXPECT_EQ(screen->m_ResolutionCount, 3);
+    EXPECT_EQ(Drop(screen, "drop_res")->GetSelection(), 1) << "1280x1024 is the running mode";
+    needs_calls_clear();
+    screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
+    EXPECT_EQ(CountNoted("ORVMain::ChangeResolution"), 0) << mode;
+    EXPECT_EQ(CountNoted("cTerrainSystem"), 0) << mode;
+    EXPECT_EQ(cVideoSettings::GetInstance()->GetAntiAliasing(), 2) << mode;
+    cVorlMenu::CloseAll();
+  }
+  RenderDevice::video_memory_mb = 0;
+}
+
+TEST_F(GraphicsOptionsMenuTest, ADisplayChangeComesOnlyFromWhatNeedsIt) {
+  const struct {
+    const char* what;
+    int32_t storedFullscreen;
+    bool deviceWindowed;
+    int16_t resolutionEntry;
+    const char* change;
+  } cases[] = {
+      {"another resolution", 1, false, 0, "ORVMain::ChangeResolution 0 2 0"},
+      {"the same resolution", 1, false, 1, nullptr},
+      {"windowed was chosen", 0, false, 1, "ORVMain::ChangeResolution 1 4 0"},
+      {"full screen was chosen", 1, true, 2, "ORVMain::ChangeResolution 0 5 0"},
+  };
+  for (const auto& c : cases) {
+    cVideoSettings::GetInstance()->SetFullscreen(c.storedFullscreen);
+    cVideoSettings::GetInstance()->Save();
+    RenderDevice::windowed = c.deviceWindowed;
+    cGraphicsOptionsMenu* screen = OpenScreen();
+    Pick(screen, "drop_res", c.resolutionEntry);
+    needs_calls_clear();
+    screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
+    EXPECT_EQ(CountNoted("ORVMain::ChangeResolution"), c.change ? 1 : 0) << c.what;
+    if (c.change) {
+      EXPECT_TRUE(Noted(c.change)) << c.what;
+    }
+    cVorlMenu::CloseAll();
+  }
+}
+
+// Each row picks one entry (or moves one bar) and reads the setting it reaches.
+struct GraphicsCase {
+  const char* widget;
+  bool bar;
+  int16_t value;
+  int32_t (*setting)();
+  int32_t expected;
+};
+
+TEST_F(GraphicsOptionsMenuTest, AcceptedChoicesReachTheVideoSettingsAndSurviveARestart) {
+  const GraphicsCase cases[] = {
+      {"drop_shadows", false, 3, [] { return cVideoSettings::GetInstance()->GetShadows(); }, 3},
+      {"drop_texdetail", false, 0, [] { return cVideoSettings::GetInstance()->GetDetailedTextures(); }, 2},
+      {"drop_antialiasing", false, 2, [] { return cVideoSettings::GetInstance()->GetAntiAliasing(); }, 2},
+      {"drop_glow", false, 0, [] { return cVideoSettings::GetInstance()->GetSceneglow(); }, 0},
+      {"drop_bump", false, 0, [] { return cVideoSettings::GetInstance()->GetBump(); }, 0},
+      {"drop_shaderquality", false, 2, [] { return cVideoSettings::GetInstance()->GetShaderQuality(); }, 4},
+      {"drop_shaderquality", false, 2, [] { return cVideoSettings::GetInstance()->GetHemisphericLighting(); }, 1},
+      {"drop_lodlevel", false, 0, [] { return cVideoSettings::GetInstance()->GetLodLevel(); }, 0},
+      {"drop_lodlevel", false, 0,
+       [] { return int32_t(cVideoSettings::GetInstance()->GetLodRangeModifier() * 100.0f + 0.5f); }, 70},
+      {"scroll_grassdensity", true, 60, [] { return cVideoSettings::GetInstance()->GetDynamicGrassDensity(); }, 60},
+      {"scroll_gamma", true, 51, [] { return int32_t(cVideoSettings::GetInstance()->GetGammaB() * 100.0f + 0.5f); }, 80},
+      {"drop_graphicquality", false, 4, [] { return cVideoSettings::GetInstance()->GetGraphicQuality(); }, 4},
+  };
+  cGraphicsOptionsMenu* screen = OpenScreen();
+  for (const auto& c : cases) {
+    if (c.bar)
+      Slide(screen, c.widget, c.value);
+    else
+      Pick(screen, c.widget, c.value);
+  }
+  Slide(screen, "scroll_contrast", 120);
+  Slide(screen, "scroll_brightness", 30);
+  screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
+  for (const auto& c : cases) EXPECT_EQ(c.setting(), c.expected) << c.widget;
+  EXPECT_EQ(cVideoSettings::GetInstance()->GetReflection(), 0);
+  EXPECT_EQ(cVideoSettings::GetInstance()->GetContrast(), 120);
+  EXPECT_EQ(cVideoSettings::GetInstance()->GetBrightness(), 30);
+
+  Restart();
+  for (const auto& c : cases) EXPECT_EQ(c.setting(), c.expected) << c.widget << " after a restart";
+  EXPECT_EQ(cVideoSettings::GetInstance()->GetContrast(), 120);
+  EXPECT_EQ(cVideoSettings::GetInstance()->GetBrightness(), 30);
+}
+
+TEST_F(GraphicsOptionsMenuTest, PresetsFillTheChoicesAndAnyOtherChoiceMakesTheQualityCustom) {
+  cGraphicsOptionsMenu* screen = OpenScreen();
+  Pick(screen, "drop_graphicquality", 2);
+  const struct {
+    const char* widget;
+    int16_t shown;
+  } row[] = {{"drop_shadows", 2},       {"drop_texdetail", 2}, {"drop_lodlevel", 2},    {"drop_bump", 1},
+             {"drop_shaderquality", 2}, {"drop_hdr", 1},       {"drop_antialiasing", 0}};
+  for (const auto& r : row) EXPECT_EQ(Drop(screen, r.widget)->GetSelection(), r.shown) << r.widget;
+  EXPECT_FALSE(Drop(screen, "drop_antialiasing")->m_Input) << "no anti-aliasing under HDR";
+  EXPECT_FLOAT_EQ(RenderDevice::contrast, 1.0f);
+  EXPECT_FLOAT_EQ(RenderDevice::brightness, 0.0f);
+
+  Pick(screen, "drop_shadows", 0);
+  EXPECT_EQ(Drop(screen, "drop_graphicquality")->GetSelection(), cGraphicsOptionsMenu::kCustomQuality);
+
+  // HDR off gives the anti-aliasing back with the stored choice; on takes it away at once.
+  cVideoSettings::GetInstance()->SetAntiAliasing(2);
+  Pick(screen, "drop_hdr", 0);
+  EXPECT_TRUE(Drop(screen, "drop_antialiasing")->m_Input);
+  EXPECT_EQ(Drop(screen, "drop_antialiasing")->GetSelection(), 2);
+  Pick(screen, "drop_hdr", 1);
+  EXPECT_FALSE(Drop(screen, "drop_antialiasing")->m_Input);
+  EXPECT_EQ(Drop(screen, "drop_antialiasing")->GetSelection(), 0);
+}
+
+TEST_F(GraphicsOptionsMenuTest, InAWindowTheGammaBarsCannotBeUsed) {
+  for (bool windowed : {true, false}) {
+    cVideoSettings::GetInstance()->SetFullscreen(windowed ? 0 : 1);
+    cVideoSettings::GetInstance()->Save();
+    RenderDevice::windowed = windowed;
+    cGraphicsOptionsMenu* screen = OpenScreen();
+    for (const char* name : {"scroll_gamma", "scroll_contrast", "scroll_brightness"}) {
+      EXPECT_EQ(Bar(screen, name)->m_Input, !windowed) << name;
+      EXPECT_EQ(Bar(screen, name)->m_State, windowed ? 3 : 0) << name;
+    }
+    EXPECT_FALSE(Bar(screen, "scroll_contrast")->m_Visible);
+    cVorlMenu::CloseAll();
+  }
+}
+
+TEST_F(GraphicsOptionsMenuTest, StoredValuesBeyondTheBarsShowAtTheirEnds) {
+  cVideoSettings* video = cVideoSettings::GetInstance();
+  video->SetGammaB(std::nanf(""));
+  HDRSettings hdr = video->GetHDRSettings();
+  hdr.second_intensity = 1e30f;
+  video->SetHDRSettings(hdr);
+  video->Save();
+  cGraphicsOptionsMenu* screen = OpenScreen();
+  EXPECT_EQ(Bar(screen, "scroll_gamma")->m_Position, 0);
+  EXPECT_EQ(Bar(screen, "scroll_hdr-e")->m_Position, 100);
+}
+
+TEST_F(GraphicsOptionsMenuTest, ADescriptionWithoutOneOfItsControlsChangesNothingButCancelStillWorks) {
+  // The demo description without its glow list.
+  const std::string path = home_ + "/Assets/Screens/GraphicsOptionsMenu.xml";
+  std::ifstream in(path);
+  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = xml.find("<Droplist name=\"drop_glow\"");
+  ASSERT_NE(at, std::string::npos);
+  xml.erase(at, xml.find('\n', at) - at);
+  std::ofstream(path) << xml;
+
+  cGraphicsOptionsMenu* screen = OpenScreen();
+  ASSERT_TRUE(screen->m_Open);
+  const float gamma = RenderDevice::gamma;
+  Slide(screen, "scroll_gamma", 200);
+  EXPECT_EQ(RenderDevice::gamma, gamma);
+  needs_calls_clear();
+  screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
+  EXPECT_TRUE(screen->m_Open);
+  EXPECT_TRUE(needs_calls().empty());
+  screen->OnClick(cGraphicsOptionsMenu::kCancel, 0, 0);
+  EXPECT_FALSE(screen->m_Open) << "there is always a way out";
+  EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open);
+  EXPECT_EQ(RenderDevice::gamma, gamma);
+}
+
+TEST(ValueLabelTest, OnlyTheFirstNumberConversionTakesTheValue) {
+  const struct {
+    const char* format;
+    const char* shown;
+  } cases[] = {{"Gamma %.2f", "Gamma 1.25"},      {"%f%%", "1.250000%"},         {"%s and %.1f", "%s and 1.2"},
+               {"%.2f then %.2f", "1.25 then %.2f"}, {"%d %g", "%d 1.25"},         {"no value", "no value"},
+               {"ends in %", "ends in %"},           {"%-8.1f|", "1.2     |"}};
+  for (const auto& c : cases) {
+    char out[64];
+    FormatValueLabel(c.format, 1.25f, out, sizeof(out));
+    EXPECT_STREQ(out, c.shown) << c.format;
+  }
+  char small[6];
+  FormatValueLabel("Gamma %.2f", 1.25f, small, sizeof(small));
+  EXPECT_STREQ(small, "Gamma");
+}
+
+}  // namespace
