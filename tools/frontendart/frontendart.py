@@ -28,19 +28,21 @@ def framed(fill, edge, width, height, border=2):
     return pixel
 
 
+# Every picture is a power of two wide and high: the texture loader stretches any other size
+# up to one, and the assets' source rectangles would then cut off the right and lower edges.
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
     # A dusk gradient behind the main menu.
-    png(os.path.join(out, "Backdrop.png"), 64, 48,
-        lambda x, y: (20 + y, 16 + y // 2, 40 + y * 2, 255))
-    png(os.path.join(out, "Box.png"), 48, 24, framed((52, 40, 28, 235), (190, 150, 80, 255), 48, 24))
-    png(os.path.join(out, "Parchment.png"), 32, 24,
+    png(os.path.join(out, "Backdrop.png"), 64, 64,
+        lambda x, y: (20 + y * 3 // 4, 16 + y * 3 // 8, 40 + y * 3 // 2, 255))
+    png(os.path.join(out, "Box.png"), 64, 32, framed((52, 40, 28, 245), (190, 150, 80, 255), 64, 32))
+    png(os.path.join(out, "Parchment.png"), 32, 32,
         lambda x, y: (222 - (x * 7 + y * 3) % 12, 200 - (x * 5 + y * 11) % 10, 150, 255))
     states = {"Active": (120, 40, 30), "Highlight": (170, 70, 40), "Pressed": (90, 25, 20), "Grayed": (80, 80, 80)}
     for name, fill in states.items():
-        png(os.path.join(out, "Button%s.png" % name), 36, 8, framed(fill + (255,), (220, 180, 90, 255), 36, 8, 1))
-    png(os.path.join(out, "EditBox.png"), 40, 4, framed((15, 12, 10, 255), (190, 150, 80, 255), 40, 4, 1))
+        png(os.path.join(out, "Button%s.png" % name), 32, 8, framed(fill + (255,), (220, 180, 90, 255), 32, 8, 1))
+    png(os.path.join(out, "EditBox.png"), 32, 4, framed((15, 12, 10, 255), (190, 150, 80, 255), 32, 4, 1))
     png(os.path.join(out, "Caret.png"), 1, 4, lambda x, y: (255, 230, 120, 255))
     # The title: a gold bar with a darker band.
     png(os.path.join(out, "Title.png"), 64, 16,

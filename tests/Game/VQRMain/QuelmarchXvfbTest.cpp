@@ -279,9 +279,12 @@ namespace {
 struct Box {
   int x, y, width, height;
 };
-constexpr Box kQuitButton = {422, 592, 180, 40};     // "butt_quit" of MainMenu.xml
-constexpr Box kQuestionBox = {272, 264, 480, 240};   // YesNoMenu.xml, centred
+constexpr Box kQuitButton = {422, 592, 180, 40};      // "butt_quit" of MainMenu.xml
+constexpr Box kSettingsButton = {422, 480, 180, 40};  // "butt_settings"
+constexpr Box kQuestionBox = {272, 264, 480, 240};    // YesNoMenu.xml, centred
 constexpr Box kYesButton = {272 + 40, 264 + 180, 180, 40};  // "butt_yes" sits where "butt_no" was laid out
+constexpr Box kOptionsLeftEdge = {312, 174, 88, 420};       // OptionsMenu.xml, centred, left of its buttons
+constexpr Box kOptionsBack = {312 + 90, 174 + 350, 220, 40};  // its "butt_back"
 
 int UnlikeIn(const Shot& screen, const Placement& at, const Box& box, uint32_t colour) {
   return PixelsUnlike(screen, at.ScreenX(box.x), at.ScreenY(box.y), at.ScreenX(box.x + box.width),
@@ -290,36 +293,77 @@ int UnlikeIn(const Shot& screen, const Placement& at, const Box& box, uint32_t c
 int AreaOf(const Placement& at, const Box& box) {
   return (at.ScreenX(box.x + box.width) - at.ScreenX(box.x)) * (at.ScreenY(box.y + box.height) - at.ScreenY(box.y));
 }
+// How many pixels of a rectangle differ between two screenshots.
+int ChangedIn(const Shot& a, const Shot& b, const Placement& at, const Box& box) {
+  int count = 0;
+  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
+    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x)
+      if (a.at(x, y) != b.at(x, y)) ++count;
+  return count;
+}
+void ClickIn(const Placement& at, const Box& box) {
+  ClickAt(at.ScreenX(box.x + box.width / 2), at.ScreenY(box.y + box.height / 2));
+}
+
+class QuelmarchXvfbMenu : public QuelmarchXvfb {
+protected:
+  // Starts the program and waits for its main menu: the quit button stands out from the
+  // backdrop beside it, on the same row.
+  void ShowMainMenu() {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    while (Clock::now() < deadline_ && !FindPlacement("Quelmarch", &at_))
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GT(at_.width, 0) << "no window named Quelmarch";
+    const int rowY = at_.ScreenY(kQuitButton.y + kQuitButton.height / 2);
+    const int besideX = at_.ScreenX(kQuitButton.x - 60);
+    const bool drawn = WaitForScreen(
+        [&](const Shot& s) {
+          return UnlikeIn(s, at_, kQuitButton, s.at(besideX, rowY)) > AreaOf(at_, kQuitButton) / 2;
+        },
+        &menu_);
+    SaveScreen(menu_, "quelmarch-main-menu.ppm");
+    ASSERT_TRUE(drawn) << "the main menu's quit button never showed";
+  }
+
+  Placement at_;
+  Shot menu_;
+};
 
 }  // namespace
 
-TEST_F(QuelmarchXvfb, MainMenuShowsItsButtonsAndQuitsThroughTheQuestion) {
-  ASSERT_NO_FATAL_FAILURE(Start());
-  Placement at;
-  while (Clock::now() < deadline_ && !FindPlacement("Quelmarch", &at))
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_GT(at.width, 0) << "no window named Quelmarch";
-
-  // The quit button stands out from the backdrop beside it, on the same row.
-  const int rowY = at.ScreenY(kQuitButton.y + kQuitButton.height / 2);
-  const int besideX = at.ScreenX(kQuitButton.x - 60);
-  Shot menu;
-  const bool drawn = WaitForScreen(
-      [&](const Shot& s) { return UnlikeIn(s, at, kQuitButton, s.at(besideX, rowY)) > AreaOf(at, kQuitButton) / 2; },
-      &menu);
-  SaveScreen(menu, "quelmarch-main-menu.ppm");
-  ASSERT_TRUE(drawn) << "the main menu's quit button never showed";
-
-  ClickAt(at.ScreenX(kQuitButton.x + kQuitButton.width / 2), rowY);
+TEST_F(QuelmarchXvfbMenu, MainMenuShowsItsButtonsAndQuitsThroughTheQuestion) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  ClickIn(at_, kQuitButton);
   // The question box covers the backdrop where it opens.
-  const uint32_t backdrop = menu.at(at.ScreenX(kQuestionBox.x + 8), at.ScreenY(kQuestionBox.y + 8));
+  const uint32_t backdrop = menu_.at(at_.ScreenX(kQuestionBox.x + 8), at_.ScreenY(kQuestionBox.y + 8));
   Shot asked;
   const bool boxShown = WaitForScreen(
-      [&](const Shot& s) { return UnlikeIn(s, at, kYesButton, backdrop) > AreaOf(at, kYesButton) / 2; }, &asked);
+      [&](const Shot& s) { return UnlikeIn(s, at_, kYesButton, backdrop) > AreaOf(at_, kYesButton) / 2; }, &asked);
   SaveScreen(asked, "quelmarch-quit-question.ppm");
   ASSERT_TRUE(boxShown) << "no question after the quit click";
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended before the answer";
 
-  ClickAt(at.ScreenX(kYesButton.x + kYesButton.width / 2), at.ScreenY(kYesButton.y + kYesButton.height / 2));
+  ClickIn(at_, kYesButton);
   EXPECT_EQ(WaitForExit(), 1) << "yes to the quit question did not end the program with code 1";
+}
+
+TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  ClickIn(at_, kSettingsButton);
+  Shot options;
+  const bool opened = WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kOptionsLeftEdge) > AreaOf(at_, kOptionsLeftEdge) / 2; },
+      &options);
+  SaveScreen(options, "quelmarch-options.ppm");
+  ASSERT_TRUE(opened) << "no options screen after the settings click";
+
+  ClickIn(at_, kOptionsBack);
+  Shot back;
+  const bool closed = WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kOptionsLeftEdge) < AreaOf(at_, kOptionsLeftEdge) / 50; },
+      &back);
+  ASSERT_TRUE(closed) << "the options screen stayed after its back button";
+
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 1);
 }
