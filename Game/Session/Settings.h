@@ -4,6 +4,7 @@
 // nothing reaches the registry until the owner calls Save.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -22,7 +23,7 @@ public:
   virtual void Save() = 0;
   virtual void Load() = 0;
   virtual ~ISettings() {}
-  // Missing values read as 0, 0.0, empty text, false.
+  // Missing values read as 0, 0.0, empty text, false; so does a float that is no finite number.
   virtual int32_t GetInt(const char* name) = 0;
   virtual float GetFloat(const char* name) = 0;
   // By value: the caller owns the copy.
@@ -65,7 +66,12 @@ public:
     this->m_Key.Close();
   }
   int32_t GetInt(const char* name) override { return this->m_Key.GetInt(name, 0); }
-  float GetFloat(const char* name) override { return this->m_Key.GetFloat(name, 0.0f); }
+  float GetFloat(const char* name) override {
+    const float value = this->m_Key.GetFloat(name, 0.0f);
+    // A stored value that is no finite number reads as a missing one: a NaN would pass every
+    // clamp after it.
+    return std::isfinite(value) ? value : 0.0f;
+  }
   cString GetString(const char* name) override { return this->m_Key.GetString(name, ""); }
   bool HasValue(const char* name) override { return this->m_Key.HasValue(name); }
   bool SetInt(const char* name, int32_t value) override { return this->m_Key.SetInt(name, value); }

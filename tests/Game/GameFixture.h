@@ -16,6 +16,7 @@
 #include "Engine/ilib/ErrorHandler.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Core/cVorl.h"
+#include "Framework/Services/cSoundSystem.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/Globals.h"
@@ -80,6 +81,10 @@ protected:
     cGameSettings::DestroyInstance();
     cSoundSettings::DestroyInstance();
     cVideoSettings::DestroyInstance();
+    // A sound system left behind (a volume change makes one) would be taken over by the next
+    // test's start and outlive its close.
+    if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
+    if (cSoundSystem::HasInstance()) delete cSoundSystem::GetInstance();
     sys_set_memory_size_reader(nullptr);
     d3d9null::reset_adapter_profile();
     win32::ResetWindowSystemForTesting();

@@ -1,5 +1,6 @@
 #include "tests/Game/Session/SettingsFixture.h"
 
+#include <cmath>
 #include <vector>
 
 #include "Engine/ar3d/EffectsNeeds.h"
@@ -110,6 +111,18 @@ TEST_F(VideoSettingsTest, StoredValuesOutsideTheSettersRulesAndOldHdrRecords) {
   SetHDRDefaults(defaults);
   v->SetHDRSettings(defaults);
   EXPECT_FLOAT_EQ(v->GetHDRSettings().exposure, 0.5f);  // 0.35 raised to the lower bound
+}
+
+TEST_F(VideoSettingsTest, StoredFloatsThatAreNoNumbersReadAsMissing) {
+  const float notANumber = std::nanf(""), infinite = HUGE_VALF;
+  WriteRaw("VideoSettings", "GammaB", REG_BINARY, &notANumber, 4);
+  cVideoSettings* v = cVideoSettings::GetInstance();
+  EXPECT_FLOAT_EQ(v->GetGammaB(), 0.0f);
+  EXPECT_TRUE(std::isfinite(v->GetGammaValue()));
+  v->SetGammaB(infinite);
+  v->Save();
+  v->Load();
+  EXPECT_FLOAT_EQ(v->GetGammaB(), 0.0f);
 }
 
 TEST_F(VideoSettingsTest, DerivedDisplayValues) {
