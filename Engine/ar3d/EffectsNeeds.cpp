@@ -35,6 +35,8 @@ void HdrBloom::update_weights() { neighbour_call("HdrBloom::update_weights"); }
 
 void HdrBloom::clear_targets() { neighbour_call("HdrBloom::clear_targets"); }
 
+void HdrBloom::ResizeTargets() { neighbour_call("HdrBloom::ResizeTargets"); }
+
 void WaterReflections::init() { neighbour_call("WaterReflections::init"); }
 
 void WaterReflections::release() { neighbour_call("WaterReflections::release"); }

@@ -49,6 +49,8 @@ class HdrBloom {
   void update_weights();
   // Clears its render targets to black, so that turning HDR on shows no stale image.
   void clear_targets();
+  // Rebuilds its render targets for a back buffer of another size.
+  void ResizeTargets();
 };
 
 struct WaterReflections {

@@ -54,12 +54,14 @@ int16_t cInputHandler::OnMiddleDown(int16_t, int16_t) { return 0; }
 int16_t cInputHandler::OnMouseMove(int16_t, int16_t) { return 0; }
 int16_t cInputHandler::OnMouseWheel(int16_t, int16_t, int16_t) { return 0; }
 
-// Strategic map: the mini-map will update itself per frame.
+// Strategic map: the mini-map will update itself per frame and build its pictures.
 StratMap* StratMap::GetInstance() {
   static StratMap instance;
   return &instance;
 }
 void StratMap::Tick() {}
+void StratMap::Initialize(int, int) {}
+void StratMap::Uninitialize() {}
 
 // Network: the peer will process its session's pending work.
 cDirectPlayPeer* cDirectPlayPeer::GetInstance() {

@@ -83,6 +83,9 @@ class StratMap {
 public:
   static StratMap* GetInstance();
   void Tick();
+  // The strategic mini-map's pictures, built for a width and height and given back.
+  void Initialize(int width, int height);
+  void Uninitialize();
 };
 
 class cDirectPlayPeer {

@@ -4,9 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "Engine/ar3d/DisplayMode.h"
-#include "Engine/ar3d/RenderDevice.h"
-#include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cScrollbar.h"
@@ -118,20 +115,6 @@ void SetPauseRestoreSpeed(int32_t speed) { s_RestoreSpeed = speed; }
 bool g_IsNetworkHostForTesting = true;
 bool IsNetworkHost() { return g_IsNetworkHostForTesting; }
 
-// The application object will also hide and show the in-game panels, rebuild the screen view,
-// the main view's targets, the HDR targets and the strategic map around the change; until
-// then only the device and the framework's display mode change.
-void ChangeResolution(bool windowed, int16_t resolution, bool force) {
-  needs_call("ORVMain::ChangeResolution " + std::to_string(windowed ? 1 : 0) + " " + std::to_string(resolution) +
-             " " + std::to_string(force ? 1 : 0));
-  if (!g_Vorl) return;
-  if (!force && resolution == g_Vorl->m_Resolution && windowed == g_Vorl->m_Windowed) return;
-  if (!g_Vorl->IsResolutionSupported(resolution)) resolution = g_Vorl->m_Resolution;
-  const DisplayMode* mode = get_display_mode(resolution);
-  if (!mode) return;
-  if (RenderDevice::change_mode(windowed ? 1 : 0, mode->width, mode->height))
-    g_Vorl->SetDisplayMode(windowed, resolution, 0);
-}
 
 // The scenario editor will show its last pane.
 void cEditorPanel::SelectPane(int index) { needs_call("cEditorPanel::SelectPane " + std::to_string(index)); }

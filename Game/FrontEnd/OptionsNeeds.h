@@ -5,7 +5,6 @@
 //   the pause screen's pause and resume (PauseGame, ResumeGame and the remembered speed, which
 //   will be cPauseMenu::PauseGame, cPauseMenu::ResumeGame and its field);
 //   the network peer's host flag (IsNetworkHost, for cDirectPlayPeer::IsHost);
-//   the application's display mode change (ChangeResolution, for ORVMain::ChangeResolution);
 //   the editor panel (cEditorPanel), the terrain (cTerrainSystem, RequestTerrainRebuild for
 //   the map's sector rebuild), the dynamic grass (cDynGrassManager) and the map's environment
 //   sound (cEnvironmentSettings).
@@ -52,10 +51,6 @@ void SetPauseRestoreSpeed(int32_t speed);
 // True on the host of a network game and in a local game.
 bool IsNetworkHost();
 extern bool g_IsNetworkHostForTesting;
-
-// --- The application object -------------------------------------------------------------------
-// The display mode change: windowed flag, display mode 0..5, force even when nothing changes.
-void ChangeResolution(bool windowed, int16_t resolution, bool force);
 
 // --- Editor, terrain, grass, environment ------------------------------------------------------
 struct cEditorPanel {

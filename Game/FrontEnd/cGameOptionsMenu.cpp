@@ -145,9 +145,9 @@ void cGameOptionsMenu::Accept() {
   const int32_t fullscreen = DropChoice(this, "drop_fullscreen", video->GetFullscreen() ? 1 : 0);
   const int16_t resolution = static_cast<int16_t>(video->GetResolution());
   if (fullscreen == 0 && !RenderDevice::windowed)
-    ChangeResolution(true, resolution, false);
+    ORVMain::GetInstance()->ChangeResolution(true, resolution, false);
   else if (fullscreen == 1 && RenderDevice::windowed)
-    ChangeResolution(false, resolution, false);
+    ORVMain::GetInstance()->ChangeResolution(false, resolution, false);
   video->SetFullscreen(fullscreen);
 
   settings->m_blood = DropChoice(this, "drop_blood", settings->m_blood);

@@ -379,13 +379,13 @@ void cGraphicsOptionsMenu::Accept() {
                          RenderDevice::ms_quality_requested != RenderDevice::ms_quality_applied;
   const bool windowed = DisplayWindowed();
   if (video->GetFullscreen() == 0 && !windowed)
-    ChangeResolution(true, resolution, false);
+    ORVMain::GetInstance()->ChangeResolution(true, resolution, false);
   else if (video->GetFullscreen() != 0 && windowed)
-    ChangeResolution(false, resolution, false);
+    ORVMain::GetInstance()->ChangeResolution(false, resolution, false);
   else if (resolution != current)
-    ChangeResolution(windowed, resolution, false);
+    ORVMain::GetInstance()->ChangeResolution(windowed, resolution, false);
   else if (msChanged)
-    ChangeResolution(windowed, resolution, true);
+    ORVMain::GetInstance()->ChangeResolution(windowed, resolution, true);
 
   if (mode == ORVMain::MODE_EDITOR || (mode == ORVMain::MODE_GAME && bump != video->GetBump())) {
     cTerrainSystem::SetTextureDetail(2 - detail);

@@ -74,6 +74,11 @@ public:
   void DestroyScreens();
   void InitVorlSystem();
   void CloseVorlSystem();
+  // A new display mode from the options screens: resolution index 0 to 5, windowed or full
+  // screen; force carries it out even when nothing seems to change (a new multisampling).
+  void ChangeResolution(bool windowed, int16_t resolution, bool force);
+  // Tests see every change asked for, before it is carried out; null ends that.
+  static void SetResolutionObserverForTesting(void (*observer)(bool windowed, int16_t resolution, bool force));
 
   uint8_t m_levelActive;
   uint8_t m_quit;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Framework/Base/cXMLFile.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
 cScenarioLoader* s_Loader = nullptr;
@@ -15,6 +16,9 @@ cScenarioLoader* cScenarioLoader::GetInstance() {
   if (!s_Loader) s_Loader = new cScenarioLoader();
   return s_Loader;
 }
+// The in-game panels will give up and take again their screen resources.
+void cScenarioLoader::HidePanels() { needs_call("cScenarioLoader::HidePanels"); }
+void cScenarioLoader::ShowPanels() { needs_call("cScenarioLoader::ShowPanels"); }
 void cScenarioLoader::DestroyInstance() {
   delete s_Loader;
   s_Loader = nullptr;

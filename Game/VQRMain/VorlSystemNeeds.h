@@ -25,6 +25,10 @@ public:
   // The information part of a scenario file into the editor scenario data: 0, or -1 when the
   // file cannot be read.
   int ReadScenarioInfo(const char* path);
+  // The in-game panels give up their screen resources before a display mode change and take
+  // them again after it.
+  static void HidePanels();
+  static void ShowPanels();
   cString m_scenarioName;
 };
 

@@ -5,6 +5,8 @@
 
 #include "Game/FrontEnd/FrontEndFixture.h"
 
+#include <string>
+
 #include "Engine/ar3d/RenderDevice.h"
 #include "Framework/Core/cVorl.h"
 #include "Framework/Services/cSoundSystem.h"
@@ -34,8 +36,14 @@ protected:
     resolution_ = g_Vorl->m_Resolution;
     vorlWindowed_ = g_Vorl->m_Windowed;
     hadSoundSystem_ = cSoundSystem::HasInstance();
+    // The screens' display changes are noted as they are asked for.
+    ORVMain::SetResolutionObserverForTesting([](bool windowed, int16_t resolution, bool force) {
+      needs_call("ORVMain::ChangeResolution " + std::to_string(windowed ? 1 : 0) + " " + std::to_string(resolution) +
+                 " " + std::to_string(force ? 1 : 0));
+    });
   }
   void TearDown() override {
+    ORVMain::SetResolutionObserverForTesting(nullptr);
     cVorlMenu::CloseAll();
     cOptionsMenu::DestroyInstance();
     cGameOptionsMenu::DestroyInstance();

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "Engine/ar3d/RenderDevice.h"
 #include "Framework/Core/cWindow.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
@@ -202,6 +203,44 @@ TEST_F(MainLoopTest, ClosingTheWindowQuitsThroughTheFramework) {
   EXPECT_EQ(orv->m_quit, 1);
   EXPECT_LT(s_Passes, 50) << "the close ended the loop";
   EXPECT_NE(sys.window, nullptr) << "the window stays until the engine shuts down";
+}
+
+// A display change from the options: a window never outgrows the desktop, full screen keeps the
+// asked mode, and in a running game the panels and the strategic map follow the new mode.
+TEST_F(MainLoopTest, AResolutionChangeFitsAWindowToTheDesktop) {
+  d3d9null::adapter_profile().desktop.Width = 1024;
+  d3d9null::adapter_profile().desktop.Height = 768;
+  g_Vorl->m_Resolution = 2;
+  RenderDevice::mode_change_pause_ms = 0;
+  ASSERT_TRUE(InitEngine(nullptr));
+  auto* device = static_cast<d3d9null::NullDevice*>(RenderDevice::device);
+  ASSERT_NE(device, nullptr);
+  ASSERT_EQ(RenderDevice::mode_limit, 2);
+  const int resets = device->counters().resets;
+
+  orv->ChangeResolution(g_Vorl->m_Windowed, g_Vorl->m_Resolution, false);
+  EXPECT_EQ(device->counters().resets, resets) << "nothing to change";
+
+  const struct {
+    bool windowed;
+    int16_t asked, resolution;
+    UINT width;
+  } cases[] = {{true, 4, 2, 1024}, {false, 4, 4, 1280}, {true, 1, 1, 800}, {false, 5, 5, 1600}};
+  for (const auto& c : cases) {
+    orv->ChangeResolution(c.windowed, c.asked, false);
+    EXPECT_EQ(g_Vorl->m_Resolution, c.resolution) << c.asked;
+    EXPECT_EQ(RenderDevice::present.BackBufferWidth, c.width) << c.asked;
+    EXPECT_EQ(RenderDevice::windowed, c.windowed) << c.asked;
+  }
+
+  orv->m_runMode = ORVMain::MODE_GAME;
+  needs_calls_clear();
+  orv->ChangeResolution(g_Vorl->m_Windowed, g_Vorl->m_Resolution, true);
+  const std::vector<std::string> game = {"cScenarioLoader::HidePanels", "cScenarioLoader::ShowPanels",
+                                         "cStratMapMenu::Show"};
+  EXPECT_EQ(CallsAmong(game), game);
+  orv->m_runMode = ORVMain::MODE_FRONT_END;
+  RenderDevice::mode_change_pause_ms = 1000;
 }
 
 TEST_F(MainLoopTest, WaitingCursorComesBackToThePreviousCursor) {
