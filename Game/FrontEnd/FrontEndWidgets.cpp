@@ -5,6 +5,9 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Widgets/cEditor.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace frontend {
 
 const char* Text(const char* tag) {
@@ -35,6 +38,40 @@ void BeginEdit(cWindow* widget) {
 const char* WidgetText(cVorlMenu* menu, const char* name) {
   cWindow* w = menu->FindWidget(name);
   return w && w->m_Text ? w->m_Text : "";
+}
+
+void FillFirstConversion(const char* format, bool (*fill)(const std::string&, const void*, std::string*),
+                         const void* value, char* out, int size) {
+  if (!out || size <= 0) return;
+  std::string line;
+  bool placed = false;
+  for (const char* p = format ? format : ""; *p; ++p) {
+    if (p[0] == '%' && p[1] == '%') {
+      line += '%';
+      ++p;
+      continue;
+    }
+    if (p[0] != '%' || placed) {
+      line += *p;
+      continue;
+    }
+    const char* q = p + 1;
+    while (*q && std::strchr("-+ #0", *q)) ++q;
+    while (*q >= '0' && *q <= '9') ++q;
+    if (*q == '.') {
+      ++q;
+      while (*q >= '0' && *q <= '9') ++q;
+    }
+    if (*q && fill(std::string(p, size_t(q - p) + 1), value, &line)) {
+      placed = true;
+      p = q;
+    } else {
+      line += *p;
+    }
+  }
+  const size_t length = std::min(line.size(), size_t(size) - 1);
+  std::memcpy(out, line.data(), length);
+  out[length] = '\0';
 }
 
 }  // namespace frontend

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class cVorlMenu;
 class cWindow;
@@ -19,5 +20,12 @@ cWindow* SetWidgetState(cVorlMenu* menu, const char* name, bool visible, bool ac
 void BeginEdit(cWindow* widget);
 // The named widget's text, "" when it is missing or empty.
 const char* WidgetText(cVorlMenu* menu, const char* name);
+
+// A text from the data used as a format with one value, never handed to printf whole: "%%"
+// gives "%", and the first conversion (flags, width, precision, letter) that fill takes is
+// replaced by what fill appends; every other character is kept as it stands. The result is cut
+// to size - 1 characters.
+void FillFirstConversion(const char* format, bool (*fill)(const std::string& conversion, const void* value, std::string* out),
+                         const void* value, char* out, int size);
 
 }  // namespace frontend

@@ -45,41 +45,16 @@ int32_t BarPosition(float value, int32_t low, int32_t high) {
 }
 
 void FormatValueLabel(const char* format, float value, char* out, int size) {
-  if (!out || size <= 0) return;
-  std::string line;
-  bool placed = false;
-  for (const char* p = format ? format : ""; *p; ++p) {
-    if (p[0] == '%' && p[1] == '%') {
-      line += '%';
-      ++p;
-      continue;
-    }
-    if (p[0] != '%' || placed) {
-      line += *p;
-      continue;
-    }
-    // Flags, width and precision of one conversion, then its letter.
-    const char* q = p + 1;
-    while (*q && std::strchr("-+ #0", *q)) ++q;
-    while (*q >= '0' && *q <= '9') ++q;
-    if (*q == '.') {
-      ++q;
-      while (*q >= '0' && *q <= '9') ++q;
-    }
-    if (*q && std::strchr("fFgGeE", *q) && q - p < 16) {
-      char spec[24] = {};
-      std::memcpy(spec, p, size_t(q - p) + 1);
-      char number[64];
-      std::snprintf(number, sizeof(number), spec, static_cast<double>(value));
-      line += number;
-      placed = true;
-      p = q;
-    } else {
-      line += *p;
-    }
-  }
-  std::strncpy(out, line.c_str(), size_t(size) - 1);
-  out[size - 1] = '\0';
+  frontend::FillFirstConversion(
+      format,
+      [](const std::string& conversion, const void* number, std::string* line) {
+        if (conversion.size() >= 16 || !std::strchr("fFgGeE", conversion.back())) return false;
+        char text[64];
+        std::snprintf(text, sizeof(text), conversion.c_str(), static_cast<double>(*static_cast<const float*>(number)));
+        *line += text;
+        return true;
+      },
+      &value, out, size);
 }
 
 int32_t OptionsRunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : 0; }

@@ -24,23 +24,14 @@ void SetWaitingCursor(bool on) {
 }  // namespace
 
 void FormatVersionLine(const char* format, const char* version, char* out, int size) {
-  if (!out || size <= 0) return;
-  std::string line;
-  bool placed = false;
-  for (const char* p = format ? format : ""; *p; ++p) {
-    if (p[0] == '%' && p[1] == '%') {
-      line += '%';
-      ++p;
-    } else if (!placed && p[0] == '%' && p[1] == 's') {
-      line += version ? version : "";
-      placed = true;
-      ++p;
-    } else {
-      line += *p;
-    }
-  }
-  std::strncpy(out, line.c_str(), size_t(size) - 1);
-  out[size - 1] = '\0';
+  frontend::FillFirstConversion(
+      format,
+      [](const std::string& conversion, const void* text, std::string* line) {
+        if (conversion != "%s") return false;
+        *line += static_cast<const char*>(text);
+        return true;
+      },
+      version ? version : "", out, size);
 }
 
 cMainMenu::cMainMenu() : cVorlMenu("Assets\\Screens\\MainMenu.xml") {}
