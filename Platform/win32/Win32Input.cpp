@@ -308,11 +308,62 @@ void QueueMouseMove(HWND target, POINT client, DWORD time) {
   QueueInput(m, InputKind::Post);
 }
 
+// The pointer speed the program set (1 to 20, 10 the desktop's own), as a factor on the
+// desktop's moves: the same steps as the system's pointer speed without acceleration.
+double PointerSpeedFactor(int speed) {
+  static const double kFactors[21] = {1.0,  1.0 / 32, 1.0 / 16, 1.0 / 8, 2.0 / 8, 3.0 / 8, 4.0 / 8,
+                                      5.0 / 8, 6.0 / 8, 7.0 / 8, 1.0,  1.25,     1.5,     1.75,
+                                      2.0,  2.25,     2.5,      2.75,    3.0,     3.25,    3.5};
+  return speed >= 1 && speed <= 20 ? kFactors[speed] : 1.0;
+}
+
+// Another pointer speed than the desktop's moves the pointer by the scaled distance and puts it
+// there, over the program's window only; the desktop's own pointer settings stay untouched.
+// Returns false for the motion that putting the pointer there causes, which is no move.
+bool ScaledPointer(const SDL_MouseMotionEvent& e, int* x, int* y) {
+  State& s = S();
+  State::Pointer& p = s.pointer;
+  *x = e.x;
+  *y = e.y;
+  if (s.mouseSpeed == 10) {
+    p.sdlId = 0;
+    return true;
+  }
+  if (p.warped) {
+    p.warped = false;
+    if (p.sdlId == e.windowID && e.x == p.warpX && e.y == p.warpY) return false;
+  }
+  SDL_Window* sdl = SDL_GetWindowFromID(e.windowID);
+  if (sdl == nullptr || p.sdlId != e.windowID) {
+    p = State::Pointer();
+    p.sdlId = sdl ? e.windowID : 0;
+    p.x = e.x;
+    p.y = e.y;
+    return true;
+  }
+  int w = 1, h = 1;
+  SDL_GetWindowSize(sdl, &w, &h);
+  const double factor = PointerSpeedFactor(s.mouseSpeed);
+  p.x = std::clamp(p.x + e.xrel * factor, 0.0, static_cast<double>(std::max(w - 1, 0)));
+  p.y = std::clamp(p.y + e.yrel * factor, 0.0, static_cast<double>(std::max(h - 1, 0)));
+  *x = static_cast<int>(p.x + 0.5);
+  *y = static_cast<int>(p.y + 0.5);
+  if (*x != e.x || *y != e.y) {
+    p.warped = true;
+    p.warpX = *x;
+    p.warpY = *y;
+    SDL_WarpMouseInWindow(sdl, *x, *y);
+  }
+  return true;
+}
+
 void TranslateMotion(const SDL_MouseMotionEvent& e, DWORD time) {
   State& s = S();
   HWND hwnd = MouseWindow(e.windowID);
   if (hwnd == nullptr) return;
-  s.cursorPos = ToScreen(hwnd, e.x, e.y);
+  int x = 0, y = 0;
+  if (!ScaledPointer(e, &x, &y)) return;
+  s.cursorPos = ToScreen(hwnd, x, y);
   HWND target = s.capture && Find(s.capture) ? s.capture : hwnd;
   QueueMouseMove(target, ToClient(target, s.cursorPos), time);
 }
@@ -405,6 +456,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& e, DWORD time) {
       Queue(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(e.data1, e.data2), time, InputKind::Send);
       break;
     }
+    case SDL_WINDOWEVENT_LEAVE:
+      // Coming back, the pointer starts again where the desktop puts it.
+      S().pointer.sdlId = 0;
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
       w->needsPaint = true;
       Wake();

@@ -140,6 +140,13 @@ struct State {
   HCURSOR cursor = reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(32512));  // the arrow
   bool cursorShownApplied = true;
   int mouseSpeed = 10;
+  // The pointer as the program's own speed moves it over one SDL window (see ScaledPointer).
+  struct Pointer {
+    uint32_t sdlId = 0;  // 0: not followed yet
+    double x = 0, y = 0;
+    bool warped = false;  // the pointer was put at (warpX, warpY); its own motion is no move
+    int warpX = 0, warpY = 0;
+  } pointer;
 
   DWORD (*clock)() = nullptr;
   uint32_t sdlTickOffset = 0;  // our clock minus SDL_GetTicks, fixed at video start

@@ -280,6 +280,37 @@ TEST_F(Win32Input, MouseMessagesCarryButtonStateAndClientCoordinates) {
   EXPECT_EQ(got[0].lParam, MAKELPARAM(3, 3));
 }
 
+// The program's own pointer speed scales the desktop's moves over its window; the pointer is
+// put where the scaled move ends, and that putting is no move of its own.
+TEST_F(Win32Input, TheProgramsPointerSpeedScalesMovesOverItsWindow) {
+  HWND hwnd = MakeWindow();  // 640 x 480
+  const struct {
+    int speed;
+    int startX, startY, dx, dy;
+    int x, y;
+  } cases[] = {{20, 100, 100, 10, 4, 135, 114}, {5, 100, 100, 16, 8, 106, 103}, {1, 100, 100, 32, 0, 101, 100},
+               {10, 100, 100, 10, 4, 110, 104}, {20, 630, 470, 10, 10, 639, 479}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<LPVOID>(static_cast<intptr_t>(c.speed)), 0));
+    WindowEvent(hwnd, SDL_WINDOWEVENT_LEAVE);
+    Motion(hwnd, c.startX, c.startY);
+    Drain();
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SdlId(hwnd);
+    e.motion.x = c.startX + c.dx;
+    e.motion.y = c.startY + c.dy;
+    e.motion.xrel = c.dx;
+    e.motion.yrel = c.dy;
+    win32::InjectEvent(e);
+    std::vector<MSG> got = Drain(WM_MOUSEMOVE, WM_MOUSEMOVE);
+    ASSERT_EQ(got.size(), 1u) << c.speed;
+    EXPECT_EQ(got[0].lParam, MAKELPARAM(c.x, c.y)) << c.speed;
+    EXPECT_TRUE(Drain(WM_MOUSEMOVE, WM_MOUSEMOVE).empty()) << "putting the pointer is no move, speed " << c.speed;
+  }
+  SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<LPVOID>(static_cast<intptr_t>(10)), 0);
+}
+
 TEST_F(Win32Input, CapturedPointerOutsideTheWindowGivesNegativeCoordinates) {
   HWND hwnd = MakeWindow();
   HWND other = CreateWindowExA(0, "Test", "Other", WS_POPUP, 700, 100, 100, 100, nullptr, nullptr,
