@@ -28,6 +28,38 @@ def framed(fill, edge, width, height, border=2):
     return pixel
 
 
+# The title's letters, five by seven, a row a string ("#" set).
+LETTERS = {
+    "Q": [".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"],
+    "U": ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
+    "M": ["#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"],
+    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
+    "C": [".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."],
+    "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+}
+TITLE = "QUELMARCH"
+TITLE_SCALE = 2  # picture pixels per letter pixel
+
+
+def title_pixel(x, y):
+    border, gold, ink = (120, 60, 20, 255), (230, 180, 60, 255), (70, 30, 10, 255)
+    if not (4 <= x < 124 and 4 <= y < 28):
+        return border
+    # Letters six font pixels apart, centred on the bar.
+    width = (len(TITLE) * 6 - 1) * TITLE_SCALE
+    left, top = (128 - width) // 2, (32 - 7 * TITLE_SCALE) // 2
+    fx, fy = (x - left) // TITLE_SCALE, (y - top) // TITLE_SCALE
+    if x < left or y < top or fy >= 7:
+        return gold
+    index, column = divmod(fx, 6)
+    if index < len(TITLE) and column < 5 and LETTERS[TITLE[index]][fy][column] == "#":
+        return ink
+    return gold
+
+
 # Every picture is a power of two wide and high: the texture loader stretches any other size
 # up to one, and the assets' source rectangles would then cut off the right and lower edges.
 def main():
@@ -44,9 +76,8 @@ def main():
         png(os.path.join(out, "Button%s.png" % name), 32, 8, framed(fill + (255,), (220, 180, 90, 255), 32, 8, 1))
     png(os.path.join(out, "EditBox.png"), 32, 4, framed((15, 12, 10, 255), (190, 150, 80, 255), 32, 4, 1))
     png(os.path.join(out, "Caret.png"), 1, 4, lambda x, y: (255, 230, 120, 255))
-    # The title: a gold bar with a darker band.
-    png(os.path.join(out, "Title.png"), 64, 16,
-        lambda x, y: (230, 180, 60, 255) if 4 <= y < 12 and 4 <= x < 60 else (120, 60, 20, 255))
+    # The title: the game's name in dark letters on a gold bar, framed in brown.
+    png(os.path.join(out, "Title.png"), 128, 32, title_pixel)
 
 
 if __name__ == "__main__":
