@@ -623,8 +623,8 @@ void GlDevice::apply_present() {
   // A full-screen swap chain puts the screen in its mode; a windowed one takes it out.
   const UINT mode_width = present_.Windowed ? 0 : back_[0]->width();
   const UINT mode_height = present_.Windowed ? 0 : back_[0]->height();
+  HWND hwnd = present_.hDeviceWindow ? present_.hDeviceWindow : creation_.hFocusWindow;
   if (mode_width != mode_width_ || mode_height != mode_height_) {
-    HWND hwnd = present_.hDeviceWindow ? present_.hDeviceWindow : creation_.hFocusWindow;
     win32::SetFullScreenMode(hwnd, static_cast<int>(mode_width), static_cast<int>(mode_height));
     mode_width_ = mode_width;
     mode_height_ = mode_height;
@@ -641,7 +641,6 @@ void GlDevice::apply_present() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl_.glViewport(0, 0, w, h);
     gl_.glDisable(GL_SCISSOR_TEST);
     gl_.glDisable(GL_BLEND);
     gl_.glDisable(GL_DEPTH_TEST);
@@ -649,11 +648,29 @@ void GlDevice::apply_present() {
     gl_.glDisable(GL_CULL_FACE);
     gl_.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Full screen, the picture keeps its shape on the desktop and the bars beside it are black.
+    GLint vx = 0, vy = 0;
+    GLsizei vw = w, vh = h;
+    SDL_Rect picture;
+    int sw = 0, sh = 0;
+    SDL_GetWindowSize(window_, &sw, &sh);
+    if (mode_width_ && sw > 0 && sh > 0 && win32::GetFullScreenPicture(hwnd, &picture)) {
+      vx = static_cast<GLint>(int64_t{picture.x} * w / sw);
+      vw = static_cast<GLsizei>(int64_t{picture.w} * w / sw);
+      vh = static_cast<GLsizei>(int64_t{picture.h} * h / sh);
+      vy = static_cast<GLint>(h - int64_t{picture.y} * h / sh - vh);  // GL counts rows from the bottom
+      if (vw != w || vh != h) {
+        gl_.glViewport(0, 0, w, h);
+        gl_.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl_.glClear(GL_COLOR_BUFFER_BIT);
+      }
+    }
+    gl_.glViewport(vx, vy, vw, vh);
     gl_.glUseProgram(present_program_);
     gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindTexture(GL_TEXTURE_2D, image->name);
     gl_.glBindSampler(0, 0);
-    const bool same = static_cast<UINT>(w) == back_[0]->width() && static_cast<UINT>(h) == back_[0]->height();
+    const bool same = static_cast<UINT>(vw) == back_[0]->width() && static_cast<UINT>(vh) == back_[0]->height();
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, same ? GL_NEAREST : GL_LINEAR);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, same ? GL_NEAREST : GL_LINEAR);
     gl_.glActiveTexture(GL_TEXTURE1);

@@ -268,11 +268,10 @@ POINT ToClient(HWND hwnd, POINT screen) {
 
 // A point of a full-screen window's SDL window in the display mode's pixels.
 POINT ToModePixels(const Window& w, int x, int y) {
-  int sw = 0, sh = 0;
-  SDL_GetWindowSize(w.sdl, &sw, &sh);
-  if (sw <= 0 || sh <= 0) return POINT{x, y};
-  const LONG mx = static_cast<LONG>(static_cast<int64_t>(x) * w.modeWidth / sw);
-  const LONG my = static_cast<LONG>(static_cast<int64_t>(y) * w.modeHeight / sh);
+  SDL_Rect picture;
+  if (!ModePicture(w, &picture)) return POINT{x, y};
+  const LONG mx = static_cast<LONG>(static_cast<int64_t>(x - picture.x) * w.modeWidth / picture.w);
+  const LONG my = static_cast<LONG>(static_cast<int64_t>(y - picture.y) * w.modeHeight / picture.h);
   return POINT{std::clamp<LONG>(mx, 0, w.modeWidth - 1), std::clamp<LONG>(my, 0, w.modeHeight - 1)};
 }
 
@@ -658,12 +657,11 @@ BOOL SetCursorPos(int x, int y) {
   s.cursorPos = POINT{x, y};
   if (s.videoUp && s.realDisplay) {
     // The system reports the move as motion.
-    if (Window* full = Find(s.displayModeWindow); full && full->sdl) {
+    SDL_Rect picture;
+    if (Window* full = Find(s.displayModeWindow); full && ModePicture(*full, &picture)) {
       const POINT o = ClientOrigin(*full);
-      int sw = 0, sh = 0;
-      SDL_GetWindowSize(full->sdl, &sw, &sh);
-      SDL_WarpMouseInWindow(full->sdl, static_cast<int>(static_cast<int64_t>(x - o.x) * sw / full->modeWidth),
-                            static_cast<int>(static_cast<int64_t>(y - o.y) * sh / full->modeHeight));
+      SDL_WarpMouseInWindow(full->sdl, picture.x + static_cast<int>(int64_t{x - o.x} * picture.w / full->modeWidth),
+                            picture.y + static_cast<int>(int64_t{y - o.y} * picture.h / full->modeHeight));
     } else {
       SDL_WarpMouseGlobal(x, y);
     }

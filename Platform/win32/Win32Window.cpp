@@ -172,6 +172,20 @@ POINT ClientOrigin(const Window& w) {
   return p;
 }
 
+bool ModePicture(const Window& w, SDL_Rect* picture) {
+  if (w.modeWidth <= 0 || w.modeHeight <= 0 || w.sdl == nullptr) return false;
+  int sw = 0, sh = 0;
+  SDL_GetWindowSize(w.sdl, &sw, &sh);
+  if (sw <= 0 || sh <= 0) return false;
+  // Scaled by the smaller ratio, so the picture keeps its shape and bars fill the rest.
+  const int64_t across = int64_t{sw} * w.modeHeight, down = int64_t{sh} * w.modeWidth;
+  picture->w = across <= down ? sw : static_cast<int>(down / w.modeHeight);
+  picture->h = across <= down ? static_cast<int>(across / w.modeWidth) : sh;
+  picture->x = (sw - picture->w) / 2;
+  picture->y = (sh - picture->h) / 2;
+  return picture->w > 0 && picture->h > 0;
+}
+
 void ClientSize(const Window& w, int* cx, int* cy) {
   Insets in = FrameInsets(w.style, w.exStyle, false);
   *cx = std::max<LONG>(0, (w.rect.right - w.rect.left) - in.left - in.right);
@@ -290,6 +304,12 @@ static void DestroySdlWindow(State& s, SDL_Window* window) {
   } else {
     SDL_DestroyWindow(window);
   }
+}
+
+bool GetFullScreenPicture(HWND hwnd, SDL_Rect* picture) {
+  Lock lock = Locked();
+  Window* w = Find(hwnd);
+  return w && picture && ModePicture(*w, picture);
 }
 
 BOOL SetFullScreenMode(HWND hwnd, int width, int height) {

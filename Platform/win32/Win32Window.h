@@ -8,6 +8,7 @@
 #include "Platform/win32/Win32Types.h"
 
 struct SDL_Window;
+struct SDL_Rect;
 
 typedef WORD ATOM;
 typedef HANDLE HGDIOBJ;
@@ -437,9 +438,13 @@ SDL_Window* GetSdlWindow(HWND hwnd);
 
 // A renderer's full-screen display mode of width x height for a top-level window, or none
 // (0, 0). With no real mode change to make, the window's SDL window covers the desktop and the
-// renderer stretches its picture over it; the window, the screen's size and every pointer
+// renderer scales its picture to fit it, keeping its shape; the window, the screen's size and every pointer
 // position stay in the mode's pixels, as after a change of the screen's mode.
 BOOL SetFullScreenMode(HWND hwnd, int width, int height);
+// Where that window shows the mode's picture, in its SDL window's pixels: the largest rectangle
+// of the mode's shape, centred, with black bars beside or above and below it. False when the
+// window is in no mode.
+bool GetFullScreenPicture(HWND hwnd, SDL_Rect* picture);
 
 // A renderer holds the SDL window it draws with for as long as its GL context lives: a window
 // destroyed meanwhile is hidden, and goes when the last holder lets go of it.

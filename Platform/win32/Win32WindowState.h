@@ -172,6 +172,9 @@ HWND TopLevel(HWND hwnd);       // caller holds the lock
 HWND WindowFromSdlId(uint32_t id);  // caller holds the lock
 POINT ClientOrigin(const Window& w);  // screen position of the client area's top-left
 void ClientSize(const Window& w, int* cx, int* cy);
+// Where a window in a full-screen mode shows the mode's picture, in SDL window pixels: the
+// largest rectangle of the mode's shape, centred. False for a window in no mode.
+bool ModePicture(const Window& w, SDL_Rect* picture);
 
 // Queue input; wakes a waiting GetMessage.
 void QueueInput(const MSG& msg, InputKind kind);

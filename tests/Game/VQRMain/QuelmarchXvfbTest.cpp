@@ -137,7 +137,8 @@ void ClickAt(int x, int y) {
   XCloseDisplay(display);
 }
 
-// The window's place on the screen, for turning the menus' 1024x768 layout into pixels.
+// Where the program's picture is on the screen, for turning the menus' 1024x768 layout into
+// pixels: full screen in its default 1280x1024 mode, the picture keeps that shape in the window.
 struct Placement {
   int x = 0, y = 0, width = 0, height = 0;
   int ScreenX(int virtualX) const { return x + virtualX * width / 1024; }
@@ -154,8 +155,11 @@ bool FindPlacement(const char* name, Placement* out) {
   const bool found = window && XGetWindowAttributes(display, window, &attributes) &&
                      XTranslateCoordinates(display, window, root, 0, 0, &out->x, &out->y, &child);
   if (found) {
-    out->width = attributes.width;
-    out->height = attributes.height;
+    const int64_t across = int64_t{attributes.width} * 1024, down = int64_t{attributes.height} * 1280;
+    out->width = across <= down ? attributes.width : static_cast<int>(down / 1024);
+    out->height = across <= down ? static_cast<int>(across / 1280) : attributes.height;
+    out->x += (attributes.width - out->width) / 2;
+    out->y += (attributes.height - out->height) / 2;
   }
   XCloseDisplay(display);
   return found;

@@ -211,24 +211,32 @@ TEST_F(Win32Window, AHeldSdlWindowOutlivesItsWindowUntilReleased) {
   EXPECT_EQ(SDL_GetWindowFromID(secondId), nullptr);
 }
 
-// A full-screen mode larger than the desktop: the pointer, the screen's size and the window
-// stay in the mode's pixels while the SDL window covers the desktop.
-TEST_F(Win32Window, AFullScreenModeIsStretchedOverTheDesktop) {
+// A full-screen mode of another shape than the desktop: the picture is scaled to fit, keeping
+// its shape, and the pointer, the screen's size and the window stay in the mode's pixels while
+// the SDL window covers the desktop.
+TEST_F(Win32Window, AFullScreenModeIsScaledOverTheDesktopKeepingItsShape) {
   HWND hwnd = MakeWindow(CS_DBLCLKS, 1280, 1024);
   RECT before{};
   GetClientRect(hwnd, &before);
   const int desktopW = GetSystemMetrics(SM_CXSCREEN), desktopH = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_EQ(desktopW * 3, desktopH * 4) << "the dummy display is 4:3";
+  SDL_Rect picture;
+  EXPECT_FALSE(win32::GetFullScreenPicture(hwnd, &picture));
   ASSERT_TRUE(win32::SetFullScreenMode(hwnd, 1280, 1024));
   Drain();
-  int sw = 0, sh = 0;
-  SDL_GetWindowSize(win32::GetSdlWindow(hwnd), &sw, &sh);
-  ASSERT_GT(sw, 0);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
 
+  // 5:4 on 4:3: full height, bars left and right.
+  ASSERT_TRUE(win32::GetFullScreenPicture(hwnd, &picture));
+  EXPECT_EQ(picture.h, desktopH);
+  EXPECT_EQ(picture.w, desktopH * 5 / 4);
+  EXPECT_EQ(picture.x, (desktopW - picture.w) / 2);
+  EXPECT_EQ(picture.y, 0);
+
   // The desktop-sized SDL window reports its size; the window keeps the mode's.
   Log().clear();
-  WindowEvent(hwnd, SDL_WINDOWEVENT_SIZE_CHANGED, sw, sh);
+  WindowEvent(hwnd, SDL_WINDOWEVENT_SIZE_CHANGED, desktopW, desktopH);
   Drain();
   EXPECT_TRUE(Messages(hwnd).empty());
   RECT client{};
@@ -236,16 +244,21 @@ TEST_F(Win32Window, AFullScreenModeIsStretchedOverTheDesktop) {
   EXPECT_EQ(client.right, before.right);
   EXPECT_EQ(client.bottom, before.bottom);
 
+  // Pointer positions over the picture in its pixels; over the bars at its nearest edge.
   const struct {
     int x, y;
-  } points[] = {{0, 0}, {sw / 2, sh / 2}, {sw - 1, sh - 1}, {sw + 50, sh + 50}};
+    LONG modeX, modeY;
+  } points[] = {{picture.x, 0, 0, 0},
+                {picture.x + picture.w / 2, picture.h / 2, 640, 512},
+                {picture.x + picture.w - 1, picture.h - 1, static_cast<LONG>((picture.w - 1) * 1280 / picture.w),
+                 static_cast<LONG>((picture.h - 1) * 1024 / picture.h)},
+                {2, 10, 0, 10 * 1024 / picture.h},
+                {desktopW - 1, desktopH + 50, 1279, 1023}};
   for (const auto& p : points) {
     Motion(hwnd, p.x, p.y);
     const std::vector<MSG> got = Drain(WM_MOUSEMOVE, WM_MOUSEMOVE);
     ASSERT_EQ(got.size(), 1u);
-    const LONG x = std::min<LONG>(static_cast<LONG>(int64_t{p.x} * 1280 / sw), 1279);
-    const LONG y = std::min<LONG>(static_cast<LONG>(int64_t{p.y} * 1024 / sh), 1023);
-    EXPECT_EQ(got[0].lParam, MAKELPARAM(x, y)) << p.x << "," << p.y;
+    EXPECT_EQ(got[0].lParam, MAKELPARAM(p.modeX, p.modeY)) << p.x << "," << p.y;
   }
 
   // Windowed again: the desktop's size and the SDL window's own pixels.
