@@ -93,10 +93,15 @@ void cSoundOptionsMenu::SetVolume(int channel, float volume) {
   } else if (sound->GetEffectsVolume() > 0.0f && OptionsOverLevel()) {
     cEnvironmentSettings::RestartAmbientSound();
   }
+  cMusicPlayer* music = MusicPlayer();
   if (sound->IsMusicPlaying()) {
-    if (sound->GetMusicVolume() <= 0.0f) sound->StopMusic(0);
+    if (sound->GetMusicVolume() <= 0.0f) {
+      // Through the music player, so that it forgets the track it started: otherwise it
+      // still holds the intro as playing and raising the music again cannot restart it.
+      if (music) music->Stop(0);
+      if (sound->IsMusicPlaying()) sound->StopMusic(0);
+    }
   } else if (sound->GetMusicVolume() > 0.0f) {
-    cMusicPlayer* music = MusicPlayer();
     if (music && mode == ORVMain::MODE_GAME)
       music->PlayRandomTrack();
     else if (music && mode != ORVMain::MODE_EDITOR)

@@ -4,10 +4,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "Engine/ar3d/Sysar.h"
+#include "Framework/Core/cVorl.h"
 #include "Framework/Services/cDice.h"
 #include "Framework/Services/cSoundSystem.h"
+#include "Framework/Text/cVorlAssetSystem.h"
 #include "Game/Session/cMusicPlayer.h"
 #include "Game/VQRMain/Globals.h"
+#include "Platform/sound/SoundTestFiles.h"
+#include "Platform/win32/Win32Time.h"
+#include "Platform/win32/Win32Window.h"
 
 namespace {
 
@@ -146,6 +152,93 @@ TEST_F(SoundOptionsMenuTest, TurningTheMusicUpFromNothingStartsTheTrackOfTheMode
   }
   cGameGlobals::Destroy();
   cDice::DestroyInstance();
+}
+
+// Music that really plays: the sound system on the manual null output over a window, and the
+// music tags as short tones, so that the music player's own bookkeeping is in the picture.
+class SoundOptionsMusicTest : public OptionsTest {
+protected:
+  void SetUp() override {
+    OptionsTest::SetUp();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "SoundOptionsMusicTestWindow";
+    RegisterClassA(&wc);
+    window_ = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    sys.window = window_;
+    setenv("QUELMARCH_SOUND", "manual", 1);
+    sound_ = cSoundSystem::GetInstance();
+    ASSERT_NE(sound_, nullptr);
+    sound_->SetMusicVolume(0.5f);
+    rendering_ = g_Vorl->m_Rendering;
+    g_Vorl->m_Rendering = true;
+
+    std::vector<uint8_t> tone;
+    sound_test::PutWavHeader(tone, 8000, 1, 8, 4000);
+    for (int i = 0; i < 4000; ++i) tone.push_back(static_cast<uint8_t>(128 + ((i / 8) % 2 ? 40 : -40)));
+    const std::string wav = dir_.Write("tone.wav", tone);
+    std::string xml = "<Assets>\n";
+    for (int i = -1; i < 10; ++i)
+      xml += std::string("<Sound tag=\"") + (i < 0 ? "music_intro" : "music_track" + std::to_string(i)) +
+             "\" type=\"music\" cache=\"cachelocked\">" + wav + "</Sound>\n";
+    xml += "</Assets>\n";
+    const std::string library = dir_.Write("Assets.xml", std::vector<uint8_t>(xml.begin(), xml.end()));
+    cVorlAssetSystem::Open();
+    cVorlAssetSystem::AddLibrary(library.c_str());
+    ASSERT_TRUE(cVorlAssetSystem::Resolve());
+    cGameGlobals::Create();
+    music_ = MusicPlayer();
+  }
+  void TearDown() override {
+    cVorlMenu::CloseAll();
+    cGameGlobals::Destroy();
+    cDice::DestroyInstance();
+    cVorlAssetSystem::DestroyInstance();
+    if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
+    unsetenv("QUELMARCH_SOUND");
+    sys.window = nullptr;
+    if (window_) DestroyWindow(window_);
+    g_Vorl->m_Rendering = rendering_;
+    OptionsTest::TearDown();
+  }
+  // Runs the music player until the requested track plays (bounded: the worker loads it).
+  bool TickUntilPlaying() {
+    for (int i = 0; i < 400 && !sound_->IsMusicPlaying(); ++i) {
+      music_->Tick(0);
+      if (!sound_->IsMusicPlaying()) Sleep(10);
+    }
+    return sound_->IsMusicPlaying();
+  }
+
+  HWND window_ = nullptr;
+  bool rendering_ = false;
+  sound_test::TempDir dir_;
+  cSoundSystem* sound_ = nullptr;
+  cMusicPlayer* music_ = nullptr;
+};
+
+TEST_F(SoundOptionsMusicTest, InTheFrontEndTheIntroComesBackAfterTheMusicWasTurnedOff) {
+  // Turned up again by the slider, and put back by cancel.
+  for (bool cancel : {false, true}) {
+    SetRunMode(ORVMain::MODE_FRONT_END);
+    music_->Stop(0);
+    music_->PlayIntro();
+    ASSERT_TRUE(TickUntilPlaying()) << cancel;
+    ASSERT_EQ(music_->m_introPlaying, 1);
+    cSoundOptionsMenu* screen = cSoundOptionsMenu::GetInstance();
+    screen->Open(-1, -1);
+    Slide(screen, "scroll_music", 0);
+    EXPECT_FALSE(sound_->IsMusicPlaying()) << "stopped at once; cancel " << cancel;
+    if (cancel)
+      screen->OnClick(cSoundOptionsMenu::kCancel, 0, 0);
+    else
+      Slide(screen, "scroll_music", 100);
+    ASSERT_TRUE(TickUntilPlaying()) << cancel;
+    EXPECT_EQ(music_->m_introPlaying, 1) << "the intro again, not a game track; cancel " << cancel;
+    EXPECT_EQ(music_->m_track, -1) << cancel;
+    cVorlMenu::CloseAll();
+  }
 }
 
 }  // namespace
