@@ -194,6 +194,27 @@ TEST_F(GraphicsOptionsMenuTest, PresetsFillTheChoicesAndAnyOtherChoiceMakesTheQu
   EXPECT_EQ(Drop(screen, "drop_antialiasing")->GetSelection(), 0);
 }
 
+TEST_F(GraphicsOptionsMenuTest, APresetSetsItsGammaOnTheSliderAndKeepsThePlayersOffset) {
+  const struct {
+    int16_t preset;
+    float offset;        // GammaB before the choice
+    float displayGamma;  // what the device then runs
+  } cases[] = {{0, 1.0f, 1.2f}, {1, 1.0f, 1.2f}, {2, 1.0f, 1.0f}, {3, 1.0f, 1.0f}, {0, 1.1f, 1.35f}, {2, 0.9f, 0.85f}};
+  for (const auto& c : cases) {
+    cVideoSettings* video = cVideoSettings::GetInstance();
+    video->SetGamma(200);
+    video->SetGammaB(c.offset);
+    video->SetGraphicQuality(cGraphicsOptionsMenu::kCustomQuality);
+    video->Save();
+    cGraphicsOptionsMenu* screen = OpenScreen();
+    Pick(screen, "drop_graphicquality", c.preset);
+    EXPECT_EQ(video->GetGammaB(), c.offset) << c.preset;
+    EXPECT_NEAR(RenderDevice::gamma, c.displayGamma, 0.01f) << c.preset << " offset " << c.offset;
+    EXPECT_NEAR(RenderDevice::gamma, video->GetGammaValue(), 1e-6f) << "the device follows the settings";
+    cVorlMenu::CloseAll();
+  }
+}
+
 TEST_F(GraphicsOptionsMenuTest, InAWindowTheGammaBarsCannotBeUsed) {
   for (bool windowed : {true, false}) {
     cVideoSettings::GetInstance()->SetFullscreen(windowed ? 0 : 1);
