@@ -233,10 +233,11 @@ void cGraphicsOptionsMenu::ShowPreset(int preset) {
   SetDropSelection(this, "drop_antialiasing", row.hdrMode > 0 ? 0 : row.antiAliasing);
   SetActive(this, "drop_antialiasing", row.hdrMode == 0);
 
+  // The preset's gamma goes into the gamma slider; the player's offset (GammaB) stays, so with
+  // a neutral offset the screen shows exactly the preset's gamma.
   cVideoSettings* video = cVideoSettings::GetInstance();
   const float gamma = preset <= 1 ? 1.2f : 1.0f;
   const float contrast = preset <= 1 ? 1.4f : 1.0f;
-  video->SetGammaB(gamma);
   video->SetGamma(ToPosition(gamma, kGammaScale));
   RenderDevice::set_contrast(contrast);
   RenderDevice::set_brightness(0.0f);

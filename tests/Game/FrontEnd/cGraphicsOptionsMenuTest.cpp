@@ -4,6 +4,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
+
+#include "Framework/Core/cVorlDisplay.h"
+#include "Platform/d3d9/NullD3D9.h"
 
 namespace {
 
@@ -122,6 +126,34 @@ TEST_F(GraphicsOptionsMenuTest, ADisplayChangeComesOnlyFromWhatNeedsIt) {
   }
 }
 
+TEST_F(GraphicsOptionsMenuTest, OnlyTheAdaptersResolutionsAreOfferedAndEachEntryKeepsItsMode) {
+  // An adapter without 1280x1024, the running mode.
+  std::vector<D3DDISPLAYMODE>& modes = d3d9null::adapter_profile().modes;
+  for (size_t i = modes.size(); i-- > 0;)
+    if (modes[i].Width == 1280 && modes[i].Height == 1024) modes.erase(modes.begin() + static_cast<long>(i));
+  IDirect3D9* smaller = d3d9null::create_direct3d();
+  d3d9null::reset_adapter_profile();
+  ASSERT_NE(smaller, nullptr);
+  cVorlDisplay* own = g_Vorl->m_Display;
+  cVorlDisplay display(g_Vorl);
+  if (!own) g_Vorl->m_Display = &display;
+  IDirect3D9* ownDirect3D = g_Vorl->m_Display->m_Direct3D;
+  g_Vorl->m_Display->m_Direct3D = smaller;
+
+  cGraphicsOptionsMenu* screen = OpenScreen();
+  EXPECT_EQ(screen->m_ResolutionCount, 2);
+  EXPECT_EQ(Drop(screen, "drop_res")->GetItemCount(), 2);
+  EXPECT_EQ(Drop(screen, "drop_res")->GetSelection(), 0) << "a running mode not offered shows the first entry";
+  Pick(screen, "drop_res", 1);
+  needs_calls_clear();
+  screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
+  EXPECT_TRUE(Noted("ORVMain::ChangeResolution 0 5 0")) << "the second entry is 1600x1200";
+
+  g_Vorl->m_Display->m_Direct3D = ownDirect3D;
+  g_Vorl->m_Display = own;
+  smaller->Release();
+}
+
 // Each row picks one entry (or moves one bar) and reads the setting it reaches.
 struct GraphicsCase {
   const char* widget;
@@ -192,6 +224,27 @@ TEST_F(GraphicsOptionsMenuTest, PresetsFillTheChoicesAndAnyOtherChoiceMakesTheQu
   Pick(screen, "drop_hdr", 1);
   EXPECT_FALSE(Drop(screen, "drop_antialiasing")->m_Input);
   EXPECT_EQ(Drop(screen, "drop_antialiasing")->GetSelection(), 0);
+}
+
+TEST_F(GraphicsOptionsMenuTest, APresetSetsItsGammaOnTheSliderAndKeepsThePlayersOffset) {
+  const struct {
+    int16_t preset;
+    float offset;        // GammaB before the choice
+    float displayGamma;  // what the device then runs
+  } cases[] = {{0, 1.0f, 1.2f}, {1, 1.0f, 1.2f}, {2, 1.0f, 1.0f}, {3, 1.0f, 1.0f}, {0, 1.1f, 1.35f}, {2, 0.9f, 0.85f}};
+  for (const auto& c : cases) {
+    cVideoSettings* video = cVideoSettings::GetInstance();
+    video->SetGamma(200);
+    video->SetGammaB(c.offset);
+    video->SetGraphicQuality(cGraphicsOptionsMenu::kCustomQuality);
+    video->Save();
+    cGraphicsOptionsMenu* screen = OpenScreen();
+    Pick(screen, "drop_graphicquality", c.preset);
+    EXPECT_EQ(video->GetGammaB(), c.offset) << c.preset;
+    EXPECT_NEAR(RenderDevice::gamma, c.displayGamma, 0.01f) << c.preset << " offset " << c.offset;
+    EXPECT_NEAR(RenderDevice::gamma, video->GetGammaValue(), 1e-6f) << "the device follows the settings";
+    cVorlMenu::CloseAll();
+  }
 }
 
 TEST_F(GraphicsOptionsMenuTest, InAWindowTheGammaBarsCannotBeUsed) {
