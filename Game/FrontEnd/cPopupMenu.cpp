@@ -29,7 +29,7 @@ void cPopupMenu::Show(const char* message, PopupCallback callback) {
 }
 
 void cPopupMenu::SetButtonVisible(bool visible) {
-  frontend::SetWidgetState(this, "butt_close", visible, visible, visible ? 0 : 3);
+  frontend::SetWidgetState(this, "butt", visible, visible, visible ? 0 : 3);
 }
 
 int16_t cPopupMenu::OnClick(int32_t source, int16_t, int16_t) {

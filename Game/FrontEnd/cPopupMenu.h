@@ -17,7 +17,7 @@ public:
   static void DestroyInstance();
 
   void Show(const char* message, PopupCallback callback = nullptr);
-  // Shows or hides the close button ("butt_close"): a notice the program takes away itself
+  // Shows or hides the close button ("butt"): a notice the program takes away itself
   // has none.
   void SetButtonVisible(bool visible);
 

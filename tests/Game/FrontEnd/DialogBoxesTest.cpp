@@ -151,6 +151,13 @@ TEST_F(DialogBoxesTest, PopupAndTextEntryAnswers) {
   popup->OnClick(cPopupMenu::kCloseId, 0, 0);
   EXPECT_FALSE(popup->m_Open);
   EXPECT_EQ(g_PopupCalls, 1);
+  // The closing notice hides the popup's button "butt" and brings it back afterwards.
+  cWindow* button = popup->FindWidget("butt");
+  ASSERT_NE(button, nullptr);
+  popup->SetButtonVisible(false);
+  EXPECT_FALSE(button->m_Visible);
+  popup->SetButtonVisible(true);
+  EXPECT_TRUE(button->m_Visible);
 
   cTextEditMenu* edit = cTextEditMenu::GetInstance();
   const std::string leftBefore = TextOfWidget(edit, "butt_left");
