@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Game/Session/cCommandLine.h"
+#include "Game/VQRMain/ORVMain.h"
 
 namespace {
 
@@ -30,9 +31,12 @@ protected:
 };
 
 TEST_F(MainMenuTest, AClickRunsOneFrameLaterAndOnlyTheLastOfAFrame) {
+  ORVMain* orv = ORVMain::GetInstance();
+  orv->SetWaitingCursor(false);
   menu->Open(-1, -1);
   menu->OnClick(3, 0, 0);
   EXPECT_FALSE(menu->m_ClickPending) << "no callback yet: the click does nothing";
+  EXPECT_EQ(orv->m_waitingCursor, 0);
   menu->Update(0);
   EXPECT_TRUE(g_Events.empty());
 
@@ -41,7 +45,9 @@ TEST_F(MainMenuTest, AClickRunsOneFrameLaterAndOnlyTheLastOfAFrame) {
   menu->OnClick(3, 0, 0);
   menu->OnClick(7, 0, 0);
   EXPECT_TRUE(g_Events.empty()) << "nothing runs inside the click";
+  EXPECT_EQ(orv->m_waitingCursor, 1) << "the waiting cursor shows until the click has run";
   cVorlMenu::UpdateAll(0);
+  EXPECT_EQ(orv->m_waitingCursor, 0);
   cVorlMenu::UpdateAll(0);
   EXPECT_EQ(g_Events, std::vector<int>{7});
 

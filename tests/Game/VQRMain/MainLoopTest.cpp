@@ -260,23 +260,28 @@ TEST_F(MainLoopTest, WaitingCursorComesBackToThePreviousCursor) {
 }
 
 TEST_F(MainLoopTest, MainMenuEvents) {
+  // The screens that take the player away from the main menu close it; the others open over it.
   const struct {
     int event;
     const char* call;
-  } cases[] = {{0, "cScenarioMenu::OpenBuiltInSeries"},
-               {2, "cMultiplayerProtocol::Open"},
-               {3, "cLoadGameMenu::Open"},
-               {4, "cChooseTutorialMenu::Open"},
-               {6, "cLevelEditorMenu::Open"},
-               {8, "cRaceBookMenu::OpenPage 0 1"},
-               {14, "cRaceBookMenu::OpenPage 6 1"},
-               {15, "cRaceBookMenu::OpenPage 0 0"},
-               {21, "cRaceBookMenu::OpenPage 6 0"}};
+    bool closesMenu;
+  } cases[] = {{0, "cScenarioMenu::OpenBuiltInSeries", true},
+               {2, "cMultiplayerProtocol::Open", true},
+               {3, "cLoadGameMenu::Open", false},
+               {4, "cChooseTutorialMenu::Open", true},
+               {6, "cLevelEditorMenu::Open", true},
+               {8, "cRaceBookMenu::OpenPage 0 1", false},
+               {14, "cRaceBookMenu::OpenPage 6 1", false},
+               {15, "cRaceBookMenu::OpenPage 0 0", false},
+               {21, "cRaceBookMenu::OpenPage 6 0", false}};
   for (const auto& c : cases) {
+    cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
     needs_calls_clear();
     ORVMain::OnMainMenuEvent(c.event);
     EXPECT_NE(std::find(needs_calls().begin(), needs_calls().end(), c.call), needs_calls().end()) << c.event;
+    EXPECT_EQ(cMainMenu::GetInstance()->m_Open, !c.closesMenu) << c.event;
   }
+  cMainMenu::GetInstance()->Close();
   // The options hub and the credits open over the main menu.
   WriteFile("Assets/Screens/OptionsMenu.xml", "<Menu x=\"-1\" y=\"-1\" width=\"400\" height=\"400\"/>");
   WriteFile("Assets/Screens/CreditsMenu.xml", "<Menu x=\"0\" y=\"0\" width=\"1024\" height=\"768\"/>");
