@@ -131,7 +131,9 @@ int16_t cMainMenu::OnKey(int16_t code) {
     char keyword[kKeywordLength] = {};
     const char* stored = cGameSettings::GetInstance()->GetCheatKeyword();
     std::strncpy(keyword, stored ? stored : "", kKeywordLength);
-    if (keyword[0] && std::memcmp(m_KeyBuffer, keyword, kKeywordLength) == 0 && CheatLevel == 0) {
+    // A keyword set shorter than eight letters counts by its own length, wherever it was typed.
+    const size_t length = strnlen(keyword, kKeywordLength);
+    if (length > 0 && std::memcmp(m_KeyBuffer, keyword, length) == 0 && CheatLevel == 0) {
       CheatLevel = kCheatOn;
       if (cMessageBoxMenu* box = cMessageBoxMenu::GetInstance())
         box->Show("", frontend::Text("[CHEATENABLED]"), nullptr, frontend::Text("[OK]"), nullptr);

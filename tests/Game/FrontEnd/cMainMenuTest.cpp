@@ -110,6 +110,13 @@ TEST_F(MainMenuTest, TheKeywordIsASettingAndComparedWithItsCase) {
   EXPECT_EQ(CheatLevel, 0);
   Type("cramleuq");
   EXPECT_EQ(CheatLevel, 3);
+
+  // A shorter keyword counts by its own length, after whatever was typed before it.
+  CheatLevel = 0;
+  cGameSettings::GetInstance()->m_cheatKeyword = "nuq";
+  Type("xxxxxxxxxqun");
+  EXPECT_EQ(CheatLevel, 3);
+  CheatLevel = 0;
 }
 
 TEST_F(MainMenuTest, CtrlCOpensTheCreditsAndIsNotPassedOn) {
