@@ -15,6 +15,7 @@
 #include "Platform/sound/FSound.h"
 #include "Platform/sound/SoundTestFiles.h"
 #include "Platform/win32/Win32Window.h"
+#include "tests/Framework/Services/SoundTestWindow.h"
 
 namespace {
 
@@ -40,15 +41,8 @@ uint32_t FramesForKb(uint32_t kb) { return kb * 1024 - kHeader; }
 class SoundSystemTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    // The sound output belongs to the engine's window.
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "SoundSystemTestWindow";
-    RegisterClassA(&wc);
-    m_Window = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    m_Window = OpenSoundTestWindow("SoundSystemTestWindow");
     ASSERT_NE(m_Window, nullptr);
-    sys.window = m_Window;
-    setenv("QUELMARCH_SOUND", "manual", 1);
     g_Now = 100000;
     cSoundSystem::SetClock(FakeClock);
     m_Sys = cSoundSystem::GetInstance();

@@ -18,6 +18,7 @@
 #include "Platform/sound/FSound.h"
 #include "Platform/sound/SoundTestFiles.h"
 #include "Platform/win32/Win32Window.h"
+#include "tests/Framework/Services/SoundTestWindow.h"
 
 namespace {
 
@@ -219,14 +220,8 @@ TEST_F(AssetKindTest, SoundWordsAndLevels) {
 class SoundAssetTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "SoundAssetTestWindow";
-    RegisterClassA(&wc);
-    m_Window = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    m_Window = OpenSoundTestWindow("SoundAssetTestWindow");
     ASSERT_NE(m_Window, nullptr);
-    sys.window = m_Window;
-    setenv("QUELMARCH_SOUND", "manual", 1);
     // A system that an earlier test left switched off stays off: start a new one.
     if (cSoundSystem::HasInstance()) delete cSoundSystem::GetInstance();
     ASSERT_NE(cSoundSystem::GetInstance(), nullptr);

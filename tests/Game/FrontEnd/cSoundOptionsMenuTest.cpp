@@ -14,6 +14,7 @@
 #include "Platform/sound/SoundTestFiles.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"
+#include "tests/Framework/Services/SoundTestWindow.h"
 
 namespace {
 
@@ -160,14 +161,8 @@ class SoundOptionsMusicTest : public OptionsTest {
 protected:
   void SetUp() override {
     OptionsTest::SetUp();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "SoundOptionsMusicTestWindow";
-    RegisterClassA(&wc);
-    window_ = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    window_ = OpenSoundTestWindow("SoundOptionsMusicTestWindow");
     ASSERT_NE(window_, nullptr);
-    sys.window = window_;
-    setenv("QUELMARCH_SOUND", "manual", 1);
     sound_ = cSoundSystem::GetInstance();
     ASSERT_NE(sound_, nullptr);
     sound_->SetMusicVolume(0.5f);

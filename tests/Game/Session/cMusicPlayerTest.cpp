@@ -15,6 +15,7 @@
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"
 #include "tests/Game/Session/SettingsFixture.h"
+#include "tests/Framework/Services/SoundTestWindow.h"
 
 namespace {
 
@@ -34,14 +35,8 @@ class MusicPlayerTest : public SettingsFixture {
 protected:
   void SetUp() override {
     SettingsFixture::SetUp();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "MusicPlayerTestWindow";
-    RegisterClassA(&wc);
-    window_ = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    window_ = OpenSoundTestWindow("MusicPlayerTestWindow");
     ASSERT_NE(window_, nullptr);
-    sys.window = window_;
-    setenv("QUELMARCH_SOUND", "manual", 1);
     g_Now = 50000;
     cSoundSystem::SetClock(FakeClock);
     ASSERT_NE(cSoundSystem::GetInstance(), nullptr);

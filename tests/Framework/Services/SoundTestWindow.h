@@ -1,0 +1,19 @@
+// The sound output belongs to the engine's window: tests of sound open a small window of their
+// own as the engine's and choose the manual null output, whose clock they move by hand.
+#pragma once
+
+#include <cstdlib>
+
+#include "Engine/ar3d/Sysar.h"
+#include "Platform/win32/Win32Window.h"
+
+inline HWND OpenSoundTestWindow(const char* className) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = className;
+  RegisterClassA(&wc);
+  HWND window = CreateWindowExA(0, className, "", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+  if (window) sys.window = window;
+  setenv("QUELMARCH_SOUND", "manual", 1);
+  return window;
+}
