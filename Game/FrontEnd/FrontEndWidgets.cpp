@@ -4,6 +4,7 @@
 #include "Framework/Core/cWindow.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Widgets/cEditor.h"
+#include "Game/VQRMain/ORVMain.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,6 +39,10 @@ void BeginEdit(cWindow* widget) {
 const char* WidgetText(cVorlMenu* menu, const char* name) {
   cWindow* w = menu->FindWidget(name);
   return w && w->m_Text ? w->m_Text : "";
+}
+
+void SetWaitingCursor(bool on) {
+  if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(on);
 }
 
 void FillFirstConversion(const char* format, bool (*fill)(const std::string&, const void*, std::string*),

@@ -21,6 +21,9 @@ void BeginEdit(cWindow* widget);
 // The named widget's text, "" when it is missing or empty.
 const char* WidgetText(cVorlMenu* menu, const char* name);
 
+// The application's waiting cursor on or off; nothing before the application exists.
+void SetWaitingCursor(bool on);
+
 // A text from the data used as a format with one value, never handed to printf whole: "%%"
 // gives "%", and the first conversion (flags, width, precision, letter) that fill takes is
 // replaced by what fill appends; every other character is kept as it stands. The result is cut

@@ -81,9 +81,6 @@ void SetActive(cVorlMenu* menu, const char* name, bool active) {
 
 bool DisplayWindowed() { return RenderDevice::windowed; }
 
-void SetWaitingCursor(bool on) {
-  if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(on);
-}
 
 // The grass follows a new density only when it is switched off and on around it.
 void SetGrassDensity(int32_t density) {
@@ -345,7 +342,7 @@ void cGraphicsOptionsMenu::Accept() {
   const HDRSettings oldHdr = video->GetHDRSettings();
   const int32_t mode = OptionsRunMode();
 
-  SetWaitingCursor(true);
+  frontend::SetWaitingCursor(true);
   const int16_t current = g_Vorl ? g_Vorl->m_Resolution : static_cast<int16_t>(video->GetResolution());
   const int32_t resChoice = DropChoice(this, "drop_res", -1);
   const int16_t resolution = resChoice >= 0 && resChoice < m_ResolutionCount ? m_Resolutions[resChoice] : current;
@@ -424,5 +421,5 @@ void cGraphicsOptionsMenu::Accept() {
     video->SetDynamicGrassDensity(grass);
   video->SetGraphicQuality(quality);
   video->Save();
-  SetWaitingCursor(false);
+  frontend::SetWaitingCursor(false);
 }

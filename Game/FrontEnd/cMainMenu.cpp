@@ -18,9 +18,6 @@ int8_t CheatLevel = 0;
 namespace {
 cMainMenu* s_Instance = nullptr;
 
-void SetWaitingCursor(bool on) {
-  if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(on);
-}
 }  // namespace
 
 void FormatVersionLine(const char* format, const char* version, char* out, int size) {
@@ -65,7 +62,7 @@ int16_t cMainMenu::OnOpen() {
   if (cMessageBoxMenu::HasInstance() && cMessageBoxMenu::GetInstance()->m_Open) cMessageBoxMenu::GetInstance()->Close();
   m_ClickPending = 0;
   std::memset(m_KeyBuffer, 0, sizeof(m_KeyBuffer));
-  SetWaitingCursor(false);
+  frontend::SetWaitingCursor(false);
 
   if (FindWidget("str_version")) {
     char version[ORVMain::VERSION_SIZE] = {};
@@ -101,7 +98,7 @@ int16_t cMainMenu::OnOpen() {
 
 int16_t cMainMenu::OnClick(int32_t source, int16_t, int16_t) {
   if (!m_Callback) return 0;
-  SetWaitingCursor(true);
+  frontend::SetWaitingCursor(true);
   m_ClickPending = 1;
   m_PendingCode = source;
   return 0;
@@ -113,7 +110,7 @@ int16_t cMainMenu::Update(uint32_t) {
     m_ClickPending = 0;
     const int32_t code = m_PendingCode;
     m_Callback(code);
-    SetWaitingCursor(false);
+    frontend::SetWaitingCursor(false);
   }
   return 0;
 }

@@ -11,9 +11,6 @@
 namespace {
 cPlayerName* s_Instance = nullptr;
 
-void SetWaitingCursor(bool on) {
-  if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(on);
-}
 }  // namespace
 
 cPlayerName::cPlayerName() : cVorlMenu("Assets\\Screens\\PlayerName.xml") {}
@@ -59,14 +56,14 @@ int16_t cPlayerName::Close() { return cVorlMenu::Close(); }
 
 int16_t cPlayerName::OnClick(int32_t source, int16_t, int16_t) {
   if (source == kContinueId) {
-    SetWaitingCursor(true);
+    frontend::SetWaitingCursor(true);
     cGameSettings* settings = cGameSettings::GetInstance();
     settings->SetPlayerName(cString(m_Name));
     settings->Save();
     m_Confirmed = 1;
     cMapSelection::OpenScreen(1, -1, 1);
     Close();
-    SetWaitingCursor(false);
+    frontend::SetWaitingCursor(false);
   } else if (source == kBackId) {
     Close();
   }

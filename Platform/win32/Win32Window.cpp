@@ -312,6 +312,14 @@ bool GetFullScreenPicture(HWND hwnd, SDL_Rect* picture) {
   return w && picture && ModePicture(*w, picture);
 }
 
+// Back to the window's own size and place, as after the screen's mode went back.
+static void LeaveFullScreenMode(State& s, Window& w) {
+  w.modeWidth = w.modeHeight = 0;
+  if (s.displayModeWindow == w.handle) s.displayModeWindow = nullptr;
+  SDL_SetWindowFullscreen(w.sdl, 0);
+  SyncSdl(w);
+}
+
 BOOL SetFullScreenMode(HWND hwnd, int width, int height) {
   Lock lock = Locked();
   State& s = S();
@@ -320,12 +328,8 @@ BOOL SetFullScreenMode(HWND hwnd, int width, int height) {
   const bool entering = width > 0 && height > 0;
   if (entering) {
     if (w->modeWidth == width && w->modeHeight == height) return TRUE;
-    if (Window* other = Find(s.displayModeWindow); other && other != w) {
-      // One display mode at a time, as on one screen.
-      other->modeWidth = other->modeHeight = 0;
-      SDL_SetWindowFullscreen(other->sdl, 0);
-      SyncSdl(*other);
-    }
+    // One display mode at a time, as on one screen.
+    if (Window* other = Find(s.displayModeWindow); other && other != w) LeaveFullScreenMode(s, *other);
     w->modeWidth = width;
     w->modeHeight = height;
     s.displayModeWindow = hwnd;
@@ -340,11 +344,7 @@ BOOL SetFullScreenMode(HWND hwnd, int width, int height) {
     SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return TRUE;
   }
-  if (w->modeWidth == 0) return TRUE;
-  w->modeWidth = w->modeHeight = 0;
-  if (s.displayModeWindow == hwnd) s.displayModeWindow = nullptr;
-  SDL_SetWindowFullscreen(w->sdl, 0);
-  SyncSdl(*w);
+  if (w->modeWidth != 0) LeaveFullScreenMode(s, *w);
   return TRUE;
 }
 
