@@ -7,7 +7,7 @@
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/Util.h"
-#include "Framework/Core/cVorl.h"
+#include "Engine/ar3d/FrameworkHooks.h"
 #include "Platform/d3d9/DDraw.h"
 #include "Platform/d3d9/DxErr.h"
 #include "Platform/d3dx/D3DX9Tex.h"
@@ -310,7 +310,7 @@ int RenderDevice::create_device() {
   if (FAILED(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps))) return 0;
   if (vertex_processing && !(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)) vertex_processing = 0;
 
-  const int framework_index = g_Vorl ? g_Vorl->m_Resolution : -1;
+  const int framework_index = framework_resolution();
   int width = 0, height = 0;
   if (const DisplayMode* m = get_display_mode(DISPLAY_MODE_CURRENT)) {
     width = m->width;
@@ -349,8 +349,9 @@ int RenderDevice::create_device() {
   int index = framework_index;
   if (windowed) {
     index = static_cast<int>(std::min(static_cast<uint32_t>(mode_limit), static_cast<uint32_t>(framework_index)));
-    if (static_cast<uint32_t>(framework_index) > static_cast<uint32_t>(mode_limit) && g_Vorl && mode_limit >= 0)
-      g_Vorl->SetDisplayMode(true, static_cast<int16_t>(mode_limit), 0);
+    if (static_cast<uint32_t>(framework_index) > static_cast<uint32_t>(mode_limit) && framework_hooks.set_display_mode &&
+        mode_limit >= 0)
+      framework_hooks.set_display_mode(true, mode_limit);
   }
   if (index >= 0 && index < DISPLAY_MODE_COUNT) {
     width = display_mode_table[index].width;

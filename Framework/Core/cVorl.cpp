@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Engine/ar3d/FrameworkHooks.h"
 #include "Engine/ilib/CrashReporter.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cLogger.h"
@@ -48,6 +49,16 @@ void ToVirtual(int* x, int* y) {
   if (g_ScreenHeight > 0) *y = *y * 768 / g_ScreenHeight;
 }
 
+// The engine reaches the one framework object through its hooks.
+LRESULT HookWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return g_Vorl->WindowProc(hwnd, message, wParam, lParam);
+}
+int HookResolution() { return g_Vorl->m_Resolution; }
+void HookSetDisplayMode(bool windowed, int index) { g_Vorl->SetDisplayMode(windowed, static_cast<int16_t>(index), 0); }
+void HookFollowDisplayMode(int index) {
+  if (g_Vorl->m_Opened) g_Vorl->SetDisplayMode(g_Vorl->m_Windowed, static_cast<int16_t>(index), 0);
+}
+
 void UpdateSound() {
   // The game creates the sound system at start-up; a frame never creates it.
   if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Update();
@@ -73,6 +84,10 @@ cVorl::cVorl()
       m_Closing(false),
       m_InSprites(false) {
   g_Vorl = this;
+  framework_hooks.window_proc = &HookWindowProc;
+  framework_hooks.resolution = &HookResolution;
+  framework_hooks.set_display_mode = &HookSetDisplayMode;
+  framework_hooks.follow_display_mode = &HookFollowDisplayMode;
   g_ScreenWidth = 640;
   g_ScreenHeight = 480;
 }
@@ -83,7 +98,10 @@ cVorl::~cVorl() {
     Close();
     m_Opened = false;
   }
-  if (g_Vorl == this) g_Vorl = nullptr;
+  if (g_Vorl == this) {
+    g_Vorl = nullptr;
+    framework_hooks = FrameworkHooks();
+  }
 }
 
 int16_t cVorl::Open() {
@@ -115,15 +133,15 @@ int16_t cVorl::Open() {
   ClearKeyStates();
   UpdateWindowMetrics(1);
   m_Opened = true;
-  StartMediaClips();
-  StartCutScenes();
+  GameStartMediaClips();
+  GameStartCutScenes();
   SetDisplayMode(EngineWindowed(), static_cast<int16_t>(EngineDisplayMode()), 0);
   return 0;
 }
 
 int16_t cVorl::Close() {
-  StopMediaClips();
-  StopCutScene();
+  GameStopMediaClips();
+  GameStopCutScene();
   RootWindow::Destroy();
   delete m_Display;
   m_Display = nullptr;
@@ -134,9 +152,9 @@ int16_t cVorl::Close() {
 int16_t cVorl::xMain() {
   g_ProfileSystem.Begin(1);
   if (m_Rendering && m_Display) m_Display->Render();
-  cDirectPlayPeer::GetInstance()->Poll(0);
+  GamePollSession();
   UpdateSound();
-  StratMap::GetInstance()->Tick();
+  GameTickMiniMap();
   g_ProfileSystem.End(1);
   g_ProfileSystem.EndFrame();
   g_QuickProfileSystem.EndFrame(g_QuickProfileSystem.GetTime());
@@ -154,7 +172,7 @@ int16_t cVorl::PumpMessages() {
   } else {
     WaitMessage();
   }
-  cDirectPlayPeer::GetInstance()->Poll(0);
+  GamePollSession();
   UpdateSound();
   return 0;
 }
@@ -239,10 +257,10 @@ void cVorl::Minimize() { ShowWindow(m_Window, SW_MINIMIZE); }
 void cVorl::SuppressNextDoubleClick() { g_WindowState.doubleClickAsClick = true; }
 
 LRESULT cVorl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (IsCutScenePlaying() && CutSceneWindowMessage(hwnd, message, wParam, lParam)) return 1;
-  if (IsMediaClipShown() && MediaClipWindowMessage(hwnd, message, wParam, lParam)) return 1;
+  if (GameCutScenePlaying() && GameCutSceneMessage(hwnd, message, wParam, lParam)) return 1;
+  if (GameMediaClipShown() && GameMediaClipMessage(hwnd, message, wParam, lParam)) return 1;
   if (GameMoviePlaying()) {
-    if (MovieWindowMessage(hwnd, message, wParam, lParam)) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (GameMovieMessage(hwnd, message, wParam, lParam)) return DefWindowProcA(hwnd, message, wParam, lParam);
     return EngineWindowProc(hwnd, message, wParam, lParam);
   }
 

@@ -15,9 +15,9 @@ class EngineTickTest : public SysFixture {
  protected:
   void SetUp() override {
     SysFixture::SetUp();
-    g_Vorl->m_Resolution = 9;
+    FrameworkDouble::get().resolution = 9;
     ASSERT_FALSE(sys.Init(nullptr)) << "no display mode: no window, but the clocks are cleared";
-    g_Vorl->m_Resolution = 2;
+    FrameworkDouble::get().resolution = 2;
     sys.time_scale = 1.0f;
     sys.is_active = 1;
     sys.suspended = 0;

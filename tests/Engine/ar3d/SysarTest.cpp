@@ -36,7 +36,7 @@ TEST_F(SysTest, TheWindowIsTitledQuelmarchAtTheSizeOfTheCurrentDisplayMode) {
     int width, height;
   } cases[] = {{0, 640, 480}, {2, 1024, 768}, {5, 1600, 1200}};
   for (const Case& c : cases) {
-    g_Vorl->m_Resolution = c.resolution;
+    FrameworkDouble::get().resolution = c.resolution;
     ASSERT_TRUE(InitEngine(nullptr)) << c.resolution;
     ASSERT_NE(sys.window, nullptr);
     char title[64] = {};
@@ -124,7 +124,7 @@ TEST_F(SysTest, ASecondWindowInitKeepsTheFirstWindow) {
 }
 
 TEST_F(SysTest, NoCurrentDisplayModeMeansNoWindowAndNoDevice) {
-  g_Vorl->m_Resolution = 9;
+  FrameworkDouble::get().resolution = 9;
   EXPECT_FALSE(InitEngine(nullptr));
   EXPECT_EQ(sys.window, nullptr);
   EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"Quelmarch: Sys.Init"});
@@ -155,7 +155,7 @@ TEST_F(SysTest, PrefetchOnlyWithEnoughMemory) {
   };
   for (const Case& c : cases) {
     sys_set_memory_size_reader(c.memory);
-    g_Vorl->m_Resolution = 9;  // the start stops right after the log lines
+    FrameworkDouble::get().resolution = 9;  // the start stops right after the log lines
     neighbour_calls_clear();
     EXPECT_FALSE(InitEngine(nullptr));
     EXPECT_EQ(neighbour_calls(), c.lines);
