@@ -27,7 +27,7 @@
 
 namespace {
 
-struct PointerHandler : cInputHandler {
+struct PointerHandler : cVorlInputHandler {
   int x = -9999, y = -9999;
   std::vector<int> keys;
   int16_t OnMouseMove(int16_t px, int16_t py) override {
@@ -40,6 +40,14 @@ struct PointerHandler : cInputHandler {
     return 0;
   }
 };
+
+// The game's current input handler, as the game hands it in through the framework's hook.
+cVorlInputHandler* g_handler = nullptr;
+cVorlInputHandler* CurrentHandler() { return g_handler; }
+void SetHandler(cVorlInputHandler* handler) {
+  g_handler = handler;
+  g_VorlGameHooks.inputHandler = handler ? &CurrentHandler : nullptr;
+}
 
 bool g_forward = false;
 LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -107,7 +115,7 @@ protected:
 
   void TearDown() override {
     g_forward = false;
-    cInputHandler::s_Current = nullptr;
+    SetHandler(nullptr);
     g_Vorl->m_RenderCallback = nullptr;
     g_Vorl->m_Rendering = true;  // other tests (sound plays) read it
     g_Vorl->Close();
@@ -148,7 +156,7 @@ TEST_F(cVorlTest, OpenBorrowsTheEnginesWindowAndDeviceOnce) {
 
 TEST_F(cVorlTest, PointerIsScaledToTheVirtualScreen) {
   PointerHandler handler;
-  cInputHandler::s_Current = &handler;
+  SetHandler(&handler);
   struct Case {
     int16_t resolution;
     int x, y;  // window pixels; negative ones come as a captured pointer outside the window
@@ -168,7 +176,7 @@ TEST_F(cVorlTest, PointerIsScaledToTheVirtualScreen) {
 
 TEST_F(cVorlTest, KeysAndSystemCommandsThroughTheWindowProcedure) {
   PointerHandler handler;
-  cInputHandler::s_Current = &handler;
+  SetHandler(&handler);
   EXPECT_EQ(g_Vorl->WindowProc(window_, WM_KEYDOWN, VK_CONTROL, 0x001D0001), 0);
   g_Vorl->WindowProc(window_, WM_KEYDOWN, 'S', 0x001F0001);
   g_Vorl->WindowProc(window_, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
