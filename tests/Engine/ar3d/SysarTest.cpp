@@ -175,10 +175,20 @@ TEST_F(SysTest, WindowMessages) {
   HWND w = sys.window;
   EXPECT_EQ(SendMessageA(w, WM_INPUTLANGCHANGEREQUEST, 0, 0), 0);
 
-  // The framework's window procedure in front of the engine's paints and swallows WM_PAINT
-  // and the monitor-power command itself; the engine's own handler is asked directly.
+  // A framework's window procedure sees every message first and answers for it; without one
+  // the engine's own handler does.
+  static UINT framework_saw;
+  framework_saw = 0;
+  framework_hooks.window_proc = [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+    framework_saw = message;
+    return 7;
+  };
   sys.redraw_pending = 0;
-  sys.SysAppBaseAR::window_proc(w, WM_PAINT, 0, 0);
+  EXPECT_EQ(SendMessageA(w, WM_PAINT, 0, 0), 7);
+  EXPECT_EQ(framework_saw, static_cast<UINT>(WM_PAINT));
+  EXPECT_EQ(sys.redraw_pending, 0);
+  framework_hooks.window_proc = nullptr;
+  SendMessageA(w, WM_PAINT, 0, 0);
   EXPECT_EQ(sys.redraw_pending, 1);
 
   // Deactivation puts the identity ramp back; activation sends the device's own.
@@ -200,7 +210,7 @@ TEST_F(SysTest, WindowMessages) {
     EXPECT_EQ(ramp.red[1] == 257, c.identity) << c.wparam << " " << ramp.red[1];
   }
 
-  sys.SysAppBaseAR::window_proc(w, WM_SYSCOMMAND, SC_MONITORPOWER | 2, 0);
+  SendMessageA(w, WM_SYSCOMMAND, SC_MONITORPOWER | 2, 0);
   EXPECT_TRUE(IsIconic(w));
 }
 
