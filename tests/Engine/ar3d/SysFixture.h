@@ -49,6 +49,7 @@ class SysFixture : public ::testing::Test {
     sys.is_active = sys.suspended = sys.redraw_pending = 0;
     sys.window_gone = 0;
     game_values = GameValues();
+    game_hooks = GameHooks();
     sys_set_memory_size_reader(nullptr);
     FrameworkDouble::install(0);
     d3d9null::reset_adapter_profile();

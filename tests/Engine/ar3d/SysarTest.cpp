@@ -35,6 +35,13 @@ void expect_torn_down(IDirect3DDevice9* device) {
   EXPECT_EQ(device->Release(), 0u) << "every surface, buffer and palette of the device was given back";
 }
 
+// The game's start-up log as the engine writes to it through its hook.
+std::vector<std::string>& log_lines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+void record_log_line(const char* text) { log_lines().push_back(text); }
+
 using SysTest = SysFixture;
 
 TEST_F(SysTest, TheWindowIsTitledQuelmarchAtTheSizeOfTheCurrentDisplayMode) {
@@ -133,9 +140,12 @@ TEST_F(SysTest, ASecondWindowInitKeepsTheFirstWindow) {
 
 TEST_F(SysTest, NoCurrentDisplayModeMeansNoWindowAndNoDevice) {
   FrameworkDouble::get().resolution = 9;
+  log_lines().clear();
+  game_hooks.startup_log = &record_log_line;
   EXPECT_FALSE(InitEngine(nullptr));
   EXPECT_EQ(sys.window, nullptr);
-  EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"Quelmarch: Sys.Init"});
+  EXPECT_EQ(RenderDevice::device, nullptr);
+  EXPECT_EQ(log_lines(), std::vector<std::string>{"Quelmarch: Sys.Init"}) << "the log says how far the start came";
 }
 
 TEST_F(SysTest, ADeviceThatCannotBeCreatedEndsTheStartAndIsTornDownLater) {
@@ -164,9 +174,10 @@ TEST_F(SysTest, PrefetchOnlyWithEnoughMemory) {
   for (const Case& c : cases) {
     sys_set_memory_size_reader(c.memory);
     FrameworkDouble::get().resolution = 9;  // the start stops right after the log lines
-    neighbour_calls_clear();
+    log_lines().clear();
+    game_hooks.startup_log = &record_log_line;
     EXPECT_FALSE(InitEngine(nullptr));
-    EXPECT_EQ(neighbour_calls(), c.lines);
+    EXPECT_EQ(log_lines(), c.lines);
   }
 }
 
