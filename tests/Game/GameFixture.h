@@ -54,7 +54,7 @@ protected:
     d3d9_set_backend("null");
     sys_set_memory_size_reader(&GameTestNoPrefetch);
     cGameGlobals::Create();
-    needs_calls_clear();
+    needs_trace(true);
     sleeps.clear();
     ORVMain::SetSleepForTesting(&NoteSleep);
   }
@@ -88,7 +88,8 @@ protected:
     sys_set_memory_size_reader(nullptr);
     d3d9null::reset_adapter_profile();
     win32::ResetWindowSystemForTesting();
-    needs_calls_clear();
+    g_NetworkSessionNeeds = NetworkSessionNeeds();
+    needs_trace(false);
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();
     std::system(("rm -rf '" + home_ + "'").c_str());

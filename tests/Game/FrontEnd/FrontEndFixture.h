@@ -46,7 +46,7 @@ protected:
     for (const char* tag : {"[YES]", "[NO]", "[OK]", "[OKAY]", "[CHEATENABLED]", "[DEFAULTPLAYERNAME]", "[COPYRIGHT]"})
       text->SetText(tag, (std::string("text of ") + tag).c_str());
     text->SetText("[VERSION2]", "Version %s");
-    needs_calls_clear();
+    needs_trace(true);
   }
   void TearDown() override {
     cVorlMenu::CloseAll();
@@ -72,7 +72,9 @@ protected:
     cDirectorySupport::DestroyInstance();
     RootWindow::Destroy();
     cTextLibrary::DestroyInstance();
-    needs_calls_clear();
+    g_NetworkSessionNeeds = NetworkSessionNeeds();
+    g_ScenarioLoaderNeeds = ScenarioLoaderNeeds();
+    needs_trace(false);
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();
     std::system(("rm -rf '" + home_ + "'").c_str());
