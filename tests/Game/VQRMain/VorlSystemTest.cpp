@@ -10,6 +10,7 @@
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Game/GameFixture.h"
 #include "Game/Session/cSoundSettings.h"
+#include "Game/VQRMain/GameDataFile.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/Win32File.h"
@@ -201,8 +202,7 @@ TEST_F(VorlSystemTest, TheGameDataFileInEffect) {
 }
 
 TEST_F(VorlSystemTest, GameDataFilesAreCheckedForTheirSections) {
-  cSelectCustomDataMenu* check = cSelectCustomDataMenu::GetInstance();
-  EXPECT_TRUE(check->IsValidGameDataFile("Assets\\GameData.xml")) << "the demo's own file";
+  EXPECT_TRUE(IsValidGameDataFile("Assets\\GameData.xml")) << "the demo's own file";
   const std::string dir = home_ + "/";
   struct Case {
     const char* file;
@@ -219,10 +219,10 @@ TEST_F(VorlSystemTest, GameDataFilesAreCheckedForTheirSections) {
   };
   for (const Case& c : cases) {
     WriteText(dir + c.file, c.text);
-    EXPECT_EQ(check->IsValidGameDataFile((dir + c.file).c_str()), c.valid) << c.file;
+    EXPECT_EQ(IsValidGameDataFile((dir + c.file).c_str()), c.valid) << c.file;
   }
-  EXPECT_FALSE(check->IsValidGameDataFile((dir + "missing.xml").c_str()));
-  EXPECT_FALSE(check->IsValidGameDataFile(""));
+  EXPECT_FALSE(IsValidGameDataFile((dir + "missing.xml").c_str()));
+  EXPECT_FALSE(IsValidGameDataFile(""));
 }
 
 TEST_F(VorlSystemTest, TheCodePageFileIsReadLineByLineWithinItsFields) {
