@@ -81,13 +81,14 @@ void cPopupHelp::Draw(int, int) { needs_call("cPopupHelp::Draw"); }
 NetworkSessionNeeds g_NetworkSessionNeeds;
 
 void DispatchNetMessage(int, const void*, int) {}
-// No lobby object can be registered without the session: -1, which the start-up ignores.
+// No lobby object can be registered without the session: -1.
 int cMultiplayerManager::InitLobbiedApplication() {
   needs_call("cMultiplayerManager::InitLobbiedApplication");
   return -1;
 }
 // Without a lobby object no lobby can have launched the program.
 bool cMultiplayerManager::IsLobbyLaunched() { return false; }
+// Nor are there lobby settings to give: empty ones and -1.
 int cMultiplayerManager::GetLobbyConnectSettings(LobbyConnectSettings* out) {
   *out = LobbyConnectSettings();
   return -1;

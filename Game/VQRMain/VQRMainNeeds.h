@@ -7,16 +7,17 @@
 //   cMoviePlayer);
 //   the in-game screens (cStratMapMenu, cCutsceneBandsMenu, cVictoryDefeatMenu,
 //   cVictoryDefeatClickMeMenu) and the HUD (cFloatingManager, cPopupHelp);
-//   multiplayer (cMultiplayerManager, DispatchNetMessage, the lobby screens);
+//   multiplayer (cMultiplayerManager, DispatchNetMessage, the lobby screens, and the peer's
+//   host test IsNetworkHost, for cDirectPlayPeer::IsHost);
 //   the scenario editor (cLevelEditorMenu, cEditorMain);
 //   game rules, map, AI, path finding, selection and flags (cVictoryConditions,
 //   cStatisticsManager, EffectManager, EventManager, cMissileManager, cParticleRenderer,
 //   cCameraTransparencyManager, GlobalVisibilityMap, cMapSystem, SideManager, PathFinder,
-//   cSelectionManager, cFlagInstanceManager) and the game scenario data (cGameScenarioData);
-//   the loading screen (cProgressScreen).
+//   cSelectionManager, cFlagInstanceManager) and the game scenario data (cGameScenarioData).
 // No stand-in reports work it did not do: what cannot be done fails, and a value a stand-in
-// returns is one that is true while its subsystem does not exist (each says why). Each notes
-// its call (needs_call) for tests; the note costs nothing while tracing is off.
+// returns is one that is true while its subsystem does not exist (each says why). Tests play
+// a missing subsystem's part through its hook table (g_NetworkSessionNeeds), and each stand-in
+// notes its call (needs_call), which costs nothing while tracing is off.
 #pragma once
 
 #include <cstdint>
