@@ -30,11 +30,11 @@ void OnLoadFailureConfirmed(bool) {
 }
 }  // namespace
 
-// The level loader does not exist yet, so no level can be loaded: each load fails as a load
-// fails (the run mode and m_levelActive as the loader left them, the loader's result
-// returned). Since no caller acts on that result, the failure is also shown here: what the
-// load set up is closed again, the player gets a box, and the main menu comes back when the
-// box is confirmed.
+// The level loader does not exist yet, so no level can be loaded: each load sets up as a load
+// does and returns the loader's failure. No caller acts on that result, and a loading mode
+// with nothing loading would leave the player before an empty screen; so what the load set up
+// is closed again, the player is told in a box, and the main menu comes back when the box is
+// confirmed.
 int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
   needs_call("ORVMain::LoadMainGame %s", path ? path : "");
   m_runMode = MODE_LOADING_GAME;
