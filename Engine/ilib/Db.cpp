@@ -90,14 +90,22 @@ bool Db::check_layout(uint64_t available, const char* source) {
   return false;
 }
 
-// Counts and decodes the descriptors before the first one that begins with the end byte.
-bool Db::read_fields(const unsigned char* bytes) {
+// Counts and decodes the descriptors before the first one that begins with the end byte. Every
+// field must lie within the record after its flag: callers index records by these positions.
+bool Db::read_fields(const unsigned char* bytes, const char* source) {
   const int room = (header.header_size - DB_HEADER_BYTES) / DB_FIELD_BYTES;
   int n = 0;
   while (n < room && bytes[n * DB_FIELD_BYTES] != DB_FIELDS_END) ++n;
   fields = static_cast<DbField*>(Mem::alloc_zeroed(sizeof(DbField) * static_cast<size_t>(n), DB_TAG, __LINE__));
-  for (int i = 0; i < n; ++i) db_decode_field(bytes + i * DB_FIELD_BYTES, &fields[i]);
   n_fields = n;
+  for (int i = 0; i < n; ++i) {
+    db_decode_field(bytes + i * DB_FIELD_BYTES, &fields[i]);
+    const uint64_t end = static_cast<uint64_t>(fields[i].position) + static_cast<uint64_t>(db_field_bytes(fields[i]));
+    if (fields[i].position < 1 || end > header.record_length) {
+      ErrorHandler::message_box("Table %s is damaged: %s.", source, "field outside the record");
+      return false;
+    }
+  }
   return true;
 }
 
@@ -124,7 +132,7 @@ int Db::open(const char* file_name, int read_all, int with_fields) {
     const int bytes = header.header_size - DB_HEADER_BYTES;
     auto* raw = static_cast<unsigned char*>(Mem::alloc(static_cast<size_t>(bytes), DB_TAG, __LINE__));
     bool ok = File::read(raw, bytes) != 0;
-    if (ok) read_fields(raw);
+    if (ok) ok = read_fields(raw, name);
     Mem::del(raw, DB_TAG, __LINE__);
     if (!ok) {
       close();
@@ -163,7 +171,10 @@ int Db::attach(const void* image, uint32_t image_bytes, int with_fields) {
   const auto* bytes = static_cast<const unsigned char*>(image);
   db_decode_header(bytes, &header);
   if (!check_layout(image_bytes, "image")) return 0;
-  if (with_fields) read_fields(bytes + DB_HEADER_BYTES);
+  if (with_fields && !read_fields(bytes + DB_HEADER_BYTES, "image")) {
+    close();
+    return 0;
+  }
   records = bytes + header.header_size + 1;
   records_owned = 0;
   current_record = 1;
@@ -227,7 +238,8 @@ int Db::field_type(const char* field_name) const {
 
 int Db::field_position(const char* field_name) const {
   const DbField* f = find_field(field_name);
-  return f ? static_cast<int>(f->position) - 1 : -1;
+  // A descriptor the caller made may hold any position; one that is no offset is absent.
+  return f && f->position >= 1 && f->position <= INT32_MAX ? static_cast<int>(f->position - 1) : -1;
 }
 
 int Db::field_length(const char* field_name) const {

@@ -79,8 +79,9 @@ void ResDb::close() {
 // the record count.
 bool ResDb::item_offset(const unsigned char* record, int blanks, uint32_t* offset) {
   const int length = table->data_length();
-  if (!record || field_position < 0 || field_position + 4 > length) return false;
-  if (field_position + blanks > length) blanks = length - field_position;
+  // Compared by what is left of the record, so that no position can overflow the sum.
+  if (!record || field_position < 0 || length < 4 || field_position > length - 4) return false;
+  if (blanks > length - field_position) blanks = length - field_position;
   if (all_blanks(record + field_position, blanks)) return false;
   *offset = le32(record + field_position);
   return true;

@@ -81,8 +81,11 @@ bool cCompressedFile::Open(const char* name, int16_t mode) {
     // produce before any memory is taken for them.
     ok = ok && compressed >= 0 && raw >= 0 && fileSize >= kHeaderSize && compressed <= fileSize - kHeaderSize &&
          raw <= kMaxRawSize && static_cast<int64_t>(raw) <= static_cast<int64_t>(compressed) * kMaxRatio;
+    // The declared size is only a bound: the buffer grows as the stream inflates, so a small
+    // file claiming a large stream costs memory only for what it really holds.
+    const int32_t initial = raw < kStep ? (raw > 0 ? raw : 1) : kStep;
     if (ok) {
-      m_Data = static_cast<uint8_t*>(malloc(raw > 0 ? static_cast<size_t>(raw) : 1));
+      m_Data = static_cast<uint8_t*>(malloc(static_cast<size_t>(initial)));
       ok = m_Data != nullptr;
     }
     if (!ok) {
@@ -93,7 +96,7 @@ bool cCompressedFile::Open(const char* name, int16_t mode) {
     }
     m_CompressedSize = compressed;
     m_RawSize = raw;
-    m_Capacity = raw;
+    m_Capacity = initial;
     m_Consumed = 0;
     return true;
   }
@@ -171,6 +174,19 @@ int32_t cCompressedFile::Seek(int32_t offset, int16_t origin) {
   return m_Position;
 }
 
+// Read mode: room for `bytes` decoded bytes, doubling up to the declared size.
+bool cCompressedFile::Reserve(int32_t bytes) {
+  if (bytes <= m_Capacity) return true;
+  int64_t capacity = static_cast<int64_t>(m_Capacity) * 2;
+  if (capacity < bytes) capacity = bytes;
+  if (capacity > m_RawSize) capacity = m_RawSize;
+  uint8_t* grown = static_cast<uint8_t*>(realloc(m_Data, static_cast<size_t>(capacity)));
+  if (!grown) return false;
+  m_Data = grown;
+  m_Capacity = static_cast<int32_t>(capacity);
+  return true;
+}
+
 bool cCompressedFile::InflateMore() {
   if (m_Finished || m_Corrupt || !m_Inflate) return false;
   if (m_Consumed >= m_CompressedSize) {
@@ -198,6 +214,10 @@ bool cCompressedFile::InflateMore() {
     uInt room;
     if (m_Decoded < m_RawSize) {
       room = static_cast<uInt>(m_RawSize - m_Decoded < kStep ? m_RawSize - m_Decoded : kStep);
+      if (!Reserve(m_Decoded + static_cast<int32_t>(room))) {
+        m_Corrupt = true;  // out of memory: the stream cannot be read, as if damaged
+        break;
+      }
       m_Inflate->next_out = m_Data + m_Decoded;
     } else {
       room = 1;

@@ -32,7 +32,8 @@ DWORD from8(DWORD v, UINT bits) {
   return (v * max + 127) / 255;
 }
 
-float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+// NaN (a float texel from a file may hold one) reads as 0: it must never reach an integer cast.
+float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 // IEEE half from float, for the 16-bit float render targets (round to nearest even is
 // not needed for cleared values; truncation keeps exact values exact).
