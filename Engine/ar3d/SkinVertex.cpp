@@ -44,6 +44,16 @@ inline const D3DMATRIX* bone_matrix(const char* base, int32_t bone, int stride) 
   return reinterpret_cast<const D3DMATRIX*>(base + static_cast<ptrdiff_t>(bone) * stride);
 }
 
+// Four floats in one register: a matrix row, or a point being blended. GCC's vector types map
+// onto SSE (or NEON) without intrinsics of a particular processor.
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 load_row(const float* row) {
+  Float4 r;
+  __builtin_memcpy(&r, row, sizeof r);
+  return r;
+}
+
 // Positions and normals are blended separately so that the loop that drops normals does no
 // work for them.
 template <bool kPositions, bool kNormals>
@@ -53,36 +63,33 @@ void deform(int count, char* positions, int position_stride, char* normals, int 
     const SkinVertex& v = *reinterpret_cast<const SkinVertex*>(vertices + static_cast<ptrdiff_t>(i) * vertex_stride);
     int n = v.count;
     if (n > SkinVertex::MAX_INFLUENCES) n = SkinVertex::MAX_INFLUENCES;
-    float px = 0.0f, py = 0.0f, pz = 0.0f;
-    float nx = 0.0f, ny = 0.0f, nz = 0.0f;
+    Float4 pos = {0.0f, 0.0f, 0.0f, 0.0f};
+    Float4 nrm = {0.0f, 0.0f, 0.0f, 0.0f};
     for (int k = 0; k < n; ++k) {
       const SkinInfluence& inf = v.influence[k];
       const D3DMATRIX& m = *bone_matrix(matrices, inf.bone, matrix_stride);
+      const Float4 r0 = load_row(m.m[0]), r1 = load_row(m.m[1]), r2 = load_row(m.m[2]);
       const float w = inf.weight;
       if (kPositions) {
         const D3DVECTOR& p = inf.position;
-        px += w * (p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41);
-        py += w * (p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42);
-        pz += w * (p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43);
+        pos += w * (p.x * r0 + p.y * r1 + p.z * r2 + load_row(m.m[3]));
       }
       if (kNormals) {
         const D3DVECTOR& q = inf.normal;
-        nx += w * (q.x * m._11 + q.y * m._21 + q.z * m._31);
-        ny += w * (q.x * m._12 + q.y * m._22 + q.z * m._32);
-        nz += w * (q.x * m._13 + q.y * m._23 + q.z * m._33);
+        nrm += w * (q.x * r0 + q.y * r1 + q.z * r2);
       }
     }
     if (kPositions) {
       D3DVECTOR& out = *reinterpret_cast<D3DVECTOR*>(positions + static_cast<ptrdiff_t>(i) * position_stride);
-      out.x = px;
-      out.y = py;
-      out.z = pz;
+      out.x = pos[0];
+      out.y = pos[1];
+      out.z = pos[2];
     }
     if (kNormals) {
       D3DVECTOR& out = *reinterpret_cast<D3DVECTOR*>(normals + static_cast<ptrdiff_t>(i) * normal_stride);
-      out.x = nx;
-      out.y = ny;
-      out.z = nz;
+      out.x = nrm[0];
+      out.y = nrm[1];
+      out.z = nrm[2];
     }
   }
 }
