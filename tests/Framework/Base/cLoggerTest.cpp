@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Registry.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/d3d9/DDraw.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 #include "Platform/win32/Win32Registry.h"
 
 #include <cstring>

@@ -24,7 +24,7 @@
 #include "Framework/Widgets/cTextButton.h"
 #include "Framework/Widgets/cUserDrawListBox.h"
 #include "Framework/Widgets/cVerticalScrollbar.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 namespace {
 

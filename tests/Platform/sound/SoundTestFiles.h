@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace sound_test {
 
 inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
@@ -45,18 +47,7 @@ inline void PutWavHeader(std::vector<uint8_t>& out, uint32_t rate, uint32_t chan
 
 class TempDir {
  public:
-  TempDir() {
-    char pattern[] = "/tmp/qm_sound_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    m_path = made ? made : "";
-  }
-  ~TempDir() {
-    // Newest first, so that a folder is empty when its turn comes.
-    for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) std::remove(it->c_str());
-    if (!m_path.empty()) std::remove(m_path.c_str());
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  TempDir() : m_path(m_folder.Path()) {}
 
   // Writes a file under the folder; returns its full path.
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -66,18 +57,17 @@ class TempDir {
       if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
       std::fclose(f);
     }
-    m_made.push_back(path);
     return path;
   }
   void MakeFolder(const std::string& name) {
     const std::string path = m_path + "/" + name;
-    if (mkdir(path.c_str(), 0700) == 0) m_made.push_back(path);
+    mkdir(path.c_str(), 0700);
   }
   const std::string& Path() const { return m_path; }
 
  private:
+  TempFolder m_folder;
   std::string m_path;
-  std::vector<std::string> m_made;
 };
 
 }  // namespace sound_test
