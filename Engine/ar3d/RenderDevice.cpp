@@ -11,6 +11,7 @@
 #include "Platform/d3d9/DDraw.h"
 #include "Platform/d3d9/DxErr.h"
 #include "Platform/d3dx/D3DX9Tex.h"
+#include "Platform/win32/AsciiCase.h"
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32MessageBox.h"
 #include "Platform/win32/Win32Time.h"
@@ -993,7 +994,7 @@ int8_t RenderDevice::adapter_tier() {
 
 int8_t adapter_tier_for(const char* description, int32_t mb) {
   std::string text = description ? description : "";
-  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  text = win32::LowerAscii(text);
   if (text.find("geforce") != std::string::npos) return mb > 300 ? 4 : mb > 100 ? 3 : 2;
   if (text.find("radeon") != std::string::npos) {
     RenderDevice::radeon_adapter = 1;

@@ -2,6 +2,7 @@
 
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/Mem.h"
+#include "Platform/win32/AsciiCase.h"
 
 #include <cctype>
 #include <cstring>
@@ -211,7 +212,7 @@ const DbField* Db::find_field(const char* field_name) const {
     const char* stored = fields[i].name;
     size_t k = 0;
     while (k < sizeof fields[i].name && stored[k] && field_name[k] &&
-           std::tolower(static_cast<unsigned char>(stored[k])) == std::tolower(static_cast<unsigned char>(field_name[k])))
+           win32::LowerAscii(stored[k]) == win32::LowerAscii(field_name[k]))
       ++k;
     const char stored_end = k < sizeof fields[i].name ? stored[k] : 0;
     if (stored_end == 0 && field_name[k] == 0) return &fields[i];
