@@ -10,19 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Platform/win32/LittleEndian.h"
 #include "TempFolder.h"
 
 namespace sound_test {
-
-inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xff));
-  out.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
-}
-
-inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xffff);
-  Put16(out, v >> 16);
-}
 
 inline void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
@@ -31,18 +22,18 @@ inline void PutWavHeader(std::vector<uint8_t>& out, uint32_t rate, uint32_t chan
                          uint32_t dataBytes) {
   const uint32_t blockAlign = channels * bits / 8;
   PutTag(out, "RIFF");
-  Put32(out, dataBytes + 36);
+  append_le32(out, dataBytes + 36);
   PutTag(out, "WAVE");
   PutTag(out, "fmt ");
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, channels);
-  Put32(out, rate);
-  Put32(out, rate * blockAlign);
-  Put16(out, blockAlign);
-  Put16(out, bits);
+  append_le32(out, 16);
+  append_le16(out, 1);
+  append_le16(out, channels);
+  append_le32(out, rate);
+  append_le32(out, rate * blockAlign);
+  append_le16(out, blockAlign);
+  append_le16(out, bits);
   PutTag(out, "data");
-  Put32(out, dataBytes);
+  append_le32(out, dataBytes);
 }
 
 class TempDir {
