@@ -21,6 +21,7 @@
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/ScreenList.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3d9/NullD3D9.h"
@@ -63,10 +64,7 @@ protected:
     needs_call_observer = nullptr;
     ORVMain::SetSleepForTesting(nullptr);
     ORVMain::DestroyInstance();
-    cMainMenu::DestroyInstance();
-    cPlayerName::DestroyInstance();
-    cYesNoMenu::DestroyInstance();
-    cPopupMenu::DestroyInstance();
+    DestroyAllScreens();
     cGameTimer::DestroyInstance();
     cGameTimer::SetClock(nullptr);
     cCommandLine::DestroyInstance();

@@ -20,6 +20,7 @@
 #include "Game/FrontEnd/cParchmentBackdrop.h"
 #include "Game/FrontEnd/cTextEditMenu.h"
 #include "Game/Session/cCommandLine.h"
+#include "Game/VQRMain/ScreenList.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/Win32Path.h"
@@ -51,15 +52,7 @@ protected:
   void TearDown() override {
     cVorlMenu::CloseAll();
     cVorlMenu::TakesInput(nullptr);
-    cMainMenu::DestroyInstance();
-    cPlayerName::DestroyInstance();
-    cParchmentBackdrop::DestroyInstance();
-    cMessageBoxMenu::DestroyInstance();
-    cNotifyMenu::DestroyInstance();
-    cYesNoMenu::DestroyInstance();
-    cPopupMenu::DestroyInstance();
-    cTextEditMenu::DestroyInstance();
-    cPauseMenu::DestroyInstance();
+    DestroyAllScreens();
     cGameSettings::DestroyInstance();
     // What a lobby start reaches.
     cCommandLine::DestroyInstance();
