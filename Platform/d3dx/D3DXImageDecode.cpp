@@ -3,6 +3,7 @@
 // once their sizes have been checked.
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3dx/D3DXImage.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <stb/stb_image.h>
 
@@ -12,11 +13,6 @@
 namespace d3dx {
 namespace {
 
-DWORD le32(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-         (static_cast<DWORD>(p[3]) << 24);
-}
-WORD le16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 
 bool allocate(ImageSurface* s, D3DFORMAT format, UINT width, UINT height) {
   s->width = width;

@@ -6,7 +6,7 @@
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/d3d9/WindowedPresent.h"
 #include "Platform/video/ClipWriter.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 #include "Platform/win32/Win32Time.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3dx/D3DX9Tex.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 #include "Platform/d3dx/D3DXTestDevice.h"
 
 #include <stb/stb_image.h>
