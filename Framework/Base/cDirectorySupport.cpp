@@ -288,7 +288,7 @@ bool cDirectorySupport::ZipFolder(const cString& folder, const cString& zipName)
   return ok;
 }
 
-bool cDirectorySupport::UnzipFile(const cString& zipName, const cString& folder) {
+bool cDirectorySupport::UnzipFile(const cString& zipName, const cString& folder, uint64_t maxBytes) {
   {
     cFile probe;
     if (!probe.Open(Text(zipName), kFileRead)) return false;
@@ -303,13 +303,16 @@ bool cDirectorySupport::UnzipFile(const cString& zipName, const cString& folder)
   }
 
   // Archives come from peers: every name is checked before anything is written.
+  // So is the room they ask for: a small archive must not fill the disk.
   std::vector<std::string> names;
   char name[kMaxEntryName + 1];
+  uint64_t declared = 0;
   for (uLong i = 0; i < global.number_entry; ++i) {
     unz_file_info info;
     if ((i == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive)) != UNZ_OK ||
         unzGetCurrentFileInfo(archive, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
-        info.size_filename > kMaxEntryName || !IsSafeEntryName(name)) {
+        info.size_filename > kMaxEntryName || !IsSafeEntryName(name) ||
+        (declared += info.uncompressed_size) > maxBytes) {
       unzClose(archive);
       return false;
     }
@@ -319,6 +322,7 @@ bool cDirectorySupport::UnzipFile(const cString& zipName, const cString& folder)
   std::string destination = WithSeparator(Text(folder));
   CreateDirectoryTree(destination.c_str());
   bool ok = true;
+  uint64_t written = 0;
   for (uLong i = 0; i < global.number_entry && ok; ++i) {
     if ((i == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive)) != UNZ_OK) {
       ok = false;
@@ -339,7 +343,15 @@ bool cDirectorySupport::UnzipFile(const cString& zipName, const cString& folder)
     }
     uint8_t piece[kCopyPiece];
     int got;
+    bool overflow = false;
     while ((got = unzReadCurrentFile(archive, piece, sizeof(piece))) > 0) {
+      // An entry that unpacks to more than it declared is cut off at the limit, and goes.
+      written += static_cast<uint64_t>(got);
+      if (written > maxBytes) {
+        overflow = true;
+        got = -1;
+        break;
+      }
       if (file.Write(piece, got) != got) {
         got = -1;
         break;
@@ -349,6 +361,7 @@ bool cDirectorySupport::UnzipFile(const cString& zipName, const cString& folder)
     if (got < 0) ok = false;
     if (unzCloseCurrentFile(archive) != UNZ_OK) ok = false;
     file.Close();
+    if (overflow) FileDelete(target.c_str());
   }
   unzClose(archive);
   return ok;

@@ -17,6 +17,7 @@
 #include "Game/Session/SplashScreen.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/Session/cGameTimer.h"
+#include "Game/VQRMain/CursorTable.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Platform/sound/FSound.h"
@@ -26,22 +27,7 @@
 
 namespace {
 
-struct CursorFile {
-  const char* file;
-  int16_t hotX, hotY;
-};
-
-const CursorFile kCursorFiles[cGameGlobals::CURSOR_COUNT] = {
-    {"CursorMain.png", 0, 0},        {"CursorMove.png", 0, 0},           {"CursorNoMove.png", 0, 0},
-    {"CursorAttack.png", 0, 0},      {"CursorSelect.png", 0, 0},         {"CursorAmbassador.png", 0, 0},
-    {"CursorAttackNeutrals.png", 0, 0}, {"CursorLoad.png", 0, 0},        {"CursorNull.png", 0, 0},
-    {"CursorUnload.png", 0, 0},      {"CursorSelectAdd.png", 0, 0},      {"CursorSelectEnemy.png", 0, 0},
-    {"CursorSelectAlly.png", 0, 0},  {"CursorScrollUp.png", 16, 0},      {"CursorScrollRight.png", 31, 16},
-    {"CursorScrollLeft.png", 0, 16}, {"CursorScrollDown.png", 16, 31},   {"CursorScroll.tga", 16, 16},
-    {"CursorRotate.tga", 16, 16},    {"CursorWaiting.tga", 0, 0},        {"CursorSpellTarget.tga", 0, 0},
-    {"CursorRally.tga", 16, 31},     {"CursorProtect.tga", 0, 0},        {"CursorMove.png", 16, 16},
-    {"CursorMiniMap.png", 13, 13},
-};
+static_assert(kCursorFileCount == cGameGlobals::CURSOR_COUNT, "one picture for every cursor slot");
 
 // The cursor that was current when the waiting cursor came on.
 cVorlCursor* s_CursorBeforeWaiting = nullptr;

@@ -11,6 +11,7 @@
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Platform/win32/Win32Sync.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -379,8 +380,8 @@ TEST_F(MainLoopTest, CinematicOverlaysChangeOnlyWhatDiffers) {
 }
 
 TEST(VersionTextTest, FirstLineOrTheDefault) {
-  char folder[] = "/tmp/quelmarch-version-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  TempFolder temp;
+  const char* folder = temp.Path().c_str();
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
   ASSERT_EQ(chdir(folder), 0);
@@ -404,7 +405,6 @@ TEST(VersionTextTest, FirstLineOrTheDefault) {
   }
   ASSERT_EQ(chdir(cwd), 0);
   win32::ClearPathCache();
-  std::system((std::string("rm -rf '") + folder + "'").c_str());
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "TempFolder.h"
+
 namespace {
 
 std::string ReadFile(const std::string& path) {
@@ -183,9 +185,8 @@ protected:
     const char* exe = std::getenv("QM_GAME_EXE");
     if (exe == nullptr) GTEST_SKIP() << "QM_GAME_EXE names the program";
     exe_ = exe;
-    char pattern[] = "/tmp/quelmarch-xvfb-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
+    ASSERT_FALSE(temp_.Path().empty());
+    home_ = temp_.Path();
     deadline_ = Clock::now() + std::chrono::seconds(180);
   }
   void TearDown() override {
@@ -193,7 +194,6 @@ protected:
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    if (!home_.empty()) std::system(("rm -rf '" + home_ + "'").c_str());
   }
 
   std::string StartupLog() const { return ReadFile(home_ + "/data/Quelmarch/Startup.log"); }
@@ -238,6 +238,7 @@ protected:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  TempFolder temp_;
   std::string exe_, home_;
   pid_t pid_ = -1;
   Clock::time_point deadline_;

@@ -5,11 +5,15 @@
 
 #include "Framework/Core/cVorl.h"
 #include "Framework/Services/cSoundSystem.h"
+#include "Framework/Text/cAssetBitmap.h"
+#include "Framework/Text/cAssetBitmapImage.h"
+#include "Framework/Text/cAssetCursor.h"
 #include "Framework/Text/cFontSystem.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Game/GameFixture.h"
 #include "Game/Session/cSoundSettings.h"
+#include "Game/VQRMain/CursorTable.h"
 #include "Game/VQRMain/GameDataFile.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
@@ -111,7 +115,18 @@ TEST_F(VorlSystemTest, TheDemoFolderStartsCleanlyAndClosesEverything) {
   }
   int cursors = 0;
   for (cAsset* a = assets->GetFirstAsset(); a; a = a->m_Next) cursors += a->GetKind() == kAssetCursor;
-  EXPECT_EQ(cursors, 25);
+  EXPECT_EQ(cursors, kCursorFileCount);
+  // The library's cursors are the application object's cursor table: a tag per slot, over the
+  // picture that slot loads.
+  for (const CursorFile& c : kCursorFiles) {
+    auto* cursor = dynamic_cast<cAssetCursor*>(assets->FindAsset(c.tag));
+    ASSERT_NE(cursor, nullptr) << c.tag;
+    auto* image = dynamic_cast<cAssetBitmapImage*>(assets->FindAsset(cursor->m_ImageTag.GetText()));
+    ASSERT_NE(image, nullptr) << c.tag;
+    auto* bitmap = dynamic_cast<cAssetBitmap*>(assets->FindAsset(image->m_BitmapTag.GetText()));
+    ASSERT_NE(bitmap, nullptr) << c.tag;
+    EXPECT_EQ(std::string(bitmap->m_Path.GetText()), std::string("Assets\\Graphics\\") + c.file) << c.tag;
+  }
   for (const char* name : kCallbackNames) EXPECT_NE(assets->FindUserFunction(name), nullptr) << name;
   for (int i = 0; i < cGameGlobals::CURSOR_COUNT; ++i)
     EXPECT_NE(GameCursor(i)->GetImage(), nullptr) << "cursor " << i << " has its picture";
