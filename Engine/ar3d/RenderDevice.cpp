@@ -11,6 +11,7 @@
 #include "Platform/d3d9/DDraw.h"
 #include "Platform/d3d9/DxErr.h"
 #include "Platform/d3dx/D3DX9Tex.h"
+#include "Platform/win32/AsciiCase.h"
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32MessageBox.h"
 #include "Platform/win32/Win32Time.h"
@@ -246,19 +247,6 @@ void restore_pass() {
 }
 
 }  // namespace
-
-int32_t adapter_video_memory_mb() {
-  IDirectDraw7* draw = nullptr;
-  if (FAILED(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&draw), IID_IDirectDraw7, nullptr)) || !draw)
-    return 0;
-  DDCAPS ddcaps{};
-  ddcaps.dwSize = sizeof ddcaps;
-  const HRESULT hr = draw->GetCaps(&ddcaps, nullptr);
-  draw->Release();
-  if (FAILED(hr)) return 0;
-  const uint64_t mb = (static_cast<uint64_t>(ddcaps.dwVidMemTotal) + (1u << 20) - 1) >> 20;
-  return static_cast<int32_t>((mb + 15) / 16 * 16);
-}
 
 int desktop_mode_index(UINT width, UINT height) {
   int index = width_index(width);
@@ -1050,7 +1038,7 @@ bool RenderDevice::is_vista() { return vista == 1; }
 
 int8_t RenderDevice::adapter_tier() {
   if (tier != -1) return tier;
-  video_memory_mb = adapter_video_memory_mb();
+  video_memory_mb = display_video_memory().total_mb;
   D3DDEVICE_CREATION_PARAMETERS creation{};
   UINT adapter = 0;
   if (device && SUCCEEDED(device->GetCreationParameters(&creation))) adapter = creation.AdapterOrdinal;
@@ -1066,7 +1054,7 @@ int8_t RenderDevice::adapter_tier() {
 
 int8_t adapter_tier_for(const char* description, int32_t mb) {
   std::string text = description ? description : "";
-  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  text = win32::LowerAscii(text);
   if (text.find("geforce") != std::string::npos) return mb > 300 ? 4 : mb > 100 ? 3 : 2;
   if (text.find("radeon") != std::string::npos) {
     RenderDevice::radeon_adapter = 1;

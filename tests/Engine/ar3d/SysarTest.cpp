@@ -5,6 +5,7 @@
 #include "Engine/ilib/Mem.h"
 #include "Engine/ilib/ErrorBoxRecorder.h"
 #include "Platform/win32/Win32Input.h"
+#include "TempFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -296,11 +297,9 @@ TEST_F(SysTest, ErrorBoxesShowOverAnUnlockedBackBufferThatComesBackAsItWas) {
 }
 
 TEST_F(SysTest, TheMusicFolderIsFoundBesideTheGame) {
-  char saved[512];
-  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-  char folder[] = "/tmp/qm_sys_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  ASSERT_EQ(chdir(folder), 0);
+  TempFolder folder;
+  CurrentFolder here(folder.Path());
+  ASSERT_TRUE(here.Ok());
 
   ASSERT_TRUE(InitEngine(nullptr));
   EXPECT_STREQ(sys.music_folder, "");
@@ -312,11 +311,6 @@ TEST_F(SysTest, TheMusicFolderIsFoundBesideTheGame) {
   ASSERT_TRUE(InitEngine(nullptr));
   EXPECT_STREQ(sys.music_folder, "MUSIC\\");
   DeInitAM3();
-
-  std::remove("music/demo.wav");
-  rmdir("music");
-  ASSERT_EQ(chdir(saved), 0);
-  rmdir(folder);
 }
 
 TEST_F(SysTest, ErrorBoxesBelongToTheEngineWindow) {

@@ -20,7 +20,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/d3dx/D3DX9Sprite.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Window.h"
