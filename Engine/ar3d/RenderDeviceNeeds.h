@@ -67,18 +67,6 @@ struct ScreenPalette {
   static void release();
 };
 
-struct TextureDirectory {
-  static void init();
-  static void release();
-};
-
-struct TextureManager {
-  static void init();
-  static void free();
-  static int age_cache(int frames);
-  static void complete_loads(int all);
-};
-
 struct TextureStageTable {
   static void init();
   static void release();

@@ -5,6 +5,8 @@
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/TextureDirectory.h"
+#include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/FrameworkHooks.h"
 #include "Engine/ilib/EngineCopy.h"
 #include "Engine/ilib/EngineReady.h"
@@ -235,7 +237,7 @@ void SysAppBaseAR::deinit_3d() {
   TextureAnimations::release();
   TextureStageTable::release();
   TextureManager::free();
-  TextureDirectory::release();
+  TextureDirectory::clear();
   engine_ready.off();
   if (ScreenPalette::is_ready()) {
     main_view.release();
