@@ -308,38 +308,24 @@ int32_t TextureManager::release(TextureBase* texture) {
     insert_address(cache, texture);
   }
   if (--texture->ref_count > 0) return 0;
-  int position = 0;
-  if (texture->name[0]) {
-    position = 0;
-    const int found = Util::binary_search(texture->name, named.items, named.count, sizeof(TextureBase*),
-                                          &compare_name, nullptr);
-    if (found) {
-      for (int i = found; i <= named.count && _stricmp(named.items[i - 1]->name, texture->name) == 0; ++i) {
-        if (named.items[i - 1] != texture) continue;
-        position = i;
-        break;
-      }
-    }
-    remove_named(texture);
-  } else {
-    position = remove_address(unnamed, texture);
-  }
+  const int32_t position = texture->name[0] ? remove_named(texture) : remove_address(unnamed, texture);
   remove_address(pending, texture);
   delete texture;
   return position;
 }
 
-void TextureManager::remove_named(TextureBase* texture) {
+int32_t TextureManager::remove_named(TextureBase* texture) {
   const int found =
       Util::binary_search(texture->name, named.items, named.count, sizeof(TextureBase*), &compare_name, nullptr);
-  if (!found) return;
+  if (!found) return 0;
   // Equal names stand together from the first one the search gives.
   for (int i = found; i <= named.count && _stricmp(named.items[i - 1]->name, texture->name) == 0; ++i) {
     if (named.items[i - 1] != texture) continue;
     Util::delete_row(named.items, named.count, sizeof(TextureBase*), i);
     --named.count;
-    return;
+    return i;
   }
+  return 0;
 }
 
 void TextureManager::rename(TextureBase* texture, const char* new_name) {

@@ -62,7 +62,8 @@ struct TextureManager {
   static void on_bump_loaded(void* texture, void* buffer, int size);
 
  private:
-  static void remove_named(TextureBase* texture);
+  // The 1-based position the texture had, or 0.
+  static int32_t remove_named(TextureBase* texture);
   static TextureBase* file_new(TextureBase* texture);
   static void request_deferred(TextureBase* texture, const char* path, int32_t type);
 };

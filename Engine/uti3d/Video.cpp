@@ -156,6 +156,15 @@ bool Video::make_textures(int texture_width, int texture_height) {
   // across; a Windows Media movie updates the whole texture, so both are of texture size.
   const int dw = format == VIDEO_FORMAT_AVI ? width : texture_width;
   const int dh = format == VIDEO_FORMAT_AVI ? height : texture_height;
+  // Without a device, or with textures too small for the picture, the movie does not play:
+  // D3DX would make a smaller texture than the picture is copied into, and a refused
+  // creation ends the program.
+  IDirect3DDevice9* device = RenderDevice::device;
+  D3DCAPS9 caps;
+  if (!device || FAILED(device->GetDeviceCaps(&caps))) return false;
+  if ((caps.MaxTextureWidth && static_cast<DWORD>(texture_width) > caps.MaxTextureWidth) ||
+      (caps.MaxTextureHeight && static_cast<DWORD>(texture_height) > caps.MaxTextureHeight))
+    return false;
   const int32_t code = format_to_code(D3DFMT_X8R8G8B8);
   decode_texture = TextureManager::create_2d();
   if (!decode_texture || !decode_texture->create(dw, dh, 1, code, D3DPOOL_SYSTEMMEM, 0))
