@@ -103,8 +103,9 @@ void TextureDirectory::clear() {
   initialised = 0;
 }
 
+// Registration and indexing need init first: tables made before it would outlive clear.
 void TextureDirectory::add_extension(const char* extension) {
-  if (!extension) return;
+  if (!initialised || !extension) return;
   char upper[TEXDIR_EXTENSION_MAX + 1];
   bounded_copy(upper, extension, sizeof upper);
   _strupr(upper);
@@ -119,7 +120,7 @@ void TextureDirectory::add_extension(const char* extension) {
 }
 
 void TextureDirectory::add_root(const char* root_name) {
-  if (find_root(root_name) >= 0) return;
+  if (!initialised || find_root(root_name) >= 0) return;
   if (root_count >= root_capacity) grow(&roots, &root_capacity, root_capacity + kGrowth);
   Root& row = roots[root_count];
   std::memset(&row, 0, sizeof row);
@@ -150,6 +151,7 @@ int32_t TextureDirectory::add_folder(const char* path, bool recursive, const cha
 }
 
 void TextureDirectory::build() {
+  if (!initialised) return;
   for (int32_t r = 0; r < root_count; ++r) {
     for (int32_t f = 0; f < roots[r].folder_count; ++f)
       roots[r].folders[f].files_state = roots[r].folders[f].subfolders_state = 0;

@@ -1,9 +1,11 @@
+#include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/TextureBumpEnv.h"
 #include "Engine/ar3d/TextureCube.h"
 #include "Engine/ar3d/TextureDepthStencil.h"
 #include "Engine/ar3d/TextureRenderTarget.h"
 #include "SysFixture.h"
 #include "TextureFixture.h"
+#include "Engine/ilib/ErrorBoxRecorder.h"
 
 namespace {
 
@@ -239,6 +241,21 @@ TEST_F(TextureTest, BumpEdgeCasesWrapAndOverflow) {
   map->Release();
   TextureBumpEnv::build_from_height_map(nullptr, &out);
   EXPECT_EQ(out, nullptr);
+}
+
+// A refused creation falls back to the adapter's own settings for the next start, then ends
+// the program.
+TEST_F(TextureTest, ARefusedCreationRatesTheAdapterAndEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ErrorBoxRecorder boxes;
+        game_hooks.adapter_failed = [] { std::fprintf(stderr, "adapter rated and saved\n"); };
+        d3d9null::device_of(device)->lose_device();  // nothing new goes into the default pool
+        TextureRenderTarget* t = TextureManager::create_render_target();
+        t->create(64, 64, 1, D3DFMT_A8R8G8B8);
+      },
+      ::testing::ExitedWithCode(kFatalExitStatus), "adapter rated and saved(.|\n)*Cannot create texture");
 }
 
 TEST_F(TextureTest, RenderTargetFormatKinds) {
