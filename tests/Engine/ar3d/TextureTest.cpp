@@ -353,3 +353,47 @@ TEST_F(RenderTargetResetTest, TargetsAreMadeAgainAfterAResetWithTheirContentsLos
 }
 
 }  // namespace
+
+namespace {
+
+// The stage-texture cache sends a texture to the engine's device only when it changes.
+TEST_F(TextureTest, TheStageTextureCacheSkipsATextureAlreadySet) {
+  Texture2DImage* a = adopted(4, 4, 1, D3DFMT_A8R8G8B8);
+  Texture2DImage* b = adopted(4, 4, 1, D3DFMT_A8R8G8B8);
+  for (IDirect3DBaseTexture9*& bound : RenderDevice::bound_textures) bound = nullptr;
+  d3d9null::NullDevice* null = d3d9null::device_of(device);
+  auto sets = [&] {
+    int n = 0;
+    for (const d3d9null::CallRecord& r : null->log()) n += r.call == d3d9null::Call::SetTexture ? 1 : 0;
+    return n;
+  };
+  null->clear_log();
+  for (TextureBase* t : {static_cast<TextureBase*>(a), static_cast<TextureBase*>(a), static_cast<TextureBase*>(b)})
+    RenderDevice::set_stage_texture(device, 0, t->base_texture);
+  EXPECT_EQ(sets(), 2);
+  EXPECT_EQ(RenderDevice::bound_textures[0], b->base_texture);
+
+  // Another device has no cache: every call reaches it, and the engine's cache is untouched.
+  IDirect3DDevice9* other = nullptr;
+  D3DPRESENT_PARAMETERS pp = RenderDevice::present;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &other), D3D_OK);
+  d3d9null::NullDevice* other_null = d3d9null::device_of(other);
+  other_null->clear_log();
+  IDirect3DTexture9* own = nullptr;
+  ASSERT_EQ(other->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &own, nullptr), D3D_OK);
+  RenderDevice::set_stage_texture(other, 0, own);
+  RenderDevice::set_stage_texture(other, 0, own);
+  int other_sets = 0;
+  for (const d3d9null::CallRecord& r : other_null->log()) other_sets += r.call == d3d9null::Call::SetTexture ? 1 : 0;
+  EXPECT_EQ(other_sets, 2);
+  EXPECT_EQ(RenderDevice::bound_textures[0], b->base_texture);
+  other->SetTexture(0, nullptr);
+  own->Release();
+  other->Release();
+  device->SetTexture(0, nullptr);
+  for (IDirect3DBaseTexture9*& bound : RenderDevice::bound_textures) bound = nullptr;
+  TextureManager::release(a);
+  TextureManager::release(b);
+}
+
+}  // namespace
