@@ -311,7 +311,7 @@ void DP8PeerObject::FinishConnect(HRESULT result) {
   Push(std::move(e));
   if (FAILED(result)) {
     m_machine->Log("connect failed: 0x%08x", static_cast<unsigned>(result));
-    ShutDownNetwork(false);
+    ShutDownNetwork(true);
     m_players.clear();
     m_role = kIdle;
   }
@@ -323,26 +323,29 @@ void DP8PeerObject::EndSession(HRESULT reason) {
   e.messageId = DPN_MSGID_TERMINATE_SESSION;
   e.result = reason;
   Push(std::move(e));
-  ShutDownNetwork(m_role == kHosting);
+  ShutDownNetwork(true);
   m_players.clear();
   m_role = kEnded;
 }
 
-void DP8PeerObject::ShutDownNetwork(bool tellClients) {
+void DP8PeerObject::ShutDownNetwork(bool graceful) {
   if (m_host == nullptr) {
     m_connections.clear();
     return;
   }
-  if (tellClients) {
-    Writer w(&m_out);
-    w.U8(kTerminate);
-    w.U32(static_cast<uint32_t>(DPNERR_HOSTTERMINATEDSESSION));
+  if (graceful) {
+    bool hosting = m_role == kHosting;
+    if (hosting) {
+      Writer w(&m_out);
+      w.U8(kTerminate);
+      w.U32(static_cast<uint32_t>(DPNERR_HOSTTERMINATEDSESSION));
+      for (auto& c : m_connections)
+        if (c.player != 0) SendPacket(&c, true);
+      enet_host_flush(m_host);  // a disconnect drops what is still queued
+    }
+    // The disconnect says it too, should the packet be lost; a client's tells the host at once.
     for (auto& c : m_connections)
-      if (c.player != 0) SendPacket(&c, true);
-    enet_host_flush(m_host);  // a disconnect drops what is still queued
-    // The disconnect says it too, should the packet be lost.
-    for (auto& c : m_connections)
-      if (c.peer != nullptr) enet_peer_disconnect(c.peer, kDisconnectTerminated);
+      if (c.peer != nullptr) enet_peer_disconnect(c.peer, hosting ? kDisconnectTerminated : 0);
     enet_host_flush(m_host);
   }
   if (m_role == kHosting) m_machine->listenPort = 0;
@@ -372,7 +375,7 @@ HRESULT DP8PeerObject::Close(DWORD) {
     m_closeAfterDeliver = true;
     return DPN_OK;
   }
-  ShutDownNetwork(m_role == kHosting);
+  ShutDownNetwork(true);
   m_players.clear();
   m_queries.clear();
   ClearEvents();
@@ -1286,7 +1289,7 @@ void DP8PeerObject::Deliver() {
   m_delivering = false;
   if (m_closeAfterDeliver) {
     m_closeAfterDeliver = false;
-    ShutDownNetwork(m_role == kHosting);
+    ShutDownNetwork(true);
     m_players.clear();
     m_queries.clear();
     ClearEvents();

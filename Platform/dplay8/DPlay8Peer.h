@@ -120,7 +120,9 @@ private:
   void SendEnumQuery();
   void AnswerQueries();
   void AdmitJoiners();
-  void ShutDownNetwork(bool tellClients);
+  // Graceful: the others are told (a host ends the session for its clients); otherwise the
+  // sockets just go, as when the machine vanishes.
+  void ShutDownNetwork(bool graceful);
 
   DP8Machine* m_machine;
   ULONG m_refs = 1;
