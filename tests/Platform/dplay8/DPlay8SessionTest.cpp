@@ -5,6 +5,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "Nodes.h"
@@ -260,6 +261,24 @@ TEST(DPlay8Session, AFullSessionRefusesBeforeTheApplicationHearsOfTheJoiner) {
   EXPECT_EQ(2u, Players(h).size());
   EXPECT_TRUE(h.tm.Logged("session is full"));
   EXPECT_TRUE(b.tm.Logged("refused"));
+}
+
+TEST(DPlay8Session, ANinthPlayerIsRefusedWhateverTheHostAskedFor) {
+  Node h;
+  HostOn(h, 20);
+  std::vector<std::unique_ptr<Node>> joiners;
+  std::vector<Node*> running;
+  for (int i = 0; i < 7; ++i) {
+    joiners.push_back(std::make_unique<Node>());
+    ASSERT_EQ(DPN_OK, Join(*joiners.back(), h, running)) << "joiner " << i;
+    running.push_back(joiners.back().get());
+  }
+  Node ninth;
+  EXPECT_EQ(DPNERR_SESSIONFULL, Join(ninth, h, running));
+  PumpFor([&] { h.Work(); WorkAll(running); });
+  EXPECT_EQ(7, h.indications);
+  EXPECT_EQ(8u, Players(h).size());
+  EXPECT_EQ(8u, Players(*joiners.back()).size());
 }
 
 TEST(DPlay8Session, ConnectionsBeyondTheHostsRoomTimeOutAndSilentOnesAreDropped) {
