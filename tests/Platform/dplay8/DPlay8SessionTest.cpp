@@ -231,6 +231,21 @@ TEST_F(Session, WhileDeliveriesWaitTheNetworkIsKeptAliveAndNothingIsLost) {
   EXPECT_EQ(0, a.Count(DPN_MSGID_TERMINATE_SESSION));
 }
 
+TEST_F(Session, ACloseInsideTheHandlerFinishesAfterTheDelivery) {
+  h.onMessage = [&](DWORD id) {
+    if (id == DPN_MSGID_RECEIVE) h.peer->Close(0);
+  };
+  for (const char* text : {"one", "two", "three"}) ASSERT_TRUE(SUCCEEDED(SendTo(a, 0, text, DPNSEND_GUARANTEED)));
+  ASSERT_TRUE(PumpUntil([&] { return !h.received.empty(); }, [&] { WorkAll({&a, &h}); }));
+  PumpFor([&] { WorkAll({&a, &b, &h}); }, 50);
+  EXPECT_EQ(1u, h.received.size()) << "nothing is delivered after the close";
+  ASSERT_TRUE(PumpUntil([&] { return a.terminated != 0 && b.terminated != 0; }, [&] { WorkAll({&a, &b}); }));
+  // The object can start again.
+  h.onMessage = nullptr;
+  ASSERT_EQ(DPN_OK, h.peer->Initialize(&h, &Node::Handler, 0));
+  HostOn(h, 2);
+}
+
 TEST_F(Session, TheHostClosingEndsTheSessionOnEveryClient) {
   h.peer->Close(0);
   ASSERT_TRUE(PumpUntil([&] { return a.terminated != 0 && b.terminated != 0; }, [&] { WorkAll({&a, &b}); }));

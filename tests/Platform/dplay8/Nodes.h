@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Platform/dplay8/DPlay8.h"
@@ -22,6 +23,7 @@ struct Node {
   std::vector<Received> received;
   HRESULT terminated = 0;
   int indications = 0;
+  std::function<void(DWORD)> onMessage;  // runs after the record is made
 
   Node() {
     DirectPlay8Create(&tm.machine, CLSID_DirectPlay8ThreadPool, reinterpret_cast<void**>(&pool));
@@ -76,6 +78,7 @@ struct Node {
         self->events.emplace_back(id, 0);
         break;
     }
+    if (self->onMessage) self->onMessage(id);
     return DPN_OK;
   }
 };
