@@ -15,6 +15,7 @@ namespace {
 const uint16_t kDefaultPort = 23975;
 const size_t kEnetPeers = kMaxPlayers + 4;  // room to refuse joiners politely
 const size_t kMaxQueries = 16;
+const size_t kMaxWaitingEvents = 65536;
 const enet_uint32 kDisconnectTerminated = 1;  // the host ended the session
 
 // ENet's host has no room for our pointer: the intercept finds its peer object here.
@@ -51,9 +52,10 @@ void EnsureEnet() {
   std::call_once(once, [] { enet_initialize(); });
 }
 
-void BindToLoopback(ENetSocket socket) {
+void BindToLoopback(DP8Machine* machine, ENetSocket socket) {
   static const char kDevice[] = "lo";
-  setsockopt(socket, SOL_SOCKET, SO_BINDTODEVICE, kDevice, sizeof(kDevice));
+  if (setsockopt(socket, SOL_SOCKET, SO_BINDTODEVICE, kDevice, sizeof(kDevice)) != 0)
+    machine->Log("a socket could not be kept to the loopback interface");
 }
 
 const char* AddressText(const ENetAddress& a, char* buffer, size_t size) {
@@ -141,7 +143,18 @@ HRESULT DP8PeerObject::Initialize(void* userContext, PFNDPNMESSAGEHANDLER handle
   return DPN_OK;
 }
 
-void DP8PeerObject::Push(Event&& e) { m_events.push_back(std::move(e)); }
+void DP8PeerObject::Push(Event&& e) {
+  // Arrivals wait here while deliveries are held back (a level load); a peer that floods
+  // must not exhaust memory meanwhile.
+  if (e.messageId == DPN_MSGID_RECEIVE && m_events.size() - m_eventHead >= kMaxWaitingEvents) {
+    if (!m_floodLogged) m_machine->Log("too many messages waiting for delivery: newer ones dropped");
+    m_floodLogged = true;
+    if (e.packet != nullptr) enet_packet_destroy(e.packet);
+    return;
+  }
+  m_floodLogged = false;
+  m_events.push_back(std::move(e));
+}
 
 void DP8PeerObject::ClearEvents() {
   for (size_t i = m_eventHead; i < m_events.size(); ++i)
@@ -217,7 +230,7 @@ HRESULT DP8PeerObject::Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Addres
     m_machine->Log("cannot open UDP port %u to host", static_cast<unsigned>(port));
     return DPNERR_GENERIC;
   }
-  if (m_machine->loopbackOnly) BindToLoopback(m_host->socket);
+  if (m_machine->loopbackOnly) BindToLoopback(m_machine, m_host->socket);
   ENetAddress bound{};
   enet_socket_get_address(m_host->socket, &bound);
   m_machine->listenPort = bound.port;
@@ -265,7 +278,7 @@ HRESULT DP8PeerObject::Connect(const DPN_APPLICATION_DESC* desc, IDirectPlay8Add
   }
   m_host = enet_host_create(nullptr, 1, 1, 0, 0);
   if (m_host == nullptr) return DPNERR_GENERIC;
-  if (m_machine->loopbackOnly) BindToLoopback(m_host->socket);
+  if (m_machine->loopbackOnly) BindToLoopback(m_machine, m_host->socket);
   ENetPeer* peer = enet_host_connect(m_host, &target, 1, kMagic);
   if (peer == nullptr) {
     ShutDownNetwork(false);
@@ -417,7 +430,7 @@ HRESULT DP8PeerObject::EnumHosts(const DPN_APPLICATION_DESC* desc, IDirectPlay8A
   if (m_enumSocket == ENET_SOCKET_NULL) return DPNERR_GENERIC;
   enet_socket_set_option(m_enumSocket, ENET_SOCKOPT_NONBLOCK, 1);
   enet_socket_set_option(m_enumSocket, ENET_SOCKOPT_BROADCAST, 1);
-  if (m_machine->loopbackOnly) BindToLoopback(m_enumSocket);
+  if (m_machine->loopbackOnly) BindToLoopback(m_machine, m_enumSocket);
   ENetAddress any{};
   any.host = ENET_HOST_ANY;
   if (enet_socket_bind(m_enumSocket, &any) != 0) {
@@ -519,13 +532,14 @@ HRESULT DP8PeerObject::SendTo(DPNID target, const DPN_BUFFER_DESC* buffers, DWOR
                               DWORD, void*, DPNHANDLE* asyncHandle, DWORD flags) {
   if (m_handler == nullptr) return DPNERR_UNINITIALIZED;
   if (m_role != kHosting && m_role != kJoined) return DPNERR_NOCONNECTION;
+  if (buffers == nullptr || bufferCount == 0) return DPNERR_INVALIDPARAM;
   size_t size = 0;
   for (DWORD i = 0; i < bufferCount; ++i) {
     if (buffers[i].pBufferData == nullptr && buffers[i].dwBufferSize != 0)
       return DPNERR_INVALIDPARAM;
     size += buffers[i].dwBufferSize;
   }
-  if (buffers == nullptr || size == 0 || size > static_cast<size_t>(kMaxPayload))
+  if (size == 0 || size > static_cast<size_t>(kMaxPayload))
     return DPNERR_INVALIDPARAM;
   Player* to = target != 0 ? FindPlayer(target) : nullptr;
   if (target != 0 && to == nullptr) return DPNERR_INVALIDPLAYER;
@@ -1240,7 +1254,11 @@ void DP8PeerObject::Deliver() {
         IDirectPlay8Address* device = nullptr;
         DirectPlay8Create(m_machine, CLSID_DirectPlay8Address, reinterpret_cast<void**>(&sender));
         DirectPlay8Create(m_machine, CLSID_DirectPlay8Address, reinterpret_cast<void**>(&device));
-        if (sender == nullptr || device == nullptr) break;
+        if (sender == nullptr || device == nullptr) {
+          if (sender != nullptr) sender->Release();
+          if (device != nullptr) device->Release();
+          break;
+        }
         sender->SetSP(&CLSID_DP8SP_TCPIP);
         device->SetSP(&CLSID_DP8SP_TCPIP);
         char ip[64] = "";

@@ -93,7 +93,6 @@ private:
     uint32_t token;
   };
 
-  bool Usable() const { return m_handler != nullptr && !m_closed; }
   DWORD Now() const;
   void Push(Event&& e);
   void ClearEvents();
@@ -128,9 +127,9 @@ private:
   ULONG m_refs = 1;
   PFNDPNMESSAGEHANDLER m_handler = nullptr;
   void* m_context = nullptr;
-  bool m_closed = false;
   bool m_delivering = false;
   bool m_closeAfterDeliver = false;
+  bool m_floodLogged = false;
 
   Role m_role = kIdle;
   ENetHost* m_host = nullptr;
