@@ -315,6 +315,93 @@ TEST(DPlay8Session, ConnectionsBeyondTheHostsRoomTimeOutAndSilentOnesAreDropped)
   EXPECT_EQ(DPN_OK, Join(next, h));
 }
 
+// A host of our own making that answers a joiner's hello with what the case gives.
+struct FakeHost {
+  ENetHost* host = nullptr;
+  std::vector<std::vector<uint8_t>> answers;
+  Node* joiner = nullptr;
+  DWORD advance = 0;
+
+  FakeHost() {
+    ENetAddress at{};
+    enet_address_set_host_ip(&at, "127.0.0.1");
+    host = enet_host_create(&at, 2, 1, 0, 0);
+  }
+  ~FakeHost() { enet_host_destroy(host); }
+  uint16_t Port() {
+    ENetAddress bound{};
+    enet_socket_get_address(host->socket, &bound);
+    return bound.port;
+  }
+  static void Turn(void* context) {
+    FakeHost* f = static_cast<FakeHost*>(context);
+    ENetEvent e;
+    while (enet_host_service(f->host, &e, 0) > 0) {
+      if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      enet_packet_destroy(e.packet);
+      for (auto& answer : f->answers)
+        enet_peer_send(e.peer, 0, enet_packet_create(answer.data(), answer.size(), ENET_PACKET_FLAG_RELIABLE));
+      enet_host_flush(f->host);
+    }
+    f->joiner->tm.now += f->advance;
+  }
+};
+
+TEST(DPlay8Session, AJoinerRefusesAHostsMalformedAnswers) {
+  auto welcome = [](DPNID self, DPNID host, std::vector<DPNID> listed) {
+    std::vector<uint8_t> b;
+    Writer w(&b);
+    w.U8(kWelcome);
+    w.U32(self);
+    w.U32(host);
+    w.U32(4);
+    w.Guid(kTestApp);
+    w.U16(0);
+    w.U8(static_cast<uint8_t>(listed.size()));
+    for (DPNID id : listed) {
+      w.U32(id);
+      w.U32(id == host ? DPNPLAYER_HOST : 0);
+      WriteInfo(w, u"p", nullptr, 0);
+    }
+    return b;
+  };
+  std::vector<uint8_t> truncated = welcome(3, 2, {2, 3});
+  truncated.resize(truncated.size() - 3);
+  struct Case {
+    const char* what;
+    std::vector<std::vector<uint8_t>> answers;
+    HRESULT result;
+    const char* logged;
+  };
+  const std::vector<Case> cases = {
+      {"a welcome that leaves the joiner out", {welcome(3, 2, {2})}, DPNERR_GENERIC, "lists the players wrongly"},
+      {"a welcome that lists a player twice", {welcome(3, 2, {2, 3, 3})}, DPNERR_GENERIC, "lists the players wrongly"},
+      {"a truncated welcome, then nothing", {truncated}, DPNERR_TIMEDOUT, "malformed packet"},
+      {"a relay before any welcome", {{kRelay, 2, 0, 0, 0, 0, 'x'}}, DPNERR_TIMEDOUT, "before its welcome"},
+      {"a refusal that says nothing failed", {{kRefuse, 0, 0, 0, 0}}, DPNERR_HOSTREJECTEDCONNECTION, "refused"},
+  };
+  for (const Case& c : cases) {
+    Node joiner;
+    FakeHost fake;
+    fake.answers = c.answers;
+    fake.joiner = &joiner;
+    fake.advance = 100;
+    joiner.tm.machine.waitHook = &FakeHost::Turn;
+    joiner.tm.machine.waitHookContext = &fake;
+    IDirectPlay8Address* address = MakeAddress("127.0.0.1", fake.Port());
+    DPN_APPLICATION_DESC d = Desc(0);
+    EXPECT_EQ(c.result, joiner.peer->Connect(&d, address, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                                            nullptr, nullptr, DPNCONNECT_SYNC))
+        << c.what;
+    address->Release();
+    joiner.tm.machine.waitHook = nullptr;
+    EXPECT_TRUE(joiner.tm.Logged(c.logged)) << c.what;
+    joiner.Work();
+    EXPECT_EQ(0, joiner.Count(DPN_MSGID_CREATE_PLAYER)) << c.what;
+    EXPECT_EQ(DPNERR_NOCONNECTION, SendTo(joiner, 0, "x", 0)) << c.what;
+  }
+}
+
 TEST(DPlay8Session, OperationsFailCleanlyOutsideASession) {
   Node n;
   DPN_APPLICATION_DESC d = Desc(4);
