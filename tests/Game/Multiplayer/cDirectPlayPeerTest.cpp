@@ -403,6 +403,18 @@ TEST(cDirectPlayPeer, FailedSessionsLeaveTheMachineAsItWas) {
   EXPECT_EQ(-1, peer->Host(7, "Bad", cString("a"), cString("a"), 4)) << "no such provider";
   EXPECT_EQ(-1, peer->Host(cDirectPlayPeer::SP_IPX, "Bad", cString("a"), cString("a"), 4));
   EXPECT_EQ(-1, peer->EnumHosts(cDirectPlayPeer::SP_MODEM, "", &FoundCallback));
+  {
+    // The game's port is taken by another host.
+    Machine other;
+    HostTestGame(other);
+    m.context.SetPort(other.context.Machine().listenPort);
+    peer = Use(m);
+    EXPECT_EQ(-1, peer->Host(cDirectPlayPeer::SP_TCPIP, "Second", cString("a"), cString("a"), 4));
+    EXPECT_TRUE(m.Logged("cannot open UDP port"));
+    m.context.SetPort(0);
+  }
+  peer = Use(m);
+  EXPECT_TRUE(peer->IsLocalSession());
   // A join of an address where nothing answers ends at its deadline.
   ENetSocket silent = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
   ENetAddress local{};
