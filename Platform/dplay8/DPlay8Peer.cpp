@@ -1161,6 +1161,17 @@ int DP8PeerObject::Intercept(ENetHost* host) {
                    AddressText(host->receivedAddress, text, sizeof(text)));
     return 1;
   }
+  // ENet turns away a connection it has no room for without a word: say so, once per caller.
+  if ((data[header] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT) {
+    bool room = false;
+    for (size_t i = 0; i < host->peerCount && !room; ++i)
+      room = host->peers[i].state == ENET_PEER_STATE_DISCONNECTED;
+    const ENetAddress& from = host->receivedAddress;
+    if (!room && (from.host != m_lastTurnedAway.host || from.port != m_lastTurnedAway.port)) {
+      m_lastTurnedAway = from;
+      m_machine->Log("connection from %s turned away: no room for another", AddressText(from, text, sizeof(text)));
+    }
+  }
   return 0;
 }
 

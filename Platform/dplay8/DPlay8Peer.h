@@ -166,6 +166,7 @@ private:
   DPNHANDLE m_nextHandle = 1;
 
   std::vector<EnumQueryArrival> m_queries;
+  ENetAddress m_lastTurnedAway{};
   std::vector<Event> m_events;
   size_t m_eventHead = 0;
   std::vector<uint8_t> m_out;  // the packet being written

@@ -307,6 +307,7 @@ TEST(DPlay8Session, ConnectionsBeyondTheHostsRoomTimeOutAndSilentOnesAreDropped)
   // The next connection finds no room: it ends at its connect deadline.
   EXPECT_EQ(DPNERR_TIMEDOUT, Join(late, h, {}, 100));
   EXPECT_TRUE(late.tm.Logged("no answer from the host"));
+  EXPECT_TRUE(h.tm.Logged("turned away"));
   // Joiners that never say hello are dropped at the admission deadline, and room returns.
   h.tm.now += 11000;
   h.Work();
