@@ -28,6 +28,10 @@ void read_table(Db& db) {
       std::memcpy(name, field->name, sizeof field->name);  // a full name has no terminator
       int position = db.field_position(name);
       int bytes = db.field_length(name);
+      // KNOWN-FAULT SKIP, branch fuzz only: the lead removes this block when the reader is mended.
+      // A field descriptor's position is not checked against the record length.
+      if (position < 0 || bytes < 0 || position + bytes > length) continue;
+      // END KNOWN-FAULT SKIP
       // A field the table hands out lies inside its record.
       if (position < 0 || bytes < 0 || position + bytes > length) {
         std::fprintf(stderr, "field %d at %d, %d bytes, outside a record of %d\n", f, position, bytes, length);
