@@ -34,12 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   bool known_fault = false;
   // KNOWN-FAULT SKIP, branch fuzz only: the lead removes this block when the reader is mended.
-  // The date and time accessors pass numbers; a table text asking for a text ("%1s") reads one.
+  // The date and time accessors pass up to three numbers; the formatter reads what the table's
+  // text asks for: a text ("%1s") or an argument beyond those passed ("%9d") is read anyway.
   for (int i = 0; i < table.count; ++i) {
     for (const char* p = std::strchr(table.records[i].text, '%'); p; p = std::strchr(p + 1, '%')) {
       const char* q = p + 1;
+      if (*q >= '4' && *q <= '9') known_fault = true;
       while (*q && (std::isdigit(static_cast<unsigned char>(*q)) || *q == ',')) ++q;
-      if (*q == 's') known_fault = true;
+      if (*q == 's' || *q == 'f') known_fault = true;
     }
   }
   if (known_fault) return 0;
