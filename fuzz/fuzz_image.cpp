@@ -43,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Float DDS pixels that are NaN are converted to an integer channel unchecked.
   if (size >= 88 && std::memcmp(data, "DDS ", 4) == 0 && data[84] >= 111 && data[84] <= 116 && data[85] == 0) return 0;
   // TGA width x height is allocated before the data is checked against it.
-  if (size >= 18 && !(std::memcmp(data, "DDS ", 4) == 0) && !(data[0] == 'B' && data[1] == 'M') &&
-      size_t(data[12] | data[13] << 8) * size_t(data[14] | data[15] << 8) > 4 * size) {
+  const bool tga = size >= 18 && std::memcmp(data, "DDS ", 4) != 0 && std::memcmp(data, "\x89PNG", 4) != 0 &&
+                   !(data[0] == 'B' && data[1] == 'M') && (data[2] == 2 || data[2] == 3 || data[2] == 10 || data[2] == 11);
+  if (tga && size_t(data[12] | data[13] << 8) * size_t(data[14] | data[15] << 8) > 4 * size) {
     return 0;
   }
   // END KNOWN-FAULT SKIP
