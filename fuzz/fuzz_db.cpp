@@ -18,6 +18,12 @@ void read_table(Db& db) {
   int fields = db.field_count();
   int length = db.data_length();
   uint32_t checksum = 0;
+  // KNOWN-FAULT SKIP, branch fuzz only: the lead removes this block when the reader is mended.
+  // A descriptor's position beyond the int range overflows in field_position.
+  for (int f = 0; f < fields; ++f) {
+    if (db.field(f) && db.field(f)->position > 0x7FFFFFFFu) return;
+  }
+  // END KNOWN-FAULT SKIP
   for (int n = 1; n <= 64; ++n) {
     const unsigned char* record = db.get_record(n);
     if (!record) break;

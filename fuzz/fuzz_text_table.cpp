@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < table.count; ++i) {
     for (const char* p = std::strchr(table.records[i].text, '%'); p; p = std::strchr(p + 1, '%')) {
       const char* q = p + 1;
-      if (std::atoi(q) > 3) known_fault = true;
+      int number = 0;
+      for (const char* d = q; std::isdigit(static_cast<unsigned char>(*d)) && number <= 3; ++d) number = number * 10 + (*d - '0');
+      if (number > 3) known_fault = true;
       while (*q && (std::isdigit(static_cast<unsigned char>(*q)) || *q == ',')) ++q;
       if (*q == 's' || *q == 'f') known_fault = true;
     }
