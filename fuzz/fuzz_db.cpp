@@ -18,12 +18,6 @@ void read_table(Db& db) {
   int fields = db.field_count();
   int length = db.data_length();
   uint32_t checksum = 0;
-  // KNOWN-FAULT SKIP, branch fuzz only: the lead removes this block when the reader is mended.
-  // A descriptor's position beyond the int range overflows in field_position.
-  for (int f = 0; f < fields; ++f) {
-    if (db.field(f) && db.field(f)->position > 0x7FFFFFFFu) return;
-  }
-  // END KNOWN-FAULT SKIP
   for (int n = 1; n <= 64; ++n) {
     const unsigned char* record = db.get_record(n);
     if (!record) break;
@@ -34,10 +28,6 @@ void read_table(Db& db) {
       std::memcpy(name, field->name, sizeof field->name);  // a full name has no terminator
       int position = db.field_position(name);
       int bytes = db.field_length(name);
-      // KNOWN-FAULT SKIP, branch fuzz only: the lead removes this block when the reader is mended.
-      // A field descriptor's position is not checked against the record length.
-      if (position < 0 || bytes < 0 || position + bytes > length) continue;
-      // END KNOWN-FAULT SKIP
       // A field the table hands out lies inside its record.
       if (position < 0 || bytes < 0 || position + bytes > length) {
         std::fprintf(stderr, "field %d at %d, %d bytes, outside a record of %d\n", f, position, bytes, length);

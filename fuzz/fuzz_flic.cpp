@@ -33,10 +33,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder here;
-  // KNOWN-FAULT SKIP, branch fuzz only: the lead removes this block when the reader is mended.
-  // The header's width and height are allocated unchecked.
-  if (size >= 12 && size_t(data[8] | data[9] << 8) * size_t(data[10] | data[11] << 8) > (size_t(1) << 24)) return 0;
-  // END KNOWN-FAULT SKIP
   play(TFAnimation_NewMem(data, uint32_t(size)));
   std::string path;
   if (fuzz::write_file("movie.flc", data, size, &path)) play(TFAnimation_NewFile(path.c_str()));

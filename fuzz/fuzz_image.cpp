@@ -39,26 +39,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder here;
-  // KNOWN-FAULT SKIP, branch fuzz only: the lead removes this block when the reader is mended.
-  // Float DDS pixels that are NaN are converted to an integer channel unchecked.
-  if (size >= 88 && std::memcmp(data, "DDS ", 4) == 0 && data[84] >= 111 && data[84] <= 116 && data[85] == 0) return 0;
-  // TGA width x height is allocated before the data is checked against it.
-  const bool tga = size >= 18 && std::memcmp(data, "DDS ", 4) != 0 && std::memcmp(data, "\x89PNG", 4) != 0 &&
-                   !(data[0] == 'B' && data[1] == 'M') && (data[2] == 2 || data[2] == 3 || data[2] == 10 || data[2] == 11);
-  if (tga && size_t(data[12] | data[13] << 8) * size_t(data[14] | data[15] << 8) > 4 * size) {
-    return 0;
-  }
-  // Reported with this branch (the fix belongs beside the TGA one): a PNG chunk whose length
-  // runs past the end of the file is handed to stb_image, which allocates that length (up to
-  // 1 GiB) before it notices the data is missing.
-  if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0) {
-    for (size_t at = 8; at + 8 <= size;) {
-      size_t length = size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 | data[at + 3];
-      if (length > size - at - 8) return 0;
-      at += 12 + length;
-    }
-  }
-  // END KNOWN-FAULT SKIP
   d3dx::Image image;
   if (d3dx::decode_image(data, size, &image) == D3D_OK) {
     if (image.surfaces.size() != size_t(image.faces) * image.levels) std::abort();

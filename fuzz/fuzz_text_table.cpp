@@ -19,35 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fuzz::write_file("T_BASIC.TXR", data, size, &path)) return 0;
   TextTable table;
   if (!table.load(path.c_str())) return 0;
-  // Texts with arguments are formatted only by the accessors below, which know what they pass;
-  // the plain lookups run only where no record of the table takes arguments.
-  bool arguments = false;
   for (int i = 0; i < table.count; ++i) {
     const TextRecord& record = table.records[i];
     if (std::memchr(record.key, 0, sizeof record.key) == nullptr) std::abort();
     if (std::memchr(record.text, 0, sizeof record.text) == nullptr) std::abort();
-    if (std::strchr(record.text, '%')) arguments = true;
   }
-  for (int i = 0; i < table.count && !arguments; ++i) {
-    (void)table.get(table.records[i].key, table.records[i].number);
-    (void)table.get_by_id(table.records[i].id);
-  }
-  bool known_fault = false;
-  // KNOWN-FAULT SKIP, branch fuzz only: the lead removes this block when the reader is mended.
-  // The date and time accessors pass up to three numbers; the formatter reads what the table's
-  // text asks for: a text ("%1s") or an argument beyond those passed ("%9d") is read anyway.
+  // Lookups with the arguments a caller might pass: a record wanting others is refused.
   for (int i = 0; i < table.count; ++i) {
-    for (const char* p = std::strchr(table.records[i].text, '%'); p; p = std::strchr(p + 1, '%')) {
-      const char* q = p + 1;
-      int number = 0;
-      for (const char* d = q; std::isdigit(static_cast<unsigned char>(*d)) && number <= 3; ++d) number = number * 10 + (*d - '0');
-      if (number > 3) known_fault = true;
-      while (*q && (std::isdigit(static_cast<unsigned char>(*q)) || *q == ',')) ++q;
-      if (*q == 's' || *q == 'f') known_fault = true;
-    }
+    (void)table.get(table.records[i].key, table.records[i].number, "");
+    (void)table.get(table.records[i].key, table.records[i].number, "dsf", 7, "text", 2.5);
+    (void)table.get_by_id(table.records[i].id, "d", 3);
   }
-  if (known_fault) return 0;
-  // END KNOWN-FAULT SKIP
   for (int variant = 0; variant < 2; ++variant) {
     (void)table.date_format(variant, 12, 7, 1999);
     (void)table.date_word(variant != 0, 3);
