@@ -2,6 +2,8 @@
 
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/Mem.h"
+#include "Platform/win32/AsciiCase.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cctype>
 #include <cstring>
@@ -10,19 +12,6 @@ const char DB_TAG[] = "Engine\\ilib\\db";
 
 namespace {
 
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void put16(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
-void put32(unsigned char* p, uint32_t v) {
-  put16(p, v);
-  put16(p + 2, v >> 16);
-}
 
 // Largest field count whose header size still fits its 16-bit field.
 constexpr int kMaxFields = (0xFFFF - DB_HEADER_BYTES - 1) / DB_FIELD_BYTES;
@@ -41,9 +30,9 @@ void db_decode_header(const unsigned char* in, DbHeader* out) {
 void db_encode_header(const DbHeader& in, unsigned char* out) {
   out[0] = in.version;
   std::memcpy(out + 1, in.date, 3);
-  put32(out + 4, in.record_count);
-  put16(out + 8, in.header_size);
-  put16(out + 10, in.record_length);
+  put_le32(out + 4, in.record_count);
+  put_le16(out + 8, in.header_size);
+  put_le16(out + 10, in.record_length);
   std::memcpy(out + 12, in.reserved, sizeof in.reserved);
 }
 
@@ -59,7 +48,7 @@ void db_decode_field(const unsigned char* in, DbField* out) {
 void db_encode_field(const DbField& in, unsigned char* out) {
   std::memcpy(out, in.name, sizeof in.name);
   out[11] = static_cast<unsigned char>(in.type);
-  put32(out + 12, in.position);
+  put_le32(out + 12, in.position);
   out[16] = in.length;
   out[17] = in.decimals;
   std::memcpy(out + 18, in.reserved, sizeof in.reserved);
@@ -222,7 +211,7 @@ const DbField* Db::find_field(const char* field_name) const {
     const char* stored = fields[i].name;
     size_t k = 0;
     while (k < sizeof fields[i].name && stored[k] && field_name[k] &&
-           std::tolower(static_cast<unsigned char>(stored[k])) == std::tolower(static_cast<unsigned char>(field_name[k])))
+           win32::LowerAscii(stored[k]) == win32::LowerAscii(field_name[k]))
       ++k;
     const char stored_end = k < sizeof fields[i].name ? stored[k] : 0;
     if (stored_end == 0 && field_name[k] == 0) return &fields[i];

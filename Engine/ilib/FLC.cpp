@@ -1,5 +1,6 @@
 #include "Engine/ilib/FLC.h"
 
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Handle.h"
 
@@ -32,11 +33,6 @@ void report(const char* text) {
   if (g_error_callback) g_error_callback(text);
 }
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // --- files ---------------------------------------------------------------------------------
 

@@ -4,17 +4,13 @@
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/Mem.h"
 #include "Engine/ar3d/Sysar.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstring>
 
 const char RESDB_TAG[] = "Engine\\ilib\\resdb";
 
 namespace {
-
-uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool all_blanks(const unsigned char* p, int n) {
   for (int i = 0; i < n; ++i)

@@ -1,26 +1,11 @@
 #include "Framework/Base/cCompressedFile.h"
 
+#include "Platform/win32/LittleEndian.h"
+
 #include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-void PutInt32(uint8_t* out, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  out[0] = static_cast<uint8_t>(v);
-  out[1] = static_cast<uint8_t>(v >> 8);
-  out[2] = static_cast<uint8_t>(v >> 16);
-  out[3] = static_cast<uint8_t>(v >> 24);
-}
-
-int32_t GetInt32(const uint8_t* in) {
-  return static_cast<int32_t>(static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-                              (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24));
-}
-
-}  // namespace
 
 cCompressedFile::cCompressedFile()
     : m_Data(nullptr),
@@ -73,9 +58,9 @@ bool cCompressedFile::Open(const char* name, int16_t mode) {
 
   if (mode == kFileRead) {
     uint8_t header[kHeaderSize];
-    bool ok = cFile::Read(header, kHeaderSize) == kHeaderSize && GetInt32(header) == kFormat;
-    int32_t compressed = ok ? GetInt32(header + 4) : 0;
-    int32_t raw = ok ? GetInt32(header + 8) : 0;
+    bool ok = cFile::Read(header, kHeaderSize) == kHeaderSize && le_i32(header) == kFormat;
+    int32_t compressed = ok ? le_i32(header + 4) : 0;
+    int32_t raw = ok ? le_i32(header + 8) : 0;
     int32_t fileSize = ok ? cFile::GetSize() : 0;
     // The sizes come from the file: both must fit what is on disk and what deflate can
     // produce before any memory is taken for them.
@@ -142,9 +127,9 @@ bool cCompressedFile::Store() {
   bool ok = result == Z_STREAM_END && outLength <= static_cast<size_t>(INT32_MAX);
   if (ok) {
     uint8_t header[kHeaderSize];
-    PutInt32(header, kFormat);
-    PutInt32(header + 4, static_cast<int32_t>(outLength));
-    PutInt32(header + 8, raw);
+    put_le32(header, kFormat);
+    put_le32(header + 4, static_cast<int32_t>(outLength));
+    put_le32(header + 8, raw);
     ok = cFile::Write(header, kHeaderSize) == kHeaderSize &&
          cFile::Write(out, static_cast<int32_t>(outLength)) == static_cast<int32_t>(outLength);
   }

@@ -14,6 +14,7 @@
 #include <unzip.h>
 #include <zip.h>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Platform/win32/Win32Path.h"
@@ -153,17 +154,9 @@ bool DiskSpace(const char* root, unsigned long long* freeBytes, unsigned long lo
 
 // ---- The folder table ----
 
-cDirectorySupport* cDirectorySupport::s_Instance = nullptr;
+cDirectorySupport* cDirectorySupport::GetInstance() { return Singleton<cDirectorySupport>::Get(); }
 
-cDirectorySupport* cDirectorySupport::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cDirectorySupport();
-  return s_Instance;
-}
-
-void cDirectorySupport::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+void cDirectorySupport::DestroyInstance() { Singleton<cDirectorySupport>::Destroy(); }
 
 // English until the language folders say otherwise.
 cDirectorySupport::cDirectorySupport() : m_Language(0) {}

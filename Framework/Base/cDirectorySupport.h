@@ -14,6 +14,9 @@
 #include "Framework/Base/cString.h"
 #include "Platform/win32/Win32File.h"
 
+template <class T>
+class Singleton;
+
 class cDirectorySupport {
 public:
   enum {
@@ -74,7 +77,7 @@ private:
   cString m_Folders[kFolderCount];
   int16_t m_Language;
 
-  static cDirectorySupport* s_Instance;
+  friend class Singleton<cDirectorySupport>;
 };
 
 // Drives. On Linux the one file system is drive C, a fixed drive; other letters are absent.

@@ -395,8 +395,12 @@ const Damage kDamage[] = {
     {"BYTE_RUN repeat past the frame",
      [] {
        Bytes d;
-       for (int y = 0; y < H; ++y) d.insert(d.end(), {1, 0, 0});  // empty runs
-       d[d.size() - 2] = 100;                                     // last line: 100 pixels
+       for (int y = 0; y < H; ++y) {  // empty runs
+         d.push_back(1);
+         d.push_back(0);
+         d.push_back(0);
+       }
+       d[d.size() - 2] = 100;  // last line: 100 pixels
        return with_frame2(flic::frame({flic::chunk(flic::BYTE_RUN, d)}));
      }},
     {"DELTA_FLC skips below the frame",

@@ -3,6 +3,7 @@
 #include "Engine/ilib/ErrorBoxRecorder.h"
 #include "Engine/ilib/TextModes.h"
 #include "Platform/win32/Win32Path.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,8 @@ namespace {
 class TextTableTest : public TextModeTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qm_texttable_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(temp_.Path().empty());
+    dir_ = temp_.Path();
     ASSERT_EQ(mkdir((dir_ + "/resource").c_str(), 0755), 0);
     path_ = dir_ + "/resource/t_basic.txr";
     // The engine names the file as the original file system did.
@@ -28,9 +28,6 @@ class TextTableTest : public TextModeTest {
   }
   void TearDown() override {
     table_.clear();
-    std::remove(path_.c_str());
-    rmdir((dir_ + "/resource").c_str());
-    rmdir(dir_.c_str());
     win32::ClearPathCache();
     TextModeTest::TearDown();
   }
@@ -43,6 +40,7 @@ class TextTableTest : public TextModeTest {
     return table_.load(name_.c_str());
   }
 
+  TempFolder temp_;
   std::string dir_, path_, name_;
   TextTable table_;
 };

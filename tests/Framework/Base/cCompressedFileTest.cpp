@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Framework/Text/cTextLibrary.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 #include "Platform/win32/Win32Path.h"
 
 namespace {
