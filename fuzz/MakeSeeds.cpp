@@ -10,6 +10,7 @@
 #include "Platform/d3d9/D3D9.h"
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3dx/D3DX9Tex.h"
+#include "fuzz/DPlay8PacketSeeds.h"
 #include "tests/Engine/ilib/FlicWriter.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
 
@@ -174,6 +175,7 @@ void libraries_and_tables() {
 }
 
 void codecs_and_frames() {
+  for (auto& s : dplay8_packet_seeds()) write("fuzz_dplay8_packet", s.first, Bytes(s.second.begin(), s.second.end()));
   EscapeRle codec;
   Bytes plain = text("aaaaaaaaaabcdddddddddddddddddddddde\xff\xff\xff");
   for (uint8_t escape : {uint8_t(0xFF), uint8_t('a')}) {

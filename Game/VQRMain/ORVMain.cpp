@@ -12,6 +12,7 @@
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/Session/SplashScreen.h"
@@ -141,6 +142,7 @@ ORVMain::ORVMain()
   g_VorlGameHooks.onActivate = &ActivateHook;
   g_VorlGameHooks.onDeactivate = &DeactivateHook;
   g_VorlGameHooks.quit = &QuitHook;
+  g_VorlGameHooks.pollSession = [] { cDirectPlayPeer::GetInstance()->Poll(false); };
 }
 
 ORVMain::~ORVMain() {

@@ -18,6 +18,7 @@
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Text/cVorlTexture.h"
 #include "Framework/Widgets/cListBox.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Session/cSoundSettings.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/Globals.h"

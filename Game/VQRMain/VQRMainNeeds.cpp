@@ -89,8 +89,6 @@ StratMap* StratMap::GetInstance() {
 }
 void StratMap::Initialize(int, int) {}
 void StratMap::Uninitialize() {}
-// The stand-in has no session: there is nothing to end.
-void cDirectPlayPeer::DestroyInstance() {}
 
 // Multiplayer: the DirectPlay session, the lobby connection and the lobby screens.
 NetworkSessionNeeds g_NetworkSessionNeeds;

@@ -122,9 +122,6 @@ struct StratMap {
   void Initialize(int width, int height);
   void Uninitialize();
 };
-// The network peer. When built it also fills the framework's poll hook
-// (g_VorlGameHooks.pollSession).
-struct cDirectPlayPeer { static void DestroyInstance(); };
 
 // --- Multiplayer ----------------------------------------------------------------------------
 struct LobbyConnectSettings {
