@@ -1,6 +1,6 @@
 // The program as a player starts it, under a virtual X server (label "xvfb", QM_XVFB set): it
 // opens its window, runs its main loop, shows its main menu and takes clicks, and ends with
-// exit code 1 when the window is closed or the player quits, with the start-up log telling
+// exit code 0 when the window is closed or the player quits, with the start-up log telling
 // each step in order. Anywhere else these tests are skipped.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -242,7 +242,7 @@ TEST_F(QuelmarchXvfb, StartsOpensItsWindowAndEndsWhenTheWindowIsClosed) {
     if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(closed) << "no window named Quelmarch";
-  EXPECT_EQ(WaitForExit(), 1) << "the program did not end with code 1 after its window was closed";
+  EXPECT_EQ(WaitForExit(), 0) << "the program did not end with code 0 after its window was closed";
 
   const std::string log = StartupLog();
   const std::vector<std::string> steps = {
@@ -348,7 +348,7 @@ TEST_F(QuelmarchXvfbMenu, MainMenuShowsItsButtonsAndQuitsThroughTheQuestion) {
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended before the answer";
 
   ClickIn(at_, kYesButton);
-  EXPECT_EQ(WaitForExit(), 1) << "yes to the quit question did not end the program with code 1";
+  EXPECT_EQ(WaitForExit(), 0) << "yes to the quit question did not end the program with code 0";
 }
 
 TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
@@ -369,5 +369,5 @@ TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
   ASSERT_TRUE(closed) << "the options screen stayed after its back button";
 
   ASSERT_TRUE(SendClose("Quelmarch"));
-  EXPECT_EQ(WaitForExit(), 1);
+  EXPECT_EQ(WaitForExit(), 0);
 }
