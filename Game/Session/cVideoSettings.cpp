@@ -199,7 +199,7 @@ void cVideoSettings::Load() {
     SetHDRDefaults(m_HDR);
   }
 
-  m_GraphicQuality = IntInRange("GraphicQuality", 0, 3, 1);
+  m_GraphicQuality = IntInRange("GraphicQuality", 0, 4, 1);  // 4: custom, no preset
   m_LodLevel = IntInRange("LodLevel", 0, 2, 1);
   m_HemisphericLighting = intOr("HemisphericLighting", 1);
   m_AutoDetectCount = intOr("AutoDetectCount", 0);
