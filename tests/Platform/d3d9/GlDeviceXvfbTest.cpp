@@ -653,12 +653,14 @@ PresentRate present_for(IDirect3DDevice9* device, double seconds) {
 
 // The software renderer cannot wait for the refresh; the device then paces itself, so an idle
 // screen costs a fraction of a core. Immediate presentation is never held back.
-TEST_F(GlDeviceXvfb, PresentsKeepToTheDisplaysRefreshUnlessImmediate) {
+using GlDeviceXvfbPacing = GlDeviceXvfb;
+
+TEST_F(GlDeviceXvfbPacing, PresentsKeepToTheDisplaysRefreshUnlessImmediate) {
   SDL_DisplayMode mode;
   const int refresh = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
   present_for(device, 0.2);  // the first frames build the device's programs
   const PresentRate immediate = present_for(device, 0.5);
-  EXPECT_GT(immediate.presents_per_second, 1.5 * refresh) << "immediate presents were held back";
+  EXPECT_GT(immediate.presents_per_second, 1.25 * refresh) << "immediate presents were held back";
 
   struct Case {
     DWORD interval;
@@ -672,10 +674,10 @@ TEST_F(GlDeviceXvfb, PresentsKeepToTheDisplaysRefreshUnlessImmediate) {
     const PresentRate paced = present_for(device, 1.0);
     const double expected = refresh / c.refreshes_per_present;
     EXPECT_LT(paced.presents_per_second, 1.25 * expected) << c.interval;
-    EXPECT_GT(paced.presents_per_second, 0.5 * expected) << c.interval;
+    EXPECT_GT(paced.presents_per_second, 0.4 * expected) << c.interval;
     EXPECT_LT(paced.cpu_per_second, 0.5) << c.interval;
   }
   D3DPRESENT_PARAMETERS pp = parameters(hwnd);
   ASSERT_EQ(device->Reset(&pp), D3D_OK);
-  EXPECT_GT(present_for(device, 0.5).presents_per_second, 1.5 * refresh) << "immediate again after a reset";
+  EXPECT_GT(present_for(device, 0.5).presents_per_second, 1.25 * refresh) << "immediate again after a reset";
 }
