@@ -18,7 +18,7 @@ void BM_FastCopy(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
-BENCHMARK(BM_FastCopy)->RangeMultiplier(16)->Range(64, 16 << 20);
+BENCHMARK(BM_FastCopy)->RangeMultiplier(4)->Range(64, 16 << 20);
 
 void BM_Memcpy(benchmark::State& state) {
   const size_t size = static_cast<size_t>(state.range(0));
@@ -30,6 +30,6 @@ void BM_Memcpy(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
-BENCHMARK(BM_Memcpy)->RangeMultiplier(16)->Range(64, 16 << 20);
+BENCHMARK(BM_Memcpy)->RangeMultiplier(4)->Range(64, 16 << 20);
 
 }  // namespace

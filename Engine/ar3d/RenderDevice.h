@@ -148,9 +148,6 @@ struct RenderDevice {
   static void end_frame_statistics();
 };
 
-// Total video memory in megabytes, rounded up to a multiple of 16; 0 when unknown.
-int32_t adapter_video_memory_mb();
-
 // The tier of a card by its description and video memory (MB); marks a Radeon.
 int8_t adapter_tier_for(const char* description, int32_t video_mb);
 

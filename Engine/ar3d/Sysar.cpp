@@ -5,7 +5,7 @@
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/SceneNeeds.h"
-#include "Framework/Core/cVorl.h"
+#include "Engine/ar3d/FrameworkHooks.h"
 #include "Engine/ilib/EngineCopy.h"
 #include "Engine/ilib/EngineReady.h"
 #include "Engine/ilib/ErrorHandler.h"
@@ -314,7 +314,7 @@ void Sys::shutdown() {
 }
 
 LRESULT Sys::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (g_Vorl) return g_Vorl->WindowProc(hwnd, message, wparam, lparam);
+  if (framework_hooks.window_proc) return framework_hooks.window_proc(hwnd, message, wparam, lparam);
   return SysAppBaseAR::window_proc(hwnd, message, wparam, lparam);
 }
 

@@ -2,6 +2,8 @@
 
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/Mem.h"
+#include "Platform/win32/AsciiCase.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cctype>
 #include <cstring>
@@ -10,19 +12,6 @@ const char DB_TAG[] = "Engine\\ilib\\db";
 
 namespace {
 
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void put16(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
-void put32(unsigned char* p, uint32_t v) {
-  put16(p, v);
-  put16(p + 2, v >> 16);
-}
 
 // Largest field count whose header size still fits its 16-bit field.
 constexpr int kMaxFields = (0xFFFF - DB_HEADER_BYTES - 1) / DB_FIELD_BYTES;
@@ -41,9 +30,9 @@ void db_decode_header(const unsigned char* in, DbHeader* out) {
 void db_encode_header(const DbHeader& in, unsigned char* out) {
   out[0] = in.version;
   std::memcpy(out + 1, in.date, 3);
-  put32(out + 4, in.record_count);
-  put16(out + 8, in.header_size);
-  put16(out + 10, in.record_length);
+  put_le32(out + 4, in.record_count);
+  put_le16(out + 8, in.header_size);
+  put_le16(out + 10, in.record_length);
   std::memcpy(out + 12, in.reserved, sizeof in.reserved);
 }
 
@@ -59,7 +48,7 @@ void db_decode_field(const unsigned char* in, DbField* out) {
 void db_encode_field(const DbField& in, unsigned char* out) {
   std::memcpy(out, in.name, sizeof in.name);
   out[11] = static_cast<unsigned char>(in.type);
-  put32(out + 12, in.position);
+  put_le32(out + 12, in.position);
   out[16] = in.length;
   out[17] = in.decimals;
   std::memcpy(out + 18, in.reserved, sizeof in.reserved);
@@ -90,14 +79,22 @@ bool Db::check_layout(uint64_t available, const char* source) {
   return false;
 }
 
-// Counts and decodes the descriptors before the first one that begins with the end byte.
-bool Db::read_fields(const unsigned char* bytes) {
+// Counts and decodes the descriptors before the first one that begins with the end byte. Every
+// field must lie within the record after its flag: callers index records by these positions.
+bool Db::read_fields(const unsigned char* bytes, const char* source) {
   const int room = (header.header_size - DB_HEADER_BYTES) / DB_FIELD_BYTES;
   int n = 0;
   while (n < room && bytes[n * DB_FIELD_BYTES] != DB_FIELDS_END) ++n;
   fields = static_cast<DbField*>(Mem::alloc_zeroed(sizeof(DbField) * static_cast<size_t>(n), DB_TAG, __LINE__));
-  for (int i = 0; i < n; ++i) db_decode_field(bytes + i * DB_FIELD_BYTES, &fields[i]);
   n_fields = n;
+  for (int i = 0; i < n; ++i) {
+    db_decode_field(bytes + i * DB_FIELD_BYTES, &fields[i]);
+    const uint64_t end = static_cast<uint64_t>(fields[i].position) + static_cast<uint64_t>(db_field_bytes(fields[i]));
+    if (fields[i].position < 1 || end > header.record_length) {
+      ErrorHandler::message_box("Table %s is damaged: %s.", source, "field outside the record");
+      return false;
+    }
+  }
   return true;
 }
 
@@ -124,7 +121,7 @@ int Db::open(const char* file_name, int read_all, int with_fields) {
     const int bytes = header.header_size - DB_HEADER_BYTES;
     auto* raw = static_cast<unsigned char*>(Mem::alloc(static_cast<size_t>(bytes), DB_TAG, __LINE__));
     bool ok = File::read(raw, bytes) != 0;
-    if (ok) read_fields(raw);
+    if (ok) ok = read_fields(raw, name);
     Mem::del(raw, DB_TAG, __LINE__);
     if (!ok) {
       close();
@@ -163,7 +160,10 @@ int Db::attach(const void* image, uint32_t image_bytes, int with_fields) {
   const auto* bytes = static_cast<const unsigned char*>(image);
   db_decode_header(bytes, &header);
   if (!check_layout(image_bytes, "image")) return 0;
-  if (with_fields) read_fields(bytes + DB_HEADER_BYTES);
+  if (with_fields && !read_fields(bytes + DB_HEADER_BYTES, "image")) {
+    close();
+    return 0;
+  }
   records = bytes + header.header_size + 1;
   records_owned = 0;
   current_record = 1;
@@ -211,7 +211,7 @@ const DbField* Db::find_field(const char* field_name) const {
     const char* stored = fields[i].name;
     size_t k = 0;
     while (k < sizeof fields[i].name && stored[k] && field_name[k] &&
-           std::tolower(static_cast<unsigned char>(stored[k])) == std::tolower(static_cast<unsigned char>(field_name[k])))
+           win32::LowerAscii(stored[k]) == win32::LowerAscii(field_name[k]))
       ++k;
     const char stored_end = k < sizeof fields[i].name ? stored[k] : 0;
     if (stored_end == 0 && field_name[k] == 0) return &fields[i];
@@ -227,7 +227,8 @@ int Db::field_type(const char* field_name) const {
 
 int Db::field_position(const char* field_name) const {
   const DbField* f = find_field(field_name);
-  return f ? static_cast<int>(f->position) - 1 : -1;
+  // A descriptor the caller made may hold any position; one that is no offset is absent.
+  return f && f->position >= 1 && f->position <= INT32_MAX ? static_cast<int>(f->position - 1) : -1;
 }
 
 int Db::field_length(const char* field_name) const {

@@ -92,7 +92,7 @@ class Db : public File {
  private:
   const DbField* find_field(const char* field_name) const;
   bool check_layout(uint64_t available, const char* source);
-  bool read_fields(const unsigned char* bytes);
+  bool read_fields(const unsigned char* bytes, const char* source);
   bool can_write();
   // Writes the header, descriptors and records of a table derived from this one.
   struct Output;

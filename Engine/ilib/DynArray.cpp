@@ -4,6 +4,7 @@
 #include "Engine/ilib/Mem.h"
 #include "Engine/ilib/Util.h"
 #include "Platform/win32/CRuntime.h"
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32File.h"
 
 #include <cstdio>
@@ -14,14 +15,6 @@ const char DYNARRAY_TAG[] = "Engine\\ilib\\dynarr";
 
 namespace {
 
-void put_le32(unsigned char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-int32_t get_le32(const unsigned char* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
 
 template <class T>
 T load(const unsigned char* p) {
@@ -344,7 +337,7 @@ bool DynArray::write(File& file) const {
 bool DynArray::read_image(File& file, unsigned char** block, int h[7]) {
   unsigned char header[DYNARRAY_HEADER_BYTES];
   if (!file.read(header, DYNARRAY_HEADER_BYTES)) return false;
-  for (int i = 0; i < 7; ++i) h[i] = get_le32(header + 4 * i);
+  for (int i = 0; i < 7; ++i) h[i] = le_i32(header + 4 * i);
   int cap = h[0], step = h[1], n = h[3], size = h[4], key = h[5];
   if (size != elem_size || size <= 0 || step < 1 || n < 0 || cap < n) return false;
   if (key < -1 || key >= size) return false;

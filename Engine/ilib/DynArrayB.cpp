@@ -2,6 +2,7 @@
 
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/Mem.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstring>
 #include <vector>
@@ -10,14 +11,6 @@ const char DYNARRAYB_TAG[] = "Engine\\ilib\\dynarrb";
 
 namespace {
 
-void put_le32(unsigned char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-int32_t get_le32(const unsigned char* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
 
 int64_t bytes_left(File& file) { return static_cast<int64_t>(file.size()) - file.tell(); }
 
@@ -162,7 +155,7 @@ bool DynArrayB::read_rooms(File& file, int slots, EmptyRoom** list, int* n) {
   // Every room must be a slot of the array, and no slot a room twice.
   std::vector<bool> seen(static_cast<size_t>(slots) + 1, false);
   for (int i = 0; i < rooms_n; ++i) {
-    int32_t slot = get_le32(&bytes[static_cast<size_t>(i) * 8]);
+    int32_t slot = le_i32(&bytes[static_cast<size_t>(i) * 8]);
     if (slot < 1 || slot > slots || seen[static_cast<size_t>(slot)]) return false;
     seen[static_cast<size_t>(slot)] = true;
   }
@@ -170,8 +163,8 @@ bool DynArrayB::read_rooms(File& file, int slots, EmptyRoom** list, int* n) {
     *list = static_cast<EmptyRoom*>(Mem::alloc(static_cast<size_t>(rooms_n) * sizeof(EmptyRoom), DYNARRAYB_TAG,
                                                __LINE__));
     for (int i = 0; i < rooms_n; ++i) {
-      (*list)[i].slot = get_le32(&bytes[static_cast<size_t>(i) * 8]);
-      (*list)[i].time = get_le32(&bytes[static_cast<size_t>(i) * 8 + 4]);
+      (*list)[i].slot = le_i32(&bytes[static_cast<size_t>(i) * 8]);
+      (*list)[i].time = le_i32(&bytes[static_cast<size_t>(i) * 8 + 4]);
     }
   }
   *n = rooms_n;

@@ -33,62 +33,31 @@ bool cpu_has_sse() {
 #if QM_FAST_COPY
 
 void* fast_copy(void* target, const void* source, size_t count) {
+  // Below the streaming size the blocks stay in the cache, where the caller reads them next, and
+  // the C library's copy, tuned to each processor, is the fastest one.
+  if (count < FAST_COPY_STREAMING_BYTES) return count ? std::memcpy(target, source, count) : target;
+
   auto* dst = static_cast<unsigned char*>(target);
   auto* src = static_cast<const unsigned char*>(source);
-  for (int i = 0; i < 128; i += 32) _mm_prefetch(reinterpret_cast<const char*>(src + i), _MM_HINT_NTA);
-
-  size_t tail;
-  bool streamed = false;
-  if (reinterpret_cast<uintptr_t>(dst) & 15) {
-    // Unaligned target: 64-byte blocks in runs of up to 4 KB. Each run is first read through once
-    // to bring it into the cache, then written around the cache 8 bytes at a time.
-    size_t blocks = count / 64;
-    tail = count % 64;
-    while (blocks) {
-      size_t run = blocks < 64 ? blocks : 64;
-      volatile unsigned char sink = 0;
-      for (size_t b = 0; b < run; ++b) {
-        const unsigned char* p = src + b * 64;
-        _mm_prefetch(reinterpret_cast<const char*>(p + 64), _MM_HINT_NTA);
-        _mm_prefetch(reinterpret_cast<const char*>(p + 96), _MM_HINT_NTA);
-        sink = static_cast<unsigned char>(sink ^ p[0] ^ p[32]);
-      }
-      (void)sink;
-      for (size_t b = 0; b < run; ++b) {
-        for (int q = 0; q < 8; ++q) {
-          long long v;
-          std::memcpy(&v, src + q * 8, 8);
-          _mm_stream_si64(reinterpret_cast<long long*>(dst + q * 8), v);
-        }
-        src += 64;
-        dst += 64;
-      }
-      blocks -= run;
-      streamed = true;
-    }
-  } else {
-    // Aligned target: 128-byte blocks in runs of up to 16 KB, 16-byte loads and streaming stores.
-    size_t blocks = count / 128;
-    tail = count % 128;
-    while (blocks) {
-      size_t run = blocks < 128 ? blocks : 128;
-      for (size_t b = 0; b < run; ++b) {
-        for (int i = 128; i < 256; i += 32)
-          _mm_prefetch(reinterpret_cast<const char*>(src + i), _MM_HINT_NTA);
-        for (int q = 0; q < 8; ++q) {
-          __m128 v = _mm_loadu_ps(reinterpret_cast<const float*>(src + q * 16));
-          _mm_stream_ps(reinterpret_cast<float*>(dst + q * 16), v);
-        }
-        src += 128;
-        dst += 128;
-      }
-      blocks -= run;
-      streamed = true;
-    }
+  // Bring the target to a 16-byte boundary, then write 128-byte blocks around the cache so that a
+  // large copy does not push everything else out of it.
+  const size_t head = (16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15;
+  std::memcpy(dst, src, head);
+  dst += head;
+  src += head;
+  count -= head;
+  for (size_t blocks = count / 128; blocks; --blocks) {
+    _mm_prefetch(reinterpret_cast<const char*>(src + 1024), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(src + 1088), _MM_HINT_T0);
+    __m128i v[8];
+    for (int q = 0; q < 8; ++q) v[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + q * 16));
+    for (int q = 0; q < 8; ++q) _mm_stream_si128(reinterpret_cast<__m128i*>(dst + q * 16), v[q]);
+    src += 128;
+    dst += 128;
   }
   // Streaming stores are weakly ordered: make them visible before anyone reads the target.
-  if (streamed) _mm_sfence();
-  for (size_t i = 0; i < tail; ++i) dst[i] = src[i];
+  _mm_sfence();
+  std::memcpy(dst, src, count % 128);
   return target;
 }
 

@@ -1,5 +1,6 @@
 #include "Engine/ilib/FLC.h"
 
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Handle.h"
 
@@ -32,11 +33,6 @@ void report(const char* text) {
   if (g_error_callback) g_error_callback(text);
 }
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // --- files ---------------------------------------------------------------------------------
 
@@ -93,9 +89,13 @@ bool is_open(const TFAnimation* a) {
   return false;
 }
 
-// Takes the header's fields; false when the depth is not 8.
+// Takes the header's fields; false when the depth is not 8, the type word is neither FLI's
+// nor FLC's, or the frame is larger than any we show (its buffer is sized from the header).
 bool take_header(TFAnimation* a, const uint8_t* header) {
   if (le16(header + 12) != 8) return false;
+  const uint16_t magic = le16(header + 4);
+  if (magic != 0xAF11 && magic != 0xAF12) return false;
+  if (le16(header + 8) > TF_MAX_SIDE || le16(header + 10) > TF_MAX_SIDE) return false;
   a->frame_count = le16(header + 6);
   a->width = le16(header + 8);
   a->height = le16(header + 10);

@@ -16,6 +16,9 @@
 enum {
   TF_HEADER_BYTES = 128,
   TF_PALETTE_BYTES = 768,
+  // Frames wider or taller than this are refused as damaged: it is beyond any screen the
+  // player shows on, and a frame buffer is never bigger than 16 MiB.
+  TF_MAX_SIDE = 4096,
 };
 
 // Where an animation's data comes from.

@@ -7,6 +7,7 @@
 
 // --- Platform file calls ----------------------------------------------------------------------
 // Every name goes through the platform's file layer (either separator, any case).
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32File.h"
 
 namespace {
@@ -110,10 +111,6 @@ struct FileSource {
   bool prefix() const { return f.prefix_mode != 0; }
   const char* file_name() const { return f.name; }
 };
-
-void put_le(unsigned char* p, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/File.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,11 +18,8 @@
 
 namespace file_blocks {
 
-inline uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+using ::le16;
+using ::le32;
 
 // Asks whether to try a failed read again, when failures are reported.
 template <class Source>

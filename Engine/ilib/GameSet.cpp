@@ -78,7 +78,9 @@ void GameSet::list_sets() {
     if (length > FILE_NAME_MAX) continue;
     SetEntry entry;
     std::memset(&entry, 0, sizeof entry);
-    if (read_header(library_name, &entry)) sets[set_count++] = entry;
+    if (!read_header(library_name, &entry)) continue;
+    std::memcpy(entry.file, library_name, static_cast<size_t>(length) + 1);
+    sets[set_count++] = entry;
   }
 }
 
@@ -86,9 +88,9 @@ int GameSet::open_set(int index) {
   if (index < 1 || index > set_count) return 0;
   close_set();
   current_set = static_cast<int16_t>(index);
-  char library_name[64];
-  std::snprintf(library_name, sizeof library_name, "%s%s.SET", kFolder, sets[index - 1].name);
-  if (!library.init(library_name, 0, 0)) return 0;
+  // A set removed since the listing is refused here: opening a missing file would end the program.
+  const char* library_name = sets[index - 1].file;
+  if (!Util::file_exists(library_name) || !library.init(library_name, 0, 0)) return 0;
   set_open = 1;
   return 1;
 }

@@ -11,6 +11,9 @@
 struct SetEntry {
   char name[9];
   char description[61];
+  // The library the entry was listed from, folder included: the header's name is only a
+  // label and never names a file.
+  char file[FILE_NAME_MAX + 1];
 };
 
 class GameSet {
@@ -33,7 +36,8 @@ class GameSet {
   // Lists the sets in file name order, ignoring case. A file that is not a readable set (damaged
   // library, no "HEADER" item, no header record) is left out.
   void list_sets();
-  // Opens set `index` (1-based) for on-demand reading; 0 when out of range or not readable.
+  // Opens set `index` (1-based), the file it was listed from, for on-demand reading; 0 when out
+  // of range, gone since it was listed or not readable.
   int open_set(int index);
   void close_set();
   // The table attached to the item of the open set. A missing item is fatal ("Error Loading

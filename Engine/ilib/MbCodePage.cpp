@@ -1,5 +1,7 @@
 #include "Engine/ilib/MbCodePage.h"
 
+#include "Platform/win32/AsciiCase.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -59,8 +61,8 @@ const Language kLanguages[] = {
 bool ascii_iequal(const char* a, const char* b) {
   for (;; ++a, ++b) {
     unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-    if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
-    if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
+    ca = win32::LowerAscii(ca);
+    cb = win32::LowerAscii(cb);
     if (ca != cb) return false;
     if (ca == 0) return true;
   }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Platform/win32/LittleEndian.h"
+
 template <int N>
 struct PixelAccess;
 
@@ -49,4 +51,4 @@ struct PixelAccess<4> {
     static void store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 };
 
-inline uint16_t read_u16le(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint16_t read_u16le(const uint8_t* p) { return le16(p); }

@@ -4,17 +4,13 @@
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/Mem.h"
 #include "Engine/ar3d/Sysar.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstring>
 
 const char RESDB_TAG[] = "Engine\\ilib\\resdb";
 
 namespace {
-
-uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool all_blanks(const unsigned char* p, int n) {
   for (int i = 0; i < n; ++i)
@@ -79,8 +75,9 @@ void ResDb::close() {
 // the record count.
 bool ResDb::item_offset(const unsigned char* record, int blanks, uint32_t* offset) {
   const int length = table->data_length();
-  if (!record || field_position < 0 || field_position + 4 > length) return false;
-  if (field_position + blanks > length) blanks = length - field_position;
+  // Compared by what is left of the record, so that no position can overflow the sum.
+  if (!record || field_position < 0 || length < 4 || field_position > length - 4) return false;
+  if (blanks > length - field_position) blanks = length - field_position;
   if (all_blanks(record + field_position, blanks)) return false;
   *offset = le32(record + field_position);
   return true;

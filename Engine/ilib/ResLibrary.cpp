@@ -3,18 +3,10 @@
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/Mem.h"
 #include "Engine/ar3d/Sysar.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
 
 int res_compare_names(const char* a, const char* b) {
   const auto* x = reinterpret_cast<const unsigned char*>(a);

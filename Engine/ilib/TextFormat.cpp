@@ -290,13 +290,28 @@ void expand_section(Out& out, const Directive& s, const Arg& arg, TextPtr& pos) 
 
 }  // namespace
 
-const char* text_vformat(const char* format, va_list args) {
-  if (format == nullptr) return "";
+namespace {
 
-  // Scan: the type of every argument, the highest number, whether there is work.
-  ArgType types[10] = {};
+// The argument a specifier's letter takes; ARG_SLOT for a letter that takes none.
+ArgType letter_type(uint32_t letter) {
+  switch (letter) {
+    case 'd': case 'z': case 'r': case '?': case 'p': case 'q': case 'j': return ARG_INT;
+    case 'f': return ARG_REAL;
+    case 's': return ARG_TEXT;
+    default: return ARG_SLOT;
+  }
+}
+
+struct Scan {
+  ArgType types[10] = {};  // by argument number, from the format's letters
   int highest = 0;
   bool work = false;
+  bool fits = true;  // every specifier takes an argument of the kind given
+};
+
+// With `given`, each specifier is also checked against the caller's arguments 1..given_count.
+Scan scan_format(const char* format, const ArgType* given, int given_count) {
+  Scan scan;
   for (TextPtr p(format); p.get() != 0;) {
     if (p.get() != '%') {
       p.next();
@@ -304,35 +319,22 @@ const char* text_vformat(const char* format, va_list args) {
     }
     Directive s = parse_directive(p);
     p = s.after;
-    if (s.kind == DIR_PERCENT) work = true;
+    if (s.kind == DIR_PERCENT) scan.work = true;
     if (s.kind != DIR_ARG) continue;
-    work = true;
-    if (s.number > highest) highest = s.number;
-    if (s.number >= 1 && s.number <= 9) {
-      switch (s.letter) {
-        case 'd': case 'z': case 'r': case '?': case 'p': case 'q': case 'j':
-          types[s.number] = ARG_INT;
-          break;
-        case 'f': types[s.number] = ARG_REAL; break;
-        case 's': types[s.number] = ARG_TEXT; break;
-        default: break;
-      }
+    scan.work = true;
+    if (s.number > scan.highest) scan.highest = s.number;
+    const ArgType type = letter_type(s.letter);
+    if (s.number >= 1 && s.number <= 9 && type != ARG_SLOT) {
+      scan.types[s.number] = type;
+      if (given && (s.number > given_count || given[s.number] != type)) scan.fits = false;
     }
     if (is_section_letter(s.letter)) p = skip_section(p);
   }
-  if (!work) return format;
+  return scan;
+}
 
-  int count = highest < 9 ? highest : 9;
-  Arg arg[10];
-  for (int n = 1; n <= count; ++n) {
-    arg[n].type = types[n];
-    switch (types[n]) {
-      case ARG_REAL: arg[n].f = va_arg(args, double); break;
-      case ARG_TEXT: arg[n].s = va_arg(args, const char*); break;
-      default: arg[n].i = va_arg(args, int); break;
-    }
-  }
-
+// Arguments 1..count are in `arg`.
+const char* expand(const char* format, const Arg* arg, int count) {
   char* buf = temp_text(nullptr);
   Out out(buf, TEMP_TEXT_BYTES, text_unit_size());
   for (TextPtr p(format); p.get() != 0;) {
@@ -376,6 +378,47 @@ const char* text_vformat(const char* format, va_list args) {
   }
   out.finish();
   return buf;
+}
+
+void read_args(Arg* arg, const ArgType* types, int count, va_list args) {
+  for (int n = 1; n <= count; ++n) {
+    arg[n].type = types[n];
+    switch (types[n]) {
+      case ARG_REAL: arg[n].f = va_arg(args, double); break;
+      case ARG_TEXT: arg[n].s = va_arg(args, const char*); break;
+      default: arg[n].i = va_arg(args, int); break;
+    }
+  }
+}
+
+}  // namespace
+
+const char* text_vformat(const char* format, va_list args) {
+  if (format == nullptr) return "";
+  // The format's letters decide the type of every argument.
+  const Scan scan = scan_format(format, nullptr, 0);
+  if (!scan.work) return format;
+  const int count = scan.highest < 9 ? scan.highest : 9;
+  Arg arg[10];
+  read_args(arg, scan.types, count, args);
+  return expand(format, arg, count);
+}
+
+const char* text_vformat_checked(const char* format, const char* kinds, va_list args) {
+  if (format == nullptr) return "";
+  ArgType given[10] = {};
+  int count = 0;
+  for (const char* k = kinds ? kinds : ""; *k; ++k) {
+    const ArgType type = (*k == 'd' || *k == 'f' || *k == 's') ? letter_type(static_cast<unsigned char>(*k)) : ARG_SLOT;
+    if (type == ARG_SLOT || count == 9) return nullptr;
+    given[++count] = type;
+  }
+  const Scan scan = scan_format(format, given, count);
+  if (!scan.fits) return nullptr;
+  if (!scan.work) return format;
+  Arg arg[10];
+  read_args(arg, given, count, args);
+  return expand(format, arg, count);
 }
 
 const char* text_format(const char* format, ...) {

@@ -36,3 +36,8 @@ const char* text_roman(int32_t value);  // empty for 0 and below
 // Integer arguments are int, real ones double, texts const char*.
 const char* text_format(const char* format, ...);
 const char* text_vformat(const char* format, va_list args);
+// For a format that comes from data, which must not decide what is read from the caller:
+// `kinds` names the caller's arguments in order, one letter each ('d' integer, 'f' real,
+// 's' text; null or "" for none), and only those are read. Null, reading nothing, when a
+// specifier wants an argument the caller does not give or one of another kind.
+const char* text_vformat_checked(const char* format, const char* kinds, va_list args);

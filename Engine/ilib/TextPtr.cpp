@@ -2,6 +2,7 @@
 
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/MbCodePage.h"
+#include "Platform/win32/AsciiCase.h"
 
 #include <cctype>
 #include <cstring>
@@ -18,11 +19,11 @@ inline char* C(uchar* p) { return reinterpret_cast<char*>(p); }
 // Per-character case. The C locale's rules: only the ASCII letters change case,
 // and values beyond a byte (two-byte characters, wide units) are their own case.
 
-uint32_t c_tolower(uint32_t ch) { return (ch >= 'A' && ch <= 'Z') ? ch + 32 : ch; }
+uint32_t c_tolower(uint32_t ch) { return win32::LowerAscii(ch); }
 uint32_t c_toupper(uint32_t ch) { return (ch >= 'a' && ch <= 'z') ? ch - 32 : ch; }
 
 // Lead-byte mode's own rule; the same letters, kept apart since it is its own routine.
-uint32_t lead_lower(uint32_t ch) { return (ch >= 'A' && ch <= 'Z') ? ch + 32 : ch; }
+uint32_t lead_lower(uint32_t ch) { return win32::LowerAscii(ch); }
 uint32_t lead_upper(uint32_t ch) { return (ch >= 'a' && ch <= 'z') ? ch - 32 : ch; }
 
 uint32_t (*g_lower)(uint32_t) = c_tolower;

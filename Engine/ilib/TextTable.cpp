@@ -1,5 +1,6 @@
 #include "Engine/ilib/TextTable.h"
 
+#include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/FileMem.h"
 #include "Engine/ilib/Mem.h"
 #include "Engine/ilib/TextFormat.h"
@@ -184,31 +185,44 @@ bool TextTable::load(const char* file_name) {
   return true;
 }
 
-const char* TextTable::vget(const char* key, int number, va_list args) {
+// A record's format comes from the file, so it is checked against the arguments the caller
+// gives; one that does not fit is reported once and gives `refused` in place of its text.
+const char* TextTable::format_record(TextRecord& r, const char* refused, const char* kinds, va_list args) {
+  const char* text = text_vformat_checked(r.text, kinds, args);
+  if (text) return text;
+  if (!r.refused) {
+    r.refused = 1;
+    ErrorHandler::message_box("Text %d (%s %d) does not fit the arguments \"%s\".", r.id, r.key, r.number,
+                              kinds ? kinds : "");
+  }
+  return refused;
+}
+
+const char* TextTable::vget(const char* key, int number, const char* kinds, va_list args) {
   if (key == nullptr) return "";
   for (int i = 0; i < count; ++i) {
     if (records[i].number == number && std::strcmp(records[i].key, key) == 0)
-      return text_vformat(records[i].text, args);
+      return format_record(records[i], key, kinds, args);
   }
   return key;
 }
 
-const char* TextTable::get(const char* key, int number, ...) {
+const char* TextTable::get(const char* key, int number, const char* kinds, ...) {
   va_list args;
-  va_start(args, number);
-  const char* r = vget(key, number, args);
+  va_start(args, kinds);
+  const char* r = vget(key, number, kinds, args);
   va_end(args);
   return r;
 }
 
-const char* TextTable::get_by_id(int id, ...) {
+const char* TextTable::get_by_id(int id, const char* kinds, ...) {
   int lo = 0, hi = count - 1;
   while (lo <= hi) {
     int mid = lo + (hi - lo) / 2;
     if (records[mid].id == id) {
       va_list args;
-      va_start(args, id);
-      const char* r = text_vformat(records[mid].text, args);
+      va_start(args, kinds);
+      const char* r = format_record(records[mid], "", kinds, args);
       va_end(args);
       return r;
     }

@@ -16,6 +16,7 @@ struct TextRecord {
   char key[TEXT_KEY_BYTES];
   char raw_line[TEXT_LINE_BYTES];
   char text[TEXT_LINE_BYTES];
+  uint8_t refused;  // its format did not fit a caller's arguments (reported once)
 };
 
 class TextTable {
@@ -37,12 +38,14 @@ class TextTable {
   bool load(const char* file_name);
 
   // The text of the first record with exactly this key and number, formatted with
-  // the arguments; the key itself when the table has no such record.
-  const char* get(const char* key, int number, ...);
-  const char* vget(const char* key, int number, va_list args);
+  // the arguments; the key itself when the table has no such record. `kinds` names
+  // the arguments as text_vformat_checked takes them ("ddd": three integers): a
+  // record whose format wants other arguments is reported and gives the key too.
+  const char* get(const char* key, int number, const char* kinds, ...);
+  const char* vget(const char* key, int number, const char* kinds, va_list args);
   // The text of the record with this id (binary search over ascending ids),
-  // formatted; an empty text when there is none.
-  const char* get_by_id(int id, ...);
+  // formatted; an empty text when there is none or its format does not fit.
+  const char* get_by_id(int id, const char* kinds, ...);
 
   // Frees the records; the table is empty afterwards.
   void clear();
@@ -72,6 +75,7 @@ class TextTable {
 
  private:
   void parse_record(TextRecord& r);
+  const char* format_record(TextRecord& r, const char* refused, const char* kinds, va_list args);
 };
 
 // The program's one basic text table; empty until someone loads it.

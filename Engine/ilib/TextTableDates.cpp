@@ -16,27 +16,27 @@ int unit_record(int largest, int middle) {
 }  // namespace
 
 const char* TextTable::date_format(int variant, int day, int month, int year) {
-  return get("DATE", variant ? 2 : 1, day, month, year);
+  return get("DATE", variant ? 2 : 1, "ddd", day, month, year);
 }
 
-const char* TextTable::date_word(bool flag, int value) { return get("DATE", flag ? 3 : 4, value); }
+const char* TextTable::date_word(bool flag, int value) { return get("DATE", flag ? 3 : 4, "d", value); }
 
-const char* TextTable::weekday_name(int weekday, bool long_name) { return get("DATE", long_name ? 5 : 6, weekday); }
+const char* TextTable::weekday_name(int weekday, bool long_name) { return get("DATE", long_name ? 5 : 6, "d", weekday); }
 
-const char* TextTable::am_text() { return get("AMPM", 1); }
-const char* TextTable::pm_text() { return get("AMPM", 2); }
-const char* TextTable::year_text() { return get("YEAR", 1); }
-const char* TextTable::name_text(int number) { return get("NAME", number); }
-const char* TextTable::popup_text(int number) { return get("POPUP", number); }
+const char* TextTable::am_text() { return get("AMPM", 1, ""); }
+const char* TextTable::pm_text() { return get("AMPM", 2, ""); }
+const char* TextTable::year_text() { return get("YEAR", 1, ""); }
+const char* TextTable::name_text(int number) { return get("NAME", number, ""); }
+const char* TextTable::popup_text(int number) { return get("POPUP", number, ""); }
 
 const char* TextTable::time_span_text(int hours, int minutes, int seconds, bool by_units, bool short_text) {
   const char* key = short_text ? (by_units ? "TS" : "T") : (by_units ? "TSA" : "T-A");
-  return get(key, by_units ? unit_record(hours, minutes) : 1, hours, minutes, seconds);
+  return get(key, by_units ? unit_record(hours, minutes) : 1, "ddd", hours, minutes, seconds);
 }
 
 const char* TextTable::date_span_text(int days, int months, int years, bool by_units, bool short_text) {
   const char* key = short_text ? (by_units ? "DS" : "D") : (by_units ? "DSA" : "D-A");
-  return get(key, by_units ? unit_record(years, months) : 1, years, months, days);
+  return get(key, by_units ? unit_record(years, months) : 1, "ddd", years, months, days);
 }
 
 const char* TextTable::minute_span_text(double a, double b, bool by_units, bool short_text) {

@@ -2,6 +2,7 @@
 
 #include "Engine/ilib/FixedString.h"
 #include "Engine/ilib/TextFormat.h"
+#include "Platform/win32/AsciiCase.h"
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Time.h"
 
@@ -337,7 +338,7 @@ char* Util::cut_at_word(char* out, const char* text, int n) {
 }
 
 char Util::to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char Util::to_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Util::to_lower(char c) { return win32::LowerAscii(c); }
 
 namespace {
 // The n characters from the 1-based start, never past the terminator.

@@ -1,5 +1,7 @@
 #include "Engine/ilib/commframe.h"
 
+#include "Platform/win32/LittleEndian.h"
+
 #include <lzo/lzo1x.h>
 
 #include <cstdio>
@@ -7,13 +9,6 @@
 #include <cstring>
 
 namespace {
-
-void put16(uint8_t* at, int value) {
-  at[0] = static_cast<uint8_t>(value & 0xFF);
-  at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
-int get16(const uint8_t* at) { return at[0] | (at[1] << 8); }
 
 uint8_t check_low(int length) {
   return static_cast<uint8_t>(((length & 0xFF) * 0x3B) ^ (((length >> 8) & 0xFF) * 0x1D) ^ 0xA7);
@@ -103,10 +98,10 @@ int comm_frame(int mode, const void* payload, int length, uint8_t* out) {
   if (mode == COMM_MODE_CHECKED) {
     if (length > COMM_MAX_CHECKED_PAYLOAD) return -1;
     const uint16_t check = comm_check(bytes, length);
-    put16(out, length);
+    put_le16(out, length);
     if (length > 0) std::memcpy(out + 2, bytes, static_cast<size_t>(length));
     comm_scramble(out + 2, length, check);
-    put16(out + 2 + length, check);
+    put_le16(out + 2 + length, check);
     return length + 4;
   }
   if (mode == COMM_MODE_COMPRESSED) {
@@ -122,12 +117,12 @@ int comm_frame(int mode, const void* payload, int length, uint8_t* out) {
       stored = static_cast<int>(packed_length);
       source = packed;
     }
-    put16(out, stored);
-    put16(out + 2, length);
+    put_le16(out, stored);
+    put_le16(out + 2, length);
     if (stored > 0) std::memcpy(out + 4, source, static_cast<size_t>(stored));
     const uint16_t check = comm_check(out + 4, stored);
     comm_scramble(out + 4, stored, check);
-    put16(out + 4 + stored, check);
+    put_le16(out + 4 + stored, check);
     return stored + 6;
   }
   if (length > 0) std::memcpy(out, bytes, static_cast<size_t>(length));
@@ -209,7 +204,7 @@ namespace {
 int frame_total(int mode, const uint8_t* bytes, int available) {
   const int header = mode == COMM_MODE_COMPRESSED ? 4 : 2;
   if (bytes == nullptr || available < header) return 0;
-  return get16(bytes) + header + 2;
+  return le16(bytes) + header + 2;
 }
 
 }  // namespace
@@ -230,15 +225,15 @@ void comm_unframe(int mode, CommRecvBuffer* buffer, CommDeliver deliver, void* c
       if (next == 0 || available < next) return;
       continue;
     }
-    const int stored = get16(bytes);
+    const int stored = le16(bytes);
 
     // A frame longer than any sender may write is refused, as is any that fails a check.
     bool good = deliver != nullptr && total <= COMM_BLOCK_SIZE;
-    const uint16_t check = static_cast<uint16_t>(get16(bytes + header + stored));
+    const uint16_t check = static_cast<uint16_t>(le16(bytes + header + stored));
     good = good && (check & 0xFF) == check_low(stored);
     int original = stored;
     if (mode == COMM_MODE_COMPRESSED) {
-      original = get16(bytes + 2);
+      original = le16(bytes + 2);
       good = good && original >= stored && original <= COMM_MAX_COMPRESSED_PAYLOAD;
     }
     uint8_t plain[COMM_BLOCK_SIZE];

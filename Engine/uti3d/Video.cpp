@@ -6,6 +6,7 @@
 #include "Engine/ilib/Util.h"
 #include "Engine/uti3d/SoundStream.h"
 #include "Platform/win32/CRuntime.h"
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32Time.h"
 
 #include <cstring>
@@ -36,17 +37,6 @@ int power_of_two_at_least(int n) {
 bool is_avi(const char* path) {
   const size_t n = std::strlen(path);
   return n >= 4 && _stricmp(path + n - 4, ".avi") == 0;
-}
-
-void put16(uint8_t*& p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p += 2;
-}
-
-void put32(uint8_t*& p, uint32_t v) {
-  put16(p, v & 0xFFFF);
-  put16(p, v >> 16);
 }
 
 void put_tag(uint8_t*& p, const char* tag) {
@@ -347,16 +337,16 @@ void Video::write_wav_header(void* destination, int32_t length) const {
   uint8_t* p = static_cast<uint8_t*>(destination);
   const uint32_t block_align = static_cast<uint32_t>(channels) * bits / 8;
   put_tag(p, "RIFF");
-  put32(p, static_cast<uint32_t>(length) + 36);
+  p = put_le32(p, static_cast<uint32_t>(length) + 36);
   put_tag(p, "WAVE");
   put_tag(p, "fmt ");
-  put32(p, 16);
-  put16(p, 1);
-  put16(p, channels);
-  put32(p, static_cast<uint32_t>(rate));
-  put32(p, static_cast<uint32_t>(rate) * block_align);
-  put16(p, block_align);
-  put16(p, bits);
+  p = put_le32(p, 16);
+  p = put_le16(p, 1);
+  p = put_le16(p, channels);
+  p = put_le32(p, static_cast<uint32_t>(rate));
+  p = put_le32(p, static_cast<uint32_t>(rate) * block_align);
+  p = put_le16(p, block_align);
+  p = put_le16(p, bits);
   put_tag(p, "data");
-  put32(p, static_cast<uint32_t>(length));
+  p = put_le32(p, static_cast<uint32_t>(length));
 }

@@ -1,26 +1,11 @@
 #include "Framework/Base/cCompressedFile.h"
 
+#include "Platform/win32/LittleEndian.h"
+
 #include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-void PutInt32(uint8_t* out, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  out[0] = static_cast<uint8_t>(v);
-  out[1] = static_cast<uint8_t>(v >> 8);
-  out[2] = static_cast<uint8_t>(v >> 16);
-  out[3] = static_cast<uint8_t>(v >> 24);
-}
-
-int32_t GetInt32(const uint8_t* in) {
-  return static_cast<int32_t>(static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-                              (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24));
-}
-
-}  // namespace
 
 cCompressedFile::cCompressedFile()
     : m_Data(nullptr),
@@ -73,16 +58,19 @@ bool cCompressedFile::Open(const char* name, int16_t mode) {
 
   if (mode == kFileRead) {
     uint8_t header[kHeaderSize];
-    bool ok = cFile::Read(header, kHeaderSize) == kHeaderSize && GetInt32(header) == kFormat;
-    int32_t compressed = ok ? GetInt32(header + 4) : 0;
-    int32_t raw = ok ? GetInt32(header + 8) : 0;
+    bool ok = cFile::Read(header, kHeaderSize) == kHeaderSize && le_i32(header) == kFormat;
+    int32_t compressed = ok ? le_i32(header + 4) : 0;
+    int32_t raw = ok ? le_i32(header + 8) : 0;
     int32_t fileSize = ok ? cFile::GetSize() : 0;
     // The sizes come from the file: both must fit what is on disk and what deflate can
     // produce before any memory is taken for them.
     ok = ok && compressed >= 0 && raw >= 0 && fileSize >= kHeaderSize && compressed <= fileSize - kHeaderSize &&
          raw <= kMaxRawSize && static_cast<int64_t>(raw) <= static_cast<int64_t>(compressed) * kMaxRatio;
+    // The declared size is only a bound: the buffer grows as the stream inflates, so a small
+    // file claiming a large stream costs memory only for what it really holds.
+    const int32_t initial = raw < kStep ? (raw > 0 ? raw : 1) : kStep;
     if (ok) {
-      m_Data = static_cast<uint8_t*>(malloc(raw > 0 ? static_cast<size_t>(raw) : 1));
+      m_Data = static_cast<uint8_t*>(malloc(static_cast<size_t>(initial)));
       ok = m_Data != nullptr;
     }
     if (!ok) {
@@ -93,7 +81,7 @@ bool cCompressedFile::Open(const char* name, int16_t mode) {
     }
     m_CompressedSize = compressed;
     m_RawSize = raw;
-    m_Capacity = raw;
+    m_Capacity = initial;
     m_Consumed = 0;
     return true;
   }
@@ -139,9 +127,9 @@ bool cCompressedFile::Store() {
   bool ok = result == Z_STREAM_END && outLength <= static_cast<size_t>(INT32_MAX);
   if (ok) {
     uint8_t header[kHeaderSize];
-    PutInt32(header, kFormat);
-    PutInt32(header + 4, static_cast<int32_t>(outLength));
-    PutInt32(header + 8, raw);
+    put_le32(header, kFormat);
+    put_le32(header + 4, static_cast<int32_t>(outLength));
+    put_le32(header + 8, raw);
     ok = cFile::Write(header, kHeaderSize) == kHeaderSize &&
          cFile::Write(out, static_cast<int32_t>(outLength)) == static_cast<int32_t>(outLength);
   }
@@ -171,6 +159,19 @@ int32_t cCompressedFile::Seek(int32_t offset, int16_t origin) {
   return m_Position;
 }
 
+// Read mode: room for `bytes` decoded bytes, doubling up to the declared size.
+bool cCompressedFile::Reserve(int32_t bytes) {
+  if (bytes <= m_Capacity) return true;
+  int64_t capacity = static_cast<int64_t>(m_Capacity) * 2;
+  if (capacity < bytes) capacity = bytes;
+  if (capacity > m_RawSize) capacity = m_RawSize;
+  uint8_t* grown = static_cast<uint8_t*>(realloc(m_Data, static_cast<size_t>(capacity)));
+  if (!grown) return false;
+  m_Data = grown;
+  m_Capacity = static_cast<int32_t>(capacity);
+  return true;
+}
+
 bool cCompressedFile::InflateMore() {
   if (m_Finished || m_Corrupt || !m_Inflate) return false;
   if (m_Consumed >= m_CompressedSize) {
@@ -198,6 +199,10 @@ bool cCompressedFile::InflateMore() {
     uInt room;
     if (m_Decoded < m_RawSize) {
       room = static_cast<uInt>(m_RawSize - m_Decoded < kStep ? m_RawSize - m_Decoded : kStep);
+      if (!Reserve(m_Decoded + static_cast<int32_t>(room))) {
+        m_Corrupt = true;  // out of memory: the stream cannot be read, as if damaged
+        break;
+      }
       m_Inflate->next_out = m_Data + m_Decoded;
     } else {
       room = 1;

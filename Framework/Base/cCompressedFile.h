@@ -39,14 +39,16 @@ public:
   static const int32_t kFormat = 1;
   static const int32_t kHeaderSize = 12;
   static const int32_t kStep = 131072;
-  // Refused as a declared size before anything is allocated: no stream of the game comes
-  // near it, and deflate cannot expand data by more than 1032 to 1.
+  // Refused as a declared size: no stream of the game comes near it, and deflate cannot
+  // expand data by more than 1032 to 1. A read stream's buffer starts at one step and grows
+  // as it inflates, never past the declared size.
   static const int32_t kMaxRawSize = 1 << 30;
   static const int32_t kMaxRatio = 1032;
 
 protected:
   void Reset();
   bool Store();
+  bool Reserve(int32_t bytes);
   bool InflateMore();
   void EndInflate();
 

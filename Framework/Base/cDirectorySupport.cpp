@@ -14,6 +14,7 @@
 #include <unzip.h>
 #include <zip.h>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Platform/win32/Win32Path.h"
@@ -153,17 +154,9 @@ bool DiskSpace(const char* root, unsigned long long* freeBytes, unsigned long lo
 
 // ---- The folder table ----
 
-cDirectorySupport* cDirectorySupport::s_Instance = nullptr;
+cDirectorySupport* cDirectorySupport::GetInstance() { return Singleton<cDirectorySupport>::Get(); }
 
-cDirectorySupport* cDirectorySupport::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cDirectorySupport();
-  return s_Instance;
-}
-
-void cDirectorySupport::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+void cDirectorySupport::DestroyInstance() { Singleton<cDirectorySupport>::Destroy(); }
 
 // English until the language folders say otherwise.
 cDirectorySupport::cDirectorySupport() : m_Language(0) {}
@@ -295,7 +288,7 @@ bool cDirectorySupport::ZipFolder(const cString& folder, const cString& zipName)
   return ok;
 }
 
-bool cDirectorySupport::UnzipFile(const cString& zipName, const cString& folder) {
+bool cDirectorySupport::UnzipFile(const cString& zipName, const cString& folder, uint64_t maxBytes) {
   {
     cFile probe;
     if (!probe.Open(Text(zipName), kFileRead)) return false;
@@ -310,13 +303,16 @@ bool cDirectorySupport::UnzipFile(const cString& zipName, const cString& folder)
   }
 
   // Archives come from peers: every name is checked before anything is written.
+  // So is the room they ask for: a small archive must not fill the disk.
   std::vector<std::string> names;
   char name[kMaxEntryName + 1];
+  uint64_t declared = 0;
   for (uLong i = 0; i < global.number_entry; ++i) {
     unz_file_info info;
     if ((i == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive)) != UNZ_OK ||
         unzGetCurrentFileInfo(archive, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
-        info.size_filename > kMaxEntryName || !IsSafeEntryName(name)) {
+        info.size_filename > kMaxEntryName || !IsSafeEntryName(name) ||
+        (declared += info.uncompressed_size) > maxBytes) {
       unzClose(archive);
       return false;
     }
@@ -326,6 +322,7 @@ bool cDirectorySupport::UnzipFile(const cString& zipName, const cString& folder)
   std::string destination = WithSeparator(Text(folder));
   CreateDirectoryTree(destination.c_str());
   bool ok = true;
+  uint64_t written = 0;
   for (uLong i = 0; i < global.number_entry && ok; ++i) {
     if ((i == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive)) != UNZ_OK) {
       ok = false;
@@ -346,7 +343,15 @@ bool cDirectorySupport::UnzipFile(const cString& zipName, const cString& folder)
     }
     uint8_t piece[kCopyPiece];
     int got;
+    bool overflow = false;
     while ((got = unzReadCurrentFile(archive, piece, sizeof(piece))) > 0) {
+      // An entry that unpacks to more than it declared is cut off at the limit, and goes.
+      written += static_cast<uint64_t>(got);
+      if (written > maxBytes) {
+        overflow = true;
+        got = -1;
+        break;
+      }
       if (file.Write(piece, got) != got) {
         got = -1;
         break;
@@ -356,6 +361,7 @@ bool cDirectorySupport::UnzipFile(const cString& zipName, const cString& folder)
     if (got < 0) ok = false;
     if (unzCloseCurrentFile(archive) != UNZ_OK) ok = false;
     file.Close();
+    if (overflow) FileDelete(target.c_str());
   }
   unzClose(archive);
   return ok;

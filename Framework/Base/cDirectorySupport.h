@@ -14,6 +14,9 @@
 #include "Framework/Base/cString.h"
 #include "Platform/win32/Win32File.h"
 
+template <class T>
+class Singleton;
+
 class cDirectorySupport {
 public:
   enum {
@@ -45,8 +48,13 @@ public:
   // Entries are named by their path below the folder, with "\" between folders.
   bool ZipFolder(const cString& folder, const cString& zipName);
   // Refuses, with nothing written, an archive with an entry that would land outside the
-  // folder: a name with "..", an absolute name or a drive letter.
-  bool UnzipFile(const cString& zipName, const cString& folder);
+  // folder: a name with "..", an absolute name or a drive letter, or whose entries declare
+  // more than maxBytes unpacked in all. Writing stops at maxBytes whatever the entries say.
+  bool UnzipFile(const cString& zipName, const cString& folder, uint64_t maxBytes = kMaxUnzipBytes);
+  // What an archive may unpack to unless the caller expects less: a transferred scenario
+  // is at most 65,534,000 bytes zipped, and its files (already compressed scenario streams,
+  // scripts, maps) unpack to a few times that at most.
+  static const uint64_t kMaxUnzipBytes = 256ull << 20;
   // Removes the folder tree without confirmation. Refuses an empty, root or too short
   // path and anything not inside the user folders or the game folder.
   bool DeleteFolder(const cString& folder);
@@ -69,7 +77,7 @@ private:
   cString m_Folders[kFolderCount];
   int16_t m_Language;
 
-  static cDirectorySupport* s_Instance;
+  friend class Singleton<cDirectorySupport>;
 };
 
 // Drives. On Linux the one file system is drive C, a fixed drive; other letters are absent.

@@ -1,5 +1,7 @@
 #include "Framework/Base/cString.h"
 
+#include "Platform/win32/AsciiCase.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +19,6 @@ char* AllocText(int capacity) {
   return p;
 }
 
-int FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
 // The multibyte compares of the C runtime in its single-byte code page: ordinal on unsigned
 // bytes, case folded over ASCII only, so that trail bytes of other code pages keep their order.
 int MbsNbCompare(const char* a, const char* b, size_t n, bool ignoreCase) {
@@ -26,8 +26,8 @@ int MbsNbCompare(const char* a, const char* b, size_t n, bool ignoreCase) {
     int ca = static_cast<unsigned char>(a[i]);
     int cb = static_cast<unsigned char>(b[i]);
     if (ignoreCase) {
-      ca = FoldAscii(static_cast<unsigned char>(ca));
-      cb = FoldAscii(static_cast<unsigned char>(cb));
+      ca = win32::LowerAscii(static_cast<unsigned char>(ca));
+      cb = win32::LowerAscii(static_cast<unsigned char>(cb));
     }
     if (ca != cb) return ca < cb ? -1 : 1;
     if (ca == 0) return 0;

@@ -17,6 +17,7 @@
 #define QM_HAVE_CPUID 1
 #endif
 
+#include "Platform/d3d9/DDraw.h"
 #include "Platform/win32/Win32Registry.h"
 
 namespace {
@@ -437,8 +438,7 @@ void cSystemInfo::GatherDirectX() {
 }
 
 void cSystemInfo::GatherVideoMemory() {
-  // Stub: the Direct3D layer's DirectDraw figure (total and free video memory of the primary
-  // display driver) will fill these; until it exists both stay 0, as when DirectDraw fails.
-  m_VideoMemory = 0;
-  m_FreeVideoMemory = 0;
+  const DisplayVideoMemory memory = display_video_memory();
+  m_VideoMemory = memory.total_mb;
+  m_FreeVideoMemory = memory.free_bytes;
 }

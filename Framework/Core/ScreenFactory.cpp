@@ -147,140 +147,189 @@ void LinkScrollbar(cVorlMenu* menu, const Reader& r, cListBox* list) {
   bar->SetOwnerList(list);
 }
 
-cWindow* BuildWidget(cVorlMenu* menu, const char* element, const Reader& r, const Declarations& declarations) {
+// One builder per element of a screen description; each reads the attributes its widget
+// takes and returns null when the widget cannot be made.
+typedef cWindow* (*WidgetBuilder)(cVorlMenu* menu, const Reader& r, const Declarations& declarations);
+
+cWindow* BuildString(cVorlMenu*, const Reader& r, const Declarations&) {
+  uint32_t format = 0;
+  if (!r.Is("multiline", "on")) format |= kFormatSingleLine;
+  format |= HorizontalBits(r);
+  if (r.Has("ellipsis") && r.Is("ellipsis", "on")) format |= kFormatEllipsis;
+  if (r.Has("vjustify")) format |= VerticalBits(r);
+  auto* w = new (std::nothrow) cStaticString(r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("font"),
+                                             r.Caption("text"), format);
+  if (!w) return nullptr;
+  if (r.Has("textoffy")) w->m_TextYOffset = r.Int("textoffy");
+  if (r.Has("textoffx")) w->m_TextXOffset = r.Int("textoffx");
+  return w;
+}
+
+cWindow* BuildIcon(cVorlMenu*, const Reader& r, const Declarations&) {
+  return new (std::nothrow) cStaticIcon(r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("graphic"));
+}
+
+cWindow* BuildButton(cVorlMenu*, const Reader& r, const Declarations& declarations) {
   const char* button[8];
   const char* sound[8];
-  if (std::strcmp(element, "String") == 0) {
-    uint32_t format = 0;
-    if (!r.Is("multiline", "on")) format |= kFormatSingleLine;
-    format |= HorizontalBits(r);
-    if (r.Has("ellipsis") && r.Is("ellipsis", "on")) format |= kFormatEllipsis;
-    if (r.Has("vjustify")) format |= VerticalBits(r);
-    auto* w = new (std::nothrow) cStaticString(r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("font"),
-                                               r.Caption("text"), format);
-    if (!w) return nullptr;
-    if (r.Has("textoffy")) w->m_TextYOffset = r.Int("textoffy");
-    if (r.Has("textoffx")) w->m_TextXOffset = r.Int("textoffx");
-    return w;
+  declarations.Tags(r.Text("graphic"), 4, button);
+  declarations.Tags(r.Text("sound"), 2, sound);
+  auto* w = new (std::nothrow) cButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                       button[0], button[1], button[2], button[3], sound[0], sound[1]);
+  if (!w) return nullptr;
+  w->m_HotKey = r.Int("key");
+  return w;
+}
+
+cWindow* BuildTextButton(cVorlMenu*, const Reader& r, const Declarations& declarations) {
+  const char* button[8];
+  const char* sound[8];
+  declarations.Tags(r.Text("graphic"), 4, button);
+  declarations.Tags(r.Text("sound"), 2, sound);
+  auto* w = new (std::nothrow)
+      cTextButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Caption("text"),
+                  r.Text("font"), button[0], button[1], button[2], button[3], sound[0], sound[1]);
+  if (!w) return nullptr;
+  w->m_HotKey = r.Int("key");
+  if (r.Has("textoffy")) w->m_TextYOffset = r.Int("textoffy");
+  if (r.Has("textoffx")) w->m_TextXOffset = r.Int("textoffx");
+  if (r.Has("justify")) {
+    const uint32_t bits = HorizontalBits(r);
+    if (bits) w->m_TextFormat = (w->m_TextFormat & ~kFormatHorizontal) | bits;
   }
-  if (std::strcmp(element, "Icon") == 0) {
-    return new (std::nothrow) cStaticIcon(r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("graphic"));
+  if (r.Has("vjustify")) {
+    const uint32_t bits = VerticalBits(r);
+    if (bits) w->m_TextFormat = (w->m_TextFormat & ~kFormatVertical) | bits;
   }
-  if (std::strcmp(element, "Button") == 0) {
-    declarations.Tags(r.Text("graphic"), 4, button);
-    declarations.Tags(r.Text("sound"), 2, sound);
-    auto* w = new (std::nothrow) cButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                         button[0], button[1], button[2], button[3], sound[0], sound[1]);
-    if (!w) return nullptr;
-    w->m_HotKey = r.Int("key");
-    return w;
-  }
-  if (std::strcmp(element, "TextButton") == 0) {
-    declarations.Tags(r.Text("graphic"), 4, button);
-    declarations.Tags(r.Text("sound"), 2, sound);
-    auto* w = new (std::nothrow)
-        cTextButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Caption("text"),
-                    r.Text("font"), button[0], button[1], button[2], button[3], sound[0], sound[1]);
-    if (!w) return nullptr;
-    w->m_HotKey = r.Int("key");
-    if (r.Has("textoffy")) w->m_TextYOffset = r.Int("textoffy");
-    if (r.Has("textoffx")) w->m_TextXOffset = r.Int("textoffx");
-    if (r.Has("justify")) {
-      const uint32_t bits = HorizontalBits(r);
-      if (bits) w->m_TextFormat = (w->m_TextFormat & ~kFormatHorizontal) | bits;
-    }
-    if (r.Has("vjustify")) {
-      const uint32_t bits = VerticalBits(r);
-      if (bits) w->m_TextFormat = (w->m_TextFormat & ~kFormatVertical) | bits;
-    }
-    return w;
-  }
-  if (std::strcmp(element, "IconButton") == 0) {
-    declarations.Tags(r.Text("graphic"), 4, button);
-    declarations.Tags(r.Text("sound"), 2, sound);
-    auto* w = new (std::nothrow)
-        cIconButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("icon"),
-                    r.Int("iconx"), r.Int("icony"), r.Int("iconwidth"), r.Int("iconheight"), button[0], button[1],
-                    button[2], button[3], sound[0], sound[1]);
-    if (!w) return nullptr;
-    w->m_HotKey = r.Int("key");
-    return w;
-  }
-  if (std::strcmp(element, "Checkbox") == 0 || std::strcmp(element, "RadioButton") == 0) {
-    // "graphic_off" draws the box unchecked, "graphic_on" checked.
-    const char* on[8];
-    const char* off[8];
+  return w;
+}
+
+cWindow* BuildIconButton(cVorlMenu*, const Reader& r, const Declarations& declarations) {
+  const char* button[8];
+  const char* sound[8];
+  declarations.Tags(r.Text("graphic"), 4, button);
+  declarations.Tags(r.Text("sound"), 2, sound);
+  auto* w = new (std::nothrow)
+      cIconButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("icon"),
+                  r.Int("iconx"), r.Int("icony"), r.Int("iconwidth"), r.Int("iconheight"), button[0], button[1],
+                  button[2], button[3], sound[0], sound[1]);
+  if (!w) return nullptr;
+  w->m_HotKey = r.Int("key");
+  return w;
+}
+
+// "graphic_off" draws the box unchecked, "graphic_on" checked.
+struct BoxTags {
+  BoxTags(const Reader& r, const Declarations& declarations) {
     declarations.Tags(r.Text("graphic_on"), 4, on);
     declarations.Tags(r.Text("graphic_off"), 4, off);
     declarations.Tags(r.Text("sound"), 2, sound);
-    cCheckBox* w;
-    if (element[0] == 'C') {
-      w = new (std::nothrow) cCheckBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                       r.Int("buttonwidth"), r.Caption("text"), r.Text("font"), off[0], off[1], off[2],
-                                       off[3], on[0], on[1], on[2], on[3], sound[0], sound[1]);
-    } else {
-      w = new (std::nothrow)
-          cRadioButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("buttonwidth"),
-                       r.Int("group"), r.Caption("text"), r.Text("font"), off[0], off[1], off[2], off[3], on[0], on[1],
-                       on[2], on[3], sound[0], sound[1]);
-    }
-    if (!w) return nullptr;
-    w->m_HotKey = r.Int("key");
-    return w;
   }
-  if (std::strcmp(element, "Editor") == 0) {
-    auto* w = new (std::nothrow) cEditor(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                         r.Int("caretwidth"), r.Int("caretheight"), r.Text("font"), r.Text("graphic"),
-                                         r.Text("graphic_caret"), r.Int("text_xoffset"));
-    if (!w) return nullptr;
-    w->SetMaxChars(r.Int("maxchars"));
-    w->m_TextYOffset = r.Int("text_yoffset");
-    return w;
-  }
-  if (std::strcmp(element, "Pad") == 0) {
-    return new (std::nothrow) cPad(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"));
-  }
-  if (std::strcmp(element, "VScrollbar") == 0 || std::strcmp(element, "HScrollbar") == 0) {
-    const char* g[8];
-    declarations.Tags(r.Text("graphic"), 8, g);
-    const bool keys = r.Is("keys", "on");
-    const bool arrows = r.Is("arrows", "on");
-    // "keys" brings both the page keys and Home and End; "arrows" the arrow keys.
-    if (element[0] == 'V') {
-      return new (std::nothrow) cVerticalScrollbar(
-          r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("buttonsize"), r.Int("min"),
-          r.Int("max"), r.Int("page"), arrows, keys, keys, g[kScrollBackground], g[kScrollThumb], g[kDecActive],
-          g[kDecPressed], g[kDecGrayed], g[kIncActive], g[kIncPressed], g[kIncGrayed]);
-    }
-    return new (std::nothrow) cHorizontalScrollbar(
-        r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("buttonsize"), r.Int("min"),
-        r.Int("max"), r.Int("page"), arrows, keys, keys, g[kScrollBackground], g[kScrollThumb], g[kDecActive],
-        g[kDecPressed], g[kDecGrayed], g[kIncActive], g[kIncPressed], g[kIncGrayed]);
-  }
-  if (std::strcmp(element, "Listbox") == 0) {
-    auto* w =
-        new (std::nothrow) cListBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("edge"),
-                                    r.Int("lineheight"), r.Text("font"), r.Text("font_hi"), r.Text("graphic"));
-    if (!w) return nullptr;
-    LinkScrollbar(menu, r, w);
-    if (r.Has("maxLineLength")) w->SetLineWidth(r.Int("maxLineLength"));
-    return w;
-  }
-  if (std::strcmp(element, "UserDrawListbox") == 0) {
-    auto* w = new (std::nothrow) cUserDrawListBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                                  r.Int("edge"), r.Int("lineheight"), r.Text("graphic"));
-    if (!w) return nullptr;
-    LinkScrollbar(menu, r, w);
-    return w;
-  }
-  if (std::strcmp(element, "Droplist") == 0) {
-    const char* box[8];
-    const char* list[8];
-    declarations.Tags(r.Text("graphic"), 4, box);
-    declarations.Tags(r.Text("drop"), 4, list);
-    return new (std::nothrow) cDropList(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                        r.Int("leftedge"), r.Int("topedge"), r.Int("topheight"), r.Int("lineheight"),
-                                        r.Text("font"), r.Text("font_hi"), box, list);
+  const char* on[8];
+  const char* off[8];
+  const char* sound[8];
+};
+
+cWindow* BuildCheckbox(cVorlMenu*, const Reader& r, const Declarations& declarations) {
+  const BoxTags t(r, declarations);
+  auto* w = new (std::nothrow) cCheckBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                         r.Int("buttonwidth"), r.Caption("text"), r.Text("font"), t.off[0], t.off[1],
+                                         t.off[2], t.off[3], t.on[0], t.on[1], t.on[2], t.on[3], t.sound[0], t.sound[1]);
+  if (!w) return nullptr;
+  w->m_HotKey = r.Int("key");
+  return w;
+}
+
+cWindow* BuildRadioButton(cVorlMenu*, const Reader& r, const Declarations& declarations) {
+  const BoxTags t(r, declarations);
+  auto* w = new (std::nothrow)
+      cRadioButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("buttonwidth"),
+                   r.Int("group"), r.Caption("text"), r.Text("font"), t.off[0], t.off[1], t.off[2], t.off[3], t.on[0],
+                   t.on[1], t.on[2], t.on[3], t.sound[0], t.sound[1]);
+  if (!w) return nullptr;
+  w->m_HotKey = r.Int("key");
+  return w;
+}
+
+cWindow* BuildEditor(cVorlMenu*, const Reader& r, const Declarations&) {
+  auto* w = new (std::nothrow) cEditor(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                       r.Int("caretwidth"), r.Int("caretheight"), r.Text("font"), r.Text("graphic"),
+                                       r.Text("graphic_caret"), r.Int("text_xoffset"));
+  if (!w) return nullptr;
+  w->SetMaxChars(r.Int("maxchars"));
+  w->m_TextYOffset = r.Int("text_yoffset");
+  return w;
+}
+
+cWindow* BuildPad(cVorlMenu*, const Reader& r, const Declarations&) {
+  return new (std::nothrow) cPad(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"));
+}
+
+// "keys" brings both the page keys and Home and End; "arrows" the arrow keys.
+template <typename Scrollbar>
+cWindow* BuildScrollbar(cVorlMenu*, const Reader& r, const Declarations& declarations) {
+  const char* g[8];
+  declarations.Tags(r.Text("graphic"), 8, g);
+  const bool keys = r.Is("keys", "on");
+  const bool arrows = r.Is("arrows", "on");
+  return new (std::nothrow)
+      Scrollbar(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("buttonsize"), r.Int("min"),
+                r.Int("max"), r.Int("page"), arrows, keys, keys, g[kScrollBackground], g[kScrollThumb], g[kDecActive],
+                g[kDecPressed], g[kDecGrayed], g[kIncActive], g[kIncPressed], g[kIncGrayed]);
+}
+
+cWindow* BuildListbox(cVorlMenu* menu, const Reader& r, const Declarations&) {
+  auto* w =
+      new (std::nothrow) cListBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("edge"),
+                                  r.Int("lineheight"), r.Text("font"), r.Text("font_hi"), r.Text("graphic"));
+  if (!w) return nullptr;
+  LinkScrollbar(menu, r, w);
+  if (r.Has("maxLineLength")) w->SetLineWidth(r.Int("maxLineLength"));
+  return w;
+}
+
+cWindow* BuildUserDrawListbox(cVorlMenu* menu, const Reader& r, const Declarations&) {
+  auto* w = new (std::nothrow) cUserDrawListBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                                r.Int("edge"), r.Int("lineheight"), r.Text("graphic"));
+  if (!w) return nullptr;
+  LinkScrollbar(menu, r, w);
+  return w;
+}
+
+cWindow* BuildDroplist(cVorlMenu*, const Reader& r, const Declarations& declarations) {
+  const char* box[8];
+  const char* list[8];
+  declarations.Tags(r.Text("graphic"), 4, box);
+  declarations.Tags(r.Text("drop"), 4, list);
+  return new (std::nothrow) cDropList(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                      r.Int("leftedge"), r.Int("topedge"), r.Int("topheight"), r.Int("lineheight"),
+                                      r.Text("font"), r.Text("font_hi"), box, list);
+}
+
+// Element names are matched exactly, with their case; an element not named here builds nothing.
+const struct {
+  const char* element;
+  WidgetBuilder build;
+} kBuilders[] = {
+    {"String", BuildString},
+    {"Icon", BuildIcon},
+    {"Button", BuildButton},
+    {"TextButton", BuildTextButton},
+    {"IconButton", BuildIconButton},
+    {"Checkbox", BuildCheckbox},
+    {"RadioButton", BuildRadioButton},
+    {"Editor", BuildEditor},
+    {"Pad", BuildPad},
+    {"VScrollbar", BuildScrollbar<cVerticalScrollbar>},
+    {"HScrollbar", BuildScrollbar<cHorizontalScrollbar>},
+    {"Listbox", BuildListbox},
+    {"UserDrawListbox", BuildUserDrawListbox},
+    {"Droplist", BuildDroplist},
+};
+
+cWindow* BuildWidget(cVorlMenu* menu, const char* element, const Reader& r, const Declarations& declarations) {
+  for (const auto& entry : kBuilders) {
+    if (std::strcmp(element, entry.element) == 0) return entry.build(menu, r, declarations);
   }
   return nullptr;
 }

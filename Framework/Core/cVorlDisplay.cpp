@@ -9,21 +9,12 @@
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cVorl.h"
 #include "Platform/d3dx/D3DX9Sprite.h"
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"
 
 namespace {
-
-void PutU16(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-void PutU32(unsigned char* p, uint32_t v) {
-  PutU16(p, v & 0xFFFF);
-  PutU16(p + 2, v >> 16);
-}
 
 bool WriteAll(HANDLE file, const void* data, DWORD size) {
   DWORD done = 0;
@@ -167,7 +158,7 @@ void cVorlDisplay::Render() {
     m_InRender = false;
     return;
   }
-  if (!IsCutScenePlaying()) {
+  if (!GameCutScenePlaying()) {
     if (m_Owner->m_RenderCallback) m_Owner->m_RenderCallback();
     if (m_DrawWidgets) {
       m_Owner->BeginSprites();
@@ -178,10 +169,10 @@ void cVorlDisplay::Render() {
     }
   }
   m_Owner->BeginSprites();
-  DrawMediaClips();
+  GameDrawMediaClips();
   m_Owner->EndSprites();
-  DrawCutScene();
-  DrawMovieFrame();
+  GameDrawCutScene();
+  GameDrawMovieFrame();
   cFontSystem::GetInstance()->FlushText();
 
   m_Owner->BeginSprites();
@@ -249,16 +240,16 @@ void cVorlDisplay::SaveScreenshot(const char* fileName) {
   unsigned char header[54] = {};
   header[0] = 'B';
   header[1] = 'M';
-  PutU32(header + 2, 54 + imageSize);
-  PutU32(header + 10, 54);
-  PutU32(header + 14, 40);
-  PutU32(header + 18, static_cast<uint32_t>(width));
-  PutU32(header + 22, static_cast<uint32_t>(height));
-  PutU16(header + 26, 1);
-  PutU16(header + 28, 24);
-  PutU32(header + 34, imageSize);
-  PutU32(header + 38, 4724);
-  PutU32(header + 42, 4724);
+  put_le32(header + 2, 54 + imageSize);
+  put_le32(header + 10, 54);
+  put_le32(header + 14, 40);
+  put_le32(header + 18, static_cast<uint32_t>(width));
+  put_le32(header + 22, static_cast<uint32_t>(height));
+  put_le16(header + 26, 1);
+  put_le16(header + 28, 24);
+  put_le32(header + 34, imageSize);
+  put_le32(header + 38, 4724);
+  put_le32(header + 42, 4724);
   if (!WriteAll(file, header, sizeof(header))) {
     CloseHandle(file);
     return;

@@ -1,6 +1,7 @@
 #include "Framework/Text/GlyphArchive.h"
 
 #include "Engine/ilib/ResX.h"
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32Path.h"
 
 #include <cstring>
@@ -10,11 +11,6 @@ namespace {
 const uint32_t kItemHead = 10;
 const uint32_t kRecordBytes = 7;
 
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // First and last code of a well-formed item: its records fit it and the range is not empty.
 bool ItemRange(ResX* library, int item, uint16_t* first, uint16_t* last) {

@@ -246,8 +246,6 @@ void cFontSystem::RestoreFaces() {
   for (int i = 0; m_Faces && i < m_FaceCount; ++i) m_Faces[i]->LoadTexture();
 }
 
-void cFontSystem::SetFontParameters(int16_t, int, int, int, int, int, int) {}
-
 int16_t cFontSystem::CheckFont(int16_t font) const { return Valid(font) ? 0 : -1; }
 
 int16_t cFontSystem::QueueText(int16_t font, const char* text, int32_t x, int32_t y, uint8_t alpha, int16_t red,

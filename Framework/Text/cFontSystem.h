@@ -48,8 +48,6 @@ public:
   bool AdvanceChar(int16_t font, uint32_t c, int n, int x, int* pen, int* right);
   void ReleaseFaces();
   void RestoreFaces();
-  // Kept for callers of the original interface: does nothing.
-  void SetFontParameters(int16_t font, int a, int b, int c, int d, int e, int f);
   // -1 for an invalid font index, else 0.
   int16_t CheckFont(int16_t font) const;
 

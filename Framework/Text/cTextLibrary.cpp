@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
 
 namespace {
@@ -28,17 +29,9 @@ const Language* LanguageOf(int16_t index) {
 
 }  // namespace
 
-cTextLibrary* cTextLibrary::s_Instance = nullptr;
+cTextLibrary* cTextLibrary::GetInstance() { return Singleton<cTextLibrary>::Get(); }
 
-cTextLibrary* cTextLibrary::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cTextLibrary();
-  return s_Instance;
-}
-
-void cTextLibrary::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+void cTextLibrary::DestroyInstance() { Singleton<cTextLibrary>::Destroy(); }
 
 cTextLibrary::cTextLibrary() : m_Language(-1) {
   for (bool& available : m_Available) available = false;

@@ -8,6 +8,9 @@
 
 #include "Framework/Base/cString.h"
 
+template <class T>
+class Singleton;
+
 class cTextLibrary {
 public:
   static const int kLanguageCount = 12;
@@ -55,5 +58,5 @@ private:
   int16_t m_Language;
   bool m_Available[kLanguageCount];
 
-  static cTextLibrary* s_Instance;
+  friend class Singleton<cTextLibrary>;
 };

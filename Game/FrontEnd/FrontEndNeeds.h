@@ -3,10 +3,7 @@
 // their call (needs_call), and each owner replaces its part:
 //   the background scene (cIntroSceneManager), the game data description
 //   (InvalidateGameDataXml), the pause screen (cPauseMenu), Lua script calls (ScriptCall),
-//   the scenario catalogue (cScenarioFiles), the world map's file checksum (GetFileChecksum)
-//   and the game data's ages (cAgeManager).
-// The level loader's ReadScenarioInfo and the side selection's OpenScreen, declared with their
-// classes in Game/VQRMain/VorlSystemNeeds.h, have their stand-in bodies here too.
+//   the scenario catalogue (cScenarioFiles) and the game data's ages (cAgeManager).
 #pragma once
 
 #include <cstdint>
@@ -50,12 +47,10 @@ public:
   static void DestroyInstance();
   // The scenario's folder name, empty when the name is unknown.
   cString GetPath(const char* displayName);
-  // Stand-in state: display name to folder name, until the catalogue scans the folders.
+  // Display name to folder name: filled by whoever knows a scenario until the catalogue scans
+  // the folders.
   std::map<std::string, std::string> m_folders;
 };
-
-// The sum of the file's bytes as unsigned values; -1 when it cannot be opened.
-int32_t GetFileChecksum(const char* path);
 
 // The ages of the loaded game data.
 class cAgeManager {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Text/cAssetFont.h"
 #include "Framework/Text/cFont.h"
@@ -11,8 +12,6 @@
 #include "Framework/Text/cVorlAssetSystem.h"
 
 namespace {
-cCreditsMenu* s_Instance = nullptr;
-
 const char* const kFontTags[3] = {"font_system", "font_button", "font_big_button"};
 
 struct NamedColour {
@@ -40,15 +39,9 @@ void ReadComponent(cXMLFile& xml, XmlElement* e, const char* name, uint8_t* comp
 cCreditsMenu::cCreditsMenu() : cVorlMenu("Assets\\Screens\\CreditsMenu.xml") {}
 cCreditsMenu::~cCreditsMenu() { FreeLines(); }
 
-cCreditsMenu* cCreditsMenu::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cCreditsMenu();
-  return s_Instance;
-}
-bool cCreditsMenu::HasInstance() { return s_Instance != nullptr; }
-void cCreditsMenu::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+cCreditsMenu* cCreditsMenu::GetInstance() { return Singleton<cCreditsMenu>::Get(); }
+bool cCreditsMenu::HasInstance() { return Singleton<cCreditsMenu>::Has(); }
+void cCreditsMenu::DestroyInstance() { Singleton<cCreditsMenu>::Destroy(); }
 
 int16_t cCreditsMenu::OnClick(int32_t source, int16_t, int16_t) {
   if (source == 0) Close();

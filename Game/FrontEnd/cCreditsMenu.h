@@ -26,6 +26,9 @@ struct CreditsShownLine {
   uint8_t alpha;
 };
 
+template <class T>
+class Singleton;
+
 class cCreditsMenu : public cVorlMenu {
 public:
   enum { kStartOffset = 550, kLineHeight = 16, kBandTop = 150, kBandBottom = 550, kFadeHeight = 16, kStepMs = 30 };
@@ -56,6 +59,7 @@ public:
   uint32_t m_NextStepTime = 0;
 
 private:
+  friend class Singleton<cCreditsMenu>;
   cCreditsMenu();
   void FreeLines();
   void ReadFile();

@@ -4,21 +4,22 @@
 #include <new>
 
 #include "Engine/ar3d/RenderDevice.h"
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cScrollbar.h"
 #include "Game/FrontEnd/FrontEndNeeds.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
 #include "Platform/win32/Win32Window.h"
 
 namespace {
-cGameOptionsMenu* s_Instance = nullptr;
-
 const char* const kCameraBars[3] = {"scroll_camspeed", "scroll_camzoom", "scroll_camrotate"};
 
 float CameraSpeed(cGameSettings* settings, int bar) {
@@ -44,15 +45,9 @@ cGameOptionsMenu::cGameOptionsMenu()
     : cVorlMenu("Assets\\Screens\\GamePlayOptionsMenu.xml"), m_Handler(&cGameOptionsMenu::Handle) {}
 cGameOptionsMenu::~cGameOptionsMenu() = default;
 
-cGameOptionsMenu* cGameOptionsMenu::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cGameOptionsMenu();
-  return s_Instance;
-}
-bool cGameOptionsMenu::HasInstance() { return s_Instance != nullptr; }
-void cGameOptionsMenu::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+cGameOptionsMenu* cGameOptionsMenu::GetInstance() { return Singleton<cGameOptionsMenu>::Get(); }
+bool cGameOptionsMenu::HasInstance() { return Singleton<cGameOptionsMenu>::Has(); }
+void cGameOptionsMenu::DestroyInstance() { Singleton<cGameOptionsMenu>::Destroy(); }
 
 int16_t cGameOptionsMenu::Close() {
   // Only a screen that was open paused the game.

@@ -7,6 +7,9 @@
 
 #include "Framework/Core/cVorlMenu.h"
 
+template <class T>
+class Singleton;
+
 class cGameOptionsMenu : public cVorlMenu {
 public:
   enum { kBack = 0, kAccept = 1 };
@@ -26,6 +29,7 @@ public:
   void (*m_Handler)(int code) = nullptr;
 
 private:
+  friend class Singleton<cGameOptionsMenu>;
   cGameOptionsMenu();
   static void Handle(int code);
   void Accept();

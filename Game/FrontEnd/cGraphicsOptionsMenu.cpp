@@ -7,18 +7,19 @@
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/SceneNeeds.h"
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cScrollbar.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {
-cGraphicsOptionsMenu* s_Instance = nullptr;
 int32_t s_SavedGrassDensity = 0;
 
 // The entries of "drop_res" and their display modes.
@@ -102,15 +103,9 @@ cGraphicsOptionsMenu::cGraphicsOptionsMenu()
 
 cGraphicsOptionsMenu::~cGraphicsOptionsMenu() = default;
 
-cGraphicsOptionsMenu* cGraphicsOptionsMenu::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cGraphicsOptionsMenu();
-  return s_Instance;
-}
-bool cGraphicsOptionsMenu::HasInstance() { return s_Instance != nullptr; }
-void cGraphicsOptionsMenu::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+cGraphicsOptionsMenu* cGraphicsOptionsMenu::GetInstance() { return Singleton<cGraphicsOptionsMenu>::Get(); }
+bool cGraphicsOptionsMenu::HasInstance() { return Singleton<cGraphicsOptionsMenu>::Has(); }
+void cGraphicsOptionsMenu::DestroyInstance() { Singleton<cGraphicsOptionsMenu>::Destroy(); }
 
 int16_t cGraphicsOptionsMenu::Close() {
   // Only a screen that was open paused the game.

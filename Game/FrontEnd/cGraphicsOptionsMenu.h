@@ -10,6 +10,9 @@
 
 #include "Framework/Core/cVorlMenu.h"
 
+template <class T>
+class Singleton;
+
 class cGraphicsOptionsMenu : public cVorlMenu {
 public:
   // Click codes and the event ids the screen description gives its widgets.
@@ -59,6 +62,7 @@ public:
   float m_SavedHdrIntensityB = 0.0f;
 
 private:
+  friend class Singleton<cGraphicsOptionsMenu>;
   cGraphicsOptionsMenu();
   static void Handle(int code);
   bool HasAllWidgets();

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cWindow.h"
 #include "Game/FrontEnd/FrontEndNeeds.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -14,11 +15,6 @@
 #include "Game/VQRMain/VQRMainNeeds.h"
 
 int8_t CheatLevel = 0;
-
-namespace {
-cMainMenu* s_Instance = nullptr;
-
-}  // namespace
 
 void FormatVersionLine(const char* format, const char* version, char* out, int size) {
   frontend::FillFirstConversion(
@@ -37,15 +33,9 @@ cMainMenu::~cMainMenu() {
   if (m_Open) cIntroSceneManager::Stop();
 }
 
-cMainMenu* cMainMenu::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cMainMenu();
-  return s_Instance;
-}
-bool cMainMenu::HasInstance() { return s_Instance != nullptr; }
-void cMainMenu::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+cMainMenu* cMainMenu::GetInstance() { return Singleton<cMainMenu>::Get(); }
+bool cMainMenu::HasInstance() { return Singleton<cMainMenu>::Has(); }
+void cMainMenu::DestroyInstance() { Singleton<cMainMenu>::Destroy(); }
 
 void cMainMenu::OpenWithCallback(MainMenuCallback callback) {
   Open(-1, -1);

@@ -13,6 +13,9 @@ typedef void (*MainMenuCallback)(int event);
 // 0 off, 3 once the keyword was typed; the game's key handling reads and switches it.
 extern int8_t CheatLevel;
 
+template <class T>
+class Singleton;
+
 class cMainMenu : public cVorlMenu {
 public:
   enum { kKeyBufferSize = 10, kKeywordLength = 8, kCtrlC = 467, kCheatOn = 3 };
@@ -42,6 +45,7 @@ public:
   void JoinLobbyGame();
 
 private:
+  friend class Singleton<cMainMenu>;
   cMainMenu();
 };
 

@@ -2,25 +2,18 @@
 
 #include <new>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 
 namespace {
-cMessageBoxMenu* s_Instance = nullptr;
-
 bool Given(const char* text) { return text && *text; }
 }  // namespace
 
 cMessageBoxMenu::cMessageBoxMenu() : cVorlMenu("Assets\\Screens\\MessageBox.xml") {}
 
-cMessageBoxMenu* cMessageBoxMenu::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cMessageBoxMenu();
-  return s_Instance;
-}
-bool cMessageBoxMenu::HasInstance() { return s_Instance != nullptr; }
-void cMessageBoxMenu::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+cMessageBoxMenu* cMessageBoxMenu::GetInstance() { return Singleton<cMessageBoxMenu>::Get(); }
+bool cMessageBoxMenu::HasInstance() { return Singleton<cMessageBoxMenu>::Has(); }
+void cMessageBoxMenu::DestroyInstance() { Singleton<cMessageBoxMenu>::Destroy(); }
 
 void cMessageBoxMenu::Show(const char* heading, const char* message, MessageBoxCallback callback,
                            const char* leftText, const char* rightText) {

@@ -8,6 +8,9 @@
 
 typedef void (*MessageBoxCallback)(bool yes);
 
+template <class T>
+class Singleton;
+
 class cMessageBoxMenu : public cVorlMenu {
 public:
   enum { kNoButtons = 0, kOneButton = 1, kTwoButtons = 2 };
@@ -27,5 +30,6 @@ public:
   int32_t m_ButtonMode = kNoButtons;
 
 private:
+  friend class Singleton<cMessageBoxMenu>;
   cMessageBoxMenu();
 };

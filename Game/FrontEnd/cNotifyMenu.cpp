@@ -2,24 +2,15 @@
 
 #include <new>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/FrontEndNeeds.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 
-namespace {
-cNotifyMenu* s_Instance = nullptr;
-}
-
 cNotifyMenu::cNotifyMenu() : cVorlMenu("Assets\\Screens\\NotifyMenu.xml"), m_Function("") {}
 
-cNotifyMenu* cNotifyMenu::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cNotifyMenu();
-  return s_Instance;
-}
-bool cNotifyMenu::HasInstance() { return s_Instance != nullptr; }
-void cNotifyMenu::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+cNotifyMenu* cNotifyMenu::GetInstance() { return Singleton<cNotifyMenu>::Get(); }
+bool cNotifyMenu::HasInstance() { return Singleton<cNotifyMenu>::Has(); }
+void cNotifyMenu::DestroyInstance() { Singleton<cNotifyMenu>::Destroy(); }
 
 void cNotifyMenu::Show(const char* heading, const char* message, const char* message2, const char* function) {
   Open(-1, -1);

@@ -7,6 +7,9 @@
 #include "Framework/Base/cString.h"
 #include "Framework/Core/cVorlMenu.h"
 
+template <class T>
+class Singleton;
+
 class cNotifyMenu : public cVorlMenu {
 public:
   static cNotifyMenu* GetInstance();
@@ -22,6 +25,7 @@ public:
   cString m_Function;
 
 private:
+  friend class Singleton<cNotifyMenu>;
   cNotifyMenu();
 };
 

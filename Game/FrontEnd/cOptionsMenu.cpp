@@ -3,8 +3,10 @@
 #include <initializer_list>
 #include <new>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cGameOptionsMenu.h"
 #include "Game/FrontEnd/cGraphicsOptionsMenu.h"
@@ -12,22 +14,12 @@
 #include "Game/FrontEnd/cSoundOptionsMenu.h"
 #include "Game/VQRMain/ORVMain.h"
 
-namespace {
-cOptionsMenu* s_Instance = nullptr;
-}
-
 cOptionsMenu::cOptionsMenu() : cVorlMenu("Assets\\Screens\\OptionsMenu.xml"), m_Handler(&cOptionsMenu::Handle) {}
 cOptionsMenu::~cOptionsMenu() = default;
 
-cOptionsMenu* cOptionsMenu::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cOptionsMenu();
-  return s_Instance;
-}
-bool cOptionsMenu::HasInstance() { return s_Instance != nullptr; }
-void cOptionsMenu::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+cOptionsMenu* cOptionsMenu::GetInstance() { return Singleton<cOptionsMenu>::Get(); }
+bool cOptionsMenu::HasInstance() { return Singleton<cOptionsMenu>::Has(); }
+void cOptionsMenu::DestroyInstance() { Singleton<cOptionsMenu>::Destroy(); }
 
 int16_t cOptionsMenu::Close() {
   // Only a screen that was open paused the game.

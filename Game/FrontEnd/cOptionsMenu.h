@@ -8,6 +8,9 @@
 
 #include "Framework/Core/cVorlMenu.h"
 
+template <class T>
+class Singleton;
+
 class cOptionsMenu : public cVorlMenu {
 public:
   // The click codes the screen description gives its buttons.
@@ -25,6 +28,7 @@ public:
   void (*m_Handler)(int code) = nullptr;
 
 private:
+  friend class Singleton<cOptionsMenu>;
   cOptionsMenu();
   static void Handle(int code);
 };

@@ -2,23 +2,14 @@
 
 #include <new>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/FrontEndNeeds.h"
-
-namespace {
-cParchmentBackdrop* s_Instance = nullptr;
-}
 
 cParchmentBackdrop::cParchmentBackdrop() : cVorlMenu("Assets\\Screens\\ParchmentBackdrop.xml") {}
 
-cParchmentBackdrop* cParchmentBackdrop::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cParchmentBackdrop();
-  return s_Instance;
-}
-bool cParchmentBackdrop::HasInstance() { return s_Instance != nullptr; }
-void cParchmentBackdrop::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+cParchmentBackdrop* cParchmentBackdrop::GetInstance() { return Singleton<cParchmentBackdrop>::Get(); }
+bool cParchmentBackdrop::HasInstance() { return Singleton<cParchmentBackdrop>::Has(); }
+void cParchmentBackdrop::DestroyInstance() { Singleton<cParchmentBackdrop>::Destroy(); }
 void cParchmentBackdrop::Show() { Open(-1, -1); }
 
 void TogglePauseMenu() {

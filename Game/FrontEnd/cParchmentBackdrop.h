@@ -3,6 +3,9 @@
 
 #include "Framework/Core/cVorlMenu.h"
 
+template <class T>
+class Singleton;
+
 class cParchmentBackdrop : public cVorlMenu {
 public:
   static cParchmentBackdrop* GetInstance();
@@ -11,6 +14,7 @@ public:
   void Show();
 
 private:
+  friend class Singleton<cParchmentBackdrop>;
   cParchmentBackdrop();
 };
 

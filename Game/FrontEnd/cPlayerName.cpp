@@ -3,27 +3,17 @@
 #include <cstring>
 #include <new>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cWindow.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
-namespace {
-cPlayerName* s_Instance = nullptr;
-
-}  // namespace
-
 cPlayerName::cPlayerName() : cVorlMenu("Assets\\Screens\\PlayerName.xml") {}
 
-cPlayerName* cPlayerName::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cPlayerName();
-  return s_Instance;
-}
-bool cPlayerName::HasInstance() { return s_Instance != nullptr; }
-void cPlayerName::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+cPlayerName* cPlayerName::GetInstance() { return Singleton<cPlayerName>::Get(); }
+bool cPlayerName::HasInstance() { return Singleton<cPlayerName>::Has(); }
+void cPlayerName::DestroyInstance() { Singleton<cPlayerName>::Destroy(); }
 
 void cPlayerName::Show() { Open(-1, -1); }
 

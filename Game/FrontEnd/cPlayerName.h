@@ -6,6 +6,9 @@
 
 #include "Framework/Core/cVorlMenu.h"
 
+template <class T>
+class Singleton;
+
 class cPlayerName : public cVorlMenu {
 public:
   enum { kNameSize = 32, kContinueId = 1, kBackId = 2, kNameBoxId = 10 };
@@ -26,6 +29,7 @@ public:
   char m_Name[kNameSize] = {};
 
 private:
+  friend class Singleton<cPlayerName>;
   cPlayerName();
   void SetName(const char* name);
   void UpdateContinueButton();

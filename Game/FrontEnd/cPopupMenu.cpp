@@ -2,23 +2,14 @@
 
 #include <new>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
-
-namespace {
-cPopupMenu* s_Instance = nullptr;
-}
 
 cPopupMenu::cPopupMenu() : cVorlMenu("Assets\\Screens\\PopupMenu.xml") {}
 
-cPopupMenu* cPopupMenu::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cPopupMenu();
-  return s_Instance;
-}
-bool cPopupMenu::HasInstance() { return s_Instance != nullptr; }
-void cPopupMenu::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+cPopupMenu* cPopupMenu::GetInstance() { return Singleton<cPopupMenu>::Get(); }
+bool cPopupMenu::HasInstance() { return Singleton<cPopupMenu>::Has(); }
+void cPopupMenu::DestroyInstance() { Singleton<cPopupMenu>::Destroy(); }
 
 int16_t cPopupMenu::OpenCentred() { return Open(-1, -1); }
 

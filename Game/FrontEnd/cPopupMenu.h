@@ -8,6 +8,9 @@
 class cPopupMenu;
 typedef void (*PopupCallback)(cPopupMenu* popup);
 
+template <class T>
+class Singleton;
+
 class cPopupMenu : public cVorlMenu {
 public:
   enum { kCloseId = 21 };
@@ -29,5 +32,6 @@ public:
   PopupCallback m_Callback = nullptr;
 
 private:
+  friend class Singleton<cPopupMenu>;
   cPopupMenu();
 };

@@ -3,18 +3,19 @@
 #include <initializer_list>
 #include <new>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Framework/Widgets/cScrollbar.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/Session/cMusicPlayer.h"
 #include "Game/Session/cSoundSettings.h"
+#include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
-cSoundOptionsMenu* s_Instance = nullptr;
-
 const char* const kBars[3] = {"scroll_sound", "scroll_music", "scroll_voice"};
 
 void SetSetting(cSoundSettings* settings, int channel, int32_t value) {
@@ -33,15 +34,9 @@ cSoundOptionsMenu::cSoundOptionsMenu()
 }
 cSoundOptionsMenu::~cSoundOptionsMenu() = default;
 
-cSoundOptionsMenu* cSoundOptionsMenu::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cSoundOptionsMenu();
-  return s_Instance;
-}
-bool cSoundOptionsMenu::HasInstance() { return s_Instance != nullptr; }
-void cSoundOptionsMenu::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+cSoundOptionsMenu* cSoundOptionsMenu::GetInstance() { return Singleton<cSoundOptionsMenu>::Get(); }
+bool cSoundOptionsMenu::HasInstance() { return Singleton<cSoundOptionsMenu>::Has(); }
+void cSoundOptionsMenu::DestroyInstance() { Singleton<cSoundOptionsMenu>::Destroy(); }
 
 int16_t cSoundOptionsMenu::Close() {
   // Only a screen that was open paused the game.

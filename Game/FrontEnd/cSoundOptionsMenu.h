@@ -8,6 +8,9 @@
 
 #include "Framework/Core/cVorlMenu.h"
 
+template <class T>
+class Singleton;
+
 class cSoundOptionsMenu : public cVorlMenu {
 public:
   enum { kCancel = 0, kAccept = 1, kSoundBar = 10, kMusicBar = 11, kVoiceBar = 12 };
@@ -32,6 +35,7 @@ public:
   float m_SavedVoiceVolume = 0.0f;
 
 private:
+  friend class Singleton<cSoundOptionsMenu>;
   cSoundOptionsMenu();
   static void Handle(int code);
   void Synchronise();

@@ -3,23 +3,14 @@
 #include <new>
 #include <string>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
-
-namespace {
-cTextEditMenu* s_Instance = nullptr;
-}
 
 cTextEditMenu::cTextEditMenu() : cVorlMenu("Assets\\Screens\\TextEditMenu.xml") {}
 
-cTextEditMenu* cTextEditMenu::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cTextEditMenu();
-  return s_Instance;
-}
-bool cTextEditMenu::HasInstance() { return s_Instance != nullptr; }
-void cTextEditMenu::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+cTextEditMenu* cTextEditMenu::GetInstance() { return Singleton<cTextEditMenu>::Get(); }
+bool cTextEditMenu::HasInstance() { return Singleton<cTextEditMenu>::Has(); }
+void cTextEditMenu::DestroyInstance() { Singleton<cTextEditMenu>::Destroy(); }
 
 void cTextEditMenu::Show(const char* heading, const char* message, TextEditCallback callback,
                          const char* leftText, const char* rightText) {

@@ -8,6 +8,9 @@
 
 typedef void (*TextEditCallback)(const char* text);
 
+template <class T>
+class Singleton;
+
 class cTextEditMenu : public cVorlMenu {
 public:
   static cTextEditMenu* GetInstance();
@@ -24,5 +27,6 @@ public:
   TextEditCallback m_Callback = nullptr;
 
 private:
+  friend class Singleton<cTextEditMenu>;
   cTextEditMenu();
 };

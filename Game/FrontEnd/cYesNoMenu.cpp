@@ -5,23 +5,20 @@
 
 #include "Framework/Core/cWindow.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 cYesNoMenu* s_Instance = nullptr;
 
-void PutInt32(uint8_t* at, int32_t value) {
-  const uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 }  // namespace
 
 cYesNoMenu::cYesNoMenu() : cVorlMenu("Assets\\Screens\\YesNoMenu.xml") {
   // The request slot starts empty: a 32-character text, then 0, -1, -1, -1 and two zero bytes.
   std::memset(m_Request, 0, sizeof(m_Request));
-  PutInt32(m_Request + 32, 0);
-  PutInt32(m_Request + 36, -1);
-  PutInt32(m_Request + 40, -1);
-  PutInt32(m_Request + 44, -1);
+  put_le32(m_Request + 32, 0);
+  put_le32(m_Request + 36, -1);
+  put_le32(m_Request + 40, -1);
+  put_le32(m_Request + 44, -1);
 }
 
 cYesNoMenu* cYesNoMenu::GetInstance() {

@@ -11,10 +11,11 @@ public:
   static void DestroyInstance();
   // Whether the current page has a voice file.
   bool CurrentPageHasVoice() const;
-
-  // The stand-in's page: tests set it.
-  bool m_pageHasVoice = false;
-
-  // The stand-in screen made on demand (tests).
-  static cTutorialMenu* CreateForTesting();
 };
+
+// The tutorial screen's double: a test that plays a tutorial page fills it, and a screen then
+// exists whose page has a voice when the hook says so.
+struct TutorialMenuNeeds {
+  bool (*currentPageHasVoice)() = nullptr;
+};
+extern TutorialMenuNeeds g_TutorialMenuNeeds;

@@ -1,12 +1,12 @@
 #include "Game/Session/SplashScreen.h"
 
 #include "Engine/ar3d/Sysar.h"
+#include "Framework/Base/Singleton.h"
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Window.h"
 
 namespace {
 
-SplashScreen* s_Instance = nullptr;
 // The splash the window procedure talks to, set when its window is created.
 SplashScreen* s_WindowOwner = nullptr;
 
@@ -21,17 +21,11 @@ LRESULT CALLBACK SplashWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 }  // namespace
 
-SplashScreen* SplashScreen::GetInstance() {
-  if (!s_Instance) s_Instance = new SplashScreen;
-  return s_Instance;
-}
+SplashScreen* SplashScreen::GetInstance() { return Singleton<SplashScreen>::Get(); }
 
-void SplashScreen::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+void SplashScreen::DestroyInstance() { Singleton<SplashScreen>::Destroy(); }
 
-bool SplashScreen::HasInstance() { return s_Instance != nullptr; }
+bool SplashScreen::HasInstance() { return Singleton<SplashScreen>::Has(); }
 
 SplashScreen::SplashScreen() : m_Window(nullptr), m_Width(0), m_Height(0), m_Bitmap(nullptr), m_ClassName("SPLASH") {}
 

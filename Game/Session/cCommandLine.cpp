@@ -6,11 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "Framework/Base/Singleton.h"
 #include "Game/VQRMain/Globals.h"
 
 namespace {
-
-cCommandLine* s_Instance = nullptr;
 
 enum class Kind { Ignored, Flag, Number, Word, Quoted };
 
@@ -65,15 +64,9 @@ void CopyUntil(const char* at, const char* stops, size_t room, cString* out) {
 
 }  // namespace
 
-cCommandLine* cCommandLine::GetInstance() {
-  if (!s_Instance) s_Instance = new cCommandLine;
-  return s_Instance;
-}
+cCommandLine* cCommandLine::GetInstance() { return Singleton<cCommandLine>::Get(); }
 
-void cCommandLine::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+void cCommandLine::DestroyInstance() { Singleton<cCommandLine>::Destroy(); }
 
 cCommandLine::cCommandLine() {
   m_playerName.Assign("");

@@ -1,26 +1,20 @@
 #include "Game/Session/cGameTimer.h"
 
+#include "Framework/Base/Singleton.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Time.h"
 
 const float cGameTimer::kSpeedMultipliers[SPEED_COUNT] = {0.0f, 0.35f, 0.7f, 1.0f, 1.5f, 2.0f, 3.0f};
 
 namespace {
-cGameTimer* s_Instance = nullptr;
 DWORD (*s_Clock)() = nullptr;
 }  // namespace
 
-cGameTimer* cGameTimer::GetInstance() {
-  if (!s_Instance) s_Instance = new cGameTimer;
-  return s_Instance;
-}
+cGameTimer* cGameTimer::GetInstance() { return Singleton<cGameTimer>::Get(); }
 
-void cGameTimer::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+void cGameTimer::DestroyInstance() { Singleton<cGameTimer>::Destroy(); }
 
-bool cGameTimer::HasInstance() { return s_Instance != nullptr; }
+bool cGameTimer::HasInstance() { return Singleton<cGameTimer>::Has(); }
 
 void cGameTimer::SetClock(DWORD (*clock)()) { s_Clock = clock; }
 

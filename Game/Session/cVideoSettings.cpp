@@ -7,6 +7,7 @@
 #include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/SceneNeeds.h"
+#include "Platform/win32/AsciiCase.h"
 
 const GraphicQualityPreset kGraphicQualityPresets[4] = {
     {0, 2, 0, 0, 0, 0, 0},
@@ -239,7 +240,7 @@ int32_t RateAdapterDescription(const char* description, int32_t ps) {
   if (ps <= 13) return 10;
   if (ps >= 30) return 80;
   std::string lower = description ? description : "";
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  lower = win32::LowerAscii(lower);
   const char* text = lower.c_str();
   if (const char* geforce = std::strstr(text, "geforce")) {
     const char* fx = std::strstr(text, "fx");

@@ -5,6 +5,7 @@
 
 #include "Engine/ar3d/GameNeeds.h"
 #include "Game/Session/cGameTimer.h"
+#include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "Framework/Base/cLogger.h"
 #include "Framework/Core/CoreNeeds.h"
 #include "Game/Session/cMemoryLog.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Session/cMusicPlayer.h"
 
 class cGameGlobals {
 public:
@@ -50,5 +50,7 @@ constexpr float kHudOverlayHeight = 160.0f - 100.0f;
 // One line to the start-up log; nothing while the globals do not exist.
 void StartupLogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void StartupLogIndent(int16_t op);
+// The one music player; null while the globals do not exist.
+cMusicPlayer* MusicPlayer();
 // The memory log; null while the globals do not exist.
 cMemoryLog* MemoryLog();

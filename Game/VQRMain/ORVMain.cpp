@@ -5,16 +5,19 @@
 
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/Sysar.h"
+#include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Core/CoreNeeds.h"
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Services/cSoundSystem.h"
+#include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/Session/SplashScreen.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/Session/cGameTimer.h"
+#include "Game/VQRMain/CursorTable.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Platform/sound/FSound.h"
@@ -24,24 +27,7 @@
 
 namespace {
 
-ORVMain* s_Instance = nullptr;
-
-struct CursorFile {
-  const char* file;
-  int16_t hotX, hotY;
-};
-
-const CursorFile kCursorFiles[cGameGlobals::CURSOR_COUNT] = {
-    {"CursorMain.png", 0, 0},        {"CursorMove.png", 0, 0},           {"CursorNoMove.png", 0, 0},
-    {"CursorAttack.png", 0, 0},      {"CursorSelect.png", 0, 0},         {"CursorAmbassador.png", 0, 0},
-    {"CursorAttackNeutrals.png", 0, 0}, {"CursorLoad.png", 0, 0},        {"CursorNull.png", 0, 0},
-    {"CursorUnload.png", 0, 0},      {"CursorSelectAdd.png", 0, 0},      {"CursorSelectEnemy.png", 0, 0},
-    {"CursorSelectAlly.png", 0, 0},  {"CursorScrollUp.png", 16, 0},      {"CursorScrollRight.png", 31, 16},
-    {"CursorScrollLeft.png", 0, 16}, {"CursorScrollDown.png", 16, 31},   {"CursorScroll.tga", 16, 16},
-    {"CursorRotate.tga", 16, 16},    {"CursorWaiting.tga", 0, 0},        {"CursorSpellTarget.tga", 0, 0},
-    {"CursorRally.tga", 16, 31},     {"CursorProtect.tga", 0, 0},        {"CursorMove.png", 16, 16},
-    {"CursorMiniMap.png", 13, 13},
-};
+static_assert(kCursorFileCount == cGameGlobals::CURSOR_COUNT, "one picture for every cursor slot");
 
 // The cursor that was current when the waiting cursor came on.
 cVorlCursor* s_CursorBeforeWaiting = nullptr;
@@ -56,14 +42,20 @@ struct PassTimings {
   uint32_t housekeep, engine, present, misc, ai, victory, attitude;
 } s_Timings;
 
-bool MoviePlayingHook() { return s_Instance != nullptr && s_Instance->m_moviePlaying != 0; }
+bool MoviePlayingHook() {
+  const ORVMain* app = Singleton<ORVMain>::Peek();
+  return app != nullptr && app->m_moviePlaying != 0;
+}
 void ActivateHook() {
-  if (s_Instance) s_Instance->OnActivate();
+  if (ORVMain* app = Singleton<ORVMain>::Peek()) app->OnActivate();
 }
 void DeactivateHook() {
-  if (s_Instance) s_Instance->OnDeactivate();
+  if (ORVMain* app = Singleton<ORVMain>::Peek()) app->OnDeactivate();
 }
-int16_t QuitHook() { return s_Instance ? s_Instance->Quit() : 1; }
+int16_t QuitHook() {
+  ORVMain* app = Singleton<ORVMain>::Peek();
+  return app ? app->Quit() : 1;
+}
 
 bool FrameworkOpen() { return g_Vorl != nullptr && g_Vorl->m_Opened; }
 
@@ -110,17 +102,11 @@ void ReadVersionText(char* out, int size) {
 // ---------------------------------------------------------------------------------------------
 // The instance
 
-ORVMain* ORVMain::GetInstance() {
-  if (!s_Instance) s_Instance = new ORVMain;
-  return s_Instance;
-}
+ORVMain* ORVMain::GetInstance() { return Singleton<ORVMain>::Get(); }
 
-void ORVMain::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+void ORVMain::DestroyInstance() { Singleton<ORVMain>::Destroy(); }
 
-bool ORVMain::HasInstance() { return s_Instance != nullptr; }
+bool ORVMain::HasInstance() { return Singleton<ORVMain>::Has(); }
 
 ORVMain::ORVMain()
     : m_levelActive(0),
@@ -282,8 +268,8 @@ void ORVMain::OnMainMenuEvent(int event) {
       menu->Close();
       break;
     case 7:
-      cYesNoMenu::GetInstance()->Ask(TextOf("[QUIT_PROMPT_HEADER]"), TextOf("[QUIT_PROMPT_TEXT]"),
-                                     &ORVMain::OnQuitAnswer, TextOf("[YES]"), TextOf("[NO]"), 0);
+      cYesNoMenu::GetInstance()->Ask(frontend::Text("[QUIT_PROMPT_HEADER]"), frontend::Text("[QUIT_PROMPT_TEXT]"),
+                                     &ORVMain::OnQuitAnswer, frontend::Text("[YES]"), frontend::Text("[NO]"), 0);
       break;
     case 22:
       if (cCreditsMenu* credits = cCreditsMenu::GetInstance()) credits->Open(-1, -1);
@@ -376,7 +362,7 @@ void ORVMain::OnMovieFrame() {
   if (device == nullptr || !g_Vorl->m_Rendering) return;
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
   // The frame itself is drawn by the movie player's texture through the sprite batch.
-  DrawMovieFrame();
+  GameDrawMovieFrame();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -433,7 +419,7 @@ int16_t ORVMain::Quit() {
 
 void ORVMain::ShowLoadProgress(int16_t percent, const char* text) {
   if (m_runMode != MODE_LOADING_GAME && m_runMode != MODE_LOADING_EDITOR) return;
-  needs_call("cProgressScreen::Open/Show/SetProgress " + std::to_string(percent) + (text ? std::string(" ") + text : ""));
+  cProgressScreen::Show(percent, text);
   if (FrameworkOpen()) g_Vorl->xMain();
 }
 
@@ -517,132 +503,143 @@ void ORVMain::MainLoop() {
       continue;
     }
 
-    if (m_endGameRequest) {
-      if (m_endShowResult) {
-        m_endGameRequest = 0;
-        cVictoryDefeatMenu::SetResult(cGameScenarioData::GetVictoryType());
-        ActualCloseMainGame(false);
-        cVictoryDefeatMenu::OpenWithOutcome(cVictoryDefeatClickMeMenu::GetOutcome());
-        SetWaitingCursor(false);
-        continue;
-      }
-      if (m_runMode == MODE_CLOSING_GAME) {
-        // The closing popup has been drawn once.
-        m_endGameRequest = 0;
-        ActualCloseMainGame(false);
-        OpenMainMenu();
-        cPopupMenu::GetInstance()->SetButtonVisible(true);
-        cPopupMenu::GetInstance()->Close();
-        SetWaitingCursor(false);
-        continue;
-      }
-      if (!m_endSilent) {
-        cPopupMenu::GetInstance()->SetButtonVisible(false);
-        cPopupMenu::GetInstance()->Show(TextOf("[QUITING_GAME]"));
-      }
-      m_endSilent = 0;
-      m_runMode = MODE_CLOSING_GAME;
-    }
+    if (CarryOutRequest()) continue;
 
-    if (m_startGameRequest) {
-      ActualCloseMainGame(true);
-      if (cCampaignMenu::IsCampaignGame())
-        StartCampaignGame();
-      else
-        RestartScenario();
-      m_startGameRequest = 0;
-      continue;
-    }
-
-    if (m_launchRequest) {
-      LaunchScenario();
-      continue;
-    }
-
-    // The frame.
-    uint32_t mark = timeGetTime();
-    cMultiplayerManager::Update(&DispatchNetMessage, 0);
-    cGameTimer::GetInstance()->HouseKeep();
-    // The current input handler's own per-frame update comes with the game's input handlers.
-    s_Timings.housekeep = timeGetTime() - mark;
-
-    if (m_runMode == MODE_GAME) {
-      cCameraTransparencyManager::Update();
-      if (!cVictoryConditions::IsDecided()) {
-        const cGameTimer* clock = cGameTimer::GetInstance();
-        const int32_t sides = cGameScenarioData::GetSideCount();
-        for (int side = 0; side < 8 && side < sides; ++side) {
-          if (cVictoryConditions::IsSideOut(side)) continue;
-          cStatisticsManager::AddStat(14, side, -1, clock->m_scaledDelta, -1, 1);
-          cStatisticsManager::AddStat(18, side, -1, clock->m_realDelta, -1, 1);
-        }
-      }
-      mark = timeGetTime();
-      GlobalVisibilityMap::UpdateFog(10);
-      EffectManager::Update();
-      EventManager::Update();
-      s_Timings.misc = timeGetTime() - mark;
-      mark = timeGetTime();
-      SideManager::Tick();
-      s_Timings.ai = timeGetTime() - mark;
-      mark = timeGetTime();
-      cVictoryConditions::Update(now);
-      s_Timings.victory = timeGetTime() - mark;
-    }
-
-    cvqrSoundManager::GetInstance()->Update(now);
-
-    IDirect3DDevice9* device = FrameworkDevice();
-    if (m_runMode != MODE_EDITOR && m_runMode != MODE_GAME && device && g_Vorl->m_Rendering)
-      device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-
-    if (m_levelActive) {
-      mark = timeGetTime();
-      sys.Tick();
-      s_Timings.engine = timeGetTime() - mark;
-      // A neutral device for the framework's drawing: no shaders, no fog. (The neutral render
-      // and texture modes come with the render device's state requests.)
-      if (RenderDevice::device) {
-        RenderDevice::device->SetVertexShader(nullptr);
-        RenderDevice::device->SetPixelShader(nullptr);
-      }
-      if (device) device->SetRenderState(D3DRS_FOGENABLE, FALSE);
-    }
-
-    if (sys.is_active) {
-      if (m_runMode == MODE_EDITOR || m_runMode == MODE_GAME) {
-        cMissileManager::Render();
-        cParticleRenderer::Render(now);
-        cMapSystem::RenderOverlays();
-        PathFinder::DrawDebug();
-      }
-      if (cVideoSettings::GetInstance()->GetSceneglow()) needs_call("ScreenGlow::Render");
-      if (m_runMode == MODE_GAME && device) {
-        device->BeginScene();
-        cFloatingManager::GetInstance()->Draw();
-        device->EndScene();
-        g_deferPresent = true;
-      }
-      mark = timeGetTime();
-      if (FrameworkOpen()) {
-        g_Vorl->xMain();
-        if (m_runMode == MODE_GAME && device) {
-          if (!cFloatingManager::GetInstance()->m_hidden) {
-            device->BeginScene();
-            g_Vorl->BeginSprites();
-            cPopupHelp::Draw(0, 0);
-            g_Vorl->EndSprites();
-            device->EndScene();
-          }
-        }
-      }
-      // The game's frame was held back for the HUD above: present it now.
-      if (g_deferPresent && device) device->Present(nullptr, nullptr, nullptr, nullptr);
-      g_deferPresent = false;
-      s_Timings.present = timeGetTime() - mark;
-    }
-
+    RunGameFrame(now);
+    DrawFrame(now);
     if (m_runMode == MODE_GAME || m_runMode == MODE_LOADING_GAME) PathFinder::ProcessRequests(-1);
     s_Sleep(0);
   }
+}
+
+bool ORVMain::CarryOutRequest() {
+  if (m_endGameRequest) {
+    if (m_endShowResult) {
+      m_endGameRequest = 0;
+      cVictoryDefeatMenu::SetResult(cGameScenarioData::GetVictoryType());
+      ActualCloseMainGame(false);
+      cVictoryDefeatMenu::OpenWithOutcome(cVictoryDefeatClickMeMenu::GetOutcome());
+      SetWaitingCursor(false);
+      return true;
+    }
+    if (m_runMode == MODE_CLOSING_GAME) {
+      // The closing popup has been drawn once.
+      m_endGameRequest = 0;
+      ActualCloseMainGame(false);
+      OpenMainMenu();
+      cPopupMenu::GetInstance()->SetButtonVisible(true);
+      cPopupMenu::GetInstance()->Close();
+      SetWaitingCursor(false);
+      return true;
+    }
+    // The closing popup is shown, and this pass's frame draws it.
+    if (!m_endSilent) {
+      cPopupMenu::GetInstance()->SetButtonVisible(false);
+      cPopupMenu::GetInstance()->Show(frontend::Text("[QUITING_GAME]"));
+    }
+    m_endSilent = 0;
+    m_runMode = MODE_CLOSING_GAME;
+  }
+
+  if (m_startGameRequest) {
+    ActualCloseMainGame(true);
+    if (cCampaignMenu::IsCampaignGame())
+      StartCampaignGame();
+    else
+      RestartScenario();
+    m_startGameRequest = 0;
+    return true;
+  }
+
+  if (m_launchRequest) {
+    LaunchScenario();
+    return true;
+  }
+  return false;
+}
+
+void ORVMain::RunGameFrame(uint32_t now) {
+  uint32_t mark = timeGetTime();
+  cMultiplayerManager::Update(&DispatchNetMessage, 0);
+  cGameTimer::GetInstance()->HouseKeep();
+  // The current input handler's own per-frame update comes with the game's input handlers.
+  s_Timings.housekeep = timeGetTime() - mark;
+
+  if (m_runMode == MODE_GAME) {
+    cCameraTransparencyManager::Update();
+    if (!cVictoryConditions::IsDecided()) {
+      const cGameTimer* clock = cGameTimer::GetInstance();
+      const int32_t sides = cGameScenarioData::GetSideCount();
+      for (int side = 0; side < 8 && side < sides; ++side) {
+        if (cVictoryConditions::IsSideOut(side)) continue;
+        cStatisticsManager::AddStat(14, side, -1, clock->m_scaledDelta, -1, 1);
+        cStatisticsManager::AddStat(18, side, -1, clock->m_realDelta, -1, 1);
+      }
+    }
+    mark = timeGetTime();
+    GlobalVisibilityMap::UpdateFog(10);
+    EffectManager::Update();
+    EventManager::Update();
+    s_Timings.misc = timeGetTime() - mark;
+    mark = timeGetTime();
+    SideManager::Tick();
+    s_Timings.ai = timeGetTime() - mark;
+    mark = timeGetTime();
+    cVictoryConditions::Update(now);
+    s_Timings.victory = timeGetTime() - mark;
+  }
+
+  cvqrSoundManager::GetInstance()->Update(now);
+}
+
+void ORVMain::DrawFrame(uint32_t now) {
+  IDirect3DDevice9* device = FrameworkDevice();
+  if (m_runMode != MODE_EDITOR && m_runMode != MODE_GAME && device && g_Vorl->m_Rendering)
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+
+  if (m_levelActive) {
+    const uint32_t mark = timeGetTime();
+    sys.Tick();
+    s_Timings.engine = timeGetTime() - mark;
+    // A neutral device for the framework's drawing: no shaders, no fog. (The neutral render
+    // and texture modes come with the render device's state requests.)
+    if (RenderDevice::device) {
+      RenderDevice::device->SetVertexShader(nullptr);
+      RenderDevice::device->SetPixelShader(nullptr);
+    }
+    if (device) device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  }
+
+  if (!sys.is_active) return;
+  if (m_runMode == MODE_EDITOR || m_runMode == MODE_GAME) {
+    cMissileManager::Render();
+    cParticleRenderer::Render(now);
+    cMapSystem::RenderOverlays();
+    PathFinder::DrawDebug();
+  }
+  // The screen glow comes with the engine's post effects.
+  if (cVideoSettings::GetInstance()->GetSceneglow()) needs_call("ScreenGlow::Render");
+  if (m_runMode == MODE_GAME && device) {
+    device->BeginScene();
+    cFloatingManager::GetInstance()->Draw();
+    device->EndScene();
+    g_deferPresent = true;
+  }
+  const uint32_t mark = timeGetTime();
+  if (FrameworkOpen()) {
+    g_Vorl->xMain();
+    if (m_runMode == MODE_GAME && device) {
+      if (!cFloatingManager::GetInstance()->m_hidden) {
+        device->BeginScene();
+        g_Vorl->BeginSprites();
+        cPopupHelp::Draw(0, 0);
+        g_Vorl->EndSprites();
+        device->EndScene();
+      }
+    }
+  }
+  // The game's frame was held back for the HUD above: present it now.
+  if (g_deferPresent && device) device->Present(nullptr, nullptr, nullptr, nullptr);
+  g_deferPresent = false;
+  s_Timings.present = timeGetTime() - mark;
 }

@@ -105,6 +105,15 @@ public:
 private:
   // One movie to its end or until skipped; the logo sequence and PlayMovie share it.
   void RunMovie(bool builtIn, const char* file, int number);
+  // A level that could not be loaded: closed again, the player told, the menu back.
+  void ShowLevelLoadFailure();
+  // The main loop's parts. A pending request is carried out (one per pass, end game first);
+  // true when the pass ends there.
+  bool CarryOutRequest();
+  // One frame of the game's own work: network, clock, and in a game the rules, AI and sound.
+  void RunGameFrame(uint32_t now);
+  // One frame drawn: the engine's scene when a level is up, the game's overlays, the screens.
+  void DrawFrame(uint32_t now);
 };
 
 // Set while the main loop presents the game's frame itself (the framework's display then

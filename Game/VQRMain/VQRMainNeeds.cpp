@@ -2,90 +2,63 @@
 
 #include <cstring>
 
-#include "Game/FrontEnd/FrontEndWidgets.h"
-
-#include "Game/VQRMain/Globals.h"
-#include "Platform/win32/Win32Window.h"
+#include "Framework/Base/Singleton.h"
+#include "Game/VQRMain/ORVMain.h"
 
 // Minimal bodies until their owners exist; see the header for who replaces which.
 
-namespace {
-std::vector<std::string>& Calls() {
-  static std::vector<std::string> calls;
-  return calls;
-}
-}  // namespace
-
-void (*needs_call_observer)(const std::string& name) = nullptr;
-
-void needs_call(const std::string& name) {
-  // Bounded: a long run of the loop must not grow without end.
-  if (Calls().size() < 4096) Calls().push_back(name);
-  if (needs_call_observer) needs_call_observer(name);
-}
-const std::vector<std::string>& needs_calls() { return Calls(); }
-void needs_calls_clear() { Calls().clear(); }
-
-namespace {
-template <class T>
-T*& Instance() {
-  static T* instance = nullptr;
-  return instance;
-}
-template <class T>
-T* GetOrCreate() {
-  if (!Instance<T>()) Instance<T>() = new T;
-  return Instance<T>();
-}
-template <class T>
-void Destroy() {
-  delete Instance<T>();
-  Instance<T>() = nullptr;
-}
-}  // namespace
-
-cvqrSoundManager* cvqrSoundManager::GetInstance() { return GetOrCreate<cvqrSoundManager>(); }
-void cvqrSoundManager::DestroyInstance() { Destroy<cvqrSoundManager>(); }
+cvqrSoundManager* cvqrSoundManager::GetInstance() { return Singleton<cvqrSoundManager>::Get(); }
+void cvqrSoundManager::DestroyInstance() { Singleton<cvqrSoundManager>::Destroy(); }
 void cvqrSoundManager::Update(uint32_t) { needs_call("cvqrSoundManager::Update"); }
 
 // Front end: the screens will load their descriptions and open over the framework.
 void cScenarioMenu::OpenBuiltInSeries() { needs_call("cScenarioMenu::OpenBuiltInSeries"); }
 void cLoadGameMenu::OpenDefault() { needs_call("cLoadGameMenu::Open"); }
 void cChooseTutorialMenu::OpenDefault() { needs_call("cChooseTutorialMenu::Open"); }
-void cRaceBookMenu::OpenPage(int page, int kind) {
-  needs_call("cRaceBookMenu::OpenPage " + std::to_string(page) + " " + std::to_string(kind));
+void cRaceBookMenu::OpenPage(int page, int kind) { needs_call("cRaceBookMenu::OpenPage %d %d", page, kind); }
+// The level editor menu will list the scenarios and load the chosen one into the editor. Until
+// then the editor is asked for a new map at once, so that the player sees the load fail rather
+// than an empty screen.
+void cLevelEditorMenu::Open(int mode) {
+  needs_call("cLevelEditorMenu::Open %d", mode);
+  if (ORVMain::HasInstance()) ORVMain::GetInstance()->LoadEditor("");
 }
-void cLevelEditorMenu::Open(int) { needs_call("cLevelEditorMenu::Open"); }
 void cMultiplayerProtocol::OpenDefault() { needs_call("cMultiplayerProtocol::Open"); }
+// No campaign screen exists, so no campaign game can be set up or open.
 bool cCampaignMenu::IsCampaignGame() { return false; }
-void cCampaignMenu::SetCampaignGame(bool on) {
-  needs_call(on ? "cCampaignMenu::SetCampaignGame 1" : "cCampaignMenu::SetCampaignGame 0");
-}
+void cCampaignMenu::SetCampaignGame(bool on) { needs_call("cCampaignMenu::SetCampaignGame %d", on ? 1 : 0); }
 bool cCampaignMenu::IsOpen() { return false; }
 void cCampaignMenu::OnActivate() { needs_call("cCampaignMenu::OnActivate"); }
+// Neither screen exists yet, which is what null says.
 cVorlMenu* cMapSelection::GetScreen() { return nullptr; }
 cVorlMenu* cScenarioInfoMenu::GetScreen() { return nullptr; }
 void cMapSelection::RebuildPreview() { needs_call("cMapSelection::RebuildPreview"); }
+// The map selection, then the side selection, will let the player choose the map and the
+// sides, and the side selection's start posts the launch request. Until then a single-player
+// set-up is launched at once, so that the player sees the load fail rather than an empty
+// screen; a network set-up cannot come this far without a session.
 void cMapSelection::OpenScreen(int singlePlayer, int protocol, int maxPlayers) {
-  needs_call("cMapSelection::OpenScreen " + std::to_string(singlePlayer) + " " + std::to_string(protocol) + " " +
-             std::to_string(maxPlayers));
+  needs_call("cMapSelection::OpenScreen %d %d %d", singlePlayer, protocol, maxPlayers);
+  if (singlePlayer && ORVMain::HasInstance()) ORVMain::GetInstance()->m_launchRequest = 1;
 }
 void cScenarioInfoMenu::RebuildPreview() { needs_call("cScenarioInfoMenu::RebuildPreview"); }
 
-// The text library will give the text of the current language; until then the tag itself.
-const char* TextOf(const char* tag) { return frontend::Text(tag); }
+void cProgressScreen::Show(int16_t percent, const char* text) {
+  needs_call("cProgressScreen::Show %d %s", percent, text ? text : "");
+}
 
 // Movies: the movie player will play files and the built-in intro through the engine's video.
-cMoviePlayer* cMoviePlayer::GetInstance() { return GetOrCreate<cMoviePlayer>(); }
-bool cMoviePlayer::HasInstance() { return Instance<cMoviePlayer>() != nullptr; }
-void cMoviePlayer::DestroyInstance() { Destroy<cMoviePlayer>(); }
+// Until then no movie opens, which its callers take as a movie that is over.
+cMoviePlayer* cMoviePlayer::GetInstance() { return Singleton<cMoviePlayer>::Get(); }
+bool cMoviePlayer::HasInstance() { return Singleton<cMoviePlayer>::Has(); }
+void cMoviePlayer::DestroyInstance() { Singleton<cMoviePlayer>::Destroy(); }
 void cMoviePlayer::Open(const char* file) {
-  needs_call(std::string("cMoviePlayer::Open ") + file);
+  needs_call("cMoviePlayer::Open %s", file ? file : "");
   m_number = 255;
   m_open = false;
 }
 void cMoviePlayer::OpenBuiltIn(int number) {
-  needs_call("cMoviePlayer::OpenBuiltIn " + std::to_string(number));
+  needs_call("cMoviePlayer::OpenBuiltIn %d", number);
   m_number = number;
   m_open = false;
 }
@@ -100,74 +73,92 @@ void cCutsceneBandsMenu::Show(int32_t) { needs_call("cCutsceneBandsMenu::Show");
 void cCutsceneBandsMenu::Hide(int32_t) { needs_call("cCutsceneBandsMenu::Hide"); }
 void cVictoryDefeatMenu::SetResult(int32_t) { needs_call("cVictoryDefeatMenu::SetResult"); }
 void cVictoryDefeatMenu::OpenWithOutcome(bool) { needs_call("cVictoryDefeatMenu::OpenWithOutcome"); }
+// No game can be loaded yet, so none can have been won.
 bool cVictoryDefeatClickMeMenu::GetOutcome() { return false; }
 void cPopupHelp::Draw(int, int) { needs_call("cPopupHelp::Draw"); }
+// The HUD will draw its floating items.
+cFloatingManager* cFloatingManager::GetInstance() {
+  static cFloatingManager instance;
+  return &instance;
+}
+void cFloatingManager::Draw() {}
+// The mini-map will build its pictures.
+StratMap* StratMap::GetInstance() {
+  static StratMap instance;
+  return &instance;
+}
+void StratMap::Initialize(int, int) {}
+void StratMap::Uninitialize() {}
+// The stand-in has no session: there is nothing to end.
+void cDirectPlayPeer::DestroyInstance() {}
 
 // Multiplayer: the DirectPlay session, the lobby connection and the lobby screens.
+NetworkSessionNeeds g_NetworkSessionNeeds;
+
 void DispatchNetMessage(int, const void*, int) {}
+// No lobby object can be registered without the session: -1.
 int cMultiplayerManager::InitLobbiedApplication() {
   needs_call("cMultiplayerManager::InitLobbiedApplication");
-  return 0;
+  return -1;
 }
+// Without a lobby object no lobby can have launched the program.
 bool cMultiplayerManager::IsLobbyLaunched() { return false; }
+// Nor are there lobby settings to give: empty ones and -1.
 int cMultiplayerManager::GetLobbyConnectSettings(LobbyConnectSettings* out) {
   *out = LobbyConnectSettings();
   return -1;
 }
 int cMultiplayerManager::Initialize(const uint8_t*, int) {
   needs_call("cMultiplayerManager::Initialize");
-  return 0;
+  return -1;
 }
-void cMultiplayerManager::Update(NetMessageCallback, int) { needs_call("cMultiplayerManager::Update"); }
+void cMultiplayerManager::Update(NetMessageCallback, int) {
+  needs_call("cMultiplayerManager::Update");
+  if (g_NetworkSessionNeeds.update) g_NetworkSessionNeeds.update();
+}
 namespace {
 const char* TextOrEmpty(const cString& text) { return text.GetText() ? text.GetText() : ""; }
 }  // namespace
-cMultiplayerManager* cMultiplayerManager::GetInstance() { return GetOrCreate<cMultiplayerManager>(); }
-void cMultiplayerManager::DestroyInstance() { Destroy<cMultiplayerManager>(); }
-// The session will reset itself here; the stand-in only copies the settings, so that what a
-// test arranged before survives.
+cMultiplayerManager* cMultiplayerManager::GetInstance() { return Singleton<cMultiplayerManager>::Get(); }
+void cMultiplayerManager::DestroyInstance() { Singleton<cMultiplayerManager>::Destroy(); }
+// The session will reset itself and set up its peer here. The stand-in keeps the settings, as
+// the session does, and reports that no peer was set up.
 int cMultiplayerManager::Initialize(const cConnectionSettings* settings, int localOnly) {
   if (settings) m_settings = *settings;
-  needs_call("cMultiplayerManager::Initialize " + std::to_string(m_settings.protocol) + " " +
-             std::to_string(m_settings.addressLength) + " " +
-             std::string(m_settings.address, strnlen(m_settings.address, sizeof(m_settings.address))) + " " + std::to_string(localOnly));
-  return 0;
+  needs_call("cMultiplayerManager::Initialize %d %d %.*s %d", m_settings.protocol, m_settings.addressLength,
+             static_cast<int>(strnlen(m_settings.address, sizeof(m_settings.address))), m_settings.address, localOnly);
+  return -1;
 }
+// Names are only kept until a session uses them: keeping them is all the work there is.
 int cMultiplayerManager::SetPlayerName(const cString& name) {
   m_playerName = name;
-  needs_call(std::string("cMultiplayerManager::SetPlayerName ") + TextOrEmpty(name));
+  needs_call("cMultiplayerManager::SetPlayerName %s", TextOrEmpty(name));
   return 0;
 }
 int cMultiplayerManager::SetLobbyId(int32_t id) {
   m_lobbyId = id;
-  needs_call("cMultiplayerManager::SetLobbyId " + std::to_string(id));
+  needs_call("cMultiplayerManager::SetLobbyId %d", id);
   return 0;
 }
 int cMultiplayerManager::Host(const cString& gameName, int maxPlayers, NetMessageCallback) {
-  needs_call(std::string("cMultiplayerManager::Host ") + TextOrEmpty(gameName) + " " + std::to_string(maxPlayers));
-  return 0;
+  needs_call("cMultiplayerManager::Host %s %d", TextOrEmpty(gameName), maxPlayers);
+  return g_NetworkSessionNeeds.host ? g_NetworkSessionNeeds.host(gameName, maxPlayers) : 0;
 }
-// The search will report the answers of the network as they come; the stand-in reports the
-// arranged games at once.
+// The search will report the answers of the network as they come; there is no network to
+// answer, and the search itself has started as far as there is one.
 int cMultiplayerManager::EnumerateGames(EnumGamesCallback callback) {
   needs_call("cMultiplayerManager::EnumerateGames");
-  const std::vector<ReportedGame> games = m_reportedGames;
-  if (callback)
-    for (const ReportedGame& game : games) callback(&game.record, game.status);
-  return 0;
+  return g_NetworkSessionNeeds.enumerateGames ? g_NetworkSessionNeeds.enumerateGames(callback) : 0;
 }
 int cMultiplayerManager::Connect(const cString& gameName, const SessionGuid& instance) {
-  needs_call(std::string("cMultiplayerManager::Connect ") + TextOrEmpty(gameName));
-  m_connectedGuid = instance;
-  return m_connectResult;
+  needs_call("cMultiplayerManager::Connect %s", TextOrEmpty(gameName));
+  return g_NetworkSessionNeeds.connect ? g_NetworkSessionNeeds.connect(gameName, instance) : 0;
 }
 int cMultiplayerManager::Send(int32_t target, int16_t id, const void* data, int size, NetMessageCallback, int guaranteed,
                               int flush, int loopback) {
-  needs_call("cMultiplayerManager::Send " + std::to_string(target) + " " + std::to_string(id));
-  SentMessage sent{target, id, {}, guaranteed, flush, loopback};
-  if (data && size > 0) sent.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-  if (m_sent.size() < 256) m_sent.push_back(sent);
-  return 0;
+  needs_call("cMultiplayerManager::Send %d %d", target, id);
+  if (!g_NetworkSessionNeeds.send) return -1;
+  return g_NetworkSessionNeeds.send(target, id, data, size, guaranteed, flush, loopback);
 }
 void cMultiplayerManager::RequestClose() {
   needs_call("cMultiplayerManager::RequestClose");
@@ -175,23 +166,26 @@ void cMultiplayerManager::RequestClose() {
 }
 void cMultiplayerGameName::OpenForConnection(int32_t) { needs_call("cMultiplayerGameName::OpenForConnection"); }
 void cMultiplayerEnumGames::OpenForConnection(int32_t) { needs_call("cMultiplayerEnumGames::OpenForConnection"); }
+// Without a session every game is local, and a local game is its own host.
+bool IsNetworkHost() { return g_NetworkSessionNeeds.isHost ? g_NetworkSessionNeeds.isHost() : true; }
 
-// Editor.
+// Editor: no editor can be loaded yet, so its information display is off.
 bool cEditorMain::IsInfoDisplayOn() { return false; }
 
 // Rules, map, AI, path finding: each will run its part of the game's frame.
-cGameScenarioData* cGameScenarioData::GetInstance() { return GetOrCreate<cGameScenarioData>(); }
-void cGameScenarioData::DestroyInstance() { Destroy<cGameScenarioData>(); }
+cGameScenarioData* cGameScenarioData::GetInstance() { return Singleton<cGameScenarioData>::Get(); }
+void cGameScenarioData::DestroyInstance() { Singleton<cGameScenarioData>::Destroy(); }
+// No level can be loaded yet: no sides, and the first victory type, which every level has.
 int32_t cGameScenarioData::GetSideCount() { return 0; }
 int32_t cGameScenarioData::GetVictoryType() { return 0; }
+// No game runs, so nothing is decided and no side is out.
 bool cVictoryConditions::IsDecided() { return false; }
 bool cVictoryConditions::IsSideOut(int) { return false; }
 void cVictoryConditions::Update(uint32_t) { needs_call("cVictoryConditions::Update"); }
 // The victory conditions will set up the chosen type's checks.
-void cVictoryConditions::SetVictoryType(int type) { needs_call("cVictoryConditions::SetVictoryType " + std::to_string(type)); }
+void cVictoryConditions::SetVictoryType(int type) { needs_call("cVictoryConditions::SetVictoryType %d", type); }
 void cStatisticsManager::AddStat(int kind, int side, int, int32_t value, int, int) {
-  needs_call("cStatisticsManager::AddStat " + std::to_string(kind) + " " + std::to_string(side) + " " +
-             std::to_string(value));
+  needs_call("cStatisticsManager::AddStat %d %d %d", kind, side, value);
 }
 void EffectManager::Update() { needs_call("EffectManager::Update"); }
 void EventManager::Update() { needs_call("EventManager::Update"); }

@@ -7,13 +7,17 @@
 //   cMoviePlayer);
 //   the in-game screens (cStratMapMenu, cCutsceneBandsMenu, cVictoryDefeatMenu,
 //   cVictoryDefeatClickMeMenu) and the HUD (cFloatingManager, cPopupHelp);
-//   multiplayer (cMultiplayerManager, DispatchNetMessage, the lobby screens);
+//   multiplayer (cMultiplayerManager, DispatchNetMessage, the lobby screens, and the peer's
+//   host test IsNetworkHost, for cDirectPlayPeer::IsHost);
 //   the scenario editor (cLevelEditorMenu, cEditorMain);
 //   game rules, map, AI, path finding, selection and flags (cVictoryConditions,
 //   cStatisticsManager, EffectManager, EventManager, cMissileManager, cParticleRenderer,
 //   cCameraTransparencyManager, GlobalVisibilityMap, cMapSystem, SideManager, PathFinder,
 //   cSelectionManager, cFlagInstanceManager) and the game scenario data (cGameScenarioData).
-// Every stand-in notes its call (needs_call) so that tests can follow the order of the loop.
+// No stand-in reports work it did not do: what cannot be done fails, and a value a stand-in
+// returns is one that is true while its subsystem does not exist (each says why). Tests play
+// a missing subsystem's part through its hook table (g_NetworkSessionNeeds), and each stand-in
+// notes its call (needs_call), which costs nothing while tracing is off.
 #pragma once
 
 #include <cstdint>
@@ -30,17 +34,7 @@
 #include "Game/FrontEnd/cPlayerName.h"
 #include "Game/FrontEnd/cPopupMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
-
-// --- The note of calls ----------------------------------------------------------------------
-void needs_call(const std::string& name);
-const std::vector<std::string>& needs_calls();
-void needs_calls_clear();
-// Called after each note when set (tests act on a call, for example post a message).
-extern void (*needs_call_observer)(const std::string& name);
-
-// --- Settings and music (Game/Session) ------------------------------------------------------
-// The one music player among the program's global objects.
-cMusicPlayer* MusicPlayer();
+#include "Game/VQRMain/NeedsTrace.h"
 
 // --- The game's sounds ----------------------------------------------------------------------
 class cvqrSoundManager {
@@ -77,8 +71,10 @@ struct cScenarioInfoMenu {
   static cVorlMenu* GetScreen();
 };
 
-// The text of a tag in the current language.
-const char* TextOf(const char* tag);
+// The loading screen: a bar to 100 and a line of text.
+struct cProgressScreen {
+  static void Show(int16_t percent, const char* text);
+};
 
 class cMoviePlayer {
 public:
@@ -111,9 +107,24 @@ struct cVictoryDefeatMenu {
   static void OpenWithOutcome(bool outcome);
 };
 struct cVictoryDefeatClickMeMenu { static bool GetOutcome(); };
-// cFloatingManager: the widgets' stand-in of the HUD (Framework/Widgets/WidgetNeeds.h) serves
-// the main loop too.
+// The HUD's floating items, which the main loop hides and draws. When built it also fills the
+// widgets' hook to its texture table (g_VorlHudHooks).
+struct cFloatingManager {
+  static cFloatingManager* GetInstance();
+  void Draw();
+  bool m_hidden = false;
+};
 struct cPopupHelp { static void Draw(int x, int y); };
+// The strategic mini-map's pictures, built for a width and height and given back. When built
+// it also fills the framework's per-frame hook (g_VorlGameHooks.tickMiniMap).
+struct StratMap {
+  static StratMap* GetInstance();
+  void Initialize(int width, int height);
+  void Uninitialize();
+};
+// The network peer. When built it also fills the framework's poll hook
+// (g_VorlGameHooks.pollSession).
+struct cDirectPlayPeer { static void DestroyInstance(); };
 
 // --- Multiplayer ----------------------------------------------------------------------------
 struct LobbyConnectSettings {
@@ -150,8 +161,9 @@ struct EnumGameRecord {
 // (record, status): the status is 0 for a game not reported before.
 typedef void (*EnumGamesCallback)(const EnumGameRecord* record, int status);
 
-// The session manager. The DirectPlay session will fill these bodies; until then each notes its
-// call, and the fields marked as stand-in state let tests decide what the network reports.
+// The session manager. The DirectPlay session will fill these bodies. Until then there is no
+// network: a session is never set up, hosted or joined, no game is ever found and nothing is
+// sent; each of those reports its failure.
 struct cMultiplayerManager {
   static cMultiplayerManager* GetInstance();
   static void DestroyInstance();
@@ -162,20 +174,20 @@ struct cMultiplayerManager {
   static int Initialize(const uint8_t* connection, int localOnly);
   static void Update(NetMessageCallback callback, int force);
 
-  // Settings null keeps the ones copied before.
+  // Settings null keeps the ones copied before. 0 when the session is set up, -1 on failure.
   int Initialize(const cConnectionSettings* settings, int localOnly);
   int SetPlayerName(const cString& name);
   int SetLobbyId(int32_t id);
-  // 0 when hosting started, -1 on failure.
+  // Non-zero when hosting started, 0 on failure.
   int Host(const cString& gameName, int maxPlayers, NetMessageCallback dispatcher);
   int EnumerateGames(EnumGamesCallback callback);
-  // 0 when the connection fails.
+  // Non-zero when connected, 0 when the connection fails.
   int Connect(const cString& gameName, const SessionGuid& instance);
   // -1 until a client has the host's player list; 0 on the host.
   int16_t GetLocalPlayerIndex() const { return m_localPlayerIndex; }
   bool HasPlayerList() const { return m_hasPlayerList; }
   int32_t GetLocalPlayerId() const { return m_localPlayerId; }
-  // Target 0 all players, 1 the host, else a player id.
+  // Target 0 all players, 1 the host, else a player id. 0 when sent, -1 on failure.
   int Send(int32_t target, int16_t id, const void* data, int size, NetMessageCallback dispatcher, int guaranteed,
            int flush, int loopback);
   void RequestClose();
@@ -191,24 +203,25 @@ struct cMultiplayerManager {
   int16_t m_localPlayerIndex = -1;
   bool m_hasPlayerList = false;
   int32_t m_localPlayerId = 0;
-
-  // Stand-in state: the games a search reports, each with its status; the result of Connect;
-  // the GUID Connect was given; every message sent.
-  struct ReportedGame {
-    EnumGameRecord record;
-    int status;
-  };
-  struct SentMessage {
-    int32_t target;
-    int16_t id;
-    std::vector<uint8_t> data;
-    int guaranteed, flush, loopback;
-  };
-  std::vector<ReportedGame> m_reportedGames;
-  int m_connectResult = 1;
-  SessionGuid m_connectedGuid;
-  std::vector<SentMessage> m_sent;
 };
+
+// The network's double: a test that plays the network's part fills these, and each hook that
+// is set answers for the missing session in place of the stand-in's failure.
+struct NetworkSessionNeeds {
+  int (*host)(const cString& gameName, int maxPlayers) = nullptr;
+  int (*enumerateGames)(EnumGamesCallback callback) = nullptr;
+  int (*connect)(const cString& gameName, const SessionGuid& instance) = nullptr;
+  int (*send)(int32_t target, int16_t id, const void* data, int size, int guaranteed, int flush,
+              int loopback) = nullptr;
+  void (*update)() = nullptr;
+  // The peer's host test.
+  bool (*isHost)() = nullptr;
+};
+extern NetworkSessionNeeds g_NetworkSessionNeeds;
+
+// True on the host of a network game and in a local game (the peer's host test).
+bool IsNetworkHost();
+
 struct cMultiplayerGameName { static void OpenForConnection(int32_t code); };
 struct cMultiplayerEnumGames { static void OpenForConnection(int32_t code); };
 

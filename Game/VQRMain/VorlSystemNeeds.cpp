@@ -1,67 +1,53 @@
 #include "Game/VQRMain/VorlSystemNeeds.h"
 
-#include <cstring>
+#include "Framework/Base/Singleton.h"
+#include "Game/FrontEnd/GameSetup.h"
+#include "Game/VQRMain/GameDataFile.h"
+#include "Game/VQRMain/NeedsTrace.h"
 
-#include "Framework/Base/cXMLFile.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
-
-namespace {
-cScenarioLoader* s_Loader = nullptr;
-cEditorScenarioData* s_EditorData = nullptr;
-cSelectCustomDataMenu* s_CustomData = nullptr;
-}  // namespace
+ScenarioLoaderNeeds g_ScenarioLoaderNeeds;
 
 // The level loader will hold the scenario being loaded or edited; until then no scenario.
-cScenarioLoader* cScenarioLoader::GetInstance() {
-  if (!s_Loader) s_Loader = new cScenarioLoader();
-  return s_Loader;
-}
+cScenarioLoader* cScenarioLoader::GetInstance() { return Singleton<cScenarioLoader>::Get(); }
+void cScenarioLoader::DestroyInstance() { Singleton<cScenarioLoader>::Destroy(); }
 // The in-game panels will give up and take again their screen resources.
 void cScenarioLoader::HidePanels() { needs_call("cScenarioLoader::HidePanels"); }
 void cScenarioLoader::ShowPanels() { needs_call("cScenarioLoader::ShowPanels"); }
-void cScenarioLoader::DestroyInstance() {
-  delete s_Loader;
-  s_Loader = nullptr;
+// The level loader will read the scenario's header and sides into the editor scenario data.
+// Until then no information can be read: -1, the result of a file that cannot be read.
+int cScenarioLoader::ReadScenarioInfo(const char* path) {
+  needs_call("cScenarioLoader::ReadScenarioInfo %s", path ? path : "");
+  if (!path || !g_ScenarioLoaderNeeds.readScenarioInfo) return -1;
+  return g_ScenarioLoaderNeeds.readScenarioInfo(path);
 }
 
 // The editor scenario data will carry the scenario's preview; until then there is none.
-cEditorScenarioData* cEditorScenarioData::GetInstance() {
-  if (!s_EditorData) s_EditorData = new cEditorScenarioData();
-  return s_EditorData;
-}
-bool cEditorScenarioData::HasInstance() { return s_EditorData != nullptr; }
-void cEditorScenarioData::DestroyInstance() {
-  delete s_EditorData;
-  s_EditorData = nullptr;
-}
+cEditorScenarioData* cEditorScenarioData::GetInstance() { return Singleton<cEditorScenarioData>::Get(); }
+bool cEditorScenarioData::HasInstance() { return Singleton<cEditorScenarioData>::Has(); }
+void cEditorScenarioData::DestroyInstance() { Singleton<cEditorScenarioData>::Destroy(); }
 
-// The scenario editor's custom data screen will own this test; its rule is already the one
-// the readers of game data rely on.
-cSelectCustomDataMenu* cSelectCustomDataMenu::GetInstance() {
-  if (!s_CustomData) s_CustomData = new cSelectCustomDataMenu();
-  return s_CustomData;
-}
-void cSelectCustomDataMenu::DestroyInstance() {
-  delete s_CustomData;
-  s_CustomData = nullptr;
-}
-bool cSelectCustomDataMenu::IsValidGameDataFile(cString path) {
-  if (path.IsEmpty()) return false;
-  cXMLFile xml;
-  if (!xml.SetFileName(path.GetText()) || !xml.Load()) return false;
-  XmlElement* root = xml.FindRoot("GameData");
-  if (!root) return false;
-  static const char* const kSections[] = {"Terrain", "BuildingDisplay", "ArmyDisplay", "Army",    "Age",
-                                          "Realm",   "Civ",             "Lair",        "Portal",  "City",
-                                          "Village", "Site",            "Promotion"};
-  for (const char* section : kSections)
-    if (!xml.FirstChildNamed(root, section)) return false;
-  return true;
-}
+// The scenario editor's custom data screen will own this test; the check itself is the game
+// data's own.
+cSelectCustomDataMenu* cSelectCustomDataMenu::GetInstance() { return Singleton<cSelectCustomDataMenu>::Get(); }
+void cSelectCustomDataMenu::DestroyInstance() { Singleton<cSelectCustomDataMenu>::Destroy(); }
+bool cSelectCustomDataMenu::IsValidGameDataFile(cString path) { return ::IsValidGameDataFile(path.GetText()); }
 
-// The front-end screens will exist and draw here; until then there is no screen to draw in.
+// The front-end screens will exist and draw here; until then there is no screen to draw in,
+// which is what null says.
 cVorlMenu* cSideSelection::GetScreen() { return nullptr; }
 cVorlMenu* cLoadMapMenu::GetScreen() { return nullptr; }
+
+// The side selection will set up its rows from the set-up and open; until then it keeps the
+// set-up.
+namespace {
+GameSetup s_KeptSetup = {};
+}
+void cSideSelection::OpenScreen(int host, const GameSetup& setup, int singlePlayer) {
+  s_KeptSetup = setup;
+  needs_call("cSideSelection::OpenScreen %d %d", host, singlePlayer);
+}
+void cSideSelection::SetHostFlag(uint8_t host) { needs_call("cSideSelection::SetHostFlag %d", host); }
+const GameSetup& cSideSelection::GetKeptSetup() { return s_KeptSetup; }
 
 void SideSelectionDrawTeams(int32_t, UserDrawRecord*) {}
 void SideSelectionDrawColors(int32_t, UserDrawRecord*) {}

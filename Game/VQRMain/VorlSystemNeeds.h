@@ -5,8 +5,7 @@
 //   the editor scenario data (cEditorScenarioData: the scenario's preview texture, its size);
 //   the scenario editor (cSelectCustomDataMenu: the game data file check; cLoadMapMenu);
 //   the front-end screens (cSideSelection and the ten named draw callbacks they own).
-// The bodies the main menu's lobby start needs (ReadScenarioInfo, cSideSelection::OpenScreen
-// and SetHostFlag) are in Game/FrontEnd/FrontEndNeeds.cpp.
+// A stand-in that returns a value says why the value is true while its owner does not exist.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +30,13 @@ public:
   static void ShowPanels();
   cString m_scenarioName;
 };
+
+// The level loader's double: a test that needs a scenario's information read fills it; unset,
+// no information can be read.
+struct ScenarioLoaderNeeds {
+  int (*readScenarioInfo)(const char* path) = nullptr;
+};
+extern ScenarioLoaderNeeds g_ScenarioLoaderNeeds;
 
 class cEditorScenarioData {
 public:

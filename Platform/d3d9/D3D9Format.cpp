@@ -1,5 +1,7 @@
 #include "Platform/d3d9/D3D9Format.h"
 
+#include "Platform/win32/LittleEndian.h"
+
 #include <cstring>
 
 namespace {
@@ -12,16 +14,6 @@ void set(D3D9FormatInfo* info, UINT bw, UINT bh, UINT bytes, UINT depth, UINT st
   info->stencil_bits = stencil;
 }
 
-DWORD read_le(const BYTE* p, UINT bytes) {
-  DWORD v = 0;
-  for (UINT i = 0; i < bytes; ++i) v |= static_cast<DWORD>(p[i]) << (8 * i);
-  return v;
-}
-
-void write_le(BYTE* p, DWORD v, UINT bytes) {
-  for (UINT i = 0; i < bytes; ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
-}
-
 // Scales an n-bit channel to 8 bits and back, rounding to nearest.
 DWORD to8(DWORD v, UINT bits) {
   const DWORD max = (1u << bits) - 1;
@@ -32,7 +24,8 @@ DWORD from8(DWORD v, UINT bits) {
   return (v * max + 127) / 255;
 }
 
-float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+// NaN (a float texel from a file may hold one) reads as 0: it must never reach an integer cast.
+float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 // IEEE half from float, for the 16-bit float render targets (round to nearest even is
 // not needed for cleared values; truncation keeps exact values exact).
@@ -193,30 +186,30 @@ bool d3d9_encode_color(D3DFORMAT format, D3DCOLOR color, BYTE* pixel) {
   const DWORD a = color >> 24, r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
   switch (format) {
     case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8: write_le(pixel, color, 4); return true;
+    case D3DFMT_X8R8G8B8: put_le(pixel, color, 4); return true;
     case D3DFMT_A8B8G8R8:
-    case D3DFMT_X8B8G8R8: write_le(pixel, (a << 24) | (b << 16) | (g << 8) | r, 4); return true;
-    case D3DFMT_R8G8B8: write_le(pixel, color & 0xFFFFFF, 3); return true;
-    case D3DFMT_R5G6B5: write_le(pixel, (from8(r, 5) << 11) | (from8(g, 6) << 5) | from8(b, 5), 2); return true;
+    case D3DFMT_X8B8G8R8: put_le(pixel, (a << 24) | (b << 16) | (g << 8) | r, 4); return true;
+    case D3DFMT_R8G8B8: put_le(pixel, color & 0xFFFFFF, 3); return true;
+    case D3DFMT_R5G6B5: put_le(pixel, (from8(r, 5) << 11) | (from8(g, 6) << 5) | from8(b, 5), 2); return true;
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
-      write_le(pixel, ((a >= 128 ? 1u : 0u) << 15) | (from8(r, 5) << 10) | (from8(g, 5) << 5) | from8(b, 5), 2);
+      put_le(pixel, ((a >= 128 ? 1u : 0u) << 15) | (from8(r, 5) << 10) | (from8(g, 5) << 5) | from8(b, 5), 2);
       return true;
     case D3DFMT_A4R4G4B4:
     case D3DFMT_X4R4G4B4:
-      write_le(pixel, (from8(a, 4) << 12) | (from8(r, 4) << 8) | (from8(g, 4) << 4) | from8(b, 4), 2);
+      put_le(pixel, (from8(a, 4) << 12) | (from8(r, 4) << 8) | (from8(g, 4) << 4) | from8(b, 4), 2);
       return true;
     case D3DFMT_R3G3B2: pixel[0] = static_cast<BYTE>((from8(r, 3) << 5) | (from8(g, 3) << 2) | from8(b, 2)); return true;
     case D3DFMT_A8R3G3B2:
-      write_le(pixel, (a << 8) | (from8(r, 3) << 5) | (from8(g, 3) << 2) | from8(b, 2), 2);
+      put_le(pixel, (a << 8) | (from8(r, 3) << 5) | (from8(g, 3) << 2) | from8(b, 2), 2);
       return true;
     case D3DFMT_A2R10G10B10:
-      write_le(pixel, (from8(a, 2) << 30) | (from8(r, 10) << 20) | (from8(g, 10) << 10) | from8(b, 10), 4);
+      put_le(pixel, (from8(a, 2) << 30) | (from8(r, 10) << 20) | (from8(g, 10) << 10) | from8(b, 10), 4);
       return true;
     case D3DFMT_A8: pixel[0] = static_cast<BYTE>(a); return true;
     // Luminance targets take the red channel, as a single-channel target does.
     case D3DFMT_L8: pixel[0] = static_cast<BYTE>(r); return true;
-    case D3DFMT_A8L8: write_le(pixel, (a << 8) | r, 2); return true;
+    case D3DFMT_A8L8: put_le(pixel, (a << 8) | r, 2); return true;
     case D3DFMT_R32F: {
       const float f = r / 255.0f;
       std::memcpy(pixel, &f, 4);
@@ -232,14 +225,14 @@ bool d3d9_encode_color(D3DFORMAT format, D3DCOLOR color, BYTE* pixel) {
       std::memcpy(pixel, f, 16);
       return true;
     }
-    case D3DFMT_R16F: write_le(pixel, half_from_float(r / 255.0f), 2); return true;
+    case D3DFMT_R16F: put_le(pixel, half_from_float(r / 255.0f), 2); return true;
     case D3DFMT_G16R16F:
-      write_le(pixel, half_from_float(r / 255.0f) | (static_cast<DWORD>(half_from_float(g / 255.0f)) << 16), 4);
+      put_le(pixel, half_from_float(r / 255.0f) | (static_cast<DWORD>(half_from_float(g / 255.0f)) << 16), 4);
       return true;
     case D3DFMT_A16B16G16R16F: {
       const WORD h[4] = {half_from_float(r / 255.0f), half_from_float(g / 255.0f), half_from_float(b / 255.0f),
                          half_from_float(a / 255.0f)};
-      for (int i = 0; i < 4; ++i) write_le(pixel + 2 * i, h[i], 2);
+      for (int i = 0; i < 4; ++i) put_le(pixel + 2 * i, h[i], 2);
       return true;
     }
     default: return false;
@@ -249,20 +242,20 @@ bool d3d9_encode_color(D3DFORMAT format, D3DCOLOR color, BYTE* pixel) {
 bool d3d9_decode_color(D3DFORMAT format, const BYTE* pixel, D3DCOLOR* color) {
   DWORD a = 255, r = 0, g = 0, b = 0;
   switch (format) {
-    case D3DFMT_A8R8G8B8: *color = read_le(pixel, 4); return true;
-    case D3DFMT_X8R8G8B8: *color = read_le(pixel, 4) | 0xFF000000u; return true;
+    case D3DFMT_A8R8G8B8: *color = le_n(pixel, 4); return true;
+    case D3DFMT_X8R8G8B8: *color = le_n(pixel, 4) | 0xFF000000u; return true;
     case D3DFMT_A8B8G8R8:
     case D3DFMT_X8B8G8R8: {
-      const DWORD v = read_le(pixel, 4);
+      const DWORD v = le_n(pixel, 4);
       a = format == D3DFMT_A8B8G8R8 ? v >> 24 : 255;
       r = v & 0xFF;
       g = (v >> 8) & 0xFF;
       b = (v >> 16) & 0xFF;
       break;
     }
-    case D3DFMT_R8G8B8: *color = read_le(pixel, 3) | 0xFF000000u; return true;
+    case D3DFMT_R8G8B8: *color = le_n(pixel, 3) | 0xFF000000u; return true;
     case D3DFMT_R5G6B5: {
-      const DWORD v = read_le(pixel, 2);
+      const DWORD v = le_n(pixel, 2);
       r = to8(v >> 11, 5);
       g = to8((v >> 5) & 0x3F, 6);
       b = to8(v & 0x1F, 5);
@@ -270,7 +263,7 @@ bool d3d9_decode_color(D3DFORMAT format, const BYTE* pixel, D3DCOLOR* color) {
     }
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5: {
-      const DWORD v = read_le(pixel, 2);
+      const DWORD v = le_n(pixel, 2);
       a = format == D3DFMT_A1R5G5B5 ? ((v >> 15) ? 255 : 0) : 255;
       r = to8((v >> 10) & 0x1F, 5);
       g = to8((v >> 5) & 0x1F, 5);
@@ -279,7 +272,7 @@ bool d3d9_decode_color(D3DFORMAT format, const BYTE* pixel, D3DCOLOR* color) {
     }
     case D3DFMT_A4R4G4B4:
     case D3DFMT_X4R4G4B4: {
-      const DWORD v = read_le(pixel, 2);
+      const DWORD v = le_n(pixel, 2);
       a = format == D3DFMT_A4R4G4B4 ? to8(v >> 12, 4) : 255;
       r = to8((v >> 8) & 0xF, 4);
       g = to8((v >> 4) & 0xF, 4);
@@ -288,7 +281,7 @@ bool d3d9_decode_color(D3DFORMAT format, const BYTE* pixel, D3DCOLOR* color) {
     }
     case D3DFMT_R3G3B2:
     case D3DFMT_A8R3G3B2: {
-      const DWORD v = read_le(pixel, format == D3DFMT_R3G3B2 ? 1 : 2);
+      const DWORD v = le_n(pixel, format == D3DFMT_R3G3B2 ? 1 : 2);
       a = format == D3DFMT_A8R3G3B2 ? (v >> 8) & 0xFF : 255;
       r = to8((v >> 5) & 7, 3);
       g = to8((v >> 2) & 7, 3);
@@ -296,7 +289,7 @@ bool d3d9_decode_color(D3DFORMAT format, const BYTE* pixel, D3DCOLOR* color) {
       break;
     }
     case D3DFMT_A2R10G10B10: {
-      const DWORD v = read_le(pixel, 4);
+      const DWORD v = le_n(pixel, 4);
       a = to8(v >> 30, 2);
       r = to8((v >> 20) & 0x3FF, 10);
       g = to8((v >> 10) & 0x3FF, 10);
@@ -328,16 +321,16 @@ bool d3d9_decode_color(D3DFORMAT format, const BYTE* pixel, D3DCOLOR* color) {
       a = float_to_channel(f[3]);
       break;
     }
-    case D3DFMT_R16F: r = float_to_channel(half_to_float(static_cast<WORD>(read_le(pixel, 2)))); break;
+    case D3DFMT_R16F: r = float_to_channel(half_to_float(static_cast<WORD>(le_n(pixel, 2)))); break;
     case D3DFMT_G16R16F:
-      r = float_to_channel(half_to_float(static_cast<WORD>(read_le(pixel, 2))));
-      g = float_to_channel(half_to_float(static_cast<WORD>(read_le(pixel + 2, 2))));
+      r = float_to_channel(half_to_float(static_cast<WORD>(le_n(pixel, 2))));
+      g = float_to_channel(half_to_float(static_cast<WORD>(le_n(pixel + 2, 2))));
       break;
     case D3DFMT_A16B16G16R16F:
-      r = float_to_channel(half_to_float(static_cast<WORD>(read_le(pixel, 2))));
-      g = float_to_channel(half_to_float(static_cast<WORD>(read_le(pixel + 2, 2))));
-      b = float_to_channel(half_to_float(static_cast<WORD>(read_le(pixel + 4, 2))));
-      a = float_to_channel(half_to_float(static_cast<WORD>(read_le(pixel + 6, 2))));
+      r = float_to_channel(half_to_float(static_cast<WORD>(le_n(pixel, 2))));
+      g = float_to_channel(half_to_float(static_cast<WORD>(le_n(pixel + 2, 2))));
+      b = float_to_channel(half_to_float(static_cast<WORD>(le_n(pixel + 4, 2))));
+      a = float_to_channel(half_to_float(static_cast<WORD>(le_n(pixel + 6, 2))));
       break;
     default: return false;
   }
@@ -351,17 +344,17 @@ bool d3d9_encode_depth_stencil(D3DFORMAT format, float z, DWORD stencil, bool wr
   switch (format) {
     case D3DFMT_D16:
     case D3DFMT_D16_LOCKABLE:
-      if (write_z) write_le(pixel, static_cast<DWORD>(z * 65535.0f + 0.5f), 2);
+      if (write_z) put_le(pixel, static_cast<DWORD>(z * 65535.0f + 0.5f), 2);
       return true;
     case D3DFMT_D15S1: {
-      DWORD v = read_le(pixel, 2);
+      DWORD v = le_n(pixel, 2);
       if (write_z) v = (v & 1u) | (static_cast<DWORD>(z * 32767.0f + 0.5f) << 1);
       if (write_stencil) v = (v & ~1u) | (stencil & 1u);
-      write_le(pixel, v, 2);
+      put_le(pixel, v, 2);
       return true;
     }
     case D3DFMT_D32:
-      if (write_z) write_le(pixel, static_cast<DWORD>(static_cast<double>(z) * 4294967295.0 + 0.5), 4);
+      if (write_z) put_le(pixel, static_cast<DWORD>(static_cast<double>(z) * 4294967295.0 + 0.5), 4);
       return true;
     case D3DFMT_D32F_LOCKABLE:
       if (write_z) std::memcpy(pixel, &z, 4);
@@ -370,11 +363,11 @@ bool d3d9_encode_depth_stencil(D3DFORMAT format, float z, DWORD stencil, bool wr
     case D3DFMT_D24FS8:
     case D3DFMT_D24X8:
     case D3DFMT_D24X4S4: {
-      DWORD v = read_le(pixel, 4);
+      DWORD v = le_n(pixel, 4);
       const DWORD stencil_mask = format == D3DFMT_D24X4S4 ? 0x0Fu : (format == D3DFMT_D24X8 ? 0u : 0xFFu);
       if (write_z) v = (v & 0xFFu) | (static_cast<DWORD>(z * 16777215.0f + 0.5f) << 8);
       if (write_stencil) v = (v & ~stencil_mask) | (stencil & stencil_mask);
-      write_le(pixel, v, 4);
+      put_le(pixel, v, 4);
       return true;
     }
     default: return false;
@@ -386,20 +379,20 @@ bool d3d9_decode_depth_stencil(D3DFORMAT format, const BYTE* pixel, float* z, DW
   DWORD s = 0;
   switch (format) {
     case D3DFMT_D16:
-    case D3DFMT_D16_LOCKABLE: depth = read_le(pixel, 2) / 65535.0f; break;
+    case D3DFMT_D16_LOCKABLE: depth = le_n(pixel, 2) / 65535.0f; break;
     case D3DFMT_D15S1: {
-      const DWORD v = read_le(pixel, 2);
+      const DWORD v = le_n(pixel, 2);
       depth = (v >> 1) / 32767.0f;
       s = v & 1u;
       break;
     }
-    case D3DFMT_D32: depth = static_cast<float>(read_le(pixel, 4) / 4294967295.0); break;
+    case D3DFMT_D32: depth = static_cast<float>(le_n(pixel, 4) / 4294967295.0); break;
     case D3DFMT_D32F_LOCKABLE: std::memcpy(&depth, pixel, 4); break;
     case D3DFMT_D24S8:
     case D3DFMT_D24FS8:
     case D3DFMT_D24X8:
     case D3DFMT_D24X4S4: {
-      const DWORD v = read_le(pixel, 4);
+      const DWORD v = le_n(pixel, 4);
       depth = (v >> 8) / 16777215.0f;
       s = format == D3DFMT_D24X4S4 ? (v & 0x0F) : (format == D3DFMT_D24X8 ? 0 : (v & 0xFF));
       break;

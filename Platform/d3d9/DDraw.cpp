@@ -2,6 +2,7 @@
 
 #include "Platform/d3d9/D3D9Adapter.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -54,4 +55,20 @@ HRESULT DirectDrawCreateEx(const void* driver_guid, void** out, const DirectDraw
   if (!dd) return E_OUTOFMEMORY;
   *out = dd;
   return DD_OK;
+}
+
+DisplayVideoMemory display_video_memory() {
+  DisplayVideoMemory memory{0, 0};
+  IDirectDraw7* draw = nullptr;
+  if (FAILED(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&draw), IID_IDirectDraw7, nullptr)) || !draw)
+    return memory;
+  DDCAPS caps{};
+  caps.dwSize = sizeof caps;
+  const HRESULT hr = draw->GetCaps(&caps, nullptr);
+  draw->Release();
+  if (FAILED(hr)) return memory;
+  const uint64_t mb = (static_cast<uint64_t>(caps.dwVidMemTotal) + (1u << 20) - 1) >> 20;
+  memory.total_mb = static_cast<int32_t>((mb + 15) / 16 * 16);
+  memory.free_bytes = caps.dwVidMemFree > INT32_MAX ? INT32_MAX : static_cast<int32_t>(caps.dwVidMemFree);
+  return memory;
 }

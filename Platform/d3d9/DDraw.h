@@ -4,6 +4,8 @@
 
 #include "Platform/win32/Win32Types.h"
 
+#include <cstdint>
+
 // The capability record's size in the original DirectX 7 layout; callers set dwSize to
 // sizeof(DDCAPS), which GetCaps accepts.
 struct DDCAPS {
@@ -40,3 +42,13 @@ extern const DirectDrawInterfaceId IID_IDirectDraw7;
 // driver_guid null means the primary display driver (the only one there is); outer must
 // be null.
 HRESULT DirectDrawCreateEx(const void* driver_guid, void** out, const DirectDrawInterfaceId& iid, void* outer);
+
+// The primary display driver's video memory, asked of a DirectDraw 7 object made and released
+// here: the total in MB rounded up to a multiple of 16, and the free amount in bytes. Both are 0
+// when DirectDraw cannot be made or asked. The system information and the render device both
+// read this one figure.
+struct DisplayVideoMemory {
+  int32_t total_mb;
+  int32_t free_bytes;
+};
+DisplayVideoMemory display_video_memory();

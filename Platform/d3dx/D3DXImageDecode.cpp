@@ -3,6 +3,7 @@
 // once their sizes have been checked.
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3dx/D3DXImage.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <stb/stb_image.h>
 
@@ -12,11 +13,6 @@
 namespace d3dx {
 namespace {
 
-DWORD le32(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-         (static_cast<DWORD>(p[3]) << 24);
-}
-WORD le16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 
 bool allocate(ImageSurface* s, D3DFORMAT format, UINT width, UINT height) {
   s->width = width;
@@ -176,7 +172,7 @@ HRESULT decode_tga(const BYTE* data, size_t size, Image* out) {
   const UINT map_length = le16(data + 5), map_entry_bits = data[7];
   const UINT width = le16(data + 12), height = le16(data + 14), bits = data[16];
   const BYTE descriptor = data[17];
-  if (width == 0 || height == 0) return D3DXERR_INVALIDDATA;
+  if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) return D3DXERR_INVALIDDATA;
   const UINT bytes = bits / 8;
   const UINT alpha_bits = descriptor & 0x0F;
   const bool alpha = (bits == 32) || (bits == 16 && alpha_bits > 0);
@@ -185,6 +181,10 @@ HRESULT decode_tga(const BYTE* data, size_t size, Image* out) {
   if (pos > size) return D3DXERR_INVALIDDATA;
 
   const size_t count = static_cast<size_t>(width) * height;
+  // The pixels must be able to come from what the file holds before we make room for them:
+  // raw pixels in full, or at least one packet per 128 run-length pixels.
+  const size_t least = (type == 2 || type == 3) ? count * bytes : (count + 127) / 128 * (1 + bytes);
+  if (least > size - pos) return D3DXERR_INVALIDDATA;
   std::vector<DWORD> pixels;
   pixels.resize(count);
   if (type == 2 || type == 3) {
@@ -262,6 +262,20 @@ bool bmp_complete(const BYTE* data, size_t size) {
   return offset <= size && row * rows <= size - offset;
 }
 
+// stb_image sizes its buffers from a PNG chunk's stated length before it finds the data
+// missing: every chunk up to IEND must lie within the file.
+bool png_complete(const BYTE* data, size_t size) {
+  size_t at = 8;
+  while (at + 12 <= size) {
+    const size_t length = static_cast<size_t>(data[at]) << 24 | static_cast<size_t>(data[at + 1]) << 16 |
+                          static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
+    if (length > size - at - 12) return false;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return false;
+}
+
 HRESULT decode_with_stb(const BYTE* data, size_t size, D3DXIMAGE_FILEFORMAT kind, Image* out) {
   if (size > 0x7FFFFFFF) return D3DXERR_INVALIDDATA;
   int w = 0, h = 0, channels = 0;
@@ -330,7 +344,10 @@ bool dds_pixel_format(D3DFORMAT format, BYTE pf[32]) {
 HRESULT decode_image(const BYTE* data, size_t size, Image* out) {
   if (!data || !out || size < 4) return D3DXERR_INVALIDDATA;
   if (le32(data) == kDdsMagic) return decode_dds(data, size, out);
-  if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) return decode_with_stb(data, size, D3DXIFF_PNG, out);
+  if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) {
+    if (!png_complete(data, size)) return D3DXERR_INVALIDDATA;
+    return decode_with_stb(data, size, D3DXIFF_PNG, out);
+  }
   if (data[0] == 'B' && data[1] == 'M') {
     if (!bmp_complete(data, size)) return D3DXERR_INVALIDDATA;
     return decode_with_stb(data, size, D3DXIFF_BMP, out);

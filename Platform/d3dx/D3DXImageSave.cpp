@@ -2,6 +2,7 @@
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3dx/D3DX9Tex.h"
 #include "Platform/d3dx/D3DXImage.h"
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32File.h"
 
 #include <stb/stb_image_write.h>
@@ -12,13 +13,6 @@
 
 namespace {
 
-void put32(std::vector<BYTE>& out, DWORD v) {
-  for (int k = 0; k < 4; ++k) out.push_back(static_cast<BYTE>(v >> (8 * k)));
-}
-void put16(std::vector<BYTE>& out, WORD v) {
-  out.push_back(static_cast<BYTE>(v));
-  out.push_back(static_cast<BYTE>(v >> 8));
-}
 
 // The rows of one surface (tightly packed), read through a lock or, for a surface that
 // cannot be locked (a render target), through a system-memory copy.
@@ -80,24 +74,24 @@ HRESULT encode_dds(IDirect3DBaseTexture9* texture, std::vector<BYTE>* out) {
   BYTE pf[32];
   if (!d3dx::dds_pixel_format(desc.Format, pf)) return D3DERR_INVALIDCALL;
   const bool blocks = d3dx::is_dxt(desc.Format);
-  put32(*out, 0x20534444);  // "DDS "
-  put32(*out, 124);
+  append_le32(*out, 0x20534444);  // "DDS "
+  append_le32(*out, 124);
   DWORD flags = 0x1 | 0x2 | 0x4 | 0x1000 | (blocks ? 0x80000 : 0x8);
   if (levels > 1) flags |= 0x20000;
-  put32(*out, flags);
-  put32(*out, desc.Height);
-  put32(*out, desc.Width);
-  put32(*out, blocks ? static_cast<DWORD>(rows.size()) : d3d9_row_bytes(desc.Format, desc.Width));
-  put32(*out, 0);
-  put32(*out, levels);
-  for (int i = 0; i < 11; ++i) put32(*out, 0);
+  append_le32(*out, flags);
+  append_le32(*out, desc.Height);
+  append_le32(*out, desc.Width);
+  append_le32(*out, blocks ? static_cast<DWORD>(rows.size()) : d3d9_row_bytes(desc.Format, desc.Width));
+  append_le32(*out, 0);
+  append_le32(*out, levels);
+  for (int i = 0; i < 11; ++i) append_le32(*out, 0);
   out->insert(out->end(), pf, pf + 32);
   DWORD caps = 0x1000;
   if (levels > 1) caps |= 0x8 | 0x400000;
   if (cube) caps |= 0x8;
-  put32(*out, caps);
-  put32(*out, cube ? 0x200u | 0xFC00u : 0u);
-  for (int i = 0; i < 3; ++i) put32(*out, 0);
+  append_le32(*out, caps);
+  append_le32(*out, cube ? 0x200u | 0xFC00u : 0u);
+  for (int i = 0; i < 3; ++i) append_le32(*out, 0);
   for (UINT face = 0; face < faces; ++face) {
     for (UINT level = 0; level < levels; ++level) {
       if (face || level) {
@@ -133,20 +127,20 @@ HRESULT encode_bmp(IDirect3DBaseTexture9* texture, std::vector<BYTE>* out) {
   const DWORD image_size = row * argb.height;
   out->push_back('B');
   out->push_back('M');
-  put32(*out, 14 + 40 + image_size);
-  put32(*out, 0);
-  put32(*out, 14 + 40);
-  put32(*out, 40);
-  put32(*out, argb.width);
-  put32(*out, argb.height);  // bottom-up rows
-  put16(*out, 1);
-  put16(*out, static_cast<WORD>(bytes * 8));
-  put32(*out, 0);
-  put32(*out, image_size);
-  put32(*out, 2835);
-  put32(*out, 2835);
-  put32(*out, 0);
-  put32(*out, 0);
+  append_le32(*out, 14 + 40 + image_size);
+  append_le32(*out, 0);
+  append_le32(*out, 14 + 40);
+  append_le32(*out, 40);
+  append_le32(*out, argb.width);
+  append_le32(*out, argb.height);  // bottom-up rows
+  append_le16(*out, 1);
+  append_le16(*out, static_cast<WORD>(bytes * 8));
+  append_le32(*out, 0);
+  append_le32(*out, image_size);
+  append_le32(*out, 2835);
+  append_le32(*out, 2835);
+  append_le32(*out, 0);
+  append_le32(*out, 0);
   for (UINT y = argb.height; y-- > 0;) {
     const size_t start = out->size();
     for (UINT x = 0; x < argb.width; ++x) {

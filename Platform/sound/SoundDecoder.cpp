@@ -1,6 +1,7 @@
 #include "Platform/sound/SoundDecoder.h"
 
 #include "Platform/sound/FSound.h"
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32Path.h"
 
 #include <sndfile.h>
@@ -51,10 +52,6 @@ sf_count_t VirtualWrite(const void*, sf_count_t, void*) { return 0; }
 
 sf_count_t VirtualTell(void* user) { return static_cast<SoundDecoder::Memory*>(user)->pos; }
 
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 // True for a wave file whose data chunk announces more bytes than the file holds.
 // libsndfile would quietly play the part that is there; a cut-off file is refused instead.
@@ -64,7 +61,7 @@ bool WaveDataCutShort(const std::vector<uint8_t>& b) {
     return false;
   size_t at = 12;
   while (at + 8 <= b.size()) {
-    const uint32_t size = Le32(b.data() + at + 4);
+    const uint32_t size = le32(b.data() + at + 4);
     const size_t left = b.size() - at - 8;
     if (std::memcmp(b.data() + at, "data", 4) == 0) return size != 0 && size != 0xffffffffu && size > left;
     if (size > left) return true;

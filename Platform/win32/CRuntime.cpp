@@ -1,5 +1,7 @@
 #include "Platform/win32/CRuntime.h"
 
+#include "Platform/win32/AsciiCase.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -18,8 +20,6 @@ void srand(unsigned int seed) { t_seed = seed; }
 }  // namespace crt
 
 namespace {
-
-int LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 // Copies at most limit - 1 bytes of [begin, end) and terminates.
 void CopyPart(char* out, size_t limit, const char* begin, const char* end) {
@@ -49,8 +49,8 @@ int _stricmp(const char* a, const char* b) {
   const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
   const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
   for (;; ++x, ++y) {
-    int cx = LowerAscii(*x);
-    int cy = LowerAscii(*y);
+    int cx = win32::LowerAscii(*x);
+    int cy = win32::LowerAscii(*y);
     if (cx != cy || cx == 0) return cx - cy;
   }
 }
@@ -59,8 +59,8 @@ int _strnicmp(const char* a, const char* b, size_t count) {
   const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
   const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
   for (; count > 0; --count, ++x, ++y) {
-    int cx = LowerAscii(*x);
-    int cy = LowerAscii(*y);
+    int cx = win32::LowerAscii(*x);
+    int cy = win32::LowerAscii(*y);
     if (cx != cy || cx == 0) return cx - cy;
   }
   return 0;
@@ -68,7 +68,7 @@ int _strnicmp(const char* a, const char* b, size_t count) {
 
 char* _strlwr(char* text) {
   for (char* p = text; p && *p; ++p) {
-    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p + ('a' - 'A'));
+    *p = win32::LowerAscii(*p);
   }
   return text;
 }

@@ -1,5 +1,6 @@
 #include "Platform/win32/Win32Dialog.h"
 
+#include "Platform/win32/AsciiCase.h"
 #include "Platform/win32/Win32WindowState.h"
 
 #include <SDL.h>
@@ -29,16 +30,9 @@ struct StoredDialog {
   std::vector<StoredItem> items;
 };
 
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 std::string ResourceKey(LPCSTR name) {
   if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
-  return Lower(name);
+  return win32::LowerAscii(name);
 }
 
 // Guarded by the window system's lock like everything else.
@@ -264,11 +258,11 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return CB_OKAY;
       case CB_FINDSTRINGEXACT: {
         if (text == nullptr || count == 0) return CB_ERR;
-        std::string wanted = Lower(text);
+        std::string wanted = win32::LowerAscii(text);
         int start = (index < 0 || index >= count) ? 0 : index + 1;
         for (int k = 0; k < count; ++k) {
           int i = (start + k) % count;
-          if (Lower(items[static_cast<size_t>(i)].text) == wanted) return i;
+          if (win32::LowerAscii(items[static_cast<size_t>(i)].text) == wanted) return i;
         }
         return CB_ERR;
       }
@@ -417,7 +411,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
       DestroyWindow(dialog);
       return -1;
     }
-    std::string cls = Lower(it.className);
+    std::string cls = win32::LowerAscii(it.className);
     if (cls == "button" && (it.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && defaultId == 0) {
       defaultId = it.id;
     }

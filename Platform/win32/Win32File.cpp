@@ -1,5 +1,6 @@
 #include "Platform/win32/Win32File.h"
 
+#include "Platform/win32/AsciiCase.h"
 #include "Platform/win32/Win32Internal.h"
 #include "Platform/win32/Win32Path.h"
 
@@ -92,8 +93,6 @@ struct PatternToken {
   Token kind;
   char c;
 };
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 bool MatchTokens(const std::vector<PatternToken>& tokens, size_t t, const std::string& name, size_t n,
                  size_t lastDot) {

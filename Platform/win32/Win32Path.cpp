@@ -1,5 +1,6 @@
 #include "Platform/win32/Win32Path.h"
 
+#include "Platform/win32/AsciiCase.h"
 #include "Platform/win32/Win32Internal.h"
 
 #include <dirent.h>
@@ -17,14 +18,6 @@ namespace {
 // Bounds on the caches; when one is full it is simply emptied.
 constexpr size_t kMaxResolved = 16384;
 constexpr size_t kMaxListings = 1024;
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-std::string Lower(const std::string& text) {
-  std::string result(text);
-  for (char& c : result) c = LowerAscii(c);
-  return result;
-}
 
 // The names of one folder by their lower-case form. When several names differ only in
 // case, the smallest (byte order) answers, so the choice never depends on readdir order.
@@ -58,7 +51,7 @@ bool ReadListing(const std::string& folder, Listing& listing) {
   while (dirent* entry = readdir(dir)) {
     std::string name(entry->d_name);
     if (name == "." || name == "..") continue;
-    std::string key = Lower(name);
+    std::string key = LowerAscii(name);
     auto it = listing.names.find(key);
     if (it == listing.names.end() || name < it->second) listing.names[key] = name;
   }
@@ -105,7 +98,7 @@ Lookup FindInFolder(const std::string& folder, const std::string& name, std::str
     if (cache.listings.size() >= kMaxListings) cache.listings.clear();
     it = cache.listings.insert_or_assign(folder, std::move(listing)).first;
   }
-  auto found = it->second.names.find(Lower(name));
+  auto found = it->second.names.find(LowerAscii(name));
   if (found == it->second.names.end()) return Lookup::NotFound;
   actual = found->second;
   return Lookup::Found;

@@ -1,5 +1,6 @@
 #include "Platform/win32/Win32Registry.h"
 
+#include "Platform/win32/AsciiCase.h"
 #include "Platform/win32/Win32Internal.h"
 #include "Platform/win32/Win32Shell.h"
 
@@ -71,8 +72,6 @@ class KeyObject : public KernelObject {
   std::vector<std::string> path;
   REGSAM access = 0;
 };
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

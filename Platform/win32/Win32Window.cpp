@@ -1,5 +1,6 @@
 #include "Platform/win32/Win32Window.h"
 
+#include "Platform/win32/AsciiCase.h"
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32WindowState.h"
@@ -24,19 +25,11 @@ constexpr int kHeadlessScreenW = 1024;
 constexpr int kHeadlessScreenH = 768;
 const HWND kDesktop = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x0010));
 
-std::string Lower(const char* s) {
-  std::string out = s ? s : "";
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // The class key of a name or an atom ("#123" as the system spells integer atoms).
 std::string ClassKey(LPCSTR name) {
   if (name == nullptr) return std::string();
   if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
-  return Lower(name);
+  return win32::LowerAscii(name);
 }
 
 struct Insets {
@@ -415,7 +408,7 @@ ATOM Register(const std::string& name, UINT style, WNDPROC proc, int wndExtra, H
     return 0;
   }
   Lock lock = Locked();
-  std::string key = Lower(name.c_str());
+  std::string key = win32::LowerAscii(name.c_str());
   if (S().classes.count(key)) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;

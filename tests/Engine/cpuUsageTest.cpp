@@ -3,6 +3,7 @@
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ilib/ErrorBoxRecorder.h"
 #include "Engine/ilib/Mem.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,6 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-std::string temp_name() {
-  char pattern[] = "/tmp/qm_cpuusage_XXXXXX";
-  const int fd = mkstemp(pattern);
-  if (fd >= 0) close(fd);
-  return pattern;
-}
-
 std::vector<std::string> lines_of(CpuUsage& usage, int width, int count, int* result) {
   std::vector<char> buffer(static_cast<size_t>(width) * count, 0);
   *result = usage.report_lines(buffer.data(), width, count);
@@ -45,10 +39,10 @@ class CpuUsageTest : public ::testing::Test {
   void TearDown() override {
     usage.shutdown();
     sys.real_time = 0;
-    std::remove(path.c_str());
   }
   CpuUsage usage;
-  std::string path = temp_name();
+  TempFolder temp;
+  std::string path = temp.file("usage.txt");
 };
 
 TEST_F(CpuUsageTest, TheEnginesProfilerStaysUninitialised) {

@@ -21,11 +21,13 @@
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/ScreenList.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Window.h"
+#include "TempFolder.h"
 
 inline uint64_t GameTestNoPrefetch() { return 0x0FEFFFFFu; }
 
@@ -39,9 +41,8 @@ inline std::string ReadWholeFile(const std::string& path) {
 class GameFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quelmarch-game-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
+    ASSERT_FALSE(temp_.Path().empty());
+    home_ = temp_.Path();
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     cwd_ = cwd;
@@ -54,7 +55,7 @@ protected:
     d3d9_set_backend("null");
     sys_set_memory_size_reader(&GameTestNoPrefetch);
     cGameGlobals::Create();
-    needs_calls_clear();
+    needs_trace(true);
     sleeps.clear();
     ORVMain::SetSleepForTesting(&NoteSleep);
   }
@@ -63,10 +64,7 @@ protected:
     needs_call_observer = nullptr;
     ORVMain::SetSleepForTesting(nullptr);
     ORVMain::DestroyInstance();
-    cMainMenu::DestroyInstance();
-    cPlayerName::DestroyInstance();
-    cYesNoMenu::DestroyInstance();
-    cPopupMenu::DestroyInstance();
+    DestroyAllScreens();
     cGameTimer::DestroyInstance();
     cGameTimer::SetClock(nullptr);
     cCommandLine::DestroyInstance();
@@ -88,10 +86,10 @@ protected:
     sys_set_memory_size_reader(nullptr);
     d3d9null::reset_adapter_profile();
     win32::ResetWindowSystemForTesting();
-    needs_calls_clear();
+    g_NetworkSessionNeeds = NetworkSessionNeeds();
+    needs_trace(false);
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();
-    std::system(("rm -rf '" + home_ + "'").c_str());
     unsetenv("QUELMARCH_HOME");
   }
 
@@ -112,5 +110,6 @@ protected:
   static void NoteSleep(DWORD ms) { sleeps.push_back(ms); }
   static inline std::vector<DWORD> sleeps;
 
+  TempFolder temp_;
   std::string home_, cwd_;
 };

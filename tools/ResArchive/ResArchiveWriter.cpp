@@ -1,5 +1,6 @@
 #include "tools/ResArchive/ResArchiveWriter.h"
 
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32File.h"
 
 #include <cstdint>
@@ -19,9 +20,6 @@ Layout layout_of(Format format) {
   return format == Format::Reslx ? Layout{4, 34, 0xFFFFFFFEu} : Layout{2, 9, 32767};
 }
 
-void put_le(std::vector<unsigned char>* out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
 
 }  // namespace
 
@@ -55,11 +53,11 @@ bool build(Format format, const std::vector<Item>& items, std::vector<unsigned c
 
   out->clear();
   out->reserve(static_cast<size_t>(end));
-  put_le(out, items.size(), layout.count_bytes);
+  append_le(*out, items.size(), layout.count_bytes);
   auto put_record = [&](const std::string& name, uint64_t at) {
     for (int i = 0; i < layout.name_bytes; ++i)
       out->push_back(i < static_cast<int>(name.size()) ? static_cast<unsigned char>(name[i]) : 0);
-    put_le(out, at, 4);
+    append_le(*out, at, 4);
   };
   for (const Item& item : items) {
     put_record(item.name, offset);

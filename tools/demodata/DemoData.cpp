@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "Game/VQRMain/CursorTable.h"
+#include "Platform/win32/LittleEndian.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -104,29 +107,22 @@ bool WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
   return ok;
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
 }
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 }  // namespace
 
 const std::vector<CursorPicture>& cursor_pictures() {
-  static const std::vector<CursorPicture> cursors = {
-      {"CursorMain.png", 0, 0},          {"CursorMove.png", 0, 0},          {"CursorNoMove.png", 0, 0},
-      {"CursorAttack.png", 0, 0},        {"CursorSelect.png", 0, 0},        {"CursorAmbassador.png", 0, 0},
-      {"CursorAttackNeutrals.png", 0, 0}, {"CursorLoad.png", 0, 0},         {"CursorNull.png", 0, 0},
-      {"CursorUnload.png", 0, 0},        {"CursorSelectAdd.png", 0, 0},     {"CursorSelectEnemy.png", 0, 0},
-      {"CursorSelectAlly.png", 0, 0},    {"CursorScrollUp.png", 16, 0},     {"CursorScrollRight.png", 31, 16},
-      {"CursorScrollLeft.png", 0, 16},   {"CursorScrollDown.png", 16, 31},  {"CursorScroll.tga", 16, 16},
-      {"CursorRotate.tga", 16, 16},      {"CursorWaiting.tga", 0, 0},       {"CursorSpellTarget.tga", 0, 0},
-      {"CursorRally.tga", 16, 31},       {"CursorProtect.tga", 0, 0},       {"CursorMiniMap.png", 13, 13},
-  };
+  static const std::vector<CursorPicture> cursors = [] {
+    std::vector<CursorPicture> unique;
+    for (const CursorFile& c : kCursorFiles) {
+      bool seen = false;
+      for (const CursorPicture& u : unique) seen = seen || std::strcmp(u.file, c.file) == 0;
+      if (!seen) unique.push_back({c.file, c.hotX, c.hotY});
+    }
+    return unique;
+  }();
   return cursors;
 }
 
@@ -146,18 +142,18 @@ std::vector<uint8_t> tone_wave(double frequency, double seconds, int rate) {
   const uint32_t frames = static_cast<uint32_t>(seconds * rate);
   std::vector<uint8_t> out;
   PutTag(out, "RIFF");
-  Put32(out, 36 + frames * 2);
+  append_le32(out, 36 + frames * 2);
   PutTag(out, "WAVE");
   PutTag(out, "fmt ");
-  Put32(out, 16);
-  Put16(out, 1);  // PCM
-  Put16(out, 1);  // mono
-  Put32(out, static_cast<uint32_t>(rate));
-  Put32(out, static_cast<uint32_t>(rate) * 2);
-  Put16(out, 2);
-  Put16(out, 16);
+  append_le32(out, 16);
+  append_le16(out, 1);  // PCM
+  append_le16(out, 1);  // mono
+  append_le32(out, static_cast<uint32_t>(rate));
+  append_le32(out, static_cast<uint32_t>(rate) * 2);
+  append_le16(out, 2);
+  append_le16(out, 16);
   PutTag(out, "data");
-  Put32(out, frames * 2);
+  append_le32(out, frames * 2);
   const double kPi = 3.14159265358979323846;
   const uint32_t fade = static_cast<uint32_t>(rate / 20);
   for (uint32_t i = 0; i < frames; ++i) {
@@ -166,7 +162,7 @@ std::vector<uint8_t> tone_wave(double frequency, double seconds, int rate) {
     double v = 0.25 * std::sin(2 * kPi * frequency * t) + 0.12 * std::sin(2 * kPi * frequency * 1.5 * t);
     if (i < fade) v *= static_cast<double>(i) / fade;
     if (frames - i < fade) v *= static_cast<double>(frames - i) / fade;
-    Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0))));
+    append_le16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0))));
   }
   return out;
 }

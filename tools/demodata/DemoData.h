@@ -14,7 +14,7 @@ struct CursorPicture {
   const char* file;  // under Assets\Graphics
   int hot_x, hot_y;
 };
-// The cursor files the application object loads, each once.
+// The cursor files the application object loads (its cursor table), each once.
 const std::vector<CursorPicture>& cursor_pictures();
 
 // The music tags and their files (under Assets\Sounds\Music).

@@ -1,5 +1,6 @@
 #include "tools/fontgen/FontGen.h"
 
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32File.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
 
@@ -70,13 +71,6 @@ int next_pow2(int v) {
   return p;
 }
 
-void put16(std::vector<uint8_t>* out, size_t at, int v) {
-  (*out)[at] = static_cast<uint8_t>(v & 0xFF);
-  (*out)[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-}
-void put32(std::vector<uint8_t>* out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
-}
 
 }  // namespace
 
@@ -197,8 +191,8 @@ std::vector<uint8_t> tga_image(int width, int height, const std::vector<uint8_t>
   std::vector<uint8_t> out(18, 0);
   out.reserve(out.size() + bgra.size());
   out[2] = 2;  // uncompressed true colour
-  put16(&out, 12, width);
-  put16(&out, 14, height);
+  put_le16(&out[12], width);
+  put_le16(&out[14], height);
   out[16] = 32;
   out[17] = 0x28;  // 8 alpha bits, top row first
   out.insert(out.end(), bgra.begin(), bgra.end());
@@ -251,8 +245,8 @@ bool build_glyph_archive(const ArchiveSpec& spec, std::vector<ArchiveItem>* item
     const int count = last - first + 1;
     std::vector<uint8_t> head(10 + 7 * static_cast<size_t>(count), 0);
     std::vector<uint8_t> bitmaps;
-    put16(&head, 6, first);
-    put16(&head, 8, last);
+    put_le16(&head[6], first);
+    put_le16(&head[8], last);
     for (int code = first; code <= last; ++code) {
       const size_t rec = 10 + 7 * static_cast<size_t>(code - first);
       const uint32_t offset = static_cast<uint32_t>(bitmaps.size());
@@ -283,11 +277,11 @@ bool build_glyph_archive(const ArchiveSpec& spec, std::vector<ArchiveItem>* item
       head[rec] = static_cast<uint8_t>(static_cast<int8_t>(top));
       head[rec + 1] = static_cast<uint8_t>(advance);
       head[rec + 2] = static_cast<uint8_t>(bh);
-      put32(&head, rec + 3, offset);
+      put_le32(&head[rec + 3], offset);
       const size_t at = bitmaps.size();
       bitmaps.resize(at + 4);
-      put16(&bitmaps, at, bw);
-      put16(&bitmaps, at + 2, bh);
+      put_le16(&bitmaps[at], bw);
+      put_le16(&bitmaps[at + 2], bh);
       bitmaps.insert(bitmaps.end(), bits.begin(), bits.end());
     }
     ArchiveItem item;

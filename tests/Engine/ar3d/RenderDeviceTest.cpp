@@ -3,10 +3,10 @@
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ilib/ErrorBoxRecorder.h"
+#include "TempFolder.h"
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -138,7 +138,7 @@ TEST_F(RenderDeviceTest, BackBufferSizeFollowsTheDesktopInAWindowAndTheFramework
   };
   for (const Case& c : cases) {
     set_desktop(c.desk_w, c.desk_h);
-    g_Vorl->m_Resolution = c.resolution;
+    FrameworkDouble::get().resolution = c.resolution;
     game_values.video.fullscreen = c.fullscreen;
     ASSERT_TRUE(InitEngine(nullptr)) << c.desk_w << "x" << c.desk_h;
     EXPECT_EQ(RenderDevice::present.BackBufferWidth, c.width) << c.desk_w << " " << c.resolution;
@@ -227,10 +227,9 @@ TEST_F(RenderDeviceTest, FormatHelpers) {
 }
 
 TEST_F(RenderDeviceTest, MarkerFilesChooseVertexProcessingAndSkinning) {
-  char* old = getcwd(nullptr, 0);
-  const std::string dir = std::filesystem::temp_directory_path() / ("qm_rd_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  ASSERT_EQ(chdir(dir.c_str()), 0);
+  TempFolder folder;
+  CurrentFolder here(folder.Path());
+  ASSERT_TRUE(here.Ok());
   struct Case {
     bool mixed, soft, softbone, hw_tnl;
     int processing, skinning;
@@ -253,9 +252,6 @@ TEST_F(RenderDeviceTest, MarkerFilesChooseVertexProcessingAndSkinning) {
     EXPECT_EQ(RenderDevice::dynamic_vb_usage, c.processing == 2 ? 0x208u : 0x218u);
     DeInitAM3();
   }
-  ASSERT_EQ(chdir(old), 0);
-  free(old);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(RenderDeviceTest, GammaRampFromTheVideoSettingsMatchesTheFormula) {
@@ -303,7 +299,7 @@ TEST_F(RenderDeviceTest, GammaRampFromTheVideoSettingsMatchesTheFormula) {
 
 TEST_F(RenderDeviceTest, ModeChangeKeepsTheExtraBuffersAndARefusedSizeKeepsTheParameters) {
   set_desktop(1280, 1024);
-  g_Vorl->m_Resolution = 2;
+  FrameworkDouble::get().resolution = 2;
   ASSERT_TRUE(InitEngine(nullptr));
   ASSERT_NE(RenderDevice::extra_depth_buffer, nullptr) << "the application makes one of 1024x1024";
   RenderDevice::init_extra_render_texture(256, 128);

@@ -2,6 +2,7 @@
 
 #include "Engine/ilib/TextTable.h"
 #include "Platform/win32/Win32Path.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -122,9 +123,8 @@ TEST(Calendar, FileTimes) {
 class CalendarTexts : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qm_calendar_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(temp_.Path().empty());
+    dir_ = temp_.Path();
     ASSERT_EQ(mkdir((dir_ + "/Resource").c_str(), 0755), 0);
     path_ = dir_ + "/Resource/T_Basic.txr";
     const std::string records[] = {
@@ -146,11 +146,9 @@ class CalendarTexts : public ::testing::Test {
   }
   void TearDown() override {
     text_table.clear();
-    std::remove(path_.c_str());
-    rmdir((dir_ + "/Resource").c_str());
-    rmdir(dir_.c_str());
     win32::ClearPathCache();
   }
+  TempFolder temp_;
   std::string dir_, path_;
 };
 

@@ -5,6 +5,7 @@
 #include "Platform/win32/Win32MessageBox.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Registry.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,7 @@ namespace {
 // A temporary folder that is also QUELMARCH_HOME, so the registry lives inside it.
 class CrashHome {
  public:
-  CrashHome() {
-    char pattern[] = "/tmp/qm_crash_test_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    m_path = made != nullptr ? made : "";
+  CrashHome() : m_path(m_folder.Path()) {
     setenv("QUELMARCH_HOME", m_path.c_str(), 1);
     win32::ForgetRegistry();
     win32::ClearPathCache();
@@ -40,7 +38,6 @@ class CrashHome {
     unsetenv("QUELMARCH_HOME");
     win32::ForgetRegistry();
     win32::ClearPathCache();
-    if (!m_path.empty()) (void)std::system(("rm -rf '" + m_path + "'").c_str());
   }
   const std::string& path() const { return m_path; }
   std::vector<std::string> files(const std::string& suffix) const {
@@ -67,6 +64,7 @@ class CrashHome {
   }
 
  private:
+  TempFolder m_folder;
   std::string m_path;
 };
 

@@ -157,6 +157,11 @@ TEST_F(DbTest, DamagedTablesAreRefused) {
       {"huge record count", [](Bytes& b) { db_put(b, 4, 0xFFFFFFFFu, 4); }},
       {"header beyond the file", [](Bytes& b) { db_put(b, 8, 0xFFFF, 2); }},
       {"last record cut", [](Bytes& b) { b.resize(b.size() - 2); }},
+      {"field at 0x80000000", [](Bytes& b) { db_put(b, 32 + 12, 0x80000000u, 4); }},
+      {"field at 0xFFFFFFFF", [](Bytes& b) { db_put(b, 32 + 12, 0xFFFFFFFFu, 4); }},
+      {"field on the deletion flag", [](Bytes& b) { db_put(b, 32 + 12, 0, 4); }},
+      {"last field running past the record", [](Bytes& b) { db_put(b, 32 * 3 + 12, 18, 4); }},
+      {"field longer than the record", [](Bytes& b) { db_put(b, 32 + 16, 0x100, 2); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -262,12 +267,14 @@ TEST_F(DbTest, WritersRefuseWhatTheyCannotWrite) {
   EXPECT_EQ(db.add_field("WIDE", 'C', 0xFFFF, out.c_str()), 0);  // the record would pass 65,535
   EXPECT_TRUE(read_all(out).empty());
 
-  // A descriptor that points outside the record cannot be cut out of it.
+  // A descriptor that points outside the record cannot be cut out of it. Such a table is
+  // refused when read, so the descriptor is damaged in memory.
   Bytes odd = table;
-  db_put(odd, 32 + 32 * 2 + 12, 17, 4);  // FLAG at 17 of a 17-byte record, one byte long
-  db_put(odd, 32 + 32 * 2 + 16, 2, 2);
+  db_put(odd, 32 + 32 * 2 + 16, 2, 2);  // FLAG two bytes long at 17 of an 18-byte record
   Db bad;
-  ASSERT_EQ(bad.attach(odd.data(), static_cast<uint32_t>(odd.size()), 1), 1);
+  EXPECT_EQ(bad.attach(odd.data(), static_cast<uint32_t>(odd.size()), 1), 0);
+  ASSERT_EQ(bad.attach(table.data(), static_cast<uint32_t>(table.size()), 1), 1);
+  bad.fields[2].length = 2;
   EXPECT_EQ(bad.write_without_field("FLAG", out.c_str()), 0);
 
   for (int with_fields : {0, 1}) {

@@ -273,6 +273,43 @@ TEST_F(Flc, OpeningRefusesAWrongDepthOrAShortHeader) {
   EXPECT_EQ(TFAnimation_First(), nullptr) << "a failed open keeps nothing";
 }
 
+// A header is the only thing the buffers are sized from, so it is checked before any are made.
+TEST_F(Flc, OpeningRefusesAWrongTypeWordOrAFrameTooLarge) {
+  TempFolder temp;
+  Bytes huge = flic::image(65535, 65535, 1, {});
+  huge.push_back(0);  // 129 bytes that once asked the player for 4 GiB
+  Bytes wide = flic::image(TF_MAX_SIDE + 1, 1, 1, {frame1()});
+  Bytes tall = flic::image(1, TF_MAX_SIDE + 1, 1, {frame1()});
+  Bytes untyped = three_frames();
+  untyped[4] = untyped[5] = 0;
+  Bytes fli = three_frames();
+  fli[4] = 0x11;  // 0xAF11, the older kind, is read too
+  struct Case {
+    const char* what;
+    const Bytes& image;
+  } cases[] = {{"65535 x 65535", huge}, {"too wide", wide}, {"too tall", tall}, {"no FLIC type word", untyped}};
+  const int blocks = Mem::count;
+  for (const Case& c : cases) {
+    FlcPlayer player;
+    player.SetErrorCallback(record_error);
+    g_errors.clear();
+    EXPECT_EQ(player.OpenMem(c.image.data(), static_cast<uint32_t>(c.image.size())), 0) << c.what;
+    EXPECT_EQ(last_error(), "Animation format error in TFAnimation_NewMem()\n") << c.what;
+    EXPECT_EQ(player.Open(write_image(temp, c.image, "bad.flc").c_str()), 0) << c.what;
+    EXPECT_EQ(last_error(), "Animation format error in TFAnimation_NewFile()\n") << c.what;
+    EXPECT_EQ(Mem::count, blocks) << c.what;
+  }
+  EXPECT_EQ(TFAnimation_First(), nullptr);
+
+  FlcPlayer player;
+  ASSERT_EQ(player.OpenMem(fli.data(), static_cast<uint32_t>(fli.size())), 1);
+  ASSERT_TRUE(player.NextFrame());
+  EXPECT_EQ(Bytes(player.frame_buffer, player.frame_buffer + W * H), kFrame1);
+  Bytes largest = flic::image(TF_MAX_SIDE, TF_MAX_SIDE, 1, {flic::frame({flic::chunk(flic::BLACK, {})})});
+  ASSERT_EQ(player.OpenMem(largest.data(), static_cast<uint32_t>(largest.size())), 1);
+  EXPECT_TRUE(player.NextFrame());
+}
+
 TEST_F(Flc, BuffersOfTheCallerAreNeverFreedByTheDecoder) {
   const Bytes image = three_frames();
   TFAnimation* a = TFAnimation_NewMem(image.data(), static_cast<uint32_t>(image.size()));
@@ -358,8 +395,12 @@ const Damage kDamage[] = {
     {"BYTE_RUN repeat past the frame",
      [] {
        Bytes d;
-       for (int y = 0; y < H; ++y) d.insert(d.end(), {1, 0, 0});  // empty runs
-       d[d.size() - 2] = 100;                                     // last line: 100 pixels
+       for (int y = 0; y < H; ++y) {  // empty runs
+         d.push_back(1);
+         d.push_back(0);
+         d.push_back(0);
+       }
+       d[d.size() - 2] = 100;  // last line: 100 pixels
        return with_frame2(flic::frame({flic::chunk(flic::BYTE_RUN, d)}));
      }},
     {"DELTA_FLC skips below the frame",

@@ -1,4 +1,4 @@
-// A temporary folder for engine file tests, and raw access to the files made in it.
+// Raw access to the files engine file tests make in their temporary folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,22 +8,7 @@
 #include <string>
 #include <vector>
 
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/qm_file_test_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    path_ = made ? made : "";
-  }
-  ~TempFolder() {
-    std::string command = "rm -rf '" + path_ + "'";
-    if (!path_.empty()) (void)std::system(command.c_str());
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+#include "TempFolder.h"
 
 using Bytes = std::vector<unsigned char>;
 

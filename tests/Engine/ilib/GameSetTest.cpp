@@ -114,4 +114,30 @@ TEST_F(GameSetTest, OpensASetAndLoadsItsTables) {
       ::testing::ExitedWithCode(kFatalExitStatus), "Error Loading ARMIES");
 }
 
+// The name in a set's header is a label: the set is opened from the file it was listed from,
+// whatever the header says, and a set gone since the listing is refused without ending anything.
+TEST_F(GameSetTest, OpensTheFileASetWasListedFromNotTheNameInItsHeader) {
+  const Bytes units = make_db_image({{"UNIT", 'C', 10, 0}}, kUnits);
+  make_set("campaign.set", {{"HEADER", header_table("OTHER", "named unlike its file")}, {"UNITS", units}});
+  make_set("escape.set", {{"HEADER", header_table("..\\..\\x", "a name that climbs out")}, {"UNITS", units}});
+  make_set("gone.set", {{"HEADER", header_table("GONE", "")}});
+  GameSet sets;
+  sets.init();
+  ASSERT_EQ(sets.set_count, 3);
+  for (const char* name : {"OTHER", "..\\..\\x"}) {
+    SCOPED_TRACE(name);
+    const int index = sets.find_set(name);
+    ASSERT_NE(index, 0);
+    ASSERT_EQ(sets.open_set(index), 1);
+    Db* table = sets.load("UNITS");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(db_text(table->get_record(1), 10), kUnits[0]);
+  }
+  ASSERT_EQ(std::remove(dir.file("Resource/gone.set").c_str()), 0);
+  EXPECT_EQ(sets.open_set(sets.find_set("GONE")), 0);
+  EXPECT_EQ(sets.set_open, 0);
+  EXPECT_EQ(sets.load("UNITS"), nullptr);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 }  // namespace

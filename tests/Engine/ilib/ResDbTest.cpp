@@ -82,10 +82,14 @@ TEST_F(ResDbTest, KeyedReadsTheItemsOfRecords) {
     EXPECT_EQ(db.read_record(5), nullptr);  // offset beyond the end
     EXPECT_EQ(db.read_record(6), nullptr);  // no such record
   }
-  // An offset field that does not lie within the record gives nothing.
-  ResDb outside;
-  ASSERT_EQ(outside.open_keyed(path.c_str(), &table, 10, 0), 1);
-  EXPECT_EQ(outside.read_record(1), nullptr);
+  // An offset field that does not lie within the record gives nothing, however far out it is.
+  for (int position : {10, 0x7FFFFFFE, INT32_MAX, -1, INT32_MIN}) {
+    SCOPED_TRACE(position);
+    ResDb outside;
+    ASSERT_EQ(outside.open_keyed(path.c_str(), &table, position, 0), 1);
+    EXPECT_EQ(outside.read_record(1), nullptr);
+    EXPECT_EQ(outside.seek_current(), nullptr);
+  }
 }
 
 TEST_F(ResDbTest, SeekCurrentPositionsOnTheItemOfTheCurrentRecord) {

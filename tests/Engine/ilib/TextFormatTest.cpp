@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <string>
 
@@ -150,6 +151,55 @@ TEST_F(TextFormat, ResultsAreCutToTheirBuffers) {
   EXPECT_EQ(std::strlen(r), 254u);
   t = temp_text(dbcs.c_str());
   EXPECT_EQ(std::strlen(t), 254u);
+}
+
+const char* checked(const char* format, const char* kinds, ...) {
+  va_list args;
+  va_start(args, kinds);
+  const char* r = text_vformat_checked(format, kinds, args);
+  va_end(args);
+  return r;
+}
+
+// A format from data is held to the arguments the caller names; nothing else is read.
+TEST_F(TextFormat, CheckedFormatsReadOnlyTheArgumentsGiven) {
+  struct Case {
+    const char* format;
+    const char* kinds;
+    const char* expected;  // null: refused
+  } cases[] = {
+      {"%1d/%2d/%3,4d", "ddd", "1/2/2000"},
+      {"%3d %1s %2,2f", "sfd", "3 text ($2.00)"},
+      {"%2d only", "ddd", "2 only"},
+      {"%1x %12d %0d.", "", "  ."},  // letters and numbers that take no argument
+      {"100%%", "", "100%"},
+      {"%1s", "ddd", nullptr},
+      {"%1d", "s", nullptr},
+      {"%1f", "d", nullptr},
+      {"%2d", "f", nullptr},
+      {"%4d", "ddd", nullptr},
+      {"%9?{a|b}", "", nullptr},
+      {"%1d and %1s", "d", nullptr},
+      {"%1d", "dq", nullptr},        // an unknown kind
+      {"%1d", "dddddddddd", nullptr},  // more than nine
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " with " + c.kinds);
+    const char* r = c.kinds[0] == 'd' && c.kinds[1] == 'd' ? checked(c.format, c.kinds, 1, 2, 2000, 4, 5, 6, 7, 8, 9, 10)
+                    : c.kinds[0] == 's'                    ? checked(c.format, c.kinds, "text", -2.0, 3)
+                    : c.kinds[0] == 'd'                    ? checked(c.format, c.kinds, 1)
+                    : c.kinds[0] == 'f'                    ? checked(c.format, c.kinds, 1.5)
+                                                           : checked(c.format, c.kinds);
+    if (c.expected) {
+      ASSERT_NE(r, nullptr);
+      EXPECT_STREQ(r, c.expected);
+    } else {
+      EXPECT_EQ(r, nullptr);
+    }
+  }
+  const char* plain = "no specifiers";
+  EXPECT_EQ(checked(plain, nullptr), plain);
+  EXPECT_STREQ(checked(nullptr, "d", 1), "");
 }
 
 TEST_F(TextFormat, WalksTheFormatByCharacters) {

@@ -3,11 +3,13 @@
 #include "Engine/ilib/ErrorBoxRecorder.h"
 #include "Engine/ilib/TextModes.h"
 #include "Platform/win32/Win32Path.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,9 +19,8 @@ namespace {
 class TextTableTest : public TextModeTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qm_texttable_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(temp_.Path().empty());
+    dir_ = temp_.Path();
     ASSERT_EQ(mkdir((dir_ + "/resource").c_str(), 0755), 0);
     path_ = dir_ + "/resource/t_basic.txr";
     // The engine names the file as the original file system did.
@@ -27,9 +28,6 @@ class TextTableTest : public TextModeTest {
   }
   void TearDown() override {
     table_.clear();
-    std::remove(path_.c_str());
-    rmdir((dir_ + "/resource").c_str());
-    rmdir(dir_.c_str());
     win32::ClearPathCache();
     TextModeTest::TearDown();
   }
@@ -42,6 +40,7 @@ class TextTableTest : public TextModeTest {
     return table_.load(name_.c_str());
   }
 
+  TempFolder temp_;
   std::string dir_, path_, name_;
   TextTable table_;
 };
@@ -66,21 +65,52 @@ TEST_F(TextTableTest, FindsRecordsByKeyAndNumberOrById) {
   EXPECT_STREQ(r.raw_line, "7|NAME|2|Hello %1s");
   EXPECT_STREQ(r.text, "Hello %1s");
 
-  EXPECT_STREQ(table_.get("NAME", 2, "you"), "Hello you");  // the first in file order
-  EXPECT_STREQ(table_.get("DATE", 1, 1, 2, 2000), "1.2.2000");
-  EXPECT_STREQ(table_.get("PIPE", 1, 5), "a|b 5");
+  EXPECT_STREQ(table_.get("NAME", 2, "s", "you"), "Hello you");  // the first in file order
+  EXPECT_STREQ(table_.get("DATE", 1, "ddd", 1, 2, 2000), "1.2.2000");
+  EXPECT_STREQ(table_.get("PIPE", 1, "d", 5), "a|b 5");
   // Keys are exact; a missing record gives the key back.
-  EXPECT_STREQ(table_.get("name", 2, "you"), "name");
-  EXPECT_STREQ(table_.get("NAME", 3), "NAME");
+  EXPECT_STREQ(table_.get("name", 2, "s", "you"), "name");
+  EXPECT_STREQ(table_.get("NAME", 3, ""), "NAME");
 
-  EXPECT_STREQ(table_.get_by_id(8, 3, 4, 5), "3.4.5");
-  EXPECT_STREQ(table_.get_by_id(12), "second NAME 2");
-  EXPECT_STREQ(table_.get_by_id(10), "");
+  EXPECT_STREQ(table_.get_by_id(8, "ddd", 3, 4, 5), "3.4.5");
+  EXPECT_STREQ(table_.get_by_id(12, ""), "second NAME 2");
+  EXPECT_STREQ(table_.get_by_id(10, ""), "");
 
   table_.clear();
   EXPECT_EQ(table_.count, 0);
-  EXPECT_STREQ(table_.get("NAME", 2, "you"), "NAME");
-  EXPECT_STREQ(table_.get_by_id(8), "");
+  EXPECT_STREQ(table_.get("NAME", 2, "s", "you"), "NAME");
+  EXPECT_STREQ(table_.get_by_id(8, "ddd", 1, 2, 3), "");
+}
+
+// A record's format comes from the file and must not decide what is read from the caller: a
+// record that wants other arguments than its caller gives is reported once and gives its key.
+TEST_F(TextTableTest, RecordsWhoseFormatsDoNotFitTheirArgumentsAreRefused) {
+  ErrorBoxRecorder boxes;
+  ASSERT_TRUE(load("x\r\n6\r\n#\r\n1|DATE|1|%1s\r\n2|DATE|2|%3,4d-%2d-%4d\r\n3|DATE|5|%1f\r\n"
+                   "4|NAME|1|%1d\r\n5|DATE|3|%1d%1s\r\n6|DATE|4|%2d %1z %3?{a|b} 100%%\r\n"));
+  struct Case {
+    const char* what;
+    std::function<const char*()> call;
+    const char* expected;
+    size_t boxes;
+  } cases[] = {
+      {"a text from an integer", [&] { return table_.date_format(0, 1, 2, 2000); }, "DATE", 1},
+      {"a fourth of three", [&] { return table_.date_format(1, 1, 2, 2000); }, "DATE", 1},
+      {"a real from an integer", [&] { return table_.weekday_name(3, true); }, "DATE", 1},
+      {"an argument where none is given", [&] { return table_.name_text(1); }, "NAME", 1},
+      {"one number as two kinds", [&] { return table_.date_word(true, 7); }, "DATE", 1},
+      {"by id, a record already reported", [&] { return table_.get_by_id(1, "d", 5); }, "", 0},
+      {"a record that fits", [&] { return table_.get("DATE", 4, "ddd", 0, 12, 1); }, "12  a 100%", 0},
+  };
+  for (const Case& c : cases) {
+    boxes.boxes.clear();
+    EXPECT_STREQ(c.call(), c.expected) << c.what;
+    EXPECT_EQ(boxes.boxes.size(), c.boxes) << c.what;
+  }
+  EXPECT_STREQ(table_.get("DATE", 1, "s", "1.2.2000"), "1.2.2000") << "the same record with the arguments it wants";
+  boxes.boxes.clear();
+  EXPECT_STREQ(table_.date_format(0, 1, 2, 2000), "DATE");
+  EXPECT_TRUE(boxes.boxes.empty()) << "reported once";
 }
 
 TEST_F(TextTableTest, RecordLinesAgainstTheCount) {
@@ -119,7 +149,7 @@ TEST_F(TextTableTest, OversizedFieldsAreCut) {
   EXPECT_EQ(std::string(table_.records[1].text), std::string(199 - 6, 't'));
   EXPECT_STREQ(table_.records[2].key, "NOFIELDS");
   EXPECT_STREQ(table_.records[2].text, "");
-  EXPECT_STREQ(table_.get("TOOLONGK", 1), "short");
+  EXPECT_STREQ(table_.get("TOOLONGK", 1, ""), "short");
 }
 
 TEST_F(TextTableTest, FileWithoutHeadingKeepsTheTable) {
@@ -128,7 +158,7 @@ TEST_F(TextTableTest, FileWithoutHeadingKeepsTheTable) {
   EXPECT_FALSE(load(""));
   EXPECT_FALSE(load("x\r\n2"));
   EXPECT_EQ(table_.count, 4);
-  EXPECT_STREQ(table_.get("NAME", 2, "again"), "Hello again");
+  EXPECT_STREQ(table_.get("NAME", 2, "s", "again"), "Hello again");
 }
 
 TEST_F(TextTableTest, MissingFileStopsTheProgram) {

@@ -6,7 +6,7 @@
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/d3d9/WindowedPresent.h"
 #include "Platform/video/ClipWriter.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 #include "Platform/win32/Win32Time.h"
 
 #include <gtest/gtest.h>
@@ -194,7 +194,7 @@ TEST_P(VideoKinds, PowerOfTwoDeviceGetsALargerDisplayTexture) {
   spec.frames = 2;
   spec.audio_ms = 100;
   const std::string path = kind_clip(spec);
-  if (path.empty()) GTEST_SKIP();
+  if (path.empty()) GTEST_SKIP() << "this FFmpeg build cannot write " << GetParam().name;
   for (const Case& c : cases) {
     video.close();
     make_device(c.caps);
@@ -217,7 +217,7 @@ TEST_P(VideoKinds, SoundGoesToTheStreamAndStartsPastTheThreshold) {
   spec.frames = 20;
   spec.audio_ms = 2000;
   const std::string path = kind_clip(spec);
-  if (path.empty()) GTEST_SKIP();
+  if (path.empty()) GTEST_SKIP() << "this FFmpeg build cannot write " << GetParam().name;
   target.init();
   video.open(path.c_str(), &target);
   ASSERT_TRUE(video.is_open);
@@ -298,7 +298,7 @@ TEST_F(VideoTest, OpeningAndClosingLeaveOtherChannelsAlone) {
   spec.audio_ms = 1500;
   spec.frames = 15;
   const std::string path = clip("talk.wmv", spec);
-  if (path.empty()) GTEST_SKIP();
+  if (path.empty()) GTEST_SKIP() << "this FFmpeg build cannot write WMV2 with WMA2 sound";
   // A looping sound of the game's, at its own volume.
   std::vector<int16_t> pcm(4410, 1000);
   std::vector<uint8_t> wav(44 + pcm.size() * 2);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -126,6 +126,31 @@ TEST(cCompressedFile, LargeStreamGrowsInStepsAndReadsBack) {
   EXPECT_TRUE(back == data);
   char c;
   EXPECT_EQ(file.Read(&c, 1), 0) << "at the end";
+}
+
+// A small file may claim a large stream: memory follows what really inflates, not the claim.
+TEST(cCompressedFile, ReadBufferGrowsWithTheStreamNotWithItsDeclaredSize) {
+  TempFolder folder;
+  const std::string data = Noise(600000);
+  const std::string stream = ZlibOf(data);
+  // The largest size a file of this length may declare; the stream ends long before it.
+  const int32_t claimed = 1 << 30;
+  const int32_t compressed = claimed / cCompressedFile::kMaxRatio + 1;
+  folder.MakeFile("claim.qsc", Int32(1) + Int32(compressed) + Int32(claimed) + stream +
+                                   std::string(static_cast<size_t>(compressed) - stream.size(), '\0'));
+  const int32_t step = cCompressedFile::kStep;
+  Probe file;
+  ASSERT_TRUE(file.Open((folder / "claim.qsc").c_str(), kFileRead));
+  EXPECT_EQ(file.GetSize(), claimed);
+  EXPECT_LE(file.Capacity(), step);
+  std::string back(200000, 0);
+  ASSERT_EQ(file.Read(&back[0], 200000), 200000);
+  EXPECT_TRUE(back == data.substr(0, 200000));
+  EXPECT_LE(file.Capacity(), 4 * step);
+  int32_t got = 0;
+  for (int i = 0; i < 20 && got >= 0; ++i) got = file.Read(&back[0], 200000);
+  EXPECT_EQ(got, -1) << "the stream ended before its declared size";
+  EXPECT_LE(file.Capacity(), 8 * step);
 }
 
 TEST(cCompressedFile, ShortReadAtTheEnd) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Framework/Text/cTextLibrary.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 #include "Platform/win32/Win32Path.h"
 
 namespace {
@@ -182,6 +182,30 @@ TEST_F(cDirectorySupportTest, HostileArchivesAreRefusedWithNothingWritten) {
     EXPECT_FALSE(home_.Exists("data/Quelmarch/temp/evil.txt")) << name;
     EXPECT_FALSE(home_.Exists("data/Quelmarch/evil.txt")) << name;
   }
+}
+
+// Archives come from peers: what they unpack to is held to what the caller expects, and to
+// a fixed limit otherwise, before anything is written.
+TEST_F(cDirectorySupportTest, ArchivesUnpackingToMoreThanTheLimitAreRefusedWithNothingWritten) {
+  cDirectorySupport* support = InitWithUserFolders();
+  std::string zip = home_ / "large.zip";
+  MakeZip(zip, {{"a.bin", std::string(300000, '\0')}, {"b.bin", std::string(300000, '\0')}});
+  std::string target = Folder(11) + "Large\\";
+  EXPECT_FALSE(support->UnzipFile(zip.c_str(), target.c_str(), 599999));
+  EXPECT_FALSE(home_.Exists("data/Quelmarch/temp/Large"));
+  ASSERT_TRUE(support->UnzipFile(zip.c_str(), target.c_str(), 600000));
+  EXPECT_EQ(home_.Read("data/Quelmarch/temp/Large/b.bin").size(), 300000u);
+
+  // A small archive whose entry claims nearly 4 GiB, beyond the limit every caller has.
+  std::string bomb = home_ / "bomb.zip";
+  MakeZip(bomb, {{"c.bin", "small"}});
+  std::string bytes = home_.Read("bomb.zip");
+  size_t central = bytes.find(std::string("PK\x01\x02", 4));
+  ASSERT_NE(central, std::string::npos);
+  for (int k = 0; k < 4; ++k) bytes[central + 24 + k] = char(0xF0 | (k ? 0xFF : 0));
+  home_.MakeFile("bomb.zip", bytes);
+  EXPECT_FALSE(support->UnzipFile(bomb.c_str(), (Folder(11) + "Bomb\\").c_str()));
+  EXPECT_FALSE(home_.Exists("data/Quelmarch/temp/Bomb"));
 }
 
 TEST_F(cDirectorySupportTest, BadArchives) {

@@ -10,7 +10,7 @@
 
 #include "Framework/Base/cBufferedFile.h"
 #include "Framework/Base/cMemoryFile.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Registry.h"
 
@@ -82,7 +82,7 @@ TEST_F(cLoggerTest, HeaderIsWrittenOncePerFile) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(lines[3 + i].rfind(labels[i], 0), 0u) << lines[3 + i];
   EXPECT_TRUE(std::regex_match(lines[5], std::regex("CPU MMX:    [01]")));
   EXPECT_TRUE(std::regex_match(lines[7], std::regex("Memory:     [0-9]+ Mb")));
-  EXPECT_EQ(lines[8], "Vid Memory: 0 Mb");
+  EXPECT_EQ(lines[8], "Vid Memory: 256 Mb");  // the display driver's figure
   EXPECT_EQ(lines[11], kDashes);
 
   log.Log("first");

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/win32/TempFolder.h"
+#include "Platform/d3d9/DDraw.h"
+#include "TempFolder.h"
 #include "Platform/win32/Win32Registry.h"
 
 #include <cstring>
@@ -169,7 +170,11 @@ TEST_F(cSystemInfoHome, SnapshotOfThisMachine) {
   EXPECT_STREQ(info.m_DriveRoots[2], "C:\\");
   EXPECT_EQ(info.m_DriveLetters[25], 'Z');
   EXPECT_GE(info.m_DriveCount, 1);
-  EXPECT_EQ(info.m_VideoMemory, 0);  // no display driver to ask yet
+  // The primary display's video memory, the same figure the render device reads.
+  EXPECT_EQ(info.m_VideoMemory, display_video_memory().total_mb);
+  EXPECT_EQ(info.m_VideoMemory % 16, 0);
+  EXPECT_GT(info.m_VideoMemory, 0);
+  EXPECT_GT(info.m_FreeVideoMemory, 0);
 
   // The processor is measured once per process.
   cSystemInfo again;

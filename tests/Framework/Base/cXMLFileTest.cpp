@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 namespace {
 

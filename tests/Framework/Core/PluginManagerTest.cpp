@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Shell.h"
 

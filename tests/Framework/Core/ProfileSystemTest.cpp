@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Framework/Core/QuickProfileSystem.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 namespace {
 

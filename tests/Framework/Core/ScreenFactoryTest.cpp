@@ -24,7 +24,7 @@
 #include "Framework/Widgets/cTextButton.h"
 #include "Framework/Widgets/cUserDrawListBox.h"
 #include "Framework/Widgets/cVerticalScrollbar.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -80,6 +80,7 @@ const char kMainMenu[] = R"(<?xml version="1.0"?>
               iconwidth="24" iconheight="24" graphic="btn_main"/>
   <Pad name="preview" id="21" x="700" y="400" width="90" height="90"/>
   <Sprite name="unknown" x="1" y="1" width="1" height="1"/>
+  <string name="lower_case" x="1" y="1" width="1" height="1"/>
   <String name="a_widget_name_of_thirty_chars_" x="1" y="2" width="3" height="4"/>
   <String name="title" x="11" y="12" width="13" height="14"/>
 </Menu>
@@ -142,6 +143,7 @@ TEST_F(ScreenFactoryTest, MainMenuBuildsTheFrameAndItsNamedWidgets) {
   EXPECT_EQ(count, 21);
   EXPECT_STREQ(menu.m_Widgets->widget->m_Name, "title");
   EXPECT_EQ(menu.FindWidget("unknown"), nullptr);
+  EXPECT_EQ(menu.FindWidget("lower_case"), nullptr);  // element names keep their case
   for (const char* name :
        {"blurb", "logo", "quit", "play", "options", "credits", "player_name", "music", "easy", "help", "preview"}) {
     EXPECT_NE(menu.FindWidget(name), nullptr) << name;

@@ -14,7 +14,7 @@
 #include "Framework/Core/cWindow.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Widgets/cDialog.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 #include "Platform/win32/Win32Path.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 namespace {
 

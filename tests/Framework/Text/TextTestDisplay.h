@@ -12,7 +12,7 @@
 #include "Platform/d3d9/WindowedPresent.h"
 #include "Platform/d3dx/D3DX9Math.h"
 #include "Platform/d3dx/D3DX9Sprite.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 

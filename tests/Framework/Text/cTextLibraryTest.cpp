@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 namespace {
 

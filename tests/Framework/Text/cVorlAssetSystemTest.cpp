@@ -19,6 +19,7 @@
 #include "Framework/Text/cAssetFont.h"
 #include "Framework/Text/cAssetUserGraphic.h"
 #include "Framework/Text/cAssetUserSound.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -26,16 +27,12 @@ namespace {
 class AssetSystemTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qm_assets_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    m_Folder = made;
+    ASSERT_FALSE(m_Temp.Path().empty());
+    m_Folder = m_Temp.Path();
     cVorlAssetSystem::Open();
   }
   void TearDown() override {
     cVorlAssetSystem::Close();
-    for (const std::string& f : m_Files) std::remove(f.c_str());
-    rmdir(m_Folder.c_str());
   }
 
   std::string Write(const std::string& name, const std::string& text) {
@@ -61,6 +58,7 @@ protected:
     return n;
   }
 
+  TempFolder m_Temp;
   std::string m_Folder;
   std::vector<std::string> m_Files;
 };

@@ -20,9 +20,11 @@
 #include "Game/FrontEnd/cParchmentBackdrop.h"
 #include "Game/FrontEnd/cTextEditMenu.h"
 #include "Game/Session/cCommandLine.h"
+#include "Game/VQRMain/ScreenList.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/Win32Path.h"
+#include "TempFolder.h"
 
 class FrontEndTest : public ::testing::Test {
 protected:
@@ -31,9 +33,8 @@ protected:
     ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
     std::string screens = exe;
     screens = screens.substr(0, screens.rfind('/')) + "/../game/Assets/Screens";
-    char pattern[] = "/tmp/quelmarch-frontend-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
+    ASSERT_FALSE(temp_.Path().empty());
+    home_ = temp_.Path();
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     cwd_ = cwd;
@@ -46,20 +47,12 @@ protected:
     for (const char* tag : {"[YES]", "[NO]", "[OK]", "[OKAY]", "[CHEATENABLED]", "[DEFAULTPLAYERNAME]", "[COPYRIGHT]"})
       text->SetText(tag, (std::string("text of ") + tag).c_str());
     text->SetText("[VERSION2]", "Version %s");
-    needs_calls_clear();
+    needs_trace(true);
   }
   void TearDown() override {
     cVorlMenu::CloseAll();
     cVorlMenu::TakesInput(nullptr);
-    cMainMenu::DestroyInstance();
-    cPlayerName::DestroyInstance();
-    cParchmentBackdrop::DestroyInstance();
-    cMessageBoxMenu::DestroyInstance();
-    cNotifyMenu::DestroyInstance();
-    cYesNoMenu::DestroyInstance();
-    cPopupMenu::DestroyInstance();
-    cTextEditMenu::DestroyInstance();
-    cPauseMenu::DestroyInstance();
+    DestroyAllScreens();
     cGameSettings::DestroyInstance();
     // What a lobby start reaches.
     cCommandLine::DestroyInstance();
@@ -72,10 +65,11 @@ protected:
     cDirectorySupport::DestroyInstance();
     RootWindow::Destroy();
     cTextLibrary::DestroyInstance();
-    needs_calls_clear();
+    g_NetworkSessionNeeds = NetworkSessionNeeds();
+    g_ScenarioLoaderNeeds = ScenarioLoaderNeeds();
+    needs_trace(false);
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();
-    std::system(("rm -rf '" + home_ + "'").c_str());
     unsetenv("QUELMARCH_HOME");
   }
 
@@ -89,5 +83,6 @@ protected:
     return false;
   }
 
+  TempFolder temp_;
   std::string home_, cwd_;
 };

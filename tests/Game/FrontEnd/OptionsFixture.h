@@ -6,6 +6,7 @@
 #include "Game/FrontEnd/FrontEndFixture.h"
 
 #include <string>
+#include <vector>
 
 #include "Engine/ar3d/RenderDevice.h"
 #include "Framework/Core/cVorl.h"
@@ -13,6 +14,7 @@
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cScrollbar.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cGameOptionsMenu.h"
 #include "Game/FrontEnd/cGraphicsOptionsMenu.h"
@@ -36,10 +38,11 @@ protected:
     resolution_ = g_Vorl->m_Resolution;
     vorlWindowed_ = g_Vorl->m_Windowed;
     hadSoundSystem_ = cSoundSystem::HasInstance();
-    // The screens' display changes are noted as they are asked for.
+    // The display changes the screens ask the application for: "windowed resolution force".
+    s_DisplayChanges.clear();
     ORVMain::SetResolutionObserverForTesting([](bool windowed, int16_t resolution, bool force) {
-      needs_call("ORVMain::ChangeResolution " + std::to_string(windowed ? 1 : 0) + " " + std::to_string(resolution) +
-                 " " + std::to_string(force ? 1 : 0));
+      s_DisplayChanges.push_back(std::to_string(windowed ? 1 : 0) + " " + std::to_string(resolution) + " " +
+                                 std::to_string(force ? 1 : 0));
     });
   }
   void TearDown() override {
@@ -54,7 +57,7 @@ protected:
     cGameTimer::DestroyInstance();
     cSoundSettings::DestroyInstance();
     cVideoSettings::DestroyInstance();
-    g_IsNetworkHostForTesting = true;
+    g_NetworkSessionNeeds = NetworkSessionNeeds();
     SetPauseRestoreSpeed(cGameTimer::SPEED_NORMAL);
     cDynGrassManager::s_Enabled = false;
     RenderDevice::gamma = gamma_;
@@ -104,6 +107,19 @@ protected:
     EXPECT_TRUE(list->SetSelection(entry)) << name << " " << entry;
     menu->OnDropSel(list->m_Id, entry);
   }
+  // Forgets the display changes and the stand-ins' notes so far.
+  static void ForgetAsked() {
+    s_DisplayChanges.clear();
+    needs_calls_clear();
+  }
+  static int DisplayChangesAsked() { return static_cast<int>(s_DisplayChanges.size()); }
+  static bool DisplayChangeAsked(const std::string& change) {
+    for (const std::string& c : s_DisplayChanges)
+      if (c == change) return true;
+    return false;
+  }
+  static inline std::vector<std::string> s_DisplayChanges;
+
   static int CountNoted(const std::string& prefix) {
     int n = 0;
     for (const std::string& c : needs_calls()) n += c.compare(0, prefix.size(), prefix) == 0;

@@ -87,9 +87,9 @@ TEST_F(GraphicsOptionsMenuTest, AcceptingWithoutChangesLeavesTheDisplayAlone) {
     cGraphicsOptionsMenu* screen = OpenScreen();
     EXPECT_EQ(screen->m_ResolutionCount, 3);
     EXPECT_EQ(Drop(screen, "drop_res")->GetSelection(), 1) << "1280x1024 is the running mode";
-    needs_calls_clear();
+    ForgetAsked();
     screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
-    EXPECT_EQ(CountNoted("ORVMain::ChangeResolution"), 0) << mode;
+    EXPECT_EQ(DisplayChangesAsked(), 0) << mode;
     EXPECT_EQ(CountNoted("cTerrainSystem"), 0) << mode;
     EXPECT_EQ(cVideoSettings::GetInstance()->GetAntiAliasing(), 2) << mode;
     cVorlMenu::CloseAll();
@@ -105,10 +105,10 @@ TEST_F(GraphicsOptionsMenuTest, ADisplayChangeComesOnlyFromWhatNeedsIt) {
     int16_t resolutionEntry;
     const char* change;
   } cases[] = {
-      {"another resolution", 1, false, 0, "ORVMain::ChangeResolution 0 2 0"},
+      {"another resolution", 1, false, 0, "0 2 0"},
       {"the same resolution", 1, false, 1, nullptr},
-      {"windowed was chosen", 0, false, 1, "ORVMain::ChangeResolution 1 4 0"},
-      {"full screen was chosen", 1, true, 2, "ORVMain::ChangeResolution 0 5 0"},
+      {"windowed was chosen", 0, false, 1, "1 4 0"},
+      {"full screen was chosen", 1, true, 2, "0 5 0"},
   };
   for (const auto& c : cases) {
     cVideoSettings::GetInstance()->SetFullscreen(c.storedFullscreen);
@@ -116,11 +116,11 @@ TEST_F(GraphicsOptionsMenuTest, ADisplayChangeComesOnlyFromWhatNeedsIt) {
     RenderDevice::windowed = c.deviceWindowed;
     cGraphicsOptionsMenu* screen = OpenScreen();
     Pick(screen, "drop_res", c.resolutionEntry);
-    needs_calls_clear();
+    ForgetAsked();
     screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
-    EXPECT_EQ(CountNoted("ORVMain::ChangeResolution"), c.change ? 1 : 0) << c.what;
+    EXPECT_EQ(DisplayChangesAsked(), c.change ? 1 : 0) << c.what;
     if (c.change) {
-      EXPECT_TRUE(Noted(c.change)) << c.what;
+      EXPECT_TRUE(DisplayChangeAsked(c.change)) << c.what;
     }
     cVorlMenu::CloseAll();
   }
@@ -145,9 +145,9 @@ TEST_F(GraphicsOptionsMenuTest, OnlyTheAdaptersResolutionsAreOfferedAndEachEntry
   EXPECT_EQ(Drop(screen, "drop_res")->GetItemCount(), 2);
   EXPECT_EQ(Drop(screen, "drop_res")->GetSelection(), 0) << "a running mode not offered shows the first entry";
   Pick(screen, "drop_res", 1);
-  needs_calls_clear();
+  ForgetAsked();
   screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
-  EXPECT_TRUE(Noted("ORVMain::ChangeResolution 0 5 0")) << "the second entry is 1600x1200";
+  EXPECT_TRUE(DisplayChangeAsked("0 5 0")) << "the second entry is 1600x1200";
 
   g_Vorl->m_Display->m_Direct3D = ownDirect3D;
   g_Vorl->m_Display = own;
@@ -289,9 +289,10 @@ TEST_F(GraphicsOptionsMenuTest, ADescriptionWithoutOneOfItsControlsChangesNothin
   const float gamma = RenderDevice::gamma;
   Slide(screen, "scroll_gamma", 200);
   EXPECT_EQ(RenderDevice::gamma, gamma);
-  needs_calls_clear();
+  ForgetAsked();
   screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
   EXPECT_TRUE(screen->m_Open);
+  EXPECT_EQ(DisplayChangesAsked(), 0);
   EXPECT_TRUE(needs_calls().empty());
   screen->OnClick(cGraphicsOptionsMenu::kCancel, 0, 0);
   EXPECT_FALSE(screen->m_Open) << "there is always a way out";

@@ -9,6 +9,7 @@
 #include "Game/FrontEnd/GameSetup.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"
 
@@ -33,10 +34,54 @@ void OnSleep(DWORD milliseconds) {
   AdvanceClock(milliseconds);
 }
 
-// What a test does when a stand-in notes a call.
-std::function<void(const std::string&)> s_OnCall;
-void Observe(const std::string& name) {
-  if (s_OnCall) s_OnCall(name);
+// The network's part and the level loader's, played by the test through the stand-ins' hooks.
+struct SentMessage {
+  int32_t target;
+  int16_t id;
+  std::vector<uint8_t> data;
+  int guaranteed, flush, loopback;
+};
+struct FakeNetwork {
+  std::vector<std::pair<EnumGameRecord, int>> games;  // each report with its status
+  int connectResult = 1;
+  int connects = 0;
+  SessionGuid connectedGuid;
+  std::vector<SentMessage> sent;
+  std::vector<std::string> hosted;  // "name players|box heading|box message|box buttons"
+  std::function<void()> onEnumerate;
+  std::function<void()> onUpdate;
+};
+FakeNetwork s_Net;
+std::vector<std::string> s_InfoRead;
+
+int FakeHost(const cString& name, int players);
+int FakeEnumerate(EnumGamesCallback callback) {
+  const std::vector<std::pair<EnumGameRecord, int>> games = s_Net.games;
+  for (const auto& game : games) callback(&game.first, game.second);
+  if (s_Net.onEnumerate) s_Net.onEnumerate();
+  return 0;
+}
+int FakeConnect(const cString&, const SessionGuid& instance) {
+  ++s_Net.connects;
+  s_Net.connectedGuid = instance;
+  return s_Net.connectResult;
+}
+int FakeSend(int32_t target, int16_t id, const void* data, int size, int guaranteed, int flush, int loopback) {
+  SentMessage sent{target, id, {}, guaranteed, flush, loopback};
+  if (data && size > 0) sent.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  s_Net.sent.push_back(sent);
+  return 0;
+}
+void FakeUpdate() {
+  if (s_Net.onUpdate) s_Net.onUpdate();
+}
+// The level loader reads a scenario that opens.
+int FakeReadScenarioInfo(const char* path) {
+  s_InfoRead.push_back(path);
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  CloseHandle(file);
+  return 0;
 }
 
 void DrainMessages() {
@@ -51,6 +96,16 @@ bool QuitPosted() {
 }
 
 void OnEvent(int) {}
+
+int FakeHost(const cString& name, int players) {
+  s_Net.hosted.push_back(std::string(name.GetText()) + " " + std::to_string(players) + "|" + BoxText("str_heading") +
+                         "|" + BoxText("str_message") + "|" +
+                         std::to_string(cMessageBoxMenu::GetInstance()->m_ButtonMode));
+  return 1;
+}
+
+// The byte sum of the scenario file MakeFile writes.
+constexpr uint32_t kScenarioChecksum = 's' + 'c' + 'e' + 'n' + 'a' + 'r' + 'i' + 'o';
 
 EnumGameRecord Game(const char* name, uint8_t firstByte) {
   EnumGameRecord record;
@@ -70,14 +125,19 @@ protected:
     s_Sleeps.clear();
     s_BoxAtSleep.clear();
     win32::SetSleepHook(&OnSleep);
-    s_OnCall = nullptr;
-    needs_call_observer = &Observe;
+    s_Net = FakeNetwork();
+    s_InfoRead.clear();
+    g_NetworkSessionNeeds.host = &FakeHost;
+    g_NetworkSessionNeeds.enumerateGames = &FakeEnumerate;
+    g_NetworkSessionNeeds.connect = &FakeConnect;
+    g_NetworkSessionNeeds.send = &FakeSend;
+    g_NetworkSessionNeeds.update = &FakeUpdate;
+    g_ScenarioLoaderNeeds.readScenarioInfo = &FakeReadScenarioInfo;
     DrainMessages();
     menu = cMainMenu::GetInstance();
   }
   void TearDown() override {
-    needs_call_observer = nullptr;
-    s_OnCall = nullptr;
+    s_Net = FakeNetwork();
     win32::SetSleepHook(nullptr);
     win32::SetTimeGetTimeOffset(0);
     DrainMessages();
@@ -96,17 +156,6 @@ protected:
   }
   static void MakeFile(const std::string& path) {
     ASSERT_EQ(std::system(("mkdir -p \"$(dirname '" + path + "')\" && printf 'scenario' > '" + path + "'").c_str()), 0);
-  }
-  static size_t IndexOf(const std::string& call) {
-    const std::vector<std::string>& calls = needs_calls();
-    for (size_t i = 0; i < calls.size(); ++i)
-      if (calls[i] == call) return i;
-    return calls.size();
-  }
-  static int Count(const std::string& call) {
-    int n = 0;
-    for (const std::string& c : needs_calls()) n += c == call;
-    return n;
   }
 
   cMainMenu* menu = nullptr;
@@ -132,13 +181,8 @@ protected:
 
 TEST_F(LobbyHostTest, FillsTheSetUpFromTheCommandLineAndOpensTheSideSelectionAsHost) {
   MakeFile(home_ + "/Scenario/MistyVale/MistyVale.qsc");
-  std::string boxWhileHosting;
-  s_OnCall = [&](const std::string& name) {
-    if (name.rfind("cMultiplayerManager::Host", 0) == 0)
-      boxWhileHosting = BoxText("str_heading") + "|" + BoxText("str_message") + "|" +
-                        std::to_string(cMessageBoxMenu::GetInstance()->m_ButtonMode);
-  };
   StartWith(kHost);
+  EXPECT_EQ(s_InfoRead, std::vector<std::string>{"Scenario\\MistyVale\\MistyVale.qsc"});
 
   const GameSetup& setup = cSideSelection::GetKeptSetup();
   EXPECT_STREQ(setup.mapName, "Misty Vale");
@@ -146,6 +190,7 @@ TEST_F(LobbyHostTest, FillsTheSetUpFromTheCommandLineAndOpensTheSideSelectionAsH
   EXPECT_EQ(setup.mapHeight, 64);
   EXPECT_EQ(setup.mapWidth, 96);
   EXPECT_EQ(setup.maxPlayers, 4) << "the scenario's players, not -NUMPLAYERS:";
+  EXPECT_EQ(setup.checksum, kScenarioChecksum);
   EXPECT_EQ(setup.age, 3) << "all ages";
   EXPECT_EQ(setup.hiddenMap, 1);
   EXPECT_EQ(setup.fogOfWar, 1);
@@ -161,24 +206,17 @@ TEST_F(LobbyHostTest, FillsTheSetUpFromTheCommandLineAndOpensTheSideSelectionAsH
   EXPECT_EQ(setup.pointTarget, 10000);
   for (int i = 0; i < GameSetup::kFixedFlagCount; ++i) EXPECT_EQ(setup.fixed[i], 1) << i;
 
-  // The session is hosted under the player's game name, inside a wait box, before the side
-  // selection opens as the host of a network game.
-  EXPECT_EQ(boxWhileHosting, "text of [CREATINGGAME]|text of [PLEASEWAIT]|0");
+  // The session is set up for TCP/IP with the lobby's player and id, and hosted under the
+  // player's game name inside a wait box that is gone when the side selection opens as host.
+  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
+  EXPECT_EQ(session->m_settings.protocol, 3);
+  EXPECT_EQ(session->m_settings.addressLength, 0);
+  EXPECT_STREQ(session->m_playerName.GetText(), "Ysolde");
+  EXPECT_EQ(session->m_lobbyId, 77);
+  EXPECT_EQ(s_Net.hosted, std::vector<std::string>{"YsoldeLobbyGame 6|text of [CREATINGGAME]|text of [PLEASEWAIT]|0"});
   EXPECT_FALSE(cMessageBoxMenu::GetInstance()->m_Open);
-  const std::vector<std::string> order = {"cScenarioLoader::ReadScenarioInfo Scenario\\MistyVale\\MistyVale.qsc",
-                                          "GetFileChecksum Scenario\\MistyVale\\MistyVale.qsc",
-                                          "cMultiplayerManager::Initialize 3 0  0",
-                                          "cMultiplayerManager::SetPlayerName Ysolde",
-                                          "cMultiplayerManager::SetLobbyId 77",
-                                          "cMultiplayerManager::Host YsoldeLobbyGame 6",
-                                          "cVictoryConditions::SetVictoryType 3",
-                                          "cSideSelection::OpenScreen 1 0"};
-  for (size_t i = 0; i < order.size(); ++i) {
-    ASSERT_LT(IndexOf(order[i]), needs_calls().size()) << order[i];
-    if (i) {
-      EXPECT_LT(IndexOf(order[i - 1]), IndexOf(order[i])) << order[i];
-    }
-  }
+  EXPECT_TRUE(Noted("cVictoryConditions::SetVictoryType 3"));
+  EXPECT_TRUE(Noted("cSideSelection::OpenScreen 1 0"));
 
   // The running game takes the rules, without the fixed flags.
   const cGameScenarioData* game = cGameScenarioData::GetInstance();
@@ -221,9 +259,8 @@ TEST_F(LobbyHostTest, TheUserScenarioFolderIsTheFallback) {
   MakeFile(user + "MistyVale/MistyVale.qsc");
   StartWith(kHost);
   const std::string path = user + "MistyVale\\MistyVale.qsc";
-  EXPECT_TRUE(Noted("cScenarioLoader::ReadScenarioInfo Scenario\\MistyVale\\MistyVale.qsc"));
-  EXPECT_TRUE(Noted("cScenarioLoader::ReadScenarioInfo " + path));
-  EXPECT_TRUE(Noted("GetFileChecksum " + path)) << "the checksum is of the file that was read";
+  EXPECT_EQ(s_InfoRead, (std::vector<std::string>{"Scenario\\MistyVale\\MistyVale.qsc", path}));
+  EXPECT_EQ(cSideSelection::GetKeptSetup().checksum, kScenarioChecksum) << "the checksum is of the file that was read";
   EXPECT_TRUE(Noted("cSideSelection::OpenScreen 1 0"));
 }
 
@@ -234,7 +271,7 @@ TEST_F(LobbyHostTest, AnUnreadableScenarioLeavesTheMenuWithoutButtonsAndWithoutA
     EXPECT_TRUE(menu->m_Open) << options;
     EXPECT_FALSE(menu->FindWidget("butt_quit")->m_Visible) << options;
     EXPECT_FALSE(cMessageBoxMenu::HasInstance() && cMessageBoxMenu::GetInstance()->m_Open) << options;
-    EXPECT_EQ(Count("cMultiplayerManager::Host YsoldeLobbyGame 6"), 0) << options;
+    EXPECT_TRUE(s_Net.hosted.empty()) << options;
     for (const std::string& call : needs_calls())
       EXPECT_NE(call.rfind("cSideSelection::OpenScreen", 0), 0u) << options;
   }
@@ -252,14 +289,14 @@ protected:
   void ArrangeSession() {
     cMultiplayerManager::DestroyInstance();
     cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-    session->m_reportedGames = {{Game("YsoldeLobbyGameX", 0x10), 0},
-                                {Game("ysoldelobbygame", 0x20), 0},
-                                {Game("YsoldeLobbyGame", 0x30), 0},
-                                {Game("YsoldeLobbyGame", 0x40), 1}};
+    s_Net = FakeNetwork();
+    s_Net.games = {{Game("YsoldeLobbyGameX", 0x10), 0},
+                   {Game("ysoldelobbygame", 0x20), 0},
+                   {Game("YsoldeLobbyGame", 0x30), 0},
+                   {Game("YsoldeLobbyGame", 0x40), 1}};
     session->m_localPlayerId = 0x0A0B0C0D;
     pumps = 0;
-    s_OnCall = [this](const std::string& name) {
-      if (name != "cMultiplayerManager::Update") return;
+    s_Net.onUpdate = [this] {
       if (++pumps == 2) {
         cMultiplayerManager::GetInstance()->m_localPlayerIndex = 1;
         cMultiplayerManager::GetInstance()->m_hasPlayerList = true;
@@ -278,25 +315,20 @@ TEST_F(LobbyJoinTest, FindsTheHostsGameConnectsAndAsksToJoinWithItsId) {
 
   EXPECT_EQ(s_Sleeps, std::vector<DWORD>{5000});
   EXPECT_EQ(s_BoxAtSleep, std::vector<std::string>{"text of [JOININGGAME]|text of [PLEASEWAIT]"});
-  EXPECT_TRUE(Noted("cMultiplayerManager::Initialize 3 256 10.0.0.5 0"));
-  const std::vector<std::string> order = {"cMultiplayerManager::EnumerateGames", "cSideSelection::SetHostFlag 0",
-                                          "cMultiplayerManager::SetPlayerName Brannoc",
-                                          "cMultiplayerManager::SetLobbyId 12",
-                                          "cMultiplayerManager::Connect YsoldeLobbyGame",
-                                          "cMultiplayerManager::Send 1 201"};
-  for (size_t i = 0; i < order.size(); ++i) {
-    ASSERT_LT(IndexOf(order[i]), needs_calls().size()) << order[i];
-    if (i) {
-      EXPECT_LT(IndexOf(order[i - 1]), IndexOf(order[i])) << order[i];
-    }
-  }
+  EXPECT_EQ(session->m_settings.protocol, 3);
+  EXPECT_EQ(session->m_settings.addressLength, 256);
+  EXPECT_STREQ(session->m_settings.address, "10.0.0.5");
+  EXPECT_STREQ(session->m_playerName.GetText(), "Brannoc");
+  EXPECT_EQ(session->m_lobbyId, 12);
+  EXPECT_TRUE(Noted("cSideSelection::SetHostFlag 0"));
   // Only the exact name counts, and only its first report.
-  EXPECT_EQ(session->m_connectedGuid.bytes[0], 0x30);
-  EXPECT_EQ(session->m_connectedGuid.bytes[15], 0x3f);
+  EXPECT_EQ(s_Net.connects, 1);
+  EXPECT_EQ(s_Net.connectedGuid.bytes[0], 0x30);
+  EXPECT_EQ(s_Net.connectedGuid.bytes[15], 0x3f);
   EXPECT_EQ(pumps, 2) << "the network is pumped until the player list is complete";
 
-  ASSERT_EQ(session->m_sent.size(), 1u);
-  const cMultiplayerManager::SentMessage& sent = session->m_sent[0];
+  ASSERT_EQ(s_Net.sent.size(), 1u);
+  const SentMessage& sent = s_Net.sent[0];
   EXPECT_EQ(sent.target, 1);
   EXPECT_EQ(sent.id, 201);
   EXPECT_EQ(sent.data, (std::vector<uint8_t>{0x0D, 0x0C, 0x0B, 0x0A}));
@@ -318,19 +350,15 @@ TEST_F(LobbyJoinTest, EachFailureEndsInItsBoxWithoutAskingToJoin) {
   } cases[] = {
       {"the game is never found",
        [](LobbyJoinTest*) {
-         cMultiplayerManager::GetInstance()->m_reportedGames.clear();
-         s_OnCall = [](const std::string& name) {
-           if (name == "cMultiplayerManager::EnumerateGames") AdvanceClock(kLobbyFindTimeout + 1);
-         };
+         s_Net.games.clear();
+         s_Net.onEnumerate = [] { AdvanceClock(kLobbyFindTimeout + 1); };
        },
        "[FAILEDTOJOINGAME]", "[GAMETIMEDOUT]", false},
-      {"the connection fails", [](LobbyJoinTest*) { cMultiplayerManager::GetInstance()->m_connectResult = 0; },
+      {"the connection fails", [](LobbyJoinTest*) { s_Net.connectResult = 0; },
        "[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]", true},
       {"the game has started",
        [](LobbyJoinTest*) {
-         s_OnCall = [](const std::string& name) {
-           if (name == "cMultiplayerManager::Update") cMultiplayerManager::GetInstance()->m_gameAlreadyStarted = 1;
-         };
+         s_Net.onUpdate = [] { cMultiplayerManager::GetInstance()->m_gameAlreadyStarted = 1; };
        },
        "[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]", true},
       {"the versions differ", [](LobbyJoinTest*) { cMultiplayerManager::GetInstance()->m_versionMismatch = 1; },
@@ -338,8 +366,7 @@ TEST_F(LobbyJoinTest, EachFailureEndsInItsBoxWithoutAskingToJoin) {
       {"the player list never completes",
        [](LobbyJoinTest* test) {
          cMultiplayerManager::GetInstance()->m_localPlayerIndex = 1;
-         s_OnCall = [test](const std::string& name) {
-           if (name != "cMultiplayerManager::Update") return;
+         s_Net.onUpdate = [test] {
            ++test->pumps;
            AdvanceClock(1000);
          };
@@ -356,8 +383,8 @@ TEST_F(LobbyJoinTest, EachFailureEndsInItsBoxWithoutAskingToJoin) {
     EXPECT_EQ(box->m_ButtonMode, cMessageBoxMenu::kOneButton) << c.what;
     EXPECT_EQ(BoxText("butt_center"), "text of [OK]") << c.what;
     EXPECT_EQ(box->m_Callback, &LobbyErrorQuit) << c.what;
-    EXPECT_EQ(Noted("cMultiplayerManager::Connect YsoldeLobbyGame"), c.connects) << c.what;
-    EXPECT_TRUE(cMultiplayerManager::GetInstance()->m_sent.empty()) << c.what;
+    EXPECT_EQ(s_Net.connects, c.connects ? 1 : 0) << c.what;
+    EXPECT_TRUE(s_Net.sent.empty()) << c.what;
   }
   // The last case waited its 5 seconds after the connection, pumping all the while.
   EXPECT_GE(pumps, 5);
@@ -365,14 +392,13 @@ TEST_F(LobbyJoinTest, EachFailureEndsInItsBoxWithoutAskingToJoin) {
 }
 
 TEST_F(LobbyJoinTest, TheErrorBoxsOkClosesEverythingAndQuitsWithCodeZero) {
-  cMultiplayerManager::GetInstance()->m_connectResult = 0;
+  s_Net.connectResult = 0;
   StartWith(kJoin);
   cMessageBoxMenu* box = cMessageBoxMenu::GetInstance();
   ASSERT_TRUE(box->m_Open);
   EXPECT_FALSE(QuitPosted()) << "nothing quits before the OK";
 
   box->OnClick(1, 0, 0);
-  EXPECT_TRUE(Noted("cMultiplayerManager::RequestClose"));
   EXPECT_EQ(cMultiplayerManager::GetInstance()->m_closeRequested, 1);
   EXPECT_FALSE(box->m_Open);
   EXPECT_FALSE(menu->m_Open);

@@ -181,7 +181,7 @@ TEST_F(OptionsMenuTest, InAGameTheSpeedComesWithTheResumeAndOnlyTheHostMayChange
   EXPECT_EQ(cGameTimer::GetInstance()->m_speed, 5);
   EXPECT_EQ(cGameSettings::GetInstance()->GetGameSpeed(), 5);
 
-  g_IsNetworkHostForTesting = false;
+  g_NetworkSessionNeeds.isHost = [] { return false; };
   screen->Open(-1, -1);
   EXPECT_FALSE(Bar(screen, "scroll_gamespeed")->m_Input) << "a client sees the bar but cannot move it";
 }
@@ -193,18 +193,18 @@ TEST_F(OptionsMenuTest, TheDisplayChangesOnlyWhenWindowedOrFullScreenChanges) {
     const char* change;
   } cases[] = {{true, 0, nullptr},
                {false, 1, nullptr},
-               {false, 0, "ORVMain::ChangeResolution 1 4 0"},
-               {true, 1, "ORVMain::ChangeResolution 0 4 0"}};
+               {false, 0, "1 4 0"},
+               {true, 1, "0 4 0"}};
   for (const auto& c : cases) {
     RenderDevice::windowed = c.deviceWindowed;
     cGameOptionsMenu* screen = cGameOptionsMenu::GetInstance();
     screen->Open(-1, -1);
     Pick(screen, "drop_fullscreen", c.choice);
-    needs_calls_clear();
+    ForgetAsked();
     screen->OnClick(cGameOptionsMenu::kAccept, 0, 0);
-    EXPECT_EQ(CountNoted("ORVMain::ChangeResolution"), c.change ? 1 : 0) << c.choice;
+    EXPECT_EQ(DisplayChangesAsked(), c.change ? 1 : 0) << c.choice;
     if (c.change) {
-      EXPECT_TRUE(Noted(c.change)) << c.choice;
+      EXPECT_TRUE(DisplayChangeAsked(c.change)) << c.choice;
     }
     EXPECT_EQ(cVideoSettings::GetInstance()->GetFullscreen(), c.choice);
     cVorlMenu::CloseAll();

@@ -14,13 +14,13 @@
 #include "Game/Session/cVideoSettings.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Registry.h"
+#include "TempFolder.h"
 
 class SettingsFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quelmarch-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
+    ASSERT_FALSE(temp_.Path().empty());
+    home_ = temp_.Path();
     setenv("QUELMARCH_HOME", home_.c_str(), 1);
     win32::ClearPathCache();
     win32::ForgetRegistry();
@@ -31,7 +31,6 @@ protected:
     cSoundSettings::DestroyInstance();
     cVideoSettings::DestroyInstance();
     win32::ForgetRegistry();
-    std::system(("rm -rf '" + home_ + "'").c_str());
     unsetenv("QUELMARCH_HOME");
     win32::ClearPathCache();
   }
@@ -71,5 +70,6 @@ protected:
     return value;
   }
 
+  TempFolder temp_;
   std::string home_;
 };

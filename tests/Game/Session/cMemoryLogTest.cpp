@@ -1,4 +1,5 @@
 #include "Game/Session/cMemoryLog.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,14 +18,9 @@ namespace {
 class cMemoryLogTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quelmarch-memlog-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    ASSERT_FALSE(temp_.Path().empty());
+    folder_ = temp_.Path();
     path_ = folder_ + "/pyl_mem_log.txt";
-  }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    rmdir(folder_.c_str());
   }
   std::string Text() const {
     std::ifstream in(path_);
@@ -32,6 +28,7 @@ protected:
     text << in.rdbuf();
     return text.str();
   }
+  TempFolder temp_;
   std::string folder_, path_;
 };
 

@@ -58,7 +58,7 @@ protected:
 
   void TearDown() override {
     player_.Shutdown();
-    cTutorialMenu::DestroyInstance();
+    g_TutorialMenuNeeds = TutorialMenuNeeds();
     cVorlAssetSystem::DestroyInstance();
     cDice::DestroyInstance();
     if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
@@ -154,7 +154,10 @@ TEST_F(MusicPlayerTest, ATutorialVoiceStopsTheMusicUntilResumed) {
   ASSERT_TRUE(WaitForLoaded());
   player_.Tick(0);
   ASSERT_TRUE(cSoundSystem::GetInstance()->IsMusicPlaying());
-  cTutorialMenu::CreateForTesting()->m_pageHasVoice = true;
+  // A tutorial page with a voice.
+  static bool s_Voice;
+  s_Voice = true;
+  g_TutorialMenuNeeds.currentPageHasVoice = [] { return s_Voice; };
   player_.Tick(0);
   EXPECT_FALSE(cSoundSystem::GetInstance()->IsMusicPlaying());
   EXPECT_EQ(player_.m_stopped, 1);
@@ -164,7 +167,7 @@ TEST_F(MusicPlayerTest, ATutorialVoiceStopsTheMusicUntilResumed) {
   player_.Resume();
   player_.Tick(0);
   EXPECT_EQ(player_.GetRequestState(), cMusicPlayer::kIdle);
-  cTutorialMenu::GetInstance()->m_pageHasVoice = false;
+  s_Voice = false;
   player_.Tick(0);
   EXPECT_EQ(player_.GetRequestState(), cMusicPlayer::kLoadRequested);
 }

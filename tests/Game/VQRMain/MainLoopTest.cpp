@@ -2,24 +2,25 @@
 // subsystems, which note their calls.
 #include "Game/GameFixture.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 
 #include "Engine/ar3d/RenderDevice.h"
 #include "Framework/Core/cWindow.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Platform/win32/Win32Sync.h"
+#include "TempFolder.h"
 
 namespace {
 
-// Ends the loop from inside it: a quit message after the named call, or after too many passes
-// (a loop that would run for ever fails instead of hanging).
-std::string s_QuitAfter;
+// Ends the loop from inside it: a quit message after the given number of passes (a loop that
+// would run for ever fails instead of hanging).
 int s_Passes = 0;
 int s_PassLimit = 50;
 void QuitObserver(const std::string& name) {
   if (name == "cMusicPlayer::Tick" && ++s_Passes >= s_PassLimit) PostQuitMessage(0);
-  if (!s_QuitAfter.empty() && name == s_QuitAfter) PostQuitMessage(0);
 }
 
 // Each pass of the loop begins with the music player's tick.
@@ -30,15 +31,18 @@ protected:
   void SetUp() override {
     GameFixture::SetUp();
     cMusicPlayer::SetTickObserverForTesting(&NoteMusicTick);
-    s_QuitAfter.clear();
     s_Passes = 0;
     s_PassLimit = 50;
     needs_call_observer = &QuitObserver;
     orv = ORVMain::GetInstance();
     sys.is_active = 1;
-    // The screens the loop opens; opening the main menu starts its background scene.
-    ::mkdir("Assets", 0755);
-    ::mkdir("Assets/Screens", 0755);
+    // The screens the loop opens, from the demo game folder; opening the main menu starts its
+    // background scene.
+    char exe[PATH_MAX] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
+    std::string screens = exe;
+    screens = screens.substr(0, screens.rfind('/')) + "/../game/Assets/Screens";
+    ASSERT_EQ(std::system(("mkdir -p Assets && cp -r '" + screens + "' Assets/").c_str()), 0);
     WriteFile("Assets/Screens/MainMenu.xml", "<Menu x=\"0\" y=\"0\" width=\"1024\" height=\"768\" draw=\"on\"/>");
     WriteFile("Assets/Screens/PopupMenu.xml",
               "<Menu x=\"-1\" y=\"-1\" width=\"300\" height=\"100\"><String name=\"str_message\"/></Menu>");
@@ -51,34 +55,54 @@ protected:
     cWindow* w = cPopupMenu::GetInstance()->FindWidget("str_message");
     return w && w->m_Text ? w->m_Text : "";
   }
+  static std::string BoxText(const char* name) {
+    cWindow* w = cMessageBoxMenu::GetInstance()->FindWidget(name);
+    return w && w->m_Text ? w->m_Text : "";
+  }
+  static bool MenuOpen() { return cMainMenu::HasInstance() && cMainMenu::GetInstance()->m_Open; }
+  static bool BoxOpen() { return cMessageBoxMenu::HasInstance() && cMessageBoxMenu::GetInstance()->m_Open; }
+  // Runs the loop for that many passes from a clean queue.
+  void RunPasses(int passes) {
+    MSG drain;
+    while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    s_Passes = 0;
+    s_PassLimit = passes;
+    orv->m_quit = 0;
+    orv->MainLoop();
+  }
   void TearDown() override {
     cMusicPlayer::SetTickObserverForTesting(nullptr);
+    cVorlMenu::CloseAll();
+    cMessageBoxMenu::DestroyInstance();
+    cOptionsMenu::DestroyInstance();
     GameFixture::TearDown();
   }
   ORVMain* orv = nullptr;
 };
 
-const std::vector<std::string> kLoopCalls = {"cMusicPlayer::Tick",        "ORVMain::ActualCloseMainGame",
-                                             "ORVMain::RestartScenario",  "ORVMain::StartCampaignGame",
-                                             "ORVMain::LaunchScenario",   "cIntroSceneManager::Play",
-                                             "cMultiplayerManager::Update"};
-
 TEST_F(MainLoopTest, RequestsAreCarriedOutOnePerPassEndGameFirst) {
   orv->m_runMode = ORVMain::MODE_CLOSING_GAME;  // the closing popup has been drawn
+  orv->m_levelActive = 1;
   orv->m_endGameRequest = 1;
   orv->m_startGameRequest = 1;
   orv->m_launchRequest = 1;
-  s_QuitAfter = "ORVMain::LaunchScenario";
-  orv->MainLoop();
-  const std::vector<std::string> expected = {
-      "cMusicPlayer::Tick", "ORVMain::ActualCloseMainGame 0", "cIntroSceneManager::Play Video\\MainMenu.xml",
-      "cMusicPlayer::Tick", "ORVMain::ActualCloseMainGame 1", "ORVMain::RestartScenario",
-      "cMusicPlayer::Tick", "ORVMain::LaunchScenario"};
-  EXPECT_EQ(CallsAmong(kLoopCalls), expected);
+
+  RunPasses(1);
   EXPECT_EQ(orv->m_endGameRequest, 0);
+  EXPECT_EQ(orv->m_startGameRequest, 1);
+  EXPECT_EQ(orv->m_launchRequest, 1);
+  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END) << "the game closed";
+  EXPECT_EQ(orv->m_levelActive, 0);
+  EXPECT_TRUE(MenuOpen()) << "back at the main menu";
+
+  RunPasses(1);
   EXPECT_EQ(orv->m_startGameRequest, 0);
+  EXPECT_EQ(orv->m_launchRequest, 1);
+
+  RunPasses(1);
   EXPECT_EQ(orv->m_launchRequest, 0);
-  EXPECT_EQ(orv->m_quit, 1);
+  EXPECT_TRUE(BoxOpen()) << "the launched level cannot load yet";
   EXPECT_EQ(sleeps, std::vector<DWORD>()) << "no frame ran and no pass idled";
 }
 
@@ -89,7 +113,9 @@ TEST_F(MainLoopTest, AQuitMessageEndsTheLoopAtOnce) {
   orv->MainLoop();
   EXPECT_EQ(orv->m_quit, 1);
   EXPECT_EQ(orv->m_endGameRequest, 1) << "no end-game processing in the loop";
-  EXPECT_TRUE(CallsAmong(kLoopCalls).empty());
+  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_FALSE(cPopupMenu::HasInstance()) << "no closing popup";
+  EXPECT_EQ(sleeps, std::vector<DWORD>()) << "no frame";
 }
 
 TEST_F(MainLoopTest, AnEndGamePostedByQuitIsCarriedOutBeforeTheLoopEnds) {
@@ -97,38 +123,31 @@ TEST_F(MainLoopTest, AnEndGamePostedByQuitIsCarriedOutBeforeTheLoopEnds) {
   EXPECT_EQ(orv->Quit(), 0);
   EXPECT_EQ(orv->m_quit, 1);
   orv->MainLoop();
-  const std::vector<std::string> expected = {
-      "cMusicPlayer::Tick", "cMultiplayerManager::Update", "cMusicPlayer::Tick", "ORVMain::ActualCloseMainGame 0",
-      "cIntroSceneManager::Play Video\\MainMenu.xml"};
-  EXPECT_EQ(CallsAmong(kLoopCalls), expected) << "the popup is drawn by one frame, then the game closes";
+  // The closing popup was shown and drawn by one frame, then the game closed to the menu.
   EXPECT_EQ(PopupMessage(), "[QUITING_GAME]");
+  EXPECT_FALSE(cPopupMenu::GetInstance()->m_Open);
+  EXPECT_EQ(sleeps, std::vector<DWORD>{0});
   EXPECT_TRUE(cMainMenu::GetInstance()->m_Open);
   EXPECT_EQ(cMainMenu::GetInstance()->m_Callback, &ORVMain::OnMainMenuEvent);
   EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END);
-  EXPECT_EQ(sleeps, std::vector<DWORD>{0});
+  EXPECT_EQ(orv->m_endGameRequest, 0);
 }
 
 TEST_F(MainLoopTest, EndGameVariants) {
   // With the result: the statistics screen instead of the main menu. Silent: no popup.
   orv->m_runMode = ORVMain::MODE_GAME;
   orv->RequestEndGame(1, 0);
-  s_PassLimit = 1;
-  orv->MainLoop();
-  std::vector<std::string> expected = {"cMusicPlayer::Tick", "ORVMain::ActualCloseMainGame 0"};
-  EXPECT_EQ(CallsAmong(kLoopCalls), expected);
+  RunPasses(1);
+  EXPECT_EQ(orv->m_endGameRequest, 0);
+  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END);
+  EXPECT_FALSE(MenuOpen()) << "the result screen comes instead of the main menu";
   EXPECT_NE(std::find(needs_calls().begin(), needs_calls().end(), "cVictoryDefeatMenu::OpenWithOutcome"),
             needs_calls().end());
   EXPECT_TRUE(cFloatingManager::GetInstance()->m_hidden);
 
-  needs_calls_clear();
-  MSG drain;
-  while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
-  }
-  s_Passes = 0;
-  orv->m_quit = 0;
   orv->m_runMode = ORVMain::MODE_GAME;
   orv->RequestEndGame(0, 1);
-  orv->MainLoop();
+  RunPasses(50);
   EXPECT_FALSE(cPopupMenu::HasInstance() && cPopupMenu::GetInstance()->m_Open) << "a silent end shows no popup";
   EXPECT_EQ(orv->m_endSilent, 0);
 }
@@ -138,8 +157,7 @@ TEST_F(MainLoopTest, AnInactiveSinglePlayerGameIdles) {
   orv->m_windowActive = 0;
   s_PassLimit = 3;
   orv->MainLoop();
-  EXPECT_EQ(sleeps, (std::vector<DWORD>{300, 300, 300}));
-  EXPECT_TRUE(CallsAmong({"cMultiplayerManager::Update"}).empty()) << "no frame while inactive";
+  EXPECT_EQ(sleeps, (std::vector<DWORD>{300, 300, 300})) << "no frame while inactive";
 
   // The engine's application inactive idles as well; a multiplayer game keeps running.
   for (bool multiplayer : {false, true}) {
@@ -179,19 +197,22 @@ TEST_F(MainLoopTest, TheGameClockSkipsTheInactiveTime) {
   EXPECT_EQ(clock->m_total, 130);
 }
 
-TEST_F(MainLoopTest, AFrameInAGameRunsItsStepsInOrder) {
+TEST_F(MainLoopTest, OnlyAGameRunsTheGamesOwnStepsInItsFrame) {
   cGameTimer::SetClock(&FakeClock);
-  orv->m_runMode = ORVMain::MODE_GAME;
-  s_Now = 5000;
-  s_PassLimit = 1;
-  orv->MainLoop();
-  EXPECT_EQ(cGameTimer::GetInstance()->m_total, 0);
-  const std::vector<std::string> expected = {"cMultiplayerManager::Update", "cCameraTransparencyManager::Update",
-                                             "GlobalVisibilityMap::UpdateFog", "EffectManager::Update",
-                                             "EventManager::Update", "SideManager::Tick",
-                                             "cVictoryConditions::Update", "cvqrSoundManager::Update",
-                                             "PathFinder::ProcessRequests"};
-  EXPECT_EQ(CallsAmong(expected), expected) << "one frame in game mode, in order";
+  const std::vector<std::string> gameSteps = {"cCameraTransparencyManager::Update", "GlobalVisibilityMap::UpdateFog",
+                                              "EffectManager::Update", "EventManager::Update", "SideManager::Tick",
+                                              "cVictoryConditions::Update", "PathFinder::ProcessRequests"};
+  for (int32_t mode : {ORVMain::MODE_GAME, ORVMain::MODE_FRONT_END, ORVMain::MODE_EDITOR}) {
+    orv->m_runMode = mode;
+    s_Now = 5000;
+    sleeps.clear();
+    needs_calls_clear();
+    RunPasses(1);
+    EXPECT_EQ(sleeps, std::vector<DWORD>{0}) << "one frame, " << mode;
+    EXPECT_EQ(CallsAmong(gameSteps).size(), mode == ORVMain::MODE_GAME ? gameSteps.size() : 0u) << mode;
+    EXPECT_EQ(CallsAmong({"cvqrSoundManager::Update"}).size(), 1u) << "the game's sounds in every mode, " << mode;
+  }
+  EXPECT_EQ(cGameTimer::GetInstance()->m_total, 0) << "the clock's first frame only takes its reference";
 }
 
 TEST_F(MainLoopTest, ClosingTheWindowQuitsThroughTheFramework) {
@@ -269,7 +290,7 @@ TEST_F(MainLoopTest, MainMenuEvents) {
                {2, "cMultiplayerProtocol::Open", true},
                {3, "cLoadGameMenu::Open", false},
                {4, "cChooseTutorialMenu::Open", true},
-               {6, "cLevelEditorMenu::Open", true},
+               {6, "cLevelEditorMenu::Open 1", true},
                {8, "cRaceBookMenu::OpenPage 0 1", false},
                {14, "cRaceBookMenu::OpenPage 6 1", false},
                {15, "cRaceBookMenu::OpenPage 0 0", false},
@@ -281,10 +302,8 @@ TEST_F(MainLoopTest, MainMenuEvents) {
     EXPECT_NE(std::find(needs_calls().begin(), needs_calls().end(), c.call), needs_calls().end()) << c.event;
     EXPECT_EQ(cMainMenu::GetInstance()->m_Open, !c.closesMenu) << c.event;
   }
-  cMainMenu::GetInstance()->Close();
+  cVorlMenu::CloseAll();
   // The options hub and the credits open over the main menu.
-  WriteFile("Assets/Screens/OptionsMenu.xml", "<Menu x=\"-1\" y=\"-1\" width=\"400\" height=\"400\"/>");
-  WriteFile("Assets/Screens/CreditsMenu.xml", "<Menu x=\"0\" y=\"0\" width=\"1024\" height=\"768\"/>");
   ORVMain::OnMainMenuEvent(5);
   ORVMain::OnMainMenuEvent(22);
   EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open);
@@ -302,6 +321,55 @@ TEST_F(MainLoopTest, MainMenuEvents) {
   EXPECT_EQ(orv->m_quit, 1);
 }
 
+// No level can be loaded yet: the skirmish and the editor end in a box that says so, and its
+// button brings the player back to a main menu that works.
+TEST_F(MainLoopTest, SkirmishAndEditorLoadsFailWithABoxAndTheMenuStaysUsable) {
+  const auto expectFailureShown = [this](const char* what) {
+    ASSERT_TRUE(BoxOpen()) << what;
+    EXPECT_EQ(BoxText("str_heading"), "[LEVELNOTLOADED]") << what;
+    EXPECT_EQ(BoxText("str_message"), "[NOLEVELLOADER]") << what;
+    EXPECT_EQ(cMessageBoxMenu::GetInstance()->m_ButtonMode, cMessageBoxMenu::kOneButton) << what;
+    EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END) << what;
+    EXPECT_EQ(orv->m_levelActive, 0) << what;
+    EXPECT_EQ(orv->m_waitingCursor, 0) << what;
+  };
+  const auto confirmAndUseTheMenu = [this](const char* what) {
+    cMessageBoxMenu::GetInstance()->OnClick(1, 0, 0);
+    EXPECT_FALSE(BoxOpen()) << what;
+    ASSERT_TRUE(MenuOpen()) << what;
+    EXPECT_EQ(cMainMenu::GetInstance()->m_Callback, &ORVMain::OnMainMenuEvent) << what;
+    ORVMain::OnMainMenuEvent(5);
+    EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open) << "the settings open: " << what;
+    cOptionsMenu::GetInstance()->Close();
+  };
+
+  // The editor button.
+  orv->OpenMainMenu();
+  ORVMain::OnMainMenuEvent(6);
+  expectFailureShown("editor");
+  EXPECT_FALSE(MenuOpen()) << "the editor took the player away from the menu";
+  confirmAndUseTheMenu("editor");
+
+  // The skirmish button: the player's name, then the launch that the loop carries out.
+  ORVMain::OnMainMenuEvent(1);
+  cPlayerName* name = cPlayerName::GetInstance();
+  ASSERT_TRUE(name->m_Open);
+  name->OnClick(cPlayerName::kContinueId, 0, 0);
+  EXPECT_EQ(orv->m_launchRequest, 1);
+  RunPasses(1);
+  EXPECT_EQ(orv->m_launchRequest, 0);
+  expectFailureShown("skirmish");
+  confirmAndUseTheMenu("skirmish");
+  sleeps.clear();
+  RunPasses(1);
+  EXPECT_EQ(sleeps, std::vector<DWORD>{0}) << "the front end's frames run again";
+
+  // A load asked for directly reports its failure too.
+  EXPECT_EQ(orv->LoadMainGame("Scenario\\Nowhere.qsc", 0), -1);
+  EXPECT_EQ(orv->LoadEditor("Nowhere"), -1);
+  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END);
+}
+
 TEST_F(MainLoopTest, CinematicOverlaysChangeOnlyWhatDiffers) {
   orv->SetCinematicOverlays(1, 0, 500);
   EXPECT_TRUE(needs_calls().empty());
@@ -312,8 +380,8 @@ TEST_F(MainLoopTest, CinematicOverlaysChangeOnlyWhatDiffers) {
 }
 
 TEST(VersionTextTest, FirstLineOrTheDefault) {
-  char folder[] = "/tmp/quelmarch-version-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  TempFolder temp;
+  const char* folder = temp.Path().c_str();
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
   ASSERT_EQ(chdir(folder), 0);
@@ -337,7 +405,6 @@ TEST(VersionTextTest, FirstLineOrTheDefault) {
   }
   ASSERT_EQ(chdir(cwd), 0);
   win32::ClearPathCache();
-  std::system((std::string("rm -rf '") + folder + "'").c_str());
 }
 
 }  // namespace

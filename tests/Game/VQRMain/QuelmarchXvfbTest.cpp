@@ -22,6 +22,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "TempFolder.h"
+
 namespace {
 
 std::string ReadFile(const std::string& path) {
@@ -137,6 +139,15 @@ void ClickAt(int x, int y) {
   XCloseDisplay(display);
 }
 
+// The pointer leaves the menus, so that no button under it lights up.
+void MovePointerAway() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  XTestFakeMotionEvent(display, -1, 0, 0, CurrentTime);
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
 // Where the program's picture is on the screen, for turning the menus' 1024x768 layout into
 // pixels: full screen in its default 1280x1024 mode, the picture keeps that shape in the window.
 struct Placement {
@@ -174,9 +185,8 @@ protected:
     const char* exe = std::getenv("QM_GAME_EXE");
     if (exe == nullptr) GTEST_SKIP() << "QM_GAME_EXE names the program";
     exe_ = exe;
-    char pattern[] = "/tmp/quelmarch-xvfb-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
+    ASSERT_FALSE(temp_.Path().empty());
+    home_ = temp_.Path();
     deadline_ = Clock::now() + std::chrono::seconds(180);
   }
   void TearDown() override {
@@ -184,7 +194,6 @@ protected:
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    if (!home_.empty()) std::system(("rm -rf '" + home_ + "'").c_str());
   }
 
   std::string StartupLog() const { return ReadFile(home_ + "/data/Quelmarch/Startup.log"); }
@@ -229,6 +238,7 @@ protected:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  TempFolder temp_;
   std::string exe_, home_;
   pid_t pid_ = -1;
   Clock::time_point deadline_;
@@ -289,6 +299,13 @@ constexpr Box kQuestionBox = {272, 264, 480, 240};    // YesNoMenu.xml, centred
 constexpr Box kYesButton = {272 + 40, 264 + 180, 180, 40};  // "butt_yes" sits where "butt_no" was laid out
 constexpr Box kOptionsLeftEdge = {312, 174, 88, 420};       // OptionsMenu.xml, centred, left of its buttons
 constexpr Box kOptionsBack = {312 + 90, 174 + 350, 220, 40};  // its "butt_back"
+constexpr Box kSkirmishButton = {422, 256, 180, 40};          // "butt_skirmish"
+constexpr Box kEditorButton = {422, 536, 180, 40};            // "butt_editor"
+constexpr Box kBox = {272, 264, 480, 240};                    // MessageBox.xml and PlayerName.xml, centred
+constexpr Box kBoxOk = {272 + 150, 264 + 180, 180, 40};       // the message box's "butt_center"
+constexpr Box kNameContinue = {272 + 260, 264 + 180, 180, 40};  // PlayerName.xml's "butt_continue"
+// Between the name box's two buttons, where the message box's one button sits.
+constexpr Box kBetweenNameButtons = {272 + 224, 264 + 184, 32, 32};
 
 int UnlikeIn(const Shot& screen, const Placement& at, const Box& box, uint32_t colour) {
   return PixelsUnlike(screen, at.ScreenX(box.x), at.ScreenY(box.y), at.ScreenX(box.x + box.width),
@@ -370,4 +387,62 @@ TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
 
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
+}
+
+// No level can be loaded yet: the editor and a skirmish each end in a box that says so, and
+// its button brings back the main menu as it was.
+TEST_F(QuelmarchXvfbMenu, EditorAndSkirmishShowTheLoadFailureAndTheMenuComesBack) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  // The menu as it stands with no button lit by the pointer, which starts over one.
+  MovePointerAway();
+  Shot previous = GrabScreen();
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        const bool settled = ChangedIn(s, previous, at_, kBox) == 0;
+        previous = s;
+        return settled;
+      },
+      &menu_));
+  for (const bool editor : {true, false}) {
+    const char* what = editor ? "editor" : "skirmish";
+    Shot before = menu_;
+    if (editor) {
+      ClickIn(at_, kEditorButton);
+    } else {
+      ClickIn(at_, kSkirmishButton);
+      Shot named;
+      ASSERT_TRUE(WaitForScreen(
+          [&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &named))
+          << "no name box after the skirmish click";
+      MovePointerAway();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      before = GrabScreen();
+      ClickIn(at_, kNameContinue);
+    }
+    Shot failed;
+    const bool shown = WaitForScreen(
+        [&](const Shot& s) {
+          return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2 &&
+                 ChangedIn(s, before, at_, kBetweenNameButtons) > AreaOf(at_, kBetweenNameButtons) / 2;
+        },
+        &failed);
+    SaveScreen(failed, std::string("quelmarch-load-failed-") + what + ".ppm");
+    ASSERT_TRUE(shown) << "no failure box after the " << what << " button";
+    ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended after the " << what << " button";
+
+    ClickIn(at_, kBoxOk);
+    MovePointerAway();
+    Shot back;
+    const bool menuBack = WaitForScreen(
+        [&](const Shot& s) {
+          return ChangedIn(s, menu_, at_, kBox) < AreaOf(at_, kBox) / 50 &&
+                 ChangedIn(s, menu_, at_, kQuitButton) < AreaOf(at_, kQuitButton) / 50;
+        },
+        &back);
+    SaveScreen(back, std::string("quelmarch-menu-back-") + what + ".ppm");
+    ASSERT_TRUE(menuBack) << "the main menu did not come back after the " << what << " failure";
+  }
+
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 1);
 }

@@ -5,11 +5,16 @@
 
 #include "Framework/Core/cVorl.h"
 #include "Framework/Services/cSoundSystem.h"
+#include "Framework/Text/cAssetBitmap.h"
+#include "Framework/Text/cAssetBitmapImage.h"
+#include "Framework/Text/cAssetCursor.h"
 #include "Framework/Text/cFontSystem.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Game/GameFixture.h"
 #include "Game/Session/cSoundSettings.h"
+#include "Game/VQRMain/CursorTable.h"
+#include "Game/VQRMain/GameDataFile.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/Win32File.h"
@@ -110,7 +115,18 @@ TEST_F(VorlSystemTest, TheDemoFolderStartsCleanlyAndClosesEverything) {
   }
   int cursors = 0;
   for (cAsset* a = assets->GetFirstAsset(); a; a = a->m_Next) cursors += a->GetKind() == kAssetCursor;
-  EXPECT_EQ(cursors, 25);
+  EXPECT_EQ(cursors, kCursorFileCount);
+  // The library's cursors are the application object's cursor table: a tag per slot, over the
+  // picture that slot loads.
+  for (const CursorFile& c : kCursorFiles) {
+    auto* cursor = dynamic_cast<cAssetCursor*>(assets->FindAsset(c.tag));
+    ASSERT_NE(cursor, nullptr) << c.tag;
+    auto* image = dynamic_cast<cAssetBitmapImage*>(assets->FindAsset(cursor->m_ImageTag.GetText()));
+    ASSERT_NE(image, nullptr) << c.tag;
+    auto* bitmap = dynamic_cast<cAssetBitmap*>(assets->FindAsset(image->m_BitmapTag.GetText()));
+    ASSERT_NE(bitmap, nullptr) << c.tag;
+    EXPECT_EQ(std::string(bitmap->m_Path.GetText()), std::string("Assets\\Graphics\\") + c.file) << c.tag;
+  }
   for (const char* name : kCallbackNames) EXPECT_NE(assets->FindUserFunction(name), nullptr) << name;
   for (int i = 0; i < cGameGlobals::CURSOR_COUNT; ++i)
     EXPECT_NE(GameCursor(i)->GetImage(), nullptr) << "cursor " << i << " has its picture";
@@ -201,8 +217,7 @@ TEST_F(VorlSystemTest, TheGameDataFileInEffect) {
 }
 
 TEST_F(VorlSystemTest, GameDataFilesAreCheckedForTheirSections) {
-  cSelectCustomDataMenu* check = cSelectCustomDataMenu::GetInstance();
-  EXPECT_TRUE(check->IsValidGameDataFile("Assets\\GameData.xml")) << "the demo's own file";
+  EXPECT_TRUE(IsValidGameDataFile("Assets\\GameData.xml")) << "the demo's own file";
   const std::string dir = home_ + "/";
   struct Case {
     const char* file;
@@ -219,10 +234,10 @@ TEST_F(VorlSystemTest, GameDataFilesAreCheckedForTheirSections) {
   };
   for (const Case& c : cases) {
     WriteText(dir + c.file, c.text);
-    EXPECT_EQ(check->IsValidGameDataFile((dir + c.file).c_str()), c.valid) << c.file;
+    EXPECT_EQ(IsValidGameDataFile((dir + c.file).c_str()), c.valid) << c.file;
   }
-  EXPECT_FALSE(check->IsValidGameDataFile((dir + "missing.xml").c_str()));
-  EXPECT_FALSE(check->IsValidGameDataFile(""));
+  EXPECT_FALSE(IsValidGameDataFile((dir + "missing.xml").c_str()));
+  EXPECT_FALSE(IsValidGameDataFile(""));
 }
 
 TEST_F(VorlSystemTest, TheCodePageFileIsReadLineByLineWithinItsFields) {

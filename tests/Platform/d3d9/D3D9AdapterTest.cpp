@@ -207,6 +207,19 @@ TEST(DirectDraw7, VideoMemoryFiguresFollowTheDeviceResources) {
   EXPECT_EQ(out, nullptr);
 }
 
+TEST(DirectDraw7, DisplayVideoMemoryIsTheRoundedTotalAndTheFreeBytes) {
+  IDirectDraw7* dd = nullptr;
+  ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), DD_OK);
+  DDCAPS caps;
+  std::memset(&caps, 0, sizeof(caps));
+  caps.dwSize = sizeof(caps);
+  ASSERT_EQ(dd->GetCaps(&caps, nullptr), DD_OK);
+  dd->Release();
+  const DisplayVideoMemory memory = display_video_memory();
+  EXPECT_EQ(memory.total_mb, 256);
+  EXPECT_EQ(static_cast<DWORD>(memory.free_bytes), caps.dwVidMemFree);
+}
+
 TEST(DxErr, NamesTheDeviceResults) {
   EXPECT_STREQ(DXGetErrorString9(D3DERR_INVALIDCALL), "D3DERR_INVALIDCALL");
   EXPECT_STREQ(DXGetErrorString9(D3DERR_DEVICELOST), "D3DERR_DEVICELOST");

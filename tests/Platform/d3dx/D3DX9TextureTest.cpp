@@ -1,6 +1,6 @@
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3dx/D3DX9Tex.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 #include "Platform/d3dx/D3DXTestDevice.h"
 
 #include <stb/stb_image.h>
@@ -383,6 +383,9 @@ TEST_F(D3DXTextureTest, DamagedFilesAreRefusedAndMakeNothing) {
   Bytes truncated_bmp = bmp24(3, 2, std::vector<DWORD>(6, 0xFF123456));
   truncated_bmp.resize(truncated_bmp.size() - 5);
   Bytes short_tga = tga(2, 24, 0, 2, 2, Bytes(11, 0));
+  // The image data chunk (after the signature and the 25-byte header chunk) claims 600 MB.
+  Bytes png_huge_chunk = png_whole;
+  png_huge_chunk[33] = 0x23, png_huge_chunk[34] = 0xC3, png_huge_chunk[35] = 0x46, png_huge_chunk[36] = 0x00;
   struct Case {
     const char* what;
     Bytes file;
@@ -393,6 +396,10 @@ TEST_F(D3DXTextureTest, DamagedFilesAreRefusedAndMakeNothing) {
       {"TGA run-length cut inside a packet", tga(10, 24, 0, 2, 2, {0x83, 0x10})},
       {"TGA run longer than the image", tga(10, 24, 0, 2, 1, {0x82, 1, 2, 3})},
       {"TGA of an unread kind (colour-mapped)", tga(1, 8, 0, 1, 1, {0})},
+      {"TGA of 65535 x 65535 in 19 bytes", tga(2, 24, 0, 65535, 65535, {0})},
+      {"TGA run-length of 65535 x 65535 in 19 bytes", tga(10, 24, 0, 65535, 65535, {0})},
+      {"TGA wider than any texture", tga(2, 8, 0x20, 8193, 1, Bytes(8193, 0))},
+      {"TGA run-length too short for its size", tga(10, 24, 0, 4096, 4096, {0xFF, 1, 2, 3})},
       {"DDS with a wrong header size", dds(2, 2, 1, kArgb32, 0, Bytes(16, 0), 100)},
       {"DDS naming three levels and holding one", dds(4, 4, 3, kArgb32, 0, Bytes(64, 0))},
       {"DDS with more levels than the size allows", dds(2, 2, 5, kArgb32, 0, Bytes(64, 0))},
@@ -400,6 +407,7 @@ TEST_F(D3DXTextureTest, DamagedFilesAreRefusedAndMakeNothing) {
       {"DDS volume", dds(1, 1, 1, kArgb32, 0x200000, Bytes(4, 0))},
       {"BMP cut short", truncated_bmp},
       {"PNG cut in half", Bytes(png_whole.begin(), png_whole.begin() + png_whole.size() / 2)},
+      {"PNG chunk longer than the file", png_huge_chunk},
   };
   const size_t objects = null->live_objects();
   for (const Case& c : cases) {
@@ -414,6 +422,38 @@ TEST_F(D3DXTextureTest, DamagedFilesAreRefusedAndMakeNothing) {
   IDirect3DTexture9* t = nullptr;
   EXPECT_EQ(D3DXCreateTextureFromFileInMemory(device, nullptr, 10, &t), D3DERR_INVALIDCALL);
   EXPECT_EQ(D3DXCreateTextureFromFileA(device, "no such file.tga", &t), D3DXERR_INVALIDDATA);
+}
+
+// Float texels that are not numbers read as zero when converted, never as whatever an
+// out-of-range float-to-integer conversion happens to give.
+TEST_F(D3DXTextureTest, FloatTexelsThatAreNotNumbersConvertToZero) {
+  const DWORD nan32 = 0x7FC00000, negative_nan32 = 0xFFC00000, half = 0x3F000000, two = 0x40000000, one = 0x3F800000;
+  struct Case {
+    const char* what;
+    Bytes file;
+    D3DCOLOR expected;
+  } cases[] = {
+      {"32-bit floats, red not a number", dds(1, 1, 1, {0x4, D3DFMT_A32B32G32R32F, 0, 0, 0, 0, 0}, 0,
+                                              words({nan32, half, two, one})),
+       0xFF0080FF},
+      {"32-bit floats, alpha a negative NaN", dds(1, 1, 1, {0x4, D3DFMT_A32B32G32R32F, 0, 0, 0, 0, 0}, 0,
+                                                   words({one, half, 0, negative_nan32})),
+       0x00FF8000},
+      {"16-bit floats, red and alpha not numbers",
+       dds(1, 1, 1, {0x4, D3DFMT_A16B16G16R16F, 0, 0, 0, 0, 0}, 0, words({0x38007E00, 0xFE004000})), 0x000080FF},
+      {"one 32-bit float not a number", dds(1, 1, 1, {0x4, D3DFMT_R32F, 0, 0, 0, 0, 0}, 0, words({nan32})),
+       0xFF000000},
+  };
+  for (const Case& c : cases) {
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, c.file.data(), static_cast<UINT>(c.file.size()), 1, 1, 1, 0,
+                                                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                                  D3DX_FILTER_NONE, 0, nullptr, nullptr, &t),
+              D3D_OK)
+        << c.what;
+    EXPECT_EQ(pixels(t), std::vector<DWORD>(1, c.expected)) << c.what;
+    t->Release();
+  }
 }
 
 TEST_F(D3DXTextureTest, FileNamesGoThroughThePathLayer) {

@@ -16,7 +16,6 @@
 
 namespace {
 
-using sound_test::Put16;
 using sound_test::TempDir;
 
 // A PCM wave file of a sine tone, written field by field. declaredFrames (when not 0)
@@ -33,7 +32,7 @@ std::vector<uint8_t> MakeWav(int rate, int channels, int bits, int frames, uint3
       if (bits == 8)
         out.push_back(static_cast<uint8_t>(128 + static_cast<int>(v * 127)));
       else
-        Put16(out, static_cast<uint16_t>(static_cast<int16_t>(v * 32767)));
+        append_le16(out, static_cast<uint16_t>(static_cast<int16_t>(v * 32767)));
     }
   }
   return out;

@@ -10,17 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Platform/win32/LittleEndian.h"
+#include "TempFolder.h"
+
 namespace sound_test {
-
-inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xff));
-  out.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
-}
-
-inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xffff);
-  Put16(out, v >> 16);
-}
 
 inline void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
@@ -29,34 +22,23 @@ inline void PutWavHeader(std::vector<uint8_t>& out, uint32_t rate, uint32_t chan
                          uint32_t dataBytes) {
   const uint32_t blockAlign = channels * bits / 8;
   PutTag(out, "RIFF");
-  Put32(out, dataBytes + 36);
+  append_le32(out, dataBytes + 36);
   PutTag(out, "WAVE");
   PutTag(out, "fmt ");
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, channels);
-  Put32(out, rate);
-  Put32(out, rate * blockAlign);
-  Put16(out, blockAlign);
-  Put16(out, bits);
+  append_le32(out, 16);
+  append_le16(out, 1);
+  append_le16(out, channels);
+  append_le32(out, rate);
+  append_le32(out, rate * blockAlign);
+  append_le16(out, blockAlign);
+  append_le16(out, bits);
   PutTag(out, "data");
-  Put32(out, dataBytes);
+  append_le32(out, dataBytes);
 }
 
 class TempDir {
  public:
-  TempDir() {
-    char pattern[] = "/tmp/qm_sound_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    m_path = made ? made : "";
-  }
-  ~TempDir() {
-    // Newest first, so that a folder is empty when its turn comes.
-    for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) std::remove(it->c_str());
-    if (!m_path.empty()) std::remove(m_path.c_str());
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  TempDir() : m_path(m_folder.Path()) {}
 
   // Writes a file under the folder; returns its full path.
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -66,18 +48,17 @@ class TempDir {
       if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
       std::fclose(f);
     }
-    m_made.push_back(path);
     return path;
   }
   void MakeFolder(const std::string& name) {
     const std::string path = m_path + "/" + name;
-    if (mkdir(path.c_str(), 0700) == 0) m_made.push_back(path);
+    mkdir(path.c_str(), 0700);
   }
   const std::string& Path() const { return m_path; }
 
  private:
+  TempFolder m_folder;
   std::string m_path;
-  std::vector<std::string> m_made;
 };
 
 }  // namespace sound_test

@@ -1,7 +1,7 @@
 #include "Platform/video/VideoFile.h"
 
 #include "Platform/video/ClipWriter.h"
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 

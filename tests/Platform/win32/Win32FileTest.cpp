@@ -1,7 +1,7 @@
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Path.h"
 
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 

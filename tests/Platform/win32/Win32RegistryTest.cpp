@@ -1,7 +1,7 @@
 #include "Platform/win32/Win32Registry.h"
 #include "Platform/win32/Win32Shell.h"
 
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

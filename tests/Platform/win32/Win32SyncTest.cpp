@@ -1,6 +1,6 @@
 #include "Platform/win32/Win32Sync.h"
 
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 

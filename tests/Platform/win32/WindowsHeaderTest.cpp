@@ -1,7 +1,7 @@
 // Code written for the original includes only Windows.h and calls the unsuffixed names.
 #include "Platform/win32/Windows.h"
 
-#include "Platform/win32/TempFolder.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 
 #include "Engine/ilib/ResLx.h"
 #include "Platform/win32/Win32Path.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 }  // namespace
 
 TEST(DemoData, WritesEveryGeneratedFileInItsFormat) {
-  char pattern[] = "/tmp/qm-demodata-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string root = pattern;
+  TempFolder folder;
+  const std::string root = folder.Path();
+  ASSERT_FALSE(root.empty());
   std::string error;
   ASSERT_TRUE(demodata::generate(root, &error)) << error;
 
@@ -70,5 +71,4 @@ TEST(DemoData, WritesEveryGeneratedFileInItsFormat) {
   }
   ASSERT_EQ(chdir(cwd), 0);
   win32::ClearPathCache();
-  std::system(("rm -rf '" + root + "'").c_str());
 }

@@ -1,0 +1,35 @@
+#include "Game/VQRMain/ScreenList.h"
+
+#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/FrontEnd/cCreditsMenu.h"
+#include "Game/FrontEnd/cGameOptionsMenu.h"
+#include "Game/FrontEnd/cGraphicsOptionsMenu.h"
+#include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/FrontEnd/cNotifyMenu.h"
+#include "Game/FrontEnd/cOptionsMenu.h"
+#include "Game/FrontEnd/cParchmentBackdrop.h"
+#include "Game/FrontEnd/cPlayerName.h"
+#include "Game/FrontEnd/cPopupMenu.h"
+#include "Game/FrontEnd/cSoundOptionsMenu.h"
+#include "Game/FrontEnd/cTextEditMenu.h"
+#include "Game/FrontEnd/cYesNoMenu.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+
+void DestroyAllScreens() {
+  cMainMenu::DestroyInstance();
+  cPlayerName::DestroyInstance();
+  cParchmentBackdrop::DestroyInstance();
+  cMessageBoxMenu::DestroyInstance();
+  cNotifyMenu::DestroyInstance();
+  cYesNoMenu::DestroyInstance();
+  cPopupMenu::DestroyInstance();
+  cTextEditMenu::DestroyInstance();
+  cGameOptionsMenu::DestroyInstance();
+  cGraphicsOptionsMenu::DestroyInstance();
+  cOptionsMenu::DestroyInstance();
+  cSoundOptionsMenu::DestroyInstance();
+  cCreditsMenu::DestroyInstance();
+  cPauseMenu::DestroyInstance();
+  cMoviePlayer::DestroyInstance();
+}

@@ -1,0 +1,41 @@
+#include "Game/Map/FileChecksum.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "Platform/win32/Win32Path.h"
+
+namespace {
+
+TEST(FileChecksumTest, SumsTheBytesAndRefusesAMissingFile) {
+  char pattern[] = "/tmp/quelmarch-checksum-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  win32::ClearPathCache();
+  const struct {
+    const char* name;  // null: no file
+    std::string content;
+    int32_t sum;
+  } cases[] = {
+      {"abc.txt", "abc", 294},
+      {"empty.txt", "", 0},
+      {nullptr, "", -1},
+      // Bytes count as unsigned, and a file longer than one read still sums whole.
+      {"high.bin", std::string(3, '\xFF'), 765},
+      {"long.bin", std::string(10000, '\x01'), 10000},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir + "/" + (c.name ? c.name : "missing.txt");
+    if (c.name) std::ofstream(path, std::ios::binary) << c.content;
+    EXPECT_EQ(GetFileChecksum(path.c_str()), c.sum) << path;
+  }
+  EXPECT_EQ(GetFileChecksum(""), -1);
+  EXPECT_EQ(GetFileChecksum(nullptr), -1);
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+}  // namespace

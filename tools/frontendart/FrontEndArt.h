@@ -1,0 +1,27 @@
+// The front end's pictures, all our own: the screen backdrop, the box frame, the parchment, the
+// button in its four states, the text entry box, its caret and the title. Small PNG files under
+// "Assets\Graphics\FrontEnd" that the asset library stretches to their size on screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace frontendart {
+
+struct Picture {
+  const char* file;  // under Assets\Graphics\FrontEnd
+  int width, height;
+  std::vector<uint8_t> rgba;  // rows top to bottom, 4 bytes a pixel
+};
+
+// Every picture, drawn. Each is a power of two wide and high: the texture loader stretches any
+// other size up to one, and the assets' source rectangles would then cut off the right and lower
+// edges.
+std::vector<Picture> pictures();
+
+// Writes every picture into `folder` (created when missing). False, with the reason, on the
+// first failure.
+bool generate(const std::string& folder, std::string* error);
+
+}  // namespace frontendart
