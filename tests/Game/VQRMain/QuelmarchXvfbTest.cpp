@@ -395,12 +395,15 @@ TEST_F(QuelmarchXvfbMenu, EditorAndSkirmishShowTheLoadFailureAndTheMenuComesBack
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
   // The menu as it stands with no button lit by the pointer, which starts over one.
   MovePointerAway();
+  // Settled once two grabs in a row, a quarter second apart, match the one before: the first
+  // grab follows the move at once, before the program has drawn the button unlit.
   Shot previous = GrabScreen();
+  int unchanged = 0;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) {
-        const bool settled = ChangedIn(s, previous, at_, kBox) == 0;
+        unchanged = ChangedIn(s, previous, at_, kBox) == 0 ? unchanged + 1 : 0;
         previous = s;
-        return settled;
+        return unchanged >= 2;
       },
       &menu_));
   for (const bool editor : {true, false}) {
