@@ -447,5 +447,5 @@ TEST_F(QuelmarchXvfbMenu, EditorAndSkirmishShowTheLoadFailureAndTheMenuComesBack
   }
 
   ASSERT_TRUE(SendClose("Quelmarch"));
-  EXPECT_EQ(WaitForExit(), 1);
+  EXPECT_EQ(WaitForExit(), 0);
 }
