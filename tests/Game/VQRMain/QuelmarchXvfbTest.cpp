@@ -610,7 +610,8 @@ protected:
 // A broken or missing file the game cannot run without: one error box, the file named in the
 // start-up log, no main loop, and a status that is not a normal quit's.
 TEST_F(QuelmarchXvfbBroken, ARequiredFileBrokenOrMissingEndsWithOneBoxAndAFailure) {
-  const std::string truncated = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Menu graphic=\"img_fe_backdrop\" x=\"0\" y";
+  const std::string truncated =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Menu graphic=\"img_fe_backdrop\" x=\"0\" y";
   const struct {
     const char* file;
     const std::string* contents;
