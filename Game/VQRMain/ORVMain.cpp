@@ -13,6 +13,7 @@
 #include "Framework/Services/cSoundSystem.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/Session/SplashScreen.h"
 #include "Game/Session/cCommandLine.h"
@@ -161,9 +162,14 @@ bool ORVMain::StartORV() {
     SplashScreen::GetInstance()->Hide();
     SplashScreen::DestroyInstance();
   }
-  // Without its main menu the game would show nothing but a black window.
+  // Without its main menu the game would show nothing but a black window, and without the
+  // message box no failure after this could be told.
   if (ready && !cMainMenu::GetInstance()->m_Loaded) {
     ReportRequiredFile(cMainMenu::kScreenFile);
+    ready = false;
+  }
+  if (ready && !cMessageBoxMenu::GetInstance()->m_Loaded) {
+    ReportRequiredFile(cMessageBoxMenu::kScreenFile);
     ready = false;
   }
   if (!ready) {

@@ -9,6 +9,7 @@
 
 #include "Engine/ilib/CrashReporter.h"
 #include "Framework/Core/PluginManager.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Session/SplashScreen.h"
 #include "Game/VQRMain/GuardedStretch.h"
 #include "Game/VQRMain/WinMain.h"
@@ -41,6 +42,7 @@ protected:
     ::mkdir("Assets/Screens", 0755);
     std::ofstream("Assets/Screens/MainMenu.xml") << "<Menu x=\"0\" y=\"0\" width=\"1024\" height=\"768\"/>";
     // The other files the game cannot start without, empty.
+    std::ofstream("Assets/Screens/MessageBox.xml") << "<Menu x=\"-1\" y=\"-1\" width=\"480\" height=\"240\"/>";
     std::ofstream("Assets/Assets.xml") << "<Assets/>";
     ::mkdir("English", 0755);
     std::ofstream("English/VQRText.xml") << "<TextLibrary/>";
@@ -131,6 +133,7 @@ TEST_F(WinMainTest, ARequiredFileMissingOrBrokenEndsTheRunWithOneMessageAndAFail
       {"Assets/Assets.xml", "<Assets><Bitmap tag=\"a\">a.tga</Bit", "Assets\\Assets.xml"},
       {"English/VQRText.xml", nullptr, "English\\VQRText.xml"},
       {"Assets/Screens/MainMenu.xml", "<Menu x=\"0\" y=\"0\" width=\"10", "Assets\\Screens\\MainMenu.xml"},
+      {"Assets/Screens/MessageBox.xml", nullptr, "Assets\\Screens\\MessageBox.xml"},
   };
   int run = 0;
   for (const auto& c : cases) {
@@ -152,6 +155,7 @@ TEST_F(WinMainTest, ARequiredFileMissingOrBrokenEndsTheRunWithOneMessageAndAFail
     setenv("QUELMARCH_HOME", home_.c_str(), 1);
     std::ofstream(c.path, std::ios::binary | std::ios::trunc) << kept;
     cMainMenu::DestroyInstance();
+    cMessageBoxMenu::DestroyInstance();
     SplashScreen::DestroyInstance();
 
     EXPECT_EQ(result, 0) << c.path;
