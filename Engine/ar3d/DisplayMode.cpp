@@ -1,6 +1,6 @@
 #include "Engine/ar3d/DisplayMode.h"
 
-#include "Framework/Core/cVorl.h"
+#include "Engine/ar3d/FrameworkHooks.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr DisplayMode make_row(int index, int width, int height) {
 }
 
 int resolve(int index) {
-  if (index == DISPLAY_MODE_CURRENT) index = g_Vorl ? g_Vorl->m_Resolution : -1;
+  if (index == DISPLAY_MODE_CURRENT) index = framework_resolution();
   return index;
 }
 
@@ -41,6 +41,5 @@ void set_display_mode(int index) {
   const DisplayMode* row = get_display_mode(index);
   if (!row) return;
   current_display_mode = *row;
-  if (g_Vorl && g_Vorl->m_Opened)
-    g_Vorl->SetDisplayMode(g_Vorl->m_Windowed, static_cast<int16_t>(row->index), 0);
+  if (framework_hooks.follow_display_mode) framework_hooks.follow_display_mode(row->index);
 }

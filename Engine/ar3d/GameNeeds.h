@@ -1,7 +1,10 @@
 // What the engine reads from the game application above it: the game clock that the engine
-// tick follows, the video settings that choose the render path, and the start-up log. The
-// engine does not link the game, so the game hands its readers in through `game_hooks` when
-// it starts; until then (and in the engine's own tests) the plain `game_values` stand.
+// tick follows, the video settings that choose the render path, and the start-up log.
+// Layers depend downward only (platform <- engine <- framework <- game): a lower layer never
+// includes or names a type of a higher one. Where it must call up, it owns a table of hooks
+// like this one, which the higher layer fills when it starts and clears when it ends. The
+// game hands its readers in through `game_hooks`; until then (and in the engine's own tests)
+// the plain `game_values` stand.
 #pragma once
 
 #include <cstdint>

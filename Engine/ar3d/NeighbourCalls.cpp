@@ -9,7 +9,11 @@ int g_count = 0;
 
 }  // namespace
 
-void neighbour_call(const char* name) {
+bool neighbour_calls_traced = false;
+
+void neighbour_calls_trace(bool on) { neighbour_calls_traced = on; }
+
+void neighbour_call_note(const char* name) {
   if (g_count < NEIGHBOUR_CALLS_MAX) g_names[g_count++] = name;
 }
 

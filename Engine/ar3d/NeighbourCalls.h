@@ -7,8 +7,16 @@
 
 constexpr int NEIGHBOUR_CALLS_MAX = 512;
 
-// Appends a name (a literal: only the pointer is kept). Beyond the limit names are dropped.
-void neighbour_call(const char* name);
+// Off unless a test switches it on: in the game's frame a call costs one test of this flag.
+extern bool neighbour_calls_traced;
+void neighbour_calls_trace(bool on);
+
+// While traced, appends a name (a literal: only the pointer is kept). Beyond the limit names
+// are dropped.
+void neighbour_call_note(const char* name);
+inline void neighbour_call(const char* name) {
+  if (neighbour_calls_traced) neighbour_call_note(name);
+}
 // The names noted since the last clear, oldest first.
 int neighbour_call_count();
 const char* neighbour_call_at(int i);

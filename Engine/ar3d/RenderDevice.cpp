@@ -7,7 +7,7 @@
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/Util.h"
-#include "Framework/Core/cVorl.h"
+#include "Engine/ar3d/FrameworkHooks.h"
 #include "Platform/d3d9/DDraw.h"
 #include "Platform/d3d9/DxErr.h"
 #include "Platform/d3dx/D3DX9Tex.h"
@@ -288,43 +288,37 @@ int RenderDevice::create_direct3d() {
   return 1;
 }
 
-int RenderDevice::create_device() {
-  if (state < RENDER_DEVICE_READY || !d3d) return 0;
-  device_type = D3DDEVTYPE_HAL;
-  flip_position = 0;
-  vertex_processing = 2;
-  if (Util::file_exists("MIXEDVP.SYS")) vertex_processing = 1;
-  if (Util::file_exists("SOFTVP.SYS")) vertex_processing = 0;
-  if (FAILED(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps))) return 0;
-  if (vertex_processing && !(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)) vertex_processing = 0;
+namespace {
 
-  const int framework_index = g_Vorl ? g_Vorl->m_Resolution : -1;
-  int width = 0, height = 0;
-  if (const DisplayMode* m = get_display_mode(DISPLAY_MODE_CURRENT)) {
-    width = m->width;
-    height = m->height;
-  }
-  if (FAILED(d3d->GetAdapterDisplayMode(0, &desktop_mode))) return 0;
-  const int desktop_index = desktop_mode_index(desktop_mode.Width, desktop_mode.Height);
-  mode_limit = desktop_index;
+// Device creation in its steps, each on the render device's statics.
 
-  std::memset(&present, 0, sizeof present);
-  GameVideoSettings video;
-  game_video_settings(&video);
-  windowed = video.fullscreen == 0;
-  present.Windowed = windowed ? TRUE : FALSE;
+// Hardware vertex processing unless a file in the current folder asks for mixed or software,
+// and software when the adapter cannot transform and light. False when the adapter's caps
+// cannot be read.
+bool choose_vertex_processing() {
+  RenderDevice::vertex_processing = 2;
+  if (Util::file_exists("MIXEDVP.SYS")) RenderDevice::vertex_processing = 1;
+  if (Util::file_exists("SOFTVP.SYS")) RenderDevice::vertex_processing = 0;
+  if (FAILED(RenderDevice::d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps))) return false;
+  if (RenderDevice::vertex_processing && !(RenderDevice::caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
+    RenderDevice::vertex_processing = 0;
+  return true;
+}
 
+// The display-mode index of the widest mode the adapter offers, the desktop's index as soon
+// as one mode is as wide as the desktop; -1 when it offers none.
+int widest_mode_index(int desktop_index) {
   static const D3DFORMAT kSearch[] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A2R10G10B10,
                                       D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5};
   int best = -1;
   UINT best_width = 0;
   for (D3DFORMAT format : kSearch) {
     if (best == desktop_index) break;
-    const UINT count = d3d->GetAdapterModeCount(0, format);
+    const UINT count = RenderDevice::d3d->GetAdapterModeCount(0, format);
     for (UINT j = 0; j < count && best != desktop_index; ++j) {
       D3DDISPLAYMODE m{};
-      if (FAILED(d3d->EnumAdapterModes(0, format, j, &m))) continue;
-      if (m.Width >= desktop_mode.Width) {
+      if (FAILED(RenderDevice::d3d->EnumAdapterModes(0, format, j, &m))) continue;
+      if (m.Width >= RenderDevice::desktop_mode.Width) {
         best = desktop_index;
       } else if (m.Width > best_width) {
         best = width_index(m.Width);
@@ -332,105 +326,171 @@ int RenderDevice::create_device() {
       }
     }
   }
-  mode_limit = best;
+  return best;
+}
 
+// The back buffer's size: the framework's display mode, in a window capped by the widest mode
+// the adapter offers (the framework is told of the cap). On the way the presentation
+// parameters are zeroed and the windowed flag is taken from the video settings, which are
+// handed back. False when the desktop mode cannot be read.
+bool choose_back_buffer_size(GameVideoSettings* video, int* width_out, int* height_out) {
+  const int framework_index = framework_resolution();
+  int width = 0, height = 0;
+  if (const DisplayMode* m = get_display_mode(DISPLAY_MODE_CURRENT)) {
+    width = m->width;
+    height = m->height;
+  }
+  if (FAILED(RenderDevice::d3d->GetAdapterDisplayMode(0, &RenderDevice::desktop_mode))) return false;
+  const int desktop_index = desktop_mode_index(RenderDevice::desktop_mode.Width, RenderDevice::desktop_mode.Height);
+  RenderDevice::mode_limit = desktop_index;
+
+  std::memset(&RenderDevice::present, 0, sizeof RenderDevice::present);
+  game_video_settings(video);
+  RenderDevice::windowed = video->fullscreen == 0;
+  RenderDevice::present.Windowed = RenderDevice::windowed ? TRUE : FALSE;
+
+  const int mode_limit = RenderDevice::mode_limit = widest_mode_index(desktop_index);
   int index = framework_index;
-  if (windowed) {
+  if (RenderDevice::windowed) {
     index = static_cast<int>(std::min(static_cast<uint32_t>(mode_limit), static_cast<uint32_t>(framework_index)));
-    if (static_cast<uint32_t>(framework_index) > static_cast<uint32_t>(mode_limit) && g_Vorl && mode_limit >= 0)
-      g_Vorl->SetDisplayMode(true, static_cast<int16_t>(mode_limit), 0);
+    if (static_cast<uint32_t>(framework_index) > static_cast<uint32_t>(mode_limit) && framework_hooks.set_display_mode &&
+        mode_limit >= 0)
+      framework_hooks.set_display_mode(true, mode_limit);
   }
   if (index >= 0 && index < DISPLAY_MODE_COUNT) {
     width = display_mode_table[index].width;
     height = display_mode_table[index].height;
   }
+  *width_out = width;
+  *height_out = height;
+  return true;
+}
+
+// Formats, multisampling, swap chain, depth buffer and presentation of the new device;
+// returns the display format.
+D3DFORMAT fill_present_parameters(const GameVideoSettings& video, int width, int height) {
+  D3DPRESENT_PARAMETERS& present = RenderDevice::present;
+  const bool windowed = RenderDevice::windowed;
   present.BackBufferWidth = static_cast<UINT>(width);
   present.BackBufferHeight = static_cast<UINT>(height);
 
-  const D3DFORMAT display_format = windowed ? desktop_mode.Format : full_screen_display_format();
-  present.BackBufferFormat = choose_back_buffer_format(0, display_format, FALSE);
+  const D3DFORMAT display_format = windowed ? RenderDevice::desktop_mode.Format : full_screen_display_format();
+  present.BackBufferFormat = RenderDevice::choose_back_buffer_format(0, display_format, FALSE);
 
   const uint32_t aa = static_cast<uint32_t>(video.antialiasing);
   if (aa >= 1 && aa <= 3)
-    set_multisample(aa, D3DMULTISAMPLE_NONMASKABLE);
+    RenderDevice::set_multisample(aa, D3DMULTISAMPLE_NONMASKABLE);
   else
-    set_multisample(0, D3DMULTISAMPLE_NONE);
+    RenderDevice::set_multisample(0, D3DMULTISAMPLE_NONE);
   fill_swap(&present);
 
   present.hDeviceWindow = sys.window;
   present.EnableAutoDepthStencil = TRUE;
-  present.AutoDepthStencilFormat = choose_depth_format(0, display_format, present.BackBufferFormat);
+  present.AutoDepthStencilFormat = RenderDevice::choose_depth_format(0, display_format, present.BackBufferFormat);
   if (present.AutoDepthStencilFormat == D3DFMT_UNKNOWN) present.EnableAutoDepthStencil = FALSE;
   // The engine locks the back buffer for its 2D drawing.
   present.Flags = present.MultiSampleType == D3DMULTISAMPLE_NONE ? D3DPRESENTFLAG_LOCKABLE_BACKBUFFER : 0;
   present.FullScreen_RefreshRateInHz = 0;
   present.PresentationInterval = windowed ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
+  return display_format;
+}
 
-  place_window(windowed, width, height, true);
-
+// The device itself, then the display-mode entry of its back buffer. False (with the box)
+// when the device cannot be made.
+bool create_device_object(D3DFORMAT display_format) {
   static const DWORD kBehaviour[] = {D3DCREATE_SOFTWARE_VERTEXPROCESSING, D3DCREATE_MIXED_VERTEXPROCESSING,
                                      D3DCREATE_HARDWARE_VERTEXPROCESSING};
   const HRESULT created =
-      d3d->CreateDevice(0, D3DDEVTYPE_HAL, sys.window, kBehaviour[vertex_processing], &present, &device);
+      RenderDevice::d3d->CreateDevice(0, D3DDEVTYPE_HAL, sys.window, kBehaviour[RenderDevice::vertex_processing],
+                                      &RenderDevice::present, &RenderDevice::device);
   if (FAILED(created)) {
-    device = nullptr;
-    ErrorHandler::message_box("Create Device fails (%s)", error_string(created));
-    return 0;
+    RenderDevice::device = nullptr;
+    ErrorHandler::message_box("Create Device fails (%s)", RenderDevice::error_string(created));
+    return false;
   }
-  ms_type_applied = ms_type_requested;
-  ms_quality_applied = ms_quality_requested;
-  select_display_mode(display_format, present.BackBufferWidth, present.BackBufferHeight);
-  texture_memory_at_creation = device->GetAvailableTextureMem();
-  first_listener = last_listener = nullptr;
-  state = RENDER_DEVICE_SURFACES;
+  RenderDevice::ms_type_applied = RenderDevice::ms_type_requested;
+  RenderDevice::ms_quality_applied = RenderDevice::ms_quality_requested;
+  select_display_mode(display_format, RenderDevice::present.BackBufferWidth, RenderDevice::present.BackBufferHeight);
+  RenderDevice::texture_memory_at_creation = RenderDevice::device->GetAvailableTextureMem();
+  RenderDevice::first_listener = RenderDevice::last_listener = nullptr;
+  RenderDevice::state = RENDER_DEVICE_SURFACES;
+  return true;
+}
 
+// What the device can do (vertex shaders, bump mapping, skinning) and its back and depth
+// surfaces. False (with the box) when either cannot be had.
+bool read_device_caps_and_surfaces() {
+  IDirect3DDevice9* device = RenderDevice::device;
+  D3DCAPS9& caps = RenderDevice::caps;
   if (FAILED(device->GetDeviceCaps(&caps))) {
     ErrorHandler::message_box("%s", "Cannot retrieve device caps");
-    return 0;
+    return false;
   }
   const int vs_major = static_cast<int>((caps.VertexShaderVersion >> 8) & 0xFF);
-  hw_vertex_shaders = vs_major >= 1 && vertex_processing != 0;
-  bump_mapping = hw_vertex_shaders;
+  RenderDevice::hw_vertex_shaders = vs_major >= 1 && RenderDevice::vertex_processing != 0;
+  RenderDevice::bump_mapping = RenderDevice::hw_vertex_shaders;
   if (caps.MaxSimultaneousTextures < 3 || !(caps.TextureOpCaps & D3DTEXOPCAPS_DOTPRODUCT3) ||
       !(caps.PrimitiveMiscCaps & D3DPMISCCAPS_TSSARGTEMP))
-    bump_mapping = 0;
-  vs_skinning = hw_vertex_shaders;
-  if (Util::file_exists("SOFTBONE.SYS")) vs_skinning = 0;
+    RenderDevice::bump_mapping = 0;
+  RenderDevice::vs_skinning = RenderDevice::hw_vertex_shaders;
+  if (Util::file_exists("SOFTBONE.SYS")) RenderDevice::vs_skinning = 0;
 
-  if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) {
-    back_buffer = nullptr;
+  if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &RenderDevice::back_buffer))) {
+    RenderDevice::back_buffer = nullptr;
     ErrorHandler::message_box("%s", "Cannot create surface");
-    return 0;
+    return false;
   }
-  if (FAILED(device->GetDepthStencilSurface(&depth_buffer))) {
-    depth_buffer = nullptr;
+  if (FAILED(device->GetDepthStencilSurface(&RenderDevice::depth_buffer))) {
+    RenderDevice::depth_buffer = nullptr;
     ErrorHandler::message_box("%s", "Cannot create z buffer");
-    return 0;
+    return false;
   }
   take_depth_format();
+  return true;
+}
 
-  clip_plane_count = caps.MaxUserClipPlanes;
-  if (clip_plane_count == 0) {
+// The new device's first state: clip planes counted, the flip chain cleared, default states
+// and requests, dynamic buffers and a neutral gamma.
+void prepare_new_device() {
+  IDirect3DDevice9* device = RenderDevice::device;
+  RenderDevice::clip_plane_count = RenderDevice::caps.MaxUserClipPlanes;
+  if (RenderDevice::clip_plane_count == 0) {
     const float plane[4] = {0.0f, 1.0f, 0.0f, 0.0f};
     for (DWORD i = 0; i < 6; ++i) {
       if (FAILED(device->SetClipPlane(i, plane)) || FAILED(device->SetRenderState(D3DRS_CLIPPLANEENABLE, 1u << i)))
         break;
-      ++clip_plane_count;
+      ++RenderDevice::clip_plane_count;
     }
     device->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
   }
   clear_flip_chain();
-  dynamic_vb_usage = dynamic_ib_usage =
-      vertex_processing == 2 ? (D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC)
-                             : (D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DYNAMIC);
-  set_default_states();
+  RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage =
+      RenderDevice::vertex_processing == 2 ? (D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC)
+                                           : (D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DYNAMIC);
+  RenderDevice::set_default_states();
   set_initial_render_requests();
   create_dynamic_buffers();
-  brightness = 0.0f;
-  contrast = 1.0f;
-  gamma = 1.0f;
+  RenderDevice::brightness = 0.0f;
+  RenderDevice::contrast = 1.0f;
+  RenderDevice::gamma = 1.0f;
   // Two-sided stencil is never used.
-  caps.StencilCaps &= ~static_cast<DWORD>(D3DSTENCILCAPS_TWOSIDED);
+  RenderDevice::caps.StencilCaps &= ~static_cast<DWORD>(D3DSTENCILCAPS_TWOSIDED);
+}
+
+}  // namespace
+
+int RenderDevice::create_device() {
+  if (state < RENDER_DEVICE_READY || !d3d) return 0;
+  device_type = D3DDEVTYPE_HAL;
+  flip_position = 0;
+  if (!choose_vertex_processing()) return 0;
+  GameVideoSettings video;
+  int width = 0, height = 0;
+  if (!choose_back_buffer_size(&video, &width, &height)) return 0;
+  const D3DFORMAT display_format = fill_present_parameters(video, width, height);
+  place_window(windowed, width, height, true);
+  if (!create_device_object(display_format) || !read_device_caps_and_surfaces()) return 0;
+  prepare_new_device();
   return 1;
 }
 

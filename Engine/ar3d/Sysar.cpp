@@ -5,7 +5,7 @@
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/SceneNeeds.h"
-#include "Framework/Core/cVorl.h"
+#include "Engine/ar3d/FrameworkHooks.h"
 #include "Engine/ilib/EngineCopy.h"
 #include "Engine/ilib/EngineReady.h"
 #include "Engine/ilib/ErrorHandler.h"
@@ -314,7 +314,7 @@ void Sys::shutdown() {
 }
 
 LRESULT Sys::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (g_Vorl) return g_Vorl->WindowProc(hwnd, message, wparam, lparam);
+  if (framework_hooks.window_proc) return framework_hooks.window_proc(hwnd, message, wparam, lparam);
   return SysAppBaseAR::window_proc(hwnd, message, wparam, lparam);
 }
 
@@ -333,7 +333,9 @@ bool Sys::create_window() {
   const DWORD style = WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT rect{0, 0, mode->width, mode->height};
   AdjustWindowRectEx(&rect, style, FALSE, WS_EX_APPWINDOW);
-  HWND created = CreateWindowExA(WS_EX_APPWINDOW, SYS_WINDOW_TITLE, SYS_WINDOW_TITLE, style, rect.left, rect.top,
+  // The frame starts at the desktop's origin, as the windowed device later places it: with the
+  // client area there instead, the caption and borders would lie off the desktop.
+  HWND created = CreateWindowExA(WS_EX_APPWINDOW, SYS_WINDOW_TITLE, SYS_WINDOW_TITLE, style, 0, 0,
                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
   if (!created) return false;
   window = created;

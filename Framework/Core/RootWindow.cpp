@@ -67,7 +67,7 @@ int16_t KeyDownCode(WPARAM wParam, LPARAM lParam, bool system) {
   return code;
 }
 
-cInputHandler* Handler() { return cInputHandler::GetCurrent(); }
+cVorlInputHandler* Handler() { return GameInputHandler(); }
 
 int16_t Short(int v) { return static_cast<int16_t>(v); }
 
@@ -219,7 +219,7 @@ bool RouteKey(int16_t code) {
       if (child->OnKey(code)) return true;
   }
   if (code == KEY_PRINTSCREEN && g_Vorl && g_Vorl->m_Display) g_Vorl->m_Display->m_ScreenshotRequested = true;
-  if (cInputHandler* handler = Handler()) handler->OnKey(code);
+  if (cVorlInputHandler* handler = Handler()) handler->OnKey(code);
   return false;
 }
 
@@ -238,7 +238,7 @@ bool RouteLeftDown(int x, int y) {
     target->OnLDown(LocalX(target, x), LocalY(target, y));
     return true;
   }
-  if (cInputHandler* handler = Handler()) handler->OnLeftDown(Short(x), Short(y));
+  if (cVorlInputHandler* handler = Handler()) handler->OnLeftDown(Short(x), Short(y));
   return false;
 }
 
@@ -247,7 +247,7 @@ bool RouteLeftUp(int x, int y) {
   if (cWindow* target = Target(x, y, false)) {
     if (target->OnLUp(LocalX(target, x), LocalY(target, y))) return true;
   }
-  if (cInputHandler* handler = Handler()) handler->OnLeftUp(Short(x), Short(y));
+  if (cVorlInputHandler* handler = Handler()) handler->OnLeftUp(Short(x), Short(y));
   return false;
 }
 
@@ -266,12 +266,12 @@ bool RouteRightDown(int x, int y) {
     target->OnRDown(LocalX(target, x), LocalY(target, y));
     return true;
   }
-  if (cInputHandler* handler = Handler()) handler->OnRightDown(Short(x), Short(y));
+  if (cVorlInputHandler* handler = Handler()) handler->OnRightDown(Short(x), Short(y));
   return false;
 }
 
 bool RouteRightUp(int x, int y) {
-  if (cInputHandler* handler = Handler()) handler->OnRightUp(Short(x), Short(y));
+  if (cVorlInputHandler* handler = Handler()) handler->OnRightUp(Short(x), Short(y));
   InputState::s_RightHeld = false;
   if (cWindow* target = Target(x, y, true)) target->OnRUp(LocalX(target, x), LocalY(target, y));
   return false;
@@ -283,19 +283,19 @@ bool RouteMiddleDown(int x, int y) {
     target->OnMDown(LocalX(target, x), LocalY(target, y));
     return true;
   }
-  if (cInputHandler* handler = Handler()) handler->OnMiddleDown(Short(x), Short(y));
+  if (cVorlInputHandler* handler = Handler()) handler->OnMiddleDown(Short(x), Short(y));
   return false;
 }
 
 bool RouteMiddleUp(int x, int y) {
   InputState::s_MiddleHeld = false;
   if (cWindow* target = Target(x, y, false)) target->OnMUp(LocalX(target, x), LocalY(target, y));
-  if (cInputHandler* handler = Handler()) handler->OnMiddleUp(Short(x), Short(y));
+  if (cVorlInputHandler* handler = Handler()) handler->OnMiddleUp(Short(x), Short(y));
   return false;
 }
 
 bool RouteMove(int x, int y) {
-  if (cInputHandler* handler = Handler()) handler->OnMouseMove(Short(x), Short(y));
+  if (cVorlInputHandler* handler = Handler()) handler->OnMouseMove(Short(x), Short(y));
   if (cWindow* capture = InputState::GetCapture()) {
     const int16_t lx = LocalX(capture, x), ly = LocalY(capture, y);
     if (InputState::s_LeftHeld && capture->OnLDrag(lx, ly)) return true;
@@ -324,6 +324,6 @@ bool RouteMove(int x, int y) {
 
 bool RouteWheel(int x, int y, int direction) {
   if (Target(x, y, false)) return true;
-  if (cInputHandler* handler = Handler()) handler->OnMouseWheel(Short(x), Short(y), Short(direction));
+  if (cVorlInputHandler* handler = Handler()) handler->OnMouseWheel(Short(x), Short(y), Short(direction));
   return false;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Engine/ar3d/FrameworkHooks.h"
 #include "Engine/ilib/CrashReporter.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cLogger.h"
@@ -48,6 +49,16 @@ void ToVirtual(int* x, int* y) {
   if (g_ScreenHeight > 0) *y = *y * 768 / g_ScreenHeight;
 }
 
+// The engine reaches the one framework object through its hooks.
+LRESULT HookWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return g_Vorl->WindowProc(hwnd, message, wParam, lParam);
+}
+int HookResolution() { return g_Vorl->m_Resolution; }
+void HookSetDisplayMode(bool windowed, int index) { g_Vorl->SetDisplayMode(windowed, static_cast<int16_t>(index), 0); }
+void HookFollowDisplayMode(int index) {
+  if (g_Vorl->m_Opened) g_Vorl->SetDisplayMode(g_Vorl->m_Windowed, static_cast<int16_t>(index), 0);
+}
+
 void UpdateSound() {
   // The game creates the sound system at start-up; a frame never creates it.
   if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Update();
@@ -73,6 +84,10 @@ cVorl::cVorl()
       m_Closing(false),
       m_InSprites(false) {
   g_Vorl = this;
+  framework_hooks.window_proc = &HookWindowProc;
+  framework_hooks.resolution = &HookResolution;
+  framework_hooks.set_display_mode = &HookSetDisplayMode;
+  framework_hooks.follow_display_mode = &HookFollowDisplayMode;
   g_ScreenWidth = 640;
   g_ScreenHeight = 480;
 }
@@ -83,7 +98,10 @@ cVorl::~cVorl() {
     Close();
     m_Opened = false;
   }
-  if (g_Vorl == this) g_Vorl = nullptr;
+  if (g_Vorl == this) {
+    g_Vorl = nullptr;
+    framework_hooks = FrameworkHooks();
+  }
 }
 
 int16_t cVorl::Open() {
@@ -115,15 +133,15 @@ int16_t cVorl::Open() {
   ClearKeyStates();
   UpdateWindowMetrics(1);
   m_Opened = true;
-  StartMediaClips();
-  StartCutScenes();
+  GameStartMediaClips();
+  GameStartCutScenes();
   SetDisplayMode(EngineWindowed(), static_cast<int16_t>(EngineDisplayMode()), 0);
   return 0;
 }
 
 int16_t cVorl::Close() {
-  StopMediaClips();
-  StopCutScene();
+  GameStopMediaClips();
+  GameStopCutScene();
   RootWindow::Destroy();
   delete m_Display;
   m_Display = nullptr;
@@ -134,9 +152,9 @@ int16_t cVorl::Close() {
 int16_t cVorl::xMain() {
   g_ProfileSystem.Begin(1);
   if (m_Rendering && m_Display) m_Display->Render();
-  cDirectPlayPeer::GetInstance()->Poll(0);
+  GamePollSession();
   UpdateSound();
-  StratMap::GetInstance()->Tick();
+  GameTickMiniMap();
   g_ProfileSystem.End(1);
   g_ProfileSystem.EndFrame();
   g_QuickProfileSystem.EndFrame(g_QuickProfileSystem.GetTime());
@@ -154,7 +172,7 @@ int16_t cVorl::PumpMessages() {
   } else {
     WaitMessage();
   }
-  cDirectPlayPeer::GetInstance()->Poll(0);
+  GamePollSession();
   UpdateSound();
   return 0;
 }
@@ -239,20 +257,52 @@ void cVorl::Minimize() { ShowWindow(m_Window, SW_MINIMIZE); }
 void cVorl::SuppressNextDoubleClick() { g_WindowState.doubleClickAsClick = true; }
 
 LRESULT cVorl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (IsCutScenePlaying() && CutSceneWindowMessage(hwnd, message, wParam, lParam)) return 1;
-  if (IsMediaClipShown() && MediaClipWindowMessage(hwnd, message, wParam, lParam)) return 1;
-  if (GameMoviePlaying()) {
-    if (MovieWindowMessage(hwnd, message, wParam, lParam)) return DefWindowProcA(hwnd, message, wParam, lParam);
-    return EngineWindowProc(hwnd, message, wParam, lParam);
+  LRESULT result = 0;
+  if (PlayersMessage(hwnd, message, wParam, lParam, &result)) return result;
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+      return KeyMessage(hwnd, message, wParam, lParam);
+    case WM_MOUSEWHEEL:
+      return WheelMessage(hwnd, message, wParam, lParam);
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_MBUTTONUP:
+      return PointerMessage(hwnd, message, wParam, lParam);
+    default:
+      return WindowMessage(hwnd, message, wParam, lParam);
   }
+}
 
+bool cVorl::PlayersMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  *result = 1;
+  if (GameCutScenePlaying() && GameCutSceneMessage(hwnd, message, wParam, lParam)) return true;
+  if (GameMediaClipShown() && GameMediaClipMessage(hwnd, message, wParam, lParam)) return true;
+  // While a video plays, its player alone sees the messages.
+  if (!GameMoviePlaying()) return false;
+  *result = GameMovieMessage(hwnd, message, wParam, lParam) ? DefWindowProcA(hwnd, message, wParam, lParam)
+                                                             : EngineWindowProc(hwnd, message, wParam, lParam);
+  return true;
+}
+
+LRESULT cVorl::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       return 0;
     case WM_DESTROY:
       m_Closing = true;
       PostQuitMessage(0);
-      return EngineWindowProc(hwnd, message, wParam, lParam);
+      break;
     case WM_MOVE:
       if (m_Window) {
         RECT rect;
@@ -280,7 +330,7 @@ LRESULT cVorl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CLOSE:
       if (GameQuit() == 0) return 0;
-      return EngineWindowProc(hwnd, message, wParam, lParam);
+      break;
     case WM_SETCURSOR:
       if (m_Display && m_Display->m_Device) {
         SetCursor(nullptr);
@@ -297,95 +347,89 @@ LRESULT cVorl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (command == SC_SCREENSAVE || command == SC_MONITORPOWER) return 0;
       return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP: {
-      if (m_Closing) break;
-      const int16_t code = TranslateKeyMessage(message, wParam, lParam);
-      if (code < 0) break;
-      if (RouteKey(code)) return 0;
-      // F10 would open the system menu.
-      if (code == KEY_F10) return 0;
-      return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK:
-    case WM_MBUTTONUP:
-    case WM_MOUSEWHEEL: {
-      if (m_Closing) break;
-      if (message == WM_MOUSEWHEEL) {
-        const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-        const int direction = delta > 0 ? -1 : (delta < 0 ? 1 : 0);
-        if (RouteWheel(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), direction)) return 0;
-        if (m_Closing) break;
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-      }
-      int x = LOWORD(lParam), y = HIWORD(lParam);
-      if (message == WM_MOUSEMOVE) {
-        // A captured pointer outside the window has negative coordinates.
-        if (x > 0x8000) x -= 0x10000;
-        if (y > 0x8000) y -= 0x10000;
-        if (cVorlCursor::GetCurrent()) {
-          g_PointerPosition.x = static_cast<int16_t>(x);
-          g_PointerPosition.y = static_cast<int16_t>(y);
-        }
-      }
-      ToVirtual(&x, &y);
-      if (message == WM_MOUSEMOVE) {
-        if (RouteMove(x, y)) return 0;
-        if (m_Closing) break;
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-      }
-      const bool down = message != WM_LBUTTONUP && message != WM_RBUTTONUP && message != WM_MBUTTONUP;
-      if (down) {
-        ++g_WindowState.captureCount;
-        SetCapture(m_Window ? m_Window : hwnd);
-      } else {
-        // A release whose press was not ours must not leave the count below zero.
-        if (g_WindowState.captureCount > 0) --g_WindowState.captureCount;
-        if (g_WindowState.captureCount == 0) ReleaseCapture();
-      }
-      bool consumed = false;
-      switch (message) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-          if (message == WM_LBUTTONDBLCLK && !g_WindowState.doubleClickAsClick) {
-            RouteLeftDown(x, y);
-            if (m_Closing) return EngineWindowProc(hwnd, message, wParam, lParam);
-            consumed = RouteLeftDouble(x, y);
-          } else {
-            g_WindowState.doubleClickAsClick = false;
-            consumed = RouteLeftDown(x, y);
-          }
-          break;
-        case WM_LBUTTONUP: consumed = RouteLeftUp(x, y); break;
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONDBLCLK: consumed = RouteRightDown(x, y); break;
-        case WM_RBUTTONUP: consumed = RouteRightUp(x, y); break;
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONDBLCLK: consumed = RouteMiddleDown(x, y); break;
-        case WM_MBUTTONUP: consumed = RouteMiddleUp(x, y); break;
-        default: break;
-      }
-      if (consumed) return 0;
-      if (m_Closing) break;
-      if (RouteMove(x, y)) return 0;
-      if (m_Closing) break;
-      return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
     default:
       break;
   }
   return EngineWindowProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT cVorl::KeyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_Closing) return EngineWindowProc(hwnd, message, wParam, lParam);
+  const int16_t code = TranslateKeyMessage(message, wParam, lParam);
+  if (code < 0) return EngineWindowProc(hwnd, message, wParam, lParam);
+  if (RouteKey(code)) return 0;
+  // F10 would open the system menu.
+  if (code == KEY_F10) return 0;
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT cVorl::WheelMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_Closing) return EngineWindowProc(hwnd, message, wParam, lParam);
+  // The wheel's position stays in screen pixels, unscaled.
+  const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+  const int direction = delta > 0 ? -1 : (delta < 0 ? 1 : 0);
+  if (RouteWheel(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), direction)) return 0;
+  if (m_Closing) return EngineWindowProc(hwnd, message, wParam, lParam);
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT cVorl::PointerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_Closing) return EngineWindowProc(hwnd, message, wParam, lParam);
+  int x = LOWORD(lParam), y = HIWORD(lParam);
+  if (message == WM_MOUSEMOVE) {
+    // A captured pointer outside the window has negative coordinates.
+    if (x > 0x8000) x -= 0x10000;
+    if (y > 0x8000) y -= 0x10000;
+    if (cVorlCursor::GetCurrent()) {
+      g_PointerPosition.x = static_cast<int16_t>(x);
+      g_PointerPosition.y = static_cast<int16_t>(y);
+    }
+  }
+  ToVirtual(&x, &y);
+  if (message != WM_MOUSEMOVE) return ButtonMessage(hwnd, message, wParam, lParam, x, y);
+  if (RouteMove(x, y)) return 0;
+  if (m_Closing) return EngineWindowProc(hwnd, message, wParam, lParam);
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT cVorl::ButtonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int x, int y) {
+  const bool down = message != WM_LBUTTONUP && message != WM_RBUTTONUP && message != WM_MBUTTONUP;
+  if (down) {
+    ++g_WindowState.captureCount;
+    SetCapture(m_Window ? m_Window : hwnd);
+  } else {
+    // A release whose press was not ours must not leave the count below zero.
+    if (g_WindowState.captureCount > 0) --g_WindowState.captureCount;
+    if (g_WindowState.captureCount == 0) ReleaseCapture();
+  }
+  bool consumed = false;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (message == WM_LBUTTONDBLCLK && !g_WindowState.doubleClickAsClick) {
+        RouteLeftDown(x, y);
+        if (m_Closing) return EngineWindowProc(hwnd, message, wParam, lParam);
+        consumed = RouteLeftDouble(x, y);
+      } else {
+        g_WindowState.doubleClickAsClick = false;
+        consumed = RouteLeftDown(x, y);
+      }
+      break;
+    case WM_LBUTTONUP: consumed = RouteLeftUp(x, y); break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: consumed = RouteRightDown(x, y); break;
+    case WM_RBUTTONUP: consumed = RouteRightUp(x, y); break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: consumed = RouteMiddleDown(x, y); break;
+    case WM_MBUTTONUP: consumed = RouteMiddleUp(x, y); break;
+    default: break;
+  }
+  if (consumed) return 0;
+  // Hover and drag state follow every click.
+  if (m_Closing) return EngineWindowProc(hwnd, message, wParam, lParam);
+  if (RouteMove(x, y)) return 0;
+  if (m_Closing) return EngineWindowProc(hwnd, message, wParam, lParam);
+  return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 LONG cVorl::CrashDumpFilter(const CrashContext* context) {

@@ -54,6 +54,19 @@ public:
   bool m_Format15, m_Format16, m_FormatOther, m_Format32;
   bool m_Closing;  // set once, never cleared
   bool m_InSprites;
+
+private:
+  // The window procedure's parts. A message that none of them consumes goes to the engine's
+  // handler or, where marked so, to Windows.
+  // The cut-scene, media-clip and video players look first; true when they decided the result.
+  bool PlayersMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // Creation, destruction, moves, activation, painting, close, cursor, timer, system commands.
+  LRESULT WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT KeyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT WheelMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Pointer moves and buttons, scaled to the virtual screen.
+  LRESULT PointerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT ButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int x, int y);
 };
 
 extern cVorl* g_Vorl;

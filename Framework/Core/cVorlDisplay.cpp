@@ -158,7 +158,7 @@ void cVorlDisplay::Render() {
     m_InRender = false;
     return;
   }
-  if (!IsCutScenePlaying()) {
+  if (!GameCutScenePlaying()) {
     if (m_Owner->m_RenderCallback) m_Owner->m_RenderCallback();
     if (m_DrawWidgets) {
       m_Owner->BeginSprites();
@@ -169,10 +169,10 @@ void cVorlDisplay::Render() {
     }
   }
   m_Owner->BeginSprites();
-  DrawMediaClips();
+  GameDrawMediaClips();
   m_Owner->EndSprites();
-  DrawCutScene();
-  DrawMovieFrame();
+  GameDrawCutScene();
+  GameDrawMovieFrame();
   cFontSystem::GetInstance()->FlushText();
 
   m_Owner->BeginSprites();

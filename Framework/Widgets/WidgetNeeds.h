@@ -1,8 +1,9 @@
-// STAND-IN SEAM of the widgets and the game's main loop: the HUD toolkit's texture table, from
-// which the static icon draws its images, and its floating items, which the main loop hides and
-// draws. Until the game's HUD is in this tree, the part the widgets use is declared
-// here under the HUD's own names, with a minimal body in WidgetNeeds.cpp; the HUD replaces this
-// pair of files with an include of its own header.
+// What the widgets take from the game's HUD above them: the HUD texture table, from which the
+// static icon draws its images.
+// Layers depend downward only (platform <- engine <- framework <- game): the framework never
+// includes or names a game class. Where it must call up it owns a table of hooks, which the
+// game fills when it starts and clears when it ends; a null hook means "nothing there" (here:
+// no HUD texture, so an icon draws only its own graphic). Tests fill it with their own doubles.
 #pragma once
 
 #include <cstdint>
@@ -15,24 +16,16 @@
 
 // An image cut from a HUD texture: texture index, source rectangle, tint (all 255: none) and
 // the destination offsets and size.
-struct cFloatingImage {
+struct VorlHudImage {
   int16_t texture;
   int16_t sourceX, sourceY, sourceWidth, sourceHeight;
   int16_t red, green, blue, alpha;
   int16_t offsetX, offsetY, width, height;
 };
 
-class cFloatingManager {
-public:
-  enum { kMaxTextures = 500 };
-  static cFloatingManager* GetInstance();
-  // The entry's texture; null for an empty entry or an index outside the table.
-  cVorlTexture* GetTexture(int16_t index) const;
-  void SetTexture(int16_t index, cVorlTexture* texture);
-  void Draw();
-
-  bool m_hidden = false;
-
-private:
-  cVorlTexture* m_Textures[kMaxTextures] = {};
+struct VorlHudHooks {
+  // The HUD texture table's entry; null for an empty entry or an index outside the table.
+  cVorlTexture* (*texture)(int16_t index) = nullptr;
 };
+extern VorlHudHooks g_VorlHudHooks;
+cVorlTexture* HudTexture(int16_t index);

@@ -20,20 +20,19 @@ void cStaticIcon::Init(int16_t x, int16_t y, int16_t width, int16_t height, cGra
   SetPos(x, y);
 }
 
-void cStaticIcon::SetFloatingImage(const cFloatingImage& image) {
+void cStaticIcon::SetFloatingImage(const VorlHudImage& image) {
   m_Images.clear();
   m_Images.push_back(image);
 }
 
-void cStaticIcon::AddFloatingImage(const cFloatingImage& image) { m_Images.push_back(image); }
+void cStaticIcon::AddFloatingImage(const VorlHudImage& image) { m_Images.push_back(image); }
 
 int16_t cStaticIcon::Draw() {
   if (!m_Visible || (m_Graphic == nullptr && m_Images.empty())) return 0;
   const int x = GetAbsX(), y = GetAbsY();
   if (m_Graphic) m_Graphic->Draw(x, y, 0, m_Width, m_Height);
-  cFloatingManager* hud = cFloatingManager::GetInstance();
-  for (const cFloatingImage& image : m_Images) {
-    cVorlTexture* texture = hud->GetTexture(image.texture);
+  for (const VorlHudImage& image : m_Images) {
+    cVorlTexture* texture = HudTexture(image.texture);
     if (texture == nullptr) continue;
     if (!texture->IsCreated()) texture->CreateDeviceTexture();
     const float dx = static_cast<float>(x + image.offsetX);

@@ -20,9 +20,9 @@ public:
 
   void SetImage(cGraphicAsset* graphic) { m_Graphic = graphic; }
   // Replaces every image by this one.
-  void SetFloatingImage(const cFloatingImage& image);
-  void AddFloatingImage(const cFloatingImage& image);
+  void SetFloatingImage(const VorlHudImage& image);
+  void AddFloatingImage(const VorlHudImage& image);
 
   cGraphicAsset* m_Graphic;
-  std::vector<cFloatingImage> m_Images;
+  std::vector<VorlHudImage> m_Images;
 };

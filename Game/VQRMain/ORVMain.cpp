@@ -383,7 +383,7 @@ void ORVMain::OnMovieFrame() {
   if (device == nullptr || !g_Vorl->m_Rendering) return;
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
   // The frame itself is drawn by the movie player's texture through the sprite batch.
-  DrawMovieFrame();
+  GameDrawMovieFrame();
 }
 
 // ---------------------------------------------------------------------------------------------

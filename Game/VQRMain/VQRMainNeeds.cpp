@@ -110,6 +110,21 @@ void cVictoryDefeatMenu::OpenWithOutcome(bool) { needs_call("cVictoryDefeatMenu:
 // No game can be loaded yet, so none can have been won.
 bool cVictoryDefeatClickMeMenu::GetOutcome() { return false; }
 void cPopupHelp::Draw(int, int) { needs_call("cPopupHelp::Draw"); }
+// The HUD will draw its floating items.
+cFloatingManager* cFloatingManager::GetInstance() {
+  static cFloatingManager instance;
+  return &instance;
+}
+void cFloatingManager::Draw() {}
+// The mini-map will build its pictures.
+StratMap* StratMap::GetInstance() {
+  static StratMap instance;
+  return &instance;
+}
+void StratMap::Initialize(int, int) {}
+void StratMap::Uninitialize() {}
+// The stand-in has no session: there is nothing to end.
+void cDirectPlayPeer::DestroyInstance() {}
 
 // Multiplayer: the DirectPlay session, the lobby connection and the lobby screens.
 NetworkSessionNeeds g_NetworkSessionNeeds;

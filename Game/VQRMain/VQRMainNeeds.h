@@ -121,9 +121,24 @@ struct cVictoryDefeatMenu {
   static void OpenWithOutcome(bool outcome);
 };
 struct cVictoryDefeatClickMeMenu { static bool GetOutcome(); };
-// cFloatingManager: the widgets' stand-in of the HUD (Framework/Widgets/WidgetNeeds.h) serves
-// the main loop too.
+// The HUD's floating items, which the main loop hides and draws. When built it also fills the
+// widgets' hook to its texture table (g_VorlHudHooks).
+struct cFloatingManager {
+  static cFloatingManager* GetInstance();
+  void Draw();
+  bool m_hidden = false;
+};
 struct cPopupHelp { static void Draw(int x, int y); };
+// The strategic mini-map's pictures, built for a width and height and given back. When built
+// it also fills the framework's per-frame hook (g_VorlGameHooks.tickMiniMap).
+struct StratMap {
+  static StratMap* GetInstance();
+  void Initialize(int width, int height);
+  void Uninitialize();
+};
+// The network peer. When built it also fills the framework's poll hook
+// (g_VorlGameHooks.pollSession).
+struct cDirectPlayPeer { static void DestroyInstance(); };
 
 // --- Multiplayer ----------------------------------------------------------------------------
 struct LobbyConnectSettings {

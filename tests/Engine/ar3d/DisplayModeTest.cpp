@@ -1,7 +1,7 @@
 #include "Engine/ar3d/DisplayMode.h"
 
 #include "Engine/ar3d/NeighbourCalls.h"
-#include "Framework/Core/cVorl.h"
+#include "Engine/FrameworkDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,7 @@ namespace {
 class DisplayModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_Vorl->m_Resolution = 0;
-    g_Vorl->m_Opened = false;
-    g_Vorl->m_Windowed = false;
+    FrameworkDouble::install(0);
     current_display_mode = DisplayMode{};
     neighbour_calls_clear();
   }
@@ -51,7 +49,7 @@ TEST_F(DisplayModeTest, SixStandsForTheFrameworksResolution) {
     int width;  // 0: no row
   } cases[] = {{0, 640}, {4, 1280}, {5, 1600}, {6, 0}, {-1, 0}, {100, 0}};
   for (const Case& c : cases) {
-    g_Vorl->m_Resolution = c.resolution;
+    FrameworkDouble::get().resolution = c.resolution;
     const DisplayMode* row = get_display_mode(DISPLAY_MODE_CURRENT);
     if (c.width == 0) {
       EXPECT_EQ(row, nullptr) << c.resolution;
@@ -68,23 +66,24 @@ TEST_F(DisplayModeTest, SettingAModeCopiesTheRowAndTellsAnOpenFramework) {
   set_display_mode(3);
   EXPECT_EQ(current_display_mode.width, 1280);
   EXPECT_EQ(current_display_mode.height, 960);
-  EXPECT_EQ(g_Vorl->m_Resolution, 0) << "the framework is closed";
+  EXPECT_EQ(FrameworkDouble::get().resolution, 0) << "the framework is closed";
 
-  g_Vorl->m_Opened = true;
-  g_Vorl->m_Windowed = true;
+  FrameworkDouble::get().opened = true;
+  FrameworkDouble::get().windowed = true;
   set_display_mode(1);
   EXPECT_EQ(current_display_mode.width, 800);
-  EXPECT_EQ(g_Vorl->m_Resolution, 1);
-  EXPECT_TRUE(g_Vorl->m_Windowed);
-  EXPECT_EQ(g_Vorl->m_Width, 800);
+  EXPECT_EQ(FrameworkDouble::get().resolution, 1);
+  EXPECT_TRUE(FrameworkDouble::get().windowed) << "in its own windowed state";
+  EXPECT_EQ(FrameworkDouble::get().mode_changes, 1);
 
   // Outside the table nothing changes and nothing is called.
   neighbour_calls_clear();
-  g_Vorl->m_Resolution = 8;
+  FrameworkDouble::get().resolution = 8;
   set_display_mode(DISPLAY_MODE_CURRENT);
   set_display_mode(9);
   EXPECT_EQ(current_display_mode.width, 800);
-  EXPECT_EQ(g_Vorl->m_Resolution, 8);
+  EXPECT_EQ(FrameworkDouble::get().resolution, 8);
+  EXPECT_EQ(FrameworkDouble::get().mode_changes, 1);
 
   DisplayMode copy{};
   get_display_mode_copy(&copy, 9);

@@ -138,7 +138,7 @@ TEST_F(RenderDeviceTest, BackBufferSizeFollowsTheDesktopInAWindowAndTheFramework
   };
   for (const Case& c : cases) {
     set_desktop(c.desk_w, c.desk_h);
-    g_Vorl->m_Resolution = c.resolution;
+    FrameworkDouble::get().resolution = c.resolution;
     game_values.video.fullscreen = c.fullscreen;
     ASSERT_TRUE(InitEngine(nullptr)) << c.desk_w << "x" << c.desk_h;
     EXPECT_EQ(RenderDevice::present.BackBufferWidth, c.width) << c.desk_w << " " << c.resolution;
@@ -299,7 +299,7 @@ TEST_F(RenderDeviceTest, GammaRampFromTheVideoSettingsMatchesTheFormula) {
 
 TEST_F(RenderDeviceTest, ModeChangeKeepsTheExtraBuffersAndARefusedSizeKeepsTheParameters) {
   set_desktop(1280, 1024);
-  g_Vorl->m_Resolution = 2;
+  FrameworkDouble::get().resolution = 2;
   ASSERT_TRUE(InitEngine(nullptr));
   ASSERT_NE(RenderDevice::extra_depth_buffer, nullptr) << "the application makes one of 1024x1024";
   RenderDevice::init_extra_render_texture(256, 128);

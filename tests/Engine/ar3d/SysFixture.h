@@ -9,7 +9,7 @@
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/SceneNeeds.h"
 #include "Engine/ar3d/Sysar.h"
-#include "Framework/Core/cVorl.h"
+#include "Engine/FrameworkDouble.h"
 #include "Engine/ilib/ErrorHandler.h"
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/win32/Win32Window.h"
@@ -36,8 +36,7 @@ class SysFixture : public ::testing::Test {
     win32::ResetWindowSystemForTesting();
     d3d9null::reset_adapter_profile();
     sys_set_memory_size_reader(&no_prefetch_memory);
-    g_Vorl->m_Resolution = 2;
-    g_Vorl->m_Opened = false;
+    FrameworkDouble::install(2);
     game_values.game_time = 0;
     frame_timer = FrameTimer();
     neighbour_calls_clear();
@@ -50,8 +49,9 @@ class SysFixture : public ::testing::Test {
     sys.is_active = sys.suspended = sys.redraw_pending = 0;
     sys.window_gone = 0;
     game_values = GameValues();
+    game_hooks = GameHooks();
     sys_set_memory_size_reader(nullptr);
-    g_Vorl->m_Resolution = 0;
+    FrameworkDouble::install(0);
     d3d9null::reset_adapter_profile();
     win32::ResetWindowSystemForTesting();
     neighbour_calls_clear();

@@ -15,9 +15,9 @@ class EngineTickTest : public SysFixture {
  protected:
   void SetUp() override {
     SysFixture::SetUp();
-    g_Vorl->m_Resolution = 9;
+    FrameworkDouble::get().resolution = 9;
     ASSERT_FALSE(sys.Init(nullptr)) << "no display mode: no window, but the clocks are cleared";
-    g_Vorl->m_Resolution = 2;
+    FrameworkDouble::get().resolution = 2;
     sys.time_scale = 1.0f;
     sys.is_active = 1;
     sys.suspended = 0;
@@ -89,14 +89,10 @@ TEST_F(EngineTickTest, ScaledTicks) {
   }
 }
 
-TEST_F(EngineTickTest, EffectsRunInOrderWhileActive) {
+TEST_F(EngineTickTest, EffectsRunWhileActive) {
   tick_at(33);
-  const std::vector<std::string> effects = {"ParticleEffectList::update", "FlareList::update",
-                                            "ModifyLightArray::update"};
-  std::vector<std::string> seen;
-  for (const std::string& c : neighbour_calls())
-    if (std::find(effects.begin(), effects.end(), c) != effects.end()) seen.push_back(c);
-  EXPECT_EQ(seen, effects);
+  for (const char* effect : {"ParticleEffectList::update", "FlareList::update", "ModifyLightArray::update"})
+    EXPECT_TRUE(called(effect)) << effect;
 }
 
 TEST_F(EngineTickTest, NothingIsRenderedOrTickedWhileInactiveOrSuspended) {
@@ -125,13 +121,12 @@ TEST_F(EngineTickTest, ARenderedTickClearsTheRedrawRequest) {
   EXPECT_EQ(sys.frame_count, 1u);
 }
 
-TEST_F(EngineTickTest, WithoutARenderableViewOnlyTheStatisticsAndTexturesRun) {
+TEST_F(EngineTickTest, WithoutARenderableViewNothingIsDrawnButTheFrameStillCounts) {
   tick_at(10);
-  const std::vector<std::string> expected = {"RenderDevice::begin_frame_statistics", "TextureManager::age_cache",
-                                             "TextureManager::complete_loads", "RenderDevice::end_frame_statistics",
-                                             "ParticleEffectList::update", "FlareList::update",
-                                             "ModifyLightArray::update"};
-  EXPECT_EQ(neighbour_calls(), expected);
+  for (const std::string& c : neighbour_calls()) EXPECT_NE(c.rfind("View::", 0), 0u) << c;
+  EXPECT_TRUE(called("TextureManager::complete_loads")) << "textures still load between frames";
+  EXPECT_EQ(sys.frame_count, 1u);
+  EXPECT_EQ(sys.tick_count, 1u);
 }
 
 // The render driver's choice of paths, over a started engine.

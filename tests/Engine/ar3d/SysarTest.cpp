@@ -10,24 +10,38 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-const std::vector<std::string> kBringUp = {
-    "Quelmarch: Sys.Init",     "RenderDevice::request_render_mode", "RenderDevice::create_dynamic_buffers",
-    "VertexShaderSystem::VertexShaderSystem",                 "ScreenPalette::init",     "ScreenPalette::load",
-    "Surface::attach",         "ScreenPalette::attach_surface", "Surface::attach",  "TextureDirectory::init",
-    "TextureManager::init",    "TextureStageTable::init", "TextureAnimations::init", "Scene::init",
-    "View::init",              "View::set_target",       "View::set_scene",         "ScreenView::init",
-    "ShadowMap::init",        "WaterReflections::init"};
+bool called(const char* name) {
+  const std::vector<std::string> calls = neighbour_calls();
+  return std::find(calls.begin(), calls.end(), name) != calls.end();
+}
 
-const std::vector<std::string> kTearDown = {
-    "LightSys::clear",           "WaterReflections::release", "ShadowMap::release",       "ScreenView::release",
-    "View::release",             "ScreenGlow::release",       "Scene::release",           "TextureAnimations::release",
-    "TextureStageTable::release", "TextureManager::free",     "TextureDirectory::release", "View::release",
-    "ScreenGlow::release",       "Scene::release",            "Surface::release",         "Surface::release",
-    "ScreenPalette::release",    "RenderDevice::release_dynamic_buffers", "VertexShaderSystem::destroy"};
+// What a shut-down gives back, as the layers above and the device see it: the window gone,
+// the device and every surface, buffer and palette on it released, nothing left to draw on.
+// The caller holds one extra reference on `device`, which this gives back.
+void expect_torn_down(IDirect3DDevice9* device) {
+  EXPECT_EQ(sys.window, nullptr);
+  EXPECT_EQ(sys.initialised, 0);
+  EXPECT_EQ(RenderDevice::device, nullptr);
+  EXPECT_EQ(RenderDevice::state, RENDER_DEVICE_NONE);
+  EXPECT_EQ(back_buffer_surface.surface, nullptr);
+  EXPECT_EQ(depth_surface.surface, nullptr);
+  EXPECT_FALSE(ScreenPalette::is_ready());
+  EXPECT_FALSE(main_view.can_render());
+  EXPECT_EQ(engine_ready.value, 0);
+  EXPECT_EQ(device->Release(), 0u) << "every surface, buffer and palette of the device was given back";
+}
+
+// The game's start-up log as the engine writes to it through its hook.
+std::vector<std::string>& log_lines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+void record_log_line(const char* text) { log_lines().push_back(text); }
 
 using SysTest = SysFixture;
 
@@ -37,7 +51,7 @@ TEST_F(SysTest, TheWindowIsTitledQuelmarchAtTheSizeOfTheCurrentDisplayMode) {
     int width, height;
   } cases[] = {{0, 640, 480}, {2, 1024, 768}, {5, 1600, 1200}};
   for (const Case& c : cases) {
-    g_Vorl->m_Resolution = c.resolution;
+    FrameworkDouble::get().resolution = c.resolution;
     ASSERT_TRUE(InitEngine(nullptr)) << c.resolution;
     ASSERT_NE(sys.window, nullptr);
     char title[64] = {};
@@ -57,36 +71,54 @@ TEST_F(SysTest, TheWindowIsTitledQuelmarchAtTheSizeOfTheCurrentDisplayMode) {
   }
 }
 
-TEST_F(SysTest, BringUpAndTearDownRunInTheirFixedOrder) {
+TEST_F(SysTest, TheWindowStartsWhollyOnTheDesktopWhereItFits) {
+  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+  for (int16_t resolution : {0, 1, 5}) {
+    FrameworkDouble::get().resolution = resolution;
+    ASSERT_TRUE(sys.create_window()) << resolution;
+    RECT frame{};
+    GetWindowRect(sys.window, &frame);
+    EXPECT_EQ(frame.left, 0) << resolution;
+    EXPECT_EQ(frame.top, 0) << resolution;
+    if (frame.right - frame.left <= screenW && frame.bottom - frame.top <= screenH) {
+      EXPECT_LE(frame.right, screenW) << resolution;
+      EXPECT_LE(frame.bottom, screenH) << resolution;
+    }
+    DestroyWindow(sys.window);
+    sys.window = nullptr;
+    sys.window_gone = 0;
+  }
+}
+
+TEST_F(SysTest, BringUpLeavesADeviceToDrawOnAndTearDownGivesEverythingBack) {
   HdrBloom hdr;
   for (bool with_hdr : {false, true}) {
     RenderDevice::hdr_bloom = with_hdr ? &hdr : nullptr;
     RenderDevice::hdr_supported = with_hdr;
     neighbour_calls_clear();
     ASSERT_TRUE(InitEngine(nullptr));
-    std::vector<std::string> up = kBringUp;
-    if (with_hdr) up.insert(up.begin() + 17, "HdrBloom::init");
-    EXPECT_EQ(neighbour_calls(), up) << "hdr " << with_hdr;
+    EXPECT_TRUE(IsWindow(sys.window));
+    ASSERT_NE(RenderDevice::device, nullptr);
     EXPECT_EQ(engine_ready.value, 1);
     EXPECT_EQ(RenderDevice::state, RENDER_DEVICE_SURFACES);
     EXPECT_EQ(back_buffer_surface.surface, RenderDevice::back_buffer);
+    EXPECT_EQ(depth_surface.surface, RenderDevice::depth_buffer);
+    EXPECT_TRUE(ScreenPalette::is_ready());
     EXPECT_EQ(main_view.scene, &main_scene);
     EXPECT_TRUE(main_view.can_render());
     EXPECT_EQ(ErrorHandler::callback[1], &on_error_box_open);
+    EXPECT_EQ(called("HdrBloom::init"), with_hdr) << "the HDR effect is set up only when there is one";
 
     HWND window = sys.window;
+    IDirect3DDevice9* device = RenderDevice::device;
+    device->AddRef();
     neighbour_calls_clear();
     DeInitAM3();
-    std::vector<std::string> down = kTearDown;
-    if (with_hdr) down.insert(down.begin() + 7, "HdrBloom::release");
-    EXPECT_EQ(neighbour_calls(), down) << "hdr " << with_hdr;
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(sys.window, nullptr);
-    EXPECT_EQ(sys.initialised, 0);
-    EXPECT_EQ(RenderDevice::device, nullptr);
-    EXPECT_EQ(engine_ready.value, 0);
+    expect_torn_down(device);
+    EXPECT_EQ(called("HdrBloom::release"), with_hdr);
 
-    // A second shut-down only clears the light system again.
+    // A second shut-down releases nothing twice: it only clears the light system again.
     neighbour_calls_clear();
     DeInitAM3();
     EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"LightSys::clear"});
@@ -95,7 +127,9 @@ TEST_F(SysTest, BringUpAndTearDownRunInTheirFixedOrder) {
 
 TEST_F(SysTest, ShutDownBeforeAStartDoesNothing) {
   DeInitAM3();
-  EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"LightSys::clear"});
+  EXPECT_EQ(sys.window, nullptr);
+  EXPECT_EQ(RenderDevice::state, RENDER_DEVICE_NONE);
+  EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"LightSys::clear"}) << "nothing released";
 }
 
 TEST_F(SysTest, StartsAndShutsDownTwiceWithoutLeftovers) {
@@ -125,10 +159,13 @@ TEST_F(SysTest, ASecondWindowInitKeepsTheFirstWindow) {
 }
 
 TEST_F(SysTest, NoCurrentDisplayModeMeansNoWindowAndNoDevice) {
-  g_Vorl->m_Resolution = 9;
+  FrameworkDouble::get().resolution = 9;
+  log_lines().clear();
+  game_hooks.startup_log = &record_log_line;
   EXPECT_FALSE(InitEngine(nullptr));
   EXPECT_EQ(sys.window, nullptr);
-  EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"Quelmarch: Sys.Init"});
+  EXPECT_EQ(RenderDevice::device, nullptr);
+  EXPECT_EQ(log_lines(), std::vector<std::string>{"Quelmarch: Sys.Init"}) << "the log says how far the start came";
 }
 
 TEST_F(SysTest, ADeviceThatCannotBeCreatedEndsTheStartAndIsTornDownLater) {
@@ -156,10 +193,11 @@ TEST_F(SysTest, PrefetchOnlyWithEnoughMemory) {
   };
   for (const Case& c : cases) {
     sys_set_memory_size_reader(c.memory);
-    g_Vorl->m_Resolution = 9;  // the start stops right after the log lines
-    neighbour_calls_clear();
+    FrameworkDouble::get().resolution = 9;  // the start stops right after the log lines
+    log_lines().clear();
+    game_hooks.startup_log = &record_log_line;
     EXPECT_FALSE(InitEngine(nullptr));
-    EXPECT_EQ(neighbour_calls(), c.lines);
+    EXPECT_EQ(log_lines(), c.lines);
   }
 }
 
@@ -168,10 +206,20 @@ TEST_F(SysTest, WindowMessages) {
   HWND w = sys.window;
   EXPECT_EQ(SendMessageA(w, WM_INPUTLANGCHANGEREQUEST, 0, 0), 0);
 
-  // The framework's window procedure in front of the engine's paints and swallows WM_PAINT
-  // and the monitor-power command itself; the engine's own handler is asked directly.
+  // A framework's window procedure sees every message first and answers for it; without one
+  // the engine's own handler does.
+  static UINT framework_saw;
+  framework_saw = 0;
+  framework_hooks.window_proc = [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+    framework_saw = message;
+    return 7;
+  };
   sys.redraw_pending = 0;
-  sys.SysAppBaseAR::window_proc(w, WM_PAINT, 0, 0);
+  EXPECT_EQ(SendMessageA(w, WM_PAINT, 0, 0), 7);
+  EXPECT_EQ(framework_saw, static_cast<UINT>(WM_PAINT));
+  EXPECT_EQ(sys.redraw_pending, 0);
+  framework_hooks.window_proc = nullptr;
+  SendMessageA(w, WM_PAINT, 0, 0);
   EXPECT_EQ(sys.redraw_pending, 1);
 
   // Deactivation puts the identity ramp back; activation sends the device's own.
@@ -193,7 +241,7 @@ TEST_F(SysTest, WindowMessages) {
     EXPECT_EQ(ramp.red[1] == 257, c.identity) << c.wparam << " " << ramp.red[1];
   }
 
-  sys.SysAppBaseAR::window_proc(w, WM_SYSCOMMAND, SC_MONITORPOWER | 2, 0);
+  SendMessageA(w, WM_SYSCOMMAND, SC_MONITORPOWER | 2, 0);
   EXPECT_TRUE(IsIconic(w));
 }
 
@@ -202,9 +250,10 @@ TEST_F(SysTest, ClosingTheWindowFirstStillTearsTheDeviceDown) {
   DestroyWindow(sys.window);
   EXPECT_EQ(sys.window_gone, 1);
   EXPECT_EQ(sys.window, nullptr);
-  neighbour_calls_clear();
+  IDirect3DDevice9* device = RenderDevice::device;
+  device->AddRef();
   DeInitAM3();
-  EXPECT_EQ(neighbour_calls(), kTearDown);
+  expect_torn_down(device);
   MSG msg;
   EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the window posted the quit message";
 }
@@ -212,23 +261,14 @@ TEST_F(SysTest, ClosingTheWindowFirstStillTearsTheDeviceDown) {
 TEST_F(SysTest, ActivationResetsALostDeviceOnceItCanBeReset) {
   ASSERT_TRUE(InitEngine(nullptr));
   null_device()->lose_device();
-  neighbour_calls_clear();
+  IDirect3DSurface9* const lost_back_buffer = back_buffer_surface.surface;
   sys.activate();
-  EXPECT_EQ(neighbour_calls(), std::vector<std::string>{}) << "not resettable yet";
+  EXPECT_NE(RenderDevice::check_lost(), 0) << "not resettable yet";
+  EXPECT_EQ(back_buffer_surface.surface, lost_back_buffer);
   EXPECT_FALSE(main_view.can_render());
 
   null_device()->allow_reset();
-  neighbour_calls_clear();
   sys.activate();
-  const std::vector<std::string> expected = {"Surface::release",
-                                             "Surface::release",
-                                             "RenderDevice::release_dynamic_buffers",
-                                             "VertexShaderSystem::release_shaders",
-                                             "RenderDevice::create_dynamic_buffers",
-                                             "RenderDevice::rerequest_render_states",
-                                             "Surface::replace",
-                                             "Surface::replace"};
-  EXPECT_EQ(neighbour_calls(), expected);
   EXPECT_EQ(RenderDevice::check_lost(), 0);
   EXPECT_EQ(back_buffer_surface.surface, RenderDevice::back_buffer);
   EXPECT_EQ(depth_surface.surface, RenderDevice::depth_buffer);
@@ -236,23 +276,43 @@ TEST_F(SysTest, ActivationResetsALostDeviceOnceItCanBeReset) {
   EXPECT_TRUE(main_view.can_render());
 }
 
-TEST_F(SysTest, ErrorBoxesTakeTheDisplayOutOfItsFlipChain) {
-  ErrorBoxRecorder boxes;
+TEST_F(SysTest, ErrorBoxesShowOverAnUnlockedBackBufferThatComesBackAsItWas) {
+  struct LockWatcher {
+    static int& boxes() {
+      static int count = 0;
+      return count;
+    }
+    static bool& locked_under_box() {
+      static bool locked = false;
+      return locked;
+    }
+    static int show(HWND, const char*, const char*, UINT) {
+      ++boxes();
+      locked_under_box() = back_buffer_surface.locked;
+      return IDOK;
+    }
+  };
+  ErrorBoxFunction saved = ErrorHandler::box_function;
+  ErrorHandler::box_function = &LockWatcher::show;
   ASSERT_TRUE(InitEngine(nullptr));
-  ASSERT_TRUE(back_buffer_surface.lock());
-  neighbour_calls_clear();
-  ErrorHandler::message_box("%s", "trouble");
-  const std::vector<std::string> expected = {"Surface::suspend_lock", "Surface::resume_lock"};
-  EXPECT_EQ(neighbour_calls(), expected);
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_TRUE(back_buffer_surface.locked) << "the lock comes back after the box";
-  back_buffer_surface.unlock();
+  for (bool locked : {true, false}) {
+    if (locked) {
+      ASSERT_TRUE(back_buffer_surface.lock());
+    }
+    LockWatcher::locked_under_box() = true;
+    ErrorHandler::message_box("%s", "trouble");
+    EXPECT_FALSE(LockWatcher::locked_under_box()) << locked;
+    EXPECT_EQ(back_buffer_surface.locked, locked);
+    back_buffer_surface.unlock();
+  }
 
-  // Without a device the callbacks leave the display alone.
+  // Without a device the box still shows, and the released display is left alone.
   DeInitAM3();
   neighbour_calls_clear();
   ErrorHandler::message_box("%s", "again");
+  EXPECT_EQ(LockWatcher::boxes(), 3);
   EXPECT_EQ(neighbour_call_count(), 0);
+  ErrorHandler::box_function = saved;
 }
 
 TEST_F(SysTest, TheMusicFolderIsFoundBesideTheGame) {

@@ -1,6 +1,6 @@
 #include "Engine/ilib/DisplayModeChooser.h"
 
-#include "Framework/Core/cVorl.h"
+#include "Engine/FrameworkDouble.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/DisplayMode.h"
 #include "Platform/d3d9/NullD3D9.h"
@@ -50,10 +50,10 @@ class DisplayModeChooser : public ::testing::Test {
     d3d9null::reset_adapter_profile();
     g_player = nullptr;
     // The current display mode is the framework's resolution: 1024 x 768.
-    g_Vorl->m_Resolution = 2;
+    FrameworkDouble::get().resolution = 2;
   }
   void TearDown() override {
-    g_Vorl->m_Resolution = 0;
+    FrameworkDouble::get().resolution = 0;
     if (RenderDevice::d3d) RenderDevice::d3d->Release();
     RenderDevice::d3d = nullptr;
     d3d9null::reset_adapter_profile();

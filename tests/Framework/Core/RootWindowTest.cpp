@@ -13,7 +13,7 @@
 namespace {
 
 // The game's handler as the routers see it.
-struct RecordingHandler : cInputHandler {
+struct RecordingHandler : cVorlInputHandler {
   std::vector<std::string> calls;
   void Note(const char* what, int a, int b) { calls.push_back(std::string(what) + " " + std::to_string(a) + "," + std::to_string(b)); }
   int16_t OnKey(int16_t code) override {
@@ -74,15 +74,21 @@ LPARAM KeyParam(int scan, bool extended) {
   return static_cast<LPARAM>(1 | (scan << 16) | (extended ? (1 << 24) : 0));
 }
 
+// The game's current input handler, as the game hands it in through the framework's hook.
+cVorlInputHandler* g_handler = nullptr;
+cVorlInputHandler* CurrentHandler() { return g_handler; }
+
 class RootWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ClearKeyStates();
     ASSERT_EQ(RootWindow::Create(), 0);
-    cInputHandler::s_Current = &handler;
+    g_handler = &handler;
+    g_VorlGameHooks.inputHandler = &CurrentHandler;
   }
   void TearDown() override {
-    cInputHandler::s_Current = nullptr;
+    g_VorlGameHooks = VorlGameHooks();
+    g_handler = nullptr;
     InputState::SetFocus(nullptr);
     InputState::SetCapture(nullptr);
     InputState::s_LeftHeld = InputState::s_RightHeld = InputState::s_MiddleHeld = false;

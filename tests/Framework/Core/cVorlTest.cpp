@@ -27,7 +27,7 @@
 
 namespace {
 
-struct PointerHandler : cInputHandler {
+struct PointerHandler : cVorlInputHandler {
   int x = -9999, y = -9999;
   std::vector<int> keys;
   int16_t OnMouseMove(int16_t px, int16_t py) override {
@@ -38,6 +38,48 @@ struct PointerHandler : cInputHandler {
   int16_t OnKey(int16_t code) override {
     keys.push_back(code);
     return 0;
+  }
+};
+
+// The game's current input handler, as the game hands it in through the framework's hook.
+cVorlInputHandler* g_handler = nullptr;
+cVorlInputHandler* CurrentHandler() { return g_handler; }
+void SetHandler(cVorlInputHandler* handler) {
+  g_handler = handler;
+  g_VorlGameHooks.inputHandler = handler ? &CurrentHandler : nullptr;
+}
+
+// The game as the framework reaches it through its hooks: the cinematic players, the
+// application object and the per-frame work.
+struct GameDouble {
+  bool cutScene = false, cutSceneTakes = false, clip = false, clipTakes = false, movie = false;
+  int16_t quitAnswer = 1;
+  int activations = 0, deactivations = 0, closes = 0, polls = 0, ticks = 0, starts = 0, stops = 0;
+
+  static GameDouble& Get() {
+    static GameDouble game;
+    return game;
+  }
+  static GameDouble& Install() {
+    Get() = GameDouble();
+    VorlGameHooks& h = g_VorlGameHooks;
+    h.cutScenePlaying = [] { return Get().cutScene; };
+    h.cutSceneMessage = [](HWND, UINT, WPARAM, LPARAM) { return Get().cutSceneTakes; };
+    h.mediaClipShown = [] { return Get().clip; };
+    h.mediaClipMessage = [](HWND, UINT, WPARAM, LPARAM) { return Get().clipTakes; };
+    h.moviePlaying = [] { return Get().movie; };
+    h.movieMessage = [](HWND, UINT, WPARAM, LPARAM) { return true; };
+    h.onActivate = [] { ++Get().activations; };
+    h.onDeactivate = [] { ++Get().deactivations; };
+    h.quit = [] {
+      ++Get().closes;
+      return Get().quitAnswer;
+    };
+    h.pollSession = [] { ++Get().polls; };
+    h.tickMiniMap = [] { ++Get().ticks; };
+    h.startCutScenes = h.startMediaClips = [] { ++Get().starts; };
+    h.stopCutScene = h.stopMediaClips = [] { ++Get().stops; };
+    return Get();
   }
 };
 
@@ -107,7 +149,8 @@ protected:
 
   void TearDown() override {
     g_forward = false;
-    cInputHandler::s_Current = nullptr;
+    SetHandler(nullptr);
+    g_VorlGameHooks = VorlGameHooks();
     g_Vorl->m_RenderCallback = nullptr;
     g_Vorl->m_Rendering = true;  // other tests (sound plays) read it
     g_Vorl->Close();
@@ -148,7 +191,7 @@ TEST_F(cVorlTest, OpenBorrowsTheEnginesWindowAndDeviceOnce) {
 
 TEST_F(cVorlTest, PointerIsScaledToTheVirtualScreen) {
   PointerHandler handler;
-  cInputHandler::s_Current = &handler;
+  SetHandler(&handler);
   struct Case {
     int16_t resolution;
     int x, y;  // window pixels; negative ones come as a captured pointer outside the window
@@ -168,7 +211,7 @@ TEST_F(cVorlTest, PointerIsScaledToTheVirtualScreen) {
 
 TEST_F(cVorlTest, KeysAndSystemCommandsThroughTheWindowProcedure) {
   PointerHandler handler;
-  cInputHandler::s_Current = &handler;
+  SetHandler(&handler);
   EXPECT_EQ(g_Vorl->WindowProc(window_, WM_KEYDOWN, VK_CONTROL, 0x001D0001), 0);
   g_Vorl->WindowProc(window_, WM_KEYDOWN, 'S', 0x001F0001);
   g_Vorl->WindowProc(window_, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
@@ -192,6 +235,67 @@ TEST_F(cVorlTest, KeysAndSystemCommandsThroughTheWindowProcedure) {
   EXPECT_FALSE(InputState::IsKeyDown('W'));
   g_Vorl->WindowProc(window_, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
   EXPECT_TRUE(g_Vorl->m_Rendering);
+}
+
+TEST_F(cVorlTest, TheGamesPlayersApplicationAndFrameWorkAreReachedThroughTheirHooks) {
+  PointerHandler handler;
+  SetHandler(&handler);
+  GameDouble& game = GameDouble::Install();
+  // Who sees a key first: a playing cut-scene, then a shown media clip, then a playing video,
+  // before the framework's own routing.
+  struct Case {
+    bool cutScene, cutSceneTakes, clip, clipTakes, movie;
+    bool routed;  // the game's input handler got the key
+  } cases[] = {
+      {true, true, false, false, false, false},  // the cut-scene takes it
+      {true, false, false, false, false, true},  // playing, but lets it pass
+      {false, true, false, false, false, true},  // not playing: not asked
+      {false, false, true, true, false, false},  // the media clip takes it
+      {true, false, true, false, false, true},   // both let it pass
+      {false, false, false, false, true, false}, // the video's player alone sees it
+  };
+  for (const Case& c : cases) {
+    game.cutScene = c.cutScene;
+    game.cutSceneTakes = c.cutSceneTakes;
+    game.clip = c.clip;
+    game.clipTakes = c.clipTakes;
+    game.movie = c.movie;
+    handler.keys.clear();
+    const LRESULT result = g_Vorl->WindowProc(window_, WM_KEYDOWN, VK_F5, 0x003F0001);
+    g_Vorl->WindowProc(window_, WM_KEYUP, VK_F5, static_cast<LPARAM>(0xC03F0001u));
+    EXPECT_EQ(!handler.keys.empty(), c.routed) << c.cutScene << c.cutSceneTakes << c.clip << c.clipTakes << c.movie;
+    if ((c.cutScene && c.cutSceneTakes) || (c.clip && c.clipTakes)) {
+      EXPECT_EQ(result, 1);
+    }
+  }
+  game.movie = false;
+
+  // The game keeps the window open by answering 0; otherwise the close goes on to the engine.
+  game.quitAnswer = 0;
+  EXPECT_EQ(g_Vorl->WindowProc(window_, WM_CLOSE, 0, 0), 0);
+  EXPECT_TRUE(IsWindow(window_));
+  EXPECT_EQ(game.closes, 1);
+
+  g_Vorl->WindowProc(window_, WM_ACTIVATE, WA_INACTIVE, 0);
+  g_Vorl->WindowProc(window_, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);  // minimised: nothing
+  EXPECT_EQ(game.activations, 0);
+  g_Vorl->WindowProc(window_, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+  EXPECT_EQ(game.deactivations, 1);
+  EXPECT_EQ(game.activations, 1);
+
+  // A frame polls the session and ticks the mini-map; a message step only polls.
+  g_Vorl->xMain();
+  EXPECT_EQ(game.polls, 1);
+  EXPECT_EQ(game.ticks, 1);
+  g_Vorl->PumpMessages();
+  EXPECT_EQ(game.polls, 2);
+  EXPECT_EQ(game.ticks, 1);
+
+  // Closing stops both players; opening starts them.
+  g_Vorl->Close();
+  EXPECT_EQ(game.stops, 2);
+  ASSERT_EQ(g_Vorl->Open(), 0);
+  EXPECT_EQ(game.starts, 2);
 }
 
 TEST_F(cVorlTest, PrintScreenTakesAScreenshotNumberedAfterTheExistingOnes) {

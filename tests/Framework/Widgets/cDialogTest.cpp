@@ -292,10 +292,15 @@ TEST_F(DialogTest, StaticIconAndStringDrawAtTheirAbsolutePlace) {
   EXPECT_EQ(queued[0].blue, 30);
 }
 
+// The HUD's texture table as the widgets reach it: one entry, at index 3.
+cVorlTexture* g_hudTexture3 = nullptr;
+cVorlTexture* HudTextureDouble(int16_t index) { return index == 3 ? g_hudTexture3 : nullptr; }
+
 TEST_F(DialogTest, StaticIconImagesComeFromTheHudTextures) {
   cVorlTexture texture;
   texture.Create(64, 64, 1, false, 0, true);
-  cFloatingManager::GetInstance()->SetTexture(3, &texture);
+  g_hudTexture3 = &texture;
+  g_VorlHudHooks.texture = &HudTextureDouble;
   cDialog* frame = OpenFrame(100, 50, 400, 300);
   cStaticIcon* icon = new cStaticIcon(10, 20, 64, 32, kNoGraphic);
   frame->AddChild(icon);
@@ -317,7 +322,8 @@ TEST_F(DialogTest, StaticIconImagesComeFromTheHudTextures) {
   EXPECT_EQ(d[1].colour, 0x80FFFFFFu);
   EXPECT_NEAR(d[1].At(0, 0).x, 110.0f, 1e-3);
   EXPECT_EQ(d[2].colour, 0xFF0A141Eu);
-  cFloatingManager::GetInstance()->SetTexture(3, nullptr);
+  g_VorlHudHooks = VorlHudHooks();
+  g_hudTexture3 = nullptr;
   texture.Release();
 }
 

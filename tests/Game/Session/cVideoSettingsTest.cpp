@@ -14,8 +14,13 @@ namespace {
 
 class VideoSettingsTest : public SettingsFixture {
 protected:
+  void SetUp() override {
+    SettingsFixture::SetUp();
+    neighbour_calls_trace(true);
+  }
   void TearDown() override {
     RenderDevice::hdr_bloom = nullptr;
+    neighbour_calls_trace(false);
     neighbour_calls_clear();
     SettingsFixture::TearDown();
   }

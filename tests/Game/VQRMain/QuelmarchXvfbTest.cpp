@@ -1,6 +1,6 @@
 // The program as a player starts it, under a virtual X server (label "xvfb", QM_XVFB set): it
 // opens its window, runs its main loop, shows its main menu and takes clicks, and ends with
-// exit code 1 when the window is closed or the player quits, with the start-up log telling
+// exit code 0 when the window is closed or the player quits, with the start-up log telling
 // each step in order. Anywhere else these tests are skipped.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -253,7 +253,7 @@ TEST_F(QuelmarchXvfb, StartsOpensItsWindowAndEndsWhenTheWindowIsClosed) {
     if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(closed) << "no window named Quelmarch";
-  EXPECT_EQ(WaitForExit(), 1) << "the program did not end with code 1 after its window was closed";
+  EXPECT_EQ(WaitForExit(), 0) << "the program did not end with code 0 after its window was closed";
 
   const std::string log = StartupLog();
   const std::vector<std::string> steps = {
@@ -366,7 +366,7 @@ TEST_F(QuelmarchXvfbMenu, MainMenuShowsItsButtonsAndQuitsThroughTheQuestion) {
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended before the answer";
 
   ClickIn(at_, kYesButton);
-  EXPECT_EQ(WaitForExit(), 1) << "yes to the quit question did not end the program with code 1";
+  EXPECT_EQ(WaitForExit(), 0) << "yes to the quit question did not end the program with code 0";
 }
 
 TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
@@ -387,7 +387,7 @@ TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
   ASSERT_TRUE(closed) << "the options screen stayed after its back button";
 
   ASSERT_TRUE(SendClose("Quelmarch"));
-  EXPECT_EQ(WaitForExit(), 1);
+  EXPECT_EQ(WaitForExit(), 0);
 }
 
 // No level can be loaded yet: the editor and a skirmish each end in a box that says so, and
@@ -396,12 +396,15 @@ TEST_F(QuelmarchXvfbMenu, EditorAndSkirmishShowTheLoadFailureAndTheMenuComesBack
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
   // The menu as it stands with no button lit by the pointer, which starts over one.
   MovePointerAway();
+  // Settled once two grabs in a row, a quarter second apart, match the one before: the first
+  // grab follows the move at once, before the program has drawn the button unlit.
   Shot previous = GrabScreen();
+  int unchanged = 0;
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) {
-        const bool settled = ChangedIn(s, previous, at_, kBox) == 0;
+        unchanged = ChangedIn(s, previous, at_, kBox) == 0 ? unchanged + 1 : 0;
         previous = s;
-        return settled;
+        return unchanged >= 2;
       },
       &menu_));
   for (const bool editor : {true, false}) {
@@ -445,7 +448,7 @@ TEST_F(QuelmarchXvfbMenu, EditorAndSkirmishShowTheLoadFailureAndTheMenuComesBack
   }
 
   ASSERT_TRUE(SendClose("Quelmarch"));
-  EXPECT_EQ(WaitForExit(), 1);
+  EXPECT_EQ(WaitForExit(), 0);
 }
 
 namespace {

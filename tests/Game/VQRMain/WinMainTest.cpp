@@ -87,7 +87,7 @@ TEST_F(WinMainTest, ARunLogsEachStepAndReturnsOne) {
     at = found + step.size();
   }
 
-  const std::string memory = ReadWholeFile(home_ + "/pyl_mem_log.txt");
+  const std::string memory = ReadWholeFile(home_ + "/data/Quelmarch/pyl_mem_log.txt");
   const std::vector<std::string> markers = {"Enter WinMain",
                                             "Begin pORVMain->StartORV()",
                                             "End pORVMain->StartORV()",
@@ -116,7 +116,7 @@ TEST_F(WinMainTest, ASecondInstanceReturnsZeroBeforeAnyWindow) {
   EXPECT_FALSE(SplashScreen::HasInstance());
   EXPECT_FALSE(ORVMain::HasInstance());
   EXPECT_EQ(StartupLog().find("Quelmarch: Entry"), std::string::npos);
-  EXPECT_NE(ReadWholeFile(home_ + "/pyl_mem_log.txt").find("Enter WinMain"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(home_ + "/data/Quelmarch/pyl_mem_log.txt").find("Enter WinMain"), std::string::npos);
   EXPECT_FALSE(MemoryLog()->IsOpen());
   CloseHandle(first);
 }
