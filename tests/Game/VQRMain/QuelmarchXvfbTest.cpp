@@ -543,13 +543,10 @@ TEST_F(QuelmarchXvfbScreens, ScreensNotBuiltYetSayItInABoxAndTheMenuStays) {
       << "the options screen did not stay after the box";
 
   ASSERT_TRUE(SendClose("Quelmarch"));
-  EXPECT_EQ(WaitForExit(), 1);
+  EXPECT_EQ(WaitForExit(), 0);
 }
 
 namespace {
-
-// The status of a normal quit; a failed start must end with another.
-constexpr int kNormalQuitStatus = 1;
 
 // The program in a game folder of its own, made of hard links to the built one (a copy where
 // links cannot be made), which the test then breaks.
@@ -635,7 +632,7 @@ TEST_F(QuelmarchXvfbBroken, ARequiredFileBrokenOrMissingEndsWithOneBoxAndAFailur
       EXPECT_NE(said.find(c.named), std::string::npos) << said;
     }
     EXPECT_GE(status, 0) << "the program did not end by itself: " << c.file;
-    EXPECT_NE(status, kNormalQuitStatus) << c.file;
+    EXPECT_EQ(status, 1) << "a failed start ends with a failure status: " << c.file;
     const std::string log = StartupLog();
     EXPECT_NE(log.find(std::string("ERROR: a required file is missing or unreadable: ") + c.named), std::string::npos)
         << c.file << "\n" << log;
