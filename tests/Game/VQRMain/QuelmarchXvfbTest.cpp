@@ -329,6 +329,27 @@ void ClickIn(const Placement& at, const Box& box) {
 
 class QuelmarchXvfbMenu : public QuelmarchXvfb {
 protected:
+  // The screen as it stands with no button lit by the pointer: settled once two grabs in a row,
+  // a quarter second apart, match the one before (the first grab follows the move at once,
+  // before the program has drawn the button unlit).
+  Shot Settled() {
+    MovePointerAway();
+    Shot previous = GrabScreen();
+    int unchanged = 0;
+    Shot settled;
+    if (!WaitForScreen(
+            [&](const Shot& s) {
+              const bool still =
+                  ChangedIn(s, previous, at_, kBox) == 0 && ChangedIn(s, previous, at_, kQuitButton) == 0;
+              unchanged = still ? unchanged + 1 : 0;
+              previous = s;
+              return unchanged >= 2;
+            },
+            &settled))
+      return Shot();
+    return settled;
+  }
+
   // Starts the program and waits for its main menu: the quit button stands out from the
   // backdrop beside it, on the same row.
   void ShowMainMenu() {
@@ -395,18 +416,8 @@ TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
 TEST_F(QuelmarchXvfbMenu, EditorAndSkirmishShowTheLoadFailureAndTheMenuComesBack) {
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
   // The menu as it stands with no button lit by the pointer, which starts over one.
-  MovePointerAway();
-  // Settled once two grabs in a row, a quarter second apart, match the one before: the first
-  // grab follows the move at once, before the program has drawn the button unlit.
-  Shot previous = GrabScreen();
-  int unchanged = 0;
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) {
-        unchanged = ChangedIn(s, previous, at_, kBox) == 0 ? unchanged + 1 : 0;
-        previous = s;
-        return unchanged >= 2;
-      },
-      &menu_));
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
   for (const bool editor : {true, false}) {
     const char* what = editor ? "editor" : "skirmish";
     Shot before = menu_;
@@ -462,23 +473,7 @@ constexpr Box kOptionsVideo = {312 + 90, 174 + 288, 220, 40};  // OptionsMenu.xm
 // The message box is wider than the options screen: its left edge covers the backdrop there.
 constexpr Box kBoxLeftOfOptions = {272 + 4, 264 + 8, 32, 224};
 
-class QuelmarchXvfbScreens : public QuelmarchXvfbMenu {
-protected:
-  // The menu as it stands with no button lit by the pointer.
-  Shot Settled() {
-    MovePointerAway();
-    Shot previous = GrabScreen();
-    Shot settled;
-    WaitForScreen(
-        [&](const Shot& s) {
-          const bool still = ChangedIn(s, previous, at_, kBox) == 0 && ChangedIn(s, previous, at_, kQuitButton) == 0;
-          previous = s;
-          return still;
-        },
-        &settled);
-    return settled;
-  }
-};
+class QuelmarchXvfbScreens : public QuelmarchXvfbMenu {};
 
 }  // namespace
 
