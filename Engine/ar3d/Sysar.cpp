@@ -335,7 +335,9 @@ bool Sys::create_window() {
   const DWORD style = WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT rect{0, 0, mode->width, mode->height};
   AdjustWindowRectEx(&rect, style, FALSE, WS_EX_APPWINDOW);
-  HWND created = CreateWindowExA(WS_EX_APPWINDOW, SYS_WINDOW_TITLE, SYS_WINDOW_TITLE, style, rect.left, rect.top,
+  // The frame starts at the desktop's origin, as the windowed device later places it: with the
+  // client area there instead, the caption and borders would lie off the desktop.
+  HWND created = CreateWindowExA(WS_EX_APPWINDOW, SYS_WINDOW_TITLE, SYS_WINDOW_TITLE, style, 0, 0,
                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
   if (!created) return false;
   window = created;
