@@ -28,15 +28,13 @@ inline std::string TempDirectory() {
 // The process the test run started in; a forked death-test child has another id.
 inline const pid_t g_TestProcess = getpid();
 
-inline bool InDeathTestChild() {
-  return getpid() != g_TestProcess || !GTEST_FLAG_GET(internal_run_death_test).empty();
-}
+inline bool InDeathTestChild() { return getpid() != g_TestProcess || !GTEST_FLAG_GET(internal_run_death_test).empty(); }
 
 inline std::string ChildPrefix(pid_t parent) { return "qm-test-child-" + std::to_string(parent) + "-"; }
 
 inline void RemoveTree(const std::string& path) {
-  nftw(path.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); }, 16,
-       FTW_DEPTH | FTW_PHYS);
+  nftw(
+      path.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); }, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 // Removes what this process's death-test children left behind.
@@ -60,7 +58,7 @@ inline ChildSweeper g_ChildSweeper;
 }  // namespace temp_folder_detail
 
 class TempFolder {
- public:
+public:
   TempFolder() {
     using namespace temp_folder_detail;
     const std::string name =
@@ -121,14 +119,14 @@ class TempFolder {
     return result;
   }
 
- private:
+private:
   std::string m_path;
   bool m_homeSet = false;
 };
 
 // Runs the test body in another current folder and restores the old one.
 class CurrentFolder {
- public:
+public:
   explicit CurrentFolder(const std::string& path) {
     char buffer[PATH_MAX];
     m_old = getcwd(buffer, sizeof(buffer)) ? buffer : "/";
@@ -139,7 +137,7 @@ class CurrentFolder {
   }
   bool Ok() const { return m_ok; }
 
- private:
+private:
   std::string m_old;
   bool m_ok;
 };

@@ -12,7 +12,6 @@ const char DB_TAG[] = "Engine\\ilib\\db";
 
 namespace {
 
-
 // Largest field count whose header size still fits its 16-bit field.
 constexpr int kMaxFields = (0xFFFF - DB_HEADER_BYTES - 1) / DB_FIELD_BYTES;
 
@@ -247,11 +246,11 @@ int Db::field_decimals(const char* field_name) const {
 struct Db::Output {
   const DbField* fields;
   int n_fields;
-  int skip_record = 0;                        // 1-based record left out, 0 for none
+  int skip_record = 0;                          // 1-based record left out, 0 for none
   const unsigned char* extra_record = nullptr;  // data of a record appended
-  int cut_at = -1;                            // data offset of a field left out
+  int cut_at = -1;                              // data offset of a field left out
   int cut_length = 0;
-  int pad = 0;                                // blanks appended to every record
+  int pad = 0;  // blanks appended to every record
 };
 
 bool Db::can_write() {

@@ -15,7 +15,6 @@ const char DYNARRAY_TAG[] = "Engine\\ilib\\dynarr";
 
 namespace {
 
-
 template <class T>
 T load(const unsigned char* p) {
   T v;
@@ -134,8 +133,7 @@ void DynArray::append_zeroed(int n) {
 
 void DynArray::append_unique(const void* record) {
   for (int i = 1; i <= count; ++i) {
-    bool equal = record ? std::memcmp(at(i), record, static_cast<size_t>(elem_size)) == 0
-                        : is_zero(at(i), elem_size);
+    bool equal = record ? std::memcmp(at(i), record, static_cast<size_t>(elem_size)) == 0 : is_zero(at(i), elem_size);
     if (equal) {
       cursor = i;
       return;
@@ -189,8 +187,8 @@ void DynArray::get_current(void* out) const {
 
 int DynArray::find_bytes(const void* record) {
   for (cursor = 1; cursor <= count; ++cursor) {
-    bool equal = record ? std::memcmp(at(cursor), record, static_cast<size_t>(elem_size)) == 0
-                        : is_zero(at(cursor), elem_size);
+    bool equal =
+        record ? std::memcmp(at(cursor), record, static_cast<size_t>(elem_size)) == 0 : is_zero(at(cursor), elem_size);
     if (equal) return cursor;
   }
   return 0;
@@ -214,8 +212,7 @@ bool DynArray::match_field(const void* value, int offset, char type) const {
       if (text == value) return true;
       return text && value && Util::word_equal(text, static_cast<const char*>(value)) != 0;
     }
-    case 'c':
-      return room >= 1 && value && *reinterpret_cast<const char*>(field) == *static_cast<const char*>(value);
+    case 'c': return room >= 1 && value && *reinterpret_cast<const char*>(field) == *static_cast<const char*>(value);
     case 'd':
       return room >= 8 && value && load<double>(field) == load<double>(static_cast<const unsigned char*>(value));
     case 'i':
@@ -344,9 +341,9 @@ bool DynArray::read_image(File& file, unsigned char** block, int h[7]) {
   if (static_cast<int64_t>(cap) * size > INT32_MAX) return false;
   int64_t left = static_cast<int64_t>(file.size()) - file.tell();
   if (static_cast<int64_t>(n) * size > left) return false;
-  *block = cap > 0 ? static_cast<unsigned char*>(Mem::alloc_zeroed(static_cast<size_t>(cap) * size, DYNARRAY_TAG,
-                                                                   __LINE__))
-                   : nullptr;
+  *block = cap > 0
+               ? static_cast<unsigned char*>(Mem::alloc_zeroed(static_cast<size_t>(cap) * size, DYNARRAY_TAG, __LINE__))
+               : nullptr;
   if (n >= 1 && !file.read(*block, n * size)) {
     if (*block) Mem::del(*block, DYNARRAY_TAG, __LINE__);
     *block = nullptr;

@@ -11,7 +11,6 @@ const char DYNARRAYB_TAG[] = "Engine\\ilib\\dynarrb";
 
 namespace {
 
-
 int64_t bytes_left(File& file) { return static_cast<int64_t>(file.size()) - file.tell(); }
 
 }  // namespace
@@ -160,8 +159,8 @@ bool DynArrayB::read_rooms(File& file, int slots, EmptyRoom** list, int* n) {
     seen[static_cast<size_t>(slot)] = true;
   }
   if (rooms_n > 0) {
-    *list = static_cast<EmptyRoom*>(Mem::alloc(static_cast<size_t>(rooms_n) * sizeof(EmptyRoom), DYNARRAYB_TAG,
-                                               __LINE__));
+    *list =
+        static_cast<EmptyRoom*>(Mem::alloc(static_cast<size_t>(rooms_n) * sizeof(EmptyRoom), DYNARRAYB_TAG, __LINE__));
     for (int i = 0; i < rooms_n; ++i) {
       (*list)[i].slot = le_i32(&bytes[static_cast<size_t>(i) * 8]);
       (*list)[i].time = le_i32(&bytes[static_cast<size_t>(i) * 8 + 4]);
@@ -179,9 +178,7 @@ void DynArrayB::take_rooms(EmptyRoom* list, int n) {
   rooms_end = n;
 }
 
-bool DynArrayB::write(File& file) const {
-  return DynArray::write(file) && write_rooms(file);
-}
+bool DynArrayB::write(File& file) const { return DynArray::write(file) && write_rooms(file); }
 
 bool DynArrayB::read(File& file) {
   unsigned char* block = nullptr;

@@ -73,8 +73,6 @@ __attribute__((init_priority(101))) CopyChooser g_copy_chooser;
 
 #else
 
-void* fast_copy(void* target, const void* source, size_t count) {
-  return standard_copy(target, source, count);
-}
+void* fast_copy(void* target, const void* source, size_t count) { return standard_copy(target, source, count); }
 
 #endif

@@ -33,7 +33,6 @@ void report(const char* text) {
   if (g_error_callback) g_error_callback(text);
 }
 
-
 // --- files ---------------------------------------------------------------------------------
 
 // Moves the file pointer; the new position, or -1 when the move failed.
@@ -77,8 +76,10 @@ void link(TFAnimation* a) {
 }
 
 void unlink(TFAnimation* a) {
-  if (a->prev) a->prev->next = a->next;
-  else if (g_first == a) g_first = a->next;
+  if (a->prev)
+    a->prev->next = a->next;
+  else if (g_first == a)
+    g_first = a->next;
   if (a->next) a->next->prev = a->prev;
   a->next = a->prev = nullptr;
 }
@@ -309,27 +310,19 @@ bool decode_byte_run(const Frame& f, uint32_t height, Reader r) {
 bool decode_sub_chunk(TFAnimation* a, uint16_t type, Reader r) {
   const Frame f{a->frame_buffer, frame_bytes(a), a->width};
   switch (type) {
-    case SUB_COLOR_256:
-      return decode_color(a, r, false);
-    case SUB_COLOR_64:
-      return decode_color(a, r, true);
-    case SUB_DELTA_FLI:
-      return decode_delta_fli(f, r);
-    case SUB_DELTA_FLC:
-      return decode_delta_flc(f, r);
-    case SUB_BYTE_RUN:
-      return decode_byte_run(f, a->height, r);
+    case SUB_COLOR_256: return decode_color(a, r, false);
+    case SUB_COLOR_64: return decode_color(a, r, true);
+    case SUB_DELTA_FLI: return decode_delta_fli(f, r);
+    case SUB_DELTA_FLC: return decode_delta_flc(f, r);
+    case SUB_BYTE_RUN: return decode_byte_run(f, a->height, r);
     case SUB_FLI_COPY: {
       const uint8_t* src;
       if (!r.take(static_cast<uint32_t>(f.size), src)) return false;
       std::memcpy(f.pixels, src, f.size);
       return true;
     }
-    case SUB_BLACK:
-      std::memset(f.pixels, 0, f.size);
-      return true;
-    default:
-      return true;  // a kind this decoder does not draw
+    case SUB_BLACK: std::memset(f.pixels, 0, f.size); return true;
+    default: return true;  // a kind this decoder does not draw
   }
 }
 
@@ -395,16 +388,16 @@ void free_own_buffers(TFAnimation* a) {
 }  // namespace
 
 TFAnimation* TFAnimation_NewFile(const char* path) {
-  HANDLE file = path ? CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr)
-                     : INVALID_HANDLE_VALUE;
+  HANDLE file =
+      path ? CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+           : INVALID_HANDLE_VALUE;
   if (file == INVALID_HANDLE_VALUE) {
     report("Error opening file in TFAnimation_NewFile()\n");
     return nullptr;
   }
-  TFAnimation* a = open_file(file, TF_SOURCE_FILE, "Memory allocation error in TFAnimation_NewFile()\n",
-                             "Error reading file in TFAnimation_NewFile()\n",
-                             "Animation format error in TFAnimation_NewFile()\n");
+  TFAnimation* a =
+      open_file(file, TF_SOURCE_FILE, "Memory allocation error in TFAnimation_NewFile()\n",
+                "Error reading file in TFAnimation_NewFile()\n", "Animation format error in TFAnimation_NewFile()\n");
   if (!a) CloseHandle(file);
   return a;
 }

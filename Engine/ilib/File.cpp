@@ -19,12 +19,9 @@ HANDLE os_open(const char* name, OpenHow how) {
     case kOpenRead:
       return CreateFile(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     case kOpenReadWrite:
-      return CreateFile(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
-    case kOpenCreate:
-      return CreateFile(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    case kOpenAppend:
-      return CreateFile(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      return CreateFile(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    case kOpenCreate: return CreateFile(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    case kOpenAppend: return CreateFile(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   return INVALID_HANDLE_VALUE;
 }
@@ -60,7 +57,9 @@ int64_t os_seek(HANDLE handle, int64_t offset, int origin) {
   LONG high = static_cast<LONG>(offset >> 32);
   SetLastError(ERROR_SUCCESS);
   DWORD low = SetFilePointer(handle, static_cast<LONG>(offset & 0xFFFFFFFF), &high,
-                             origin == 1 ? FILE_CURRENT : origin == 2 ? FILE_END : FILE_BEGIN);
+                             origin == 1   ? FILE_CURRENT
+                             : origin == 2 ? FILE_END
+                                           : FILE_BEGIN);
   if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) return -1;
   return (static_cast<int64_t>(high) << 32) | low;
 }
@@ -92,9 +91,7 @@ bool name_too_long(const char* file_name) {
 // The view of an open File that the block reader works on.
 struct FileSource {
   File& f;
-  int64_t raw(void* out, int64_t n) {
-    return f.is_open() ? os_read(f.handle, out, n) : -1;
-  }
+  int64_t raw(void* out, int64_t n) { return f.is_open() ? os_read(f.handle, out, n) : -1; }
   bool skip(int64_t n) {
     int64_t at = os_seek(f.handle, n, 1);
     return at >= 0 && at <= os_size(f.handle);

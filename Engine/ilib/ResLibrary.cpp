@@ -27,9 +27,7 @@ ResLibrary::ResLibrary(int count_bytes, int name_bytes, const char* tag)
 
 ResLibrary::~ResLibrary() { deinit(); }
 
-void ResLibrary::refuse(const char* why) {
-  ErrorHandler::message_box("Library file %s is damaged: %s.", name, why);
-}
+void ResLibrary::refuse(const char* why) { ErrorHandler::message_box("Library file %s is damaged: %s.", name, why); }
 
 // Reads and checks the count and the index. Nothing is read unless the file holds it, so a
 // truncated or damaged index never makes the reader pass the end of the file.
@@ -75,8 +73,10 @@ bool ResLibrary::load_index(uint32_t file_bytes) {
     std::memcpy(entry.name, record, static_cast<size_t>(name_bytes_));
     entry.offset = le32(record + name_bytes_);
     // Items lie in index order between the index and the end of the file.
-    if (i == 0 ? entry.offset < header_bytes : entry.offset < index[i - 1].offset) problem = "bad item offset";
-    else if (entry.offset > file_bytes) problem = "item beyond the end of the file";
+    if (i == 0 ? entry.offset < header_bytes : entry.offset < index[i - 1].offset)
+      problem = "bad item offset";
+    else if (entry.offset > file_bytes)
+      problem = "item beyond the end of the file";
   }
   Mem::del(raw, tag_, __LINE__);
   if (problem) {
@@ -142,7 +142,8 @@ void ResLibrary::deinit() {
 }
 
 void ResLibrary::sort_index() {
-  sorted = static_cast<ResIndexEntry*>(Mem::alloc_zeroed(sizeof(ResIndexEntry) * static_cast<size_t>(count), tag_, __LINE__));
+  sorted = static_cast<ResIndexEntry*>(
+      Mem::alloc_zeroed(sizeof(ResIndexEntry) * static_cast<size_t>(count), tag_, __LINE__));
   for (int i = 0; i < count; ++i) {
     sorted[i] = index[i];
     sorted[i].offset = static_cast<uint32_t>(i);

@@ -371,10 +371,29 @@ struct Routines {
 
 // Collation follows the C locale, where it is the ordinal order.
 const Routines kSingle = {
-    s_get,        s_next,       s_advance,     s_put,       s_length,         s_length,
-    s_copy,       s_ncopy,      s_ncopy,       s_cat,       s_ncat,           s_ncat,
-    s_find_char,  s_find_last_char, s_find_text, s_compare, s_ncompare,       s_ncompare,
-    s_compare,    s_ncompare,   s_icollate,    s_nicollate, w_change_case<Single, false>,
+    s_get,
+    s_next,
+    s_advance,
+    s_put,
+    s_length,
+    s_length,
+    s_copy,
+    s_ncopy,
+    s_ncopy,
+    s_cat,
+    s_ncat,
+    s_ncat,
+    s_find_char,
+    s_find_last_char,
+    s_find_text,
+    s_compare,
+    s_ncompare,
+    s_ncompare,
+    s_compare,
+    s_ncompare,
+    s_icollate,
+    s_nicollate,
+    w_change_case<Single, false>,
     w_change_case<Single, true>,
 };
 
@@ -471,10 +490,14 @@ bool read_hex(const char*& s, unsigned& out) {
   for (;; ++s) {
     uchar c = static_cast<uchar>(*s);
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else break;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      break;
     any = true;
     v = v * 16 + d;
     if (v > 0xFFFFFFFFull) v = 0xFFFFFFFFull;

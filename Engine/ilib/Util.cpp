@@ -95,9 +95,7 @@ uint32_t Util::random_raw() {
 
 float Util::random_fraction() { return static_cast<float>(random15()) * (1.0f / 32768.0f); }
 
-float Util::random_unit() {
-  return static_cast<float>(random15() * 32769) / 1073741824.0f;
-}
+float Util::random_unit() { return static_cast<float>(random15() * 32769) / 1073741824.0f; }
 
 int Util::random_int(int lo, int hi) {
   double r = random15();
@@ -173,9 +171,7 @@ int Util::hypot(int a, int b) {
 
 int Util::distance(int x1, int y1, int x2, int y2) { return hypot(x2 - x1, y2 - y1); }
 
-int Util::chebyshev_distance(int x1, int y1, int x2, int y2) {
-  return std::max(std::abs(x1 - x2), std::abs(y1 - y2));
-}
+int Util::chebyshev_distance(int x1, int y1, int x2, int y2) { return std::max(std::abs(x1 - x2), std::abs(y1 - y2)); }
 
 int32_t Util::mul_div(int32_t a, int32_t b, int32_t c) {
   if (c == 0) return 0;
@@ -274,8 +270,8 @@ const char* Util::int_text(int32_t value) {
 
 const char* Util::guid_text_parts(uint32_t d1, uint16_t d2, uint16_t d3, const uint8_t d4[8]) {
   static char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "{%08X-%04X-%04X-%02X%02X%02X%02X%02X%02X%02X%02X}", d1, d2, d3, d4[0],
-                d4[1], d4[2], d4[3], d4[4], d4[5], d4[6], d4[7]);
+  std::snprintf(buffer, sizeof buffer, "{%08X-%04X-%04X-%02X%02X%02X%02X%02X%02X%02X%02X}", d1, d2, d3, d4[0], d4[1],
+                d4[2], d4[3], d4[4], d4[5], d4[6], d4[7]);
   return buffer;
 }
 

@@ -14,9 +14,7 @@ uint8_t check_low(int length) {
   return static_cast<uint8_t>(((length & 0xFF) * 0x3B) ^ (((length >> 8) & 0xFF) * 0x1D) ^ 0xA7);
 }
 
-uint8_t rotl(uint8_t value, int bits) {
-  return static_cast<uint8_t>((value << bits) | (value >> (8 - bits)));
-}
+uint8_t rotl(uint8_t value, int bits) { return static_cast<uint8_t>((value << bits) | (value >> (8 - bits))); }
 
 // LZO1X-1's worst case for the largest payload a mode-2 frame carries.
 constexpr int kCompressBound = COMM_MAX_COMPRESSED_PAYLOAD + COMM_MAX_COMPRESSED_PAYLOAD / 16 + 64 + 3;
@@ -245,8 +243,7 @@ void comm_unframe(int mode, CommRecvBuffer* buffer, CommDeliver deliver, void* c
     }
     if (good && original > stored) {
       lzo_uint produced = static_cast<lzo_uint>(original) + 4;
-      good = lzo1x_decompress_safe(plain, static_cast<lzo_uint>(stored), expanded, &produced, nullptr) ==
-                 LZO_E_OK &&
+      good = lzo1x_decompress_safe(plain, static_cast<lzo_uint>(stored), expanded, &produced, nullptr) == LZO_E_OK &&
              produced == static_cast<lzo_uint>(original);
       payload = expanded;
     }

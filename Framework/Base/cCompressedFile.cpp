@@ -150,9 +150,12 @@ int32_t cCompressedFile::Seek(int32_t offset, int16_t origin) {
   if (m_Mode == kFileWrite && offset >= m_Position) return -1;
   if (m_Mode == kFileRead && offset >= GetSize()) return -1;
   int64_t target = offset;
-  if (origin == 1) target += m_Position;
-  else if (origin == 2) target += GetSize();
-  else if (origin != 0) return -1;
+  if (origin == 1)
+    target += m_Position;
+  else if (origin == 2)
+    target += GetSize();
+  else if (origin != 0)
+    return -1;
   // A position before the data would make Read and Write touch bytes outside it.
   if (target < 0 || target > INT32_MAX) return -1;
   m_Position = static_cast<int32_t>(target);

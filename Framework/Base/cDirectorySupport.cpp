@@ -25,8 +25,8 @@ namespace {
 const char kGameTitle[] = "Quelmarch";
 
 // Indexes 3 to 11, in index order.
-const char* const kSubFolders[] = {"Saved Games", "Music",   "Scenario", "CustomGameData", "HeightMaps",
-                                   "ColorMaps",   "Cache",   "BlockingData", "temp"};
+const char* const kSubFolders[] = {
+    "Saved Games", "Music", "Scenario", "CustomGameData", "HeightMaps", "ColorMaps", "Cache", "BlockingData", "temp"};
 
 // Unzip copies in pieces of this size.
 const int kCopyPiece = 1000;

@@ -160,8 +160,7 @@ bool FindBytes(const char* text, int length, const char* needle, int n, int* pos
   return false;
 }
 
-bool FindLastBytes(const char* text, int length, const char* needle, int n, int* pos,
-                   bool ignoreCase) {
+bool FindLastBytes(const char* text, int length, const char* needle, int n, int* pos, bool ignoreCase) {
   for (*pos = length - n; *pos >= 0; --*pos) {
     if (MbsNbCompare(text + *pos, needle, static_cast<size_t>(n), ignoreCase) == 0) return true;
   }
@@ -183,8 +182,7 @@ bool cString::Find(const cString& needle, int* pos, bool ignoreCase) const {
 
 bool cString::FindLast(const char* needle, int* pos, bool ignoreCase) const {
   if (IsEmpty() || TextEmpty(needle) || !pos) return false;
-  return FindLastBytes(m_Text, m_Length, needle, static_cast<int>(strlen(needle)), pos,
-                       ignoreCase);
+  return FindLastBytes(m_Text, m_Length, needle, static_cast<int>(strlen(needle)), pos, ignoreCase);
 }
 
 bool cString::FindLast(const cString& needle, int* pos, bool ignoreCase) const {

@@ -22,9 +22,7 @@
 
 namespace {
 
-void CopyText(char* out, size_t size, const char* text) {
-  snprintf(out, size, "%s", text ? text : "");
-}
+void CopyText(char* out, size_t size, const char* text) { snprintf(out, size, "%s", text ? text : ""); }
 
 // The value of a "key : value" line of /proc/cpuinfo or "key: value" of /proc/meminfo.
 bool ReadProcField(const char* file, const char* key, char* out, size_t size) {
@@ -144,8 +142,7 @@ CpuInfo GatherCpuInfo() {
     for (;;) {
       elapsed = std::chrono::steady_clock::now() - startTime;
       if (elapsed.count() >= 1000.0) break;
-      std::this_thread::sleep_for(
-          std::chrono::duration<double, std::milli>(1000.0 - elapsed.count()));
+      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(1000.0 - elapsed.count()));
     }
 #ifdef QM_HAVE_CPUID
     uint64_t ticks = __rdtsc() - startTicks;
@@ -171,18 +168,14 @@ cString SpeedText(int mhz) {
     const char* text;
   };
   static const Bound bounds[] = {
-      {55, "50 MHz"},    {70, "66 MHz"},    {80, "75 MHz"},    {95, "90 MHz"},
-      {110, "100 MHz"},  {140, "133 MHz"},  {160, "150 MHz"},  {175, "166 MHz"},
-      {210, "200 MHz"},  {240, "233 MHz"},  {260, "250 MHz"},  {275, "266 MHz"},
-      {310, "300 MHz"},  {340, "333 MHz"},  {360, "350 MHz"},  {375, "366 MHz"},
-      {410, "400 MHz"},  {440, "433 MHz"},  {460, "450 MHz"},  {475, "466 MHz"},
-      {510, "500 MHz"},  {540, "533 MHz"},  {560, "550 MHz"},  {575, "566 MHz"},
-      {610, "600 MHz"},  {640, "633 MHz"},  {660, "650 MHz"},  {675, "666 MHz"},
-      {710, "700 MHz"},  {740, "733 MHz"},  {760, "750 MHz"},  {775, "766 MHz"},
-      {810, "800 MHz"},  {840, "833 MHz"},  {860, "850 MHz"},  {875, "866 MHz"},
-      {910, "900 MHz"},  {940, "933 MHz"},  {960, "950 MHz"},  {975, "966 MHz"},
-      {1025, "1.0 GHz"}, {1125, "1.1 GHz"}, {1225, "1.2 GHz"}, {1325, "1.3 GHz"},
-      {1425, "1.4 GHz"}, {1525, "1.5 GHz"}, {1625, "1.6 GHz"}, {1725, "1.7 GHz"},
+      {55, "50 MHz"},    {70, "66 MHz"},    {80, "75 MHz"},    {95, "90 MHz"},    {110, "100 MHz"},  {140, "133 MHz"},
+      {160, "150 MHz"},  {175, "166 MHz"},  {210, "200 MHz"},  {240, "233 MHz"},  {260, "250 MHz"},  {275, "266 MHz"},
+      {310, "300 MHz"},  {340, "333 MHz"},  {360, "350 MHz"},  {375, "366 MHz"},  {410, "400 MHz"},  {440, "433 MHz"},
+      {460, "450 MHz"},  {475, "466 MHz"},  {510, "500 MHz"},  {540, "533 MHz"},  {560, "550 MHz"},  {575, "566 MHz"},
+      {610, "600 MHz"},  {640, "633 MHz"},  {660, "650 MHz"},  {675, "666 MHz"},  {710, "700 MHz"},  {740, "733 MHz"},
+      {760, "750 MHz"},  {775, "766 MHz"},  {810, "800 MHz"},  {840, "833 MHz"},  {860, "850 MHz"},  {875, "866 MHz"},
+      {910, "900 MHz"},  {940, "933 MHz"},  {960, "950 MHz"},  {975, "966 MHz"},  {1025, "1.0 GHz"}, {1125, "1.1 GHz"},
+      {1225, "1.2 GHz"}, {1325, "1.3 GHz"}, {1425, "1.4 GHz"}, {1525, "1.5 GHz"}, {1625, "1.6 GHz"}, {1725, "1.7 GHz"},
       {1825, "1.8 GHz"}, {1925, "1.9 GHz"}, {2025, "2.0 GHz"},
   };
   for (const Bound& b : bounds) {
@@ -209,8 +202,7 @@ const char* IntelCpuName(int family, int model, int type, int cacheKind, int bra
     }
   } else if (family == 6) {
     if (model == 1) return "Pentium(R) Pro processor";
-    if (model == 3)
-      return overdrive ? "Pentium(R) II OverDrive(R) processor" : "Pentium(R) II processor";
+    if (model == 3) return overdrive ? "Pentium(R) II OverDrive(R) processor" : "Pentium(R) II processor";
     if (model == 5 || model == 6) {
       if (cacheKind == 0) return "Pentium(R) II processor";
       if (cacheKind == 1) return "Celeron(TM) processor";
@@ -269,12 +261,11 @@ bool ParseDirectXVersion(const char* value, int32_t* major, int32_t* minor, int3
 }
 
 int DriveKindOfMount(const char* fsType, const char* mountPoint) {
-  static const char* const remote[] = {"nfs",  "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs",
-                                       "9p",   "afs",  "ceph", "davfs", "fuse.rclone"};
+  static const char* const remote[] = {"nfs", "nfs4", "cifs", "smb3",  "smbfs",      "fuse.sshfs",
+                                       "9p",  "afs",  "ceph", "davfs", "fuse.rclone"};
   static const char* const ram[] = {"tmpfs", "ramfs"};
   if (!fsType) return cSystemInfo::DRIVE_KIND_UNKNOWN;
-  if (strcmp(fsType, "iso9660") == 0 || strcmp(fsType, "udf") == 0)
-    return cSystemInfo::DRIVE_KIND_CDROM;
+  if (strcmp(fsType, "iso9660") == 0 || strcmp(fsType, "udf") == 0) return cSystemInfo::DRIVE_KIND_CDROM;
   for (const char* t : remote) {
     if (strcmp(fsType, t) == 0) return cSystemInfo::DRIVE_KIND_REMOTE;
   }
@@ -363,8 +354,7 @@ void cSystemInfo::GatherDrives() {
       bool underSystem = false;
       for (const char* s : skipped) {
         size_t n = strlen(s);
-        if (strncmp(entry.mnt_dir, s, n) == 0 && (entry.mnt_dir[n] == 0 || entry.mnt_dir[n] == '/'))
-          underSystem = true;
+        if (strncmp(entry.mnt_dir, s, n) == 0 && (entry.mnt_dir[n] == 0 || entry.mnt_dir[n] == '/')) underSystem = true;
       }
       if (strncmp(entry.mnt_dir, "/run/media/", 11) == 0) underSystem = false;
       if (underSystem) continue;
@@ -422,9 +412,7 @@ void cSystemInfo::GatherOs() {
 // The device layer records the DirectX version it stands in for under the original's key.
 void cSystemInfo::GatherDirectX() {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX", 0, KEY_READ, &key) !=
-      ERROR_SUCCESS)
-    return;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX", 0, KEY_READ, &key) != ERROR_SUCCESS) return;
   char value[65];
   memset(value, 0, sizeof value);
   DWORD type = 0;

@@ -75,8 +75,7 @@ int16_t Short(int v) { return static_cast<int16_t>(v); }
 // The root itself counts as none.
 cWindow* Target(int x, int y, bool claiming) {
   cWindow* target = InputState::GetCapture();
-  if (target == nullptr && s_Root != nullptr)
-    target = claiming ? s_Root->HitTest(x, y) : s_Root->HitTestPlain(x, y);
+  if (target == nullptr && s_Root != nullptr) target = claiming ? s_Root->HitTest(x, y) : s_Root->HitTestPlain(x, y);
   return target == s_Root ? nullptr : target;
 }
 
@@ -138,8 +137,7 @@ int16_t TranslateKeyMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (code >= 0) SetKeyState(code, 0);
       return message == WM_KEYUP && code == KEY_PRINTSCREEN ? KEY_PRINTSCREEN : -1;
     }
-    case WM_CHAR:
-      return wParam >= 32 && wParam <= 255 ? static_cast<int16_t>(wParam) : -1;
+    case WM_CHAR: return wParam >= 32 && wParam <= 255 ? static_cast<int16_t>(wParam) : -1;
     default: return -1;
   }
 }

@@ -157,8 +157,8 @@ cWindow* BuildString(cVorlMenu*, const Reader& r, const Declarations&) {
   format |= HorizontalBits(r);
   if (r.Has("ellipsis") && r.Is("ellipsis", "on")) format |= kFormatEllipsis;
   if (r.Has("vjustify")) format |= VerticalBits(r);
-  auto* w = new (std::nothrow) cStaticString(r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("font"),
-                                             r.Caption("text"), format);
+  auto* w = new (std::nothrow)
+      cStaticString(r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("font"), r.Caption("text"), format);
   if (!w) return nullptr;
   if (r.Has("textoffy")) w->m_TextYOffset = r.Int("textoffy");
   if (r.Has("textoffx")) w->m_TextXOffset = r.Int("textoffx");
@@ -174,8 +174,8 @@ cWindow* BuildButton(cVorlMenu*, const Reader& r, const Declarations& declaratio
   const char* sound[8];
   declarations.Tags(r.Text("graphic"), 4, button);
   declarations.Tags(r.Text("sound"), 2, sound);
-  auto* w = new (std::nothrow) cButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                       button[0], button[1], button[2], button[3], sound[0], sound[1]);
+  auto* w = new (std::nothrow) cButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), button[0],
+                                       button[1], button[2], button[3], sound[0], sound[1]);
   if (!w) return nullptr;
   w->m_HotKey = r.Int("key");
   return w;
@@ -210,9 +210,9 @@ cWindow* BuildIconButton(cVorlMenu*, const Reader& r, const Declarations& declar
   declarations.Tags(r.Text("graphic"), 4, button);
   declarations.Tags(r.Text("sound"), 2, sound);
   auto* w = new (std::nothrow)
-      cIconButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("icon"),
-                  r.Int("iconx"), r.Int("icony"), r.Int("iconwidth"), r.Int("iconheight"), button[0], button[1],
-                  button[2], button[3], sound[0], sound[1]);
+      cIconButton(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Text("icon"), r.Int("iconx"),
+                  r.Int("icony"), r.Int("iconwidth"), r.Int("iconheight"), button[0], button[1], button[2], button[3],
+                  sound[0], sound[1]);
   if (!w) return nullptr;
   w->m_HotKey = r.Int("key");
   return w;
@@ -232,9 +232,10 @@ struct BoxTags {
 
 cWindow* BuildCheckbox(cVorlMenu*, const Reader& r, const Declarations& declarations) {
   const BoxTags t(r, declarations);
-  auto* w = new (std::nothrow) cCheckBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                         r.Int("buttonwidth"), r.Caption("text"), r.Text("font"), t.off[0], t.off[1],
-                                         t.off[2], t.off[3], t.on[0], t.on[1], t.on[2], t.on[3], t.sound[0], t.sound[1]);
+  auto* w =
+      new (std::nothrow) cCheckBox(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
+                                   r.Int("buttonwidth"), r.Caption("text"), r.Text("font"), t.off[0], t.off[1],
+                                   t.off[2], t.off[3], t.on[0], t.on[1], t.on[2], t.on[3], t.sound[0], t.sound[1]);
   if (!w) return nullptr;
   w->m_HotKey = r.Int("key");
   return w;
@@ -252,9 +253,9 @@ cWindow* BuildRadioButton(cVorlMenu*, const Reader& r, const Declarations& decla
 }
 
 cWindow* BuildEditor(cVorlMenu*, const Reader& r, const Declarations&) {
-  auto* w = new (std::nothrow) cEditor(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"),
-                                       r.Int("caretwidth"), r.Int("caretheight"), r.Text("font"), r.Text("graphic"),
-                                       r.Text("graphic_caret"), r.Int("text_xoffset"));
+  auto* w = new (std::nothrow)
+      cEditor(r.Int("id"), r.Int("x"), r.Int("y"), r.Int("width"), r.Int("height"), r.Int("caretwidth"),
+              r.Int("caretheight"), r.Text("font"), r.Text("graphic"), r.Text("graphic_caret"), r.Int("text_xoffset"));
   if (!w) return nullptr;
   w->SetMaxChars(r.Int("maxchars"));
   w->m_TextYOffset = r.Int("text_yoffset");

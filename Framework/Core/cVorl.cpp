@@ -245,7 +245,8 @@ void cVorl::UpdateWindowMetrics(int mode) {
     g_WindowState.windowed = m_Windowed ? 1 : 0;
   } else if (mode == 0) {
     g_WindowState.frameWidth = static_cast<int16_t>(GetSystemMetrics(SM_CXDLGFRAME));
-    g_WindowState.captionHeight = static_cast<int16_t>(GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYDLGFRAME));
+    g_WindowState.captionHeight =
+        static_cast<int16_t>(GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYDLGFRAME));
     g_WindowState.frameHeight = static_cast<int16_t>(GetSystemMetrics(SM_CYDLGFRAME));
     g_WindowState.screenWidth = static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN));
     g_WindowState.screenHeight = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
@@ -264,10 +265,8 @@ LRESULT cVorl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYUP:
     case WM_CHAR:
     case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
-      return KeyMessage(hwnd, message, wParam, lParam);
-    case WM_MOUSEWHEEL:
-      return WheelMessage(hwnd, message, wParam, lParam);
+    case WM_SYSKEYUP: return KeyMessage(hwnd, message, wParam, lParam);
+    case WM_MOUSEWHEEL: return WheelMessage(hwnd, message, wParam, lParam);
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -277,10 +276,8 @@ LRESULT cVorl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
-    case WM_MBUTTONUP:
-      return PointerMessage(hwnd, message, wParam, lParam);
-    default:
-      return WindowMessage(hwnd, message, wParam, lParam);
+    case WM_MBUTTONUP: return PointerMessage(hwnd, message, wParam, lParam);
+    default: return WindowMessage(hwnd, message, wParam, lParam);
   }
 }
 
@@ -291,14 +288,13 @@ bool cVorl::PlayersMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   // While a video plays, its player alone sees the messages.
   if (!GameMoviePlaying()) return false;
   *result = GameMovieMessage(hwnd, message, wParam, lParam) ? DefWindowProcA(hwnd, message, wParam, lParam)
-                                                             : EngineWindowProc(hwnd, message, wParam, lParam);
+                                                            : EngineWindowProc(hwnd, message, wParam, lParam);
   return true;
 }
 
 LRESULT cVorl::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      return 0;
+    case WM_CREATE: return 0;
     case WM_DESTROY:
       m_Closing = true;
       PostQuitMessage(0);
@@ -334,8 +330,8 @@ LRESULT cVorl::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SETCURSOR:
       if (m_Display && m_Display->m_Device) {
         SetCursor(nullptr);
-        const bool show = cVorlCursor::GetCurrent() != nullptr && cVorlCursor::s_HardwareCursor &&
-                          cVorlCursor::s_HideCount == 0;
+        const bool show =
+            cVorlCursor::GetCurrent() != nullptr && cVorlCursor::s_HardwareCursor && cVorlCursor::s_HideCount == 0;
         m_Display->m_Device->ShowCursor(show ? TRUE : FALSE);
       }
       return 1;
@@ -347,8 +343,7 @@ LRESULT cVorl::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if (command == SC_SCREENSAVE || command == SC_MONITORPOWER) return 0;
       return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    default:
-      break;
+    default: break;
   }
   return EngineWindowProc(hwnd, message, wParam, lParam);
 }

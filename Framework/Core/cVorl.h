@@ -81,9 +81,9 @@ struct VorlResolution {
 extern const VorlResolution g_Resolutions[6];
 
 // Shared framework globals.
-extern ID3DXSprite* g_VorlSprite;           // the shared sprite batch, null when absent
-extern IDirect3DDevice9* g_CursorDevice;    // the device the cursor code draws with
-extern uint32_t g_FrameTime;                // timeGetTime at the start of the frame
+extern ID3DXSprite* g_VorlSprite;                  // the shared sprite batch, null when absent
+extern IDirect3DDevice9* g_CursorDevice;           // the device the cursor code draws with
+extern uint32_t g_FrameTime;                       // timeGetTime at the start of the frame
 extern D3DPRESENT_PARAMETERS g_PresentParameters;  // for the framework's own device resets
 
 struct VorlWindowState {

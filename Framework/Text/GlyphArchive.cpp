@@ -11,7 +11,6 @@ namespace {
 const uint32_t kItemHead = 10;
 const uint32_t kRecordBytes = 7;
 
-
 // First and last code of a well-formed item: its records fit it and the range is not empty.
 bool ItemRange(ResX* library, int item, uint16_t* first, uint16_t* last) {
   const unsigned char* data = library->read(item);

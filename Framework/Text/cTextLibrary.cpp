@@ -14,9 +14,9 @@ struct Language {
 };
 
 const Language kLanguages[cTextLibrary::kLanguageCount] = {
-    {"English", "en"},  {"French", "fr"},       {"German", "ge"},      {"Spanish", "sp"},
-    {"Italian", "it"},  {"Polish", "po"},       {"Russian", "ru"},     {"Japanese", "ja"},
-    {"Korean", "ko"},   {"ChineseTrad", "cht"}, {"ChineseSimp", "chs"}, {"Hungarian", "hu"},
+    {"English", "en"}, {"French", "fr"},       {"German", "ge"},       {"Spanish", "sp"},
+    {"Italian", "it"}, {"Polish", "po"},       {"Russian", "ru"},      {"Japanese", "ja"},
+    {"Korean", "ko"},  {"ChineseTrad", "cht"}, {"ChineseSimp", "chs"}, {"Hungarian", "hu"},
 };
 
 const Language* LanguageOf(int16_t index) {

@@ -18,9 +18,9 @@ struct NamedColour {
   const char* name;
   uint8_t red, green, blue;
 };
-const NamedColour kColours[] = {{"black", 0, 0, 0},       {"red", 255, 0, 0},     {"green", 0, 255, 0},
-                                {"blue", 0, 0, 255},      {"yellow", 255, 255, 0}, {"cyan", 0, 255, 255},
-                                {"violet", 255, 0, 255},  {"white", 255, 255, 255}};
+const NamedColour kColours[] = {{"black", 0, 0, 0},      {"red", 255, 0, 0},      {"green", 0, 255, 0},
+                                {"blue", 0, 0, 255},     {"yellow", 255, 255, 0}, {"cyan", 0, 255, 255},
+                                {"violet", 255, 0, 255}, {"white", 255, 255, 255}};
 
 bool Is(const char* text, const char* word) { return text && std::strcmp(text, word) == 0; }
 

@@ -123,7 +123,8 @@ void cGameOptionsMenu::Accept() {
   for (int i = 0; i < 3; ++i) {
     cScrollbar* bar = FindScrollbar(this, kCameraBars[i]);
     if (bar && bar->m_Max > 0)
-      SetCameraSpeed(settings, i, static_cast<float>(bar->m_Position) * kCameraSpeedRange / static_cast<float>(bar->m_Max));
+      SetCameraSpeed(settings, i,
+                     static_cast<float>(bar->m_Position) * kCameraSpeedRange / static_cast<float>(bar->m_Max));
   }
 
   if (FindScrollbar(this, "scroll_mousespeed")) {

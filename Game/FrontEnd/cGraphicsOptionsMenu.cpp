@@ -33,14 +33,15 @@ const char* const kBumpTags[2] = {"[BUMP0]", "[BUMP1]"};
 const char* const kShaderTags[3] = {"[SHADERQUALITY0]", "[SHADERQUALITY1]", "[SHADERQUALITY2]"};
 const char* const kHdrTags[2] = {"[HDR0]", "[HDR1]"};
 const char* const kLodTags[3] = {"[LODLEVEL0]", "[LODLEVEL1]", "[LODLEVEL2]"};
-const char* const kQualityTags[5] = {"[GRAPHICQUALITY0]", "[GRAPHICQUALITY1]", "[GRAPHICQUALITY2]",
-                                     "[GRAPHICQUALITY3]", "[GRAPHICQUALITY4]"};
+const char* const kQualityTags[5] = {"[GRAPHICQUALITY0]", "[GRAPHICQUALITY1]", "[GRAPHICQUALITY2]", "[GRAPHICQUALITY3]",
+                                     "[GRAPHICQUALITY4]"};
 
 // The widgets without which the handler does nothing.
 const char* const kRequiredWidgets[] = {
-    "drop_res",          "drop_shadows", "drop_texdetail", "scroll_grassdensity", "drop_antialiasing",
-    "drop_glow",         "drop_bump",    "drop_shaderquality", "drop_hdr",        "scroll_hdr-e",
-    "scroll_gamma",      "scroll_contrast", "scroll_brightness", "drop_lodlevel", "drop_graphicquality"};
+    "drop_res",          "drop_shadows",  "drop_texdetail",     "scroll_grassdensity",
+    "drop_antialiasing", "drop_glow",     "drop_bump",          "drop_shaderquality",
+    "drop_hdr",          "scroll_hdr-e",  "scroll_gamma",       "scroll_contrast",
+    "scroll_brightness", "drop_lodlevel", "drop_graphicquality"};
 
 // The bars' ranges: value low to high over 0 to steps.
 struct BarScale {
@@ -81,7 +82,6 @@ void SetActive(cVorlMenu* menu, const char* name, bool active) {
 }
 
 bool DisplayWindowed() { return RenderDevice::windowed; }
-
 
 // The grass follows a new density only when it is switched off and on around it.
 void SetGrassDensity(int32_t density) {
@@ -162,7 +162,8 @@ void cGraphicsOptionsMenu::Fill() {
   FillDropList(FindDropList(this, "drop_texdetail"), kDetailTags, 3, 2 - video->GetDetailedTextures());
   SetActive(this, "drop_texdetail", !overLevel);
   if (cScrollbar* bar = FindScrollbar(this, "scroll_grassdensity")) bar->SetValue(video->GetDynamicGrassDensity());
-  FillDropList(FindDropList(this, "drop_antialiasing"), kAntiAliasingTags, 4, hdr.enable ? 0 : video->GetAntiAliasing());
+  FillDropList(FindDropList(this, "drop_antialiasing"), kAntiAliasingTags, 4,
+               hdr.enable ? 0 : video->GetAntiAliasing());
   SetActive(this, "drop_antialiasing", !hdr.enable);
   FillDropList(FindDropList(this, "drop_glow"), kGlowTags, 2, video->GetSceneglow() ? 1 : 0);
   FillDropList(FindDropList(this, "drop_bump"), kBumpTags, 2, video->GetBump() ? 1 : 0);
@@ -253,21 +254,15 @@ void cGraphicsOptionsMenu::Handle(int code) {
   if (!screen->HasAllWidgets()) return;
   cVideoSettings* video = cVideoSettings::GetInstance();
   switch (code) {
-    case kAccept:
-      screen->Accept();
-      break;
+    case kAccept: screen->Accept(); break;
     case kShadows:
     case kTextureDetail:
     case kAntiAliasing:
     case kGlow:
     case kBump:
     case kShaderQuality:
-    case kLodLevel:
-      screen->ShowCustomQuality();
-      break;
-    case kResolution:
-      screen->UpdateGammaBars();
-      break;
+    case kLodLevel: screen->ShowCustomQuality(); break;
+    case kResolution: screen->UpdateGammaBars(); break;
     case kHdr: {
       screen->ShowCustomQuality();
       const bool hdrOn = DropChoice(screen, "drop_hdr", 0) != 0;
@@ -303,8 +298,7 @@ void cGraphicsOptionsMenu::Handle(int code) {
       RenderDevice::apply_gamma_ramp();
       screen->UpdateLabels();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

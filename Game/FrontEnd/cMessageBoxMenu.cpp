@@ -15,8 +15,8 @@ cMessageBoxMenu* cMessageBoxMenu::GetInstance() { return Singleton<cMessageBoxMe
 bool cMessageBoxMenu::HasInstance() { return Singleton<cMessageBoxMenu>::Has(); }
 void cMessageBoxMenu::DestroyInstance() { Singleton<cMessageBoxMenu>::Destroy(); }
 
-void cMessageBoxMenu::Show(const char* heading, const char* message, MessageBoxCallback callback,
-                           const char* leftText, const char* rightText) {
+void cMessageBoxMenu::Show(const char* heading, const char* message, MessageBoxCallback callback, const char* leftText,
+                           const char* rightText) {
   Open(-1, -1);
   frontend::SetWidgetText(this, "str_heading", heading);
   frontend::SetWidgetText(this, "str_message", message);

@@ -39,8 +39,7 @@ int16_t cNotifyMenu::OnClick(int32_t source, int16_t, int16_t) {
 
 int16_t cNotifyMenu::OnOpen() { return 0; }
 
-void HostNotifyMessage(const char* headingTag, const char* messageTag, const char* message2Tag,
-                       const char* function) {
+void HostNotifyMessage(const char* headingTag, const char* messageTag, const char* message2Tag, const char* function) {
   if (cNotifyMenu* box = cNotifyMenu::GetInstance())
     box->Show(frontend::Text(headingTag), frontend::Text(messageTag), frontend::Text(message2Tag), function);
 }

@@ -30,5 +30,4 @@ private:
 };
 
 // The script host's "HOST_NOTIFY_MESSAGE": the three tags resolved through the text library.
-void HostNotifyMessage(const char* headingTag, const char* messageTag, const char* message2Tag,
-                       const char* function);
+void HostNotifyMessage(const char* headingTag, const char* messageTag, const char* message2Tag, const char* function);

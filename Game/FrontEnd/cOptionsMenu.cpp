@@ -79,7 +79,6 @@ void cOptionsMenu::Handle(int code) {
         cEditorPanel::SelectPane(15);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }

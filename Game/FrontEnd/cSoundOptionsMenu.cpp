@@ -144,7 +144,6 @@ void cSoundOptionsMenu::Handle(int code) {
       screen->Close();
       if (cOptionsMenu* hub = cOptionsMenu::GetInstance()) hub->Open(-1, -1);
       break;
-    default:
-      break;
+    default: break;
   }
 }

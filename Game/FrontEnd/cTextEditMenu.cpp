@@ -12,8 +12,8 @@ cTextEditMenu* cTextEditMenu::GetInstance() { return Singleton<cTextEditMenu>::G
 bool cTextEditMenu::HasInstance() { return Singleton<cTextEditMenu>::Has(); }
 void cTextEditMenu::DestroyInstance() { Singleton<cTextEditMenu>::Destroy(); }
 
-void cTextEditMenu::Show(const char* heading, const char* message, TextEditCallback callback,
-                         const char* leftText, const char* rightText) {
+void cTextEditMenu::Show(const char* heading, const char* message, TextEditCallback callback, const char* leftText,
+                         const char* rightText) {
   Open(-1, -1);
   frontend::SetWidgetText(this, "str_heading", heading);
   frontend::SetWidgetText(this, "str_message", message);

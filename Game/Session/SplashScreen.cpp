@@ -84,7 +84,6 @@ LRESULT SplashScreen::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
         sys.deactivate();
       }
       return DefWindowProcA(window, message, wParam, lParam);
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
+    default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }

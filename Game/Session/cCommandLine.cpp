@@ -110,21 +110,14 @@ void cCommandLine::Parse(const char* text) {
     }
     at += std::strlen(found->prefix);
     switch (found->kind) {
-      case Kind::Ignored:
-        break;
-      case Kind::Flag:
-        this->*found->flag = 1;
-        break;
+      case Kind::Ignored: break;
+      case Kind::Flag: this->*found->flag = 1; break;
       case Kind::Number:
         // The digits stay: the scan passes over them.
         ReadNumber(at, &(this->*found->number));
         break;
-      case Kind::Word:
-        CopyUntil(at, " ", IP_ROOM, &(this->*found->text));
-        break;
-      case Kind::Quoted:
-        CopyUntil(at, "\"", QUOTED_ROOM, &(this->*found->text));
-        break;
+      case Kind::Word: CopyUntil(at, " ", IP_ROOM, &(this->*found->text)); break;
+      case Kind::Quoted: CopyUntil(at, "\"", QUOTED_ROOM, &(this->*found->text)); break;
     }
   }
 }

@@ -72,9 +72,12 @@ void cVideoSettings::SetLodRangeModifier(float x) {
 
 void cVideoSettings::SetLodLevel(int32_t v) {
   m_LodLevel = v;
-  if (v == 0) SetLodRangeModifier(0.7f);
-  else if (v == 1) SetLodRangeModifier(1.0f);
-  else if (v == 2) SetLodRangeModifier(1.5f);
+  if (v == 0)
+    SetLodRangeModifier(0.7f);
+  else if (v == 1)
+    SetLodRangeModifier(1.0f);
+  else if (v == 2)
+    SetLodRangeModifier(1.5f);
 }
 
 void cVideoSettings::SetHDRSettings(const HDRSettings& record) {

@@ -8,9 +8,9 @@ bool IsValidGameDataFile(const char* path) {
   if (!xml.SetFileName(path) || !xml.Load()) return false;
   XmlElement* root = xml.FindRoot("GameData");
   if (!root) return false;
-  static const char* const kSections[] = {"Terrain", "BuildingDisplay", "ArmyDisplay", "Army",    "Age",
-                                          "Realm",   "Civ",             "Lair",        "Portal",  "City",
-                                          "Village", "Site",            "Promotion"};
+  static const char* const kSections[] = {
+      "Terrain", "BuildingDisplay", "ArmyDisplay", "Army",    "Age",  "Realm",    "Civ",
+      "Lair",    "Portal",          "City",        "Village", "Site", "Promotion"};
   for (const char* section : kSections)
     if (!xml.FirstChildNamed(root, section)) return false;
   return true;

@@ -272,9 +272,7 @@ void ORVMain::OnMainMenuEvent(int event) {
     case 2:
       if (cMultiplayerProtocol::OpenDefault()) menu->Close();
       break;
-    case 3:
-      cLoadGameMenu::OpenDefault();
-      break;
+    case 3: cLoadGameMenu::OpenDefault(); break;
     case 4:
       if (cChooseTutorialMenu::OpenDefault()) menu->Close();
       break;

@@ -186,8 +186,8 @@ int cMultiplayerManager::Connect(const cString& gameName, const SessionGuid& ins
   needs_call("cMultiplayerManager::Connect %s", TextOrEmpty(gameName));
   return g_NetworkSessionNeeds.connect ? g_NetworkSessionNeeds.connect(gameName, instance) : 0;
 }
-int cMultiplayerManager::Send(int32_t target, int16_t id, const void* data, int size, NetMessageCallback, int guaranteed,
-                              int flush, int loopback) {
+int cMultiplayerManager::Send(int32_t target, int16_t id, const void* data, int size, NetMessageCallback,
+                              int guaranteed, int flush, int loopback) {
   needs_call("cMultiplayerManager::Send %d %d", target, id);
   if (!g_NetworkSessionNeeds.send) return -1;
   return g_NetworkSessionNeeds.send(target, id, data, size, guaranteed, flush, loopback);

@@ -47,12 +47,24 @@ public:
 // --- Front end ------------------------------------------------------------------------------
 // Each opener returns true when its screen opened; the main menu closes only then. A screen
 // that does not exist yet says so in a box over the menu and returns false.
-struct cScenarioMenu { static bool OpenBuiltInSeries(); };
-struct cLoadGameMenu { static bool OpenDefault(); };
-struct cChooseTutorialMenu { static bool OpenDefault(); };
-struct cRaceBookMenu { static bool OpenPage(int page, int kind); };
-struct cLevelEditorMenu { static void Open(int mode); };
-struct cMultiplayerProtocol { static bool OpenDefault(); };
+struct cScenarioMenu {
+  static bool OpenBuiltInSeries();
+};
+struct cLoadGameMenu {
+  static bool OpenDefault();
+};
+struct cChooseTutorialMenu {
+  static bool OpenDefault();
+};
+struct cRaceBookMenu {
+  static bool OpenPage(int page, int kind);
+};
+struct cLevelEditorMenu {
+  static void Open(int mode);
+};
+struct cMultiplayerProtocol {
+  static bool OpenDefault();
+};
 
 // The missing screens' double: a test that plays a screen's part fills the hook, which then
 // answers (true: the screen opened) in place of the stand-in's box. The name is the
@@ -120,7 +132,9 @@ struct cVictoryDefeatMenu {
   static void SetResult(int32_t victoryType);
   static void OpenWithOutcome(bool outcome);
 };
-struct cVictoryDefeatClickMeMenu { static bool GetOutcome(); };
+struct cVictoryDefeatClickMeMenu {
+  static bool GetOutcome();
+};
 // The HUD's floating items, which the main loop hides and draws. When built it also fills the
 // widgets' hook to its texture table (g_VorlHudHooks).
 struct cFloatingManager {
@@ -128,7 +142,9 @@ struct cFloatingManager {
   void Draw();
   bool m_hidden = false;
 };
-struct cPopupHelp { static void Draw(int x, int y); };
+struct cPopupHelp {
+  static void Draw(int x, int y);
+};
 // The strategic mini-map's pictures, built for a width and height and given back. When built
 // it also fills the framework's per-frame hook (g_VorlGameHooks.tickMiniMap).
 struct StratMap {
@@ -233,11 +249,17 @@ extern NetworkSessionNeeds g_NetworkSessionNeeds;
 // True on the host of a network game and in a local game (the peer's host test).
 bool IsNetworkHost();
 
-struct cMultiplayerGameName { static void OpenForConnection(int32_t code); };
-struct cMultiplayerEnumGames { static void OpenForConnection(int32_t code); };
+struct cMultiplayerGameName {
+  static void OpenForConnection(int32_t code);
+};
+struct cMultiplayerEnumGames {
+  static void OpenForConnection(int32_t code);
+};
 
 // --- Editor ---------------------------------------------------------------------------------
-struct cEditorMain { static bool IsInfoDisplayOn(); };
+struct cEditorMain {
+  static bool IsInfoDisplayOn();
+};
 
 // --- Game rules, map, AI, path finding ------------------------------------------------------
 // The running game's scenario: only the rule fields the front end writes so far.
@@ -268,8 +290,12 @@ struct cVictoryConditions {
 struct cStatisticsManager {
   static void AddStat(int kind, int side, int other, int32_t value, int extra, int count);
 };
-struct EffectManager { static void Update(); };
-struct EventManager { static void Update(); };
+struct EffectManager {
+  static void Update();
+};
+struct EventManager {
+  static void Update();
+};
 struct cMissileManager {
   static void Render();
   static void ReleaseDeviceResources();
@@ -284,11 +310,21 @@ struct cSelectionManager {
   static void ReleaseDeviceResources();
   static void RestoreDeviceResources();
 };
-struct cFlagInstanceManager { static void ReleaseDeviceResources(); };
-struct cCameraTransparencyManager { static void Update(); };
-struct GlobalVisibilityMap { static void UpdateFog(int step); };
-struct cMapSystem { static void RenderOverlays(); };
-struct SideManager { static void Tick(); };
+struct cFlagInstanceManager {
+  static void ReleaseDeviceResources();
+};
+struct cCameraTransparencyManager {
+  static void Update();
+};
+struct GlobalVisibilityMap {
+  static void UpdateFog(int step);
+};
+struct cMapSystem {
+  static void RenderOverlays();
+};
+struct SideManager {
+  static void Tick();
+};
 struct PathFinder {
   static void DrawDebug();
   static void ProcessRequests(int budget);

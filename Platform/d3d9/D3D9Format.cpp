@@ -199,7 +199,9 @@ bool d3d9_encode_color(D3DFORMAT format, D3DCOLOR color, BYTE* pixel) {
     case D3DFMT_X4R4G4B4:
       put_le(pixel, (from8(a, 4) << 12) | (from8(r, 4) << 8) | (from8(g, 4) << 4) | from8(b, 4), 2);
       return true;
-    case D3DFMT_R3G3B2: pixel[0] = static_cast<BYTE>((from8(r, 3) << 5) | (from8(g, 3) << 2) | from8(b, 2)); return true;
+    case D3DFMT_R3G3B2:
+      pixel[0] = static_cast<BYTE>((from8(r, 3) << 5) | (from8(g, 3) << 2) | from8(b, 2));
+      return true;
     case D3DFMT_A8R3G3B2:
       put_le(pixel, (a << 8) | (from8(r, 3) << 5) | (from8(g, 3) << 2) | from8(b, 2), 2);
       return true;
@@ -298,7 +300,10 @@ bool d3d9_decode_color(D3DFORMAT format, const BYTE* pixel, D3DCOLOR* color) {
     }
     case D3DFMT_A8: a = pixel[0]; break;
     case D3DFMT_L8: r = g = b = pixel[0]; break;
-    case D3DFMT_A8L8: r = g = b = pixel[0]; a = pixel[1]; break;
+    case D3DFMT_A8L8:
+      r = g = b = pixel[0];
+      a = pixel[1];
+      break;
     case D3DFMT_R32F: {
       float f;
       std::memcpy(&f, pixel, 4);

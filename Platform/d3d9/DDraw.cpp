@@ -11,7 +11,7 @@ const DirectDrawInterfaceId IID_IDirectDraw7 = {7};
 namespace {
 
 class DirectDraw7 : public IDirectDraw7 {
- public:
+public:
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {
     if (refs_ == 0) return 0;
@@ -40,7 +40,7 @@ class DirectDraw7 : public IDirectDraw7 {
     return DD_OK;
   }
 
- private:
+private:
   ~DirectDraw7() override = default;
   ULONG refs_ = 1;
 };

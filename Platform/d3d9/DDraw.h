@@ -21,13 +21,13 @@ typedef DDCAPS* LPDDCAPS;
 #define DDERR_INVALIDPARAMS E_INVALIDARG
 
 class IDirectDraw7 {
- public:
+public:
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
   // Either record may be null; the emulation (HEL) record reports no video memory.
   virtual HRESULT GetCaps(LPDDCAPS driver_caps, LPDDCAPS hel_caps) = 0;
 
- protected:
+protected:
   virtual ~IDirectDraw7() = default;
 };
 typedef IDirectDraw7* LPDIRECTDRAW7;

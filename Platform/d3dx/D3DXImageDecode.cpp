@@ -13,7 +13,6 @@
 namespace d3dx {
 namespace {
 
-
 bool allocate(ImageSurface* s, D3DFORMAT format, UINT width, UINT height) {
   s->width = width;
   s->height = height;
@@ -67,15 +66,18 @@ const MaskFormat kMaskFormats[] = {
 };
 
 // Formats that a DDS file names by their number in the four-character code.
-const D3DFORMAT kNumberedFormats[] = {D3DFMT_A16B16G16R16, D3DFMT_R16F,    D3DFMT_G16R16F, D3DFMT_A16B16G16R16F,
+const D3DFORMAT kNumberedFormats[] = {D3DFMT_A16B16G16R16, D3DFMT_R16F,    D3DFMT_G16R16F,      D3DFMT_A16B16G16R16F,
                                       D3DFMT_R32F,         D3DFMT_G32R32F, D3DFMT_A32B32G32R32F};
 
 D3DFORMAT dds_format(const BYTE* pf) {
   const DWORD flags = le32(pf + 4), fourcc = le32(pf + 8), bits = le32(pf + 12);
   if (flags & DDPF_FOURCC) {
     switch (fourcc) {
-      case D3DFMT_DXT1: case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5:
-        return static_cast<D3DFORMAT>(fourcc);
+      case D3DFMT_DXT1:
+      case D3DFMT_DXT2:
+      case D3DFMT_DXT3:
+      case D3DFMT_DXT4:
+      case D3DFMT_DXT5: return static_cast<D3DFORMAT>(fourcc);
       default: break;
     }
     for (D3DFORMAT f : kNumberedFormats)

@@ -13,13 +13,13 @@
 
 namespace {
 
-
 // The rows of one surface (tightly packed), read through a lock or, for a surface that
 // cannot be locked (a render target), through a system-memory copy.
 HRESULT read_surface(IDirect3DSurface9* surface, D3DSURFACE_DESC* desc, std::vector<BYTE>* rows) {
   HRESULT hr = surface->GetDesc(desc);
   if (FAILED(hr)) return hr;
-  const UINT row_bytes = d3d9_row_bytes(desc->Format, desc->Width), row_count = d3d9_row_count(desc->Format, desc->Height);
+  const UINT row_bytes = d3d9_row_bytes(desc->Format, desc->Width),
+             row_count = d3d9_row_count(desc->Format, desc->Height);
   if (!row_bytes) return D3DERR_INVALIDCALL;
   IDirect3DSurface9* source = surface;
   IDirect3DSurface9* copy = nullptr;
@@ -28,7 +28,8 @@ HRESULT read_surface(IDirect3DSurface9* surface, D3DSURFACE_DESC* desc, std::vec
   if (FAILED(hr)) {
     IDirect3DDevice9* device = nullptr;
     if (FAILED(surface->GetDevice(&device))) return hr;
-    hr = device->CreateOffscreenPlainSurface(desc->Width, desc->Height, desc->Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+    hr =
+        device->CreateOffscreenPlainSurface(desc->Width, desc->Height, desc->Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
     if (SUCCEEDED(hr)) hr = device->GetRenderTargetData(surface, copy);
     device->Release();
     if (SUCCEEDED(hr)) hr = copy->LockRect(&lr, nullptr, D3DLOCK_READONLY);
@@ -40,8 +41,8 @@ HRESULT read_surface(IDirect3DSurface9* surface, D3DSURFACE_DESC* desc, std::vec
   }
   rows->resize(static_cast<size_t>(row_bytes) * row_count);
   for (UINT r = 0; r < row_count; ++r)
-    std::memcpy(rows->data() + static_cast<size_t>(r) * row_bytes, static_cast<BYTE*>(lr.pBits) + static_cast<size_t>(r) * lr.Pitch,
-                row_bytes);
+    std::memcpy(rows->data() + static_cast<size_t>(r) * row_bytes,
+                static_cast<BYTE*>(lr.pBits) + static_cast<size_t>(r) * lr.Pitch, row_bytes);
   source->UnlockRect();
   if (copy) copy->Release();
   return D3D_OK;
@@ -50,7 +51,7 @@ HRESULT read_surface(IDirect3DSurface9* surface, D3DSURFACE_DESC* desc, std::vec
 HRESULT surface_of(IDirect3DBaseTexture9* texture, UINT face, UINT level, IDirect3DSurface9** surface) {
   if (texture->GetType() == D3DRTYPE_CUBETEXTURE)
     return static_cast<IDirect3DCubeTexture9*>(texture)->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), level,
-                                                                             surface);
+                                                                           surface);
   return static_cast<IDirect3DTexture9*>(texture)->GetSurfaceLevel(level, surface);
 }
 
@@ -158,9 +159,12 @@ HRESULT encode_bmp(IDirect3DBaseTexture9* texture, std::vector<BYTE>* out) {
 float half_to_float(WORD h) {
   const DWORD sign = (h >> 15) & 1, exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF;
   float v;
-  if (exponent == 0) v = std::ldexp(static_cast<float>(mantissa), -24);
-  else if (exponent == 31) v = mantissa ? 0.0f : 65504.0f;
-  else v = std::ldexp(static_cast<float>(mantissa | 0x400), static_cast<int>(exponent) - 25);
+  if (exponent == 0)
+    v = std::ldexp(static_cast<float>(mantissa), -24);
+  else if (exponent == 31)
+    v = mantissa ? 0.0f : 65504.0f;
+  else
+    v = std::ldexp(static_cast<float>(mantissa | 0x400), static_cast<int>(exponent) - 25);
   return sign ? -v : v;
 }
 
@@ -174,8 +178,10 @@ bool float_rgb(const D3DSURFACE_DESC& desc, const std::vector<BYTE>& rows, std::
       for (UINT c = 0; c < channels && c < 3; ++c) {
         const BYTE* p = rows.data() + (i * channels + c) * size;
         float v;
-        if (half) v = half_to_float(static_cast<WORD>(p[0] | (p[1] << 8)));
-        else std::memcpy(&v, p, 4);
+        if (half)
+          v = half_to_float(static_cast<WORD>(p[0] | (p[1] << 8)));
+        else
+          std::memcpy(&v, p, 4);
         (*rgb)[i * 3 + c] = v;
       }
     }

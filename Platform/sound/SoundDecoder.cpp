@@ -52,13 +52,11 @@ sf_count_t VirtualWrite(const void*, sf_count_t, void*) { return 0; }
 
 sf_count_t VirtualTell(void* user) { return static_cast<SoundDecoder::Memory*>(user)->pos; }
 
-
 // True for a wave file whose data chunk announces more bytes than the file holds.
 // libsndfile would quietly play the part that is there; a cut-off file is refused instead.
 // The sizes 0 and 0xFFFFFFFF mean "unknown" to writers that stream, and are let through.
 bool WaveDataCutShort(const std::vector<uint8_t>& b) {
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-    return false;
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return false;
   size_t at = 12;
   while (at + 8 <= b.size()) {
     const uint32_t size = le32(b.data() + at + 4);
@@ -98,8 +96,8 @@ bool SoundDecoder::Open(std::vector<uint8_t> bytes) {
     m_error = FMOD_ERR_FILE_FORMAT;
     return false;
   }
-  if (WaveDataCutShort(m_memory.bytes) || info.channels < 1 || info.channels > 2 || info.samplerate < kMinRate || info.samplerate > kMaxRate ||
-      info.frames <= 0) {
+  if (WaveDataCutShort(m_memory.bytes) || info.channels < 1 || info.channels > 2 || info.samplerate < kMinRate ||
+      info.samplerate > kMaxRate || info.frames <= 0) {
     sf_close(m_file);
     m_file = nullptr;
     m_error = FMOD_ERR_FILE_BAD;

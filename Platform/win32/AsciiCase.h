@@ -12,9 +12,7 @@ constexpr uint32_t LowerAscii(uint32_t c) { return c >= 'A' && c <= 'Z' ? c + ('
 constexpr unsigned char LowerAscii(unsigned char c) {
   return static_cast<unsigned char>(LowerAscii(static_cast<uint32_t>(c)));
 }
-constexpr char LowerAscii(char c) {
-  return static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
-}
+constexpr char LowerAscii(char c) { return static_cast<char>(LowerAscii(static_cast<unsigned char>(c))); }
 inline std::string LowerAscii(std::string text) {
   for (char& c : text) c = LowerAscii(c);
   return text;

@@ -37,8 +37,8 @@ int MulDiv(int number, int numerator, int denominator) {
   int64_t product = static_cast<int64_t>(number) * numerator;
   bool negative = (product < 0) != (denominator < 0);
   uint64_t magnitude = product < 0 ? static_cast<uint64_t>(-product) : static_cast<uint64_t>(product);
-  uint64_t divisor = denominator < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(denominator))
-                                     : static_cast<uint64_t>(denominator);
+  uint64_t divisor =
+      denominator < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(denominator)) : static_cast<uint64_t>(denominator);
   uint64_t quotient = (magnitude + divisor / 2) / divisor;
   // The original reports -1 for any result beyond +-2147483647, the most negative one too.
   if (quotient > 0x7FFFFFFFull) return -1;

@@ -173,9 +173,7 @@ LRESULT CALLBACK DialogFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     if (handled || message == WM_INITDIALOG) return handled;
   }
   switch (message) {
-    case WM_CLOSE:
-      Command(hwnd, IDCANCEL);
-      return 0;
+    case WM_CLOSE: Command(hwnd, IDCANCEL); return 0;
     case DM_GETDEFID: {
       Lock lock = Locked();
       Window* w = Find(hwnd);
@@ -187,8 +185,7 @@ LRESULT CALLBACK DialogFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       if (w) w->defaultId = static_cast<int>(wParam);
       return TRUE;
     }
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: return DefWindowProcA(hwnd, message, wParam, lParam);
   }
 }
 
@@ -206,9 +203,7 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         w->textLimit = static_cast<size_t>(wParam);
         if (w->textLimit && w->text.size() > w->textLimit) w->text.resize(w->textLimit);
         return 0;
-      case CB_ADDSTRING:
-        items.push_back(ComboItem{text ? text : "", 0});
-        return count;
+      case CB_ADDSTRING: items.push_back(ComboItem{text ? text : "", 0}); return count;
       case CB_INSERTSTRING:
         if (index == -1) index = count;
         if (index < 0 || index > count) return CB_ERR;
@@ -218,13 +213,13 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       case CB_DELETESTRING:
         if (index < 0 || index >= count) return CB_ERR;
         items.erase(items.begin() + index);
-        if (w->curSel == index) w->curSel = -1;
-        else if (w->curSel > index) w->curSel--;
+        if (w->curSel == index)
+          w->curSel = -1;
+        else if (w->curSel > index)
+          w->curSel--;
         return count - 1;
-      case CB_GETCOUNT:
-        return count;
-      case CB_GETCURSEL:
-        return w->curSel;
+      case CB_GETCOUNT: return count;
+      case CB_GETCURSEL: return w->curSel;
       case CB_SETCURSEL:
         if (index < 0 || index >= count) {
           w->curSel = -1;
@@ -266,8 +261,7 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         }
         return CB_ERR;
       }
-      default:
-        return CB_ERR;
+      default: return CB_ERR;
     }
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -350,8 +344,7 @@ BOOL RegisterDialogResource(HINSTANCE, LPCSTR name, const DialogResource* dialog
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    d.items.push_back(StoredItem{it.id, it.className, it.text ? it.text : "", it.style, it.x, it.y,
-                                 it.cx, it.cy});
+    d.items.push_back(StoredItem{it.id, it.className, it.text ? it.text : "", it.style, it.x, it.y, it.cx, it.cy});
   }
   Lock lock = Locked();
   Dialogs()[ResourceKey(name)] = std::move(d);
@@ -383,8 +376,7 @@ int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int bufferMax) {
   return static_cast<int>(n);
 }
 
-INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc,
-                        LPARAM initParam) {
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam) {
   StoredDialog d;
   {
     Lock lock = Locked();
@@ -396,17 +388,16 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     d = it->second;
   }
   DWORD style = (d.style | WS_POPUP | WS_CAPTION) & ~static_cast<DWORD>(WS_VISIBLE | WS_CHILD);
-  HWND dialog = CreateWindowExA(0, "#32770", d.caption.c_str(), style, DluX(d.x), DluY(d.y),
-                                DluX(d.cx), DluY(d.cy), owner, nullptr, instance, nullptr);
+  HWND dialog = CreateWindowExA(0, "#32770", d.caption.c_str(), style, DluX(d.x), DluY(d.y), DluX(d.cx), DluY(d.cy),
+                                owner, nullptr, instance, nullptr);
   if (dialog == nullptr) return -1;
   int defaultId = 0;
   HWND firstFocus = nullptr;
   for (const StoredItem& it : d.items) {
     HWND c = CreateWindowExA(0, it.className.c_str(), it.text.c_str(),
-                             WS_CHILD | WS_VISIBLE | (it.style & ~static_cast<DWORD>(WS_POPUP)),
-                             DluX(it.x), DluY(it.y), DluX(it.cx), DluY(it.cy), dialog,
-                             reinterpret_cast<HMENU>(static_cast<intptr_t>(it.id)), instance,
-                             nullptr);
+                             WS_CHILD | WS_VISIBLE | (it.style & ~static_cast<DWORD>(WS_POPUP)), DluX(it.x), DluY(it.y),
+                             DluX(it.cx), DluY(it.cy), dialog, reinterpret_cast<HMENU>(static_cast<intptr_t>(it.id)),
+                             instance, nullptr);
     if (c == nullptr) {
       DestroyWindow(dialog);
       return -1;
@@ -425,8 +416,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     w->dlgProc = proc;
     w->defaultId = defaultId ? defaultId : (GetDlgItem(dialog, IDOK) ? IDOK : 0);
   }
-  if (SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstFocus), initParam) &&
-      firstFocus) {
+  if (SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstFocus), initParam) && firstFocus) {
     SetFocus(firstFocus);
   }
   if (!DialogEnded(dialog)) {

@@ -20,7 +20,7 @@ namespace win32 {
 namespace {
 
 class FileObject : public KernelObject {
- public:
+public:
   FileObject(int fd, bool canRead, bool canWrite)
       : KernelObject(Kind::File), m_fd(fd), m_canRead(canRead), m_canWrite(canWrite) {}
   ~FileObject() override {
@@ -41,7 +41,7 @@ struct FoundEntry {
 };
 
 class FindObject : public KernelObject {
- public:
+public:
   FindObject() : KernelObject(Kind::Find) {}
   std::vector<FoundEntry> m_entries;
   size_t m_next = 0;
@@ -94,8 +94,7 @@ struct PatternToken {
   char c;
 };
 
-bool MatchTokens(const std::vector<PatternToken>& tokens, size_t t, const std::string& name, size_t n,
-                 size_t lastDot) {
+bool MatchTokens(const std::vector<PatternToken>& tokens, size_t t, const std::string& name, size_t n, size_t lastDot) {
   if (t == tokens.size()) return n == name.size();
   switch (tokens[t].kind) {
     case Token::Star:
@@ -319,11 +318,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIB
       flags |= O_CREAT;
       truncate = true;
       break;
-    case OPEN_EXISTING:
-      break;
-    case OPEN_ALWAYS:
-      flags |= O_CREAT;
-      break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
     case TRUNCATE_EXISTING:
       if (!canWrite) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -331,9 +327,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIB
       }
       truncate = true;
       break;
-    default:
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return INVALID_HANDLE_VALUE;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
   if (!exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
@@ -535,8 +529,8 @@ BOOL MoveFileA(LPCSTR existing, LPCSTR target) {
   }
   if (state == PathState::Exists) {
     struct stat targetInfo;
-    bool same = stat(to.c_str(), &targetInfo) == 0 && targetInfo.st_dev == info.st_dev &&
-                targetInfo.st_ino == info.st_ino;
+    bool same =
+        stat(to.c_str(), &targetInfo) == 0 && targetInfo.st_dev == info.st_dev && targetInfo.st_ino == info.st_ino;
     if (!same) {
       SetLastError(ERROR_ALREADY_EXISTS);
       return FALSE;
@@ -652,9 +646,7 @@ BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA data) {
   return TRUE;
 }
 
-BOOL FindClose(HANDLE search) {
-  return win32::ReleaseHandle(search, win32::KernelObject::Kind::Find) ? TRUE : FALSE;
-}
+BOOL FindClose(HANDLE search) { return win32::ReleaseHandle(search, win32::KernelObject::Kind::Find) ? TRUE : FALSE; }
 
 intptr_t _findfirst(const char* pattern, _finddata_t* data) {
   if (!data || !pattern) {

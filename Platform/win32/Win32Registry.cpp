@@ -66,7 +66,7 @@ Registry& TheRegistry() {
 }
 
 class KeyObject : public KernelObject {
- public:
+public:
   KeyObject() : KernelObject(Kind::RegistryKey) {}
   int store = 0;
   std::vector<std::string> path;
@@ -575,9 +575,8 @@ void ForgetRegistry() {
 
 }  // namespace win32
 
-
-LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*className*/, DWORD /*options*/,
-                     REGSAM access, LPSECURITY_ATTRIBUTES /*security*/, PHKEY result, LPDWORD disposition) {
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*className*/, DWORD /*options*/, REGSAM access,
+                     LPSECURITY_ATTRIBUTES /*security*/, PHKEY result, LPDWORD disposition) {
   return win32::OpenOrCreate(key, subKey, access, result, disposition, true);
 }
 

@@ -52,8 +52,7 @@ Insets FrameInsets(DWORD style, DWORD exStyle, bool menu) {
 }
 
 bool IsBuiltinControl(const std::string& key) {
-  return key == "button" || key == "edit" || key == "static" || key == "combobox" ||
-         key == "listbox";
+  return key == "button" || key == "edit" || key == "static" || key == "combobox" || key == "listbox";
 }
 
 void ScreenSize(int* w, int* h) {
@@ -216,8 +215,7 @@ void Activate(HWND hwnd, bool byClick) {
     Call(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
   }
   if (!wasAppActive) SendActivateApp(true);
-  Call(hwnd, WM_ACTIVATE, MAKEWPARAM(byClick ? WA_CLICKACTIVE : WA_ACTIVE, minimized),
-       reinterpret_cast<LPARAM>(old));
+  Call(hwnd, WM_ACTIVATE, MAKEWPARAM(byClick ? WA_CLICKACTIVE : WA_ACTIVE, minimized), reinterpret_cast<LPARAM>(old));
 }
 
 void DeactivateApp() {
@@ -401,8 +399,8 @@ using namespace win32::detail;
 
 namespace {
 
-ATOM Register(const std::string& name, UINT style, WNDPROC proc, int wndExtra, HINSTANCE instance,
-              HICON icon, HCURSOR cursor) {
+ATOM Register(const std::string& name, UINT style, WNDPROC proc, int wndExtra, HINSTANCE instance, HICON icon,
+              HCURSOR cursor) {
   if (proc == nullptr || name.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -433,8 +431,7 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return Register(wc->lpszClassName, wc->style, wc->lpfnWndProc, wc->cbWndExtra, wc->hInstance,
-                  wc->hIcon, wc->hCursor);
+  return Register(wc->lpszClassName, wc->style, wc->lpfnWndProc, wc->cbWndExtra, wc->hInstance, wc->hIcon, wc->hCursor);
 }
 
 ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
@@ -443,8 +440,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return Register(wc->lpszClassName, wc->style, wc->lpfnWndProc, wc->cbWndExtra, wc->hInstance,
-                  wc->hIcon, wc->hCursor);
+  return Register(wc->lpszClassName, wc->style, wc->lpfnWndProc, wc->cbWndExtra, wc->hInstance, wc->hIcon, wc->hCursor);
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
@@ -474,9 +470,8 @@ HGDIOBJ GetStockObject(int object) {
   return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(0x900 + object));
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                     LPVOID param) {
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   HWND hwnd = nullptr;
   {
     Lock lock = Locked();
@@ -548,8 +543,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
           SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
           SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         }
-        sdl = SDL_CreateWindow(title, o.x, o.y, std::max(cx, 1), std::max(cy, 1),
-                               flags | SDL_WINDOW_OPENGL);
+        sdl = SDL_CreateWindow(title, o.x, o.y, std::max(cx, 1), std::max(cy, 1), flags | SDL_WINDOW_OPENGL);
       }
       if (sdl == nullptr) {
         sdl = SDL_CreateWindow(title, o.x, o.y, std::max(cx, 1), std::max(cy, 1), flags);
@@ -673,21 +667,18 @@ BOOL DestroyWindow(HWND hwnd) {
   DestroySdlWindow(s, w.sdl);
   auto cls = s.classes.find(w.classKey);
   if (cls != s.classes.end() && cls->second.windows > 0) cls->second.windows--;
-  s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
-                                [&](const Timer& t) { return t.hwnd == hwnd; }),
+  s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
                  s.timers.end());
-  s.posted.erase(std::remove_if(s.posted.begin(), s.posted.end(),
-                                [&](const MSG& m) { return m.hwnd == hwnd; }),
+  s.posted.erase(std::remove_if(s.posted.begin(), s.posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
                  s.posted.end());
-  s.input.erase(std::remove_if(s.input.begin(), s.input.end(),
-                               [&](const QueuedInput& q) { return q.msg.hwnd == hwnd; }),
-                s.input.end());
+  s.input.erase(
+      std::remove_if(s.input.begin(), s.input.end(), [&](const QueuedInput& q) { return q.msg.hwnd == hwnd; }),
+      s.input.end());
   if (s.capture == hwnd) s.capture = nullptr;
   if (s.focus == hwnd) s.focus = nullptr;
   if (s.active == hwnd) s.active = nullptr;
   if (s.lastClick.hwnd == hwnd) s.lastClick.valid = false;
-  s.creationOrder.erase(std::remove(s.creationOrder.begin(), s.creationOrder.end(), hwnd),
-                        s.creationOrder.end());
+  s.creationOrder.erase(std::remove(s.creationOrder.begin(), s.creationOrder.end(), hwnd), s.creationOrder.end());
   s.windows.erase(it);
   return TRUE;
 }
@@ -777,8 +768,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
       // A minimised game is no longer the one the player works with.
       if (wasActive) DeactivateApp();
       return wasVisible ? TRUE : FALSE;
-    default:
-      break;
+    default: break;
   }
 
   setFlags(true, false);
@@ -985,44 +975,28 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
   return TRUE;
 }
 
-BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) {
-  return AdjustWindowRectEx(rect, style, menu, 0);
-}
+BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
 
 int GetSystemMetrics(int index) {
   int w = 0, h = 0;
   switch (index) {
     case SM_CXSCREEN:
-    case SM_CXFULLSCREEN:
-      ScreenSize(&w, &h);
-      return w;
-    case SM_CYSCREEN:
-      ScreenSize(&w, &h);
-      return h;
-    case SM_CYFULLSCREEN:
-      ScreenSize(&w, &h);
-      return h - kCaption;
-    case SM_CYCAPTION:
-      return kCaption;
+    case SM_CXFULLSCREEN: ScreenSize(&w, &h); return w;
+    case SM_CYSCREEN: ScreenSize(&w, &h); return h;
+    case SM_CYFULLSCREEN: ScreenSize(&w, &h); return h - kCaption;
+    case SM_CYCAPTION: return kCaption;
     case SM_CXBORDER:
-    case SM_CYBORDER:
-      return kBorder;
+    case SM_CYBORDER: return kBorder;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME:
-      return kDlgFrame;
+    case SM_CYDLGFRAME: return kDlgFrame;
     case SM_CXFRAME:
-    case SM_CYFRAME:
-      return kSizeFrame;
+    case SM_CYFRAME: return kSizeFrame;
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK:
-      return 4;
+    case SM_CYDOUBLECLK: return 4;
     case SM_MOUSEPRESENT:
-    case SM_MOUSEWHEELPRESENT:
-      return 1;
-    case SM_CMOUSEBUTTONS:
-      return 3;
-    default:
-      return 0;
+    case SM_MOUSEWHEELPRESENT: return 1;
+    case SM_CMOUSEBUTTONS: return 3;
+    default: return 0;
   }
 }
 
@@ -1042,8 +1016,7 @@ BOOL SystemParametersInfoA(UINT action, UINT, LPVOID pvParam, UINT) {
       S().mouseSpeed = static_cast<int>(speed);
       return TRUE;
     }
-    default:
-      break;
+    default: break;
   }
   SetLastError(ERROR_INVALID_PARAMETER);
   return FALSE;
@@ -1051,15 +1024,11 @@ BOOL SystemParametersInfoA(UINT action, UINT, LPVOID pvParam, UINT) {
 
 namespace {
 
-bool ExtraSlot(Window* w, int index) {
-  return index >= 0 && static_cast<size_t>(index) + 4 <= w->extra.size();
-}
+bool ExtraSlot(Window* w, int index) { return index >= 0 && static_cast<size_t>(index) + 4 <= w->extra.size(); }
 
 }  // namespace
 
-LONG GetWindowLongA(HWND hwnd, int index) {
-  return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
-}
+LONG GetWindowLongA(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtrA(hwnd, index)); }
 
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, value));
@@ -1073,18 +1042,12 @@ intptr_t GetWindowLongPtrA(HWND hwnd, int index) {
     return 0;
   }
   switch (index) {
-    case GWL_STYLE:
-      return static_cast<LONG>(w->style | (w->visible ? WS_VISIBLE : 0));
-    case GWL_EXSTYLE:
-      return static_cast<LONG>(w->exStyle);
-    case GWL_ID:
-      return w->id;
-    case GWL_USERDATA:
-      return w->userData;
-    case GWL_WNDPROC:
-      return reinterpret_cast<intptr_t>(w->proc);
-    default:
-      break;
+    case GWL_STYLE: return static_cast<LONG>(w->style | (w->visible ? WS_VISIBLE : 0));
+    case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
+    case GWL_ID: return w->id;
+    case GWL_USERDATA: return w->userData;
+    case GWL_WNDPROC: return reinterpret_cast<intptr_t>(w->proc);
+    default: break;
   }
   if (!ExtraSlot(w, index)) {
     SetLastError(ERROR_INVALID_INDEX);
@@ -1126,8 +1089,7 @@ intptr_t SetWindowLongPtrA(HWND hwnd, int index, intptr_t value) {
       old = reinterpret_cast<intptr_t>(w->proc);
       if (value) w->proc = reinterpret_cast<WNDPROC>(value);
       return old;
-    default:
-      break;
+    default: break;
   }
   if (!ExtraSlot(w, index)) {
     SetLastError(ERROR_INVALID_INDEX);
@@ -1155,9 +1117,7 @@ int GetWindowTextA(HWND hwnd, LPSTR text, int maxCount) {
       SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(text)));
 }
 
-int GetWindowTextLengthA(HWND hwnd) {
-  return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
-}
+int GetWindowTextLengthA(HWND hwnd) { return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
 
 HWND SetFocus(HWND hwnd) {
   HWND old = nullptr;
@@ -1256,25 +1216,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       Window* w = Find(hwnd);
       return w ? static_cast<LRESULT>(w->text.size()) : 0;
     }
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
-        case SC_CLOSE:
-          SendMessageA(hwnd, WM_CLOSE, 0, 0);
-          break;
-        case SC_MINIMIZE:
-          ShowWindow(hwnd, SW_MINIMIZE);
-          break;
-        case SC_MAXIMIZE:
-          ShowWindow(hwnd, SW_MAXIMIZE);
-          break;
-        case SC_RESTORE:
-          ShowWindow(hwnd, SW_RESTORE);
-          break;
-        default:
-          break;  // no system menu, no screen saver to start
+        case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        default: break;  // no system menu, no screen saver to start
       }
       return 0;
     case WM_SYSKEYDOWN:
@@ -1288,8 +1237,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR: {
       HCURSOR cursor = nullptr;
       {
@@ -1314,8 +1262,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!inside) SetFocus(hwnd);
       }
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

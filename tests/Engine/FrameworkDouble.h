@@ -33,7 +33,7 @@ struct FrameworkDouble {
     get() = FrameworkDouble();
   }
 
- private:
+private:
   // As the framework: the index is taken whatever it is; the windowed state follows only while open.
   void change(bool to_windowed, int index) {
     resolution = index;

@@ -34,7 +34,7 @@ std::vector<std::string> lines_of(CpuUsage& usage, int width, int count, int* re
 }
 
 class CpuUsageTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { sys.real_time = 0; }
   void TearDown() override {
     usage.shutdown();

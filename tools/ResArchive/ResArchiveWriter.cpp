@@ -16,10 +16,7 @@ struct Layout {
   uint32_t max_count;
 };
 
-Layout layout_of(Format format) {
-  return format == Format::Reslx ? Layout{4, 34, 0xFFFFFFFEu} : Layout{2, 9, 32767};
-}
-
+Layout layout_of(Format format) { return format == Format::Reslx ? Layout{4, 34, 0xFFFFFFFEu} : Layout{2, 9, 32767}; }
 
 }  // namespace
 
@@ -90,8 +87,8 @@ bool write_file(Format format, const std::vector<Item>& items, const std::string
 }
 
 bool read_file(const std::string& path, std::vector<unsigned char>* out) {
-  HANDLE file = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+  HANDLE file =
+      CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD high = 0;
   DWORD low = GetFileSize(file, &high);

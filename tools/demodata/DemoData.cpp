@@ -47,10 +47,22 @@ void DrawArrow(Picture& p, int direction, Rgba fill) {
     for (int x = 0; x < kCursorSize; ++x) {
       int along = 0, across = 0;
       switch (direction) {
-        case 0: along = y; across = x - 16; break;        // tip at the top
-        case 1: along = 31 - x; across = y - 16; break;   // tip at the right
-        case 2: along = x; across = y - 16; break;        // tip at the left
-        case 3: along = 31 - y; across = x - 16; break;   // tip at the bottom
+        case 0:
+          along = y;
+          across = x - 16;
+          break;  // tip at the top
+        case 1:
+          along = 31 - x;
+          across = y - 16;
+          break;  // tip at the right
+        case 2:
+          along = x;
+          across = y - 16;
+          break;  // tip at the left
+        case 3:
+          along = 31 - y;
+          across = x - 16;
+          break;  // tip at the bottom
         default: {
           // Up-left pointer: a triangle along both edges and a short stem.
           const bool head = x <= y && x + y <= 26;
@@ -128,11 +140,11 @@ const std::vector<CursorPicture>& cursor_pictures() {
 
 const std::vector<MusicTone>& music_tones() {
   static const std::vector<MusicTone> tones = {
-      {"music_intro", "Intro.wav", 220.0},     {"music_track0", "Track0.wav", 261.63},
-      {"music_track1", "Track1.wav", 293.66},  {"music_track2", "Track2.wav", 329.63},
-      {"music_track3", "Track3.wav", 349.23},  {"music_track4", "Track4.wav", 392.0},
-      {"music_track5", "Track5.wav", 440.0},   {"music_track6", "Track6.wav", 493.88},
-      {"music_track7", "Track7.wav", 523.25},  {"music_track8", "Track8.wav", 587.33},
+      {"music_intro", "Intro.wav", 220.0},    {"music_track0", "Track0.wav", 261.63},
+      {"music_track1", "Track1.wav", 293.66}, {"music_track2", "Track2.wav", 329.63},
+      {"music_track3", "Track3.wav", 349.23}, {"music_track4", "Track4.wav", 392.0},
+      {"music_track5", "Track5.wav", 440.0},  {"music_track6", "Track6.wav", 493.88},
+      {"music_track7", "Track7.wav", 523.25}, {"music_track8", "Track8.wav", 587.33},
       {"music_track9", "Track9.wav", 659.26},
   };
   return tones;
@@ -229,18 +241,24 @@ bool generate(const std::string& folder, std::string* error) {
     }
   }
 
-  const Rgba kFills[] = {{255, 255, 255, 255}, {120, 220, 120, 255}, {220, 80, 80, 255},  {255, 140, 40, 255},
+  const Rgba kFills[] = {{255, 255, 255, 255}, {120, 220, 120, 255}, {220, 80, 80, 255},   {255, 140, 40, 255},
                          {120, 180, 255, 255}, {230, 200, 90, 255},  {200, 120, 255, 255}, {90, 220, 220, 255}};
   int i = 0;
   for (const CursorPicture& c : cursor_pictures()) {
     Picture p;
     const Rgba fill = kFills[i++ % 8];
-    if (c.hot_x == 16 && c.hot_y == 0) DrawArrow(p, 0, fill);
-    else if (c.hot_x == 31) DrawArrow(p, 1, fill);
-    else if (c.hot_x == 0 && c.hot_y == 16) DrawArrow(p, 2, fill);
-    else if (c.hot_y == 31) DrawArrow(p, 3, fill);
-    else if (c.hot_x != 0 || c.hot_y != 0) DrawTarget(p, c.hot_x, c.hot_y, fill);
-    else DrawArrow(p, 4, fill);
+    if (c.hot_x == 16 && c.hot_y == 0)
+      DrawArrow(p, 0, fill);
+    else if (c.hot_x == 31)
+      DrawArrow(p, 1, fill);
+    else if (c.hot_x == 0 && c.hot_y == 16)
+      DrawArrow(p, 2, fill);
+    else if (c.hot_y == 31)
+      DrawArrow(p, 3, fill);
+    else if (c.hot_x != 0 || c.hot_y != 0)
+      DrawTarget(p, c.hot_x, c.hot_y, fill);
+    else
+      DrawArrow(p, 4, fill);
     if (!WritePicture(graphics / c.file, p, error)) return false;
   }
 

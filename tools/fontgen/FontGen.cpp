@@ -71,7 +71,6 @@ int next_pow2(int v) {
   return p;
 }
 
-
 }  // namespace
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
@@ -84,8 +83,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std:
   bool ok = true;
   while (ok && put < bytes.size()) {
     DWORD written = 0;
-    ok = WriteFile(file, bytes.data() + put, static_cast<DWORD>(bytes.size() - put), &written, nullptr) &&
-         written > 0;
+    ok = WriteFile(file, bytes.data() + put, static_cast<DWORD>(bytes.size() - put), &written, nullptr) && written > 0;
     put += written;
   }
   CloseHandle(file);
@@ -216,8 +214,7 @@ std::string fontdata_xml(const FacePage& page) {
   return xml;
 }
 
-bool build_glyph_archive(const ArchiveSpec& spec, std::vector<ArchiveItem>* items, SlotSize* slot,
-                         std::string* error) {
+bool build_glyph_archive(const ArchiveSpec& spec, std::vector<ArchiveItem>* items, SlotSize* slot, std::string* error) {
   Font font;
   if (!font.open(spec.ttf, spec.pixel_height, error)) return false;
   std::set<int> codes;
@@ -362,8 +359,7 @@ namespace {
 // Codes of the glyph archive: Latin Extended, IPA, Greek, Cyrillic, Armenian, Hebrew, Latin
 // Extended Additional, Greek Extended, punctuation and currency.
 const std::vector<std::pair<int, int>>& archive_ranges() {
-  static const std::vector<std::pair<int, int>> ranges = {
-      {0x0100, 0x05FF}, {0x1E00, 0x1FFF}, {0x2010, 0x20BF}};
+  static const std::vector<std::pair<int, int>> ranges = {{0x0100, 0x05FF}, {0x1E00, 0x1FFF}, {0x2010, 0x20BF}};
   return ranges;
 }
 
@@ -388,8 +384,7 @@ bool generate(const Options& options, const std::vector<FontEntry>& fonts, std::
     SlotSize slot;
     std::vector<uint8_t> image;
     if (!build_glyph_archive(spec, &items, &slot, error) || !resx_image(items, &image, error)) return false;
-    if (!write_file(fonts_folder + "/Extended" + std::to_string(f.point_size) + ".res", image, error))
-      return false;
+    if (!write_file(fonts_folder + "/Extended" + std::to_string(f.point_size) + ".res", image, error)) return false;
     archives[f.point_size] = slot;
   }
 
@@ -448,13 +443,13 @@ bool generate(const Options& options, const std::vector<FontEntry>& fonts, std::
     const FacePage& p = face.page;
     ++n;
     ini += "\n[SLOTEDFACE." + std::to_string(n) + "]\nFile=" + options.file_prefix + face.name + "\n";
-    ini += "X=" + std::to_string(p.slot_x) + "\nY=" + std::to_string(p.slot_y) + "\nWidth=" +
-           std::to_string(p.slot_w) + "\nHeight=" + std::to_string(p.slot_h) + "\n";
+    ini += "X=" + std::to_string(p.slot_x) + "\nY=" + std::to_string(p.slot_y) + "\nWidth=" + std::to_string(p.slot_w) +
+           "\nHeight=" + std::to_string(p.slot_h) + "\n";
     int size = 0;
     for (const FontEntry& f : fonts)
       if (face_name(f) == face.name) size = f.point_size;
-    ini += "SlotWidth=" + std::to_string(archives[size].width) + "\nSlotHeight=" +
-           std::to_string(archives[size].height) + "\n";
+    ini += "SlotWidth=" + std::to_string(archives[size].width) +
+           "\nSlotHeight=" + std::to_string(archives[size].height) + "\n";
   }
   return write_file(options.ini_path, std::vector<uint8_t>(ini.begin(), ini.end()), error);
 }

@@ -8,7 +8,7 @@
 namespace {
 
 class DisplayModeTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     FrameworkDouble::install(0);
     current_display_mode = DisplayMode{};

@@ -13,7 +13,7 @@
 namespace {
 
 class RenderDeviceTest : public SysFixture {
- protected:
+protected:
   void SetUp() override {
     SysFixture::SetUp();
     RenderDevice::mode_change_pause_ms = 0;
@@ -129,11 +129,10 @@ TEST_F(RenderDeviceTest, BackBufferSizeFollowsTheDesktopInAWindowAndTheFramework
     UINT width, height;
     int mode_limit;
   } cases[] = {
-      {1024, 768, 4, 0, 1024, 768, 2},    // windowed: capped by the desktop
-      {1024, 768, 4, 1, 1280, 1024, 2},   // full screen keeps the framework's index
-      {1280, 960, 5, 0, 1280, 960, 3},
-      {1280, 1024, 5, 0, 1280, 1024, 4},
-      {1152, 864, 1, 0, 800, 600, 2},     // under the desktop: the framework's own
+      {1024, 768, 4, 0, 1024, 768, 2},   // windowed: capped by the desktop
+      {1024, 768, 4, 1, 1280, 1024, 2},  // full screen keeps the framework's index
+      {1280, 960, 5, 0, 1280, 960, 3},   {1280, 1024, 5, 0, 1280, 1024, 4},
+      {1152, 864, 1, 0, 800, 600, 2},  // under the desktop: the framework's own
       {1600, 1200, 5, 0, 1600, 1200, 5},
   };
   for (const Case& c : cases) {
@@ -180,8 +179,8 @@ TEST_F(RenderDeviceTest, DesktopIndexTable) {
   struct Case {
     UINT w, h;
     int index;
-  } cases[] = {{1280, 960, 3}, {1280, 1024, 4}, {1152, 864, 2}, {1600, 1200, 5}, {640, 480, 0},
-               {800, 600, 1},  {1920, 1080, 4}, {2560, 600, 1}};
+  } cases[] = {{1280, 960, 3}, {1280, 1024, 4}, {1152, 864, 2},  {1600, 1200, 5},
+               {640, 480, 0},  {800, 600, 1},   {1920, 1080, 4}, {2560, 600, 1}};
   for (const Case& c : cases) EXPECT_EQ(desktop_mode_index(c.w, c.h), c.index) << c.w << "x" << c.h;
 }
 
@@ -425,11 +424,10 @@ TEST_F(RenderDeviceTest, MultisampleRequestsFollowTheMachineRules) {
     bool accepted;
     uint32_t type_after, quality_after;
   } cases[] = {
-      {0, 256, 1, true, 1, 1},   // the device offers 4 levels, kept to 2
-      {0, 256, 2, false, 0, 0},  // never more than 2 levels, so quality 2 is refused
-      {0, 256, 3, false, 0, 0},
-      {1, 256, 1, true, 0, 0},   // Vista: accepted and cleared
-      {0, 128, 1, true, 0, 0},   // little video memory clears it
+      {0, 256, 1, true, 1, 1},                            // the device offers 4 levels, kept to 2
+      {0, 256, 2, false, 0, 0},                           // never more than 2 levels, so quality 2 is refused
+      {0, 256, 3, false, 0, 0}, {1, 256, 1, true, 0, 0},  // Vista: accepted and cleared
+      {0, 128, 1, true, 0, 0},                            // little video memory clears it
   };
   for (const Case& c : cases) {
     RenderDevice::vista = c.vista;

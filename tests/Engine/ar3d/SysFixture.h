@@ -30,7 +30,7 @@ inline std::vector<std::string> neighbour_calls() {
 }
 
 class SysFixture : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     win32::ResetWindowSystemForTesting();

@@ -228,8 +228,8 @@ TEST_F(SysTest, WindowMessages) {
     WPARAM wparam;
     uint8_t active, suspended;
     bool identity;
-  } cases[] = {{0, 0, 1, true}, {1, 1, 0, false}, {0x100, 0, 1, true} /* only the low byte counts */,
-               {0x1FF, 0xFF, 0, false}};
+  } cases[] = {
+      {0, 0, 1, true}, {1, 1, 0, false}, {0x100, 0, 1, true} /* only the low byte counts */, {0x1FF, 0xFF, 0, false}};
   for (const Case& c : cases) {
     sys.redraw_pending = 0;
     SendMessageA(w, WM_ACTIVATEAPP, c.wparam, 0);

@@ -19,9 +19,9 @@ TEST(Calendar, DayNumbersOfDates) {
   struct Case {
     int year, month, day, number;
   } cases[] = {
-      {1, 1, 1, 1721426},     {2000, 1, 1, 2451545},  {9999, 12, 31, 5373484}, {2000, 2, 29, 2451604},
+      {1, 1, 1, 1721426},      {2000, 1, 1, 2451545}, {9999, 12, 31, 5373484}, {2000, 2, 29, 2451604},
       {1999, 12, 31, 2451544}, {1900, 3, 1, 2415080}, {1900, 2, 29, -1},       {2001, 2, 29, -1},
-      {2000, 13, 1, -1},       {2000, 0, 1, -1},       {2000, 4, 31, -1},       {2000, 1, 0, -1},
+      {2000, 13, 1, -1},       {2000, 0, 1, -1},      {2000, 4, 31, -1},       {2000, 1, 0, -1},
       {-1, 1, 1, -1},
   };
   for (const Case& c : cases)
@@ -62,7 +62,7 @@ TEST(Calendar, MonthAndDayOfADayOfTheYear) {
   struct Case {
     int year, day_of_year, result, month, day;
   } cases[] = {
-      {2000, 59, 0, 2, 28}, {2000, 60, 0, 2, 29}, {2000, 61, 0, 3, 1},  {1999, 60, 0, 3, 1},
+      {2000, 59, 0, 2, 28},   {2000, 60, 0, 2, 29},  {2000, 61, 0, 3, 1}, {1999, 60, 0, 3, 1},
       {2000, 366, 0, 12, 31}, {1999, 366, -1, 0, 0}, {1999, 0, -1, 0, 0}, {1999, 1, 0, 1, 1},
   };
   for (const Case& c : cases) {
@@ -79,10 +79,10 @@ TEST(Calendar, AddingMonthsKeepsTheDayOrTheMonthsEnd) {
   struct Case {
     int year, month, day, months, to_year, to_month, to_day;
   } cases[] = {
-      {2000, 1, 31, 1, 2000, 2, 29},   {2001, 1, 31, 1, 2001, 2, 28},   {2000, 1, 31, -1, 1999, 12, 31},
-      {2001, 3, 15, 12, 2002, 3, 15},  {2001, 3, 15, -15, 1999, 12, 15}, {2000, 2, 29, 12, 2001, 2, 28},
-      {2000, 5, 31, 1, 2000, 6, 30},   {2000, 12, 1, 1, 2001, 1, 1},    {2000, 1, 1, -12, 1999, 1, 1},
-      {2000, 6, 10, 0, 2000, 6, 10},   {2000, 6, 10, 25, 2002, 7, 10},
+      {2000, 1, 31, 1, 2000, 2, 29},  {2001, 1, 31, 1, 2001, 2, 28},    {2000, 1, 31, -1, 1999, 12, 31},
+      {2001, 3, 15, 12, 2002, 3, 15}, {2001, 3, 15, -15, 1999, 12, 15}, {2000, 2, 29, 12, 2001, 2, 28},
+      {2000, 5, 31, 1, 2000, 6, 30},  {2000, 12, 1, 1, 2001, 1, 1},     {2000, 1, 1, -12, 1999, 1, 1},
+      {2000, 6, 10, 0, 2000, 6, 10},  {2000, 6, 10, 25, 2002, 7, 10},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(calendar.add_months(calendar.day_number(c.year, c.month, c.day), c.months),
@@ -114,26 +114,46 @@ TEST(Calendar, FileTimes) {
   setenv("TZ", "Pacific/Kiritimati", 1);  // UTC+14: already the next day there
   tzset();
   EXPECT_EQ(calendar.day_number_of_file_time(t), 2451546);
-  if (old) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 
 // The basic text table with the date and time records, loaded into the program's table.
 class CalendarTexts : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_FALSE(temp_.Path().empty());
     dir_ = temp_.Path();
     ASSERT_EQ(mkdir((dir_ + "/Resource").c_str(), 0755), 0);
     path_ = dir_ + "/Resource/T_Basic.txr";
     const std::string records[] = {
-        "DATE|1|%1d/%2d/%3,4d", "DATE|2|%3,4d-%2d-%1d", "DATE|5|long %1d", "DATE|6|short %1d",
-        "DATE|3|word %1d",    "DATE|4|other %1d",  "AMPM|1|am",        "AMPM|2|pm",
-        "TSA|1|%3d seconds",  "TSA|2|%2d min %3d s", "TSA|3|%1d h %2d min %3d s", "T-A|1|%1d:%2d:%3d",
-        "TS|1|%3ds",          "TS|2|%2dm%3ds",     "TS|3|%1dh%2dm%3ds", "T|1|%1d.%2d.%3d",
-        "DSA|1|%3d days",     "DSA|2|%2d months %3d days", "DSA|3|%1d years %2d months %3d days",
-        "D-A|1|%1d/%2d/%3d",  "DS|1|%3dd",          "DS|2|%2dm%3dd",     "DS|3|%1dy%2dm%3dd", "D|1|%1d %2d %3d",
+        "DATE|1|%1d/%2d/%3,4d",
+        "DATE|2|%3,4d-%2d-%1d",
+        "DATE|5|long %1d",
+        "DATE|6|short %1d",
+        "DATE|3|word %1d",
+        "DATE|4|other %1d",
+        "AMPM|1|am",
+        "AMPM|2|pm",
+        "TSA|1|%3d seconds",
+        "TSA|2|%2d min %3d s",
+        "TSA|3|%1d h %2d min %3d s",
+        "T-A|1|%1d:%2d:%3d",
+        "TS|1|%3ds",
+        "TS|2|%2dm%3ds",
+        "TS|3|%1dh%2dm%3ds",
+        "T|1|%1d.%2d.%3d",
+        "DSA|1|%3d days",
+        "DSA|2|%2d months %3d days",
+        "DSA|3|%1d years %2d months %3d days",
+        "D-A|1|%1d/%2d/%3d",
+        "DS|1|%3dd",
+        "DS|2|%2dm%3dd",
+        "DS|3|%1dy%2dm%3dd",
+        "D|1|%1d %2d %3d",
     };
     std::string file = "Basic texts\r\n" + std::to_string(std::size(records)) + "\r\n#id|key|number|text\r\n";
     int id = 1;
@@ -158,9 +178,9 @@ TEST_F(CalendarTexts, ClockTexts) {
     bool seconds, twelve;
     const char* text;
   } cases[] = {
-      {0.0, false, true, "12:00 am"},       {0.0, true, false, "0:00:00"},    {780.5, true, true, "1:00:30 pm"},
-      {780.5, false, false, "13:00"},       {780.5, true, false, "13:00:30"}, {720.0, false, true, "12:00 pm"},
-      {719.75, true, true, "11:59:45 am"},  {60.0, false, true, "1:00 am"},   {1439.0, false, true, "11:59 pm"},
+      {0.0, false, true, "12:00 am"},      {0.0, true, false, "0:00:00"},    {780.5, true, true, "1:00:30 pm"},
+      {780.5, false, false, "13:00"},      {780.5, true, false, "13:00:30"}, {720.0, false, true, "12:00 pm"},
+      {719.75, true, true, "11:59:45 am"}, {60.0, false, true, "1:00 am"},   {1439.0, false, true, "11:59 pm"},
   };
   char buffer[32];
   for (const Case& c : cases)

@@ -28,7 +28,7 @@ namespace {
 
 // A temporary folder that is also QUELMARCH_HOME, so the registry lives inside it.
 class CrashHome {
- public:
+public:
   CrashHome() : m_path(m_folder.Path()) {
     setenv("QUELMARCH_HOME", m_path.c_str(), 1);
     win32::ForgetRegistry();
@@ -63,7 +63,7 @@ class CrashHome {
     std::ofstream(m_path + "/" + name, std::ios::binary) << contents;
   }
 
- private:
+private:
   TempFolder m_folder;
   std::string m_path;
 };
@@ -86,7 +86,7 @@ void point_reports_at(uint16_t port) {
 
 // A bug-report host on the loopback address, on a thread of its own.
 class ReportHost {
- public:
+public:
   ReportHost() {
     m_server.set_bind_address(commtest::loopback());
     CommServer* servers[1] = {&m_server};
@@ -109,7 +109,7 @@ class ReportHost {
   }
   int connections() const { return m_connections; }
 
- private:
+private:
   static void on_connect(CommServer* server, int, int) { ++static_cast<ReportHost*>(server->owner())->m_connections; }
   static void on_receive(CommServer* server, int, const uint8_t* data, int length) {
     ReportHost* self = static_cast<ReportHost*>(server->owner());
@@ -212,12 +212,9 @@ void crash_by(int how) {
       *reinterpret_cast<volatile int*>(address) = 1;
       break;
     }
-    case SIGABRT:
-      std::abort();
-    case SIGILL:
-      __builtin_trap();
-    default:
-      raise(how);
+    case SIGABRT: std::abort();
+    case SIGILL: __builtin_trap();
+    default: raise(how);
   }
 }
 
@@ -379,7 +376,7 @@ INT_PTR CALLBACK typing_player(HWND dialog, UINT message, WPARAM wparam, LPARAM 
 }
 
 class BugReportDialogTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     win32::ResetWindowSystemForTesting();

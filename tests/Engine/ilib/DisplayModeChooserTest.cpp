@@ -42,7 +42,7 @@ void pick_mode(HWND dialog, int position) {
 }
 
 class DisplayModeChooser : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     // Headless: the dialog ends through its default button.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -95,8 +95,8 @@ TEST_F(DisplayModeChooser, ListsTheTableSizesAndDefaultsToTheCurrentSizeIn32Bits
   EXPECT_EQ(mode, 2) << "1024 x 768 is the third X8R8G8B8 mode of the adapter";
 
   // X8R8G8B8 first, then X1R5G5B5, then R5G6B5; 1152 x 864 is not a table size.
-  const std::vector<std::string> sizes = {"640 x 480", "800 x 600", "1,024 x 768", "1,280 x 960", "1,280 x 1,024",
-                                          "1,600 x 1,200"};
+  const std::vector<std::string> sizes = {"640 x 480",   "800 x 600",     "1,024 x 768",
+                                          "1,280 x 960", "1,280 x 1,024", "1,600 x 1,200"};
   std::vector<std::string> expected;
   for (const char* bits : {" x 32 60Hz", " x 16 60Hz", " x 16 60Hz"})
     for (const std::string& s : sizes) expected.push_back(s + bits);
@@ -117,7 +117,8 @@ TEST_F(DisplayModeChooser, ThePlayersPickIsTheResult) {
 
   // Cancel ends the dialog with 0.
   g_player = [](HWND dialog) {
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
   };
   EXPECT_EQ(DialogBoxParamA(nullptr, "Select Device", nullptr, watched_proc, 0), 0);
 }

@@ -13,9 +13,8 @@ namespace {
 // aligned and unaligned targets from aligned and unaligned sources.
 TEST(EngineCopy, CopiesExactlyTheBytesForEveryAlignment) {
   const size_t big = FAST_COPY_STREAMING_BYTES;
-  const size_t sizes[] = {0,    1,    15,   63,    64,    65,      127,     128,     129,     255,
-                          4095, 4096, 4097, 16384, 70000, big - 1, big,     big + 1, big + 127,
-                          big + 128,  big + 143};
+  const size_t sizes[] = {0,    1,    15,    63,    64,      65,  127,     128,       129,       255,      4095,
+                          4096, 4097, 16384, 70000, big - 1, big, big + 1, big + 127, big + 128, big + 143};
   const size_t target_offsets[] = {0, 1, 8, 15};
   const size_t source_offsets[] = {0, 3};
   const size_t guard = 32;

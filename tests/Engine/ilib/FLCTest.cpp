@@ -26,7 +26,7 @@ int g_palette_calls = 0;
 void count_palette(uint8_t*) { ++g_palette_calls; }
 
 class Flc : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     g_errors.clear();
     g_palette_calls = 0;
@@ -71,12 +71,12 @@ Bytes frame1() {
 
 Bytes frame2() {
   Bytes d;
-  put16(d, 2);                   // two lines with packets
-  put16(d, 1);                   // line 0: one packet
+  put16(d, 2);  // two lines with packets
+  put16(d, 1);  // line 0: one packet
   for (int v : {2, 1, 20, 21}) d.push_back(static_cast<unsigned char>(v));
-  put16(d, 0xFFFE);              // skip two lines
-  put16(d, 0x8000 | 0x63);       // last pixel of the line
-  put16(d, 1);                   // one packet: repeat the pair 30 31 twice
+  put16(d, 0xFFFE);         // skip two lines
+  put16(d, 0x8000 | 0x63);  // last pixel of the line
+  put16(d, 1);              // one packet: repeat the pair 30 31 twice
   for (int v : {0, 0xFE, 30, 31}) d.push_back(static_cast<unsigned char>(v));
   return flic::frame({flic::chunk(flic::DELTA_FLC, d)});
 }
@@ -211,8 +211,9 @@ TEST_F(Flc, PaletteChunksFillTheRightEntries) {
   Bytes skipping;
   put16(skipping, 2);
   for (int v : {254, 1, 4, 8, 12, 0, 1, 1, 2, 3}) skipping.push_back(static_cast<unsigned char>(v));
-  const Bytes image = flic::image(W, H, 2, {flic::frame({flic::chunk(flic::COLOR_256, all)}),
-                                            flic::frame({flic::chunk(flic::COLOR_64, skipping)})});
+  const Bytes image = flic::image(
+      W, H, 2,
+      {flic::frame({flic::chunk(flic::COLOR_256, all)}), flic::frame({flic::chunk(flic::COLOR_64, skipping)})});
   TFAnimation* a = TFAnimation_NewMem(image.data(), static_cast<uint32_t>(image.size()));
   ASSERT_NE(a, nullptr);
   ASSERT_TRUE(TFBuffers_Alloc(a));
@@ -227,9 +228,10 @@ TEST_F(Flc, PaletteChunksFillTheRightEntries) {
 
 TEST_F(Flc, OtherChunksCountAsFramesAndCopyAndBlackFillTheFrame) {
   Bytes copy = pattern(W * H, 3);
-  const Bytes image = flic::image(W, H, 3, {flic::chunk(flic::PREFIX, {1, 2, 3, 4}),
-                                            flic::frame({flic::chunk(flic::FLI_COPY, copy), flic::chunk(99, {7})}),
-                                            flic::frame({flic::chunk(flic::BLACK, {})})});
+  const Bytes image = flic::image(
+      W, H, 3,
+      {flic::chunk(flic::PREFIX, {1, 2, 3, 4}), flic::frame({flic::chunk(flic::FLI_COPY, copy), flic::chunk(99, {7})}),
+       flic::frame({flic::chunk(flic::BLACK, {})})});
   TFAnimation* a = TFAnimation_NewMem(image.data(), static_cast<uint32_t>(image.size()));
   ASSERT_NE(a, nullptr);
   ASSERT_TRUE(TFBuffers_Alloc(a));
@@ -390,8 +392,14 @@ const Damage kDamage[] = {
        f[6] = 2;
        return with_frame2(f);
      }},
-    {"sub-chunk size 0", [] { return with_frame2(flic::frame({Bytes{0, 0, 0, 0, 7, 0}})); }},
-    {"BYTE_RUN packets past the data", [] { return with_frame2(flic::frame({sub(flic::BYTE_RUN, {1, 0xF0, 1, 2})})); }},
+    {"sub-chunk size 0",
+     [] {
+       return with_frame2(flic::frame({Bytes{0, 0, 0, 0, 7, 0}}));
+     }},
+    {"BYTE_RUN packets past the data",
+     [] {
+       return with_frame2(flic::frame({sub(flic::BYTE_RUN, {1, 0xF0, 1, 2})}));
+     }},
     {"BYTE_RUN repeat past the frame",
      [] {
        Bytes d;
@@ -404,21 +412,41 @@ const Damage kDamage[] = {
        return with_frame2(flic::frame({flic::chunk(flic::BYTE_RUN, d)}));
      }},
     {"DELTA_FLC skips below the frame",
-     [] { return with_frame2(flic::frame({sub(flic::DELTA_FLC, {1, 0, 0xF0, 0xFF, 1, 0, 0, 1, 1, 2})})); }},
+     [] {
+       return with_frame2(flic::frame({sub(flic::DELTA_FLC, {1, 0, 0xF0, 0xFF, 1, 0, 0, 1, 1, 2})}));
+     }},
     {"DELTA_FLC last-pixel word below the frame",
-     [] { return with_frame2(flic::frame({sub(flic::DELTA_FLC, {1, 0, 0x00, 0xFF, 0x05, 0x80, 0, 0})})); }},
+     [] {
+       return with_frame2(flic::frame({sub(flic::DELTA_FLC, {1, 0, 0x00, 0xFF, 0x05, 0x80, 0, 0})}));
+     }},
     {"DELTA_FLC pairs past the line's data",
-     [] { return with_frame2(flic::frame({sub(flic::DELTA_FLC, {1, 0, 1, 0, 0, 3, 1, 2})})); }},
+     [] {
+       return with_frame2(flic::frame({sub(flic::DELTA_FLC, {1, 0, 1, 0, 0, 3, 1, 2})}));
+     }},
     {"DELTA_FLC column past the frame",
-     [] { return with_frame2(flic::frame({sub(flic::DELTA_FLC, {4, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0xFF, 0xFE, 1, 2})})); }},
+     [] {
+       return with_frame2(flic::frame({sub(flic::DELTA_FLC, {4, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0xFF, 0xFE, 1, 2})}));
+     }},
     {"DELTA_FLI first line below the frame",
-     [] { return with_frame2(flic::frame({sub(flic::DELTA_FLI, {H, 0, 1, 0, 1, 0, 1, 9})})); }},
+     [] {
+       return with_frame2(flic::frame({sub(flic::DELTA_FLI, {H, 0, 1, 0, 1, 0, 1, 9})}));
+     }},
     {"DELTA_FLI repeat past the frame",
-     [] { return with_frame2(flic::frame({sub(flic::DELTA_FLI, {H - 1, 0, 1, 0, 1, 7, 0x80, 9})})); }},
+     [] {
+       return with_frame2(flic::frame({sub(flic::DELTA_FLI, {H - 1, 0, 1, 0, 1, 7, 0x80, 9})}));
+     }},
     {"COLOR_256 beyond entry 255",
-     [] { return with_frame2(flic::frame({sub(flic::COLOR_256, {1, 0, 255, 2, 1, 2, 3, 4, 5, 6})})); }},
-    {"COLOR_64 colours past the data", [] { return with_frame2(flic::frame({sub(flic::COLOR_64, {1, 0, 0, 2, 1, 2, 3})})); }},
-    {"FLI_COPY shorter than the frame", [] { return with_frame2(flic::frame({sub(flic::FLI_COPY, {1, 2, 3})})); }},
+     [] {
+       return with_frame2(flic::frame({sub(flic::COLOR_256, {1, 0, 255, 2, 1, 2, 3, 4, 5, 6})}));
+     }},
+    {"COLOR_64 colours past the data",
+     [] {
+       return with_frame2(flic::frame({sub(flic::COLOR_64, {1, 0, 0, 2, 1, 2, 3})}));
+     }},
+    {"FLI_COPY shorter than the frame",
+     [] {
+       return with_frame2(flic::frame({sub(flic::FLI_COPY, {1, 2, 3})}));
+     }},
 };
 
 TEST_F(Flc, ADamagedFrameIsAnErrorAndLeavesTheAnimationWhereItWas) {

@@ -17,7 +17,7 @@
 namespace {
 
 class TextTableTest : public TextModeTest {
- protected:
+protected:
   void SetUp() override {
     ASSERT_FALSE(temp_.Path().empty());
     dir_ = temp_.Path();
@@ -86,8 +86,9 @@ TEST_F(TextTableTest, FindsRecordsByKeyAndNumberOrById) {
 // record that wants other arguments than its caller gives is reported once and gives its key.
 TEST_F(TextTableTest, RecordsWhoseFormatsDoNotFitTheirArgumentsAreRefused) {
   ErrorBoxRecorder boxes;
-  ASSERT_TRUE(load("x\r\n6\r\n#\r\n1|DATE|1|%1s\r\n2|DATE|2|%3,4d-%2d-%4d\r\n3|DATE|5|%1f\r\n"
-                   "4|NAME|1|%1d\r\n5|DATE|3|%1d%1s\r\n6|DATE|4|%2d %1z %3?{a|b} 100%%\r\n"));
+  ASSERT_TRUE(
+      load("x\r\n6\r\n#\r\n1|DATE|1|%1s\r\n2|DATE|2|%3,4d-%2d-%4d\r\n3|DATE|5|%1f\r\n"
+           "4|NAME|1|%1d\r\n5|DATE|3|%1d%1s\r\n6|DATE|4|%2d %1z %3?{a|b} 100%%\r\n"));
   struct Case {
     const char* what;
     std::function<const char*()> call;
@@ -125,7 +126,10 @@ TEST_F(TextTableTest, RecordLinesAgainstTheCount) {
       {"huge count", "x\r\n999999999\r\n#\r\n1|A|1|a\r\n", 1, "a"},
       {"negative count", "x\r\n-5\r\n#\r\n1|A|1|a\r\n", 0, nullptr},
       {"empty line ends the list", "x\r\n5\r\n#\r\n1|A|1|a\r\n\r\n\r\n2|B|1|b\r\n", 1, "a"},
-      {"end mark ends the text", std::string("x\r\n5\r\n#\r\n1|A|1|a\r\n\x1a" "2|B|1|b\r\n"), 1, "a"},
+      {"end mark ends the text",
+       std::string("x\r\n5\r\n#\r\n1|A|1|a\r\n\x1a"
+                   "2|B|1|b\r\n"),
+       1, "a"},
       {"line feeds alone", "x\n3\n# heading\n1|A|1|a\n2|B|1|b\n3|C|1|c", 3, "c"},
       {"no final line end", "x\r\n2\r\n#\r\n1|A|1|a\r\n2|B|1|b", 2, "b"},
   };
@@ -140,8 +144,8 @@ TEST_F(TextTableTest, RecordLinesAgainstTheCount) {
 
 TEST_F(TextTableTest, OversizedFieldsAreCut) {
   std::string long_text(300, 't');
-  ASSERT_TRUE(load("x\r\n3\r\n#\r\n5|TOOLONGKEY|1|short\r\n6|K|2|" + long_text +
-                   "\r\n123456789012345678|NOFIELDS\r\n"));
+  ASSERT_TRUE(
+      load("x\r\n3\r\n#\r\n5|TOOLONGKEY|1|short\r\n6|K|2|" + long_text + "\r\n123456789012345678|NOFIELDS\r\n"));
   ASSERT_EQ(table_.count, 3);
   EXPECT_STREQ(table_.records[0].key, "TOOLONGK");
   EXPECT_EQ(table_.records[0].id, 5);

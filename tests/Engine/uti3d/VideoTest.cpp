@@ -40,7 +40,7 @@ int colour_distance(uint32_t a, uint32_t b) {
 // A null device with the texture rules a test asks for, the sound layer's manual output and
 // a recorder for error boxes.
 class VideoTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     setenv("QUELMARCH_SOUND", "manual", 1);
     ASSERT_TRUE(FSOUND_Init(44100, 16, 0));
@@ -62,8 +62,7 @@ class VideoTest : public ::testing::Test {
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     D3DPRESENT_PARAMETERS pp = windowed();
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
-              D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
     RenderDevice::device = device;
     objects_before = d3d9null::device_of(device)->live_objects();
   }
@@ -131,7 +130,7 @@ const Kind kKinds[] = {
 };
 
 class VideoKinds : public VideoTest, public ::testing::WithParamInterface<Kind> {
- protected:
+protected:
   std::string kind_clip(ClipSpec spec) {
     const Kind& k = GetParam();
     spec.container = k.container;
@@ -394,7 +393,7 @@ TEST_F(VideoTest, MissingCodecIsReportedOnceAndBarsWindowsMedia) {
   const size_t strf = bytes.find("strf");
   ASSERT_NE(strh, std::string::npos);
   ASSERT_NE(strf, std::string::npos);
-  bytes.replace(strh + 12, 4, "QMZZ");  // handler after the chunk size and the type
+  bytes.replace(strh + 12, 4, "QMZZ");      // handler after the chunk size and the type
   bytes.replace(strf + 8 + 16, 4, "QMZZ");  // biCompression
   const std::string bad = folder / "odd.avi";
   std::ofstream(bad, std::ios::binary) << bytes;
@@ -402,7 +401,8 @@ TEST_F(VideoTest, MissingCodecIsReportedOnceAndBarsWindowsMedia) {
       {
         Video v;
         v.open(bad.c_str(), nullptr);
-        bool ok = !v.is_open && boxes.boxes.size() == 1 && boxes.boxes[0].text == "Video compression format not supported.";
+        bool ok =
+            !v.is_open && boxes.boxes.size() == 1 && boxes.boxes[0].text == "Video compression format not supported.";
         v.open(bad.c_str(), nullptr);
         ok = ok && !v.is_open && boxes.boxes.size() == 1;
         v.open(good_avi.c_str(), nullptr);
@@ -424,9 +424,9 @@ TEST(VideoWavHeader, FieldsAreLittleEndianAndComplete) {
   v.rate = 22050;
   uint8_t h[44];
   v.write_wav_header(h, 1000);
-  const uint8_t expected[44] = {'R', 'I', 'F', 'F', 0x0C, 0x04, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                16,  0,   0,   0,   1,    0,    2, 0, 0x22, 0x56, 0, 0, 0x88, 0x58, 0x01, 0,
-                                4,   0,   16,  0,   'd',  'a',  't', 'a', 0xE8, 0x03, 0, 0};
+  const uint8_t expected[44] = {'R',  'I', 'F', 'F', 0x0C, 0x04, 0,   0,   'W', 'A',  'V',  'E',  'f', 'm',  't',
+                                ' ',  16,  0,   0,   0,    1,    0,   2,   0,   0x22, 0x56, 0,    0,   0x88, 0x58,
+                                0x01, 0,   4,   0,   16,   0,    'd', 'a', 't', 'a',  0xE8, 0x03, 0,   0};
   EXPECT_EQ(0, std::memcmp(h, expected, 44));
 }
 

@@ -196,10 +196,9 @@ TEST(cCompressedFile, SeekRules) {
     int16_t origin;
     int32_t result;
   } reads[] = {
-      {10, 0, -1},  // U itself
-      {3, 0, 3},   {2, 1, 5},   {-5, 1, 0},  {-1, 0, -1}, {-4, 2, 6},
-      {-7, 1, -1},  // before the start
-      {4, 9, -1},   // unknown origin
+      {10, 0, -1},                                                               // U itself
+      {3, 0, 3},   {2, 1, 5}, {-5, 1, 0}, {-1, 0, -1}, {-4, 2, 6}, {-7, 1, -1},  // before the start
+      {4, 9, -1},                                                                // unknown origin
   };
   for (const Case& k : reads) {
     EXPECT_EQ(file.Seek(k.offset, k.origin), k.result) << k.offset << "," << k.origin;

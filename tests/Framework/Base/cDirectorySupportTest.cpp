@@ -37,9 +37,7 @@ protected:
   }
 
   std::string User(const std::string& relative) const { return Folder(0) + relative; }
-  std::string Folder(int index) const {
-    return cDirectorySupport::GetInstance()->GetDirectory(index)->GetText();
-  }
+  std::string Folder(int index) const { return cDirectorySupport::GetInstance()->GetDirectory(index)->GetText(); }
 
   static std::vector<std::string> EntryNames(const std::string& zipPath) {
     std::vector<std::string> names;
@@ -82,8 +80,8 @@ TEST_F(cDirectorySupportTest, UserFolderTable) {
 
   std::string user = Folder(0);
   EXPECT_EQ(user, home_.Path() + "/data\\Quelmarch\\");
-  const char* names[] = {"Saved Games", "Music", "Scenario", "CustomGameData", "HeightMaps",
-                         "ColorMaps",   "Cache", "BlockingData", "temp"};
+  const char* names[] = {"Saved Games", "Music",        "Scenario", "CustomGameData", "HeightMaps", "ColorMaps",
+                         "Cache",       "BlockingData", "temp"};
   for (int i = 3; i <= 11; ++i) {
     EXPECT_EQ(Folder(i), user + names[i - 3] + "\\") << i;
     EXPECT_TRUE(home_.Exists(std::string("data/Quelmarch/") + names[i - 3])) << names[i - 3];
@@ -109,11 +107,11 @@ TEST_F(cDirectorySupportTest, LanguageChoice) {
     std::vector<const char*> folders;
     int16_t expected;
   } cases[] = {
-      {{"French", "Spanish"}, 3},                    // the last available wins
-      {{"english", "French"}, 1},                    // two are not enough to prefer English
+      {{"French", "Spanish"}, 3},  // the last available wins
+      {{"english", "French"}, 1},  // two are not enough to prefer English
       {{"English", "German", "Hungarian"}, 0},
       {{"Korean"}, 8},
-      {{}, 0},                                       // none installed: English
+      {{}, 0},  // none installed: English
   };
   for (const Case& c : cases) {
     TempFolder game;
@@ -169,9 +167,8 @@ TEST_F(cDirectorySupportTest, ZipRoundTrip) {
 
 TEST_F(cDirectorySupportTest, HostileArchivesAreRefusedWithNothingWritten) {
   cDirectorySupport* support = InitWithUserFolders();
-  const char* hostile[] = {"../evil.txt",   "sub\\..\\..\\evil.txt", "sub/../../evil.txt", "..",
-                           "/abs.txt",      "\\abs.txt",             "C:\\evil.txt",       "C:evil.txt",
-                           "ok/..\\..\\x"};
+  const char* hostile[] = {"../evil.txt", "sub\\..\\..\\evil.txt", "sub/../../evil.txt", "..",          "/abs.txt",
+                           "\\abs.txt",   "C:\\evil.txt",          "C:evil.txt",         "ok/..\\..\\x"};
   for (const char* name : hostile) {
     std::string zip = home_ / "hostile.zip";
     // A good entry first: it must not be written either.
@@ -241,8 +238,18 @@ TEST_F(cDirectorySupportTest, DeleteFolder) {
   TempFolder outside;
   outside.MakeFile("keep/me.txt");
   home_.MakeFile("data/Quelmarch/temp/keep.txt");
-  const std::string refused[] = {"", "\\", "/", "C:\\", "C:", "ab", outside / "keep", outside.Path(),
-                                 Folder(0), home_.Path() + "/data", "/tmp", Folder(11) + "..\\..\\..\\.."};
+  const std::string refused[] = {"",
+                                 "\\",
+                                 "/",
+                                 "C:\\",
+                                 "C:",
+                                 "ab",
+                                 outside / "keep",
+                                 outside.Path(),
+                                 Folder(0),
+                                 home_.Path() + "/data",
+                                 "/tmp",
+                                 Folder(11) + "..\\..\\..\\.."};
   for (const std::string& path : refused) EXPECT_FALSE(support->DeleteFolder(path.c_str())) << "'" << path << "'";
   EXPECT_TRUE(outside.Exists("keep/me.txt"));
   EXPECT_TRUE(home_.Exists("data/Quelmarch/temp/keep.txt"));
@@ -279,7 +286,7 @@ TEST_F(cDirectorySupportTest, TreeWalkGoesThreeLevelsDown) {
   home_.MakeFile("tree/A/f1.txt");
   home_.MakeFile("tree/A/B/f2.txt");
   home_.MakeFile("tree/A/B/C/f3.txt");
-  home_.MakeFile("tree/A/B/C/D/f4.txt");  // too deep
+  home_.MakeFile("tree/A/B/C/D/f4.txt");      // too deep
   home_.MakeFile("tree/dot.ted/hidden.txt");  // a dotted folder is not entered
   home_.MakeFile("tree/E/f5.dat");
   std::set<std::string> found;

@@ -36,7 +36,7 @@ TEST(cFile, ModesOnMissingAndExistingFiles) {
     bool opens;
     const char* contentsAfterWrite;  // "AB" written after opening; null: not written
   } cases[] = {
-      {kFileRead, false, false, nullptr}, {kFileRead, true, true, nullptr},
+      {kFileRead, false, false, nullptr},  {kFileRead, true, true, nullptr},
       {kFileReadWrite, false, true, "AB"}, {kFileReadWrite, true, true, "ABllo"},
       {kFileWrite, false, true, "AB"},     {kFileWrite, true, true, "AB"},
       {kFileAppend, false, true, "AB"},    {kFileAppend, true, true, "helloAB"},

@@ -42,14 +42,14 @@ TEST_F(cIniFileTest, ParsesLines) {
     const char* key;
     const char* expected;
   } cases[] = {
-      {"", "a", "1"},                  // before any header: the unnamed section
-      {"S", "k ", " v"},               // no trimming around "="
+      {"", "a", "1"},     // before any header: the unnamed section
+      {"S", "k ", " v"},  // no trimming around "="
       {"S", "k", "<none>"},
-      {"S", "colour", "red "},         // cut before the last ";"
-      {"S", "dup", "2"},               // the last of equal keys wins
-      {"S", "flag", ""},               // a key without "=" has an empty value
+      {"S", "colour", "red "},  // cut before the last ";"
+      {"S", "dup", "2"},        // the last of equal keys wins
+      {"S", "flag", ""},        // a key without "=" has an empty value
       {"S", "semi", "a;b"},
-      {"s", "DUP", "2"},               // case ignored
+      {"s", "DUP", "2"},  // case ignored
       {"S", "// comment", "<none>"},
       {"T", "x", "[not a header"},
       {"T", "url", "http://host"},

@@ -132,8 +132,8 @@ TEST_F(cLoggerTest, LineFormatAndIndent) {
 
   std::string body = Contents(log.GetPath()).substr(headerSize);
   std::string s(kStamp);
-  std::regex expected(s + "   x\n" + s + "   ends with a line feed\n" + s + "   \n" + s +
-                      "      n=42\n" + s + kDashes + "\n");
+  std::regex expected(s + "   x\n" + s + "   ends with a line feed\n" + s + "   \n" + s + "      n=42\n" + s + kDashes +
+                      "\n");
   EXPECT_TRUE(std::regex_match(body, expected)) << body;
 }
 

@@ -16,10 +16,9 @@ TEST(cSystemInfo, SpeedTextBoundsAreExclusive) {
     int mhz;
     const char* text;
   } cases[] = {
-      {0, "50 MHz"},      {54, "50 MHz"},     {55, "66 MHz"},     {866, "866 MHz"},
-      {874, "866 MHz"},   {875, "900 MHz"},   {974, "966 MHz"},   {975, "1.0 GHz"},
-      {1024, "1.0 GHz"},  {1025, "1.1 GHz"},  {1924, "1.9 GHz"},  {1999, "2.0 GHz"},
-      {2024, "2.0 GHz"},  {2394, "2.4 GHz"},  {3050, "3.0 GHz"},  {3999, "4.0 GHz"},
+      {0, "50 MHz"},     {54, "50 MHz"},    {55, "66 MHz"},    {866, "866 MHz"},  {874, "866 MHz"},  {875, "900 MHz"},
+      {974, "966 MHz"},  {975, "1.0 GHz"},  {1024, "1.0 GHz"}, {1025, "1.1 GHz"}, {1924, "1.9 GHz"}, {1999, "2.0 GHz"},
+      {2024, "2.0 GHz"}, {2394, "2.4 GHz"}, {3050, "3.0 GHz"}, {3999, "4.0 GHz"},
   };
   for (const Case& c : cases) EXPECT_STREQ(SpeedText(c.mhz).GetText(), c.text) << c.mhz;
 }
@@ -30,9 +29,8 @@ TEST(cSystemInfo, MemoryRoundsUpToSixteenMegabytes) {
     uint64_t bytes;
     int32_t reported;
   } cases[] = {
-      {1000 * mb, 1008}, {1024 * mb, 1024}, {1025 * mb, 1040}, {1000 * mb + mb - 1, 1008},
-      {0, 0},            {mb - 1, 0},       {16 * mb, 16},     {17 * mb, 32},
-      {uint64_t(1) << 62, INT32_MAX},
+      {1000 * mb, 1008}, {1024 * mb, 1024}, {1025 * mb, 1040}, {1000 * mb + mb - 1, 1008},     {0, 0},
+      {mb - 1, 0},       {16 * mb, 16},     {17 * mb, 32},     {uint64_t(1) << 62, INT32_MAX},
   };
   for (const Case& c : cases) EXPECT_EQ(RoundedMegabytes(c.bytes), c.reported) << c.bytes;
 }
@@ -43,12 +41,8 @@ TEST(cSystemInfo, DirectXVersionNeedsFourParts) {
     bool text;
     int major, minor, revision;
   } cases[] = {
-      {"4.09.00.0904", true, 9, 0, 904},
-      {"4.08.01.0881", true, 8, 1, 881},
-      {"4.09.00", false, 9, 0, -1},
-      {"4", false, -1, -1, -1},
-      {"", false, -1, -1, -1},
-      {"4.09.00.0904.1", false, 9, 0, 904},
+      {"4.09.00.0904", true, 9, 0, 904}, {"4.08.01.0881", true, 8, 1, 881}, {"4.09.00", false, 9, 0, -1},
+      {"4", false, -1, -1, -1},          {"", false, -1, -1, -1},           {"4.09.00.0904.1", false, 9, 0, 904},
       {"4.12345.0.1", true, 1234, 0, 1},
   };
   for (const Case& c : cases) {
@@ -123,8 +117,8 @@ protected:
 
   static void SetVersion(const char* version) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
                              static_cast<DWORD>(std::strlen(version) + 1)),

@@ -15,7 +15,9 @@ namespace {
 // The game's handler as the routers see it.
 struct RecordingHandler : cVorlInputHandler {
   std::vector<std::string> calls;
-  void Note(const char* what, int a, int b) { calls.push_back(std::string(what) + " " + std::to_string(a) + "," + std::to_string(b)); }
+  void Note(const char* what, int a, int b) {
+    calls.push_back(std::string(what) + " " + std::to_string(a) + "," + std::to_string(b));
+  }
   int16_t OnKey(int16_t code) override {
     Note("key", code, 0);
     return 0;
@@ -70,9 +72,7 @@ struct Widget : cWindow {
   bool WantsMove() override { return true; }
 };
 
-LPARAM KeyParam(int scan, bool extended) {
-  return static_cast<LPARAM>(1 | (scan << 16) | (extended ? (1 << 24) : 0));
-}
+LPARAM KeyParam(int scan, bool extended) { return static_cast<LPARAM>(1 | (scan << 16) | (extended ? (1 << 24) : 0)); }
 
 // The game's current input handler, as the game hands it in through the framework's hook.
 cVorlInputHandler* g_handler = nullptr;
@@ -110,15 +110,24 @@ TEST_F(RootWindowTest, KeyCombinationsGiveTheirCodes) {
     int key;
     int16_t code;
   } cases[] = {
-      {VK_CONTROL, false, WM_KEYDOWN, 'S', 483},   {VK_CONTROL, true, WM_KEYDOWN, 'S', 483},
-      {VK_MENU, false, WM_SYSKEYDOWN, VK_F4, 703}, {VK_SHIFT, false, WM_KEYDOWN, VK_F1, 740},
-      {VK_CONTROL, false, WM_KEYDOWN, VK_F1, 720}, {VK_MENU, true, WM_SYSKEYDOWN, '7', 655},
-      {0, false, WM_KEYDOWN, 'S', -1},             {0, false, WM_KEYDOWN, VK_SPACE, -1},
-      {VK_CONTROL, false, WM_KEYDOWN, VK_SPACE, -1}, {0, false, WM_KEYDOWN, VK_F10, 319},
-      {VK_SHIFT, false, WM_KEYDOWN, VK_TAB, 11},   {VK_SHIFT, false, WM_SYSKEYDOWN, VK_TAB, 9},
-      {0, false, WM_KEYDOWN, VK_LEFT, 302},        {0, false, WM_KEYDOWN, VK_RETURN, 13},
-      {0, false, WM_KEYDOWN, VK_NUMPAD7, 507},     {0, false, WM_KEYDOWN, VK_SNAPSHOT, -1},
-      {0, false, WM_SYSKEYDOWN, VK_SNAPSHOT, 322}, {0, false, WM_KEYDOWN, 0xE9, -1},
+      {VK_CONTROL, false, WM_KEYDOWN, 'S', 483},
+      {VK_CONTROL, true, WM_KEYDOWN, 'S', 483},
+      {VK_MENU, false, WM_SYSKEYDOWN, VK_F4, 703},
+      {VK_SHIFT, false, WM_KEYDOWN, VK_F1, 740},
+      {VK_CONTROL, false, WM_KEYDOWN, VK_F1, 720},
+      {VK_MENU, true, WM_SYSKEYDOWN, '7', 655},
+      {0, false, WM_KEYDOWN, 'S', -1},
+      {0, false, WM_KEYDOWN, VK_SPACE, -1},
+      {VK_CONTROL, false, WM_KEYDOWN, VK_SPACE, -1},
+      {0, false, WM_KEYDOWN, VK_F10, 319},
+      {VK_SHIFT, false, WM_KEYDOWN, VK_TAB, 11},
+      {VK_SHIFT, false, WM_SYSKEYDOWN, VK_TAB, 9},
+      {0, false, WM_KEYDOWN, VK_LEFT, 302},
+      {0, false, WM_KEYDOWN, VK_RETURN, 13},
+      {0, false, WM_KEYDOWN, VK_NUMPAD7, 507},
+      {0, false, WM_KEYDOWN, VK_SNAPSHOT, -1},
+      {0, false, WM_SYSKEYDOWN, VK_SNAPSHOT, 322},
+      {0, false, WM_KEYDOWN, 0xE9, -1},
   };
   for (const Case& c : cases) {
     ClearKeyStates();
@@ -139,7 +148,7 @@ TEST_F(RootWindowTest, KeyStateTableSeparatesLeftAndRightModifiers) {
     int key, scan;
     bool extended;
     int code;
-  } cases[] = {{VK_SHIFT, 0x2A, false, KEY_LSHIFT}, {VK_SHIFT, 0x36, false, KEY_RSHIFT},
+  } cases[] = {{VK_SHIFT, 0x2A, false, KEY_LSHIFT},  {VK_SHIFT, 0x36, false, KEY_RSHIFT},
                {VK_CONTROL, 0x1D, false, KEY_LCTRL}, {VK_CONTROL, 0x1D, true, KEY_RCTRL},
                {VK_MENU, 0x38, false, KEY_LALT},     {VK_MENU, 0x38, true, KEY_RALT}};
   for (const Case& c : cases) {

@@ -170,12 +170,11 @@ TEST_F(MenuTest, ActivationCallsFollowOpeningAndClosing) {
   c.Close();
   b.Close();
   EXPECT_EQ(g_Log, (std::vector<std::string>{
-                       "C.Open",
-                       "C.Deactivate", "B.Open",                  // B over C
-                       "B.Deactivate", "B.Close", "C.Activate",   // B closed
-                       "C.Deactivate", "B.Open",                  // B again
-                       "C.Deactivate", "C.Close",                 // C from under B
-                       "B.Deactivate", "B.Close",                 // the last one
+                       "C.Open", "C.Deactivate", "B.Open",       // B over C
+                       "B.Deactivate", "B.Close", "C.Activate",  // B closed
+                       "C.Deactivate", "B.Open",                 // B again
+                       "C.Deactivate", "C.Close",                // C from under B
+                       "B.Deactivate", "B.Close",                // the last one
                    }));
   EXPECT_EQ(cVorlMenu::Top(), nullptr);
 }
@@ -280,14 +279,30 @@ TEST_F(MenuTest, EventKindsReachTheirSlots) {
     int32_t value;
     const char* call;
   } cases[] = {
-      {1, 0, "Mouse 4 11 22 1"},   {3, 0, "Click 4 11 22"},     {5, 0, "Key 4"},
-      {6, 77, "Edit 4 77"},        {7, 77, "ListSel 4 77"},     {8, 77, "Scroll 4 77"},
-      {9, 77, "ListDbl 4 77"},     {16, 0x101, "Hover 4 11 22 1"}, {24, 77, "DropSel 4 77"},
-      {25, 0, "LBtn 4 11 22 0"},   {25, 1, "LBtn 4 11 22 1"},   {25, 2, "RBtn 4 11 22 0"},
-      {25, 3, "RBtn 4 11 22 1"},   {25, 4, "MBtn 4 11 22 0"},   {25, 5, "MBtn 4 11 22 1"},
-      {25, 6, "Wheel 4 0"},        {25, 7, "Wheel 4 1"},        {25, 8, "Mouse 4 11 22 1"},
-      {25, 9, "Mouse 4 11 22 0"},  {25, 10, "Dbl 4 11 22"},     {26, 0, "RClick 4 11 22"},
-      {25, 11, nullptr},           {10, 0, nullptr},            {2, 0, nullptr},
+      {1, 0, "Mouse 4 11 22 1"},
+      {3, 0, "Click 4 11 22"},
+      {5, 0, "Key 4"},
+      {6, 77, "Edit 4 77"},
+      {7, 77, "ListSel 4 77"},
+      {8, 77, "Scroll 4 77"},
+      {9, 77, "ListDbl 4 77"},
+      {16, 0x101, "Hover 4 11 22 1"},
+      {24, 77, "DropSel 4 77"},
+      {25, 0, "LBtn 4 11 22 0"},
+      {25, 1, "LBtn 4 11 22 1"},
+      {25, 2, "RBtn 4 11 22 0"},
+      {25, 3, "RBtn 4 11 22 1"},
+      {25, 4, "MBtn 4 11 22 0"},
+      {25, 5, "MBtn 4 11 22 1"},
+      {25, 6, "Wheel 4 0"},
+      {25, 7, "Wheel 4 1"},
+      {25, 8, "Mouse 4 11 22 1"},
+      {25, 9, "Mouse 4 11 22 0"},
+      {25, 10, "Dbl 4 11 22"},
+      {26, 0, "RClick 4 11 22"},
+      {25, 11, nullptr},
+      {10, 0, nullptr},
+      {2, 0, nullptr},
   };
   for (const auto& c : cases) {
     g_Log.clear();

@@ -118,8 +118,8 @@ protected:
     wc.lpfnWndProc = TestWindowProc;
     wc.lpszClassName = "VorlTestWindow";
     RegisterClassA(&wc);
-    window_ = CreateWindowExA(0, "VorlTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                              nullptr, nullptr, nullptr);
+    window_ = CreateWindowExA(0, "VorlTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                              nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
     sys.window = window_;
 
@@ -247,12 +247,12 @@ TEST_F(cVorlTest, TheGamesPlayersApplicationAndFrameWorkAreReachedThroughTheirHo
     bool cutScene, cutSceneTakes, clip, clipTakes, movie;
     bool routed;  // the game's input handler got the key
   } cases[] = {
-      {true, true, false, false, false, false},  // the cut-scene takes it
-      {true, false, false, false, false, true},  // playing, but lets it pass
-      {false, true, false, false, false, true},  // not playing: not asked
-      {false, false, true, true, false, false},  // the media clip takes it
-      {true, false, true, false, false, true},   // both let it pass
-      {false, false, false, false, true, false}, // the video's player alone sees it
+      {true, true, false, false, false, false},   // the cut-scene takes it
+      {true, false, false, false, false, true},   // playing, but lets it pass
+      {false, true, false, false, false, true},   // not playing: not asked
+      {false, false, true, true, false, false},   // the media clip takes it
+      {true, false, true, false, false, true},    // both let it pass
+      {false, false, false, false, true, false},  // the video's player alone sees it
   };
   for (const Case& c : cases) {
     game.cutScene = c.cutScene;

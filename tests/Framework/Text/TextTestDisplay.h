@@ -36,7 +36,7 @@ struct SpriteDraw {
 };
 
 class RecordingSprite : public ID3DXSprite {
- public:
+public:
   explicit RecordingSprite(ID3DXSprite* inner) : inner_(inner) { D3DXMatrixIdentity(&transform_); }
   ~RecordingSprite() { inner_->Release(); }
   ULONG AddRef() override { return 1; }
@@ -76,19 +76,18 @@ class RecordingSprite : public ID3DXSprite {
   std::vector<SpriteDraw> draws;
   int begins = 0, ends = 0;
 
- private:
+private:
   ID3DXSprite* inner_;
   D3DXMATRIX transform_;
 };
 
 class TextDisplayTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     D3DPRESENT_PARAMETERS pp = windowed_present(1024, 768);
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
-              D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
     null = d3d9null::device_of(device);
     ID3DXSprite* inner = nullptr;
     ASSERT_EQ(D3DXCreateSprite(device, &inner), D3D_OK);

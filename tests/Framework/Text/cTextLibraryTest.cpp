@@ -126,8 +126,8 @@ TEST_F(cTextLibraryTest, LanguageTable) {
     int16_t index;
     const char* name;
     const char* code;
-  } cases[] = {{0, "English", "en"},       {2, "German", "ge"},         {9, "ChineseTrad", "cht"},
-               {10, "ChineseSimp", "chs"}, {11, "Hungarian", "hu"},     {12, "invalid!", "invalid!"},
+  } cases[] = {{0, "English", "en"},        {2, "German", "ge"},     {9, "ChineseTrad", "cht"},
+               {10, "ChineseSimp", "chs"},  {11, "Hungarian", "hu"}, {12, "invalid!", "invalid!"},
                {-2, "invalid!", "invalid!"}};
   for (const Case& c : cases) {
     EXPECT_STREQ(library_->GetLanguageName(out, c.index).GetText(), c.name) << c.index;

@@ -31,9 +31,7 @@ protected:
     m_Folder = m_Temp.Path();
     cVorlAssetSystem::Open();
   }
-  void TearDown() override {
-    cVorlAssetSystem::Close();
-  }
+  void TearDown() override { cVorlAssetSystem::Close(); }
 
   std::string Write(const std::string& name, const std::string& text) {
     const std::string path = m_Folder + "/" + name;
@@ -80,7 +78,8 @@ TEST_F(AssetSystemTest, TagsInAnyOrderAreAllFound) {
     EXPECT_EQ(asset->GetKind(), kAssetBitmap);
     EXPECT_STREQ(static_cast<cAssetBitmap*>(asset)->m_Path.GetText(), (t + ".tga").c_str());
   }
-  for (const char* missing : {"BMP_GUISKIN", "bmp_guiskin ", "tag", "zz", ""}) EXPECT_EQ(Find(missing), nullptr) << missing;
+  for (const char* missing : {"BMP_GUISKIN", "bmp_guiskin ", "tag", "zz", ""})
+    EXPECT_EQ(Find(missing), nullptr) << missing;
   EXPECT_EQ(Find(nullptr), nullptr);
 
   // A new asset is found at the next lookup; a removed one is gone.
@@ -200,7 +199,8 @@ TEST_F(AssetSystemTest, AReferenceToTheWrongKindFailsToResolve) {
       {"<Cursor tag=\"c\" image=\"ug\"/><UserGraphic tag=\"ug\" callback=\"none\"/>", true},
       {"<BitmapImage tag=\"i\" bitmap=\"ani\"/><Animation tag=\"ani\"/>", false},  // graphic, not a bitmap
       {"<Animation tag=\"ani\" frames=\"1\"><Frame sequence=\"0\" image=\"snd\"/></Animation>"
-       "<UserSound tag=\"snd\"/>", false},
+       "<UserSound tag=\"snd\"/>",
+       false},
       {"<Animation tag=\"ani\" frames=\"0\"/>", true},
       {"<UserSound tag=\"snd\" callback=\"unregistered\"/>", true},
   };
@@ -256,8 +256,9 @@ void SecondFunction(int32_t, UserDrawRecord*) { ++g_Calls[1]; }
 void OtherFunction(int32_t, UserDrawRecord*) { ++g_Calls[2]; }
 
 TEST_F(AssetSystemTest, UserFunctionsArePickedUpWhenRegistered) {
-  Load("<UserGraphic tag=\"g1\" callback=\"draw\"/><UserGraphic tag=\"g2\" callback=\"draw\"/>"
-       "<UserSound tag=\"s\" callback=\"draw\"/><UserGraphic tag=\"o\" callback=\"other\"/>");
+  Load(
+      "<UserGraphic tag=\"g1\" callback=\"draw\"/><UserGraphic tag=\"g2\" callback=\"draw\"/>"
+      "<UserSound tag=\"s\" callback=\"draw\"/><UserGraphic tag=\"o\" callback=\"other\"/>");
   ASSERT_TRUE(cVorlAssetSystem::Resolve());
   cVorlAssetSystem* assets = cVorlAssetSystem::GetInstance();
   auto* g1 = static_cast<cAssetUserGraphic*>(Find("g1"));

@@ -36,8 +36,11 @@ TEST_F(DialogTest, AttachCentresOnceAndDetachGivesUpTheFocus) {
   const struct {
     int32_t screenWidth, screenHeight;
     int16_t x, y;
-  } cases[] = {  // the layout is 1024x768 whatever the display mode, and the frame is centred in it
-      {1024, 768, 312, 234}, {800, 600, 312, 234}, {1280, 1024, 312, 234}, {1600, 1200, 312, 234}};
+  } cases[] = {// the layout is 1024x768 whatever the display mode, and the frame is centred in it
+               {1024, 768, 312, 234},
+               {800, 600, 312, 234},
+               {1280, 1024, 312, 234},
+               {1600, 1200, 312, 234}};
   for (const auto& c : cases) {
     g_ScreenWidth = c.screenWidth;
     g_ScreenHeight = c.screenHeight;
@@ -238,10 +241,10 @@ TEST_F(DialogTest, PadThroughTheRouters) {
   cDialog* frame = OpenFrame(100, 100, 400, 300);
   cPad* pad = new cPad(5, 10, 10, 100, 100);
   frame->AddChild(pad);
-  RouteMove(120, 130);                            // move: the pad wants it
-  EXPECT_TRUE(RouteLeftDown(120, 130));           // down: the pad takes the pointer
-  RouteMove(400, 400);                            // drag, even outside
-  RouteLeftUp(400, 400);                          // up
+  RouteMove(120, 130);                   // move: the pad wants it
+  EXPECT_TRUE(RouteLeftDown(120, 130));  // down: the pad takes the pointer
+  RouteMove(400, 400);                   // drag, even outside
+  RouteLeftUp(400, 400);                 // up
   std::vector<int32_t> actions;
   for (const WidgetEvent& e : EventSink::Events())
     if (e.kind == kEventPad) actions.push_back(e.value);
@@ -333,12 +336,13 @@ TEST_F(DialogTest, FrameDrawsItsPiecesThroughTheSpriteBatch) {
   cVorlAssetSystem::Open();
   WriteFile(temp / "Sheet.tga", fontgen::tga_image(64, 32, std::vector<uint8_t>(64 * 32 * 4, 0xFF)));
   WriteText(temp / "Assets.xml",
-            "<Assets>\n<Bitmap tag=\"sheet\">" + temp.Path() + "\\Sheet.tga</Bitmap>\n"
-            "<BitmapImage tag=\"frame_bg\" bitmap=\"sheet\" width=\"64\" height=\"32\" destwidth=\"400\" "
-            "destheight=\"300\"/>\n"
-            "<BitmapImage tag=\"button_up\" bitmap=\"sheet\" x=\"8\" width=\"16\" height=\"8\" destwidth=\"100\" "
-            "destheight=\"30\"/>\n"
-            "<Font tag=\"font_small\" index=\"0\"/>\n</Assets>\n");
+            "<Assets>\n<Bitmap tag=\"sheet\">" + temp.Path() +
+                "\\Sheet.tga</Bitmap>\n"
+                "<BitmapImage tag=\"frame_bg\" bitmap=\"sheet\" width=\"64\" height=\"32\" destwidth=\"400\" "
+                "destheight=\"300\"/>\n"
+                "<BitmapImage tag=\"button_up\" bitmap=\"sheet\" x=\"8\" width=\"16\" height=\"8\" destwidth=\"100\" "
+                "destheight=\"30\"/>\n"
+                "<Font tag=\"font_small\" index=\"0\"/>\n</Assets>\n");
   ASSERT_TRUE(cVorlAssetSystem::AddLibrary((temp / "Assets.xml").c_str()));
   ASSERT_TRUE(cVorlAssetSystem::Resolve());
 

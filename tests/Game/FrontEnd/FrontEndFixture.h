@@ -38,7 +38,8 @@ protected:
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     cwd_ = cwd;
-    ASSERT_EQ(std::system(("mkdir -p '" + home_ + "/Assets' && cp -r '" + screens + "' '" + home_ + "/Assets/'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("mkdir -p '" + home_ + "/Assets' && cp -r '" + screens + "' '" + home_ + "/Assets/'").c_str()), 0);
     ASSERT_EQ(chdir(home_.c_str()), 0);
     setenv("QUELMARCH_HOME", home_.c_str(), 1);
     win32::ClearPathCache();

@@ -176,7 +176,8 @@ TEST_F(GraphicsOptionsMenuTest, AcceptedChoicesReachTheVideoSettingsAndSurviveAR
       {"drop_lodlevel", false, 0,
        [] { return int32_t(cVideoSettings::GetInstance()->GetLodRangeModifier() * 100.0f + 0.5f); }, 70},
       {"scroll_grassdensity", true, 60, [] { return cVideoSettings::GetInstance()->GetDynamicGrassDensity(); }, 60},
-      {"scroll_gamma", true, 51, [] { return int32_t(cVideoSettings::GetInstance()->GetGammaB() * 100.0f + 0.5f); }, 80},
+      {"scroll_gamma", true, 51, [] { return int32_t(cVideoSettings::GetInstance()->GetGammaB() * 100.0f + 0.5f); },
+       80},
       {"drop_graphicquality", false, 4, [] { return cVideoSettings::GetInstance()->GetGraphicQuality(); }, 4},
   };
   cGraphicsOptionsMenu* screen = OpenScreen();
@@ -304,8 +305,8 @@ TEST(ValueLabelTest, OnlyTheFirstNumberConversionTakesTheValue) {
   const struct {
     const char* format;
     const char* shown;
-  } cases[] = {{"Gamma %.2f", "Gamma 1.25"},      {"%f%%", "1.250000%"},         {"%s and %.1f", "%s and 1.2"},
-               {"%.2f then %.2f", "1.25 then %.2f"}, {"%d %g", "%d 1.25"},         {"no value", "no value"},
+  } cases[] = {{"Gamma %.2f", "Gamma 1.25"},         {"%f%%", "1.250000%"},   {"%s and %.1f", "%s and 1.2"},
+               {"%.2f then %.2f", "1.25 then %.2f"}, {"%d %g", "%d 1.25"},    {"no value", "no value"},
                {"ends in %", "ends in %"},           {"%-8.1f|", "1.2     |"}};
   for (const auto& c : cases) {
     char out[64];

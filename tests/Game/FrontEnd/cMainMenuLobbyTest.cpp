@@ -272,8 +272,7 @@ TEST_F(LobbyHostTest, AnUnreadableScenarioLeavesTheMenuWithoutButtonsAndWithoutA
     EXPECT_FALSE(menu->FindWidget("butt_quit")->m_Visible) << options;
     EXPECT_FALSE(cMessageBoxMenu::HasInstance() && cMessageBoxMenu::GetInstance()->m_Open) << options;
     EXPECT_TRUE(s_Net.hosted.empty()) << options;
-    for (const std::string& call : needs_calls())
-      EXPECT_NE(call.rfind("cSideSelection::OpenScreen", 0), 0u) << options;
+    for (const std::string& call : needs_calls()) EXPECT_NE(call.rfind("cSideSelection::OpenScreen", 0), 0u) << options;
   }
 }
 
@@ -354,12 +353,10 @@ TEST_F(LobbyJoinTest, EachFailureEndsInItsBoxWithoutAskingToJoin) {
          s_Net.onEnumerate = [] { AdvanceClock(kLobbyFindTimeout + 1); };
        },
        "[FAILEDTOJOINGAME]", "[GAMETIMEDOUT]", false},
-      {"the connection fails", [](LobbyJoinTest*) { s_Net.connectResult = 0; },
-       "[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]", true},
+      {"the connection fails", [](LobbyJoinTest*) { s_Net.connectResult = 0; }, "[FAILEDTOJOINGAME]",
+       "[GAMEMAYBESTARTED]", true},
       {"the game has started",
-       [](LobbyJoinTest*) {
-         s_Net.onUpdate = [] { cMultiplayerManager::GetInstance()->m_gameAlreadyStarted = 1; };
-       },
+       [](LobbyJoinTest*) { s_Net.onUpdate = [] { cMultiplayerManager::GetInstance()->m_gameAlreadyStarted = 1; }; },
        "[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]", true},
       {"the versions differ", [](LobbyJoinTest*) { cMultiplayerManager::GetInstance()->m_versionMismatch = 1; },
        "[MISMATCH]", "[MISMATCH]", true},

@@ -201,10 +201,7 @@ TEST_F(OptionsMenuTest, TheDisplayChangesOnlyWhenWindowedOrFullScreenChanges) {
     bool deviceWindowed;
     int16_t choice;
     const char* change;
-  } cases[] = {{true, 0, nullptr},
-               {false, 1, nullptr},
-               {false, 0, "1 4 0"},
-               {true, 1, "0 4 0"}};
+  } cases[] = {{true, 0, nullptr}, {false, 1, nullptr}, {false, 0, "1 4 0"}, {true, 1, "0 4 0"}};
   for (const auto& c : cases) {
     RenderDevice::windowed = c.deviceWindowed;
     cGameOptionsMenu* screen = cGameOptionsMenu::GetInstance();
@@ -237,8 +234,10 @@ TEST_F(OptionsMenuTest, TheDemoScreensHoldEveryWidgetAndIdTheHandlersUse) {
       {[]() -> cVorlMenu* { return cOptionsMenu::GetInstance(); }, "butt_back", cOptionsMenu::kBack},
       {[]() -> cVorlMenu* { return cGameOptionsMenu::GetInstance(); }, "butt_back", cGameOptionsMenu::kBack},
       {[]() -> cVorlMenu* { return cGameOptionsMenu::GetInstance(); }, "butt_accept", cGameOptionsMenu::kAccept},
-      {[]() -> cVorlMenu* { return cGraphicsOptionsMenu::GetInstance(); }, "butt_cancel", cGraphicsOptionsMenu::kCancel},
-      {[]() -> cVorlMenu* { return cGraphicsOptionsMenu::GetInstance(); }, "butt_accept", cGraphicsOptionsMenu::kAccept},
+      {[]() -> cVorlMenu* { return cGraphicsOptionsMenu::GetInstance(); }, "butt_cancel",
+       cGraphicsOptionsMenu::kCancel},
+      {[]() -> cVorlMenu* { return cGraphicsOptionsMenu::GetInstance(); }, "butt_accept",
+       cGraphicsOptionsMenu::kAccept},
       {[]() -> cVorlMenu* { return cSoundOptionsMenu::GetInstance(); }, "butt_cancel", cSoundOptionsMenu::kCancel},
       {[]() -> cVorlMenu* { return cSoundOptionsMenu::GetInstance(); }, "butt_accept", cSoundOptionsMenu::kAccept},
       {[]() -> cVorlMenu* { return cCreditsMenu::GetInstance(); }, "butt_close", 0},

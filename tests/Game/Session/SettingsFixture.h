@@ -35,15 +35,13 @@ protected:
     win32::ClearPathCache();
   }
 
-  static std::string KeyPath(const char* section) {
-    return std::string("Software\\Tessaly\\Quelmarch\\") + section;
-  }
+  static std::string KeyPath(const char* section) { return std::string("Software\\Tessaly\\Quelmarch\\") + section; }
 
   // Writes a value of any type and size, as a user with a registry editor might.
   static void WriteRaw(const char* section, const char* name, DWORD type, const void* data, DWORD size) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(section).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(section).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
     RegCloseKey(key);

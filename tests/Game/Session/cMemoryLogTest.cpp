@@ -49,16 +49,18 @@ TEST_F(cMemoryLogTest, MarkersShowTheWorkingSetAndTheChangePerLevel) {
 
   const std::string text = Text();
   // The first marker of a level shows the whole working set as a positive change.
-  const std::regex first("^Enter WinMain\n([0-9]+\\.[0-9])KB \\(\\+([0-9]+\\.[0-9])KB\\) at \"\\.\\\\Game\\\\VQRMain\" - Line 308\n\n");
+  const std::regex first(
+      "^Enter WinMain\n([0-9]+\\.[0-9])KB \\(\\+([0-9]+\\.[0-9])KB\\) at \"\\.\\\\Game\\\\VQRMain\" - Line 308\n\n");
   std::smatch match;
   ASSERT_TRUE(std::regex_search(text, match, first)) << text;
   EXPECT_EQ(match[1], match[2]);
-  EXPECT_TRUE(std::regex_search(text, std::regex("\n    Inner\n    [0-9.]+KB \\(\\+[0-9.]+KB\\) at \"inner\\.cpp\" - Line 12\n\n")))
+  EXPECT_TRUE(std::regex_search(
+      text, std::regex("\n    Inner\n    [0-9.]+KB \\(\\+[0-9.]+KB\\) at \"inner\\.cpp\" - Line 12\n\n")))
       << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex("\n        Deeper\n        [0-9.]+KB \\(")))
-      << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("\n        Deeper\n        [0-9.]+KB \\("))) << text;
   // Back at the first level, the change is against that level's last value: either sign.
-  EXPECT_TRUE(std::regex_search(text, std::regex("\nOuter\n[0-9.]+KB \\((\\+[0-9]|-[0-9]|0\\.0)[0-9.]*KB\\) at \"outer\\.cpp\" - Line 20\n\n$")))
+  EXPECT_TRUE(std::regex_search(
+      text, std::regex("\nOuter\n[0-9.]+KB \\((\\+[0-9]|-[0-9]|0\\.0)[0-9.]*KB\\) at \"outer\\.cpp\" - Line 20\n\n$")))
       << text;
   EXPECT_EQ(text.find("before Open"), std::string::npos);
   EXPECT_EQ(text.find("after Close"), std::string::npos);

@@ -44,9 +44,9 @@ protected:
 
     std::string xml = "<Assets>\n";
     const std::string tone = dir_.Write("tone.wav", Tone());
-    for (const char* tag : {"music_intro", "music_track0", "music_track1", "music_track2", "music_track3",
-                            "music_track4", "music_track5", "music_track6", "music_track7", "music_track8",
-                            "music_track9"})
+    for (const char* tag :
+         {"music_intro", "music_track0", "music_track1", "music_track2", "music_track3", "music_track4", "music_track5",
+          "music_track6", "music_track7", "music_track8", "music_track9"})
       xml += std::string("<Sound tag=\"") + tag + "\" type=\"music\" cache=\"cachelocked\">" + tone + "</Sound>\n";
     xml += "</Assets>\n";
     const std::string library = dir_.Write("Assets.xml", std::vector<uint8_t>(xml.begin(), xml.end()));

@@ -137,10 +137,8 @@ TEST_F(VideoSettingsTest, DerivedDisplayValues) {
     int32_t contrast, brightness;
     float gammaValue, contrastValue, brightnessValue;
   } cases[] = {
-      {255, 1.0f, 255, 255, 2.0f, 2.0f, 1.0f},
-      {0, 0.5f, 0, 0, 0.5f, 0.5f, -0.5f},
-      {0, 1.0f, 85, 85, 0.5f, 1.0f, 0.0f},
-      {51, 1.2f, 170, 170, 1.1f, 1.5f, 0.5f},
+      {255, 1.0f, 255, 255, 2.0f, 2.0f, 1.0f}, {0, 0.5f, 0, 0, 0.5f, 0.5f, -0.5f},
+      {0, 1.0f, 85, 85, 0.5f, 1.0f, 0.0f},     {51, 1.2f, 170, 170, 1.1f, 1.5f, 0.5f},
       {255, 1.5f, 0, 0, 2.0f, 0.5f, -0.5f},  // the gamma term is clamped
   };
   cVideoSettings* v = cVideoSettings::GetInstance();

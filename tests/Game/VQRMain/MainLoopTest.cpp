@@ -200,9 +200,13 @@ TEST_F(MainLoopTest, TheGameClockSkipsTheInactiveTime) {
 
 TEST_F(MainLoopTest, OnlyAGameRunsTheGamesOwnStepsInItsFrame) {
   cGameTimer::SetClock(&FakeClock);
-  const std::vector<std::string> gameSteps = {"cCameraTransparencyManager::Update", "GlobalVisibilityMap::UpdateFog",
-                                              "EffectManager::Update", "EventManager::Update", "SideManager::Tick",
-                                              "cVictoryConditions::Update", "PathFinder::ProcessRequests"};
+  const std::vector<std::string> gameSteps = {"cCameraTransparencyManager::Update",
+                                              "GlobalVisibilityMap::UpdateFog",
+                                              "EffectManager::Update",
+                                              "EventManager::Update",
+                                              "SideManager::Tick",
+                                              "cVictoryConditions::Update",
+                                              "PathFinder::ProcessRequests"};
   for (int32_t mode : {ORVMain::MODE_GAME, ORVMain::MODE_FRONT_END, ORVMain::MODE_EDITOR}) {
     orv->m_runMode = mode;
     s_Now = 5000;
@@ -427,8 +431,8 @@ TEST(VersionTextTest, FirstLineOrTheDefault) {
   const struct {
     const char* content;  // null: no file
     std::string expected;
-  } cases[] = {{nullptr, "0.90"}, {"", "0.90"}, {"\r\nlater", "0.90"}, {"1.02\r\nrest", "1.02"},
-               {"2.5", "2.5"},    {longLine.c_str(), std::string(255, '7')}};
+  } cases[] = {{nullptr, "0.90"},        {"", "0.90"},   {"\r\nlater", "0.90"},
+               {"1.02\r\nrest", "1.02"}, {"2.5", "2.5"}, {longLine.c_str(), std::string(255, '7')}};
   for (const auto& c : cases) {
     std::remove("version.txt");
     win32::ClearPathCache();

@@ -294,16 +294,16 @@ namespace {
 struct Box {
   int x, y, width, height;
 };
-constexpr Box kQuitButton = {422, 592, 180, 40};      // "butt_quit" of MainMenu.xml
-constexpr Box kSettingsButton = {422, 480, 180, 40};  // "butt_settings"
-constexpr Box kQuestionBox = {272, 264, 480, 240};    // YesNoMenu.xml, centred
-constexpr Box kYesButton = {272 + 40, 264 + 180, 180, 40};  // "butt_yes" sits where "butt_no" was laid out
-constexpr Box kOptionsLeftEdge = {312, 174, 88, 420};       // OptionsMenu.xml, centred, left of its buttons
-constexpr Box kOptionsBack = {312 + 90, 174 + 350, 220, 40};  // its "butt_back"
-constexpr Box kSkirmishButton = {422, 256, 180, 40};          // "butt_skirmish"
-constexpr Box kEditorButton = {422, 536, 180, 40};            // "butt_editor"
-constexpr Box kBox = {272, 264, 480, 240};                    // MessageBox.xml and PlayerName.xml, centred
-constexpr Box kBoxOk = {272 + 150, 264 + 180, 180, 40};       // the message box's "butt_center"
+constexpr Box kQuitButton = {422, 592, 180, 40};                // "butt_quit" of MainMenu.xml
+constexpr Box kSettingsButton = {422, 480, 180, 40};            // "butt_settings"
+constexpr Box kQuestionBox = {272, 264, 480, 240};              // YesNoMenu.xml, centred
+constexpr Box kYesButton = {272 + 40, 264 + 180, 180, 40};      // "butt_yes" sits where "butt_no" was laid out
+constexpr Box kOptionsLeftEdge = {312, 174, 88, 420};           // OptionsMenu.xml, centred, left of its buttons
+constexpr Box kOptionsBack = {312 + 90, 174 + 350, 220, 40};    // its "butt_back"
+constexpr Box kSkirmishButton = {422, 256, 180, 40};            // "butt_skirmish"
+constexpr Box kEditorButton = {422, 536, 180, 40};              // "butt_editor"
+constexpr Box kBox = {272, 264, 480, 240};                      // MessageBox.xml and PlayerName.xml, centred
+constexpr Box kBoxOk = {272 + 150, 264 + 180, 180, 40};         // the message box's "butt_center"
 constexpr Box kNameContinue = {272 + 260, 264 + 180, 180, 40};  // PlayerName.xml's "butt_continue"
 // Between the name box's two buttons, where the message box's one button sits.
 constexpr Box kBetweenNameButtons = {272 + 224, 264 + 184, 32, 32};
@@ -426,8 +426,8 @@ TEST_F(QuelmarchXvfbMenu, EditorAndSkirmishShowTheLoadFailureAndTheMenuComesBack
     } else {
       ClickIn(at_, kSkirmishButton);
       Shot named;
-      ASSERT_TRUE(WaitForScreen(
-          [&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &named))
+      ASSERT_TRUE(
+          WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &named))
           << "no name box after the skirmish click";
       MovePointerAway();
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -464,11 +464,11 @@ TEST_F(QuelmarchXvfbMenu, EditorAndSkirmishShowTheLoadFailureAndTheMenuComesBack
 
 namespace {
 
-constexpr Box kCampaignButton = {422, 200, 180, 40};     // "butt_campaign"
-constexpr Box kMultiplayerButton = {422, 312, 180, 40};  // "butt_multiplayer"
-constexpr Box kLoadGameButton = {422, 368, 180, 40};     // "butt_loadgame"
-constexpr Box kTutorialButton = {422, 424, 180, 40};     // "butt_tutorial"
-constexpr Box kRaceBookPage = {40, 220, 160, 44};        // "hot_racebook_mortal0"
+constexpr Box kCampaignButton = {422, 200, 180, 40};           // "butt_campaign"
+constexpr Box kMultiplayerButton = {422, 312, 180, 40};        // "butt_multiplayer"
+constexpr Box kLoadGameButton = {422, 368, 180, 40};           // "butt_loadgame"
+constexpr Box kTutorialButton = {422, 424, 180, 40};           // "butt_tutorial"
+constexpr Box kRaceBookPage = {40, 220, 160, 44};              // "hot_racebook_mortal0"
 constexpr Box kOptionsVideo = {312 + 90, 174 + 288, 220, 40};  // OptionsMenu.xml's "butt_video"
 // The message box is wider than the options screen: its left edge covers the backdrop there.
 constexpr Box kBoxLeftOfOptions = {272 + 4, 264 + 8, 32, 224};
@@ -493,8 +493,8 @@ TEST_F(QuelmarchXvfbScreens, ScreensNotBuiltYetSayItInABoxAndTheMenuStays) {
   for (const auto& c : cases) {
     ClickIn(at_, c.button);
     Shot said;
-    const bool shown = WaitForScreen(
-        [&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &said);
+    const bool shown =
+        WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &said);
     SaveScreen(said, std::string("quelmarch-not-available-") + c.what + ".ppm");
     ASSERT_TRUE(shown) << "no box after the " << c.what << " button";
 
@@ -630,7 +630,8 @@ TEST_F(QuelmarchXvfbBroken, ARequiredFileBrokenOrMissingEndsWithOneBoxAndAFailur
     EXPECT_EQ(status, 1) << "a failed start ends with a failure status: " << c.file;
     const std::string log = StartupLog();
     EXPECT_NE(log.find(std::string("ERROR: a required file is missing or unreadable: ") + c.named), std::string::npos)
-        << c.file << "\n" << log;
+        << c.file << "\n"
+        << log;
     EXPECT_EQ(log.find("Entering main loop"), std::string::npos) << c.file;
     std::filesystem::remove_all(game_);
     std::filesystem::remove_all(home_ + "/data");

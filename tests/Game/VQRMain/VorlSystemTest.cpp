@@ -36,12 +36,21 @@ const char* const kStartupLines[] = {
     "   ORVMain::InitVorlSystem exit",
 };
 
-const char* const kCallbackNames[] = {
-    "strat_preview_mapselect_callback", "strat_preview_loadmap_callback",
-    "strat_preview_mapselect_callbacknew", "strat_preview_sideselect_callback",
-    "strat_preview_scenarioinfomenu_callback", "SideSelectionDrawTeams", "SideSelectionDrawColors",
-    "ProgressScreenDrawBar", "RaceBookPictureCallback", "CampaignMapsCallback", "CampaignSelectionCallback",
-    "IntroSceneCallback", "callback_credits_menu", "DrawCampaignInfoText", "DrawCampaignMedals"};
+const char* const kCallbackNames[] = {"strat_preview_mapselect_callback",
+                                      "strat_preview_loadmap_callback",
+                                      "strat_preview_mapselect_callbacknew",
+                                      "strat_preview_sideselect_callback",
+                                      "strat_preview_scenarioinfomenu_callback",
+                                      "SideSelectionDrawTeams",
+                                      "SideSelectionDrawColors",
+                                      "ProgressScreenDrawBar",
+                                      "RaceBookPictureCallback",
+                                      "CampaignMapsCallback",
+                                      "CampaignSelectionCallback",
+                                      "IntroSceneCallback",
+                                      "callback_credits_menu",
+                                      "DrawCampaignInfoText",
+                                      "DrawCampaignMedals"};
 
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
@@ -105,9 +114,9 @@ TEST_F(VorlSystemTest, TheDemoFolderStartsCleanlyAndClosesEverything) {
   struct Expected {
     const char* tag;
     int32_t kind;
-  } expected[] = {{"font_plain", kAssetFont},       {"font_hi", kAssetFont},       {"color_text", kAssetColor},
-                  {"cursor_main", kAssetCursor},    {"cursor_minimap", kAssetCursor}, {"music_intro", kAssetSound},
-                  {"music_track9", kAssetSound},    {"bmp_CursorRally", kAssetBitmap}};
+  } expected[] = {{"font_plain", kAssetFont},    {"font_hi", kAssetFont},          {"color_text", kAssetColor},
+                  {"cursor_main", kAssetCursor}, {"cursor_minimap", kAssetCursor}, {"music_intro", kAssetSound},
+                  {"music_track9", kAssetSound}, {"bmp_CursorRally", kAssetBitmap}};
   for (const Expected& e : expected) {
     cAsset* asset = assets->FindAsset(e.tag);
     ASSERT_NE(asset, nullptr) << e.tag;
@@ -204,8 +213,10 @@ TEST_F(VorlSystemTest, TheGameDataFileInEffect) {
       {ORVMain::MODE_CLOSING_GAME, "Both", true, "Assets\\GameData.xml"},
   };
   for (const Case& c : cases) {
-    if (c.tempFile) WriteText(win32::ResolvePath((temp + "GameData.xml").c_str()), kValidGameData);
-    else DeleteFileA((temp + "GameData.xml").c_str());
+    if (c.tempFile)
+      WriteText(win32::ResolvePath((temp + "GameData.xml").c_str()), kValidGameData);
+    else
+      DeleteFileA((temp + "GameData.xml").c_str());
     win32::ClearPathCache();
     orv->m_runMode = c.mode;
     cScenarioLoader::GetInstance()->m_scenarioName = c.scenario;

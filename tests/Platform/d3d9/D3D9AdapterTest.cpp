@@ -114,9 +114,9 @@ TEST(D3D9Adapter, FormatChecks) {
   EXPECT_EQ(d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, FALSE), D3DERR_NOTAVAILABLE);
 
   DWORD levels = 99;
-  EXPECT_EQ(d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, FALSE, D3DMULTISAMPLE_NONMASKABLE,
-                                          &levels),
-            D3D_OK);
+  EXPECT_EQ(
+      d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, FALSE, D3DMULTISAMPLE_NONMASKABLE, &levels),
+      D3D_OK);
   EXPECT_EQ(levels, 4u);
   EXPECT_EQ(d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_R32F, FALSE, D3DMULTISAMPLE_NONMASKABLE, &levels),
             D3DERR_NOTAVAILABLE);
@@ -188,8 +188,7 @@ TEST(DirectDraw7, VideoMemoryFiguresFollowTheDeviceResources) {
   pp.BackBufferWidth = 64;
   pp.BackBufferHeight = 64;
   IDirect3DDevice9* device = nullptr;
-  ASSERT_EQ(o.d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
-            D3D_OK);
+  ASSERT_EQ(o.d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
   IDirect3DTexture9* t = nullptr;
   ASSERT_EQ(device->CreateTexture(1024, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
   ASSERT_EQ(dd->GetCaps(&caps, nullptr), DD_OK);

@@ -160,13 +160,12 @@ D3DSURFACE_DESC desc(IDirect3DTexture9* t, UINT level = 0) {
 }  // namespace
 
 class D3DXTextureTest : public D3DXDeviceTest {
- protected:
+protected:
   // Loads at the file's own size and one level, without filtering.
   HRESULT load_exact(const Bytes& file, IDirect3DTexture9** t, D3DCOLOR key = 0, D3DXIMAGE_INFO* info = nullptr) {
-    return D3DXCreateTextureFromFileInMemoryEx(device, file.data(), static_cast<UINT>(file.size()),
-                                               D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_UNKNOWN,
-                                               D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, key, info,
-                                               nullptr, t);
+    return D3DXCreateTextureFromFileInMemoryEx(
+        device, file.data(), static_cast<UINT>(file.size()), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0,
+        D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, key, info, nullptr, t);
   }
   HRESULT load_default(const Bytes& file, IDirect3DTexture9** t, DWORD filter = D3DX_DEFAULT,
                        D3DFORMAT format = D3DFMT_UNKNOWN) {
@@ -188,27 +187,62 @@ TEST_F(D3DXTextureTest, EveryKindOfFileDecodesPixelExact) {
     std::vector<DWORD> want;  // top-down
   } cases[] = {
       {"TGA 24-bit, rows bottom-up",
-       tga(2, 24, 0, 2, 2, {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0, 0xFF, 0}), 2, 2, D3DFMT_X8R8G8B8, D3DXIFF_TGA,
+       tga(2, 24, 0, 2, 2, {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0, 0xFF, 0}),
+       2,
+       2,
+       D3DFMT_X8R8G8B8,
+       D3DXIFF_TGA,
        {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}},
-      {"TGA 32-bit, top-down, alpha kept", tga(2, 32, 0x28, 2, 1, {0x10, 0x20, 0x30, 0x80, 0, 0, 0, 0}), 2, 1,
-       D3DFMT_A8R8G8B8, D3DXIFF_TGA, {0x80302010, 0x00000000}},
+      {"TGA 32-bit, top-down, alpha kept",
+       tga(2, 32, 0x28, 2, 1, {0x10, 0x20, 0x30, 0x80, 0, 0, 0, 0}),
+       2,
+       1,
+       D3DFMT_A8R8G8B8,
+       D3DXIFF_TGA,
+       {0x80302010, 0x00000000}},
       {"TGA 32-bit run-length, a run across rows",
-       tga(10, 32, 0x28, 3, 2,
-           {0x83, 0x33, 0x22, 0x11, 0xFF, 0x01, 0x77, 0x66, 0x55, 0x44, 0xCC, 0xBB, 0xAA, 0x00}),
-       3, 2, D3DFMT_A8R8G8B8, D3DXIFF_TGA,
+       tga(10, 32, 0x28, 3, 2, {0x83, 0x33, 0x22, 0x11, 0xFF, 0x01, 0x77, 0x66, 0x55, 0x44, 0xCC, 0xBB, 0xAA, 0x00}),
+       3,
+       2,
+       D3DFMT_A8R8G8B8,
+       D3DXIFF_TGA,
        {0xFF112233, 0xFF112233, 0xFF112233, 0xFF112233, 0x44556677, 0x00AABBCC}},
-      {"TGA 8-bit grey run-length", tga(11, 8, 0x20, 2, 1, grey_rle), 2, 1, D3DFMT_X8R8G8B8, D3DXIFF_TGA,
+      {"TGA 8-bit grey run-length",
+       tga(11, 8, 0x20, 2, 1, grey_rle),
+       2,
+       1,
+       D3DFMT_X8R8G8B8,
+       D3DXIFF_TGA,
        {0xFF404040, 0xFF404040}},
       {"BMP 24-bit with padded rows",
-       bmp24(3, 2, {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0, 0xFFD0E0F0, 0xFF000000}), 3, 2,
-       D3DFMT_X8R8G8B8, D3DXIFF_BMP, {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0, 0xFFD0E0F0, 0xFF000000}},
-      {"PNG with alpha", png(2, 2, 4, png_rgba), 2, 2, D3DFMT_A8R8G8B8, D3DXIFF_PNG,
+       bmp24(3, 2, {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0, 0xFFD0E0F0, 0xFF000000}),
+       3,
+       2,
+       D3DFMT_X8R8G8B8,
+       D3DXIFF_BMP,
+       {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0, 0xFFD0E0F0, 0xFF000000}},
+      {"PNG with alpha",
+       png(2, 2, 4, png_rgba),
+       2,
+       2,
+       D3DFMT_A8R8G8B8,
+       D3DXIFF_PNG,
        {0x40102030, 0xFFFF0000, 0x00000000, 0x04010203}},
       {"PNG grey", png(2, 1, 1, {0x00, 0xFF}), 2, 1, D3DFMT_X8R8G8B8, D3DXIFF_PNG, {0xFF000000, 0xFFFFFFFF}},
-      {"DDS A8R8G8B8", dds(2, 2, 1, kArgb32, 0, words({0x11223344, 0x80FF0000, 0xFF00FF00, 0x000000FF})), 2, 2,
-       D3DFMT_A8R8G8B8, D3DXIFF_DDS, {0x11223344, 0x80FF0000, 0xFF00FF00, 0x000000FF}},
-      {"DDS R5G6B5 keeps its format", dds(2, 1, 1, kR5G6B5, 0, {0x00, 0xF8, 0xE0, 0x07}), 2, 1, D3DFMT_R5G6B5,
-       D3DXIFF_DDS, {0xFFFF0000, 0xFF00FF00}},
+      {"DDS A8R8G8B8",
+       dds(2, 2, 1, kArgb32, 0, words({0x11223344, 0x80FF0000, 0xFF00FF00, 0x000000FF})),
+       2,
+       2,
+       D3DFMT_A8R8G8B8,
+       D3DXIFF_DDS,
+       {0x11223344, 0x80FF0000, 0xFF00FF00, 0x000000FF}},
+      {"DDS R5G6B5 keeps its format",
+       dds(2, 1, 1, kR5G6B5, 0, {0x00, 0xF8, 0xE0, 0x07}),
+       2,
+       1,
+       D3DFMT_R5G6B5,
+       D3DXIFF_DDS,
+       {0xFFFF0000, 0xFF00FF00}},
   };
   for (const Case& c : cases) {
     IDirect3DTexture9* t = nullptr;
@@ -239,20 +273,22 @@ TEST_F(D3DXTextureTest, DxtBlocksKeepTheirBytesOrDecodeToTheirPalettes) {
     Bytes file;
     std::vector<std::pair<int, DWORD>> texels;  // index, A8R8G8B8
   } cases[] = {
-      {"DXT1 four colours", dds(4, 4, 1, kDxt1, 0, four),
+      {"DXT1 four colours",
+       dds(4, 4, 1, kDxt1, 0, four),
        {{0, 0xFFFF0000}, {5, 0xFF0000FF}, {10, 0xFFAA0055}, {15, 0xFF5500AA}}},
-      {"DXT1 three colours and transparency", dds(4, 4, 1, kDxt1, 0, three),
+      {"DXT1 three colours and transparency",
+       dds(4, 4, 1, kDxt1, 0, three),
        {{0, 0xFF7F007F}, {3, 0xFF7F007F}, {4, 0x00000000}, {8, 0xFF0000FF}}},
-      {"DXT5 interpolated alpha", dds(4, 4, 1, kDxt5, 0, dxt5),
+      {"DXT5 interpolated alpha",
+       dds(4, 4, 1, kDxt5, 0, dxt5),
        {{0, 0xFFFFFFFF}, {1, 0x00FFFFFF}, {2, 0xDAFFFFFF}, {3, 0x24FFFFFF}, {4, 0xFFFFFFFF}}},
       {"DXT3 explicit alpha", dds(4, 4, 1, kDxt3, 0, dxt3), {{0, 0xFFFFFFFF}, {1, 0x88FFFFFF}, {2, 0x00FFFFFF}}},
   };
   for (const Case& c : cases) {
     IDirect3DTexture9* t = nullptr;
-    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, c.file.data(), static_cast<UINT>(c.file.size()),
-                                                  D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8,
-                                                  D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
-                                                  &t),
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, c.file.data(), static_cast<UINT>(c.file.size()), D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 0, nullptr, nullptr, &t),
               D3D_OK)
         << c.what;
     const std::vector<DWORD> got = pixels(t);
@@ -321,9 +357,9 @@ TEST_F(D3DXTextureTest, CubeMapsFromCubeFilesAndFromPlainImages) {
 
   // A plain image goes on every face.
   const Bytes plain = tga(2, 24, 0, 2, 2, Bytes(12, 0x40));
-  ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemoryEx(device, plain.data(), static_cast<UINT>(plain.size()),
-                                                    D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                    D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &cube),
+  ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemoryEx(device, plain.data(), static_cast<UINT>(plain.size()), D3DX_DEFAULT,
+                                                    1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                                    0, nullptr, nullptr, &cube),
             D3D_OK);
   for (UINT f = 0; f < 6; ++f) EXPECT_EQ(pixels(cube, f), std::vector<DWORD>(4, 0xFF404040)) << "face " << f;
   cube->Release();
@@ -433,22 +469,19 @@ TEST_F(D3DXTextureTest, FloatTexelsThatAreNotNumbersConvertToZero) {
     Bytes file;
     D3DCOLOR expected;
   } cases[] = {
-      {"32-bit floats, red not a number", dds(1, 1, 1, {0x4, D3DFMT_A32B32G32R32F, 0, 0, 0, 0, 0}, 0,
-                                              words({nan32, half, two, one})),
-       0xFF0080FF},
-      {"32-bit floats, alpha a negative NaN", dds(1, 1, 1, {0x4, D3DFMT_A32B32G32R32F, 0, 0, 0, 0, 0}, 0,
-                                                   words({one, half, 0, negative_nan32})),
-       0x00FF8000},
+      {"32-bit floats, red not a number",
+       dds(1, 1, 1, {0x4, D3DFMT_A32B32G32R32F, 0, 0, 0, 0, 0}, 0, words({nan32, half, two, one})), 0xFF0080FF},
+      {"32-bit floats, alpha a negative NaN",
+       dds(1, 1, 1, {0x4, D3DFMT_A32B32G32R32F, 0, 0, 0, 0, 0}, 0, words({one, half, 0, negative_nan32})), 0x00FF8000},
       {"16-bit floats, red and alpha not numbers",
        dds(1, 1, 1, {0x4, D3DFMT_A16B16G16R16F, 0, 0, 0, 0, 0}, 0, words({0x38007E00, 0xFE004000})), 0x000080FF},
-      {"one 32-bit float not a number", dds(1, 1, 1, {0x4, D3DFMT_R32F, 0, 0, 0, 0, 0}, 0, words({nan32})),
-       0xFF000000},
+      {"one 32-bit float not a number", dds(1, 1, 1, {0x4, D3DFMT_R32F, 0, 0, 0, 0, 0}, 0, words({nan32})), 0xFF000000},
   };
   for (const Case& c : cases) {
     IDirect3DTexture9* t = nullptr;
     ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, c.file.data(), static_cast<UINT>(c.file.size()), 1, 1, 1, 0,
-                                                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
-                                                  D3DX_FILTER_NONE, 0, nullptr, nullptr, &t),
+                                                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE,
+                                                  0, nullptr, nullptr, &t),
               D3D_OK)
         << c.what;
     EXPECT_EQ(pixels(t), std::vector<DWORD>(1, c.expected)) << c.what;

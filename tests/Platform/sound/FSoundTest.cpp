@@ -45,7 +45,7 @@ FSOUND_SAMPLE* LoadFromMemory(const std::vector<uint8_t>& bytes, unsigned int mo
 
 // The layer under the manual null output: time passes only when a test says so.
 class SoundLayerTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     setenv("QUELMARCH_SOUND", "manual", 1);
     ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
@@ -210,12 +210,12 @@ TEST_F(SoundLayerTest, GeneratedWavLoadsAlikeFromFileAndMemory) {
 
   // A given index is used, and loading into it again replaces the old sample.
   const std::vector<uint8_t> a = MakeWav(22050, 1, 16, 100), b = MakeWav(22050, 1, 16, 200);
-  FSOUND_SAMPLE* first = FSOUND_Sample_Load(7, reinterpret_cast<const char*>(a.data()), FSOUND_LOADMEMORY,
-                                            static_cast<int>(a.size()));
+  FSOUND_SAMPLE* first =
+      FSOUND_Sample_Load(7, reinterpret_cast<const char*>(a.data()), FSOUND_LOADMEMORY, static_cast<int>(a.size()));
   ASSERT_NE(first, nullptr);
   const int ch = FSOUND_PlaySound(FSOUND_FREE, first);
-  FSOUND_SAMPLE* second = FSOUND_Sample_Load(7, reinterpret_cast<const char*>(b.data()), FSOUND_LOADMEMORY,
-                                             static_cast<int>(b.size()));
+  FSOUND_SAMPLE* second =
+      FSOUND_Sample_Load(7, reinterpret_cast<const char*>(b.data()), FSOUND_LOADMEMORY, static_cast<int>(b.size()));
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(FSOUND_Sample_Get(7), second);
   EXPECT_EQ(FSOUND_Sample_GetLength(second), 200u);
@@ -255,10 +255,8 @@ TEST_F(SoundLayerTest, BadSoundDataIsRefusedWithAClearError) {
     const std::vector<uint8_t>* bytes;
     int error;
   } cases[] = {
-      {"header cut off", &headerOnly, FMOD_ERR_FILE_FORMAT},
-      {"data cut short", &cutShort, FMOD_ERR_FILE_BAD},
-      {"not a sound", &garbage, FMOD_ERR_FILE_FORMAT},
-      {"three channels", &threeChannels, FMOD_ERR_FILE_BAD},
+      {"header cut off", &headerOnly, FMOD_ERR_FILE_FORMAT}, {"data cut short", &cutShort, FMOD_ERR_FILE_BAD},
+      {"not a sound", &garbage, FMOD_ERR_FILE_FORMAT},       {"three channels", &threeChannels, FMOD_ERR_FILE_BAD},
       {"no frames", &noFrames, FMOD_ERR_FILE_BAD},
   };
   for (const Case& c : cases) {
@@ -272,8 +270,7 @@ TEST_F(SoundLayerTest, BadSoundDataIsRefusedWithAClearError) {
   }
   EXPECT_EQ(FSOUND_Sample_Load(FSOUND_FREE, "/nonexistent/Missing.wav", 0, 0), nullptr);
   EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_FILE_NOTFOUND);
-  EXPECT_EQ(FSOUND_Sample_Load(FSOUND_FREE, reinterpret_cast<const char*>(good.data()), FSOUND_LOADMEMORY, 0),
-            nullptr);
+  EXPECT_EQ(FSOUND_Sample_Load(FSOUND_FREE, reinterpret_cast<const char*>(good.data()), FSOUND_LOADMEMORY, 0), nullptr);
   EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_INVALID_PARAM);
   // Nothing was taken by the failures: the first free index is still 0.
   EXPECT_EQ(FSOUND_Sample_Get(0), nullptr);
@@ -443,7 +440,7 @@ TEST(SoundLayer, NoSoundOutputFeedsStreamsOnItsOwnThread) {
 
 // OpenAL Soft's loopback device mixes for real, but only when asked to render.
 class LoopbackTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     setenv("QUELMARCH_SOUND", "loopback", 1);
     if (!FSOUND_Init(44100, 16, 0)) GTEST_SKIP() << "OpenAL Soft loopback device unavailable";
@@ -498,7 +495,8 @@ TEST_F(LoopbackTest, GeneratedWavPlaysThroughOpenALAndFinishes) {
 
 TEST_F(LoopbackTest, CallbackStreamIsHeard) {
   ResetLog(2048);
-  FSOUND_STREAM* stream = FSOUND_Stream_Create(LoggingCallback, 2048, FSOUND_16BITS | FSOUND_SIGNED | FSOUND_MONO, 22050);
+  FSOUND_STREAM* stream =
+      FSOUND_Stream_Create(LoggingCallback, 2048, FSOUND_16BITS | FSOUND_SIGNED | FSOUND_MONO, 22050);
   ASSERT_NE(stream, nullptr);
   const int ch = FSOUND_Stream_Play(FSOUND_FREE, stream);
   ASSERT_GE(ch, 0);

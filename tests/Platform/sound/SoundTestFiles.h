@@ -37,7 +37,7 @@ inline void PutWavHeader(std::vector<uint8_t>& out, uint32_t rate, uint32_t chan
 }
 
 class TempDir {
- public:
+public:
   TempDir() : m_path(m_folder.Path()) {}
 
   // Writes a file under the folder; returns its full path.
@@ -56,7 +56,7 @@ class TempDir {
   }
   const std::string& Path() const { return m_path; }
 
- private:
+private:
   TempFolder m_folder;
   std::string m_path;
 };

@@ -45,7 +45,7 @@ const Kind kKinds[] = {
 };
 
 class VideoFileKinds : public ::testing::TestWithParam<Kind> {
- protected:
+protected:
   void SetUp() override {
     const Kind& k = GetParam();
     if (!clip_encoder_available(k.video) || !clip_encoder_available(k.audio))

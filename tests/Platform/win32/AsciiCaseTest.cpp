@@ -11,8 +11,8 @@ TEST(AsciiCase, OnlyTheAsciiCapitalsChangeWhateverTheLocale) {
   const char* old = std::setlocale(LC_CTYPE, "C.UTF-8");
   const struct {
     uint32_t in, out;
-  } cases[] = {{'A', 'a'}, {'Z', 'z'}, {'@', '@'}, {'[', '['}, {'a', 'a'}, {'`', '`'},
-               {0xC4, 0xC4}, {0xFF, 0xFF}, {0x141, 0x141}, {0x10041, 0x10041}};
+  } cases[] = {{'A', 'a'}, {'Z', 'z'},   {'@', '@'},   {'[', '['},     {'a', 'a'},
+               {'`', '`'}, {0xC4, 0xC4}, {0xFF, 0xFF}, {0x141, 0x141}, {0x10041, 0x10041}};
   for (const auto& c : cases) {
     EXPECT_EQ(win32::LowerAscii(c.in), c.out) << c.in;
     if (c.in < 0x100) {

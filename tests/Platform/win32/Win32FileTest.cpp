@@ -13,7 +13,7 @@
 namespace {
 
 class Win32FileTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_FALSE(m_root.Path().empty());
     win32::ClearPathCache();
@@ -151,10 +151,11 @@ TEST_F(Win32FileTest, FoldersAttributesAndCurrentFolder) {
 }
 
 class Win32FindTest : public Win32FileTest {
- protected:
+protected:
   void SetUp() override {
     Win32FileTest::SetUp();
-    for (const char* name : {"b.txt", "A.txt", "c.XML", "noext", "a2.txt"}) m_root.MakeFile(std::string("List/") + name);
+    for (const char* name : {"b.txt", "A.txt", "c.XML", "noext", "a2.txt"})
+      m_root.MakeFile(std::string("List/") + name);
     m_root.MakeFolders("List/Sub");
   }
   std::vector<std::string> Find(const char* pattern) {

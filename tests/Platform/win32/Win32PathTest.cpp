@@ -30,7 +30,7 @@ const PathCase kPathCases[] = {
 };
 
 class Win32PathTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_FALSE(m_root.Path().empty());
     m_root.MakeFile("Assets/Scripts/Global/init.lua");

@@ -16,7 +16,7 @@ namespace {
 const char kSettings[] = "Software\\Tessaly\\Quelmarch\\GameSettings";
 
 class Win32RegistryTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_FALSE(m_home.Path().empty());
     m_home.SetHome();
@@ -26,9 +26,9 @@ class Win32RegistryTest : public ::testing::Test {
 
   HKEY Create(HKEY root, const char* path, DWORD* disposition = nullptr) {
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                              disposition),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, disposition),
+        ERROR_SUCCESS);
     return key;
   }
   std::vector<BYTE> Query(HKEY key, const char* name, DWORD* type) {
@@ -160,8 +160,8 @@ TEST_F(Win32RegistryTest, KeysAndValuesAreCreatedCountedAndDeleted) {
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Tessaly\\Quelmarch\\EditorSettings", 0, KEY_READ, &gone),
             ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(gone, nullptr);
-  ASSERT_EQ(RegQueryInfoKeyA(parent, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
-                             nullptr, nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyA(parent, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                             nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(subKeys, 1u);
   RegCloseKey(child);
@@ -214,14 +214,14 @@ TEST_F(Win32RegistryTest, AMalformedStoreIsRefusedKeptAsABackupAndReplacedByAFre
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_BADDB) << text;
     EXPECT_EQ(key, nullptr);
     // Nothing lost: the damaged text lies beside the store, each under a name of its own.
-    const std::string backup = "config/registry-current-user.txt.damaged" +
-                               (backups == 0 ? std::string() : "-" + std::to_string(backups));
+    const std::string backup =
+        "config/registry-current-user.txt.damaged" + (backups == 0 ? std::string() : "-" + std::to_string(backups));
     ++backups;
     EXPECT_EQ(m_home.Read(backup), text);
     // The refusal is said once; the fresh store then takes changes and is written.
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS)
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS)
         << text;
     const DWORD one = 1;
     EXPECT_EQ(RegSetValueExA(key, "Kept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
@@ -239,8 +239,9 @@ TEST_F(Win32RegistryTest, AMalformedStoreIsRefusedKeptAsABackupAndReplacedByAFre
     EXPECT_EQ(m_home.Read("config/registry-current-user.txt"), broken[1]);
   }
   // Mended by hand, it is read again; a REG_DWORD entered by hand reads back.
-  WriteStore("QUELMARCH-REGISTRY 1\r\n; hand-made\r\n[SOFTWARE\\Tessaly]\r\n\"Count\"=dword:0000002A\r\n"
-             "\"Mixed\"=hex(2):41,00\r\n@=sz:\"tab\\there \\x01\"\r\n");
+  WriteStore(
+      "QUELMARCH-REGISTRY 1\r\n; hand-made\r\n[SOFTWARE\\Tessaly]\r\n\"Count\"=dword:0000002A\r\n"
+      "\"Mixed\"=hex(2):41,00\r\n@=sz:\"tab\\there \\x01\"\r\n");
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\tessaly", 0, KEY_READ, &key), ERROR_SUCCESS);
   DWORD type = 0;

@@ -13,7 +13,7 @@ namespace {
 
 // Sets environment variables for one test and puts the old values back.
 class Environment {
- public:
+public:
   ~Environment() {
     for (auto& saved : m_saved) {
       if (saved.second.first) {
@@ -35,7 +35,7 @@ class Environment {
     }
   }
 
- private:
+private:
   std::map<std::string, std::pair<bool, std::string>> m_saved;
 };
 
@@ -68,7 +68,7 @@ TEST(Win32Shell, UserFoldersFollowTheXdgRulesAndQuelmarchHome) {
 }
 
 class Win32ShellDeleteTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_FALSE(m_home.Path().empty());
     m_home.SetHome();
@@ -104,9 +104,9 @@ TEST_F(Win32ShellDeleteTest, RefusesEmptyRootsAndEverythingOutside) {
       "C:\\",
       m_home / "outside",
       m_home / "outside/keep.txt",
-      data,                                         // the user folder itself
-      data + "/Quelmarch/../../outside",            // out again by name
-      m_home / "game",                              // the game folder itself
+      data,                                                          // the user folder itself
+      data + "/Quelmarch/../../outside",                             // out again by name
+      m_home / "game",                                               // the game folder itself
       m_home / "game/Scenario" + '\0' + m_home.Path() + "/outside",  // one bad name spoils the list
   };
   for (const std::string& list : refused) {

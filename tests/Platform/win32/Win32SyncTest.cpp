@@ -32,7 +32,7 @@ int ChildSeesMutexHeld() {
 }
 
 class Win32SyncTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_FALSE(m_home.Path().empty());
     m_home.SetHome();
