@@ -510,6 +510,7 @@ void RenderDevice::set_default_states() {
 
 void RenderDevice::release() {
   if (initialised) {
+    release_stats();
     release_dynamic_buffers();
     release_extra_depth_buffer();
     release_extra_render_texture();

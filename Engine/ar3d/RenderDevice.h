@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class DynArray;
 class HdrBloom;
 struct RenderDevice;
 
@@ -175,9 +176,16 @@ struct RenderDevice {
   static uint32_t stats_frames;
   static uint32_t stats_interval_start;
 
+  static DynArray* trace_previous;  // the draw-call trace of the last frame
+  static DynArray* trace_current;
+
   static void init_stats();
   static void begin_stats_frame();
   static void end_stats_frame();
+  static void release_stats();  // destroys the trace lists
+  static void trace_texture(const char* name);
+  static void trace_draw(int32_t number);
+  static void dump_trace(const char* file_name);
 
   // Render-state requests (RenderState.cpp, RenderMode.cpp, TextureMode.cpp): callers request
   // numbers, apply_render_modes resolves them and sends only what changed.

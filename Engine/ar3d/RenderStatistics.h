@@ -22,3 +22,10 @@ enum RenderStatCounter {
   STAT_ACTORS_TESTED = 10,
   STAT_ACTORS_DRAWN = 11,
 };
+
+// A draw-call trace entry: kind 1 names the texture set (at most 32 characters, terminated),
+// kind 2 holds a draw's number in its first four bytes.
+constexpr int RENDER_TRACE_ENTRY_SIZE = 40;
+constexpr int RENDER_TRACE_GROWTH = 30;
+constexpr int RENDER_TRACE_NAME_MAX = 32;
+enum RenderTraceKind : int32_t { TRACE_TEXTURE = 1, TRACE_DRAW = 2 };

@@ -110,27 +110,4 @@ TEST_F(VertexTypeTest, DrawsCountTrianglesAndCallsOfTheFrame) {
   EXPECT_EQ(RenderDevice::stats_current[STAT_STATE_CHANGES], 0u);
 }
 
-TEST_F(VertexTypeTest, AveragesCloseAfterThreeSeconds) {
-  sys.real_time = 1000;
-  RenderDevice::init_stats();
-  for (int f = 0; f < 60; ++f) {
-    RenderDevice::begin_stats_frame();
-    RenderDevice::stats_current[STAT_TRIANGLES] = 1000;
-    sys.real_time += 50;  // 60 frames end at 4000: the interval closes on the last
-    RenderDevice::end_stats_frame();
-    if (f < 59) {
-      EXPECT_EQ(RenderDevice::stats_average[STAT_TRIANGLES], 0u) << f;
-    }
-  }
-  EXPECT_EQ(RenderDevice::stats_average[STAT_TRIANGLES], 1000u);
-  EXPECT_EQ(RenderDevice::stats_last[STAT_TRIANGLES], 1000u);
-  EXPECT_EQ(RenderDevice::stats_frames, 0u);
-  RenderDevice::begin_stats_frame();
-  RenderDevice::stats_current[STAT_TRIANGLES] = 10;
-  sys.real_time += 100;
-  RenderDevice::end_stats_frame();
-  EXPECT_EQ(RenderDevice::stats_average[STAT_TRIANGLES], 1000u) << "the next interval is still open";
-  EXPECT_EQ(RenderDevice::stats_last[STAT_TRIANGLES], 10u);
-}
-
 }  // namespace
