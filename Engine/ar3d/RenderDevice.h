@@ -235,6 +235,10 @@ struct RenderDevice {
   static void bind_shaders();
   static void set_blend_layers(int count);
   static void set_stage_transform_flags(int stage, uint32_t value);
+  // Capability questions of the drawing code.
+  static bool supports_bump_env();
+  static bool supports_add_signed();
+  static bool supports_cube_maps();
   // The per-stage texture-coordinate animations that apply resets and applies.
   static void reset_uv_animations();
   static void apply_uv_animations();

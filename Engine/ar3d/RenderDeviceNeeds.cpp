@@ -11,8 +11,7 @@
 #include <cstring>
 
 // Stand-ins for the parts of the device layer around the render device that are not built
-// yet: the shader objects and the HDR object
-// note their calls; the display surfaces, the palette and the texture parts below are plain
+// yet: the shader objects and the HDR object note their calls; the display surfaces, the palette and the texture parts below are plain
 // stand-ins too.
 
 void create_shader_objects() { neighbour_call("VertexShaderSystem::VertexShaderSystem"); }

@@ -1,6 +1,6 @@
 // What the render device and the engine application object take from the parts of the
-// device layer that are not built yet: the shader objects, the dynamic buffers, the
-// render-state cache, the display surfaces, the screen palette and the texture parts. The
+// device layer that are not built yet: the shader objects, the display surfaces, the screen
+// palette and the texture parts. The
 // names are their own; the bodies in RenderDeviceNeeds.cpp are stand-ins that those parts
 // replace.
 #pragma once

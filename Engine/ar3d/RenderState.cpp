@@ -522,3 +522,22 @@ void RenderDevice::bind_shaders() {
     applied_states.pixel_shader = nullptr;
   }
 }
+
+// ---------------------------------------------------------------------------
+// Capabilities
+
+bool RenderDevice::supports_cube_maps() { return (caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) != 0; }
+
+bool RenderDevice::supports_add_signed() {
+  return (caps.TextureOpCaps & D3DTEXOPCAPS_ADDSIGNED) && caps.MaxTextureBlendStages >= 2;
+}
+
+bool RenderDevice::supports_bump_env() {
+  if (!device || !(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP)) return false;
+  // The caps may claim the operation on a card that has no bump-map format.
+  IDirect3DTexture9* probe = nullptr;
+  if (FAILED(device->CreateTexture(256, 256, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &probe, nullptr)) || !probe)
+    return false;
+  probe->Release();
+  return caps.MaxTextureBlendStages >= 2 && supports_cube_maps();
+}

@@ -402,4 +402,14 @@ TEST_F(RenderStateTest, AResetAndForeignStatesMakeTheNextApplySendEverythingAgai
   EXPECT_EQ(RenderDevice::get_render_flags(), 0u);
 }
 
+TEST_F(RenderStateTest, CapabilityQuestions) {
+  EXPECT_TRUE(RenderDevice::supports_cube_maps());
+  EXPECT_TRUE(RenderDevice::supports_add_signed());
+  EXPECT_TRUE(RenderDevice::supports_bump_env());
+  RenderDevice::caps.TextureCaps &= ~static_cast<DWORD>(D3DPTEXTURECAPS_CUBEMAP);
+  EXPECT_FALSE(RenderDevice::supports_bump_env()) << "needs cube maps too";
+  RenderDevice::caps.MaxTextureBlendStages = 1;
+  EXPECT_FALSE(RenderDevice::supports_add_signed());
+}
+
 }  // namespace
