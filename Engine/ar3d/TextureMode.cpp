@@ -136,6 +136,7 @@ void plain_mode(int32_t tm) {
       return;
     case 17:
       write_stage_color(0, D3DTOP_MULTIPLYADD, TEX, D3DTA_SPECULAR);
+      ++RenderDevice::stats_current[STAT_STATE_CHANGES];
       RenderDevice::device->SetTextureStageState(0, D3DTSS_COLORARG0, D3DTA_SPECULAR);
       write_stage_alpha(0, D3DTOP_SELECTARG1, TEX);
       write_stage_off(1);

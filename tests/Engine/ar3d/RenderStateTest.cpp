@@ -32,6 +32,21 @@ class RenderStateTest : public RenderStateFixture {
   }
 };
 
+TEST_F(RenderStateTest, TheFirstApplyOfANewDeviceSendsEveryApplier) {
+  // A second device asks for what the record already holds as its requests: the requests must
+  // still reach the new device.
+  DeInitAM3();
+  ASSERT_TRUE(InitEngine(nullptr));
+  const Writes w = apply();
+  EXPECT_NE(std::find(w.begin(), w.end(), R(D3DRS_LIGHTING, 1)), w.end());
+  EXPECT_NE(std::find(w.begin(), w.end(), S(3, D3DSAMP_MAXANISOTROPY, 4)), w.end());
+  EXPECT_NE(std::find(w.begin(), w.end(), R(D3DRS_CULLMODE, D3DCULL_CW)), w.end());
+  EXPECT_NE(std::find(w.begin(), w.end(), R(D3DRS_STENCILENABLE, 0)), w.end());
+  EXPECT_EQ(RenderDevice::get_applied_render_mode(), 0);
+  EXPECT_EQ(RenderDevice::get_texture_mode(), 1);
+  EXPECT_FALSE(RenderDevice::states_dirty);
+}
+
 TEST_F(RenderStateTest, RequestsResolveToTheAppliedModesFlagsAndStages) {
   struct Case {
     const char* what;
