@@ -670,6 +670,17 @@ void RenderDevice::set_stage_color_arg2(int s, uint32_t v) { stage_state(s, 4, D
 void RenderDevice::set_stage_alpha_op(int s, uint32_t v) { stage_state(s, 5, D3DTSS_ALPHAOP, v); }
 void RenderDevice::set_stage_alpha_arg1(int s, uint32_t v) { stage_state(s, 6, D3DTSS_ALPHAARG1, v); }
 void RenderDevice::set_stage_alpha_arg2(int s, uint32_t v) { stage_state(s, 7, D3DTSS_ALPHAARG2, v); }
+void RenderDevice::set_stage_texture(IDirect3DDevice9* target, int stage, IDirect3DBaseTexture9* texture) {
+  if (!target) return;
+  if (target != device || stage < 0 || stage >= 8) {
+    target->SetTexture(static_cast<DWORD>(stage), texture);
+    return;
+  }
+  if (bound_textures[stage] == texture) return;
+  bound_textures[stage] = texture;
+  target->SetTexture(static_cast<DWORD>(stage), texture);
+}
+
 void RenderDevice::set_stage_address_u(int s, uint32_t v) { sampler_state(s, 8, D3DSAMP_ADDRESSU, v); }
 void RenderDevice::set_stage_address_v(int s, uint32_t v) { sampler_state(s, 9, D3DSAMP_ADDRESSV, v); }
 

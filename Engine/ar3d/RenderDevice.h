@@ -108,6 +108,9 @@ struct RenderDevice {
   static void set_stage_alpha_arg2(int stage, uint32_t value);
   static void set_stage_address_u(int stage, uint32_t value);
   static void set_stage_address_v(int stage, uint32_t value);
+  // Sets a texture on a stage of `target` only when it differs from what the stage-texture
+  // cache (`bound_textures`) holds for the engine's device; another device has no cache.
+  static void set_stage_texture(IDirect3DDevice9* target, int stage, IDirect3DBaseTexture9* texture);
   static const char* error_string(HRESULT result);
   static bool supports_ps20();
   static void enable_hdr_clear();

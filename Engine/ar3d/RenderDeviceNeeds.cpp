@@ -141,17 +141,6 @@ void ScreenPalette::release() {
   state = 0;
 }
 
-void TextureDirectory::init() { neighbour_call("TextureDirectory::init"); }
-void TextureDirectory::release() { neighbour_call("TextureDirectory::release"); }
-void TextureManager::init() { neighbour_call("TextureManager::init"); }
-void TextureManager::free() { neighbour_call("TextureManager::free"); }
-
-int TextureManager::age_cache(int) {
-  neighbour_call("TextureManager::age_cache");
-  return 0;
-}
-
-void TextureManager::complete_loads(int) { neighbour_call("TextureManager::complete_loads"); }
 void TextureStageTable::init() { neighbour_call("TextureStageTable::init"); }
 void TextureStageTable::release() { neighbour_call("TextureStageTable::release"); }
 void TextureAnimations::init() { neighbour_call("TextureAnimations::init"); }

@@ -1,8 +1,7 @@
 // What the render device and the engine application object take from the parts of the
-// device layer that are not built yet: the shader objects, the display surfaces, the screen
-// palette and the texture parts. The
-// names are their own; the bodies in RenderDeviceNeeds.cpp are stand-ins that those parts
-// replace.
+// device layer that are not built yet: the shader objects, the display surfaces and the screen
+// palette. The names are their own; the bodies in RenderDeviceNeeds.cpp are stand-ins that those
+// parts replace.
 #pragma once
 
 #include "Engine/ar3d/RenderDevice.h"
@@ -56,18 +55,6 @@ struct ScreenPalette {
   static void attach_surface(Surface* surface);
   static bool is_ready();
   static void release();
-};
-
-struct TextureDirectory {
-  static void init();
-  static void release();
-};
-
-struct TextureManager {
-  static void init();
-  static void free();
-  static int age_cache(int frames);
-  static void complete_loads(int all);
 };
 
 struct TextureStageTable {

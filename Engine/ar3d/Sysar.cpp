@@ -5,6 +5,8 @@
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/TextureDirectory.h"
+#include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/FrameworkHooks.h"
 #include "Engine/ilib/EngineCopy.h"
 #include "Engine/ilib/EngineReady.h"
@@ -235,7 +237,7 @@ void SysAppBaseAR::deinit_3d() {
   TextureAnimations::release();
   TextureStageTable::release();
   TextureManager::free();
-  TextureDirectory::release();
+  TextureDirectory::clear();
   engine_ready.off();
   if (ScreenPalette::is_ready()) {
     main_view.release();
@@ -333,7 +335,9 @@ bool Sys::create_window() {
   const DWORD style = WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT rect{0, 0, mode->width, mode->height};
   AdjustWindowRectEx(&rect, style, FALSE, WS_EX_APPWINDOW);
-  HWND created = CreateWindowExA(WS_EX_APPWINDOW, SYS_WINDOW_TITLE, SYS_WINDOW_TITLE, style, rect.left, rect.top,
+  // The frame starts at the desktop's origin, as the windowed device later places it: with the
+  // client area there instead, the caption and borders would lie off the desktop.
+  HWND created = CreateWindowExA(WS_EX_APPWINDOW, SYS_WINDOW_TITLE, SYS_WINDOW_TITLE, style, 0, 0,
                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
   if (!created) return false;
   window = created;

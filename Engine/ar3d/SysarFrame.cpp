@@ -7,6 +7,7 @@
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/TextureManager.h"
 #include "Engine/cpuUsage.h"
 
 #include <cstdint>
@@ -75,7 +76,7 @@ void Sys::effect_tick() {
 
 void Sys::render_frame() {
   RenderDevice::begin_stats_frame();
-  TextureManager::age_cache(2);
+  TextureManager::purge_cache(2);
   TextureManager::complete_loads(0);
   if (main_view.can_render()) {
     RenderDevice::hdr_allowed[0] = 1;

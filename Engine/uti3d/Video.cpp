@@ -1,6 +1,7 @@
 #include "Engine/uti3d/Video.h"
 
-#include "Engine/ar3d/RenderDeviceNeeds.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/TextureManager.h"
 #include "Engine/ilib/EngineCopy.h"
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/Util.h"
@@ -155,12 +156,21 @@ bool Video::make_textures(int texture_width, int texture_height) {
   // across; a Windows Media movie updates the whole texture, so both are of texture size.
   const int dw = format == VIDEO_FORMAT_AVI ? width : texture_width;
   const int dh = format == VIDEO_FORMAT_AVI ? height : texture_height;
-  decode_texture = video_create_texture();
-  if (!decode_texture || !decode_texture->create(dw, dh, 1, TEXTURE_FORMAT_X8R8G8B8, TEXTURE_POOL_SYSTEM_MEMORY, 0))
+  // Without a device, or with textures too small for the picture, the movie does not play:
+  // D3DX would make a smaller texture than the picture is copied into, and a refused
+  // creation ends the program.
+  IDirect3DDevice9* device = RenderDevice::device;
+  D3DCAPS9 caps;
+  if (!device || FAILED(device->GetDeviceCaps(&caps))) return false;
+  if ((caps.MaxTextureWidth && static_cast<DWORD>(texture_width) > caps.MaxTextureWidth) ||
+      (caps.MaxTextureHeight && static_cast<DWORD>(texture_height) > caps.MaxTextureHeight))
     return false;
-  display_texture = video_create_texture();
-  return display_texture &&
-         display_texture->create(texture_width, texture_height, 1, TEXTURE_FORMAT_X8R8G8B8, TEXTURE_POOL_DEFAULT, 0);
+  const int32_t code = format_to_code(D3DFMT_X8R8G8B8);
+  decode_texture = TextureManager::create_2d();
+  if (!decode_texture || !decode_texture->create(dw, dh, 1, code, D3DPOOL_SYSTEMMEM, 0))
+    return false;
+  display_texture = TextureManager::create_2d();
+  return display_texture && display_texture->create(texture_width, texture_height, 1, code, D3DPOOL_DEFAULT, 0);
 }
 
 void Video::close() {
@@ -177,8 +187,8 @@ void Video::release() {
     audio_target = nullptr;
     SoundStream::destroy_instance();
   }
-  if (decode_texture) video_release_texture(decode_texture);
-  if (display_texture) video_release_texture(display_texture);
+  TextureManager::release(decode_texture);
+  TextureManager::release(display_texture);
   decode_texture = display_texture = nullptr;
   VideoFile_Close(reader);
   reader = nullptr;
@@ -186,7 +196,7 @@ void Video::release() {
   video_ended = audio_ended = false;
   audio_position_time = 0;
   is_open = 0;
-  TextureManager::age_cache(0);
+  TextureManager::purge_cache(0);
 }
 
 int Video::update(uint32_t elapsed) {

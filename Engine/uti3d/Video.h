@@ -6,7 +6,7 @@
 // the movie's elapsed time and closes the movie when the status says it has ended.
 #pragma once
 
-#include "Engine/uti3d/VideoNeeds.h"
+#include "Engine/ar3d/Texture2DImage.h"
 #include "Platform/sound/FSound.h"
 #include "Platform/video/VideoFile.h"
 

@@ -169,7 +169,9 @@ void cLogger::WriteHeader() {
     created[0] = 0;
 
   fprintf(f, "%s\n", kDashes);
-  fprintf(f, "Logfile:    %s\n", m_Path);
+  // The file as the player finds it: one separator throughout.
+  const std::string shown = win32::ResolvePath(m_Path);
+  fprintf(f, "Logfile:    %s\n", shown.empty() ? m_Path : shown.c_str());
   fprintf(f, "Created on: %s\n", created);
   fprintf(f, "CPU Type:   %s\n", info.m_CpuName);
   fprintf(f, "CPU Speed:  %s\n", info.m_CpuSpeedText);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "Framework/Base/cLogger.h"
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32MessageBox.h"
 #include "Platform/win32/Win32Path.h"
@@ -79,7 +80,11 @@ void PluginManager::DestroyInstance() {
 }
 
 PluginManager::PluginManager() : m_Log(nullptr) {
-  const std::string path = win32::ResolvePath("PluginManager.log");
+  // Beside the game's other logs in the player's folder: an installed game's own folder is
+  // not writable.
+  const char* folder = GetLogFolder("Quelmarch");
+  const std::string path =
+      folder[0] ? win32::ResolvePath((std::string(folder) + "\\PluginManager.log").c_str()) : std::string();
   if (!path.empty()) {
     m_Log = fopen(path.c_str(), "a");
     if (m_Log) win32::NotePathCreated(path);

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "Framework/Base/cDirectorySupport.h"
+#include "Framework/Base/cLogger.h"
+#include "Framework/Core/CoreNeeds.h"
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Core/ScreenFactory.h"
 #include "Framework/Core/cVorl.h"
@@ -232,6 +234,9 @@ int16_t cVorlMenu::Load(const char* screenFile) {
   }
   const int16_t result = ScreenFactory::Build(this);
   if (result == 0) m_Loaded = true;
+  // The screen stays closed; the log says why, whoever opens it.
+  else if (cLogger* log = StartupLog())
+    log->Log("cVorlMenu::Load cannot read the screen description %s", screenFile ? screenFile : "");
   return result;
 }
 

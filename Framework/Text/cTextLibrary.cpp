@@ -98,9 +98,9 @@ bool cTextLibrary::LoadFile(const cString& name) {
     path.Append(name);
   }
   cXMLFile file;
-  if (!file.SetFileName(path.GetText()) || !file.Load()) return true;
+  if (!file.SetFileName(path.GetText()) || !file.Load()) return false;
   XmlElement* root = file.FindRoot("TextLibrary");
-  if (!root) return true;
+  if (!root) return false;
   for (XmlElement* text = file.FirstChildNamed(root, "Text"); text; text = file.NextChildNamed()) {
     SetText(file.GetAttribute(text, "tag"), file.GetText(text));
   }

@@ -21,7 +21,7 @@ public:
   static void Destroy() { DestroyInstance(); }
 
   // A name with a backslash is a path; a bare name is read from the current language's
-  // folder. True in every case: a missing or broken file adds nothing.
+  // folder. A missing or broken file adds nothing and gives false.
   bool LoadFile(const cString& name);
   // The text of the tag, or the very pointer passed when the library lacks it.
   const char* GetText(const char* tag);

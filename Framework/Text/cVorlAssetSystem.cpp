@@ -335,7 +335,7 @@ cAsset* MakeAsset(cXMLFile& xml, XmlElement* e) {
 
 bool cVorlAssetSystem::LoadLibrary(const char* fileName) {
   cXMLFile xml;
-  if (!fileName || !xml.SetFileName(fileName) || !xml.Load()) return true;
+  if (!fileName || !xml.SetFileName(fileName) || !xml.Load()) return false;
   // The document's first element must be the library itself.
   XmlElement* document = xml.FindRoot("");
   XmlElement* root = nullptr;
@@ -345,7 +345,7 @@ bool cVorlAssetSystem::LoadLibrary(const char* fileName) {
     root = child;
     break;
   }
-  if (!root || !Named(root, "Assets")) return true;
+  if (!root || !Named(root, "Assets")) return false;
   index = 0;
   while (XmlElement* element = NextXmlChild(root, &index)) {
     if (cAsset* asset = MakeAsset(xml, element)) AddAsset(asset);

@@ -54,7 +54,8 @@ public:
 
   virtual ~cVorlAssetSystem();
 
-  // A library that cannot be read, or whose root is not "Assets", adds nothing; true always.
+  // A library that cannot be read, or whose root is not "Assets", adds nothing and gives false,
+  // so that the caller can tell the player which file is broken.
   bool LoadLibrary(const char* fileName);
   // Takes ownership; the newest asset heads the list.
   void AddAsset(cAsset* asset);

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -136,9 +137,36 @@ cVorlTexture::cVorlTexture()
       m_Listed(1),
       m_Texture(nullptr),
       m_SizeKB(0),
-      m_LastUse(VorlDisplayLink::GetFrameTime()) {}
+      m_LastUse(VorlDisplayLink::GetFrameTime()),
+      m_ResetListener(nullptr) {}
 
-cVorlTexture::~cVorlTexture() { ReleaseDeviceTexture(); }
+cVorlTexture::~cVorlTexture() {
+  ReleaseDeviceTexture();
+  if (m_ResetListener) RenderDevice::remove_reset_listener(m_ResetListener);
+  delete m_ResetListener;
+  m_ResetListener = nullptr;
+}
+
+bool cVorlTexture::IsInDefaultPool() const {
+  if (m_RenderTarget) return true;
+  if (!m_Dynamic) return false;
+  IDirect3DDevice9* device = VorlDisplayLink::GetDevice();
+  D3DCAPS9 caps;
+  return device && SUCCEEDED(device->GetDeviceCaps(&caps)) && (caps.Caps2 & D3DCAPS2_DYNAMICTEXTURES);
+}
+
+void cVorlTexture::OnDeviceReset(uintptr_t texture, int event, int32_t) {
+  cVorlTexture* self = reinterpret_cast<cVorlTexture*>(texture);
+  if (event == 0) {
+    // The listener stays registered, so that the texture is made again after the reset.
+    ResetListener* listener = self->m_ResetListener;
+    self->m_ResetListener = nullptr;
+    self->ReleaseDeviceTexture();
+    self->m_ResetListener = listener;
+  } else if (event == 1) {
+    self->CreateDeviceTexture();
+  }
+}
 
 int16_t cVorlTexture::Load(const char* fileName, int16_t mipLevels, bool createNow, int) {
   m_FileName = fileName ? fileName : "";
@@ -173,8 +201,14 @@ void cVorlTexture::Release() { ReleaseDeviceTexture(); }
 int16_t cVorlTexture::CreateDeviceTexture() {
   if (m_Created) return kTextureOk;
   IDirect3DDevice9* device = VorlDisplayLink::GetDevice();
-  const DWORD usage = 0;
-  const D3DPOOL pool = D3DPOOL_MANAGED;
+  // The default pool does not survive a device reset: such a texture is released before one
+  // and made again after it. A render target cannot be managed, so it goes there whatever
+  // the dynamic flag says.
+  const bool default_pool = IsInDefaultPool();
+  DWORD usage = 0;
+  if (default_pool && m_Dynamic && !m_RenderTarget) usage |= D3DUSAGE_DYNAMIC;
+  if (m_RenderTarget) usage |= D3DUSAGE_RENDERTARGET;
+  const D3DPOOL pool = default_pool ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
   IDirect3DTexture9* texture = nullptr;
   int32_t sizeKB = 0;
   if (!m_FileName.IsEmpty()) {
@@ -219,6 +253,13 @@ int16_t cVorlTexture::CreateDeviceTexture() {
   if (m_Listed) cTextureList::Add(this);
   m_Created = 1;
   m_LastUse = VorlDisplayLink::GetFrameTime();
+  if (default_pool) {
+    if (!m_ResetListener) m_ResetListener = new (std::nothrow) ResetListener;
+    if (m_ResetListener && !m_ResetListener->owner) {
+      m_ResetListener->init(&cVorlTexture::OnDeviceReset, reinterpret_cast<uintptr_t>(this), 0);
+      RenderDevice::add_reset_listener(m_ResetListener);
+    }
+  }
   return kTextureOk;
 }
 
@@ -226,6 +267,7 @@ void cVorlTexture::ReleaseDeviceTexture() {
   if (!m_Created) return;
   if (m_Texture) m_Texture->Release();
   m_Texture = nullptr;
+  if (m_ResetListener) RenderDevice::remove_reset_listener(m_ResetListener);
   if (VorlDisplayLink::DisplayExists()) VorlDisplayLink::ReserveTextureMemory(-m_SizeKB);
   cTextureList::Remove(this);
   m_Created = 0;

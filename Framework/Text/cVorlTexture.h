@@ -4,6 +4,7 @@
 // releases the least recently used textures when it is full; the next draw creates them again.
 #pragma once
 
+#include "Engine/ar3d/RenderDevice.h"
 #include "Framework/Base/cString.h"
 #include "Platform/d3d9/D3D9.h"
 
@@ -57,6 +58,13 @@ public:
   void SetLastUse(uint32_t time) { m_LastUse = time; }
   const cString& GetFileName() const { return m_FileName; }
   void SetListed(bool listed) { m_Listed = listed ? 1 : 0; }
+  // A dynamic texture (when the device offers them) and a render target live in the default
+  // pool and are made again after a device reset; they take effect at the next creation.
+  void SetDynamic(bool dynamic) { m_Dynamic = dynamic ? 1 : 0; }
+  void SetRenderTarget(bool target) { m_RenderTarget = target ? 1 : 0; }
+  bool IsInDefaultPool() const;
+  // The reset listener's callback: event 0 before a device reset, 1 after it.
+  static void OnDeviceReset(uintptr_t texture, int event, int32_t value);
 
 private:
   struct Transform {
@@ -81,6 +89,7 @@ private:
   IDirect3DTexture9* m_Texture;
   int32_t m_SizeKB;
   uint32_t m_LastUse;
+  ResetListener* m_ResetListener;
 };
 
 // The registry of created, listed textures, searched for the least recently used one.

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/ar3d/RenderDevice.h"
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Text/cVorlTexture.h"
-#include "Framework/Widgets/SpriteNeeds.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ void cVorlSprite::SetUpRender(IDirect3DDevice9* device) {
 }
 
 bool cVorlSprite::UseTexture(IDirect3DDevice9* device, IDirect3DTexture9* texture) {
-  RenderDeviceSetStageTexture(device, 0, texture);
+  RenderDevice::set_stage_texture(device, 0, texture);
   D3DSURFACE_DESC desc;
   if (texture->GetLevelDesc(0, &desc) != D3D_OK || desc.Width == 0 || desc.Height == 0) return false;
   m_TextureWidth = static_cast<float>(desc.Width);

@@ -27,7 +27,7 @@ void FormatVersionLine(const char* format, const char* version, char* out, int s
       version ? version : "", out, size);
 }
 
-cMainMenu::cMainMenu() : cVorlMenu("Assets\\Screens\\MainMenu.xml") {}
+cMainMenu::cMainMenu() : cVorlMenu(kScreenFile) {}
 
 cMainMenu::~cMainMenu() {
   if (m_Open) cIntroSceneManager::Stop();

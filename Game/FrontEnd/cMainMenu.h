@@ -19,6 +19,7 @@ class Singleton;
 class cMainMenu : public cVorlMenu {
 public:
   enum { kKeyBufferSize = 10, kKeywordLength = 8, kCtrlC = 467, kCheatOn = 3 };
+  static constexpr const char* kScreenFile = "Assets\\Screens\\MainMenu.xml";
 
   static cMainMenu* GetInstance();
   static bool HasInstance();

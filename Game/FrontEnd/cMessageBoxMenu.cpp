@@ -9,7 +9,7 @@ namespace {
 bool Given(const char* text) { return text && *text; }
 }  // namespace
 
-cMessageBoxMenu::cMessageBoxMenu() : cVorlMenu("Assets\\Screens\\MessageBox.xml") {}
+cMessageBoxMenu::cMessageBoxMenu() : cVorlMenu(kScreenFile) {}
 
 cMessageBoxMenu* cMessageBoxMenu::GetInstance() { return Singleton<cMessageBoxMenu>::Get(); }
 bool cMessageBoxMenu::HasInstance() { return Singleton<cMessageBoxMenu>::Has(); }

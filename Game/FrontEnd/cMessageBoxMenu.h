@@ -14,6 +14,7 @@ class Singleton;
 class cMessageBoxMenu : public cVorlMenu {
 public:
   enum { kNoButtons = 0, kOneButton = 1, kTwoButtons = 2 };
+  static constexpr const char* kScreenFile = "Assets\\Screens\\MessageBox.xml";
 
   static cMessageBoxMenu* GetInstance();
   static bool HasInstance();

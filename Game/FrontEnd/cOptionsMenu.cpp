@@ -13,6 +13,7 @@
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cSoundOptionsMenu.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
 
 cOptionsMenu::cOptionsMenu() : cVorlMenu("Assets\\Screens\\OptionsMenu.xml"), m_Handler(&cOptionsMenu::Handle) {}
 cOptionsMenu::~cOptionsMenu() = default;
@@ -66,7 +67,8 @@ void cOptionsMenu::Handle(int code) {
       if (cCreditsMenu* credits = cCreditsMenu::GetInstance()) credits->Open(-1, -1);
       break;
     case kVideo:
-      ORVMain::GetInstance()->PlayLogoMovies();
+      // Without a movie player nothing plays: the player is told rather than left wondering.
+      if (!ORVMain::GetInstance()->PlayLogoMovies()) ShowNotAvailable();
       break;
     case kBack: {
       hub->Close();

@@ -14,6 +14,14 @@
 // The title that names the game's keys below the firm's.
 constexpr const char* kSettingsTitle = "Quelmarch";
 
+// A change that could not be stored: the player is told once per run, in a box and in the
+// start-up log, instead of every later change being lost unseen.
+void ReportSettingsNotStored();
+// A stored value outside what its readers take: the start-up log says which and what is used.
+void ReportSettingOutOfRange(const char* section, const char* name, int32_t stored, int32_t used);
+// Tests start each case as a fresh run.
+void ResetSettingsReportsForTesting();
+
 class ISettings {
 public:
   // Forms the section's key, creates it when absent, then loads.
@@ -48,7 +56,8 @@ public:
   bool OpenKey() {
     cString path;
     path.Format("Software\\Tessaly\\%s\\%s", kSettingsTitle, T::SectionName());
-    return m_Key.Open(path, true);
+    // A damaged store is refused once and set aside; the fresh one in its place takes the key.
+    return m_Key.Open(path, true) || m_Key.Open(path, true);
   }
 
   cRegistryKey m_Key;
@@ -74,15 +83,32 @@ public:
   }
   cString GetString(const char* name) override { return this->m_Key.GetString(name, ""); }
   bool HasValue(const char* name) override { return this->m_Key.HasValue(name); }
-  bool SetInt(const char* name, int32_t value) override { return this->m_Key.SetInt(name, value); }
-  bool SetFloat(const char* name, float value) override { return this->m_Key.SetFloat(name, value); }
-  bool SetString(const char* name, const cString& value) override { return this->m_Key.SetString(name, value); }
+  bool SetInt(const char* name, int32_t value) override { return Stored(this->m_Key.SetInt(name, value)); }
+  bool SetFloat(const char* name, float value) override { return Stored(this->m_Key.SetFloat(name, value)); }
+  bool SetString(const char* name, const cString& value) override {
+    const bool ok = this->m_Key.SetString(name, value);
+    // A text over the limit is the caller's refusal, not a store that fails.
+    return value.GetLength() > cRegistryKey::kMaxText ? ok : Stored(ok);
+  }
   virtual bool GetBool(const char* name) { return this->m_Key.GetBool(name, 0) != 0; }
-  virtual bool SetBool(const char* name, bool value) { return this->m_Key.SetBool(name, value ? 1 : 0); }
+  virtual bool SetBool(const char* name, bool value) { return Stored(this->m_Key.SetBool(name, value ? 1 : 0)); }
 
   ~SettingsImp() override { this->m_Key.Close(); }
 
 protected:
+  static bool Stored(bool ok) {
+    if (!ok) ReportSettingsNotStored();
+    return ok;
+  }
+  // A stored integer within low..high, else the value used when it is missing (said in the log).
+  int32_t IntInRange(const char* name, int32_t low, int32_t high, int32_t missing) {
+    if (!HasValue(name)) return missing;
+    const int32_t value = GetInt(name);
+    if (value >= low && value <= high) return value;
+    ReportSettingOutOfRange(T::SectionName(), name, value, missing);
+    return missing;
+  }
+
   // The one object of T: made on first use and ended when the process exits.
   static T* Instance(bool create) {
     if (!s_Instance && create) {

@@ -1,5 +1,9 @@
 #include "Game/Session/cMemoryLog.h"
 
+#include <cstring>
+#include <string>
+
+#include "Framework/Base/cLogger.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Process.h"
 
@@ -13,7 +17,14 @@ void cMemoryLog::Open(const char* path, int32_t processId) {
   const DWORD id = processId == -1 ? GetCurrentProcessId() : static_cast<DWORD>(processId);
   m_Process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
   if (path != nullptr && *path != '\0') {
-    const std::string linuxPath = win32::ResolvePath(path);
+    // A bare file name goes beside the game's other logs in the player's folder: an installed
+    // game's own folder is not writable.
+    std::string name = path;
+    if (std::strpbrk(path, "\\/") == nullptr) {
+      const char* folder = GetLogFolder("Quelmarch");
+      if (folder[0]) name = std::string(folder) + "\\" + path;
+    }
+    const std::string linuxPath = win32::ResolvePath(name.c_str());
     m_File = std::fopen(linuxPath.c_str(), "w");
     if (m_File) win32::NotePathCreated(linuxPath);
   }

@@ -155,14 +155,16 @@ void cVideoSettings::Save() {
 }
 
 void cVideoSettings::Load() {
+  // Values with a stated range are taken only within it: a resolution index past the mode
+  // table, say, would otherwise end the program at the first mode change.
   auto intOr = [this](const char* name, int32_t missing) { return HasValue(name) ? GetInt(name) : missing; };
 
-  m_Resolution = intOr("Resolution", 4);
+  m_Resolution = IntInRange("Resolution", 0, 5, 4);
   m_Fullscreen = intOr("Fullscreen", 1);
-  m_DetailedTextures = intOr("DetailedTextures", 0);
+  m_DetailedTextures = IntInRange("DetailedTextures", 0, 2, 0);
   m_Bitdepth = intOr("Bitdepth", 1);
   if (HasValue("Shadows")) {
-    m_Shadows = GetInt("Shadows");
+    m_Shadows = IntInRange("Shadows", 0, 3, 2);
     m_ShadowMode = m_Shadows != 0 ? 2 : 0;
   } else {
     m_Shadows = 2;
@@ -172,10 +174,10 @@ void cVideoSettings::Load() {
   m_Sceneglow = intOr("Sceneglow", 1);
   m_NoTwoSidedStencil = intOr("NoTwoSidedStencil", 0);
   m_DebugShadowVolume = intOr("DebugShadowVolume", 0);
-  m_Reflection = intOr("Reflection", 1);
-  m_Bump = intOr("Bump", 2);
+  m_Reflection = IntInRange("Reflection", 0, 2, 1);
+  m_Bump = IntInRange("Bump", 0, 2, 2);
   m_ShaderQuality = intOr("ShaderQuality", 1);
-  m_Gamma = intOr("Gamma", 82);
+  m_Gamma = IntInRange("Gamma", 0, 255, 82);
   m_GammaB = HasValue("GammaB") ? GetFloat("GammaB") : 1.0f;
   m_LodRangeModifier = static_cast<float>(intOr("LodRangeModifier", 100)) / 100.0f;
 
@@ -198,8 +200,8 @@ void cVideoSettings::Load() {
     SetHDRDefaults(m_HDR);
   }
 
-  m_GraphicQuality = intOr("GraphicQuality", 1);
-  m_LodLevel = intOr("LodLevel", 1);
+  m_GraphicQuality = IntInRange("GraphicQuality", 0, 4, 1);  // 4: custom, no preset
+  m_LodLevel = IntInRange("LodLevel", 0, 2, 1);
   m_HemisphericLighting = intOr("HemisphericLighting", 1);
   m_AutoDetectCount = intOr("AutoDetectCount", 0);
   if (m_AutoDetectCount <= 0 && RenderDevice::device) {
@@ -207,9 +209,9 @@ void cVideoSettings::Load() {
     m_AutoDetectCount = m_AutoDetectCount < 0 ? 0 : m_AutoDetectCount + 1;
   }
   // After the detection: the player's own choices win over the preset's.
-  m_AntiAliasing = intOr("AntiAliasing", 0);
-  m_Contrast = intOr("Contrast", 82);
-  m_Brightness = intOr("Brightness", 82);
+  m_AntiAliasing = IntInRange("AntiAliasing", 0, 3, 0);
+  m_Contrast = IntInRange("Contrast", 0, 255, 82);
+  m_Brightness = IntInRange("Brightness", 0, 255, 82);
   if (HasValue("dynamic_grass_density")) m_dynamic_grass_density = GetInt("dynamic_grass_density");
 }
 

@@ -12,7 +12,9 @@
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/Session/SplashScreen.h"
 #include "Game/Session/cCommandLine.h"
@@ -141,6 +143,7 @@ ORVMain::ORVMain()
   g_VorlGameHooks.onActivate = &ActivateHook;
   g_VorlGameHooks.onDeactivate = &DeactivateHook;
   g_VorlGameHooks.quit = &QuitHook;
+  g_VorlGameHooks.pollSession = [] { cDirectPlayPeer::GetInstance()->Poll(false); };
 }
 
 ORVMain::~ORVMain() {
@@ -151,15 +154,31 @@ ORVMain::~ORVMain() {
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
-void ORVMain::StartORV() {
+bool ORVMain::StartORV() {
   m_multiplayerGame = 0;
   m_multiplayerRunning = 0;
   StartupLogLine("ORVMain::StartORV Initializing Vorl");
-  InitVorlSystem();
+  bool ready = InitVorlSystem();
   const bool lobby = cMultiplayerManager::IsLobbyLaunched();
   if (!lobby) {
     SplashScreen::GetInstance()->Hide();
     SplashScreen::DestroyInstance();
+  }
+  // Without its main menu the game would show nothing but a black window, and without the
+  // message box no failure after this could be told.
+  if (ready && !cMainMenu::GetInstance()->m_Loaded) {
+    ReportRequiredFile(cMainMenu::kScreenFile);
+    ready = false;
+  }
+  if (ready && !cMessageBoxMenu::GetInstance()->m_Loaded) {
+    ReportRequiredFile(cMessageBoxMenu::kScreenFile);
+    ready = false;
+  }
+  if (!ready) {
+    StartupLogLine("ORVMain::StartORV Closing Game");
+    CloseGameServices();
+    StartupLogLine("ORVMain::StartORV Exit");
+    return false;
   }
   if (sys.window) ShowWindow(sys.window, SW_SHOW);
   if (!lobby && !cCommandLine::GetInstance()->m_lobby) PlayLogoMovies();
@@ -224,6 +243,7 @@ void ORVMain::StartORV() {
   StartupLogLine("ORVMain::StartORV Closing Game");
   CloseGameServices();
   StartupLogLine("ORVMain::StartORV Exit");
+  return true;
 }
 
 void ORVMain::OpenMainMenu() {
@@ -235,9 +255,10 @@ void ORVMain::OnMainMenuEvent(int event) {
   if (event < 0 || event > 22) return;
   cMainMenu* menu = cMainMenu::GetInstance();
   switch (event) {
+    // The menu closes once the screen it leads to is open; one that cannot open leaves the
+    // menu as it was under its box.
     case 0:
-      menu->Close();
-      cScenarioMenu::OpenBuiltInSeries();
+      if (cScenarioMenu::OpenBuiltInSeries()) menu->Close();
       break;
     case 1: {
       // A name confirmed once in this run is not asked for again.
@@ -249,15 +270,13 @@ void ORVMain::OnMainMenuEvent(int event) {
       break;
     }
     case 2:
-      menu->Close();
-      cMultiplayerProtocol::OpenDefault();
+      if (cMultiplayerProtocol::OpenDefault()) menu->Close();
       break;
     case 3:
       cLoadGameMenu::OpenDefault();
       break;
     case 4:
-      menu->Close();
-      cChooseTutorialMenu::OpenDefault();
+      if (cChooseTutorialMenu::OpenDefault()) menu->Close();
       break;
     case 5:
       if (cOptionsMenu* options = cOptionsMenu::GetInstance()) options->Open(-1, -1);
@@ -287,25 +306,27 @@ void ORVMain::OnQuitAnswer(bool yes) {
   if (yes) GetInstance()->m_quit = 1;
 }
 
-void ORVMain::PlayLogoMovies() {
+bool ORVMain::PlayLogoMovies() {
   StopAllSounds();
+  bool played = false;
   cXMLFile xml;
   if (xml.SetFileName("Video\\logo_movie.xml") && xml.Load()) {
     if (XmlElement* root = xml.FindRoot("MediaSequence")) {
       for (XmlElement* child = xml.FirstChild(root); child; child = xml.NextChild()) {
         if (child->name == nullptr || std::strcmp(child->name, "Video") != 0) continue;
         const char* file = xml.GetAttribute(child, "file");
-        if (file && *file) RunMovie(false, file, 0);
+        if (file && *file) played = RunMovie(false, file, 0) || played;
       }
     }
   }
-  RunMovie(true, nullptr, 1);
+  played = RunMovie(true, nullptr, 1) || played;
   m_moviePlaying = 0;
   cMoviePlayer::DestroyInstance();
   if (cMainMenu::HasInstance() && cMainMenu::GetInstance()->m_Open) cMainMenu::GetInstance()->OnActivate();
+  return played;
 }
 
-void ORVMain::RunMovie(bool builtIn, const char* file, int number) {
+bool ORVMain::RunMovie(bool builtIn, const char* file, int number) {
   cVorlDisplay* display = FrameworkOpen() ? g_Vorl->m_Display : nullptr;
   const bool drawWidgets = display ? display->m_DrawWidgets : true;
   cMoviePlayer* player = cMoviePlayer::GetInstance();
@@ -313,7 +334,8 @@ void ORVMain::RunMovie(bool builtIn, const char* file, int number) {
     player->OpenBuiltIn(number);
   else
     player->Open(file);
-  if (player->IsOpen()) {
+  const bool opened = player->IsOpen();
+  if (opened) {
     m_moviePlaying = 1;
     if (g_Vorl) g_Vorl->m_RenderCallback = &ORVMain::OnMovieFrame;
     if (display) display->m_DrawWidgets = false;
@@ -334,6 +356,7 @@ void ORVMain::RunMovie(bool builtIn, const char* file, int number) {
   m_moviePlaying = 0;
   if (display) display->m_DrawWidgets = drawWidgets;
   if (g_Vorl && g_Vorl->m_RenderCallback == &ORVMain::OnMovieFrame) g_Vorl->m_RenderCallback = nullptr;
+  return opened;
 }
 
 void ORVMain::PlayMovie(const char* file) {

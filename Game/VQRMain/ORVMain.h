@@ -38,13 +38,16 @@ public:
 
   // Start-up after the engine is up: framework, logo movies, main menu, main loop, and the
   // closing of whatever is still open.
-  void StartORV();
+  // False when a file the game cannot run without is missing or unreadable: the player has
+  // been told which, and the program ends with a failure.
+  bool StartORV();
   void MainLoop();
 
   void OpenMainMenu();
   static void OnMainMenuEvent(int event);
   static void OnQuitAnswer(bool yes);
-  void PlayLogoMovies();
+  // True when at least one of the movies played.
+  bool PlayLogoMovies();
 
   void RequestEndGame(int8_t showResult, uint8_t silent);
   void RequestStartGame();
@@ -72,7 +75,10 @@ public:
   void CloseEditor();
   void CloseGameServices();
   void DestroyScreens();
-  void InitVorlSystem();
+  // False when a required file is missing or unreadable (named in a box and the log).
+  bool InitVorlSystem();
+  // A file the game cannot run without, named once in an error box and in the start-up log.
+  static void ReportRequiredFile(const char* file);
   void CloseVorlSystem();
   // A new display mode from the options screens: resolution index 0 to 5, windowed or full
   // screen; force carries it out even when nothing seems to change (a new multisampling).
@@ -104,7 +110,8 @@ public:
 
 private:
   // One movie to its end or until skipped; the logo sequence and PlayMovie share it.
-  void RunMovie(bool builtIn, const char* file, int number);
+  // True when the movie opened and played.
+  bool RunMovie(bool builtIn, const char* file, int number);
   // A level that could not be loaded: closed again, the player told, the menu back.
   void ShowLevelLoadFailure();
   // The main loop's parts. A pending request is carried out (one per pass, end game first);

@@ -3,6 +3,7 @@
 // game data file is in effect.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Engine/ilib/TextPtr.h"
 #include "Engine/ilib/Util.h"
@@ -18,17 +19,20 @@
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Text/cVorlTexture.h"
 #include "Framework/Widgets/cListBox.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Session/cSoundSettings.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Platform/win32/Win32MessageBox.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {
 
 const char* const kDefaultGameData = "Assets";
+const char* const kAssetLibrary = "Assets\\Assets.xml";
 const char* const kGameDataFile = "\\GameData.xml";
 
 struct NamedCallback {
@@ -107,7 +111,15 @@ bool ReadCodePageFile(const char* path, CodePageFile* out) {
   return true;
 }
 
-void ORVMain::InitVorlSystem() {
+void ORVMain::ReportRequiredFile(const char* file) {
+  StartupLogLine("   ERROR: a required file is missing or unreadable: %s", file ? file : "");
+  // In plain words of its own: the text library may be the file that is missing.
+  std::string text = "Quelmarch cannot start: a file it needs is missing or cannot be read.\n\n";
+  text += file ? file : "";
+  MessageBoxA(nullptr, text.c_str(), "Quelmarch Error", MB_OK | MB_ICONERROR);
+}
+
+bool ORVMain::InitVorlSystem() {
   StartupLogLine("   ORVMain::InitVorlSystem Opening Vorl");
   if (g_Vorl) g_Vorl->Open();
 
@@ -125,9 +137,19 @@ void ORVMain::InitVorlSystem() {
   }
 
   StartupLogLine("   ORVMain::InitVorlSystem Adding text files");
-  text->LoadFile("VQRText.xml");
-  text->LoadFile("Tutorial Text Human.xml");
-  text->LoadFile("Tutorial Text Demon.xml");
+  // The game's own texts are needed for every screen; the tutorials' only in a tutorial.
+  const cString language = LanguageFolder();
+  const char* folder = language.GetText() ? language.GetText() : "";
+  cString textFile;
+  textFile.Format("%s\\%s", folder, "VQRText.xml");
+  if (!text->LoadFile(textFile)) {
+    ReportRequiredFile(textFile.GetText());
+    return false;
+  }
+  for (const char* optional : {"Tutorial Text Human.xml", "Tutorial Text Demon.xml"}) {
+    textFile.Format("%s\\%s", folder, optional);
+    if (!text->LoadFile(textFile)) StartupLogLine("   skipped, missing or unreadable: %s", textFile.GetText());
+  }
 
   StartupLogLine("   ORVMain::InitVorlSystem Opening Font System");
   cString fontIni;
@@ -151,7 +173,10 @@ void ORVMain::InitVorlSystem() {
   StartupLogLine("   ORVMain::InitVorlSystem Opening Asset System");
   cVorlAssetSystem::Open();
   StartupLogLine("   ORVMain::InitVorlSystem Adding Asset Library");
-  cVorlAssetSystem::AddLibrary("Assets\\Assets.xml");
+  if (!cVorlAssetSystem::AddLibrary(kAssetLibrary)) {
+    ReportRequiredFile(kAssetLibrary);
+    return false;
+  }
   StartupLogLine("   ORVMain::InitVorlSystem Resolving Asset System");
   cVorlAssetSystem::Resolve();
 
@@ -160,6 +185,7 @@ void ORVMain::InitVorlSystem() {
   for (const NamedCallback& callback : kCallbacks) assets->RegisterUserFunction(callback.name, callback.function);
 
   StartupLogLine("   ORVMain::InitVorlSystem exit");
+  return true;
 }
 
 void ORVMain::CloseVorlSystem() {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Framework/Base/Singleton.h"
+#include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/VQRMain/ORVMain.h"
 
 // Minimal bodies until their owners exist; see the header for who replaces which.
@@ -11,11 +13,40 @@ cvqrSoundManager* cvqrSoundManager::GetInstance() { return Singleton<cvqrSoundMa
 void cvqrSoundManager::DestroyInstance() { Singleton<cvqrSoundManager>::Destroy(); }
 void cvqrSoundManager::Update(uint32_t) { needs_call("cvqrSoundManager::Update"); }
 
-// Front end: the screens will load their descriptions and open over the framework.
-void cScenarioMenu::OpenBuiltInSeries() { needs_call("cScenarioMenu::OpenBuiltInSeries"); }
-void cLoadGameMenu::OpenDefault() { needs_call("cLoadGameMenu::Open"); }
-void cChooseTutorialMenu::OpenDefault() { needs_call("cChooseTutorialMenu::Open"); }
-void cRaceBookMenu::OpenPage(int page, int kind) { needs_call("cRaceBookMenu::OpenPage %d %d", page, kind); }
+// Front end: the screens will load their descriptions and open over the framework. Until
+// then each says in a box that it is not there, and the menu under the box stays usable.
+FrontEndScreenNeeds g_FrontEndScreenNeeds;
+
+void ShowNotAvailable() {
+  if (cMessageBoxMenu* box = cMessageBoxMenu::GetInstance())
+    box->Show(frontend::Text("[NOTAVAILABLE]"), frontend::Text("[NOTAVAILABLE_TEXT]"), nullptr,
+              frontend::Text("[OKAY]"), nullptr);
+}
+
+namespace {
+bool OpenMissingScreen(const char* name) {
+  if (g_FrontEndScreenNeeds.open) return g_FrontEndScreenNeeds.open(name);
+  ShowNotAvailable();
+  return false;
+}
+}  // namespace
+
+bool cScenarioMenu::OpenBuiltInSeries() {
+  needs_call("cScenarioMenu::OpenBuiltInSeries");
+  return OpenMissingScreen("cScenarioMenu::OpenBuiltInSeries");
+}
+bool cLoadGameMenu::OpenDefault() {
+  needs_call("cLoadGameMenu::Open");
+  return OpenMissingScreen("cLoadGameMenu::Open");
+}
+bool cChooseTutorialMenu::OpenDefault() {
+  needs_call("cChooseTutorialMenu::Open");
+  return OpenMissingScreen("cChooseTutorialMenu::Open");
+}
+bool cRaceBookMenu::OpenPage(int page, int kind) {
+  needs_call("cRaceBookMenu::OpenPage %d %d", page, kind);
+  return OpenMissingScreen("cRaceBookMenu::OpenPage");
+}
 // The level editor menu will list the scenarios and load the chosen one into the editor. Until
 // then the editor is asked for a new map at once, so that the player sees the load fail rather
 // than an empty screen.
@@ -23,7 +54,10 @@ void cLevelEditorMenu::Open(int mode) {
   needs_call("cLevelEditorMenu::Open %d", mode);
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->LoadEditor("");
 }
-void cMultiplayerProtocol::OpenDefault() { needs_call("cMultiplayerProtocol::Open"); }
+bool cMultiplayerProtocol::OpenDefault() {
+  needs_call("cMultiplayerProtocol::Open");
+  return OpenMissingScreen("cMultiplayerProtocol::Open");
+}
 // No campaign screen exists, so no campaign game can be set up or open.
 bool cCampaignMenu::IsCampaignGame() { return false; }
 void cCampaignMenu::SetCampaignGame(bool on) { needs_call("cCampaignMenu::SetCampaignGame %d", on ? 1 : 0); }
@@ -89,8 +123,6 @@ StratMap* StratMap::GetInstance() {
 }
 void StratMap::Initialize(int, int) {}
 void StratMap::Uninitialize() {}
-// The stand-in has no session: there is nothing to end.
-void cDirectPlayPeer::DestroyInstance() {}
 
 // Multiplayer: the DirectPlay session, the lobby connection and the lobby screens.
 NetworkSessionNeeds g_NetworkSessionNeeds;

@@ -45,12 +45,26 @@ public:
 };
 
 // --- Front end ------------------------------------------------------------------------------
-struct cScenarioMenu { static void OpenBuiltInSeries(); };
-struct cLoadGameMenu { static void OpenDefault(); };
-struct cChooseTutorialMenu { static void OpenDefault(); };
-struct cRaceBookMenu { static void OpenPage(int page, int kind); };
+// Each opener returns true when its screen opened; the main menu closes only then. A screen
+// that does not exist yet says so in a box over the menu and returns false.
+struct cScenarioMenu { static bool OpenBuiltInSeries(); };
+struct cLoadGameMenu { static bool OpenDefault(); };
+struct cChooseTutorialMenu { static bool OpenDefault(); };
+struct cRaceBookMenu { static bool OpenPage(int page, int kind); };
 struct cLevelEditorMenu { static void Open(int mode); };
-struct cMultiplayerProtocol { static void OpenDefault(); };
+struct cMultiplayerProtocol { static bool OpenDefault(); };
+
+// The missing screens' double: a test that plays a screen's part fills the hook, which then
+// answers (true: the screen opened) in place of the stand-in's box. The name is the
+// stand-in's own ("cScenarioMenu::OpenBuiltInSeries").
+struct FrontEndScreenNeeds {
+  bool (*open)(const char* name) = nullptr;
+};
+extern FrontEndScreenNeeds g_FrontEndScreenNeeds;
+
+// The box that tells the player that a part of the game is not available yet; each stand-in
+// that cannot open its screen shows it, and it goes with the last of them.
+void ShowNotAvailable();
 
 struct cCampaignMenu {
   static bool IsCampaignGame();
@@ -122,9 +136,6 @@ struct StratMap {
   void Initialize(int width, int height);
   void Uninitialize();
 };
-// The network peer. When built it also fills the framework's poll hook
-// (g_VorlGameHooks.pollSession).
-struct cDirectPlayPeer { static void DestroyInstance(); };
 
 // --- Multiplayer ----------------------------------------------------------------------------
 struct LobbyConnectSettings {

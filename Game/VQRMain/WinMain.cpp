@@ -103,6 +103,8 @@ void StretchB(void*) {
 struct StretchCResult {
   HINSTANCE instance;
   bool engineFailed;
+  // A required file was missing or unreadable; the player has been told which.
+  bool gameFailed;
 };
 
 void StretchC(void* context) {
@@ -124,12 +126,12 @@ void StretchC(void* context) {
     video->SetAutoDetectCount(count < 0 ? 0 : count + 1);
   }
 
-  ORVMain::GetInstance()->StartORV();
+  result.gameFailed = !ORVMain::GetInstance()->StartORV();
 
   if (cMemoryLog* log = MemoryLog()) log->PopLevel();
   Mark(604, "End pORVMain->StartORV()");
   StartupLogIndent(2);
-  StartupLogLine("Quelmarch: Game Completed");
+  StartupLogLine(result.gameFailed ? "Quelmarch: Game could not start" : "Quelmarch: Game Completed");
   StartupLogLine("Quelmarch: Closing Ardune Engine");
 
   Mark(613, "Begin DeInitAM3()");
@@ -168,7 +170,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     return 0;
   }
 
-  StretchCResult result{instance, false};
+  StretchCResult result{instance, false, false};
   RunGuardedStretch(instance, &StretchC, &result);
   if (result.engineFailed) {
     RestoreMouseSpeed(start);
@@ -180,5 +182,5 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   StartupLogLine("Quelmarch: Exit");
   Mark(637, "Leave WinMain");
   if (cMemoryLog* log = MemoryLog()) log->Close();
-  return 1;
+  return result.gameFailed ? 0 : 1;
 }

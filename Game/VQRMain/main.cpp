@@ -1,10 +1,13 @@
 // The program: the game's objects of static storage in their order, then the process entry.
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/WinMain.h"
+#include "Platform/win32/Win32Window.h"
 
 namespace {
 
@@ -23,6 +26,12 @@ void EnterProgramFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Without a display the game would run its loop unseen; say why and stop before anything
+  // is written. SDL_VIDEODRIVER=dummy runs it without a window on purpose.
+  if (!win32::EnsureVideo()) {
+    std::fputs("Quelmarch: no display found\n", stderr);
+    return EXIT_FAILURE;
+  }
   EnterProgramFolder();
   // The command line as one text, the arguments in order.
   std::string commandLine;
@@ -33,5 +42,7 @@ int main(int argc, char** argv) {
   cGameGlobals::Create();
   const int result = WinMain(nullptr, nullptr, &commandLine[0], 1);
   cGameGlobals::Destroy();
-  return result;
+  // WinMain says 1 after a normal run and 0 after every early way out; the shell wants 0 for
+  // success.
+  return result == 1 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -18,6 +18,8 @@
 #include "Platform/d3d9/GlProgramKey.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include <chrono>
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -154,6 +156,13 @@ class GlDevice : public d3d9null::NullDevice {
   GLuint present_program_ = 0;
   bool gamma_dirty_ = true;
   int swap_interval_ = -2;
+  // Presentation at the display's refresh where the driver does not wait for it (software
+  // rendering): presents counted over a second show it, and from then on the device waits.
+  void pace_present(int interval);
+  std::chrono::steady_clock::time_point pace_window_start_{};
+  std::chrono::steady_clock::time_point next_present_{};
+  int pace_window_presents_ = 0;
+  bool self_paced_ = false;
   // The full-screen mode last given to the window system (0 x 0: windowed).
   UINT mode_width_ = 0;
   UINT mode_height_ = 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace d3d9gl {
 
@@ -617,6 +618,37 @@ void GlDevice::SetGammaRamp(UINT swap_chain, DWORD flags, const D3DGAMMARAMP* ra
   gamma_dirty_ = true;
 }
 
+void GlDevice::pace_present(int interval) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (interval <= 0) {
+    pace_window_presents_ = 0;
+    return;
+  }
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  int rate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+  if (rate <= 0) rate = 60;  // a display that does not say
+  const Clock::duration period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(interval)) / rate;
+  if (!self_paced_) {
+    // A driver that waits for the refresh never lets presents come much faster than it.
+    if (pace_window_presents_ == 0) pace_window_start_ = now;
+    ++pace_window_presents_;
+    const Clock::duration spent = now - pace_window_start_;
+    if (spent < std::chrono::seconds(1)) return;
+    self_paced_ = 4 * static_cast<int64_t>(pace_window_presents_) > 5 * static_cast<int64_t>(spent / period) + 8;
+    pace_window_presents_ = 0;
+    if (!self_paced_) return;
+    next_present_ = now;
+  }
+  if (now < next_present_) {
+    std::this_thread::sleep_until(next_present_);
+  } else {
+    next_present_ = now;  // late: no burst to catch up
+  }
+  next_present_ += period;
+}
+
 void GlDevice::apply_present() {
   if (back_.empty() || !front_) return;
   make_current();
@@ -629,7 +661,14 @@ void GlDevice::apply_present() {
     mode_width_ = mode_width;
     mode_height_ = mode_height;
   }
-  const int interval = present_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
+  int interval = 1;  // the default interval: once per refresh
+  switch (present_.PresentationInterval) {
+    case D3DPRESENT_INTERVAL_IMMEDIATE: interval = 0; break;
+    case D3DPRESENT_INTERVAL_TWO: interval = 2; break;
+    case D3DPRESENT_INTERVAL_THREE: interval = 3; break;
+    case D3DPRESENT_INTERVAL_FOUR: interval = 4; break;
+    default: break;
+  }
   if (interval != swap_interval_) {
     SDL_GL_SetSwapInterval(interval);  // a driver without the choice keeps its own
     swap_interval_ = interval;
@@ -680,6 +719,7 @@ void GlDevice::apply_present() {
     for (GLuint a = 0; a < kGlAttributeCount; ++a) gl_.glDisableVertexAttribArray(a);
     gl_.glDrawArrays(GL_TRIANGLES, 0, 3);
     gl_.glActiveTexture(GL_TEXTURE0);
+    pace_present(interval);
     SDL_GL_SwapWindow(window_);
   }
   // The front buffer keeps what was shown, for screenshots.

@@ -262,6 +262,20 @@ bool bmp_complete(const BYTE* data, size_t size) {
   return offset <= size && row * rows <= size - offset;
 }
 
+// stb_image sizes its buffers from a PNG chunk's stated length before it finds the data
+// missing: every chunk up to IEND must lie within the file.
+bool png_complete(const BYTE* data, size_t size) {
+  size_t at = 8;
+  while (at + 12 <= size) {
+    const size_t length = static_cast<size_t>(data[at]) << 24 | static_cast<size_t>(data[at + 1]) << 16 |
+                          static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
+    if (length > size - at - 12) return false;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return false;
+}
+
 HRESULT decode_with_stb(const BYTE* data, size_t size, D3DXIMAGE_FILEFORMAT kind, Image* out) {
   if (size > 0x7FFFFFFF) return D3DXERR_INVALIDDATA;
   int w = 0, h = 0, channels = 0;
@@ -330,7 +344,10 @@ bool dds_pixel_format(D3DFORMAT format, BYTE pf[32]) {
 HRESULT decode_image(const BYTE* data, size_t size, Image* out) {
   if (!data || !out || size < 4) return D3DXERR_INVALIDDATA;
   if (le32(data) == kDdsMagic) return decode_dds(data, size, out);
-  if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) return decode_with_stb(data, size, D3DXIFF_PNG, out);
+  if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) {
+    if (!png_complete(data, size)) return D3DXERR_INVALIDDATA;
+    return decode_with_stb(data, size, D3DXIFF_PNG, out);
+  }
   if (data[0] == 'B' && data[1] == 'M') {
     if (!bmp_complete(data, size)) return D3DXERR_INVALIDDATA;
     return decode_with_stb(data, size, D3DXIFF_BMP, out);

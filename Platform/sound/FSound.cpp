@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -360,7 +361,13 @@ bool FSOUND_Init(int mixRate, int maxChannels, unsigned int) {
       l.channels.clear();
       return Fail(l, FMOD_ERR_INIT);
     }
-    // No audio device: run silent, but with every call behaving.
+    // No audio device: run silent, but with every call behaving. Said once per process, not
+    // at every re-open of the layer.
+    static bool told = false;
+    if (!told) {
+      told = true;
+      std::fputs("Sound: no audio output device opens; running without sound\n", stderr);
+    }
     l.output = MakeNullOutput(true, l.channels);
     l.output->Open(mixRate, maxChannels);
   }

@@ -9,7 +9,8 @@
 //                             SoundLayer_Advance / SoundLayer_Render (Init fails without it)
 //   otherwise the output set with FSOUND_SetOutput: FSOUND_OUTPUT_NOSOUND and
 //   FSOUND_OUTPUT_NOSOUND_NONREALTIME are the two null outputs; any other opens the default
-//   OpenAL device, and a machine without one falls back to the real-time null output.
+//   OpenAL device, and a machine without one falls back to the real-time null output, saying
+//   so once on stderr (the libraries' own device errors are kept quiet).
 //
 // Every call is safe from any thread. Stream callbacks run on the layer's own thread (or,
 // in the manual outputs, inside SoundLayer_Advance) with the layer locked, so once

@@ -6,7 +6,10 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
+#include <cstdlib>
 
 namespace sound {
 
@@ -15,6 +18,30 @@ namespace {
 const int kStreamBuffers = 3;
 // Loopback renders in slices so streams are fed between them.
 const int kRenderSlice = 1024;
+
+// A machine without audio makes OpenAL Soft and the ALSA library under it print several lines
+// of errors each start; the layer says it once in its own words instead. OpenAL Soft reads its
+// log level at its first call; ALSA's error printer is replaced only while a device is opened.
+// A player's own ALSOFT_LOGLEVEL is kept.
+typedef void (*AlsaErrorHandler)(const char*, int, const char*, int, const char*, ...);
+typedef int (*AlsaSetErrorHandler)(AlsaErrorHandler);
+
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+AlsaSetErrorHandler AlsaErrorSetter() {
+  // Loaded once and kept: it is the same library OpenAL Soft loads for its ALSA backend.
+  static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  return alsa ? reinterpret_cast<AlsaSetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler")) : nullptr;
+}
+
+ALCdevice* OpenDefaultDeviceQuietly() {
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  AlsaSetErrorHandler setHandler = AlsaErrorSetter();
+  if (setHandler) setHandler(&SilentAlsaError);
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (setHandler) setHandler(nullptr);
+  return device;
+}
 
 // The game's space is left-handed (z forward), OpenAL's right-handed (z towards the viewer).
 void ToAL(const float* v, ALfloat* out) {
@@ -47,7 +74,7 @@ class OpenALOutput : public SoundOutput {
                               ALC_FREQUENCY, rate, 0};
       m_context = alcCreateContext(m_device, attrs);
     } else {
-      m_device = alcOpenDevice(nullptr);
+      m_device = OpenDefaultDeviceQuietly();
       if (!m_device) return false;
       const ALCint attrs[] = {ALC_FREQUENCY, rate, 0};
       m_context = alcCreateContext(m_device, attrs);

@@ -419,7 +419,17 @@ LONG Acquire(Store& store) {
     store.root = std::move(root);
     return ERROR_SUCCESS;
   }
-  // The file is kept as it is for the player to mend; nothing will overwrite it.
+  // Refused, never read in part. The damaged file is set aside for the player to mend and a
+  // fresh store takes its place, so later changes are kept instead of lost against it.
+  std::string backup = path + ".damaged";
+  for (int i = 1; i < 100 && access(backup.c_str(), F_OK) == 0; ++i) backup = path + ".damaged-" + std::to_string(i);
+  if (access(backup.c_str(), F_OK) != 0 && rename(path.c_str(), backup.c_str()) == 0) {
+    store.size = -1;
+    std::fprintf(stderr, "Registry store %s (%s) is refused: %s; kept as %s, starting afresh\n", path.c_str(),
+                 store.rootName, fault.c_str(), backup.c_str());
+    return ERROR_BADDB;
+  }
+  // It cannot be set aside: it is kept as it is, and nothing will overwrite it.
   store.bad = true;
   std::fprintf(stderr, "Registry store %s (%s) is refused: %s\n", path.c_str(), store.rootName, fault.c_str());
   return ERROR_BADDB;

@@ -246,21 +246,30 @@ bool EnsureVideo() {
   Lock lock = Locked();
   State& s = S();
   if (s.videoTried) return s.videoUp;
-  s.videoTried = true;
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+  s.videoTried = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  if (!s.videoTried) {
+    // No quiet fall-back to a driver without pixels (SDL picks "offscreen" by itself when no
+    // display answers): a program would run its loop unseen. Only a caller that asks for one
+    // (SDL_VIDEODRIVER=dummy, as tests do) gets it. With neither a display nor a driver asked
+    // for nothing is started, so a driver chosen later still counts.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool explicitDriver = asked != nullptr && *asked != '\0';
+    const bool x11 = std::getenv("DISPLAY") != nullptr, wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+    if (!explicitDriver && !x11 && !wayland) return false;
+    s.videoTried = true;
     // Ctrl+C in a terminal ends the program as it always does, not through a window message.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The click that activates a window is delivered, as on the original system.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    bool noDisplay = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
-    if ((driver == nullptr || *driver == '\0') && noDisplay) {
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      // A display that cannot be reached: keep running without pixels.
-      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Only the kind of display the session names is tried, so a dead one costs no other
+    // library's complaints.
+    if (!explicitDriver && x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    const bool desktop = chosen != nullptr && (std::strcmp(chosen, "x11") == 0 || std::strcmp(chosen, "wayland") == 0);
+    if (!explicitDriver && !desktop) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
     }
   }
   s.videoUp = true;

@@ -1,8 +1,8 @@
 // Windows, window classes and the message queue of our Win32 stand-in, over SDL2.
 // Every top-level window is one SDL window whose size is the client area; child windows
 // (dialog controls) live only here. Messages carry wParam and lParam packed as the
-// window procedures expect them. With no display SDL's dummy driver keeps windows
-// without pixels, and the queue works the same.
+// window procedures expect them. Under SDL's dummy driver (SDL_VIDEODRIVER=dummy, chosen
+// explicitly) windows have no pixels, and the queue works the same.
 #pragma once
 
 #include "Platform/win32/Win32Types.h"
@@ -451,8 +451,8 @@ bool GetFullScreenPicture(HWND hwnd, SDL_Rect* picture);
 void HoldSdlWindow(SDL_Window* window);
 void ReleaseSdlWindow(SDL_Window* window);
 
-// Starts SDL video once (dummy driver when no display is reachable). False only when not even
-// the dummy driver starts; windows then exist without an SDL window.
+// Starts SDL video once. False when no display is reachable and SDL_VIDEODRIVER names no
+// driver that starts (dummy only when asked for); windows then exist without an SDL window.
 bool EnsureVideo();
 
 // True when windows are really shown: SDL video runs on a driver other than dummy/offscreen.

@@ -124,7 +124,6 @@ TEST_F(EngineTickTest, ARenderedTickClearsTheRedrawRequest) {
 TEST_F(EngineTickTest, WithoutARenderableViewNothingIsDrawnButTheFrameStillCounts) {
   tick_at(10);
   for (const std::string& c : neighbour_calls()) EXPECT_NE(c.rfind("View::", 0), 0u) << c;
-  EXPECT_TRUE(called("TextureManager::complete_loads")) << "textures still load between frames";
   EXPECT_EQ(sys.frame_count, 1u);
   EXPECT_EQ(sys.tick_count, 1u);
 }

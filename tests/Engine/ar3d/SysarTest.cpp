@@ -71,6 +71,25 @@ TEST_F(SysTest, TheWindowIsTitledQuelmarchAtTheSizeOfTheCurrentDisplayMode) {
   }
 }
 
+TEST_F(SysTest, TheWindowStartsWhollyOnTheDesktopWhereItFits) {
+  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+  for (int16_t resolution : {0, 1, 5}) {
+    FrameworkDouble::get().resolution = resolution;
+    ASSERT_TRUE(sys.create_window()) << resolution;
+    RECT frame{};
+    GetWindowRect(sys.window, &frame);
+    EXPECT_EQ(frame.left, 0) << resolution;
+    EXPECT_EQ(frame.top, 0) << resolution;
+    if (frame.right - frame.left <= screenW && frame.bottom - frame.top <= screenH) {
+      EXPECT_LE(frame.right, screenW) << resolution;
+      EXPECT_LE(frame.bottom, screenH) << resolution;
+    }
+    DestroyWindow(sys.window);
+    sys.window = nullptr;
+    sys.window_gone = 0;
+  }
+}
+
 TEST_F(SysTest, BringUpLeavesADeviceToDrawOnAndTearDownGivesEverythingBack) {
   HdrBloom hdr;
   for (bool with_hdr : {false, true}) {

@@ -71,7 +71,9 @@ TEST_F(cLoggerTest, HeaderIsWrittenOncePerFile) {
   std::vector<std::string> lines = Lines(log.GetPath());
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[0], kDashes);
-  EXPECT_EQ(lines[1], std::string("Logfile:    ") + log.GetPath());
+  // The path as the player finds the file, with one separator throughout.
+  EXPECT_EQ(lines[1], "Logfile:    " + LinuxPath(log.GetPath()));
+  EXPECT_EQ(lines[1].find('\\'), std::string::npos) << lines[1];
   EXPECT_TRUE(std::regex_match(lines[2], std::regex("Created on: [0-9]{2}:[0-9]{2}:[0-9]{2}  -  "
                                                     "[A-Z][a-z]{2}, [A-Z][a-z]{2} [0-9]{2}, [0-9]{4}")))
       << lines[2];

@@ -14,10 +14,11 @@
 
 namespace {
 
-// A game folder and, apart from it, the current folder, where the log goes.
+// A game folder, the current folder apart from it, and the player's folders, where the log goes.
 class PluginManagerTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    home.SetHome();
     win32::SetGameFolder(game.Path());
     win32::ClearPathCache();
     ASSERT_TRUE(here.Ok());
@@ -38,7 +39,7 @@ protected:
   // The log's lines without their time stamps.
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;
-    std::istringstream in(current.Read("PluginManager.log"));
+    std::istringstream in(home.Read("data/Quelmarch/PluginManager.log"));
     for (std::string line; std::getline(in, line);) {
       const size_t tab = line.find('\t');
       lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
@@ -60,6 +61,7 @@ protected:
     return found;
   }
 
+  TempFolder home;
   TempFolder game;
   TempFolder current;
   CurrentFolder here{current.Path()};
@@ -169,11 +171,14 @@ TEST_F(PluginManagerTest, LibrariesOutsideTheGameFolderAreNeverLoaded) {
   EXPECT_EQ(LinesWith({"ERROR"}).size(), 4u);
 }
 
-TEST_F(PluginManagerTest, LogIsFramedAndAppended) {
+TEST_F(PluginManagerTest, LogIsFramedAndAppendedInThePlayersFolder) {
   PluginManager::GetInstance()->LoadPlugins("plugins", ".plug");  // no such folder
   PluginManager::DestroyInstance();
   PluginManager::GetInstance();
   PluginManager::DestroyInstance();
+  // Never beside the program, nor wherever it was started from.
+  EXPECT_FALSE(game.Exists("PluginManager.log"));
+  EXPECT_FALSE(current.Exists("PluginManager.log"));
 
   const std::string dashes(70, '-');
   const std::vector<std::string> expected = {
@@ -194,7 +199,7 @@ TEST_F(PluginManagerTest, LogIsFramedAndAppended) {
   };
   EXPECT_EQ(LogLines(), expected);
   // Each line starts with the local time as ctime gives it.
-  const std::string log = current.Read("PluginManager.log");
+  const std::string log = home.Read("data/Quelmarch/PluginManager.log");
   const std::string first = log.substr(log.find("PluginManager Created") - 25, 25);
   EXPECT_EQ(first[24], '\t');
   EXPECT_EQ(first[3], ' ');

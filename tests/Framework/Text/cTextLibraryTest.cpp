@@ -73,7 +73,7 @@ TEST_F(cTextLibraryTest, BadFilesAddNothing) {
   folder_.MakeFile("empty.xml", "");
   for (const char* name : {"wrongroot.xml", "broken.xml", "empty.xml", "missing.xml"}) {
     std::string path = folder_.Path() + "\\" + name;
-    EXPECT_TRUE(library_->LoadFile(path.c_str())) << name;
+    EXPECT_FALSE(library_->LoadFile(path.c_str())) << name;
   }
   EXPECT_EQ(library_->GetCount(), 0);
 }

@@ -222,10 +222,10 @@ TEST_F(AssetSystemTest, LibrariesThatCannotBeReadAddNothing) {
       {"empty.xml", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(cVorlAssetSystem::AddLibrary(Write(c.name, c.text).c_str())) << c.name;
+    EXPECT_FALSE(cVorlAssetSystem::AddLibrary(Write(c.name, c.text).c_str())) << c.name;
     EXPECT_EQ(Count(), 0) << c.name;
   }
-  EXPECT_TRUE(cVorlAssetSystem::AddLibrary((m_Folder + "/missing.xml").c_str()));
+  EXPECT_FALSE(cVorlAssetSystem::AddLibrary((m_Folder + "/missing.xml").c_str()));
   EXPECT_EQ(Count(), 0);
 
   // Two libraries add up; the path layer finds them in any case and with either separator.

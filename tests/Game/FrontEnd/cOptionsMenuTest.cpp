@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Framework/Widgets/cButton.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Platform/win32/Win32Window.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST_F(OptionsMenuTest, EachCodeOpensItsScreen) {
     EXPECT_EQ(hub->m_Open, c.hubStaysOpen) << c.code;
     EXPECT_TRUE(c.opened()) << c.code;
   }
-  // The movies play again over the open hub.
+  // The movies play again over the open hub; where none can play, a box says so over it.
   cVorlMenu::CloseAll();
   SetRunMode(ORVMain::MODE_FRONT_END);
   needs_calls_clear();
@@ -64,6 +65,15 @@ TEST_F(OptionsMenuTest, EachCodeOpensItsScreen) {
   cOptionsMenu::GetInstance()->OnClick(cOptionsMenu::kVideo, 0, 0);
   EXPECT_TRUE(Noted("cMoviePlayer::OpenBuiltIn 1"));
   EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open);
+  cMessageBoxMenu* box = cMessageBoxMenu::GetInstance();
+  ASSERT_TRUE(box->m_Open) << "nothing played and nothing said so";
+  cWindow* heading = box->FindWidget("str_heading");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_STREQ(heading->m_Text, "[NOTAVAILABLE]");
+  box->OnClick(1, 0, 0);
+  EXPECT_FALSE(box->m_Open);
+  EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open) << "the hub stays usable under the box";
+  cMessageBoxMenu::DestroyInstance();
   // Back from the editor shows the editor panel's last pane, in a game nothing more.
   for (int32_t mode : {ORVMain::MODE_EDITOR, ORVMain::MODE_GAME}) {
     cVorlMenu::CloseAll();

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+
+#include "Platform/win32/Win32Path.h"
 
 namespace {
 
@@ -75,6 +78,36 @@ TEST_F(cMemoryLogTest, AFileThatCannotBeCreatedOrAMissingProcessWritesNothing) {
   other.PopLevel();  // more pops than pushes leave the first level in place
   other.Close();
   EXPECT_EQ(Text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(cMemoryLogFolder, ABareNameIsWrittenInThePlayersFolderNotTheCurrentOne) {
+  char pattern[] = "/tmp/quelmarch-memlog-home-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string home = pattern;
+  setenv("QUELMARCH_HOME", home.c_str(), 1);
+  win32::ClearPathCache();
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  const std::string beside = std::string(here) + "/pyl_mem_log.txt";
+  std::remove(beside.c_str());
+
+  cMemoryLog log;
+  log.Open("pyl_mem_log.txt", -1);
+  log.Marker(".\\Game\\VQRMain", 308, "Enter WinMain");
+  log.Close();
+  std::ifstream in(home + "/data/Quelmarch/pyl_mem_log.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().rfind("Enter WinMain\n", 0), 0u) << text.str();
+  EXPECT_NE(access(beside.c_str(), F_OK), 0);
+
+  unsetenv("QUELMARCH_HOME");
+  win32::ClearPathCache();
+  std::system(("rm -rf '" + home + "'").c_str());
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ protected:
     orv->MainLoop();
   }
   void TearDown() override {
+    g_FrontEndScreenNeeds = FrontEndScreenNeeds();
     cMusicPlayer::SetTickObserverForTesting(nullptr);
     cVorlMenu::CloseAll();
     cMessageBoxMenu::DestroyInstance();
@@ -281,7 +282,8 @@ TEST_F(MainLoopTest, WaitingCursorComesBackToThePreviousCursor) {
 }
 
 TEST_F(MainLoopTest, MainMenuEvents) {
-  // The screens that take the player away from the main menu close it; the others open over it.
+  // The screens that take the player away from the main menu close it once they are open; the
+  // others open over it.
   const struct {
     int event;
     const char* call;
@@ -290,18 +292,53 @@ TEST_F(MainLoopTest, MainMenuEvents) {
                {2, "cMultiplayerProtocol::Open", true},
                {3, "cLoadGameMenu::Open", false},
                {4, "cChooseTutorialMenu::Open", true},
-               {6, "cLevelEditorMenu::Open 1", true},
                {8, "cRaceBookMenu::OpenPage 0 1", false},
                {14, "cRaceBookMenu::OpenPage 6 1", false},
                {15, "cRaceBookMenu::OpenPage 0 0", false},
                {21, "cRaceBookMenu::OpenPage 6 0", false}};
+  // None of these screens exists yet: each says so in a box over the menu, and after the box
+  // the menu is open and answers the next click.
   for (const auto& c : cases) {
     cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
     needs_calls_clear();
     ORVMain::OnMainMenuEvent(c.event);
     EXPECT_NE(std::find(needs_calls().begin(), needs_calls().end(), c.call), needs_calls().end()) << c.event;
-    EXPECT_EQ(cMainMenu::GetInstance()->m_Open, !c.closesMenu) << c.event;
+    ASSERT_TRUE(BoxOpen()) << c.event;
+    EXPECT_EQ(BoxText("str_heading"), "[NOTAVAILABLE]") << c.event;
+    EXPECT_EQ(BoxText("str_message"), "[NOTAVAILABLE_TEXT]") << c.event;
+    EXPECT_EQ(cMessageBoxMenu::GetInstance()->m_ButtonMode, cMessageBoxMenu::kOneButton) << c.event;
+    EXPECT_TRUE(MenuOpen()) << c.event;
+    cMessageBoxMenu::GetInstance()->OnClick(1, 0, 0);
+    EXPECT_FALSE(BoxOpen()) << c.event;
+    ASSERT_TRUE(MenuOpen()) << c.event;
+    ORVMain::OnMainMenuEvent(5);
+    EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open) << "the settings open after the box: " << c.event;
+    cOptionsMenu::GetInstance()->Close();
   }
+  cVorlMenu::CloseAll();
+
+  // A screen that opens (its double here) takes the menu's place where it leads away.
+  static std::vector<std::string> opened;
+  opened.clear();
+  g_FrontEndScreenNeeds.open = [](const char* name) {
+    opened.push_back(name);
+    return true;
+  };
+  for (const auto& c : cases) {
+    cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
+    opened.clear();
+    ORVMain::OnMainMenuEvent(c.event);
+    EXPECT_EQ(opened.size(), 1u) << c.event;
+    EXPECT_FALSE(BoxOpen()) << c.event;
+    EXPECT_EQ(MenuOpen(), !c.closesMenu) << c.event;
+  }
+  g_FrontEndScreenNeeds = FrontEndScreenNeeds();
+  // The editor's button leads to the level load, whose failure box brings the menu back.
+  cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
+  needs_calls_clear();
+  ORVMain::OnMainMenuEvent(6);
+  EXPECT_NE(std::find(needs_calls().begin(), needs_calls().end(), "cLevelEditorMenu::Open 1"), needs_calls().end());
+  EXPECT_FALSE(MenuOpen());
   cVorlMenu::CloseAll();
   // The options hub and the credits open over the main menu.
   ORVMain::OnMainMenuEvent(5);

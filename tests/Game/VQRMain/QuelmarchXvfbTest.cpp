@@ -1,6 +1,6 @@
 // The program as a player starts it, under a virtual X server (label "xvfb", QM_XVFB set): it
 // opens its window, runs its main loop, shows its main menu and takes clicks, and ends with
-// exit code 1 when the window is closed or the player quits, with the start-up log telling
+// exit code 0 when the window is closed or the player quits, with the start-up log telling
 // each step in order. Anywhere else these tests are skipped.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -252,7 +253,7 @@ TEST_F(QuelmarchXvfb, StartsOpensItsWindowAndEndsWhenTheWindowIsClosed) {
     if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(closed) << "no window named Quelmarch";
-  EXPECT_EQ(WaitForExit(), 1) << "the program did not end with code 1 after its window was closed";
+  EXPECT_EQ(WaitForExit(), 0) << "the program did not end with code 0 after its window was closed";
 
   const std::string log = StartupLog();
   const std::vector<std::string> steps = {
@@ -328,6 +329,27 @@ void ClickIn(const Placement& at, const Box& box) {
 
 class QuelmarchXvfbMenu : public QuelmarchXvfb {
 protected:
+  // The screen as it stands with no button lit by the pointer: settled once two grabs in a row,
+  // a quarter second apart, match the one before (the first grab follows the move at once,
+  // before the program has drawn the button unlit).
+  Shot Settled() {
+    MovePointerAway();
+    Shot previous = GrabScreen();
+    int unchanged = 0;
+    Shot settled;
+    if (!WaitForScreen(
+            [&](const Shot& s) {
+              const bool still =
+                  ChangedIn(s, previous, at_, kBox) == 0 && ChangedIn(s, previous, at_, kQuitButton) == 0;
+              unchanged = still ? unchanged + 1 : 0;
+              previous = s;
+              return unchanged >= 2;
+            },
+            &settled))
+      return Shot();
+    return settled;
+  }
+
   // Starts the program and waits for its main menu: the quit button stands out from the
   // backdrop beside it, on the same row.
   void ShowMainMenu() {
@@ -365,7 +387,7 @@ TEST_F(QuelmarchXvfbMenu, MainMenuShowsItsButtonsAndQuitsThroughTheQuestion) {
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended before the answer";
 
   ClickIn(at_, kYesButton);
-  EXPECT_EQ(WaitForExit(), 1) << "yes to the quit question did not end the program with code 1";
+  EXPECT_EQ(WaitForExit(), 0) << "yes to the quit question did not end the program with code 0";
 }
 
 TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
@@ -386,7 +408,7 @@ TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
   ASSERT_TRUE(closed) << "the options screen stayed after its back button";
 
   ASSERT_TRUE(SendClose("Quelmarch"));
-  EXPECT_EQ(WaitForExit(), 1);
+  EXPECT_EQ(WaitForExit(), 0);
 }
 
 // No level can be loaded yet: the editor and a skirmish each end in a box that says so, and
@@ -394,15 +416,8 @@ TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
 TEST_F(QuelmarchXvfbMenu, EditorAndSkirmishShowTheLoadFailureAndTheMenuComesBack) {
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
   // The menu as it stands with no button lit by the pointer, which starts over one.
-  MovePointerAway();
-  Shot previous = GrabScreen();
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) {
-        const bool settled = ChangedIn(s, previous, at_, kBox) == 0;
-        previous = s;
-        return settled;
-      },
-      &menu_));
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
   for (const bool editor : {true, false}) {
     const char* what = editor ? "editor" : "skirmish";
     Shot before = menu_;
@@ -444,5 +459,180 @@ TEST_F(QuelmarchXvfbMenu, EditorAndSkirmishShowTheLoadFailureAndTheMenuComesBack
   }
 
   ASSERT_TRUE(SendClose("Quelmarch"));
-  EXPECT_EQ(WaitForExit(), 1);
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+
+constexpr Box kCampaignButton = {422, 200, 180, 40};     // "butt_campaign"
+constexpr Box kMultiplayerButton = {422, 312, 180, 40};  // "butt_multiplayer"
+constexpr Box kLoadGameButton = {422, 368, 180, 40};     // "butt_loadgame"
+constexpr Box kTutorialButton = {422, 424, 180, 40};     // "butt_tutorial"
+constexpr Box kRaceBookPage = {40, 220, 160, 44};        // "hot_racebook_mortal0"
+constexpr Box kOptionsVideo = {312 + 90, 174 + 288, 220, 40};  // OptionsMenu.xml's "butt_video"
+// The message box is wider than the options screen: its left edge covers the backdrop there.
+constexpr Box kBoxLeftOfOptions = {272 + 4, 264 + 8, 32, 224};
+
+class QuelmarchXvfbScreens : public QuelmarchXvfbMenu {};
+
+}  // namespace
+
+// The screens that are not built yet each say so in a box; its button leaves the main menu as
+// it was, and the menu still answers.
+TEST_F(QuelmarchXvfbScreens, ScreensNotBuiltYetSayItInABoxAndTheMenuStays) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  menu_ = Settled();
+  const struct {
+    const char* what;
+    Box button;
+  } cases[] = {{"campaign", kCampaignButton},
+               {"multiplayer", kMultiplayerButton},
+               {"load-game", kLoadGameButton},
+               {"tutorial", kTutorialButton},
+               {"race-book", kRaceBookPage}};
+  for (const auto& c : cases) {
+    ClickIn(at_, c.button);
+    Shot said;
+    const bool shown = WaitForScreen(
+        [&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &said);
+    SaveScreen(said, std::string("quelmarch-not-available-") + c.what + ".ppm");
+    ASSERT_TRUE(shown) << "no box after the " << c.what << " button";
+
+    ClickIn(at_, kBoxOk);
+    MovePointerAway();
+    Shot back;
+    const bool menuBack = WaitForScreen(
+        [&](const Shot& s) {
+          return ChangedIn(s, menu_, at_, kBox) < AreaOf(at_, kBox) / 50 &&
+                 ChangedIn(s, menu_, at_, kQuitButton) < AreaOf(at_, kQuitButton) / 50;
+        },
+        &back);
+    SaveScreen(back, std::string("quelmarch-menu-after-") + c.what + ".ppm");
+    ASSERT_TRUE(menuBack) << "the main menu did not stay after the " << c.what << " box";
+  }
+
+  // The intro movies of the options screen: nothing can play yet, and a box says so over it.
+  ClickIn(at_, kSettingsButton);
+  Shot options;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kOptionsLeftEdge) > AreaOf(at_, kOptionsLeftEdge) / 2; },
+      &options))
+      << "no options screen after the settings click";
+  options = Settled();
+  ClickIn(at_, kOptionsVideo);
+  Shot said;
+  const bool shown = WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, options, at_, kBoxLeftOfOptions) > AreaOf(at_, kBoxLeftOfOptions) / 2; },
+      &said);
+  SaveScreen(said, "quelmarch-not-available-movies.ppm");
+  ASSERT_TRUE(shown) << "no box after the intro movies button";
+  ClickIn(at_, kBoxOk);
+  MovePointerAway();
+  Shot back;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(s, options, at_, kBoxLeftOfOptions) < AreaOf(at_, kBoxLeftOfOptions) / 50 &&
+               ChangedIn(s, options, at_, kOptionsBack) < AreaOf(at_, kOptionsBack) / 50;
+      },
+      &back))
+      << "the options screen did not stay after the box";
+
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+
+// The program in a game folder of its own, made of hard links to the built one (a copy where
+// links cannot be made), which the test then breaks.
+class QuelmarchXvfbBroken : public QuelmarchXvfb {
+protected:
+  void MakeGameFolder() {
+    namespace fs = std::filesystem;
+    if (builtExe_.empty()) builtExe_ = exe_;
+    const fs::path built = fs::path(builtExe_).parent_path();
+    game_ = home_ + "/game";
+    std::error_code error;
+    fs::copy(built, game_, fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
+    if (error) {
+      fs::remove_all(game_);
+      fs::copy(built, game_, fs::copy_options::recursive, error);
+    }
+    ASSERT_FALSE(error) << error.message();
+    exe_ = game_ + "/" + fs::path(builtExe_).filename().string();
+  }
+  // Unlinked first: a hard link would carry the change into the built folder.
+  void Replace(const std::string& relative, const std::string* contents) {
+    const std::string path = game_ + "/" + relative;
+    ASSERT_TRUE(std::filesystem::remove(path)) << path;
+    if (contents) std::ofstream(path, std::ios::binary) << *contents;
+  }
+  // Runs the program to its end, answering each error box it shows; the boxes it showed. Where
+  // the display cannot show a box (no fonts for it), its text goes to stderr: *said.
+  int RunToTheEnd(int* status, std::string* said) {
+    const std::string errors = home_ + "/stderr.txt";
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (!std::freopen(errors.c_str(), "w", stderr)) _exit(126);
+      setenv("QUELMARCH_HOME", home_.c_str(), 1);
+      setenv("SDL_VIDEODRIVER", "x11", 1);
+      execl(exe_.c_str(), exe_.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int boxes = 0;
+    int raw = 0;
+    pid_t done = 0;
+    while (Clock::now() < deadline_ && done == 0) {
+      if (SendClose("Quelmarch Error")) {
+        ++boxes;
+        // The box takes a moment to go; it is not counted twice.
+        while (Clock::now() < deadline_ && SendClose("Quelmarch Error"))
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+      done = waitpid(pid_, &raw, WNOHANG);
+      if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (done == pid_) pid_ = -1;
+    *status = done > 0 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    *said = ReadFile(errors);
+    return boxes;
+  }
+  std::string game_, builtExe_;
+};
+
+}  // namespace
+
+// A broken or missing file the game cannot run without: one error box, the file named in the
+// start-up log, no main loop, and a status that is not a normal quit's.
+TEST_F(QuelmarchXvfbBroken, ARequiredFileBrokenOrMissingEndsWithOneBoxAndAFailure) {
+  const std::string truncated =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Menu graphic=\"img_fe_backdrop\" x=\"0\" y";
+  const struct {
+    const char* file;
+    const std::string* contents;
+    const char* named;
+  } cases[] = {{"Assets/Screens/MainMenu.xml", &truncated, "Assets\\Screens\\MainMenu.xml"},
+               {"Assets/Assets.xml", nullptr, "Assets\\Assets.xml"}};
+  for (const auto& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(MakeGameFolder());
+    ASSERT_NO_FATAL_FAILURE(Replace(c.file, c.contents));
+    int status = 0;
+    std::string said;
+    const int boxes = RunToTheEnd(&status, &said);
+    int written = 0;
+    for (size_t at = said.find("Quelmarch Error:"); at != std::string::npos; at = said.find("Quelmarch Error:", at + 1))
+      ++written;
+    EXPECT_EQ(boxes + written, 1) << c.file << "\n" << said;
+    if (written) {
+      EXPECT_NE(said.find(c.named), std::string::npos) << said;
+    }
+    EXPECT_GE(status, 0) << "the program did not end by itself: " << c.file;
+    EXPECT_EQ(status, 1) << "a failed start ends with a failure status: " << c.file;
+    const std::string log = StartupLog();
+    EXPECT_NE(log.find(std::string("ERROR: a required file is missing or unreadable: ") + c.named), std::string::npos)
+        << c.file << "\n" << log;
+    EXPECT_EQ(log.find("Entering main loop"), std::string::npos) << c.file;
+    std::filesystem::remove_all(game_);
+    std::filesystem::remove_all(home_ + "/data");
+  }
 }

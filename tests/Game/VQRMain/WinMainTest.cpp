@@ -3,11 +3,13 @@
 #include "Game/GameFixture.h"
 
 #include <csignal>
+#include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include "Engine/ilib/CrashReporter.h"
 #include "Framework/Core/PluginManager.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Session/SplashScreen.h"
 #include "Game/VQRMain/GuardedStretch.h"
 #include "Game/VQRMain/WinMain.h"
@@ -39,6 +41,11 @@ protected:
     ::mkdir("Assets", 0755);
     ::mkdir("Assets/Screens", 0755);
     std::ofstream("Assets/Screens/MainMenu.xml") << "<Menu x=\"0\" y=\"0\" width=\"1024\" height=\"768\"/>";
+    // The other files the game cannot start without, empty.
+    std::ofstream("Assets/Screens/MessageBox.xml") << "<Menu x=\"-1\" y=\"-1\" width=\"480\" height=\"240\"/>";
+    std::ofstream("Assets/Assets.xml") << "<Assets/>";
+    ::mkdir("English", 0755);
+    std::ofstream("English/VQRText.xml") << "<TextLibrary/>";
     CrashReporter::set_program_path((home_ + "/quelmarch").c_str());
   }
   void TearDown() override {
@@ -80,7 +87,7 @@ TEST_F(WinMainTest, ARunLogsEachStepAndReturnsOne) {
     at = found + step.size();
   }
 
-  const std::string memory = ReadWholeFile(home_ + "/pyl_mem_log.txt");
+  const std::string memory = ReadWholeFile(home_ + "/data/Quelmarch/pyl_mem_log.txt");
   const std::vector<std::string> markers = {"Enter WinMain",
                                             "Begin pORVMain->StartORV()",
                                             "End pORVMain->StartORV()",
@@ -109,9 +116,77 @@ TEST_F(WinMainTest, ASecondInstanceReturnsZeroBeforeAnyWindow) {
   EXPECT_FALSE(SplashScreen::HasInstance());
   EXPECT_FALSE(ORVMain::HasInstance());
   EXPECT_EQ(StartupLog().find("Quelmarch: Entry"), std::string::npos);
-  EXPECT_NE(ReadWholeFile(home_ + "/pyl_mem_log.txt").find("Enter WinMain"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(home_ + "/data/Quelmarch/pyl_mem_log.txt").find("Enter WinMain"), std::string::npos);
   EXPECT_FALSE(MemoryLog()->IsOpen());
   CloseHandle(first);
+}
+
+// A required file missing or broken: the run names it once (the box's text goes to stderr
+// without a display) and in the log, never reaches the main loop, and WinMain fails.
+TEST_F(WinMainTest, ARequiredFileMissingOrBrokenEndsTheRunWithOneMessageAndAFailure) {
+  const struct {
+    const char* path;
+    const char* contents;  // null: the file is deleted
+    const char* named;
+  } cases[] = {
+      {"Assets/Assets.xml", nullptr, "Assets\\Assets.xml"},
+      {"Assets/Assets.xml", "<Assets><Bitmap tag=\"a\">a.tga</Bit", "Assets\\Assets.xml"},
+      {"English/VQRText.xml", nullptr, "English\\VQRText.xml"},
+      {"Assets/Screens/MainMenu.xml", "<Menu x=\"0\" y=\"0\" width=\"10", "Assets\\Screens\\MainMenu.xml"},
+      {"Assets/Screens/MessageBox.xml", nullptr, "Assets\\Screens\\MessageBox.xml"},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    // The instance lock of a run is held until the process ends: each run has a home of its
+    // own (the start-up log stays where the fixture opened it).
+    const std::string runHome = home_ + "/run" + std::to_string(++run);
+    ::mkdir(runHome.c_str(), 0755);
+    setenv("QUELMARCH_HOME", runHome.c_str(), 1);
+    const std::string kept = ReadWholeFile(c.path);
+    if (c.contents)
+      std::ofstream(c.path, std::ios::binary | std::ios::trunc) << c.contents;
+    else
+      std::remove(c.path);
+    const size_t logged = StartupLog().size();
+    char commandLine[] = "-NOSOUND";
+    testing::internal::CaptureStderr();
+    const int result = WinMain(nullptr, nullptr, commandLine, 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("QUELMARCH_HOME", home_.c_str(), 1);
+    std::ofstream(c.path, std::ios::binary | std::ios::trunc) << kept;
+    cMainMenu::DestroyInstance();
+    cMessageBoxMenu::DestroyInstance();
+    SplashScreen::DestroyInstance();
+
+    EXPECT_EQ(result, 0) << c.path;
+    EXPECT_FALSE(ORVMain::HasInstance()) << c.path;
+    EXPECT_EQ(sys.window, nullptr) << "the engine is shut down: " << c.path;
+    size_t boxes = 0;
+    for (size_t at = said.find("Quelmarch Error"); at != std::string::npos; at = said.find("Quelmarch Error", at + 1))
+      ++boxes;
+    EXPECT_EQ(boxes, 1u) << c.path << "\n" << said;
+    EXPECT_NE(said.find(c.named), std::string::npos) << c.path << "\n" << said;
+    const std::string log = StartupLog().substr(logged);
+    EXPECT_NE(log.find(std::string("ERROR: a required file is missing or unreadable: ") + c.named), std::string::npos)
+        << c.path << "\n" << log;
+    EXPECT_EQ(log.find("Entering main loop"), std::string::npos) << c.path;
+    EXPECT_NE(log.find("Quelmarch: Game could not start"), std::string::npos) << c.path;
+    EXPECT_EQ(log.find("Quelmarch: Game Completed"), std::string::npos) << c.path;
+    EXPECT_NE(log.find("Quelmarch: Exit"), std::string::npos) << c.path;
+  }
+}
+
+// The tutorial texts are only needed in a tutorial: without them the run goes on, and the log
+// says what was skipped.
+TEST_F(WinMainTest, AMissingOptionalFileIsLoggedAndSkipped) {
+  needs_call_observer = &QuitWhenTheMenuOpens;
+  char commandLine[] = "-NOSOUND";
+  EXPECT_EQ(WinMain(nullptr, nullptr, commandLine, 1), 1);
+  const std::string log = StartupLog();
+  EXPECT_NE(log.find("skipped, missing or unreadable: English\\Tutorial Text Human.xml"), std::string::npos) << log;
+  EXPECT_NE(log.find("skipped, missing or unreadable: English\\Tutorial Text Demon.xml"), std::string::npos) << log;
+  EXPECT_NE(log.find("ORVMain::StartORV Entering main loop"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 
 struct FaultContext {

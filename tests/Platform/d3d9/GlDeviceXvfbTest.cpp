@@ -9,7 +9,10 @@
 #include "Platform/win32/Win32WindowTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <SDL.h>
+#include <time.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -615,4 +618,66 @@ TEST_F(GlDeviceXvfb, LocksColorFillAndUpdatesKeepBothCopiesInStep) {
   staging->Release();
   target->Release();
   back->Release();
+}
+
+namespace {
+
+struct PresentRate {
+  double presents_per_second;
+  double cpu_per_second;  // seconds of CPU, all threads of the process, per second
+};
+
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Clears and presents as fast as the device lets it, for the given time.
+PresentRate present_for(IDirect3DDevice9* device, double seconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const double cpu_start = cpu_seconds();
+  int presents = 0;
+  double elapsed = 0;
+  while (elapsed < seconds) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    ++presents;
+    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  return {presents / elapsed, (cpu_seconds() - cpu_start) / elapsed};
+}
+
+}  // namespace
+
+// The software renderer cannot wait for the refresh; the device then paces itself, so an idle
+// screen costs a fraction of a core. Immediate presentation is never held back.
+using GlDeviceXvfbPacing = GlDeviceXvfb;
+
+TEST_F(GlDeviceXvfbPacing, PresentsKeepToTheDisplaysRefreshUnlessImmediate) {
+  SDL_DisplayMode mode;
+  const int refresh = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  present_for(device, 0.2);  // the first frames build the device's programs
+  const PresentRate immediate = present_for(device, 0.5);
+  EXPECT_GT(immediate.presents_per_second, 1.25 * refresh) << "immediate presents were held back";
+
+  struct Case {
+    DWORD interval;
+    double refreshes_per_present;
+  } cases[] = {{D3DPRESENT_INTERVAL_DEFAULT, 1}, {D3DPRESENT_INTERVAL_ONE, 1}, {D3DPRESENT_INTERVAL_TWO, 2}};
+  for (const Case& c : cases) {
+    D3DPRESENT_PARAMETERS pp = parameters(hwnd);
+    pp.PresentationInterval = c.interval;
+    ASSERT_EQ(device->Reset(&pp), D3D_OK);
+    present_for(device, 1.2);  // long enough for the device to see that the driver does not wait
+    const PresentRate paced = present_for(device, 1.0);
+    const double expected = refresh / c.refreshes_per_present;
+    EXPECT_LT(paced.presents_per_second, 1.25 * expected) << c.interval;
+    EXPECT_GT(paced.presents_per_second, 0.4 * expected) << c.interval;
+    EXPECT_LT(paced.cpu_per_second, 0.5) << c.interval;
+  }
+  D3DPRESENT_PARAMETERS pp = parameters(hwnd);
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_GT(present_for(device, 0.5).presents_per_second, 1.25 * refresh) << "immediate again after a reset";
 }

@@ -383,6 +383,9 @@ TEST_F(D3DXTextureTest, DamagedFilesAreRefusedAndMakeNothing) {
   Bytes truncated_bmp = bmp24(3, 2, std::vector<DWORD>(6, 0xFF123456));
   truncated_bmp.resize(truncated_bmp.size() - 5);
   Bytes short_tga = tga(2, 24, 0, 2, 2, Bytes(11, 0));
+  // The image data chunk (after the signature and the 25-byte header chunk) claims 600 MB.
+  Bytes png_huge_chunk = png_whole;
+  png_huge_chunk[33] = 0x23, png_huge_chunk[34] = 0xC3, png_huge_chunk[35] = 0x46, png_huge_chunk[36] = 0x00;
   struct Case {
     const char* what;
     Bytes file;
@@ -404,6 +407,7 @@ TEST_F(D3DXTextureTest, DamagedFilesAreRefusedAndMakeNothing) {
       {"DDS volume", dds(1, 1, 1, kArgb32, 0x200000, Bytes(4, 0))},
       {"BMP cut short", truncated_bmp},
       {"PNG cut in half", Bytes(png_whole.begin(), png_whole.begin() + png_whole.size() / 2)},
+      {"PNG chunk longer than the file", png_huge_chunk},
   };
   const size_t objects = null->live_objects();
   for (const Case& c : cases) {

@@ -4,6 +4,8 @@
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -189,7 +191,7 @@ TEST_F(Win32RegistryTest, ValuesThatCannotBeStoredAreRefused) {
   RegCloseKey(key);
 }
 
-TEST_F(Win32RegistryTest, AMalformedStoreIsRefusedAndKept) {
+TEST_F(Win32RegistryTest, AMalformedStoreIsRefusedKeptAsABackupAndReplacedByAFreshOne) {
   const char* broken[] = {
       "",
       "SOMETHING ELSE\n[Software]\n",
@@ -205,16 +207,36 @@ TEST_F(Win32RegistryTest, AMalformedStoreIsRefusedAndKept) {
       "QUELMARCH-REGISTRY 1\n[Software]\n\"Name\"=sz:\"ok\" trailing\n",
       "QUELMARCH-REGISTRY 1\n[Software]\n\"Type\"=hex(zz):01\n",
   };
+  int backups = 0;
   for (const char* text : broken) {
     WriteStore(text);
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_BADDB) << text;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_BADDB)
-        << text;
     EXPECT_EQ(key, nullptr);
-    EXPECT_EQ(m_home.Read("config/registry-current-user.txt"), text);  // nothing lost
+    // Nothing lost: the damaged text lies beside the store, each under a name of its own.
+    const std::string backup = "config/registry-current-user.txt.damaged" +
+                               (backups == 0 ? std::string() : "-" + std::to_string(backups));
+    ++backups;
+    EXPECT_EQ(m_home.Read(backup), text);
+    // The refusal is said once; the fresh store then takes changes and is written.
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS)
+        << text;
+    const DWORD one = 1;
+    EXPECT_EQ(RegSetValueExA(key, "Kept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_NE(m_home.Read("config/registry-current-user.txt").find("\"Kept\"=dword:00000001"), std::string::npos);
+  }
+  // A store that cannot be set aside (its folder is not writable) is refused and left alone.
+  if (geteuid() != 0) {
+    WriteStore(broken[1]);
+    chmod((m_home / "config").c_str(), 0500);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_BADDB);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_BADDB);
+    chmod((m_home / "config").c_str(), 0700);
+    EXPECT_EQ(m_home.Read("config/registry-current-user.txt"), broken[1]);
   }
   // Mended by hand, it is read again; a REG_DWORD entered by hand reads back.
   WriteStore("QUELMARCH-REGISTRY 1\r\n; hand-made\r\n[SOFTWARE\\Tessaly]\r\n\"Count\"=dword:0000002A\r\n"

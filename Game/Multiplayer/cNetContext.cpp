@@ -1,0 +1,41 @@
+#include "Game/Multiplayer/cNetContext.h"
+
+#include "Game/Multiplayer/cDirectPlayPeer.h"
+
+namespace {
+cNetContext* g_current = nullptr;
+}
+
+cNetContext::cNetContext() = default;
+
+cNetContext::~cNetContext() {
+  DestroyPeer();
+  if (g_current == this) g_current = nullptr;
+}
+
+cNetContext* cNetContext::GetCurrent() {
+  if (g_current != nullptr) return g_current;
+  static cNetContext process;
+  return &process;
+}
+
+void cNetContext::SetCurrent(cNetContext* context) { g_current = context; }
+
+cDirectPlayPeer* cNetContext::Peer() {
+  if (m_peer == nullptr) {
+    m_peer = new cDirectPlayPeer(this);
+    m_peer->CreateObjects();
+  }
+  return m_peer;
+}
+
+void cNetContext::DestroyPeer() {
+  cDirectPlayPeer* peer = m_peer;
+  m_peer = nullptr;
+  delete peer;
+}
+
+void cNetContext::ResetPeer() {
+  DestroyPeer();
+  Peer();
+}

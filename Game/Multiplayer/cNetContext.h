@@ -1,0 +1,45 @@
+// Everything one machine keeps for its network session, so that a test can run two or three
+// machines in one process: each has its own clock, sockets, peer wrapper and message sender,
+// and the test makes one of them current before acting as that machine.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Platform/dplay8/DPlay8Machine.h"
+
+class cDirectPlayPeer;
+
+class cNetContext {
+public:
+  cNetContext();
+  ~cNetContext();
+  cNetContext(const cNetContext&) = delete;
+  cNetContext& operator=(const cNetContext&) = delete;
+
+  // The machine the multiplayer singletons of this process answer for: the process's own
+  // unless a test has made another current.
+  static cNetContext* GetCurrent();
+  // Null restores the process's own.
+  static void SetCurrent(cNetContext* context);
+
+  DP8Machine& Machine() { return m_machine; }
+  cMessageSender& MessageSender() { return m_sender; }
+
+  // The UDP port of the game's sessions; tests host on 0 (any free port).
+  uint16_t GetPort() const { return m_port; }
+  void SetPort(uint16_t port) { m_port = port; }
+
+  // The peer wrapper of this machine, made on first use.
+  cDirectPlayPeer* Peer();
+  void DestroyPeer();
+  // Close and reset: the wrapper is thrown away and a fresh one made at once.
+  void ResetPeer();
+  bool HasPeer() const { return m_peer != nullptr; }
+
+private:
+  DP8Machine m_machine;
+  cMessageSender m_sender;
+  cDirectPlayPeer* m_peer = nullptr;
+  uint16_t m_port = 23975;
+};

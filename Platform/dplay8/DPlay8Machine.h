@@ -1,0 +1,62 @@
+// One machine's view of the network: its clock, its settings, its log and the peer objects
+// its thread pool services. A process normally has one; tests make two or three and drive
+// them from one thread, with a clock of their own.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/win32/Win32Types.h"
+
+class DP8PeerObject;
+
+struct DP8Machine {
+  DP8Machine();
+  ~DP8Machine();
+  DP8Machine(const DP8Machine&) = delete;
+  DP8Machine& operator=(const DP8Machine&) = delete;
+
+  // Milliseconds, compared by unsigned difference. Null: timeGetTime.
+  DWORD (*clock)(void* context) = nullptr;
+  void* clockContext = nullptr;
+  // Called in every turn of a blocking wait (a synchronous connect), so that a test can run
+  // the other machines of its process meanwhile. Null in the game: the others are elsewhere.
+  void (*waitHook)(void* context) = nullptr;
+  void* waitHookContext = nullptr;
+  // Every refused packet, dropped peer and failed wait is logged here; null: stderr.
+  void (*log)(void* context, const char* line) = nullptr;
+  void* logContext = nullptr;
+
+  // Tests: sockets reach the loopback interface only, and a search without an address
+  // broadcasts on the loopback network.
+  bool loopbackOnly = false;
+
+  DWORD connectTimeoutMs = 5000;     // until the host answers the connection
+  DWORD admissionTimeoutMs = 10000;  // until the host admits or refuses the joiner
+  DWORD peerTimeoutMs = 10000;       // silence after which a peer counts as gone (5 to 30 s)
+  DWORD keepAliveMs = 1000;          // a peer that has sent nothing for this long says so
+  DWORD enumRetryMs = 1000;          // a search asks again this often
+
+  // The UDP port a hosting peer of this machine is bound to, 0 while none hosts (a port
+  // component of 0 asks for any free port: tests read the one they got here).
+  uint16_t listenPort = 0;
+
+  DWORD Now() const;
+  void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // The thread pool's work step over every peer of this machine.
+  HRESULT DoWork(DWORD flags);
+
+  // Peer objects register while they exist.
+  void Attach(DP8PeerObject* peer);
+  void Detach(DP8PeerObject* peer);
+
+  int workDepth = 0;
+
+private:
+  std::vector<DP8PeerObject*> m_peers;
+};
+
+// This computer's IPv4 interface addresses (host byte order), loopback and interfaces that are
+// down left out. False when they cannot be read.
+bool DP8GetLocalIPv4Addresses(std::vector<uint32_t>* addresses);

@@ -1,0 +1,386 @@
+// Makes the binary seeds of the fuzz targets with the project's own writers: compressed streams,
+// resource libraries, game sets, dBase tables, run-length data, comm frames, FLIC animations,
+// textures saved by the texture layer, a zip made by the folder support, glyph archives. Text
+// seeds (XML, INI, text tables, registry stores) are kept in fuzz/corpus/ or copied from data/.
+// Usage: fuzz_seeds <output folder> <source folder>
+#include "Engine/ilib/EscapeRle.h"
+#include "Engine/ilib/commframe.h"
+#include "Framework/Base/cCompressedFile.h"
+#include "Framework/Base/cDirectorySupport.h"
+#include "Platform/d3d9/D3D9.h"
+#include "Platform/d3d9/D3D9Backend.h"
+#include "Platform/d3dx/D3DX9Tex.h"
+#include "fuzz/DPlay8PacketSeeds.h"
+#include "tests/Engine/ilib/FlicWriter.h"
+#include "tools/ResArchive/ResArchiveWriter.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+fs::path g_out;
+int g_failures = 0;
+
+void fail(const std::string& what) {
+  std::fprintf(stderr, "fuzz_seeds: %s\n", what.c_str());
+  ++g_failures;
+}
+
+void write(const std::string& target, const std::string& name, const Bytes& bytes) {
+  fs::path dir = g_out / target;
+  fs::create_directories(dir);
+  FILE* f = std::fopen((dir / name).c_str(), "wb");
+  if (!f) return fail("cannot write " + (dir / name).string());
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+Bytes read(const fs::path& path) {
+  Bytes out;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+  }
+  return out;
+}
+
+Bytes text(const char* s) { return Bytes(s, s + std::strlen(s)); }
+
+Bytes prefixed(std::initializer_list<unsigned char> head, const Bytes& body) {
+  Bytes b(head);
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
+void put16(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<unsigned char>(v));
+  b.push_back(static_cast<unsigned char>(v >> 8));
+}
+void put32(Bytes& b, uint32_t v) {
+  put16(b, v & 0xFFFF);
+  put16(b, v >> 16);
+}
+
+Bytes library(res_archive::Format format, const std::vector<res_archive::Item>& items) {
+  Bytes out;
+  std::string error;
+  if (!res_archive::build(format, items, &out, &error)) fail("library: " + error);
+  return out;
+}
+
+// A dBase III table image: fields one after the other, records blank-padded.
+struct Field {
+  const char* name;
+  char type;
+  int length;
+  int decimals;
+};
+Bytes db_image(const std::vector<Field>& fields, const std::vector<std::string>& records) {
+  int length = 1;
+  for (const Field& f : fields) length += f.length;
+  Bytes b(32, 0);
+  b[0] = 0x03, b[1] = 126, b[2] = 12, b[3] = 13;
+  Bytes header;
+  put32(header, uint32_t(records.size()));
+  put16(header, uint32_t(32 + 32 * fields.size() + 1));
+  put16(header, uint32_t(length));
+  std::memcpy(&b[4], header.data(), header.size());
+  int position = 1;
+  for (const Field& f : fields) {
+    Bytes d(32, 0);
+    std::memcpy(d.data(), f.name, std::strlen(f.name));
+    d[11] = static_cast<unsigned char>(f.type);
+    d[12] = static_cast<unsigned char>(position);
+    d[16] = static_cast<unsigned char>(f.length);
+    d[17] = static_cast<unsigned char>(f.type == 'N' ? f.decimals : f.length >> 8);
+    b.insert(b.end(), d.begin(), d.end());
+    position += f.length;
+  }
+  b.push_back(0x0D);
+  for (const std::string& r : records) {
+    std::string data = r.substr(0, size_t(length - 1));
+    data.resize(size_t(length - 1), ' ');
+    b.push_back(' ');
+    b.insert(b.end(), data.begin(), data.end());
+  }
+  b.push_back(0x1A);
+  return b;
+}
+
+void compressed_streams() {
+  const char* payloads[] = {"", "Quelmarch scenario header", "0123456789abcdef0123456789abcdef0123456789abcdef"};
+  int n = 0;
+  for (const char* payload : payloads) {
+    {
+      cCompressedFile file;
+      if (!file.Open("seed.cmp", 2)) return fail("cannot write a compressed stream");
+      file.Write(payload, int32_t(std::strlen(payload)));
+      file.Close();
+    }
+    Bytes stream = read("seed.cmp");
+    write("fuzz_compressed_file", "stream" + std::to_string(n) + ".cmp", prefixed({uint8_t(n * 0x47)}, stream));
+    ++n;
+  }
+  fs::remove("seed.cmp");
+}
+
+void libraries_and_tables() {
+  Bytes table = db_image({{"NAME", 'C', 10, 0}, {"SCORE", 'N', 6, 2}, {"FLAG", 'L', 1, 0}},
+                         {"Arden     12.50 T", "Brisk      3.00 F", "Corvo     99.99 T"});
+  write("fuzz_db", "table.dbf", table);
+  write("fuzz_db", "empty.dbf", db_image({{"ID", 'N', 4, 0}}, {}));
+
+  using res_archive::Format;
+  std::vector<res_archive::Item> items = {{"FIRST", text("first item")}, {"SECOND", Bytes(40, 7)}, {"TABLE", table}};
+  write("fuzz_res_library", "items.resx", library(Format::Resx, items));
+  write("fuzz_res_library", "items.reslx", library(Format::Reslx, items));
+  Bytes sized;  // a data file of sized items for ResDb
+  for (const char* item : {"alpha", "be", ""}) {
+    put32(sized, uint32_t(std::strlen(item)));
+    sized.insert(sized.end(), item, item + std::strlen(item));
+  }
+  write("fuzz_res_library", "items.rdb", sized);
+
+  Bytes header = db_image({{"NAME", 'C', 8, 0}, {"DESC", 'C', 60, 0}}, {"DEMO    A small demo set"});
+  Bytes units = db_image({{"NAME", 'C', 12, 0}, {"COST", 'N', 5, 0}}, {"Pikeman      120", "Archer       150"});
+  write("fuzz_game_set", "DEMO.SET",
+        library(Format::Resx, {{"HEADER", header}, {"UNITS", units}, {"RELEASE", db_image({{"V", 'N', 2, 0}}, {"1"})}}));
+
+  // A glyph archive block: 6 bytes, first and last code, 7-byte records, the bitmap area.
+  Bytes block(6, 0);
+  put16(block, 0x0141);
+  put16(block, 0x0142);
+  Bytes bitmaps;
+  for (int code = 0; code < 2; ++code) {
+    block.push_back(static_cast<unsigned char>(-7));
+    block.push_back(6);
+    block.push_back(8);
+    put32(block, uint32_t(bitmaps.size()));
+    put16(bitmaps, 6);
+    put16(bitmaps, 8);
+    for (int i = 0; i < 6; ++i) bitmaps.push_back(static_cast<unsigned char>(0xA5 ^ i));
+  }
+  block.insert(block.end(), bitmaps.begin(), bitmaps.end());
+  write("fuzz_font", "archive.res", prefixed({0}, library(Format::Resx, {{"01", block}})));
+}
+
+void codecs_and_frames() {
+  for (auto& s : dplay8_packet_seeds()) write("fuzz_dplay8_packet", s.first, Bytes(s.second.begin(), s.second.end()));
+  EscapeRle codec;
+  Bytes plain = text("aaaaaaaaaabcdddddddddddddddddddddde\xff\xff\xff");
+  for (uint8_t escape : {uint8_t(0xFF), uint8_t('a')}) {
+    int need = codec.encoded_size(plain.data(), int(plain.size()), escape);
+    Bytes encoded(static_cast<size_t>(need));
+    codec.encode(plain.data(), int(plain.size()), encoded.data(), need, escape);
+    write("fuzz_escape_rle", "rle" + std::to_string(escape) + ".bin", prefixed({escape, 1}, encoded));
+  }
+
+  if (!comm_lzo_init()) return fail("LZO does not start");
+  for (int mode : {COMM_MODE_CHECKED, COMM_MODE_COMPRESSED}) {
+    Bytes stream = {static_cast<unsigned char>(mode == COMM_MODE_COMPRESSED ? 1 : 0)};
+    for (const char* payload : {"hello", "a message of the game, a message of the game, a message of the game", ""}) {
+      Bytes frame(static_cast<size_t>(comm_frame_bound(mode, int(std::strlen(payload)))));
+      int length = comm_frame(mode, payload, int(std::strlen(payload)), frame.data());
+      if (length < 0) return fail("comm_frame refused a seed");
+      stream.insert(stream.end(), frame.begin(), frame.begin() + length);
+    }
+    write("fuzz_comm_frame", "mode" + std::to_string(mode) + ".bin", stream);
+  }
+}
+
+void flics() {
+  using namespace flic;
+  Bytes palette;  // COLOR_64: one packet, skip 0, count 0 meaning 256
+  palette.push_back(1), palette.push_back(0);
+  palette.push_back(0), palette.push_back(0);
+  for (int i = 0; i < 256; ++i) {
+    palette.push_back(uint8_t(i & 63)), palette.push_back(uint8_t((i * 3) & 63)), palette.push_back(uint8_t((i * 7) & 63));
+  }
+  Bytes color256 = palette;
+  const int w = 8, h = 4;
+  Bytes pixels(w * h);
+  for (int i = 0; i < w * h; ++i) pixels[size_t(i)] = uint8_t(i / 3);
+  Bytes delta;  // DELTA_FLC: one line, one packet: skip 2, copy two pixels
+  put16(delta, 1);
+  put16(delta, 1);
+  delta.push_back(2), delta.push_back(2), delta.push_back(9), delta.push_back(9);
+  Bytes fli_delta;  // DELTA_FLI: skip 1 line, 1 line of one packet
+  put16(fli_delta, 1);
+  put16(fli_delta, 1);
+  fli_delta.push_back(1), fli_delta.push_back(3), fli_delta.push_back(1), fli_delta.push_back(4);
+  write("fuzz_flic", "runs.flc",
+        image(w, h, 3,
+              {frame({chunk(COLOR_64, palette), chunk(BYTE_RUN, byte_run(pixels, w, h))}),
+               frame({chunk(DELTA_FLC, delta)}), frame({chunk(BLACK, {})}), frame({chunk(FLI_COPY, pixels)})}));
+  write("fuzz_flic", "fli.flc",
+        image(w, h, 2, {chunk(PREFIX, {}), frame({chunk(COLOR_256, color256), chunk(FLI_COPY, pixels)}),
+                        frame({chunk(DELTA_FLI, fli_delta)})}));
+}
+
+// Tiny PNG of 2x2 RGBA pixels.
+Bytes png() {
+  auto chunk = [](Bytes& out, const char* type, const Bytes& data) {
+    Bytes b;
+    b.push_back(uint8_t(data.size() >> 24)), b.push_back(uint8_t(data.size() >> 16));
+    b.push_back(uint8_t(data.size() >> 8)), b.push_back(uint8_t(data.size()));
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    uLong crc = crc32(0, body.data(), uInt(body.size()));
+    b.insert(b.end(), body.begin(), body.end());
+    b.push_back(uint8_t(crc >> 24)), b.push_back(uint8_t(crc >> 16)), b.push_back(uint8_t(crc >> 8)), b.push_back(uint8_t(crc));
+    out.insert(out.end(), b.begin(), b.end());
+  };
+  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr = {0, 0, 0, 2, 0, 0, 0, 2, 8, 6, 0, 0, 0};
+  chunk(out, "IHDR", ihdr);
+  Bytes raw = {0, 255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 0, 255, 255, 255, 255, 255, 0};
+  uLongf packed_size = compressBound(uLong(raw.size()));
+  Bytes packed(packed_size);
+  compress(packed.data(), &packed_size, raw.data(), uLong(raw.size()));
+  packed.resize(packed_size);
+  chunk(out, "IDAT", packed);
+  chunk(out, "IEND", {});
+  return out;
+}
+
+Bytes tga(uint8_t type, uint8_t bits) {
+  Bytes b(18, 0);
+  b[2] = type;
+  b[12] = 3, b[14] = 2, b[16] = bits, b[17] = bits == 32 ? 8 : 0;
+  const int bytes = bits / 8, count = 6;
+  if (type == 10 || type == 11) {
+    b.push_back(0x82);  // a run of three
+    for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(0x40 + i));
+    b.push_back(0x02);  // three literals
+    for (int i = 0; i < 3 * bytes; ++i) b.push_back(uint8_t(i * 17));
+  } else {
+    for (int i = 0; i < count * bytes; ++i) b.push_back(uint8_t(i * 11));
+  }
+  return b;
+}
+
+void images() {
+  write("fuzz_image", "tiny.png", png());
+  write("fuzz_image", "rgb24.tga", tga(2, 24));
+  write("fuzz_image", "argb32.tga", tga(2, 32));
+  write("fuzz_image", "rle16.tga", tga(10, 16));
+  write("fuzz_image", "grey_rle.tga", tga(11, 8));
+
+  if (!d3d9_set_backend("null")) return fail("no null device");
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS pp;
+  std::memset(&pp, 0, sizeof pp);
+  pp.BackBufferWidth = 64, pp.BackBufferHeight = 64, pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.BackBufferCount = 1, pp.SwapEffect = D3DSWAPEFFECT_COPY, pp.Windowed = TRUE;
+  IDirect3DDevice9* device = nullptr;
+  if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device) != D3D_OK) {
+    return fail("no null device");
+  }
+  struct Kind {
+    const char* name;
+    D3DFORMAT format;
+    UINT levels;
+    D3DXIMAGE_FILEFORMAT file;
+  };
+  const Kind kinds[] = {{"argb.dds", D3DFMT_A8R8G8B8, 3, D3DXIFF_DDS},      {"dxt1.dds", D3DFMT_DXT1, 1, D3DXIFF_DDS},
+                        {"dxt5.dds", D3DFMT_DXT5, 2, D3DXIFF_DDS},          {"r5g6b5.dds", D3DFMT_R5G6B5, 1, D3DXIFF_DDS},
+                        {"float.dds", D3DFMT_A32B32G32R32F, 1, D3DXIFF_DDS}, {"half.dds", D3DFMT_A16B16G16R16F, 1, D3DXIFF_DDS},
+                        {"rgb.bmp", D3DFMT_X8R8G8B8, 1, D3DXIFF_BMP},       {"argb.bmp", D3DFMT_A8R8G8B8, 1, D3DXIFF_BMP}};
+  for (const Kind& kind : kinds) {
+    IDirect3DTexture9* texture = nullptr;
+    if (device->CreateTexture(8, 8, kind.levels, 0, kind.format, D3DPOOL_MANAGED, &texture, nullptr) != D3D_OK) {
+      fail(std::string("no texture for ") + kind.name);
+      continue;
+    }
+    for (UINT level = 0; level < kind.levels; ++level) {
+      D3DLOCKED_RECT locked;
+      if (texture->LockRect(level, &locked, nullptr, 0) != D3D_OK) continue;
+      UINT side = 8 >> level;
+      for (UINT row = 0; row < side; ++row) {
+        auto* bytes = static_cast<unsigned char*>(locked.pBits) + size_t(row) * size_t(locked.Pitch);
+        for (INT i = 0; i < locked.Pitch && i < 64; ++i) bytes[i] = uint8_t(row * 29 + i * 7);
+        if (kind.format == D3DFMT_DXT1 || kind.format == D3DFMT_DXT5) break;
+      }
+      texture->UnlockRect(level);
+    }
+    std::string path = (fs::current_path() / kind.name).string();
+    if (D3DXSaveTextureToFileA(path.c_str(), kind.file, texture, nullptr) == D3D_OK) {
+      write("fuzz_image", kind.name, read(path));
+    } else {
+      fail(std::string("cannot save ") + kind.name);
+    }
+    fs::remove(path);
+    texture->Release();
+  }
+  device->Release();
+  d3d->Release();
+}
+
+void zips(const fs::path& work) {
+  fs::path folder = work / "zipme";
+  fs::create_directories(folder / "Maps");
+  FILE* f = std::fopen((folder / "Scenario.xml").c_str(), "wb");
+  if (f) std::fputs("<Scenario name=\"demo\"/>\n", f), std::fclose(f);
+  f = std::fopen((folder / "Maps" / "height.raw").c_str(), "wb");
+  if (f) std::fputs("0123456789012345678901234567890123456789", f), std::fclose(f);
+  std::string zip = (work / "seed.zip").string();
+  if (!cDirectorySupport::GetInstance()->ZipFolder(folder.string().c_str(), zip.c_str())) {
+    fail("cannot zip a folder");
+  } else {
+    write("fuzz_zip", "scenario.zip", read(zip));
+  }
+  cDirectorySupport::DestroyInstance();
+  fs::remove_all(folder);
+  fs::remove(zip);
+}
+
+// Text seeds that already exist as our game data.
+void from_data(const fs::path& source) {
+  struct Copy {
+    const char* target;
+    const char* folder;
+  };
+  const Copy copies[] = {{"fuzz_xml", "data/Assets"}, {"fuzz_xml", "data/Video"}, {"fuzz_screen", "data/Assets/Screens"},
+                         {"fuzz_text_library", "data/English"}};
+  for (const Copy& copy : copies) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / copy.folder, error)) {
+      if (!entry.is_regular_file() || entry.file_size() > 8192) continue;
+      write(copy.target, entry.path().filename().string(), read(entry.path()));
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_seeds <output folder> <source folder>\n");
+    return 2;
+  }
+  g_out = argv[1];
+  fs::path work = g_out / "work";
+  fs::create_directories(work);
+  setenv("QUELMARCH_HOME", work.c_str(), 1);
+  fs::current_path(work);
+  compressed_streams();
+  libraries_and_tables();
+  codecs_and_frames();
+  flics();
+  images();
+  zips(work);
+  from_data(argv[2]);
+  fs::current_path(g_out);
+  fs::remove_all(work);
+  return g_failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,103 @@
+// Textures over a null device of their own, with a texture folder of generated files in a
+// temporary current folder and the manager's report lines collected.
+#pragma once
+
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/Texture2DImage.h"
+#include "Engine/ar3d/TextureDirectory.h"
+#include "Engine/ar3d/TextureManager.h"
+#include "Platform/d3d9/NullD3D9.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace texture_test {
+
+inline std::vector<std::string>& log_lines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// An uncompressed TGA, rows top-down: 32-bit from ARGB texels, or 8-bit grey.
+inline std::string tga32(int w, int h, const std::vector<uint32_t>& argb) {
+  std::string f(18, '\0');
+  f[2] = 2;
+  f[12] = static_cast<char>(w & 0xFF), f[13] = static_cast<char>(w >> 8);
+  f[14] = static_cast<char>(h & 0xFF), f[15] = static_cast<char>(h >> 8);
+  f[16] = 32;
+  f[17] = 0x28;
+  for (uint32_t p : argb)
+    for (int b = 0; b < 4; ++b) f += static_cast<char>((p >> (8 * b)) & 0xFF);
+  return f;
+}
+
+inline std::string tga_grey(int w, int h, const std::vector<uint8_t>& grey) {
+  std::string f(18, '\0');
+  f[2] = 3;
+  f[12] = static_cast<char>(w & 0xFF), f[13] = static_cast<char>(w >> 8);
+  f[14] = static_cast<char>(h & 0xFF), f[15] = static_cast<char>(h >> 8);
+  f[16] = 8;
+  f[17] = 0x20;
+  for (uint8_t g : grey) f += static_cast<char>(g);
+  return f;
+}
+
+inline std::string solid_tga(int w, int h, uint32_t argb = 0xFF336699u) {
+  return tga32(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, argb));
+}
+
+class TextureFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(here.Ok());
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp;
+    std::memset(&pp, 0, sizeof pp);
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+    saved_device = RenderDevice::device;
+    saved_present = RenderDevice::present;
+    RenderDevice::device = device;
+    RenderDevice::present = pp;
+    log_lines().clear();
+    TextureManager::log_output = [](const char* line) { log_lines().push_back(line); };
+    folder.MakeFolders("Assets/Ardune");
+  }
+  void TearDown() override {
+    TextureManager::free();
+    TextureDirectory::clear();
+    TextureManager::log_output = nullptr;
+    RenderDevice::device = saved_device;
+    RenderDevice::present = saved_present;
+    if (device) device->Release();
+    if (d3d) d3d->Release();
+  }
+  // Indexes the texture folder as the engine's start-up does.
+  void start() {
+    TextureDirectory::init();
+    TextureManager::init();
+  }
+  // The start of an engine frame.
+  static void frame() {
+    TextureManager::purge_cache(2);
+    TextureManager::complete_loads(0);
+  }
+  void make(const std::string& relative, const std::string& bytes) { folder.MakeFile("Assets/Ardune/" + relative, bytes); }
+
+  TempFolder folder;
+  CurrentFolder here{folder.Path()};
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  IDirect3DDevice9* saved_device = nullptr;
+  D3DPRESENT_PARAMETERS saved_present{};
+};
+
+}  // namespace texture_test

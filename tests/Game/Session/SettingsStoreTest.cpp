@@ -1,0 +1,117 @@
+// What the settings do when their store is not as they left it: values out of range, a damaged
+// file, a folder that cannot be written. Nothing of the player's is lost unseen.
+#include "tests/Game/Session/SettingsFixture.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "Game/VQRMain/Globals.h"
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class SettingsStoreTest : public SettingsFixture {
+protected:
+  void SetUp() override {
+    SettingsFixture::SetUp();
+    ResetSettingsReportsForTesting();
+  }
+  void TearDown() override {
+    cGameGlobals::Destroy();
+    SettingsFixture::TearDown();
+  }
+  std::string StartupLog() const { return ReadWhole(home_ + "/data/Quelmarch/Startup.log"); }
+};
+
+TEST_F(SettingsStoreTest, StoredVideoValuesOutOfRangeReadAsTheirDefaultWithALogLine) {
+  struct Case {
+    const char* name;
+    int32_t stored;
+    int32_t (cVideoSettings::*get)() const;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"Resolution", 6, &cVideoSettings::GetResolution, 4},
+      {"Resolution", -1, &cVideoSettings::GetResolution, 4},
+      {"Resolution", 5, &cVideoSettings::GetResolution, 5},  // the last mode is kept
+      {"AntiAliasing", 4, &cVideoSettings::GetAntiAliasing, 0},
+      {"DetailedTextures", 3, &cVideoSettings::GetDetailedTextures, 0},
+      {"Shadows", 9, &cVideoSettings::GetShadows, 2},
+      {"Reflection", 3, &cVideoSettings::GetReflection, 1},
+      {"Bump", -2, &cVideoSettings::GetBump, 2},
+      {"Gamma", 256, &cVideoSettings::GetGamma, 82},
+      {"Contrast", 1000, &cVideoSettings::GetContrast, 82},
+      {"Brightness", 255, &cVideoSettings::GetBrightness, 255},
+      {"GraphicQuality", 7, &cVideoSettings::GetGraphicQuality, 1},
+      {"LodLevel", 3, &cVideoSettings::GetLodLevel, 1},
+  };
+  cGameGlobals::Create();
+  for (const Case& c : cases) {
+    WriteRaw("VideoSettings", c.name, REG_BINARY, &c.stored, 4);
+    cVideoSettings* v = cVideoSettings::GetInstance();
+    EXPECT_EQ((v->*c.get)(), c.expected) << c.name << " " << c.stored;
+    const std::string line = std::string("VideoSettings \"") + c.name + "\" = " + std::to_string(c.stored) +
+                             " is out of range; " + std::to_string(c.expected) + " is used";
+    EXPECT_EQ(CountOf(StartupLog(), line), c.expected == c.stored ? 0u : 1u) << line << "\n" << StartupLog();
+    cVideoSettings::DestroyInstance();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath("VideoSettings").c_str(), 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    RegDeleteValueA(key, c.name);
+    RegCloseKey(key);
+  }
+}
+
+TEST_F(SettingsStoreTest, ADamagedStoreIsKeptAsABackupAndAFreshOneKeepsLaterChanges) {
+  const std::string folder = home_ + "/config";
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+  const std::string damaged = "QUELMARCH-REGISTRY 1\n[Software\n";
+  std::ofstream(folder + "/registry-current-user.txt") << damaged;
+  testing::internal::CaptureStderr();
+  cVideoSettings* v = cVideoSettings::GetInstance();
+  EXPECT_EQ(v->GetResolution(), 4);
+  v->SetResolution(2);
+  v->Save();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CountOf(said, "is refused"), 1u) << said;
+  EXPECT_EQ(CountOf(said, "cannot be stored"), 0u) << said;
+  EXPECT_EQ(ReadWhole(folder + "/registry-current-user.txt.damaged"), damaged);
+
+  // A later run reads the fresh store.
+  cVideoSettings::DestroyInstance();
+  win32::ForgetRegistry();
+  EXPECT_EQ(cVideoSettings::GetInstance()->GetResolution(), 2);
+}
+
+TEST_F(SettingsStoreTest, AFolderThatCannotBeWrittenIsReportedOnceInABoxAndTheLog) {
+  // The config folder's name is taken by a file: no store can be written there.
+  std::ofstream(home_ + "/config") << "in the way";
+  cGameGlobals::Create();
+  testing::internal::CaptureStderr();
+  cVideoSettings* v = cVideoSettings::GetInstance();
+  v->SetResolution(1);
+  v->Save();
+  v->Save();
+  cGameSettings::GetInstance()->Save();
+  cSoundSettings::GetInstance()->Save();
+  const std::string said = testing::internal::GetCapturedStderr();
+  // Without a display the box is its text on stderr.
+  EXPECT_EQ(CountOf(said, "The settings cannot be stored in the folder " + home_ + "/config"), 1u) << said;
+  EXPECT_EQ(CountOf(StartupLog(), "Settings cannot be stored in " + home_ + "/config"), 1u) << StartupLog();
+  // What was set still holds for this run.
+  EXPECT_EQ(v->GetResolution(), 1);
+}
+
+}  // namespace
