@@ -384,7 +384,7 @@ void CpuUsage::write_report(const char* file_name) {
   out.put("\r\n");
   out.put("\r\n");
   for (int c = 0; c < 12; ++c) {
-    std::snprintf(line, sizeof line, "%s%u", COUNTER_LABELS[c], RenderDevice::frame_statistics[c]);
+    std::snprintf(line, sizeof line, "%s%u", COUNTER_LABELS[c], RenderDevice::stats_average[c]);
     out.line(line);
   }
   out.put("\r\n");

@@ -76,7 +76,6 @@ int8_t RenderDevice::vista = -1;
 int8_t RenderDevice::tier = -1;
 ResetListener* RenderDevice::first_listener = nullptr;
 ResetListener* RenderDevice::last_listener = nullptr;
-uint32_t RenderDevice::frame_statistics[12] = {};
 D3DDISPLAYMODE RenderDevice::desktop_mode{};
 uint32_t RenderDevice::texture_memory_at_creation = 0;
 int32_t RenderDevice::video_memory_mb = 0;
@@ -468,8 +467,9 @@ void prepare_new_device() {
       RenderDevice::vertex_processing == 2 ? (D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC)
                                            : (D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DYNAMIC);
   RenderDevice::set_default_states();
-  set_initial_render_requests();
-  create_dynamic_buffers();
+  RenderDevice::set_initial_render_requests();
+  RenderDevice::create_dynamic_buffers();
+  RenderDevice::init_stats();
   RenderDevice::brightness = 0.0f;
   RenderDevice::contrast = 1.0f;
   RenderDevice::gamma = 1.0f;
@@ -510,6 +510,7 @@ void RenderDevice::set_default_states() {
 
 void RenderDevice::release() {
   if (initialised) {
+    release_stats();
     release_dynamic_buffers();
     release_extra_depth_buffer();
     release_extra_render_texture();
@@ -636,10 +637,10 @@ void RenderDevice::free_light_slot(int index) {
 void RenderDevice::set_mirror(int flag) {
   if (flag == mirrored) return;
   mirrored = flag;
-  if (render_state_cache_dirty() || !device) return;
+  if (states_dirty || !device) return;
   static const DWORD kPlain[] = {D3DCULL_CW, D3DCULL_CCW, D3DCULL_NONE};
   static const DWORD kMirrored[] = {D3DCULL_CCW, D3DCULL_CW, D3DCULL_NONE};
-  const uint32_t cull = static_cast<uint32_t>(applied_cull_mode()) & 0xF;
+  const uint32_t cull = applied_states.cull & 0xF;
   if (cull > 2) return;
   const DWORD value = mirrored ? kMirrored[cull] : kPlain[cull];
   device->SetRenderState(D3DRS_CULLMODE, value);

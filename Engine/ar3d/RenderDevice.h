@@ -5,10 +5,14 @@
 // through it.
 #pragma once
 
+#include "Engine/ar3d/RenderState.h"
+#include "Engine/ar3d/RenderStatistics.h"
+#include "Engine/ar3d/VertexType.h"
 #include "Platform/d3d9/D3D9.h"
 
 #include <cstdint>
 
+class DynArray;
 class HdrBloom;
 struct RenderDevice;
 
@@ -74,8 +78,6 @@ struct RenderDevice {
   static int8_t d3d10_present, vista, tier;
   static ResetListener* first_listener;
   static ResetListener* last_listener;
-  // The render layer's twelve per-frame counters, averaged over the last statistics period.
-  static uint32_t frame_statistics[12];
 
   static D3DDISPLAYMODE desktop_mode;
   static uint32_t texture_memory_at_creation;
@@ -146,9 +148,103 @@ struct RenderDevice {
   static uint32_t query_multisample_levels(uint32_t type);
   static bool set_multisample(uint32_t quality, uint32_t type);
 
-  // Per-frame statistics (their own part of the device layer).
-  static void begin_frame_statistics();
-  static void end_frame_statistics();
+  // Shared dynamic buffers (VertexType.cpp): one vertex buffer per vertex type and one
+  // index buffer, filled behind a cursor and restarted with a discarding lock when full.
+  static IDirect3DVertexBuffer9* dynamic_vbs[VERTEX_TYPE_COUNT];
+  static IDirect3DIndexBuffer9* dynamic_ib;
+  static uint32_t vb_cursors[VERTEX_TYPE_COUNT];
+  static uint32_t ib_cursor;
+  static IDirect3DVertexBuffer9* locked_vb;
+  static uint32_t locked_type, locked_first_vertex, locked_stride, locked_vertex_count;
+  static uint32_t locked_first_index, locked_index_count;
+
+  static void create_dynamic_buffers();
+  static void release_dynamic_buffers();
+  // Null when count is 0 or above the buffer's size (callers split larger geometry).
+  static void* lock_vertices(int type, uint32_t count);
+  static uint32_t unlock_vertices();
+  static uint16_t* lock_indices(uint32_t count);
+  static uint32_t unlock_indices();
+  // The first vertex (index) written, or -1 when the batch was refused.
+  static int32_t upload_vertices(int type, const void* data, uint32_t count);
+  static int32_t upload_indices(const uint16_t* data, uint32_t count, int32_t base);
+  static void draw(int code, uint32_t start, uint32_t count);
+  static void draw_indexed(int code, uint32_t start, uint32_t count);
+
+  // Render statistics (RenderStatistics.cpp).
+  static uint32_t stats_current[RENDER_STATS_COUNT];
+  static uint32_t stats_last[RENDER_STATS_COUNT];
+  static uint32_t stats_accumulated[RENDER_STATS_COUNT];
+  static uint32_t stats_average[RENDER_STATS_COUNT];
+  static uint32_t stats_frames;
+  static uint32_t stats_interval_start;
+
+  static DynArray* trace_previous;  // the draw-call trace of the last frame
+  static DynArray* trace_current;
+
+  static void init_stats();
+  static void begin_stats_frame();
+  static void end_stats_frame();
+  static void release_stats();  // destroys the trace lists
+  static void trace_texture(const char* name);
+  static void trace_draw(int32_t number);
+  static void dump_trace(const char* file_name);
+
+  // Render-state requests (RenderState.cpp, RenderMode.cpp, TextureMode.cpp): callers request
+  // numbers, apply_render_modes resolves them and sends only what changed.
+  static RenderStates requested_states;
+  static RenderStates applied_states;
+  static bool states_dirty;
+  static int32_t ambient_source_written;  // by the cull-word applier; -1 unknown
+  static int32_t stencil_priority;
+  static uint32_t stencil_marks;
+  static uint8_t vertex_shader_bound;
+
+  static void set_vertex_type(int8_t type);
+  static void set_render_mode(int32_t mode);
+  static void set_texture_mode(int32_t mode);
+  static void set_sampler_mode(int32_t mode);
+  static void set_render_flags(uint32_t flags);
+  static void set_cull_mode(uint32_t cull);
+  static void set_glow_phase(int32_t phase);
+  static void set_texture_factor(D3DCOLOR colour);
+  static void set_stencil_mode(int32_t mode, int32_t priority);
+  static void set_stencil_priority(int32_t threshold) { stencil_priority = threshold; }
+  static int32_t get_stencil_priority() { return stencil_priority; }
+  static uint32_t get_stencil_marks() { return stencil_marks; }
+  static void clear_stencil_marks() { stencil_marks = 0; }
+  static uint32_t get_render_flags() { return applied_states.flags; }
+  static int32_t get_applied_render_mode() { return applied_states.render_mode; }
+  static int32_t get_texture_mode() { return applied_states.texture_mode; }
+  static int32_t get_sampler_mode() { return applied_states.sampler_mode; }
+  static uint32_t get_cull_mode() { return applied_states.cull; }
+  static int32_t get_stencil_mode() { return applied_states.stencil; }
+  static int32_t get_glow_phase() { return applied_states.glow_phase; }
+  static int32_t get_fog_stage() { return applied_states.fog_stage; }
+  static int32_t get_tint_stage() { return applied_states.tint_stage; }
+  static D3DCOLOR& get_texture_factor(D3DCOLOR& out) { return out = applied_states.texture_factor; }
+  static void apply_render_modes(uint16_t keep_transforms);
+  // The first requests of a new device or mode, and the re-requests after a reset.
+  static void set_initial_render_requests();
+  static void rerequest_render_states();
+  // Code that sets device states itself names the modes it left in force, so that the next
+  // apply sends the engine's own states again.
+  static void note_applied_modes(int32_t render_mode, int32_t texture_mode, uint32_t flags_low);
+  static void apply_render_mode();
+  static void apply_texture_mode();
+  static void apply_sampler_mode();
+  static void apply_cull_mode();
+  static void apply_stencil_mode();
+  static void bind_shaders();
+  static void set_blend_layers(int count);
+  static void set_stage_transform_flags(int stage, uint32_t value);
+  // Capability questions of the drawing code.
+  static bool supports_bump_env();
+  static bool supports_add_signed();
+  static bool supports_cube_maps();
+  // The per-stage texture-coordinate animations that apply resets and applies.
+  static void reset_uv_animations();
+  static void apply_uv_animations();
 };
 
 // The tier of a card by its description and video memory (MB); marks a Radeon.

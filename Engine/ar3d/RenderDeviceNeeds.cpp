@@ -11,19 +11,12 @@
 #include <cstring>
 
 // Stand-ins for the parts of the device layer around the render device that are not built
-// yet: the shader objects, the dynamic buffers, the render-state cache and the HDR object
-// note their calls; the display surfaces, the palette and the texture parts below are plain
+// yet: the shader objects and the HDR object note their calls; the display surfaces, the palette and the texture parts below are plain
 // stand-ins too.
 
 void create_shader_objects() { neighbour_call("VertexShaderSystem::VertexShaderSystem"); }
 void release_shader_objects() { neighbour_call("VertexShaderSystem::release_shaders"); }
 void destroy_shader_objects() { neighbour_call("VertexShaderSystem::destroy"); }
-void create_dynamic_buffers() { neighbour_call("RenderDevice::create_dynamic_buffers"); }
-void release_dynamic_buffers() { neighbour_call("RenderDevice::release_dynamic_buffers"); }
-void set_initial_render_requests() { neighbour_call("RenderDevice::request_render_mode"); }
-void rerequest_render_states() { neighbour_call("RenderDevice::rerequest_render_states"); }
-bool render_state_cache_dirty() { return true; }
-int32_t applied_cull_mode() { return 0; }
 // The effects layer creates the bloom object; until then whoever sets `hdr_bloom` says
 // whether it is supported.
 void create_hdr_bloom() {}
@@ -32,10 +25,6 @@ void clear_hdr_targets() { neighbour_call("HdrBloom::clear_targets"); }
 // counts as no Direct3D 10 runtime and not Vista.
 bool system_directory(char*, size_t) { return false; }
 bool system_version(uint32_t*, uint32_t*, uint32_t*) { return false; }
-
-void RenderDevice::begin_frame_statistics() { neighbour_call("RenderDevice::begin_frame_statistics"); }
-
-void RenderDevice::end_frame_statistics() { neighbour_call("RenderDevice::end_frame_statistics"); }
 
 Surface back_buffer_surface;
 Surface depth_surface;

@@ -1,8 +1,7 @@
 // What the render device and the engine application object take from the parts of the
-// device layer that are not built yet: the shader objects, the dynamic buffers, the
-// render-state cache, the display surfaces, the screen palette and the texture parts. The
-// names are their own; the bodies in RenderDeviceNeeds.cpp are stand-ins that those parts
-// replace.
+// device layer that are not built yet: the shader objects, the display surfaces and the screen
+// palette. The names are their own; the bodies in RenderDeviceNeeds.cpp are stand-ins that those
+// parts replace.
 #pragma once
 
 #include "Engine/ar3d/RenderDevice.h"
@@ -17,15 +16,6 @@
 void create_shader_objects();
 void release_shader_objects();
 void destroy_shader_objects();
-// The shared dynamic vertex and index buffers.
-void create_dynamic_buffers();
-void release_dynamic_buffers();
-// The render-state cache: the first requests after creation or a mode change, the
-// re-requests after a reset, its dirty flag and the applied cull mode.
-void set_initial_render_requests();
-void rerequest_render_states();
-bool render_state_cache_dirty();
-int32_t applied_cull_mode();
 // The HDR bloom object and its targets.
 void create_hdr_bloom();
 void clear_hdr_targets();

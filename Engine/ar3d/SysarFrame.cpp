@@ -75,7 +75,7 @@ void Sys::effect_tick() {
 }
 
 void Sys::render_frame() {
-  RenderDevice::begin_frame_statistics();
+  RenderDevice::begin_stats_frame();
   TextureManager::purge_cache(2);
   TextureManager::complete_loads(0);
   if (main_view.can_render()) {
@@ -121,7 +121,7 @@ void Sys::render_frame() {
       }
     }
   }
-  RenderDevice::end_frame_statistics();
+  RenderDevice::end_stats_frame();
 }
 
 void Sys::render_queue_only() {

@@ -20,8 +20,9 @@ LRESULT EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   return sys.SysAppBaseAR::window_proc(window, message, wParam, lParam);
 }
 
-// STAND-IN: the render device's state cache will record these.
-void EngineNoteAppliedModes(int, int, int) {}
+void EngineNoteAppliedModes(int renderMode, int textureMode, int flagsLow) {
+  RenderDevice::note_applied_modes(renderMode, textureMode, static_cast<uint32_t>(flagsLow));
+}
 
 // The game application's handlers, when it has handed them in.
 VorlGameHooks g_VorlGameHooks;

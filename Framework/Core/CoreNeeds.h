@@ -5,8 +5,7 @@
 // includes or names a game class. Where it must call up it owns a table of hooks (or an
 // interface), which the game fills (or implements) when it starts and clears when it ends; a
 // null hook means "nothing there": no input handler, no session, no mini-map, no cinematics.
-// Tests fill the hooks with their own doubles. The render device's state cache
-// (EngineNoteAppliedModes) is not built yet: its body in CoreNeeds.cpp is a minimal stand-in.
+// Tests fill the hooks with their own doubles.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +33,7 @@ bool EngineWindowed();
 // SysAppBaseAR::window_proc, which ends in SysBase::window_proc.
 LRESULT EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The render device's state cache: the applied render and texture modes and the low four
-// bits of its flags word, which the framework's frame sets itself. The render device's state
-// cache is not built yet: a minimal body.
+// bits of its flags word, which the framework's frame sets itself.
 void EngineNoteAppliedModes(int renderMode, int textureMode, int flagsLow);
 
 // --- Game application -----------------------------------------------------------------------

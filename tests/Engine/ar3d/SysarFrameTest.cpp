@@ -228,7 +228,6 @@ TEST_F(RenderPathTest, ARenderedTickRendersThenRunsTheEffects) {
   EXPECT_EQ(sys.frame_count, 1u);
   EXPECT_EQ(sys.tick_count, 1u);
   const std::vector<std::string> calls = neighbour_calls();
-  EXPECT_EQ(calls.front(), "RenderDevice::begin_frame_statistics");
   EXPECT_EQ(calls.back(), "ModifyLightArray::update");
 }
 
