@@ -22,15 +22,10 @@ int32_t TextureDepthStencil::get_alpha_bits() {
 }
 
 int TextureDepthStencil::create(int32_t w, int32_t h, int32_t level_count, D3DFORMAT format) {
-  IDirect3DTexture9* made = nullptr;
-  const HRESULT hr = D3DXCreateTexture(RenderDevice::device, static_cast<UINT>(w), static_cast<UINT>(h),
-                                       static_cast<UINT>(level_count), D3DUSAGE_DEPTHSTENCIL,
-                                       depth_stencil_format(format), D3DPOOL_DEFAULT, &made);
   requested_format = format;
-  if (FAILED(hr) || !made) return texture_creation_failed();
-  if (texture) texture->Release();
-  texture = made;
-  set_interface(made, w, h, level_count, TEXTURE_KIND_DEPTH_STENCIL);
+  if (!make_default_pool_texture(this, &texture, w, h, level_count, D3DUSAGE_DEPTHSTENCIL, depth_stencil_format(format),
+                                 TEXTURE_KIND_DEPTH_STENCIL))
+    return 0;
   reset_listener.init(&TextureDepthStencil::on_device_reset, reinterpret_cast<uintptr_t>(this), 0);
   RenderDevice::add_reset_listener(&reset_listener);
   return 1;
@@ -48,23 +43,13 @@ void TextureDepthStencil::adopt(IDirect3DTexture9* made, int32_t creation_kind) 
 void TextureDepthStencil::on_device_reset(uintptr_t self, int mode, int32_t) {
   TextureDepthStencil* t = reinterpret_cast<TextureDepthStencil*>(self);
   if (mode == 0) {
-    if (t->texture) t->texture->Release();
-    if (t->base_texture) t->base_texture->Release();
-    t->texture = nullptr;
-    t->base_texture = nullptr;
+    drop_default_pool_texture(t, &t->texture);
   } else if (mode == 1) {
     t->restore();
   }
 }
 
 int TextureDepthStencil::restore() {
-  IDirect3DTexture9* made = nullptr;
-  const HRESULT hr = D3DXCreateTexture(RenderDevice::device, static_cast<UINT>(width), static_cast<UINT>(height),
-                                       static_cast<UINT>(levels), D3DUSAGE_DEPTHSTENCIL,
-                                       depth_stencil_format(requested_format), D3DPOOL_DEFAULT, &made);
-  if (FAILED(hr) || !made) return texture_creation_failed();
-  if (texture) texture->Release();
-  texture = made;
-  set_interface(made, width, height, levels, TEXTURE_KIND_DEPTH_STENCIL);
-  return 1;
+  return make_default_pool_texture(this, &texture, width, height, levels, D3DUSAGE_DEPTHSTENCIL,
+                                   depth_stencil_format(requested_format), TEXTURE_KIND_DEPTH_STENCIL);
 }

@@ -37,6 +37,25 @@ D3DFORMAT depth_stencil_format(D3DFORMAT requested) {
   return requested != D3DFMT_UNKNOWN ? requested : RenderDevice::depth_format;
 }
 
+int make_default_pool_texture(TextureBase* owner, IDirect3DTexture9** slot, int32_t w, int32_t h, int32_t levels,
+                              DWORD usage, D3DFORMAT format, int32_t creation_kind) {
+  IDirect3DTexture9* made = nullptr;
+  const HRESULT hr = D3DXCreateTexture(RenderDevice::device, static_cast<UINT>(w), static_cast<UINT>(h),
+                                       static_cast<UINT>(levels), usage, format, D3DPOOL_DEFAULT, &made);
+  if (FAILED(hr) || !made) return texture_creation_failed();
+  if (*slot) (*slot)->Release();
+  *slot = made;
+  owner->set_interface(made, w, h, levels, creation_kind);
+  return 1;
+}
+
+void drop_default_pool_texture(TextureBase* owner, IDirect3DTexture9** slot) {
+  if (*slot) (*slot)->Release();
+  if (owner->base_texture) owner->base_texture->Release();
+  *slot = nullptr;
+  owner->base_texture = nullptr;
+}
+
 TextureRenderTarget::TextureRenderTarget() = default;
 
 TextureRenderTarget::~TextureRenderTarget() {
@@ -55,15 +74,10 @@ int32_t TextureRenderTarget::get_alpha_bits() {
 }
 
 int TextureRenderTarget::create(int32_t w, int32_t h, int32_t level_count, D3DFORMAT format) {
-  IDirect3DTexture9* made = nullptr;
-  const HRESULT hr = D3DXCreateTexture(RenderDevice::device, static_cast<UINT>(w), static_cast<UINT>(h),
-                                       static_cast<UINT>(level_count), D3DUSAGE_RENDERTARGET,
-                                       render_target_format(format), D3DPOOL_DEFAULT, &made);
   requested_format = format;
-  if (FAILED(hr) || !made) return texture_creation_failed();
-  if (texture) texture->Release();
-  texture = made;
-  set_interface(made, w, h, level_count, TEXTURE_KIND_RENDER_TARGET);
+  if (!make_default_pool_texture(this, &texture, w, h, level_count, D3DUSAGE_RENDERTARGET, render_target_format(format),
+                                 TEXTURE_KIND_RENDER_TARGET))
+    return 0;
   reset_listener.init(&TextureRenderTarget::on_device_reset, reinterpret_cast<uintptr_t>(this), 0);
   RenderDevice::add_reset_listener(&reset_listener);
   return 1;
@@ -71,7 +85,7 @@ int TextureRenderTarget::create(int32_t w, int32_t h, int32_t level_count, D3DFO
 
 int TextureRenderTarget::create_with_kind(int32_t w, int32_t h, int32_t level_count, int32_t format_kind) {
   static const D3DFORMAT kFormats[10] = {
-      D3DFMT_UNKNOWN, D3DFMT_A8R8G8B8,      D3DFMT_R16F,          D3DFMT_R32F,    D3DFMT_D24X8,
+      D3DFMT_UNKNOWN,       D3DFMT_A8R8G8B8,      D3DFMT_R16F,    D3DFMT_R32F,    D3DFMT_D24X8,
       D3DFMT_A16B16G16R16F, D3DFMT_A32B32G32R32F, D3DFMT_G16R16F, D3DFMT_G32R32F, D3DFMT_A8,
   };
   if (format_kind < 0 || format_kind > 9) return 0;
@@ -91,24 +105,16 @@ void TextureRenderTarget::adopt(IDirect3DTexture9* made, int32_t creation_kind) 
 void TextureRenderTarget::on_device_reset(uintptr_t self, int mode, int32_t) {
   TextureRenderTarget* t = reinterpret_cast<TextureRenderTarget*>(self);
   if (mode == 0) {
-    if (t->texture) t->texture->Release();
-    if (t->base_texture) t->base_texture->Release();
-    t->texture = nullptr;
-    t->base_texture = nullptr;
+    drop_default_pool_texture(t, &t->texture);
   } else if (mode == 1) {
     t->restore();
   }
 }
 
 int TextureRenderTarget::restore() {
-  IDirect3DTexture9* made = nullptr;
-  const HRESULT hr = D3DXCreateTexture(RenderDevice::device, static_cast<UINT>(width), static_cast<UINT>(height),
-                                       static_cast<UINT>(levels), D3DUSAGE_RENDERTARGET,
-                                       render_target_format(requested_format), D3DPOOL_DEFAULT, &made);
-  if (FAILED(hr) || !made) return texture_creation_failed();
-  if (texture) texture->Release();
-  texture = made;
-  set_interface(made, width, height, levels, TEXTURE_KIND_RENDER_TARGET);
-  clear_target(made);
+  if (!make_default_pool_texture(this, &texture, width, height, levels, D3DUSAGE_RENDERTARGET,
+                                 render_target_format(requested_format), TEXTURE_KIND_RENDER_TARGET))
+    return 0;
+  clear_target(texture);
   return 1;
 }

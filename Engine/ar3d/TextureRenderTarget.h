@@ -8,7 +8,7 @@
 #include "Engine/ar3d/TextureBase.h"
 
 class TextureRenderTarget : public TextureBase {
- public:
+public:
   IDirect3DTexture9* texture = nullptr;
   D3DFORMAT requested_format = D3DFMT_UNKNOWN;  // as given; 0 = the back-buffer format
   ResetListener reset_listener;
@@ -32,3 +32,10 @@ class TextureRenderTarget : public TextureBase {
 // device's format in force then, as at its creation.
 D3DFORMAT render_target_format(D3DFORMAT requested);
 D3DFORMAT depth_stencil_format(D3DFORMAT requested);
+
+// The two default-pool kinds share their life around a reset: made into the owner's slot
+// (what was there released) or refused through texture_creation_failed, and given up before
+// the reset.
+int make_default_pool_texture(TextureBase* owner, IDirect3DTexture9** slot, int32_t w, int32_t h, int32_t levels,
+                              DWORD usage, D3DFORMAT format, int32_t creation_kind);
+void drop_default_pool_texture(TextureBase* owner, IDirect3DTexture9** slot);
