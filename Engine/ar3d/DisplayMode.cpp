@@ -5,12 +5,9 @@
 namespace {
 
 constexpr DisplayMode make_row(int index, int width, int height) {
-  return DisplayMode{index,         width,          height,        16,
-                     0,             0,              width - 1,     height - 1,
-                     0,             100,            0,             0,
-                     width - 1,     height - 1,     width,         height,
-                     width - 210,   height - 110,   width - 11,    height - 11,
-                     200,           100};
+  return DisplayMode{index,       width,        height,     16,          0,         0,          width - 1, height - 1,
+                     0,           100,          0,          0,           width - 1, height - 1, width,     height,
+                     width - 210, height - 110, width - 11, height - 11, 200,       100};
 }
 
 int resolve(int index) {
@@ -20,9 +17,9 @@ int resolve(int index) {
 
 }  // namespace
 
-const DisplayMode display_mode_table[DISPLAY_MODE_COUNT] = {
-    make_row(0, 640, 480),   make_row(1, 800, 600),   make_row(2, 1024, 768),
-    make_row(3, 1280, 960),  make_row(4, 1280, 1024), make_row(5, 1600, 1200)};
+const DisplayMode display_mode_table[DISPLAY_MODE_COUNT] = {make_row(0, 640, 480),   make_row(1, 800, 600),
+                                                            make_row(2, 1024, 768),  make_row(3, 1280, 960),
+                                                            make_row(4, 1280, 1024), make_row(5, 1600, 1200)};
 
 DisplayMode current_display_mode{};
 

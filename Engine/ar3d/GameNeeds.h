@@ -23,8 +23,8 @@ struct HDRSettings {
 // The video settings the render device is created and its gamma ramp built from.
 struct GameVideoSettings {
   int32_t fullscreen = 0;
-  int32_t bitdepth = 1;       // not 0: 32-bit full screen, 0: 16-bit
-  int32_t antialiasing = 0;   // 1..3 ask for multisampling of that quality
+  int32_t bitdepth = 1;      // not 0: 32-bit full screen, 0: 16-bit
+  int32_t antialiasing = 0;  // 1..3 ask for multisampling of that quality
   float gamma = 1.0f;
   float contrast = 1.0f;
   float brightness = 0.0f;

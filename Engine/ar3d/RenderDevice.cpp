@@ -250,11 +250,16 @@ void restore_pass() {
 int desktop_mode_index(UINT width, UINT height) {
   int index = width_index(width);
   int cap = 0;
-  if (height >= 1200) cap = 5;
-  else if (height >= 1024) cap = 4;
-  else if (height >= 960) cap = 3;
-  else if (height >= 768) cap = 2;
-  else if (height >= 600) cap = 1;
+  if (height >= 1200)
+    cap = 5;
+  else if (height >= 1024)
+    cap = 4;
+  else if (height >= 960)
+    cap = 3;
+  else if (height >= 768)
+    cap = 2;
+  else if (height >= 600)
+    cap = 1;
   return std::min(index, cap);
 }
 
@@ -352,8 +357,8 @@ bool choose_back_buffer_size(GameVideoSettings* video, int* width_out, int* heig
   int index = framework_index;
   if (RenderDevice::windowed) {
     index = static_cast<int>(std::min(static_cast<uint32_t>(mode_limit), static_cast<uint32_t>(framework_index)));
-    if (static_cast<uint32_t>(framework_index) > static_cast<uint32_t>(mode_limit) && framework_hooks.set_display_mode &&
-        mode_limit >= 0)
+    if (static_cast<uint32_t>(framework_index) > static_cast<uint32_t>(mode_limit) &&
+        framework_hooks.set_display_mode && mode_limit >= 0)
       framework_hooks.set_display_mode(true, mode_limit);
   }
   if (index >= 0 && index < DISPLAY_MODE_COUNT) {
@@ -573,9 +578,7 @@ D3DFORMAT RenderDevice::choose_back_buffer_format(UINT adapter, D3DFORMAT displa
         put({D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
              D3DFMT_A4R4G4B4});
         break;
-      default:
-        put({display_format});
-        break;
+      default: put({display_format}); break;
     }
   }
   for (int i = 0; i < count; ++i) {
@@ -605,8 +608,7 @@ void RenderDevice::advance_flip() {
 }
 
 void flip_to_original_begin() {
-  if (RenderDevice::state < RENDER_DEVICE_SURFACES || RenderDevice::flip_position == 0 || !RenderDevice::device)
-    return;
+  if (RenderDevice::state < RENDER_DEVICE_SURFACES || RenderDevice::flip_position == 0 || !RenderDevice::device) return;
   const uint32_t length = RenderDevice::flip_chain_length();
   for (uint32_t i = RenderDevice::flip_position; i < length; ++i) {
     const HRESULT hr = RenderDevice::device->Present(nullptr, nullptr, nullptr, nullptr);
@@ -615,8 +617,7 @@ void flip_to_original_begin() {
 }
 
 void flip_to_original_end() {
-  if (RenderDevice::state < RENDER_DEVICE_SURFACES || RenderDevice::flip_position == 0 || !RenderDevice::device)
-    return;
+  if (RenderDevice::state < RENDER_DEVICE_SURFACES || RenderDevice::flip_position == 0 || !RenderDevice::device) return;
   for (uint32_t i = 0; i < RenderDevice::flip_position; ++i) {
     const HRESULT hr = RenderDevice::device->Present(nullptr, nullptr, nullptr, nullptr);
     if (FAILED(hr)) ErrorHandler::message_box("flip_to_original_end failed (%s)", RenderDevice::error_string(hr));
@@ -873,8 +874,8 @@ int RenderDevice::change_mode(uint8_t windowed_flag, int width, int height) {
   query_multisample_levels(ms_type_requested);
   // A refused size changes nothing, so the parameters of the running device stay whole for a
   // later reset.
-  if (windowed_flag && (static_cast<UINT>(width) > desktop_mode.Width ||
-                        static_cast<UINT>(height) > desktop_mode.Height))
+  if (windowed_flag &&
+      (static_cast<UINT>(width) > desktop_mode.Width || static_cast<UINT>(height) > desktop_mode.Height))
     return 0;
   std::memset(&present, 0, sizeof present);
   present.Windowed = windowed_flag ? TRUE : FALSE;
@@ -1003,9 +1004,9 @@ void RenderDevice::release_extra_depth_buffer() {
 void RenderDevice::init_extra_render_texture(int width, int height) {
   if (!device || width <= 0 || height <= 0) return;
   release_extra_render_texture();
-  const HRESULT hr = D3DXCreateTexture(device, static_cast<UINT>(width), static_cast<UINT>(height), 1,
-                                       D3DUSAGE_RENDERTARGET, present.BackBufferFormat, D3DPOOL_DEFAULT,
-                                       &extra_render_texture);
+  const HRESULT hr =
+      D3DXCreateTexture(device, static_cast<UINT>(width), static_cast<UINT>(height), 1, D3DUSAGE_RENDERTARGET,
+                        present.BackBufferFormat, D3DPOOL_DEFAULT, &extra_render_texture);
   if (FAILED(hr)) {
     extra_render_texture = nullptr;
     game_adapter_failed();
@@ -1086,9 +1087,9 @@ uint32_t RenderDevice::query_multisample_levels(uint32_t type) {
     return ~0u;  // no limit: the machine rules clear the request
   }
   DWORD levels = 0;
-  if (!d3d || FAILED(d3d->CheckDeviceMultiSampleType(caps.AdapterOrdinal, caps.DeviceType, present.BackBufferFormat,
-                                                     present.Windowed, static_cast<D3DMULTISAMPLE_TYPE>(type),
-                                                     &levels))) {
+  if (!d3d ||
+      FAILED(d3d->CheckDeviceMultiSampleType(caps.AdapterOrdinal, caps.DeviceType, present.BackBufferFormat,
+                                             present.Windowed, static_cast<D3DMULTISAMPLE_TYPE>(type), &levels))) {
     ms_quality_levels = 0;
     return 0;
   }

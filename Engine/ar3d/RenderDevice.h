@@ -45,8 +45,8 @@ struct RenderDevice {
   static IDirect3DSurface9* back_buffer;   // back buffer 0 of the swap chain, one reference held
   static IDirect3DSurface9* depth_buffer;  // the device's depth-stencil surface, likewise
   static D3DDEVTYPE device_type;
-  static int vertex_processing;            // 0 software, 1 mixed, 2 hardware
-  static D3DPRESENT_PARAMETERS present;    // of the last CreateDevice or Reset
+  static int vertex_processing;          // 0 software, 1 mixed, 2 hardware
+  static D3DPRESENT_PARAMETERS present;  // of the last CreateDevice or Reset
   static bool windowed;
   static D3DCAPS9 caps;
   static uint32_t flip_position;

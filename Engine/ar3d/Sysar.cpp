@@ -53,9 +53,7 @@ constexpr int TILE_WORK_SIZE = 32768;
 
 }  // namespace
 
-void sys_set_memory_size_reader(uint64_t (*reader)()) {
-  g_memory_size = reader ? reader : &system_memory_size;
-}
+void sys_set_memory_size_reader(uint64_t (*reader)()) { g_memory_size = reader ? reader : &system_memory_size; }
 
 // ---------------------------------------------------------------------------
 // SysBase
@@ -108,17 +106,13 @@ bool SysBase::init(HINSTANCE inst) {
 
 LRESULT SysBase::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_CREATE:
-      window = hwnd;
-      break;
+    case WM_CREATE: window = hwnd; break;
     case WM_DESTROY:
       window = nullptr;
       window_gone = 1;
       PostQuitMessage(0);
       return 0;
-    case WM_PAINT:
-      redraw_pending = 1;
-      break;
+    case WM_PAINT: redraw_pending = 1; break;
     case WM_ACTIVATEAPP:
       is_active = static_cast<uint8_t>(wparam & 0xFF);
       if (is_active) {
@@ -131,15 +125,12 @@ LRESULT SysBase::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     case WM_INPUTLANGCHANGEREQUEST:
       // The keyboard layout stays as it is.
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
-void SysBase::set_window_text(const char* text) {
-  SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-}
+void SysBase::set_window_text(const char* text) { SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
 
 void SysBase::tile_8x8(const uint8_t* source, int source_pitch, int bytes_per_pixel, int width, int height,
                        uint8_t* output) {
@@ -215,8 +206,8 @@ bool SysAppBaseAR::init_3d() {
   TextureAnimations::init();
   main_scene.init();
   main_view.init();
-  main_view.set_target(&back_buffer_surface, &depth_surface, current_display_mode.view_x0,
-                       current_display_mode.view_y0, current_display_mode.view_x1, current_display_mode.view_y1);
+  main_view.set_target(&back_buffer_surface, &depth_surface, current_display_mode.view_x0, current_display_mode.view_y0,
+                       current_display_mode.view_x1, current_display_mode.view_y1);
   main_view.set_scene(&main_scene);
   if (RenderDevice::hdr_supported && RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->init();
   ScreenView::init();

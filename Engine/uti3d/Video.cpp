@@ -167,8 +167,7 @@ bool Video::make_textures(int texture_width, int texture_height) {
     return false;
   const int32_t code = format_to_code(D3DFMT_X8R8G8B8);
   decode_texture = TextureManager::create_2d();
-  if (!decode_texture || !decode_texture->create(dw, dh, 1, code, D3DPOOL_SYSTEMMEM, 0))
-    return false;
+  if (!decode_texture || !decode_texture->create(dw, dh, 1, code, D3DPOOL_SYSTEMMEM, 0)) return false;
   display_texture = TextureManager::create_2d();
   return display_texture && display_texture->create(texture_width, texture_height, 1, code, D3DPOOL_DEFAULT, 0);
 }

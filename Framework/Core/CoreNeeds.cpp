@@ -35,7 +35,9 @@ void GameDeactivate() {
 }
 // Without the game nobody else would ever close the window: let the engine do it.
 int16_t GameQuit() { return g_VorlGameHooks.quit ? g_VorlGameHooks.quit() : 1; }
-cVorlInputHandler* GameInputHandler() { return g_VorlGameHooks.inputHandler ? g_VorlGameHooks.inputHandler() : nullptr; }
+cVorlInputHandler* GameInputHandler() {
+  return g_VorlGameHooks.inputHandler ? g_VorlGameHooks.inputHandler() : nullptr;
+}
 void GamePollSession() {
   if (g_VorlGameHooks.pollSession) g_VorlGameHooks.pollSession();
 }
