@@ -329,6 +329,22 @@ void ClickIn(const Placement& at, const Box& box) {
 
 class QuelmarchXvfbMenu : public QuelmarchXvfb {
 protected:
+  // Answers the box over the main menu with its button and waits for the menu to stand as it
+  // did before the box (menu_); the last grab is kept as `shotName`.
+  bool AnswerBoxAndSeeTheMenu(const std::string& shotName) {
+    ClickIn(at_, kBoxOk);
+    MovePointerAway();
+    Shot back;
+    const bool menuBack = WaitForScreen(
+        [&](const Shot& s) {
+          return ChangedIn(s, menu_, at_, kBox) < AreaOf(at_, kBox) / 50 &&
+                 ChangedIn(s, menu_, at_, kQuitButton) < AreaOf(at_, kQuitButton) / 50;
+        },
+        &back);
+    SaveScreen(back, shotName);
+    return menuBack;
+  }
+
   // The screen as it stands with no button lit by the pointer: settled once two grabs in a row,
   // a quarter second apart, match the one before (the first grab follows the move at once,
   // before the program has drawn the button unlit).
@@ -445,17 +461,8 @@ TEST_F(QuelmarchXvfbMenu, EditorAndSkirmishShowTheLoadFailureAndTheMenuComesBack
     ASSERT_TRUE(shown) << "no failure box after the " << what << " button";
     ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended after the " << what << " button";
 
-    ClickIn(at_, kBoxOk);
-    MovePointerAway();
-    Shot back;
-    const bool menuBack = WaitForScreen(
-        [&](const Shot& s) {
-          return ChangedIn(s, menu_, at_, kBox) < AreaOf(at_, kBox) / 50 &&
-                 ChangedIn(s, menu_, at_, kQuitButton) < AreaOf(at_, kQuitButton) / 50;
-        },
-        &back);
-    SaveScreen(back, std::string("quelmarch-menu-back-") + what + ".ppm");
-    ASSERT_TRUE(menuBack) << "the main menu did not come back after the " << what << " failure";
+    ASSERT_TRUE(AnswerBoxAndSeeTheMenu(std::string("quelmarch-menu-back-") + what + ".ppm"))
+        << "the main menu did not come back after the " << what << " failure";
   }
 
   ASSERT_TRUE(SendClose("Quelmarch"));
@@ -498,17 +505,8 @@ TEST_F(QuelmarchXvfbScreens, ScreensNotBuiltYetSayItInABoxAndTheMenuStays) {
     SaveScreen(said, std::string("quelmarch-not-available-") + c.what + ".ppm");
     ASSERT_TRUE(shown) << "no box after the " << c.what << " button";
 
-    ClickIn(at_, kBoxOk);
-    MovePointerAway();
-    Shot back;
-    const bool menuBack = WaitForScreen(
-        [&](const Shot& s) {
-          return ChangedIn(s, menu_, at_, kBox) < AreaOf(at_, kBox) / 50 &&
-                 ChangedIn(s, menu_, at_, kQuitButton) < AreaOf(at_, kQuitButton) / 50;
-        },
-        &back);
-    SaveScreen(back, std::string("quelmarch-menu-after-") + c.what + ".ppm");
-    ASSERT_TRUE(menuBack) << "the main menu did not stay after the " << c.what << " box";
+    ASSERT_TRUE(AnswerBoxAndSeeTheMenu(std::string("quelmarch-menu-after-") + c.what + ".ppm"))
+        << "the main menu did not stay after the " << c.what << " box";
   }
 
   // The intro movies of the options screen: nothing can play yet, and a box says so over it.
