@@ -3,32 +3,18 @@
 #pragma once
 
 #include "Platform/d3d9/D3D9.h"
+#include "Platform/win32/RefCounted.h"
 
 namespace d3dx {
 
 // An object born with one reference that deletes itself when the last one is released.
 template <class Interface>
-class RefCounted : public Interface {
- public:
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
-
- protected:
-  RefCounted() = default;
-  ~RefCounted() override = default;
-
- private:
-  ULONG refs_ = 1;
-};
+using RefCounted = win32::RefCounted<Interface>;
 
 // A reference-counted object that keeps its device alive until it is gone itself.
 template <class Interface>
 class DeviceChild : public RefCounted<Interface> {
- public:
+public:
   HRESULT GetDevice(IDirect3DDevice9** device) override {
     if (!device) return D3DERR_INVALIDCALL;
     device_->AddRef();
@@ -36,7 +22,7 @@ class DeviceChild : public RefCounted<Interface> {
     return D3D_OK;
   }
 
- protected:
+protected:
   explicit DeviceChild(IDirect3DDevice9* device) : device_(device) { device_->AddRef(); }
   ~DeviceChild() override { device_->Release(); }
 

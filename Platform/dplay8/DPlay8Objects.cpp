@@ -5,6 +5,7 @@
 
 #include "Platform/dplay8/DPlay8.h"
 #include "Platform/dplay8/DPlay8Machine.h"
+#include "Platform/win32/RefCounted.h"
 #include "Platform/dplay8/DPlay8Peer.h"
 
 // The class ids are this layer's own values.
@@ -18,14 +19,8 @@ const GUID CLSID_DP8SP_TCPIP = {0x51DA6E12u, 0x2C3E, 0x4B7A, {0x9A, 0x11, 0x5E, 
 
 namespace {
 
-class AddressObject final : public IDirectPlay8Address {
+class AddressObject final : public win32::RefCounted<IDirectPlay8Address> {
 public:
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT SetSP(const GUID* provider) override {
     if (provider == nullptr) return DPNERR_INVALIDPARAM;
     // Only TCP/IP exists here; modem and IPX sessions cannot be made.
@@ -96,21 +91,14 @@ private:
     DWORD type = 0;
     std::vector<uint8_t> value;
   };
-  ULONG m_refs = 1;
   GUID m_provider{};
   bool m_hasProvider = false;
   std::vector<Component> m_components;
 };
 
-class ThreadPoolObject final : public IDirectPlay8ThreadPool {
+class ThreadPoolObject final : public win32::RefCounted<IDirectPlay8ThreadPool> {
 public:
   explicit ThreadPoolObject(DP8Machine* machine) : m_machine(machine) {}
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT Initialize(void*, PFNDPNMESSAGEHANDLER handler, DWORD) override {
     if (handler == nullptr) return DPNERR_INVALIDPARAM;
     if (m_initialized) return DPNERR_ALREADYINITIALIZED;
@@ -133,18 +121,11 @@ public:
 private:
   ~ThreadPoolObject() override = default;
   DP8Machine* m_machine;
-  ULONG m_refs = 1;
   bool m_initialized = false;
 };
 
-class LobbiedApplicationObject final : public IDirectPlay8LobbiedApplication {
+class LobbiedApplicationObject final : public win32::RefCounted<IDirectPlay8LobbiedApplication> {
 public:
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT Initialize(void*, PFNDPLLOBBYHANDLER handler, DPNHANDLE* connection, DWORD) override {
     if (handler == nullptr) return DPNERR_INVALIDPARAM;
     if (connection != nullptr) *connection = 0;  // no lobby started this process
@@ -157,7 +138,6 @@ public:
 
 private:
   ~LobbiedApplicationObject() override = default;
-  ULONG m_refs = 1;
 };
 
 }  // namespace

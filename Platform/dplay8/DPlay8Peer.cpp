@@ -124,14 +124,6 @@ DP8PeerObject::~DP8PeerObject() {
   m_machine->Detach(this);
 }
 
-ULONG DP8PeerObject::AddRef() { return ++m_refs; }
-
-ULONG DP8PeerObject::Release() {
-  ULONG left = --m_refs;
-  if (left == 0) delete this;
-  return left;
-}
-
 DWORD DP8PeerObject::Now() const { return m_machine->Now(); }
 
 HRESULT DP8PeerObject::Initialize(void* userContext, PFNDPNMESSAGEHANDLER handler, DWORD) {

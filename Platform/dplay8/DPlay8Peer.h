@@ -11,15 +11,14 @@
 
 #include "Platform/dplay8/DPlay8.h"
 #include "Platform/dplay8/DPlay8Wire.h"
+#include "Platform/win32/RefCounted.h"
 
 struct DP8Machine;
 
-class DP8PeerObject final : public IDirectPlay8Peer {
+class DP8PeerObject final : public win32::RefCounted<IDirectPlay8Peer> {
 public:
   explicit DP8PeerObject(DP8Machine* machine);
 
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT Initialize(void* userContext, PFNDPNMESSAGEHANDLER handler, DWORD flags) override;
   HRESULT Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* const* devices,
                DWORD deviceCount, const void* security, const void* credentials,
@@ -124,7 +123,6 @@ private:
   void ShutDownNetwork(bool graceful);
 
   DP8Machine* m_machine;
-  ULONG m_refs = 1;
   PFNDPNMESSAGEHANDLER m_handler = nullptr;
   void* m_context = nullptr;
   bool m_delivering = false;
