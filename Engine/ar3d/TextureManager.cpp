@@ -400,26 +400,30 @@ void finish_completion(TextureBase* texture) {
   TextureManager::release(texture);
 }
 
-}  // namespace
-
-void TextureManager::on_2d_loaded(void* user, void* buffer, int size) {
+// A finished read: decoded by `decode` (null, or what went wrong), a failure logged once, and
+// the completion finished either way.
+template <class Decode>
+void complete_load(void* user, void* buffer, int size, Decode decode) {
   TextureBase* texture = static_cast<TextureBase*>(user);
-  if (read_succeeded(texture, size)) {
-    if (IDirect3DTexture9* made = texture_from_memory(buffer, size, texture->levels)) {
-      static_cast<Texture2DImage*>(texture)->adopt(made, TEXTURE_KIND_2D);
-      made->Release();
-    } else {
-      report_unreadable(texture, "undecodable");
-    }
-  } else {
-    report_unreadable(texture, "read failed");
-  }
+  const char* failure = read_succeeded(texture, size) ? decode(texture, buffer, size) : "read failed";
+  if (failure) report_unreadable(texture, failure);
   finish_completion(texture);
 }
 
+}  // namespace
+
+void TextureManager::on_2d_loaded(void* user, void* buffer, int size) {
+  complete_load(user, buffer, size, [](TextureBase* texture, void* buffer, int size) -> const char* {
+    IDirect3DTexture9* made = texture_from_memory(buffer, size, texture->levels);
+    if (!made) return "undecodable";
+    static_cast<Texture2DImage*>(texture)->adopt(made, TEXTURE_KIND_2D);
+    made->Release();
+    return nullptr;
+  });
+}
+
 void TextureManager::on_cube_loaded(void* user, void* buffer, int size) {
-  TextureBase* texture = static_cast<TextureBase*>(user);
-  if (read_succeeded(texture, size)) {
+  complete_load(user, buffer, size, [](TextureBase* texture, void* buffer, int size) -> const char* {
     IDirect3DCubeTexture9* made = nullptr;
     const UINT bytes = static_cast<UINT>(size);
     const HRESULT hr =
@@ -429,30 +433,19 @@ void TextureManager::on_cube_loaded(void* user, void* buffer, int size) {
                                                       D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
                                                       nullptr, &made)
             : D3DXCreateCubeTextureFromFileInMemory(RenderDevice::device, buffer, bytes, &made);
-    if (SUCCEEDED(hr) && made) {
-      static_cast<TextureCube*>(texture)->adopt(made, TEXTURE_KIND_CUBE);
-      made->Release();
-    } else {
-      report_unreadable(texture, "undecodable");
-    }
-  } else {
-    report_unreadable(texture, "read failed");
-  }
-  finish_completion(texture);
+    if (FAILED(hr) || !made) return "undecodable";
+    static_cast<TextureCube*>(texture)->adopt(made, TEXTURE_KIND_CUBE);
+    made->Release();
+    return nullptr;
+  });
 }
 
 void TextureManager::on_bump_loaded(void* user, void* buffer, int size) {
-  TextureBase* texture = static_cast<TextureBase*>(user);
-  if (read_succeeded(texture, size)) {
-    if (IDirect3DTexture9* height_map = texture_from_memory(buffer, size, texture->levels)) {
-      if (!attach_bump(texture, height_map)) report_unreadable(texture, "not a usable height map");
-    } else {
-      report_unreadable(texture, "undecodable");
-    }
-  } else {
-    report_unreadable(texture, "read failed");
-  }
-  finish_completion(texture);
+  complete_load(user, buffer, size, [](TextureBase* texture, void* buffer, int size) -> const char* {
+    IDirect3DTexture9* height_map = texture_from_memory(buffer, size, texture->levels);
+    if (!height_map) return "undecodable";
+    return attach_bump(texture, height_map) ? nullptr : "not a usable height map";
+  });
 }
 
 void TextureManager::complete_loads(int32_t all) {
