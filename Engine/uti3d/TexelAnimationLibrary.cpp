@@ -1,6 +1,7 @@
 #include "Engine/uti3d/TexelAnimationLibrary.h"
 
 #include "Engine/ar3d/GameNeeds.h"
+#include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/FileTxt.h"
 #include "Engine/ilib/Mem.h"
@@ -399,6 +400,10 @@ void TexelAnimationLibrary::load() {
 }
 
 void TexelAnimationLibrary::release() {
+  // The device must not reach for animations that are gone; there may be no device left to
+  // reset their stages on, and the next apply sets the stages afresh anyway.
+  for (int s = 0; s < 8; ++s)
+    RenderDevice::requested_uv_animations[s] = RenderDevice::applied_uv_animations[s] = nullptr;
   for (int i = 0; i < sets.count; ++i) destroy_set(sets[i]);
   sets.free();
   if (set_index) Mem::del(set_index, kTag, __LINE__);
