@@ -41,8 +41,9 @@ void DisplayFormat::init(IDirect3DDevice9* d) {
 bool read_palette_file(const char* file_name, uint8_t rgb[768]) {
   if (!file_name || !Util::file_exists(file_name)) return false;
   File file;
-  if (!file.open(file_name, 1, 0)) return false;
-  const bool ok = file.seek(8, -1) >= 0 && file.read(rgb, 768) == 768;
+  if (!file.open(file_name, 0, 0)) return false;
+  // A short file is refused before reading, so no read error box asks to retry.
+  const bool ok = file.size() >= 8 + 768 && file.seek(8, -1) >= 0 && file.read(rgb, 768) != 0;
   file.close();
   return ok;
 }
