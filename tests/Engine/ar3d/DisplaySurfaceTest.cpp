@@ -90,6 +90,15 @@ TEST_F(DisplaySurfaceTest, TheLockStackUnwindsInOrder) {
   s.put_pixel(2, 4, 0xF81F);
   EXPECT_EQ(s.get_pixel(2, 4), 0xF81Fu);
   EXPECT_EQ(s.read_pixel(s.bits + 4 * s.pitch + 4), 0xFFFFF81Fu) << "read by address, sign-extended";
+  // A fill in the surface's own format leaves the display's format current.
+  const PixelMode display_mode = pixel_get_mode();
+  s.fill_rect(0, 0, 1, 1, 0x07E0);
+  EXPECT_EQ(s.get_pixel(1, 1), 0x07E0u);
+  EXPECT_EQ(s.get_pixel(2, 1), 0u);
+  EXPECT_EQ(pixel_get_mode(), display_mode);
+  ASSERT_NE(s.pixel_writer(), nullptr);
+  s.pixel_writer()(s.bits + 2, 0xABCD1234);
+  EXPECT_EQ(s.get_pixel(1, 0), 0x1234u) << "the 16-bit writer stores two bytes";
   s.release();
   EXPECT_EQ(s.surface, nullptr);
   EXPECT_EQ(s.locked, 0u);
