@@ -41,7 +41,22 @@ public:
 // The function named for each of a building's twelve events (empty: none).
 class cBuildingEventScripts {
 public:
-  enum { kSlotCount = 12 };
+  // The slots, by the constants the scripts know them by.
+  enum Slot {
+    ON_CREATE = 0,
+    ON_DESTROY,
+    ON_CONVERT,
+    ON_CAPTURE,
+    ON_RESEARCH,
+    ON_GARRISON,
+    ON_UNGARRISON,
+    ON_PRODUCEUNIT,
+    ON_TAKEDAMAGE,
+    ON_BUILDATTACHMENT,
+    ON_FINISHLIFEREGEN,
+    ON_RAZE,
+    kSlotCount
+  };
   cString m_functions[kSlotCount];
   // The stored names block. Until the game data's reader exists nothing is read or written and
   // both fail.
