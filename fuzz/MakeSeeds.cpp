@@ -13,6 +13,11 @@
 #include "fuzz/DPlay8PacketSeeds.h"
 #include "tests/Engine/ilib/FlicWriter.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/Session/cBuildingOptions.h"
+#include "Game/Session/cEditorSide.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
 
 #include <zlib.h>
 
@@ -361,6 +366,81 @@ void from_data(const fs::path& source) {
   }
 }
 
+
+// The scenario model's records, each behind its reader's byte and the version's byte; the event
+// names block is written as the fuzz target reads it, twelve int32 lengths and their characters.
+bool SeedScripts(const cBuildingEventScripts& s, cFile& f, int32_t) {
+  for (const cString& name : s.m_functions) {
+    const unsigned char len[4] = {static_cast<unsigned char>(name.GetLength()), 0, 0, 0};
+    f.Write(len, 4);
+    if (name.GetLength() > 0) f.Write(name.GetText(), name.GetLength());
+  }
+  return true;
+}
+
+template <class Record>
+Bytes stored(Record& r, int32_t version) {
+  cMemoryFile file;
+  file.Open("seed", kFileWrite);
+  r.Save(file, version);
+  Bytes out(static_cast<size_t>(file.GetSize()));
+  file.Seek(0, 0);
+  if (!out.empty()) file.Read(out.data(), static_cast<int32_t>(out.size()));
+  return out;
+}
+
+void scenario_model() {
+  g_ScenarioNeeds.saveEventScripts = &SeedScripts;
+  for (int32_t version : {91, 60}) {
+    const unsigned char v = static_cast<unsigned char>(version);
+    const std::string tag = std::to_string(version);
+    {
+      cGameScenarioData game;
+      game.SetDefaults();
+      game.DeleteSide(5);
+      game.GetGameSide(1)->m_spells = {3};
+      cMemoryFile file;
+      file.Open("seed", kFileWrite);
+      game.Save(&file, version);
+      Bytes out(static_cast<size_t>(file.GetSize()));
+      file.Seek(0, 0);
+      file.Read(out.data(), static_cast<int32_t>(out.size()));
+      write("fuzz_scenario_model", "game" + tag + ".bin", prefixed({0, v}, out));
+    }
+    cEditorSide editorSide(1);
+    editorSide.Init();
+    editorSide.m_name.Assign("Editor side");
+    write("fuzz_scenario_model", "editorside" + tag + ".bin", prefixed({1, v}, stored(editorSide, version)));
+    cGameSide gameSide(2, 1);
+    gameSide.m_name.Assign("Game side");
+    write("fuzz_scenario_model", "gameside" + tag + ".bin", prefixed({2, v}, stored(gameSide, version)));
+    cScenarioLoader::GetInstance()->m_loadKind = 1;
+    write("fuzz_scenario_model", "savedside" + tag + ".bin", prefixed({0x82, v}, stored(gameSide, version)));
+    cScenarioLoader::GetInstance()->m_loadKind = 0;
+    cLairOptions lair;
+    cCityOptions city;
+    city.m_eventScripts.m_functions[cBuildingEventScripts::ON_CAPTURE].Assign("OnCityTaken");
+    cVillageOptions village;
+    cPortalOptions portal;
+    cSiteOptions site;
+    cDemonStoneOptions stone;
+    cStrategicPointOptions point;
+    write("fuzz_scenario_model", "lair" + tag + ".bin", prefixed({3, v}, stored(lair, version)));
+    write("fuzz_scenario_model", "city" + tag + ".bin", prefixed({4, v}, stored(city, version)));
+    write("fuzz_scenario_model", "village" + tag + ".bin", prefixed({5, v}, stored(village, version)));
+    write("fuzz_scenario_model", "portal" + tag + ".bin", prefixed({6, v}, stored(portal, version)));
+    write("fuzz_scenario_model", "site" + tag + ".bin", prefixed({7, v}, stored(site, version)));
+    write("fuzz_scenario_model", "stone" + tag + ".bin", prefixed({8, v}, stored(stone, version)));
+    write("fuzz_scenario_model", "point" + tag + ".bin", prefixed({9, v}, stored(point, version)));
+  }
+  cGameSide side(2, 1);
+  uint8_t message[cGameSide::kDiplomaticSettingsSize];
+  side.WriteDiplomaticSettings(message);
+  write("fuzz_scenario_model", "diplomatic.bin", prefixed({10, 91}, Bytes(message, message + sizeof message)));
+  g_ScenarioNeeds = ScenarioNeeds();
+  cScenarioLoader::DestroyInstance();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -380,6 +460,7 @@ int main(int argc, char** argv) {
   images();
   zips(work);
   from_data(argv[2]);
+  scenario_model();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;
