@@ -366,7 +366,6 @@ void from_data(const fs::path& source) {
   }
 }
 
-
 // The scenario model's records, each behind its reader's byte and the version's byte; the event
 // names block is written as the fuzz target reads it, twelve int32 lengths and their characters.
 bool SeedScripts(const cBuildingEventScripts& s, cFile& f, int32_t) {
