@@ -131,6 +131,16 @@ void cGameSide::ClearOtherRaceResources() {
   for (int i = first; i < first + 3; ++i) m_resources.m_amounts[i] = 0.0f;
 }
 
+void cGameSide::TakeScenarioSide(const cSide& from, int resourceSetup) {
+  m_civilisation = from.m_civilisation;
+  m_race = from.m_race;
+  m_resourceLevel = from.m_resourceLevel == 3 ? resourceSetup : from.m_resourceLevel;
+  m_startingUnits = from.m_startingUnits;
+  m_team = from.m_team;
+  ClearOtherRaceResources();
+  m_resources.SetPreset(m_resourceLevel);
+}
+
 void cGameSide::WriteDiplomaticSettings(uint8_t out[kDiplomaticSettingsSize]) const {
   unsigned char* at = put_le32(out, m_index);
   for (int32_t cost : m_ambassadorCost) at = put_le16(at, static_cast<uint16_t>(cost));

@@ -32,6 +32,10 @@ public:
   bool ClearAlliance(int16_t side);
   // A mortal side keeps no blood, souls or stone, a demon side no food, gold or reputation.
   void ClearOtherRaceResources();
+  // A game started from a scenario: the editor side's civilisation, race, resource level (3 is
+  // the scenario's resource setup), starting units and team, and the stock of that level. Who
+  // plays the side is the starter's to set.
+  void TakeScenarioSide(const cSide& from, int resourceSetup);
   // The side's ambassador costs and trading percentages to the other players; false when
   // the message could not be sent.
   bool SendDiplomacyCosts() const;

@@ -263,6 +263,33 @@ TEST_F(cSideTest, AGameSideStartsFromTheScenarioAndClearsTheOtherRacesResources)
   }
 }
 
+TEST_F(cSideTest, AGameFromAScenarioTakesTheEditorSidesChoices) {
+  const struct {
+    int32_t level;
+    int expectedLevel;
+  } cases[] = {{3, 2}, {0, 0}};  // 3: the scenario's resource setup
+  for (const auto& c : cases) {
+    needs_calls_clear();
+    cEditorSide editor(1);
+    editor.Init();
+    editor.m_civilisation = 2;
+    editor.m_race = cSide::kDemon;
+    editor.m_resourceLevel = c.level;
+    editor.m_startingUnits = 0;
+    editor.m_team = 5;
+    cGameSide side(1, 1);
+    for (float& a : side.m_resources.m_amounts) a = 9.0f;
+    side.TakeScenarioSide(editor, 2);
+    EXPECT_EQ(side.m_civilisation, 2);
+    EXPECT_EQ(side.m_race, cSide::kDemon);
+    EXPECT_EQ(side.m_resourceLevel, c.expectedLevel);
+    EXPECT_EQ(side.m_startingUnits, 0);
+    EXPECT_EQ(side.m_team, 5);
+    EXPECT_EQ(side.m_resources.m_amounts[0], 0.0f) << "a demon keeps no food";
+    EXPECT_TRUE(Noted("cResourceAmounts::SetPreset " + std::to_string(c.expectedLevel)));
+  }
+}
+
 TEST_F(cSideTest, AlliancesAreMadeOnlyWithHumanSidesOfTheGame) {
   cGameScenarioData* game = cGameScenarioData::GetInstance();
   game->CreateSide(0);
