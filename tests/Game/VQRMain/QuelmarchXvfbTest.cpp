@@ -675,11 +675,10 @@ protected:
   // A player's windowed start at 640x480: the device then asks for presentation once per refresh.
   void WriteWindowedSettings() {
     std::filesystem::create_directories(home_ + "/config");
-    std::ofstream(home_ + "/config/registry-current-user.txt")
-        << "QUELMARCH-REGISTRY 1\n\n"
-        << "[Software\\Tessaly\\Quelmarch\\VideoSettings]\n"
-        << "\"Fullscreen\"=hex:00,00,00,00\n"
-        << "\"Resolution\"=hex:00,00,00,00\n";
+    std::ofstream(home_ + "/config/registry-current-user.txt") << "QUELMARCH-REGISTRY 1\n\n"
+                                                               << "[Software\\Tessaly\\Quelmarch\\VideoSettings]\n"
+                                                               << "\"Fullscreen\"=hex:00,00,00,00\n"
+                                                               << "\"Resolution\"=hex:00,00,00,00\n";
   }
 
   // Pictures the program puts on its window, counted from outside as a compositor sees them:
@@ -697,7 +696,7 @@ protected:
     const std::string loop = "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/stat";
     const double processStart = CpuSeconds(process), loopStart = CpuSeconds(loop);
     const Clock::time_point start = Clock::now(), end = start + std::chrono::duration_cast<Clock::duration>(
-                                                                       std::chrono::duration<double>(seconds));
+                                                                    std::chrono::duration<double>(seconds));
     int frames = 0;
     while (Clock::now() < end) {
       while (XPending(display)) {
