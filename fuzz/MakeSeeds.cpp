@@ -157,9 +157,8 @@ void libraries_and_tables() {
 
   Bytes header = db_image({{"NAME", 'C', 8, 0}, {"DESC", 'C', 60, 0}}, {"DEMO    A small demo set"});
   Bytes units = db_image({{"NAME", 'C', 12, 0}, {"COST", 'N', 5, 0}}, {"Pikeman      120", "Archer       150"});
-  write(
-      "fuzz_game_set", "DEMO.SET",
-      library(Format::Resx, {{"HEADER", header}, {"UNITS", units}, {"RELEASE", db_image({{"V", 'N', 2, 0}}, {"1"})}}));
+  write("fuzz_game_set", "DEMO.SET",
+        library(Format::Resx, {{"HEADER", header}, {"UNITS", units}, {"RELEASE", db_image({{"V", 'N', 2, 0}}, {"1"})}}));
 
   // A glyph archive block: 6 bytes, first and last code, 7-byte records, the bitmap area.
   Bytes block(6, 0);
@@ -209,8 +208,7 @@ void flics() {
   palette.push_back(1), palette.push_back(0);
   palette.push_back(0), palette.push_back(0);
   for (int i = 0; i < 256; ++i) {
-    palette.push_back(uint8_t(i & 63)), palette.push_back(uint8_t((i * 3) & 63)),
-        palette.push_back(uint8_t((i * 7) & 63));
+    palette.push_back(uint8_t(i & 63)), palette.push_back(uint8_t((i * 3) & 63)), palette.push_back(uint8_t((i * 7) & 63));
   }
   Bytes color256 = palette;
   const int w = 8, h = 4;
@@ -229,9 +227,8 @@ void flics() {
               {frame({chunk(COLOR_64, palette), chunk(BYTE_RUN, byte_run(pixels, w, h))}),
                frame({chunk(DELTA_FLC, delta)}), frame({chunk(BLACK, {})}), frame({chunk(FLI_COPY, pixels)})}));
   write("fuzz_flic", "fli.flc",
-        image(w, h, 2,
-              {chunk(PREFIX, {}), frame({chunk(COLOR_256, color256), chunk(FLI_COPY, pixels)}),
-               frame({chunk(DELTA_FLI, fli_delta)})}));
+        image(w, h, 2, {chunk(PREFIX, {}), frame({chunk(COLOR_256, color256), chunk(FLI_COPY, pixels)}),
+                        frame({chunk(DELTA_FLI, fli_delta)})}));
 }
 
 // Tiny PNG of 2x2 RGBA pixels.
@@ -244,8 +241,7 @@ Bytes png() {
     body.insert(body.end(), data.begin(), data.end());
     uLong crc = crc32(0, body.data(), uInt(body.size()));
     b.insert(b.end(), body.begin(), body.end());
-    b.push_back(uint8_t(crc >> 24)), b.push_back(uint8_t(crc >> 16)), b.push_back(uint8_t(crc >> 8)),
-        b.push_back(uint8_t(crc));
+    b.push_back(uint8_t(crc >> 24)), b.push_back(uint8_t(crc >> 16)), b.push_back(uint8_t(crc >> 8)), b.push_back(uint8_t(crc));
     out.insert(out.end(), b.begin(), b.end());
   };
   Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -291,8 +287,7 @@ void images() {
   pp.BackBufferWidth = 64, pp.BackBufferHeight = 64, pp.BackBufferFormat = D3DFMT_X8R8G8B8;
   pp.BackBufferCount = 1, pp.SwapEffect = D3DSWAPEFFECT_COPY, pp.Windowed = TRUE;
   IDirect3DDevice9* device = nullptr;
-  if (!d3d ||
-      d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device) != D3D_OK) {
+  if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device) != D3D_OK) {
     return fail("no null device");
   }
   struct Kind {
@@ -301,11 +296,10 @@ void images() {
     UINT levels;
     D3DXIMAGE_FILEFORMAT file;
   };
-  const Kind kinds[] = {
-      {"argb.dds", D3DFMT_A8R8G8B8, 3, D3DXIFF_DDS},       {"dxt1.dds", D3DFMT_DXT1, 1, D3DXIFF_DDS},
-      {"dxt5.dds", D3DFMT_DXT5, 2, D3DXIFF_DDS},           {"r5g6b5.dds", D3DFMT_R5G6B5, 1, D3DXIFF_DDS},
-      {"float.dds", D3DFMT_A32B32G32R32F, 1, D3DXIFF_DDS}, {"half.dds", D3DFMT_A16B16G16R16F, 1, D3DXIFF_DDS},
-      {"rgb.bmp", D3DFMT_X8R8G8B8, 1, D3DXIFF_BMP},        {"argb.bmp", D3DFMT_A8R8G8B8, 1, D3DXIFF_BMP}};
+  const Kind kinds[] = {{"argb.dds", D3DFMT_A8R8G8B8, 3, D3DXIFF_DDS},      {"dxt1.dds", D3DFMT_DXT1, 1, D3DXIFF_DDS},
+                        {"dxt5.dds", D3DFMT_DXT5, 2, D3DXIFF_DDS},          {"r5g6b5.dds", D3DFMT_R5G6B5, 1, D3DXIFF_DDS},
+                        {"float.dds", D3DFMT_A32B32G32R32F, 1, D3DXIFF_DDS}, {"half.dds", D3DFMT_A16B16G16R16F, 1, D3DXIFF_DDS},
+                        {"rgb.bmp", D3DFMT_X8R8G8B8, 1, D3DXIFF_BMP},       {"argb.bmp", D3DFMT_A8R8G8B8, 1, D3DXIFF_BMP}};
   for (const Kind& kind : kinds) {
     IDirect3DTexture9* texture = nullptr;
     if (device->CreateTexture(8, 8, kind.levels, 0, kind.format, D3DPOOL_MANAGED, &texture, nullptr) != D3D_OK) {
@@ -360,9 +354,7 @@ void from_data(const fs::path& source) {
     const char* target;
     const char* folder;
   };
-  const Copy copies[] = {{"fuzz_xml", "data/Assets"},
-                         {"fuzz_xml", "data/Video"},
-                         {"fuzz_screen", "data/Assets/Screens"},
+  const Copy copies[] = {{"fuzz_xml", "data/Assets"}, {"fuzz_xml", "data/Video"}, {"fuzz_screen", "data/Assets/Screens"},
                          {"fuzz_text_library", "data/English"}};
   for (const Copy& copy : copies) {
     std::error_code error;
