@@ -1,6 +1,7 @@
 #include "Game/GameData/cObjectTypeStats.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cXMLFile.h"
@@ -45,6 +46,15 @@ int16_t ReadShort(cXMLFile& xml, XmlElement* element, const char* name, int16_t 
 
 float ReadNumber(cXMLFile& xml, XmlElement* element, const char* name, float fallback) {
   return xml.HasAttribute(element, name) ? xml.GetAttributeFloat(element, name) : fallback;
+}
+
+// The first child of that exact name, found without the document's iteration state, which the
+// caller may be using to walk the type elements.
+XmlElement* FindChild(XmlElement* element, const char* name) {
+  int index = 0;
+  while (XmlElement* child = NextXmlChild(element, &index))
+    if (child->name && std::strcmp(child->name, name) == 0) return child;
+  return nullptr;
 }
 
 void NoteMissingFlags(const char* typeName) {
@@ -98,7 +108,7 @@ void ReadStats(cXMLFile& xml, XmlElement* element, cObjectTypeStats& out, const 
 
   uint32_t flags = 0;
   uint16_t special = 0;
-  if (XmlElement* flagElement = xml.FirstChildNamed(element, "flags")) {
+  if (XmlElement* flagElement = FindChild(element, "flags")) {
     for (int i = 0; i < 32; ++i) {
       char name[8];
       std::snprintf(name, sizeof name, "flag%d", i);

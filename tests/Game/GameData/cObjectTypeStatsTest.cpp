@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Framework/Base/cXMLFile.h"
 #include "GameDataFixture.h"
@@ -106,12 +107,30 @@ TEST_F(ReadStatsTest, AbsentAttributesTakeTheirDefaultsAndGivenOnesAreRead) {
 
 TEST_F(ReadStatsTest, ATypeWithoutFlagsIsBuiltAndNotedInTheMissingFlagsFile) {
   const cObjectTypeStats stats = Read(R"(<Army life="5"/>)", "peasant");
-  Read(R"(<Army/>)", std::string(400, 'n').c_str());
+  const cObjectTypeStats otherCase = Read(R"(<Army><Flags flag0="flyer"/></Army>)", "Flags");
+  Read(R"(<Army/>)", std::string(400, 'n').c_str());  // cut in the line
   EXPECT_EQ(stats.m_flags, 0u);
   EXPECT_EQ(stats.m_class, 0);
   EXPECT_EQ(stats.m_life, 5);
-  EXPECT_EQ(MissingFlags(),
-            "WARNING: peasant is missing flags\nWARNING: " + std::string(256, 'n') + " is missing flags\n");
+  EXPECT_EQ(otherCase.m_flags, 0u);
+  EXPECT_EQ(MissingFlags(), "WARNING: peasant is missing flags\nWARNING: Flags is missing flags\nWARNING: " +
+                                std::string(256, 'n') + " is missing flags\n");
+}
+
+TEST_F(ReadStatsTest, ReadingAnElementLeavesTheCallersWalkOfTheDocumentAlone) {
+  std::ofstream("types.xml") << R"(<GameData><Army life="1"><flags/></Army><City/><Army life="2"/></GameData>)";
+  cXMLFile xml;
+  ASSERT_TRUE(xml.SetFileName("types.xml"));
+  ASSERT_TRUE(xml.Load());
+  XmlElement* root = xml.FindRoot("GameData");
+  ASSERT_NE(root, nullptr);
+  std::vector<int> lives;
+  for (XmlElement* army = xml.FirstChildNamed(root, "Army"); army; army = xml.NextChildNamed()) {
+    cObjectTypeStats stats;
+    ReadStats(xml, army, stats, "walked");
+    lives.push_back(stats.m_life);
+  }
+  EXPECT_EQ(lives, (std::vector<int>{1, 2}));
 }
 
 }  // namespace
