@@ -13,6 +13,10 @@
 #include "fuzz/DPlay8PacketSeeds.h"
 #include "tests/Engine/ilib/FlicWriter.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/GameData/cArmyEventScripts.h"
+#include "Game/GameData/cBuildingEventScripts.h"
+#include "Game/GameData/cObjectStats.h"
 
 #include <zlib.h>
 
@@ -361,6 +365,37 @@ void from_data(const fs::path& source) {
   }
 }
 
+// The game data's stored blocks as our writers make them: a kind byte, a version byte, the block.
+template <class Block>
+Bytes game_data_block(unsigned char kind, unsigned char version, const Block& block) {
+  cMemoryFile stream;
+  stream.Open("seed", kFileWrite);
+  if (!block.Save(stream, version)) fail("game data block not written");
+  Bytes out = {kind, version};
+  const int32_t size = stream.GetSize();
+  stream.Seek(0, 0);
+  out.resize(2 + static_cast<size_t>(size));
+  if (size > 0) stream.Read(out.data() + 2, size);
+  return out;
+}
+
+void game_data_blocks() {
+  cObjectStats stats;
+  stats.m_maxLife[0] = stats.m_maxLife[1] = stats.m_maxLife[2] = 120;
+  stats.m_flags = 0x10000001;
+  stats.m_level = 2;
+  stats.m_life = 99.5f;
+  write("fuzz_game_data_blocks", "stats91", game_data_block(0, 91, stats));
+  cBuildingEventScripts building;
+  building.m_slots[cBuildingEventScripts::ON_CREATE].SetFunction("OnTownFounded");
+  building.m_slots[cBuildingEventScripts::ON_RAZE].SetFunction("OnTownRazed");
+  write("fuzz_game_data_blocks", "building91", game_data_block(1, 91, building));
+  write("fuzz_game_data_blocks", "building1", game_data_block(1, 1, building));
+  cArmyEventScripts army;
+  army.m_slots[cArmyEventScripts::ON_DESTROY].SetFunction("OnHeroFallen");
+  write("fuzz_game_data_blocks", "army91", game_data_block(2, 91, army));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -380,6 +415,7 @@ int main(int argc, char** argv) {
   images();
   zips(work);
   from_data(argv[2]);
+  game_data_blocks();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;

@@ -289,6 +289,8 @@ struct cVictoryConditions {
 };
 struct cStatisticsManager {
   static void AddStat(int kind, int side, int other, int32_t value, int extra, int count);
+  // The side record's demon flag (stand-in body in Game/GameData/GameDataNeeds.cpp).
+  static bool IsDemonSide(int side);
 };
 struct EffectManager {
   static void Update();
@@ -324,6 +326,8 @@ struct cMapSystem {
 };
 struct SideManager {
   static void Tick();
+  // The most souls (armies) a demon side may have (stand-in body in GameData/GameDataNeeds.cpp).
+  static int32_t GetMaxSouls(int side);
 };
 struct PathFinder {
   static void DrawDebug();
