@@ -4,6 +4,7 @@
 #include "Engine/ParticleEvent.h"
 #include "Engine/ilib/Util.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -126,8 +127,12 @@ bool ParticleScript::compile(const char* text) {
   position.x = util.random_float(position_range[0].x, position_range[1].x);
   position.y = util.random_float(position_range[0].y, position_range[1].y);
   position.z = util.random_float(position_range[0].z, position_range[1].z);
-  if (notes_[0])
-    std::snprintf(particle_compile_message, sizeof particle_compile_message, "%s%s", PARTICLE_MSG_SUCCESS, notes_);
+  // Held values are told after the success text, cut where the message ends.
+  const size_t used = std::strlen(particle_compile_message);
+  const size_t room = sizeof particle_compile_message - 1 - used;
+  const size_t n = std::min(std::strlen(notes_), room);
+  std::memcpy(particle_compile_message + used, notes_, n);
+  particle_compile_message[used + n] = '\0';
   return true;
 }
 
