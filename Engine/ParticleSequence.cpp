@@ -99,16 +99,17 @@ void ParticleSequence::roll_event_times() {
 void ParticleSequence::sort_events() { events.sort(&compare_event_times); }
 
 void ParticleSequence::link_fades() {
-  for (int i = 1; i <= events.count; ++i) {
+  // From the last event back, the nearest later fading event of each kind is at hand, so a long
+  // list links in one pass.
+  int16_t nearest[PARTICLE_EVENT_EVENT_TIMER + 1] = {};
+  for (int i = events.count; i >= 1; --i) {
     ParticleEvent* e = event(i);
-    e->next_fade = 0;
-    for (int j = i + 1; j <= events.count; ++j) {
-      const ParticleEvent* later = event(j);
-      if (later->kind == e->kind && later->fade) {
-        e->next_fade = static_cast<int16_t>(j);
-        break;
-      }
+    if (e->kind < 0 || e->kind > PARTICLE_EVENT_EVENT_TIMER) {
+      e->next_fade = 0;
+      continue;
     }
+    e->next_fade = nearest[e->kind];
+    if (e->fade) nearest[e->kind] = static_cast<int16_t>(i);
   }
 }
 
