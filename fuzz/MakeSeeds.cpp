@@ -18,6 +18,9 @@
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Game/GameData/cArmyEventScripts.h"
+#include "Game/GameData/cBuildingEventScripts.h"
+#include "Game/GameData/cObjectStats.h"
 
 #include <zlib.h>
 
@@ -366,17 +369,7 @@ void from_data(const fs::path& source) {
   }
 }
 
-// The scenario model's records, each behind its reader's byte and the version's byte; the event
-// names block is written as the fuzz target reads it, twelve int32 lengths and their characters.
-bool SeedScripts(const cBuildingEventScripts& s, cFile& f, int32_t) {
-  for (const cString& name : s.m_functions) {
-    const unsigned char len[4] = {static_cast<unsigned char>(name.GetLength()), 0, 0, 0};
-    f.Write(len, 4);
-    if (name.GetLength() > 0) f.Write(name.GetText(), name.GetLength());
-  }
-  return true;
-}
-
+// The scenario model's records, each behind its reader's byte and the version's byte.
 template <class Record>
 Bytes stored(Record& r, int32_t version) {
   cMemoryFile file;
@@ -389,7 +382,6 @@ Bytes stored(Record& r, int32_t version) {
 }
 
 void scenario_model() {
-  g_ScenarioNeeds.saveEventScripts = &SeedScripts;
   for (int32_t version : {91, 60}) {
     const unsigned char v = static_cast<unsigned char>(version);
     const std::string tag = std::to_string(version);
@@ -418,7 +410,7 @@ void scenario_model() {
     cScenarioLoader::GetInstance()->m_loadKind = 0;
     cLairOptions lair;
     cCityOptions city;
-    city.m_eventScripts.m_functions[cBuildingEventScripts::ON_CAPTURE].Assign("OnCityTaken");
+    city.m_eventScripts.m_slots[cBuildingEventScripts::ON_CAPTURE].SetFunction("OnCityTaken");
     cVillageOptions village;
     cPortalOptions portal;
     cSiteOptions site;
@@ -438,6 +430,35 @@ void scenario_model() {
   write("fuzz_scenario_model", "diplomatic.bin", prefixed({10, 91}, Bytes(message, message + sizeof message)));
   g_ScenarioNeeds = ScenarioNeeds();
   cScenarioLoader::DestroyInstance();
+// The game data's stored blocks as our writers make them: a kind byte, a version byte, the block.
+template <class Block>
+Bytes game_data_block(unsigned char kind, unsigned char version, const Block& block) {
+  cMemoryFile stream;
+  stream.Open("seed", kFileWrite);
+  if (!block.Save(stream, version)) fail("game data block not written");
+  Bytes out = {kind, version};
+  const int32_t size = stream.GetSize();
+  stream.Seek(0, 0);
+  out.resize(2 + static_cast<size_t>(size));
+  if (size > 0) stream.Read(out.data() + 2, size);
+  return out;
+}
+
+void game_data_blocks() {
+  cObjectStats stats;
+  stats.m_maxLife[0] = stats.m_maxLife[1] = stats.m_maxLife[2] = 120;
+  stats.m_flags = 0x10000001;
+  stats.m_level = 2;
+  stats.m_life = 99.5f;
+  write("fuzz_game_data_blocks", "stats91", game_data_block(0, 91, stats));
+  cBuildingEventScripts building;
+  building.m_slots[cBuildingEventScripts::ON_CREATE].SetFunction("OnTownFounded");
+  building.m_slots[cBuildingEventScripts::ON_RAZE].SetFunction("OnTownRazed");
+  write("fuzz_game_data_blocks", "building91", game_data_block(1, 91, building));
+  write("fuzz_game_data_blocks", "building1", game_data_block(1, 1, building));
+  cArmyEventScripts army;
+  army.m_slots[cArmyEventScripts::ON_DESTROY].SetFunction("OnHeroFallen");
+  write("fuzz_game_data_blocks", "army91", game_data_block(2, 91, army));
 }
 
 }  // namespace
@@ -460,6 +481,7 @@ int main(int argc, char** argv) {
   zips(work);
   from_data(argv[2]);
   scenario_model();
+  game_data_blocks();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;

@@ -43,28 +43,6 @@ public:
   int32_t m_pos = 0;
 };
 
-// The event names block until the game data's own reader exists: twelve bounded names.
-bool SaveScripts(const cBuildingEventScripts& s, cFile& f, int32_t) {
-  for (const cString& name : s.m_functions) {
-    unsigned char len[4];
-    put_le32(len, static_cast<uint32_t>(name.GetLength()));
-    f.Write(len, 4);
-    if (name.GetLength() > 0) f.Write(name.GetText(), name.GetLength());
-  }
-  return true;
-}
-bool LoadScripts(cBuildingEventScripts& s, cFile& f, int32_t) {
-  for (cString& name : s.m_functions) {
-    unsigned char len[4];
-    if (f.Read(len, 4) != 4) return false;
-    const int32_t n = le_i32(len);
-    if (n < 0 || n > 255) return false;
-    char text[256] = {};
-    if (f.Read(text, n) != n) return false;
-    name.Assign(text);
-  }
-  return true;
-}
 const char* SpellName(int32_t id) { return id == 3 ? "Fireball" : nullptr; }
 int32_t SpellId(const char* name) { return std::strcmp(name, "Fireball") == 0 ? 3 : -1; }
 
@@ -97,8 +75,6 @@ void Check(Record& record, int32_t version, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
-  g_ScenarioNeeds.saveEventScripts = &SaveScripts;
-  g_ScenarioNeeds.loadEventScripts = &LoadScripts;
   g_ScenarioNeeds.spellName = &SpellName;
   g_ScenarioNeeds.spellId = &SpellId;
   return 0;

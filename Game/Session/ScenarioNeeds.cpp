@@ -7,21 +7,6 @@
 
 ScenarioNeeds g_ScenarioNeeds;
 
-// The game data's resource presets will fill this.
-void cResourceAmounts::SetPreset(int preset) { needs_call("cResourceAmounts::SetPreset %d", preset); }
-
-// The game data's names block will fill these: until then the block can be neither written nor
-// read, and a record that carries one says so.
-bool cBuildingEventScripts::Save(cFile& stream, int32_t version) const {
-  needs_call("cBuildingEventScripts::Save %d", version);
-  return g_ScenarioNeeds.saveEventScripts && g_ScenarioNeeds.saveEventScripts(*this, stream, version);
-}
-
-bool cBuildingEventScripts::Load(cFile& stream, int32_t version) {
-  needs_call("cBuildingEventScripts::Load %d", version);
-  return g_ScenarioNeeds.loadEventScripts && g_ScenarioNeeds.loadEventScripts(*this, stream, version);
-}
-
 // The spell table will fill these.
 SpellManager* SpellManager::GetInstance() { return Singleton<SpellManager>::Get(); }
 void SpellManager::DestroyInstance() { Singleton<SpellManager>::Destroy(); }
@@ -37,10 +22,6 @@ void cMapObjectActiveInstance::ChangeSide(int16_t side, int16_t oldSide, int fla
   needs_call("cMapObjectActiveInstance::ChangeSide %d %d %d %d", m_id, side, oldSide, flag);
   m_side = side;
 }
-cActiveObjectInstanceManager* cActiveObjectInstanceManager::GetInstance() {
-  return Singleton<cActiveObjectInstanceManager>::Get();
-}
-void cActiveObjectInstanceManager::DestroyInstance() { Singleton<cActiveObjectInstanceManager>::Destroy(); }
 cMapObjectActiveInstance* cActiveObjectInstanceManager::GetObject(int32_t id) {
   return g_ScenarioNeeds.findObject ? g_ScenarioNeeds.findObject(id) : nullptr;
 }

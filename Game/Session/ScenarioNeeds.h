@@ -1,11 +1,9 @@
 // What the scenario model, its sides and building option records take from subsystems that are
 // not built yet, under those subsystems' own names. The bodies in ScenarioNeeds.cpp are minimal
 // stand-ins, each replaced by its owner:
-//   game data definitions: the resource amounts (cResourceAmounts) and the building event
-//   script names with their stored block (cBuildingEventScripts);
 //   combat, magic and rules: the spell table (SpellManager);
-//   map object instances: the live objects and the economy period (cActiveObjectInstanceManager,
-//   cMapObjectActiveInstance);
+//   map object instances: the live objects and the economy period (cMapObjectActiveInstance and
+//   cActiveObjectInstanceManager, whose stand-in class the game data's needs declare);
 //   the side economy: cGameSide::ResetIncomes and cGameSide::ApplyIncomes;
 //   the map (cMapSystem's size), the fog of war (GlobalVisibilityMap::InvalidateSideMasks) and
 //   the computer players (SideManager's per-side players), declared with their other stand-ins
@@ -19,6 +17,9 @@
 #include <cstdint>
 
 #include "Framework/Base/cString.h"
+#include "Game/GameData/GameDataNeeds.h"
+#include "Game/GameData/cBuildingEventScripts.h"
+#include "Game/GameData/cResourceAmounts.h"
 
 class cFile;
 
@@ -26,42 +27,6 @@ class cFile;
 struct GridPos {
   int16_t x = -1;
   int16_t y = -1;
-};
-
-// A side's or a building's stock: food, gold, reputation, blood, souls, stone, and the owner.
-class cResourceAmounts {
-public:
-  enum { kCount = 6 };
-  float m_amounts[kCount] = {};
-  int16_t m_owner = -1;
-  // The preset amounts are the game data's: until they exist the amounts stay as they are.
-  void SetPreset(int preset);
-};
-
-// The function named for each of a building's twelve events (empty: none).
-class cBuildingEventScripts {
-public:
-  // The slots, by the constants the scripts know them by.
-  enum Slot {
-    ON_CREATE = 0,
-    ON_DESTROY,
-    ON_CONVERT,
-    ON_CAPTURE,
-    ON_RESEARCH,
-    ON_GARRISON,
-    ON_UNGARRISON,
-    ON_PRODUCEUNIT,
-    ON_TAKEDAMAGE,
-    ON_BUILDATTACHMENT,
-    ON_FINISHLIFEREGEN,
-    ON_RAZE,
-    kSlotCount
-  };
-  cString m_functions[kSlotCount];
-  // The stored names block. Until the game data's reader exists nothing is read or written and
-  // both fail.
-  bool Save(cFile& stream, int32_t version) const;
-  bool Load(cFile& stream, int32_t version);
 };
 
 class SpellManager {
@@ -82,22 +47,11 @@ public:
   int16_t m_side = 8;
 };
 
-class cActiveObjectInstanceManager {
-public:
-  static cActiveObjectInstanceManager* GetInstance();
-  static void DestroyInstance();
-  // Null: without the object table no id names a live object.
-  cMapObjectActiveInstance* GetObject(int32_t id);
-  // Whether an economy period has elapsed: never, while no object table counts it.
-  bool IsEconomyPeriod() const;
-};
 
 // The doubles of the missing subsystems: a test fills what it plays, and each hook that is set
 // answers in place of the stand-in.
 struct ScenarioNeeds {
   bool (*mapSize)(int16_t* width, int16_t* height) = nullptr;
-  bool (*saveEventScripts)(const cBuildingEventScripts& scripts, cFile& stream, int32_t version) = nullptr;
-  bool (*loadEventScripts)(cBuildingEventScripts& scripts, cFile& stream, int32_t version) = nullptr;
   const char* (*spellName)(int32_t id) = nullptr;
   int32_t (*spellId)(const char* name) = nullptr;
   cMapObjectActiveInstance* (*findObject)(int32_t id) = nullptr;

@@ -34,7 +34,7 @@ void cGameSide::Init() {
 
 void cGameSide::ReadFields(FieldReader& in, int32_t version) {
   cSide::ReadFields(in, version);
-  for (float& amount : m_resources.m_amounts) amount = in.F32();
+  for (float& amount : m_resources.m_amount) amount = in.F32();
   m_resources.m_owner = in.I16();
   if (version >= 14 && SavedGameBody()) {
     m_startCity = in.I32();
@@ -57,7 +57,7 @@ void cGameSide::ReadFields(FieldReader& in, int32_t version) {
 // reads back at that version.
 void cGameSide::WriteFields(FieldWriter& out, int32_t version) const {
   cSide::WriteFields(out, version);
-  for (float amount : m_resources.m_amounts) out.F32(amount);
+  for (float amount : m_resources.m_amount) out.F32(amount);
   out.I16(m_resources.m_owner);
   if (version >= 14 && SavedGameBody()) {
     out.I32(m_startCity);
@@ -128,7 +128,7 @@ bool cGameSide::ChangeAlliance(int16_t side, uint8_t value) {
 
 void cGameSide::ClearOtherRaceResources() {
   const int first = m_race == kDemon ? 0 : 3;
-  for (int i = first; i < first + 3; ++i) m_resources.m_amounts[i] = 0.0f;
+  for (int i = first; i < first + 3; ++i) m_resources.m_amount[i] = 0.0f;
 }
 
 void cGameSide::TakeScenarioSide(const cSide& from, int resourceSetup) {

@@ -211,8 +211,8 @@ bool cVictoryConditions::IsSideOut(int) { return false; }
 void cVictoryConditions::Update(uint32_t) { needs_call("cVictoryConditions::Update"); }
 // The victory conditions will set up the chosen type's checks.
 void cVictoryConditions::SetVictoryType(int type) { needs_call("cVictoryConditions::SetVictoryType %d", type); }
-void cStatisticsManager::AddStat(int kind, int side, int, int32_t value, int, int) {
-  needs_call("cStatisticsManager::AddStat %d %d %d", kind, side, value);
+void cStatisticsManager::AddStat(int kind, int side, int other, int32_t value, int extra, int count) {
+  needs_call("cStatisticsManager::AddStat %d %d %d %d %d %d", kind, side, other, value, extra, count);
 }
 void EffectManager::Update() { needs_call("EffectManager::Update"); }
 void EventManager::Update() { needs_call("EventManager::Update"); }

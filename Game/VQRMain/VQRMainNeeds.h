@@ -272,6 +272,8 @@ struct cVictoryConditions {
 };
 struct cStatisticsManager {
   static void AddStat(int kind, int side, int other, int32_t value, int extra, int count);
+  // The side record's demon flag (stand-in body in Game/GameData/GameDataNeeds.cpp).
+  static bool IsDemonSide(int side);
 };
 struct EffectManager {
   static void Update();
@@ -316,6 +318,8 @@ struct SideManager {
   // A side's computer player; false when none could be made.
   static void DestroyAIPlayer(int side);
   static bool CreateAIPlayer(int side);
+  // The most souls (armies) a demon side may have (stand-in body in GameData/GameDataNeeds.cpp).
+  static int32_t GetMaxSouls(int side);
 };
 struct PathFinder {
   static void DrawDebug();

@@ -83,29 +83,6 @@ inline int32_t SpellId(const char* name) {
   return -1;
 }
 
-// The names block's double: each name as int32 length and characters.
-inline bool SaveScripts(const cBuildingEventScripts& s, cFile& f, int32_t) {
-  for (const cString& name : s.m_functions) {
-    unsigned char len[4];
-    put_le32(len, static_cast<uint32_t>(name.GetLength()));
-    f.Write(len, 4);
-    if (name.GetLength() > 0) f.Write(name.GetText(), name.GetLength());
-  }
-  return true;
-}
-inline bool LoadScripts(cBuildingEventScripts& s, cFile& f, int32_t) {
-  for (cString& name : s.m_functions) {
-    unsigned char len[4];
-    if (f.Read(len, 4) != 4) return false;
-    const int32_t n = le_i32(len);
-    if (n < 0 || n > 255) return false;
-    char text[256] = {};
-    if (f.Read(text, n) != n) return false;
-    name.Assign(text);
-  }
-  return true;
-}
-
 inline int16_t s_mapWidth = 0, s_mapHeight = 0;
 inline bool MapSize(int16_t* w, int16_t* h) {
   *w = s_mapWidth;
@@ -129,8 +106,6 @@ protected:
     g_ScenarioNeeds = ScenarioNeeds();
     g_ScenarioNeeds.spellName = &SpellName;
     g_ScenarioNeeds.spellId = &SpellId;
-    g_ScenarioNeeds.saveEventScripts = &SaveScripts;
-    g_ScenarioNeeds.loadEventScripts = &LoadScripts;
     g_ScenarioNeeds.mapSize = &MapSize;
     g_ScenarioNeeds.economyPeriod = &EconomyPeriod;
     g_ScenarioNeeds.findObject = &FindObject;
@@ -143,7 +118,6 @@ protected:
     g_ScenarioNeeds = ScenarioNeeds();
     cGameScenarioData::DestroyInstance();
     cScenarioLoader::DestroyInstance();
-    cActiveObjectInstanceManager::DestroyInstance();
     SpellManager::DestroyInstance();
     cDirectPlayPeer::DestroyInstance();
     ORVMain::DestroyInstance();

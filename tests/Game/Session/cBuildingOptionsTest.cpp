@@ -17,8 +17,8 @@ void FillBase(cBuildingOptions& o) {
   o.m_position.y = 42;
   o.m_owner = 3;
   o.m_heading = 1.5f;
-  o.m_eventScripts.m_functions[cBuildingEventScripts::ON_CAPTURE].Assign("OnTowerTaken");
-  o.m_eventScripts.m_functions[cBuildingEventScripts::ON_RAZE].Assign("OnTowerRazed");
+  o.m_eventScripts.m_slots[cBuildingEventScripts::ON_CAPTURE].SetFunction("OnTowerTaken");
+  o.m_eventScripts.m_slots[cBuildingEventScripts::ON_RAZE].SetFunction("OnTowerRazed");
 }
 
 template <class T>
@@ -119,7 +119,7 @@ TEST_F(cBuildingOptionsTest, EveryKindRoundTripsAtTheCurrentVersion) {
     EXPECT_EQ(in.Position(), static_cast<int32_t>(stored.size()));
     EXPECT_EQ(back->GetTypeId(), filled->GetTypeId());
     EXPECT_FLOAT_EQ(back->m_heading, 1.5f);
-    EXPECT_STREQ(back->m_eventScripts.m_functions[cBuildingEventScripts::ON_RAZE].GetText(), "OnTowerRazed");
+    EXPECT_STREQ(back->m_eventScripts.m_slots[cBuildingEventScripts::ON_RAZE].GetFunction().GetText(), "OnTowerRazed");
     EXPECT_EQ(Stored(*back), stored);
   }
 }
@@ -145,7 +145,7 @@ TEST_F(cBuildingOptionsTest, SitesAndPortalsCarryEventScriptsFromVersionFive) {
     ByteStream in(v4);
     ASSERT_EQ(back->Load(in, 4), kStoredOk);
     EXPECT_EQ(in.Position(), static_cast<int32_t>(v4.size()));
-    EXPECT_TRUE(back->m_eventScripts.m_functions[cBuildingEventScripts::ON_RAZE].IsEmpty());
+    EXPECT_TRUE(back->m_eventScripts.m_slots[cBuildingEventScripts::ON_RAZE].IsEmpty());
     // Saved again at the current version the record writes them.
     EXPECT_EQ(Stored(*back).size(), k.size + 12 * 4);
   }
@@ -167,17 +167,6 @@ TEST_F(cBuildingOptionsTest, DamagedRecordsAreRefusedAndChangeNothing) {
   }
 }
 
-TEST_F(cBuildingOptionsTest, WithoutTheEventScriptBlockARecordCannotBeStoredOrRead) {
-  g_ScenarioNeeds.saveEventScripts = nullptr;
-  g_ScenarioNeeds.loadEventScripts = nullptr;
-  cVillageOptions village;
-  ByteStream out;
-  EXPECT_EQ(village.Save(out, 91), kStoredWriteFailed);
-  village.m_typeId = 8;
-  ByteStream in(Build().i32(2).i16(-1).i16(1).i16(1).i16(8).f32(0).i32(0).i16(4).b);
-  EXPECT_NE(village.Load(in, 91), kStoredOk);
-  EXPECT_EQ(village.m_typeId, 8);
-}
 
 TEST_F(cBuildingOptionsTest, ResetOwnerLeavesTheRecordAndItsBuildingNeutral) {
   scenario_doubles::s_building.m_id = 321;
@@ -225,9 +214,9 @@ TEST_F(cBuildingOptionsTest, CopiedEventScriptsOutliveTheRecord) {
     record->CopyEventScripts(&copy);
     building = copy;
   }
-  EXPECT_STREQ(building.m_functions[cBuildingEventScripts::ON_CAPTURE].GetText(), "OnTowerTaken");
-  EXPECT_STREQ(building.m_functions[cBuildingEventScripts::ON_RAZE].GetText(), "OnTowerRazed");
-  EXPECT_TRUE(building.m_functions[cBuildingEventScripts::ON_CREATE].IsEmpty());
+  EXPECT_STREQ(building.m_slots[cBuildingEventScripts::ON_CAPTURE].GetFunction().GetText(), "OnTowerTaken");
+  EXPECT_STREQ(building.m_slots[cBuildingEventScripts::ON_RAZE].GetFunction().GetText(), "OnTowerRazed");
+  EXPECT_TRUE(building.m_slots[cBuildingEventScripts::ON_CREATE].IsEmpty());
 }
 
 }  // namespace

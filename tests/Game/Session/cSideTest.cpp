@@ -34,7 +34,7 @@ cGameSide FilledGameSide() {
   cGameSide s(5, 1);
   FillSide(s);
   const float amounts[6] = {10.5f, 20.25f, 30.0f, 40.0f, 5.0f, 60.0f};
-  std::memcpy(s.m_resources.m_amounts, amounts, sizeof amounts);
+  std::memcpy(s.m_resources.m_amount, amounts, sizeof amounts);
   s.m_startCity = 4711;
   for (int i = 0; i < 8; ++i) s.m_ambassadorCost[i] = 10 + i;
   for (int i = 0; i < 6; ++i) s.m_tradingPercentage[i] = 70 - i;
@@ -80,7 +80,7 @@ TEST_F(cSideTest, EverySideKindRoundTripsAtTheCurrentVersion) {
       EXPECT_EQ(back.m_spells, (std::vector<int32_t>{3, 7}));
       EXPECT_EQ(back.m_startCity, c.loadKind == 1 ? 4711 : -1);
       EXPECT_EQ(back.m_ambassadorCost[7], c.loadKind == 1 ? 17 : 50);
-      EXPECT_FLOAT_EQ(back.m_resources.m_amounts[1], 20.25f);
+      EXPECT_FLOAT_EQ(back.m_resources.m_amount[1], 20.25f);
       EXPECT_TRUE(back.IsAlliedWith(4));
       again = Stored(back);
     }
@@ -244,22 +244,22 @@ TEST_F(cSideTest, DamagedSidesAreRefusedAndChangeNothing) {
 TEST_F(cSideTest, AGameSideStartsFromTheScenarioAndClearsTheOtherRacesResources) {
   cGameSide side(4, 2);
   EXPECT_EQ(side.m_resources.m_owner, 4);
-  EXPECT_TRUE(Noted("cResourceAmounts::SetPreset 2"));
+  // Not yet one of the running game's sides: the preset's amounts for a record without a race.
+  EXPECT_EQ(side.m_resources.m_amount[cResourceAmounts::GOLD], 20.0f);
   EXPECT_EQ(side.m_startCity, -1);
   EXPECT_EQ(side.m_ambassadorCost[0], 50);
   EXPECT_EQ(side.m_tradingPercentage[5], 50);
   EXPECT_EQ(side.m_colour, 5);
   EXPECT_EQ(side.m_team, 4);
-  needs_calls_clear();
   side.Init();
-  EXPECT_TRUE(Noted("cResourceAmounts::SetPreset 3"));
+  EXPECT_EQ(side.m_resources.m_amount[cResourceAmounts::GOLD], 80.0f);
 
   for (int race : {cSide::kMortal, cSide::kDemon}) {
-    for (float& a : side.m_resources.m_amounts) a = 9.0f;
+    for (float& a : side.m_resources.m_amount) a = 9.0f;
     side.m_race = race;
     side.ClearOtherRaceResources();
     for (int i = 0; i < 6; ++i)
-      EXPECT_EQ(side.m_resources.m_amounts[i], (i < 3) == (race == cSide::kMortal) ? 9.0f : 0.0f);
+      EXPECT_EQ(side.m_resources.m_amount[i], (i < 3) == (race == cSide::kMortal) ? 9.0f : 0.0f);
   }
 }
 
@@ -267,9 +267,9 @@ TEST_F(cSideTest, AGameFromAScenarioTakesTheEditorSidesChoices) {
   const struct {
     int32_t level;
     int expectedLevel;
-  } cases[] = {{3, 2}, {0, 0}};  // 3: the scenario's resource setup
+    float blood;  // the demon row of the preset taken
+  } cases[] = {{3, 2, 900.0f}, {0, 0, 300.0f}};  // 3: the scenario's resource setup
   for (const auto& c : cases) {
-    needs_calls_clear();
     cEditorSide editor(1);
     editor.Init();
     editor.m_civilisation = 2;
@@ -277,16 +277,20 @@ TEST_F(cSideTest, AGameFromAScenarioTakesTheEditorSidesChoices) {
     editor.m_resourceLevel = c.level;
     editor.m_startingUnits = 0;
     editor.m_team = 5;
-    cGameSide side(1, 1);
-    for (float& a : side.m_resources.m_amounts) a = 9.0f;
+    // One of the running game's sides, so that the preset knows its race.
+    cGameScenarioData* game = cGameScenarioData::GetInstance();
+    game->DeleteSide(1);
+    ASSERT_TRUE(game->CreateSide(1));
+    cGameSide& side = *game->GetGameSide(1);
+    for (float& a : side.m_resources.m_amount) a = 9.0f;
     side.TakeScenarioSide(editor, 2);
     EXPECT_EQ(side.m_civilisation, 2);
     EXPECT_EQ(side.m_race, cSide::kDemon);
     EXPECT_EQ(side.m_resourceLevel, c.expectedLevel);
     EXPECT_EQ(side.m_startingUnits, 0);
     EXPECT_EQ(side.m_team, 5);
-    EXPECT_EQ(side.m_resources.m_amounts[0], 0.0f) << "a demon keeps no food";
-    EXPECT_TRUE(Noted("cResourceAmounts::SetPreset " + std::to_string(c.expectedLevel)));
+    EXPECT_EQ(side.m_resources.m_amount[0], 0.0f) << "a demon keeps no food";
+    EXPECT_EQ(side.m_resources.m_amount[cResourceAmounts::BLOOD], c.blood);
   }
 }
 
