@@ -14,6 +14,10 @@
 #include "tests/Engine/ilib/FlicWriter.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/Session/cBuildingOptions.h"
+#include "Game/Session/cEditorSide.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Game/GameData/cArmyEventScripts.h"
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cObjectStats.h"
@@ -365,6 +369,67 @@ void from_data(const fs::path& source) {
   }
 }
 
+// The scenario model's records, each behind its reader's byte and the version's byte.
+template <class Record>
+Bytes stored(Record& r, int32_t version) {
+  cMemoryFile file;
+  file.Open("seed", kFileWrite);
+  r.Save(file, version);
+  Bytes out(static_cast<size_t>(file.GetSize()));
+  file.Seek(0, 0);
+  if (!out.empty()) file.Read(out.data(), static_cast<int32_t>(out.size()));
+  return out;
+}
+
+void scenario_model() {
+  for (int32_t version : {91, 60}) {
+    const unsigned char v = static_cast<unsigned char>(version);
+    const std::string tag = std::to_string(version);
+    {
+      cGameScenarioData game;
+      game.SetDefaults();
+      game.DeleteSide(5);
+      game.GetGameSide(1)->m_spells = {3};
+      cMemoryFile file;
+      file.Open("seed", kFileWrite);
+      game.Save(&file, version);
+      Bytes out(static_cast<size_t>(file.GetSize()));
+      file.Seek(0, 0);
+      file.Read(out.data(), static_cast<int32_t>(out.size()));
+      write("fuzz_scenario_model", "game" + tag + ".bin", prefixed({0, v}, out));
+    }
+    cEditorSide editorSide(1);
+    editorSide.Init();
+    editorSide.m_name.Assign("Editor side");
+    write("fuzz_scenario_model", "editorside" + tag + ".bin", prefixed({1, v}, stored(editorSide, version)));
+    cGameSide gameSide(2, 1);
+    gameSide.m_name.Assign("Game side");
+    write("fuzz_scenario_model", "gameside" + tag + ".bin", prefixed({2, v}, stored(gameSide, version)));
+    cScenarioLoader::GetInstance()->m_loadKind = 1;
+    write("fuzz_scenario_model", "savedside" + tag + ".bin", prefixed({0x82, v}, stored(gameSide, version)));
+    cScenarioLoader::GetInstance()->m_loadKind = 0;
+    cLairOptions lair;
+    cCityOptions city;
+    city.m_eventScripts.m_slots[cBuildingEventScripts::ON_CAPTURE].SetFunction("OnCityTaken");
+    cVillageOptions village;
+    cPortalOptions portal;
+    cSiteOptions site;
+    cDemonStoneOptions stone;
+    cStrategicPointOptions point;
+    write("fuzz_scenario_model", "lair" + tag + ".bin", prefixed({3, v}, stored(lair, version)));
+    write("fuzz_scenario_model", "city" + tag + ".bin", prefixed({4, v}, stored(city, version)));
+    write("fuzz_scenario_model", "village" + tag + ".bin", prefixed({5, v}, stored(village, version)));
+    write("fuzz_scenario_model", "portal" + tag + ".bin", prefixed({6, v}, stored(portal, version)));
+    write("fuzz_scenario_model", "site" + tag + ".bin", prefixed({7, v}, stored(site, version)));
+    write("fuzz_scenario_model", "stone" + tag + ".bin", prefixed({8, v}, stored(stone, version)));
+    write("fuzz_scenario_model", "point" + tag + ".bin", prefixed({9, v}, stored(point, version)));
+  }
+  cGameSide side(2, 1);
+  uint8_t message[cGameSide::kDiplomaticSettingsSize];
+  side.WriteDiplomaticSettings(message);
+  write("fuzz_scenario_model", "diplomatic.bin", prefixed({10, 91}, Bytes(message, message + sizeof message)));
+  g_ScenarioNeeds = ScenarioNeeds();
+  cScenarioLoader::DestroyInstance();
 // The game data's stored blocks as our writers make them: a kind byte, a version byte, the block.
 template <class Block>
 Bytes game_data_block(unsigned char kind, unsigned char version, const Block& block) {
@@ -415,6 +480,7 @@ int main(int argc, char** argv) {
   images();
   zips(work);
   from_data(argv[2]);
+  scenario_model();
   game_data_blocks();
   fs::current_path(g_out);
   fs::remove_all(work);

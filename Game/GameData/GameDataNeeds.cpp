@@ -4,11 +4,6 @@
 
 GameDataNeeds g_GameDataNeeds;
 
-// No level can be loaded yet, so the scenario has no sides.
-int32_t GetScenarioSideRace(int side) {
-  return g_GameDataNeeds.scenarioSideRace ? g_GameDataNeeds.scenarioSideRace(side) : -1;
-}
-
 // Without sides no side is a demon side.
 bool cStatisticsManager::IsDemonSide(int side) {
   return g_GameDataNeeds.isDemonSide ? g_GameDataNeeds.isDemonSide(side) : false;

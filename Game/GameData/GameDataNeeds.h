@@ -2,7 +2,6 @@
 // declaration uses its owner's own names; the bodies in GameDataNeeds.cpp are minimal
 // stand-ins that answer what is true while their owner does not exist, and each owner replaces
 // its part:
-//   the running game's scenario and its sides (cGameScenarioData's side records: race);
 //   the instance table (cActiveObjectInstanceManager::GetArmyCount);
 //   the per-side AI manager (SideManager::GetMaxSouls, declared with its other stand-ins);
 //   the statistics' side records (cStatisticsManager::IsDemonSide, likewise);
@@ -17,16 +16,18 @@
 
 #include <cstdint>
 
+class cMapObjectActiveInstance;
+
 class cActiveObjectInstanceManager {
 public:
   static cActiveObjectInstanceManager* GetInstance();
   // The side's count of armies: the population places in use.
   int32_t GetArmyCount(int side) const;
+  // The live object of that id (bodies with the scenario's needs).
+  cMapObjectActiveInstance* GetObject(int32_t id);
+  // Whether an economy period has elapsed.
+  bool IsEconomyPeriod() const;
 };
-
-// The race of a side of the running game's scenario: 0 mortal, 1 demon; -1 when the scenario
-// has no such side.
-int32_t GetScenarioSideRace(int side);
 
 struct ParticleSystemManager {
   // The index of the particle script of that name, -1 when none.
@@ -57,7 +58,6 @@ struct cUpgradeRule {};
 // The doubles: a test that plays a missing owner's part fills a hook, which then answers in
 // place of the stand-in.
 struct GameDataNeeds {
-  int32_t (*scenarioSideRace)(int side) = nullptr;
   bool (*isDemonSide)(int side) = nullptr;
   int32_t (*armyCount)(int side) = nullptr;
   int32_t (*maxSouls)(int side) = nullptr;

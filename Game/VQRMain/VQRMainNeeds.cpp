@@ -205,11 +205,6 @@ bool IsNetworkHost() { return g_NetworkSessionNeeds.isHost ? g_NetworkSessionNee
 bool cEditorMain::IsInfoDisplayOn() { return false; }
 
 // Rules, map, AI, path finding: each will run its part of the game's frame.
-cGameScenarioData* cGameScenarioData::GetInstance() { return Singleton<cGameScenarioData>::Get(); }
-void cGameScenarioData::DestroyInstance() { Singleton<cGameScenarioData>::Destroy(); }
-// No level can be loaded yet: no sides, and the first victory type, which every level has.
-int32_t cGameScenarioData::GetSideCount() { return 0; }
-int32_t cGameScenarioData::GetVictoryType() { return 0; }
 // No game runs, so nothing is decided and no side is out.
 bool cVictoryConditions::IsDecided() { return false; }
 bool cVictoryConditions::IsSideOut(int) { return false; }
