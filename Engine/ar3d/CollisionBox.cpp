@@ -103,8 +103,8 @@ bool sweep_cylinder_box(float* t, Cylinder c, D3DVECTOR v, BoundingBox box) {
   const D3DVECTOR p = c.center;
   const float r = c.radius, h = c.height;
   const D3DVECTOR mn = box.min, mx = box.max;
-  if (!(r > 0.0f) || !(h > 0.0f) || !std::isfinite(r) || !std::isfinite(h) || !finite(p) || !finite(v) ||
-      !finite(mn) || !finite(mx)) {
+  if (!(r > 0.0f) || !(h > 0.0f) || !std::isfinite(r) || !std::isfinite(h) || !finite(p) || !finite(v) || !finite(mn) ||
+      !finite(mx)) {
     return false;
   }
   // A cheap ground-plane reject: the footprint's circle here is generous (its full diagonal).

@@ -143,7 +143,7 @@ namespace {
 // lo_bit and hi_bit are the outcode bits of the slab's two sides on axis `axis`.
 template <typename Sink>
 class SlabClipper {
- public:
+public:
   SlabClipper(int axis, float lo, float hi, Sink& sink) : axis_(axis), lo_(lo), hi_(hi), sink_(sink) {}
 
   void push(Point2D p) {
@@ -160,7 +160,7 @@ class SlabClipper {
     if (count_ > 0) edge(prev_, first_);
   }
 
- private:
+private:
   float coord(Point2D p) const { return axis_ == 0 ? p.x : p.y; }
   int side(Point2D p) const {
     const float c = coord(p);

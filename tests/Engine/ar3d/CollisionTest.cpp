@@ -28,7 +28,7 @@ TEST(OutcodeClip, CodesTreatBoundsAsInside) {
   struct Case {
     float x, y;
     int code;
-  } cases[] = {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-0.1f, 0.5f, 8}, {1.1f, 0.5f, 4},
+  } cases[] = {{0, 0, 0},        {1, 1, 0},       {0, 1, 0},    {-0.1f, 0.5f, 8}, {1.1f, 0.5f, 4},
                {0.5f, -0.1f, 2}, {0.5f, 1.1f, 1}, {-1, -1, 10}, {2, 2, 5}};
   for (const Case& c : cases) EXPECT_EQ(outcode_2d(c.x, c.y, 0, 1, 0, 1), c.code) << c.x << "," << c.y;
   EXPECT_EQ(outcode_3d(-1, 0.5f, 0.5f, 0, 1, 0, 1, 0, 1), 0x10);
@@ -73,7 +73,7 @@ TEST(OutcodeClip, SegmentsAgainstTheUnitBox) {
       {{2.5f, -1, 0.5f}, {1.02f, 0.9f, 0.5f}, false},
       {{0.5f, 0.5f, 3}, {0.5f, 0.5f, -3}, true},
       {{-1, -1, -1}, {2, 2, 2}, true},
-      {{1, 1, 1}, {3, 3, 3}, true},  // touches the corner
+      {{1, 1, 1}, {3, 3, 3}, true},                    // touches the corner
       {{1.8f, -0.2f, 0.5f}, {-0.2f, 1.8f, 2}, false},  // over the box while above it
       {{1.5f, -0.5f, 0.5f}, {-0.5f, 1.5f, 2}, true},
       {{0.2f, 0.3f, 0.4f}, {0.2f, 0.3f, 0.4f}, true},  // a point inside
@@ -233,8 +233,8 @@ TEST(SweepPrimitives, PointAndSphereAgainstAPlane) {
     float z, vz;
     bool hit;
     float t;
-  } spheres[] = {{0.5f, 1, true, 0}, {-0.5f, 1, true, 0}, {-1.5f, 5, false, 0},
-                 {3, -4, true, 0.5f}, {3, -1, false, 0},  {1, 1, true, 0}};
+  } spheres[] = {{0.5f, 1, true, 0},  {-0.5f, 1, true, 0}, {-1.5f, 5, false, 0},
+                 {3, -4, true, 0.5f}, {3, -1, false, 0},   {1, 1, true, 0}};
   for (const SphereCase& c : spheres) {
     float t = -1;
     EXPECT_EQ(sweep_sphere_plane(&t, {0, 0, c.z}, 1, {0, 0, c.vz}, floor), c.hit) << c.z;
@@ -498,10 +498,8 @@ TEST(SectorColumn, AgainstCylindersAndSpheres) {
     bool hit;
     const char* what;
   } spheres[] = {
-      {{{1, 1, 0}, 0.5f}, true, "inside"},
-      {{{1, 1, 2}, 1}, true, "exactly r above the top still overlaps"},
-      {{{1, 1, 2.1f}, 1}, false, "above the top"},
-      {{{-1.5f, 1, 0}, 1}, false, "behind plane A"},
+      {{{1, 1, 0}, 0.5f}, true, "inside"},          {{{1, 1, 2}, 1}, true, "exactly r above the top still overlaps"},
+      {{{1, 1, 2.1f}, 1}, false, "above the top"},  {{{-1.5f, 1, 0}, 1}, false, "behind plane A"},
       {{{2.5f, 0.5f, 0}, 1}, true, "over the rim"},
   };
   for (const SphereCase& c : spheres) EXPECT_EQ(sector_column_overlaps_sphere(quarter(), c.b), c.hit) << c.what;
