@@ -200,18 +200,12 @@ bool sweep_oriented_box_box_faces(float* t, OrientedBox a, D3DVECTOR v, Bounding
   a.center.z -= b.min.z;
   const PlaneEquation faces[6] = {{0.0f, 0.0f, 1.0f, -ez}, {0.0f, 0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f, -ex},
                                   {0.0f, 1.0f, 0.0f, -ey}, {-1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f, 0.0f}};
-  // Every face is tried: one face can accept a late time while the box already met another.
-  bool hit = false;
-  float best = 0.0f;
+  // The first face that accepts gives the time: reaching one face's rectangle means having
+  // crossed the planes of the faces beside it already, so no later face can be met earlier.
   for (const PlaneEquation& face : faces) {
-    float tf;
-    if (sweep_oriented_box_face(&tf, a, v, face, ex, ey, ez) && (!hit || tf < best)) {
-      hit = true;
-      best = tf;
-    }
+    if (sweep_oriented_box_face(t, a, v, face, ex, ey, ez)) return true;
   }
-  if (hit) *t = best;
-  return hit;
+  return false;
 }
 
 bool sweep_oriented_box_oriented_box(float* t, OrientedBox a, D3DVECTOR v, OrientedBox b) {

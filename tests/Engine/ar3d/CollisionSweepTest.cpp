@@ -271,7 +271,8 @@ TEST(OrientedBoxSweep, AgainstOneFace) {
   above.center = {12, 12, 5};
   EXPECT_TRUE(sweep_oriented_box_box_faces(&t, above, down, b, false)) << "shifted by the box's min corner";
   EXPECT_NEAR(t, 0.625f, 1e-5);
-  // Meets the +x face at 0.25 and would be over the top face by 0.5: the earlier one counts.
+  // Its bottom crosses the top face's plane at 0.2 beside the rectangle, which does not count;
+  // it meets the +x face at 0.25.
   OrientedBox side = flat;
   side.center = {15.5f, 12, 2.6f};
   EXPECT_TRUE(sweep_oriented_box_box_faces(&t, side, {-4, 0, -0.5f}, b, false));
