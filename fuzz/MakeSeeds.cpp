@@ -430,6 +430,8 @@ void scenario_model() {
   write("fuzz_scenario_model", "diplomatic.bin", prefixed({10, 91}, Bytes(message, message + sizeof message)));
   g_ScenarioNeeds = ScenarioNeeds();
   cScenarioLoader::DestroyInstance();
+}
+
 // The game data's stored blocks as our writers make them: a kind byte, a version byte, the block.
 template <class Block>
 Bytes game_data_block(unsigned char kind, unsigned char version, const Block& block) {
