@@ -546,3 +546,30 @@ TEST(QuadTransformTest, RotateScalesAboutTheOriginAndTranslateAdds) {
   EXPECT_FLOAT_EQ(r[3].y, 1.0f);
   EXPECT_FLOAT_EQ(r[3].z, 2.5f);
 }
+
+TEST_F(PlaneTest, MergeMaterialModesChooseWhereEqualMaterialsAreLookedFor) {
+  PlaneMaterial a, b, c;
+  a.init(), b.init(), c.init();
+  a.diffuse = 0xFFAA0000u, b.diffuse = 0xFF00BB00u, c.diffuse = 0xFF0000CCu;
+  struct Case {
+    int mode;
+    int32_t materials;
+    uint16_t first, second;  // the merged entries' materials
+  } cases[] = {
+      {0, 4, 2, 3},  // always appended
+      {1, 4, 2, 3},  // only the earlier materials are searched
+      {2, 3, 2, 2},  // the one appended during this merge is found again
+  };
+  for (const Case& k : cases) {
+    Plane* into = keep(make_plane(1, 4, 2));
+    into->materials[0] = b, into->materials[1] = c;
+    Plane* other = keep(make_plane(1, 4, 2));
+    other->materials[0] = a, other->materials[1] = a;
+    other->set_triangle(0, 0, 0, 1, 2);
+    other->set_triangle(1, 1, 1, 2, 3);
+    ASSERT_TRUE(into->merge(other, true, k.mode));
+    EXPECT_EQ(into->material_count, k.materials) << k.mode;
+    EXPECT_EQ(into->triangle_materials[2], k.first) << k.mode;
+    EXPECT_EQ(into->triangle_materials[3], k.second) << k.mode;
+  }
+}
