@@ -33,12 +33,6 @@ int32_t ParticleSystemManager::LookupParticleSystemId(const char* name) {
   return g_GameDataNeeds.lookupParticleSystemId ? g_GameDataNeeds.lookupParticleSystemId(name) : -1;
 }
 
-// The site type table will know the site words; until then no word is a site type.
-int32_t cActiveObjectManager::ParseSiteType(const char* word) {
-  (void)word;
-  return -1;
-}
-
 // The flag table will know the unit flag words; until then every word is unknown and adds
 // nothing, as an unknown word does.
 int32_t cActiveObjectManager::ParseFlagWord(const char* word, uint16_t* special) {

@@ -7,8 +7,8 @@
 //   the per-side AI manager (SideManager::GetMaxSouls, declared with its other stand-ins);
 //   the statistics' side records (cStatisticsManager::IsDemonSide, likewise);
 //   the engine particle scripts (ParticleSystemManager::LookupParticleSystemId);
-//   the unit flag words and site types of the type registry (cActiveObjectManager::ParseFlagWord
-//   and ParseSiteType, declared with the registry and given bodies here);
+//   the unit flag words of the type registry (cActiveObjectManager::ParseFlagWord, declared with
+//   the registry and given its body here);
 //   the model loader of the object displays (cMapObjectDisplay::GetModelRadius);
 //   the HUD's portrait textures (cFloatingManager::LoadTexture, declared with the HUD's other
 //   stand-ins);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Framework/Base/cString.h"
+
 class cXMLFile;
 struct XmlElement;
 
@@ -15,6 +17,9 @@ struct XmlElement;
 enum { GAME_DATA_TEXT_MAX = 255 };
 
 namespace gamedata {
+
+// A text's characters; an empty text may hold none at all.
+inline const char* TextOf(const cString& text) { return text.GetText() ? text.GetText() : ""; }
 
 bool NameIs(const XmlElement* element, const char* name);
 // The text of an attribute, null when absent.

@@ -26,14 +26,14 @@ namespace {
 cActiveObjectManager* s_instance = nullptr;
 
 // Element names and the attribute naming each kind's display, by Kind.
-const char* const kElementNames[] = {"Army", "City",           "Lair",          "Village", "Portal",
-                                     "Site", "Demonstone",     "StrategicPoint", "TreasureChest", "Globals"};
+const char* const kElementNames[] = {"Army", "City",       "Lair",           "Village",       "Portal",
+                                     "Site", "Demonstone", "StrategicPoint", "TreasureChest", "Globals"};
 
 // The children a type element may have: those read here and those the attack, spell and
 // promotion readers read.
-const char* const kKnownChildren[] = {"flags",  "requirement",  "resource_event", "production", "upgrade",
-                                      "AiData", "population",   "stats",          "Particle",   "effects_army",
-                                      "attack", "attack_description", "spell",    "display"};
+const char* const kKnownChildren[] = {"flags",  "requirement",        "resource_event", "production", "upgrade",
+                                      "AiData", "population",         "stats",          "Particle",   "effects_army",
+                                      "attack", "attack_description", "spell",          "display"};
 
 const char* Or(cXMLFile& xml, XmlElement* element, const char* name, const char* fallback = "") {
   const char* text = Text(xml, element, name);
@@ -49,8 +49,7 @@ void ReadScripts(cXMLFile& xml, XmlElement* element, Scripts& scripts, int count
   }
 }
 
-bool FitsAll(cXMLFile& xml, XmlElement* element, const char* const* names, size_t count, size_t max,
-             const char* what) {
+bool FitsAll(cXMLFile& xml, XmlElement* element, const char* const* names, size_t count, size_t max, const char* what) {
   for (size_t i = 0; i < count; ++i)
     if (!Fits(xml, element, names[i], max, what)) return false;
   return true;
@@ -111,7 +110,7 @@ void cActiveObjectManager::LoadData() {
 
   cString path("");
   GetGameDataPath(path);
-  if (std::strcmp(path.GetText(), m_typesFile.GetText()) == 0) {
+  if (std::strcmp(TextOf(path), TextOf(m_typesFile)) == 0) {
     // The same file as before (a saved game of this level): the types stand; only what the
     // modification definitions fill is read again.
     for (cMapObject* type : m_types)
@@ -137,7 +136,7 @@ void cActiveObjectManager::LoadData() {
           m_strategicPointCount = m_chestCount = m_buildingCount = 0;
     }
     cXMLFile xml;
-    if (xml.SetFileName(path.GetText()) && xml.Load())
+    if (xml.SetFileName(TextOf(path)) && xml.Load())
       if (XmlElement* root = xml.FindRoot("GameData")) ReadPass(xml, root);
   }
   m_typesFile = path;
@@ -177,7 +176,7 @@ bool cActiveObjectManager::CheckTypeElement(cXMLFile& xml, XmlElement* element, 
   const int16_t id = Short(xml, element, "id", 0);
   if (m_typeIndexById.count(id)) {
     Error("game data: %s \"%s\" repeats the id %d of \"%s\"", what, Or(xml, element, "name"), id,
-          GetTypeAt(m_typeIndexById[id])->m_name.GetText());
+          TextOf(GetTypeAt(m_typeIndexById[id])->m_name));
     return false;
   }
 
@@ -247,8 +246,7 @@ bool cActiveObjectManager::CheckTypeElement(cXMLFile& xml, XmlElement* element, 
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   if (kind != ARMY && kind != CHEST && !Fits(xml, element, "selectsound", cBuildingValues::SELECT_SOUND_SIZE - 1, what))
     return false;
@@ -281,7 +279,7 @@ void cActiveObjectManager::ReadType(cXMLFile& xml, XmlElement* element, Kind kin
   cMapObjectBase base;
   ReadNameAndDisplay(xml, element, kind == ARMY ? "armydisplay" : kind == CHEST ? "display" : "buildingdisplay", base);
   cObjectTypeStats stats;
-  ReadStats(xml, element, stats, base.name.GetText());
+  ReadStats(xml, element, stats, TextOf(base.name));
   cPortraitRecord portrait;
   ReadPortrait(xml, element, portrait);
   cTypeRequirements requirements;
@@ -336,14 +334,15 @@ void cActiveObjectManager::ReadType(cXMLFile& xml, XmlElement* element, Kind kin
       effect.offsetX = Int(xml, particle, "xoffset", 0);
       effect.offsetY = Int(xml, particle, "yoffset", 0);
       effect.offsetZ = Int(xml, particle, "zoffset", 0);
-      effect.particle = ParticleSystemManager::LookupParticleSystemId(effect.effect.GetText());
+      effect.particle = ParticleSystemManager::LookupParticleSystemId(TextOf(effect.effect));
     }
     AddType(new cChest(id, stats, base, portrait, requirements, effect), kind);
     return;
   }
 
   // The building kinds.
-  if (kind == CITY || kind == LAIR || kind == VILLAGE || kind == PORTAL || kind == SITE) stats.m_flags |= 2;  // UF_BUILDING
+  if (kind == CITY || kind == LAIR || kind == VILLAGE || kind == PORTAL || kind == SITE)
+    stats.m_flags |= 2;  // UF_BUILDING
   stats.m_race = (kind == LAIR || kind == PORTAL) ? 1 : 0;
   cBuildingValues values;
   values.garrison = Short(xml, element, "garrison", 0);
@@ -456,9 +455,7 @@ void cActiveObjectManager::ReadType(cXMLFile& xml, XmlElement* element, Kind kin
       building = new cDemonStone(id, values, own, stats, base, portrait, requirements);
       break;
     }
-    default:
-      building = new cStrategicPoint(id, values, stats, base, portrait, requirements);
-      break;
+    default: building = new cStrategicPoint(id, values, stats, base, portrait, requirements); break;
   }
   building->m_resourceEvents = events;
   building->m_resourceEventCount = eventCount;
@@ -469,9 +466,9 @@ void cActiveObjectManager::AddType(cMapObject* type, Kind kind) {
   const int16_t index = m_typeCount;
   m_types.push_back(type);
   m_typeIndexById[type->m_id] = index;
-  int16_t* counts[] = {&m_armyCount, &m_cityCount,      &m_lairCount,           &m_villageCount, &m_portalCount,
+  int16_t* counts[] = {&m_armyCount, &m_cityCount,       &m_lairCount,           &m_villageCount, &m_portalCount,
                        &m_siteCount, &m_demonstoneCount, &m_strategicPointCount, &m_chestCount};
-  int16_t* starts[] = {&m_armyStart, &m_cityStart,      &m_lairStart,           &m_villageStart, &m_portalStart,
+  int16_t* starts[] = {&m_armyStart, &m_cityStart,       &m_lairStart,           &m_villageStart, &m_portalStart,
                        &m_siteStart, &m_demonstoneStart, &m_strategicPointStart, &m_chestStart};
   if (*counts[kind] == 0) *starts[kind] = index;
   ++*counts[kind];
@@ -506,7 +503,7 @@ void cActiveObjectManager::ReadProduction(cXMLFile& xml, XmlElement* element, cB
     const char* name = Or(xml, child, "name");
     const char* kindWord = Or(xml, child, "type");
     const int row = Equals(xml, child, "race", "demon") ? 1 : 0;
-    const int list = std::strcmp(kindWord, "army") == 0   ? PRODUCTION_ARMY
+    const int list = std::strcmp(kindWord, "army") == 0    ? PRODUCTION_ARMY
                      : std::strcmp(kindWord, "tech") == 0  ? PRODUCTION_TECH
                      : std::strcmp(kindWord, "spell") == 0 ? PRODUCTION_SPELL
                                                            : PRODUCTION_BUILDING;
@@ -515,7 +512,7 @@ void cActiveObjectManager::ReadProduction(cXMLFile& xml, XmlElement* element, cB
     if (list == PRODUCTION_ARMY || list == PRODUCTION_BUILDING) {
       const cMapObjectActive* produced = dynamic_cast<const cMapObjectActive*>(GetType(name));
       if (!produced) {
-        Error("game data: %s produces \"%s\", which no type is", type.m_name.GetText(), name);
+        Error("game data: %s produces \"%s\", which no type is", TextOf(type.m_name), name);
         continue;
       }
       entry.id = produced->m_id;
@@ -524,7 +521,7 @@ void cActiveObjectManager::ReadProduction(cXMLFile& xml, XmlElement* element, cB
     } else if (list == PRODUCTION_TECH) {
       const cTech* tech = cTechManager::GetInstance()->GetTech(name);
       if (!tech) {
-        Error("game data: %s researches \"%s\", which no tech is", type.m_name.GetText(), name);
+        Error("game data: %s researches \"%s\", which no tech is", TextOf(type.m_name), name);
         continue;
       }
       entry.id = tech->id;
@@ -567,8 +564,7 @@ void cActiveObjectManager::ReadUpgradeRules(cXMLFile& xml, XmlElement* element, 
       if (std::strcmp(action, kActions[i]) == 0) rule.action = i;
     rule.time = Int(xml, child, "time", 0);
     rule.cost = cResourceAmounts();
-    rule.cost.m_amount[cResourceAmounts::REPUTATION] =
-        Number(xml, child, "fear", Number(xml, child, "reputation", 0));
+    rule.cost.m_amount[cResourceAmounts::REPUTATION] = Number(xml, child, "fear", Number(xml, child, "reputation", 0));
     rule.cost.m_amount[cResourceAmounts::FOOD] = Number(xml, child, "food", 0);
     rule.cost.m_amount[cResourceAmounts::GOLD] = Number(xml, child, "gold", 0);
     rule.cost.m_amount[cResourceAmounts::STONE] = Number(xml, child, "stone", 0);
@@ -586,7 +582,7 @@ void cActiveObjectManager::ReadUpgradeRules(cXMLFile& xml, XmlElement* element, 
 
 void cActiveObjectManager::ReloadPortraits() {
   for (cPortraitTexture& texture : m_portraitTextures)
-    texture.reloadedTexture = cFloatingManager::GetInstance()->LoadTexture(texture.file.GetText());
+    texture.reloadedTexture = cFloatingManager::GetInstance()->LoadTexture(TextOf(texture.file));
   for (cMapObject* type : m_types) {
     cMapObjectActive* active = dynamic_cast<cMapObjectActive*>(type);
     if (!active || active->m_portrait == -1) continue;
@@ -607,7 +603,7 @@ void cActiveObjectManager::ReloadPortraits() {
 cMapObject* cActiveObjectManager::GetType(const char* name) const {
   if (!name) return nullptr;
   for (cMapObject* type : m_types)
-    if (std::strcmp(type->m_name.GetText(), name) == 0) return type;
+    if (std::strcmp(TextOf(type->m_name), name) == 0) return type;
   return nullptr;
 }
 
@@ -650,4 +646,13 @@ int16_t cActiveObjectManager::GetVillageTypes(int16_t age, cMapObject** out, int
     if (const cVillage* village = dynamic_cast<const cVillage*>(GetTypeAt(i)))
       if (village->m_own.ageIndex == age && !village->m_own.isCamp) out[found++] = m_types[i];
   return found;
+}
+
+int32_t cActiveObjectManager::ParseSiteType(const char* word) {
+  static const char* const kSites[] = {"farm",     "mine",  "temple", "altar", "forge",
+                                       "barracks", "tower", "stable", "tomb"};
+  if (!word) return -1;
+  for (int32_t i = 0; i < 9; ++i)
+    if (std::strcmp(word, kSites[i]) == 0) return i;
+  return -1;
 }

@@ -21,7 +21,7 @@ class cArmyDisplay : public cMapObjectDisplay {
 public:
   enum { SOUND_SLOTS = 4 };  // idle, idle2, idle3, ambient
   cArmyDisplay(int16_t id, const char* name) : cMapObjectDisplay(DISPLAY_KIND_ARMY, id, name) {}
-  const char* GetModelName() const override { return m_model.GetText(); }
+  const char* GetModelName() const override { return m_model.GetText() ? m_model.GetText() : ""; }
 
   cString m_model;
   int16_t m_attackDelay = 0;

@@ -6,7 +6,7 @@
 class cBuildingDisplay : public cMapObjectDisplay {
 public:
   cBuildingDisplay(int16_t id, const char* name) : cMapObjectDisplay(DISPLAY_KIND_BUILDING, id, name) {}
-  const char* GetModelName() const override { return m_model.GetText(); }
+  const char* GetModelName() const override { return m_model.GetText() ? m_model.GetText() : ""; }
 
   uint8_t m_hasStages = 0;
   cString m_model;

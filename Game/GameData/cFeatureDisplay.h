@@ -7,7 +7,7 @@
 class cFeatureDisplay : public cMapObjectDisplay {
 public:
   cFeatureDisplay(int16_t id, const char* name) : cMapObjectDisplay(DISPLAY_KIND_FEATURE, id, name) {}
-  const char* GetModelName() const override { return m_model.GetText(); }
+  const char* GetModelName() const override { return m_model.GetText() ? m_model.GetText() : ""; }
 
   uint8_t m_useBlocking = 0;  // 1: blocks movement
   uint8_t m_shadows = 1;

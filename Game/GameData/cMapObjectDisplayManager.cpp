@@ -38,7 +38,7 @@ DisplayParticle ReadParticle(cXMLFile& xml, XmlElement* element) {
   particle.xOffset = Int(xml, element, "xoffset", 0);
   particle.yOffset = Int(xml, element, "yoffset", 0);
   particle.zOffset = Int(xml, element, "zoffset", 0);
-  particle.particleId = ParticleSystemManager::LookupParticleSystemId(particle.name.GetText());
+  particle.particleId = ParticleSystemManager::LookupParticleSystemId(TextOf(particle.name));
   return particle;
 }
 
@@ -72,9 +72,9 @@ struct AnimAttribute {
   int slot;
 };
 const AnimAttribute kArmyAnims[] = {
-    {"idle", ANIM_SLOT_IDLE},        {"idle2", ANIM_SLOT_IDLE2},         {"walk", ANIM_SLOT_WALK},
-    {"attack", ANIM_SLOT_ATTACK},    {"convert", ANIM_SLOT_CONVERT},     {"death", ANIM_SLOT_DEATH},
-    {"idle3", ANIM_SLOT_IDLE3},      {"knockdown", ANIM_SLOT_KNOCKDOWN}, {"getup", ANIM_SLOT_GETUP},
+    {"idle", ANIM_SLOT_IDLE},         {"idle2", ANIM_SLOT_IDLE2},         {"walk", ANIM_SLOT_WALK},
+    {"attack", ANIM_SLOT_ATTACK},     {"convert", ANIM_SLOT_CONVERT},     {"death", ANIM_SLOT_DEATH},
+    {"idle3", ANIM_SLOT_IDLE3},       {"knockdown", ANIM_SLOT_KNOCKDOWN}, {"getup", ANIM_SLOT_GETUP},
     {"activate", ANIM_SLOT_ACTIVATE}, {"custom", ANIM_SLOT_CUSTOM},
 };
 const size_t kActorAnimCount = 9;  // an actor reads the first nine
@@ -127,7 +127,7 @@ void cMapObjectDisplayManager::LoadDisplays() {
   m_dataPath = cString("");
   GetGameDataPath(m_dataPath);
   cXMLFile xml;
-  if (xml.SetFileName(m_dataPath.GetText()) && xml.Load()) {
+  if (xml.SetFileName(TextOf(m_dataPath)) && xml.Load()) {
     if (XmlElement* root = xml.FindRoot("GameData")) {
       // Categories first, so that every feature display finds its own.
       ReadFeatureCategories(xml, root);
@@ -276,7 +276,7 @@ void cMapObjectDisplayManager::ReadBuildingDisplay(cXMLFile& xml, XmlElement* el
   cBuildingDisplay* display = new cBuildingDisplay(Short(xml, element, "id", 0), Or(xml, element, "name"));
   display->m_model.Assign(Or(xml, element, "model"));
   display->m_animFile.Assign(Or(xml, element, "anim"));
-  display->m_hasStages = display->m_animFile.GetText()[0] ? 1 : 0;
+  display->m_hasStages = TextOf(display->m_animFile)[0] ? 1 : 0;
   display->m_folder.Assign(Or(xml, element, "dir"));
   display->m_animationName[ANIM_SLOT_IDLE].Assign(Or(xml, element, "idle"));
   display->m_animationName[ANIM_SLOT_IDLE2].Assign(Or(xml, element, "idle2"));
@@ -361,7 +361,7 @@ int16_t cMapObjectDisplayManager::GetDisplayId(const char* name) const {
 int16_t cMapObjectDisplayManager::FindFeatureCategory(const char* name) const {
   if (!name) return -1;
   for (const cFeatureCategory& category : m_categories)
-    if (std::strcmp(category.name.GetText(), name) == 0) return category.index;
+    if (std::strcmp(TextOf(category.name), name) == 0) return category.index;
   return -1;
 }
 
@@ -385,5 +385,5 @@ void cMapObjectDisplayManager::ReleaseUnused() {
 bool cMapObjectDisplayManager::IsDataPathCurrent() const {
   cString path("");
   GetGameDataPath(path);
-  return std::strcmp(path.GetText(), m_dataPath.GetText()) == 0;
+  return std::strcmp(TextOf(path), TextOf(m_dataPath)) == 0;
 }
