@@ -1,5 +1,6 @@
 #include "Game/GameData/cActiveObjectManager.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Framework/Base/cFile.h"
@@ -143,6 +144,9 @@ void cActiveObjectManager::LoadData() {
 }
 
 void cActiveObjectManager::ReadPass(cXMLFile& xml, XmlElement* root) {
+  // The element count is kept whole here: refused elements count too, and a file may hold more
+  // of them than the registry's 16-bit element index can number.
+  int elements = 0;
   int index = 0;
   while (XmlElement* element = NextXmlChild(root, &index)) {
     const Kind kind = KindOf(element);
@@ -152,18 +156,24 @@ void cActiveObjectManager::ReadPass(cXMLFile& xml, XmlElement* root) {
       continue;
     }
     if (m_loadPass == 0) {
+      // Table indices are 16-bit: a file with more types than they can number is cut there.
+      if (m_typeCount == INT16_MAX) {
+        Error("game data: more than %d types; the rest are not read", INT16_MAX);
+        return;
+      }
       const bool accepted = CheckTypeElement(xml, element, kind);
       if (accepted) ReadType(xml, element, kind);
       m_elementTypes.push_back(accepted ? static_cast<int16_t>(m_typeCount - 1) : int16_t(-1));
-    } else if (kind != ARMY && kind != CHEST && m_elementIndex < static_cast<int>(m_elementTypes.size())) {
-      const int16_t typeIndex = m_elementTypes[m_elementIndex];
+    } else if (kind != ARMY && kind != CHEST && elements < static_cast<int>(m_elementTypes.size())) {
+      const int16_t typeIndex = m_elementTypes[elements];
       if (typeIndex >= 0)
         if (cBuilding* building = dynamic_cast<cBuilding*>(GetTypeAt(typeIndex))) {
           ReadProduction(xml, element, *building);
           ReadUpgradeRules(xml, element, *building);
         }
     }
-    ++m_elementIndex;
+    ++elements;
+    m_elementIndex = static_cast<int16_t>(elements);
   }
 }
 

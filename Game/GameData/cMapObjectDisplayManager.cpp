@@ -1,5 +1,6 @@
 #include "Game/GameData/cMapObjectDisplayManager.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Framework/Base/cXMLFile.h"
@@ -133,6 +134,11 @@ void cMapObjectDisplayManager::LoadDisplays() {
       ReadFeatureCategories(xml, root);
       int index = 0;
       while (XmlElement* child = NextXmlChild(root, &index)) {
+        // Positions are 16-bit: a file with more displays than they can number is cut there.
+        if (m_displayCount == INT16_MAX) {
+          Error("game data: more than %d displays; the rest are not read", INT16_MAX);
+          break;
+        }
         if (NameIs(child, "ArmyDisplay") || NameIs(child, "ChestDisplay"))
           ReadArmyDisplay(xml, child);
         else if (NameIs(child, "BuildingDisplay"))
@@ -148,6 +154,7 @@ void cMapObjectDisplayManager::LoadDisplays() {
 void cMapObjectDisplayManager::ReadFeatureCategories(cXMLFile& xml, XmlElement* root) {
   int index = 0;
   while (XmlElement* child = NextChild(root, "Feature_Category", &index)) {
+    if (m_categoryCount == INT16_MAX - 1) break;  // room for a misc category
     if (!Fits(xml, child, "name", GAME_DATA_TEXT_MAX, "Feature_Category") ||
         !Fits(xml, child, "text", GAME_DATA_TEXT_MAX, "Feature_Category"))
       continue;
