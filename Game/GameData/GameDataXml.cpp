@@ -1,5 +1,6 @@
 #include "Game/GameData/GameDataXml.h"
 
+#include <cfloat>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,29 @@ int16_t Short(cXMLFile& xml, XmlElement* element, const char* name, int16_t fall
 float Number(cXMLFile& xml, XmlElement* element, const char* name, float fallback) {
   const char* text = Text(xml, element, name);
   if (!text) return fallback;
-  return static_cast<float>(std::strtod(text, nullptr));
+  // A number beyond a float's range takes its limit rather than an undefined conversion.
+  const double value = std::strtod(text, nullptr);
+  if (value > FLT_MAX) return FLT_MAX;
+  if (value < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(value);
+}
+
+namespace {
+double NumberWithin(cXMLFile& xml, XmlElement* element, const char* name, double low, double high, double fallback) {
+  const char* text = Text(xml, element, name);
+  if (!text) return fallback;
+  const double value = std::strtod(text, nullptr);
+  if (!(value == value)) return 0;
+  return value < low ? low : value > high ? high : value;
+}
+}  // namespace
+
+int16_t NumberShort(cXMLFile& xml, XmlElement* element, const char* name, int16_t fallback) {
+  return static_cast<int16_t>(NumberWithin(xml, element, name, INT16_MIN, INT16_MAX, fallback));
+}
+
+int32_t NumberInt(cXMLFile& xml, XmlElement* element, const char* name, int32_t fallback) {
+  return static_cast<int32_t>(NumberWithin(xml, element, name, INT32_MIN, INT32_MAX, fallback));
 }
 
 bool Equals(cXMLFile& xml, XmlElement* element, const char* name, const char* word) {

@@ -27,6 +27,10 @@ const char* Text(cXMLFile& xml, XmlElement* element, const char* name);
 int32_t Int(cXMLFile& xml, XmlElement* element, const char* name, int32_t fallback);
 int16_t Short(cXMLFile& xml, XmlElement* element, const char* name, int16_t fallback);
 float Number(cXMLFile& xml, XmlElement* element, const char* name, float fallback);
+// A number attribute kept in an integer field: truncated toward zero, held within the field's
+// range (a value beyond it takes the nearest limit, a value that is no number 0).
+int16_t NumberShort(cXMLFile& xml, XmlElement* element, const char* name, int16_t fallback);
+int32_t NumberInt(cXMLFile& xml, XmlElement* element, const char* name, int32_t fallback);
 // True when the attribute is present with exactly that text.
 bool Equals(cXMLFile& xml, XmlElement* element, const char* name, const char* word);
 // The first child of that exact name; null when none.

@@ -395,7 +395,7 @@ void cActiveObjectManager::ReadType(cXMLFile& xml, XmlElement* element, Kind kin
       own.demonDegen = Number(xml, population, "demon_degen", 1.0f);
       own.unused = 0.0f;
       own.demonBlood = Number(xml, population, "demon_blood", 10.0f);
-      own.demonSouls = static_cast<int16_t>(Number(xml, population, "demon_souls", 1.0f));
+      own.demonSouls = NumberShort(xml, population, "demon_souls", 1);
       building = new cCity(id, values, own, stats, base, portrait, requirements, ai);
       break;
     }
@@ -498,12 +498,12 @@ void cActiveObjectManager::ReadGlobals(cXMLFile& xml, XmlElement* element) {
   m_espionageActionCooldown = Number(xml, element, "espionage_action_cooldown", m_espionageActionCooldown);
   m_strategicPointPerTime = Number(xml, element, "strategic_point_per_time", m_strategicPointPerTime);
   m_strategicPointGenerateTime = Number(xml, element, "strategic_point_generate_time", m_strategicPointGenerateTime);
-  m_chestMax = static_cast<int16_t>(Number(xml, element, "chest_max", 10));
-  m_chestRegenPeriod = static_cast<int32_t>(Number(xml, element, "chest_regen_period", 180));
-  m_chestRegenChance = static_cast<int16_t>(Number(xml, element, "chest_regen_chance", 50));
-  m_chestGuardChance = static_cast<int16_t>(Number(xml, element, "chest_guard_chance", 50));
-  m_chestGuardHpMin = static_cast<int16_t>(Number(xml, element, "chest_guard_hp_min", 200));
-  m_chestGuardHpMax = static_cast<int16_t>(Number(xml, element, "chest_guard_hp_max", 600));
+  m_chestMax = NumberShort(xml, element, "chest_max", 10);
+  m_chestRegenPeriod = NumberInt(xml, element, "chest_regen_period", 180);
+  m_chestRegenChance = NumberShort(xml, element, "chest_regen_chance", 50);
+  m_chestGuardChance = NumberShort(xml, element, "chest_guard_chance", 50);
+  m_chestGuardHpMin = NumberShort(xml, element, "chest_guard_hp_min", 200);
+  m_chestGuardHpMax = NumberShort(xml, element, "chest_guard_hp_max", 600);
 }
 
 void cActiveObjectManager::ReadProduction(cXMLFile& xml, XmlElement* element, cBuilding& type) {

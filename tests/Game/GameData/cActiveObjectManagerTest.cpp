@@ -85,7 +85,7 @@ TEST_F(TypeRegistryTest, TheDemoGameDataLoadsItsWholeRosterWithoutErrors) {
 
 // The roster keeps to what the issue asks of every type: a flags child, and an attack for
 // every kind that reads attacks. Displays name the models that the model tool makes.
-TEST_F(TypeRegistryTest, EveryDemoTypeHasFlagsAndAnAttackAndEveryDisplayAModel) {
+TEST_F(TypeRegistryTest, EveryDemoTypeHasFlagsAnAttackAndItsTextAndEveryDisplayAModel) {
   UseDemoGameData();
   cXMLFile xml;
   ASSERT_TRUE(xml.SetFileName("Assets/GameData.xml") && xml.Load());
@@ -93,6 +93,9 @@ TEST_F(TypeRegistryTest, EveryDemoTypeHasFlagsAndAnAttackAndEveryDisplayAModel) 
   ASSERT_NE(root, nullptr);
   const char* const kTypes[] = {"Army", "City", "Lair", "Village", "Portal", "Site", "Demonstone", "StrategicPoint"};
   const char* const kDisplays[] = {"ArmyDisplay", "ChestDisplay", "BuildingDisplay", "FeatureDisplay"};
+  const char* source = std::getenv("QM_SOURCE_DIR");
+  const std::string texts = ReadWholeFile((std::string(source ? source : ".") + "/data/English/VQRText.xml").c_str());
+  ASSERT_FALSE(texts.empty());
   int types = 0, displays = 0;
   int index = 0;
   while (XmlElement* element = NextXmlChild(root, &index)) {
@@ -103,6 +106,8 @@ TEST_F(TypeRegistryTest, EveryDemoTypeHasFlagsAndAnAttackAndEveryDisplayAModel) 
     for (const char* type : kTypes) {
       if (name != type) continue;
       ++types;
+      const std::string tag = std::string("tag=\"") + (xml.GetAttribute(element, "text") ?: "") + "\"";
+      EXPECT_NE(texts.find(tag), std::string::npos) << "a display name from the text library: " << tag;
       EXPECT_NE(gamedata::Child(element, "flags"), nullptr) << xml.GetAttribute(element, "name");
       EXPECT_NE(gamedata::Child(element, "attack"), nullptr) << xml.GetAttribute(element, "name");
     }
@@ -298,7 +303,7 @@ TEST_F(TypeRegistryTest, UpgradeRulesRequirementsEventsAndAiDataAreReadAsWritten
 
 TEST_F(TypeRegistryTest, KindValuesGlobalsAndChestEffects) {
   WriteGameData(std::string(kLists) + R"(
-    <Globals army_hu_life_multi="2" chest_guard_hp_min="300" search_spies_cost="4"/>
+    <Globals army_hu_life_multi="2" chest_guard_hp_min="300" search_spies_cost="4" chest_max="1e9"/>
     <Army name="demon" id="1" race="Mortal" size="large" upkeep_food="2" OnCreate="Born"><flags/>
       <effects_army effect="cloak" type="spy"/></Army>
     <Army name="man" ID="2" race="mortal" size="small"><flags/></Army>
@@ -313,6 +318,7 @@ TEST_F(TypeRegistryTest, KindValuesGlobalsAndChestEffects) {
   EXPECT_EQ(registry->m_armyHuLifeMulti, 2.0f);
   EXPECT_EQ(registry->m_chestGuardHpMin, 300);
   EXPECT_EQ(registry->m_chestGuardHpMax, 600);
+  EXPECT_EQ(registry->m_chestMax, INT16_MAX) << "a number beyond the field takes its limit";
   EXPECT_EQ(registry->m_searchSpiesCost, 4.0f);
 
   const cArmy* demon = static_cast<cArmy*>(registry->GetType("demon"));
