@@ -156,6 +156,35 @@ TEST_F(TypeRegistryTest, AProductionNamingALaterTypeResolvesAndTheSamePathLoadsO
   registry->LoadData();
   EXPECT_EQ(registry->GetTypeCount(), count);
   EXPECT_EQ(registry->GetTypeById(2020), town) << "the same file is not read again";
+
+  // Another file's types go before the next file is read: the table never holds both.
+  registry->m_typesFile.Assign("Scenario\\Other\\GameData.xml");
+  registry->LoadData();
+  EXPECT_EQ(registry->GetTypeCount(), count);
+  EXPECT_EQ(registry->m_cityStart, 1);
+}
+
+TEST_F(TypeRegistryTest, PortraitTexturesAreSharedAndFoundAgainAfterTheHudReloads) {
+  static int16_t s_next = 7;
+  s_next = 7;
+  g_GameDataNeeds.loadTexture = [](const char* file) -> int16_t {
+    return std::string(file) == "missing.png" ? int16_t(-1) : s_next++;
+  };
+  WriteGameData(
+      R"(<Army name="a" id="1" race="mortal" size="small" portrait_file="faces.png" portrait_x="2"><flags/></Army>
+                   <Army name="b" id="2" race="mortal" size="small" portrait_file="missing.png"><flags/></Army>
+                   <Army name="c" id="3" race="mortal" size="small" portrait_file="faces.png"><flags/></Army>)");
+  cActiveObjectManager* registry = Load();
+  const cArmy* a = static_cast<cArmy*>(registry->GetTypeById(1));
+  EXPECT_EQ(a->m_portrait, 7);
+  EXPECT_EQ(a->m_portraitX, 2);
+  EXPECT_EQ(static_cast<cArmy*>(registry->GetTypeById(2))->m_portrait, -1);
+  ASSERT_EQ(registry->m_portraitTextures.size(), 2u) << "one record per texture index";
+
+  registry->ReloadPortraits();
+  EXPECT_EQ(a->m_portrait, 9) << "found again through its record";
+  EXPECT_EQ(registry->m_portraitTextures[0].texture, 9);
+  EXPECT_EQ(registry->m_portraitTextures[0].reloadedTexture, -1);
 }
 
 TEST_F(TypeRegistryTest, ATypeWithoutFlagsWritesOneLineToTheMissingFlagsList) {
@@ -182,7 +211,8 @@ TEST_F(TypeRegistryTest, AMissingFileLoadsNothingAndIsNotRetried) {
 }
 
 // Damaged elements are refused whole, with one error line, and the rest of the file loads;
-// the second pass still gives each building its own lists.
+// the second pass still gives each building its own lists, past the refused element, the
+// globals and the elements that are not types.
 TEST_F(TypeRegistryTest, DamagedTypeElementsAreRefusedWholeWithTheirError) {
   const std::string longName(300, 'n');
   struct Case {
@@ -228,6 +258,7 @@ TEST_F(TypeRegistryTest, DamagedTypeElementsAreRefusedWholeWithTheirError) {
     DestroyAll();
     WriteGameData(std::string(kLists) + R"(
       <City name="good" id="2020" civ="fen"><flags/><population/><production name="tower" type="building" race="mortal"/></City>
+      <Globals chest_max="3"/><Promotion name="veteran"/><Terrain name="grass"/>
       )" + c.element +
                   R"(
       <Site name="tower" id="2056"><flags/><population/><production name="good" type="building" race="mortal"/></Site>)");
