@@ -12,7 +12,7 @@
 //   the scenario editor (cLevelEditorMenu, cEditorMain);
 //   game rules, map, AI, path finding, selection and flags (cVictoryConditions,
 //   cStatisticsManager, EffectManager, EventManager, cMissileManager, cParticleRenderer,
-//   cCameraTransparencyManager, GlobalVisibilityMap, cMapSystem, SideManager, PathFinder,
+//   cCameraTransparencyManager, GlobalVisibilityMap, SideManager, PathFinder,
 //   cSelectionManager, cFlagInstanceManager) and the game scenario data (cGameScenarioData).
 // No stand-in reports work it did not do: what cannot be done fails, and a value a stand-in
 // returns is one that is true while its subsystem does not exist (each says why). Tests play
@@ -151,6 +151,8 @@ struct StratMap {
   static StratMap* GetInstance();
   void Initialize(int width, int height);
   void Uninitialize();
+  // Set when the map's ground changed and the terrain picture is to be redrawn.
+  uint8_t m_terrainDirty = 0;
 };
 
 // --- Multiplayer ----------------------------------------------------------------------------
@@ -309,18 +311,21 @@ struct cParticleRenderer {
 struct cSelectionManager {
   static void ReleaseDeviceResources();
   static void RestoreDeviceResources();
+  // The map's per-frame step and overlay pass call these (bodies in Game/Map/MapNeeds.cpp).
+  static void Update();
+  static void DrawOverlays();
+  static void DrawOccludedOutlines();
+  static void DrawDragBox();
 };
 struct cFlagInstanceManager {
   static void ReleaseDeviceResources();
+  static void DestroyInstance();
 };
 struct cCameraTransparencyManager {
   static void Update();
 };
 struct GlobalVisibilityMap {
   static void UpdateFog(int step);
-};
-struct cMapSystem {
-  static void RenderOverlays();
 };
 struct SideManager {
   static void Tick();
