@@ -27,7 +27,8 @@ public:
     map_->Initialize(500, 500);
     map_->SetupMapSectors();
     for (int16_t x = 0; x < 500; ++x)
-      for (int16_t y = 0; y < 500; ++y) map_->GetGrid(x, y)->m_terrain.m_baseTerrain = static_cast<int16_t>((x / 7 + y / 5) % 4);
+      for (int16_t y = 0; y < 500; ++y)
+        map_->GetGrid(x, y)->m_terrain.m_baseTerrain = static_cast<int16_t>((x / 7 + y / 5) % 4);
   }
   ~MapScope() {
     cMapSystem::DestroyInstance();

@@ -77,7 +77,8 @@ void cGridTerrain::ComputeBlend() {
   }
   for (int id = 0; id < 256; ++id) {
     if (sums[id] <= 0) continue;
-    int32_t weight = sums[id] * 255 / total;
+    // Wide: a reach from a file may be up to 254 cells, whose sums times 255 overflow 32 bits.
+    int64_t weight = static_cast<int64_t>(sums[id]) * 255 / total;
     // Negative amounts from far cells can lower the total below one terrain's sum.
     if (weight > 255) weight = 255;
     if (weight > 0) AddLayer(static_cast<int16_t>(id), static_cast<uint8_t>(weight));

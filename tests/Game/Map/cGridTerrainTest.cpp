@@ -162,4 +162,16 @@ TEST_F(cGridTerrainBlend, UniformGroundAndUnusualReachesGiveOneFullLayer) {
   EXPECT_EQ(LayersOf(t), (Layers{{15, 255}}));
 }
 
+// A file may give a reach of up to 254 cells: over a large map the sums grow past what 32 bits
+// hold once multiplied, and the weights must still come out right.
+TEST_F(cGridTerrainBlend, TheWidestReachAFileCanGiveStillWeighsRight) {
+  WriteGameData(kTwoTerrains);
+  cMapSystem* map = MakeMap(300, 300);
+  for (int16_t x = 0; x < 300; ++x)
+    for (int16_t y = 0; y < 300; ++y) map->GetGrid(x, y)->m_terrain.m_blendClass = 254;
+  cGridTerrain& t = map->GetGrid(150, 150)->m_terrain;
+  t.ComputeBlend();
+  EXPECT_EQ(LayersOf(t), (Layers{{15, 255}}));
+}
+
 }  // namespace
