@@ -56,6 +56,8 @@ void cGridTerrain::ComputeBlend() {
   const int r = Reach(m_blendClass);
   int32_t sums[256] = {};
   int32_t total = 0;
+  // Only the ids that occur are weighed, still in ascending order.
+  int lowest = 256, highest = -1;
   const GridPos self(m_x, m_y);
   cGridIterator it(m_x, m_y, static_cast<int16_t>(r), 0);
   while (const GridPos* p = it.Next()) {
@@ -64,8 +66,11 @@ void cGridTerrain::ComputeBlend() {
     const int d = utility->GetGridDistance(self, *p);
     const int e = Reach(cell->m_terrain.m_blendClass);
     if (e >= d) {
-      sums[cell->m_terrain.m_baseTerrain & 0xFF] += r - d;
+      const int id = cell->m_terrain.m_baseTerrain & 0xFF;
+      sums[id] += r - d;
       total += r - d;
+      if (id < lowest) lowest = id;
+      if (id > highest) highest = id;
     }
   }
   m_layerCount = 0;
@@ -75,7 +80,7 @@ void cGridTerrain::ComputeBlend() {
     ResetToBase();
     return;
   }
-  for (int id = 0; id < 256; ++id) {
+  for (int id = lowest; id <= highest; ++id) {
     if (sums[id] <= 0) continue;
     // Wide: a reach from a file may be up to 254 cells, whose sums times 255 overflow 32 bits.
     int64_t weight = static_cast<int64_t>(sums[id]) * 255 / total;
