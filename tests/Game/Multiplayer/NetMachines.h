@@ -96,13 +96,13 @@ inline cConnectionSettings TcpTo(const char* address) {
   return s;
 }
 
-// Hosts "Test Game" for four under the name given, and waits for its own table.
-inline void HostGame(NetMachine& h, const char* name, int32_t maxPlayers = 4) {
+// Hosts a game under the player name given, and waits for its own table.
+inline void HostGame(NetMachine& h, const char* name, int32_t maxPlayers = 4, const char* session = "Test Game") {
   cConnectionSettings s = TcpTo(nullptr);
   cMultiplayerManager* manager = h.Use();
   ASSERT_EQ(0, manager->Initialize(&s, false));
   manager->SetPlayerName(name);
-  ASSERT_TRUE(manager->Host("Test Game", maxPlayers));
+  ASSERT_TRUE(manager->Host(session, maxPlayers));
   ASSERT_TRUE(PumpUntil([&] { return h.Use()->GetTableCount() == 1; }, [&] { h.Update(); }));
 }
 
