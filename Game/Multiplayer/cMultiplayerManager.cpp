@@ -299,15 +299,20 @@ int32_t cMultiplayerManager::Send(uint32_t target, int16_t id, const void* data,
       local = true;
     }
   }
+  // Handlers reached from here are nested like those of a pump: an update they make neither
+  // closes the session under this send nor pumps unless forced.
+  ++m_depth;
   if (network && peer->GetPlayerCount() > 1 && !peer->IsLocalSession()) {
     if (peer->Send(message, length, slot, false, flush, guaranteed) != 0) {
       m_context->Machine().Log("message %d not sent: the session refused it", id);
+      --m_depth;
       return -1;
     }
     if (flush) cDirectPlayPeer::GetInstance()->Poll(false);
   }
   if (local) Receive(GetLocalPlayerId(), message, length);
   cDirectPlayPeer::GetInstance()->Poll(false);
+  --m_depth;
   return 0;
 }
 

@@ -113,6 +113,43 @@ TEST_F(SessionTest, AOnePlayerSessionDeliversEveryMessageForTheHostToItselfAtOnc
   EXPECT_EQ(manager->FindTableIndex(424242), -1) << "nor the host";
 }
 
+int s_delivered = 0;
+bool s_nested = false;
+// The handler of message 240 queues one for this machine and pumps from inside: unforced, then
+// forced, each time with a close pending.
+void NestingHandler(uint32_t, const uint8_t* message, uint16_t) {
+  int16_t id = static_cast<int16_t>(message[0] | (message[1] << 8));
+  if (id == 241) ++s_delivered;
+  if (id != 240 || s_nested) return;
+  s_nested = true;
+  uint8_t queued[2] = {241, 0};
+  cDirectPlayPeer::GetInstance()->Send(queued, 2, 0, false, false, true);
+  cMultiplayerManager* self = cMultiplayerManager::GetInstance();
+  self->RequestClose();
+  self->Update(&NestingHandler, false);
+  EXPECT_EQ(s_delivered, 0) << "an unforced nested update does not pump";
+  EXPECT_EQ(self->GetTableCount(), 1) << "nor close";
+  self->Update(&NestingHandler, true);
+  EXPECT_EQ(s_delivered, 1) << "a forced one pumps";
+  EXPECT_EQ(self->GetTableCount(), 1) << "and still does not close";
+}
+
+TEST_F(SessionTest, ANestedUpdatePumpsOnlyWhenForcedAndNeverCloses) {
+  NetMachine m;
+  cConnectionSettings settings;
+  settings.protocol = 2;
+  cMultiplayerManager* manager = m.Use();
+  ASSERT_EQ(0, manager->Initialize(&settings, true));
+  s_delivered = 0;
+  s_nested = false;
+  ASSERT_EQ(0, manager->Send(cMultiplayerManager::TARGET_HOST, 240, nullptr, 0, &NestingHandler, true, false, true));
+  EXPECT_TRUE(s_nested);
+  EXPECT_TRUE(manager->IsCloseRequested());
+  manager->Update(&NestingHandler, false);  // the outermost update carries the close out
+  EXPECT_FALSE(manager->IsCloseRequested());
+  EXPECT_EQ(manager->GetTableCount(), 0);
+}
+
 struct ThreePlayers : SessionTest {
   NetMachine h, a, b;
   std::vector<NetMachine*> all{&h, &a, &b};
