@@ -70,8 +70,8 @@ public:
   cMultiplayerManager(const cMultiplayerManager&) = delete;
   cMultiplayerManager& operator=(const cMultiplayerManager&) = delete;
 
-  // Resets the session state and sets the peer up; with local only, a one-player session.
-  // Settings null keep the ones copied before. 0, or -1 when the peer cannot be made.
+  // Resets the session state (the protocol too), copies the settings when given and sets the
+  // peer up; with local only, a one-player session. 0, or -1 when the peer cannot be made.
   int32_t Initialize(const cConnectionSettings* settings, bool localOnly);
   // True when hosting has started, or a one-player session is in place (nothing is done).
   bool Host(const char* sessionName, int32_t maxPlayers);
