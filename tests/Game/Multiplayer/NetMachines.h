@@ -26,6 +26,7 @@ struct NetMachine {
   std::vector<Got> got;  // what the dispatcher was given
   std::vector<Got> raw;  // what the wrapper delivered, when spied on
   std::vector<cFoundSessionRecord> found;
+  std::vector<int> known;  // the flag of each report in found
 
   NetMachine() {
     DP8Machine& m = context.Machine();
@@ -57,7 +58,10 @@ struct NetMachine {
                              std::vector<uint8_t>(message, message + size)});
     cMultiplayerManager::GetInstance()->Receive(sender, message, size);
   }
-  static void OnFound(const cFoundSessionRecord* record, int) { Acting()->found.push_back(*record); }
+  static void OnFound(const cFoundSessionRecord* record, int known) {
+    Acting()->found.push_back(*record);
+    Acting()->known.push_back(known);
+  }
 
   // Acts as this machine from here on.
   cMultiplayerManager* Use() {

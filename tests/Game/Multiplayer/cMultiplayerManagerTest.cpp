@@ -448,4 +448,30 @@ TEST_F(ThreePlayers, APlayerWhoLeavesIsTakenOutOfEveryTable) {
   EXPECT_EQ(a.Use()->GetPlayerCount(), 0);
 }
 
+TEST_F(SessionTest, ASearchReportsEachSessionAsNewThenAsKnownAndJoinsOnlyAFoundOne) {
+  NetMachine h, j;
+  HostGame(h, "Hal", 3, "Misty Vale");
+  cConnectionSettings s = TcpTo("127.0.0.1");
+  j.context.SetPort(h.context.Machine().listenPort);
+  cMultiplayerManager* manager = j.Use();
+  ASSERT_EQ(0, manager->Initialize(&s, false));
+  GUID stranger = {};
+  EXPECT_FALSE(manager->Connect(stranger)) << "nothing found yet";
+  EXPECT_TRUE(j.Logged("no found session"));
+  for (int search = 0; search < 2; ++search) {
+    j.found.clear();
+    j.known.clear();
+    j.Use()->Enumerate(&NetMachine::OnFound);
+    ASSERT_TRUE(PumpUntil([&] { return j.found.size() == 1; }, [&] { UpdateAll({&h, &j}); }));
+    j.now += 1001;  // the search asks again
+    ASSERT_TRUE(PumpUntil([&] { return j.found.size() == 2; }, [&] { UpdateAll({&h, &j}); }));
+    EXPECT_EQ(j.known, (std::vector<int>{0, 1})) << "a new search forgets what the last found";
+    EXPECT_STREQ(j.found[0].name, "Misty Vale");
+    EXPECT_EQ(j.found[0].maxPlayers, 3);
+    EXPECT_EQ(j.found[0].currentPlayers, 1);
+    EXPECT_EQ(0, std::memcmp(&j.found[0].instance, &j.found[1].instance, sizeof(GUID)));
+  }
+  EXPECT_FALSE(j.Use()->Connect(stranger));
+}
+
 }  // namespace
