@@ -130,15 +130,15 @@ void cMainMenu::HostLobbyGame() {
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   scenario->m_victoryType = static_cast<uint8_t>(setup.victoryType);
   scenario->m_age = setup.age;
-  scenario->m_ruleValue = static_cast<uint8_t>(setup.ruleValue);
+  scenario->m_reserved1 = static_cast<uint8_t>(setup.ruleValue);
   scenario->m_neutralStrength = static_cast<uint8_t>(setup.neutralStrength);
-  scenario->m_resourceLevel = static_cast<uint8_t>(setup.resourceSetup);
+  scenario->m_resourceSetup = static_cast<uint8_t>(setup.resourceSetup);
   scenario->m_hiddenMap = setup.hiddenMap;
   scenario->m_fogOfWar = setup.fogOfWar;
-  scenario->m_shareVisibility = setup.shareVisibility;
+  scenario->m_alliedVisionShared = setup.shareVisibility;
   scenario->m_aiResigns = setup.aiResigns;
-  scenario->m_ruleFlag1 = setup.ruleFlag1;
-  scenario->m_ruleFlag2 = setup.ruleFlag2;
+  scenario->m_reserved2 = setup.ruleFlag1;
+  scenario->m_reserved3 = setup.ruleFlag2;
   cVictoryConditions::SetVictoryType(setup.victoryType);
 
   cSideSelection::OpenScreen(1, setup, 0);

@@ -537,7 +537,8 @@ bool ORVMain::CarryOutRequest() {
   if (m_endGameRequest) {
     if (m_endShowResult) {
       m_endGameRequest = 0;
-      cVictoryDefeatMenu::SetResult(cGameScenarioData::GetVictoryType());
+      cVictoryDefeatMenu::SetResult(cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_victoryType
+                                                                     : 0);
       ActualCloseMainGame(false);
       cVictoryDefeatMenu::OpenWithOutcome(cVictoryDefeatClickMeMenu::GetOutcome());
       SetWaitingCursor(false);
@@ -590,7 +591,7 @@ void ORVMain::RunGameFrame(uint32_t now) {
     cCameraTransparencyManager::Update();
     if (!cVictoryConditions::IsDecided()) {
       const cGameTimer* clock = cGameTimer::GetInstance();
-      const int32_t sides = cGameScenarioData::GetSideCount();
+      const int32_t sides = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_sideCount : 0;
       for (int side = 0; side < 8 && side < sides; ++side) {
         if (cVictoryConditions::IsSideOut(side)) continue;
         cStatisticsManager::AddStat(14, side, -1, clock->m_scaledDelta, -1, 1);

@@ -132,19 +132,14 @@ void cMultiplayerEnumGames::OpenForConnection(int32_t) { needs_call("cMultiplaye
 bool cEditorMain::IsInfoDisplayOn() { return false; }
 
 // Rules, map, AI, path finding: each will run its part of the game's frame.
-cGameScenarioData* cGameScenarioData::GetInstance() { return Singleton<cGameScenarioData>::Get(); }
-void cGameScenarioData::DestroyInstance() { Singleton<cGameScenarioData>::Destroy(); }
-// No level can be loaded yet: no sides, and the first victory type, which every level has.
-int32_t cGameScenarioData::GetSideCount() { return 0; }
-int32_t cGameScenarioData::GetVictoryType() { return 0; }
 // No game runs, so nothing is decided and no side is out.
 bool cVictoryConditions::IsDecided() { return false; }
 bool cVictoryConditions::IsSideOut(int) { return false; }
 void cVictoryConditions::Update(uint32_t) { needs_call("cVictoryConditions::Update"); }
 // The victory conditions will set up the chosen type's checks.
 void cVictoryConditions::SetVictoryType(int type) { needs_call("cVictoryConditions::SetVictoryType %d", type); }
-void cStatisticsManager::AddStat(int kind, int side, int, int32_t value, int, int) {
-  needs_call("cStatisticsManager::AddStat %d %d %d", kind, side, value);
+void cStatisticsManager::AddStat(int kind, int side, int other, int32_t value, int extra, int count) {
+  needs_call("cStatisticsManager::AddStat %d %d %d %d %d %d", kind, side, other, value, extra, count);
 }
 void EffectManager::Update() { needs_call("EffectManager::Update"); }
 void EventManager::Update() { needs_call("EventManager::Update"); }

@@ -12,7 +12,8 @@
 //   game rules, map, AI, path finding, selection and flags (cVictoryConditions,
 //   cStatisticsManager, EffectManager, EventManager, cMissileManager, cParticleRenderer,
 //   cCameraTransparencyManager, GlobalVisibilityMap, cMapSystem, SideManager, PathFinder,
-//   cSelectionManager, cFlagInstanceManager) and the game scenario data (cGameScenarioData).
+//   cSelectionManager, cFlagInstanceManager). The scenario model's own calls into the map, the
+//   fog of war and the computer players have their bodies in Game/Session/ScenarioNeeds.cpp.
 // No stand-in reports work it did not do: what cannot be done fails, and a value a stand-in
 // returns is one that is true while its subsystem does not exist (each says why). Each stand-in
 // notes its call (needs_call), which costs nothing while tracing is off.
@@ -24,6 +25,7 @@
 
 #include "Framework/Base/cString.h"
 #include "Framework/Widgets/WidgetNeeds.h"
+#include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cMusicPlayer.h"
 #include "Game/Session/cSoundSettings.h"
@@ -167,25 +169,6 @@ struct cEditorMain {
 };
 
 // --- Game rules, map, AI, path finding ------------------------------------------------------
-// The running game's scenario: only the rule fields the front end writes so far.
-struct cGameScenarioData {
-  static cGameScenarioData* GetInstance();
-  static void DestroyInstance();
-  static int32_t GetSideCount();
-  static int32_t GetVictoryType();
-
-  uint8_t m_victoryType = 0;  // 0 annihilation, 1 king of the hill, 2 boss kill, 3 domination, 4 custom
-  int16_t m_age = 0;
-  uint8_t m_ruleValue = 5;
-  uint8_t m_neutralStrength = 2;
-  uint8_t m_resourceLevel = 0;
-  uint8_t m_hiddenMap = 0;
-  uint8_t m_fogOfWar = 0;
-  uint8_t m_shareVisibility = 0;
-  uint8_t m_aiResigns = 0;
-  uint8_t m_ruleFlag1 = 0;
-  uint8_t m_ruleFlag2 = 0;
-};
 struct cVictoryConditions {
   static void SetVictoryType(int type);
   static bool IsDecided();
@@ -194,6 +177,8 @@ struct cVictoryConditions {
 };
 struct cStatisticsManager {
   static void AddStat(int kind, int side, int other, int32_t value, int extra, int count);
+  // The side record's demon flag (stand-in body in Game/GameData/GameDataNeeds.cpp).
+  static bool IsDemonSide(int side);
 };
 struct EffectManager {
   static void Update();
@@ -223,12 +208,23 @@ struct cCameraTransparencyManager {
 };
 struct GlobalVisibilityMap {
   static void UpdateFog(int step);
+  // The allied vision of both sides is stale after an alliance changed.
+  static void InvalidateSideMasks(int sideA, int sideB);
 };
 struct cMapSystem {
   static void RenderOverlays();
+  // False, and a size of 0 by 0, while no map exists.
+  static bool IsInitialised();
+  static int16_t GetWidth();
+  static int16_t GetHeight();
 };
 struct SideManager {
   static void Tick();
+  // A side's computer player; false when none could be made.
+  static void DestroyAIPlayer(int side);
+  static bool CreateAIPlayer(int side);
+  // The most souls (armies) a demon side may have (stand-in body in GameData/GameDataNeeds.cpp).
+  static int32_t GetMaxSouls(int side);
 };
 struct PathFinder {
   static void DrawDebug();

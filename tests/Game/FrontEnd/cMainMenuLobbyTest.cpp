@@ -210,15 +210,15 @@ TEST_F(LobbyHostTest, FillsTheSetUpFromTheCommandLineAndOpensTheSideSelectionAsH
   const cGameScenarioData* game = cGameScenarioData::GetInstance();
   EXPECT_EQ(game->m_victoryType, 3);
   EXPECT_EQ(game->m_age, 3);
-  EXPECT_EQ(game->m_ruleValue, 5);
+  EXPECT_EQ(game->m_reserved1, 5);
   EXPECT_EQ(game->m_neutralStrength, 1);
-  EXPECT_EQ(game->m_resourceLevel, 2);
+  EXPECT_EQ(game->m_resourceSetup, 2);
   EXPECT_EQ(game->m_hiddenMap, 1);
   EXPECT_EQ(game->m_fogOfWar, 1);
-  EXPECT_EQ(game->m_shareVisibility, 1);
+  EXPECT_EQ(game->m_alliedVisionShared, 1);
   EXPECT_EQ(game->m_aiResigns, 0);
-  EXPECT_EQ(game->m_ruleFlag1, 1);
-  EXPECT_EQ(game->m_ruleFlag2, 1);
+  EXPECT_EQ(game->m_reserved2, 1);
+  EXPECT_EQ(game->m_reserved3, 1);
 
   // The lobby's name is the player's, kept for the next run.
   cGameSettings::DestroyInstance();
