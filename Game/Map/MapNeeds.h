@@ -6,7 +6,8 @@
 //   the water wave field and the water surface (WaveField, cMapSystem::UpdateWater,
 //   CreateWaterBumpTexture, ReleaseWaterBumpTexture);
 //   the map object instances and their managers (cMapObjectInstance and its kinds,
-//   cListManager, cActiveObjectInstanceManager, cFeatureInstanceManager,
+//   cListManager, cActiveObjectInstanceManager (its class is declared with the game data's
+//   needs), cFeatureInstanceManager,
 //   cTerrainParticleInstanceManager);
 //   the missiles (cMissileInstanceManager);
 //   the main view's projections (View::project_point, View::unproject and their
@@ -19,6 +20,7 @@
 #include <cstdint>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Game/GameData/GameDataNeeds.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
 #include "Game/Map/GridPos.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
@@ -92,10 +94,6 @@ struct cListManager {
   static cListManager* GetInstance();
   void AddToList(int kind, int key, cMapObjectInstance* object);
   void RemoveFromList(int kind, int key, cMapObjectInstance* object);
-};
-struct cActiveObjectInstanceManager {
-  static void Draw();
-  static void DestroyInstance();
 };
 struct cFeatureInstanceManager {
   // False when the feature was not destroyed (then it is still on its cells).
