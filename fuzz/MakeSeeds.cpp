@@ -11,6 +11,8 @@
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3dx/D3DX9Tex.h"
 #include "fuzz/DPlay8PacketSeeds.h"
+#include "Game/Multiplayer/cMessageSender.h"
+#include "tests/Game/Multiplayer/RecordingPeer.h"
 #include "tests/Engine/ilib/FlicWriter.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
 #include "Framework/Base/cMemoryFile.h"
@@ -397,6 +399,54 @@ void texture_archives(const fs::path& source) {
   write("fuzz_palette", "short.res", Bytes(palette.begin(), palette.begin() + 300));
 }
 
+// Received messages as the session manager reads them, each behind the byte that picks its
+// sender (0 this machine, the host; 1 a stranger): bundles made by the message sender, and the
+// session messages.
+void net_frames() {
+  RecordingPeer peer;
+  cMessageSender sender;
+  sender.Bind(&peer, 0);
+  sender.SetGameStarted(true);
+  for (int i = 0; i < 3; ++i) {
+    Bytes m;
+    put16(m, 300 + i);
+    for (int k = 0; k <= i * 5; ++k) m.push_back(static_cast<unsigned char>(k));
+    sender.Add(7, static_cast<uint16_t>(m.size()), m.data(), DPNSEND_NOLOOPBACK);
+  }
+  Bytes refusal;
+  put16(refusal, 3);
+  sender.Add(7, static_cast<uint16_t>(refusal.size()), refusal.data(), DPNSEND_NOLOOPBACK);
+  sender.Flush();
+  if (peer.sent.size() != 1) fail("the message sender made no bundle");
+  for (const auto& s : peer.sent) {
+    for (unsigned char who : {0, 1}) {
+      Bytes seed{who};
+      seed.insert(seed.end(), s.bytes.begin(), s.bytes.end());
+      write("fuzz_net_frame", who == 0 ? "bundle_from_host" : "bundle_from_stranger", seed);
+    }
+  }
+  Bytes table{0};
+  put16(table, 5);
+  put32(table, 1);
+  for (int i = 1; i < 8; ++i) put32(table, 0);
+  put16(table, 1);
+  write("fuzz_net_frame", "player_table", table);
+  Bytes hello{0};
+  put16(hello, 12);
+  put32(hello, 1);
+  put32(hello, 1);
+  for (const char* text : {"Ann", "0.90", "0.90"}) {
+    Bytes field(32, 0);
+    std::memcpy(field.data(), text, std::strlen(text));
+    hello.insert(hello.end(), field.begin(), field.end());
+  }
+  write("fuzz_net_frame", "hello", hello);
+  Bytes request{0};
+  put16(request, 10);
+  put32(request, 1);
+  write("fuzz_net_frame", "table_request", request);
+}
+
 // The scenario model's records, each behind its reader's byte and the version's byte.
 template <class Record>
 Bytes stored(Record& r, int32_t version) {
@@ -511,6 +561,7 @@ int main(int argc, char** argv) {
   zips(work);
   from_data(argv[2]);
   texture_archives(argv[2]);
+  net_frames();
   scenario_model();
   game_data_blocks();
   fs::current_path(g_out);
