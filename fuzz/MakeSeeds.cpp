@@ -395,6 +395,34 @@ void map_cells() {
   }
 }
 
+// The texture stage programs and texture animations: each demo source as it is, and all of them
+// packed into one archive, as the game reads them.
+void texture_archives(const fs::path& source) {
+  const struct {
+    const char* target;
+    const char* folder;
+  } sets[] = {{"fuzz_texture_effect", "data/RESOURCE/texteff"}, {"fuzz_texel_animation", "data/RESOURCE/textran"}};
+  for (const auto& set : sets) {
+    std::vector<res_archive::Item> items;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / set.folder, error)) {
+      if (!entry.is_regular_file()) continue;
+      const Bytes bytes = read(entry.path());
+      write(set.target, entry.path().filename().string(), bytes);
+      items.push_back({entry.path().stem().string(), bytes});
+    }
+    Bytes archive;
+    std::string why;
+    if (!res_archive::build(res_archive::Format::Reslx, items, &archive, &why)) return fail(why);
+    write(set.target, "archive.res", archive);
+  }
+  // A palette file with its 8-byte header, and one that ends early.
+  Bytes palette = text("PALETTE!");
+  for (int i = 0; i < 768; ++i) palette.push_back(static_cast<unsigned char>(i * 5));
+  write("fuzz_palette", "PAL_STD.RES", palette);
+  write("fuzz_palette", "short.res", Bytes(palette.begin(), palette.begin() + 300));
+}
+
 // Received messages as the session manager reads them, each behind the byte that picks its
 // sender (0 this machine, the host; 1 a stranger): bundles made by the message sender, and the
 // session messages.
@@ -557,6 +585,7 @@ int main(int argc, char** argv) {
   zips(work);
   from_data(argv[2]);
   map_cells();
+  texture_archives(argv[2]);
   net_frames();
   scenario_model();
   game_data_blocks();
