@@ -27,6 +27,9 @@ public:
   cMapObjectActiveInstance* GetObject(int32_t id);
   // Whether an economy period has elapsed.
   bool IsEconomyPeriod() const;
+  // The objects' draw pass, and the table's end (bodies with the map's needs).
+  static void Draw();
+  static void DestroyInstance();
 };
 
 struct ParticleSystemManager {

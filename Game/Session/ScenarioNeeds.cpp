@@ -33,22 +33,6 @@ bool cActiveObjectInstanceManager::IsEconomyPeriod() const {
 void cGameSide::ResetIncomes() { needs_call("cGameSide::ResetIncomes %d", m_index); }
 void cGameSide::ApplyIncomes(double minutes, int side) { needs_call("cGameSide::ApplyIncomes %g %d", minutes, side); }
 
-// The map will fill these: without it there is no map.
-bool cMapSystem::IsInitialised() {
-  int16_t width, height;
-  return g_ScenarioNeeds.mapSize && g_ScenarioNeeds.mapSize(&width, &height);
-}
-int16_t cMapSystem::GetWidth() {
-  int16_t width = 0, height = 0;
-  if (g_ScenarioNeeds.mapSize) g_ScenarioNeeds.mapSize(&width, &height);
-  return width;
-}
-int16_t cMapSystem::GetHeight() {
-  int16_t width = 0, height = 0;
-  if (g_ScenarioNeeds.mapSize) g_ScenarioNeeds.mapSize(&width, &height);
-  return height;
-}
-
 // The fog of war will fill this.
 void GlobalVisibilityMap::InvalidateSideMasks(int sideA, int sideB) {
   needs_call("GlobalVisibilityMap::InvalidateSideMasks %d %d", sideA, sideB);
