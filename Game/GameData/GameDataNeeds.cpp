@@ -6,11 +6,6 @@
 
 GameDataNeeds g_GameDataNeeds;
 
-// No level can be loaded yet, so the scenario has no sides.
-int32_t GetScenarioSideRace(int side) {
-  return g_GameDataNeeds.scenarioSideRace ? g_GameDataNeeds.scenarioSideRace(side) : -1;
-}
-
 // Without sides no side is a demon side.
 bool cStatisticsManager::IsDemonSide(int side) {
   return g_GameDataNeeds.isDemonSide ? g_GameDataNeeds.isDemonSide(side) : false;
@@ -59,11 +54,3 @@ cTech* cTechManager::GetTech(const char* name) {
 }
 
 // The spells will come with the magic rules; until then no spell has a name or an id.
-int32_t SpellManager::LookupSpellIdFromName(const char* name) {
-  (void)name;
-  return -1;
-}
-cSpell* SpellManager::GetSpell(int32_t id) {
-  (void)id;
-  return nullptr;
-}

@@ -2,7 +2,6 @@
 // declaration uses its owner's own names; the bodies in GameDataNeeds.cpp are minimal
 // stand-ins that answer what is true while their owner does not exist, and each owner replaces
 // its part:
-//   the running game's scenario and its sides (cGameScenarioData's side records: race);
 //   the instance table (cActiveObjectInstanceManager::GetArmyCount);
 //   the per-side AI manager (SideManager::GetMaxSouls, declared with its other stand-ins);
 //   the statistics' side records (cStatisticsManager::IsDemonSide, likewise);
@@ -12,8 +11,8 @@
 //   the model loader of the object displays (cMapObjectDisplay::GetModelRadius);
 //   the HUD's portrait textures (cFloatingManager::LoadTexture, declared with the HUD's other
 //   stand-ins);
-//   the techs and spells that buildings produce (cTechManager::GetTech,
-//   SpellManager::LookupSpellIdFromName and GetSpell);
+//   the techs that buildings produce (cTechManager::GetTech; the spells' stand-in, SpellManager,
+//   is the scenario's, in Game/Session/ScenarioNeeds.h);
 //   the attack records of the types (cAttackSet), which the attack readers will fill.
 // Tests play a missing owner's part through g_GameDataNeeds.
 #pragma once
@@ -21,17 +20,21 @@
 #include <cstdint>
 
 #include "Game/GameData/cResourceAmounts.h"
+class cMapObjectActiveInstance;
 
 class cActiveObjectInstanceManager {
 public:
   static cActiveObjectInstanceManager* GetInstance();
   // The side's count of armies: the population places in use.
   int32_t GetArmyCount(int side) const;
+  // The live object of that id (bodies with the scenario's needs).
+  cMapObjectActiveInstance* GetObject(int32_t id);
+  // Whether an economy period has elapsed.
+  bool IsEconomyPeriod() const;
+  // The objects' draw pass, and the table's end (bodies with the map's needs).
+  static void Draw();
+  static void DestroyInstance();
 };
-
-// The race of a side of the running game's scenario: 0 mortal, 1 demon; -1 when the scenario
-// has no such side.
-int32_t GetScenarioSideRace(int side);
 
 struct ParticleSystemManager {
   // The index of the particle script of that name, -1 when none.
@@ -49,15 +52,6 @@ struct cTechManager {
   cTech* GetTech(const char* name);
 };
 
-struct cSpell {
-  cResourceAmounts researchCost;
-};
-struct SpellManager {
-  // -1 when no spell has the name.
-  static int32_t LookupSpellIdFromName(const char* name);
-  // Null when no spell has the id.
-  static cSpell* GetSpell(int32_t id);
-};
 
 // The attacks of a type, which the attack readers will define and fill; the types hold them
 // from construction.
@@ -66,7 +60,6 @@ struct cAttackSet {};
 // The doubles: a test that plays a missing owner's part fills a hook, which then answers in
 // place of the stand-in.
 struct GameDataNeeds {
-  int32_t (*scenarioSideRace)(int side) = nullptr;
   bool (*isDemonSide)(int side) = nullptr;
   int32_t (*armyCount)(int side) = nullptr;
   int32_t (*maxSouls)(int side) = nullptr;

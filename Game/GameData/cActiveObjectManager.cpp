@@ -17,6 +17,7 @@
 #include "Game/GameData/cSite.h"
 #include "Game/GameData/cStrategicPoint.h"
 #include "Game/GameData/cVillage.h"
+#include "Game/Session/ScenarioNeeds.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
@@ -538,8 +539,8 @@ void cActiveObjectManager::ReadProduction(cXMLFile& xml, XmlElement* element, cB
       entry.cost = tech->cost;
     } else {
       // A spell the magic rules do not know is skipped: no entry.
-      const int32_t spellId = SpellManager::LookupSpellIdFromName(name);
-      const cSpell* spell = spellId >= 0 ? SpellManager::GetSpell(spellId) : nullptr;
+      const int32_t spellId = SpellManager::GetInstance()->LookupSpellIdFromName(name);
+      const cSpell* spell = spellId >= 0 ? SpellManager::GetInstance()->GetSpell(spellId) : nullptr;
       if (!spell) continue;
       entry.id = spellId;
       entry.cost = spell->researchCost;

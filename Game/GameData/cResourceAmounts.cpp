@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Game/GameData/GameDataNeeds.h"
+#include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
@@ -53,7 +54,9 @@ cResourceAmounts::cResourceAmounts(int raceKind, float a, float b, float c) : m_
 void cResourceAmounts::SetPreset(int preset) {
   if (preset < 0 || preset > 3) return;
   const PresetRow& row = kPresets[preset];
-  const int32_t race = m_owner >= 0 && m_owner <= 7 ? GetScenarioSideRace(m_owner) : -1;
+  const cGameSide* side =
+      cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(m_owner) : nullptr;
+  const int32_t race = side ? side->m_race : -1;
   for (int i = 0; i < COUNT; ++i) {
     if (race < 0)
       m_amount[i] = row.unowned;

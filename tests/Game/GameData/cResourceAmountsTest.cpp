@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/GameData/cResourceAccount.h"
+#include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
 #include "GameDataFixture.h"
 
@@ -15,7 +16,6 @@ using Calls = std::vector<std::string>;
 
 // Side 0 is mortal, side 1 a demon side with 3 armies and room for 5 souls; side 2 is not in
 // the scenario.
-int32_t SideRace(int side) { return side == 0 ? 0 : side == 1 ? 1 : -1; }
 bool IsDemon(int side) { return side == 1; }
 int32_t Armies(int side) { return side == 1 ? 3 : 0; }
 int32_t MaxSouls(int side) { return side == 1 ? 5 : 0; }
@@ -24,10 +24,18 @@ class ResourceAmountsTest : public GameDataFixture {
 protected:
   void SetUp() override {
     GameDataFixture::SetUp();
-    g_GameDataNeeds.scenarioSideRace = &SideRace;
+    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+    scenario->SetDefaults();
+    scenario->GetGameSide(0)->m_race = cSide::kMortal;
+    scenario->GetGameSide(1)->m_race = cSide::kDemon;
+    scenario->DeleteSide(2);
     g_GameDataNeeds.isDemonSide = &IsDemon;
     g_GameDataNeeds.armyCount = &Armies;
     g_GameDataNeeds.maxSouls = &MaxSouls;
+  }
+  void TearDown() override {
+    cGameScenarioData::DestroyInstance();
+    GameDataFixture::TearDown();
   }
   static Calls Booked() { return CallsOf("cStatisticsManager::AddStat"); }
   static cResourceAmounts Owned(int16_t owner, cResourceAmounts amounts = cResourceAmounts()) {
