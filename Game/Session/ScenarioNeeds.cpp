@@ -13,6 +13,10 @@ void SpellManager::DestroyInstance() { Singleton<SpellManager>::Destroy(); }
 const char* SpellManager::GetSpellName(int32_t id) {
   return g_ScenarioNeeds.spellName ? g_ScenarioNeeds.spellName(id) : nullptr;
 }
+cSpell* SpellManager::GetSpell(int32_t id) {
+  needs_call("SpellManager::GetSpell %d", id);
+  return nullptr;
+}
 int32_t SpellManager::LookupSpellIdFromName(const char* name) {
   return g_ScenarioNeeds.spellId ? g_ScenarioNeeds.spellId(name) : -1;
 }

@@ -24,6 +24,11 @@
 class cFile;
 
 
+// A spell, of which the type registry reads what researching it costs.
+struct cSpell {
+  cResourceAmounts researchCost;
+};
+
 class SpellManager {
 public:
   static SpellManager* GetInstance();
@@ -32,6 +37,8 @@ public:
   const char* GetSpellName(int32_t id);
   // -1 for a name no spell has (every name, while no spell exists).
   int32_t LookupSpellIdFromName(const char* name);
+  // Null when no spell has the id (every id, while no spell exists).
+  cSpell* GetSpell(int32_t id);
 };
 
 class cMapObjectActiveInstance {

@@ -142,6 +142,8 @@ struct cVictoryDefeatClickMeMenu {
 struct cFloatingManager {
   static cFloatingManager* GetInstance();
   void Draw();
+  // The HUD texture index of an image file; -1 when it cannot be loaded.
+  int16_t LoadTexture(const char* file);
   bool m_hidden = false;
 };
 struct cPopupHelp {
