@@ -11,9 +11,12 @@
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3dx/D3DX9Tex.h"
 #include "fuzz/DPlay8PacketSeeds.h"
+#include "Game/Multiplayer/cMessageSender.h"
+#include "tests/Game/Multiplayer/RecordingPeer.h"
 #include "tests/Engine/ilib/FlicWriter.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/Map/cMapGrid.h"
 #include "Game/Session/cBuildingOptions.h"
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cGameScenarioData.h"
@@ -370,6 +373,29 @@ void from_data(const fs::path& source) {
   }
 }
 
+// Cell records of a map section as the map writes them: a version byte of the target's own
+// (0: version 91, 1: version 21), then cells with one, three and eight layers, blocked or not.
+void map_cells() {
+  for (int32_t version : {91, 21}) {
+    cMemoryFile file;
+    file.Open("cells", kFileReadWrite);
+    for (int i = 0; i < 6; ++i) {
+      cMapGrid cell;
+      cell.m_height = static_cast<int16_t>(150 + 60 * i);
+      cell.m_terrain.m_baseTerrain = static_cast<int16_t>(15 + i);
+      cell.m_terrain.m_blendClass = i == 5 ? 255 : static_cast<uint8_t>(i + 1);
+      for (int layer = 0; layer < (i < 2 ? 1 : (i < 4 ? 3 : 8)); ++layer)
+        cell.m_terrain.AddLayer(static_cast<int16_t>(15 + layer), static_cast<uint8_t>(255 - 30 * layer));
+      cell.m_flags = (i & 1) ? cMapGrid::FLAG_BLOCKED : 0;
+      cell.Save(file, version);
+    }
+    Bytes bytes(static_cast<size_t>(file.GetSize()));
+    file.Seek(0, 0);
+    file.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+    write("fuzz_map_cells", version == 91 ? "cells_v91.bin" : "cells_v21.bin", prefixed({static_cast<unsigned char>(version == 91 ? 0 : 1)}, bytes));
+  }
+}
+
 // The texture stage programs and texture animations: each demo source as it is, and all of them
 // packed into one archive, as the game reads them.
 void texture_archives(const fs::path& source) {
@@ -396,6 +422,54 @@ void texture_archives(const fs::path& source) {
   for (int i = 0; i < 768; ++i) palette.push_back(static_cast<unsigned char>(i * 5));
   write("fuzz_palette", "PAL_STD.RES", palette);
   write("fuzz_palette", "short.res", Bytes(palette.begin(), palette.begin() + 300));
+}
+
+// Received messages as the session manager reads them, each behind the byte that picks its
+// sender (0 this machine, the host; 1 a stranger): bundles made by the message sender, and the
+// session messages.
+void net_frames() {
+  RecordingPeer peer;
+  cMessageSender sender;
+  sender.Bind(&peer, 0);
+  sender.SetGameStarted(true);
+  for (int i = 0; i < 3; ++i) {
+    Bytes m;
+    put16(m, 300 + i);
+    for (int k = 0; k <= i * 5; ++k) m.push_back(static_cast<unsigned char>(k));
+    sender.Add(7, static_cast<uint16_t>(m.size()), m.data(), DPNSEND_NOLOOPBACK);
+  }
+  Bytes refusal;
+  put16(refusal, 3);
+  sender.Add(7, static_cast<uint16_t>(refusal.size()), refusal.data(), DPNSEND_NOLOOPBACK);
+  sender.Flush();
+  if (peer.sent.size() != 1) fail("the message sender made no bundle");
+  for (const auto& s : peer.sent) {
+    for (unsigned char who : {0, 1}) {
+      Bytes seed{who};
+      seed.insert(seed.end(), s.bytes.begin(), s.bytes.end());
+      write("fuzz_net_frame", who == 0 ? "bundle_from_host" : "bundle_from_stranger", seed);
+    }
+  }
+  Bytes table{0};
+  put16(table, 5);
+  put32(table, 1);
+  for (int i = 1; i < 8; ++i) put32(table, 0);
+  put16(table, 1);
+  write("fuzz_net_frame", "player_table", table);
+  Bytes hello{0};
+  put16(hello, 12);
+  put32(hello, 1);
+  put32(hello, 1);
+  for (const char* text : {"Ann", "0.90", "0.90"}) {
+    Bytes field(32, 0);
+    std::memcpy(field.data(), text, std::strlen(text));
+    hello.insert(hello.end(), field.begin(), field.end());
+  }
+  write("fuzz_net_frame", "hello", hello);
+  Bytes request{0};
+  put16(request, 10);
+  put32(request, 1);
+  write("fuzz_net_frame", "table_request", request);
 }
 
 // The scenario model's records, each behind its reader's byte and the version's byte.
@@ -524,7 +598,9 @@ int main(int argc, char** argv) {
   images();
   zips(work);
   from_data(argv[2]);
+  map_cells();
   texture_archives(argv[2]);
+  net_frames();
   scenario_model();
   game_data_blocks();
   plane_materials();

@@ -19,6 +19,7 @@
 #include "Game/FrontEnd/cNotifyMenu.h"
 #include "Game/FrontEnd/cParchmentBackdrop.h"
 #include "Game/FrontEnd/cTextEditMenu.h"
+#include "Game/GameData/cAgeManager.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/ScreenList.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
@@ -66,7 +67,6 @@ protected:
     cDirectorySupport::DestroyInstance();
     RootWindow::Destroy();
     cTextLibrary::DestroyInstance();
-    g_NetworkSessionNeeds = NetworkSessionNeeds();
     g_ScenarioLoaderNeeds = ScenarioLoaderNeeds();
     needs_trace(false);
     ASSERT_EQ(chdir(cwd_.c_str()), 0);

@@ -331,9 +331,9 @@ TEST_F(cSideTest, DiplomaticSettingsTravelAsLow16BitsAndOnlyTheHostOrTheOwnerCha
   EXPECT_EQ(le16(message + 4 + 2 * 2), 0xFFFD);
   EXPECT_EQ(le16(message + 20 + 5 * 2), 0x2345);
 
-  // The session sends it to everyone and not back to us.
-  EXPECT_FALSE(side->SendDiplomacyCosts()) << "no session: nothing was sent";
-  EXPECT_TRUE(Noted("cMultiplayerManager::Send 0 360"));
+  // The session sends it to everyone else: without a session there is no one, and the send
+  // has nothing to refuse.
+  EXPECT_TRUE(side->SendDiplomacyCosts());
 
   cDirectPlayPeer::GetInstance()->StartLocalSession();  // the host is player 1
   const uint32_t host = cDirectPlayPeer::LOCAL_PLAYER_ID;
