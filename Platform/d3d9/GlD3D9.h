@@ -16,11 +16,13 @@
 #include "Platform/d3d9/GlFormat.h"
 #include "Platform/d3d9/GlFunctions.h"
 #include "Platform/d3d9/GlProgramKey.h"
+#include "Platform/d3d9/GlShaderText.h"
 #include "Platform/d3d9/NullD3D9.h"
 
 #include <chrono>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -58,6 +60,17 @@ struct GlBuffer : d3d9null::BackendData {
   ~GlBuffer() override;
 };
 
+// The compiled stage of one shader object of ours; compiled once, when the object is made.
+struct GlShader : d3d9null::BackendData {
+  GlDevice* owner = nullptr;
+  uint32_t id = 0;    // names the object in program keys; never used again
+  GLuint shader = 0;  // 0 when the text did not compile: draws with it draw nothing
+  GlShaderStage stage;
+  ~GlShader() override;
+};
+
+constexpr unsigned kGlSamplers = 16;
+
 class GlDevice : public d3d9null::NullDevice {
  public:
   GlDevice(d3d9null::NullDirect3D* direct3d, const D3D9AdapterProfile& profile,
@@ -75,6 +88,8 @@ class GlDevice : public d3d9null::NullDevice {
   const GlFunctions& gl() const { return gl_; }
   void make_current();
   void forget_texture(GLuint name);
+  // Programs built with a shader object go with it.
+  void forget_shader(uint32_t id);
 
   // --- IDirect3DDevice9, where GL does the work ---
   HRESULT SetCursorProperties(UINT hot_spot_x, UINT hot_spot_y, IDirect3DSurface9* bitmap) override;
@@ -88,6 +103,9 @@ class GlDevice : public d3d9null::NullDevice {
                                  const void* indices, D3DFORMAT index_format, const void* vertices,
                                  UINT stride) override;
 
+  HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) override;
+  HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
+
   void sync_memory(d3d9null::NullSurface* surface) override;
   void memory_written(d3d9null::NullSurface* surface) override;
 
@@ -100,9 +118,29 @@ class GlDevice : public d3d9null::NullDevice {
   void apply_present() override;
 
  private:
+  enum Uniform : unsigned {
+    kWv, kWvNormal, kProj, kViewport, kClip, kAmbient, kMaterial, kLight, kFog, kPoint, kPointScale, kTexture,
+    kTfactor, kConstant, kBump, kBumpLuminance, kFogColor, kAlpharef,
+    kVsFloat, kVsInt, kVsBool, kPsFloat, kPsInt, kPsBool, kAlphaFunc, kPsAlpharef, kUniformCount
+  };
   struct Program {
     GLuint id = 0;
-    GLint wvp = -1, viewport = -1, tfactor = -1, constant = -1, alpharef = -1;
+    GLint at[kUniformCount];
+    // What each texture unit's sampler is: 0 2D, 1 cube, 2 volume; kNoUnit when unused.
+    uint8_t units[kGlSamplers];
+    UINT vs_floats = 0, ps_floats = 0;
+  };
+  static constexpr uint8_t kNoUnit = 0xFF;
+  struct DrawKey {
+    GlProgramKey ff;
+    uint32_t vertex_shader;
+    uint32_t pixel_shader;
+  };
+  struct DrawKeyHash {
+    size_t operator()(const DrawKey& k) const { return gl_key_hash(k.ff) * 31u + k.vertex_shader * 7u + k.pixel_shader; }
+  };
+  struct DrawKeyEqual {
+    bool operator()(const DrawKey& a, const DrawKey& b) const { return std::memcmp(&a, &b, sizeof(a)) == 0; }
   };
   struct Attribute {
     bool enabled = false;
@@ -115,6 +153,7 @@ class GlDevice : public d3d9null::NullDevice {
   struct Layout {
     Attribute attributes[kGlAttributeCount];
     bool pretransformed = false;
+    uint8_t tex_sizes[kGlStages] = {};
   };
   // Where a draw's vertices come from: the bound streams, or the caller's memory.
   struct Source {
@@ -135,8 +174,13 @@ class GlDevice : public d3d9null::NullDevice {
   bool bind_targets();
   GLuint buffer_of(d3d9null::NullBufferCore* b);
   bool layout(Layout* out) const;
-  const Program* program_for(const GlProgramKey& key);
+  const Program* program_for(const DrawKey& key, GlShader* vs, GlShader* ps);
+  GLuint compile_stage(GLenum kind, const std::string& text);
+  GLuint link(GLuint vs, GLuint fs, bool count);
   GLuint compile(const std::string& vertex, const std::string& fragment, bool count);
+  template <class Shader, class Interface>
+  HRESULT create_gl_shader(HRESULT hr, Interface** shader);
+  void upload_uniforms(const Program& p, const GlProgramKey& key);
   void apply_state();
   void apply_sampler(UINT unit);
   bool draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& source, bool indexed, UINT first,
@@ -149,10 +193,14 @@ class GlDevice : public d3d9null::NullDevice {
   bool s3tc_;
   GLuint vao_ = 0, up_vertices_ = 0, up_indices_ = 0;
   GLuint draw_fbo_ = 0, read_fbo_ = 0, fill_fbo_ = 0;
-  GLuint samplers_[kGlStages] = {};
-  DWORD sampler_applied_[kGlStages][D3DSAMP_COUNT];
-  bool sampler_known_[kGlStages] = {};
+  GLuint samplers_[kGlSamplers] = {};
+  DWORD sampler_applied_[kGlSamplers][D3DSAMP_COUNT];
+  bool sampler_known_[kGlSamplers] = {};
   GLuint white_2d_ = 0, white_cube_ = 0, gamma_texture_ = 0;
+  uint32_t next_shader_id_ = 1;
+  // What the last draw used, so a run of like draws skips the lookup.
+  DrawKey last_key_{};
+  const Program* last_program_ = nullptr;
   GLuint present_program_ = 0;
   bool gamma_dirty_ = true;
   int swap_interval_ = -2;
@@ -170,7 +218,7 @@ class GlDevice : public d3d9null::NullDevice {
   GLuint attached_color_ = 0, attached_depth_ = 0;
   GLenum attached_color_target_ = 0;
   GLint attached_color_level_ = -1;
-  std::unordered_map<std::string, Program> programs_;
+  std::unordered_map<DrawKey, Program, DrawKeyHash, DrawKeyEqual> programs_;
   uint64_t program_compiles_ = 0;
   std::vector<BYTE> scratch_;
   SDL_Cursor* cursor_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -137,6 +138,68 @@ void multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) {
   *out = r;
 }
 
+// The inverse of a matrix; the identity for one that has none.
+void invert(const D3DMATRIX& m, D3DMATRIX* out) {
+  const float* a = &m.m[0][0];
+  float inv[16];
+  inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
+           a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+  inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
+           a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+  inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
+           a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+  inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
+            a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+  inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
+           a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+  inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
+           a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+  inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
+           a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+  inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
+            a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+  inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+           a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+  inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
+           a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+  inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
+            a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+  inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
+            a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+  inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
+           a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+  inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+           a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+  inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+            a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+  inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+            a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+  const float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+  float* o = &out->m[0][0];
+  if (det == 0.0f) {
+    for (int i = 0; i < 16; ++i) o[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    return;
+  }
+  for (int i = 0; i < 16; ++i) o[i] = inv[i] / det;
+}
+
+void transpose(const D3DMATRIX& m, D3DMATRIX* out) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) out->m[i][j] = m.m[j][i];
+}
+
+// A row vector times a matrix; w says whether the vector is a point or a direction.
+void transform(const D3DVECTOR& v, float w, const D3DMATRIX& m, float* out) {
+  for (int j = 0; j < 4; ++j) out[j] = v.x * m.m[0][j] + v.y * m.m[1][j] + v.z * m.m[2][j] + w * m.m[3][j];
+}
+
+void color_value(const D3DCOLORVALUE& c, float* out) {
+  out[0] = c.r;
+  out[1] = c.g;
+  out[2] = c.b;
+  out[3] = c.a;
+}
+
 // A declaration type as GL attribute parameters.
 bool decl_type(BYTE type, GLint* size, GLenum* gl_type, GLboolean* normalized) {
   *normalized = GL_FALSE;
@@ -196,6 +259,14 @@ GlImage::~GlImage() {
   }
 }
 
+GlShader::~GlShader() {
+  if (owner) {
+    owner->make_current();
+    owner->forget_shader(id);
+    if (shader) owner->gl().glDeleteShader(shader);
+  }
+}
+
 GlBuffer::~GlBuffer() {
   if (owner && name) {
     owner->make_current();
@@ -222,7 +293,10 @@ GlDevice::GlDevice(d3d9null::NullDirect3D* direct3d, const D3D9AdapterProfile& p
   gl_.glGenFramebuffers(1, &draw_fbo_);
   gl_.glGenFramebuffers(1, &read_fbo_);
   gl_.glGenFramebuffers(1, &fill_fbo_);
-  gl_.glGenSamplers(kGlStages, samplers_);
+  gl_.glGenSamplers(kGlSamplers, samplers_);
+  // Sizes come from the programs; Direct3D's flat shading takes the first vertex.
+  gl_.glEnable(GL_PROGRAM_POINT_SIZE);
+  gl_.glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
   // Direct3D's front faces wind clockwise on screen; with rows running down, that is GL's
@@ -257,12 +331,13 @@ GlDevice::~GlDevice() {
   make_current();
   // The GL copies go while the context still exists; the null device then frees the rest.
   for (d3d9null::DeviceChild* child : children_) child->backend_data.reset();
-  for (auto& p : programs_) gl_.glDeleteProgram(p.second.id);
+  for (auto& p : programs_)
+    if (p.second.id) gl_.glDeleteProgram(p.second.id);
   if (present_program_) gl_.glDeleteProgram(present_program_);
   gl_.glDeleteTextures(1, &white_2d_);
   gl_.glDeleteTextures(1, &white_cube_);
   gl_.glDeleteTextures(1, &gamma_texture_);
-  gl_.glDeleteSamplers(kGlStages, samplers_);
+  gl_.glDeleteSamplers(kGlSamplers, samplers_);
   gl_.glDeleteFramebuffers(1, &draw_fbo_);
   gl_.glDeleteFramebuffers(1, &read_fbo_);
   gl_.glDeleteFramebuffers(1, &fill_fbo_);
@@ -293,47 +368,90 @@ void GlDevice::forget_texture(GLuint name) {
   attached_color_level_ = -1;
 }
 
-GLuint GlDevice::compile(const std::string& vertex, const std::string& fragment, bool count) {
-  auto stage = [this](GLenum kind, const std::string& text) -> GLuint {
-    GLuint s = gl_.glCreateShader(kind);
-    const char* src = text.c_str();
-    gl_.glShaderSource(s, 1, &src, nullptr);
-    gl_.glCompileShader(s);
-    GLint ok = 0;
-    gl_.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char log[1024] = {};
-      gl_.glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-      std::fprintf(stderr, "d3d9 gl: shader does not compile: %s\n%s", log, text.c_str());
-      gl_.glDeleteShader(s);
-      return 0;
-    }
-    return s;
-  };
-  const GLuint vs = stage(GL_VERTEX_SHADER, vertex);
-  const GLuint fs = vs ? stage(GL_FRAGMENT_SHADER, fragment) : 0;
-  if (!fs) {
-    if (vs) gl_.glDeleteShader(vs);
+GLuint GlDevice::compile_stage(GLenum kind, const std::string& text) {
+  GLuint s = gl_.glCreateShader(kind);
+  const char* src = text.c_str();
+  gl_.glShaderSource(s, 1, &src, nullptr);
+  gl_.glCompileShader(s);
+  GLint ok = 0;
+  gl_.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl_.glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
+    std::fprintf(stderr, "d3d9 gl: shader does not compile: %s\n%s", log, text.c_str());
+    gl_.glDeleteShader(s);
     return 0;
   }
+  return s;
+}
+
+GLuint GlDevice::link(GLuint vs, GLuint fs, bool count) {
   const GLuint p = gl_.glCreateProgram();
   gl_.glAttachShader(p, vs);
   gl_.glAttachShader(p, fs);
   gl_.glBindFragDataLocation(p, 0, "o_color");
   gl_.glLinkProgram(p);
-  gl_.glDeleteShader(vs);
-  gl_.glDeleteShader(fs);
   if (count) ++program_compiles_;
   GLint ok = 0;
   gl_.glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
-    char log[1024] = {};
+    char log[2048] = {};
     gl_.glGetProgramInfoLog(p, sizeof(log) - 1, nullptr, log);
     std::fprintf(stderr, "d3d9 gl: program does not link: %s\n", log);
     gl_.glDeleteProgram(p);
     return 0;
   }
   return p;
+}
+
+GLuint GlDevice::compile(const std::string& vertex, const std::string& fragment, bool count) {
+  const GLuint vs = compile_stage(GL_VERTEX_SHADER, vertex);
+  const GLuint fs = vs ? compile_stage(GL_FRAGMENT_SHADER, fragment) : 0;
+  GLuint p = 0;
+  if (vs && fs) p = link(vs, fs, count);
+  if (vs) gl_.glDeleteShader(vs);
+  if (fs) gl_.glDeleteShader(fs);
+  return p;
+}
+
+void GlDevice::forget_shader(uint32_t id) {
+  for (auto it = programs_.begin(); it != programs_.end();) {
+    if (it->first.vertex_shader == id || it->first.pixel_shader == id) {
+      if (it->second.id) gl_.glDeleteProgram(it->second.id);
+      it = programs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  last_program_ = nullptr;
+}
+
+template <class Shader, class Interface>
+HRESULT GlDevice::create_gl_shader(HRESULT hr, Interface** shader) {
+  if (FAILED(hr)) return hr;
+  Shader* object = static_cast<Shader*>(*shader);
+  GlShader* data = new (std::nothrow) GlShader;
+  if (!data) return D3D_OK;  // draws with it draw nothing, as with a shader that does not compile
+  data->id = next_shader_id_++;
+  make_current();
+  const std::string text = object->text();
+  std::string error;
+  if (gl_shader_stage(text.data(), text.size(), &data->stage, &error)) {
+    data->shader = compile_stage(data->stage.vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, data->stage.glsl);
+  } else {
+    std::fprintf(stderr, "d3d9 gl: shader not made: %s\n", error.c_str());
+  }
+  data->owner = this;
+  object->backend_data.reset(data);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) {
+  return create_gl_shader<d3d9null::NullVertexShader>(NullDevice::CreateVertexShader(function, shader), shader);
+}
+
+HRESULT GlDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) {
+  return create_gl_shader<d3d9null::NullPixelShader>(NullDevice::CreatePixelShader(function, shader), shader);
 }
 
 // ---------------------------------------------------------------------------
@@ -811,6 +929,8 @@ bool GlDevice::layout(Layout* out) const {
           if (e.Usage == D3DDECLUSAGE_POSITIONT) out->pretransformed = true;
           break;
         case D3DDECLUSAGE_BLENDWEIGHT: slot = kGlBlendWeight; break;
+        case D3DDECLUSAGE_BLENDINDICES: slot = kGlBlendIndices; break;
+        case D3DDECLUSAGE_TANGENT: slot = kGlTangent; break;
         case D3DDECLUSAGE_NORMAL: if (e.UsageIndex == 0) slot = kGlNormal;
           break;
         case D3DDECLUSAGE_PSIZE: slot = kGlPointSize; break;
@@ -823,6 +943,8 @@ bool GlDevice::layout(Layout* out) const {
       Attribute& a = out->attributes[slot];
       if (!decl_type(e.Type, &a.size, &a.type, &a.normalized)) continue;
       a.enabled = true;
+      if (slot >= int{kGlTexCoord0} && slot < int{kGlTexCoord0} + 8)
+        out->tex_sizes[slot - kGlTexCoord0] = static_cast<uint8_t>(a.size == GL_BGRA ? 4 : a.size);
       a.stream = e.Stream;
       a.offset = e.Offset;
     }
@@ -849,7 +971,7 @@ bool GlDevice::layout(Layout* out) const {
     add(kGlPosition, 3, GL_FLOAT, GL_FALSE, 12);
   } else if (position >= D3DFVF_XYZB1 && position <= D3DFVF_XYZB5) {
     add(kGlPosition, 3, GL_FLOAT, GL_FALSE, 12);
-    const UINT betas = (position - D3DFVF_XYZ) / 2;
+    const UINT betas = (position - D3DFVF_XYZRHW) / 2;  // XYZB1 carries one
     add(kGlBlendWeight, static_cast<GLint>(betas < 4 ? betas : 4), GL_FLOAT, GL_FALSE, betas * 4);
   } else {
     return false;
@@ -863,31 +985,61 @@ bool GlDevice::layout(Layout* out) const {
     static const GLint kSizes[4] = {2, 3, 4, 1};
     const GLint size = kSizes[(fvf >> (16 + i * 2)) & 3];
     add(kGlTexCoord0 + i, size, GL_FLOAT, GL_FALSE, static_cast<UINT>(size) * 4);
+    out->tex_sizes[i] = static_cast<uint8_t>(size);
   }
   return true;
 }
 
-const GlDevice::Program* GlDevice::program_for(const GlProgramKey& key) {
-  std::string bytes = gl_key_bytes(key);
-  auto it = programs_.find(bytes);
-  if (it != programs_.end()) return it->second.id ? &it->second : nullptr;
-  Program p;
-  p.id = compile(gl_vertex_source(key), gl_fragment_source(key), true);
-  if (p.id) {
-    p.wvp = gl_.glGetUniformLocation(p.id, "u_wvp");
-    p.viewport = gl_.glGetUniformLocation(p.id, "u_viewport");
-    p.tfactor = gl_.glGetUniformLocation(p.id, "u_tfactor");
-    p.constant = gl_.glGetUniformLocation(p.id, "u_constant");
-    p.alpharef = gl_.glGetUniformLocation(p.id, "u_alpharef");
-    gl_.glUseProgram(p.id);
-    for (unsigned i = 0; i < key.stage_count; ++i) {
-      const std::string name = "s" + std::to_string(i);
-      gl_.glUniform1i(gl_.glGetUniformLocation(p.id, name.c_str()), static_cast<GLint>(i));
+const GlDevice::Program* GlDevice::program_for(const DrawKey& key, GlShader* vs, GlShader* ps) {
+  if (last_program_ && std::memcmp(&key, &last_key_, sizeof(key)) == 0) return last_program_;
+  auto it = programs_.find(key);
+  if (it == programs_.end()) {
+    Program p;
+    for (GLint& a : p.at) a = -1;
+    std::memset(p.units, kNoUnit, sizeof(p.units));
+    const bool shaders_ok = (!vs || vs->shader) && (!ps || ps->shader);
+    if (shaders_ok) {
+      const GLuint v = vs ? vs->shader : compile_stage(GL_VERTEX_SHADER, gl_vertex_source(key.ff));
+      const GLuint f = ps ? ps->shader : (v ? compile_stage(GL_FRAGMENT_SHADER, gl_fragment_source(key.ff)) : 0);
+      if (v && f) p.id = link(v, f, true);
+      if (v && !vs) gl_.glDeleteShader(v);
+      if (f && !ps) gl_.glDeleteShader(f);
     }
+    if (p.id) {
+      static const char* const kNames[kUniformCount] = {
+          "u_wv", "u_wv_normal", "u_proj", "u_viewport", "u_clip", "u_ambient", "u_material", "u_light",
+          "u_fog", "u_point", "u_point_scale", "u_texture", "u_tfactor", "u_constant", "u_bump",
+          "u_bump_luminance", "u_fog_color", "u_alpharef", "qm_c", "qm_i", "qm_b", "qm_pc", "qm_pi", "qm_pb",
+          "qm_alphafunc", "qm_alpharef"};
+      for (unsigned u = 0; u < kUniformCount; ++u) p.at[u] = gl_.glGetUniformLocation(p.id, kNames[u]);
+      gl_.glUseProgram(p.id);
+      if (ps) {
+        for (const GlShaderSampler& smp : ps->stage.samplers) {
+          p.units[smp.unit] = smp.kind;
+          gl_.glUniform1i(gl_.glGetUniformLocation(p.id, smp.name.c_str()), static_cast<GLint>(smp.unit));
+        }
+        p.ps_floats = ps->stage.float_registers;
+      } else {
+        for (unsigned i = 0; i < key.ff.stage_count; ++i) {
+          p.units[i] = key.ff.stages[i].cube;
+          const std::string name = "s" + std::to_string(i);
+          gl_.glUniform1i(gl_.glGetUniformLocation(p.id, name.c_str()), static_cast<GLint>(i));
+        }
+      }
+      if (vs) {
+        for (const GlShaderSampler& smp : vs->stage.samplers) {
+          p.units[smp.unit] = smp.kind;
+          gl_.glUniform1i(gl_.glGetUniformLocation(p.id, smp.name.c_str()), static_cast<GLint>(smp.unit));
+        }
+        p.vs_floats = vs->stage.float_registers;
+      }
+    }
+    // A program that failed is kept as failed, so it is not compiled again every draw.
+    it = programs_.emplace(key, p).first;
   }
-  // A program that failed is kept as failed, so it is not compiled again every draw.
-  auto placed = programs_.emplace(std::move(bytes), p).first;
-  return placed->second.id ? &placed->second : nullptr;
+  last_key_ = key;
+  last_program_ = it->second.id ? &it->second : nullptr;
+  return last_program_;
 }
 
 void GlDevice::apply_sampler(UINT unit) {
@@ -998,29 +1150,187 @@ void GlDevice::apply_state() {
   }
 }
 
+void GlDevice::upload_uniforms(const Program& p, const GlProgramKey& key) {
+  const GLint* at = p.at;
+  const D3DVIEWPORT9& vp = state_.viewport;
+  if (at[kViewport] >= 0)
+    gl_.glUniform4f(at[kViewport], static_cast<float>(vp.X), static_cast<float>(vp.Y),
+                    static_cast<float>(vp.Width ? vp.Width : 1), static_cast<float>(vp.Height ? vp.Height : 1));
+  const DWORD* r = state_.render;
+  if (at[kWv] >= 0) {
+    D3DMATRIX wv[2], normal[2], inverse;
+    for (int i = 0; i < 2; ++i) {
+      multiply(state_.world[i], state_.view, &wv[i]);
+      invert(wv[i], &inverse);
+      transpose(inverse, &normal[i]);
+    }
+    gl_.glUniformMatrix4fv(at[kWv], 2, GL_FALSE, &wv[0].m[0][0]);
+    if (at[kWvNormal] >= 0) gl_.glUniformMatrix4fv(at[kWvNormal], 2, GL_FALSE, &normal[0].m[0][0]);
+  }
+  if (at[kProj] >= 0) gl_.glUniformMatrix4fv(at[kProj], 1, GL_FALSE, &state_.projection.m[0][0]);
+  if (at[kClip] >= 0 && key.clip_planes) {
+    // Planes are given in world space and tested in eye space: a plane goes over as the
+    // inverse view times it.
+    D3DMATRIX inverse;
+    invert(state_.view, &inverse);
+    float planes[6][4];
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 4; ++j) {
+        float sum = 0.0f;
+        for (int k = 0; k < 4; ++k) sum += inverse.m[j][k] * state_.clip_planes[i][k];
+        planes[i][j] = sum;
+      }
+    gl_.glUniform4fv(at[kClip], 6, &planes[0][0]);
+  }
+  if (key.lighting) {
+    float ambient[4];
+    color_floats(r[D3DRS_AMBIENT], ambient);
+    if (at[kAmbient] >= 0) gl_.glUniform4fv(at[kAmbient], 1, ambient);
+    const D3DMATERIAL9& m = state_.material;
+    float material[5][4] = {};
+    color_value(m.Diffuse, material[0]);
+    color_value(m.Ambient, material[1]);
+    color_value(m.Specular, material[2]);
+    color_value(m.Emissive, material[3]);
+    material[4][0] = m.Power;
+    if (at[kMaterial] >= 0) gl_.glUniform4fv(at[kMaterial], 5, &material[0][0]);
+    float lights[kGlLights * 7][4] = {};
+    unsigned n = 0;
+    for (const auto& entry : state_.lights) {
+      if (!entry.second.enabled || n >= key.light_count) continue;
+      const D3DLIGHT9& l = entry.second.light;
+      float* o = lights[n * 7];
+      color_value(l.Diffuse, o);
+      color_value(l.Specular, o + 4);
+      color_value(l.Ambient, o + 8);
+      transform(l.Position, 1.0f, state_.view, o + 12);
+      transform(l.Direction, 0.0f, state_.view, o + 16);
+      const float length = std::sqrt(o[16] * o[16] + o[17] * o[17] + o[18] * o[18]);
+      if (length > 0.0f)
+        for (int k = 16; k < 19; ++k) o[k] /= length;
+      o[20] = l.Attenuation0;
+      o[21] = l.Attenuation1;
+      o[22] = l.Attenuation2;
+      o[23] = l.Range;
+      o[24] = std::cos(l.Theta * 0.5f);
+      o[25] = std::cos(l.Phi * 0.5f);
+      o[26] = l.Falloff;
+      ++n;
+    }
+    if (at[kLight] >= 0) gl_.glUniform4fv(at[kLight], static_cast<GLsizei>(n > 0 ? n * 7 : 1), &lights[0][0]);
+  }
+  if (key.fog && (at[kFog] >= 0 || at[kFogColor] >= 0)) {
+    // Table fog reads the eye distance where the projection gives one in w.
+    const float fog[4] = {bits_float(r[D3DRS_FOGSTART]), bits_float(r[D3DRS_FOGEND]), bits_float(r[D3DRS_FOGDENSITY]),
+                          (key.pretransformed || state_.projection._44 == 0.0f) ? 1.0f : 0.0f};
+    if (at[kFog] >= 0) gl_.glUniform4fv(at[kFog], 1, fog);
+    float colour[4];
+    color_floats(r[D3DRS_FOGCOLOR], colour);
+    if (at[kFogColor] >= 0) gl_.glUniform4fv(at[kFogColor], 1, colour);
+  }
+  if (key.points && at[kPoint] >= 0) {
+    const float point[4] = {bits_float(r[D3DRS_POINTSIZE]), bits_float(r[D3DRS_POINTSIZE_MIN]),
+                            bits_float(r[D3DRS_POINTSIZE_MAX]), static_cast<float>(vp.Height)};
+    gl_.glUniform4fv(at[kPoint], 1, point);
+    const float scale[4] = {bits_float(r[D3DRS_POINTSCALE_A]), bits_float(r[D3DRS_POINTSCALE_B]),
+                            bits_float(r[D3DRS_POINTSCALE_C]), 0.0f};
+    if (at[kPointScale] >= 0) gl_.glUniform4fv(at[kPointScale], 1, scale);
+  }
+  if (at[kTexture] >= 0) gl_.glUniformMatrix4fv(at[kTexture], 8, GL_FALSE, &state_.texture[0].m[0][0]);
+  if (at[kTfactor] >= 0) {
+    float tf[4];
+    color_floats(r[D3DRS_TEXTUREFACTOR], tf);
+    gl_.glUniform4fv(at[kTfactor], 1, tf);
+  }
+  if (at[kConstant] >= 0) {
+    float constants[kGlStages * 4];
+    for (unsigned i = 0; i < kGlStages; ++i) color_floats(state_.stage[i][D3DTSS_CONSTANT], constants + i * 4);
+    gl_.glUniform4fv(at[kConstant], kGlStages, constants);
+  }
+  if (at[kBump] >= 0 || at[kBumpLuminance] >= 0) {
+    float bump[kGlStages][4], luminance[kGlStages][4] = {};
+    for (unsigned i = 0; i < kGlStages; ++i) {
+      const DWORD* t = state_.stage[i];
+      bump[i][0] = bits_float(t[D3DTSS_BUMPENVMAT00]);
+      bump[i][1] = bits_float(t[D3DTSS_BUMPENVMAT01]);
+      bump[i][2] = bits_float(t[D3DTSS_BUMPENVMAT10]);
+      bump[i][3] = bits_float(t[D3DTSS_BUMPENVMAT11]);
+      luminance[i][0] = bits_float(t[D3DTSS_BUMPENVLSCALE]);
+      luminance[i][1] = bits_float(t[D3DTSS_BUMPENVLOFFSET]);
+    }
+    if (at[kBump] >= 0) gl_.glUniform4fv(at[kBump], kGlStages, &bump[0][0]);
+    if (at[kBumpLuminance] >= 0) gl_.glUniform4fv(at[kBumpLuminance], kGlStages, &luminance[0][0]);
+  }
+  if (at[kAlpharef] >= 0) gl_.glUniform1f(at[kAlpharef], static_cast<float>(r[D3DRS_ALPHAREF] & 0xFF));
+  // Shader constants, by register.
+  if (at[kVsFloat] >= 0) gl_.glUniform4fv(at[kVsFloat], static_cast<GLsizei>(p.vs_floats < 256 ? p.vs_floats : 256), &state_.vs_float[0][0]);
+  if (at[kVsInt] >= 0) gl_.glUniform4iv(at[kVsInt], 16, &state_.vs_int[0][0]);
+  if (at[kVsBool] >= 0) {
+    GLint b[16];
+    for (int i = 0; i < 16; ++i) b[i] = state_.vs_bool[i] ? 1 : 0;
+    gl_.glUniform1iv(at[kVsBool], 16, b);
+  }
+  if (at[kPsFloat] >= 0) gl_.glUniform4fv(at[kPsFloat], static_cast<GLsizei>(p.ps_floats < 32 ? p.ps_floats : 32), &state_.ps_float[0][0]);
+  if (at[kPsInt] >= 0) gl_.glUniform4iv(at[kPsInt], 16, &state_.ps_int[0][0]);
+  if (at[kPsBool] >= 0) {
+    GLint b[16];
+    for (int i = 0; i < 16; ++i) b[i] = state_.ps_bool[i] ? 1 : 0;
+    gl_.glUniform1iv(at[kPsBool], 16, b);
+  }
+  if (at[kAlphaFunc] >= 0) {
+    const DWORD f = r[D3DRS_ALPHATESTENABLE] ? r[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS;
+    gl_.glUniform1i(at[kAlphaFunc], static_cast<GLint>(f >= D3DCMP_NEVER && f <= D3DCMP_ALWAYS ? f : D3DCMP_ALWAYS));
+    if (at[kPsAlpharef] >= 0) gl_.glUniform1f(at[kPsAlpharef], static_cast<float>(r[D3DRS_ALPHAREF] & 0xFF));
+  }
+}
+
 bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& source, bool indexed, UINT first,
                     GLint base_vertex, UINT start_index, GLenum index_type, const void* up_indices,
                     size_t up_index_bytes) {
-  // Vertex and pixel shader programs are drawn by the shader layer when it comes; until
-  // then such draws are checked and counted but leave no pixels.
-  if (vertex_shader_ || pixel_shader_) return false;
   const UINT count = d3d9_vertex_count(type, primitive_count);
   if (count == 0) return false;
   make_current();
   Layout lay;
   if (!layout(&lay) || !bind_targets()) return false;
 
-  bool bound[kGlStages] = {}, cube[kGlStages] = {};
+  GlShader* vs = vertex_shader_ ? static_cast<GlShader*>(vertex_shader_->backend_data.get()) : nullptr;
+  GlShader* ps = pixel_shader_ ? static_cast<GlShader*>(pixel_shader_->backend_data.get()) : nullptr;
+  if ((vertex_shader_ && !vs) || (pixel_shader_ && !ps)) return false;
+
+  GlKeyInputs in;
+  in.render = state_.render;
+  in.stage = state_.stage;
+  in.pretransformed = lay.pretransformed;
+  in.points = type == D3DPT_POINTLIST;
+  in.has_normal = lay.attributes[kGlNormal].enabled;
+  in.has_diffuse = lay.attributes[kGlDiffuse].enabled;
+  in.has_specular = lay.attributes[kGlSpecular].enabled;
+  in.has_weight = lay.attributes[kGlBlendWeight].enabled;
+  in.has_psize = lay.attributes[kGlPointSize].enabled;
+  std::memcpy(in.tex_sizes, lay.tex_sizes, sizeof(in.tex_sizes));
   for (unsigned i = 0; i < kGlStages; ++i) {
-    bound[i] = textures_[i] != nullptr;
-    cube[i] = bound[i] && textures_[i]->faces() == 6;
+    in.bound[i] = textures_[i] != nullptr;
+    in.cube[i] = in.bound[i] && textures_[i]->faces() == 6;
   }
-  GlProgramKey key;
-  gl_make_program_key(state_.render, state_.stage, lay.pretransformed, bound, cube, &key);
-  const Program* program = program_for(key);
+  for (const auto& entry : state_.lights) {
+    if (!entry.second.enabled || in.light_count >= kGlLights) continue;
+    const D3DLIGHTTYPE t = entry.second.light.Type;
+    in.light_types[in.light_count++] =
+        static_cast<uint8_t>(t == D3DLIGHT_POINT || t == D3DLIGHT_SPOT ? t : D3DLIGHT_DIRECTIONAL);
+  }
+  in.vertex_shader = vs != nullptr;
+  in.pixel_shader = ps != nullptr;
+  DrawKey key;
+  std::memset(&key, 0, sizeof(key));  // compared and hashed as bytes
+  gl_make_program_key(in, &key.ff);
+  key.vertex_shader = vs ? vs->id : 0;
+  key.pixel_shader = ps ? ps->id : 0;
+  const Program* program = program_for(key, vs, ps);
   if (!program) return false;
 
-  for (unsigned i = 0; i < key.stage_count; ++i) {
+  for (unsigned i = 0; i < kGlSamplers; ++i) {
+    const uint8_t kind = program->units[i];
+    if (kind == kNoUnit) continue;
     gl_.glActiveTexture(GL_TEXTURE0 + i);
     NullTextureBase* t = textures_[i];
     GlImage* image = nullptr;
@@ -1030,10 +1340,11 @@ bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& s
       for (UINT f = 0; f < t->faces(); ++f)
         for (UINT l = 0; l < t->levels(); ++l) gl_current(t->surface(f, l), &image, &index);
     }
-    if (image) {
+    const GLenum target = kind == 1 ? GL_TEXTURE_CUBE_MAP : kind == 2 ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+    if (image && image->target == target) {
       gl_.glBindTexture(image->target, image->name);
     } else {
-      gl_.glBindTexture(cube[i] ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, cube[i] ? white_cube_ : white_2d_);
+      gl_.glBindTexture(target, kind == 1 ? white_cube_ : kind == 2 ? 0 : white_2d_);
     }
     apply_sampler(i);
     gl_.glBindSampler(i, samplers_[i]);
@@ -1041,21 +1352,12 @@ bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& s
   gl_.glActiveTexture(GL_TEXTURE0);
 
   gl_.glUseProgram(program->id);
-  D3DMATRIX wv, wvp;
-  multiply(state_.world[0], state_.view, &wv);
-  multiply(wv, state_.projection, &wvp);
-  gl_.glUniformMatrix4fv(program->wvp, 1, GL_FALSE, &wvp.m[0][0]);
-  const D3DVIEWPORT9& vp = state_.viewport;
-  gl_.glUniform4f(program->viewport, static_cast<float>(vp.X), static_cast<float>(vp.Y),
-                  static_cast<float>(vp.Width ? vp.Width : 1), static_cast<float>(vp.Height ? vp.Height : 1));
-  float tf[4];
-  color_floats(state_.render[D3DRS_TEXTUREFACTOR], tf);
-  gl_.glUniform4fv(program->tfactor, 1, tf);
-  float constants[kGlStages * 4];
-  for (unsigned i = 0; i < kGlStages; ++i) color_floats(state_.stage[i][D3DTSS_CONSTANT], constants + i * 4);
-  gl_.glUniform4fv(program->constant, kGlStages, constants);
-  gl_.glUniform1f(program->alpharef, static_cast<float>(state_.render[D3DRS_ALPHAREF] & 0xFF));
+  upload_uniforms(*program, key.ff);
   apply_state();
+  for (unsigned i = 0; i < 6; ++i) {
+    if (key.ff.clip_planes & (1u << i)) gl_.glEnable(GL_CLIP_DISTANCE0 + i);
+    else gl_.glDisable(GL_CLIP_DISTANCE0 + i);
+  }
 
   gl_.glBindVertexArray(vao_);
   GLuint stream_names[16] = {};

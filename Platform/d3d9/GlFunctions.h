@@ -93,6 +93,9 @@
   X(glUniform2f, GLUNIFORM2F)                                                \
   X(glUniform4f, GLUNIFORM4F)                                                \
   X(glUniform4fv, GLUNIFORM4FV)                                              \
+  X(glUniform4iv, GLUNIFORM4IV)                                              \
+  X(glUniform1iv, GLUNIFORM1IV)                                              \
+  X(glProvokingVertex, GLPROVOKINGVERTEX)                                    \
   X(glUniformMatrix4fv, GLUNIFORMMATRIX4FV)
 
 struct GlFunctions {
