@@ -42,7 +42,8 @@ TEST(GlFormat, DxtBlocksDecodeToTheirPalettesAndAlpha) {
   EXPECT_EQ(at(out, 4, 0, 0), 0xFF00FF00u);
   EXPECT_EQ(at(out, 4, 1, 0), 0x0000FF00u);
   EXPECT_EQ(at(out, 4, 3, 0), 0xFF00FF00u);
-  BYTE dxt5[16] = {0xFF, 0x00, 0x08, 0, 0, 0, 0, 0, 0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0};  // texel 0 index 0, texel 1 index 1
+  BYTE dxt5[16] = {0xFF, 0x00, 0x08, 0,    0, 0, 0, 0,
+                   0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0};  // texel 0 index 0, texel 1 index 1
   gl_decode_dxt(D3DFMT_DXT5, dxt5, 16, 4, 4, out.data());
   EXPECT_EQ(at(out, 4, 0, 0) >> 24, 0xFFu);
   EXPECT_EQ(at(out, 4, 1, 0) >> 24, 0x00u);
@@ -82,8 +83,8 @@ TEST(GlFormat, LevelsPackAndUnpackThroughTheSharedCodec) {
     gl_unpack_level(k.format, gl, packed.data(), w, h, back.data(), pitch);
     const UINT row = d3d9_row_bytes(k.format, w);
     for (UINT y = 0; y < h; ++y) {
-      if (k.format == D3DFMT_X8R8G8B8 || k.format == D3DFMT_A8 || k.format == D3DFMT_L8 ||
-          k.format == D3DFMT_R5G6B5 || k.format == D3DFMT_A4R4G4B4) {
+      if (k.format == D3DFMT_X8R8G8B8 || k.format == D3DFMT_A8 || k.format == D3DFMT_L8 || k.format == D3DFMT_R5G6B5 ||
+          k.format == D3DFMT_A4R4G4B4) {
         // Compare what the pixels mean.
         for (UINT x = 0; x < w; ++x) {
           D3DCOLOR a, b;
@@ -175,19 +176,25 @@ TEST(GlProgramKey, KeysFollowWhatShapesTheProgramOnly) {
        },
        false},
       {"point sprites on a triangle draw", [](KeyState& s) { s.render[D3DRS_POINTSPRITEENABLE] = TRUE; }, false},
-      {"alpha test", [](KeyState& s) {
+      {"alpha test",
+       [](KeyState& s) {
          s.render[D3DRS_ALPHATESTENABLE] = TRUE;
          s.render[D3DRS_ALPHAFUNC] = D3DCMP_GREATEREQUAL;
-       }, true},
-      {"alpha test that always passes", [](KeyState& s) {
+       },
+       true},
+      {"alpha test that always passes",
+       [](KeyState& s) {
          s.render[D3DRS_ALPHATESTENABLE] = TRUE;
          s.render[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
-       }, false},
+       },
+       false},
       {"lighting", [](KeyState& s) { s.render[D3DRS_LIGHTING] = TRUE; }, true},
-      {"linear vertex fog", [](KeyState& s) {
+      {"linear vertex fog",
+       [](KeyState& s) {
          s.render[D3DRS_FOGENABLE] = TRUE;
          s.render[D3DRS_FOGVERTEXMODE] = D3DFOG_LINEAR;
-       }, true},
+       },
+       true},
       {"a texture transform", [](KeyState& s) { s.stage[0][D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_COUNT2; }, true},
       {"a clip plane", [](KeyState& s) { s.render[D3DRS_CLIPPLANEENABLE] = 1; }, true},
       {"result to temp", [](KeyState& s) { s.stage[0][D3DTSS_RESULTARG] = D3DTA_TEMP; }, true},
