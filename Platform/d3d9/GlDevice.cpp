@@ -1010,7 +1010,7 @@ const GlDevice::Program* GlDevice::program_for(const DrawKey& key, GlShader* vs,
           "u_wv", "u_wv_normal", "u_proj", "u_viewport", "u_clip", "u_ambient", "u_material", "u_light",
           "u_fog", "u_point", "u_point_scale", "u_texture", "u_tfactor", "u_constant", "u_bump",
           "u_bump_luminance", "u_fog_color", "u_alpharef", "qm_c", "qm_i", "qm_b", "qm_pc", "qm_pi", "qm_pb",
-          "qm_alphafunc", "qm_alpharef"};
+          "qm_alphafunc", "qm_alpharef", "qm_clip"};
       for (unsigned u = 0; u < kUniformCount; ++u) p.at[u] = gl_.glGetUniformLocation(p.id, kNames[u]);
       gl_.glUseProgram(p.id);
       if (ps) {
@@ -1354,8 +1354,12 @@ bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& s
   gl_.glUseProgram(program->id);
   upload_uniforms(*program, key.ff);
   apply_state();
+  // A vertex shader clips against every enabled plane as given; generated programs as keyed.
+  const DWORD planes = vs ? (state_.render[D3DRS_CLIPPING] ? state_.render[D3DRS_CLIPPLANEENABLE] : 0)
+                          : key.ff.clip_planes;
+  if (vs && program->at[kShaderClip] >= 0) gl_.glUniform4fv(program->at[kShaderClip], 6, &state_.clip_planes[0][0]);
   for (unsigned i = 0; i < 6; ++i) {
-    if (key.ff.clip_planes & (1u << i)) gl_.glEnable(GL_CLIP_DISTANCE0 + i);
+    if (planes & (1u << i)) gl_.glEnable(GL_CLIP_DISTANCE0 + i);
     else gl_.glDisable(GL_CLIP_DISTANCE0 + i);
   }
 

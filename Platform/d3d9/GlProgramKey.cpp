@@ -63,7 +63,7 @@ void gl_make_program_key(const GlKeyInputs& in, GlProgramKey* key) {
       }
     }
     if (transformed && in.has_weight && r[D3DRS_VERTEXBLEND] == D3DVBF_1WEIGHTS) key->vertex_blend = 1;
-    if (transformed) key->clip_planes = byte(r[D3DRS_CLIPPLANEENABLE] & 0x3F);
+    if (transformed && r[D3DRS_CLIPPING]) key->clip_planes = byte(r[D3DRS_CLIPPLANEENABLE] & 0x3F);
   }
 
   key->vertex_shader = in.vertex_shader ? 1 : 0;

@@ -101,7 +101,8 @@ bool gl_shader_stage(const char* text, size_t length, GlShaderStage* out, std::s
   if (limits[2]) head += "uniform int " + std::string(b) + "[" + num(limits[2]) + "];\n";
   head += gl_varyings(vertex ? "out" : "in", false);
   if (vertex)
-    head += "uniform vec4 u_viewport;\n";
+    // User clip planes, in the shader's clip space.
+    head += "uniform vec4 u_viewport;\nuniform vec4 qm_clip[6];\nout float gl_ClipDistance[6];\n";
   else
     head += "out vec4 o_color;\nuniform int qm_alphafunc;\nuniform float qm_alpharef;\n";
 
@@ -165,7 +166,7 @@ bool gl_shader_stage(const char* text, size_t length, GlShaderStage* out, std::s
         // Direct3D's clip space: depth 0..w, y up the screen, pixel centres on whole numbers.
         store += "  {\n    vec4 p = " + to_vec4(v.type, v.name) +
                  ";\n    gl_Position = vec4(p.x + p.w / u_viewport.z, -p.y + p.w / u_viewport.w, 2.0 * p.z - p.w, "
-                 "p.w);\n  }\n";
+                 "p.w);\n    for (int k = 0; k < 6; ++k) gl_ClipDistance[k] = dot(p, qm_clip[k]);\n  }\n";
       } else if (v.usage == D3DDECLUSAGE_PSIZE) {
         store += "  gl_PointSize = float(" + v.name + ");\n";
       } else {

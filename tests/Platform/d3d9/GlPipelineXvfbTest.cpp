@@ -1071,6 +1071,18 @@ TEST_F(GlPipelineXvfb, OurShadersDrawWithConstantsSetByRegister) {
   ok(device->SetPixelShader(bad), "SetPixelShader");
   ok(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ShaderVertex)), "DrawPrimitiveUP");
   expect({{2, 2, shade(0xFFFF0000, false), "untouched by the broken shader"}}, 2);
+
+  // A user clip plane under a vertex shader is given in clip space: x >= -0.5 w keeps
+  // pixel columns from 16 on.
+  ok(device->SetPixelShader(ps), "SetPixelShader");
+  clear(0xFF000000);
+  const float plane[4] = {1, 0, 0, 0.5f};
+  ok(device->SetClipPlane(0, plane), "SetClipPlane");
+  rs(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
+  ok(device->SetPixelShaderConstantB(0, &swap, 1), "SetPixelShaderConstantB");
+  ok(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ShaderVertex)), "DrawPrimitiveUP");
+  rs(D3DRS_CLIPPLANEENABLE, 0);
+  expect({{10, 2, 0xFF000000, "clipped"}, {18, 2, shade(0xFFFF0000, false), "kept"}}, 2);
   // Released shaders take their programs with them.
   const size_t programs = gl->cached_programs();
   ok(device->SetPixelShader(nullptr), "SetPixelShader");
@@ -1082,4 +1094,49 @@ TEST_F(GlPipelineXvfb, OurShadersDrawWithConstantsSetByRegister) {
   decl->Release();
   linker->Release();
   gathered->Release();
+}
+
+// A cube render target, each face cleared to its own colour, then sampled by camera-space
+// normals and reflection vectors: each point shows the face its vector points at.
+TEST_F(GlPipelineXvfb, CubeTargetSampledByNormalsAndReflections) {
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(device->CreateCubeTexture(8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube, nullptr),
+            D3D_OK);
+  const D3DCOLOR faces[6] = {0xFFFF0000, 0xFF00FFFF, 0xFF00FF00, 0xFFFF00FF, 0xFF0000FF, 0xFFFFFF00};
+  for (DWORD f = 0; f < 6; ++f) {
+    IDirect3DSurface9* s = nullptr;
+    ok(cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(f), 0, &s), "GetCubeMapSurface");
+    ok(device->SetRenderTarget(0, s), "SetRenderTarget");
+    ok(device->Clear(0, nullptr, D3DCLEAR_TARGET, faces[f], 1.0f, 0), "Clear");
+    s->Release();
+  }
+  ok(device->SetRenderTarget(0, target_surface), "SetRenderTarget");
+  world_setup();
+  clear(0xFF000000);
+  rs(D3DRS_LIGHTING, FALSE);
+  ok(device->SetTexture(0, cube), "SetTexture");
+  point_sampling(0);
+  tss(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  tss(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  struct Point {
+    float x, y, z, nx, ny, nz;
+    D3DCOLOR diffuse;
+  };
+  const float r = 0.70710678f;
+  const Point normals[6] = {{-28, 28, 50, 1, 0, 0, 0}, {-20, 28, 50, -1, 0, 0, 0}, {-12, 28, 50, 0, 1, 0, 0},
+                            {-4, 28, 50, 0, -1, 0, 0}, {4, 28, 50, 0, 0, 1, 0},    {12, 28, 50, 0, 0, -1, 0}};
+  // Seen straight on from the eye, a normal facing back reflects to -z, one turned right to +x.
+  const Point mirrors[2] = {{0, 0, 50, 0, 0, -1, 0}, {8, 0, 50, r, 0, -r, 0}};
+  ok(device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE), "SetFVF");
+  tss(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
+  ok(device->DrawPrimitiveUP(D3DPT_POINTLIST, 6, normals, sizeof(Point)), "DrawPrimitiveUP");
+  tss(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
+  ok(device->DrawPrimitiveUP(D3DPT_POINTLIST, 2, mirrors, sizeof(Point)), "DrawPrimitiveUP");
+  ok(device->SetTexture(0, nullptr), "SetTexture");
+  cube->Release();
+  std::vector<Probe> probes;
+  for (UINT i = 0; i < 6; ++i) probes.push_back({4 + 8 * i, 4, faces[i], "normal toward face " + std::to_string(i)});
+  probes.push_back({32, 32, faces[D3DCUBEMAP_FACE_NEGATIVE_Z], "reflected back"});
+  probes.push_back({40, 32, faces[D3DCUBEMAP_FACE_POSITIVE_X], "reflected right"});
+  expect(probes, 1);
 }
