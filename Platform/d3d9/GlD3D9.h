@@ -121,7 +121,7 @@ class GlDevice : public d3d9null::NullDevice {
   enum Uniform : unsigned {
     kWv, kWvNormal, kProj, kViewport, kClip, kAmbient, kMaterial, kLight, kFog, kPoint, kPointScale, kTexture,
     kTfactor, kConstant, kBump, kBumpLuminance, kFogColor, kAlpharef,
-    kVsFloat, kVsInt, kVsBool, kPsFloat, kPsInt, kPsBool, kAlphaFunc, kPsAlpharef, kShaderClip, kUniformCount
+    kVsFloat, kVsInt, kVsBool, kPsFloat, kPsInt, kPsBool, kAlphaFunc, kPsAlpharef, kShaderClip, kShaderFog, kUniformCount
   };
   struct Program {
     GLuint id = 0;

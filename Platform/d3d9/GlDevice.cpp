@@ -1010,7 +1010,7 @@ const GlDevice::Program* GlDevice::program_for(const DrawKey& key, GlShader* vs,
           "u_wv", "u_wv_normal", "u_proj", "u_viewport", "u_clip", "u_ambient", "u_material", "u_light",
           "u_fog", "u_point", "u_point_scale", "u_texture", "u_tfactor", "u_constant", "u_bump",
           "u_bump_luminance", "u_fog_color", "u_alpharef", "qm_c", "qm_i", "qm_b", "qm_pc", "qm_pi", "qm_pb",
-          "qm_alphafunc", "qm_alpharef", "qm_clip"};
+          "qm_alphafunc", "qm_alpharef", "qm_clip", "qm_fog"};
       for (unsigned u = 0; u < kUniformCount; ++u) p.at[u] = gl_.glGetUniformLocation(p.id, kNames[u]);
       gl_.glUseProgram(p.id);
       if (ps) {
@@ -1219,6 +1219,13 @@ void GlDevice::upload_uniforms(const Program& p, const GlProgramKey& key) {
     }
     if (at[kLight] >= 0) gl_.glUniform4fv(at[kLight], static_cast<GLsizei>(n > 0 ? n * 7 : 1), &lights[0][0]);
   }
+  if (at[kShaderFog] >= 0) {
+    GLint mode = 0;
+    if (key.fog == kGlFogVertex) mode = 1;
+    else if (key.fog == kGlFogSpecularAlpha) mode = 2;
+    else if (key.fog == kGlFogTable) mode = 3 + key.fog_mode;
+    gl_.glUniform1i(at[kShaderFog], mode);
+  }
   if (key.fog && (at[kFog] >= 0 || at[kFogColor] >= 0)) {
     // Table fog reads the eye distance where the projection gives one in w.
     const float fog[4] = {bits_float(r[D3DRS_FOGSTART]), bits_float(r[D3DRS_FOGEND]), bits_float(r[D3DRS_FOGDENSITY]),
@@ -1228,7 +1235,7 @@ void GlDevice::upload_uniforms(const Program& p, const GlProgramKey& key) {
     color_floats(r[D3DRS_FOGCOLOR], colour);
     if (at[kFogColor] >= 0) gl_.glUniform4fv(at[kFogColor], 1, colour);
   }
-  if (key.points && at[kPoint] >= 0) {
+  if (at[kPoint] >= 0) {
     const float point[4] = {bits_float(r[D3DRS_POINTSIZE]), bits_float(r[D3DRS_POINTSIZE_MIN]),
                             bits_float(r[D3DRS_POINTSIZE_MAX]), static_cast<float>(vp.Height)};
     gl_.glUniform4fv(at[kPoint], 1, point);

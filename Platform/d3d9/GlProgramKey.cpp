@@ -82,7 +82,7 @@ void gl_make_program_key(const GlKeyInputs& in, GlProgramKey* key) {
       key->fog = kGlFogSpecularAlpha;
     }
   }
-  if (in.points) {
+  if (in.points || r[D3DRS_FILLMODE] == D3DFILL_POINT) {
     key->points = kGlPointDraw;
     if (r[D3DRS_POINTSPRITEENABLE] && ff_pixel) key->points |= kGlPointSprite;
     if (ff_vertex) {
@@ -92,10 +92,11 @@ void gl_make_program_key(const GlKeyInputs& in, GlProgramKey* key) {
   }
   if (ff_vertex && ff_pixel && r[D3DRS_SHADEMODE] == D3DSHADE_FLAT) key->flat = 1;
 
-  // The stages: the pixel half reads them all, the vertex half their coordinates.
+  // The stages: the pixel half reads them all, the vertex half their coordinates. A pixel
+  // shader may read every coordinate set, whatever the stages' operations.
   for (unsigned i = 0; i < kGlStages; ++i) {
     const DWORD* t = in.stage[i];
-    if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE || t[D3DTSS_COLOROP] > D3DTOP_LERP) break;
+    if (ff_pixel && (t[D3DTSS_COLOROP] == D3DTOP_DISABLE || t[D3DTSS_COLOROP] > D3DTOP_LERP)) break;
     GlStageKey& s = key->stages[i];
     key->stage_count = static_cast<uint8_t>(i + 1);
     const DWORD ttff = t[D3DTSS_TEXTURETRANSFORMFLAGS];

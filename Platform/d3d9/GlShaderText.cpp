@@ -102,9 +102,10 @@ bool gl_shader_stage(const char* text, size_t length, GlShaderStage* out, std::s
   head += gl_varyings(vertex ? "out" : "in", false);
   if (vertex)
     // User clip planes, in the shader's clip space.
-    head += "uniform vec4 u_viewport;\nuniform vec4 qm_clip[6];\nout float gl_ClipDistance[6];\n";
+    head += "uniform vec4 u_viewport;\nuniform vec4 qm_clip[6];\nout float gl_ClipDistance[6];\nuniform vec4 u_point;\n";
   else
-    head += "out vec4 o_color;\nuniform int qm_alphafunc;\nuniform float qm_alpharef;\n";
+    head += "out vec4 o_color;\nuniform int qm_alphafunc;\nuniform float qm_alpharef;\nuniform int qm_fog;\n"
+            "uniform vec4 u_fog;\nuniform vec4 u_fog_color;\n";
 
   for (const ShaderConstant& k : p.constants) {
     if (k.set == RegisterSet::Sampler) {
@@ -187,10 +188,23 @@ bool gl_shader_stage(const char* text, size_t length, GlShaderStage* out, std::s
   std::string s = head + load + "#define main qm_main\n" + p.code + "\n#undef main\nvoid main() {\n";
   if (vertex)
     s += "  v_diffuse = vec4(1.0);\n  v_specular = vec4(0.0);\n  v_fog = 1.0;\n  v_fogdist = 0.0;\n"
+         "  gl_PointSize = clamp(u_point.x, u_point.y, u_point.z);\n"
          "  for (int k = 0; k < 8; ++k) v_tex[k] = vec4(0.0, 0.0, 0.0, 1.0);\n";
   else
     s += "  o_color = vec4(0.0, 0.0, 0.0, 1.0);\n";
   s += "  qm_load();\n  qm_main();\n" + store;
+  if (!vertex && version < D3DPS_VERSION(3, 0)) {
+    // Fog stays fixed-function state under shaders before version 3: qm_fog is 0 without
+    // it, 1 for the vertex stage's factor, 2 for the specular alpha, 3 + D3DFOG_ for a
+    // factor from each pixel's depth.
+    s += "  if (qm_fog != 0) {\n"
+         "    float d = u_fog.w > 0.5 ? v_fogdist : gl_FragCoord.z;\n"
+         "    float f = qm_fog == 1 ? v_fog : qm_fog == 2 ? v_specular.a\n"
+         "        : qm_fog == 4 ? exp(-u_fog.z * d) : qm_fog == 5 ? exp(-(u_fog.z * d) * (u_fog.z * d))\n"
+         "        : (u_fog.y - d) / (u_fog.y != u_fog.x ? u_fog.y - u_fog.x : 1.0);\n"
+         "    o_color.rgb = mix(u_fog_color.rgb, o_color.rgb, clamp(f, 0.0, 1.0));\n"
+         "  }\n";
+  }
   if (!vertex) {
     // The alpha test stays fixed-function state under a pixel shader; qm_alphafunc is its
     // D3DCMP_ (ALWAYS when off).

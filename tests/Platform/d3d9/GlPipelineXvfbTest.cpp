@@ -1083,6 +1083,18 @@ TEST_F(GlPipelineXvfb, OurShadersDrawWithConstantsSetByRegister) {
   ok(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ShaderVertex)), "DrawPrimitiveUP");
   rs(D3DRS_CLIPPLANEENABLE, 0);
   expect({{10, 2, 0xFF000000, "clipped"}, {18, 2, shade(0xFFFF0000, false), "kept"}}, 2);
+
+  // Fog stays fixed-function state after a version 2 pixel shader: table fog halfway,
+  // at depth 0.5 between 0 and 1, mixes in half the fog colour.
+  rs(D3DRS_FOGENABLE, TRUE);
+  rs(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  rs(D3DRS_FOGCOLOR, 0xFF0000FF);
+  rsf(D3DRS_FOGSTART, 0.0f);
+  rsf(D3DRS_FOGEND, 1.0f);
+  ok(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ShaderVertex)), "DrawPrimitiveUP");
+  rs(D3DRS_FOGENABLE, FALSE);
+  const Color fogged = 0.5f * of(shade(0xFFFF0000, false)) + 0.5f * of(0xFF0000FF);
+  expect({{18, 2, pack(fogged), "fogged"}}, 3, false);
   // Released shaders take their programs with them.
   const size_t programs = gl->cached_programs();
   ok(device->SetPixelShader(nullptr), "SetPixelShader");
