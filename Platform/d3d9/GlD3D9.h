@@ -82,6 +82,8 @@ class GlDevice : public d3d9null::NullDevice {
   // GL programs compiled and linked since the device was made.
   uint64_t program_compiles() const { return program_compiles_; }
   size_t cached_programs() const { return programs_.size(); }
+  // Programs that did not compile or link (each logged once).
+  uint64_t program_failures() const { return program_failures_; }
   bool compressed_textures() const { return s3tc_; }
 
   // --- for the GL copies ---
@@ -220,6 +222,7 @@ class GlDevice : public d3d9null::NullDevice {
   GLint attached_color_level_ = -1;
   std::unordered_map<DrawKey, Program, DrawKeyHash, DrawKeyEqual> programs_;
   uint64_t program_compiles_ = 0;
+  uint64_t program_failures_ = 0;
   std::vector<BYTE> scratch_;
   SDL_Cursor* cursor_ = nullptr;
 };

@@ -1034,6 +1034,7 @@ const GlDevice::Program* GlDevice::program_for(const DrawKey& key, GlShader* vs,
         p.vs_floats = vs->stage.float_registers;
       }
     }
+    if (!p.id) ++program_failures_;
     // A program that failed is kept as failed, so it is not compiled again every draw.
     it = programs_.emplace(key, p).first;
   }

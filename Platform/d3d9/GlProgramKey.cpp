@@ -237,9 +237,9 @@ std::string gl_vertex_source(const GlProgramKey& key) {
          "  v_fogdist = u_fog.w > 0.5 ? w : a_position.z;\n";
   } else {
     if (key.vertex_blend) {
-      s += "  vec4 p = vec4(a_position.xyz, 1.0);\n"
+      s += "  vec4 position = vec4(a_position.xyz, 1.0);\n"
            "  float b = a_weight.x;\n"
-           "  vec4 eye = b * (u_wv[0] * p) + (1.0 - b) * (u_wv[1] * p);\n"
+           "  vec4 eye = b * (u_wv[0] * position) + (1.0 - b) * (u_wv[1] * position);\n"
            "  vec3 normal = b * (mat3(u_wv_normal[0]) * a_normal) + (1.0 - b) * (mat3(u_wv_normal[1]) * a_normal);\n";
     } else {
       s += "  vec4 eye = u_wv[0] * vec4(a_position.xyz, 1.0);\n"

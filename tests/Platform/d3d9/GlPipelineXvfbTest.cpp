@@ -1152,3 +1152,169 @@ TEST_F(GlPipelineXvfb, CubeTargetSampledByNormalsAndReflections) {
   probes.push_back({40, 32, faces[D3DCUBEMAP_FACE_POSITIVE_X], "reflected right"});
   expect(probes, 1);
 }
+
+// Vertex blending with one weight (the FVF 0x156 layout: position, one beta, normal,
+// colour, one coordinate set): each point lands between its places under the first two
+// world matrices, by its weight, and its normal follows.
+TEST_F(GlPipelineXvfb, OneWeightBlendsTheFirstTwoWorldMatrices) {
+  world_setup();
+  clear(0xFF000000);
+  struct Blended {
+    float x, y, z, weight, nx, ny, nz;
+    D3DCOLOR diffuse;
+    float u, v;
+  };
+  const DWORD fvf = D3DFVF_XYZB1 | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+  ASSERT_EQ(fvf, 0x156u);
+  D3DMATRIX w0 = identity(), w1 = identity();
+  w0._41 = -20;  // the first matrix moves left, the second right and down
+  w1._41 = 20;
+  w1._42 = -8;
+  ok(device->SetTransform(D3DTS_WORLD, &w0), "SetTransform");
+  ok(device->SetTransform(D3DTS_WORLD1, &w1), "SetTransform");
+  rs(D3DRS_VERTEXBLEND, D3DVBF_1WEIGHTS);
+  // Lit by a light from the eye, so a wrong normal (or a normal read from the wrong
+  // place) shows as a wrong shade.
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0, 0, 1};
+  ok(device->SetLight(0, &light), "SetLight");
+  ok(device->LightEnable(0, TRUE), "LightEnable");
+  D3DMATERIAL9 material{};
+  material.Diffuse = {1, 1, 1, 1};
+  ok(device->SetMaterial(&material), "SetMaterial");
+  rs(D3DRS_LIGHTING, TRUE);
+  rs(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+  const float weights[4] = {1.0f, 0.75f, 0.25f, 0.0f};
+  std::vector<Blended> points;
+  std::vector<Probe> probes;
+  for (int i = 0; i < 4; ++i) {
+    const float w = weights[i], y = 16.0f - 8.0f * static_cast<float>(i);
+    // A normal tilted by 60 degrees: lit to half.
+    points.push_back({0, y, 50, w, 0.8660254f, 0, -0.5f, 0xFFFFFFFF, 0, 0});
+    const float x = w * -20 + (1 - w) * 20, wy = y + (1 - w) * -8;
+    probes.push_back(
+        {static_cast<UINT>(32 + x), static_cast<UINT>(32 - wy), 0xFF808080, "weight " + std::to_string(w)});
+  }
+  ok(device->SetFVF(fvf), "SetFVF");
+  ok(device->DrawPrimitiveUP(D3DPT_POINTLIST, 4, points.data(), sizeof(Blended)), "DrawPrimitiveUP");
+  expect(probes, 2, false);
+}
+
+// Every feature of the generated programs, alone and together, makes a program that
+// compiles and links: a table of set-ups, each drawn once.
+TEST_F(GlPipelineXvfb, EveryGeneratedVariantCompiles) {
+  world_setup();
+  clear(0xFF000000);
+  D3DLIGHT9 lights[3] = {};
+  lights[0].Type = D3DLIGHT_DIRECTIONAL;
+  lights[1].Type = D3DLIGHT_POINT;
+  lights[2].Type = D3DLIGHT_SPOT;
+  for (DWORD i = 0; i < 3; ++i) {
+    lights[i].Diffuse = {1, 1, 1, 1};
+    lights[i].Direction = {0, 0, 1};
+    lights[i].Range = 100;
+    lights[i].Attenuation0 = 1;
+    lights[i].Theta = 0.5f;
+    lights[i].Phi = 1.0f;
+    lights[i].Falloff = 1;
+    ok(device->SetLight(i, &lights[i]), "SetLight");
+  }
+  struct Setup {
+    const char* name;
+    std::function<void()> set;
+  };
+  auto lit = [&] {
+    rs(D3DRS_LIGHTING, TRUE);
+    for (DWORD i = 0; i < 3; ++i) ok(device->LightEnable(i, TRUE), "LightEnable");
+  };
+  const Setup setups[] = {
+      {"three kinds of light, specular, distant viewer",
+       [&] {
+         lit();
+         rs(D3DRS_SPECULARENABLE, TRUE);
+         rs(D3DRS_LOCALVIEWER, FALSE);
+         rs(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
+         rs(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_COLOR2);
+       }},
+      {"blending with lights and range fog",
+       [&] {
+         lit();
+         rs(D3DRS_VERTEXBLEND, D3DVBF_1WEIGHTS);
+         rs(D3DRS_FOGENABLE, TRUE);
+         rs(D3DRS_FOGVERTEXMODE, D3DFOG_EXP2);
+         rs(D3DRS_RANGEFOGENABLE, TRUE);
+       }},
+      {"exponential table fog, flat shading",
+       [&] {
+         rs(D3DRS_FOGENABLE, TRUE);
+         rs(D3DRS_FOGTABLEMODE, D3DFOG_EXP);
+         rs(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+       }},
+      {"specular-alpha fog",
+       [&] {
+         rs(D3DRS_FOGENABLE, TRUE);
+         rs(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+         rs(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
+       }},
+      {"every texture generation with transforms",
+       [&] {
+         const DWORD gens[4] = {D3DTSS_TCI_CAMERASPACENORMAL, D3DTSS_TCI_CAMERASPACEPOSITION,
+                                D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, 1};
+         const DWORD flags[4] = {D3DTTFF_COUNT1, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED, D3DTTFF_COUNT4,
+                                 D3DTTFF_COUNT2 | D3DTTFF_PROJECTED};
+         for (DWORD s = 0; s < 4; ++s) {
+           tss(s, D3DTSS_COLOROP, D3DTOP_MODULATE);
+           tss(s, D3DTSS_TEXCOORDINDEX, gens[s]);
+           tss(s, D3DTSS_TEXTURETRANSFORMFLAGS, flags[s]);
+         }
+       }},
+      {"eight stages with bump luminance and premodulation",
+       [&] {
+         const DWORD ops[8] = {D3DTOP_BUMPENVMAPLUMINANCE, D3DTOP_PREMODULATE, D3DTOP_MODULATE,
+                               D3DTOP_BUMPENVMAP,          D3DTOP_LERP,        D3DTOP_MULTIPLYADD,
+                               D3DTOP_DOTPRODUCT3,         D3DTOP_ADDSMOOTH};
+         for (DWORD s = 0; s < 8; ++s) {
+           tss(s, D3DTSS_COLOROP, ops[s]);
+           tss(s, D3DTSS_ALPHAOP, ops[7 - s] == D3DTOP_DOTPRODUCT3 ? D3DTOP_ADD : ops[7 - s]);
+           tss(s, D3DTSS_RESULTARG, (s & 1) ? D3DTA_TEMP : D3DTA_CURRENT);
+           tss(s, D3DTSS_COLORARG0, D3DTA_CONSTANT | D3DTA_COMPLEMENT);
+         }
+       }},
+      {"scaled point sprites with every clip plane",
+       [&] {
+         rs(D3DRS_POINTSPRITEENABLE, TRUE);
+         rs(D3DRS_POINTSCALEENABLE, TRUE);
+         rs(D3DRS_CLIPPLANEENABLE, 0x3F);
+         rs(D3DRS_FILLMODE, D3DFILL_POINT);
+       }},
+      {"alpha test with specular added",
+       [&] {
+         rs(D3DRS_ALPHATESTENABLE, TRUE);
+         rs(D3DRS_ALPHAFUNC, D3DCMP_NOTEQUAL);
+         rs(D3DRS_SPECULARENABLE, TRUE);
+       }},
+  };
+  IDirect3DTexture9* t = checker();
+  for (DWORD s = 0; s < 8; ++s) ok(device->SetTexture(s, t), "SetTexture");
+  struct Blended {
+    float x, y, z, weight, nx, ny, nz;
+    D3DCOLOR diffuse;
+    float u, v;
+  };
+  const Blended tri[3] = {{0, 0, 50, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0},
+                          {8, 0, 50, 0.5f, 0, 0, -1, 0xFFFFFFFF, 1, 0},
+                          {0, 8, 50, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 1}};
+  for (const Setup& s : setups) {
+    // Set-ups add to the ones before them, so the last draws with nearly everything on.
+    const uint64_t failures = gl->program_failures();
+    s.set();
+    for (D3DPRIMITIVETYPE type : {D3DPT_TRIANGLELIST, D3DPT_POINTLIST}) {
+      ok(device->SetFVF(D3DFVF_XYZB1 | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1), "SetFVF");
+      ok(device->DrawPrimitiveUP(type, type == D3DPT_POINTLIST ? 3 : 1, tri, sizeof(Blended)), "DrawPrimitiveUP");
+    }
+    EXPECT_EQ(gl->program_failures(), failures) << s.name;
+  }
+  for (DWORD s = 0; s < 8; ++s) ok(device->SetTexture(s, nullptr), "SetTexture");
+}
