@@ -3,10 +3,12 @@
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3d9/GlFormat.h"
 #include "Platform/d3d9/GlProgramKey.h"
+#include "Platform/d3d9/GlShaderText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -112,6 +114,7 @@ struct KeyState {
   GlKeyInputs in;
   KeyState() {
     render[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+    render[D3DRS_CLIPPING] = TRUE;
     stage[0][D3DTSS_COLOROP] = D3DTOP_MODULATE;
     stage[0][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
     stage[0][D3DTSS_COLORARG2] = D3DTA_DIFFUSE;
@@ -236,4 +239,39 @@ TEST(GlProgramKey, KeysFollowWhatShapesTheProgramOnly) {
   EXPECT_EQ(other.stages[0].color_op, D3DTOP_SELECTARG2);
   EXPECT_EQ(other.stages[0].alpha_op, D3DTOP_SELECTARG2);
   EXPECT_EQ(gl_fragment_source(other).find("t0 *"), std::string::npos);
+}
+
+// Shader text the GL stage cannot be made from is refused with a reason, never half-made.
+TEST(GlShaderStage, RefusesWhatTheStageCannotCarry) {
+  struct Case {
+    const char* text;
+    const char* error;  // a part of the message; empty when the stage is made
+  };
+  const Case cases[] = {
+      {"@shader vs_2_0\n@in vec3 n : NORMAL0\n@out vec4 p : POSITION\n@code\nvoid main() { p = vec4(n, 1.0); }\n", ""},
+      {"@shader vs_2_0\n@in vec3 b : BINORMAL0\n@code\nvoid main() {}\n", "has no attribute"},
+      {"@shader vs_2_0\n@in vec2 uv : TEXCOORD9\n@code\nvoid main() {}\n", "has no attribute"},
+      {"@shader ps_2_0\n@in vec4 n : NORMAL0\n@code\nvoid main() {}\n", "is not passed"},
+      {"@shader ps_2_0\n@uniform vec4 a : c40\n@code\nvoid main() {}\n", "2: error"},  // the parser's own
+      {"@shader ps_9_9\n@code\n", "1: error"},
+  };
+  for (const Case& c : cases) {
+    GlShaderStage stage;
+    std::string error;
+    const bool made = gl_shader_stage(c.text, std::strlen(c.text), &stage, &error);
+    EXPECT_EQ(made, c.error[0] == 0) << c.text;
+    if (!made) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave " << error;
+    }
+  }
+  // Constants are read out of the register arrays by their registers.
+  const char text[] =
+      "@shader vs_2_0\n@uniform mat3x4 bones[2] : c10\n@uniform ivec2 counts : i3\n@uniform bool on : b5\n"
+      "@code\nvoid main() {}\n";
+  GlShaderStage stage;
+  std::string error;
+  ASSERT_TRUE(gl_shader_stage(text, sizeof(text) - 1, &stage, &error)) << error;
+  EXPECT_NE(stage.glsl.find("bones[1] = mat3x4(qm_c[13], qm_c[14], qm_c[15]);"), std::string::npos) << stage.glsl;
+  EXPECT_NE(stage.glsl.find("counts = qm_i[3].xy;"), std::string::npos);
+  EXPECT_NE(stage.glsl.find("on = (qm_b[5] != 0);"), std::string::npos);
 }
