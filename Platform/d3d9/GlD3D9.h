@@ -51,6 +51,11 @@ struct GlImage : d3d9null::BackendData {
   D3DFORMAT d3d_format = D3DFMT_UNKNOWN;
   UINT width = 0, height = 0, levels = 1, faces = 1;
   std::vector<GlLevelState> state;  // face-major, as the surfaces
+  // A multisampled surface draws into a multisampled copy beside the plain one; each
+  // knows when it is the newer, and the plain one is what is read.
+  GLuint ms_name = 0;
+  bool ms_newer = false;      // drawn, not yet resolved into the plain copy
+  bool single_newer = false;  // the plain copy was written past the multisampled one
   ~GlImage() override;
 };
 
@@ -169,8 +174,13 @@ class GlDevice : public d3d9null::NullDevice {
   d3d9null::NullSurface* surface_at(d3d9null::NullSurface* any_level, UINT index);
   void upload(GlImage* image, UINT index, d3d9null::NullSurface* s);
   // Brings GL's copy up to date before GL reads or writes it; false without a GL copy.
-  bool gl_current(d3d9null::NullSurface* s, GlImage** image = nullptr, UINT* index = nullptr);
-  void gl_wrote(d3d9null::NullSurface* s);
+  // A draw target brings its multisampled copy up to date instead of the plain one.
+  bool gl_current(d3d9null::NullSurface* s, GlImage** image = nullptr, UINT* index = nullptr,
+                  bool draw_target = false);
+  // single: the plain copy was written, not the multisampled one a draw writes.
+  void gl_wrote(d3d9null::NullSurface* s, bool single = false);
+  void resolve(GlImage* image);
+  void unresolve(GlImage* image);
   GLenum face_target(const GlImage* image, UINT index) const;
   void attach(GLenum framebuffer, GLenum attachment, const GlImage* image, UINT index);
   bool bind_targets();
@@ -204,6 +214,8 @@ class GlDevice : public d3d9null::NullDevice {
   DrawKey last_key_{};
   const Program* last_program_ = nullptr;
   GLuint present_program_ = 0;
+  GLuint copy_program_ = 0;
+  GLint max_samples_ = 0;
   bool gamma_dirty_ = true;
   int swap_interval_ = -2;
   // Presentation at the display's refresh where the driver does not wait for it (software

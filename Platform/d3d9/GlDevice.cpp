@@ -234,6 +234,13 @@ const char kPresentVertex[] =
     "  gl_Position = vec4(p, 0.0, 1.0);\n"
     "}\n";
 
+// Copies a plain texture into a multisampled target of its size, texel for pixel.
+const char kCopyFragment[] =
+    "#version 330 core\n"
+    "uniform sampler2D s_image;\n"
+    "out vec4 o_color;\n"
+    "void main() { o_color = texelFetch(s_image, ivec2(gl_FragCoord.xy), 0); }\n";
+
 const char kPresentFragment[] =
     "#version 330 core\n"
     "in vec2 v_uv;\n"
@@ -256,6 +263,7 @@ GlImage::~GlImage() {
     owner->make_current();
     owner->forget_texture(name);
     owner->gl().glDeleteTextures(1, &name);
+    if (ms_name) owner->gl().glDeleteTextures(1, &ms_name);
   }
 }
 
@@ -319,6 +327,17 @@ GlDevice::GlDevice(d3d9null::NullDirect3D* direct3d, const D3D9AdapterProfile& p
   gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+  {
+    GLint colour = 0, depth = 0;
+    gl_.glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &colour);
+    gl_.glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &depth);
+    max_samples_ = colour < depth ? colour : depth;
+  }
+  copy_program_ = compile(kPresentVertex, kCopyFragment, false);
+  if (copy_program_) {
+    gl_.glUseProgram(copy_program_);
+    gl_.glUniform1i(gl_.glGetUniformLocation(copy_program_, "s_image"), 0);
+  }
   present_program_ = compile(kPresentVertex, kPresentFragment, false);
   if (present_program_) {
     gl_.glUseProgram(present_program_);
@@ -334,6 +353,7 @@ GlDevice::~GlDevice() {
   for (auto& p : programs_)
     if (p.second.id) gl_.glDeleteProgram(p.second.id);
   if (present_program_) gl_.glDeleteProgram(present_program_);
+  if (copy_program_) gl_.glDeleteProgram(copy_program_);
   gl_.glDeleteTextures(1, &white_2d_);
   gl_.glDeleteTextures(1, &white_cube_);
   gl_.glDeleteTextures(1, &gamma_texture_);
@@ -508,6 +528,17 @@ GlImage* GlDevice::image_of(NullSurface* s, UINT* index, bool create) {
       }
     }
   }
+  if (!t && s->multisample() != D3DMULTISAMPLE_NONE && image->format.transfer != GlTransfer::Compressed &&
+      max_samples_ > 1) {
+    // Non-maskable multisampling leaves the count to the driver: four where it can.
+    GLsizei samples = s->multisample() == D3DMULTISAMPLE_NONMASKABLE ? 4 : static_cast<GLsizei>(s->multisample());
+    if (samples > max_samples_) samples = max_samples_;
+    gl_.glGenTextures(1, &image->ms_name);
+    gl_.glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, image->ms_name);
+    gl_.glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, image->format.internal_format,
+                                static_cast<GLsizei>(image->width), static_cast<GLsizei>(image->height), GL_TRUE);
+    image->single_newer = true;  // what memory holds goes over at the first draw
+  }
   holder->backend_data.reset(image);
   return image;
 }
@@ -538,22 +569,91 @@ void GlDevice::upload(GlImage* image, UINT index, NullSurface* s) {
   st.memory_newer = false;
 }
 
-bool GlDevice::gl_current(NullSurface* s, GlImage** image_out, UINT* index_out) {
+bool GlDevice::gl_current(NullSurface* s, GlImage** image_out, UINT* index_out, bool draw_target) {
   UINT index = 0;
   GlImage* image = image_of(s, &index, true);
   if (!image) return false;
-  if (image->state[index].memory_newer) upload(image, index, s);
+  if (image->ms_name) {
+    if (draw_target) {
+      if (image->state[index].memory_newer) {
+        upload(image, index, s);
+        image->single_newer = true;
+      }
+      if (image->single_newer) unresolve(image);
+    } else {
+      if (image->ms_newer || image->format.transfer == GlTransfer::Depth) resolve(image);
+      if (image->state[index].memory_newer) {
+        upload(image, index, s);
+        image->single_newer = true;
+      }
+    }
+  } else if (image->state[index].memory_newer) {
+    upload(image, index, s);
+  }
   if (image_out) *image_out = image;
   if (index_out) *index_out = index;
   return true;
 }
 
-void GlDevice::gl_wrote(NullSurface* s) {
+void GlDevice::gl_wrote(NullSurface* s, bool single) {
   UINT index = 0;
   GlImage* image = image_of(s, &index, false);
   if (!image || image->format.transfer == GlTransfer::Depth) return;
   image->state[index].gl_newer = true;
   image->state[index].memory_newer = false;
+  if (image->ms_name) {
+    if (single) {
+      image->single_newer = true;
+      image->ms_newer = false;
+    } else {
+      image->ms_newer = true;
+      image->single_newer = false;
+    }
+  }
+}
+
+void GlDevice::resolve(GlImage* image) {
+  const bool depth = image->format.transfer == GlTransfer::Depth;
+  const GLenum attachment = depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
+  gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
+  gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D_MULTISAMPLE, image->ms_name, 0);
+  gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fill_fbo_);
+  gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, image->name, 0);
+  gl_.glDisable(GL_SCISSOR_TEST);
+  gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  const GLint w = static_cast<GLint>(image->width), h = static_cast<GLint>(image->height);
+  gl_.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
+                        GL_NEAREST);
+  gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+  gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+  image->ms_newer = false;
+}
+
+void GlDevice::unresolve(GlImage* image) {
+  image->single_newer = false;
+  // Depth goes over only by drawing; a depth surface's multisampled copy is the one used.
+  if (image->format.transfer == GlTransfer::Depth || !copy_program_) return;
+  gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fill_fbo_);
+  gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, image->ms_name, 0);
+  gl_.glViewport(0, 0, static_cast<GLsizei>(image->width), static_cast<GLsizei>(image->height));
+  gl_.glDisable(GL_SCISSOR_TEST);
+  gl_.glDisable(GL_BLEND);
+  gl_.glDisable(GL_DEPTH_TEST);
+  gl_.glDisable(GL_STENCIL_TEST);
+  gl_.glDisable(GL_CULL_FACE);
+  for (unsigned i = 0; i < 6; ++i) gl_.glDisable(GL_CLIP_DISTANCE0 + i);
+  gl_.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl_.glUseProgram(copy_program_);
+  gl_.glActiveTexture(GL_TEXTURE0);
+  gl_.glBindTexture(GL_TEXTURE_2D, image->name);
+  gl_.glBindVertexArray(vao_);
+  for (GLuint a = 0; a < kGlAttributeCount; ++a) gl_.glDisableVertexAttribArray(a);
+  gl_.glDrawArrays(GL_TRIANGLES, 0, 3);
+  gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  last_program_ = nullptr;
 }
 
 void GlDevice::sync_memory(NullSurface* s) {
@@ -561,6 +661,7 @@ void GlDevice::sync_memory(NullSurface* s) {
   GlImage* image = image_of(s, &index, false);
   if (!image || !image->state[index].gl_newer) return;
   make_current();
+  if (image->ms_newer) resolve(image);
   attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, image, index);
   gl_.glReadBuffer(GL_COLOR_ATTACHMENT0);
   scratch_.resize(gl_packed_bytes(s->format(), image->format, s->width(), s->height()));
@@ -593,22 +694,24 @@ bool GlDevice::bind_targets() {
   NullSurface* rt = render_targets_[0];
   GlImage* colour = nullptr;
   UINT ci = 0;
-  if (!rt || !gl_current(rt, &colour, &ci)) return false;
+  if (!rt || !gl_current(rt, &colour, &ci, true)) return false;
   GlImage* depth = nullptr;
   UINT di = 0;
-  if (depth_stencil_) gl_current(depth_stencil_, &depth, &di);
+  if (depth_stencil_) gl_current(depth_stencil_, &depth, &di, true);
   gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_);
-  const GLenum target = face_target(colour, ci);
+  const GLenum target = colour->ms_name ? GL_TEXTURE_2D_MULTISAMPLE : face_target(colour, ci);
+  const GLuint colour_name = colour->ms_name ? colour->ms_name : colour->name;
   const GLint level = static_cast<GLint>(ci % colour->levels);
-  if (attached_color_ != colour->name || attached_color_target_ != target || attached_color_level_ != level) {
-    gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, colour->name, level);
-    attached_color_ = colour->name;
+  if (attached_color_ != colour_name || attached_color_target_ != target || attached_color_level_ != level) {
+    gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, colour_name, level);
+    attached_color_ = colour_name;
     attached_color_target_ = target;
     attached_color_level_ = level;
   }
-  const GLuint depth_name = depth ? depth->name : 0;
+  const GLuint depth_name = depth ? (depth->ms_name ? depth->ms_name : depth->name) : 0;
   if (attached_depth_ != depth_name) {
-    gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth_name, 0);
+    gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
+                               depth && depth->ms_name ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, depth_name, 0);
     attached_depth_ = depth_name;
   }
   return true;
@@ -686,7 +789,7 @@ void GlDevice::apply_color_fill(NullSurface* s, const RECT& r, D3DCOLOR color) {
   gl_.glClearColor(c[0], c[1], c[2], c[3]);
   gl_.glClear(GL_COLOR_BUFFER_BIT);
   gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-  gl_wrote(s);
+  gl_wrote(s, true);
 }
 
 bool GlDevice::apply_stretch(NullSurface* src, const RECT& s, NullSurface* dst, const RECT& d,
@@ -715,7 +818,7 @@ bool GlDevice::apply_stretch(NullSurface* src, const RECT& s, NullSurface* dst, 
                         depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
                         (filter == D3DTEXF_LINEAR && !depth) ? GL_LINEAR : GL_NEAREST);
   gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
-  gl_wrote(dst);
+  gl_wrote(dst, true);
   return true;
 }
 
@@ -851,7 +954,7 @@ void GlDevice::apply_present() {
       const GLint w = static_cast<GLint>(front_->width()), h = static_cast<GLint>(front_->height());
       gl_.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-      gl_wrote(front_.get());
+      gl_wrote(front_.get(), true);
     }
   } else {
     // Flip: the GL copies go round with the memory copies.
@@ -1136,6 +1239,8 @@ void GlDevice::apply_state() {
   } else {
     gl_.glDisable(GL_BLEND);
   }
+  if (r[D3DRS_MULTISAMPLEANTIALIAS]) gl_.glEnable(GL_MULTISAMPLE);
+  else gl_.glDisable(GL_MULTISAMPLE);
   const DWORD m = r[D3DRS_COLORWRITEENABLE];
   const bool alpha = has_alpha(render_targets_[0]->format());
   gl_.glColorMask((m & D3DCOLORWRITEENABLE_RED) ? GL_TRUE : GL_FALSE, (m & D3DCOLORWRITEENABLE_GREEN) ? GL_TRUE : GL_FALSE,

@@ -96,6 +96,7 @@
   X(glUniform4iv, GLUNIFORM4IV)                                              \
   X(glUniform1iv, GLUNIFORM1IV)                                              \
   X(glProvokingVertex, GLPROVOKINGVERTEX)                                    \
+  X(glTexImage2DMultisample, GLTEXIMAGE2DMULTISAMPLE)                        \
   X(glUniformMatrix4fv, GLUNIFORMMATRIX4FV)
 
 struct GlFunctions {

@@ -1318,3 +1318,66 @@ TEST_F(GlPipelineXvfb, EveryGeneratedVariantCompiles) {
   }
   for (DWORD s = 0; s < 8; ++s) ok(device->SetTexture(s, nullptr), "SetTexture");
 }
+
+// A multisampled back buffer, as the anti-aliasing setting asks: a slanted edge comes out
+// with blended pixels along it, the inside and outside stay pure, and what is read back
+// (through StretchRect, as from any multisampled target) is the resolved picture. With
+// MULTISAMPLEANTIALIAS off the same edge is hard.
+TEST_F(GlPipelineXvfb, MultisampledBackBufferSmoothsEdges) {
+  ok(device->EndScene(), "EndScene");
+  // The default-pool target goes before the reset.
+  IDirect3DSurface9* first_back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &first_back), D3D_OK);
+  ok(device->SetRenderTarget(0, first_back), "SetRenderTarget");
+  first_back->Release();
+  target_surface->Release();
+  target_surface = nullptr;
+  target->Release();
+  target = nullptr;
+  D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
+  pp.hDeviceWindow = hwnd;
+  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  pp.MultiSampleType = D3DMULTISAMPLE_NONMASKABLE;
+  pp.MultiSampleQuality = 1;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  // The plain target the picture is read through.
+  ASSERT_EQ(
+      device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+      D3D_OK);
+  ASSERT_EQ(target->GetSurfaceLevel(0, &target_surface), D3D_OK);
+  auto draw = [&](bool antialias) {
+    ok(device->BeginScene(), "BeginScene");
+    ok(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), "Clear");
+    rs(D3DRS_MULTISAMPLEANTIALIAS, antialias ? TRUE : FALSE);
+    // A triangle whose long edge runs at a shallow slant across the target.
+    const ScreenVertex tri[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                                 {64, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                                 {0, 45.3f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}};
+    ok(device->SetFVF(kScreenFvf), "SetFVF");
+    ok(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(ScreenVertex)), "DrawPrimitiveUP");
+    ok(device->EndScene(), "EndScene");
+    ok(device->StretchRect(back, nullptr, target_surface, nullptr, D3DTEXF_POINT), "StretchRect");
+    return pixels();
+  };
+  auto blended = [](const std::vector<D3DCOLOR>& p) {
+    int n = 0;
+    for (D3DCOLOR c : p) {
+      const DWORD g = (c >> 8) & 0xFF;
+      if (g > 8 && g < 247) ++n;
+    }
+    return n;
+  };
+  const std::vector<D3DCOLOR> smooth = draw(true);
+  ASSERT_EQ(smooth.size(), kSize * kSize);
+  EXPECT_EQ(smooth[4 * kSize + 4] | 0xFF000000, 0xFFFFFFFFu);
+  EXPECT_EQ(smooth[60 * kSize + 60] | 0xFF000000, 0xFF000000u);
+  EXPECT_GT(blended(smooth), 20);
+  const std::vector<D3DCOLOR> hard = draw(false);
+  ASSERT_EQ(hard.size(), kSize * kSize);
+  EXPECT_EQ(blended(hard), 0);
+  back->Release();
+  ok(device->BeginScene(), "BeginScene");
+}
