@@ -89,7 +89,9 @@ bool gl_format_of(D3DFORMAT format, bool compressed_ok, GlFormat* out) {
     default: break;
   }
   if (d3d9_is_depth_format(format)) {
-    set(out, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GlTransfer::Depth);
+    // A depth texture sampled reads its depth in every colour channel.
+    set(out, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GlTransfer::Depth, GL_RED, GL_RED, GL_RED,
+        GL_ONE);
     return true;
   }
   // Everything else the shared helpers can decode goes as BGRA.

@@ -1381,3 +1381,37 @@ TEST_F(GlPipelineXvfb, MultisampledBackBufferSmoothsEdges) {
   back->Release();
   ok(device->BeginScene(), "BeginScene");
 }
+
+// A depth texture: drawn into as the depth-stencil surface, then sampled, it reads its
+// depth in every colour channel.
+TEST_F(GlPipelineXvfb, DepthTextureIsDrawnIntoThenSampled) {
+  IDirect3DTexture9* depth = nullptr;
+  ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT, &depth,
+                                  nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *depth_level = nullptr, *auto_depth = nullptr;
+  ASSERT_EQ(depth->GetSurfaceLevel(0, &depth_level), D3D_OK);
+  ASSERT_EQ(device->GetDepthStencilSurface(&auto_depth), D3D_OK);
+  ok(device->SetDepthStencilSurface(depth_level), "SetDepthStencilSurface");
+  clear(0xFF000000);
+  rs(D3DRS_ZENABLE, TRUE);
+  const ScreenVertex left[4] = {{-0.5f, -0.5f, 0.25f, 1, 0xFFFFFFFF, 0, 0, 0},
+                                {31.5f, -0.5f, 0.25f, 1, 0xFFFFFFFF, 0, 0, 0},
+                                {-0.5f, 63.5f, 0.25f, 1, 0xFFFFFFFF, 0, 0, 0},
+                                {31.5f, 63.5f, 0.25f, 1, 0xFFFFFFFF, 0, 0, 0}};
+  ok(device->SetFVF(kScreenFvf), "SetFVF");
+  ok(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, left, sizeof(ScreenVertex)), "DrawPrimitiveUP");
+  ok(device->SetDepthStencilSurface(auto_depth), "SetDepthStencilSurface");
+  rs(D3DRS_ZENABLE, FALSE);
+  clear(0xFF000000);
+  ok(device->SetTexture(0, depth), "SetTexture");
+  point_sampling(0);
+  tss(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  tss(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  screen_quad(0, 0, 64, 64, 0xFFFFFFFF);
+  ok(device->SetTexture(0, nullptr), "SetTexture");
+  expect({{10, 10, 0xFF404040, "depth 0.25"}, {50, 50, 0xFFFFFFFF, "cleared depth 1"}}, 2, false);
+  auto_depth->Release();
+  depth_level->Release();
+  depth->Release();
+}
