@@ -1,6 +1,7 @@
 // The device of the OpenGL backend: the null device's rules and bookkeeping, with GL doing
 // the pixel work.
 #include "Platform/d3d9/D3D9Format.h"
+#include "Platform/d3d9/D3D9Shader.h"
 #include "Platform/d3d9/GlD3D9.h"
 #include "Platform/win32/Win32Window.h"
 
@@ -456,11 +457,14 @@ HRESULT GlDevice::create_gl_shader(HRESULT hr, Interface** shader) {
   make_current();
   const std::string text = object->text();
   std::string error;
-  if (gl_shader_stage(text.data(), text.size(), &data->stage, &error)) {
-    data->shader = compile_stage(data->stage.vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, data->stage.glsl);
-  } else {
+  const bool vertex = d3d9_is_vertex_shader_version(object->version());
+  const bool made = gl_shader_stage(text.data(), text.size(), &data->stage, &error);
+  if (made && data->stage.vertex == vertex)
+    data->shader = compile_stage(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, data->stage.glsl);
+  else if (made)
+    std::fprintf(stderr, "d3d9 gl: shader not made: its text is a %s shader\n", vertex ? "pixel" : "vertex");
+  else
     std::fprintf(stderr, "d3d9 gl: shader not made: %s\n", error.c_str());
-  }
   data->owner = this;
   object->backend_data.reset(data);
   return D3D_OK;

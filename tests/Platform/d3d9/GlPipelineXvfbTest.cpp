@@ -1070,6 +1070,14 @@ TEST_F(GlPipelineXvfb, OurShadersDrawWithConstantsSetByRegister) {
   ASSERT_EQ(device->CreatePixelShader(function.data(), &bad), D3D_OK);
   ok(device->SetPixelShader(bad), "SetPixelShader");
   ok(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ShaderVertex)), "DrawPrimitiveUP");
+  // Nor does vertex shader text handed over as a pixel shader.
+  const char wrong_kind[] = "@shader vs_2_0\n@out vec4 p : POSITION\n@code\nvoid main() { p = vec4(0.0); }\n";
+  ASSERT_TRUE(d3d9_build_shader_function(D3DPS_VERSION(2, 0), wrong_kind, sizeof(wrong_kind) - 1, &function));
+  IDirect3DPixelShader9* mismatched = nullptr;
+  ASSERT_EQ(device->CreatePixelShader(function.data(), &mismatched), D3D_OK);
+  ok(device->SetPixelShader(mismatched), "SetPixelShader");
+  ok(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ShaderVertex)), "DrawPrimitiveUP");
+  mismatched->Release();
   expect({{2, 2, shade(0xFFFF0000, false), "untouched by the broken shader"}}, 2);
 
   // A user clip plane under a vertex shader is given in clip space: x >= -0.5 w keeps
@@ -1386,9 +1394,9 @@ TEST_F(GlPipelineXvfb, MultisampledBackBufferSmoothsEdges) {
 // depth in every colour channel.
 TEST_F(GlPipelineXvfb, DepthTextureIsDrawnIntoThenSampled) {
   IDirect3DTexture9* depth = nullptr;
-  ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT, &depth,
-                                  nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      device->CreateTexture(kSize, kSize, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT, &depth, nullptr),
+      D3D_OK);
   IDirect3DSurface9 *depth_level = nullptr, *auto_depth = nullptr;
   ASSERT_EQ(depth->GetSurfaceLevel(0, &depth_level), D3D_OK);
   ASSERT_EQ(device->GetDepthStencilSurface(&auto_depth), D3D_OK);
