@@ -935,6 +935,29 @@ TEST_F(GlPipelineXvfb, FloatTargetsAreWrittenAndReadBack) {
   }
 }
 
+// A lockable floating-point render target read straight through LockRect.
+TEST_F(GlPipelineXvfb, LockableFloatTargetIsReadThroughLockRect) {
+  IDirect3DSurface9* rt = nullptr;
+  ASSERT_EQ(device->CreateRenderTarget(16, 16, D3DFMT_A32B32G32R32F, D3DMULTISAMPLE_NONE, 0, TRUE, &rt, nullptr),
+            D3D_OK);
+  rs(D3DRS_ZENABLE, FALSE);
+  ok(device->SetRenderTarget(0, rt), "SetRenderTarget");
+  ok(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), "Clear");
+  screen_quad(4, 4, 12, 12, 0x80FF4000);
+  ok(device->SetRenderTarget(0, target_surface), "SetRenderTarget");
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(rt->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  const std::vector<float> inside = read_floats(lr, D3DFMT_A32B32G32R32F, 8, 8),
+                           outside = read_floats(lr, D3DFMT_A32B32G32R32F, 1, 1);
+  rt->UnlockRect();
+  const float want_inside[4] = {1.0f, 64.0f / 255, 0.0f, 128.0f / 255}, want_outside[4] = {0, 0, 0, 1};
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_NEAR(inside[c], want_inside[c], 0.002f) << "channel " << c;
+    EXPECT_NEAR(outside[c], want_outside[c], 0.002f) << "channel " << c;
+  }
+  rt->Release();
+}
+
 namespace {
 
 // A vertex shader linked from fragments, and a pixel shader, both of our format; every
