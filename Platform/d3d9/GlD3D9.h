@@ -215,6 +215,7 @@ class GlDevice : public d3d9null::NullDevice {
   const Program* last_program_ = nullptr;
   GLuint present_program_ = 0;
   GLuint copy_program_ = 0;
+  float max_anisotropy_ = 1.0f;  // of the driver; 1 when it has no anisotropic filtering
   GLint max_samples_ = 0;
   bool gamma_dirty_ = true;
   int swap_interval_ = -2;

@@ -334,6 +334,10 @@ GlDevice::GlDevice(d3d9null::NullDirect3D* direct3d, const D3D9AdapterProfile& p
     gl_.glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &depth);
     max_samples_ = colour < depth ? colour : depth;
   }
+  if (gl_.has_extension("GL_EXT_texture_filter_anisotropic") || gl_.has_extension("GL_ARB_texture_filter_anisotropic")) {
+    gl_.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &max_anisotropy_);
+    if (max_anisotropy_ < 1.0f) max_anisotropy_ = 1.0f;
+  }
   copy_program_ = compile(kPresentVertex, kCopyFragment, false);
   if (copy_program_) {
     gl_.glUseProgram(copy_program_);
@@ -1172,6 +1176,14 @@ void GlDevice::apply_sampler(UINT unit) {
   gl_.glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
   gl_.glSamplerParameterf(id, GL_TEXTURE_LOD_BIAS, bits_float(s[D3DSAMP_MIPMAPLODBIAS]));
   gl_.glSamplerParameterf(id, GL_TEXTURE_MIN_LOD, static_cast<float>(s[D3DSAMP_MAXMIPLEVEL]));
+  if (max_anisotropy_ > 1.0f) {
+    // Either anisotropic filter turns it on, up to the sampler's level and the driver's.
+    const bool anisotropic = s[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || s[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+    float level = anisotropic ? static_cast<float>(s[D3DSAMP_MAXANISOTROPY]) : 1.0f;
+    if (level < 1.0f) level = 1.0f;
+    if (level > max_anisotropy_) level = max_anisotropy_;
+    gl_.glSamplerParameterf(id, GL_TEXTURE_MAX_ANISOTROPY, level);
+  }
   std::memcpy(applied, s, sizeof(DWORD) * D3DSAMP_COUNT);
   sampler_known_[unit] = true;
 }

@@ -7,6 +7,7 @@
 #define QM_GL_FUNCTIONS(X)                                                   \
   X(glGetError, GLGETERROR)                                                  \
   X(glGetIntegerv, GLGETINTEGERV)                                            \
+  X(glGetFloatv, GLGETFLOATV)                                                \
   X(glGetString, GLGETSTRING)                                                \
   X(glGetStringi, GLGETSTRINGI)                                              \
   X(glEnable, GLENABLE)                                                      \
