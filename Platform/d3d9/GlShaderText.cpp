@@ -102,10 +102,12 @@ bool gl_shader_stage(const char* text, size_t length, GlShaderStage* out, std::s
   head += gl_varyings(vertex ? "out" : "in", false);
   if (vertex)
     // User clip planes, in the shader's clip space.
-    head += "uniform vec4 u_viewport;\nuniform vec4 qm_clip[6];\nout float gl_ClipDistance[6];\nuniform vec4 u_point;\n";
+    head +=
+        "uniform vec4 u_viewport;\nuniform vec4 qm_clip[6];\nout float gl_ClipDistance[6];\nuniform vec4 u_point;\n";
   else
-    head += "out vec4 o_color;\nuniform int qm_alphafunc;\nuniform float qm_alpharef;\nuniform int qm_fog;\n"
-            "uniform vec4 u_fog;\nuniform vec4 u_fog_color;\n";
+    head +=
+        "out vec4 o_color;\nuniform int qm_alphafunc;\nuniform float qm_alpharef;\nuniform int qm_fog;\n"
+        "uniform vec4 u_fog;\nuniform vec4 u_fog_color;\n";
 
   for (const ShaderConstant& k : p.constants) {
     if (k.set == RegisterSet::Sampler) {
@@ -185,7 +187,9 @@ bool gl_shader_stage(const char* text, size_t length, GlShaderStage* out, std::s
   }
   load += "}\n";
 
-  std::string s = head + load + "#define main qm_main\n" + p.code + "\n#undef main\nvoid main() {\n";
+  // Compiler messages about the code give the lines of the shader's own text.
+  std::string s = head + load + "#define main qm_main\n#line " + num(static_cast<UINT>(p.code_line)) + "\n" + p.code +
+                  "\n#undef main\nvoid main() {\n";
   if (vertex)
     s += "  v_diffuse = vec4(1.0);\n  v_specular = vec4(0.0);\n  v_fog = 1.0;\n  v_fogdist = 0.0;\n"
          "  gl_PointSize = clamp(u_point.x, u_point.y, u_point.z);\n"
