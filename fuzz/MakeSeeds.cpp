@@ -11,8 +11,18 @@
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3dx/D3DX9Tex.h"
 #include "fuzz/DPlay8PacketSeeds.h"
+#include "Game/Multiplayer/cMessageSender.h"
+#include "tests/Game/Multiplayer/RecordingPeer.h"
 #include "tests/Engine/ilib/FlicWriter.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/Session/cBuildingOptions.h"
+#include "Game/Session/cEditorSide.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Game/GameData/cArmyEventScripts.h"
+#include "Game/GameData/cBuildingEventScripts.h"
+#include "Game/GameData/cObjectStats.h"
 
 #include <zlib.h>
 
@@ -361,6 +371,176 @@ void from_data(const fs::path& source) {
   }
 }
 
+// The texture stage programs and texture animations: each demo source as it is, and all of them
+// packed into one archive, as the game reads them.
+void texture_archives(const fs::path& source) {
+  const struct {
+    const char* target;
+    const char* folder;
+  } sets[] = {{"fuzz_texture_effect", "data/RESOURCE/texteff"}, {"fuzz_texel_animation", "data/RESOURCE/textran"}};
+  for (const auto& set : sets) {
+    std::vector<res_archive::Item> items;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / set.folder, error)) {
+      if (!entry.is_regular_file()) continue;
+      const Bytes bytes = read(entry.path());
+      write(set.target, entry.path().filename().string(), bytes);
+      items.push_back({entry.path().stem().string(), bytes});
+    }
+    Bytes archive;
+    std::string why;
+    if (!res_archive::build(res_archive::Format::Reslx, items, &archive, &why)) return fail(why);
+    write(set.target, "archive.res", archive);
+  }
+  // A palette file with its 8-byte header, and one that ends early.
+  Bytes palette = text("PALETTE!");
+  for (int i = 0; i < 768; ++i) palette.push_back(static_cast<unsigned char>(i * 5));
+  write("fuzz_palette", "PAL_STD.RES", palette);
+  write("fuzz_palette", "short.res", Bytes(palette.begin(), palette.begin() + 300));
+}
+
+// Received messages as the session manager reads them, each behind the byte that picks its
+// sender (0 this machine, the host; 1 a stranger): bundles made by the message sender, and the
+// session messages.
+void net_frames() {
+  RecordingPeer peer;
+  cMessageSender sender;
+  sender.Bind(&peer, 0);
+  sender.SetGameStarted(true);
+  for (int i = 0; i < 3; ++i) {
+    Bytes m;
+    put16(m, 300 + i);
+    for (int k = 0; k <= i * 5; ++k) m.push_back(static_cast<unsigned char>(k));
+    sender.Add(7, static_cast<uint16_t>(m.size()), m.data(), DPNSEND_NOLOOPBACK);
+  }
+  Bytes refusal;
+  put16(refusal, 3);
+  sender.Add(7, static_cast<uint16_t>(refusal.size()), refusal.data(), DPNSEND_NOLOOPBACK);
+  sender.Flush();
+  if (peer.sent.size() != 1) fail("the message sender made no bundle");
+  for (const auto& s : peer.sent) {
+    for (unsigned char who : {0, 1}) {
+      Bytes seed{who};
+      seed.insert(seed.end(), s.bytes.begin(), s.bytes.end());
+      write("fuzz_net_frame", who == 0 ? "bundle_from_host" : "bundle_from_stranger", seed);
+    }
+  }
+  Bytes table{0};
+  put16(table, 5);
+  put32(table, 1);
+  for (int i = 1; i < 8; ++i) put32(table, 0);
+  put16(table, 1);
+  write("fuzz_net_frame", "player_table", table);
+  Bytes hello{0};
+  put16(hello, 12);
+  put32(hello, 1);
+  put32(hello, 1);
+  for (const char* text : {"Ann", "0.90", "0.90"}) {
+    Bytes field(32, 0);
+    std::memcpy(field.data(), text, std::strlen(text));
+    hello.insert(hello.end(), field.begin(), field.end());
+  }
+  write("fuzz_net_frame", "hello", hello);
+  Bytes request{0};
+  put16(request, 10);
+  put32(request, 1);
+  write("fuzz_net_frame", "table_request", request);
+}
+
+// The scenario model's records, each behind its reader's byte and the version's byte.
+template <class Record>
+Bytes stored(Record& r, int32_t version) {
+  cMemoryFile file;
+  file.Open("seed", kFileWrite);
+  r.Save(file, version);
+  Bytes out(static_cast<size_t>(file.GetSize()));
+  file.Seek(0, 0);
+  if (!out.empty()) file.Read(out.data(), static_cast<int32_t>(out.size()));
+  return out;
+}
+
+void scenario_model() {
+  for (int32_t version : {91, 60}) {
+    const unsigned char v = static_cast<unsigned char>(version);
+    const std::string tag = std::to_string(version);
+    {
+      cGameScenarioData game;
+      game.SetDefaults();
+      game.DeleteSide(5);
+      game.GetGameSide(1)->m_spells = {3};
+      cMemoryFile file;
+      file.Open("seed", kFileWrite);
+      game.Save(&file, version);
+      Bytes out(static_cast<size_t>(file.GetSize()));
+      file.Seek(0, 0);
+      file.Read(out.data(), static_cast<int32_t>(out.size()));
+      write("fuzz_scenario_model", "game" + tag + ".bin", prefixed({0, v}, out));
+    }
+    cEditorSide editorSide(1);
+    editorSide.Init();
+    editorSide.m_name.Assign("Editor side");
+    write("fuzz_scenario_model", "editorside" + tag + ".bin", prefixed({1, v}, stored(editorSide, version)));
+    cGameSide gameSide(2, 1);
+    gameSide.m_name.Assign("Game side");
+    write("fuzz_scenario_model", "gameside" + tag + ".bin", prefixed({2, v}, stored(gameSide, version)));
+    cScenarioLoader::GetInstance()->m_loadKind = 1;
+    write("fuzz_scenario_model", "savedside" + tag + ".bin", prefixed({0x82, v}, stored(gameSide, version)));
+    cScenarioLoader::GetInstance()->m_loadKind = 0;
+    cLairOptions lair;
+    cCityOptions city;
+    city.m_eventScripts.m_slots[cBuildingEventScripts::ON_CAPTURE].SetFunction("OnCityTaken");
+    cVillageOptions village;
+    cPortalOptions portal;
+    cSiteOptions site;
+    cDemonStoneOptions stone;
+    cStrategicPointOptions point;
+    write("fuzz_scenario_model", "lair" + tag + ".bin", prefixed({3, v}, stored(lair, version)));
+    write("fuzz_scenario_model", "city" + tag + ".bin", prefixed({4, v}, stored(city, version)));
+    write("fuzz_scenario_model", "village" + tag + ".bin", prefixed({5, v}, stored(village, version)));
+    write("fuzz_scenario_model", "portal" + tag + ".bin", prefixed({6, v}, stored(portal, version)));
+    write("fuzz_scenario_model", "site" + tag + ".bin", prefixed({7, v}, stored(site, version)));
+    write("fuzz_scenario_model", "stone" + tag + ".bin", prefixed({8, v}, stored(stone, version)));
+    write("fuzz_scenario_model", "point" + tag + ".bin", prefixed({9, v}, stored(point, version)));
+  }
+  cGameSide side(2, 1);
+  uint8_t message[cGameSide::kDiplomaticSettingsSize];
+  side.WriteDiplomaticSettings(message);
+  write("fuzz_scenario_model", "diplomatic.bin", prefixed({10, 91}, Bytes(message, message + sizeof message)));
+  g_ScenarioNeeds = ScenarioNeeds();
+  cScenarioLoader::DestroyInstance();
+}
+
+// The game data's stored blocks as our writers make them: a kind byte, a version byte, the block.
+template <class Block>
+Bytes game_data_block(unsigned char kind, unsigned char version, const Block& block) {
+  cMemoryFile stream;
+  stream.Open("seed", kFileWrite);
+  if (!block.Save(stream, version)) fail("game data block not written");
+  Bytes out = {kind, version};
+  const int32_t size = stream.GetSize();
+  stream.Seek(0, 0);
+  out.resize(2 + static_cast<size_t>(size));
+  if (size > 0) stream.Read(out.data() + 2, size);
+  return out;
+}
+
+void game_data_blocks() {
+  cObjectStats stats;
+  stats.m_maxLife[0] = stats.m_maxLife[1] = stats.m_maxLife[2] = 120;
+  stats.m_flags = 0x10000001;
+  stats.m_level = 2;
+  stats.m_life = 99.5f;
+  write("fuzz_game_data_blocks", "stats91", game_data_block(0, 91, stats));
+  cBuildingEventScripts building;
+  building.m_slots[cBuildingEventScripts::ON_CREATE].SetFunction("OnTownFounded");
+  building.m_slots[cBuildingEventScripts::ON_RAZE].SetFunction("OnTownRazed");
+  write("fuzz_game_data_blocks", "building91", game_data_block(1, 91, building));
+  write("fuzz_game_data_blocks", "building1", game_data_block(1, 1, building));
+  cArmyEventScripts army;
+  army.m_slots[cArmyEventScripts::ON_DESTROY].SetFunction("OnHeroFallen");
+  write("fuzz_game_data_blocks", "army91", game_data_block(2, 91, army));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -380,6 +560,10 @@ int main(int argc, char** argv) {
   images();
   zips(work);
   from_data(argv[2]);
+  texture_archives(argv[2]);
+  net_frames();
+  scenario_model();
+  game_data_blocks();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;

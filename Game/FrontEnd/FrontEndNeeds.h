@@ -33,7 +33,12 @@ public:
 class ScriptCall {
 public:
   ScriptCall(const char* function, int results);
+  // An event slot: no function until the game data or a saved name sets one.
+  ScriptCall() : m_Results(0) {}
   void Call();
+  bool IsEmpty() const { return m_Function.IsEmpty(); }
+  const cString& GetFunction() const { return m_Function; }
+  void SetFunction(const char* function) { m_Function.Assign(function); }
 
 private:
   cString m_Function;

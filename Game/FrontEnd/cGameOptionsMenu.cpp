@@ -12,6 +12,7 @@
 #include "Game/FrontEnd/OptionsNeeds.h"
 #include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/Session/cVideoSettings.h"
@@ -77,8 +78,9 @@ int16_t cGameOptionsMenu::OnOpen() {
     int32_t speed = cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_speed : settings->GetGameSpeed();
     if (mode == ORVMain::MODE_GAME && cPauseMenu::GetInstance()->m_Open) speed = GetPauseRestoreSpeed();
     bar->SetValue(speed - 1);
-    // A client's speed follows the host.
-    bar->m_Input = IsNetworkHost() || mode != ORVMain::MODE_GAME;
+    // A client's speed follows the host; a game without any session is the player's own.
+    cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();
+    bar->m_Input = peer->IsHost() || peer->GetPlayerCount() == 0 || mode != ORVMain::MODE_GAME;
   }
   for (int i = 0; i < 3; ++i) {
     if (cScrollbar* bar = FindScrollbar(this, kCameraBars[i]))

@@ -27,7 +27,7 @@ const char kLobbyGameSuffix[] = "LobbyGame";
 // What the search has found of the wanted game.
 cString s_WantedGame;
 uint8_t s_GameFound = 0;
-SessionGuid s_FoundGame;
+GUID s_FoundGame = {};
 
 const char* TextOrEmpty(const cString& text) { return text.GetText() ? text.GetText() : ""; }
 
@@ -53,9 +53,9 @@ void StorePlayerName(const cString& name) {
   settings->Save();
 }
 
-void OnGameFound(const EnumGameRecord* record, int status) {
-  // A game reported again, or a search that failed, tells nothing new.
-  if (!record || status != 0) return;
+void OnGameFound(const cFoundSessionRecord* record, int known) {
+  // A game reported again tells nothing new.
+  if (!record || known != 0) return;
   char name[sizeof(record->name) + 1] = {};
   std::memcpy(name, record->name, sizeof(record->name));
   if (s_WantedGame.Compare(name, false) != 0) return;
@@ -120,25 +120,25 @@ void cMainMenu::HostLobbyGame() {
   cMultiplayerManager* session = cMultiplayerManager::GetInstance();
   cConnectionSettings settings;
   settings.protocol = kProtocolTcpIp;
-  session->Initialize(&settings, 0);
-  session->SetPlayerName(playerName);
-  session->SetLobbyId(line->m_lobbyId);
-  session->Host(gameName, line->m_numPlayers, &DispatchNetMessage);
+  session->Initialize(&settings, false);
+  session->SetPlayerName(TextOrEmpty(playerName));
+  session->SetPlayerLobbyId(line->m_lobbyId);
+  session->Host(TextOrEmpty(gameName), line->m_numPlayers);
   CloseBox();
 
   // The fixed flags stay with the set-up: the side selection reads them there.
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   scenario->m_victoryType = static_cast<uint8_t>(setup.victoryType);
   scenario->m_age = setup.age;
-  scenario->m_ruleValue = static_cast<uint8_t>(setup.ruleValue);
+  scenario->m_reserved1 = static_cast<uint8_t>(setup.ruleValue);
   scenario->m_neutralStrength = static_cast<uint8_t>(setup.neutralStrength);
-  scenario->m_resourceLevel = static_cast<uint8_t>(setup.resourceSetup);
+  scenario->m_resourceSetup = static_cast<uint8_t>(setup.resourceSetup);
   scenario->m_hiddenMap = setup.hiddenMap;
   scenario->m_fogOfWar = setup.fogOfWar;
-  scenario->m_shareVisibility = setup.shareVisibility;
+  scenario->m_alliedVisionShared = setup.shareVisibility;
   scenario->m_aiResigns = setup.aiResigns;
-  scenario->m_ruleFlag1 = setup.ruleFlag1;
-  scenario->m_ruleFlag2 = setup.ruleFlag2;
+  scenario->m_reserved2 = setup.ruleFlag1;
+  scenario->m_reserved3 = setup.ruleFlag2;
   cVictoryConditions::SetVictoryType(setup.victoryType);
 
   cSideSelection::OpenScreen(1, setup, 0);
@@ -160,10 +160,10 @@ void cMainMenu::JoinLobbyGame() {
   settings.addressLength = kAddressLength;
   // The address field is zero-filled beyond the typed address, which is far shorter.
   std::strncpy(settings.address, TextOrEmpty(line->m_ip), kAddressLength - 1);
-  session->Initialize(&settings, 0);
+  session->Initialize(&settings, false);
   s_GameFound = 0;
   const DWORD searchStart = timeGetTime();
-  session->EnumerateGames(&OnGameFound);
+  session->Enumerate(&OnGameFound);
   while (!s_GameFound) {
     if (timeGetTime() - searchStart > static_cast<DWORD>(kLobbyFindTimeout)) {
       ShowBox("[FAILEDTOJOINGAME]", "[GAMETIMEDOUT]", true);
@@ -173,21 +173,21 @@ void cMainMenu::JoinLobbyGame() {
   }
 
   cSideSelection::SetHostFlag(0);
-  session->SetPlayerName(playerName);
-  session->SetLobbyId(line->m_lobbyId);
-  if (!session->Connect(s_WantedGame, s_FoundGame)) {
+  session->SetPlayerName(TextOrEmpty(playerName));
+  session->SetPlayerLobbyId(line->m_lobbyId);
+  if (!session->Connect(s_FoundGame)) {
     ShowBox("[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]", true);
     return;
   }
 
   const DWORD connected = timeGetTime();
   for (;;) {
-    if (session->GetLocalPlayerIndex() != -1 && session->HasPlayerList()) break;
-    if (session->m_gameAlreadyStarted) {
+    if (session->GetLocalIndex() != -1 && session->AllPlayersKnown()) break;
+    if (session->IsJoinRefused()) {
       ShowBox("[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]", true);
       return;
     }
-    if (session->m_versionMismatch) {
+    if (session->IsVersionMismatch()) {
       ShowBox("[MISMATCH]", "[MISMATCH]", true);
       return;
     }
@@ -195,12 +195,13 @@ void cMainMenu::JoinLobbyGame() {
       ShowBox("[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]", true);
       return;
     }
-    cMultiplayerManager::Update(&DispatchNetMessage, 0);
+    session->Update(&DispatchNetMessage, false);
   }
 
   // The host answers with the lobby's state, which opens the side selection here.
   const uint32_t id = static_cast<uint32_t>(session->GetLocalPlayerId());
   const uint8_t payload[4] = {uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24)};
-  session->Send(1, kJoinRequest, payload, sizeof(payload), &DispatchNetMessage, 1, 1, 1);
+  session->Send(cMultiplayerManager::TARGET_HOST, kJoinRequest, payload, sizeof(payload), &DispatchNetMessage, true,
+                true, true);
   CloseBox();
 }

@@ -1,24 +1,25 @@
-// What the peer wrapper takes from parts of multiplayer that are not built yet, under their
-// own names. The bodies in MultiplayerNeeds.cpp are minimal; each owner replaces its part:
-//   the message sender (cMessageSender): its bundling of small messages is not built, so
-//   every message goes to the network at once, as the bundler does for large or urgent ones
-//   and for everything before a game starts.
+// What the session manager takes from parts of multiplayer and of the game that are not built
+// yet, under their own names. The bodies in MultiplayerNeeds.cpp are minimal; each owner
+// replaces its part:
+//   the game's message dispatcher (DispatchNetMessage), which will check every game message
+//   against its catalogue and run its handler;
+//   the player-left handling of the running game and the lobby (HandlePlayerLeft);
+//   the launch by a lobby program (cMultiplayerManager::InitLobbiedApplication, IsLobbyLaunched,
+//   GetLobbyConnectSettings): no lobby program exists on this system.
 #pragma once
 
 #include <cstdint>
 
-#include "Platform/dplay8/DPlay8.h"
+// The current dispatcher of the game's messages: (true sender, whole message, its size).
+void DispatchNetMessage(uint32_t sender, const uint8_t* message, uint16_t size);
 
-class cMessageSender {
-public:
-  // Binds to a peer object (null: none); sends go through its SendTo.
-  void Bind(IDirectPlay8Peer* peer);
-  void NoteTime(uint32_t now) { m_now = now; }
-  // Sends at once; false when the peer object refused (or there is none).
-  bool Add(DPNID target, uint16_t size, const uint8_t* message, DWORD flags);
-  void Tick() {}
+// A player has left the session: its former index in the player table and its name.
+void HandlePlayerLeft(int16_t index, const char* name);
 
-private:
-  IDirectPlay8Peer* m_peer = nullptr;
-  uint32_t m_now = 0;
+// What a lobby program gives a program it launches.
+struct LobbyConnectSettings {
+  bool host = false;
+  char16_t playerName[128] = {};
+  char16_t hostName[128] = {};  // the "hostname" component of the host's address
+  int32_t connectionCode = 0;
 };

@@ -65,7 +65,7 @@ cDirectPlayPeer::~cDirectPlayPeer() {
   if (m_Peer != nullptr) {
     m_Peer->CancelAsyncOperation(0, DPNCANCEL_ALL_OPERATIONS);
     if (!m_Closed) m_Peer->Close(DPNCLOSE_IMMEDIATE);
-    m_Context->MessageSender().Bind(nullptr);
+    m_Context->MessageSender().Bind(nullptr, m_Context->Machine().Now());
     m_Peer->Release();
     m_Peer = nullptr;
   }
@@ -98,7 +98,7 @@ int16_t cDirectPlayPeer::CreateObjects() {
     return -1;
   }
   m_Closed = 0;
-  m_Context->MessageSender().Bind(m_Peer);
+  m_Context->MessageSender().Bind(m_Peer, m_Context->Machine().Now());
   m_EnumStopped = 0;
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
 
 namespace {
 cNetContext* g_current = nullptr;
@@ -9,6 +10,7 @@ cNetContext* g_current = nullptr;
 cNetContext::cNetContext() = default;
 
 cNetContext::~cNetContext() {
+  DestroyManager();
   DestroyPeer();
   if (g_current == this) g_current = nullptr;
 }
@@ -38,4 +40,15 @@ void cNetContext::DestroyPeer() {
 void cNetContext::ResetPeer() {
   DestroyPeer();
   Peer();
+}
+
+cMultiplayerManager* cNetContext::Manager() {
+  if (m_manager == nullptr) m_manager = new cMultiplayerManager(this);
+  return m_manager;
+}
+
+// The manager's last polls may still deliver to it: it stays reachable while it goes.
+void cNetContext::DestroyManager() {
+  delete m_manager;
+  m_manager = nullptr;
 }

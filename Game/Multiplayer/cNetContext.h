@@ -1,14 +1,15 @@
 // Everything one machine keeps for its network session, so that a test can run two or three
-// machines in one process: each has its own clock, sockets, peer wrapper and message sender,
-// and the test makes one of them current before acting as that machine.
+// machines in one process: each has its own clock, sockets, peer wrapper, message sender and
+// session manager, and the test makes one of them current before acting as that machine.
 #pragma once
 
 #include <cstdint>
 
-#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/cMessageSender.h"
 #include "Platform/dplay8/DPlay8Machine.h"
 
 class cDirectPlayPeer;
+class cMultiplayerManager;
 
 class cNetContext {
 public:
@@ -37,9 +38,15 @@ public:
   void ResetPeer();
   bool HasPeer() const { return m_peer != nullptr; }
 
+  // The session manager of this machine, made on first use.
+  cMultiplayerManager* Manager();
+  void DestroyManager();
+  bool HasManager() const { return m_manager != nullptr; }
+
 private:
   DP8Machine m_machine;
   cMessageSender m_sender;
   cDirectPlayPeer* m_peer = nullptr;
+  cMultiplayerManager* m_manager = nullptr;
   uint16_t m_port = 23975;
 };

@@ -211,15 +211,15 @@ bool ORVMain::StartORV() {
       game->Save();
       cMultiplayerGameName::OpenForConnection(settings.connectionCode);
     } else {
-      // Kind 3, 256, then the host name: at most 100 characters narrowed to bytes.
-      uint8_t record[520] = {};
-      record[0] = 3;
-      record[5] = 1;  // 256, little-endian
+      // TCP/IP to the host's address: at most 100 characters narrowed to bytes.
+      cConnectionSettings connection;
+      connection.protocol = 3;
+      connection.addressLength = 256;
       for (int i = 0; i < 100 && settings.hostName[i]; ++i) {
         const char16_t c = settings.hostName[i];
-        record[8 + i] = static_cast<uint8_t>(c < 0x80 ? c : '?');
+        connection.address[i] = static_cast<char>(c < 0x80 ? c : '?');
       }
-      cMultiplayerManager::Initialize(record, 0);
+      cMultiplayerManager::GetInstance()->Initialize(&connection, false);
       cMultiplayerEnumGames::OpenForConnection(settings.connectionCode);
     }
   }
@@ -537,7 +537,8 @@ bool ORVMain::CarryOutRequest() {
   if (m_endGameRequest) {
     if (m_endShowResult) {
       m_endGameRequest = 0;
-      cVictoryDefeatMenu::SetResult(cGameScenarioData::GetVictoryType());
+      cVictoryDefeatMenu::SetResult(cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_victoryType
+                                                                     : 0);
       ActualCloseMainGame(false);
       cVictoryDefeatMenu::OpenWithOutcome(cVictoryDefeatClickMeMenu::GetOutcome());
       SetWaitingCursor(false);
@@ -581,7 +582,7 @@ bool ORVMain::CarryOutRequest() {
 
 void ORVMain::RunGameFrame(uint32_t now) {
   uint32_t mark = timeGetTime();
-  cMultiplayerManager::Update(&DispatchNetMessage, 0);
+  cMultiplayerManager::GetInstance()->Update(&DispatchNetMessage, false);
   cGameTimer::GetInstance()->HouseKeep();
   // The current input handler's own per-frame update comes with the game's input handlers.
   s_Timings.housekeep = timeGetTime() - mark;
@@ -590,7 +591,7 @@ void ORVMain::RunGameFrame(uint32_t now) {
     cCameraTransparencyManager::Update();
     if (!cVictoryConditions::IsDecided()) {
       const cGameTimer* clock = cGameTimer::GetInstance();
-      const int32_t sides = cGameScenarioData::GetSideCount();
+      const int32_t sides = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_sideCount : 0;
       for (int side = 0; side < 8 && side < sides; ++side) {
         if (cVictoryConditions::IsSideOut(side)) continue;
         cStatisticsManager::AddStat(14, side, -1, clock->m_scaledDelta, -1, 1);

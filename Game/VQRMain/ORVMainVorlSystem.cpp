@@ -193,6 +193,8 @@ void ORVMain::CloseVorlSystem() {
   if (cMusicPlayer* music = MusicPlayer()) music->Shutdown();
   cVorlAssetSystem::DestroyInstance();
   cDice::DestroyInstance();
+  // The session manager closes its session and the peer wrapper with it.
+  cMultiplayerManager::DestroyInstance();
   cDirectPlayPeer::DestroyInstance();
   if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
   cFontSystem::DestroyInstance();

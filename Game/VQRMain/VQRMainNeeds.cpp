@@ -124,100 +124,22 @@ StratMap* StratMap::GetInstance() {
 void StratMap::Initialize(int, int) {}
 void StratMap::Uninitialize() {}
 
-// Multiplayer: the DirectPlay session, the lobby connection and the lobby screens.
-NetworkSessionNeeds g_NetworkSessionNeeds;
-
-void DispatchNetMessage(int, const void*, int) {}
-// No lobby object can be registered without the session: -1.
-int cMultiplayerManager::InitLobbiedApplication() {
-  needs_call("cMultiplayerManager::InitLobbiedApplication");
-  return -1;
-}
-// Without a lobby object no lobby can have launched the program.
-bool cMultiplayerManager::IsLobbyLaunched() { return false; }
-// Nor are there lobby settings to give: empty ones and -1.
-int cMultiplayerManager::GetLobbyConnectSettings(LobbyConnectSettings* out) {
-  *out = LobbyConnectSettings();
-  return -1;
-}
-int cMultiplayerManager::Initialize(const uint8_t*, int) {
-  needs_call("cMultiplayerManager::Initialize");
-  return -1;
-}
-void cMultiplayerManager::Update(NetMessageCallback, int) {
-  needs_call("cMultiplayerManager::Update");
-  if (g_NetworkSessionNeeds.update) g_NetworkSessionNeeds.update();
-}
-namespace {
-const char* TextOrEmpty(const cString& text) { return text.GetText() ? text.GetText() : ""; }
-}  // namespace
-cMultiplayerManager* cMultiplayerManager::GetInstance() { return Singleton<cMultiplayerManager>::Get(); }
-void cMultiplayerManager::DestroyInstance() { Singleton<cMultiplayerManager>::Destroy(); }
-// The session will reset itself and set up its peer here. The stand-in keeps the settings, as
-// the session does, and reports that no peer was set up.
-int cMultiplayerManager::Initialize(const cConnectionSettings* settings, int localOnly) {
-  if (settings) m_settings = *settings;
-  needs_call("cMultiplayerManager::Initialize %d %d %.*s %d", m_settings.protocol, m_settings.addressLength,
-             static_cast<int>(strnlen(m_settings.address, sizeof(m_settings.address))), m_settings.address, localOnly);
-  return -1;
-}
-// Names are only kept until a session uses them: keeping them is all the work there is.
-int cMultiplayerManager::SetPlayerName(const cString& name) {
-  m_playerName = name;
-  needs_call("cMultiplayerManager::SetPlayerName %s", TextOrEmpty(name));
-  return 0;
-}
-int cMultiplayerManager::SetLobbyId(int32_t id) {
-  m_lobbyId = id;
-  needs_call("cMultiplayerManager::SetLobbyId %d", id);
-  return 0;
-}
-int cMultiplayerManager::Host(const cString& gameName, int maxPlayers, NetMessageCallback) {
-  needs_call("cMultiplayerManager::Host %s %d", TextOrEmpty(gameName), maxPlayers);
-  return g_NetworkSessionNeeds.host ? g_NetworkSessionNeeds.host(gameName, maxPlayers) : 0;
-}
-// The search will report the answers of the network as they come; there is no network to
-// answer, and the search itself has started as far as there is one.
-int cMultiplayerManager::EnumerateGames(EnumGamesCallback callback) {
-  needs_call("cMultiplayerManager::EnumerateGames");
-  return g_NetworkSessionNeeds.enumerateGames ? g_NetworkSessionNeeds.enumerateGames(callback) : 0;
-}
-int cMultiplayerManager::Connect(const cString& gameName, const SessionGuid& instance) {
-  needs_call("cMultiplayerManager::Connect %s", TextOrEmpty(gameName));
-  return g_NetworkSessionNeeds.connect ? g_NetworkSessionNeeds.connect(gameName, instance) : 0;
-}
-int cMultiplayerManager::Send(int32_t target, int16_t id, const void* data, int size, NetMessageCallback,
-                              int guaranteed, int flush, int loopback) {
-  needs_call("cMultiplayerManager::Send %d %d", target, id);
-  if (!g_NetworkSessionNeeds.send) return -1;
-  return g_NetworkSessionNeeds.send(target, id, data, size, guaranteed, flush, loopback);
-}
-void cMultiplayerManager::RequestClose() {
-  needs_call("cMultiplayerManager::RequestClose");
-  m_closeRequested = 1;
-}
+// Multiplayer: the screens that set a network game up.
 void cMultiplayerGameName::OpenForConnection(int32_t) { needs_call("cMultiplayerGameName::OpenForConnection"); }
 void cMultiplayerEnumGames::OpenForConnection(int32_t) { needs_call("cMultiplayerEnumGames::OpenForConnection"); }
-// Without a session every game is local, and a local game is its own host.
-bool IsNetworkHost() { return g_NetworkSessionNeeds.isHost ? g_NetworkSessionNeeds.isHost() : true; }
 
 // Editor: no editor can be loaded yet, so its information display is off.
 bool cEditorMain::IsInfoDisplayOn() { return false; }
 
 // Rules, map, AI, path finding: each will run its part of the game's frame.
-cGameScenarioData* cGameScenarioData::GetInstance() { return Singleton<cGameScenarioData>::Get(); }
-void cGameScenarioData::DestroyInstance() { Singleton<cGameScenarioData>::Destroy(); }
-// No level can be loaded yet: no sides, and the first victory type, which every level has.
-int32_t cGameScenarioData::GetSideCount() { return 0; }
-int32_t cGameScenarioData::GetVictoryType() { return 0; }
 // No game runs, so nothing is decided and no side is out.
 bool cVictoryConditions::IsDecided() { return false; }
 bool cVictoryConditions::IsSideOut(int) { return false; }
 void cVictoryConditions::Update(uint32_t) { needs_call("cVictoryConditions::Update"); }
 // The victory conditions will set up the chosen type's checks.
 void cVictoryConditions::SetVictoryType(int type) { needs_call("cVictoryConditions::SetVictoryType %d", type); }
-void cStatisticsManager::AddStat(int kind, int side, int, int32_t value, int, int) {
-  needs_call("cStatisticsManager::AddStat %d %d %d", kind, side, value);
+void cStatisticsManager::AddStat(int kind, int side, int other, int32_t value, int extra, int count) {
+  needs_call("cStatisticsManager::AddStat %d %d %d %d %d %d", kind, side, other, value, extra, count);
 }
 void EffectManager::Update() { needs_call("EffectManager::Update"); }
 void EventManager::Update() { needs_call("EventManager::Update"); }

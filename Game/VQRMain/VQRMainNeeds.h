@@ -7,16 +7,15 @@
 //   cMoviePlayer);
 //   the in-game screens (cStratMapMenu, cCutsceneBandsMenu, cVictoryDefeatMenu,
 //   cVictoryDefeatClickMeMenu) and the HUD (cFloatingManager, cPopupHelp);
-//   multiplayer (cMultiplayerManager, DispatchNetMessage, the lobby screens, and the peer's
-//   host test IsNetworkHost, for cDirectPlayPeer::IsHost);
+//   the multiplayer screens (cMultiplayerGameName, cMultiplayerEnumGames);
 //   the scenario editor (cLevelEditorMenu, cEditorMain);
 //   game rules, map, AI, path finding, selection and flags (cVictoryConditions,
 //   cStatisticsManager, EffectManager, EventManager, cMissileManager, cParticleRenderer,
 //   cCameraTransparencyManager, GlobalVisibilityMap, cMapSystem, SideManager, PathFinder,
-//   cSelectionManager, cFlagInstanceManager) and the game scenario data (cGameScenarioData).
+//   cSelectionManager, cFlagInstanceManager). The scenario model's own calls into the map, the
+//   fog of war and the computer players have their bodies in Game/Session/ScenarioNeeds.cpp.
 // No stand-in reports work it did not do: what cannot be done fails, and a value a stand-in
-// returns is one that is true while its subsystem does not exist (each says why). Tests play
-// a missing subsystem's part through its hook table (g_NetworkSessionNeeds), and each stand-in
+// returns is one that is true while its subsystem does not exist (each says why). Each stand-in
 // notes its call (needs_call), which costs nothing while tracing is off.
 #pragma once
 
@@ -26,6 +25,7 @@
 
 #include "Framework/Base/cString.h"
 #include "Framework/Widgets/WidgetNeeds.h"
+#include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cMusicPlayer.h"
 #include "Game/Session/cSoundSettings.h"
@@ -34,6 +34,8 @@
 #include "Game/FrontEnd/cPlayerName.h"
 #include "Game/FrontEnd/cPopupMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
+#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/VQRMain/NeedsTrace.h"
 
 // --- The game's sounds ----------------------------------------------------------------------
@@ -154,101 +156,6 @@ struct StratMap {
 };
 
 // --- Multiplayer ----------------------------------------------------------------------------
-struct LobbyConnectSettings {
-  bool host = false;
-  char16_t playerName[128] = {};
-  char16_t hostName[128] = {};  // the "hostname" component of the host's address
-  int32_t connectionCode = 0;
-};
-
-typedef void (*NetMessageCallback)(int id, const void* payload, int length);
-void DispatchNetMessage(int id, const void* payload, int length);
-
-// The connection block the manager copies: protocol 3 is TCP/IP to an address, of which only
-// the first 256 characters are used.
-struct cConnectionSettings {
-  int32_t protocol = 0;
-  int32_t addressLength = 0;
-  char address[512] = {};
-};
-
-// A network game's instance GUID, compared byte for byte.
-struct SessionGuid {
-  uint8_t bytes[16] = {};
-};
-
-// What a search reports of one game: its name (at most 31 characters), its instance GUID and
-// its player counts.
-struct EnumGameRecord {
-  char name[32] = {};
-  SessionGuid instance;
-  uint16_t currentPlayers = 0;
-  uint16_t maxPlayers = 0;
-};
-// (record, status): the status is 0 for a game not reported before.
-typedef void (*EnumGamesCallback)(const EnumGameRecord* record, int status);
-
-// The session manager. The DirectPlay session will fill these bodies. Until then there is no
-// network: a session is never set up, hosted or joined, no game is ever found and nothing is
-// sent; each of those reports its failure.
-struct cMultiplayerManager {
-  static cMultiplayerManager* GetInstance();
-  static void DestroyInstance();
-
-  static int InitLobbiedApplication();
-  static bool IsLobbyLaunched();
-  static int GetLobbyConnectSettings(LobbyConnectSettings* out);
-  static int Initialize(const uint8_t* connection, int localOnly);
-  static void Update(NetMessageCallback callback, int force);
-
-  // Settings null keeps the ones copied before. 0 when the session is set up, -1 on failure.
-  int Initialize(const cConnectionSettings* settings, int localOnly);
-  int SetPlayerName(const cString& name);
-  int SetLobbyId(int32_t id);
-  // Non-zero when hosting started, 0 on failure.
-  int Host(const cString& gameName, int maxPlayers, NetMessageCallback dispatcher);
-  int EnumerateGames(EnumGamesCallback callback);
-  // Non-zero when connected, 0 when the connection fails.
-  int Connect(const cString& gameName, const SessionGuid& instance);
-  // -1 until a client has the host's player list; 0 on the host.
-  int16_t GetLocalPlayerIndex() const { return m_localPlayerIndex; }
-  bool HasPlayerList() const { return m_hasPlayerList; }
-  int32_t GetLocalPlayerId() const { return m_localPlayerId; }
-  // Target 0 all players, 1 the host, else a player id. 0 when sent, -1 on failure.
-  int Send(int32_t target, int16_t id, const void* data, int size, NetMessageCallback dispatcher, int guaranteed,
-           int flush, int loopback);
-  void RequestClose();
-
-  cString m_playerName;
-  int32_t m_lobbyId = 0;
-  cConnectionSettings m_settings;
-  uint8_t m_closeRequested = 0;
-  // Set when the host answers that its game has started already.
-  uint8_t m_gameAlreadyStarted = 0;
-  // Set when the host's version text differs from ours.
-  uint8_t m_versionMismatch = 0;
-  int16_t m_localPlayerIndex = -1;
-  bool m_hasPlayerList = false;
-  int32_t m_localPlayerId = 0;
-};
-
-// The network's double: a test that plays the network's part fills these, and each hook that
-// is set answers for the missing session in place of the stand-in's failure.
-struct NetworkSessionNeeds {
-  int (*host)(const cString& gameName, int maxPlayers) = nullptr;
-  int (*enumerateGames)(EnumGamesCallback callback) = nullptr;
-  int (*connect)(const cString& gameName, const SessionGuid& instance) = nullptr;
-  int (*send)(int32_t target, int16_t id, const void* data, int size, int guaranteed, int flush,
-              int loopback) = nullptr;
-  void (*update)() = nullptr;
-  // The peer's host test.
-  bool (*isHost)() = nullptr;
-};
-extern NetworkSessionNeeds g_NetworkSessionNeeds;
-
-// True on the host of a network game and in a local game (the peer's host test).
-bool IsNetworkHost();
-
 struct cMultiplayerGameName {
   static void OpenForConnection(int32_t code);
 };
@@ -262,25 +169,6 @@ struct cEditorMain {
 };
 
 // --- Game rules, map, AI, path finding ------------------------------------------------------
-// The running game's scenario: only the rule fields the front end writes so far.
-struct cGameScenarioData {
-  static cGameScenarioData* GetInstance();
-  static void DestroyInstance();
-  static int32_t GetSideCount();
-  static int32_t GetVictoryType();
-
-  uint8_t m_victoryType = 0;  // 0 annihilation, 1 king of the hill, 2 boss kill, 3 domination, 4 custom
-  int16_t m_age = 0;
-  uint8_t m_ruleValue = 5;
-  uint8_t m_neutralStrength = 2;
-  uint8_t m_resourceLevel = 0;
-  uint8_t m_hiddenMap = 0;
-  uint8_t m_fogOfWar = 0;
-  uint8_t m_shareVisibility = 0;
-  uint8_t m_aiResigns = 0;
-  uint8_t m_ruleFlag1 = 0;
-  uint8_t m_ruleFlag2 = 0;
-};
 struct cVictoryConditions {
   static void SetVictoryType(int type);
   static bool IsDecided();
@@ -289,6 +177,8 @@ struct cVictoryConditions {
 };
 struct cStatisticsManager {
   static void AddStat(int kind, int side, int other, int32_t value, int extra, int count);
+  // The side record's demon flag (stand-in body in Game/GameData/GameDataNeeds.cpp).
+  static bool IsDemonSide(int side);
 };
 struct EffectManager {
   static void Update();
@@ -318,12 +208,23 @@ struct cCameraTransparencyManager {
 };
 struct GlobalVisibilityMap {
   static void UpdateFog(int step);
+  // The allied vision of both sides is stale after an alliance changed.
+  static void InvalidateSideMasks(int sideA, int sideB);
 };
 struct cMapSystem {
   static void RenderOverlays();
+  // False, and a size of 0 by 0, while no map exists.
+  static bool IsInitialised();
+  static int16_t GetWidth();
+  static int16_t GetHeight();
 };
 struct SideManager {
   static void Tick();
+  // A side's computer player; false when none could be made.
+  static void DestroyAIPlayer(int side);
+  static bool CreateAIPlayer(int side);
+  // The most souls (armies) a demon side may have (stand-in body in GameData/GameDataNeeds.cpp).
+  static int32_t GetMaxSouls(int side);
 };
 struct PathFinder {
   static void DrawDebug();

@@ -29,6 +29,8 @@ public:
   static void HidePanels();
   static void ShowPanels();
   cString m_scenarioName;
+  // 1 while a saved game is loaded or written, 0 for a scenario.
+  int16_t m_loadKind = 0;
 };
 
 // The level loader's double: a test that needs a scenario's information read fills it; unset,

@@ -86,7 +86,6 @@ protected:
     sys_set_memory_size_reader(nullptr);
     d3d9null::reset_adapter_profile();
     win32::ResetWindowSystemForTesting();
-    g_NetworkSessionNeeds = NetworkSessionNeeds();
     needs_trace(false);
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();

@@ -66,7 +66,6 @@ protected:
     cDirectorySupport::DestroyInstance();
     RootWindow::Destroy();
     cTextLibrary::DestroyInstance();
-    g_NetworkSessionNeeds = NetworkSessionNeeds();
     g_ScenarioLoaderNeeds = ScenarioLoaderNeeds();
     needs_trace(false);
     ASSERT_EQ(chdir(cwd_.c_str()), 0);

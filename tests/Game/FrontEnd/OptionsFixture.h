@@ -57,7 +57,6 @@ protected:
     cGameTimer::DestroyInstance();
     cSoundSettings::DestroyInstance();
     cVideoSettings::DestroyInstance();
-    g_NetworkSessionNeeds = NetworkSessionNeeds();
     SetPauseRestoreSpeed(cGameTimer::SPEED_NORMAL);
     cDynGrassManager::s_Enabled = false;
     RenderDevice::gamma = gamma_;

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "Framework/Base/cDirectorySupport.h"
+#include "Framework/Core/CoreNeeds.h"
 #include "Framework/Core/cVorl.h"
 #include "Game/FrontEnd/FrontEndFixture.h"
 #include "Game/FrontEnd/GameSetup.h"
+#include "Game/Multiplayer/NetMachines.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/Win32File.h"
@@ -34,47 +36,9 @@ void OnSleep(DWORD milliseconds) {
   AdvanceClock(milliseconds);
 }
 
-// The network's part and the level loader's, played by the test through the stand-ins' hooks.
-struct SentMessage {
-  int32_t target;
-  int16_t id;
-  std::vector<uint8_t> data;
-  int guaranteed, flush, loopback;
-};
-struct FakeNetwork {
-  std::vector<std::pair<EnumGameRecord, int>> games;  // each report with its status
-  int connectResult = 1;
-  int connects = 0;
-  SessionGuid connectedGuid;
-  std::vector<SentMessage> sent;
-  std::vector<std::string> hosted;  // "name players|box heading|box message|box buttons"
-  std::function<void()> onEnumerate;
-  std::function<void()> onUpdate;
-};
-FakeNetwork s_Net;
+// The level loader's part, played by the test through the stand-in's hook.
 std::vector<std::string> s_InfoRead;
 
-int FakeHost(const cString& name, int players);
-int FakeEnumerate(EnumGamesCallback callback) {
-  const std::vector<std::pair<EnumGameRecord, int>> games = s_Net.games;
-  for (const auto& game : games) callback(&game.first, game.second);
-  if (s_Net.onEnumerate) s_Net.onEnumerate();
-  return 0;
-}
-int FakeConnect(const cString&, const SessionGuid& instance) {
-  ++s_Net.connects;
-  s_Net.connectedGuid = instance;
-  return s_Net.connectResult;
-}
-int FakeSend(int32_t target, int16_t id, const void* data, int size, int guaranteed, int flush, int loopback) {
-  SentMessage sent{target, id, {}, guaranteed, flush, loopback};
-  if (data && size > 0) sent.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-  s_Net.sent.push_back(sent);
-  return 0;
-}
-void FakeUpdate() {
-  if (s_Net.onUpdate) s_Net.onUpdate();
-}
 // The level loader reads a scenario that opens.
 int FakeReadScenarioInfo(const char* path) {
   s_InfoRead.push_back(path);
@@ -97,23 +61,11 @@ bool QuitPosted() {
 
 void OnEvent(int) {}
 
-int FakeHost(const cString& name, int players) {
-  s_Net.hosted.push_back(std::string(name.GetText()) + " " + std::to_string(players) + "|" + BoxText("str_heading") +
-                         "|" + BoxText("str_message") + "|" +
-                         std::to_string(cMessageBoxMenu::GetInstance()->m_ButtonMode));
-  return 1;
-}
-
 // The byte sum of the scenario file MakeFile writes.
 constexpr uint32_t kScenarioChecksum = 's' + 'c' + 'e' + 'n' + 'a' + 'r' + 'i' + 'o';
 
-EnumGameRecord Game(const char* name, uint8_t firstByte) {
-  EnumGameRecord record;
-  std::strncpy(record.name, name, sizeof(record.name) - 1);
-  for (int i = 0; i < 16; ++i) record.instance.bytes[i] = uint8_t(firstByte + i);
-  return record;
-}
-
+// The program under test is one machine of a loopback network (j); a host of the test's own
+// (h) works whenever the program's machine reads its clock, which it does in every poll.
 class MainMenuLobbyTest : public FrontEndTest {
 protected:
   void SetUp() override {
@@ -125,24 +77,30 @@ protected:
     s_Sleeps.clear();
     s_BoxAtSleep.clear();
     win32::SetSleepHook(&OnSleep);
-    s_Net = FakeNetwork();
     s_InfoRead.clear();
-    g_NetworkSessionNeeds.host = &FakeHost;
-    g_NetworkSessionNeeds.enumerateGames = &FakeEnumerate;
-    g_NetworkSessionNeeds.connect = &FakeConnect;
-    g_NetworkSessionNeeds.send = &FakeSend;
-    g_NetworkSessionNeeds.update = &FakeUpdate;
     g_ScenarioLoaderNeeds.readScenarioInfo = &FakeReadScenarioInfo;
     DrainMessages();
+    s_Test = this;
+    DP8Machine& machine = j.context.Machine();
+    machine.clock = [](void*) {
+      s_Test->PumpHost();
+      return s_Test->j.now;
+    };
+    j.Use();
     menu = cMainMenu::GetInstance();
   }
   void TearDown() override {
-    s_Net = FakeNetwork();
+    hostWorks = false;
+    g_VorlGameHooks.pollSession = nullptr;
+    if (g_Vorl) g_Vorl->m_Opened = false;
     win32::SetSleepHook(nullptr);
     win32::SetTimeGetTimeOffset(0);
     DrainMessages();
     if (g_Vorl) g_Vorl->m_Closing = false;
+    cVorlMenu::CloseAll();
+    j.Use();
     FrontEndTest::TearDown();
+    s_Test = nullptr;
   }
 
   // Opens the main menu as a lobby start with these options, from a closed menu.
@@ -152,14 +110,29 @@ protected:
     cCommandLine* line = cCommandLine::GetInstance();
     line->Reset();
     line->Parse(options.c_str());
+    j.Use();
     menu->OpenWithCallback(&OnEvent);
   }
   static void MakeFile(const std::string& path) {
     ASSERT_EQ(std::system(("mkdir -p \"$(dirname '" + path + "')\" && printf 'scenario' > '" + path + "'").c_str()), 0);
   }
+  void PumpHost() {
+    if (!hostWorks || pumping) return;
+    pumping = true;
+    h.Update();
+    if (onPump) onPump();
+    j.Use();
+    pumping = false;
+  }
 
+public:
+  static MainMenuLobbyTest* s_Test;
+  NetMachine h, j;
+  bool hostWorks = false, pumping = false;
+  std::function<void()> onPump;
   cMainMenu* menu = nullptr;
 };
+MainMenuLobbyTest* MainMenuLobbyTest::s_Test = nullptr;
 
 // --- Hosting ----------------------------------------------------------------------------------
 
@@ -174,11 +147,21 @@ protected:
     info->m_playerCount = 4;
     cAgeManager::GetInstance()->m_ageCount = 3;
   }
+  // What a search by another machine finds of the program's game, or nothing.
+  std::vector<cFoundSessionRecord> Search() {
+    NetMachine searcher;
+    cConnectionSettings s = TcpTo("127.0.0.1");
+    searcher.context.SetPort(j.context.Machine().listenPort);
+    searcher.Use()->Initialize(&s, false);
+    searcher.Use()->Enumerate(&NetMachine::OnFound);
+    PumpUntil([&] { return !searcher.found.empty(); }, [&] { UpdateAll({&searcher, &j}); }, 500);
+    j.Use();
+    return searcher.found;
+  }
   const char* kHost =
       "-LOBBY -HOST -NUMPLAYERS:6 -LEVEL:\"Misty Vale\" -PNAME:\"Ysolde\" -VICTORY:3 -AIRESIGNS:0 -HIDDENMAP:3 "
       "-NEUTRALS:1 -RESOURCE:2 -PLOBBYID:77";
 };
-
 TEST_F(LobbyHostTest, FillsTheSetUpFromTheCommandLineAndOpensTheSideSelectionAsHost) {
   MakeFile(home_ + "/Scenario/MistyVale/MistyVale.qsc");
   StartWith(kHost);
@@ -207,13 +190,18 @@ TEST_F(LobbyHostTest, FillsTheSetUpFromTheCommandLineAndOpensTheSideSelectionAsH
   for (int i = 0; i < GameSetup::kFixedFlagCount; ++i) EXPECT_EQ(setup.fixed[i], 1) << i;
 
   // The session is set up for TCP/IP with the lobby's player and id, and hosted under the
-  // player's game name inside a wait box that is gone when the side selection opens as host.
+  // player's game name; the wait box is gone when the side selection opens as host.
   cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-  EXPECT_EQ(session->m_settings.protocol, 3);
-  EXPECT_EQ(session->m_settings.addressLength, 0);
-  EXPECT_STREQ(session->m_playerName.GetText(), "Ysolde");
-  EXPECT_EQ(session->m_lobbyId, 77);
-  EXPECT_EQ(s_Net.hosted, std::vector<std::string>{"YsoldeLobbyGame 6|text of [CREATINGGAME]|text of [PLEASEWAIT]|0"});
+  EXPECT_EQ(session->GetSettings().protocol, 3);
+  EXPECT_EQ(session->GetSettings().addressLength, 0);
+  EXPECT_STREQ(session->GetPlayerName().GetText(), "Ysolde");
+  EXPECT_EQ(session->GetPlayerLobbyId(), 77);
+  EXPECT_TRUE(cDirectPlayPeer::GetInstance()->IsHost());
+  EXPECT_FALSE(cDirectPlayPeer::GetInstance()->IsLocalSession());
+  std::vector<cFoundSessionRecord> found = Search();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_STREQ(found[0].name, "YsoldeLobbyGame");
+  EXPECT_EQ(found[0].maxPlayers, 6);
   EXPECT_FALSE(cMessageBoxMenu::GetInstance()->m_Open);
   EXPECT_TRUE(Noted("cVictoryConditions::SetVictoryType 3"));
   EXPECT_TRUE(Noted("cSideSelection::OpenScreen 1 0"));
@@ -222,15 +210,15 @@ TEST_F(LobbyHostTest, FillsTheSetUpFromTheCommandLineAndOpensTheSideSelectionAsH
   const cGameScenarioData* game = cGameScenarioData::GetInstance();
   EXPECT_EQ(game->m_victoryType, 3);
   EXPECT_EQ(game->m_age, 3);
-  EXPECT_EQ(game->m_ruleValue, 5);
+  EXPECT_EQ(game->m_reserved1, 5);
   EXPECT_EQ(game->m_neutralStrength, 1);
-  EXPECT_EQ(game->m_resourceLevel, 2);
+  EXPECT_EQ(game->m_resourceSetup, 2);
   EXPECT_EQ(game->m_hiddenMap, 1);
   EXPECT_EQ(game->m_fogOfWar, 1);
-  EXPECT_EQ(game->m_shareVisibility, 1);
+  EXPECT_EQ(game->m_alliedVisionShared, 1);
   EXPECT_EQ(game->m_aiResigns, 0);
-  EXPECT_EQ(game->m_ruleFlag1, 1);
-  EXPECT_EQ(game->m_ruleFlag2, 1);
+  EXPECT_EQ(game->m_reserved2, 1);
+  EXPECT_EQ(game->m_reserved3, 1);
 
   // The lobby's name is the player's, kept for the next run.
   cGameSettings::DestroyInstance();
@@ -271,7 +259,7 @@ TEST_F(LobbyHostTest, AnUnreadableScenarioLeavesTheMenuWithoutButtonsAndWithoutA
     EXPECT_TRUE(menu->m_Open) << options;
     EXPECT_FALSE(menu->FindWidget("butt_quit")->m_Visible) << options;
     EXPECT_FALSE(cMessageBoxMenu::HasInstance() && cMessageBoxMenu::GetInstance()->m_Open) << options;
-    EXPECT_TRUE(s_Net.hosted.empty()) << options;
+    EXPECT_FALSE(cDirectPlayPeer::GetInstance()->IsHost()) << options << ": nothing hosted";
     for (const std::string& call : needs_calls()) EXPECT_NE(call.rfind("cSideSelection::OpenScreen", 0), 0u) << options;
   }
 }
@@ -279,61 +267,53 @@ TEST_F(LobbyHostTest, AnUnreadableScenarioLeavesTheMenuWithoutButtonsAndWithoutA
 // --- Joining ----------------------------------------------------------------------------------
 
 class LobbyJoinTest : public MainMenuLobbyTest {
-protected:
+public:
   void SetUp() override {
     MainMenuLobbyTest::SetUp();
-    ArrangeSession();
+    // The program's passes through the framework's frame poll the session, as in the game.
+    g_Vorl->m_Opened = true;
+    g_VorlGameHooks.pollSession = [] { cDirectPlayPeer::GetInstance()->Poll(false); };
   }
-  // A session that finds the host's game among others and admits us on the second pump.
-  void ArrangeSession() {
-    cMultiplayerManager::DestroyInstance();
-    cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-    s_Net = FakeNetwork();
-    s_Net.games = {{Game("YsoldeLobbyGameX", 0x10), 0},
-                   {Game("ysoldelobbygame", 0x20), 0},
-                   {Game("YsoldeLobbyGame", 0x30), 0},
-                   {Game("YsoldeLobbyGame", 0x40), 1}};
-    session->m_localPlayerId = 0x0A0B0C0D;
-    pumps = 0;
-    s_Net.onUpdate = [this] {
-      if (++pumps == 2) {
-        cMultiplayerManager::GetInstance()->m_localPlayerIndex = 1;
-        cMultiplayerManager::GetInstance()->m_hasPlayerList = true;
-      }
-    };
+  // The lobby's host: "Ysolde" hosts the game the program looks for.
+  void HostTheGame(const char* player = "Ysolde", int maxPlayers = 4) {
+    HostGame(h, player, maxPlayers, (std::string(player) + "LobbyGame").c_str());
+    Serve();
   }
-  const char* kJoin = "-LOBBY -IP:10.0.0.5 -PNAME:\"Brannoc\" -HNAME:\"Ysolde\" -PLOBBYID:12";
-
-public:
-  int pumps = 0;
+  // The program finds the host at its port, and the host works from now on.
+  void Serve() {
+    j.context.SetPort(h.context.Machine().listenPort);
+    hostWorks = true;
+    j.Use();
+  }
+  const char* kJoin = "-LOBBY -IP:127.0.0.1 -PNAME:\"Brannoc\" -HNAME:\"Ysolde\" -PLOBBYID:12";
 };
 
 TEST_F(LobbyJoinTest, FindsTheHostsGameConnectsAndAsksToJoinWithItsId) {
+  HostTheGame();
   StartWith(kJoin);
   cMultiplayerManager* session = cMultiplayerManager::GetInstance();
 
   EXPECT_EQ(s_Sleeps, std::vector<DWORD>{5000});
   EXPECT_EQ(s_BoxAtSleep, std::vector<std::string>{"text of [JOININGGAME]|text of [PLEASEWAIT]"});
-  EXPECT_EQ(session->m_settings.protocol, 3);
-  EXPECT_EQ(session->m_settings.addressLength, 256);
-  EXPECT_STREQ(session->m_settings.address, "10.0.0.5");
-  EXPECT_STREQ(session->m_playerName.GetText(), "Brannoc");
-  EXPECT_EQ(session->m_lobbyId, 12);
+  EXPECT_EQ(session->GetSettings().protocol, 3);
+  EXPECT_EQ(session->GetSettings().addressLength, 256);
+  EXPECT_STREQ(session->GetSettings().address, "127.0.0.1");
+  EXPECT_STREQ(session->GetPlayerName().GetText(), "Brannoc");
+  EXPECT_EQ(session->GetPlayerLobbyId(), 12);
   EXPECT_TRUE(Noted("cSideSelection::SetHostFlag 0"));
-  // Only the exact name counts, and only its first report.
-  EXPECT_EQ(s_Net.connects, 1);
-  EXPECT_EQ(s_Net.connectedGuid.bytes[0], 0x30);
-  EXPECT_EQ(s_Net.connectedGuid.bytes[15], 0x3f);
-  EXPECT_EQ(pumps, 2) << "the network is pumped until the player list is complete";
+  EXPECT_EQ(session->GetLocalIndex(), 1) << "admitted after the host";
+  EXPECT_TRUE(session->AllPlayersKnown());
 
-  ASSERT_EQ(s_Net.sent.size(), 1u);
-  const SentMessage& sent = s_Net.sent[0];
-  EXPECT_EQ(sent.target, 1);
-  EXPECT_EQ(sent.id, 201);
-  EXPECT_EQ(sent.data, (std::vector<uint8_t>{0x0D, 0x0C, 0x0B, 0x0A}));
-  EXPECT_EQ(sent.guaranteed, 1);
-  EXPECT_EQ(sent.flush, 1);
-  EXPECT_EQ(sent.loopback, 1);
+  // The host hears the request to join, with the joiner's id, from the joiner.
+  const uint32_t id = session->GetLocalPlayerId();
+  ASSERT_TRUE(PumpUntil([&] { return h.Received(201) == 1; }, [&] { UpdateAll({&h, &j}); }));
+  for (const NetMachine::Got& got : h.got)
+    if (got.id == 201) {
+      EXPECT_EQ(got.sender, id);
+      EXPECT_EQ(got.bytes,
+                (std::vector<uint8_t>{201, 0, uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24)}));
+    }
+  j.Use();
   EXPECT_FALSE(cMessageBoxMenu::GetInstance()->m_Open);
   EXPECT_STREQ(cGameSettings::GetInstance()->GetPlayerName().GetText(), "Brannoc");
   EXPECT_FALSE(QuitPosted()) << "a join that works does not quit";
@@ -345,58 +325,80 @@ TEST_F(LobbyJoinTest, EachFailureEndsInItsBoxWithoutAskingToJoin) {
     std::function<void(LobbyJoinTest*)> arrange;
     const char* heading;
     const char* message;
-    bool connects;
   } cases[] = {
-      {"the game is never found",
-       [](LobbyJoinTest*) {
-         s_Net.games.clear();
-         s_Net.onEnumerate = [] { AdvanceClock(kLobbyFindTimeout + 1); };
+      {"only another player's game is found",
+       [](LobbyJoinTest* t) {
+         t->HostTheGame("Ysoldea");
+         t->onPump = [] { AdvanceClock(1000); };
        },
-       "[FAILEDTOJOINGAME]", "[GAMETIMEDOUT]", false},
-      {"the connection fails", [](LobbyJoinTest*) { s_Net.connectResult = 0; }, "[FAILEDTOJOINGAME]",
-       "[GAMEMAYBESTARTED]", true},
-      {"the game has started",
-       [](LobbyJoinTest*) { s_Net.onUpdate = [] { cMultiplayerManager::GetInstance()->m_gameAlreadyStarted = 1; }; },
-       "[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]", true},
-      {"the versions differ", [](LobbyJoinTest*) { cMultiplayerManager::GetInstance()->m_versionMismatch = 1; },
-       "[MISMATCH]", "[MISMATCH]", true},
-      {"the player list never completes",
-       [](LobbyJoinTest* test) {
-         cMultiplayerManager::GetInstance()->m_localPlayerIndex = 1;
-         s_Net.onUpdate = [test] {
-           ++test->pumps;
-           AdvanceClock(1000);
+       "[FAILEDTOJOINGAME]", "[GAMETIMEDOUT]"},
+      {"the game is full", [](LobbyJoinTest* t) { t->HostTheGame("Ysolde", 1); }, "[FAILEDTOJOINGAME]",
+       "[GAMEMAYBESTARTED]"},
+      {"the game starts while the program joins",
+       [](LobbyJoinTest* t) {
+         t->HostTheGame();
+         t->onPump = [t] {
+           t->h.now += 50;  // the host's refusal waits in its bundle for up to 200 ms
+           if (t->h.Use()->GetPlayerCount() == 2 && !t->h.Use()->IsGameStarted()) t->h.Use()->MarkGameStarted();
          };
        },
-       "[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]", true},
+       "[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]"},
+      {"the versions differ",
+       [](LobbyJoinTest* t) {
+         t->HostTheGame();
+         FILE* f = std::fopen("version.txt", "wb");
+         std::fputs("9.9", f);
+         std::fclose(f);
+         win32::ClearPathCache();
+         t->j.context.DestroyManager();  // the program reads its version anew
+         t->j.Use();
+       },
+       "[MISMATCH]", "[MISMATCH]"},
+      {"the host never admits anyone",
+       [](LobbyJoinTest* t) {
+         ASSERT_EQ(0, t->h.Peer()->Host(cDirectPlayPeer::SP_TCPIP, "YsoldeLobbyGame", cString("Ysolde"),
+                                        cString("Ysolde"), 4));
+         t->Serve();
+         t->onPump = [] { AdvanceClock(100); };
+       },
+       "[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]"},
   };
   for (const auto& c : cases) {
-    ArrangeSession();
+    SCOPED_TRACE(c.what);
+    // Each case on a network of its own.
+    hostWorks = false;
+    onPump = nullptr;
+    h.Use();
+    h.context.DestroyManager();
+    h.context.DestroyPeer();
+    h.got.clear();
+    j.Use();
+    j.context.DestroyManager();
+    j.context.DestroyPeer();
+    std::remove("version.txt");
+    win32::ClearPathCache();
     c.arrange(this);
     StartWith(kJoin);
-    EXPECT_EQ(BoxText("str_heading"), std::string("text of ") + c.heading) << c.what;
-    EXPECT_EQ(BoxText("str_message"), std::string("text of ") + c.message) << c.what;
+    EXPECT_EQ(BoxText("str_heading"), std::string("text of ") + c.heading);
+    EXPECT_EQ(BoxText("str_message"), std::string("text of ") + c.message);
     cMessageBoxMenu* box = cMessageBoxMenu::GetInstance();
-    EXPECT_EQ(box->m_ButtonMode, cMessageBoxMenu::kOneButton) << c.what;
-    EXPECT_EQ(BoxText("butt_center"), "text of [OK]") << c.what;
-    EXPECT_EQ(box->m_Callback, &LobbyErrorQuit) << c.what;
-    EXPECT_EQ(s_Net.connects, c.connects ? 1 : 0) << c.what;
-    EXPECT_TRUE(s_Net.sent.empty()) << c.what;
+    EXPECT_EQ(box->m_ButtonMode, cMessageBoxMenu::kOneButton);
+    EXPECT_EQ(BoxText("butt_center"), "text of [OK]");
+    EXPECT_EQ(box->m_Callback, &LobbyErrorQuit);
+    PumpFor([&] { UpdateAll({&h, &j}); }, 30);
+    EXPECT_EQ(h.Received(201), 0);
   }
-  // The last case waited its 5 seconds after the connection, pumping all the while.
-  EXPECT_GE(pumps, 5);
-  EXPECT_LE(pumps, 6);
 }
 
 TEST_F(LobbyJoinTest, TheErrorBoxsOkClosesEverythingAndQuitsWithCodeZero) {
-  s_Net.connectResult = 0;
+  HostTheGame("Ysolde", 1);
   StartWith(kJoin);
   cMessageBoxMenu* box = cMessageBoxMenu::GetInstance();
   ASSERT_TRUE(box->m_Open);
   EXPECT_FALSE(QuitPosted()) << "nothing quits before the OK";
 
   box->OnClick(1, 0, 0);
-  EXPECT_EQ(cMultiplayerManager::GetInstance()->m_closeRequested, 1);
+  EXPECT_TRUE(cMultiplayerManager::GetInstance()->IsCloseRequested());
   EXPECT_FALSE(box->m_Open);
   EXPECT_FALSE(menu->m_Open);
   ASSERT_NE(g_Vorl, nullptr);

@@ -5,6 +5,7 @@
 
 #include "Framework/Widgets/cButton.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/Multiplayer/NetMachines.h"
 #include "Platform/win32/Win32Window.h"
 
 namespace {
@@ -191,9 +192,16 @@ TEST_F(OptionsMenuTest, InAGameTheSpeedComesWithTheResumeAndOnlyTheHostMayChange
   EXPECT_EQ(cGameTimer::GetInstance()->m_speed, 5);
   EXPECT_EQ(cGameSettings::GetInstance()->GetGameSpeed(), 5);
 
-  g_NetworkSessionNeeds.isHost = [] { return false; };
-  screen->Open(-1, -1);
-  EXPECT_FALSE(Bar(screen, "scroll_gamespeed")->m_Input) << "a client sees the bar but cannot move it";
+  // On a client of a network game.
+  {
+    NetMachine host, client;
+    HostGame(host, "Hal");
+    ASSERT_TRUE(JoinGame(client, host, "Ann"));
+    ASSERT_TRUE(PumpUntil([&] { return client.Use()->GetPlayerCount() == 2; }, [&] { UpdateAll({&host, &client}); }));
+    client.Use();
+    screen->Open(-1, -1);
+    EXPECT_FALSE(Bar(screen, "scroll_gamespeed")->m_Input) << "a client sees the bar but cannot move it";
+  }
 }
 
 TEST_F(OptionsMenuTest, TheDisplayChangesOnlyWhenWindowedOrFullScreenChanges) {

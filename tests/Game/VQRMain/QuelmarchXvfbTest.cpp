@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
+
+#include <SDL.h>
 
 #include "TempFolder.h"
 
@@ -634,4 +639,117 @@ TEST_F(QuelmarchXvfbBroken, ARequiredFileBrokenOrMissingEndsWithOneBoxAndAFailur
     std::filesystem::remove_all(game_);
     std::filesystem::remove_all(home_ + "/data");
   }
+}
+
+namespace {
+
+// CPU time in seconds that a process (or one of its threads) has used so far.
+double CpuSeconds(const std::string& statPath) {
+  const std::string stat = ReadFile(statPath);
+  // The command name in parentheses may hold spaces; the fields counted here follow it.
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stoull(field);
+    if (i == 15) system = std::stoull(field);
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The refresh rate the display reports, as the program's device reads it.
+int DisplayRefresh() {
+  int rate = 0;
+  if (SDL_VideoInit("x11") == 0) {
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0) rate = mode.refresh_rate;
+    SDL_VideoQuit();
+  }
+  return rate > 0 ? rate : 60;
+}
+
+class QuelmarchXvfbPacing : public QuelmarchXvfb {
+protected:
+  // A player's windowed start at 640x480: the device then asks for presentation once per refresh.
+  void WriteWindowedSettings() {
+    std::filesystem::create_directories(home_ + "/config");
+    std::ofstream(home_ + "/config/registry-current-user.txt") << "QUELMARCH-REGISTRY 1\n\n"
+                                                               << "[Software\\Tessaly\\Quelmarch\\VideoSettings]\n"
+                                                               << "\"Fullscreen\"=hex:00,00,00,00\n"
+                                                               << "\"Resolution\"=hex:00,00,00,00\n";
+  }
+
+  // Pictures the program puts on its window, counted from outside as a compositor sees them:
+  // every present repaints the window, and X reports each repaint as a batch of damage.
+  struct Measure {
+    double framesPerSecond = 0, processCores = 0, loopCores = 0;
+  };
+  Measure MeasureWindow(Display* display, Window window, double seconds) {
+    int eventBase = 0, errorBase = 0;
+    Measure m;
+    if (!XDamageQueryExtension(display, &eventBase, &errorBase)) return m;
+    const Damage damage = XDamageCreate(display, window, XDamageReportRawRectangles);
+    XSync(display, False);
+    const std::string process = "/proc/" + std::to_string(pid_) + "/stat";
+    const std::string loop = "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/stat";
+    const double processStart = CpuSeconds(process), loopStart = CpuSeconds(loop);
+    const Clock::time_point start = Clock::now(), end = start + std::chrono::duration_cast<Clock::duration>(
+                                                                    std::chrono::duration<double>(seconds));
+    int frames = 0;
+    while (Clock::now() < end) {
+      while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == eventBase + XDamageNotify && !reinterpret_cast<XDamageNotifyEvent*>(&event)->more) ++frames;
+      }
+      pollfd wait{ConnectionNumber(display), POLLIN, 0};
+      poll(&wait, 1, 5);
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    m.framesPerSecond = frames / elapsed;
+    m.processCores = (CpuSeconds(process) - processStart) / elapsed;
+    m.loopCores = (CpuSeconds(loop) - loopStart) / elapsed;
+    XDamageDestroy(display, damage);
+    return m;
+  }
+};
+
+}  // namespace
+
+// The idle main menu, windowed as a player runs the optimised build: its pictures come at the
+// display's refresh and it keeps only a fraction of one core busy, the software renderer's own
+// threads included (run unpaced, it filled every core).
+TEST_F(QuelmarchXvfbPacing, IdleMainMenuKeepsToTheRefreshOnAFractionOfACore) {
+  const int refresh = DisplayRefresh();
+  WriteWindowedSettings();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Window window = 0;
+  while (Clock::now() < deadline_ && !window) {
+    window = FindWindowNamed(display, DefaultRootWindow(display), "Quelmarch");
+    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(window, 0u) << "no window named Quelmarch";
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, window, &attributes);
+  EXPECT_EQ(attributes.width, 640);
+  EXPECT_EQ(attributes.height, 480);
+  // The first second covers the menu's loading; then the idle menu is measured.
+  MeasureWindow(display, window, 1.0);
+  const Measure idle = MeasureWindow(display, window, 3.0);
+  XCloseDisplay(display);
+  EXPECT_GT(idle.framesPerSecond, 0.6 * refresh) << "the menu fell well below the refresh of " << refresh << " Hz";
+  EXPECT_LT(idle.framesPerSecond, 1.2 * refresh) << "the menu presents faster than the refresh of " << refresh << " Hz";
+  EXPECT_LT(idle.loopCores, 0.5) << "the main loop is busy between frames";
+  EXPECT_LT(idle.processCores, 1.0) << "the idle menu keeps a core or more busy";
+  RecordProperty("frames_per_second", std::to_string(idle.framesPerSecond));
+  RecordProperty("process_cores", std::to_string(idle.processCores));
+  RecordProperty("loop_cores", std::to_string(idle.loopCores));
+  std::printf("idle menu: %.1f frames/s (refresh %d Hz), %.2f cores, main loop %.2f\n", idle.framesPerSecond, refresh,
+              idle.processCores, idle.loopCores);
+  EXPECT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
 }

@@ -1,0 +1,36 @@
+#include "Game/GameData/GameDataNeeds.h"
+
+#include "Game/VQRMain/VQRMainNeeds.h"
+
+GameDataNeeds g_GameDataNeeds;
+
+// Without sides no side is a demon side.
+bool cStatisticsManager::IsDemonSide(int side) {
+  return g_GameDataNeeds.isDemonSide ? g_GameDataNeeds.isDemonSide(side) : false;
+}
+
+// The instance table will count each side's armies; without it there are none.
+cActiveObjectInstanceManager* cActiveObjectInstanceManager::GetInstance() {
+  static cActiveObjectInstanceManager table;
+  return &table;
+}
+int32_t cActiveObjectInstanceManager::GetArmyCount(int side) const {
+  return g_GameDataNeeds.armyCount ? g_GameDataNeeds.armyCount(side) : 0;
+}
+
+// The AI manager will sum the souls capacity of the side's buildings; without buildings it is 0.
+int32_t SideManager::GetMaxSouls(int side) { return g_GameDataNeeds.maxSouls ? g_GameDataNeeds.maxSouls(side) : 0; }
+
+// The particle script manager will load "Assets\Particle\"; until then no script has a name.
+int32_t ParticleSystemManager::LookupParticleSystemId(const char* name) {
+  return g_GameDataNeeds.lookupParticleSystemId ? g_GameDataNeeds.lookupParticleSystemId(name) : -1;
+}
+
+// The flag table will know the unit flag words; until then every word is unknown and adds
+// nothing, as an unknown word does.
+int32_t cActiveObjectManager::ParseFlagWord(const char* word, uint16_t* special) {
+  return g_GameDataNeeds.parseFlagWord ? g_GameDataNeeds.parseFlagWord(word, special) : 0;
+}
+
+// No display can be made before the displays are built, and none has a footprint.
+float cMapObjectDisplay::GetRadius() const { return 0.0f; }

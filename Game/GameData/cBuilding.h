@@ -1,0 +1,66 @@
+// Building types of the eight kinds: garrison, select sound and the Lua functions of their
+// events, what they produce, how they can be upgraded, and the building roles the computer
+// player looks up.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/GameData/cBuildingEventScripts.h"
+#include "Game/GameData/cMapObjectActive.h"
+
+// BuildingKind: the same numbers in types and building instances.
+enum {
+  BUILDING_KIND_LAIR = 0,
+  BUILDING_KIND_CITY = 1,
+  BUILDING_KIND_VILLAGE = 2,
+  BUILDING_KIND_PORTAL = 3,
+  BUILDING_KIND_SITE = 4,
+  BUILDING_KIND_DEMON_STONE = 5,
+  BUILDING_KIND_MERCENARY_CAMP = 6,
+  BUILDING_KIND_STRATEGIC_POINT = 7,
+};
+
+struct cBuildingValues {
+  enum { SELECT_SOUND_SIZE = 50 };
+  // The select sound is cut to its field.
+  void SetSelectSound(const char* name);
+
+  int16_t garrison = 0;  // armies that fit inside
+  int16_t terrain = 0;
+  char selectSound[SELECT_SOUND_SIZE] = {};
+  int16_t buildingsMax = 0;
+  float factors[2] = {1.0f, 1.0f};
+  cBuildingEventScripts scripts;
+};
+
+// What a building produces: rows by race (0 mortal, 1 demon), columns by production kind
+// (0 army, 1 building, 2 tech, 3 spell).
+struct cProductionLists {
+  VectorDynArray<cProductionEntry> lists[2][4];
+  int16_t count[2][4] = {};
+};
+
+// The type ids the computer player builds for a building; -1 none.
+struct cBuildingAiIds {
+  int16_t mine = -1, farm = -1, barracks = -1, forge = -1, stable = -1, tower = -1, temple = -1, altar = -1, tomb = -1,
+          mportal = -1, civ = -1, unnamed1 = -1, unnamed2 = -1, gate1 = -1, gate2 = -1, gate3 = -1, gate4 = -1;
+};
+
+class cBuilding : public cMapObjectActive {
+public:
+  cBuilding(int16_t id, const cBuildingValues& values, int32_t buildingKind, const cObjectTypeStats& stats,
+            const cMapObjectBase& base, const cPortraitRecord& portrait, const cTypeRequirements& requirements);
+  cBuilding(int16_t id, const cBuildingValues& values, int32_t buildingKind, const cObjectTypeStats& stats,
+            const cMapObjectBase& base, const cPortraitRecord& portrait, const cTypeRequirements& requirements,
+            const cBuildingAiIds& aiIds);
+
+  // The AI id by a fixed index: 0 farm, 1 mine, 2 temple, 3 altar, 4 forge, 5 barracks,
+  // 6 tower, 7 stable, 8 tomb; -1 for any other index.
+  int16_t GetAiBuildingId(int index) const;
+
+  cBuildingValues m_values;
+  cProductionLists m_production;
+  int32_t m_buildingKind;
+  VectorDynArray<cUpgradeRule> m_upgradeRules;
+  cBuildingAiIds m_aiIds;
+};

@@ -1,0 +1,25 @@
+// Treasure chest types: statistics and the effect played when a chest is opened.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/GameData/cMapObjectActive.h"
+
+// The last "activate" particle of a chest element.
+struct cChestOpenEffect {
+  int32_t reserved = 0;
+  cString effect;  // empty: no effect
+  cString animation;
+  int32_t offsetX = 0;
+  int32_t offsetY = 0;
+  int32_t offsetZ = 0;
+  int32_t particle = -1;  // the particle script of the effect, -1 none or unknown
+};
+
+class cChest : public cMapObjectActive {
+public:
+  cChest(int16_t id, const cObjectTypeStats& stats, const cMapObjectBase& base, const cPortraitRecord& portrait,
+         const cTypeRequirements& requirements, const cChestOpenEffect& openEffect);
+
+  cChestOpenEffect m_openEffect;
+};

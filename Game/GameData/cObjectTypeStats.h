@@ -1,0 +1,62 @@
+// The statistics of an army, building or chest type as the game data gives them: build time,
+// cost, race, unit flags, class, blood effect and the base values that every object of the
+// type starts from.
+#pragma once
+
+#include <cstdint>
+
+#include "Framework/Base/cString.h"
+#include "Game/GameData/cResourceAmounts.h"
+
+class cXMLFile;
+struct XmlElement;
+
+// Unit flag bits that the statistics reader looks at.
+enum : uint32_t {
+  UF_FLYER = 0x100000,
+  UF_RANGED = 0x200000,
+  UF_GREATER = 0x4000000,
+  UF_ATTACK_LAND = 0x10000000,
+  UF_ATTACK_AIR = 0x20000000,
+};
+
+class cObjectTypeStats {
+public:
+  cObjectTypeStats();
+
+  // The class word: the class byte in bits 0 to 7 and further class bits above it.
+  void SetClassLow(uint16_t value) { m_class = static_cast<uint16_t>((m_class & 0xFF00) | (value & 0x00FF)); }
+  void SetClassHigh(uint16_t value) { m_class = static_cast<uint16_t>((m_class & 0x0FFF) | ((value & 0xF) << 12)); }
+  void SetClassBit9(bool on) { m_class = static_cast<uint16_t>((m_class & ~0x200) | (on ? 0x200 : 0)); }
+  void SetClassBit10(bool on) { m_class = static_cast<uint16_t>((m_class & ~0x400) | (on ? 0x400 : 0)); }
+
+  int16_t m_time;
+  cResourceAmounts m_cost;
+  int32_t m_race;  // 0 mortal, 1 demon
+  uint32_t m_flags;
+  uint16_t m_class;
+  cString m_bloodType;
+  int32_t m_bloodParticle;  // -1 none
+  float m_bloodOffset[3];
+  float m_bloodProbability;
+  int16_t m_combat;
+  int16_t m_life;
+  int16_t m_armor;
+  int16_t m_walkspeed;
+  int16_t m_leadership;
+  int16_t m_attackspeed;
+  int16_t m_damage;
+  int16_t m_range;
+  int16_t m_vision;
+  int16_t m_power;
+  int16_t m_allowAttackDelay;
+  int16_t m_knockdownLevel;
+  float m_heightOffset;
+};
+
+// The file that lists the types read without a "flags" child, in the working folder.
+extern const char* const kMissingFlagsFile;
+
+// Reads a type element's statistics and flags into out (race is the kind reader's). The name
+// goes into the missing-flags line only.
+void ReadStats(cXMLFile& xml, XmlElement* element, cObjectTypeStats& out, const char* typeName);

@@ -1,0 +1,62 @@
+#include "Game/Session/ScenarioNeeds.h"
+
+#include "Framework/Base/Singleton.h"
+#include "Game/Session/cGameSide.h"
+#include "Game/VQRMain/NeedsTrace.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+
+ScenarioNeeds g_ScenarioNeeds;
+
+// The spell table will fill these.
+SpellManager* SpellManager::GetInstance() { return Singleton<SpellManager>::Get(); }
+void SpellManager::DestroyInstance() { Singleton<SpellManager>::Destroy(); }
+const char* SpellManager::GetSpellName(int32_t id) {
+  return g_ScenarioNeeds.spellName ? g_ScenarioNeeds.spellName(id) : nullptr;
+}
+int32_t SpellManager::LookupSpellIdFromName(const char* name) {
+  return g_ScenarioNeeds.spellId ? g_ScenarioNeeds.spellId(name) : -1;
+}
+
+// The object table will fill these.
+void cMapObjectActiveInstance::ChangeSide(int16_t side, int16_t oldSide, int flag) {
+  needs_call("cMapObjectActiveInstance::ChangeSide %d %d %d %d", m_id, side, oldSide, flag);
+  m_side = side;
+}
+cMapObjectActiveInstance* cActiveObjectInstanceManager::GetObject(int32_t id) {
+  return g_ScenarioNeeds.findObject ? g_ScenarioNeeds.findObject(id) : nullptr;
+}
+bool cActiveObjectInstanceManager::IsEconomyPeriod() const {
+  return g_ScenarioNeeds.economyPeriod && g_ScenarioNeeds.economyPeriod();
+}
+
+// The side economy will fill these.
+void cGameSide::ResetIncomes() { needs_call("cGameSide::ResetIncomes %d", m_index); }
+void cGameSide::ApplyIncomes(double minutes, int side) { needs_call("cGameSide::ApplyIncomes %g %d", minutes, side); }
+
+// The map will fill these: without it there is no map.
+bool cMapSystem::IsInitialised() {
+  int16_t width, height;
+  return g_ScenarioNeeds.mapSize && g_ScenarioNeeds.mapSize(&width, &height);
+}
+int16_t cMapSystem::GetWidth() {
+  int16_t width = 0, height = 0;
+  if (g_ScenarioNeeds.mapSize) g_ScenarioNeeds.mapSize(&width, &height);
+  return width;
+}
+int16_t cMapSystem::GetHeight() {
+  int16_t width = 0, height = 0;
+  if (g_ScenarioNeeds.mapSize) g_ScenarioNeeds.mapSize(&width, &height);
+  return height;
+}
+
+// The fog of war will fill this.
+void GlobalVisibilityMap::InvalidateSideMasks(int sideA, int sideB) {
+  needs_call("GlobalVisibilityMap::InvalidateSideMasks %d %d", sideA, sideB);
+}
+
+// The computer players will fill these: no computer player can be made without them.
+void SideManager::DestroyAIPlayer(int side) { needs_call("SideManager::DestroyAIPlayer %d", side); }
+bool SideManager::CreateAIPlayer(int side) {
+  needs_call("SideManager::CreateAIPlayer %d", side);
+  return false;
+}

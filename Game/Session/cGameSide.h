@@ -1,0 +1,72 @@
+// A side of the running game: its alliances, stock, start city, diplomacy prices, victory
+// points, spells and what research unlocked.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Game/Session/ScenarioNeeds.h"
+#include "Game/Session/cSide.h"
+
+class cGameSide : public cSide {
+public:
+  enum { kSideSlots = 9 };  // entry 8 is the neutral side's
+  enum { kResourceCount = 6 };
+  // Limits of the spell list read from a stream, checked before anything is allocated.
+  enum { kMaxSpells = 1024, kMaxSpellName = 256 };
+  enum { kDiplomaticSettingsId = 360, kDiplomaticSettingsSize = 32 };
+
+  // The stock starts from the scenario's resource setup, owned by the side.
+  cGameSide(int16_t index, int resourceSetup);
+
+  int16_t Load(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, int32_t version) const override;
+  void Init() override;
+  void ReadFields(FieldReader& in, int32_t version) override;
+  void WriteFields(FieldWriter& out, int32_t version) const override;
+
+  // False for an index outside 0..8.
+  bool IsAlliedWith(int16_t side) const;
+  // Only with a human side 0..7 of the running game: false and nothing changed otherwise.
+  bool SetAlliance(int16_t side);
+  bool ClearAlliance(int16_t side);
+  // A mortal side keeps no blood, souls or stone, a demon side no food, gold or reputation.
+  void ClearOtherRaceResources();
+  // A game started from a scenario: the editor side's civilisation, race, resource level (3 is
+  // the scenario's resource setup), starting units and team, and the stock of that level. Who
+  // plays the side is the starter's to set.
+  void TakeScenarioSide(const cSide& from, int resourceSetup);
+  // The side's ambassador costs and trading percentages to the other players; false when
+  // the message could not be sent.
+  bool SendDiplomacyCosts() const;
+  // The message body: side, then each cost and percentage as its low 16 bits.
+  void WriteDiplomaticSettings(uint8_t out[kDiplomaticSettingsSize]) const;
+  // A received diplomatic settings message. Taken only when it is whole, names an existing side
+  // of the running game and comes from the host or from that side's own player.
+  static bool OnDiplomaticSettings(uint32_t sender, const uint8_t* message, uint16_t size);
+  // A leaving player's side is played by the computer from now on; false when no computer
+  // player could be made for it.
+  bool ResetToComputer();
+
+  // The side economy's per-period steps.
+  void ResetIncomes();
+  void ApplyIncomes(double minutes, int side);
+
+  uint8_t m_alliedWith[kSideSlots] = {};
+  int8_t m_specialsHostile[kSideSlots] = {};  // > 0: hostile
+  uint8_t m_canUpgradeBuildings = 1;
+  uint8_t m_canUpgradeVillages = 1;
+  cResourceAmounts m_resources;
+  int32_t m_startCity = -1;
+  std::vector<int32_t> m_spells;
+  int32_t m_ambassadorCost[8];
+  int32_t m_tradingPercentage[kResourceCount];
+  int32_t m_victoryPoints = 0;
+  uint8_t m_bossKilled = 0;
+  std::vector<int32_t> m_unlockIds;
+
+private:
+  void ReadSpells(FieldReader& in);
+  void WriteSpells(FieldWriter& out) const;
+  bool ChangeAlliance(int16_t side, uint8_t value);
+};

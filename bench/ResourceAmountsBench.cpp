@@ -1,0 +1,37 @@
+// The economy's per-tick arithmetic: an owned stock taking an income (each change booked to the
+// side's statistics) and the affordability test that the production buttons ask every frame.
+#include <benchmark/benchmark.h>
+
+#include "Game/GameData/GameDataNeeds.h"
+#include "Game/GameData/cResourceAmounts.h"
+
+namespace {
+
+void BM_OwnedStockTakesIncome(benchmark::State& state) {
+  cResourceAmounts stock(400, 600, 100, 0, 0, 0);
+  stock.m_owner = 0;
+  const cResourceAmounts income(0.25f, 1.5f, 0.125f, 0, 0, 0);
+  for (auto _ : state) {
+    stock += income;
+    benchmark::DoNotOptimize(stock.m_amount[cResourceAmounts::GOLD]);
+  }
+}
+BENCHMARK(BM_OwnedStockTakesIncome);
+
+bool Demon(int) { return true; }
+int32_t Armies(int) { return 3; }
+int32_t MaxSouls(int) { return 5; }
+
+void BM_DemonCanAfford(benchmark::State& state) {
+  g_GameDataNeeds.isDemonSide = &Demon;
+  g_GameDataNeeds.armyCount = &Armies;
+  g_GameDataNeeds.maxSouls = &MaxSouls;
+  cResourceAmounts stock(0, 0, 100, 600, 0, 400);
+  stock.m_owner = 1;
+  const cResourceAmounts cost(0, 0, 10, 50, 1, 20);
+  for (auto _ : state) benchmark::DoNotOptimize(stock.CanAfford(cost));
+  g_GameDataNeeds = GameDataNeeds();
+}
+BENCHMARK(BM_DemonCanAfford);
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The scenario model's readers: the game scenario with its side list, the editor and game sides,
+// the seven building option records and the diplomatic settings message. The first byte picks
+// the reader, the second the version; the rest is the stream. A refused stream must leave the
+// record as it was, and an accepted one must write back what it read.
+#include "FuzzSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Framework/Base/cFile.h"
+#include "Game/Session/ScenarioNeeds.h"
+#include "Game/Session/cBuildingOptions.h"
+#include "Game/Session/cEditorSide.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameSide.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Platform/win32/LittleEndian.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class ByteStream : public cFile {
+public:
+  ByteStream() = default;
+  ByteStream(const uint8_t* data, size_t size) : m_data(data, data + size) {}
+  int32_t Read(void* dst, int32_t n) override {
+    if (n <= 0) return 0;
+    const int32_t left = static_cast<int32_t>(m_data.size()) - m_pos;
+    const int32_t got = n < left ? n : left;
+    if (got > 0) std::memcpy(dst, m_data.data() + m_pos, static_cast<size_t>(got));
+    m_pos += got;
+    return got;
+  }
+  int32_t Write(const void* src, int32_t n) override {
+    const auto* p = static_cast<const uint8_t*>(src);
+    m_data.insert(m_data.end(), p, p + n);
+    return n;
+  }
+  Bytes m_data;
+  int32_t m_pos = 0;
+};
+
+const char* SpellName(int32_t id) { return id == 3 ? "Fireball" : nullptr; }
+int32_t SpellId(const char* name) { return std::strcmp(name, "Fireball") == 0 ? 3 : -1; }
+
+template <class Record>
+Bytes Stored(const Record& r, int32_t version) {
+  ByteStream out;
+  r.Save(out, version);
+  return out.m_data;
+}
+Bytes StoredScenario(cScenarioData& r, int32_t version) {
+  ByteStream out;
+  r.Save(&out, version);
+  return out.m_data;
+}
+
+template <class Record>
+void Check(Record& record, int32_t version, const uint8_t* data, size_t size) {
+  const Bytes before = Stored(record, version);
+  ByteStream in(data, size);
+  if (record.Load(in, version) != kStoredOk) {
+    if (Stored(record, version) != before) std::abort();
+    return;
+  }
+  const Bytes once = Stored(record, version);
+  ByteStream again(once.data(), once.size());
+  if (record.Load(again, version) != kStoredOk || Stored(record, version) != once) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::init();
+  g_ScenarioNeeds.spellName = &SpellName;
+  g_ScenarioNeeds.spellId = &SpellId;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const uint8_t kind = fuzz::take_u8(data, size);
+  const int32_t version = fuzz::take_u8(data, size) % 100;
+  cScenarioLoader::GetInstance()->m_loadKind = (kind & 0x80) ? 1 : 0;
+  switch (kind & 0x7F) {
+    case 0: {
+      cGameScenarioData* game = cGameScenarioData::GetInstance();
+      game->SetDefaults();
+      const Bytes before = StoredScenario(*game, version);
+      ByteStream in(data, size);
+      if (game->Load(&in, version) != kStoredOk && StoredScenario(*game, version) != before) std::abort();
+      cGameScenarioData::DestroyInstance();
+      break;
+    }
+    case 1: {
+      cEditorSide side(1);
+      Check(side, version, data, size);
+      break;
+    }
+    case 2: {
+      cGameSide side(2, 1);
+      Check(side, version, data, size);
+      break;
+    }
+    case 3: {
+      cLairOptions o;
+      Check(o, version, data, size);
+      break;
+    }
+    case 4: {
+      cCityOptions o;
+      Check(o, version, data, size);
+      break;
+    }
+    case 5: {
+      cVillageOptions o;
+      Check(o, version, data, size);
+      break;
+    }
+    case 6: {
+      cPortalOptions o;
+      Check(o, version, data, size);
+      break;
+    }
+    case 7: {
+      cSiteOptions o;
+      Check(o, version, data, size);
+      break;
+    }
+    case 8: {
+      cDemonStoneOptions o;
+      Check(o, version, data, size);
+      break;
+    }
+    case 9: {
+      cStrategicPointOptions o;
+      Check(o, version, data, size);
+      break;
+    }
+    case 10: {
+      cGameScenarioData* game = cGameScenarioData::GetInstance();
+      game->SetDefaults();
+      game->GetGameSide(2)->m_playerId = 2;
+      cGameSide::OnDiplomaticSettings(2, data, static_cast<uint16_t>(size > 0xFFFF ? 0xFFFF : size));
+      cGameScenarioData::DestroyInstance();
+      break;
+    }
+    default: break;
+  }
+  cScenarioLoader::DestroyInstance();
+  return 0;
+}

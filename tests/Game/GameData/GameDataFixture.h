@@ -1,0 +1,65 @@
+// The game data records over doubles of the parts they ask that are not built yet: a scratch
+// working folder, the stand-ins' hooks cleared, and the stand-ins' calls noted.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/GameData/GameDataNeeds.h"
+#include "Game/VQRMain/NeedsTrace.h"
+#include "Platform/win32/Win32Path.h"
+#include "TempFolder.h"
+
+class GameDataFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp_.Path().empty());
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    cwd_ = cwd;
+    ASSERT_EQ(chdir(temp_.Path().c_str()), 0);
+    win32::ClearPathCache();
+    g_GameDataNeeds = GameDataNeeds();
+    needs_trace(true);
+  }
+  void TearDown() override {
+    needs_trace(false);
+    g_GameDataNeeds = GameDataNeeds();
+    EXPECT_EQ(chdir(cwd_.c_str()), 0);
+    win32::ClearPathCache();
+  }
+
+  // The calls the stand-ins noted that start with prefix.
+  static std::vector<std::string> CallsOf(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& call : needs_calls())
+      if (call.compare(0, prefix.size(), prefix) == 0) out.push_back(call);
+    return out;
+  }
+
+  // A memory stream holding bytes, positioned at its start.
+  static void Fill(cMemoryFile& stream, const std::vector<unsigned char>& bytes) {
+    stream.Close();
+    stream.Open("stream", kFileWrite);
+    if (!bytes.empty()) stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.Seek(0, 0);
+  }
+  // An empty memory stream open for writing.
+  static void Empty(cMemoryFile& stream) {
+    stream.Close();
+    stream.Open("stream", kFileWrite);
+  }
+  static std::vector<unsigned char> Contents(cMemoryFile& stream) {
+    std::vector<unsigned char> out(static_cast<size_t>(stream.GetSize()));
+    stream.Seek(0, 0);
+    if (!out.empty()) stream.Read(out.data(), static_cast<int32_t>(out.size()));
+    return out;
+  }
+
+  TempFolder temp_;
+  std::string cwd_;
+};

@@ -1,0 +1,83 @@
+#include <string>
+#include <vector>
+
+#include "Game/FrontEnd/FrontEndFixture.h"
+#include "Game/Multiplayer/NetMachines.h"
+
+namespace {
+
+// The host leaves a game of three, running or still in the lobby, over the loopback network.
+class HostLeftTest : public FrontEndTest {
+protected:
+  void SetUp() override {
+    FrontEndTest::SetUp();
+    for (const char* tag : {"[HOSTLEFT]", "[NOBATTLE]"})
+      cTextLibrary::GetInstance()->SetText(tag, (std::string("text of ") + tag).c_str());
+    HostGame(h, "Hal");
+    ASSERT_TRUE(JoinGame(a, h, "Ann"));
+    ASSERT_TRUE(JoinGame(b, h, "Bob", {&a}));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          for (NetMachine* m : all)
+            if (m->Use()->GetTableCount() != 3 || !m->Use()->AllPlayersKnown()) return false;
+          return true;
+        },
+        [&] { UpdateAll(all); }));
+  }
+  void TearDown() override {
+    cNetContext::SetCurrent(nullptr);
+    FrontEndTest::TearDown();
+  }
+  void HostLeaves() {
+    h.Use()->RequestClose();
+    h.Update();  // asks its session to close
+    h.Update();  // which closes
+    ASSERT_TRUE(PumpUntil([&] { return a.Use()->IsHostLost() && b.Use()->IsHostLost(); },
+                          [&] {
+                            UpdateAll({&a, &b});
+                          }));
+  }
+  static std::string BoxText(const char* name) {
+    if (!cMessageBoxMenu::HasInstance() || !cMessageBoxMenu::GetInstance()->m_Open) return "";
+    cWindow* w = cMessageBoxMenu::GetInstance()->FindWidget(name);
+    return w && w->m_Text ? w->m_Text : "";
+  }
+
+  NetMachine h, a, b;
+  std::vector<NetMachine*> all{&h, &a, &b};
+};
+
+TEST_F(HostLeftTest, TheHostLeavingARunningGameEndsItOnTheClientsWithTheTwoBoxes) {
+  for (NetMachine* m : all) m->Use()->MarkGameStarted();
+  needs_calls_clear();
+  HostLeaves();
+  for (NetMachine* m : {&a, &b}) {
+    EXPECT_FALSE(m->Use()->IsGameStarted()) << "the game is over for this machine";
+    EXPECT_EQ(m->Use()->GetHostIndex(), -1);
+    EXPECT_TRUE(m->Logged("the host has left"));
+  }
+  EXPECT_EQ(BoxText("str_heading"), "text of [HOSTLEFT]");
+  EXPECT_EQ(BoxText("str_message"), "text of [NOBATTLE]");
+  cMessageBoxMenu* box = cMessageBoxMenu::GetInstance();
+  EXPECT_EQ(box->m_ButtonMode, cMessageBoxMenu::kOneButton);
+  EXPECT_EQ(BoxText("butt_center"), "text of [OK]");
+  for (const std::string& call : needs_calls())
+    EXPECT_NE(call.rfind("HandlePlayerLeft", 0), 0u) << "no computer takes over the host's side: " << call;
+
+  // Its button closes the session.
+  a.Use();
+  box->OnClick(1, 0, 0);
+  EXPECT_TRUE(a.Use()->IsCloseRequested());
+  a.Update();
+  a.Update();
+  EXPECT_EQ(a.Use()->GetPlayerCount(), 0);
+}
+
+TEST_F(HostLeftTest, InTheLobbyTheHostLeavingGoesToThePlayerLeftHandling) {
+  needs_calls_clear();
+  HostLeaves();
+  EXPECT_FALSE(cMessageBoxMenu::HasInstance() && cMessageBoxMenu::GetInstance()->m_Open);
+  EXPECT_TRUE(Noted("HandlePlayerLeft 0 Hal"));
+}
+
+}  // namespace

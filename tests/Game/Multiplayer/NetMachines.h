@@ -1,0 +1,145 @@
+// Machines of a test network for the session manager: each with its own context (clock, log,
+// sockets on the loopback interface only, peer wrapper, manager) and what its dispatcher got.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cNetContext.h"
+#include "Platform/dplay8/TestMachines.h"
+
+struct NetMachine {
+  struct Got {
+    uint32_t sender;
+    int16_t id;
+    std::vector<uint8_t> bytes;  // the whole message
+  };
+  cNetContext context;
+  DWORD now = 100000;
+  std::vector<std::string> log;
+  std::vector<Got> got;  // what the dispatcher was given
+  std::vector<Got> raw;  // what the wrapper delivered, when spied on
+  std::vector<cFoundSessionRecord> found;
+  std::vector<int> known;  // the flag of each report in found
+
+  NetMachine() {
+    DP8Machine& m = context.Machine();
+    m.clock = [](void* c) { return static_cast<NetMachine*>(c)->now; };
+    m.clockContext = this;
+    m.log = [](void* c, const char* line) { static_cast<NetMachine*>(c)->log.push_back(line); };
+    m.logContext = this;
+    m.loopbackOnly = true;
+    context.SetPort(0);
+  }
+  // The last polls of the manager may still deliver: to this machine, whose records still live.
+  ~NetMachine() {
+    Use();
+    context.DestroyManager();
+    context.DestroyPeer();
+    cNetContext::SetCurrent(nullptr);
+  }
+
+  static NetMachine*& Acting() {
+    static NetMachine* acting = nullptr;
+    return acting;
+  }
+  static void Dispatch(uint32_t sender, const uint8_t* message, uint16_t size) {
+    Acting()->got.push_back(
+        {sender, static_cast<int16_t>(message[0] | (message[1] << 8)), std::vector<uint8_t>(message, message + size)});
+  }
+  static void Spy(uint32_t sender, const uint8_t* message, uint16_t size) {
+    Acting()->raw.push_back({sender, size >= 2 ? static_cast<int16_t>(message[0] | (message[1] << 8)) : int16_t(-1),
+                             std::vector<uint8_t>(message, message + size)});
+    cMultiplayerManager::GetInstance()->Receive(sender, message, size);
+  }
+  static void OnFound(const cFoundSessionRecord* record, int known) {
+    Acting()->found.push_back(*record);
+    Acting()->known.push_back(known);
+  }
+
+  // Acts as this machine from here on.
+  cMultiplayerManager* Use() {
+    Acting() = this;
+    cNetContext::SetCurrent(&context);
+    return cMultiplayerManager::GetInstance();
+  }
+  cDirectPlayPeer* Peer() {
+    Use();
+    return cDirectPlayPeer::GetInstance();
+  }
+  void Update() { Use()->Update(&Dispatch, false); }
+  // The wrapper's deliveries pass the spy on their way to the manager.
+  void SpyOnReceives() { Peer()->SetReceiveCallback(&Spy); }
+  uint32_t Id() { return Use()->GetLocalPlayerId(); }
+  bool Logged(const char* needle) const {
+    return std::any_of(log.begin(), log.end(),
+                       [&](const std::string& l) { return l.find(needle) != std::string::npos; });
+  }
+  int Received(int16_t id) const {
+    return static_cast<int>(std::count_if(got.begin(), got.end(), [&](const Got& g) { return g.id == id; }));
+  }
+};
+
+inline void UpdateAll(const std::vector<NetMachine*>& machines) {
+  for (NetMachine* m : machines) m->Update();
+}
+
+inline cConnectionSettings TcpTo(const char* address) {
+  cConnectionSettings s;
+  s.protocol = 3;
+  if (address != nullptr) {
+    s.addressLength = 256;
+    std::strncpy(s.address, address, 255);
+  }
+  return s;
+}
+
+// Hosts a game under the player name given, and waits for its own table.
+inline void HostGame(NetMachine& h, const char* name, int32_t maxPlayers = 4, const char* session = "Test Game") {
+  cConnectionSettings s = TcpTo(nullptr);
+  cMultiplayerManager* manager = h.Use();
+  ASSERT_EQ(0, manager->Initialize(&s, false));
+  manager->SetPlayerName(name);
+  ASSERT_TRUE(manager->Host(session, maxPlayers));
+  ASSERT_TRUE(PumpUntil([&] { return h.Use()->GetTableCount() == 1; }, [&] { h.Update(); }));
+}
+
+struct PumpOthers {
+  NetMachine* joiner;
+  std::vector<NetMachine*> others;
+};
+
+// Searches the host at 127.0.0.1 and joins it, the others working meanwhile. The result of
+// the manager's Connect.
+inline bool JoinGame(NetMachine& j, NetMachine& h, const char* name, std::vector<NetMachine*> others = {}) {
+  others.insert(others.begin(), &h);
+  cConnectionSettings s = TcpTo("127.0.0.1");
+  j.context.SetPort(h.context.Machine().listenPort);
+  cMultiplayerManager* manager = j.Use();
+  if (manager->Initialize(&s, false) != 0) return false;
+  manager->SetPlayerName(name);
+  j.found.clear();
+  manager->Enumerate(&NetMachine::OnFound);
+  if (!PumpUntil([&] { return !j.found.empty(); },
+                 [&] {
+                   UpdateAll(others);
+                   j.Update();
+                 }))
+    return false;
+  PumpOthers pump{&j, others};
+  j.context.Machine().waitHook = [](void* c) {
+    auto* p = static_cast<PumpOthers*>(c);
+    UpdateAll(p->others);
+    p->joiner->Use();
+  };
+  j.context.Machine().waitHookContext = &pump;
+  bool joined = j.Use()->Connect(j.found[0].instance);
+  j.context.Machine().waitHook = nullptr;
+  return joined;
+}

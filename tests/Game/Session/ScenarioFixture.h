@@ -1,0 +1,139 @@
+// A stream over bytes that counts what its readers ask for, a builder of hand-made records, and
+// the doubles of the subsystems the scenario model calls: a spell table of two spells, an event
+// script block of twelve names, a map of a given size and an object table of one building.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Framework/Base/cFile.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Session/ScenarioNeeds.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/NeedsTrace.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Platform/win32/LittleEndian.h"
+
+using Bytes = std::vector<uint8_t>;
+
+class ByteStream : public cFile {
+public:
+  ByteStream() = default;
+  explicit ByteStream(Bytes data) : m_data(std::move(data)) {}
+  int32_t Read(void* dst, int32_t n) override {
+    m_asked += n;
+    if (n <= 0) return 0;
+    const int32_t left = static_cast<int32_t>(m_data.size()) - m_pos;
+    const int32_t got = n < left ? n : left;
+    if (got > 0) std::memcpy(dst, m_data.data() + m_pos, static_cast<size_t>(got));
+    m_pos += got;
+    return got;
+  }
+  int32_t Write(const void* src, int32_t n) override {
+    const auto* p = static_cast<const uint8_t*>(src);
+    m_data.insert(m_data.end(), p, p + n);
+    return n;
+  }
+  const Bytes& Data() const { return m_data; }
+  int32_t Position() const { return m_pos; }
+  // Every byte the readers asked for, whether the stream had it or not.
+  int64_t Asked() const { return m_asked; }
+
+private:
+  Bytes m_data;
+  int32_t m_pos = 0;
+  int64_t m_asked = 0;
+};
+
+// Little-endian fields appended one after another.
+struct Build {
+  Bytes b;
+  Build& u8(uint32_t v) { return n(v, 1); }
+  Build& i16(int32_t v) { return n(static_cast<uint32_t>(v), 2); }
+  Build& i32(int32_t v) { return n(static_cast<uint32_t>(v), 4); }
+  Build& f32(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return n(bits, 4);
+  }
+  Build& text(const char* s, size_t field) {
+    for (size_t i = 0; i < field; ++i) b.push_back(i < std::strlen(s) ? static_cast<uint8_t>(s[i]) : 0);
+    return *this;
+  }
+  Build& n(uint32_t v, int bytes) {
+    append_le(b, v, bytes);
+    return *this;
+  }
+};
+
+namespace scenario_doubles {
+
+inline const char* SpellName(int32_t id) {
+  if (id == 3) return "Fireball";
+  if (id == 7) return "Plague of Locusts";
+  return nullptr;
+}
+inline int32_t SpellId(const char* name) {
+  if (std::strcmp(name, "Fireball") == 0) return 3;
+  if (std::strcmp(name, "Plague of Locusts") == 0) return 7;
+  return -1;
+}
+
+inline int16_t s_mapWidth = 0, s_mapHeight = 0;
+inline bool MapSize(int16_t* w, int16_t* h) {
+  *w = s_mapWidth;
+  *h = s_mapHeight;
+  return s_mapWidth > 0;
+}
+
+inline bool s_economyPeriod = false;
+inline bool EconomyPeriod() { return s_economyPeriod; }
+
+inline cMapObjectActiveInstance s_building;
+inline cMapObjectActiveInstance* FindObject(int32_t id) { return id == s_building.m_id ? &s_building : nullptr; }
+
+}  // namespace scenario_doubles
+
+class ScenarioFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    using namespace scenario_doubles;
+    needs_trace(true);
+    g_ScenarioNeeds = ScenarioNeeds();
+    g_ScenarioNeeds.spellName = &SpellName;
+    g_ScenarioNeeds.spellId = &SpellId;
+    g_ScenarioNeeds.mapSize = &MapSize;
+    g_ScenarioNeeds.economyPeriod = &EconomyPeriod;
+    g_ScenarioNeeds.findObject = &FindObject;
+    s_mapWidth = s_mapHeight = 0;
+    s_economyPeriod = false;
+    s_building = cMapObjectActiveInstance();
+    cScenarioLoader::GetInstance()->m_loadKind = 0;
+  }
+  void TearDown() override {
+    g_ScenarioNeeds = ScenarioNeeds();
+    cGameScenarioData::DestroyInstance();
+    cScenarioLoader::DestroyInstance();
+    SpellManager::DestroyInstance();
+    cDirectPlayPeer::DestroyInstance();
+    ORVMain::DestroyInstance();
+    needs_trace(false);
+  }
+  static bool Noted(const std::string& call) {
+    for (const std::string& c : needs_calls())
+      if (c == call) return true;
+    return false;
+  }
+};
+
+// Everything a record writes at a version: equal bytes mean equal stored fields.
+template <class Record>
+Bytes Stored(const Record& r, int32_t version = 91) {
+  ByteStream s;
+  EXPECT_EQ(r.Save(s, version), kStoredOk);
+  return s.Data();
+}
