@@ -363,9 +363,8 @@ int read_version_0(Plane* p, Reader& r, uint8_t async) {
   }
   for (int32_t k = 0; k < F; ++k) {
     int32_t u, v;
-    if (!r.count(u, "frame coordinate count", INT32_MAX, 8) ||
-        !r.skip(static_cast<int64_t>(u) * 8, "frame coordinates") || !r.count(v, "frame vertex count", INT32_MAX, 24) ||
-        !r.skip(static_cast<int64_t>(v) * 24, "frame vertices"))
+    if (!r.count(u, "frame coordinate count", INT32_MAX, 8) || !r.count(v, "frame vertex count", INT32_MAX, 24) ||
+        !r.skip(static_cast<int64_t>(u) * 8 + static_cast<int64_t>(v) * 24, "frame block"))
       return 0;
     for (int32_t m = 0; m < M; ++m) {
       int32_t n;
