@@ -27,6 +27,7 @@
 #include "Engine/ar3d/PlaneMaterial.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ilib/File.h"
+#include "Engine/ilib/FileMem.h"
 #include "tools/modeltool/ModelTool.h"
 
 #include <zlib.h>

@@ -283,6 +283,21 @@ bool read_strip(Reader& r, Plane* p, int32_t material, int32_t s, int32_t base, 
   return true;
 }
 
+// A block whose reading stops part-way takes its vertices and triangles back out of the
+// plane, so that no triangle names a vertex that was never filled.
+struct BlockGuard {
+  Plane* p;
+  int32_t vertices, triangles;
+  bool done = false;
+  explicit BlockGuard(Plane* plane) : p(plane), vertices(plane->vertex_count), triangles(plane->triangle_count) {}
+  ~BlockGuard() {
+    if (done) return;
+    p->vertex_count = vertices;
+    p->triangle_count = triangles;
+    if (p->has_strips) p->clear_strips(true);
+  }
+};
+
 // Bytes the smallest record of each kind takes, for bounding counts before allocating.
 constexpr int64_t V0_MATERIAL = 48;
 constexpr int64_t TEXTURE_ENTRY = 24;
@@ -333,6 +348,7 @@ int read_version_0(Plane* p, Reader& r, uint8_t async) {
   std::vector<float> coords(static_cast<size_t>(U) * 2);
   for (int32_t i = 0; i < U * 2; ++i)
     if (!r.f32(coords[i], "texture coordinate")) return 0;
+  BlockGuard guard(p);
   const int32_t first = p->add_vertices(V);
   if (first < 0) return r.fail("vertex count", "more vertices than a plane holds"), 0;
   for (int32_t i = 0; i < V; ++i) {
@@ -361,6 +377,7 @@ int read_version_0(Plane* p, Reader& r, uint8_t async) {
                       static_cast<uint16_t>(first + c.vertex[1]), static_cast<uint16_t>(first + c.vertex[2]));
     }
   }
+  guard.done = true;
   for (int32_t k = 0; k < F; ++k) {
     int32_t u, v;
     if (!r.count(u, "frame coordinate count", INT32_MAX, 8) || !r.count(v, "frame vertex count", INT32_MAX, 24) ||
@@ -400,6 +417,7 @@ int read_version_50(Plane* p, Reader& r, uint8_t async) {
     mat.set_specular(&specular, 16.0f);
     if (static_cast<int64_t>(n) * 6 + static_cast<int64_t>(v) * 32 > r.left())
       return r.fail("material triangle count", "the section ends early"), 0;
+    BlockGuard guard(p);
     const int32_t base = p->add_vertices(v);
     if (base < 0) return r.fail("material vertex count", "more vertices than a plane holds"), 0;
     const int32_t t = p->add_triangles(n);
@@ -414,6 +432,7 @@ int read_version_50(Plane* p, Reader& r, uint8_t async) {
                       static_cast<uint16_t>(base + i[1]), static_cast<uint16_t>(base + i[2]));
     }
     if (!read_vertices32(r, p, base, v, "vertex")) return 0;
+    guard.done = true;
   }
   TextureTable table;
   if (!read_texture_table(r, T, async, table)) return 0;
@@ -674,6 +693,7 @@ int read_version_500(Plane* p, Reader& r, uint8_t async, bool colours) {
     mat.set_diffuse(&diffuse);
     mat.set_specular(&specular, 16.0f);
     mat.set_emissive(&emissive);
+    BlockGuard guard(p);
     const int32_t base = p->add_vertices(v);
     if (base < 0) return r.fail("material vertex count", "more vertices than a plane holds"), 0;
     if (!read_strip(r, p, first_material + m, s, base, v, false, strip)) return 0;
@@ -698,6 +718,7 @@ int read_version_500(Plane* p, Reader& r, uint8_t async, bool colours) {
         if (!same || !white) vary = true;
       }
     }
+    guard.done = true;
     if (vary)
       mat.raster_state |= 0x1000;
     else
@@ -722,11 +743,13 @@ int read_version_500(Plane* p, Reader& r, uint8_t async, bool colours) {
       int32_t s, v;
       if (!r.count(s, "level strip length", 0xFFFF, 2) || !r.count(v, "level vertex count", PLANE_MAX_VERTICES, 32))
         return 0;
+      BlockGuard guard(level);
       const int32_t base = level->add_vertices(v);
       if (base < 0) return r.fail("level vertex count", "more vertices than a plane holds"), 0;
       if (!read_strip(r, level, first_material + m, s, base, v, true, strip) ||
           !read_vertices32(r, level, base, v, "level vertex"))
         return 0;
+      guard.done = true;
     }
     level->use_strips(0);
     level->mark_dirty(0xFFFFFFFF);

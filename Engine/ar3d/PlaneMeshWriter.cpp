@@ -314,15 +314,20 @@ int Plane::read_chunks(FileMem* f, uint8_t async) {
   if (!r.count(n, "vertex count", PLANE_MAX_VERTICES, stride)) return 0;
   const int32_t v0 = add_vertices(static_cast<int32_t>(n));
   if (v0 < 0) return r.fail("vertex count", "more vertices than a plane holds"), 0;
-  if (!r.array(vertices + static_cast<int64_t>(v0) * stride, static_cast<int32_t>(n), stride, "vertices")) return 0;
+  if (!r.array(vertices + static_cast<int64_t>(v0) * stride, static_cast<int32_t>(n), stride, "vertices")) {
+    vertex_count = v0;  // nothing unread stays in the plane
+    return 0;
+  }
   if (!r.tag(plane_mesh::CHUNK_TRIANGLES, "triangles tag") || !r.u32(flag, "lines-or-points flag")) return 0;
   has_lines_or_points = flag ? 1 : 0;
   if (!r.count(n, "triangle count", INT32_MAX - 8, 8)) return 0;
   const int32_t t0 = add_triangles(static_cast<int32_t>(n));
   if (t0 < 0) return r.fail("triangle count", "too many triangles"), 0;
   if (!r.array(triangles + 3 * static_cast<int64_t>(t0), static_cast<int32_t>(n), 6, "triangles") ||
-      !r.array(triangle_materials + t0, static_cast<int32_t>(n), 2, "triangle materials"))
+      !r.array(triangle_materials + t0, static_cast<int32_t>(n), 2, "triangle materials")) {
+    triangle_count = t0;
     return 0;
+  }
   for (int32_t t = t0; t < triangle_count; ++t) {
     for (int k = 0; k < 3; ++k) {
       const uint16_t i = triangles[3 * t + k];
@@ -346,12 +351,17 @@ int Plane::read_chunks(FileMem* f, uint8_t async) {
     if (!r.count(index_count, "strip index count", INT32_MAX, 2)) return 0;
     if (index_count != expected) return r.fail("strip index count", "does not match the strip counts"), 0;
     for (int32_t m = 0; m < material_count; ++m)
-      if (counts[m] > 0 && add_strip_indices(m, counts[m]) < 0)
+      if (counts[m] > 0 && add_strip_indices(m, counts[m]) < 0) {
+        clear_strips(true);
         return r.fail("strip counts", "more strip triangles than a plane holds"), 0;
-    if (!r.array(strip_indices, static_cast<int32_t>(index_count), 2, "strip indices")) return 0;
+      }
+    // Strips whose indices were not all read, or name vertices the plane lacks, are dropped.
+    if (!r.array(strip_indices, static_cast<int32_t>(index_count), 2, "strip indices")) return clear_strips(true), 0;
     for (uint32_t i = 0; i < index_count; ++i)
-      if (strip_indices[i] >= vertex_count)
+      if (strip_indices[i] >= vertex_count) {
+        clear_strips(true);
         return r.fail("strip indices", "an index names a vertex the plane lacks"), 0;
+      }
     uint32_t in_use = 0;
     if (!r.u32(in_use, "strips in use")) return 0;
     use_strips(in_use ? 1 : 0);

@@ -139,6 +139,12 @@ protected:
     int stride = 0;
     return reinterpret_cast<V1*>(static_cast<uint8_t*>(p.get_vertices(&stride)) + i * stride);
   }
+  // Whatever a refused read leaves names only vertices that were filled.
+  static bool indices_in_range(const Plane& p) {
+    for (int t = 0; t < 3 * p.triangle_count; ++t)
+      if (p.triangles[t] >= p.vertex_count) return false;
+    return true;
+  }
   std::vector<std::array<uint16_t, 3>> triangles(const Plane& p) {
     std::vector<std::array<uint16_t, 3>> out;
     for (int t = 0; t < p.triangle_count; ++t)
@@ -386,6 +392,7 @@ TEST_F(PlaneMeshTest, EveryTruncationIsAnErrorThatLeaksNothing) {
       p.init(1, 0);
       EXPECT_EQ(read(p, full.substr(0, cut)), 0) << "cut at " << cut;
       EXPECT_TRUE(logged("model.sec") && logged(" at offset ")) << "cut at " << cut;
+      EXPECT_TRUE(indices_in_range(p)) << "cut at " << cut;
       p.destroy();
       for (const char* name : {"rock", "bark", "glass", "sky#3D#"})
         ASSERT_EQ(users(name), 0) << name << " cut at " << cut;
@@ -531,6 +538,7 @@ TEST_F(PlaneWriteTest, AChunkRoundTripRestoresStripsAndMaterials) {
     p.init(1, 0);
     EXPECT_EQ(read_chunks(p, bytes.substr(0, cut)), 0) << cut;
     EXPECT_TRUE(logged("model.chk")) << cut;
+    EXPECT_TRUE(indices_in_range(p)) << cut;
     p.destroy();
   }
   src.destroy();
