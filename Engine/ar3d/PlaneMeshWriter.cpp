@@ -194,7 +194,7 @@ int Plane::write_mesh(File* f) {
   }
   for (TextureBase* t : textures) {
     char name[20] = {};
-    std::strncpy(name, t->name, sizeof name);
+    std::memcpy(name, t->name, strnlen(t->name, sizeof name));  // the first 20 characters
     w.block(name, 20);
     w.u32(0);
   }

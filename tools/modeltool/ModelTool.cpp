@@ -259,7 +259,7 @@ bool write_section_501(const Mesh& mesh, std::vector<uint8_t>* out, std::string*
   }
   for (const std::string& t : textures) {
     char name[20] = {};
-    std::strncpy(name, t.c_str(), sizeof name);
+    std::memcpy(name, t.data(), t.size() < sizeof name ? t.size() : sizeof name);
     o.insert(o.end(), name, name + 20);
     puti(o, 0);
   }
