@@ -24,6 +24,7 @@
 #include "Game/GameData/cArmyEventScripts.h"
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cObjectStats.h"
+#include "Engine/ar3d/PlaneMaterial.h"
 
 #include <zlib.h>
 
@@ -565,6 +566,19 @@ void game_data_blocks() {
   write("fuzz_game_data_blocks", "army91", game_data_block(2, 91, army));
 }
 
+void plane_materials() {
+  PlaneMaterial m;
+  m.init();
+  m.specular = 0xFF808080u;
+  m.power = 8.0f;
+  m.render_mode = 0x10065;
+  m.render_layer = 2;
+  m.glow_pass = 1;
+  uint8_t record[PLANE_MATERIAL_RECORD_SIZE];
+  m.write_record(record);
+  write("fuzz_plane_material", "translucent", Bytes(record, record + sizeof record));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -589,6 +603,7 @@ int main(int argc, char** argv) {
   net_frames();
   scenario_model();
   game_data_blocks();
+  plane_materials();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;
