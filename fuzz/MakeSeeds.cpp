@@ -25,6 +25,7 @@
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cObjectStats.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Engine/ar3d/PlaneMaterial.h"
 
 #include <zlib.h>
 
@@ -588,6 +589,19 @@ void availability_block() {
   cActiveObjectManager::DestroyInstance();
 }
 
+void plane_materials() {
+  PlaneMaterial m;
+  m.init();
+  m.specular = 0xFF808080u;
+  m.power = 8.0f;
+  m.render_mode = 0x10065;
+  m.render_layer = 2;
+  m.glow_pass = 1;
+  uint8_t record[PLANE_MATERIAL_RECORD_SIZE];
+  m.write_record(record);
+  write("fuzz_plane_material", "translucent", Bytes(record, record + sizeof record));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -613,6 +627,7 @@ int main(int argc, char** argv) {
   scenario_model();
   game_data_blocks();
   availability_block();
+  plane_materials();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;

@@ -10,6 +10,7 @@ void VertexShaderSystem::create() {}
 const void* VertexShaderSystem::select(const RenderStates&, const int32_t (*)[10]) { return nullptr; }
 void VertexShaderSystem::bind(const void*) {}
 void VertexShaderSystem::apply_constants(const void*) {}
+void VertexShaderSystem::prepare() {}
 
 PixelShaderTable* PixelShaderTable::instance() { return nullptr; }
 const void* PixelShaderTable::select(int, int32_t, int32_t, uint32_t) { return nullptr; }

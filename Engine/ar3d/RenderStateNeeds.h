@@ -17,6 +17,8 @@ class VertexShaderSystem {
   // Sets the choice's shader and declaration and marks every constant group dirty.
   void bind(const void* choice);
   void apply_constants(const void* choice);
+  // Links or applies the current shader before a draw that set no render state.
+  void prepare();
 };
 
 class PixelShaderTable {

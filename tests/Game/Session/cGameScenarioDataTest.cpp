@@ -112,7 +112,9 @@ TEST_F(cGameScenarioDataTest, DefaultsTakeTheMapSizeWhenThereIsAMap) {
   } cases[] = {{0, 0, 500, 500}, {192, 128, 192, 128}};
   for (const auto& c : cases) {
     cMapSystem::DestroyInstance();
-    if (c.mapWidth > 0) ASSERT_TRUE(cMapSystem::GetInstance()->Initialize(c.mapWidth, c.mapHeight));
+    if (c.mapWidth > 0) {
+      ASSERT_TRUE(cMapSystem::GetInstance()->Initialize(c.mapWidth, c.mapHeight));
+    }
     cGameScenarioData game;
     game.m_localSide = 4;
     game.Load(nullptr, 91);
