@@ -11,6 +11,7 @@
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Map/FileChecksum.h"
+#include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"

@@ -12,6 +12,7 @@
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
