@@ -85,7 +85,8 @@ const Row kRows[] = {
     Fixed<cEmptyMessage>(205, NET_HOST, "player joining"),
     Fixed<cEmptyMessage>(206, NET_HOST, "start the game"),
     Row{{207, cGameDataListsMessage::MIN_SIZE, cGameDataListsMessage::MAX_SIZE, NET_HOST, "game data lists"},
-        &Run<cGameDataListsMessage>, &ListsSize},
+        &Run<cGameDataListsMessage>,
+        &ListsSize},
     Fixed<cMapAnnounceMessage>(220, NET_TO_HOST, "map announce", &RunTransfer<cMapAnnounceMessage>),
     Fixed<cMapReceivedMessage>(221, NET_TO_HOST, "map received", &RunTransfer<cMapReceivedMessage>),
     Fixed<cMapChunk>(222, NET_HOST, "map chunk", &RunTransfer<cMapChunk>),
@@ -94,8 +95,7 @@ const Row kRows[] = {
     Fixed<cEmptyMessage>(225, NET_HOST, "map done", &RunTransfer<cEmptyMessage>),
     Fixed<cStartReadyMessage>(226, NET_TO_HOST, "start ready", &RunTransfer<cStartReadyMessage>),
     Fixed<cEmptyMessage>(227, NET_HOST, "start go", &RunTransfer<cEmptyMessage>),
-    Row{{300, cPathMessage::MIN_SIZE, cPathMessage::MAX_SIZE, NET_HOST_ANSWERS, "path"}, &Run<cPathMessage>,
-        &PathSize},
+    Row{{300, cPathMessage::MIN_SIZE, cPathMessage::MAX_SIZE, NET_HOST_ANSWERS, "path"}, &Run<cPathMessage>, &PathSize},
     Fixed<cPathTickMessage>(302, NET_HOST, "path tick"),
     Fixed<cStopMessage>(303, NET_ANY, "stop"),
     Fixed<cGarrisonMessage>(304, NET_ANY, "garrison"),
@@ -216,8 +216,8 @@ void DispatchNetMessage(uint32_t sender, const uint8_t* message, uint16_t size) 
   const NetCatalogueEntry& e = row->entry;
   if (row->sizer == nullptr) {
     if (got != e.size) {
-      Log("message %d (%s) from player %u dropped: %u bytes where %u belong", id, e.name,
-          static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(e.size));
+      Log("message %d (%s) from player %u dropped: %u bytes where %u belong", id, e.name, static_cast<unsigned>(sender),
+          static_cast<unsigned>(got), static_cast<unsigned>(e.size));
       return;
     }
   } else {

@@ -7,12 +7,12 @@
 #include <cstdint>
 
 enum NetSenderRole : uint8_t {
-  NET_ANY = 0,          // any machine sends it
-  NET_HOST = 1,         // only the host sends it
-  NET_TO_HOST = 2,      // a request: only the host receives it
+  NET_ANY = 0,           // any machine sends it
+  NET_HOST = 1,          // only the host sends it
+  NET_TO_HOST = 2,       // a request: only the host receives it
   NET_HOST_ANSWERS = 3,  // a request to the host, answered by the host's broadcast: a client
                          // takes it from the host alone
-  NET_SELF = 4,         // the host's notice to itself
+  NET_SELF = 4,          // the host's notice to itself
 };
 
 struct NetCatalogueEntry {

@@ -9,7 +9,8 @@ void Note(int16_t id, uint32_t sender) { needs_call("HandleNetMessage %d %u", id
 
 // Until each family's subsystem exists, its messages change nothing on the receiver: the
 // game state they would act on does not exist either.
-// The side-selection screen's lobby handlers will act on these (the version mismatch line, chat, join answer, lobby state, side changes, joined and joining notices, the game start and the game data lists).
+// The side-selection screen's lobby handlers will act on these (the version mismatch line, chat, join answer, lobby
+// state, side changes, joined and joining notices, the game start and the game data lists).
 void HandleNetMessage(int16_t id, uint32_t sender, const cVersionMismatchMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyChatMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cJoinRequestMessage&) { Note(id, sender); }
@@ -72,7 +73,8 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cAddTraderMessage&) { N
 void HandleNetMessage(int16_t id, uint32_t sender, const cDrainStoneMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cDemonStoneDieMessage&) { Note(id, sender); }
 
-// The spell, upgrade, victory, defeat, time and points handlers will act on these, and the multiplayer result screen's statistics.
+// The spell, upgrade, victory, defeat, time and points handlers will act on these, and the multiplayer result screen's
+// statistics.
 void HandleNetMessage(int16_t id, uint32_t sender, const cCastSpellMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cVictoryMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cDefeatMessage&) { Note(id, sender); }

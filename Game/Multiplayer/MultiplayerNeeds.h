@@ -13,7 +13,8 @@
 
 #include "Game/Multiplayer/NetMessages.h"
 
-// The side-selection screen's lobby handlers (the version mismatch line, chat, join answer, lobby state, side changes, joined and joining notices, the game start and the game data lists).
+// The side-selection screen's lobby handlers (the version mismatch line, chat, join answer, lobby state, side changes,
+// joined and joining notices, the game start and the game data lists).
 void HandleNetMessage(int16_t id, uint32_t sender, const cVersionMismatchMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyChatMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cJoinRequestMessage& message);
@@ -23,7 +24,8 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cPlayerJoinedMessage& m
 void HandleNetMessage(int16_t id, uint32_t sender, const cEmptyMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cGameDataListsMessage& message);
 
-// The armies' and units' handlers: paths, path steps, stops, garrisons, concealment, new armies, summons, life values, dismissal, deaths and promotions.
+// The armies' and units' handlers: paths, path steps, stops, garrisons, concealment, new armies, summons, life values,
+// dismissal, deaths and promotions.
 void HandleNetMessage(int16_t id, uint32_t sender, const cPathMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cPathTickMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cStopMessage& message);

@@ -286,8 +286,7 @@ int cScenarioTransfer::Update() {
   if (m_result == RUNNING) LocalStep();
   if (m_result == RUNNING) manager->Update(&DispatchNetMessage, false);
   if (m_result == RUNNING && m_localState == FINISHED) m_result = DONE;
-  if (m_result == RUNNING && Now() - m_lastProgress > STALL_MS)
-    Fail("nothing moved for %d seconds", STALL_MS / 1000);
+  if (m_result == RUNNING && Now() - m_lastProgress > STALL_MS) Fail("nothing moved for %d seconds", STALL_MS / 1000);
   return m_result;
 }
 

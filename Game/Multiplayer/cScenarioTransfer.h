@@ -40,8 +40,15 @@ public:
   // The host's view of one machine.
   enum ClientState { NEEDS_CHUNKS = 0, HAS_SCENARIO = 1, SEED_SENT = 2, CONFIRMED = 3, READY = 4 };
   // This machine's own steps.
-  enum LocalState { ANNOUNCING = 0, RECEIVING = 1, SEEDED = 2, WAITING_DONE = 3, FINISHED = 4, BARRIER = 5,
-                    BARRIER_PASSED = 6 };
+  enum LocalState {
+    ANNOUNCING = 0,
+    RECEIVING = 1,
+    SEEDED = 2,
+    WAITING_DONE = 3,
+    FINISHED = 4,
+    BARRIER = 5,
+    BARRIER_PASSED = 6
+  };
   enum Kind { KIND_SCENARIO = 0, KIND_CAMPAIGN = 1, KIND_TUTORIAL = 2 };
 
   // The current machine's transfer, made on first use.

@@ -74,6 +74,7 @@ void StopAllSounds() {
 }  // namespace
 
 void ORVMain::SetSleepForTesting(void (*sleep)(DWORD)) { s_Sleep = sleep ? sleep : &Sleep; }
+void ORVMain::Pause(DWORD milliseconds) { s_Sleep(milliseconds); }
 
 cVorlCursor* GameCursor(int index) {
   cGameGlobals* globals = cGameGlobals::Get();
