@@ -224,8 +224,9 @@ void DispatchNetMessage(uint32_t sender, const uint8_t* message, uint16_t size) 
     uint16_t expected = row->sizer(payload, got);
     if (expected == 0 || got != expected) {
       if (expected == 0)
-        Log("message %d (%s) from player %u dropped: %u bytes where its counts are not readable or too large", id,
-            e.name, static_cast<unsigned>(sender), static_cast<unsigned>(got));
+        Log("message %d (%s) from player %u dropped: %u bytes where %u to %u belong", id, e.name,
+            static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(e.size),
+            static_cast<unsigned>(e.maxSize));
       else
         Log("message %d (%s) from player %u dropped: %u bytes where %u belong", id, e.name,
             static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(expected));
