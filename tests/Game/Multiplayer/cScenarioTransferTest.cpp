@@ -316,6 +316,34 @@ TEST_F(TransferTest, AWindowWithoutAcknowledgementIsSentAgainFromItsFirstChunk) 
   EncodeNet(ack, bytes);
   c.Use()->Send(cMultiplayerManager::TARGET_HOST, 223, bytes, sizeof(bytes), nullptr, true, true, false);
   ASSERT_TRUE(PumpUntil([&] { return h.Logged("refused"); }, [&] { step(1); }));
+
+  // Resending is no progress: a machine that never answers fails the transfer after 30 s.
+  h.context.Machine().peerTimeoutMs = 1000000;
+  h.now += cScenarioTransfer::STALL_MS + 1;
+  EXPECT_EQ(Transfer(h)->Update(), cScenarioTransfer::FAILED);
+  EXPECT_NE(std::string(Transfer(h)->GetError()).find("nothing moved"), std::string::npos) << Transfer(h)->GetError();
+}
+
+TEST_F(TransferTest, AClientWhoseHostLeavesFailsItsTransferWithAMessage) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(Join2(h, c));
+  Place(c, "C");
+  Transfer(c)->Start();
+  EXPECT_EQ(Transfer(c)->Update(), cScenarioTransfer::RUNNING);
+  h.Use();
+  h.context.DestroyManager();
+  int result = cScenarioTransfer::RUNNING;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        c.now += 100;
+        result = Transfer(c)->Update();
+        return result != cScenarioTransfer::RUNNING;
+      },
+      [] {}, 10000));
+  EXPECT_EQ(result, cScenarioTransfer::FAILED);
+  EXPECT_NE(std::string(Transfer(c)->GetError()).find("the host has left"), std::string::npos)
+      << Transfer(c)->GetError();
+  EXPECT_FALSE(DirectoryExists(Temp("C").c_str()));
 }
 
 // One flipped byte in a chunk on its way: the receiver's transfer fails with a message, and no
