@@ -418,6 +418,8 @@ void net_frames() {
   put16(request, 10);
   put32(request, 1);
   write("fuzz_net_frame", "table_request", request);
+}
+
 // The scenario model's records, each behind its reader's byte and the version's byte.
 template <class Record>
 Bytes stored(Record& r, int32_t version) {
@@ -479,6 +481,8 @@ void scenario_model() {
   write("fuzz_scenario_model", "diplomatic.bin", prefixed({10, 91}, Bytes(message, message + sizeof message)));
   g_ScenarioNeeds = ScenarioNeeds();
   cScenarioLoader::DestroyInstance();
+}
+
 // The game data's stored blocks as our writers make them: a kind byte, a version byte, the block.
 template <class Block>
 Bytes game_data_block(unsigned char kind, unsigned char version, const Block& block) {
