@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -257,6 +258,25 @@ TEST_F(TransferTest, ThreeMachinesShareTheScenarioAndTheSeedThenPassTheBarrierTo
       },
       [] {}, 10000));
   EXPECT_EQ(results, std::vector<int>(3, cScenarioTransfer::DONE));
+}
+
+// A copy that differs from the host's is no copy: the whole scenario comes, and the level is the
+// host's.
+TEST_F(TransferTest, AClientWhoseCopyHasAnotherChecksumReceivesTheHostsScenario) {
+  NetMachine h, b;
+  ASSERT_NO_FATAL_FAILURE(Join2(h, b));
+  Place(h, "H");
+  Place(b, "B");
+  GiveScenario("H");
+  WriteAt(GameScenario("B") + "Marsh.qsc", Noise(9000, 8));
+  cGameScenarioData::GetInstance()->m_scenarioChecksum = GetFileChecksum((GameScenario("H") + "Marsh.qsc").c_str());
+  b.SpyOnReceives();
+  for (NetMachine* m : {&h, &b}) Transfer(*m)->Start();
+  ASSERT_TRUE(RunTransfers({&h, &b}));
+  EXPECT_EQ(Transfer(b)->Update(), cScenarioTransfer::DONE) << Transfer(b)->GetError();
+  EXPECT_GT(std::count_if(b.raw.begin(), b.raw.end(), [](const NetMachine::Got& g) { return g.id == 222; }), 0);
+  ExpectStaged("B");
+  EXPECT_EQ(ReadAt(GameScenario("B") + "Marsh.qsc"), Noise(9000, 8)) << "B's own copy is left as it is";
 }
 
 // A machine that takes chunks and never answers: the host fills the window of six, then after
