@@ -16,6 +16,7 @@
 #include "tests/Engine/ilib/FlicWriter.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/Map/cMapGrid.h"
 #include "Game/Session/cBuildingOptions.h"
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cGameScenarioData.h"
@@ -372,6 +373,57 @@ void from_data(const fs::path& source) {
   }
 }
 
+// Cell records of a map section as the map writes them: a version byte of the target's own
+// (0: version 91, 1: version 21), then cells with one, three and eight layers, blocked or not.
+void map_cells() {
+  for (int32_t version : {91, 21}) {
+    cMemoryFile file;
+    file.Open("cells", kFileReadWrite);
+    for (int i = 0; i < 6; ++i) {
+      cMapGrid cell;
+      cell.m_height = static_cast<int16_t>(150 + 60 * i);
+      cell.m_terrain.m_baseTerrain = static_cast<int16_t>(15 + i);
+      cell.m_terrain.m_blendClass = i == 5 ? 255 : static_cast<uint8_t>(i + 1);
+      for (int layer = 0; layer < (i < 2 ? 1 : (i < 4 ? 3 : 8)); ++layer)
+        cell.m_terrain.AddLayer(static_cast<int16_t>(15 + layer), static_cast<uint8_t>(255 - 30 * layer));
+      cell.m_flags = (i & 1) ? cMapGrid::FLAG_BLOCKED : 0;
+      cell.Save(file, version);
+    }
+    Bytes bytes(static_cast<size_t>(file.GetSize()));
+    file.Seek(0, 0);
+    file.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+    write("fuzz_map_cells", version == 91 ? "cells_v91.bin" : "cells_v21.bin", prefixed({static_cast<unsigned char>(version == 91 ? 0 : 1)}, bytes));
+  }
+}
+
+// The texture stage programs and texture animations: each demo source as it is, and all of them
+// packed into one archive, as the game reads them.
+void texture_archives(const fs::path& source) {
+  const struct {
+    const char* target;
+    const char* folder;
+  } sets[] = {{"fuzz_texture_effect", "data/RESOURCE/texteff"}, {"fuzz_texel_animation", "data/RESOURCE/textran"}};
+  for (const auto& set : sets) {
+    std::vector<res_archive::Item> items;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / set.folder, error)) {
+      if (!entry.is_regular_file()) continue;
+      const Bytes bytes = read(entry.path());
+      write(set.target, entry.path().filename().string(), bytes);
+      items.push_back({entry.path().stem().string(), bytes});
+    }
+    Bytes archive;
+    std::string why;
+    if (!res_archive::build(res_archive::Format::Reslx, items, &archive, &why)) return fail(why);
+    write(set.target, "archive.res", archive);
+  }
+  // A palette file with its 8-byte header, and one that ends early.
+  Bytes palette = text("PALETTE!");
+  for (int i = 0; i < 768; ++i) palette.push_back(static_cast<unsigned char>(i * 5));
+  write("fuzz_palette", "PAL_STD.RES", palette);
+  write("fuzz_palette", "short.res", Bytes(palette.begin(), palette.begin() + 300));
+}
+
 // Received messages as the session manager reads them, each behind the byte that picks its
 // sender (0 this machine, the host; 1 a stranger): bundles made by the message sender, and the
 // session messages.
@@ -585,6 +637,8 @@ int main(int argc, char** argv) {
   images();
   zips(work);
   from_data(argv[2]);
+  map_cells();
+  texture_archives(argv[2]);
   net_frames();
   scenario_model();
   game_data_blocks();

@@ -919,8 +919,8 @@ int RenderDevice::change_mode(uint8_t windowed_flag, int width, int height) {
   set_default_states();
   set_initial_render_requests();
   if (back_buffer) {
-    back_buffer_surface.replace(back_buffer);
-    if (depth_buffer) depth_surface.replace(depth_buffer);
+    back_buffer_surface.reattach(back_buffer);
+    if (depth_buffer) depth_surface.reattach(depth_buffer);
   }
   return 1;
 }

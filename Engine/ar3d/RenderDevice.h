@@ -15,6 +15,7 @@
 class DynArray;
 class HdrBloom;
 struct RenderDevice;
+struct StageTexelAnimation;
 
 // Device states.
 enum RenderDeviceState {
@@ -242,7 +243,14 @@ struct RenderDevice {
   static bool supports_bump_env();
   static bool supports_add_signed();
   static bool supports_cube_maps();
-  // The per-stage texture-coordinate animations that apply resets and applies.
+  // The per-stage texture-coordinate animations (StageTexelAnimation.cpp): requests stay until
+  // replaced; a dirty apply resets the applied ones before the appliers run and applies the
+  // requested ones after them, from the start time the drawing code set (consumed by it).
+  static const StageTexelAnimation* requested_uv_animations[8];
+  static const StageTexelAnimation* applied_uv_animations[8];
+  static uint32_t uv_animation_start;
+  static void set_stage_uv_animation(int stage, const StageTexelAnimation* animation);
+  static const StageTexelAnimation* get_stage_uv_animation(int stage);
   static void reset_uv_animations();
   static void apply_uv_animations();
 };

@@ -2,6 +2,7 @@
 
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderStateNeeds.h"
+#include "Engine/TextureEffect.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -3,8 +3,7 @@
 #include "Engine/ar3d/RenderDevice.h"
 
 // Stand-ins: the vertex-shader fragment system and the pixel-shader table fill the two
-// classes, the texture stage program table the program calls, the texture-coordinate
-// animation slots the two device calls, the scene's views the shadow technique and fog colour.
+// classes, the scene's views the shadow technique and fog colour.
 
 VertexShaderSystem* VertexShaderSystem::instance() { return nullptr; }
 void VertexShaderSystem::create() {}
@@ -16,12 +15,6 @@ PixelShaderTable* PixelShaderTable::instance() { return nullptr; }
 const void* PixelShaderTable::select(int, int32_t, int32_t, uint32_t) { return nullptr; }
 void PixelShaderTable::bind(const void*) {}
 void PixelShaderTable::set_constants(const void*, bool) {}
-
-int texture_program_stage_count(int, int) { return -1; }
-void texture_program_apply(int, int) {}
-
-void RenderDevice::reset_uv_animations() {}
-void RenderDevice::apply_uv_animations() {}
 
 int shadow_map_technique() { return 0; }
 D3DCOLOR main_view_fog_colour() { return 0; }

@@ -1,9 +1,7 @@
 // What the render-state requests take from the parts of the device layer and the mesh layer
 // that are not built yet: the vertex-shader fragment system, the pixel-shader table, the
-// texture stage programs, the texture-coordinate animations (RenderDevice::reset_uv_animations
-// and apply_uv_animations, declared with the device), the shadow map's technique and the main
-// view's fog colour. The bodies in RenderStateNeeds.cpp are stand-ins that those parts
-// replace: no shader system or table exists, no program is loaded, no view has fog.
+// shadow map's technique and the main view's fog colour. The bodies in RenderStateNeeds.cpp
+// are stand-ins that those parts replace: no shader system or table exists, no view has fog.
 #pragma once
 
 #include "Engine/ar3d/RenderState.h"
@@ -28,11 +26,6 @@ class PixelShaderTable {
   void bind(const void* choice);
   void set_constants(const void* choice, bool tint);
 };
-
-// Texture stage programs: the number of stages of a program's pass (-1 when the program or
-// pass is unknown), and the program step of the texture-mode applier.
-int texture_program_stage_count(int program, int pass);
-void texture_program_apply(int program, int pass);
 
 // The main view's shadow map technique (2: floating-point colour target), and its fog colour.
 int shadow_map_technique();

@@ -36,7 +36,7 @@ void View::release() {
   glow_enabled = false;
 }
 
-void View::set_target(Surface* surface, Surface* depth_surface, int nx0, int ny0, int nx1, int ny1) {
+void View::set_target(DisplaySurface* surface, DisplaySurface* depth_surface, int nx0, int ny0, int nx1, int ny1) {
   neighbour_call("View::set_target");
   if (surface) target = surface;
   if (depth_surface) depth = depth_surface;

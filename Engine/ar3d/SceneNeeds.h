@@ -5,7 +5,7 @@
 // own Scene, View and ShadowMap replace this pair of files.
 #pragma once
 
-struct Surface;
+class DisplaySurface;
 
 class Scene {
  public:
@@ -20,14 +20,14 @@ class View {
  public:
   bool has_frame = false;
   Scene* scene = nullptr;
-  Surface* target = nullptr;
-  Surface* depth = nullptr;
+  DisplaySurface* target = nullptr;
+  DisplaySurface* depth = nullptr;
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inclusive viewport
 
   void init();
   void release();
   // Null surfaces keep the old ones.
-  void set_target(Surface* surface, Surface* depth_surface, int x0, int y0, int x1, int y1);
+  void set_target(DisplaySurface* surface, DisplaySurface* depth_surface, int x0, int y0, int x1, int y1);
   void set_scene(Scene* s);
   // Frame, scene and both surfaces set, the viewport inside the target, the device not lost.
   bool can_render() const;

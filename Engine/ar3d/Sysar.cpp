@@ -4,6 +4,8 @@
 #include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
+#include "Engine/TextureEffect.h"
+#include "Engine/uti3d/TexelAnimationLibrary.h"
 #include "Engine/ar3d/SceneNeeds.h"
 #include "Engine/ar3d/TextureDirectory.h"
 #include "Engine/ar3d/TextureManager.h"
@@ -193,17 +195,16 @@ bool SysAppBaseAR::init(HINSTANCE inst) {
 bool SysAppBaseAR::init_3d() {
   set_display_mode(DISPLAY_MODE_CURRENT);
   if (!RenderDevice::init()) return false;
-  ScreenPalette::init(RenderDevice::device);
-  ScreenPalette::load("RESOURCE\\PAL_STD.RES");
+  DisplayFormat::init(RenderDevice::device);
+  DisplayFormat::load_palette("RESOURCE\\PAL_STD.RES");
   back_buffer_surface.attach(RenderDevice::back_buffer);
   if (!back_buffer_surface.surface) return false;
-  ScreenPalette::attach_surface(&back_buffer_surface);
   depth_surface.attach(RenderDevice::depth_buffer);
   engine_ready.on();
   TextureDirectory::init();
   TextureManager::init();
-  TextureStageTable::init();
-  TextureAnimations::init();
+  TextureEffectTable::init();
+  TexelAnimationLibrary::load();
   main_scene.init();
   main_view.init();
   main_view.set_target(&back_buffer_surface, &depth_surface, current_display_mode.view_x0, current_display_mode.view_y0,
@@ -225,19 +226,19 @@ void SysAppBaseAR::deinit_3d() {
   ScreenGlow::release();
   main_scene.release();
   if (RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->release();
-  TextureAnimations::release();
-  TextureStageTable::release();
+  TexelAnimationLibrary::release();
+  TextureEffectTable::release();
   TextureManager::free();
   TextureDirectory::clear();
   engine_ready.off();
-  if (ScreenPalette::is_ready()) {
+  if (DisplayFormat::is_ready()) {
     main_view.release();
     ScreenGlow::release();
     main_scene.release();
     if (back_buffer_surface.surface && back_buffer_surface.locked) back_buffer_surface.unlock();
     depth_surface.release();
     back_buffer_surface.release();
-    ScreenPalette::release();
+    DisplayFormat::release();
   }
   RenderDevice::release();
 }
@@ -273,8 +274,8 @@ void SysAppBaseAR::check_device() {
   back_buffer_surface.release();
   depth_surface.release();
   RenderDevice::reset();
-  if (RenderDevice::back_buffer) back_buffer_surface.replace(RenderDevice::back_buffer);
-  if (RenderDevice::depth_buffer) depth_surface.replace(RenderDevice::depth_buffer);
+  if (RenderDevice::back_buffer) back_buffer_surface.reattach(RenderDevice::back_buffer);
+  if (RenderDevice::depth_buffer) depth_surface.reattach(RenderDevice::depth_buffer);
 }
 
 void SysAppBaseAR::after_frame() {
@@ -380,14 +381,14 @@ void on_error_begin() {}
 
 void on_error_box_open() {
   if (RenderDevice::state < RENDER_DEVICE_READY) return;
-  if (RenderDevice::state >= RENDER_DEVICE_SURFACES && back_buffer_surface.surface) back_buffer_surface.suspend_lock();
+  if (RenderDevice::state >= RENDER_DEVICE_SURFACES && back_buffer_surface.surface) back_buffer_surface.save_and_unlock();
   flip_to_original_begin();
 }
 
 void on_error_box_closed() {
   if (RenderDevice::state < RENDER_DEVICE_READY) return;
   flip_to_original_end();
-  if (RenderDevice::state >= RENDER_DEVICE_SURFACES && back_buffer_surface.surface) back_buffer_surface.resume_lock();
+  if (RenderDevice::state >= RENDER_DEVICE_SURFACES && back_buffer_surface.surface) back_buffer_surface.restore_lock();
 }
 
 bool engine_start(HINSTANCE instance) {

@@ -4,6 +4,7 @@
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderState.h"
 #include "Engine/ar3d/RenderStateNeeds.h"
+#include "Engine/TextureEffect.h"
 #include "Engine/ar3d/VectorLib.h"
 
 #include <cstring>

@@ -16,11 +16,13 @@
 #include "Platform/d3d9/GlFormat.h"
 #include "Platform/d3d9/GlFunctions.h"
 #include "Platform/d3d9/GlProgramKey.h"
+#include "Platform/d3d9/GlShaderText.h"
 #include "Platform/d3d9/NullD3D9.h"
 
 #include <chrono>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +51,11 @@ struct GlImage : d3d9null::BackendData {
   D3DFORMAT d3d_format = D3DFMT_UNKNOWN;
   UINT width = 0, height = 0, levels = 1, faces = 1;
   std::vector<GlLevelState> state;  // face-major, as the surfaces
+  // A multisampled surface draws into a multisampled copy beside the plain one; each
+  // knows when it is the newer, and the plain one is what is read.
+  GLuint ms_name = 0;
+  bool ms_newer = false;      // drawn, not yet resolved into the plain copy
+  bool single_newer = false;  // the plain copy was written past the multisampled one
   ~GlImage() override;
 };
 
@@ -57,6 +64,17 @@ struct GlBuffer : d3d9null::BackendData {
   GLuint name = 0;
   ~GlBuffer() override;
 };
+
+// The compiled stage of one shader object of ours; compiled once, when the object is made.
+struct GlShader : d3d9null::BackendData {
+  GlDevice* owner = nullptr;
+  uint32_t id = 0;    // names the object in program keys; never used again
+  GLuint shader = 0;  // 0 when the text did not compile: draws with it draw nothing
+  GlShaderStage stage;
+  ~GlShader() override;
+};
+
+constexpr unsigned kGlSamplers = 16;
 
 class GlDevice : public d3d9null::NullDevice {
  public:
@@ -69,12 +87,16 @@ class GlDevice : public d3d9null::NullDevice {
   // GL programs compiled and linked since the device was made.
   uint64_t program_compiles() const { return program_compiles_; }
   size_t cached_programs() const { return programs_.size(); }
+  // Programs that did not compile or link (each logged once).
+  uint64_t program_failures() const { return program_failures_; }
   bool compressed_textures() const { return s3tc_; }
 
   // --- for the GL copies ---
   const GlFunctions& gl() const { return gl_; }
   void make_current();
   void forget_texture(GLuint name);
+  // Programs built with a shader object go with it.
+  void forget_shader(uint32_t id);
 
   // --- IDirect3DDevice9, where GL does the work ---
   HRESULT SetCursorProperties(UINT hot_spot_x, UINT hot_spot_y, IDirect3DSurface9* bitmap) override;
@@ -88,6 +110,9 @@ class GlDevice : public d3d9null::NullDevice {
                                  const void* indices, D3DFORMAT index_format, const void* vertices,
                                  UINT stride) override;
 
+  HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) override;
+  HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
+
   void sync_memory(d3d9null::NullSurface* surface) override;
   void memory_written(d3d9null::NullSurface* surface) override;
 
@@ -100,9 +125,29 @@ class GlDevice : public d3d9null::NullDevice {
   void apply_present() override;
 
  private:
+  enum Uniform : unsigned {
+    kWv, kWvNormal, kProj, kViewport, kClip, kAmbient, kMaterial, kLight, kFog, kPoint, kPointScale, kTexture,
+    kTfactor, kConstant, kBump, kBumpLuminance, kFogColor, kAlpharef,
+    kVsFloat, kVsInt, kVsBool, kPsFloat, kPsInt, kPsBool, kAlphaFunc, kPsAlpharef, kShaderClip, kShaderFog, kUniformCount
+  };
   struct Program {
     GLuint id = 0;
-    GLint wvp = -1, viewport = -1, tfactor = -1, constant = -1, alpharef = -1;
+    GLint at[kUniformCount];
+    // What each texture unit's sampler is: 0 2D, 1 cube, 2 volume; kNoUnit when unused.
+    uint8_t units[kGlSamplers];
+    UINT vs_floats = 0, ps_floats = 0;
+  };
+  static constexpr uint8_t kNoUnit = 0xFF;
+  struct DrawKey {
+    GlProgramKey ff;
+    uint32_t vertex_shader;
+    uint32_t pixel_shader;
+  };
+  struct DrawKeyHash {
+    size_t operator()(const DrawKey& k) const { return gl_key_hash(k.ff) * 31u + k.vertex_shader * 7u + k.pixel_shader; }
+  };
+  struct DrawKeyEqual {
+    bool operator()(const DrawKey& a, const DrawKey& b) const { return std::memcmp(&a, &b, sizeof(a)) == 0; }
   };
   struct Attribute {
     bool enabled = false;
@@ -115,6 +160,7 @@ class GlDevice : public d3d9null::NullDevice {
   struct Layout {
     Attribute attributes[kGlAttributeCount];
     bool pretransformed = false;
+    uint8_t tex_sizes[kGlStages] = {};
   };
   // Where a draw's vertices come from: the bound streams, or the caller's memory.
   struct Source {
@@ -128,15 +174,25 @@ class GlDevice : public d3d9null::NullDevice {
   d3d9null::NullSurface* surface_at(d3d9null::NullSurface* any_level, UINT index);
   void upload(GlImage* image, UINT index, d3d9null::NullSurface* s);
   // Brings GL's copy up to date before GL reads or writes it; false without a GL copy.
-  bool gl_current(d3d9null::NullSurface* s, GlImage** image = nullptr, UINT* index = nullptr);
-  void gl_wrote(d3d9null::NullSurface* s);
+  // A draw target brings its multisampled copy up to date instead of the plain one.
+  bool gl_current(d3d9null::NullSurface* s, GlImage** image = nullptr, UINT* index = nullptr,
+                  bool draw_target = false);
+  // single: the plain copy was written, not the multisampled one a draw writes.
+  void gl_wrote(d3d9null::NullSurface* s, bool single = false);
+  void resolve(GlImage* image);
+  void unresolve(GlImage* image);
   GLenum face_target(const GlImage* image, UINT index) const;
   void attach(GLenum framebuffer, GLenum attachment, const GlImage* image, UINT index);
   bool bind_targets();
   GLuint buffer_of(d3d9null::NullBufferCore* b);
   bool layout(Layout* out) const;
-  const Program* program_for(const GlProgramKey& key);
+  const Program* program_for(const DrawKey& key, GlShader* vs, GlShader* ps);
+  GLuint compile_stage(GLenum kind, const std::string& text);
+  GLuint link(GLuint vs, GLuint fs, bool count);
   GLuint compile(const std::string& vertex, const std::string& fragment, bool count);
+  template <class Shader, class Interface>
+  HRESULT create_gl_shader(HRESULT hr, Interface** shader);
+  void upload_uniforms(const Program& p, const GlProgramKey& key);
   void apply_state();
   void apply_sampler(UINT unit);
   bool draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& source, bool indexed, UINT first,
@@ -149,11 +205,18 @@ class GlDevice : public d3d9null::NullDevice {
   bool s3tc_;
   GLuint vao_ = 0, up_vertices_ = 0, up_indices_ = 0;
   GLuint draw_fbo_ = 0, read_fbo_ = 0, fill_fbo_ = 0;
-  GLuint samplers_[kGlStages] = {};
-  DWORD sampler_applied_[kGlStages][D3DSAMP_COUNT];
-  bool sampler_known_[kGlStages] = {};
+  GLuint samplers_[kGlSamplers] = {};
+  DWORD sampler_applied_[kGlSamplers][D3DSAMP_COUNT];
+  bool sampler_known_[kGlSamplers] = {};
   GLuint white_2d_ = 0, white_cube_ = 0, gamma_texture_ = 0;
+  uint32_t next_shader_id_ = 1;
+  // What the last draw used, so a run of like draws skips the lookup.
+  DrawKey last_key_{};
+  const Program* last_program_ = nullptr;
   GLuint present_program_ = 0;
+  GLuint copy_program_ = 0;
+  float max_anisotropy_ = 1.0f;  // of the driver; 1 when it has no anisotropic filtering
+  GLint max_samples_ = 0;
   bool gamma_dirty_ = true;
   int swap_interval_ = -2;
   // Presentation at the display's refresh where the driver does not wait for it (software
@@ -170,8 +233,9 @@ class GlDevice : public d3d9null::NullDevice {
   GLuint attached_color_ = 0, attached_depth_ = 0;
   GLenum attached_color_target_ = 0;
   GLint attached_color_level_ = -1;
-  std::unordered_map<std::string, Program> programs_;
+  std::unordered_map<DrawKey, Program, DrawKeyHash, DrawKeyEqual> programs_;
   uint64_t program_compiles_ = 0;
+  uint64_t program_failures_ = 0;
   std::vector<BYTE> scratch_;
   SDL_Cursor* cursor_ = nullptr;
 };

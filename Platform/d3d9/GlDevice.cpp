@@ -1,11 +1,13 @@
 // The device of the OpenGL backend: the null device's rules and bookkeeping, with GL doing
 // the pixel work.
 #include "Platform/d3d9/D3D9Format.h"
+#include "Platform/d3d9/D3D9Shader.h"
 #include "Platform/d3d9/GlD3D9.h"
 #include "Platform/win32/Win32Window.h"
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -137,6 +139,68 @@ void multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX* out) {
   *out = r;
 }
 
+// The inverse of a matrix; the identity for one that has none.
+void invert(const D3DMATRIX& m, D3DMATRIX* out) {
+  const float* a = &m.m[0][0];
+  float inv[16];
+  inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
+           a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+  inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
+           a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+  inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
+           a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+  inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
+            a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+  inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
+           a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+  inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
+           a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+  inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
+           a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+  inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
+            a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+  inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+           a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+  inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
+           a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+  inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
+            a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+  inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
+            a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+  inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
+           a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+  inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+           a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+  inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+            a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+  inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+            a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+  const float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+  float* o = &out->m[0][0];
+  if (det == 0.0f) {
+    for (int i = 0; i < 16; ++i) o[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    return;
+  }
+  for (int i = 0; i < 16; ++i) o[i] = inv[i] / det;
+}
+
+void transpose(const D3DMATRIX& m, D3DMATRIX* out) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) out->m[i][j] = m.m[j][i];
+}
+
+// A row vector times a matrix; w says whether the vector is a point or a direction.
+void transform(const D3DVECTOR& v, float w, const D3DMATRIX& m, float* out) {
+  for (int j = 0; j < 4; ++j) out[j] = v.x * m.m[0][j] + v.y * m.m[1][j] + v.z * m.m[2][j] + w * m.m[3][j];
+}
+
+void color_value(const D3DCOLORVALUE& c, float* out) {
+  out[0] = c.r;
+  out[1] = c.g;
+  out[2] = c.b;
+  out[3] = c.a;
+}
+
 // A declaration type as GL attribute parameters.
 bool decl_type(BYTE type, GLint* size, GLenum* gl_type, GLboolean* normalized) {
   *normalized = GL_FALSE;
@@ -171,6 +235,13 @@ const char kPresentVertex[] =
     "  gl_Position = vec4(p, 0.0, 1.0);\n"
     "}\n";
 
+// Copies a plain texture into a multisampled target of its size, texel for pixel.
+const char kCopyFragment[] =
+    "#version 330 core\n"
+    "uniform sampler2D s_image;\n"
+    "out vec4 o_color;\n"
+    "void main() { o_color = texelFetch(s_image, ivec2(gl_FragCoord.xy), 0); }\n";
+
 const char kPresentFragment[] =
     "#version 330 core\n"
     "in vec2 v_uv;\n"
@@ -193,6 +264,15 @@ GlImage::~GlImage() {
     owner->make_current();
     owner->forget_texture(name);
     owner->gl().glDeleteTextures(1, &name);
+    if (ms_name) owner->gl().glDeleteTextures(1, &ms_name);
+  }
+}
+
+GlShader::~GlShader() {
+  if (owner) {
+    owner->make_current();
+    owner->forget_shader(id);
+    if (shader) owner->gl().glDeleteShader(shader);
   }
 }
 
@@ -222,7 +302,10 @@ GlDevice::GlDevice(d3d9null::NullDirect3D* direct3d, const D3D9AdapterProfile& p
   gl_.glGenFramebuffers(1, &draw_fbo_);
   gl_.glGenFramebuffers(1, &read_fbo_);
   gl_.glGenFramebuffers(1, &fill_fbo_);
-  gl_.glGenSamplers(kGlStages, samplers_);
+  gl_.glGenSamplers(kGlSamplers, samplers_);
+  // Sizes come from the programs; Direct3D's flat shading takes the first vertex.
+  gl_.glEnable(GL_PROGRAM_POINT_SIZE);
+  gl_.glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
   // Direct3D's front faces wind clockwise on screen; with rows running down, that is GL's
@@ -245,6 +328,21 @@ GlDevice::GlDevice(d3d9null::NullDirect3D* direct3d, const D3D9AdapterProfile& p
   gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+  {
+    GLint colour = 0, depth = 0;
+    gl_.glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &colour);
+    gl_.glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &depth);
+    max_samples_ = colour < depth ? colour : depth;
+  }
+  if (gl_.has_extension("GL_EXT_texture_filter_anisotropic") || gl_.has_extension("GL_ARB_texture_filter_anisotropic")) {
+    gl_.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &max_anisotropy_);
+    if (max_anisotropy_ < 1.0f) max_anisotropy_ = 1.0f;
+  }
+  copy_program_ = compile(kPresentVertex, kCopyFragment, false);
+  if (copy_program_) {
+    gl_.glUseProgram(copy_program_);
+    gl_.glUniform1i(gl_.glGetUniformLocation(copy_program_, "s_image"), 0);
+  }
   present_program_ = compile(kPresentVertex, kPresentFragment, false);
   if (present_program_) {
     gl_.glUseProgram(present_program_);
@@ -257,12 +355,14 @@ GlDevice::~GlDevice() {
   make_current();
   // The GL copies go while the context still exists; the null device then frees the rest.
   for (d3d9null::DeviceChild* child : children_) child->backend_data.reset();
-  for (auto& p : programs_) gl_.glDeleteProgram(p.second.id);
+  for (auto& p : programs_)
+    if (p.second.id) gl_.glDeleteProgram(p.second.id);
   if (present_program_) gl_.glDeleteProgram(present_program_);
+  if (copy_program_) gl_.glDeleteProgram(copy_program_);
   gl_.glDeleteTextures(1, &white_2d_);
   gl_.glDeleteTextures(1, &white_cube_);
   gl_.glDeleteTextures(1, &gamma_texture_);
-  gl_.glDeleteSamplers(kGlStages, samplers_);
+  gl_.glDeleteSamplers(kGlSamplers, samplers_);
   gl_.glDeleteFramebuffers(1, &draw_fbo_);
   gl_.glDeleteFramebuffers(1, &read_fbo_);
   gl_.glDeleteFramebuffers(1, &fill_fbo_);
@@ -293,47 +393,93 @@ void GlDevice::forget_texture(GLuint name) {
   attached_color_level_ = -1;
 }
 
-GLuint GlDevice::compile(const std::string& vertex, const std::string& fragment, bool count) {
-  auto stage = [this](GLenum kind, const std::string& text) -> GLuint {
-    GLuint s = gl_.glCreateShader(kind);
-    const char* src = text.c_str();
-    gl_.glShaderSource(s, 1, &src, nullptr);
-    gl_.glCompileShader(s);
-    GLint ok = 0;
-    gl_.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char log[1024] = {};
-      gl_.glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-      std::fprintf(stderr, "d3d9 gl: shader does not compile: %s\n%s", log, text.c_str());
-      gl_.glDeleteShader(s);
-      return 0;
-    }
-    return s;
-  };
-  const GLuint vs = stage(GL_VERTEX_SHADER, vertex);
-  const GLuint fs = vs ? stage(GL_FRAGMENT_SHADER, fragment) : 0;
-  if (!fs) {
-    if (vs) gl_.glDeleteShader(vs);
+GLuint GlDevice::compile_stage(GLenum kind, const std::string& text) {
+  GLuint s = gl_.glCreateShader(kind);
+  const char* src = text.c_str();
+  gl_.glShaderSource(s, 1, &src, nullptr);
+  gl_.glCompileShader(s);
+  GLint ok = 0;
+  gl_.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl_.glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
+    std::fprintf(stderr, "d3d9 gl: shader does not compile: %s\n%s", log, text.c_str());
+    gl_.glDeleteShader(s);
     return 0;
   }
+  return s;
+}
+
+GLuint GlDevice::link(GLuint vs, GLuint fs, bool count) {
   const GLuint p = gl_.glCreateProgram();
   gl_.glAttachShader(p, vs);
   gl_.glAttachShader(p, fs);
   gl_.glBindFragDataLocation(p, 0, "o_color");
   gl_.glLinkProgram(p);
-  gl_.glDeleteShader(vs);
-  gl_.glDeleteShader(fs);
   if (count) ++program_compiles_;
   GLint ok = 0;
   gl_.glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
-    char log[1024] = {};
+    char log[2048] = {};
     gl_.glGetProgramInfoLog(p, sizeof(log) - 1, nullptr, log);
     std::fprintf(stderr, "d3d9 gl: program does not link: %s\n", log);
     gl_.glDeleteProgram(p);
     return 0;
   }
   return p;
+}
+
+GLuint GlDevice::compile(const std::string& vertex, const std::string& fragment, bool count) {
+  const GLuint vs = compile_stage(GL_VERTEX_SHADER, vertex);
+  const GLuint fs = vs ? compile_stage(GL_FRAGMENT_SHADER, fragment) : 0;
+  GLuint p = 0;
+  if (vs && fs) p = link(vs, fs, count);
+  if (vs) gl_.glDeleteShader(vs);
+  if (fs) gl_.glDeleteShader(fs);
+  return p;
+}
+
+void GlDevice::forget_shader(uint32_t id) {
+  for (auto it = programs_.begin(); it != programs_.end();) {
+    if (it->first.vertex_shader == id || it->first.pixel_shader == id) {
+      if (it->second.id) gl_.glDeleteProgram(it->second.id);
+      it = programs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  last_program_ = nullptr;
+}
+
+template <class Shader, class Interface>
+HRESULT GlDevice::create_gl_shader(HRESULT hr, Interface** shader) {
+  if (FAILED(hr)) return hr;
+  Shader* object = static_cast<Shader*>(*shader);
+  GlShader* data = new (std::nothrow) GlShader;
+  if (!data) return D3D_OK;  // draws with it draw nothing, as with a shader that does not compile
+  data->id = next_shader_id_++;
+  make_current();
+  const std::string text = object->text();
+  std::string error;
+  const bool vertex = d3d9_is_vertex_shader_version(object->version());
+  const bool made = gl_shader_stage(text.data(), text.size(), &data->stage, &error);
+  if (made && data->stage.vertex == vertex)
+    data->shader = compile_stage(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, data->stage.glsl);
+  else if (made)
+    std::fprintf(stderr, "d3d9 gl: shader not made: its text is a %s shader\n", vertex ? "pixel" : "vertex");
+  else
+    std::fprintf(stderr, "d3d9 gl: shader not made: %s\n", error.c_str());
+  data->owner = this;
+  object->backend_data.reset(data);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) {
+  return create_gl_shader<d3d9null::NullVertexShader>(NullDevice::CreateVertexShader(function, shader), shader);
+}
+
+HRESULT GlDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) {
+  return create_gl_shader<d3d9null::NullPixelShader>(NullDevice::CreatePixelShader(function, shader), shader);
 }
 
 // ---------------------------------------------------------------------------
@@ -390,6 +536,17 @@ GlImage* GlDevice::image_of(NullSurface* s, UINT* index, bool create) {
       }
     }
   }
+  if (!t && s->multisample() != D3DMULTISAMPLE_NONE && image->format.transfer != GlTransfer::Compressed &&
+      max_samples_ > 1) {
+    // Non-maskable multisampling leaves the count to the driver: four where it can.
+    GLsizei samples = s->multisample() == D3DMULTISAMPLE_NONMASKABLE ? 4 : static_cast<GLsizei>(s->multisample());
+    if (samples > max_samples_) samples = max_samples_;
+    gl_.glGenTextures(1, &image->ms_name);
+    gl_.glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, image->ms_name);
+    gl_.glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, image->format.internal_format,
+                                static_cast<GLsizei>(image->width), static_cast<GLsizei>(image->height), GL_TRUE);
+    image->single_newer = true;  // what memory holds goes over at the first draw
+  }
   holder->backend_data.reset(image);
   return image;
 }
@@ -420,22 +577,91 @@ void GlDevice::upload(GlImage* image, UINT index, NullSurface* s) {
   st.memory_newer = false;
 }
 
-bool GlDevice::gl_current(NullSurface* s, GlImage** image_out, UINT* index_out) {
+bool GlDevice::gl_current(NullSurface* s, GlImage** image_out, UINT* index_out, bool draw_target) {
   UINT index = 0;
   GlImage* image = image_of(s, &index, true);
   if (!image) return false;
-  if (image->state[index].memory_newer) upload(image, index, s);
+  if (image->ms_name) {
+    if (draw_target) {
+      if (image->state[index].memory_newer) {
+        upload(image, index, s);
+        image->single_newer = true;
+      }
+      if (image->single_newer) unresolve(image);
+    } else {
+      if (image->ms_newer || image->format.transfer == GlTransfer::Depth) resolve(image);
+      if (image->state[index].memory_newer) {
+        upload(image, index, s);
+        image->single_newer = true;
+      }
+    }
+  } else if (image->state[index].memory_newer) {
+    upload(image, index, s);
+  }
   if (image_out) *image_out = image;
   if (index_out) *index_out = index;
   return true;
 }
 
-void GlDevice::gl_wrote(NullSurface* s) {
+void GlDevice::gl_wrote(NullSurface* s, bool single) {
   UINT index = 0;
   GlImage* image = image_of(s, &index, false);
   if (!image || image->format.transfer == GlTransfer::Depth) return;
   image->state[index].gl_newer = true;
   image->state[index].memory_newer = false;
+  if (image->ms_name) {
+    if (single) {
+      image->single_newer = true;
+      image->ms_newer = false;
+    } else {
+      image->ms_newer = true;
+      image->single_newer = false;
+    }
+  }
+}
+
+void GlDevice::resolve(GlImage* image) {
+  const bool depth = image->format.transfer == GlTransfer::Depth;
+  const GLenum attachment = depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
+  gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
+  gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D_MULTISAMPLE, image->ms_name, 0);
+  gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fill_fbo_);
+  gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, image->name, 0);
+  gl_.glDisable(GL_SCISSOR_TEST);
+  gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  const GLint w = static_cast<GLint>(image->width), h = static_cast<GLint>(image->height);
+  gl_.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
+                        GL_NEAREST);
+  gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+  gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+  image->ms_newer = false;
+}
+
+void GlDevice::unresolve(GlImage* image) {
+  image->single_newer = false;
+  // Depth goes over only by drawing; a depth surface's multisampled copy is the one used.
+  if (image->format.transfer == GlTransfer::Depth || !copy_program_) return;
+  gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fill_fbo_);
+  gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, image->ms_name, 0);
+  gl_.glViewport(0, 0, static_cast<GLsizei>(image->width), static_cast<GLsizei>(image->height));
+  gl_.glDisable(GL_SCISSOR_TEST);
+  gl_.glDisable(GL_BLEND);
+  gl_.glDisable(GL_DEPTH_TEST);
+  gl_.glDisable(GL_STENCIL_TEST);
+  gl_.glDisable(GL_CULL_FACE);
+  for (unsigned i = 0; i < 6; ++i) gl_.glDisable(GL_CLIP_DISTANCE0 + i);
+  gl_.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl_.glUseProgram(copy_program_);
+  gl_.glActiveTexture(GL_TEXTURE0);
+  gl_.glBindTexture(GL_TEXTURE_2D, image->name);
+  gl_.glBindVertexArray(vao_);
+  for (GLuint a = 0; a < kGlAttributeCount; ++a) gl_.glDisableVertexAttribArray(a);
+  gl_.glDrawArrays(GL_TRIANGLES, 0, 3);
+  gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  last_program_ = nullptr;
 }
 
 void GlDevice::sync_memory(NullSurface* s) {
@@ -443,6 +669,7 @@ void GlDevice::sync_memory(NullSurface* s) {
   GlImage* image = image_of(s, &index, false);
   if (!image || !image->state[index].gl_newer) return;
   make_current();
+  if (image->ms_newer) resolve(image);
   attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, image, index);
   gl_.glReadBuffer(GL_COLOR_ATTACHMENT0);
   scratch_.resize(gl_packed_bytes(s->format(), image->format, s->width(), s->height()));
@@ -475,22 +702,24 @@ bool GlDevice::bind_targets() {
   NullSurface* rt = render_targets_[0];
   GlImage* colour = nullptr;
   UINT ci = 0;
-  if (!rt || !gl_current(rt, &colour, &ci)) return false;
+  if (!rt || !gl_current(rt, &colour, &ci, true)) return false;
   GlImage* depth = nullptr;
   UINT di = 0;
-  if (depth_stencil_) gl_current(depth_stencil_, &depth, &di);
+  if (depth_stencil_) gl_current(depth_stencil_, &depth, &di, true);
   gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_);
-  const GLenum target = face_target(colour, ci);
+  const GLenum target = colour->ms_name ? GL_TEXTURE_2D_MULTISAMPLE : face_target(colour, ci);
+  const GLuint colour_name = colour->ms_name ? colour->ms_name : colour->name;
   const GLint level = static_cast<GLint>(ci % colour->levels);
-  if (attached_color_ != colour->name || attached_color_target_ != target || attached_color_level_ != level) {
-    gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, colour->name, level);
-    attached_color_ = colour->name;
+  if (attached_color_ != colour_name || attached_color_target_ != target || attached_color_level_ != level) {
+    gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, colour_name, level);
+    attached_color_ = colour_name;
     attached_color_target_ = target;
     attached_color_level_ = level;
   }
-  const GLuint depth_name = depth ? depth->name : 0;
+  const GLuint depth_name = depth ? (depth->ms_name ? depth->ms_name : depth->name) : 0;
   if (attached_depth_ != depth_name) {
-    gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth_name, 0);
+    gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
+                               depth && depth->ms_name ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, depth_name, 0);
     attached_depth_ = depth_name;
   }
   return true;
@@ -568,7 +797,7 @@ void GlDevice::apply_color_fill(NullSurface* s, const RECT& r, D3DCOLOR color) {
   gl_.glClearColor(c[0], c[1], c[2], c[3]);
   gl_.glClear(GL_COLOR_BUFFER_BIT);
   gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-  gl_wrote(s);
+  gl_wrote(s, true);
 }
 
 bool GlDevice::apply_stretch(NullSurface* src, const RECT& s, NullSurface* dst, const RECT& d,
@@ -597,7 +826,7 @@ bool GlDevice::apply_stretch(NullSurface* src, const RECT& s, NullSurface* dst, 
                         depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
                         (filter == D3DTEXF_LINEAR && !depth) ? GL_LINEAR : GL_NEAREST);
   gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
-  gl_wrote(dst);
+  gl_wrote(dst, true);
   return true;
 }
 
@@ -733,7 +962,7 @@ void GlDevice::apply_present() {
       const GLint w = static_cast<GLint>(front_->width()), h = static_cast<GLint>(front_->height());
       gl_.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-      gl_wrote(front_.get());
+      gl_wrote(front_.get(), true);
     }
   } else {
     // Flip: the GL copies go round with the memory copies.
@@ -811,6 +1040,8 @@ bool GlDevice::layout(Layout* out) const {
           if (e.Usage == D3DDECLUSAGE_POSITIONT) out->pretransformed = true;
           break;
         case D3DDECLUSAGE_BLENDWEIGHT: slot = kGlBlendWeight; break;
+        case D3DDECLUSAGE_BLENDINDICES: slot = kGlBlendIndices; break;
+        case D3DDECLUSAGE_TANGENT: slot = kGlTangent; break;
         case D3DDECLUSAGE_NORMAL: if (e.UsageIndex == 0) slot = kGlNormal;
           break;
         case D3DDECLUSAGE_PSIZE: slot = kGlPointSize; break;
@@ -823,6 +1054,8 @@ bool GlDevice::layout(Layout* out) const {
       Attribute& a = out->attributes[slot];
       if (!decl_type(e.Type, &a.size, &a.type, &a.normalized)) continue;
       a.enabled = true;
+      if (slot >= int{kGlTexCoord0} && slot < int{kGlTexCoord0} + 8)
+        out->tex_sizes[slot - kGlTexCoord0] = static_cast<uint8_t>(a.size == GL_BGRA ? 4 : a.size);
       a.stream = e.Stream;
       a.offset = e.Offset;
     }
@@ -849,7 +1082,7 @@ bool GlDevice::layout(Layout* out) const {
     add(kGlPosition, 3, GL_FLOAT, GL_FALSE, 12);
   } else if (position >= D3DFVF_XYZB1 && position <= D3DFVF_XYZB5) {
     add(kGlPosition, 3, GL_FLOAT, GL_FALSE, 12);
-    const UINT betas = (position - D3DFVF_XYZ) / 2;
+    const UINT betas = (position - D3DFVF_XYZRHW) / 2;  // XYZB1 carries one
     add(kGlBlendWeight, static_cast<GLint>(betas < 4 ? betas : 4), GL_FLOAT, GL_FALSE, betas * 4);
   } else {
     return false;
@@ -863,31 +1096,62 @@ bool GlDevice::layout(Layout* out) const {
     static const GLint kSizes[4] = {2, 3, 4, 1};
     const GLint size = kSizes[(fvf >> (16 + i * 2)) & 3];
     add(kGlTexCoord0 + i, size, GL_FLOAT, GL_FALSE, static_cast<UINT>(size) * 4);
+    out->tex_sizes[i] = static_cast<uint8_t>(size);
   }
   return true;
 }
 
-const GlDevice::Program* GlDevice::program_for(const GlProgramKey& key) {
-  std::string bytes = gl_key_bytes(key);
-  auto it = programs_.find(bytes);
-  if (it != programs_.end()) return it->second.id ? &it->second : nullptr;
-  Program p;
-  p.id = compile(gl_vertex_source(key), gl_fragment_source(key), true);
-  if (p.id) {
-    p.wvp = gl_.glGetUniformLocation(p.id, "u_wvp");
-    p.viewport = gl_.glGetUniformLocation(p.id, "u_viewport");
-    p.tfactor = gl_.glGetUniformLocation(p.id, "u_tfactor");
-    p.constant = gl_.glGetUniformLocation(p.id, "u_constant");
-    p.alpharef = gl_.glGetUniformLocation(p.id, "u_alpharef");
-    gl_.glUseProgram(p.id);
-    for (unsigned i = 0; i < key.stage_count; ++i) {
-      const std::string name = "s" + std::to_string(i);
-      gl_.glUniform1i(gl_.glGetUniformLocation(p.id, name.c_str()), static_cast<GLint>(i));
+const GlDevice::Program* GlDevice::program_for(const DrawKey& key, GlShader* vs, GlShader* ps) {
+  if (last_program_ && std::memcmp(&key, &last_key_, sizeof(key)) == 0) return last_program_;
+  auto it = programs_.find(key);
+  if (it == programs_.end()) {
+    Program p;
+    for (GLint& a : p.at) a = -1;
+    std::memset(p.units, kNoUnit, sizeof(p.units));
+    const bool shaders_ok = (!vs || vs->shader) && (!ps || ps->shader);
+    if (shaders_ok) {
+      const GLuint v = vs ? vs->shader : compile_stage(GL_VERTEX_SHADER, gl_vertex_source(key.ff));
+      const GLuint f = ps ? ps->shader : (v ? compile_stage(GL_FRAGMENT_SHADER, gl_fragment_source(key.ff)) : 0);
+      if (v && f) p.id = link(v, f, true);
+      if (v && !vs) gl_.glDeleteShader(v);
+      if (f && !ps) gl_.glDeleteShader(f);
     }
+    if (p.id) {
+      static const char* const kNames[kUniformCount] = {
+          "u_wv", "u_wv_normal", "u_proj", "u_viewport", "u_clip", "u_ambient", "u_material", "u_light",
+          "u_fog", "u_point", "u_point_scale", "u_texture", "u_tfactor", "u_constant", "u_bump",
+          "u_bump_luminance", "u_fog_color", "u_alpharef", "qm_c", "qm_i", "qm_b", "qm_pc", "qm_pi", "qm_pb",
+          "qm_alphafunc", "qm_alpharef", "qm_clip", "qm_fog"};
+      for (unsigned u = 0; u < kUniformCount; ++u) p.at[u] = gl_.glGetUniformLocation(p.id, kNames[u]);
+      gl_.glUseProgram(p.id);
+      if (ps) {
+        for (const GlShaderSampler& smp : ps->stage.samplers) {
+          p.units[smp.unit] = smp.kind;
+          gl_.glUniform1i(gl_.glGetUniformLocation(p.id, smp.name.c_str()), static_cast<GLint>(smp.unit));
+        }
+        p.ps_floats = ps->stage.float_registers;
+      } else {
+        for (unsigned i = 0; i < key.ff.stage_count; ++i) {
+          p.units[i] = key.ff.stages[i].cube;
+          const std::string name = "s" + std::to_string(i);
+          gl_.glUniform1i(gl_.glGetUniformLocation(p.id, name.c_str()), static_cast<GLint>(i));
+        }
+      }
+      if (vs) {
+        for (const GlShaderSampler& smp : vs->stage.samplers) {
+          p.units[smp.unit] = smp.kind;
+          gl_.glUniform1i(gl_.glGetUniformLocation(p.id, smp.name.c_str()), static_cast<GLint>(smp.unit));
+        }
+        p.vs_floats = vs->stage.float_registers;
+      }
+    }
+    if (!p.id) ++program_failures_;
+    // A program that failed is kept as failed, so it is not compiled again every draw.
+    it = programs_.emplace(key, p).first;
   }
-  // A program that failed is kept as failed, so it is not compiled again every draw.
-  auto placed = programs_.emplace(std::move(bytes), p).first;
-  return placed->second.id ? &placed->second : nullptr;
+  last_key_ = key;
+  last_program_ = it->second.id ? &it->second : nullptr;
+  return last_program_;
 }
 
 void GlDevice::apply_sampler(UINT unit) {
@@ -912,6 +1176,14 @@ void GlDevice::apply_sampler(UINT unit) {
   gl_.glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
   gl_.glSamplerParameterf(id, GL_TEXTURE_LOD_BIAS, bits_float(s[D3DSAMP_MIPMAPLODBIAS]));
   gl_.glSamplerParameterf(id, GL_TEXTURE_MIN_LOD, static_cast<float>(s[D3DSAMP_MAXMIPLEVEL]));
+  if (max_anisotropy_ > 1.0f) {
+    // Either anisotropic filter turns it on, up to the sampler's level and the driver's.
+    const bool anisotropic = s[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || s[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+    float level = anisotropic ? static_cast<float>(s[D3DSAMP_MAXANISOTROPY]) : 1.0f;
+    if (level < 1.0f) level = 1.0f;
+    if (level > max_anisotropy_) level = max_anisotropy_;
+    gl_.glSamplerParameterf(id, GL_TEXTURE_MAX_ANISOTROPY, level);
+  }
   std::memcpy(applied, s, sizeof(DWORD) * D3DSAMP_COUNT);
   sampler_known_[unit] = true;
 }
@@ -983,6 +1255,8 @@ void GlDevice::apply_state() {
   } else {
     gl_.glDisable(GL_BLEND);
   }
+  if (r[D3DRS_MULTISAMPLEANTIALIAS]) gl_.glEnable(GL_MULTISAMPLE);
+  else gl_.glDisable(GL_MULTISAMPLE);
   const DWORD m = r[D3DRS_COLORWRITEENABLE];
   const bool alpha = has_alpha(render_targets_[0]->format());
   gl_.glColorMask((m & D3DCOLORWRITEENABLE_RED) ? GL_TRUE : GL_FALSE, (m & D3DCOLORWRITEENABLE_GREEN) ? GL_TRUE : GL_FALSE,
@@ -998,29 +1272,194 @@ void GlDevice::apply_state() {
   }
 }
 
+void GlDevice::upload_uniforms(const Program& p, const GlProgramKey& key) {
+  const GLint* at = p.at;
+  const D3DVIEWPORT9& vp = state_.viewport;
+  if (at[kViewport] >= 0)
+    gl_.glUniform4f(at[kViewport], static_cast<float>(vp.X), static_cast<float>(vp.Y),
+                    static_cast<float>(vp.Width ? vp.Width : 1), static_cast<float>(vp.Height ? vp.Height : 1));
+  const DWORD* r = state_.render;
+  if (at[kWv] >= 0) {
+    D3DMATRIX wv[2], normal[2], inverse;
+    for (int i = 0; i < 2; ++i) {
+      multiply(state_.world[i], state_.view, &wv[i]);
+      invert(wv[i], &inverse);
+      transpose(inverse, &normal[i]);
+    }
+    gl_.glUniformMatrix4fv(at[kWv], 2, GL_FALSE, &wv[0].m[0][0]);
+    if (at[kWvNormal] >= 0) gl_.glUniformMatrix4fv(at[kWvNormal], 2, GL_FALSE, &normal[0].m[0][0]);
+  }
+  if (at[kProj] >= 0) gl_.glUniformMatrix4fv(at[kProj], 1, GL_FALSE, &state_.projection.m[0][0]);
+  if (at[kClip] >= 0 && key.clip_planes) {
+    // Planes are given in world space and tested in eye space: a plane goes over as the
+    // inverse view times it.
+    D3DMATRIX inverse;
+    invert(state_.view, &inverse);
+    float planes[6][4];
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 4; ++j) {
+        float sum = 0.0f;
+        for (int k = 0; k < 4; ++k) sum += inverse.m[j][k] * state_.clip_planes[i][k];
+        planes[i][j] = sum;
+      }
+    gl_.glUniform4fv(at[kClip], 6, &planes[0][0]);
+  }
+  if (key.lighting) {
+    float ambient[4];
+    color_floats(r[D3DRS_AMBIENT], ambient);
+    if (at[kAmbient] >= 0) gl_.glUniform4fv(at[kAmbient], 1, ambient);
+    const D3DMATERIAL9& m = state_.material;
+    float material[5][4] = {};
+    color_value(m.Diffuse, material[0]);
+    color_value(m.Ambient, material[1]);
+    color_value(m.Specular, material[2]);
+    color_value(m.Emissive, material[3]);
+    material[4][0] = m.Power;
+    if (at[kMaterial] >= 0) gl_.glUniform4fv(at[kMaterial], 5, &material[0][0]);
+    float lights[kGlLights * 7][4] = {};
+    unsigned n = 0;
+    for (const auto& entry : state_.lights) {
+      if (!entry.second.enabled || n >= key.light_count) continue;
+      const D3DLIGHT9& l = entry.second.light;
+      float* o = lights[n * 7];
+      color_value(l.Diffuse, o);
+      color_value(l.Specular, o + 4);
+      color_value(l.Ambient, o + 8);
+      transform(l.Position, 1.0f, state_.view, o + 12);
+      transform(l.Direction, 0.0f, state_.view, o + 16);
+      const float length = std::sqrt(o[16] * o[16] + o[17] * o[17] + o[18] * o[18]);
+      if (length > 0.0f)
+        for (int k = 16; k < 19; ++k) o[k] /= length;
+      o[20] = l.Attenuation0;
+      o[21] = l.Attenuation1;
+      o[22] = l.Attenuation2;
+      o[23] = l.Range;
+      o[24] = std::cos(l.Theta * 0.5f);
+      o[25] = std::cos(l.Phi * 0.5f);
+      o[26] = l.Falloff;
+      ++n;
+    }
+    if (at[kLight] >= 0) gl_.glUniform4fv(at[kLight], static_cast<GLsizei>(n > 0 ? n * 7 : 1), &lights[0][0]);
+  }
+  if (at[kShaderFog] >= 0) {
+    GLint mode = 0;
+    if (key.fog == kGlFogVertex) mode = 1;
+    else if (key.fog == kGlFogSpecularAlpha) mode = 2;
+    else if (key.fog == kGlFogTable) mode = 3 + key.fog_mode;
+    gl_.glUniform1i(at[kShaderFog], mode);
+  }
+  if (key.fog && (at[kFog] >= 0 || at[kFogColor] >= 0)) {
+    // Table fog reads the eye distance where the projection gives one in w.
+    const float fog[4] = {bits_float(r[D3DRS_FOGSTART]), bits_float(r[D3DRS_FOGEND]), bits_float(r[D3DRS_FOGDENSITY]),
+                          (key.pretransformed || state_.projection._44 == 0.0f) ? 1.0f : 0.0f};
+    if (at[kFog] >= 0) gl_.glUniform4fv(at[kFog], 1, fog);
+    float colour[4];
+    color_floats(r[D3DRS_FOGCOLOR], colour);
+    if (at[kFogColor] >= 0) gl_.glUniform4fv(at[kFogColor], 1, colour);
+  }
+  if (at[kPoint] >= 0) {
+    const float point[4] = {bits_float(r[D3DRS_POINTSIZE]), bits_float(r[D3DRS_POINTSIZE_MIN]),
+                            bits_float(r[D3DRS_POINTSIZE_MAX]), static_cast<float>(vp.Height)};
+    gl_.glUniform4fv(at[kPoint], 1, point);
+    const float scale[4] = {bits_float(r[D3DRS_POINTSCALE_A]), bits_float(r[D3DRS_POINTSCALE_B]),
+                            bits_float(r[D3DRS_POINTSCALE_C]), 0.0f};
+    if (at[kPointScale] >= 0) gl_.glUniform4fv(at[kPointScale], 1, scale);
+  }
+  if (at[kTexture] >= 0) gl_.glUniformMatrix4fv(at[kTexture], 8, GL_FALSE, &state_.texture[0].m[0][0]);
+  if (at[kTfactor] >= 0) {
+    float tf[4];
+    color_floats(r[D3DRS_TEXTUREFACTOR], tf);
+    gl_.glUniform4fv(at[kTfactor], 1, tf);
+  }
+  if (at[kConstant] >= 0) {
+    float constants[kGlStages * 4];
+    for (unsigned i = 0; i < kGlStages; ++i) color_floats(state_.stage[i][D3DTSS_CONSTANT], constants + i * 4);
+    gl_.glUniform4fv(at[kConstant], kGlStages, constants);
+  }
+  if (at[kBump] >= 0 || at[kBumpLuminance] >= 0) {
+    float bump[kGlStages][4], luminance[kGlStages][4] = {};
+    for (unsigned i = 0; i < kGlStages; ++i) {
+      const DWORD* t = state_.stage[i];
+      bump[i][0] = bits_float(t[D3DTSS_BUMPENVMAT00]);
+      bump[i][1] = bits_float(t[D3DTSS_BUMPENVMAT01]);
+      bump[i][2] = bits_float(t[D3DTSS_BUMPENVMAT10]);
+      bump[i][3] = bits_float(t[D3DTSS_BUMPENVMAT11]);
+      luminance[i][0] = bits_float(t[D3DTSS_BUMPENVLSCALE]);
+      luminance[i][1] = bits_float(t[D3DTSS_BUMPENVLOFFSET]);
+    }
+    if (at[kBump] >= 0) gl_.glUniform4fv(at[kBump], kGlStages, &bump[0][0]);
+    if (at[kBumpLuminance] >= 0) gl_.glUniform4fv(at[kBumpLuminance], kGlStages, &luminance[0][0]);
+  }
+  if (at[kAlpharef] >= 0) gl_.glUniform1f(at[kAlpharef], static_cast<float>(r[D3DRS_ALPHAREF] & 0xFF));
+  // Shader constants, by register.
+  if (at[kVsFloat] >= 0) gl_.glUniform4fv(at[kVsFloat], static_cast<GLsizei>(p.vs_floats < 256 ? p.vs_floats : 256), &state_.vs_float[0][0]);
+  if (at[kVsInt] >= 0) gl_.glUniform4iv(at[kVsInt], 16, &state_.vs_int[0][0]);
+  if (at[kVsBool] >= 0) {
+    GLint b[16];
+    for (int i = 0; i < 16; ++i) b[i] = state_.vs_bool[i] ? 1 : 0;
+    gl_.glUniform1iv(at[kVsBool], 16, b);
+  }
+  if (at[kPsFloat] >= 0) gl_.glUniform4fv(at[kPsFloat], static_cast<GLsizei>(p.ps_floats < 32 ? p.ps_floats : 32), &state_.ps_float[0][0]);
+  if (at[kPsInt] >= 0) gl_.glUniform4iv(at[kPsInt], 16, &state_.ps_int[0][0]);
+  if (at[kPsBool] >= 0) {
+    GLint b[16];
+    for (int i = 0; i < 16; ++i) b[i] = state_.ps_bool[i] ? 1 : 0;
+    gl_.glUniform1iv(at[kPsBool], 16, b);
+  }
+  if (at[kAlphaFunc] >= 0) {
+    const DWORD f = r[D3DRS_ALPHATESTENABLE] ? r[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS;
+    gl_.glUniform1i(at[kAlphaFunc], static_cast<GLint>(f >= D3DCMP_NEVER && f <= D3DCMP_ALWAYS ? f : D3DCMP_ALWAYS));
+    if (at[kPsAlpharef] >= 0) gl_.glUniform1f(at[kPsAlpharef], static_cast<float>(r[D3DRS_ALPHAREF] & 0xFF));
+  }
+}
+
 bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& source, bool indexed, UINT first,
                     GLint base_vertex, UINT start_index, GLenum index_type, const void* up_indices,
                     size_t up_index_bytes) {
-  // Vertex and pixel shader programs are drawn by the shader layer when it comes; until
-  // then such draws are checked and counted but leave no pixels.
-  if (vertex_shader_ || pixel_shader_) return false;
   const UINT count = d3d9_vertex_count(type, primitive_count);
   if (count == 0) return false;
   make_current();
   Layout lay;
   if (!layout(&lay) || !bind_targets()) return false;
 
-  bool bound[kGlStages] = {}, cube[kGlStages] = {};
+  GlShader* vs = vertex_shader_ ? static_cast<GlShader*>(vertex_shader_->backend_data.get()) : nullptr;
+  GlShader* ps = pixel_shader_ ? static_cast<GlShader*>(pixel_shader_->backend_data.get()) : nullptr;
+  if ((vertex_shader_ && !vs) || (pixel_shader_ && !ps)) return false;
+
+  GlKeyInputs in;
+  in.render = state_.render;
+  in.stage = state_.stage;
+  in.pretransformed = lay.pretransformed;
+  in.points = type == D3DPT_POINTLIST;
+  in.has_normal = lay.attributes[kGlNormal].enabled;
+  in.has_diffuse = lay.attributes[kGlDiffuse].enabled;
+  in.has_specular = lay.attributes[kGlSpecular].enabled;
+  in.has_weight = lay.attributes[kGlBlendWeight].enabled;
+  in.has_psize = lay.attributes[kGlPointSize].enabled;
+  std::memcpy(in.tex_sizes, lay.tex_sizes, sizeof(in.tex_sizes));
   for (unsigned i = 0; i < kGlStages; ++i) {
-    bound[i] = textures_[i] != nullptr;
-    cube[i] = bound[i] && textures_[i]->faces() == 6;
+    in.bound[i] = textures_[i] != nullptr;
+    in.cube[i] = in.bound[i] && textures_[i]->faces() == 6;
   }
-  GlProgramKey key;
-  gl_make_program_key(state_.render, state_.stage, lay.pretransformed, bound, cube, &key);
-  const Program* program = program_for(key);
+  for (const auto& entry : state_.lights) {
+    if (!entry.second.enabled || in.light_count >= kGlLights) continue;
+    const D3DLIGHTTYPE t = entry.second.light.Type;
+    in.light_types[in.light_count++] =
+        static_cast<uint8_t>(t == D3DLIGHT_POINT || t == D3DLIGHT_SPOT ? t : D3DLIGHT_DIRECTIONAL);
+  }
+  in.vertex_shader = vs != nullptr;
+  in.pixel_shader = ps != nullptr;
+  DrawKey key;
+  std::memset(&key, 0, sizeof(key));  // compared and hashed as bytes
+  gl_make_program_key(in, &key.ff);
+  key.vertex_shader = vs ? vs->id : 0;
+  key.pixel_shader = ps ? ps->id : 0;
+  const Program* program = program_for(key, vs, ps);
   if (!program) return false;
 
-  for (unsigned i = 0; i < key.stage_count; ++i) {
+  for (unsigned i = 0; i < kGlSamplers; ++i) {
+    const uint8_t kind = program->units[i];
+    if (kind == kNoUnit) continue;
     gl_.glActiveTexture(GL_TEXTURE0 + i);
     NullTextureBase* t = textures_[i];
     GlImage* image = nullptr;
@@ -1030,10 +1469,11 @@ bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& s
       for (UINT f = 0; f < t->faces(); ++f)
         for (UINT l = 0; l < t->levels(); ++l) gl_current(t->surface(f, l), &image, &index);
     }
-    if (image) {
+    const GLenum target = kind == 1 ? GL_TEXTURE_CUBE_MAP : kind == 2 ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+    if (image && image->target == target) {
       gl_.glBindTexture(image->target, image->name);
     } else {
-      gl_.glBindTexture(cube[i] ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, cube[i] ? white_cube_ : white_2d_);
+      gl_.glBindTexture(target, kind == 1 ? white_cube_ : kind == 2 ? 0 : white_2d_);
     }
     apply_sampler(i);
     gl_.glBindSampler(i, samplers_[i]);
@@ -1041,21 +1481,16 @@ bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& s
   gl_.glActiveTexture(GL_TEXTURE0);
 
   gl_.glUseProgram(program->id);
-  D3DMATRIX wv, wvp;
-  multiply(state_.world[0], state_.view, &wv);
-  multiply(wv, state_.projection, &wvp);
-  gl_.glUniformMatrix4fv(program->wvp, 1, GL_FALSE, &wvp.m[0][0]);
-  const D3DVIEWPORT9& vp = state_.viewport;
-  gl_.glUniform4f(program->viewport, static_cast<float>(vp.X), static_cast<float>(vp.Y),
-                  static_cast<float>(vp.Width ? vp.Width : 1), static_cast<float>(vp.Height ? vp.Height : 1));
-  float tf[4];
-  color_floats(state_.render[D3DRS_TEXTUREFACTOR], tf);
-  gl_.glUniform4fv(program->tfactor, 1, tf);
-  float constants[kGlStages * 4];
-  for (unsigned i = 0; i < kGlStages; ++i) color_floats(state_.stage[i][D3DTSS_CONSTANT], constants + i * 4);
-  gl_.glUniform4fv(program->constant, kGlStages, constants);
-  gl_.glUniform1f(program->alpharef, static_cast<float>(state_.render[D3DRS_ALPHAREF] & 0xFF));
+  upload_uniforms(*program, key.ff);
   apply_state();
+  // A vertex shader clips against every enabled plane as given; generated programs as keyed.
+  const DWORD planes = vs ? (state_.render[D3DRS_CLIPPING] ? state_.render[D3DRS_CLIPPLANEENABLE] : 0)
+                          : key.ff.clip_planes;
+  if (vs && program->at[kShaderClip] >= 0) gl_.glUniform4fv(program->at[kShaderClip], 6, &state_.clip_planes[0][0]);
+  for (unsigned i = 0; i < 6; ++i) {
+    if (planes & (1u << i)) gl_.glEnable(GL_CLIP_DISTANCE0 + i);
+    else gl_.glDisable(GL_CLIP_DISTANCE0 + i);
+  }
 
   gl_.glBindVertexArray(vao_);
   GLuint stream_names[16] = {};

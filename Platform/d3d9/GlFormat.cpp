@@ -67,6 +67,10 @@ bool gl_format_of(D3DFORMAT format, bool compressed_ok, GlFormat* out) {
     case D3DFMT_G32R32F:
       set(out, GL_RG32F, GL_RG, GL_FLOAT, GlTransfer::Direct, GL_RED, GL_GREEN, GL_ONE, GL_ONE);
       return true;
+    // Signed du, dv for bump mapping; the channels it lacks read as one.
+    case D3DFMT_V8U8:
+      set(out, GL_RG8_SNORM, GL_RG, GL_BYTE, GlTransfer::Direct, GL_RED, GL_GREEN, GL_ONE, GL_ONE);
+      return true;
     case D3DFMT_DXT1:
     case D3DFMT_DXT2:
     case D3DFMT_DXT3:
@@ -85,7 +89,9 @@ bool gl_format_of(D3DFORMAT format, bool compressed_ok, GlFormat* out) {
     default: break;
   }
   if (d3d9_is_depth_format(format)) {
-    set(out, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GlTransfer::Depth);
+    // A depth texture sampled reads its depth in every colour channel.
+    set(out, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GlTransfer::Depth, GL_RED, GL_RED, GL_RED,
+        GL_ONE);
     return true;
   }
   // Everything else the shared helpers can decode goes as BGRA.

@@ -7,6 +7,7 @@
 #define QM_GL_FUNCTIONS(X)                                                   \
   X(glGetError, GLGETERROR)                                                  \
   X(glGetIntegerv, GLGETINTEGERV)                                            \
+  X(glGetFloatv, GLGETFLOATV)                                                \
   X(glGetString, GLGETSTRING)                                                \
   X(glGetStringi, GLGETSTRINGI)                                              \
   X(glEnable, GLENABLE)                                                      \
@@ -93,6 +94,10 @@
   X(glUniform2f, GLUNIFORM2F)                                                \
   X(glUniform4f, GLUNIFORM4F)                                                \
   X(glUniform4fv, GLUNIFORM4FV)                                              \
+  X(glUniform4iv, GLUNIFORM4IV)                                              \
+  X(glUniform1iv, GLUNIFORM1IV)                                              \
+  X(glProvokingVertex, GLPROVOKINGVERTEX)                                    \
+  X(glTexImage2DMultisample, GLTEXIMAGE2DMULTISAMPLE)                        \
   X(glUniformMatrix4fv, GLUNIFORMMATRIX4FV)
 
 struct GlFunctions {

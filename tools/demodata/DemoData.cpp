@@ -196,36 +196,6 @@ std::vector<uint8_t> standard_palette() {
   return out;
 }
 
-std::string texture_effect_text() {
-  return "id = 1\n"
-         "passes = 1\n"
-         "name = plain\n"
-         "pass = 0 stages = 1 tfactor = 255 blend = 0.0\n"
-         "alphaarg1 = texture alphaarg2 = diffuse alphaop = modulate\n"
-         "colorarg1 = texture colorarg2 = diffuse colorop = modulate extra = none\n"
-         "interval = 0.0 frames = 0 base = none\n"
-         "uspeed = 0.0 uwrap = true vspeed = 0.0 vwrap = true\n"
-         "bump = false\n"
-         "reflect = false project = false\n"
-         "uoffset = 0.0 voffset = 0.0 uscale = 1.0 vscale = 1.0\n";
-}
-
-std::string texture_animation_text() {
-  return "[HEADER]\n"
-         "version 1.0\n"
-         "[MODEL]\n"
-         "name demo_water\n"
-         "kind static\n"
-         "[CURVE]\n"
-         "{ LINEAR 0.0 0.0 1.0 4000 }\n"
-         "{ CONST 0.0 0.0 }\n"
-         "[/CURVE]\n"
-         "[ANIMUV]\n"
-         "( texture water )\n"
-         "{ 0 0 0 1 }\n"
-         "[/ANIMUV]\n";
-}
-
 bool generate(const std::string& folder, std::string* error) {
   namespace fs = std::filesystem;
   const fs::path root(folder);
@@ -266,16 +236,6 @@ bool generate(const std::string& folder, std::string* error) {
     if (!WriteBytes(music / t.file, tone_wave(t.frequency, 1.5, 22050), error)) return false;
 
   if (!WriteBytes(resource / "PAL_STD.RES", standard_palette(), error)) return false;
-
-  const std::string effect = texture_effect_text();
-  const std::string animation = texture_animation_text();
-  const std::vector<res_archive::Item> effects = {{"plain", std::vector<unsigned char>(effect.begin(), effect.end())}};
-  const std::vector<res_archive::Item> animations = {
-      {"demo_water", std::vector<unsigned char>(animation.begin(), animation.end())}};
-  if (!res_archive::write_file(res_archive::Format::Reslx, effects, (resource / "texteff.res").string(), error))
-    return false;
-  if (!res_archive::write_file(res_archive::Format::Reslx, animations, (resource / "textran.res").string(), error))
-    return false;
   return true;
 }
 

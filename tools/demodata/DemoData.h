@@ -1,7 +1,7 @@
 // The demo game folder's generated files, all our own: the 24 cursor pictures under
-// "Assets\Graphics", the music tones under "Assets\Sounds\Music", the standard palette
-// "RESOURCE\PAL_STD.RES" and the two small archives "RESOURCE\texteff.res" (one texture stage
-// program) and "RESOURCE\textran.res" (one texture animation).
+// "Assets\Graphics", the music tones under "Assets\Sounds\Music" and the standard palette
+// "RESOURCE\PAL_STD.RES". The texture stage programs and animations are packed from their text
+// sources in data/RESOURCE by the archive tool.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,6 @@ const std::vector<MusicTone>& music_tones();
 std::vector<uint8_t> tone_wave(double frequency, double seconds, int rate);
 // 8 bytes of header, then 256 red, green, blue triples.
 std::vector<uint8_t> standard_palette();
-std::string texture_effect_text();
-std::string texture_animation_text();
 
 // Writes every generated file below `folder`. False, with the reason, on the first failure.
 bool generate(const std::string& folder, std::string* error);

@@ -1,5 +1,5 @@
-// demodata GAME_FOLDER: writes the demo game folder's generated pictures, tones, palette and
-// texture archives below GAME_FOLDER.
+// demodata GAME_FOLDER: writes the demo game folder's generated pictures, tones and palette
+// below GAME_FOLDER.
 #include <cstdio>
 #include <string>
 

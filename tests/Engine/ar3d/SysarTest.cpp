@@ -30,7 +30,7 @@ void expect_torn_down(IDirect3DDevice9* device) {
   EXPECT_EQ(RenderDevice::state, RENDER_DEVICE_NONE);
   EXPECT_EQ(back_buffer_surface.surface, nullptr);
   EXPECT_EQ(depth_surface.surface, nullptr);
-  EXPECT_FALSE(ScreenPalette::is_ready());
+  EXPECT_FALSE(DisplayFormat::is_ready());
   EXPECT_FALSE(main_view.can_render());
   EXPECT_EQ(engine_ready.value, 0);
   EXPECT_EQ(device->Release(), 0u) << "every surface, buffer and palette of the device was given back";
@@ -103,7 +103,7 @@ TEST_F(SysTest, BringUpLeavesADeviceToDrawOnAndTearDownGivesEverythingBack) {
     EXPECT_EQ(RenderDevice::state, RENDER_DEVICE_SURFACES);
     EXPECT_EQ(back_buffer_surface.surface, RenderDevice::back_buffer);
     EXPECT_EQ(depth_surface.surface, RenderDevice::depth_buffer);
-    EXPECT_TRUE(ScreenPalette::is_ready());
+    EXPECT_TRUE(DisplayFormat::is_ready());
     EXPECT_EQ(main_view.scene, &main_scene);
     EXPECT_TRUE(main_view.can_render());
     EXPECT_EQ(ErrorHandler::callback[1], &on_error_box_open);

@@ -107,6 +107,7 @@ void pretransformed_quad(Ctx& c) {
 
 void transformed_quads(Ctx& c) {
   c.clear(kBlue);
+  c.rs(D3DRS_LIGHTING, FALSE);  // vertices without normals would light to black
   // Orthographic, left-handed: one unit a pixel, origin in the middle, y up the screen.
   D3DMATRIX proj;
   std::memset(&proj, 0, sizeof(proj));

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "Engine/ilib/ResLx.h"
-#include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
 
 namespace {
@@ -57,18 +55,4 @@ TEST(DemoData, WritesEveryGeneratedFileInItsFormat) {
   EXPECT_EQ(demodata::music_tones().size(), 11u);
 
   EXPECT_EQ(ReadAll(root + "/RESOURCE/PAL_STD.RES").size(), 8u + 768u);
-
-  // Both archives open as resource libraries of one text entry.
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-  ASSERT_EQ(chdir(root.c_str()), 0);
-  win32::ClearPathCache();
-  for (const char* name : {"RESOURCE\\texteff.res", "RESOURCE\\textran.res"}) {
-    ResLx library;
-    ASSERT_EQ(library.init(name, 1, 0), 1) << name;
-    EXPECT_EQ(library.count, 1) << name;
-    library.deinit();
-  }
-  ASSERT_EQ(chdir(cwd), 0);
-  win32::ClearPathCache();
 }
