@@ -24,6 +24,7 @@
 #include "Game/GameData/cArmyEventScripts.h"
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cObjectStats.h"
+#include "Game/GameData/cActiveObjectManager.h"
 #include "Engine/ar3d/PlaneMaterial.h"
 #include "Game/Multiplayer/NetMessages.h"
 
@@ -567,6 +568,28 @@ void game_data_blocks() {
   write("fuzz_game_data_blocks", "army91", game_data_block(2, 91, army));
 }
 
+// The availability block: the version byte, then what the registry saves.
+void availability_block() {
+  cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
+  registry->SetAllProductionAvailability(1, 0);
+  registry->SetKindProductionAvailability(2, 0, 0);
+  registry->SetTypeProductionAvailability(2, 0, "fen_spearman", 1);
+  registry->m_upgradeRuleAvailability.push_back(cUpgradeRuleAvailability{-1, 2021, 0});
+  cMemoryFile stream;
+  stream.Open("seed", kFileWrite);
+  if (!registry->SaveAvailability(stream, 91)) fail("availability block not written");
+  const int32_t size = stream.GetSize();
+  stream.Seek(0, 0);
+  Bytes block(static_cast<size_t>(size));
+  if (size > 0) stream.Read(block.data(), size);
+  for (unsigned char version : {54, 86, 91}) {
+    Bytes out = {version};
+    out.insert(out.end(), block.begin(), block.end());
+    write("fuzz_availability", "block" + std::to_string(version), out);
+  }
+  cActiveObjectManager::DestroyInstance();
+}
+
 void plane_materials() {
   PlaneMaterial m;
   m.init();
@@ -656,6 +679,7 @@ int main(int argc, char** argv) {
   net_frames();
   scenario_model();
   game_data_blocks();
+  availability_block();
   plane_materials();
   net_messages();
   fs::current_path(g_out);

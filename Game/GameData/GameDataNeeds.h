@@ -6,14 +6,14 @@
 //   the per-side AI manager (SideManager::GetMaxSouls, declared with its other stand-ins);
 //   the statistics' side records (cStatisticsManager::IsDemonSide, likewise);
 //   the engine particle scripts (ParticleSystemManager::LookupParticleSystemId);
-//   the unit flag words of the type registry (cActiveObjectManager::ParseFlagWord, declared with
-//   the registry and given its body here);
 //   the model loader of the object displays (cMapObjectDisplay::GetModelRadius);
 //   the HUD's portrait textures (cFloatingManager::LoadTexture, declared with the HUD's other
 //   stand-ins);
-//   the techs that buildings produce (cTechManager::GetTech; the spells' stand-in, SpellManager,
-//   is the scenario's, in Game/Session/ScenarioNeeds.h);
-//   the attack records of the types (cAttackSet), which the attack readers will fill.
+//   the techs that buildings produce (cTechManager::GetTech);
+//   the missile types of the combat rules (cMissileManager::LookupMissileId, declared with its
+//   other stand-ins);
+//   the Lua engine that runs the attack and promotion scripts and holds the unit-flag globals
+//   (ScriptingEngine::LoadScript, ScriptingEngine::SetGlobalNumber).
 // Tests play a missing owner's part through g_GameDataNeeds.
 #pragma once
 
@@ -52,10 +52,14 @@ struct cTechManager {
   cTech* GetTech(const char* name);
 };
 
-
-// The attacks of a type, which the attack readers will define and fill; the types hold them
-// from construction.
-struct cAttackSet {};
+// The Lua engine.
+class ScriptingEngine {
+public:
+  static ScriptingEngine* GetInstance();
+  // Runs a Lua file and its "InitScript"; false when the file did not run.
+  bool LoadScript(const char* path);
+  void SetGlobalNumber(const char* name, int32_t value);
+};
 
 // The doubles: a test that plays a missing owner's part fills a hook, which then answers in
 // place of the stand-in.
@@ -63,8 +67,8 @@ struct GameDataNeeds {
   bool (*isDemonSide)(int side) = nullptr;
   int32_t (*armyCount)(int side) = nullptr;
   int32_t (*maxSouls)(int side) = nullptr;
-  int32_t (*parseFlagWord)(const char* word, uint16_t* special) = nullptr;
   int32_t (*lookupParticleSystemId)(const char* name) = nullptr;
   int16_t (*loadTexture)(const char* file) = nullptr;
+  int32_t (*lookupMissileId)(const char* name) = nullptr;
 };
 extern GameDataNeeds g_GameDataNeeds;

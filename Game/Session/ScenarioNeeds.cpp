@@ -1,25 +1,10 @@
 #include "Game/Session/ScenarioNeeds.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
 ScenarioNeeds g_ScenarioNeeds;
-
-// The spell table will fill these.
-SpellManager* SpellManager::GetInstance() { return Singleton<SpellManager>::Get(); }
-void SpellManager::DestroyInstance() { Singleton<SpellManager>::Destroy(); }
-const char* SpellManager::GetSpellName(int32_t id) {
-  return g_ScenarioNeeds.spellName ? g_ScenarioNeeds.spellName(id) : nullptr;
-}
-cSpell* SpellManager::GetSpell(int32_t id) {
-  needs_call("SpellManager::GetSpell %d", id);
-  return nullptr;
-}
-int32_t SpellManager::LookupSpellIdFromName(const char* name) {
-  return g_ScenarioNeeds.spellId ? g_ScenarioNeeds.spellId(name) : -1;
-}
 
 // The object table will fill these.
 void cMapObjectActiveInstance::ChangeSide(int16_t side, int16_t oldSide, int flag) {

@@ -1,7 +1,6 @@
 // What the scenario model, its sides and building option records take from subsystems that are
 // not built yet, under those subsystems' own names. The bodies in ScenarioNeeds.cpp are minimal
 // stand-ins, each replaced by its owner:
-//   combat, magic and rules: the spell table (SpellManager);
 //   map object instances: the live objects and the economy period (cMapObjectActiveInstance and
 //   cActiveObjectInstanceManager, whose stand-in class the game data's needs declare);
 //   the side economy: cGameSide::ResetIncomes and cGameSide::ApplyIncomes;
@@ -24,23 +23,6 @@
 class cFile;
 
 
-// A spell, of which the type registry reads what researching it costs.
-struct cSpell {
-  cResourceAmounts researchCost;
-};
-
-class SpellManager {
-public:
-  static SpellManager* GetInstance();
-  static void DestroyInstance();
-  // The name of the spell with that id, null for none (no spell exists yet).
-  const char* GetSpellName(int32_t id);
-  // -1 for a name no spell has (every name, while no spell exists).
-  int32_t LookupSpellIdFromName(const char* name);
-  // Null when no spell has the id (every id, while no spell exists).
-  cSpell* GetSpell(int32_t id);
-};
-
 class cMapObjectActiveInstance {
 public:
   int16_t GetSide() const { return m_side; }
@@ -53,8 +35,6 @@ public:
 // The doubles of the missing subsystems: a test fills what it plays, and each hook that is set
 // answers in place of the stand-in.
 struct ScenarioNeeds {
-  const char* (*spellName)(int32_t id) = nullptr;
-  int32_t (*spellId)(const char* name) = nullptr;
   cMapObjectActiveInstance* (*findObject)(int32_t id) = nullptr;
   bool (*economyPeriod)() = nullptr;
 };

@@ -191,6 +191,10 @@ struct EventManager {
   static void Update();
 };
 struct cMissileManager {
+  // The missile types (the lookup's body is with the game data's needs): the type id of a
+  // name, -1 when none.
+  static cMissileManager* GetInstance();
+  int32_t LookupMissileId(const char* name);
   static void Render();
   static void ReleaseDeviceResources();
   static void RestoreDeviceResources();

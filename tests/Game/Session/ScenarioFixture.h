@@ -11,6 +11,7 @@
 
 #include "Framework/Base/cFile.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Rules/SpellManager.h"
 #include "Game/Session/ScenarioNeeds.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/NeedsTrace.h"
@@ -72,17 +73,16 @@ struct Build {
 
 namespace scenario_doubles {
 
-inline const char* SpellName(int32_t id) {
-  if (id == 3) return "Fireball";
-  if (id == 7) return "Plague of Locusts";
-  return nullptr;
+// The spell table of the tests: "Fireball" is id 3 and "Plague of Locusts" id 7.
+inline void RegisterSpells() {
+  SpellManager::GetInstance()->Clear();
+  for (int32_t id = 0; id < 8; ++id) {
+    cSpellDefinition spell;
+    const std::string other = "Spell " + std::to_string(id);
+    spell.SetName(id == 3 ? "Fireball" : id == 7 ? "Plague of Locusts" : other.c_str());
+    SpellManager::GetInstance()->AddSpell(spell);
+  }
 }
-inline int32_t SpellId(const char* name) {
-  if (std::strcmp(name, "Fireball") == 0) return 3;
-  if (std::strcmp(name, "Plague of Locusts") == 0) return 7;
-  return -1;
-}
-
 
 inline bool s_economyPeriod = false;
 inline bool EconomyPeriod() { return s_economyPeriod; }
@@ -98,8 +98,7 @@ protected:
     using namespace scenario_doubles;
     needs_trace(true);
     g_ScenarioNeeds = ScenarioNeeds();
-    g_ScenarioNeeds.spellName = &SpellName;
-    g_ScenarioNeeds.spellId = &SpellId;
+    RegisterSpells();
     g_ScenarioNeeds.economyPeriod = &EconomyPeriod;
     g_ScenarioNeeds.findObject = &FindObject;
     s_economyPeriod = false;
