@@ -433,6 +433,7 @@ int VertexShaderSystem::link(const VertexShaderEntry& key, int replace) {
   RenderDevice::device->GetRenderState(D3DRS_COLORVERTEX, &device.color_vertex);
   build_fragment_chain(key, device, &chain);
   D3DXHANDLE handles[VS_CHAIN_MAX];
+  bool missing = false;
   for (int i = 0; i < chain.count; ++i) {
     handles[i] = linker->GetFragmentHandleByName(chain.names[i]);
     if (!handles[i]) {
@@ -440,26 +441,36 @@ int VertexShaderSystem::link(const VertexShaderEntry& key, int replace) {
       static bool reported = false;
       if (!reported) log_line("vertex-shader fragment %s is missing: drawing without a vertex shader", chain.names[i]);
       reported = true;
-      free_entry(entry);
-      return 0;
+      missing = true;
+      break;
     }
   }
-  ID3DXBuffer* errors = nullptr;
-  ++links;
-  const HRESULT hr =
-      linker->LinkVertexShader(profile(), 0, handles, static_cast<UINT>(chain.count), &entry->shader, &errors);
-  if (errors) {
-    if (FAILED(hr))
-      ErrorHandler::fatal("Vertex shader link:\n%s", static_cast<const char*>(errors->GetBufferPointer()));
-    else
-      log_line("vertex shader link: %s", static_cast<const char*>(errors->GetBufferPointer()));
-    errors->Release();
+  if (!missing) {
+    ID3DXBuffer* errors = nullptr;
+    ++links;
+    const HRESULT hr =
+        linker->LinkVertexShader(profile(), 0, handles, static_cast<UINT>(chain.count), &entry->shader, &errors);
+    if (errors) {
+      if (FAILED(hr))
+        ErrorHandler::fatal("Vertex shader link:\n%s", static_cast<const char*>(errors->GetBufferPointer()));
+      else
+        log_line("vertex shader link: %s", static_cast<const char*>(errors->GetBufferPointer()));
+      errors->Release();
+    }
+    if (FAILED(hr) && entry->shader) {
+      entry->shader->Release();
+      entry->shader = nullptr;
+    }
   }
-  if (FAILED(hr) || !entry->shader) {
-    free_entry(entry);
-    return 0;
+  // A combination that cannot link keeps its entry without a shader, so that later draws of
+  // it go with the fixed-function pipeline without trying again until the next reset.
+  if (entry->shader) {
+    read_constant_registers(entry);
+  } else {
+    for (int32_t& r : entry->registers) r = -1;
+    if (entry->declaration) entry->declaration->Release();
+    entry->declaration = nullptr;
   }
-  read_constant_registers(entry);
   if (replace > 0 && replace <= count) {
     if (current == entries[replace - 1]) current = nullptr;
     free_entry(entries[replace - 1]);
@@ -496,7 +507,7 @@ VertexShaderEntry* VertexShaderSystem::select(int vertex_type, int32_t, int32_t 
   key.world_ambient_source = cull & 0xF000u;
   int n = find(&key);
   if (n <= 0) n = link(key, -n);
-  if (n <= 0) return nullptr;
+  if (n <= 0 || !entries[n - 1]->shader) return nullptr;
   current = entries[n - 1];
   return current;
 }
