@@ -69,7 +69,9 @@ void BM_ShaderCacheFrame(benchmark::State& state) {
   for (auto _ : state) select_mix(vss);
   state.counters["links_per_frame"] =
       static_cast<double>(vss.links - warm) / static_cast<double>(state.iterations() ? state.iterations() : 1);
-  state.counters["entries"] = vss.count;
+  int linked = 0;
+  for (int i = 0; i < vss.count; ++i) linked += vss.entries[i]->shader != nullptr;
+  state.counters["linked_entries"] = linked;
 }
 BENCHMARK(BM_ShaderCacheFrame);
 
