@@ -436,6 +436,34 @@ TEST_F(ShaderSystemTest, TheCacheLinksEachCombinationOnceAndRelinksInPlaceForMis
   EXPECT_EQ(vss.group_reads, reads);
 }
 
+TEST_F(ShaderSystemTest, TheDeviceStateOfTheSeventeenFragmentChainSelectsAndLinksIt) {
+  IDirect3DDevice9* d = RenderDevice::device;
+  d->SetRenderState(D3DRS_LIGHTING, TRUE);
+  d->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+  d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+  d->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL);
+  d->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Direction = {0, 0, 1};
+  d->SetLight(0, &light);
+  RenderDevice::light_slots[0] = &light;
+  RenderDevice::light_slot_count = 1;
+  int32_t stages[8][10] = {};
+  for (int s = 0; s < 8; ++s) stages[s][STAGE_TEXCOORD] = s;
+  VertexShaderSystem vss;
+  VertexShaderEntry* e = vss.select(1, 0, 0, 0x4 | 0x8 | 0x80, 1, stages, 0);
+  RenderDevice::light_slots[0] = nullptr;
+  RenderDevice::light_slot_count = 0;
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->flags, 0xCu);  // the tint bit is not part of the key
+  EXPECT_EQ(chain_of(*e).size(), 17u);
+  EXPECT_EQ(chain_of(*e)[7], "add_directional_light_no_specular");
+  EXPECT_EQ(chain_of(*e)[16], "write_fog_to_texture_coordinate_1");
+  // Vertex type 1 without flags in texture mode 0 needs no shader: the FVF path.
+  EXPECT_EQ(vss.select(1, 0, 0, 0, 1, stages, 0), nullptr);
+}
+
 TEST_F(ShaderSystemTest, BoneLimitFollowsTheVertexShaderModel) {
   const D3DCAPS9 saved = RenderDevice::caps;
   RenderDevice::caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
