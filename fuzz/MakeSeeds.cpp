@@ -16,6 +16,7 @@
 #include "tests/Engine/ilib/FlicWriter.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/Map/cMapGrid.h"
 #include "Game/Session/cBuildingOptions.h"
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cGameScenarioData.h"
@@ -23,6 +24,7 @@
 #include "Game/GameData/cArmyEventScripts.h"
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cObjectStats.h"
+#include "Engine/ar3d/PlaneMaterial.h"
 
 #include <zlib.h>
 
@@ -371,6 +373,29 @@ void from_data(const fs::path& source) {
   }
 }
 
+// Cell records of a map section as the map writes them: a version byte of the target's own
+// (0: version 91, 1: version 21), then cells with one, three and eight layers, blocked or not.
+void map_cells() {
+  for (int32_t version : {91, 21}) {
+    cMemoryFile file;
+    file.Open("cells", kFileReadWrite);
+    for (int i = 0; i < 6; ++i) {
+      cMapGrid cell;
+      cell.m_height = static_cast<int16_t>(150 + 60 * i);
+      cell.m_terrain.m_baseTerrain = static_cast<int16_t>(15 + i);
+      cell.m_terrain.m_blendClass = i == 5 ? 255 : static_cast<uint8_t>(i + 1);
+      for (int layer = 0; layer < (i < 2 ? 1 : (i < 4 ? 3 : 8)); ++layer)
+        cell.m_terrain.AddLayer(static_cast<int16_t>(15 + layer), static_cast<uint8_t>(255 - 30 * layer));
+      cell.m_flags = (i & 1) ? cMapGrid::FLAG_BLOCKED : 0;
+      cell.Save(file, version);
+    }
+    Bytes bytes(static_cast<size_t>(file.GetSize()));
+    file.Seek(0, 0);
+    file.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+    write("fuzz_map_cells", version == 91 ? "cells_v91.bin" : "cells_v21.bin", prefixed({static_cast<unsigned char>(version == 91 ? 0 : 1)}, bytes));
+  }
+}
+
 // The texture stage programs and texture animations: each demo source as it is, and all of them
 // packed into one archive, as the game reads them.
 void texture_archives(const fs::path& source) {
@@ -541,6 +566,19 @@ void game_data_blocks() {
   write("fuzz_game_data_blocks", "army91", game_data_block(2, 91, army));
 }
 
+void plane_materials() {
+  PlaneMaterial m;
+  m.init();
+  m.specular = 0xFF808080u;
+  m.power = 8.0f;
+  m.render_mode = 0x10065;
+  m.render_layer = 2;
+  m.glow_pass = 1;
+  uint8_t record[PLANE_MATERIAL_RECORD_SIZE];
+  m.write_record(record);
+  write("fuzz_plane_material", "translucent", Bytes(record, record + sizeof record));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -560,10 +598,12 @@ int main(int argc, char** argv) {
   images();
   zips(work);
   from_data(argv[2]);
+  map_cells();
   texture_archives(argv[2]);
   net_frames();
   scenario_model();
   game_data_blocks();
+  plane_materials();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;

@@ -215,6 +215,14 @@ struct RenderDevice {
   static uint32_t get_stencil_marks() { return stencil_marks; }
   static void clear_stencil_marks() { stencil_marks = 0; }
   static uint32_t get_render_flags() { return applied_states.flags; }
+  static uint32_t get_applied_render_flags() { return applied_states.flags; }
+  // The texture stages in use after the last applied texture mode: the stage that fog and
+  // tint would take next, -1 when the mode leaves none free.
+  static int32_t get_stage_count() { return applied_states.fog_stage; }
+  // The last material handed to SetMaterial; a material equal to it word for word is not sent.
+  static D3DMATERIAL9 last_material;
+  static bool last_material_set;
+  static void set_material(const D3DMATERIAL9* material);
   static int32_t get_applied_render_mode() { return applied_states.render_mode; }
   static int32_t get_texture_mode() { return applied_states.texture_mode; }
   static int32_t get_sampler_mode() { return applied_states.sampler_mode; }

@@ -121,6 +121,17 @@ void RenderDevice::set_cull_mode(uint32_t cull) { request(requested_states.cull,
 void RenderDevice::set_glow_phase(int32_t phase) {
   request(requested_states.glow_phase, applied_states.glow_phase, phase);
 }
+D3DMATERIAL9 RenderDevice::last_material = {};
+bool RenderDevice::last_material_set = false;
+
+void RenderDevice::set_material(const D3DMATERIAL9* material) {
+  if (!material) return;
+  if (last_material_set && std::memcmp(&last_material, material, sizeof last_material) == 0) return;
+  last_material = *material;
+  last_material_set = true;
+  if (device) device->SetMaterial(&last_material);
+}
+
 void RenderDevice::set_texture_factor(D3DCOLOR colour) {
   request(requested_states.texture_factor, applied_states.texture_factor, colour);
 }
@@ -130,6 +141,7 @@ void RenderDevice::set_stencil_mode(int32_t mode, int32_t priority) {
 }
 
 void RenderDevice::set_initial_render_requests() {
+  last_material_set = false;  // a new device or mode starts with its own material
   applied_states.render_mode = RENDER_MODE_SPOILED;
   set_render_mode(0);
   applied_states.texture_mode = TEXTURE_MODE_SPOILED;
@@ -152,6 +164,7 @@ void RenderDevice::set_initial_render_requests() {
 }
 
 void RenderDevice::rerequest_render_states() {
+  last_material_set = false;  // a reset sets the device's material back to its default
   const RenderStates kept = applied_states;
   requested_states.render_mode = applied_states.render_mode = RENDER_MODE_SPOILED;
   requested_states.texture_mode = applied_states.texture_mode = TEXTURE_MODE_SPOILED;

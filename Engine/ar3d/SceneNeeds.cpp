@@ -70,6 +70,9 @@ void View::render_with_shadow_maps() { neighbour_call("View::render_with_shadow_
 
 bool View::is_glow_enabled() const { return glow_enabled; }
 
+// No object glow exists to publish a pass: drawing is always outside it.
+int32_t View::get_glow_pass() { return 0; }
+
 void View::render_queue_only() { neighbour_call("View::render_queue_only"); }
 
 void ShadowMap::init() { neighbour_call("ShadowMap::init"); }

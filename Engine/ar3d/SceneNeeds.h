@@ -5,6 +5,8 @@
 // own Scene, View and ShadowMap replace this pair of files.
 #pragma once
 
+#include <cstdint>
+
 class DisplaySurface;
 
 class Scene {
@@ -38,6 +40,10 @@ class View {
   void render_queue_only();
 
   bool glow_enabled = false;  // the enabled byte of the view's glow object
+  uint8_t shadow_depth_pass = 0;  // 1 while the view renders a shadow map
+  uint8_t shadow_lit_pass = 0;    // 1 while the view renders the scene with shadow maps
+  // The object glow's current pass number, 2 while it draws the glowing units.
+  static int32_t get_glow_pass();
 };
 
 extern Scene main_scene;

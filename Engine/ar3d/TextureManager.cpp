@@ -9,6 +9,8 @@
 #include "Engine/ar3d/TextureRenderTarget.h"
 #include "Engine/ilib/FileLoader.h"
 #include "Engine/ilib/Mem.h"
+
+#include <initializer_list>
 #include "Engine/ilib/Util.h"
 #include "Platform/d3dx/D3DX9Tex.h"
 #include "Platform/win32/CRuntime.h"
@@ -224,6 +226,14 @@ TextureBase* TextureManager::find(const char* name) {
   if (!name) return nullptr;
   const int found = Util::binary_search(name, named.items, named.count, sizeof(TextureBase*), &compare_name, nullptr);
   return found ? named.items[found - 1] : nullptr;
+}
+
+uint32_t TextureManager::get_total_memory() {
+  uint32_t total = 0;
+  for (const List* list : {&named, &unnamed})
+    for (int32_t i = 0; i < list->count; ++i)
+      if (list->items[i]) total += list->items[i]->get_memory_size();
+  return total;
 }
 
 int32_t TextureManager::add_ref(TextureBase* texture) {

@@ -52,6 +52,9 @@ struct TextureManager {
   static void rename(TextureBase* texture, const char* new_name);
   static int32_t get_mip_levels() { return mip_levels; }
   static void set_mip_levels(int32_t count) { mip_levels = count; }
+  // Bytes of every texture the manager owns: the named and the unnamed lists, each texture
+  // once (the cache and pending lists hold textures of those two).
+  static uint32_t get_total_memory();
 
   static void purge_cache(int32_t max_age);
   static void complete_loads(int32_t all);

@@ -122,6 +122,9 @@ public:
   void bind(const void* choice);
   // The constants of a chosen entry (filled by the constants' own code).
   void apply_constants(const void* choice);
+  // Links or applies the current shader before a draw that set no render state (filled with
+  // the plane drawing that calls it; its body stands with the render-state stand-ins).
+  void prepare();
   // Writes count registers of constant id from `first` on into the entry's registers (null:
   // `current`); nothing for a constant the shader lacks, cut at the constant's end.
   void set_constant(VertexShaderEntry* entry, int id, int first, int count, const void* data);

@@ -39,7 +39,3 @@ cString cScenarioFiles::GetPath(const char* displayName) {
   return cString(found == m_folders.end() ? "" : found->second.c_str());
 }
 
-// The game data reader will count the ages it loaded; until then none are loaded, which is
-// what 0 says.
-cAgeManager* cAgeManager::GetInstance() { return Singleton<cAgeManager>::Get(); }
-void cAgeManager::DestroyInstance() { Singleton<cAgeManager>::Destroy(); }

@@ -3,7 +3,7 @@
 // their call (needs_call), and each owner replaces its part:
 //   the background scene (cIntroSceneManager), the game data description
 //   (InvalidateGameDataXml), the pause screen (cPauseMenu), Lua script calls (ScriptCall),
-//   the scenario catalogue (cScenarioFiles) and the game data's ages (cAgeManager).
+//   the scenario catalogue (cScenarioFiles).
 #pragma once
 
 #include <cstdint>
@@ -57,12 +57,3 @@ public:
   std::map<std::string, std::string> m_folders;
 };
 
-// The ages of the loaded game data.
-class cAgeManager {
-public:
-  static cAgeManager* GetInstance();
-  static void DestroyInstance();
-  int GetAgeCount() const { return m_ageCount; }
-  // Stand-in state until the game data reader loads the ages.
-  int m_ageCount = 0;
-};

@@ -28,8 +28,7 @@ void SetPauseRestoreSpeed(int32_t speed) { s_RestoreSpeed = speed; }
 // The scenario editor will show its last pane.
 void cEditorPanel::SelectPane(int index) { needs_call("cEditorPanel::SelectPane %d", index); }
 
-// The terrain will switch its texture set and reload it.
-void cTerrainSystem::SetTextureDetail(int detail) { needs_call("cTerrainSystem::SetTextureDetail %d", detail); }
+// The terrain sectors will rebuild their meshes with the new textures.
 void RequestTerrainRebuild() { needs_call("cMapSystem::RebuildSectors"); }
 
 // The dynamic grass will rebuild itself with the density of the video settings; until then

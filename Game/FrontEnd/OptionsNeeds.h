@@ -4,8 +4,8 @@
 // Each owner replaces its part:
 //   the pause screen's pause and resume (PauseGame, ResumeGame and the remembered speed, which
 //   will be cPauseMenu::PauseGame, cPauseMenu::ResumeGame and its field);
-//   the editor panel (cEditorPanel), the terrain (cTerrainSystem, RequestTerrainRebuild for
-//   the map's sector rebuild), the dynamic grass (cDynGrassManager) and the map's environment
+//   the editor panel (cEditorPanel), the terrain (RequestTerrainRebuild for the map's sector
+//   rebuild), the dynamic grass (cDynGrassManager) and the map's environment
 //   sound (cEnvironmentSettings).
 #pragma once
 
@@ -23,10 +23,6 @@ void SetPauseRestoreSpeed(int32_t speed);
 struct cEditorPanel {
   static void SelectPane(int index);
 };
-struct cTerrainSystem {
-  // 0 high, 1 normal, 2 low.
-  static void SetTextureDetail(int detail);
-};
 // The map rebuilds its terrain sectors at its next update.
 void RequestTerrainRebuild();
 struct cDynGrassManager {
@@ -35,6 +31,10 @@ struct cDynGrassManager {
   // Rebuilds the grass with the current density when switched on.
   static void Enable(bool on);
   static bool s_Enabled;
+  // Started by the map at every set-up, stepped by its per-frame update (bodies in
+  // Game/Map/MapNeeds.cpp).
+  static void Init(int radius, bool enabled);
+  static void Update();
 };
 struct cEnvironmentSettings {
   // The map's ambient sound starts again at the next environment update.

@@ -14,6 +14,7 @@
 #include "Framework/Widgets/cScrollbar.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/Map/cTerrainSystem.h"
 #include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/Session/cVideoSettings.h"
@@ -375,7 +376,7 @@ void cGraphicsOptionsMenu::Accept() {
     ORVMain::GetInstance()->ChangeResolution(windowed, resolution, true);
 
   if (mode == ORVMain::MODE_EDITOR || (mode == ORVMain::MODE_GAME && bump != video->GetBump())) {
-    cTerrainSystem::SetTextureDetail(2 - detail);
+    cTerrainSystem::GetInstance()->SetTextureDetail(2 - detail);
     RequestTerrainRebuild();
   }
 

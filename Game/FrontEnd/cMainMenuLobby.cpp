@@ -10,6 +10,7 @@
 #include "Game/FrontEnd/GameSetup.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/GameData/cAgeManager.h"
 #include "Game/Map/FileChecksum.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/VQRMainNeeds.h"

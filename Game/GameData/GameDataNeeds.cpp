@@ -1,5 +1,7 @@
 #include "Game/GameData/GameDataNeeds.h"
 
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cMapObjectDisplay.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
 GameDataNeeds g_GameDataNeeds;
@@ -32,5 +34,23 @@ int32_t cActiveObjectManager::ParseFlagWord(const char* word, uint16_t* special)
   return g_GameDataNeeds.parseFlagWord ? g_GameDataNeeds.parseFlagWord(word, special) : 0;
 }
 
-// No display can be made before the displays are built, and none has a footprint.
-float cMapObjectDisplay::GetRadius() const { return 0.0f; }
+// The model loader will give the main model's radius; until then no model is loaded and none
+// has a footprint.
+float cMapObjectDisplay::GetModelRadius() const { return 0.0f; }
+
+// The HUD will load portrait textures; until then none can be loaded.
+int16_t cFloatingManager::LoadTexture(const char* file) {
+  return g_GameDataNeeds.loadTexture ? g_GameDataNeeds.loadTexture(file) : -1;
+}
+
+// The tech list will be read from the game data; until then no tech has a name.
+cTechManager* cTechManager::GetInstance() {
+  static cTechManager techs;
+  return &techs;
+}
+cTech* cTechManager::GetTech(const char* name) {
+  (void)name;
+  return nullptr;
+}
+
+// The spells will come with the magic rules; until then no spell has a name or an id.

@@ -6,16 +6,20 @@
 //   the per-side AI manager (SideManager::GetMaxSouls, declared with its other stand-ins);
 //   the statistics' side records (cStatisticsManager::IsDemonSide, likewise);
 //   the engine particle scripts (ParticleSystemManager::LookupParticleSystemId);
-//   the unit flag words of the type registry (cActiveObjectManager::ParseFlagWord);
-//   the object displays (cMapObjectDisplay);
-//   the records of the types' attacks, requirements, resource events, production lists and
-//   upgrade rules (cAttackSet, cTypeRequirements, cResourceEvent, cProductionEntry,
-//   cUpgradeRule), which the type classes hold and the game data readers will fill.
+//   the unit flag words of the type registry (cActiveObjectManager::ParseFlagWord, declared with
+//   the registry and given its body here);
+//   the model loader of the object displays (cMapObjectDisplay::GetModelRadius);
+//   the HUD's portrait textures (cFloatingManager::LoadTexture, declared with the HUD's other
+//   stand-ins);
+//   the techs that buildings produce (cTechManager::GetTech; the spells' stand-in, SpellManager,
+//   is the scenario's, in Game/Session/ScenarioNeeds.h);
+//   the attack records of the types (cAttackSet), which the attack readers will fill.
 // Tests play a missing owner's part through g_GameDataNeeds.
 #pragma once
 
 #include <cstdint>
 
+#include "Game/GameData/cResourceAmounts.h"
 class cMapObjectActiveInstance;
 
 class cActiveObjectInstanceManager {
@@ -27,6 +31,9 @@ public:
   cMapObjectActiveInstance* GetObject(int32_t id);
   // Whether an economy period has elapsed.
   bool IsEconomyPeriod() const;
+  // The objects' draw pass, and the table's end (bodies with the map's needs).
+  static void Draw();
+  static void DestroyInstance();
 };
 
 struct ParticleSystemManager {
@@ -34,26 +41,21 @@ struct ParticleSystemManager {
   static int32_t LookupParticleSystemId(const char* name);
 };
 
-struct cActiveObjectManager {
-  // The unit flag bit of a flag word, 0 for a word it does not know; a class word, when given,
-  // takes the word's class bits.
-  static int32_t ParseFlagWord(const char* word, uint16_t* special);
+// A tech that buildings can research.
+struct cTech {
+  int32_t id;
+  cResourceAmounts cost;
+};
+struct cTechManager {
+  static cTechManager* GetInstance();
+  // Null when no tech has the name.
+  cTech* GetTech(const char* name);
 };
 
-// The look of a type on the map.
-class cMapObjectDisplay {
-public:
-  // The footprint radius in cells.
-  float GetRadius() const;
-};
 
-// Records of the types that the game data readers of later work define and fill; the types
-// hold them from construction.
+// The attacks of a type, which the attack readers will define and fill; the types hold them
+// from construction.
 struct cAttackSet {};
-struct cTypeRequirements {};
-struct cResourceEvent {};
-struct cProductionEntry {};
-struct cUpgradeRule {};
 
 // The doubles: a test that plays a missing owner's part fills a hook, which then answers in
 // place of the stand-in.
@@ -63,5 +65,6 @@ struct GameDataNeeds {
   int32_t (*maxSouls)(int side) = nullptr;
   int32_t (*parseFlagWord)(const char* word, uint16_t* special) = nullptr;
   int32_t (*lookupParticleSystemId)(const char* name) = nullptr;
+  int16_t (*loadTexture)(const char* file) = nullptr;
 };
 extern GameDataNeeds g_GameDataNeeds;

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cMapObjectActive.h"
+#include "Game/GameData/cProductionEntry.h"
+#include "Game/GameData/cUpgradeRule.h"
 
 // BuildingKind: the same numbers in types and building instances.
 enum {
@@ -36,7 +39,7 @@ struct cBuildingValues {
 // What a building produces: rows by race (0 mortal, 1 demon), columns by production kind
 // (0 army, 1 building, 2 tech, 3 spell).
 struct cProductionLists {
-  VectorDynArray<cProductionEntry> lists[2][4];
+  std::vector<cProductionEntry> lists[2][4];
   int16_t count[2][4] = {};
 };
 

@@ -8,7 +8,8 @@
 #include "Game/FrontEnd/FrontEndNeeds.h"
 
 class cFile;
-class cFieldReader;
+class FieldReader;
+using cFieldReader = FieldReader;
 
 class cBuildingEventScripts {
 public:

@@ -8,6 +8,7 @@
 #include "Engine/ilib/VectorDynArray.h"
 #include "Framework/Base/cString.h"
 #include "Game/GameData/GameDataNeeds.h"
+#include "Game/GameData/cMapObjectDisplay.h"
 
 // A spell that objects of a type can cast.
 struct cTypeSpell {

@@ -6,6 +6,8 @@
 
 #include "Game/GameData/cMapObject.h"
 #include "Game/GameData/cObjectTypeStats.h"
+#include "Game/GameData/cResourceEvent.h"
+#include "Game/GameData/cTypeRequirements.h"
 
 // ActiveObjectKind of the objects of a type.
 enum { ACTIVE_KIND_ARMY = 0, ACTIVE_KIND_BUILDING = 1, ACTIVE_KIND_CHEST = 2 };

@@ -6,6 +6,7 @@
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/GameDataNeeds.h"
+#include "Game/GameData/cActiveObjectManager.h"
 
 const char* const kMissingFlagsFile = "missingFlags.txt";
 

@@ -13,6 +13,10 @@ void SpellManager::DestroyInstance() { Singleton<SpellManager>::Destroy(); }
 const char* SpellManager::GetSpellName(int32_t id) {
   return g_ScenarioNeeds.spellName ? g_ScenarioNeeds.spellName(id) : nullptr;
 }
+cSpell* SpellManager::GetSpell(int32_t id) {
+  needs_call("SpellManager::GetSpell %d", id);
+  return nullptr;
+}
 int32_t SpellManager::LookupSpellIdFromName(const char* name) {
   return g_ScenarioNeeds.spellId ? g_ScenarioNeeds.spellId(name) : -1;
 }
@@ -32,22 +36,6 @@ bool cActiveObjectInstanceManager::IsEconomyPeriod() const {
 // The side economy will fill these.
 void cGameSide::ResetIncomes() { needs_call("cGameSide::ResetIncomes %d", m_index); }
 void cGameSide::ApplyIncomes(double minutes, int side) { needs_call("cGameSide::ApplyIncomes %g %d", minutes, side); }
-
-// The map will fill these: without it there is no map.
-bool cMapSystem::IsInitialised() {
-  int16_t width, height;
-  return g_ScenarioNeeds.mapSize && g_ScenarioNeeds.mapSize(&width, &height);
-}
-int16_t cMapSystem::GetWidth() {
-  int16_t width = 0, height = 0;
-  if (g_ScenarioNeeds.mapSize) g_ScenarioNeeds.mapSize(&width, &height);
-  return width;
-}
-int16_t cMapSystem::GetHeight() {
-  int16_t width = 0, height = 0;
-  if (g_ScenarioNeeds.mapSize) g_ScenarioNeeds.mapSize(&width, &height);
-  return height;
-}
 
 // The fog of war will fill this.
 void GlobalVisibilityMap::InvalidateSideMasks(int sideA, int sideB) {

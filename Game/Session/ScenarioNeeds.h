@@ -5,10 +5,9 @@
 //   map object instances: the live objects and the economy period (cMapObjectActiveInstance and
 //   cActiveObjectInstanceManager, whose stand-in class the game data's needs declare);
 //   the side economy: cGameSide::ResetIncomes and cGameSide::ApplyIncomes;
-//   the map (cMapSystem's size), the fog of war (GlobalVisibilityMap::InvalidateSideMasks) and
-//   the computer players (SideManager's per-side players), declared with their other stand-ins
-//   in Game/VQRMain/VQRMainNeeds.h;
-//   the map's cell coordinate (GridPos).
+//   the fog of war (GlobalVisibilityMap::InvalidateSideMasks) and the computer players
+//   (SideManager's per-side players), declared with their other stand-ins in
+//   Game/VQRMain/VQRMainNeeds.h.
 // No stand-in reports work it did not do: what cannot be done fails or changes nothing, and
 // each stand-in notes its call (needs_call). Tests play a missing subsystem through
 // g_ScenarioNeeds.
@@ -20,13 +19,14 @@
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cResourceAmounts.h"
+#include "Game/Map/GridPos.h"
 
 class cFile;
 
-// The map's cell coordinate, (-1, -1) for none.
-struct GridPos {
-  int16_t x = -1;
-  int16_t y = -1;
+
+// A spell, of which the type registry reads what researching it costs.
+struct cSpell {
+  cResourceAmounts researchCost;
 };
 
 class SpellManager {
@@ -37,6 +37,8 @@ public:
   const char* GetSpellName(int32_t id);
   // -1 for a name no spell has (every name, while no spell exists).
   int32_t LookupSpellIdFromName(const char* name);
+  // Null when no spell has the id (every id, while no spell exists).
+  cSpell* GetSpell(int32_t id);
 };
 
 class cMapObjectActiveInstance {
@@ -51,7 +53,6 @@ public:
 // The doubles of the missing subsystems: a test fills what it plays, and each hook that is set
 // answers in place of the stand-in.
 struct ScenarioNeeds {
-  bool (*mapSize)(int16_t* width, int16_t* height) = nullptr;
   const char* (*spellName)(int32_t id) = nullptr;
   int32_t (*spellId)(const char* name) = nullptr;
   cMapObjectActiveInstance* (*findObject)(int32_t id) = nullptr;

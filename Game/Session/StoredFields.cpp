@@ -6,6 +6,7 @@
 #include "Platform/win32/LittleEndian.h"
 
 bool FieldReader::Bytes(void* out, int32_t count) {
+  if (count < 0) Refuse();
   if (count <= 0) return Ok();
   if (!Ok()) {
     std::memset(out, 0, static_cast<size_t>(count));
@@ -49,9 +50,11 @@ float FieldReader::F32() {
   return v;
 }
 
-void FieldWriter::Bytes(const void* data, int32_t count) {
-  if (count <= 0 || !Ok()) return;
+bool FieldWriter::Bytes(const void* data, int32_t count) {
+  if (count < 0 && Ok()) m_status = kStoredBadValue;
+  if (count <= 0 || !Ok()) return Ok();
   if (m_stream.Write(data, count) != count) m_status = kStoredWriteFailed;
+  return Ok();
 }
 
 void FieldWriter::U8(uint8_t v) { Bytes(&v, 1); }

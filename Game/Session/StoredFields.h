@@ -23,9 +23,11 @@ public:
   // After a failure every read gives 0 and reads nothing more.
   uint8_t U8();
   int16_t I16();
+  uint16_t U16() { return static_cast<uint16_t>(I16()); }
   int32_t I32();
   uint32_t U32();
   float F32();
+  // A negative count is a value the record cannot take.
   bool Bytes(void* out, int32_t count);
   // Marks a value the record cannot take.
   void Refuse() {
@@ -51,10 +53,12 @@ public:
 
   void U8(uint8_t v);
   void I16(int16_t v);
+  void U16(uint16_t v) { I16(static_cast<int16_t>(v)); }
   void I32(int32_t v);
   void U32(uint32_t v);
   void F32(float v);
-  void Bytes(const void* data, int32_t count);
+  // Whether every field so far was written.
+  bool Bytes(const void* data, int32_t count);
   void Take(int16_t status) {
     if (m_status == kStoredOk) m_status = status;
   }

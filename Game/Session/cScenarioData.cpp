@@ -1,6 +1,7 @@
 #include "Game/Session/cScenarioData.h"
 
 #include "Framework/Base/cFile.h"
+#include "Game/Map/cMapSystem.h"
 #include "Game/Session/cSide.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
@@ -106,9 +107,10 @@ void cScenarioData::ReadHeader(FieldReader& in, int32_t version, Header* h) {
 void cScenarioData::WriteHeader(FieldWriter& out) {
   m_sideCount = static_cast<uint8_t>(CountSides());
   // Without a map the record keeps the size it has.
-  if (cMapSystem::IsInitialised()) {
-    m_mapWidth = cMapSystem::GetWidth();
-    m_mapHeight = cMapSystem::GetHeight();
+  const cMapSystem* map = cMapSystem::GetInstance();
+  if (map->m_initialised) {
+    m_mapWidth = map->m_width;
+    m_mapHeight = map->m_height;
   }
   out.U8(m_sideCount);
   out.I16(m_mapWidth);
@@ -180,8 +182,9 @@ void cScenarioData::DeleteSide(int16_t index) {
 
 void cScenarioData::SetDefaults() {
   const Header defaults;
-  const int16_t width = cMapSystem::IsInitialised() ? cMapSystem::GetWidth() : defaults.mapWidth;
-  const int16_t height = cMapSystem::IsInitialised() ? cMapSystem::GetHeight() : defaults.mapHeight;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  const int16_t width = map->m_initialised ? map->m_width : defaults.mapWidth;
+  const int16_t height = map->m_initialised ? map->m_height : defaults.mapHeight;
   SetHeader(defaults);
   m_mapWidth = width;
   m_mapHeight = height;

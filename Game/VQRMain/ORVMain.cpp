@@ -16,6 +16,7 @@
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
+#include "Game/Map/cMapSystem.h"
 #include "Game/Session/SplashScreen.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/Session/cGameTimer.h"

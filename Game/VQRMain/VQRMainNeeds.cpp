@@ -154,7 +154,6 @@ void cSelectionManager::RestoreDeviceResources() { needs_call("cSelectionManager
 void cFlagInstanceManager::ReleaseDeviceResources() { needs_call("cFlagInstanceManager::ReleaseDeviceResources"); }
 void cCameraTransparencyManager::Update() { needs_call("cCameraTransparencyManager::Update"); }
 void GlobalVisibilityMap::UpdateFog(int) { needs_call("GlobalVisibilityMap::UpdateFog"); }
-void cMapSystem::RenderOverlays() { needs_call("cMapSystem::RenderOverlays"); }
 void SideManager::Tick() { needs_call("SideManager::Tick"); }
 void PathFinder::DrawDebug() { needs_call("PathFinder::DrawDebug"); }
 void PathFinder::ProcessRequests(int) { needs_call("PathFinder::ProcessRequests"); }

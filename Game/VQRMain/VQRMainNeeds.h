@@ -11,9 +11,9 @@
 //   the scenario editor (cLevelEditorMenu, cEditorMain);
 //   game rules, map, AI, path finding, selection and flags (cVictoryConditions,
 //   cStatisticsManager, EffectManager, EventManager, cMissileManager, cParticleRenderer,
-//   cCameraTransparencyManager, GlobalVisibilityMap, cMapSystem, SideManager, PathFinder,
-//   cSelectionManager, cFlagInstanceManager). The scenario model's own calls into the map, the
-//   fog of war and the computer players have their bodies in Game/Session/ScenarioNeeds.cpp.
+//   cCameraTransparencyManager, GlobalVisibilityMap, SideManager, PathFinder,
+//   cSelectionManager, cFlagInstanceManager). The scenario model's own calls into the fog of
+//   war and the computer players have their bodies in Game/Session/ScenarioNeeds.cpp.
 // No stand-in reports work it did not do: what cannot be done fails, and a value a stand-in
 // returns is one that is true while its subsystem does not exist (each says why). Each stand-in
 // notes its call (needs_call), which costs nothing while tracing is off.
@@ -142,6 +142,8 @@ struct cVictoryDefeatClickMeMenu {
 struct cFloatingManager {
   static cFloatingManager* GetInstance();
   void Draw();
+  // The HUD texture index of an image file; -1 when it cannot be loaded.
+  int16_t LoadTexture(const char* file);
   bool m_hidden = false;
 };
 struct cPopupHelp {
@@ -153,6 +155,8 @@ struct StratMap {
   static StratMap* GetInstance();
   void Initialize(int width, int height);
   void Uninitialize();
+  // Set when the map's ground changed and the terrain picture is to be redrawn.
+  uint8_t m_terrainDirty = 0;
 };
 
 // --- Multiplayer ----------------------------------------------------------------------------
@@ -199,9 +203,15 @@ struct cParticleRenderer {
 struct cSelectionManager {
   static void ReleaseDeviceResources();
   static void RestoreDeviceResources();
+  // The map's per-frame step and overlay pass call these (bodies in Game/Map/MapNeeds.cpp).
+  static void Update();
+  static void DrawOverlays();
+  static void DrawOccludedOutlines();
+  static void DrawDragBox();
 };
 struct cFlagInstanceManager {
   static void ReleaseDeviceResources();
+  static void DestroyInstance();
 };
 struct cCameraTransparencyManager {
   static void Update();
@@ -210,13 +220,6 @@ struct GlobalVisibilityMap {
   static void UpdateFog(int step);
   // The allied vision of both sides is stale after an alliance changed.
   static void InvalidateSideMasks(int sideA, int sideB);
-};
-struct cMapSystem {
-  static void RenderOverlays();
-  // False, and a size of 0 by 0, while no map exists.
-  static bool IsInitialised();
-  static int16_t GetWidth();
-  static int16_t GetHeight();
 };
 struct SideManager {
   static void Tick();

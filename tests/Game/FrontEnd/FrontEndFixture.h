@@ -19,6 +19,7 @@
 #include "Game/FrontEnd/cNotifyMenu.h"
 #include "Game/FrontEnd/cParchmentBackdrop.h"
 #include "Game/FrontEnd/cTextEditMenu.h"
+#include "Game/GameData/cAgeManager.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/ScreenList.h"
 #include "Game/VQRMain/VQRMainNeeds.h"

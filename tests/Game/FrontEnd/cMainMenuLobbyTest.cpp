@@ -1,4 +1,5 @@
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "Framework/Core/cVorl.h"
 #include "Game/FrontEnd/FrontEndFixture.h"
 #include "Game/FrontEnd/GameSetup.h"
+#include "Game/GameData/cAgeManager.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
@@ -145,7 +147,11 @@ protected:
     info->m_mapWidth = 96;
     info->m_mapHeight = 64;
     info->m_playerCount = 4;
-    cAgeManager::GetInstance()->m_ageCount = 3;
+    // The demo's game data in the test's folder gives the set-up its count of ages.
+    ASSERT_EQ(std::system(("mkdir -p '" + home_ + "/Assets'").c_str()), 0);
+    std::ofstream(home_ + "/Assets/GameData.xml")
+        << "<GameData><Age name=\"a\" text=\"A\"/><Age name=\"b\" text=\"B\"/><Age name=\"c\" text=\"C\"/></GameData>";
+    cAgeManager::DestroyInstance();
   }
   // What a search by another machine finds of the program's game, or nothing.
   std::vector<cFoundSessionRecord> Search() {

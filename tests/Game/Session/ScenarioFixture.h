@@ -83,12 +83,6 @@ inline int32_t SpellId(const char* name) {
   return -1;
 }
 
-inline int16_t s_mapWidth = 0, s_mapHeight = 0;
-inline bool MapSize(int16_t* w, int16_t* h) {
-  *w = s_mapWidth;
-  *h = s_mapHeight;
-  return s_mapWidth > 0;
-}
 
 inline bool s_economyPeriod = false;
 inline bool EconomyPeriod() { return s_economyPeriod; }
@@ -106,10 +100,8 @@ protected:
     g_ScenarioNeeds = ScenarioNeeds();
     g_ScenarioNeeds.spellName = &SpellName;
     g_ScenarioNeeds.spellId = &SpellId;
-    g_ScenarioNeeds.mapSize = &MapSize;
     g_ScenarioNeeds.economyPeriod = &EconomyPeriod;
     g_ScenarioNeeds.findObject = &FindObject;
-    s_mapWidth = s_mapHeight = 0;
     s_economyPeriod = false;
     s_building = cMapObjectActiveInstance();
     cScenarioLoader::GetInstance()->m_loadKind = 0;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Game/Map/cMapSystem.h"
 #include "ScenarioFixture.h"
 
 namespace {
@@ -110,8 +111,10 @@ TEST_F(cGameScenarioDataTest, DefaultsTakeTheMapSizeWhenThereIsAMap) {
     int16_t width, height;
   } cases[] = {{0, 0, 500, 500}, {192, 128, 192, 128}};
   for (const auto& c : cases) {
-    scenario_doubles::s_mapWidth = c.mapWidth;
-    scenario_doubles::s_mapHeight = c.mapHeight;
+    cMapSystem::DestroyInstance();
+    if (c.mapWidth > 0) {
+      ASSERT_TRUE(cMapSystem::GetInstance()->Initialize(c.mapWidth, c.mapHeight));
+    }
     cGameScenarioData game;
     game.m_localSide = 4;
     game.Load(nullptr, 91);
@@ -124,12 +127,13 @@ TEST_F(cGameScenarioDataTest, DefaultsTakeTheMapSizeWhenThereIsAMap) {
     EXPECT_EQ(game.GetGameSide(7)->m_colour, 0);
   }
   // Saving with a map takes the map's size.
-  scenario_doubles::s_mapWidth = 64;
-  scenario_doubles::s_mapHeight = 48;
+  cMapSystem::DestroyInstance();
+  ASSERT_TRUE(cMapSystem::GetInstance()->Initialize(64, 48));
   cGameScenarioData game;
   const Bytes stored = StoredScenario(game);
   EXPECT_EQ(le_i16(&stored[1]), 64);
   EXPECT_EQ(le_i16(&stored[3]), 48);
+  cMapSystem::DestroyInstance();
 }
 
 TEST_F(cGameScenarioDataTest, OlderHeadersReadWithTheDefaultsOfTheFieldsTheyLack) {

@@ -184,10 +184,16 @@ bool FindPlacement(const char* name, Placement* out) {
 
 using Clock = std::chrono::steady_clock;
 
+// The program's windows come and go while the tests look at them (a box closes between
+// listing the windows and reading a title): a request about a window gone since is no failure,
+// where Xlib's own handler would end the test process.
+int IgnoreVanishedWindows(Display*, XErrorEvent*) { return 0; }
+
 class QuelmarchXvfb : public ::testing::Test {
 protected:
   void SetUp() override {
     if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
+    XSetErrorHandler(&IgnoreVanishedWindows);
     const char* exe = std::getenv("QM_GAME_EXE");
     if (exe == nullptr) GTEST_SKIP() << "QM_GAME_EXE names the program";
     exe_ = exe;
@@ -733,7 +739,7 @@ TEST_F(QuelmarchXvfbPacing, IdleMainMenuKeepsToTheRefreshOnAFractionOfACore) {
     if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_NE(window, 0u) << "no window named Quelmarch";
-  XWindowAttributes attributes;
+  XWindowAttributes attributes{};
   XGetWindowAttributes(display, window, &attributes);
   EXPECT_EQ(attributes.width, 640);
   EXPECT_EQ(attributes.height, 480);

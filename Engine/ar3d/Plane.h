@@ -1,0 +1,228 @@
+// The engine's mesh object: one vertex array in one of eleven layouts, a list of triangle,
+// line and point entries that each name a material, the materials, the frames (frame 0 the
+// plane's world frame, the others bones), up to four lower levels of detail and two attached
+// planes (a shadow mesh and a second mesh). A shallow clone shares its source's geometry and
+// becomes independent at its first geometry change. Callers own the record's memory: init or
+// clone it, destroy it, then free it.
+#pragma once
+
+#include "Engine/ar3d/PlaneMaterial.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/TransformFrame.h"
+#include "Platform/d3d9/D3D9.h"
+
+#include <cstdint>
+
+class SkinMesh;
+class View;
+
+// What one plane can hold: its indices are 16-bit and 0xFFFF marks lines and points.
+constexpr int32_t PLANE_MAX_VERTICES = 65535;
+constexpr int32_t PLANE_MAX_FRAMES = 255;
+constexpr uint16_t PLANE_NO_INDEX = 0xFFFF;
+constexpr int PLANE_MAX_LODS = 4;
+
+enum PlaneChange : uint32_t {
+  PLANE_CHANGED_MATERIALS = 0x1,
+  PLANE_CHANGED_VERTICES = 0x2,
+  PLANE_CHANGED_TRIANGLES = 0x4,
+  PLANE_CHANGED_FRAMES = 0x8,
+};
+
+struct PlaneConstantBlock {
+  int32_t id;
+  int32_t count;
+  void* data;  // owned by the plane
+};
+
+struct PlaneGroupRange {
+  uint16_t lowest, highest;
+};
+
+struct Plane {
+  TransformFrame* frames;
+  int8_t vertex_type;
+  uint8_t buffer_mode;
+  uint8_t frame_count;
+  uint8_t owns_frames;
+  uint8_t has_lines_or_points;
+  uint8_t opaque_state;  // 255 unknown, 0 some material is in layer 2, 1 none is
+  uint8_t changed;
+  uint8_t is_shallow;
+  Plane* source;
+  int32_t vertex_count;
+  int32_t vertex_capacity;
+  int32_t world_space;
+  // The array of the current layout only (a layout change keeps only the new layout's data).
+  uint8_t* vertices;
+  D3DCOLOR tint;
+  int32_t triangle_count;
+  int32_t triangle_capacity;
+  uint16_t* triangles;  // three indices per entry
+  uint16_t* triangle_materials;
+  uint8_t strips_in_use;
+  uint8_t has_strips;
+  uint16_t strip_triangle_total;
+  uint16_t* strip_counts;
+  int32_t strip_index_capacity;
+  int32_t strip_index_count;
+  uint16_t* strip_indices;
+  int32_t material_count;
+  int32_t material_capacity;
+  PlaneMaterial* materials;
+  int32_t texture_animation;  // 1-based set of the texture animation library, -1 none found, 0 none
+  int32_t texture_animation_start;
+  int32_t kind;
+  void* owner;
+  D3DVECTOR bump_light;
+  D3DMATRIX* texture_matrices;
+  int32_t* texture_stages;
+  int32_t constant_block_capacity;
+  int32_t constant_block_count;
+  PlaneConstantBlock* constant_blocks;
+  int32_t shadow_cast_level;
+  int32_t shadow_receive_level;
+  uint32_t change_flags;
+  IDirect3DVertexBuffer9* vertex_buffer;
+  IDirect3DIndexBuffer9* index_buffer;
+  ResetListener reset_listener;
+  // One past each material's last entry; 32-bit, as a plane may hold more than 65,535 entries.
+  uint32_t* group_ends;
+  PlaneGroupRange* group_ranges;
+  int32_t queue_handles_valid;
+  int32_t queue_handles[4];
+  int32_t* queue_handles_more;
+  Plane* lods[PLANE_MAX_LODS];
+  float lod_distance;
+  int8_t lod_count;
+  Plane* lod_parent;
+  Plane* shadow_plane;
+  Plane* extra_plane;
+  Plane* attached_to;
+  uint8_t tangents_built;
+  uint8_t skin_tangents_added;
+  uint8_t bump;
+  uint8_t scattering;
+  uint8_t texture_factor_tint;
+  uint8_t cel_shading;
+  uint8_t flag_0x800;
+  uint8_t diffuse_only;
+  uint8_t two_sided;
+  uint8_t glow;
+  uint16_t* weld_map;
+  int32_t stencil_mark;
+  int32_t bump_mode;
+  D3DVECTOR* bump_basis_u;
+  D3DVECTOR* bump_basis_v;
+
+  // Life cycle.
+  Plane* init(int8_t type, uint8_t mode);
+  Plane* init_like(const Plane* other);
+  // False, changing nothing, for more than 255 frames, more than 65,535 vertices, negative
+  // counts, or frame count 0 without a level-of-detail parent that has frames.
+  bool setup(int32_t vertices, int32_t triangle_entries, int32_t material_entries, int32_t frame_entries);
+  static int on_frame_changed(void* plane);
+  static void on_device_reset(uintptr_t plane, int mode, int32_t value);
+  void free_contents();
+  void destroy();
+  void clear();
+  void clear_geometry();
+
+  // Copies.
+  void clone(const Plane* source, bool shallow);
+  void copy_materials(const Plane* other);
+  void share_frames(const Plane* other);
+  void set_lod(int level, Plane* lod);
+
+  // Arrays. Each returns the first new index, or -1 (nothing changed) when the result would
+  // pass a limit: 65,535 vertices.
+  int32_t add_vertices(int32_t n);
+  int32_t add_triangles(int32_t n);
+  int32_t add_materials(int32_t n);
+  void* get_vertices(int* stride);
+  int32_t get_stride() const;
+  void set_triangle(int32_t index, uint16_t material, uint16_t i0, uint16_t i1, uint16_t i2);
+  void set_line(int32_t index, uint16_t material, uint16_t i0, uint16_t i1);
+  void set_point(int32_t index, uint16_t material, uint16_t i0);
+  bool has_geometry() const;
+
+  // Frames.
+  TransformFrame* get_frames() const { return frames; }
+  TransformFrame* get_frame(int i) const { return frames ? &frames[i] : nullptr; }
+  // False for more than 255 frames.
+  bool set_frame_count(int32_t n);
+
+  void mark_dirty(uint32_t flags);
+  void set_owner(void* o);
+  bool get_glow() const { return glow != 0; }
+  bool has_pass(int32_t pass) const;
+
+  // Shallow copies and attached planes.
+  bool make_unique();
+  Plane* borrow_source_arrays();
+  Plane* return_source_arrays();
+  Plane* get_shadow_plane() const { return shadow_plane; }
+  Plane* get_extra_plane() const { return extra_plane; }
+  // The replaced plane is destroyed and freed: the plane owns what is attached to it. Null
+  // detaches.
+  void set_shadow_plane(Plane* p);
+  void set_extra_plane(Plane* p);
+
+  // Materials as a whole.
+  bool has_reflective_material() const;
+  void update_opaque_flag();
+  void make_translucent(uint8_t alpha);
+  void set_stencil_mode(uint32_t mode);
+
+  // Render options.
+  Plane* set_color(D3DCOLOR c) {
+    tint = c;
+    return this;
+  }
+  void get_color(D3DCOLOR* out) const { *out = tint; }
+  Plane* set_bump(uint8_t on);
+  uint8_t get_bump() const { return bump; }
+  Plane* set_scattering(uint8_t on) { return scattering = on, this; }
+  uint8_t get_scattering() const { return scattering; }
+  Plane* set_texture_factor_tint(uint8_t on) { return texture_factor_tint = on, this; }
+  uint8_t get_texture_factor_tint() const { return texture_factor_tint; }
+  Plane* set_cel_shading(uint8_t on) { return cel_shading = on, this; }
+  uint8_t get_cel_shading() const { return cel_shading; }
+  Plane* set_flag_0x800(uint8_t on) { return flag_0x800 = on, this; }
+  uint8_t get_flag_0x800() const { return flag_0x800; }
+  Plane* set_diffuse_only(uint8_t on) { return diffuse_only = on, this; }
+  uint8_t get_diffuse_only() const { return diffuse_only; }
+  Plane* set_two_sided(uint8_t on) { return two_sided = on, this; }
+  uint8_t get_two_sided() const { return two_sided; }
+  uint32_t get_render_flags(const View* view) const;
+  void set_stencil_mark(int32_t value) { stencil_mark = value; }
+  int32_t get_stencil_mark() const;
+  int32_t add_constant_block(int32_t id);
+  void set_constant_block(int32_t id, const void* data, int32_t n);
+  void remove_constant_block(int32_t id);
+  void find_texture_animation(const char* name, int8_t model_kind);
+  void apply_texture_animation(int32_t material) const;
+
+  // Layouts and tangent frames.
+  int build_tangent_frames();
+  int add_skin_tangents(SkinMesh* skin);
+
+  // Geometry operations. The converters and merge return false, leaving the plane as it was,
+  // when they cannot do the work (a conversion the table lacks, a merge past 65,535 vertices).
+  bool convert_vertex_type(int8_t new_type, SkinMesh* skin);
+  bool merge(Plane* other, bool keep_coordinates, int material_mode);
+  void copy_strips(const Plane* other);
+  void group_by_material(bool sort);
+  void bake_to_world();
+
+private:
+  void free_strips();
+  void bake_one();
+  void tangent_frames_5();
+  void tangent_frames_11();
+};
+
+// Bytes per vertex of a layout 1..11, 0 for any other.
+int32_t plane_vertex_stride(int type);
+// Destroys a plane made by new Plane and frees it.
+void plane_delete(Plane* p);

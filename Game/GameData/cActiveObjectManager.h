@@ -1,0 +1,121 @@
+// The registry of object types: every army, building and treasure chest type of the game data,
+// owned in one table and found by name, by id or by a kind's range of table indices, with the
+// game's global values.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Framework/Base/cString.h"
+#include "Game/GameData/cResourceAmounts.h"
+
+class cMapObject;
+class cMapObjectActive;
+class cBuilding;
+class cXMLFile;
+struct XmlElement;
+struct cTypeRequirements;
+struct cPortraitRecord;
+struct cMapObjectBase;
+
+// A HUD texture of portraits, remembered so that it can be found again after the HUD reloads.
+struct cPortraitTexture {
+  int16_t texture;
+  int16_t reloadedTexture;  // -1 outside ReloadPortraits
+  cString file;
+};
+
+class cActiveObjectManager {
+public:
+  static cActiveObjectManager* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+
+  virtual ~cActiveObjectManager();
+  cActiveObjectManager(const cActiveObjectManager&) = delete;
+  cActiveObjectManager& operator=(const cActiveObjectManager&) = delete;
+
+  // Reads the types of the game data in effect, unless they came from that file already.
+  void LoadData();
+  void ReloadPortraits();
+
+  // The first type of exactly that name; null when none.
+  cMapObject* GetType(const char* name) const;
+  // That type's id; -1 when none.
+  int16_t GetTypeId(const char* name) const;
+  // The table index of the type with that id; -1 when no type has it.
+  int16_t GetTypeIndex(int16_t id) const;
+  // The type with that id; null when no type has it.
+  cMapObject* GetTypeById(int16_t id) const;
+  cMapObject* GetTypeAt(int index) const;
+  int16_t GetTypeCount() const { return m_typeCount; }
+
+  // The kind's types with that civilisation, realm or age, in table order, at most max.
+  int16_t GetCityTypes(int16_t civ, cMapObject** out, int16_t max) const;
+  int16_t GetLairTypes(int16_t realm, cMapObject** out, int16_t max) const;
+  int16_t GetVillageTypes(int16_t age, cMapObject** out, int16_t max) const;
+
+  // The unit flag bit of a flag word.
+  static int32_t ParseFlagWord(const char* word, uint16_t* special);
+  // The site type index of a site word; -1 for any other text.
+  static int32_t ParseSiteType(const char* word);
+
+  int32_t m_scriptsLoaded = 0;
+  cString m_promotionsFile;
+  cString m_typesFile;
+  std::map<int16_t, int16_t> m_typeIndexById;
+  std::vector<cMapObject*> m_types;  // owned
+  int16_t m_buildingCount = 0;
+  int16_t m_typeCount = 0;
+  int16_t m_cityCount = 0, m_lairCount = 0, m_villageCount = 0, m_siteCount = 0, m_portalCount = 0, m_armyCount = 0,
+          m_demonstoneCount = 0, m_strategicPointCount = 0, m_chestCount = 0;
+  int16_t m_lairStart = 0, m_cityStart = 0, m_siteStart = 0, m_portalStart = 0, m_villageStart = 0, m_armyStart = 0,
+          m_demonstoneStart = 0, m_strategicPointStart = 0, m_chestStart = 0;
+  int32_t m_loadPass = 0;
+  int16_t m_elementIndex = 0;
+
+  float m_armyHuLifeMulti = 1.0f;
+  float m_armyDeLifeMulti = 1.0f;
+  float m_armyHuPowerMulti = 1.0f;
+  float m_armyDePowerMulti = 1.0f;
+  float m_townLifeMulti = 1.0f;
+  float m_searchSpiesCooldown = 60000.0f;
+  float m_searchSpiesCost = 10.0f;
+  float m_diplomacyActionCooldown = 180000.0f;
+  float m_espionageActionCooldown = 300000.0f;
+  float m_strategicPointPerTime = 10.0f;
+  float m_strategicPointGenerateTime = 3000.0f;
+  int16_t m_chestMax = 10;
+  int32_t m_chestRegenPeriod = 180;
+  int16_t m_chestRegenChance = 50;
+  int16_t m_chestGuardChance = 50;
+  int16_t m_chestGuardHpMin = 200;
+  int16_t m_chestGuardHpMax = 600;
+
+  cResourceAmounts m_campCost;
+  std::vector<cPortraitTexture> m_portraitTextures;
+
+private:
+  enum Kind { ARMY, CITY, LAIR, VILLAGE, PORTAL, SITE, DEMONSTONE, STRATEGIC_POINT, CHEST, GLOBALS, NOT_A_TYPE };
+
+  cActiveObjectManager();
+  void Clear();
+  static Kind KindOf(const XmlElement* element);
+  void ReadPass(cXMLFile& xml, XmlElement* root);
+
+  // Pass 0: the whole element is checked first, so that a damaged one is refused before
+  // anything of it is kept.
+  bool CheckTypeElement(cXMLFile& xml, XmlElement* element, Kind kind);
+  void ReadType(cXMLFile& xml, XmlElement* element, Kind kind);
+  void ReadGlobals(cXMLFile& xml, XmlElement* element);
+  void ReadNameAndDisplay(cXMLFile& xml, XmlElement* element, const char* displayAttribute, cMapObjectBase& out);
+  void ReadPortrait(cXMLFile& xml, XmlElement* element, cPortraitRecord& out);
+  void AddType(cMapObject* type, Kind kind);
+  // Pass 1.
+  void ReadProduction(cXMLFile& xml, XmlElement* element, cBuilding& type);
+  void ReadUpgradeRules(cXMLFile& xml, XmlElement* element, cBuilding& type);
+
+  // Per type element of pass 0, the table index of its type; -1 when the element was refused.
+  std::vector<int16_t> m_elementTypes;
+};

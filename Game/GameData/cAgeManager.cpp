@@ -1,0 +1,181 @@
+#include "Game/GameData/cAgeManager.h"
+
+#include <cstring>
+
+#include "Framework/Base/cXMLFile.h"
+#include "Game/GameData/BoundedText.h"
+#include "Game/GameData/GameDataXml.h"
+#include "Game/VQRMain/GameDataFile.h"
+#include "Game/VQRMain/GameDataPath.h"
+
+template <class Definition, int Capacity>
+int16_t cDefinitionList<Definition, Capacity>::GetIndex(const char* name) const {
+  if (!name) return -1;
+  for (int16_t i = 0; i < m_count; ++i)
+    if (std::strcmp(m_entries[i]->name, name) == 0) return i;
+  return -1;
+}
+
+template <class Definition, int Capacity>
+void cDefinitionList<Definition, Capacity>::Clear() {
+  for (int i = 0; i < m_count; ++i) delete m_entries[i];
+  for (Definition*& entry : m_entries) entry = nullptr;
+  m_count = 0;
+}
+
+template <class Definition, int Capacity>
+void cDefinitionList<Definition, Capacity>::ReadFile(const char* path, const char* elementName) {
+  Clear();
+  cXMLFile xml;
+  if (!path || !xml.SetFileName(path) || !xml.Load()) return;
+  XmlElement* root = xml.FindRoot("GameData");
+  if (!root) return;
+  int index = 0;
+  while (m_count < Capacity)
+    if (XmlElement* child = gamedata::NextChild(root, elementName, &index))
+      Append(xml, child, elementName);
+    else
+      break;
+}
+
+template <class Definition, int Capacity>
+void cDefinitionList<Definition, Capacity>::Append(cXMLFile& xml, XmlElement* element, const char* elementName) {
+  if (m_count >= Capacity) return;
+  static const char* const kRequired[] = {"name", "text"};
+  constexpr size_t kField = sizeof(Definition::name) - 1;
+  if (!gamedata::Require(xml, element, kRequired, 2, elementName) ||
+      !gamedata::Fits(xml, element, "name", kField, elementName) ||
+      !gamedata::Fits(xml, element, "text", kField, elementName))
+    return;
+  Definition entry{};
+  CopyBounded(entry.name, gamedata::Text(xml, element, "name"));
+  CopyBounded(entry.text, gamedata::Text(xml, element, "text"));
+  if (!ReadExtra(xml, element, entry)) return;
+  entry.index = m_count;
+  m_entries[m_count++] = new Definition(entry);
+}
+
+template class cDefinitionList<AgeDefinition, 10>;
+template class cDefinitionList<CivDefinition, 100>;
+template class cDefinitionList<RealmDefinition, 100>;
+
+namespace {
+
+cAgeManager* s_ages = nullptr;
+cCivManager* s_civs = nullptr;
+cRealmManager* s_realms = nullptr;
+// Set while the loader's pass that created the list appends its elements.
+bool s_agesFromPass = false;
+bool s_civsFromPass = false;
+bool s_realmsFromPass = false;
+
+cString GameDataInEffect() {
+  cString path("");
+  GetGameDataPath(path);
+  return path;
+}
+
+// The custom file when the chooser would accept it, else the demo's own.
+cString ReloadPath(const char* customDataFile) {
+  if (customDataFile && IsValidGameDataFile(customDataFile)) return cString(customDataFile);
+  cString path("Assets");
+  path.Append("\\GameData.xml");
+  return path;
+}
+
+}  // namespace
+
+// Ages.
+
+cAgeManager* cAgeManager::GetInstance() {
+  if (!s_ages) {
+    s_ages = new cAgeManager;
+    s_ages->Load(GameDataInEffect().GetText());
+  }
+  return s_ages;
+}
+bool cAgeManager::HasInstance() { return s_ages != nullptr; }
+void cAgeManager::DestroyInstance() {
+  delete s_ages;
+  s_ages = nullptr;
+  s_agesFromPass = false;
+}
+void cAgeManager::ReadElement(cXMLFile& xml, XmlElement* element) {
+  if (!s_ages) {
+    s_ages = new cAgeManager;
+    s_agesFromPass = true;
+  }
+  if (s_agesFromPass) s_ages->Append(xml, element, "Age");
+}
+void cAgeManager::EndElementPass() { s_agesFromPass = false; }
+void cAgeManager::Reload(const char* customDataFile) { Load(ReloadPath(customDataFile).GetText()); }
+void cAgeManager::Load(const char* path) {
+  m_sourcePath.Assign(path ? path : "");
+  ReadFile(path, "Age");
+}
+
+// Civilisations.
+
+cCivManager* cCivManager::GetInstance() {
+  if (!s_civs) {
+    // Civilisations name their age, so the ages come first.
+    cAgeManager::GetInstance();
+    s_civs = new cCivManager;
+    s_civs->ReadFile(GameDataInEffect().GetText(), "Civ");
+  }
+  return s_civs;
+}
+bool cCivManager::HasInstance() { return s_civs != nullptr; }
+void cCivManager::DestroyInstance() {
+  delete s_civs;
+  s_civs = nullptr;
+  s_civsFromPass = false;
+}
+void cCivManager::ReadElement(cXMLFile& xml, XmlElement* element) {
+  if (!s_civs) {
+    s_civs = new cCivManager;
+    s_civsFromPass = true;
+  }
+  if (s_civsFromPass) s_civs->Append(xml, element, "Civ");
+}
+void cCivManager::EndElementPass() { s_civsFromPass = false; }
+void cCivManager::Reload(const char* customDataFile) { ReadFile(ReloadPath(customDataFile).GetText(), "Civ"); }
+
+bool cCivManager::ReadExtra(cXMLFile& xml, XmlElement* element, CivDefinition& out) {
+  static const char* const kRequired[] = {"age"};
+  if (!gamedata::Require(xml, element, kRequired, 1, "Civ")) return false;
+  out.age = cAgeManager::GetInstance()->GetIndex(gamedata::Text(xml, element, "age"));
+  return true;
+}
+
+int16_t cCivManager::GetCivsOfAge(int16_t age, CivDefinition** out, int16_t max) const {
+  int16_t found = 0;
+  for (int i = 0; i < m_count && found < max; ++i)
+    if (m_entries[i]->age == age) out[found++] = m_entries[i];
+  return found;
+}
+
+// Realms.
+
+cRealmManager* cRealmManager::GetInstance() {
+  if (!s_realms) {
+    s_realms = new cRealmManager;
+    s_realms->ReadFile(GameDataInEffect().GetText(), "Realm");
+  }
+  return s_realms;
+}
+bool cRealmManager::HasInstance() { return s_realms != nullptr; }
+void cRealmManager::DestroyInstance() {
+  delete s_realms;
+  s_realms = nullptr;
+  s_realmsFromPass = false;
+}
+void cRealmManager::ReadElement(cXMLFile& xml, XmlElement* element) {
+  if (!s_realms) {
+    s_realms = new cRealmManager;
+    s_realmsFromPass = true;
+  }
+  if (s_realmsFromPass) s_realms->Append(xml, element, "Realm");
+}
+void cRealmManager::EndElementPass() { s_realmsFromPass = false; }
+void cRealmManager::Reload(const char* customDataFile) { ReadFile(ReloadPath(customDataFile).GetText(), "Realm"); }

@@ -1,0 +1,122 @@
+// What the map takes from subsystems that are not built yet. Each declaration uses its owner's
+// own names; the bodies in MapNeeds.cpp are minimal stand-ins that note their call
+// (needs_call), do no work they cannot do and report failure where a result is asked. Each
+// owner replaces its part:
+//   the map sectors and their terrain meshes (cMapSector);
+//   the water wave field and the water surface (WaveField, cMapSystem::UpdateWater,
+//   CreateWaterBumpTexture, ReleaseWaterBumpTexture);
+//   the map object instances and their managers (cMapObjectInstance and its kinds,
+//   cListManager, cActiveObjectInstanceManager (its class is declared with the game data's
+//   needs), cFeatureInstanceManager,
+//   cTerrainParticleInstanceManager);
+//   the missiles (cMissileInstanceManager);
+//   the main view's projections (View::project_point, View::unproject and their
+//   conversions, through MapViewNeeds).
+// The selection manager, the flag manager, the mini-map and the dynamic grass already have
+// stand-ins of their own names (VQRMainNeeds.h, OptionsNeeds.h); the map's calls to them are
+// declared there.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/ilib/VectorDynArray.h"
+#include "Game/GameData/GameDataNeeds.h"
+#include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/Map/GridPos.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+
+class Actor;
+
+// --- Map sectors --------------------------------------------------------------------------
+// A block of at most 11 x 11 cells that draws its part of the ground. Until the terrain meshes
+// exist a sector keeps only its place, size and water level; it builds no mesh and holds no
+// actors.
+class cMapSector {
+public:
+  cMapSector(int16_t index, int16_t x0, int16_t y0, int16_t width, int16_t height, int16_t waterLevel);
+  virtual ~cMapSector();
+
+  void BuildMesh();
+  void Reinitialize();
+  void ResetPendingBlends();
+  void AttachActor(Actor* actor);
+  void DetachActor(Actor* actor);
+  // Bounds from the remaining actors; `leaveOut` is left out of them.
+  void UpdateBounds(Actor* leaveOut);
+
+  int16_t m_index;
+  int16_t m_x, m_y;
+  int16_t m_width, m_height;
+  int16_t m_waterLevel;
+  uint8_t m_blendPending = 0;
+  uint8_t m_hasBlockedCells = 0;
+};
+
+// --- Water ----------------------------------------------------------------------------------
+struct WaveField {
+  static void Seed(uint32_t seed, float windDirection, float windSpeed, float amplitude);
+};
+void CreateWaterBumpTexture();
+void ReleaseWaterBumpTexture();
+
+// --- Map object instances -------------------------------------------------------------------
+// Entries of an object's first list of extra actors carry the actor in their second word.
+struct ActorListEntry {
+  void* owner;
+  Actor* actor;
+};
+
+// Of each object only what the cells read and write: its cell, its main actor and its two
+// lists of further actors.
+class cMapObjectInstance {
+public:
+  virtual ~cMapObjectInstance();
+  GridPos m_gridPos;
+  Actor* m_actor = nullptr;
+  VectorDynArray<ActorListEntry> m_actorList;
+  VectorDynArray<Actor*> m_extraActors;
+};
+// The flag word of an army's type; flyers share cells with buildings and chests.
+constexpr uint32_t UF_FLYER = 0x100000;
+class cArmyInstance : public cMapObjectInstance {
+public:
+  uint32_t GetUnitFlags() const { return m_unitFlags; }
+  uint32_t m_unitFlags = 0;
+};
+class cBuildingInstance : public cMapObjectInstance {};
+class cChestInstance : public cMapObjectInstance {};
+class cFeatureInstance : public cMapObjectInstance {};
+class cFlagInstance : public cMapObjectInstance {};
+
+// The instance lists. Kind 2 is one list per grid row.
+struct cListManager {
+  enum { LIST_ALL = 0, LIST_SIDE = 1, LIST_ROW = 2, LIST_SELECTION = 3, LIST_HOVER = 4 };
+  static cListManager* GetInstance();
+  void AddToList(int kind, int key, cMapObjectInstance* object);
+  void RemoveFromList(int kind, int key, cMapObjectInstance* object);
+};
+struct cFeatureInstanceManager {
+  // False when the feature was not destroyed (then it is still on its cells).
+  static bool RemoveFeature(cFeatureInstance* feature);
+  static void DestroyInstance();
+};
+struct cTerrainParticleInstanceManager {
+  static void Respawn();
+};
+
+// --- Missiles -------------------------------------------------------------------------------
+struct cMissileInstanceManager {
+  static void Update(int32_t gameTime);
+  static void DestroyInstance();
+};
+
+// --- The main view --------------------------------------------------------------------------
+// The main view's projections, filled by the scene subsystem when it exists. Without them a
+// point is never in front of the camera and a screen point gives no ray.
+struct MapViewNeeds {
+  // Screen position and projected depth of a world point.
+  bool (*projectPoint)(float x, float y, float z, int* screenX, int* screenY, float* depth) = nullptr;
+  // The ray through a screen position, as near and far points.
+  bool (*screenRay)(int screenX, int screenY, float nearPoint[3], float farPoint[3]) = nullptr;
+};
+extern MapViewNeeds g_MapViewNeeds;

@@ -1,0 +1,79 @@
+// One map cell: a vertex of the terrain with its height, ground, flags and the slots of what
+// stands on it. The map holds every cell in one array; path searches, placement tests, the
+// computer players and the terrain meshes all read them.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/ilib/VectorDynArray.h"
+#include "Game/Map/GridPos.h"
+#include "Game/Map/cGridTerrain.h"
+#include "Platform/d3d9/D3D9Types.h"
+
+class cFile;
+class cMapObjectInstance;
+class cArmyInstance;
+class cBuildingInstance;
+class cChestInstance;
+class cFeatureInstance;
+class cMapSector;
+
+class cMapGrid {
+public:
+  enum : uint8_t { FLAG_ELEVATED = 0x01, FLAG_COVER = 0x02, FLAG_BLOCKED = 0x04 };
+
+  cMapGrid();
+  virtual ~cMapGrid() = default;
+  cMapGrid(const cMapGrid&) = delete;
+  cMapGrid& operator=(const cMapGrid&) = delete;
+
+  void Init(GridPos position, int16_t height);
+  void UpdateWorldPosition();
+
+  bool IsFree() const;
+  bool IsUnderWater() const;
+  bool IsBlocked() const { return (m_flags & FLAG_BLOCKED) != 0; }
+
+  // The occupancy operations give the cell's sector index, or -1 when refused.
+  int16_t LinkToSector(cMapObjectInstance* object);
+  bool UnlinkFromSector(cMapObjectInstance* object);
+  int16_t SetArmy(cArmyInstance* army);
+  int16_t SetBuilding(cBuildingInstance* building);
+  int16_t SetChest(cChestInstance* chest);
+  int16_t AddFeature(cFeatureInstance* feature);
+  int16_t LinkFlag(cMapObjectInstance* flag);
+  void RemoveArmy();
+  void RemoveBuilding();
+  void RemoveChest();
+  bool RemoveFeature(cFeatureInstance* feature);
+  void DestroyFeatures();
+  bool SharesOccupant(const cMapGrid* other, const cMapGrid* third) const;
+
+  // -1 chooses the terrain by the cell's height and slope through the current scheme.
+  void SetTerrain(int16_t terrainId);
+  void ResetTerrainBlend();
+
+  bool Save(cFile& stream, int32_t version) const;
+  // False when the stream ends inside the record.
+  bool Load(cFile& stream, int32_t version);
+  bool LoadTerrainAndHeight(cFile& stream, int32_t version);
+
+  uint8_t m_blendPending = 0;
+  int8_t m_shadowCount = 0;
+  int16_t m_height = 0;
+  GridPos m_position;
+  D3DVECTOR m_worldPosition = {0.0f, 0.0f, 0.0f};
+  int16_t m_blockerCount = 0;
+  cArmyInstance* m_army = nullptr;
+  cBuildingInstance* m_building = nullptr;
+  cBuildingInstance* m_zoneBuilding = nullptr;
+  cChestInstance* m_chest = nullptr;
+  VectorDynArray<cFeatureInstance*> m_features;
+  int16_t m_featureCount = 0;
+  int16_t m_buildingHeight = 0;
+  cGridTerrain m_terrain;
+  uint8_t m_flags = 0;
+
+private:
+  cMapSector* GetSector() const;
+};

@@ -1,0 +1,78 @@
+// The map of a running level: the grid of cells, the table of sectors that draw them, cell
+// lookups for the whole game, the selected building and chest, and the map's per-frame work.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/Map/GridPos.h"
+#include "Game/Map/cMapGrid.h"
+#include "Platform/d3d9/D3D9Types.h"
+
+class cMapSector;
+
+class cMapSystem {
+public:
+  enum {
+    kMaxSectors = 2500,
+    kSectorSize = 11,
+    // Neighbouring sectors share an edge row and column, so a sector begins every 10 cells.
+    kSectorStep = kSectorSize - 1,
+    kMinMapSize = 2,
+    kEditorRefreshMs = 50,
+  };
+
+  static cMapSystem* GetInstance();
+  static void DestroyInstance();
+  static bool HasInstance();
+
+  cMapSystem();
+  virtual ~cMapSystem();
+  cMapSystem(const cMapSystem&) = delete;
+  cMapSystem& operator=(const cMapSystem&) = delete;
+
+  // True when a map of that size fits: each side at least 2 cells and its sectors within the
+  // table. Sizes read from a file are checked with it before anything is allocated.
+  static bool IsValidMapSize(int32_t width, int32_t height);
+  // False, with nothing changed, for a size that does not fit or when memory runs out; true
+  // also when the map is set up already (it stays as it is).
+  bool Initialize(int16_t width, int16_t height);
+  void Uninitialize();
+  void SetupMapSectors();
+
+  cMapGrid* GetGrid(int16_t x, int16_t y) const {
+    if (!m_initialised || x < 0 || x >= m_width || y < 0 || y >= m_height) return nullptr;
+    return &m_cells[static_cast<int32_t>(x) * m_height + y];
+  }
+  cMapGrid* GetGrid(GridPos p) const { return GetGrid(p.x, p.y); }
+  // The cell under a world point; the division truncates toward zero.
+  cMapGrid* GetGridAtWorldPos(int16_t wx, int16_t wy) const {
+    return GetGrid(static_cast<int16_t>(wx / kCellSize), static_cast<int16_t>(wy / kCellSize));
+  }
+  int16_t GetGridHeight(int16_t x, int16_t y) const;
+  D3DVECTOR GetCellWorldPosition(GridPos p) const;
+  int16_t GetSectorIndex(GridPos p) const;
+  cMapSector* GetSector(int16_t index) const { return index >= 0 && index < kMaxSectors ? m_sectors[index] : nullptr; }
+
+  void RefreshSectorsInRect(GridPos low, GridPos high);
+  void RebuildBlockedSectors();
+  void RefreshEditorSectors(bool all);
+
+  // The per-frame step and the overlay pass after the 3D scene.
+  void Update();
+  static void RenderOverlays();
+  // The water waves' frame step.
+  void UpdateWater();
+
+  cMapGrid* m_cells = nullptr;
+  int16_t m_width = -1, m_height = -1;
+  uint8_t m_initialised = 0;
+  cMapSector* m_sectors[kMaxSectors] = {};
+  int16_t m_sectorCount = 0;
+  int16_t m_sectorWidth = kSectorSize, m_sectorHeight = kSectorSize;
+  int16_t m_meanHeight = 0;
+  int16_t m_sectorsAcross = -1, m_sectorsDown = -1;
+  int32_t m_waterUpdateDue = -1;
+  int32_t m_nextEditorRefresh = -1;
+  int16_t m_selectedBuilding = -1;
+  int16_t m_selectedChest = -1;
+};

@@ -1,0 +1,45 @@
+// The game data file as the level loads it, which can come with a scenario from another
+// machine: the display definitions, the ages, civilisations and realms, and the type registry's
+// two passes over the type elements, then the lookups that other parts make of what was read.
+#include "FuzzSupport.h"
+
+#include "Game/GameData/GameDataXml.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cAgeManager.h"
+#include "Game/GameData/cMapObject.h"
+#include "Game/GameData/cMapObjectDisplayManager.h"
+#include "Platform/win32/Win32Path.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::InFolder here;
+  fuzz::clear_folder();
+  if (!fuzz::write_file("Assets/GameData.xml", data, size)) return 0;
+  win32::ClearPathCache();
+  cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
+  registry->LoadData();
+  for (int i = 0; i < registry->GetTypeCount(); ++i) {
+    cMapObject* type = registry->GetTypeAt(i);
+    if (registry->GetTypeById(type->m_id) == nullptr) __builtin_trap();
+    type->GetRadius();
+  }
+  cMapObject* found[4];
+  registry->GetCityTypes(0, found, 4);
+  registry->GetLairTypes(0, found, 4);
+  registry->GetVillageTypes(0, found, 4);
+  CivDefinition* civs[4];
+  cCivManager::GetInstance()->GetCivsOfAge(0, civs, 4);
+  cMapObjectDisplayManager::GetInstance()->GetFlagDisplay();
+
+  cActiveObjectManager::DestroyInstance();
+  cMapObjectDisplayManager::DestroyInstance();
+  cCivManager::DestroyInstance();
+  cRealmManager::DestroyInstance();
+  cAgeManager::DestroyInstance();
+  gamedata::ResetErrors();
+  return 0;
+}

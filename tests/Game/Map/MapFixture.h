@@ -1,0 +1,94 @@
+// The map's tests: a scratch folder that is the working folder and the user folder, a game
+// data file of the test's own terrains in it, and the map's singletons gone again after each
+// test. The stand-ins of subsystems not built yet note their calls.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Game/Map/cMapSystem.h"
+#include "Game/Map/cTerrainSystem.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Session/cVideoSettings.h"
+#include "Game/VQRMain/NeedsTrace.h"
+#include "Platform/win32/Win32Path.h"
+#include "TempFolder.h"
+
+// The sections every game data file must have, so that a file of the tests' own is taken.
+inline const char* kRequiredSections =
+    "  <BuildingDisplay name=\"d\"/><ArmyDisplay name=\"d\"/><Army name=\"a\"/><Age name=\"a\"/>\n"
+    "  <Realm name=\"r\"/><Civ name=\"c\"/><Lair name=\"l\"/><Portal name=\"p\"/><City name=\"c\"/>\n"
+    "  <Village name=\"v\"/><Site name=\"s\"/><Promotion name=\"p\"/>\n";
+
+// Two land terrains (A = id 15, the base grass; B = id 7) and a water terrain, with a scheme
+// that puts B on slopes of 30 degrees and more.
+inline const char* kTwoTerrains =
+    "  <Terrain name=\"Short Grass hi\" file=\"Grass01\" id=\"15\" texturewidth=\"0.25\"/>\n"
+    "  <Terrain name=\"Cliff\" file=\"Rock01\" id=\"7\" texturewidth=\"0.5\"/>\n"
+    "  <Water name=\"Lake\" file=\"Water01\" id=\"60\"/>\n"
+    "  <Terrain_scheme text=\"s\"><terrain name=\"Cliff\" min_height=\"-1\" min_slope=\"30\"/>\n"
+    "    <terrain name=\"Short Grass hi\" min_height=\"-1\" min_slope=\"-1\"/></Terrain_scheme>\n";
+
+inline std::string ReadWholeText(const std::string& path) {
+  std::string out;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), f)) > 0) out.append(buffer, got);
+    std::fclose(f);
+  }
+  return out;
+}
+
+class MapFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp_.Path().empty());
+    temp_.SetHome();
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    cwd_ = cwd;
+    ASSERT_EQ(chdir(temp_.Path().c_str()), 0);
+    win32::ClearPathCache();
+    cVideoSettings::GetInstance()->SetDetailedTextures(1);
+    needs_trace(true);
+  }
+  void TearDown() override {
+    cMapSystem::DestroyInstance();
+    cTerrainSystem::DestroyInstance();
+    cUtility::DestroyInstance();
+    cVideoSettings::DestroyInstance();
+    needs_trace(false);
+    ASSERT_EQ(chdir(cwd_.c_str()), 0);
+    win32::ClearPathCache();
+  }
+
+  // The game data the map reads when it is set up, under "Assets\GameData.xml".
+  void WriteGameData(const std::string& terrainPart) {
+    temp_.MakeFile("Assets/GameData.xml",
+                   "<GameData>\n" + std::string(kRequiredSections) + terrainPart + "</GameData>\n");
+    win32::ClearPathCache();
+  }
+
+  cMapSystem* MakeMap(int16_t width, int16_t height) {
+    cMapSystem* map = cMapSystem::GetInstance();
+    EXPECT_TRUE(map->Initialize(width, height));
+    map->SetupMapSectors();
+    return map;
+  }
+
+  // The calls noted since the last look whose text begins with `prefix`.
+  std::vector<std::string> CallsStartingWith(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& call : needs_calls())
+      if (call.compare(0, prefix.size(), prefix) == 0) out.push_back(call);
+    return out;
+  }
+
+  TempFolder temp_;
+  std::string cwd_;
+};

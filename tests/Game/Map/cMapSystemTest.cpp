@@ -1,0 +1,196 @@
+#include "Game/Map/cMapSystem.h"
+
+#include "Game/Map/MapNeeds.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "MapFixture.h"
+#include "Platform/win32/Win32Time.h"
+
+namespace {
+
+using cMapSystemTest = MapFixture;
+
+// Cell and sector lookups on the smallest kind of map the editor offers and on the largest
+// square map the sector table holds.
+TEST_F(cMapSystemTest, CellAndSectorIndexingHoldOnSmallAndLargestSquareMaps) {
+  for (int16_t size : {25, 500}) {
+    SCOPED_TRACE(size);
+    cMapSystem* map = MakeMap(size, size);
+    const int16_t down = static_cast<int16_t>((size - 1) / 10 + 1);
+    EXPECT_EQ(map->m_sectorsAcross, down);
+    EXPECT_EQ(map->m_sectorsDown, down);
+    EXPECT_EQ(map->m_sectorCount, down * down);
+
+    const struct {
+      int16_t x, y;
+      bool exists;
+    } cells[] = {{0, 0, true},   {size, 0, false},
+                 {-1, 0, false}, {0, size, false},
+                 {0, -1, false}, {static_cast<int16_t>(size - 1), static_cast<int16_t>(size - 1), true}};
+    for (const auto& c : cells) {
+      cMapGrid* cell = map->GetGrid(c.x, c.y);
+      ASSERT_EQ(cell != nullptr, c.exists) << c.x << "," << c.y;
+      if (!cell) continue;
+      EXPECT_EQ(cell, &map->m_cells[c.x * size + c.y]);
+      EXPECT_EQ(cell->m_position, GridPos(c.x, c.y));
+      EXPECT_EQ(cell->m_height, 300);
+      EXPECT_FLOAT_EQ(cell->m_worldPosition.x, c.x * 60.0f);
+      EXPECT_FLOAT_EQ(cell->m_worldPosition.z, 300.0f);
+    }
+
+    // World points truncate toward zero: -59 .. 59 all fall in the first cell.
+    EXPECT_EQ(map->GetGridAtWorldPos(-30, 30), map->GetGrid(0, 0));
+    EXPECT_EQ(map->GetGridAtWorldPos(-59, 59), map->GetGrid(0, 0));
+    EXPECT_EQ(map->GetGridAtWorldPos(60, 119), map->GetGrid(1, 1));
+    EXPECT_EQ(map->GetGridAtWorldPos(-60, 0), nullptr);
+
+    const struct {
+      int16_t x, y;
+      int index;
+    } sectors[] = {
+        {10, 25, 1 * down + 2},  // a cell on a shared edge belongs to the sector that begins there
+        {9, 9, 0},
+        {0, 10, 1},
+        {static_cast<int16_t>(size - 1), static_cast<int16_t>(size - 1), down * down - 1},
+        {-5, -5, 0},  // clamped
+        {10000, 0, (down - 1) * down},
+    };
+    for (const auto& s : sectors) EXPECT_EQ(map->GetSectorIndex(GridPos(s.x, s.y)), s.index) << s.x << "," << s.y;
+
+    // Sectors begin every 10 cells and share their edges; the last ones hold the remainder.
+    const cMapSector* last = map->GetSector(static_cast<int16_t>(down * down - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->m_x, (down - 1) * 10);
+    EXPECT_EQ(last->m_width, size - (down - 1) * 10);
+    EXPECT_EQ(map->GetSector(0)->m_width, 11);
+    EXPECT_EQ(map->GetSector(0)->m_waterLevel, 200);
+    cMapSystem::DestroyInstance();
+  }
+}
+
+// A size from a file is checked before anything is made: a refused size leaves no map.
+TEST_F(cMapSystemTest, SizesBeyondTheSectorTableOrBelowTwoCellsAreRefused) {
+  const struct {
+    int32_t width, height;
+    bool valid;
+  } sizes[] = {{2, 2, true},      {500, 500, true},   {1000, 250, true}, {24991, 10, true},
+               {501, 501, false}, {1001, 250, false}, {1, 100, false},   {100, 1, false},
+               {0, 0, false},     {-500, 500, false}, {32767, 2, false}, {25001, 10, false}};
+  for (const auto& s : sizes) {
+    EXPECT_EQ(cMapSystem::IsValidMapSize(s.width, s.height), s.valid) << s.width << "x" << s.height;
+    if (s.width < -32768 || s.width > 32767 || s.height > 32767) continue;
+    cMapSystem* map = cMapSystem::GetInstance();
+    EXPECT_EQ(map->Initialize(static_cast<int16_t>(s.width), static_cast<int16_t>(s.height)), s.valid);
+    if (!s.valid) {
+      EXPECT_FALSE(map->m_initialised);
+      EXPECT_EQ(map->m_cells, nullptr);
+      EXPECT_EQ(map->GetGrid(0, 0), nullptr);
+    }
+    cMapSystem::DestroyInstance();
+  }
+}
+
+TEST_F(cMapSystemTest, InitializeOnASetUpMapChangesNothingAndUninitializeDropsTheCells) {
+  cMapSystem* map = MakeMap(30, 20);
+  cMapGrid* cells = map->m_cells;
+  map->GetGrid(3, 4)->m_height = 77;
+  EXPECT_TRUE(map->Initialize(50, 50));
+  EXPECT_EQ(map->m_cells, cells);
+  EXPECT_EQ(map->m_width, 30);
+  EXPECT_EQ(map->GetGridHeight(3, 4), 77);
+  EXPECT_EQ(map->GetGridHeight(30, 4), 0);
+  EXPECT_FLOAT_EQ(map->GetCellWorldPosition(GridPos(3, 4)).z, 77.0f);
+  EXPECT_FLOAT_EQ(map->GetCellWorldPosition(GridPos(-1, 4)).z, 0.0f);
+
+  map->Uninitialize();
+  EXPECT_EQ(map->GetGrid(0, 0), nullptr);
+  EXPECT_EQ(map->GetSector(0), nullptr);
+  EXPECT_EQ(map->GetGridHeight(3, 4), 0);
+  // The size stays until the next set-up.
+  EXPECT_EQ(map->m_width, 30);
+  EXPECT_EQ(map->m_height, 20);
+  map->Uninitialize();  // a second time does nothing
+}
+
+// The set-up loads the catalogue from the game data and starts every cell on the base grass.
+TEST_F(cMapSystemTest, SetUpLoadsTheCatalogueAndEveryCellStartsOnTheBaseTerrain) {
+  WriteGameData(kTwoTerrains);
+  needs_calls_clear();
+  cMapSystem* map = MakeMap(12, 12);
+  EXPECT_EQ(cTerrainSystem::GetInstance()->m_terrainCount, 3);
+  EXPECT_EQ(map->GetGrid(5, 5)->m_terrain.m_baseTerrain, 15);
+  EXPECT_EQ(map->GetGrid(5, 5)->m_terrain.m_light, 150);
+  EXPECT_EQ(CallsStartingWith("cDynGrassManager::Init"), std::vector<std::string>{"cDynGrassManager::Init 1000 1"});
+  EXPECT_EQ(CallsStartingWith("cMapSector::BuildMesh").size(), 4u);
+}
+
+TEST_F(cMapSystemTest, TheFrameStepAndTheOverlayPassCallTheirPartsInOrder) {
+  cMapSystem* map = MakeMap(20, 20);
+  needs_calls_clear();
+  map->Update();
+  cMapSystem::RenderOverlays();
+  const std::vector<std::string> expected = {"cMapSystem::UpdateWater",
+                                             "cSelectionManager::Update",
+                                             "cMissileInstanceManager::Update 0",
+                                             "cDynGrassManager::Update",
+                                             "cActiveObjectInstanceManager::Draw",
+                                             "cSelectionManager::DrawOverlays",
+                                             "cSelectionManager::DrawOccludedOutlines",
+                                             "cSelectionManager::DrawDragBox"};
+  EXPECT_EQ(needs_calls(), expected);
+}
+
+// In the editor the sectors a brush left pending are rebuilt one at a time, at least 50 ms
+// apart; a save rebuilds all that are left at once, whatever the pace.
+TEST_F(cMapSystemTest, EditorRefreshesPendingSectorsOneAtATimeAndASaveDoesAllAtOnce) {
+  cMapSystem* map = MakeMap(40, 40);
+  for (int16_t i : {1, 5, 9, 12}) map->GetSector(i)->m_blendPending = 1;
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  needs_calls_clear();
+  map->RefreshEditorSectors(false);
+  EXPECT_TRUE(CallsStartingWith("cMapSector::Reinitialize").empty()) << "only the editor paces rebuilds";
+
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  DWORD offset = 0;
+  win32::SetTimeGetTimeOffset(offset);
+  map->RefreshEditorSectors(false);
+  map->RefreshEditorSectors(false);  // too soon
+  EXPECT_EQ(CallsStartingWith("cMapSector::Reinitialize"), std::vector<std::string>{"cMapSector::Reinitialize 1"});
+  offset += 60;
+  win32::SetTimeGetTimeOffset(offset);
+  map->RefreshEditorSectors(false);
+  EXPECT_EQ(CallsStartingWith("cMapSector::Reinitialize").size(), 2u);
+  map->RefreshEditorSectors(true);
+  EXPECT_EQ(CallsStartingWith("cMapSector::Reinitialize"),
+            (std::vector<std::string>{"cMapSector::Reinitialize 1", "cMapSector::Reinitialize 5",
+                                      "cMapSector::Reinitialize 9", "cMapSector::Reinitialize 12"}));
+  for (int16_t i : {1, 5, 9, 12}) EXPECT_EQ(map->GetSector(i)->m_blendPending, 0);
+  win32::SetTimeGetTimeOffset(0);
+  ORVMain::DestroyInstance();
+}
+
+// A rectangle rebuilds the sectors that hold its cells, widened by one cell below, and no
+// index beyond the last column or row.
+TEST_F(cMapSystemTest, RefreshSectorsInRectRebuildsTheSectorsOfTheRectangle) {
+  cMapSystem* map = MakeMap(25, 25);  // 3 x 3 sectors
+  const struct {
+    GridPos low, high;
+    std::vector<std::string> rebuilt;
+  } cases[] = {
+      {{0, 0}, {5, 5}, {"cMapSector::Reinitialize 0"}},
+      {{10, 10},
+       {12, 12},
+       {"cMapSector::Reinitialize 0", "cMapSector::Reinitialize 1", "cMapSector::Reinitialize 3",
+        "cMapSector::Reinitialize 4"}},
+      {{21, 21}, {40, 40}, {"cMapSector::Reinitialize 8"}},
+  };
+  for (const auto& c : cases) {
+    needs_calls_clear();
+    StratMap::GetInstance()->m_terrainDirty = 0;
+    map->RefreshSectorsInRect(c.low, c.high);
+    EXPECT_EQ(CallsStartingWith("cMapSector::Reinitialize"), c.rebuilt) << c.low.x << "," << c.low.y;
+    EXPECT_EQ(StratMap::GetInstance()->m_terrainDirty, 1);
+    EXPECT_EQ(CallsStartingWith("cTerrainParticleInstanceManager::Respawn").size(), 1u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// terraintex FOLDER: draws the terrain textures in their three detail levels into FOLDER.
+#include <cstdio>
+#include <string>
+
+#include "tools/terraintex/TerrainTex.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: terraintex FOLDER\n");
+    return 2;
+  }
+  std::string error;
+  if (!terraintex::generate(argv[1], &error)) {
+    std::fprintf(stderr, "terraintex: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
