@@ -25,6 +25,7 @@
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cObjectStats.h"
 #include "Engine/ar3d/PlaneMaterial.h"
+#include "Game/Multiplayer/NetMessages.h"
 
 #include <zlib.h>
 
@@ -581,6 +582,58 @@ void plane_materials() {
 
 }  // namespace
 
+// The game's message payloads as our own writers make them: for the dispatcher (even first byte)
+// a whole message, for the readers (odd) the payload alone.
+template <class R>
+void net_message(const char* name, int16_t id, const R& record) {
+  unsigned char payload[2048];
+  uint16_t n = EncodeNet(record, payload);
+  Bytes whole{0};
+  put16(whole, static_cast<uint16_t>(id));
+  whole.insert(whole.end(), payload, payload + n);
+  write("fuzz_net_messages", std::string("message_") + name, whole);
+  Bytes alone{1};
+  alone.insert(alone.end(), payload, payload + n);
+  write("fuzz_net_messages", std::string("payload_") + name, alone);
+}
+
+void net_messages() {
+  cMapChunk last;
+  last.count = 3;
+  last.index = 2;
+  last.length = 17;
+  net_message("chunk_last", 222, last);
+  cMapChunk first;
+  first.count = 3;
+  first.length = 2000;
+  net_message("chunk_first", 222, first);
+  cPathMessage path;
+  path.army = 12;
+  path.count = 3;
+  path.entries[0] = 0x0301;
+  net_message("path", 300, path);
+  cGameDataListsMessage lists;
+  lists.civCount = 2;
+  lists.realmCount = 1;
+  SetNetText(lists.entries[0].text, "Elves");
+  net_message("lists", 207, lists);
+  cSideChangeMessage side;
+  side.side.SetName("Ann");
+  net_message("side_change", 203, side);
+  cMapSeedMessage seed;
+  seed.seed = 4711;
+  net_message("seed", 224, seed);
+  cMapAckMessage ack;
+  ack.playerId = 1;
+  ack.index = 0;
+  net_message("ack", 223, ack);
+  cDiplomacyNoticeMessage notice;
+  SetNetText(notice.heading, "[HEAD]");
+  net_message("notice", 365, notice);
+  cCreateBuildingMessage building;
+  net_message("create_building", 311, building);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds <output folder> <source folder>\n");
@@ -604,6 +657,7 @@ int main(int argc, char** argv) {
   scenario_model();
   game_data_blocks();
   plane_materials();
+  net_messages();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;
