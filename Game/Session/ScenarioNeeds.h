@@ -2,8 +2,6 @@
 // not built yet, under those subsystems' own names. The bodies in ScenarioNeeds.cpp are minimal
 // stand-ins, each replaced by its owner:
 //   combat, magic and rules: the spell table (SpellManager);
-//   map object instances: the live objects and the economy period (cMapObjectActiveInstance and
-//   cActiveObjectInstanceManager, whose stand-in class the game data's needs declare);
 //   the side economy: cGameSide::ResetIncomes and cGameSide::ApplyIncomes;
 //   the fog of war (GlobalVisibilityMap::InvalidateSideMasks) and the computer players
 //   (SideManager's per-side players), declared with their other stand-ins in
@@ -41,13 +39,6 @@ public:
   cSpell* GetSpell(int32_t id);
 };
 
-class cMapObjectActiveInstance {
-public:
-  int16_t GetSide() const { return m_side; }
-  void ChangeSide(int16_t side, int16_t oldSide, int flag);
-  int32_t m_id = -1;
-  int16_t m_side = 8;
-};
 
 
 // The doubles of the missing subsystems: a test fills what it plays, and each hook that is set
@@ -55,7 +46,5 @@ public:
 struct ScenarioNeeds {
   const char* (*spellName)(int32_t id) = nullptr;
   int32_t (*spellId)(const char* name) = nullptr;
-  cMapObjectActiveInstance* (*findObject)(int32_t id) = nullptr;
-  bool (*economyPeriod)() = nullptr;
 };
 extern ScenarioNeeds g_ScenarioNeeds;
