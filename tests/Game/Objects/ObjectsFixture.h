@@ -54,5 +54,4 @@ protected:
     }
     return army;
   }
-  static std::vector<unsigned char> Bytes(cMemoryFile& stream) { return Contents(stream); }
 };
