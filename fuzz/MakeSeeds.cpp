@@ -24,6 +24,9 @@
 #include "Game/GameData/cArmyEventScripts.h"
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cObjectStats.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
 
 #include <zlib.h>
 
@@ -567,6 +570,28 @@ void game_data_blocks() {
 
 }  // namespace
 
+// The instance section as the table writes it: one object of every saved kind, at 91 and with
+// the layouts of older versions; and an empty feature section.
+void instance_sections() {
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (int32_t kind : {BK_LAIR, BK_CITY, BK_VILLAGE, BK_PORTAL, BK_SITE, BK_DEMONSTONE, BK_STRATEGIC_POINT})
+    table->CreateBlankBuilding(kind, 10 + kind)->m_side = static_cast<int16_t>(kind);
+  table->CreateBlankChest(30);
+  for (int v : {38, 49, 88, 91}) {
+    cMemoryFile stream;
+    stream.Open("seed", kFileWrite);
+    if (!table->Save(stream, v)) fail("instance section not written");
+    const int32_t size = stream.GetSize();
+    Bytes out(1 + static_cast<size_t>(size));
+    out[0] = static_cast<unsigned char>(v);
+    stream.Seek(0, 0);
+    stream.Read(out.data() + 1, size);
+    write("fuzz_instance_section", "section" + std::to_string(v) + ".bin", out);
+  }
+  cActiveObjectInstanceManager::DestroyInstance();
+  write("fuzz_instance_section", "features_empty.bin", Bytes{0x80 | 91, 0, 0, 0, 0});
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds <output folder> <source folder>\n");
@@ -589,6 +614,7 @@ int main(int argc, char** argv) {
   net_frames();
   scenario_model();
   game_data_blocks();
+  instance_sections();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;
