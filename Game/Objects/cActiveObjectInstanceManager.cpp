@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "Framework/Core/cVorl.h"
+#include "Framework/Core/cVorlDisplay.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
@@ -406,8 +408,11 @@ void cActiveObjectInstanceManager::Update(int32_t g, int32_t r) {
 
 void cActiveObjectInstanceManager::Draw() {
   const int32_t now = static_cast<int32_t>(timeGetTime());
+  IDirect3DDevice9* device = g_Vorl && g_Vorl->m_Opened && g_Vorl->m_Display ? g_Vorl->m_Display->m_Device : nullptr;
+  if (device) device->BeginScene();
   for (InstanceId id = 0; id <= m_highestId; ++id)
     if (cMapObjectActiveInstance* object = m_table[id]) object->Draw(now);
+  if (device) device->EndScene();
 }
 
 void cActiveObjectInstanceManager::UpdateVisibilityAll() {

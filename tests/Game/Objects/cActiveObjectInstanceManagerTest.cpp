@@ -136,6 +136,12 @@ TEST_F(InstanceTableTest, TheUpdatePassWalksInIdOrderOverObjectsMadeAndDeletedOn
   // Deleting the highest object keeps the highest id.
   Table()->DeleteObject(7);
   EXPECT_EQ(Table()->m_highestId, 7);
+
+  visited.clear();
+  Army(4);
+  g_ObjectsNeeds.draw = [](cMapObjectActiveInstance* object, int32_t) { visited.push_back(object->m_id); };
+  Table()->Draw();
+  EXPECT_EQ(visited, (std::vector<InstanceId>{0, 2, 4}));
 }
 
 TEST_F(InstanceTableTest, TheIncomeClockStepsOncePerSecondOfGameTime) {
