@@ -592,7 +592,7 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
     what = "Chest";
     ok = readGroup(kChestGroup);
   }
-  int32_t rolling = 0, highest = 0, lanes[kSideCount];
+  int32_t rolling = 0, highest = 0, lanes[kSideCount] = {};
   if (ok) {
     what = "instance table";
     const int32_t offset = StreamOffset(stream);

@@ -9,12 +9,15 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/GameDataLoadFixture.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Map/cTerrainSystem.h"
+#include "Game/Map/cUtility.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 
 class ObjectsFixture : public GameDataLoadFixture {
@@ -39,6 +42,10 @@ protected:
     cFeatureInstanceManager::DestroyInstance();
     cMapSystem::DestroyInstance();
     cListManager::DestroyInstance();
+    // What a map made on its way up.
+    cTerrainSystem::DestroyInstance();
+    cUtility::DestroyInstance();
+    cVideoSettings::DestroyInstance();
   }
   static cActiveObjectInstanceManager* Table() { return cActiveObjectInstanceManager::GetInstance(); }
   static cActiveObjectManager* LoadDemo() {
