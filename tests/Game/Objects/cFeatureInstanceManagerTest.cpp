@@ -120,4 +120,35 @@ TEST_F(FeatureTableTest, CreateByNameRemovesAFeatureThatCannotBePlaced) {
   EXPECT_TRUE(ids.empty());
 }
 
+// Placed features stand in their cell; circles find and destroy them, and a destroyed feature
+// leaves its cell.
+TEST_F(FeatureTableTest, PlacedFeaturesAreFoundAndDestroyedByCircle) {
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(10, 10));
+  map->SetupMapSectors();
+  cFeatureInstanceManager* features = cFeatureInstanceManager::GetInstance();
+  const int32_t willow = features->CreateFeatureByName("fen_willow", 2, 2, 1.5f, 0.5f);
+  const int32_t pine = features->CreateFeatureByName("marsh_pine", 3, 2, 1.0f, 0.0f);
+  ASSERT_EQ(willow, 0);
+  ASSERT_EQ(pine, 1);
+  EXPECT_EQ(map->GetGrid(2, 2)->m_featureCount, 1);
+
+  const struct {
+    int16_t r;
+    std::vector<int32_t> ids;
+  } circles[] = {{0, {}}, {1, {0}}, {2, {0, 1}}};
+  for (const auto& c : circles) {
+    std::vector<int32_t> ids;
+    features->GetFeaturesInCircle(2, 2, c.r, ids);
+    EXPECT_EQ(ids, c.ids) << "r " << c.r;
+  }
+
+  features->DestroyFeaturesInCircle(2, 2, 1);
+  EXPECT_EQ(map->GetGrid(2, 2)->m_featureCount, 0);
+  EXPECT_EQ(Ids(), std::vector<int32_t>{1});
+  features->DestroyFeature(1);
+  EXPECT_EQ(map->GetGrid(3, 2)->m_featureCount, 0);
+  EXPECT_EQ(features->m_count, 0);
+}
+
 }  // namespace
