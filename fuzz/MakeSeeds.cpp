@@ -27,6 +27,9 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Engine/ar3d/PlaneMaterial.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
 
 #include <zlib.h>
 
@@ -533,7 +536,6 @@ void scenario_model() {
   uint8_t message[cGameSide::kDiplomaticSettingsSize];
   side.WriteDiplomaticSettings(message);
   write("fuzz_scenario_model", "diplomatic.bin", prefixed({10, 91}, Bytes(message, message + sizeof message)));
-  g_ScenarioNeeds = ScenarioNeeds();
   cScenarioLoader::DestroyInstance();
 }
 
@@ -657,6 +659,28 @@ void net_messages() {
   net_message("create_building", 311, building);
 }
 
+// The instance section as the table writes it: one object of every saved kind, at 91 and with
+// the layouts of older versions; and an empty feature section.
+void instance_sections() {
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (int32_t kind : {BK_LAIR, BK_CITY, BK_VILLAGE, BK_PORTAL, BK_SITE, BK_DEMONSTONE, BK_STRATEGIC_POINT})
+    table->CreateBlankBuilding(kind, 10 + kind)->m_side = static_cast<int16_t>(kind);
+  table->CreateBlankChest(30);
+  for (int v : {38, 49, 88, 91}) {
+    cMemoryFile stream;
+    stream.Open("seed", kFileWrite);
+    if (!table->Save(stream, v)) fail("instance section not written");
+    const int32_t size = stream.GetSize();
+    Bytes out(1 + static_cast<size_t>(size));
+    out[0] = static_cast<unsigned char>(v);
+    stream.Seek(0, 0);
+    stream.Read(out.data() + 1, size);
+    write("fuzz_instance_section", "section" + std::to_string(v) + ".bin", out);
+  }
+  cActiveObjectInstanceManager::DestroyInstance();
+  write("fuzz_instance_section", "features_empty.bin", Bytes{0x80 | 91, 0, 0, 0, 0});
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds <output folder> <source folder>\n");
@@ -682,6 +706,7 @@ int main(int argc, char** argv) {
   availability_block();
   plane_materials();
   net_messages();
+  instance_sections();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;

@@ -12,15 +12,6 @@ bool cStatisticsManager::IsDemonSide(int side) {
   return g_GameDataNeeds.isDemonSide ? g_GameDataNeeds.isDemonSide(side) : false;
 }
 
-// The instance table will count each side's armies; without it there are none.
-cActiveObjectInstanceManager* cActiveObjectInstanceManager::GetInstance() {
-  static cActiveObjectInstanceManager table;
-  return &table;
-}
-int32_t cActiveObjectInstanceManager::GetArmyCount(int side) const {
-  return g_GameDataNeeds.armyCount ? g_GameDataNeeds.armyCount(side) : 0;
-}
-
 // The AI manager will sum the souls capacity of the side's buildings; without buildings it is 0.
 int32_t SideManager::GetMaxSouls(int side) { return g_GameDataNeeds.maxSouls ? g_GameDataNeeds.maxSouls(side) : 0; }
 

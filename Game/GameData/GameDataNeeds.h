@@ -2,7 +2,6 @@
 // declaration uses its owner's own names; the bodies in GameDataNeeds.cpp are minimal
 // stand-ins that answer what is true while their owner does not exist, and each owner replaces
 // its part:
-//   the instance table (cActiveObjectInstanceManager::GetArmyCount);
 //   the per-side AI manager (SideManager::GetMaxSouls, declared with its other stand-ins);
 //   the statistics' side records (cStatisticsManager::IsDemonSide, likewise);
 //   the engine particle scripts (ParticleSystemManager::LookupParticleSystemId);
@@ -20,21 +19,6 @@
 #include <cstdint>
 
 #include "Game/GameData/cResourceAmounts.h"
-class cMapObjectActiveInstance;
-
-class cActiveObjectInstanceManager {
-public:
-  static cActiveObjectInstanceManager* GetInstance();
-  // The side's count of armies: the population places in use.
-  int32_t GetArmyCount(int side) const;
-  // The live object of that id (bodies with the scenario's needs).
-  cMapObjectActiveInstance* GetObject(int32_t id);
-  // Whether an economy period has elapsed.
-  bool IsEconomyPeriod() const;
-  // The objects' draw pass, and the table's end (bodies with the map's needs).
-  static void Draw();
-  static void DestroyInstance();
-};
 
 struct ParticleSystemManager {
   // The index of the particle script of that name, -1 when none.
@@ -65,7 +49,6 @@ public:
 // place of the stand-in.
 struct GameDataNeeds {
   bool (*isDemonSide)(int side) = nullptr;
-  int32_t (*armyCount)(int side) = nullptr;
   int32_t (*maxSouls)(int side) = nullptr;
   int32_t (*lookupParticleSystemId)(const char* name) = nullptr;
   int16_t (*loadTexture)(const char* file) = nullptr;

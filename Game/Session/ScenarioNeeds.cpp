@@ -4,20 +4,6 @@
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
-ScenarioNeeds g_ScenarioNeeds;
-
-// The object table will fill these.
-void cMapObjectActiveInstance::ChangeSide(int16_t side, int16_t oldSide, int flag) {
-  needs_call("cMapObjectActiveInstance::ChangeSide %d %d %d %d", m_id, side, oldSide, flag);
-  m_side = side;
-}
-cMapObjectActiveInstance* cActiveObjectInstanceManager::GetObject(int32_t id) {
-  return g_ScenarioNeeds.findObject ? g_ScenarioNeeds.findObject(id) : nullptr;
-}
-bool cActiveObjectInstanceManager::IsEconomyPeriod() const {
-  return g_ScenarioNeeds.economyPeriod && g_ScenarioNeeds.economyPeriod();
-}
-
 // The side economy will fill these.
 void cGameSide::ResetIncomes() { needs_call("cGameSide::ResetIncomes %d", m_index); }
 void cGameSide::ApplyIncomes(double minutes, int side) { needs_call("cGameSide::ApplyIncomes %g %d", minutes, side); }

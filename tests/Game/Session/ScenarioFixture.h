@@ -12,6 +12,8 @@
 #include "Framework/Base/cFile.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Rules/SpellManager.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Session/ScenarioNeeds.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/NeedsTrace.h"
@@ -84,11 +86,12 @@ inline void RegisterSpells() {
   }
 }
 
-inline bool s_economyPeriod = false;
-inline bool EconomyPeriod() { return s_economyPeriod; }
-
-inline cMapObjectActiveInstance s_building;
-inline cMapObjectActiveInstance* FindObject(int32_t id) { return id == s_building.m_id ? &s_building : nullptr; }
+// A building of that side in the object table under that id; null for an id outside it.
+inline cMapObjectActiveInstance* PlaceBuilding(int32_t id, int16_t side) {
+  cMapObjectActiveInstance* building = cActiveObjectInstanceManager::GetInstance()->CreateBlankLair(id);
+  if (building) building->m_side = side;
+  return building;
+}
 
 }  // namespace scenario_doubles
 
@@ -97,17 +100,12 @@ protected:
   void SetUp() override {
     using namespace scenario_doubles;
     needs_trace(true);
-    g_ScenarioNeeds = ScenarioNeeds();
     RegisterSpells();
-    g_ScenarioNeeds.economyPeriod = &EconomyPeriod;
-    g_ScenarioNeeds.findObject = &FindObject;
-    s_economyPeriod = false;
-    s_building = cMapObjectActiveInstance();
     cScenarioLoader::GetInstance()->m_loadKind = 0;
   }
   void TearDown() override {
-    g_ScenarioNeeds = ScenarioNeeds();
     cGameScenarioData::DestroyInstance();
+    cActiveObjectInstanceManager::DestroyInstance();
     cScenarioLoader::DestroyInstance();
     SpellManager::DestroyInstance();
     cDirectPlayPeer::DestroyInstance();
