@@ -5,6 +5,7 @@
 
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlDisplay.h"
+#include "Framework/Base/cFile.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"

@@ -4,6 +4,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "Framework/Base/cFile.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cMapObjectDisplay.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
