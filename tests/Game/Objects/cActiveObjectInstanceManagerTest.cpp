@@ -83,6 +83,9 @@ TEST_F(InstanceTableTest, EveryKindIsCreatedFromTheDemoGameData) {
   cArmyInstance* army = table->CreateArmy(1, 4);
   ASSERT_NE(army, nullptr);
   EXPECT_EQ(army->m_id, 7);
+  cChestInstance* chest = table->CreateChest(2090, 8, 1);
+  ASSERT_NE(chest, nullptr) << "the demo's treasure chest";
+  EXPECT_EQ(chest->m_id, 8);
   EXPECT_EQ(army->m_stats.m_level, 1);
 
   // Refusals leave the table as it was.
@@ -94,7 +97,7 @@ TEST_F(InstanceTableTest, EveryKindIsCreatedFromTheDemoGameData) {
   EXPECT_EQ(table->CreateArmy(2000, 2), nullptr) << "a lair type is no army";
   EXPECT_EQ(table->CreateChest(9999, 8, 0), nullptr);
   EXPECT_EQ(table->CreateLair(2000, 2, 1, kMaxInstances), nullptr);
-  EXPECT_EQ(table->m_highestId, 7);
+  EXPECT_EQ(table->m_highestId, 8);
 }
 
 TEST_F(InstanceTableTest, StartingStatisticsTakeTheGlobalMultipliers) {
