@@ -40,6 +40,8 @@ void View::construct() {
 }
 
 void View::init() {
+  // A second init starts from a fresh frame and fog rather than losing the first ones.
+  release();
   camera_frame = new TransformFrame();
   camera_frame->init(this, &View::on_camera_changed);
   camera.init();

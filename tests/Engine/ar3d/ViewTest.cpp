@@ -1,6 +1,6 @@
-// Views without a device: settings, camera validation, matrices, frustum classification,
-// occluders and projections. The camera looks from (-100, 0, 0) along +x at the origin through
-// a 640 x 480 viewport unless a test says otherwise.
+// Views: settings, camera validation, matrices, frustum classification, occluders and
+// projections without a device, clip planes over the null device. The camera looks from
+// (-100, 0, 0) along +x at the origin through a 640 x 480 viewport unless a test says otherwise.
 #include "Engine/ar3d/View.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "Engine/ar3d/PlaneMath.h"
 #include "Engine/ar3d/SceneNeeds.h"
 #include "Engine/ar3d/ViewNeeds.h"
+#include "RenderStateFixture.h"
 
 namespace {
 
@@ -312,6 +313,58 @@ TEST(CameraParamsTest, PanMovesTheTargetAcrossTheGround) {
   cam.pan(2, 3);
   EXPECT_NEAR(cam.target.x, 3.0f, 1e-5);
   EXPECT_NEAR(cam.target.y, 2.0f, 1e-5);
+}
+
+}  // namespace
+
+// Clip planes over the null device: applied once per space, in the space of the draw mode.
+
+namespace {
+
+class ViewClipPlaneTest : public RenderStateFixture {
+protected:
+  void TearDown() override {
+    RenderDevice::vertex_shader_bound = 0;
+    RenderStateFixture::TearDown();
+  }
+  // SetClipPlane calls since the mark, as "index:a" with the plane's first value.
+  std::vector<std::string> clip_calls() {
+    std::vector<std::string> out;
+    const std::vector<d3d9null::CallRecord> log = null_device()->log();
+    for (const d3d9null::CallRecord& r : log)
+      if (r.call == d3d9null::Call::SetClipPlane) {
+        float plane[4] = {};
+        RenderDevice::device->GetClipPlane(r.a, plane);
+        out.push_back(std::to_string(r.a) + ":" + std::to_string(static_cast<int>(plane[0])));
+      }
+    return out;
+  }
+};
+
+TEST_F(ViewClipPlaneTest, AppliedOncePerSpace) {
+  View view;
+  view.init();
+  const D3DXPLANE world(7, 0, 0, 1), clip(3, 0, 0, 1);
+  view.set_user_clip_plane(2, true, &world, &clip);
+  view.apply_clip_planes();
+  EXPECT_TRUE(clip_calls().empty()) << "nothing before a request";
+  view.request_clip_planes();
+  view.apply_clip_planes();
+  EXPECT_EQ(clip_calls(), std::vector<std::string>{"2:7"});
+  EXPECT_EQ(writes(), std::vector<std::string>{"R152=4"});
+  EXPECT_EQ(view.clip_plane_state, 0x10001);
+  mark();
+  view.apply_clip_planes();
+  EXPECT_TRUE(null_device()->log().empty()) << "already applied in world space";
+  RenderDevice::vertex_shader_bound = 1;
+  view.apply_clip_planes();
+  EXPECT_EQ(clip_calls(), std::vector<std::string>{"2:3"});
+  EXPECT_EQ(view.clip_plane_state, 0x10002);
+  mark();
+  view.disable_clip_planes();
+  EXPECT_EQ(writes(), std::vector<std::string>{"R152=0"});
+  EXPECT_EQ(view.clip_plane_state, 0);
+  view.release();
 }
 
 }  // namespace
