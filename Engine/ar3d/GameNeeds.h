@@ -28,6 +28,7 @@ struct GameVideoSettings {
   float gamma = 1.0f;
   float contrast = 1.0f;
   float brightness = 0.0f;
+  int32_t shader_quality = 0;  // 0 to 4; the pixel shaders' quality ceiling is the adapter's tier
 };
 
 // Read while no hook is set.

@@ -31,6 +31,7 @@ void VideoSettings(GameVideoSettings* out) {
   out->gamma = video->GetGammaValue();
   out->contrast = video->GetContrastValue();
   out->brightness = video->GetBrightnessValue();
+  out->shader_quality = video->GetShaderQuality();
 }
 
 // A render texture the card could not make: rate it again and keep what that gives.
