@@ -35,6 +35,7 @@ struct GameVideoSettings {
 struct GameValues {
   int32_t game_time = 0;  // ms, the game clock's total
   int32_t shadows = 0;    // 0 none, 1 to 3 shadow maps of rising quality
+  float lod_range_modifier = 1.0f;  // scales the distances of the levels of detail
   HDRSettings hdr{};
   GameVideoSettings video{};
 };
@@ -56,6 +57,7 @@ struct GameHooks {
   // A render texture could not be made: the game rates the adapter again and saves the
   // video settings that rating gives.
   void (*adapter_failed)() = nullptr;
+  float (*lod_range_modifier)() = nullptr;
 };
 extern GameHooks game_hooks;
 
@@ -67,3 +69,4 @@ void game_video_settings(GameVideoSettings* out);
 void game_device_lost();
 void game_device_reset();
 void game_adapter_failed();
+float game_lod_range_modifier();

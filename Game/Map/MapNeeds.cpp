@@ -44,7 +44,6 @@ void cMissileInstanceManager::Update(int32_t gameTime) { needs_call("cMissileIns
 void cMissileInstanceManager::DestroyInstance() { needs_call("cMissileInstanceManager::DestroyInstance"); }
 
 // --- The main view --------------------------------------------------------------------------
-MapViewNeeds g_MapViewNeeds;
 
 // --- Selection, flags, grass ----------------------------------------------------------------
 // The selection manager will refresh and draw the selection; the flag manager will own the

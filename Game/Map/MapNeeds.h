@@ -6,9 +6,7 @@
 //   the water wave field and the water surface (WaveField, cMapSystem::UpdateWater,
 //   CreateWaterBumpTexture, ReleaseWaterBumpTexture);
 //   the terrain particle manager (cTerrainParticleInstanceManager);
-//   the missiles (cMissileInstanceManager);
-//   the main view's projections (View::project_point, View::unproject and their
-//   conversions, through MapViewNeeds).
+//   the missiles (cMissileInstanceManager).
 // The selection manager, the flag manager, the mini-map and the dynamic grass already have
 // stand-ins of their own names (VQRMainNeeds.h, OptionsNeeds.h); the map's calls to them are
 // declared there.
@@ -66,14 +64,3 @@ struct cMissileInstanceManager {
   static void Update(int32_t gameTime);
   static void DestroyInstance();
 };
-
-// --- The main view --------------------------------------------------------------------------
-// The main view's projections, filled by the scene subsystem when it exists. Without them a
-// point is never in front of the camera and a screen point gives no ray.
-struct MapViewNeeds {
-  // Screen position and projected depth of a world point.
-  bool (*projectPoint)(float x, float y, float z, int* screenX, int* screenY, float* depth) = nullptr;
-  // The ray through a screen position, as near and far points.
-  bool (*screenRay)(int screenX, int screenY, float nearPoint[3], float farPoint[3]) = nullptr;
-};
-extern MapViewNeeds g_MapViewNeeds;

@@ -62,7 +62,7 @@ TEST_F(cMapGridTest, OccupancyFollowsWhatTheCellHolds) {
       case NOTHING: break;
     }
     cArmyInstance army;
-    army.m_stats.m_flags = c.enters == FLYER ? UF_FLYER : 0;
+    army.m_stats.m_flags = c.enters == FLYER ? static_cast<uint32_t>(UF_FLYER) : 0u;
     cBuildingInstance newBuilding;
     cChestInstance newChest;
     int16_t result = -1;
