@@ -9,39 +9,18 @@
 #include "Game/Multiplayer/cMessageSender.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
+#include "tests/Game/Multiplayer/InertPeer.h"
 
 namespace {
 
 // Takes every send and keeps nothing: what the network costs is not measured here.
-class DiscardingPeer : public IDirectPlay8Peer {
+class DiscardingPeer : public InertPeer {
 public:
   uint64_t bytes = 0;
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT Initialize(void*, PFNDPNMESSAGEHANDLER, DWORD) override { return DPN_OK; }
-  HRESULT Host(const DPN_APPLICATION_DESC*, IDirectPlay8Address* const*, DWORD, const void*, const void*, void*,
-               DWORD) override {
-    return E_FAIL;
-  }
-  HRESULT Connect(const DPN_APPLICATION_DESC*, IDirectPlay8Address*, IDirectPlay8Address*, const void*, const void*,
-                  const void*, DWORD, void*, void*, DPNHANDLE*, DWORD) override {
-    return E_FAIL;
-  }
-  HRESULT EnumHosts(const DPN_APPLICATION_DESC*, IDirectPlay8Address*, IDirectPlay8Address*, const void*, DWORD, DWORD,
-                    DWORD, DWORD, void*, DPNHANDLE*, DWORD) override {
-    return E_FAIL;
-  }
-  HRESULT CancelAsyncOperation(DPNHANDLE, DWORD) override { return DPN_OK; }
   HRESULT SendTo(DPNID, const DPN_BUFFER_DESC* buffers, DWORD, DWORD, void*, DPNHANDLE*, DWORD) override {
     bytes += buffers[0].dwBufferSize;
     return DPN_OK;
   }
-  HRESULT SetPeerInfo(const DPN_PLAYER_INFO*, void*, DPNHANDLE*, DWORD) override { return DPN_OK; }
-  HRESULT GetPeerInfo(DPNID, DPN_PLAYER_INFO*, DWORD*, DWORD) override { return E_FAIL; }
-  HRESULT DestroyPeer(DPNID, const void*, DWORD, DWORD) override { return E_FAIL; }
-  HRESULT TerminateSession(const void*, DWORD, DWORD) override { return E_FAIL; }
-  HRESULT RegisterLobby(DPNHANDLE, IDirectPlay8LobbiedApplication*, DWORD) override { return E_FAIL; }
-  HRESULT Close(DWORD) override { return DPN_OK; }
 };
 
 // One frame of a running game: this many small orders to the host, then the poll's flush

@@ -4,6 +4,7 @@
 
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/cResourceAmounts.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 
 namespace {
 
@@ -19,18 +20,18 @@ void BM_OwnedStockTakesIncome(benchmark::State& state) {
 BENCHMARK(BM_OwnedStockTakesIncome);
 
 bool Demon(int) { return true; }
-int32_t Armies(int) { return 3; }
 int32_t MaxSouls(int) { return 5; }
 
 void BM_DemonCanAfford(benchmark::State& state) {
   g_GameDataNeeds.isDemonSide = &Demon;
-  g_GameDataNeeds.armyCount = &Armies;
+  cActiveObjectInstanceManager::GetInstance()->m_populationCount[1] = 3;
   g_GameDataNeeds.maxSouls = &MaxSouls;
   cResourceAmounts stock(0, 0, 100, 600, 0, 400);
   stock.m_owner = 1;
   const cResourceAmounts cost(0, 0, 10, 50, 1, 20);
   for (auto _ : state) benchmark::DoNotOptimize(stock.CanAfford(cost));
   g_GameDataNeeds = GameDataNeeds();
+  cActiveObjectInstanceManager::DestroyInstance();
 }
 BENCHMARK(BM_DemonCanAfford);
 

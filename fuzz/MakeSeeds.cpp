@@ -24,11 +24,16 @@
 #include "Game/GameData/cArmyEventScripts.h"
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cObjectStats.h"
+#include "Game/GameData/cActiveObjectManager.h"
 #include "Engine/ar3d/PlaneMaterial.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/FileMem.h"
 #include "tools/modeltool/ModelTool.h"
+#include "Game/Multiplayer/NetMessages.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
 
 #include <zlib.h>
 
@@ -535,7 +540,6 @@ void scenario_model() {
   uint8_t message[cGameSide::kDiplomaticSettingsSize];
   side.WriteDiplomaticSettings(message);
   write("fuzz_scenario_model", "diplomatic.bin", prefixed({10, 91}, Bytes(message, message + sizeof message)));
-  g_ScenarioNeeds = ScenarioNeeds();
   cScenarioLoader::DestroyInstance();
 }
 
@@ -568,6 +572,28 @@ void game_data_blocks() {
   cArmyEventScripts army;
   army.m_slots[cArmyEventScripts::ON_DESTROY].SetFunction("OnHeroFallen");
   write("fuzz_game_data_blocks", "army91", game_data_block(2, 91, army));
+}
+
+// The availability block: the version byte, then what the registry saves.
+void availability_block() {
+  cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
+  registry->SetAllProductionAvailability(1, 0);
+  registry->SetKindProductionAvailability(2, 0, 0);
+  registry->SetTypeProductionAvailability(2, 0, "fen_spearman", 1);
+  registry->m_upgradeRuleAvailability.push_back(cUpgradeRuleAvailability{-1, 2021, 0});
+  cMemoryFile stream;
+  stream.Open("seed", kFileWrite);
+  if (!registry->SaveAvailability(stream, 91)) fail("availability block not written");
+  const int32_t size = stream.GetSize();
+  stream.Seek(0, 0);
+  Bytes block(static_cast<size_t>(size));
+  if (size > 0) stream.Read(block.data(), size);
+  for (unsigned char version : {54, 86, 91}) {
+    Bytes out = {version};
+    out.insert(out.end(), block.begin(), block.end());
+    write("fuzz_availability", "block" + std::to_string(version), out);
+  }
+  cActiveObjectManager::DestroyInstance();
 }
 
 void plane_materials() {
@@ -613,6 +639,80 @@ void mesh_sections() {
 
 }  // namespace
 
+// The game's message payloads as our own writers make them: for the dispatcher (even first byte)
+// a whole message, for the readers (odd) the payload alone.
+template <class R>
+void net_message(const char* name, int16_t id, const R& record) {
+  unsigned char payload[2048];
+  uint16_t n = EncodeNet(record, payload);
+  Bytes whole{0};
+  put16(whole, static_cast<uint16_t>(id));
+  whole.insert(whole.end(), payload, payload + n);
+  write("fuzz_net_messages", std::string("message_") + name, whole);
+  Bytes alone{1};
+  alone.insert(alone.end(), payload, payload + n);
+  write("fuzz_net_messages", std::string("payload_") + name, alone);
+}
+
+void net_messages() {
+  cMapChunk last;
+  last.count = 3;
+  last.index = 2;
+  last.length = 17;
+  net_message("chunk_last", 222, last);
+  cMapChunk first;
+  first.count = 3;
+  first.length = 2000;
+  net_message("chunk_first", 222, first);
+  cPathMessage path;
+  path.army = 12;
+  path.count = 3;
+  path.entries[0] = 0x0301;
+  net_message("path", 300, path);
+  cGameDataListsMessage lists;
+  lists.civCount = 2;
+  lists.realmCount = 1;
+  SetNetText(lists.entries[0].text, "Elves");
+  net_message("lists", 207, lists);
+  cSideChangeMessage side;
+  side.side.SetName("Ann");
+  net_message("side_change", 203, side);
+  cMapSeedMessage seed;
+  seed.seed = 4711;
+  net_message("seed", 224, seed);
+  cMapAckMessage ack;
+  ack.playerId = 1;
+  ack.index = 0;
+  net_message("ack", 223, ack);
+  cDiplomacyNoticeMessage notice;
+  SetNetText(notice.heading, "[HEAD]");
+  net_message("notice", 365, notice);
+  cCreateBuildingMessage building;
+  net_message("create_building", 311, building);
+}
+
+// The instance section as the table writes it: one object of every saved kind, at 91 and with
+// the layouts of older versions; and an empty feature section.
+void instance_sections() {
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (int32_t kind : {BK_LAIR, BK_CITY, BK_VILLAGE, BK_PORTAL, BK_SITE, BK_DEMONSTONE, BK_STRATEGIC_POINT})
+    table->CreateBlankBuilding(kind, 10 + kind)->m_side = static_cast<int16_t>(kind);
+  table->CreateBlankChest(30);
+  for (int v : {38, 49, 88, 91}) {
+    cMemoryFile stream;
+    stream.Open("seed", kFileWrite);
+    if (!table->Save(stream, v)) fail("instance section not written");
+    const int32_t size = stream.GetSize();
+    Bytes out(1 + static_cast<size_t>(size));
+    out[0] = static_cast<unsigned char>(v);
+    stream.Seek(0, 0);
+    stream.Read(out.data() + 1, size);
+    write("fuzz_instance_section", "section" + std::to_string(v) + ".bin", out);
+  }
+  cActiveObjectInstanceManager::DestroyInstance();
+  write("fuzz_instance_section", "features_empty.bin", Bytes{0x80 | 91, 0, 0, 0, 0});
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds <output folder> <source folder>\n");
@@ -635,8 +735,11 @@ int main(int argc, char** argv) {
   net_frames();
   scenario_model();
   game_data_blocks();
+  availability_block();
   plane_materials();
   mesh_sections();
+  net_messages();
+  instance_sections();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;

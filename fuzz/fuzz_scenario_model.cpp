@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Framework/Base/cFile.h"
+#include "Game/Rules/SpellManager.h"
 #include "Game/Session/ScenarioNeeds.h"
 #include "Game/Session/cBuildingOptions.h"
 #include "Game/Session/cEditorSide.h"
@@ -43,8 +44,14 @@ public:
   int32_t m_pos = 0;
 };
 
-const char* SpellName(int32_t id) { return id == 3 ? "Fireball" : nullptr; }
-int32_t SpellId(const char* name) { return std::strcmp(name, "Fireball") == 0 ? 3 : -1; }
+// The spell table: "Fireball" is id 3.
+void RegisterSpells() {
+  for (int32_t id = 0; id < 4; ++id) {
+    cSpellDefinition spell;
+    spell.SetName(id == 3 ? "Fireball" : id == 2 ? "Plague of Locusts" : id == 1 ? "Mire Bloom" : "Copper Rain");
+    SpellManager::GetInstance()->AddSpell(spell);
+  }
+}
 
 template <class Record>
 Bytes Stored(const Record& r, int32_t version) {
@@ -75,8 +82,7 @@ void Check(Record& record, int32_t version, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
-  g_ScenarioNeeds.spellName = &SpellName;
-  g_ScenarioNeeds.spellId = &SpellId;
+  RegisterSpells();
   return 0;
 }
 

@@ -41,3 +41,7 @@ void game_device_reset() {
 void game_adapter_failed() {
   if (game_hooks.adapter_failed) game_hooks.adapter_failed();
 }
+
+float game_lod_range_modifier() {
+  return game_hooks.lod_range_modifier ? game_hooks.lod_range_modifier() : game_values.lod_range_modifier;
+}

@@ -28,12 +28,14 @@ struct GameVideoSettings {
   float gamma = 1.0f;
   float contrast = 1.0f;
   float brightness = 0.0f;
+  int32_t shader_quality = 0;  // 0 to 4; the pixel shaders' quality ceiling is the adapter's tier
 };
 
 // Read while no hook is set.
 struct GameValues {
   int32_t game_time = 0;  // ms, the game clock's total
   int32_t shadows = 0;    // 0 none, 1 to 3 shadow maps of rising quality
+  float lod_range_modifier = 1.0f;  // scales the distances of the levels of detail
   HDRSettings hdr{};
   GameVideoSettings video{};
 };
@@ -55,6 +57,7 @@ struct GameHooks {
   // A render texture could not be made: the game rates the adapter again and saves the
   // video settings that rating gives.
   void (*adapter_failed)() = nullptr;
+  float (*lod_range_modifier)() = nullptr;
 };
 extern GameHooks game_hooks;
 
@@ -66,3 +69,4 @@ void game_video_settings(GameVideoSettings* out);
 void game_device_lost();
 void game_device_reset();
 void game_adapter_failed();
+float game_lod_range_modifier();

@@ -189,13 +189,6 @@ void Plane::clear() {
   queue_handles_valid = 0;
 }
 
-void Plane::set_lod(int level, Plane* lod) {
-  if (level < 1 || level > PLANE_MAX_LODS || lods[level - 1] == lod) return;
-  plane_delete(lods[level - 1]);
-  lods[level - 1] = lod;
-  if (lod) lod->lod_parent = this;
-}
-
 void Plane::share_frames(const Plane* other) {
   if (owns_frames) delete[] frames;
   owns_frames = 0;

@@ -17,6 +17,7 @@ class File;
 class FileMem;
 class SkinMesh;
 class View;
+struct LineSegment;
 
 // What one plane can hold: its indices are 16-bit and 0xFFFF marks lines and points.
 constexpr int32_t PLANE_MAX_VERTICES = 65535;
@@ -134,7 +135,24 @@ struct Plane {
   void clone(const Plane* source, bool shallow);
   void copy_materials(const Plane* other);
   void share_frames(const Plane* other);
-  void set_lod(int level, Plane* lod);
+  // Levels of detail 1..4. set_lod destroys the plane at that level and installs lod there, or
+  // a new empty plane like this one when lod is null; null for a level out of range.
+  Plane* set_lod(int level, Plane* lod);
+  void drop_lod(int level);
+  void destroy_lods();
+  void set_lod_parent(Plane* parent, int level);
+  void set_lod_params(int32_t count, float distance) {
+    lod_count = static_cast<int8_t>(count);
+    lod_distance = distance;
+  }
+  // lods at *level; with fallback, the next finer level present, *level ending at 0 (and the
+  // result null) when none is.
+  Plane* get_lod(int* level, bool fallback) const;
+  // The level 0..4 to draw for the view; it need not exist (get_lod falls back).
+  int select_lod(View* view) const;
+  // The nearest triangle the segment passes through: 0 none, i + 1 the front of entry i, -(i + 1)
+  // its back (two-sided planes only, when two_sided is set). *t changes only on a hit.
+  int intersect_segment(float* t, const LineSegment* segment, int two_sided_pick, float tolerance);
 
   // Arrays. Each returns the first new index, or -1 (nothing changed) when the result would
   // pass a limit: 65,535 vertices.

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class Plane;
+struct BoundingSphere;
 struct SkinVertex;
 
 class SkinMesh {
@@ -30,6 +31,8 @@ public:
 class Actor {
 public:
   int32_t get_stencil_mark() const;
+  // The actor's bounds in world space; false while actors have none.
+  bool get_bounding_sphere(BoundingSphere* out) const;
 };
 
 // The kind (1: 4-byte elements; 2 and 3: 16-byte elements) and element count of a

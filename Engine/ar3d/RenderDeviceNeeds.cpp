@@ -3,11 +3,8 @@
 #include "Engine/ar3d/NeighbourCalls.h"
 
 // Stand-ins for the parts of the device layer around the render device that are not built
-// yet: the shader objects and the HDR object note their calls.
+// yet: the HDR object notes its calls.
 
-void create_shader_objects() { neighbour_call("VertexShaderSystem::VertexShaderSystem"); }
-void release_shader_objects() { neighbour_call("VertexShaderSystem::release_shaders"); }
-void destroy_shader_objects() { neighbour_call("VertexShaderSystem::destroy"); }
 // The effects layer creates the bloom object; until then whoever sets `hdr_bloom` says
 // whether it is supported.
 void create_hdr_bloom() {}

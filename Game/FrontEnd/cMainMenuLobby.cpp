@@ -12,6 +12,7 @@
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/GameData/cAgeManager.h"
 #include "Game/Map/FileChecksum.h"
+#include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"

@@ -2,6 +2,7 @@
 
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cMapObjectDisplay.h"
+#include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
 GameDataNeeds g_GameDataNeeds;
@@ -11,27 +12,12 @@ bool cStatisticsManager::IsDemonSide(int side) {
   return g_GameDataNeeds.isDemonSide ? g_GameDataNeeds.isDemonSide(side) : false;
 }
 
-// The instance table will count each side's armies; without it there are none.
-cActiveObjectInstanceManager* cActiveObjectInstanceManager::GetInstance() {
-  static cActiveObjectInstanceManager table;
-  return &table;
-}
-int32_t cActiveObjectInstanceManager::GetArmyCount(int side) const {
-  return g_GameDataNeeds.armyCount ? g_GameDataNeeds.armyCount(side) : 0;
-}
-
 // The AI manager will sum the souls capacity of the side's buildings; without buildings it is 0.
 int32_t SideManager::GetMaxSouls(int side) { return g_GameDataNeeds.maxSouls ? g_GameDataNeeds.maxSouls(side) : 0; }
 
 // The particle script manager will load "Assets\Particle\"; until then no script has a name.
 int32_t ParticleSystemManager::LookupParticleSystemId(const char* name) {
   return g_GameDataNeeds.lookupParticleSystemId ? g_GameDataNeeds.lookupParticleSystemId(name) : -1;
-}
-
-// The flag table will know the unit flag words; until then every word is unknown and adds
-// nothing, as an unknown word does.
-int32_t cActiveObjectManager::ParseFlagWord(const char* word, uint16_t* special) {
-  return g_GameDataNeeds.parseFlagWord ? g_GameDataNeeds.parseFlagWord(word, special) : 0;
 }
 
 // The model loader will give the main model's radius; until then no model is loaded and none
@@ -53,4 +39,25 @@ cTech* cTechManager::GetTech(const char* name) {
   return nullptr;
 }
 
-// The spells will come with the magic rules; until then no spell has a name or an id.
+// The combat rules will load the missile types; until then no missile has a name, and an attack
+// that names one is read as a melee attack.
+cMissileManager* cMissileManager::GetInstance() {
+  static cMissileManager missiles;
+  return &missiles;
+}
+int32_t cMissileManager::LookupMissileId(const char* name) {
+  return g_GameDataNeeds.lookupMissileId ? g_GameDataNeeds.lookupMissileId(name) : -1;
+}
+
+// The scripting engine will run Lua; until then no script runs and no global is set.
+ScriptingEngine* ScriptingEngine::GetInstance() {
+  static ScriptingEngine engine;
+  return &engine;
+}
+bool ScriptingEngine::LoadScript(const char* path) {
+  needs_call("ScriptingEngine::LoadScript %s", path ? path : "");
+  return false;
+}
+void ScriptingEngine::SetGlobalNumber(const char* name, int32_t value) {
+  needs_call("ScriptingEngine::SetGlobalNumber %s %d", name ? name : "", value);
+}

@@ -2,39 +2,23 @@
 // declaration uses its owner's own names; the bodies in GameDataNeeds.cpp are minimal
 // stand-ins that answer what is true while their owner does not exist, and each owner replaces
 // its part:
-//   the instance table (cActiveObjectInstanceManager::GetArmyCount);
 //   the per-side AI manager (SideManager::GetMaxSouls, declared with its other stand-ins);
 //   the statistics' side records (cStatisticsManager::IsDemonSide, likewise);
 //   the engine particle scripts (ParticleSystemManager::LookupParticleSystemId);
-//   the unit flag words of the type registry (cActiveObjectManager::ParseFlagWord, declared with
-//   the registry and given its body here);
 //   the model loader of the object displays (cMapObjectDisplay::GetModelRadius);
 //   the HUD's portrait textures (cFloatingManager::LoadTexture, declared with the HUD's other
 //   stand-ins);
-//   the techs that buildings produce (cTechManager::GetTech; the spells' stand-in, SpellManager,
-//   is the scenario's, in Game/Session/ScenarioNeeds.h);
-//   the attack records of the types (cAttackSet), which the attack readers will fill.
+//   the techs that buildings produce (cTechManager::GetTech);
+//   the missile types of the combat rules (cMissileManager::LookupMissileId, declared with its
+//   other stand-ins);
+//   the Lua engine that runs the attack and promotion scripts and holds the unit-flag globals
+//   (ScriptingEngine::LoadScript, ScriptingEngine::SetGlobalNumber).
 // Tests play a missing owner's part through g_GameDataNeeds.
 #pragma once
 
 #include <cstdint>
 
 #include "Game/GameData/cResourceAmounts.h"
-class cMapObjectActiveInstance;
-
-class cActiveObjectInstanceManager {
-public:
-  static cActiveObjectInstanceManager* GetInstance();
-  // The side's count of armies: the population places in use.
-  int32_t GetArmyCount(int side) const;
-  // The live object of that id (bodies with the scenario's needs).
-  cMapObjectActiveInstance* GetObject(int32_t id);
-  // Whether an economy period has elapsed.
-  bool IsEconomyPeriod() const;
-  // The objects' draw pass, and the table's end (bodies with the map's needs).
-  static void Draw();
-  static void DestroyInstance();
-};
 
 struct ParticleSystemManager {
   // The index of the particle script of that name, -1 when none.
@@ -52,19 +36,22 @@ struct cTechManager {
   cTech* GetTech(const char* name);
 };
 
-
-// The attacks of a type, which the attack readers will define and fill; the types hold them
-// from construction.
-struct cAttackSet {};
+// The Lua engine.
+class ScriptingEngine {
+public:
+  static ScriptingEngine* GetInstance();
+  // Runs a Lua file and its "InitScript"; false when the file did not run.
+  bool LoadScript(const char* path);
+  void SetGlobalNumber(const char* name, int32_t value);
+};
 
 // The doubles: a test that plays a missing owner's part fills a hook, which then answers in
 // place of the stand-in.
 struct GameDataNeeds {
   bool (*isDemonSide)(int side) = nullptr;
-  int32_t (*armyCount)(int side) = nullptr;
   int32_t (*maxSouls)(int side) = nullptr;
-  int32_t (*parseFlagWord)(const char* word, uint16_t* special) = nullptr;
   int32_t (*lookupParticleSystemId)(const char* name) = nullptr;
   int16_t (*loadTexture)(const char* file) = nullptr;
+  int32_t (*lookupMissileId)(const char* name) = nullptr;
 };
 extern GameDataNeeds g_GameDataNeeds;

@@ -17,6 +17,7 @@
 #include "Game/GameData/cSite.h"
 #include "Game/GameData/cStrategicPoint.h"
 #include "Game/GameData/cVillage.h"
+#include "Game/Rules/SpellManager.h"
 #include "Game/Session/ScenarioNeeds.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
@@ -88,6 +89,13 @@ void cActiveObjectManager::Clear() {
   m_typeIndexById.clear();
   m_portraitTextures.clear();
   m_elementTypes.clear();
+  for (int race = 0; race < TYPE_LIST_RACES; ++race)
+    for (int slot = 0; slot < TYPE_LIST_SLOTS; ++slot) {
+      m_greaterTypes[race][slot].clear();
+      m_heroTypes[race][slot].clear();
+      m_rulerTypes[race][slot].clear();
+    }
+  for (std::vector<int32_t>& list : m_demonTypes) list.clear();
   m_buildingCount = m_typeCount = 0;
   m_cityCount = m_lairCount = m_villageCount = m_siteCount = m_portalCount = m_armyCount = m_demonstoneCount =
       m_strategicPointCount = m_chestCount = 0;
@@ -125,7 +133,9 @@ void cActiveObjectManager::LoadData() {
   }
 
   // Types of another file would keep their indices while the second pass counts from the
-  // table's start, so they go before anything is read.
+  // table's start, so they go before anything is read. The army readers resolve promotion
+  // names, so the sets come first.
+  LoadPromotionSets();
   Clear();
   m_typesFile.Assign("");
   for (int pass = 0; pass < 2; ++pass) {
@@ -142,6 +152,7 @@ void cActiveObjectManager::LoadData() {
       if (XmlElement* root = xml.FindRoot("GameData")) ReadPass(xml, root);
   }
   m_typesFile = path;
+  BuildArmyTypeLists();
 }
 
 void cActiveObjectManager::ReadPass(cXMLFile& xml, XmlElement* root) {
@@ -208,6 +219,13 @@ bool cActiveObjectManager::CheckTypeElement(cXMLFile& xml, XmlElement* element, 
       if (!Require(xml, child, kRequired, 3, "production") ||
           !Fits(xml, child, "extra_text", GAME_DATA_TEXT_MAX, "production"))
         return false;
+    } else if (NameIs(child, "attack")) {
+      static const char* const kNames[] = {"anim",   "callback",      "invoke",        "sound",
+                                           "soundB", "effect_attach", "effect_attach2"};
+      if (!FitsAll(xml, child, kNames, 7, GAME_DATA_TEXT_MAX, "attack")) return false;
+    } else if (NameIs(child, "attack_description")) {
+      static const char* const kNames[] = {"name", "text"};
+      if (!FitsAll(xml, child, kNames, 2, GAME_DATA_TEXT_MAX, "attack_description")) return false;
     } else if (NameIs(child, "requirement")) {
       static const char* const kNames[] = {"text", "building", "tech", "spell"};
       if (!FitsAll(xml, child, kNames, 4, GAME_DATA_TEXT_MAX, "requirement")) return false;
@@ -312,9 +330,15 @@ void cActiveObjectManager::ReadType(cXMLFile& xml, XmlElement* element, Kind kin
   if (kind == ARMY) {
     stats.m_flags |= 1;  // UF_ARMY
     stats.m_race = Equals(xml, element, "race", "mortal") ? 0 : 1;
+    cAttackSet attacks;
+    ReadAttacks(xml, element, attacks);
+    ReadAttackDescriptions(xml, element, attacks);
     cLevelDisplayRecord levels;
     cArmy* army = new cArmy(id, stats, base, portrait, Equals(xml, element, "size", "large") ? 1 : 0, requirements,
-                            cAttackSet(), levels, Int(xml, element, "namingset", 0));
+                            attacks, levels, Int(xml, element, "namingset", 0));
+    ReadTypeSpells(xml, element, *army);
+    ReadSelectionOffsets(xml, element, *army);
+    ReadLevelDisplays(xml, element, *army);
     army->SetSoundFile(Or(xml, element, "soundfile"));
     army->SetDeathSound(Or(xml, element, "deathsound"));
     army->SetMoveSound(Or(xml, element, "movesound"));
@@ -470,7 +494,45 @@ void cActiveObjectManager::ReadType(cXMLFile& xml, XmlElement* element, Kind kin
   }
   building->m_resourceEvents = events;
   building->m_resourceEventCount = eventCount;
+  ReadAttacks(xml, element, building->m_attacks);
+  ReadAttackDescriptions(xml, element, building->m_attacks);
+  if (kind == CITY || kind == LAIR || kind == VILLAGE || kind == PORTAL || kind == SITE)
+    ReadSelectionOffsets(xml, element, *building);
   AddType(building, kind);
+}
+
+void cActiveObjectManager::ReadTypeSpells(cXMLFile& xml, XmlElement* element, cMapObject& type) {
+  int index = 0;
+  while (XmlElement* child = NextChild(element, "spell", &index)) {
+    cTypeSpell spell;
+    spell.spellId = SpellManager::GetInstance()->LookupSpellIdFromName(Or(xml, child, "name"));
+    spell.availableAtStart = Int(xml, child, "available_at_start", 1) > 0 ? -1 : 0;
+    spell.requireLevel = static_cast<uint8_t>(Int(xml, child, "require_level", 0));
+    type.m_spells.push_back(spell);
+  }
+}
+
+void cActiveObjectManager::ReadSelectionOffsets(cXMLFile& xml, XmlElement* element, cMapObjectActive& type) {
+  type.m_selectionOffset[0] = Number(xml, element, "selection_offsetx", 0);
+  type.m_selectionOffset[1] = Number(xml, element, "selection_offsety", 0);
+  type.m_selectionOffset[2] = Number(xml, element, "selection_offsetz", 0);
+  type.m_selectionRadius = Short(xml, element, "selection_radius", 0);
+}
+
+void cActiveObjectManager::ReadLevelDisplays(cXMLFile& xml, XmlElement* element, cArmy& type) const {
+  type.m_promotionSet = FindPromotionSet(Text(xml, element, "promotion"));
+  type.m_levelDisplays.clear();
+  type.m_levelDisplayCount = 0;
+  int index = 0;
+  while (XmlElement* child = NextChild(element, "display", &index)) {
+    if (type.m_levelDisplayCount == INT16_MAX) break;
+    const char* name = Text(xml, child, "armydisplay");
+    const cMapObjectDisplay* display = name ? cMapObjectDisplayManager::GetInstance()->FindDisplay(name) : nullptr;
+    const uint32_t displayId = display ? static_cast<uint16_t>(display->m_id) : 0u;
+    const uint32_t level = static_cast<uint16_t>(Int(xml, child, "level", 0));
+    type.m_levelDisplays.push_back(static_cast<int32_t>(displayId << 16 | level));
+    ++type.m_levelDisplayCount;
+  }
 }
 
 void cActiveObjectManager::AddType(cMapObject* type, Kind kind) {
@@ -540,10 +602,10 @@ void cActiveObjectManager::ReadProduction(cXMLFile& xml, XmlElement* element, cB
     } else {
       // A spell the magic rules do not know is skipped: no entry.
       const int32_t spellId = SpellManager::GetInstance()->LookupSpellIdFromName(name);
-      const cSpell* spell = spellId >= 0 ? SpellManager::GetInstance()->GetSpell(spellId) : nullptr;
+      const cSpellDefinition* spell = spellId >= 0 ? SpellManager::GetInstance()->GetSpell(spellId) : nullptr;
       if (!spell) continue;
       entry.id = spellId;
-      entry.cost = spell->researchCost;
+      entry.cost = spell->ResearchCost;
     }
     entry.extraText.Assign(Or(xml, child, "extra_text"));
     lists.lists[row][list].push_back(entry);

@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "Framework/Base/cString.h"
+#include "Game/GameData/cPromotionSet.h"
+#include "Game/GameData/cProductionAvailability.h"
 #include "Game/GameData/cResourceAmounts.h"
 
 class cMapObject;
 class cMapObjectActive;
+class cArmy;
 class cBuilding;
+class cFile;
+struct cAttackSet;
 class cXMLFile;
 struct XmlElement;
 struct cTypeRequirements;
@@ -56,13 +61,64 @@ public:
   int16_t GetLairTypes(int16_t realm, cMapObject** out, int16_t max) const;
   int16_t GetVillageTypes(int16_t age, cMapObject** out, int16_t max) const;
 
-  // The unit flag bit of a flag word.
+  // The unit flag bits of a flag word, 0 for any other word; class words change the special
+  // word when one is given.
   static int32_t ParseFlagWord(const char* word, uint16_t* special);
   // The site type index of a site word; -1 for any other text.
   static int32_t ParseSiteType(const char* word);
 
+  // The attacks and the HUD's attack descriptions of a type element.
+  static void ReadAttacks(cXMLFile& xml, XmlElement* element, cAttackSet& set);
+  static void ReadAttackDescriptions(cXMLFile& xml, XmlElement* element, cAttackSet& set);
+  static void ReadTypeSpells(cXMLFile& xml, XmlElement* element, cMapObject& type);
+  static void ReadSelectionOffsets(cXMLFile& xml, XmlElement* element, cMapObjectActive& type);
+  void ReadLevelDisplays(cXMLFile& xml, XmlElement* element, cArmy& type) const;
+
+  // Promotion sets.
+  static void ReadPromotionSet(cXMLFile& xml, XmlElement* element, cPromotionSet& set);
+  void LoadPromotionSets();
+  // The index of the first set of exactly that name; -1 when none.
+  int16_t FindPromotionSet(const char* name) const;
+  const cPromotionSet* GetPromotionSet(int index) const;
+
+  // Runs the attack and promotion scripts and gives Lua the unit flag globals.
+  void LoadScripts();
+
+  // The special army types by race (0 mortal, 1 demon) and age or domain slot.
+  void BuildArmyTypeLists();
+  const std::vector<int32_t>& GetGreaterTypes(int race, int slot);
+  const std::vector<int32_t>& GetHeroTypes(int race, int slot);
+  const std::vector<int32_t>& GetRulerTypes(int race, int slot);
+  // 0 to 6 one demon kind each, 7 all of them.
+  const std::vector<int32_t>& GetDemonTypes(int index);
+
+  // Production availability.
+  void SetAllProductionAvailability(int16_t side, uint8_t allowed);
+  void SetKindProductionAvailability(int16_t side, int32_t kind, uint8_t allowed);
+  void SetTypeProductionAvailability(int16_t side, int32_t kind, const char* name, uint8_t allowed);
+  void SetUpgradeRuleAvailability(int16_t side, const char* typeName, uint8_t allowed);
+  bool IsProductionAvailable(int16_t side, int32_t kind, const char* name) const;
+  bool IsProductionKindAvailable(int16_t side, int32_t kind) const;
+  bool IsTypeAvailableForSide(int16_t side, int16_t typeId) const;
+  // The availability block of a saved game. Loading appends the saved entries; a damaged block
+  // is refused whole and adds nothing.
+  bool SaveAvailability(cFile& stream, int32_t version) const;
+  bool LoadAvailability(cFile& stream, int32_t version);
+
+  enum { TYPE_LIST_RACES = 2, TYPE_LIST_SLOTS = 7, DEMON_LISTS = 8 };
+
   int32_t m_scriptsLoaded = 0;
-  cString m_promotionsFile;
+  std::vector<cPromotionSet> m_promotionSets;
+  int16_t m_promotionSetCount = 0;
+  std::vector<int32_t> m_greaterTypes[TYPE_LIST_RACES][TYPE_LIST_SLOTS];
+  std::vector<int32_t> m_heroTypes[TYPE_LIST_RACES][TYPE_LIST_SLOTS];
+  std::vector<int32_t> m_rulerTypes[TYPE_LIST_RACES][TYPE_LIST_SLOTS];
+  std::vector<int32_t> m_demonTypes[DEMON_LISTS];
+  std::vector<int32_t> m_emptyTypeList;
+  std::vector<cProductionAvailability> m_productionAvailability;
+  std::vector<cUpgradeRuleAvailability> m_upgradeRuleAvailability;
+  cString m_promotionsFile;  // the game data the sets were last read from
+  bool m_promotionsRead = false;
   cString m_typesFile;
   std::map<int16_t, int16_t> m_typeIndexById;
   std::vector<cMapObject*> m_types;  // owned

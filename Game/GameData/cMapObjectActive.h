@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Game/GameData/cAttackSet.h"
 #include "Game/GameData/cMapObject.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/GameData/cResourceEvent.h"

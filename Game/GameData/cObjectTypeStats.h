@@ -11,13 +11,56 @@
 class cXMLFile;
 struct XmlElement;
 
-// Unit flag bits that the statistics reader looks at.
+// Unit flag bits; Lua scripts see them as globals of the same names.
 enum : uint32_t {
+  UF_ARMY = 0x1,
+  UF_BUILDING = 0x2,
+  UF_EARLYBRONZE = 0x4,
+  UF_LATEBRONZE = 0x8,
+  UF_IRON = 0x10,
+  UF_ROMAN = 0x20,
+  UF_MIDDLE = 0x40,
+  UF_MODERN = 0x80,
+  UF_FUTURE = 0x100,
+  UF_BEASTS = 0x200,
+  UF_NIGHTMARE = 0x400,
+  UF_SHADOW = 0x800,
+  UF_ICE = 0x1000,
+  UF_PLAGUE = 0x2000,
+  UF_SERPENTS = 0x4000,
+  UF_FIRE = 0x8000,
+  UF_DEMON = 0x10000,
+  UF_MORTAL = 0x20000,
+  UF_LIVING = 0x40000,
+  UF_MACHINE = 0x80000,
   UF_FLYER = 0x100000,
   UF_RANGED = 0x200000,
+  UF_ARCHER = 0x200000,
+  UF_MELEE = 0x400000,
+  UF_SPECIAL = 0x800000,
+  UF_MAGIC = 0x1000000,
+  UF_HERO = 0x2000000,
   UF_GREATER = 0x4000000,
+  UF_MOUNTED = 0x8000000,
   UF_ATTACK_LAND = 0x10000000,
   UF_ATTACK_AIR = 0x20000000,
+  UF_NO_THREAT_ASSESS = 0x40000000,
+  UF_CANT_GARRISON = 0x80000000,
+};
+
+// The special word: the unit class in bits 0 to 7, the stone bits, and a 4-bit kind above.
+enum : uint16_t {
+  CLASS_NONE = 0,
+  CLASS_GOD = 1,
+  CLASS_LORD = 2,
+  CLASS_DIPLOMATIC_UNIT = 3,
+  CLASS_TENEBRAE = 4,
+  CLASS_DEMONHUNTER = 5,
+  CLASS_DIABLO = 6,
+  CLASS_SIEGE = 7,
+  SPECIAL_STONE_CASTER = 0x200,
+  SPECIAL_STONE_DRAINER = 0x400,
+  SPECIAL_KIND_HEALER = 1,  // in bits 12 to 15
 };
 
 class cObjectTypeStats {

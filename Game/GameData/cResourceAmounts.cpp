@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Game/GameData/GameDataNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 

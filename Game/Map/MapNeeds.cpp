@@ -35,27 +35,7 @@ void CreateWaterBumpTexture() { needs_call("CreateWaterBumpTexture"); }
 void ReleaseWaterBumpTexture() { needs_call("ReleaseWaterBumpTexture"); }
 void cMapSystem::UpdateWater() { needs_call("cMapSystem::UpdateWater"); }
 
-// --- Map object instances -------------------------------------------------------------------
-// The instance subsystem will keep the per-row lists, draw the overlays and own the features;
-// until then no object exists to list, draw or destroy.
-cMapObjectInstance::~cMapObjectInstance() = default;
-cListManager* cListManager::GetInstance() {
-  static cListManager lists;
-  return &lists;
-}
-void cListManager::AddToList(int kind, int key, cMapObjectInstance*) {
-  needs_call("cListManager::AddToList %d %d", kind, key);
-}
-void cListManager::RemoveFromList(int kind, int key, cMapObjectInstance*) {
-  needs_call("cListManager::RemoveFromList %d %d", kind, key);
-}
-void cActiveObjectInstanceManager::Draw() { needs_call("cActiveObjectInstanceManager::Draw"); }
-void cActiveObjectInstanceManager::DestroyInstance() { needs_call("cActiveObjectInstanceManager::DestroyInstance"); }
-bool cFeatureInstanceManager::RemoveFeature(cFeatureInstance*) {
-  needs_call("cFeatureInstanceManager::RemoveFeature");
-  return false;
-}
-void cFeatureInstanceManager::DestroyInstance() { needs_call("cFeatureInstanceManager::DestroyInstance"); }
+// --- Terrain particles ----------------------------------------------------------------------
 void cTerrainParticleInstanceManager::Respawn() { needs_call("cTerrainParticleInstanceManager::Respawn"); }
 
 // --- Missiles -------------------------------------------------------------------------------
@@ -64,7 +44,6 @@ void cMissileInstanceManager::Update(int32_t gameTime) { needs_call("cMissileIns
 void cMissileInstanceManager::DestroyInstance() { needs_call("cMissileInstanceManager::DestroyInstance"); }
 
 // --- The main view --------------------------------------------------------------------------
-MapViewNeeds g_MapViewNeeds;
 
 // --- Selection, flags, grass ----------------------------------------------------------------
 // The selection manager will refresh and draw the selection; the flag manager will own the

@@ -5,13 +5,8 @@
 //   the map sectors and their terrain meshes (cMapSector);
 //   the water wave field and the water surface (WaveField, cMapSystem::UpdateWater,
 //   CreateWaterBumpTexture, ReleaseWaterBumpTexture);
-//   the map object instances and their managers (cMapObjectInstance and its kinds,
-//   cListManager, cActiveObjectInstanceManager (its class is declared with the game data's
-//   needs), cFeatureInstanceManager,
-//   cTerrainParticleInstanceManager);
-//   the missiles (cMissileInstanceManager);
-//   the main view's projections (View::project_point, View::unproject and their
-//   conversions, through MapViewNeeds).
+//   the terrain particle manager (cTerrainParticleInstanceManager);
+//   the missiles (cMissileInstanceManager).
 // The selection manager, the flag manager, the mini-map and the dynamic grass already have
 // stand-ins of their own names (VQRMainNeeds.h, OptionsNeeds.h); the map's calls to them are
 // declared there.
@@ -59,47 +54,7 @@ struct WaveField {
 void CreateWaterBumpTexture();
 void ReleaseWaterBumpTexture();
 
-// --- Map object instances -------------------------------------------------------------------
-// Entries of an object's first list of extra actors carry the actor in their second word.
-struct ActorListEntry {
-  void* owner;
-  Actor* actor;
-};
-
-// Of each object only what the cells read and write: its cell, its main actor and its two
-// lists of further actors.
-class cMapObjectInstance {
-public:
-  virtual ~cMapObjectInstance();
-  GridPos m_gridPos;
-  Actor* m_actor = nullptr;
-  VectorDynArray<ActorListEntry> m_actorList;
-  VectorDynArray<Actor*> m_extraActors;
-};
-// The flag word of an army's type; flyers share cells with buildings and chests.
-constexpr uint32_t UF_FLYER = 0x100000;
-class cArmyInstance : public cMapObjectInstance {
-public:
-  uint32_t GetUnitFlags() const { return m_unitFlags; }
-  uint32_t m_unitFlags = 0;
-};
-class cBuildingInstance : public cMapObjectInstance {};
-class cChestInstance : public cMapObjectInstance {};
-class cFeatureInstance : public cMapObjectInstance {};
-class cFlagInstance : public cMapObjectInstance {};
-
-// The instance lists. Kind 2 is one list per grid row.
-struct cListManager {
-  enum { LIST_ALL = 0, LIST_SIDE = 1, LIST_ROW = 2, LIST_SELECTION = 3, LIST_HOVER = 4 };
-  static cListManager* GetInstance();
-  void AddToList(int kind, int key, cMapObjectInstance* object);
-  void RemoveFromList(int kind, int key, cMapObjectInstance* object);
-};
-struct cFeatureInstanceManager {
-  // False when the feature was not destroyed (then it is still on its cells).
-  static bool RemoveFeature(cFeatureInstance* feature);
-  static void DestroyInstance();
-};
+// --- Terrain particles ----------------------------------------------------------------------
 struct cTerrainParticleInstanceManager {
   static void Respawn();
 };
@@ -109,14 +64,3 @@ struct cMissileInstanceManager {
   static void Update(int32_t gameTime);
   static void DestroyInstance();
 };
-
-// --- The main view --------------------------------------------------------------------------
-// The main view's projections, filled by the scene subsystem when it exists. Without them a
-// point is never in front of the camera and a screen point gives no ray.
-struct MapViewNeeds {
-  // Screen position and projected depth of a world point.
-  bool (*projectPoint)(float x, float y, float z, int* screenX, int* screenY, float* depth) = nullptr;
-  // The ray through a screen position, as near and far points.
-  bool (*screenRay)(int screenX, int screenY, float nearPoint[3], float farPoint[3]) = nullptr;
-};
-extern MapViewNeeds g_MapViewNeeds;

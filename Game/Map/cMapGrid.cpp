@@ -7,6 +7,10 @@
 #include "Game/Map/MapStream.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
+#include "Game/GameData/cObjectTypeStats.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cFeatureInstance.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
 
 using namespace mapstream;
 
@@ -84,7 +88,7 @@ int16_t cMapGrid::SetArmy(cArmyInstance* army) {
   }
   const int16_t index = LinkToSector(army);
   if (index < 0) return -1;
-  cListManager::GetInstance()->AddToList(cListManager::LIST_ROW, m_position.y, army);
+  army->LinkRow(m_position.y);
   m_army = army;
   return index;
 }
@@ -94,7 +98,7 @@ int16_t cMapGrid::SetBuilding(cBuildingInstance* building) {
   const int16_t index = LinkToSector(building);
   if (index < 0) return -1;
   m_building = building;
-  cListManager::GetInstance()->AddToList(cListManager::LIST_ROW, m_position.y, building);
+  building->LinkRow(m_position.y);
   return index;
 }
 
@@ -103,7 +107,7 @@ int16_t cMapGrid::SetChest(cChestInstance* chest) {
   const int16_t index = LinkToSector(chest);
   if (index < 0) return -1;
   m_chest = chest;
-  cListManager::GetInstance()->AddToList(cListManager::LIST_ROW, m_position.y, chest);
+  chest->LinkRow(m_position.y);
   return index;
 }
 
@@ -125,7 +129,7 @@ int16_t cMapGrid::LinkFlag(cMapObjectInstance* flag) {
 void cMapGrid::RemoveArmy() {
   if (!m_army) return;
   if (cMapSector* sector = GetSector()) Detach(sector, m_army);
-  cListManager::GetInstance()->RemoveFromList(cListManager::LIST_ROW, m_position.y, m_army);
+  m_army->UnlinkRow();
   m_army = nullptr;
 }
 
@@ -133,7 +137,7 @@ void cMapGrid::RemoveBuilding() {
   if (!m_building) return;
   cMapSector* sector = GetSector();
   if (sector) Detach(sector, m_building);
-  cListManager::GetInstance()->RemoveFromList(cListManager::LIST_ROW, m_position.y, m_building);
+  m_building->UnlinkRow();
   m_building = nullptr;
   if (sector) sector->UpdateBounds(nullptr);
 }
@@ -142,7 +146,7 @@ void cMapGrid::RemoveChest() {
   if (!m_chest) return;
   cMapSector* sector = GetSector();
   if (sector) Detach(sector, m_chest);
-  cListManager::GetInstance()->RemoveFromList(cListManager::LIST_ROW, m_position.y, m_chest);
+  m_chest->UnlinkRow();
   m_chest = nullptr;
   if (sector) sector->UpdateBounds(nullptr);
 }
@@ -163,7 +167,7 @@ void cMapGrid::DestroyFeatures() {
     const int before = m_features.size();
     const int16_t countBefore = m_featureCount;
     cFeatureInstance* first = m_features[0];
-    const bool removed = cFeatureInstanceManager::RemoveFeature(first);
+    const bool removed = cFeatureInstanceManager::GetInstance()->RemoveFeature(first);
     // A removal that left the cell as it was would repeat for ever.
     if (!removed || (m_features.size() == before && m_featureCount == countBefore && m_features[0] == first)) break;
   }

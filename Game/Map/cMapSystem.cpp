@@ -5,6 +5,9 @@
 #include "Framework/Base/Singleton.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cTerrainSystem.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Time.h"
@@ -66,6 +69,8 @@ void cMapSystem::Uninitialize() {
   cMissileInstanceManager::DestroyInstance();
   cActiveObjectInstanceManager::DestroyInstance();
   cFeatureInstanceManager::DestroyInstance();
+  // The next map starts with empty lists and a row array sized for it.
+  if (cListManager::HasInstance()) cListManager::GetInstance()->ClearAll();
   cFlagInstanceManager::DestroyInstance();
   ReleaseWaterBumpTexture();
 }
@@ -163,7 +168,7 @@ void cMapSystem::Update() {
 }
 
 void cMapSystem::RenderOverlays() {
-  cActiveObjectInstanceManager::Draw();
+  if (cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->Draw();
   cSelectionManager::DrawOverlays();
   cSelectionManager::DrawOccludedOutlines();
   cSelectionManager::DrawDragBox();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Engine/ar3d/LineSegment.h"
+#include "Engine/ar3d/View.h"
 #include "Framework/Base/Singleton.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSystem.h"
@@ -83,25 +85,21 @@ void cUtility::RotateVector(D3DVECTOR* out, const D3DVECTOR& v, float radians) {
 }
 
 bool cUtility::WorldToScreen(float x, float y, float z, int* screenX, int* screenY) {
-  if (!g_MapViewNeeds.projectPoint) {
-    needs_call("View::project_point");
-    return false;
-  }
+  if (!main_view.can_render()) return false;
+  const D3DVECTOR p{x, y, z};
   int sx = 0, sy = 0;
   float depth = 0.0f;
-  if (!g_MapViewNeeds.projectPoint(x, y, z, &sx, &sy, &depth)) return false;
+  if (!main_view.project_point(&p, &sx, &sy, &depth)) return false;
   if (screenX) *screenX = sx;
   if (screenY) *screenY = sy;
   return depth > 0.0f;
 }
 
 bool cUtility::ScreenToWorld(int screenX, int screenY, float nearPoint[4], float farPoint[4]) {
-  if (!g_MapViewNeeds.screenRay) {
-    needs_call("View::unproject");
-    return false;
-  }
-  float n[3], f[3];
-  if (!g_MapViewNeeds.screenRay(screenX, screenY, n, f)) return false;
+  if (!main_view.can_render()) return false;
+  LineSegment ray;
+  main_view.unproject(screenX, screenY, &ray);
+  const float n[3] = {ray.start.x, ray.start.y, ray.start.z}, f[3] = {ray.end.x, ray.end.y, ray.end.z};
   for (int i = 0; i < 3; ++i) {
     nearPoint[i] = n[i];
     farPoint[i] = f[i];

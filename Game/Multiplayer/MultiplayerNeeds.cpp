@@ -3,12 +3,85 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/VQRMain/NeedsTrace.h"
 
-// The dispatcher will run the handler of each game message. Until it exists no game message
-// has a handler, and the message goes nowhere.
-void DispatchNetMessage(uint32_t sender, const uint8_t* message, uint16_t size) {
-  needs_call("DispatchNetMessage %u %d %u", static_cast<unsigned>(sender),
-             size >= 2 ? static_cast<int16_t>(message[0] | (message[1] << 8)) : -1, static_cast<unsigned>(size));
-}
+namespace {
+void Note(int16_t id, uint32_t sender) { needs_call("HandleNetMessage %d %u", id, static_cast<unsigned>(sender)); }
+}  // namespace
+
+// Until each family's subsystem exists, its messages change nothing on the receiver: the
+// game state they would act on does not exist either.
+// The side-selection screen's lobby handlers will act on these (the version mismatch line, chat, join answer, lobby
+// state, side changes, joined and joining notices, the game start and the game data lists).
+void HandleNetMessage(int16_t id, uint32_t sender, const cVersionMismatchMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyChatMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cJoinRequestMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyStateMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cSideChangeMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cPlayerJoinedMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cEmptyMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cGameDataListsMessage&) { Note(id, sender); }
+
+// The armies' and units' handlers will act on these.
+void HandleNetMessage(int16_t id, uint32_t sender, const cPathMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cPathTickMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cStopMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cGarrisonMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cUngarrisonMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cConcealMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cCreateArmyMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cSummonUnitMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cSetLifeMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cDismissUnitMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cArmyDieMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cPromoteMessage&) { Note(id, sender); }
+
+// The buildings' and chests' handlers will act on these.
+void HandleNetMessage(int16_t id, uint32_t sender, const cCreateBuildingMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cPlaceBuildingMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cAddTechMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cRepairMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cDestroyBuildingMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cCreateChestMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cOpenChestMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cChestResourceMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cChestSkillMessage&) { Note(id, sender); }
+
+// The combat handlers will act on these.
+void HandleNetMessage(int16_t id, uint32_t sender, const cAttackMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cDamageMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cCaptureMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cEnlistCampRequestMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cEnlistCampMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cKnockdownMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cBossAttackedMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cBossHealthMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cBossKilledMessage&) { Note(id, sender); }
+
+// The demonstone, diplomacy, espionage and chat handlers will act on these.
+void HandleNetMessage(int16_t id, uint32_t sender, const cTakeDemonStoneMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cActivateDemonStoneMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cUseDemonStoneMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cDiplomaticSettingsMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cSearchAgentsMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cSearchResultMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cDiplomaticOutcomeMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cChatMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cDiplomacyNoticeMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceRequestMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceBrokenMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cSiteAgentsMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cAddTraderMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cDrainStoneMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cDemonStoneDieMessage&) { Note(id, sender); }
+
+// The spell, upgrade, victory, defeat, time and points handlers will act on these, and the multiplayer result screen's
+// statistics.
+void HandleNetMessage(int16_t id, uint32_t sender, const cCastSpellMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cVictoryMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cDefeatMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cTimeExtendedMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cUpgradeMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cSidePointsMessage&) { Note(id, sender); }
+void HandleNetMessage(int16_t id, uint32_t sender, const cEndStatsMessage&) { Note(id, sender); }
 
 // The lobby will free the player's row and the running game hand the player's side to the
 // computer.

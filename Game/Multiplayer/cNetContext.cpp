@@ -2,6 +2,7 @@
 
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cScenarioTransfer.h"
 
 namespace {
 cNetContext* g_current = nullptr;
@@ -10,6 +11,7 @@ cNetContext* g_current = nullptr;
 cNetContext::cNetContext() = default;
 
 cNetContext::~cNetContext() {
+  DestroyTransfer();
   DestroyManager();
   DestroyPeer();
   if (g_current == this) g_current = nullptr;
@@ -51,4 +53,14 @@ cMultiplayerManager* cNetContext::Manager() {
 void cNetContext::DestroyManager() {
   delete m_manager;
   m_manager = nullptr;
+}
+
+cScenarioTransfer* cNetContext::Transfer() {
+  if (m_transfer == nullptr) m_transfer = new cScenarioTransfer(this);
+  return m_transfer;
+}
+
+void cNetContext::DestroyTransfer() {
+  delete m_transfer;
+  m_transfer = nullptr;
 }

@@ -10,6 +10,7 @@
 
 class cDirectPlayPeer;
 class cMultiplayerManager;
+class cScenarioTransfer;
 
 class cNetContext {
 public:
@@ -43,10 +44,15 @@ public:
   void DestroyManager();
   bool HasManager() const { return m_manager != nullptr; }
 
+  // The scenario transfer of this machine, made on first use.
+  cScenarioTransfer* Transfer();
+  void DestroyTransfer();
+
 private:
   DP8Machine m_machine;
   cMessageSender m_sender;
   cDirectPlayPeer* m_peer = nullptr;
   cMultiplayerManager* m_manager = nullptr;
+  cScenarioTransfer* m_transfer = nullptr;
   uint16_t m_port = 23975;
 };

@@ -1,37 +1,8 @@
 #include "Game/Session/ScenarioNeeds.h"
 
-#include "Framework/Base/Singleton.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
-
-ScenarioNeeds g_ScenarioNeeds;
-
-// The spell table will fill these.
-SpellManager* SpellManager::GetInstance() { return Singleton<SpellManager>::Get(); }
-void SpellManager::DestroyInstance() { Singleton<SpellManager>::Destroy(); }
-const char* SpellManager::GetSpellName(int32_t id) {
-  return g_ScenarioNeeds.spellName ? g_ScenarioNeeds.spellName(id) : nullptr;
-}
-cSpell* SpellManager::GetSpell(int32_t id) {
-  needs_call("SpellManager::GetSpell %d", id);
-  return nullptr;
-}
-int32_t SpellManager::LookupSpellIdFromName(const char* name) {
-  return g_ScenarioNeeds.spellId ? g_ScenarioNeeds.spellId(name) : -1;
-}
-
-// The object table will fill these.
-void cMapObjectActiveInstance::ChangeSide(int16_t side, int16_t oldSide, int flag) {
-  needs_call("cMapObjectActiveInstance::ChangeSide %d %d %d %d", m_id, side, oldSide, flag);
-  m_side = side;
-}
-cMapObjectActiveInstance* cActiveObjectInstanceManager::GetObject(int32_t id) {
-  return g_ScenarioNeeds.findObject ? g_ScenarioNeeds.findObject(id) : nullptr;
-}
-bool cActiveObjectInstanceManager::IsEconomyPeriod() const {
-  return g_ScenarioNeeds.economyPeriod && g_ScenarioNeeds.economyPeriod();
-}
 
 // The side economy will fill these.
 void cGameSide::ResetIncomes() { needs_call("cGameSide::ResetIncomes %d", m_index); }

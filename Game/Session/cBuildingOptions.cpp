@@ -1,5 +1,7 @@
 #include "Game/Session/cBuildingOptions.h"
 
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+
 void cBuildingOptions::ResetOwner() {
   m_owner = kNeutralSide;
   // Ids outside the object table's range name no building.

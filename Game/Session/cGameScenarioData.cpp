@@ -2,6 +2,7 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cFile.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 
 cGameScenarioData* cGameScenarioData::GetInstance() { return Singleton<cGameScenarioData>::Get(); }
 

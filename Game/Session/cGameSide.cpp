@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Rules/SpellManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/VQRMainNeeds.h"

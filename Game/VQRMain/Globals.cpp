@@ -16,6 +16,8 @@ int32_t GameClockTotal() { return cGameTimer::GetInstance()->m_total; }
 
 int32_t ShadowQuality() { return cVideoSettings::GetInstance()->GetShadows(); }
 
+float LodRangeModifier() { return cVideoSettings::GetInstance()->GetLodRangeModifier(); }
+
 void HdrSettings(HDRSettings* out) { *out = cVideoSettings::GetInstance()->GetHDRSettings(); }
 
 void EngineStartupLine(const char* text) { StartupLogLine("%s", text); }
@@ -29,6 +31,7 @@ void VideoSettings(GameVideoSettings* out) {
   out->gamma = video->GetGammaValue();
   out->contrast = video->GetContrastValue();
   out->brightness = video->GetBrightnessValue();
+  out->shader_quality = video->GetShaderQuality();
 }
 
 // A render texture the card could not make: rate it again and keep what that gives.
@@ -72,6 +75,7 @@ cGameGlobals::cGameGlobals()
   game_hooks.device_lost = &DeviceLost;
   game_hooks.device_reset = &DeviceReset;
   game_hooks.adapter_failed = &AdapterFailed;
+  game_hooks.lod_range_modifier = &LodRangeModifier;
 }
 
 cGameGlobals::~cGameGlobals() {

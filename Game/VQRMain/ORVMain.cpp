@@ -12,6 +12,7 @@
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
@@ -74,6 +75,7 @@ void StopAllSounds() {
 }  // namespace
 
 void ORVMain::SetSleepForTesting(void (*sleep)(DWORD)) { s_Sleep = sleep ? sleep : &Sleep; }
+void ORVMain::Pause(DWORD milliseconds) { s_Sleep(milliseconds); }
 
 cVorlCursor* GameCursor(int index) {
   cGameGlobals* globals = cGameGlobals::Get();

@@ -32,6 +32,8 @@ public:
   static bool HasInstance();
   // Where the main loop sleeps; null restores Sleep. Tests note the sleeps instead.
   static void SetSleepForTesting(void (*sleep)(DWORD));
+  // A pause of the main thread, through the same sleep.
+  static void Pause(DWORD milliseconds);
 
   ORVMain();
   virtual ~ORVMain();
@@ -114,6 +116,8 @@ private:
   bool RunMovie(bool builtIn, const char* file, int number);
   // A level that could not be loaded: closed again, the player told, the menu back.
   void ShowLevelLoadFailure();
+  // A start whose scenario transfer or start barrier failed: the player is told why.
+  void ShowStartFailure(const char* why);
   // The main loop's parts. A pending request is carried out (one per pass, end game first);
   // true when the pass ends there.
   bool CarryOutRequest();

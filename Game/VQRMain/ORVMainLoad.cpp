@@ -5,10 +5,15 @@
 // loading-and-closing operations replace this file.
 #include "Game/VQRMain/ORVMain.h"
 
+#include <string>
+
+#include "Framework/Services/cDice.h"
 #include "Game/FrontEnd/FrontEndNeeds.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cScenarioTransfer.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/ScreenList.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
@@ -56,14 +61,72 @@ void ORVMain::ShowLevelLoadFailure() {
               frontend::Text("[OKAY]"), nullptr);
 }
 
-// The scenario transfer and the scenario catalogue will make the level's file; the launch
-// then loads it, which fails until the level loader exists.
+// The map-send step of every skirmish and multiplayer start: the scenario goes through the
+// transfer into "temp" (in a one-player session of its own when none is open), every machine
+// takes the host's seed, and the level loads from "temp"; a network game then waits in the start
+// barrier. A transfer or barrier that fails tells the player why and loads nothing.
 void ORVMain::LaunchScenario() {
   needs_call("ORVMain::LaunchScenario");
   SetWaitingCursor(true);
   m_launchRequest = 0;
+  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
+  if (session->GetTableCount() < 1) {
+    cConnectionSettings local;
+    local.protocol = 2;
+    session->Initialize(&local, true);
+    session->Host("Single", 1);
+  }
+  const bool network = session->GetTableCount() >= 2;
+  cMessageBoxMenu* box = cMessageBoxMenu::GetInstance();
+  std::string name = m_scenarioName.GetText() != nullptr ? m_scenarioName.GetText() : "";
+  if (network) {
+    if (box != nullptr)
+      box->Show(frontend::Text("[PLEASEWAIT]"), frontend::Text("[SENDINGMAPDATA]"), nullptr, nullptr, nullptr);
+    m_multiplayerGame = 1;
+    m_multiplayerRunning = 1;
+  } else {
+    m_multiplayerGame = 0;
+    cString listed = cScenarioFiles::GetInstance()->GetPath(m_mapName.GetText() != nullptr ? m_mapName.GetText() : "");
+    if (listed.GetText() != nullptr && listed.GetText()[0] != 0) name = listed.GetText();
+  }
+  cScenarioTransfer* transfer = cScenarioTransfer::GetInstance();
+  transfer->SetScenario((name + ".qsc").c_str(), cScenarioTransfer::KIND_SCENARIO);
+  transfer->Start();
+  int result;
+  do {
+    result = transfer->Update();
+  } while (result == cScenarioTransfer::RUNNING);
+  if (network && box != nullptr) box->Close();
+  if (result != cScenarioTransfer::DONE) {
+    ShowStartFailure(transfer->GetError());
+    return;
+  }
+  cDice::GetInstance()->Seed(static_cast<uint32_t>(transfer->GetSeed()));
+  if (LoadMainGame(transfer->GetLevelPath().c_str(), 0) == kLevelNotLoaded || !network) return;
+
+  if (box != nullptr)
+    box->Show(frontend::Text("[PLEASEWAIT]"), frontend::Text("[WAITINGFOROTHERPLAYERS]"), nullptr, nullptr, nullptr);
+  transfer->StartBarrier();
+  for (;;) {
+    result = transfer->UpdateBarrier();
+    if (result != cScenarioTransfer::RUNNING) break;
+    Pause(cScenarioTransfer::BARRIER_STEP_MS);
+  }
+  if (box != nullptr) box->Close();
+  if (result != cScenarioTransfer::DONE) {
+    ActualCloseMainGame(false);
+    ShowStartFailure(transfer->GetError());
+    return;
+  }
+  cStratMapMenu::Show();
+}
+
+void ORVMain::ShowStartFailure(const char* why) {
   m_multiplayerGame = 0;
-  LoadMainGame(m_scenarioName.GetText() ? m_scenarioName.GetText() : "", 0);
+  m_multiplayerRunning = 0;
+  SetWaitingCursor(false);
+  if (cMessageBoxMenu* box = cMessageBoxMenu::GetInstance())
+    box->Show(frontend::Text("[LEVELNOTLOADED]"), why, &OnLoadFailureConfirmed, frontend::Text("[OKAY]"), nullptr);
 }
 
 void ORVMain::RestartScenario() { needs_call("ORVMain::RestartScenario"); }

@@ -20,6 +20,7 @@
 #include "Framework/Text/cVorlTexture.h"
 #include "Framework/Widgets/cListBox.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cScenarioTransfer.h"
 #include "Game/Session/cSoundSettings.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/Globals.h"
@@ -194,6 +195,7 @@ void ORVMain::CloseVorlSystem() {
   cVorlAssetSystem::DestroyInstance();
   cDice::DestroyInstance();
   // The session manager closes its session and the peer wrapper with it.
+  cScenarioTransfer::DestroyInstance();
   cMultiplayerManager::DestroyInstance();
   cDirectPlayPeer::DestroyInstance();
   if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();

@@ -191,6 +191,10 @@ struct EventManager {
   static void Update();
 };
 struct cMissileManager {
+  // The missile types (the lookup's body is with the game data's needs): the type id of a
+  // name, -1 when none.
+  static cMissileManager* GetInstance();
+  int32_t LookupMissileId(const char* name);
   static void Render();
   static void ReleaseDeviceResources();
   static void RestoreDeviceResources();
@@ -228,6 +232,11 @@ struct SideManager {
   static bool CreateAIPlayer(int side);
   // The most souls (armies) a demon side may have (stand-in body in GameData/GameDataNeeds.cpp).
   static int32_t GetMaxSouls(int side);
+  // The instance table's calls (stand-in bodies in Game/Objects/ObjectsNeeds.cpp): whether a
+  // computer plays the side, its tally of new armies and its adoption of placed ones.
+  static bool IsAIPlayer(int side);
+  static void CountNewArmy(int side, uint32_t classWord);
+  static void AdoptArmy(int side, int32_t armyId);
 };
 struct PathFinder {
   static void DrawDebug();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Engine/ar3d/ViewNeeds.h"
+
 namespace {
 
 bool called(const char* name) {
@@ -170,9 +172,13 @@ TEST_F(RenderPathTest, ShadowQualityAndGlowChooseTheNormalPath) {
                {0, true, "View::render_with_glow 0"},
                {2, true, "View::render_with_glow 1"},
                {4, true, "View::render_with_glow 0"}};
+  // The glow effect cannot be switched on yet, so the test sets the enabled byte of the view's
+  // glow object itself.
+  main_view.enable_glow(false);
+  ASSERT_NE(main_view.glow, nullptr);
   for (const Case& c : cases) {
     game_values.shadows = c.shadows;
-    main_view.glow_enabled = c.glow;
+    main_view.glow->enabled = c.glow;
     const std::vector<std::string> expected = {"Scene::set_shadow_volumes 0", c.render};
     EXPECT_EQ(frame_calls(), expected) << c.shadows << " " << c.glow;
     EXPECT_EQ(multisample(), TRUE);

@@ -13,23 +13,12 @@
 
 namespace {
 
-// A few flag words of our own test table.
-int32_t FlagWord(const char* word, uint16_t* special) {
-  static const std::map<std::string, int32_t> kWords = {{"flyer", 0x100000},    {"ranged", 0x200000},
-                                                        {"greater", 0x4000000}, {"land", 0x10000000},
-                                                        {"air", 0x20000000},    {"army", 0x1}};
-  if (special && std::strcmp(word, "class6") == 0) *special = static_cast<uint16_t>((*special & 0xFF00) | 6);
-  auto found = kWords.find(word);
-  return found == kWords.end() ? 0 : found->second;
-}
-
 int32_t BloodScript(const char* name) { return std::strcmp(name, "splash") == 0 ? 3 : -1; }
 
 class ReadStatsTest : public GameDataFixture {
 protected:
   void SetUp() override {
     GameDataFixture::SetUp();
-    g_GameDataNeeds.parseFlagWord = &FlagWord;
     g_GameDataNeeds.lookupParticleSystemId = &BloodScript;
   }
   // Reads the statistics of the one element of a document.
@@ -61,9 +50,12 @@ TEST_F(ReadStatsTest, TargetsAreInferredOnlyWhenNoneIsGiven) {
       {R"(flag0="flyer")", 0x100000 | 0x20000000},
       {R"(flag0="flyer" flag5="ranged")", 0x100000 | 0x200000 | 0x30000000},
       {R"(flag31="greater")", 0x4000000 | 0x30000000},
-      {R"(flag0="flyer" flag1="land")", 0x100000 | 0x10000000},
-      {R"(flag0="ranged" flag1="air")", 0x200000 | 0x20000000},
-      {R"(flag0="Flyer" flag32="flyer")", 0x10000000},  // wrong case, and no flag32
+      {R"(flag0="flyer" flag1="attack_land")", 0x100000 | 0x10000000},
+      {R"(flag0="ranged" flag1="attack_air")", 0x200000 | 0x20000000},
+      {R"(flag0="greater" flag1="flyer" flag2="attack_land")", 0x4000000 | 0x100000 | 0x10000000},
+      {R"(flag0="archer" flag1="flyer")", 0x200000 | 0x100000 | 0x30000000},
+      {R"(flag0="stone_caster" flag1="god")", 0x10000000},  // class words give no flag
+      {R"(flag0="Flyer" flag32="flyer")", 0x10000000},      // wrong case, and no flag32
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
@@ -73,7 +65,7 @@ TEST_F(ReadStatsTest, TargetsAreInferredOnlyWhenNoneIsGiven) {
 }
 
 TEST_F(ReadStatsTest, AbsentAttributesTakeTheirDefaultsAndGivenOnesAreRead) {
-  const cObjectTypeStats defaults = Read(R"(<Army><flags flag0="class6"/></Army>)");
+  const cObjectTypeStats defaults = Read(R"(<Army><flags flag0="diablo"/></Army>)");
   EXPECT_EQ(defaults.m_range, 1);
   EXPECT_EQ(defaults.m_vision, 10);
   EXPECT_EQ(defaults.m_allowAttackDelay, 1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/GameData/cResourceAccount.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
 #include "GameDataFixture.h"
@@ -17,7 +18,6 @@ using Calls = std::vector<std::string>;
 // Side 0 is mortal, side 1 a demon side with 3 armies and room for 5 souls; side 2 is not in
 // the scenario.
 bool IsDemon(int side) { return side == 1; }
-int32_t Armies(int side) { return side == 1 ? 3 : 0; }
 int32_t MaxSouls(int side) { return side == 1 ? 5 : 0; }
 
 class ResourceAmountsTest : public GameDataFixture {
@@ -30,11 +30,14 @@ protected:
     scenario->GetGameSide(1)->m_race = cSide::kDemon;
     scenario->DeleteSide(2);
     g_GameDataNeeds.isDemonSide = &IsDemon;
-    g_GameDataNeeds.armyCount = &Armies;
+    // The object table's counts of this tick.
+    cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (int16_t side = 0; side < 9; ++side) table->m_populationCount[side] = side == 1 ? 3 : 0;
     g_GameDataNeeds.maxSouls = &MaxSouls;
   }
   void TearDown() override {
     cGameScenarioData::DestroyInstance();
+    cActiveObjectInstanceManager::DestroyInstance();
     GameDataFixture::TearDown();
   }
   static Calls Booked() { return CallsOf("cStatisticsManager::AddStat"); }

@@ -128,8 +128,8 @@ TEST_F(cGridIteratorTest, DistancesDirectionsAndAngles) {
   EXPECT_FLOAT_EQ(v.z, 7.0f);
 }
 
-// Without a main view there is nothing to project through: no point is in front of the
-// camera and no ray comes back.
+// Before the main view has a viewport there is nothing to project through: no point is in
+// front of the camera and no ray comes back.
 TEST_F(cGridIteratorTest, ProjectionsWithoutAViewReportFailure) {
   int x = -7, y = -7;
   EXPECT_FALSE(cUtility::WorldToScreen(0.0f, 0.0f, 0.0f, &x, &y));

@@ -2,6 +2,9 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Map/MapNeeds.h"
+#include "Game/GameData/cObjectTypeStats.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cFeatureInstance.h"
 #include "MapFixture.h"
 
 namespace {
@@ -59,7 +62,7 @@ TEST_F(cMapGridTest, OccupancyFollowsWhatTheCellHolds) {
       case NOTHING: break;
     }
     cArmyInstance army;
-    army.m_unitFlags = c.enters == FLYER ? UF_FLYER : 0;
+    army.m_stats.m_flags = c.enters == FLYER ? static_cast<uint32_t>(UF_FLYER) : 0u;
     cBuildingInstance newBuilding;
     cChestInstance newChest;
     int16_t result = -1;
@@ -101,11 +104,11 @@ TEST_F(cMapGridTest, RemovingOccupantsEmptiesTheirSlotsAndTheRowLists) {
   cArmyInstance army;
   cBuildingInstance building;
   ASSERT_GE(cell->SetArmy(&army), 0);
-  EXPECT_EQ(CallsStartingWith("cListManager::AddToList"), std::vector<std::string>{"cListManager::AddToList 2 4"});
+  EXPECT_TRUE(army.m_inRowList);
+  EXPECT_EQ(army.m_rowKey, 4);
   cell->RemoveArmy();
   EXPECT_EQ(cell->m_army, nullptr);
-  EXPECT_EQ(CallsStartingWith("cListManager::RemoveFromList"),
-            std::vector<std::string>{"cListManager::RemoveFromList 2 4"});
+  EXPECT_FALSE(army.m_inRowList);
   ASSERT_GE(cell->SetBuilding(&building), 0);
   cell->RemoveBuilding();
   EXPECT_EQ(cell->m_building, nullptr);
@@ -123,8 +126,8 @@ TEST_F(cMapGridTest, FeaturesStackOnTheirCentreAndAreSharedBetweenCells) {
   b->m_features.push_back(&rock);  // the rock's footprint covers b too
   EXPECT_TRUE(a->SharesOccupant(b, nullptr));
 
-  // The feature manager that would destroy them does not exist: the cell gives up instead of
-  // asking for ever.
+  // Features the feature table does not list are not its to destroy: the cell gives up instead
+  // of asking for ever.
   a->DestroyFeatures();
   EXPECT_EQ(a->m_featureCount, 2);
 

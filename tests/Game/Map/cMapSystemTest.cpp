@@ -132,7 +132,6 @@ TEST_F(cMapSystemTest, TheFrameStepAndTheOverlayPassCallTheirPartsInOrder) {
                                              "cSelectionManager::Update",
                                              "cMissileInstanceManager::Update 0",
                                              "cDynGrassManager::Update",
-                                             "cActiveObjectInstanceManager::Draw",
                                              "cSelectionManager::DrawOverlays",
                                              "cSelectionManager::DrawOccludedOutlines",
                                              "cSelectionManager::DrawDragBox"};

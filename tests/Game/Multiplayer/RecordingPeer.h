@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Platform/dplay8/DPlay8.h"
+#include "InertPeer.h"
 
-class RecordingPeer : public IDirectPlay8Peer {
+class RecordingPeer : public InertPeer {
 public:
   struct Sent {
     DPNID target;
@@ -18,22 +18,6 @@ public:
   std::vector<Sent> sent;
   HRESULT answer = DPN_OK;  // what every SendTo answers
 
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT Initialize(void*, PFNDPNMESSAGEHANDLER, DWORD) override { return DPN_OK; }
-  HRESULT Host(const DPN_APPLICATION_DESC*, IDirectPlay8Address* const*, DWORD, const void*, const void*, void*,
-               DWORD) override {
-    return E_FAIL;
-  }
-  HRESULT Connect(const DPN_APPLICATION_DESC*, IDirectPlay8Address*, IDirectPlay8Address*, const void*, const void*,
-                  const void*, DWORD, void*, void*, DPNHANDLE*, DWORD) override {
-    return E_FAIL;
-  }
-  HRESULT EnumHosts(const DPN_APPLICATION_DESC*, IDirectPlay8Address*, IDirectPlay8Address*, const void*, DWORD, DWORD,
-                    DWORD, DWORD, void*, DPNHANDLE*, DWORD) override {
-    return E_FAIL;
-  }
-  HRESULT CancelAsyncOperation(DPNHANDLE, DWORD) override { return DPN_OK; }
   HRESULT SendTo(DPNID target, const DPN_BUFFER_DESC* buffers, DWORD count, DWORD, void*, DPNHANDLE*,
                  DWORD flags) override {
     Sent s{target, flags, {}};
@@ -42,10 +26,4 @@ public:
     if (answer == DPN_OK || answer == DPNSUCCESS_PENDING) sent.push_back(s);
     return answer;
   }
-  HRESULT SetPeerInfo(const DPN_PLAYER_INFO*, void*, DPNHANDLE*, DWORD) override { return DPN_OK; }
-  HRESULT GetPeerInfo(DPNID, DPN_PLAYER_INFO*, DWORD*, DWORD) override { return E_FAIL; }
-  HRESULT DestroyPeer(DPNID, const void*, DWORD, DWORD) override { return E_FAIL; }
-  HRESULT TerminateSession(const void*, DWORD, DWORD) override { return E_FAIL; }
-  HRESULT RegisterLobby(DPNHANDLE, IDirectPlay8LobbiedApplication*, DWORD) override { return E_FAIL; }
-  HRESULT Close(DWORD) override { return DPN_OK; }
 };

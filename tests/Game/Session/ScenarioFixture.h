@@ -11,6 +11,9 @@
 
 #include "Framework/Base/cFile.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Rules/SpellManager.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Session/ScenarioNeeds.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/NeedsTrace.h"
@@ -72,23 +75,23 @@ struct Build {
 
 namespace scenario_doubles {
 
-inline const char* SpellName(int32_t id) {
-  if (id == 3) return "Fireball";
-  if (id == 7) return "Plague of Locusts";
-  return nullptr;
+// The spell table of the tests: "Fireball" is id 3 and "Plague of Locusts" id 7.
+inline void RegisterSpells() {
+  SpellManager::GetInstance()->Clear();
+  for (int32_t id = 0; id < 8; ++id) {
+    cSpellDefinition spell;
+    const std::string other = "Spell " + std::to_string(id);
+    spell.SetName(id == 3 ? "Fireball" : id == 7 ? "Plague of Locusts" : other.c_str());
+    SpellManager::GetInstance()->AddSpell(spell);
+  }
 }
-inline int32_t SpellId(const char* name) {
-  if (std::strcmp(name, "Fireball") == 0) return 3;
-  if (std::strcmp(name, "Plague of Locusts") == 0) return 7;
-  return -1;
+
+// A building of that side in the object table under that id; null for an id outside it.
+inline cMapObjectActiveInstance* PlaceBuilding(int32_t id, int16_t side) {
+  cMapObjectActiveInstance* building = cActiveObjectInstanceManager::GetInstance()->CreateBlankLair(id);
+  if (building) building->m_side = side;
+  return building;
 }
-
-
-inline bool s_economyPeriod = false;
-inline bool EconomyPeriod() { return s_economyPeriod; }
-
-inline cMapObjectActiveInstance s_building;
-inline cMapObjectActiveInstance* FindObject(int32_t id) { return id == s_building.m_id ? &s_building : nullptr; }
 
 }  // namespace scenario_doubles
 
@@ -97,18 +100,12 @@ protected:
   void SetUp() override {
     using namespace scenario_doubles;
     needs_trace(true);
-    g_ScenarioNeeds = ScenarioNeeds();
-    g_ScenarioNeeds.spellName = &SpellName;
-    g_ScenarioNeeds.spellId = &SpellId;
-    g_ScenarioNeeds.economyPeriod = &EconomyPeriod;
-    g_ScenarioNeeds.findObject = &FindObject;
-    s_economyPeriod = false;
-    s_building = cMapObjectActiveInstance();
+    RegisterSpells();
     cScenarioLoader::GetInstance()->m_loadKind = 0;
   }
   void TearDown() override {
-    g_ScenarioNeeds = ScenarioNeeds();
     cGameScenarioData::DestroyInstance();
+    cActiveObjectInstanceManager::DestroyInstance();
     cScenarioLoader::DestroyInstance();
     SpellManager::DestroyInstance();
     cDirectPlayPeer::DestroyInstance();

@@ -169,8 +169,8 @@ TEST_F(cBuildingOptionsTest, DamagedRecordsAreRefusedAndChangeNothing) {
 
 
 TEST_F(cBuildingOptionsTest, ResetOwnerLeavesTheRecordAndItsBuildingNeutral) {
-  scenario_doubles::s_building.m_id = 321;
-  scenario_doubles::s_building.m_side = 3;
+  cMapObjectActiveInstance* building = scenario_doubles::PlaceBuilding(321, 3);
+  ASSERT_NE(building, nullptr);
   auto city = Filled<cCityOptions>([](cCityOptions& o) {
     o.m_aligned = 1;
     o.m_alignedSide = 3;
@@ -184,7 +184,7 @@ TEST_F(cBuildingOptionsTest, ResetOwnerLeavesTheRecordAndItsBuildingNeutral) {
   EXPECT_EQ(c.m_alignedSide, 255);
   EXPECT_EQ(c.m_startCandidate, 0);
   EXPECT_EQ(c.m_typeMode, cCityOptions::kFixedType);
-  EXPECT_EQ(scenario_doubles::s_building.m_side, 8);
+  EXPECT_EQ(building->m_side, 8);
   EXPECT_TRUE(Noted("cMapObjectActiveInstance::ChangeSide 321 8 -1 1"));
 
   // Ids outside the object table name no building; a neutral building is left alone.
@@ -193,15 +193,15 @@ TEST_F(cBuildingOptionsTest, ResetOwnerLeavesTheRecordAndItsBuildingNeutral) {
     int16_t buildingSide;
   } cases[] = {{-2, 3}, {321, 8}};
   for (const auto& k : cases) {
+    cActiveObjectInstanceManager::DestroyInstance();
+    building = scenario_doubles::PlaceBuilding(k.id, k.buildingSide);
     needs_calls_clear();
-    scenario_doubles::s_building.m_id = k.id;
-    scenario_doubles::s_building.m_side = k.buildingSide;
     cSiteOptions site;
     site.m_instanceId = k.id;
     site.m_randomType = 1;
     site.ResetOwner();
     EXPECT_EQ(site.m_randomType, 0);
-    EXPECT_EQ(scenario_doubles::s_building.m_side, k.buildingSide);
+    if (building) EXPECT_EQ(building->m_side, k.buildingSide);
     EXPECT_TRUE(needs_calls().empty());
   }
 }

@@ -289,7 +289,7 @@ TEST_F(cGameScenarioDataTest, IncomesRunOnlyInAnEconomyPeriodAndCountInMinutes) 
   EXPECT_FALSE(Noted("cGameSide::ResetIncomes 1"));
   EXPECT_FALSE(Noted("cGameSide::ApplyIncomes 1.5 1"));
 
-  scenario_doubles::s_economyPeriod = true;
+  cActiveObjectInstanceManager::GetInstance()->m_incomeStepFlag = 1;
   game.ResetIncomes();
   game.ApplyIncomes(90000);
   EXPECT_TRUE(Noted("cGameSide::ResetIncomes 1"));

@@ -365,10 +365,10 @@ TEST_F(MainLoopTest, MainMenuEvents) {
 // No level can be loaded yet: the skirmish and the editor end in a box that says so, and its
 // button brings the player back to a main menu that works.
 TEST_F(MainLoopTest, SkirmishAndEditorLoadsFailWithABoxAndTheMenuStaysUsable) {
-  const auto expectFailureShown = [this](const char* what) {
+  const auto expectFailureShown = [this](const char* what, const char* message = "[NOLEVELLOADER]") {
     ASSERT_TRUE(BoxOpen()) << what;
     EXPECT_EQ(BoxText("str_heading"), "[LEVELNOTLOADED]") << what;
-    EXPECT_EQ(BoxText("str_message"), "[NOLEVELLOADER]") << what;
+    EXPECT_EQ(BoxText("str_message"), message) << what;
     EXPECT_EQ(cMessageBoxMenu::GetInstance()->m_ButtonMode, cMessageBoxMenu::kOneButton) << what;
     EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END) << what;
     EXPECT_EQ(orv->m_levelActive, 0) << what;
@@ -399,7 +399,8 @@ TEST_F(MainLoopTest, SkirmishAndEditorLoadsFailWithABoxAndTheMenuStaysUsable) {
   EXPECT_EQ(orv->m_launchRequest, 1);
   RunPasses(1);
   EXPECT_EQ(orv->m_launchRequest, 0);
-  expectFailureShown("skirmish");
+  // No map selection exists to choose a scenario: the transfer has none to stage.
+  expectFailureShown("skirmish", "\".qsc\" is not a scenario's file name");
   confirmAndUseTheMenu("skirmish");
   sleeps.clear();
   RunPasses(1);
@@ -446,6 +447,28 @@ TEST(VersionTextTest, FirstLineOrTheDefault) {
   }
   ASSERT_EQ(chdir(cwd), 0);
   win32::ClearPathCache();
+}
+
+// A skirmish start stages its scenario through the transfer of a one-player session: the level
+// loader is asked for the copy in "temp", and the transfer's seed is in the dice.
+TEST_F(MainLoopTest, ASkirmishStagesItsScenarioInTempThenReachesTheLevelLoader) {
+  ASSERT_TRUE(cDirectorySupport::GetInstance()->Init(true));
+  ASSERT_EQ(std::system("mkdir -p Scenario/Marsh"), 0);
+  WriteFile("Scenario/Marsh/Marsh.qsc", "the marsh");
+  WriteFile("Scenario/Marsh/Marsh.lua", "-- the marsh's script");
+  win32::ClearPathCache();
+  orv->m_scenarioName.Assign("Marsh");
+  orv->m_launchRequest = 1;
+  RunPasses(1);
+
+  std::string temp = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kTemp)->GetText();
+  const std::vector<std::string>& calls = needs_calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "ORVMain::LoadMainGame " + temp + "Marsh.qsc"), calls.end());
+  EXPECT_EQ(ReadWholeFile(win32::ResolvePath((temp + "Marsh.qsc").c_str())), "the marsh");
+  EXPECT_EQ(ReadWholeFile(win32::ResolvePath((temp + "Marsh.lua").c_str())), "-- the marsh's script");
+  ASSERT_TRUE(BoxOpen());
+  EXPECT_EQ(BoxText("str_message"), "[NOLEVELLOADER]") << "the loader, not the transfer, fails";
+  EXPECT_EQ(orv->m_multiplayerGame, 0);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// What views take from subsystems not built yet: the fog object and the object glow effect of
+// the environment subsystem, and the render queue of the render device. The bodies in
+// ViewNeeds.cpp are stand-ins that those subsystems replace: fog draws nothing and a glow can
+// never be switched on, so the view falls back to its plain paths.
+#pragma once
+
+#include <cstdint>
+
+#include "Platform/d3d9/D3D9Types.h"
+
+class Fog {
+public:
+  void init();
+  void release();
+  void set_range(D3DCOLOR colour, float start, float end);
+  void set_height_band(D3DCOLOR colour, float density, float bottom, float top, const D3DVECTOR& world_min,
+                       const D3DVECTOR& world_max);
+  void enable(int32_t mode, int32_t stage, const D3DVECTOR& camera_target);
+  void disable();
+};
+
+class ObjectGlow {
+public:
+  uint8_t enabled = 0;
+
+  void init();
+  void release();
+  // False when the glow cannot run on this device; no glow can be drawn yet.
+  bool set_enabled(bool on);
+  // The glow system's current pass; drawing is always outside one.
+  static int32_t get_pass();
+};
+
+class RenderQueue {
+public:
+  void construct();
+  void init();
+  void destroy();
+};

@@ -1,0 +1,241 @@
+#include "Game/Multiplayer/DispatchNetMessage.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cNetContext.h"
+#include "Game/Multiplayer/cNetPlayer.h"
+#include "Game/Multiplayer/cScenarioTransfer.h"
+
+namespace {
+
+typedef void (*Runner)(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size);
+// For a record with a count: the size its count asks for, 0 when even the count is missing.
+typedef uint16_t (*Sizer)(const uint8_t* payload, uint16_t size);
+
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Log(const char* format, ...) {
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof(line), format, args);
+  va_end(args);
+  cNetContext::GetCurrent()->Machine().Log("%s", line);
+}
+
+template <class R>
+void Run(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
+  R record;
+  if (!DecodeNet(&record, payload, size)) {
+    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
+        static_cast<unsigned>(sender));
+    return;
+  }
+  HandleNetMessage(id, sender, record);
+}
+
+template <class R>
+void RunTransfer(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
+  R record;
+  if (!DecodeNet(&record, payload, size)) {
+    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
+        static_cast<unsigned>(sender));
+    return;
+  }
+  cScenarioTransfer::GetInstance()->Handle(id, sender, record);
+}
+
+uint16_t PathSize(const uint8_t* payload, uint16_t size) {
+  if (size < 6) return 0;
+  int16_t n = static_cast<int16_t>(payload[4] | (payload[5] << 8));
+  if (n < 0 || n > cPathMessage::MAX_ENTRIES) return 0;
+  return static_cast<uint16_t>(cPathMessage::MIN_SIZE + 2 * n);
+}
+
+uint16_t ListsSize(const uint8_t* payload, uint16_t size) {
+  if (size < 4) return 0;
+  int16_t c = static_cast<int16_t>(payload[0] | (payload[1] << 8));
+  int16_t r = static_cast<int16_t>(payload[2] | (payload[3] << 8));
+  if (c < 0 || r < 0 || c + r > cGameDataListsMessage::MAX_ENTRIES) return 0;
+  return static_cast<uint16_t>(cGameDataListsMessage::MIN_SIZE + cGameDataListsMessage::ENTRY_SIZE * (c + r));
+}
+
+struct Row {
+  NetCatalogueEntry entry;
+  Runner run;
+  Sizer sizer;
+};
+
+template <class R>
+constexpr Row Fixed(int16_t id, NetSenderRole role, const char* name, Runner run = &Run<R>) {
+  return Row{{id, static_cast<uint16_t>(R::SIZE), static_cast<uint16_t>(R::SIZE), role, name}, run, nullptr};
+}
+
+// Id 3 is the session manager's own: it marks the refused join before the message reaches here.
+const Row kRows[] = {
+    Fixed<cVersionMismatchMessage>(13, NET_SELF, "version mismatch"),
+    Fixed<cLobbyChatMessage>(200, NET_ANY, "lobby chat"),
+    Fixed<cJoinRequestMessage>(201, NET_TO_HOST, "join request"),
+    Fixed<cLobbyStateMessage>(202, NET_HOST, "lobby state"),
+    Fixed<cSideChangeMessage>(203, NET_HOST_ANSWERS, "side change"),
+    Fixed<cPlayerJoinedMessage>(204, NET_ANY, "player joined"),
+    Fixed<cEmptyMessage>(205, NET_HOST, "player joining"),
+    Fixed<cEmptyMessage>(206, NET_HOST, "start the game"),
+    Row{{207, cGameDataListsMessage::MIN_SIZE, cGameDataListsMessage::MAX_SIZE, NET_HOST, "game data lists"},
+        &Run<cGameDataListsMessage>,
+        &ListsSize},
+    Fixed<cMapAnnounceMessage>(220, NET_TO_HOST, "map announce", &RunTransfer<cMapAnnounceMessage>),
+    Fixed<cMapReceivedMessage>(221, NET_TO_HOST, "map received", &RunTransfer<cMapReceivedMessage>),
+    Fixed<cMapChunk>(222, NET_HOST, "map chunk", &RunTransfer<cMapChunk>),
+    Fixed<cMapAckMessage>(223, NET_TO_HOST, "map ack", &RunTransfer<cMapAckMessage>),
+    Fixed<cMapSeedMessage>(224, NET_HOST, "map seed", &RunTransfer<cMapSeedMessage>),
+    Fixed<cEmptyMessage>(225, NET_HOST, "map done", &RunTransfer<cEmptyMessage>),
+    Fixed<cStartReadyMessage>(226, NET_TO_HOST, "start ready", &RunTransfer<cStartReadyMessage>),
+    Fixed<cEmptyMessage>(227, NET_HOST, "start go", &RunTransfer<cEmptyMessage>),
+    Row{{300, cPathMessage::MIN_SIZE, cPathMessage::MAX_SIZE, NET_HOST_ANSWERS, "path"}, &Run<cPathMessage>, &PathSize},
+    Fixed<cPathTickMessage>(302, NET_HOST, "path tick"),
+    Fixed<cStopMessage>(303, NET_ANY, "stop"),
+    Fixed<cGarrisonMessage>(304, NET_ANY, "garrison"),
+    Fixed<cUngarrisonMessage>(305, NET_ANY, "ungarrison"),
+    Fixed<cConcealMessage>(306, NET_HOST, "conceal"),
+    Fixed<cCreateArmyMessage>(310, NET_ANY, "create army"),
+    Fixed<cCreateBuildingMessage>(311, NET_ANY, "create building"),
+    Fixed<cPlaceBuildingMessage>(312, NET_TO_HOST, "place building"),
+    Fixed<cAddTechMessage>(315, NET_ANY, "add tech"),
+    Fixed<cRepairMessage>(316, NET_HOST_ANSWERS, "repair"),
+    Fixed<cDestroyBuildingMessage>(317, NET_HOST_ANSWERS, "destroy building"),
+    Fixed<cCreateChestMessage>(318, NET_ANY, "create chest"),
+    Fixed<cOpenChestMessage>(319, NET_HOST_ANSWERS, "open chest"),
+    Fixed<cChestResourceMessage>(320, NET_HOST, "chest resource"),
+    Fixed<cChestSkillMessage>(321, NET_HOST, "chest skill"),
+    Fixed<cSummonUnitMessage>(322, NET_HOST_ANSWERS, "summon unit"),
+    Fixed<cSetLifeMessage>(323, NET_ANY, "set life"),
+    Fixed<cDismissUnitMessage>(324, NET_HOST, "dismiss unit"),
+    Fixed<cDismissUnitMessage>(325, NET_TO_HOST, "dismiss unit request"),
+    Fixed<cArmyDieMessage>(326, NET_HOST, "army die"),
+    Fixed<cArmyDieMessage>(327, NET_TO_HOST, "army die request"),
+    Fixed<cAttackMessage>(330, NET_HOST_ANSWERS, "attack"),
+    Fixed<cDamageMessage>(331, NET_HOST, "damage"),
+    Fixed<cCaptureMessage>(332, NET_ANY, "capture"),
+    Fixed<cEnlistCampRequestMessage>(333, NET_TO_HOST, "enlist camp request"),
+    Fixed<cEnlistCampMessage>(334, NET_HOST, "enlist camp"),
+    Fixed<cKnockdownMessage>(335, NET_HOST, "knockdown"),
+    Fixed<cBossAttackedMessage>(336, NET_HOST, "boss attacked"),
+    Fixed<cBossHealthMessage>(337, NET_HOST, "boss health"),
+    Fixed<cBossKilledMessage>(338, NET_HOST, "boss killed"),
+    Fixed<cPromoteMessage>(340, NET_HOST, "promote"),
+    Fixed<cPromoteMessage>(341, NET_TO_HOST, "promote request"),
+    Fixed<cTakeDemonStoneMessage>(342, NET_HOST, "take demonstone"),
+    Fixed<cActivateDemonStoneMessage>(343, NET_ANY, "activate demonstone"),
+    Fixed<cUseDemonStoneMessage>(344, NET_ANY, "use demonstone"),
+    Fixed<cCastSpellMessage>(350, NET_ANY, "cast spell"),
+    Fixed<cDiplomaticSettingsMessage>(360, NET_ANY, "diplomatic settings"),
+    Fixed<cSearchAgentsMessage>(361, NET_ANY, "search agents"),
+    Fixed<cSearchResultMessage>(362, NET_HOST, "search result"),
+    Fixed<cDiplomaticOutcomeMessage>(363, NET_ANY, "diplomatic action"),
+    Fixed<cChatMessage>(364, NET_ANY, "chat"),
+    Fixed<cDiplomacyNoticeMessage>(365, NET_HOST, "diplomacy notice"),
+    Fixed<cAllianceRequestMessage>(366, NET_ANY, "alliance request"),
+    Fixed<cAllianceBrokenMessage>(367, NET_ANY, "alliance broken"),
+    Fixed<cSiteAgentsMessage>(368, NET_ANY, "site agents"),
+    Fixed<cAddTraderMessage>(369, NET_ANY, "add trader"),
+    Fixed<cVictoryMessage>(370, NET_HOST, "victory"),
+    Fixed<cDefeatMessage>(371, NET_HOST, "defeat"),
+    Fixed<cTimeExtendedMessage>(372, NET_HOST, "time extended"),
+    Fixed<cUpgradeMessage>(380, NET_HOST_ANSWERS, "upgrade"),
+    Fixed<cDrainStoneMessage>(400, NET_HOST, "drain stone"),
+    Fixed<cDemonStoneDieMessage>(401, NET_HOST, "demonstone die"),
+    Fixed<cSidePointsMessage>(450, NET_HOST, "side points"),
+    Fixed<cEndStatsMessage>(500, NET_ANY, "end statistics"),
+};
+constexpr int kRowCount = sizeof(kRows) / sizeof(kRows[0]);
+constexpr int kHighestId = 500;
+
+// The row of each id, made once: a dispatch is one look-up.
+struct Index {
+  int16_t row[kHighestId + 1];
+  Index() {
+    for (int16_t& r : row) r = -1;
+    for (int i = 0; i < kRowCount; ++i) row[kRows[i].entry.id] = static_cast<int16_t>(i);
+  }
+};
+
+const Row* FindRow(int16_t id) {
+  static const Index index;
+  if (id < 0 || id > kHighestId || index.row[id] < 0) return nullptr;
+  return &kRows[index.row[id]];
+}
+
+// Null when the sender may send it to this machine, else why not.
+const char* RoleRefusal(NetSenderRole role, uint32_t sender) {
+  if (role == NET_ANY) return nullptr;
+  cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();
+  cNetPlayer* host = peer->GetHostPlayer();
+  cNetPlayer* local = peer->GetLocalPlayer();
+  bool fromHost = host != nullptr && sender != 0 && sender == host->m_Id;
+  switch (role) {
+    case NET_HOST: return fromHost ? nullptr : "only the host sends it";
+    case NET_TO_HOST: return peer->IsHost() ? nullptr : "only the host takes it";
+    case NET_HOST_ANSWERS: return peer->IsHost() || fromHost ? nullptr : "a client takes it from the host only";
+    case NET_SELF:
+      return peer->IsHost() && local != nullptr && sender == local->m_Id ? nullptr : "only the host tells itself";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+const NetCatalogueEntry* FindNetCatalogueEntry(int16_t id) {
+  const Row* row = FindRow(id);
+  return row != nullptr ? &row->entry : nullptr;
+}
+
+const NetCatalogueEntry* GetNetCatalogue(int* count) {
+  // The rows hold the entries first, so the entries are read through the rows.
+  static NetCatalogueEntry entries[kRowCount];
+  static bool made = false;
+  if (!made) {
+    for (int i = 0; i < kRowCount; ++i) entries[i] = kRows[i].entry;
+    made = true;
+  }
+  *count = kRowCount;
+  return entries;
+}
+
+void DispatchNetMessage(uint32_t sender, const uint8_t* message, uint16_t size) {
+  if (message == nullptr || size < 2) return;
+  int16_t id = static_cast<int16_t>(message[0] | (message[1] << 8));
+  const Row* row = FindRow(id);
+  // An id without a handler is nobody's business here.
+  if (row == nullptr) return;
+  const uint8_t* payload = message + 2;
+  uint16_t got = static_cast<uint16_t>(size - 2);
+  const NetCatalogueEntry& e = row->entry;
+  if (row->sizer == nullptr) {
+    if (got != e.size) {
+      Log("message %d (%s) from player %u dropped: %u bytes where %u belong", id, e.name, static_cast<unsigned>(sender),
+          static_cast<unsigned>(got), static_cast<unsigned>(e.size));
+      return;
+    }
+  } else {
+    uint16_t expected = row->sizer(payload, got);
+    if (expected == 0 || got != expected) {
+      if (expected == 0)
+        Log("message %d (%s) from player %u dropped: %u bytes where %u to %u belong", id, e.name,
+            static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(e.size),
+            static_cast<unsigned>(e.maxSize));
+      else
+        Log("message %d (%s) from player %u dropped: %u bytes where %u belong", id, e.name,
+            static_cast<unsigned>(sender), static_cast<unsigned>(got), static_cast<unsigned>(expected));
+      return;
+    }
+  }
+  if (const char* refusal = RoleRefusal(e.role, sender)) {
+    Log("message %d (%s) from player %u dropped: %s", id, e.name, static_cast<unsigned>(sender), refusal);
+    return;
+  }
+  row->run(id, sender, payload, got);
+}

@@ -1,0 +1,1090 @@
+// The payload records of the game's messages: each travels packed and little-endian, field by
+// field, right after the 16-bit id. A record lists its fields once (Fields), and the same list
+// writes, reads and measures it, so a layout cannot disagree with itself. Fixed records are read
+// only from exactly their size; the two records whose size follows a count in them (the path
+// and the game data lists) check that count against the bytes that came before they read on.
+// Texts travel in fixed fields and are always terminated inside the field after a read.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// A map cell: x first, (-1, -1) for none.
+struct NetCell {
+  int16_t x = -1;
+  int16_t y = -1;
+};
+
+// Writes fields at a cursor; the caller's buffer holds the record's size.
+class NetWriter {
+public:
+  explicit NetWriter(uint8_t* out) : m_out(out) {}
+  void U8(uint8_t v) { m_out[m_at++] = v; }
+  void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+  void U16(uint16_t v) {
+    U8(static_cast<uint8_t>(v));
+    U8(static_cast<uint8_t>(v >> 8));
+  }
+  void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void F32(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    U32(bits);
+  }
+  void Cell(const NetCell& c) {
+    I16(c.x);
+    I16(c.y);
+  }
+  void Bytes(const uint8_t* p, uint16_t n) {
+    std::memcpy(m_out + m_at, p, n);
+    m_at += n;
+  }
+  // A text field: its bytes as they are, the last always 0.
+  void Text(const char* p, uint16_t n) {
+    std::memcpy(m_out + m_at, p, n);
+    m_out[m_at + n - 1] = 0;
+    m_at += n;
+  }
+  uint16_t Size() const { return m_at; }
+
+  // The visitor form that Fields calls.
+  void operator()(uint8_t& v) { U8(v); }
+  void operator()(int16_t& v) { I16(v); }
+  void operator()(uint16_t& v) { U16(v); }
+  void operator()(int32_t& v) { I32(v); }
+  void operator()(uint32_t& v) { U32(v); }
+  void operator()(float& v) { F32(v); }
+  void operator()(NetCell& c) { Cell(c); }
+  template <size_t N>
+  void operator()(char (&text)[N]) {
+    Text(text, N);
+  }
+  template <size_t N>
+  void operator()(uint8_t (&bytes)[N]) {
+    Bytes(bytes, N);
+  }
+  template <size_t N>
+  void operator()(int16_t (&values)[N]) {
+    for (int16_t& v : values) I16(v);
+  }
+  template <size_t N>
+  void operator()(int32_t (&values)[N]) {
+    for (int32_t& v : values) I32(v);
+  }
+
+private:
+  uint8_t* m_out;
+  uint16_t m_at = 0;
+};
+
+// Reads fields from a cursor that never passes the end; a read past it fails the whole record.
+class NetReader {
+public:
+  NetReader(const uint8_t* in, uint16_t size) : m_in(in), m_size(size) {}
+  bool Ok() const { return m_ok; }
+  bool AtEnd() const { return m_ok && m_at == m_size; }
+  uint16_t Left() const { return m_ok ? static_cast<uint16_t>(m_size - m_at) : 0; }
+  uint8_t U8() {
+    if (!Has(1)) return 0;
+    return m_in[m_at++];
+  }
+  uint16_t U16() {
+    if (!Has(2)) return 0;
+    uint16_t v = static_cast<uint16_t>(m_in[m_at] | (m_in[m_at + 1] << 8));
+    m_at += 2;
+    return v;
+  }
+  int16_t I16() { return static_cast<int16_t>(U16()); }
+  uint32_t U32() {
+    if (!Has(4)) return 0;
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(m_in[m_at + i]) << (8 * i);
+    m_at += 4;
+    return v;
+  }
+  int32_t I32() { return static_cast<int32_t>(U32()); }
+  float F32() {
+    uint32_t bits = U32();
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+  }
+  void Bytes(uint8_t* p, uint16_t n) {
+    if (!Has(n)) return;
+    std::memcpy(p, m_in + m_at, n);
+    m_at += n;
+  }
+  void Text(char* p, uint16_t n) {
+    std::memset(p, 0, n);
+    if (!Has(n)) return;
+    std::memcpy(p, m_in + m_at, n);
+    p[n - 1] = 0;
+    m_at += n;
+  }
+
+  void operator()(uint8_t& v) { v = U8(); }
+  void operator()(int16_t& v) { v = I16(); }
+  void operator()(uint16_t& v) { v = U16(); }
+  void operator()(int32_t& v) { v = I32(); }
+  void operator()(uint32_t& v) { v = U32(); }
+  void operator()(float& v) { v = F32(); }
+  void operator()(NetCell& c) {
+    c.x = I16();
+    c.y = I16();
+  }
+  template <size_t N>
+  void operator()(char (&text)[N]) {
+    Text(text, N);
+  }
+  template <size_t N>
+  void operator()(uint8_t (&bytes)[N]) {
+    Bytes(bytes, N);
+  }
+  template <size_t N>
+  void operator()(int16_t (&values)[N]) {
+    for (int16_t& v : values) v = I16();
+  }
+  template <size_t N>
+  void operator()(int32_t (&values)[N]) {
+    for (int32_t& v : values) v = I32();
+  }
+
+private:
+  bool Has(uint16_t n) {
+    if (!m_ok || m_size - m_at < n) m_ok = false;
+    return m_ok;
+  }
+  const uint8_t* m_in;
+  uint16_t m_size;
+  uint16_t m_at = 0;
+  bool m_ok = true;
+};
+
+// A text into a fixed field, cut to leave room for the terminator.
+template <size_t N>
+void SetNetText(char (&field)[N], const char* text) {
+  std::memset(field, 0, N);
+  if (text == nullptr) return;
+  size_t n = strnlen(text, N - 1);
+  std::memcpy(field, text, n);
+}
+
+// ---- Fixed records: write, read and size through their field list ----
+
+template <class R>
+uint16_t EncodeNet(const R& record, uint8_t* out) {
+  NetWriter w(out);
+  const_cast<R&>(record).Fields(w);
+  return w.Size();
+}
+// False, and the record as initialised, unless the payload is exactly the record's size.
+template <class R>
+bool DecodeNet(R* record, const uint8_t* in, uint16_t size) {
+  if (size != R::SIZE) {
+    *record = R();
+    return false;
+  }
+  NetReader r(in, size);
+  record->Fields(r);
+  if (!r.AtEnd()) {
+    *record = R();
+    return false;
+  }
+  return true;
+}
+
+// A record without a payload.
+struct cEmptyMessage {
+  enum { SIZE = 0 };
+  template <class F>
+  void Fields(F&) {}
+};
+
+// ---- Lobby ----
+
+// 13: the host's notice to itself that a joiner runs another version (the greeting's layout).
+struct cVersionMismatchMessage {
+  enum { SIZE = 104 };
+  uint32_t hostId = 0;
+  uint32_t joinerId = 0;
+  char name[32] = {};
+  char hostVersion[32] = {};
+  char joinerVersion[32] = {};
+  template <class F>
+  void Fields(F& f) {
+    f(hostId);
+    f(joinerId);
+    f(name);
+    f(hostVersion);
+    f(joinerVersion);
+  }
+};
+
+// One side row of the side-selection screen as it travels: the lobby reads and writes the
+// named fields; the other bytes belong to the screen and travel as they are.
+struct cSideRecord {
+  enum { SIZE = 58, NAME_SIZE = 35 };
+  uint8_t bytes[SIZE] = {};
+  int16_t GetSide() const { return Get16(0); }
+  void SetSide(int16_t v) { Set16(0, v); }
+  int16_t GetController() const { return Get16(15); }
+  void SetController(int16_t v) { Set16(15, v); }
+  int16_t GetControllerKind() const { return Get16(19); }
+  void SetControllerKind(int16_t v) { Set16(19, v); }
+  // Terminated inside its field whatever arrived.
+  void GetName(char (&out)[NAME_SIZE]) const {
+    std::memcpy(out, bytes + 21, NAME_SIZE);
+    out[NAME_SIZE - 1] = 0;
+  }
+  void SetName(const char* text) {
+    std::memset(bytes + 21, 0, NAME_SIZE);
+    if (text != nullptr) std::memcpy(bytes + 21, text, strnlen(text, NAME_SIZE - 1));
+  }
+  int16_t GetValue() const { return Get16(56); }
+  void SetValue(int16_t v) { Set16(56, v); }
+
+private:
+  int16_t Get16(int at) const { return static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)); }
+  void Set16(int at, int16_t v) {
+    bytes[at] = static_cast<uint8_t>(static_cast<uint16_t>(v));
+    bytes[at + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+  }
+};
+
+struct cLobbyChatMessage {  // 200
+  enum { SIZE = 152 };
+  char text[152] = {};
+  template <class F>
+  void Fields(F& f) {
+    f(text);
+  }
+};
+struct cJoinRequestMessage {  // 201
+  enum { SIZE = 4 };
+  uint32_t playerId = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(playerId);
+  }
+};
+struct cLobbyStateMessage {  // 202
+  enum { SIZE = 786, RULES_SIZE = 304 };
+  cSideRecord sides[8];
+  int16_t order[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  uint8_t rules[RULES_SIZE] = {};
+  int16_t setting = 0;
+  template <class F>
+  void Fields(F& f) {
+    for (cSideRecord& s : sides) f(s.bytes);
+    f(order);
+    f(rules);
+    f(setting);
+  }
+};
+struct cSideChangeMessage {  // 203
+  enum { SIZE = 59 };
+  cSideRecord side;
+  uint8_t confirmed = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(side.bytes);
+    f(confirmed);
+  }
+};
+struct cPlayerJoinedMessage {  // 204
+  enum { SIZE = 32 };
+  char name[32] = {};
+  template <class F>
+  void Fields(F& f) {
+    f(name);
+  }
+};
+// 207: the host's civilisation and realm lists; 4 + 54 x (c + r) bytes, 37 entries at most.
+struct cGameDataListsMessage {
+  enum { MAX_ENTRIES = 37, ENTRY_SIZE = 54, TEXT_SIZE = 50, MIN_SIZE = 4, MAX_SIZE = 4 + 54 * 37 };
+  struct Entry {
+    int16_t index = -1;
+    char text[TEXT_SIZE] = {};
+    int16_t extra = 0;  // a civilisation's realm index; unused for a realm
+  };
+  int16_t civCount = 0;
+  int16_t realmCount = 0;
+  Entry entries[MAX_ENTRIES];  // the civilisations, then the realms
+  uint16_t Size() const;
+};
+uint16_t EncodeNet(const cGameDataListsMessage& record, uint8_t* out);
+bool DecodeNet(cGameDataListsMessage* record, const uint8_t* in, uint16_t size);
+
+// ---- Scenario transfer and start barrier ----
+
+struct cMapAnnounceMessage {  // 220
+  enum { SIZE = 5 };
+  uint32_t playerId = 0;
+  uint8_t needsScenario = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(playerId);
+    f(needsScenario);
+  }
+};
+// 221, and 226 (cStartReadyMessage).
+struct cMapReceivedMessage {
+  enum { SIZE = 4 };
+  uint32_t playerId = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(playerId);
+  }
+};
+typedef cMapReceivedMessage cStartReadyMessage;
+// 222: one piece of the zipped scenario. Its header is checked before its bytes are read: a
+// count of 1 to 32,767, an index inside it, a length of at most 2,000 that is 2,000 for every
+// chunk but the last.
+struct cMapChunk {
+  enum { SIZE = 2006, DATA_SIZE = 2000, MAX_CHUNKS = 32767 };
+  int16_t count = 0;
+  int16_t index = 0;
+  int16_t length = 0;
+  uint8_t data[DATA_SIZE] = {};
+  template <class F>
+  void Fields(F& f) {
+    f(count);
+    f(index);
+    f(length);
+    f(data);
+  }
+};
+bool DecodeNet(cMapChunk* record, const uint8_t* in, uint16_t size);
+// Reads only the header; false for a header that breaks the rules above.
+bool DecodeMapChunkHeader(cMapChunk* record, const uint8_t* in, uint16_t size);
+struct cMapAckMessage {  // 223
+  enum { SIZE = 6 };
+  uint32_t playerId = 0;
+  int16_t index = -1;  // the last chunk received in order
+  template <class F>
+  void Fields(F& f) {
+    f(playerId);
+    f(index);
+  }
+};
+// 224: the shared seed, with the size and CRC-32 of the zipped scenario, so that a machine
+// that received it can tell a damaged copy before it unpacks anything.
+struct cMapSeedMessage {
+  enum { SIZE = 12 };
+  int32_t seed = 0;
+  uint32_t zipSize = 0;
+  uint32_t zipCrc = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(seed);
+    f(zipSize);
+    f(zipCrc);
+  }
+};
+
+// ---- Armies, orders and units ----
+
+// 300: 18 + 2 x n bytes, n from 0 to 500.
+struct cPathMessage {
+  enum { MAX_ENTRIES = 500, MIN_SIZE = 18, MAX_SIZE = 18 + 2 * 500 };
+  int32_t army = -1;
+  int16_t count = 0;
+  NetCell at;
+  NetCell first;
+  NetCell goal;
+  uint16_t entries[MAX_ENTRIES] = {};  // direction in the low byte, run length in the high byte
+  uint16_t Size() const;
+};
+uint16_t EncodeNet(const cPathMessage& record, uint8_t* out);
+bool DecodeNet(cPathMessage* record, const uint8_t* in, uint16_t size);
+
+struct cPathTickMessage {  // 302
+  enum { SIZE = 12 };
+  int32_t army = -1;
+  NetCell from;
+  NetCell to;
+  template <class F>
+  void Fields(F& f) {
+    f(army);
+    f(from);
+    f(to);
+  }
+};
+struct cStopMessage {  // 303
+  enum { SIZE = 8 };
+  int32_t army = -1;
+  NetCell cell;
+  template <class F>
+  void Fields(F& f) {
+    f(army);
+    f(cell);
+  }
+};
+struct cGarrisonMessage {  // 304
+  enum { SIZE = 8 };
+  int32_t army = -1;
+  int32_t building = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(army);
+    f(building);
+  }
+};
+struct cUngarrisonMessage {  // 305
+  enum { SIZE = 4 };
+  int32_t army = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(army);
+  }
+};
+struct cConcealMessage {  // 306
+  enum { SIZE = 9 };
+  int32_t army = -1;
+  uint8_t concealed = 0;
+  NetCell cell;
+  template <class F>
+  void Fields(F& f) {
+    f(army);
+    f(concealed);
+    f(cell);
+  }
+};
+struct cCreateArmyMessage {  // 310
+  enum { SIZE = 12 };
+  int32_t army = -1;
+  int16_t type = -1;
+  int16_t side = -1;
+  NetCell cell;
+  template <class F>
+  void Fields(F& f) {
+    f(army);
+    f(type);
+    f(side);
+    f(cell);
+  }
+};
+struct cSummonUnitMessage {  // 322
+  enum { SIZE = 14 };
+  int32_t army = -1;
+  int16_t type = -1;
+  int16_t side = -1;
+  NetCell cell;
+  int16_t cost = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(army);
+    f(type);
+    f(side);
+    f(cell);
+    f(cost);
+  }
+};
+struct cSetLifeMessage {  // 323
+  enum { SIZE = 8 };
+  int32_t army = -1;
+  int16_t kind = 0;
+  int16_t value = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(army);
+    f(kind);
+    f(value);
+  }
+};
+struct cDismissUnitMessage {  // 324, 325
+  enum { SIZE = 6 };
+  int32_t unit = -1;
+  int16_t side = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(unit);
+    f(side);
+  }
+};
+struct cArmyDieMessage {  // 326, 327
+  enum { SIZE = 12 };
+  int32_t army = -1;
+  int16_t side = -1;
+  int32_t attacker = -1;
+  int16_t attackerSide = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(army);
+    f(side);
+    f(attacker);
+    f(attackerSide);
+  }
+};
+struct cPromoteMessage {  // 340, 341
+  enum { SIZE = 5 };
+  int32_t unit = -1;
+  uint8_t free = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(unit);
+    f(free);
+  }
+};
+
+// ---- Buildings and chests ----
+
+struct cCreateBuildingMessage {  // 311
+  enum { SIZE = 26 };
+  int32_t kind = 0;
+  int32_t building = -1;
+  int32_t parent = -1;
+  int16_t type = -1;
+  int16_t side = -1;
+  NetCell cell;
+  float heading = 0;
+  int16_t value = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(kind);
+    f(building);
+    f(parent);
+    f(type);
+    f(side);
+    f(cell);
+    f(heading);
+    f(value);
+  }
+};
+// 312: the player's placement record as the input handler keeps it; the host reads the named
+// fields, and the sender's in-memory lists (bytes 41 to 112) mean nothing to it.
+struct cPlaceBuildingMessage {
+  enum { SIZE = 115 };
+  uint8_t head[3] = {};
+  NetCell cell;
+  uint8_t middle[8] = {};
+  int16_t type = -1;
+  int32_t kind = 0;
+  int32_t parent = -1;
+  float heading = 0;
+  uint8_t rest[84] = {};
+  int16_t side = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(head);
+    f(cell);
+    f(middle);
+    f(type);
+    f(kind);
+    f(parent);
+    f(heading);
+    f(rest);
+    f(side);
+  }
+};
+struct cAddTechMessage {  // 315
+  enum { SIZE = 4 };
+  int16_t side = -1;
+  int16_t tech = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(tech);
+  }
+};
+struct cRepairMessage {  // 316
+  enum { SIZE = 9 };
+  int32_t building = -1;
+  float amount = 0;
+  uint8_t repairing = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(building);
+    f(amount);
+    f(repairing);
+  }
+};
+struct cDestroyBuildingMessage {  // 317
+  enum { SIZE = 21 };
+  uint8_t request = 0;
+  int32_t kind = 0;
+  int32_t building = -1;
+  int32_t parent = -1;
+  int16_t type = -1;
+  int16_t side = -1;
+  NetCell cell;
+  template <class F>
+  void Fields(F& f) {
+    f(request);
+    f(kind);
+    f(building);
+    f(parent);
+    f(type);
+    f(side);
+    f(cell);
+  }
+};
+struct cCreateChestMessage {  // 318
+  enum { SIZE = 16 };
+  int32_t contents = 0;
+  int32_t chest = -1;
+  int16_t type = -1;
+  int16_t side = -1;
+  NetCell cell;
+  template <class F>
+  void Fields(F& f) {
+    f(contents);
+    f(chest);
+    f(type);
+    f(side);
+    f(cell);
+  }
+};
+struct cOpenChestMessage {  // 319
+  enum { SIZE = 15 };
+  uint8_t request = 0;
+  int32_t chest = -1;
+  uint8_t reserved[2] = {};
+  int32_t army = -1;
+  NetCell cell;
+  template <class F>
+  void Fields(F& f) {
+    f(request);
+    f(chest);
+    f(reserved);
+    f(army);
+    f(cell);
+  }
+};
+struct cChestResourceMessage {  // 320
+  enum { SIZE = 10 };
+  int16_t side = -1;
+  int32_t resource = 0;  // -1 for a trap
+  int32_t amount = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(resource);
+    f(amount);
+  }
+};
+struct cChestSkillMessage {  // 321
+  enum { SIZE = 10 };
+  int16_t side = -1;
+  int32_t kind = 0;
+  int32_t value = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(kind);
+    f(value);
+  }
+};
+
+// ---- Combat ----
+
+struct cAttackMessage {  // 330
+  enum { SIZE = 11 };
+  int32_t attacker = -1;
+  int32_t victim = -1;
+  uint8_t attack = 0;
+  uint8_t chest = 0;
+  uint8_t diplomatic = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(attacker);
+    f(victim);
+    f(attack);
+    f(chest);
+    f(diplomatic);
+  }
+};
+struct cDamageMessage {  // 331
+  enum { SIZE = 13 };
+  int32_t victim = -1;
+  int32_t attacker = -1;
+  int32_t damage = 0;
+  uint8_t chest = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(victim);
+    f(attacker);
+    f(damage);
+    f(chest);
+  }
+};
+struct cCaptureMessage {  // 332
+  enum { SIZE = 12 };
+  int32_t building = -1;
+  int32_t capturer = 0;
+  int32_t side = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(building);
+    f(capturer);
+    f(side);
+  }
+};
+struct cEnlistCampRequestMessage {  // 333
+  enum { SIZE = 8 };
+  int32_t village = -1;
+  int32_t side = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(village);
+    f(side);
+  }
+};
+struct cEnlistCampMessage {  // 334
+  enum { SIZE = 10 };
+  int32_t village = -1;
+  int32_t side = -1;
+  int16_t mode = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(village);
+    f(side);
+    f(mode);
+  }
+};
+struct cKnockdownMessage {  // 335
+  enum { SIZE = 24 };
+  int32_t victim = -1;
+  int32_t attacker = -1;
+  int32_t level = 0;
+  float velocity[3] = {};
+  template <class F>
+  void Fields(F& f) {
+    f(victim);
+    f(attacker);
+    f(level);
+    for (float& v : velocity) f(v);
+  }
+};
+struct cBossAttackedMessage {  // 336
+  enum { SIZE = 8 };
+  int32_t side = 8;
+  int32_t boss = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(boss);
+  }
+};
+struct cBossHealthMessage {  // 337
+  enum { SIZE = 12 };
+  int32_t side = -1;
+  int32_t boss = -1;
+  int32_t percent = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(boss);
+    f(percent);
+  }
+};
+struct cBossKilledMessage {  // 338
+  enum { SIZE = 12 };
+  int32_t side = -1;
+  int32_t boss = -1;
+  int32_t killer = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(boss);
+    f(killer);
+  }
+};
+
+// ---- Demonstones, diplomacy and chat ----
+
+struct cTakeDemonStoneMessage {  // 342
+  enum { SIZE = 10 };
+  int32_t side = -1;
+  int32_t kind = 0;
+  int16_t essence = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(kind);
+    f(essence);
+  }
+};
+struct cActivateDemonStoneMessage {  // 343
+  enum { SIZE = 8 };
+  int32_t side = -1;
+  int32_t kind = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(kind);
+  }
+};
+struct cUseDemonStoneMessage {  // 344
+  enum { SIZE = 16 };
+  int32_t side = -1;
+  int32_t stone = -1;
+  int32_t place = 0;
+  int32_t target = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(stone);
+    f(place);
+    f(target);
+  }
+};
+struct cDiplomaticSettingsMessage {  // 360
+  enum { SIZE = 32 };
+  int32_t side = -1;
+  int16_t gold[8] = {};
+  int16_t trade[6] = {};
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(gold);
+    f(trade);
+  }
+};
+struct cSearchAgentsMessage {  // 361
+  enum { SIZE = 8 };
+  int32_t side = -1;
+  int32_t site = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(site);
+  }
+};
+struct cSearchResultMessage {  // 362
+  enum { SIZE = 20 };
+  int32_t side = -1;
+  int32_t site = -1;
+  int32_t foundSide = -1;
+  int32_t agentKind = 0;
+  int32_t count = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(site);
+    f(foundSide);
+    f(agentKind);
+    f(count);
+  }
+};
+struct cDiplomaticOutcomeMessage {  // 363
+  enum { SIZE = 45 };
+  char action[32] = {};
+  int32_t amount = 0;
+  int32_t site = -1;
+  int32_t side = -1;
+  uint8_t accepted = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(action);
+    f(amount);
+    f(site);
+    f(side);
+    f(accepted);
+  }
+};
+struct cChatMessage {  // 364
+  enum { SIZE = 132 };
+  char text[128] = {};
+  int32_t colour = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(text);
+    f(colour);
+  }
+};
+struct cDiplomacyNoticeMessage {  // 365
+  enum { SIZE = 245 };
+  int32_t first = -1;
+  int32_t second = -1;
+  int32_t side = -1;
+  int32_t target = -1;
+  int32_t value = 0;
+  char heading[64] = {};
+  char body[64] = {};
+  uint8_t toOthers = 0;
+  char text1[32] = {};
+  char text2[32] = {};
+  char text3[32] = {};
+  template <class F>
+  void Fields(F& f) {
+    f(first);
+    f(second);
+    f(side);
+    f(target);
+    f(value);
+    f(heading);
+    f(body);
+    f(toOthers);
+    f(text1);
+    f(text2);
+    f(text3);
+  }
+};
+struct cAllianceRequestMessage {  // 366
+  enum { SIZE = 50 };
+  char action[32] = {};
+  int32_t amount = 0;
+  int32_t site = -1;
+  int32_t side = -1;
+  int32_t target = -1;
+  uint8_t request = 0;
+  uint8_t accepted = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(action);
+    f(amount);
+    f(site);
+    f(side);
+    f(target);
+    f(request);
+    f(accepted);
+  }
+};
+struct cAllianceBrokenMessage {  // 367
+  enum { SIZE = 8 };
+  int32_t side = -1;
+  int32_t other = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(other);
+  }
+};
+struct cSiteAgentsMessage {  // 368
+  enum { SIZE = 12 };
+  int32_t side = -1;
+  int32_t site = -1;
+  int16_t kind = 0;
+  int16_t count = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(site);
+    f(kind);
+    f(count);
+  }
+};
+struct cAddTraderMessage {  // 369
+  enum { SIZE = 24 };
+  int32_t building = -1;
+  int32_t side = -1;
+  int32_t trader = -1;
+  int32_t count = 0;
+  int32_t resource = 0;
+  float amount = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(building);
+    f(side);
+    f(trader);
+    f(count);
+    f(resource);
+    f(amount);
+  }
+};
+struct cDrainStoneMessage {  // 400
+  enum { SIZE = 8 };
+  int32_t stone = -1;
+  int32_t army = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(stone);
+    f(army);
+  }
+};
+struct cDemonStoneDieMessage {  // 401
+  enum { SIZE = 8 };
+  int32_t stone = -1;
+  int32_t killer = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(stone);
+    f(killer);
+  }
+};
+
+// ---- Spells, upgrades, the end of a game, time and points ----
+
+struct cCastSpellMessage {  // 350
+  enum { SIZE = 16 };
+  int32_t caster = -1;
+  int32_t spell = -1;
+  int32_t x = -1;
+  int32_t y = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(caster);
+    f(spell);
+    f(x);
+    f(y);
+  }
+};
+struct cVictoryMessage {  // 370
+  enum { SIZE = 68 };
+  int32_t side = -1;
+  char winKey[32] = {};
+  char loseKey[32] = {};
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(winKey);
+    f(loseKey);
+  }
+};
+struct cDefeatMessage {  // 371
+  enum { SIZE = 36 };
+  int32_t side = -1;
+  char loseKey[32] = {};
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(loseKey);
+  }
+};
+struct cTimeExtendedMessage {  // 372
+  enum { SIZE = 4 };
+  int32_t remaining = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(remaining);
+  }
+};
+struct cUpgradeMessage {  // 380
+  enum { SIZE = 12 };
+  int32_t building = -1;
+  int32_t rule = 0;
+  int16_t option = 0;
+  int16_t upgraded = -1;
+  template <class F>
+  void Fields(F& f) {
+    f(building);
+    f(rule);
+    f(option);
+    f(upgraded);
+  }
+};
+struct cSidePointsMessage {  // 450
+  enum { SIZE = 33 };
+  int32_t points[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  uint8_t any = 0;
+  template <class F>
+  void Fields(F& f) {
+    f(points);
+    f(any);
+  }
+};
+// 500: one side's end-of-game statistics.
+struct cEndStatsMessage {
+  enum { SIZE = 64 };
+  int32_t side = -1;
+  int32_t values[15] = {};  // spells, clicks, play time, then the twelve resource counters
+  template <class F>
+  void Fields(F& f) {
+    f(side);
+    f(values);
+  }
+};

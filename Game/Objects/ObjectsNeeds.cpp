@@ -1,0 +1,113 @@
+#include "Game/Objects/ObjectsNeeds.h"
+
+#include "Game/GameData/StreamFields.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/VQRMain/NeedsTrace.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+
+ObjectsNeeds g_ObjectsNeeds;
+
+// The active objects' own behaviour will fill these: until then an object does nothing per tick
+// and draws nothing.
+void cMapObjectActiveInstance::Update(int32_t gameTime, int32_t realTime) {
+  if (g_ObjectsNeeds.update) g_ObjectsNeeds.update(this, gameTime, realTime);
+}
+void cMapObjectActiveInstance::Draw(int32_t realTime) {
+  if (g_ObjectsNeeds.draw) g_ObjectsNeeds.draw(this, realTime);
+}
+void cArmyInstance::Update(int32_t g, int32_t r) { cMapObjectActiveInstance::Update(g, r); }
+void cBuildingInstance::Update(int32_t g, int32_t r) { cMapObjectActiveInstance::Update(g, r); }
+void cChestInstance::Update(int32_t g, int32_t r) { cMapObjectActiveInstance::Update(g, r); }
+
+// The side change of active objects will inform the computer players and switch the model;
+// until then only the owner and the side list change.
+void cMapObjectActiveInstance::ChangeSide(int16_t side, int16_t oldSide, int flag) {
+  needs_call("cMapObjectActiveInstance::ChangeSide %d %d %d %d", m_id, side, oldSide, flag);
+  m_side = side;
+  if (m_inSideList) LinkSide(side);
+}
+void cMapObjectActiveInstance::ClearModifications() {
+  needs_call("cMapObjectActiveInstance::ClearModifications %d", m_id);
+}
+
+// The active objects' records will replace these. Until then an object keeps the base record,
+// its side, its type id and its statistics, enough for the table's section to round-trip.
+void cMapObjectActiveInstance::Save(cFile& stream, int32_t version) {
+  cMapObjectInstance::Save(stream, version);
+  cFieldWriter w(stream);
+  w.I16(m_side);
+  w.I16(m_typeId);
+  m_stats.Save(stream, version);
+}
+bool cMapObjectActiveInstance::Load(cFile& stream, int32_t version) {
+  const InstanceId slot = m_id;
+  const bool shown = cMapObjectInstance::Load(stream, version);
+  cFieldReader r(stream);
+  const int16_t side = r.I16();
+  const int16_t typeId = r.I16();
+  if (!r.Ok() || !m_stats.Load(stream, version)) return false;
+  // A record under another id than its slot, or of no side, is damaged.
+  if ((slot != kNoInstance && m_id != slot) || side < 0 || side > 8) return false;
+  m_side = side;
+  m_typeId = typeId;
+  (void)shown;
+  return true;
+}
+
+// The army will fill these.
+cArmyInstance::cArmyInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats)
+    : cMapObjectActiveInstance(id, side, typeId, KIND_ARMY) {
+  m_stats = stats;
+}
+void cArmyInstance::ApplyTypeConcealment() { needs_call("cArmyInstance::ApplyTypeConcealment %d", m_id); }
+bool cArmyInstance::PlaceAtCell(GridPos cell, int flag) {
+  needs_call("cArmyInstance::PlaceAtCell %d %d %d %d", m_id, cell.x, cell.y, flag);
+  return false;
+}
+
+// The buildings and their production queues will fill these.
+cBuildingInstance::cBuildingInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
+                                     int32_t buildingKind, uint8_t built)
+    : cMapObjectActiveInstance(id, side, typeId, KIND_BUILDING), m_buildingKind(buildingKind), m_built(built) {
+  m_stats = stats;
+}
+bool cBuildingInstance::GetFirstQueuedUnit(int16_t* typeId) const {
+  return g_ObjectsNeeds.firstQueuedUnit ? g_ObjectsNeeds.firstQueuedUnit(this, typeId) : false;
+}
+void cBuildingInstance::SetupSideAttitudes() { needs_call("cBuildingInstance::SetupSideAttitudes %d", m_id); }
+
+// The chest will fill this.
+cChestInstance::cChestInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t tier)
+    : cMapObjectActiveInstance(id, side, typeId, KIND_CHEST), m_tier(tier) {
+  m_stats = stats;
+}
+
+// The modification manager will apply the side's and the global modifications.
+void cModificationManager::ApplyTo(cMapObjectActiveInstance* object) {
+  needs_call("cModificationManager::ApplyTo %d", object->m_id);
+}
+
+// The demonstones will fill this.
+void cDemonstoneManager::Update(int32_t) {}
+
+// The computer players will fill these: no side is played by the computer yet.
+bool SideManager::IsAIPlayer(int side) { return g_ObjectsNeeds.isAIPlayer ? g_ObjectsNeeds.isAIPlayer(side) : false; }
+void SideManager::CountNewArmy(int side, uint32_t classWord) {
+  needs_call("SideManager::CountNewArmy %d %u", side, classWord);
+}
+void SideManager::AdoptArmy(int side, int32_t armyId) { needs_call("SideManager::AdoptArmy %d %d", side, armyId); }
+
+// The game messages of the multiplayer game will fill these; the scores are the strategic
+// points', and until they exist no side has one.
+void ObjectsMessages::SendArmyCreated(InstanceId id, int16_t typeId, int16_t side, GridPos cell) {
+  needs_call("ObjectsMessages::SendArmyCreated %d %d %d %u", id, typeId, side, cell.Packed());
+}
+void ObjectsMessages::GetControlPointScores(int32_t scores[8]) {
+  for (int i = 0; i < 8; ++i) scores[i] = 0;
+}
+void ObjectsMessages::SendControlPointScores(const int32_t*, uint8_t anyNonzero) {
+  needs_call("ObjectsMessages::SendControlPointScores %d", anyNonzero);
+}
+
+// The side economy will fill this.
+void AddSidePopulation(int side, float amount) { needs_call("AddSidePopulation %d %g", side, amount); }

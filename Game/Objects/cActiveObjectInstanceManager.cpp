@@ -1,0 +1,619 @@
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+
+#include <algorithm>
+#include <new>
+
+#include "Framework/Core/cVorl.h"
+#include "Framework/Core/cVorlDisplay.h"
+#include "Framework/Base/cFile.h"
+#include "Game/GameData/StreamFields.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cArmy.h"
+#include "Game/GameData/cBuilding.h"
+#include "Game/GameData/cChest.h"
+#include "Game/GameData/cCity.h"
+#include "Game/GameData/cVillage.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Platform/win32/Windows.h"
+
+namespace {
+
+cActiveObjectInstanceManager* s_table = nullptr;
+
+constexpr int32_t kIncomePeriodMs = 1000;
+
+int16_t Saturate(int32_t v) { return static_cast<int16_t>(std::min<int32_t>(std::max<int32_t>(v, -32768), 32767)); }
+
+bool InGame() {
+  const int32_t mode = ORVMain::GetInstance()->m_runMode;
+  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
+}
+
+cGameSide* ScenarioSide(int16_t side) {
+  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
+}
+
+cMapObject* TypeById(int16_t typeId) {
+  return cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeById(typeId) : nullptr;
+}
+
+float Global(float cActiveObjectManager::*field, float fallback) {
+  return cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->*field : fallback;
+}
+
+void Scale(int16_t (&triple)[3], float factor) {
+  for (int16_t& v : triple) v = static_cast<int16_t>(static_cast<int32_t>(v * factor));
+}
+
+// Types carry no population value: every unit fills one place.
+int32_t PopulationOf(const cMapObjectActive*) { return 1; }
+
+int32_t StreamOffset(cFile& stream) { return stream.Seek(0, 1); }
+
+}  // namespace
+
+cActiveObjectInstanceManager* cActiveObjectInstanceManager::GetInstance() {
+  if (!s_table) s_table = new cActiveObjectInstanceManager();
+  return s_table;
+}
+
+bool cActiveObjectInstanceManager::HasInstance() { return s_table != nullptr; }
+
+void cActiveObjectInstanceManager::DestroyInstance() {
+  delete s_table;
+  s_table = nullptr;
+}
+
+cActiveObjectInstanceManager::cActiveObjectInstanceManager() : m_table(new cMapObjectActiveInstance*[kMaxInstances]()) {
+  for (int s = 0; s < kSideCount; ++s) {
+    m_laneCursor[s] = s;
+    m_populationCount[s] = m_liveArmyCount[s] = m_upkeepTotal[s] = m_populationWithQueued[s] = -1;
+  }
+}
+
+cActiveObjectInstanceManager::~cActiveObjectInstanceManager() {
+  Clear();
+  delete[] m_table;
+}
+
+void cActiveObjectInstanceManager::Clear() {
+  for (InstanceId id = 0; id < kMaxInstances; ++id) DeleteObject(id);
+  m_strategicPointIds.clear();
+  m_class6ArmyIds.clear();
+}
+
+InstanceId cActiveObjectInstanceManager::AllocateId(int16_t side) {
+  const ORVMain* app = ORVMain::GetInstance();
+  if (!InGame() || !app->m_multiplayerGame) {
+    bool wrapped = false;
+    for (;;) {
+      const int32_t at = m_rollingCursor;
+      if (++m_rollingCursor >= kMaxInstances) m_rollingCursor = 0;
+      if (!m_table[at]) return at;
+      if (m_rollingCursor == 0) {
+        if (wrapped) return kNoInstance;
+        wrapped = true;
+      }
+    }
+  }
+  int32_t lane = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_localSide : -1;
+  if (cDirectPlayPeer::GetInstance()->IsHost() && (side == 8 || SideManager::IsAIPlayer(side))) lane = side;
+  if (lane < 0 || lane >= kSideCount) return kNoInstance;
+  // A full lane fails: taking an id outside it could give two machines the same id.
+  int32_t v = m_laneCursor[lane];
+  bool restarted = false;
+  while (m_table[v]) {
+    v += kSideCount;
+    if (v >= kMaxInstances) {
+      if (restarted) return kNoInstance;
+      restarted = true;
+      v = lane;
+    }
+  }
+  m_laneCursor[lane] = v + kSideCount < kMaxInstances ? v + kSideCount : lane;
+  return v;
+}
+
+InstanceId cActiveObjectInstanceManager::TakeId(InstanceId id, int16_t side) {
+  if (id == kNoInstance) return AllocateId(side);
+  return IsValidInstanceId(id) && !m_table[id] ? id : kNoInstance;
+}
+
+void cActiveObjectInstanceManager::Store(InstanceId id, cMapObjectActiveInstance* object) {
+  object->m_id = id;
+  m_table[id] = object;
+}
+
+void cActiveObjectInstanceManager::InitStatsFromType(const cObjectTypeStats& type, cObjectStats& out, bool scaled) {
+  const int16_t values[10] = {type.m_combat,      type.m_life,   type.m_armor, type.m_walkspeed, type.m_leadership,
+                              type.m_attackspeed, type.m_damage, type.m_range, type.m_vision,    type.m_power};
+  int16_t(*triples[10])[3] = {&out.m_combat,      &out.m_maxLife, &out.m_armor, &out.m_moveSpeed, &out.m_leadership,
+                              &out.m_attackSpeed, &out.m_damage,  &out.m_range, &out.m_vision,    &out.m_maxPower};
+  for (int i = 0; i < 10; ++i)
+    for (int16_t& v : *triples[i]) v = values[i];
+  out.m_flags = type.m_flags;
+  out.m_class = type.m_class;
+  out.m_level = 1;
+  const auto fill = [](float(&t)[3], float v) { t[0] = t[1] = t[2] = v; };
+  if (scaled) {
+    const bool demon = (type.m_flags & 0x10000) != 0;
+    Scale(out.m_maxLife, demon ? Global(&cActiveObjectManager::m_armyDeLifeMulti, 1.0f)
+                               : Global(&cActiveObjectManager::m_armyHuLifeMulti, 1.0f));
+    Scale(out.m_maxPower, demon ? Global(&cActiveObjectManager::m_armyDePowerMulti, 1.0f)
+                                : Global(&cActiveObjectManager::m_armyHuPowerMulti, 1.0f));
+    out.m_life = out.m_maxLife[cObjectStats::BASE];
+    out.m_power = out.m_maxPower[cObjectStats::BASE];
+    const bool class6 = (type.m_class & 0xFF) == 6;
+    fill(out.m_powerRegen, 1.0f);
+    fill(out.m_healthRegen, class6 ? 1.0f : 0.0f);
+    fill(out.m_rangeMultiplier, 1.0f);
+    fill(out.m_rangeAddition, 0.0f);
+    for (int s = 0; s < 8; ++s) {
+      out.m_sideLife[s] = class6 ? out.m_life : 0.0f;
+      out.m_sideNoticeTime[s] = 0;
+    }
+  } else {
+    fill(out.m_powerRegen, 0.0f);
+    fill(out.m_healthRegen, 0.2f);
+    fill(out.m_rangeMultiplier, 1.0f);
+    fill(out.m_rangeAddition, 0.0f);
+    out.m_life = out.m_maxLife[cObjectStats::BASE];
+    out.m_power = type.m_power;
+  }
+}
+
+template <class T>
+T* cActiveObjectInstanceManager::CreateBuilding(int16_t typeId, int16_t side, uint8_t built, InstanceId id) {
+  const InstanceId slot = TakeId(id, side);
+  if (slot == kNoInstance) return nullptr;
+  const cBuilding* type = dynamic_cast<const cBuilding*>(TypeById(typeId));
+  T* object = new (std::nothrow) T();
+  // A type of another kind would give the object records it cannot read.
+  if (!type || !object || type->m_buildingKind != object->m_buildingKind) {
+    delete object;
+    return nullptr;
+  }
+  delete object;
+  cObjectStats stats;
+  InitStatsFromType(type->m_stats, stats, false);
+  const int32_t kind = type->m_buildingKind;
+  if (kind == BK_LAIR || kind == BK_CITY) {
+    Scale(stats.m_maxLife, Global(&cActiveObjectManager::m_townLifeMulti, 1.0f));
+    stats.m_life = stats.m_maxLife[cObjectStats::BASE];
+  }
+  object = new (std::nothrow) T(slot, side, typeId, stats, built);
+  if (!object) return nullptr;
+  if (!object->m_type) {
+    delete object;
+    return nullptr;
+  }
+  if (const cCity* city = dynamic_cast<const cCity*>(type)) object->m_initialPopulation = city->m_own.start;
+  if (const cVillage* village = dynamic_cast<const cVillage*>(type)) object->m_initialPopulation = village->m_own.start;
+  Store(slot, object);
+  object->AttachActors();
+  m_highestId = std::max(m_highestId, slot);
+  if ((kind == BK_CITY || kind == BK_VILLAGE) && side >= 0 && side < 8 && ScenarioSide(side))
+    AddSidePopulation(side, object->m_initialPopulation);
+  return object;
+}
+
+cLairInstance* cActiveObjectInstanceManager::CreateLair(int16_t t, int16_t s, uint8_t b, InstanceId id) {
+  return CreateBuilding<cLairInstance>(t, s, b, id);
+}
+cCityInstance* cActiveObjectInstanceManager::CreateCity(int16_t t, int16_t s, uint8_t b, InstanceId id) {
+  return CreateBuilding<cCityInstance>(t, s, b, id);
+}
+cVillageInstance* cActiveObjectInstanceManager::CreateVillage(int16_t t, int16_t s, uint8_t b, InstanceId id) {
+  return CreateBuilding<cVillageInstance>(t, s, b, id);
+}
+cPortalInstance* cActiveObjectInstanceManager::CreatePortal(int16_t t, int16_t s, uint8_t b, InstanceId id) {
+  return CreateBuilding<cPortalInstance>(t, s, b, id);
+}
+cSiteInstance* cActiveObjectInstanceManager::CreateSite(int16_t t, int16_t s, uint8_t b, InstanceId id) {
+  return CreateBuilding<cSiteInstance>(t, s, b, id);
+}
+cDemonStoneInstance* cActiveObjectInstanceManager::CreateDemonStone(int16_t t, int16_t s, uint8_t b, InstanceId id) {
+  return CreateBuilding<cDemonStoneInstance>(t, s, b, id);
+}
+cStrategicPointInstance* cActiveObjectInstanceManager::CreateStrategicPoint(int16_t t, int16_t s, uint8_t b,
+                                                                            InstanceId id) {
+  return CreateBuilding<cStrategicPointInstance>(t, s, b, id);
+}
+
+cChestInstance* cActiveObjectInstanceManager::CreateChest(int16_t typeId, int16_t side, uint8_t tier, InstanceId id) {
+  if (tier > 2) return nullptr;
+  const InstanceId slot = TakeId(id, side);
+  if (slot == kNoInstance) return nullptr;
+  const cChest* type = dynamic_cast<const cChest*>(TypeById(typeId));
+  if (!type) return nullptr;
+  cObjectStats stats;
+  InitStatsFromType(type->m_stats, stats, false);
+  cChestInstance* chest = new (std::nothrow) cChestInstance(slot, side, typeId, stats, tier);
+  if (!chest) return nullptr;
+  if (!chest->m_type) {
+    delete chest;
+    return nullptr;
+  }
+  Store(slot, chest);
+  chest->AttachActors();
+  m_highestId = std::max(m_highestId, slot);
+  return chest;
+}
+
+cArmyInstance* cActiveObjectInstanceManager::CreateArmy(int16_t typeId, int16_t side, InstanceId id) {
+  const InstanceId slot = TakeId(id, side);
+  if (slot == kNoInstance) return nullptr;
+  const cArmy* type = dynamic_cast<const cArmy*>(TypeById(typeId));
+  if (!type) return nullptr;
+  cObjectStats stats;
+  InitStatsFromType(type->m_stats, stats, true);
+  cArmyInstance* army = new (std::nothrow) cArmyInstance(slot, side, typeId, stats);
+  if (!army) return nullptr;
+  if (!army->m_type) {
+    delete army;
+    return nullptr;
+  }
+  Store(slot, army);
+  army->AttachActors();
+  cModificationManager::ApplyTo(army);
+  army->ApplyTypeConcealment();
+  m_highestId = std::max(m_highestId, slot);
+  if (SideManager::IsAIPlayer(side)) SideManager::CountNewArmy(side, stats.m_class);
+  return army;
+}
+
+cArmyInstance* cActiveObjectInstanceManager::CreateArmyAt(int16_t typeId, int16_t side, GridPos cell,
+                                                          uint8_t announce) {
+  cArmyInstance* army = CreateArmy(typeId, side, kNoInstance);
+  if (!army) return nullptr;
+  if (!announce) army->m_keptFromAI = 1;
+  // An army that cannot stand on the cell is not left in the table unplaced.
+  if (!army->PlaceAtCell(cell, 1)) {
+    DeleteObject(army->m_id);
+    return nullptr;
+  }
+  ObjectsMessages::SendArmyCreated(army->m_id, typeId, side, army->m_gridPos);
+  if (announce && SideManager::IsAIPlayer(side)) SideManager::AdoptArmy(side, army->m_id);
+  return army;
+}
+
+template <class T>
+T* cActiveObjectInstanceManager::CreateBlank(InstanceId id) {
+  if (!IsValidInstanceId(id) || m_table[id]) return nullptr;
+  T* object = new (std::nothrow) T();
+  if (object) Store(id, object);
+  return object;
+}
+
+cLairInstance* cActiveObjectInstanceManager::CreateBlankLair(InstanceId id) { return CreateBlank<cLairInstance>(id); }
+cCityInstance* cActiveObjectInstanceManager::CreateBlankCity(InstanceId id) { return CreateBlank<cCityInstance>(id); }
+cVillageInstance* cActiveObjectInstanceManager::CreateBlankVillage(InstanceId id) {
+  return CreateBlank<cVillageInstance>(id);
+}
+cPortalInstance* cActiveObjectInstanceManager::CreateBlankPortal(InstanceId id) {
+  return CreateBlank<cPortalInstance>(id);
+}
+cSiteInstance* cActiveObjectInstanceManager::CreateBlankSite(InstanceId id) { return CreateBlank<cSiteInstance>(id); }
+cDemonStoneInstance* cActiveObjectInstanceManager::CreateBlankDemonStone(InstanceId id) {
+  return CreateBlank<cDemonStoneInstance>(id);
+}
+cStrategicPointInstance* cActiveObjectInstanceManager::CreateBlankStrategicPoint(InstanceId id) {
+  return CreateBlank<cStrategicPointInstance>(id);
+}
+cChestInstance* cActiveObjectInstanceManager::CreateBlankChest(InstanceId id) {
+  return CreateBlank<cChestInstance>(id);
+}
+cArmyInstance* cActiveObjectInstanceManager::CreateBlankArmy(InstanceId id) {
+  cArmyInstance* army = CreateBlank<cArmyInstance>(id);
+  if (army) m_highestId = std::max(m_highestId, id);
+  return army;
+}
+
+cBuildingInstance* cActiveObjectInstanceManager::CreateBlankBuilding(int32_t kind, InstanceId id) {
+  switch (kind) {
+    case BK_LAIR: return CreateBlankLair(id);
+    case BK_CITY: return CreateBlankCity(id);
+    case BK_VILLAGE: return CreateBlankVillage(id);
+    case BK_PORTAL: return CreateBlankPortal(id);
+    case BK_SITE: return CreateBlankSite(id);
+    case BK_DEMONSTONE: return CreateBlankDemonStone(id);
+    case BK_STRATEGIC_POINT: return CreateBlankStrategicPoint(id);
+    default: return nullptr;
+  }
+}
+
+void cActiveObjectInstanceManager::DeleteObject(InstanceId id) {
+  cMapObjectActiveInstance* object = GetObject(id);
+  if (!object) return;
+  if (cListManager::HasInstance()) {
+    object->UnlinkSide();
+    object->UnlinkRow();
+    object->UnlinkAll();
+    object->Deselect();
+    object->HoverOff();
+  }
+  object->ClearModifications();
+  object->RemoveFromMap();
+  m_table[id] = nullptr;
+  delete object;
+}
+
+void cActiveObjectInstanceManager::DeleteAllArmies() {
+  for (InstanceId id = 0; id <= m_highestId; ++id)
+    if (m_table[id] && m_table[id]->m_activeKind == KIND_ARMY) DeleteObject(id);
+}
+
+void cActiveObjectInstanceManager::Reset() { m_thinkThreshold = 0; }
+
+void cActiveObjectInstanceManager::Update(int32_t g, int32_t r) {
+  for (int16_t s = 0; s < kSideCount; ++s) {
+    if (s < 8 && !ScenarioSide(s)) continue;
+    RecountSide(s);
+    RecountQueued(s);
+  }
+  cDemonstoneManager::Update(g);
+  m_incomeStepFlag = 0;
+  if (m_lastIncomeStep == -1 || g - m_lastIncomeStep > kIncomePeriodMs) {
+    m_incomeStepLength = m_lastIncomeStep == -1 ? g + 1 : g - m_lastIncomeStep;
+    m_lastIncomeStep = g;
+    m_incomeStepFlag = m_incomeStepLength > 0;
+  }
+  if (m_previousTickTime == -1) m_previousTickTime = g;
+  cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  if (m_incomeStepFlag && scenario) scenario->ResetIncomes();
+  m_thinkGrants = m_thinkRefusals = 0;
+  m_lowestRefused[0] = 0;
+  // The highest id is read again each step: an object made during the pass above the walk
+  // position is updated in the same pass.
+  for (InstanceId id = 0; id <= m_highestId; ++id)
+    if (cMapObjectActiveInstance* object = m_table[id]) object->Update(g, r);
+  m_previousTickTime = g;
+  if (ORVMain::GetInstance()->m_runMode == ORVMain::MODE_EDITOR) return;
+  if (m_incomeStepFlag && m_incomeStepLength >= 1 && scenario) scenario->ApplyIncomes(m_incomeStepLength);
+  m_thinkThreshold = m_thinkRefusals == 0 ? g : m_lowestRefused[std::min(m_thinkRefusals, int32_t(kThinkBudget)) - 1];
+  if (ORVMain::GetInstance()->m_multiplayerGame && cDirectPlayPeer::GetInstance()->IsHost() &&
+      !cVictoryConditions::IsDecided()) {
+    if (m_lastScoreSync == -1) {
+      m_lastScoreSync = g;
+    } else if (g - m_lastScoreSync > Global(&cActiveObjectManager::m_strategicPointGenerateTime, 3000.0f)) {
+      int32_t scores[8];
+      ObjectsMessages::GetControlPointScores(scores);
+      uint8_t any = 0;
+      for (int s = 0; s < 8; ++s) {
+        if (!ScenarioSide(static_cast<int16_t>(s)))
+          scores[s] = -1;
+        else if (scores[s] != 0)
+          any = 1;
+      }
+      if (any) ObjectsMessages::SendControlPointScores(scores, any);
+      m_lastScoreSync = g;
+    }
+  }
+  if (!m_keyListsBuilt) {
+    for (InstanceId id = 0; id <= m_highestId; ++id) {
+      const cMapObjectActiveInstance* object = m_table[id];
+      if (!object) continue;
+      const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
+      if (building && building->m_buildingKind == BK_STRATEGIC_POINT) m_strategicPointIds.push_back(id);
+      if (object->m_activeKind == KIND_ARMY && (object->m_stats.m_class & 0xFF) == 6) m_class6ArmyIds.push_back(id);
+    }
+    m_keyListsBuilt = 1;
+  }
+}
+
+void cActiveObjectInstanceManager::Draw() {
+  const int32_t now = static_cast<int32_t>(timeGetTime());
+  IDirect3DDevice9* device = g_Vorl && g_Vorl->m_Opened && g_Vorl->m_Display ? g_Vorl->m_Display->m_Device : nullptr;
+  if (device) device->BeginScene();
+  for (InstanceId id = 0; id <= m_highestId; ++id)
+    if (cMapObjectActiveInstance* object = m_table[id]) object->Draw(now);
+  if (device) device->EndScene();
+}
+
+void cActiveObjectInstanceManager::UpdateVisibilityAll() {
+  for (InstanceId id = 0; id <= m_highestId; ++id)
+    if (cMapObjectActiveInstance* object = m_table[id]) object->UpdateVisibility(false);
+}
+
+void cActiveObjectInstanceManager::RecountSide(int16_t s) {
+  if (s < 0 || s >= kSideCount) return;
+  const bool demon = s < 8 && cStatisticsManager::IsDemonSide(s);
+  int32_t population = 0, live = 0, upkeep = 0;
+  cListIterator it;
+  it.Init(cListManager::LIST_SIDE, demon ? 3 : 1, s);
+  for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) {
+    if (!o->m_alive) continue;
+    if (o->m_activeKind == KIND_ARMY) {
+      ++live;
+      const cArmyInstance* army = static_cast<const cArmyInstance*>(o);
+      const cArmy* type = dynamic_cast<const cArmy*>(o->m_type);
+      if (army->m_noUpkeep || !type) continue;
+      const cGameSide* owner = InGame() && army->m_side < 8 ? ScenarioSide(army->m_side) : nullptr;
+      const int32_t race = owner ? owner->m_race : type->m_stats.m_race;
+      upkeep += static_cast<int32_t>(race == 0 ? type->m_upkeepFood : type->m_upkeepBlood);
+      population += demon ? std::max<int32_t>(1, PopulationOf(type)) : 1;
+    }
+    // A demon side's portals would add their type's population value; types carry none.
+    population = std::min(population, 32767);
+    upkeep = std::min(upkeep, 32767);
+  }
+  m_populationCount[s] = Saturate(population);
+  m_liveArmyCount[s] = Saturate(live);
+  m_upkeepTotal[s] = Saturate(upkeep);
+}
+
+void cActiveObjectInstanceManager::RecountQueued(int16_t s) {
+  if (s < 0 || s >= kSideCount) return;
+  int32_t queued = 0;
+  cListIterator it;
+  it.Init(cListManager::LIST_SIDE, 2, s);
+  for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) {
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(o);
+    int16_t produced = -1;
+    if (!building || !building->GetFirstQueuedUnit(&produced)) continue;
+    const cMapObjectActive* type = dynamic_cast<const cMapObjectActive*>(TypeById(produced));
+    const cGameSide* owner = s < 8 ? ScenarioSide(s) : nullptr;
+    const int32_t race = owner ? owner->m_race : (type ? type->m_stats.m_race : 0);
+    queued = std::min(queued + (race == 1 ? PopulationOf(type) : 1), 32767);
+  }
+  m_populationWithQueued[s] = Saturate(GetArmyCount(s) + queued);
+}
+
+int16_t cActiveObjectInstanceManager::GetArmyCount(int16_t s) {
+  if (s < 0 || s >= kSideCount) return 0;
+  if (m_populationCount[s] < 0) RecountSide(s);
+  return m_populationCount[s];
+}
+int16_t cActiveObjectInstanceManager::GetLiveArmyCount(int16_t s) {
+  if (s < 0 || s >= kSideCount) return 0;
+  if (m_liveArmyCount[s] < 0) RecountSide(s);
+  return m_liveArmyCount[s];
+}
+int16_t cActiveObjectInstanceManager::GetUpkeepTotal(int16_t s) {
+  if (s < 0 || s >= kSideCount) return 0;
+  if (m_upkeepTotal[s] < 0) RecountSide(s);
+  return m_upkeepTotal[s];
+}
+int16_t cActiveObjectInstanceManager::GetArmyCountWithQueued(int16_t s) {
+  if (s < 0 || s >= kSideCount) return 0;
+  if (m_populationWithQueued[s] < 0) RecountQueued(s);
+  return m_populationWithQueued[s];
+}
+
+int32_t cActiveObjectInstanceManager::CountBuildingsOfSide(int16_t side) const {
+  int32_t count = 0;
+  for (InstanceId id = 0; id <= m_highestId; ++id)
+    if (m_table[id] && m_table[id]->m_side == side && m_table[id]->m_activeKind == KIND_BUILDING) ++count;
+  return count;
+}
+
+bool cActiveObjectInstanceManager::RequestThinkSlot(int32_t due, uint8_t take) {
+  if (m_thinkGrants < m_thinkBudget && due <= m_thinkThreshold) {
+    if (take) ++m_thinkGrants;
+    return true;
+  }
+  if (!take) return false;
+  const int32_t n = std::min(m_thinkRefusals, int32_t(kThinkBudget));
+  if (n < kThinkBudget || due < m_lowestRefused[kThinkBudget - 1]) {
+    int32_t at = std::min(n, int32_t(kThinkBudget - 1));
+    while (at > 0 && m_lowestRefused[at - 1] > due) {
+      m_lowestRefused[at] = m_lowestRefused[at - 1];
+      --at;
+    }
+    m_lowestRefused[at] = due;
+  }
+  ++m_thinkRefusals;
+  return false;
+}
+
+void cActiveObjectInstanceManager::RemoveClass6Army(InstanceId id) {
+  m_class6ArmyIds.erase(std::remove(m_class6ArmyIds.begin(), m_class6ArmyIds.end(), id), m_class6ArmyIds.end());
+}
+
+void cActiveObjectInstanceManager::SetupNeutralBuildings() {
+  for (InstanceId id = 0; id <= m_highestId; ++id) {
+    cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(m_table[id]);
+    if (building && building->m_side == 8) building->SetupSideAttitudes();
+  }
+}
+
+// --- The saved-game section -------------------------------------------------------------------
+
+namespace {
+const int32_t kGroupOrder[] = {BK_LAIR, BK_CITY, BK_VILLAGE, BK_PORTAL, BK_SITE, BK_DEMONSTONE, BK_STRATEGIC_POINT};
+constexpr int32_t kChestGroup = -2;
+}  // namespace
+
+bool cActiveObjectInstanceManager::Save(cFile& stream, int32_t version) {
+  cFieldWriter w(stream);
+  const auto group = [&](int32_t kind) {
+    for (InstanceId id = 0; id < kMaxInstances && w.Ok(); ++id) {
+      cMapObjectActiveInstance* o = m_table[id];
+      if (!o) continue;
+      const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(o);
+      const bool member = kind == kChestGroup
+                              ? o->m_activeKind == KIND_CHEST
+                              : o->m_activeKind == KIND_BUILDING && building && building->m_buildingKind == kind;
+      if (!member) continue;
+      w.I32(id);
+      if (w.Ok()) o->Save(stream, version);
+    }
+    w.I32(-1);
+  };
+  for (int32_t kind : kGroupOrder) group(kind);
+  if (version > 49) group(kChestGroup);
+  w.I32(m_rollingCursor);
+  w.I32(m_highestId);
+  if (version >= 89)
+    for (int32_t lane : m_laneCursor) w.I32(lane);
+  return w.Ok();
+}
+
+bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
+  m_lastIncomeStep = -1;
+  m_thinkThreshold = 0;
+  std::vector<InstanceId> loaded;
+  int32_t failedAt = -1;
+  const char* what = "building";
+  const auto fail = [&](int32_t offset) {
+    failedAt = offset;
+    return false;
+  };
+  const auto readGroup = [&](int32_t kind) -> bool {
+    for (;;) {
+      const int32_t offset = StreamOffset(stream);
+      cFieldReader r(stream);
+      const int32_t id = r.I32();
+      if (!r.Ok()) return fail(offset);
+      if (id == -1) return true;
+      if (!IsValidInstanceId(id) || m_table[id]) return fail(offset);
+      cMapObjectActiveInstance* object = kind == kChestGroup
+                                             ? static_cast<cMapObjectActiveInstance*>(CreateBlankChest(id))
+                                             : CreateBlankBuilding(kind, id);
+      if (!object) return fail(offset);
+      loaded.push_back(id);
+      if (!object->Load(stream, version)) return fail(offset);
+      if (kind != kChestGroup) cModificationManager::ApplyTo(object);
+      object->AttachActors();
+    }
+  };
+  bool ok = version >= 0 && version <= kSectionVersion;
+  for (int32_t kind : kGroupOrder) {
+    if (!ok) break;
+    if (kind == BK_STRATEGIC_POINT && version < 39) continue;
+    ok = readGroup(kind);
+  }
+  if (ok && version >= 50) {
+    what = "Chest";
+    ok = readGroup(kChestGroup);
+  }
+  int32_t rolling = 0, highest = 0, lanes[kSideCount] = {};
+  if (ok) {
+    what = "instance table";
+    const int32_t offset = StreamOffset(stream);
+    cFieldReader r(stream);
+    rolling = r.I32();
+    highest = r.I32();
+    for (int s = 0; s < kSideCount; ++s) lanes[s] = version >= 89 ? r.I32() : s;
+    bool lanesOk = true;
+    for (int s = 0; s < kSideCount; ++s) lanesOk = lanesOk && IsValidInstanceId(lanes[s]) && lanes[s] % kSideCount == s;
+    ok = r.Ok() && IsValidInstanceId(rolling) && IsValidInstanceId(highest) && lanesOk;
+    if (!ok) fail(offset);
+  }
+  if (!ok) {
+    StartupLogLine("ERROR: couldn't load %s. instance table section damaged at offset %d\n", what, failedAt);
+    for (InstanceId id : loaded) DeleteObject(id);
+    return false;
+  }
+  m_rollingCursor = rolling;
+  for (InstanceId id : loaded) highest = std::max(highest, id);
+  m_highestId = std::max(m_highestId, highest);
+  for (int s = 0; s < kSideCount; ++s) m_laneCursor[s] = lanes[s];
+  return true;
+}

@@ -1,0 +1,132 @@
+// The table of every army, building and chest of the loaded map, indexed by InstanceId. It
+// hands out ids (a rolling cursor alone, or one lane per side in a multiplayer game so that
+// every machine creates its own objects without asking the others), creates and deletes the
+// objects, runs the update and draw passes, keeps the per-side counts, rations the computer
+// players' unit steps per tick and keeps the sides' income clock.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Game/Map/GridPos.h"
+#include "Game/Objects/cMapObjectActiveInstance.h"
+
+class cArmyInstance;
+class cBuildingInstance;
+class cChestInstance;
+class cLairInstance;
+class cCityInstance;
+class cVillageInstance;
+class cPortalInstance;
+class cSiteInstance;
+class cDemonStoneInstance;
+class cStrategicPointInstance;
+class cObjectTypeStats;
+
+class cActiveObjectInstanceManager {
+public:
+  enum { kSideCount = 9, kThinkBudget = 20, kSectionVersion = 91 };
+
+  static cActiveObjectInstanceManager* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+
+  virtual void Reset();
+  virtual void Update(int32_t gameTime, int32_t realTime);
+  virtual void Draw();
+  // Reads the saved-game section into an empty table. A damaged section (a record cut short, an
+  // id outside the table or taken twice, a group without its end) gives false with an error in
+  // the start-up log naming the offset, and leaves the table empty.
+  virtual bool Load(cFile& stream, int32_t version);
+  virtual bool Save(cFile& stream, int32_t version);
+  virtual ~cActiveObjectInstanceManager();
+
+  cActiveObjectInstanceManager(const cActiveObjectInstanceManager&) = delete;
+  cActiveObjectInstanceManager& operator=(const cActiveObjectInstanceManager&) = delete;
+
+  cMapObjectActiveInstance* GetObject(InstanceId id) const { return IsValidInstanceId(id) ? m_table[id] : nullptr; }
+  InstanceId AllocateId(int16_t side);
+
+  cArmyInstance* CreateArmy(int16_t typeId, int16_t side, InstanceId id = kNoInstance);
+  cArmyInstance* CreateArmyAt(int16_t typeId, int16_t side, GridPos cell, uint8_t announce);
+  cLairInstance* CreateLair(int16_t typeId, int16_t side, uint8_t built, InstanceId id = kNoInstance);
+  cCityInstance* CreateCity(int16_t typeId, int16_t side, uint8_t built, InstanceId id = kNoInstance);
+  cVillageInstance* CreateVillage(int16_t typeId, int16_t side, uint8_t built, InstanceId id = kNoInstance);
+  cPortalInstance* CreatePortal(int16_t typeId, int16_t side, uint8_t built, InstanceId id = kNoInstance);
+  cSiteInstance* CreateSite(int16_t typeId, int16_t side, uint8_t built, InstanceId id = kNoInstance);
+  cDemonStoneInstance* CreateDemonStone(int16_t typeId, int16_t side, uint8_t built, InstanceId id = kNoInstance);
+  cStrategicPointInstance* CreateStrategicPoint(int16_t typeId, int16_t side, uint8_t built,
+                                                InstanceId id = kNoInstance);
+  cChestInstance* CreateChest(int16_t typeId, int16_t side, uint8_t tier, InstanceId id = kNoInstance);
+
+  // A default-constructed object in that empty slot, to be filled by its own Load; null when
+  // the slot is taken or outside the table.
+  cLairInstance* CreateBlankLair(InstanceId id);
+  cCityInstance* CreateBlankCity(InstanceId id);
+  cVillageInstance* CreateBlankVillage(InstanceId id);
+  cPortalInstance* CreateBlankPortal(InstanceId id);
+  cSiteInstance* CreateBlankSite(InstanceId id);
+  cDemonStoneInstance* CreateBlankDemonStone(InstanceId id);
+  cStrategicPointInstance* CreateBlankStrategicPoint(InstanceId id);
+  cChestInstance* CreateBlankChest(InstanceId id);
+  cArmyInstance* CreateBlankArmy(InstanceId id);
+  // The blank building of a building kind; null for kind 6 and unknown kinds.
+  cBuildingInstance* CreateBlankBuilding(int32_t buildingKind, InstanceId id);
+
+  void DeleteObject(InstanceId id);
+  void DeleteAllArmies();
+  void UpdateVisibilityAll();
+
+  int16_t GetArmyCount(int16_t side);
+  int16_t GetLiveArmyCount(int16_t side);
+  int16_t GetUpkeepTotal(int16_t side);
+  int16_t GetArmyCountWithQueued(int16_t side);
+  void RecountSide(int16_t side);
+  void RecountQueued(int16_t side);
+  int32_t CountBuildingsOfSide(int16_t side) const;
+
+  bool RequestThinkSlot(int32_t dueTime, uint8_t take);
+  void RemoveClass6Army(InstanceId id);
+  void SetupNeutralBuildings();
+
+  // Set during the tick in which an income step happens.
+  bool IsEconomyPeriod() const { return m_incomeStepFlag != 0; }
+
+  // The statistics an object starts from: scaled for armies, as they stand for buildings and
+  // chests.
+  static void InitStatsFromType(const cObjectTypeStats& type, cObjectStats& out, bool scaled);
+
+  cMapObjectActiveInstance** m_table;  // kMaxInstances slots, owned objects
+  int32_t m_rollingCursor = 0;
+  int32_t m_laneCursor[kSideCount];
+  int32_t m_lastIncomeStep = -1;
+  int32_t m_incomeStepLength = 0;
+  uint8_t m_incomeStepFlag = 0;
+  int32_t m_highestId = 0;
+  int32_t m_previousTickTime = -1;
+  int16_t m_populationCount[kSideCount];
+  int16_t m_liveArmyCount[kSideCount];
+  int16_t m_upkeepTotal[kSideCount];
+  int16_t m_populationWithQueued[kSideCount];
+  int32_t m_thinkGrants = 0;
+  int32_t m_thinkRefusals = 0;
+  int32_t m_lowestRefused[kThinkBudget] = {};
+  int32_t m_thinkThreshold = 0;
+  int32_t m_thinkBudget = kThinkBudget;
+  int32_t m_lastScoreSync = -1;
+  uint8_t m_keyListsBuilt = 0;
+  std::vector<InstanceId> m_strategicPointIds;
+  std::vector<InstanceId> m_class6ArmyIds;
+
+private:
+  cActiveObjectInstanceManager();
+  // The slot for a creation: the explicit id when its slot is free, else a new one.
+  InstanceId TakeId(InstanceId id, int16_t side);
+  template <class T>
+  T* CreateBuilding(int16_t typeId, int16_t side, uint8_t built, InstanceId id);
+  template <class T>
+  T* CreateBlank(InstanceId id);
+  void Store(InstanceId id, cMapObjectActiveInstance* object);
+  void Clear();
+  bool LoadGroup(cFile& stream, int32_t version, int32_t buildingKind, int32_t start);
+};

@@ -1,0 +1,26 @@
+// A piece of scenery on the map (a tree, a rock): a passive object with its display, listed by
+// the feature table and standing in its cell's feature list.
+#pragma once
+
+#include "Game/Objects/cMapObjectInstance.h"
+
+class cFeatureInstance : public cMapObjectInstance {
+public:
+  // Before Load.
+  cFeatureInstance() = default;
+  cFeatureInstance(InstanceId id, int16_t displayId);
+  // Takes the feature off its cell first.
+  ~cFeatureInstance() override;
+
+  void RemoveFromMap() override;
+  void Save(cFile& stream, int32_t version) override;
+  // False for a record cut short or an unknown display (the feature is then dropped).
+  bool Load(cFile& stream, int32_t version) override;
+  virtual void Update(int32_t gameTime, int32_t realTime);
+  // Enters the cell's feature list at that world position; false when the cell is missing or
+  // holds an army.
+  virtual bool PlaceAtPosition(int16_t x, int16_t y, const float position[3]);
+
+  cFeatureInstance* m_next = nullptr;
+  cFeatureInstance* m_prev = nullptr;
+};

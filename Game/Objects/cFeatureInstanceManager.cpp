@@ -1,0 +1,244 @@
+#include "Game/Objects/cFeatureInstanceManager.h"
+
+#include <algorithm>
+#include <new>
+#include <unordered_set>
+
+#include "Framework/Base/cFile.h"
+#include "Game/GameData/StreamFields.h"
+#include "Game/GameData/cMapObjectDisplay.h"
+#include "Game/GameData/cMapObjectDisplayManager.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cFeatureInstance.h"
+#include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Platform/win32/Windows.h"
+
+namespace {
+cFeatureInstanceManager* s_features = nullptr;
+
+bool InGame() {
+  const int32_t mode = ORVMain::GetInstance()->m_runMode;
+  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
+}
+}  // namespace
+
+cFeatureInstanceManager* cFeatureInstanceManager::GetInstance() {
+  if (!s_features) s_features = new cFeatureInstanceManager();
+  return s_features;
+}
+
+bool cFeatureInstanceManager::HasInstance() { return s_features != nullptr; }
+
+void cFeatureInstanceManager::DestroyInstance() {
+  delete s_features;
+  s_features = nullptr;
+}
+
+cFeatureInstanceManager::cFeatureInstanceManager() { Initialize(); }
+
+cFeatureInstanceManager::~cFeatureInstanceManager() { DestroyAll(); }
+
+void cFeatureInstanceManager::Initialize() { m_initialised = 1; }
+
+void cFeatureInstanceManager::Append(cFeatureInstance* feature, cFeatureInstance*& tail) {
+  feature->m_next = nullptr;
+  feature->m_prev = tail;
+  if (tail)
+    tail->m_next = feature;
+  else
+    m_head = feature;
+  tail = feature;
+}
+
+void cFeatureInstanceManager::Unlink(cFeatureInstance* feature) {
+  if (m_head == feature) m_head = feature->m_next;
+  if (feature->m_prev) feature->m_prev->m_next = feature->m_next;
+  if (feature->m_next) feature->m_next->m_prev = feature->m_prev;
+  feature->m_next = feature->m_prev = nullptr;
+}
+
+bool cFeatureInstanceManager::Load(cFile& stream, int32_t version) {
+  cFieldReader r(stream);
+  const int32_t count = r.I32();
+  if (!r.Ok() || count < 0 || count > kMaxFeatures) {
+    StartupLogLine("ERROR: feature section damaged: count %d\n", count);
+    return false;
+  }
+  // The records are gathered apart and joined only when all of them were read.
+  std::vector<cFeatureInstance*> read;
+  int32_t failed = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    cFeatureInstance* feature = new (std::nothrow) cFeatureInstance();
+    const int32_t before = stream.Seek(0, 1);
+    if (!feature) {
+      for (cFeatureInstance* f : read) delete f;
+      return false;
+    }
+    if (feature->Load(stream, version)) {
+      read.push_back(feature);
+      continue;
+    }
+    delete feature;
+    // A record cut short leaves nothing readable after it.
+    if (stream.Seek(0, 1) - before < cMapObjectInstance::RecordSize(version) + 12) {
+      StartupLogLine("ERROR: feature section damaged at offset %d\n", before);
+      for (cFeatureInstance* f : read) delete f;
+      return false;
+    }
+    ++failed;
+  }
+  cFeatureInstance* tail = m_head;
+  while (tail && tail->m_next) tail = tail->m_next;
+  for (cFeatureInstance* f : read) Append(f, tail);
+  if (failed) StartupLogLine("WARNING: failed loading %d feature(s)\n", failed);
+  m_count = count - failed;
+  int32_t highest = -1;
+  for (cFeatureInstance* f = m_head; f; f = f->m_next) highest = std::max(highest, f->m_id);
+  m_nextId = highest + 1;
+  std::unordered_set<int32_t> seen;
+  for (cFeatureInstance* f = m_head; f; f = f->m_next)
+    if (!seen.insert(f->m_id).second) f->m_id = m_nextId++;
+  return true;
+}
+
+bool cFeatureInstanceManager::Save(cFile& stream, int32_t version) {
+  int32_t walked = 0;
+  for (cFeatureInstance* f = m_head; f; f = f->m_next) ++walked;
+  if (walked != m_count)
+    StartupLogLine("WARNING: feature manager thought it had %d features but only had %d. map is probably corrupt\n",
+                   m_count, walked);
+  // The number walked, so that the section reads back as written.
+  cFieldWriter w(stream);
+  w.I32(walked);
+  for (cFeatureInstance* f = m_head; f && w.Ok(); f = f->m_next) f->Save(stream, version);
+  return w.Ok();
+}
+
+bool cFeatureInstanceManager::LoadSnapshot(cFile& stream, int32_t version) {
+  DestroyAll();
+  Initialize();
+  cFieldReader r(stream);
+  const int32_t count = r.I32();
+  if (!r.Ok() || count < 0 || count > kMaxFeatures) return false;
+  cFeatureInstance* tail = nullptr;
+  m_count = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    cFeatureInstance* feature = new (std::nothrow) cFeatureInstance();
+    if (!feature) return false;
+    const int32_t before = stream.Seek(0, 1);
+    feature->Load(stream, version);
+    if (stream.Seek(0, 1) - before < cMapObjectInstance::RecordSize(version) + 12) {
+      delete feature;
+      return false;
+    }
+    Append(feature, tail);
+    ++m_count;
+  }
+  return true;
+}
+
+void cFeatureInstanceManager::Update(int32_t gameTime) {
+  if (ORVMain::GetInstance()->m_runMode != ORVMain::MODE_GAME) return;
+  const int32_t now = static_cast<int32_t>(timeGetTime());
+  for (cFeatureInstance* f = m_head; f; f = f->m_next) f->Update(gameTime, now);
+}
+
+cFeatureInstance* cFeatureInstanceManager::AddFeature(int16_t displayId) {
+  cFeatureInstance* feature = new (std::nothrow) cFeatureInstance(m_nextId, displayId);
+  if (!feature) return nullptr;
+  ++m_nextId;
+  feature->m_next = m_head;
+  if (m_head) m_head->m_prev = feature;
+  m_head = feature;
+  ++m_count;
+  return feature;
+}
+
+bool cFeatureInstanceManager::RemoveFeature(cFeatureInstance* feature) {
+  bool listed = false;
+  for (cFeatureInstance* f = m_head; f && !listed; f = f->m_next) listed = f == feature;
+  if (!listed) return false;
+  Unlink(feature);
+  delete feature;
+  --m_count;
+  return true;
+}
+
+void cFeatureInstanceManager::DestroyFeature(int32_t id) {
+  for (cFeatureInstance* f = m_head; f; f = f->m_next) {
+    if (f->m_id != id) continue;
+    RemoveFeature(f);
+    return;
+  }
+}
+
+void cFeatureInstanceManager::DestroyAll() {
+  while (m_head) {
+    cFeatureInstance* f = m_head;
+    Unlink(f);
+    delete f;
+  }
+}
+
+int32_t cFeatureInstanceManager::CreateFeatureByName(const char* name, int16_t x, int16_t y, float scale,
+                                                     float heading) {
+  const cMapObjectDisplay* display =
+      cMapObjectDisplayManager::HasInstance() ? cMapObjectDisplayManager::GetInstance()->FindDisplay(name) : nullptr;
+  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  if (!display || !map || !map->GetGrid(x, y)) return -1;
+  cFeatureInstance* feature = AddFeature(display->m_id);
+  if (!feature) return -1;
+  feature->SetScale(scale);
+  feature->m_heading = heading;
+  const float position[3] = {x * static_cast<float>(kCellSize), y * static_cast<float>(kCellSize),
+                             static_cast<float>(map->GetGridHeight(x, y))};
+  // A feature that cannot stand there is not kept unplaced.
+  if (!feature->PlaceAtPosition(x, y, position)) {
+    RemoveFeature(feature);
+    return -1;
+  }
+  return feature->m_id;
+}
+
+template <class Fn>
+void cFeatureInstanceManager::ForCellsInCircle(int16_t x, int16_t y, int16_t r, Fn fn) {
+  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  if (!map) return;
+  for (int32_t i = x - r; i < x + r; ++i) {
+    for (int32_t j = y - r; j < y + r; ++j) {
+      const int32_t dx = i - x, dy = j - y;
+      if (dx * dx + dy * dy >= static_cast<int32_t>(r) * r) continue;
+      if (i < INT16_MIN || i > INT16_MAX || j < INT16_MIN || j > INT16_MAX) continue;
+      if (cMapGrid* cell = map->GetGrid(static_cast<int16_t>(i), static_cast<int16_t>(j))) fn(cell);
+    }
+  }
+}
+
+void cFeatureInstanceManager::DestroyFeaturesInCircle(int16_t x, int16_t y, int16_t r) {
+  ForCellsInCircle(x, y, r, [this](cMapGrid* cell) {
+    while (!cell->m_features.empty()) {
+      const int before = cell->m_features.size();
+      if (!RemoveFeature(cell->m_features[0]) || cell->m_features.size() == before) break;
+    }
+  });
+}
+
+void cFeatureInstanceManager::GetFeaturesInCircle(int16_t x, int16_t y, int16_t r, std::vector<int32_t>& ids) {
+  ForCellsInCircle(x, y, r, [&ids](cMapGrid* cell) {
+    for (int k = 0; k < cell->m_features.size(); ++k) {
+      const int32_t id = cell->m_features[k]->m_id;
+      if (std::find(ids.rbegin(), ids.rend(), id) == ids.rend()) ids.push_back(id);
+    }
+  });
+}
+
+void cFeatureInstanceManager::ResetScales() {
+  for (cFeatureInstance* f = m_head; f; f = f->m_next) f->SetScale(1.0f);
+}
+
+void cFeatureInstanceManager::UpdateVisibilityAll() {
+  if (!InGame()) return;
+  for (cFeatureInstance* f = m_head; f; f = f->m_next) f->UpdateVisibility(false);
+}

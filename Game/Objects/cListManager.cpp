@@ -1,0 +1,202 @@
+#include "Game/Objects/cListManager.h"
+
+#include <new>
+
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cMapObjectActiveInstance.h"
+
+namespace {
+
+cListManager* s_lists = nullptr;
+
+using Obj = cMapObjectActiveInstance;
+
+// The pair of links an object keeps for a list kind; null for an unknown kind.
+struct Links {
+  Obj** next;
+  Obj** prev;
+};
+Links LinksOf(Obj* o, int16_t kind) {
+  switch (kind) {
+    case cListManager::LIST_ALL: return {&o->m_allNext, &o->m_allPrev};
+    case cListManager::LIST_SIDE: return {&o->m_sideNext, &o->m_sidePrev};
+    case cListManager::LIST_ROW: return {&o->m_rowNext, &o->m_rowPrev};
+    case cListManager::LIST_SELECTION: return {&o->m_selNext, &o->m_selPrev};
+    case cListManager::LIST_HOVER: return {&o->m_hoverNext, &o->m_hoverPrev};
+    default: return {nullptr, nullptr};
+  }
+}
+
+int16_t MapHeight() {
+  if (!cMapSystem::HasInstance()) return 0;
+  const int16_t h = cMapSystem::GetInstance()->m_height;
+  return h > 0 ? h : 0;
+}
+
+}  // namespace
+
+cListManager* cListManager::GetInstance() {
+  if (!s_lists) s_lists = new cListManager();
+  return s_lists;
+}
+
+bool cListManager::HasInstance() { return s_lists != nullptr; }
+
+void cListManager::DestroyInstance() {
+  delete s_lists;
+  s_lists = nullptr;
+}
+
+cListManager::cListManager() { MakeRows(); }
+
+cListManager::~cListManager() { delete[] m_rowHeads; }
+
+void cListManager::MakeRows() {
+  delete[] m_rowHeads;
+  m_rowHeads = nullptr;
+  m_rowCount = MapHeight();
+  m_rowsMade = 1;
+  if (m_rowCount > 0) m_rowHeads = new (std::nothrow) Obj*[m_rowCount]();
+  if (!m_rowHeads) m_rowCount = 0;
+}
+
+cMapObjectActiveInstance* cListManager::Head(int16_t kind, int16_t key) const {
+  switch (kind) {
+    case LIST_ALL: return m_allHead;
+    case LIST_SIDE: return key >= 0 && key < kSideCount ? m_sideHeads[key] : nullptr;
+    case LIST_ROW: return RowKeyValid(key) ? m_rowHeads[key] : nullptr;
+    case LIST_SELECTION: return m_selectionHead;
+    case LIST_HOVER: return m_hoverHead;
+    default: return nullptr;
+  }
+}
+
+void cListManager::Link(int16_t kind, int16_t key, cMapObjectActiveInstance* object) {
+  Obj** head = nullptr;
+  switch (kind) {
+    case LIST_ALL: head = &m_allHead; break;
+    case LIST_SIDE:
+      if (key < 0 || key >= kSideCount) return;
+      head = &m_sideHeads[key];
+      break;
+    case LIST_ROW:
+      if (!m_rowHeads) MakeRows();
+      if (!RowKeyValid(key)) {
+        object->m_rowNext = object->m_rowPrev = nullptr;
+        return;
+      }
+      head = &m_rowHeads[key];
+      break;
+    case LIST_SELECTION: head = &m_selectionHead; break;
+    case LIST_HOVER: head = &m_hoverHead; break;
+    default: return;
+  }
+  const Links l = LinksOf(object, kind);
+  *l.next = *head;
+  *l.prev = nullptr;
+  if (*head) *LinksOf(*head, kind).prev = object;
+  *head = object;
+  if (kind == LIST_SELECTION) ++m_selectionCount;
+  if (kind == LIST_HOVER) ++m_hoverCount;
+}
+
+void cListManager::Unlink(int16_t kind, int16_t key, cMapObjectActiveInstance* object) {
+  Obj** head = nullptr;
+  switch (kind) {
+    case LIST_ALL: head = &m_allHead; break;
+    case LIST_SIDE:
+      if (key < 0 || key >= kSideCount) return;
+      head = &m_sideHeads[key];
+      break;
+    case LIST_ROW:
+      if (RowKeyValid(key)) head = &m_rowHeads[key];
+      break;
+    case LIST_SELECTION: head = &m_selectionHead; break;
+    case LIST_HOVER: head = &m_hoverHead; break;
+    default: return;
+  }
+  const Links l = LinksOf(object, kind);
+  if (head && *head == object) *head = *l.next;
+  if (*l.prev) *LinksOf(*l.prev, kind).next = *l.next;
+  if (*l.next) *LinksOf(*l.next, kind).prev = *l.prev;
+  *l.next = *l.prev = nullptr;
+  if (kind == LIST_SELECTION) --m_selectionCount;
+  if (kind == LIST_HOVER) --m_hoverCount;
+}
+
+void cListManager::ClearAll() {
+  for (Obj* o = m_allHead; o;) {
+    Obj* next = o->m_allNext;
+    o->UnlinkAll();
+    o = next;
+  }
+  m_allHead = nullptr;
+  if (m_rowHeads) {
+    for (int16_t row = 0; row < m_rowCount; ++row) {
+      for (Obj* o = m_rowHeads[row]; o;) {
+        Obj* next = o->m_rowNext;
+        o->UnlinkRow();
+        o = next;
+      }
+      m_rowHeads[row] = nullptr;
+    }
+  }
+  for (int side = 0; side < kSideCount; ++side) {
+    for (Obj* o = m_sideHeads[side]; o;) {
+      Obj* next = o->m_sideNext;
+      o->UnlinkSide();
+      o = next;
+    }
+    m_sideHeads[side] = nullptr;
+  }
+  DeselectAll();
+  UnhoverAll();
+  delete[] m_rowHeads;
+  m_rowHeads = nullptr;
+  m_rowCount = 0;
+  m_rowsMade = 0;
+}
+
+void cListManager::DeselectAll() {
+  for (Obj* o = m_selectionHead; o;) {
+    Obj* next = o->m_selNext;
+    o->Deselect();
+    o = next;
+  }
+  m_selectionHead = nullptr;
+}
+
+void cListManager::UnhoverAll() {
+  for (Obj* o = m_hoverHead; o;) {
+    Obj* next = o->m_hoverNext;
+    o->HoverOff();
+    o = next;
+  }
+  m_hoverHead = nullptr;
+}
+
+void cListIterator::Init(int16_t kind, int16_t filter, int16_t key) {
+  m_kind = kind;
+  m_filter = filter;
+  m_key = key;
+  m_current = nullptr;
+  m_started = 0;
+}
+
+cMapObjectActiveInstance* cListIterator::First() {
+  m_started = 1;
+  m_current = cListManager::HasInstance() ? cListManager::GetInstance()->Head(m_kind, m_key) : nullptr;
+  return Next();
+}
+
+cMapObjectActiveInstance* cListIterator::Next() {
+  const auto passes = [this](const Obj* o) {
+    const int32_t k = o->m_activeKind;
+    if (k < 0 || k > 2) return true;
+    return (m_filter & (1 << k)) != 0;
+  };
+  while (m_current && !passes(m_current)) m_current = *LinksOf(m_current, m_kind).next;
+  Obj* result = m_current;
+  if (result) m_current = *LinksOf(result, m_kind).next;
+  return result;
+}

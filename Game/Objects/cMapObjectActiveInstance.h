@@ -1,0 +1,79 @@
+// The base of armies, buildings and chests: an owner side, a type, a statistics block, the
+// alive and remove flags, and the links by which the instance lists thread through the objects.
+// The object keeps itself listed through its own link operations, which test its membership
+// flags so that the list manager's unchecked Link and Unlink are never given a wrong object.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/GameData/cObjectStats.h"
+#include "Game/Objects/cMapObjectInstance.h"
+
+class cMapObjectActive;
+
+enum ActiveObjectKind : int32_t { KIND_ARMY = 0, KIND_BUILDING = 1, KIND_CHEST = 2 };
+
+class cMapObjectActiveInstance : public cMapObjectInstance {
+public:
+  // Before Load.
+  cMapObjectActiveInstance();
+  // The type is looked up by its id; m_type stays null when it is unknown.
+  cMapObjectActiveInstance(InstanceId id, int16_t side, int16_t typeId, int32_t kind);
+  // Leaves every list it is still in.
+  ~cMapObjectActiveInstance() override;
+
+  // Joins the list of all objects and its side's list, then attaches as every object does.
+  void AttachActors() override;
+  // Per tick and per overlay pass; the kinds do their work here.
+  virtual void Update(int32_t gameTime, int32_t realTime);
+  virtual void Draw(int32_t realTime);
+  // Refused while 128 objects are selected.
+  virtual bool Select();
+  virtual void HoverOn();
+  virtual bool Deselect();
+  virtual void HoverOff();
+  virtual void ChangeSide(int16_t side, int16_t oldSide, int flag);
+  virtual void ClearModifications();
+  // The active record after the base record.
+  void Save(cFile& stream, int32_t version) override;
+  bool Load(cFile& stream, int32_t version) override;
+
+  int16_t GetSide() const { return m_side; }
+  uint32_t GetUnitFlags() const { return m_stats.m_flags; }
+
+  // The object's own list membership: each tests its flag first.
+  void LinkAll();
+  void UnlinkAll();
+  void LinkSide(int16_t side);
+  void UnlinkSide();
+  void LinkRow(int16_t row);
+  void UnlinkRow();
+  void UnlinkEverywhere();
+
+  int16_t m_side = 8;
+  int32_t m_activeKind = KIND_ARMY;
+  cMapObjectActive* m_type = nullptr;  // not owned; null when not found
+  int16_t m_typeId = -1;
+  cObjectStats m_stats;
+  uint8_t m_alive = 1;
+  uint8_t m_remove = 0;
+
+  // Instance list links and memberships.
+  cMapObjectActiveInstance* m_allNext = nullptr;
+  cMapObjectActiveInstance* m_allPrev = nullptr;
+  cMapObjectActiveInstance* m_sideNext = nullptr;
+  cMapObjectActiveInstance* m_sidePrev = nullptr;
+  cMapObjectActiveInstance* m_rowNext = nullptr;
+  cMapObjectActiveInstance* m_rowPrev = nullptr;
+  cMapObjectActiveInstance* m_selPrev = nullptr;
+  cMapObjectActiveInstance* m_selNext = nullptr;
+  cMapObjectActiveInstance* m_hoverPrev = nullptr;
+  cMapObjectActiveInstance* m_hoverNext = nullptr;
+  uint8_t m_inAllList = 0;
+  uint8_t m_inSideList = 0;
+  uint8_t m_inRowList = 0;
+  uint8_t m_selected = 0;
+  uint8_t m_hovered = 0;
+  int16_t m_sideKey = -1;
+  int16_t m_rowKey = -1;
+};

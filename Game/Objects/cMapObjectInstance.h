@@ -1,0 +1,63 @@
+// The base of every object placed on the map: its display, its cell and world position, its
+// heading and scale, its actors, and the record every saved object starts with.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/ilib/VectorDynArray.h"
+#include "Game/Map/GridPos.h"
+
+class Actor;
+class cFile;
+class cMapObjectDisplay;
+
+// An InstanceId: 0..99999 names a slot of the instance table, -1 none.
+using InstanceId = int32_t;
+constexpr InstanceId kNoInstance = -1;
+constexpr int32_t kMaxInstances = 100000;
+inline bool IsValidInstanceId(int32_t id) { return id >= 0 && id < kMaxInstances; }
+
+// Entries of an object's first list of extra actors carry the actor in their second word.
+struct ActorListEntry {
+  void* owner;
+  Actor* actor;
+};
+
+class cMapObjectInstance {
+public:
+  // Before Load: off the map, scale 1.
+  cMapObjectInstance();
+  cMapObjectInstance(InstanceId id, uint8_t isActive);
+  virtual ~cMapObjectInstance();
+  cMapObjectInstance(const cMapObjectInstance&) = delete;
+  cMapObjectInstance& operator=(const cMapObjectInstance&) = delete;
+
+  virtual bool PlaceAt(int16_t x, int16_t y);
+  virtual void RemoveFromMap();
+  virtual void AttachActors();
+  virtual void Save(cFile& stream, int32_t version);
+  // False when the stream ends inside the record or the display id is unknown.
+  virtual bool Load(cFile& stream, int32_t version);
+  virtual void UpdateVisibility(bool keep);
+  virtual void OnAttached();
+
+  int16_t GetRadius() const;
+  void SetScale(float scale);
+  bool HasDisplay() const { return m_display != nullptr; }
+
+  // Bytes of the base record: 19, or 15 before the scale was stored.
+  static int32_t RecordSize(int32_t version) { return version >= 7 ? 19 : 15; }
+
+  InstanceId m_id = kNoInstance;
+  uint8_t m_isActive = 0;
+  int16_t m_displayId = -1;
+  cMapObjectDisplay* m_display = nullptr;  // not owned
+  GridPos m_gridPos;
+  float m_position[3] = {0.0f, 0.0f, 0.0f};
+  float m_heading = 0.0f;
+  float m_scale = 1.0f;
+  int16_t m_sectorIndex = -1;
+  Actor* m_actor = nullptr;
+  VectorDynArray<ActorListEntry> m_actorList;
+  VectorDynArray<Actor*> m_extraActors;
+};

@@ -1,0 +1,58 @@
+// The instance table's per-frame pass over every object and the list walks that the game's
+// rules run many times per frame (a side's armies, everything, one map row). Neither may
+// allocate once the objects stand.
+#include <benchmark/benchmark.h>
+
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace {
+
+// 5,000 armies over eight sides, one in every twentieth slot so that the pass also steps over
+// empty slots, as a played game leaves them.
+class ObjectsScope {
+public:
+  ObjectsScope() {
+    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+    cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (int i = 0; i < 5000; ++i) {
+      cArmyInstance* army = table->CreateBlankArmy(i * 20);
+      army->m_side = static_cast<int16_t>(i % 8);
+      army->AttachActors();
+    }
+  }
+  ~ObjectsScope() {
+    cActiveObjectInstanceManager::DestroyInstance();
+    cListManager::DestroyInstance();
+    ORVMain::DestroyInstance();
+  }
+};
+
+void BM_UpdatePass5000(benchmark::State& state) {
+  ObjectsScope scope;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  int32_t now = 0;
+  for (auto _ : state) {
+    now += 16;
+    table->Update(now, now);
+  }
+  state.SetItemsProcessed(state.iterations() * 5000);
+}
+BENCHMARK(BM_UpdatePass5000);
+
+void BM_ListWalk(benchmark::State& state) {
+  ObjectsScope scope;
+  const int16_t kind = static_cast<int16_t>(state.range(0));
+  int64_t visited = 0;
+  for (auto _ : state) {
+    cListIterator it;
+    it.Init(kind, 1, kind == cListManager::LIST_SIDE ? 3 : -1);
+    for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) benchmark::DoNotOptimize(o), ++visited;
+  }
+  state.SetItemsProcessed(visited);
+}
+BENCHMARK(BM_ListWalk)->Arg(cListManager::LIST_ALL)->Arg(cListManager::LIST_SIDE);
+
+}  // namespace

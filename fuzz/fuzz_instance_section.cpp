@@ -1,0 +1,63 @@
+// The instance table's saved-game section and the feature section. The first byte picks the
+// reader (bit 7: features) and the file version; the rest is the stream. A refused instance
+// section must leave only what the table held before (one army); an accepted one must write
+// back a section that reads again.
+#include "FuzzSupport.h"
+
+#include <cstdlib>
+
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::init();
+  return 0;
+}
+
+namespace {
+int32_t ObjectCount() {
+  int32_t n = 0;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id < kMaxInstances; ++id) n += table->GetObject(id) != nullptr;
+  return n;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  fuzz::InFolder here;
+  const bool features = (data[0] & 0x80) != 0;
+  const int32_t version = data[0] & 0x7F;
+  cMemoryFile in;
+  in.Open("section", kFileReadWrite);
+  in.Write(data + 1, static_cast<int32_t>(size - 1));
+  in.Seek(0, 0);
+  if (features) {
+    cFeatureInstanceManager* manager = cFeatureInstanceManager::GetInstance();
+    if (manager->Load(in, version)) {
+      cMemoryFile out;
+      out.Open("again", kFileReadWrite);
+      if (!manager->Save(out, version)) std::abort();
+    }
+    cFeatureInstanceManager::DestroyInstance();
+  } else {
+    cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    table->CreateBlankArmy(2)->AttachActors();
+    if (table->Load(in, version)) {
+      cMemoryFile out;
+      out.Open("again", kFileReadWrite);
+      if (!table->Save(out, 91)) std::abort();
+      cActiveObjectInstanceManager::DestroyInstance();
+      out.Seek(0, 0);
+      if (!cActiveObjectInstanceManager::GetInstance()->Load(out, 91)) std::abort();
+    } else if (ObjectCount() != 1) {
+      std::abort();
+    }
+    cActiveObjectInstanceManager::DestroyInstance();
+  }
+  cListManager::DestroyInstance();
+  return 0;
+}

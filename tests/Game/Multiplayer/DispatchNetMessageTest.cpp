@@ -1,0 +1,186 @@
+// The dispatcher against its catalogue: each id reaches exactly one handler with its record, and
+// a wrong size or a sender in the wrong role is dropped before any handler runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/NetMachines.h"
+#include "Game/Multiplayer/cScenarioTransfer.h"
+#include "Game/VQRMain/NeedsTrace.h"
+
+namespace {
+
+bool IsTransferId(int16_t id) { return id >= 220 && id <= 227; }
+
+// A payload of that size that its record reads: zeros, but for a chunk's header.
+std::vector<uint8_t> Message(int16_t id, size_t payload) {
+  std::vector<uint8_t> m(2 + payload, 0);
+  m[0] = static_cast<uint8_t>(id);
+  m[1] = static_cast<uint8_t>(static_cast<uint16_t>(id) >> 8);
+  if (id == 222 && payload >= 2) m[2] = 1;  // one chunk, index 0, nothing in it
+  return m;
+}
+
+std::vector<std::string> HandlerCalls() {
+  std::vector<std::string> calls;
+  for (const std::string& c : needs_calls())
+    if (c.rfind("HandleNetMessage", 0) == 0) calls.push_back(c);
+  return calls;
+}
+
+struct DispatchTest : ::testing::Test {
+  void SetUp() override {
+    needs_trace(true);
+    needs_calls_clear();
+  }
+  void TearDown() override {
+    needs_trace(false);
+    cNetContext::SetCurrent(nullptr);
+  }
+  static void Dispatch(uint32_t sender, const std::vector<uint8_t>& m) {
+    DispatchNetMessage(sender, m.data(), static_cast<uint16_t>(m.size()));
+  }
+};
+
+TEST_F(DispatchTest, EveryIdRunsExactlyOneHandlerAndAWrongSizeNone) {
+  NetMachine m;
+  cConnectionSettings settings;
+  settings.protocol = 2;
+  cMultiplayerManager* manager = m.Use();
+  ASSERT_EQ(0, manager->Initialize(&settings, true));
+  ASSERT_TRUE(manager->Host("Single", 8));
+  const uint32_t self = manager->GetLocalPlayerId();  // the host, sending to itself
+
+  int count = 0;
+  const NetCatalogueEntry* rows = GetNetCatalogue(&count);
+  ASSERT_GT(count, 70);
+  for (int i = 0; i < count; ++i) {
+    const NetCatalogueEntry& row = rows[i];
+    SCOPED_TRACE(row.id);
+    ASSERT_NE(FindNetCatalogueEntry(row.id), nullptr);
+    EXPECT_EQ(FindNetCatalogueEntry(row.id)->id, row.id);
+    needs_calls_clear();
+    m.log.clear();
+    Dispatch(self, Message(row.id, row.size));
+    std::vector<std::string> calls = HandlerCalls();
+    if (IsTransferId(row.id)) {
+      EXPECT_TRUE(calls.empty()) << "the transfer's own handler takes it";
+    } else {
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0], "HandleNetMessage " + std::to_string(row.id) + " " + std::to_string(self));
+    }
+    EXPECT_TRUE(m.log.empty()) << m.log.front();
+
+    for (int delta : {-1, 1}) {
+      if (row.size == 0 && delta < 0) continue;
+      needs_calls_clear();
+      m.log.clear();
+      size_t size = static_cast<size_t>(static_cast<int>(row.size) + delta);
+      Dispatch(self, Message(row.id, size));
+      EXPECT_TRUE(HandlerCalls().empty());
+      ASSERT_EQ(m.log.size(), 1u);
+      const std::string& line = m.log[0];
+      EXPECT_NE(line.find("message " + std::to_string(row.id) + " "), std::string::npos) << line;
+      EXPECT_NE(line.find(std::to_string(size) + " bytes where "), std::string::npos) << line;
+      EXPECT_NE(line.find(" " + std::to_string(row.size) + " "), std::string::npos) << line;
+    }
+  }
+  // Ids without a row reach no handler and say nothing.
+  needs_calls_clear();
+  m.log.clear();
+  for (int16_t id : {int16_t(3), int16_t(5), int16_t(101), int16_t(301), int16_t(499), int16_t(501), int16_t(-2)})
+    Dispatch(self, Message(id, 4));
+  EXPECT_TRUE(HandlerCalls().empty());
+  EXPECT_TRUE(m.log.empty());
+}
+
+TEST_F(DispatchTest, LobbyListsReachOnlyTheLobbyNeverTheTransfer) {
+  NetMachine m;
+  cConnectionSettings settings;
+  settings.protocol = 2;
+  cMultiplayerManager* manager = m.Use();
+  ASSERT_EQ(0, manager->Initialize(&settings, true));
+  ASSERT_TRUE(manager->Host("Single", 8));
+  // Two civilisations and a realm: 4 + 54 x 3 bytes.
+  std::vector<uint8_t> lists = Message(207, 4 + 54 * 3);
+  lists[2] = 2;
+  lists[4] = 1;
+  Dispatch(manager->GetLocalPlayerId(), lists);
+  EXPECT_EQ(HandlerCalls(), std::vector<std::string>{"HandleNetMessage 207 1"});
+  EXPECT_EQ(cScenarioTransfer::GetInstance()->GetClientCount(), 0);
+  // A count that does not match the bytes names what they would need.
+  lists[2] = 3;
+  needs_calls_clear();
+  Dispatch(manager->GetLocalPlayerId(), lists);
+  EXPECT_TRUE(HandlerCalls().empty());
+  EXPECT_TRUE(m.Logged("166 bytes where 220 belong"));
+}
+
+// Over a session of a host and a client, every message is checked for who sent it to whom.
+TEST_F(DispatchTest, ASenderInTheWrongRoleIsDropped) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));
+  ASSERT_TRUE(JoinGame(c, h, "Cy"));
+  ASSERT_TRUE(PumpUntil([&] { return c.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
+                        [&] {
+                          UpdateAll({&h, &c});
+                        }));
+  const uint32_t hostId = h.Id();
+  const uint32_t clientId = c.Id();
+
+  struct Case {
+    const char* what;
+    NetMachine* on;
+    int16_t id;
+    uint32_t sender;
+    const char* dropped;  // null: the handler runs
+  };
+  const Case cases[] = {
+      {"a path tick from the host", &c, 302, hostId, nullptr},
+      {"a path tick from a client", &h, 302, clientId, "only the host sends it"},
+      {"a path tick a client makes itself", &c, 302, clientId, "only the host sends it"},
+      {"a building placement to the host", &h, 312, clientId, nullptr},
+      {"a building placement to a client", &c, 312, hostId, "only the host takes it"},
+      {"a client's path to the host", &h, 300, clientId, nullptr},
+      {"the host's path to a client", &c, 300, hostId, nullptr},
+      {"a client's own path looped back", &c, 300, clientId, "a client takes it from the host only"},
+      {"the version notice from a client", &h, 13, clientId, "only the host tells itself"},
+      {"the version notice on a client", &c, 13, clientId, "only the host tells itself"},
+      {"the version notice the host tells itself", &h, 13, hostId, nullptr},
+      {"a chat line from anyone", &h, 364, clientId, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    k.on->Use();
+    needs_calls_clear();
+    k.on->log.clear();
+    const NetCatalogueEntry* row = FindNetCatalogueEntry(k.id);
+    ASSERT_NE(row, nullptr);
+    Dispatch(k.sender, Message(k.id, row->size));
+    if (k.dropped == nullptr) {
+      EXPECT_EQ(HandlerCalls().size(), 1u);
+    } else {
+      EXPECT_TRUE(HandlerCalls().empty());
+      EXPECT_TRUE(k.on->Logged(k.dropped));
+    }
+  }
+
+  // Every id that only the host sends is refused from the client.
+  h.Use();
+  int count = 0;
+  const NetCatalogueEntry* rows = GetNetCatalogue(&count);
+  for (int i = 0; i < count; ++i) {
+    if (rows[i].role != NET_HOST) continue;
+    SCOPED_TRACE(rows[i].id);
+    needs_calls_clear();
+    h.log.clear();
+    Dispatch(clientId, Message(rows[i].id, rows[i].size));
+    EXPECT_TRUE(HandlerCalls().empty());
+    EXPECT_TRUE(h.Logged("only the host sends it"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include <cstring>
+
+#include "ObjectsFixture.h"
+#include "Platform/win32/LittleEndian.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+class InstanceSectionTest : public ObjectsFixture {
+protected:
+  // One object of every saved kind, out of id order, and moved cursors.
+  static void Populate() {
+    cActiveObjectInstanceManager* table = Table();
+    const struct {
+      int32_t kind;
+      InstanceId id;
+    } objects[] = {{BK_CITY, 40},  {BK_LAIR, 12}, {BK_LAIR, 3},        {BK_VILLAGE, 7},
+                   {BK_PORTAL, 9}, {BK_SITE, 21}, {BK_DEMONSTONE, 30}, {BK_STRATEGIC_POINT, 31}};
+    for (const auto& o : objects) {
+      cBuildingInstance* b = table->CreateBlankBuilding(o.kind, o.id);
+      ASSERT_NE(b, nullptr);
+      b->m_side = static_cast<int16_t>(o.id % 9);
+      b->m_gridPos = GridPos(static_cast<int16_t>(o.id), 4);
+      b->m_stats.m_life = 10.0f + o.id;
+    }
+    cChestInstance* chest = table->CreateBlankChest(55);
+    ASSERT_NE(chest, nullptr);
+    table->m_rollingCursor = 77;
+    table->m_highestId = 60;
+    for (int s = 0; s < 9; ++s) table->m_laneCursor[s] = s + 9 * (s + 2);
+  }
+  static Bytes Saved(int32_t version = 91) {
+    cMemoryFile out;
+    Empty(out);
+    EXPECT_TRUE(Table()->Save(out, version));
+    return Contents(out);
+  }
+  static bool LoadBytes(const Bytes& bytes, int32_t version, int32_t* consumed = nullptr) {
+    cMemoryFile in;
+    Fill(in, bytes);
+    const bool ok = Table()->Load(in, version);
+    if (consumed) *consumed = in.Seek(0, 1);
+    return ok;
+  }
+  static void PutI32(Bytes& b, int32_t v) {
+    unsigned char raw[4];
+    put_le32(raw, static_cast<uint32_t>(v));
+    b.insert(b.end(), raw, raw + 4);
+  }
+  static int32_t ObjectCount() {
+    int32_t n = 0;
+    for (InstanceId id = 0; id < kMaxInstances; ++id) n += Table()->GetObject(id) != nullptr;
+    return n;
+  }
+};
+
+TEST_F(InstanceSectionTest, TheSectionRoundTripsAndRestoresTheCursors) {
+  Populate();
+  const Bytes first = Saved();
+  cActiveObjectInstanceManager::DestroyInstance();
+  ASSERT_TRUE(LoadBytes(first, 91));
+  EXPECT_EQ(ObjectCount(), 9);
+  EXPECT_EQ(Saved(), first);
+  cActiveObjectInstanceManager* table = Table();
+  EXPECT_EQ(table->m_rollingCursor, 77);
+  EXPECT_EQ(table->m_highestId, 60);
+  EXPECT_EQ(table->m_laneCursor[4], 58);
+  EXPECT_EQ(table->m_lastIncomeStep, -1);
+  auto* lair = dynamic_cast<cBuildingInstance*>(table->GetObject(12));
+  ASSERT_NE(lair, nullptr);
+  EXPECT_EQ(lair->m_buildingKind, BK_LAIR);
+  EXPECT_EQ(lair->m_side, 3);
+  EXPECT_EQ(lair->m_stats.m_life, 22.0f);
+  EXPECT_EQ(table->AllocateId(0), 77) << "allocation goes on where the saved game stopped";
+}
+
+TEST_F(InstanceSectionTest, AnEmptyTableWritesEveryGroupEnd) {
+  Bytes expected;
+  for (int group = 0; group < 8; ++group) PutI32(expected, -1);
+  PutI32(expected, 0);
+  PutI32(expected, 0);
+  for (int s = 0; s < 9; ++s) PutI32(expected, s);
+  EXPECT_EQ(Saved(), expected);
+}
+
+// Older files lack the later groups and the lane cursors.
+TEST_F(InstanceSectionTest, OlderVersionsReadTheirOwnLayout) {
+  const struct {
+    int32_t version;
+    int groups;
+    bool lanes;
+  } cases[] = {{38, 6, false}, {49, 7, false}, {88, 8, false}, {89, 8, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    cActiveObjectInstanceManager::DestroyInstance();
+    Bytes b;
+    for (int g = 0; g < c.groups; ++g) PutI32(b, -1);
+    PutI32(b, 5);
+    PutI32(b, 6);
+    if (c.lanes)
+      for (int s = 0; s < 9; ++s) PutI32(b, s + 18);
+    b.push_back(0xAB);  // what follows the section
+    int32_t consumed = 0;
+    ASSERT_TRUE(LoadBytes(b, c.version, &consumed));
+    EXPECT_EQ(consumed, static_cast<int32_t>(b.size()) - 1);
+    EXPECT_EQ(Table()->m_rollingCursor, 5);
+    EXPECT_EQ(Table()->m_highestId, 6);
+    EXPECT_EQ(Table()->m_laneCursor[2], c.lanes ? 20 : 2);
+  }
+}
+
+// A damaged section is refused whole: nothing of it stays in the table, and objects loaded
+// before it (the armies) stay as they were.
+TEST_F(InstanceSectionTest, DamagedSectionsAreRefusedAndLeaveNothingBehind) {
+  Populate();
+  const Bytes good = Saved();
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  std::vector<Case> cases;
+  for (size_t cut : {size_t(2), size_t(6), size_t(40), good.size() / 3, good.size() / 2, good.size() - 60,
+                     good.size() - 41, good.size() - 20, good.size() - 1})
+    cases.push_back({"cut", Bytes(good.begin(), good.begin() + static_cast<long>(cut))});
+  const auto withId = [&](int32_t id) {
+    Bytes b = good;
+    put_le32(b.data(), static_cast<uint32_t>(id));  // the first lair record's id
+    return b;
+  };
+  cases.push_back({"id 100000", withId(100000)});
+  cases.push_back({"id -2", withId(-2)});
+  cases.push_back({"the second lair's id again", withId(12)});
+  cases.push_back({"the army's id", withId(2)});
+  {
+    Bytes b = good;
+    put_le32(b.data() + b.size() - 36 + 4, 5);  // lane 1 cursor outside its lane
+    cases.push_back({"lane cursor", b});
+  }
+  {
+    Bytes b = good;
+    put_le32(b.data() + b.size() - 40, 100000);  // highest id
+    cases.push_back({"highest id", b});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.what << " (" << c.bytes.size() << " bytes)");
+    cActiveObjectInstanceManager::DestroyInstance();
+    cArmyInstance* army = Army(2, 1);
+    ASSERT_NE(army, nullptr);
+    EXPECT_FALSE(LoadBytes(c.bytes, 91));
+    EXPECT_EQ(ObjectCount(), 1);
+    EXPECT_EQ(Table()->GetObject(2), army);
+    EXPECT_EQ(Table()->m_rollingCursor, 0);
+  }
+  // A newer version than this program writes is not guessed at.
+  cActiveObjectInstanceManager::DestroyInstance();
+  EXPECT_FALSE(LoadBytes(good, 92));
+}
+
+}  // namespace
