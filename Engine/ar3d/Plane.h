@@ -241,10 +241,6 @@ struct Plane {
   int32_t add_strip_indices(int32_t material, int32_t n);
   void clear_strips(bool free);
   bool use_strips(uint8_t on);
-  void set_lod_params(int32_t count, float distance) {
-    lod_count = static_cast<int8_t>(count);
-    lod_distance = distance;
-  }
 
   // Mesh sections and the chunk format (PlaneMesh.h). Each gives 1, or 0 with a report line.
   int read_mesh(FileMem* f, uint8_t async);
