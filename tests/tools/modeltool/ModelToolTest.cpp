@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -113,8 +114,9 @@ TEST_F(ModelToolTest, EveryStaticModelTheGameDataNamesIsWrittenAndLoads) {
   std::string error;
   ASSERT_TRUE(modeltool::generate(folder.Path(), &error)) << error;
 
-  const std::filesystem::path source =
-      std::filesystem::path(__FILE__).parent_path() / "../../../data/Assets/GameData.xml";
+  const char* root = std::getenv("QM_SOURCE_DIR");
+  ASSERT_NE(root, nullptr) << "QM_SOURCE_DIR names the source tree";
+  const std::filesystem::path source = std::filesystem::path(root) / "data/Assets/GameData.xml";
   std::ifstream in(source);
   ASSERT_TRUE(in) << source;
   std::stringstream text;
