@@ -26,6 +26,10 @@
 #include "Game/GameData/cObjectStats.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Engine/ar3d/PlaneMaterial.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ilib/File.h"
+#include "Engine/ilib/FileMem.h"
+#include "tools/modeltool/ModelTool.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -605,6 +609,34 @@ void plane_materials() {
   write("fuzz_plane_material", "translucent", Bytes(record, record + sizeof record));
 }
 
+// Mesh sections from the model tool (version 501 with levels and tags) and from the engine's
+// version-50 writer; a chunk file from the chunk writer.
+void mesh_sections() {
+  modeltool::Mesh mesh = modeltool::build(modeltool::Kind::Chest, 1, 3);
+  mesh.levels.push_back(modeltool::build(modeltool::Kind::Chest, 2, 3).materials);
+  mesh.extensions.push_back({7, {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}});
+  mesh.extensions.push_back({2, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0}});
+  std::vector<uint8_t> bytes;
+  if (!modeltool::write_section_501(mesh, &bytes, nullptr)) return fail("the chest section");
+  write("fuzz_mesh_section", "chest_501", Bytes(bytes.begin(), bytes.end()));
+
+  // A plane read from that section, written back as version 50 and as chunks.
+  Plane p;
+  p.init(1, 0);
+  FileMem in;
+  in.open_memory(bytes.data(), static_cast<int>(bytes.size()));
+  if (!p.read_mesh(&in, 0)) return fail("reading the chest section");
+  for (const char* kind : {"v50", "chunks"}) {
+    File out;
+    if (!out.create(kind, 0)) return fail("cannot create a mesh seed");
+    const int ok = std::string(kind) == "v50" ? p.write_mesh(&out) : p.write_chunks(&out);
+    out.close();
+    if (!ok) return fail("writing a mesh seed");
+    write(std::string(kind) == "v50" ? "fuzz_mesh_section" : "fuzz_plane_chunks", std::string("chest_") + kind, read(kind));
+  }
+  p.destroy();
+}
+
 }  // namespace
 
 // The game's message payloads as our own writers make them: for the dispatcher (even first byte)
@@ -705,6 +737,7 @@ int main(int argc, char** argv) {
   game_data_blocks();
   availability_block();
   plane_materials();
+  mesh_sections();
   net_messages();
   instance_sections();
   fs::current_path(g_out);

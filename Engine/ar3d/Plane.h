@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+class File;
+class FileMem;
 class SkinMesh;
 class View;
 struct LineSegment;
@@ -232,6 +234,19 @@ struct Plane {
   void copy_strips(const Plane* other);
   void group_by_material(bool sort);
   void bake_to_world();
+
+  // Strip storage: per material a strip of n triangles in n + 2 entries of strip_indices.
+  // add_strip_indices gives the position at which the caller writes n further triangles of the
+  // material, -1 when the counts would pass 65,535.
+  int32_t add_strip_indices(int32_t material, int32_t n);
+  void clear_strips(bool free);
+  bool use_strips(uint8_t on);
+
+  // Mesh sections and the chunk format (PlaneMesh.h). Each gives 1, or 0 with a report line.
+  int read_mesh(FileMem* f, uint8_t async);
+  int write_mesh(File* f);
+  int write_chunks(File* f);
+  int read_chunks(FileMem* f, uint8_t async);
 
 private:
   void free_strips();

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class File;
+class FileMem;
 class TextureBase;
 
 // Engine default for material and vertex colours a model does not give.
@@ -63,4 +65,8 @@ struct PlaneMaterial {
   // and a zeroed reserved area. read_record refuses fewer than 93 bytes and changes nothing.
   void write_record(uint8_t out[PLANE_MATERIAL_RECORD_SIZE]) const;
   bool read_record(const uint8_t* data, size_t size);
+  // The chunk form: the record, then per slot the texture's creation code and its 33-byte name
+  // field, or 0 for an empty slot. 1, or 0 when a write or read fails.
+  int write_chunk(File* f) const;
+  int read_chunk(FileMem* f, uint8_t async);
 };

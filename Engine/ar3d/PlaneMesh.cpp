@@ -1,0 +1,830 @@
+// The static mesh-section readers (versions 0, 50, 500 and 501) and the plane's strip storage.
+#include "Engine/ar3d/PlaneMesh.h"
+
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/Texture2DImage.h"
+#include "Engine/ar3d/TextureManager.h"
+#include "Engine/ilib/FileMem.h"
+#include "Engine/ilib/Mem.h"
+#include "Platform/d3dx/D3DX9Tex.h"
+#include "Platform/win32/Win32MessageBox.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace plane_mesh {
+void (*log_output)(const char* line) = nullptr;
+}
+
+namespace {
+
+void mesh_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void mesh_log(const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line - 1, format, args);
+  va_end(args);
+  std::strcat(line, "\n");
+  if (plane_mesh::log_output)
+    plane_mesh::log_output(line);
+  else
+    OutputDebugStringA(line);
+}
+
+// Checked reads over the section: every short read or out-of-range count is reported once,
+// with the file, the field and the offset at which the field starts, and sticks.
+struct Reader {
+  FileMem* f;
+  bool ok = true;
+
+  int64_t left() const {
+    if (f->is_pass_through()) {
+      const int64_t n = static_cast<int64_t>(f->source_file->size()) - f->source_file->tell();
+      return n > 0 ? n : 0;
+    }
+    return f->remaining();
+  }
+  int64_t offset() const { return f->tell(); }
+  bool fail(const char* field, const char* what) {
+    if (ok)
+      mesh_log("Mesh section %s: %s at offset %lld: %s", f->name[0] ? f->name : "(memory)", field,
+               static_cast<long long>(offset()), what);
+    ok = false;
+    return false;
+  }
+  bool bytes(void* out, int64_t n, const char* field) {
+    if (!ok) return false;
+    if (n < 0 || n > left()) return fail(field, "the section ends early");
+    if (n > 0 && !f->read(out, static_cast<int>(n))) return fail(field, "cannot be read");
+    return true;
+  }
+  bool skip(int64_t n, const char* field) {
+    if (!ok) return false;
+    if (n < 0 || n > left()) return fail(field, "the section ends early");
+    if (n > 0 && f->seek(static_cast<int>(n), 1) < 0) return fail(field, "cannot be skipped");
+    return true;
+  }
+  bool i32(int32_t& out, const char* field) {
+    uint8_t b[4] = {};
+    if (!bytes(b, 4, field)) return false;
+    out = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    return true;
+  }
+  bool u16(uint16_t& out, const char* field) {
+    uint8_t b[2] = {};
+    if (!bytes(b, 2, field)) return false;
+    out = static_cast<uint16_t>(b[0] | b[1] << 8);
+    return true;
+  }
+  bool i16(int16_t& out, const char* field) {
+    uint16_t v = 0;
+    if (!u16(v, field)) return false;
+    out = static_cast<int16_t>(v);
+    return true;
+  }
+  bool u8(uint8_t& out, const char* field) { return bytes(&out, 1, field); }
+  bool f32(float& out, const char* field) {
+    int32_t v = 0;
+    if (!i32(v, field)) return false;
+    std::memcpy(&out, &v, 4);
+    return true;
+  }
+  bool floats(float* out, int n, const char* field) {
+    for (int i = 0; i < n; ++i)
+      if (!f32(out[i], field)) return false;
+    return true;
+  }
+  // A count of records of at least `record` bytes each: refused when negative, above `max` or
+  // larger than the bytes that remain could hold.
+  bool count(int32_t& out, const char* field, int64_t max, int64_t record) {
+    const int64_t at = offset();
+    if (!i32(out, field)) return false;
+    if (out < 0 || out > max || (record > 0 && static_cast<int64_t>(out) * record > left())) {
+      f->seek(static_cast<int>(at), 0);
+      return fail(field, "count out of range");
+    }
+    return true;
+  }
+  bool name20(char out[21], const char* field) {
+    if (!bytes(out, 20, field)) return false;
+    out[20] = 0;
+    return true;
+  }
+};
+
+uint8_t channel(float v) {
+  const float scaled = v * 255.0f;
+  if (!(scaled > 0.0f)) return 0;  // NaN as well
+  if (scaled >= 255.0f) return 255;
+  return static_cast<uint8_t>(static_cast<int>(scaled));
+}
+
+D3DCOLOR colour3(const float c[3]) {
+  return 0xFF000000u | static_cast<uint32_t>(channel(c[0])) << 16 | static_cast<uint32_t>(channel(c[1])) << 8 |
+         channel(c[2]);
+}
+
+// Alpha, red, green, blue.
+D3DCOLOR colour4(const float c[4]) {
+  return static_cast<uint32_t>(channel(c[0])) << 24 | static_cast<uint32_t>(channel(c[1])) << 16 |
+         static_cast<uint32_t>(channel(c[2])) << 8 | channel(c[3]);
+}
+
+bool read_colour3(Reader& r, D3DCOLOR& out, const char* field) {
+  float c[3];
+  if (!r.floats(c, 3, field)) return false;
+  out = colour3(c);
+  return true;
+}
+
+bool read_colour4(Reader& r, D3DCOLOR& out, const char* field) {
+  float c[4];
+  if (!r.floats(c, 4, field)) return false;
+  out = colour4(c);
+  return true;
+}
+
+void cut_extension(char* name) {
+  char* dot = std::strrchr(name, '.');
+  if (dot) *dot = 0;
+}
+
+// The section's texture table: one reference per entry, all released when the table goes,
+// whatever path the reader leaves by.
+struct TextureTable {
+  std::vector<TextureBase*> entries;
+  ~TextureTable() {
+    for (TextureBase* t : entries)
+      if (t) TextureManager::release(t);
+  }
+  TextureBase* at(int64_t j) const { return j >= 0 && j < static_cast<int64_t>(entries.size()) ? entries[j] : nullptr; }
+  void release(size_t j) {
+    if (entries[j]) TextureManager::release(entries[j]);
+    entries[j] = nullptr;
+  }
+};
+
+TextureBase* texture_from_memory(const void* data, int size, const char* name) {
+  if (!RenderDevice::device) return nullptr;
+  IDirect3DTexture9* made = nullptr;
+  if (FAILED(D3DXCreateTextureFromFileInMemory(RenderDevice::device, data, static_cast<UINT>(size), &made)) || !made)
+    return nullptr;
+  Texture2DImage* t = TextureManager::create_2d();
+  if (t) {
+    t->adopt(made, TEXTURE_KIND_2D);
+    t->set_name(name);
+  }
+  made->Release();
+  return t;
+}
+
+// Reads T entries into the table: a known name is shared (its embedded bytes skipped), an
+// entry without bytes is loaded by name, an embedded image is made and named so that later
+// sections find it.
+bool read_texture_table(Reader& r, int32_t count, uint8_t async, TextureTable& table) {
+  table.entries.assign(static_cast<size_t>(count), nullptr);
+  std::vector<uint8_t> image;
+  for (int32_t j = 0; j < count; ++j) {
+    char name[21];
+    int32_t size = 0;
+    if (!r.name20(name, "texture name") || !r.count(size, "texture embedded size", INT32_MAX, 1)) return false;
+    cut_extension(name);
+    TextureBase* t = TextureManager::find(name);
+    if (t) {
+      TextureManager::add_ref(t);
+      table.entries[j] = t;
+      if (!r.skip(size, "texture image")) return false;
+      continue;
+    }
+    if (size < 1) {
+      table.entries[j] =
+          TextureManager::load(name, std::strstr(name, "#3D#") ? TEXTURE_LOAD_CUBE : TEXTURE_LOAD_2D, async);
+      continue;
+    }
+    image.resize(static_cast<size_t>(size));
+    if (!r.bytes(image.data(), size, "texture image")) return false;
+    table.entries[j] = texture_from_memory(image.data(), size, name);
+  }
+  return true;
+}
+
+// Translucent slot-0 textures make their materials blended.
+void blend_if_translucent(PlaneMaterial& m) {
+  if (m.textures[0] && m.textures[0]->get_alpha_kind() == 1) {
+    m.render_layer = 2;
+    m.render_mode = 1;
+    m.texture_mode = 0x20000;
+  }
+}
+
+struct Vertex1 {
+  D3DVECTOR pos, normal;
+  D3DCOLOR diffuse;
+  float u, v;
+};
+static_assert(sizeof(Vertex1) == 36, "layout 1");
+
+Vertex1* vertex1(Plane* p, int32_t i) {
+  int stride = 0;
+  return reinterpret_cast<Vertex1*>(static_cast<uint8_t*>(p->get_vertices(&stride)) + static_cast<int64_t>(i) * stride);
+}
+
+// v vertices of 32 bytes: normal, position, u, v; the colour is the default.
+bool read_vertices32(Reader& r, Plane* p, int32_t first, int32_t v, const char* field) {
+  for (int32_t i = 0; i < v; ++i) {
+    float f[8];
+    if (!r.floats(f, 8, field)) return false;
+    Vertex1* out = vertex1(p, first + i);
+    out->normal = {f[0], f[1], f[2]};
+    out->pos = {f[3], f[4], f[5]};
+    out->u = f[6];
+    out->v = f[7];
+    out->diffuse = PLANE_DEFAULT_COLOR;
+  }
+  return true;
+}
+
+// A strip of s triangles (s + 2 indices below v, relative to base) becomes the triangles of
+// `material`; with `keep` the indices are also stored in the plane's strip storage.
+bool read_strip(Reader& r, Plane* p, int32_t material, int32_t s, int32_t base, int32_t v, bool keep,
+                std::vector<uint16_t>& strip) {
+  if (s <= 0) return true;
+  strip.resize(static_cast<size_t>(s) + 2);
+  for (int32_t i = 0; i < s + 2; ++i) {
+    if (!r.u16(strip[i], "strip index")) return false;
+    if (strip[i] >= v) return r.fail("strip index", "names a vertex outside its block");
+    strip[i] = static_cast<uint16_t>(strip[i] + base);
+  }
+  if (keep) {
+    const int32_t at = p->add_strip_indices(material, s);
+    if (at < 0) return r.fail("strip length", "more strip triangles than a plane holds");
+    std::memcpy(p->strip_indices + at, strip.data(), (static_cast<size_t>(s) + 2) * 2);
+  }
+  int32_t found = 0;
+  for (int32_t i = 2; i < s + 2; ++i) {
+    const uint16_t a = strip[i - 2], b = strip[i - 1], c = strip[i];
+    if (a != b && b != c && a != c) ++found;
+  }
+  int32_t t = p->add_triangles(found);
+  if (t < 0) return r.fail("strip length", "too many triangles");
+  for (int32_t i = 2; i < s + 2; ++i) {
+    const uint16_t a = strip[i - 2], b = strip[i - 1], c = strip[i];
+    if (a == b || b == c || a == c) continue;
+    if ((i - 2) & 1)
+      p->set_triangle(t++, static_cast<uint16_t>(material), b, a, c);
+    else
+      p->set_triangle(t++, static_cast<uint16_t>(material), a, b, c);
+  }
+  return true;
+}
+
+// A block whose reading stops part-way takes its vertices and triangles back out of the
+// plane, so that no triangle names a vertex that was never filled.
+struct BlockGuard {
+  Plane* p;
+  int32_t vertices, triangles;
+  bool done = false;
+  explicit BlockGuard(Plane* plane) : p(plane), vertices(plane->vertex_count), triangles(plane->triangle_count) {}
+  ~BlockGuard() {
+    if (done) return;
+    p->vertex_count = vertices;
+    p->triangle_count = triangles;
+    if (p->has_strips) p->clear_strips(true);
+  }
+};
+
+// Bytes the smallest record of each kind takes, for bounding counts before allocating.
+constexpr int64_t V0_MATERIAL = 48;
+constexpr int64_t TEXTURE_ENTRY = 24;
+constexpr int64_t V50_MATERIAL = 48;
+constexpr int64_t V500_MATERIAL = 92;
+
+int read_version_0(Plane* p, Reader& r, uint8_t async) {
+  int32_t M, T, U, V, F;
+  if (!r.count(M, "material count", 0xFFFF, V0_MATERIAL) || !r.count(T, "texture count", INT32_MAX, TEXTURE_ENTRY) ||
+      !r.count(U, "texture-coordinate count", INT32_MAX, 8) || !r.count(V, "vertex count", PLANE_MAX_VERTICES, 24) ||
+      !r.count(F, "frame count", INT32_MAX, 8))
+    return 0;
+  struct Corner {
+    uint16_t vertex[3], coord[3];
+  };
+  std::vector<int32_t> tex_index(static_cast<size_t>(M));
+  std::vector<int32_t> tri_count(static_cast<size_t>(M));
+  std::vector<Corner> corners;
+  const int32_t first_material = p->add_materials(M);
+  if (first_material < 0) return r.fail("material count", "too many materials"), 0;
+  for (int32_t m = 0; m < M; ++m) {
+    PlaneMaterial& mat = p->materials[first_material + m];
+    D3DCOLOR ambient, diffuse, specular;
+    if (!r.count(tri_count[m], "material triangle count", INT32_MAX, 12) ||
+        !read_colour3(r, ambient, "material ambient") || !read_colour3(r, diffuse, "material diffuse") ||
+        !read_colour3(r, specular, "material specular") || !r.i32(tex_index[m], "material texture index"))
+      return 0;
+    mat.init();
+    mat.set_diffuse(&diffuse);
+    mat.set_specular(&specular, 16.0f);
+    for (int32_t k = 0; k < tri_count[m]; ++k) {
+      Corner c;
+      for (int i = 0; i < 3; ++i)
+        if (!r.u16(c.vertex[i], "triangle vertex") || !r.u16(c.coord[i], "triangle coordinate")) return 0;
+      corners.push_back(c);
+    }
+  }
+  TextureTable table;
+  if (!read_texture_table(r, T, async, table)) return 0;
+  for (int32_t j = 0; j < T; ++j) {
+    for (int32_t m = 0; m < M; ++m) {
+      if (tex_index[m] != j) continue;
+      p->materials[first_material + m].set_texture(0, table.entries[j]);
+      blend_if_translucent(p->materials[first_material + m]);
+    }
+    table.release(static_cast<size_t>(j));
+  }
+  std::vector<float> coords(static_cast<size_t>(U) * 2);
+  for (int32_t i = 0; i < U * 2; ++i)
+    if (!r.f32(coords[i], "texture coordinate")) return 0;
+  BlockGuard guard(p);
+  const int32_t first = p->add_vertices(V);
+  if (first < 0) return r.fail("vertex count", "more vertices than a plane holds"), 0;
+  for (int32_t i = 0; i < V; ++i) {
+    float f[6];
+    if (!r.floats(f, 6, "vertex")) return 0;
+    Vertex1* out = vertex1(p, first + i);
+    out->pos = {f[0], f[1], f[2]};
+    out->normal = {f[3], f[4], f[5]};
+    out->diffuse = PLANE_DEFAULT_COLOR;
+    out->u = out->v = 0.0f;
+  }
+  size_t next = 0;
+  for (int32_t m = 0; m < M; ++m) {
+    int32_t t = p->add_triangles(tri_count[m]);
+    if (t < 0) return r.fail("material triangle count", "too many triangles"), 0;
+    for (int32_t k = 0; k < tri_count[m]; ++k, ++t) {
+      const Corner& c = corners[next++];
+      for (int i = 0; i < 3; ++i) {
+        if (c.vertex[i] >= V) return r.fail("triangle vertex", "names a vertex the section lacks"), 0;
+        if (c.coord[i] >= U) return r.fail("triangle coordinate", "names a coordinate the section lacks"), 0;
+        Vertex1* v = vertex1(p, first + c.vertex[i]);
+        v->u = coords[2 * c.coord[i]];
+        v->v = coords[2 * c.coord[i] + 1];
+      }
+      p->set_triangle(t, static_cast<uint16_t>(first_material + m), static_cast<uint16_t>(first + c.vertex[0]),
+                      static_cast<uint16_t>(first + c.vertex[1]), static_cast<uint16_t>(first + c.vertex[2]));
+    }
+  }
+  guard.done = true;
+  for (int32_t k = 0; k < F; ++k) {
+    int32_t u, v;
+    if (!r.count(u, "frame coordinate count", INT32_MAX, 8) || !r.count(v, "frame vertex count", INT32_MAX, 24) ||
+        !r.skip(static_cast<int64_t>(u) * 8 + static_cast<int64_t>(v) * 24, "frame block"))
+      return 0;
+    for (int32_t m = 0; m < M; ++m) {
+      int32_t n;
+      if (!r.count(n, "frame material count", INT32_MAX, 12) || !r.skip(static_cast<int64_t>(n) * 12, "frame material"))
+        return 0;
+    }
+  }
+  p->mark_dirty(0xFFFFFFFF);
+  p->group_by_material(false);
+  return 1;
+}
+
+int read_version_50(Plane* p, Reader& r, uint8_t async) {
+  int32_t M, T, F;
+  if (!r.count(M, "material count", 0xFFFF, V50_MATERIAL) || !r.count(T, "texture count", INT32_MAX, TEXTURE_ENTRY) ||
+      !r.count(F, "frame count", INT32_MAX, 8))
+    return 0;
+  std::vector<int32_t> tex_index(static_cast<size_t>(M));
+  const int32_t first_material = p->add_materials(M);
+  if (first_material < 0) return r.fail("material count", "too many materials"), 0;
+  for (int32_t m = 0; m < M; ++m) p->materials[first_material + m].init();
+  for (int32_t m = 0; m < M; ++m) {
+    PlaneMaterial& mat = p->materials[first_material + m];
+    int32_t n, v;
+    D3DCOLOR ambient, diffuse, specular;
+    if (!r.count(n, "material triangle count", INT32_MAX, 6) ||
+        !r.count(v, "material vertex count", PLANE_MAX_VERTICES, 32) || !read_colour3(r, ambient, "material ambient") ||
+        !read_colour3(r, diffuse, "material diffuse") || !read_colour3(r, specular, "material specular") ||
+        !r.i32(tex_index[m], "material texture index"))
+      return 0;
+    mat.set_ambient(&ambient);
+    mat.set_diffuse(&diffuse);
+    mat.set_specular(&specular, 16.0f);
+    if (static_cast<int64_t>(n) * 6 + static_cast<int64_t>(v) * 32 > r.left())
+      return r.fail("material triangle count", "the section ends early"), 0;
+    BlockGuard guard(p);
+    const int32_t base = p->add_vertices(v);
+    if (base < 0) return r.fail("material vertex count", "more vertices than a plane holds"), 0;
+    const int32_t t = p->add_triangles(n);
+    if (t < 0) return r.fail("material triangle count", "too many triangles"), 0;
+    for (int32_t k = 0; k < n; ++k) {
+      uint16_t i[3];
+      for (uint16_t& x : i)
+        if (!r.u16(x, "triangle vertex")) return 0;
+      for (uint16_t x : i)
+        if (x >= v) return r.fail("triangle vertex", "names a vertex outside its block"), 0;
+      p->set_triangle(t + k, static_cast<uint16_t>(first_material + m), static_cast<uint16_t>(base + i[0]),
+                      static_cast<uint16_t>(base + i[1]), static_cast<uint16_t>(base + i[2]));
+    }
+    if (!read_vertices32(r, p, base, v, "vertex")) return 0;
+    guard.done = true;
+  }
+  TextureTable table;
+  if (!read_texture_table(r, T, async, table)) return 0;
+  for (int32_t j = 0; j < T; ++j) {
+    for (int32_t m = 0; m < M; ++m) {
+      if ((tex_index[m] & 0x7FFFFFFF) != j) continue;
+      PlaneMaterial& mat = p->materials[first_material + m];
+      mat.set_texture(0, table.entries[j]);
+      if (!(static_cast<uint32_t>(tex_index[m]) & 0x80000000u)) blend_if_translucent(mat);
+    }
+    table.release(static_cast<size_t>(j));
+  }
+  for (int32_t k = 0; k < F; ++k)
+    for (int32_t m = 0; m < M; ++m) {
+      int32_t n, v;
+      if (!r.count(n, "frame triangle count", INT32_MAX, 6) || !r.count(v, "frame vertex count", INT32_MAX, 32) ||
+          !r.skip(static_cast<int64_t>(n) * 6 + static_cast<int64_t>(v) * 32, "frame block"))
+        return 0;
+    }
+  p->mark_dirty(0xFFFFFFFF);
+  p->group_by_material(false);
+  return 1;
+}
+
+// The detail and environment maps of one material (static tag 4).
+bool read_detail_env(Reader& r, PlaneMaterial& mat, int32_t T, const TextureTable& table) {
+  int16_t d, e;
+  if (!r.i16(d, "detail index") || !r.i16(e, "environment value")) return false;
+  mat.detail_flag = d >= 0 ? 1 : 0;
+  if (d >= 1 && d <= T) {
+    mat.texture_mode = 15;
+    mat.set_texture(1, table.at(d - 1));
+  }
+  mat.env_map_flag = e;
+  if (e == 0) return true;
+  char name[21];
+  if (!r.name20(name, "environment map name")) return false;
+  if (!RenderDevice::supports_cube_maps()) return true;
+  cut_extension(name);
+  TextureBase* cube = TextureManager::load(name[0] ? name : "env-reflection", TEXTURE_LOAD_CUBE, 0);
+  if (!cube) return true;
+  if (mat.texture_mode == 10 || mat.texture_mode == 55 || mat.texture_mode == 57) {
+    mat.texture_mode = 57;
+    mat.set_texture(2, cube);
+  } else {
+    mat.texture_mode = 13;
+    mat.set_texture(1, cube);
+  }
+  TextureManager::release(cube);
+  return true;
+}
+
+// The environment cube of a normal-mapped material: table entry r7, or the default cube. False
+// when the default cube does not load.
+bool place_env_cube(PlaneMaterial& mat, int32_t r7, int slot, const TextureTable& table) {
+  if (r7 != -1) {
+    mat.set_texture(slot, table.at(r7));
+    return true;
+  }
+  TextureBase* cube = TextureManager::load("env-reflection", TEXTURE_LOAD_CUBE, 0);
+  if (!cube) return false;
+  mat.set_texture(slot, cube);
+  TextureManager::release(cube);
+  return true;
+}
+
+// Normal, specular and environment maps (tag 6) of one material. A record that asks for a
+// specular texture of its own, which no renderer path draws, leaves the material as it was.
+void apply_normal_maps(Plane* p, PlaneMaterial& mat, int32_t r[8], bool& converted, const TextureTable& table) {
+  if (r[1] == -1) {
+    if (p->vertex_type == 5) return;
+    if (r[5] != 0 && RenderDevice::supports_cube_maps()) {
+      if (r[7] == -1) {
+        TextureBase* cube = TextureManager::load("env-reflection", TEXTURE_LOAD_CUBE, 0);
+        if (!cube) return;
+        mat.set_texture(1, cube);
+        TextureManager::release(cube);
+      } else {
+        mat.set_texture(1, table.at(r[7]));
+      }
+      mat.set_texture(2, table.at(r[6]));
+      mat.texture_mode = 13;
+    }
+    if (r[0] != 0) {
+      mat.raster_state = 0x100;
+      mat.render_layer = 2;
+    }
+    return;
+  }
+  if (!RenderDevice::bump_mapping) return;
+  if (!converted && p->vertex_type == 5) return;
+  if (r[5] != 0) r[6] = r[1];
+  if (r[2] != 0) {
+    r[3] = r[1];
+    if (r[4] == -1) {
+      mat.specular = 0xFFEEEEEE;
+      mat.texture_factor = 0xFFEEEEEE;
+      p->set_texture_factor_tint(1);
+    } else if (r[4] != 0) {
+      mesh_log("Mesh section: a material asks for a specular colour texture of its own; its maps are not used");
+      return;
+    }
+  }
+  if (r[3] != -1 && r[3] != r[1]) {
+    mesh_log("Mesh section: a material asks for a specular mask texture of its own; its maps are not used");
+    return;
+  }
+  mat.set_texture(1, table.at(r[1]));
+  mat.render_mode = 15;
+  mat.texture_mode = r[3] == -1 ? 54 : 55;
+  if (r[6] != -1) {
+    if (place_env_cube(mat, r[7], 2, table))
+      mat.texture_mode = 57;
+    else if (r[3] == -1)
+      return;
+  }
+  if (r[0] != 0) {
+    mat.raster_state = 0x100;
+    mat.render_layer = 2;
+  }
+  if (!converted) {
+    p->convert_vertex_type(5, nullptr);
+    p->set_bump(1);
+    converted = true;
+  }
+}
+
+bool read_extensions(Plane* p, Reader& r, int32_t first_material, int32_t M, int32_t T,
+                     const std::vector<int32_t>& tex_index, const TextureTable& table, uint8_t async) {
+  bool converted = false;
+  for (;;) {
+    int32_t tag;
+    if (!r.i32(tag, "extension tag")) return false;
+    switch (tag) {
+      case 1:
+        for (int32_t m = 0; m < M; ++m) {
+          int32_t a, b;
+          if (!r.i32(a, "alpha record") || !r.i32(b, "alpha record")) return false;
+          if (a == -1) continue;
+          PlaneMaterial& mat = p->materials[first_material + m];
+          if (mat.textures[0] && mat.textures[0]->get_alpha_bits() == 1) {
+            mat.render_layer = 1;
+            mat.render_mode = 4;
+          } else {
+            mat.raster_state = 0x100;
+            mat.render_layer = 2;
+            mat.render_mode = 1;
+          }
+          mat.texture_mode = 0x20000;
+        }
+        break;
+      case 2:
+        for (int32_t m = 0; m < M; ++m) {
+          int32_t a, b;
+          uint8_t two_sided;
+          if (!r.i32(a, "specular record") || !r.i32(b, "specular record") || !r.u8(two_sided, "specular two-sided"))
+            return false;
+          PlaneMaterial& mat = p->materials[first_material + m];
+          if (a == -1) {
+            const D3DCOLOR c = PLANE_DEFAULT_COLOR;
+            mat.set_specular(&c, 16.0f);
+          } else {
+            mat.power = 32.0f;
+            if (mat.render_mode == 0 || mat.render_mode == 1) {
+              const int32_t blended = mat.render_mode == 1 ? 26 : 25;
+              TextureBase* base = table.at(tex_index[m]);
+              TextureBase* map = nullptr;
+              if (base) {
+                char name[TEXTURE_NAME_MAX + 8];
+                std::snprintf(name, sizeof name, "%s_spcu", base->name);
+                map = TextureManager::load(name, TEXTURE_LOAD_2D, async);
+              }
+              mat.render_mode = blended;
+              if (map) {
+                mat.power = 2.0f;
+                mat.texture_mode = 46;
+                mat.set_texture(1, map);
+                TextureManager::release(map);
+              } else {
+                mat.texture_mode = 14;
+                mat.set_texture(1, mat.textures[0]);
+                mat.set_texture(2, mat.textures[0]);
+              }
+            }
+          }
+          if (two_sided) {
+            mat.raster_state = (mat.raster_state & ~0xFu) | 2u;
+            p->set_two_sided(1);
+          }
+        }
+        break;
+      case 3: {
+        int32_t flat;
+        if (!r.i32(flat, "flat-normal switch")) return false;
+        if (flat != 0 && p->vertex_type == 1) {
+          for (int32_t i = 0; i < p->vertex_count; ++i) vertex1(p, i)->normal = {0.0f, 0.0f, 1.0f};
+          p->set_two_sided(0);
+        }
+        break;
+      }
+      case 4:
+        for (int32_t m = 0; m < M; ++m)
+          if (!read_detail_env(r, p->materials[first_material + m], T, table)) return false;
+        break;
+      case 5:
+        if (!r.skip(static_cast<int64_t>(M) * 2, "tag 5 record")) return false;
+        break;
+      case 6:
+        for (int32_t m = 0; m < M; ++m) {
+          int32_t rec[8];
+          for (int32_t& x : rec)
+            if (!r.i32(x, "normal-map record")) return false;
+          apply_normal_maps(p, p->materials[first_material + m], rec, converted, table);
+        }
+        break;
+      case 7:
+        for (int32_t m = 0; m < M; ++m) {
+          int32_t a;
+          int16_t b;
+          if (!r.i32(a, "glow record") || !r.i16(b, "glow record")) return false;
+          if (a == 0 || b == 0) continue;
+          PlaneMaterial& mat = p->materials[first_material + m];
+          mat.texture_mode = 58;
+          mat.render_mode = 46;
+          mat.render_layer = 3;
+          mat.glow_pass = 1;
+          p->glow = 1;
+        }
+        break;
+      default: return true;
+    }
+  }
+}
+
+int read_version_500(Plane* p, Reader& r, uint8_t async, bool colours) {
+  int32_t M, T, L;
+  float bounds[4];
+  if (!r.count(M, "material count", 0xFFFF, V500_MATERIAL) || !r.count(T, "texture count", INT32_MAX, TEXTURE_ENTRY) ||
+      !r.count(L, "level-of-detail count", PLANE_MAX_LODS, 0) || !r.floats(bounds, 4, "bounds"))
+    return 0;
+  const int64_t vertex_size = colours ? 44 : 32;
+  std::vector<int32_t> tex_index(static_cast<size_t>(M));
+  std::vector<uint16_t> strip;
+  const int32_t first_material = p->add_materials(M);
+  if (first_material < 0) return r.fail("material count", "too many materials"), 0;
+  for (int32_t m = 0; m < M; ++m) p->materials[first_material + m].init();
+  for (int32_t m = 0; m < M; ++m) {
+    PlaneMaterial& mat = p->materials[first_material + m];
+    int32_t s, v;
+    D3DCOLOR ambient, diffuse, specular, emissive;
+    if (!r.count(s, "material strip length", 0xFFFF, 2) ||
+        !r.count(v, "material vertex count", PLANE_MAX_VERTICES, vertex_size) ||
+        !read_colour4(r, ambient, "material ambient") || !read_colour4(r, diffuse, "material diffuse") ||
+        !read_colour4(r, specular, "material specular") || !read_colour4(r, emissive, "material emissive") ||
+        !r.skip(16, "material reserved") || !r.i32(tex_index[m], "material texture index"))
+      return 0;
+    mat.set_ambient(&ambient);
+    mat.set_diffuse(&diffuse);
+    mat.set_specular(&specular, 16.0f);
+    mat.set_emissive(&emissive);
+    BlockGuard guard(p);
+    const int32_t base = p->add_vertices(v);
+    if (base < 0) return r.fail("material vertex count", "more vertices than a plane holds"), 0;
+    if (!read_strip(r, p, first_material + m, s, base, v, false, strip)) return 0;
+    bool vary = false;
+    float first_colour[3] = {1.0f, 1.0f, 1.0f};
+    for (int32_t i = 0; i < v; ++i) {
+      float f[11];
+      if (!r.floats(f, colours ? 11 : 8, "vertex")) return 0;
+      Vertex1* out = vertex1(p, base + i);
+      out->normal = {f[0], f[1], f[2]};
+      out->pos = {f[3], f[4], f[5]};
+      out->u = f[6];
+      out->v = f[7];
+      out->diffuse = PLANE_DEFAULT_COLOR;
+      if (!colours) continue;
+      out->diffuse = colour3(f + 8);
+      if (i == 0) {
+        std::memcpy(first_colour, f + 8, sizeof first_colour);
+      } else if (!vary) {
+        const bool same = std::memcmp(first_colour, f + 8, sizeof first_colour) == 0;
+        const bool white = f[8] == 1.0f && f[9] == 1.0f && f[10] == 1.0f;
+        if (!same || !white) vary = true;
+      }
+    }
+    guard.done = true;
+    if (vary)
+      mat.raster_state |= 0x1000;
+    else
+      mat.ambient = PLANE_DEFAULT_COLOR;
+  }
+  p->use_strips(0);
+  p->clear_strips(true);
+  TextureTable table;
+  if (!read_texture_table(r, T, async, table)) return 0;
+  for (int32_t m = 0; m < M; ++m) p->materials[first_material + m].set_texture(0, table.at(tex_index[m]));
+  p->mark_dirty(0xFFFFFFFF);
+  p->group_by_material(false);
+  for (int32_t n = 0; n < L; ++n) {
+    Plane* level = new Plane();
+    level->init(1, p->buffer_mode);
+    p->set_lod(n + 1, level);
+    level->setup(0, 0, 0, 0);
+    level->share_frames(p);
+    // The level draws with its parent's materials, so it holds copies of them.
+    level->copy_materials(p);
+    for (int32_t m = 0; m < M; ++m) {
+      int32_t s, v;
+      if (!r.count(s, "level strip length", 0xFFFF, 2) || !r.count(v, "level vertex count", PLANE_MAX_VERTICES, 32))
+        return 0;
+      BlockGuard guard(level);
+      const int32_t base = level->add_vertices(v);
+      if (base < 0) return r.fail("level vertex count", "more vertices than a plane holds"), 0;
+      if (!read_strip(r, level, first_material + m, s, base, v, true, strip) ||
+          !read_vertices32(r, level, base, v, "level vertex"))
+        return 0;
+      guard.done = true;
+    }
+    level->use_strips(0);
+    level->mark_dirty(0xFFFFFFFF);
+    level->group_by_material(false);
+  }
+  if (L > 0) p->set_lod_params(L, 2.0f * bounds[3]);
+  if (!read_extensions(p, r, first_material, M, T, tex_index, table, async)) return 0;
+  return 1;
+}
+
+}  // namespace
+
+int32_t Plane::add_strip_indices(int32_t material, int32_t n) {
+  if (material < 0 || material >= material_count || n < 0) return -1;
+  if (static_cast<int64_t>(strip_triangle_total) + n > 0xFFFF) return -1;
+  const int32_t old_count = strip_counts ? strip_counts[material] : 0;
+  if (old_count + n > 0xFFFF) return -1;
+  make_unique();
+  has_strips = 1;
+  if (!strip_counts) {
+    strip_counts = static_cast<uint16_t*>(Mem::resize(
+        nullptr, static_cast<size_t>(material_capacity > 0 ? material_capacity : 1) * 2, __FILE__, __LINE__));
+    std::memset(strip_counts, 0, static_cast<size_t>(material_capacity > 0 ? material_capacity : 1) * 2);
+  }
+  int32_t start = 0;
+  for (int32_t m = 0; m < material; ++m)
+    if (strip_counts[m] > 0) start += strip_counts[m] + 2;
+  const int32_t old_length = old_count > 0 ? old_count + 2 : 0;
+  const int32_t new_count = old_count + n;
+  const int32_t new_length = new_count > 0 ? new_count + 2 : 0;
+  const int32_t grow_by = new_length - old_length;
+  if (strip_index_count + grow_by > strip_index_capacity) {
+    const int32_t capacity = strip_index_count + grow_by + 256;
+    strip_indices =
+        static_cast<uint16_t*>(Mem::resize(strip_indices, static_cast<size_t>(capacity) * 2, __FILE__, __LINE__));
+    strip_index_capacity = capacity;
+  }
+  const int32_t tail = start + old_length;
+  if (grow_by > 0 && strip_index_count > tail)
+    std::memmove(strip_indices + tail + grow_by, strip_indices + tail,
+                 static_cast<size_t>(strip_index_count - tail) * 2);
+  strip_index_count += grow_by;
+  strip_triangle_total = static_cast<uint16_t>(strip_triangle_total + n);
+  strip_counts[material] = static_cast<uint16_t>(new_count);
+  return start + old_count;
+}
+
+void Plane::clear_strips(bool free) {
+  strip_triangle_total = 0;
+  strip_index_count = 0;
+  if (free) free_strips();
+  has_strips = 0;
+  strips_in_use = 0;
+}
+
+bool Plane::use_strips(uint8_t on) {
+  if (on == strips_in_use) return true;
+  if (on && !has_strips) return false;
+  strips_in_use = on;
+  mark_dirty(4);
+  return true;
+}
+
+int Plane::read_mesh(FileMem* f, uint8_t async) {
+  setup(0, 0, 0, 1);
+  convert_vertex_type(1, nullptr);
+  Reader r{f};
+  int32_t version = 0;
+  if (!r.i32(version, "version")) return 0;
+  kind = 4;
+  switch (version) {
+    case plane_mesh::STATIC_VERSION_0: return read_version_0(this, r, async);
+    case plane_mesh::STATIC_VERSION_50: return read_version_50(this, r, async);
+    case plane_mesh::STATIC_VERSION_500: return read_version_500(this, r, async, false);
+    case plane_mesh::STATIC_VERSION_501: return read_version_500(this, r, async, true);
+    default: return r.fail("version", "not a static mesh version this reader knows"), 0;
+  }
+}

@@ -1,0 +1,96 @@
+// Reading a large static mesh section: 50,176 vertices in four materials, as row strips with
+// vertex colours, and four level-of-detail blocks, each half the grid of the one before.
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneMesh.h"
+#include "Engine/ilib/FileMem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Out {
+  std::vector<uint8_t> b;
+  void i32(int32_t v) {
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+  }
+  void u16(uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  void f(float v) {
+    int32_t bits;
+    std::memcpy(&bits, &v, 4);
+    i32(bits);
+  }
+};
+
+// A strip over an n by n grid: one row of quads after another, joined by degenerate steps.
+std::vector<uint16_t> grid_strip(int n) {
+  std::vector<uint16_t> s;
+  for (int r = 0; r + 1 < n; ++r) {
+    if (r > 0) {
+      s.push_back(s.back());
+      s.push_back(static_cast<uint16_t>(r * n));
+    }
+    for (int c = 0; c < n; ++c) {
+      s.push_back(static_cast<uint16_t>(r * n + c));
+      s.push_back(static_cast<uint16_t>((r + 1) * n + c));
+    }
+  }
+  return s;
+}
+
+void grid_block(Out& o, int n, bool colours, bool header) {
+  const std::vector<uint16_t> strip = grid_strip(n);
+  o.i32(static_cast<int32_t>(strip.size()) - 2);
+  o.i32(n * n);
+  if (header) {
+    for (int k = 0; k < 16; ++k) o.f(k % 4 == 0 ? 1.0f : 0.5f);
+    for (int k = 0; k < 4; ++k) o.f(0);
+    o.i32(-1);
+  }
+  for (uint16_t i : strip) o.u16(i);
+  for (int i = 0; i < n * n; ++i) {
+    for (float x : {0.0f, 0.0f, 1.0f, static_cast<float>(i % n), static_cast<float>(i / n), 0.0f, 0.1f, 0.2f}) o.f(x);
+    if (colours)
+      for (float x : {1.0f, static_cast<float>(i % 7) / 7.0f, 1.0f}) o.f(x);
+  }
+}
+
+std::vector<uint8_t> large_section() {
+  constexpr int MATERIALS = 4, GRID = 112;  // 4 x 112 x 112 = 50,176 vertices
+  Out o;
+  o.i32(501);
+  o.i32(MATERIALS);
+  o.i32(0);
+  o.i32(4);
+  for (float x : {56.0f, 56.0f, 0.0f, 80.0f}) o.f(x);
+  for (int m = 0; m < MATERIALS; ++m) grid_block(o, GRID, true, true);
+  for (int level = 1; level <= 4; ++level)
+    for (int m = 0; m < MATERIALS; ++m) grid_block(o, GRID >> level, false, false);
+  o.i32(0);
+  return o.b;
+}
+
+void BM_ReadMeshSection501(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = large_section();
+  plane_mesh::log_output = [](const char*) {};
+  for (auto _ : state) {
+    FileMem f;
+    f.open_memory(bytes.data(), static_cast<int>(bytes.size()));
+    Plane p;
+    p.init(1, 0);
+    if (!p.read_mesh(&f, 0)) state.SkipWithError("the section was refused");
+    benchmark::DoNotOptimize(p.triangle_count);
+    p.destroy();
+  }
+  plane_mesh::log_output = nullptr;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ReadMeshSection501)->Unit(benchmark::kMillisecond);
+
+}  // namespace

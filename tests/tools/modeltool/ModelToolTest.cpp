@@ -1,0 +1,146 @@
+// The model tool's sections read back through the engine's mesh reader: strips give back the
+// triangle lists, colours and levels survive, and every static model the demo game data names
+// is written and loads without a report line.
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneMesh.h"
+#include "Engine/ilib/FileMem.h"
+#include "TempFolder.h"
+#include "tools/modeltool/ModelTool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>& lines() {
+  static std::vector<std::string> l;
+  return l;
+}
+
+class ModelToolTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    lines().clear();
+    plane_mesh::log_output = [](const char* line) { lines().push_back(line); };
+    plane.init(1, 0);
+  }
+  void TearDown() override {
+    plane.destroy();
+    plane_mesh::log_output = nullptr;
+  }
+  int read(const std::vector<uint8_t>& bytes) {
+    plane.destroy();
+    plane.init(1, 0);
+    FileMem f;
+    f.open_memory(bytes.data(), static_cast<int>(bytes.size()));
+    const int r = plane.read_mesh(&f, 0);
+    EXPECT_EQ(f.tell(), static_cast<int>(bytes.size())) << "the whole section is read";
+    return r;
+  }
+  Plane plane;
+};
+
+TEST_F(ModelToolTest, StripsGiveBackEveryTriangleWithItsWinding) {
+  const std::vector<std::vector<uint16_t>> lists = {
+      {0, 1, 2}, {0, 1, 2, 2, 1, 3}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {5, 3, 1, 1, 3, 4, 0, 2, 4, 4, 2, 5}};
+  for (const std::vector<uint16_t>& list : lists) {
+    modeltool::Mesh mesh;
+    modeltool::Material& m = mesh.materials[mesh.material({1, 1, 1})];
+    for (int i = 0; i < 9; ++i) m.vertices.push_back({{static_cast<float>(i), 0, 0}, {0, 0, 1}, 0, 0, {1, 1, 1}});
+    m.triangles = list;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(modeltool::write_section_501(mesh, &bytes, nullptr));
+    ASSERT_EQ(read(bytes), 1);
+    ASSERT_EQ(plane.triangle_count * 3, static_cast<int>(list.size()));
+    EXPECT_EQ(std::vector<uint16_t>(plane.triangles, plane.triangles + list.size()), list);
+  }
+}
+
+TEST_F(ModelToolTest, EveryKindAndDetailReadsBackWhole) {
+  using modeltool::Kind;
+  for (Kind kind :
+       {Kind::House, Kind::Hall, Kind::DemonMound, Kind::DemonSpire, Kind::Demonstone, Kind::Beacon, Kind::Chest,
+        Kind::Tree, Kind::Pine, Kind::Rock, Kind::Slab, Kind::Column, Kind::Arch, Kind::Campfire}) {
+    size_t previous = SIZE_MAX;
+    for (int detail = 0; detail < 3; ++detail) {
+      modeltool::Mesh mesh = modeltool::build(kind, detail, 7);
+      std::vector<uint8_t> bytes;
+      ASSERT_TRUE(modeltool::write_section_501(mesh, &bytes, nullptr));
+      ASSERT_EQ(read(bytes), 1) << static_cast<int>(kind);
+      EXPECT_EQ(static_cast<size_t>(plane.triangle_count), mesh.triangle_count());
+      EXPECT_EQ(plane.material_count, static_cast<int>(mesh.materials.size()));
+      EXPECT_NE(plane.materials[0].raster_state & 0x1000, 0u) << "the shading varies the vertex colours";
+      EXPECT_LE(mesh.triangle_count(), previous) << "lower levels are no finer";
+      previous = mesh.triangle_count();
+    }
+    modeltool::Mesh shadow = modeltool::shadow_volume(kind, 7);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(modeltool::write_section_501(shadow, &bytes, nullptr));
+    ASSERT_EQ(read(bytes), 1);
+    EXPECT_EQ(plane.material_count, 1);
+  }
+  EXPECT_TRUE(lines().empty()) << lines().front();
+}
+
+TEST_F(ModelToolTest, LevelBlocksAndExtensionsAreWrittenForTheReader) {
+  modeltool::Mesh mesh = modeltool::build(modeltool::Kind::Chest, 0, 1);
+  for (int l = 1; l <= 2; ++l) mesh.levels.push_back(modeltool::build(modeltool::Kind::Chest, l, 1).materials);
+  mesh.extensions.push_back({7, {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}});  // the first material glows
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(modeltool::write_section_501(mesh, &bytes, nullptr));
+  ASSERT_EQ(read(bytes), 1);
+  EXPECT_EQ(plane.lod_count, 2);
+  ASSERT_NE(plane.lods[1], nullptr);
+  EXPECT_EQ(plane.lods[1]->triangle_count,
+            static_cast<int>(mesh.levels[1][0].triangles.size() + mesh.levels[1][1].triangles.size()) / 3);
+  EXPECT_EQ(plane.materials[0].glow_pass, 1);
+  EXPECT_EQ(plane.materials[1].glow_pass, 0);
+
+  mesh.levels.resize(5, mesh.levels[0]);
+  std::string error;
+  EXPECT_FALSE(modeltool::write_section_501(mesh, &bytes, &error));
+  EXPECT_NE(error.find("four"), std::string::npos);
+}
+
+TEST_F(ModelToolTest, EveryStaticModelTheGameDataNamesIsWrittenAndLoads) {
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(modeltool::generate(folder.Path(), &error)) << error;
+
+  const char* root = std::getenv("QM_SOURCE_DIR");
+  ASSERT_NE(root, nullptr) << "QM_SOURCE_DIR names the source tree";
+  const std::filesystem::path source = std::filesystem::path(root) / "data/Assets/GameData.xml";
+  std::ifstream in(source);
+  ASSERT_TRUE(in) << source;
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string xml = text.str();
+  // Units and agents are animated models; every other display names a static one.
+  const std::regex display(R"re(<(Building|Chest|Feature)Display [^>]*model="([^"]+)"[^>]*dir="([^"]+)")re");
+  int found = 0;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), display); it != std::sregex_iterator(); ++it) {
+    std::string dir = (*it)[3];
+    for (char& c : dir)
+      if (c == '\\') c = '/';
+    const std::string stem = folder.Path() + "/" + dir + (*it)[2].str();
+    for (const char* suffix : {".SMO", "#2.SMO", "#3.SMO", "#V.SMO"}) {
+      FileMem f;
+      ASSERT_EQ(f.open((stem + suffix).c_str(), 0), 1) << stem << suffix;
+      plane.destroy();
+      plane.init(1, 0);
+      EXPECT_EQ(plane.read_mesh(&f, 0), 1) << stem << suffix;
+    }
+    ++found;
+  }
+  EXPECT_EQ(found, 43);
+  EXPECT_TRUE(lines().empty()) << lines().front();
+}
+
+}  // namespace

@@ -1,0 +1,494 @@
+#include "tools/modeltool/ModelTool.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace modeltool {
+
+namespace {
+
+constexpr float PI = 3.14159265f;
+
+Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 scale(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 unit(Vec3 a) {
+  const float l = std::sqrt(dot(a, a));
+  return l > 0.0f ? scale(a, 1.0f / l) : Vec3{0, 0, 1};
+}
+
+// A small deterministic generator, so that every build writes the same bytes.
+struct Random {
+  uint32_t state;
+  float next() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
+  }
+};
+
+// Darker toward the ground, so that the vertex colours vary and shade the model.
+Vec3 shade(Vec3 colour, float height, float top) {
+  const float f = 0.65f + 0.35f * (top > 0.0f ? std::fmin(std::fmax(height / top, 0.0f), 1.0f) : 1.0f);
+  return scale(colour, f);
+}
+
+uint16_t vertex(Material& m, Vec3 pos, Vec3 normal, float u, float v, Vec3 colour) {
+  m.vertices.push_back({pos, unit(normal), u, v, colour});
+  return static_cast<uint16_t>(m.vertices.size() - 1);
+}
+
+// Front faces turn clockwise seen from outside: the corners are put in the order whose face
+// normal agrees with the outward direction.
+void triangle(Material& m, uint16_t a, uint16_t b, uint16_t c, Vec3 outward) {
+  const Vec3 n = cross(sub(m.vertices[b].pos, m.vertices[a].pos), sub(m.vertices[c].pos, m.vertices[a].pos));
+  if (dot(n, outward) < 0.0f) std::swap(b, c);
+  m.triangles.insert(m.triangles.end(), {a, b, c});
+}
+
+void quad(Material& m, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 normal, Vec3 colour, float top) {
+  const uint16_t a = vertex(m, p0, normal, 0, 0, shade(colour, p0.z, top));
+  const uint16_t b = vertex(m, p1, normal, 1, 0, shade(colour, p1.z, top));
+  const uint16_t c = vertex(m, p2, normal, 1, 1, shade(colour, p2.z, top));
+  const uint16_t d = vertex(m, p3, normal, 0, 1, shade(colour, p3.z, top));
+  triangle(m, a, b, c, normal);
+  triangle(m, a, c, d, normal);
+}
+
+// A box standing on z = base, without its bottom face.
+void box(Material& m, Vec3 centre, Vec3 half, Vec3 colour, float top) {
+  const float x0 = centre.x - half.x, x1 = centre.x + half.x, y0 = centre.y - half.y, y1 = centre.y + half.y;
+  const float z0 = centre.z, z1 = centre.z + 2 * half.z;
+  quad(m, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, {0, -1, 0}, colour, top);
+  quad(m, {x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {0, 1, 0}, colour, top);
+  quad(m, {x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {-1, 0, 0}, colour, top);
+  quad(m, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}, {1, 0, 0}, colour, top);
+  quad(m, {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, {0, 0, 1}, colour, top);
+}
+
+// A pitched roof over the box of the same footprint: two slopes and two gables.
+void roof(Material& m, Vec3 centre, Vec3 half, float eaves, float ridge, Vec3 colour, float top) {
+  const float x0 = centre.x - half.x, x1 = centre.x + half.x, y0 = centre.y - half.y, y1 = centre.y + half.y;
+  const Vec3 r0{x0, centre.y, ridge}, r1{x1, centre.y, ridge};
+  quad(m, {x0, y0, eaves}, {x1, y0, eaves}, r1, r0, unit({0, -(ridge - eaves), half.y}), colour, top);
+  quad(m, {x1, y1, eaves}, {x0, y1, eaves}, r0, r1, unit({0, ridge - eaves, half.y}), colour, top);
+  for (int side = 0; side < 2; ++side) {
+    const float x = side ? x1 : x0;
+    const Vec3 n{side ? 1.0f : -1.0f, 0, 0};
+    const uint16_t a = vertex(m, {x, y0, eaves}, n, 0, 0, shade(colour, eaves, top));
+    const uint16_t b = vertex(m, {x, y1, eaves}, n, 1, 0, shade(colour, eaves, top));
+    const uint16_t c = vertex(m, {x, centre.y, ridge}, n, 0.5f, 1, shade(colour, ridge, top));
+    triangle(m, a, b, c, n);
+  }
+}
+
+// A cylinder or cone (top radius 0) around the z axis through `base`, with a top cap.
+void column(Material& m, Vec3 base, float r0, float r1, float height, int segments, Vec3 colour, float top,
+            float lean = 0) {
+  const float slope = (r0 - r1) / height;
+  const Vec3 apex{base.x + lean, base.y, base.z + height};
+  for (int i = 0; i < segments; ++i) {
+    const float a0 = 2 * PI * i / segments, a1 = 2 * PI * (i + 1) / segments;
+    const Vec3 d0{std::cos(a0), std::sin(a0), 0}, d1{std::cos(a1), std::sin(a1), 0};
+    const Vec3 n0 = unit({d0.x, d0.y, slope}), n1 = unit({d1.x, d1.y, slope});
+    const Vec3 b0 = add(base, scale(d0, r0)), b1 = add(base, scale(d1, r0));
+    const Vec3 t0 = add(apex, scale(d0, r1)), t1 = add(apex, scale(d1, r1));
+    const float u0 = static_cast<float>(i) / segments, u1 = static_cast<float>(i + 1) / segments;
+    const uint16_t a = vertex(m, b0, n0, u0, 0, shade(colour, b0.z, top));
+    const uint16_t b = vertex(m, b1, n1, u1, 0, shade(colour, b1.z, top));
+    const uint16_t c = vertex(m, t1, n1, u1, 1, shade(colour, t1.z, top));
+    const Vec3 out = unit(add(n0, n1));
+    if (r1 > 0.0f) {
+      const uint16_t d = vertex(m, t0, n0, u0, 1, shade(colour, t0.z, top));
+      triangle(m, a, b, c, out);
+      triangle(m, a, c, d, out);
+      const uint16_t centre = vertex(m, apex, {0, 0, 1}, 0.5f, 0.5f, shade(colour, apex.z, top));
+      const uint16_t e = vertex(m, t0, {0, 0, 1}, u0, 1, shade(colour, t0.z, top));
+      const uint16_t f = vertex(m, t1, {0, 0, 1}, u1, 1, shade(colour, t1.z, top));
+      triangle(m, centre, e, f, {0, 0, 1});
+    } else {
+      const uint16_t tip = vertex(m, apex, out, 0.5f * (u0 + u1), 1, shade(colour, apex.z, top));
+      triangle(m, a, b, tip, out);
+    }
+  }
+}
+
+// A lumpy ball: rings by segments, each radius pushed in or out by the generator.
+void ball(Material& m, Vec3 centre, Vec3 radii, int rings, int segments, Vec3 colour, float top, Random& rnd,
+          float rough) {
+  std::vector<float> bumps(static_cast<size_t>((rings + 1) * segments));
+  for (float& b : bumps) b = 1.0f + rough * (rnd.next() - 0.5f);
+  auto at = [&](int ring, int seg) {
+    const float t = PI * ring / rings, a = 2 * PI * (seg % segments) / segments;
+    const float k = (ring == 0 || ring == rings) ? 1.0f : bumps[static_cast<size_t>(ring * segments + seg % segments)];
+    const Vec3 d{std::sin(t) * std::cos(a), std::sin(t) * std::sin(a), -std::cos(t)};
+    return std::make_pair(
+        Vec3{centre.x + d.x * radii.x * k, centre.y + d.y * radii.y * k, centre.z + d.z * radii.z * k}, d);
+  };
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < segments; ++s) {
+      const auto p00 = at(r, s), p01 = at(r, s + 1), p10 = at(r + 1, s), p11 = at(r + 1, s + 1);
+      const float u0 = static_cast<float>(s) / segments, u1 = static_cast<float>(s + 1) / segments;
+      const float v0 = static_cast<float>(r) / rings, v1 = static_cast<float>(r + 1) / rings;
+      const Vec3 out = unit(add(add(p00.second, p01.second), add(p10.second, p11.second)));
+      const uint16_t a = vertex(m, p00.first, p00.second, u0, v0, shade(colour, p00.first.z, top));
+      const uint16_t b = vertex(m, p01.first, p01.second, u1, v0, shade(colour, p01.first.z, top));
+      const uint16_t c = vertex(m, p11.first, p11.second, u1, v1, shade(colour, p11.first.z, top));
+      const uint16_t d = vertex(m, p10.first, p10.second, u0, v1, shade(colour, p10.first.z, top));
+      if (r > 0) triangle(m, a, b, c, out);
+      if (r < rings - 1) triangle(m, a, c, d, out);
+    }
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(v >> (8 * b)));
+}
+void puti(std::vector<uint8_t>& out, int32_t v) { put32(out, static_cast<uint32_t>(v)); }
+void putf(std::vector<uint8_t>& out, float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  put32(out, bits);
+}
+void put16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+bool put_strip(std::vector<uint8_t>& out, const Material& m, uint32_t& total, std::string* error) {
+  const std::vector<uint16_t> strip = strip_of(m.triangles);
+  const size_t s = strip.size() >= 2 ? strip.size() - 2 : 0;
+  total += static_cast<uint32_t>(s);
+  if (s > 0xFFFF || total > 0xFFFF || m.vertices.size() > 0xFFFF) {
+    if (error) *error = "a material's strip or vertices pass what a section holds";
+    return false;
+  }
+  puti(out, static_cast<int32_t>(s));
+  puti(out, static_cast<int32_t>(m.vertices.size()));
+  return true;
+}
+
+}  // namespace
+
+int Mesh::material(const Vec3& diffuse) {
+  Material m;
+  m.diffuse = diffuse;
+  materials.push_back(m);
+  return static_cast<int>(materials.size()) - 1;
+}
+
+size_t Mesh::triangle_count() const {
+  size_t n = 0;
+  for (const Material& m : materials) n += m.triangles.size() / 3;
+  return n;
+}
+
+std::vector<uint16_t> strip_of(const std::vector<uint16_t>& triangles) {
+  std::vector<uint16_t> strip;
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    const uint16_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+    if (!strip.empty()) {
+      strip.push_back(strip.back());
+      strip.push_back(a);
+    }
+    strip.push_back(a);
+    // The triangle starts at the last a; it keeps its winding only at an even position.
+    if ((strip.size() - 1) & 1) strip.push_back(a);
+    strip.push_back(b);
+    strip.push_back(c);
+  }
+  return strip;
+}
+
+bool write_section_501(const Mesh& mesh, std::vector<uint8_t>* out, std::string* error) {
+  std::vector<uint8_t>& o = *out;
+  o.clear();
+  std::vector<std::string> textures;
+  std::vector<int32_t> texture_index;
+  for (const Material& m : mesh.materials) {
+    int32_t index = -1;
+    for (size_t i = 0; i < textures.size() && !m.texture.empty(); ++i)
+      if (textures[i] == m.texture) index = static_cast<int32_t>(i);
+    if (index < 0 && !m.texture.empty()) {
+      index = static_cast<int32_t>(textures.size());
+      textures.push_back(m.texture);
+    }
+    texture_index.push_back(index);
+  }
+  if (mesh.levels.size() > 4) {
+    if (error) *error = "more than four level-of-detail blocks";
+    return false;
+  }
+  float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+  for (const Material& m : mesh.materials)
+    for (const Vertex& v : m.vertices) {
+      const float p[3] = {v.pos.x, v.pos.y, v.pos.z};
+      for (int k = 0; k < 3; ++k) lo[k] = std::fmin(lo[k], p[k]), hi[k] = std::fmax(hi[k], p[k]);
+    }
+  Vec3 centre{0, 0, 0};
+  float radius = 0;
+  if (lo[0] <= hi[0]) {
+    centre = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    for (const Material& m : mesh.materials)
+      for (const Vertex& v : m.vertices)
+        radius = std::fmax(radius, std::sqrt(dot(sub(v.pos, centre), sub(v.pos, centre))));
+  }
+  puti(o, 501);
+  puti(o, static_cast<int32_t>(mesh.materials.size()));
+  puti(o, static_cast<int32_t>(textures.size()));
+  puti(o, static_cast<int32_t>(mesh.levels.size()));
+  for (float f : {centre.x, centre.y, centre.z, radius}) putf(o, f);
+  uint32_t total = 0;
+  for (size_t i = 0; i < mesh.materials.size(); ++i) {
+    const Material& m = mesh.materials[i];
+    if (!put_strip(o, m, total, error)) return false;
+    // Colours are alpha, red, green, blue.
+    for (float f : {1.0f, m.diffuse.x * 0.5f, m.diffuse.y * 0.5f, m.diffuse.z * 0.5f}) putf(o, f);
+    for (float f : {1.0f, m.diffuse.x, m.diffuse.y, m.diffuse.z}) putf(o, f);
+    for (float f : {1.0f, 0.0f, 0.0f, 0.0f}) putf(o, f);
+    for (float f : {1.0f, 0.0f, 0.0f, 0.0f}) putf(o, f);
+    for (int k = 0; k < 4; ++k) putf(o, 0.0f);
+    puti(o, texture_index[i]);
+    for (uint16_t x : strip_of(m.triangles)) put16(o, x);
+    for (const Vertex& v : m.vertices)
+      for (float f : {v.normal.x, v.normal.y, v.normal.z, v.pos.x, v.pos.y, v.pos.z, v.u, v.v, v.colour.x, v.colour.y,
+                      v.colour.z})
+        putf(o, f);
+  }
+  for (const std::string& t : textures) {
+    char name[20] = {};
+    std::memcpy(name, t.data(), t.size() < sizeof name ? t.size() : sizeof name);
+    o.insert(o.end(), name, name + 20);
+    puti(o, 0);
+  }
+  for (const std::vector<Material>& level : mesh.levels) {
+    if (level.size() != mesh.materials.size()) {
+      if (error) *error = "a level block needs one entry per material";
+      return false;
+    }
+    uint32_t level_total = 0;
+    for (const Material& m : level) {
+      if (!put_strip(o, m, level_total, error)) return false;
+      for (uint16_t x : strip_of(m.triangles)) put16(o, x);
+      for (const Vertex& v : m.vertices)
+        for (float f : {v.normal.x, v.normal.y, v.normal.z, v.pos.x, v.pos.y, v.pos.z, v.u, v.v}) putf(o, f);
+    }
+  }
+  for (const auto& e : mesh.extensions) {
+    puti(o, e.first);
+    o.insert(o.end(), e.second.begin(), e.second.end());
+  }
+  puti(o, 0);  // ends the extension blocks
+  return true;
+}
+
+Mesh build(Kind kind, int detail, uint32_t seed) {
+  Mesh mesh;
+  Random rnd{seed * 2654435761u + 12345u};
+  const int seg = detail == 0 ? 12 : detail == 1 ? 8 : 5;
+  const int rings = detail == 0 ? 8 : detail == 1 ? 5 : 3;
+  switch (kind) {
+    case Kind::House:
+    case Kind::Hall: {
+      const float w = kind == Kind::Hall ? 14.0f : 9.0f + 3.0f * rnd.next(), d = kind == Kind::Hall ? 10.0f : 7.0f;
+      const float wall = kind == Kind::Hall ? 9.0f : 6.0f, top = wall + 6.0f;
+      Material& walls = mesh.materials[mesh.material({0.78f, 0.70f, 0.56f})];
+      box(walls, {0, 0, 0}, {w / 2, d / 2, wall / 2}, walls.diffuse, top);
+      Material& tiles = mesh.materials[mesh.material({0.55f, 0.22f, 0.15f})];
+      roof(tiles, {0, 0, 0}, {w / 2 + 0.6f, d / 2 + 0.6f, 0}, wall, top, tiles.diffuse, top);
+      if (detail < 2) {
+        // The banner on its pole, coloured for the side at draw time; red as it is stored.
+        Material& banner = mesh.materials[mesh.material({0.8f, 0.1f, 0.1f})];
+        column(banner, {w / 2 - 1, 0, top - 2}, 0.15f, 0.15f, 5.0f, 4, {0.35f, 0.25f, 0.15f}, top + 3);
+        box(banner, {w / 2 - 1 + 1.2f, 0, top + 1.2f}, {1.0f, 0.05f, 0.8f}, banner.diffuse, top + 3);
+      }
+      break;
+    }
+    case Kind::DemonMound: {
+      Material& flesh = mesh.materials[mesh.material({0.35f, 0.12f, 0.18f})];
+      ball(flesh, {0, 0, 0}, {8, 8, 6}, rings, seg, flesh.diffuse, 6, rnd, 0.35f);
+      column(flesh, {2, 1, 3}, 1.5f, 0.0f, 9.0f, seg / 2 + 2, {0.2f, 0.05f, 0.1f}, 12);
+      break;
+    }
+    case Kind::DemonSpire: {
+      Material& horn = mesh.materials[mesh.material({0.25f, 0.08f, 0.12f})];
+      column(horn, {0, 0, 0}, 4.0f, 0.0f, 22.0f, seg, horn.diffuse, 22, 1.5f);
+      for (int i = 0; i < 3; ++i) {
+        const float a = 2 * PI * i / 3;
+        column(horn, {5 * std::cos(a), 5 * std::sin(a), 0}, 1.6f, 0.0f, 9.0f + 3 * rnd.next(), seg / 2 + 2,
+               horn.diffuse, 22);
+      }
+      break;
+    }
+    case Kind::Demonstone: {
+      Material& stone = mesh.materials[mesh.material({0.3f, 0.3f, 0.38f})];
+      column(stone, {0, 0, 0}, 1.8f, 0.6f, 8.0f, 4 + (detail == 0 ? 2 : 0), stone.diffuse, 8);
+      Material& glow = mesh.materials[mesh.material({0.9f, 0.3f, 0.1f})];
+      ball(glow, {0, 0, 8.6f}, {0.7f, 0.7f, 0.7f}, rings / 2 + 2, seg / 2 + 2, glow.diffuse, 9, rnd, 0.0f);
+      break;
+    }
+    case Kind::Beacon: {
+      Material& stone = mesh.materials[mesh.material({0.55f, 0.55f, 0.5f})];
+      column(stone, {0, 0, 0}, 2.5f, 1.8f, 10.0f, seg, stone.diffuse, 12);
+      Material& fire = mesh.materials[mesh.material({1.0f, 0.75f, 0.2f})];
+      column(fire, {0, 0, 10}, 1.6f, 0.0f, 3.0f, seg, fire.diffuse, 13);
+      break;
+    }
+    case Kind::Chest: {
+      Material& wood = mesh.materials[mesh.material({0.45f, 0.28f, 0.12f})];
+      box(wood, {0, 0, 0}, {1.2f, 0.8f, 0.6f}, wood.diffuse, 1.8f);
+      Material& brass = mesh.materials[mesh.material({0.85f, 0.7f, 0.25f})];
+      box(brass, {0, 0, 1.2f}, {1.25f, 0.85f, 0.25f}, brass.diffuse, 1.8f);
+      break;
+    }
+    case Kind::Tree:
+    case Kind::Pine: {
+      Material& bark = mesh.materials[mesh.material({0.35f, 0.24f, 0.14f})];
+      column(bark, {0, 0, 0}, 0.8f, 0.4f, 6.0f, seg / 2 + 2, bark.diffuse, 6);
+      Material& leaves = mesh.materials[mesh.material({0.18f, 0.42f, 0.16f})];
+      if (kind == Kind::Pine) {
+        for (int i = 0; i < (detail == 2 ? 2 : 3); ++i)
+          column(leaves, {0, 0, 4.0f + 3.0f * i}, 4.0f - i, 0.0f, 5.0f, seg, leaves.diffuse, 16);
+      } else {
+        ball(leaves, {0, 0, 9}, {5, 5, 4}, rings, seg, leaves.diffuse, 13, rnd, 0.4f);
+      }
+      break;
+    }
+    case Kind::Rock:
+    case Kind::Slab: {
+      Material& rock = mesh.materials[mesh.material({0.5f, 0.5f, 0.48f})];
+      if (kind == Kind::Rock)
+        ball(rock, {0, 0, 1.5f}, {3, 2.5f, 2.2f}, rings, seg, rock.diffuse, 4, rnd, 0.5f);
+      else
+        box(rock, {0, 0, 0}, {1.5f, 0.5f, 3.5f}, rock.diffuse, 7);
+      break;
+    }
+    case Kind::Column:
+    case Kind::Arch: {
+      Material& stone = mesh.materials[mesh.material({0.7f, 0.68f, 0.6f})];
+      if (kind == Kind::Column) {
+        column(stone, {0, 0, 0}, 1.0f, 0.9f, 4.0f + 2 * rnd.next(), seg, stone.diffuse, 6);
+      } else {
+        column(stone, {-3, 0, 0}, 0.8f, 0.8f, 7.0f, seg, stone.diffuse, 8);
+        column(stone, {3, 0, 0}, 0.8f, 0.8f, 3.0f, seg, stone.diffuse, 8);
+        box(stone, {-1.5f, 0, 7}, {2.3f, 0.8f, 0.5f}, stone.diffuse, 8);
+      }
+      break;
+    }
+    case Kind::Campfire: {
+      Material& logs = mesh.materials[mesh.material({0.3f, 0.2f, 0.1f})];
+      for (int i = 0; i < 4; ++i) {
+        const float a = PI * i / 2;
+        column(logs, {std::cos(a), std::sin(a), 0}, 0.25f, 0.1f, 2.0f, 5, logs.diffuse, 2, -std::cos(a));
+      }
+      Material& stones = mesh.materials[mesh.material({0.45f, 0.45f, 0.45f})];
+      for (int i = 0; i < (detail == 2 ? 4 : 8); ++i) {
+        const float a = 2 * PI * i / (detail == 2 ? 4 : 8);
+        ball(stones, {2 * std::cos(a), 2 * std::sin(a), 0.2f}, {0.4f, 0.4f, 0.3f}, 3, 5, stones.diffuse, 1, rnd, 0.3f);
+      }
+      break;
+    }
+  }
+  return mesh;
+}
+
+Mesh shadow_volume(Kind kind, uint32_t seed) {
+  Mesh coarse = build(kind, 2, seed);
+  Mesh out;
+  Material& all = out.materials[out.material({0, 0, 0})];
+  for (const Material& m : coarse.materials) {
+    const uint16_t base = static_cast<uint16_t>(all.vertices.size());
+    all.vertices.insert(all.vertices.end(), m.vertices.begin(), m.vertices.end());
+    for (uint16_t i : m.triangles) all.triangles.push_back(static_cast<uint16_t>(base + i));
+  }
+  return out;
+}
+
+const std::vector<ModelEntry>& demo_models() {
+  static const std::vector<ModelEntry> models = {
+      {"Fenwardens", "fen_town", Kind::House},
+      {"Fenwardens", "fen_stronghold", Kind::Hall},
+      {"Fenwardens", "fen_village", Kind::House},
+      {"CopperLeague", "cl_town", Kind::House},
+      {"CopperLeague", "cl_city", Kind::Hall},
+      {"CopperLeague", "cl_village", Kind::House},
+      {"Common", "mc_camp", Kind::House},
+      {"Common", "site_farm", Kind::House},
+      {"Common", "site_mine", Kind::House},
+      {"Common", "site_temple", Kind::Hall},
+      {"Common", "site_altar", Kind::Demonstone},
+      {"Common", "site_forge", Kind::House},
+      {"Common", "site_barracks", Kind::Hall},
+      {"Common", "site_tower", Kind::Beacon},
+      {"Common", "site_stable", Kind::House},
+      {"Common", "site_tomb", Kind::Slab},
+      {"Thornwild", "tw_lair", Kind::DemonMound},
+      {"Thornwild", "tw_greatlair", Kind::DemonMound},
+      {"Thornwild", "tw_rift", Kind::DemonSpire},
+      {"Thornwild", "tw_gate", Kind::DemonSpire},
+      {"Thornwild", "tw_maw", Kind::DemonMound},
+      {"Dreamrot", "dr_lair", Kind::DemonMound},
+      {"Dreamrot", "dr_greatlair", Kind::DemonMound},
+      {"Dreamrot", "dr_rift", Kind::DemonSpire},
+      {"Dreamrot", "dr_gate", Kind::DemonSpire},
+      {"Dreamrot", "dr_maw", Kind::DemonMound},
+      {"Common", "stone_wrath", Kind::Demonstone},
+      {"Common", "stone_ward", Kind::Demonstone},
+      {"Common", "stone_ages", Kind::Demonstone},
+      {"Common", "stone_command", Kind::Demonstone},
+      {"Common", "stone_frenzy", Kind::Demonstone},
+      {"Common", "stone_haste", Kind::Demonstone},
+      {"Common", "stone_might", Kind::Demonstone},
+      {"Common", "stone_vigour", Kind::Demonstone},
+      {"Common", "strategic_point", Kind::Beacon},
+      {"Common", "treasure_chest", Kind::Chest},
+      {"Features", "fen_willow", Kind::Tree},
+      {"Features", "marsh_pine", Kind::Pine},
+      {"Features", "grey_boulder", Kind::Rock},
+      {"Features", "standing_slab", Kind::Slab},
+      {"Features", "broken_column", Kind::Column},
+      {"Features", "fallen_arch", Kind::Arch},
+      {"Features", "campfire", Kind::Campfire},
+  };
+  return models;
+}
+
+namespace {
+
+bool save(const std::filesystem::path& path, const Mesh& mesh, std::string* error) {
+  std::vector<uint8_t> bytes;
+  if (!write_section_501(mesh, &bytes, error)) return false;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    if (error) *error = "cannot write " + path.string();
+    return false;
+  }
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !ok) {
+    if (error) *error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool generate(const std::string& game_folder, std::string* error) {
+  uint32_t seed = 1;
+  for (const ModelEntry& e : demo_models()) {
+    const std::filesystem::path folder = std::filesystem::path(game_folder) / "Assets" / "Models" / e.folder;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string stem = (folder / e.name).string();
+    if (!save(stem + ".SMO", build(e.kind, 0, seed), error) || !save(stem + "#2.SMO", build(e.kind, 1, seed), error) ||
+        !save(stem + "#3.SMO", build(e.kind, 2, seed), error) ||
+        !save(stem + "#V.SMO", shadow_volume(e.kind, seed), error))
+      return false;
+    ++seed;
+  }
+  return true;
+}
+
+}  // namespace modeltool

@@ -1,0 +1,18 @@
+// modeltool GAME_FOLDER: writes our procedural demo models under GAME_FOLDER/Assets/Models.
+#include <cstdio>
+#include <string>
+
+#include "tools/modeltool/ModelTool.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: modeltool GAME_FOLDER\n");
+    return 2;
+  }
+  std::string error;
+  if (!modeltool::generate(argv[1], &error)) {
+    std::fprintf(stderr, "modeltool: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
