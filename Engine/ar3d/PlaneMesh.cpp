@@ -17,23 +17,24 @@
 
 namespace plane_mesh {
 void (*log_output)(const char* line) = nullptr;
-}
 
-namespace {
-
-void mesh_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void mesh_log(const char* format, ...) {
+void report(const char* format, ...) {
   char line[512];
   va_list args;
   va_start(args, format);
   std::vsnprintf(line, sizeof line - 1, format, args);
   va_end(args);
   std::strcat(line, "\n");
-  if (plane_mesh::log_output)
-    plane_mesh::log_output(line);
+  if (log_output)
+    log_output(line);
   else
     OutputDebugStringA(line);
 }
+}  // namespace plane_mesh
+
+namespace {
+
+using plane_mesh::report;
 
 // Checked reads over the section: every short read or out-of-range count is reported once,
 // with the file, the field and the offset at which the field starts, and sticks.
@@ -51,7 +52,7 @@ struct Reader {
   int64_t offset() const { return f->tell(); }
   bool fail(const char* field, const char* what) {
     if (ok)
-      mesh_log("Mesh section %s: %s at offset %lld: %s", f->name[0] ? f->name : "(memory)", field,
+      report("Mesh section %s: %s at offset %lld: %s", f->name[0] ? f->name : "(memory)", field,
                static_cast<long long>(offset()), what);
     ok = false;
     return false;
@@ -532,12 +533,12 @@ void apply_normal_maps(Plane* p, PlaneMaterial& mat, int32_t r[8], bool& convert
       mat.texture_factor = 0xFFEEEEEE;
       p->set_texture_factor_tint(1);
     } else if (r[4] != 0) {
-      mesh_log("Mesh section: a material asks for a specular colour texture of its own; its maps are not used");
+      report("Mesh section: a material asks for a specular colour texture of its own; its maps are not used");
       return;
     }
   }
   if (r[3] != -1 && r[3] != r[1]) {
-    mesh_log("Mesh section: a material asks for a specular mask texture of its own; its maps are not used");
+    report("Mesh section: a material asks for a specular mask texture of its own; its maps are not used");
     return;
   }
   mat.set_texture(1, table.at(r[1]));

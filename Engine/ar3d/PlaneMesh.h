@@ -13,6 +13,8 @@ namespace plane_mesh {
 
 // Where the readers' and writers' one-line reports go; the debug output unless set.
 extern void (*log_output)(const char* line);
+// One report line, formatted, to log_output.
+void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Version words of the static sections.
 constexpr int32_t STATIC_VERSION_0 = 0;

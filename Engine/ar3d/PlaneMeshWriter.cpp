@@ -18,19 +18,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the chunk arrays are s
 
 namespace {
 
-void chunk_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void chunk_log(const char* format, ...) {
-  char line[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line - 1, format, args);
-  va_end(args);
-  std::strcat(line, "\n");
-  if (plane_mesh::log_output)
-    plane_mesh::log_output(line);
-  else
-    OutputDebugStringA(line);
-}
+using plane_mesh::report;
 
 // Every write is checked; the first failure sticks.
 struct Writer {
@@ -51,7 +39,7 @@ struct ChunkReader {
   FileMem* f;
   bool ok = true;
   bool fail(const char* field, const char* what) {
-    if (ok) chunk_log("Chunk file %s: %s at offset %d: %s", f->name[0] ? f->name : "(memory)", field, f->tell(), what);
+    if (ok) report("Chunk file %s: %s at offset %d: %s", f->name[0] ? f->name : "(memory)", field, f->tell(), what);
     ok = false;
     return false;
   }
@@ -152,7 +140,7 @@ int Plane::write_mesh(File* f) {
       for (int k = 0; k < 3; ++k) {
         const uint16_t v = src->triangles[3 * t + k];
         if (v >= src->vertex_count) {
-          chunk_log("Mesh writer %s: triangle %d names vertex %d of %d", f->name, t, v, src->vertex_count);
+          report("Mesh writer %s: triangle %d names vertex %d of %d", f->name, t, v, src->vertex_count);
           for (uint16_t x : local_vertices) position_of[x] = -1;
           return 0;
         }
@@ -198,7 +186,7 @@ int Plane::write_mesh(File* f) {
     w.block(name, 20);
     w.u32(0);
   }
-  if (!w.ok) chunk_log("Mesh writer %s: a write failed", f->name);
+  if (!w.ok) report("Mesh writer %s: a write failed", f->name);
   return w.ok ? 1 : 0;
 }
 
@@ -281,7 +269,7 @@ int Plane::write_chunks(File* f) {
   w.u32(plane_mesh::CHUNK_EXTENSION_2);
   w.u32(0);
   w.u32(plane_mesh::CHUNK_END);
-  if (!w.ok) chunk_log("Chunk writer %s: a write failed", f->name);
+  if (!w.ok) report("Chunk writer %s: a write failed", f->name);
   return w.ok ? 1 : 0;
 }
 
