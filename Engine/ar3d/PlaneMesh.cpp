@@ -53,7 +53,7 @@ struct Reader {
   bool fail(const char* field, const char* what) {
     if (ok)
       report("Mesh section %s: %s at offset %lld: %s", f->name[0] ? f->name : "(memory)", field,
-               static_cast<long long>(offset()), what);
+             static_cast<long long>(offset()), what);
     ok = false;
     return false;
   }

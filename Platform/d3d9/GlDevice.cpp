@@ -171,23 +171,81 @@ void color_value(const D3DCOLORVALUE& c, float* out) {
 bool decl_type(BYTE type, GLint* size, GLenum* gl_type, GLboolean* normalized) {
   *normalized = GL_FALSE;
   switch (type) {
-    case D3DDECLTYPE_FLOAT1: *size = 1; *gl_type = GL_FLOAT; return true;
-    case D3DDECLTYPE_FLOAT2: *size = 2; *gl_type = GL_FLOAT; return true;
-    case D3DDECLTYPE_FLOAT3: *size = 3; *gl_type = GL_FLOAT; return true;
-    case D3DDECLTYPE_FLOAT4: *size = 4; *gl_type = GL_FLOAT; return true;
-    case D3DDECLTYPE_D3DCOLOR: *size = GL_BGRA; *gl_type = GL_UNSIGNED_BYTE; *normalized = GL_TRUE; return true;
-    case D3DDECLTYPE_UBYTE4: *size = 4; *gl_type = GL_UNSIGNED_BYTE; return true;
-    case D3DDECLTYPE_SHORT2: *size = 2; *gl_type = GL_SHORT; return true;
-    case D3DDECLTYPE_SHORT4: *size = 4; *gl_type = GL_SHORT; return true;
-    case D3DDECLTYPE_UBYTE4N: *size = 4; *gl_type = GL_UNSIGNED_BYTE; *normalized = GL_TRUE; return true;
-    case D3DDECLTYPE_SHORT2N: *size = 2; *gl_type = GL_SHORT; *normalized = GL_TRUE; return true;
-    case D3DDECLTYPE_SHORT4N: *size = 4; *gl_type = GL_SHORT; *normalized = GL_TRUE; return true;
-    case D3DDECLTYPE_USHORT2N: *size = 2; *gl_type = GL_UNSIGNED_SHORT; *normalized = GL_TRUE; return true;
-    case D3DDECLTYPE_USHORT4N: *size = 4; *gl_type = GL_UNSIGNED_SHORT; *normalized = GL_TRUE; return true;
-    case D3DDECLTYPE_UDEC3: *size = 4; *gl_type = GL_UNSIGNED_INT_2_10_10_10_REV; return true;
-    case D3DDECLTYPE_DEC3N: *size = 4; *gl_type = GL_INT_2_10_10_10_REV; *normalized = GL_TRUE; return true;
-    case D3DDECLTYPE_FLOAT16_2: *size = 2; *gl_type = GL_HALF_FLOAT; return true;
-    case D3DDECLTYPE_FLOAT16_4: *size = 4; *gl_type = GL_HALF_FLOAT; return true;
+    case D3DDECLTYPE_FLOAT1:
+      *size = 1;
+      *gl_type = GL_FLOAT;
+      return true;
+    case D3DDECLTYPE_FLOAT2:
+      *size = 2;
+      *gl_type = GL_FLOAT;
+      return true;
+    case D3DDECLTYPE_FLOAT3:
+      *size = 3;
+      *gl_type = GL_FLOAT;
+      return true;
+    case D3DDECLTYPE_FLOAT4:
+      *size = 4;
+      *gl_type = GL_FLOAT;
+      return true;
+    case D3DDECLTYPE_D3DCOLOR:
+      *size = GL_BGRA;
+      *gl_type = GL_UNSIGNED_BYTE;
+      *normalized = GL_TRUE;
+      return true;
+    case D3DDECLTYPE_UBYTE4:
+      *size = 4;
+      *gl_type = GL_UNSIGNED_BYTE;
+      return true;
+    case D3DDECLTYPE_SHORT2:
+      *size = 2;
+      *gl_type = GL_SHORT;
+      return true;
+    case D3DDECLTYPE_SHORT4:
+      *size = 4;
+      *gl_type = GL_SHORT;
+      return true;
+    case D3DDECLTYPE_UBYTE4N:
+      *size = 4;
+      *gl_type = GL_UNSIGNED_BYTE;
+      *normalized = GL_TRUE;
+      return true;
+    case D3DDECLTYPE_SHORT2N:
+      *size = 2;
+      *gl_type = GL_SHORT;
+      *normalized = GL_TRUE;
+      return true;
+    case D3DDECLTYPE_SHORT4N:
+      *size = 4;
+      *gl_type = GL_SHORT;
+      *normalized = GL_TRUE;
+      return true;
+    case D3DDECLTYPE_USHORT2N:
+      *size = 2;
+      *gl_type = GL_UNSIGNED_SHORT;
+      *normalized = GL_TRUE;
+      return true;
+    case D3DDECLTYPE_USHORT4N:
+      *size = 4;
+      *gl_type = GL_UNSIGNED_SHORT;
+      *normalized = GL_TRUE;
+      return true;
+    case D3DDECLTYPE_UDEC3:
+      *size = 4;
+      *gl_type = GL_UNSIGNED_INT_2_10_10_10_REV;
+      return true;
+    case D3DDECLTYPE_DEC3N:
+      *size = 4;
+      *gl_type = GL_INT_2_10_10_10_REV;
+      *normalized = GL_TRUE;
+      return true;
+    case D3DDECLTYPE_FLOAT16_2:
+      *size = 2;
+      *gl_type = GL_HALF_FLOAT;
+      return true;
+    case D3DDECLTYPE_FLOAT16_4:
+      *size = 4;
+      *gl_type = GL_HALF_FLOAT;
+      return true;
     default: return false;
   }
 }
@@ -300,7 +358,8 @@ GlDevice::GlDevice(d3d9null::NullDirect3D* direct3d, const D3D9AdapterProfile& p
     gl_.glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &depth);
     max_samples_ = colour < depth ? colour : depth;
   }
-  if (gl_.has_extension("GL_EXT_texture_filter_anisotropic") || gl_.has_extension("GL_ARB_texture_filter_anisotropic")) {
+  if (gl_.has_extension("GL_EXT_texture_filter_anisotropic") ||
+      gl_.has_extension("GL_ARB_texture_filter_anisotropic")) {
     gl_.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &max_anisotropy_);
     if (max_anisotropy_ < 1.0f) max_anisotropy_ = 1.0f;
   }
@@ -336,7 +395,8 @@ GlDevice::~GlDevice() {
   gl_.glDeleteBuffers(1, &up_indices_);
   gl_.glDeleteVertexArrays(1, &vao_);
   if (cursor_) SDL_FreeCursor(cursor_);
-  if (mode_width_) win32::SetFullScreenMode(present_.hDeviceWindow ? present_.hDeviceWindow : creation_.hFocusWindow, 0, 0);
+  if (mode_width_)
+    win32::SetFullScreenMode(present_.hDeviceWindow ? present_.hDeviceWindow : creation_.hFocusWindow, 0, 0);
   SDL_GL_MakeCurrent(window_, nullptr);
   SDL_GL_DeleteContext(context_);
   win32::ReleaseSdlWindow(window_);
@@ -535,9 +595,8 @@ void GlDevice::upload(GlImage* image, UINT index, NullSurface* s) {
     gl_.glTexSubImage2D(target, level, 0, 0, static_cast<GLsizei>(s->width()), static_cast<GLsizei>(s->height()),
                         image->format.format, image->format.type, scratch_.data());
   } else {
-    gl_.glTexImage2D(target, level, static_cast<GLint>(image->format.internal_format),
-                     static_cast<GLsizei>(s->width()), static_cast<GLsizei>(s->height()), 0, image->format.format,
-                     image->format.type, scratch_.data());
+    gl_.glTexImage2D(target, level, static_cast<GLint>(image->format.internal_format), static_cast<GLsizei>(s->width()),
+                     static_cast<GLsizei>(s->height()), 0, image->format.format, image->format.type, scratch_.data());
   }
   st.allocated = true;
   st.memory_newer = false;
@@ -598,8 +657,8 @@ void GlDevice::resolve(GlImage* image) {
   gl_.glDisable(GL_SCISSOR_TEST);
   gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   const GLint w = static_cast<GLint>(image->width), h = static_cast<GLint>(image->height);
-  gl_.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
-                        GL_NEAREST);
+  gl_.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h,
+                        depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
   gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
   gl_.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
   image->ms_newer = false;
@@ -946,8 +1005,8 @@ HRESULT GlDevice::SetCursorProperties(UINT hot_spot_x, UINT hot_spot_y, IDirect3
   if (FAILED(hr)) return hr;
   const int w = static_cast<int>(cursor_width_);
   const int h = w ? static_cast<int>(cursor_image_.size() / cursor_width_) : 0;
-  SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(cursor_image_.data(), w, h, 32, w * 4,
-                                                          SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* image =
+      SDL_CreateRGBSurfaceWithFormatFrom(cursor_image_.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
   if (image) {
     SDL_Cursor* cursor = SDL_CreateColorCursor(image, static_cast<int>(hot_spot_x), static_cast<int>(hot_spot_y));
     SDL_FreeSurface(image);
@@ -1008,10 +1067,12 @@ bool GlDevice::layout(Layout* out) const {
         case D3DDECLUSAGE_BLENDWEIGHT: slot = kGlBlendWeight; break;
         case D3DDECLUSAGE_BLENDINDICES: slot = kGlBlendIndices; break;
         case D3DDECLUSAGE_TANGENT: slot = kGlTangent; break;
-        case D3DDECLUSAGE_NORMAL: if (e.UsageIndex == 0) slot = kGlNormal;
+        case D3DDECLUSAGE_NORMAL:
+          if (e.UsageIndex == 0) slot = kGlNormal;
           break;
         case D3DDECLUSAGE_PSIZE: slot = kGlPointSize; break;
-        case D3DDECLUSAGE_COLOR: if (e.UsageIndex < 2) slot = e.UsageIndex == 0 ? kGlDiffuse : kGlSpecular;
+        case D3DDECLUSAGE_COLOR:
+          if (e.UsageIndex < 2) slot = e.UsageIndex == 0 ? kGlDiffuse : kGlSpecular;
           break;
         case D3DDECLUSAGE_TEXCOORD: slot = e.UsageIndex < 8 ? kGlTexCoord0 + e.UsageIndex : -1; break;
         default: break;
@@ -1084,10 +1145,13 @@ const GlDevice::Program* GlDevice::program_for(const DrawKey& key, GlShader* vs,
     }
     if (p.id) {
       static const char* const kNames[kUniformCount] = {
-          "u_wv", "u_wv_normal", "u_proj", "u_viewport", "u_clip", "u_ambient", "u_material", "u_light",
-          "u_fog", "u_point", "u_point_scale", "u_texture", "u_tfactor", "u_constant", "u_bump",
-          "u_bump_luminance", "u_fog_color", "u_alpharef", "qm_c", "qm_i", "qm_b", "qm_pc", "qm_pi", "qm_pb",
-          "qm_alphafunc", "qm_alpharef", "qm_clip", "qm_fog"};
+          "u_wv",         "u_wv_normal", "u_proj",        "u_viewport",
+          "u_clip",       "u_ambient",   "u_material",    "u_light",
+          "u_fog",        "u_point",     "u_point_scale", "u_texture",
+          "u_tfactor",    "u_constant",  "u_bump",        "u_bump_luminance",
+          "u_fog_color",  "u_alpharef",  "qm_c",          "qm_i",
+          "qm_b",         "qm_pc",       "qm_pi",         "qm_pb",
+          "qm_alphafunc", "qm_alpharef", "qm_clip",       "qm_fog"};
       for (unsigned u = 0; u < kUniformCount; ++u) p.at[u] = gl_.glGetUniformLocation(p.id, kNames[u]);
       gl_.glUseProgram(p.id);
       if (ps) {
@@ -1221,11 +1285,14 @@ void GlDevice::apply_state() {
   } else {
     gl_.glDisable(GL_BLEND);
   }
-  if (r[D3DRS_MULTISAMPLEANTIALIAS]) gl_.glEnable(GL_MULTISAMPLE);
-  else gl_.glDisable(GL_MULTISAMPLE);
+  if (r[D3DRS_MULTISAMPLEANTIALIAS])
+    gl_.glEnable(GL_MULTISAMPLE);
+  else
+    gl_.glDisable(GL_MULTISAMPLE);
   const DWORD m = r[D3DRS_COLORWRITEENABLE];
   const bool alpha = has_alpha(render_targets_[0]->format());
-  gl_.glColorMask((m & D3DCOLORWRITEENABLE_RED) ? GL_TRUE : GL_FALSE, (m & D3DCOLORWRITEENABLE_GREEN) ? GL_TRUE : GL_FALSE,
+  gl_.glColorMask((m & D3DCOLORWRITEENABLE_RED) ? GL_TRUE : GL_FALSE,
+                  (m & D3DCOLORWRITEENABLE_GREEN) ? GL_TRUE : GL_FALSE,
                   (m & D3DCOLORWRITEENABLE_BLUE) ? GL_TRUE : GL_FALSE,
                   (alpha && (m & D3DCOLORWRITEENABLE_ALPHA)) ? GL_TRUE : GL_FALSE);
   const float bias = bits_float(r[D3DRS_DEPTHBIAS]), slope = bits_float(r[D3DRS_SLOPESCALEDEPTHBIAS]);
@@ -1309,9 +1376,12 @@ void GlDevice::upload_uniforms(const Program& p, const GlProgramKey& key) {
   }
   if (at[kShaderFog] >= 0) {
     GLint mode = 0;
-    if (key.fog == kGlFogVertex) mode = 1;
-    else if (key.fog == kGlFogSpecularAlpha) mode = 2;
-    else if (key.fog == kGlFogTable) mode = 3 + key.fog_mode;
+    if (key.fog == kGlFogVertex)
+      mode = 1;
+    else if (key.fog == kGlFogSpecularAlpha)
+      mode = 2;
+    else if (key.fog == kGlFogTable)
+      mode = 3 + key.fog_mode;
     gl_.glUniform1i(at[kShaderFog], mode);
   }
   if (key.fog && (at[kFog] >= 0 || at[kFogColor] >= 0)) {
@@ -1358,14 +1428,16 @@ void GlDevice::upload_uniforms(const Program& p, const GlProgramKey& key) {
   }
   if (at[kAlpharef] >= 0) gl_.glUniform1f(at[kAlpharef], static_cast<float>(r[D3DRS_ALPHAREF] & 0xFF));
   // Shader constants, by register.
-  if (at[kVsFloat] >= 0) gl_.glUniform4fv(at[kVsFloat], static_cast<GLsizei>(p.vs_floats < 256 ? p.vs_floats : 256), &state_.vs_float[0][0]);
+  if (at[kVsFloat] >= 0)
+    gl_.glUniform4fv(at[kVsFloat], static_cast<GLsizei>(p.vs_floats < 256 ? p.vs_floats : 256), &state_.vs_float[0][0]);
   if (at[kVsInt] >= 0) gl_.glUniform4iv(at[kVsInt], 16, &state_.vs_int[0][0]);
   if (at[kVsBool] >= 0) {
     GLint b[16];
     for (int i = 0; i < 16; ++i) b[i] = state_.vs_bool[i] ? 1 : 0;
     gl_.glUniform1iv(at[kVsBool], 16, b);
   }
-  if (at[kPsFloat] >= 0) gl_.glUniform4fv(at[kPsFloat], static_cast<GLsizei>(p.ps_floats < 32 ? p.ps_floats : 32), &state_.ps_float[0][0]);
+  if (at[kPsFloat] >= 0)
+    gl_.glUniform4fv(at[kPsFloat], static_cast<GLsizei>(p.ps_floats < 32 ? p.ps_floats : 32), &state_.ps_float[0][0]);
   if (at[kPsInt] >= 0) gl_.glUniform4iv(at[kPsInt], 16, &state_.ps_int[0][0]);
   if (at[kPsBool] >= 0) {
     GLint b[16];
@@ -1450,12 +1522,14 @@ bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& s
   upload_uniforms(*program, key.ff);
   apply_state();
   // A vertex shader clips against every enabled plane as given; generated programs as keyed.
-  const DWORD planes = vs ? (state_.render[D3DRS_CLIPPING] ? state_.render[D3DRS_CLIPPLANEENABLE] : 0)
-                          : key.ff.clip_planes;
+  const DWORD planes =
+      vs ? (state_.render[D3DRS_CLIPPING] ? state_.render[D3DRS_CLIPPLANEENABLE] : 0) : key.ff.clip_planes;
   if (vs && program->at[kShaderClip] >= 0) gl_.glUniform4fv(program->at[kShaderClip], 6, &state_.clip_planes[0][0]);
   for (unsigned i = 0; i < 6; ++i) {
-    if (planes & (1u << i)) gl_.glEnable(GL_CLIP_DISTANCE0 + i);
-    else gl_.glDisable(GL_CLIP_DISTANCE0 + i);
+    if (planes & (1u << i))
+      gl_.glEnable(GL_CLIP_DISTANCE0 + i);
+    else
+      gl_.glDisable(GL_CLIP_DISTANCE0 + i);
   }
 
   gl_.glBindVertexArray(vao_);
@@ -1468,9 +1542,12 @@ bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& s
     const Attribute& a = lay.attributes[slot];
     if (!a.enabled) {
       gl_.glDisableVertexAttribArray(slot);
-      if (slot == kGlDiffuse) gl_.glVertexAttrib4f(slot, 1.0f, 1.0f, 1.0f, 1.0f);
-      else if (slot == kGlSpecular) gl_.glVertexAttrib4f(slot, 0.0f, 0.0f, 0.0f, 0.0f);
-      else gl_.glVertexAttrib4f(slot, 0.0f, 0.0f, 0.0f, 1.0f);
+      if (slot == kGlDiffuse)
+        gl_.glVertexAttrib4f(slot, 1.0f, 1.0f, 1.0f, 1.0f);
+      else if (slot == kGlSpecular)
+        gl_.glVertexAttrib4f(slot, 0.0f, 0.0f, 0.0f, 0.0f);
+      else
+        gl_.glVertexAttrib4f(slot, 0.0f, 0.0f, 0.0f, 1.0f);
       continue;
     }
     size_t base = 0;
@@ -1535,9 +1612,9 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, c
   return hr;
 }
 
-HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT num_vertices,
-                                         UINT primitive_count, const void* indices, D3DFORMAT index_format,
-                                         const void* vertices, UINT stride) {
+HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT num_vertices, UINT primitive_count,
+                                         const void* indices, D3DFORMAT index_format, const void* vertices,
+                                         UINT stride) {
   const HRESULT hr = NullDevice::DrawIndexedPrimitiveUP(type, min_index, num_vertices, primitive_count, indices,
                                                         index_format, vertices, stride);
   if (SUCCEEDED(hr)) {
