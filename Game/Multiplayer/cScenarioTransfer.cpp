@@ -261,6 +261,12 @@ void cScenarioTransfer::Start() {
   m_goSent = false;
   m_hasScenario = false;
   m_lastProgress = Now();
+  const char* file = m_fileName.GetText() != nullptr ? m_fileName.GetText() : "";
+  if (std::strcmp(file, ".qsc") == 0 || file[0] == 0) {
+    // What a start without a chosen map sends: say so in the player's terms.
+    Fail("no scenario was chosen");
+    return;
+  }
   if (!IsPlainScenarioName(m_fileName.GetText())) {
     Fail("\"%.64s\" is not a scenario's file name", m_fileName.GetText() != nullptr ? m_fileName.GetText() : "");
     return;

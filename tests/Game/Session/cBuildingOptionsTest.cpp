@@ -201,7 +201,9 @@ TEST_F(cBuildingOptionsTest, ResetOwnerLeavesTheRecordAndItsBuildingNeutral) {
     site.m_randomType = 1;
     site.ResetOwner();
     EXPECT_EQ(site.m_randomType, 0);
-    if (building) EXPECT_EQ(building->m_side, k.buildingSide);
+    if (building) {
+      EXPECT_EQ(building->m_side, k.buildingSide);
+    }
     EXPECT_TRUE(needs_calls().empty());
   }
 }

@@ -400,7 +400,7 @@ TEST_F(MainLoopTest, SkirmishAndEditorLoadsFailWithABoxAndTheMenuStaysUsable) {
   RunPasses(1);
   EXPECT_EQ(orv->m_launchRequest, 0);
   // No map selection exists to choose a scenario: the transfer has none to stage.
-  expectFailureShown("skirmish", "\".qsc\" is not a scenario's file name");
+  expectFailureShown("skirmish", "no scenario was chosen");
   confirmAndUseTheMenu("skirmish");
   sleeps.clear();
   RunPasses(1);
