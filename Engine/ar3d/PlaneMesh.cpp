@@ -3,6 +3,7 @@
 
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/ReportLine.h"
 #include "Engine/ar3d/Texture2DImage.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ilib/FileMem.h"
@@ -19,16 +20,10 @@ namespace plane_mesh {
 void (*log_output)(const char* line) = nullptr;
 
 void report(const char* format, ...) {
-  char line[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line - 1, format, args);
+  report_line(log_output, format, args);
   va_end(args);
-  std::strcat(line, "\n");
-  if (log_output)
-    log_output(line);
-  else
-    OutputDebugStringA(line);
 }
 }  // namespace plane_mesh
 

@@ -1,6 +1,7 @@
 #include "Engine/ar3d/TextureManager.h"
 
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/ReportLine.h"
 #include "Engine/ar3d/Texture2DImage.h"
 #include "Engine/ar3d/TextureBumpEnv.h"
 #include "Engine/ar3d/TextureCube.h"
@@ -157,16 +158,10 @@ int32_t TextureManager::frame_stamp = 0;
 void (*TextureManager::log_output)(const char* line) = nullptr;
 
 void texture_log(const char* format, ...) {
-  char line[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line - 1, format, args);
+  report_line(TextureManager::log_output, format, args);
   va_end(args);
-  std::strcat(line, "\n");
-  if (TextureManager::log_output)
-    TextureManager::log_output(line);
-  else
-    OutputDebugStringA(line);
 }
 
 void TextureManager::init() {
