@@ -69,6 +69,11 @@ const StaticBatcher::PlaneEntry* StaticBatcher::entry_of(const Plane* plane) con
   return it == plane_offsets_.end() ? nullptr : &it->second;
 }
 
+StaticBatcher::PlaneEntry* StaticBatcher::entry_of(const Plane* plane) {
+  auto it = plane_offsets_.find(const_cast<Plane*>(plane));
+  return it == plane_offsets_.end() ? nullptr : &it->second;
+}
+
 bool StaticBatcher::add_plane(Plane* plane) {
   if (!plane || plane_offsets_.count(plane)) return false;
   const VertexType* vt = vertex_type_info(plane->vertex_type);
@@ -184,8 +189,9 @@ bool StaticBatcher::fill_buffers() {
   // Batches made before (a rebuild after a device reset) point at the new buffers again.
   size_t kept = 0;
   for (StaticBatch* b : batches_) {
-    const PlaneEntry* e = entry_of(b->plane);
+    PlaneEntry* e = entry_of(b->plane);
     if (!e || !e->copied) {
+      if (e) e->batched = false;
       delete b;
       continue;
     }
@@ -234,8 +240,9 @@ void StaticBatcher::sort_batches() {
 }
 
 int StaticBatcher::add_runs(Plane* plane) {
-  const PlaneEntry* e = entry_of(plane);
-  if (!e || !e->copied || !vertex_buffer_ || !index_buffer_) return 0;
+  PlaneEntry* e = entry_of(plane);
+  // A plane listed twice would be drawn twice over itself.
+  if (!e || !e->copied || e->batched || !vertex_buffer_ || !index_buffer_) return 0;
   const uint32_t count = static_cast<uint32_t>(e->triangle_count);
   if (plane->triangle_count != e->triangle_count || plane->vertex_count != e->vertex_count ||
       !plane->triangle_materials)
@@ -280,6 +287,7 @@ int StaticBatcher::add_runs(Plane* plane) {
     b->first_entry = r.first;
     batches_.push_back(b);
   }
+  e->batched = !runs.empty();
   return static_cast<int>(runs.size());
 }
 
@@ -353,4 +361,5 @@ void StaticBatcher::clear_lists() {
 void StaticBatcher::delete_batches() {
   for (StaticBatch* b : batches_) delete b;
   batches_.clear();
+  for (auto& entry : plane_offsets_) entry.second.batched = false;
 }

@@ -63,6 +63,7 @@ public:
     int32_t vertex_count = 0;    // as accounted by add_plane, then as copied
     int32_t triangle_count = 0;  // likewise
     bool copied = false;
+    bool batched = false;  // its batches are in the batch array
   };
 
   // Neither buffer may pass this many bytes: sizes and offsets stay within 32-bit signed range.
@@ -87,8 +88,9 @@ public:
   int make_batches();
   // The batches of one plane's material runs, then the sort of all batches. Nothing for a plane
   // that was not added, whose geometry is not in the buffers as it stands, or that has several
-  // materials and several triangles but no (or inconsistent) group ends; runs whose material
-  // index is past the plane's material count are skipped. The number of batches made.
+  // materials and several triangles but no (or inconsistent) group ends, or whose batches are
+  // already made; runs whose material index is past the plane's material count are skipped.
+  // The number of batches made.
   int add_batches(Plane* plane);
   void draw();
   // Empties the plane list and destroys the batches (the array owns them: leaving them alive
@@ -106,6 +108,7 @@ public:
   int32_t triangle_total() const { return triangle_total_; }
   int8_t vertex_type() const { return vertex_type_; }
   const PlaneEntry* entry_of(const Plane* plane) const;
+  PlaneEntry* entry_of(const Plane* plane);
 
 private:
   static void on_device_reset(uintptr_t batcher, int mode, int32_t value);

@@ -199,7 +199,11 @@ TEST_F(StaticBatcherTest, RefusedPlanesChangeNothing) {
   }
   ASSERT_TRUE(batcher.build_buffers());
   EXPECT_EQ(batcher.add_batches(other_layout), 0) << "never added";
-  EXPECT_EQ(batcher.add_batches(first), 1);
+  batcher.queue_plane(first);
+  batcher.queue_plane(first);
+  EXPECT_EQ(batcher.make_batches(), 1) << "listed twice, batched once";
+  batcher.clear_lists();
+  EXPECT_EQ(batcher.add_batches(first), 1) << "batched again once its batches are gone";
 }
 
 // Many full-size planes of the widest layout: the buffers would pass 2 GB; the plane that
