@@ -33,10 +33,12 @@ public:
     RenderDevice::dynamic_vb_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
     RenderDevice::set_initial_render_requests();
     RenderDevice::apply_render_modes(0);
+    device_->BeginScene();
   }
   ~NullDeviceScope() {
     for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
     RenderDevice::last_material_set = false;
+    RenderDevice::dynamic_vb_usage = 0;
     RenderDevice::device = nullptr;
     if (device_) device_->Release();
     if (d3d_) d3d_->Release();
@@ -129,6 +131,10 @@ void BM_StaticBatcherDraw(benchmark::State& state) {
   scope.null()->clear_log();
   for (int pass = 0; pass < kPasses; ++pass) batcher.draw();
   const double calls = static_cast<double>(scope.null()->log().size());
+  if (scope.null()->counters().draw_calls != static_cast<uint64_t>(draws)) {
+    state.SkipWithError("the device refused draws");
+    return;
+  }
   scope.null()->set_log_limit(0);
   scope.null()->clear_log();
 
