@@ -188,18 +188,17 @@ bool StaticBatcher::fill_buffers() {
 
   // Batches made before (a rebuild after a device reset) point at the new buffers again.
   size_t kept = 0;
-  for (StaticBatch* b : batches_) {
+  for (std::unique_ptr<StaticBatch>& b : batches_) {
     PlaneEntry* e = entry_of(b->plane);
     if (!e || !e->copied) {
       if (e) e->batched = false;
-      delete b;
       continue;
     }
-    b->vertices->start = e->vertex_offset;
-    b->vertices->set_buffer(vertex_buffer_);
-    b->indices->start = e->index_offset + 3 * static_cast<int32_t>(b->first_entry);
-    b->indices->set_buffer(index_buffer_);
-    batches_[kept++] = b;
+    b->vertices.start = e->vertex_offset;
+    b->vertices.set_buffer(vertex_buffer_);
+    b->indices.start = e->index_offset + 3 * static_cast<int32_t>(b->first_entry);
+    b->indices.set_buffer(index_buffer_);
+    batches_[kept++] = std::move(b);
   }
   batches_.resize(kept);
   return true;
@@ -211,9 +210,9 @@ void StaticBatcher::on_device_reset(uintptr_t user_data, int mode, int32_t) {
     // Every default-pool buffer must be gone before the device can be reset, the ranges'
     // references included.
     self->release_buffers();
-    for (StaticBatch* b : self->batches_) {
-      b->vertices->set_buffer(nullptr);
-      b->indices->set_buffer(nullptr);
+    for (const std::unique_ptr<StaticBatch>& b : self->batches_) {
+      b->vertices.set_buffer(nullptr);
+      b->indices.set_buffer(nullptr);
     }
   } else if (self->wanted_) {
     self->fill_buffers();
@@ -236,7 +235,10 @@ int StaticBatcher::add_batches(Plane* plane) {
 
 void StaticBatcher::sort_batches() {
   // Stable, so that batches of one class keep the order of their planes and runs.
-  std::stable_sort(batches_.begin(), batches_.end(), static_batch_less);
+  std::stable_sort(batches_.begin(), batches_.end(),
+                   [](const std::unique_ptr<StaticBatch>& a, const std::unique_ptr<StaticBatch>& b) {
+                     return static_batch_less(a.get(), b.get());
+                   });
 }
 
 int StaticBatcher::add_runs(Plane* plane) {
@@ -275,17 +277,17 @@ int StaticBatcher::add_runs(Plane* plane) {
   }
 
   for (const Run& r : runs) {
-    StaticBatch* b = new StaticBatch();
-    b->vertices->set_buffer(vertex_buffer_);
-    b->vertices->start = e->vertex_offset;
-    b->vertices->count = static_cast<uint32_t>(e->vertex_count);
-    b->indices->set_buffer(index_buffer_);
-    b->indices->start = e->index_offset + 3 * static_cast<int32_t>(r.first);
-    b->indices->count = 3 * (r.end - r.first);
+    std::unique_ptr<StaticBatch> b = std::make_unique<StaticBatch>();
+    b->vertices.set_buffer(vertex_buffer_);
+    b->vertices.start = e->vertex_offset;
+    b->vertices.count = static_cast<uint32_t>(e->vertex_count);
+    b->indices.set_buffer(index_buffer_);
+    b->indices.start = e->index_offset + 3 * static_cast<int32_t>(r.first);
+    b->indices.count = 3 * (r.end - r.first);
     b->material = r.material;
     b->plane = plane;
     b->first_entry = r.first;
-    batches_.push_back(b);
+    batches_.push_back(std::move(b));
   }
   e->batched = !runs.empty();
   return static_cast<int>(runs.size());
@@ -338,7 +340,7 @@ void StaticBatcher::draw() {
   }
   RenderDevice::set_vertex_type(vertex_type_);
 
-  for (const StaticBatch* b : batches_) {
+  for (const std::unique_ptr<StaticBatch>& b : batches_) {
     const PlaneMaterial* m = b->material;
     if (!current_material_ || !current_material_->equals(*m)) apply_material(m);
     RenderDevice::set_render_mode(m->render_mode);
@@ -346,9 +348,9 @@ void StaticBatcher::draw() {
     RenderDevice::set_sampler_mode(m->sampler_mode);
     RenderDevice::set_cull_mode(m->raster_state);
     RenderDevice::apply_render_modes(0);
-    const UINT primitives = b->indices->count / 3;
-    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, b->vertices->start, 0, b->vertices->count,
-                                 static_cast<UINT>(b->indices->start), primitives);
+    const UINT primitives = b->indices.count / 3;
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, b->vertices.start, 0, b->vertices.count,
+                                 static_cast<UINT>(b->indices.start), primitives);
     RenderDevice::stats_current[STAT_TRIANGLES] += primitives;
   }
 }
@@ -359,7 +361,6 @@ void StaticBatcher::clear_lists() {
 }
 
 void StaticBatcher::delete_batches() {
-  for (StaticBatch* b : batches_) delete b;
   batches_.clear();
   for (auto& entry : plane_offsets_) entry.second.batched = false;
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 struct Plane;
@@ -34,20 +35,11 @@ struct BatchRange {
 };
 
 struct StaticBatch {
-  BatchRange* vertices;
-  BatchRange* indices;
-  const PlaneMaterial* material;  // inside its plane's material array
-  Plane* plane;
-  uint32_t first_entry;  // the run's first triangle entry within its plane
-
-  StaticBatch()
-      : vertices(new BatchRange), indices(new BatchRange), material(nullptr), plane(nullptr), first_entry(0) {}
-  StaticBatch(const StaticBatch&) = delete;
-  StaticBatch& operator=(const StaticBatch&) = delete;
-  ~StaticBatch() {
-    delete vertices;
-    delete indices;
-  }
+  BatchRange vertices;
+  BatchRange indices;
+  const PlaneMaterial* material = nullptr;  // inside its plane's material array
+  Plane* plane = nullptr;
+  uint32_t first_entry = 0;  // the run's first triangle entry within its plane
 };
 
 // The order of batches: render mode 1 first, then 35, then 34, then all others; batches with
@@ -99,7 +91,7 @@ public:
   void delete_batches();
 
   // Read access for callers and tests.
-  const std::vector<StaticBatch*>& batches() const { return batches_; }
+  const std::vector<std::unique_ptr<StaticBatch>>& batches() const { return batches_; }
   IDirect3DVertexBuffer9* vertex_buffer() const { return vertex_buffer_; }
   IDirect3DIndexBuffer9* index_buffer() const { return index_buffer_; }
   int32_t vertex_bytes() const { return vertex_bytes_; }
@@ -123,7 +115,7 @@ private:
   const PlaneMaterial* current_material_ = nullptr;
   std::map<Plane*, PlaneEntry> plane_offsets_;
   std::vector<Plane*> plane_list_;
-  std::vector<StaticBatch*> batches_;
+  std::vector<std::unique_ptr<StaticBatch>> batches_;
   int32_t vertex_bytes_ = 0;
   uint32_t buffer_use_flags_ = 0;
   uint32_t vertex_format_ = 0;

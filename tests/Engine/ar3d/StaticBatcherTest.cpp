@@ -265,13 +265,13 @@ TEST_F(StaticBatcherTest, APlaneGivesOneBatchPerMaterialRun) {
     EXPECT_EQ(batcher.make_batches(), static_cast<int>(c.runs.size())) << c.what;
     const StaticBatcher::PlaneEntry* e = batcher.entry_of(p);
     std::vector<Run> got;
-    for (const StaticBatch* b : batcher.batches()) {
-      EXPECT_EQ(b->vertices->start, e->vertex_offset) << c.what;
-      EXPECT_EQ(b->vertices->count, 6u) << c.what;
-      EXPECT_EQ(b->vertices->buffer, batcher.vertex_buffer()) << c.what;
-      EXPECT_EQ(b->indices->buffer, batcher.index_buffer()) << c.what;
-      const uint32_t first = static_cast<uint32_t>(b->indices->start - e->index_offset) / 3;
-      got.push_back({first, first + b->indices->count / 3, static_cast<int>(b->material - p->materials)});
+    for (const auto& b : batcher.batches()) {
+      EXPECT_EQ(b->vertices.start, e->vertex_offset) << c.what;
+      EXPECT_EQ(b->vertices.count, 6u) << c.what;
+      EXPECT_EQ(b->vertices.buffer, batcher.vertex_buffer()) << c.what;
+      EXPECT_EQ(b->indices.buffer, batcher.index_buffer()) << c.what;
+      const uint32_t first = static_cast<uint32_t>(b->indices.start - e->index_offset) / 3;
+      got.push_back({first, first + b->indices.count / 3, static_cast<int>(b->material - p->materials)});
     }
     EXPECT_TRUE(got == c.runs) << c.what;
   }
@@ -334,7 +334,7 @@ TEST_F(StaticBatcherTest, BatchesDrawByRenderModeClassEachEqualMaterialSetOnce) 
   ASSERT_EQ(batcher.make_batches(), 7);
 
   std::vector<int32_t> order;
-  for (const StaticBatch* s : batcher.batches()) order.push_back(s->material->render_mode);
+  for (const auto& s : batcher.batches()) order.push_back(s->material->render_mode);
   EXPECT_EQ(order, (std::vector<int32_t>{1, 1, 1, 1, 35, 34, 2}));
 
   mark();
@@ -436,9 +436,9 @@ TEST_F(StaticBatcherTest, ADeviceResetRebuildsTheBuffersAndTheBatchesDrawOn) {
                           static_cast<size_t>(x->vertex_count) * 36),
               0);
   }
-  for (const StaticBatch* s : batcher.batches()) {
-    EXPECT_EQ(s->vertices->buffer, batcher.vertex_buffer());
-    EXPECT_EQ(s->indices->buffer, batcher.index_buffer());
+  for (const auto& s : batcher.batches()) {
+    EXPECT_EQ(s->vertices.buffer, batcher.vertex_buffer());
+    EXPECT_EQ(s->indices.buffer, batcher.index_buffer());
   }
   mark();
   batcher.draw();
