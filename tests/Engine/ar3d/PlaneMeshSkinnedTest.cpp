@@ -253,7 +253,9 @@ protected:
 
 TEST_F(PlaneMeshSkinnedTest, Version500FillsTheSkinAndKeepsTheStrips) {
   const std::string bytes = skinned_50x(500, 3, {four_vertices({0, 1, 2, 3}, 0)}, {"rock.tga"});
+  plane.world_space = 1;  // as a plane posed before
   ASSERT_EQ(read(plane, skin, bytes), 1);
+  EXPECT_EQ(plane.world_space, 0) << "fresh vertices are not posed";
   EXPECT_EQ(last_end, static_cast<int>(bytes.size()));
   EXPECT_EQ(plane.frame_count, 3);
   EXPECT_EQ(plane.vertex_type, 1) << "no hardware skinning asked for";
