@@ -5,6 +5,7 @@
 #include "Engine/ar3d/ColorRGBA.h"
 #include "Engine/ar3d/Fog.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
 
 #include <gtest/gtest.h>
@@ -65,8 +66,11 @@ TEST_F(FogTest, DeviceFogStatesMatchTheView) {
   view.set_fog_color(&grey);
   EXPECT_EQ(view.get_render_flags() & 2u, 2u);
 
+  ASSERT_NE(VertexShaderSystem::instance(), nullptr);
+  VertexShaderSystem::instance()->dirty = 0;
   draw_with(view.get_render_flags(), 1);
   view.apply_fog(0);
+  EXPECT_EQ(VertexShaderSystem::instance()->dirty, 0x200u) << "the shaders' fog constant follows";
   EXPECT_EQ(state(D3DRS_FOGENABLE), 1u);
   EXPECT_EQ(state(D3DRS_FOGCOLOR), 0xFF405060u);
   EXPECT_EQ(as_float(state(D3DRS_FOGSTART)), 100.0f);

@@ -6,6 +6,7 @@
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/TransformFrame.h"
+#include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
 
 #include <gtest/gtest.h>
@@ -108,12 +109,18 @@ TEST_F(LightTest, DeviceSlotsNinthLightGetsNoneAndSlotsAreReused) {
 
   lights[3]->enable();  // already on: keeps its one slot
   EXPECT_EQ(lights[3]->get_slot(), 3);
+  // The vertex shaders' lighting constants follow the slots.
+  VertexShaderSystem* shaders = VertexShaderSystem::instance();
+  ASSERT_NE(shaders, nullptr);
+  shaders->dirty = 0;
   lights[3]->disable();
+  EXPECT_EQ(shaders->dirty, 0x2u);
   EXPECT_EQ(lights[3]->get_slot(), -1);
   EXPECT_FALSE(device_light_on(3));
   EXPECT_EQ(Light::slot_light(3), nullptr);
   lights[8]->enable();
   EXPECT_EQ(lights[8]->get_slot(), 3) << "the freed slot goes to the next light";
+  EXPECT_EQ(shaders->dirty, 0x1Eu);
   lights[3]->disable();  // holds no slot: nothing
   EXPECT_TRUE(device_light_on(3));
 
