@@ -137,7 +137,6 @@ void Fog::apply(int32_t mode, int32_t stage, float, float, float viewer_z) {
     disable();
     return;
   }
-  if (stage < -1 || stage >= 8) return;
   switch (mode) {
     case FOG_DEVICE: {
       if (!device_fog_on) {
@@ -162,7 +161,7 @@ void Fog::apply(int32_t mode, int32_t stage, float, float, float viewer_z) {
       return;
     }
     case FOG_RAMP: {
-      if (stage == -1) return;
+      if (stage < 0 || stage >= 8) return;
       if (!ramp) ensure_ramp(ramp_width, ramp_height);
       if (ramp && !ramp_valid) fill_ramp();
       if (!ramp || !ramp_valid) return;
@@ -172,7 +171,7 @@ void Fog::apply(int32_t mode, int32_t stage, float, float, float viewer_z) {
       return;
     }
     case FOG_HEIGHT_BAND: {
-      if (stage == -1) return;
+      if (stage < 0 || stage >= 8) return;
       if (!table) ensure_table(table_width, table_height);
       if (table && (viewer_z != last_viewer_z || !table_valid)) fill_table(viewer_z);
       if (!table || !table_valid) return;

@@ -69,7 +69,7 @@ TEST_F(FogTest, DeviceFogStatesMatchTheView) {
   ASSERT_NE(VertexShaderSystem::instance(), nullptr);
   VertexShaderSystem::instance()->dirty = 0;
   draw_with(view.get_render_flags(), 1);
-  view.apply_fog(0);
+  view.apply_fog(8);  // device fog needs no free texture stage
   EXPECT_EQ(VertexShaderSystem::instance()->dirty, 0x200u) << "the shaders' fog constant follows";
   EXPECT_EQ(state(D3DRS_FOGENABLE), 1u);
   EXPECT_EQ(state(D3DRS_FOGCOLOR), 0xFF405060u);
