@@ -51,8 +51,9 @@ Light::Light() {
 
 Light::~Light() {
   // A light destroyed while on the device would leave the slot table or the ambient stack
-  // pointing at freed memory.
-  if (slot >= 0 || is_on_ambient_stack()) disable();
+  // pointing at freed memory, whatever its type was changed to since it was enabled.
+  release_slot();
+  if (leave_ambient_stack()) set_ambient_state();
   delete frame;
   if (modifier) modifier->remove_light(this);
   delete shadow_view;
@@ -193,25 +194,34 @@ void Light::enable() {
 
 void Light::disable() {
   if (type != LIGHT_AMBIENT) {
-    if (slot < 0) return;
-    if (slot_light(slot) != this) {
-      // The table was emptied under us (a new device): the slot is someone else's now.
-      slot = -1;
-      return;
-    }
-    if (RenderDevice::device) RenderDevice::device->LightEnable(static_cast<DWORD>(slot), FALSE);
-    RenderDevice::free_light_slot(slot);
-    slot = -1;
-    mark_shaders(0x2);
+    release_slot();
     return;
   }
+  leave_ambient_stack();
+  set_ambient_state();
+}
+
+void Light::release_slot() {
+  if (slot < 0) return;
+  if (slot_light(slot) != this) {
+    // The table was emptied under us (a new device): the slot is someone else's now.
+    slot = -1;
+    return;
+  }
+  if (RenderDevice::device) RenderDevice::device->LightEnable(static_cast<DWORD>(slot), FALSE);
+  RenderDevice::free_light_slot(slot);
+  slot = -1;
+  mark_shaders(0x2);
+}
+
+bool Light::leave_ambient_stack() {
   for (int i = g_ambient_top - 1; i >= 0; --i) {
     if (g_ambient[i] != this) continue;
     for (int j = i; j + 1 < g_ambient_top; ++j) g_ambient[j] = g_ambient[j + 1];
     --g_ambient_top;
-    break;
+    return true;
   }
-  set_ambient_state();
+  return false;
 }
 
 void Light::copy_from(const Light& other) {

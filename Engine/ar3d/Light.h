@@ -99,4 +99,6 @@ private:
   static int on_frame_changed(void* light);
   void set_ambient_state();
   bool is_on_ambient_stack() const;
+  void release_slot();
+  bool leave_ambient_stack();
 };

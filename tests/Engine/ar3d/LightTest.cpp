@@ -88,6 +88,14 @@ TEST_F(LightTest, SeventeenthAmbientLightIsRefusedWithoutOverrun) {
   EXPECT_EQ(Light::ambient_at(15), lights[16].get());
   for (auto& l : lights) l->disable();
   EXPECT_EQ(Light::ambient_count(), 0);
+
+  {
+    auto gone = make(LIGHT_AMBIENT, 5, 5, 5);
+    gone->enable();
+    gone->type = LIGHT_POINT;  // changed while on, then destroyed
+  }
+  EXPECT_EQ(Light::ambient_count(), 0);
+  EXPECT_EQ(ambient_state(), 0xFF000000u);
 }
 
 TEST_F(LightTest, DeviceSlotsNinthLightGetsNoneAndSlotsAreReused) {
