@@ -1,5 +1,6 @@
 #include "Engine/ar3d/EffectsNeeds.h"
 
+#include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/NeighbourCalls.h"
 
 // Stand-ins until actors, effects and environment are built: the sky and day-cycle light
@@ -13,6 +14,12 @@ void ParticleEffectList::update(View*) { neighbour_call("ParticleEffectList::upd
 void FlareList::update(View*) { neighbour_call("FlareList::update"); }
 
 void ModifyLightArray::update() { neighbour_call("ModifyLightArray::update"); }
+
+// A stand-in modifier keeps no list; it only lets go of the light.
+void LightModifier::remove_light(Light* light) {
+  neighbour_call("LightModifier::remove_light");
+  if (light && light->modifier == this) light->modifier = nullptr;
+}
 
 void ScreenView::init() { neighbour_call("ScreenView::init"); }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 class View;
+class Light;
 
 struct LightSys {
   static void clear();
@@ -21,6 +22,14 @@ struct FlareList {
 
 struct ModifyLightArray {
   static void update();
+};
+
+// The animated driver of a light's brightness; none exists until the light system is built,
+// so no light is ever driven by one.
+class LightModifier {
+ public:
+  // Drops the light from the modifier's list and clears the light's link to it.
+  void remove_light(Light* light);
 };
 
 struct ScreenView {

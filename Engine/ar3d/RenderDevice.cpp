@@ -41,6 +41,7 @@ int32_t RenderDevice::stage_cache[8][10] = {};
 int32_t RenderDevice::state_value_cache[12] = {};
 void* RenderDevice::light_slots[8] = {};
 uint32_t RenderDevice::light_slot_count = 0;
+uint32_t* RenderDevice::queue_record_flags = nullptr;
 uint32_t RenderDevice::dynamic_vb_usage = 0;
 uint32_t RenderDevice::dynamic_ib_usage = 0;
 int RenderDevice::hw_vertex_shaders = 0;

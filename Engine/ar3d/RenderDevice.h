@@ -57,6 +57,9 @@ struct RenderDevice {
   static int32_t state_value_cache[12];
   static void* light_slots[8];
   static uint32_t light_slot_count;
+  // The state flags word of the render-queue record being filled, null while no draw is
+  // recorded; enabled lights mark in it what they set.
+  static uint32_t* queue_record_flags;
   static uint32_t dynamic_vb_usage, dynamic_ib_usage;
   static int hw_vertex_shaders, bump_mapping, vs_skinning;
   static bool initialised;

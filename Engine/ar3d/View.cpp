@@ -5,6 +5,7 @@
 
 #include "Engine/ar3d/ColorRGBA.h"
 #include "Engine/ar3d/DisplaySurface.h"
+#include "Engine/ar3d/Fog.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/SceneNeeds.h"

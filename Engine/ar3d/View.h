@@ -104,6 +104,7 @@ public:
   int32_t clip_plane_mask;
   int32_t clip_plane_state;  // 0 off, 0x10000 requested, 0x10001 world space, 0x10002 clip space
   ObjectGlow* glow;
+  uint8_t suppress_shadow_maps;  // no light fits a shadow map for this view
 
   // Life cycle and settings.
   void construct();

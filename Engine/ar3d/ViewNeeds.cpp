@@ -2,17 +2,8 @@
 
 #include "Engine/ar3d/NeighbourCalls.h"
 
-// Stand-ins until the fog, the object glow and the render queue are built; they keep nothing
-// and draw nothing.
-
-void Fog::init() { neighbour_call("Fog::init"); }
-void Fog::release() { neighbour_call("Fog::release"); }
-void Fog::set_range(D3DCOLOR, float, float) { neighbour_call("Fog::set_range"); }
-void Fog::set_height_band(D3DCOLOR, float, float, float, const D3DVECTOR&, const D3DVECTOR&) {
-  neighbour_call("Fog::set_height_band");
-}
-void Fog::enable(int32_t, int32_t, const D3DVECTOR&) { neighbour_call("Fog::enable"); }
-void Fog::disable() { neighbour_call("Fog::disable"); }
+// Stand-ins until the object glow and the render queue are built; they keep nothing and draw
+// nothing.
 
 void ObjectGlow::init() { neighbour_call("ObjectGlow::init"); }
 void ObjectGlow::release() { neighbour_call("ObjectGlow::release"); }

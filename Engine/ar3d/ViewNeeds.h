@@ -1,23 +1,12 @@
-// What views take from subsystems not built yet: the fog object and the object glow effect of
-// the environment subsystem, and the render queue of the render device. The bodies in
-// ViewNeeds.cpp are stand-ins that those subsystems replace: fog draws nothing and a glow can
-// never be switched on, so the view falls back to its plain paths.
+// What views take from subsystems not built yet: the object glow effect of the environment
+// subsystem and the render queue of the render device. The bodies in ViewNeeds.cpp are
+// stand-ins that those subsystems replace: a glow can never be switched on, so the view falls
+// back to its plain paths.
 #pragma once
 
 #include <cstdint>
 
 #include "Platform/d3d9/D3D9Types.h"
-
-class Fog {
-public:
-  void init();
-  void release();
-  void set_range(D3DCOLOR colour, float start, float end);
-  void set_height_band(D3DCOLOR colour, float density, float bottom, float top, const D3DVECTOR& world_min,
-                       const D3DVECTOR& world_max);
-  void enable(int32_t mode, int32_t stage, const D3DVECTOR& camera_target);
-  void disable();
-};
 
 class ObjectGlow {
 public:

@@ -344,6 +344,7 @@ protected:
 TEST_F(ViewClipPlaneTest, AppliedOncePerSpace) {
   View view;
   view.init();
+  mark();  // the view's fog switches device fog off as it starts
   const D3DXPLANE world(7, 0, 0, 1), clip(3, 0, 0, 1);
   view.set_user_clip_plane(2, true, &world, &clip);
   view.apply_clip_planes();
