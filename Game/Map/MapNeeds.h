@@ -22,6 +22,7 @@
 #include "Game/FrontEnd/OptionsNeeds.h"
 #include "Game/Map/GridPos.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
+#include "Platform/d3d9/D3D9Types.h"
 
 class Actor;
 class cFile;
