@@ -113,4 +113,27 @@ void BM_MapUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_MapUpdate);
 
+// Ground heights under moving objects, on a 200 x 200 map of rolling ground: a sweep of points
+// over the whole map and a little past its edges.
+void BM_GroundHeight(benchmark::State& state) {
+  MapScope scope;
+  cMapSystem::DestroyInstance();
+  cMapSystem* map = cMapSystem::GetInstance();
+  map->Initialize(200, 200);
+  for (int16_t x = 0; x < 200; ++x)
+    for (int16_t y = 0; y < 200; ++y) map->GetGrid(x, y)->m_height = static_cast<int16_t>((x * 37 + y * 91) % 400);
+  int64_t queries = 0;
+  float sum = 0.0f;
+  for (auto _ : state) {
+    for (float wx = -100.0f; wx < 12100.0f; wx += 97.0f)
+      for (float wy = -100.0f; wy < 12100.0f; wy += 1013.0f) {
+        sum += map->GetGroundHeight(wx, wy);
+        ++queries;
+      }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["queries/s"] = benchmark::Counter(static_cast<double>(queries), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GroundHeight);
+
 }  // namespace

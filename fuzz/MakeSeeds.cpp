@@ -34,6 +34,8 @@
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Map/MapNeeds.h"
+#include "Game/Map/cMapSystem.h"
 
 #include <zlib.h>
 
@@ -807,6 +809,42 @@ void skinned_sections() {
   }
 }
 
+// Map sections as the map writes them, after the target's own byte (version choice, saved-game
+// flag, fog option): a scenario's 2 x 3 map at 91 and 21, and a saved game with its fog words.
+void map_sections() {
+  cMapSystem* map = cMapSystem::GetInstance();
+  if (!map->Initialize(2, 3)) return fail("map not made");
+  for (int16_t x = 0; x < 2; ++x)
+    for (int16_t y = 0; y < 3; ++y) map->GetGrid(x, y)->m_height = static_cast<int16_t>(250 + 40 * x + 10 * y);
+  map->GetGrid(1, 1)->m_flags |= cMapGrid::FLAG_BLOCKED;
+  cGameScenarioData::GetInstance()->m_hiddenMap = 0;
+  const struct {
+    unsigned char choice;
+    int32_t version;
+    const char* name;
+  } seeds[] = {{0, 91, "scenario_v91.bin"}, {2, 21, "scenario_v21.bin"}, {4 | 8, 91, "saved_fog_v91.bin"}};
+  for (const auto& seed : seeds) {
+    cScenarioLoader::GetInstance()->m_loadKind = (seed.choice & 4) ? 1 : 0;
+    cGameScenarioData::GetInstance()->m_fogOfWar = (seed.choice & 8) ? 1 : 0;
+    fog_grid_needs().save = [](cFile& s, int32_t) {
+      const uint8_t words[2 * 3 * 4] = {0x55, 0x55, 0x55, 0x55, 0xAA, 0xAA, 0xAA, 0xAA};
+      return s.Write(words, sizeof(words)) == static_cast<int32_t>(sizeof(words));
+    };
+    cMemoryFile stream;
+    stream.Open("seed", kFileWrite);
+    if (!map->Save(stream, seed.version)) fail("map section not written");
+    const int32_t size = stream.GetSize();
+    Bytes out(1 + static_cast<size_t>(size));
+    out[0] = seed.choice;
+    stream.Seek(0, 0);
+    stream.Read(out.data() + 1, size);
+    write("fuzz_map_section", seed.name, out);
+  }
+  fog_grid_needs() = FogGridNeeds();
+  cScenarioLoader::GetInstance()->m_loadKind = 0;
+  cMapSystem::DestroyInstance();
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds <output folder> <source folder>\n");
@@ -835,6 +873,7 @@ int main(int argc, char** argv) {
   net_messages();
   instance_sections();
   skinned_sections();
+  map_sections();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "Game/Map/MapNeeds.h"
 
 #include "Game/Map/cMapSystem.h"
+#include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/NeedsTrace.h"
 
 // --- Map sectors --------------------------------------------------------------------------
@@ -27,6 +28,11 @@ void cMapSector::ResetPendingBlends() {
 void cMapSector::AttachActor(Actor*) { needs_call("cMapSector::AttachActor %d", m_index); }
 void cMapSector::DetachActor(Actor*) { needs_call("cMapSector::DetachActor %d", m_index); }
 void cMapSector::UpdateBounds(Actor*) { needs_call("cMapSector::UpdateBounds %d", m_index); }
+// No mesh, nothing to meet: picking falls back to the segment's start.
+bool cMapSector::IntersectSegment(float*, const LineSegment&, D3DVECTOR*) const {
+  needs_call("cMapSector::IntersectSegment %d", m_index);
+  return false;
+}
 
 // --- Water ----------------------------------------------------------------------------------
 // The wave field and the water surface will move the water; until then it lies still.
@@ -34,6 +40,34 @@ void WaveField::Seed(uint32_t, float, float, float) { needs_call("WaveField::See
 void CreateWaterBumpTexture() { needs_call("CreateWaterBumpTexture"); }
 void ReleaseWaterBumpTexture() { needs_call("ReleaseWaterBumpTexture"); }
 void cMapSystem::UpdateWater() { needs_call("cMapSystem::UpdateWater"); }
+
+// --- The editor's new-map screen -----------------------------------------------------------
+// The editor's screens will open it; until then it is never open.
+cNewMapMenu* cNewMapMenu::GetInstance() {
+  needs_call("cNewMapMenu::GetInstance");
+  return nullptr;
+}
+
+// --- The fog grid ---------------------------------------------------------------------------
+// The fog of war will keep one word per cell. Its block in the section is empty unless the
+// hidden-map or fog-of-war option is set; then only the double can write or take the words.
+FogGridNeeds& fog_grid_needs() {
+  static FogGridNeeds needs;
+  return needs;
+}
+void GlobalVisibilityMap::Reset() { needs_call("GlobalVisibilityMap::Reset"); }
+void GlobalVisibilityMap::Load(cFile& stream, int32_t version) {
+  needs_call("GlobalVisibilityMap::Load %d", version);
+  if (fog_grid_needs().load) fog_grid_needs().load(stream, version);
+}
+bool GlobalVisibilityMap::Save(cFile& stream, int32_t version) {
+  needs_call("GlobalVisibilityMap::Save %d", version);
+  if (fog_grid_needs().save) return fog_grid_needs().save(stream, version);
+  const cGameScenarioData* options = cGameScenarioData::GetInstance();
+  return !options->m_hiddenMap && !options->m_fogOfWar;
+}
+// The computer players will keep a vision map per side; until then there are none to empty.
+void SideManager::Reset(int sides) { needs_call("SideManager::Reset %d", sides); }
 
 // --- Terrain particles ----------------------------------------------------------------------
 void cTerrainParticleInstanceManager::Respawn() { needs_call("cTerrainParticleInstanceManager::Respawn"); }

@@ -6,7 +6,10 @@
 //   the water wave field and the water surface (WaveField, cMapSystem::UpdateWater,
 //   CreateWaterBumpTexture, ReleaseWaterBumpTexture);
 //   the terrain particle manager (cTerrainParticleInstanceManager);
-//   the missiles (cMissileInstanceManager).
+//   the missiles (cMissileInstanceManager);
+//   the editor's new-map screen (cNewMapMenu);
+//   the fog of war's grid block (GlobalVisibilityMap::Reset, Load, Save, declared with its other
+//   stand-ins in VQRMainNeeds.h) and the sides' vision maps (SideManager::Reset).
 // The selection manager, the flag manager, the mini-map and the dynamic grass already have
 // stand-ins of their own names (VQRMainNeeds.h, OptionsNeeds.h); the map's calls to them are
 // declared there.
@@ -19,8 +22,11 @@
 #include "Game/FrontEnd/OptionsNeeds.h"
 #include "Game/Map/GridPos.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
+#include "Platform/d3d9/D3D9Types.h"
 
 class Actor;
+class cFile;
+struct LineSegment;
 
 // --- Map sectors --------------------------------------------------------------------------
 // A block of at most 11 x 11 cells that draws its part of the ground. Until the terrain meshes
@@ -38,6 +44,9 @@ public:
   void DetachActor(Actor* actor);
   // Bounds from the remaining actors; `leaveOut` is left out of them.
   void UpdateBounds(Actor* leaveOut);
+  // Where the segment meets this sector's terrain: t along it and the point. False while the
+  // sector has no mesh to meet.
+  bool IntersectSegment(float* t, const LineSegment& segment, D3DVECTOR* point) const;
 
   int16_t m_index;
   int16_t m_x, m_y;
@@ -45,6 +54,9 @@ public:
   int16_t m_waterLevel;
   uint8_t m_blendPending = 0;
   uint8_t m_hasBlockedCells = 0;
+  // The InstanceIds of the live objects standing in the sector, appended by whoever places or
+  // moves them; the map's range queries read it.
+  VectorDynArray<int32_t> m_objects;
 };
 
 // --- Water ----------------------------------------------------------------------------------
@@ -53,6 +65,24 @@ struct WaveField {
 };
 void CreateWaterBumpTexture();
 void ReleaseWaterBumpTexture();
+
+// --- The editor's new-map screen -----------------------------------------------------------
+// While open it holds the size chosen for a new map.
+struct cNewMapMenu {
+  // Null while the screen is not open.
+  static cNewMapMenu* GetInstance();
+  int16_t m_width = 0;
+  int16_t m_height = 0;
+};
+
+// --- The fog grid ---------------------------------------------------------------------------
+// Until the fog of war exists it keeps no grid, so a section whose fog block holds words can
+// neither be written nor have its words kept. A test that needs the block fills this double.
+struct FogGridNeeds {
+  bool (*save)(cFile& stream, int32_t version) = nullptr;
+  void (*load)(cFile& stream, int32_t version) = nullptr;
+};
+FogGridNeeds& fog_grid_needs();
 
 // --- Terrain particles ----------------------------------------------------------------------
 struct cTerrainParticleInstanceManager {

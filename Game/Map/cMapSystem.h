@@ -8,7 +8,12 @@
 #include "Game/Map/cMapGrid.h"
 #include "Platform/d3d9/D3D9Types.h"
 
+class cArmyInstance;
+class cFile;
 class cMapSector;
+struct LineSegment;
+template <typename T>
+class VectorDynArray;
 
 class cMapSystem {
 public:
@@ -19,6 +24,10 @@ public:
     kSectorStep = kSectorSize - 1,
     kMinMapSize = 2,
     kEditorRefreshMs = 50,
+    // The newest file version the map section knows, and the first whose cell records carry
+    // the blocked flag.
+    kSectionVersion = 91,
+    kFlagByteVersion = 22,
   };
 
   static cMapSystem* GetInstance();
@@ -57,6 +66,37 @@ public:
   void RebuildBlockedSectors();
   void RefreshEditorSectors(bool all);
 
+  // The map section of scenario files, saved games and the editor's undo snapshot. Save gives
+  // false when the stream took fewer bytes than written, or when the fog of war could not
+  // write its grid. Load reads the whole section before it touches the current map: a section
+  // cut short or holding a size, count or flag that does not fit is refused with an error in
+  // the start-up log, and the map, the fog and the sides stay as they were. Without a stream
+  // Load builds a new flat map. LoadTerrain takes back heights, ground and blocked flags of a
+  // snapshot of this same map; occupants stay.
+  bool Save(cFile& stream, int32_t version);
+  bool Load(cFile* stream, int32_t version);
+  bool LoadTerrain(cFile& stream, int32_t version);
+
+  // Heights and tilt under a world point. Before the map has cells they give 0.
+  float GetGroundHeight(float wx, float wy) const;
+  float GetInterpolatedHeight(float wx, float wy) const;
+  void GetGroundTilt(float wx, float wy, float heading, float* pitch, float* roll) const;
+  // The first point where the segment meets the ground, or its start when it meets none.
+  void PickTerrain(D3DVECTOR* out, const LineSegment& segment) const;
+  cMapGrid* PickCell(const LineSegment& segment) const;
+
+  // Free spots: cells above water with nothing on them.
+  bool IsSquareFree(int16_t x, int16_t y, int16_t radius) const;
+  bool IsCircleFree(int16_t x, int16_t y, int16_t radius, const cArmyInstance* ignored) const;
+  // Both write (-1, -1) when nothing within the search radius is free.
+  void GetFreeLocation(GridPos* out, GridPos centre, int16_t areaRadius, int32_t searchRadius) const;
+  void FindFreeGrid(GridPos* out, GridPos centre, int16_t circleRadius, int32_t searchRadius,
+                    const cArmyInstance* ignored, GridPos target) const;
+
+  // Appends the live objects within `radius` cells of the centre, each once, reading only the
+  // sectors around it.
+  void GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDynArray<int32_t>& out) const;
+
   // The per-frame step and the overlay pass after the 3D scene.
   void Update();
   static void RenderOverlays();
@@ -76,3 +116,7 @@ public:
   int16_t m_selectedBuilding = -1;
   int16_t m_selectedChest = -1;
 };
+
+// Squared whole-cell distance, and whether b lies within radius cells of a.
+int32_t GetGridDistanceSquared(const GridPos* a, const GridPos* b);
+bool IsGridWithinRange(const GridPos* a, const GridPos* b, int32_t radius);

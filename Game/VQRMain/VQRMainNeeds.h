@@ -220,10 +220,17 @@ struct cFlagInstanceManager {
 struct cCameraTransparencyManager {
   static void Update();
 };
+class cFile;
 struct GlobalVisibilityMap {
   static void UpdateFog(int step);
   // The allied vision of both sides is stale after an alliance changed.
   static void InvalidateSideMasks(int sideA, int sideB);
+  // The fog grid of the map section (stand-in bodies in Game/Map/MapNeeds.cpp): reset from the
+  // options for a new map, read from the section's fog block, and written to it (false when the
+  // grid could not be written).
+  static void Reset();
+  static void Load(cFile& stream, int32_t version);
+  static bool Save(cFile& stream, int32_t version);
 };
 struct SideManager {
   static void Tick();
@@ -237,6 +244,8 @@ struct SideManager {
   static bool IsAIPlayer(int side);
   static void CountNewArmy(int side, uint32_t classWord);
   static void AdoptArmy(int side, int32_t armyId);
+  // The vision maps of the sides, emptied for a new map (stand-in body in Game/Map/MapNeeds.cpp).
+  static void Reset(int sides);
 };
 struct PathFinder {
   static void DrawDebug();

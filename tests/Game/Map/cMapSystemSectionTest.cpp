@@ -1,0 +1,348 @@
+// The map section: what it writes, what it reads back, and that a damaged section is refused
+// whole with the current map, fog and sides untouched.
+#include <string>
+#include <vector>
+
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/Map/MapNeeds.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "MapFixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Bytes of a section (or anything) as a stream to read.
+class ByteStream : public cMemoryFile {
+public:
+  explicit ByteStream(const Bytes& bytes) {
+    Open("section", kFileReadWrite);
+    if (!bytes.empty()) Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    Seek(0, 0);
+  }
+};
+
+class cMapSystemSectionTest : public MapFixture {
+protected:
+  void SetUp() override {
+    MapFixture::SetUp();
+    WriteGameData(kTwoTerrains);
+    options_ = cGameScenarioData::GetInstance();
+    options_->m_hiddenMap = 0;
+    options_->m_fogOfWar = 0;
+    cScenarioLoader::GetInstance()->m_loadKind = 0;
+    fog_grid_needs() = FogGridNeeds();
+  }
+  void TearDown() override {
+    fog_grid_needs() = FogGridNeeds();
+    cScenarioLoader::GetInstance()->m_loadKind = 0;
+    cGameScenarioData::DestroyInstance();
+    MapFixture::TearDown();
+  }
+
+  // A map whose every cell tells where it lies: height 100 x + 10 y, base terrain 15 or 7 by
+  // column, one blend layer, and the cell (1, 2) blocked.
+  cMapSystem* MakeMarkedMap(int16_t width, int16_t height) {
+    cMapSystem* map = MakeMap(width, height);
+    for (int16_t x = 0; x < width; ++x)
+      for (int16_t y = 0; y < height; ++y) {
+        cMapGrid* cell = map->GetGrid(x, y);
+        cell->m_height = static_cast<int16_t>(100 * x + 10 * y);
+        cell->m_terrain.m_baseTerrain = x % 2 ? 7 : 15;
+        cell->m_terrain.ResetToBase();
+        cell->UpdateWorldPosition();
+      }
+    if (cMapGrid* cell = map->GetGrid(1, 2)) cell->m_flags |= cMapGrid::FLAG_BLOCKED;
+    return map;
+  }
+
+  static Bytes Save(cMapSystem* map, int32_t version, bool* ok = nullptr) {
+    cMemoryFile out;
+    out.Open("saved", kFileReadWrite);
+    const bool saved = map->Save(out, version);
+    if (ok) *ok = saved;
+    Bytes bytes(static_cast<size_t>(out.GetSize()));
+    out.Seek(0, 0);
+    if (!bytes.empty()) out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return bytes;
+  }
+
+  static bool Load(const Bytes& bytes, int32_t version) {
+    ByteStream in(bytes);
+    return cMapSystem::GetInstance()->Load(&in, version);
+  }
+
+  cGameScenarioData* options_ = nullptr;
+};
+
+// Little-endian 16-bit value at an offset.
+int16_t I16At(const Bytes& b, size_t at) { return static_cast<int16_t>(b[at] | (b[at + 1] << 8)); }
+
+TEST_F(cMapSystemSectionTest, TwoByThreeMapRoundTripsByteForByteInColumnOrder) {
+  const Bytes saved = Save(MakeMarkedMap(2, 3), 91);
+  // Size, then six records of 11 bytes: terrain (count, base, class, one pair, light), height,
+  // flag byte.
+  ASSERT_EQ(saved.size(), 4u + 6u * 11u);
+  EXPECT_EQ(I16At(saved, 0), 2);
+  EXPECT_EQ(I16At(saved, 2), 3);
+  const int16_t heightsInOrder[] = {0, 10, 20, 100, 110, 120};  // (0,0) (0,1) (0,2) (1,0) (1,1) (1,2)
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(I16At(saved, 4 + i * 11 + 8), heightsInOrder[i]) << i;
+  EXPECT_EQ(saved[4 + 5 * 11 + 10], 0xFF);  // (1, 2) blocked
+  EXPECT_EQ(saved[4 + 4 * 11 + 10], 0x00);
+
+  cMapSystem::DestroyInstance();
+  needs_calls_clear();
+  ASSERT_TRUE(Load(saved, 91));
+  cMapSystem* map = cMapSystem::GetInstance();
+  EXPECT_EQ(map->m_width, 2);
+  EXPECT_EQ(map->m_height, 3);
+  EXPECT_EQ(map->m_sectorCount, 1);
+  const cMapGrid* cell = map->GetGrid(1, 2);
+  EXPECT_EQ(cell->m_position, GridPos(1, 2));
+  EXPECT_FLOAT_EQ(cell->m_worldPosition.z, 120.0f);
+  EXPECT_EQ(cell->m_terrain.m_x, 1);
+  EXPECT_TRUE(cell->IsBlocked());
+  EXPECT_EQ(Save(map, 91), saved);
+
+  // A scenario carries no fog; the steps reach the fog, the sides and the sectors in order.
+  EXPECT_EQ(CallsStartingWith("GlobalVisibilityMap::").size(), 1u);
+  EXPECT_EQ(CallsStartingWith("GlobalVisibilityMap::Reset").size(), 1u);
+  EXPECT_EQ(CallsStartingWith("SideManager::Reset 8").size(), 1u);
+  EXPECT_EQ(CallsStartingWith("cMapSector::BuildMesh").size(), 1u);
+
+  // Each load leaves the time of each of its five steps.
+  const std::string log = ReadWholeText(temp_.Path() + "/map_system_time_stamp.txt");
+  for (const char* step : {"Completed Uninitialize - Time: ", "Completed GlobalVisibilityMap::Load - Time: ",
+                           "Completed SideManager::Reset - Time: ", "Completed Initialize - Time: ",
+                           "Completed GRID_DATA_SETUP - Time: ", "Completed SetupMapSectors - Time: "})
+    EXPECT_NE(log.find(step), std::string::npos) << step;
+}
+
+// The flag byte came in with version 22: before it a record has none and the blocked flag stays
+// clear; from it on bit 0 of the byte blocks the cell.
+TEST_F(cMapSystemSectionTest, FlagByteByVersion) {
+  const struct {
+    int32_t version;
+    int flagByte;  // -1: none written
+    bool blocked;
+  } cases[] = {
+      {21, -1, false}, {22, 0xFF, true}, {22, 0x01, true}, {22, 0x00, false}, {91, 0xFF, true}, {18, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    // A 2 x 2 map whose cells have no layers: count, base, class, light, height [, flag].
+    Bytes bytes = {2, 0, 2, 0};
+    for (int i = 0; i < 4; ++i) {
+      const Bytes record = {0, 15, 0, 255, 150, 0, static_cast<uint8_t>(40 + i), 1};
+      bytes.insert(bytes.end(), record.begin(), record.end());
+      if (c.flagByte >= 0) bytes.push_back(static_cast<uint8_t>(c.flagByte));
+    }
+    ASSERT_TRUE(Load(bytes, c.version));
+    cMapSystem* map = cMapSystem::GetInstance();
+    for (int16_t x = 0; x < 2; ++x)
+      for (int16_t y = 0; y < 2; ++y) {
+        EXPECT_EQ(map->GetGrid(x, y)->IsBlocked(), c.blocked);
+        EXPECT_EQ(map->GetGrid(x, y)->m_height, 256 + 40 + 2 * x + y);  // records read in column order
+      }
+    if (c.flagByte != 0x01) {
+      EXPECT_EQ(Save(map, c.version), bytes);
+    }
+    cMapSystem::DestroyInstance();
+  }
+}
+
+// In a saved game of version 19 or later the fog grid lies between the size and the first
+// cell; scenario files and older saved games carry none.
+TEST_F(cMapSystemSectionTest, SavedGameFlagInsertsTheFogWords) {
+  options_->m_fogOfWar = 1;
+  static std::vector<uint32_t> loadedWords;
+  loadedWords.clear();
+  fog_grid_needs().save = [](cFile& s, int32_t) {
+    for (uint32_t word = 0; word < 6; ++word) {
+      const uint8_t b[4] = {static_cast<uint8_t>(0x50 + word), 0x55, 0x55, 0x55};
+      if (s.Write(b, 4) != 4) return false;
+    }
+    return true;
+  };
+  fog_grid_needs().load = [](cFile& s, int32_t) {
+    uint8_t b[4];
+    while (s.Read(b, 4) == 4) loadedWords.push_back(b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t(b[3]) << 24));
+  };
+  const Bytes scenario = Save(MakeMarkedMap(2, 3), 91);
+  cScenarioLoader::GetInstance()->m_loadKind = 1;
+  const Bytes saved = Save(cMapSystem::GetInstance(), 91);
+  ASSERT_EQ(saved.size(), scenario.size() + 6 * 4);
+  EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 4), Bytes(scenario.begin(), scenario.begin() + 4));
+  EXPECT_EQ(saved[4], 0x50);
+  EXPECT_EQ(saved[4 + 5 * 4], 0x55);
+  EXPECT_EQ(Bytes(saved.begin() + 4 + 24, saved.end()), Bytes(scenario.begin() + 4, scenario.end()));
+  EXPECT_EQ(Save(cMapSystem::GetInstance(), 18).size(), 4u + 6u * 10u);  // too old for fog
+
+  ASSERT_TRUE(Load(saved, 91));
+  ASSERT_EQ(loadedWords.size(), 6u);
+  EXPECT_EQ(loadedWords[0], 0x55555550u);
+  EXPECT_EQ(loadedWords[5], 0x55555555u);
+  EXPECT_EQ(cMapSystem::GetInstance()->GetGrid(1, 2)->m_height, 120);
+
+  // With neither fog option the block is empty.
+  options_->m_fogOfWar = 0;
+  fog_grid_needs() = FogGridNeeds();
+  EXPECT_EQ(Save(cMapSystem::GetInstance(), 91), scenario);
+  ASSERT_TRUE(Load(scenario, 91));
+  EXPECT_EQ(cMapSystem::GetInstance()->GetGrid(1, 2)->m_height, 120);
+}
+
+// Until the fog of war keeps a grid, a saved game whose fog block would hold words cannot be
+// written: the save says so rather than leave a file no load could read.
+TEST_F(cMapSystemSectionTest, SavedGameWithFogIsRefusedWhileNoGridCanBeWritten) {
+  options_->m_hiddenMap = 1;
+  MakeMarkedMap(2, 3);
+  cScenarioLoader::GetInstance()->m_loadKind = 1;
+  bool ok = true;
+  Save(cMapSystem::GetInstance(), 91, &ok);
+  EXPECT_FALSE(ok);
+  cScenarioLoader::GetInstance()->m_loadKind = 0;
+  Save(cMapSystem::GetInstance(), 91, &ok);
+  EXPECT_TRUE(ok);
+}
+
+// A section cut anywhere, or holding a size or version that does not fit, is refused before
+// anything changes: the map that stood before is still there, cell for cell, and neither the
+// fog nor the sides were reset.
+TEST_F(cMapSystemSectionTest, DamagedSectionIsRefusedWholeAndLosesNothing) {
+  options_->m_fogOfWar = 1;
+  fog_grid_needs().save = [](cFile& s, int32_t) {
+    const uint8_t words[6 * 4] = {};
+    return s.Write(words, sizeof(words)) == static_cast<int32_t>(sizeof(words));
+  };
+  cScenarioLoader::GetInstance()->m_loadKind = 1;
+  const Bytes good = Save(MakeMarkedMap(2, 3), 91);
+  ASSERT_EQ(good.size(), 4u + 24u + 66u);
+  cMapSystem::DestroyInstance();
+
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    int32_t version;
+  };
+  std::vector<Case> cases;
+  for (size_t cut :
+       {size_t(0), size_t(1), size_t(3), size_t(4), size_t(27), size_t(28), size_t(29), size_t(38), good.size() - 1})
+    cases.push_back({"cut short", Bytes(good.begin(), good.begin() + static_cast<long>(cut)), 91});
+  const auto withSize = [&](int16_t w, int16_t h) {
+    Bytes b = good;
+    b[0] = static_cast<uint8_t>(w & 0xFF);
+    b[1] = static_cast<uint8_t>((w >> 8) & 0xFF);
+    b[2] = static_cast<uint8_t>(h & 0xFF);
+    b[3] = static_cast<uint8_t>((h >> 8) & 0xFF);
+    return b;
+  };
+  cases.push_back({"width 0", withSize(0, 3), 91});
+  cases.push_back({"width 1", withSize(1, 3), 91});
+  cases.push_back({"negative height", withSize(2, -5), 91});
+  cases.push_back({"more sectors than the table", withSize(501, 501), 91});
+  cases.push_back({"larger than its records", withSize(3, 3), 91});
+  cases.push_back({"unknown version", good, 92});
+  cases.push_back({"negative version", good, -1});
+  // Eight layers of the nine a record claims, then the data ends (after the 2 x 2 fog block).
+  Bytes layers = withSize(2, 2);
+  layers.resize(4 + 16);
+  const Bytes cell = {9, 15, 0, 255, 15, 200, 7, 100, 15, 1, 7, 1, 15, 1, 7, 1, 15, 1, 7, 1};
+  layers.insert(layers.end(), cell.begin(), cell.end());
+  cases.push_back({"layer count beyond the record", layers, 91});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " (" + std::to_string(c.bytes.size()) + " bytes)");
+    cMapSystem* before = MakeMarkedMap(4, 5);
+    before->GetGrid(3, 4)->m_blockerCount = 2;
+    needs_calls_clear();
+    EXPECT_FALSE(Load(c.bytes, c.version));
+    cMapSystem* map = cMapSystem::GetInstance();
+    ASSERT_EQ(map, before);
+    ASSERT_TRUE(map->m_initialised);
+    EXPECT_EQ(map->m_width, 4);
+    EXPECT_EQ(map->m_height, 5);
+    EXPECT_EQ(map->GetGrid(3, 4)->m_height, 340);
+    EXPECT_EQ(map->GetGrid(3, 4)->m_blockerCount, 2);
+    EXPECT_TRUE(map->GetGrid(1, 2)->IsBlocked());
+    EXPECT_TRUE(CallsStartingWith("GlobalVisibilityMap::").empty());
+    EXPECT_TRUE(CallsStartingWith("SideManager::").empty());
+    cMapSystem::DestroyInstance();
+  }
+}
+
+// Without a stream (a new map in the editor, its screen not open) the map is 500 x 500 cells of
+// height 350, with the catalogue's terrain for flat ground at that height.
+TEST_F(cMapSystemSectionTest, NewMapWithoutStreamIsFlatAndOfDefaultSize) {
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Load(nullptr, 91));
+  EXPECT_EQ(map->m_width, 500);
+  EXPECT_EQ(map->m_height, 500);
+  EXPECT_EQ(map->m_sectorCount, 2500);
+  for (GridPos p : {GridPos(0, 0), GridPos(499, 499), GridPos(250, 13)}) {
+    const cMapGrid* cell = map->GetGrid(p);
+    EXPECT_EQ(cell->m_height, 350);
+    EXPECT_FLOAT_EQ(cell->m_worldPosition.z, 350.0f);
+    EXPECT_EQ(cell->m_position, p);
+    EXPECT_EQ(cell->m_terrain.m_baseTerrain, 15);
+    EXPECT_EQ(cell->m_terrain.m_layerCount, 1);
+  }
+}
+
+// The undo restore takes back heights, ground and blocked flags; occupants stay. A snapshot of
+// another size or cut short changes nothing.
+TEST_F(cMapSystemSectionTest, UndoRestoreTakesBackGroundAndKeepsOccupants) {
+  cMapSystem* map = MakeMarkedMap(3, 4);
+  const Bytes snapshot = Save(map, 91);
+  cMapGrid* cell = map->GetGrid(2, 1);
+  cell->m_height = 999;
+  cell->m_terrain.m_baseTerrain = 7;
+  cell->m_terrain.m_layerCount = 0;
+  cell->m_flags |= cMapGrid::FLAG_BLOCKED;
+  cell->m_blockerCount = 3;
+  map->GetGrid(1, 2)->m_flags &= static_cast<uint8_t>(~cMapGrid::FLAG_BLOCKED);
+
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } refused[] = {
+      {"cut short", Bytes(snapshot.begin(), snapshot.end() - 1)},
+      {"other size",
+       [&] {
+         Bytes b = snapshot;
+         b[2] = 5;
+         return b;
+       }()},
+      {"empty", Bytes()},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.what);
+    ByteStream in(r.bytes);
+    EXPECT_FALSE(map->LoadTerrain(in, 91));
+    EXPECT_EQ(cell->m_height, 999);
+    EXPECT_TRUE(cell->IsBlocked());
+  }
+
+  needs_calls_clear();
+  ByteStream in(snapshot);
+  ASSERT_TRUE(map->LoadTerrain(in, 91));
+  EXPECT_EQ(cell->m_height, 210);
+  EXPECT_FLOAT_EQ(cell->m_worldPosition.z, 210.0f);
+  EXPECT_EQ(cell->m_terrain.m_baseTerrain, 15);
+  EXPECT_EQ(cell->m_terrain.m_layerCount, 1);
+  EXPECT_EQ(cell->m_terrain.m_x, 2);
+  EXPECT_FALSE(cell->IsBlocked());
+  EXPECT_EQ(cell->m_blockerCount, 3);
+  EXPECT_TRUE(map->GetGrid(1, 2)->IsBlocked());
+  EXPECT_EQ(CallsStartingWith("cMapSector::Reinitialize").size(), 1u);
+}
+
+TEST_F(cMapSystemSectionTest, SavingWithoutAMapWritesNothing) {
+  bool ok = true;
+  EXPECT_TRUE(Save(cMapSystem::GetInstance(), 91, &ok).empty());
+  EXPECT_FALSE(ok);
+}
+
+}  // namespace
