@@ -247,6 +247,12 @@ struct Plane {
   int write_mesh(File* f);
   int write_chunks(File* f);
   int read_chunks(FileMem* f, uint8_t async);
+  // The sections of animated models: bone influences into skin, one bone frame per stored
+  // frame. Layout 7 (skinned on the device) when hardware skinning is wanted, the device skins
+  // and has room for every bone, else layout 1, which the skin deforms. The rigid form holds
+  // single-bone vertices in layout 10. Each gives 1, or 0 with a report line.
+  int read_skinned_mesh(FileMem* f, SkinMesh* skin, bool hardware_skinning, uint8_t async);
+  int read_rigid_mesh(FileMem* f, SkinMesh* skin, uint8_t async);
 
 private:
   void free_strips();

@@ -3,6 +3,7 @@
 #include "Engine/ar3d/Plane.h"
 
 #include "Engine/ar3d/PlaneNeeds.h"
+#include "Engine/ar3d/SkinMesh.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VectorLib.h"
 #include "Engine/ilib/Mem.h"

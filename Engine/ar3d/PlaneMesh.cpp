@@ -1,5 +1,6 @@
 // The static mesh-section readers (versions 0, 50, 500 and 501) and the plane's strip storage.
 #include "Engine/ar3d/PlaneMesh.h"
+#include "Engine/ar3d/PlaneMeshRead.h"
 
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
@@ -27,143 +28,9 @@ void report(const char* format, ...) {
 }
 }  // namespace plane_mesh
 
-namespace {
+namespace plane_mesh::detail {
 
 using plane_mesh::report;
-
-// Checked reads over the section: every short read or out-of-range count is reported once,
-// with the file, the field and the offset at which the field starts, and sticks.
-struct Reader {
-  FileMem* f;
-  bool ok = true;
-
-  int64_t left() const {
-    if (f->is_pass_through()) {
-      const int64_t n = static_cast<int64_t>(f->source_file->size()) - f->source_file->tell();
-      return n > 0 ? n : 0;
-    }
-    return f->remaining();
-  }
-  int64_t offset() const { return f->tell(); }
-  bool fail(const char* field, const char* what) {
-    if (ok)
-      report("Mesh section %s: %s at offset %lld: %s", f->name[0] ? f->name : "(memory)", field,
-             static_cast<long long>(offset()), what);
-    ok = false;
-    return false;
-  }
-  bool bytes(void* out, int64_t n, const char* field) {
-    if (!ok) return false;
-    if (n < 0 || n > left()) return fail(field, "the section ends early");
-    if (n > 0 && !f->read(out, static_cast<int>(n))) return fail(field, "cannot be read");
-    return true;
-  }
-  bool skip(int64_t n, const char* field) {
-    if (!ok) return false;
-    if (n < 0 || n > left()) return fail(field, "the section ends early");
-    if (n > 0 && f->seek(static_cast<int>(n), 1) < 0) return fail(field, "cannot be skipped");
-    return true;
-  }
-  bool i32(int32_t& out, const char* field) {
-    uint8_t b[4] = {};
-    if (!bytes(b, 4, field)) return false;
-    out = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-    return true;
-  }
-  bool u16(uint16_t& out, const char* field) {
-    uint8_t b[2] = {};
-    if (!bytes(b, 2, field)) return false;
-    out = static_cast<uint16_t>(b[0] | b[1] << 8);
-    return true;
-  }
-  bool i16(int16_t& out, const char* field) {
-    uint16_t v = 0;
-    if (!u16(v, field)) return false;
-    out = static_cast<int16_t>(v);
-    return true;
-  }
-  bool u8(uint8_t& out, const char* field) { return bytes(&out, 1, field); }
-  bool f32(float& out, const char* field) {
-    int32_t v = 0;
-    if (!i32(v, field)) return false;
-    std::memcpy(&out, &v, 4);
-    return true;
-  }
-  bool floats(float* out, int n, const char* field) {
-    for (int i = 0; i < n; ++i)
-      if (!f32(out[i], field)) return false;
-    return true;
-  }
-  // A count of records of at least `record` bytes each: refused when negative, above `max` or
-  // larger than the bytes that remain could hold.
-  bool count(int32_t& out, const char* field, int64_t max, int64_t record) {
-    const int64_t at = offset();
-    if (!i32(out, field)) return false;
-    if (out < 0 || out > max || (record > 0 && static_cast<int64_t>(out) * record > left())) {
-      f->seek(static_cast<int>(at), 0);
-      return fail(field, "count out of range");
-    }
-    return true;
-  }
-  bool name20(char out[21], const char* field) {
-    if (!bytes(out, 20, field)) return false;
-    out[20] = 0;
-    return true;
-  }
-};
-
-uint8_t channel(float v) {
-  const float scaled = v * 255.0f;
-  if (!(scaled > 0.0f)) return 0;  // NaN as well
-  if (scaled >= 255.0f) return 255;
-  return static_cast<uint8_t>(static_cast<int>(scaled));
-}
-
-D3DCOLOR colour3(const float c[3]) {
-  return 0xFF000000u | static_cast<uint32_t>(channel(c[0])) << 16 | static_cast<uint32_t>(channel(c[1])) << 8 |
-         channel(c[2]);
-}
-
-// Alpha, red, green, blue.
-D3DCOLOR colour4(const float c[4]) {
-  return static_cast<uint32_t>(channel(c[0])) << 24 | static_cast<uint32_t>(channel(c[1])) << 16 |
-         static_cast<uint32_t>(channel(c[2])) << 8 | channel(c[3]);
-}
-
-bool read_colour3(Reader& r, D3DCOLOR& out, const char* field) {
-  float c[3];
-  if (!r.floats(c, 3, field)) return false;
-  out = colour3(c);
-  return true;
-}
-
-bool read_colour4(Reader& r, D3DCOLOR& out, const char* field) {
-  float c[4];
-  if (!r.floats(c, 4, field)) return false;
-  out = colour4(c);
-  return true;
-}
-
-void cut_extension(char* name) {
-  char* dot = std::strrchr(name, '.');
-  if (dot) *dot = 0;
-}
-
-// The section's texture table: one reference per entry, all released when the table goes,
-// whatever path the reader leaves by.
-struct TextureTable {
-  std::vector<TextureBase*> entries;
-  ~TextureTable() {
-    for (TextureBase* t : entries)
-      if (t) TextureManager::release(t);
-  }
-  TextureBase* at(int64_t j) const { return j >= 0 && j < static_cast<int64_t>(entries.size()) ? entries[j] : nullptr; }
-  void release(size_t j) {
-    if (entries[j]) TextureManager::release(entries[j]);
-    entries[j] = nullptr;
-  }
-};
 
 TextureBase* texture_from_memory(const void* data, int size, const char* name) {
   if (!RenderDevice::device) return nullptr;
@@ -218,16 +85,18 @@ void blend_if_translucent(PlaneMaterial& m) {
   }
 }
 
-struct Vertex1 {
-  D3DVECTOR pos, normal;
-  D3DCOLOR diffuse;
-  float u, v;
-};
-static_assert(sizeof(Vertex1) == 36, "layout 1");
-
-Vertex1* vertex1(Plane* p, int32_t i) {
-  int stride = 0;
-  return reinterpret_cast<Vertex1*>(static_cast<uint8_t*>(p->get_vertices(&stride)) + static_cast<int64_t>(i) * stride);
+void assign_textures(Plane* p, int32_t first_material, const std::vector<int32_t>& tex_index, TextureTable& table,
+                     bool low_bits) {
+  const int32_t M = static_cast<int32_t>(tex_index.size());
+  for (size_t j = 0; j < table.entries.size(); ++j) {
+    for (int32_t m = 0; m < M; ++m) {
+      if ((low_bits ? tex_index[m] & 0x7FFFFFFF : tex_index[m]) != static_cast<int32_t>(j)) continue;
+      PlaneMaterial& mat = p->materials[first_material + m];
+      mat.set_texture(0, table.entries[j]);
+      if (!low_bits || !(static_cast<uint32_t>(tex_index[m]) & 0x80000000u)) blend_if_translucent(mat);
+    }
+    table.release(j);
+  }
 }
 
 // v vertices of 32 bytes: normal, position, u, v; the colour is the default.
@@ -279,24 +148,8 @@ bool read_strip(Reader& r, Plane* p, int32_t material, int32_t s, int32_t base, 
   return true;
 }
 
-// A block whose reading stops part-way takes its vertices and triangles back out of the
-// plane, so that no triangle names a vertex that was never filled.
-struct BlockGuard {
-  Plane* p;
-  int32_t vertices, triangles;
-  bool done = false;
-  explicit BlockGuard(Plane* plane) : p(plane), vertices(plane->vertex_count), triangles(plane->triangle_count) {}
-  ~BlockGuard() {
-    if (done) return;
-    p->vertex_count = vertices;
-    p->triangle_count = triangles;
-    if (p->has_strips) p->clear_strips(true);
-  }
-};
-
 // Bytes the smallest record of each kind takes, for bounding counts before allocating.
 constexpr int64_t V0_MATERIAL = 48;
-constexpr int64_t TEXTURE_ENTRY = 24;
 constexpr int64_t V50_MATERIAL = 48;
 constexpr int64_t V500_MATERIAL = 92;
 
@@ -333,14 +186,7 @@ int read_version_0(Plane* p, Reader& r, uint8_t async) {
   }
   TextureTable table;
   if (!read_texture_table(r, T, async, table)) return 0;
-  for (int32_t j = 0; j < T; ++j) {
-    for (int32_t m = 0; m < M; ++m) {
-      if (tex_index[m] != j) continue;
-      p->materials[first_material + m].set_texture(0, table.entries[j]);
-      blend_if_translucent(p->materials[first_material + m]);
-    }
-    table.release(static_cast<size_t>(j));
-  }
+  assign_textures(p, first_material, tex_index, table, false);
   std::vector<float> coords(static_cast<size_t>(U) * 2);
   for (int32_t i = 0; i < U * 2; ++i)
     if (!r.f32(coords[i], "texture coordinate")) return 0;
@@ -432,15 +278,7 @@ int read_version_50(Plane* p, Reader& r, uint8_t async) {
   }
   TextureTable table;
   if (!read_texture_table(r, T, async, table)) return 0;
-  for (int32_t j = 0; j < T; ++j) {
-    for (int32_t m = 0; m < M; ++m) {
-      if ((tex_index[m] & 0x7FFFFFFF) != j) continue;
-      PlaneMaterial& mat = p->materials[first_material + m];
-      mat.set_texture(0, table.entries[j]);
-      if (!(static_cast<uint32_t>(tex_index[m]) & 0x80000000u)) blend_if_translucent(mat);
-    }
-    table.release(static_cast<size_t>(j));
-  }
+  assign_textures(p, first_material, tex_index, table, true);
   for (int32_t k = 0; k < F; ++k)
     for (int32_t m = 0; m < M; ++m) {
       int32_t n, v;
@@ -497,9 +335,10 @@ bool place_env_cube(PlaneMaterial& mat, int32_t r7, int slot, const TextureTable
 
 // Normal, specular and environment maps (tag 6) of one material. A record that asks for a
 // specular texture of its own, which no renderer path draws, leaves the material as it was.
-void apply_normal_maps(Plane* p, PlaneMaterial& mat, int32_t r[8], bool& converted, const TextureTable& table) {
+void apply_normal_maps(Plane* p, PlaneMaterial& mat, int32_t r[8], bool& converted, const TextureTable& table,
+                       SkinMesh* skin) {
   if (r[1] == -1) {
-    if (p->vertex_type == 5) return;
+    if (p->vertex_type == 5 || (skin && p->vertex_type == 1)) return;
     if (r[5] != 0 && RenderDevice::supports_cube_maps()) {
       if (r[7] == -1) {
         TextureBase* cube = TextureManager::load("env-reflection", TEXTURE_LOAD_CUBE, 0);
@@ -519,7 +358,7 @@ void apply_normal_maps(Plane* p, PlaneMaterial& mat, int32_t r[8], bool& convert
     return;
   }
   if (!RenderDevice::bump_mapping) return;
-  if (!converted && p->vertex_type == 5) return;
+  if (!converted && (p->vertex_type == 5 || (skin && p->vertex_type == 11))) return;
   if (r[5] != 0) r[6] = r[1];
   if (r[2] != 0) {
     r[3] = r[1];
@@ -550,34 +389,75 @@ void apply_normal_maps(Plane* p, PlaneMaterial& mat, int32_t r[8], bool& convert
     mat.render_layer = 2;
   }
   if (!converted) {
-    p->convert_vertex_type(5, nullptr);
+    if (skin)
+      convert_skinned_for_bump(p, skin);
+    else
+      p->convert_vertex_type(5, nullptr);
     p->set_bump(1);
     converted = true;
   }
 }
 
+void apply_alpha(PlaneMaterial& mat) {
+  if (mat.textures[0] && mat.textures[0]->get_alpha_bits() == 1) {
+    mat.render_layer = 1;
+    mat.render_mode = 4;
+  } else {
+    mat.raster_state = 0x100;
+    mat.render_layer = 2;
+    mat.render_mode = 1;
+  }
+  mat.texture_mode = 0x20000;
+}
+
+void apply_specular(Plane* p, PlaneMaterial& mat, int32_t a, uint8_t two_sided, TextureBase* base, float power,
+                    uint8_t async) {
+  if (a == -1) {
+    const D3DCOLOR c = PLANE_DEFAULT_COLOR;
+    mat.set_specular(&c, 16.0f);
+  } else {
+    mat.power = power;
+    if (mat.render_mode == 0 || mat.render_mode == 1) {
+      const int32_t blended = mat.render_mode == 1 ? 26 : 25;
+      TextureBase* map = nullptr;
+      if (base) {
+        char name[TEXTURE_NAME_MAX + 8];
+        std::snprintf(name, sizeof name, "%s_spcu", base->name);
+        map = TextureManager::load(name, TEXTURE_LOAD_2D, async);
+      }
+      mat.render_mode = blended;
+      if (map) {
+        mat.power = 2.0f;
+        mat.texture_mode = 46;
+        mat.set_texture(1, map);
+        TextureManager::release(map);
+      } else {
+        mat.texture_mode = 14;
+        mat.set_texture(1, mat.textures[0]);
+        mat.set_texture(2, mat.textures[0]);
+      }
+    }
+  }
+  if (two_sided) {
+    mat.raster_state = (mat.raster_state & ~0xFu) | 2u;
+    p->set_two_sided(1);
+  }
+}
+
 bool read_extensions(Plane* p, Reader& r, int32_t first_material, int32_t M, int32_t T,
-                     const std::vector<int32_t>& tex_index, const TextureTable& table, uint8_t async) {
+                     const std::vector<int32_t>& tex_index, const TextureTable& table, uint8_t async, SkinMesh* skin) {
   bool converted = false;
   for (;;) {
     int32_t tag;
     if (!r.i32(tag, "extension tag")) return false;
+    // Skinned sections number the detail and environment block 3 and have no flat-normal block.
+    if (skin && (tag == 3 || tag == 4)) tag = tag == 3 ? 4 : 0;
     switch (tag) {
       case 1:
         for (int32_t m = 0; m < M; ++m) {
           int32_t a, b;
           if (!r.i32(a, "alpha record") || !r.i32(b, "alpha record")) return false;
-          if (a == -1) continue;
-          PlaneMaterial& mat = p->materials[first_material + m];
-          if (mat.textures[0] && mat.textures[0]->get_alpha_bits() == 1) {
-            mat.render_layer = 1;
-            mat.render_mode = 4;
-          } else {
-            mat.raster_state = 0x100;
-            mat.render_layer = 2;
-            mat.render_mode = 1;
-          }
-          mat.texture_mode = 0x20000;
+          if (a != -1) apply_alpha(p->materials[first_material + m]);
         }
         break;
       case 2:
@@ -586,38 +466,8 @@ bool read_extensions(Plane* p, Reader& r, int32_t first_material, int32_t M, int
           uint8_t two_sided;
           if (!r.i32(a, "specular record") || !r.i32(b, "specular record") || !r.u8(two_sided, "specular two-sided"))
             return false;
-          PlaneMaterial& mat = p->materials[first_material + m];
-          if (a == -1) {
-            const D3DCOLOR c = PLANE_DEFAULT_COLOR;
-            mat.set_specular(&c, 16.0f);
-          } else {
-            mat.power = 32.0f;
-            if (mat.render_mode == 0 || mat.render_mode == 1) {
-              const int32_t blended = mat.render_mode == 1 ? 26 : 25;
-              TextureBase* base = table.at(tex_index[m]);
-              TextureBase* map = nullptr;
-              if (base) {
-                char name[TEXTURE_NAME_MAX + 8];
-                std::snprintf(name, sizeof name, "%s_spcu", base->name);
-                map = TextureManager::load(name, TEXTURE_LOAD_2D, async);
-              }
-              mat.render_mode = blended;
-              if (map) {
-                mat.power = 2.0f;
-                mat.texture_mode = 46;
-                mat.set_texture(1, map);
-                TextureManager::release(map);
-              } else {
-                mat.texture_mode = 14;
-                mat.set_texture(1, mat.textures[0]);
-                mat.set_texture(2, mat.textures[0]);
-              }
-            }
-          }
-          if (two_sided) {
-            mat.raster_state = (mat.raster_state & ~0xFu) | 2u;
-            p->set_two_sided(1);
-          }
+          apply_specular(p, p->materials[first_material + m], a, two_sided, table.at(tex_index[m]), skin ? 50.0f : 32.0f,
+                         async);
         }
         break;
       case 3: {
@@ -641,7 +491,7 @@ bool read_extensions(Plane* p, Reader& r, int32_t first_material, int32_t M, int
           int32_t rec[8];
           for (int32_t& x : rec)
             if (!r.i32(x, "normal-map record")) return false;
-          apply_normal_maps(p, p->materials[first_material + m], rec, converted, table);
+          apply_normal_maps(p, p->materials[first_material + m], rec, converted, table, skin);
         }
         break;
       case 7:
@@ -752,11 +602,13 @@ int read_version_500(Plane* p, Reader& r, uint8_t async, bool colours) {
     level->group_by_material(false);
   }
   if (L > 0) p->set_lod_params(L, 2.0f * bounds[3]);
-  if (!read_extensions(p, r, first_material, M, T, tex_index, table, async)) return 0;
+  if (!read_extensions(p, r, first_material, M, T, tex_index, table, async, nullptr)) return 0;
   return 1;
 }
 
-}  // namespace
+}  // namespace plane_mesh::detail
+
+using namespace plane_mesh::detail;
 
 int32_t Plane::add_strip_indices(int32_t material, int32_t n) {
   if (material < 0 || material >= material_count || n < 0) return -1;

@@ -1,8 +1,6 @@
-// What planes take from subsystems not built yet: the skin data of animated meshes and the
-// actor that owns a model part (the actors' subsystem) and the vertex-shader constant table (the shader
-// system). The bodies in PlaneNeeds.cpp are stand-ins that those subsystems replace: no skin
-// holds vertices, so a skin can neither deform a plane nor take tangents, and no constant id is
-// known.
+// What planes take from subsystems not built yet: the actor that owns a model part (the actors'
+// subsystem) and the vertex-shader constant table (the shader system). The bodies in
+// PlaneNeeds.cpp are stand-ins that those subsystems replace: no constant id is known.
 #pragma once
 
 #include "Platform/d3d9/D3D9Types.h"
@@ -11,21 +9,6 @@
 
 class Plane;
 struct BoundingSphere;
-struct SkinVertex;
-
-class SkinMesh {
-public:
-  int32_t vertex_count() const;
-  const SkinVertex* vertex(int32_t index) const;
-  // The index of the first of n new empty records, or -1 when none could be added.
-  int32_t add_tangent_vertices(int32_t n);
-  int32_t add_binormal_vertices(int32_t n);
-  void add_tangent_bone(int32_t record, int32_t bone, const D3DVECTOR& position, const D3DVECTOR& normal, float weight);
-  void add_binormal_bone(int32_t record, int32_t bone, const D3DVECTOR& position, const D3DVECTOR& normal,
-                         float weight);
-  // False when the plane was not deformed.
-  bool deform(Plane* plane);
-};
 
 // A model part's owner (plane kind 4).
 class Actor {

@@ -2,6 +2,7 @@
 #include "Engine/ar3d/Plane.h"
 
 #include "Engine/ar3d/PlaneNeeds.h"
+#include "Engine/ar3d/SkinMesh.h"
 #include "Engine/ar3d/SkinVertex.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VectorLib.h"
@@ -158,9 +159,9 @@ int Plane::add_skin_tangents(SkinMesh* skin) {
   if (!skin || !tangents_built || vertex_type != 5 || skin_tangents_added) return 0;
   const int32_t n = skin->vertex_count();
   if (n > vertex_count) return 0;  // the skin describes more vertices than the plane has
-  const int32_t t0 = skin->add_tangent_vertices(n);
+  const int32_t t0 = skin->add_vertices2(n);
   if (t0 < 0) return 0;
-  const int32_t b0 = skin->add_binormal_vertices(n);
+  const int32_t b0 = skin->add_vertices3(n);
   if (b0 < 0) return 0;
   const D3DVECTOR origin{0, 0, 0};
   for (int32_t i = 0; i < n; ++i) {
@@ -168,8 +169,8 @@ int Plane::add_skin_tangents(SkinMesh* skin) {
     if (!sv) continue;
     uint8_t* v = vertices + static_cast<size_t>(i) * 72;
     for (int j = 0; j < sv->count && j < SkinVertex::MAX_INFLUENCES; ++j) {
-      skin->add_tangent_bone(t0 + i, sv->influence[j].bone, origin, vec_at(v, 36), sv->influence[j].weight);
-      skin->add_binormal_bone(b0 + i, sv->influence[j].bone, origin, vec_at(v, 60), sv->influence[j].weight);
+      skin->add_influence2(t0 + i, sv->influence[j].bone, origin, vec_at(v, 36), sv->influence[j].weight);
+      skin->add_influence3(b0 + i, sv->influence[j].bone, origin, vec_at(v, 60), sv->influence[j].weight);
     }
   }
   skin_tangents_added = 1;

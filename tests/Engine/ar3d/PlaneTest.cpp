@@ -343,8 +343,6 @@ TEST_F(PlaneTest, TangentFramesStayFiniteAndFollowTheMirroring) {
   v[0].normal = D3DVECTOR{1, 0, 0};
   p->build_tangent_frames();
   EXPECT_EQ(std::memcmp(&v[0].tangent, &before.tangent, 12), 0) << "built once";
-  SkinMesh skin;
-  EXPECT_EQ(p->add_skin_tangents(&skin), 0) << "the stand-in skin takes no records";
   EXPECT_EQ(p->add_skin_tangents(nullptr), 0);
 }
 

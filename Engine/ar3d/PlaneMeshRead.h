@@ -1,0 +1,220 @@
+// What the mesh-section readers share: checked little-endian reads that report once with the
+// file, field and offset, the colour conversions, the section's texture table, strips, the
+// extension blocks, and the guard that takes a half-read block back out of the plane. Only the
+// readers include this.
+#pragma once
+
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneMaterial.h"
+#include "Engine/ar3d/PlaneMesh.h"
+#include "Engine/ar3d/TextureManager.h"
+#include "Engine/ilib/File.h"
+#include "Engine/ilib/FileMem.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+class SkinMesh;
+class TextureBase;
+
+namespace plane_mesh::detail {
+
+// Checked reads over the section: every short read or out-of-range count is reported once,
+// with the file, the field and the offset at which the field starts, and sticks.
+struct Reader {
+  FileMem* f;
+  bool ok = true;
+
+  int64_t left() const {
+    if (f->is_pass_through()) {
+      const int64_t n = static_cast<int64_t>(f->source_file->size()) - f->source_file->tell();
+      return n > 0 ? n : 0;
+    }
+    return f->remaining();
+  }
+  int64_t offset() const { return f->tell(); }
+  bool fail(const char* field, const char* what) {
+    if (ok)
+      report("Mesh section %s: %s at offset %lld: %s", f->name[0] ? f->name : "(memory)", field,
+             static_cast<long long>(offset()), what);
+    ok = false;
+    return false;
+  }
+  bool bytes(void* out, int64_t n, const char* field) {
+    if (!ok) return false;
+    if (n < 0 || n > left()) return fail(field, "the section ends early");
+    if (n > 0 && !f->read(out, static_cast<int>(n))) return fail(field, "cannot be read");
+    return true;
+  }
+  bool skip(int64_t n, const char* field) {
+    if (!ok) return false;
+    if (n < 0 || n > left()) return fail(field, "the section ends early");
+    if (n > 0 && f->seek(static_cast<int>(n), 1) < 0) return fail(field, "cannot be skipped");
+    return true;
+  }
+  bool i32(int32_t& out, const char* field) {
+    uint8_t b[4] = {};
+    if (!bytes(b, 4, field)) return false;
+    out = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    return true;
+  }
+  bool u16(uint16_t& out, const char* field) {
+    uint8_t b[2] = {};
+    if (!bytes(b, 2, field)) return false;
+    out = static_cast<uint16_t>(b[0] | b[1] << 8);
+    return true;
+  }
+  bool i16(int16_t& out, const char* field) {
+    uint16_t v = 0;
+    if (!u16(v, field)) return false;
+    out = static_cast<int16_t>(v);
+    return true;
+  }
+  bool u8(uint8_t& out, const char* field) { return bytes(&out, 1, field); }
+  bool f32(float& out, const char* field) {
+    int32_t v = 0;
+    if (!i32(v, field)) return false;
+    std::memcpy(&out, &v, 4);
+    return true;
+  }
+  bool floats(float* out, int n, const char* field) {
+    for (int i = 0; i < n; ++i)
+      if (!f32(out[i], field)) return false;
+    return true;
+  }
+  // A count of records of at least `record` bytes each: refused when negative, above `max` or
+  // larger than the bytes that remain could hold.
+  bool count(int32_t& out, const char* field, int64_t max, int64_t record) {
+    const int64_t at = offset();
+    if (!i32(out, field)) return false;
+    if (out < 0 || out > max || (record > 0 && static_cast<int64_t>(out) * record > left())) {
+      f->seek(static_cast<int>(at), 0);
+      return fail(field, "count out of range");
+    }
+    return true;
+  }
+  bool name20(char out[21], const char* field) {
+    if (!bytes(out, 20, field)) return false;
+    out[20] = 0;
+    return true;
+  }
+};
+
+inline uint8_t channel(float v) {
+  const float scaled = v * 255.0f;
+  if (!(scaled > 0.0f)) return 0;  // NaN as well
+  if (scaled >= 255.0f) return 255;
+  return static_cast<uint8_t>(static_cast<int>(scaled));
+}
+
+inline D3DCOLOR colour3(const float c[3]) {
+  return 0xFF000000u | static_cast<uint32_t>(channel(c[0])) << 16 | static_cast<uint32_t>(channel(c[1])) << 8 |
+         channel(c[2]);
+}
+
+// Alpha, red, green, blue.
+inline D3DCOLOR colour4(const float c[4]) {
+  return static_cast<uint32_t>(channel(c[0])) << 24 | static_cast<uint32_t>(channel(c[1])) << 16 |
+         static_cast<uint32_t>(channel(c[2])) << 8 | channel(c[3]);
+}
+
+inline bool read_colour3(Reader& r, D3DCOLOR& out, const char* field) {
+  float c[3];
+  if (!r.floats(c, 3, field)) return false;
+  out = colour3(c);
+  return true;
+}
+
+inline bool read_colour4(Reader& r, D3DCOLOR& out, const char* field) {
+  float c[4];
+  if (!r.floats(c, 4, field)) return false;
+  out = colour4(c);
+  return true;
+}
+
+inline void cut_extension(char* name) {
+  char* dot = std::strrchr(name, '.');
+  if (dot) *dot = 0;
+}
+
+// The section's texture table: one reference per entry, all released when the table goes,
+// whatever path the reader leaves by.
+struct TextureTable {
+  std::vector<TextureBase*> entries;
+  ~TextureTable() {
+    for (TextureBase* t : entries)
+      if (t) TextureManager::release(t);
+  }
+  TextureBase* at(int64_t j) const { return j >= 0 && j < static_cast<int64_t>(entries.size()) ? entries[j] : nullptr; }
+  void release(size_t j) {
+    if (entries[j]) TextureManager::release(entries[j]);
+    entries[j] = nullptr;
+  }
+};
+
+struct Vertex1 {
+  D3DVECTOR pos, normal;
+  D3DCOLOR diffuse;
+  float u, v;
+};
+static_assert(sizeof(Vertex1) == 36, "layout 1");
+
+inline Vertex1* vertex1(Plane* p, int32_t i) {
+  int stride = 0;
+  return reinterpret_cast<Vertex1*>(static_cast<uint8_t*>(p->get_vertices(&stride)) + static_cast<int64_t>(i) * stride);
+}
+
+// A block whose reading stops part-way takes its vertices and triangles back out of the
+// plane, so that no triangle names a vertex that was never filled.
+struct BlockGuard {
+  Plane* p;
+  int32_t vertices, triangles;
+  bool done = false;
+  explicit BlockGuard(Plane* plane) : p(plane), vertices(plane->vertex_count), triangles(plane->triangle_count) {}
+  ~BlockGuard() {
+    if (done) return;
+    p->vertex_count = vertices;
+    p->triangle_count = triangles;
+    if (p->has_strips) p->clear_strips(true);
+  }
+};
+
+// Bytes of the smallest texture-table entry: a name and an empty embedded size.
+constexpr int64_t TEXTURE_ENTRY = 24;
+
+// Reads T entries into the table: a known name is shared (its embedded bytes skipped), an
+// entry without bytes is loaded by name, an embedded image is made and named so that later
+// sections find it.
+bool read_texture_table(Reader& r, int32_t count, uint8_t async, TextureTable& table);
+// Translucent slot-0 textures make their materials blended.
+void blend_if_translucent(PlaneMaterial& m);
+// A strip of s triangles (s + 2 indices below v, relative to base) becomes the triangles of
+// `material`; with `keep` the indices are also stored in the plane's strip storage.
+bool read_strip(Reader& r, Plane* p, int32_t material, int32_t s, int32_t base, int32_t v, bool keep,
+                std::vector<uint16_t>& strip);
+// The alpha rule of an alpha record whose first value is not -1.
+void apply_alpha(PlaneMaterial& mat);
+// The specular rule: a = -1 the default colour, otherwise `power` and, for opaque or blended
+// materials, the base texture's "_spcu" map or the base texture itself; a non-zero two-sided
+// byte turns culling off.
+void apply_specular(Plane* p, PlaneMaterial& mat, int32_t a, uint8_t two_sided, TextureBase* base, float power,
+                    uint8_t async);
+// Extension blocks up to the first tag the reader does not handle. A skinned section (skin not
+// null) numbers its detail and environment block 3, has no flat-normal block, gives specular
+// materials a higher power and converts normal-mapped planes with their skin.
+bool read_extensions(Plane* p, Reader& r, int32_t first_material, int32_t M, int32_t T,
+                     const std::vector<int32_t>& tex_index, const TextureTable& table, uint8_t async, SkinMesh* skin);
+
+// Versions 0 and 50: every material whose texture index is j gets entry j in slot 0 (with
+// low_bits, as the static version-50 form: bits 0-30 name the entry and bit 31 keeps the
+// material out of blending) and turns blended when the texture is translucent; the table's
+// references are then released.
+void assign_textures(Plane* p, int32_t first_material, const std::vector<int32_t>& tex_index, TextureTable& table,
+                     bool low_bits);
+// Gives a skinned plane the layout normal maps need: 11 from device-skinned 7, else 5 with the
+// skin carrying its tangents and binormals.
+void convert_skinned_for_bump(Plane* p, SkinMesh* skin);
+
+}  // namespace plane_mesh::detail
