@@ -89,6 +89,7 @@ int AnimDef::load(const char* folder_name, const char* set_name) {
 }
 
 int AnimDef::parse_source(FileMem* f) {
+  unload();
   anim_file::Reader r(f, "Animation set");
   int32_t tracks_in_file = 0, actions_in_file = 0;
   if (!r.count(tracks_in_file, "track count", MAX_TRACKS, 4) ||

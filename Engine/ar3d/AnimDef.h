@@ -90,7 +90,7 @@ public:
   // is reported and the tracks stay absolute. 1 when the set is loaded afterwards.
   int load(const char* folder, const char* name);
   void unload();
-  // Reads an ".AM2" image; 1, or 0 with a report line and the set left empty.
+  // Reads an ".AM2" image into the emptied set; 1, or 0 with a report line and the set left empty.
   int parse_source(FileMem* f);
   void sort_actions();
   // 1-based action number, 0 when none; get_action_index also reports the miss.
