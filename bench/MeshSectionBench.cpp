@@ -1,7 +1,9 @@
 // Reading a large static mesh section: 50,176 vertices in four materials, as row strips with
-// vertex colours, and four level-of-detail blocks, each half the grid of the one before.
+// vertex colours, and four level-of-detail blocks, each half the grid of the one before. And a
+// skinned section of 10,000 vertices with two bone influences each over 40 bones.
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMesh.h"
+#include "Engine/ar3d/SkinMesh.h"
 #include "Engine/ilib/FileMem.h"
 
 #include <benchmark/benchmark.h>
@@ -92,5 +94,57 @@ void BM_ReadMeshSection501(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_ReadMeshSection501)->Unit(benchmark::kMillisecond);
+
+// Four materials of a 50 by 50 grid each (10,000 vertices), version 500, every vertex bound
+// to two of 40 bones.
+std::vector<uint8_t> skinned_section() {
+  constexpr int MATERIALS = 4, GRID = 50, BONES = 40;
+  Out o;
+  o.i32(500);
+  o.i32(BONES);
+  o.i32(MATERIALS);
+  o.i32(0);
+  o.i32(0);
+  for (float x : {25.0f, 25.0f, 0.0f, 80.0f}) o.f(x);
+  for (int m = 0; m < MATERIALS; ++m) {
+    const std::vector<uint16_t> strip = grid_strip(GRID);
+    o.i32(static_cast<int32_t>(strip.size()) - 2);
+    o.i32(GRID * GRID);
+    for (int k = 0; k < 16; ++k) o.f(k % 4 == 0 ? 1.0f : 0.5f);
+    o.i32(-1);
+    for (uint16_t i : strip) o.u16(i);
+    for (int i = 0; i < GRID * GRID; ++i) {
+      o.f(0.1f);
+      o.f(0.2f);
+      o.i32(0);
+      o.i32(2);
+      for (int k = 0; k < 2; ++k) {
+        o.i32((i + 7 * k) % BONES);
+        o.f(k == 0 ? 0.75f : 0.25f);
+        for (float x : {static_cast<float>(i % GRID), static_cast<float>(i / GRID), 0.0f, 0.0f, 0.0f, 1.0f}) o.f(x);
+      }
+    }
+  }
+  o.i32(0);
+  return o.b;
+}
+
+void BM_ReadSkinnedSection500(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = skinned_section();
+  plane_mesh::log_output = [](const char*) {};
+  for (auto _ : state) {
+    FileMem f;
+    f.open_memory(bytes.data(), static_cast<int>(bytes.size()));
+    Plane p;
+    p.init(1, 0);
+    SkinMesh skin;
+    if (!p.read_skinned_mesh(&f, &skin, false, 0)) state.SkipWithError("the section was refused");
+    benchmark::DoNotOptimize(skin.vertex_count());
+    p.destroy();
+  }
+  plane_mesh::log_output = nullptr;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ReadSkinnedSection500)->Unit(benchmark::kMillisecond);
 
 }  // namespace

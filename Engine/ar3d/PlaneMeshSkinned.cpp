@@ -416,6 +416,8 @@ int Plane::read_skinned_mesh(FileMem* f, SkinMesh* skin, bool hardware_skinning,
   }
   if (!skin) return r.fail("skin", "no skin to read the influences into"), 0;
   setup(0, 0, 0, frames);
+  // The new vertices are in bone space until the skin poses them.
+  world_space = 0;
   const bool device = hardware_skinning && RenderDevice::vs_skinning && frames <= VertexShaderSystem::max_bone_count;
   convert_vertex_type(device ? 7 : 1, nullptr);
   skin->clear();
