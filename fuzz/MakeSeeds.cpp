@@ -36,6 +36,7 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSystem.h"
+#include "tests/Engine/ar3d/AnimFileWriter.h"
 
 #include <zlib.h>
 
@@ -639,6 +640,24 @@ void mesh_sections() {
   p.destroy();
 }
 
+// Bone files and animation sets from the tests' writer: a small skeleton and a set with every
+// block.
+void anim_files() {
+  write("fuzz_bone_tree", "skeleton",
+        anim_writer::bone_file({{0, "Bip01 Pelvis", {1, 2}}, {1, "Bip01 head", {}}, {2, "Tail", {3}}, {4, "Spear", {}}}));
+  anim_writer::AnimSet s;
+  const D3DMATRIX id = anim_writer::identity();
+  D3DMATRIX moved = id;
+  moved._41 = 5;
+  s.actions = {{"walk", 0, 0, 1000}, {"Attack", 0, 1000, 1500}, {"idle", 0, 1500, 2500}};
+  s.tracks = {{{0, id}, {500, moved}, {1000, id}}, {{0, moved}, {750, id}}, {}};
+  s.materials = {{{{0, 1, 0.5f, 0.25f}}, {{0, 1}, {100, 0}}}};
+  s.markers = {{100, -1, "dust", 3}, {1200, 1, "sparks", 0}};
+  s.masks = {{}, {3, 0, 0, 0x80}, {1, 2, 3, 4, 5}};
+  s.blocks = {1, 2, 7, 0};
+  write("fuzz_anim_set", "three_actions", anim_writer::anim_set(s));
+}
+
 }  // namespace
 
 // The game's message payloads as our own writers make them: for the dispatcher (even first byte)
@@ -872,6 +891,7 @@ int main(int argc, char** argv) {
   mesh_sections();
   net_messages();
   instance_sections();
+  anim_files();
   skinned_sections();
   map_sections();
   fs::current_path(g_out);
