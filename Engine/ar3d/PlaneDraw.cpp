@@ -566,13 +566,14 @@ void prepare_shader() {
 
 bool skips_transforms(const Plane* p) { return p->vertex_type == 7 || p->vertex_type == 11; }
 
-// redraw and redraw_group: the state of the draw just made stays.
-void redraw_entries(Plane* p, uint32_t first, uint32_t end, uint32_t m) {
+// redraw and redraw_group: the state of the draw just made stays. The whole list reaches
+// every vertex, whatever the range of its first material's group: it is drawn over all.
+void redraw_entries(Plane* p, uint32_t first, uint32_t end, int32_t group) {
   if (!skips_transforms(p)) set_transforms(p);
   prepare_shader();
   upload_constants(p);
-  uint32_t lo, hi;
-  vertex_range(p, m, &lo, &hi);
+  uint32_t lo = 0, hi = static_cast<uint32_t>(p->vertex_count - 1);
+  if (group >= 0) vertex_range(p, static_cast<uint32_t>(group), &lo, &hi);
   if (p->buffer_mode == 0 && buffer_missing(p)) return;
   issue_run(p, first, end, lo, hi);
 }
@@ -590,7 +591,7 @@ void Plane::redraw(View* view, int32_t pass) {
   const uint16_t m = triangle_materials[0];
   RunMaterial material(this, m);
   if (!takes_part(*material.get(), pass)) return;
-  redraw_entries(this, 0, static_cast<uint32_t>(triangle_count), m);
+  redraw_entries(this, 0, static_cast<uint32_t>(triangle_count), -1);
 }
 
 void Plane::redraw_group(View* view, int32_t pass, int32_t group) {
@@ -603,7 +604,7 @@ void Plane::redraw_group(View* view, int32_t pass, int32_t group) {
   uint32_t first = 0, end = 0;
   if (vertex_count <= 0 || !group_bounds(this, group, false, &first, &end)) return;
   if (!takes_part(materials[group], pass)) return;
-  redraw_entries(this, first, end, static_cast<uint32_t>(group));
+  redraw_entries(this, first, end, group);
 }
 
 void Plane::draw_group_textures(View* view, int32_t pass, int32_t group, bool bind_buffers, bool set_matrices) {
