@@ -21,19 +21,6 @@ D3DMATRIX identity() {
 
 bool skinned_type(int8_t type) { return type == 7 || type == 10 || type == 11; }
 
-void draw(Plane* p, View* view, int32_t layer) {
-  if (actor_batch_needs.draw) actor_batch_needs.draw(p, view, layer);
-}
-void redraw(Plane* p, View* view, int32_t layer) {
-  if (actor_batch_needs.redraw) actor_batch_needs.redraw(p, view, layer);
-}
-// Without the plane drawing nothing is drawn, which it reports as a material not drawn.
-int draw_material(Plane* p, View* view, int32_t layer, int32_t m) {
-  return actor_batch_needs.draw_material ? actor_batch_needs.draw_material(p, view, layer, m) : 0;
-}
-void redraw_material(Plane* p, View* view, int32_t layer, int32_t m) {
-  if (actor_batch_needs.redraw_material) actor_batch_needs.redraw_material(p, view, layer, m);
-}
 void apply_lighting(Actor* actor, View* view, Plane* p) {
   if (actor_batch_needs.apply_lighting) actor_batch_needs.apply_lighting(actor, view, p);
 }
@@ -196,16 +183,16 @@ void ActorDef::flush_batches(View* view, int32_t layer, int32_t level) {
         apply_lighting(actor, view, p);
         plane_copy_parameter_list(p, batch.sources[l][k]);
         if (k == 0 || materials > 1) {
-          draw(p, view, layer);
+          p->draw(view, layer);
         } else {
           for (int f = 0; f < p->frame_count; ++f) p->frames[f].update();
-          redraw(p, view, layer);
+          p->redraw(view, layer);
         }
       }
       p->frames = own;
     } else {
       p->kind = OWNER_ACTOR;
-      if (actor_batch_needs.update_buffers) actor_batch_needs.update_buffers(p);
+      p->update_buffers();
       const D3DMATRIX* first = batch.instance_matrices.get();
       const D3DMATRIX* second = batch.second_instance_matrices.get();
       auto place = [&](int k) {
@@ -221,9 +208,9 @@ void ActorDef::flush_batches(View* view, int32_t layer, int32_t level) {
         for (int k = 0; k < n; ++k) {
           place(k);
           if (k == 0 || materials > 1) {
-            draw(p, view, layer);
+            p->draw(view, layer);
           } else {
-            redraw(p, view, layer);
+            p->redraw(view, layer);
           }
         }
       } else {
@@ -232,9 +219,9 @@ void ActorDef::flush_batches(View* view, int32_t layer, int32_t level) {
           for (int k = 0; k < n; ++k) {
             place(k);
             if (k == 0) {
-              if (!draw_material(p, view, layer, m)) break;
+              if (!p->draw_group(view, layer, m, nullptr)) break;
             } else {
-              redraw_material(p, view, layer, m);
+              p->redraw_group(view, layer, m);
             }
           }
         }

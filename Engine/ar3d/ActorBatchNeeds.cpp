@@ -1,7 +1,7 @@
 #include "Engine/ar3d/ActorBatchNeeds.h"
 
-// Stand-ins until the plane drawing lands: it adds the individual flag, the drawing-option
-// bytes, the extra vertex arrays and the parameter list to the plane and fills these.
+// Stand-ins until the plane has them: the individual flag, the drawing-option bytes, the extra
+// vertex arrays and the parameter list.
 
 ActorBatchNeeds actor_batch_needs;
 

@@ -1,10 +1,10 @@
-// What the batched drawing of actors takes from two pieces not built yet: the actor (its
-// planes, transparency, fading, morphs, pose and lighting) and the plane's draw family (draw,
-// redraw, per-material draws, buffer upload, per-instance settings, parameter lists). Each
-// call goes through the table below or the plane_ functions; the actors' subsystem and the
-// plane drawing replace this pair of files. Until then an unset entry stands in honestly: no
-// actor is known, so queue_instance refuses it and the actor draws itself; a draw draws
-// nothing and says so. Tests fill the table with their own doubles.
+// What the batched drawing of actors takes from pieces not built yet: the actor (its planes,
+// transparency, fading, morphs, pose and lighting), and the plane's per-instance flag, extra
+// vertex arrays, two drawing-option bytes and parameter list. The actor's calls go through
+// the table below, the plane's through the plane_ functions; the actors' subsystem and the
+// plane replace this pair of files. Until then an unset entry stands in honestly: no actor is
+// known, so queue_instance refuses it and the actor draws itself. Tests fill the table with
+// their own doubles.
 #pragma once
 
 #include <cstdint>
@@ -32,16 +32,8 @@ struct ActorBatchNeeds {
   // samples its action (and second action) with the definition's bone map when the game
   // time at its clock rate has moved since its last pose, then its bone overrides.
   void (*update_pose)(Actor* actor, int32_t part, Plane* plane, const ActorDef* def) = nullptr;
+  // Sets the plane's lighting for the view from the actor's.
   void (*apply_lighting)(Actor* actor, View* view, Plane* plane) = nullptr;
-
-  // The plane's draws: draw sets the full state up, redraw reuses that of the plane's previous
-  // draw. draw_material gives 0 when the material is not drawn in the layer.
-  void (*draw)(Plane* plane, View* view, int32_t layer) = nullptr;
-  void (*redraw)(Plane* plane, View* view, int32_t layer) = nullptr;
-  int (*draw_material)(Plane* plane, View* view, int32_t layer, int32_t material) = nullptr;
-  void (*redraw_material)(Plane* plane, View* view, int32_t layer, int32_t material) = nullptr;
-  // Brings the frames up to date and makes or refills the plane's own device buffers.
-  void (*update_buffers)(Plane* plane) = nullptr;
 };
 extern ActorBatchNeeds actor_batch_needs;
 

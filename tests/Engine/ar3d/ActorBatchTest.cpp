@@ -5,10 +5,13 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/View.h"
+#include "RenderStateFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <map>
 #include <vector>
 
@@ -34,32 +37,28 @@ Plane* make_plane(int8_t type, int materials, int frames, Plane* parent = nullpt
   return p;
 }
 
-// What the drawing doubles saw: the draw's kind, the actor owning the batch plane, frame 0's
-// world x (the instance's place) and the frame array, the material.
-struct Draw {
-  char kind;  // 'd' draw, 'r' redraw, 'D' draw_material, 'R' redraw_material
+// What the batch plane held when the actor lit it, just before its copy was drawn: its owner,
+// frame 0's world x (the instance's place) and its frame array.
+struct Lit {
   const void* owner;
   float x;
   const TransformFrame* frames;
-  int32_t material;
 };
 
 struct Recorder {
-  std::vector<Draw> draws;
+  std::vector<Lit> lit;
   std::map<const Actor*, ActorBatchFacts> facts;
   std::vector<const Actor*> posed;
-  int lit = 0;
-  int refuse_material = -1;  // draw_material reports this material as not in the layer
 };
 Recorder* rec = nullptr;
 
-void note(char kind, Plane* p, int32_t m) {
-  rec->draws.push_back({kind, p->owner, p->frames ? p->frames[0].world._41 : 0.0f, p->frames, m});
-}
-
-class ActorBatchTest : public ::testing::Test {
+// Base is ::testing::Test where nothing is drawn, or the null device for the cases that read
+// what reaches it.
+template <class Base>
+class BatchFixture : public Base {
 protected:
   void SetUp() override {
+    Base::SetUp();
     rec = &recorder;
     game_values = GameValues();
     actor_batch_needs.actor_facts = [](Actor* a, int32_t, ActorBatchFacts* out) {
@@ -69,19 +68,15 @@ protected:
       return true;
     };
     actor_batch_needs.update_pose = [](Actor* a, int32_t, Plane*, const ActorDef*) { rec->posed.push_back(a); };
-    actor_batch_needs.apply_lighting = [](Actor*, View*, Plane*) { ++rec->lit; };
-    actor_batch_needs.draw = [](Plane* p, View*, int32_t) { note('d', p, -1); };
-    actor_batch_needs.redraw = [](Plane* p, View*, int32_t) { note('r', p, -1); };
-    actor_batch_needs.draw_material = [](Plane* p, View*, int32_t, int32_t m) {
-      note('D', p, m);
-      return m == rec->refuse_material ? 0 : 1;
+    actor_batch_needs.apply_lighting = [](Actor*, View*, Plane* p) {
+      rec->lit.push_back({p->owner, p->frames ? p->frames[0].world._41 : 0.0f, p->frames});
     };
-    actor_batch_needs.redraw_material = [](Plane* p, View*, int32_t, int32_t m) { note('R', p, m); };
   }
   void TearDown() override {
     actor_batch_needs = ActorBatchNeeds();
     for (Plane* p : planes) plane_delete(p);
     rec = nullptr;
+    Base::TearDown();
   }
 
   // A static definition around a plane of `materials` materials and `frames` frames.
@@ -108,11 +103,6 @@ protected:
     return a;
   }
   ActorBatchFacts& facts(Actor* a) { return recorder.facts[a]; }
-  int count(char kind) const {
-    int n = 0;
-    for (const Draw& d : recorder.draws) n += d.kind == kind;
-    return n;
-  }
   static void flush_all(ActorBatchList& list, View* view, int32_t layer) {
     while (list.first) list.first->flush_batches(view, layer, -1);
   }
@@ -123,56 +113,106 @@ protected:
   View view;
   ActorBatchList list;
 };
+using ActorBatchTest = BatchFixture<::testing::Test>;
 
-TEST_F(ActorBatchTest, TheSeventeenthActorStartsANewQueue) {
+class ActorBatchDrawTest : public BatchFixture<RenderStateFixture> {
+protected:
+  void SetUp() override {
+    BatchFixture::SetUp();
+    ASSERT_EQ(RenderDevice::device->BeginScene(), D3D_OK);
+  }
+  void TearDown() override {
+    if (null_device()->in_scene()) RenderDevice::device->EndScene();
+    BatchFixture::TearDown();
+  }
+
+  // The device calls since the mark, one letter a call: 'd' a draw, 's' a state set-up (render,
+  // texture-stage or sampler state, material, texture, buffers, shaders), 't' a transform or a
+  // shader constant, which every copy sets.
+  std::string calls() {
+    std::string out;
+    for (const d3d9null::CallRecord& r : null_device()->log()) {
+      switch (r.call) {
+        case d3d9null::Call::DrawIndexedPrimitive:
+        case d3d9null::Call::DrawPrimitive: out += 'd'; break;
+        case d3d9null::Call::SetTransform:
+        case d3d9null::Call::SetVertexShaderConstant: out += 't'; break;
+        default: out += 's'; break;
+      }
+    }
+    return out;
+  }
+  // The calls cut after each draw: how many copies set some state up before their draw.
+  static int set_ups(const std::string& c) {
+    int n = 0;
+    bool state = false;
+    for (char ch : c) {
+      if (ch == 's') state = true;
+      if (ch == 'd') {
+        n += state;
+        state = false;
+      }
+    }
+    return n;
+  }
+  static int count(const std::string& c, char ch) { return static_cast<int>(std::count(c.begin(), c.end(), ch)); }
+};
+
+TEST_F(ActorBatchDrawTest, TheSeventeenthActorStartsANewQueue) {
   ActorDef def;
   make_static(def);
   for (int i = 0; i < 17; ++i) ASSERT_EQ(def.queue_instance(actor_at(float(i), def), 0, &view, 1, &list), 1);
   // The sixteenth filled the queue, which was drawn at once.
-  ASSERT_EQ(recorder.draws.size(), 16u);
+  std::string c = calls();
+  EXPECT_EQ(count(c, 'd'), 16);
+  EXPECT_EQ(set_ups(c), 1);
   EXPECT_EQ(def.batch.queued[0], 1);
   EXPECT_EQ(list.first, &def);
   EXPECT_EQ(list.last, &def);
+  mark();
   def.flush_batches(&view, 1, -1);
-  ASSERT_EQ(recorder.draws.size(), 17u);
-  EXPECT_EQ(recorder.draws[16].kind, 'd') << "the new queue sets the state up again";
-  EXPECT_EQ(recorder.draws[16].x, 16.0f);
+  c = calls();
+  EXPECT_EQ(count(c, 'd'), 1);
+  EXPECT_EQ(set_ups(c), 1) << "the new queue sets its state up: " << c;
+  ASSERT_EQ(recorder.lit.size(), 17u);
+  EXPECT_EQ(recorder.lit[16].x, 16.0f);
   EXPECT_EQ(def.batch.queued[0], 0);
   EXPECT_TRUE(list.first == nullptr && list.last == nullptr && def.batch.list == nullptr);
 }
 
-TEST_F(ActorBatchTest, AFrameOfQueuedActorsSetsTheStateUpOncePerQueue) {
+TEST_F(ActorBatchDrawTest, AFrameOfQueuedActorsSetsTheStateUpOncePerQueue) {
   ActorDef def;
   make_static(def);
   for (int i = 0; i < 40; ++i) def.queue_instance(actor_at(float(i), def), 0, &view, 1, &list);
   flush_all(list, &view, 1);
-  ASSERT_EQ(recorder.draws.size(), 40u);
-  EXPECT_EQ(count('d'), 3) << "queues of 16, 16 and 8";
-  EXPECT_EQ(count('r'), 37);
+  const std::string c = calls();
+  EXPECT_EQ(count(c, 'd'), 40);
+  EXPECT_EQ(set_ups(c), 3) << "queues of 16, 16 and 8: " << c;
+  ASSERT_EQ(recorder.lit.size(), 40u);
   for (int i = 0; i < 40; ++i) {
-    EXPECT_EQ(recorder.draws[i].kind, i % 16 == 0 ? 'd' : 'r') << i;
-    EXPECT_EQ(recorder.draws[i].x, float(i)) << "each copy drawn at its own actor's place";
-    EXPECT_EQ(recorder.draws[i].owner, actors[i].get());
+    EXPECT_EQ(recorder.lit[i].x, float(i)) << "each copy drawn at its own actor's place";
+    EXPECT_EQ(recorder.lit[i].owner, actors[i].get());
   }
-  EXPECT_EQ(recorder.lit, 40);
   Plane* bp = def.batch.planes[0].get();
   EXPECT_TRUE(bp->owner == nullptr && bp->kind == 0) << "the batch plane is nobody's between drawings";
   EXPECT_FALSE(def.batch.second_instance_matrices) << "a single-frame model keeps no second matrices";
 }
 
-TEST_F(ActorBatchTest, SeveralMaterialsAreDrawnMaterialByMaterial) {
+TEST_F(ActorBatchDrawTest, SeveralMaterialsAreDrawnMaterialByMaterial) {
   ActorDef def;
   make_static(def, 3, 2);
   for (int i = 0; i < 3; ++i) def.queue_instance(actor_at(float(i), def), 0, &view, 1, &list);
   EXPECT_TRUE(def.batch.second_instance_matrices) << "a model of two frames keeps frame 1's matrices";
-  recorder.refuse_material = 1;
+  def.batch.planes[0]->materials[1].render_layer = 2;
+  mark();
   def.flush_batches(&view, 1, -1);
-  // Material 1 is not of this layer: its other actors are skipped.
-  const char* expect = "DRRDDRR";
-  ASSERT_EQ(recorder.draws.size(), std::strlen(expect));
-  for (size_t i = 0; i < recorder.draws.size(); ++i) EXPECT_EQ(recorder.draws[i].kind, expect[i]) << i;
-  EXPECT_EQ(recorder.draws[5].material, 2);
-  EXPECT_EQ(recorder.draws[6].x, 2.0f);
+  const std::string c = calls();
+  // Materials 0 and 2 set their state up once for three copies; material 1 is not of this
+  // layer, so its first copy draws nothing and the others are skipped.
+  EXPECT_EQ(count(c, 'd'), 6) << c;
+  EXPECT_EQ(set_ups(c), 2) << c;
+  EXPECT_EQ(recorder.lit.size(), 7u);
+  EXPECT_EQ(recorder.lit[6].x, 2.0f);
 }
 
 TEST_F(ActorBatchTest, ActorsThatCannotShareTheDrawingAreRefused) {
@@ -210,7 +250,7 @@ TEST_F(ActorBatchTest, ActorsThatCannotShareTheDrawingAreRefused) {
   Actor unknown;
   EXPECT_EQ(def.queue_instance(&unknown, 0, &view, 1, &list), 0) << "an actor the batching knows nothing of";
   EXPECT_EQ(list.first, nullptr);
-  EXPECT_TRUE(recorder.draws.empty());
+  EXPECT_TRUE(recorder.lit.empty());
 }
 
 TEST_F(ActorBatchTest, OnlyStaticAndDeviceSkinnedDefinitionsBatch) {
@@ -258,16 +298,11 @@ TEST_F(ActorBatchTest, SkinnedActorsLendTheirBoneFramesAndArePosedInLayerOneOnly
   Plane* bp = def.batch.planes[0].get();
   TransformFrame* own = bp->frames;
   def.flush_batches(&view, 1, -1);
-  const char* expect = "drr";
-  ASSERT_EQ(recorder.draws.size(), 3u);
+  ASSERT_EQ(recorder.lit.size(), 3u);
   Actor* order[] = {a, b, c};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(recorder.draws[i].kind, expect[i]);
-    EXPECT_EQ(recorder.draws[i].frames, facts(order[i]).plane->frames) << "drawn with the actor's own bones";
-    // A redraw sets nothing up, so the frames are brought up to date before it.
-    if (i > 0) {
-      EXPECT_EQ(recorder.draws[i].x, float(i + 1));
-    }
+    EXPECT_EQ(recorder.lit[i].owner, order[i]);
+    EXPECT_EQ(recorder.lit[i].frames, facts(order[i]).plane->frames) << "drawn with the actor's own bones";
   }
   EXPECT_EQ(bp->frames, own) << "the batch plane's own frames come back";
 }
@@ -305,7 +340,7 @@ TEST_F(ActorBatchTest, QueuesArePerLevelOfDetail) {
   EXPECT_EQ(def.batch.queued[2], 1) << "flushing level 0 leaves level 2";
   EXPECT_EQ(list.first, &def) << "and the definition stays in the list";
   def.flush_batches(&shadow, 1, 2);
-  EXPECT_EQ(recorder.draws.size(), 1u);
+  EXPECT_EQ(recorder.lit.size(), 1u);
 }
 
 TEST_F(ActorBatchTest, DefinitionsJoinTheListInOrderAndLeaveItWhenFlushedOrGone) {
