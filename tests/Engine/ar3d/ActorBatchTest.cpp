@@ -176,6 +176,7 @@ TEST_F(ActorBatchDrawTest, TheSeventeenthActorStartsANewQueue) {
   EXPECT_EQ(set_ups(c), 1) << "the new queue sets its state up: " << c;
   ASSERT_EQ(recorder.lit.size(), 17u);
   EXPECT_EQ(recorder.lit[16].x, 16.0f);
+  EXPECT_EQ(device_state().world[0]._41, 16.0f) << "drawn where the actor stands";
   EXPECT_EQ(def.batch.queued[0], 0);
   EXPECT_TRUE(list.first == nullptr && list.last == nullptr && def.batch.list == nullptr);
 }
