@@ -570,8 +570,8 @@ Rig chest_rig(int detail) {
   return rig;
 }
 
-// A building on one bone, with its banner (mortal halls) or its spike (demon mounds) on a
-// second that sways.
+// A building on one bone, with its banner (mortal halls, flags) or its spike (demon mounds) on
+// a second that sways.
 Rig building_rig(Kind kind, int detail, uint32_t seed, const std::string& side_texture, float shade) {
   Mesh m = build(kind, detail, seed, side_texture);
   scale_mesh(m, MODEL_SCALE);
@@ -602,9 +602,9 @@ Rig building_rig(Kind kind, int detail, uint32_t seed, const std::string& side_t
   return rig;
 }
 
-AnimSetOut sway(const Skeleton& skeleton, float amount) {
+AnimSetOut sway(const Skeleton& skeleton, float amount, const char* action = "idle") {
   AnimSetOut set;
-  add_action(set, skeleton, "idle", 2000, 10, [amount](float t, std::vector<Turn>& turn, Vec3&) {
+  add_action(set, skeleton, action, 2000, 10, [amount](float t, std::vector<Turn>& turn, Vec3&) {
     turn[1].z = amount * std::sin(2 * PI * t);
     turn[1].x = 0.3f * amount * std::sin(4 * PI * t);
   });
@@ -622,8 +622,8 @@ bool save_set(const std::string& stem, const AnimSetOut& set, const Skeleton& sk
          save_bytes(stem + ".AM3", write_bone_tree(skeleton), error);
 }
 
-std::string folder_of(const std::string& game_folder, const char* folder) {
-  const std::filesystem::path path = std::filesystem::path(game_folder) / "Assets" / "Models" / folder;
+std::string folder_of(const std::string& game_folder, const char* folder, const char* under = "Models") {
+  const std::filesystem::path path = std::filesystem::path(game_folder) / "Assets" / under / folder;
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   return path.string() + "/";
@@ -735,6 +735,16 @@ bool generate_animated(const std::string& game_folder, std::string* error) {
         return false;
     }
     ++seed;
+  }
+
+  // The flags the selection plants where a side rallies: mortal and demon.
+  for (const auto& flag : {std::make_pair("Flagh", 1.0f), std::make_pair("Flagd", 0.45f)}) {
+    const std::string stem = folder_of(game_folder, "Flag", "Ardune") + flag.first;
+    const Rig rig = building_rig(Kind::Flag, 0, 7, std::string(), flag.second);
+    if (!save_skinned(stem + ".AM1", rig.mesh, 501, error) ||
+        !save_skinned(stem + "#2.AM1", building_rig(Kind::Flag, 1, 7, std::string(), flag.second).mesh, 501, error) ||
+        !save_set(stem, sway(rig.skeleton, 0.35f, "idle1"), rig.skeleton, error))
+      return false;
   }
   return true;
 }

@@ -142,7 +142,8 @@ SkinnedMesh build_figure(Figure figure, Vec3 cloth, int detail, const std::strin
 AnimSetOut animate_figure(Figure figure);
 
 // Writes every unit, the chest and every staged building, with their bone trees and animation
-// sets, under game_folder/Assets/Models/<folder>/.
+// sets, under game_folder/Assets/Models/<folder>/, and the rally flags "Flagh" and "Flagd"
+// under game_folder/Assets/Ardune/Flag/.
 bool generate_animated(const std::string& game_folder, std::string* error);
 
 }  // namespace modeltool

@@ -346,11 +346,23 @@ TEST_F(SkinnedModelTest, EveryModelTheGameDataNamesLoadsWithoutAReportLine) {
   }
 }
 
-TEST_F(SkinnedModelTest, TheGameNamesTheZoneFlag) {
-  ActorDef def;
-  def.load_from_files((game_folder() + "/Assets\\Ardune\\ZoneFlag\\").c_str(), "zone_flag", 0, 0, nullptr);
-  ASSERT_TRUE(def.model && def.model->plane);
-  EXPECT_GT(def.model->plane->triangle_count, 0);
+// The flags the game names itself: the zone flag and the selection's rally flags.
+TEST_F(SkinnedModelTest, TheGameFindsItsFlags) {
+  ActorDef zone;
+  zone.load_from_files((game_folder() + "/Assets\\Ardune\\ZoneFlag\\").c_str(), "zone_flag", 0, 0, nullptr);
+  ASSERT_TRUE(zone.model && zone.model->plane);
+  EXPECT_GT(zone.model->plane->triangle_count, 0);
+  const std::string rally = game_folder() + "/ASSETS\\Ardune\\Flag\\";
+  for (const char* name : {"Flagh", "Flagd"}) {
+    AnimDef set;
+    ASSERT_EQ(set.load(rally.c_str(), name), 1) << name;
+    EXPECT_NE(set.find_action("idle1"), 0) << name;
+    ActorDef def;
+    def.load_from_files(rally.c_str(), name, 0, 1, &set);
+    ASSERT_TRUE(def.model && def.model->plane) << name;
+    EXPECT_EQ(def.model->animated, 1) << name;
+    EXPECT_GT(def.model->plane->triangle_count, 0) << name;
+  }
   EXPECT_TRUE(report_lines().empty()) << report_lines().front();
 }
 
