@@ -378,11 +378,14 @@ Pose figure_pose(Figure figure, int action, float t) {
     case 5:    // knockdown: the same fall, quicker
     case 6: {  // getup: the fall backwards in time
       const float f = ease(action == 6 ? 1.0f - t : t);
+      // The feet stay on the ground while the body tips, until the back lands.
       p.turn[PELVIS].x = -1.45f * f;
-      p.lift = {0, 0, -11.0f * f};
+      p.lift = {0, 0, std::max(13.5f * std::cos(1.45f * f), 2.5f) - 13.5f};
       p.turn[L_UPPER_ARM].y = -arms - 0.8f * f;
       p.turn[R_UPPER_ARM].y = arms + 0.8f * f;
-      p.turn[L_CALF].x = p.turn[R_CALF].x = 0.3f * f;
+      // Knees up: the thighs swing forward, the calves fold back under them.
+      p.turn[L_THIGH].x = p.turn[R_THIGH].x = -0.5f * f;
+      p.turn[L_CALF].x = p.turn[R_CALF].x = 0.7f * f;
       p.turn[HEAD].x = 0.3f * f;
       break;
     }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -233,6 +234,44 @@ TEST_F(SkinnedModelTest, FigureActionsStartAtRestAndDeathEndsOnTheGround) {
   ASSERT_NE(head, nullptr);
   EXPECT_LT(head->translation.z, 6.0f) << "the head lies on the ground";
   EXPECT_GT(head->translation.y, 8.0f) << "the figure falls on its back";
+}
+
+// Every figure, posed by every key of every action, stays on or above the ground and keeps its
+// shape together: its skin offsets and its keys agree on where each joint is.
+TEST_F(SkinnedModelTest, EveryPoseOfEveryFigureStaysAboveTheGround) {
+  for (Figure figure : {Figure::Soldier, Figure::Archer, Figure::Rider, Figure::Flyer, Figure::Brute,
+                        Figure::Caster, Figure::Beast}) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(modeltool::write_anim_set(modeltool::animate_figure(figure), &bytes, nullptr));
+    AnimDef def;
+    FileMem f;
+    ASSERT_EQ(def.parse_source(open_bytes(f, bytes)), 1);
+    const modeltool::SkinnedMesh mesh = modeltool::build_figure(figure, {1, 1, 1}, 0, "");
+    const size_t keys = def.tracks[0].keys.size();
+    for (size_t k = 0; k < keys; ++k) {
+      std::vector<D3DMATRIX> pose(static_cast<size_t>(def.track_count));
+      for (size_t b = 0; b < pose.size(); ++b) def.tracks[b].keys[k].to_matrix(pose[b]);
+      float low = 1e9f, far = 0;
+      int lowbone = -1;
+      for (const modeltool::SkinnedMaterial& m : mesh.materials)
+        for (const modeltool::SkinnedVertex& v : m.vertices) {
+          float p[3] = {0, 0, 0};
+          for (int i = 0; i < v.count; ++i) {
+            const modeltool::Influence& in = v.influence[i];
+            const D3DMATRIX& x = pose[static_cast<size_t>(in.bone)];
+            const float o[3] = {in.offset.x, in.offset.y, in.offset.z};
+            for (int c = 0; c < 3; ++c)
+              p[c] += in.weight * (o[0] * x.m[0][c] + o[1] * x.m[1][c] + o[2] * x.m[2][c] + x.m[3][c]);
+          }
+          if (p[2] < low) lowbone = v.influence[0].bone;
+          low = std::min(low, p[2]);
+          far = std::max(far, std::sqrt(p[0] * p[0] + p[1] * p[1] + (p[2] - 14) * (p[2] - 14)));
+        }
+      const float time = def.tracks[0].keys[k].time;
+      EXPECT_GT(low, -1.5f) << static_cast<int>(figure) << " at " << time << " bone " << lowbone;
+      EXPECT_LT(far, 2 * mesh.radius) << static_cast<int>(figure) << " at " << time;
+    }
+  }
 }
 
 // --- The game folder
