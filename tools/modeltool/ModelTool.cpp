@@ -91,7 +91,7 @@ void roof(Material& m, Vec3 centre, Vec3 half, float eaves, float ridge, Vec3 co
 }  // namespace
 
 void add_column(Material& m, Vec3 base, float r0, float r1, float height, int segments, Vec3 colour, float top,
-            float lean) {
+                float lean) {
   const float slope = (r0 - r1) / height;
   const Vec3 apex{base.x + lean, base.y, base.z + height};
   for (int i = 0; i < segments; ++i) {
@@ -122,7 +122,7 @@ void add_column(Material& m, Vec3 base, float r0, float r1, float height, int se
 
 // A lumpy ball: rings by segments, each radius pushed in or out by the generator.
 void add_ball(Material& m, Vec3 centre, Vec3 radii, int rings, int segments, Vec3 colour, float top, Random& rnd,
-          float rough) {
+              float rough) {
   std::vector<float> bumps(static_cast<size_t>((rings + 1) * segments));
   for (float& b : bumps) b = 1.0f + rough * (rnd.next() - 0.5f);
   auto at = [&](int ring, int seg) {
@@ -331,8 +331,7 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
         const Vec3 at{7.5f * std::cos(a), 7.5f * std::sin(a), 0};
         const float w = 2.2f + rnd.next(), d = 1.8f, wall = 2.4f, top = wall + 2.0f;
         add_box(mesh.materials[walls], at, {w / 2, d / 2, wall / 2}, mesh.materials[walls].diffuse, top);
-        roof(mesh.materials[tiles], at, {w / 2 + 0.3f, d / 2 + 0.3f, 0}, wall, top, mesh.materials[tiles].diffuse,
-             top);
+        roof(mesh.materials[tiles], at, {w / 2 + 0.3f, d / 2 + 0.3f, 0}, wall, top, mesh.materials[tiles].diffuse, top);
       }
       add_column(mesh.materials[walls], {0, 0, 0}, 1.0f, 1.0f, 1.0f, seg, {0.5f, 0.5f, 0.5f}, 2);
       if (detail < 2) banner(mesh, {0, 2.5f, 0}, 6, side_texture);
@@ -350,7 +349,7 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
       for (int i = 0; i < 3; ++i) {
         const float a = 2 * PI * i / 3;
         add_column(horn, {5 * std::cos(a), 5 * std::sin(a), 0}, 1.6f, 0.0f, 9.0f + 3 * rnd.next(), seg / 2 + 2,
-               horn.diffuse, 22);
+                   horn.diffuse, 22);
       }
       break;
     }
@@ -431,7 +430,8 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
       Material& stones = mesh.materials[mesh.material({0.45f, 0.45f, 0.45f})];
       for (int i = 0; i < (detail == 2 ? 4 : 8); ++i) {
         const float a = 2 * PI * i / (detail == 2 ? 4 : 8);
-        add_ball(stones, {2 * std::cos(a), 2 * std::sin(a), 0.2f}, {0.4f, 0.4f, 0.3f}, 3, 5, stones.diffuse, 1, rnd, 0.3f);
+        add_ball(stones, {2 * std::cos(a), 2 * std::sin(a), 0.2f}, {0.4f, 0.4f, 0.3f}, 3, 5, stones.diffuse, 1, rnd,
+                 0.3f);
       }
       break;
     }
@@ -440,8 +440,8 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
       const int stems = detail == 0 ? 14 : detail == 1 ? 9 : 5;
       for (int i = 0; i < stems; ++i) {
         const float a = 2 * PI * rnd.next(), r = 1.6f * rnd.next();
-        add_column(reed, {r * std::cos(a), r * std::sin(a), 0}, 0.12f, 0.0f, 2.5f + 1.5f * rnd.next(), 3,
-                   reed.diffuse, 4, 0.6f * (rnd.next() - 0.5f));
+        add_column(reed, {r * std::cos(a), r * std::sin(a), 0}, 0.12f, 0.0f, 2.5f + 1.5f * rnd.next(), 3, reed.diffuse,
+                   4, 0.6f * (rnd.next() - 0.5f));
       }
       break;
     }

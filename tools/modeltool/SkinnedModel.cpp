@@ -366,8 +366,9 @@ Pose figure_pose(Figure figure, int action, float t) {
       p.lift.z = 0.4f * std::fabs(c);
       break;
     case 3: {  // attack: raise the weapon, strike, recover
-      const float raise = t < 0.4f ? ease(t / 0.4f) : t < 0.7f ? 1.0f - ease((t - 0.4f) / 0.3f) * 1.25f
-                                                               : -0.25f * (1.0f - ease((t - 0.7f) / 0.3f));
+      const float raise = t < 0.4f   ? ease(t / 0.4f)
+                          : t < 0.7f ? 1.0f - ease((t - 0.4f) / 0.3f) * 1.25f
+                                     : -0.25f * (1.0f - ease((t - 0.7f) / 0.3f));
       p.turn[R_UPPER_ARM].x = -2.4f * raise;
       p.turn[R_FOREARM].x = -0.6f * std::max(0.0f, raise);
       p.turn[SPINE].z = 0.3f * std::sin(PI * t);
@@ -431,14 +432,22 @@ void add_action(AnimSetOut& set, const Skeleton& skeleton, const char* id, float
 
 const Skeleton& figure_skeleton() {
   static const Skeleton skeleton = {
-      {"Bip01 Pelvis", -1, {0, 0, 13.5f}},        {"Bip01 Spine", PELVIS, {0, 0, 16.5f}},
-      {"Bip01 Neck", SPINE, {0, 0, 24.5f}},        {"Bip01 head", NECK, {0, 0, 25.5f}},
-      {"Bip01 L UpperArm", SPINE, {-4.2f, 0, 24}}, {"Bip01 L Forearm", L_UPPER_ARM, {-4.2f, 0, 19.5f}},
-      {"Bip01 L Hand", L_FOREARM, {-4.2f, 0, 15.5f}}, {"Bip01 R UpperArm", SPINE, {4.2f, 0, 24}},
-      {"Bip01 R Forearm", R_UPPER_ARM, {4.2f, 0, 19.5f}}, {"Bip01 R Hand", R_FOREARM, {4.2f, 0, 15.5f}},
-      {"Bip01 L Thigh", PELVIS, {-1.7f, 0, 13.5f}},   {"Bip01 L Calf", L_THIGH, {-1.7f, 0, 8}},
-      {"Bip01 L Foot", L_CALF, {-1.7f, 0, 2}},        {"Bip01 R Thigh", PELVIS, {1.7f, 0, 13.5f}},
-      {"Bip01 R Calf", R_THIGH, {1.7f, 0, 8}},        {"Bip01 R Foot", R_CALF, {1.7f, 0, 2}},
+      {"Bip01 Pelvis", -1, {0, 0, 13.5f}},
+      {"Bip01 Spine", PELVIS, {0, 0, 16.5f}},
+      {"Bip01 Neck", SPINE, {0, 0, 24.5f}},
+      {"Bip01 head", NECK, {0, 0, 25.5f}},
+      {"Bip01 L UpperArm", SPINE, {-4.2f, 0, 24}},
+      {"Bip01 L Forearm", L_UPPER_ARM, {-4.2f, 0, 19.5f}},
+      {"Bip01 L Hand", L_FOREARM, {-4.2f, 0, 15.5f}},
+      {"Bip01 R UpperArm", SPINE, {4.2f, 0, 24}},
+      {"Bip01 R Forearm", R_UPPER_ARM, {4.2f, 0, 19.5f}},
+      {"Bip01 R Hand", R_FOREARM, {4.2f, 0, 15.5f}},
+      {"Bip01 L Thigh", PELVIS, {-1.7f, 0, 13.5f}},
+      {"Bip01 L Calf", L_THIGH, {-1.7f, 0, 8}},
+      {"Bip01 L Foot", L_CALF, {-1.7f, 0, 2}},
+      {"Bip01 R Thigh", PELVIS, {1.7f, 0, 13.5f}},
+      {"Bip01 R Calf", R_THIGH, {1.7f, 0, 8}},
+      {"Bip01 R Foot", R_CALF, {1.7f, 0, 2}},
   };
   return skeleton;
 }
@@ -675,10 +684,10 @@ const std::vector<UnitEntry>& demo_units() {
 
 const std::vector<StagedEntry>& demo_staged_buildings() {
   static const std::vector<StagedEntry> buildings = {
-      {"Thornwild", "tw_lair", Kind::DemonMound},     {"Thornwild", "tw_greatlair", Kind::DemonMound},
-      {"Dreamrot", "dr_lair", Kind::DemonMound},      {"Dreamrot", "dr_greatlair", Kind::DemonMound},
-      {"Fenwardens", "fen_town", Kind::House},        {"Fenwardens", "fen_stronghold", Kind::Hall},
-      {"CopperLeague", "cl_town", Kind::House},       {"CopperLeague", "cl_city", Kind::Hall},
+      {"Thornwild", "tw_lair", Kind::DemonMound}, {"Thornwild", "tw_greatlair", Kind::DemonMound},
+      {"Dreamrot", "dr_lair", Kind::DemonMound},  {"Dreamrot", "dr_greatlair", Kind::DemonMound},
+      {"Fenwardens", "fen_town", Kind::House},    {"Fenwardens", "fen_stronghold", Kind::Hall},
+      {"CopperLeague", "cl_town", Kind::House},   {"CopperLeague", "cl_city", Kind::Hall},
   };
   return buildings;
 }

@@ -58,10 +58,9 @@ TEST_F(ModelToolTest, StripsGiveBackEveryTriangleWithItsWinding) {
 
 TEST_F(ModelToolTest, EveryKindAndDetailReadsBackWhole) {
   using modeltool::Kind;
-  for (Kind kind :
-       {Kind::House, Kind::Hall, Kind::Village, Kind::DemonMound, Kind::DemonSpire, Kind::Portal, Kind::Demonstone,
-        Kind::Beacon, Kind::Chest, Kind::Tree, Kind::Pine, Kind::Rock, Kind::Slab, Kind::Column, Kind::Arch,
-        Kind::Campfire, Kind::Reeds, Kind::Flag}) {
+  for (Kind kind : {Kind::House, Kind::Hall, Kind::Village, Kind::DemonMound, Kind::DemonSpire, Kind::Portal,
+                    Kind::Demonstone, Kind::Beacon, Kind::Chest, Kind::Tree, Kind::Pine, Kind::Rock, Kind::Slab,
+                    Kind::Column, Kind::Arch, Kind::Campfire, Kind::Reeds, Kind::Flag}) {
     size_t previous = SIZE_MAX;
     for (int detail = 0; detail < 3; ++detail) {
       modeltool::Mesh mesh = modeltool::build(kind, detail, 7);

@@ -239,8 +239,8 @@ TEST_F(SkinnedModelTest, FigureActionsStartAtRestAndDeathEndsOnTheGround) {
 // Every figure, posed by every key of every action, stays on or above the ground and keeps its
 // shape together: its skin offsets and its keys agree on where each joint is.
 TEST_F(SkinnedModelTest, EveryPoseOfEveryFigureStaysAboveTheGround) {
-  for (Figure figure : {Figure::Soldier, Figure::Archer, Figure::Rider, Figure::Flyer, Figure::Brute,
-                        Figure::Caster, Figure::Beast}) {
+  for (Figure figure :
+       {Figure::Soldier, Figure::Archer, Figure::Rider, Figure::Flyer, Figure::Brute, Figure::Caster, Figure::Beast}) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(modeltool::write_anim_set(modeltool::animate_figure(figure), &bytes, nullptr));
     AnimDef def;
