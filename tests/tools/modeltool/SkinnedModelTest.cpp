@@ -378,6 +378,8 @@ TEST_F(SkinnedModelTest, EveryModelTheGameDataNamesLoadsWithoutAReportLine) {
   EXPECT_TRUE(boxes.boxes.empty());
   // Only the side-colour textures, which the texture tool adds to the folder, may be missing.
   const std::vector<std::string> bases = modeltool::side_colour_bases();
+  for (const std::string& b : bases)
+    EXPECT_LE(modeltool::side_colour_texture(b).size(), 20u) << b << ": a texture name field holds 20 characters";
   for (const std::string& line : texture_lines()) {
     bool side = false;
     for (const std::string& b : bases) side = side || line.find(modeltool::side_colour_texture(b)) != std::string::npos;
