@@ -30,6 +30,7 @@
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/FileMem.h"
 #include "tools/modeltool/ModelTool.h"
+#include "tools/modeltool/SkinnedModel.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -656,6 +657,27 @@ void anim_files() {
   s.masks = {{}, {3, 0, 0, 0x80}, {1, 2, 3, 4, 5}};
   s.blocks = {1, 2, 7, 0};
   write("fuzz_anim_set", "three_actions", anim_writer::anim_set(s));
+
+  // The model tool's figure: its skeleton, its walk and a coarse skinned section (the first
+  // byte picks the skinned reader without hardware skinning).
+  const std::vector<uint8_t> skeleton = modeltool::write_bone_tree(modeltool::figure_skeleton());
+  write("fuzz_bone_tree", "figure", Bytes(skeleton.begin(), skeleton.end()));
+  modeltool::AnimSetOut walk = modeltool::animate_figure(modeltool::Figure::Soldier);
+  walk.actions.resize(1);
+  for (auto& track : walk.tracks) track.resize(3);
+  std::vector<uint8_t> bytes;
+  if (!modeltool::write_anim_set(walk, &bytes, nullptr)) return fail("the figure's set");
+  write("fuzz_anim_set", "figure", Bytes(bytes.begin(), bytes.end()));
+  // Its first two limbs only, to stay within the target's input length.
+  modeltool::SkinnedMesh figure = modeltool::build_figure(modeltool::Figure::Archer, {1, 0, 0}, 1, "archer-C0");
+  figure.materials.erase(figure.materials.begin());
+  figure.materials.resize(1);
+  figure.materials[0].vertices.resize(40);
+  figure.materials[0].triangles.resize(60);
+  if (!modeltool::write_skinned_section(figure, 500, &bytes, nullptr)) return fail("the figure's section");
+  Bytes seed{0};
+  seed.insert(seed.end(), bytes.begin(), bytes.end());
+  write("fuzz_skinned_mesh", "figure_500", seed);
 }
 
 }  // namespace
