@@ -54,10 +54,10 @@ TEST_F(DisplayDefinitionsTest, ArmyDisplaysTakeTheirDefaultsAndTheirFirstDeathAn
   EXPECT_STREQ(walker->m_actors[0].animationName[ANIM_SLOT_WALK].GetText(), "Undefined_Anim");
   EXPECT_STREQ(walker->GetModelName(), "walker");
 
-  const cMapObjectDisplay* chest = displays->GetDisplay(5);
+  cMapObjectDisplay* chest = displays->GetDisplay(5);
   EXPECT_EQ(chest->m_hasFixedRadius, 1);
   EXPECT_EQ(chest->GetRadius(), 0.0f);
-  const cMapObjectDisplay* stone = displays->GetDisplay(6);
+  cMapObjectDisplay* stone = displays->GetDisplay(6);
   EXPECT_EQ(stone->GetRadius(), 2.5f);
   EXPECT_EQ(stone->m_tilt, 1);
 }
