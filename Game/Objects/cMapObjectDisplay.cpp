@@ -83,8 +83,7 @@ bool FindSideColour(const ActorDef* def, SideColourSet& out) {
       const TextureBase* texture = plane->materials[m].textures[stage];
       if (!texture || !SideColourNamesOf(texture->name, out.texture)) continue;
       out.slot = static_cast<uint8_t>(stage);
-      // A material past 254 cannot be told from "none"; such a model keeps its colour there.
-      out.material = static_cast<uint8_t>(m < NO_SIDE_COLOUR_MATERIAL ? m : NO_SIDE_COLOUR_MATERIAL - 1);
+      out.material = static_cast<uint8_t>(m);
       return true;
     }
   }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 
 #include "Engine/ar3d/ModelFiles.h"
+#include "Engine/ar3d/TextureBase.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameFixture.h"
@@ -318,4 +320,44 @@ TEST_F(DisplayTest, ANameThatCouldLeaveTheBlockingFolderGetsNoFile) {
   EXPECT_NE(stat((home_ + "/rock.blocker").c_str(), &st), 0);
   EXPECT_NE(stat((home_ + "/.blocker").c_str(), &st), 0);
   EXPECT_EQ(ReadFile(BlockingPath("rock")), "<none>");
+}
+
+TEST(SideColourModel, TheFirstMarkedTextureByMaterialThenStageWinsAndRenderModesAreNormalised) {
+  Plane* plane = new Plane();
+  plane->init(1, 0);
+  ASSERT_TRUE(plane->setup(0, 0, 0, 1));
+  ASSERT_EQ(plane->add_materials(3), 0);
+  TextureBase plain, marked, later;
+  std::strcpy(plain.name, "stone");
+  std::strcpy(marked.name, "banner-c5");
+  std::strcpy(later.name, "flag-C1");
+  // Textures placed by hand hold no reference: they are taken off again before the plane goes.
+  plane->materials[0].textures[0] = &plain;
+  plane->materials[1].textures[1] = &plain;
+  plane->materials[1].textures[3] = &marked;
+  plane->materials[2].textures[0] = &later;
+  const int32_t modes[3] = {10, 20, 57};
+  for (int i = 0; i < 3; ++i) plane->materials[i].render_mode = modes[i];
+  const float sphere[4] = {0, 0, 0, 50};
+  ActorDef def;
+  def.init_from_plane(plane, sphere);
+
+  SideColourSet found;
+  ASSERT_TRUE(FindSideColour(&def, found));
+  EXPECT_EQ(found.material, 1);
+  EXPECT_EQ(found.slot, 3);
+  EXPECT_STREQ(found.texture[0].GetText(), "banner-C0");
+  EXPECT_STREQ(found.texture[8].GetText(), "banner-C8");
+  EXPECT_FALSE(FindSideColour(nullptr, found));
+
+  NormaliseRenderModes(&def, NORMALISE_KEEPING, NORMALISE_FULL);
+  EXPECT_EQ(plane->materials[0].render_mode, 10);
+  EXPECT_EQ(plane->materials[1].render_mode, 1);
+  EXPECT_EQ(plane->materials[2].render_mode, 57);
+  NormaliseRenderModes(&def, NORMALISE_FULL, NORMALISE_FULL);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(plane->materials[i].render_mode, 1) << i;
+
+  for (int i = 0; i < 3; ++i)
+    for (TextureBase*& t : plane->materials[i].textures) t = nullptr;
+  def.deinit();
 }
