@@ -200,9 +200,28 @@ TEST_F(DisplayTest, ASweepReleasesOnlyWhatTheNewLevelDidNotAskFor) {
   EXPECT_EQ(dropped.m_modelsLoaded, 1);
 }
 
+TEST_F(DisplayTest, AnArmysMainModelIsAlwaysAnimatedAndAMissingSideColourIsNoted) {
+  model_files::write_bytes(ModelPath("walker.AM1"), model_files::skinned(2));
+  cArmyDisplay army(1, "walker", "walker", kModels, "", kNoNames, 0);
+  ActorDef* def = army.GetActorDef(0);
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->model->animated, 1);
+  EXPECT_NE(army.GetAnimDef(0), nullptr);
+  EXPECT_EQ(army.m_inUse, 1);
+  EXPECT_EQ(ReadWholeFile(home_ + "/missingSideColor.txt"), "walker is missing side color\n");
+}
+
 TEST_F(DisplayTest, StagedBuildingsLoadThreeModelsAndPlainOnesIgnoreTheStage) {
   for (const char* stage : {"hall_idle", "hall_create", "hall_destroy"})
     model_files::write_bytes(ModelPath(std::string(stage) + ".AM1"), model_files::skinned(2));
+  // The footprint is measured in the first idle at the game's time, the sink depth at time 0.
+  static std::vector<std::string> poses;
+  poses.clear();
+  g_DisplayNeeds.poseActor = [](ActorDef*, AnimDef*, const char* action, int32_t time, Plane**, float*) {
+    poses.push_back(std::string(action) + "@" + std::to_string(time));
+    return false;
+  };
+  cGameTimer::GetInstance()->m_total = 1234;
   cBuildingDisplay hall(1, "hall", "hall", kModels, "not_used", "stand", nullptr, nullptr);
   EXPECT_EQ(hall.m_hasStages, 1);
   ActorDef* stages[3];
@@ -217,6 +236,7 @@ TEST_F(DisplayTest, StagedBuildingsLoadThreeModelsAndPlainOnesIgnoreTheStage) {
   EXPECT_EQ(hall.GetActorDef(3), nullptr);
   EXPECT_EQ(hall.GetActorDef(-1), nullptr);
   EXPECT_GE(hall.m_footprint.m_width, 2) << "measured at rest while no actor can pose it";
+  EXPECT_EQ(poses, (std::vector<std::string>{"stand@1234", "stand@0"}));
 
   // A sweep that finds it unused frees every stage.
   hall.MarkUnused();
