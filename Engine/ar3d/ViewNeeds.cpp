@@ -21,6 +21,7 @@ int32_t ObjectGlow::get_pass() { return 0; }
 
 // A glow that is off renders the view alone.
 void ObjectGlow::render(View* view, int, int with_shadow_maps) {
+  neighbour_call(with_shadow_maps ? "ObjectGlow::render 1" : "ObjectGlow::render 0");
   if (with_shadow_maps)
     view->render_with_shadow_maps();
   else
