@@ -33,8 +33,15 @@ void RenderQueue::init() { neighbour_call("RenderQueue::init"); }
 void RenderQueue::destroy() { neighbour_call("RenderQueue::destroy"); }
 int32_t RenderQueue::find_light(int32_t, const Light*) { return 0; }
 int32_t RenderQueue::find_light_set(int32_t, const SceneObject*) { return 0; }
-void RenderQueue::add_indexed_run(const void*, uint32_t, int32_t, int32_t, const uint16_t*, uint32_t, uint32_t,
-                                  uint32_t, TransformFrame*, uint32_t) {}
+std::vector<TracedIndexedRun>& render_queue_traced_runs() {
+  static std::vector<TracedIndexedRun> runs;
+  return runs;
+}
+
+void RenderQueue::add_indexed_run(const void*, uint32_t, int32_t minimum, int32_t limit, const uint16_t*,
+                                  uint32_t start, uint32_t end, uint32_t primitives, TransformFrame*, uint32_t) {
+  if (neighbour_calls_traced) render_queue_traced_runs().push_back({minimum, limit, start, end, primitives});
+}
 void RenderQueue::rewind() {}
 void RenderQueue::age() {}
 void RenderQueue::flush(Scene*, View*, int32_t) { neighbour_call("RenderQueue::flush"); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Platform/d3d9/D3D9Types.h"
 
@@ -56,3 +57,12 @@ public:
   void age();
   void flush(Scene* scene, View* view, int32_t pass);
 };
+
+// One indexed run handed to the stand-in queue.
+struct TracedIndexedRun {
+  int32_t minimum, limit;
+  uint32_t start, end, primitives;
+};
+// While neighbour calls are traced, the stand-in queue keeps the indexed runs it is given, so
+// that their split can be checked.
+std::vector<TracedIndexedRun>& render_queue_traced_runs();
