@@ -134,6 +134,20 @@ TEST_F(SceneRenderTest, TheSceneLightsFollowEachObjectsIgnoreFlagAndAreOffAtTheE
   EXPECT_EQ(scene.visible.size(), 3u);
 }
 
+TEST_F(SceneRenderTest, AnObjectRemovedAfterARenderIsNotDrawnByTheLaterPassesOfTheFrame) {
+  SceneObject* near_one = place(box(-10, -5, -5, -5, 5, 5));
+  SceneObject* middle = place(box(20, -5, -5, 25, 5, 5));
+  SceneObject* far_one = place(box(50, -5, -5, 55, 5, 5));
+  middle->attach_actor(&actors[0]);
+  view.render();
+  ASSERT_EQ(scene.visible.size(), 3u);
+  scene.remove_object(middle);
+  // What the glow pass and the shadow volumes walk after the render.
+  EXPECT_EQ(scene.visible, (std::vector<SceneObject*>{near_one, far_one}));
+  for (SceneObject* o : scene.visible) o->draw(&view, 3, 1, 0);
+  EXPECT_EQ(actor_fields(&actors[0])->scene_object, nullptr);
+}
+
 TEST_F(SceneRenderTest, AShadowMapViewKeepsOnlyWhatLiesInBothFrustumsAndDrawsNoSky) {
   setup_view(&main_view, 0);
   main_view.set_scene(&scene);
