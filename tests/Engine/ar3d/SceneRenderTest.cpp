@@ -302,6 +302,53 @@ TEST_F(SceneRenderTest, TheClearTakesTheSkyColourOrTheViewsWithThePathsAlpha) {
   EXPECT_EQ(view.clear_colour, 0xFF102030u);
 }
 
+TEST_F(SceneRenderTest, AFailedBeginSceneSkipsTheScenePassButStillClears) {
+  scene.set_sky(triangle_plane());
+  view.set_clear(1, 0, 0xFF000000);
+  CameraParams moved;
+  view.get_camera(&moved);
+  moved.distance = 150;
+  view.set_camera(&moved);
+  const float before = view.previous_camera.distance;
+  ASSERT_EQ(RenderDevice::device->BeginScene(), D3D_OK);  // the render's own bracket now fails
+  mark();
+  const uint32_t draws_before = null_device()->counters().draw_calls;
+  view.render();
+  EXPECT_EQ(null_device()->counters().draw_calls, draws_before);
+  EXPECT_EQ(view.locked, 0);
+  EXPECT_EQ(view.previous_camera.distance, before);
+  int clears = 0;
+  for (const d3d9null::CallRecord& r : null_device()->log()) clears += r.call == d3d9null::Call::Clear;
+  EXPECT_EQ(clears, 1);
+  RenderDevice::device->EndScene();
+  view.render();
+  EXPECT_EQ(null_device()->counters().draw_calls, draws_before + 1) << "the sky";
+  EXPECT_EQ(view.previous_camera.distance, 150.0f);
+}
+
+TEST_F(SceneRenderTest, AScatteringSkyClearsWithItsOwnColour) {
+  scene.set_sky(triangle_plane());
+  view.set_clear(1, 0, 0xFF0000FF);
+  const struct {
+    int32_t texture_mode;
+    bool sky_colour;
+  } cases[] = {{17, true}, {0x20000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.texture_mode);
+    scene.sky->materials[0].texture_mode = c.texture_mode;
+    ScatteringParameters p;
+    ScatteringParameters::set_defaults(&p);
+    if (VertexShaderSystem::instance()) p = VertexShaderSystem::instance()->scattering;
+    const D3DCOLOR want = c.sky_colour ? sky_clear_color(p, *view.get_camera_matrix()) & 0x00FFFFFFu : 0x000000FFu;
+    mark();
+    view.render();
+    for (const d3d9null::CallRecord& r : null_device()->log())
+      if (r.call == d3d9null::Call::Clear) {
+        EXPECT_EQ(r.b, want);
+      }
+  }
+}
+
 TEST(SkyClearColour, FollowsTheScatteringModelAndSurvivesZeroExtinction) {
   ScatteringParameters p;
   ScatteringParameters::set_defaults(&p);
