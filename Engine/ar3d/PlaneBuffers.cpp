@@ -52,6 +52,9 @@ bool fill_vertex_buffer(Plane* p) {
   void* data = nullptr;
   const HRESULT hr = p->vertex_buffer->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK);
   if (FAILED(hr)) {
+    // A buffer that could not be filled holds nothing worth drawing: the draw is skipped.
+    p->vertex_buffer->Release();
+    p->vertex_buffer = nullptr;
     report_failure("Cannot lock vertex buffer (%s)", hr);
     return false;
   }
@@ -85,6 +88,8 @@ bool fill_index_buffer(Plane* p) {
   void* data = nullptr;
   const HRESULT hr = p->index_buffer->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK);
   if (FAILED(hr)) {
+    p->index_buffer->Release();
+    p->index_buffer = nullptr;
     report_failure("Cannot lock index buffer (%s)", hr);
     return false;
   }

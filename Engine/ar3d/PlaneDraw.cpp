@@ -544,7 +544,9 @@ int Plane::draw_group(View* view, int32_t pass, int32_t group, const PlaneMateri
   if (!bind_geometry(this)) return 1;
   set_stencil_reference(this, view);
   upload_constants(this);
-  const int reflection = apply_material(this, view, m, material ? -1 : run_material.index());
+  // The group's own per-material settings (texture animation, reflection stage) go with it,
+  // whichever material colours it.
+  const int reflection = apply_material(this, view, m, material ? group : run_material.index());
   if (material) {
     // Frames the copy loaded are the caller's material's business: give back what was taken.
     for (int s = 0; s < 4; ++s)

@@ -183,6 +183,32 @@ TEST_F(PlaneDrawTest, PassesShadowViewsAndFiltersChooseWhatIsDrawn) {
   view.shadow_depth_pass = 0;
 }
 
+TEST_F(PlaneDrawTest, TheTextureFactorFollowsTheTintOrTheMaterialOrStays) {
+  Planes planes;
+  Plane* p = planes.add(make_plane(3, {0}, 1));
+  p->set_color(0x80FF4020u);
+  p->materials[0].texture_factor = 0xFF808080u;
+  struct Case {
+    uint8_t tint;
+    int32_t texture_mode;
+    int64_t expected;  // what the device was sent, -1 nothing
+  } cases[] = {
+      {1, 1, 0x80802010},   // each channel tint x factor / 255
+      {0, 31, 0xFF808080},  // the material's own
+      {0, 1, -1},           // left as it was
+  };
+  for (const Case& c : cases) {
+    p->set_texture_factor_tint(c.tint);
+    p->materials[0].texture_mode = c.texture_mode;
+    mark();
+    p->draw(&view, 1);
+    int64_t sent = -1;
+    for (const d3d9null::CallRecord& r : null_device()->log())
+      if (r.call == d3d9null::Call::SetRenderState && r.a == D3DRS_TEXTUREFACTOR) sent = r.b;
+    EXPECT_EQ(sent, c.expected) << int(c.tint) << " " << c.texture_mode;
+  }
+}
+
 // 85 bones, as a device has 256 constant registers: batches of 40, 40 and 5 bones.
 TEST_F(PlaneDrawTest, BonePalettesGoUpInBatchesOfFortyBones) {
   VertexShaderSystem* vss = VertexShaderSystem::instance();
