@@ -117,6 +117,9 @@ public:
   // Splits what is too large for one queue submission into runs that fit.
   static void queue_indexed(RenderQueue* q, TransformFrame* a, uint32_t b, const void* vertices,
                             const uint16_t* indices, int32_t vertex_count, int32_t index_count);
+  // Writes the object's baked lights, over a base colour (0x00BBGGRR), into the plane's
+  // vertex colours; vertex layouts without a colour at a known place are left alone.
+  void bake_vertex_lighting(Plane* p, uint32_t colour);
   void pick_shader_light(View* view);
 
 private:

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "Engine/ar3d/Light.h"
@@ -413,6 +415,69 @@ TEST(SceneObjectLists, RemovingAPortalUnlinksItFromBothSectorsAndLightsAreRangeC
   a->remove_light(l0);
   EXPECT_EQ(a->get_light(0), l1);
   EXPECT_EQ(a->light_count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A layout-1 plane of vertices facing up, in world space.
+Plane* lit_plane(int8_t type, int32_t n) {
+  Plane* p = new Plane();
+  p->init(type, 0);
+  EXPECT_TRUE(p->setup(n, 0, 1, 1));
+  int stride = 0;
+  uint8_t* v = static_cast<uint8_t*>(p->get_vertices(&stride));
+  std::memset(v, 0, static_cast<size_t>(n) * static_cast<size_t>(stride));
+  if (type == 1)
+    for (int32_t i = 0; i < n; ++i) {
+      const float normal[3] = {0, 0, 1};
+      std::memcpy(v + i * stride + 12, normal, sizeof normal);
+      v[i * stride + 27] = 0x80;  // alpha
+    }
+  p->world_space = 1;
+  return p;
+}
+
+TEST(SceneObjectBake, BakedLightsAddToTheBaseColourAndOtherLayoutsAreLeftAlone) {
+  Scene scene;
+  scene.init();
+  SceneObject* o = scene.add_object();
+  const BoundingBox b{{0, 0, 0}, {1, 1, 1}, {0, 0, 0}};
+  o->reset(&b);
+  Plane* p = lit_plane(1, 2);
+  const uint32_t base = 0x00332211;  // red 0x11, green 0x22, blue 0x33
+
+  // No baked light: the base colour alone, alpha kept.
+  Light* ambient = o->add_light();
+  ambient->init(LIGHT_AMBIENT);
+  ambient->brightness = 2.0f;
+  ambient->colour[0] = 100;
+  ambient->colour[1] = 50;
+  ambient->colour[2] = 250;
+  ambient->enabled = 1;
+  o->bake_vertex_lighting(p, base);
+  const uint8_t* c = p->vertices + 24;
+  EXPECT_EQ(c[0], 0x33);
+  EXPECT_EQ(c[1], 0x22);
+  EXPECT_EQ(c[2], 0x11);
+  EXPECT_EQ(c[3], 0x80);
+  EXPECT_NE(p->change_flags & PLANE_CHANGED_VERTICES, 0u);
+
+  ambient->bake = 1;
+  o->bake_vertex_lighting(p, base);
+  EXPECT_EQ(c[2], 0x11 + 200) << "red + 2 x 100";
+  EXPECT_EQ(c[1], 0x22 + 100);
+  EXPECT_EQ(c[0], 255) << "blue saturates";
+  EXPECT_EQ(c[3], 0x80);
+
+  // A layout without a known colour place is not touched.
+  Plane* other = lit_plane(3, 2);
+  std::vector<uint8_t> before(other->vertices, other->vertices + 2 * other->get_stride());
+  o->bake_vertex_lighting(other, base);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), other->vertices));
+  plane_delete(p);
+  plane_delete(other);
 }
 
 }  // namespace
