@@ -11,9 +11,10 @@
 // drawing and batching; here nothing is drawn and the fields live beside the actors.
 
 namespace {
+// Never destroyed: the main scene, a static object, may detach its actors at exit.
 std::unordered_map<const Actor*, ActorSceneFields>& table() {
-  static std::unordered_map<const Actor*, ActorSceneFields> fields;
-  return fields;
+  static auto* fields = new std::unordered_map<const Actor*, ActorSceneFields>();
+  return *fields;
 }
 }  // namespace
 
