@@ -95,8 +95,9 @@ public:
   void SetBlendWeights(const cMapGrid* cell, TerrainVertex* vertex, int pass) const;
 
   // The apron that carries the terrain beyond the map's edges, for one pass. Apron and grid
-  // vertices get pass-local numbers (-1: none yet) from the shared counter, and the triangles'
-  // indices are appended; false (nothing added) when the sector touches no edge.
+  // vertices get pass-local numbers (-1: none yet; the caller clears both tables per pass) from
+  // the shared counter, and the triangles' indices are appended; false (nothing added) when the
+  // sector touches no edge.
   bool BuildBorderApron(int pass, TerrainVertex* apronVertices, int16_t* vertexCounter, int16_t* apronNumbers,
                         const TerrainVertex* gridVertices, int16_t* gridNumbers, uint16_t* indices,
                         int32_t* indexCount, const float scales[2]);

@@ -79,7 +79,6 @@ bool cMapSector::BuildBorderApron(int pass, TerrainVertex* apron, int16_t* verte
   const float uvInnerEast = static_cast<float>(W + 2), uvOuterEast = static_cast<float>(W + 120);
   const float uvInnerSouth = static_cast<float>(H + 2), uvOuterSouth = static_cast<float>(H + 120);
 
-  for (int k = 0; k < kApronVertices; ++k) apronNumbers[k] = -1;
   const bool first = pass == 0;
   if (first) {
     // The positions stay for the later passes; the heights are the edge cells' own.

@@ -237,6 +237,7 @@ void cMapSector::BuildMesh() {
       }
 
       std::memset(gridNumbers, 0xFF, sizeof(gridNumbers));
+      std::memset(apronNumbers, 0xFF, sizeof(apronNumbers));
       int16_t counter = 0;
       int32_t indexCount = 0;
       for (int i = 0; i + 1 < m_width; ++i) {
