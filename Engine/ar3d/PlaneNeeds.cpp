@@ -1,6 +1,7 @@
 #include "Engine/ar3d/PlaneNeeds.h"
 
-// Stand-ins: the shader system fills the constant table.
+// Stand-ins: the shader system fills the constant table, the device layer the world record,
+// the game the setting hook.
 
 // No actor exists yet to give a model part its mark.
 int32_t Actor::get_stencil_mark() const { return 0; }
@@ -9,3 +10,12 @@ int32_t Actor::get_stencil_mark() const { return 0; }
 bool Actor::get_bounding_sphere(BoundingSphere*) const { return false; }
 
 bool vertex_shader_constant_info(int32_t, int16_t*, int16_t*) { return false; }
+
+int32_t DeviceWorldRecord::world_state = DEVICE_WORLD_IDENTITY;
+D3DMATRIX DeviceWorldRecord::object_matrix = {};
+uint8_t DeviceWorldRecord::transforms_stale = 1;
+float DeviceWorldRecord::distance_scale = 1.0f;
+float DeviceWorldRecord::bump_light[3] = {};
+
+int32_t (*reflection_setting_hook)() = nullptr;
+int32_t game_reflection_setting() { return reflection_setting_hook ? reflection_setting_hook() : 0; }
