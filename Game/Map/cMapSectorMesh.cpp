@@ -296,6 +296,7 @@ void cMapSector::BuildMesh() {
     }
 
     plane->mark_dirty(0xFFFFFFFFu);
+    plane->update_buffers();
     plane->group_by_material(false);
     plane->set_stencil_mark(1);
     plane->shadow_receive_level = 1;
