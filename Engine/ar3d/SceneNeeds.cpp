@@ -1,24 +1,8 @@
-#include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/View.h"
 
 #include "Engine/ar3d/NeighbourCalls.h"
 
-// Stand-ins until scenes are built: the scene will hold the sectors, objects, lights and
-// portals, the view's render paths will draw it pass by pass, and the shadow maps will choose
-// their textures from the device's capabilities.
-
-Scene main_scene;
-
-void Scene::init() {
-  neighbour_call("Scene::init");
-  shadow_volumes = false;
-}
-
-void Scene::release() { neighbour_call("Scene::release"); }
-
-void Scene::set_shadow_volumes(int on) {
-  neighbour_call(on ? "Scene::set_shadow_volumes 1" : "Scene::set_shadow_volumes 0");
-  shadow_volumes = on != 0;
-}
+// Stand-ins until the view's render paths are built: they will draw the scene pass by pass.
 
 void View::render() { neighbour_call("View::render"); }
 
@@ -29,7 +13,3 @@ void View::render_with_glow(int pass) {
 void View::render_with_shadow_maps() { neighbour_call("View::render_with_shadow_maps"); }
 
 void View::render_queue_only() { neighbour_call("View::render_queue_only"); }
-
-void ShadowMap::init() { neighbour_call("ShadowMap::init"); }
-
-void ShadowMap::release() { neighbour_call("ShadowMap::release"); }

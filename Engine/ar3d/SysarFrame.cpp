@@ -6,7 +6,9 @@
 #include "Engine/ar3d/FrameTimer.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
-#include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/View.h"
+#include "Engine/ar3d/ShadowNeeds.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/cpuUsage.h"
 
