@@ -4,6 +4,20 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/NeedsTrace.h"
 
+// --- Actors ---------------------------------------------------------------------------------
+// The actors will carry their place, angles, army mark and ground-tilt flag; until then none
+// has a position, so a rebuild moves none of them.
+bool actor_is_army_unit(Actor*) { return false; }
+bool actor_follows_ground_tilt(Actor*) { return false; }
+bool actor_get_position(Actor*, D3DVECTOR*) {
+  needs_call("actor_get_position");
+  return false;
+}
+void actor_set_position(Actor*, float, float, float) { needs_call("actor_set_position"); }
+float actor_get_heading(Actor*) { return 0.0f; }
+void actor_set_pitch(Actor*, float) { needs_call("actor_set_pitch"); }
+void actor_set_roll(Actor*, float) { needs_call("actor_set_roll"); }
+
 // --- Water ----------------------------------------------------------------------------------
 // The wave field and the water surface will move the water; until then it lies still.
 void WaveField::Seed(uint32_t, float, float, float) { needs_call("WaveField::Seed"); }

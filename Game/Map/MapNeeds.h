@@ -2,6 +2,7 @@
 // own names; the bodies in MapNeeds.cpp are minimal stand-ins that note their call
 // (needs_call), do no work they cannot do and report failure where a result is asked. Each
 // owner replaces its part:
+//   the actors' positions and angles (actor_get_position and its neighbours);
 //   the water wave field and the water surface (WaveField, cMapSystem::UpdateWater,
 //   CreateWaterBumpTexture, ReleaseWaterBumpTexture, cWaterSurface, cMapSector::RefreshWater);
 //   the terrain particle manager (cTerrainParticleInstanceManager);
@@ -30,6 +31,19 @@
 class Actor;
 class cFile;
 struct LineSegment;
+
+// --- Actors ---------------------------------------------------------------------------------
+// What a sector's rebuild asks of the actors standing on it, to put them on the new ground:
+// whether the actor is an army's unit (those keep their place), whether it tilts with the
+// ground, and its position and angles. Until the actors exist none has a position to move.
+bool actor_is_army_unit(Actor* actor);
+bool actor_follows_ground_tilt(Actor* actor);
+// False while the actor has no position.
+bool actor_get_position(Actor* actor, D3DVECTOR* out);
+void actor_set_position(Actor* actor, float x, float y, float z);
+float actor_get_heading(Actor* actor);
+void actor_set_pitch(Actor* actor, float pitch);
+void actor_set_roll(Actor* actor, float roll);
 
 // --- Water ----------------------------------------------------------------------------------
 // A sector's water. Until the water surface exists no sector has one.

@@ -2,7 +2,6 @@
 
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Plane.h"
-#include "Engine/ar3d/SceneNeeds.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapSystem.h"
@@ -81,7 +80,6 @@ void cMapSector::SetupPasses() {
     }
   }
   m_sceneObject = passCount > 0 ? m_passes[0]->m_sceneObject : nullptr;
-  if (!m_sceneObject) m_workingBox = base;
 }
 
 void cMapSector::ResetPendingBlends() {
@@ -105,7 +103,7 @@ void cMapSector::RemoveObject(int32_t id) {
 
 bool cMapSector::IntersectSegment(float* t, const LineSegment& segment, D3DVECTOR* point) const {
   Plane* plane = GetPlane();
-  if (!plane || !segment_intersects_box(&segment, &m_workingBox)) return false;
+  if (!plane || !segment_intersects_box(&segment, &GetWorkingBox())) return false;
   float hit = 0.0f;
   if (plane->intersect_segment(&hit, &segment, 0, 0.0f) == 0) return false;
   *t = hit;

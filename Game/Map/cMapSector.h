@@ -112,7 +112,8 @@ public:
   // The terrain mesh of the last build, null when none was built.
   Plane* GetPlane() const;
   const BoundingBox& GetBaseBox() const { return m_baseBox; }
-  const BoundingBox& GetWorkingBox() const { return m_workingBox; }
+  // The scene object's working box (culling and picking), the base box while it has none.
+  const BoundingBox& GetWorkingBox() const;
 
   uint8_t m_meshBuilt = 0;
   uint8_t m_fogRefresh = 0;
@@ -143,7 +144,4 @@ private:
   bool SettleActors();
 
   BoundingBox m_baseBox{};
-  BoundingBox m_workingBox{};
-  BoundingBox m_meshBox{};
-  Plane* m_plane = nullptr;
 };

@@ -120,7 +120,7 @@ bool cMapSector::BuildBorderApron(int pass, TerrainVertex* apron, int16_t* verte
       SetApronVertex(apron[CornerInner(kSouthEast)], innerEast, innerSouth, grid[G(lastI, lastJ)].z);
       SetApronVertex(apron[CornerOuter(kSouthEast)], reachEast, reachSouth, top);
     }
-    BoundingBox working = m_workingBox;
+    BoundingBox working = GetWorkingBox();
     if (west) working.min.x -= static_cast<float>(kApronReach);
     if (north) working.min.y -= static_cast<float>(kApronReach);
     if (east) working.max.x += static_cast<float>(kApronReach);
