@@ -7,9 +7,15 @@
 
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneNeeds.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/Texture2DImage.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Game/Map/cMapSector.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
 
 namespace {
@@ -353,6 +359,97 @@ TEST_F(cMapSectorTest, ARebuildTakesTheNewGroundAndDropsPassesNoLongerNeeded) {
   EXPECT_NEAR(point.z, 420.0f, 1e-3f);
   const LineSegment away{{-500.0f, -500.0f, 1000.0f}, {-500.0f, -500.0f, -1000.0f}};
   EXPECT_FALSE(sector->IntersectSegment(&t, away, &point));
+}
+
+// The first pass's scene object is the sector's place in the main scene: it holds the plane
+// and the actors standing on the block, which move between sectors as they cross.
+TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
+  const int32_t before = main_scene.object_count();
+  cMapSystem* map = MakeTerrainMap(25, 25, [](int, int) { return std::vector<Layer>{{3, 128}, {7, 100}, {15, 27}}; });
+  EXPECT_EQ(main_scene.object_count(), before + 9) << "one scene object per sector, none for later passes";
+  cMapSector* a = map->GetSector(0);
+  cMapSector* b = map->GetSector(1);
+  EXPECT_EQ(a->m_sceneObject->get_plane(), a->GetPlane());
+  EXPECT_EQ(a->GetPlane()->owner, a->m_sceneObject);
+  EXPECT_EQ(a->GetPlane()->kind, 9);
+  EXPECT_EQ(a->GetPlane()->stencil_mark, 1);
+  EXPECT_EQ(a->GetPlane()->shadow_receive_level, 1);
+  // The plane is culled by the mesh box, which reaches the apron on the map's low sides.
+  ASSERT_NE(a->m_sceneObject->get_cull_box(), nullptr);
+  EXPECT_FLOAT_EQ(a->m_sceneObject->get_cull_box()->min.x, -7200.0f);
+  EXPECT_FLOAT_EQ(a->m_sceneObject->get_cull_box()->max.x, 12 * 60.0f);
+  EXPECT_FLOAT_EQ(a->m_sceneObject->get_cull_box()->max.z, 300.0f);
+
+  Actor tree, rock;
+  a->AttachActor(&tree);
+  a->AttachActor(&rock);
+  EXPECT_EQ(a->m_sceneObject->first_actor(), &tree);
+  b->AttachActor(&rock);  // crossing into the next sector
+  EXPECT_EQ(actor_fields(&rock)->scene_object, b->m_sceneObject);
+  EXPECT_EQ(a->m_sceneObject->last_actor(), &tree);
+
+  // A rebuild keeps the scene object and its actors; the boxes go back to the base, the
+  // apron widening them again.
+  actor_fields(&tree)->kind = 3;  // a grass actor
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  needs_calls_clear();
+  SceneObject* object = a->m_sceneObject;
+  Plane* old = a->GetPlane();
+  a->Reinitialize();
+  EXPECT_EQ(a->m_sceneObject, object);
+  EXPECT_NE(a->GetPlane(), nullptr);
+  EXPECT_NE(a->GetPlane(), old);
+  EXPECT_EQ(object->first_actor(), &tree);
+  EXPECT_EQ(CallsStartingWith("cDynGrassManager::RemoveSectorPatches"),
+            std::vector<std::string>{"cDynGrassManager::RemoveSectorPatches 0 1"});
+  EXPECT_EQ(CallsStartingWith("actor_get_position").size(), 1u) << "the grass is put on the new ground too";
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  needs_calls_clear();
+  a->Reinitialize();
+  EXPECT_TRUE(CallsStartingWith("cDynGrassManager::RemoveSectorPatches").empty()) << "only the editor drops patches";
+
+  // Without spheres from the actors the working box is the base box again.
+  EXPECT_NE(a->GetWorkingBox().min.x, a->GetBaseBox().min.x);
+  a->UpdateBounds(nullptr);
+  EXPECT_FLOAT_EQ(a->GetWorkingBox().min.x, a->GetBaseBox().min.x);
+
+  a->DetachActor(&tree);
+  EXPECT_EQ(object->first_actor(), nullptr);
+  cMapSystem::DestroyInstance();
+  EXPECT_EQ(main_scene.object_count(), before);
+  EXPECT_EQ(actor_fields(&rock)->scene_object, nullptr) << "a sector going away lets its actors go";
+  actor_forget(&tree);
+  actor_forget(&rock);
+  ORVMain::DestroyInstance();
+}
+
+// In a running game with the fog options the sector waits for its fog after every build.
+TEST_F(cMapSectorTest, InAGameWithFogEveryBuildQueuesTheSectorForItsFog) {
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameScenarioData::GetInstance()->m_fogOfWar = 1;
+  needs_calls_clear();
+  cMapSystem* map = MakeTerrainMap(12, 12, [](int, int) { return std::vector<Layer>{{15, 255}}; });
+  EXPECT_EQ(CallsStartingWith("GlobalVisibilityMap::QueueSector").size(), 4u);
+  needs_calls_clear();
+  map->GetSector(2)->Reinitialize();
+  // Once by the build, once by the rebuild: the queue itself takes a sector only once.
+  EXPECT_EQ(CallsStartingWith("GlobalVisibilityMap::QueueSector"),
+            (std::vector<std::string>{"GlobalVisibilityMap::QueueSector 2", "GlobalVisibilityMap::QueueSector 2"}));
+  cMapSystem::DestroyInstance();
+  cGameScenarioData::DestroyInstance();
+  ORVMain::DestroyInstance();
+}
+
+// A sector is at most 11 cells each way; one made larger than its vertex grid builds no mesh
+// rather than writing past it.
+TEST_F(cMapSectorTest, ASectorLargerThanItsGridBuildsNoMesh) {
+  MakeTerrainMap(30, 30, [](int, int) { return std::vector<Layer>{{15, 255}}; });
+  for (const auto& size : {std::pair<int16_t, int16_t>{12, 11}, {11, 40}, {0, 5}, {-3, 5}}) {
+    cMapSector sector(0, 0, 0, size.first, size.second, 200);
+    sector.BuildMesh();
+    EXPECT_EQ(sector.m_meshBuilt, 1);
+    EXPECT_EQ(sector.GetPlane(), nullptr) << size.first << " x " << size.second;
+  }
 }
 
 TEST_F(cMapSectorTest, RemoveObjectTakesOutTheFirstEntryOfTheIdOnly) {
