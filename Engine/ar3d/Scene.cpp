@@ -76,8 +76,8 @@ void Scene::release() {
   actors.shrink_to_fit();
   build_scratch.shrink_to_fit();
   sort_scratch.shrink_to_fit();
-  sort_keys.shrink_to_fit();
-  sort_order.shrink_to_fit();
+  sort_pairs.shrink_to_fit();
+  batch_scratch.shrink_to_fit();
   active_occluders = 0;
   plane_delete(occluder_display);
   occluder_display = nullptr;

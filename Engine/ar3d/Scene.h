@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Engine/ar3d/BoundingBox.h"
@@ -14,6 +15,7 @@
 #include "Platform/d3dx/D3DX9Math.h"
 
 class Actor;
+class ActorDef;
 class Billboard;
 class Light;
 struct Plane;
@@ -89,8 +91,8 @@ public:
   std::vector<SceneObject*> results;   // answer of the box, segment and view queries
   std::vector<Actor*> sort_scratch;    // transparent attached actors of one object
   std::vector<SceneObject*> build_scratch;
-  std::vector<float> sort_keys;
-  std::vector<uint32_t> sort_order;
+  std::vector<std::pair<float, SceneObject*>> sort_pairs;
+  std::vector<ActorDef*> batch_scratch;  // definitions whose batches one draw started
 
   // Life cycle.
   void construct();
@@ -175,7 +177,8 @@ public:
   void sort_visible(View* view);
 
 private:
-  void cull_visible(View* view, bool shadow_view);
+  // True when portal visibility filled the list.
+  bool cull_visible(View* view, bool shadow_view);
   SceneTreeNode* build_node(int32_t first, int32_t end, size_t* next);
   void draw_sky_and_billboards(View* view);
   void object_prologue(View* view, SceneObject* object, bool portals);
@@ -184,3 +187,7 @@ private:
 };
 
 extern Scene main_scene;
+
+// Chooses, among the lights given, the active directional light most across the view axis
+// and hands its device slot to the vertex shaders.
+void scene_pick_shader_light(SceneShaderLightState* state, View* view, Light* const* lights, size_t count);

@@ -18,6 +18,7 @@ class Portal;
 class RenderQueue;
 class Scene;
 class TextureProjector;
+class TransformFrame;
 class View;
 struct SceneTreeNode;
 
@@ -113,9 +114,9 @@ public:
   bool actor_visible(View* view);
   void render_mirrors(View* view);
   bool passes_cull_box(View* view) const;
-  static void queue_indexed(RenderQueue* q, uint32_t a, uint32_t b, const void* vertices, const uint16_t* indices,
-                            int32_t vertex_count, int32_t index_count);
-  void bake_vertex_lighting(Plane* p, uint32_t colour);
+  // Splits what is too large for one queue submission into runs that fit.
+  static void queue_indexed(RenderQueue* q, TransformFrame* a, uint32_t b, const void* vertices,
+                            const uint16_t* indices, int32_t vertex_count, int32_t index_count);
   void pick_shader_light(View* view);
 
 private:
@@ -123,4 +124,5 @@ private:
   void disable_own_lights();
   void unlink(Actor* a);
   void draw_attached(View* view, int pass, int sub);
+  void update_outside_shadow_view(View* view);
 };

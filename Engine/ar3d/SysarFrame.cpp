@@ -127,5 +127,5 @@ void Sys::render_frame() {
 }
 
 void Sys::render_queue_only() {
-  if (main_view.can_render()) main_view.render_queue_only();
+  if (main_view.can_render()) main_view.render_to_queue();
 }
