@@ -38,8 +38,12 @@ void GlobalVisibilityMap::QueueSector(cMapSector* sector) {
 }
 
 // --- The editor's blocked cells and the grass's patches -------------------------------------
-// The editor's blocking tool will switch the display; until then it is never on.
-bool cEditorMain::GetShowBlocked() { return false; }
+// The editor's blocking tool will switch the display; until then only a test's double does.
+BlockedDisplayNeeds& blocked_display_needs() {
+  static BlockedDisplayNeeds needs;
+  return needs;
+}
+bool cEditorMain::GetShowBlocked() { return blocked_display_needs().shown; }
 // The dynamic grass will grow patches per sector; until then there are none to drop.
 void cDynGrassManager::RemoveSectorPatches(cMapSector* sector, bool all) {
   needs_call("cDynGrassManager::RemoveSectorPatches %d %d", sector ? sector->m_index : -1, all ? 1 : 0);

@@ -32,6 +32,14 @@ class Actor;
 class cFile;
 struct LineSegment;
 
+// --- The editor's blocked-cell display ------------------------------------------------------
+// Until the editor's blocking tool exists the display is off; a test that needs it on sets
+// this double.
+struct BlockedDisplayNeeds {
+  bool shown = false;
+};
+BlockedDisplayNeeds& blocked_display_needs();
+
 // --- Actors ---------------------------------------------------------------------------------
 // What a sector's rebuild asks of the actors standing on it, to put them on the new ground:
 // whether the actor is an army's unit (those keep their place), whether it tilts with the

@@ -13,6 +13,7 @@
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/Texture2DImage.h"
 #include "Engine/ar3d/TextureManager.h"
+#include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -437,6 +438,45 @@ TEST_F(cMapSectorTest, InAGameWithFogEveryBuildQueuesTheSectorForItsFog) {
             (std::vector<std::string>{"GlobalVisibilityMap::QueueSector 2", "GlobalVisibilityMap::QueueSector 2"}));
   cMapSystem::DestroyInstance();
   cGameScenarioData::DestroyInstance();
+  ORVMain::DestroyInstance();
+}
+
+// In the editor with the blocking tool chosen, a further material draws the quads whose first
+// corner is a blocked cell; a blocked cell on the sector's last column is the next sector's.
+TEST_F(cMapSectorTest, TheEditorsBlockedOverlayDrawsTheQuadsOfBlockedCells) {
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  blocked_display_needs().shown = true;
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(31, 31));
+  for (int16_t x = 0; x < 31; ++x)
+    for (int16_t y = 0; y < 31; ++y) SetLayers(map->GetGrid(x, y), {{15, 255}});
+  for (GridPos p : {GridPos(12, 12), GridPos(12, 13), GridPos(20, 15)}) map->GetGrid(p)->m_flags |= cMapGrid::FLAG_BLOCKED;
+  map->SetupMapSectors();
+  const cMapSector* middle = map->GetSector(5);  // cells 10..20
+  const Plane* plane = middle->GetPlane();
+  ASSERT_NE(plane, nullptr);
+  ASSERT_EQ(plane->material_count, 2);
+  const PlaneMaterial& overlay = plane->materials[1];
+  EXPECT_EQ(overlay.render_mode, 1);
+  EXPECT_EQ(overlay.texture_mode, 0x10011);
+  EXPECT_EQ(overlay.raster_state, 0x140u);
+  EXPECT_EQ(overlay.diffuse, 0x96FF33CCu);
+  EXPECT_EQ(overlay.ambient, 0x96FF33CCu);
+  EXPECT_EQ(TrianglesOf(plane, 1), 4) << "two quads; (20, 15) lies on the last column";
+  const TerrainVertex& v = Vertex(plane, plane->vertex_count - 1);
+  EXPECT_EQ(v.red, 255);
+  EXPECT_EQ(v.green, 51);
+  EXPECT_EQ(v.blue, 204);
+  EXPECT_EQ(v.alpha, 150);
+  EXPECT_EQ(middle->m_hasBlockedCells, 1);
+  EXPECT_EQ(TrianglesOf(map->GetSector(9)->GetPlane(), 1), 2) << "the sector starting at x = 20 draws it";
+
+  // With the tool left, a rebuild drops the overlay; the sector still knows its blocked cells.
+  blocked_display_needs().shown = false;
+  map->RebuildBlockedSectors();
+  EXPECT_EQ(middle->GetPlane()->material_count, 1);
+  EXPECT_EQ(middle->m_hasBlockedCells, 1);
+  EXPECT_EQ(map->GetSector(0)->m_hasBlockedCells, 0);
   ORVMain::DestroyInstance();
 }
 
