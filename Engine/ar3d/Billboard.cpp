@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Engine/ar3d/BoneTree.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMaterial.h"
@@ -42,15 +43,10 @@ D3DVECTOR camera_position(View* view) {
 
 }  // namespace
 
-const BoneNameEntry BONE_NAMES[BONE_NAME_COUNT] = {
-    {1, "Bip01 head"}, {2, "Bip01 R Hand"}, {3, "Bip01 L Hand"}, {4, "Bip01 Pelvis"}, {5, "cannon"},
-    {6, "box07"},      {7, "cylinder01"},   {8, "box04"},        {9, "box05"},
-};
-
 uint32_t bone_id_by_name(const char* name) {
   if (!name) return 0;
-  for (const BoneNameEntry& e : BONE_NAMES)
-    if (_stricmp(e.name, name) == 0) return e.id;
+  for (const BoneNameEntry& e : BONE_WELL_KNOWN_NAMES)
+    if (_stricmp(e.name, name) == 0) return static_cast<uint32_t>(e.id);
   return 0;
 }
 

@@ -69,12 +69,6 @@ class Billboard {
   D3DVECTOR draw_position(const D3DVECTOR& camera, bool always_parallax);
 };
 
-// The id of a named bone (case-insensitive); 0 for a name the table lacks.
+// The id of a named bone of the table every game starts with (case-insensitive); 0 for a name
+// the table lacks.
 uint32_t bone_id_by_name(const char* name);
-
-struct BoneNameEntry {
-  uint32_t id;
-  char name[53];
-};
-constexpr int BONE_NAME_COUNT = 9;
-extern const BoneNameEntry BONE_NAMES[BONE_NAME_COUNT];
