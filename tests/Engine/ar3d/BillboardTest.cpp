@@ -260,6 +260,18 @@ class BillboardSpriteTest : public texture_test::TextureFixture {
   Billboard b;
 };
 
+TEST_F(BillboardSpriteTest, TheQuadsMaterialHoldsTheOnlyReferenceToItsTexture) {
+  Billboard s;
+  s.build(D3DVECTOR{0, 0, 0}, 1, 1, "Sheet", 2, kWhite, 0, 0, 0, 0, 23, 1, 2);
+  TextureBase* t = s.get_plane()->materials[0].textures[0];
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->ref_count, 1);
+  Billboard missing;
+  missing.build(D3DVECTOR{0, 0, 0}, 1, 1, "Nowhere", 2, kWhite, 0, 0, 0, 0, 23, 1, 2);
+  ASSERT_NE(missing.get_plane(), nullptr);
+  EXPECT_EQ(missing.get_plane()->materials[0].textures[0], nullptr);
+}
+
 TEST_F(BillboardSpriteTest, AddRectCutsTheSourceRectangleAndTurnsItInQuarterTurns) {
   TextureBase* t = TextureManager::load("Sheet", TEXTURE_LOAD_2D, 0);
   ASSERT_NE(t, nullptr);

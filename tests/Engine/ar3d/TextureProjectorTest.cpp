@@ -131,6 +131,7 @@ TEST_F(TextureProjectorTest, OtherKindsLeaveTheMatrixAlone) {
   EXPECT_EQ(fresh.kind, 0);
   EXPECT_EQ(fresh.texture, nullptr);
   EXPECT_EQ(fresh.spin, 0.0f);
+  EXPECT_EQ(pr.visibility_radius(), 96.0f) << "1.5 times the larger side";
 }
 
 class TextureProjectorTextureTest : public texture_test::TextureFixture {
