@@ -28,7 +28,8 @@ void BM_BillboardOrient(benchmark::State& state) {
   for (int i = 0; i < 200; ++i) {
     std::unique_ptr<Billboard> b(new Billboard);
     b->build(D3DVECTOR{static_cast<float>(i % 20) * 10.0f, static_cast<float>(i / 20) * 10.0f, 5.0f}, 4, 2, nullptr,
-             static_cast<int16_t>(state.range(0)), ColorRGBA(255, 255, 255, 255), i % 2 ? 3.0f : 0.0f, 0, 0, 0, 8, 1, 2);
+             static_cast<int16_t>(state.range(0)), ColorRGBA(255, 255, 255, 255), i % 2 ? 3.0f : 0.0f, 0, 0, 0, 8, 1,
+             2);
     boards.push_back(std::move(b));
   }
   for (auto _ : state) {

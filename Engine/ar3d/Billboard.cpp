@@ -145,9 +145,7 @@ D3DVECTOR Billboard::draw_position(const D3DVECTOR& camera, bool always_parallax
   return p;
 }
 
-void Billboard::get_draw_position(D3DVECTOR* out, View* view) {
-  *out = draw_position(camera_position(view), true);
-}
+void Billboard::get_draw_position(D3DVECTOR* out, View* view) { *out = draw_position(camera_position(view), true); }
 
 void Billboard::orient(View* view) {
   if (!plane || !plane->frames) return;
@@ -211,7 +209,8 @@ void Billboard::set_color(ColorRGBA colour) {
 
 void Billboard::get_color(ColorRGBA* out) const {
   int stride = 0;
-  const uint8_t* v = plane && plane->vertex_count > 0 ? static_cast<const uint8_t*>(plane->get_vertices(&stride)) : nullptr;
+  const uint8_t* v =
+      plane && plane->vertex_count > 0 ? static_cast<const uint8_t*>(plane->get_vertices(&stride)) : nullptr;
   if (!v) return;
   ColorBGRA c;
   std::memcpy(&c, v + COLOUR_OFFSET, 4);

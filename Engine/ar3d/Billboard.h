@@ -15,7 +15,7 @@ class View;
 class TextureBase;
 
 class Billboard {
- public:
+public:
   uint8_t built;
   Plane* plane;  // owned unless released with keep_plane
   D3DVECTOR position;
@@ -60,7 +60,7 @@ class Billboard {
   bool add_sprite(int16_t x, int16_t y, const void* target, const SpriteRegion* sprite, int32_t blend, int16_t sub_left,
                   int16_t sub_top, int16_t sub_right, int16_t sub_bottom, int16_t extra_rotation);
 
- private:
+private:
   // The last turn of mode 3: with the camera straight above or below there is no horizontal
   // direction to face, so the quad keeps the one it had.
   float last_yaw = 0.0f;

@@ -11,7 +11,7 @@
 class TextureBase;
 
 class TextureProjector {
- public:
+public:
   int32_t kind;  // 0 orthographic; other kinds make no matrix
   D3DVECTOR position;
   float heading, pitch, roll;  // radians, as a camera's

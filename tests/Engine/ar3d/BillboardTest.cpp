@@ -43,7 +43,7 @@ bool finite(const D3DMATRIX& m) {
 }
 
 class BillboardTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     view.init();
     view.set_target(nullptr, nullptr, 0, 0, 639, 479);
@@ -240,13 +240,14 @@ TEST(BoneNameTable, NamesCompareWithoutCaseAndAMissingNameIsZero) {
   const struct {
     const char* name;
     uint32_t id;
-  } cases[] = {{"Bip01 head", 1}, {"BIP01 HEAD", 1}, {"box05", 9}, {"Cannon", 5}, {"Bip01 Spine", 0}, {"", 0}, {nullptr, 0}};
+  } cases[] = {{"Bip01 head", 1},  {"BIP01 HEAD", 1}, {"box05", 9}, {"Cannon", 5},
+               {"Bip01 Spine", 0}, {"", 0},           {nullptr, 0}};
   for (const auto& c : cases) EXPECT_EQ(bone_id_by_name(c.name), c.id) << (c.name ? c.name : "null");
 }
 
 // Sprite rectangles over textures of the null device.
 class BillboardSpriteTest : public texture_test::TextureFixture {
- protected:
+protected:
   void SetUp() override {
     TextureFixture::SetUp();
     make("Sheet.tga", texture_test::solid_tga(64, 32));

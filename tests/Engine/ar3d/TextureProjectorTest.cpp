@@ -22,7 +22,7 @@ D3DVECTOR project(const D3DMATRIX& m, const D3DVECTOR& camera_space) {
 }
 
 class TextureProjectorTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     view.init();
     view.set_target(nullptr, nullptr, 0, 0, 639, 479);
@@ -135,7 +135,7 @@ TEST_F(TextureProjectorTest, OtherKindsLeaveTheMatrixAlone) {
 }
 
 class TextureProjectorTextureTest : public texture_test::TextureFixture {
- protected:
+protected:
   void SetUp() override {
     TextureFixture::SetUp();
     make("Ring.tga", texture_test::solid_tga(8, 8));

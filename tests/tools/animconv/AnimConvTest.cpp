@@ -60,7 +60,7 @@ std::vector<std::string>& lines() {
 }
 
 class AnimConvTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_FALSE(folder.Path().empty());
     lines().clear();
@@ -185,12 +185,13 @@ TEST_F(AnimConvTest, LibraryModeWritesEveryEntrysCopyBesideTheFirstLibrary) {
   folder.MakeFolders("Libs");
   folder.MakeFolders("Bones");
   ASSERT_TRUE(res_archive::write_file(res_archive::Format::Reslx,
-                                     {{"Knight", as_bytes(anim_set(3.0f))}, {"Crate", as_bytes(anim_set(5.0f))},
-                                      {"Broken", as_bytes(anim_set(1.0f).substr(0, 30))}},
-                                     folder.Path() + "/Libs/anims.res", &error))
+                                      {{"Knight", as_bytes(anim_set(3.0f))},
+                                       {"Crate", as_bytes(anim_set(5.0f))},
+                                       {"Broken", as_bytes(anim_set(1.0f).substr(0, 30))}},
+                                      folder.Path() + "/Libs/anims.res", &error))
       << error;
   ASSERT_TRUE(res_archive::write_file(res_archive::Format::Reslx, {{"Knight", as_bytes(bone_tree())}},
-                                     folder.Path() + "/Bones/bones.res", &error))
+                                      folder.Path() + "/Bones/bones.res", &error))
       << error;
 
   EXPECT_EQ(run({"-L", "Libs/anims.res", "-d7", "Bones/bones.res"}), 0) << err;
