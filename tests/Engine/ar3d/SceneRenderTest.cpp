@@ -14,6 +14,7 @@
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TextureBase.h"
@@ -92,14 +93,10 @@ TEST_F(SceneRenderTest, ASceneWithoutObjectsStillDrawsSkyBillboardsAndOverlay) {
   scene.set_sky(triangle_plane());
   scene.set_overlay_plane(triangle_plane());
   Billboard* bb = new Billboard();
-  bb->plane = triangle_plane();
-  bb->centre = {0, 0, 0};
-  bb->width = bb->height = 10;
+  bb->build(D3DVECTOR{0, 0, 0}, 10, 10, nullptr, 0, ColorRGBA(255, 255, 255, 255), 0, 0, 0, 0, 0, 0, 1);
   scene.add_billboard(bb);
   Billboard* behind = new Billboard();
-  behind->plane = triangle_plane();
-  behind->centre = {-500, 0, 0};
-  behind->width = behind->height = 10;
+  behind->build(D3DVECTOR{-500, 0, 0}, 10, 10, nullptr, 0, ColorRGBA(255, 255, 255, 255), 0, 0, 0, 0, 0, 0, 1);
   scene.add_billboard(behind);
 
   const struct {
@@ -113,10 +110,6 @@ TEST_F(SceneRenderTest, ASceneWithoutObjectsStillDrawsSkyBillboardsAndOverlay) {
     const uint32_t before = null_device()->counters().draw_calls;
     view.render();
     EXPECT_EQ(static_cast<int>(null_device()->counters().draw_calls - before), c.want);
-  }
-  for (Billboard* b : scene.billboards) {
-    plane_delete(b->plane);
-    b->plane = nullptr;
   }
 }
 

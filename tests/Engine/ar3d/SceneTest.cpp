@@ -16,6 +16,7 @@
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/PortalNeeds.h"
 #include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/View.h"
