@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Math3D.h"
@@ -375,7 +376,7 @@ void Scene::remove_billboard(Billboard* billboard) {
 void Scene::destroy_billboards() {
   std::vector<Billboard*> list;
   list.swap(billboards);
-  for (Billboard* b : list) billboard_detach_and_delete(b);
+  for (Billboard* b : list) delete b;
 }
 
 int32_t Scene::add_occluder() {

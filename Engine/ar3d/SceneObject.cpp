@@ -9,6 +9,7 @@
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneActorNeeds.h"
 #include "Engine/ar3d/SceneEffectsNeeds.h"
+#include "Engine/ar3d/TextureProjector.h"
 
 void SceneObject::construct() {
   scene = nullptr;
@@ -43,7 +44,7 @@ void SceneObject::release() {
   actor_delete_with_def(actor);
   actor = nullptr;
   clip_plane_count = 0;
-  for (TextureProjector* p : projectors) projector_delete(p);
+  for (TextureProjector* p : projectors) delete p;
   projectors.clear();
   projectors.shrink_to_fit();
 }

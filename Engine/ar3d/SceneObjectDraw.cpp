@@ -7,6 +7,7 @@
 
 #include "Engine/ar3d/ColorRGBA.h"
 #include "Engine/ar3d/Light.h"
+#include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMirrorNeeds.h"
 #include "Engine/ar3d/PlaneNeeds.h"
@@ -16,6 +17,7 @@
 #include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TextureBase.h"
+#include "Engine/ar3d/TextureProjector.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/ar3d/ViewNeeds.h"
 #include "Platform/d3dx/D3DX9Math.h"
@@ -210,8 +212,10 @@ void SceneObject::draw_projectors(View* view, int pass) {
     int used = 0;
     for (; used < stages && next < projectors.size(); ++next) {
       TextureProjector* p = projectors[next];
-      D3DMATRIX tm;
-      if (!p || !p->texture || !projector_texture_matrix(p, inverse_view, &tm)) continue;
+      if (!p || !p->texture) continue;
+      // A kind that makes no matrix leaves the stage untransformed.
+      D3DMATRIX tm = identity_matrix;
+      p->compute_matrix(inverse_view, &tm);
       m.set_texture(used, p->texture);
       if (RenderDevice::device)
         RenderDevice::device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + used), &tm);

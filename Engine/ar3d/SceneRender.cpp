@@ -3,6 +3,7 @@
 // near, with the scene lights switched per object.
 #include <algorithm>
 
+#include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMath.h"
@@ -80,9 +81,11 @@ void Scene::draw_sky_and_billboards(View* view) {
     sky->draw(view, 1);
   }
   for (Billboard* b : billboards) {
-    billboard_update(b, view);
-    const float radius = std::max(b->width * 0.5f, b->height * 0.5f);
-    if (b->plane && view->classify_sphere(&b->centre, radius) != 0) b->plane->draw(view, 1);
+    b->orient(view);
+    D3DVECTOR centre;
+    b->get_draw_position(&centre, view);
+    const float radius = std::max(b->get_width() * 0.5f, b->get_height() * 0.5f);
+    if (b->get_plane() && view->classify_sphere(&centre, radius) != 0) b->get_plane()->draw(view, 1);
   }
 }
 

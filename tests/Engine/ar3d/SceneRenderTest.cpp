@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"
@@ -17,10 +18,12 @@
 #include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TextureBase.h"
+#include "Engine/ar3d/TextureProjector.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/ar3d/ViewNeeds.h"
 #include "Engine/ar3d/ViewRender.h"
+#include "Platform/d3dx/D3DX9Math.h"
 #include "RenderStateFixture.h"
 
 namespace {
@@ -92,14 +95,10 @@ TEST_F(SceneRenderTest, ASceneWithoutObjectsStillDrawsSkyBillboardsAndOverlay) {
   scene.set_sky(triangle_plane());
   scene.set_overlay_plane(triangle_plane());
   Billboard* bb = new Billboard();
-  bb->plane = triangle_plane();
-  bb->centre = {0, 0, 0};
-  bb->width = bb->height = 10;
+  bb->build(D3DVECTOR{0, 0, 0}, 10, 10, nullptr, 0, ColorRGBA(255, 255, 255, 255), 0, 0, 0, 0, 0, 0, 1);
   scene.add_billboard(bb);
   Billboard* behind = new Billboard();
-  behind->plane = triangle_plane();
-  behind->centre = {-500, 0, 0};
-  behind->width = behind->height = 10;
+  behind->build(D3DVECTOR{-500, 0, 0}, 10, 10, nullptr, 0, ColorRGBA(255, 255, 255, 255), 0, 0, 0, 0, 0, 0, 1);
   scene.add_billboard(behind);
 
   const struct {
@@ -113,10 +112,6 @@ TEST_F(SceneRenderTest, ASceneWithoutObjectsStillDrawsSkyBillboardsAndOverlay) {
     const uint32_t before = null_device()->counters().draw_calls;
     view.render();
     EXPECT_EQ(static_cast<int>(null_device()->counters().draw_calls - before), c.want);
-  }
-  for (Billboard* b : scene.billboards) {
-    plane_delete(b->plane);
-    b->plane = nullptr;
   }
 }
 
@@ -259,6 +254,36 @@ TEST_F(SceneRenderTest, AReflectivePlaneNearerThan2000UnitsGetsItsReflection) {
     o->plane->materials[0].textures[0] = nullptr;
     scene.remove_object(o);
   }
+}
+
+TEST_F(SceneRenderTest, AnObjectsProjectorDrawsItsPlaneAgainWithTheProjectorsMatrixOnStageZero) {
+  SceneObject* o = place(box(-5, -5, -5, 5, 5, 5));
+  o->set_plane(triangle_plane());
+  int before = draws();
+  view.render();
+  const int without = draws() - before;
+
+  TextureBase picture;
+  picture.kind = TEXTURE_KIND_2D;
+  TextureProjector* p = new TextureProjector();
+  p->position = D3DVECTOR{0, 0, 0};
+  p->pitch = 1.5f;
+  p->width = p->height = 20;
+  p->set_texture(&picture);
+  o->add_projector(p);
+  before = draws();
+  view.render();
+  EXPECT_GT(draws() - before, without) << "the plane is drawn again under the projector";
+  D3DXMATRIX inverse_view;
+  const D3DXMATRIX current(*view.get_view_matrix());
+  ASSERT_NE(D3DXMatrixInverse(&inverse_view, nullptr, &current), nullptr);
+  D3DMATRIX want, got;
+  p->compute_matrix(inverse_view, &want);
+  ASSERT_EQ(null_device()->GetTransform(D3DTS_TEXTURE0, &got), D3D_OK);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(got.m[r][c], want.m[r][c], 1e-5f) << r << "," << c;
+  scene.remove_object(o);  // deletes the projector, which lets its texture go
+  EXPECT_EQ(picture.ref_count, 1);
 }
 
 TEST_F(SceneRenderTest, TheReflectionPassRunsOnlyWithTheOptionAtTwo) {

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <set>
 
+#include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/PortalNeeds.h"
 #include "Engine/ar3d/SceneActorNeeds.h"
-#include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/View.h"
 
