@@ -21,10 +21,6 @@ void LightModifier::remove_light(Light* light) {
   if (light && light->modifier == this) light->modifier = nullptr;
 }
 
-void ScreenView::init() { neighbour_call("ScreenView::init"); }
-
-void ScreenView::release() { neighbour_call("ScreenView::release"); }
-
 void ScreenGlow::release() { neighbour_call("ScreenGlow::release"); }
 
 void HdrBloom::init() { neighbour_call("HdrBloom::init"); }

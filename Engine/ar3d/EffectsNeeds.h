@@ -1,6 +1,6 @@
 // What the engine application object and its frame take from the actors, effects and
 // environment subsystem, which is not built yet: the light system, the per-frame effect
-// updates, the screen-space view, the glow and HDR post effects and the water reflections.
+// updates, the glow and HDR post effects and the water reflections.
 // The bodies in EffectsNeeds.cpp are stand-ins that note their calls; the subsystem's own
 // types replace this pair of files.
 #pragma once
@@ -30,11 +30,6 @@ class LightModifier {
  public:
   // Drops the light from the modifier's list and clears the light's link to it.
   void remove_light(Light* light);
-};
-
-struct ScreenView {
-  static void init();
-  static void release();
 };
 
 struct ScreenGlow {

@@ -1,6 +1,7 @@
 #include "Engine/ar3d/Sysar.h"
 
 #include "Engine/ar3d/DisplayMode.h"
+#include "Engine/ar2d/ScreenView.h"
 #include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
@@ -211,7 +212,7 @@ bool SysAppBaseAR::init_3d() {
                        current_display_mode.view_x1, current_display_mode.view_y1);
   main_view.set_scene(&main_scene);
   if (RenderDevice::hdr_supported && RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->init();
-  ScreenView::init();
+  screen_view.init();
   init_extra_depth_buffer(1024, 1024);
   ShadowMap::init();
   WaterReflections::init();
@@ -221,7 +222,7 @@ bool SysAppBaseAR::init_3d() {
 void SysAppBaseAR::deinit_3d() {
   WaterReflections::release();
   ShadowMap::release();
-  ScreenView::release();
+  screen_view.release();
   main_view.release();
   ScreenGlow::release();
   main_scene.release();
