@@ -3,6 +3,7 @@
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar2d/ScreenView.h"
 #include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/TextureEffect.h"
@@ -211,7 +212,7 @@ bool SysAppBaseAR::init_3d() {
   main_view.set_target(&back_buffer_surface, &depth_surface, current_display_mode.view_x0, current_display_mode.view_y0,
                        current_display_mode.view_x1, current_display_mode.view_y1);
   main_view.set_scene(&main_scene);
-  if (RenderDevice::hdr_supported && RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->init();
+  if (RenderDevice::hdr_supported && RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->create();
   screen_view.init();
   init_extra_depth_buffer(1024, 1024);
   ShadowMap::init();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/SceneNeeds.h"
 #include "Platform/win32/AsciiCase.h"

@@ -3,6 +3,7 @@
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar2d/ScreenView.h"
 #include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/SceneNeeds.h"
@@ -44,7 +45,7 @@ void ORVMain::ChangeResolution(bool windowed, int16_t resolution, bool force) {
   main_view.set_target(&back_buffer_surface, &depth_surface, current_display_mode.view_x0,
                        current_display_mode.view_y0, current_display_mode.view_x1, current_display_mode.view_y1);
   screen_view.init();
-  if (RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->ResizeTargets();
+  if (RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->check_resize();
 
   if (m_runMode == MODE_GAME) cScenarioLoader::ShowPanels();
   if (m_runMode == MODE_EDITOR || m_runMode == MODE_GAME) {

@@ -189,7 +189,6 @@ TEST_F(VideoSettingsTest, QualityPresets) {
     EXPECT_EQ(v->GetHDRSettings().enable, c.enable) << c.tier;
     EXPECT_EQ(v->GetHDRSettings().bloom, 0) << c.tier;
     std::vector<std::string> expected = {"ShadowMap::release", "ShadowMap::init"};
-    if (c.enable) expected.push_back("HdrBloom::clear_targets");
     EXPECT_EQ(Calls(), expected) << c.tier;
   }
   // The same tier changes nothing else; a tier outside the table is only stored.
