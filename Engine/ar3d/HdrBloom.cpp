@@ -81,6 +81,12 @@ void clear_hdr_targets() {
   if (RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->clear_targets();
 }
 
+int hdr_post_pass() { return RenderDevice::hdr_bloom ? RenderDevice::hdr_bloom->phase : -1; }
+
+void hdr_post_record(int pass, int entry_index) {
+  if (RenderDevice::hdr_bloom && pass >= 0 && pass < HDR_PHASES) RenderDevice::hdr_bloom->shader_ids[pass] = entry_index;
+}
+
 float hdr_elapsed_time(uint32_t ms) { return ms == 0 ? 5.0f : static_cast<float>(ms) / 100.0f; }
 
 HdrBloom::HdrBloom() { construct(); }
@@ -359,7 +365,6 @@ void HdrBloom::build_quad(ScreenQuad* q, int32_t w, int32_t h) {
   m.render_mode = 38;
   m.texture_mode = 47;
   m.sampler_mode = 1;
-  m.raster_state = 2;
   for (int k = 0; k < 4; ++k) {
     const uint16_t a = k % 2 ? 1 : 0, b = 3, c = k % 2 ? 2 : 1;
     plane->set_triangle(k, 0, a, b, c);

@@ -113,5 +113,10 @@ private:
   IDirect3DSurface9* entry_target = nullptr;
 };
 
+// The effect's current phase for the pixel-shader table, -1 when the device has no effect; and
+// the slot in which the table records the entry of a phase's shader.
+int hdr_post_pass();
+void hdr_post_record(int pass, int entry_index);
+
 // The elapsed-time constant of the adaptation pass for the engine's last tick in milliseconds.
 float hdr_elapsed_time(uint32_t ms);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/NeighbourCalls.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
