@@ -87,6 +87,38 @@ void hdr_post_record(int pass, int entry_index) {
   if (RenderDevice::hdr_bloom && pass >= 0 && pass < HDR_PHASES) RenderDevice::hdr_bloom->shader_ids[pass] = entry_index;
 }
 
+void hdr_post_constants(ID3DXConstantTable* t, IDirect3DDevice9* device) {
+  const HdrBloom* h = RenderDevice::hdr_bloom;
+  if (!h || !t || !device) return;
+  switch (h->phase) {
+    case HDR_BRIGHT_PASS:
+      t->SetFloat(device, "fBrightPassThreshold", h->threshold);
+      t->SetVectorArray(device, "tcDownSampleOffsets", h->half_texel_offsets, 4);
+      break;
+    case HDR_DOWN_SAMPLE: t->SetVectorArray(device, "tcDownSampleOffsets2", h->down_sample_offsets, 16); break;
+    case HDR_H_BLUR:
+      t->SetFloatArray(device, "HBloomWeights", h->h_weights, 9);
+      t->SetFloatArray(device, "HBloomOffsets", h->h_offsets, 9);
+      break;
+    case HDR_V_BLUR:
+      t->SetFloatArray(device, "VBloomWeights", h->v_weights, 9);
+      t->SetFloatArray(device, "VBloomOffsets", h->v_offsets, 9);
+      break;
+    case HDR_FIRST_LUMINANCE: t->SetVectorArray(device, "tcLumOffsets", h->half_texel_offsets, 4); break;
+    case HDR_LUMINANCE_REDUCTION:
+      if (h->level >= 0 && h->level < HDR_LUMINANCE_LEVELS)
+        t->SetVectorArray(device, "tcDSOffsets", h->level_offsets[h->level], 9);
+      break;
+    case HDR_ADAPTATION: t->SetFloat(device, "g_fElapsedTime", h->elapsed_time); break;
+    case HDR_TONE_MAPPING:
+      t->SetFloat(device, "fExposure", h->exposure);
+      t->SetFloat(device, "fGaussianScalar", h->gaussian_multiplier);
+      t->SetBool(device, "bEnableBloom", FALSE);
+      break;
+    default: break;
+  }
+}
+
 float hdr_elapsed_time(uint32_t ms) { return ms == 0 ? 5.0f : static_cast<float>(ms) / 100.0f; }
 
 HdrBloom::HdrBloom() { construct(); }

@@ -9,6 +9,7 @@
 #include "Engine/ar2d/ModelHolder.h"
 #include "Platform/d3d9/D3D9.h"
 #include "Platform/d3dx/D3DX9Math.h"
+#include "Platform/d3dx/D3DX9Shader.h"
 
 #include <cstdint>
 #include <memory>
@@ -117,6 +118,8 @@ private:
 // the slot in which the table records the entry of a phase's shader.
 int hdr_post_pass();
 void hdr_post_record(int pass, int entry_index);
+// Writes the constants the current phase's shader reads.
+void hdr_post_constants(ID3DXConstantTable* table, IDirect3DDevice9* device);
 
 // The elapsed-time constant of the adaptation pass for the engine's last tick in milliseconds.
 float hdr_elapsed_time(uint32_t ms);

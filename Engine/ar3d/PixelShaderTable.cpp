@@ -395,6 +395,9 @@ void PixelShaderTable::set_constants(const void* choice, bool tint) {
     case 22:
       if (t) t->SetBool(device, "bEnableReflection", q != 0 ? TRUE : FALSE);
       break;
+    case 23:
+      if (t) hdr_post_constants(t, device);
+      break;
     case 24: {
       float w[9], o[9];
       if (t && object_glow_tables(tm == 61, w, o)) {
