@@ -9,7 +9,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
-#include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/TextureRenderTarget.h"
