@@ -157,9 +157,9 @@ void Actor::set_second_action(const char* action_id, uint32_t start, int32_t loo
 
 void Actor::start_action_texture_animation(const char* action_id) {
   if (!def || !plane || def->texture_animation <= 0 || !def->model) return;
-  const int32_t entry = def->texture_animation;
-  if (entry > TexelAnimationLibrary::models.count) return;
-  const TexelAnimationModel& model = TexelAnimationLibrary::models[entry - 1];
+  const TexelAnimationModel* found = TexelAnimationLibrary::find_model(def->model->name);
+  if (!found) return;
+  const TexelAnimationModel& model = *found;
   const TexelAnimationSet* r = action_id ? model.find_set(def->model->animated, action_id) : nullptr;
   plane->texture_animation = r ? r->number : 0;
   plane->texture_animation_start = r ? static_cast<int32_t>(sys.game_time) : 0;
