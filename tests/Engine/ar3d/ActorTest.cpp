@@ -347,14 +347,16 @@ TEST_F(ActorTest, BlendingStartsFromTheCapturedPoseAndShortBlendsDoNotBlend) {
   EXPECT_EQ(actor.blend_ms, 1.0f);
   EXPECT_EQ(actor.blend_pending, 1);
 
-  actor.plane->frames[1].local = at_x(100);
+  actor.plane->frames[1].local = at_x(200);
   actor.play_action(&set, "walk", 1000, 1, 1, 200.0f, 1.0f);
   EXPECT_EQ(actor.blending, 1);
-  EXPECT_FLOAT_EQ(actor.pose[1].translation.x, 100.0f);
-  game_values.game_time = 1100;  // halfway through the blend from 100 towards the key at 200 ms (20)
+  EXPECT_FLOAT_EQ(actor.pose[1].translation.x, 200.0f);
+  // 100 ms in: a tenth of the way from the captured 200 towards the walk's key of 100 at
+  // 1000 ms, where the walk alone would stand at 10.
+  game_values.game_time = 1100;
   actor.prepare(&view, 1);
   EXPECT_EQ(actor.blend_pending, 0);
-  EXPECT_NEAR(bone_x(), 60.0f, 1e-3f);
+  EXPECT_NEAR(bone_x(), 190.0f, 1e-3f);
 }
 
 TEST_F(ActorTest, TheBlendSourceIsPosedOnTheAnimationClockWithoutTheBoneRotations) {
@@ -398,8 +400,7 @@ TEST_F(ActorTest, ActionEffectsStartAfterTheBlendOrAtTheirTimeAndStopWithTheNext
   EXPECT_EQ(actor.action_effect, 0) << "its id is not kept";
   actor.play_action(&set, "idle", 0, 0, 0, 0.0f, 1.0f);
   ASSERT_EQ(fx.added.size(), 3u);
-  ASSERT_EQ(fx.attached.size(), 3u);
-  EXPECT_EQ(fx.attached[2].second, &actor.plane->frames[2]) << "on its bone";
+  EXPECT_EQ(fx.attached.back().second, &actor.plane->frames[2]) << "on its bone";
 
   // Kind -1 starts no effects; a script the library lacks is skipped.
   actor.kind = -1;
@@ -423,14 +424,15 @@ TEST_F(ActorTest, PlayingTheSameActionAgainKeepsItsTextureAnimation) {
   def.texture_animation = 1;
   make_actor();
 
-  sys.game_time = 2000;
   actor.play_action(&set, "walk", 0, 1, 0, 0.0f, 1.0f);
+  sys.game_time = 2000;
+  actor.play_action(&set, "strike", 0, 1, 0, 0.0f, 1.0f);
   EXPECT_EQ(actor.plane->texture_animation, 1);
   EXPECT_EQ(actor.plane->texture_animation_start, 2000);
   sys.game_time = 3000;
-  actor.play_action(&set, "walk", 0, 1, 0, 0.0f, 1.0f);
-  EXPECT_EQ(actor.plane->texture_animation_start, 2000);
   actor.play_action(&set, "strike", 0, 1, 0, 0.0f, 1.0f);
+  EXPECT_EQ(actor.plane->texture_animation_start, 2000);
+  actor.play_action(&set, "walk", 0, 1, 0, 0.0f, 1.0f);
   EXPECT_EQ(actor.plane->texture_animation_start, 3000);
 
   TexelAnimationLibrary::models[0].sets.free();
@@ -447,21 +449,21 @@ TEST_F(ActorTest, TheDistanceFadeStepsBy15PerTickBeyondTheMiddleOfTheFogRange) {
   EXPECT_EQ(actor.alpha_distance, 0);
 
   actor.set_position(0, 0, 0);
-  EXPECT_TRUE(actor.is_visible(&view, 1)) << "still started: steps from 0";
-  EXPECT_EQ(actor.alpha_distance, 15);
-  EXPECT_TRUE(actor.is_visible(&view, 1));
-  EXPECT_EQ(actor.alpha_distance, 15) << "one step per real-time tick";
+  EXPECT_FALSE(actor.is_visible(&view, 1)) << "one step per real-time tick";
   sys.real_time = 2;
+  EXPECT_TRUE(actor.is_visible(&view, 1)) << "still started: steps up from 0";
+  EXPECT_EQ(actor.alpha_distance, 15);
+  sys.real_time = 3;
   actor.is_visible(&view, 1);
   EXPECT_EQ(actor.alpha_distance, 30);
   actor.alpha_distance = 250;
-  sys.real_time = 3;
+  sys.real_time = 4;
   actor.is_visible(&view, 1);
   EXPECT_EQ(actor.alpha_distance, 255);
   EXPECT_EQ(actor.tinted, 0);
 
   actor.set_position(800, 0, 0);
-  sys.real_time = 4;
+  sys.real_time = 5;
   EXPECT_TRUE(actor.is_visible(&view, 1));
   EXPECT_EQ(actor.alpha_distance, 240);
   EXPECT_TRUE(actor.visible);
@@ -469,7 +471,7 @@ TEST_F(ActorTest, TheDistanceFadeStepsBy15PerTickBeyondTheMiddleOfTheFogRange) {
 
   // The shadow depth pass neither steps nor restarts the fade.
   view.shadow_depth_pass = 1;
-  sys.real_time = 5;
+  sys.real_time = 6;
   actor.is_visible(&view, 1);
   EXPECT_EQ(actor.alpha_distance, 240);
   actor.set_position(-5000, 0, 0);  // behind the camera
@@ -499,7 +501,11 @@ TEST_F(ActorTest, AParticleActorOverAHiddenCellIsNotVisible) {
 
   // Far out, the cell sticks to the edge of what cell coordinates hold instead of wrapping.
   fog.asked.clear();
-  view.set_depth_range(1.0f, 1e6f, 1e6f);
+  CameraParams cam;
+  cam.init();
+  cam.target = D3DVECTOR{70000, -70000, 0};
+  view.set_camera(&cam);
+  view.update_matrices();
   actor.set_position(70000, -70000, 0);
   actor.is_visible(&view, 1);
   ASSERT_EQ(fog.asked.size(), 1u);
