@@ -322,6 +322,9 @@ void Actor::draw(View* view, int32_t pass) {
   Plane* p = draw_list[0];
   if (!p || (pass == 2 && p->opaque_state == 1)) return;
   apply_shadow_levels(view, p);
+  // A shallow copy draws from its source's buffers, which nothing else fills when the
+  // definition's own plane is never drawn.
+  if (p->is_shallow && p->source) p->source->update_buffers();
   p->draw(view, pass);
 }
 

@@ -12,10 +12,12 @@
 #include "Engine/ar3d/View.h"
 #include "Engine/uti3d/TexelAnimationLibrary.h"
 #include "ModelFiles.h"
+#include "RenderStateFixture.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -575,6 +577,67 @@ TEST_F(ActorTest, AnActorOwningItsDefinitionDeletesIt) {
   EXPECT_EQ(a.plane, nullptr);
   EXPECT_EQ(a.frame, nullptr);
   a.deinit();  // twice is harmless
+}
+
+// Drawing over the null device: draws counted as they reach it.
+class ActorDrawTest : public RenderStateFixture {
+protected:
+  void SetUp() override {
+    RenderStateFixture::SetUp();
+    game_values = GameValues();
+    sys.game_time = 1000;
+    sys.game_frame_time = 16;
+    def.init_from_plane(make_plane(1), nullptr);
+    int stride = 0;
+    float* v = static_cast<float*>(def.model->plane->get_vertices(&stride));
+    const float corners[3][3] = {{0, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+    for (int i = 0; i < 3; ++i) std::memcpy(reinterpret_cast<uint8_t*>(v) + i * stride, corners[i], 12);
+    actor.def = &def;
+    actor.init();
+    view.init();
+    view.set_target(nullptr, nullptr, 0, 0, 639, 479);
+    CameraParams cam;
+    cam.init();
+    view.set_camera(&cam);
+    view.update_matrices();
+    ASSERT_EQ(RenderDevice::device->BeginScene(), D3D_OK);
+  }
+  void TearDown() override {
+    if (null_device()->in_scene()) RenderDevice::device->EndScene();
+    actor.deinit();
+    def.deinit();
+    game_values = GameValues();
+    sys.game_time = sys.game_frame_time = 0;
+    RenderStateFixture::TearDown();
+  }
+  int draws_of(int32_t pass) {
+    mark();
+    actor.draw(&view, pass);
+    const auto& log = null_device()->log();
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [](const d3d9null::CallRecord& r) {
+      return r.call == d3d9null::Call::DrawIndexedPrimitive || r.call == d3d9null::Call::DrawPrimitive;
+    }));
+  }
+
+  ActorDef def;
+  View view;
+  Actor actor;
+};
+
+TEST_F(ActorDrawTest, TheBlendedPassSkipsAnOpaqueActorUnlessATimedFadeRuns) {
+  EXPECT_EQ(draws_of(1), 1);
+  EXPECT_EQ(actor.drawn_plane, actor.plane);
+  EXPECT_EQ(draws_of(2), 0);
+  actor.set_alpha(255, 2);
+  actor.fade_speed = 1.0f;
+  actor.fade_start = 1000;
+  sys.game_time = 1500;
+  EXPECT_EQ(draws_of(2), 1) << "fading in, half way";
+  EXPECT_EQ(actor.alpha_fade, 127);
+  EXPECT_EQ(draws_of(1), 0) << "its material is blended meanwhile";
+  actor.shown = 0;
+  EXPECT_EQ(draws_of(2), 0);
+  EXPECT_FALSE(actor.is_visible(&view, 1));
 }
 
 }  // namespace
