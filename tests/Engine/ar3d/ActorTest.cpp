@@ -341,6 +341,30 @@ TEST_F(ActorTest, ActionsPoseOnTheGameClockAndStandStillWhilePaused) {
   EXPECT_EQ(bone_x(), -2.0f);
 }
 
+TEST_F(ActorTest, TheSecondActionOverridesAndTheShadowMeshIsPosedLikeTheActor) {
+  make_actor();
+  Plane* shadow = nullptr;
+  TransformFrame* frame = nullptr;
+  actor.prepare_shadow_mesh(&shadow, &frame);
+  EXPECT_EQ(shadow, actor.plane);
+  EXPECT_EQ(frame, actor.frame) << "a static actor stands on its own frame";
+
+  game_values.game_time = 2000;
+  actor.play_action(&set, "walk", 2000, 1, 0, 0.0f, 1.0f);
+  actor.set_second_action("strike", 2000, 1, 0);
+  game_values.game_time = 2100;
+  actor.prepare(&view, 1);
+  EXPECT_NEAR(bone_x(), 500.0f, 1e-3f) << "the second action's bones win";
+  actor.set_second_action(nullptr, 0, 0, 0);
+  EXPECT_EQ(actor.second_action, 0);
+
+  actor.plane->frames[1].local._41 = -3.0f;
+  actor.prepare_shadow_mesh(&shadow, &frame);
+  EXPECT_EQ(shadow, actor.plane);
+  EXPECT_EQ(frame, nullptr);
+  EXPECT_NEAR(bone_x(), 10.0f, 1e-3f);
+}
+
 TEST_F(ActorTest, BlendingStartsFromTheCapturedPoseAndShortBlendsDoNotBlend) {
   make_actor();
   game_values.game_time = 1000;
