@@ -35,6 +35,8 @@
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cMapBlocker.h"
+#include "Game/Session/StoredFields.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSystem.h"
 #include "tests/Engine/ar3d/AnimFileWriter.h"
@@ -756,6 +758,31 @@ void instance_sections() {
   write("fuzz_instance_section", "features_empty.bin", Bytes{0x80 | 91, 0, 0, 0, 0});
 }
 
+// Blocking files as the feature displays write them: a footprint built from points, and an
+// empty one.
+void blocker_files() {
+  cMapBlocker built;
+  built.BeginModel(100.0f);
+  built.AddModelPoint(-30, 70, 50);
+  built.AddModelPoint(70, -70, 3000);
+  built.FillGaps();
+  const cMapBlocker empty;
+  const cMapBlocker* masks[] = {&built, &empty};
+  const char* names[] = {"built.blocker", "empty.blocker"};
+  for (int i = 0; i < 2; ++i) {
+    cMemoryFile stream;
+    stream.Open("seed", kFileWrite);
+    FieldWriter out(stream);
+    out.I32(91);
+    if (!out.Ok() || !masks[i]->Save(stream, 91)) fail("blocking file not written");
+    const int32_t size = stream.GetSize();
+    Bytes bytes(static_cast<size_t>(size));
+    stream.Seek(0, 0);
+    stream.Read(bytes.data(), size);
+    write("fuzz_blocker", names[i], bytes);
+  }
+}
+
 // Skinned sections of every version and a rigid section, laid out field by field; the first
 // byte picks the reader (see fuzz_skinned_mesh.cpp).
 struct SkinSeed {
@@ -913,6 +940,7 @@ int main(int argc, char** argv) {
   mesh_sections();
   net_messages();
   instance_sections();
+  blocker_files();
   anim_files();
   skinned_sections();
   map_sections();
