@@ -4,6 +4,7 @@
 #include "Engine/ar3d/ActorNeeds.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/SkinMesh.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/TransformFrame.h"
@@ -117,7 +118,7 @@ void Actor::init() {
 }
 
 void Actor::deinit() {
-  if (scene_object) scene_object_detach_actor(scene_object, this);
+  if (scene_object) scene_object->detach_actor(this);
   scene_object = nullptr;
   if (actor_game_hooks.remove_actor_particle_systems) actor_game_hooks.remove_actor_particle_systems(this);
   key_cache_owner = nullptr;
@@ -368,7 +369,7 @@ void Actor::add_material_flags(uint32_t bits) {
 
 void Actor::apply_shadow_levels(View*, Plane* p) const {
   if (!p) return;
-  if (scene_object && scene_object_outside_shadow_view(scene_object)) {
+  if (scene_object && scene_object->outside_shadow_view) {
     p->shadow_cast_level = 0;
     p->shadow_receive_level = 0;
     return;
@@ -385,7 +386,7 @@ int32_t Actor::draw_group() const {
 
 void Actor::set_scene_object(SceneObject* so) {
   scene_object = so;
-  scene = so ? scene_object_scene(so) : nullptr;
+  scene = so ? so->scene : nullptr;
 }
 
 void Actor::set_scene(Scene* s) {

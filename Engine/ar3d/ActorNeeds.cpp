@@ -45,12 +45,3 @@ int32_t particle_effect_highest_id() { return particle_effect_needs.highest_id ?
 // Billboards and emitters are not built: no actor has such an owner yet.
 bool actor_owner_position(int32_t, void*, D3DVECTOR*) { return false; }
 void actor_owner_release(int32_t, void*) {}
-
-// The scene's objects are not built: none holds an actor, none has a scene or lies outside a
-// shadow view.
-void scene_object_detach_actor(SceneObject*, Actor*) {}
-Scene* scene_object_scene(SceneObject*) { return nullptr; }
-bool scene_object_outside_shadow_view(const SceneObject*) { return false; }
-
-// The render queue is not built: nothing is queued.
-void plane_queue(Plane*, RenderQueue*, View*, int32_t) {}

@@ -1,11 +1,9 @@
 // What actors take from pieces not built yet: morph controllers and their animations, the
 // particle effects that actions start (the script library, the effect list, the effects and
-// their emitters), the owners whose position places a billboard's or an emitter's actor, the
-// scene object an actor hangs on, and the render queue's plane entry. Each body in
-// ActorNeeds.cpp stands in honestly until its piece lands and replaces it: a morph loads
-// nothing, no particle script is known (so no action starts an effect), an owner has no
-// position, a scene object holds no actor and a queued plane is not drawn. Tests fill
-// `particle_effect_needs` with their own doubles.
+// their emitters), and the owners whose position places a billboard's or an emitter's actor.
+// Each body in ActorNeeds.cpp stands in honestly until its piece lands and replaces it: a
+// morph loads nothing, no particle script is known (so no action starts an effect) and an
+// owner has no position. Tests fill `particle_effect_needs` with their own doubles.
 #pragma once
 
 #include "Platform/d3d9/D3D9Types.h"
@@ -83,11 +81,3 @@ int32_t particle_effect_highest_id();
 bool actor_owner_position(int32_t owner_type, void* owner, D3DVECTOR* out);
 // Releases the Billboard of an owner type 1 actor, keeping its plane, and deletes it.
 void actor_owner_release(int32_t owner_type, void* owner);
-
-// SceneObject::detach_actor, the object's scene and its outside-shadow-view flag.
-void scene_object_detach_actor(SceneObject* so, Actor* actor);
-class Scene* scene_object_scene(SceneObject* so);
-bool scene_object_outside_shadow_view(const SceneObject* so);
-
-// Plane::queue: hands the plane's draws for the pass to a render queue.
-void plane_queue(Plane* plane, RenderQueue* queue, View* view, int32_t pass);
