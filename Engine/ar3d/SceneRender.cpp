@@ -10,7 +10,7 @@
 #include "Engine/ar3d/PortalNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/Scene.h"
-#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/ShadowNeeds.h"
@@ -168,7 +168,7 @@ void Scene::render(View* view) {
       scene_draw_shadow_volumes(this, view, visible.data(), static_cast<int>(visible.size()), RenderDevice::stencil_bits);
     if (overlay && overlay->has_geometry()) overlay->draw(view, 1);
     for (Actor* a : actors)
-      if (actor_is_drawable(a)) actor_draw(a, view, 1);
+      if (a->has_geometry()) a->draw(view, 1);
     if (show_occluders && occluder_display && occluder_display->has_geometry()) occluder_display->draw(view, 1);
     if (overlay && overlay->has_geometry()) overlay->draw(view, 2);
     view->pass_counter = 0;
@@ -181,7 +181,7 @@ void Scene::render(View* view) {
       object_epilogue(view, portals);
     }
     for (Actor* a : actors)
-      if (actor_is_drawable(a)) actor_draw(a, view, 2);
+      if (a->has_geometry()) a->draw(view, 2);
     if (view->portals_enabled)
       for (SceneObject* o : visible) o->clip_plane_count = 0;
   }

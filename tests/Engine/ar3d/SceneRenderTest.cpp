@@ -14,7 +14,8 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/Scene.h"
-#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TextureBase.h"
@@ -61,7 +62,6 @@ protected:
   }
   void TearDown() override {
     view.set_scene(nullptr);
-    for (Actor& a : actors) actor_forget(&a);
     scene.release();
     RenderStateFixture::TearDown();
   }
@@ -140,7 +140,7 @@ TEST_F(SceneRenderTest, AnObjectRemovedAfterARenderIsNotDrawnByTheLaterPassesOfT
   // What the glow pass and the shadow volumes walk after the render.
   EXPECT_EQ(scene.visible, (std::vector<SceneObject*>{near_one, far_one}));
   for (SceneObject* o : scene.visible) o->draw(&view, 3, 1, 0);
-  EXPECT_EQ(actor_fields(&actors[0])->scene_object, nullptr);
+  EXPECT_EQ((&actors[0])->scene_object, nullptr);
 }
 
 TEST_F(SceneRenderTest, AShadowMapViewKeepsOnlyWhatLiesInBothFrustumsAndDrawsNoSky) {
@@ -199,22 +199,29 @@ TEST_F(SceneRenderTest, TheShadowPlaneFadesWithTheGroundDistanceToTheCameraTarge
   }
 }
 
-TEST_F(SceneRenderTest, AttachedActorsDrawOnceInTheOpaquePassWithOrWithoutAQueue) {
+TEST_F(SceneRenderTest, AttachedActorsAreTestedAndBatchedInTheOpaquePassWithOrWithoutAQueue) {
   SceneObject* o = place(box(-5, -5, -5, 5, 5, 5));
+  ActorDef def;
+  def.init_from_plane(triangle_plane(), nullptr);
+  def.model->radius = 5.0f;
   for (Actor& a : actors) {
+    a.def = &def;
+    a.init();
     o->attach_actor(&a);
-    actor_fields(&a)->drawable = 1;
   }
-  actor_fields(&actors[1])->transparent = 1;
   for (bool queue : {false, true}) {
     SCOPED_TRACE(queue);
     view.enable_render_queue(queue);
-    neighbour_calls_clear();
+    for (Actor& a : actors) a.visible = 0;
     view.render();
-    const std::vector<std::string> want = {"Actor::draw 1", "Actor::draw 1", "Actor::draw 1", "Actor::draw 2"};
-    EXPECT_EQ(traced("Actor::draw"), want);
+    for (Actor& a : actors) EXPECT_EQ(a.visible, 1);
+    // A static definition draws its actors through its batch, emptied when the pass ends.
+    EXPECT_EQ(def.batches_prepared, 1);
+    EXPECT_EQ(def.batch.queued[0], 0);
+    EXPECT_EQ(def.batch.list, nullptr);
   }
   view.enable_render_queue(false);
+  for (Actor& a : actors) a.deinit();
 }
 
 TEST_F(SceneRenderTest, TransparentAttachedActorsDrawByClassThenFarthestFirst) {
@@ -225,10 +232,9 @@ TEST_F(SceneRenderTest, TransparentAttachedActorsDrawByClassThenFarthestFirst) {
   } setup[] = {{2, 50}, {10, 10}, {5, 90}};  // classes 3, 1, 2
   for (int i = 0; i < 3; ++i) {
     o->attach_actor(&actors[i]);
-    ActorSceneFields* f = actor_fields(&actors[i]);
-    f->transparent = 1;
-    f->kind = setup[i].kind;
-    f->camera_distance = setup[i].distance;
+    actors[i].visible = 1;
+    actors[i].kind = setup[i].kind;
+    actors[i].camera_distance = setup[i].distance;
   }
   o->draw(&view, 2, 1, 0);
   EXPECT_EQ(scene.sort_scratch, (std::vector<Actor*>{&actors[1], &actors[2], &actors[0]}));
