@@ -58,6 +58,7 @@ protected:
     if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
     WindowTest::SetUp();
     map_.SetUpForTest();
+    map_ready = true;
     win32::SetMessageClockForTesting(nullptr);
     hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
     ASSERT_TRUE(d3d9_set_backend("gl"));
@@ -112,7 +113,7 @@ protected:
       device->Release();
     }
     if (d3d) d3d->Release();
-    map_.TearDownForTest();
+    if (map_ready) map_.TearDownForTest();
     WindowTest::TearDown();
   }
 
@@ -159,6 +160,7 @@ protected:
     using MapFixture::temp_;
     using MapFixture::WriteGameData;
   } map_;
+  bool map_ready = false;
 
   HWND hwnd = nullptr;
   IDirect3D9* d3d = nullptr;
