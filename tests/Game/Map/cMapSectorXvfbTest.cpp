@@ -221,8 +221,9 @@ TEST_F(cMapSectorXvfb, AGeneratedMapShowsEachTerrainAndTheirBlendOnScreen) {
   ASSERT_TRUE(view.can_render());
   view.render();
 
-  // The engine leaves the vertex-shader constants to its caller for now: write the ones the
-  // terrain's vertex stage reads (its vertices are in world space), then draw again.
+  // The engine's writing of the vertex-shader constants is still a stand-in that writes none:
+  // write the ones the terrain's vertex stage reads (its vertices are in world space) into the
+  // shader the first frame linked, then draw again.
   VertexShaderSystem* vss = VertexShaderSystem::instance();
   ASSERT_NE(vss, nullptr);
   VertexShaderEntry* terrain = nullptr;
