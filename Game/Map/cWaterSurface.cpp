@@ -329,7 +329,9 @@ void cWaterSurface::Release() {
 // --- The shared bump texture ----------------------------------------------------------------
 
 void CreateWaterBumpTexture() {
-  if (g_bumpTexture) return;
+  // Without a device (a map loaded headless) there is nothing to draw the water with; the
+  // surfaces build all the same and leave the slot empty.
+  if (g_bumpTexture || !RenderDevice::device) return;
   g_bumpTexture = TextureManager::create_2d();
   if (!g_bumpTexture || !g_bumpTexture->create(kTile, kTile, 1, kBumpFormat, 1, 0))
     ErrorHandler::message_box("%s", "failed to create water bump texture");
