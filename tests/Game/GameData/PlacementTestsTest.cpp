@@ -19,9 +19,23 @@ protected:
     // Radius 2; the footprint is the centre cell only.
     buildingDisplay_ = std::make_unique<cBuildingDisplay>(1, "b", "", "", "", "", "", "");
     buildingDisplay_->m_radiusB = 2;
-    buildingDisplay_->m_footprint.m_mask = {1};
-    buildingDisplay_->m_footprint.m_width = buildingDisplay_->m_footprint.m_height = 1;
-    buildingDisplay_->m_footprint.m_originX = buildingDisplay_->m_footprint.m_originY = 0;
+    // Loading the (missing) model measures the footprint afresh, so the test's own comes after.
+    buildingDisplay_->GetBlockingRadius();
+    cMapBlocker& fp = buildingDisplay_->m_footprint;
+    fp.m_mask = {0, 0, 0, 0, 1, 0, 0, 0, 0};
+    fp.m_width = fp.m_height = 3;
+    fp.m_originX = fp.m_originY = 1;
+    // The cells the footprint covers as the test turns it: one inside it and one of the circle
+    // that it leaves free.
+    const cMapBlocker turned(fp, 0.0f, 1.0f);
+    for (int16_t dy = -2; dy <= 2; ++dy)
+      for (int16_t dx = -2; dx <= 2; ++dx) {
+        if (dx * dx + dy * dy > 4) continue;
+        GridPos& slot = turned.IsBlocked(GridPos(dx, dy)) ? onFootprint_ : offFootprint_;
+        if (slot.x == -1) slot = GridPos(static_cast<int16_t>(5 + dx), static_cast<int16_t>(5 + dy));
+      }
+    ASSERT_NE(onFootprint_.x, -1);
+    ASSERT_NE(offFootprint_.x, -1);
     cMapObjectBase base;
     base.display = buildingDisplay_.get();
     building_ = std::make_unique<cBuilding>(100, cBuildingValues(), 0, cObjectTypeStats(), base, cPortraitRecord(),
@@ -41,6 +55,7 @@ protected:
   }
 
 public:
+  GridPos onFootprint_, offFootprint_;
   cMapSystem* map_ = nullptr;
   std::unique_ptr<cBuildingDisplay> buildingDisplay_;
   std::unique_ptr<cMapObjectDisplay> chestDisplay_;
@@ -77,25 +92,26 @@ TEST_F(PlacementTest, OccupantsWaterAndScenery) {
   cArmyInstance walker(1, 0, -1, cObjectStats());
   cArmyInstance flyer(2, 0, -1, cObjectStats());
   flyer.m_stats.m_flags = UF_FLYER;
+  // x = -1: a cell under the footprint; x = -2: a cell of the circle the footprint leaves free.
   const struct {
     const char* what;
     int x, y;
     void (*put)(cMapGrid* cell, PlacementTest* t, cArmyInstance* walker, cArmyInstance* flyer);
     bool building, buildingNoFeatures, chest;
   } kCases[] = {
-      {"army on the footprint", 5, 5, [](cMapGrid* c, PlacementTest*, cArmyInstance* w, cArmyInstance*) { c->m_army = w; },
+      {"army on the footprint", -1, -1, [](cMapGrid* c, PlacementTest*, cArmyInstance* w, cArmyInstance*) { c->m_army = w; },
        false, false, false},
-      {"flyer on the footprint", 5, 5, [](cMapGrid* c, PlacementTest*, cArmyInstance*, cArmyInstance* f) { c->m_army = f; },
+      {"flyer on the footprint", -1, -1, [](cMapGrid* c, PlacementTest*, cArmyInstance*, cArmyInstance* f) { c->m_army = f; },
        true, true, true},
-      {"army beside the footprint", 5, 6,
+      {"army beside the footprint", -2, -2,
        [](cMapGrid* c, PlacementTest*, cArmyInstance* w, cArmyInstance*) { c->m_army = w; }, true, true, false},
-      {"blocked footprint", 5, 5,
+      {"blocked footprint", -1, -1,
        [](cMapGrid* c, PlacementTest*, cArmyInstance*, cArmyInstance*) { c->m_flags |= cMapGrid::FLAG_BLOCKED; }, false,
        false, false},
-      {"blocked beside", 6, 5,
+      {"blocked beside", -2, -2,
        [](cMapGrid* c, PlacementTest*, cArmyInstance*, cArmyInstance*) { c->m_flags |= cMapGrid::FLAG_BLOCKED; }, true,
        true, false},
-      {"feature on the footprint", 5, 5,
+      {"feature on the footprint", -1, -1,
        [](cMapGrid* c, PlacementTest*, cArmyInstance*, cArmyInstance*) { c->m_featureCount = 1; }, true, false, false},
       {"building in the circle", 5, 6,
        [](cMapGrid* c, PlacementTest* t, cArmyInstance*, cArmyInstance*) { c->m_building = &t->otherBuilding_; }, false,
@@ -114,8 +130,11 @@ TEST_F(PlacementTest, OccupantsWaterAndScenery) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    cMapGrid* cell = Cell(c.x, c.y);
-    const int16_t sector = map_->GetSectorIndex(GridPos(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y)));
+    const GridPos at = c.x == -1   ? onFootprint_
+                       : c.x == -2 ? offFootprint_
+                                   : GridPos(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y));
+    cMapGrid* cell = Cell(at.x, at.y);
+    const int16_t sector = map_->GetSectorIndex(at);
     map_->GetSector(sector)->m_waterLevel = 0;
     c.put(cell, this, &walker, &flyer);
     EXPECT_EQ(Building(), c.building);

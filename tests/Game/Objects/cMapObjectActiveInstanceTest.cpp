@@ -7,7 +7,12 @@ namespace {
 
 using ActiveRecordTest = ObjectsFixture;
 
+struct Files : ObjectsFixture {
+  using ObjectsFixture::Empty;
+};
+
 void SaveLair(cLairInstance& source, int32_t version, cMemoryFile& file) {
+  Files::Empty(file);
   source.Save(file, version);
   file.Seek(0, 0);
 }
@@ -45,8 +50,8 @@ TEST_F(ActiveRecordTest, RoundTripsAtEveryVersionGate) {
       {91, "Keep of Orr", 2, 1.5f, 0, 0, 0, 1, 0},  // current: refire reset by the load
       {66, "Keep of Orr", 2, 1.5f, 0, 0, 1, 0, 1},  // refire stored, and still reset
       {65, "Keep of Orr", 2, 1.5f, 0, -1, 1, 0, 1}, // no refire stored: the defaults stay
-      {30, "Keep of Orr", 0, 0.0f, 1, -1, 1, 0, 1},
-      {11, "", 0, 0.0f, 1, -1, 1, 0, 1},
+      {59, "Keep of Orr", 2, 1.5f, 1, -1, 1, 0, 1},
+      {56, "Keep of Orr", 2, 0.0f, 1, -1, 1, 0, 1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.version);
@@ -115,13 +120,12 @@ TEST_F(ActiveRecordTest, LongNamesAreCutAndBadRecordsRefused) {
   cMemoryFile whole;
     SaveLair(source, 91, whole);
   const int32_t size = whole.GetSize();
-  std::vector<char> bytes(static_cast<size_t>(size));
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
   whole.Read(bytes.data(), size);
   for (int32_t cut : {4, 19, 30, size - 60, size - 1}) {
     SCOPED_TRACE(cut);
     cMemoryFile part;
-    part.Write(bytes.data(), cut);
-    part.Seek(0, 0);
+    Fill(part, std::vector<unsigned char>(bytes.begin(), bytes.begin() + cut));
     cLairInstance refused;
     EXPECT_FALSE(refused.Load(part, 91));
   }

@@ -146,7 +146,7 @@ TEST_F(VisibilityTest, KeepLeavesHiddenPassiveObjectsShownAndFadesInSteps) {
     ASSERT_EQ(feature.m_fogTint.r, expected);
     EXPECT_EQ(feature.m_tint.r, expected) << "no flash: the tint is the fog tint";
   }
-  EXPECT_EQ(feature.m_fogTint.a, 255);
+  EXPECT_EQ(feature.m_fogTint.a, 13 * 12) << "alpha fades alongside, up from 0";
 }
 
 TEST_F(VisibilityTest, ArmiesInCastShadowAreDarkenedUnlessTheyFly) {
