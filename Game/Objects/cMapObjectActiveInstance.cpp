@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "Game/GameData/StreamFields.h"
+#include "Game/Objects/InstanceNeeds.h"
+#include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
 
@@ -152,6 +154,63 @@ bool ReadText(cFieldReader& r, int32_t n, cString* out) {
 }
 
 }  // namespace
+
+void cMapObjectActiveInstance::SetTransparency(int16_t percent, bool withAttachments, bool withDisplayActors) {
+  const bool opaque = percent >= 100;
+  const uint8_t alpha = opaque ? 255 : static_cast<uint8_t>(percent * 255 / 100);
+  auto apply = [&](Actor* actor) {
+    if (!actor) return;
+    actor_set_transparent(actor, !opaque);
+    actor_set_alpha(actor, alpha);
+  };
+  apply(m_actor);
+  if (withAttachments)
+    for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i) apply(m_actorList[i].actor);
+  if (withDisplayActors)
+    for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i) apply(m_extraActors[i]);
+}
+
+namespace {
+int32_t BuildingVisibilityMode() {
+  return cGameSettings::GetInstance()->m_check_building_visibility;
+}
+}  // namespace
+
+void cMapObjectActiveInstance::SetRenderFlag(uint32_t flag) {
+  if (m_actor) actor_set_render_flag(m_actor, flag);
+  for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i) actor_set_render_flag(m_extraActors[i], flag);
+  for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
+    if (m_actorList[i].actor) actor_set_render_flag(m_actorList[i].actor, flag);
+}
+
+void cMapObjectActiveInstance::SetOccluded(bool occluded) {
+  if ((m_occluded != 0) == occluded) return;
+  m_occluded = occluded ? 1 : 0;
+  const int32_t mode = BuildingVisibilityMode();
+  if (mode == 1) {
+    m_alphaPercent = occluded ? 50 : 100;
+    SetTransparency(m_alphaPercent, true, true);
+  } else if (mode == 2) {
+    SetRenderFlag(occluded ? 0x1000000u : 0u);
+  }
+}
+
+void cMapObjectActiveInstance::SetSideOutline(bool on, bool) {
+  m_outlineTicks = 2;
+  if ((m_outlineOn != 0) == on) return;
+  m_outlineOn = on ? 1 : 0;
+  if (BuildingVisibilityMode() != 2) return;
+  SetRenderFlag(on ? static_cast<uint32_t>(m_side) + 0x1000001u : 0u);
+  if (m_actor) actor_resort_in_scene(m_actor);
+  for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i) actor_resort_in_scene(m_extraActors[i]);
+  for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
+    if (m_actorList[i].actor) actor_resort_in_scene(m_actorList[i].actor);
+}
+
+void cMapObjectActiveInstance::OutlineStep() {
+  if (m_outlineTicks < 1 || !m_outlineOn) return;
+  if (--m_outlineTicks == 0) SetSideOutline(false, true);
+}
 
 cString cMapObjectActiveInstance::GetName() const {
   if (m_name.GetText() && m_name.GetText()[0]) return m_name;

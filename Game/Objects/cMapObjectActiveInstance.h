@@ -43,6 +43,15 @@ public:
   void TintStep() override { cMapObjectInstance::TintStep(); }
 
   int16_t GetSide() const { return m_side; }
+  // percent 100 or more: opaque; below, alpha = percent * 255 / 100.
+  void SetTransparency(int16_t percent, bool withAttachments, bool withDisplayActors);
+  // Shown as hidden behind a building, as the "check_building_visibility" setting chooses.
+  virtual void SetOccluded(bool occluded);
+  // The outline stays on only while it is asked for again at least every second update.
+  virtual void SetSideOutline(bool on, bool);
+  // The outline countdown of one update.
+  void OutlineStep();
+
   // The own name, or the type's when there is none.
   cString GetName() const;
   bool HasFlag(uint32_t mask) const { return (m_stats.m_flags & mask) != 0; }
@@ -56,6 +65,11 @@ public:
   void LinkRow(int16_t row);
   void UnlinkRow();
   void UnlinkEverywhere();
+
+private:
+  void SetRenderFlag(uint32_t flag);
+
+public:
 
   int16_t m_side = 8;
   int32_t m_activeKind = KIND_ARMY;
@@ -79,6 +93,10 @@ public:
   int32_t m_deathTime = 0;
   uint8_t m_markerFlags[2] = {0, 0};
   uint8_t m_typeModsApplied = 0;
+  uint8_t m_occluded = 0;
+  uint8_t m_outlineOn = 0;
+  int16_t m_alphaPercent = 100;
+  int32_t m_outlineTicks = 0;
 
   // Instance list links and memberships.
   cMapObjectActiveInstance* m_allNext = nullptr;

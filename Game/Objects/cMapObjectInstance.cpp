@@ -88,11 +88,6 @@ uint8_t FadeByte(uint8_t current, uint8_t target) {
   return target;
 }
 
-bool InGame() {
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
-}
-
 }  // namespace
 
 void cMapObjectInstance::UpdateVisibility(bool keep) {

@@ -1,5 +1,6 @@
 // The active record: a round trip at the current version, the older versions' gates, the scene
 // animation kept only by the editor, the time of death across a load, and the selection cap.
+#include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
 #include "ObjectsFixture.h"
 
@@ -140,6 +141,40 @@ TEST_F(ActiveRecordTest, TheHundredAndTwentyNinthSelectIsRefused) {
   EXPECT_EQ(cListManager::GetInstance()->m_selectionCount, 128);
   Table()->GetObject(0)->Deselect();
   EXPECT_TRUE(last->Select());
+}
+
+}  // namespace
+
+namespace {
+
+using OutlineTest = ObjectsFixture;
+
+TEST_F(OutlineTest, TheOutlineLastsTwoUpdatesUnlessAskedAgain) {
+  cArmyInstance* army = Army(4, 3);
+  army->SetSideOutline(true, false);
+  EXPECT_EQ(army->m_outlineOn, 1);
+  EXPECT_EQ(army->m_outlineTicks, 2);
+  army->Update(0, 0);
+  army->SetSideOutline(true, false);  // asked again: the countdown starts over
+  army->Update(0, 0);
+  EXPECT_EQ(army->m_outlineOn, 1);
+  army->Update(0, 0);
+  EXPECT_EQ(army->m_outlineOn, 0);
+  EXPECT_EQ(army->m_outlineTicks, 2) << "switching off starts a fresh count that no longer runs";
+}
+
+TEST_F(OutlineTest, OcclusionHalvesOpacityOnlyInTransparencyMode) {
+  cGameSettings* settings = cGameSettings::GetInstance();
+  for (int32_t mode : {1, 2, 0}) {
+    settings->m_check_building_visibility = mode;
+    cArmyInstance army(1, 0, -1, cObjectStats());
+    army.SetOccluded(true);
+    EXPECT_EQ(army.m_occluded, 1);
+    EXPECT_EQ(army.m_alphaPercent, mode == 1 ? 50 : 100);
+    army.SetOccluded(false);
+    EXPECT_EQ(army.m_alphaPercent, 100);
+  }
+  cGameSettings::DestroyInstance();
 }
 
 }  // namespace
