@@ -1,11 +1,12 @@
 // The instance table's per-frame pass over every object and the list walks that the game's
-// rules run many times per frame (a side's armies, everything, one map row). Neither may
-// allocate once the objects stand.
+// rules run many times per frame (a side's armies, everything, one map row), and the fog refresh
+// of every object. None may allocate once the objects stand.
 #include <benchmark/benchmark.h>
 
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {
@@ -41,6 +42,19 @@ void BM_UpdatePass5000(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 5000);
 }
 BENCHMARK(BM_UpdatePass5000);
+
+// The fog refresh over every object of the other sides, with both fog options on.
+void BM_VisibilityPass5000(benchmark::State& state) {
+  ObjectsScope scope;
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  scenario->m_hiddenMap = scenario->m_fogOfWar = 1;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId; ++id)
+    if (cMapObjectActiveInstance* object = table->GetObject(id)) object->m_gridPos = GridPos(3, 4);
+  for (auto _ : state) table->UpdateVisibilityAll();
+  cGameScenarioData::DestroyInstance();
+}
+BENCHMARK(BM_VisibilityPass5000);
 
 void BM_ListWalk(benchmark::State& state) {
   ObjectsScope scope;

@@ -749,7 +749,10 @@ void instance_sections() {
   for (int32_t kind : {BK_LAIR, BK_CITY, BK_VILLAGE, BK_PORTAL, BK_SITE, BK_DEMONSTONE, BK_STRATEGIC_POINT})
     table->CreateBlankBuilding(kind, 10 + kind)->m_side = static_cast<int16_t>(kind);
   table->CreateBlankChest(30);
-  for (int v : {38, 49, 88, 91}) {
+  // Named objects, so the name's length and characters are in the seeds.
+  table->GetObject(10 + BK_LAIR)->m_name = "Lair of the seed";
+  table->GetObject(30)->m_name = "A chest whose name is longer than any kept";
+  for (int v : {38, 49, 66, 88, 91}) {
     cMemoryFile stream;
     stream.Open("seed", kFileWrite);
     if (!table->Save(stream, v)) fail("instance section not written");

@@ -60,6 +60,9 @@ public:
   // The AI id by a fixed index: 0 farm, 1 mine, 2 temple, 3 altar, 4 forge, 5 barracks,
   // 6 tower, 7 stable, 8 tomb; -1 for any other index.
   int16_t GetAiBuildingId(int index) const;
+  // Whether a building of this type fits with its centre at (x, y); a negative scale stands for
+  // the display's own. noFeatures also refuses scenery under the footprint.
+  bool canPlaceBuilding(int16_t x, int16_t y, float scale, float angle, bool noFeatures) const;
 
   cBuildingValues m_values;
   cProductionLists m_production;

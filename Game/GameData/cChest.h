@@ -20,6 +20,9 @@ class cChest : public cMapObjectActive {
 public:
   cChest(int16_t id, const cObjectTypeStats& stats, const cMapObjectBase& base, const cPortraitRecord& portrait,
          const cTypeRequirements& requirements, const cChestOpenEffect& openEffect);
+  // Whether a chest fits with its centre at (x, y); the last two values (the chest's own) do
+  // not change the answer.
+  bool CanPlace(int16_t x, int16_t y, int32_t, int32_t) const;
 
   cChestOpenEffect m_openEffect;
 };

@@ -7,9 +7,11 @@
 
 ObjectsNeeds g_ObjectsNeeds;
 
-// The active objects' own behaviour will fill these: until then an object does nothing per tick
-// and draws nothing.
+// The active objects' own behaviour will fill these: until then an object only tints itself
+// per tick and draws nothing.
 void cMapObjectActiveInstance::Update(int32_t gameTime, int32_t realTime) {
+  TintStep();
+  OutlineStep();
   if (g_ObjectsNeeds.update) g_ObjectsNeeds.update(this, gameTime, realTime);
 }
 void cMapObjectActiveInstance::Draw(int32_t realTime) {
@@ -28,30 +30,6 @@ void cMapObjectActiveInstance::ChangeSide(int16_t side, int16_t oldSide, int fla
 }
 void cMapObjectActiveInstance::ClearModifications() {
   needs_call("cMapObjectActiveInstance::ClearModifications %d", m_id);
-}
-
-// The active objects' records will replace these. Until then an object keeps the base record,
-// its side, its type id and its statistics, enough for the table's section to round-trip.
-void cMapObjectActiveInstance::Save(cFile& stream, int32_t version) {
-  cMapObjectInstance::Save(stream, version);
-  cFieldWriter w(stream);
-  w.I16(m_side);
-  w.I16(m_typeId);
-  m_stats.Save(stream, version);
-}
-bool cMapObjectActiveInstance::Load(cFile& stream, int32_t version) {
-  const InstanceId slot = m_id;
-  const bool shown = cMapObjectInstance::Load(stream, version);
-  cFieldReader r(stream);
-  const int16_t side = r.I16();
-  const int16_t typeId = r.I16();
-  if (!r.Ok() || !m_stats.Load(stream, version)) return false;
-  // A record under another id than its slot, or of no side, is damaged.
-  if ((slot != kNoInstance && m_id != slot) || side < 0 || side > 8) return false;
-  m_side = side;
-  m_typeId = typeId;
-  (void)shown;
-  return true;
 }
 
 // The army will fill these.

@@ -33,6 +33,8 @@ public:
 
   uint8_t m_noUpkeep = 0;
   uint8_t m_keptFromAI = 0;
+  // Hidden from the sides it is not allied with.
+  uint8_t m_concealed = 0;
 };
 
 // --- Buildings and chests -------------------------------------------------------------------

@@ -4,6 +4,14 @@
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Objects/cListManager.h"
 
+#include <cstring>
+
+#include "Game/GameData/StreamFields.h"
+#include "Game/Objects/InstanceNeeds.h"
+#include "Game/Session/cGameSettings.h"
+#include "Game/Session/cGameTimer.h"
+#include "Game/VQRMain/ORVMain.h"
+
 cMapObjectActiveInstance::cMapObjectActiveInstance() : cMapObjectInstance(kNoInstance, 1) {}
 
 cMapObjectActiveInstance::cMapObjectActiveInstance(InstanceId id, int16_t side, int16_t typeId, int32_t kind)
@@ -104,4 +112,205 @@ void cMapObjectActiveInstance::HoverOff() {
   if (!m_hovered) return;
   cListManager::GetInstance()->Unlink(cListManager::LIST_HOVER, -1, this);
   m_hovered = 0;
+}
+
+namespace {
+
+constexpr int32_t kMaxStoredName = 31;
+
+int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+
+void WriteText(cFieldWriter& w, const cString& text, bool wide) {
+  const char* chars = text.GetText() ? text.GetText() : "";
+  const int32_t length = static_cast<int32_t>(std::strlen(chars));
+  const int32_t n = length > 0 ? length + 1 : 0;
+  if (wide)
+    w.I32(n);
+  else
+    w.I16(static_cast<int16_t>(n > INT16_MAX ? 0 : n));
+  if (n > 0 && n <= (wide ? INT32_MAX : INT16_MAX)) w.Bytes(chars, n);
+}
+
+// The stored length counts the terminating zero; only the first 31 characters are kept and the
+// rest of the bytes are passed over.
+bool ReadText(cFieldReader& r, int32_t n, cString* out) {
+  if (n < 0) {
+    r.Refuse();
+    return false;
+  }
+  char kept[kMaxStoredName + 1] = {};
+  char chunk[256];
+  int32_t done = 0;
+  while (done < n && r.Ok()) {
+    const int32_t step = n - done < static_cast<int32_t>(sizeof chunk) ? n - done : static_cast<int32_t>(sizeof chunk);
+    if (!r.Bytes(chunk, step)) break;
+    for (int32_t i = 0; i < step; ++i)
+      if (done + i < kMaxStoredName) kept[done + i] = chunk[i];
+    done += step;
+  }
+  if (!r.Ok()) return false;
+  out->Assign(kept);
+  return true;
+}
+
+}  // namespace
+
+void cMapObjectActiveInstance::SetTransparency(int16_t percent, bool withAttachments, bool withDisplayActors) {
+  const bool opaque = percent >= 100;
+  const uint8_t alpha = opaque ? 255 : static_cast<uint8_t>(percent * 255 / 100);
+  auto apply = [&](Actor* actor) {
+    if (!actor) return;
+    actor_set_transparent(actor, !opaque);
+    actor_set_alpha(actor, alpha);
+  };
+  apply(m_actor);
+  if (withAttachments)
+    for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i) apply(m_actorList[i].actor);
+  if (withDisplayActors)
+    for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i) apply(m_extraActors[i]);
+}
+
+namespace {
+int32_t BuildingVisibilityMode() {
+  return cGameSettings::GetInstance()->m_check_building_visibility;
+}
+}  // namespace
+
+void cMapObjectActiveInstance::SetRenderFlag(uint32_t flag) {
+  if (m_actor) actor_set_render_flag(m_actor, flag);
+  for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i) actor_set_render_flag(m_extraActors[i], flag);
+  for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
+    if (m_actorList[i].actor) actor_set_render_flag(m_actorList[i].actor, flag);
+}
+
+void cMapObjectActiveInstance::SetOccluded(bool occluded) {
+  if ((m_occluded != 0) == occluded) return;
+  m_occluded = occluded ? 1 : 0;
+  const int32_t mode = BuildingVisibilityMode();
+  if (mode == 1) {
+    m_alphaPercent = occluded ? 50 : 100;
+    SetTransparency(m_alphaPercent, true, true);
+  } else if (mode == 2) {
+    SetRenderFlag(occluded ? 0x1000000u : 0u);
+  }
+}
+
+void cMapObjectActiveInstance::SetSideOutline(bool on, bool) {
+  m_outlineTicks = 2;
+  if ((m_outlineOn != 0) == on) return;
+  m_outlineOn = on ? 1 : 0;
+  if (BuildingVisibilityMode() != 2) return;
+  SetRenderFlag(on ? static_cast<uint32_t>(m_side) + 0x1000001u : 0u);
+  if (m_actor) actor_resort_in_scene(m_actor);
+  for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i) actor_resort_in_scene(m_extraActors[i]);
+  for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
+    if (m_actorList[i].actor) actor_resort_in_scene(m_actorList[i].actor);
+}
+
+void cMapObjectActiveInstance::OutlineStep() {
+  if (m_outlineTicks < 1 || !m_outlineOn) return;
+  if (--m_outlineTicks == 0) SetSideOutline(false, true);
+}
+
+cString cMapObjectActiveInstance::GetName() const {
+  if (m_name.GetText() && m_name.GetText()[0]) return m_name;
+  return m_type ? m_type->m_name : cString();
+}
+
+void cMapObjectActiveInstance::Save(cFile& stream, int32_t version) {
+  cMapObjectInstance::Save(stream, version);
+  cFieldWriter w(stream);
+  w.I16(m_typeId);
+  m_stats.Save(stream, version);
+  w.I32(m_activeKind);
+  w.I16(m_side);
+  // The fields are gated as the reader gates them, so a record of any version reads back whole.
+  if (version >= 12) WriteText(w, m_name, true);
+  if (version >= 31) w.I32(m_attackMode);
+  if (version >= 45) {
+    // Scenes only play on objects in the editor's scenarios; a game's save drops the animation.
+    if (ORVMain::GetInstance()->m_runMode == ORVMain::MODE_EDITOR)
+      WriteText(w, m_sceneAnimation, false);
+    else
+      w.I16(0);
+  }
+  if (version >= 57) {
+    for (float v : m_knockVector) w.F32(v);
+    for (float v : m_savedVector) w.F32(v);
+  }
+  if (version >= 60) w.U8(m_selectable);
+  if (version >= 66) {
+    w.I32(m_lastAttackTime);
+    w.I32(m_refireDelay);
+  }
+  if (version >= 82) w.U8(m_alive);
+  if (version >= 84) w.U8(m_invincible);
+  if (version >= 88) w.U8(m_destructibleByOwner);
+  // The game clock starts again from 0 on loading, so the time of death travels relative to it.
+  if (version >= 91) w.I32(m_deathTime - GameNow());
+}
+
+bool cMapObjectActiveInstance::Load(cFile& stream, int32_t version) {
+  const InstanceId slot = m_id;
+  const bool known = cMapObjectInstance::Load(stream, version);
+  cFieldReader r(stream);
+  const int16_t typeId = r.I16();
+  if (!r.Ok() || !m_stats.Load(stream, version)) return false;
+  const int32_t kind = r.I32();
+  const int16_t side = r.I16();
+  if (!r.Ok()) return false;
+  // A record under another id than its slot, of no side or of no kind is damaged.
+  if ((slot != kNoInstance && m_id != slot) || side < 0 || side > 8 || kind < KIND_ARMY || kind > KIND_CHEST)
+    return false;
+  cString name, sceneAnimation;
+  if (version >= 12 && !ReadText(r, r.I32(), &name)) return false;
+  const int32_t attackMode = version >= 31 ? r.I32() : 0;
+  if (version >= 45) {
+    const int16_t n = r.I16();
+    if (!r.Ok() || !ReadText(r, n, &sceneAnimation)) return false;
+  }
+  float knock[3] = {0.0f, 0.0f, 0.0f}, saved[3] = {0.0f, 0.0f, 0.0f};
+  if (version >= 57) {
+    for (float& v : knock) v = r.F32();
+    for (float& v : saved) v = r.F32();
+  }
+  const uint8_t selectable = version >= 60 ? r.U8() : 1;
+  if (version >= 66) {
+    // No refire wait survives a load.
+    r.I32();
+    r.I32();
+  }
+  const uint8_t alive = version >= 82 ? r.U8() : 1;
+  const uint8_t invincible = version >= 84 ? r.U8() : 0;
+  const uint8_t destructible = version >= 88 ? r.U8() : 1;
+  const int32_t deathTime = version >= 91 ? r.I32() + GameNow() : m_deathTime;
+  if (!r.Ok()) return false;
+
+  m_typeId = typeId;
+  m_type = cActiveObjectManager::HasInstance()
+               ? dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId))
+               : nullptr;
+  if (version < 17 && m_type) m_stats.m_flags = m_type->m_stats.m_flags;
+  m_activeKind = kind;
+  m_side = side;
+  m_name = name;
+  m_attackMode = attackMode;
+  m_sceneAnimation = sceneAnimation;
+  for (int i = 0; i < 3; ++i) {
+    m_knockVector[i] = knock[i];
+    m_savedVector[i] = saved[i];
+  }
+  m_selectable = selectable;
+  if (version >= 66) m_lastAttackTime = m_refireDelay = 0;
+  m_alive = alive;
+  m_invincible = invincible;
+  m_destructibleByOwner = destructible;
+  m_deathTime = deathTime;
+  m_scale = 1.0f;
+  m_markerFlags[0] = m_markerFlags[1] = 0;
+  m_typeModsApplied = 0;
+  // An unknown display leaves the object without a look but its record whole; the table keeps
+  // it (it refuses the section only for a damaged stream).
+  (void)known;
+  return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/cString.h"
 #include "Game/GameData/cObjectStats.h"
 #include "Game/Objects/cMapObjectInstance.h"
 
@@ -38,7 +39,22 @@ public:
   void Save(cFile& stream, int32_t version) override;
   bool Load(cFile& stream, int32_t version) override;
 
+  // Flash and fog tint, then the kind's own step.
+  void TintStep() override { cMapObjectInstance::TintStep(); }
+
   int16_t GetSide() const { return m_side; }
+  // percent 100 or more: opaque; below, alpha = percent * 255 / 100.
+  void SetTransparency(int16_t percent, bool withAttachments, bool withDisplayActors);
+  // Shown as hidden behind a building, as the "check_building_visibility" setting chooses.
+  virtual void SetOccluded(bool occluded);
+  // The outline stays on only while it is asked for again at least every second update.
+  virtual void SetSideOutline(bool on, bool);
+  // The outline countdown of one update.
+  void OutlineStep();
+
+  // The own name, or the type's when there is none.
+  cString GetName() const;
+  bool HasFlag(uint32_t mask) const { return (m_stats.m_flags & mask) != 0; }
   uint32_t GetUnitFlags() const { return m_stats.m_flags; }
 
   // The object's own list membership: each tests its flag first.
@@ -50,6 +66,11 @@ public:
   void UnlinkRow();
   void UnlinkEverywhere();
 
+private:
+  void SetRenderFlag(uint32_t flag);
+
+public:
+
   int16_t m_side = 8;
   int32_t m_activeKind = KIND_ARMY;
   cMapObjectActive* m_type = nullptr;  // not owned; null when not found
@@ -57,6 +78,25 @@ public:
   cObjectStats m_stats;
   uint8_t m_alive = 1;
   uint8_t m_remove = 0;
+
+  // Stored in the active record.
+  cString m_name;            // "" gives the type's name
+  cString m_sceneAnimation;  // kept in saves only by the editor
+  int32_t m_attackMode = 0;  // 0 melee and ranged, 1 melee only, 2 ranged only
+  float m_knockVector[3] = {0.0f, 0.0f, 0.0f};
+  float m_savedVector[3] = {0.0f, 0.0f, 0.0f};
+  uint8_t m_selectable = 1;
+  int32_t m_lastAttackTime = -1;
+  int32_t m_refireDelay = -1;
+  uint8_t m_invincible = 0;
+  uint8_t m_destructibleByOwner = 1;
+  int32_t m_deathTime = 0;
+  uint8_t m_markerFlags[2] = {0, 0};
+  uint8_t m_typeModsApplied = 0;
+  uint8_t m_occluded = 0;
+  uint8_t m_outlineOn = 0;
+  int16_t m_alphaPercent = 100;
+  int32_t m_outlineTicks = 0;
 
   // Instance list links and memberships.
   cMapObjectActiveInstance* m_allNext = nullptr;

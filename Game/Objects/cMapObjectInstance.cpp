@@ -6,6 +6,15 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/GameData/cObjectTypeStats.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Objects/InstanceNeeds.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Platform/win32/Win32Time.h"
+
+int (*cMapObjectInstance::s_cellVisibility)(GridPos, uint32_t) = &GlobalVisibilityMap::GetVisibility;
 
 cMapObjectInstance::cMapObjectInstance() = default;
 
@@ -68,9 +77,211 @@ bool cMapObjectInstance::Load(cFile& stream, int32_t version) {
   return true;
 }
 
-// The fog of war decides what the local player sees; until it exists every object stays as it
-// was drawn.
-void cMapObjectInstance::UpdateVisibility(bool) {}
+namespace {
+
+enum VisibilityClass { VC_PASSIVE, VC_ARMY, VC_DEMONSTONE, VC_BUILDING };
+
+uint8_t FadeByte(uint8_t current, uint8_t target) {
+  const int32_t diff = static_cast<int32_t>(target) - current;
+  if (diff > 12) return static_cast<uint8_t>(current + 12);
+  if (diff < -12) return static_cast<uint8_t>(current - 12);
+  return target;
+}
+
+}  // namespace
+
+void cMapObjectInstance::UpdateVisibility(bool keep) {
+  const int32_t mode = ORVMain::GetInstance()->m_runMode;
+  if (mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_LOADING_EDITOR) return;
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  const bool hiddenMap = scenario->m_hiddenMap != 0, fogOfWar = scenario->m_fogOfWar != 0;
+  if (!hiddenMap && !fogOfWar) return;
+  if (m_gridPos.x == -1 && m_gridPos.y == -1) return;
+
+  const cMapObjectActiveInstance* active = m_isActive ? dynamic_cast<cMapObjectActiveInstance*>(this) : nullptr;
+  VisibilityClass kind = VC_PASSIVE;
+  if (active) {
+    kind = VC_BUILDING;
+    if (active->m_activeKind == KIND_ARMY) kind = VC_ARMY;
+    if (active->m_activeKind == KIND_BUILDING) {
+      const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(active);
+      if (building && building->m_buildingKind == BK_DEMONSTONE) kind = VC_DEMONSTONE;
+    }
+  }
+
+  InstanceColour tint;
+  bool visible = true;
+  if (active && active->m_side == scenario->m_localSide) {
+    tint.a = 255;
+  } else {
+    GridPos low = m_gridPos, high = m_gridPos;
+    if (kind != VC_PASSIVE && m_actor) {
+      const float r = actor_get_bounding_radius(m_actor);
+      const int32_t reach = static_cast<int32_t>(r / 120.0f);
+      const cMapSystem* map = cMapSystem::GetInstance();
+      const int32_t maxX = map->m_width - 1, maxY = map->m_height - 1;
+      auto clamp = [](int32_t v, int32_t hi) { return static_cast<int16_t>(v < 0 ? 0 : (v > hi ? hi : v)); };
+      low = GridPos(clamp(m_gridPos.x - reach - 1, maxX), clamp(m_gridPos.y - reach - 1, maxY));
+      high = GridPos(clamp(m_gridPos.x + reach + 1, maxX), clamp(m_gridPos.y + reach + 1, maxY));
+    }
+    const uint32_t mask = GlobalVisibilityMap::GetVisionMask(scenario->m_localSide);
+    const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+    int32_t counted = 0, light = 0, alpha = 0;
+    bool anyInSight = false, anyFogged = false;
+    for (int32_t x = low.x; x <= high.x; ++x) {
+      for (int32_t y = low.y; y <= high.y; ++y) {
+        const GridPos cell(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        if (kind == VC_ARMY && !(cell.x == m_gridPos.x && cell.y == m_gridPos.y)) {
+          const cMapGrid* grid = map ? map->GetGrid(cell) : nullptr;
+          if (!grid || grid->m_army != active)
+            continue;
+        }
+        int state = s_cellVisibility(cell, mask);
+        if (state == 2 && !hiddenMap) state = 1;
+        if (state == 1 && !fogOfWar) state = 0;
+        ++counted;
+        if (state == 0) {
+          light += 255;
+          alpha += 255;
+          anyInSight = true;
+        } else if (state == 1 && kind != VC_ARMY) {
+          light += 100;
+          alpha += 255;
+          anyFogged = true;
+        }
+      }
+    }
+    if (counted > 0) {
+      light /= counted;
+      alpha /= counted;
+    }
+    switch (kind) {
+      case VC_PASSIVE:
+      case VC_BUILDING: visible = anyInSight || anyFogged; break;
+      case VC_DEMONSTONE: visible = anyInSight; break;
+      case VC_ARMY: {
+        const cArmyInstance* army = static_cast<const cArmyInstance*>(active);
+        const bool concealed = army->m_concealed && !scenario->AreAllied(active->m_side, scenario->m_localSide);
+        visible = anyInSight && !concealed;
+        break;
+      }
+    }
+    if (!visible) alpha = 0;
+    tint.r = tint.g = tint.b = static_cast<uint8_t>(light);
+    tint.a = static_cast<uint8_t>(alpha);
+  }
+
+  if (!(kind == VC_PASSIVE && !visible && keep)) {
+    m_visible = visible ? 1 : 0;
+    if (m_actor) actor_set_shown(m_actor, visible);
+    for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i) actor_set_shown(m_extraActors[i], visible);
+    for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
+      if (m_actorList[i].actor) actor_set_shown(m_actorList[i].actor, visible);
+  }
+  m_fogTintTarget = tint;
+  if (!keep || (kind == VC_ARMY && !visible)) m_fogTint = tint;
+}
+
+void cMapObjectInstance::StartFlash(int32_t onTime, int32_t offTime, const int32_t colour[3]) {
+  if (onTime < 2) onTime = 2;
+  m_flashOn = 1;
+  m_flashLit = 1;
+  m_flashOnTime = onTime;
+  m_flashOffTime = offTime;
+  for (int c = 0; c < 3; ++c) m_flashColour[c] = colour[c];
+  m_flashPhaseStart = timeGetTime();
+  m_flashNextToggle = m_flashPhaseStart + static_cast<uint32_t>(onTime);
+}
+
+void cMapObjectInstance::TintStep() {
+  const uint32_t now = timeGetTime();
+  if (m_flashOn && now >= m_flashNextToggle) {
+    const bool wasLit = m_flashLit != 0;
+    m_flashLit = wasLit ? 0 : 1;
+    m_flashPhaseStart = now;
+    m_flashNextToggle = now + static_cast<uint32_t>(wasLit ? m_flashOffTime : m_flashOnTime);
+  }
+  int32_t flash[3] = {255, 255, 255};
+  if (m_flashOn && m_flashLit) {
+    const int32_t e = static_cast<int32_t>(now - m_flashPhaseStart);
+    const int32_t h = m_flashOnTime / 2 > 0 ? m_flashOnTime / 2 : 1;
+    for (int c = 0; c < 3; ++c) {
+      const int32_t col = m_flashColour[c];
+      flash[c] = e < h ? 255 - e * (255 - col) / h : col - (e - h) * (col - 255) / h;
+      if (flash[c] < 0) flash[c] = 0;
+      if (flash[c] > 255) flash[c] = 255;
+    }
+  }
+  m_flashTint.r = static_cast<uint8_t>(flash[0]);
+  m_flashTint.g = static_cast<uint8_t>(flash[1]);
+  m_flashTint.b = static_cast<uint8_t>(flash[2]);
+
+  m_fogTint.b = FadeByte(m_fogTint.b, m_fogTintTarget.b);
+  m_fogTint.g = FadeByte(m_fogTint.g, m_fogTintTarget.g);
+  m_fogTint.r = FadeByte(m_fogTint.r, m_fogTintTarget.r);
+  m_fogTint.a = FadeByte(m_fogTint.a, m_fogTintTarget.a);
+
+  int32_t r = m_fogTint.r * flash[0] / 255, g = m_fogTint.g * flash[1] / 255, b = m_fogTint.b * flash[2] / 255;
+  if (m_isActive && m_gridPos.x != -1) {
+    const cMapObjectActiveInstance* active = dynamic_cast<cMapObjectActiveInstance*>(this);
+    if (active && active->m_activeKind == KIND_ARMY && !active->HasFlag(UF_FLYER) && cMapSystem::HasInstance()) {
+      const cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(m_gridPos);
+      if (cell && cell->m_shadowCount > 0) {
+        r = r * 160 / 255;
+        g = g * 160 / 255;
+        b = b * 160 / 255;
+      }
+    }
+  }
+  if (r != m_tint.r || g != m_tint.g || b != m_tint.b) {
+    m_tint.r = static_cast<uint8_t>(r);
+    m_tint.g = static_cast<uint8_t>(g);
+    m_tint.b = static_cast<uint8_t>(b);
+    if (m_actor) actor_set_ambient(m_actor, m_tint.r, m_tint.g, m_tint.b);
+    for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
+      if (m_actorList[i].actor) actor_set_ambient(m_actorList[i].actor, m_tint.r, m_tint.g, m_tint.b);
+    for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i)
+      actor_set_ambient(m_extraActors[i], m_tint.r, m_tint.g, m_tint.b);
+  }
+  if (m_fogTint.r == 0 && m_fogTint.g == 0 && m_fogTint.b == 0 && m_actor && actor_is_shown(m_actor))
+    actor_set_shown(m_actor, false);
+}
+
+GridPos cMapObjectInstance::FindApproachCell(GridPos from, int16_t footprint, int32_t maxRing, int32_t,
+                                             const cArmyInstance* ignored) {
+  const int32_t r = GetRadius();
+  GridPos best;
+  uint32_t bestCost = static_cast<uint32_t>(maxRing) * static_cast<uint32_t>(maxRing) * 4u + 250000u;
+  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const int32_t ox = m_gridPos.x, oy = m_gridPos.y;
+  auto consider = [&](int32_t cx, int32_t cy) {
+    const int32_t dx = cx - ox, dy = cy - oy;
+    if (r * r < dx * dx + dy * dy) return;
+    const int32_t fx = from.x - cx, fy = from.y - cy;
+    const int32_t bx = from.x - ox, by = from.y - oy;
+    const int32_t dot = dx * bx + dy * by;
+    const uint32_t cost = static_cast<uint32_t>(4 * (dx * dx + dy * dy) + fx * fx + fy * fy + (dot < 0 ? -dot : 0));
+    if (cost >= bestCost) return;
+    if (cx < INT16_MIN || cx > INT16_MAX || cy < INT16_MIN || cy > INT16_MAX) return;
+    if (!map || !map->IsCircleFree(static_cast<int16_t>(cx), static_cast<int16_t>(cy), footprint, ignored)) return;
+    bestCost = cost;
+    best = GridPos(static_cast<int16_t>(cx), static_cast<int16_t>(cy));
+  };
+  for (int32_t i = r * 11 / 16; i <= maxRing; ++i) {
+    for (int32_t x = ox; x <= ox + i; ++x) consider(x, oy - i);
+    for (int32_t y = oy - i + 1; y <= oy + i - 1; ++y) {
+      consider(ox - i, y);
+      consider(ox + i, y);
+    }
+    for (int32_t x = ox; x <= ox + i; ++x) consider(x, oy + i);
+  }
+  return best;
+}
+
+bool cMapObjectInstance::IsOnScreen() {
+  if (!m_actor || !actor_is_shown(m_actor)) return false;
+  return actor_touches_main_view(m_actor);
+}
 
 void cMapObjectInstance::OnAttached() {}
 

@@ -8,8 +8,14 @@
 #include "Game/Map/GridPos.h"
 
 class Actor;
+class cArmyInstance;
 class cFile;
 class cMapObjectDisplay;
+
+// A colour as the materials take it: blue, green, red, alpha.
+struct InstanceColour {
+  uint8_t b = 255, g = 255, r = 255, a = 0;
+};
 
 // An InstanceId: 0..99999 names a slot of the instance table, -1 none.
 using InstanceId = int32_t;
@@ -40,6 +46,17 @@ public:
   virtual bool Load(cFile& stream, int32_t version);
   virtual void UpdateVisibility(bool keep);
   virtual void OnAttached();
+  // The flash and fog tint of one tick.
+  virtual void TintStep();
+  // The cell next to the object where a unit coming from `from` should stand, with a free
+  // circle of `footprint` around it; (-1, -1) when no ring up to maxRing has one.
+  virtual GridPos FindApproachCell(GridPos from, int16_t footprint, int32_t maxRing, int32_t unused,
+                                   const cArmyInstance* ignored);
+  virtual bool IsOnScreen();
+
+  // onTime below 2 ms is taken as 2: the lit phase is ramped over its two halves.
+  void StartFlash(int32_t onTime, int32_t offTime, const int32_t colour[3]);
+  void StopFlash() { m_flashOn = 0; }
 
   int16_t GetRadius() const;
   void SetScale(float scale);
@@ -47,6 +64,23 @@ public:
 
   // Bytes of the base record: 19, or 15 before the scale was stored.
   static int32_t RecordSize(int32_t version) { return version >= 7 ? 19 : 15; }
+
+  // Where the local player's fog is read; tests put their own grid here.
+  static int (*s_cellVisibility)(GridPos cell, uint32_t mask);
+
+  InstanceColour m_tint;
+  InstanceColour m_fogTintTarget;
+  InstanceColour m_fogTint;
+  InstanceColour m_flashTint;
+  uint8_t m_flashOn = 0;
+  uint8_t m_flashLit = 0;
+  int32_t m_flashOffTime = 0;
+  int32_t m_flashOnTime = 0;
+  uint32_t m_flashPhaseStart = 0;
+  uint32_t m_flashNextToggle = 0;
+  int32_t m_flashColour[3] = {255, 255, 255};
+  // Whether the object is currently shown while there is no main actor to ask.
+  uint8_t m_visible = 1;
 
   InstanceId m_id = kNoInstance;
   uint8_t m_isActive = 0;

@@ -1,0 +1,42 @@
+// A small flat map (heights 100) with the game's run mode, scenario and object lists, for the
+// tests of single objects standing on it.
+#pragma once
+
+#include "../Map/MapFixture.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Objects/cMapObjectInstance.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameTimer.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+
+class InstanceMapFixture : public MapFixture {
+protected:
+  void SetUp() override {
+    MapFixture::SetUp();
+    WriteGameData(kTwoTerrains);
+    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+    cGameScenarioData::GetInstance()->m_localSide = 0;
+  }
+  void TearDown() override {
+    cMapObjectInstance::s_cellVisibility = &GlobalVisibilityMap::GetVisibility;
+    cListManager::DestroyInstance();
+    cGameScenarioData::DestroyInstance();
+    cGameTimer::DestroyInstance();
+    ORVMain::DestroyInstance();
+    MapFixture::TearDown();
+  }
+  cMapSystem* MakeFlat(int16_t width, int16_t height) {
+    cMapSystem* map = MakeMap(width, height);
+    for (int16_t x = 0; x < width; ++x)
+      for (int16_t y = 0; y < height; ++y) map->GetGrid(x, y)->m_height = 100;
+    for (int16_t i = 0; i < map->m_sectorCount; ++i)
+      if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 0;
+    return map;
+  }
+  static cMapGrid* Cell(int x, int y) {
+    return cMapSystem::GetInstance()->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
+  }
+};

@@ -1,0 +1,180 @@
+// The active record: a round trip at the current version, the older versions' gates, the scene
+// animation kept only by the editor, the time of death across a load, and the selection cap.
+#include "Game/Session/cGameSettings.h"
+#include "Game/Session/cGameTimer.h"
+#include "ObjectsFixture.h"
+
+namespace {
+
+using ActiveRecordTest = ObjectsFixture;
+
+struct Files : ObjectsFixture {
+  using ObjectsFixture::Empty;
+};
+
+void SaveLair(cLairInstance& source, int32_t version, cMemoryFile& file) {
+  Files::Empty(file);
+  source.Save(file, version);
+  file.Seek(0, 0);
+}
+
+void Dress(cLairInstance& lair) {
+  lair.m_name = "Keep of Orr";
+  lair.m_sceneAnimation = "wave";
+  lair.m_attackMode = 2;
+  lair.m_knockVector[1] = 1.5f;
+  lair.m_savedVector[2] = -3.0f;
+  lair.m_selectable = 0;
+  lair.m_lastAttackTime = 1234;
+  lair.m_refireDelay = 800;
+  lair.m_alive = 0;
+  lair.m_invincible = 1;
+  lair.m_destructibleByOwner = 0;
+  lair.m_scale = 2.0f;
+  lair.m_gridPos = GridPos(7, 9);
+  lair.m_stats.m_life = 44.0f;
+}
+
+TEST_F(ActiveRecordTest, RoundTripsAtEveryVersionGate) {
+  cLairInstance source(12, 5, -1, cObjectStats(), 1);
+  Dress(source);
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  const struct {
+    int32_t version;
+    const char* name;
+    int32_t attackMode;
+    float knockY;
+    uint8_t selectable;
+    int32_t refire;
+    uint8_t alive, invincible, destructible;
+  } kCases[] = {
+      {91, "Keep of Orr", 2, 1.5f, 0, 0, 0, 1, 0},  // current: refire reset by the load
+      {66, "Keep of Orr", 2, 1.5f, 0, 0, 1, 0, 1},  // refire stored, and still reset
+      {65, "Keep of Orr", 2, 1.5f, 0, -1, 1, 0, 1}, // no refire stored: the defaults stay
+      {59, "Keep of Orr", 2, 1.5f, 1, -1, 1, 0, 1},
+      {56, "Keep of Orr", 2, 0.0f, 1, -1, 1, 0, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.version);
+    cMemoryFile file;
+    SaveLair(source, c.version, file);
+    cLairInstance loaded;
+    loaded.m_id = 12;
+    ASSERT_TRUE(loaded.Load(file, c.version));
+    EXPECT_EQ(file.Seek(0, 1), file.GetSize()) << "the whole record is read";
+    EXPECT_STREQ(loaded.GetName().GetText() ? loaded.GetName().GetText() : "", c.name);
+    EXPECT_EQ(loaded.m_side, 5);
+    EXPECT_EQ(loaded.m_activeKind, KIND_BUILDING);
+    EXPECT_EQ(loaded.m_attackMode, c.attackMode);
+    EXPECT_EQ(loaded.m_knockVector[1], c.knockY);
+    EXPECT_EQ(loaded.m_selectable, c.selectable);
+    EXPECT_EQ(loaded.m_lastAttackTime, c.refire);
+    EXPECT_EQ(loaded.m_refireDelay, c.refire);
+    EXPECT_EQ(loaded.m_alive, c.alive);
+    EXPECT_EQ(loaded.m_invincible, c.invincible);
+    EXPECT_EQ(loaded.m_destructibleByOwner, c.destructible);
+    EXPECT_EQ(loaded.m_scale, 1.0f) << "every version comes back at scale 1";
+    EXPECT_EQ(loaded.m_gridPos, GridPos(7, 9));
+    EXPECT_EQ(loaded.m_stats.m_life, 44.0f);
+  }
+}
+
+TEST_F(ActiveRecordTest, OnlyTheEditorKeepsTheSceneAnimation) {
+  cLairInstance source(12, 5, -1, cObjectStats(), 1);
+  Dress(source);
+  for (int32_t mode : {ORVMain::MODE_EDITOR, ORVMain::MODE_GAME}) {
+    ORVMain::GetInstance()->m_runMode = mode;
+    cMemoryFile file;
+    SaveLair(source, 91, file);
+    cLairInstance loaded;
+    ASSERT_TRUE(loaded.Load(file, 91));
+    EXPECT_STREQ(loaded.m_sceneAnimation.GetText() ? loaded.m_sceneAnimation.GetText() : "",
+                 mode == ORVMain::MODE_EDITOR ? "wave" : "");
+  }
+}
+
+TEST_F(ActiveRecordTest, TimeOfDeathKeepsItsDistanceFromTheGameClock) {
+  cGameTimer* timer = cGameTimer::GetInstance();
+  timer->m_total = 5000;
+  cLairInstance source(12, 5, -1, cObjectStats(), 1);
+  source.m_deathTime = 4000;
+  cMemoryFile file;
+    SaveLair(source, 91, file);
+  timer->m_total = 200;  // the loaded game's clock
+  cLairInstance loaded;
+  ASSERT_TRUE(loaded.Load(file, 91));
+  EXPECT_EQ(loaded.m_deathTime, -800) << "died 1000 ms before the save";
+  cGameTimer::DestroyInstance();
+}
+
+TEST_F(ActiveRecordTest, LongNamesAreCutAndBadRecordsRefused) {
+  cLairInstance source(12, 5, -1, cObjectStats(), 1);
+  source.m_name = "A name that is far longer than thirty-one characters";
+  cMemoryFile file;
+    SaveLair(source, 91, file);
+  cLairInstance loaded;
+  ASSERT_TRUE(loaded.Load(file, 91));
+  EXPECT_STREQ(loaded.m_name.GetText(), "A name that is far longer than ");
+  EXPECT_EQ(file.Seek(0, 1), file.GetSize()) << "the rest of the name is passed over";
+
+  // Cut anywhere, the record is refused.
+  cMemoryFile whole;
+    SaveLair(source, 91, whole);
+  const int32_t size = whole.GetSize();
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  whole.Read(bytes.data(), size);
+  for (int32_t cut : {4, 19, 30, size - 60, size - 1}) {
+    SCOPED_TRACE(cut);
+    cMemoryFile part;
+    Fill(part, std::vector<unsigned char>(bytes.begin(), bytes.begin() + cut));
+    cLairInstance refused;
+    EXPECT_FALSE(refused.Load(part, 91));
+  }
+}
+
+TEST_F(ActiveRecordTest, TheHundredAndTwentyNinthSelectIsRefused) {
+  for (InstanceId id = 0; id < 129; ++id) Army(id);
+  for (InstanceId id = 0; id < 128; ++id) EXPECT_TRUE(Table()->GetObject(id)->Select());
+  cMapObjectActiveInstance* last = Table()->GetObject(128);
+  EXPECT_FALSE(last->Select());
+  EXPECT_EQ(last->m_selected, 0);
+  EXPECT_EQ(cListManager::GetInstance()->m_selectionCount, 128);
+  Table()->GetObject(0)->Deselect();
+  EXPECT_TRUE(last->Select());
+}
+
+}  // namespace
+
+namespace {
+
+using OutlineTest = ObjectsFixture;
+
+TEST_F(OutlineTest, TheOutlineLastsTwoUpdatesUnlessAskedAgain) {
+  cArmyInstance* army = Army(4, 3);
+  army->SetSideOutline(true, false);
+  EXPECT_EQ(army->m_outlineOn, 1);
+  EXPECT_EQ(army->m_outlineTicks, 2);
+  army->Update(0, 0);
+  army->SetSideOutline(true, false);  // asked again: the countdown starts over
+  army->Update(0, 0);
+  EXPECT_EQ(army->m_outlineOn, 1);
+  army->Update(0, 0);
+  EXPECT_EQ(army->m_outlineOn, 0);
+  EXPECT_EQ(army->m_outlineTicks, 2) << "switching off starts a fresh count that no longer runs";
+}
+
+TEST_F(OutlineTest, OcclusionHalvesOpacityOnlyInTransparencyMode) {
+  cGameSettings* settings = cGameSettings::GetInstance();
+  for (int32_t mode : {1, 2, 0}) {
+    settings->m_check_building_visibility = mode;
+    cArmyInstance army(1, 0, -1, cObjectStats());
+    army.SetOccluded(true);
+    EXPECT_EQ(army.m_occluded, 1);
+    EXPECT_EQ(army.m_alphaPercent, mode == 1 ? 50 : 100);
+    army.SetOccluded(false);
+    EXPECT_EQ(army.m_alphaPercent, 100);
+  }
+  cGameSettings::DestroyInstance();
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The object base: fog-of-war visibility for the local player, the fade of the fog tint and the
+// flash, and the ring order in which a cell next to an object is found for an approaching unit.
+#include <memory>
+
+#include "Game/Objects/cMapObjectDisplay.h"
+#include "InstanceMapFixture.h"
+#include "Game/GameData/cObjectTypeStats.h"
+#include "Platform/win32/Win32Time.h"
+
+namespace {
+
+int g_cellState = 0;
+int StateOfEveryCell(GridPos, uint32_t) { return g_cellState; }
+
+enum Kind { PASSIVE, ARMY, DEMONSTONE, BUILDING, CHEST, OWN, KIND_COUNT };
+const char* const kKindNames[KIND_COUNT] = {"passive", "army", "demon stone", "building", "chest", "own"};
+
+std::unique_ptr<cMapObjectInstance> Make(Kind kind) {
+  switch (kind) {
+    case PASSIVE: return std::make_unique<cMapObjectInstance>(1, 0);
+    case ARMY: return std::make_unique<cArmyInstance>(1, 3, -1, cObjectStats());
+    case DEMONSTONE: {
+      auto stone = std::make_unique<cDemonStoneInstance>();
+      stone->m_side = 3;
+      return stone;
+    }
+    case BUILDING: {
+      auto lair = std::make_unique<cLairInstance>();
+      lair->m_side = 3;
+      return lair;
+    }
+    case CHEST: {
+      auto chest = std::make_unique<cChestInstance>();
+      chest->m_side = 8;
+      return chest;
+    }
+    case OWN:
+    case KIND_COUNT: break;
+  }
+  return std::make_unique<cArmyInstance>(1, 0, -1, cObjectStats());
+}
+
+using VisibilityTest = InstanceMapFixture;
+
+TEST_F(VisibilityTest, TintAndShownFollowOptionsCellStateAndKind) {
+  cMapObjectInstance::s_cellVisibility = &StateOfEveryCell;
+  struct Seen {
+    int light, alpha;
+  };
+  // By the cell's state after the options had their say: in sight, fogged, unexplored.
+  const Seen kSeen[KIND_COUNT][3] = {
+      /* passive */ {{255, 255}, {100, 255}, {0, 0}},
+      /* army    */ {{255, 255}, {0, 0}, {0, 0}},
+      /* stone   */ {{255, 255}, {100, 0}, {0, 0}},
+      /* building*/ {{255, 255}, {100, 255}, {0, 0}},
+      /* chest   */ {{255, 255}, {100, 255}, {0, 0}},
+      /* own     */ {{255, 255}, {255, 255}, {255, 255}},
+  };
+  const struct {
+    uint8_t hiddenMap, fogOfWar;
+    int effective[3];  // what states 0, 1, 2 count as
+  } kOptions[] = {
+      {1, 1, {0, 1, 2}},
+      {1, 0, {0, 0, 2}},
+      {0, 1, {0, 1, 1}},
+  };
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  for (const auto& o : kOptions) {
+    scenario->m_hiddenMap = o.hiddenMap;
+    scenario->m_fogOfWar = o.fogOfWar;
+    for (int state = 0; state < 3; ++state) {
+      for (int k = 0; k < KIND_COUNT; ++k) {
+        SCOPED_TRACE(testing::Message() << kKindNames[k] << " hidden=" << int(o.hiddenMap)
+                                        << " fog=" << int(o.fogOfWar) << " state=" << state);
+        g_cellState = state;
+        auto object = Make(static_cast<Kind>(k));
+        object->m_gridPos = GridPos(4, 4);
+        object->UpdateVisibility(false);
+        const Seen want = kSeen[k][o.effective[state]];
+        EXPECT_EQ(object->m_fogTintTarget.r, want.light);
+        EXPECT_EQ(object->m_fogTintTarget.g, want.light);
+        EXPECT_EQ(object->m_fogTintTarget.a, want.alpha);
+        EXPECT_EQ(object->m_fogTint.r, want.light) << "without keep the tint is taken at once";
+        EXPECT_EQ(object->m_visible, want.alpha != 0);
+      }
+    }
+  }
+}
+
+TEST_F(VisibilityTest, NothingChangesWithoutFogOptionsInTheEditorOrOffTheMap) {
+  cMapObjectInstance::s_cellVisibility = &StateOfEveryCell;
+  g_cellState = 2;
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  const struct {
+    uint8_t hiddenMap, fogOfWar;
+    int32_t mode;
+    bool onMap;
+  } kCases[] = {{0, 0, ORVMain::MODE_GAME, true},
+                {1, 1, ORVMain::MODE_EDITOR, true},
+                {1, 1, ORVMain::MODE_LOADING_EDITOR, true},
+                {1, 1, ORVMain::MODE_GAME, false}};
+  for (const auto& c : kCases) {
+    scenario->m_hiddenMap = c.hiddenMap;
+    scenario->m_fogOfWar = c.fogOfWar;
+    ORVMain::GetInstance()->m_runMode = c.mode;
+    auto object = Make(BUILDING);
+    if (c.onMap) object->m_gridPos = GridPos(2, 2);
+    object->UpdateVisibility(false);
+    EXPECT_EQ(object->m_fogTintTarget.r, 255);
+    EXPECT_EQ(object->m_fogTint.r, 255);
+    EXPECT_EQ(object->m_visible, 1);
+  }
+}
+
+TEST_F(VisibilityTest, ConcealedArmyIsHiddenFromEnemiesOnly) {
+  cMapObjectInstance::s_cellVisibility = &StateOfEveryCell;
+  g_cellState = 0;
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  scenario->m_hiddenMap = scenario->m_fogOfWar = 1;
+  cArmyInstance army(1, 3, -1, cObjectStats());
+  army.m_gridPos = GridPos(1, 1);
+  army.m_concealed = 1;
+  army.UpdateVisibility(true);
+  EXPECT_EQ(army.m_visible, 0);
+  EXPECT_EQ(army.m_fogTintTarget.a, 0);
+  EXPECT_EQ(army.m_fogTint.a, 0) << "a hidden army drops out of sight at once even when fading";
+}
+
+TEST_F(VisibilityTest, KeepLeavesHiddenPassiveObjectsShownAndFadesInSteps) {
+  cMapObjectInstance::s_cellVisibility = &StateOfEveryCell;
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  scenario->m_hiddenMap = scenario->m_fogOfWar = 1;
+  cMapObjectInstance feature(1, 0);
+  feature.m_gridPos = GridPos(1, 1);
+  g_cellState = 2;
+  feature.UpdateVisibility(true);
+  EXPECT_EQ(feature.m_visible, 1) << "kept as it was";
+  EXPECT_EQ(feature.m_fogTint.r, 255) << "keep fades instead of jumping";
+
+  g_cellState = 1;  // fogged: light 100
+  feature.UpdateVisibility(true);
+  int expected = 255;
+  while (expected != 100) {
+    expected = expected - 100 > 12 ? expected - 12 : 100;
+    feature.TintStep();
+    ASSERT_EQ(feature.m_fogTint.r, expected);
+    EXPECT_EQ(feature.m_tint.r, expected) << "no flash: the tint is the fog tint";
+  }
+  EXPECT_EQ(feature.m_fogTint.a, 13 * 12) << "alpha fades alongside, up from 0";
+}
+
+TEST_F(VisibilityTest, ArmiesInCastShadowAreDarkenedUnlessTheyFly) {
+  MakeFlat(6, 6);
+  Cell(2, 2)->m_shadowCount = 1;
+  for (uint32_t flags : {0u, static_cast<uint32_t>(UF_FLYER)}) {
+    cArmyInstance army(1, 0, -1, cObjectStats());
+    army.m_stats.m_flags = flags;
+    army.m_gridPos = GridPos(2, 2);
+    army.TintStep();
+    EXPECT_EQ(army.m_tint.r, flags ? 255 : 160);
+  }
+}
+
+TEST_F(VisibilityTest, FlashRampsToItsColourAndBackOverTheLitPhase) {
+  cMapObjectInstance object(1, 0);
+  const int32_t red[3] = {255, 0, 0};
+  object.StartFlash(200, 300, red);
+  EXPECT_EQ(object.m_flashNextToggle - object.m_flashPhaseStart, 200u);
+  const DWORD now = timeGetTime();
+  object.m_flashNextToggle = now + 100000;
+  // A quarter into the phase green and blue are half way down; three quarters in, half way up.
+  for (uint32_t elapsed : {50u, 150u}) {
+    object.m_flashPhaseStart = now - elapsed;
+    object.TintStep();
+    EXPECT_EQ(object.m_tint.r, 255);
+    EXPECT_NEAR(object.m_tint.g, 128, 8);
+    EXPECT_EQ(object.m_tint.g, object.m_tint.b);
+  }
+  object.m_flashNextToggle = now;  // the phase ends: unlit, white
+  object.TintStep();
+  EXPECT_EQ(object.m_flashLit, 0);
+  EXPECT_EQ(object.m_tint.g, 255);
+  EXPECT_EQ(object.m_flashNextToggle - object.m_flashPhaseStart, 300u);
+}
+
+// The object stands at (10, 10) with a radius of 3 cells; rings start at 3 * 11 / 16 = 2.
+class ApproachTest : public InstanceMapFixture {
+protected:
+  void SetUp() override {
+    InstanceMapFixture::SetUp();
+    MakeFlat(21, 21);
+    display_.m_hasFixedRadius = 1;
+    display_.m_fixedRadius = 3.0f;
+    object_.m_display = &display_;
+    object_.m_gridPos = GridPos(10, 10);
+  }
+  GridPos Find(GridPos from, int32_t maxRing = 4) { return object_.FindApproachCell(from, 0, maxRing, 0, nullptr); }
+  cMapObjectDisplay display_;
+  cMapObjectInstance object_{1, 0};
+};
+
+TEST_F(ApproachTest, EqualCostsGoToTheEarlierCellOfTheRing) {
+  // From the object's own cell every cell at the same distance costs the same, so blocking each
+  // winner in turn shows the visiting order: bottom row (right half), left and right sides from
+  // the bottom up, top row (right half).
+  const GridPos kOrder[] = {{10, 8},  {8, 10}, {12, 10}, {10, 12},                      // distance 2
+                            {11, 8},  {8, 9},  {12, 9},  {8, 11}, {12, 11}, {11, 12},  // distance sqrt 5
+                            {12, 8},  {12, 12}};                                        // sqrt 8: (9, 8) never
+  for (const GridPos& want : kOrder) {
+    const GridPos got = Find(GridPos(10, 10));
+    ASSERT_EQ(got, want) << got.x << "," << got.y;
+    Cell(got.x, got.y)->m_flags |= cMapGrid::FLAG_BLOCKED;
+  }
+}
+
+TEST_F(ApproachTest, TheRequesterSideWinsAndRingsBelowTheStartFindNothing) {
+  EXPECT_EQ(Find(GridPos(10, 0)), GridPos(10, 8));
+  EXPECT_EQ(Find(GridPos(20, 10)), GridPos(12, 10));
+  EXPECT_EQ(Find(GridPos(10, 20)), GridPos(10, 12));
+  EXPECT_EQ(Find(GridPos(10, 10), 1), GridPos()) << "maxRing below the first ring";
+  EXPECT_EQ(Find(GridPos(10, 10) , 4), GridPos(10, 8));
+  EXPECT_EQ(object_.FindApproachCell(GridPos(10, 610), 0, 4, 0, nullptr), GridPos())
+      << "a requester 600 cells away costs more than the starting best";
+}
+
+}  // namespace
