@@ -2,6 +2,7 @@
 
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Plane.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapSystem.h"
@@ -10,6 +11,8 @@ cMapSector::cMapSector(int16_t index, int16_t x0, int16_t y0, int16_t width, int
     : m_index(index), m_x(x0), m_y(y0), m_width(width), m_height(height), m_waterLevel(waterLevel), m_objects(30) {}
 
 cMapSector::~cMapSector() {
+  // The fog's queue holds plain pointers: a queued sector must not outlive its entry.
+  if (m_fogRefresh) GlobalVisibilityMap::DropSector(this);
   ClearPasses();
   if (m_waterSurface) {
     m_waterSurface->Release();
