@@ -1,12 +1,22 @@
 // The fog of war under a running game: 1,000 viewers of eight sides walk a 200 x 200 map, each
 // step revealing the column of cells its sight enters and fogging the one it leaves, and every
 // cell that changes is read back for the local side's allies, as the terrain's refresh does.
+// Then the refresh itself: sectors of a 200 x 200 map re-shaded from the grid, a frame's worth
+// at a time.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Map/cTerrainSystem.h"
+#include "Game/Map/cUtility.h"
 #include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/ORVMain.h"
 
 namespace {
 
@@ -61,5 +71,48 @@ void BM_VisibilityUpdates(benchmark::State& state) {
   cGameScenarioData::DestroyInstance();
 }
 BENCHMARK(BM_VisibilityUpdates);
+
+void BM_FogRefresh(benchmark::State& state) {
+  char pattern[] = "/tmp/quelmarch-fogbench-XXXXXX";
+  const std::string home = mkdtemp(pattern) ? pattern : "";
+  if (!home.empty()) setenv("QUELMARCH_HOME", home.c_str(), 1);
+  cGameScenarioData* options = cGameScenarioData::GetInstance();
+  options->m_hiddenMap = 1;
+  options->m_fogOfWar = 1;
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cMapSystem* map = cMapSystem::GetInstance();
+  map->Initialize(kMap, kMap);
+  for (int16_t x = 0; x < kMap; ++x)
+    for (int16_t y = 0; y < kMap; ++y) {
+      map->GetGrid(x, y)->m_terrain.m_baseTerrain = static_cast<int16_t>((x / 7 + y / 5) % 4);
+      map->GetGrid(x, y)->ResetTerrainBlend();
+    }
+  GlobalVisibilityMap::Reset();
+  map->SetupMapSectors();
+  // Half the map seen, a quarter fogged.
+  for (int16_t x = 0; x < kMap / 2; ++x)
+    for (int16_t y = 0; y < kMap; ++y)
+      GlobalVisibilityMap::SetVisibility(GridPos(x, y), 3, y % 2 ? GlobalVisibilityMap::MODE_REVEAL : GlobalVisibilityMap::MODE_FOG);
+
+  int64_t refreshed = 0;
+  int next = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 11; ++i) {
+      GlobalVisibilityMap::QueueSector(map->GetSector(static_cast<int16_t>(next)));
+      next = (next + 1) % map->m_sectorCount;
+    }
+    GlobalVisibilityMap::UpdateFog(10);
+    refreshed += 11;
+  }
+  state.counters["sectors/s"] = benchmark::Counter(static_cast<double>(refreshed), benchmark::Counter::kIsRate);
+  cMapSystem::DestroyInstance();
+  GlobalVisibilityMap::DestroyInstance();
+  cTerrainSystem::DestroyInstance();
+  cUtility::DestroyInstance();
+  ORVMain::DestroyInstance();
+  cGameScenarioData::DestroyInstance();
+  if (!home.empty()) std::system(("rm -rf '" + home + "'").c_str());
+}
+BENCHMARK(BM_FogRefresh);
 
 }  // namespace
