@@ -17,6 +17,10 @@ std::unique_ptr<GlobalVisibilityMap>& Holder() {
   return instance;
 }
 
+// The live map, for the sectors that leave its queue as they go; null once it is gone (also
+// during exit, when the sectors may outlive it).
+GlobalVisibilityMap* s_live = nullptr;
+
 int RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
 
 const cGameScenarioData* Options() {
@@ -41,16 +45,19 @@ GlobalVisibilityMap::GlobalVisibilityMap() {
   std::memset(m_alliedMasks, 0, sizeof(m_alliedMasks));
 }
 
-// The sectors still queued outlive the queue at exit; they must not look for it again.
 GlobalVisibilityMap::~GlobalVisibilityMap() {
   for (int i = 0; i < m_queue.size(); ++i)
     if (m_queue[i]) m_queue[i]->m_fogRefresh = 0;
   m_queue.clear();
+  if (s_live == this) s_live = nullptr;
 }
 
 GlobalVisibilityMap* GlobalVisibilityMap::GetInstance() {
   std::unique_ptr<GlobalVisibilityMap>& holder = Holder();
-  if (!holder) holder.reset(new GlobalVisibilityMap());
+  if (!holder) {
+    holder.reset(new GlobalVisibilityMap());
+    s_live = holder.get();
+  }
   return holder.get();
 }
 
@@ -164,8 +171,8 @@ void GlobalVisibilityMap::QueueSector(cMapSector* sector) {
 }
 
 void GlobalVisibilityMap::DropSector(cMapSector* sector) {
-  if (!sector || !Holder()) return;
-  VectorDynArray<cMapSector*>& queue = Holder()->m_queue;
+  if (!sector || !s_live) return;
+  VectorDynArray<cMapSector*>& queue = s_live->m_queue;
   for (int i = queue.size() - 1; i >= 0; --i)
     if (queue[i] == sector) queue.erase(i);
 }

@@ -298,6 +298,23 @@ TEST_F(GlobalVisibilityMapTest, ApplyFogShadesTheTerrainByWhatTheLocalSideSees) 
     EXPECT_EQ(reds(), std::vector<int>{s.red});
   }
 
+  // The corner sector's apron lies beyond the map: it keeps the colour its build gave it.
+  cMapSector* corner = map->GetSector(0);
+  corner->ApplyFog();
+  const Plane* cornerPlane = corner->GetPlane();
+  const TerrainVertex* cv = reinterpret_cast<const TerrainVertex*>(cornerPlane->vertices);
+  int apron = 0, lit = 0;
+  for (int i = 0; i < cornerPlane->vertex_count; ++i) {
+    if (cv[i].x < 0 || cv[i].y < 0) {
+      ++apron;
+      EXPECT_EQ(cv[i].red, 0) << cv[i].x << "," << cv[i].y;
+    } else if (cv[i].x == 0 && cv[i].y == 0) {
+      lit += cv[i].red == 150;
+    }
+  }
+  EXPECT_GT(apron, 0);
+  EXPECT_GT(lit, 0);
+
   // Without either option a refresh only clears the flag.
   SetAll(0x3, Fog::MODE_HIDE);
   options_->m_hiddenMap = options_->m_fogOfWar = 0;
