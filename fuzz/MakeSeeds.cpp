@@ -903,10 +903,8 @@ void map_sections() {
   for (const auto& seed : seeds) {
     cScenarioLoader::GetInstance()->m_loadKind = (seed.choice & 4) ? 1 : 0;
     cGameScenarioData::GetInstance()->m_fogOfWar = (seed.choice & 8) ? 1 : 0;
-    fog_grid_needs().save = [](cFile& s, int32_t) {
-      const uint8_t words[2 * 3 * 4] = {0x55, 0x55, 0x55, 0x55, 0xAA, 0xAA, 0xAA, 0xAA};
-      return s.Write(words, sizeof(words)) == static_cast<int32_t>(sizeof(words));
-    };
+    GlobalVisibilityMap::Reset();
+    GlobalVisibilityMap::SetVisibility(GridPos(0, 1), 0xAAAAAAAAu, GlobalVisibilityMap::MODE_HIDE);
     cMemoryFile stream;
     stream.Open("seed", kFileWrite);
     if (!map->Save(stream, seed.version)) fail("map section not written");
@@ -917,9 +915,24 @@ void map_sections() {
     stream.Read(out.data() + 1, size);
     write("fuzz_map_section", seed.name, out);
   }
-  fog_grid_needs() = FogGridNeeds();
   cScenarioLoader::GetInstance()->m_loadKind = 0;
   cMapSystem::DestroyInstance();
+}
+
+// The fog grid block alone: the options byte, the grid's width and height, then the words.
+void fog_grids() {
+  const struct {
+    unsigned char choice;
+    int16_t width, height;
+    uint32_t word;
+    const char* name;
+  } seeds[] = {{1, 3, 2, 0x55555555u, "fogged_3x2.bin"}, {2, 2, 2, 0xAAAAAAA8u, "hidden_2x2.bin"}};
+  for (const auto& seed : seeds) {
+    Bytes out = {seed.choice, static_cast<uint8_t>(seed.width), 0, static_cast<uint8_t>(seed.height), 0};
+    for (int i = 0; i < seed.width * seed.height; ++i)
+      for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(seed.word >> (8 * b)));
+    write("fuzz_fog_grid", seed.name, out);
+  }
 }
 
 int main(int argc, char** argv) {
@@ -953,6 +966,7 @@ int main(int argc, char** argv) {
   anim_files();
   skinned_sections();
   map_sections();
+  fog_grids();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;

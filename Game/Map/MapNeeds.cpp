@@ -18,14 +18,19 @@ float actor_get_heading(Actor*) { return 0.0f; }
 void actor_set_pitch(Actor*, float) { needs_call("actor_set_pitch"); }
 void actor_set_roll(Actor*, float) { needs_call("actor_set_roll"); }
 
-// --- The fog on the terrain -----------------------------------------------------------------
-// The fog of war will keep a word per cell; until then no cell is fogged or unexplored, as on
-// a map without the fog options, and there is no queue to wait in.
-uint32_t GlobalVisibilityMap::GetVisionMask(int16_t) { return 0; }
-int GlobalVisibilityMap::GetVisibility(GridPos, uint32_t) { return 0; }
-void GlobalVisibilityMap::QueueSector(cMapSector* sector) {
-  needs_call("GlobalVisibilityMap::QueueSector %d", sector ? sector->m_index : -1);
+// --- The mini-map's fog picture -------------------------------------------------------------
+// The mini-map will keep a fog picture to paint; until then there is none to lock, and the
+// painters and the unlock have nothing to act on.
+bool StratMap::LockFogLayer(uint32_t** pixels, int* pitch) {
+  needs_call("StratMap::LockFogLayer");
+  if (pixels) *pixels = nullptr;
+  if (pitch) *pitch = 0;
+  return false;
 }
+void StratMap::UnlockFogLayer(bool locked) { needs_call("StratMap::UnlockFogLayer %d", locked ? 1 : 0); }
+void StratMap::PaintCellInSight(GridPos, uint32_t*, int) {}
+void StratMap::PaintCellFogged(GridPos, uint32_t*, int) {}
+void StratMap::PaintCellUnexplored(GridPos, uint32_t*, int) {}
 
 // --- The editor's blocked cells and the grass's patches -------------------------------------
 // The editor's blocking tool will switch the display; until then only a test's double does.
@@ -46,24 +51,7 @@ cNewMapMenu* cNewMapMenu::GetInstance() {
   return nullptr;
 }
 
-// --- The fog grid ---------------------------------------------------------------------------
-// The fog of war will keep one word per cell. Its block in the section is empty unless the
-// hidden-map or fog-of-war option is set; then only the double can write or take the words.
-FogGridNeeds& fog_grid_needs() {
-  static FogGridNeeds needs;
-  return needs;
-}
-void GlobalVisibilityMap::Reset() { needs_call("GlobalVisibilityMap::Reset"); }
-void GlobalVisibilityMap::Load(cFile& stream, int32_t version) {
-  needs_call("GlobalVisibilityMap::Load %d", version);
-  if (fog_grid_needs().load) fog_grid_needs().load(stream, version);
-}
-bool GlobalVisibilityMap::Save(cFile& stream, int32_t version) {
-  needs_call("GlobalVisibilityMap::Save %d", version);
-  if (fog_grid_needs().save) return fog_grid_needs().save(stream, version);
-  const cGameScenarioData* options = cGameScenarioData::GetInstance();
-  return !options->m_hiddenMap && !options->m_fogOfWar;
-}
+// --- The sides' vision maps -----------------------------------------------------------------
 // The computer players will keep a vision map per side; until then there are none to empty.
 void SideManager::Reset(int sides) { needs_call("SideManager::Reset %d", sides); }
 

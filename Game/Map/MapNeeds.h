@@ -6,11 +6,11 @@
 //   the terrain particle manager (cTerrainParticleInstanceManager);
 //   the missiles (cMissileInstanceManager);
 //   the editor's new-map screen (cNewMapMenu);
-//   the fog of war's grid block (GlobalVisibilityMap::Reset, Load, Save, declared with its other
-//   stand-ins in VQRMainNeeds.h) and the sides' vision maps (SideManager::Reset).
-// The fog's brightness queries and sector queue, the editor's blocked-cell display and the
-// grass's sector patches are declared with their owners' other stand-ins (VQRMainNeeds.h,
-// OptionsNeeds.h); their bodies are here.
+//   the sides' vision maps (SideManager::Reset);
+//   the mini-map's fog picture (StratMap::LockFogLayer and its painters).
+// The editor's blocked-cell display, the grass's sector patches and the mini-map's fog picture
+// are declared with their owners' other stand-ins (VQRMainNeeds.h, OptionsNeeds.h); their
+// bodies are here.
 // The selection manager, the flag manager, the mini-map and the dynamic grass already have
 // stand-ins of their own names (VQRMainNeeds.h, OptionsNeeds.h); the map's calls to them are
 // declared there.
@@ -59,15 +59,6 @@ struct cNewMapMenu {
   int16_t m_width = 0;
   int16_t m_height = 0;
 };
-
-// --- The fog grid ---------------------------------------------------------------------------
-// Until the fog of war exists it keeps no grid, so a section whose fog block holds words can
-// neither be written nor have its words kept. A test that needs the block fills this double.
-struct FogGridNeeds {
-  bool (*save)(cFile& stream, int32_t version) = nullptr;
-  void (*load)(cFile& stream, int32_t version) = nullptr;
-};
-FogGridNeeds& fog_grid_needs();
 
 // --- Terrain particles ----------------------------------------------------------------------
 struct cTerrainParticleInstanceManager {

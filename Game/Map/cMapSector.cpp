@@ -2,6 +2,7 @@
 
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Plane.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapSystem.h"
@@ -11,6 +12,9 @@ cMapSector::cMapSector(int16_t index, int16_t x0, int16_t y0, int16_t width, int
     : m_index(index), m_x(x0), m_y(y0), m_width(width), m_height(height), m_waterLevel(waterLevel), m_objects(30) {}
 
 cMapSector::~cMapSector() {
+  // The fog's queue holds plain pointers: no entry may outlive its sector (a rebuild clears the
+  // flag of a sector that may still be queued, so the flag alone cannot tell).
+  GlobalVisibilityMap::DropSector(this);
   ClearPasses();
   if (m_waterSurface) {
     m_waterSurface->Release();

@@ -108,6 +108,9 @@ public:
   bool FindWetRect(GridPos* low, GridPos* high) const;
   void RefreshWater();
   void UpdateWaterWaves();
+  // Rewrites the brightness of the terrain's vertices from what the local side sees now and
+  // repaints the sector's cells on the mini-map's fog picture.
+  void ApplyFog();
 
   int16_t GetPassCount() const { return m_passCount; }
   const SectorPass* GetPass(int i) const {

@@ -179,10 +179,11 @@ bool cMapSystem::Load(cFile* stream, int32_t version) {
   log.Step("Completed Uninitialize - Time: %f\n");
 
   ShowStep(9, "[VISIBILITY_SETUP]");
+  // The map takes its new size only below, so the grid is given it here.
   if (withFog)
-    GlobalVisibilityMap::Load(fog, version);
+    GlobalVisibilityMap::Load(fog, version, width, height);
   else
-    GlobalVisibilityMap::Reset();
+    GlobalVisibilityMap::Reset(width, height);
   log.Step("Completed GlobalVisibilityMap::Load - Time: %f\n");
 
   SideManager::Reset(8);

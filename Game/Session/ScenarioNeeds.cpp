@@ -8,11 +8,6 @@
 void cGameSide::ResetIncomes() { needs_call("cGameSide::ResetIncomes %d", m_index); }
 void cGameSide::ApplyIncomes(double minutes, int side) { needs_call("cGameSide::ApplyIncomes %g %d", minutes, side); }
 
-// The fog of war will fill this.
-void GlobalVisibilityMap::InvalidateSideMasks(int sideA, int sideB) {
-  needs_call("GlobalVisibilityMap::InvalidateSideMasks %d %d", sideA, sideB);
-}
-
 // The computer players will fill these: no computer player can be made without them.
 void SideManager::DestroyAIPlayer(int side) { needs_call("SideManager::DestroyAIPlayer %d", side); }
 bool SideManager::CreateAIPlayer(int side) {

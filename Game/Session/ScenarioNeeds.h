@@ -2,9 +2,8 @@
 // not built yet, under those subsystems' own names. The bodies in ScenarioNeeds.cpp are minimal
 // stand-ins, each replaced by its owner:
 //   the side economy: cGameSide::ResetIncomes and cGameSide::ApplyIncomes;
-//   the fog of war (GlobalVisibilityMap::InvalidateSideMasks) and the computer players
-//   (SideManager's per-side players), declared with their other stand-ins in
-//   Game/VQRMain/VQRMainNeeds.h.
+//   the computer players (SideManager's per-side players), declared with their other
+//   stand-ins in Game/VQRMain/VQRMainNeeds.h.
 // No stand-in reports work it did not do: what cannot be done fails or changes nothing, and
 // each stand-in notes its call (needs_call).
 #pragma once

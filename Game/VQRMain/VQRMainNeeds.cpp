@@ -153,7 +153,6 @@ void cSelectionManager::ReleaseDeviceResources() { needs_call("cSelectionManager
 void cSelectionManager::RestoreDeviceResources() { needs_call("cSelectionManager::RestoreDeviceResources"); }
 void cFlagInstanceManager::ReleaseDeviceResources() { needs_call("cFlagInstanceManager::ReleaseDeviceResources"); }
 void cCameraTransparencyManager::Update() { needs_call("cCameraTransparencyManager::Update"); }
-void GlobalVisibilityMap::UpdateFog(int) { needs_call("GlobalVisibilityMap::UpdateFog"); }
 void SideManager::Tick() { needs_call("SideManager::Tick"); }
 void PathFinder::DrawDebug() { needs_call("PathFinder::DrawDebug"); }
 void PathFinder::ProcessRequests(int) { needs_call("PathFinder::ProcessRequests"); }

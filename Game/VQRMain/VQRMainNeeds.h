@@ -11,7 +11,7 @@
 //   the scenario editor (cLevelEditorMenu, cEditorMain);
 //   game rules, map, AI, path finding, selection and flags (cVictoryConditions,
 //   cStatisticsManager, EffectManager, EventManager, cMissileManager, cParticleRenderer,
-//   cCameraTransparencyManager, GlobalVisibilityMap, SideManager, PathFinder,
+//   cCameraTransparencyManager, SideManager, PathFinder,
 //   cSelectionManager, cFlagInstanceManager). The scenario model's own calls into the fog of
 //   war and the computer players have their bodies in Game/Session/ScenarioNeeds.cpp.
 // No stand-in reports work it did not do: what cannot be done fails, and a value a stand-in
@@ -30,6 +30,7 @@
 #include "Game/Session/cMusicPlayer.h"
 #include "Game/Session/cSoundSettings.h"
 #include "Game/Session/cVideoSettings.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/GridPos.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cPlayerName.h"
@@ -158,6 +159,14 @@ struct StratMap {
   void Uninitialize();
   // Set when the map's ground changed and the terrain picture is to be redrawn.
   uint8_t m_terrainDirty = 0;
+  // The fog picture, painted cell by cell by the map sectors' fog refresh (stand-in bodies in
+  // Game/Map/MapNeeds.cpp): the lock gives the pixels and the pitch in pixels, false when there
+  // is no fog picture; the unlock is told whether the lock succeeded.
+  bool LockFogLayer(uint32_t** pixels, int* pitch);
+  void UnlockFogLayer(bool locked);
+  void PaintCellInSight(GridPos cell, uint32_t* pixels, int pitch);
+  void PaintCellFogged(GridPos cell, uint32_t* pixels, int pitch);
+  void PaintCellUnexplored(GridPos cell, uint32_t* pixels, int pitch);
 };
 
 // --- Multiplayer ----------------------------------------------------------------------------
@@ -222,25 +231,6 @@ struct cFlagInstanceManager {
 };
 struct cCameraTransparencyManager {
   static void Update();
-};
-class cFile;
-class cMapSector;
-struct GlobalVisibilityMap {
-  static void UpdateFog(int step);
-  // The allied vision of both sides is stale after an alliance changed.
-  static void InvalidateSideMasks(int sideA, int sideB);
-  // The fog grid of the map section (stand-in bodies in Game/Map/MapNeeds.cpp): reset from the
-  // options for a new map, read from the section's fog block, and written to it (false when the
-  // grid could not be written).
-  static void Reset();
-  static void Load(cFile& stream, int32_t version);
-  static bool Save(cFile& stream, int32_t version);
-  // What the terrain meshes read and ask of the fog (bodies in Game/Map/MapNeeds.cpp): the side
-  // pairs a side sees through, a cell's state for them (0 in sight, 1 fogged, 2 unexplored) and
-  // the queue of sectors whose brightness is to be refreshed.
-  static uint32_t GetVisionMask(int16_t side);
-  static int GetVisibility(GridPos cell, uint32_t mask);
-  static void QueueSector(cMapSector* sector);
 };
 struct SideManager {
   static void Tick();

@@ -13,6 +13,7 @@
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/Texture2DImage.h"
 #include "Engine/ar3d/TextureManager.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Session/cGameScenarioData.h"
@@ -426,15 +427,20 @@ TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
 TEST_F(cMapSectorTest, InAGameWithFogEveryBuildQueuesTheSectorForItsFog) {
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
   cGameScenarioData::GetInstance()->m_fogOfWar = 1;
-  needs_calls_clear();
+  GlobalVisibilityMap::Reset(12, 12);
   cMapSystem* map = MakeTerrainMap(12, 12, [](int, int) { return std::vector<Layer>{{15, 255}}; });
-  EXPECT_EQ(CallsStartingWith("GlobalVisibilityMap::QueueSector").size(), 4u);
-  needs_calls_clear();
+  const GlobalVisibilityMap* fog = GlobalVisibilityMap::GetInstance();
+  ASSERT_EQ(fog->GetQueuedCount(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(fog->GetQueued(i)->m_fogRefresh, 1);
+  GlobalVisibilityMap::UpdateFog(10);
+  EXPECT_EQ(fog->GetQueuedCount(), 0);
   map->GetSector(2)->Reinitialize();
-  // Once by the build, once by the rebuild: the queue itself takes a sector only once.
-  EXPECT_EQ(CallsStartingWith("GlobalVisibilityMap::QueueSector"),
-            (std::vector<std::string>{"GlobalVisibilityMap::QueueSector 2", "GlobalVisibilityMap::QueueSector 2"}));
+  ASSERT_EQ(fog->GetQueuedCount(), 1);
+  EXPECT_EQ(fog->GetQueued(0), map->GetSector(2));
+  // A sector going away leaves the queue with it.
   cMapSystem::DestroyInstance();
+  EXPECT_EQ(fog->GetQueuedCount(), 0);
+  GlobalVisibilityMap::DestroyInstance();
   cGameScenarioData::DestroyInstance();
   ORVMain::DestroyInstance();
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameScenarioData.h"
@@ -33,10 +34,10 @@ protected:
     options_->m_hiddenMap = 0;
     options_->m_fogOfWar = 0;
     cScenarioLoader::GetInstance()->m_loadKind = 0;
-    fog_grid_needs() = FogGridNeeds();
+    GlobalVisibilityMap::DestroyInstance();
   }
   void TearDown() override {
-    fog_grid_needs() = FogGridNeeds();
+    GlobalVisibilityMap::DestroyInstance();
     cScenarioLoader::GetInstance()->m_loadKind = 0;
     cGameScenarioData::DestroyInstance();
     MapFixture::TearDown();
@@ -106,9 +107,9 @@ TEST_F(cMapSystemSectionTest, TwoByThreeMapRoundTripsByteForByteInColumnOrder) {
   EXPECT_TRUE(cell->IsBlocked());
   EXPECT_EQ(Save(map, 91), saved);
 
-  // A scenario carries no fog; the steps reach the fog, the sides and the sectors in order.
-  EXPECT_EQ(CallsStartingWith("GlobalVisibilityMap::").size(), 1u);
-  EXPECT_EQ(CallsStartingWith("GlobalVisibilityMap::Reset").size(), 1u);
+  // A scenario carries no fog: the grid is reset to the new map's size.
+  EXPECT_EQ(GlobalVisibilityMap::GetInstance()->GetWidth(), 2);
+  EXPECT_EQ(GlobalVisibilityMap::GetInstance()->GetHeight(), 3);
   EXPECT_EQ(CallsStartingWith("SideManager::Reset 8").size(), 1u);
   ASSERT_EQ(map->m_sectorCount, 1);
   EXPECT_EQ(map->GetSector(0)->m_meshBuilt, 1);
@@ -155,58 +156,65 @@ TEST_F(cMapSystemSectionTest, FlagByteByVersion) {
 }
 
 // In a saved game of version 19 or later the fog grid lies between the size and the first
-// cell; scenario files and older saved games carry none.
-TEST_F(cMapSystemSectionTest, SavedGameFlagInsertsTheFogWords) {
+// cell, row by row; scenario files and older saved games carry none.
+TEST_F(cMapSystemSectionTest, SavedGameCarriesTheFogWords) {
   options_->m_fogOfWar = 1;
-  static std::vector<uint32_t> loadedWords;
-  loadedWords.clear();
-  fog_grid_needs().save = [](cFile& s, int32_t) {
-    for (uint32_t word = 0; word < 6; ++word) {
-      const uint8_t b[4] = {static_cast<uint8_t>(0x50 + word), 0x55, 0x55, 0x55};
-      if (s.Write(b, 4) != 4) return false;
-    }
-    return true;
-  };
-  fog_grid_needs().load = [](cFile& s, int32_t) {
-    uint8_t b[4];
-    while (s.Read(b, 4) == 4) loadedWords.push_back(b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t(b[3]) << 24));
-  };
   const Bytes scenario = Save(MakeMarkedMap(2, 3), 91);
+  GlobalVisibilityMap::Reset();
+  ASSERT_TRUE(GlobalVisibilityMap::SetVisibility(GridPos(1, 0), 3u << 2, GlobalVisibilityMap::MODE_REVEAL));
+  ASSERT_TRUE(GlobalVisibilityMap::SetVisibility(GridPos(0, 2), 3u, GlobalVisibilityMap::MODE_HIDE));
   cScenarioLoader::GetInstance()->m_loadKind = 1;
   const Bytes saved = Save(cMapSystem::GetInstance(), 91);
   ASSERT_EQ(saved.size(), scenario.size() + 6 * 4);
   EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 4), Bytes(scenario.begin(), scenario.begin() + 4));
-  EXPECT_EQ(saved[4], 0x50);
-  EXPECT_EQ(saved[4 + 5 * 4], 0x55);
+  EXPECT_EQ(Bytes(saved.begin() + 4, saved.begin() + 12), (Bytes{0x55, 0x55, 0x55, 0x55, 0x51, 0x55, 0x55, 0x55}));
+  EXPECT_EQ(Bytes(saved.begin() + 4 + 16, saved.begin() + 24), (Bytes{0x56, 0x55, 0x55, 0x55}));  // (0, 2)
   EXPECT_EQ(Bytes(saved.begin() + 4 + 24, saved.end()), Bytes(scenario.begin() + 4, scenario.end()));
   EXPECT_EQ(Save(cMapSystem::GetInstance(), 18).size(), 4u + 6u * 10u);  // too old for fog
 
+  GlobalVisibilityMap::Reset();
   ASSERT_TRUE(Load(saved, 91));
-  ASSERT_EQ(loadedWords.size(), 6u);
-  EXPECT_EQ(loadedWords[0], 0x55555550u);
-  EXPECT_EQ(loadedWords[5], 0x55555555u);
+  const GlobalVisibilityMap* fog = GlobalVisibilityMap::GetInstance();
+  EXPECT_EQ(fog->GetWord(1, 0), 0x55555551u);
+  EXPECT_EQ(fog->GetWord(0, 2), 0x55555556u);
+  EXPECT_EQ(fog->GetWord(1, 2), 0x55555555u);
   EXPECT_EQ(cMapSystem::GetInstance()->GetGrid(1, 2)->m_height, 120);
 
+  // A saved game too old for the block, or a scenario, resets the grid from the options.
+  options_->m_hiddenMap = 1;
+  ASSERT_TRUE(Load(Save(cMapSystem::GetInstance(), 18), 18));
+  EXPECT_EQ(fog->GetWord(1, 0), 0xAAAAAAAAu);
+  cScenarioLoader::GetInstance()->m_loadKind = 0;
+  options_->m_hiddenMap = 0;
+  ASSERT_TRUE(Load(scenario, 91));
+  EXPECT_EQ(fog->GetWord(1, 0), 0x55555555u);
+
   // With neither fog option the block is empty.
+  cScenarioLoader::GetInstance()->m_loadKind = 1;
   options_->m_fogOfWar = 0;
-  fog_grid_needs() = FogGridNeeds();
   EXPECT_EQ(Save(cMapSystem::GetInstance(), 91), scenario);
   ASSERT_TRUE(Load(scenario, 91));
   EXPECT_EQ(cMapSystem::GetInstance()->GetGrid(1, 2)->m_height, 120);
+  EXPECT_EQ(fog->GetWord(1, 0), 0u);
 }
 
-// Until the fog of war keeps a grid, a saved game whose fog block would hold words cannot be
-// written: the save says so rather than leave a file no load could read.
-TEST_F(cMapSystemSectionTest, SavedGameWithFogIsRefusedWhileNoGridCanBeWritten) {
+// A grid that does not match the map would write a block no load could read back: the save
+// says so.
+TEST_F(cMapSystemSectionTest, SavedGameWithAGridOfAnotherSizeIsRefused) {
   options_->m_hiddenMap = 1;
   MakeMarkedMap(2, 3);
+  GlobalVisibilityMap::Reset(3, 3);
   cScenarioLoader::GetInstance()->m_loadKind = 1;
   bool ok = true;
   Save(cMapSystem::GetInstance(), 91, &ok);
   EXPECT_FALSE(ok);
-  cScenarioLoader::GetInstance()->m_loadKind = 0;
+  GlobalVisibilityMap::Reset();
   Save(cMapSystem::GetInstance(), 91, &ok);
   EXPECT_TRUE(ok);
+  cScenarioLoader::GetInstance()->m_loadKind = 0;
+  GlobalVisibilityMap::Reset(3, 3);
+  Save(cMapSystem::GetInstance(), 91, &ok);
+  EXPECT_TRUE(ok) << "a scenario carries no grid";
 }
 
 // A section cut anywhere, or holding a size or version that does not fit, is refused before
@@ -214,12 +222,10 @@ TEST_F(cMapSystemSectionTest, SavedGameWithFogIsRefusedWhileNoGridCanBeWritten) 
 // fog nor the sides were reset.
 TEST_F(cMapSystemSectionTest, DamagedSectionIsRefusedWholeAndLosesNothing) {
   options_->m_fogOfWar = 1;
-  fog_grid_needs().save = [](cFile& s, int32_t) {
-    const uint8_t words[6 * 4] = {};
-    return s.Write(words, sizeof(words)) == static_cast<int32_t>(sizeof(words));
-  };
   cScenarioLoader::GetInstance()->m_loadKind = 1;
-  const Bytes good = Save(MakeMarkedMap(2, 3), 91);
+  MakeMarkedMap(2, 3);
+  GlobalVisibilityMap::Reset();
+  const Bytes good = Save(cMapSystem::GetInstance(), 91);
   ASSERT_EQ(good.size(), 4u + 24u + 66u);
   cMapSystem::DestroyInstance();
 
@@ -258,6 +264,8 @@ TEST_F(cMapSystemSectionTest, DamagedSectionIsRefusedWholeAndLosesNothing) {
     SCOPED_TRACE(std::string(c.what) + " (" + std::to_string(c.bytes.size()) + " bytes)");
     cMapSystem* before = MakeMarkedMap(4, 5);
     before->GetGrid(3, 4)->m_blockerCount = 2;
+    GlobalVisibilityMap::Reset();
+    GlobalVisibilityMap::SetVisibility(GridPos(3, 4), 3, GlobalVisibilityMap::MODE_REVEAL);
     needs_calls_clear();
     EXPECT_FALSE(Load(c.bytes, c.version));
     cMapSystem* map = cMapSystem::GetInstance();
@@ -268,7 +276,8 @@ TEST_F(cMapSystemSectionTest, DamagedSectionIsRefusedWholeAndLosesNothing) {
     EXPECT_EQ(map->GetGrid(3, 4)->m_height, 340);
     EXPECT_EQ(map->GetGrid(3, 4)->m_blockerCount, 2);
     EXPECT_TRUE(map->GetGrid(1, 2)->IsBlocked());
-    EXPECT_TRUE(CallsStartingWith("GlobalVisibilityMap::").empty());
+    EXPECT_EQ(GlobalVisibilityMap::GetInstance()->GetWidth(), 4);
+    EXPECT_EQ(GlobalVisibilityMap::GetInstance()->GetWord(3, 4), 0x55555554u);
     EXPECT_TRUE(CallsStartingWith("SideManager::").empty());
     cMapSystem::DestroyInstance();
   }

@@ -2,6 +2,7 @@
 
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cGameSide.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "ScenarioFixture.h"
 
 namespace {
@@ -301,20 +302,25 @@ TEST_F(cSideTest, AlliancesAreMadeOnlyWithHumanSidesOfTheGame) {
   game->CreateSide(2);
   game->GetGameSide(1)->m_controller = cSide::kHuman;  // 2 stays a computer side
   cGameSide* side = game->GetGameSide(0);
+  // Side 1 already counts 0 as its ally, so the fog's shared vision follows 0's flag alone.
+  side->m_controller = cSide::kHuman;
+  GlobalVisibilityMap::DestroyInstance();
+  ASSERT_TRUE(game->GetGameSide(1)->SetAlliance(0));
   const struct {
     int16_t other;
     bool made;
   } cases[] = {{1, true}, {2, false}, {5, false}, {8, false}, {-1, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.other);
-    needs_calls_clear();
+    ASSERT_EQ(GlobalVisibilityMap::GetAlliedMask(0), 0x3u);
     EXPECT_EQ(side->SetAlliance(c.other), c.made);
     EXPECT_EQ(side->IsAlliedWith(c.other), c.made);
-    EXPECT_EQ(Noted("GlobalVisibilityMap::InvalidateSideMasks 0 " + std::to_string(c.other)), c.made);
+    EXPECT_EQ(GlobalVisibilityMap::GetAlliedMask(0), c.made ? 0xFu : 0x3u) << "the fog's cached mask went stale";
     EXPECT_EQ(side->ClearAlliance(c.other), c.made);
     EXPECT_FALSE(side->IsAlliedWith(c.other));
   }
   EXPECT_FALSE(side->IsAlliedWith(9));
+  GlobalVisibilityMap::DestroyInstance();
 }
 
 TEST_F(cSideTest, DiplomaticSettingsTravelAsLow16BitsAndOnlyTheHostOrTheOwnerChangeThem) {

@@ -201,7 +201,6 @@ TEST_F(MainLoopTest, TheGameClockSkipsTheInactiveTime) {
 TEST_F(MainLoopTest, OnlyAGameRunsTheGamesOwnStepsInItsFrame) {
   cGameTimer::SetClock(&FakeClock);
   const std::vector<std::string> gameSteps = {"cCameraTransparencyManager::Update",
-                                              "GlobalVisibilityMap::UpdateFog",
                                               "EffectManager::Update",
                                               "EventManager::Update",
                                               "SideManager::Tick",

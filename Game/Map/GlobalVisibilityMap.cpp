@@ -1,0 +1,325 @@
+#include "Game/Map/GlobalVisibilityMap.h"
+
+#include <cstring>
+
+#include "Engine/ar3d/View.h"
+#include "Framework/Base/cFile.h"
+#include "Framework/Core/ProfileSystem.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace {
+
+std::unique_ptr<GlobalVisibilityMap>& Holder() {
+  static std::unique_ptr<GlobalVisibilityMap> instance;
+  return instance;
+}
+
+// The live map, for the sectors that leave its queue as they go; null once it is gone (also
+// during exit, when the sectors may outlive it).
+GlobalVisibilityMap* s_live = nullptr;
+
+int RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
+
+const cGameScenarioData* Options() {
+  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+}
+
+bool FogOptionSet() {
+  const cGameScenarioData* options = Options();
+  return options && (options->m_hiddenMap || options->m_fogOfWar);
+}
+
+// A side's own pair; sides beyond the word's sixteen pairs (and "no side") have none.
+uint32_t OwnPair(int side) { return side >= 0 && side < 16 ? 3u << (2 * side) : 0u; }
+
+// The words travel in blocks so that a large grid costs few stream calls.
+constexpr int kBlockWords = 1024;
+
+}  // namespace
+
+GlobalVisibilityMap::GlobalVisibilityMap() {
+  std::memset(m_maskStale, 1, sizeof(m_maskStale));
+  std::memset(m_alliedMasks, 0, sizeof(m_alliedMasks));
+}
+
+GlobalVisibilityMap::~GlobalVisibilityMap() {
+  for (int i = 0; i < m_queue.size(); ++i)
+    if (m_queue[i]) m_queue[i]->m_fogRefresh = 0;
+  m_queue.clear();
+  if (s_live == this) s_live = nullptr;
+}
+
+GlobalVisibilityMap* GlobalVisibilityMap::GetInstance() {
+  std::unique_ptr<GlobalVisibilityMap>& holder = Holder();
+  if (!holder) {
+    holder.reset(new GlobalVisibilityMap());
+    s_live = holder.get();
+  }
+  return holder.get();
+}
+
+void GlobalVisibilityMap::DestroyInstance() { Holder().reset(); }
+
+void GlobalVisibilityMap::Reset() {
+  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  if (map && map->m_initialised)
+    Reset(map->m_width, map->m_height);
+  else
+    Reset(0, 0);
+}
+
+void GlobalVisibilityMap::Reset(int16_t width, int16_t height) {
+  GlobalVisibilityMap* self = GetInstance();
+  self->m_disabled = 0;
+  const cGameScenarioData* options = Options();
+  uint32_t fill = 0;
+  if (options && options->m_hiddenMap)
+    fill = kHighBits;
+  else if (options && options->m_fogOfWar)
+    fill = kLowBits;
+  if (width < 0 || height < 0) width = height = 0;
+  self->m_width = width;
+  self->m_height = height;
+  self->m_cells.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+  self->m_queue.clear();
+  std::memset(self->m_maskStale, 1, sizeof(self->m_maskStale));
+}
+
+bool GlobalVisibilityMap::SetVisibility(GridPos cell, uint32_t mask, int mode) {
+  GlobalVisibilityMap* self = GetInstance();
+  if (!self->OnGrid(cell)) return false;
+  uint32_t& word = self->Word(cell);
+  const uint32_t old = word;
+  uint32_t now = old & ~mask;
+  switch (mode) {
+    case MODE_REVEAL:
+      break;
+    case MODE_FOG:
+      now |= mask & kLowBits;
+      break;
+    case MODE_HIDE:
+      now |= mask & kHighBits;
+      break;
+    default:
+      now = old;
+      break;
+  }
+  word = now;
+  return old != now;
+}
+
+int GlobalVisibilityMap::GetVisibility(GridPos cell, uint32_t mask) {
+  GlobalVisibilityMap* self = GetInstance();
+  if (self->m_disabled) return 0;
+  if (!self->OnGrid(cell)) return 2;
+  const uint32_t b = self->Word(cell) & mask;
+  const uint32_t inSight = mask & kLowBits & ~(b & kLowBits) & ~((b & kHighBits) >> 1);
+  if (inSight) return 0;
+  return (b & kLowBits) ? 1 : 2;
+}
+
+int GlobalVisibilityMap::GetLocalVisibility(GridPos cell) {
+  const int mode = RunMode();
+  if (mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_LOADING_EDITOR) return 0;
+  if (!FogOptionSet()) return 0;
+  return GetVisibility(cell, GetAlliedMask(Options()->m_localSide));
+}
+
+uint32_t GlobalVisibilityMap::GetVisionMask(int16_t side) {
+  const cGameScenarioData* options = Options();
+  if (options && options->m_alliedVisionShared) return GetAlliedMask(side);
+  return OwnPair(side);
+}
+
+uint32_t GlobalVisibilityMap::GetAlliedMask(int16_t side) {
+  GlobalVisibilityMap* self = GetInstance();
+  const bool cached = side >= 0 && side < kSides;
+  if (cached && !self->m_maskStale[side]) return self->m_alliedMasks[side];
+  uint32_t mask = OwnPair(side);
+  if (const cGameScenarioData* options = Options()) {
+    for (int16_t i = 0; i < kSides; ++i)
+      if (options->AreAllied(side, i)) mask |= OwnPair(i);
+  }
+  if (cached) {
+    self->m_alliedMasks[side] = mask;
+    self->m_maskStale[side] = 0;
+  }
+  return mask;
+}
+
+void GlobalVisibilityMap::InvalidateSideMasks(int sideA, int sideB) {
+  GlobalVisibilityMap* self = GetInstance();
+  if (static_cast<unsigned>(sideA) < kSides) self->m_maskStale[sideA] = 1;
+  if (static_cast<unsigned>(sideB) < kSides) self->m_maskStale[sideB] = 1;
+}
+
+void GlobalVisibilityMap::SetDisabled(uint8_t flag) { GetInstance()->m_disabled = flag; }
+uint8_t GlobalVisibilityMap::IsDisabled() { return GetInstance()->m_disabled; }
+
+uint32_t GlobalVisibilityMap::GetWord(int16_t x, int16_t y) const {
+  const GridPos cell(x, y);
+  return OnGrid(cell) ? m_cells[static_cast<size_t>(x) + static_cast<size_t>(y) * m_width] : 0;
+}
+
+void GlobalVisibilityMap::QueueSector(cMapSector* sector) {
+  if (!sector || sector->m_fogRefresh) return;
+  sector->m_fogRefresh = 1;
+  GetInstance()->m_queue.push_back(sector);
+}
+
+void GlobalVisibilityMap::DropSector(cMapSector* sector) {
+  if (!sector || !s_live) return;
+  VectorDynArray<cMapSector*>& queue = s_live->m_queue;
+  for (int i = queue.size() - 1; i >= 0; --i)
+    if (queue[i] == sector) queue.erase(i);
+}
+
+void GlobalVisibilityMap::RefreshAllSectors() {
+  if (!cMapSystem::HasInstance()) return;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  for (int16_t i = 0; i < map->m_sectorCount; ++i) QueueSector(map->GetSector(i));
+}
+
+namespace {
+
+bool InView(const cMapSector* sector) {
+  const BoundingBox& box = sector->GetWorkingBox();
+  return main_view.classify_box(&box) != 0;
+}
+
+float DistanceToTarget(const cMapSector* sector) {
+  const BoundingBox& box = sector->GetWorkingBox();
+  const D3DVECTOR& t = main_view.camera.target;
+  const float dx = (box.min.x + box.max.x) * 0.5f - t.x;
+  const float dy = (box.min.y + box.max.y) * 0.5f - t.y;
+  const float dz = (box.min.z + box.max.z) * 0.5f - t.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+bool Refreshable(const cMapSector* sector) { return sector && sector->m_fogRefresh && sector->GetPassCount() > 0; }
+
+}  // namespace
+
+bool GlobalVisibilityMap::IsLowerPriority(const cMapSector* a, const cMapSector* b) {
+  const bool aIn = InView(a), bIn = InView(b);
+  if (aIn != bIn) return !aIn;
+  return DistanceToTarget(a) > DistanceToTarget(b);
+}
+
+void GlobalVisibilityMap::UpdateFog(uint32_t budget) {
+  GlobalVisibilityMap* self = GetInstance();
+  VectorDynArray<cMapSector*>& queue = self->m_queue;
+  if (queue.empty()) return;
+  const bool game = RunMode() == ORVMain::MODE_GAME;
+  if (game) g_ProfileSystem.Begin(kUpdateFogProfileSection);
+
+  int end = queue.size();
+  uint32_t refreshed = 0;
+  const auto remove = [&](int i) { queue[i] = queue[--end]; };
+  const auto refresh = [&](cMapSector* sector) {
+    if (game) g_ProfileSystem.Begin(kUpdateSectorProfileSection);
+    sector->ApplyFog();
+    sector->m_fogRefresh = 0;
+    ++refreshed;
+    if (game) g_ProfileSystem.End(kUpdateSectorProfileSection);
+  };
+
+  // Whatever is on screen takes its fog now, however much there is.
+  for (int i = 0; i < end;) {
+    cMapSector* sector = queue[i];
+    if (!Refreshable(sector)) {
+      remove(i);
+    } else if (InView(sector)) {
+      refresh(sector);
+      remove(i);
+    } else {
+      ++i;
+    }
+  }
+
+  // The rest a few at a time, nearest to where the camera looks first.
+  while (end > 0 && refreshed <= budget) {
+    int best = -1;
+    for (int i = 0; i < end;) {
+      cMapSector* sector = queue[i];
+      if (!Refreshable(sector)) {
+        remove(i);
+        continue;
+      }
+      if (!game) {
+        best = i;
+        break;
+      }
+      if (best < 0 || !IsLowerPriority(sector, queue[best])) best = i;
+      ++i;
+    }
+    if (best < 0) break;
+    cMapSector* sector = queue[best];
+    refresh(sector);
+    remove(best);
+  }
+
+  if (end < queue.size()) queue.erase_range(end, queue.size());
+  if (game) g_ProfileSystem.End(kUpdateFogProfileSection);
+}
+
+bool GlobalVisibilityMap::GridStored(int32_t version) { return version >= 18 && FogOptionSet(); }
+
+bool GlobalVisibilityMap::Load(cFile& stream, int32_t version) {
+  Reset();
+  GlobalVisibilityMap* self = GetInstance();
+  return Load(stream, version, static_cast<int16_t>(self->m_width), static_cast<int16_t>(self->m_height));
+}
+
+bool GlobalVisibilityMap::Load(cFile& stream, int32_t version, int16_t width, int16_t height) {
+  Reset(width, height);
+  if (!GridStored(version)) return true;
+  GlobalVisibilityMap* self = GetInstance();
+  // The words are taken only once the whole block has been read: a short block leaves the
+  // reset grid, never a grid revealed where the file ran out.
+  std::vector<uint32_t> words(self->m_cells.size());
+  uint8_t bytes[4 * kBlockWords];
+  size_t done = 0;
+  while (done < words.size()) {
+    const size_t n = words.size() - done < kBlockWords ? words.size() - done : kBlockWords;
+    const int32_t want = static_cast<int32_t>(4 * n);
+    if (stream.Read(bytes, want) != want) return false;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* b = bytes + 4 * i;
+      words[done + i] = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+                        (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    }
+    done += n;
+  }
+  self->m_cells.swap(words);
+  return true;
+}
+
+bool GlobalVisibilityMap::Save(cFile& stream, int32_t version) {
+  if (!GridStored(version)) return true;
+  const GlobalVisibilityMap* self = GetInstance();
+  // The block's length is read back from the map's size, so a grid of another size cannot be
+  // written in its place.
+  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  if (!map || !map->m_initialised || map->m_width != self->m_width || map->m_height != self->m_height) return false;
+  uint8_t bytes[4 * kBlockWords];
+  size_t done = 0;
+  while (done < self->m_cells.size()) {
+    const size_t n = self->m_cells.size() - done < kBlockWords ? self->m_cells.size() - done : kBlockWords;
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t w = self->m_cells[done + i];
+      uint8_t* b = bytes + 4 * i;
+      b[0] = static_cast<uint8_t>(w & 0xFF);
+      b[1] = static_cast<uint8_t>((w >> 8) & 0xFF);
+      b[2] = static_cast<uint8_t>((w >> 16) & 0xFF);
+      b[3] = static_cast<uint8_t>(w >> 24);
+    }
+    const int32_t want = static_cast<int32_t>(4 * n);
+    if (stream.Write(bytes, want) != want) return false;
+    done += n;
+  }
+  return true;
+}
