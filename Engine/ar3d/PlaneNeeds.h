@@ -17,7 +17,3 @@ public:
   // The actor's bounds in world space; false while actors have none.
   bool get_bounding_sphere(BoundingSphere* out) const;
 };
-
-// The kind (1: 4-byte elements; 2 and 3: 16-byte elements) and element count of a
-// vertex-shader constant id; false when the table has no such id.
-bool vertex_shader_constant_info(int32_t id, int16_t* kind, int16_t* count);

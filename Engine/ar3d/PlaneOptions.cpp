@@ -5,6 +5,7 @@
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/VertexShaderConstants.h"
 #include "Engine/ilib/Mem.h"
 #include "Engine/uti3d/TexelAnimationLibrary.h"
 

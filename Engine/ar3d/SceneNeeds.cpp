@@ -1,5 +1,6 @@
 #include "Engine/ar3d/SceneNeeds.h"
 
+#include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/NeighbourCalls.h"
 
 // Stand-ins until scenes are built: the scene will hold the sectors, objects, lights and
@@ -18,6 +19,18 @@ void Scene::release() { neighbour_call("Scene::release"); }
 void Scene::set_shadow_volumes(int on) {
   neighbour_call(on ? "Scene::set_shadow_volumes 1" : "Scene::set_shadow_volumes 0");
   shadow_volumes = on != 0;
+}
+
+Light* SceneObject::get_light(int32_t i) const { return i >= 0 && i < light_count ? lights[i] : nullptr; }
+
+void Scene::enable_global_lights() {
+  for (int32_t i = 0; i < light_count; ++i)
+    if (lights[i] && lights[i]->is_active()) lights[i]->enable();
+}
+
+void Scene::disable_global_lights() {
+  for (int32_t i = 0; i < light_count; ++i)
+    if (lights[i] && lights[i]->is_active()) lights[i]->disable();
 }
 
 void View::render() { neighbour_call("View::render"); }

@@ -10,6 +10,8 @@
 #include "Engine/ar3d/View.h"
 #include "Platform/d3dx/D3DX9Math.h"
 
+class Light;
+
 // A quad occluder of the scene; the view writes its planes each frame (View::setup_occluder).
 struct SceneOccluder {
   D3DVECTOR corners[4];  // a convex quad
@@ -26,6 +28,15 @@ class SceneObject {
     *out = bounds;
     return true;
   }
+
+  // The lights that reach the object, its light-set id in the view's render queue and whether
+  // the scene's own lights are to be off while it is drawn.
+  Light** lights = nullptr;
+  int32_t light_count = 0;
+  int32_t light_set = 0;
+  uint8_t exclude_global_lights = 0;
+  // Light i, or null.
+  Light* get_light(int32_t i) const;
 };
 
 class Scene {
@@ -36,7 +47,14 @@ class Scene {
   SceneOccluder* occluders = nullptr;
   int32_t occluder_count = 0;
 
+  // The scene's own lights, and whether the render queue last switched them off.
+  Light** lights = nullptr;
+  int32_t light_count = 0;
+  uint8_t global_lights_off = 0;
+
   int32_t active_occluder_count() const { return occluder_count; }
+  void enable_global_lights();
+  void disable_global_lights();
   SceneOccluder* get_occluder(int32_t i) const { return occluders + i; }
 
   void init();
