@@ -2,8 +2,7 @@
 
 #include "Engine/ar3d/NeighbourCalls.h"
 
-// Stand-ins until the object glow and the render queue are built; they keep nothing and draw
-// nothing.
+// Stand-ins until the object glow is built; it keeps nothing and draws nothing.
 
 void ObjectGlow::init() { neighbour_call("ObjectGlow::init"); }
 void ObjectGlow::release() { neighbour_call("ObjectGlow::release"); }
@@ -17,7 +16,3 @@ bool ObjectGlow::set_enabled(bool on) {
 }
 
 int32_t ObjectGlow::get_pass() { return 0; }
-
-void RenderQueue::construct() { neighbour_call("RenderQueue::construct"); }
-void RenderQueue::init() { neighbour_call("RenderQueue::init"); }
-void RenderQueue::destroy() { neighbour_call("RenderQueue::destroy"); }

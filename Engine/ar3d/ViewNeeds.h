@@ -1,7 +1,6 @@
 // What views take from subsystems not built yet: the object glow effect of the environment
-// subsystem and the render queue of the render device. The bodies in ViewNeeds.cpp are
-// stand-ins that those subsystems replace: a glow can never be switched on, so the view falls
-// back to its plain paths.
+// subsystem. The bodies in ViewNeeds.cpp are stand-ins that it replaces: a glow can never be
+// switched on, so the view falls back to its plain paths.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +17,4 @@ public:
   bool set_enabled(bool on);
   // The glow system's current pass; drawing is always outside one.
   static int32_t get_pass();
-};
-
-class RenderQueue {
-public:
-  void construct();
-  void init();
-  void destroy();
 };
