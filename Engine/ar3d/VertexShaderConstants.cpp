@@ -256,8 +256,9 @@ void transform_step(VertexShaderSystem* vss, VertexShaderEntry* e) {
   }
   // The shader wrote the final coordinates: the stages take them as they come.
   for (int s = 0; s < 6; ++s) {
-    RenderDevice::set_stage_texcoord_index(s, static_cast<uint32_t>(s));
-    RenderDevice::set_stage_transform_flags(s, 0);
+    if (RenderDevice::stage_cache[s][STAGE_TEXCOORD] != s)
+      RenderDevice::set_stage_texcoord_index(s, static_cast<uint32_t>(s));
+    if (RenderDevice::stage_cache[s][STAGE_TRANSFORM] != 0) RenderDevice::set_stage_transform_flags(s, 0);
   }
   shadow_projection(vss, e, world);
 }
