@@ -37,6 +37,11 @@ protected:
     sys.frame_count = 10;
     queue_.register_queue();
     vertices_.assign(36 * 64, 0);
+    ASSERT_EQ(RenderDevice::device->BeginScene(), D3D_OK);
+  }
+  void TearDown() override {
+    RenderDevice::device->EndScene();
+    ShaderDirFixture::TearDown();
   }
 
   // A material drawn in `layer`, told apart by its colour; its pool id.
@@ -288,19 +293,30 @@ TEST_F(RenderQueueTest, ThirtyBonesGoToTheBoneConstantInGroupsOfTwentyFourAndSix
 
 TEST_F(RenderQueueTest, IndexedRunsFromMemoryAndBuffersDraw) {
   item(0, 0, material(1), 1);
-  const uint16_t indices[] = {4, 5, 6};
-  queue_.add_indexed_run(vertices_.data(), 8, 0, -1, indices, 0, 3, 11, nullptr, 0);
+  const uint16_t indices[] = {4, 5, 6, 6, 5, 7};
+  queue_.add_indexed_run(vertices_.data(), 8, 0, -1, indices, 0, 6, 2, nullptr, 0);
   IDirect3DVertexBuffer9* vb = nullptr;
   IDirect3DIndexBuffer9* ib = nullptr;
   ASSERT_EQ(RenderDevice::device->CreateVertexBuffer(36 * 8, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
-  ASSERT_EQ(RenderDevice::device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
-  queue_.add_indexed_run_from_buffers(vb, 0, 8, ib, 0, 3, 12, nullptr, 0);
-  queue_.add_vertex_run_from_buffer(vb, 2, 5, 13, nullptr, 0);
+  ASSERT_EQ(RenderDevice::device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+  queue_.add_indexed_run_from_buffers(vb, 0, 8, ib, 3, 6, 1, nullptr, 0);
+  queue_.add_vertex_run_from_buffer(vb, 2, 5, 1, nullptr, 0);
   mark();
   const uint32_t triangles = RenderDevice::stats_current[STAT_TRIANGLES];
   queue_.flush(nullptr, nullptr, 1);
-  EXPECT_EQ(draws(), (std::vector<uint32_t>{13, 11, 12}));
-  EXPECT_EQ(RenderDevice::stats_current[STAT_TRIANGLES] - triangles, 36u);
+  std::vector<std::string> calls;
+  for (const d3d9null::CallRecord& r : null_device()->log()) {
+    if (r.call == d3d9null::Call::DrawPrimitive) calls.push_back("P" + std::to_string(r.b) + "+" + std::to_string(r.c));
+    if (r.call == d3d9null::Call::DrawIndexedPrimitive) calls.push_back("I" + std::to_string(r.b) + "+" + std::to_string(r.c));
+  }
+  // The item's vertex runs first: its own run (one triangle from memory), then the buffer's;
+  // then the indexed run from memory and the one from the buffers (from index 3).
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0][0], 'P');
+  EXPECT_EQ(calls[1], "P2+1");
+  EXPECT_EQ(calls[2].substr(calls[2].size() - 2), "+2");
+  EXPECT_EQ(calls[3], "I3+1");
+  EXPECT_EQ(RenderDevice::stats_current[STAT_TRIANGLES] - triangles, 5u);
   queue_.clear();
   vb->Release();
   ib->Release();

@@ -134,25 +134,31 @@ TEST_F(VertexShaderConstantsTest, OnVertexShaderOneOnlyTheNearestPointLightCount
 }
 
 TEST_F(VertexShaderConstantsTest, WithoutPointLightsTheCountAndFirstAttenuationAreZero) {
-  D3DLIGHT9 sun{};
-  sun.Type = D3DLIGHT_DIRECTIONAL;
-  sun.Direction = {0, 0, 1};
-  dev()->SetLight(0, &sun);
-  RenderDevice::light_slots[0] = &sun;
-  RenderDevice::light_slot_count = 1;
+  // A shader linked for a point light keeps it when the light goes out.
+  point_lights({10, 20});
+  lights_[0].Type = D3DLIGHT_DIRECTIONAL;
+  lights_[0].Direction = {0, 0, 1};
+  dev()->SetLight(0, &lights_[0]);
   VertexShaderSystem vss;
   VertexShaderEntry* e = vss.select(7, 0, 0, 0, -1, RenderDevice::stage_cache, 0);
   ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->point_lights);
+  RenderDevice::light_slots[1] = nullptr;
+  RenderDevice::light_slot_count = 1;
+  ASSERT_EQ(vss.select(7, 0, 0, 0, -1, RenderDevice::stage_cache, 0), e);
   // Something else in the register first, so that the write shows.
   const float junk[4] = {5, 5, 5, 5};
   vss.set_constant(e, VSC_POINT_LIGHT_ATTENUATION, 0, 1, junk);
   vss.apply_constants(e);
   EXPECT_EQ(ints(e, VSC_ACCOUNT_POINT_LIGHT), (std::vector<int>{0, 0, 1, 0}));
-  EXPECT_EQ(ints(e, VSC_ACCOUNT_SPOT_LIGHT), (std::vector<int>{0, 0, 1, 0}));
-  if (e->registers[VSC_ACCOUNT_DIRECTIONAL_LIGHT] >= 0)
+  if (e->registers[VSC_ACCOUNT_SPOT_LIGHT] >= 0) {
+    EXPECT_EQ(ints(e, VSC_ACCOUNT_SPOT_LIGHT), (std::vector<int>{0, 0, 1, 0}));
+  }
+  if (e->registers[VSC_ACCOUNT_DIRECTIONAL_LIGHT] >= 0) {
     EXPECT_EQ(ints(e, VSC_ACCOUNT_DIRECTIONAL_LIGHT), (std::vector<int>{1, 0, 1, 0}));
-  if (e->registers[VSC_POINT_LIGHT_ATTENUATION] >= 0)
-    EXPECT_EQ(floats(e, VSC_POINT_LIGHT_ATTENUATION), (Floats{0, 0, 0, 0}));
+  }
+  ASSERT_GE(e->registers[VSC_POINT_LIGHT_ATTENUATION], 0);
+  EXPECT_EQ(floats(e, VSC_POINT_LIGHT_ATTENUATION), (Floats{0, 0, 0, 0}));
 }
 
 TEST_F(VertexShaderConstantsTest, DefaultScatteringGivesThePhaseTermsAndIsWrittenOncePerChange) {
@@ -183,7 +189,7 @@ TEST_F(VertexShaderConstantsTest, DefaultScatteringGivesThePhaseTermsAndIsWritte
 // the world group is marked; the material goes out every time.
 TEST_F(VertexShaderConstantsTest, TransformsFollowTheirDirtyBitsAndMaterialEveryUpdate) {
   VertexShaderSystem vss;
-  VertexShaderEntry* e = vss.select(1, 0, 0, RF_FOG_2, 1, RenderDevice::stage_cache, 0);
+  VertexShaderEntry* e = vss.select(1, 0, 0, RF_FOG_4, 1, RenderDevice::stage_cache, 0);
   ASSERT_NE(e, nullptr);
   ASSERT_GE(e->registers[VSC_WORLDVIEWPROJ], 0);
   D3DMATRIX world = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1}}};
@@ -208,7 +214,9 @@ TEST_F(VertexShaderConstantsTest, TransformsFollowTheirDirtyBitsAndMaterialEvery
   mark();
   vss.apply_constants(e);
   EXPECT_EQ(writes_to(VSC_WORLDVIEWPROJ), 0);
-  if (e->registers[VSC_CONSTANT_VALUES] >= 0) EXPECT_EQ(writes_to(VSC_CONSTANT_VALUES), 1);
+  if (e->registers[VSC_CONSTANT_VALUES] >= 0) {
+    EXPECT_EQ(writes_to(VSC_CONSTANT_VALUES), 1);
+  }
   EXPECT_FLOAT_EQ(floats(e, VSC_WORLDVIEWPROJ, 4)[3], 7.0f);
   vss.current = e;
   vss.dirty |= VS_DIRTY_WORLD;
