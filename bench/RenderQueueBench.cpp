@@ -57,8 +57,9 @@ constexpr int kItems = 500;
 constexpr int kMaterials = 40;
 constexpr int kBones = 20;
 
-// A scene of 500 meshes: terrain-like static meshes and skinned units over 40 materials in
-// three layers; each mesh keeps the material id the queue gave it, as meshes do.
+// A scene of 500 meshes, each its own item: static meshes and skinned units over 40 materials,
+// 25 light sets and three layers; each mesh keeps the material id the queue gave it, as meshes
+// do.
 struct QueueScene {
   std::vector<PlaneMaterial> materials;
   std::vector<int32_t> material_ids;
@@ -83,7 +84,7 @@ struct QueueScene {
       QueueKey* key = q.get_key();
       const int m = i % kMaterials;
       material_ids[i] = q.find_material(material_ids[i], &materials[m]);
-      key->set(static_cast<uint32_t>(i % 4), skinned ? 7 : 1, 0xC, static_cast<uint32_t>(material_ids[i]), 4);
+      key->set(static_cast<uint32_t>(i % 25 + 1), skinned ? 7 : 1, 0xC, static_cast<uint32_t>(material_ids[i]), 4);
       q.begin_item(0);
       if (skinned)
         q.add_vertex_run(vertices.data(), 0, 60, 20, bones.data(), kBones);

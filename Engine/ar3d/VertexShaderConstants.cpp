@@ -269,6 +269,19 @@ struct ListedLight {
   D3DLIGHT9 light;
 };
 
+// At most eight: an insertion sort, ascending or descending by order.
+void sort_lights(ListedLight* list, int n, bool descending) {
+  for (int i = 1; i < n; ++i) {
+    const ListedLight moving = list[i];
+    int j = i;
+    while (j > 0 && (descending ? list[j - 1].order < moving.order : list[j - 1].order > moving.order)) {
+      list[j] = list[j - 1];
+      --j;
+    }
+    list[j] = moving;
+  }
+}
+
 void light_step(VertexShaderSystem* vss, VertexShaderEntry* e) {
   IDirect3DDevice9* device = RenderDevice::device;
   DWORD lighting = 0;
@@ -296,10 +309,8 @@ void light_step(VertexShaderSystem* vss, VertexShaderEntry* e) {
         write4(vss, e, VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_DIRECTION, 0, l.Direction.x, l.Direction.y, l.Direction.z, 0.0f);
     }
   }
-  std::sort(points, points + point_count, [](const ListedLight& a, const ListedLight& b) { return a.order < b.order; });
-  if (vss->dirty & VS_DIRTY_DIRECTIONAL)
-    std::sort(directionals, directionals + directional_count,
-              [](const ListedLight& a, const ListedLight& b) { return a.order > b.order; });
+  sort_lights(points, point_count, false);
+  if (vss->dirty & VS_DIRTY_DIRECTIONAL) sort_lights(directionals, directional_count, true);
 
   for (int n = 0; n < point_count; ++n) {
     const D3DLIGHT9& l = points[n].light;
