@@ -36,8 +36,10 @@ public:
     VertexShaderSystem::create();
     RenderDevice::set_initial_render_requests();
     RenderDevice::apply_render_modes(0);
+    device_->BeginScene();
   }
   ~DeviceScope() {
+    if (device_) device_->EndScene();
     VertexShaderSystem::destroy_instance();
     RenderDevice::release_dynamic_buffers();
     RenderDevice::device = nullptr;
