@@ -30,10 +30,13 @@
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/FileMem.h"
 #include "tools/modeltool/ModelTool.h"
+#include "tools/modeltool/SkinnedModel.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cMapBlocker.h"
+#include "Game/Session/StoredFields.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSystem.h"
 #include "tests/Engine/ar3d/AnimFileWriter.h"
@@ -656,6 +659,27 @@ void anim_files() {
   s.masks = {{}, {3, 0, 0, 0x80}, {1, 2, 3, 4, 5}};
   s.blocks = {1, 2, 7, 0};
   write("fuzz_anim_set", "three_actions", anim_writer::anim_set(s));
+
+  // The model tool's figure: its skeleton, its walk and a coarse skinned section (the first
+  // byte picks the skinned reader without hardware skinning).
+  const std::vector<uint8_t> skeleton = modeltool::write_bone_tree(modeltool::figure_skeleton());
+  write("fuzz_bone_tree", "figure", Bytes(skeleton.begin(), skeleton.end()));
+  modeltool::AnimSetOut walk = modeltool::animate_figure(modeltool::Figure::Soldier);
+  walk.actions.resize(1);
+  for (auto& track : walk.tracks) track.resize(3);
+  std::vector<uint8_t> bytes;
+  if (!modeltool::write_anim_set(walk, &bytes, nullptr)) return fail("the figure's set");
+  write("fuzz_anim_set", "figure", Bytes(bytes.begin(), bytes.end()));
+  // Its first two limbs only, to stay within the target's input length.
+  modeltool::SkinnedMesh figure = modeltool::build_figure(modeltool::Figure::Archer, {1, 0, 0}, 1, "archer-C0");
+  figure.materials.erase(figure.materials.begin());
+  figure.materials.resize(1);
+  figure.materials[0].vertices.resize(40);
+  figure.materials[0].triangles.resize(60);
+  if (!modeltool::write_skinned_section(figure, 500, &bytes, nullptr)) return fail("the figure's section");
+  Bytes seed{0};
+  seed.insert(seed.end(), bytes.begin(), bytes.end());
+  write("fuzz_skinned_mesh", "figure_500", seed);
 }
 
 }  // namespace
@@ -732,6 +756,31 @@ void instance_sections() {
   }
   cActiveObjectInstanceManager::DestroyInstance();
   write("fuzz_instance_section", "features_empty.bin", Bytes{0x80 | 91, 0, 0, 0, 0});
+}
+
+// Blocking files as the feature displays write them: a footprint built from points, and an
+// empty one.
+void blocker_files() {
+  cMapBlocker built;
+  built.BeginModel(100.0f);
+  built.AddModelPoint(-30, 70, 50);
+  built.AddModelPoint(70, -70, 3000);
+  built.FillGaps();
+  const cMapBlocker empty;
+  const cMapBlocker* masks[] = {&built, &empty};
+  const char* names[] = {"built.blocker", "empty.blocker"};
+  for (int i = 0; i < 2; ++i) {
+    cMemoryFile stream;
+    stream.Open("seed", kFileWrite);
+    FieldWriter out(stream);
+    out.I32(91);
+    if (!out.Ok() || !masks[i]->Save(stream, 91)) fail("blocking file not written");
+    const int32_t size = stream.GetSize();
+    Bytes bytes(static_cast<size_t>(size));
+    stream.Seek(0, 0);
+    stream.Read(bytes.data(), size);
+    write("fuzz_blocker", names[i], bytes);
+  }
 }
 
 // Skinned sections of every version and a rigid section, laid out field by field; the first
@@ -891,6 +940,7 @@ int main(int argc, char** argv) {
   mesh_sections();
   net_messages();
   instance_sections();
+  blocker_files();
   anim_files();
   skinned_sections();
   map_sections();

@@ -101,6 +101,9 @@ void ActorDef::find_texture_animation() {
 
 void ActorDef::deinit() {
   if (!loaded) return;
+  // A definition that goes away must not stay linked in a drawing's list.
+  leave_batch_list();
+  release_batches();
   batches_prepared = 0;
   bone_map.clear();
   material_tracks = 0;

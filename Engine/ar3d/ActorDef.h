@@ -3,13 +3,16 @@
 // model files or around a plane that already exists.
 #pragma once
 
+#include "Engine/ar3d/ActorBatch.h"
 #include "Engine/ar3d/Model.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class Actor;
 class AnimDef;
+class View;
 struct Plane;
 
 class ActorDef {
@@ -31,12 +34,22 @@ public:
   void find_texture_animation();
   void deinit();
 
+  // Batched drawing. prepare_batches builds the batch planes and matrix arrays, once per
+  // loaded definition. queue_instance gives 1 when the actor is taken care of (queued, or
+  // nothing to draw in this layer) and 0 when the caller must draw it itself; layer is 1, 2 or
+  // 3. flush_batches draws the queued actors of one level, or of every level when level is -1,
+  // which also takes the definition out of its list.
+  void prepare_batches();
+  int queue_instance(Actor* actor, int32_t part, View* view, int32_t layer, ActorBatchList* list);
+  void flush_batches(View* view, int32_t layer, int32_t level);
+
   uint8_t loaded = 0;
   std::unique_ptr<Model> model;
   // One entry per track (at least) of the bound set: the model frame it drives or BONE_NONE.
   // Empty when track i drives frame i.
   std::vector<int32_t> bone_map;
   int32_t batches_prepared = 0;
+  ActorBatch batch;
   // 1-based entry of the texture-animation table named after the model, -1 none, 0 not looked
   // up.
   int32_t texture_animation = 0;
@@ -47,4 +60,8 @@ public:
 private:
   void make_stand_in();
   void guard_tracks(const AnimDef* set);
+  bool batchable() const;
+  bool skinned_batches() const;
+  void release_batches();
+  void leave_batch_list();
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 class FileMem;
+struct Plane;
 namespace anim_file {
 class Reader;
 }
@@ -48,12 +49,18 @@ struct AnimTrack {
   int32_t key_count() const { return static_cast<int32_t>(keys.size()); }
   // Grows by n; the index of the first new key.
   int32_t add_keys(int32_t n);
+  // The keys around t and the factor between them; at or past either end that end key alone
+  // (*second null, factor 0); no keys: both null. *hint is the key used last time, or -1: time
+  // moving on a little from it is found by a short walk. It receives the first key's index.
+  float sample(float t, const AnimKey** first, const AnimKey** second, int32_t* hint) const;
 };
 struct ColorTrack {
   std::vector<ColorKey> keys;
+  float sample(float t, const ColorKey** first, const ColorKey** second) const;
 };
 struct AlphaTrack {
   std::vector<AlphaKey> keys;
+  float sample(float t, const AlphaKey** first, const AlphaKey** second) const;
 };
 
 struct AnimEffectMarker {
@@ -99,6 +106,14 @@ public:
   // Null for a number outside 1..action count, as an unknown ACTION_ID gives 0.
   const AnimAction* get_action(int32_t number) const;
   void make_relative();
+  // Poses the plane's bone frames with action number action (1-based) at time ms since it
+  // started, and colours its materials when the set has material tracks. bone_map (null: track
+  // i drives frame i) maps tracks to frames, BONE_NONE for none. blend_pose, one key per frame
+  // of the plane (null: no blending), is the pose the action starts from over blend_duration
+  // ms. hints, one per frame, are valid while *hint_owner is this set (no hint_owner: none
+  // used). Tracks and material tracks past the plane's frames and materials are left out.
+  void animate(Plane* target, int32_t action, float time, int32_t loop, const int32_t* bone_map, AnimKey* blend_pose,
+               float blend_duration, const AnimDef** hint_owner, int32_t* hints) const;
 
   bool is_loaded() const { return state == 2; }
 

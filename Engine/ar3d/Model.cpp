@@ -81,6 +81,7 @@ int Model::load(const char* path, int16_t anim, uint8_t hardware_skinning) {
     plane->changed = 0;
     if (plane->vertex_type != 7 && plane->vertex_type != 10) plane->buffer_mode = 1;
   }
+  plane->update_buffers();
 
   FixedString file;
   int levels = 0;
@@ -96,6 +97,7 @@ int Model::load(const char* path, int16_t anim, uint8_t hardware_skinning) {
     }
     if (animated && lod->vertex_type != 7) lod->buffer_mode = 1;
     lod->share_frames(plane);
+    lod->update_buffers();
     lod->changed = 0;
     ++levels;
   }
@@ -117,6 +119,7 @@ int Model::load(const char* path, int16_t anim, uint8_t hardware_skinning) {
       if (skin) skin->set_shadow_skin(partner_skin);
       if (animated && partner->vertex_type != 7) partner->buffer_mode = 1;
       partner->share_frames(plane);
+      partner->update_buffers();
       partner->changed = 0;
     } else {
       plane_delete(partner);

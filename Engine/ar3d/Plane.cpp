@@ -73,16 +73,6 @@ Plane* Plane::init_like(const Plane* other) {
 
 int Plane::on_frame_changed(void*) { return 0; }
 
-void Plane::on_device_reset(uintptr_t user_data, int mode, int32_t) {
-  Plane* p = reinterpret_cast<Plane*>(user_data);
-  if (mode != 0) return;  // the next draw builds the buffers again from the arrays
-  if (p->index_buffer) p->index_buffer->Release();
-  if (p->vertex_buffer) p->vertex_buffer->Release();
-  p->index_buffer = nullptr;
-  p->vertex_buffer = nullptr;
-  if (!p->is_shallow) p->mark_dirty(PLANE_CHANGED_VERTICES | PLANE_CHANGED_TRIANGLES);
-}
-
 bool Plane::setup(int32_t vertices_wanted, int32_t entries, int32_t material_entries, int32_t frame_entries) {
   if (vertices_wanted < 0 || entries < 0 || material_entries < 0 || frame_entries < 0) return false;
   if (vertices_wanted > PLANE_MAX_VERTICES || frame_entries > PLANE_MAX_FRAMES) return false;

@@ -177,6 +177,32 @@ struct Plane {
   bool get_glow() const { return glow != 0; }
   bool has_pass(int32_t pass) const;
 
+  // Device buffers and drawing. Every draw names a pass: 1 opaque, 2 blended, 3 glow; a
+  // material takes part when its render layer equals the pass (in pass 3 also when its glow
+  // flag is set). Callers draw between the device's begin and end of scene with a view whose
+  // camera, scene and fog are set up.
+  //
+  // Brings the frames up to date and, when the change flags or a missing buffer call for it,
+  // refills the buffers: 1 when that work was due, else 0 (always 0 for a shallow clone). A
+  // buffer that cannot be made or locked while the device is lost is left missing for the next
+  // try; a plane past the limits of its buffers is not filled.
+  int update_buffers();
+  void draw(View* view, int32_t pass);
+  // Only materials passing the filter: 0 or above 0x3000000 all, below 0x10000 that texture
+  // mode, 0x10000..0x3000000 every texture mode above 0xFFFF.
+  void draw_filtered(View* view, int32_t pass, int32_t texture_mode_filter);
+  // One group of a plane sorted by material, with `material` or the group's own when null: 0
+  // when the material is not drawn in this pass, else 1 (also when a shadow-map view skips the
+  // plane).
+  int draw_group(View* view, int32_t pass, int32_t group, const PlaneMaterial* material);
+  // The whole plane again, or one group, over the render state, textures and buffers of the
+  // draw just made: only transforms, constants and the draw call.
+  void redraw(View* view, int32_t pass);
+  void redraw_group(View* view, int32_t pass, int32_t group);
+  // One group after another group whose render state was equal: only its textures, the
+  // buffers when bind_buffers, transforms and bone palettes when set_matrices.
+  void draw_group_textures(View* view, int32_t pass, int32_t group, bool bind_buffers, bool set_matrices);
+
   // Shallow copies and attached planes.
   bool make_unique();
   Plane* borrow_source_arrays();
@@ -263,5 +289,7 @@ private:
 
 // Bytes per vertex of a layout 1..11, 0 for any other.
 int32_t plane_vertex_stride(int type);
+// 4 for a triangle entry, 2 for a line, 1 for a point.
+int triangle_entry_size(const uint16_t* triangles, int32_t index);
 // Destroys a plane made by new Plane and frees it.
 void plane_delete(Plane* p);

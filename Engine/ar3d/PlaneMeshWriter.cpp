@@ -12,13 +12,63 @@
 #include <cstring>
 #include <vector>
 
-// Vertex, triangle and strip arrays are stored as they lie in memory, which is the stored
-// little-endian form only on a little-endian machine.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the chunk arrays are stored as they lie in memory");
-
 namespace {
 
 using plane_mesh::report;
+
+// The chunk arrays are stored field by field, little-endian, whatever the machine: every field
+// of every vertex layout is four bytes wide but the bone pair of the skinned and morphed
+// layouts, two 16-bit values at this offset.
+int bone_pair_offset(int layout) { return layout == 7 || layout == 11 ? 48 : layout == 10 ? 36 : -1; }
+
+void put_le(uint8_t* out, uint32_t v, int bytes) {
+  for (int b = 0; b < bytes; ++b) out[b] = static_cast<uint8_t>(v >> (8 * b));
+}
+uint32_t get_le(const uint8_t* in, int bytes) {
+  uint32_t v = 0;
+  for (int b = 0; b < bytes; ++b) v |= static_cast<uint32_t>(in[b]) << (8 * b);
+  return v;
+}
+
+std::vector<uint8_t> stored_vertices(const uint8_t* memory, int32_t count, int stride, int layout) {
+  std::vector<uint8_t> out(static_cast<size_t>(count) * static_cast<size_t>(stride));
+  const int pair = bone_pair_offset(layout);
+  for (size_t at = 0; at < out.size(); at += 4) {
+    if (static_cast<int>(at % static_cast<size_t>(stride)) == pair) {
+      uint16_t h[2];
+      std::memcpy(h, memory + at, 4);
+      put_le(&out[at], h[0], 2);
+      put_le(&out[at + 2], h[1], 2);
+    } else {
+      uint32_t v;
+      std::memcpy(&v, memory + at, 4);
+      put_le(&out[at], v, 4);
+    }
+  }
+  return out;
+}
+void load_vertices(const std::vector<uint8_t>& stored, int stride, int layout, uint8_t* memory) {
+  const int pair = bone_pair_offset(layout);
+  for (size_t at = 0; at < stored.size(); at += 4) {
+    if (static_cast<int>(at % static_cast<size_t>(stride)) == pair) {
+      const uint16_t h[2] = {static_cast<uint16_t>(get_le(&stored[at], 2)),
+                             static_cast<uint16_t>(get_le(&stored[at + 2], 2))};
+      std::memcpy(memory + at, h, 4);
+    } else {
+      const uint32_t v = get_le(&stored[at], 4);
+      std::memcpy(memory + at, &v, 4);
+    }
+  }
+}
+
+std::vector<uint8_t> stored_u16(const uint16_t* values, int32_t count) {
+  std::vector<uint8_t> out(static_cast<size_t>(count) * 2);
+  for (int32_t i = 0; i < count; ++i) put_le(&out[static_cast<size_t>(i) * 2], values[i], 2);
+  return out;
+}
+void load_u16(const std::vector<uint8_t>& stored, uint16_t* values) {
+  for (size_t i = 0; i < stored.size() / 2; ++i) values[i] = static_cast<uint16_t>(get_le(&stored[2 * i], 2));
+}
 
 // Every write is checked; the first failure sticks.
 struct Writer {
@@ -246,13 +296,17 @@ int Plane::write_chunks(File* f) {
   w.u32(plane_mesh::CHUNK_VERTICES);
   w.u32(static_cast<uint32_t>(world_space));
   w.u32(static_cast<uint32_t>(src->vertex_count));
-  if (src->vertex_count > 0) w.array(v, src->vertex_count, stride);
+  if (src->vertex_count > 0) {
+    const std::vector<uint8_t> stored =
+        stored_vertices(static_cast<const uint8_t*>(v), src->vertex_count, stride, vertex_type);
+    w.array(stored.data(), src->vertex_count, stride);
+  }
   w.u32(plane_mesh::CHUNK_TRIANGLES);
   w.u32(src->has_lines_or_points);
   w.u32(static_cast<uint32_t>(src->triangle_count));
   if (src->triangle_count > 0) {
-    w.array(src->triangles, src->triangle_count, 6);
-    w.array(src->triangle_materials, src->triangle_count, 2);
+    w.array(stored_u16(src->triangles, 3 * src->triangle_count).data(), src->triangle_count, 6);
+    w.array(stored_u16(src->triangle_materials, src->triangle_count).data(), src->triangle_count, 2);
   }
   w.u32(plane_mesh::CHUNK_STRIPS);
   const bool strips = src->has_strips && src->strip_counts;
@@ -261,7 +315,8 @@ int Plane::write_chunks(File* f) {
     w.u32(src->strip_triangle_total);
     for (int32_t m = 0; m < material_count; ++m) w.u16(src->strip_counts[m]);
     w.u32(static_cast<uint32_t>(src->strip_index_count));
-    if (src->strip_index_count > 0) w.array(src->strip_indices, src->strip_index_count, 2);
+    if (src->strip_index_count > 0)
+      w.array(stored_u16(src->strip_indices, src->strip_index_count).data(), src->strip_index_count, 2);
     w.u32(src->strips_in_use);
   }
   w.u32(plane_mesh::CHUNK_EXTENSION_1);
@@ -302,20 +357,25 @@ int Plane::read_chunks(FileMem* f, uint8_t async) {
   if (!r.count(n, "vertex count", PLANE_MAX_VERTICES, stride)) return 0;
   const int32_t v0 = add_vertices(static_cast<int32_t>(n));
   if (v0 < 0) return r.fail("vertex count", "more vertices than a plane holds"), 0;
-  if (!r.array(vertices + static_cast<int64_t>(v0) * stride, static_cast<int32_t>(n), stride, "vertices")) {
+  std::vector<uint8_t> stored(static_cast<size_t>(n) * static_cast<size_t>(stride));
+  if (!r.array(stored.data(), static_cast<int32_t>(n), stride, "vertices")) {
     vertex_count = v0;  // nothing unread stays in the plane
     return 0;
   }
+  load_vertices(stored, stride, vertex_type, vertices + static_cast<int64_t>(v0) * stride);
   if (!r.tag(plane_mesh::CHUNK_TRIANGLES, "triangles tag") || !r.u32(flag, "lines-or-points flag")) return 0;
   has_lines_or_points = flag ? 1 : 0;
   if (!r.count(n, "triangle count", INT32_MAX - 8, 8)) return 0;
   const int32_t t0 = add_triangles(static_cast<int32_t>(n));
   if (t0 < 0) return r.fail("triangle count", "too many triangles"), 0;
-  if (!r.array(triangles + 3 * static_cast<int64_t>(t0), static_cast<int32_t>(n), 6, "triangles") ||
-      !r.array(triangle_materials + t0, static_cast<int32_t>(n), 2, "triangle materials")) {
+  std::vector<uint8_t> stored_triangles(static_cast<size_t>(n) * 6), stored_materials(static_cast<size_t>(n) * 2);
+  if (!r.array(stored_triangles.data(), static_cast<int32_t>(n), 6, "triangles") ||
+      !r.array(stored_materials.data(), static_cast<int32_t>(n), 2, "triangle materials")) {
     triangle_count = t0;
     return 0;
   }
+  load_u16(stored_triangles, triangles + 3 * static_cast<int64_t>(t0));
+  load_u16(stored_materials, triangle_materials + t0);
   for (int32_t t = t0; t < triangle_count; ++t) {
     for (int k = 0; k < 3; ++k) {
       const uint16_t i = triangles[3 * t + k];
@@ -344,7 +404,10 @@ int Plane::read_chunks(FileMem* f, uint8_t async) {
         return r.fail("strip counts", "more strip triangles than a plane holds"), 0;
       }
     // Strips whose indices were not all read, or name vertices the plane lacks, are dropped.
-    if (!r.array(strip_indices, static_cast<int32_t>(index_count), 2, "strip indices")) return clear_strips(true), 0;
+    std::vector<uint8_t> stored_strip(static_cast<size_t>(index_count) * 2);
+    if (!r.array(stored_strip.data(), static_cast<int32_t>(index_count), 2, "strip indices"))
+      return clear_strips(true), 0;
+    load_u16(stored_strip, strip_indices);
     for (uint32_t i = 0; i < index_count; ++i)
       if (strip_indices[i] >= vertex_count) {
         clear_strips(true);

@@ -223,9 +223,6 @@ struct RenderDevice {
   // tint would take next, -1 when the mode leaves none free.
   static int32_t get_stage_count() { return applied_states.fog_stage; }
   // The last material handed to SetMaterial; a material equal to it word for word is not sent.
-  // The world matrix of the mesh being drawn, kept also while the world transform is the
-  // identity for skinned drawing; the vertex shaders read it.
-  static D3DMATRIX model_to_world;
   static D3DMATERIAL9 last_material;
   static bool last_material_set;
   static void set_material(const D3DMATERIAL9* material);

@@ -2,6 +2,7 @@
 
 #include "Engine/ar3d/Fog.h"
 #include "Engine/ar3d/Light.h"
+#include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/SceneNeeds.h"
 #include "Engine/ar3d/Sysar.h"
@@ -145,11 +146,11 @@ void upload_bones(TransformFrame* bones, uint32_t count) {
 void set_world(TransformFrame* transform, bool applied) {
   const D3DMATRIX world = transform ? *transform->get_world_matrix() : identity();
   RenderDevice::device->SetTransform(D3DTS_WORLD, &world);
-  RenderDevice::model_to_world = world;
+  DeviceWorldRecord::world_state = transform ? DEVICE_WORLD_OBJECT : DEVICE_WORLD_IDENTITY;
+  DeviceWorldRecord::object_matrix = world;
+  DeviceWorldRecord::transforms_stale = 1;
   VertexShaderSystem* vss = VertexShaderSystem::instance();
-  if (!vss) return;
-  vss->dirty |= VS_DIRTY_WORLD;
-  if (applied && RenderDevice::vertex_shader_bound) vss->update_transforms();
+  if (vss && applied && RenderDevice::vertex_shader_bound) vss->update_transforms();
 }
 
 }  // namespace
@@ -503,6 +504,8 @@ void RenderQueue::flush(Scene* scene, View* view, int32_t pass) {
   for (QueueLayer& layer : layers) layer.flush_cursor = 0;
   const D3DMATRIX world = identity();
   device->SetTransform(D3DTS_WORLD, &world);
+  DeviceWorldRecord::world_state = DEVICE_WORLD_IDENTITY;
+  DeviceWorldRecord::transforms_stale = 1;
   bool first = true;
   QueueKey previous{};
   for (;;) {

@@ -2,6 +2,7 @@
 
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/PixelShaderTable.h"
+#include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderStateNeeds.h"
 #include "Engine/ar3d/SceneNeeds.h"
@@ -91,7 +92,6 @@ const VertexShaderConstant kConstantDefaults[VS_CONSTANT_COUNT] = {
 }  // namespace
 
 VertexShaderConstant vs_constants[VS_CONSTANT_COUNT];
-D3DMATRIX RenderDevice::model_to_world = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 
 void reset_vs_constants() { std::memcpy(vs_constants, kConstantDefaults, sizeof(vs_constants)); }
 
@@ -237,7 +237,7 @@ void transform_step(VertexShaderSystem* vss, VertexShaderEntry* e) {
     write_transposed(vss, e, VSC_WORLDVIEWPROJ, world_view * projection, 4);
     write_transposed(vss, e, VSC_WORLDVIEW, world_view, 3);
     write_transposed(vss, e, VSC_WORLD, world, 3);
-    write_transposed(vss, e, VSC_MODEL_TO_WORLD, D3DXMATRIX(RenderDevice::model_to_world), 3);
+    write_transposed(vss, e, VSC_MODEL_TO_WORLD, D3DXMATRIX(DeviceWorldRecord::object_matrix), 3);
     D3DXMATRIX inverse;
     if (!D3DXMatrixInverse(&inverse, nullptr, &world_view)) D3DXMatrixIdentity(&inverse);
     write_transposed(vss, e, VSC_WORLDVIEWIT, inverse, 3);
@@ -429,6 +429,13 @@ void dot3_step(VertexShaderSystem* vss, VertexShaderEntry* e) {
   write4(vss, e, VSC_DOT3_LIGHT_DIFFUSE, 0, l.Diffuse.r, l.Diffuse.g, l.Diffuse.b, 1.0f);
 }
 
+// The mesh drawing marks the world it set as stale in the device's world record.
+void take_stale_world(VertexShaderSystem* vss) {
+  if (!DeviceWorldRecord::transforms_stale) return;
+  vss->dirty |= VS_DIRTY_WORLD;
+  DeviceWorldRecord::transforms_stale = 0;
+}
+
 bool cube_mapped(int32_t mode) {
   return mode == 10 || mode == 13 || mode == 28 || mode == 30 || (mode >= 53 && mode <= 57);
 }
@@ -441,6 +448,7 @@ bool cube_mapped(int32_t mode) {
 void VertexShaderSystem::apply_constants(const void* choice) {
   VertexShaderEntry* e = const_cast<VertexShaderEntry*>(static_cast<const VertexShaderEntry*>(choice));
   if (!e || !e->vertex_type || !RenderDevice::device) return;
+  take_stale_world(this);
   const int type = e->vertex_type->type;
   if (bones_carry_world(type)) clip_plane_step(this, e);
   if (cube_mapped(e->texture_mode)) {
@@ -469,6 +477,7 @@ void VertexShaderSystem::apply_constants(const void* choice) {
 
 void VertexShaderSystem::update_transforms() {
   if (!current || !current->vertex_type || !RenderDevice::device) return;
+  take_stale_world(this);
   transform_step(this, current);
   if (current->lighting) light_step(this, current);
   dirty &= ~(VS_DIRTY_EYE | VS_DIRTY_VIEW | VS_DIRTY_WORLD);

@@ -1,7 +1,6 @@
 #include "Game/GameData/GameDataNeeds.h"
 
 #include "Game/GameData/cActiveObjectManager.h"
-#include "Game/GameData/cMapObjectDisplay.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
@@ -19,10 +18,6 @@ int32_t SideManager::GetMaxSouls(int side) { return g_GameDataNeeds.maxSouls ? g
 int32_t ParticleSystemManager::LookupParticleSystemId(const char* name) {
   return g_GameDataNeeds.lookupParticleSystemId ? g_GameDataNeeds.lookupParticleSystemId(name) : -1;
 }
-
-// The model loader will give the main model's radius; until then no model is loaded and none
-// has a footprint.
-float cMapObjectDisplay::GetModelRadius() const { return 0.0f; }
 
 // The HUD will load portrait textures; until then none can be loaded.
 int16_t cFloatingManager::LoadTexture(const char* file) {

@@ -5,7 +5,6 @@
 //   the per-side AI manager (SideManager::GetMaxSouls, declared with its other stand-ins);
 //   the statistics' side records (cStatisticsManager::IsDemonSide, likewise);
 //   the engine particle scripts (ParticleSystemManager::LookupParticleSystemId);
-//   the model loader of the object displays (cMapObjectDisplay::GetModelRadius);
 //   the HUD's portrait textures (cFloatingManager::LoadTexture, declared with the HUD's other
 //   stand-ins);
 //   the techs that buildings produce (cTechManager::GetTech);

@@ -8,7 +8,7 @@
 #include "Engine/ilib/VectorDynArray.h"
 #include "Framework/Base/cString.h"
 #include "Game/GameData/GameDataNeeds.h"
-#include "Game/GameData/cMapObjectDisplay.h"
+#include "Game/Objects/cMapObjectDisplay.h"
 
 // A spell that objects of a type can cast.
 struct cTypeSpell {

@@ -6,10 +6,10 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/GameDataXml.h"
-#include "Game/GameData/cArmyDisplay.h"
-#include "Game/GameData/cBuildingDisplay.h"
-#include "Game/GameData/cFeatureDisplay.h"
-#include "Game/GameData/cFlagDisplay.h"
+#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Objects/cFlagDisplay.h"
 #include "Game/VQRMain/GameDataPath.h"
 
 using namespace gamedata;
@@ -183,21 +183,19 @@ void cMapObjectDisplayManager::Add(cMapObjectDisplay* display, int16_t& first, i
 
 void cMapObjectDisplayManager::ReadArmyDisplay(cXMLFile& xml, XmlElement* element) {
   if (!NameFits(xml, element)) return;
-  cArmyDisplay* display = new cArmyDisplay(Short(xml, element, "id", 0), Or(xml, element, "name"));
-  display->m_model.Assign(Or(xml, element, "model"));
-  display->m_animFile.Assign(Or(xml, element, "anim"));
-  display->m_folder.Assign(Or(xml, element, "dir"));
+  cString names[ANIM_SLOTS];
+  for (const AnimAttribute& anim : kArmyAnims) names[anim.slot].Assign(Or(xml, element, anim.name, kUndefinedAnim));
+  cArmyDisplay* display =
+      new cArmyDisplay(Short(xml, element, "id", 0), Or(xml, element, "name"), Or(xml, element, "model"),
+                       Or(xml, element, "dir"), Or(xml, element, "anim"), names, Short(xml, element, "attack_delay", 0));
   display->m_height = Int(xml, element, "height", 0);
   display->m_scale = Number(xml, element, "scale", 1.0f);
   display->m_moveSpeedModifier = Number(xml, element, "movespeedmodifier", 1.0f);
   ReadArmyBlocking(xml, element, *display);
   display->m_tilt = Equals(xml, element, "tilt", "yes") ? 1 : 0;
-  display->m_attackDelay = Short(xml, element, "attack_delay", 0);
-  for (const AnimAttribute& anim : kArmyAnims)
-    display->m_animationName[anim.slot].Assign(Or(xml, element, anim.name, kUndefinedAnim));
 
   if (XmlElement* death = Child(element, "Death")) {
-    DeathRecord& d = display->m_death;
+    DeathEffects& d = display->m_death;
     d.runAttachedActors = Equals(xml, death, "run_attached_actors", "yes") ? 1 : 0;
     const char* flail = Or(xml, death, "flail_on_explosion");
     if (*flail) {
@@ -222,38 +220,24 @@ void cMapObjectDisplayManager::ReadArmyDisplay(cXMLFile& xml, XmlElement* elemen
   int moveDust = 0;
   while (XmlElement* child = NextXmlChild(element, &index)) {
     if (NameIs(child, "Attachment")) {
-      DisplayAttachment attachment;
       const char* type = Or(xml, child, "type");
-      attachment.type = std::strcmp(type, "animated") == 0 ? 1 : std::strcmp(type, "model") == 0 ? 2 : 0;
-      attachment.bone = BoneOf(Or(xml, child, "bone"));
-      attachment.model.Assign(Or(xml, child, "model"));
-      attachment.folder.Assign(Or(xml, child, "dir"));
-      attachment.defaultShow = Int(xml, child, "default_show", 1);
-      if (attachment.type == 1) {
-        attachment.animFile.Assign(Or(xml, child, "anim"));
-        attachment.idleAnim.Assign(Or(xml, child, "idle"));
-        attachment.attackAnim.Assign(Or(xml, child, "attack"));
-      }
-      display->m_attachments.push_back(attachment);
+      const int32_t kind = std::strcmp(type, "animated") == 0 ? 1 : std::strcmp(type, "model") == 0 ? 2 : 0;
+      // Only an animated attachment names its animation library and animations.
+      display->AddAttachment(kind, BoneOf(Or(xml, child, "bone")), Or(xml, child, "model"), Or(xml, child, "dir"),
+                             kind == 1 ? Or(xml, child, "anim") : "", Or(xml, child, "idle"),
+                             Or(xml, child, "attack"), Int(xml, child, "default_show", 1));
     } else if (NameIs(child, "Particle")) {
       display->m_particles.push_back(ReadParticle(xml, child));
     } else if (NameIs(child, "Actor")) {
-      DisplayActor actor;
-      actor.model.Assign(Or(xml, child, "model"));
-      actor.animFile.Assign(Or(xml, child, "anim"));
-      actor.folder.Assign(Or(xml, child, "dir"));
-      actor.xOffset = Int(xml, child, "xoffset", 0);
-      actor.yOffset = Int(xml, child, "yoffset", 0);
-      actor.zOffset = Int(xml, child, "zoffset", 0);
+      cString names[ANIM_SLOTS];
       for (size_t i = 0; i < kActorAnimCount; ++i)
-        actor.names[kArmyAnims[i].slot].Assign(Or(xml, child, kArmyAnims[i].name, kUndefinedAnim));
-      // Slot 9 serves as a second idle: it takes slot 0's name when empty.
-      actor.names[9] = actor.names[ANIM_SLOT_IDLE];
-      display->m_actors.push_back(actor);
+        names[kArmyAnims[i].slot].Assign(Or(xml, child, kArmyAnims[i].name, kUndefinedAnim));
+      display->AddActor(Or(xml, child, "model"), Or(xml, child, "anim"), Or(xml, child, "dir"), names,
+                        Int(xml, child, "xoffset", 0), Int(xml, child, "yoffset", 0), Int(xml, child, "zoffset", 0));
     } else if (NameIs(child, "Sound")) {
       static const char* const kSoundTypes[] = {"idle", "idle2", "idle3", "ambient"};
       for (int slot = 0; slot < cArmyDisplay::SOUND_SLOTS; ++slot)
-        if (Equals(xml, child, "type", kSoundTypes[slot])) display->m_sound[slot].Assign(Or(xml, child, "file"));
+        if (Equals(xml, child, "type", kSoundTypes[slot])) display->SetSound(slot, cString(Or(xml, child, "file")));
     } else if (NameIs(child, "MoveDust")) {
       if (moveDust < 2) {
         MoveDust& dust = display->m_moveDust[moveDust++];
@@ -280,14 +264,10 @@ void cMapObjectDisplayManager::ReadArmyDisplay(cXMLFile& xml, XmlElement* elemen
 
 void cMapObjectDisplayManager::ReadBuildingDisplay(cXMLFile& xml, XmlElement* element) {
   if (!NameFits(xml, element)) return;
-  cBuildingDisplay* display = new cBuildingDisplay(Short(xml, element, "id", 0), Or(xml, element, "name"));
-  display->m_model.Assign(Or(xml, element, "model"));
-  display->m_animFile.Assign(Or(xml, element, "anim"));
-  display->m_hasStages = TextOf(display->m_animFile)[0] ? 1 : 0;
-  display->m_folder.Assign(Or(xml, element, "dir"));
-  display->m_animationName[ANIM_SLOT_IDLE].Assign(Or(xml, element, "idle"));
-  display->m_animationName[ANIM_SLOT_IDLE2].Assign(Or(xml, element, "idle2"));
-  display->m_animationName[ANIM_SLOT_IDLE3].Assign(Or(xml, element, "idle3"));
+  cBuildingDisplay* display =
+      new cBuildingDisplay(Short(xml, element, "id", 0), Or(xml, element, "name"), Or(xml, element, "model"),
+                           Or(xml, element, "dir"), Or(xml, element, "anim"), Or(xml, element, "idle"),
+                           Or(xml, element, "idle2"), Or(xml, element, "idle3"));
   display->m_height = Int(xml, element, "height", 0);
   display->m_exitX = Int(xml, element, "exit_x", 0);
   display->m_exitY = Int(xml, element, "exit_y", 0);
@@ -298,7 +278,9 @@ void cMapObjectDisplayManager::ReadBuildingDisplay(cXMLFile& xml, XmlElement* el
     if (NameIs(child, "Particle")) {
       display->m_particles.push_back(ReadParticle(xml, child));
     } else if (NameIs(child, "DamageParticle")) {
-      display->m_damageParticles.emplace(Int(xml, child, "damage", 0), ReadParticle(xml, child));
+      DisplayParticle p = ReadParticle(xml, child);
+      display->AddDamageParticle(p.type, TextOf(p.name), TextOf(p.animation), p.xOffset, p.yOffset, p.zOffset,
+                                 Int(xml, child, "damage", 0));
     } else if (NameIs(child, "Light")) {
       display->m_lights.push_back(ReadLight(xml, child));
     }
@@ -308,14 +290,13 @@ void cMapObjectDisplayManager::ReadBuildingDisplay(cXMLFile& xml, XmlElement* el
 
 void cMapObjectDisplayManager::ReadFeatureDisplay(cXMLFile& xml, XmlElement* element) {
   if (!NameFits(xml, element) || !Fits(xml, element, "text", GAME_DATA_TEXT_MAX, "FeatureDisplay")) return;
-  cFeatureDisplay* display = new cFeatureDisplay(Short(xml, element, "id", 0), Or(xml, element, "name"));
-  display->m_text.Assign(Or(xml, element, "text"));
-  display->m_model.Assign(Or(xml, element, "model"));
-  display->m_folder.Assign(Or(xml, element, "dir"));
+  const char* category = Text(xml, element, "category");
+  cFeatureDisplay* display =
+      new cFeatureDisplay(Short(xml, element, "id", 0), Or(xml, element, "name"), Or(xml, element, "model"),
+                          Or(xml, element, "dir"), category ? FindFeatureCategory(category) : MiscCategory(),
+                          Or(xml, element, "text"));
   display->m_scale = Number(xml, element, "scale", 1.0f);
   display->m_tilt = Equals(xml, element, "tilt", "yes") ? 1 : 0;
-  const char* category = Text(xml, element, "category");
-  display->m_category = category ? FindFeatureCategory(category) : MiscCategory();
   if (const char* blocking = Text(xml, element, "use_blocking")) {
     if (std::strcmp(blocking, "auto") == 0) {
       display->m_useBlocking = 1;
@@ -339,9 +320,7 @@ void cMapObjectDisplayManager::ReadFeatureDisplay(cXMLFile& xml, XmlElement* ele
 
 void cMapObjectDisplayManager::CreateFlagDisplay() {
   delete m_flagDisplay;
-  m_flagDisplay = new cFlagDisplay(30000, "FlagDisplay");
-  m_flagDisplay->m_model.Assign("zone_flag");
-  m_flagDisplay->m_folder.Assign("Assets\\Ardune\\ZoneFlag\\");
+  m_flagDisplay = new cFlagDisplay(cFlagDisplay::FLAG_DISPLAY_ID, "FlagDisplay", "zone_flag", "Assets\\Ardune\\ZoneFlag\\");
 }
 
 cMapObjectDisplay* cMapObjectDisplayManager::GetDisplay(int16_t id) const {

@@ -6,7 +6,7 @@
 
 #include "Framework/Base/cFile.h"
 #include "Game/GameData/StreamFields.h"
-#include "Game/GameData/cMapObjectDisplay.h"
+#include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"

@@ -1,7 +1,7 @@
 #include "Game/Objects/cMapObjectInstance.h"
 
 #include "Game/GameData/StreamFields.h"
-#include "Game/GameData/cMapObjectDisplay.h"
+#include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/VQRMain/Globals.h"

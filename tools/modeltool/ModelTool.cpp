@@ -21,45 +21,46 @@ Vec3 unit(Vec3 a) {
   return l > 0.0f ? scale(a, 1.0f / l) : Vec3{0, 0, 1};
 }
 
-// A small deterministic generator, so that every build writes the same bytes.
-struct Random {
-  uint32_t state;
-  float next() {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
-  }
-};
-
 // Darker toward the ground, so that the vertex colours vary and shade the model.
 Vec3 shade(Vec3 colour, float height, float top) {
   const float f = 0.65f + 0.35f * (top > 0.0f ? std::fmin(std::fmax(height / top, 0.0f), 1.0f) : 1.0f);
   return scale(colour, f);
 }
 
-uint16_t vertex(Material& m, Vec3 pos, Vec3 normal, float u, float v, Vec3 colour) {
+}  // namespace
+
+float Random::next() {
+  state = state * 1664525u + 1013904223u;
+  return static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
+}
+
+uint16_t add_vertex(Material& m, Vec3 pos, Vec3 normal, float u, float v, Vec3 colour) {
   m.vertices.push_back({pos, unit(normal), u, v, colour});
   return static_cast<uint16_t>(m.vertices.size() - 1);
 }
 
 // Front faces turn clockwise seen from outside: the corners are put in the order whose face
 // normal agrees with the outward direction.
-void triangle(Material& m, uint16_t a, uint16_t b, uint16_t c, Vec3 outward) {
+void add_triangle(Material& m, uint16_t a, uint16_t b, uint16_t c, Vec3 outward) {
   const Vec3 n = cross(sub(m.vertices[b].pos, m.vertices[a].pos), sub(m.vertices[c].pos, m.vertices[a].pos));
   if (dot(n, outward) < 0.0f) std::swap(b, c);
   m.triangles.insert(m.triangles.end(), {a, b, c});
 }
 
+namespace {
+
 void quad(Material& m, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 normal, Vec3 colour, float top) {
-  const uint16_t a = vertex(m, p0, normal, 0, 0, shade(colour, p0.z, top));
-  const uint16_t b = vertex(m, p1, normal, 1, 0, shade(colour, p1.z, top));
-  const uint16_t c = vertex(m, p2, normal, 1, 1, shade(colour, p2.z, top));
-  const uint16_t d = vertex(m, p3, normal, 0, 1, shade(colour, p3.z, top));
-  triangle(m, a, b, c, normal);
-  triangle(m, a, c, d, normal);
+  const uint16_t a = add_vertex(m, p0, normal, 0, 0, shade(colour, p0.z, top));
+  const uint16_t b = add_vertex(m, p1, normal, 1, 0, shade(colour, p1.z, top));
+  const uint16_t c = add_vertex(m, p2, normal, 1, 1, shade(colour, p2.z, top));
+  const uint16_t d = add_vertex(m, p3, normal, 0, 1, shade(colour, p3.z, top));
+  add_triangle(m, a, b, c, normal);
+  add_triangle(m, a, c, d, normal);
 }
 
-// A box standing on z = base, without its bottom face.
-void box(Material& m, Vec3 centre, Vec3 half, Vec3 colour, float top) {
+}  // namespace
+
+void add_box(Material& m, Vec3 centre, Vec3 half, Vec3 colour, float top) {
   const float x0 = centre.x - half.x, x1 = centre.x + half.x, y0 = centre.y - half.y, y1 = centre.y + half.y;
   const float z0 = centre.z, z1 = centre.z + 2 * half.z;
   quad(m, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, {0, -1, 0}, colour, top);
@@ -68,6 +69,8 @@ void box(Material& m, Vec3 centre, Vec3 half, Vec3 colour, float top) {
   quad(m, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}, {1, 0, 0}, colour, top);
   quad(m, {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, {0, 0, 1}, colour, top);
 }
+
+namespace {
 
 // A pitched roof over the box of the same footprint: two slopes and two gables.
 void roof(Material& m, Vec3 centre, Vec3 half, float eaves, float ridge, Vec3 colour, float top) {
@@ -78,16 +81,17 @@ void roof(Material& m, Vec3 centre, Vec3 half, float eaves, float ridge, Vec3 co
   for (int side = 0; side < 2; ++side) {
     const float x = side ? x1 : x0;
     const Vec3 n{side ? 1.0f : -1.0f, 0, 0};
-    const uint16_t a = vertex(m, {x, y0, eaves}, n, 0, 0, shade(colour, eaves, top));
-    const uint16_t b = vertex(m, {x, y1, eaves}, n, 1, 0, shade(colour, eaves, top));
-    const uint16_t c = vertex(m, {x, centre.y, ridge}, n, 0.5f, 1, shade(colour, ridge, top));
-    triangle(m, a, b, c, n);
+    const uint16_t a = add_vertex(m, {x, y0, eaves}, n, 0, 0, shade(colour, eaves, top));
+    const uint16_t b = add_vertex(m, {x, y1, eaves}, n, 1, 0, shade(colour, eaves, top));
+    const uint16_t c = add_vertex(m, {x, centre.y, ridge}, n, 0.5f, 1, shade(colour, ridge, top));
+    add_triangle(m, a, b, c, n);
   }
 }
 
-// A cylinder or cone (top radius 0) around the z axis through `base`, with a top cap.
-void column(Material& m, Vec3 base, float r0, float r1, float height, int segments, Vec3 colour, float top,
-            float lean = 0) {
+}  // namespace
+
+void add_column(Material& m, Vec3 base, float r0, float r1, float height, int segments, Vec3 colour, float top,
+                float lean) {
   const float slope = (r0 - r1) / height;
   const Vec3 apex{base.x + lean, base.y, base.z + height};
   for (int i = 0; i < segments; ++i) {
@@ -97,28 +101,28 @@ void column(Material& m, Vec3 base, float r0, float r1, float height, int segmen
     const Vec3 b0 = add(base, scale(d0, r0)), b1 = add(base, scale(d1, r0));
     const Vec3 t0 = add(apex, scale(d0, r1)), t1 = add(apex, scale(d1, r1));
     const float u0 = static_cast<float>(i) / segments, u1 = static_cast<float>(i + 1) / segments;
-    const uint16_t a = vertex(m, b0, n0, u0, 0, shade(colour, b0.z, top));
-    const uint16_t b = vertex(m, b1, n1, u1, 0, shade(colour, b1.z, top));
-    const uint16_t c = vertex(m, t1, n1, u1, 1, shade(colour, t1.z, top));
+    const uint16_t a = add_vertex(m, b0, n0, u0, 0, shade(colour, b0.z, top));
+    const uint16_t b = add_vertex(m, b1, n1, u1, 0, shade(colour, b1.z, top));
+    const uint16_t c = add_vertex(m, t1, n1, u1, 1, shade(colour, t1.z, top));
     const Vec3 out = unit(add(n0, n1));
     if (r1 > 0.0f) {
-      const uint16_t d = vertex(m, t0, n0, u0, 1, shade(colour, t0.z, top));
-      triangle(m, a, b, c, out);
-      triangle(m, a, c, d, out);
-      const uint16_t centre = vertex(m, apex, {0, 0, 1}, 0.5f, 0.5f, shade(colour, apex.z, top));
-      const uint16_t e = vertex(m, t0, {0, 0, 1}, u0, 1, shade(colour, t0.z, top));
-      const uint16_t f = vertex(m, t1, {0, 0, 1}, u1, 1, shade(colour, t1.z, top));
-      triangle(m, centre, e, f, {0, 0, 1});
+      const uint16_t d = add_vertex(m, t0, n0, u0, 1, shade(colour, t0.z, top));
+      add_triangle(m, a, b, c, out);
+      add_triangle(m, a, c, d, out);
+      const uint16_t centre = add_vertex(m, apex, {0, 0, 1}, 0.5f, 0.5f, shade(colour, apex.z, top));
+      const uint16_t e = add_vertex(m, t0, {0, 0, 1}, u0, 1, shade(colour, t0.z, top));
+      const uint16_t f = add_vertex(m, t1, {0, 0, 1}, u1, 1, shade(colour, t1.z, top));
+      add_triangle(m, centre, e, f, {0, 0, 1});
     } else {
-      const uint16_t tip = vertex(m, apex, out, 0.5f * (u0 + u1), 1, shade(colour, apex.z, top));
-      triangle(m, a, b, tip, out);
+      const uint16_t tip = add_vertex(m, apex, out, 0.5f * (u0 + u1), 1, shade(colour, apex.z, top));
+      add_triangle(m, a, b, tip, out);
     }
   }
 }
 
 // A lumpy ball: rings by segments, each radius pushed in or out by the generator.
-void ball(Material& m, Vec3 centre, Vec3 radii, int rings, int segments, Vec3 colour, float top, Random& rnd,
-          float rough) {
+void add_ball(Material& m, Vec3 centre, Vec3 radii, int rings, int segments, Vec3 colour, float top, Random& rnd,
+              float rough) {
   std::vector<float> bumps(static_cast<size_t>((rings + 1) * segments));
   for (float& b : bumps) b = 1.0f + rough * (rnd.next() - 0.5f);
   auto at = [&](int ring, int seg) {
@@ -134,14 +138,16 @@ void ball(Material& m, Vec3 centre, Vec3 radii, int rings, int segments, Vec3 co
       const float u0 = static_cast<float>(s) / segments, u1 = static_cast<float>(s + 1) / segments;
       const float v0 = static_cast<float>(r) / rings, v1 = static_cast<float>(r + 1) / rings;
       const Vec3 out = unit(add(add(p00.second, p01.second), add(p10.second, p11.second)));
-      const uint16_t a = vertex(m, p00.first, p00.second, u0, v0, shade(colour, p00.first.z, top));
-      const uint16_t b = vertex(m, p01.first, p01.second, u1, v0, shade(colour, p01.first.z, top));
-      const uint16_t c = vertex(m, p11.first, p11.second, u1, v1, shade(colour, p11.first.z, top));
-      const uint16_t d = vertex(m, p10.first, p10.second, u0, v1, shade(colour, p10.first.z, top));
-      if (r > 0) triangle(m, a, b, c, out);
-      if (r < rings - 1) triangle(m, a, c, d, out);
+      const uint16_t a = add_vertex(m, p00.first, p00.second, u0, v0, shade(colour, p00.first.z, top));
+      const uint16_t b = add_vertex(m, p01.first, p01.second, u1, v0, shade(colour, p01.first.z, top));
+      const uint16_t c = add_vertex(m, p11.first, p11.second, u1, v1, shade(colour, p11.first.z, top));
+      const uint16_t d = add_vertex(m, p10.first, p10.second, u0, v1, shade(colour, p10.first.z, top));
+      if (r > 0) add_triangle(m, a, b, c, out);
+      if (r < rings - 1) add_triangle(m, a, c, d, out);
     }
 }
+
+namespace {
 
 void put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(v >> (8 * b)));
@@ -284,7 +290,21 @@ bool write_section_501(const Mesh& mesh, std::vector<uint8_t>* out, std::string*
   return true;
 }
 
-Mesh build(Kind kind, int detail, uint32_t seed) {
+namespace {
+
+// A pole with a cloth at its top, the cloth in the side colour when a texture names it; red as
+// stored, so that a model without one still shows a banner.
+void banner(Mesh& mesh, Vec3 foot, float top, const std::string& side_texture) {
+  Material& pole = mesh.materials[mesh.material({0.35f, 0.25f, 0.15f})];
+  add_column(pole, foot, 0.15f, 0.15f, 5.0f, 4, pole.diffuse, top + 3);
+  Material& cloth = mesh.materials[mesh.material({0.8f, 0.1f, 0.1f})];
+  cloth.texture = side_texture;
+  add_box(cloth, {foot.x + 1.2f, foot.y, foot.z + 3.2f}, {1.0f, 0.05f, 0.8f}, cloth.diffuse, top + 3);
+}
+
+}  // namespace
+
+Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture) {
   Mesh mesh;
   Random rnd{seed * 2654435761u + 12345u};
   const int seg = detail == 0 ? 12 : detail == 1 ? 8 : 5;
@@ -295,64 +315,88 @@ Mesh build(Kind kind, int detail, uint32_t seed) {
       const float w = kind == Kind::Hall ? 14.0f : 9.0f + 3.0f * rnd.next(), d = kind == Kind::Hall ? 10.0f : 7.0f;
       const float wall = kind == Kind::Hall ? 9.0f : 6.0f, top = wall + 6.0f;
       Material& walls = mesh.materials[mesh.material({0.78f, 0.70f, 0.56f})];
-      box(walls, {0, 0, 0}, {w / 2, d / 2, wall / 2}, walls.diffuse, top);
+      add_box(walls, {0, 0, 0}, {w / 2, d / 2, wall / 2}, walls.diffuse, top);
       Material& tiles = mesh.materials[mesh.material({0.55f, 0.22f, 0.15f})];
       roof(tiles, {0, 0, 0}, {w / 2 + 0.6f, d / 2 + 0.6f, 0}, wall, top, tiles.diffuse, top);
-      if (detail < 2) {
-        // The banner on its pole, coloured for the side at draw time; red as it is stored.
-        Material& banner = mesh.materials[mesh.material({0.8f, 0.1f, 0.1f})];
-        column(banner, {w / 2 - 1, 0, top - 2}, 0.15f, 0.15f, 5.0f, 4, {0.35f, 0.25f, 0.15f}, top + 3);
-        box(banner, {w / 2 - 1 + 1.2f, 0, top + 1.2f}, {1.0f, 0.05f, 0.8f}, banner.diffuse, top + 3);
+      if (detail < 2) banner(mesh, {w / 2 - 1, 0, top - 2}, top, side_texture);
+      break;
+    }
+    case Kind::Village: {
+      // A few cottages about a well, each turned its own way.
+      const int count = detail == 2 ? 3 : 5;
+      const int walls = mesh.material({0.74f, 0.66f, 0.52f});
+      const int tiles = mesh.material({0.45f, 0.30f, 0.16f});
+      for (int i = 0; i < count; ++i) {
+        const float a = 2 * PI * i / count + 0.4f * rnd.next();
+        const Vec3 at{7.5f * std::cos(a), 7.5f * std::sin(a), 0};
+        const float w = 2.2f + rnd.next(), d = 1.8f, wall = 2.4f, top = wall + 2.0f;
+        add_box(mesh.materials[walls], at, {w / 2, d / 2, wall / 2}, mesh.materials[walls].diffuse, top);
+        roof(mesh.materials[tiles], at, {w / 2 + 0.3f, d / 2 + 0.3f, 0}, wall, top, mesh.materials[tiles].diffuse, top);
       }
+      add_column(mesh.materials[walls], {0, 0, 0}, 1.0f, 1.0f, 1.0f, seg, {0.5f, 0.5f, 0.5f}, 2);
+      if (detail < 2) banner(mesh, {0, 2.5f, 0}, 6, side_texture);
       break;
     }
     case Kind::DemonMound: {
       Material& flesh = mesh.materials[mesh.material({0.35f, 0.12f, 0.18f})];
-      ball(flesh, {0, 0, 0}, {8, 8, 6}, rings, seg, flesh.diffuse, 6, rnd, 0.35f);
-      column(flesh, {2, 1, 3}, 1.5f, 0.0f, 9.0f, seg / 2 + 2, {0.2f, 0.05f, 0.1f}, 12);
+      add_ball(flesh, {0, 0, 0}, {8, 8, 6}, rings, seg, flesh.diffuse, 6, rnd, 0.35f);
+      add_column(flesh, {2, 1, 3}, 1.5f, 0.0f, 9.0f, seg / 2 + 2, {0.2f, 0.05f, 0.1f}, 12);
       break;
     }
     case Kind::DemonSpire: {
       Material& horn = mesh.materials[mesh.material({0.25f, 0.08f, 0.12f})];
-      column(horn, {0, 0, 0}, 4.0f, 0.0f, 22.0f, seg, horn.diffuse, 22, 1.5f);
+      add_column(horn, {0, 0, 0}, 4.0f, 0.0f, 22.0f, seg, horn.diffuse, 22, 1.5f);
       for (int i = 0; i < 3; ++i) {
         const float a = 2 * PI * i / 3;
-        column(horn, {5 * std::cos(a), 5 * std::sin(a), 0}, 1.6f, 0.0f, 9.0f + 3 * rnd.next(), seg / 2 + 2,
-               horn.diffuse, 22);
+        add_column(horn, {5 * std::cos(a), 5 * std::sin(a), 0}, 1.6f, 0.0f, 9.0f + 3 * rnd.next(), seg / 2 + 2,
+                   horn.diffuse, 22);
       }
+      break;
+    }
+    case Kind::Portal: {
+      // A ring of horns about a glowing rift.
+      Material& horn = mesh.materials[mesh.material({0.28f, 0.09f, 0.14f})];
+      const int horns = detail == 2 ? 5 : 8;
+      for (int i = 0; i < horns; ++i) {
+        const float a = 2 * PI * i / horns;
+        add_column(horn, {6 * std::cos(a), 6 * std::sin(a), 0}, 1.1f, 0.0f, 7.0f + 3 * rnd.next(), seg / 2 + 2,
+                   horn.diffuse, 10, -0.8f * std::cos(a));
+      }
+      Material& rift = mesh.materials[mesh.material({0.7f, 0.15f, 0.55f})];
+      add_ball(rift, {0, 0, 0.3f}, {4.5f, 4.5f, 0.6f}, rings / 2 + 2, seg, rift.diffuse, 1, rnd, 0.1f);
       break;
     }
     case Kind::Demonstone: {
       Material& stone = mesh.materials[mesh.material({0.3f, 0.3f, 0.38f})];
-      column(stone, {0, 0, 0}, 1.8f, 0.6f, 8.0f, 4 + (detail == 0 ? 2 : 0), stone.diffuse, 8);
+      add_column(stone, {0, 0, 0}, 1.8f, 0.6f, 8.0f, 4 + (detail == 0 ? 2 : 0), stone.diffuse, 8);
       Material& glow = mesh.materials[mesh.material({0.9f, 0.3f, 0.1f})];
-      ball(glow, {0, 0, 8.6f}, {0.7f, 0.7f, 0.7f}, rings / 2 + 2, seg / 2 + 2, glow.diffuse, 9, rnd, 0.0f);
+      add_ball(glow, {0, 0, 8.6f}, {0.7f, 0.7f, 0.7f}, rings / 2 + 2, seg / 2 + 2, glow.diffuse, 9, rnd, 0.0f);
       break;
     }
     case Kind::Beacon: {
       Material& stone = mesh.materials[mesh.material({0.55f, 0.55f, 0.5f})];
-      column(stone, {0, 0, 0}, 2.5f, 1.8f, 10.0f, seg, stone.diffuse, 12);
+      add_column(stone, {0, 0, 0}, 2.5f, 1.8f, 10.0f, seg, stone.diffuse, 12);
       Material& fire = mesh.materials[mesh.material({1.0f, 0.75f, 0.2f})];
-      column(fire, {0, 0, 10}, 1.6f, 0.0f, 3.0f, seg, fire.diffuse, 13);
+      add_column(fire, {0, 0, 10}, 1.6f, 0.0f, 3.0f, seg, fire.diffuse, 13);
       break;
     }
     case Kind::Chest: {
       Material& wood = mesh.materials[mesh.material({0.45f, 0.28f, 0.12f})];
-      box(wood, {0, 0, 0}, {1.2f, 0.8f, 0.6f}, wood.diffuse, 1.8f);
+      add_box(wood, {0, 0, 0}, {1.2f, 0.8f, 0.6f}, wood.diffuse, 1.8f);
       Material& brass = mesh.materials[mesh.material({0.85f, 0.7f, 0.25f})];
-      box(brass, {0, 0, 1.2f}, {1.25f, 0.85f, 0.25f}, brass.diffuse, 1.8f);
+      add_box(brass, {0, 0, 1.2f}, {1.25f, 0.85f, 0.25f}, brass.diffuse, 1.8f);
       break;
     }
     case Kind::Tree:
     case Kind::Pine: {
       Material& bark = mesh.materials[mesh.material({0.35f, 0.24f, 0.14f})];
-      column(bark, {0, 0, 0}, 0.8f, 0.4f, 6.0f, seg / 2 + 2, bark.diffuse, 6);
+      add_column(bark, {0, 0, 0}, 0.8f, 0.4f, 6.0f, seg / 2 + 2, bark.diffuse, 6);
       Material& leaves = mesh.materials[mesh.material({0.18f, 0.42f, 0.16f})];
       if (kind == Kind::Pine) {
         for (int i = 0; i < (detail == 2 ? 2 : 3); ++i)
-          column(leaves, {0, 0, 4.0f + 3.0f * i}, 4.0f - i, 0.0f, 5.0f, seg, leaves.diffuse, 16);
+          add_column(leaves, {0, 0, 4.0f + 3.0f * i}, 4.0f - i, 0.0f, 5.0f, seg, leaves.diffuse, 16);
       } else {
-        ball(leaves, {0, 0, 9}, {5, 5, 4}, rings, seg, leaves.diffuse, 13, rnd, 0.4f);
+        add_ball(leaves, {0, 0, 9}, {5, 5, 4}, rings, seg, leaves.diffuse, 13, rnd, 0.4f);
       }
       break;
     }
@@ -360,20 +404,20 @@ Mesh build(Kind kind, int detail, uint32_t seed) {
     case Kind::Slab: {
       Material& rock = mesh.materials[mesh.material({0.5f, 0.5f, 0.48f})];
       if (kind == Kind::Rock)
-        ball(rock, {0, 0, 1.5f}, {3, 2.5f, 2.2f}, rings, seg, rock.diffuse, 4, rnd, 0.5f);
+        add_ball(rock, {0, 0, 1.5f}, {3, 2.5f, 2.2f}, rings, seg, rock.diffuse, 4, rnd, 0.5f);
       else
-        box(rock, {0, 0, 0}, {1.5f, 0.5f, 3.5f}, rock.diffuse, 7);
+        add_box(rock, {0, 0, 0}, {1.5f, 0.5f, 3.5f}, rock.diffuse, 7);
       break;
     }
     case Kind::Column:
     case Kind::Arch: {
       Material& stone = mesh.materials[mesh.material({0.7f, 0.68f, 0.6f})];
       if (kind == Kind::Column) {
-        column(stone, {0, 0, 0}, 1.0f, 0.9f, 4.0f + 2 * rnd.next(), seg, stone.diffuse, 6);
+        add_column(stone, {0, 0, 0}, 1.0f, 0.9f, 4.0f + 2 * rnd.next(), seg, stone.diffuse, 6);
       } else {
-        column(stone, {-3, 0, 0}, 0.8f, 0.8f, 7.0f, seg, stone.diffuse, 8);
-        column(stone, {3, 0, 0}, 0.8f, 0.8f, 3.0f, seg, stone.diffuse, 8);
-        box(stone, {-1.5f, 0, 7}, {2.3f, 0.8f, 0.5f}, stone.diffuse, 8);
+        add_column(stone, {-3, 0, 0}, 0.8f, 0.8f, 7.0f, seg, stone.diffuse, 8);
+        add_column(stone, {3, 0, 0}, 0.8f, 0.8f, 3.0f, seg, stone.diffuse, 8);
+        add_box(stone, {-1.5f, 0, 7}, {2.3f, 0.8f, 0.5f}, stone.diffuse, 8);
       }
       break;
     }
@@ -381,18 +425,43 @@ Mesh build(Kind kind, int detail, uint32_t seed) {
       Material& logs = mesh.materials[mesh.material({0.3f, 0.2f, 0.1f})];
       for (int i = 0; i < 4; ++i) {
         const float a = PI * i / 2;
-        column(logs, {std::cos(a), std::sin(a), 0}, 0.25f, 0.1f, 2.0f, 5, logs.diffuse, 2, -std::cos(a));
+        add_column(logs, {std::cos(a), std::sin(a), 0}, 0.25f, 0.1f, 2.0f, 5, logs.diffuse, 2, -std::cos(a));
       }
       Material& stones = mesh.materials[mesh.material({0.45f, 0.45f, 0.45f})];
       for (int i = 0; i < (detail == 2 ? 4 : 8); ++i) {
         const float a = 2 * PI * i / (detail == 2 ? 4 : 8);
-        ball(stones, {2 * std::cos(a), 2 * std::sin(a), 0.2f}, {0.4f, 0.4f, 0.3f}, 3, 5, stones.diffuse, 1, rnd, 0.3f);
+        add_ball(stones, {2 * std::cos(a), 2 * std::sin(a), 0.2f}, {0.4f, 0.4f, 0.3f}, 3, 5, stones.diffuse, 1, rnd,
+                 0.3f);
       }
+      break;
+    }
+    case Kind::Reeds: {
+      Material& reed = mesh.materials[mesh.material({0.42f, 0.5f, 0.22f})];
+      const int stems = detail == 0 ? 14 : detail == 1 ? 9 : 5;
+      for (int i = 0; i < stems; ++i) {
+        const float a = 2 * PI * rnd.next(), r = 1.6f * rnd.next();
+        add_column(reed, {r * std::cos(a), r * std::sin(a), 0}, 0.12f, 0.0f, 2.5f + 1.5f * rnd.next(), 3, reed.diffuse,
+                   4, 0.6f * (rnd.next() - 0.5f));
+      }
+      break;
+    }
+    case Kind::Flag: {
+      Material& pole = mesh.materials[mesh.material({0.35f, 0.25f, 0.15f})];
+      add_column(pole, {0, 0, 0}, 0.2f, 0.15f, 8.0f, seg / 2 + 2, pole.diffuse, 8);
+      banner(mesh, {0, 0, 4}, 8, side_texture);
       break;
     }
   }
   return mesh;
 }
+
+int side_material(const Mesh& mesh) {
+  for (size_t i = 0; i < mesh.materials.size(); ++i)
+    if (mesh.materials[i].texture.find("-C") != std::string::npos) return static_cast<int>(i);
+  return -1;
+}
+
+std::string side_colour_texture(const std::string& base) { return base + "-C0"; }
 
 Mesh shadow_volume(Kind kind, uint32_t seed) {
   Mesh coarse = build(kind, 2, seed);
@@ -408,69 +477,92 @@ Mesh shadow_volume(Kind kind, uint32_t seed) {
 
 const std::vector<ModelEntry>& demo_models() {
   static const std::vector<ModelEntry> models = {
-      {"Fenwardens", "fen_town", Kind::House},
-      {"Fenwardens", "fen_stronghold", Kind::Hall},
-      {"Fenwardens", "fen_village", Kind::House},
-      {"CopperLeague", "cl_town", Kind::House},
-      {"CopperLeague", "cl_city", Kind::Hall},
-      {"CopperLeague", "cl_village", Kind::House},
-      {"Common", "mc_camp", Kind::House},
-      {"Common", "site_farm", Kind::House},
-      {"Common", "site_mine", Kind::House},
-      {"Common", "site_temple", Kind::Hall},
-      {"Common", "site_altar", Kind::Demonstone},
-      {"Common", "site_forge", Kind::House},
-      {"Common", "site_barracks", Kind::Hall},
-      {"Common", "site_tower", Kind::Beacon},
-      {"Common", "site_stable", Kind::House},
-      {"Common", "site_tomb", Kind::Slab},
-      {"Thornwild", "tw_lair", Kind::DemonMound},
-      {"Thornwild", "tw_greatlair", Kind::DemonMound},
-      {"Thornwild", "tw_rift", Kind::DemonSpire},
-      {"Thornwild", "tw_gate", Kind::DemonSpire},
-      {"Thornwild", "tw_maw", Kind::DemonMound},
-      {"Dreamrot", "dr_lair", Kind::DemonMound},
-      {"Dreamrot", "dr_greatlair", Kind::DemonMound},
-      {"Dreamrot", "dr_rift", Kind::DemonSpire},
-      {"Dreamrot", "dr_gate", Kind::DemonSpire},
-      {"Dreamrot", "dr_maw", Kind::DemonMound},
-      {"Common", "stone_wrath", Kind::Demonstone},
-      {"Common", "stone_ward", Kind::Demonstone},
-      {"Common", "stone_ages", Kind::Demonstone},
-      {"Common", "stone_command", Kind::Demonstone},
-      {"Common", "stone_frenzy", Kind::Demonstone},
-      {"Common", "stone_haste", Kind::Demonstone},
-      {"Common", "stone_might", Kind::Demonstone},
-      {"Common", "stone_vigour", Kind::Demonstone},
-      {"Common", "strategic_point", Kind::Beacon},
-      {"Common", "treasure_chest", Kind::Chest},
-      {"Features", "fen_willow", Kind::Tree},
-      {"Features", "marsh_pine", Kind::Pine},
-      {"Features", "grey_boulder", Kind::Rock},
-      {"Features", "standing_slab", Kind::Slab},
-      {"Features", "broken_column", Kind::Column},
-      {"Features", "fallen_arch", Kind::Arch},
-      {"Features", "campfire", Kind::Campfire},
+      {"Models/Fenwardens", "fen_village", Kind::Village},
+      {"Models/CopperLeague", "cl_village", Kind::Village},
+      {"Models/Common", "mc_camp", Kind::House},
+      {"Models/Common", "site_farm", Kind::House},
+      {"Models/Common", "site_mine", Kind::House},
+      {"Models/Common", "site_temple", Kind::Hall},
+      {"Models/Common", "site_altar", Kind::Demonstone},
+      {"Models/Common", "site_forge", Kind::House},
+      {"Models/Common", "site_barracks", Kind::Hall},
+      {"Models/Common", "site_tower", Kind::Beacon},
+      {"Models/Common", "site_stable", Kind::House},
+      {"Models/Common", "site_tomb", Kind::Slab},
+      {"Models/Thornwild", "tw_rift", Kind::Portal},
+      {"Models/Thornwild", "tw_gate", Kind::Portal},
+      {"Models/Thornwild", "tw_maw", Kind::Portal},
+      {"Models/Dreamrot", "dr_rift", Kind::Portal},
+      {"Models/Dreamrot", "dr_gate", Kind::Portal},
+      {"Models/Dreamrot", "dr_maw", Kind::Portal},
+      {"Models/Common", "stone_wrath", Kind::Demonstone},
+      {"Models/Common", "stone_ward", Kind::Demonstone},
+      {"Models/Common", "stone_ages", Kind::Demonstone},
+      {"Models/Common", "stone_command", Kind::Demonstone},
+      {"Models/Common", "stone_frenzy", Kind::Demonstone},
+      {"Models/Common", "stone_haste", Kind::Demonstone},
+      {"Models/Common", "stone_might", Kind::Demonstone},
+      {"Models/Common", "stone_vigour", Kind::Demonstone},
+      {"Models/Common", "strategic_point", Kind::Beacon},
+      {"Models/Features", "fen_willow", Kind::Tree},
+      {"Models/Features", "marsh_pine", Kind::Pine},
+      {"Models/Features", "grey_boulder", Kind::Rock},
+      {"Models/Features", "standing_slab", Kind::Slab},
+      {"Models/Features", "broken_column", Kind::Column},
+      {"Models/Features", "fallen_arch", Kind::Arch},
+      {"Models/Features", "campfire", Kind::Campfire},
+      {"Models/Features", "marsh_reeds", Kind::Reeds},
+      // The zone flag every game shows where a side holds a zone.
+      {"Ardune/ZoneFlag", "zone_flag", Kind::Flag},
   };
   return models;
 }
 
 namespace {
 
-bool save(const std::filesystem::path& path, const Mesh& mesh, std::string* error) {
-  std::vector<uint8_t> bytes;
-  if (!write_section_501(mesh, &bytes, error)) return false;
+bool shows_side(Kind kind) {
+  return kind == Kind::House || kind == Kind::Hall || kind == Kind::Village || kind == Kind::Flag;
+}
+
+}  // namespace
+
+std::vector<std::string> side_colour_bases() {
+  std::vector<std::string> bases;
+  for (const ModelEntry& e : demo_models())
+    if (shows_side(e.kind)) bases.push_back(e.name);
+  for (const std::string& b : animated_side_colour_bases()) bases.push_back(b);
+  return bases;
+}
+
+bool save_bytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    if (error) *error = "cannot write " + path.string();
+    if (error) *error = "cannot write " + path;
     return false;
   }
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (std::fclose(f) != 0 || !ok) {
-    if (error) *error = "cannot write " + path.string();
+    if (error) *error = "cannot write " + path;
     return false;
   }
   return true;
+}
+
+void scale_mesh(Mesh& mesh, float s) {
+  auto scale_all = [s](std::vector<Material>& materials) {
+    for (Material& m : materials)
+      for (Vertex& v : m.vertices) v.pos = scale(v.pos, s);
+  };
+  scale_all(mesh.materials);
+  for (std::vector<Material>& level : mesh.levels) scale_all(level);
+}
+
+namespace {
+
+bool save(const std::string& path, Mesh mesh, std::string* error) {
+  scale_mesh(mesh, MODEL_SCALE);
+  std::vector<uint8_t> bytes;
+  return write_section_501(mesh, &bytes, error) && save_bytes(path, bytes, error);
 }
 
 }  // namespace
@@ -478,17 +570,19 @@ bool save(const std::filesystem::path& path, const Mesh& mesh, std::string* erro
 bool generate(const std::string& game_folder, std::string* error) {
   uint32_t seed = 1;
   for (const ModelEntry& e : demo_models()) {
-    const std::filesystem::path folder = std::filesystem::path(game_folder) / "Assets" / "Models" / e.folder;
+    const std::filesystem::path folder = std::filesystem::path(game_folder) / "Assets" / e.folder;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string stem = (folder / e.name).string();
-    if (!save(stem + ".SMO", build(e.kind, 0, seed), error) || !save(stem + "#2.SMO", build(e.kind, 1, seed), error) ||
-        !save(stem + "#3.SMO", build(e.kind, 2, seed), error) ||
+    const std::string side = shows_side(e.kind) ? side_colour_texture(e.name) : std::string();
+    if (!save(stem + ".SMO", build(e.kind, 0, seed, side), error) ||
+        !save(stem + "#2.SMO", build(e.kind, 1, seed, side), error) ||
+        !save(stem + "#3.SMO", build(e.kind, 2, seed, side), error) ||
         !save(stem + "#V.SMO", shadow_volume(e.kind, seed), error))
       return false;
     ++seed;
   }
-  return true;
+  return generate_animated(game_folder, error);
 }
 
 }  // namespace modeltool

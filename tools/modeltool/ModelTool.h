@@ -1,5 +1,6 @@
-// Our procedural demo models: parametric shapes (houses with pitched roofs, demon mounds and
-// spires, demonstones, beacons, chests, trees, rocks, ruins, campfires) built into meshes and
+// Our procedural demo models: parametric shapes (houses with pitched roofs and banners, villages,
+// demon mounds and spires, portals, demonstones, beacons, chests, trees, rocks, reeds, ruins,
+// campfires) built into meshes and
 // written as version-501 static mesh sections: vertex colours, strips, optional level-of-detail
 // blocks and extension tags. Each model is a main file, lower levels of detail beside it
 // (name#2.SMO, name#3.SMO) and a one-material shadow volume (name#V.SMO).
@@ -52,8 +53,10 @@ bool write_section_501(const Mesh& mesh, std::vector<uint8_t>* out, std::string*
 enum class Kind {
   House,
   Hall,
+  Village,
   DemonMound,
   DemonSpire,
+  Portal,
   Demonstone,
   Beacon,
   Chest,
@@ -63,22 +66,60 @@ enum class Kind {
   Slab,
   Column,
   Arch,
-  Campfire
+  Campfire,
+  Reeds,
+  Flag
 };
-Mesh build(Kind kind, int detail, uint32_t seed);
+// side_texture names the texture of the parts shown in the side colour (banners, flags); empty
+// leaves them plain.
+Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture = std::string());
 // One material holding every triangle of the coarsest level: the shadow volume.
 Mesh shadow_volume(Kind kind, uint32_t seed);
+// The material of a mesh that shows the side colour, or -1.
+int side_material(const Mesh& mesh);
+
+// The first texture of a model's side-colour set: the base name + "-C0". The other eight
+// ("-C1".."-C8") are the same picture in the other side colours.
+std::string side_colour_texture(const std::string& base);
 
 struct ModelEntry {
-  const char* folder;  // under Assets/Models
+  const char* folder;  // under Assets (Models/..., Ardune/...)
   const char* name;
   Kind kind;
 };
-// Every static model the demo game data names.
+// Every static model the demo game data names, and those the game itself names.
 const std::vector<ModelEntry>& demo_models();
+// The bases of every side-colour texture set our models name, so that each set can be made.
+std::vector<std::string> side_colour_bases();
 
-// Writes every demo model (main file, two levels of detail, shadow volume) under
-// game_folder/Assets/Models/<folder>/.
+// Shapes the builders share, added to a material in the model's space (z up).
+struct Random {
+  uint32_t state;
+  float next();
+};
+uint16_t add_vertex(Material& m, Vec3 pos, Vec3 normal, float u, float v, Vec3 colour);
+void add_triangle(Material& m, uint16_t a, uint16_t b, uint16_t c, Vec3 outward);
+// A box standing on centre.z, without its bottom face.
+void add_box(Material& m, Vec3 centre, Vec3 half, Vec3 colour, float top);
+// A cylinder or cone (top radius 0) around the z axis through base, with a top cap.
+void add_column(Material& m, Vec3 base, float r0, float r1, float height, int segments, Vec3 colour, float top,
+                float lean = 0);
+void add_ball(Material& m, Vec3 centre, Vec3 radii, int rings, int segments, Vec3 colour, float top, Random& rnd,
+              float rough);
+// Writes bytes to a file (the path as the host gives it: our own output, not game data).
+bool save_bytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
+// Every position of the mesh and its level blocks times s.
+void scale_mesh(Mesh& mesh, float s);
+
+// The shapes are built in small units; the files hold them this many times larger, so that a
+// house fills about a map cell (60 units) and a unit stands about half as tall.
+constexpr float MODEL_SCALE = 5.0f;
+
+// Writes every static demo model (main file, two levels of detail, shadow volume) under
+// game_folder/Assets/<folder>/, then every animated one (generate_animated).
 bool generate(const std::string& game_folder, std::string* error);
+bool generate_animated(const std::string& game_folder, std::string* error);
+// The side-colour bases of the animated models.
+std::vector<std::string> animated_side_colour_bases();
 
 }  // namespace modeltool

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/modeltool/ModelTool.h"
+#include "tools/modeltool/SideColourTextures.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  if (!modeltool::generate(argv[1], &error)) {
+  if (!modeltool::generate(argv[1], &error) || !modeltool::write_side_colour_textures(argv[1], &error)) {
     std::fprintf(stderr, "modeltool: %s\n", error.c_str());
     return 1;
   }

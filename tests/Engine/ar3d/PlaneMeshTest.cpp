@@ -547,4 +547,33 @@ TEST_F(PlaneWriteTest, AChunkRoundTripRestoresStripsAndMaterials) {
   EXPECT_EQ(users("rock"), 0);
 }
 
+// The chunk arrays are stored field by field: four-byte fields, and the skinned layout's bone
+// pair as two 16-bit values, each little-endian.
+TEST_F(PlaneWriteTest, ChunkArraysAreStoredFieldByField) {
+  Plane src;
+  src.init(7, 0);
+  src.setup(3, 1, 1, 1);
+  ASSERT_EQ(src.vertex_count, 3);
+  for (int i = 0; i < 3; ++i) {
+    uint8_t* v = src.vertices + 72 * i;
+    std::memset(v, 0, 72);
+    const float x = 1.5f + i;
+    std::memcpy(v, &x, 4);
+    const uint16_t bones[2] = {static_cast<uint16_t>(3 * i), 0x0102};
+    std::memcpy(v + 48, bones, 4);
+  }
+  src.set_triangle(0, 0, 0, 1, 2);
+  const std::string bytes = written(src, &Plane::write_chunks);
+  const size_t at = bytes.find("PVTX") + 12;
+  ASSERT_LT(at + 3 * 72, bytes.size());
+  EXPECT_EQ(bytes.substr(at, 4), std::string("\0\0\xC0\x3F", 4)) << "1.5";
+  EXPECT_EQ(bytes.substr(at + 72 + 48, 4), std::string("\3\0\2\1", 4)) << "bones 3 and 0x0102";
+  const size_t tri = bytes.find("PTRI") + 12;
+  EXPECT_EQ(bytes.substr(tri, 8), std::string("\0\0\1\0\2\0\0\0", 8)) << "corners 0, 1, 2, then material 0";
+  ASSERT_EQ(read_chunks(plane, bytes), 1);
+  EXPECT_EQ(std::memcmp(plane.vertices, src.vertices, 3 * 72), 0);
+  EXPECT_EQ(triangles(plane), triangles(src));
+  src.destroy();
+}
+
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "Game/GameData/cArmyDisplay.h"
-#include "Game/GameData/cBuildingDisplay.h"
-#include "Game/GameData/cFeatureDisplay.h"
-#include "Game/GameData/cFlagDisplay.h"
+#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Objects/cFlagDisplay.h"
 #include "GameDataLoadFixture.h"
 
 namespace {
@@ -51,13 +51,13 @@ TEST_F(DisplayDefinitionsTest, ArmyDisplaysTakeTheirDefaultsAndTheirFirstDeathAn
   EXPECT_STREQ(gamedata::TextOf(walker->m_attachments[0].animFile), "");
   EXPECT_STREQ(walker->m_sound[0].GetText(), "b");
   ASSERT_EQ(walker->m_actors.size(), 1u);
-  EXPECT_STREQ(walker->m_actors[0].names[ANIM_SLOT_WALK].GetText(), "Undefined_Anim");
+  EXPECT_STREQ(walker->m_actors[0].animationName[ANIM_SLOT_WALK].GetText(), "Undefined_Anim");
   EXPECT_STREQ(walker->GetModelName(), "walker");
 
-  const cMapObjectDisplay* chest = displays->GetDisplay(5);
+  cMapObjectDisplay* chest = displays->GetDisplay(5);
   EXPECT_EQ(chest->m_hasFixedRadius, 1);
   EXPECT_EQ(chest->GetRadius(), 0.0f);
-  const cMapObjectDisplay* stone = displays->GetDisplay(6);
+  cMapObjectDisplay* stone = displays->GetDisplay(6);
   EXPECT_EQ(stone->GetRadius(), 2.5f);
   EXPECT_EQ(stone->m_tilt, 1);
 }

@@ -6,7 +6,7 @@
 
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
-#include "Game/GameData/cMapObjectDisplay.h"
+#include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Rules/SpellManager.h"
 #include "GameDataLoadFixture.h"
 

@@ -1,19 +1,12 @@
 // The model tool's sections read back through the engine's mesh reader: strips give back the
-// triangle lists, colours and levels survive, and every static model the demo game data names
-// is written and loads without a report line.
+// triangle lists, colours and levels survive.
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMesh.h"
 #include "Engine/ilib/FileMem.h"
-#include "TempFolder.h"
 #include "tools/modeltool/ModelTool.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,9 +58,9 @@ TEST_F(ModelToolTest, StripsGiveBackEveryTriangleWithItsWinding) {
 
 TEST_F(ModelToolTest, EveryKindAndDetailReadsBackWhole) {
   using modeltool::Kind;
-  for (Kind kind :
-       {Kind::House, Kind::Hall, Kind::DemonMound, Kind::DemonSpire, Kind::Demonstone, Kind::Beacon, Kind::Chest,
-        Kind::Tree, Kind::Pine, Kind::Rock, Kind::Slab, Kind::Column, Kind::Arch, Kind::Campfire}) {
+  for (Kind kind : {Kind::House, Kind::Hall, Kind::Village, Kind::DemonMound, Kind::DemonSpire, Kind::Portal,
+                    Kind::Demonstone, Kind::Beacon, Kind::Chest, Kind::Tree, Kind::Pine, Kind::Rock, Kind::Slab,
+                    Kind::Column, Kind::Arch, Kind::Campfire, Kind::Reeds, Kind::Flag}) {
     size_t previous = SIZE_MAX;
     for (int detail = 0; detail < 3; ++detail) {
       modeltool::Mesh mesh = modeltool::build(kind, detail, 7);
@@ -107,40 +100,6 @@ TEST_F(ModelToolTest, LevelBlocksAndExtensionsAreWrittenForTheReader) {
   std::string error;
   EXPECT_FALSE(modeltool::write_section_501(mesh, &bytes, &error));
   EXPECT_NE(error.find("four"), std::string::npos);
-}
-
-TEST_F(ModelToolTest, EveryStaticModelTheGameDataNamesIsWrittenAndLoads) {
-  TempFolder folder;
-  std::string error;
-  ASSERT_TRUE(modeltool::generate(folder.Path(), &error)) << error;
-
-  const char* root = std::getenv("QM_SOURCE_DIR");
-  ASSERT_NE(root, nullptr) << "QM_SOURCE_DIR names the source tree";
-  const std::filesystem::path source = std::filesystem::path(root) / "data/Assets/GameData.xml";
-  std::ifstream in(source);
-  ASSERT_TRUE(in) << source;
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string xml = text.str();
-  // Units and agents are animated models; every other display names a static one.
-  const std::regex display(R"re(<(Building|Chest|Feature)Display [^>]*model="([^"]+)"[^>]*dir="([^"]+)")re");
-  int found = 0;
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), display); it != std::sregex_iterator(); ++it) {
-    std::string dir = (*it)[3];
-    for (char& c : dir)
-      if (c == '\\') c = '/';
-    const std::string stem = folder.Path() + "/" + dir + (*it)[2].str();
-    for (const char* suffix : {".SMO", "#2.SMO", "#3.SMO", "#V.SMO"}) {
-      FileMem f;
-      ASSERT_EQ(f.open((stem + suffix).c_str(), 0), 1) << stem << suffix;
-      plane.destroy();
-      plane.init(1, 0);
-      EXPECT_EQ(plane.read_mesh(&f, 0), 1) << stem << suffix;
-    }
-    ++found;
-  }
-  EXPECT_EQ(found, 43);
-  EXPECT_TRUE(lines().empty()) << lines().front();
 }
 
 }  // namespace

@@ -1,0 +1,236 @@
+// Batched drawing of the actors of one definition. Queueing and flushing run per actor per
+// frame: they allocate nothing; the batch planes and matrix arrays are made once.
+#include "Engine/ar3d/ActorBatch.h"
+
+#include "Engine/ar3d/ActorBatchNeeds.h"
+#include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/View.h"
+
+void PlaneDeleter::operator()(Plane* p) const { plane_delete(p); }
+
+namespace {
+
+constexpr int32_t OWNER_ACTOR = 4;
+
+D3DMATRIX identity() {
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1.0f;
+  return m;
+}
+
+bool skinned_type(int8_t type) { return type == 7 || type == 10 || type == 11; }
+
+void apply_lighting(Actor* actor, View* view, Plane* p) {
+  if (actor_batch_needs.apply_lighting) actor_batch_needs.apply_lighting(actor, view, p);
+}
+
+}  // namespace
+
+bool ActorDef::skinned_batches() const {
+  return model && model->plane && model->animated != 0 && skinned_type(model->plane->vertex_type);
+}
+
+// Static models, and animated ones that the device skins; other skinning happens on the
+// actor's own vertices, which a shared mesh cannot hold.
+bool ActorDef::batchable() const {
+  return loaded && model && model->plane && (model->animated == 0 || skinned_batches());
+}
+
+void ActorDef::release_batches() {
+  for (int l = 0; l < ACTOR_BATCH_LEVELS; ++l) {
+    batch.planes[l].reset();
+    batch.capacity[l] = 0;
+    batch.queued[l] = 0;
+  }
+  batch.instance_matrices.reset();
+  batch.second_instance_matrices.reset();
+}
+
+void ActorDef::leave_batch_list() {
+  ActorBatchList* list = batch.list;
+  if (!list) return;
+  if (batch.previous) {
+    batch.previous->batch.next = batch.next;
+  } else {
+    list->first = batch.next;
+  }
+  if (batch.next) {
+    batch.next->batch.previous = batch.previous;
+  } else {
+    list->last = batch.previous;
+  }
+  batch.list = nullptr;
+  batch.next = batch.previous = nullptr;
+}
+
+void ActorDef::prepare_batches() {
+  batches_prepared = 1;
+  release_batches();
+  if (!batchable()) return;
+  Plane* main = model->plane;
+  for (int l = 0; l < ACTOR_BATCH_LEVELS; ++l) {
+    int level = l;
+    Plane* mesh = l == 0 ? main : main->get_lod(&level, false);
+    if (!mesh) continue;
+    std::unique_ptr<Plane, PlaneDeleter> p(new Plane());
+    p->init(main->vertex_type, 0);
+    // A mesh that cannot be copied (no frames, a layout the copy cannot take) gets no batch:
+    // its actors draw themselves.
+    if (!p->setup(0, 0, 0, main->frame_count) || !p->merge(mesh, true, 0)) continue;
+    plane_copy_vertex_extras(p.get(), mesh);
+    p->mark_dirty(0xFFFFFFFF);
+    p->group_by_material(true);
+    p->set_scattering(main->get_scattering());
+    plane_copy_drawing_options(p.get(), main);
+    p->glow = main->glow;
+    p->texture_animation = main->texture_animation;
+    p->texture_animation_start = main->texture_animation_start;
+    batch.planes[l] = std::move(p);
+    batch.capacity[l] = ACTOR_BATCH_SIZE;
+  }
+  if (model->animated == 0) {
+    batch.instance_matrices.reset(new D3DMATRIX[ACTOR_BATCH_SLOTS]);
+    if (main->frame_count > 1) batch.second_instance_matrices.reset(new D3DMATRIX[ACTOR_BATCH_SLOTS]);
+  }
+}
+
+int ActorDef::queue_instance(Actor* actor, int32_t part, View* view, int32_t layer, ActorBatchList* list) {
+  ActorBatchFacts facts{};
+  if (!actor || !actor_batch_needs.actor_facts || !actor_batch_needs.actor_facts(actor, part, &facts)) return 0;
+  Plane* plane = facts.plane;
+  if (!plane) return facts.made_of_parts ? 1 : 0;
+  // Its own path draws it blended; at a factor of 0 there is nothing to draw at all.
+  if (facts.transparent || facts.faded) return facts.third_alpha == 0 ? 1 : 0;
+  if (!batchable()) return 0;
+  if (plane_is_individual(plane) || facts.fade_rate != 0) return 0;
+  const Plane* main = model->plane;
+  // An actor marked for the stencil outline draws with another stencil state; a plane without
+  // materials cannot match one that has them.
+  if (main->material_count > 0 &&
+      (plane->material_count <= 0 || plane->materials[0].stencil_mode != main->materials[0].stencil_mode))
+    return 0;
+  if (facts.morph_count != 0) return 0;
+  if (!batches_prepared) prepare_batches();
+
+  int level = plane->select_lod(view);
+  Plane* level_plane = plane;
+  if (level != 0) {
+    level_plane = plane->get_lod(&level, true);
+    if (!level_plane) level_plane = plane;
+  }
+  if (level < 0 || level >= ACTOR_BATCH_LEVELS) return 0;
+  Plane* bp = batch.planes[level].get();
+  if (!bp || batch.capacity[level] == 0) return 0;
+
+  const bool is_static = model->animated == 0;
+  if (is_static && !plane->has_pass(layer)) {
+    if (plane->has_pass(3) && view) ++view->glowing_planes;
+    return 1;
+  }
+  // The batch plane is drawn with the actor's bone frames: they must cover its own.
+  if (!is_static && (!level_plane->frames || level_plane->frame_count < bp->frame_count)) return 0;
+
+  if (batch.queued[level] >= batch.capacity[level]) flush_batches(view, layer, level);
+  const int k = batch.queued[level];
+  if (is_static) {
+    const int slot = level * ACTOR_BATCH_SIZE + k;
+    const bool world = level_plane->world_space != 0 || !level_plane->frames;
+    batch.instance_matrices[slot] = world ? identity() : *level_plane->frames[0].get_world_matrix();
+    if (batch.second_instance_matrices)
+      batch.second_instance_matrices[slot] =
+          world || level_plane->frame_count < 2 ? identity() : *level_plane->frames[1].get_world_matrix();
+  } else {
+    if (layer == 1 && actor_batch_needs.update_pose) actor_batch_needs.update_pose(actor, part, level_plane, this);
+    batch.frames[level][k] = level_plane->frames;
+  }
+  batch.actors[level][k] = actor;
+  batch.parts[level][k] = static_cast<uint8_t>(part);
+  batch.sources[level][k] = plane;
+  ++batch.queued[level];
+
+  if (batch.list != list) {
+    leave_batch_list();
+    if (list) {
+      batch.list = list;
+      batch.previous = list->last;
+      if (list->last) {
+        list->last->batch.next = this;
+      } else {
+        list->first = this;
+      }
+      list->last = this;
+    }
+  }
+  if (batch.queued[level] >= batch.capacity[level]) flush_batches(view, layer, level);
+  return 1;
+}
+
+void ActorDef::flush_batches(View* view, int32_t layer, int32_t level) {
+  const bool is_static = model && model->animated == 0;
+  for (int l = 0; l < ACTOR_BATCH_LEVELS; ++l) {
+    Plane* p = batch.planes[l].get();
+    const int n = batch.queued[l];
+    if (!p || (level != -1 && level != l) || n == 0) continue;
+    const int32_t materials = p->material_count;
+    if (!is_static) {
+      TransformFrame* own = p->frames;
+      p->kind = OWNER_ACTOR;
+      for (int k = 0; k < n; ++k) {
+        Actor* actor = batch.actors[l][k];
+        p->set_owner(actor);
+        p->frames = batch.frames[l][k];
+        apply_lighting(actor, view, p);
+        plane_copy_parameter_list(p, batch.sources[l][k]);
+        if (k == 0 || materials > 1) {
+          p->draw(view, layer);
+        } else {
+          for (int f = 0; f < p->frame_count; ++f) p->frames[f].update();
+          p->redraw(view, layer);
+        }
+      }
+      p->frames = own;
+    } else {
+      p->kind = OWNER_ACTOR;
+      p->update_buffers();
+      const D3DMATRIX* first = batch.instance_matrices.get();
+      const D3DMATRIX* second = batch.second_instance_matrices.get();
+      auto place = [&](int k) {
+        const int slot = l * ACTOR_BATCH_SIZE + k;
+        Actor* actor = batch.actors[l][k];
+        p->set_owner(actor);
+        p->frames[0].world = first[slot];
+        if (second && p->frame_count > 1) p->frames[1].world = second[slot];
+        plane_copy_parameter_list(p, batch.sources[l][k]);
+        apply_lighting(actor, view, p);
+      };
+      if (materials < 2 || !p->group_ends) {
+        for (int k = 0; k < n; ++k) {
+          place(k);
+          if (k == 0 || materials > 1) {
+            p->draw(view, layer);
+          } else {
+            p->redraw(view, layer);
+          }
+        }
+      } else {
+        // Material by material, so that each material's state is set once per batch.
+        for (int32_t m = 0; m < materials; ++m) {
+          for (int k = 0; k < n; ++k) {
+            place(k);
+            if (k == 0) {
+              if (!p->draw_group(view, layer, m, nullptr)) break;
+            } else {
+              p->redraw_group(view, layer, m);
+            }
+          }
+        }
+      }
+    }
+    p->kind = 0;
+    p->set_owner(nullptr);
+    plane_copy_parameter_list(p, nullptr);
+    batch.queued[l] = 0;
+  }
+  if (level == -1) leave_batch_list();
+}

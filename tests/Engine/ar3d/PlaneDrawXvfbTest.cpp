@@ -1,0 +1,215 @@
+// A textured, lit plane drawn by Plane::draw through the GL backend lands on the pixels that a
+// reference computed on the CPU gives: bilinear texels of a wrapping texture times the diffuse
+// light. ctest runs it under a virtual X server with Mesa's software renderer; elsewhere it is
+// skipped.
+#include "Engine/ar3d/Plane.h"
+
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/TextureBase.h"
+#include "Engine/ar3d/View.h"
+#include "Platform/d3d9/D3D9Backend.h"
+#include "Platform/d3d9/GlD3D9.h"
+#include "Platform/d3d9/WindowedPresent.h"
+#include "Platform/win32/Win32WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr UINT kSize = 64;
+constexpr int kTexels = 4;
+constexpr float kHalf = 16.0f;  // the quad's half size in pixels
+constexpr float kLight = 0.6f;  // the cosine between the quad's normal and the light
+
+class PlaneDrawXvfb : public win32test::WindowTest {
+protected:
+  void SetUp() override {
+    if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
+    WindowTest::SetUp();
+    win32::SetMessageClockForTesting(nullptr);
+    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
+    ASSERT_TRUE(d3d9_set_backend("gl"));
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
+    pp.hDeviceWindow = hwnd;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+    ASSERT_NE(d3d9gl::device_of(device), nullptr) << "no GL device under the virtual display";
+    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                    nullptr),
+              D3D_OK);
+    ASSERT_EQ(target->GetSurfaceLevel(0, &target_surface), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, target_surface), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    // The engine's device record over this device, with fresh requests.
+    saved_caps = RenderDevice::caps;
+    RenderDevice::device = device;
+    ASSERT_EQ(device->GetDeviceCaps(&RenderDevice::caps), D3D_OK);
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
+    RenderDevice::requested_states = RenderStates();
+    RenderDevice::applied_states = RenderStates();
+    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
+    RenderDevice::set_initial_render_requests();
+    RenderDevice::apply_render_modes(0);
+  }
+
+  void TearDown() override {
+    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
+    RenderDevice::last_material_set = false;
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
+    RenderDevice::device = nullptr;
+    RenderDevice::caps = saved_caps;
+    if (device) {
+      device->EndScene();
+      if (target_surface) target_surface->Release();
+      if (target) target->Release();
+      EXPECT_EQ(device->Release(), 0u);
+    }
+    if (d3d) d3d->Release();
+    WindowTest::TearDown();
+  }
+
+  std::vector<D3DCOLOR> pixels() {
+    std::vector<D3DCOLOR> out;
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    if (!copy) return out;
+    EXPECT_EQ(device->GetRenderTargetData(target_surface, copy), D3D_OK);
+    D3DLOCKED_RECT lr;
+    if (copy->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+      out.resize(kSize * kSize);
+      for (UINT y = 0; y < kSize; ++y)
+        std::memcpy(&out[y * kSize], static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, kSize * 4);
+      copy->UnlockRect();
+    }
+    copy->Release();
+    return out;
+  }
+
+  HWND hwnd = nullptr;
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9* target_surface = nullptr;
+  D3DCAPS9 saved_caps{};
+};
+
+#pragma pack(push, 1)
+struct LitVertex {  // vertex type 1
+  float position[3];
+  float normal[3];
+  D3DCOLOR diffuse;
+  float uv[2];
+};
+#pragma pack(pop)
+static_assert(sizeof(LitVertex) == 36, "vertex type 1 is 36 bytes");
+
+D3DCOLOR texel_colour(int x, int y) {
+  const uint32_t r = static_cast<uint32_t>(40 + 60 * x), g = static_cast<uint32_t>(230 - 50 * y),
+                 b = static_cast<uint32_t>((x + y) % 2 ? 220 : 30);
+  return 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+// Channel c (16 red, 8 green, 0 blue) of the wrapping texture sampled bilinearly at (u, v).
+float sample(float u, float v, int shift) {
+  const float tx = u * kTexels - 0.5f, ty = v * kTexels - 0.5f;
+  const int x0 = static_cast<int>(std::floor(tx)), y0 = static_cast<int>(std::floor(ty));
+  const float fx = tx - static_cast<float>(x0), fy = ty - static_cast<float>(y0);
+  auto at = [&](int x, int y) {
+    return static_cast<float>((texel_colour((x + kTexels) % kTexels, (y + kTexels) % kTexels) >> shift) & 0xFF);
+  };
+  return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) + (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+TEST_F(PlaneDrawXvfb, ATexturedLitPlaneMatchesTheCpuReference) {
+  IDirect3DTexture9* d3d_texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(kTexels, kTexels, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &d3d_texture, nullptr),
+            D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(d3d_texture->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  for (int y = 0; y < kTexels; ++y)
+    for (int x = 0; x < kTexels; ++x)
+      reinterpret_cast<D3DCOLOR*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] = texel_colour(x, y);
+  d3d_texture->UnlockRect(0);
+  TextureBase texture;
+  texture.base_texture = d3d_texture;
+
+  // A quad facing the camera, its texture's first row at the top of the screen.
+  Plane plane;
+  plane.init(1, 0);
+  ASSERT_TRUE(plane.setup(4, 2, 1, 1));
+  LitVertex* v = static_cast<LitVertex*>(plane.get_vertices(nullptr));
+  const float corners[4][4] = {{-kHalf, kHalf, 0, 0}, {kHalf, kHalf, 1, 0}, {-kHalf, -kHalf, 0, 1}, {kHalf, -kHalf, 1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    v[i] = LitVertex{{corners[i][0], corners[i][1], 0}, {0, 0, -1}, 0xFFFFFFFFu, {corners[i][2], corners[i][3]}};
+  }
+  plane.set_triangle(0, 0, 0, 1, 2);
+  plane.set_triangle(1, 0, 1, 3, 2);
+  PlaneMaterial& m = plane.materials[0];
+  m.diffuse = 0xFFFFFFFFu;
+  m.ambient = 0xFF000000u;
+  m.raster_state = 2;  // no culling
+  m.sampler_mode = 2;  // bilinear, which the reference computes (mode 0 is anisotropic)
+  m.textures[0] = &texture;
+
+  D3DMATRIX identity{}, projection{};
+  identity._11 = identity._22 = identity._33 = identity._44 = 1;
+  projection._11 = projection._22 = 2.0f / kSize;
+  projection._33 = 0.01f;
+  projection._43 = 0.5f;
+  projection._44 = 1;
+  device->SetTransform(D3DTS_VIEW, &identity);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0, std::sqrt(1 - kLight * kLight), kLight};
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  device->SetRenderState(D3DRS_AMBIENT, 0);
+
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+  View view;
+  plane.draw(&view, 1);
+  const std::vector<D3DCOLOR> got = pixels();
+  ASSERT_EQ(got.size(), kSize * kSize);
+
+  // Pixel centres lie on whole screen coordinates, as the device's rasteriser puts them; the
+  // quad's edges cross them, and the top-left rule gives each edge pixel to one side. Inside,
+  // pixel centres map to texture coordinates linearly; outside stays black.
+  int wrong = 0, inside = 0;
+  for (UINT y = 0; y < kSize; ++y)
+    for (UINT x = 0; x < kSize; ++x) {
+      const float px = static_cast<float>(x) - kSize / 2.0f, py = kSize / 2.0f - static_cast<float>(y);
+      const D3DCOLOR c = got[y * kSize + x];
+      if (px < -kHalf || px >= kHalf || py > kHalf || py <= -kHalf) {
+        wrong += (c & 0xFFFFFF) != 0;
+        continue;
+      }
+      ++inside;
+      const float u = (px + kHalf) / (2 * kHalf), tv = (kHalf - py) / (2 * kHalf);
+      bool close = true;
+      for (int shift : {16, 8, 0}) {
+        const float expected = sample(u, tv, shift) * kLight;
+        close = close && std::fabs(static_cast<float>((c >> shift) & 0xFF) - expected) <= 3.0f;
+      }
+      wrong += !close;
+    }
+  EXPECT_EQ(inside, 32 * 32);
+  EXPECT_LE(wrong, 4) << "pixels off the reference";
+  EXPECT_EQ(got[(kSize / 2) * kSize + kSize / 2] >> 24, 0xFFu);
+
+  m.textures[0] = nullptr;
+  texture.base_texture = nullptr;
+  plane.destroy();
+  d3d_texture->Release();
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "tools/modeltool/SideColourTextures.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace modeltool {
+
+namespace {
+
+// Our eight side colours and the neutral grey.
+const uint8_t kColours[kSideColours][3] = {
+    {200, 30, 30},   // red
+    {40, 80, 210},   // blue
+    {40, 170, 60},   // green
+    {230, 200, 40},  // yellow
+    {140, 60, 190},  // purple
+    {240, 130, 30},  // orange
+    {40, 190, 200},  // teal
+    {235, 235, 235}, // white
+    {120, 120, 120}, // neutral
+};
+
+}  // namespace
+
+const uint8_t* side_colour(int colour) {
+  return kColours[colour >= 0 && colour < kSideColours ? colour : kSideColours - 1];
+}
+
+bool is_building_model(const ModelEntry& model) {
+  return std::strcmp(model.folder, "Features") != 0 && model.kind != Kind::Chest;
+}
+
+std::string side_colour_texture_name(const std::string& base, int colour) {
+  return base + "-C" + std::to_string(colour);
+}
+
+std::vector<uint8_t> draw_side_colour_texture(int colour) {
+  const uint8_t* c = side_colour(colour);
+  const int n = kSideColourTextureSize;
+  std::vector<uint8_t> rgba(static_cast<size_t>(n) * n * 4);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      // Trim along the top and bottom edges, and a faint weave across the cloth.
+      const bool trim = y < n / 8 || y >= n - n / 8;
+      const int shade = trim ? 55 : ((x + y) % 4 == 0 ? 90 : 100);
+      uint8_t* p = &rgba[(static_cast<size_t>(y) * n + x) * 4];
+      for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(c[k] * shade / 100);
+      p[3] = 255;
+    }
+  return rgba;
+}
+
+bool write_side_colour_textures(const std::string& game_folder, std::string* error) {
+  std::vector<uint8_t> textures[kSideColours];
+  for (int i = 0; i < kSideColours; ++i) textures[i] = draw_side_colour_texture(i);
+  for (const ModelEntry& model : demo_models()) {
+    if (!is_building_model(model)) continue;
+    const std::filesystem::path folder = std::filesystem::path(game_folder) / "Assets" / "Models" / model.folder;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (int i = 0; i < kSideColours; ++i) {
+      const std::string file = (folder / (side_colour_texture_name(model.name, i) + ".png")).string();
+      const int n = kSideColourTextureSize;
+      if (!stbi_write_png(file.c_str(), n, n, 4, textures[i].data(), n * 4)) {
+        if (error) *error = "cannot write " + file;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace modeltool

@@ -1,0 +1,33 @@
+// The side-colour texture sets of our building models: for every building model, nine
+// textures "<model>-C0" to "<model>-C8" beside it, one per side colour (8 is the neutral
+// colour). A model whose material names one of them shows in the colour of the side that owns
+// it, since the game swaps the set's names by the side's colour index.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/modeltool/ModelTool.h"
+
+namespace modeltool {
+
+constexpr int kSideColours = 9;
+// Pixels along each side of a side-colour texture.
+constexpr int kSideColourTextureSize = 32;
+
+// Red, green and blue of a side colour 0 to 8; the neutral colour for any other index.
+const uint8_t* side_colour(int colour);
+// Every demo model that stands for a building (not the features, not the chest).
+bool is_building_model(const ModelEntry& model);
+// "<base>-C<colour>".
+std::string side_colour_texture_name(const std::string& base, int colour);
+// The texture of one side colour as RGBA pixels: a banner cloth in the colour with darker
+// trim, so that the colour reads at a distance.
+std::vector<uint8_t> draw_side_colour_texture(int colour);
+
+// Writes every building model's set as PNG files into game_folder/Assets/Models/<folder>/.
+// False, with the reason, on the first failure.
+bool write_side_colour_textures(const std::string& game_folder, std::string* error);
+
+}  // namespace modeltool
