@@ -161,6 +161,40 @@ TEST_F(VertexShaderConstantsTest, WithoutPointLightsTheCountAndFirstAttenuationA
   EXPECT_EQ(floats(e, VSC_POINT_LIGHT_ATTENUATION), (Floats{0, 0, 0, 0}));
 }
 
+// Directional lights go in order of how much they face along the view's depth axis; their
+// order and count are written only while that group is dirty.
+TEST_F(VertexShaderConstantsTest, DirectionalLightsAreOrderedByFacingWhileTheirGroupIsDirty) {
+  const float facing[3] = {0.2f, 0.9f, -0.5f};
+  for (int i = 0; i < 3; ++i) {
+    lights_[i] = D3DLIGHT9{};
+    lights_[i].Type = D3DLIGHT_DIRECTIONAL;
+    lights_[i].Direction = {0, 0, facing[i]};
+    dev()->SetLight(static_cast<DWORD>(i), &lights_[i]);
+    RenderDevice::light_slots[i] = &lights_[i];
+  }
+  RenderDevice::light_slot_count = 3;
+  VertexShaderSystem vss;
+  VertexShaderEntry* e = vss.select(7, 0, 0, 0, -1, RenderDevice::stage_cache, 0);
+  ASSERT_NE(e, nullptr);
+  ASSERT_GE(e->registers[VSC_DIRECTIONAL_LIGHT_DIRECTION], 0);
+  vss.apply_constants(e);
+  const Floats dirs = floats(e, VSC_DIRECTIONAL_LIGHT_DIRECTION, 3);
+  EXPECT_FLOAT_EQ(dirs[2], 0.9f);
+  EXPECT_FLOAT_EQ(dirs[6], 0.2f);
+  EXPECT_FLOAT_EQ(dirs[10], -0.5f);
+  if (e->registers[VSC_ACCOUNT_DIRECTIONAL_LIGHT] >= 0) {
+    EXPECT_EQ(ints(e, VSC_ACCOUNT_DIRECTIONAL_LIGHT), (std::vector<int>{3, 0, 1, 0}));
+  }
+  // A light turned round is not re-sorted until the group is marked.
+  lights_[2].Direction = {0, 0, 1.0f};
+  dev()->SetLight(2, &lights_[2]);
+  vss.apply_constants(e);
+  EXPECT_FLOAT_EQ(floats(e, VSC_DIRECTIONAL_LIGHT_DIRECTION)[2], 0.9f);
+  vss.dirty |= VS_DIRTY_DIRECTIONAL;
+  vss.apply_constants(e);
+  EXPECT_FLOAT_EQ(floats(e, VSC_DIRECTIONAL_LIGHT_DIRECTION)[2], 1.0f);
+}
+
 TEST_F(VertexShaderConstantsTest, DefaultScatteringGivesThePhaseTermsAndIsWrittenOncePerChange) {
   VertexShaderSystem vss;
   VertexShaderEntry* e = vss.select(1, 0, 0, RF_SCATTER, 1, RenderDevice::stage_cache, 0);
