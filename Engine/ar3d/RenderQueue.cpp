@@ -277,8 +277,7 @@ void RenderQueue::add_vertex_run(const void* vertex_data, uint32_t first, uint32
 }
 
 void RenderQueue::add_vertex_run_from_buffer(IDirect3DVertexBuffer9* buffer, uint32_t first, uint32_t end,
-                                             uint32_t primitive_count, TransformFrame* transform,
-                                             uint32_t bone_count) {
+                                             uint32_t primitive_count, TransformFrame* transform, uint32_t bone_count) {
   if (!current_item || !buffer || end < first) return;
   VertexRun* run = next_vertex_run();
   run->vertex_count = end - first;
@@ -317,9 +316,9 @@ void RenderQueue::add_indexed_run(const void* vertex_data, uint32_t vertex_count
   run->bone_count = bone_count;
 }
 
-void RenderQueue::add_indexed_run_from_buffers(IDirect3DVertexBuffer9* vertex_buffer, uint32_t minimum,
-                                               uint32_t limit, IDirect3DIndexBuffer9* index_buffer, uint32_t start,
-                                               uint32_t end, uint32_t primitive_count, TransformFrame* transform,
+void RenderQueue::add_indexed_run_from_buffers(IDirect3DVertexBuffer9* vertex_buffer, uint32_t minimum, uint32_t limit,
+                                               IDirect3DIndexBuffer9* index_buffer, uint32_t start, uint32_t end,
+                                               uint32_t primitive_count, TransformFrame* transform,
                                                uint32_t bone_count) {
   if (!current_item || !vertex_buffer || !index_buffer || end < start || limit < minimum) return;
   IndexedRun* run = next_indexed_run();
@@ -392,7 +391,8 @@ int32_t RenderQueue::find_light_set(int32_t hint, const SceneObject* object) {
   if (!e) {
     e = add_entry(light_sets);
     e->count = object_light_count(object);
-    for (int32_t i = 0; i < RENDER_QUEUE_SET_LIGHTS; ++i) e->light_ids[i] = i < e->count ? object_light_id(object, i) : 0;
+    for (int32_t i = 0; i < RENDER_QUEUE_SET_LIGHTS; ++i)
+      e->light_ids[i] = i < e->count ? object_light_id(object, i) : 0;
     e->exclude_global_lights = object->exclude_global_lights;
   }
   e->stamp = frame_now();
@@ -637,7 +637,8 @@ void RenderQueue::draw_item(QueueItem& item, Scene* scene, View* view, bool firs
       RenderDevice::stats_current[STAT_TRIANGLES] += r->primitive_count;
     } else {
       if (!r->vertex_data || !r->index_data) continue;
-      if (RenderDevice::upload_vertices(static_cast<int>(type), r->vertex_data + static_cast<size_t>(r->min_index) * stride,
+      if (RenderDevice::upload_vertices(static_cast<int>(type),
+                                        r->vertex_data + static_cast<size_t>(r->min_index) * stride,
                                         r->vertex_count) < 0 ||
           RenderDevice::upload_indices(r->index_data, r->index_count, -static_cast<int32_t>(r->min_index)) < 0)
         continue;

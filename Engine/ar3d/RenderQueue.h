@@ -44,7 +44,7 @@ int compare_queue_keys(const QueueKey& a, const QueueKey& b);
 
 struct VertexRun {
   uint32_t vertex_count;
-  uint32_t first_vertex;      // in vertex_buffer
+  uint32_t first_vertex;       // in vertex_buffer
   const uint8_t* vertex_data;  // system memory, offset to the run's first vertex
   IDirect3DVertexBuffer9* vertex_buffer;
   uint32_t primitive_count;
@@ -54,13 +54,13 @@ struct VertexRun {
 };
 
 struct IndexedRun {
-  uint32_t vertex_count;        // spanned by the indices
+  uint32_t vertex_count;  // spanned by the indices
   uint32_t min_index;
-  const uint8_t* vertex_data;   // system memory, not offset
+  const uint8_t* vertex_data;  // system memory, not offset
   IDirect3DVertexBuffer9* vertex_buffer;
   uint32_t index_count;
-  uint32_t first_index;         // in index_buffer
-  const uint16_t* index_data;   // system memory, offset to the run's first index
+  uint32_t first_index;        // in index_buffer
+  const uint16_t* index_data;  // system memory, offset to the run's first index
   IDirect3DIndexBuffer9* index_buffer;
   uint32_t primitive_count;
   TransformFrame* transform;
@@ -109,8 +109,9 @@ struct QueuePool {
 
   int32_t slot_count() const { return static_cast<int32_t>(slots.size()); }
   Entry* live(int32_t id) {
-    return id >= 1 && id <= slot_count() && slots[static_cast<size_t>(id - 1)].id != 0 ? &slots[static_cast<size_t>(id - 1)]
-                                                                                       : nullptr;
+    return id >= 1 && id <= slot_count() && slots[static_cast<size_t>(id - 1)].id != 0
+               ? &slots[static_cast<size_t>(id - 1)]
+               : nullptr;
   }
   int32_t live_count() const { return slot_count() - static_cast<int32_t>(free_slots.size()); }
 };

@@ -306,7 +306,8 @@ void light_step(VertexShaderSystem* vss, VertexShaderEntry* e) {
       }
       const Light* owner = Light::slot_light(static_cast<int>(i));
       if (vss->shadow_view && owner && !owner->check_shadow_level(static_cast<const View*>(vss->shadow_view)))
-        write4(vss, e, VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_DIRECTION, 0, l.Direction.x, l.Direction.y, l.Direction.z, 0.0f);
+        write4(vss, e, VSC_SHADOW_MAP_DIRECTIONAL_LIGHT_DIRECTION, 0, l.Direction.x, l.Direction.y, l.Direction.z,
+               0.0f);
     }
   }
   sort_lights(points, point_count, false);
@@ -337,7 +338,7 @@ void light_step(VertexShaderSystem* vss, VertexShaderEntry* e) {
     write4(vss, e, VSC_DIRECTIONAL_LIGHT_DIRECTION, n, l.Direction.x, l.Direction.y, l.Direction.z, 0.0f);
     write_colour(vss, e, VSC_DIRECTIONAL_LIGHT_DIFFUSE, n, l.Diffuse);
     write_colour(vss, e, VSC_DIRECTIONAL_LIGHT_SPECULAR, n, l.Specular);
-}
+  }
   const int point_registers = vs_constants[VSC_POINT_LIGHT_POSITION].registers;
   const int account_points[4] = {std::min(point_count, point_registers), 0, 1, 0};
   vss->set_constant(e, VSC_ACCOUNT_POINT_LIGHT, 0, 1, account_points);
@@ -394,10 +395,9 @@ void particle_step(VertexShaderSystem* vss, VertexShaderEntry* e) {
   if (!D3DXMatrixInverse(&iv, nullptr, &view)) D3DXMatrixIdentity(&iv);
   if (!D3DXMatrixInverse(&iw, nullptr, &world)) D3DXMatrixIdentity(&iw);
   const D3DXVECTOR3 a(iv._11, iv._12, iv._13), b(-iv._21, -iv._22, -iv._23);
-  const D3DXVECTOR3 corners[4] = {D3DXVECTOR3(-a.x - b.x, -a.y - b.y, -a.z - b.z),
-                                  D3DXVECTOR3(a.x - b.x, a.y - b.y, a.z - b.z),
-                                  D3DXVECTOR3(b.x - a.x, b.y - a.y, b.z - a.z),
-                                  D3DXVECTOR3(a.x + b.x, a.y + b.y, a.z + b.z)};
+  const D3DXVECTOR3 corners[4] = {
+      D3DXVECTOR3(-a.x - b.x, -a.y - b.y, -a.z - b.z), D3DXVECTOR3(a.x - b.x, a.y - b.y, a.z - b.z),
+      D3DXVECTOR3(b.x - a.x, b.y - a.y, b.z - a.z), D3DXVECTOR3(a.x + b.x, a.y + b.y, a.z + b.z)};
   float out[16];
   for (int i = 0; i < 4; ++i) {
     D3DXVECTOR3 v;

@@ -66,8 +66,7 @@ protected:
   std::vector<uint32_t> draws() {
     std::vector<uint32_t> out;
     for (const d3d9null::CallRecord& r : null_device()->log())
-      if (r.call == d3d9null::Call::DrawPrimitive || r.call == d3d9null::Call::DrawIndexedPrimitive)
-        out.push_back(r.c);
+      if (r.call == d3d9null::Call::DrawPrimitive || r.call == d3d9null::Call::DrawIndexedPrimitive) out.push_back(r.c);
     return out;
   }
 
@@ -265,8 +264,7 @@ TEST_F(RenderQueueTest, LightSetsSwitchTheirLightsAroundTheirItemsAndTheScenesLi
   // Every pooled light is off again after the flush.
   for (int32_t id : {sun.queue_id, lamp.queue_id}) EXPECT_EQ(queue_.lights.live(id)->light->get_slot(), -1);
   int enables = 0;
-  for (const d3d9null::CallRecord& r : null_device()->log())
-    enables += r.call == d3d9null::Call::LightEnable && r.b;
+  for (const d3d9null::CallRecord& r : null_device()->log()) enables += r.call == d3d9null::Call::LightEnable && r.b;
   EXPECT_EQ(enables, 2);
 }
 
@@ -287,7 +285,8 @@ TEST_F(RenderQueueTest, ThirtyBonesGoToTheBoneConstantInGroupsOfTwentyFourAndSix
   const DWORD reg = static_cast<DWORD>(vss->current->registers[VSC_HARDWARE_BONE_MATRIX]);
   std::vector<std::pair<DWORD, DWORD>> writes;
   for (const d3d9null::CallRecord& r : null_device()->log())
-    if (r.call == d3d9null::Call::SetVertexShaderConstant && r.a >= reg && r.a < reg + 120) writes.push_back({r.a - reg, r.b});
+    if (r.call == d3d9null::Call::SetVertexShaderConstant && r.a >= reg && r.a < reg + 120)
+      writes.push_back({r.a - reg, r.b});
   EXPECT_EQ(writes, (std::vector<std::pair<DWORD, DWORD>>{{0, 72}, {72, 18}}));
 }
 
@@ -307,7 +306,8 @@ TEST_F(RenderQueueTest, IndexedRunsFromMemoryAndBuffersDraw) {
   std::vector<std::string> calls;
   for (const d3d9null::CallRecord& r : null_device()->log()) {
     if (r.call == d3d9null::Call::DrawPrimitive) calls.push_back("P" + std::to_string(r.b) + "+" + std::to_string(r.c));
-    if (r.call == d3d9null::Call::DrawIndexedPrimitive) calls.push_back("I" + std::to_string(r.b) + "+" + std::to_string(r.c));
+    if (r.call == d3d9null::Call::DrawIndexedPrimitive)
+      calls.push_back("I" + std::to_string(r.b) + "+" + std::to_string(r.c));
   }
   // The item's vertex runs first: its own run (one triangle from memory), then the buffer's;
   // then the indexed run from memory and the one from the buffers (from index 3).

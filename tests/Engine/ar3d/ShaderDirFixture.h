@@ -36,7 +36,8 @@ protected:
   }
   std::vector<int> ints(const VertexShaderEntry* e, int id) {
     std::vector<int> out(4, -999);
-    if (e->registers[id] >= 0) null_device()->GetVertexShaderConstantI(static_cast<UINT>(e->registers[id]), out.data(), 1);
+    if (e->registers[id] >= 0)
+      null_device()->GetVertexShaderConstantI(static_cast<UINT>(e->registers[id]), out.data(), 1);
     return out;
   }
 

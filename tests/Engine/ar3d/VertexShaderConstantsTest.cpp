@@ -25,9 +25,8 @@ TEST(VertexShaderConstantTable, InfoGivesKindAndRegistersOfKnownIdsOnly) {
     int32_t id;
     bool known;
     int16_t kind, count;
-  } cases[] = {{0, true, 3, 1},   {1, true, 3, 4},    {13, true, 3, 120}, {16, true, 2, 1},
-               {21, true, 3, 4},  {30, true, 3, 2},   {65, true, 3, 54},  {68, true, 3, 1},
-               {-1, false, 0, 0}, {69, false, 0, 0}};
+  } cases[] = {{0, true, 3, 1},  {1, true, 3, 4},   {13, true, 3, 120}, {16, true, 2, 1},  {21, true, 3, 4},
+               {30, true, 3, 2}, {65, true, 3, 54}, {68, true, 3, 1},   {-1, false, 0, 0}, {69, false, 0, 0}};
   for (const Case& c : cases) {
     int16_t kind = 0, count = 0;
     EXPECT_EQ(vertex_shader_constant_info(c.id, &kind, &count), c.known) << c.id;
