@@ -269,7 +269,8 @@ void RenderQueue::add_vertex_run(const void* vertex_data, uint32_t first, uint32
   VertexRun* run = next_vertex_run();
   run->vertex_count = end - first;
   run->first_vertex = first;
-  run->vertex_data = static_cast<const uint8_t*>(vertex_data) + static_cast<size_t>(first) * stride_of(key.vertex_type);
+  run->vertex_data =
+      static_cast<const uint8_t*>(vertex_data) + static_cast<size_t>(first) * stride_of(current_item->key.vertex_type);
   run->vertex_buffer = nullptr;
   run->primitive_count = primitive_count;
   run->transform = transform;
