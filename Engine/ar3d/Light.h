@@ -53,7 +53,8 @@ public:
   int32_t cast_shadow;  // makes stencil shadow volumes
   uint8_t enabled;
   uint8_t suppressed;
-  uint8_t pad0[2];
+  uint8_t bake;  // its light is baked into vertex colours
+  uint8_t pad0;
   int32_t shadow_level;  // 0 no shadow map; compared with the shadow mode
   D3DMATRIX shadow_view_matrix;
   D3DMATRIX shadow_projection_matrix;

@@ -6,7 +6,7 @@
 
 #include "Engine/TextureEffect.h"
 #include "Engine/ar3d/PlaneNeeds.h"
-#include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/TextureManager.h"
@@ -194,7 +194,7 @@ void upload_constants(Plane* p) {
 
 void set_stencil_reference(Plane* p, const View* view) {
   const int bits = RenderDevice::stencil_bits;
-  if (bits <= 3 || !view || !view->scene || !view->scene->shadow_volumes) return;
+  if (bits <= 3 || !view || !view->scene || !view->scene->shadow_volumes_on()) return;
   RenderDevice::device->SetRenderState(D3DRS_STENCILREF, p->get_stencil_mark() ? 1u << (bits - 1) : 0u);
 }
 

@@ -4,7 +4,8 @@
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
-#include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/TransformFrame.h"
@@ -361,7 +362,7 @@ int32_t RenderQueue::find_light(int32_t hint, const Light* light) {
 namespace {
 
 int32_t object_light_count(const SceneObject* object) {
-  return std::min<int32_t>(std::max<int32_t>(object->light_count, 0), RENDER_QUEUE_SET_LIGHTS);
+  return std::min<int32_t>(std::max<int32_t>(object->light_count(), 0), RENDER_QUEUE_SET_LIGHTS);
 }
 
 int32_t object_light_id(const SceneObject* object, int32_t i) {
@@ -371,7 +372,7 @@ int32_t object_light_id(const SceneObject* object, int32_t i) {
 
 bool set_matches(const QueuedLightSet& set, const SceneObject* object) {
   const int32_t n = object_light_count(object);
-  if (set.count != n || set.exclude_global_lights != object->exclude_global_lights) return false;
+  if (set.count != n || set.ignore_scene_lights != object->ignore_scene_lights) return false;
   for (int32_t i = 0; i < n; ++i)
     if (set.light_ids[i] != object_light_id(object, i)) return false;
   return true;
@@ -394,7 +395,7 @@ int32_t RenderQueue::find_light_set(int32_t hint, const SceneObject* object) {
     e->count = object_light_count(object);
     for (int32_t i = 0; i < RENDER_QUEUE_SET_LIGHTS; ++i)
       e->light_ids[i] = i < e->count ? object_light_id(object, i) : 0;
-    e->exclude_global_lights = object->exclude_global_lights;
+    e->ignore_scene_lights = object->ignore_scene_lights;
   }
   e->stamp = frame_now();
   return e->id;
@@ -552,12 +553,12 @@ void RenderQueue::draw_item(QueueItem& item, Scene* scene, View* view, bool firs
     if (!first) switch_lights(static_cast<int32_t>(previous.light_set), false);
     switch_lights(static_cast<int32_t>(k.light_set), true);
     const QueuedLightSet* set = light_sets.live(static_cast<int32_t>(k.light_set));
-    if (set && scene && set->exclude_global_lights != scene->global_lights_off) {
-      if (set->exclude_global_lights)
-        scene->disable_global_lights();
+    if (set && scene && set->ignore_scene_lights != scene->lights_on) {
+      if (set->ignore_scene_lights)
+        scene->disable_lights();
       else
-        scene->enable_global_lights();
-      scene->global_lights_off = set->exclude_global_lights;
+        scene->enable_lights();
+      scene->lights_on = set->ignore_scene_lights;
     }
   }
   if (first || k.render_flags != previous.render_flags)

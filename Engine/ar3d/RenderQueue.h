@@ -93,7 +93,7 @@ struct QueuedLightSet {
   uint32_t stamp = 0;
   int32_t count = 0;
   int32_t light_ids[RENDER_QUEUE_SET_LIGHTS] = {};
-  uint8_t exclude_global_lights = 0;
+  uint8_t ignore_scene_lights = 0;
 };
 struct QueuedMaterial {
   int32_t id = 0;

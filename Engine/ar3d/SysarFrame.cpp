@@ -6,7 +6,9 @@
 #include "Engine/ar3d/FrameTimer.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
-#include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/View.h"
+#include "Engine/ar3d/ShadowNeeds.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/cpuUsage.h"
 
@@ -125,5 +127,5 @@ void Sys::render_frame() {
 }
 
 void Sys::render_queue_only() {
-  if (main_view.can_render()) main_view.render_queue_only();
+  if (main_view.can_render()) main_view.render_to_queue();
 }

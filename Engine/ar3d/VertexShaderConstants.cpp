@@ -5,7 +5,8 @@
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderStateNeeds.h"
-#include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/VertexShaderConstantsNeeds.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
@@ -195,9 +196,9 @@ void shadow_projection(VertexShaderSystem* vss, VertexShaderEntry* e, const D3DX
   Scene* scene = view->scene;
   if (e->flags & RF_SHADOW_WRITE) {
     Light* light = nullptr;
-    for (int32_t i = 0; i < scene->light_count && !light; ++i)
+    for (int32_t i = 0; i < scene->light_count() && !light; ++i)
       if (scene->lights[i] && scene->lights[i]->shadow_pass) light = scene->lights[i];
-    if (!light && scene->light_count > 0) light = scene->lights[scene->light_count - 1];
+    if (!light && scene->light_count() > 0) light = scene->lights[scene->light_count() - 1];
     if (light) {
       D3DXMATRIX m = world * D3DXMATRIX(light->shadow_view_matrix) * D3DXMATRIX(light->shadow_projection_matrix);
       if (shadow_map_technique() != 1) {
@@ -217,7 +218,7 @@ void shadow_projection(VertexShaderSystem* vss, VertexShaderEntry* e, const D3DX
     texel._22 = -0.5f;
     // Half a texel moves the lookup to the texel centres.
     texel._41 = texel._42 = (size > 0 ? 0.5f / static_cast<float>(size) : 0.0f) + 0.5f;
-    for (int32_t i = 0; i < scene->light_count; ++i) {
+    for (int32_t i = 0; i < scene->light_count(); ++i) {
       Light* light = scene->lights[i];
       if (!light || !light->is_active() || light->check_shadow_level(view)) continue;
       const D3DXMATRIX m =

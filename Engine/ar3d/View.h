@@ -195,11 +195,14 @@ public:
   bool screen_to_viewport(int x, int y, int* vx, int* vy) const;
   bool viewport_to_screen(int vx, int vy, int* x, int* y) const;
 
-  // Rendering; until the scene renderer exists these are stand-ins (SceneNeeds.cpp).
+  // Rendering (ViewRender.cpp). Callers test can_render first.
   void render();
-  void render_with_glow(int pass);
+  void render_with_glow(int with_shadow_maps);
   void render_with_shadow_maps();
-  void render_queue_only();
+  void render_shadow_maps();
+  void render_lit_pass();
+  void render_to_queue();
+  void render_reflections();
 
 private:
   float plane_distance_near(const D3DVECTOR& p) const;

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "Engine/ar3d/PlaneMath.h"
-#include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VectorLib.h"
 #include "Engine/ar3d/View.h"

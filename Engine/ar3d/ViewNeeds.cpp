@@ -1,6 +1,7 @@
 #include "Engine/ar3d/ViewNeeds.h"
 
 #include "Engine/ar3d/NeighbourCalls.h"
+#include "Engine/ar3d/View.h"
 
 // Stand-ins until the object glow is built; it keeps nothing and draws nothing.
 
@@ -16,3 +17,13 @@ bool ObjectGlow::set_enabled(bool on) {
 }
 
 int32_t ObjectGlow::get_pass() { return 0; }
+
+// A glow that is off renders the view alone.
+void ObjectGlow::render(View* view, int, int with_shadow_maps) {
+  neighbour_call(with_shadow_maps ? "ObjectGlow::render 1" : "ObjectGlow::render 0");
+  if (with_shadow_maps)
+    view->render_with_shadow_maps();
+  else
+    view->render();
+}
+

@@ -7,6 +7,8 @@
 
 #include "Platform/d3d9/D3D9Types.h"
 
+class View;
+
 class ObjectGlow {
 public:
   uint8_t enabled = 0;
@@ -17,4 +19,6 @@ public:
   bool set_enabled(bool on);
   // The glow system's current pass; drawing is always outside one.
   static int32_t get_pass();
+  // Renders the view through the glow passes; while off, only the view as the flag chooses.
+  void render(View* view, int unused, int with_shadow_maps);
 };

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+class cMapSector;
+
 // --- The pause screen -------------------------------------------------------------------------
 // Remembers the game timer's speed when it is not 0, then stops the timer.
 void PauseGame();
@@ -35,6 +37,9 @@ struct cDynGrassManager {
   // Game/Map/MapNeeds.cpp).
   static void Init(int radius, bool enabled);
   static void Update();
+  // Drops a sector's grass patches so that they grow again on its rebuilt ground (body in
+  // Game/Map/MapNeeds.cpp).
+  static void RemoveSectorPatches(cMapSector* sector, bool all);
 };
 struct cEnvironmentSettings {
   // The map's ambient sound starts again at the next environment update.

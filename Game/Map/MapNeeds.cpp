@@ -4,35 +4,19 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/NeedsTrace.h"
 
-// --- Map sectors --------------------------------------------------------------------------
-// The terrain meshes will build, rebuild and draw the sector and link the actors standing on
-// it into its scene object. Until then a sector has nothing to draw and holds no actors.
-cMapSector::cMapSector(int16_t index, int16_t x0, int16_t y0, int16_t width, int16_t height, int16_t waterLevel)
-    : m_index(index), m_x(x0), m_y(y0), m_width(width), m_height(height), m_waterLevel(waterLevel) {}
-cMapSector::~cMapSector() { m_index = -1; }
-void cMapSector::BuildMesh() { needs_call("cMapSector::BuildMesh %d", m_index); }
-void cMapSector::Reinitialize() { needs_call("cMapSector::Reinitialize %d", m_index); }
-// The cells' blends are the map's own data: they are recomputed here, so that what the
-// editor saves is right even before the meshes exist.
-void cMapSector::ResetPendingBlends() {
-  needs_call("cMapSector::ResetPendingBlends %d", m_index);
-  cMapSystem* map = cMapSystem::GetInstance();
-  for (int x = m_x; x < m_x + m_width; ++x) {
-    for (int y = m_y; y < m_y + m_height; ++y) {
-      cMapGrid* cell = map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
-      if (cell && cell->m_blendPending) cell->ResetTerrainBlend();
-    }
-  }
-  m_blendPending = 0;
-}
-void cMapSector::AttachActor(Actor*) { needs_call("cMapSector::AttachActor %d", m_index); }
-void cMapSector::DetachActor(Actor*) { needs_call("cMapSector::DetachActor %d", m_index); }
-void cMapSector::UpdateBounds(Actor*) { needs_call("cMapSector::UpdateBounds %d", m_index); }
-// No mesh, nothing to meet: picking falls back to the segment's start.
-bool cMapSector::IntersectSegment(float*, const LineSegment&, D3DVECTOR*) const {
-  needs_call("cMapSector::IntersectSegment %d", m_index);
+// --- Actors ---------------------------------------------------------------------------------
+// The actors will carry their place, angles, army mark and ground-tilt flag; until then none
+// has a position, so a rebuild moves none of them.
+bool actor_is_army_unit(Actor*) { return false; }
+bool actor_follows_ground_tilt(Actor*) { return false; }
+bool actor_get_position(Actor*, D3DVECTOR*) {
+  needs_call("actor_get_position");
   return false;
 }
+void actor_set_position(Actor*, float, float, float) { needs_call("actor_set_position"); }
+float actor_get_heading(Actor*) { return 0.0f; }
+void actor_set_pitch(Actor*, float) { needs_call("actor_set_pitch"); }
+void actor_set_roll(Actor*, float) { needs_call("actor_set_roll"); }
 
 // --- Water ----------------------------------------------------------------------------------
 // The wave field and the water surface will move the water; until then it lies still.
@@ -40,6 +24,30 @@ void WaveField::Seed(uint32_t, float, float, float) { needs_call("WaveField::See
 void CreateWaterBumpTexture() { needs_call("CreateWaterBumpTexture"); }
 void ReleaseWaterBumpTexture() { needs_call("ReleaseWaterBumpTexture"); }
 void cMapSystem::UpdateWater() { needs_call("cMapSystem::UpdateWater"); }
+// The water surface will cover the sector's low cells; until then no sector holds water.
+void cWaterSurface::Release() { needs_call("cWaterSurface::Release"); }
+void cMapSector::RefreshWater() { needs_call("cMapSector::RefreshWater %d", m_index); }
+
+// --- The fog on the terrain -----------------------------------------------------------------
+// The fog of war will keep a word per cell; until then no cell is fogged or unexplored, as on
+// a map without the fog options, and there is no queue to wait in.
+uint32_t GlobalVisibilityMap::GetVisionMask(int16_t) { return 0; }
+int GlobalVisibilityMap::GetVisibility(GridPos, uint32_t) { return 0; }
+void GlobalVisibilityMap::QueueSector(cMapSector* sector) {
+  needs_call("GlobalVisibilityMap::QueueSector %d", sector ? sector->m_index : -1);
+}
+
+// --- The editor's blocked cells and the grass's patches -------------------------------------
+// The editor's blocking tool will switch the display; until then only a test's double does.
+BlockedDisplayNeeds& blocked_display_needs() {
+  static BlockedDisplayNeeds needs;
+  return needs;
+}
+bool cEditorMain::GetShowBlocked() { return blocked_display_needs().shown; }
+// The dynamic grass will grow patches per sector; until then there are none to drop.
+void cDynGrassManager::RemoveSectorPatches(cMapSector* sector, bool all) {
+  needs_call("cDynGrassManager::RemoveSectorPatches %d %d", sector ? sector->m_index : -1, all ? 1 : 0);
+}
 
 // --- The editor's new-map screen -----------------------------------------------------------
 // The editor's screens will open it; until then it is never open.

@@ -2,14 +2,17 @@
 // own names; the bodies in MapNeeds.cpp are minimal stand-ins that note their call
 // (needs_call), do no work they cannot do and report failure where a result is asked. Each
 // owner replaces its part:
-//   the map sectors and their terrain meshes (cMapSector);
+//   the actors' positions and angles (actor_get_position and its neighbours);
 //   the water wave field and the water surface (WaveField, cMapSystem::UpdateWater,
-//   CreateWaterBumpTexture, ReleaseWaterBumpTexture);
+//   CreateWaterBumpTexture, ReleaseWaterBumpTexture, cWaterSurface, cMapSector::RefreshWater);
 //   the terrain particle manager (cTerrainParticleInstanceManager);
 //   the missiles (cMissileInstanceManager);
 //   the editor's new-map screen (cNewMapMenu);
 //   the fog of war's grid block (GlobalVisibilityMap::Reset, Load, Save, declared with its other
 //   stand-ins in VQRMainNeeds.h) and the sides' vision maps (SideManager::Reset).
+// The fog's brightness queries and sector queue, the editor's blocked-cell display and the
+// grass's sector patches are declared with their owners' other stand-ins (VQRMainNeeds.h,
+// OptionsNeeds.h); their bodies are here.
 // The selection manager, the flag manager, the mini-map and the dynamic grass already have
 // stand-ins of their own names (VQRMainNeeds.h, OptionsNeeds.h); the map's calls to them are
 // declared there.
@@ -21,6 +24,7 @@
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
 #include "Game/Map/GridPos.h"
+#include "Game/Map/cMapSector.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Platform/d3d9/D3D9Types.h"
 
@@ -28,38 +32,33 @@ class Actor;
 class cFile;
 struct LineSegment;
 
-// --- Map sectors --------------------------------------------------------------------------
-// A block of at most 11 x 11 cells that draws its part of the ground. Until the terrain meshes
-// exist a sector keeps only its place, size and water level; it builds no mesh and holds no
-// actors.
-class cMapSector {
-public:
-  cMapSector(int16_t index, int16_t x0, int16_t y0, int16_t width, int16_t height, int16_t waterLevel);
-  virtual ~cMapSector();
-
-  void BuildMesh();
-  void Reinitialize();
-  void ResetPendingBlends();
-  void AttachActor(Actor* actor);
-  void DetachActor(Actor* actor);
-  // Bounds from the remaining actors; `leaveOut` is left out of them.
-  void UpdateBounds(Actor* leaveOut);
-  // Where the segment meets this sector's terrain: t along it and the point. False while the
-  // sector has no mesh to meet.
-  bool IntersectSegment(float* t, const LineSegment& segment, D3DVECTOR* point) const;
-
-  int16_t m_index;
-  int16_t m_x, m_y;
-  int16_t m_width, m_height;
-  int16_t m_waterLevel;
-  uint8_t m_blendPending = 0;
-  uint8_t m_hasBlockedCells = 0;
-  // The InstanceIds of the live objects standing in the sector, appended by whoever places or
-  // moves them; the map's range queries read it.
-  VectorDynArray<int32_t> m_objects;
+// --- The editor's blocked-cell display ------------------------------------------------------
+// Until the editor's blocking tool exists the display is off; a test that needs it on sets
+// this double.
+struct BlockedDisplayNeeds {
+  bool shown = false;
 };
+BlockedDisplayNeeds& blocked_display_needs();
+
+// --- Actors ---------------------------------------------------------------------------------
+// What a sector's rebuild asks of the actors standing on it, to put them on the new ground:
+// whether the actor is an army's unit (those keep their place), whether it tilts with the
+// ground, and its position and angles. Until the actors exist none has a position to move.
+bool actor_is_army_unit(Actor* actor);
+bool actor_follows_ground_tilt(Actor* actor);
+// False while the actor has no position.
+bool actor_get_position(Actor* actor, D3DVECTOR* out);
+void actor_set_position(Actor* actor, float x, float y, float z);
+float actor_get_heading(Actor* actor);
+void actor_set_pitch(Actor* actor, float pitch);
+void actor_set_roll(Actor* actor, float roll);
 
 // --- Water ----------------------------------------------------------------------------------
+// A sector's water. Until the water surface exists no sector has one.
+class cWaterSurface {
+public:
+  void Release();
+};
 struct WaveField {
   static void Seed(uint32_t seed, float windDirection, float windSpeed, float amplitude);
 };

@@ -6,7 +6,8 @@
 
 #include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
-#include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/ShadowNeeds.h"
+#include "Engine/ar3d/View.h"
 #include "Platform/win32/AsciiCase.h"
 
 const GraphicQualityPreset kGraphicQualityPresets[4] = {

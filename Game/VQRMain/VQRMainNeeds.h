@@ -30,6 +30,7 @@
 #include "Game/Session/cMusicPlayer.h"
 #include "Game/Session/cSoundSettings.h"
 #include "Game/Session/cVideoSettings.h"
+#include "Game/Map/GridPos.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cPlayerName.h"
 #include "Game/FrontEnd/cPopupMenu.h"
@@ -170,6 +171,8 @@ struct cMultiplayerEnumGames {
 // --- Editor ---------------------------------------------------------------------------------
 struct cEditorMain {
   static bool IsInfoDisplayOn();
+  // Whether the blocking tool shows the blocked cells (body in Game/Map/MapNeeds.cpp).
+  static bool GetShowBlocked();
 };
 
 // --- Game rules, map, AI, path finding ------------------------------------------------------
@@ -221,6 +224,7 @@ struct cCameraTransparencyManager {
   static void Update();
 };
 class cFile;
+class cMapSector;
 struct GlobalVisibilityMap {
   static void UpdateFog(int step);
   // The allied vision of both sides is stale after an alliance changed.
@@ -231,6 +235,12 @@ struct GlobalVisibilityMap {
   static void Reset();
   static void Load(cFile& stream, int32_t version);
   static bool Save(cFile& stream, int32_t version);
+  // What the terrain meshes read and ask of the fog (bodies in Game/Map/MapNeeds.cpp): the side
+  // pairs a side sees through, a cell's state for them (0 in sight, 1 fogged, 2 unexplored) and
+  // the queue of sectors whose brightness is to be refreshed.
+  static uint32_t GetVisionMask(int16_t side);
+  static int GetVisibility(GridPos cell, uint32_t mask);
+  static void QueueSector(cMapSector* sector);
 };
 struct SideManager {
   static void Tick();

@@ -36,7 +36,16 @@ const uint8_t* side_colour(int colour) {
 }
 
 bool is_building_model(const ModelEntry& model) {
-  return std::strcmp(model.folder, "Features") != 0 && model.kind != Kind::Chest;
+  return std::strcmp(model.folder, "Models/Features") != 0 && model.kind != Kind::Chest;
+}
+
+std::vector<SideColourModel> side_colour_models() {
+  std::vector<SideColourModel> out;
+  for (const ModelEntry& m : demo_models())
+    if (is_building_model(m)) out.push_back({m.folder, m.name});
+  for (const UnitEntry& u : demo_units()) out.push_back({std::string("Models/") + u.folder, u.model});
+  for (const StagedEntry& s : demo_staged_buildings()) out.push_back({std::string("Models/") + s.folder, s.model});
+  return out;
 }
 
 std::string side_colour_texture_name(const std::string& base, int colour) {
@@ -62,11 +71,10 @@ std::vector<uint8_t> draw_side_colour_texture(int colour) {
 bool write_side_colour_textures(const std::string& game_folder, std::string* error) {
   std::vector<uint8_t> textures[kSideColours];
   for (int i = 0; i < kSideColours; ++i) textures[i] = draw_side_colour_texture(i);
-  for (const ModelEntry& model : demo_models()) {
-    if (!is_building_model(model)) continue;
-    const std::filesystem::path folder = std::filesystem::path(game_folder) / "Assets" / "Models" / model.folder;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+  const std::filesystem::path folder = std::filesystem::path(game_folder) / "Assets" / kSideColourFolder;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  for (const SideColourModel& model : side_colour_models()) {
     for (int i = 0; i < kSideColours; ++i) {
       const std::string file = (folder / (side_colour_texture_name(model.name, i) + ".png")).string();
       const int n = kSideColourTextureSize;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/modeltool/ModelTool.h"
+#include "tools/modeltool/SkinnedModel.h"
 
 namespace modeltool {
 
@@ -20,13 +21,26 @@ constexpr int kSideColourTextureSize = 32;
 const uint8_t* side_colour(int colour);
 // Every demo model that stands for a building (not the features, not the chest).
 bool is_building_model(const ModelEntry& model);
+
+// A model that gets a set: its folder under Assets and its base name.
+struct SideColourModel {
+  std::string folder;
+  std::string name;
+};
+// The game finds textures by base name under Assets/Ardune only, so the sets go there, not
+// beside the models.
+constexpr const char* kSideColourFolder = "Ardune/SideColour";
+// Every building model, every model whose banner names its side's colour (villages, the zone
+// flag), every unit and every staged building.
+std::vector<SideColourModel> side_colour_models();
 // "<base>-C<colour>".
 std::string side_colour_texture_name(const std::string& base, int colour);
 // The texture of one side colour as RGBA pixels: a banner cloth in the colour with darker
 // trim, so that the colour reads at a distance.
 std::vector<uint8_t> draw_side_colour_texture(int colour);
 
-// Writes every building model's set as PNG files into game_folder/Assets/Models/<folder>/.
+// Writes the set of every side_colour_models() entry as PNG files into
+// game_folder/Assets/Ardune/SideColour/.
 // False, with the reason, on the first failure.
 bool write_side_colour_textures(const std::string& game_folder, std::string* error);
 

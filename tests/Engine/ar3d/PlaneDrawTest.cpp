@@ -349,7 +349,7 @@ TEST_F(PlaneDrawTest, TheStencilReferenceMarksPlanesWhileTheSceneDrawsShadowVolu
   RenderDevice::stencil_bits = 8;
   for (bool volumes : {false, true})
     for (int32_t mark_value : {0, 1}) {
-      scene.shadow_volumes = volumes;
+      scene.set_shadow_volumes(volumes);
       p->set_stencil_mark(mark_value);
       mark();
       p->draw(&view, 1);

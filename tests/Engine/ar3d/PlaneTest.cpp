@@ -2,7 +2,9 @@
 // render options, tangent frames, geometry operations and the sky box.
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"
-#include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/View.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/SkyBox.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/VectorLib.h"

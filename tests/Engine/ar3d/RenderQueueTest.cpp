@@ -5,7 +5,8 @@
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/PlaneMaterial.h"
 #include "Engine/ar3d/RenderQueue.h"
-#include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VertexShaderConstants.h"
@@ -228,30 +229,23 @@ TEST_F(RenderQueueTest, AMaterialOfAnotherPassIsNeitherDrawnNorBound) {
 }
 
 TEST_F(RenderQueueTest, LightSetsSwitchTheirLightsAroundTheirItemsAndTheScenesLights) {
-  Light sun, lamp, global;
+  SceneObject a, b;
+  Light& sun = *a.add_light();
+  Light& lamp = *b.add_light();
   sun.init(LIGHT_DIRECTIONAL);
   lamp.init(LIGHT_DIRECTIONAL);
   lamp.range = 2.0f;  // tells the copies apart
-  global.init(LIGHT_DIRECTIONAL);
   sun.queue_id = queue_.find_light(0, &sun);
   lamp.queue_id = queue_.find_light(0, &lamp);
-  Light* one[] = {&sun};
-  Light* two[] = {&lamp};
-  SceneObject a, b;
-  a.lights = one;
-  a.light_count = 1;
-  b.lights = two;
-  b.light_count = 1;
-  b.exclude_global_lights = 1;
+  b.ignore_scene_lights = 1;
   const uint32_t set_a = static_cast<uint32_t>(queue_.find_light_set(0, &a));
   const uint32_t set_b = static_cast<uint32_t>(queue_.find_light_set(0, &b));
   EXPECT_NE(set_a, set_b);
   EXPECT_EQ(queue_.find_light_set(static_cast<int32_t>(set_b), &b), static_cast<int32_t>(set_b));
 
-  Light* globals[] = {&global};
   Scene scene;
-  scene.lights = globals;
-  scene.light_count = 1;
+  Light& global = *scene.add_light();
+  global.init(LIGHT_DIRECTIONAL);
   global.enable();
   const int32_t m = material(1);
   item(0, set_a, m, 1);
@@ -259,7 +253,7 @@ TEST_F(RenderQueueTest, LightSetsSwitchTheirLightsAroundTheirItemsAndTheScenesLi
   mark();
   queue_.flush(&scene, nullptr, 1);
   EXPECT_EQ(draws(), (std::vector<uint32_t>{1, 2}));
-  EXPECT_EQ(scene.global_lights_off, 1u);
+  EXPECT_EQ(scene.lights_on, 1u);
   EXPECT_EQ(global.get_slot(), -1) << "the second set turned the scene's lights off";
   // Every pooled light is off again after the flush.
   for (int32_t id : {sun.queue_id, lamp.queue_id}) EXPECT_EQ(queue_.lights.live(id)->light->get_slot(), -1);

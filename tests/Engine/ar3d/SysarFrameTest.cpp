@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Engine/ar3d/Light.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/ViewNeeds.h"
 
 namespace {
@@ -145,7 +147,7 @@ class RenderPathTest : public SysFixture {
     sys.render_frame();
     std::vector<std::string> calls;
     for (const std::string& c : neighbour_calls())
-      if (c.rfind("View::", 0) == 0 || c.rfind("Scene::", 0) == 0 || c.rfind("HdrBloom::", 0) == 0)
+      if (c.rfind("View::", 0) == 0 || c.rfind("ObjectGlow::", 0) == 0 || c.rfind("HdrBloom::", 0) == 0)
         calls.push_back(c);
     return calls;
   }
@@ -160,18 +162,20 @@ class RenderPathTest : public SysFixture {
 };
 
 TEST_F(RenderPathTest, ShadowQualityAndGlowChooseTheNormalPath) {
+  // A light that casts a shadow map shows the shadow-map path; the glow object's render shows
+  // the glow path.
+  Light* sun = main_scene.add_light();
+  sun->init(LIGHT_DIRECTIONAL);
+  sun->shadow_level = 1;
+  const std::vector<std::string> plain, maps = {"View::render_shadow_map"};
+  const std::vector<std::string> glow0 = {"ObjectGlow::render 0"},
+                                  glow1 = {"ObjectGlow::render 1", "View::render_shadow_map"};
   struct Case {
     int32_t shadows;
     bool glow;
-    const char* render;
-  } cases[] = {{0, false, "View::render"},
-               {1, false, "View::render_with_shadow_maps"},
-               {3, false, "View::render_with_shadow_maps"},
-               {4, false, "View::render"},  // outside 1 to 3: as 0
-               {-1, false, "View::render"},
-               {0, true, "View::render_with_glow 0"},
-               {2, true, "View::render_with_glow 1"},
-               {4, true, "View::render_with_glow 0"}};
+    const std::vector<std::string>& calls;
+  } cases[] = {{0, false, plain}, {1, false, maps},  {3, false, maps},  {4, false, plain},  // outside 1 to 3: as 0
+               {-1, false, plain}, {0, true, glow0}, {2, true, glow1}, {4, true, glow0}};
   // The glow effect cannot be switched on yet, so the test sets the enabled byte of the view's
   // glow object itself.
   main_view.enable_glow(false);
@@ -179,10 +183,12 @@ TEST_F(RenderPathTest, ShadowQualityAndGlowChooseTheNormalPath) {
   for (const Case& c : cases) {
     game_values.shadows = c.shadows;
     main_view.glow->enabled = c.glow;
-    const std::vector<std::string> expected = {"Scene::set_shadow_volumes 0", c.render};
-    EXPECT_EQ(frame_calls(), expected) << c.shadows << " " << c.glow;
+    main_scene.set_shadow_volumes(1);
+    EXPECT_EQ(frame_calls(), c.calls) << c.shadows << " " << c.glow;
+    EXPECT_EQ(main_scene.shadow_volumes_on(), 0u);
     EXPECT_EQ(multisample(), TRUE);
   }
+  main_scene.remove_light(sun);
 }
 
 TEST_F(RenderPathTest, TheHdrPathTakesTheSettings) {
@@ -190,9 +196,10 @@ TEST_F(RenderPathTest, TheHdrPathTakesTheSettings) {
   game_values.hdr = HDRSettings{1, 1, 0.7f, 2.5f, 1.25f, 0, 0};
   hdr_.bloom_marker = true;
   hdr_.gaussian_multiplier = 1.0f;
-  std::vector<std::string> expected = {"Scene::set_shadow_volumes 0", "HdrBloom::set_bloom 1", "HdrBloom::update_weights",
-                                       "HdrBloom::render"};
+  std::vector<std::string> expected = {"HdrBloom::set_bloom 1", "HdrBloom::update_weights", "HdrBloom::render"};
+  main_scene.set_shadow_volumes(1);
   EXPECT_EQ(frame_calls(), expected);
+  EXPECT_EQ(main_scene.shadow_volumes_on(), 0u);
   EXPECT_EQ(multisample(), FALSE);
   EXPECT_EQ(hdr_.threshold, 0.7f);
   EXPECT_EQ(hdr_.gaussian_multiplier, 2.5f);
@@ -202,18 +209,21 @@ TEST_F(RenderPathTest, TheHdrPathTakesTheSettings) {
   // The same multiplier again: no new weights. Shadow quality 4 keeps the shadow volumes.
   game_values.shadows = 4;
   expected = {"HdrBloom::set_bloom 1", "HdrBloom::render"};
+  main_scene.set_shadow_volumes(1);
   EXPECT_EQ(frame_calls(), expected);
+  EXPECT_EQ(main_scene.shadow_volumes_on(), 1u);
 
   // Without the marker file bloom is off whatever the settings say.
   hdr_.bloom_marker = false;
   game_values.shadows = 2;
-  expected = {"Scene::set_shadow_volumes 0", "HdrBloom::set_bloom 0", "HdrBloom::render"};
+  expected = {"HdrBloom::set_bloom 0", "HdrBloom::render"};
   EXPECT_EQ(frame_calls(), expected);
+  EXPECT_EQ(main_scene.shadow_volumes_on(), 0u);
 }
 
 TEST_F(RenderPathTest, ABusyOrMissingHdrEffectFallsBackToTheNormalPath) {
   game_values.hdr.enable = 1;
-  const std::vector<std::string> normal = {"Scene::set_shadow_volumes 0", "View::render"};
+  const std::vector<std::string> normal;
   EXPECT_EQ(frame_calls(), normal) << "the device does not support HDR";
   RenderDevice::hdr_supported = 1;
   hdr_.busy = true;
@@ -238,13 +248,18 @@ TEST_F(RenderPathTest, ARenderedTickRendersThenRunsTheEffects) {
 }
 
 TEST_F(RenderPathTest, TheQueueOnlyPathNeedsARenderableView) {
-  neighbour_calls_clear();
+  // An object before the camera: the queue path culls it into the visible list.
+  const BoundingBox box{{-10, -10, -10}, {10, 10, 10}, {0, 0, 0}};
+  main_scene.add_object()->reset(&box);
+  main_view.enable_render_queue(true);
   sys.render_queue_only();
-  EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"View::render_queue_only"});
+  EXPECT_EQ(main_scene.visible.size(), 1u);
+  main_scene.visible.clear();
   null_device()->lose_device();
-  neighbour_calls_clear();
   sys.render_queue_only();
-  EXPECT_EQ(neighbour_call_count(), 0);
+  EXPECT_TRUE(main_scene.visible.empty());
+  main_view.enable_render_queue(false);
+  main_scene.reset(nullptr);
 }
 
 TEST(FrameTimer, NeverHoldsATickBackUnconfigured) {

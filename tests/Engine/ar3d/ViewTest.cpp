@@ -8,7 +8,8 @@
 #include <cmath>
 
 #include "Engine/ar3d/PlaneMath.h"
-#include "Engine/ar3d/SceneNeeds.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/ViewNeeds.h"
 #include "RenderStateFixture.h"
 
@@ -220,8 +221,8 @@ TEST_F(ViewTest, Occluders) {
     EXPECT_EQ(q.plane_count, 5);
   }
   Scene scene;
-  scene.occluders = quads;
-  scene.occluder_count = 1;
+  scene.occluders.assign(quads, quads + 1);
+  scene.active_occluders = 1;
   view.set_scene(&scene);
   const BoundingSphere hidden{{50, 0, 0}, 1}, seen{{50, 40, 0}, 1}, in_front{{-50, 0, 0}, 1};
   EXPECT_TRUE(view.is_sphere_occluded(&hidden, 0));

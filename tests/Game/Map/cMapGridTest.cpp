@@ -112,7 +112,6 @@ TEST_F(cMapGridTest, RemovingOccupantsEmptiesTheirSlotsAndTheRowLists) {
   ASSERT_GE(cell->SetBuilding(&building), 0);
   cell->RemoveBuilding();
   EXPECT_EQ(cell->m_building, nullptr);
-  EXPECT_EQ(CallsStartingWith("cMapSector::UpdateBounds").size(), 1u);
 }
 
 TEST_F(cMapGridTest, FeaturesStackOnTheirCentreAndAreSharedBetweenCells) {

@@ -110,7 +110,8 @@ TEST_F(cMapSystemSectionTest, TwoByThreeMapRoundTripsByteForByteInColumnOrder) {
   EXPECT_EQ(CallsStartingWith("GlobalVisibilityMap::").size(), 1u);
   EXPECT_EQ(CallsStartingWith("GlobalVisibilityMap::Reset").size(), 1u);
   EXPECT_EQ(CallsStartingWith("SideManager::Reset 8").size(), 1u);
-  EXPECT_EQ(CallsStartingWith("cMapSector::BuildMesh").size(), 1u);
+  ASSERT_EQ(map->m_sectorCount, 1);
+  EXPECT_EQ(map->GetSector(0)->m_meshBuilt, 1);
 
   // Each load leaves the time of each of its five steps.
   const std::string log = ReadWholeText(temp_.Path() + "/map_system_time_stamp.txt");
@@ -325,7 +326,7 @@ TEST_F(cMapSystemSectionTest, UndoRestoreTakesBackGroundAndKeepsOccupants) {
     EXPECT_TRUE(cell->IsBlocked());
   }
 
-  needs_calls_clear();
+  map->GetSector(0)->m_fogRefresh = 1;  // a rebuild clears it
   ByteStream in(snapshot);
   ASSERT_TRUE(map->LoadTerrain(in, 91));
   EXPECT_EQ(cell->m_height, 210);
@@ -336,7 +337,7 @@ TEST_F(cMapSystemSectionTest, UndoRestoreTakesBackGroundAndKeepsOccupants) {
   EXPECT_FALSE(cell->IsBlocked());
   EXPECT_EQ(cell->m_blockerCount, 3);
   EXPECT_TRUE(map->GetGrid(1, 2)->IsBlocked());
-  EXPECT_EQ(CallsStartingWith("cMapSector::Reinitialize").size(), 1u);
+  EXPECT_EQ(map->GetSector(0)->m_fogRefresh, 0);
 }
 
 TEST_F(cMapSystemSectionTest, SavingWithoutAMapWritesNothing) {

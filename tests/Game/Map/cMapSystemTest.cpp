@@ -120,7 +120,8 @@ TEST_F(cMapSystemTest, SetUpLoadsTheCatalogueAndEveryCellStartsOnTheBaseTerrain)
   EXPECT_EQ(map->GetGrid(5, 5)->m_terrain.m_baseTerrain, 15);
   EXPECT_EQ(map->GetGrid(5, 5)->m_terrain.m_light, 150);
   EXPECT_EQ(CallsStartingWith("cDynGrassManager::Init"), std::vector<std::string>{"cDynGrassManager::Init 1000 1"});
-  EXPECT_EQ(CallsStartingWith("cMapSector::BuildMesh").size(), 4u);
+  ASSERT_EQ(map->m_sectorCount, 4);
+  for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(map->GetSector(i)->m_meshBuilt, 1);
 }
 
 TEST_F(cMapSystemTest, TheFrameStepAndTheOverlayPassCallTheirPartsInOrder) {
@@ -138,30 +139,39 @@ TEST_F(cMapSystemTest, TheFrameStepAndTheOverlayPassCallTheirPartsInOrder) {
   EXPECT_EQ(needs_calls(), expected);
 }
 
+// The sectors rebuilt since the last look: a rebuild clears the fog-refresh flag, which is set
+// again here on every sector.
+std::vector<int> RebuiltSectors(cMapSystem* map) {
+  std::vector<int> out;
+  for (int16_t i = 0; i < map->m_sectorCount; ++i) {
+    if (!map->GetSector(i)->m_fogRefresh) out.push_back(i);
+    map->GetSector(i)->m_fogRefresh = 1;
+  }
+  return out;
+}
+
 // In the editor the sectors a brush left pending are rebuilt one at a time, at least 50 ms
 // apart; a save rebuilds all that are left at once, whatever the pace.
 TEST_F(cMapSystemTest, EditorRefreshesPendingSectorsOneAtATimeAndASaveDoesAllAtOnce) {
   cMapSystem* map = MakeMap(40, 40);
   for (int16_t i : {1, 5, 9, 12}) map->GetSector(i)->m_blendPending = 1;
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
-  needs_calls_clear();
+  RebuiltSectors(map);
   map->RefreshEditorSectors(false);
-  EXPECT_TRUE(CallsStartingWith("cMapSector::Reinitialize").empty()) << "only the editor paces rebuilds";
+  EXPECT_TRUE(RebuiltSectors(map).empty()) << "only the editor paces rebuilds";
 
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
   DWORD offset = 0;
   win32::SetTimeGetTimeOffset(offset);
   map->RefreshEditorSectors(false);
   map->RefreshEditorSectors(false);  // too soon
-  EXPECT_EQ(CallsStartingWith("cMapSector::Reinitialize"), std::vector<std::string>{"cMapSector::Reinitialize 1"});
+  EXPECT_EQ(RebuiltSectors(map), std::vector<int>{1});
   offset += 60;
   win32::SetTimeGetTimeOffset(offset);
   map->RefreshEditorSectors(false);
-  EXPECT_EQ(CallsStartingWith("cMapSector::Reinitialize").size(), 2u);
+  EXPECT_EQ(RebuiltSectors(map), std::vector<int>{5});
   map->RefreshEditorSectors(true);
-  EXPECT_EQ(CallsStartingWith("cMapSector::Reinitialize"),
-            (std::vector<std::string>{"cMapSector::Reinitialize 1", "cMapSector::Reinitialize 5",
-                                      "cMapSector::Reinitialize 9", "cMapSector::Reinitialize 12"}));
+  EXPECT_EQ(RebuiltSectors(map), (std::vector<int>{9, 12}));
   for (int16_t i : {1, 5, 9, 12}) EXPECT_EQ(map->GetSector(i)->m_blendPending, 0);
   win32::SetTimeGetTimeOffset(0);
   ORVMain::DestroyInstance();
@@ -173,20 +183,18 @@ TEST_F(cMapSystemTest, RefreshSectorsInRectRebuildsTheSectorsOfTheRectangle) {
   cMapSystem* map = MakeMap(25, 25);  // 3 x 3 sectors
   const struct {
     GridPos low, high;
-    std::vector<std::string> rebuilt;
+    std::vector<int> rebuilt;
   } cases[] = {
-      {{0, 0}, {5, 5}, {"cMapSector::Reinitialize 0"}},
-      {{10, 10},
-       {12, 12},
-       {"cMapSector::Reinitialize 0", "cMapSector::Reinitialize 1", "cMapSector::Reinitialize 3",
-        "cMapSector::Reinitialize 4"}},
-      {{21, 21}, {40, 40}, {"cMapSector::Reinitialize 8"}},
+      {{0, 0}, {5, 5}, {0}},
+      {{10, 10}, {12, 12}, {0, 1, 3, 4}},
+      {{21, 21}, {40, 40}, {8}},
   };
   for (const auto& c : cases) {
+    RebuiltSectors(map);
     needs_calls_clear();
     StratMap::GetInstance()->m_terrainDirty = 0;
     map->RefreshSectorsInRect(c.low, c.high);
-    EXPECT_EQ(CallsStartingWith("cMapSector::Reinitialize"), c.rebuilt) << c.low.x << "," << c.low.y;
+    EXPECT_EQ(RebuiltSectors(map), c.rebuilt) << c.low.x << "," << c.low.y;
     EXPECT_EQ(StratMap::GetInstance()->m_terrainDirty, 1);
     EXPECT_EQ(CallsStartingWith("cTerrainParticleInstanceManager::Respawn").size(), 1u);
   }

@@ -26,23 +26,28 @@ TEST(SideColourTextures, EveryBuildingModelGetsNineTexturesInItsSidesColours) {
   std::string error;
   ASSERT_TRUE(modeltool::write_side_colour_textures(folder.Path(), &error)) << error;
 
-  int buildings = 0;
-  for (const modeltool::ModelEntry& model : modeltool::demo_models()) {
-    const fs::path dir = fs::path(folder.Path()) / "Assets" / "Models" / model.folder;
-    const bool building = modeltool::is_building_model(model);
-    buildings += building;
+  // Every model that shows its side gets the nine files beside it; the features get none.
+  const std::vector<modeltool::SideColourModel> models = modeltool::side_colour_models();
+  for (const modeltool::SideColourModel& model : models)
     for (int i = 0; i < modeltool::kSideColours; ++i) {
-      const fs::path file = dir / (std::string(model.name) + "-C" + std::to_string(i) + ".png");
-      EXPECT_EQ(fs::exists(file), building) << file;
+      const fs::path file = fs::path(folder.Path()) / "Assets" / modeltool::kSideColourFolder /
+                            (modeltool::side_colour_texture_name(model.name, i) + ".png");
+      EXPECT_TRUE(fs::exists(file)) << file;
     }
-  }
+  int buildings = 0;
+  for (const modeltool::ModelEntry& model : modeltool::demo_models()) buildings += modeltool::is_building_model(model);
   EXPECT_GT(buildings, 20);
-  EXPECT_FALSE(fs::exists(fs::path(folder.Path()) / "Assets" / "Models" / "Features"));
+  EXPECT_GT(models.size(), static_cast<size_t>(buildings)) << "units and staged buildings have sets too";
+  for (const modeltool::ModelEntry& model : modeltool::demo_models())
+    if (!modeltool::is_building_model(model))
+      EXPECT_FALSE(fs::exists(fs::path(folder.Path()) / "Assets" / modeltool::kSideColourFolder /
+                              (modeltool::side_colour_texture_name(model.name, 0) + ".png")))
+          << model.name;
 
   // The cloth of each texture is its side's colour, and no two sides share one.
   std::set<std::string> seen;
   for (int i = 0; i < modeltool::kSideColours; ++i) {
-    const std::string file = (fs::path(folder.Path()) / "Assets" / "Models" / "Fenwardens" /
+    const std::string file = (fs::path(folder.Path()) / "Assets" / modeltool::kSideColourFolder /
                               modeltool::side_colour_texture_name("fen_town", i))
                                  .string() + ".png";
     int w = 0, h = 0, channels = 0;

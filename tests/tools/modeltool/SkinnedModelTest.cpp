@@ -376,7 +376,8 @@ TEST_F(SkinnedModelTest, EveryModelTheGameDataNamesLoadsWithoutAReportLine) {
   EXPECT_EQ(statics, 34);
   EXPECT_TRUE(report_lines().empty()) << report_lines().front();
   EXPECT_TRUE(boxes.boxes.empty());
-  // Only the side-colour textures, which the texture tool adds to the folder, may be missing.
+  // This folder has no texture directory, so only the side-colour textures (made beside the
+  // models by the side-colour writer) may be reported missing here.
   const std::vector<std::string> bases = modeltool::side_colour_bases();
   for (const std::string& b : bases)
     EXPECT_LE(modeltool::side_colour_texture(b).size(), 20u) << b << ": a texture name field holds 20 characters";

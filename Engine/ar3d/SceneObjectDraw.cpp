@@ -1,0 +1,302 @@
+// Drawing a scene object: its own geometry, its projectors, its shadow plane faded with the
+// camera's distance, its private actor, and the actors attached to it, each drawing bracketed
+// by the object's own lights.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Engine/ar3d/ColorRGBA.h"
+#include "Engine/ar3d/Light.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneMirrorNeeds.h"
+#include "Engine/ar3d/PlaneNeeds.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/RenderQueue.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/SceneEffectsNeeds.h"
+#include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/TextureBase.h"
+#include "Engine/ar3d/View.h"
+#include "Engine/ar3d/ViewNeeds.h"
+#include "Platform/d3dx/D3DX9Math.h"
+
+namespace {
+constexpr float SHADOW_FADE_START = 1450.0f;
+constexpr float SHADOW_FADE_END = 3072.0f;
+constexpr int32_t QUEUE_MAX_VERTICES = 32768;
+constexpr int32_t QUEUE_MAX_INDICES = 65535;
+
+// False beyond the fade; otherwise the plane is tinted toward transparent with distance.
+bool fade_with_distance(Plane* p, View* view, const BoundingBox& bounds) {
+  const float mx = (bounds.min.x + bounds.max.x) * 0.5f, my = (bounds.min.y + bounds.max.y) * 0.5f;
+  const float dx = view->camera.target.x - mx, dy = view->camera.target.y - my;
+  const float d = std::sqrt(dx * dx + dy * dy);
+  if (d <= SHADOW_FADE_START) {
+    if (p) p->set_texture_factor_tint(0);
+    return true;
+  }
+  if (d > SHADOW_FADE_END) return false;
+  if (!p) return true;
+  p->set_texture_factor_tint(1);
+  const int alpha = static_cast<int>((d - SHADOW_FADE_START) / (SHADOW_FADE_END - SHADOW_FADE_START) * -255.0f + 255.0f);
+  ColorBGRA colour;
+  color_from_rgba(colour, ColorRGBA(255, 255, 255, static_cast<uint8_t>(std::clamp(alpha, 0, 255))));
+  p->set_color(color_get_value(colour));
+  for (int32_t i = 0; i < p->material_count; ++i) p->materials[i].raster_state &= ~0xF00u;
+  return true;
+}
+
+int draw_order_class(int32_t kind) {
+  if (kind == 10) return 1;
+  if (kind == 2 || kind == 8 || kind == 14 || kind == 18) return 3;
+  return 2;
+}
+
+void note_batch(std::vector<ActorDef*>* started, ActorDef* def) {
+  if (std::find(started->begin(), started->end(), def) == started->end()) started->push_back(def);
+}
+
+void flush_batches(std::vector<ActorDef*>* started, View* view, int pass) {
+  for (ActorDef* def : *started) actor_def_flush_batch(def, view, pass);
+  started->clear();
+}
+}  // namespace
+
+void SceneObject::enable_own_lights() {
+  for (Light* l : lights)
+    if (l->is_active()) l->enable();
+}
+
+void SceneObject::disable_own_lights() {
+  for (size_t i = lights.size(); i-- > 0;)
+    if (lights[i]->is_active()) lights[i]->disable();
+}
+
+bool SceneObject::passes_cull_box(View* view) const {
+  if (!has_cull_box) return true;
+  return view->classify_box(&cull_box) != 0 && !view->is_box_occluded(&cull_box);
+}
+
+void SceneObject::queue(RenderQueue* q, View* view, int pass) {
+  // The light set names its lights by their pool ids.
+  for (Light* l : lights) l->queue_id = q->find_light(l->queue_id, l);
+  queue_light_set = q->find_light_set(queue_light_set, this);
+  q->get_key()->light_set = static_cast<uint32_t>(queue_light_set);
+  if (plane && plane->has_geometry()) plane_queue(plane, q, view, pass);
+  if (shadow_plane && shadow_plane->has_geometry()) plane_queue(shadow_plane, q, view, pass);
+  if (actor && actor_is_drawable(actor)) actor_queue(actor, q, view, pass);
+}
+
+void SceneObject::update_outside_shadow_view(View* view) {
+  outside_shadow_view = 0;
+  if (!view->shadow_lit_pass || !scene) return;
+  for (size_t i = scene->lights.size(); i-- > 0;) {
+    Light* l = scene->lights[i];
+    if (!l->check_shadow_level(view)) continue;
+    if (l->shadow_view) outside_shadow_view = l->shadow_view->classify_box(&bounds) == 0 ? 1 : 0;
+    return;
+  }
+}
+
+void SceneObject::draw(View* view, int pass, int sub, uint32_t filter) {
+  update_outside_shadow_view(view);
+  enable_own_lights();
+  const bool queued = pass == 1 && view->render_queue;
+  if (sub == 0 && !queued) {
+    const bool plane_passes = plane && plane->has_geometry() && passes_cull_box(view);
+    if (filter) {
+      if (plane_passes) {
+        if (View::get_glow_pass() != 2 || plane->get_glow())
+          plane->draw_filtered(view, pass, static_cast<int32_t>(filter));
+        if (!projectors.empty()) draw_projectors(view, pass);
+      }
+    } else {
+      if (plane_passes && !projectors.empty()) draw_projectors(view, pass);
+      if (shadow_plane && shadow_plane->has_geometry() && shadow_plane_visible(view)) shadow_plane->draw(view, pass);
+      if (actor && actor_is_drawable(actor) && actor_visible(view)) actor_draw(actor, view, pass);
+    }
+  }
+  if (sub != 0) draw_attached(view, pass, sub);
+  disable_own_lights();
+}
+
+void SceneObject::draw_attached(View* view, int pass, int sub) {
+  if (!scene) return;
+  std::vector<ActorDef*>& started = scene->batch_scratch;
+  started.clear();
+  if (pass == 1 || pass == 3) {
+    for (Actor* a = first; a; a = actor_fields(a)->next) {
+      if (!actor_visible_in_pass(a, view, pass)) continue;
+      const ActorSceneFields* f = actor_fields(a);
+      ActorDef* def = f->part_def ? f->part_def : f->def;
+      if (f->part_def && !f->part_plane) continue;
+      if (def && actor_def_add_to_batch(def, a, f->part_def ? 0 : -1, view, pass)) {
+        note_batch(&started, def);
+        continue;
+      }
+      actor_draw(a, view, pass);
+    }
+    flush_batches(&started, view, pass);
+    return;
+  }
+  if (pass != 2 || sub != 1) return;
+  std::vector<Actor*>& sorted = scene->sort_scratch;
+  sorted.clear();
+  for (Actor* a = first; a; a = actor_fields(a)->next)
+    if (actor_fields(a)->transparent) sorted.push_back(a);
+  std::sort(sorted.begin(), sorted.end(), [](Actor* a, Actor* b) {
+    const ActorSceneFields* fa = actor_fields(a);
+    const ActorSceneFields* fb = actor_fields(b);
+    const int ca = draw_order_class(fa->kind), cb = draw_order_class(fb->kind);
+    if (ca != cb) return ca < cb;
+    return fa->camera_distance > fb->camera_distance;
+  });
+  for (Actor* a : sorted) {
+    const ActorSceneFields* f = actor_fields(a);
+    if (f->main_plane && !f->main_plane->has_pass(2)) continue;
+    if (f->part_def) {
+      actor_draw(a, view, pass);
+      continue;
+    }
+    if (f->def && actor_def_add_to_batch(f->def, a, 0, view, pass)) {
+      note_batch(&started, f->def);
+      continue;
+    }
+    actor_draw(a, view, pass);
+  }
+  flush_batches(&started, view, pass);
+}
+
+void SceneObject::draw_simple(View* view, int pass) {
+  enable_own_lights();
+  if (pass == 1 && !view->render_queue) {
+    if (plane && plane->has_geometry() && passes_cull_box(view)) {
+      plane->draw(view, pass);
+      if (!projectors.empty()) draw_projectors(view, pass);
+    }
+    if (shadow_plane && shadow_plane->has_geometry()) shadow_plane->draw(view, pass);
+    if (actor && actor_is_drawable(actor)) actor_draw(actor, view, pass);
+  }
+  disable_own_lights();
+}
+
+bool SceneObject::shadow_plane_visible(View* view) { return fade_with_distance(shadow_plane, view, bounds); }
+
+bool SceneObject::actor_visible(View* view) {
+  return fade_with_distance(actor ? actor_fields(actor)->main_plane : nullptr, view, bounds);
+}
+
+void SceneObject::draw_projectors(View* view, int pass) {
+  if (!plane || plane->material_count <= 0) return;
+  const D3DCAPS9& caps = RenderDevice::caps;
+  const int stages = static_cast<int>(
+      std::min<DWORD>(std::min<DWORD>(caps.MaxSimultaneousTextures, caps.FVFCaps & 0xFFFF), 4));
+  if (stages <= 0) return;
+  D3DXMATRIX inverse_view;
+  const D3DXMATRIX current_view(*view->get_view_matrix());
+  if (!D3DXMatrixInverse(&inverse_view, nullptr, &current_view)) return;
+
+  const int32_t n = plane->material_count;
+  std::vector<PlaneMaterial> saved(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    saved[static_cast<size_t>(i)].init();
+    saved[static_cast<size_t>(i)].copy(plane->materials[i]);
+  }
+  size_t next = 0;
+  while (next < projectors.size()) {
+    PlaneMaterial m;
+    m.init();
+    m.render_mode = 24;
+    m.raster_state = 0x110;
+    int used = 0;
+    for (; used < stages && next < projectors.size(); ++next) {
+      TextureProjector* p = projectors[next];
+      D3DMATRIX tm;
+      if (!p || !p->texture || !projector_texture_matrix(p, inverse_view, &tm)) continue;
+      m.set_texture(used, p->texture);
+      if (RenderDevice::device)
+        RenderDevice::device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + used), &tm);
+      ++used;
+    }
+    if (used > 0) {
+      m.texture_mode = 0x2000000 + used;
+      for (int32_t i = 0; i < n; ++i) plane->materials[i].copy(m);
+      plane->draw(view, pass);
+    }
+    m.release_textures();
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    plane->materials[i].copy(saved[static_cast<size_t>(i)]);
+    saved[static_cast<size_t>(i)].release_textures();
+  }
+}
+
+void SceneObject::render_mirrors(View* view) {
+  if (view->classify_box(&bounds) == 0) return;
+  if (plane && plane->has_geometry() && plane->has_reflective_material() && passes_cull_box(view))
+    plane_render_mirror(plane, view);
+  if (shadow_plane && shadow_plane->has_geometry() && shadow_plane->has_reflective_material())
+    plane_render_mirror(shadow_plane, view);
+  for (Actor* a = first; a; a = actor_fields(a)->next) {
+    const ActorSceneFields* f = actor_fields(a);
+    if (!actor_is_drawable(a) || view->classify_sphere(&f->sphere.center, f->sphere.radius) == 0) continue;
+    if (f->main_plane && f->main_plane->has_geometry() && f->main_plane->has_reflective_material())
+      plane_render_mirror(f->main_plane, view);
+  }
+}
+
+void SceneObject::queue_indexed(RenderQueue* q, TransformFrame* a, uint32_t b, const void* vertices,
+                                const uint16_t* indices, int32_t vertex_count, int32_t index_count) {
+  if (!q || !vertices || !indices || vertex_count <= 0 || index_count <= 0) return;
+  const uint32_t vc = static_cast<uint32_t>(vertex_count);
+  if (vertex_count < QUEUE_MAX_VERTICES && index_count <= QUEUE_MAX_INDICES) {
+    q->add_indexed_run(vertices, vc, 0, vertex_count, indices, 0, static_cast<uint32_t>(index_count),
+                       static_cast<uint32_t>(index_count / 3), a, b);
+    return;
+  }
+  const int32_t whole = index_count - index_count % 3;
+  if (vertex_count < QUEUE_MAX_VERTICES) {
+    for (int32_t start = 0; start < whole; start += QUEUE_MAX_INDICES) {
+      const int32_t end = std::min(whole, start + QUEUE_MAX_INDICES);
+      q->add_indexed_run(vertices, vc, 0, vertex_count, indices, static_cast<uint32_t>(start),
+                         static_cast<uint32_t>(end), static_cast<uint32_t>((end - start) / 3), a, b);
+    }
+    return;
+  }
+  // Runs of whole triangles whose index span fits one submission; each index may move either
+  // end of the span.
+  int32_t start = 0, taken_end = 0;
+  int32_t lowest = vertex_count, highest = 0;
+  for (int32_t i = 0; i < whole; i += 3) {
+    int32_t lo = vertex_count, hi = 0;
+    for (int k = 0; k < 3; ++k) {
+      lo = std::min<int32_t>(lo, indices[i + k]);
+      hi = std::max<int32_t>(hi, indices[i + k]);
+    }
+    if (hi >= vertex_count) break;  // an index past the vertices ends the submission
+    const int32_t new_lo = std::min(lowest, lo), new_hi = std::max(highest, hi);
+    if (new_hi - new_lo + 1 < QUEUE_MAX_VERTICES && i + 3 - start <= QUEUE_MAX_INDICES) {
+      lowest = new_lo;
+      highest = new_hi;
+      taken_end = i + 3;
+      continue;
+    }
+    if (taken_end > start)
+      q->add_indexed_run(vertices, vc, lowest, highest + 1, indices, static_cast<uint32_t>(start),
+                         static_cast<uint32_t>(taken_end), static_cast<uint32_t>((taken_end - start) / 3), a, b);
+    start = taken_end = i;
+    // A triangle whose own span is too wide for any submission ends the operation.
+    if (hi - lo + 1 >= QUEUE_MAX_VERTICES) return;
+    lowest = lo;
+    highest = hi;
+    taken_end = i + 3;
+  }
+  if (taken_end > start)
+    q->add_indexed_run(vertices, vc, lowest, highest + 1, indices, static_cast<uint32_t>(start),
+                       static_cast<uint32_t>(taken_end), static_cast<uint32_t>((taken_end - start) / 3), a, b);
+}
+
+void SceneObject::pick_shader_light(View* view) {
+  scene_pick_shader_light(&main_scene.shader_light_state, view, lights.data(), lights.size());
+}

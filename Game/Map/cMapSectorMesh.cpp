@@ -1,0 +1,323 @@
+// The sector's terrain mesh: one copy of the vertex grid per pass, each pass drawing only the
+// quads where its layers have weight, the apron beyond the map's edges and, in the editor, the
+// blocked-cell overlay.
+#include <cmath>
+#include <cstring>
+
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/TextureManager.h"
+#include "Framework/Core/ProfileSystem.h"
+#include "Game/Map/MapNeeds.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Map/cTerrainSystem.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace {
+
+constexpr int kGrid = cMapSector::kGridSize;
+constexpr int kGridVertices = kGrid * kGrid;
+// Per pass: 100 quads, four inner and four outer strips of 10 quads, four corners of 2 + 4
+// triangles.
+constexpr int kMaxIndices = 100 * 6 + 8 * 10 * 6 + 4 * 6 * 3;
+constexpr D3DCOLOR kWhite = 0xFFFFFFFF;
+constexpr D3DCOLOR kSpecular = 0xFF808080;
+constexpr float kSpecularPower = 8.0f;
+// Red 255, green 51, blue 204 at alpha 150.
+constexpr D3DCOLOR kOverlayColour = (150u << 24) | (255u << 16) | (51u << 8) | 204u;
+
+int RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
+bool InGame() {
+  const int mode = RunMode();
+  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
+}
+bool InEditor() {
+  const int mode = RunMode();
+  return mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_LOADING_EDITOR;
+}
+
+// The heights of the sector's cells and a ring of one cell around them, the ring clamped to
+// the map, so that every grid vertex finds its eight neighbours.
+struct HeightWindow {
+  int16_t h[kGrid + 2][kGrid + 2];
+  int x0, y0;
+  int16_t at(int x, int y) const { return h[x - x0 + 1][y - y0 + 1]; }
+};
+
+void FillHeights(HeightWindow& w, const cMapSystem* map, int x0, int y0, int width, int height) {
+  w.x0 = x0;
+  w.y0 = y0;
+  for (int i = 0; i < width + 2; ++i) {
+    int x = x0 - 1 + i;
+    x = x < 0 ? 0 : (x > map->m_width - 1 ? map->m_width - 1 : x);
+    for (int j = 0; j < height + 2; ++j) {
+      int y = y0 - 1 + j;
+      y = y < 0 ? 0 : (y > map->m_height - 1 ? map->m_height - 1 : y);
+      w.h[i][j] = map->GetGridHeight(static_cast<int16_t>(x), static_cast<int16_t>(y));
+    }
+  }
+}
+
+void AppendQuad(uint16_t* indices, int32_t* count, int16_t* numbers, int16_t* counter, int c00, int c01, int c10,
+                int c11) {
+  for (int c : {c00, c01, c10, c11})
+    if (numbers[c] < 0) numbers[c] = (*counter)++;
+  const int order[6] = {c01, c00, c11, c11, c00, c10};
+  for (int c : order) indices[(*count)++] = static_cast<uint16_t>(numbers[c]);
+}
+
+// Copies the numbered vertices and the triangles of one pass into the plane. False when the
+// plane cannot take more.
+bool EmitPass(Plane* plane, int material, const TerrainVertex* grid, const int16_t* gridNumbers,
+              const TerrainVertex* apron, const int16_t* apronNumbers, int apronCount, int16_t vertexCount,
+              const uint16_t* indices, int32_t indexCount) {
+  if (vertexCount == 0 || indexCount == 0) return true;
+  const int32_t base = plane->add_vertices(vertexCount);
+  if (base < 0) return false;
+  int stride = 0;
+  uint8_t* out = static_cast<uint8_t*>(plane->get_vertices(&stride));
+  for (int g = 0; g < kGridVertices; ++g)
+    if (gridNumbers[g] >= 0) std::memcpy(out + static_cast<size_t>(base + gridNumbers[g]) * stride, &grid[g], sizeof(TerrainVertex));
+  for (int a = 0; a < apronCount; ++a)
+    if (apronNumbers[a] >= 0) std::memcpy(out + static_cast<size_t>(base + apronNumbers[a]) * stride, &apron[a], sizeof(TerrainVertex));
+  const int32_t triangles = indexCount / 3;
+  const int32_t first = plane->add_triangles(triangles);
+  if (first < 0) return false;
+  for (int32_t t = 0; t < triangles; ++t)
+    plane->set_triangle(first + t, static_cast<uint16_t>(material), static_cast<uint16_t>(base + indices[3 * t]),
+                        static_cast<uint16_t>(base + indices[3 * t + 1]), static_cast<uint16_t>(base + indices[3 * t + 2]));
+  return true;
+}
+
+void InitTerrainMaterial(PlaneMaterial& m, const SectorPass& pass, float scales[2]) {
+  m.init();
+  cTerrainSystem* catalogue = cTerrainSystem::GetInstance();
+  const uint8_t terrains[2] = {pass.m_terrainA, pass.m_terrainB};
+  for (int l = 0; l < pass.m_layerCount && l < 2; ++l) {
+    const TerrainType* type = catalogue->GetTerrain(catalogue->GetTerrainIndex(terrains[l]));
+    scales[l] = type ? type->textureWidth : 1.0f;
+    if (!type) continue;
+    // A texture that cannot be read leaves its slot empty; the ground still builds.
+    TextureBase* texture = TextureManager::load(type->file, TEXTURE_LOAD_2D, 0);
+    m.set_texture(l, texture);
+    TextureManager::release(texture);
+  }
+  if (pass.m_layerCount < 2) {
+    m.set_texture(1, m.textures[0]);
+    scales[1] = scales[0];
+  }
+  m.sampler_mode = 0;
+  m.render_mode = pass.m_renderMode;
+  m.texture_mode = static_cast<int32_t>(pass.m_textureMode);
+  m.raster_state = cMapSector::kTerrainCullWord;
+  m.diffuse = kWhite;
+  m.ambient = kWhite;
+  m.specular = kSpecular;
+  m.power = kSpecularPower;
+}
+
+}  // namespace
+
+uint8_t cMapSector::GetVertexBrightness(float wx, float wy) const {
+  const cMapSystem* map = cMapSystem::GetInstance();
+  const int i = static_cast<int>(wx) / kCellSize;
+  const int j = static_cast<int>(wy) / kCellSize;
+  const int xLow = i - 2 < 0 ? 0 : i - 2;
+  const int yLow = j - 2 < 0 ? 0 : j - 2;
+  const int xHigh = i + 1 > map->m_width - 1 ? map->m_width - 1 : i + 1;
+  const int yHigh = j + 1 > map->m_height - 1 ? map->m_height - 1 : j + 1;
+
+  const bool game = InGame() && cGameScenarioData::HasInstance();
+  const cGameScenarioData* options = game ? cGameScenarioData::GetInstance() : nullptr;
+  const uint32_t mask = options ? GlobalVisibilityMap::GetVisionMask(options->m_localSide) : 0;
+  int32_t visibility = 0, light = 0, n = 0;
+  for (int x = xLow; x <= xHigh; ++x) {
+    for (int y = yLow; y <= yHigh; ++y) {
+      const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
+      if (!cell) continue;
+      int s = 0;
+      if (options) {
+        s = GlobalVisibilityMap::GetVisibility(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)), mask);
+        if (s == 2 && !options->m_hiddenMap) s = 1;
+        if (s == 1 && !options->m_fogOfWar) s = 0;
+      }
+      visibility += s == 0 ? 255 : (s == 1 ? 100 : 0);
+      light += cell->m_terrain.m_light;
+      ++n;
+    }
+  }
+  if (n == 0) return 0;
+  const float value = static_cast<float>(visibility) / n / 255.0f * (static_cast<float>(light) / n);
+  if (value >= 255.0f) return 255;
+  return value <= 0.0f ? 0 : static_cast<uint8_t>(value);
+}
+
+void cMapSector::SetBlendWeights(const cMapGrid* cell, TerrainVertex* vertex, int pass) const {
+  const SectorPass* p = GetPass(pass);
+  if (!p || !cell) return;
+  const uint8_t a = cell->m_terrain.GetLayerWeight(p->m_terrainA);
+  if (p->m_layerCount < 2) {
+    vertex->blue = vertex->alpha = static_cast<uint8_t>(a / 2);
+  } else {
+    vertex->blue = a;
+    vertex->alpha = cell->m_terrain.GetLayerWeight(p->m_terrainB);
+  }
+}
+
+void cMapSector::BuildMesh() {
+  if (m_meshBuilt) return;
+  m_meshBuilt = 1;
+  SetupPasses();
+  cMapSystem* map = cMapSystem::GetInstance();
+  // A sector larger than its grid, or one whose cells carry no terrain, draws no terrain.
+  const bool sized = m_width >= 1 && m_width <= kSectorCells && m_height >= 1 && m_height <= kSectorCells;
+  if (m_passCount > 0 && sized && map->m_initialised) {
+    const int W = map->m_width, H = map->m_height;
+    BoundingBox box;
+    box.min = {static_cast<float>((m_x - 1) * kCellSize), static_cast<float>((m_y - 1) * kCellSize), 10000.0f};
+    box.max = {static_cast<float>((m_x + m_width + 1) * kCellSize), static_cast<float>((m_y + m_height + 1) * kCellSize),
+               -10000.0f};
+
+    Plane* plane = new Plane();
+    plane->init(2, 0);
+    plane->setup(0, 0, 0, 1);
+    plane->world_space = 1;
+    plane->set_owner(m_sceneObject);
+    plane->kind = 9;
+
+    HeightWindow heights;
+    FillHeights(heights, map, m_x, m_y, m_width, m_height);
+    TerrainVertex grid[kGridVertices];
+    TerrainVertex apron[kApronVertices];
+    std::memset(grid, 0, sizeof(grid));
+    std::memset(apron, 0, sizeof(apron));
+    int16_t gridNumbers[kGridVertices];
+    int16_t apronNumbers[kApronVertices];
+    uint16_t indices[kMaxIndices];
+    bool apronBuilt = false;
+    bool complete = true;
+
+    for (int p = 0; p < m_passCount && complete; ++p) {
+      float scales[2] = {1.0f, 1.0f};
+      const int32_t material = plane->add_materials(1);
+      InitTerrainMaterial(plane->materials[material], *m_passes[static_cast<size_t>(p)], scales);
+
+      for (int i = 0; i < m_width; ++i) {
+        for (int j = 0; j < m_height; ++j) {
+          const int x = m_x + i, y = m_y + j;
+          TerrainVertex& v = grid[i * kGrid + j];
+          const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
+          if (p == 0) {
+            const int16_t h = heights.at(x, y);
+            v.x = static_cast<float>(x * kCellSize);
+            v.y = static_cast<float>(y * kCellSize);
+            v.z = static_cast<float>(h);
+            const int sx = (heights.at(x - 1, y - 1) + 2 * heights.at(x - 1, y) + heights.at(x - 1, y + 1)) -
+                           (heights.at(x + 1, y - 1) + 2 * heights.at(x + 1, y) + heights.at(x + 1, y + 1));
+            const int sy = (heights.at(x - 1, y - 1) + 2 * heights.at(x, y - 1) + heights.at(x + 1, y - 1)) -
+                           (heights.at(x - 1, y + 1) + 2 * heights.at(x, y + 1) + heights.at(x + 1, y + 1));
+            const float nx = 0.002f * static_cast<float>(sx), ny = 0.002f * static_cast<float>(sy);
+            const float length = std::sqrt(nx * nx + ny * ny + 1.0f);
+            v.nx = nx / length;
+            v.ny = ny / length;
+            v.nz = 1.0f / length;
+            if (v.z < box.min.z) box.min.z = v.z;
+            if (v.z > box.max.z) box.max.z = v.z;
+            if (cell && cell->IsBlocked()) m_hasBlockedCells = 1;
+          }
+          v.red = GetVertexBrightness(static_cast<float>(x * kCellSize), static_cast<float>(y * kCellSize));
+          v.blue = v.alpha = 0;
+          SetBlendWeights(cell, &v, p);
+          v.u0 = static_cast<float>(x) * scales[0];
+          v.v0 = static_cast<float>(y) * scales[0];
+          v.u1 = static_cast<float>(x) * scales[1];
+          v.v1 = static_cast<float>(y) * scales[1];
+        }
+      }
+
+      std::memset(gridNumbers, 0xFF, sizeof(gridNumbers));
+      std::memset(apronNumbers, 0xFF, sizeof(apronNumbers));
+      int16_t counter = 0;
+      int32_t indexCount = 0;
+      for (int i = 0; i + 1 < m_width; ++i) {
+        for (int j = 0; j + 1 < m_height; ++j) {
+          const int c00 = i * kGrid + j, c01 = c00 + 1, c10 = c00 + kGrid, c11 = c10 + 1;
+          if (p > 0) {
+            const int a = (grid[c00].blue + grid[c01].blue + grid[c10].blue + grid[c11].blue) / 4;
+            const int b = (grid[c00].alpha + grid[c01].alpha + grid[c10].alpha + grid[c11].alpha) / 4;
+            if (a == 0 && b == 0) continue;
+          }
+          AppendQuad(indices, &indexCount, gridNumbers, &counter, c00, c01, c10, c11);
+        }
+      }
+
+      if (BuildBorderApron(p, apron, &counter, apronNumbers, grid, gridNumbers, indices, &indexCount, scales)) {
+        apronBuilt = true;
+      }
+      complete = EmitPass(plane, material, grid, gridNumbers, apron, apronNumbers, kApronVertices, counter, indices,
+                          indexCount);
+    }
+    if (apronBuilt) {
+      if (m_x == 0) box.min.x = -static_cast<float>(kApronReach);
+      if (m_y == 0) box.min.y = -static_cast<float>(kApronReach);
+      if (m_x + m_width >= W) box.max.x = static_cast<float>((W - 1) * kCellSize + kApronReach);
+      if (m_y + m_height >= H) box.max.y = static_cast<float>((H - 1) * kCellSize + kApronReach);
+    }
+
+    if (complete && InEditor() && cEditorMain::GetShowBlocked()) {
+      const int32_t material = plane->add_materials(1);
+      PlaneMaterial& m = plane->materials[material];
+      m.init();
+      m.render_mode = kOverlayRenderMode;
+      m.texture_mode = kOverlayTextureMode;
+      m.raster_state = kOverlayCullWord;
+      m.diffuse = m.ambient = kOverlayColour;
+      for (int g = 0; g < kGridVertices; ++g) {
+        grid[g].blue = kOverlayColour & 0xFF;
+        grid[g].green = (kOverlayColour >> 8) & 0xFF;
+        grid[g].red = (kOverlayColour >> 16) & 0xFF;
+        grid[g].alpha = static_cast<uint8_t>(kOverlayColour >> 24);
+      }
+      std::memset(gridNumbers, 0xFF, sizeof(gridNumbers));
+      std::memset(apronNumbers, 0xFF, sizeof(apronNumbers));
+      int16_t counter = 0;
+      int32_t indexCount = 0;
+      for (int i = 0; i + 1 < m_width; ++i) {
+        for (int j = 0; j + 1 < m_height; ++j) {
+          const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(m_x + i), static_cast<int16_t>(m_y + j));
+          if (!cell || !cell->IsBlocked()) continue;
+          const int c00 = i * kGrid + j;
+          AppendQuad(indices, &indexCount, gridNumbers, &counter, c00, c00 + 1, c00 + kGrid, c00 + kGrid + 1);
+        }
+      }
+      if (indexCount > 0) m_hasBlockedCells = 1;
+      complete = EmitPass(plane, material, grid, gridNumbers, apron, apronNumbers, 0, counter, indices, indexCount);
+    }
+
+    plane->mark_dirty(0xFFFFFFFFu);
+    plane->update_buffers();
+    plane->group_by_material(false);
+    plane->set_stencil_mark(1);
+    plane->shadow_receive_level = 1;
+    box.get_center(&box.center);
+    SetScenePlane(plane, box);
+  }
+  RefreshWater();
+  if (InGame() && cGameScenarioData::HasInstance()) {
+    const cGameScenarioData* options = cGameScenarioData::GetInstance();
+    if (options->m_fogOfWar || options->m_hiddenMap) GlobalVisibilityMap::QueueSector(this);
+  }
+}
+
+void cMapSector::Reinitialize() {
+  g_ProfileSystem.Begin(kReinitializeProfileSection);
+  m_meshBuilt = 0;
+  m_fogRefresh = 0;
+  BuildMesh();
+  const bool grassMet = SettleActors();
+  if (grassMet && InEditor()) cDynGrassManager::RemoveSectorPatches(this, true);
+  if (cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->m_fogOfWar)
+    GlobalVisibilityMap::QueueSector(this);
+  g_ProfileSystem.End(kReinitializeProfileSection);
+}

@@ -1,0 +1,95 @@
+// The sector's place in the main scene: the scene object of its first pass holds the terrain
+// plane and the actors standing on the block.
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneNeeds.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/SceneObject.h"
+#include "Game/Map/MapNeeds.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSystem.h"
+
+namespace {
+// The kind of the actors the dynamic grass plants.
+constexpr int32_t kGrassActorKind = 3;
+}  // namespace
+
+SceneObject* cMapSector::AddSceneObject(const BoundingBox& base) {
+  SceneObject* object = main_scene.add_object();
+  object->reset(&base);
+  return object;
+}
+
+void cMapSector::RemoveSceneObject(SceneObject* object) {
+  if (object == m_sceneObject) m_sceneObject = nullptr;
+  object->detach_all_actors();
+  main_scene.remove_object(object);
+}
+
+// A rebuild keeps the object's plane and actors: only its boxes go back to the base.
+void cMapSector::SetSceneBoxes(SceneObject* object, const BoundingBox& base) {
+  object->placement = base;
+  object->set_bounds(&base);
+}
+
+void cMapSector::SetWorkingBox(const BoundingBox& box) {
+  if (m_sceneObject) m_sceneObject->set_bounds(&box);
+}
+
+void cMapSector::SetScenePlane(Plane* plane, const BoundingBox& meshBox) {
+  if (!m_sceneObject) {
+    plane_delete(plane);
+    return;
+  }
+  m_sceneObject->set_plane(plane);
+  m_sceneObject->set_cull_box(&meshBox);
+}
+
+Plane* cMapSector::GetPlane() const { return m_sceneObject ? m_sceneObject->get_plane() : nullptr; }
+
+const BoundingBox& cMapSector::GetWorkingBox() const { return m_sceneObject ? m_sceneObject->bounds : m_baseBox; }
+
+void cMapSector::AttachActor(Actor* actor) {
+  if (m_sceneObject) m_sceneObject->attach_actor(actor);
+}
+
+void cMapSector::DetachActor(Actor* actor) {
+  if (m_sceneObject) SceneObject::detach_actor(actor);
+}
+
+void cMapSector::UpdateBounds(Actor* leaveOut) {
+  if (!m_sceneObject) return;
+  BoundingBox box = m_sceneObject->placement;
+  for (Actor* a = m_sceneObject->first_actor(); a; a = actor_fields(a)->next) {
+    BoundingSphere sphere;
+    if (a == leaveOut || !a->get_bounding_sphere(&sphere)) continue;
+    const float r = sphere.radius;
+    box.add_point({sphere.center.x - r, sphere.center.y - r, sphere.center.z - r});
+    box.add_point({sphere.center.x + r, sphere.center.y + r, sphere.center.z + r});
+  }
+  box.center = m_sceneObject->placement.center;
+  m_sceneObject->set_bounds(&box);
+  main_scene.invalidate_tree();
+}
+
+bool cMapSector::SettleActors() {
+  if (!m_sceneObject) return false;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  bool grass = false;
+  for (Actor* a = m_sceneObject->first_actor(); a; a = actor_fields(a)->next) {
+    if (actor_fields(a)->kind == kGrassActorKind) grass = true;
+    if (actor_is_army_unit(a)) continue;
+    D3DVECTOR p;
+    if (!actor_get_position(a, &p)) continue;
+    const cMapGrid* cell =
+        map->GetGridAtWorldPos(static_cast<int16_t>(static_cast<int>(p.x)), static_cast<int16_t>(static_cast<int>(p.y)));
+    actor_set_position(a, p.x, p.y, cell ? static_cast<float>(cell->m_height) : p.z);
+    if (actor_follows_ground_tilt(a)) {
+      float pitch = 0.0f, roll = 0.0f;
+      map->GetGroundTilt(p.x, p.y, actor_get_heading(a), &pitch, &roll);
+      actor_set_pitch(a, pitch);
+      actor_set_roll(a, roll);
+    }
+  }
+  return grass;
+}

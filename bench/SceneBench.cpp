@@ -1,0 +1,138 @@
+// A map-sized scene on the null device: 2,500 sector objects with a mesh each, 1,500 actors
+// attached to them and 10 quad occluders, seen from above the middle of the map. One case
+// culls and sorts per frame, the other renders the whole frame through the view.
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneNeeds.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/View.h"
+#include "Platform/d3d9/NullD3D9.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kSide = 50;  // sectors per row
+constexpr float kSector = 100.0f;
+constexpr int kActors = 1500;
+constexpr int kOccluders = 10;
+
+class SceneDevice {
+public:
+  SceneDevice() {
+    d3d9null::reset_adapter_profile();
+    d3d_ = d3d9null::create_direct3d();
+    D3DPRESENT_PARAMETERS pp;
+    std::memset(&pp, 0, sizeof pp);
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
+    d3d9null::device_of(device_)->set_log_limit(0);
+    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
+    RenderDevice::device = device_;
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
+    RenderDevice::create_dynamic_buffers();
+    RenderDevice::set_initial_render_requests();
+    RenderDevice::apply_render_modes(0);
+  }
+  ~SceneDevice() {
+    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
+    RenderDevice::release_dynamic_buffers();
+    RenderDevice::last_material_set = false;
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
+    RenderDevice::device = nullptr;
+    if (device_) device_->Release();
+    if (d3d_) d3d_->Release();
+  }
+
+private:
+  IDirect3D9* d3d_ = nullptr;
+  IDirect3DDevice9* device_ = nullptr;
+};
+
+Plane* sector_plane() {
+  Plane* p = new Plane();
+  p->init(1, 0);
+  p->setup(4, 2, 1, 1);
+  std::memset(p->get_vertices(nullptr), 0, 4 * 36);
+  p->set_triangle(0, 0, 0, 1, 2);
+  p->set_triangle(1, 0, 0, 2, 3);
+  return p;
+}
+
+struct MapScene {
+  Scene scene;
+  View view;
+  std::unique_ptr<Actor[]> actors{new Actor[kActors]};
+
+  MapScene() {
+    scene.init();
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const float x0 = static_cast<float>(x) * kSector, y0 = static_cast<float>(y) * kSector;
+        const BoundingBox b{{x0, y0, 0}, {x0 + kSector, y0 + kSector, 50}, {x0 + kSector / 2, y0 + kSector / 2, 25}};
+        SceneObject* o = scene.add_object();
+        o->reset(&b);
+        o->set_plane(sector_plane());
+      }
+    for (int i = 0; i < kActors; ++i) {
+      Actor* a = &actors[static_cast<size_t>(i)];
+      scene.get_object(1 + (i * 7) % (kSide * kSide))->attach_actor(a);
+      ActorSceneFields* f = actor_fields(a);
+      f->drawable = 1;
+      f->transparent = i % 5 == 0;
+      f->kind = i % 3;
+      f->camera_distance = static_cast<float>(i % 97);
+    }
+    for (int k = 0; k < kOccluders; ++k) {
+      SceneOccluder* o = scene.get_occluder(scene.add_occluder());
+      const float x = 500.0f + 400.0f * static_cast<float>(k), y = 2500.0f;
+      const D3DVECTOR corners[4] = {{x, y - 50, 0}, {x, y + 50, 0}, {x, y + 50, 200}, {x, y - 50, 200}};
+      std::memcpy(o->corners, corners, sizeof corners);
+    }
+    view.init();
+    view.set_target(nullptr, nullptr, 0, 0, 1023, 767);
+    CameraParams cam;
+    cam.init();
+    cam.target = {2500, 2500, 0};
+    cam.distance = 1500;
+    view.set_camera(&cam);
+    view.set_scene(&scene);
+    view.set_clear(1, 1, 0xFF000000);
+  }
+  ~MapScene() {
+    view.set_scene(nullptr);
+    scene.release();
+    for (int i = 0; i < kActors; ++i) actor_forget(&actors[static_cast<size_t>(i)]);
+  }
+};
+
+void BM_SceneCullAndSort(benchmark::State& state) {
+  SceneDevice device;
+  MapScene map;
+  map.scene.build_tree();
+  for (auto _ : state) {
+    map.scene.select_occluders(&map.view);
+    map.scene.visible.clear();
+    map.scene.tree[0].cull(&map.view, &map.scene.visible);
+    map.scene.sort_visible(&map.view);
+    benchmark::DoNotOptimize(map.scene.visible.data());
+  }
+  state.counters["visible"] = static_cast<double>(map.scene.visible.size());
+  state.counters["occluders"] = map.scene.active_occluder_count();
+}
+BENCHMARK(BM_SceneCullAndSort)->Unit(benchmark::kMicrosecond);
+
+void BM_SceneRender(benchmark::State& state) {
+  SceneDevice device;
+  MapScene map;
+  for (auto _ : state) map.view.render();
+  state.counters["visible"] = static_cast<double>(map.scene.visible.size());
+}
+BENCHMARK(BM_SceneRender)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,448 @@
+// Scenes and views drawn over the null device: what a frame draws with and without objects,
+// per camera kind and for a shadow-map view, the scene lights around the objects, the shadow
+// plane's fade, attached actors, the reflection pass's distance, the sky's clear colour and the
+// split of oversized indexed submissions. The camera looks from (-100, 0, 0) along +x.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Engine/ar3d/Light.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneNeeds.h"
+#include "Engine/ar3d/RenderQueue.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/SceneEffectsNeeds.h"
+#include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/TextureBase.h"
+#include "Engine/ar3d/VertexShaderSystem.h"
+#include "Engine/ar3d/View.h"
+#include "Engine/ar3d/ViewNeeds.h"
+#include "Engine/ar3d/ViewRender.h"
+#include "RenderStateFixture.h"
+
+namespace {
+
+// One triangle of material 0 over three vertices.
+Plane* triangle_plane() {
+  Plane* p = new Plane();
+  p->init(1, 0);
+  EXPECT_TRUE(p->setup(3, 1, 1, 1));
+  int stride = 0;
+  std::memset(p->get_vertices(&stride), 0, 3u * 36u);
+  p->set_triangle(0, 0, 0, 1, 2);
+  return p;
+}
+
+BoundingBox box(float x0, float y0, float z0, float x1, float y1, float z1) {
+  return BoundingBox{{x0, y0, z0}, {x1, y1, z1}, {(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2}};
+}
+
+std::vector<std::string> traced(const char* prefix) {
+  std::vector<std::string> out;
+  for (int i = 0; i < neighbour_call_count(); ++i)
+    if (std::string(neighbour_call_at(i)).rfind(prefix, 0) == 0) out.push_back(neighbour_call_at(i));
+  return out;
+}
+
+class SceneRenderTest : public RenderStateFixture {
+protected:
+  void SetUp() override {
+    RenderStateFixture::SetUp();
+    scene.init();
+    setup_view(&view, 0);
+    view.set_scene(&scene);
+    reflection_setting_hook = nullptr;
+  }
+  void TearDown() override {
+    view.set_scene(nullptr);
+    for (Actor& a : actors) actor_forget(&a);
+    scene.release();
+    RenderStateFixture::TearDown();
+  }
+  static void setup_view(View* v, int projection) {
+    v->init();
+    v->set_target(nullptr, nullptr, 0, 0, 639, 479);
+    CameraParams cam;
+    cam.init();
+    cam.projection = projection;
+    v->set_camera(&cam);
+  }
+  int draws() { return static_cast<int>(null_device()->counters().draw_calls); }
+  // LightEnable calls since the mark: '+' on, '-' off.
+  std::string light_switches() {
+    std::string out;
+    for (const d3d9null::CallRecord& r : null_device()->log())
+      if (r.call == d3d9null::Call::LightEnable) out += r.b ? '+' : '-';
+    return out;
+  }
+  SceneObject* place(const BoundingBox& b) {
+    SceneObject* o = scene.add_object();
+    o->reset(&b);
+    return o;
+  }
+  Scene scene;
+  View view;
+  Actor actors[3];
+};
+
+TEST_F(SceneRenderTest, ASceneWithoutObjectsStillDrawsSkyBillboardsAndOverlay) {
+  scene.set_sky(triangle_plane());
+  scene.set_overlay_plane(triangle_plane());
+  Billboard* bb = new Billboard();
+  bb->plane = triangle_plane();
+  bb->centre = {0, 0, 0};
+  bb->width = bb->height = 10;
+  scene.add_billboard(bb);
+  Billboard* behind = new Billboard();
+  behind->plane = triangle_plane();
+  behind->centre = {-500, 0, 0};
+  behind->width = behind->height = 10;
+  scene.add_billboard(behind);
+
+  const struct {
+    int projection;
+    int want;  // sky, the billboard in view, the overlay's opaque pass
+  } cases[] = {{0, 3}, {1, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.projection);
+    setup_view(&view, c.projection);
+    view.set_scene(&scene);
+    const uint32_t before = null_device()->counters().draw_calls;
+    view.render();
+    EXPECT_EQ(static_cast<int>(null_device()->counters().draw_calls - before), c.want);
+  }
+  for (Billboard* b : scene.billboards) {
+    plane_delete(b->plane);
+    b->plane = nullptr;
+  }
+}
+
+TEST_F(SceneRenderTest, TheSceneLightsFollowEachObjectsIgnoreFlagAndAreOffAtTheEnd) {
+  Light* sun = scene.add_light();
+  sun->init(LIGHT_DIRECTIONAL);
+  // Near, middle and far along the view; the middle one ignores the scene lights.
+  place(box(-10, -5, -5, -5, 5, 5));
+  place(box(20, -5, -5, 25, 5, 5))->ignore_scene_lights = 1;
+  place(box(50, -5, -5, 55, 5, 5));
+  mark();
+  view.render();
+  EXPECT_EQ(light_switches(), "+-+-+-") << "on, off for the middle object, on, pass 2 off and on, off at the end";
+  EXPECT_EQ(sun->get_slot(), -1);
+  EXPECT_EQ(scene.visible.size(), 3u);
+}
+
+TEST_F(SceneRenderTest, AnObjectRemovedAfterARenderIsNotDrawnByTheLaterPassesOfTheFrame) {
+  SceneObject* near_one = place(box(-10, -5, -5, -5, 5, 5));
+  SceneObject* middle = place(box(20, -5, -5, 25, 5, 5));
+  SceneObject* far_one = place(box(50, -5, -5, 55, 5, 5));
+  middle->attach_actor(&actors[0]);
+  view.render();
+  ASSERT_EQ(scene.visible.size(), 3u);
+  scene.remove_object(middle);
+  // What the glow pass and the shadow volumes walk after the render.
+  EXPECT_EQ(scene.visible, (std::vector<SceneObject*>{near_one, far_one}));
+  for (SceneObject* o : scene.visible) o->draw(&view, 3, 1, 0);
+  EXPECT_EQ(actor_fields(&actors[0])->scene_object, nullptr);
+}
+
+TEST_F(SceneRenderTest, AShadowMapViewKeepsOnlyWhatLiesInBothFrustumsAndDrawsNoSky) {
+  setup_view(&main_view, 0);
+  main_view.set_scene(&scene);
+  View shadow;
+  shadow.init();
+  shadow.set_target(nullptr, nullptr, 0, 0, 639, 479);
+  CameraParams cam;
+  cam.init();
+  cam.heading = static_cast<float>(M_PI / 2);  // a quarter turn away from the main view
+  shadow.set_camera(&cam);
+  shadow.shadow_depth_pass = 1;
+  scene.set_sky(triangle_plane());
+  SceneObject* both = place(box(-5, -5, -5, 5, 5, 5));
+  SceneObject* main_only = place(box(60, -2, -2, 62, 2, 2));
+  (void)main_only;
+  const BoundingBox side = box(-2, 60, -2, 2, 62, 2);
+  SceneObject* shadow_only = place(side);
+  ASSERT_NE(shadow.classify_box(&side), 0) << "the shadow view must see the side object";
+  ASSERT_EQ(main_view.classify_box(&side), 0);
+
+  const uint32_t before = null_device()->counters().draw_calls;
+  scene.render(&shadow);
+  EXPECT_EQ(null_device()->counters().draw_calls, before) << "no sky, no object geometry";
+  EXPECT_EQ(scene.visible, std::vector<SceneObject*>{both});
+  (void)shadow_only;
+  main_view.set_scene(&main_scene);
+}
+
+TEST_F(SceneRenderTest, TheShadowPlaneFadesWithTheGroundDistanceToTheCameraTarget) {
+  const struct {
+    float distance;
+    bool visible;
+    uint8_t tint;
+    int alpha;  // -1: the colour is not set
+  } cases[] = {{0, true, 0, -1},     {1450, true, 0, -1},   {1451, true, 1, 254},
+               {2261, true, 1, 127}, {3072, true, 1, 0},    {3072.5f, false, 0, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.distance);
+    SceneObject* o = place(box(c.distance - 1, -1, 100, c.distance + 1, 1, 300));  // height does not count
+    o->set_shadow_plane(triangle_plane());
+    o->shadow_plane->materials[0].raster_state = 0xF10;
+    o->shadow_plane->set_color(0x12345678);
+    EXPECT_EQ(o->shadow_plane_visible(&view), c.visible);
+    EXPECT_EQ(o->shadow_plane->get_texture_factor_tint(), c.tint);
+    D3DCOLOR colour;
+    o->shadow_plane->get_color(&colour);
+    if (c.alpha >= 0) {
+      EXPECT_EQ(colour, (static_cast<D3DCOLOR>(c.alpha) << 24) | 0x00FFFFFFu);
+      EXPECT_EQ(o->shadow_plane->materials[0].raster_state, 0x010u);
+    } else {
+      EXPECT_EQ(colour, 0x12345678u);
+    }
+    scene.remove_object(o);
+  }
+}
+
+TEST_F(SceneRenderTest, AttachedActorsDrawOnceInTheOpaquePassWithOrWithoutAQueue) {
+  SceneObject* o = place(box(-5, -5, -5, 5, 5, 5));
+  for (Actor& a : actors) {
+    o->attach_actor(&a);
+    actor_fields(&a)->drawable = 1;
+  }
+  actor_fields(&actors[1])->transparent = 1;
+  for (bool queue : {false, true}) {
+    SCOPED_TRACE(queue);
+    view.enable_render_queue(queue);
+    neighbour_calls_clear();
+    view.render();
+    const std::vector<std::string> want = {"Actor::draw 1", "Actor::draw 1", "Actor::draw 1", "Actor::draw 2"};
+    EXPECT_EQ(traced("Actor::draw"), want);
+  }
+  view.enable_render_queue(false);
+}
+
+TEST_F(SceneRenderTest, TransparentAttachedActorsDrawByClassThenFarthestFirst) {
+  SceneObject* o = place(box(-5, -5, -5, 5, 5, 5));
+  const struct {
+    int32_t kind;
+    float distance;
+  } setup[] = {{2, 50}, {10, 10}, {5, 90}};  // classes 3, 1, 2
+  for (int i = 0; i < 3; ++i) {
+    o->attach_actor(&actors[i]);
+    ActorSceneFields* f = actor_fields(&actors[i]);
+    f->transparent = 1;
+    f->kind = setup[i].kind;
+    f->camera_distance = setup[i].distance;
+  }
+  o->draw(&view, 2, 1, 0);
+  EXPECT_EQ(scene.sort_scratch, (std::vector<Actor*>{&actors[1], &actors[2], &actors[0]}));
+}
+
+TEST_F(SceneRenderTest, AReflectivePlaneNearerThan2000UnitsGetsItsReflection) {
+  TextureBase target;
+  target.kind = TEXTURE_KIND_RENDER_TARGET;
+  // The camera stands at x = -100; the box's nearest edge is at `near_x`.
+  const struct {
+    float near_x;
+    int want;
+  } cases[] = {{1899, 1}, {1900, 0}, {-150, 1}};  // the last one holds the camera
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.near_x);
+    SceneObject* o = place(box(c.near_x, -50, -50, c.near_x + 200, 50, 50));
+    o->set_plane(triangle_plane());
+    o->plane->materials[0].reflectivity = 0.5f;
+    o->plane->materials[0].textures[0] = &target;
+    neighbour_calls_clear();
+    view.render_reflections();
+    EXPECT_EQ(static_cast<int>(traced("Plane::render_reflection_texture").size()), c.want);
+    o->plane->materials[0].textures[0] = nullptr;
+    scene.remove_object(o);
+  }
+}
+
+TEST_F(SceneRenderTest, TheReflectionPassRunsOnlyWithTheOptionAtTwo) {
+  TextureBase target;
+  target.kind = TEXTURE_KIND_RENDER_TARGET;
+  SceneObject* o = place(box(-5, -5, -5, 5, 5, 5));
+  o->set_plane(triangle_plane());
+  o->plane->materials[0].reflectivity = 0.5f;
+  o->plane->materials[0].textures[0] = &target;
+  static int32_t option = 0;
+  reflection_setting_hook = [] { return option; };
+  for (int32_t value : {1, 2}) {
+    option = value;
+    neighbour_calls_clear();
+    view.render();
+    const bool have_depth = RenderDevice::extra_depth_buffer != nullptr;
+    EXPECT_EQ(traced("Plane::render_reflection_texture").size(), value == 2 && have_depth ? 1u : 0u) << value;
+  }
+  reflection_setting_hook = nullptr;
+  o->plane->materials[0].textures[0] = nullptr;
+}
+
+TEST_F(SceneRenderTest, TheClearTakesTheSkyColourOrTheViewsWithThePathsAlpha) {
+  view.set_clear(1, 1, 0xFF102030);
+  mark();
+  view.render();
+  bool found = false;
+  for (const d3d9null::CallRecord& r : null_device()->log())
+    if (r.call == d3d9null::Call::Clear) {
+      found = true;
+      EXPECT_EQ(r.a, static_cast<uint32_t>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL));
+      EXPECT_EQ(r.b, 0x00102030u) << "the plain path clears with alpha 0";
+    }
+  EXPECT_TRUE(found);
+  mark();
+  view.render_with_shadow_maps();
+  for (const d3d9null::CallRecord& r : null_device()->log())
+    if (r.call == d3d9null::Call::Clear) {
+      EXPECT_EQ(r.b, 0xFF102030u) << "the shadow-map path with 255";
+    }
+  EXPECT_EQ(view.clear_colour, 0xFF102030u);
+}
+
+TEST_F(SceneRenderTest, AFailedBeginSceneSkipsTheScenePassButStillClears) {
+  scene.set_sky(triangle_plane());
+  view.set_clear(1, 0, 0xFF000000);
+  CameraParams moved;
+  view.get_camera(&moved);
+  moved.distance = 150;
+  view.set_camera(&moved);
+  const float before = view.previous_camera.distance;
+  ASSERT_EQ(RenderDevice::device->BeginScene(), D3D_OK);  // the render's own bracket now fails
+  mark();
+  const uint32_t draws_before = null_device()->counters().draw_calls;
+  view.render();
+  EXPECT_EQ(null_device()->counters().draw_calls, draws_before);
+  EXPECT_EQ(view.locked, 0);
+  EXPECT_EQ(view.previous_camera.distance, before);
+  int clears = 0;
+  for (const d3d9null::CallRecord& r : null_device()->log()) clears += r.call == d3d9null::Call::Clear;
+  EXPECT_EQ(clears, 1);
+  RenderDevice::device->EndScene();
+  view.render();
+  EXPECT_EQ(null_device()->counters().draw_calls, draws_before + 1) << "the sky";
+  EXPECT_EQ(view.previous_camera.distance, 150.0f);
+}
+
+TEST_F(SceneRenderTest, AScatteringSkyClearsWithItsOwnColour) {
+  scene.set_sky(triangle_plane());
+  view.set_clear(1, 0, 0xFF0000FF);
+  const struct {
+    int32_t texture_mode;
+    bool sky_colour;
+  } cases[] = {{17, true}, {0x20000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.texture_mode);
+    scene.sky->materials[0].texture_mode = c.texture_mode;
+    ScatteringParameters p;
+    ScatteringParameters::set_defaults(&p);
+    if (VertexShaderSystem::instance()) p = VertexShaderSystem::instance()->scattering;
+    const D3DCOLOR want = c.sky_colour ? sky_clear_color(p, *view.get_camera_matrix()) & 0x00FFFFFFu : 0x000000FFu;
+    mark();
+    view.render();
+    for (const d3d9null::CallRecord& r : null_device()->log())
+      if (r.call == d3d9null::Call::Clear) {
+        EXPECT_EQ(r.b, want);
+      }
+  }
+}
+
+TEST(SkyClearColour, FollowsTheScatteringModelAndSurvivesZeroExtinction) {
+  ScatteringParameters p;
+  ScatteringParameters::set_defaults(&p);
+  // Looking along the sun's horizontal direction: c = 1.
+  p.values[12] = 1;
+  p.values[13] = 0;
+  p.values[14] = 0;
+  D3DMATRIX cam{};
+  cam._11 = cam._22 = cam._33 = cam._44 = 1;
+  cam._31 = 1;
+  cam._33 = 0;
+  const float* v = p.values;
+  const float g = v[22];
+  const float pw = std::pow(1 + g + 2 * g, 1.5f);
+  uint8_t want[3];
+  for (int i = 0; i < 3; ++i) {
+    const float e = (100 * v[19] * v[3 + i] + 100 * v[20] * (v[6 + i] + v[9 + i])) * v[23];
+    const float phase = 5.968310356140137f * v[19] * v[3 + i] * 2 + 7.957746982574463f * v[20] * v[6 + i] * (1 - g * g) / pw;
+    const float value = (1 - std::exp(-e * 2000)) / e * v[15 + i] * phase * v[21] * v[18] * 255;
+    want[i] = value > 255 ? 255 : value < 0 ? 0 : static_cast<uint8_t>(value);
+  }
+  const D3DCOLOR got = sky_clear_color(p, cam);
+  EXPECT_EQ(got >> 24, 255u);
+  EXPECT_NEAR(static_cast<int>((got >> 16) & 0xFF), want[0], 1);
+  EXPECT_NEAR(static_cast<int>((got >> 8) & 0xFF), want[1], 1);
+  EXPECT_NEAR(static_cast<int>(got & 0xFF), want[2], 1);
+
+  // No Rayleigh or Mie scattering at all: nothing to divide by, and nothing scattered.
+  for (int i = 3; i < 12; ++i) p.values[i] = 0;
+  EXPECT_EQ(sky_clear_color(p, cam), 0xFF000000u);
+}
+
+// The indexed runs of the queue's current item, in order.
+std::vector<const IndexedRun*> current_indexed_runs(const RenderQueue& queue) {
+  std::vector<const IndexedRun*> runs;
+  if (!queue.current_item) return runs;
+  for (const IndexedRun* r = queue.current_item->indexed_runs.get(); r; r = r->next.get()) {
+    runs.push_back(r);
+    if (r == queue.current_item->indexed_cursor) break;
+  }
+  return runs;
+}
+
+TEST(SceneObjectQueue, OversizedSubmissionsSplitIntoRunsThatFit) {
+  RenderQueue queue;
+  std::vector<uint8_t> vertices(40000 * 36);
+  const struct {
+    int32_t vertex_count;
+    int32_t triangles;
+  } cases[] = {{100, 10}, {30000, 30000}, {40000, 13333}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vertex_count);
+    std::vector<uint16_t> indices;
+    for (int32_t t = 0; t < c.triangles; ++t) {
+      // Triangles walking the vertices, each opening with its highest index: a first index
+      // must move both ends of a run's range.
+      const int32_t a = (t * 3) % (c.vertex_count - 2);
+      indices.insert(indices.end(), {static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a)});
+    }
+    queue.clear();
+    queue.begin_item(0);
+    SceneObject::queue_indexed(&queue, nullptr, 0, vertices.data(), indices.data(), c.vertex_count,
+                               static_cast<int32_t>(indices.size()));
+    const std::vector<const IndexedRun*> runs = current_indexed_runs(queue);
+    ASSERT_FALSE(runs.empty());
+    uint32_t next = 0, primitives = 0;
+    for (const IndexedRun* r : runs) {
+      EXPECT_EQ(r->vertex_data, vertices.data());
+      ASSERT_EQ(r->index_data, indices.data() + r->first_index);
+      EXPECT_EQ(r->first_index, next) << "runs follow each other";
+      EXPECT_LE(r->index_count, 65535u);
+      EXPECT_EQ(r->index_count % 3, 0u);
+      EXPECT_LE(r->vertex_count, 32768u);
+      for (uint32_t i = r->first_index; i < r->first_index + r->index_count; ++i) {
+        EXPECT_GE(indices[i], r->min_index);
+        ASSERT_LT(indices[i], r->min_index + r->vertex_count) << "every index lies in its run's range";
+      }
+      next = r->first_index + r->index_count;
+      primitives += r->primitive_count;
+    }
+    EXPECT_EQ(next, indices.size());
+    EXPECT_EQ(primitives, static_cast<uint32_t>(c.triangles));
+    if (c.vertex_count == 40000) {
+      EXPECT_GT(runs.size(), 1u);
+    }
+  }
+  // Nothing for empty or missing input.
+  queue.clear();
+  queue.begin_item(0);
+  const uint16_t tri[3] = {0, 1, 2};
+  SceneObject::queue_indexed(&queue, nullptr, 0, nullptr, tri, 3, 3);
+  SceneObject::queue_indexed(&queue, nullptr, 0, vertices.data(), tri, 0, 3);
+  EXPECT_TRUE(current_indexed_runs(queue).empty());
+}
+
+}  // namespace

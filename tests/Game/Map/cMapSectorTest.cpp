@@ -1,0 +1,507 @@
+// Map sectors: how the terrains of their cells pair into passes, what each pass's mesh holds,
+// the brightness and weights of the vertices, the apron beyond the map's edges, rebuilds,
+// picking and the object lists.
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "Engine/ar3d/LineSegment.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneNeeds.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/Texture2DImage.h"
+#include "Engine/ar3d/TextureManager.h"
+#include "Game/Map/MapNeeds.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "MapFixture.h"
+
+namespace {
+
+// Three land terrains: ids 3 (Sand, scale 0.5), 7 (Cliff, 0.5) and 15 (the base grass, 0.25).
+const char* kThreeTerrains =
+    "  <Terrain name=\"Short Grass hi\" file=\"Grass01\" id=\"15\" texturewidth=\"0.25\"/>\n"
+    "  <Terrain name=\"Cliff\" file=\"Rock01\" id=\"7\" texturewidth=\"0.5\"/>\n"
+    "  <Terrain name=\"Sand\" file=\"Sand01\" id=\"3\" texturewidth=\"0.5\"/>\n";
+
+struct Layer {
+  int16_t id;
+  uint8_t weight;
+};
+using LayerFn = std::function<std::vector<Layer>(int x, int y)>;
+
+class cMapSectorTest : public MapFixture {
+protected:
+  void SetUp() override {
+    MapFixture::SetUp();
+    WriteGameData(kThreeTerrains);
+  }
+
+  // A map whose cells carry the layers given per cell, its sectors built on them.
+  cMapSystem* MakeTerrainMap(int16_t w, int16_t h, const LayerFn& layers) {
+    cMapSystem* map = cMapSystem::GetInstance();
+    EXPECT_TRUE(map->Initialize(w, h));
+    for (int16_t x = 0; x < w; ++x)
+      for (int16_t y = 0; y < h; ++y) SetLayers(map->GetGrid(x, y), layers(x, y));
+    map->SetupMapSectors();
+    return map;
+  }
+  static void SetLayers(cMapGrid* cell, const std::vector<Layer>& layers) {
+    cell->m_terrain.m_layerCount = 0;
+    for (const Layer& l : layers) cell->m_terrain.AddLayer(l.id, l.weight);
+  }
+  static const TerrainVertex& Vertex(const Plane* p, int i) {
+    return reinterpret_cast<const TerrainVertex*>(p->vertices)[i];
+  }
+  static int TrianglesOf(const Plane* p, int material) {
+    int n = 0;
+    for (int t = 0; t < p->triangle_count; ++t) n += p->triangle_materials[t] == material;
+    return n;
+  }
+  // The vertex of the plane at a world point, in the first material's part.
+  static const TerrainVertex* VertexAt(const Plane* p, float x, float y) {
+    for (int i = 0; i < p->vertex_count; ++i)
+      if (Vertex(p, i).x == x && Vertex(p, i).y == y) return &Vertex(p, i);
+    return nullptr;
+  }
+};
+
+TEST_F(cMapSectorTest, OneTerrainBuildsOneOpaquePassWithHalfWeightsInBothChannels) {
+  Texture2DImage* grass = TextureManager::create_2d();
+  grass->set_name("Grass01");
+  cMapSystem* map = MakeTerrainMap(31, 31, [](int, int) { return std::vector<Layer>{{15, 255}}; });
+  cMapSector* sector = map->GetSector(5);  // cells 10..20 both ways: no edge of the map
+  ASSERT_NE(sector, nullptr);
+  EXPECT_EQ(sector->m_layerCount, 1);
+  ASSERT_EQ(sector->GetPassCount(), 1);
+  const SectorPass* pass = sector->GetPass(0);
+  EXPECT_EQ(pass->m_renderMode, 32);
+  EXPECT_EQ(pass->m_textureMode, 40u);
+  EXPECT_EQ(pass->m_terrainA, 15);
+  EXPECT_EQ(pass->m_layerCount, 1);
+  EXPECT_NE(pass->m_sceneObject, nullptr);
+  EXPECT_EQ(sector->m_sceneObject, pass->m_sceneObject);
+
+  const Plane* plane = sector->GetPlane();
+  ASSERT_NE(plane, nullptr);
+  EXPECT_EQ(plane->vertex_type, 2);
+  EXPECT_EQ(plane->world_space, 1);
+  EXPECT_EQ(plane->vertex_count, 121);
+  EXPECT_EQ(plane->triangle_count, 200);
+  ASSERT_EQ(plane->material_count, 1);
+  const PlaneMaterial& m = plane->materials[0];
+  EXPECT_EQ(m.textures[0], grass);
+  EXPECT_EQ(m.textures[1], grass) << "one layer: both slots hold its texture";
+  EXPECT_EQ(m.render_mode, 32);
+  EXPECT_EQ(m.texture_mode, 40);
+  EXPECT_EQ(m.raster_state, 0x100u);
+  EXPECT_EQ(m.diffuse, 0xFFFFFFFFu);
+  EXPECT_EQ(m.specular, 0xFF808080u);
+  for (int i = 0; i < plane->vertex_count; ++i) {
+    EXPECT_EQ(Vertex(plane, i).blue, 127);
+    EXPECT_EQ(Vertex(plane, i).alpha, 127);
+    EXPECT_EQ(Vertex(plane, i).red, 150) << "in sight, at the light new cells get";
+  }
+  const TerrainVertex* v = VertexAt(plane, 12 * 60, 13 * 60);
+  ASSERT_NE(v, nullptr);
+  EXPECT_FLOAT_EQ(v->u0, 12 * 0.25f);
+  EXPECT_FLOAT_EQ(v->v1, 13 * 0.25f);
+  EXPECT_FLOAT_EQ(v->z, 300.0f);
+  EXPECT_FLOAT_EQ(v->nz, 1.0f);
+  map->Uninitialize();
+  EXPECT_EQ(grass->ref_count, 1) << "the sectors gave their references back";
+  TextureManager::release(grass);
+}
+
+// Three terrains make two passes: the first holds the two lowest ids and every quad, the
+// second the third id alone and only the quads where it has weight (an average of at least 1
+// over the four corners of half the cell's weight).
+TEST_F(cMapSectorTest, ALaterPassDrawsOnlyTheQuadsWhereItsLayersHaveWeight) {
+  const struct {
+    uint8_t weight;
+    int triangles;
+  } cases[] = {{255, 8}, {8, 8}, {7, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.weight));
+    cMapSystem* map = MakeTerrainMap(31, 31, [&](int x, int y) {
+      std::vector<Layer> layers{{3, 200}, {7, 55}};
+      if (x == 15 && y == 15) layers.push_back({15, c.weight});
+      return layers;
+    });
+    cMapSector* sector = map->GetSector(5);
+    ASSERT_EQ(sector->GetPassCount(), 2);
+    EXPECT_EQ(sector->m_layerCount, 3);
+    EXPECT_EQ(sector->GetPass(0)->m_terrainA, 3);
+    EXPECT_EQ(sector->GetPass(0)->m_terrainB, 7);
+    EXPECT_EQ(sector->GetPass(0)->m_layerCount, 2);
+    EXPECT_EQ(sector->GetPass(1)->m_terrainA, 15);
+    EXPECT_EQ(sector->GetPass(1)->m_layerCount, 1);
+    EXPECT_EQ(sector->GetPass(1)->m_renderMode, 35);
+    EXPECT_EQ(sector->GetPass(1)->m_sceneObject, nullptr);
+
+    const Plane* plane = sector->GetPlane();
+    ASSERT_NE(plane, nullptr);
+    ASSERT_EQ(plane->material_count, 2);
+    EXPECT_EQ(plane->materials[1].render_mode, 35);
+    EXPECT_EQ(TrianglesOf(plane, 0), 200);
+    EXPECT_EQ(TrianglesOf(plane, 1), c.triangles);
+    // Pass 0's weights are the two layers' own; its vertices come first in the plane.
+    const TerrainVertex* v = VertexAt(plane, 11 * 60, 11 * 60);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->blue, 200);
+    EXPECT_EQ(v->alpha, 55);
+    // The pass's vertices are shared between its quads: nine around the one cell.
+    EXPECT_EQ(plane->vertex_count, 121 + (c.triangles ? 9 : 0));
+    cMapSystem::DestroyInstance();
+  }
+}
+
+TEST_F(cMapSectorTest, ASectorWhoseCellsCarryNoLayerBuildsNoPassAndDrawsNothing) {
+  cMapSystem* map = MakeTerrainMap(25, 25, [](int x, int y) {
+    return x < 10 && y < 10 ? std::vector<Layer>{} : std::vector<Layer>{{15, 255}};
+  });
+  // Sector 0 covers 0..10: its last row and column carry grass.
+  cMapSector* shared = map->GetSector(0);
+  EXPECT_EQ(shared->GetPassCount(), 1);
+  // A map of bare cells: no pass, no plane, nothing to pick, no scene object for actors.
+  cMapSystem::DestroyInstance();
+  map = MakeTerrainMap(12, 12, [](int, int) { return std::vector<Layer>{}; });
+  for (int16_t i = 0; i < map->m_sectorCount; ++i) {
+    cMapSector* sector = map->GetSector(i);
+    EXPECT_EQ(sector->m_meshBuilt, 1);
+    EXPECT_EQ(sector->GetPassCount(), 0);
+    EXPECT_EQ(sector->m_sceneObject, nullptr);
+    EXPECT_EQ(sector->GetPlane(), nullptr);
+    float t = -1.0f;
+    D3DVECTOR point{};
+    const LineSegment down{{100.0f, 100.0f, 1000.0f}, {100.0f, 100.0f, -1000.0f}};
+    EXPECT_FALSE(sector->IntersectSegment(&t, down, &point));
+    sector->UpdateBounds(nullptr);
+    sector->Reinitialize();
+    EXPECT_EQ(sector->GetPlane(), nullptr);
+  }
+}
+
+TEST_F(cMapSectorTest, BrightnessAveragesTheLightOfTheCellsAroundAVertex) {
+  cMapSystem* map = MakeTerrainMap(20, 20, [](int, int) { return std::vector<Layer>{{15, 255}}; });
+  for (int16_t x = 0; x < 20; ++x)
+    for (int16_t y = 0; y < 20; ++y) map->GetGrid(x, y)->m_terrain.m_light = 40;
+  map->GetGrid(0, 0)->m_terrain.m_light = 240;
+  map->GetGrid(1, 1)->m_terrain.m_light = 240;
+  map->GetGrid(3, 3)->m_terrain.m_light = 200;
+  const cMapSector* sector = map->GetSector(0);
+  // At the map's corner the block is 2 x 2 cells; inside, 4 x 4 with the vertex third.
+  EXPECT_EQ(sector->GetVertexBrightness(0.0f, 0.0f), (240 + 240 + 40 + 40) / 4);
+  const struct {
+    float x, y;
+    int brightness;
+  } inside[] = {
+      {5 * 60.0f, 5 * 60.0f, (200 + 15 * 40) / 16},
+      {5 * 60.0f + 59.0f, 5 * 60.0f, (200 + 15 * 40) / 16},  // the truncated world position's cell
+      {6 * 60.0f, 5 * 60.0f, 40},
+  };
+  for (const auto& c : inside) EXPECT_EQ(sector->GetVertexBrightness(c.x, c.y), c.brightness) << c.x << "," << c.y;
+  map->GetGrid(19, 19)->m_terrain.m_light = 250;
+  map->GetGrid(18, 19)->m_terrain.m_light = 250;
+  map->GetGrid(19, 18)->m_terrain.m_light = 250;
+  map->GetGrid(18, 18)->m_terrain.m_light = 250;
+  EXPECT_EQ(sector->GetVertexBrightness(19 * 60.0f, 19 * 60.0f), (4 * 250 + 5 * 40) / 9);
+}
+
+TEST_F(cMapSectorTest, NormalsFollowTheSlopeWithNeighboursOutsideTheMapClamped) {
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(12, 12));
+  for (int16_t x = 0; x < 12; ++x)
+    for (int16_t y = 0; y < 12; ++y) {
+      map->GetGrid(x, y)->m_height = static_cast<int16_t>(10 * x);
+      SetLayers(map->GetGrid(x, y), {{15, 255}});
+    }
+  map->SetupMapSectors();
+  const Plane* plane = map->GetSector(0)->GetPlane();
+  ASSERT_NE(plane, nullptr);
+  // Inside: Sx = 4 h(x - 1) - 4 h(x + 1) = -80; at x = 0 the west neighbour is the cell itself.
+  const struct {
+    int x;
+    float sx;
+  } cases[] = {{5, -80.0f}, {0, -40.0f}};
+  for (const auto& c : cases) {
+    const TerrainVertex* v = VertexAt(plane, c.x * 60.0f, 5 * 60.0f);
+    ASSERT_NE(v, nullptr);
+    const float nx = 0.002f * c.sx, length = std::sqrt(nx * nx + 1.0f);
+    EXPECT_NEAR(v->nx, nx / length, 1e-6f) << c.x;
+    EXPECT_NEAR(v->ny, 0.0f, 1e-6f);
+    EXPECT_NEAR(v->nz, 1.0f / length, 1e-6f);
+    EXPECT_FLOAT_EQ(v->z, 10.0f * c.x);
+  }
+}
+
+// The corner sector reaches out to -120 (the inner ring, at the edge heights) and -7200 (the
+// outer ring, at height 600); a sector inside the map has no apron.
+TEST_F(cMapSectorTest, TheCornerSectorsApronReachesBeyondTheMap) {
+  cMapSystem* map = MakeTerrainMap(25, 25, [](int, int) { return std::vector<Layer>{{15, 255}}; });
+  map->GetGrid(0, 3)->m_height = 77;
+  cMapSector* corner = map->GetSector(0);
+  corner->Reinitialize();
+  const Plane* plane = corner->GetPlane();
+  ASSERT_NE(plane, nullptr);
+  // 121 grid vertices, 11 inner and 11 outer per edge on two edges, two corner vertices.
+  EXPECT_EQ(plane->vertex_count, 121 + 44 + 2);
+  // 200 grid triangles, 10 inner and 10 outer quads per edge, 2 + 4 at the corner.
+  EXPECT_EQ(plane->triangle_count, 200 + 80 + 6);
+  std::set<float> xs, ys;
+  for (int i = 0; i < plane->vertex_count; ++i) {
+    const TerrainVertex& v = Vertex(plane, i);
+    xs.insert(v.x);
+    ys.insert(v.y);
+    if (v.x == -120.0f || v.y == -120.0f) {
+      EXPECT_EQ(v.blue | v.alpha | v.red, 0) << "apron vertices carry no weight or brightness";
+      EXPECT_FLOAT_EQ(v.nz, 1.0f);
+    }
+    if (v.x == -7200.0f || v.y == -7200.0f) {
+      EXPECT_FLOAT_EQ(v.z, 600.0f);
+    }
+    if (v.x == -7200.0f) {
+      EXPECT_FLOAT_EQ(v.u0, -120 * 0.25f);
+    }
+  }
+  EXPECT_TRUE(xs.count(-120.0f) && xs.count(-7200.0f));
+  EXPECT_TRUE(ys.count(-120.0f) && ys.count(-7200.0f));
+  const TerrainVertex* west = VertexAt(plane, -120.0f, 3 * 60.0f);
+  ASSERT_NE(west, nullptr);
+  EXPECT_FLOAT_EQ(west->z, 77.0f) << "the inner ring takes the edge cell's height";
+  EXPECT_FLOAT_EQ(west->u0, -2 * 0.25f);
+  EXPECT_FLOAT_EQ(west->v0, 3 * 0.25f);
+  const TerrainVertex* outerCorner = VertexAt(plane, -7200.0f, -7200.0f);
+  ASSERT_NE(outerCorner, nullptr);
+  EXPECT_FLOAT_EQ(outerCorner->v1, -120 * 0.25f);
+  // Picking and culling reach the apron.
+  EXPECT_FLOAT_EQ(corner->GetWorkingBox().min.x, corner->GetBaseBox().min.x - 7200.0f);
+  EXPECT_FLOAT_EQ(corner->GetWorkingBox().min.y, corner->GetBaseBox().min.y - 7200.0f);
+  EXPECT_FLOAT_EQ(corner->GetWorkingBox().max.x, corner->GetBaseBox().max.x);
+
+  const cMapSector* inner = map->GetSector(4);  // cells 10..20: 20 + 1 < 25
+  EXPECT_EQ(inner->GetPlane()->vertex_count, 121);
+  EXPECT_EQ(inner->GetPlane()->triangle_count, 200);
+}
+
+// A map of 100 cells across: the east apron lies at 6060 (inner) and 13140 (outer), its
+// texture coordinates a cell further out than its position.
+TEST_F(cMapSectorTest, TheEastApronRunsOneCellFurtherInTextureThanInPosition) {
+  cMapSystem* map = MakeTerrainMap(100, 15, [](int, int) { return std::vector<Layer>{{15, 255}}; });
+  const cMapSector* east = map->GetSector(static_cast<int16_t>(9 * map->m_sectorsDown));
+  ASSERT_EQ(east->m_x, 90);
+  const Plane* plane = east->GetPlane();
+  const TerrainVertex* inner = VertexAt(plane, 6060.0f, 5 * 60.0f);
+  const TerrainVertex* outer = VertexAt(plane, 13140.0f, 5 * 60.0f);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_NE(outer, nullptr);
+  EXPECT_FLOAT_EQ(inner->u0, 102 * 0.25f);
+  EXPECT_FLOAT_EQ(outer->u0, 220 * 0.25f);
+  EXPECT_FLOAT_EQ(outer->v0, 5 * 0.25f);
+}
+
+// On a map of one sector every edge and corner has its apron; a later pass draws the inner
+// pieces only beside grid vertices with weight there, and no outer piece.
+TEST_F(cMapSectorTest, ASingleSectorMapHasEveryStripAndCornerAndLaterPassesOnlyWeightedInnerPieces) {
+  cMapSystem* map = MakeTerrainMap(11, 11, [](int x, int y) {
+    std::vector<Layer> layers{{3, 255}, {7, 255}};
+    if (x == 0 && y == 4) layers.push_back({15, 255});
+    return layers;
+  });
+  const cMapSector* sector = map->GetSector(0);
+  ASSERT_EQ(sector->GetPassCount(), 2);
+  const Plane* plane = sector->GetPlane();
+  ASSERT_NE(plane, nullptr);
+  EXPECT_EQ(TrianglesOf(plane, 0), 200 + 4 * 40 + 4 * 6);
+  // Pass 1: the four quads around (0, 4) cut to the two inside the map, and the two west inner
+  // quads beside it.
+  EXPECT_EQ(TrianglesOf(plane, 1), 2 * 2 + 2 * 2);
+  const BoundingBox& working = sector->GetWorkingBox();
+  const BoundingBox& base = sector->GetBaseBox();
+  EXPECT_FLOAT_EQ(working.max.x, base.max.x + 7200.0f);
+  EXPECT_FLOAT_EQ(working.max.y, base.max.y + 7200.0f);
+}
+
+TEST_F(cMapSectorTest, ARebuildTakesTheNewGroundAndDropsPassesNoLongerNeeded) {
+  cMapSystem* map = MakeTerrainMap(31, 31, [](int, int) { return std::vector<Layer>{{3, 128}, {7, 100}, {15, 27}}; });
+  cMapSector* sector = map->GetSector(5);
+  ASSERT_EQ(sector->GetPassCount(), 2);
+  SceneObject* object = sector->m_sceneObject;
+  sector->BuildMesh();  // built already: nothing changes
+  EXPECT_EQ(sector->GetPassCount(), 2);
+
+  for (int16_t x = 10; x <= 20; ++x)
+    for (int16_t y = 10; y <= 20; ++y) {
+      SetLayers(map->GetGrid(x, y), {{7, 255}});
+      map->GetGrid(x, y)->m_height = 420;
+    }
+  sector->m_fogRefresh = 1;
+  sector->Reinitialize();
+  EXPECT_EQ(sector->m_fogRefresh, 0);
+  ASSERT_EQ(sector->GetPassCount(), 1);
+  EXPECT_EQ(sector->m_passes.size(), 1u);
+  EXPECT_EQ(sector->GetPass(0)->m_terrainA, 7);
+  EXPECT_EQ(sector->m_sceneObject, object) << "the first pass and its scene object survive";
+  const Plane* plane = sector->GetPlane();
+  ASSERT_NE(plane, nullptr);
+  EXPECT_EQ(plane->material_count, 1);
+  EXPECT_FLOAT_EQ(VertexAt(plane, 15 * 60.0f, 15 * 60.0f)->z, 420.0f);
+  EXPECT_FLOAT_EQ(sector->GetBaseBox().max.z, 500.0f) << "the box's top is at least 500";
+
+  // Picking meets the new ground straight below the segment's start.
+  float t = -1.0f;
+  D3DVECTOR point{};
+  const LineSegment down{{15 * 60.0f + 7.0f, 15 * 60.0f + 3.0f, 1420.0f}, {15 * 60.0f + 7.0f, 15 * 60.0f + 3.0f, -580.0f}};
+  ASSERT_TRUE(sector->IntersectSegment(&t, down, &point));
+  EXPECT_NEAR(t, 0.5f, 1e-5f);
+  EXPECT_NEAR(point.z, 420.0f, 1e-3f);
+  const LineSegment away{{-500.0f, -500.0f, 1000.0f}, {-500.0f, -500.0f, -1000.0f}};
+  EXPECT_FALSE(sector->IntersectSegment(&t, away, &point));
+}
+
+// The first pass's scene object is the sector's place in the main scene: it holds the plane
+// and the actors standing on the block, which move between sectors as they cross.
+TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
+  const int32_t before = main_scene.object_count();
+  cMapSystem* map = MakeTerrainMap(25, 25, [](int, int) { return std::vector<Layer>{{3, 128}, {7, 100}, {15, 27}}; });
+  EXPECT_EQ(main_scene.object_count(), before + 9) << "one scene object per sector, none for later passes";
+  cMapSector* a = map->GetSector(0);
+  cMapSector* b = map->GetSector(1);
+  EXPECT_EQ(a->m_sceneObject->get_plane(), a->GetPlane());
+  EXPECT_EQ(a->GetPlane()->owner, a->m_sceneObject);
+  EXPECT_EQ(a->GetPlane()->kind, 9);
+  EXPECT_EQ(a->GetPlane()->stencil_mark, 1);
+  EXPECT_EQ(a->GetPlane()->shadow_receive_level, 1);
+  // The plane is culled by the mesh box, which reaches the apron on the map's low sides.
+  ASSERT_NE(a->m_sceneObject->get_cull_box(), nullptr);
+  EXPECT_FLOAT_EQ(a->m_sceneObject->get_cull_box()->min.x, -7200.0f);
+  EXPECT_FLOAT_EQ(a->m_sceneObject->get_cull_box()->max.x, 12 * 60.0f);
+  EXPECT_FLOAT_EQ(a->m_sceneObject->get_cull_box()->max.z, 300.0f);
+
+  Actor tree, rock;
+  a->AttachActor(&tree);
+  a->AttachActor(&rock);
+  EXPECT_EQ(a->m_sceneObject->first_actor(), &tree);
+  b->AttachActor(&rock);  // crossing into the next sector
+  EXPECT_EQ(actor_fields(&rock)->scene_object, b->m_sceneObject);
+  EXPECT_EQ(a->m_sceneObject->last_actor(), &tree);
+
+  // A rebuild keeps the scene object and its actors; the boxes go back to the base, the
+  // apron widening them again.
+  actor_fields(&tree)->kind = 3;  // a grass actor
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  needs_calls_clear();
+  SceneObject* object = a->m_sceneObject;
+  Plane* old = a->GetPlane();
+  a->Reinitialize();
+  EXPECT_EQ(a->m_sceneObject, object);
+  EXPECT_NE(a->GetPlane(), nullptr);
+  EXPECT_NE(a->GetPlane(), old);
+  EXPECT_EQ(object->first_actor(), &tree);
+  EXPECT_EQ(CallsStartingWith("cDynGrassManager::RemoveSectorPatches"),
+            std::vector<std::string>{"cDynGrassManager::RemoveSectorPatches 0 1"});
+  EXPECT_EQ(CallsStartingWith("actor_get_position").size(), 1u) << "the grass is put on the new ground too";
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  needs_calls_clear();
+  a->Reinitialize();
+  EXPECT_TRUE(CallsStartingWith("cDynGrassManager::RemoveSectorPatches").empty()) << "only the editor drops patches";
+
+  // Without spheres from the actors the working box is the base box again.
+  EXPECT_NE(a->GetWorkingBox().min.x, a->GetBaseBox().min.x);
+  a->UpdateBounds(nullptr);
+  EXPECT_FLOAT_EQ(a->GetWorkingBox().min.x, a->GetBaseBox().min.x);
+
+  a->DetachActor(&tree);
+  EXPECT_EQ(object->first_actor(), nullptr);
+  cMapSystem::DestroyInstance();
+  EXPECT_EQ(main_scene.object_count(), before);
+  EXPECT_EQ(actor_fields(&rock)->scene_object, nullptr) << "a sector going away lets its actors go";
+  actor_forget(&tree);
+  actor_forget(&rock);
+  ORVMain::DestroyInstance();
+}
+
+// In a running game with the fog options the sector waits for its fog after every build.
+TEST_F(cMapSectorTest, InAGameWithFogEveryBuildQueuesTheSectorForItsFog) {
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameScenarioData::GetInstance()->m_fogOfWar = 1;
+  needs_calls_clear();
+  cMapSystem* map = MakeTerrainMap(12, 12, [](int, int) { return std::vector<Layer>{{15, 255}}; });
+  EXPECT_EQ(CallsStartingWith("GlobalVisibilityMap::QueueSector").size(), 4u);
+  needs_calls_clear();
+  map->GetSector(2)->Reinitialize();
+  // Once by the build, once by the rebuild: the queue itself takes a sector only once.
+  EXPECT_EQ(CallsStartingWith("GlobalVisibilityMap::QueueSector"),
+            (std::vector<std::string>{"GlobalVisibilityMap::QueueSector 2", "GlobalVisibilityMap::QueueSector 2"}));
+  cMapSystem::DestroyInstance();
+  cGameScenarioData::DestroyInstance();
+  ORVMain::DestroyInstance();
+}
+
+// In the editor with the blocking tool chosen, a further material draws the quads whose first
+// corner is a blocked cell; a blocked cell on the sector's last column is the next sector's.
+TEST_F(cMapSectorTest, TheEditorsBlockedOverlayDrawsTheQuadsOfBlockedCells) {
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  blocked_display_needs().shown = true;
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(31, 31));
+  for (int16_t x = 0; x < 31; ++x)
+    for (int16_t y = 0; y < 31; ++y) SetLayers(map->GetGrid(x, y), {{15, 255}});
+  for (GridPos p : {GridPos(12, 12), GridPos(12, 13), GridPos(20, 15)}) map->GetGrid(p)->m_flags |= cMapGrid::FLAG_BLOCKED;
+  map->SetupMapSectors();
+  const cMapSector* middle = map->GetSector(5);  // cells 10..20
+  const Plane* plane = middle->GetPlane();
+  ASSERT_NE(plane, nullptr);
+  ASSERT_EQ(plane->material_count, 2);
+  const PlaneMaterial& overlay = plane->materials[1];
+  EXPECT_EQ(overlay.render_mode, 1);
+  EXPECT_EQ(overlay.texture_mode, 0x10011);
+  EXPECT_EQ(overlay.raster_state, 0x140u);
+  EXPECT_EQ(overlay.diffuse, 0x96FF33CCu);
+  EXPECT_EQ(overlay.ambient, 0x96FF33CCu);
+  EXPECT_EQ(TrianglesOf(plane, 1), 4) << "two quads; (20, 15) lies on the last column";
+  const TerrainVertex& v = Vertex(plane, plane->vertex_count - 1);
+  EXPECT_EQ(v.red, 255);
+  EXPECT_EQ(v.green, 51);
+  EXPECT_EQ(v.blue, 204);
+  EXPECT_EQ(v.alpha, 150);
+  EXPECT_EQ(middle->m_hasBlockedCells, 1);
+  EXPECT_EQ(TrianglesOf(map->GetSector(9)->GetPlane(), 1), 2) << "the sector starting at x = 20 draws it";
+
+  // With the tool left, a rebuild drops the overlay; the sector still knows its blocked cells.
+  blocked_display_needs().shown = false;
+  map->RebuildBlockedSectors();
+  EXPECT_EQ(middle->GetPlane()->material_count, 1);
+  EXPECT_EQ(middle->m_hasBlockedCells, 1);
+  EXPECT_EQ(map->GetSector(0)->m_hasBlockedCells, 0);
+  ORVMain::DestroyInstance();
+}
+
+// A sector is at most 11 cells each way; one made larger than its vertex grid builds no mesh
+// rather than writing past it.
+TEST_F(cMapSectorTest, ASectorLargerThanItsGridBuildsNoMesh) {
+  MakeTerrainMap(30, 30, [](int, int) { return std::vector<Layer>{{15, 255}}; });
+  for (const auto& size : {std::pair<int16_t, int16_t>{12, 11}, {11, 40}, {0, 5}, {-3, 5}}) {
+    cMapSector sector(0, 0, 0, size.first, size.second, 200);
+    sector.BuildMesh();
+    EXPECT_EQ(sector.m_meshBuilt, 1);
+    EXPECT_EQ(sector.GetPlane(), nullptr) << size.first << " x " << size.second;
+  }
+}
+
+TEST_F(cMapSectorTest, RemoveObjectTakesOutTheFirstEntryOfTheIdOnly) {
+  cMapSector sector(0, 0, 0, 11, 11, 200);
+  for (int32_t id : {4, 9, 4, 12}) sector.m_objects.push_back(id);
+  sector.RemoveObject(4);
+  sector.RemoveObject(77);  // absent: nothing happens
+  ASSERT_EQ(sector.m_objects.size(), 3);
+  EXPECT_EQ(sector.m_objects[0], 9);
+  EXPECT_EQ(sector.m_objects[1], 4);
+  EXPECT_EQ(sector.m_objects[2], 12);
+  EXPECT_EQ(sector.m_waterLevel, 200);
+}
+
+}  // namespace
