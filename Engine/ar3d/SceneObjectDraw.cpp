@@ -83,8 +83,8 @@ void SceneObject::queue(RenderQueue* q, View* view, int pass) {
   for (Light* l : lights) l->queue_id = q->find_light(l->queue_id, l);
   queue_light_set = q->find_light_set(queue_light_set, this);
   q->get_key()->light_set = static_cast<uint32_t>(queue_light_set);
-  if (plane && plane->has_geometry()) plane_queue(plane, q, view, pass);
-  if (shadow_plane && shadow_plane->has_geometry()) plane_queue(shadow_plane, q, view, pass);
+  if (plane && plane->has_geometry()) plane->queue(q, view, pass);
+  if (shadow_plane && shadow_plane->has_geometry()) shadow_plane->queue(q, view, pass);
   if (actor && actor_is_drawable(actor)) actor_queue(actor, q, view, pass);
 }
 
