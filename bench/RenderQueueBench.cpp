@@ -1,3 +1,4 @@
+#include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMaterial.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderQueue.h"
@@ -139,5 +140,36 @@ void BM_RenderQueueFlush(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_RenderQueueFlush);
+
+// 500 memory planes of three materials queued per frame: the planes keep their material
+// handles and the queue its items and run nodes, so the loop allocates nothing.
+void BM_PlaneQueueFrame(benchmark::State& state) {
+  DeviceScope scope;
+  RenderQueue queue;
+  queue.register_queue();
+  std::vector<Plane*> planes;
+  for (int i = 0; i < kItems; ++i) {
+    Plane* p = new Plane();
+    p->init(1, 1);
+    p->setup(30, 30, 3, 1);
+    int stride = 0;
+    void* vertices = p->get_vertices(&stride);
+    std::memset(vertices, 0, static_cast<size_t>(30 * stride));
+    for (int t = 0; t < 30; ++t)
+      p->set_triangle(t, static_cast<uint16_t>(t / 10), static_cast<uint16_t>(t), static_cast<uint16_t>((t + 1) % 30),
+                      static_cast<uint16_t>((t + 2) % 30));
+    for (int m = 0; m < 3; ++m) p->materials[m].diffuse = 0xFF000000u | static_cast<uint32_t>(i % 40 * 3 + m);
+    planes.push_back(p);
+  }
+  for (auto _ : state) {
+    ++sys.frame_count;
+    queue.rewind();
+    for (Plane* p : planes) p->queue(&queue, nullptr, 1);
+    queue.age();
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+  for (Plane* p : planes) plane_delete(p);
+}
+BENCHMARK(BM_PlaneQueueFrame);
 
 }  // namespace
