@@ -3,7 +3,7 @@
 #include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Plane.h"
-#include "Engine/ar3d/PlaneNeeds.h"
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/View.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,8 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/Scene.h"
-#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/View.h"
 #include "Platform/d3d9/NullD3D9.h"
@@ -67,10 +68,12 @@ Plane* sector_plane() {
 struct MapScene {
   Scene scene;
   View view;
+  ActorDef def;
   std::unique_ptr<Actor[]> actors{new Actor[kActors]};
 
   MapScene() {
     scene.init();
+    def.init_from_plane(sector_plane(), nullptr);
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
         const float x0 = static_cast<float>(x) * kSector, y0 = static_cast<float>(y) * kSector;
@@ -82,11 +85,11 @@ struct MapScene {
     for (int i = 0; i < kActors; ++i) {
       Actor* a = &actors[static_cast<size_t>(i)];
       scene.get_object(1 + (i * 7) % (kSide * kSide))->attach_actor(a);
-      ActorSceneFields* f = actor_fields(a);
-      f->drawable = 1;
-      f->transparent = i % 5 == 0;
-      f->kind = i % 3;
-      f->camera_distance = static_cast<float>(i % 97);
+      a->def = &def;
+      a->init();
+      a->set_position(static_cast<float>((i * 37) % 5000), static_cast<float>((i * 53) % 5000), 0.0f);
+      if (i % 5 == 0) a->set_alpha(128, 0);
+      a->kind = i % 3;
     }
     for (int k = 0; k < kOccluders; ++k) {
       SceneOccluder* o = scene.get_occluder(scene.add_occluder());
@@ -107,7 +110,7 @@ struct MapScene {
   ~MapScene() {
     view.set_scene(nullptr);
     scene.release();
-    for (int i = 0; i < kActors; ++i) actor_forget(&actors[static_cast<size_t>(i)]);
+    for (int i = 0; i < kActors; ++i) actors[static_cast<size_t>(i)].deinit();
   }
 };
 

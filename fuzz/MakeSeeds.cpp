@@ -670,6 +670,12 @@ void anim_files() {
   std::vector<uint8_t> bytes;
   if (!modeltool::write_anim_set(walk, &bytes, nullptr)) return fail("the figure's set");
   write("fuzz_anim_set", "figure", Bytes(bytes.begin(), bytes.end()));
+  // The conversion tool's entry pairs: the figure's set with its skeleton, and without one.
+  Bytes pair{static_cast<uint8_t>(bytes.size() & 0xFF), static_cast<uint8_t>(bytes.size() >> 8)};
+  pair.insert(pair.end(), bytes.begin(), bytes.end());
+  write("fuzz_anim_conv", "figure_alone", pair);
+  pair.insert(pair.end(), skeleton.begin(), skeleton.end());
+  write("fuzz_anim_conv", "figure_with_bones", pair);
   // Its first two limbs only, to stay within the target's input length.
   modeltool::SkinnedMesh figure = modeltool::build_figure(modeltool::Figure::Archer, {1, 0, 0}, 1, "archer-C0");
   figure.materials.erase(figure.materials.begin());

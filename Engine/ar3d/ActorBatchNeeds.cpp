@@ -3,8 +3,6 @@
 // Stand-ins until the plane has them: the individual flag, the drawing-option bytes, the extra
 // vertex arrays and the parameter list.
 
-ActorBatchNeeds actor_batch_needs;
-
 // No plane carries per-instance settings before the flag exists.
 bool plane_is_individual(const Plane*) { return false; }
 

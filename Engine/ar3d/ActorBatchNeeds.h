@@ -1,10 +1,10 @@
-// What the batched drawing of actors takes from pieces not built yet: the actor (its planes,
-// transparency, fading, morphs, pose and lighting), and the plane's per-instance flag, extra
-// vertex arrays, two drawing-option bytes and parameter list. The actor's calls go through
-// the table below, the plane's through the plane_ functions; the actors' subsystem and the
-// plane replace this pair of files. Until then an unset entry stands in honestly: no actor is
-// known, so queue_instance refuses it and the actor draws itself. Tests fill the table with
-// their own doubles.
+// What the batched drawing of actors asks of an actor (its planes, transparency, fading,
+// morphs, pose and lighting) and takes from pieces of the plane not built yet (its
+// per-instance flag, extra vertex arrays, two drawing-option bytes and parameter list). The
+// actor's calls go through the table below, which starts filled from the actor itself (tests
+// put their own doubles in and restore it with ActorBatchNeeds()); the plane's go through the
+// plane_ functions, stand-ins that the plane replaces. The actor's lighting is not built:
+// until it is, an unset entry lights nothing.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +25,17 @@ struct ActorBatchFacts {
   int32_t morph_count;     // morph animations it carries
 };
 
+// The actor's own answers.
+bool actor_batch_facts(Actor* actor, int32_t part, ActorBatchFacts* out);
+void actor_batch_update_pose(Actor* actor, int32_t part, Plane* plane, const ActorDef* def);
+
 struct ActorBatchNeeds {
   // The actor's facts for one part (ignored for an actor not made of parts); false: unknown.
-  bool (*actor_facts)(Actor* actor, int32_t part, ActorBatchFacts* out) = nullptr;
+  bool (*actor_facts)(Actor* actor, int32_t part, ActorBatchFacts* out) = actor_batch_facts;
   // Brings the part's pose up to date on plane, as the actor does before it draws itself:
   // samples its action (and second action) with the definition's bone map when the game
   // time at its clock rate has moved since its last pose, then its bone overrides.
-  void (*update_pose)(Actor* actor, int32_t part, Plane* plane, const ActorDef* def) = nullptr;
+  void (*update_pose)(Actor* actor, int32_t part, Plane* plane, const ActorDef* def) = actor_batch_update_pose;
   // Sets the plane's lighting for the view from the actor's.
   void (*apply_lighting)(Actor* actor, View* view, Plane* plane) = nullptr;
 };

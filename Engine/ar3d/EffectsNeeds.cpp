@@ -21,28 +21,8 @@ void LightModifier::remove_light(Light* light) {
   if (light && light->modifier == this) light->modifier = nullptr;
 }
 
-void ScreenView::init() { neighbour_call("ScreenView::init"); }
-
-void ScreenView::release() { neighbour_call("ScreenView::release"); }
-
 void ScreenGlow::release() { neighbour_call("ScreenGlow::release"); }
 
-void HdrBloom::init() { neighbour_call("HdrBloom::init"); }
-
-void HdrBloom::release() { neighbour_call("HdrBloom::release"); }
-
-void HdrBloom::render(View*) { neighbour_call("HdrBloom::render"); }
-
-void HdrBloom::set_bloom(bool on) {
-  neighbour_call(on ? "HdrBloom::set_bloom 1" : "HdrBloom::set_bloom 0");
-  bloom = on;
-}
-
-void HdrBloom::update_weights() { neighbour_call("HdrBloom::update_weights"); }
-
-void HdrBloom::clear_targets() { neighbour_call("HdrBloom::clear_targets"); }
-
-void HdrBloom::ResizeTargets() { neighbour_call("HdrBloom::ResizeTargets"); }
 
 void WaterReflections::init() { neighbour_call("WaterReflections::init"); }
 

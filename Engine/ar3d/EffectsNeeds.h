@@ -1,6 +1,6 @@
 // What the engine application object and its frame take from the actors, effects and
 // environment subsystem, which is not built yet: the light system, the per-frame effect
-// updates, the screen-space view, the glow and HDR post effects and the water reflections.
+// updates, the glow post effect and the water reflections.
 // The bodies in EffectsNeeds.cpp are stand-ins that note their calls; the subsystem's own
 // types replace this pair of files.
 #pragma once
@@ -32,34 +32,8 @@ class LightModifier {
   void remove_light(Light* light);
 };
 
-struct ScreenView {
-  static void init();
-  static void release();
-};
-
 struct ScreenGlow {
   static void release();
-};
-
-// The HDR post effect; the render device holds one (or none).
-class HdrBloom {
- public:
-  bool busy = false;          // set while it renders
-  bool bloom_marker = false;  // "hdrbloom.sys" was present at init
-  bool bloom = false;
-  float threshold = 0.0f;
-  float gaussian_multiplier = 0.0f;
-  float exposure = 0.0f;
-
-  void init();
-  void release();
-  void render(View* view);
-  void set_bloom(bool on);
-  void update_weights();
-  // Clears its render targets to black, so that turning HDR on shows no stale image.
-  void clear_targets();
-  // Rebuilds its render targets for a back buffer of another size.
-  void ResizeTargets();
 };
 
 struct WaterReflections {

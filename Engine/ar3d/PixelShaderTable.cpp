@@ -3,6 +3,7 @@
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderStateNeeds.h"
+#include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/ShaderNeeds.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ilib/File.h"
@@ -393,6 +394,9 @@ void PixelShaderTable::set_constants(const void* choice, bool tint) {
       break;
     case 22:
       if (t) t->SetBool(device, "bEnableReflection", q != 0 ? TRUE : FALSE);
+      break;
+    case 23:
+      if (t) hdr_post_constants(t, device);
       break;
     case 24: {
       float w[9], o[9];

@@ -2,6 +2,7 @@
 // for a view from the camera's distance to the plane's owner.
 
 #include "Engine/ar3d/BoundingBox.h"
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"

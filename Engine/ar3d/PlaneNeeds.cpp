@@ -2,12 +2,6 @@
 
 // Stand-ins: the device layer fills the world record, the game the setting hook.
 
-// No actor exists yet to give a model part its mark.
-int32_t Actor::get_stencil_mark() const { return 0; }
-
-// No actor has bounds until actors are built, so a model part is drawn at full detail.
-bool Actor::get_bounding_sphere(BoundingSphere*) const { return false; }
-
 int32_t DeviceWorldRecord::world_state = DEVICE_WORLD_IDENTITY;
 D3DMATRIX DeviceWorldRecord::object_matrix = {};
 uint8_t DeviceWorldRecord::transforms_stale = 1;

@@ -2,6 +2,7 @@
 // tint, feature flags, stencil mark, vertex-shader constant blocks and texture animation.
 #include "Engine/ar3d/Plane.h"
 
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/Scene.h"

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
-#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TransformFrame.h"
@@ -77,7 +79,6 @@ void Scene::release() {
   build_scratch.shrink_to_fit();
   sort_scratch.shrink_to_fit();
   sort_pairs.shrink_to_fit();
-  batch_scratch.shrink_to_fit();
   active_occluders = 0;
   plane_delete(occluder_display);
   occluder_display = nullptr;
@@ -341,17 +342,17 @@ void Scene::free_overlay_plane() {
 void Scene::add_actor(Actor* actor) {
   if (std::find(actors.begin(), actors.end(), actor) != actors.end()) return;
   actors.push_back(actor);
-  actor_set_scene(actor, this);
+  actor->set_scene(this);
 }
 
 void Scene::remove_actor(Actor* actor) {
-  actor_set_scene(actor, nullptr);
+  if (actor) actor->set_scene(nullptr);
   auto it = std::find(actors.begin(), actors.end(), actor);
   if (it != actors.end()) actors.erase(it);
 }
 
 void Scene::detach_actors() {
-  for (size_t i = actors.size(); i-- > 0;) actor_set_scene(actors[i], nullptr);
+  for (size_t i = actors.size(); i-- > 0;) actors[i]->set_scene(nullptr);
   actors.clear();
 }
 
@@ -375,7 +376,7 @@ void Scene::remove_billboard(Billboard* billboard) {
 void Scene::destroy_billboards() {
   std::vector<Billboard*> list;
   list.swap(billboards);
-  for (Billboard* b : list) billboard_detach_and_delete(b);
+  for (Billboard* b : list) delete b;
 }
 
 int32_t Scene::add_occluder() {

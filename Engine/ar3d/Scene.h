@@ -92,7 +92,6 @@ public:
   std::vector<Actor*> sort_scratch;    // transparent attached actors of one object
   std::vector<SceneObject*> build_scratch;
   std::vector<std::pair<float, SceneObject*>> sort_pairs;
-  std::vector<ActorDef*> batch_scratch;  // definitions whose batches one draw started
 
   // Life cycle.
   void construct();

@@ -7,8 +7,25 @@
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/PortalNeeds.h"
 #include "Engine/ar3d/Scene.h"
-#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/SceneEffectsNeeds.h"
+#include "Engine/ar3d/TextureProjector.h"
+
+namespace {
+// An object's own actor goes with its own definition.
+void delete_private_actor(Actor* actor) {
+  if (!actor) return;
+  ActorDef* def = actor->def;
+  const bool owns_def = actor->owner_type >= ACTOR_OWNER_BILLBOARD && actor->owner_type <= ACTOR_OWNER_DEF;
+  actor->deinit();
+  if (!owns_def && def) {
+    def->deinit();
+    delete def;
+  }
+  delete actor;
+}
+}  // namespace
 
 void SceneObject::construct() {
   scene = nullptr;
@@ -40,10 +57,10 @@ void SceneObject::release() {
   plane = nullptr;
   plane_delete(shadow_plane);
   shadow_plane = nullptr;
-  actor_delete_with_def(actor);
+  delete_private_actor(actor);
   actor = nullptr;
   clip_plane_count = 0;
-  for (TextureProjector* p : projectors) projector_delete(p);
+  for (TextureProjector* p : projectors) delete p;
   projectors.clear();
   projectors.shrink_to_fit();
 }
@@ -71,7 +88,7 @@ void SceneObject::set_shadow_plane(Plane* p) {
 
 void SceneObject::set_actor(Actor* a) {
   if (a == actor) return;
-  actor_delete_with_def(actor);
+  delete_private_actor(actor);
   actor = a;
 }
 
@@ -85,48 +102,45 @@ void SceneObject::set_cull_box(const BoundingBox* box) {
 }
 
 void SceneObject::unlink(Actor* a) {
-  ActorSceneFields* f = actor_fields(a);
-  if (f->prev)
-    actor_fields(f->prev)->next = f->next;
+  if (a->prev_attached)
+    a->prev_attached->next_attached = a->next_attached;
   else if (first == a)
-    first = f->next;
-  if (f->next)
-    actor_fields(f->next)->prev = f->prev;
+    first = a->next_attached;
+  if (a->next_attached)
+    a->next_attached->prev_attached = a->prev_attached;
   else if (last == a)
-    last = f->prev;
-  f->next = f->prev = nullptr;
+    last = a->prev_attached;
+  a->next_attached = a->prev_attached = nullptr;
 }
 
 void SceneObject::attach_actor(Actor* a) {
   if (!a) return;
-  SceneObject* holder = actor_fields(a)->scene_object;
+  SceneObject* holder = a->scene_object;
   if (holder != this) {
     if (holder) holder->unlink(a);
-    ActorSceneFields* f = actor_fields(a);
-    f->prev = last;
-    f->next = nullptr;
+    a->prev_attached = last;
+    a->next_attached = nullptr;
     if (last)
-      actor_fields(last)->next = a;
+      last->next_attached = a;
     else
       first = a;
     last = a;
   }
-  actor_set_scene_object(a, this);
+  a->set_scene_object(this);
 }
 
 void SceneObject::detach_actor(Actor* a) {
   if (!a) return;
-  SceneObject* holder = actor_fields(a)->scene_object;
+  SceneObject* holder = a->scene_object;
   if (holder) holder->unlink(a);
-  actor_set_scene_object(a, nullptr);
+  a->set_scene_object(nullptr);
 }
 
 void SceneObject::detach_all_actors() {
   for (Actor* a = last; a;) {
-    ActorSceneFields* f = actor_fields(a);
-    Actor* prev = f->prev;
-    f->next = f->prev = nullptr;
-    actor_set_scene_object(a, nullptr);
+    Actor* prev = a->prev_attached;
+    a->next_attached = a->prev_attached = nullptr;
+    a->set_scene_object(nullptr);
     a = prev;
   }
   first = last = nullptr;

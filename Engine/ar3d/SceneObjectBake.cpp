@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Engine/ar3d/BoundingBox.h"
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"

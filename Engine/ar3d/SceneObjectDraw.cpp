@@ -7,16 +7,20 @@
 
 #include "Engine/ar3d/ColorRGBA.h"
 #include "Engine/ar3d/Light.h"
+#include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMirrorNeeds.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/Scene.h"
-#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorBatch.h"
+#include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TextureBase.h"
+#include "Engine/ar3d/TextureProjector.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/ar3d/ViewNeeds.h"
 #include "Platform/d3dx/D3DX9Math.h"
@@ -47,19 +51,9 @@ bool fade_with_distance(Plane* p, View* view, const BoundingBox& bounds) {
   return true;
 }
 
-int draw_order_class(int32_t kind) {
-  if (kind == 10) return 1;
-  if (kind == 2 || kind == 8 || kind == 14 || kind == 18) return 3;
-  return 2;
-}
-
-void note_batch(std::vector<ActorDef*>* started, ActorDef* def) {
-  if (std::find(started->begin(), started->end(), def) == started->end()) started->push_back(def);
-}
-
-void flush_batches(std::vector<ActorDef*>* started, View* view, int pass) {
-  for (ActorDef* def : *started) actor_def_flush_batch(def, view, pass);
-  started->clear();
+// Draws and empties every definition the actors of one pass were queued on.
+void flush_batches(ActorBatchList* list, View* view, int pass) {
+  while (list->first) list->first->flush_batches(view, pass, -1);
 }
 }  // namespace
 
@@ -85,7 +79,7 @@ void SceneObject::queue(RenderQueue* q, View* view, int pass) {
   q->get_key()->light_set = static_cast<uint32_t>(queue_light_set);
   if (plane && plane->has_geometry()) plane->queue(q, view, pass);
   if (shadow_plane && shadow_plane->has_geometry()) shadow_plane->queue(q, view, pass);
-  if (actor && actor_is_drawable(actor)) actor_queue(actor, q, view, pass);
+  if (actor && actor->has_geometry()) actor->queue(q, view, pass);
 }
 
 void SceneObject::update_outside_shadow_view(View* view) {
@@ -114,7 +108,7 @@ void SceneObject::draw(View* view, int pass, int sub, uint32_t filter) {
     } else {
       if (plane_passes && !projectors.empty()) draw_projectors(view, pass);
       if (shadow_plane && shadow_plane->has_geometry() && shadow_plane_visible(view)) shadow_plane->draw(view, pass);
-      if (actor && actor_is_drawable(actor) && actor_visible(view)) actor_draw(actor, view, pass);
+      if (actor && actor->has_geometry() && actor_visible(view)) actor->draw(view, pass);
     }
   }
   if (sub != 0) draw_attached(view, pass, sub);
@@ -123,49 +117,33 @@ void SceneObject::draw(View* view, int pass, int sub, uint32_t filter) {
 
 void SceneObject::draw_attached(View* view, int pass, int sub) {
   if (!scene) return;
-  std::vector<ActorDef*>& started = scene->batch_scratch;
-  started.clear();
+  ActorBatchList batches;
   if (pass == 1 || pass == 3) {
-    for (Actor* a = first; a; a = actor_fields(a)->next) {
-      if (!actor_visible_in_pass(a, view, pass)) continue;
-      const ActorSceneFields* f = actor_fields(a);
-      ActorDef* def = f->part_def ? f->part_def : f->def;
-      if (f->part_def && !f->part_plane) continue;
-      if (def && actor_def_add_to_batch(def, a, f->part_def ? 0 : -1, view, pass)) {
-        note_batch(&started, def);
-        continue;
-      }
-      actor_draw(a, view, pass);
+    for (Actor* a = first; a; a = a->next_attached) {
+      // The full test runs once, in the opaque pass; later passes read its result.
+      if (!a->is_visible(view, pass == 1 ? 1 : 3)) continue;
+      if (a->def && a->def->queue_instance(a, 0, view, pass, &batches)) continue;
+      a->draw(view, pass);
     }
-    flush_batches(&started, view, pass);
+    flush_batches(&batches, view, pass);
     return;
   }
   if (pass != 2 || sub != 1) return;
   std::vector<Actor*>& sorted = scene->sort_scratch;
   sorted.clear();
-  for (Actor* a = first; a; a = actor_fields(a)->next)
-    if (actor_fields(a)->transparent) sorted.push_back(a);
+  for (Actor* a = first; a; a = a->next_attached)
+    if (a->visible) sorted.push_back(a);
   std::sort(sorted.begin(), sorted.end(), [](Actor* a, Actor* b) {
-    const ActorSceneFields* fa = actor_fields(a);
-    const ActorSceneFields* fb = actor_fields(b);
-    const int ca = draw_order_class(fa->kind), cb = draw_order_class(fb->kind);
+    const int ca = a->draw_group(), cb = b->draw_group();
     if (ca != cb) return ca < cb;
-    return fa->camera_distance > fb->camera_distance;
+    return a->camera_distance > b->camera_distance;
   });
   for (Actor* a : sorted) {
-    const ActorSceneFields* f = actor_fields(a);
-    if (f->main_plane && !f->main_plane->has_pass(2)) continue;
-    if (f->part_def) {
-      actor_draw(a, view, pass);
-      continue;
-    }
-    if (f->def && actor_def_add_to_batch(f->def, a, 0, view, pass)) {
-      note_batch(&started, f->def);
-      continue;
-    }
-    actor_draw(a, view, pass);
+    if (a->plane && !a->plane->has_pass(2) && a->plane->opaque_state != 0) continue;
+    if (a->def && a->def->queue_instance(a, 0, view, pass, &batches)) continue;
+    a->draw(view, pass);
   }
-  flush_batches(&started, view, pass);
+  flush_batches(&batches, view, pass);
 }
 
 void SceneObject::draw_simple(View* view, int pass) {
@@ -176,7 +154,7 @@ void SceneObject::draw_simple(View* view, int pass) {
       if (!projectors.empty()) draw_projectors(view, pass);
     }
     if (shadow_plane && shadow_plane->has_geometry()) shadow_plane->draw(view, pass);
-    if (actor && actor_is_drawable(actor)) actor_draw(actor, view, pass);
+    if (actor && actor->has_geometry()) actor->draw(view, pass);
   }
   disable_own_lights();
 }
@@ -184,7 +162,7 @@ void SceneObject::draw_simple(View* view, int pass) {
 bool SceneObject::shadow_plane_visible(View* view) { return fade_with_distance(shadow_plane, view, bounds); }
 
 bool SceneObject::actor_visible(View* view) {
-  return fade_with_distance(actor ? actor_fields(actor)->main_plane : nullptr, view, bounds);
+  return fade_with_distance(actor ? actor->plane : nullptr, view, bounds);
 }
 
 void SceneObject::draw_projectors(View* view, int pass) {
@@ -212,8 +190,10 @@ void SceneObject::draw_projectors(View* view, int pass) {
     int used = 0;
     for (; used < stages && next < projectors.size(); ++next) {
       TextureProjector* p = projectors[next];
-      D3DMATRIX tm;
-      if (!p || !p->texture || !projector_texture_matrix(p, inverse_view, &tm)) continue;
+      if (!p || !p->texture) continue;
+      // A kind that makes no matrix leaves the stage untransformed.
+      D3DMATRIX tm = identity_matrix;
+      p->compute_matrix(inverse_view, &tm);
       m.set_texture(used, p->texture);
       if (RenderDevice::device)
         RenderDevice::device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + used), &tm);
@@ -238,11 +218,12 @@ void SceneObject::render_mirrors(View* view) {
     plane_render_mirror(plane, view);
   if (shadow_plane && shadow_plane->has_geometry() && shadow_plane->has_reflective_material())
     plane_render_mirror(shadow_plane, view);
-  for (Actor* a = first; a; a = actor_fields(a)->next) {
-    const ActorSceneFields* f = actor_fields(a);
-    if (!actor_is_drawable(a) || view->classify_sphere(&f->sphere.center, f->sphere.radius) == 0) continue;
-    if (f->main_plane && f->main_plane->has_geometry() && f->main_plane->has_reflective_material())
-      plane_render_mirror(f->main_plane, view);
+  for (Actor* a = first; a; a = a->next_attached) {
+    BoundingSphere sphere;
+    if (!a->has_geometry() || !a->get_bounding_sphere(&sphere, 1) ||
+        view->classify_sphere(&sphere.center, sphere.radius) == 0)
+      continue;
+    if (a->plane->has_reflective_material()) plane_render_mirror(a->plane, view);
   }
 }
 

@@ -3,6 +3,7 @@
 // near, with the scene lights switched per object.
 #include <algorithm>
 
+#include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMath.h"
@@ -10,7 +11,7 @@
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/Scene.h"
-#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/ShadowNeeds.h"
@@ -81,9 +82,11 @@ void Scene::draw_sky_and_billboards(View* view) {
     sky->draw(view, 1);
   }
   for (Billboard* b : billboards) {
-    billboard_update(b, view);
-    const float radius = std::max(b->width * 0.5f, b->height * 0.5f);
-    if (b->plane && view->classify_sphere(&b->centre, radius) != 0) b->plane->draw(view, 1);
+    b->orient(view);
+    D3DVECTOR centre;
+    b->get_draw_position(&centre, view);
+    const float radius = std::max(b->get_width() * 0.5f, b->get_height() * 0.5f);
+    if (b->get_plane() && view->classify_sphere(&centre, radius) != 0) b->get_plane()->draw(view, 1);
   }
 }
 
@@ -166,7 +169,7 @@ void Scene::render(View* view) {
       scene_draw_shadow_volumes(this, view, visible.data(), static_cast<int>(visible.size()), RenderDevice::stencil_bits);
     if (overlay && overlay->has_geometry()) overlay->draw(view, 1);
     for (Actor* a : actors)
-      if (actor_is_drawable(a)) actor_draw(a, view, 1);
+      if (a->has_geometry()) a->draw(view, 1);
     if (show_occluders && occluder_display && occluder_display->has_geometry()) occluder_display->draw(view, 1);
     if (overlay && overlay->has_geometry()) overlay->draw(view, 2);
     view->pass_counter = 0;
@@ -179,7 +182,7 @@ void Scene::render(View* view) {
       object_epilogue(view, portals);
     }
     for (Actor* a : actors)
-      if (actor_is_drawable(a)) actor_draw(a, view, 2);
+      if (a->has_geometry()) a->draw(view, 2);
     if (view->portals_enabled)
       for (SceneObject* o : visible) o->clip_plane_count = 0;
   }

@@ -2,8 +2,6 @@
 
 // Stand-ins: the effects layer fills the HDR and object-glow parts, the scene's shadow map
 // its textures, the sky and the scene their colours. None exists yet.
-int hdr_post_pass() { return -1; }
-void hdr_post_record(int, int) {}
 IDirect3DBaseTexture9* shadow_map_texture(int) { return nullptr; }
 bool sky_sun_colour(float*) { return false; }
 bool main_scene_first_light(D3DCOLOR*) { return false; }

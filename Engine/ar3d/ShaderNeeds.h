@@ -1,14 +1,10 @@
-// What the shader table takes from the parts of the engine that are not built yet: the HDR
-// post effect, the shadow map's textures, the sky, the main scene's lights and the object
+// What the shader table takes from the parts of the engine that are not built yet: the shadow
+// map's textures, the sky, the main scene's lights and the object
 // glow. The bodies in ShaderNeeds.cpp are stand-ins that those parts replace.
 #pragma once
 
 #include "Platform/d3d9/D3D9.h"
 
-// The HDR post effect's current pass, -1 when there is no effect; and the slot in which it
-// records the table entry of a pass.
-int hdr_post_pass();
-void hdr_post_record(int pass, int entry_index);
 // The shadow map's current (0), ramp (1) and falloff (2) textures; null when there is none.
 IDirect3DBaseTexture9* shadow_map_texture(int which);
 // The sky's sun colour and intensity; false when there is no sky.

@@ -1,7 +1,9 @@
 #include "Engine/ar3d/Sysar.h"
 
 #include "Engine/ar3d/DisplayMode.h"
+#include "Engine/ar2d/ScreenView.h"
 #include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/TextureEffect.h"
@@ -212,8 +214,8 @@ bool SysAppBaseAR::init_3d() {
   main_view.set_target(&back_buffer_surface, &depth_surface, current_display_mode.view_x0, current_display_mode.view_y0,
                        current_display_mode.view_x1, current_display_mode.view_y1);
   main_view.set_scene(&main_scene);
-  if (RenderDevice::hdr_supported && RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->init();
-  ScreenView::init();
+  if (RenderDevice::hdr_supported && RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->create();
+  screen_view.init();
   init_extra_depth_buffer(1024, 1024);
   ShadowMap::init();
   WaterReflections::init();
@@ -223,7 +225,7 @@ bool SysAppBaseAR::init_3d() {
 void SysAppBaseAR::deinit_3d() {
   WaterReflections::release();
   ShadowMap::release();
-  ScreenView::release();
+  screen_view.release();
   main_view.release();
   ScreenGlow::release();
   main_scene.release();

@@ -3,6 +3,7 @@
 #include "Engine/ar3d/Sysar.h"
 
 #include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/FrameTimer.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
@@ -89,7 +90,7 @@ void Sys::render_frame() {
     const bool shadow_maps = shadows >= 1 && shadows <= 3;
     HdrBloom* hdr = RenderDevice::hdr_bloom;
     if (hdr_settings.enable && hdr && RenderDevice::hdr_supported && RenderDevice::hdr_allowed[0] &&
-        RenderDevice::hdr_allowed[1] && !hdr->busy) {
+        RenderDevice::hdr_allowed[1] && !hdr->busy()) {
       if (shadows == 0 || shadow_maps) main_scene.set_shadow_volumes(0);
       if (RenderDevice::device) RenderDevice::device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, FALSE);
       if (hdr->bloom_marker) {
@@ -98,7 +99,7 @@ void Sys::render_frame() {
           hdr->threshold = hdr_settings.threshold;
           if (hdr_settings.gaussian_multiplier != hdr->gaussian_multiplier) {
             hdr->gaussian_multiplier = hdr_settings.gaussian_multiplier;
-            hdr->update_weights();
+            hdr->compute_bloom_weights();
           }
         }
       } else {

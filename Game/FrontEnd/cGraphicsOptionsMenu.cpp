@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/ShadowNeeds.h"

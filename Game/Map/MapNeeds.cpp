@@ -18,16 +18,6 @@ float actor_get_heading(Actor*) { return 0.0f; }
 void actor_set_pitch(Actor*, float) { needs_call("actor_set_pitch"); }
 void actor_set_roll(Actor*, float) { needs_call("actor_set_roll"); }
 
-// --- Water ----------------------------------------------------------------------------------
-// The wave field and the water surface will move the water; until then it lies still.
-void WaveField::Seed(uint32_t, float, float, float) { needs_call("WaveField::Seed"); }
-void CreateWaterBumpTexture() { needs_call("CreateWaterBumpTexture"); }
-void ReleaseWaterBumpTexture() { needs_call("ReleaseWaterBumpTexture"); }
-void cMapSystem::UpdateWater() { needs_call("cMapSystem::UpdateWater"); }
-// The water surface will cover the sector's low cells; until then no sector holds water.
-void cWaterSurface::Release() { needs_call("cWaterSurface::Release"); }
-void cMapSector::RefreshWater() { needs_call("cMapSector::RefreshWater %d", m_index); }
-
 // --- The fog on the terrain -----------------------------------------------------------------
 // The fog of war will keep a word per cell; until then no cell is fogged or unexplored, as on
 // a map without the fog options, and there is no queue to wait in.

@@ -3,8 +3,6 @@
 // (needs_call), do no work they cannot do and report failure where a result is asked. Each
 // owner replaces its part:
 //   the actors' positions and angles (actor_get_position and its neighbours);
-//   the water wave field and the water surface (WaveField, cMapSystem::UpdateWater,
-//   CreateWaterBumpTexture, ReleaseWaterBumpTexture, cWaterSurface, cMapSector::RefreshWater);
 //   the terrain particle manager (cTerrainParticleInstanceManager);
 //   the missiles (cMissileInstanceManager);
 //   the editor's new-map screen (cNewMapMenu);
@@ -52,18 +50,6 @@ void actor_set_position(Actor* actor, float x, float y, float z);
 float actor_get_heading(Actor* actor);
 void actor_set_pitch(Actor* actor, float pitch);
 void actor_set_roll(Actor* actor, float roll);
-
-// --- Water ----------------------------------------------------------------------------------
-// A sector's water. Until the water surface exists no sector has one.
-class cWaterSurface {
-public:
-  void Release();
-};
-struct WaveField {
-  static void Seed(uint32_t seed, float windDirection, float windSpeed, float amplitude);
-};
-void CreateWaterBumpTexture();
-void ReleaseWaterBumpTexture();
 
 // --- The editor's new-map screen -----------------------------------------------------------
 // While open it holds the size chosen for a new map.

@@ -14,6 +14,7 @@
 
 class Actor;
 class cMapGrid;
+struct GridPos;
 class cWaterSurface;
 class SceneObject;
 struct LineSegment;
@@ -102,8 +103,11 @@ public:
                         const TerrainVertex* gridVertices, int16_t* gridNumbers, uint16_t* indices,
                         int32_t* indexCount, const float scales[2]);
 
-  // The sector's water; the water surface fills these.
+  // The water: the rectangle of cells around the quads whose first corner lies at most 16
+  // above the water level (false when none does), the surface rebuilt on it, and its waves.
+  bool FindWetRect(GridPos* low, GridPos* high) const;
   void RefreshWater();
+  void UpdateWaterWaves();
 
   int16_t GetPassCount() const { return m_passCount; }
   const SectorPass* GetPass(int i) const {

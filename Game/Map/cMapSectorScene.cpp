@@ -3,7 +3,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/Scene.h"
-#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSector.h"
@@ -60,7 +60,7 @@ void cMapSector::DetachActor(Actor* actor) {
 void cMapSector::UpdateBounds(Actor* leaveOut) {
   if (!m_sceneObject) return;
   BoundingBox box = m_sceneObject->placement;
-  for (Actor* a = m_sceneObject->first_actor(); a; a = actor_fields(a)->next) {
+  for (Actor* a = m_sceneObject->first_actor(); a; a = a->next_attached) {
     BoundingSphere sphere;
     if (a == leaveOut || !a->get_bounding_sphere(&sphere)) continue;
     const float r = sphere.radius;
@@ -76,8 +76,8 @@ bool cMapSector::SettleActors() {
   if (!m_sceneObject) return false;
   const cMapSystem* map = cMapSystem::GetInstance();
   bool grass = false;
-  for (Actor* a = m_sceneObject->first_actor(); a; a = actor_fields(a)->next) {
-    if (actor_fields(a)->kind == kGrassActorKind) grass = true;
+  for (Actor* a = m_sceneObject->first_actor(); a; a = a->next_attached) {
+    if (a->kind == kGrassActorKind) grass = true;
     if (actor_is_army_unit(a)) continue;
     D3DVECTOR p;
     if (!actor_get_position(a, &p)) continue;

@@ -4,7 +4,9 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Game/Map/MapNeeds.h"
+#include "Game/Map/WaveField.h"
 #include "Game/Map/cTerrainSystem.h"
+#include "Game/Map/cWaterSurface.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
@@ -52,7 +54,7 @@ bool cMapSystem::Initialize(int16_t width, int16_t height) {
   for (int16_t x = 0; x < width; ++x)
     for (int16_t y = 0; y < height; ++y) m_cells[static_cast<int32_t>(x) * height + y].Init(GridPos(x, y), 300);
 
-  WaveField::Seed(timeGetTime(), 135.0f, 4.0f, 0.005f);
+  GetWaveField().Seed(timeGetTime(), 135.0f, 4.0f, 0.005f);
   CreateWaterBumpTexture();
   return true;
 }

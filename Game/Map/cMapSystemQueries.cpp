@@ -6,7 +6,7 @@
 
 #include "Engine/ar3d/BoundingBox.h"
 #include "Engine/ar3d/LineSegment.h"
-#include "Engine/ar3d/PlaneNeeds.h"
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ilib/VectorDynArray.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSystem.h"

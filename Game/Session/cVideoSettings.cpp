@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/ShadowNeeds.h"
 #include "Engine/ar3d/View.h"

@@ -1,7 +1,9 @@
 // The display mode change that the options screens ask for: the device, the framework's
 // display, the views and the in-game screens follow the new mode together.
 #include "Engine/ar3d/DisplayMode.h"
+#include "Engine/ar2d/ScreenView.h"
 #include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/Scene.h"
@@ -36,7 +38,7 @@ void ORVMain::ChangeResolution(bool windowed, int16_t resolution, bool force) {
   }
 
   if (m_runMode == MODE_GAME) cScenarioLoader::HidePanels();
-  ScreenView::release();
+  screen_view.release();
   // Only a mode the device took becomes the framework's.
   if (const DisplayMode* mode = get_display_mode(resolution)) {
     if (RenderDevice::change_mode(windowed ? 1 : 0, mode->width, mode->height))
@@ -44,8 +46,8 @@ void ORVMain::ChangeResolution(bool windowed, int16_t resolution, bool force) {
   }
   main_view.set_target(&back_buffer_surface, &depth_surface, current_display_mode.view_x0,
                        current_display_mode.view_y0, current_display_mode.view_x1, current_display_mode.view_y1);
-  ScreenView::init();
-  if (RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->ResizeTargets();
+  screen_view.init();
+  if (RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->check_resize();
 
   if (m_runMode == MODE_GAME) cScenarioLoader::ShowPanels();
   if (m_runMode == MODE_EDITOR || m_runMode == MODE_GAME) {

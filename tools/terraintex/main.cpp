@@ -1,8 +1,10 @@
-// terraintex FOLDER: draws the terrain textures in their three detail levels into FOLDER.
+// terraintex FOLDER: draws the terrain textures in their three detail levels, and the water's
+// two cube textures, into FOLDER.
 #include <cstdio>
 #include <string>
 
 #include "tools/terraintex/TerrainTex.h"
+#include "tools/terraintex/WaterCube.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -10,7 +12,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  if (!terraintex::generate(argv[1], &error)) {
+  if (!terraintex::generate(argv[1], &error) || !terraintex::write_water_cubes(argv[1], &error)) {
     std::fprintf(stderr, "terraintex: %s\n", error.c_str());
     return 1;
   }

@@ -1,5 +1,6 @@
 #include "Engine/ar3d/ActorDef.h"
 
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorBatchNeeds.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/Plane.h"

@@ -1,5 +1,7 @@
 #include "SysFixture.h"
 
+#include "Engine/ar3d/HdrBloom.h"
+#include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ilib/ErrorBoxRecorder.h"
@@ -53,6 +55,9 @@ void remove_self(uintptr_t user, int mode, int32_t value) {
 
 TEST_F(RenderDeviceTest, ListenersAreReleasedLastFirstAndRestoredFirstFirstAndAFailedResetRetriesHarmlessly) {
   ASSERT_TRUE(InitEngine(nullptr));
+  // Only this case's listeners: the HDR effect's targets are let go.
+  if (RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->release();
+  TextureManager::purge_cache(0);
   ResetListener a, b, c;
   a.init(&note_listener, 'A', 0);
   b.init(&note_listener, 'B', 0);

@@ -9,19 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/Scene.h"
-#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TextureBase.h"
+#include "Engine/ar3d/TextureProjector.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/ar3d/ViewNeeds.h"
 #include "Engine/ar3d/ViewRender.h"
+#include "Platform/d3dx/D3DX9Math.h"
 #include "RenderStateFixture.h"
 
 namespace {
@@ -59,7 +63,6 @@ protected:
   }
   void TearDown() override {
     view.set_scene(nullptr);
-    for (Actor& a : actors) actor_forget(&a);
     scene.release();
     RenderStateFixture::TearDown();
   }
@@ -93,14 +96,10 @@ TEST_F(SceneRenderTest, ASceneWithoutObjectsStillDrawsSkyBillboardsAndOverlay) {
   scene.set_sky(triangle_plane());
   scene.set_overlay_plane(triangle_plane());
   Billboard* bb = new Billboard();
-  bb->plane = triangle_plane();
-  bb->centre = {0, 0, 0};
-  bb->width = bb->height = 10;
+  bb->build(D3DVECTOR{0, 0, 0}, 10, 10, nullptr, 0, ColorRGBA(255, 255, 255, 255), 0, 0, 0, 0, 0, 0, 1);
   scene.add_billboard(bb);
   Billboard* behind = new Billboard();
-  behind->plane = triangle_plane();
-  behind->centre = {-500, 0, 0};
-  behind->width = behind->height = 10;
+  behind->build(D3DVECTOR{-500, 0, 0}, 10, 10, nullptr, 0, ColorRGBA(255, 255, 255, 255), 0, 0, 0, 0, 0, 0, 1);
   scene.add_billboard(behind);
 
   const struct {
@@ -114,10 +113,6 @@ TEST_F(SceneRenderTest, ASceneWithoutObjectsStillDrawsSkyBillboardsAndOverlay) {
     const uint32_t before = null_device()->counters().draw_calls;
     view.render();
     EXPECT_EQ(static_cast<int>(null_device()->counters().draw_calls - before), c.want);
-  }
-  for (Billboard* b : scene.billboards) {
-    plane_delete(b->plane);
-    b->plane = nullptr;
   }
 }
 
@@ -146,7 +141,7 @@ TEST_F(SceneRenderTest, AnObjectRemovedAfterARenderIsNotDrawnByTheLaterPassesOfT
   // What the glow pass and the shadow volumes walk after the render.
   EXPECT_EQ(scene.visible, (std::vector<SceneObject*>{near_one, far_one}));
   for (SceneObject* o : scene.visible) o->draw(&view, 3, 1, 0);
-  EXPECT_EQ(actor_fields(&actors[0])->scene_object, nullptr);
+  EXPECT_EQ((&actors[0])->scene_object, nullptr);
 }
 
 TEST_F(SceneRenderTest, AShadowMapViewKeepsOnlyWhatLiesInBothFrustumsAndDrawsNoSky) {
@@ -205,22 +200,29 @@ TEST_F(SceneRenderTest, TheShadowPlaneFadesWithTheGroundDistanceToTheCameraTarge
   }
 }
 
-TEST_F(SceneRenderTest, AttachedActorsDrawOnceInTheOpaquePassWithOrWithoutAQueue) {
+TEST_F(SceneRenderTest, AttachedActorsAreTestedAndBatchedInTheOpaquePassWithOrWithoutAQueue) {
   SceneObject* o = place(box(-5, -5, -5, 5, 5, 5));
+  ActorDef def;
+  def.init_from_plane(triangle_plane(), nullptr);
+  def.model->radius = 5.0f;
   for (Actor& a : actors) {
+    a.def = &def;
+    a.init();
     o->attach_actor(&a);
-    actor_fields(&a)->drawable = 1;
   }
-  actor_fields(&actors[1])->transparent = 1;
   for (bool queue : {false, true}) {
     SCOPED_TRACE(queue);
     view.enable_render_queue(queue);
-    neighbour_calls_clear();
+    for (Actor& a : actors) a.visible = 0;
     view.render();
-    const std::vector<std::string> want = {"Actor::draw 1", "Actor::draw 1", "Actor::draw 1", "Actor::draw 2"};
-    EXPECT_EQ(traced("Actor::draw"), want);
+    for (Actor& a : actors) EXPECT_EQ(a.visible, 1);
+    // A static definition draws its actors through its batch, emptied when the pass ends.
+    EXPECT_EQ(def.batches_prepared, 1);
+    EXPECT_EQ(def.batch.queued[0], 0);
+    EXPECT_EQ(def.batch.list, nullptr);
   }
   view.enable_render_queue(false);
+  for (Actor& a : actors) a.deinit();
 }
 
 TEST_F(SceneRenderTest, TransparentAttachedActorsDrawByClassThenFarthestFirst) {
@@ -231,10 +233,9 @@ TEST_F(SceneRenderTest, TransparentAttachedActorsDrawByClassThenFarthestFirst) {
   } setup[] = {{2, 50}, {10, 10}, {5, 90}};  // classes 3, 1, 2
   for (int i = 0; i < 3; ++i) {
     o->attach_actor(&actors[i]);
-    ActorSceneFields* f = actor_fields(&actors[i]);
-    f->transparent = 1;
-    f->kind = setup[i].kind;
-    f->camera_distance = setup[i].distance;
+    actors[i].visible = 1;
+    actors[i].kind = setup[i].kind;
+    actors[i].camera_distance = setup[i].distance;
   }
   o->draw(&view, 2, 1, 0);
   EXPECT_EQ(scene.sort_scratch, (std::vector<Actor*>{&actors[1], &actors[2], &actors[0]}));
@@ -260,6 +261,36 @@ TEST_F(SceneRenderTest, AReflectivePlaneNearerThan2000UnitsGetsItsReflection) {
     o->plane->materials[0].textures[0] = nullptr;
     scene.remove_object(o);
   }
+}
+
+TEST_F(SceneRenderTest, AnObjectsProjectorDrawsItsPlaneAgainWithTheProjectorsMatrixOnStageZero) {
+  SceneObject* o = place(box(-5, -5, -5, 5, 5, 5));
+  o->set_plane(triangle_plane());
+  int before = draws();
+  view.render();
+  const int without = draws() - before;
+
+  TextureBase picture;
+  picture.kind = TEXTURE_KIND_2D;
+  TextureProjector* p = new TextureProjector();
+  p->position = D3DVECTOR{0, 0, 0};
+  p->pitch = 1.5f;
+  p->width = p->height = 20;
+  p->set_texture(&picture);
+  o->add_projector(p);
+  before = draws();
+  view.render();
+  EXPECT_GT(draws() - before, without) << "the plane is drawn again under the projector";
+  D3DXMATRIX inverse_view;
+  const D3DXMATRIX current(*view.get_view_matrix());
+  ASSERT_NE(D3DXMatrixInverse(&inverse_view, nullptr, &current), nullptr);
+  D3DMATRIX want, got;
+  p->compute_matrix(inverse_view, &want);
+  ASSERT_EQ(null_device()->GetTransform(D3DTS_TEXTURE0, &got), D3D_OK);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(got.m[r][c], want.m[r][c], 1e-5f) << r << "," << c;
+  scene.remove_object(o);  // deletes the projector, which lets its texture go
+  EXPECT_EQ(picture.ref_count, 1);
 }
 
 TEST_F(SceneRenderTest, TheReflectionPassRunsOnlyWithTheOptionAtTwo) {

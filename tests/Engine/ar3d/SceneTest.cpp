@@ -10,12 +10,13 @@
 #include <cstring>
 #include <set>
 
+#include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/PortalNeeds.h"
-#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/View.h"
@@ -211,7 +212,7 @@ TEST(SceneLists, LookupsOutsideTheRangeAreNullAndRemovingTheUnlistedDoesNothing)
   scene.add_actor(&actor);
   scene.add_actor(&actor);
   EXPECT_EQ(scene.actor_count(), 1);
-  EXPECT_EQ(actor_fields(&actor)->scene, &scene);
+  EXPECT_EQ((&actor)->scene, &scene);
   for (int i : {-1, 0, 2}) {
     EXPECT_EQ(scene.get_object(i), nullptr);
     EXPECT_EQ(scene.get_actor(i), nullptr);
@@ -227,8 +228,7 @@ TEST(SceneLists, LookupsOutsideTheRangeAreNullAndRemovingTheUnlistedDoesNothing)
   EXPECT_EQ(scene.object_count(), 1);
   scene.remove_actor(&actor);
   EXPECT_EQ(scene.actor_count(), 0);
-  EXPECT_EQ(actor_fields(&actor)->scene, nullptr);
-  actor_forget(&actor);
+  EXPECT_EQ((&actor)->scene, nullptr);
 }
 
 TEST(SceneLists, OccludersAreRangeCheckedAndRemovingBelowTheActiveCountLowersIt) {
@@ -306,7 +306,7 @@ TEST(SceneLists, ResetEmptiesTheSceneButKeepsBillboardsAndFlagsAndInitClearsTheF
   EXPECT_EQ(scene.light_count(), 0);
   EXPECT_EQ(scene.occluder_count(), 0);
   EXPECT_EQ(scene.actor_count(), 0);
-  EXPECT_EQ(actor_fields(&actor)->scene, nullptr);
+  EXPECT_EQ((&actor)->scene, nullptr);
   EXPECT_EQ(scene.world_bounds.max.x, 12000.0f);
   EXPECT_EQ(scene.billboards.size(), 2u);
   EXPECT_EQ(scene.shadow_volumes_on(), 1u);
@@ -314,7 +314,6 @@ TEST(SceneLists, ResetEmptiesTheSceneButKeepsBillboardsAndFlagsAndInitClearsTheF
   EXPECT_EQ(scene.get_flags(), 0u);
   EXPECT_TRUE(scene.billboards.empty()) << "release destroys the billboards";
   EXPECT_EQ(scene.occlusion, 1);
-  actor_forget(&actor);
 }
 
 TEST(SceneLists, RemovingOrResettingObjectsLeavesNoFreedObjectInTheVisibleList) {
@@ -338,13 +337,12 @@ protected:
     two = place(&scene, box(2, 0, 0, 3, 1, 1));
   }
   void TearDown() override {
-    for (Actor& a : actors) actor_forget(&a);
   }
   std::vector<Actor*> list_of(SceneObject* o) {
     std::vector<Actor*> out;
-    for (Actor* a = o->first_actor(); a; a = actor_fields(a)->next) out.push_back(a);
+    for (Actor* a = o->first_actor(); a; a = (a)->next_attached) out.push_back(a);
     std::vector<Actor*> back;
-    for (Actor* a = o->last_actor(); a; a = actor_fields(a)->prev) back.insert(back.begin(), a);
+    for (Actor* a = o->last_actor(); a; a = (a)->prev_attached) back.insert(back.begin(), a);
     EXPECT_EQ(out, back) << "both directions walk the same list";
     return out;
   }
@@ -363,18 +361,18 @@ TEST_F(AttachedActors, AttachingAgainKeepsThePlaceAndAttachingElsewhereMoves) {
   one->attach_actor(c);
   one->attach_actor(a);
   EXPECT_EQ(list_of(one), (std::vector<Actor*>{a, b, c}));
-  EXPECT_EQ(actor_fields(a)->scene_object, one);
-  EXPECT_EQ(actor_fields(a)->scene, &scene);
+  EXPECT_EQ((a)->scene_object, one);
+  EXPECT_EQ((a)->scene, &scene);
 
   two->attach_actor(b);
   EXPECT_EQ(list_of(one), (std::vector<Actor*>{a, c}));
   EXPECT_EQ(list_of(two), (std::vector<Actor*>{b}));
-  EXPECT_EQ(actor_fields(b)->scene_object, two);
+  EXPECT_EQ((b)->scene_object, two);
 
   SceneObject::detach_actor(c);
   EXPECT_EQ(list_of(one), (std::vector<Actor*>{a}));
-  EXPECT_EQ(actor_fields(c)->scene_object, nullptr);
-  EXPECT_EQ(actor_fields(c)->scene, nullptr);
+  EXPECT_EQ((c)->scene_object, nullptr);
+  EXPECT_EQ((c)->scene, nullptr);
   SceneObject::detach_actor(c);  // not attached: nothing happens
   EXPECT_EQ(list_of(one), (std::vector<Actor*>{a}));
 }
@@ -384,9 +382,9 @@ TEST_F(AttachedActors, RemovingTheObjectLeavesItsActorsWithNoObjectAndNoScene) {
   one->attach_actor(&actors[1]);
   scene.remove_object(one);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(actor_fields(&actors[i])->scene_object, nullptr);
-    EXPECT_EQ(actor_fields(&actors[i])->scene, nullptr);
-    EXPECT_EQ(actor_fields(&actors[i])->next, nullptr);
+    EXPECT_EQ((&actors[i])->scene_object, nullptr);
+    EXPECT_EQ((&actors[i])->scene, nullptr);
+    EXPECT_EQ((&actors[i])->next_attached, nullptr);
   }
 }
 

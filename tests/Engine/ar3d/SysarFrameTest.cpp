@@ -1,5 +1,7 @@
 #include "SysFixture.h"
 
+#include "Engine/ar3d/HdrBloom.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -137,8 +139,11 @@ class RenderPathTest : public SysFixture {
  protected:
   void SetUp() override {
     SysFixture::SetUp();
-    RenderDevice::hdr_bloom = &hdr_;
     start_active();
+    hdr_ = RenderDevice::hdr_bloom;
+    ASSERT_NE(hdr_, nullptr);
+    hdr_supported_ = RenderDevice::hdr_supported;
+    RenderDevice::hdr_supported = 0;
   }
   // The view and scene calls of one rendered frame.
   std::vector<std::string> frame_calls() {
@@ -158,7 +163,14 @@ class RenderPathTest : public SysFixture {
       if (r.call == d3d9null::Call::SetRenderState && r.a == D3DRS_MULTISAMPLEANTIALIAS) value = static_cast<int>(r.b);
     return value;
   }
-  HdrBloom hdr_;
+  // Whether the set-off bind of the scene target happened in the frame.
+  int scene_binds() {
+    int n = 0;
+    for (const auto& r : null_device()->log()) n += r.call == d3d9null::Call::SetRenderTarget;
+    return n;
+  }
+  HdrBloom* hdr_ = nullptr;
+  uint8_t hdr_supported_ = 0;
 };
 
 TEST_F(RenderPathTest, ShadowQualityAndGlowChooseTheNormalPath) {
@@ -192,45 +204,57 @@ TEST_F(RenderPathTest, ShadowQualityAndGlowChooseTheNormalPath) {
 }
 
 TEST_F(RenderPathTest, TheHdrPathTakesTheSettings) {
+  ASSERT_EQ(hdr_supported_, 1) << "the null device runs the effect";
+  ASSERT_EQ(hdr_->created, 1);
   RenderDevice::hdr_supported = 1;
   game_values.hdr = HDRSettings{1, 1, 0.7f, 2.5f, 1.25f, 0, 0};
-  hdr_.bloom_marker = true;
-  hdr_.gaussian_multiplier = 1.0f;
-  std::vector<std::string> expected = {"HdrBloom::set_bloom 1", "HdrBloom::update_weights", "HdrBloom::render"};
+  hdr_->bloom_marker = 1;
+  hdr_->gaussian_multiplier = 1.0f;
+  hdr_->compute_bloom_weights();
+  const float weight = hdr_->h_weights[4];
+  // The effect renders the main view into its scene target, with the shadow volumes off.
+  const std::vector<std::string> none;
   main_scene.set_shadow_volumes(1);
-  EXPECT_EQ(frame_calls(), expected);
+  EXPECT_EQ(frame_calls(), none);
   EXPECT_EQ(main_scene.shadow_volumes_on(), 0u);
+  EXPECT_GT(scene_binds(), 0);
   EXPECT_EQ(multisample(), FALSE);
-  EXPECT_EQ(hdr_.threshold, 0.7f);
-  EXPECT_EQ(hdr_.gaussian_multiplier, 2.5f);
-  EXPECT_EQ(hdr_.exposure, 1.25f);
+  EXPECT_EQ(hdr_->threshold, 0.7f);
+  EXPECT_EQ(hdr_->gaussian_multiplier, 2.5f);
+  EXPECT_FLOAT_EQ(hdr_->h_weights[4], weight * 2.5f) << "a new multiplier recomputes the weights";
+  EXPECT_EQ(hdr_->exposure, 1.25f);
+  EXPECT_EQ(hdr_->phase, 0);
   EXPECT_EQ(RenderDevice::hdr_allowed[0], 1);
 
-  // The same multiplier again: no new weights. Shadow quality 4 keeps the shadow volumes.
+  // Shadow quality 4 keeps the shadow volumes.
   game_values.shadows = 4;
-  expected = {"HdrBloom::set_bloom 1", "HdrBloom::render"};
   main_scene.set_shadow_volumes(1);
-  EXPECT_EQ(frame_calls(), expected);
+  EXPECT_EQ(frame_calls(), none);
   EXPECT_EQ(main_scene.shadow_volumes_on(), 1u);
 
-  // Without the marker file bloom is off whatever the settings say.
-  hdr_.bloom_marker = false;
+  // Without the marker file the settings' threshold is not taken.
+  hdr_->bloom_marker = 0;
+  hdr_->threshold = 1.0f;
   game_values.shadows = 2;
-  expected = {"HdrBloom::set_bloom 0", "HdrBloom::render"};
-  EXPECT_EQ(frame_calls(), expected);
+  main_scene.set_shadow_volumes(1);
+  EXPECT_EQ(frame_calls(), none);
   EXPECT_EQ(main_scene.shadow_volumes_on(), 0u);
+  EXPECT_EQ(hdr_->threshold, 1.0f);
 }
 
 TEST_F(RenderPathTest, ABusyOrMissingHdrEffectFallsBackToTheNormalPath) {
   game_values.hdr.enable = 1;
   const std::vector<std::string> normal;
   EXPECT_EQ(frame_calls(), normal) << "the device does not support HDR";
+  EXPECT_EQ(multisample(), TRUE);
   RenderDevice::hdr_supported = 1;
-  hdr_.busy = true;
+  hdr_->phase = HDR_SCENE;
   EXPECT_EQ(frame_calls(), normal) << "busy";
-  hdr_.busy = false;
+  EXPECT_EQ(multisample(), TRUE);
+  hdr_->phase = HDR_IDLE;
   game_values.hdr.enable = 0;
   EXPECT_EQ(frame_calls(), normal) << "off in the settings";
+  EXPECT_EQ(multisample(), TRUE);
 }
 
 TEST_F(RenderPathTest, ALostDeviceRendersNoView) {

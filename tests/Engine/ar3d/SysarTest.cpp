@@ -1,5 +1,7 @@
 #include "SysFixture.h"
 
+#include "Engine/ar3d/HdrBloom.h"
+
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ilib/EngineReady.h"
 #include "Engine/ilib/Mem.h"
@@ -91,10 +93,7 @@ TEST_F(SysTest, TheWindowStartsWhollyOnTheDesktopWhereItFits) {
 }
 
 TEST_F(SysTest, BringUpLeavesADeviceToDrawOnAndTearDownGivesEverythingBack) {
-  HdrBloom hdr;
-  for (bool with_hdr : {false, true}) {
-    RenderDevice::hdr_bloom = with_hdr ? &hdr : nullptr;
-    RenderDevice::hdr_supported = with_hdr;
+  for (int round = 0; round < 2; ++round) {
     neighbour_calls_clear();
     ASSERT_TRUE(InitEngine(nullptr));
     EXPECT_TRUE(IsWindow(sys.window));
@@ -107,7 +106,10 @@ TEST_F(SysTest, BringUpLeavesADeviceToDrawOnAndTearDownGivesEverythingBack) {
     EXPECT_EQ(main_view.scene, &main_scene);
     EXPECT_TRUE(main_view.can_render());
     EXPECT_EQ(ErrorHandler::callback[1], &on_error_box_open);
-    EXPECT_EQ(called("HdrBloom::init"), with_hdr) << "the HDR effect is set up only when there is one";
+    // The device makes its HDR effect, whose targets start-up creates when the device can run it.
+    HdrBloom* hdr = RenderDevice::hdr_bloom;
+    ASSERT_NE(hdr, nullptr);
+    EXPECT_EQ(hdr->created, RenderDevice::hdr_supported ? 1 : 0);
 
     HWND window = sys.window;
     IDirect3DDevice9* device = RenderDevice::device;
@@ -116,7 +118,8 @@ TEST_F(SysTest, BringUpLeavesADeviceToDrawOnAndTearDownGivesEverythingBack) {
     DeInitAM3();
     EXPECT_FALSE(IsWindow(window));
     expect_torn_down(device);
-    EXPECT_EQ(called("HdrBloom::release"), with_hdr);
+    EXPECT_EQ(hdr->created, 0);
+    EXPECT_EQ(hdr->scene, nullptr);
 
     // A second shut-down releases nothing twice: it only clears the light system again.
     neighbour_calls_clear();

@@ -1,3 +1,4 @@
+#include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/TextureBumpEnv.h"
 #include "Engine/ar3d/TextureCube.h"
@@ -304,6 +305,8 @@ class RenderTargetResetTest : public SysFixture {
 
 TEST_F(RenderTargetResetTest, TargetsAreMadeAgainAfterAResetWithTheirContentsLost) {
   ASSERT_TRUE(InitEngine(nullptr));
+  // Only this case's listeners: the HDR effect's targets are let go.
+  if (RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->release();
   TextureRenderTarget* target = TextureManager::create_render_target();
   ASSERT_EQ(target->create_with_kind(32, 32, 1, 1), 1);
   TextureDepthStencil* depth = TextureManager::create_depth_stencil();

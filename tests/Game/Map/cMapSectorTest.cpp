@@ -9,7 +9,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/Scene.h"
-#include "Engine/ar3d/SceneActorNeeds.h"
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/Texture2DImage.h"
 #include "Engine/ar3d/TextureManager.h"
@@ -386,12 +386,12 @@ TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
   a->AttachActor(&rock);
   EXPECT_EQ(a->m_sceneObject->first_actor(), &tree);
   b->AttachActor(&rock);  // crossing into the next sector
-  EXPECT_EQ(actor_fields(&rock)->scene_object, b->m_sceneObject);
+  EXPECT_EQ((&rock)->scene_object, b->m_sceneObject);
   EXPECT_EQ(a->m_sceneObject->last_actor(), &tree);
 
   // A rebuild keeps the scene object and its actors; the boxes go back to the base, the
   // apron widening them again.
-  actor_fields(&tree)->kind = 3;  // a grass actor
+  (&tree)->kind = 3;  // a grass actor
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
   needs_calls_clear();
   SceneObject* object = a->m_sceneObject;
@@ -418,9 +418,7 @@ TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
   EXPECT_EQ(object->first_actor(), nullptr);
   cMapSystem::DestroyInstance();
   EXPECT_EQ(main_scene.object_count(), before);
-  EXPECT_EQ(actor_fields(&rock)->scene_object, nullptr) << "a sector going away lets its actors go";
-  actor_forget(&tree);
-  actor_forget(&rock);
+  EXPECT_EQ((&rock)->scene_object, nullptr) << "a sector going away lets its actors go";
   ORVMain::DestroyInstance();
 }
 

@@ -129,8 +129,7 @@ TEST_F(cMapSystemTest, TheFrameStepAndTheOverlayPassCallTheirPartsInOrder) {
   needs_calls_clear();
   map->Update();
   cMapSystem::RenderOverlays();
-  const std::vector<std::string> expected = {"cMapSystem::UpdateWater",
-                                             "cSelectionManager::Update",
+  const std::vector<std::string> expected = {"cSelectionManager::Update",
                                              "cMissileInstanceManager::Update 0",
                                              "cDynGrassManager::Update",
                                              "cSelectionManager::DrawOverlays",

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/NeighbourCalls.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
@@ -189,7 +190,6 @@ TEST_F(VideoSettingsTest, QualityPresets) {
     EXPECT_EQ(v->GetHDRSettings().enable, c.enable) << c.tier;
     EXPECT_EQ(v->GetHDRSettings().bloom, 0) << c.tier;
     std::vector<std::string> expected = {"ShadowMap::release", "ShadowMap::init"};
-    if (c.enable) expected.push_back("HdrBloom::clear_targets");
     EXPECT_EQ(Calls(), expected) << c.tier;
   }
   // The same tier changes nothing else; a tier outside the table is only stored.

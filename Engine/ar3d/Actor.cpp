@@ -1,0 +1,480 @@
+#include "Engine/ar3d/Actor.h"
+
+#include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/ActorNeeds.h"
+#include "Engine/ar3d/Math3D.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/SkinMesh.h"
+#include "Engine/ar3d/Sysar.h"
+#include "Engine/ar3d/TransformFrame.h"
+#include "Engine/ar3d/VectorLib.h"
+#include "Engine/ar3d/View.h"
+#include "Platform/win32/CRuntime.h"
+
+#include <algorithm>
+#include <cstring>
+
+ActorGameHooks actor_game_hooks;
+
+namespace {
+
+// 0 where the kind is enabled.
+uint8_t kind_switches[ACTOR_KIND_COUNT] = {};
+
+int frame_changed(void*) { return 0; }
+
+const D3DMATRIX& identity() {
+  static const D3DMATRIX m = [] {
+    D3DMATRIX i{};
+    i._11 = i._22 = i._33 = i._44 = 1.0f;
+    return i;
+  }();
+  return m;
+}
+
+// The plane and each of its levels of detail.
+template <class F>
+void plane_and_lods(Plane* p, F fn) {
+  if (!p) return;
+  fn(p);
+  for (Plane* l : p->lods)
+    if (l) fn(l);
+}
+
+void make_blended(PlaneMaterial& m) {
+  if ((static_cast<uint32_t>(m.render_mode) & 0xFFFF0000u) == 0x10000u) return;
+  m.render_mode = 1;
+  m.render_layer = 2;
+  m.raster_state = (m.raster_state & ~0xF00u) | 0x100u;
+}
+
+}  // namespace
+
+bool actor_kind_enabled(int32_t kind) {
+  if (kind == -1) kind = 0;
+  // Kinds past the table are never switched off.
+  if (kind < 0 || kind >= ACTOR_KIND_COUNT) return true;
+  return kind_switches[kind] == 0;
+}
+
+void set_actor_kind_enabled(int32_t kind, bool on) {
+  if (kind == -1) kind = 0;
+  if (kind < 0 || kind >= ACTOR_KIND_COUNT) return;
+  kind_switches[kind] = on ? 0 : 1;
+}
+
+Actor::Actor()
+    : def(nullptr), anim(nullptr), kind(0), owner_type(0), owner(nullptr), scene_object(nullptr), scene(nullptr),
+      next_attached(nullptr), prev_attached(nullptr), scale(1.0f), fade_speed(0.0f), fade_max(0), fade_start(0),
+      action_effect(0), action(0), sub_library(0), action_start(0), anim_speed(1.0f), clock_scale(0.0f), loop(0),
+      last_anim_time(0), last_shadow_anim_time(0), blending(0), blend_ms(0.0f), blend_pending(0),
+      key_cache_owner(nullptr), bone_count(0), frame(nullptr), plane(nullptr), drawn_plane(nullptr),
+      sphere_cached(0), world_sphere{}, last_lod(0), detail_on(0), visible(0), camera_distance(0.0f),
+      transparent(0), tinted(0), stencil_mark(0), cast_shadow(0), alpha_distance(0), alpha_fade(0),
+      alpha_user(0), draw_list{}, heading(0.0f), pitch(0.0f), roll(0.0f), second_action(0),
+      second_sub_library(0), second_start(0), second_loop(0), shadow_cast_level(0), shadow_receive_level(0),
+      fade_stamp(0), distance_fade_started(0), shown(1) {}
+
+// An owner that forgets deinit must not leave the plane or frame behind.
+Actor::~Actor() { deinit(); }
+
+void Actor::init() {
+  blend_pending = 0;
+  if (!frame) {
+    frame = new TransformFrame();
+    frame->init(this, frame_changed);
+    frame->local = identity();
+    frame->invalidate();
+  }
+  const Model* model = def && def->model ? def->model.get() : nullptr;
+  if (!plane && model && model->plane) {
+    plane = new Plane();
+    plane->clone(model->plane, true);
+    plane->kind = 4;
+    plane->set_owner(this);
+    plane->changed = 0;
+    for (int i = 0; i < plane->frame_count; ++i)
+      if (!plane->frames[i].get_parent()) plane->frames[i].set_parent(frame);
+  }
+  key_cache_owner = nullptr;
+  bone_count = plane && plane->frames ? plane->frame_count : 0;
+  pose.reset(bone_count > 0 ? new BonePose[static_cast<size_t>(bone_count)]() : nullptr);
+  blending = 0;
+  key_cache.reset(bone_count > 0 && model && model->animated == 1 ? new int32_t[static_cast<size_t>(bone_count)]()
+                                                                   : nullptr);
+  if (key_cache) std::fill(key_cache.get(), key_cache.get() + bone_count, -1);
+  action = 1;
+  action_start = sys.game_time;
+  scale = 1.0f;
+  fade_max = 255;
+  cast_shadow = 1;
+  transparent = 0;
+  shadow_cast_level = 0;
+  shadow_receive_level = 0;
+  distance_fade_started = 0;
+  alpha_user = 255;
+  alpha_fade = 255;
+}
+
+void Actor::deinit() {
+  if (scene_object) scene_object->detach_actor(this);
+  scene_object = nullptr;
+  if (actor_game_hooks.remove_actor_particle_systems) actor_game_hooks.remove_actor_particle_systems(this);
+  key_cache_owner = nullptr;
+  key_cache.reset();
+  blending = 0;
+  pose.reset();
+  bone_count = 0;
+  if (action_effect != 0) {
+    Actor* attached = nullptr;
+    if (particle_effect_attached_actor(action_effect, &attached)) {
+      if (attached == this) particle_effect_attach(action_effect, nullptr, nullptr);
+      particle_effect_remove(action_effect);
+    }
+    action_effect = 0;
+  }
+  plane_delete(plane);
+  plane = nullptr;
+  drawn_plane = nullptr;
+  draw_list[0] = nullptr;
+  if (frame) {
+    frame->detach();
+    delete frame;
+    frame = nullptr;
+  }
+  if (kind != ACTOR_KIND_PARTICLE) {
+    for (int32_t id = particle_effect_highest_id(); id >= 1; --id) {
+      Actor* attached = nullptr;
+      if (particle_effect_attached_actor(id, &attached) && attached == this) {
+        particle_effect_attach(id, nullptr, nullptr);
+        particle_effect_remove(id);
+      }
+    }
+  }
+  if (owner_type == ACTOR_OWNER_BILLBOARD || owner_type == ACTOR_OWNER_EMITTER || owner_type == ACTOR_OWNER_DEF) {
+    delete def;
+    if (owner_type == ACTOR_OWNER_BILLBOARD) actor_owner_release(owner_type, owner);
+    owner = nullptr;
+    def = nullptr;
+  }
+  morphs.clear();
+  bone_rotations.clear();
+}
+
+// --- Transform
+
+void Actor::get_position(D3DVECTOR* out) const {
+  if (!frame) {
+    *out = D3DVECTOR{0, 0, 0};
+    return;
+  }
+  matrix_get_translation(*out, frame->local);
+}
+
+void Actor::set_position(const D3DVECTOR& p) {
+  if (!frame) return;
+  matrix_set_translation(frame->local, p);
+  frame->invalidate();
+  sphere_cached = 0;
+}
+
+void Actor::set_position(float x, float y, float z) { set_position(D3DVECTOR{x, y, z}); }
+
+void Actor::rebuild_rotation() {
+  if (!frame) return;
+  D3DMATRIX r;
+  matrix_from_euler(r, heading, pitch, roll);
+  if (scale != 1.0f) {
+    r._11 *= scale, r._12 *= scale, r._13 *= scale;
+    r._21 *= scale, r._22 *= scale, r._23 *= scale;
+    r._31 *= scale, r._32 *= scale, r._33 *= scale;
+  }
+  matrix_copy_rotation(frame->local, r);
+  frame->invalidate();
+}
+
+void Actor::set_heading(float h) {
+  heading = h;
+  rebuild_rotation();
+}
+void Actor::set_pitch(float p) {
+  pitch = p;
+  rebuild_rotation();
+}
+void Actor::set_roll(float r) {
+  roll = r;
+  rebuild_rotation();
+}
+void Actor::set_heading_pitch_roll(float h, float p, float r) {
+  heading = h, pitch = p, roll = r;
+  rebuild_rotation();
+}
+void Actor::get_heading_pitch_roll(float* h, float* p, float* r) const {
+  *h = heading, *p = pitch, *r = roll;
+}
+
+void Actor::set_local_matrix(const D3DMATRIX& m) {
+  if (!frame) return;
+  matrix_copy_rotation(frame->local, m);
+  frame->invalidate();
+}
+
+void Actor::get_rotation_matrix(D3DMATRIX* out) const {
+  *out = frame ? frame->local : identity();
+  out->_41 = out->_42 = out->_43 = 0.0f;
+}
+
+TransformFrame* Actor::get_local_matrix(D3DMATRIX* out) const {
+  *out = frame ? frame->local : identity();
+  return frame;
+}
+
+void Actor::get_world_matrix(D3DMATRIX* out) const {
+  if (!frame) {
+    *out = identity();
+    return;
+  }
+  *out = frame->get_parent() ? *frame->get_world_matrix() : frame->local;
+}
+
+bool Actor::get_bounding_sphere(BoundingSphere* out, int world) const {
+  if (!def || !def->model) return false;
+  BoundingSphere s{def->model->centre, def->model->radius};
+  if (world) {
+    if (owner_type == ACTOR_OWNER_NONE) {
+      if (frame) point_transform(s.center, frame->get_parent() ? *frame->get_world_matrix() : frame->local);
+    } else if (owner_type == ACTOR_OWNER_BILLBOARD || owner_type == ACTOR_OWNER_EMITTER) {
+      D3DVECTOR at;
+      if (actor_owner_position(owner_type, owner, &at)) {
+        s.center.x += at.x;
+        s.center.y += at.y;
+        s.center.z += at.z;
+      }
+    }
+  }
+  s.radius *= scale;
+  *out = s;
+  return true;
+}
+
+// --- Settings
+
+void Actor::set_anim_speed(float s) {
+  if (s >= 0.0f) anim_speed = s;
+}
+
+float Actor::scale_anim_time(float t) const { return anim_speed == 1.0f ? t : t * anim_speed; }
+float Actor::unscale_anim_time(float t) const { return anim_speed == 1.0f ? t : (1.0f / anim_speed) * t; }
+
+void Actor::set_alpha(int32_t a, int32_t which) {
+  const uint8_t v = static_cast<uint8_t>(std::min(std::max(a, 0), 255));
+  if (which == 0) {
+    alpha_user = v;
+  } else if (which == 1) {
+    alpha_fade = v;
+  } else {
+    alpha_user = 255;
+    alpha_distance = v;
+  }
+  const uint32_t p = (static_cast<uint32_t>(alpha_user) * alpha_fade * alpha_distance / 255) / 255;
+  if (p == 255) {
+    restore_opaque();
+    return;
+  }
+  const D3DCOLOR alpha = static_cast<D3DCOLOR>(p) << 24;
+  if (!tinted) {
+    tinted = 1;
+    plane_and_lods(plane, [&](Plane* q) {
+      q->set_color((q->tint & 0x00FFFFFFu) | alpha);
+      q->set_texture_factor_tint(1);
+      for (int i = 0; i < q->material_count; ++i) make_blended(q->materials[i]);
+    });
+    return;
+  }
+  plane_and_lods(plane, [&](Plane* q) {
+    q->set_color((q->tint & 0x00FFFFFFu) | alpha);
+    if (q != plane)
+      for (int i = 0; i < q->material_count; ++i) make_blended(q->materials[i]);
+  });
+}
+
+void Actor::restore_opaque() {
+  if (!tinted) return;
+  tinted = 0;
+  const Plane* model = def && def->model ? def->model->plane : nullptr;
+  plane_and_lods(plane, [&](Plane* q) {
+    q->set_color(q->tint | 0xFF000000u);
+    q->set_texture_factor_tint(transparent);
+    if (!model || model->material_count == 0) return;
+    const bool same = model->material_count == q->material_count;
+    for (int i = 0; i < q->material_count; ++i) {
+      const PlaneMaterial& from = model->materials[same ? i : 0];
+      q->materials[i].render_mode = from.render_mode;
+      q->materials[i].render_layer = from.render_layer;
+      q->materials[i].raster_state = from.raster_state;
+    }
+  });
+}
+
+void Actor::set_transparent(uint8_t on) {
+  transparent = on;
+  const uint8_t tint_on = (on || tinted) ? 1 : 0;
+  plane_and_lods(plane, [&](Plane* q) { q->set_texture_factor_tint(tint_on); });
+}
+
+void Actor::set_tint_rgb(D3DCOLOR rgb) {
+  plane_and_lods(plane, [&](Plane* q) { q->set_color((q->tint & 0xFF000000u) | (rgb & 0x00FFFFFFu)); });
+}
+
+void Actor::set_glow(uint8_t on, int32_t) {
+  if (!plane) return;
+  plane_and_lods(plane, [&](Plane* q) { q->glow = on; });
+  const Plane* model = def && def->model ? def->model->plane : nullptr;
+  if (model && model->glow != plane->glow) plane->changed = 1;
+}
+
+uint8_t Actor::get_glow(int32_t) const { return plane ? plane->glow : 0; }
+
+void Actor::set_texture_animation(int32_t id, int32_t) {
+  if (!plane) return;
+  plane->texture_animation = id;
+  const Plane* model = def && def->model ? def->model->plane : nullptr;
+  if (model && model->texture_animation != id) plane->changed = 1;
+}
+
+int32_t Actor::get_texture_animation(int32_t) const { return plane ? plane->texture_animation : 0; }
+
+void Actor::set_detail(uint8_t on) {
+  const Plane* model = def && def->model ? def->model->plane : nullptr;
+  plane_and_lods(plane, [&](Plane* q) {
+    for (int i = 0; i < q->material_count; ++i) {
+      PlaneMaterial& m = q->materials[i];
+      if (!m.detail_flag) continue;
+      if (on) {
+        m.texture_mode = 15;
+      } else if (model && i < model->material_count) {
+        m.texture_mode = model->materials[i].texture_mode;
+      }
+    }
+  });
+  detail_on = on;
+}
+
+void Actor::add_material_flags(uint32_t bits) {
+  plane_and_lods(plane, [&](Plane* q) {
+    for (int i = 0; i < q->material_count; ++i) q->materials[i].raster_state |= bits;
+  });
+}
+
+void Actor::apply_shadow_levels(View*, Plane* p) const {
+  if (!p) return;
+  if (scene_object && scene_object->outside_shadow_view) {
+    p->shadow_cast_level = 0;
+    p->shadow_receive_level = 0;
+    return;
+  }
+  p->shadow_cast_level = shadow_cast_level;
+  p->shadow_receive_level = shadow_receive_level;
+}
+
+int32_t Actor::draw_group() const {
+  if (kind == 10) return 1;
+  if (kind == 2 || kind == 8 || kind == 14 || kind == 18) return 3;
+  return 2;
+}
+
+void Actor::set_scene_object(SceneObject* so) {
+  scene_object = so;
+  scene = so ? so->scene : nullptr;
+}
+
+void Actor::set_scene(Scene* s) {
+  scene_object = nullptr;
+  scene = s;
+}
+
+// --- Morphs
+
+Morph* Actor::add_morph(const char* name, const char* folder, const char* file, const D3DMATRIX* m) {
+  morphs.emplace_back(new Morph(name));
+  Morph* morph = morphs.back().get();
+  morph->load(folder, file, m);
+  return morph;
+}
+
+Morph* Actor::add_morph_copy(const Morph* source, const D3DMATRIX* m) {
+  morphs.emplace_back(new Morph(source ? source->name : ""));
+  Morph* morph = morphs.back().get();
+  morph->copy_from(source, m);
+  return morph;
+}
+
+Morph* Actor::find_morph(const char* name) const {
+  if (!name) return nullptr;
+  for (const auto& m : morphs)
+    if (_stricmp(m->name, name) == 0) return m.get();
+  return nullptr;
+}
+
+void Actor::set_morph_target(const char* name, const char* target) {
+  if (Morph* m = find_morph(name)) m->set_target(target);
+}
+void Actor::blend_morph(const char* name, const char* target, int32_t ms) {
+  if (Morph* m = find_morph(name)) m->blend_to(target, ms);
+}
+void Actor::blend_morph_at(const char* name, const char* target, int32_t start, int32_t ms) {
+  if (Morph* m = find_morph(name)) m->blend_to_at(target, start, ms);
+}
+
+void Actor::play_morph_animation(const char* name, const char* folder, const char* file) {
+  Morph* m = find_morph(name);
+  if (!m) return;
+  MorphAnimation* a = new MorphAnimation();
+  a->load(folder, file, m);
+  delete m->animation;
+  m->animation = a;
+  m->playing = 1;
+  m->start_time = sys.game_time;
+}
+
+// --- Bone rotations
+
+void Actor::add_bone_rotation(BoneRotation* r) {
+  if (r) bone_rotations.emplace_back(r);
+}
+
+void Actor::remove_bone_rotation(BoneRotation* r) {
+  for (size_t i = 0; i < bone_rotations.size(); ++i) {
+    if (bone_rotations[i].get() != r) continue;
+    bone_rotations[i] = std::move(bone_rotations.back());
+    bone_rotations.pop_back();
+    return;
+  }
+}
+
+BoneRotation* Actor::find_bone_rotation(int32_t part, int32_t bone) const {
+  for (const auto& r : bone_rotations)
+    if (r->part == part && r->bone == bone) return r.get();
+  return nullptr;
+}
+
+void Actor::apply_bone_rotations(int32_t part) {
+  if (!plane || !plane->frames) return;
+  for (const auto& r : bone_rotations) {
+    // A bone the plane has no frame for is left alone.
+    if (r->part != part || r->bone == BONE_NONE || r->bone < 0 || r->bone >= plane->frame_count) continue;
+    TransformFrame& f = plane->frames[r->bone];
+    D3DMATRIX m;
+    matrix_from_euler(m, r->a, r->b, r->c);
+    D3DVECTOR t;
+    matrix_get_translation(t, f.local);
+    matrix_set_translation(f.local, D3DVECTOR{0, 0, 0});
+    D3DMATRIX turned;
+    matrix_multiply(turned, m, f.local);
+    f.local = turned;
+    matrix_set_translation(f.local, t);
+    f.invalidate();
+    f.update();
+  }
+}

@@ -1,0 +1,107 @@
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/AnimDef.h"
+#include "Engine/ar3d/GameNeeds.h"
+#include "Engine/ar3d/Math3D.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/SkinMesh.h"
+#include "Engine/ar3d/Sysar.h"
+#include "Engine/ar3d/View.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kActors = 300;
+constexpr int kBones = 20;
+constexpr int kVertices = 240;  // a low-poly soldier
+constexpr int kKeys = 30;
+
+// A plane skinned on the processor (layout 1) with its skin: each vertex hangs on two bones.
+void make_model(ActorDef& def) {
+  Plane* p = new Plane();
+  p->init(1, 0);
+  p->setup(kVertices, kVertices / 3, 1, kBones);
+  int stride = 0;
+  std::memset(p->get_vertices(&stride), 0, static_cast<size_t>(kVertices) * stride);
+  for (int t = 0; t < kVertices / 3; ++t)
+    p->set_triangle(t, 0, static_cast<uint16_t>(3 * t), static_cast<uint16_t>(3 * t + 1),
+                    static_cast<uint16_t>(3 * t + 2));
+  float sphere[4] = {0, 0, 10, 20};
+  def.init_from_plane(p, sphere);
+  def.model->animated = 1;
+  SkinMesh* skin = new SkinMesh();
+  skin->add_vertices(kVertices);
+  for (int v = 0; v < kVertices; ++v) {
+    const D3DVECTOR at{static_cast<float>(v % 7), static_cast<float>(v % 5), static_cast<float>(v % 11)};
+    const D3DVECTOR up{0, 0, 1};
+    skin->add_influence(v, v % kBones, at, up, 0.7f);
+    skin->add_influence(v, (v + 1) % kBones, at, up, 0.3f);
+    skin->normalize_vertex(v);
+  }
+  def.model->skin = skin;
+}
+
+// One looping walk over every bone.
+void make_set(AnimDef& set) {
+  AnimAction walk{};
+  std::strcpy(walk.action_id, "walk");
+  walk.end_time = 1000.0f;
+  set.actions = {walk};
+  set.action_count = 1;
+  set.tracks.resize(kBones);
+  for (AnimTrack& t : set.tracks) {
+    for (int k = 0; k < kKeys; ++k) {
+      D3DMATRIX m;
+      matrix_rotation_z(m, 0.05f * static_cast<float>(k));
+      m._41 = static_cast<float>(k);
+      AnimKey key;
+      key.set_from_matrix(1000.0f * static_cast<float>(k) / (kKeys - 1), m);
+      t.keys.push_back(key);
+    }
+  }
+  set.track_count = kBones;
+  set.sort_actions();
+  set.state = 2;
+}
+
+// A frame of a battle: 300 animated, skinned soldiers of one kind, each at its own moment of
+// its walk, posed, deformed and handed to the render queue as the scene does once per frame.
+void BM_PoseAndQueueSkinnedActors(benchmark::State& state) {
+  AnimDef set;
+  make_set(set);
+  ActorDef def;
+  make_model(def);
+  View view;
+  view.init();
+  view.set_target(nullptr, nullptr, 0, 0, 639, 479);
+  CameraParams cam;
+  cam.init();
+  view.set_camera(&cam);
+  view.update_matrices();
+  std::vector<std::unique_ptr<Actor>> actors;
+  for (int i = 0; i < kActors; ++i) {
+    actors.emplace_back(new Actor);
+    Actor& a = *actors.back();
+    a.def = &def;
+    a.init();
+    a.set_position(static_cast<float>(i % 20) * 30.0f, static_cast<float>(i / 20) * 30.0f, 0.0f);
+    a.play_action(&set, "walk", static_cast<uint32_t>(37 * i), 1, 0, 0.0f, 1.0f);
+  }
+  game_values.game_time = 100000;
+  for (auto _ : state) {
+    game_values.game_time += 16;
+    for (auto& a : actors) a->queue(nullptr, &view, 1);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kActors);
+  for (auto& a : actors) a->deinit();
+  game_values = GameValues();
+}
+BENCHMARK(BM_PoseAndQueueSkinnedActors)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The screen-space view's frame: a HUD's worth of rectangles, frames, lines and points appended
+// to its layers, then drawn and emptied by render, over the null device. After the first frame
+// the layer planes keep their arrays, so a steady frame allocates nothing.
+#include "Engine/ar2d/ScreenView.h"
+
+#include "Engine/ar3d/DisplayMode.h"
+#include "Engine/ar3d/DisplaySurface.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/TextureBase.h"
+#include "Platform/d3d9/NullD3D9.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+class ScreenScope {
+public:
+  ScreenScope() {
+    d3d9null::reset_adapter_profile();
+    d3d_ = d3d9null::create_direct3d();
+    D3DPRESENT_PARAMETERS pp;
+    std::memset(&pp, 0, sizeof pp);
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.BackBufferWidth = 1024;
+    pp.BackBufferHeight = 768;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
+    d3d9null::device_of(device_)->set_log_limit(0);
+    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
+    RenderDevice::device = device_;
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
+    RenderDevice::create_dynamic_buffers();
+    RenderDevice::set_initial_render_requests();
+    RenderDevice::apply_render_modes(0);
+    IDirect3DSurface9* surface = nullptr;
+    device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
+    back_buffer_surface.attach(surface);
+    if (surface) surface->Release();
+    device_->GetDepthStencilSurface(&surface);
+    depth_surface.attach(surface);
+    if (surface) surface->Release();
+    saved_ = current_display_mode;
+    current_display_mode.width = 1024;
+    current_display_mode.height = 768;
+    IDirect3DTexture9* d3d_texture = nullptr;
+    device_->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &d3d_texture, nullptr);
+    texture.base_texture = d3d_texture;
+    texture.width = texture.height = 64;
+    device_->BeginScene();
+  }
+  ~ScreenScope() {
+    device_->EndScene();
+    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
+    if (texture.base_texture) texture.base_texture->Release();
+    texture.base_texture = nullptr;
+    back_buffer_surface.release();
+    depth_surface.release();
+    current_display_mode = saved_;
+    RenderDevice::release_dynamic_buffers();
+    RenderDevice::last_material_set = false;
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
+    RenderDevice::device = nullptr;
+    if (device_) device_->Release();
+    if (d3d_) d3d_->Release();
+  }
+  TextureBase texture;
+
+private:
+  IDirect3D9* d3d_ = nullptr;
+  IDirect3DDevice9* device_ = nullptr;
+  DisplayMode saved_{};
+};
+
+// 200 textured rectangles in runs of one material, 20 frames, 100 lines and 100 points across
+// four layers.
+void fill(ScreenView& view, TextureBase* texture) {
+  const ColorRGBA white(255, 255, 255, 255), grey(128, 128, 128, 200);
+  for (int16_t i = 0; i < 200; ++i) {
+    const int16_t x = static_cast<int16_t>((i % 20) * 50), y = static_cast<int16_t>((i / 20) * 70);
+    view.draw_texture(x, y, static_cast<int16_t>(3 + i / 100), texture, white, 0, 0, 0, 0, 0, 31, 31, 0, -1, -1);
+  }
+  for (int16_t i = 0; i < 20; ++i)
+    view.draw_frame(static_cast<int16_t>(i * 40), 600, static_cast<int16_t>(i * 40 + 39), 700, 5, grey, 2, nullptr, 0,
+                    0, 0, -1, -1, -1, -1, 0);
+  for (int16_t i = 0; i < 100; ++i) {
+    view.draw_line(i, 0, static_cast<int16_t>(i + 100), 200, 9, white, grey);
+    view.draw_point(static_cast<int16_t>(i * 10), 750, 9, white);
+  }
+}
+
+void BM_ScreenViewFillAndRender(benchmark::State& state) {
+  ScreenScope scope;
+  ScreenView view;
+  view.init();
+  fill(view, &scope.texture);
+  view.render();  // the first frame sizes the layer arrays
+  for (auto _ : state) {
+    fill(view, &scope.texture);
+    view.render();
+  }
+  view.release();
+}
+BENCHMARK(BM_ScreenViewFillAndRender);
+
+void BM_ScreenViewFillOnly(benchmark::State& state) {
+  ScreenScope scope;
+  ScreenView view;
+  view.init();
+  for (auto _ : state) {
+    fill(view, &scope.texture);
+    benchmark::DoNotOptimize(view.get_layer(3)->plane->vertex_count);
+    view.clear();
+  }
+  view.release();
+}
+BENCHMARK(BM_ScreenViewFillOnly);
+
+}  // namespace

@@ -1,0 +1,62 @@
+// The water's per-frame work: the wave field's advance (two 32 x 32 inverse transforms) and
+// the refill of a sector's water surface from the wave heights, which every wet sector does at
+// each water step with Bump 1.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "Game/Map/WaveField.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Map/cWaterSurface.h"
+#include "Game/Session/cVideoSettings.h"
+
+namespace {
+
+void BM_WaveFieldAdvance(benchmark::State& state) {
+  WaveField field;
+  field.Seed(7, 135.0f, 4.0f, 0.005f);
+  double t = 0.0;
+  for (auto _ : state) {
+    field.Advance(t);
+    t += 0.025 * 0.25;
+    benchmark::DoNotOptimize(field.GetHeights());
+  }
+  state.counters["advances/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WaveFieldAdvance);
+
+void BM_WaveFieldFFT(benchmark::State& state) {
+  float re[32], im[32];
+  for (int i = 0; i < 32; ++i) re[i] = static_cast<float>(i % 7), im[i] = static_cast<float>(i % 3);
+  for (auto _ : state) {
+    WaveField::FFT(-1, re, im);
+    WaveField::FFT(1, re, im);
+    benchmark::DoNotOptimize(re);
+  }
+}
+BENCHMARK(BM_WaveFieldFFT);
+
+// A whole sector under water: 11 x 11 vertices lifted by the waves.
+void BM_WaterSurfaceWaves(benchmark::State& state) {
+  char pattern[] = "/tmp/quelmarch-waterbench-XXXXXX";
+  const std::string home = mkdtemp(pattern) ? pattern : "";
+  if (!home.empty()) setenv("QUELMARCH_HOME", home.c_str(), 1);
+  cVideoSettings::GetInstance()->SetBump(1);
+  cMapSystem* map = cMapSystem::GetInstance();
+  map->Initialize(21, 21);
+  for (int16_t x = 0; x < 21; ++x)
+    for (int16_t y = 0; y < 21; ++y) map->GetGrid(x, y)->m_height = 100;
+  map->SetupMapSectors();
+  cWaterSurface* water = map->GetSector(0)->m_waterSurface;
+  for (auto _ : state) {
+    if (water) water->UpdateWaves();
+  }
+  state.counters["surfaces/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  cMapSystem::DestroyInstance();
+  cVideoSettings::DestroyInstance();
+}
+BENCHMARK(BM_WaterSurfaceWaves);
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The screen view's frames drawn through the GL backend: every border pixel is lit, and the
+// pixels inside and outside stay black. ctest runs it under a virtual X server with Mesa's
+// software renderer; elsewhere it is skipped.
+#include "Engine/ar2d/ScreenView.h"
+
+#include "Engine/ar3d/DisplayMode.h"
+#include "Engine/ar3d/DisplaySurface.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Platform/d3d9/D3D9Backend.h"
+#include "Platform/d3d9/GlD3D9.h"
+#include "Platform/d3d9/WindowedPresent.h"
+#include "Platform/win32/Win32WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr UINT kSize = 64;
+
+class ScreenViewXvfb : public win32test::WindowTest {
+protected:
+  void SetUp() override {
+    if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
+    WindowTest::SetUp();
+    win32::SetMessageClockForTesting(nullptr);
+    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
+    ASSERT_TRUE(d3d9_set_backend("gl"));
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
+    pp.hDeviceWindow = hwnd;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+    ASSERT_NE(d3d9gl::device_of(device), nullptr) << "no GL device under the virtual display";
+    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                    nullptr),
+              D3D_OK);
+    ASSERT_EQ(target->GetSurfaceLevel(0, &target_surface), D3D_OK);
+    ASSERT_EQ(device->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                                &depth_surface_9, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, target_surface), D3D_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(depth_surface_9), D3D_OK);
+    colour.attach(target_surface);
+    depth.attach(depth_surface_9);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    saved_caps = RenderDevice::caps;
+    RenderDevice::device = device;
+    ASSERT_EQ(device->GetDeviceCaps(&RenderDevice::caps), D3D_OK);
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
+    RenderDevice::create_dynamic_buffers();
+    RenderDevice::requested_states = RenderStates();
+    RenderDevice::applied_states = RenderStates();
+    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
+    RenderDevice::set_initial_render_requests();
+    RenderDevice::apply_render_modes(0);
+    saved_mode = current_display_mode;
+    current_display_mode.width = current_display_mode.height = static_cast<int32_t>(kSize);
+  }
+
+  void TearDown() override {
+    current_display_mode = saved_mode;
+    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
+    RenderDevice::release_dynamic_buffers();
+    RenderDevice::last_material_set = false;
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
+    RenderDevice::device = nullptr;
+    RenderDevice::caps = saved_caps;
+    colour.release();
+    depth.release();
+    if (device) {
+      device->EndScene();
+      if (depth_surface_9) depth_surface_9->Release();
+      if (target_surface) target_surface->Release();
+      if (target) target->Release();
+      EXPECT_EQ(device->Release(), 0u);
+    }
+    if (d3d) d3d->Release();
+    WindowTest::TearDown();
+  }
+
+  std::vector<D3DCOLOR> pixels() {
+    std::vector<D3DCOLOR> out;
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    if (!copy) return out;
+    EXPECT_EQ(device->GetRenderTargetData(target_surface, copy), D3D_OK);
+    D3DLOCKED_RECT lr;
+    if (copy->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+      out.resize(kSize * kSize);
+      for (UINT y = 0; y < kSize; ++y)
+        std::memcpy(&out[y * kSize], static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, kSize * 4);
+      copy->UnlockRect();
+    }
+    copy->Release();
+    return out;
+  }
+
+  HWND hwnd = nullptr;
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9* target_surface = nullptr;
+  IDirect3DSurface9* depth_surface_9 = nullptr;
+  DisplaySurface colour, depth;
+  D3DCAPS9 saved_caps{};
+  DisplayMode saved_mode{};
+};
+
+TEST_F(ScreenViewXvfb, FramesLightEveryBorderPixelAndNothingElse) {
+  ScreenView view;
+  ASSERT_EQ(view.init(), 1);
+  view.set_target(&colour, &depth, 0, 0, kSize - 1, kSize - 1);
+  view.set_clear(1, 1, 0xFF000000u);
+  ASSERT_TRUE(view.can_render());
+  const ColorRGBA white(255, 255, 255, 255);
+  struct Frame {
+    int16_t x0, y0, x1, y1, t;
+  };
+  const Frame frames[] = {{2, 3, 30, 20, 1}, {34, 5, 60, 40, 3}, {5, 30, 25, 60, 2}};
+  for (const Frame& f : frames)
+    ASSERT_EQ(view.draw_frame(f.x0, f.y0, f.x1, f.y1, 3, white, f.t, nullptr, 2, 2, 0, -1, -1, -1, -1, 0), 1);
+  view.render();
+  const std::vector<D3DCOLOR> got = pixels();
+  ASSERT_EQ(got.size(), kSize * kSize);
+  int wrong = 0;
+  for (int y = 0; y < static_cast<int>(kSize); ++y)
+    for (int x = 0; x < static_cast<int>(kSize); ++x) {
+      bool border = false;
+      for (const Frame& f : frames) {
+        const bool inside = x >= f.x0 && x <= f.x1 && y >= f.y0 && y <= f.y1;
+        const bool inner = x >= f.x0 + f.t && x <= f.x1 - f.t && y >= f.y0 + f.t && y <= f.y1 - f.t;
+        border |= inside && !inner;
+      }
+      const D3DCOLOR expected = border ? 0xFFFFFFu : 0u;
+      if ((got[y * kSize + x] & 0xFFFFFF) != expected) {
+        if (wrong < 10) ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << got[y * kSize + x];
+        ++wrong;
+      }
+    }
+  EXPECT_EQ(wrong, 0);
+  view.release();
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// A unit from our model tool, played "walk" and drawn by Actor::draw through the GL backend,
+// moves: two moments of its walk differ where the unit stands and nowhere else. ctest runs it
+// under a virtual X server with Mesa's software renderer; elsewhere it is skipped.
+#include "Engine/ar3d/Actor.h"
+
+#include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/AnimDef.h"
+#include "Engine/ar3d/GameNeeds.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/View.h"
+#include "Platform/d3d9/D3D9Backend.h"
+#include "Platform/d3d9/GlD3D9.h"
+#include "Platform/d3d9/WindowedPresent.h"
+#include "Platform/win32/Win32WindowTestSupport.h"
+#include "TempFolder.h"
+#include "tools/modeltool/SkinnedModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kSize = 96;
+
+bool save(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+class ActorWalkXvfb : public win32test::WindowTest {
+protected:
+  void SetUp() override {
+    if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
+    WindowTest::SetUp();
+    win32::SetMessageClockForTesting(nullptr);
+    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
+    ASSERT_TRUE(d3d9_set_backend("gl"));
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
+    pp.hDeviceWindow = hwnd;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+    ASSERT_NE(d3d9gl::device_of(device), nullptr) << "no GL device under the virtual display";
+    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                    nullptr),
+              D3D_OK);
+    ASSERT_EQ(target->GetSurfaceLevel(0, &target_surface), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, target_surface), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    saved_caps = RenderDevice::caps;
+    RenderDevice::device = device;
+    ASSERT_EQ(device->GetDeviceCaps(&RenderDevice::caps), D3D_OK);
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
+    RenderDevice::requested_states = RenderStates();
+    RenderDevice::applied_states = RenderStates();
+    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
+    RenderDevice::set_initial_render_requests();
+    RenderDevice::apply_render_modes(0);
+    g_bone_names.init(BONE_WELL_KNOWN_NAMES, BONE_WELL_KNOWN_COUNT);
+    game_values = GameValues();
+  }
+
+  void TearDown() override {
+    actor.deinit();
+    def.deinit();
+    set.unload();
+    g_bone_names.deinit();
+    game_values = GameValues();
+    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
+    RenderDevice::last_material_set = false;
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
+    RenderDevice::device = nullptr;
+    RenderDevice::caps = saved_caps;
+    if (device) {
+      device->EndScene();
+      if (target_surface) target_surface->Release();
+      if (target) target->Release();
+      EXPECT_EQ(device->Release(), 0u);
+    }
+    if (d3d) d3d->Release();
+    WindowTest::TearDown();
+  }
+
+  std::vector<D3DCOLOR> pixels() {
+    std::vector<D3DCOLOR> out;
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    if (!copy) return out;
+    EXPECT_EQ(device->GetRenderTargetData(target_surface, copy), D3D_OK);
+    D3DLOCKED_RECT lr;
+    if (copy->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+      out.resize(kSize * kSize);
+      for (UINT y = 0; y < kSize; ++y)
+        std::memcpy(&out[y * kSize], static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, kSize * 4);
+      copy->UnlockRect();
+    }
+    copy->Release();
+    return out;
+  }
+
+  std::vector<D3DCOLOR> frame_at(int32_t game_time) {
+    game_values.game_time = game_time;
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0), D3D_OK);
+    View view;
+    actor.draw(&view, 1);
+    return pixels();
+  }
+
+  static constexpr D3DCOLOR kBackground = 0xFF102040u;
+  HWND hwnd = nullptr;
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9* target_surface = nullptr;
+  D3DCAPS9 saved_caps{};
+  TempFolder dir;
+  AnimDef set;
+  ActorDef def;
+  Actor actor;
+};
+
+TEST_F(ActorWalkXvfb, AWalkingUnitChangesWhereItStands) {
+  using namespace modeltool;
+  const std::string folder = dir.Path() + "/";
+  std::vector<uint8_t> model, anims;
+  std::string error;
+  ASSERT_TRUE(write_skinned_section(build_figure(Figure::Soldier, {0.9f, 0.8f, 0.2f}, 0, ""), 500, &model, &error))
+      << error;
+  ASSERT_TRUE(write_anim_set(animate_figure(Figure::Soldier), &anims, &error)) << error;
+  ASSERT_TRUE(save(folder + "unit.AM1", model));
+  ASSERT_TRUE(save(folder + "unit.AM3", write_bone_tree(figure_skeleton())));
+  ASSERT_TRUE(save(folder + "unit_anims.AM2", anims));
+  ASSERT_TRUE(save(folder + "unit_anims.AM3", write_bone_tree(figure_skeleton())));
+  ASSERT_EQ(set.load(folder.c_str(), "unit_anims"), 1);
+  def.load_from_files(folder.c_str(), "unit", 0, 1, &set);
+  ASSERT_TRUE(def.model && def.model->plane && def.model->plane->has_geometry());
+
+  actor.def = &def;
+  actor.init();
+  for (Plane* p : {actor.plane, actor.plane->lods[0], actor.plane->lods[1], actor.plane->lods[2], actor.plane->lods[3]})
+    if (p)
+      for (int i = 0; i < p->material_count; ++i) p->materials[i].raster_state = (p->materials[i].raster_state & ~0xFu) | 2;
+  // This device has none of the shared dynamic buffers: the unit draws from buffers of its own.
+  actor.plane->buffer_mode = 0;
+  actor.play_action(&set, "walk", 0, 1, 0, 0.0f, 1.0f);
+  ASSERT_NE(actor.action, 0);
+
+  // Seen from the side (looking along +y), the figure's bounding sphere filling the target.
+  const D3DVECTOR c = def.model->centre;
+  const float r = def.model->radius > 0 ? def.model->radius : 1.0f;
+  D3DMATRIX view_matrix{};
+  view_matrix._11 = 1;  // x stays x
+  view_matrix._32 = 1;  // z goes up the screen
+  view_matrix._23 = 1;  // y is depth
+  view_matrix._41 = -c.x;
+  view_matrix._42 = -c.z;
+  view_matrix._43 = -c.y + 2 * r;
+  view_matrix._44 = 1;
+  D3DMATRIX projection{};
+  projection._11 = projection._22 = 1.0f / r;
+  projection._33 = 0.25f / r;
+  projection._44 = 1;
+  device->SetTransform(D3DTS_VIEW, &view_matrix);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFFu);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+
+  const std::vector<D3DCOLOR> a = frame_at(1000);
+  const std::vector<D3DCOLOR> b = frame_at(1250);
+  ASSERT_EQ(a.size(), kSize * kSize);
+  ASSERT_EQ(b.size(), kSize * kSize);
+  int covered = 0, changed = 0, changed_off_unit = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const bool on_a = (a[i] & 0xFFFFFF) != (kBackground & 0xFFFFFF), on_b = (b[i] & 0xFFFFFF) != (kBackground & 0xFFFFFF);
+    covered += on_a;
+    if (a[i] != b[i]) {
+      ++changed;
+      changed_off_unit += !on_a && !on_b;
+    }
+  }
+  EXPECT_GT(covered, 50) << "the unit is drawn";
+  EXPECT_GT(changed, 10) << "and it moves";
+  EXPECT_EQ(changed_off_unit, 0) << "only where it stands";
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// A wet sector's water drawn through the GL backend with the demo game folder's water shaders:
+// two frames of the running wave field differ where the water is and nowhere else. ctest runs
+// it under a virtual X server with Mesa's software renderer; elsewhere it is skipped.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PixelShaderTable.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/View.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Map/cTerrainSystem.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Map/cWaterSurface.h"
+#include "Game/Session/cVideoSettings.h"
+#include "Platform/d3d9/D3D9Backend.h"
+#include "Platform/d3d9/GlD3D9.h"
+#include "Platform/d3d9/WindowedPresent.h"
+#include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Time.h"
+#include "Platform/win32/Win32WindowTestSupport.h"
+#include "TempFolder.h"
+
+namespace {
+
+constexpr UINT kSize = 110;  // 10 pixels a cell over the 11 x 11 map (60 world units)
+
+class WaterXvfb : public win32test::WindowTest {
+protected:
+  void SetUp() override {
+    if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
+#ifndef QM_GAME_DIR
+    GTEST_SKIP() << "needs the demo game folder";
+#else
+    WindowTest::SetUp();
+    temp_.SetHome();
+    ASSERT_NE(getcwd(cwd_, sizeof(cwd_)), nullptr);
+    ASSERT_EQ(chdir(QM_GAME_DIR), 0);
+    win32::ClearPathCache();
+    win32::SetMessageClockForTesting(nullptr);
+    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
+    ASSERT_TRUE(d3d9_set_backend("gl"));
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
+    pp.hDeviceWindow = hwnd;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+    ASSERT_NE(d3d9gl::device_of(device), nullptr) << "no GL device under the virtual display";
+    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                    nullptr),
+              D3D_OK);
+    ASSERT_EQ(target->GetSurfaceLevel(0, &target_surface), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, target_surface), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    saved_caps = RenderDevice::caps;
+    RenderDevice::device = device;
+    ASSERT_EQ(device->GetDeviceCaps(&RenderDevice::caps), D3D_OK);
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
+    RenderDevice::requested_states = RenderStates();
+    RenderDevice::applied_states = RenderStates();
+    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
+    RenderDevice::set_initial_render_requests();
+    RenderDevice::apply_render_modes(0);
+#endif
+  }
+
+  void TearDown() override {
+    cMapSystem::DestroyInstance();
+    cTerrainSystem::DestroyInstance();
+    cUtility::DestroyInstance();
+    cVideoSettings::DestroyInstance();
+    PixelShaderTable::instance()->release_all();
+    win32::SetTimeGetTimeOffset(0);
+    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
+    RenderDevice::last_material_set = false;
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
+    RenderDevice::device = nullptr;
+    RenderDevice::caps = saved_caps;
+    if (device) {
+      device->EndScene();
+      if (target_surface) target_surface->Release();
+      if (target) target->Release();
+      device->Release();
+    }
+    if (d3d) d3d->Release();
+    if (cwd_[0]) EXPECT_EQ(chdir(cwd_), 0);
+    win32::ClearPathCache();
+    if (hwnd) WindowTest::TearDown();
+  }
+
+  std::vector<D3DCOLOR> Draw(Plane* plane) {
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0), D3D_OK);
+    View view;
+    plane->draw(&view, cWaterSurface::kRenderLayer);  // the blended layer
+    std::vector<D3DCOLOR> out;
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    if (!copy) return out;
+    EXPECT_EQ(device->GetRenderTargetData(target_surface, copy), D3D_OK);
+    D3DLOCKED_RECT lr;
+    if (copy->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+      out.resize(kSize * kSize);
+      for (UINT y = 0; y < kSize; ++y)
+        std::memcpy(&out[y * kSize], static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, kSize * 4);
+      copy->UnlockRect();
+    }
+    copy->Release();
+    return out;
+  }
+
+  TempFolder temp_;
+  char cwd_[PATH_MAX] = {};
+  HWND hwnd = nullptr;
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9* target_surface = nullptr;
+  D3DCAPS9 saved_caps{};
+};
+
+// One sector of 11 x 11 cells, a pond of 3 x 3 low cells in the middle, seen from above.
+TEST_F(WaterXvfb, AWetSectorDrawsMovingWaterWhereTheWaterIs) {
+  cVideoSettings::GetInstance()->SetBump(1);
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(11, 11));
+  for (int16_t x = 4; x <= 6; ++x)
+    for (int16_t y = 4; y <= 6; ++y) map->GetGrid(x, y)->m_height = 100;
+  map->SetupMapSectors();
+  ASSERT_NE(GetWaterBumpTexture(), nullptr);
+  cWaterSurface* water = map->GetSector(0)->m_waterSurface;
+  ASSERT_NE(water, nullptr);
+  Plane* plane = water->GetPlane();
+  ASSERT_NE(plane, nullptr);
+
+  // Looking down on world x 0..660 and y 0..660 (y up the screen), which fill the target.
+  // The view turns z over (a mirror), so that the water faces the camera under the default culling.
+  D3DMATRIX identity{}, down{}, projection{};
+  identity._11 = identity._22 = identity._33 = identity._44 = 1;
+  down._11 = 1, down._22 = 1, down._33 = -1, down._44 = 1;
+  projection._11 = projection._22 = 2.0f / 660.0f;
+  projection._41 = -1.0f;
+  projection._42 = -1.0f;
+  projection._33 = 0.001f;
+  projection._43 = 0.5f;
+  projection._44 = 1;
+  device->SetTransform(D3DTS_WORLD, &identity);
+  device->SetTransform(D3DTS_VIEW, &down);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+
+  win32::SetTimeGetTimeOffset(100000);
+  map->m_waterUpdateDue = static_cast<int32_t>(timeGetTime());
+  map->UpdateWater();
+  const std::vector<D3DCOLOR> first = Draw(plane);
+  win32::SetTimeGetTimeOffset(100000 + 1500);
+  map->UpdateWater();
+  const std::vector<D3DCOLOR> second = Draw(plane);
+  ASSERT_EQ(first.size(), kSize * kSize);
+  ASSERT_EQ(second.size(), kSize * kSize);
+
+  // The water spans cells 3..7: columns 30..70, rows 40..80 (a pixel's row is 110 - y / 6).
+  int changedInside = 0, changedOutside = 0, drawn = 0;
+  for (UINT y = 0; y < kSize; ++y)
+    for (UINT x = 0; x < kSize; ++x) {
+      const bool inside = x >= 29 && x <= 71 && y >= 39 && y <= 81;
+      const bool changed = (first[y * kSize + x] & 0xFFFFFF) != (second[y * kSize + x] & 0xFFFFFF);
+      if (inside) {
+        changedInside += changed;
+        drawn += (second[y * kSize + x] & 0xFFFFFF) != 0x102030;
+      } else {
+        changedOutside += changed;
+      }
+    }
+  EXPECT_GT(drawn, 100) << "the water is drawn";
+  EXPECT_GT(changedInside, 20) << "and moves";
+  EXPECT_EQ(changedOutside, 0) << "nothing else changes";
+}
+
+}  // namespace
