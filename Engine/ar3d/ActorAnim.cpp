@@ -334,7 +334,7 @@ void Actor::queue(RenderQueue* q, View* view, int32_t pass) {
   Plane** planes = nullptr;
   int32_t count = 0;
   prepare(view, pass, &planes, &count);
-  for (int32_t i = 0; i < count; ++i) plane_queue(planes[i], q, view, pass);
+  for (int32_t i = 0; i < count; ++i) planes[i]->queue(q, view, pass);
 }
 
 // --- What batched drawing asks of an actor

@@ -15,6 +15,7 @@
 
 class File;
 class FileMem;
+class RenderQueue;
 class SkinMesh;
 class View;
 struct LineSegment;
@@ -188,6 +189,8 @@ struct Plane {
   // try; a plane past the limits of its buffers is not filled.
   int update_buffers();
   void draw(View* view, int32_t pass);
+  // Hands the material runs of the pass to the queue instead of drawing them.
+  void queue(RenderQueue* q, View* view, int32_t pass);
   // Only materials passing the filter: 0 or above 0x3000000 all, below 0x10000 that texture
   // mode, 0x10000..0x3000000 every texture mode above 0xFFFF.
   void draw_filtered(View* view, int32_t pass, int32_t texture_mode_filter);

@@ -13,4 +13,3 @@ void plane_set_reflection(Plane*, int, const D3DMATRIX&, int) {}
 
 void plane_render_mirror(Plane*, View*) { neighbour_call("Plane::render_mirror"); }
 
-void plane_queue(Plane*, RenderQueue*, View*, int) { neighbour_call("Plane::queue"); }

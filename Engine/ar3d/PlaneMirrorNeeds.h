@@ -1,12 +1,11 @@
 // What scenes and views take from plane features not built yet: planar mirrors and reflection
-// textures, and a plane's queue path. The bodies in PlaneMirrorNeeds.cpp are stand-ins: no
-// reflection texture is rendered, no mirror image is drawn and nothing is queued.
+// textures. The bodies in PlaneMirrorNeeds.cpp are stand-ins: no
+// reflection texture is rendered, and no mirror image is drawn.
 #pragma once
 
 #include "Platform/d3d9/D3D9Types.h"
 
 struct Plane;
-class RenderQueue;
 class TextureBase;
 class View;
 
@@ -17,5 +16,3 @@ int plane_render_reflection_texture(Plane* plane, int material, View* view, Text
 void plane_set_reflection(Plane* plane, int material, const D3DMATRIX& matrix, int slot);
 // Draws the plane's mirror image through the view.
 void plane_render_mirror(Plane* plane, View* view);
-// Queues the plane's draws of the pass in the view's render queue.
-void plane_queue(Plane* plane, RenderQueue* queue, View* view, int pass);

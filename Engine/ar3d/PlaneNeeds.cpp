@@ -1,9 +1,6 @@
 #include "Engine/ar3d/PlaneNeeds.h"
 
-// Stand-ins: the shader system fills the constant table, the device layer the world record,
-// the game the setting hook.
-
-bool vertex_shader_constant_info(int32_t, int16_t*, int16_t*) { return false; }
+// Stand-ins: the device layer fills the world record, the game the setting hook.
 
 int32_t DeviceWorldRecord::world_state = DEVICE_WORLD_IDENTITY;
 D3DMATRIX DeviceWorldRecord::object_matrix = {};

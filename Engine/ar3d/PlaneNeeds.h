@@ -1,16 +1,11 @@
-// What planes take from subsystems not built yet: the vertex-shader constant table (the shader
-// system), the device layer's world transform record and the game's Reflection video setting. The bodies in PlaneNeeds.cpp are
-// stand-ins that those subsystems replace: no constant id is known, no setting asks for
-// projected reflections.
+// What planes take from subsystems not built yet: the device layer's world transform record
+// and the game's Reflection video setting. The bodies in PlaneNeeds.cpp are stand-ins that those
+// subsystems replace: no setting asks for projected reflections.
 #pragma once
 
 #include "Platform/d3d9/D3D9Types.h"
 
 #include <cstdint>
-
-// The kind (1: 4-byte elements; 2 and 3: 16-byte elements) and element count of a
-// vertex-shader constant id; false when the table has no such id.
-bool vertex_shader_constant_info(int32_t id, int16_t* kind, int16_t* count);
 
 // The device layer's record of the world transform: which one the device's world matrix holds,
 // the object matrix the vertex shaders read, the flag that tells the vertex-shader system to

@@ -6,8 +6,9 @@
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/Scene.h"
-#include "Engine/ar3d/View.h"
 #include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/VertexShaderConstants.h"
+#include "Engine/ar3d/View.h"
 #include "Engine/ilib/Mem.h"
 #include "Engine/uti3d/TexelAnimationLibrary.h"
 

@@ -8,6 +8,7 @@
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VectorLib.h"
+#include "Engine/ar3d/VertexShaderConstants.h"
 
 namespace {
 

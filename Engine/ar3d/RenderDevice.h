@@ -236,6 +236,8 @@ struct RenderDevice {
   static int32_t get_tint_stage() { return applied_states.tint_stage; }
   static D3DCOLOR& get_texture_factor(D3DCOLOR& out) { return out = applied_states.texture_factor; }
   static void apply_render_modes(uint16_t keep_transforms);
+  // Whether a material of a render layer is drawn in a pass.
+  static bool layer_matches(int32_t layer, int32_t pass) { return layer == pass; }
   // The first requests of a new device or mode, and the re-requests after a reset.
   static void set_initial_render_requests();
   static void rerequest_render_states();

@@ -2,10 +2,9 @@
 
 #include "Engine/ar3d/RenderDevice.h"
 
-// Stand-ins: the vertex-shader constants fill apply_constants, the plane drawing prepare, the
-// scene's views the shadow technique and fog colour.
+// Stand-ins: the plane drawing fills prepare, the scene's views the shadow technique and fog
+// colour.
 
-void VertexShaderSystem::apply_constants(const void*) {}
 void VertexShaderSystem::prepare() {}
 
 int shadow_map_technique() { return 0; }

@@ -1,7 +1,7 @@
 // What the render-state requests take from the parts of the device layer and the mesh layer
-// that are not built yet: the vertex-shader constants, the shadow map's technique and the main
-// view's fog colour. The bodies in RenderStateNeeds.cpp are stand-ins that those parts
-// replace: no constants are written, no view has fog.
+// that are not built yet: the shader preparation of the plane drawing, the shadow map's
+// technique and the main view's fog colour. The bodies in RenderStateNeeds.cpp are stand-ins
+// that those parts replace: no view has fog.
 #pragma once
 
 #include "Engine/ar3d/PixelShaderTable.h"

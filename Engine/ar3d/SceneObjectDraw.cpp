@@ -12,6 +12,7 @@
 #include "Engine/ar3d/PlaneMirrorNeeds.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorBatch.h"
@@ -72,11 +73,12 @@ bool SceneObject::passes_cull_box(View* view) const {
 }
 
 void SceneObject::queue(RenderQueue* q, View* view, int pass) {
-  for (Light* l : lights) q->find_light(0, l);
+  // The light set names its lights by their pool ids.
+  for (Light* l : lights) l->queue_id = q->find_light(l->queue_id, l);
   queue_light_set = q->find_light_set(queue_light_set, this);
   q->get_key()->light_set = static_cast<uint32_t>(queue_light_set);
-  if (plane && plane->has_geometry()) plane_queue(plane, q, view, pass);
-  if (shadow_plane && shadow_plane->has_geometry()) plane_queue(shadow_plane, q, view, pass);
+  if (plane && plane->has_geometry()) plane->queue(q, view, pass);
+  if (shadow_plane && shadow_plane->has_geometry()) shadow_plane->queue(q, view, pass);
   if (actor && actor->has_geometry()) actor->queue(q, view, pass);
 }
 

@@ -9,6 +9,7 @@
 #include "Engine/ar3d/PlaneMath.h"
 #include "Engine/ar3d/PortalNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneEffectsNeeds.h"

@@ -17,78 +17,6 @@
 
 namespace {
 
-const VertexShaderConstant kConstantDefaults[VS_CONSTANT_COUNT] = {
-    {"constant_values", 3, 1},
-    {"worldviewproj", 3, 4},
-    {"worldviewprojLight", 3, 4},
-    {"world", 3, 3},
-    {"model_to_world", 3, 3},
-    {"eye", 3, 1},
-    {"material_ambient", 3, 1},
-    {"material_diffuse", 3, 1},
-    {"worldview", 3, 3},
-    {"worldviewit", 3, 3},
-    {"material_specular", 3, 1},
-    {"material_emissive", 3, 1},
-    {"material_specular_power", 3, 1},
-    {"hardware_bone_matrix", 3, 120},
-    {"vertex_blend_matrix_0", 3, 3},
-    {"vertex_blend_matrix_1", 3, 3},
-    {"account_point_light", 2, 1},
-    {"account_directional_light", 2, 1},
-    {"account_spot_light", 2, 1},
-    {"fog_constant", 3, 1},
-    {"ambient_light_color", 3, 1},
-    {"point_light_position", 3, 4},
-    {"point_light_attenuation", 3, 4},
-    {"point_light_ambient", 3, 4},
-    {"point_light_diffuse", 3, 4},
-    {"point_light_specular", 3, 4},
-    {"directional_light_direction", 3, 4},
-    {"directional_light_ambient", 3, 4},
-    {"directional_light_diffuse", 3, 4},
-    {"directional_light_specular", 3, 4},
-    {"spot_light_position", 3, 2},
-    {"spot_light_direction", 3, 2},
-    {"spot_light_attenuation", 3, 2},
-    {"spot_light_ambient", 3, 2},
-    {"spot_light_diffuse", 3, 2},
-    {"spot_light_specular", 3, 2},
-    {"spot_light_falloff", 3, 2},
-    {"dot3_light_direction", 3, 2},
-    {"dot3_light_diffuse", 3, 2},
-    {"shadow_map_directional_light_diffuse", 3, 1},
-    {"shadow_map_directional_light_specular", 3, 1},
-    {"shadow_map_directional_light_direction", 3, 1},
-    {"sun_direction", 3, 1},
-    {"sun_color", 3, 1},
-    {"f_hg", 3, 1},
-    {"beta1_plus_beta2", 3, 1},
-    {"one_over_beta1_plus_beta2", 3, 1},
-    {"beta_dash_1", 3, 1},
-    {"beta_dash_2", 3, 1},
-    {"terrain_reflectance", 3, 1},
-    {"term_multpliers", 3, 1},
-    {"texture_coordinate_transformation1_1", 3, 1},
-    {"texture_coordinate_transformation1_2", 3, 1},
-    {"texture_transform_0", 3, 4},
-    {"texture_transform_1", 3, 4},
-    {"texture_transform_2", 3, 4},
-    {"texture_transform_3", 3, 4},
-    {"texture_transform_4", 3, 4},
-    {"texture_transform_5", 3, 4},
-    {"texture_transform_6", 3, 4},
-    {"texture_transform_7", 3, 4},
-    {"clip_plane", 3, 1},
-    {"scattering_fog_constant", 3, 1},
-    {"particle_time_step", 3, 1},
-    {"particle_vector", 3, 4},
-    {"morph_bone_matrix", 3, 54},
-    {"morph_ratio", 3, 18},
-    {"cube_mapping_texture_transformation", 3, 3},
-    {"constant_values2", 3, 1},
-};
-
 const char* const kFragmentGroups[13] = {"DEFAULT", "FOG",      "H_SKIN", "H_BLEND",  "LIGHT", "SCATTER", "XFORM",
                                          "CLIP_P",  "CELSHADE", "MORPH",  "PARTICLE", "SM",    "PYL"};
 
@@ -114,22 +42,8 @@ D3DVERTEXELEMENT9 element(WORD offset, BYTE type, BYTE usage, BYTE index) {
 
 }  // namespace
 
-VertexShaderConstant vs_constants[VS_CONSTANT_COUNT];
 int32_t VertexShaderSystem::max_bone_count = 40;
 ResLx* IncludeCallback::archive = nullptr;
-
-int vs_constant_id(const char* name) {
-  for (int i = 0; i < VS_CONSTANT_COUNT; ++i)
-    if (std::strcmp(kConstantDefaults[i].name, name) == 0) return i;
-  return -1;
-}
-
-void ScatteringParameters::set_defaults(ScatteringParameters* p) {
-  static const float kDefaults[24] = {0.0138f, 0.0113f, 0.008f,  6.95e-6f, 1.18e-5f, 2.44e-5f, 2e-5f,   3e-5f,
-                                      4e-5f,   3.7e-5f, 4.4e-5f, 6.5e-5f,  0.0f,     0.0628f,  -0.998f, 0.8764f,
-                                      0.8328f, 0.7375f, 100.0f,  0.2f,     0.01f,    0.3f,     0.8f,    1.0f};
-  std::memcpy(p->values, kDefaults, sizeof(kDefaults));
-}
 
 // ---------------------------------------------------------------------------
 // Include handling
@@ -223,7 +137,7 @@ bool vertex_declaration_of(const VertexType& type, D3DVERTEXELEMENT9 out[MAX_FVF
 
 VertexShaderSystem::VertexShaderSystem() {
   ScatteringParameters::set_defaults(&scattering);
-  std::memcpy(vs_constants, kConstantDefaults, sizeof(vs_constants));
+  reset_vs_constants();
   const D3DCAPS9& caps = RenderDevice::caps;
   if (D3DSHADER_VERSION_MAJOR(caps.VertexShaderVersion) == 1) {
     for (int id = 21; id <= 36; ++id) vs_constants[id].registers = 1;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Engine/ar3d/RenderState.h"
+#include "Engine/ar3d/VertexShaderConstants.h"
 #include "Engine/ar3d/VertexType.h"
 #include "Platform/d3d9/D3D9.h"
 #include "Platform/d3dx/D3DX9Shader.h"
@@ -15,26 +16,8 @@
 
 class ResLx;
 
-constexpr int VS_CONSTANT_COUNT = 69;
 constexpr int VS_CHAIN_MAX = 256;
 constexpr int VS_NAME_MAX = 128;
-
-// The named vertex-shader constants by id: name, kind (2 integer, 3 float) and register count.
-struct VertexShaderConstant {
-  const char* name;
-  int kind;
-  int registers;
-};
-// The device's copy; the construction of the system changes some register counts.
-extern VertexShaderConstant vs_constants[VS_CONSTANT_COUNT];
-// Looks an id up by name; -1 when there is none.
-int vs_constant_id(const char* name);
-
-// Atmospheric-scattering parameters: 25 floats.
-struct ScatteringParameters {
-  float values[25];
-  static void set_defaults(ScatteringParameters* p);
-};
 
 // One linked combination; also the search key.
 struct VertexShaderEntry {
@@ -120,8 +103,12 @@ public:
                             int32_t fog_stage, const int32_t (*stage_cache)[10], uint32_t cull);
   // Sets the choice's shader and declaration and marks every constant group dirty.
   void bind(const void* choice);
-  // The constants of a chosen entry (filled by the constants' own code).
+  // Writes every constant group of a chosen entry that its dirty bits or its kind ask for.
   void apply_constants(const void* choice);
+  // The transform group and, for a lit shader, the lights, for `current`: after the world
+  // transform changed under a bound shader.
+  void update_transforms();
+  void set_scattering_parameters(const ScatteringParameters* parameters);
   // Links or applies the current shader before a draw that set no render state (filled with
   // the plane drawing that calls it; its body stands with the render-state stand-ins).
   void prepare();

@@ -8,6 +8,7 @@
 #include "Engine/ar3d/Fog.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TransformFrame.h"
@@ -71,7 +72,6 @@ void View::init() {
 
 void View::release() {
   if (render_queue) {
-    render_queue->destroy();
     delete render_queue;
     render_queue = nullptr;
   }
@@ -178,11 +178,9 @@ void View::enable_render_queue(bool on) {
   if (on) {
     if (!render_queue) {
       render_queue = new RenderQueue();
-      render_queue->construct();
-      render_queue->init();
+      render_queue->register_queue();
     }
   } else if (render_queue) {
-    render_queue->destroy();
     delete render_queue;
     render_queue = nullptr;
   }

@@ -3,8 +3,7 @@
 #include "Engine/ar3d/NeighbourCalls.h"
 #include "Engine/ar3d/View.h"
 
-// Stand-ins until the object glow and the render queue are built; they keep nothing and draw
-// nothing.
+// Stand-ins until the object glow is built; it keeps nothing and draws nothing.
 
 void ObjectGlow::init() { neighbour_call("ObjectGlow::init"); }
 void ObjectGlow::release() { neighbour_call("ObjectGlow::release"); }
@@ -28,20 +27,3 @@ void ObjectGlow::render(View* view, int, int with_shadow_maps) {
     view->render();
 }
 
-void RenderQueue::construct() { neighbour_call("RenderQueue::construct"); }
-void RenderQueue::init() { neighbour_call("RenderQueue::init"); }
-void RenderQueue::destroy() { neighbour_call("RenderQueue::destroy"); }
-int32_t RenderQueue::find_light(int32_t, const Light*) { return 0; }
-int32_t RenderQueue::find_light_set(int32_t, const SceneObject*) { return 0; }
-std::vector<TracedIndexedRun>& render_queue_traced_runs() {
-  static std::vector<TracedIndexedRun> runs;
-  return runs;
-}
-
-void RenderQueue::add_indexed_run(const void*, uint32_t, int32_t minimum, int32_t limit, const uint16_t*,
-                                  uint32_t start, uint32_t end, uint32_t primitives, TransformFrame*, uint32_t) {
-  if (neighbour_calls_traced) render_queue_traced_runs().push_back({minimum, limit, start, end, primitives});
-}
-void RenderQueue::rewind() {}
-void RenderQueue::age() {}
-void RenderQueue::flush(Scene*, View*, int32_t) { neighbour_call("RenderQueue::flush"); }

@@ -15,6 +15,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMirrorNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/ShadowNeeds.h"

@@ -13,6 +13,7 @@
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"
+#include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
@@ -412,6 +413,17 @@ TEST(SkyClearColour, FollowsTheScatteringModelAndSurvivesZeroExtinction) {
   EXPECT_EQ(sky_clear_color(p, cam), 0xFF000000u);
 }
 
+// The indexed runs of the queue's current item, in order.
+std::vector<const IndexedRun*> current_indexed_runs(const RenderQueue& queue) {
+  std::vector<const IndexedRun*> runs;
+  if (!queue.current_item) return runs;
+  for (const IndexedRun* r = queue.current_item->indexed_runs.get(); r; r = r->next.get()) {
+    runs.push_back(r);
+    if (r == queue.current_item->indexed_cursor) break;
+  }
+  return runs;
+}
+
 TEST(SceneObjectQueue, OversizedSubmissionsSplitIntoRunsThatFit) {
   RenderQueue queue;
   std::vector<uint8_t> vertices(40000 * 36);
@@ -428,23 +440,26 @@ TEST(SceneObjectQueue, OversizedSubmissionsSplitIntoRunsThatFit) {
       const int32_t a = (t * 3) % (c.vertex_count - 2);
       indices.insert(indices.end(), {static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a)});
     }
-    render_queue_traced_runs().clear();
+    queue.clear();
+    queue.begin_item(0);
     SceneObject::queue_indexed(&queue, nullptr, 0, vertices.data(), indices.data(), c.vertex_count,
                                static_cast<int32_t>(indices.size()));
-    const auto& runs = render_queue_traced_runs();
+    const std::vector<const IndexedRun*> runs = current_indexed_runs(queue);
     ASSERT_FALSE(runs.empty());
     uint32_t next = 0, primitives = 0;
-    for (const TracedIndexedRun& r : runs) {
-      EXPECT_EQ(r.start, next) << "runs follow each other";
-      EXPECT_LE(r.end - r.start, 65535u);
-      EXPECT_EQ((r.end - r.start) % 3, 0u);
-      EXPECT_LT(r.limit - r.minimum, 32768 + 1);
-      for (uint32_t i = r.start; i < r.end; ++i) {
-        EXPECT_GE(indices[i], r.minimum);
-        ASSERT_LT(indices[i], r.limit) << "every index lies in its run's range";
+    for (const IndexedRun* r : runs) {
+      EXPECT_EQ(r->vertex_data, vertices.data());
+      ASSERT_EQ(r->index_data, indices.data() + r->first_index);
+      EXPECT_EQ(r->first_index, next) << "runs follow each other";
+      EXPECT_LE(r->index_count, 65535u);
+      EXPECT_EQ(r->index_count % 3, 0u);
+      EXPECT_LE(r->vertex_count, 32768u);
+      for (uint32_t i = r->first_index; i < r->first_index + r->index_count; ++i) {
+        EXPECT_GE(indices[i], r->min_index);
+        ASSERT_LT(indices[i], r->min_index + r->vertex_count) << "every index lies in its run's range";
       }
-      next = r.end;
-      primitives += r.primitives;
+      next = r->first_index + r->index_count;
+      primitives += r->primitive_count;
     }
     EXPECT_EQ(next, indices.size());
     EXPECT_EQ(primitives, static_cast<uint32_t>(c.triangles));
@@ -453,11 +468,12 @@ TEST(SceneObjectQueue, OversizedSubmissionsSplitIntoRunsThatFit) {
     }
   }
   // Nothing for empty or missing input.
-  render_queue_traced_runs().clear();
+  queue.clear();
+  queue.begin_item(0);
   const uint16_t tri[3] = {0, 1, 2};
   SceneObject::queue_indexed(&queue, nullptr, 0, nullptr, tri, 3, 3);
   SceneObject::queue_indexed(&queue, nullptr, 0, vertices.data(), tri, 0, 3);
-  EXPECT_TRUE(render_queue_traced_runs().empty());
+  EXPECT_TRUE(current_indexed_runs(queue).empty());
 }
 
 }  // namespace
