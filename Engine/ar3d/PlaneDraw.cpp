@@ -3,6 +3,7 @@
 // State calls go through the device's records, so that what the device already holds is not
 // sent again; nothing here allocates.
 #include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneRuns.h"
 
 #include "Engine/TextureEffect.h"
 #include "Engine/ar3d/PlaneNeeds.h"
@@ -22,6 +23,9 @@
 
 namespace {
 
+using plane_runs::run_end;
+using plane_runs::takes_part;
+
 constexpr D3DMATRIX kIdentity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 constexpr int kBonesPerBatch = 40;
 constexpr int kBonePaletteConstant = 13;
@@ -32,8 +36,6 @@ constexpr int kBlendMatrixConstant1 = 15;
 constexpr uint32_t kDynamicTriangles = DYNAMIC_IB_INDICES / 3;
 
 bool is_texture_effect_mode(int32_t mode) { return mode >= 0x1000000 && mode <= 0x1FFFFFF; }
-
-bool takes_part(const PlaneMaterial& m, int32_t pass) { return m.render_layer == pass || (pass == 3 && m.glow_pass); }
 
 bool passes_filter(int32_t filter, int32_t texture_mode) {
   if (filter == 0 || filter > 0x3000000) return true;
@@ -293,22 +295,6 @@ void issue_run(Plane* p, uint32_t first, uint32_t end, uint32_t lo, uint32_t hi)
     }
     i = block_end;
   }
-}
-
-// One past the last entry of the run that starts at entry i.
-uint32_t run_end(const Plane* p, uint32_t i) {
-  const uint32_t count = static_cast<uint32_t>(p->triangle_count);
-  if (count == 1 || p->material_count == 1) return count;
-  const uint16_t m = p->triangle_materials[i];
-  if (p->group_ends && m < p->material_count) {
-    const uint32_t e = p->group_ends[m];
-    // Ends that do not move forward (groups made before the triangles changed) are not
-    // trusted: the run is found by its material instead.
-    if (e > i && e <= count) return e;
-  }
-  uint32_t e = i + 1;
-  while (e < count && p->triangle_materials[e] == m) ++e;
-  return e;
 }
 
 void vertex_range(const Plane* p, uint32_t m, uint32_t* lo, uint32_t* hi) {

@@ -1,6 +1,7 @@
 // A plane's queue path: the same material runs as its draw, handed to a render queue under
 // pooled material handles that the plane caches from frame to frame.
 #include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneRuns.h"
 
 #include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/View.h"
@@ -10,22 +11,8 @@
 
 namespace {
 
-bool takes_part(const PlaneMaterial& m, int32_t pass) { return m.render_layer == pass || (pass == 3 && m.glow_pass); }
-
-// One past the last entry of the run that starts at entry i; group ends that do not move
-// forward are not trusted.
-uint32_t run_end(const Plane* p, uint32_t i) {
-  const uint32_t count = static_cast<uint32_t>(p->triangle_count);
-  if (count == 1 || p->material_count == 1) return count;
-  const uint16_t m = p->triangle_materials[i];
-  if (p->group_ends && m < p->material_count) {
-    const uint32_t e = p->group_ends[m];
-    if (e > i && e <= count) return e;
-  }
-  uint32_t e = i + 1;
-  while (e < count && p->triangle_materials[e] == m) ++e;
-  return e;
-}
+using plane_runs::run_end;
+using plane_runs::takes_part;
 
 // The vertex range of material m as a minimum and a limit; a limit below the minimum lets the
 // queue take the range from the indices.

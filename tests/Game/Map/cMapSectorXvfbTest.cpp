@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Engine/ar3d/DisplaySurface.h"
+#include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/PixelShaderTable.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/Scene.h"
@@ -174,14 +175,6 @@ protected:
   std::vector<Texture2DImage*> textures;
 };
 
-// Writes, transposed, a row-major matrix into the registers of a shader constant.
-void SetMatrix(VertexShaderEntry* entry, const char* name, const D3DMATRIX& m, int rows) {
-  float r[4][4];
-  for (int c = 0; c < 4; ++c)
-    for (int k = 0; k < 4; ++k) r[c][k] = m.m[k][c];
-  VertexShaderSystem::instance()->set_constant(entry, vs_constant_id(name), 0, rows, r);
-}
-
 TEST_F(cMapSectorXvfb, AGeneratedMapShowsEachTerrainAndTheirBlendOnScreen) {
   map_.WriteGameData(kDemoTerrains);
   PlainTexture("Grass01", 0xFFC80000u);  // red
@@ -219,26 +212,15 @@ TEST_F(cMapSectorXvfb, AGeneratedMapShowsEachTerrainAndTheirBlendOnScreen) {
   cam.distance = 3000.0f;
   view.set_camera(&cam);
   ASSERT_TRUE(view.can_render());
-  view.render();
-
-  // The engine's writing of the vertex-shader constants is still a stand-in that writes none:
-  // write the ones the terrain's vertex stage reads (its vertices are in world space) into the
-  // shader the first frame linked, then draw again.
-  VertexShaderSystem* vss = VertexShaderSystem::instance();
-  ASSERT_NE(vss, nullptr);
-  VertexShaderEntry* terrain = nullptr;
-  for (int i = 0; i < vss->count; ++i)
-    if (vss->entries[i]->texture_mode == 40) terrain = vss->entries[i];
-  ASSERT_NE(terrain, nullptr) << "the terrain drew with a vertex shader of its own";
-  SetMatrix(terrain, "worldviewproj", *view.get_device_view_projection(), 4);
-  D3DMATRIX identity{};
-  identity._11 = identity._22 = identity._33 = identity._44 = 1;
-  SetMatrix(terrain, "world", identity, 3);
-  const float grey[4] = {0.6f, 0.6f, 0.6f, 1.0f}, white[4] = {1, 1, 1, 1};
-  vss->set_constant(terrain, vs_constant_id("ambient_light_color"), 0, 1, grey);
-  vss->set_constant(terrain, vs_constant_id("material_ambient"), 0, 1, white);
+  // The scene's only light: a grey ambient term, which the terrain's vertex stage reads.
+  Light* ambient = main_scene.add_light();
+  ambient->init(LIGHT_AMBIENT);
+  ambient->colour[0] = ambient->colour[1] = ambient->colour[2] = 153;  // 0.6
+  ambient->colour[3] = 255;
+  ambient->set_dirty();
   view.render();
   const std::vector<D3DCOLOR> got = pixels();
+  main_scene.remove_light(ambient);
   EXPECT_EQ(chdir(previous), 0);
   win32::ClearPathCache();
   ASSERT_EQ(got.size(), kSize * kSize);
