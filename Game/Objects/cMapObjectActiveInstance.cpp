@@ -1,5 +1,7 @@
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
+#include "Engine/ar3d/Actor.h"
+
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Objects/cListManager.h"
@@ -160,8 +162,8 @@ void cMapObjectActiveInstance::SetTransparency(int16_t percent, bool withAttachm
   const uint8_t alpha = opaque ? 255 : static_cast<uint8_t>(percent * 255 / 100);
   auto apply = [&](Actor* actor) {
     if (!actor) return;
-    actor_set_transparent(actor, !opaque);
-    actor_set_alpha(actor, alpha);
+    actor->set_transparent(opaque ? 0 : 1);
+    actor->set_alpha(alpha, 1);
   };
   apply(m_actor);
   if (withAttachments)

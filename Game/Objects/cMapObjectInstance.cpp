@@ -1,6 +1,7 @@
 #include "Game/Objects/cMapObjectInstance.h"
 
 #include "Game/GameData/StreamFields.h"
+#include "Engine/ar3d/Actor.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapSystem.h"
@@ -31,7 +32,22 @@ bool cMapObjectInstance::PlaceAt(int16_t x, int16_t y) {
 
 void cMapObjectInstance::RemoveFromMap() { m_gridPos = GridPos(); }
 
-void cMapObjectInstance::AttachActors() { OnAttached(); }
+void cMapObjectInstance::AttachActors() {
+  if (m_actor) {
+    m_actor->init();
+    m_actor->owner = this;
+    m_actor->scale = m_scale;
+    m_actor->set_heading(m_heading);
+  }
+  for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i) {
+    Actor* actor = m_extraActors[i];
+    if (!actor) continue;
+    actor->init();
+    actor->owner = this;
+    actor->set_heading(m_heading);
+  }
+  OnAttached();
+}
 
 void cMapObjectInstance::Save(cFile& stream, int32_t version) {
   cFieldWriter w(stream);
@@ -116,7 +132,8 @@ void cMapObjectInstance::UpdateVisibility(bool keep) {
   } else {
     GridPos low = m_gridPos, high = m_gridPos;
     if (kind != VC_PASSIVE && m_actor) {
-      const float r = actor_get_bounding_radius(m_actor);
+      BoundingSphere sphere{};
+      const float r = m_actor->get_bounding_sphere(&sphere, 0) ? sphere.radius : 0.0f;
       const int32_t reach = static_cast<int32_t>(r / 120.0f);
       const cMapSystem* map = cMapSystem::GetInstance();
       const int32_t maxX = map->m_width - 1, maxY = map->m_height - 1;
@@ -173,10 +190,12 @@ void cMapObjectInstance::UpdateVisibility(bool keep) {
 
   if (!(kind == VC_PASSIVE && !visible && keep)) {
     m_visible = visible ? 1 : 0;
-    if (m_actor) actor_set_shown(m_actor, visible);
-    for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i) actor_set_shown(m_extraActors[i], visible);
+    const uint8_t shown = visible ? 1 : 0;
+    if (m_actor) m_actor->shown = shown;
+    for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i)
+      if (m_extraActors[i]) m_extraActors[i]->shown = shown;
     for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
-      if (m_actorList[i].actor) actor_set_shown(m_actorList[i].actor, visible);
+      if (m_actorList[i].actor) m_actorList[i].actor->shown = shown;
   }
   m_fogTintTarget = tint;
   if (!keep || (kind == VC_ARMY && !visible)) m_fogTint = tint;
@@ -243,8 +262,8 @@ void cMapObjectInstance::TintStep() {
     for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i)
       actor_set_ambient(m_extraActors[i], m_tint.r, m_tint.g, m_tint.b);
   }
-  if (m_fogTint.r == 0 && m_fogTint.g == 0 && m_fogTint.b == 0 && m_actor && actor_is_shown(m_actor))
-    actor_set_shown(m_actor, false);
+  if (m_fogTint.r == 0 && m_fogTint.g == 0 && m_fogTint.b == 0 && m_actor && m_actor->shown)
+    m_actor->shown = 0;
 }
 
 GridPos cMapObjectInstance::FindApproachCell(GridPos from, int16_t footprint, int32_t maxRing, int32_t,
@@ -279,7 +298,7 @@ GridPos cMapObjectInstance::FindApproachCell(GridPos from, int16_t footprint, in
 }
 
 bool cMapObjectInstance::IsOnScreen() {
-  if (!m_actor || !actor_is_shown(m_actor)) return false;
+  if (!m_actor || !m_actor->shown) return false;
   return actor_touches_main_view(m_actor);
 }
 
@@ -290,4 +309,8 @@ int16_t cMapObjectInstance::GetRadius() const { return m_display ? static_cast<i
 void cMapObjectInstance::SetScale(float scale) {
   if (scale == m_scale) return;
   m_scale = scale;
+  if (!m_actor) return;
+  // The actor's rotation carries the scale, so it is rebuilt from the angles it has now.
+  m_actor->scale = scale;
+  m_actor->set_heading_pitch_roll(m_actor->get_heading(), m_actor->get_pitch(), m_actor->get_roll());
 }

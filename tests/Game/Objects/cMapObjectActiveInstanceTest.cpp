@@ -1,5 +1,6 @@
 // The active record: a round trip at the current version, the older versions' gates, the scene
 // animation kept only by the editor, the time of death across a load, and the selection cap.
+#include "Engine/ar3d/Actor.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
 #include "ObjectsFixture.h"
@@ -175,6 +176,26 @@ TEST_F(OutlineTest, OcclusionHalvesOpacityOnlyInTransparencyMode) {
     EXPECT_EQ(army.m_alphaPercent, 100);
   }
   cGameSettings::DestroyInstance();
+}
+
+TEST_F(OutlineTest, TransparencyReachesTheActorsAskedFor) {
+  Actor main, extra, attached;
+  cArmyInstance army(1, 0, -1, cObjectStats());
+  army.m_actor = &main;
+  army.m_extraActors.push_back(&extra);
+  army.m_actorList.push_back(ActorListEntry{&army, &attached});
+  const uint8_t untouched = extra.alpha_fade;
+  army.SetTransparency(40, true, false);
+  EXPECT_EQ(main.transparent, 1);
+  EXPECT_EQ(main.alpha_fade, 40 * 255 / 100);
+  EXPECT_EQ(attached.alpha_fade, 40 * 255 / 100);
+  EXPECT_EQ(extra.transparent, 0) << "display actors were not asked for";
+  EXPECT_EQ(extra.alpha_fade, untouched);
+  army.SetTransparency(100, true, true);
+  for (const Actor* a : {&main, &extra, &attached}) {
+    EXPECT_EQ(a->transparent, 0);
+    EXPECT_EQ(a->alpha_fade, 255);
+  }
 }
 
 }  // namespace

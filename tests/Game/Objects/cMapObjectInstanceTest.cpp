@@ -2,6 +2,8 @@
 // flash, and the ring order in which a cell next to an object is found for an approaching unit.
 #include <memory>
 
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/TransformFrame.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "InstanceMapFixture.h"
 #include "Game/GameData/cObjectTypeStats.h"
@@ -181,6 +183,52 @@ TEST_F(VisibilityTest, FlashRampsToItsColourAndBackOverTheLitPhase) {
   EXPECT_EQ(object.m_flashLit, 0);
   EXPECT_EQ(object.m_tint.g, 255);
   EXPECT_EQ(object.m_flashNextToggle - object.m_flashPhaseStart, 300u);
+}
+
+TEST_F(VisibilityTest, EveryActorOfTheObjectIsShownOrHiddenWithIt) {
+  cMapObjectInstance::s_cellVisibility = &StateOfEveryCell;
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  scenario->m_hiddenMap = scenario->m_fogOfWar = 1;
+  Actor main, extra, attached;
+  cMapObjectInstance feature(1, 0);
+  feature.m_actor = &main;
+  feature.m_extraActors.push_back(&extra);
+  feature.m_actorList.push_back(ActorListEntry{&feature, &attached});
+  feature.m_gridPos = GridPos(1, 1);
+  for (int state : {2, 0, 2}) {
+    SCOPED_TRACE(state);
+    g_cellState = state;
+    feature.UpdateVisibility(false);
+    const uint8_t want = state == 0 ? 1 : 0;
+    EXPECT_EQ(main.shown, want);
+    EXPECT_EQ(extra.shown, want);
+    EXPECT_EQ(attached.shown, want);
+  }
+  // An unexplored tint hides the main actor even if something showed it again.
+  main.shown = 1;
+  feature.TintStep();
+  EXPECT_EQ(main.shown, 0);
+  EXPECT_FALSE(feature.IsOnScreen());
+}
+
+TEST_F(VisibilityTest, AttachedActorsTakeScaleAndHeadingAndFollowLaterScales) {
+  Actor main, extra;
+  cMapObjectInstance feature(1, 0);
+  feature.m_actor = &main;
+  feature.m_extraActors.push_back(&extra);
+  feature.m_heading = 0.5f;
+  feature.m_scale = 1.0f;
+  feature.AttachActors();
+  EXPECT_EQ(main.owner, &feature);
+  EXPECT_EQ(extra.owner, &feature);
+  EXPECT_FLOAT_EQ(main.get_heading(), 0.5f);
+  EXPECT_FLOAT_EQ(extra.get_heading(), 0.5f);
+  ASSERT_NE(main.frame, nullptr);
+  const float unscaled = main.frame->local._11;
+  feature.SetScale(2.0f);
+  EXPECT_FLOAT_EQ(main.scale, 2.0f);
+  EXPECT_FLOAT_EQ(main.frame->local._11, 2.0f * unscaled) << "the rotation is rebuilt with the scale";
+  EXPECT_FLOAT_EQ(main.get_heading(), 0.5f);
 }
 
 // The object stands at (10, 10) with a radius of 3 cells; rings start at 3 * 11 / 16 = 2.
