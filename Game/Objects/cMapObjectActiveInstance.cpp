@@ -1,6 +1,9 @@
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
 #include "Engine/ar3d/Actor.h"
+#include "Framework/Services/cController1D.h"
+#include "Framework/Services/cController3D.h"
+#include "Game/Objects/cMapObjectDisplay.h"
 
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cMapObjectActive.h"
@@ -212,6 +215,67 @@ void cMapObjectActiveInstance::SetSideOutline(bool on, bool) {
 void cMapObjectActiveInstance::OutlineStep() {
   if (m_outlineTicks < 1 || !m_outlineOn) return;
   if (--m_outlineTicks == 0) SetSideOutline(false, true);
+}
+
+void cMapObjectActiveInstance::ExtraAnimationStep(int32_t time) {
+  for (const auto& animation : m_extraAnimations) animation->Update(time);
+  for (auto it = m_extraAnimations.begin(); it != m_extraAnimations.end(); ++it) {
+    if ((*it)->m_finished) {
+      m_extraAnimations.erase(it);
+      return;
+    }
+  }
+}
+
+ExtraAnimation::ExtraAnimation() = default;
+
+ExtraAnimation::~ExtraAnimation() = default;
+
+void ExtraAnimation::PlayDisplayAnimation(cMapObjectDisplay* display) {
+  if (!display || m_animation < 0 || m_animation >= ANIM_SLOTS) return;
+  PlayNamedAnimation(display, display->GetAnimationName(m_animation));
+}
+
+void ExtraAnimation::PlayNamedAnimation(cMapObjectDisplay*, const char* name) {
+  m_finished = 0;
+  if (!m_actor) return;
+  if (name) {
+    const uint32_t start = m_positionCurve ? static_cast<uint32_t>(m_positionCurve->m_T0) : 0u;
+    m_actor->play_action(m_actor->anim, name, start, m_loop, m_blend, m_blend ? 0.2f : 0.0f, m_speed);
+  }
+  m_actor->set_cast_shadow(0);
+}
+
+bool ExtraAnimation::Update(int32_t time) {
+  if (m_finished) return false;
+  m_finished = 1;
+  const float t = static_cast<float>(time);
+  int32_t alpha = 255;
+  if (m_alphaCurve) {
+    const float v = m_alphaCurve->Evaluate(t);
+    alpha = v <= 0.0f ? 0 : (v >= 255.0f ? 255 : static_cast<int32_t>(v));
+    if (m_actor) {
+      m_actor->set_transparent(1);
+      m_actor->set_tint_rgb(0x00FFFFFFu);
+      m_actor->set_alpha(alpha, 0);
+    }
+    if (t < m_alphaCurve->m_T1) m_finished = 0;
+  }
+  if (m_positionCurve) {
+    ControllerVector p = m_positionCurve->Evaluate(t);
+    if (alpha > 0) {
+      if (t < m_positionCurve->m_T1) m_finished = 0;
+    } else {
+      // Faded out: kept under the ground rather than left standing invisible on its path.
+      p.z -= 10000.0f;
+    }
+    if (m_actor) m_actor->set_position(p.x, p.y, p.z);
+  }
+  if (m_headingCurve) {
+    if (m_actor) m_actor->set_heading(m_headingCurve->Evaluate(t));
+    if (t < m_headingCurve->m_T1) m_finished = 0;
+  }
+  return !m_finished;
 }
 
 cString cMapObjectActiveInstance::GetName() const {

@@ -1,6 +1,8 @@
 // The active record: a round trip at the current version, the older versions' gates, the scene
 // animation kept only by the editor, the time of death across a load, and the selection cap.
 #include "Engine/ar3d/Actor.h"
+#include "Framework/Services/cController1D.h"
+#include "Framework/Services/cController3D.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
 #include "ObjectsFixture.h"
@@ -196,6 +198,78 @@ TEST_F(OutlineTest, TransparencyReachesTheActorsAskedFor) {
     EXPECT_EQ(a->transparent, 0);
     EXPECT_EQ(a->alpha_fade, 255);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using ExtraAnimationTest = ObjectsFixture;
+
+std::unique_ptr<ExtraAnimation> Turning(Actor* actor, float endTime) {
+  auto animation = std::make_unique<ExtraAnimation>();
+  animation->m_actor = actor;
+  animation->m_headingCurve = std::make_unique<cLinearController1D>(0.0f, endTime, 0.0f, 1.0f);
+  return animation;
+}
+
+TEST_F(ExtraAnimationTest, RunsWhileAnyCurveRunsAndFadedOutSinksBelowItsPath) {
+  Actor actor;
+  actor.init();
+  ExtraAnimation animation;
+  animation.m_actor = &actor;
+  animation.m_alphaCurve = std::make_unique<cLinearController1D>(0.0f, 100.0f, 255.0f, 0.0f);
+  animation.m_positionCurve =
+      std::make_unique<cLinearController3D>(0.0f, 1000.0f, ControllerVector{0, 0, 0}, ControllerVector{100, 0, 50});
+  EXPECT_TRUE(animation.Update(50));
+  EXPECT_EQ(actor.transparent, 1);
+  EXPECT_EQ(actor.alpha_user, 127);
+  D3DVECTOR at;
+  actor.get_position(&at);
+  EXPECT_NEAR(at.x, 5.0f, 1e-3f);
+  EXPECT_NEAR(at.z, 2.5f, 1e-3f);
+
+  // The alpha curve has ended at 0: the running position curve no longer keeps it alive.
+  EXPECT_FALSE(animation.Update(200));
+  EXPECT_EQ(animation.m_finished, 1);
+  actor.get_position(&at);
+  EXPECT_NEAR(at.x, 20.0f, 1e-3f);
+  EXPECT_NEAR(at.z, 10.0f - 10000.0f, 1e-2f);
+  EXPECT_FALSE(animation.Update(300)) << "a finished animation does nothing more";
+  actor.get_position(&at);
+  EXPECT_NEAR(at.x, 20.0f, 1e-3f);
+}
+
+TEST_F(ExtraAnimationTest, TheObjectDropsOneFinishedAnimationPerUpdate) {
+  Actor actor;
+  actor.init();
+  cArmyInstance army(1, 0, -1, cObjectStats());
+  army.m_extraAnimations.push_back(Turning(&actor, 100.0f));
+  army.m_extraAnimations.push_back(Turning(&actor, 100.0f));
+  army.m_extraAnimations.push_back(Turning(&actor, 1000.0f));
+  army.Update(50, 0);
+  EXPECT_EQ(army.m_extraAnimations.size(), 3u);
+  EXPECT_NEAR(actor.get_heading(), 0.05f, 1e-4f) << "the last in the list turned the actor last";
+  army.Update(150, 0);
+  EXPECT_EQ(army.m_extraAnimations.size(), 2u);
+  army.Update(160, 0);
+  ASSERT_EQ(army.m_extraAnimations.size(), 1u);
+  EXPECT_EQ(army.m_extraAnimations[0]->m_finished, 0) << "the one still turning stays";
+}
+
+TEST_F(ExtraAnimationTest, PlayingRestartsItAndTakesTheShadowOff) {
+  Actor actor;
+  actor.cast_shadow = 1;
+  ExtraAnimation animation;
+  animation.m_actor = &actor;
+  animation.m_finished = 1;
+  animation.PlayNamedAnimation(nullptr, "spin");
+  EXPECT_EQ(animation.m_finished, 0);
+  EXPECT_EQ(actor.get_cast_shadow(), 0);
+  animation.m_finished = 1;
+  animation.m_animation = 99;  // no such slot: nothing is played
+  animation.PlayDisplayAnimation(nullptr);
+  EXPECT_EQ(animation.m_finished, 1);
 }
 
 }  // namespace
