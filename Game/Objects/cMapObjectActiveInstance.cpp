@@ -176,14 +176,13 @@ void cMapObjectActiveInstance::SetTransparency(int16_t percent, bool withAttachm
 }
 
 namespace {
-int32_t BuildingVisibilityMode() {
-  return cGameSettings::GetInstance()->m_check_building_visibility;
-}
+int32_t BuildingVisibilityMode() { return cGameSettings::GetInstance()->m_check_building_visibility; }
 }  // namespace
 
 void cMapObjectActiveInstance::SetRenderFlag(uint32_t flag) {
   if (m_actor) actor_set_render_flag(m_actor, flag);
-  for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i) actor_set_render_flag(m_extraActors[i], flag);
+  for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i)
+    actor_set_render_flag(m_extraActors[i], flag);
   for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
     if (m_actorList[i].actor) actor_set_render_flag(m_actorList[i].actor, flag);
 }

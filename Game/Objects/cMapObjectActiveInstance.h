@@ -103,7 +103,6 @@ private:
   void SetRenderFlag(uint32_t flag);
 
 public:
-
   int16_t m_side = 8;
   int32_t m_activeKind = KIND_ARMY;
   cMapObjectActive* m_type = nullptr;  // not owned; null when not found

@@ -51,11 +51,11 @@ TEST_F(ActiveRecordTest, RoundTripsAtEveryVersionGate) {
     int32_t refire;
     uint8_t alive, invincible, destructible;
   } kCases[] = {
-      {91, "Keep of Orr", 2, 1.5f, 0, 0, 0, 1, 0},  // current: refire reset by the load
-      {66, "Keep of Orr", 2, 1.5f, 0, 0, 1, 0, 1},  // refire stored, and still reset
-      {65, "Keep of Orr", 2, 1.5f, 0, -1, 1, 0, 1}, // no refire stored: the defaults stay
-      {59, "Keep of Orr", 2, 1.5f, 1, -1, 1, 0, 1},
-      {56, "Keep of Orr", 2, 0.0f, 1, -1, 1, 0, 1},
+      {91, "Keep of Orr", 2, 1.5f, 0, 0, 0, 1, 0},   // current: refire reset by the load
+      {66, "Keep of Orr", 2, 1.5f, 0, 0, 1, 0, 1},   // refire stored, and still reset
+      {65, "Keep of Orr", 2, 1.5f, 0, -1, 1, 0, 1},  // no refire stored: the defaults stay
+      {59, "Keep of Orr", 2, 1.5f, 1, -1, 1, 0, 1},  // no selectable flag stored
+      {56, "Keep of Orr", 2, 0.0f, 1, -1, 1, 0, 1},  // no knock vector stored
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.version);
@@ -102,7 +102,7 @@ TEST_F(ActiveRecordTest, TimeOfDeathKeepsItsDistanceFromTheGameClock) {
   cLairInstance source(12, 5, -1, cObjectStats(), 1);
   source.m_deathTime = 4000;
   cMemoryFile file;
-    SaveLair(source, 91, file);
+  SaveLair(source, 91, file);
   timer->m_total = 200;  // the loaded game's clock
   cLairInstance loaded;
   ASSERT_TRUE(loaded.Load(file, 91));
@@ -114,7 +114,7 @@ TEST_F(ActiveRecordTest, LongNamesAreCutAndBadRecordsRefused) {
   cLairInstance source(12, 5, -1, cObjectStats(), 1);
   source.m_name = "A name that is far longer than thirty-one characters";
   cMemoryFile file;
-    SaveLair(source, 91, file);
+  SaveLair(source, 91, file);
   cLairInstance loaded;
   ASSERT_TRUE(loaded.Load(file, 91));
   EXPECT_STREQ(loaded.m_name.GetText(), "A name that is far longer than ");
@@ -122,7 +122,7 @@ TEST_F(ActiveRecordTest, LongNamesAreCutAndBadRecordsRefused) {
 
   // Cut anywhere, the record is refused.
   cMemoryFile whole;
-    SaveLair(source, 91, whole);
+  SaveLair(source, 91, whole);
   const int32_t size = whole.GetSize();
   std::vector<unsigned char> bytes(static_cast<size_t>(size));
   whole.Read(bytes.data(), size);
