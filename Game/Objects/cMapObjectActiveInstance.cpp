@@ -4,6 +4,8 @@
 #include "Framework/Services/cController1D.h"
 #include "Framework/Services/cController3D.h"
 #include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Session/cSide.h"
+#include "Game/Session/cGameScenarioData.h"
 
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cMapObjectActive.h"
@@ -275,6 +277,19 @@ bool ExtraAnimation::Update(int32_t time) {
     if (t < m_headingCurve->m_T1) m_finished = 0;
   }
   return !m_finished;
+}
+
+void cMapObjectActiveInstance::GetAllies(uint8_t out[8]) {
+  const cGameScenarioData* scenario = m_side >= 0 && m_side < 8 ? cGameScenarioData::GetInstance() : nullptr;
+  for (int16_t i = 0; i < 8; ++i) out[i] = scenario && scenario->AreAllied(m_side, i) ? 1 : 0;
+}
+
+int32_t cMapObjectActiveInstance::GetRace() const {
+  const int32_t typeRace = m_type ? m_type->m_stats.m_race : 0;
+  const int32_t mode = ORVMain::GetInstance()->m_runMode;
+  if (m_side == 8 || (mode != ORVMain::MODE_GAME && mode != ORVMain::MODE_LOADING_GAME)) return typeRace;
+  const cSide* side = cGameScenarioData::GetInstance()->GetSide(m_side);
+  return side ? side->m_race : typeRace;
 }
 
 cString cMapObjectActiveInstance::GetName() const {

@@ -85,6 +85,12 @@ public:
   // Drives every extra animation, then drops the first finished one (at most one per update).
   void ExtraAnimationStep(int32_t time);
 
+  // out[i] = 1 when the owner side is allied with side i; all 0 for a neutral object.
+  virtual void GetAllies(uint8_t out[8]);
+  // The owner side's race in a game, else (and for neutral objects or sides without a record)
+  // the type's; 0 without a type.
+  int32_t GetRace() const;
+
   // The own name, or the type's when there is none.
   cString GetName() const;
   bool HasFlag(uint32_t mask) const { return (m_stats.m_flags & mask) != 0; }

@@ -4,6 +4,7 @@
 #include "Framework/Services/cController1D.h"
 #include "Framework/Services/cController3D.h"
 #include "Game/Session/cGameSettings.h"
+#include "Game/Session/cGameSide.h"
 #include "Game/Session/cGameTimer.h"
 #include "ObjectsFixture.h"
 
@@ -270,6 +271,37 @@ TEST_F(ExtraAnimationTest, PlayingRestartsItAndTakesTheShadowOff) {
   animation.m_animation = 99;  // no such slot: nothing is played
   animation.PlayDisplayAnimation(nullptr);
   EXPECT_EQ(animation.m_finished, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using SideQueryTest = ObjectsFixture;
+
+TEST_F(SideQueryTest, AlliesAndRaceComeFromTheOwnerSideUnlessNeutral) {
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  for (int16_t i : {1, 2, 5}) ASSERT_TRUE(scenario->CreateSide(i));
+  for (int16_t i : {1, 2, 5}) scenario->GetGameSide(i)->m_team = static_cast<uint8_t>(10 + i);
+  scenario->GetGameSide(2)->m_team = scenario->GetGameSide(5)->m_team;
+  scenario->GetGameSide(2)->m_race = 1;
+
+  cArmyInstance own(1, 2, -1, cObjectStats());
+  uint8_t allies[8];
+  own.GetAllies(allies);
+  const uint8_t want[8] = {0, 0, 1, 0, 0, 1, 0, 0};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(allies[i], want[i]) << "side " << i;
+  EXPECT_EQ(own.GetRace(), 1);
+
+  cArmyInstance neutral(2, 8, -1, cObjectStats());
+  neutral.GetAllies(allies);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(allies[i], 0) << "side " << i;
+  EXPECT_EQ(neutral.GetRace(), 0) << "a neutral object has its type's race";
+
+  cArmyInstance homeless(3, 4, -1, cObjectStats());
+  EXPECT_EQ(homeless.GetRace(), 0) << "a side without a record gives the type's race";
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  EXPECT_EQ(own.GetRace(), 0) << "outside a game the type decides";
 }
 
 }  // namespace
