@@ -235,7 +235,7 @@ TEST_F(VisibilityTest, AttachedActorsTakeScaleAndHeadingAndFollowLaterScales) {
   EXPECT_FLOAT_EQ(main.get_heading(), 0.5f);
 }
 
-// A 31 x 31 map has three by three sectors; each gets a scene object of its own to hold lights.
+// Every sector of a 31 x 31 map gets a scene object of its own to hold lights.
 class DisplayLightTest : public InstanceMapFixture {
 protected:
   void SetUp() override {
@@ -281,14 +281,15 @@ protected:
 };
 
 TEST_F(DisplayLightTest, ALightReachesTheSectorsOfItsBoxAndNoFullOne) {
+  // The box's cells visited ten apart: their sectors get the light.
   const struct {
     float radius;
     int16_t x, y;
-    std::vector<int16_t> lit;
+    std::vector<int16_t> visited;  // the same for x and y
   } kCases[] = {
-      {90.0f, 15, 15, {4}},                           // box 13..17: one sector
-      {600.0f, 15, 15, {0, 1, 2, 3, 4, 5, 6, 7, 8}},  // box 4..26: every sector
-      {600.0f, 0, 0, {0, 1, 3, 4}},                   // clamped at the map's corner
+      {90.0f, 15, 15, {13}},          // box 13..17
+      {600.0f, 15, 15, {4, 14, 24}},  // box 4..26
+      {600.0f, 0, 0, {0, 10}},        // box clamped at the map's corner
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.radius);
@@ -296,11 +297,14 @@ TEST_F(DisplayLightTest, ALightReachesTheSectorsOfItsBoxAndNoFullOne) {
     PlaceAt(c.x, c.y);
     object_.AddDisplayLights();
     object_.AddDisplayLights();  // placed anew, never twice
+    std::vector<int16_t> lit;
+    for (int16_t x : c.visited)
+      for (int16_t y : c.visited) lit.push_back(map_->GetSectorIndex(GridPos(x, y)));
     for (int16_t s = 0; s < map_->m_sectorCount; ++s) {
-      const bool lit = std::find(c.lit.begin(), c.lit.end(), s) != c.lit.end();
-      EXPECT_EQ(LightsIn(s), lit ? 1 : 0) << "sector " << s;
+      const int32_t want = static_cast<int32_t>(std::count(lit.begin(), lit.end(), s));
+      EXPECT_EQ(LightsIn(s), want) << "sector " << s;
     }
-    EXPECT_EQ(object_.m_placedLights.size(), c.lit.size());
+    EXPECT_EQ(object_.m_placedLights.size(), lit.size());
   }
   const Light* light = object_.m_placedLights[0].light;
   EXPECT_EQ(light->type, 1);
@@ -314,12 +318,13 @@ TEST_F(DisplayLightTest, ALightReachesTheSectorsOfItsBoxAndNoFullOne) {
 
   // A sector already holding three lights takes no more.
   object_.RemoveDisplayLights();
-  SceneObject* full = map_->GetSector(4)->m_sceneObject;
+  const int16_t middle = map_->GetSectorIndex(GridPos(13, 13));
+  SceneObject* full = map_->GetSector(middle)->m_sceneObject;
   for (int i = 0; i < 3; ++i) full->add_light()->init(3);
   display_.m_lights[0].radius = 90.0f;
   PlaceAt(15, 15);
   object_.AddDisplayLights();
-  EXPECT_EQ(LightsIn(4), 3);
+  EXPECT_EQ(LightsIn(middle), 3);
   EXPECT_TRUE(object_.m_placedLights.empty());
   full->remove_all_lights();
 }
@@ -328,13 +333,14 @@ TEST_F(DisplayLightTest, TakingTheObjectOffTheMapTakesItsLights) {
   display_.m_lights[0].radius = 90.0f;
   PlaceAt(15, 15);
   object_.AddDisplayLights();
-  ASSERT_EQ(LightsIn(4), 1);
+  const int16_t middle = map_->GetSectorIndex(GridPos(13, 13));
+  ASSERT_EQ(LightsIn(middle), 1);
   object_.RemoveFromMap();
-  EXPECT_EQ(LightsIn(4), 0);
+  EXPECT_EQ(LightsIn(middle), 0);
   EXPECT_TRUE(object_.m_placedLights.empty());
   EXPECT_EQ(object_.m_gridPos.x, -1);
   object_.AddDisplayLights();
-  EXPECT_EQ(LightsIn(4), 0) << "off the map nothing is placed";
+  EXPECT_EQ(LightsIn(middle), 0) << "off the map nothing is placed";
   object_.RemoveFromMap();  // again, with nothing placed
   EXPECT_EQ(object_.m_gridPos.y, -1);
 }
