@@ -11,6 +11,7 @@ ObjectsNeeds g_ObjectsNeeds;
 // per tick and draws nothing.
 void cMapObjectActiveInstance::Update(int32_t gameTime, int32_t realTime) {
   TintStep();
+  ExtraAnimationStep(gameTime);
   OutlineStep();
   if (g_ObjectsNeeds.update) g_ObjectsNeeds.update(this, gameTime, realTime);
 }

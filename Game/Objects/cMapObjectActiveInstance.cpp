@@ -1,5 +1,12 @@
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
+#include "Engine/ar3d/Actor.h"
+#include "Framework/Services/cController1D.h"
+#include "Framework/Services/cController3D.h"
+#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Session/cSide.h"
+#include "Game/Session/cGameScenarioData.h"
+
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Objects/cListManager.h"
@@ -160,8 +167,8 @@ void cMapObjectActiveInstance::SetTransparency(int16_t percent, bool withAttachm
   const uint8_t alpha = opaque ? 255 : static_cast<uint8_t>(percent * 255 / 100);
   auto apply = [&](Actor* actor) {
     if (!actor) return;
-    actor_set_transparent(actor, !opaque);
-    actor_set_alpha(actor, alpha);
+    actor->set_transparent(opaque ? 0 : 1);
+    actor->set_alpha(alpha, 1);
   };
   apply(m_actor);
   if (withAttachments)
@@ -171,14 +178,13 @@ void cMapObjectActiveInstance::SetTransparency(int16_t percent, bool withAttachm
 }
 
 namespace {
-int32_t BuildingVisibilityMode() {
-  return cGameSettings::GetInstance()->m_check_building_visibility;
-}
+int32_t BuildingVisibilityMode() { return cGameSettings::GetInstance()->m_check_building_visibility; }
 }  // namespace
 
 void cMapObjectActiveInstance::SetRenderFlag(uint32_t flag) {
   if (m_actor) actor_set_render_flag(m_actor, flag);
-  for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i) actor_set_render_flag(m_extraActors[i], flag);
+  for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i)
+    actor_set_render_flag(m_extraActors[i], flag);
   for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
     if (m_actorList[i].actor) actor_set_render_flag(m_actorList[i].actor, flag);
 }
@@ -210,6 +216,80 @@ void cMapObjectActiveInstance::SetSideOutline(bool on, bool) {
 void cMapObjectActiveInstance::OutlineStep() {
   if (m_outlineTicks < 1 || !m_outlineOn) return;
   if (--m_outlineTicks == 0) SetSideOutline(false, true);
+}
+
+void cMapObjectActiveInstance::ExtraAnimationStep(int32_t time) {
+  for (const auto& animation : m_extraAnimations) animation->Update(time);
+  for (auto it = m_extraAnimations.begin(); it != m_extraAnimations.end(); ++it) {
+    if ((*it)->m_finished) {
+      m_extraAnimations.erase(it);
+      return;
+    }
+  }
+}
+
+ExtraAnimation::ExtraAnimation() = default;
+
+ExtraAnimation::~ExtraAnimation() = default;
+
+void ExtraAnimation::PlayDisplayAnimation(cMapObjectDisplay* display) {
+  if (!display || m_animation < 0 || m_animation >= ANIM_SLOTS) return;
+  PlayNamedAnimation(display, display->GetAnimationName(m_animation));
+}
+
+void ExtraAnimation::PlayNamedAnimation(cMapObjectDisplay*, const char* name) {
+  m_finished = 0;
+  if (!m_actor) return;
+  if (name) {
+    const uint32_t start = m_positionCurve ? static_cast<uint32_t>(m_positionCurve->m_T0) : 0u;
+    m_actor->play_action(m_actor->anim, name, start, m_loop, m_blend, m_blend ? 0.2f : 0.0f, m_speed);
+  }
+  m_actor->set_cast_shadow(0);
+}
+
+bool ExtraAnimation::Update(int32_t time) {
+  if (m_finished) return false;
+  m_finished = 1;
+  const float t = static_cast<float>(time);
+  int32_t alpha = 255;
+  if (m_alphaCurve) {
+    const float v = m_alphaCurve->Evaluate(t);
+    alpha = v <= 0.0f ? 0 : (v >= 255.0f ? 255 : static_cast<int32_t>(v));
+    if (m_actor) {
+      m_actor->set_transparent(1);
+      m_actor->set_tint_rgb(0x00FFFFFFu);
+      m_actor->set_alpha(alpha, 0);
+    }
+    if (t < m_alphaCurve->m_T1) m_finished = 0;
+  }
+  if (m_positionCurve) {
+    ControllerVector p = m_positionCurve->Evaluate(t);
+    if (alpha > 0) {
+      if (t < m_positionCurve->m_T1) m_finished = 0;
+    } else {
+      // Faded out: kept under the ground rather than left standing invisible on its path.
+      p.z -= 10000.0f;
+    }
+    if (m_actor) m_actor->set_position(p.x, p.y, p.z);
+  }
+  if (m_headingCurve) {
+    if (m_actor) m_actor->set_heading(m_headingCurve->Evaluate(t));
+    if (t < m_headingCurve->m_T1) m_finished = 0;
+  }
+  return !m_finished;
+}
+
+void cMapObjectActiveInstance::GetAllies(uint8_t out[8]) {
+  const cGameScenarioData* scenario = m_side >= 0 && m_side < 8 ? cGameScenarioData::GetInstance() : nullptr;
+  for (int16_t i = 0; i < 8; ++i) out[i] = scenario && scenario->AreAllied(m_side, i) ? 1 : 0;
+}
+
+int32_t cMapObjectActiveInstance::GetRace() const {
+  const int32_t typeRace = m_type ? m_type->m_stats.m_race : 0;
+  const int32_t mode = ORVMain::GetInstance()->m_runMode;
+  if (m_side == 8 || (mode != ORVMain::MODE_GAME && mode != ORVMain::MODE_LOADING_GAME)) return typeRace;
+  const cSide* side = cGameScenarioData::GetInstance()->GetSide(m_side);
+  return side ? side->m_race : typeRace;
 }
 
 cString cMapObjectActiveInstance::GetName() const {

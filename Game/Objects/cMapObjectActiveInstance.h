@@ -5,12 +5,43 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Framework/Base/cString.h"
 #include "Game/GameData/cObjectStats.h"
 #include "Game/Objects/cMapObjectInstance.h"
 
+class cController1D;
+class cController3D;
 class cMapObjectActive;
+class cMapObjectDisplay;
+
+// An extra animation that one of the object's own actors plays while curves move, turn and fade
+// it; the object drives it every update and drops it once every curve has run out.
+class ExtraAnimation {
+public:
+  ExtraAnimation();
+  virtual ~ExtraAnimation();
+  ExtraAnimation(const ExtraAnimation&) = delete;
+  ExtraAnimation& operator=(const ExtraAnimation&) = delete;
+
+  // The display's animation for m_animation; an index outside the display's slots plays nothing.
+  void PlayDisplayAnimation(cMapObjectDisplay* display);
+  void PlayNamedAnimation(cMapObjectDisplay* display, const char* name);
+  // True while the animation runs.
+  bool Update(int32_t time);
+
+  std::unique_ptr<cController3D> m_positionCurve;  // null: not moved
+  std::unique_ptr<cController1D> m_alphaCurve;     // null: opaque
+  std::unique_ptr<cController1D> m_headingCurve;   // null: not turned
+  int32_t m_animation = 0;
+  Actor* m_actor = nullptr;  // the object's own actor, not owned
+  uint8_t m_finished = 0;
+  uint8_t m_loop = 0;
+  float m_speed = 1.0f;
+  uint8_t m_blend = 0;
+};
 
 enum ActiveObjectKind : int32_t { KIND_ARMY = 0, KIND_BUILDING = 1, KIND_CHEST = 2 };
 
@@ -51,6 +82,14 @@ public:
   virtual void SetSideOutline(bool on, bool);
   // The outline countdown of one update.
   void OutlineStep();
+  // Drives every extra animation, then drops the first finished one (at most one per update).
+  void ExtraAnimationStep(int32_t time);
+
+  // out[i] = 1 when the owner side is allied with side i; all 0 for a neutral object.
+  virtual void GetAllies(uint8_t out[8]);
+  // The owner side's race in a game, else (and for neutral objects or sides without a record)
+  // the type's; 0 without a type.
+  int32_t GetRace() const;
 
   // The own name, or the type's when there is none.
   cString GetName() const;
@@ -70,7 +109,6 @@ private:
   void SetRenderFlag(uint32_t flag);
 
 public:
-
   int16_t m_side = 8;
   int32_t m_activeKind = KIND_ARMY;
   cMapObjectActive* m_type = nullptr;  // not owned; null when not found
@@ -97,6 +135,7 @@ public:
   uint8_t m_outlineOn = 0;
   int16_t m_alphaPercent = 100;
   int32_t m_outlineTicks = 0;
+  std::vector<std::unique_ptr<ExtraAnimation>> m_extraAnimations;
 
   // Instance list links and memberships.
   cMapObjectActiveInstance* m_allNext = nullptr;

@@ -1,6 +1,13 @@
 #include "Game/Objects/cMapObjectInstance.h"
 
+#include <cmath>
+
 #include "Game/GameData/StreamFields.h"
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/Light.h"
+#include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/TransformFrame.h"
+#include "Game/Map/cMapSector.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapSystem.h"
@@ -20,7 +27,7 @@ cMapObjectInstance::cMapObjectInstance() = default;
 
 cMapObjectInstance::cMapObjectInstance(InstanceId id, uint8_t isActive) : m_id(id), m_isActive(isActive) {}
 
-cMapObjectInstance::~cMapObjectInstance() = default;
+cMapObjectInstance::~cMapObjectInstance() { RemoveDisplayLights(); }
 
 bool cMapObjectInstance::PlaceAt(int16_t x, int16_t y) {
   m_gridPos = GridPos(x, y);
@@ -29,9 +36,96 @@ bool cMapObjectInstance::PlaceAt(int16_t x, int16_t y) {
   return true;
 }
 
-void cMapObjectInstance::RemoveFromMap() { m_gridPos = GridPos(); }
+void cMapObjectInstance::RemoveFromMap() {
+  RemoveDisplayLights();
+  m_gridPos = GridPos();
+}
 
-void cMapObjectInstance::AttachActors() { OnAttached(); }
+void cMapObjectInstance::AddDisplayLights() {
+  if (!m_display) return;
+  RemoveDisplayLights();
+  if (m_gridPos.x < 0 || m_gridPos.y < 0) return;
+  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  if (!map || !map->m_initialised || map->m_width < 1 || map->m_height < 1) return;
+  const float turnCos = std::cos(m_heading), turnSin = std::sin(m_heading);
+  for (const DisplayLight& def : m_display->m_lights) {
+    const int32_t reach = static_cast<int32_t>(def.radius / static_cast<float>(kCellSize)) + 1;
+    auto clamp = [](int32_t v, int32_t hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
+    const int32_t x0 = clamp(m_gridPos.x - reach, map->m_width - 1), x1 = clamp(m_gridPos.x + reach, map->m_width - 1);
+    const int32_t y0 = clamp(m_gridPos.y - reach, map->m_height - 1),
+                  y1 = clamp(m_gridPos.y + reach, map->m_height - 1);
+    const int32_t step = cMapSystem::kSectorStep;
+    for (int32_t y = y0; y <= y1; y += step) {
+      for (int32_t x = x0; x <= x1; x += step) {
+        const cMapSector* sector =
+            map->GetSector(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
+        SceneObject* holder = sector ? sector->m_sceneObject : nullptr;
+        if (!holder || holder->get_light(2)) continue;
+        Light* light = holder->add_light();
+        if (!light) continue;
+        light->init(def.type);
+        light->range = def.radius;
+        light->brightness = def.brightness;
+        for (int c = 0; c < 4; ++c) light->colour[c] = def.colour[c];
+        for (int a = 0; a < 3; ++a) light->attenuation[a] = def.attenuation[a];
+        light->set_cast_shadow(0);
+        if (m_actor && m_actor->frame && light->frame) {
+          light->frame->local._41 = def.xOffset;
+          light->frame->local._42 = def.yOffset;
+          light->frame->local._43 = def.zOffset;
+          light->heading = def.hDir;
+          light->pitch = def.vDir;
+          light->frame->set_parent(m_actor->frame);
+          light->frame->invalidate();
+        } else {
+          light->position.x = m_position[0] + def.xOffset * turnCos - def.yOffset * turnSin;
+          light->position.y = m_position[1] + def.xOffset * turnSin + def.yOffset * turnCos;
+          light->position.z = m_position[2] + def.zOffset;
+          light->heading = m_heading + def.hDir;
+          light->pitch = def.vDir;
+          if (light->frame) {
+            light->frame->local._41 = light->position.x;
+            light->frame->local._42 = light->position.y;
+            light->frame->local._43 = light->position.z;
+            light->frame->invalidate();
+          }
+        }
+        light->set_dirty();
+        m_placedLights.push_back(PlacedLight{holder, light});
+      }
+    }
+  }
+}
+
+void cMapObjectInstance::RemoveDisplayLights() {
+  // Without an initialised map the sectors' scene objects, and the lights with them, are gone:
+  // only the list is let go.
+  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  if (map && map->m_initialised) {
+    for (const PlacedLight& placed : m_placedLights) {
+      if (placed.light->frame) placed.light->frame->set_parent(nullptr);
+      placed.holder->remove_light(placed.light);
+    }
+  }
+  m_placedLights.clear();
+}
+
+void cMapObjectInstance::AttachActors() {
+  if (m_actor) {
+    m_actor->init();
+    m_actor->owner = this;
+    m_actor->scale = m_scale;
+    m_actor->set_heading(m_heading);
+  }
+  for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i) {
+    Actor* actor = m_extraActors[i];
+    if (!actor) continue;
+    actor->init();
+    actor->owner = this;
+    actor->set_heading(m_heading);
+  }
+  OnAttached();
+}
 
 void cMapObjectInstance::Save(cFile& stream, int32_t version) {
   cFieldWriter w(stream);
@@ -116,7 +210,8 @@ void cMapObjectInstance::UpdateVisibility(bool keep) {
   } else {
     GridPos low = m_gridPos, high = m_gridPos;
     if (kind != VC_PASSIVE && m_actor) {
-      const float r = actor_get_bounding_radius(m_actor);
+      BoundingSphere sphere{};
+      const float r = m_actor->get_bounding_sphere(&sphere, 0) ? sphere.radius : 0.0f;
       const int32_t reach = static_cast<int32_t>(r / 120.0f);
       const cMapSystem* map = cMapSystem::GetInstance();
       const int32_t maxX = map->m_width - 1, maxY = map->m_height - 1;
@@ -133,8 +228,7 @@ void cMapObjectInstance::UpdateVisibility(bool keep) {
         const GridPos cell(static_cast<int16_t>(x), static_cast<int16_t>(y));
         if (kind == VC_ARMY && !(cell.x == m_gridPos.x && cell.y == m_gridPos.y)) {
           const cMapGrid* grid = map ? map->GetGrid(cell) : nullptr;
-          if (!grid || grid->m_army != active)
-            continue;
+          if (!grid || grid->m_army != active) continue;
         }
         int state = s_cellVisibility(cell, mask);
         if (state == 2 && !hiddenMap) state = 1;
@@ -173,10 +267,12 @@ void cMapObjectInstance::UpdateVisibility(bool keep) {
 
   if (!(kind == VC_PASSIVE && !visible && keep)) {
     m_visible = visible ? 1 : 0;
-    if (m_actor) actor_set_shown(m_actor, visible);
-    for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i) actor_set_shown(m_extraActors[i], visible);
+    const uint8_t shown = visible ? 1 : 0;
+    if (m_actor) m_actor->shown = shown;
+    for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i)
+      if (m_extraActors[i]) m_extraActors[i]->shown = shown;
     for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
-      if (m_actorList[i].actor) actor_set_shown(m_actorList[i].actor, visible);
+      if (m_actorList[i].actor) m_actorList[i].actor->shown = shown;
   }
   m_fogTintTarget = tint;
   if (!keep || (kind == VC_ARMY && !visible)) m_fogTint = tint;
@@ -243,8 +339,7 @@ void cMapObjectInstance::TintStep() {
     for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i)
       actor_set_ambient(m_extraActors[i], m_tint.r, m_tint.g, m_tint.b);
   }
-  if (m_fogTint.r == 0 && m_fogTint.g == 0 && m_fogTint.b == 0 && m_actor && actor_is_shown(m_actor))
-    actor_set_shown(m_actor, false);
+  if (m_fogTint.r == 0 && m_fogTint.g == 0 && m_fogTint.b == 0 && m_actor && m_actor->shown) m_actor->shown = 0;
 }
 
 GridPos cMapObjectInstance::FindApproachCell(GridPos from, int16_t footprint, int32_t maxRing, int32_t,
@@ -279,7 +374,7 @@ GridPos cMapObjectInstance::FindApproachCell(GridPos from, int16_t footprint, in
 }
 
 bool cMapObjectInstance::IsOnScreen() {
-  if (!m_actor || !actor_is_shown(m_actor)) return false;
+  if (!m_actor || !m_actor->shown) return false;
   return actor_touches_main_view(m_actor);
 }
 
@@ -290,4 +385,8 @@ int16_t cMapObjectInstance::GetRadius() const { return m_display ? static_cast<i
 void cMapObjectInstance::SetScale(float scale) {
   if (scale == m_scale) return;
   m_scale = scale;
+  if (!m_actor) return;
+  // The actor's rotation carries the scale, so it is rebuilt from the angles it has now.
+  m_actor->scale = scale;
+  m_actor->set_heading_pitch_roll(m_actor->get_heading(), m_actor->get_pitch(), m_actor->get_roll());
 }

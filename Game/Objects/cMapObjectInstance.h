@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Engine/ilib/VectorDynArray.h"
 #include "Game/Map/GridPos.h"
@@ -11,6 +12,8 @@ class Actor;
 class cArmyInstance;
 class cFile;
 class cMapObjectDisplay;
+class Light;
+class SceneObject;
 
 // A colour as the materials take it: blue, green, red, alpha.
 struct InstanceColour {
@@ -27,6 +30,12 @@ inline bool IsValidInstanceId(int32_t id) { return id >= 0 && id < kMaxInstances
 struct ActorListEntry {
   void* owner;
   Actor* actor;
+};
+
+// One of the display's lights as placed in a map sector's scene object.
+struct PlacedLight {
+  SceneObject* holder;  // not owned
+  Light* light;         // owned by the holder
 };
 
 class cMapObjectInstance {
@@ -57,6 +66,11 @@ public:
   // onTime below 2 ms is taken as 2: the lit phase is ramped over its two halves.
   void StartFlash(int32_t onTime, int32_t offTime, const int32_t colour[3]);
   void StopFlash() { m_flashOn = 0; }
+
+  // Puts the display's lights into the map sectors around the object, anew; a sector's scene
+  // object that already holds three lights gets none.
+  void AddDisplayLights();
+  void RemoveDisplayLights();
 
   int16_t GetRadius() const;
   void SetScale(float scale);
@@ -94,4 +108,5 @@ public:
   Actor* m_actor = nullptr;
   VectorDynArray<ActorListEntry> m_actorList;
   VectorDynArray<Actor*> m_extraActors;
+  std::vector<PlacedLight> m_placedLights;
 };

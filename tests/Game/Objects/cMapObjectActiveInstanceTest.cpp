@@ -1,6 +1,10 @@
 // The active record: a round trip at the current version, the older versions' gates, the scene
 // animation kept only by the editor, the time of death across a load, and the selection cap.
+#include "Engine/ar3d/Actor.h"
+#include "Framework/Services/cController1D.h"
+#include "Framework/Services/cController3D.h"
 #include "Game/Session/cGameSettings.h"
+#include "Game/Session/cGameSide.h"
 #include "Game/Session/cGameTimer.h"
 #include "ObjectsFixture.h"
 
@@ -48,11 +52,11 @@ TEST_F(ActiveRecordTest, RoundTripsAtEveryVersionGate) {
     int32_t refire;
     uint8_t alive, invincible, destructible;
   } kCases[] = {
-      {91, "Keep of Orr", 2, 1.5f, 0, 0, 0, 1, 0},  // current: refire reset by the load
-      {66, "Keep of Orr", 2, 1.5f, 0, 0, 1, 0, 1},  // refire stored, and still reset
-      {65, "Keep of Orr", 2, 1.5f, 0, -1, 1, 0, 1}, // no refire stored: the defaults stay
-      {59, "Keep of Orr", 2, 1.5f, 1, -1, 1, 0, 1},
-      {56, "Keep of Orr", 2, 0.0f, 1, -1, 1, 0, 1},
+      {91, "Keep of Orr", 2, 1.5f, 0, 0, 0, 1, 0},   // current: refire reset by the load
+      {66, "Keep of Orr", 2, 1.5f, 0, 0, 1, 0, 1},   // refire stored, and still reset
+      {65, "Keep of Orr", 2, 1.5f, 0, -1, 1, 0, 1},  // no refire stored: the defaults stay
+      {59, "Keep of Orr", 2, 1.5f, 1, -1, 1, 0, 1},  // no selectable flag stored
+      {56, "Keep of Orr", 2, 0.0f, 1, -1, 1, 0, 1},  // no knock vector stored
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.version);
@@ -99,7 +103,7 @@ TEST_F(ActiveRecordTest, TimeOfDeathKeepsItsDistanceFromTheGameClock) {
   cLairInstance source(12, 5, -1, cObjectStats(), 1);
   source.m_deathTime = 4000;
   cMemoryFile file;
-    SaveLair(source, 91, file);
+  SaveLair(source, 91, file);
   timer->m_total = 200;  // the loaded game's clock
   cLairInstance loaded;
   ASSERT_TRUE(loaded.Load(file, 91));
@@ -111,7 +115,7 @@ TEST_F(ActiveRecordTest, LongNamesAreCutAndBadRecordsRefused) {
   cLairInstance source(12, 5, -1, cObjectStats(), 1);
   source.m_name = "A name that is far longer than thirty-one characters";
   cMemoryFile file;
-    SaveLair(source, 91, file);
+  SaveLair(source, 91, file);
   cLairInstance loaded;
   ASSERT_TRUE(loaded.Load(file, 91));
   EXPECT_STREQ(loaded.m_name.GetText(), "A name that is far longer than ");
@@ -119,7 +123,7 @@ TEST_F(ActiveRecordTest, LongNamesAreCutAndBadRecordsRefused) {
 
   // Cut anywhere, the record is refused.
   cMemoryFile whole;
-    SaveLair(source, 91, whole);
+  SaveLair(source, 91, whole);
   const int32_t size = whole.GetSize();
   std::vector<unsigned char> bytes(static_cast<size_t>(size));
   whole.Read(bytes.data(), size);
@@ -175,6 +179,129 @@ TEST_F(OutlineTest, OcclusionHalvesOpacityOnlyInTransparencyMode) {
     EXPECT_EQ(army.m_alphaPercent, 100);
   }
   cGameSettings::DestroyInstance();
+}
+
+TEST_F(OutlineTest, TransparencyReachesTheActorsAskedFor) {
+  Actor main, extra, attached;
+  cArmyInstance army(1, 0, -1, cObjectStats());
+  army.m_actor = &main;
+  army.m_extraActors.push_back(&extra);
+  army.m_actorList.push_back(ActorListEntry{&army, &attached});
+  const uint8_t untouched = extra.alpha_fade;
+  army.SetTransparency(40, true, false);
+  EXPECT_EQ(main.transparent, 1);
+  EXPECT_EQ(main.alpha_fade, 40 * 255 / 100);
+  EXPECT_EQ(attached.alpha_fade, 40 * 255 / 100);
+  EXPECT_EQ(extra.transparent, 0) << "display actors were not asked for";
+  EXPECT_EQ(extra.alpha_fade, untouched);
+  army.SetTransparency(100, true, true);
+  for (const Actor* a : {&main, &extra, &attached}) {
+    EXPECT_EQ(a->transparent, 0);
+    EXPECT_EQ(a->alpha_fade, 255);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using ExtraAnimationTest = ObjectsFixture;
+
+std::unique_ptr<ExtraAnimation> Turning(Actor* actor, float endTime) {
+  auto animation = std::make_unique<ExtraAnimation>();
+  animation->m_actor = actor;
+  animation->m_headingCurve = std::make_unique<cLinearController1D>(0.0f, endTime, 0.0f, 1.0f);
+  return animation;
+}
+
+TEST_F(ExtraAnimationTest, RunsWhileAnyCurveRunsAndFadedOutSinksBelowItsPath) {
+  Actor actor;
+  actor.init();
+  ExtraAnimation animation;
+  animation.m_actor = &actor;
+  animation.m_alphaCurve = std::make_unique<cLinearController1D>(0.0f, 100.0f, 255.0f, 0.0f);
+  animation.m_positionCurve =
+      std::make_unique<cLinearController3D>(0.0f, 1000.0f, ControllerVector{0, 0, 0}, ControllerVector{100, 0, 50});
+  EXPECT_TRUE(animation.Update(50));
+  EXPECT_EQ(actor.transparent, 1);
+  EXPECT_EQ(actor.alpha_user, 127);
+  D3DVECTOR at;
+  actor.get_position(&at);
+  EXPECT_NEAR(at.x, 5.0f, 1e-3f);
+  EXPECT_NEAR(at.z, 2.5f, 1e-3f);
+
+  // The alpha curve has ended at 0: the running position curve no longer keeps it alive.
+  EXPECT_FALSE(animation.Update(200));
+  EXPECT_EQ(animation.m_finished, 1);
+  actor.get_position(&at);
+  EXPECT_NEAR(at.x, 20.0f, 1e-3f);
+  EXPECT_NEAR(at.z, 10.0f - 10000.0f, 1e-2f);
+  EXPECT_FALSE(animation.Update(300)) << "a finished animation does nothing more";
+  actor.get_position(&at);
+  EXPECT_NEAR(at.x, 20.0f, 1e-3f);
+}
+
+TEST_F(ExtraAnimationTest, TheObjectDropsOneFinishedAnimationPerUpdate) {
+  Actor actor;
+  actor.init();
+  cArmyInstance army(1, 0, -1, cObjectStats());
+  army.m_extraAnimations.push_back(Turning(&actor, 100.0f));
+  army.m_extraAnimations.push_back(Turning(&actor, 100.0f));
+  army.m_extraAnimations.push_back(Turning(&actor, 1000.0f));
+  army.Update(50, 0);
+  EXPECT_EQ(army.m_extraAnimations.size(), 3u);
+  EXPECT_NEAR(actor.get_heading(), 0.05f, 1e-4f) << "the last in the list turned the actor last";
+  army.Update(150, 0);
+  EXPECT_EQ(army.m_extraAnimations.size(), 2u);
+  army.Update(160, 0);
+  ASSERT_EQ(army.m_extraAnimations.size(), 1u);
+  EXPECT_EQ(army.m_extraAnimations[0]->m_finished, 0) << "the one still turning stays";
+}
+
+TEST_F(ExtraAnimationTest, PlayingRestartsItAndTakesTheShadowOff) {
+  Actor actor;
+  actor.cast_shadow = 1;
+  ExtraAnimation animation;
+  animation.m_actor = &actor;
+  animation.m_finished = 1;
+  animation.PlayNamedAnimation(nullptr, "spin");
+  EXPECT_EQ(animation.m_finished, 0);
+  EXPECT_EQ(actor.get_cast_shadow(), 0);
+  animation.m_finished = 1;
+  animation.m_animation = 99;  // no such slot: nothing is played
+  animation.PlayDisplayAnimation(nullptr);
+  EXPECT_EQ(animation.m_finished, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using SideQueryTest = ObjectsFixture;
+
+TEST_F(SideQueryTest, AlliesAndRaceComeFromTheOwnerSideUnlessNeutral) {
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  for (int16_t i : {1, 2, 5}) ASSERT_TRUE(scenario->CreateSide(i));
+  for (int16_t i : {1, 2, 5}) scenario->GetGameSide(i)->m_team = static_cast<uint8_t>(10 + i);
+  scenario->GetGameSide(2)->m_team = scenario->GetGameSide(5)->m_team;
+  scenario->GetGameSide(2)->m_race = 1;
+
+  cArmyInstance own(1, 2, -1, cObjectStats());
+  uint8_t allies[8];
+  own.GetAllies(allies);
+  const uint8_t want[8] = {0, 0, 1, 0, 0, 1, 0, 0};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(allies[i], want[i]) << "side " << i;
+  EXPECT_EQ(own.GetRace(), 1);
+
+  cArmyInstance neutral(2, 8, -1, cObjectStats());
+  neutral.GetAllies(allies);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(allies[i], 0) << "side " << i;
+  EXPECT_EQ(neutral.GetRace(), 0) << "a neutral object has its type's race";
+
+  cArmyInstance homeless(3, 4, -1, cObjectStats());
+  EXPECT_EQ(homeless.GetRace(), 0) << "a side without a record gives the type's race";
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  EXPECT_EQ(own.GetRace(), 0) << "outside a game the type decides";
 }
 
 }  // namespace
