@@ -2,11 +2,13 @@
 
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/ActorNeeds.h"
+#include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/SkinMesh.h"
 #include "Engine/ar3d/Sysar.h"
+#include "Engine/ar3d/TextureProjector.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VectorLib.h"
 #include "Engine/ar3d/View.h"
@@ -154,11 +156,17 @@ void Actor::deinit() {
   }
   if (owner_type == ACTOR_OWNER_BILLBOARD || owner_type == ACTOR_OWNER_EMITTER || owner_type == ACTOR_OWNER_DEF) {
     delete def;
-    if (owner_type == ACTOR_OWNER_BILLBOARD) actor_owner_release(owner_type, owner);
+    // The definition owned the billboard's plane and has freed it already.
+    if (owner_type == ACTOR_OWNER_BILLBOARD && owner) {
+      Billboard* billboard = static_cast<Billboard*>(owner);
+      billboard->release(1);
+      delete billboard;
+    }
     owner = nullptr;
     def = nullptr;
   }
   morphs.clear();
+  projectors.clear();
   bone_rotations.clear();
 }
 
@@ -246,7 +254,16 @@ bool Actor::get_bounding_sphere(BoundingSphere* out, int world) const {
       if (frame) point_transform(s.center, frame->get_parent() ? *frame->get_world_matrix() : frame->local);
     } else if (owner_type == ACTOR_OWNER_BILLBOARD || owner_type == ACTOR_OWNER_EMITTER) {
       D3DVECTOR at;
-      if (actor_owner_position(owner_type, owner, &at)) {
+      bool placed = false;
+      if (owner_type == ACTOR_OWNER_BILLBOARD) {
+        if (owner) {
+          at = static_cast<const Billboard*>(owner)->position;
+          placed = true;
+        }
+      } else {
+        placed = emitter_position(owner, &at);
+      }
+      if (placed) {
         s.center.x += at.x;
         s.center.y += at.y;
         s.center.z += at.z;
@@ -442,6 +459,24 @@ void Actor::play_morph_animation(const char* name, const char* folder, const cha
 
 void Actor::add_bone_rotation(BoneRotation* r) {
   if (r) bone_rotations.emplace_back(r);
+}
+
+// --- Projectors
+
+void Actor::add_projector(TextureProjector* p) {
+  if (!p) return;
+  projectors.emplace_back(p);
+  transparent = 1;
+}
+
+void Actor::remove_projector(TextureProjector* p) {
+  for (size_t i = 0; i < projectors.size(); ++i) {
+    if (projectors[i].get() != p) continue;
+    projectors[i] = std::move(projectors.back());
+    projectors.pop_back();
+    if (projectors.empty()) transparent = 0;
+    return;
+  }
 }
 
 void Actor::remove_bone_rotation(BoneRotation* r) {

@@ -20,6 +20,7 @@ class RenderQueue;
 class Scene;
 class SceneObject;
 class SkinMesh;
+class TextureProjector;
 class TransformFrame;
 class View;
 struct Plane;
@@ -113,6 +114,12 @@ public:
   void blend_morph_at(const char* name, const char* target, int32_t start, int32_t ms);
   void play_morph_animation(const char* name, const char* folder, const char* file);
 
+  // Projected textures drawn over the actor; the actor owns what it is given. Any projector
+  // keeps texture-factor tinting on; the last one removed turns it off.
+  void add_projector(TextureProjector* p);
+  void remove_projector(TextureProjector* p);
+  int32_t projector_count() const { return static_cast<int32_t>(projectors.size()); }
+
   // Bone rotations; the actor owns what it is given.
   void add_bone_rotation(BoneRotation* r);
   void remove_bone_rotation(BoneRotation* r);
@@ -139,6 +146,9 @@ public:
   void update_timed_fade(View* view);
   void draw(View* view, int32_t pass);
   void queue(RenderQueue* q, View* view, int32_t pass);
+  // Draws the plane again once per batch of up to four projectors that the view can see,
+  // with the projectors' textures in place of its materials.
+  void draw_projections(View* view, int32_t pass);
 
   // The record.
   ActorDef* def;
@@ -196,6 +206,7 @@ public:
   int32_t shadow_cast_level, shadow_receive_level;
   uint32_t fade_stamp;
   std::vector<std::unique_ptr<BoneRotation>> bone_rotations;
+  std::vector<std::unique_ptr<TextureProjector>> projectors;
   uint8_t distance_fade_started;
   uint8_t shown;
 

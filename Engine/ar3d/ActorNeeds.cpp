@@ -42,6 +42,5 @@ void particle_effect_remove(int32_t id) {
 }
 int32_t particle_effect_highest_id() { return particle_effect_needs.highest_id ? particle_effect_needs.highest_id() : 0; }
 
-// Billboards and emitters are not built: no actor has such an owner yet.
-bool actor_owner_position(int32_t, void*, D3DVECTOR*) { return false; }
-void actor_owner_release(int32_t, void*) {}
+// Particle emitters are not built: no proxy actor has an emitter to be placed by yet.
+bool emitter_position(void*, D3DVECTOR*) { return false; }

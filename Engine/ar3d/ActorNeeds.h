@@ -1,9 +1,9 @@
 // What actors take from pieces not built yet: morph controllers and their animations, the
 // particle effects that actions start (the script library, the effect list, the effects and
-// their emitters), and the owners whose position places a billboard's or an emitter's actor.
+// their emitters), and the emitter whose position places its proxy actor.
 // Each body in ActorNeeds.cpp stands in honestly until its piece lands and replaces it: a
 // morph loads nothing, no particle script is known (so no action starts an effect) and an
-// owner has no position. Tests fill `particle_effect_needs` with their own doubles.
+// emitter has no position. Tests fill `particle_effect_needs` with their own doubles.
 #pragma once
 
 #include "Platform/d3d9/D3D9Types.h"
@@ -76,8 +76,6 @@ void particle_effect_stop_emission(int32_t id, uint32_t end_time);
 void particle_effect_remove(int32_t id);
 int32_t particle_effect_highest_id();
 
-// The world position of the Billboard (owner type 1) or emitter (2) owning an actor; false
-// while neither exists.
-bool actor_owner_position(int32_t owner_type, void* owner, D3DVECTOR* out);
-// Releases the Billboard of an owner type 1 actor, keeping its plane, and deletes it.
-void actor_owner_release(int32_t owner_type, void* owner);
+// The world position of the particle emitter that owns an actor (owner type 2); false while
+// emitters are not built.
+bool emitter_position(void* emitter, D3DVECTOR* out);

@@ -4,10 +4,13 @@
 #include "Engine/ar3d/ActorBatchNeeds.h"
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/ActorNeeds.h"
+#include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/Sysar.h"
+#include "Engine/ar3d/TextureBase.h"
+#include "Engine/ar3d/TextureProjector.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/uti3d/TexelAnimationLibrary.h"
@@ -603,6 +606,59 @@ TEST_F(ActorTest, AnActorOwningItsDefinitionDeletesIt) {
   a.deinit();  // twice is harmless
 }
 
+TEST_F(ActorTest, ABillboardsActorIsPlacedByTheBillboardAndDeletesIt) {
+  ActorDef* own = new ActorDef();
+  own->init_from_plane(make_plane(1), nullptr);
+  own->model->centre = D3DVECTOR{1, 2, 3};
+  own->model->radius = 4.0f;
+  Billboard* board = new Billboard();
+  board->set_position(100, 200, 300);
+  Actor a;
+  a.def = own;
+  a.owner_type = ACTOR_OWNER_BILLBOARD;
+  a.owner = board;
+  a.init();
+  BoundingSphere s{};
+  ASSERT_TRUE(a.get_bounding_sphere(&s, 1));
+  EXPECT_EQ(s.center.x, 101.0f);
+  EXPECT_EQ(s.center.y, 202.0f);
+  EXPECT_EQ(s.center.z, 303.0f);
+  ASSERT_TRUE(a.get_bounding_sphere(&s, 0));
+  EXPECT_EQ(s.center.x, 1.0f) << "in model space the billboard does not count";
+  a.deinit();  // the sanitizer sees the billboard and the definition freed exactly once
+  EXPECT_EQ(a.owner, nullptr);
+  EXPECT_EQ(a.def, nullptr);
+}
+
+TEST_F(ActorTest, AnEmittersActorStaysAtItsModelCentreWhileEmittersAreMissing) {
+  make_actor();
+  actor.owner_type = ACTOR_OWNER_EMITTER;
+  BoundingSphere s{};
+  ASSERT_TRUE(actor.get_bounding_sphere(&s, 1));
+  EXPECT_EQ(s.center.x, 1.0f);
+  actor.owner_type = ACTOR_OWNER_NONE;
+}
+
+TEST_F(ActorTest, ProjectorsKeepTintingOnUntilTheLastIsRemoved) {
+  make_actor();
+  TextureProjector* a = new TextureProjector();
+  TextureProjector* b = new TextureProjector();
+  actor.add_projector(a);
+  actor.add_projector(b);
+  EXPECT_EQ(actor.transparent, 1);
+  EXPECT_EQ(actor.projector_count(), 2);
+  TextureProjector stranger;
+  actor.remove_projector(&stranger);
+  EXPECT_EQ(actor.projector_count(), 2) << "a projector the actor lacks changes nothing";
+  actor.remove_projector(a);
+  EXPECT_EQ(actor.transparent, 1);
+  actor.set_transparent(1);
+  actor.remove_projector(b);
+  EXPECT_EQ(actor.projector_count(), 0);
+  EXPECT_EQ(actor.transparent, 0) << "also when set_transparent had set it";
+  actor.add_projector(new TextureProjector());  // deinit frees it
+}
+
 // Drawing over the null device: draws counted as they reach it.
 class ActorDrawTest : public RenderStateFixture {
 protected:
@@ -643,10 +699,54 @@ protected:
     }));
   }
 
+  // A projector looking down onto the actor's triangle, or far behind the camera.
+  TextureProjector* projector(TextureBase* t, float intensity, bool seen = true) {
+    TextureProjector* p = new TextureProjector();
+    p->position = seen ? D3DVECTOR{0, 0, 0} : D3DVECTOR{-5000, 0, 0};
+    p->pitch = 1.5f;
+    p->width = p->height = 20;
+    p->intensity = intensity;
+    p->set_texture(t);
+    return p;
+  }
+
   ActorDef def;
   View view;
   Actor actor;
 };
+
+TEST_F(ActorDrawTest, ProjectorsDrawThePlaneAgainPerBatchOfFourAndRestoreItsMaterials) {
+  TextureBase picture;
+  picture.kind = TEXTURE_KIND_2D;
+  actor.set_alpha(255, 2);
+  const PlaneMaterial before = actor.plane->materials[0];
+  actor.add_projector(projector(&picture, 0.75f));
+  EXPECT_EQ(draws_of(1), 2) << "once for itself, once under the projector";
+  float c[4] = {};
+  ASSERT_EQ(null_device()->GetPixelShaderConstantF(1, c, 1), D3D_OK);
+  EXPECT_EQ(c[3], 0.75f) << "the intensity rides in the constant's fourth component";
+  D3DMATRIX t{};
+  ASSERT_EQ(null_device()->GetTransform(D3DTS_TEXTURE0, &t), D3D_OK);
+  EXPECT_EQ(std::memcmp(&t, &identity_matrix, sizeof t), 0) << "the stage's matrix is reset";
+  EXPECT_EQ(actor.plane->materials[0].render_mode, before.render_mode);
+  EXPECT_EQ(actor.plane->materials[0].raster_state, before.raster_state);
+  EXPECT_EQ(actor.plane->materials[0].texture_mode, before.texture_mode);
+  EXPECT_EQ(actor.plane->materials[0].textures[0], before.textures[0]);
+
+  for (int i = 0; i < 4; ++i) actor.add_projector(projector(&picture, 1.0f));
+  EXPECT_EQ(draws_of(1), 3) << "five projectors make two batches";
+  actor.add_projector(projector(&picture, 1.0f, false));
+  EXPECT_EQ(draws_of(1), 3) << "one the view cannot see takes no stage";
+
+  view.shadow_lit_pass = 1;
+  actor.set_alpha(200, 0);
+  EXPECT_EQ(draws_of(1), 0) << "its material is blended now, and a faded actor shows no projections";
+  actor.set_alpha(255, 0);
+  EXPECT_EQ(draws_of(1), 3);
+  EXPECT_EQ(view.shadow_lit_pass, 1) << "the lit-pass flag comes back";
+  actor.deinit();
+  EXPECT_EQ(picture.ref_count, 1) << "every reference the projections took is let go";
+}
 
 TEST_F(ActorDrawTest, TheBlendedPassSkipsAnOpaqueActorUnlessATimedFadeRuns) {
   EXPECT_EQ(draws_of(1), 1);
