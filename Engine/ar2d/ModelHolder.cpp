@@ -1,6 +1,6 @@
 #include "Engine/ar2d/ModelHolder.h"
 
-#include "Engine/ar2d/ModelHolderNeeds.h"
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/Plane.h"
@@ -21,18 +21,23 @@ ModelHolder::ModelHolder() = default;
 
 ModelHolder::~ModelHolder() { release(); }
 
+ActorDef* ModelHolder::get_def() const { return actor ? actor->def : nullptr; }
+
+AnimDef* ModelHolder::get_anim() const { return actor ? actor->anim : nullptr; }
+
 void ModelHolder::load(const char* model, const char* anim_name) {
   release();
-  def = std::make_unique<ActorDef>();
+  actor = std::make_unique<Actor>();
+  actor->def = new ActorDef();
   if (anim_name) {
-    anim = std::make_unique<AnimDef>();
-    anim->load("ANIM\\", anim_name);
-    def->load_from_files("ASSETS\\ARDUNE\\MODEL\\", model, 0, 1, anim.get());
+    actor->anim = new AnimDef();
+    actor->anim->load("ANIM\\", anim_name);
+    actor->def->load_from_files("ASSETS\\ARDUNE\\MODEL\\", model, 0, 1, actor->anim);
   } else {
-    def->load_from_files("ASSETS\\ARDUNE\\MODEL\\", model, 0, 0, nullptr);
+    actor->def->load_from_files("ASSETS\\ARDUNE\\MODEL\\", model, 0, 0, nullptr);
   }
-  actor = screen_actor_create(def.get(), anim.get());
-  Plane* plane = screen_actor_plane(actor);
+  actor->init();
+  Plane* plane = actor->plane;
   if (!plane || plane->material_count < 1) return;
   PlaneMaterial& m = plane->materials[0];
   m.render_mode = 6;
@@ -41,12 +46,10 @@ void ModelHolder::load(const char* model, const char* anim_name) {
   plane->mark_dirty(1);
 }
 
-int ModelHolder::attach(Actor* a, ActorDef* d, AnimDef* set) {
+int ModelHolder::attach(std::unique_ptr<Actor> a) {
   release();
-  actor = a;
-  def.reset(d);
-  anim.reset(set);
-  Plane* plane = screen_actor_plane(actor);
+  actor = std::move(a);
+  Plane* plane = actor ? actor->plane : nullptr;
   if (!plane) return 0;
   for (int32_t i = 0; i < plane->material_count; ++i) {
     PlaneMaterial& m = plane->materials[i];
@@ -60,14 +63,20 @@ int ModelHolder::attach(Actor* a, ActorDef* d, AnimDef* set) {
 }
 
 void ModelHolder::release() {
-  // The actor reads its set and definition until it is let go, so they go after it.
-  if (actor) screen_actor_destroy(actor);
-  actor = nullptr;
-  if (anim) anim->unload();
-  anim.reset();
-  def.reset();
+  if (!actor) return;
+  // The actor's plane is a copy over the definition's and its pose reads the set, so the actor
+  // is let go before either of them.
+  ActorDef* def = actor->def;
+  AnimDef* set = actor->anim;
+  actor->deinit();
+  actor.reset();
+  if (set) set->unload();
+  delete set;
+  if (def) def->deinit();
+  delete def;
 }
 
 void ModelHolder::play(const char* action, int32_t a, int32_t b, int32_t c, int32_t d) {
-  screen_actor_play(actor, anim.get(), action, a, b, c, d, 1.0f);
+  if (!actor) return;
+  actor->play_action(actor->anim, action, static_cast<uint32_t>(a), b, c, static_cast<float>(d), 1.0f);
 }

@@ -20,22 +20,19 @@ public:
   // Loads "ASSETS\ARDUNE\MODEL\" + model (bound to "ANIM\" + anim when given) and adapts its
   // first material for screen drawing. A holder that held something lets it go first.
   void load(const char* model, const char* anim);
-  // Takes an actor made elsewhere, with the definition and set it was made over (owned from
-  // now on); materials of render mode 0 or 1 become screen materials. The number of materials
+  // Takes an actor made elsewhere, with the definition and set it records (all owned from now
+  // on); materials of render mode 0 or 1 become screen materials. The number of materials
   // visited.
-  int attach(Actor* a, ActorDef* def, AnimDef* set);
+  int attach(std::unique_ptr<Actor> a);
   void release();
   void play(const char* action, int32_t a, int32_t b, int32_t c, int32_t d);
 
-  Actor* get_actor() const { return actor; }
-  ActorDef* get_def() const { return def.get(); }
-  AnimDef* get_anim() const { return anim.get(); }
-
-  Actor* actor = nullptr;
+  Actor* get_actor() const { return actor.get(); }
+  ActorDef* get_def() const;
+  AnimDef* get_anim() const;
 
 private:
-  std::unique_ptr<ActorDef> def;
-  std::unique_ptr<AnimDef> anim;
+  std::unique_ptr<Actor> actor;
 };
 
 // The texture mode a loaded model's first material is given for screen drawing.

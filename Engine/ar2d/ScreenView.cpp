@@ -2,12 +2,13 @@
 
 #include "Engine/ar2d/ImageRegionSet.h"
 #include "Engine/ar2d/ModelHolder.h"
-#include "Engine/ar2d/ModelHolderNeeds.h"
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar3d/DisplaySurface.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/TextureManager.h"
@@ -107,16 +108,27 @@ int ScreenView::init() {
   }
   set_scene(own_scene.get());
   destroy_layers();
+  const float W = static_cast<float>(current_display_mode.width), H = static_cast<float>(current_display_mode.height);
+  BoundingBox block{};
+  block.min = {-W, -H, 0.0f};
+  block.max = {W, H, far_orthographic};
+  // The scene's objects (the layers of an earlier init among them) go with the reset.
+  own_scene->reset(&block);
   const float slab = (far_orthographic - near_plane) / SCREEN_LAYERS;
   float bottom = 0.0f, top = slab;
   for (ScreenLayer& l : layers) {
+    l.object = own_scene->add_object();
+    BoundingBox box{};
+    box.min = {-W, -H, bottom};
+    box.max = {W, H, top};
+    l.object->reset(&box);
     l.plane = new Plane();
     l.plane->init(4, 1);
     l.plane->setup(0, 0, 0, 1);
     l.plane->kind = 7;
+    l.object->set_plane(l.plane);
     l.bottom = bottom;
     l.top = top;
-    l.actors.reserve(8);
     bottom += slab;
     top += slab;
   }
@@ -125,10 +137,10 @@ int ScreenView::init() {
 }
 
 void ScreenView::destroy_layers() {
+  // The planes and attachments belong to the layer objects, which the scene frees.
   for (ScreenLayer& l : layers) {
-    if (l.plane) plane_delete(l.plane);
+    l.object = nullptr;
     l.plane = nullptr;
-    l.actors.clear();
   }
   layers_built = false;
 }
@@ -154,7 +166,7 @@ int ScreenView::clear() {
   if (!layers_built) return 1;
   for (ScreenLayer& l : layers) {
     l.plane->clear();
-    l.actors.clear();
+    l.object->detach_all_actors();
   }
   return 1;
 }
@@ -192,9 +204,9 @@ void ScreenView::draw_layers() {
       l.plane->draw(this, 1);
       l.plane->draw(this, 2);
     }
-    for (Actor* a : l.actors) {
-      screen_actor_render(a, this, 1);
-      screen_actor_render(a, this, 2);
+    for (Actor* a = l.object->first_actor(); a; a = a->next_attached) {
+      a->draw(this, 1);
+      a->draw(this, 2);
     }
   }
 }
@@ -404,19 +416,15 @@ int ScreenView::draw_region_scaled(int16_t x, int16_t y, int16_t layer, const ch
 int ScreenView::draw_model(int16_t x, int16_t y, int16_t layer, ModelHolder* holder, float heading, float pitch,
                            float roll, float scale) {
   ScreenLayer* l = get_layer(layer);
-  if (!l || !holder || !holder->actor) return 0;
-  Actor* a = holder->actor;
+  if (!l || !holder || !holder->get_actor()) return 0;
+  Actor* a = holder->get_actor();
   const float X = x - static_cast<float>(width) / 2.0f, Y = y - static_cast<float>(height) / 2.0f;
   const float Z = (l->bottom + l->top) / 2.0f;
-  screen_actor_place(a, X, Y, Z, heading, pitch, roll, scale);
-  // An actor stands in one layer at a time, as on one scene object.
-  for (ScreenLayer& other : layers)
-    for (size_t i = 0; i < other.actors.size(); ++i)
-      if (other.actors[i] == a) {
-        other.actors.erase(other.actors.begin() + static_cast<std::ptrdiff_t>(i));
-        break;
-      }
-  l->actors.push_back(a);
+  a->scale = scale;
+  a->set_position(X, Y, Z);
+  a->set_heading_pitch_roll(heading, pitch, roll);
+  // Attaching takes the actor off whichever layer held it.
+  l->object->attach_actor(a);
   return 1;
 }
 

@@ -17,6 +17,7 @@ class Actor;
 class ImageRegionSet;
 class ModelHolder;
 class TextureBase;
+class SceneObject;
 struct Plane;
 
 constexpr int SCREEN_LAYERS = 10;
@@ -24,11 +25,12 @@ constexpr int SCREEN_LAYERS = 10;
 constexpr int32_t SCREEN_LAYER_MAX_VERTICES = 0x8000;
 constexpr int32_t SCREEN_LAYER_MAX_TRIANGLES = 0x5555;
 
-// One layer: its plane of primitives, the models placed in it until the next clear, and its
-// slab of depth, in which models lie.
+// One layer: an object of the view's own scene, whose plane holds the layer's primitives and
+// to which the models placed in it are attached until the next clear, and its slab of depth,
+// in which models lie.
 struct ScreenLayer {
-  Plane* plane = nullptr;
-  std::vector<Actor*> actors;
+  SceneObject* object = nullptr;  // owned by the view's scene
+  Plane* plane = nullptr;         // the object's
   float bottom = 0.0f, top = 0.0f;
 };
 

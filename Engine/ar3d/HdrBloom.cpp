@@ -1,6 +1,6 @@
 #include "Engine/ar3d/HdrBloom.h"
 
-#include "Engine/ar2d/ModelHolderNeeds.h"
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar2d/ScreenView.h"
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/DisplayMode.h"
@@ -407,7 +407,10 @@ void HdrBloom::build_quad(ScreenQuad* q, int32_t w, int32_t h) {
   const float sphere[4] = {fw / 2, fh / 2, 0, 1000.0f};
   def->init_from_plane(plane, sphere);
   q->holder = std::make_unique<ModelHolder>();
-  q->holder->attach(screen_actor_create(def, nullptr), def, nullptr);
+  auto actor = std::make_unique<Actor>();
+  actor->def = def;
+  actor->init();
+  q->holder->attach(std::move(actor));
   q->width = w;
   q->height = h;
 }
@@ -427,7 +430,7 @@ void HdrBloom::run_pass(int32_t pass_phase, TextureRenderTarget* target, int32_t
   set_view_size(w, h);
   ScreenQuad* q = get_quad(w, h);
   if (!q || !q->holder) return;
-  Plane* plane = screen_actor_plane(q->holder->actor);
+  Plane* plane = q->holder->get_actor() ? q->holder->get_actor()->plane : nullptr;
   if (plane && plane->material_count > 0) {
     PlaneMaterial& m = plane->materials[0];
     m.render_mode = render_mode;

@@ -1,18 +1,19 @@
-// Image region sets and the model holder, with the actor's calls answered by a double: the
-// holder adapts materials for screen drawing and frees what it owns, and a held model is placed
-// in its layer's slab and drawn with its layer, in layer order, until the next clear.
+// Image region sets and the model holder: the holder adapts its actor's materials for screen
+// drawing and frees what it owns, and a held model is placed in its layer's slab and drawn with
+// its layer, in layer order, until the next clear.
 #include "Engine/ar2d/ModelHolder.h"
 
 #include "Engine/ar2d/ImageRegionSet.h"
-#include "Engine/ar2d/ModelHolderNeeds.h"
 #include "Engine/ar2d/ScreenView.h"
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/RenderStateFixture.h"
-#include "ScreenActorDouble.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,11 @@ Plane* plane_with_modes(const std::vector<int32_t>& modes) {
 
 // A holder of an actor made around a plane with those render modes.
 int hold(ModelHolder* holder, const std::vector<int32_t>& modes) {
-  ActorDef* def = new ActorDef();
-  def->init_from_plane(plane_with_modes(modes), nullptr);
-  return holder->attach(screen_actor_create(def, nullptr), def, nullptr);
+  auto actor = std::make_unique<Actor>();
+  actor->def = new ActorDef();
+  actor->def->init_from_plane(plane_with_modes(modes), nullptr);
+  actor->init();
+  return holder->attach(std::move(actor));
 }
 
 TEST(ImageRegionSet, FindIgnoresCaseAndGivesTheFirstOfTwins) {
@@ -64,23 +67,12 @@ TEST(ImageRegionSet, FindIgnoresCaseAndGivesTheFirstOfTwins) {
   EXPECT_FALSE(set.is_loaded());
 }
 
-class ModelHolderTest : public RenderStateFixture {
-protected:
-  void SetUp() override {
-    RenderStateFixture::SetUp();
-    install_double();
-    events().clear();
-  }
-  void TearDown() override {
-    screen_actor_needs = ScreenActorNeeds();
-    RenderStateFixture::TearDown();
-  }
-};
+using ModelHolderTest = RenderStateFixture;
 
 TEST_F(ModelHolderTest, AttachAdaptsOnlyPlainMaterialsAndReleaseFreesOnce) {
   ModelHolder holder;
   EXPECT_EQ(hold(&holder, {0, 1, 38}), 3);
-  const Plane* p = holder.get_def()->model->plane;
+  const Plane* p = holder.get_actor()->plane;
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(p->materials[i].render_mode, 6);
     EXPECT_EQ(p->materials[i].texture_mode, 0x10022);
@@ -91,9 +83,12 @@ TEST_F(ModelHolderTest, AttachAdaptsOnlyPlainMaterialsAndReleaseFreesOnce) {
   EXPECT_EQ(p->materials[2].render_layer, 1);
   holder.release();
   holder.release();
-  EXPECT_EQ(events(), std::vector<std::string>{"destroy"});
-  EXPECT_EQ(holder.actor, nullptr);
+  EXPECT_EQ(holder.get_actor(), nullptr);
   EXPECT_EQ(holder.get_def(), nullptr);
+  // Held again, the first actor goes (the sanitizer sees a leak or a double free otherwise).
+  hold(&holder, {0});
+  hold(&holder, {1});
+  EXPECT_EQ(holder.get_actor()->plane->materials[0].render_mode, 6);
 }
 
 TEST_F(ModelHolderTest, ALoadedModelsFirstMaterialTakesTheScreenModes) {
@@ -107,61 +102,51 @@ TEST_F(ModelHolderTest, ALoadedModelsFirstMaterialTakesTheScreenModes) {
   for (const Case& c : cases) EXPECT_EQ(screen_model_texture_mode(c.in), c.out) << c.in;
 }
 
-TEST_F(ModelHolderTest, WithoutTheActorAHolderHoldsNothingAndDrawsNothing) {
-  screen_actor_needs = ScreenActorNeeds();
+TEST_F(ModelHolderTest, AnEmptyHolderHoldsNothingAndDrawsNothing) {
   ModelHolder holder;
-  ActorDef* def = new ActorDef();
-  def->init_from_plane(plane_with_modes({0}), nullptr);
-  EXPECT_EQ(holder.attach(screen_actor_create(def, nullptr), def, nullptr), 0);
-  EXPECT_EQ(holder.actor, nullptr);
+  EXPECT_EQ(holder.attach(nullptr), 0);
+  EXPECT_EQ(holder.get_actor(), nullptr);
+  holder.play("walk", 0, 0, 0, 0);
   ScreenView view;
   ASSERT_EQ(view.init(), 1);
   EXPECT_EQ(view.draw_model(10, 10, 4, &holder, 0, 0, 0, 1), 0);
   view.release();
 }
 
-TEST_F(ModelHolderTest, AHeldModelAnimatesAndDrawsInItsLayerUntilTheNextClear) {
+TEST_F(ModelHolderTest, AHeldModelIsPlacedAndDrawsInItsLayerUntilTheNextClear) {
   ScreenView view;
   ASSERT_EQ(view.init(), 1);
   ModelHolder low, high;
   hold(&low, {0});
   hold(&high, {0});
-  low.play("walk", 0, 0, 0, 0);
-  high.play("idle", 0, 0, 0, 0);
   ASSERT_EQ(view.draw_model(100, 50, 9, &high, 1.5f, 0, 0, 2.0f), 1);
   ASSERT_EQ(view.draw_model(10, 20, 2, &low, 0, 0, 0, 1.0f), 1);
-  const FakeActor* a = fake(low.actor);
-  EXPECT_FLOAT_EQ(a->x, 10.0f - view.width / 2.0f);
-  EXPECT_FLOAT_EQ(a->y, 20.0f - view.height / 2.0f);
-  EXPECT_FLOAT_EQ(a->z, (view.get_layer(2)->bottom + view.get_layer(2)->top) / 2);
-  EXPECT_FLOAT_EQ(fake(high.actor)->scale, 2.0f);
-  EXPECT_FLOAT_EQ(fake(high.actor)->heading, 1.5f);
+  D3DVECTOR at{};
+  low.get_actor()->get_position(&at);
+  EXPECT_FLOAT_EQ(at.x, 10.0f - view.width / 2.0f);
+  EXPECT_FLOAT_EQ(at.y, 20.0f - view.height / 2.0f);
+  EXPECT_FLOAT_EQ(at.z, (view.get_layer(2)->bottom + view.get_layer(2)->top) / 2);
+  EXPECT_FLOAT_EQ(high.get_actor()->scale, 2.0f);
+  EXPECT_FLOAT_EQ(high.get_actor()->get_heading(), 1.5f);
   // Placed again, an actor moves to the new layer rather than standing in two.
   ASSERT_EQ(view.draw_model(10, 20, 3, &low, 0, 0, 0, 1.0f), 1);
-  EXPECT_TRUE(view.get_layer(2)->actors.empty());
+  EXPECT_EQ(view.get_layer(2)->object->first_actor(), nullptr);
+  EXPECT_EQ(view.get_layer(3)->object->first_actor(), low.get_actor());
+  EXPECT_EQ(view.get_layer(9)->object->first_actor(), high.get_actor());
 
   ASSERT_EQ(RenderDevice::device->BeginScene(), D3D_OK);
-  events().clear();
   mark();
   view.render();
-  EXPECT_EQ(events(), (std::vector<std::string>{"render walk 1", "render walk 2", "render idle 1", "render idle 2"}));
   int draws = 0;
   for (const d3d9null::CallRecord& r : null_device()->log()) draws += r.call == d3d9null::Call::DrawIndexedPrimitive;
   EXPECT_EQ(draws, 2);  // each model's one opaque material
-  events().clear();
+  mark();
   view.render();
-  EXPECT_TRUE(events().empty());
+  draws = 0;
+  for (const d3d9null::CallRecord& r : null_device()->log()) draws += r.call == d3d9null::Call::DrawIndexedPrimitive;
+  EXPECT_EQ(draws, 0) << "the render cleared the layers";
   RenderDevice::device->EndScene();
   view.release();
-}
-
-TEST_F(ModelHolderTest, PlayPassesTheActionAtFullSpeed) {
-  ModelHolder holder;
-  holder.play("walk", 1, 2, 3, 4);  // no actor: nothing
-  EXPECT_TRUE(events().empty());
-  hold(&holder, {0});
-  holder.play("attack", 1, 2, 3, 4);
-  EXPECT_EQ(events(), std::vector<std::string>{"play attack 1.000000"});
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "Engine/ar2d/ImageRegionSet.h"
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/RenderStateFixture.h"
 
@@ -98,6 +100,11 @@ TEST_F(ScreenViewTest, InitBuildsTenStackedLayersAndCanRenderOnTheBackBuffer) {
     EXPECT_EQ(l->plane->vertex_type, 4);
     EXPECT_EQ(l->plane->buffer_mode, 1);
     EXPECT_EQ(l->plane->kind, 7);
+    // Layer n is the n-th object of the view's own scene, placed over its slab.
+    ASSERT_EQ(l->object, view.scene->get_object(n));
+    EXPECT_EQ(l->object->get_plane(), l->plane);
+    EXPECT_FLOAT_EQ(l->object->placement.min.z, l->bottom);
+    EXPECT_FLOAT_EQ(l->object->placement.max.z, l->top);
     EXPECT_FLOAT_EQ(l->bottom, previous_top);
     EXPECT_NEAR(l->top - l->bottom, 1638.4f, 0.01f);
     previous_top = l->top;
@@ -111,6 +118,7 @@ TEST_F(ScreenViewTest, InitBuildsTenStackedLayersAndCanRenderOnTheBackBuffer) {
   ASSERT_EQ(view.draw_point(1, 1, 1, kWhite), 1);
   ASSERT_EQ(view.init(), 1);
   EXPECT_EQ(plane(1)->vertex_count, 0);
+  EXPECT_EQ(view.scene->object_count(), 10);
 }
 
 TEST_F(ScreenViewTest, ARectangleCoversWholePixelsAndMapsItsTexelRectangle) {

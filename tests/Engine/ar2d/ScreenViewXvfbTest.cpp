@@ -1,25 +1,46 @@
 // The screen view's frames drawn through the GL backend: every border pixel is lit, and the
-// pixels inside and outside stay black. ctest runs it under a virtual X server with Mesa's
+// pixels inside and outside stay black; a unit of our model tool held by a model holder walks
+// in its layer. ctest runs it under a virtual X server with Mesa's
 // software renderer; elsewhere it is skipped.
 #include "Engine/ar2d/ScreenView.h"
 
+#include "Engine/ar2d/ModelHolder.h"
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar3d/DisplaySurface.h"
+#include "Engine/ar3d/BoneTree.h"
+#include "Engine/ar3d/GameNeeds.h"
+#include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3d9/GlD3D9.h"
 #include "Platform/d3d9/WindowedPresent.h"
 #include "Platform/win32/Win32WindowTestSupport.h"
+#include "TempFolder.h"
+#include "tools/modeltool/SkinnedModel.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr UINT kSize = 64;
+
+bool save(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
 
 class ScreenViewXvfb : public win32test::WindowTest {
 protected:
@@ -145,6 +166,85 @@ TEST_F(ScreenViewXvfb, FramesLightEveryBorderPixelAndNothingElse) {
     }
   EXPECT_EQ(wrong, 0);
   view.release();
+}
+
+TEST_F(ScreenViewXvfb, AHeldUnitWalksInItsLayer) {
+  using namespace modeltool;
+  g_bone_names.init(BONE_WELL_KNOWN_NAMES, BONE_WELL_KNOWN_COUNT);
+  game_values = GameValues();
+  TempFolder dir;
+  const std::string folder = dir.Path() + "/";
+  std::vector<uint8_t> model, anims;
+  std::string error;
+  ASSERT_TRUE(write_skinned_section(build_figure(Figure::Soldier, {0.9f, 0.8f, 0.2f}, 0, ""), 500, &model, &error))
+      << error;
+  ASSERT_TRUE(write_anim_set(animate_figure(Figure::Soldier), &anims, &error)) << error;
+  ASSERT_TRUE(save(folder + "unit.AM1", model));
+  ASSERT_TRUE(save(folder + "unit.AM3", write_bone_tree(figure_skeleton())));
+  ASSERT_TRUE(save(folder + "unit_anims.AM2", anims));
+  ASSERT_TRUE(save(folder + "unit_anims.AM3", write_bone_tree(figure_skeleton())));
+
+  auto actor = std::make_unique<Actor>();
+  actor->anim = new AnimDef();
+  actor->def = new ActorDef();
+  ASSERT_EQ(actor->anim->load(folder.c_str(), "unit_anims"), 1);
+  actor->def->load_from_files(folder.c_str(), "unit", 0, 1, actor->anim);
+  ASSERT_TRUE(actor->def->model && actor->def->model->plane && actor->def->model->plane->has_geometry());
+  actor->init();
+  ASSERT_NE(actor->plane, nullptr);
+  // Both faces drawn: the screen's y runs downwards.
+  for (Plane* p : {actor->plane, actor->plane->lods[0], actor->plane->lods[1], actor->plane->lods[2],
+                   actor->plane->lods[3]})
+    if (p)
+      for (int i = 0; i < p->material_count; ++i) p->materials[i].raster_state = (p->materials[i].raster_state & ~0xFu) | 2;
+  actor->plane->buffer_mode = 0;
+  const float radius = actor->def->model->radius > 0 ? actor->def->model->radius : 1.0f;
+  const D3DVECTOR centre = actor->def->model->centre;
+  ModelHolder holder;
+  ASSERT_GT(holder.attach(std::move(actor)), 0);
+  EXPECT_EQ(holder.get_actor()->plane->materials[0].render_mode, 6);
+  holder.play("walk", 0, 1, 0, 0);
+  ASSERT_NE(holder.get_actor()->action, 0);
+
+  ScreenView view;
+  ASSERT_EQ(view.init(), 1);
+  view.set_target(&colour, &depth, 0, 0, kSize - 1, kSize - 1);
+  view.set_clear(1, 1, 0xFF000000u);
+  ASSERT_TRUE(view.can_render());
+  // Stood up (its height along the screen's y) and scaled to fill most of the target, its
+  // centre on the target's.
+  const float scale = 24.0f / radius;
+  auto frame_at = [&](int32_t game_time) {
+    game_values.game_time = game_time;
+    const float pitch = 1.5707964f;
+    EXPECT_EQ(view.draw_model(static_cast<int16_t>(kSize / 2 - centre.x * scale),
+                              static_cast<int16_t>(kSize / 2 + centre.z * scale), 5, &holder, 0, pitch, 0, scale),
+              1);
+    EXPECT_EQ(view.get_layer(5)->object->first_actor(), holder.get_actor());
+    view.render();
+    EXPECT_EQ(view.get_layer(5)->object->first_actor(), nullptr) << "held until the render clears the layers";
+    return pixels();
+  };
+  const std::vector<D3DCOLOR> a = frame_at(1000);
+  const std::vector<D3DCOLOR> b = frame_at(1250);
+  ASSERT_EQ(a.size(), kSize * kSize);
+  ASSERT_EQ(b.size(), kSize * kSize);
+  int covered = 0, changed = 0, changed_off_unit = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const bool on_a = (a[i] & 0xFFFFFF) != 0, on_b = (b[i] & 0xFFFFFF) != 0;
+    covered += on_a;
+    if (a[i] != b[i]) {
+      ++changed;
+      changed_off_unit += !on_a && !on_b;
+    }
+  }
+  EXPECT_GT(covered, 50) << "the unit is drawn";
+  EXPECT_GT(changed, 10) << "and it walks";
+  EXPECT_EQ(changed_off_unit, 0) << "only where it stands";
+  view.release();
+  holder.release();
+  game_values = GameValues();
+  g_bone_names.deinit();
 }
 
 }  // namespace

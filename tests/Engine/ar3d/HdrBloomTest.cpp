@@ -1,24 +1,21 @@
 // The HDR effect over the null device at 1024 x 768: its targets and formats, the tables it
-// computes, the passes a frame runs (through its screen view, with the actor answered by a
-// double), the fixed luminance where the measurement is skipped, and the adapted targets that
+// computes, the passes a frame runs (through its screen view, told apart by the target each
+// draw lands in), the fixed luminance where the measurement is skipped, and the adapted targets that
 // swap every measured frame.
 #include "Engine/ar3d/HdrBloom.h"
 
 #include "Engine/ar2d/ScreenView.h"
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/DisplayMode.h"
+#include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/TextureRenderTarget.h"
 #include "Engine/ar3d/View.h"
 #include "RenderStateFixture.h"
-#include "Engine/ar2d/ScreenActorDouble.h"
 
 #include <cmath>
 
 namespace {
 
-std::vector<int>& phases() {
-  static std::vector<int> p;
-  return p;
-}
 
 class HdrBloomTest : public RenderStateFixture {
 protected:
@@ -28,18 +25,11 @@ protected:
     ASSERT_NE(hdr, nullptr);
     ASSERT_EQ(RenderDevice::hdr_supported, 1);
     ASSERT_EQ(hdr->created, 1);
-    install_double();
-    // Each quad draw notes the phase it was drawn in.
-    screen_actor_needs.render = [](Actor* a, View* view, int32_t pass) {
-      if (pass == 1) phases().push_back(RenderDevice::hdr_bloom->phase);
-      fake(a)->def->model->plane->draw(view, pass);
-    };
-    phases().clear();
+    mark();
     saved_mode = current_display_mode;
   }
   void TearDown() override {
     if (hdr) hdr->release();
-    screen_actor_needs = ScreenActorNeeds();
     current_display_mode = saved_mode;
     RenderStateFixture::TearDown();
   }
@@ -53,8 +43,41 @@ protected:
   // The tone-mapping quad's material: the scene-sized quad.
   const PlaneMaterial* tone_material() {
     ScreenQuad* q = hdr->get_quad(hdr->scene->width, hdr->scene->height);
-    Plane* p = screen_actor_plane(q->holder->actor);
+    Plane* p = q && q->holder && q->holder->get_actor() ? q->holder->get_actor()->plane : nullptr;
     return p ? &p->materials[0] : nullptr;
+  }
+
+  // The phase of each draw since the last mark, from the target it drew into.
+  std::vector<int> phases() {
+    struct Owner {
+      TextureRenderTarget* target;
+      int phase;
+    };
+    const Owner owners[] = {
+        {hdr->bright_pass, HDR_BRIGHT_PASS}, {hdr->down_sample, HDR_DOWN_SAMPLE},
+        {hdr->h_blur, HDR_H_BLUR},           {hdr->v_blur, HDR_V_BLUR},
+        {hdr->luminance[5], HDR_FIRST_LUMINANCE}, {hdr->luminance[4], HDR_LUMINANCE_REDUCTION},
+        {hdr->luminance[3], HDR_LUMINANCE_REDUCTION}, {hdr->luminance[2], HDR_LUMINANCE_REDUCTION},
+        {hdr->luminance[1], HDR_LUMINANCE_REDUCTION}, {hdr->luminance[0], HDR_LUMINANCE_REDUCTION},
+        {hdr->adapted_current, HDR_ADAPTATION},   {hdr->adapted_previous, HDR_ADAPTATION},
+    };
+    std::vector<std::pair<const void*, int>> surfaces;
+    for (const Owner& o : owners) {
+      IDirect3DSurface9* s = nullptr;
+      if (o.target && o.target->texture && SUCCEEDED(o.target->texture->GetSurfaceLevel(0, &s)) && s) {
+        surfaces.emplace_back(s, o.phase);
+        s->Release();
+      }
+    }
+    std::vector<int> out;
+    for (const d3d9null::CallRecord& r : null_device()->log()) {
+      if (r.call != d3d9null::Call::DrawIndexedPrimitive && r.call != d3d9null::Call::DrawPrimitive) continue;
+      int phase = HDR_TONE_MAPPING;  // the frame's own target
+      for (const auto& s : surfaces)
+        if (s.first == r.render_target) phase = s.second;
+      out.push_back(phase);
+    }
+    return out;
   }
 
   HdrBloom* hdr = nullptr;
@@ -157,7 +180,7 @@ TEST_F(HdrBloomTest, MeasuredFramesReduceTheLuminanceAndSwapTheAdaptedTargets) {
   // Quads are built once per size: the scene and six luminance sizes.
   EXPECT_EQ(hdr->quad_count, 7);
 
-  phases().clear();
+  mark();
   sys.game_frame_time = 30;
   frame();
   EXPECT_EQ(phases(), measured);
@@ -166,25 +189,20 @@ TEST_F(HdrBloomTest, MeasuredFramesReduceTheLuminanceAndSwapTheAdaptedTargets) {
   EXPECT_EQ(hdr->quad_count, 7);
 
   // A pass switched off draws nothing.
-  phases().clear();
+  mark();
   hdr->pass_enabled[HDR_LUMINANCE_REDUCTION] = 0;
   frame();
   EXPECT_EQ(phases(), (std::vector<int>{7, 9, 10}));
 }
 
-TEST_F(HdrBloomTest, WithoutTheActorThePassesDrawNothingAndTheFrameStillEnds) {
-  hdr->release();
-  screen_actor_needs = ScreenActorNeeds();
-  hdr->create();
+TEST_F(HdrBloomTest, WithoutTheCapabilityTheRenderDoesNothing) {
   current_display_mode.index = 0;
-  frame();
-  EXPECT_TRUE(phases().empty());
-  EXPECT_EQ(hdr->phase, HDR_IDLE);
-  // Without the capability the render does nothing at all.
   RenderDevice::hdr_supported = 0;
   TextureRenderTarget* current = hdr->adapted_current;
   frame();
+  EXPECT_TRUE(phases().empty());
   EXPECT_EQ(hdr->adapted_current, current);
+  EXPECT_EQ(hdr->phase, HDR_IDLE);
   RenderDevice::hdr_supported = 1;
 }
 
