@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/ar3d/Light.h"
+#include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/TextureManager.h"
