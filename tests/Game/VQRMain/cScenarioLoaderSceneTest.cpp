@@ -195,8 +195,8 @@ TEST_F(cScenarioLoaderSceneTest, SkyIsACubeOfTheNamedSkyOrSixFacesOfItsSimpleFor
     const char* texture;
     int32_t materials, vertices, triangles;
   } cases[] = {
-      {D3DPTEXTURECAPS_CUBEMAP, "No texture file for Dusk", 1, 8, 12},
-      {0, "No texture file for Dusk_simple", 6, 24, 12},
+      {D3DPTEXTURECAPS_CUBEMAP, "No texture file for Dusk\n", 1, 8, 12},
+      {0, "No texture file for Dusk_simple\n", 6, 24, 12},
   };
   for (const Case& c : cases) {
     RenderDevice::caps.TextureCaps = c.caps;
