@@ -8,6 +8,7 @@
 // view, the glow and HDR post effects and the water reflections will fill these.
 
 void LightSys::clear() { neighbour_call("LightSys::clear"); }
+void LightSys::load(const char*, Scene*) { neighbour_call("LightSys::load"); }
 
 void ParticleEffectList::update(View*) { neighbour_call("ParticleEffectList::update"); }
 

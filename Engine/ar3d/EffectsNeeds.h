@@ -7,9 +7,13 @@
 
 class View;
 class Light;
+class Scene;
 
 struct LightSys {
   static void clear();
+  // Clears the system, loads its "common" set and the named one into the scene, and sets up
+  // the sun and the lens flares.
+  static void load(const char* set_name, Scene* scene);
 };
 
 struct ParticleEffectList {

@@ -1,5 +1,6 @@
 #include "Game/FrontEnd/OptionsNeeds.h"
 
+#include "Framework/Base/Singleton.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/NeedsTrace.h"
 
@@ -42,3 +43,10 @@ void cDynGrassManager::Enable(bool on) {
 
 // The map's environment will start its ambient sound again.
 void cEnvironmentSettings::RestartAmbientSound() { needs_call("cEnvironmentSettings::RestartAmbientSound"); }
+
+// The map's environment will read its section of the scenario and apply it; until then it
+// keeps only the sky name that a test or the loader sets and notes what it is asked to do.
+cEnvironmentSettings* cEnvironmentSettings::GetInstance() { return Singleton<cEnvironmentSettings>::Get(); }
+void cEnvironmentSettings::DestroyInstance() { Singleton<cEnvironmentSettings>::Destroy(); }
+void cEnvironmentSettings::Apply() { needs_call("cEnvironmentSettings::Apply"); }
+void cEnvironmentSettings::ComputeSunDirection() { needs_call("cEnvironmentSettings::ComputeSunDirection"); }

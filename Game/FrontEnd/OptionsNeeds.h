@@ -6,7 +6,7 @@
 //   will be cPauseMenu::PauseGame, cPauseMenu::ResumeGame and its field);
 //   the editor panel (cEditorPanel), the terrain (RequestTerrainRebuild for the map's sector
 //   rebuild), the dynamic grass (cDynGrassManager) and the map's environment
-//   sound (cEnvironmentSettings).
+//   sound, its sky name, its apply and its sun direction (cEnvironmentSettings).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,13 @@ struct cDynGrassManager {
   static void RemoveSectorPatches(cMapSector* sector, bool all);
 };
 struct cEnvironmentSettings {
+  static cEnvironmentSettings* GetInstance();
+  static void DestroyInstance();
   // The map's ambient sound starts again at the next environment update.
   static void RestartAmbientSound();
+  // The scenario's own lights, fog, sky and sound, read from its environment section.
+  void Apply();
+  void ComputeSunDirection();
+  const char* GetSkyName() const { return m_skyName; }
+  char m_skyName[64] = "";
 };

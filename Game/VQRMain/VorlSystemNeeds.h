@@ -28,6 +28,17 @@ public:
   // them again after it.
   static void HidePanels();
   static void ShowPanels();
+  // The scene of a loaded level (bodies in cScenarioLoaderScene.cpp): the main view and camera,
+  // then for a scenario body older than version 3 the fog, lights and sky from the game data
+  // file, else the scenario's own environment.
+  void SetupSceneInfo(int32_t version);
+  void SetupCamera();
+  void SetupFog();
+  void SetupLights();
+  void SetupSky();
+  // The same from a named game data file.
+  void SetupFog(const char* gameDataPath);
+  void SetupLights(const char* gameDataPath);
   cString m_scenarioName;
   // 1 while a saved game is loaded or written, 0 for a scenario.
   int16_t m_loadKind = 0;

@@ -1,0 +1,253 @@
+// The scene of a loaded level: the main view and its camera, and, for scenarios that carry no
+// environment of their own, the fog, lights and sky described in the game data file.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Engine/ar3d/ColorRGBA.h"
+#include "Engine/ar3d/DisplayMode.h"
+#include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/Fog.h"
+#include "Engine/ar3d/Light.h"
+#include "Engine/ar3d/PlaneMaterial.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SkyBox.h"
+#include "Engine/ar3d/TextureBase.h"
+#include "Engine/ar3d/TextureManager.h"
+#include "Engine/ar3d/View.h"
+#include "Engine/ilib/FileMem.h"
+#include "Framework/Base/cXMLFile.h"
+#include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cMapObjectActiveInstance.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/GameDataPath.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/SceneSetupNeeds.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
+
+namespace {
+
+constexpr float kCameraTarget[3] = {1500.0f, 1500.0f, 1200.0f};
+constexpr float kCameraHeading = 1.5707964f;
+constexpr float kCameraPitch = 0.87266463f;
+constexpr float kNearPlane = 8.0f;
+constexpr float kFarPerspective = 10001.0f;
+constexpr float kFarOrthographic = 16385.0f;
+constexpr float kSkyHalfSize = 2000.0f;
+constexpr int32_t kSkyRenderMode = 5;
+constexpr int32_t kScatteringTextureMode = 17;
+constexpr uint32_t kAllFaces = 63;
+
+bool InGameMode() {
+  const int32_t mode = ORVMain::GetInstance()->m_runMode;
+  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
+}
+
+uint8_t LowByte(int value) { return static_cast<uint8_t>(value & 0xFF); }
+
+int IntOr(cXMLFile& xml, XmlElement* e, const char* name, int fallback) {
+  return xml.HasAttribute(e, name) ? xml.GetAttributeInt(e, name) : fallback;
+}
+float FloatOr(cXMLFile& xml, XmlElement* e, const char* name, float fallback) {
+  return xml.HasAttribute(e, name) ? xml.GetAttributeFloat(e, name) : fallback;
+}
+// Leaves the value the light type gave when the attribute is absent.
+void FloatIf(cXMLFile& xml, XmlElement* e, const char* name, float* out) {
+  if (xml.HasAttribute(e, name)) *out = xml.GetAttributeFloat(e, name);
+}
+void ByteIf(cXMLFile& xml, XmlElement* e, const char* name, uint8_t* out) {
+  if (xml.HasAttribute(e, name)) *out = LowByte(xml.GetAttributeInt(e, name));
+}
+
+int32_t LightTypeOf(const char* text) {
+  if (!text) return LIGHT_DIRECTIONAL;
+  if (std::strcmp(text, "AMBIENT") == 0) return LIGHT_AMBIENT;
+  if (std::strcmp(text, "DIRECTIONAL") == 0) return LIGHT_DIRECTIONAL;
+  if (std::strcmp(text, "POINT") == 0) return LIGHT_POINT;
+  return LIGHT_SPOT;
+}
+
+void ApplyLight(cXMLFile& xml, XmlElement* e, Light* light) {
+  light->init(LightTypeOf(xml.GetAttribute(e, "type")));
+  light->position.x = FloatOr(xml, e, "x", 60.0f);
+  light->position.y = FloatOr(xml, e, "y", 60.0f);
+  light->position.z = FloatOr(xml, e, "z", 360.0f);
+  light->reference_position = light->position;
+  light->brightness = FloatOr(xml, e, "brightness", 1.0f);
+  light->set_cast_shadow(IntOr(xml, e, "shadow_enabled", 0) != 0 ? 1 : 0);
+  light->shadow_level = IntOr(xml, e, "shadow_casting_level", 0);
+  FloatIf(xml, e, "attenuation0", &light->attenuation[0]);
+  FloatIf(xml, e, "attenuation1", &light->attenuation[1]);
+  FloatIf(xml, e, "attenuation2", &light->attenuation[2]);
+  ByteIf(xml, e, "r", &light->colour[0]);
+  ByteIf(xml, e, "g", &light->colour[1]);
+  ByteIf(xml, e, "b", &light->colour[2]);
+  if (xml.HasAttribute(e, "radius")) light->range = light->reference_range = xml.GetAttributeFloat(e, "radius");
+  FloatIf(xml, e, "angle", &light->theta);
+  FloatIf(xml, e, "outside_angle", &light->phi);
+  light->heading = FloatOr(xml, e, "h_dir", 0.87266463f);
+  light->pitch = FloatOr(xml, e, "v_dir", 0.87266463f);
+  light->set_dirty();
+}
+
+// The game data document and its root, or null when the file does not load or is not game data.
+XmlElement* LoadGameData(cXMLFile& xml, const char* path) {
+  if (!path || !*path || !xml.SetFileName(path) || !xml.Load()) return nullptr;
+  return xml.FindRoot("GameData");
+}
+
+// The material takes its own reference; the loader's goes back at once.
+void SetMaterialTexture(PlaneMaterial& material, const char* name, int32_t type) {
+  material.render_mode = kSkyRenderMode;
+  TextureBase* texture = TextureManager::load(name, type, 0);
+  if (!texture) return;
+  material.set_texture(0, texture);
+  TextureManager::release(texture);
+}
+
+void BuildScatteringSky(Plane* plane) {
+  char path[128];
+  std::snprintf(path, sizeof path, "Assets\\Ardune\\%s", g_SkyConfiguration.sky_mesh);
+  FileMem file;
+  if (file.open(path, 0) && plane->read_mesh(&file, 0)) {
+    for (int32_t i = 0; i < plane->material_count; ++i) {
+      plane->materials[i].texture_mode = kScatteringTextureMode;
+      plane->materials[i].render_mode = kSkyRenderMode;
+    }
+  }
+  plane->set_scattering(1);
+}
+
+}  // namespace
+
+void cScenarioLoader::SetupSceneInfo(int32_t version) {
+  SetupCamera();
+  if (version < 3) {
+    SetupFog();
+    SetupLights();
+    SetupSky();
+  } else {
+    cEnvironmentSettings::GetInstance()->Apply();
+  }
+}
+
+void cScenarioLoader::SetupCamera() {
+  main_view.set_target(nullptr, nullptr, current_display_mode.view_x0, current_display_mode.view_y0,
+                       current_display_mode.view_x1, current_display_mode.view_y1);
+  CameraParams camera;
+  main_view.get_camera(&camera);
+  camera.target = {kCameraTarget[0], kCameraTarget[1], kCameraTarget[2]};
+  camera.heading = kCameraHeading;
+  camera.pitch = kCameraPitch;
+  main_view.set_camera(&camera);
+  main_view.set_depth_range(kNearPlane, kFarPerspective, kFarOrthographic);
+  main_view.near_plane = kNearPlane;
+  main_view.set_scene(&main_scene);
+
+  if (!InGameMode()) {
+    cEditorInputHandler::GetInstance()->Activate();
+    return;
+  }
+  cGameInputHandler* input = cGameInputHandler::GetInstance();
+  input->Activate();
+
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  const int16_t sideIndex = scenario->m_localSide;
+  if (sideIndex < 0 || sideIndex >= 8) return;
+  const cGameSide* side = scenario->GetGameSide(sideIndex);
+  if (!side) return;
+  const int32_t cityId = side->m_startCity;
+  if (cityId < 0 || cityId > 99999) return;
+  const cMapObjectActiveInstance* city = cActiveObjectInstanceManager::GetInstance()->GetObject(cityId);
+  if (!city) return;
+
+  input->LookAt(city->m_position);
+  const cMapSystem* map = cMapSystem::GetInstance();
+  const float centre[3] = {map->m_width * kCellSize / 2.0f, map->m_height * kCellSize / 2.0f, city->m_position[2]};
+  const float dx = centre[0] - city->m_position[0], dy = centre[1] - city->m_position[1];
+  if (dx == 0.0f && dy == 0.0f) return;
+  const float heading = std::atan2(dy, dx);
+  input->RotateCamera(heading - input->m_heading);
+  input->m_heading = heading;
+}
+
+void cScenarioLoader::SetupFog() {
+  cString path;
+  GetGameDataPath(path);
+  SetupFog(path.GetText());
+}
+
+void cScenarioLoader::SetupFog(const char* gameDataPath) {
+  cXMLFile xml;
+  XmlElement* root = LoadGameData(xml, gameDataPath);
+  if (!root) return;
+  XmlElement* fog = xml.FirstChildNamed(root, "Fog");
+  if (!fog) {
+    main_view.enable_fog(false);
+    return;
+  }
+  const ColorRGBA colour(LowByte(IntOr(xml, fog, "red", 0)), LowByte(IntOr(xml, fog, "green", 0)),
+                         LowByte(IntOr(xml, fog, "blue", 0)), 255);
+  const float nearValue = FloatOr(xml, fog, "near", 1000.0f);
+  const float farValue = FloatOr(xml, fog, "far", 6000.0f);
+  main_view.set_fog_color(&colour);
+  main_view.set_fog_mode(FOG_DEVICE);
+  main_view.set_fog_range(nearValue, farValue);
+  main_view.enable_fog(true);
+}
+
+void cScenarioLoader::SetupLights() {
+  cString path;
+  GetGameDataPath(path);
+  SetupLights(path.GetText());
+}
+
+void cScenarioLoader::SetupLights(const char* gameDataPath) {
+  main_scene.remove_all_lights();
+  cXMLFile xml;
+  if (XmlElement* root = LoadGameData(xml, gameDataPath)) {
+    for (XmlElement* e = xml.FirstChildNamed(root, "Light"); e; e = xml.NextChildNamed())
+      if (Light* light = main_scene.add_light()) ApplyLight(xml, e, light);
+  }
+  main_scene.set_shadow_volumes(0);
+  RenderDevice::apply_video_gamma();
+}
+
+void cScenarioLoader::SetupSky() {
+  // Built aside as the engine's sky box, then handed to the scene as a clone of the plain plane
+  // type that the scene owns and deletes.
+  SkyBox box;
+  cEnvironmentSettings* environment = cEnvironmentSettings::GetInstance();
+  char name[80];
+  std::snprintf(name, sizeof name, "%s", environment->GetSkyName());
+  LightSys::load(name, &main_scene);
+  environment->ComputeSunDirection();
+
+  if (g_SkyConfiguration.scattering_sky) {
+    BuildScatteringSky(&box);
+  } else if (RenderDevice::caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) {
+    box.setup(1);
+    const int32_t first = box.add_materials(1);
+    if (first >= 0) {
+      SetMaterialTexture(box.materials[first], name, TEXTURE_LOAD_CUBE);
+      box.build(kSkyHalfSize, first, kAllFaces);
+    }
+  } else {
+    std::snprintf(name, sizeof name, "%s_simple", environment->GetSkyName());
+    box.setup(0);
+    const int32_t first = box.add_materials(6);
+    if (first >= 0) {
+      for (int k = 0; k < 6; ++k) SetMaterialTexture(box.materials[first + k], name, TEXTURE_LOAD_2D);
+      box.build(kSkyHalfSize, first, kAllFaces);
+    }
+  }
+  Plane* sky = new Plane;
+  sky->clone(&box, false);
+  box.destroy();
+  sky->mark_dirty(0xFFFFFFFFu);
+  sky->group_by_material(true);
+  main_scene.set_sky(sky);
+}

@@ -1,0 +1,269 @@
+// The scene of a loaded level: fog and lights from the game data file for old scenarios, the
+// scenario's own environment for newer ones, the sky box and the first camera.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Engine/ar3d/Light.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/TextureManager.h"
+#include "Engine/ar3d/View.h"
+#include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cMapObjectActiveInstance.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cVideoSettings.h"
+#include "Game/VQRMain/NeedsTrace.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/SceneSetupNeeds.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Platform/win32/Win32Path.h"
+#include "TempFolder.h"
+
+namespace {
+
+std::vector<std::string> g_TextureLog;
+void NoteTextureLine(const char* line) { g_TextureLog.emplace_back(line); }
+
+class cScenarioLoaderSceneTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp_.Path().empty());
+    temp_.SetHome();
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    cwd_ = cwd;
+    ASSERT_EQ(chdir(temp_.Path().c_str()), 0);
+    win32::ClearPathCache();
+    needs_trace(true);
+    g_TextureLog.clear();
+    TextureManager::log_output = &NoteTextureLine;
+    savedCaps_ = RenderDevice::caps.TextureCaps;
+    main_view.enable_fog(false);
+    main_view.fog_start = main_view.fog_end = 0.0f;
+    main_view.fog_colour = 0;
+  }
+  void TearDown() override {
+    main_scene.remove_all_lights();
+    main_scene.set_sky(nullptr);
+    RenderDevice::caps.TextureCaps = savedCaps_;
+    TextureManager::log_output = nullptr;
+    cEnvironmentSettings::DestroyInstance();
+    cGameInputHandler::DestroyInstance();
+    cEditorInputHandler::DestroyInstance();
+    cGameScenarioData::DestroyInstance();
+    cActiveObjectInstanceManager::DestroyInstance();
+    cMapSystem::DestroyInstance();
+    cVideoSettings::DestroyInstance();
+    ORVMain::DestroyInstance();
+    cScenarioLoader::DestroyInstance();
+    needs_trace(false);
+    ASSERT_EQ(chdir(cwd_.c_str()), 0);
+    win32::ClearPathCache();
+  }
+
+  // "Assets\GameData.xml", the file of the front end's run mode.
+  void WriteGameData(const std::string& body) {
+    temp_.MakeFile("Assets/GameData.xml", "<GameData>\n" + body + "</GameData>\n");
+    win32::ClearPathCache();
+  }
+  static bool Noted(const std::string& prefix) {
+    for (const std::string& c : needs_calls())
+      if (c.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+  }
+
+  cScenarioLoader* loader_ = cScenarioLoader::GetInstance();
+  TempFolder temp_;
+  std::string cwd_;
+  DWORD savedCaps_ = 0;
+};
+
+TEST_F(cScenarioLoaderSceneTest, OldScenarioTakesFogAndLightsFromGameDataNewerOneItsEnvironment) {
+  WriteGameData(
+      "  <Fog red=\"260\" green=\"20\" blue=\"30\" near=\"500\" far=\"4000\"/>\n"
+      "  <Fog red=\"99\"/>\n"
+      "  <Light type=\"AMBIENT\" r=\"10\" g=\"20\" b=\"30\"/>\n"
+      "  <Light/>\n");
+  loader_->SetupSceneInfo(2);
+  EXPECT_TRUE(main_view.is_fog_enabled());
+  EXPECT_EQ(main_view.get_fog_mode(), 2);
+  EXPECT_EQ(main_view.fog_colour, 0xFF04141Eu) << "the first Fog only; the low byte of each colour";
+  EXPECT_FLOAT_EQ(main_view.fog_start, 500.0f);
+  EXPECT_FLOAT_EQ(main_view.fog_end, 4000.0f);
+  ASSERT_EQ(main_scene.light_count(), 2);
+  EXPECT_EQ(main_scene.get_light(0)->type, LIGHT_AMBIENT);
+  EXPECT_EQ(main_scene.get_light(0)->colour[0], 10);
+  EXPECT_EQ(main_scene.get_light(0)->colour[2], 30);
+  EXPECT_EQ(main_scene.shadow_volumes_on(), 0u);
+  EXPECT_FALSE(Noted("cEnvironmentSettings::Apply"));
+  ASSERT_NE(main_scene.get_sky(), nullptr);
+
+  main_scene.remove_all_lights();
+  main_view.enable_fog(false);
+  needs_calls_clear();
+  loader_->SetupSceneInfo(3);
+  EXPECT_TRUE(Noted("cEnvironmentSettings::Apply"));
+  EXPECT_FALSE(main_view.is_fog_enabled()) << "a newer scenario's fog is its own";
+  EXPECT_EQ(main_scene.light_count(), 0);
+}
+
+TEST_F(cScenarioLoaderSceneTest, FogDefaultsAndMissingFogOrFile) {
+  WriteGameData("  <Fog/>\n");
+  loader_->SetupFog();
+  EXPECT_TRUE(main_view.is_fog_enabled());
+  EXPECT_EQ(main_view.fog_colour, 0xFF000000u);
+  EXPECT_FLOAT_EQ(main_view.fog_start, 1000.0f);
+  EXPECT_FLOAT_EQ(main_view.fog_end, 6000.0f);
+
+  // No such file, or another root: the fog stays as it was.
+  loader_->SetupFog("Assets\\Missing.xml");
+  EXPECT_TRUE(main_view.is_fog_enabled());
+  temp_.MakeFile("Other.xml", "<Other><Fog/></Other>");
+  win32::ClearPathCache();
+  main_view.enable_fog(false);
+  loader_->SetupFog("Other.xml");
+  EXPECT_FALSE(main_view.is_fog_enabled());
+
+  WriteGameData("  <Light/>\n");
+  main_view.enable_fog(true);
+  loader_->SetupFog();
+  EXPECT_FALSE(main_view.is_fog_enabled()) << "game data without Fog switches it off";
+}
+
+TEST_F(cScenarioLoaderSceneTest, LightAttributesDefaultsAndTypes) {
+  WriteGameData(
+      "  <Light/>\n"
+      "  <Light type=\"point\"/>\n"
+      "  <Light type=\"POINT\" x=\"1\" y=\"2\" z=\"3\" brightness=\"0.5\" shadow_enabled=\"2\""
+      " shadow_casting_level=\"3\" attenuation1=\"0.25\" r=\"511\" radius=\"700\" angle=\"0.3\""
+      " outside_angle=\"0.6\" h_dir=\"0.1\" v_dir=\"0.2\"/>\n"
+      "  <Light type=\"DIRECTIONAL\"/>\n");
+  loader_->SetupLights();
+  ASSERT_EQ(main_scene.light_count(), 4);
+
+  const Light* plain = main_scene.get_light(0);
+  EXPECT_EQ(plain->type, LIGHT_DIRECTIONAL);
+  EXPECT_FLOAT_EQ(plain->position.x, 60.0f);
+  EXPECT_FLOAT_EQ(plain->position.y, 60.0f);
+  EXPECT_FLOAT_EQ(plain->position.z, 360.0f);
+  EXPECT_FLOAT_EQ(plain->reference_position.z, 360.0f);
+  EXPECT_FLOAT_EQ(plain->brightness, 1.0f);
+  EXPECT_EQ(plain->get_cast_shadow(), 0);
+  EXPECT_FLOAT_EQ(plain->heading, 0.87266463f);
+  EXPECT_FLOAT_EQ(plain->pitch, 0.87266463f);
+  EXPECT_EQ(plain->dirty, 1);
+
+  EXPECT_EQ(main_scene.get_light(1)->type, LIGHT_SPOT) << "type names are compared case-sensitively";
+  EXPECT_EQ(main_scene.get_light(3)->type, LIGHT_DIRECTIONAL);
+
+  // Absent attributes keep what the type's initialisation gave.
+  Light fresh;
+  fresh.init(LIGHT_POINT);
+  const Light* full = main_scene.get_light(2);
+  EXPECT_EQ(full->type, LIGHT_POINT);
+  EXPECT_FLOAT_EQ(full->position.y, 2.0f);
+  EXPECT_FLOAT_EQ(full->brightness, 0.5f);
+  EXPECT_EQ(full->get_cast_shadow(), 1);
+  EXPECT_EQ(full->shadow_level, 3);
+  EXPECT_FLOAT_EQ(full->attenuation[0], fresh.attenuation[0]);
+  EXPECT_FLOAT_EQ(full->attenuation[1], 0.25f);
+  EXPECT_EQ(full->colour[0], 255);
+  EXPECT_EQ(full->colour[1], fresh.colour[1]);
+  EXPECT_FLOAT_EQ(full->range, 700.0f);
+  EXPECT_FLOAT_EQ(full->theta, 0.3f);
+  EXPECT_FLOAT_EQ(full->phi, 0.6f);
+  EXPECT_FLOAT_EQ(full->heading, 0.1f);
+  EXPECT_FLOAT_EQ(full->pitch, 0.2f);
+
+  // An unreadable file leaves the scene without lights.
+  loader_->SetupLights("Assets\\Missing.xml");
+  EXPECT_EQ(main_scene.light_count(), 0);
+}
+
+TEST_F(cScenarioLoaderSceneTest, SkyIsACubeOfTheNamedSkyOrSixFacesOfItsSimpleForm) {
+  std::snprintf(cEnvironmentSettings::GetInstance()->m_skyName, 64, "%s", "Dusk");
+  struct Case {
+    DWORD caps;
+    const char* texture;
+    int32_t materials, vertices, triangles;
+  } cases[] = {
+      {D3DPTEXTURECAPS_CUBEMAP, "No texture file for Dusk\n", 1, 8, 12},
+      {0, "No texture file for Dusk_simple\n", 6, 24, 12},
+  };
+  for (const Case& c : cases) {
+    RenderDevice::caps.TextureCaps = c.caps;
+    g_TextureLog.clear();
+    loader_->SetupSky();
+    const Plane* sky = main_scene.get_sky();
+    ASSERT_NE(sky, nullptr) << c.texture << ": the sky is installed without its texture";
+    EXPECT_EQ(sky->material_count, c.materials) << c.texture;
+    EXPECT_EQ(sky->vertex_count, c.vertices) << c.texture;
+    EXPECT_EQ(sky->triangle_count, c.triangles) << c.texture;
+    for (int i = 0; i < sky->material_count; ++i) {
+      EXPECT_EQ(sky->materials[i].render_mode, 5) << c.texture;
+      EXPECT_EQ(sky->materials[i].textures[0], nullptr) << c.texture;
+    }
+    ASSERT_FALSE(g_TextureLog.empty()) << c.texture;
+    EXPECT_EQ(g_TextureLog[0], c.texture);
+  }
+  EXPECT_TRUE(Noted("cEnvironmentSettings::ComputeSunDirection"));
+}
+
+TEST_F(cScenarioLoaderSceneTest, CameraLooksFromTheStartCityTowardsTheMapCentre) {
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(20, 10));  // centre (600, 300)
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  ASSERT_TRUE(scenario->CreateSide(0));
+  scenario->m_localSide = 0;
+  scenario->GetGameSide(0)->m_startCity = 42;
+  cMapObjectActiveInstance* city = cActiveObjectInstanceManager::GetInstance()->CreateBlankCity(42);
+  ASSERT_NE(city, nullptr);
+
+  struct Case {
+    float x, y;
+    bool rotates;
+    float heading;
+  } cases[] = {
+      {100.0f, 300.0f, true, 0.0f},
+      {600.0f, 800.0f, true, -1.5707964f},
+      {600.0f, 300.0f, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    city->m_position[0] = c.x;
+    city->m_position[1] = c.y;
+    cGameInputHandler::GetInstance()->m_heading = 0.5f;
+    needs_calls_clear();
+    loader_->SetupCamera();
+    EXPECT_EQ(cInputHandler::GetCurrent(), cGameInputHandler::GetInstance());
+    EXPECT_TRUE(Noted("cGameInputHandler::LookAt")) << c.x;
+    EXPECT_EQ(Noted("cGameInputHandler::RotateCamera"), c.rotates) << c.x;
+    EXPECT_FLOAT_EQ(cGameInputHandler::GetInstance()->m_heading, c.rotates ? c.heading : 0.5f) << c.x;
+  }
+  EXPECT_FLOAT_EQ(main_view.camera.target.x, 1500.0f);
+  EXPECT_FLOAT_EQ(main_view.camera.target.z, 1200.0f);
+  EXPECT_FLOAT_EQ(main_view.camera.heading, 1.5707964f);
+  EXPECT_FLOAT_EQ(main_view.camera.pitch, 0.87266463f);
+  EXPECT_FLOAT_EQ(main_view.near_plane, 8.0f);
+  EXPECT_FLOAT_EQ(main_view.far_orthographic, 16385.0f);
+  EXPECT_EQ(main_view.scene, &main_scene);
+
+  // A start city id out of range keeps the view; the editor gets its own handler.
+  scenario->GetGameSide(0)->m_startCity = 100000;
+  needs_calls_clear();
+  loader_->SetupCamera();
+  EXPECT_FALSE(Noted("cGameInputHandler::LookAt"));
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  loader_->SetupCamera();
+  EXPECT_EQ(cInputHandler::GetCurrent(), cEditorInputHandler::GetInstance());
+}
+
+}  // namespace
