@@ -67,6 +67,30 @@ ScreenVertex* append(Plane* p, int32_t n, int32_t m, int32_t* first_vertex, int3
   return reinterpret_cast<ScreenVertex*>(p->vertices) + v;
 }
 
+// The layer plane's material equal to m: its last one when equal, else a new one; -1 when full.
+int32_t find_material(Plane* plane, const PlaneMaterial& m) {
+  if (plane->material_count > 0 && plane->materials[plane->material_count - 1].equals(m))
+    return plane->material_count - 1;
+  const int32_t i = plane->add_materials(1);
+  if (i < 0) return -1;
+  plane->materials[i].init();
+  plane->materials[i].copy(m);
+  plane->mark_dirty(PLANE_CHANGED_MATERIALS);
+  return i;
+}
+
+// Appends n untextured vertices and m slots under the primitive material: the first vertex,
+// with the material's index and the first slot; null when the layer has no room for them.
+ScreenVertex* append_primitive(Plane* p, int32_t n, int32_t m, int32_t* material, int32_t* first_vertex,
+                               int32_t* first_slot) {
+  if (!has_room(p, n, m)) return nullptr;
+  PlaneMaterial pm;
+  primitive_material(&pm);
+  *material = find_material(p, pm);
+  if (*material < 0) return nullptr;
+  return append(p, n, m, first_vertex, first_slot);
+}
+
 int16_t round16(double v) {
   const double r = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
   return static_cast<int16_t>(r);
@@ -211,26 +235,11 @@ void ScreenView::draw_layers() {
   }
 }
 
-int32_t ScreenView::find_material(Plane* plane, const PlaneMaterial& m) {
-  if (plane->material_count > 0 && plane->materials[plane->material_count - 1].equals(m))
-    return plane->material_count - 1;
-  const int32_t i = plane->add_materials(1);
-  if (i < 0) return -1;
-  plane->materials[i].init();
-  plane->materials[i].copy(m);
-  plane->mark_dirty(PLANE_CHANGED_MATERIALS);
-  return i;
-}
-
 int ScreenView::draw_point(int16_t x, int16_t y, int16_t layer, ColorRGBA colour) {
   ScreenLayer* l = get_layer(layer);
-  if (!l || !has_room(l->plane, 1, 1)) return 0;
-  PlaneMaterial m;
-  primitive_material(&m);
-  const int32_t mi = find_material(l->plane, m);
-  if (mi < 0) return 0;
-  int32_t v0, t0;
-  ScreenVertex* v = append(l->plane, 1, 1, &v0, &t0);
+  if (!l) return 0;
+  int32_t mi, v0, t0;
+  ScreenVertex* v = append_primitive(l->plane, 1, 1, &mi, &v0, &t0);
   if (!v) return 0;
   *v = ScreenVertex{x - half_width(), y - half_height(), 0.0f, colour.to_color(), 0.0f, 0.0f};
   l->plane->set_point(t0, static_cast<uint16_t>(mi), static_cast<uint16_t>(v0));
@@ -241,13 +250,9 @@ int ScreenView::draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_
   // The end pixel, which the line itself leaves out.
   draw_point(x1, y1, layer, c1);
   ScreenLayer* l = get_layer(layer);
-  if (!l || !has_room(l->plane, 2, 1)) return 0;
-  PlaneMaterial m;
-  primitive_material(&m);
-  const int32_t mi = find_material(l->plane, m);
-  if (mi < 0) return 0;
-  int32_t v0, t0;
-  ScreenVertex* v = append(l->plane, 2, 1, &v0, &t0);
+  if (!l) return 0;
+  int32_t mi, v0, t0;
+  ScreenVertex* v = append_primitive(l->plane, 2, 1, &mi, &v0, &t0);
   if (!v) return 0;
   v[0] = ScreenVertex{x0 - half_width(), y0 - half_height(), 0.0f, c0.to_color(), 0.0f, 0.0f};
   v[1] = ScreenVertex{x1 - half_width(), y1 - half_height(), 0.0f, c1.to_color(), 1.0f, 0.0f};
@@ -258,7 +263,7 @@ int ScreenView::draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_
 int ScreenView::draw_triangle(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t layer,
                               ColorRGBA c0, ColorRGBA c1, ColorRGBA c2) {
   ScreenLayer* l = get_layer(layer);
-  if (!l || !has_room(l->plane, 3, 1)) return 0;
+  if (!l) return 0;
   float px[3] = {x0 - half_width(), x1 - half_width(), x2 - half_width()};
   float py[3] = {y0 - half_height(), y1 - half_height(), y2 - half_height()};
   const float min_x = std::fmin(px[0], std::fmin(px[1], px[2])), max_x = std::fmax(px[0], std::fmax(px[1], px[2]));
@@ -269,12 +274,8 @@ int ScreenView::draw_triangle(int16_t x0, int16_t y0, int16_t x1, int16_t y1, in
     if (py[i] == min_y) py[i] -= 0.5f;
     if (py[i] == max_y) py[i] += 0.5f;
   }
-  PlaneMaterial m;
-  primitive_material(&m);
-  const int32_t mi = find_material(l->plane, m);
-  if (mi < 0) return 0;
-  int32_t v0, t0;
-  ScreenVertex* v = append(l->plane, 3, 1, &v0, &t0);
+  int32_t mi, v0, t0;
+  ScreenVertex* v = append_primitive(l->plane, 3, 1, &mi, &v0, &t0);
   if (!v) return 0;
   v[0] = ScreenVertex{px[0], py[0], 0.0f, c0.to_color(), 0.0f, 0.0f};
   v[1] = ScreenVertex{px[1], py[1], 0.0f, c1.to_color(), 1.0f, 0.0f};

@@ -106,7 +106,6 @@ private:
   int add_region(int16_t x, int16_t y, int16_t layer, const char* name, const ImageRegionSet* set, int16_t ss0,
                  int16_t st0, int16_t ss1, int16_t st1, int16_t rotation, int16_t x1, int16_t y1, int16_t* s,
                  TextureBase** texture, int16_t* rect);
-  int32_t find_material(Plane* plane, const struct PlaneMaterial& m);
   void draw_layers();
   void destroy_layers();
 
