@@ -98,6 +98,8 @@ bool cMapObjectActiveInstance::Select() {
   if (m_selected) return true;
   cListManager* lists = cListManager::GetInstance();
   if (lists->m_selectionCount >= cListManager::kMaxSelected) return false;
+  // A selected object is shown as selected, not as hovered.
+  HoverOff();
   lists->Link(cListManager::LIST_SELECTION, -1, this);
   m_selected = 1;
   return true;

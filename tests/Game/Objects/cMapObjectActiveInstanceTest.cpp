@@ -371,7 +371,18 @@ TEST_F(ScriptEffectTest, WithoutAParticleManagerNothingIsKept) {
   EXPECT_TRUE(army.CanCreateScriptEffect(1));
 }
 
+using SelectionTest = ObjectsFixture;
 using DisplayNameTest = ObjectsFixture;
+
+TEST_F(SelectionTest, SelectingAHoveredObjectEndsTheHover) {
+  cArmyInstance army(1, 2, -1, cObjectStats());
+  army.HoverOn();
+  ASSERT_EQ(army.m_hovered, 1);
+  ASSERT_TRUE(army.Select());
+  EXPECT_EQ(army.m_selected, 1);
+  EXPECT_EQ(army.m_hovered, 0);
+  army.Deselect();
+}
 
 TEST_F(DisplayNameTest, TheNameIsTranslatedAndCutToTheBuffer) {
   cTextLibrary::GetInstance()->SetText("NAME_ORR", "Orr the Bold");
