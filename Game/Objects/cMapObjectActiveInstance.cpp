@@ -3,6 +3,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Services/cController1D.h"
 #include "Framework/Services/cController3D.h"
+#include "Framework/Text/cTextLibrary.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Session/cSide.h"
 #include "Game/Session/cGameScenarioData.h"
@@ -97,6 +98,8 @@ bool cMapObjectActiveInstance::Select() {
   if (m_selected) return true;
   cListManager* lists = cListManager::GetInstance();
   if (lists->m_selectionCount >= cListManager::kMaxSelected) return false;
+  // A selected object is shown as selected, not as hovered.
+  HoverOff();
   lists->Link(cListManager::LIST_SELECTION, -1, this);
   m_selected = 1;
   return true;
@@ -295,6 +298,40 @@ int32_t cMapObjectActiveInstance::GetRace() const {
 cString cMapObjectActiveInstance::GetName() const {
   if (m_name.GetText() && m_name.GetText()[0]) return m_name;
   return m_type ? m_type->m_name : cString();
+}
+
+void cMapObjectActiveInstance::GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) {
+  if (out2 && out2Size > 0) out2[0] = 0;
+  if (!out || outSize == 0) return;
+  cString name = GetName();
+  const char* tag = name.GetText() ? name.GetText() : "";
+  const char* text = tag;
+  if (cTextLibrary* library = cTextLibrary::GetInstance()) text = library->GetText(tag);
+  if (!text) text = "";
+  size_t n = std::strlen(text);
+  if (n >= outSize) n = outSize - 1;
+  std::memcpy(out, text, n);
+  out[n] = 0;
+}
+
+bool cMapObjectActiveInstance::CanCreateScriptEffect(int32_t particleSystemId) {
+  if (m_scriptEffectCount > kMaxScriptEffects - 1) return false;
+  int32_t kept = 0;
+  for (int32_t i = 0; i < m_scriptEffectCount; ++i) {
+    const ScriptEffect& e = m_scriptEffects[i];
+    if (particle_effect_system(e.liveEffectId) != e.particleSystemId) continue;
+    m_scriptEffects[kept++] = e;
+  }
+  m_scriptEffectCount = kept;
+  for (int32_t i = 0; i < m_scriptEffectCount; ++i)
+    if (m_scriptEffects[i].particleSystemId == particleSystemId) return false;
+  return true;
+}
+
+void cMapObjectActiveInstance::AddScriptEffect(int32_t particleSystemId, int32_t liveEffectId) {
+  if (m_scriptEffectCount >= kMaxScriptEffects || liveEffectId <= 0) return;
+  if (!particle_system_known(particleSystemId)) return;
+  m_scriptEffects[m_scriptEffectCount++] = {particleSystemId, liveEffectId};
 }
 
 void cMapObjectActiveInstance::Save(cFile& stream, int32_t version) {

@@ -4,6 +4,7 @@
 // flags so that the list manager's unchecked Link and Unlink are never given a wrong object.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -87,6 +88,26 @@ public:
 
   // out[i] = 1 when the owner side is allied with side i; all 0 for a neutral object.
   virtual void GetAllies(uint8_t out[8]);
+  // The kinds that pay upkeep do it here.
+  virtual void ApplyUpkeep(int32_t) {}
+  // out = the translated name, cut to fit with its terminating zero; out2 = "". A size of 0
+  // writes nothing.
+  virtual void GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size);
+  // Only armies can be knocked down.
+  virtual bool TryKnockDown(int32_t, int32_t) { return false; }
+  virtual void StartKnockDown(int32_t, const float[3]) {}
+  // Buildings answer for themselves and what is attached to them.
+  virtual bool IsModificationTarget(int32_t) { return false; }
+  virtual const char* GetLoopSound() { return ""; }
+  // Only armies may act before their turn.
+  virtual bool CanActEarly(int32_t) { return false; }
+
+  // False while four effects are kept or the particle system is already running on the object;
+  // pairs whose effect has ended or moved to another system are dropped first.
+  bool CanCreateScriptEffect(int32_t particleSystemId);
+  // Keeps the pair unless four are kept, the live effect id is not positive or the particle
+  // system is unknown.
+  void AddScriptEffect(int32_t particleSystemId, int32_t liveEffectId);
   // The owner side's race in a game, else (and for neutral objects or sides without a record)
   // the type's; 0 without a type.
   int32_t GetRace() const;
@@ -136,6 +157,14 @@ public:
   int16_t m_alphaPercent = 100;
   int32_t m_outlineTicks = 0;
   std::vector<std::unique_ptr<ExtraAnimation>> m_extraAnimations;
+  // Particle systems that scripts started on the object.
+  struct ScriptEffect {
+    int32_t particleSystemId;
+    int32_t liveEffectId;
+  };
+  static const int kMaxScriptEffects = 4;
+  ScriptEffect m_scriptEffects[kMaxScriptEffects] = {};
+  int32_t m_scriptEffectCount = 0;
 
   // Instance list links and memberships.
   cMapObjectActiveInstance* m_allNext = nullptr;

@@ -3,6 +3,8 @@
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Services/cController1D.h"
 #include "Framework/Services/cController3D.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Game/Objects/InstanceNeeds.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/Session/cGameTimer.h"
@@ -302,6 +304,102 @@ TEST_F(SideQueryTest, AlliesAndRaceComeFromTheOwnerSideUnlessNeutral) {
   EXPECT_EQ(homeless.GetRace(), 0) << "a side without a record gives the type's race";
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
   EXPECT_EQ(own.GetRace(), 0) << "outside a game the type decides";
+}
+
+}  // namespace
+
+namespace {
+
+// Plays the particle system manager: scripts 0..9 exist; a live effect runs the system stored
+// for it, or has ended (-1).
+int32_t g_liveSystem[16];
+bool KnownSystem(int32_t id) { return id >= 0 && id < 10; }
+int32_t LiveSystem(int32_t live) { return live >= 0 && live < 16 ? g_liveSystem[live] : -1; }
+
+struct ScriptEffectTest : ObjectsFixture {
+  void SetUp() override {
+    ObjectsFixture::SetUp();
+    for (int32_t& s : g_liveSystem) s = -1;
+    g_InstanceNeeds.particleSystemKnown = KnownSystem;
+    g_InstanceNeeds.particleEffectSystem = LiveSystem;
+  }
+  void TearDown() override {
+    g_InstanceNeeds = InstanceNeeds();
+    ObjectsFixture::TearDown();
+  }
+  void Add(cArmyInstance& army, int32_t system, int32_t live) {
+    if (live > 0 && live < 16) g_liveSystem[live] = system;
+    army.AddScriptEffect(system, live);
+  }
+};
+
+TEST_F(ScriptEffectTest, AddKeepsOnlyKnownSystemsWithLiveEffectsUpToFour) {
+  cArmyInstance army(1, 2, -1, cObjectStats());
+  Add(army, 3, 0);   // no live effect
+  Add(army, 3, -2);  // no live effect
+  Add(army, 12, 5);  // unknown system
+  EXPECT_EQ(army.m_scriptEffectCount, 0);
+  for (int32_t i = 1; i <= 5; ++i) Add(army, i, i);
+  ASSERT_EQ(army.m_scriptEffectCount, 4) << "a fifth pair is refused";
+  EXPECT_EQ(army.m_scriptEffects[3].particleSystemId, 4);
+  EXPECT_EQ(army.m_scriptEffects[3].liveEffectId, 4);
+  EXPECT_FALSE(army.CanCreateScriptEffect(7)) << "four kept: no room even for a new system";
+}
+
+TEST_F(ScriptEffectTest, CanCreateDropsEndedOrMovedEffectsAndRefusesARunningSystem) {
+  cArmyInstance army(1, 2, -1, cObjectStats());
+  Add(army, 1, 1);
+  Add(army, 2, 2);
+  Add(army, 3, 3);
+  Add(army, 4, 4);
+  g_liveSystem[1] = -1;  // ended
+  g_liveSystem[3] = 9;   // the live id now runs another system
+  EXPECT_FALSE(army.CanCreateScriptEffect(2)) << "four are kept until something frees room";
+  army.m_scriptEffectCount = 3;  // the fourth pair went away
+  EXPECT_FALSE(army.CanCreateScriptEffect(2)) << "system 2 still runs";
+  ASSERT_EQ(army.m_scriptEffectCount, 1) << "pairs 1 and 3 are dropped";
+  EXPECT_EQ(army.m_scriptEffects[0].particleSystemId, 2);
+  EXPECT_TRUE(army.CanCreateScriptEffect(1));
+  EXPECT_TRUE(army.CanCreateScriptEffect(3));
+}
+
+TEST_F(ScriptEffectTest, WithoutAParticleManagerNothingIsKept) {
+  g_InstanceNeeds = InstanceNeeds();
+  cArmyInstance army(1, 2, -1, cObjectStats());
+  army.AddScriptEffect(1, 1);
+  EXPECT_EQ(army.m_scriptEffectCount, 0);
+  EXPECT_TRUE(army.CanCreateScriptEffect(1));
+}
+
+using SelectionTest = ObjectsFixture;
+using DisplayNameTest = ObjectsFixture;
+
+TEST_F(SelectionTest, SelectingAHoveredObjectEndsTheHover) {
+  cArmyInstance army(1, 2, -1, cObjectStats());
+  army.HoverOn();
+  ASSERT_EQ(army.m_hovered, 1);
+  ASSERT_TRUE(army.Select());
+  EXPECT_EQ(army.m_selected, 1);
+  EXPECT_EQ(army.m_hovered, 0);
+  army.Deselect();
+}
+
+TEST_F(DisplayNameTest, TheNameIsTranslatedAndCutToTheBuffer) {
+  cTextLibrary::GetInstance()->SetText("NAME_ORR", "Orr the Bold");
+  cArmyInstance army(1, 2, -1, cObjectStats());
+  army.m_name = "NAME_ORR";
+  char out[32];
+  char out2[8] = "junk";
+  army.GetDisplayName(out, sizeof out, out2, sizeof out2);
+  EXPECT_STREQ(out, "Orr the Bold");
+  EXPECT_STREQ(out2, "");
+  char small[4];
+  army.GetDisplayName(small, sizeof small, nullptr, 0);
+  EXPECT_STREQ(small, "Orr");
+  army.m_name = "Untranslated";
+  army.GetDisplayName(out, sizeof out, out2, sizeof out2);
+  EXPECT_STREQ(out, "Untranslated") << "a missing tag shows as itself";
+  cTextLibrary::DestroyInstance();
 }
 
 }  // namespace
