@@ -67,8 +67,20 @@ TEST_F(ActorPartsTest, InitBuildsThePartOnTheActorsFrameAndItsSphere) {
   EXPECT_FLOAT_EQ(s.radius, 20.0f);
 }
 
+TEST_F(ActorPartsTest, GeometryAndGlowAskThePartPlanes) {
+  actor.part_defs[0] = &body;
+  actor.init();
+  EXPECT_TRUE(actor.has_geometry());
+  EXPECT_FALSE(actor.has_glow_part(nullptr));
+  actor.part_planes[0]->glow = 1;
+  EXPECT_TRUE(actor.has_glow_part(nullptr));
+  actor.shown = 0;
+  EXPECT_FALSE(actor.has_geometry());
+}
+
 TEST_F(ActorPartsTest, AParentedActorWithoutPartsHasAnEmptySphere) {
   actor.init();
+  EXPECT_FALSE(actor.has_geometry());
   EXPECT_EQ(actor.part_planes[0], nullptr);
   EXPECT_EQ(actor.bone_count, 0);
   BoundingSphere s{{9, 9, 9}, 9};
