@@ -3,6 +3,7 @@
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/ActorNeeds.h"
 #include "Engine/ar3d/Billboard.h"
+#include "Engine/ar3d/BoneTree.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/SceneObject.h"
@@ -76,7 +77,8 @@ Actor::Actor()
       transparent(0), tinted(0), stencil_mark(0), cast_shadow(0), alpha_distance(0), alpha_fade(0),
       alpha_user(0), draw_list{}, heading(0.0f), pitch(0.0f), roll(0.0f), second_action(0),
       second_sub_library(0), second_start(0), second_loop(0), shadow_cast_level(0), shadow_receive_level(0),
-      fade_stamp(0), distance_fade_started(0), shown(1) {}
+      fade_stamp(0), distance_fade_started(0), shown(1), parted(0), part_defs{}, part_planes{}, part_anims{},
+      part_frames(nullptr), part_frame_count(0), parts_sphere{} {}
 
 // An owner that forgets deinit must not leave the plane or frame behind.
 Actor::~Actor() { deinit(); }
@@ -90,7 +92,26 @@ void Actor::init() {
     frame->invalidate();
   }
   const Model* model = def && def->model ? def->model.get() : nullptr;
-  if (!plane && model && model->plane) {
+  if (parted) {
+    int32_t built = 0;
+    for (int i = 0; i < MAX_PARTS; ++i) {
+      if (!part_defs[i] || part_planes[i]) continue;
+      Plane* p = clone_part_plane(part_defs[i]);
+      if (!p) continue;
+      part_planes[i] = p;
+      part_frames = p->frames;
+      part_frame_count = p->frame_count;
+      for (int f = 0; f < p->frame_count; ++f)
+        if (!p->frames[f].get_parent()) p->frames[f].set_parent(frame);
+      ++built;
+    }
+    parts_sphere = BoundingSphere{{0, 0, 0}, 0.0f};
+    if (built > 0) recompute_parts_sphere();
+    model = nullptr;
+    for (int i = 0; i < MAX_PARTS && !model; ++i)
+      if (part_planes[i] && part_defs[i]) model = part_defs[i]->model.get();
+    reset_bone_state(model);
+  } else if (!plane && model && model->plane) {
     plane = new Plane();
     plane->clone(model->plane, true);
     plane->kind = 4;
@@ -99,13 +120,7 @@ void Actor::init() {
     for (int i = 0; i < plane->frame_count; ++i)
       if (!plane->frames[i].get_parent()) plane->frames[i].set_parent(frame);
   }
-  key_cache_owner = nullptr;
-  bone_count = plane && plane->frames ? plane->frame_count : 0;
-  pose.reset(bone_count > 0 ? new BonePose[static_cast<size_t>(bone_count)]() : nullptr);
-  blending = 0;
-  key_cache.reset(bone_count > 0 && model && model->animated == 1 ? new int32_t[static_cast<size_t>(bone_count)]()
-                                                                   : nullptr);
-  if (key_cache) std::fill(key_cache.get(), key_cache.get() + bone_count, -1);
+  if (!parted) reset_bone_state(model);
   action = 1;
   action_start = sys.game_time;
   scale = 1.0f;
@@ -117,6 +132,26 @@ void Actor::init() {
   distance_fade_started = 0;
   alpha_user = 255;
   alpha_fade = 255;
+}
+
+void Actor::reset_bone_state(const Model* model) {
+  key_cache_owner = nullptr;
+  if (parted)
+    bone_count = part_frames ? part_frame_count : 0;
+  else
+    bone_count = plane && plane->frames ? plane->frame_count : 0;
+  pose.reset(bone_count > 0 ? new BonePose[static_cast<size_t>(bone_count)]() : nullptr);
+  if (parted && pose) {
+    for (int32_t i = 0; i < bone_count; ++i) {
+      pose[i].time = 0.0f;
+      pose[i].rotation = D3DXQUATERNION{0.0f, 0.0f, 0.0f, 1.0f};
+      pose[i].translation = D3DVECTOR{0.0f, 0.0f, 0.0f};
+    }
+  }
+  blending = 0;
+  key_cache.reset(bone_count > 0 && model && model->animated == 1 ? new int32_t[static_cast<size_t>(bone_count)]()
+                                                                   : nullptr);
+  if (key_cache) std::fill(key_cache.get(), key_cache.get() + bone_count, -1);
 }
 
 void Actor::deinit() {
@@ -138,6 +173,15 @@ void Actor::deinit() {
   }
   plane_delete(plane);
   plane = nullptr;
+  for (int i = 0; i < MAX_PARTS; ++i) {
+    Plane* p = part_planes[i];
+    if (!p) continue;
+    if (p->frames && p->frame_count > 0 && p->frames[0].get_parent()) p->frames[0].set_parent(nullptr);
+    plane_delete(p);
+    part_planes[i] = nullptr;
+  }
+  part_frames = nullptr;
+  part_frame_count = 0;
   drawn_plane = nullptr;
   draw_list[0] = nullptr;
   if (frame) {
@@ -247,8 +291,8 @@ void Actor::get_world_matrix(D3DMATRIX* out) const {
 }
 
 bool Actor::get_bounding_sphere(BoundingSphere* out, int world) const {
-  if (!def || !def->model) return false;
-  BoundingSphere s{def->model->centre, def->model->radius};
+  if (!parted && (!def || !def->model)) return false;
+  BoundingSphere s = parted ? parts_sphere : BoundingSphere{def->model->centre, def->model->radius};
   if (world) {
     if (owner_type == ACTOR_OWNER_NONE) {
       if (frame) point_transform(s.center, frame->get_parent() ? *frame->get_world_matrix() : frame->local);
@@ -512,4 +556,120 @@ void Actor::apply_bone_rotations(int32_t part) {
     f.invalidate();
     f.update();
   }
+}
+
+// --- Parted mode
+
+Plane* Actor::clone_part_plane(const ActorDef* d) {
+  if (!d || !d->model || !d->model->plane) return nullptr;
+  Plane* p = new Plane();
+  p->clone(d->model->plane, true);
+  p->kind = 4;
+  p->set_owner(this);
+  p->changed = 0;
+  return p;
+}
+
+void Actor::recompute_parts_sphere() {
+  D3DVECTOR at[MAX_PARTS];
+  float radius[MAX_PARTS];
+  int32_t n = 0;
+  D3DVECTOR centre{0, 0, 0};
+  for (int i = 0; i < MAX_PARTS; ++i) {
+    Plane* p = part_planes[i];
+    if (!p || !part_defs[i] || !part_defs[i]->model) continue;
+    D3DVECTOR c = part_defs[i]->model->centre;
+    if (p->frames && p->frames != part_frames && p->frame_count > 0 && frame) {
+      D3DMATRIX to_actor;
+      matrix_inverse(to_actor, *frame->get_world_matrix());
+      point_transform(c, *p->frames[0].get_world_matrix());
+      point_transform(c, to_actor);
+    }
+    at[n] = c;
+    radius[n] = part_defs[i]->model->radius;
+    vector_add_in_place(centre, c);
+    ++n;
+  }
+  parts_sphere = BoundingSphere{{0, 0, 0}, 0.0f};
+  if (n == 0) return;
+  vector_scale_in_place(centre, 1.0f / static_cast<float>(n));
+  float r = 0.0f;
+  for (int32_t i = 0; i < n; ++i) {
+    D3DVECTOR d;
+    vector_subtract(d, centre, at[i]);
+    r = std::max(r, length(d) + radius[i]);
+  }
+  parts_sphere = BoundingSphere{centre, r};
+}
+
+void Actor::set_part(int32_t index, ActorDef* d, int32_t bone) {
+  if (index < 0 || index >= MAX_PARTS) return;
+  if (part_planes[index]) {
+    Plane* old = part_planes[index];
+    part_defs[index] = nullptr;
+    // Its frames may be the skeleton every part shares: the skeleton goes with it.
+    const bool held_skeleton = old->frames && old->frames == part_frames && old->owns_frames;
+    if (old->frames && old->frame_count > 0 && old->frames[0].get_parent()) old->frames[0].set_parent(nullptr);
+    plane_delete(old);
+    part_planes[index] = nullptr;
+    if (held_skeleton) {
+      part_frames = nullptr;
+      part_frame_count = 0;
+    }
+  }
+  part_defs[index] = d;
+  if (d && frame) {
+    Plane* p = clone_part_plane(d);
+    if (p) {
+      part_planes[index] = p;
+      if (!part_frames) {
+        // No skeleton left to share: this part's frames become it.
+        part_frames = p->frames;
+        part_frame_count = p->frame_count;
+        for (int f = 0; f < p->frame_count; ++f)
+          if (!p->frames[f].get_parent()) p->frames[f].set_parent(frame);
+        reset_bone_state(d->model.get());
+      } else if (bone == -1) {
+        // A model with more frames than the skeleton would index past it.
+        if (p->frame_count <= part_frame_count) {
+          TransformFrame* own = p->frames;
+          if (p->owns_frames) delete[] own;
+          p->owns_frames = 0;
+          p->frames = part_frames;
+          // Its levels of detail and shadow plane borrowed the frames just freed.
+          for (Plane* l : p->lods)
+            if (l && l->frames == own) l->frames = part_frames;
+          if (p->shadow_plane && p->shadow_plane->frames == own) p->shadow_plane->frames = part_frames;
+        } else if (p->frames && p->frame_count > 0) {
+          p->frames[0].set_parent(frame);
+        }
+      } else if (p->frames && p->frame_count > 0) {
+        p->frames[0].set_parent(bone >= 0 && bone < part_frame_count ? &part_frames[bone] : frame);
+      }
+    }
+  }
+  recompute_parts_sphere();
+}
+
+void Actor::remove_part(int32_t index) {
+  if (index < 0 || index >= MAX_PARTS) return;
+  set_part(index, nullptr, -1);
+}
+
+void Actor::attach_part_to_bone(int32_t skeleton_part, int32_t part, int32_t bone_id) {
+  if (!parted || part < 0 || part >= MAX_PARTS || skeleton_part < 0 || skeleton_part >= MAX_PARTS) return;
+  Plane* p = part_planes[part];
+  if (!p || !p->frames || p->frame_count == 0 || !part_frames) return;
+  int32_t index = 0;
+  for (int i = 0; i < MAX_PARTS; ++i) {
+    if (part_defs[i] && part_defs[i]->model && part_defs[i]->model->bone_tree) {
+      index = part_defs[i]->model->bone_tree->find_bone(bone_id);
+      break;
+    }
+  }
+  // An unknown bone leaves the part where it hangs.
+  if (index < 0 || index >= part_frame_count) return;
+  // The skeleton's own frames cannot hang from themselves.
+  if (p->frames == part_frames) return;
+  p->frames[0].set_parent(&part_frames[index]);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class ActorDef;
+class Model;
 class Morph;
 class RenderQueue;
 class Scene;
@@ -41,6 +42,8 @@ enum ActorOwnerType { ACTOR_OWNER_NONE = 0, ACTOR_OWNER_BILLBOARD = 1, ACTOR_OWN
 enum { ACTOR_KIND_PARTICLE = 2, ACTOR_KIND_NEAR_TEST = 7 };
 
 constexpr int ACTOR_KIND_COUNT = 20;
+// Part slots of a parted actor; part index 1 addresses every part only while this is 1.
+constexpr int MAX_PARTS = 1;
 // Distance fade step per engine real-time tick.
 constexpr int ACTOR_DISTANCE_FADE_STEP = 15;
 
@@ -150,6 +153,12 @@ public:
   // with the projectors' textures in place of its materials.
   void draw_projections(View* view, int32_t pass);
 
+  // Parted actors: parts share one skeleton (the frames of the first part built). bone -1
+  // shares the skeleton, else the part's frame 0 hangs from that skeleton frame.
+  void set_part(int32_t index, ActorDef* d, int32_t bone);
+  void remove_part(int32_t index);
+  void attach_part_to_bone(int32_t skeleton_part, int32_t part, int32_t bone_id);
+
   // The record.
   ActorDef* def;
   AnimDef* anim;
@@ -209,8 +218,18 @@ public:
   std::vector<std::unique_ptr<TextureProjector>> projectors;
   uint8_t distance_fade_started;
   uint8_t shown;
+  uint8_t parted;  // set by the owner before init
+  ActorDef* part_defs[MAX_PARTS];
+  Plane* part_planes[MAX_PARTS];
+  AnimDef* part_anims[MAX_PARTS];
+  TransformFrame* part_frames;  // the shared skeleton, owned by the plane that built it
+  int32_t part_frame_count;
+  BoundingSphere parts_sphere;  // in the actor's own space
 
 private:
+  void recompute_parts_sphere();
+  void reset_bone_state(const Model* model);
+  Plane* clone_part_plane(const ActorDef* d);
   void rebuild_rotation();
   void capture_pose();
   const int32_t* bone_map() const;

@@ -172,9 +172,24 @@ void Actor::start_action_texture_animation(const char* action_id) {
 
 // --- Visibility
 
-bool Actor::has_glow_part(View*) const { return plane && plane->get_glow(); }
+bool Actor::has_glow_part(View*) const {
+  if (parted) {
+    for (Plane* p : part_planes)
+      if (p && p->get_glow()) return true;
+    return false;
+  }
+  return plane && plane->get_glow();
+}
 
-bool Actor::has_geometry() const { return shown && plane && plane->has_geometry(); }
+bool Actor::has_geometry() const {
+  if (!shown) return false;
+  if (parted) {
+    for (Plane* p : part_planes)
+      if (p && p->has_geometry()) return true;
+    return false;
+  }
+  return plane && plane->has_geometry();
+}
 
 bool Actor::is_visible(View* view, int32_t mode) {
   if (mode == 2) return visible != 0;
