@@ -19,6 +19,7 @@
 #include "Platform/d3d9/GlD3D9.h"
 #include "Platform/d3d9/WindowedPresent.h"
 #include "Platform/win32/Win32WindowTestSupport.h"
+#include "Platform/d3d9/TargetPixels.h"
 #include "TempFolder.h"
 #include "tools/modeltool/SkinnedModel.h"
 
@@ -104,23 +105,7 @@ protected:
     WindowTest::TearDown();
   }
 
-  std::vector<D3DCOLOR> pixels() {
-    std::vector<D3DCOLOR> out;
-    IDirect3DSurface9* copy = nullptr;
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-              D3D_OK);
-    if (!copy) return out;
-    EXPECT_EQ(device->GetRenderTargetData(target_surface, copy), D3D_OK);
-    D3DLOCKED_RECT lr;
-    if (copy->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      out.resize(kSize * kSize);
-      for (UINT y = 0; y < kSize; ++y)
-        std::memcpy(&out[y * kSize], static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, kSize * 4);
-      copy->UnlockRect();
-    }
-    copy->Release();
-    return out;
-  }
+  std::vector<D3DCOLOR> pixels() { return target_pixels(device, target_surface, kSize); }
 
   HWND hwnd = nullptr;
   IDirect3D9* d3d = nullptr;

@@ -25,6 +25,7 @@
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32WindowTestSupport.h"
+#include "Platform/d3d9/TargetPixels.h"
 #include "TempFolder.h"
 
 namespace {
@@ -90,7 +91,9 @@ protected:
       device->Release();
     }
     if (d3d) d3d->Release();
-    if (cwd_[0]) EXPECT_EQ(chdir(cwd_), 0);
+    if (cwd_[0]) {
+      EXPECT_EQ(chdir(cwd_), 0);
+    }
     win32::ClearPathCache();
     if (hwnd) WindowTest::TearDown();
   }
@@ -99,21 +102,7 @@ protected:
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0), D3D_OK);
     View view;
     plane->draw(&view, cWaterSurface::kRenderLayer);  // the blended layer
-    std::vector<D3DCOLOR> out;
-    IDirect3DSurface9* copy = nullptr;
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-              D3D_OK);
-    if (!copy) return out;
-    EXPECT_EQ(device->GetRenderTargetData(target_surface, copy), D3D_OK);
-    D3DLOCKED_RECT lr;
-    if (copy->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      out.resize(kSize * kSize);
-      for (UINT y = 0; y < kSize; ++y)
-        std::memcpy(&out[y * kSize], static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, kSize * 4);
-      copy->UnlockRect();
-    }
-    copy->Release();
-    return out;
+    return target_pixels(device, target_surface, kSize);
   }
 
   TempFolder temp_;
