@@ -76,6 +76,40 @@ bool read_texture_table(Reader& r, int32_t count, uint8_t async, TextureTable& t
   return true;
 }
 
+bool read_v0_materials(Reader& r, Plane* p, int32_t M, int32_t T, int32_t U, uint8_t async, bool keep_ambient,
+                       V0Materials& out) {
+  std::vector<int32_t> tex_index(static_cast<size_t>(M));
+  std::vector<int32_t>& tri_count = out.tri_count;
+  tri_count.assign(static_cast<size_t>(M), 0);
+  const int32_t first_material = out.first_material = p->add_materials(M);
+  if (first_material < 0) return r.fail("material count", "too many materials"), false;
+  for (int32_t m = 0; m < M; ++m) {
+    PlaneMaterial& mat = p->materials[first_material + m];
+    D3DCOLOR ambient, diffuse, specular;
+    if (!r.count(tri_count[m], "material triangle count", INT32_MAX, 12) ||
+        !read_colour3(r, ambient, "material ambient") || !read_colour3(r, diffuse, "material diffuse") ||
+        !read_colour3(r, specular, "material specular") || !r.i32(tex_index[m], "material texture index"))
+      return false;
+    mat.init();
+    if (keep_ambient) mat.set_ambient(&ambient);
+    mat.set_diffuse(&diffuse);
+    mat.set_specular(&specular, 16.0f);
+    for (int32_t k = 0; k < tri_count[m]; ++k) {
+      V0Corner c;
+      for (int i = 0; i < 3; ++i)
+        if (!r.u16(c.vertex[i], "triangle vertex") || !r.u16(c.coord[i], "triangle coordinate")) return false;
+      out.corners.push_back(c);
+    }
+  }
+  TextureTable table;
+  if (!read_texture_table(r, T, async, table)) return false;
+  assign_textures(p, first_material, tex_index, table, false);
+  out.coords.assign(static_cast<size_t>(U) * 2, 0.0f);
+  for (int32_t i = 0; i < U * 2; ++i)
+    if (!r.f32(out.coords[i], "texture coordinate")) return false;
+  return true;
+}
+
 // Translucent slot-0 textures make their materials blended.
 void blend_if_translucent(PlaneMaterial& m) {
   if (m.textures[0] && m.textures[0]->get_alpha_kind() == 1) {
@@ -159,37 +193,12 @@ int read_version_0(Plane* p, Reader& r, uint8_t async) {
       !r.count(U, "texture-coordinate count", INT32_MAX, 8) || !r.count(V, "vertex count", PLANE_MAX_VERTICES, 24) ||
       !r.count(F, "frame count", INT32_MAX, 8))
     return 0;
-  struct Corner {
-    uint16_t vertex[3], coord[3];
-  };
-  std::vector<int32_t> tex_index(static_cast<size_t>(M));
-  std::vector<int32_t> tri_count(static_cast<size_t>(M));
-  std::vector<Corner> corners;
-  const int32_t first_material = p->add_materials(M);
-  if (first_material < 0) return r.fail("material count", "too many materials"), 0;
-  for (int32_t m = 0; m < M; ++m) {
-    PlaneMaterial& mat = p->materials[first_material + m];
-    D3DCOLOR ambient, diffuse, specular;
-    if (!r.count(tri_count[m], "material triangle count", INT32_MAX, 12) ||
-        !read_colour3(r, ambient, "material ambient") || !read_colour3(r, diffuse, "material diffuse") ||
-        !read_colour3(r, specular, "material specular") || !r.i32(tex_index[m], "material texture index"))
-      return 0;
-    mat.init();
-    mat.set_diffuse(&diffuse);
-    mat.set_specular(&specular, 16.0f);
-    for (int32_t k = 0; k < tri_count[m]; ++k) {
-      Corner c;
-      for (int i = 0; i < 3; ++i)
-        if (!r.u16(c.vertex[i], "triangle vertex") || !r.u16(c.coord[i], "triangle coordinate")) return 0;
-      corners.push_back(c);
-    }
-  }
-  TextureTable table;
-  if (!read_texture_table(r, T, async, table)) return 0;
-  assign_textures(p, first_material, tex_index, table, false);
-  std::vector<float> coords(static_cast<size_t>(U) * 2);
-  for (int32_t i = 0; i < U * 2; ++i)
-    if (!r.f32(coords[i], "texture coordinate")) return 0;
+  V0Materials block;
+  if (!read_v0_materials(r, p, M, T, U, async, false, block)) return 0;
+  const int32_t first_material = block.first_material;
+  const std::vector<int32_t>& tri_count = block.tri_count;
+  const std::vector<V0Corner>& corners = block.corners;
+  const std::vector<float>& coords = block.coords;
   BlockGuard guard(p);
   const int32_t first = p->add_vertices(V);
   if (first < 0) return r.fail("vertex count", "more vertices than a plane holds"), 0;
@@ -207,7 +216,7 @@ int read_version_0(Plane* p, Reader& r, uint8_t async) {
     int32_t t = p->add_triangles(tri_count[m]);
     if (t < 0) return r.fail("material triangle count", "too many triangles"), 0;
     for (int32_t k = 0; k < tri_count[m]; ++k, ++t) {
-      const Corner& c = corners[next++];
+      const V0Corner& c = corners[next++];
       for (int i = 0; i < 3; ++i) {
         if (c.vertex[i] >= V) return r.fail("triangle vertex", "names a vertex the section lacks"), 0;
         if (c.coord[i] >= U) return r.fail("triangle coordinate", "names a coordinate the section lacks"), 0;

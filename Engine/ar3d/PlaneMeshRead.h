@@ -188,6 +188,23 @@ constexpr int64_t TEXTURE_ENTRY = 24;
 // entry without bytes is loaded by name, an embedded image is made and named so that later
 // sections find it.
 bool read_texture_table(Reader& r, int32_t count, uint8_t async, TextureTable& table);
+
+// A version-0 section's material block as read: the first new material, each material's triangle
+// count and its triangles' corners (vertex and texture-coordinate indices), the coordinates.
+struct V0Corner {
+  uint16_t vertex[3], coord[3];
+};
+struct V0Materials {
+  int32_t first_material = -1;
+  std::vector<int32_t> tri_count;
+  std::vector<V0Corner> corners;
+  std::vector<float> coords;
+};
+// A version-0 section's material block: M materials with their triangles' corners, the T-entry
+// texture table and U texture coordinates. The skinned form keeps the materials' ambient, the
+// static form does not. False, with the reader's error, when the block is damaged.
+bool read_v0_materials(Reader& r, Plane* p, int32_t M, int32_t T, int32_t U, uint8_t async, bool keep_ambient,
+                       V0Materials& out);
 // Translucent slot-0 textures make their materials blended.
 void blend_if_translucent(PlaneMaterial& m);
 // A strip of s triangles (s + 2 indices below v, relative to base) becomes the triangles of

@@ -152,38 +152,12 @@ int read_skinned_0(Plane* p, Reader& r, SkinMesh* skin, uint8_t async) {
       !r.count(V, "vertex count", PLANE_MAX_VERTICES, V0_VERTEX) ||
       !r.count(U, "texture-coordinate count", INT32_MAX, 8) || !r.i32(unused, "reserved"))
     return 0;
-  struct Corner {
-    uint16_t vertex[3], coord[3];
-  };
-  std::vector<int32_t> tex_index(static_cast<size_t>(M));
-  std::vector<int32_t> tri_count(static_cast<size_t>(M));
-  std::vector<Corner> corners;
-  const int32_t first_material = p->add_materials(M);
-  if (first_material < 0) return r.fail("material count", "too many materials"), 0;
-  for (int32_t m = 0; m < M; ++m) {
-    PlaneMaterial& mat = p->materials[first_material + m];
-    D3DCOLOR ambient, diffuse, specular;
-    if (!r.count(tri_count[m], "material triangle count", INT32_MAX, 12) ||
-        !read_colour3(r, ambient, "material ambient") || !read_colour3(r, diffuse, "material diffuse") ||
-        !read_colour3(r, specular, "material specular") || !r.i32(tex_index[m], "material texture index"))
-      return 0;
-    mat.init();
-    mat.set_ambient(&ambient);
-    mat.set_diffuse(&diffuse);
-    mat.set_specular(&specular, 16.0f);
-    for (int32_t k = 0; k < tri_count[m]; ++k) {
-      Corner c;
-      for (int i = 0; i < 3; ++i)
-        if (!r.u16(c.vertex[i], "triangle vertex") || !r.u16(c.coord[i], "triangle coordinate")) return 0;
-      corners.push_back(c);
-    }
-  }
-  TextureTable table;
-  if (!read_texture_table(r, T, async, table)) return 0;
-  assign_textures(p, first_material, tex_index, table, false);
-  std::vector<float> coords(static_cast<size_t>(U) * 2);
-  for (int32_t i = 0; i < U * 2; ++i)
-    if (!r.f32(coords[i], "texture coordinate")) return 0;
+  V0Materials block;
+  if (!read_v0_materials(r, p, M, T, U, async, true, block)) return 0;
+  const int32_t first_material = block.first_material;
+  const std::vector<int32_t>& tri_count = block.tri_count;
+  const std::vector<V0Corner>& corners = block.corners;
+  const std::vector<float>& coords = block.coords;
   BlockGuard guard(p);
   SkinGuard skin_guard(skin);
   const int32_t first = p->add_vertices(V);
@@ -198,7 +172,7 @@ int read_skinned_0(Plane* p, Reader& r, SkinMesh* skin, uint8_t async) {
     int32_t t = p->add_triangles(tri_count[m]);
     if (t < 0) return r.fail("material triangle count", "too many triangles"), 0;
     for (int32_t k = 0; k < tri_count[m]; ++k, ++t) {
-      const Corner& c = corners[next++];
+      const V0Corner& c = corners[next++];
       for (int i = 0; i < 3; ++i) {
         if (c.vertex[i] >= V) return r.fail("triangle vertex", "names a vertex the section lacks"), 0;
         if (c.coord[i] >= U) return r.fail("triangle coordinate", "names a coordinate the section lacks"), 0;
