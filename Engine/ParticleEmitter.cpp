@@ -209,7 +209,7 @@ void respawn_particle(ParticleSequence& s, int32_t slot, const D3DVECTOR& at, co
   seed_particle(p, s, at, c, false);
   const int16_t next = p.next_event;
   if (!s.use_models) {
-    particle_revive(p, nullptr);
+    list.revive(slot, nullptr);
   } else {
     if (!p.model) p.model = make_model(s);
     place_model(p, s, c, list, slot);
@@ -233,9 +233,12 @@ ParticleList::ParticleList(ParticleList&& o) noexcept
       stopped(o.stopped),
       emitted(o.emitted),
       start_time(o.start_time),
-      remainder(o.remainder) {
+      remainder(o.remainder),
+      alive_(o.alive_) {
   o.particles.clear();
   o.free_slots.clear();
+  o.alive_ = 0;
+  o.has_particles = 0;
 }
 
 ParticleList& ParticleList::operator=(ParticleList&& o) noexcept {
@@ -248,8 +251,11 @@ ParticleList& ParticleList::operator=(ParticleList&& o) noexcept {
   emitted = o.emitted;
   start_time = o.start_time;
   remainder = o.remainder;
+  alive_ = o.alive_;
   o.particles.clear();
   o.free_slots.clear();
+  o.alive_ = 0;
+  o.has_particles = 0;
   return *this;
 }
 
@@ -268,7 +274,7 @@ int32_t ParticleList::add() {
   Particle& p = at(slot);
   p.in_use = 1;
   p.alive = 1;
-  has_particles = 1;
+  count_alive(1);
   return slot;
 }
 
@@ -279,64 +285,60 @@ bool ParticleList::is_free(int32_t slot) const {
 
 void ParticleList::kill(int32_t slot) {
   if (is_free(slot)) return;
-  particle_kill(at(slot));
-  has_particles = 0;
-  for (const Particle& p : particles)
-    if (p.in_use && p.alive) {
-      has_particles = 1;
-      break;
-    }
+  Particle& p = at(slot);
+  const bool was_alive = p.alive != 0;
+  particle_kill(p);
+  if (was_alive) count_alive(-1);
 }
 
 bool ParticleList::revive(int32_t slot, SceneObject* scene_object) {
   if (is_free(slot)) return false;
-  particle_revive(at(slot), scene_object);
-  has_particles = 1;
+  Particle& p = at(slot);
+  const bool was_alive = p.alive != 0;
+  particle_revive(p, scene_object);
+  if (!was_alive) count_alive(1);
   return true;
 }
 
 void ParticleList::remove(int32_t slot) {
   if (is_free(slot)) return;
   Particle& p = at(slot);
+  const bool was_alive = p.alive != 0;
   particle_free_actor(p);
   p.in_use = 0;
   free_slots.push_back(slot);
-  has_particles = 0;
-  for (const Particle& q : particles)
-    if (q.in_use && q.model && q.model->scene_object) {
-      has_particles = 1;
-      break;
-    }
+  if (was_alive) count_alive(-1);
 }
 
 void ParticleList::kill_all() {
-  has_particles = 0;
   emitted = 0;
   for (Particle& p : particles)
     if (p.in_use) particle_kill(p);
+  alive_ = 0;
+  has_particles = 0;
 }
 
 void ParticleList::remove_all() {
+  for (Particle& p : particles)
+    if (p.in_use) {
+      particle_free_actor(p);
+      p.in_use = 0;
+    }
+  // Every slot is free: the next spawns fill them again from the first.
+  particles.clear();
+  free_slots.clear();
+  alive_ = 0;
   has_particles = 0;
-  for (int32_t slot = slot_count(); slot >= 1; --slot)
-    if (!is_free(slot)) remove(slot);
 }
 
 void ParticleList::clear() {
-  has_particles = 0;
   remove_all();
-  particles.clear();
   particles.shrink_to_fit();
-  free_slots.clear();
   free_slots.shrink_to_fit();
 }
 
 void ParticleList::reset() {
-  has_particles = 0;
   remove_all();
-  // Every slot is free now: drop them together so the next spawns fill from the first.
-  particles.clear();
-  free_slots.clear();
   stopped = 0;
   emitted = 0;
   start_time = 0;
@@ -666,7 +668,7 @@ void particle_sequence_update(ParticleSequence& s, const ParticleStepContext& c,
   }
 
   // Emission.
-  if (list.stopped || static_cast<float>(sys.game_time) < static_cast<float>(list.start_time) + s.time_delay) return;
+  if (list.stopped || static_cast<double>(sys.game_time) < static_cast<double>(list.start_time) + s.time_delay) return;
   const float rate = util.random_float(s.emit_rate[0], s.emit_rate[1]);
   const float due = rate * c.t;
   int32_t n = due > 0.0f ? static_cast<int32_t>(due) : 0;

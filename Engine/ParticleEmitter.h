@@ -31,7 +31,7 @@ class ParticleList {
 public:
   std::vector<Particle> particles;  // slot i is particles[i - 1]
   std::vector<int32_t> free_slots;  // freed slots, the latest last
-  int32_t has_particles = 0;
+  int32_t has_particles = 0;  // some particle is alive
   int32_t stopped = 0;
   int32_t emitted = 0;
   uint32_t start_time = 0;  // engine clock, ms
@@ -56,6 +56,14 @@ public:
   int32_t occupied_count() const { return slot_count() - static_cast<int32_t>(free_slots.size()); }
   bool is_free(int32_t slot) const;
   Particle& at(int32_t slot) { return particles[static_cast<size_t>(slot - 1)]; }
+
+private:
+  // Living particles, so that a death need not look at every slot to know whether any is left.
+  int32_t alive_ = 0;
+  void count_alive(int32_t change) {
+    alive_ += change;
+    has_particles = alive_ > 0 ? 1 : 0;
+  }
 };
 
 class ParticleEmitter {
