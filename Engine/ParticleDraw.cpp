@@ -78,6 +78,7 @@ int32_t particle_draw_quads(ParticleSequence& s, Plane* plane, View* view, const
   const int32_t n = list.occupied_count();
   if (n <= 0 || !plane || !view) return 0;
 
+  plane->make_unique();
   const int32_t material = plane->add_materials(1);
   if (material < 0) return 0;
   PlaneMaterial& mat = plane->materials[material];
@@ -156,6 +157,9 @@ int32_t particle_draw_quads(ParticleSequence& s, Plane* plane, View* view, const
   int stride = 0;
   uint8_t* base = static_cast<uint8_t*>(plane->get_vertices(&stride));
   const uint16_t mat_index = static_cast<uint16_t>(material);
+  // Written in place, quad by quad: the plane owns its arrays (made unique above).
+  uint16_t* tris = plane->triangles;
+  uint16_t* tri_materials = plane->triangle_materials;
 
   bool mode4_ready = false, mode4_none = false;
   D3DVECTOR m4_p{}, m4_o{}, m4_q{};
@@ -213,9 +217,11 @@ int32_t particle_draw_quads(ParticleSequence& s, Plane* plane, View* view, const
     put_vertex(v + 3 * stride, p.world_position, h, c[3], colour, u0 + du, 1.0f);
     const int32_t tri = first_triangle + 2 * written;
     const uint16_t i0 = static_cast<uint16_t>(v0);
-    plane->set_triangle(tri, mat_index, i0, static_cast<uint16_t>(i0 + 1), static_cast<uint16_t>(i0 + 2));
-    plane->set_triangle(tri + 1, mat_index, static_cast<uint16_t>(i0 + 2), static_cast<uint16_t>(i0 + 1),
-                        static_cast<uint16_t>(i0 + 3));
+    uint16_t* idx = tris + 3 * static_cast<size_t>(tri);
+    idx[0] = i0, idx[1] = static_cast<uint16_t>(i0 + 1), idx[2] = static_cast<uint16_t>(i0 + 2);
+    idx[3] = static_cast<uint16_t>(i0 + 2), idx[4] = static_cast<uint16_t>(i0 + 1), idx[5] = static_cast<uint16_t>(i0 + 3);
+    tri_materials[tri] = mat_index;
+    tri_materials[tri + 1] = mat_index;
     ++written;
   }
   plane->vertex_count = first_vertex + 4 * written;

@@ -503,8 +503,6 @@ void ParticleEmitter::update(float elapsed_ms, View* view) {
   c.heading = heading;
   c.frame = proxy->frame;
   c.mode = attach_mode;
-  c.source_blend = source_blend;
-  c.dest_blend = dest_blend;
   c.scene_object = proxy->scene_object;
   const D3DMATRIX& identity = identity_matrix;
   const int32_t n = static_cast<int32_t>(particle_lists.size());
@@ -519,12 +517,15 @@ void ParticleEmitter::update(float elapsed_ms, View* view) {
       c.a = position;
       c.b = D3DVECTOR{0, 0, 0};
     }
+    // Each sequence blends as its own script block says.
+    c.source_blend = s->source_blend;
+    c.dest_blend = s->dest_blend;
     ParticleList& list = particle_lists[static_cast<size_t>(i - 1)];
     particle_sequence_update(*s, c, list);
     if (!view) continue;
     if (!s->use_models) {
-      particle_draw_quads(*s, plane, view, plane->world_space ? identity : c.world, source_blend, dest_blend, c.t,
-                          list);
+      particle_draw_quads(*s, plane, view, plane->world_space ? identity : c.world, s->source_blend, s->dest_blend,
+                          c.t, list);
     } else {
       particle_orient_models(*s, view, heading, c.t, list);
     }

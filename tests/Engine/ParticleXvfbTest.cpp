@@ -30,10 +30,11 @@ namespace {
 constexpr UINT kSize = 64;
 constexpr int kSpot = 16;
 
-// The demo data's campfire script, beside this test's source tree.
+// The demo data's campfire script, from the source tree.
 std::string campfire_text() {
-  std::string path = __FILE__;
-  path = path.substr(0, path.rfind("tests/")) + "data/SCRIPT/PSCRIPT/campfire.txt";
+  const char* source = std::getenv("QM_SOURCE_DIR");
+  if (!source) return std::string();
+  const std::string path = std::string(source) + "/data/SCRIPT/PSCRIPT/campfire.txt";
   std::string text;
   if (FILE* f = std::fopen(path.c_str(), "rb")) {
     char buffer[4096];
@@ -69,6 +70,8 @@ protected:
     RenderDevice::device = device;
     ASSERT_EQ(device->GetDeviceCaps(&RenderDevice::caps), D3D_OK);
     RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
+    // Particle planes are rebuilt every frame and drawn through the shared dynamic buffers.
+    RenderDevice::create_dynamic_buffers();
     RenderDevice::requested_states = RenderStates();
     RenderDevice::applied_states = RenderStates();
     for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
@@ -82,6 +85,7 @@ protected:
     sys.game_time = sys.game_frame_time = 0;
     for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
     RenderDevice::last_material_set = false;
+    if (device) RenderDevice::release_dynamic_buffers();
     RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
     RenderDevice::device = nullptr;
     RenderDevice::caps = saved_caps;
@@ -138,8 +142,8 @@ TEST_F(ParticleXvfb, TheCampfireDrawsWhereItStandsAndFlickers) {
   cam.target = D3DVECTOR{0, 0, 15};
   view.set_camera(&cam);
   view.update_matrices();
-  device->SetTransform(D3DTS_VIEW, view.get_view_matrix());
-  device->SetTransform(D3DTS_PROJECTION, view.get_projection_matrix());
+  device->SetTransform(D3DTS_VIEW, view.get_device_view_matrix());
+  device->SetTransform(D3DTS_PROJECTION, view.get_device_projection_matrix());
 
   sys.game_time = 1000;
   util.seed = 7;
