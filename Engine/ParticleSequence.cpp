@@ -2,6 +2,7 @@
 
 #include "Engine/Particle.h"
 #include "Engine/ParticleEvent.h"
+#include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ilib/Util.h"
 
@@ -56,6 +57,11 @@ void ParticleSequence::clear() {
   if (!initialised) return;
   for (int i = 1; i <= events.count; ++i) delete *slot(events, i);
   events.clear(1);
+  if (model_def) {
+    model_def->deinit();
+    delete model_def;
+    model_def = nullptr;
+  }
   if (texture) {
     TextureManager::release(texture);
     texture = nullptr;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class ActorDef;
 class ParticleEvent;
 class TextureBase;
 struct Particle;
@@ -52,6 +53,7 @@ public:
   int16_t source_blend = 0;
   int16_t dest_blend = 0;
   uint8_t use_models = 0;
+  ActorDef* model_def = nullptr;   // made at the first model particle; owned
   TextureBase* texture = nullptr;  // one reference owned
   DynArray events;                 // of ParticleEvent*, owned, sorted by time
 
@@ -61,7 +63,8 @@ public:
   ParticleSequence& operator=(const ParticleSequence&) = delete;
 
   void init() { initialised = 1; }
-  // Deletes the events and releases the texture; nothing for a sequence never initialised.
+  // Deletes the events and the model definition and releases the texture; nothing for a
+  // sequence never initialised.
   void clear();
 
   int event_count() const { return events.count; }

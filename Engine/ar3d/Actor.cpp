@@ -2,6 +2,7 @@
 
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/ActorNeeds.h"
+#include "Engine/ar3d/ActorParticles.h"
 #include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/BoneTree.h"
 #include "Engine/ar3d/Math3D.h"

@@ -4,13 +4,11 @@
 #include "Engine/ar3d/NeighbourCalls.h"
 
 // Stand-ins until actors, effects and environment are built: the sky and day-cycle light
-// system, the particle effects, the lens flares, the light modifiers, the screen-space 2D
+// system, the lens flares, the light modifiers, the screen-space 2D
 // view, the glow and HDR post effects and the water reflections will fill these.
 
 void LightSys::clear() { neighbour_call("LightSys::clear"); }
 void LightSys::load(const char*, Scene*) { neighbour_call("LightSys::load"); }
-
-void ParticleEffectList::update(View*) { neighbour_call("ParticleEffectList::update"); }
 
 void FlareList::update(View*) { neighbour_call("FlareList::update"); }
 

@@ -1,6 +1,6 @@
 // What the engine application object and its frame take from the actors, effects and
-// environment subsystem, which is not built yet: the light system, the per-frame effect
-// updates, the glow post effect and the water reflections.
+// environment subsystem, which is not built yet: the light system, the lens flare and
+// light modifier updates, the glow post effect and the water reflections.
 // The bodies in EffectsNeeds.cpp are stand-ins that note their calls; the subsystem's own
 // types replace this pair of files.
 #pragma once
@@ -14,10 +14,6 @@ struct LightSys {
   // Clears the system, loads its "common" set and the named one into the scene, and sets up
   // the sun and the lens flares.
   static void load(const char* set_name, Scene* scene);
-};
-
-struct ParticleEffectList {
-  static void update(View* view);
 };
 
 struct FlareList {

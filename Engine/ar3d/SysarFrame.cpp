@@ -2,6 +2,8 @@
 // main view through the render driver, and runs the environment's per-frame update.
 #include "Engine/ar3d/Sysar.h"
 
+#include "Engine/ParticleEffect.h"
+
 #include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/FrameTimer.h"

@@ -1,5 +1,8 @@
 #include "Game/Objects/InstanceNeeds.h"
 
+#include "Engine/ParticleEffect.h"
+#include "Engine/ParticleScriptLibrary.h"
+
 #include "Game/VQRMain/NeedsTrace.h"
 
 // The actors will answer these; until then no actor is seen by the main view.
@@ -10,12 +13,15 @@ void actor_resort_in_scene(Actor*) { needs_call("actor_resort_in_scene"); }
 
 InstanceNeeds g_InstanceNeeds;
 
-// Until the particle system manager exists no script is loaded and no effect runs.
+// The engine's script library numbers its systems 1..count and each playing effect carries the
+// number of the script it plays.
 bool particle_system_known(int32_t particleSystemId) {
   if (g_InstanceNeeds.particleSystemKnown) return g_InstanceNeeds.particleSystemKnown(particleSystemId);
-  return false;
+  return ParticleScriptLibrary::emitter(particleSystemId) != nullptr;
 }
 int32_t particle_effect_system(int32_t liveEffectId) {
   if (g_InstanceNeeds.particleEffectSystem) return g_InstanceNeeds.particleEffectSystem(liveEffectId);
-  return -1;
+  const ParticleEffect* e = ParticleEffectList::get(liveEffectId);
+  if (!e || !e->running) return -1;
+  return e->emitter.system_number;
 }

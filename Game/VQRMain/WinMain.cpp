@@ -1,5 +1,7 @@
 #include "Game/VQRMain/WinMain.h"
 
+#include "Engine/ParticleEffect.h"
+#include "Engine/ParticleScriptLibrary.h"
 #include "Engine/ar3d/HelperLibrary.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ilib/CrashReporter.h"
@@ -126,7 +128,11 @@ void StretchC(void* context) {
     video->SetAutoDetectCount(count < 0 ? 0 : count + 1);
   }
 
+  // The particle scripts that actions and the map start effects from, compiled once.
+  ParticleScriptLibrary::load();
   result.gameFailed = !ORVMain::GetInstance()->StartORV();
+  ParticleEffectList::clear();
+  ParticleScriptLibrary::release();
 
   if (cMemoryLog* log = MemoryLog()) log->PopLevel();
   Mark(604, "End pORVMain->StartORV()");

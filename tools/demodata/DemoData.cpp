@@ -179,6 +179,20 @@ std::vector<uint8_t> tone_wave(double frequency, double seconds, int rate) {
   return out;
 }
 
+std::vector<uint8_t> particle_spot(int size) {
+  std::vector<uint8_t> out(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+  const double centre = (size - 1) / 2.0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const double d = std::sqrt((x - centre) * (x - centre) + (y - centre) * (y - centre)) / (size / 2.0);
+      const double a = d >= 1.0 ? 0.0 : (1.0 - d) * (1.0 - d);
+      uint8_t* t = &out[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
+      t[0] = t[1] = t[2] = 255;
+      t[3] = static_cast<uint8_t>(std::lround(a * 255.0));
+    }
+  return out;
+}
+
 std::vector<uint8_t> standard_palette() {
   std::vector<uint8_t> out(8, 0);
   // A 6x6x6 colour cube, then a ramp of 40 greys.
@@ -202,8 +216,9 @@ bool generate(const std::string& folder, std::string* error) {
   const fs::path graphics = root / "Assets" / "Graphics";
   const fs::path music = root / "Assets" / "Sounds" / "Music";
   const fs::path resource = root / "RESOURCE";
+  const fs::path particle = root / "Assets" / "Ardune" / "Particle";
   std::error_code ec;
-  for (const fs::path& p : {graphics, music, resource}) {
+  for (const fs::path& p : {graphics, music, resource, particle}) {
     fs::create_directories(p, ec);
     if (ec) {
       *error = "cannot make " + p.string();
@@ -236,6 +251,14 @@ bool generate(const std::string& folder, std::string* error) {
     if (!WriteBytes(music / t.file, tone_wave(t.frequency, 1.5, 22050), error)) return false;
 
   if (!WriteBytes(resource / "PAL_STD.RES", standard_palette(), error)) return false;
+
+  constexpr int kSpot = 32;
+  const std::string spot = (particle / "campfire_flame.tga").string();
+  stbi_write_tga_with_rle = 0;
+  if (!stbi_write_tga(spot.c_str(), kSpot, kSpot, 4, particle_spot(kSpot).data())) {
+    *error = "cannot write " + spot;
+    return false;
+  }
   return true;
 }
 

@@ -1,6 +1,6 @@
 // The demo game folder's generated files, all our own: the 24 cursor pictures under
 // "Assets\Graphics", the music tones under "Assets\Sounds\Music" and the standard palette
-// "RESOURCE\PAL_STD.RES". The texture stage programs and animations are packed from their text
+// "RESOURCE\PAL_STD.RES", and the particle texture "Assets\Ardune\Particle\campfire_flame.tga". The texture stage programs and animations are packed from their text
 // sources in data/RESOURCE by the archive tool.
 #pragma once
 
@@ -27,6 +27,10 @@ const std::vector<MusicTone>& music_tones();
 
 // A 16-bit mono PCM wave of a tone with a fade in and out.
 std::vector<uint8_t> tone_wave(double frequency, double seconds, int rate);
+// The soft round spot that particle scripts draw their flames and smoke with, white with alpha
+// falling from the centre to the edge: size x size RGBA texels, rows top down.
+std::vector<uint8_t> particle_spot(int size);
+
 // 8 bytes of header, then 256 red, green, blue triples.
 std::vector<uint8_t> standard_palette();
 

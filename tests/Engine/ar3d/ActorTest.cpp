@@ -1,5 +1,8 @@
 #include "Engine/ar3d/Actor.h"
 
+#include "Engine/ParticleEffect.h"
+#include "Engine/ParticleScriptLibrary.h"
+
 #include "AnimLog.h"
 #include "Engine/ar3d/ActorBatchNeeds.h"
 #include "Engine/ar3d/ActorDef.h"
@@ -56,19 +59,6 @@ Plane* make_plane(int materials) {
   return p;
 }
 
-// What the actor asked of the particle effects.
-struct Effects {
-  struct Added {
-    int32_t script, delay, duration;
-    uint8_t mode;
-  };
-  std::vector<Added> added;
-  std::vector<std::pair<int32_t, const TransformFrame*>> attached;  // id, frame (null: the actor)
-  std::vector<int32_t> stopped, removed;
-  std::vector<Actor*> owner;  // by id - 1
-};
-Effects* effects = nullptr;
-
 struct Cells {
   std::vector<std::pair<int32_t, int32_t>> asked;
   bool hidden = true;
@@ -78,7 +68,6 @@ Cells* cells = nullptr;
 class ActorTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    effects = &fx;
     cells = &fog;
     game_values = GameValues();
     sys.game_time = 1000;
@@ -110,11 +99,12 @@ protected:
   }
   void TearDown() override {
     actor.deinit();
-    particle_effect_needs = ParticleEffectNeeds();
+    ParticleEffectList::clear();
+    ParticleEffectList::reset();
+    ParticleScriptLibrary::release();
     actor_game_hooks = ActorGameHooks();
     game_values = GameValues();
     sys.game_time = sys.real_time = sys.game_frame_time = 0;
-    effects = nullptr;
     cells = nullptr;
   }
 
@@ -122,31 +112,17 @@ protected:
     actor.def = &def;
     actor.init();
   }
+  // The library holds "spark" (entry 1) and "smoke" (entry 2).
   void fill_effects() {
-    particle_effect_needs.find_script = [](const char* name) {
-      return std::strcmp(name, "spark") == 0 ? 7 : std::strcmp(name, "smoke") == 0 ? 8 : 0;
-    };
-    particle_effect_needs.add = [](SceneObject*, int32_t script, uint8_t mode, int32_t delay, int32_t duration) {
-      effects->added.push_back({script, delay, duration, mode});
-      effects->owner.push_back(nullptr);
-      return static_cast<int32_t>(effects->owner.size());
-    };
-    particle_effect_needs.attached_actor = [](int32_t id, Actor** out) {
-      if (id < 1 || id > static_cast<int32_t>(effects->owner.size())) return false;
-      *out = effects->owner[static_cast<size_t>(id - 1)];
-      return true;
-    };
-    particle_effect_needs.attach = [](int32_t id, Actor* a, TransformFrame* f) {
-      effects->attached.push_back({id, f});
-      effects->owner[static_cast<size_t>(id - 1)] = a;
-    };
-    particle_effect_needs.stop_emission = [](int32_t id, uint32_t) { effects->stopped.push_back(id); };
-    particle_effect_needs.remove = [](int32_t id) { effects->removed.push_back(id); };
-    particle_effect_needs.highest_id = [] { return static_cast<int32_t>(effects->owner.size()); };
+    const std::string script = dir.file("script.txt");
+    write_bytes(script, std::vector<uint8_t>(kScript, kScript + std::strlen(kScript)));
+    ASSERT_TRUE(ParticleScriptLibrary::add_file(script.c_str(), "spark"));
+    ASSERT_TRUE(ParticleScriptLibrary::add_file(script.c_str(), "smoke"));
   }
+  static constexpr const char* kScript =
+      "ParticleSystem \"s\" 1.00 { EventSequence \"a\" { Lifetime = 1 EmitRate = 10 NumParticles = 5 } }";
   float bone_x() const { return actor.plane->frames[1].local._41; }
 
-  Effects fx;
   Cells fog;
   AnimLogCapture log;
   TempFolder dir;
@@ -405,41 +381,55 @@ TEST_F(ActorTest, ActionEffectsStartAfterTheBlendOrAtTheirTimeAndStopWithTheNext
   fill_effects();
   make_actor();
   actor.play_action(&set, "strike", 0, 1, 1, 250.0f, 1.0f);
-  ASSERT_EQ(fx.added.size(), 1u);
-  EXPECT_EQ(fx.added[0].script, 7);
-  EXPECT_EQ(fx.added[0].delay, 350) << "blend + 100 ms";
-  EXPECT_EQ(fx.added[0].duration, 0) << "endless";
-  EXPECT_EQ(fx.added[0].mode, 4);
+  ASSERT_EQ(ParticleEffectList::count(), 1);
+  ParticleEffect* first = ParticleEffectList::get(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->emitter.system_number, 1) << "the spark script";
+  EXPECT_EQ(first->start_time, 1350u) << "blend + 100 ms";
+  EXPECT_EQ(first->end_time, 0u) << "endless";
+  EXPECT_EQ(first->emitter.attach_mode, 4);
+  EXPECT_EQ(first->running, 1);
   EXPECT_EQ(actor.action_effect, 1);
-  ASSERT_EQ(fx.attached.size(), 1u);
-  EXPECT_EQ(fx.attached[0].second, nullptr) << "on the actor itself";
+  EXPECT_EQ(first->attached_actor, &actor);
+  EXPECT_EQ(first->bone_frame, nullptr) << "on the actor itself";
 
-  // The next action stops the endless effect and starts none.
+  // The next action stops the endless effect's emission and starts none.
   actor.play_action(&set, "idle", 0, 1, 0, 0.0f, 1.0f);
-  EXPECT_EQ(fx.stopped, std::vector<int32_t>{1});
-  EXPECT_EQ(fx.owner[0], nullptr) << "detached";
-  EXPECT_EQ(fx.added.size(), 1u);
+  first->emitter.ensure_particle_lists();
+  EXPECT_EQ(first->emitter.particle_lists[0].stopped, 1);
+  EXPECT_EQ(first->attached_actor, nullptr) << "detached";
+  EXPECT_EQ(ParticleEffectList::count(), 1);
   EXPECT_EQ(actor.action_effect, 0);
 
   // The one after starts the new action's; a non-looping one runs 5,000 ms from its time.
   actor.play_action(&set, "strike", 0, 0, 0, 0.0f, 1.0f);
-  ASSERT_EQ(fx.added.size(), 2u);
-  EXPECT_EQ(fx.added[1].delay, 300);
-  EXPECT_EQ(fx.added[1].duration, 5300);
+  ASSERT_EQ(ParticleEffectList::count(), 2);
+  EXPECT_EQ(ParticleEffectList::get(2)->start_time, 1300u);
+  EXPECT_EQ(ParticleEffectList::get(2)->end_time, 6300u);
   EXPECT_EQ(actor.action_effect, 0) << "its id is not kept";
   actor.play_action(&set, "idle", 0, 0, 0, 0.0f, 1.0f);
-  ASSERT_EQ(fx.added.size(), 3u);
-  EXPECT_EQ(fx.attached.back().second, &actor.plane->frames[2]) << "on its bone";
+  ASSERT_EQ(ParticleEffectList::count(), 3);
+  EXPECT_EQ(ParticleEffectList::get(3)->emitter.system_number, 2) << "the smoke script";
+  EXPECT_EQ(ParticleEffectList::get(3)->bone_frame, &actor.plane->frames[2]) << "on its bone";
 
-  // Kind -1 starts no effects; a script the library lacks is skipped.
+  // Kind -1 starts no effects.
   actor.kind = -1;
   actor.play_action(&set, "idle", 0, 0, 0, 0.0f, 1.0f);
-  EXPECT_EQ(fx.added.size(), 3u);
+  EXPECT_EQ(ParticleEffectList::count(), 3);
 
-  // Leaving: every effect still on the actor goes.
+  // Leaving: every effect still on the actor goes; the detached one stays.
   actor.kind = 0;
   actor.deinit();
-  EXPECT_EQ(fx.removed, (std::vector<int32_t>{3, 2}));
+  EXPECT_EQ(ParticleEffectList::get(3), nullptr);
+  EXPECT_EQ(ParticleEffectList::get(2), nullptr);
+  EXPECT_NE(ParticleEffectList::get(1), nullptr);
+}
+
+TEST_F(ActorTest, AScriptTheLibraryLacksStartsNoEffect) {
+  make_actor();
+  actor.play_action(&set, "strike", 0, 1, 1, 250.0f, 1.0f);
+  EXPECT_EQ(ParticleEffectList::count(), 0);
+  EXPECT_EQ(actor.action_effect, 0);
 }
 
 TEST_F(ActorTest, PlayingTheSameActionAgainKeepsItsTextureAnimation) {
@@ -630,12 +620,19 @@ TEST_F(ActorTest, ABillboardsActorIsPlacedByTheBillboardAndDeletesIt) {
   EXPECT_EQ(a.def, nullptr);
 }
 
-TEST_F(ActorTest, AnEmittersActorStaysAtItsModelCentreWhileEmittersAreMissing) {
+TEST_F(ActorTest, AnEmittersActorIsPlacedAtItsEmitterAndWithoutOneAtItsModelCentre) {
   make_actor();
   actor.owner_type = ACTOR_OWNER_EMITTER;
   BoundingSphere s{};
   ASSERT_TRUE(actor.get_bounding_sphere(&s, 1));
   EXPECT_EQ(s.center.x, 1.0f);
+  ParticleEmitter emitter;
+  emitter.position = D3DVECTOR{10, 20, 30};
+  actor.owner = &emitter;
+  ASSERT_TRUE(actor.get_bounding_sphere(&s, 1));
+  EXPECT_EQ(s.center.x, 11.0f);
+  EXPECT_EQ(s.center.z, 33.0f);
+  actor.owner = nullptr;
   actor.owner_type = ACTOR_OWNER_NONE;
 }
 

@@ -78,7 +78,7 @@ TEST_F(EngineTickTest, TimeScaleZeroFreezesGameTimeAndTheEffects) {
   EXPECT_EQ(sys.game_frame_time, 0u);
   EXPECT_EQ(sys.real_time, 400u);
   EXPECT_EQ(sys.tick_count, 3u) << "the effect tick still counts";
-  EXPECT_FALSE(called("ParticleEffectList::update"));
+  EXPECT_FALSE(called("FlareList::update"));
 }
 
 TEST_F(EngineTickTest, ScaledTicks) {
@@ -97,7 +97,7 @@ TEST_F(EngineTickTest, ScaledTicks) {
 
 TEST_F(EngineTickTest, EffectsRunWhileActive) {
   tick_at(33);
-  for (const char* effect : {"ParticleEffectList::update", "FlareList::update", "ModifyLightArray::update"})
+  for (const char* effect : {"FlareList::update", "ModifyLightArray::update"})
     EXPECT_TRUE(called(effect)) << effect;
 }
 

@@ -55,4 +55,19 @@ TEST(DemoData, WritesEveryGeneratedFileInItsFormat) {
   EXPECT_EQ(demodata::music_tones().size(), 11u);
 
   EXPECT_EQ(ReadAll(root + "/RESOURCE/PAL_STD.RES").size(), 8u + 768u);
+
+  const std::vector<uint8_t> spot = ReadAll(root + "/Assets/Ardune/Particle/campfire_flame.tga");
+  ASSERT_EQ(spot.size(), 18u + 32u * 32u * 4u) << "an uncompressed 32 x 32 TGA";
+  EXPECT_EQ(spot[2], 2);
+}
+
+TEST(DemoData, TheParticleSpotIsOpaqueInTheMiddleAndClearAtTheEdge) {
+  const std::vector<uint8_t> spot = demodata::particle_spot(32);
+  ASSERT_EQ(spot.size(), 32u * 32u * 4u);
+  auto alpha = [&](int x, int y) { return spot[(static_cast<size_t>(y) * 32 + static_cast<size_t>(x)) * 4 + 3]; };
+  EXPECT_GT(alpha(16, 16), 200);
+  EXPECT_EQ(alpha(0, 0), 0);
+  EXPECT_EQ(alpha(31, 16), 0);
+  EXPECT_GT(alpha(16, 16), alpha(20, 16)) << "falling from the centre";
+  EXPECT_EQ(spot[0], 255) << "white: the scripts colour it";
 }
