@@ -6,6 +6,7 @@
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Model.h"
 #include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/SkinMesh.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/TextureBase.h"
@@ -501,6 +502,16 @@ TEST_F(PartedActorDrawTest, AFadingActorDrawsEveryPartBlended) {
     EXPECT_EQ(actor.part_planes[i]->shadow_cast_level, 1) << i;
   }
   EXPECT_TRUE(draws_of(1).empty()) << "its materials are blended meanwhile";
+}
+
+TEST_F(PartedActorDrawTest, QueueingHandsEveryPreparedPartToTheQueue) {
+  // Parts that have left their models' geometry, as posed and skinned ones do.
+  for (Plane* p : actor.part_planes) ASSERT_TRUE(p->make_unique());
+  RenderQueue queue;
+  actor.queue(&queue, &view, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(actor.part_planes[i]->queue_handles_valid, 1) << i;
+  ASSERT_GT(queue.layer_count(), 4) << "actor parts queue in the layer of their kind";
+  EXPECT_FALSE(queue.layers[4].items.empty());
 }
 
 }  // namespace
