@@ -2,6 +2,7 @@
 
 #include "AnimLog.h"
 #include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/ActorNeeds.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Model.h"
@@ -188,6 +189,7 @@ protected:
     s.actions = {{"walk", 0, 0, 1000}};
     const D3DMATRIX id = anim_writer::identity();
     s.tracks = {{{0, id}}, {{0, moved(0, 0)}, {1000, moved(100, 0)}}, {{0, moved(0, 0)}, {1000, moved(0, 200)}}};
+    s.markers = {{400, 2, "sparks", 1}};
     model_files::write_bytes(dir.file("Parts.AM2"), anim_writer::anim_set(s));
     ASSERT_EQ(set.load(folder.c_str(), "Parts"), 1);
 
@@ -204,6 +206,7 @@ protected:
   }
   void TearDown() override {
     actor.deinit();
+    particle_effect_needs = ParticleEffectNeeds();
     game_values = GameValues();
     sys.game_time = sys.game_frame_time = 0;
   }
@@ -307,6 +310,25 @@ TEST_F(PartedActorTest, BlendingStartsFromTheSharedSkeleton) {
   prepare(&planes);
   EXPECT_EQ(actor.blend_pending, 0);
   EXPECT_GT(std::fabs(actor.part_frames[1].local._41 - 10.0f), 1.0f) << "blended, not the walk alone";
+}
+
+// Where the effects of an action were bound, by effect id.
+std::vector<const TransformFrame*> bound_frames;
+
+TEST_F(PartedActorTest, AnEffectOnABoneBindsToTheSharedSkeleton) {
+  bound_frames.clear();
+  particle_effect_needs.find_script = [](const char*) { return 3; };
+  particle_effect_needs.add = [](SceneObject*, int32_t, uint8_t, int32_t, int32_t) {
+    bound_frames.push_back(nullptr);
+    return static_cast<int32_t>(bound_frames.size());
+  };
+  particle_effect_needs.attach = [](int32_t id, Actor*, TransformFrame* f) {
+    bound_frames[static_cast<size_t>(id - 1)] = f;
+  };
+  build();
+  actor.play_action(&set, "walk", 0, 0, 0, 0.0f, 1.0f);
+  ASSERT_EQ(bound_frames.size(), 1u);
+  EXPECT_EQ(bound_frames[0], &actor.part_frames[2]);
 }
 
 TEST_F(PartedActorTest, TintAndAlphaReachEveryPartAndComeBackAsTheModelsHadThem) {
