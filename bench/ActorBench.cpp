@@ -7,6 +7,7 @@
 #include "Engine/ar3d/SkinMesh.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/View.h"
+#include "Platform/d3d9/NullD3D9.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,5 +104,106 @@ void BM_PoseAndQueueSkinnedActors(benchmark::State& state) {
   game_values = GameValues();
 }
 BENCHMARK(BM_PoseAndQueueSkinnedActors)->Unit(benchmark::kMicrosecond);
+
+// The render device over a null device with its call log off.
+class NullDeviceScope {
+public:
+  NullDeviceScope() {
+    d3d9null::reset_adapter_profile();
+    d3d_ = d3d9null::create_direct3d();
+    D3DPRESENT_PARAMETERS pp;
+    std::memset(&pp, 0, sizeof pp);
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
+    d3d9null::device_of(device_)->set_log_limit(0);
+    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
+    RenderDevice::device = device_;
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
+    RenderDevice::create_dynamic_buffers();
+    RenderDevice::set_initial_render_requests();
+    RenderDevice::apply_render_modes(0);
+    device_->BeginScene();
+  }
+  ~NullDeviceScope() {
+    device_->EndScene();
+    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
+    RenderDevice::release_dynamic_buffers();
+    RenderDevice::last_material_set = false;
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
+    RenderDevice::device = nullptr;
+    if (device_) device_->Release();
+    if (d3d_) d3d_->Release();
+  }
+  NullDeviceScope(const NullDeviceScope&) = delete;
+  NullDeviceScope& operator=(const NullDeviceScope&) = delete;
+
+private:
+  IDirect3D9* d3d_ = nullptr;
+  IDirect3DDevice9* device_ = nullptr;
+};
+
+// A rigid plane of two frames and one material, as a weapon hung on a bone would be.
+void make_rigid(ActorDef& def) {
+  Plane* p = new Plane();
+  p->init(1, 0);
+  p->setup(12, 4, 1, 2);
+  int stride = 0;
+  std::memset(p->get_vertices(&stride), 0, static_cast<size_t>(12) * stride);
+  for (int t = 0; t < 4; ++t)
+    p->set_triangle(t, 0, static_cast<uint16_t>(3 * t), static_cast<uint16_t>(3 * t + 1),
+                    static_cast<uint16_t>(3 * t + 2));
+  p->materials[0].render_layer = 1;
+  p->group_by_material(false);
+  float sphere[4] = {0, 0, 0, 3};
+  def.init_from_plane(p, sphere);
+}
+
+// 100 soldiers made of parts (a skinned body and a skinned cloak on one skeleton, a sword on a
+// bone), each at its own moment of its walk, posed and drawn in the opaque pass once per frame.
+void BM_PoseAndDrawPartedActors(benchmark::State& state) {
+  constexpr int kPartedActors = 100;
+  NullDeviceScope device;
+  AnimDef set;
+  make_set(set);
+  ActorDef body, cloak, sword;
+  make_model(body);
+  make_model(cloak);
+  make_rigid(sword);
+  for (ActorDef* d : {&body, &cloak}) {
+    d->model->plane->materials[0].render_layer = 1;
+    d->model->plane->group_by_material(false);
+  }
+  View view;
+  view.init();
+  view.set_target(nullptr, nullptr, 0, 0, 639, 479);
+  CameraParams cam;
+  cam.init();
+  view.set_camera(&cam);
+  view.update_matrices();
+  std::vector<std::unique_ptr<Actor>> actors;
+  for (int i = 0; i < kPartedActors; ++i) {
+    actors.emplace_back(new Actor);
+    Actor& a = *actors.back();
+    a.parted = 1;
+    a.part_defs[0] = &body;
+    a.part_defs[1] = &cloak;
+    a.init();
+    a.set_part(2, &sword, 5);
+    a.set_position(static_cast<float>(i % 10) * 30.0f, static_cast<float>(i / 10) * 30.0f, 0.0f);
+    a.play_action(&set, "walk", static_cast<uint32_t>(37 * i), 1, 0, 0.0f, 1.0f);
+    a.part_anims[1] = a.part_anims[2] = &set;
+  }
+  game_values.game_time = 100000;
+  for (auto _ : state) {
+    game_values.game_time += 16;
+    for (auto& a : actors) a->draw(&view, 1);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kPartedActors);
+  for (auto& a : actors) a->deinit();
+  game_values = GameValues();
+}
+BENCHMARK(BM_PoseAndDrawPartedActors)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

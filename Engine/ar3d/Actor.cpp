@@ -46,6 +46,20 @@ void plane_and_lods(Plane* p, F fn) {
     if (l) fn(l);
 }
 
+// Each part plane (the actor's one plane in a normal actor) with the definition's model plane
+// it was cloned from, or null.
+template <class F>
+void each_part(Actor& a, F fn) {
+  if (!a.parted) {
+    if (a.plane) fn(a.plane, a.def && a.def->model ? a.def->model->plane : nullptr);
+    return;
+  }
+  for (int i = 0; i < MAX_PARTS; ++i) {
+    const ActorDef* d = a.part_defs[i];
+    if (a.part_planes[i]) fn(a.part_planes[i], d && d->model ? d->model->plane : nullptr);
+  }
+}
+
 void make_blended(PlaneMaterial& m) {
   if ((static_cast<uint32_t>(m.render_mode) & 0xFFFF0000u) == 0x10000u) return;
   m.render_mode = 1;
@@ -94,20 +108,10 @@ void Actor::init() {
   }
   const Model* model = def && def->model ? def->model.get() : nullptr;
   if (parted) {
-    int32_t built = 0;
-    for (int i = 0; i < MAX_PARTS; ++i) {
-      if (!part_defs[i] || part_planes[i]) continue;
-      Plane* p = clone_part_plane(part_defs[i]);
-      if (!p) continue;
-      part_planes[i] = p;
-      part_frames = p->frames;
-      part_frame_count = p->frame_count;
-      for (int f = 0; f < p->frame_count; ++f)
-        if (!p->frames[f].get_parent()) p->frames[f].set_parent(frame);
-      ++built;
-    }
-    parts_sphere = BoundingSphere{{0, 0, 0}, 0.0f};
-    if (built > 0) recompute_parts_sphere();
+    // The first part built brings the skeleton; the others share it.
+    for (int i = 0; i < MAX_PARTS; ++i)
+      if (part_defs[i] && !part_planes[i]) build_part(i, part_defs[i], -1);
+    recompute_parts_sphere();
     model = nullptr;
     for (int i = 0; i < MAX_PARTS && !model; ++i)
       if (part_planes[i] && part_defs[i]) model = part_defs[i]->model.get();
@@ -174,17 +178,17 @@ void Actor::deinit() {
   }
   plane_delete(plane);
   plane = nullptr;
+  // Every part is off the hierarchy before any goes: parts may share the skeleton's frames.
+  for (Plane* p : part_planes)
+    if (p && p->frames && p->frame_count > 0 && p->frames[0].get_parent()) p->frames[0].set_parent(nullptr);
   for (int i = 0; i < MAX_PARTS; ++i) {
-    Plane* p = part_planes[i];
-    if (!p) continue;
-    if (p->frames && p->frame_count > 0 && p->frames[0].get_parent()) p->frames[0].set_parent(nullptr);
-    plane_delete(p);
+    plane_delete(part_planes[i]);
     part_planes[i] = nullptr;
   }
   part_frames = nullptr;
   part_frame_count = 0;
   drawn_plane = nullptr;
-  draw_list[0] = nullptr;
+  for (Plane*& p : draw_list) p = nullptr;
   if (frame) {
     frame->detach();
     delete frame;
@@ -345,87 +349,131 @@ void Actor::set_alpha(int32_t a, int32_t which) {
     return;
   }
   const D3DCOLOR alpha = static_cast<D3DCOLOR>(p) << 24;
-  if (!tinted) {
-    tinted = 1;
-    plane_and_lods(plane, [&](Plane* q) {
+  const bool first = !tinted;
+  tinted = 1;
+  // Later steps change only the alpha of a part plane; its levels of detail take the blended
+  // settings again, as whatever drew them meanwhile may have reset them. A parted actor is
+  // treated alike: levels of detail left at an old alpha would draw at it.
+  each_part(*this, [&](Plane* base, const Plane*) {
+    plane_and_lods(base, [&](Plane* q) {
       q->set_color((q->tint & 0x00FFFFFFu) | alpha);
-      q->set_texture_factor_tint(1);
-      for (int i = 0; i < q->material_count; ++i) make_blended(q->materials[i]);
+      if (first) q->set_texture_factor_tint(1);
+      if (first || q != base)
+        for (int i = 0; i < q->material_count; ++i) make_blended(q->materials[i]);
     });
-    return;
-  }
-  plane_and_lods(plane, [&](Plane* q) {
-    q->set_color((q->tint & 0x00FFFFFFu) | alpha);
-    if (q != plane)
-      for (int i = 0; i < q->material_count; ++i) make_blended(q->materials[i]);
   });
 }
 
 void Actor::restore_opaque() {
   if (!tinted) return;
   tinted = 0;
-  const Plane* model = def && def->model ? def->model->plane : nullptr;
-  plane_and_lods(plane, [&](Plane* q) {
-    q->set_color(q->tint | 0xFF000000u);
-    q->set_texture_factor_tint(transparent);
-    if (!model || model->material_count == 0) return;
-    const bool same = model->material_count == q->material_count;
-    for (int i = 0; i < q->material_count; ++i) {
-      const PlaneMaterial& from = model->materials[same ? i : 0];
-      q->materials[i].render_mode = from.render_mode;
-      q->materials[i].render_layer = from.render_layer;
-      q->materials[i].raster_state = from.raster_state;
-    }
+  // A part takes back its own model's settings, raster state included: its alpha reference
+  // must not stay at the blended value once the part is opaque again.
+  each_part(*this, [&](Plane* base, const Plane* model) {
+    plane_and_lods(base, [&](Plane* q) {
+      q->set_color(q->tint | 0xFF000000u);
+      q->set_texture_factor_tint(transparent);
+      if (!model || model->material_count == 0) return;
+      const bool same = model->material_count == q->material_count;
+      for (int i = 0; i < q->material_count; ++i) {
+        const PlaneMaterial& from = model->materials[same ? i : 0];
+        q->materials[i].render_mode = from.render_mode;
+        q->materials[i].render_layer = from.render_layer;
+        q->materials[i].raster_state = from.raster_state;
+      }
+    });
   });
 }
 
 void Actor::set_transparent(uint8_t on) {
   transparent = on;
   const uint8_t tint_on = (on || tinted) ? 1 : 0;
-  plane_and_lods(plane, [&](Plane* q) { q->set_texture_factor_tint(tint_on); });
+  each_part(*this, [&](Plane* base, const Plane*) {
+    plane_and_lods(base, [&](Plane* q) { q->set_texture_factor_tint(tint_on); });
+  });
 }
 
 void Actor::set_tint_rgb(D3DCOLOR rgb) {
-  plane_and_lods(plane, [&](Plane* q) { q->set_color((q->tint & 0xFF000000u) | (rgb & 0x00FFFFFFu)); });
+  each_part(*this, [&](Plane* base, const Plane*) {
+    plane_and_lods(base, [&](Plane* q) { q->set_color((q->tint & 0xFF000000u) | (rgb & 0x00FFFFFFu)); });
+  });
 }
 
-void Actor::set_glow(uint8_t on, int32_t) {
-  if (!plane) return;
-  plane_and_lods(plane, [&](Plane* q) { q->glow = on; });
-  const Plane* model = def && def->model ? def->model->plane : nullptr;
-  if (model && model->glow != plane->glow) plane->changed = 1;
+namespace {
+
+// The part planes a part index addresses: one slot, or every part for ACTOR_ALL_PARTS; in a
+// normal actor always the one plane.
+template <class F>
+void addressed_parts(Actor& a, int32_t part, F fn) {
+  if (!a.parted) {
+    if (a.plane) fn(a.plane, a.def);
+    return;
+  }
+  if (part == ACTOR_ALL_PARTS) {
+    for (int i = 0; i < MAX_PARTS; ++i)
+      if (a.part_planes[i]) fn(a.part_planes[i], a.part_defs[i]);
+  } else if (part >= 0 && part < MAX_PARTS && a.part_planes[part]) {
+    fn(a.part_planes[part], a.part_defs[part]);
+  }
 }
 
-uint8_t Actor::get_glow(int32_t) const { return plane ? plane->glow : 0; }
+const Plane* model_plane_of(const ActorDef* d) { return d && d->model ? d->model->plane : nullptr; }
 
-void Actor::set_texture_animation(int32_t id, int32_t) {
-  if (!plane) return;
-  plane->texture_animation = id;
-  const Plane* model = def && def->model ? def->model->plane : nullptr;
-  if (model && model->texture_animation != id) plane->changed = 1;
+}  // namespace
+
+void Actor::set_glow(uint8_t on, int32_t part) {
+  addressed_parts(*this, part, [&](Plane* base, const ActorDef* d) {
+    plane_and_lods(base, [&](Plane* q) { q->glow = on; });
+    const Plane* model = model_plane_of(d);
+    if (model && model->glow != base->glow) base->changed = 1;
+  });
 }
 
-int32_t Actor::get_texture_animation(int32_t) const { return plane ? plane->texture_animation : 0; }
+uint8_t Actor::get_glow(int32_t part) const {
+  uint8_t glows = 0;
+  addressed_parts(const_cast<Actor&>(*this), part, [&](Plane* base, const ActorDef*) {
+    if (base->glow) glows = base->glow;
+  });
+  return glows;
+}
+
+void Actor::set_texture_animation(int32_t id, int32_t part) {
+  addressed_parts(*this, part, [&](Plane* base, const ActorDef* d) {
+    base->texture_animation = id;
+    const Plane* model = model_plane_of(d);
+    if (model && model->texture_animation != id) base->changed = 1;
+  });
+}
+
+int32_t Actor::get_texture_animation(int32_t part) const {
+  if (parted && part == ACTOR_ALL_PARTS) return 0;
+  int32_t id = 0;
+  addressed_parts(const_cast<Actor&>(*this), part, [&](Plane* base, const ActorDef*) { id = base->texture_animation; });
+  return id;
+}
 
 void Actor::set_detail(uint8_t on) {
-  const Plane* model = def && def->model ? def->model->plane : nullptr;
-  plane_and_lods(plane, [&](Plane* q) {
-    for (int i = 0; i < q->material_count; ++i) {
-      PlaneMaterial& m = q->materials[i];
-      if (!m.detail_flag) continue;
-      if (on) {
-        m.texture_mode = 15;
-      } else if (model && i < model->material_count) {
-        m.texture_mode = model->materials[i].texture_mode;
+  each_part(*this, [&](Plane* base, const Plane* model) {
+    plane_and_lods(base, [&](Plane* q) {
+      for (int i = 0; i < q->material_count; ++i) {
+        PlaneMaterial& m = q->materials[i];
+        if (!m.detail_flag) continue;
+        if (on) {
+          m.texture_mode = 15;
+        } else if (model && i < model->material_count) {
+          m.texture_mode = model->materials[i].texture_mode;
+        }
       }
-    }
+    });
   });
   detail_on = on;
 }
 
 void Actor::add_material_flags(uint32_t bits) {
-  plane_and_lods(plane, [&](Plane* q) {
-    for (int i = 0; i < q->material_count; ++i) q->materials[i].raster_state |= bits;
+  each_part(*this, [&](Plane* base, const Plane*) {
+    plane_and_lods(base, [&](Plane* q) {
+      for (int i = 0; i < q->material_count; ++i) q->materials[i].raster_state |= bits;
+    });
   });
 }
 
@@ -540,11 +588,14 @@ BoneRotation* Actor::find_bone_rotation(int32_t part, int32_t bone) const {
 }
 
 void Actor::apply_bone_rotations(int32_t part) {
-  if (!plane || !plane->frames) return;
+  // A parted actor turns the bones of its shared skeleton, whichever part a record names.
+  TransformFrame* frames = parted ? part_frames : plane ? plane->frames : nullptr;
+  const int32_t frame_total = parted ? part_frame_count : plane ? plane->frame_count : 0;
+  if (!frames) return;
   for (const auto& r : bone_rotations) {
-    // A bone the plane has no frame for is left alone.
-    if (r->part != part || r->bone == BONE_NONE || r->bone < 0 || r->bone >= plane->frame_count) continue;
-    TransformFrame& f = plane->frames[r->bone];
+    // A bone the skeleton has no frame for is left alone.
+    if (r->part != part || r->bone == BONE_NONE || r->bone < 0 || r->bone >= frame_total) continue;
+    TransformFrame& f = frames[r->bone];
     D3DMATRIX m;
     matrix_from_euler(m, r->a, r->b, r->c);
     D3DVECTOR t;
@@ -603,53 +654,82 @@ void Actor::recompute_parts_sphere() {
   parts_sphere = BoundingSphere{centre, r};
 }
 
+void Actor::adopt_skeleton(Plane* p, const Model* model) {
+  part_frames = p->frames;
+  part_frame_count = p->frame_count;
+  for (int f = 0; f < p->frame_count; ++f)
+    if (!p->frames[f].get_parent()) p->frames[f].set_parent(frame);
+  reset_bone_state(model);
+}
+
+void Actor::release_part_plane(Plane* old) {
+  const bool on_skeleton = part_frames && old->frames == part_frames;
+  if (on_skeleton && old->owns_frames) {
+    // Parts still sharing the skeleton keep it: the first of them takes the frames over.
+    for (Plane* p : part_planes) {
+      if (!p || p == old || p->frames != part_frames) continue;
+      p->owns_frames = 1;
+      old->owns_frames = 0;
+      for (int32_t f = 0; f < part_frame_count; ++f) part_frames[f].set_callback(p, Plane::on_frame_changed);
+      break;
+    }
+  }
+  const bool skeleton_freed = on_skeleton && old->owns_frames;
+  // A part hung on the skeleton leaves it; the skeleton itself stays where it hangs while
+  // others use it.
+  if (!on_skeleton && old->frames && old->frame_count > 0 && old->frames[0].get_parent())
+    old->frames[0].set_parent(nullptr);
+  plane_delete(old);
+  if (!skeleton_freed) return;
+  part_frames = nullptr;
+  part_frame_count = 0;
+  // Parts that hung on the freed bones are roots now: the first remaining part becomes the
+  // skeleton, on the actor's frame.
+  for (int i = 0; i < MAX_PARTS; ++i) {
+    Plane* p = part_planes[i];
+    if (!p || !p->frames || p->frame_count == 0) continue;
+    adopt_skeleton(p, part_defs[i] && part_defs[i]->model ? part_defs[i]->model.get() : nullptr);
+    return;
+  }
+  reset_bone_state(nullptr);
+}
+
 void Actor::set_part(int32_t index, ActorDef* d, int32_t bone) {
   if (index < 0 || index >= MAX_PARTS) return;
-  if (part_planes[index]) {
-    Plane* old = part_planes[index];
+  if (Plane* old = part_planes[index]) {
     part_defs[index] = nullptr;
-    // Its frames may be the skeleton every part shares: the skeleton goes with it.
-    const bool held_skeleton = old->frames && old->frames == part_frames && old->owns_frames;
-    if (old->frames && old->frame_count > 0 && old->frames[0].get_parent()) old->frames[0].set_parent(nullptr);
-    plane_delete(old);
     part_planes[index] = nullptr;
-    if (held_skeleton) {
-      part_frames = nullptr;
-      part_frame_count = 0;
-    }
+    release_part_plane(old);
   }
   part_defs[index] = d;
-  if (d && frame) {
-    Plane* p = clone_part_plane(d);
-    if (p) {
-      part_planes[index] = p;
-      if (!part_frames) {
-        // No skeleton left to share: this part's frames become it.
-        part_frames = p->frames;
-        part_frame_count = p->frame_count;
-        for (int f = 0; f < p->frame_count; ++f)
-          if (!p->frames[f].get_parent()) p->frames[f].set_parent(frame);
-        reset_bone_state(d->model.get());
-      } else if (bone == -1) {
-        // A model with more frames than the skeleton would index past it.
-        if (p->frame_count <= part_frame_count) {
-          TransformFrame* own = p->frames;
-          if (p->owns_frames) delete[] own;
-          p->owns_frames = 0;
-          p->frames = part_frames;
-          // Its levels of detail and shadow plane borrowed the frames just freed.
-          for (Plane* l : p->lods)
-            if (l && l->frames == own) l->frames = part_frames;
-          if (p->shadow_plane && p->shadow_plane->frames == own) p->shadow_plane->frames = part_frames;
-        } else if (p->frames && p->frame_count > 0) {
-          p->frames[0].set_parent(frame);
-        }
-      } else if (p->frames && p->frame_count > 0) {
-        p->frames[0].set_parent(bone >= 0 && bone < part_frame_count ? &part_frames[bone] : frame);
-      }
-    }
-  }
+  if (d && frame) build_part(index, d, bone);
   recompute_parts_sphere();
+}
+
+void Actor::build_part(int32_t index, ActorDef* d, int32_t bone) {
+  Plane* p = clone_part_plane(d);
+  if (!p) return;
+  part_planes[index] = p;
+  if (!part_frames) {
+    // No skeleton left to share: this part's frames become it.
+    adopt_skeleton(p, d->model.get());
+  } else if (bone == -1) {
+    // A model with more frames than the skeleton would index past it.
+    if (p->frame_count <= part_frame_count) {
+      TransformFrame* own = p->frames;
+      if (p->owns_frames) delete[] own;
+      p->owns_frames = 0;
+      p->frames = part_frames;
+      // Its levels of detail and shadow plane borrowed the frames just freed.
+      for (Plane* l : p->lods)
+        if (l && l->frames == own) l->frames = part_frames;
+      if (p->shadow_plane && p->shadow_plane->frames == own) p->shadow_plane->frames = part_frames;
+    } else if (p->frames && p->frame_count > 0) {
+      p->frames[0].set_parent(frame);
+    }
+  } else if (p->frames && p->frame_count > 0) {
+    p->frames[0].set_parent(bone >= 0 && bone < part_frame_count ? &part_frames[bone] : frame);
+  }
 }
 
 void Actor::remove_part(int32_t index) {

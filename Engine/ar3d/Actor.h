@@ -42,8 +42,10 @@ enum ActorOwnerType { ACTOR_OWNER_NONE = 0, ACTOR_OWNER_BILLBOARD = 1, ACTOR_OWN
 enum { ACTOR_KIND_PARTICLE = 2, ACTOR_KIND_NEAR_TEST = 7 };
 
 constexpr int ACTOR_KIND_COUNT = 20;
-// Part slots of a parted actor; part index 1 addresses every part only while this is 1.
-constexpr int MAX_PARTS = 1;
+// Part slots of a parted actor. The settings that take a part index address every part with
+// the index one past the last slot.
+constexpr int MAX_PARTS = 3;
+constexpr int ACTOR_ALL_PARTS = MAX_PARTS;
 // Distance fade step per engine real-time tick.
 constexpr int ACTOR_DISTANCE_FADE_STEP = 15;
 
@@ -93,6 +95,8 @@ public:
   void restore_opaque();
   void set_transparent(uint8_t on);
   void set_tint_rgb(D3DCOLOR rgb);
+  // In a parted actor part is a slot, or ACTOR_ALL_PARTS for every part (get_glow: whether any
+  // glows; get_texture_animation: 0); other values do nothing. Ignored in a normal actor.
   void set_glow(uint8_t on, int32_t part);
   uint8_t get_glow(int32_t part) const;
   void set_texture_animation(int32_t id, int32_t part);
@@ -152,6 +156,9 @@ public:
   // Draws the plane again once per batch of up to four projectors that the view can see,
   // with the projectors' textures in place of its materials.
   void draw_projections(View* view, int32_t pass);
+  // Parted actors: the materials of the pass across all prepared part planes, drawn in runs of
+  // equal render state, so that parts sharing a material set it once.
+  void draw_parts(View* view, int32_t pass, Plane** planes, int32_t count);
 
   // Parted actors: parts share one skeleton (the frames of the first part built). bone -1
   // shares the skeleton, else the part's frame 0 hangs from that skeleton frame.
@@ -206,7 +213,7 @@ public:
   uint8_t alpha_distance;  // factor C
   uint8_t alpha_fade;      // factor B
   uint8_t alpha_user;      // factor A
-  Plane* draw_list[1];
+  Plane* draw_list[MAX_PARTS];
   float heading, pitch, roll;
   int32_t second_action;
   int32_t second_sub_library;
@@ -221,6 +228,8 @@ public:
   uint8_t parted;  // set by the owner before init
   ActorDef* part_defs[MAX_PARTS];
   Plane* part_planes[MAX_PARTS];
+  // The set each part is posed with: play_action gives the first its set, the owner the others;
+  // while the actor plays an action, a part without a set is not drawn.
   AnimDef* part_anims[MAX_PARTS];
   TransformFrame* part_frames;  // the shared skeleton, owned by the plane that built it
   int32_t part_frame_count;
@@ -230,12 +239,34 @@ private:
   void recompute_parts_sphere();
   void reset_bone_state(const Model* model);
   Plane* clone_part_plane(const ActorDef* d);
+  // Clones d's model plane into slot index: the skeleton when there is none yet, else sharing
+  // it (bone -1) or hung from its frame bone.
+  void build_part(int32_t index, ActorDef* d, int32_t bone);
+  // p's frames become the shared skeleton, hung on the actor's frame.
+  void adopt_skeleton(Plane* p, const Model* model);
+  // Destroys a part's plane; a skeleton other parts still share stays with them.
+  void release_part_plane(Plane* old);
   void rebuild_rotation();
   void capture_pose();
   const int32_t* bone_map() const;
   SkinMesh* model_skin() const;
-  void for_each_plane(void (*fn)(Plane* p, void* data), void* data);
   void start_action_effects();
+  // Parted mode.
+  bool has_part_plane() const;
+  void prepare_parts(View* view, Plane*** planes, int32_t* count);
+  void prepare_parts_shadow_mesh(Plane** out_plane, TransformFrame** out_frame);
+  // The plane whose frames the blend pose is taken from: in a parted actor a part on the shared
+  // skeleton.
+  Plane* skeleton_plane() const;
+  // The definition whose bone map binds the actor's bones: def, or in a parted actor the first
+  // part that has one.
+  const ActorDef* bones_def() const;
+  // Whether the blend pose and key hints, kept per bone of the actor's skeleton, fit target.
+  bool holds_bone_arrays(const Plane* target) const;
+  // Poses target with the current action (and second action) of set, then applies the bone
+  // rotations of part; hints: the key cache may serve the first action.
+  void pose_with(const AnimDef* set, Plane* target, uint32_t now, const int32_t* map, int32_t part, bool hints);
+  void start_texture_animation_on(const ActorDef* d, Plane* p, const char* action_id);
 };
 
 // The kinds the owner may switch off, -1 reading kind 0; kinds outside -1..19 read as

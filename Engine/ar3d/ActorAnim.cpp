@@ -44,32 +44,54 @@ uint32_t Actor::animation_clock() const {
 }
 
 const int32_t* Actor::bone_map() const {
-  return def && !def->bone_map.empty() ? def->bone_map.data() : nullptr;
+  const ActorDef* d = bones_def();
+  return d && !d->bone_map.empty() ? d->bone_map.data() : nullptr;
+}
+
+const ActorDef* Actor::bones_def() const {
+  if (!parted) return def;
+  for (int i = 0; i < MAX_PARTS; ++i)
+    if (part_defs[i]) return part_defs[i];
+  return nullptr;
 }
 
 SkinMesh* Actor::model_skin() const { return def && def->model ? def->model->skin : nullptr; }
 
-void Actor::pose_bones(Plane* target, uint32_t now) {
-  // No action record exists for a missing ACTION_ID: the actor keeps the pose it had.
-  if (!anim || !target || action <= 0) return;
-  // The per-bone arrays are the plane's; a plane with more frames than they cover is posed
-  // without them.
-  const bool fits = target->frame_count <= bone_count;
-  BonePose* from = blending && fits ? pose.get() : nullptr;
-  const AnimDef** hint_owner = key_cache && fits ? &key_cache_owner : nullptr;
-  int32_t* hints = hint_owner ? key_cache.get() : nullptr;
-  anim->animate(target, action, scale_anim_time(static_cast<float>(elapsed(now, action_start))), loop, bone_map(),
-                from, blend_ms, hint_owner, hints);
-  if (second_action > 0)
-    anim->animate(target, second_action, scale_anim_time(static_cast<float>(elapsed(now, second_start))),
-                  second_loop, bone_map(), nullptr, 0.0f, hint_owner, hints);
-  apply_bone_rotations(0);
+Plane* Actor::skeleton_plane() const {
+  if (!parted) return plane;
+  for (Plane* p : part_planes)
+    if (p && part_frames && p->frames == part_frames) return p;
+  return nullptr;
 }
 
+bool Actor::holds_bone_arrays(const Plane* target) const {
+  if (!target || target->frame_count > bone_count) return false;
+  // In a parted actor they are the shared skeleton's, not those of a part with its own frames.
+  return !parted || target->frames == part_frames;
+}
+
+void Actor::pose_with(const AnimDef* set, Plane* target, uint32_t now, const int32_t* map, int32_t part, bool hints) {
+  // No action record exists for a missing ACTION_ID: the actor keeps the pose it had.
+  if (!set || !target || action <= 0) return;
+  const bool fits = holds_bone_arrays(target);
+  BonePose* from = blending && fits ? pose.get() : nullptr;
+  const AnimDef** hint_owner = key_cache && fits ? &key_cache_owner : nullptr;
+  int32_t* cache = hint_owner ? key_cache.get() : nullptr;
+  set->animate(target, action, scale_anim_time(static_cast<float>(elapsed(now, action_start))), loop, map, from,
+               blend_ms, hints ? hint_owner : nullptr, hints ? cache : nullptr);
+  if (second_action > 0)
+    set->animate(target, second_action, scale_anim_time(static_cast<float>(elapsed(now, second_start))), second_loop,
+                 map, nullptr, 0.0f, hint_owner, cache);
+  apply_bone_rotations(part);
+}
+
+void Actor::pose_bones(Plane* target, uint32_t now) { pose_with(anim, target, now, bone_map(), 0, true); }
+
 void Actor::capture_pose() {
-  if (!plane || !plane->frames || !pose) return;
-  const int32_t n = std::min<int32_t>(plane->frame_count, bone_count);
-  for (int32_t i = 0; i < n; ++i) pose[i].set_from_matrix(0.0f, plane->frames[i].local);
+  const Plane* skeleton = skeleton_plane();
+  if (!skeleton || !skeleton->frames || !pose) return;
+  const int32_t n = std::min<int32_t>(parted ? part_frame_count : skeleton->frame_count, bone_count);
+  for (int32_t i = 0; i < n; ++i) pose[i].set_from_matrix(0.0f, skeleton->frames[i].local);
 }
 
 void Actor::play_action(AnimDef* set, const char* action_id, uint32_t start, int32_t loop_it, int32_t blend,
@@ -79,14 +101,16 @@ void Actor::play_action(AnimDef* set, const char* action_id, uint32_t start, int
     blend_pending = 1;
     // The pose to blend from must not hold the bone rotations: pose the current action once
     // more, on the animation clock it plays on.
-    if (!bone_rotations.empty() && anim && action > 0) {
-      const bool fits = plane && plane->frame_count <= bone_count;
-      anim->animate(plane, action, static_cast<float>(elapsed(animation_clock(), action_start)), loop, bone_map(),
+    Plane* skeleton = skeleton_plane();
+    if (!bone_rotations.empty() && anim && action > 0 && skeleton) {
+      const bool fits = holds_bone_arrays(skeleton);
+      anim->animate(skeleton, action, static_cast<float>(elapsed(animation_clock(), action_start)), loop, bone_map(),
                     blending && fits ? pose.get() : nullptr, blend_ms, fits && key_cache ? &key_cache_owner : nullptr,
                     fits ? key_cache.get() : nullptr);
     }
   }
   anim = set;
+  if (parted) part_anims[0] = set;
   const int32_t index = set && action_id ? set->find_action(action_id) : 0;
   const int32_t library = 0;  // our sets hold their actions themselves
   if (index != action || library != sub_library) start_action_texture_animation(action_id);
@@ -130,11 +154,14 @@ void Actor::start_action_effects() {
         particle_effect_attach(id, this, nullptr);
         continue;
       }
+      const ActorDef* bones = bones_def();
       const int32_t* map = bone_map();
       const int32_t b =
-          map ? (e.track >= 0 && static_cast<size_t>(e.track) < def->bone_map.size() ? map[e.track] : BONE_NONE)
+          map ? (e.track >= 0 && static_cast<size_t>(e.track) < bones->bone_map.size() ? map[e.track] : BONE_NONE)
               : e.track;
-      if (plane && plane->frames && b >= 0 && b < plane->frame_count) particle_effect_attach(id, this, &plane->frames[b]);
+      TransformFrame* frames = parted ? part_frames : plane ? plane->frames : nullptr;
+      const int32_t frame_total = parted ? part_frame_count : plane ? plane->frame_count : 0;
+      if (frames && b >= 0 && b < frame_total) particle_effect_attach(id, this, &frames[b]);
     }
     return;
   }
@@ -161,14 +188,21 @@ void Actor::set_second_action(const char* action_id, uint32_t start, int32_t loo
 }
 
 void Actor::start_action_texture_animation(const char* action_id) {
-  if (!def || !plane || def->texture_animation <= 0 || !def->model) return;
-  const TexelAnimationModel* found = TexelAnimationLibrary::find_model(def->model->name);
+  if (!parted) {
+    start_texture_animation_on(def, plane, action_id);
+    return;
+  }
+  for (int i = 0; i < MAX_PARTS; ++i) start_texture_animation_on(part_defs[i], part_planes[i], action_id);
+}
+
+void Actor::start_texture_animation_on(const ActorDef* d, Plane* p, const char* action_id) {
+  if (!d || !p || d->texture_animation <= 0 || !d->model) return;
+  const TexelAnimationModel* found = TexelAnimationLibrary::find_model(d->model->name);
   if (!found) return;
-  const TexelAnimationModel& model = *found;
-  const TexelAnimationSet* r = action_id ? model.find_set(def->model->animated, action_id) : nullptr;
-  plane->texture_animation = r ? r->number : 0;
-  plane->texture_animation_start = r ? static_cast<int32_t>(sys.game_time) : 0;
-  plane->changed = 1;
+  const TexelAnimationSet* r = action_id ? found->find_set(d->model->animated, action_id) : nullptr;
+  p->texture_animation = r ? r->number : 0;
+  p->texture_animation_start = r ? static_cast<int32_t>(sys.game_time) : 0;
+  p->changed = 1;
 }
 
 // --- Visibility
@@ -247,6 +281,10 @@ bool Actor::is_visible(View* view, int32_t mode) {
 void Actor::prepare(View* view, int32_t, Plane*** planes, int32_t* count) {
   if (planes) *planes = draw_list;
   if (count) *count = 0;
+  if (parted) {
+    prepare_parts(view, planes, count);
+    return;
+  }
   if (!plane) return;
   const uint32_t now = animation_clock();
   int level = plane->select_lod(view);
@@ -266,7 +304,7 @@ void Actor::prepare(View* view, int32_t, Plane*** planes, int32_t* count) {
     }
     if (now != last_anim_time || level != last_lod) {
       blend_pending = 0;
-      pose_bones(lod, now);
+      pose_with(anim, lod, now, bone_map(), 0, true);
       if (skin) skin->deform(lod);
       last_anim_time = now;
       last_lod = level;
@@ -282,6 +320,10 @@ void Actor::prepare(View* view, int32_t, Plane*** planes, int32_t* count) {
 void Actor::prepare_shadow_mesh(Plane** out_plane, TransformFrame** out_frame) {
   *out_plane = nullptr;
   *out_frame = nullptr;
+  if (parted) {
+    prepare_parts_shadow_mesh(out_plane, out_frame);
+    return;
+  }
   if (!plane) return;
   const uint32_t now = animation_clock();
   if (!anim) {
@@ -300,17 +342,7 @@ void Actor::prepare_shadow_mesh(Plane** out_plane, TransformFrame** out_frame) {
       s = plane;
       skin = model;
     }
-    if (action > 0) {
-      const float t = scale_anim_time(static_cast<float>(elapsed(now, action_start)));
-      const bool fits = s->frame_count <= bone_count;
-      anim->animate(s, action, t, loop, bone_map(), blending && fits ? pose.get() : nullptr, blend_ms, nullptr,
-                    nullptr);
-      if (second_action > 0)
-        anim->animate(s, second_action, scale_anim_time(static_cast<float>(elapsed(now, second_start))), second_loop,
-                      bone_map(), nullptr, 0.0f, fits && key_cache ? &key_cache_owner : nullptr,
-                      fits ? key_cache.get() : nullptr);
-      apply_bone_rotations(0);
-    }
+    pose_with(anim, s, now, bone_map(), 0, false);
     if (skin) skin->deform(s);
     last_shadow_anim_time = now;
   }
@@ -319,12 +351,15 @@ void Actor::prepare_shadow_mesh(Plane** out_plane, TransformFrame** out_frame) {
 }
 
 void Actor::update_timed_fade(View* view) {
-  if (fade_speed == 0.0f || sys.game_frame_time == 0 || !plane) return;
+  if (fade_speed == 0.0f || sys.game_frame_time == 0 || !has_part_plane()) return;
   const uint32_t t = elapsed(sys.game_time, fade_start);
   const float length_ms = 1000.0f / std::fabs(fade_speed);
   if (static_cast<float>(t) > length_ms) return;
   prepare(view, 1);
-  plane->opaque_state = 0;
+  if (plane) plane->opaque_state = 0;
+  if (parted)
+    for (Plane* p : part_planes)
+      if (p) p->opaque_state = 0;
   int32_t v = static_cast<int32_t>(static_cast<float>(t) / 1000.0f * static_cast<float>(fade_max) * fade_speed);
   if (fade_speed < 0.0f) {
     v += fade_max;
@@ -336,6 +371,16 @@ void Actor::update_timed_fade(View* view) {
 }
 
 void Actor::draw(View* view, int32_t pass) {
+  if (parted) {
+    if (!shown) return;
+    update_timed_fade(view);
+    Plane** planes = nullptr;
+    int32_t count = 0;
+    prepare(view, pass, &planes, &count);
+    draw_parts(view, pass, planes, count);
+    if (!projectors.empty()) draw_projections(view, pass);
+    return;
+  }
   if (!plane || !shown || (pass == 2 && plane->opaque_state == 1)) return;
   update_timed_fade(view);
   prepare(view, pass);
@@ -410,7 +455,7 @@ void Actor::draw_projections(View* view, int32_t pass) {
 }
 
 void Actor::queue(RenderQueue* q, View* view, int32_t pass) {
-  if (!plane || (pass == 2 && plane->opaque_state == 1)) return;
+  if (!parted && (!plane || (pass == 2 && plane->opaque_state == 1))) return;
   Plane** planes = nullptr;
   int32_t count = 0;
   prepare(view, pass, &planes, &count);
