@@ -62,8 +62,7 @@ IDirect3DTexture9* make_texture(int32_t w, int32_t h, DWORD usage, D3DFORMAT for
 }
 
 bool make_ramp(int32_t max_aspect) {
-  int k = 8;
-  while (k < 16 && (1 << (k + 1)) <= max_aspect) ++k;
+  const int k = shadow_ramp_bits(max_aspect);
   const int32_t w = 1 << k;
   IDirect3DTexture9* made = make_texture(w, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
   if (!made) return false;
@@ -88,6 +87,12 @@ int32_t shadow_map_size_for(uint32_t ps, int32_t quality) {
   if (s == 2048 && quality == 2) s = 1536;
   if (s == 1536 && quality == 1) s = 1024;
   return s;
+}
+
+int shadow_ramp_bits(int32_t max_aspect) {
+  int k = 8;
+  while (k < 16 && (int64_t{1} << (k + 1)) <= max_aspect) ++k;
+  return k;
 }
 
 uint32_t shadow_ramp_texel(uint32_t i, int k) {

@@ -46,6 +46,8 @@ struct ShadowMap {
 
 // The size a device of that pixel shader version gets at that shadow quality (1..3).
 int32_t shadow_map_size_for(uint32_t pixel_shader_version, int32_t quality);
+// k for a ramp of width 2^k: the largest power of two within the aspect ratio, kept to 8..16.
+int shadow_ramp_bits(int32_t max_aspect_ratio);
 // Texel i of a ramp of width 2^k (8 <= k <= 16): depth bits in red and green.
 uint32_t shadow_ramp_texel(uint32_t i, int k);
 
