@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/PixelShaderTable.h"
@@ -20,6 +21,12 @@ D3DVECTOR dv(const D3DXVECTOR3& v) { return D3DVECTOR{v.x, v.y, v.z}; }
 D3DVECTOR add(const D3DVECTOR& a, const D3DVECTOR& b) { return D3DVECTOR{a.x + b.x, a.y + b.y, a.z + b.z}; }
 D3DVECTOR sub(const D3DVECTOR& a, const D3DVECTOR& b) { return D3DVECTOR{a.x - b.x, a.y - b.y, a.z - b.z}; }
 D3DVECTOR scale(const D3DVECTOR& a, float s) { return D3DVECTOR{a.x * s, a.y * s, a.z * s}; }
+
+DWORD float_bits(float f) {
+  DWORD d;
+  std::memcpy(&d, &f, sizeof d);
+  return d;
+}
 
 D3DVECTOR up_for(const D3DVECTOR& d) {
   return std::fabs(d.y) > 0.999f ? D3DVECTOR{0.0f, 0.0f, 1.0f} : D3DVECTOR{0.0f, 1.0f, 0.0f};
@@ -229,8 +236,7 @@ void View::render_shadow_map(Light* light) {
     dev->GetViewport(&old_viewport);
     dev->SetRenderTarget(0, colour);
     dev->SetDepthStencilSurface(depth_surface);
-    const float bias = 2.0f;
-    dev->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, *reinterpret_cast<const DWORD*>(&bias));
+    dev->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, float_bits(2.0f));
     // The whole map: the projection covers all n texels, so the viewport does too.
     D3DVIEWPORT9 vp{0, 0, static_cast<DWORD>(n), static_cast<DWORD>(n), 0.0f, 1.0f};
     dev->SetViewport(&vp);
@@ -256,8 +262,7 @@ void View::render_shadow_map(Light* light) {
       dev->EndScene();
     }
     sv->locked = 0;
-    const float zero = 0.0f;
-    dev->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, *reinterpret_cast<const DWORD*>(&zero));
+    dev->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, float_bits(0.0f));
     dev->SetRenderTarget(0, old_target);
     dev->SetDepthStencilSurface(old_depth);
     dev->SetTransform(D3DTS_VIEW, get_device_view_matrix());

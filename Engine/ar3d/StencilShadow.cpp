@@ -116,6 +116,14 @@ bool draw_volume(View* view, Light* light, Plane* volume, float extra, int* eye_
   return true;
 }
 
+// The model's "#V" mesh: the actor draws a shallow clone of the model's plane, which leaves
+// the attached meshes with its source.
+Plane* volume_of(Plane* p) {
+  if (!p) return nullptr;
+  if (Plane* v = p->get_extra_plane()) return v;
+  return p->is_shallow && p->source ? p->source->get_extra_plane() : nullptr;
+}
+
 // The volume plane sits in the model, shared by every actor of it: it is placed under this
 // actor for the one extrusion that follows.
 void place_volume(Plane* volume, Actor* a) {
@@ -208,9 +216,9 @@ bool SceneObject::draw_actor_shadow_volumes(View* view, Light* light, int* eye_i
     int n = 0;
     if (a->parted) {
       for (Plane* p : a->part_planes)
-        if (p && p->get_extra_plane()) volumes[n++] = p->get_extra_plane();
-    } else if (a->plane && a->plane->get_extra_plane()) {
-      volumes[n++] = a->plane->get_extra_plane();
+        if (Plane* v = volume_of(p)) volumes[n++] = v;
+    } else if (Plane* v = volume_of(a->plane)) {
+      volumes[n++] = v;
     }
     for (int i = 0; i < n; ++i) {
       place_volume(volumes[i], a);
