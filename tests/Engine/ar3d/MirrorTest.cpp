@@ -2,6 +2,8 @@
 
 #include "TextureFixture.h"
 
+#include <cmath>
+
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/TextureRenderTarget.h"

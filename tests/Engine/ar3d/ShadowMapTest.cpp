@@ -5,6 +5,8 @@
 
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/TextureBase.h"
+#include "Engine/ar3d/TextureDepthStencil.h"
+#include "Engine/ar3d/TextureRenderTarget.h"
 #include <cstdio>
 
 namespace {

@@ -106,11 +106,13 @@ TEST_F(ShadowVolumeTest, LitRegionsGiveTheirCapAndOutlineAndSharedEdgesCancel) {
     ASSERT_NE(v.vertices, nullptr) << c.name;
     ASSERT_NE(v.indices, nullptr) << c.name;
     EXPECT_EQ(v.triangle_count, c.triangles) << c.name;
-    if (c.triangles) EXPECT_EQ(v.vertex_count, c.vertices) << c.name;
+    if (c.triangles) {
+      EXPECT_EQ(v.vertex_count, c.vertices) << c.name;
+    }
     EXPECT_EQ(v.flag, 0) << c.name;
     for (int32_t i = 0; i < v.triangle_count * 3; ++i) ASSERT_LT(v.indices[i], v.vertex_count) << c.name;
     for (int32_t i = 0; i < v.vertex_count; ++i) {
-      uint32_t colour;
+      uint32_t colour = 0;
       std::memcpy(&colour, static_cast<uint8_t*>(v.vertices) + i * 36 + 24, 4);
       ASSERT_EQ(colour, 0xFF000000u) << c.name;
     }
