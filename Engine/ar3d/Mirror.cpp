@@ -186,9 +186,11 @@ void Plane::render_mirror(View* view) {
 }
 
 int Plane::render_reflection_texture(int32_t m, View* view, TextureBase* target, D3DMATRIX* out) {
-  if (!target || target->kind != TEXTURE_KIND_RENDER_TARGET || !RenderDevice::device || !view->scene) return 0;
-  auto* rt = static_cast<TextureRenderTarget*>(target);
-  if (!rt->texture) return 0;
+  if (!target || target->kind != TEXTURE_KIND_RENDER_TARGET || !target->base_texture || !RenderDevice::device ||
+      !view->scene)
+    return 0;
+  // A render target's base texture is a 2D texture.
+  auto* rt_texture = static_cast<IDirect3DTexture9*>(target->base_texture);
   const int32_t t = mirror_triangle(this, m, false);
   D3DXPLANE plane;
   D3DVECTOR corners[3];
@@ -203,7 +205,7 @@ int Plane::render_reflection_texture(int32_t m, View* view, TextureBase* target,
   if (!reflection_depth_surface_fits(target->width, target->height)) return 0;
   IDirect3DDevice9* dev = RenderDevice::device;
   IDirect3DSurface9* surface = nullptr;
-  if (FAILED(rt->texture->GetSurfaceLevel(0, &surface)) || !surface) return 0;
+  if (FAILED(rt_texture->GetSurfaceLevel(0, &surface)) || !surface) return 0;
   IDirect3DSurface9* old_target = nullptr;
   IDirect3DSurface9* old_depth = nullptr;
   D3DVIEWPORT9 old_viewport{};

@@ -15,6 +15,7 @@
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
@@ -102,7 +103,12 @@ bool draw_volume(View* view, Light* light, Plane* volume, float extra, int* eye_
   RenderDevice::set_cull_mode(two_sided ? 0x12 : 0x10);
   RenderDevice::set_render_flags(0);
   RenderDevice::apply_render_modes(0);
+  // Through the device layer's record, so that the next world-space draw sets identity again
+  // and the vertex shaders send their transforms anew.
   RenderDevice::device->SetTransform(D3DTS_WORLD, &world);
+  DeviceWorldRecord::world_state = DEVICE_WORLD_OBJECT;
+  DeviceWorldRecord::object_matrix = world;
+  DeviceWorldRecord::transforms_stale = 1;
   if (!two_sided) set_state(D3DRS_STENCILPASS, D3DSTENCILOP_INCRSAT);
   if (RenderDevice::upload_vertices(1, vertices, static_cast<uint32_t>(vertex_count)) < 0) return false;
   if (RenderDevice::upload_indices(indices, index_count, 0) < 0) return false;
