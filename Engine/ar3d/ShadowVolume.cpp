@@ -158,6 +158,8 @@ void Plane::build_shadow_volume(View* view, Light* light, void** out_vertices, i
 
   s.edges.clear();
   int32_t index_count = 0;
+  *out_vertices = s.vertices.data();
+  *out_indices = s.indices.data();
   *out_vertex_count = 0;
   *out_triangle_count = 0;
   *out_flag = 0;
@@ -232,8 +234,6 @@ void Plane::build_shadow_volume(View* view, Light* light, void** out_vertices, i
     }
     s.indices[i] = static_cast<uint16_t>(s.remap[k]);
   }
-  *out_vertices = s.vertices.data();
-  *out_indices = s.indices.data();
   *out_vertex_count = next;
   *out_triangle_count = index_count / 3;
 }

@@ -55,9 +55,10 @@ class PortalTest : public ::testing::Test {
 
 TEST_F(PortalTest, CornersFixTheirWindingAndLinkingFindsEachSide) {
   Portal p;
-  p.set_corners({0, 0, 0}, {10, 0, 10}, {10, 0, 0}, {0, 0, 10});  // a bow tie
-  EXPECT_EQ(p.corners[1].z, 0.0f);
-  EXPECT_EQ(p.corners[2].z, 10.0f);
+  // The turns at the second and third corner disagree: the middle two are swapped.
+  p.set_corners({0, 0, 0}, {10, 0, 0}, {0, 0, 10}, {10, 0, 10});
+  EXPECT_EQ(p.corners[1].z, 10.0f);
+  EXPECT_EQ(p.corners[2].x, 10.0f);
   EXPECT_FLOAT_EQ(p.bounds.max.x, 10.0f);
   EXPECT_FALSE(p.link(a, 1, nullptr, 1));
   EXPECT_TRUE(a->portals.empty());

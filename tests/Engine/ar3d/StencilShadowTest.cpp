@@ -97,7 +97,9 @@ class StencilShadowTest : public RenderStateFixture {
     view.enable_fog(true);
     const int before = draws();
     SceneObject* visible[1] = {object};
+    null_device()->BeginScene();
     scene.draw_shadow_volumes(&view, visible, 1, 8);
+    null_device()->EndScene();
     EXPECT_TRUE(view.is_fog_enabled());
     EXPECT_EQ(state(D3DRS_STENCILENABLE), static_cast<DWORD>(FALSE));
     EXPECT_EQ(state(D3DRS_COLORWRITEENABLE), 0xFu);
