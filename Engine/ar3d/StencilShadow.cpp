@@ -251,10 +251,14 @@ void Scene::draw_shadow_volumes(View* view, SceneObject* const* objects, int cou
       if (!light_casts(l)) continue;
       counting_states();
       if (two_sided) {
+        // The engine's front faces wind counter-clockwise on screen (its plain cull mode culls
+        // clockwise ones), as the one-sided passes count them: those raise the count and the
+        // clockwise back faces lower it. Raising on clockwise faces would count every shadow
+        // the wrong way round and darken nothing.
         set_state(D3DRS_TWOSIDEDSTENCILMODE, TRUE);
-        set_state(D3DRS_STENCILPASS, D3DSTENCILOP_INCRSAT);
+        set_state(D3DRS_STENCILPASS, D3DSTENCILOP_DECRSAT);
         set_state(D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS);
-        set_state(D3DRS_CCW_STENCILPASS, D3DSTENCILOP_DECRSAT);
+        set_state(D3DRS_CCW_STENCILPASS, D3DSTENCILOP_INCRSAT);
         set_state(D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_KEEP);
         set_state(D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_KEEP);
       } else {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Engine/ar3d/PixelShaderTable.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/TextureRenderTarget.h"
@@ -43,6 +44,8 @@ class MirrorTest : public TextureFixture {
   }
   void TearDown() override {
     if (plane) plane_delete(plane);
+    // Drawing the mirror's own pixels filled the shader table of this device.
+    if (PixelShaderTable* t = PixelShaderTable::instance()) t->release_all();
     view.release();
     scene.release();
     RenderDevice::release_extra_depth_buffer();
