@@ -23,9 +23,7 @@ namespace {
 
 constexpr int32_t MIRROR_RENDER_MODE = 21;
 
-bool positional_layout(int type) {
-  return type == 1 || type == 2 || type == 4 || type == 5 || type == 8 || type == 9;
-}
+bool positional_layout(int type) { return type == 1 || type == 2 || type == 4 || type == 5 || type == 8 || type == 9; }
 
 void set_view_and_projection(const D3DMATRIX& v, const D3DMATRIX& p) {
   RenderDevice::device->SetTransform(D3DTS_VIEW, &v);

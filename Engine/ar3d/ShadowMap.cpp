@@ -125,9 +125,9 @@ void ShadowMap::init() {
   const D3DFORMAT display = mode.Format;
 
   if (!fp && !dc) {
-    static const D3DFORMAT kDepthTextures[] = {D3DFMT_D32,    D3DFMT_D24S8,          D3DFMT_D24X8,
-                                              D3DFMT_D24X4S4, D3DFMT_D16,            D3DFMT_D16_LOCKABLE,
-                                              D3DFMT_D15S1,   D3DFMT_D32F_LOCKABLE, D3DFMT_D24FS8};
+    static const D3DFORMAT kDepthTextures[] = {D3DFMT_D32,     D3DFMT_D24S8,         D3DFMT_D24X8,
+                                               D3DFMT_D24X4S4, D3DFMT_D16,           D3DFMT_D16_LOCKABLE,
+                                               D3DFMT_D15S1,   D3DFMT_D32F_LOCKABLE, D3DFMT_D24FS8};
     for (D3DFORMAT f : kDepthTextures) {
       if (format_ok(display, D3DUSAGE_DEPTHSTENCIL, f)) {
         technique = SHADOW_MAP_DEPTH_TEXTURE;

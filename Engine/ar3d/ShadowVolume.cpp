@@ -112,8 +112,7 @@ void Plane::build_shadow_volume(View* view, Light* light, void** out_vertices, i
     }
   } give{self, borrowed};
 
-  if ((vertex_type != 1 && vertex_type != 2 && vertex_type != 5) || vertex_count < 3 || !vertices || !triangles)
-    return;
+  if ((vertex_type != 1 && vertex_type != 2 && vertex_type != 5) || vertex_count < 3 || !vertices || !triangles) return;
   ShadowScratch& s = shadow_scratch();
   if (!s.reserve_for(vertex_count, triangle_count)) return;
 
@@ -277,16 +276,16 @@ void ShadowVolume::update_and_get_shadow_volume(Plane* p, View* view, Light* l, 
 }
 
 void ShadowVolume::get_shadow_volume(Plane* p, View*, Light*, void** out_vertices, int32_t* out_vertex_count,
-                                     uint16_t** out_indices, int32_t* out_triangle_count, int32_t* out_flag,
-                                     D3DMATRIX*, float extra) {
+                                     uint16_t** out_indices, int32_t* out_triangle_count, int32_t* out_flag, D3DMATRIX*,
+                                     float extra) {
   *out_vertices = nullptr;
   *out_indices = nullptr;
   ShadowScratch& s = shadow_scratch();
   const int32_t plane_vertices = p ? p->vertex_count : 0;
   const int32_t plane_triangles = p ? p->triangle_count : 0;
   if (!s.reserve_for(std::max(plane_vertices, (vertex_count + 1) / 2),
-                     std::max(plane_triangles, (triangle_count * 3 + SHADOW_INDICES_PER_TRIANGLE - 1) /
-                                                   SHADOW_INDICES_PER_TRIANGLE)))
+                     std::max(plane_triangles,
+                              (triangle_count * 3 + SHADOW_INDICES_PER_TRIANGLE - 1) / SHADOW_INDICES_PER_TRIANGLE)))
     return;
   *out_vertex_count = 0;
   *out_triangle_count = 0;

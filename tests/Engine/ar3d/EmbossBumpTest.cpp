@@ -85,7 +85,7 @@ TEST(EmbossBump, TheDifferenceImageWrapsAtTheEdges) {
 }
 
 class EmbossTextureTest : public TextureFixture {
- protected:
+protected:
   void SetUp() override {
     TextureFixture::SetUp();
     start();

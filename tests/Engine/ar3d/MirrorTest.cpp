@@ -32,7 +32,7 @@ Plane* ground(const std::vector<uint16_t>& materials, int32_t material_count) {
 }
 
 class MirrorTest : public TextureFixture {
- protected:
+protected:
   void SetUp() override {
     TextureFixture::SetUp();
     saved_depth = RenderDevice::depth_format;

@@ -18,7 +18,7 @@ BoundingBox box(float x0, float y0, float z0, float x1, float y1, float z1) {
 }
 
 class PortalTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     scene.init();
     a = scene.add_object();

@@ -99,7 +99,8 @@ TEST_F(ShadowMapPassTest, TheMapIsRenderedOverAllItsTexelsThroughOneKeptShadowVi
   const int32_t n = ShadowMap::size;
   bool whole = false;
   for (const d3d9null::CallRecord& r : null_device()->log())
-    if (r.call == d3d9null::Call::SetViewport && r.c == static_cast<DWORD>(n) && r.d == static_cast<DWORD>(n)) whole = true;
+    if (r.call == d3d9null::Call::SetViewport && r.c == static_cast<DWORD>(n) && r.d == static_cast<DWORD>(n))
+      whole = true;
   EXPECT_TRUE(whole) << "the viewport covers all " << n << " texels";
   ASSERT_NE(sun->shadow_view, nullptr);
   EXPECT_EQ(sun->shadow_view->width, n);

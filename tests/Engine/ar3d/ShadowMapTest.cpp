@@ -14,7 +14,7 @@ namespace {
 using texture_test::TextureFixture;
 
 class ShadowMapTest : public TextureFixture {
- protected:
+protected:
   void SetUp() override {
     TextureFixture::SetUp();
     saved_d3d = RenderDevice::d3d;
@@ -59,7 +59,8 @@ TEST(ShadowMapSize, FollowsShaderModelAndQuality) {
   } cases[] = {{D3DPS_VERSION(3, 0), 3, 2048}, {D3DPS_VERSION(3, 0), 2, 1536}, {D3DPS_VERSION(3, 0), 1, 1024},
                {D3DPS_VERSION(2, 0), 3, 1536}, {D3DPS_VERSION(2, 0), 2, 1536}, {D3DPS_VERSION(2, 0), 1, 1024},
                {D3DPS_VERSION(1, 4), 3, 1024}, {D3DPS_VERSION(1, 1), 1, 1024}};
-  for (const Case& c : cases) EXPECT_EQ(shadow_map_size_for(c.ps, c.quality), c.size) << std::hex << c.ps << " " << c.quality;
+  for (const Case& c : cases)
+    EXPECT_EQ(shadow_map_size_for(c.ps, c.quality), c.size) << std::hex << c.ps << " " << c.quality;
   EXPECT_EQ(shadow_ramp_texel(0x123, 12), 0xFF123000u);
   EXPECT_EQ(shadow_ramp_texel(0xFFF, 12), 0xFFFFF000u);
 }

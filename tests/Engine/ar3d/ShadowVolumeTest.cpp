@@ -45,7 +45,7 @@ Plane* make(int8_t type, const std::vector<D3DVECTOR>& points, const std::vector
 }
 
 class ShadowVolumeTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     view.init();
     CameraParams cam;
@@ -96,8 +96,12 @@ TEST_F(ShadowVolumeTest, LitRegionsGiveTheirCapAndOutlineAndSharedEdgesCancel) {
       {"one triangle", {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {0, 1, 2}, true, 7, 6},
       {"quad", kQuad, {0, 1, 2, 0, 2, 3}, true, 10, 8},
       // The seam repeats two corners: welded positions still cancel the inner edge.
-      {"quad with a seam", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}, {10, 10, 0}, {0, 10, 0}},
-       {0, 1, 2, 3, 4, 5}, true, 10, 8},
+      {"quad with a seam",
+       {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+       {0, 1, 2, 3, 4, 5},
+       true,
+       10,
+       8},
       {"facing away", kQuad, {0, 1, 2, 0, 2, 3}, false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -147,8 +151,8 @@ TEST_F(ShadowVolumeTest, ManyIsolatedLitTrianglesFitTheScratchAndUnsupportedPlan
     points.push_back({x, 0, 0});
     points.push_back({x + 10, 0, 0});
     points.push_back({x, 10, 0});
-    tris.insert(tris.end(), {static_cast<uint16_t>(3 * k), static_cast<uint16_t>(3 * k + 1),
-                             static_cast<uint16_t>(3 * k + 2)});
+    tris.insert(tris.end(),
+                {static_cast<uint16_t>(3 * k), static_cast<uint16_t>(3 * k + 1), static_cast<uint16_t>(3 * k + 2)});
   }
   const Volume many = extrude(keep(make(1, points, wind(tris))));
   EXPECT_EQ(many.triangle_count, 200 * 7);
@@ -162,7 +166,9 @@ TEST_F(ShadowVolumeTest, ManyIsolatedLitTrianglesFitTheScratchAndUnsupportedPlan
   for (const Refused& r : refused) {
     std::vector<D3DVECTOR> pts(static_cast<size_t>(r.vertices), D3DVECTOR{0, 0, 0});
     for (size_t i = 0; i < pts.size(); ++i) pts[i] = D3DVECTOR{static_cast<float>(i % 7), static_cast<float>(i / 7), 0};
-    const std::vector<uint16_t> tris = r.vertices >= 8 ? wind({0, 1, 7}) : r.vertices >= 3 ? wind({0, 1, 2}) : std::vector<uint16_t>{};
+    const std::vector<uint16_t> tris = r.vertices >= 8   ? wind({0, 1, 7})
+                                       : r.vertices >= 3 ? wind({0, 1, 2})
+                                                         : std::vector<uint16_t>{};
     const Volume v = extrude(keep(make(r.type, pts, tris)));
     EXPECT_EQ(v.vertices, nullptr) << r.name;
     EXPECT_EQ(v.indices, nullptr) << r.name;
@@ -226,8 +232,8 @@ TEST_F(ShadowVolumeTest, TheCacheStaysCurrentForItsPlaneLightAndDistanceAndHands
   Plane* q = keep(make(1, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, wind({0, 1, 2})));
   extrude(q);
   Volume again;
-  cache.get_shadow_volume(p, &view, &light, &again.vertices, &again.vertex_count, &again.indices,
-                          &again.triangle_count, &again.flag, &again.matrix, 5.0f);
+  cache.get_shadow_volume(p, &view, &light, &again.vertices, &again.vertex_count, &again.indices, &again.triangle_count,
+                          &again.flag, &again.matrix, 5.0f);
   ASSERT_EQ(again.triangle_count, 10);
   EXPECT_EQ(again.vertex_count, 8);
   EXPECT_EQ(std::vector<uint16_t>(again.indices, again.indices + 30), made);
@@ -241,10 +247,9 @@ TEST(ShadowDarkening, AlphaFollowsTheLightsShareAndStaysInRange) {
     int32_t direct, ambient;
     uint8_t alpha;
   } cases[] = {
-      {100.0f, 100, 100, 128},  // 100 x 255 / 100 x (1 - 100 / 200) + 0.5
-      {100.0f, 100, 0, 255},
-      {0.0f, 0, 100, 0},        // every shadow light black: no direct light to share
-      {441.0f, 440, 0, 255},    // truncated sums let the formula pass 255
+      {100.0f, 100, 100, 128},                     // 100 x 255 / 100 x (1 - 100 / 200) + 0.5
+      {100.0f, 100, 0, 255},   {0.0f, 0, 100, 0},  // every shadow light black: no direct light to share
+      {441.0f, 440, 0, 255},                       // truncated sums let the formula pass 255
       {50.0f, 200, 0, 64},
   };
   for (const Case& c : cases)

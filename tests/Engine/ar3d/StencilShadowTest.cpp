@@ -45,7 +45,7 @@ Plane* body() {
 }
 
 class StencilShadowTest : public RenderStateFixture {
- protected:
+protected:
   void SetUp() override {
     RenderStateFixture::SetUp();
     saved_shadows = game_values.shadows;

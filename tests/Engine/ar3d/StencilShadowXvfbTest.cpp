@@ -44,9 +44,9 @@ Plane* mesh(const std::vector<D3DVECTOR>& points, const std::vector<uint16_t>& t
   for (size_t t = 0; t < tris.size() / 3; ++t)
     p->set_triangle(static_cast<int32_t>(t), 0, tris[t * 3], tris[t * 3 + 1], tris[t * 3 + 2]);
   PlaneMaterial& m = p->materials[0];
-  m.render_mode = 12;  // unlit, depth tested and written
+  m.render_mode = 12;        // unlit, depth tested and written
   m.texture_mode = 0x20011;  // the vertex colour
-  m.raster_state = 2;  // no culling
+  m.raster_state = 2;        // no culling
   m.render_layer = 1;
   return p;
 }
@@ -152,8 +152,8 @@ TEST_P(StencilShadowXvfb, AnActorDarkensTheGroundUnderItAndNotBesideIt) {
   device->SetViewport(&view.viewport);
 
   // The ground fills the view; every pixel is a receiver.
-  Plane* ground = mesh({{-100, -100, 0}, {100, -100, 0}, {100, 100, 0}, {-100, 100, 0}}, {0, 1, 2, 0, 2, 3},
-                       0xFFC0C0C0u);
+  Plane* ground =
+      mesh({{-100, -100, 0}, {100, -100, 0}, {100, 100, 0}, {-100, 100, 0}}, {0, 1, 2, 0, 2, 3}, 0xFFC0C0C0u);
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 128),
             D3D_OK);
   ground->draw(&view, 1);
