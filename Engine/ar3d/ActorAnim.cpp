@@ -9,7 +9,6 @@
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Plane.h"
-#include "Engine/ar3d/PlaneMirrorNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/SkinMesh.h"
 #include "Engine/ar3d/TextureProjector.h"

@@ -14,6 +14,8 @@
 #include <cstdint>
 
 class File;
+class Light;
+class TextureBase;
 class FileMem;
 class RenderQueue;
 class SkinMesh;
@@ -282,6 +284,29 @@ struct Plane {
   // single-bone vertices in layout 10. Each gives 1, or 0 with a report line.
   int read_skinned_mesh(FileMem* f, SkinMesh* skin, bool hardware_skinning, uint8_t async);
   int read_rigid_mesh(FileMem* f, SkinMesh* skin, uint8_t async);
+
+  // Stencil shadow volume (ShadowVolume.cpp): the lit cap and outline quads in the plane's
+  // own space, in the shared scratch buffers, with the matrix that places them. Null buffers
+  // for a layout other than 1, 2 and 5, fewer than 3 vertices, or more vertices than 16-bit
+  // extruded indices can name.
+  void build_shadow_volume(View* view, Light* light, void** out_vertices, int32_t* out_vertex_count,
+                           uint16_t** out_indices, int32_t* out_triangle_count, int32_t* out_flag,
+                           D3DMATRIX* out_matrix, float extra_distance);
+
+  // Planar mirrors and reflection textures (Mirror.cpp).
+  void render_mirror(View* view);
+  // 1 when it rendered the reflection of the material into the texture, with the matrix that
+  // projects it onto the plane; 0 otherwise.
+  int render_reflection_texture(int32_t material, View* view, TextureBase* target, D3DMATRIX* out);
+  // The projected reflection a material's draw uses: its texture matrix and stage.
+  void set_reflection(int32_t material, const D3DMATRIX& matrix, int32_t slot);
+
+  // Emboss bump mapping (EmbossBump.cpp), layout 2 only.
+  void set_bump_mode(int32_t mode);
+  void build_bump_basis();
+  D3DVECTOR corner_bump_direction(const uint8_t* a, const uint8_t* b, const uint8_t* c);
+  void update_emboss_offsets();
+  bool make_emboss_texture();
 
 private:
   void free_strips();

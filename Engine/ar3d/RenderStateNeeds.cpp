@@ -2,10 +2,8 @@
 
 #include "Engine/ar3d/RenderDevice.h"
 
-// Stand-ins: the plane drawing fills prepare, the scene's views the shadow technique and fog
-// colour.
+// Stand-ins: the plane drawing fills prepare, the scene's views the fog colour.
 
 void VertexShaderSystem::prepare() {}
 
-int shadow_map_technique() { return 0; }
 D3DCOLOR main_view_fog_colour() { return 0; }

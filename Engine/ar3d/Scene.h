@@ -174,6 +174,11 @@ public:
   void prepare_mirrors(View* view);
   // Sorts the visible list near to far from the view's camera plane.
   void sort_visible(View* view);
+  // Stencil shadows (StencilShadow.cpp): the shadow lights' actor volumes over the visible
+  // objects after the opaque pass, then each object's own lights.
+  void draw_shadow_volumes(View* view, SceneObject* const* objects, int count, int stencil_bits);
+  // The objects drawn with receiver marking, then their shadows.
+  void draw_with_shadows(View* view, SceneObject* const* objects, int count);
 
 private:
   // True when portal visibility filled the list.

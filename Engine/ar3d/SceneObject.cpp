@@ -5,7 +5,7 @@
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"
-#include "Engine/ar3d/PortalNeeds.h"
+#include "Engine/ar3d/Portal.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"

@@ -122,6 +122,12 @@ public:
   void bake_vertex_lighting(Plane* p, uint32_t colour);
   void pick_shader_light(View* view);
 
+  // Stencil shadows (StencilShadow.cpp). True when at least one actor volume was drawn for the
+  // light; *eye_inside counts the drawn volumes that contain the eye.
+  bool draw_actor_shadow_volumes(View* view, Light* light, int* eye_inside);
+  void draw_light_shadows(View* view, Light* const* scene_lights, int scene_light_count, int stencil_bits);
+  void draw_plane_with_shadows(Plane* p, View* view, int pass);
+
 private:
   void enable_own_lights();
   void disable_own_lights();

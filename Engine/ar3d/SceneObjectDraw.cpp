@@ -9,7 +9,6 @@
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Plane.h"
-#include "Engine/ar3d/PlaneMirrorNeeds.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderQueue.h"
@@ -215,15 +214,15 @@ void SceneObject::draw_projectors(View* view, int pass) {
 void SceneObject::render_mirrors(View* view) {
   if (view->classify_box(&bounds) == 0) return;
   if (plane && plane->has_geometry() && plane->has_reflective_material() && passes_cull_box(view))
-    plane_render_mirror(plane, view);
+    plane->render_mirror(view);
   if (shadow_plane && shadow_plane->has_geometry() && shadow_plane->has_reflective_material())
-    plane_render_mirror(shadow_plane, view);
+    shadow_plane->render_mirror(view);
   for (Actor* a = first; a; a = a->next_attached) {
     BoundingSphere sphere;
     if (!a->has_geometry() || !a->get_bounding_sphere(&sphere, 1) ||
         view->classify_sphere(&sphere.center, sphere.radius) == 0)
       continue;
-    if (a->plane->has_reflective_material()) plane_render_mirror(a->plane, view);
+    if (a->plane->has_reflective_material()) a->plane->render_mirror(view);
   }
 }
 

@@ -7,14 +7,13 @@
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMath.h"
-#include "Engine/ar3d/PortalNeeds.h"
+#include "Engine/ar3d/Portal.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
-#include "Engine/ar3d/ShadowNeeds.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
@@ -166,7 +165,7 @@ void Scene::render(View* view) {
       }
     }
     if (stencil)
-      scene_draw_shadow_volumes(this, view, visible.data(), static_cast<int>(visible.size()), RenderDevice::stencil_bits);
+      draw_shadow_volumes(view, visible.data(), static_cast<int>(visible.size()), RenderDevice::stencil_bits);
     if (overlay && overlay->has_geometry()) overlay->draw(view, 1);
     for (Actor* a : actors)
       if (a->has_geometry()) a->draw(view, 1);

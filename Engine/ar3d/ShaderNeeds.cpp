@@ -1,8 +1,7 @@
 #include "Engine/ar3d/ShaderNeeds.h"
 
-// Stand-ins: the effects layer fills the HDR and object-glow parts, the scene's shadow map
-// its textures, the sky and the scene their colours. None exists yet.
-IDirect3DBaseTexture9* shadow_map_texture(int) { return nullptr; }
+// Stand-ins: the effects layer fills the HDR and object-glow parts, the sky and the scene
+// their colours. None exists yet.
 bool sky_sun_colour(float*) { return false; }
 bool main_scene_first_light(D3DCOLOR*) { return false; }
 bool object_glow_tables(bool, float*, float*) { return false; }

@@ -1,12 +1,11 @@
-// What the shader table takes from the parts of the engine that are not built yet: the shadow
-// map's textures, the sky, the main scene's lights and the object
-// glow. The bodies in ShaderNeeds.cpp are stand-ins that those parts replace.
+// What the shader table takes from the parts of the engine that are not built yet: the sky,
+// the main scene's lights and the object glow (the shadow map's textures come from
+// ShadowMap.h). The bodies in ShaderNeeds.cpp are stand-ins that those parts replace.
 #pragma once
 
+#include "Engine/ar3d/ShadowMap.h"
 #include "Platform/d3d9/D3D9.h"
 
-// The shadow map's current (0), ramp (1) and falloff (2) textures; null when there is none.
-IDirect3DBaseTexture9* shadow_map_texture(int which);
 // The sky's sun colour and intensity; false when there is no sky.
 bool sky_sun_colour(float out[4]);
 // The packed colour of the first light of the main scene; false when there is none.

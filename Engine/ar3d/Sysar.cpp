@@ -10,7 +10,7 @@
 #include "Engine/uti3d/TexelAnimationLibrary.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/View.h"
-#include "Engine/ar3d/ShadowNeeds.h"
+#include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ar3d/TextureDirectory.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/FrameworkHooks.h"

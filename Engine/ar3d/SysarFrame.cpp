@@ -11,7 +11,6 @@
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/View.h"
-#include "Engine/ar3d/ShadowNeeds.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/cpuUsage.h"
 

@@ -7,7 +7,7 @@
 #include "Engine/ar3d/RenderStateNeeds.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
-#include "Engine/ar3d/VertexShaderConstantsNeeds.h"
+#include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
 #include "Platform/d3dx/D3DX9Math.h"

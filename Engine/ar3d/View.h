@@ -16,6 +16,7 @@ class TransformFrame;
 class Scene;
 class DisplaySurface;
 class Fog;
+class Light;
 class ObjectGlow;
 class RenderQueue;
 class SceneObject;
@@ -200,6 +201,8 @@ public:
   void render_with_glow(int with_shadow_maps);
   void render_with_shadow_maps();
   void render_shadow_maps();
+  // One light's shadow map, fitted to this view (ShadowFit.cpp).
+  void render_shadow_map(Light* light);
   void render_lit_pass();
   void render_to_queue();
   void render_reflections();

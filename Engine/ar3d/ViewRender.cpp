@@ -13,12 +13,10 @@
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/PixelShaderTable.h"
 #include "Engine/ar3d/Plane.h"
-#include "Engine/ar3d/PlaneMirrorNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
-#include "Engine/ar3d/ShadowNeeds.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
@@ -200,7 +198,7 @@ void View::render_with_shadow_maps() {
 void View::render_shadow_maps() {
   if (!scene) return;
   for (Light* l : scene->lights)
-    if (l->is_active() && !l->check_shadow_level(this)) view_render_shadow_map(this, l);
+    if (l->is_active() && !l->check_shadow_level(this)) render_shadow_map(l);
 }
 
 void View::render_lit_pass() {
@@ -272,6 +270,6 @@ void View::render_reflections() {
     TextureBase* t = m.textures[slot];
     if (!t || t->kind != TEXTURE_KIND_RENDER_TARGET) continue;
     D3DMATRIX reflection;
-    if (plane_render_reflection_texture(p, 0, this, t, &reflection)) plane_set_reflection(p, 0, reflection, slot);
+    if (p->render_reflection_texture(0, this, t, &reflection)) p->set_reflection(0, reflection, slot);
   }
 }

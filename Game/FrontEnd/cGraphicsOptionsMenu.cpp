@@ -7,7 +7,7 @@
 #include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
-#include "Engine/ar3d/ShadowNeeds.h"
+#include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ar3d/View.h"
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorl.h"

@@ -7,7 +7,7 @@
 #include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
-#include "Engine/ar3d/ShadowNeeds.h"
+#include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ar3d/View.h"
 #include "Platform/win32/AsciiCase.h"
 

@@ -21,6 +21,8 @@
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/TextureProjector.h"
+#include "Engine/ar3d/TextureManager.h"
+#include "Engine/ar3d/TextureRenderTarget.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/ar3d/ViewNeeds.h"
@@ -43,13 +45,6 @@ Plane* triangle_plane() {
 
 BoundingBox box(float x0, float y0, float z0, float x1, float y1, float z1) {
   return BoundingBox{{x0, y0, z0}, {x1, y1, z1}, {(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2}};
-}
-
-std::vector<std::string> traced(const char* prefix) {
-  std::vector<std::string> out;
-  for (int i = 0; i < neighbour_call_count(); ++i)
-    if (std::string(neighbour_call_at(i)).rfind(prefix, 0) == 0) out.push_back(neighbour_call_at(i));
-  return out;
 }
 
 class SceneRenderTest : public RenderStateFixture {
@@ -241,9 +236,26 @@ TEST_F(SceneRenderTest, TransparentAttachedActorsDrawByClassThenFarthestFirst) {
   EXPECT_EQ(scene.sort_scratch, (std::vector<Actor*>{&actors[1], &actors[2], &actors[0]}));
 }
 
+// A reflective triangle in the plane x = 0, facing the camera.
+Plane* mirror_plane(TextureBase* target) {
+  Plane* p = triangle_plane();
+  auto* v = static_cast<uint8_t*>(p->get_vertices(nullptr));
+  const D3DVECTOR corners[3] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+  for (int i = 0; i < 3; ++i) std::memcpy(v + i * 36, &corners[i], 12);
+  p->materials[0].reflectivity = 0.5f;
+  p->materials[0].set_texture(0, target);
+  return p;
+}
+
+// A render-target texture the reflections can draw into.
+TextureRenderTarget* reflection_target() {
+  TextureRenderTarget* t = TextureManager::create_render_target();
+  EXPECT_EQ(t->create(64, 64, 1, D3DFMT_A8R8G8B8), 1);
+  return t;
+}
+
 TEST_F(SceneRenderTest, AReflectivePlaneNearerThan2000UnitsGetsItsReflection) {
-  TextureBase target;
-  target.kind = TEXTURE_KIND_RENDER_TARGET;
+  TextureRenderTarget* target = reflection_target();
   // The camera stands at x = -100; the box's nearest edge is at `near_x`.
   const struct {
     float near_x;
@@ -252,15 +264,13 @@ TEST_F(SceneRenderTest, AReflectivePlaneNearerThan2000UnitsGetsItsReflection) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.near_x);
     SceneObject* o = place(box(c.near_x, -50, -50, c.near_x + 200, 50, 50));
-    o->set_plane(triangle_plane());
-    o->plane->materials[0].reflectivity = 0.5f;
-    o->plane->materials[0].textures[0] = &target;
-    neighbour_calls_clear();
+    o->set_plane(mirror_plane(target));
     view.render_reflections();
-    EXPECT_EQ(static_cast<int>(traced("Plane::render_reflection_texture").size()), c.want);
-    o->plane->materials[0].textures[0] = nullptr;
+    // A rendered reflection is handed to the material's stage 0.
+    EXPECT_EQ(o->plane->texture_stages[0] == 0 ? 1 : 0, c.want);
     scene.remove_object(o);
   }
+  TextureManager::release(target);
 }
 
 TEST_F(SceneRenderTest, AnObjectsProjectorDrawsItsPlaneAgainWithTheProjectorsMatrixOnStageZero) {
@@ -294,23 +304,21 @@ TEST_F(SceneRenderTest, AnObjectsProjectorDrawsItsPlaneAgainWithTheProjectorsMat
 }
 
 TEST_F(SceneRenderTest, TheReflectionPassRunsOnlyWithTheOptionAtTwo) {
-  TextureBase target;
-  target.kind = TEXTURE_KIND_RENDER_TARGET;
+  TextureRenderTarget* target = reflection_target();
   SceneObject* o = place(box(-5, -5, -5, 5, 5, 5));
-  o->set_plane(triangle_plane());
-  o->plane->materials[0].reflectivity = 0.5f;
-  o->plane->materials[0].textures[0] = &target;
+  o->set_plane(mirror_plane(target));
   static int32_t option = 0;
   reflection_setting_hook = [] { return option; };
   for (int32_t value : {1, 2}) {
     option = value;
-    neighbour_calls_clear();
-    view.render();
+    o->plane->texture_stages[0] = -1;
     const bool have_depth = RenderDevice::extra_depth_buffer != nullptr;
-    EXPECT_EQ(traced("Plane::render_reflection_texture").size(), value == 2 && have_depth ? 1u : 0u) << value;
+    view.render();
+    EXPECT_EQ(o->plane->texture_stages[0] == 0, value == 2 && have_depth) << value;
   }
   reflection_setting_hook = nullptr;
-  o->plane->materials[0].textures[0] = nullptr;
+  scene.remove_object(o);
+  TextureManager::release(target);
 }
 
 TEST_F(SceneRenderTest, TheClearTakesTheSkyColourOrTheViewsWithThePathsAlpha) {

@@ -15,7 +15,7 @@
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneNeeds.h"
-#include "Engine/ar3d/PortalNeeds.h"
+#include "Engine/ar3d/Portal.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"

@@ -9,7 +9,7 @@
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/View.h"
-#include "Engine/ar3d/ShadowNeeds.h"
+#include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/FrameworkDouble.h"
 #include "Engine/ilib/ErrorHandler.h"

@@ -174,14 +174,13 @@ class RenderPathTest : public SysFixture {
 };
 
 TEST_F(RenderPathTest, ShadowQualityAndGlowChooseTheNormalPath) {
-  // A light that casts a shadow map shows the shadow-map path; the glow object's render shows
-  // the glow path.
+  // A light that casts a shadow map gets its shadow matrices on the shadow-map path; the glow
+  // object's render shows the glow path.
   Light* sun = main_scene.add_light();
   sun->init(LIGHT_DIRECTIONAL);
   sun->shadow_level = 1;
-  const std::vector<std::string> plain, maps = {"View::render_shadow_map"};
-  const std::vector<std::string> glow0 = {"ObjectGlow::render 0"},
-                                  glow1 = {"ObjectGlow::render 1", "View::render_shadow_map"};
+  const std::vector<std::string> plain, maps;
+  const std::vector<std::string> glow0 = {"ObjectGlow::render 0"}, glow1 = {"ObjectGlow::render 1"};
   struct Case {
     int32_t shadows;
     bool glow;
@@ -196,7 +195,9 @@ TEST_F(RenderPathTest, ShadowQualityAndGlowChooseTheNormalPath) {
     game_values.shadows = c.shadows;
     main_view.glow->enabled = c.glow;
     main_scene.set_shadow_volumes(1);
+    sun->shadow_valid = 0;
     EXPECT_EQ(frame_calls(), c.calls) << c.shadows << " " << c.glow;
+    EXPECT_EQ(sun->shadow_valid, c.shadows >= 1 && c.shadows <= 3 ? 1 : 0) << c.shadows << " " << c.glow;
     EXPECT_EQ(main_scene.shadow_volumes_on(), 0u);
     EXPECT_EQ(multisample(), TRUE);
   }

@@ -7,6 +7,7 @@
 #include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/NeighbourCalls.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
+#include "Engine/ar3d/ShadowMap.h"
 #include "Platform/d3d9/D3D9.h"
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3d9/NullD3D9.h"
@@ -167,8 +168,13 @@ TEST_F(VideoSettingsTest, QualityPresets) {
   };
   HdrBloom bloom;
   RenderDevice::hdr_bloom = &bloom;
+  // A shader model 2 card: the shadow maps' set-up made again gives them a size.
+  const DWORD ps = RenderDevice::caps.PixelShaderVersion, vs = RenderDevice::caps.VertexShaderVersion;
+  RenderDevice::caps.PixelShaderVersion = D3DPS_VERSION(2, 0);
+  RenderDevice::caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
   cVideoSettings* v = cVideoSettings::GetInstance();
   for (const Case& c : cases) {
+    ShadowMap::size = 0;
     v->m_GraphicQuality = c.from;
     v->SetShadows(c.tier == 0 ? 2 : 0);
     v->SetAntiAliasing(3);
@@ -189,9 +195,10 @@ TEST_F(VideoSettingsTest, QualityPresets) {
     EXPECT_EQ(v->GetAntiAliasing(), 0) << c.tier;
     EXPECT_EQ(v->GetHDRSettings().enable, c.enable) << c.tier;
     EXPECT_EQ(v->GetHDRSettings().bloom, 0) << c.tier;
-    std::vector<std::string> expected = {"ShadowMap::release", "ShadowMap::init"};
-    EXPECT_EQ(Calls(), expected) << c.tier;
+    EXPECT_NE(ShadowMap::size, 0) << c.tier << ": the shadow maps were set up again";
   }
+  RenderDevice::caps.PixelShaderVersion = ps;
+  RenderDevice::caps.VertexShaderVersion = vs;
   // The same tier changes nothing else; a tier outside the table is only stored.
   v->SetShadows(0);
   neighbour_calls_clear();

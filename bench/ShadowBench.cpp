@@ -1,0 +1,160 @@
+// Shadows on the null device: the stencil extrusion of a closed 10,000-triangle mesh (a torus
+// of 50 x 50 quads), and one light's shadow-map pass over a scene of 3,000 objects.
+#include "Engine/ar3d/GameNeeds.h"
+#include "Engine/ar3d/Light.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/ShadowMap.h"
+#include "Engine/ar3d/ShadowVolume.h"
+#include "Engine/ar3d/TextureManager.h"
+#include "Engine/ar3d/View.h"
+#include "Platform/d3d9/NullD3D9.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+Plane* torus(int rings, int sides) {
+  Plane* p = new Plane();
+  p->init(1, 0);
+  p->setup(rings * sides, rings * sides * 2, 1, 1);
+  int stride = 0;
+  auto* v = static_cast<uint8_t*>(p->get_vertices(&stride));
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < sides; ++s) {
+      const float a = 6.2831853f * static_cast<float>(r) / static_cast<float>(rings);
+      const float b = 6.2831853f * static_cast<float>(s) / static_cast<float>(sides);
+      const D3DVECTOR pos{(100.0f + 30.0f * std::cos(b)) * std::cos(a), (100.0f + 30.0f * std::cos(b)) * std::sin(a),
+                          30.0f * std::sin(b) + 50.0f};
+      uint8_t* out = v + static_cast<size_t>(r * sides + s) * stride;
+      std::memset(out, 0, stride);
+      std::memcpy(out, &pos, 12);
+    }
+  int t = 0;
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < sides; ++s) {
+      const auto at = [&](int rr, int ss) { return static_cast<uint16_t>((rr % rings) * sides + (ss % sides)); };
+      p->set_triangle(t++, 0, at(r, s), at(r + 1, s), at(r + 1, s + 1));
+      p->set_triangle(t++, 0, at(r, s), at(r + 1, s + 1), at(r, s + 1));
+    }
+  return p;
+}
+
+void BM_ShadowVolumeExtrusion(benchmark::State& state) {
+  Plane* p = torus(50, 100);
+  View view;
+  view.init();
+  CameraParams cam;
+  cam.init();
+  view.set_camera(&cam);
+  view.update_matrices();
+  Light light;
+  light.init(LIGHT_DIRECTIONAL);
+  light.pitch = 0.8f;
+  void* vertices = nullptr;
+  uint16_t* indices = nullptr;
+  int32_t vertex_count = 0, triangle_count = 0, flag = 0;
+  D3DMATRIX world;
+  for (auto _ : state) {
+    p->build_shadow_volume(&view, &light, &vertices, &vertex_count, &indices, &triangle_count, &flag, &world, 0.0f);
+    benchmark::DoNotOptimize(indices);
+  }
+  state.counters["plane triangles"] = p->triangle_count;
+  state.counters["volume triangles"] = triangle_count;
+  plane_delete(p);
+}
+BENCHMARK(BM_ShadowVolumeExtrusion)->Unit(benchmark::kMicrosecond);
+
+class ShadowDevice {
+public:
+  ShadowDevice() {
+    d3d9null::reset_adapter_profile();
+    d3d_ = d3d9null::create_direct3d();
+    D3DPRESENT_PARAMETERS pp;
+    std::memset(&pp, 0, sizeof pp);
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
+    d3d9null::device_of(device_)->set_log_limit(0);
+    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
+    RenderDevice::d3d = d3d_;
+    RenderDevice::device = device_;
+    RenderDevice::present = pp;
+    RenderDevice::depth_format = D3DFMT_D24S8;
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
+    RenderDevice::create_dynamic_buffers();
+    RenderDevice::set_initial_render_requests();
+    RenderDevice::apply_render_modes(0);
+    TextureManager::init();
+    game_values.shadows = 3;
+    ShadowMap::init();
+  }
+  ~ShadowDevice() {
+    ShadowMap::release();
+    TextureManager::free();
+    RenderDevice::release_extra_render_texture();
+    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
+    RenderDevice::release_dynamic_buffers();
+    RenderDevice::last_material_set = false;
+    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
+    RenderDevice::device = nullptr;
+    RenderDevice::d3d = nullptr;
+    game_values.shadows = 0;
+    if (device_) device_->Release();
+    if (d3d_) d3d_->Release();
+  }
+
+private:
+  IDirect3D9* d3d_ = nullptr;
+  IDirect3DDevice9* device_ = nullptr;
+};
+
+Plane* block_plane() {
+  Plane* p = new Plane();
+  p->init(1, 0);
+  p->setup(4, 2, 1, 1);
+  std::memset(p->get_vertices(nullptr), 0, 4 * 36);
+  p->set_triangle(0, 0, 0, 1, 2);
+  p->set_triangle(1, 0, 0, 2, 3);
+  return p;
+}
+
+void BM_ShadowMapPass(benchmark::State& state) {
+  ShadowDevice device;
+  Scene scene;
+  scene.init();
+  for (int i = 0; i < 3000; ++i) {
+    const float x = static_cast<float>(i % 60) * 80.0f, y = static_cast<float>(i / 60) * 80.0f;
+    const BoundingBox b{{x, y, 0}, {x + 40, y + 40, 40}, {x + 20, y + 20, 20}};
+    SceneObject* o = scene.add_object();
+    o->reset(&b);
+    o->set_plane(block_plane());
+  }
+  Light* sun = scene.add_light();
+  sun->init(LIGHT_DIRECTIONAL);
+  sun->pitch = 0.9f;
+  sun->heading = 0.4f;
+  sun->shadow_level = 1;
+  View view;
+  view.init();
+  view.set_target(nullptr, nullptr, 0, 0, 1023, 767);
+  CameraParams cam;
+  cam.init();
+  cam.target = {2400, 2000, 0};
+  cam.distance = 1500;
+  view.set_camera(&cam);
+  view.set_scene(&scene);
+  for (auto _ : state) view.render_shadow_map(sun);
+  state.counters["map size"] = ShadowMap::size;
+  state.counters["technique"] = ShadowMap::technique;
+  view.set_scene(nullptr);
+  scene.release();
+}
+BENCHMARK(BM_ShadowMapPass)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
