@@ -518,8 +518,8 @@ const cActiveModification* ActiveDefinition(const LiveModification& record) {
 // 16-bit statistics wrap as the stored fields do; the same terms come off again exactly.
 void AddWhole(int16_t (&triple)[3], const ModifierValue& value, int32_t level, int sign) {
   const int32_t sum = ModifierWholeSum(value, triple[cObjectStats::BASE], level);
-  triple[cObjectStats::MODIFIED] =
-      static_cast<int16_t>(static_cast<uint16_t>(triple[cObjectStats::MODIFIED]) + static_cast<uint16_t>(sign * sum));
+  triple[cObjectStats::MODIFIED] = static_cast<int16_t>(static_cast<uint16_t>(triple[cObjectStats::MODIFIED]) +
+                                                       static_cast<uint16_t>(static_cast<int64_t>(sign) * sum));
 }
 void AddWholeToFloat(float (&triple)[3], const ModifierValue& value, int32_t level, int sign) {
   triple[cObjectStats::MODIFIED] +=
@@ -534,6 +534,14 @@ cMapObjectActiveInstance* Lookup(int32_t id) {
 bool IsHostMachine() {
   const cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();
   return !peer || peer->IsHost() || !ORVMain::GetInstance()->m_multiplayerGame;
+}
+
+// Times and statistics computed in floating point from game data: a value beyond int32 is held
+// at the limit rather than converted out of range.
+int32_t ToInt(double v) {
+  if (!(v > -2147483649.0)) return v != v ? 0 : INT32_MIN;
+  if (!(v < 2147483648.0)) return INT32_MAX;
+  return static_cast<int32_t>(v);
 }
 
 int16_t LocalSide() { return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_localSide : -1; }
@@ -612,7 +620,7 @@ void cMapObjectActiveInstance::RecomputeStats() {
   float m = 1.0f, a = 0.0f;
   auto scaled = [&](int16_t(&t)[3], int32_t stat) {
     GetEffectModifiers(m_id, stat, &m, &a);
-    t[F] = static_cast<int16_t>(static_cast<int32_t>(t[M] * m + a));
+    t[F] = static_cast<int16_t>(ToInt(t[M] * m + a));
   };
   scaled(s.m_armor, STAT_ARMOR);
   scaled(s.m_combat, STAT_COMBAT);
@@ -816,7 +824,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
     }
     const int32_t time = GameNow();
     int32_t& notice = s.m_sideNoticeTime[bossSide];
-    if (host && (notice == 0 || time - notice >= 300000)) {
+    if (host && (notice == 0 || static_cast<int64_t>(time) - notice >= 300000)) {
       notice = time;
       SendBossNotice(336, bossSide, m_id, 0);
     }
@@ -862,9 +870,7 @@ void cMapObjectActiveInstance::SetAction(int32_t action, int16_t x, int16_t y, c
   m_action.action = action;
   m_action.changed = 1;
   if (action == ACTION_MOVE) m_action.targetCell = GridPos(x, y);
-  // Instance ids travel as 16 bits in the action state; larger ones mean no target.
-  if (action == ACTION_ATTACK || action == 6)
-    m_action.targetId = targetId >= INT16_MIN && targetId <= INT16_MAX ? static_cast<int16_t>(targetId) : int16_t(-1);
+  if (action == ACTION_ATTACK || action == 6) m_action.targetId = targetId;
 }
 
 void cMapObjectActiveInstance::ProcessAction() {
@@ -1096,7 +1102,7 @@ int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
   }
   SendAttack(m_id, target->m_id, static_cast<uint8_t>(m_currentAttack), m_activeKind == KIND_CHEST ? 1 : 0,
              (m_stats.m_class & 0xFF) == CLASS_DIPLOMATIC_UNIT ? 1 : 0);
-  StartAttackAnimation(static_cast<int32_t>(angle));
+  StartAttackAnimation(ToInt(angle));
   return 1;
 }
 
@@ -1137,9 +1143,9 @@ void cMapObjectActiveInstance::PlayAnimation(int32_t action, const char* name) {
     speed = rate * (m_display ? m_display->m_moveSpeedModifier : 1.0f);
   } else if (action == ACTION_ATTACK) {
     rate = speed = SpeedFactor(s.m_attackSpeed[cObjectStats::FINAL]);
-    m_strikeTime = now + static_cast<int32_t>(m_attackActivation / rate);
-    m_effectTime = now + static_cast<int32_t>(m_attackEffectActivation / rate);
-    m_secondaryTime = now + static_cast<int32_t>(m_attackSecondaryActivation / rate);
+    m_strikeTime = ToInt(static_cast<double>(now) + m_attackActivation / rate);
+    m_effectTime = ToInt(static_cast<double>(now) + m_attackEffectActivation / rate);
+    m_secondaryTime = ToInt(static_cast<double>(now) + m_attackSecondaryActivation / rate);
     m_strikeDone = m_effectDone = m_secondaryDone = 0;
   } else if (action == ACTION_KNOCKED_DOWN) {
     rate = speed = 0.0f;
@@ -1155,7 +1161,7 @@ void cMapObjectActiveInstance::PlayAnimation(int32_t action, const char* name) {
     const float length = clip->end_time - clip->start_time;
     if (action != ACTION_ATTACK) {
       d = rate != 0.0f ? length / rate : 0.0f;
-      m_animEnd = m_animStart + static_cast<int32_t>(d);
+      m_animEnd = ToInt(static_cast<double>(m_animStart) + d);
     } else {
       const float q = static_cast<float>(AttackDuration(s.m_attackSpeed[cObjectStats::FINAL]));
       const int32_t typeSpeed = m_type ? std::min<int32_t>(22, m_type->m_stats.m_attackspeed) : 22;
@@ -1163,10 +1169,10 @@ void cMapObjectActiveInstance::PlayAnimation(int32_t action, const char* name) {
       const bool allowDelay = m_type && m_type->m_stats.m_allowAttackDelay != 0;
       rate = speed = Q / q;
       if (!allowDelay || length > Q) speed = length / q;
-      m_animEnd = m_animStart + static_cast<int32_t>(q);
+      m_animEnd = ToInt(static_cast<double>(m_animStart) + q);
       // An event later than the animation happens at its end.
       auto at = [&](int32_t activation) {
-        return activation / rate > q ? m_animEnd : m_animStart + static_cast<int32_t>(activation / rate);
+        return activation / rate > q ? m_animEnd : ToInt(static_cast<double>(m_animStart) + activation / rate);
       };
       m_strikeTime = at(m_attackActivation);
       m_effectTime = q * rate < m_attackEffectActivation ? m_animEnd : at(m_attackEffectActivation);

@@ -63,7 +63,7 @@ enum : int32_t {
 
 // The current action: set by SetAction, started by the kind on its next step.
 struct ActionState {
-  int16_t targetId = -1;
+  int32_t targetId = -1;  // InstanceIds are 32-bit everywhere
   GridPos targetCell;
   int32_t action = ACTION_IDLE;
   uint8_t changed = 0;

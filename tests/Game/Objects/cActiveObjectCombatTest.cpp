@@ -233,7 +233,7 @@ TEST_F(AttackTest, AnActivationLongerThanTheAnimationStrikesAtItsEnd) {
     return 0.0;
   };
   attacker->m_action.action = ACTION_ATTACK;
-  attacker->m_action.targetId = static_cast<int16_t>(target->m_id);
+  attacker->m_action.targetId = target->m_id;
   attacker->AttackUpdate(attacker->m_strikeTime);
   attacker->AttackUpdate(attacker->m_strikeTime + 1);
   EXPECT_EQ(s_strikes, 1);
@@ -338,6 +338,44 @@ TEST_F(ResourceEventTest, ADestroyedObjectPaysReputationOncePerEntryPlusOne) {
   lair->GrantResourceEvent(RESOURCE_EVENT_DESTROY, 5);
   EXPECT_FLOAT_EQ(enemy->m_resources.m_amount[cResourceAmounts::GOLD] - gold, 2 * 3.0f);
   events.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DisplayActorAnimationTest, ADisplayActorsUndefinedAnimationFallsBackToItsIdle) {
+  AnimDef library;
+  for (const char* id : {"sway", "wave"}) {
+    AnimAction clip = {};
+    std::strcpy(clip.action_id, id);
+    clip.end_time = 500.0f;
+    library.actions.push_back(clip);
+    library.action_index.push_back(static_cast<int32_t>(library.action_index.size()));
+  }
+  cMapObjectDisplay display(1, "banner");
+  display.m_actors.resize(1);
+  display.m_actors[0].animationName[0].Assign("sway");
+  display.m_actors[0].animationName[3].Assign("wave");
+  display.m_actors[0].animationName[4].Assign(kUndefinedAnim);
+  EXPECT_STREQ(display.GetActorAnimationName(0, 3), "wave");
+  EXPECT_STREQ(display.GetActorAnimationName(0, 4), "sway");
+  EXPECT_STREQ(display.GetActorAnimationName(0, 5), "sway");
+  EXPECT_EQ(display.GetActorAnimationName(1, 0), nullptr);
+  EXPECT_EQ(display.GetActorAnimationName(0, ANIM_SLOTS), nullptr);
+
+  Actor actor;
+  actor.anim = &library;
+  ExtraAnimation animation;
+  animation.m_actor = &actor;
+  animation.m_animation = 3;
+  animation.m_finished = 1;
+  animation.PlayActorAnimation(&display, 0);
+  EXPECT_EQ(animation.m_finished, 0);
+  EXPECT_EQ(actor.action, library.find_action("wave"));
+  animation.m_animation = 4;
+  animation.PlayActorAnimation(&display, 0);
+  EXPECT_EQ(actor.action, library.find_action("sway"));
 }
 
 }  // namespace
