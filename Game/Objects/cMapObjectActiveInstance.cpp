@@ -121,11 +121,13 @@ void cMapObjectActiveInstance::UnlinkEverywhere() {
 }
 
 namespace {
+// Asked also while objects are torn down, so they never bring the application object back.
 bool InGame() {
+  if (!ORVMain::HasInstance()) return false;
   const int32_t mode = ORVMain::GetInstance()->m_runMode;
   return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
 }
-bool InRunningGame() { return ORVMain::GetInstance()->m_runMode == ORVMain::MODE_GAME; }
+bool InRunningGame() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_runMode == ORVMain::MODE_GAME; }
 bool IsCityOrVillage(const cMapObjectActiveInstance* object) {
   const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
   return building && (building->m_buildingKind == BK_CITY || building->m_buildingKind == BK_VILLAGE);
@@ -533,7 +535,7 @@ cMapObjectActiveInstance* Lookup(int32_t id) {
 
 bool IsHostMachine() {
   const cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();
-  return !peer || peer->IsHost() || !ORVMain::GetInstance()->m_multiplayerGame;
+  return !peer || peer->IsHost() || !ORVMain::HasInstance() || !ORVMain::GetInstance()->m_multiplayerGame;
 }
 
 // Times and statistics computed in floating point from game data: a value beyond int32 is held
