@@ -76,3 +76,9 @@ void GetSideEventFactors(int16_t, int32_t, float* factor, float* bonus) {
   *factor = 1.0f;
   *bonus = 0.0f;
 }
+
+// The vision maps will raise and lower their viewer counts.
+void ChangeSideVision(int16_t side, GridPos centre, int16_t radius, bool added) {
+  if (g_ActiveObjectNeeds.sideVision) return g_ActiveObjectNeeds.sideVision(side, centre, radius, added);
+  needs_call("ChangeSideVision %d %d %d %d %d", side, centre.x, centre.y, radius, added ? 1 : 0);
+}

@@ -12,11 +12,14 @@
 //   the Lua engine's calls without arguments (ScriptingEngine::CallFunction);
 //   the computer players' count of stone drainers (cAIPlayer::CountStoneDrainer);
 //   the demon stones' choice of attackers (cDemonStoneInstance);
-//   the side economy's per-event factors (GetSideEventFactors).
+//   the side economy's per-event factors (GetSideEventFactors);
+//   the computer players' vision maps (ChangeSideVision).
 // Tests play a missing owner's part through g_ActiveObjectNeeds.
 #pragma once
 
 #include <cstdint>
+
+#include "Game/Map/GridPos.h"
 
 class cMapObjectActiveInstance;
 
@@ -43,6 +46,9 @@ bool DemonStoneRefuses(cMapObjectActiveInstance* stone, cMapObjectActiveInstance
 // The side economy's per-event factor and bonus of a resource (cResourceAmounts index), which
 // resource modifications change; 1 and 0 until the economy folds them.
 void GetSideEventFactors(int16_t side, int32_t resource, float* factor, float* bonus);
+// The side's vision map (SideManager::GetVisionMap, cVisionMap): adds (or removes) the
+// object's vision circle and applies the changed cells to the side's fog of war.
+void ChangeSideVision(int16_t side, GridPos centre, int16_t radius, bool added);
 // The game sound player's idle sound of an army, variant 0 to 2.
 void PlayArmyIdleSound(cMapObjectActiveInstance* army, int32_t variant);
 
@@ -56,6 +62,7 @@ struct ActiveObjectNeeds {
   void (*attack)(int32_t attackerId, int32_t targetId, uint8_t attackIndex) = nullptr;
   bool (*effectModifiers)(int32_t instanceId, int32_t stat, float* multiply, float* add) = nullptr;
   void (*callFunction)(const char* name) = nullptr;
+  void (*sideVision)(int16_t side, GridPos centre, int16_t radius, bool added) = nullptr;
   bool (*demonStoneRefuses)(cMapObjectActiveInstance* stone, cMapObjectActiveInstance* attacker) = nullptr;
 };
 extern ActiveObjectNeeds g_ActiveObjectNeeds;

@@ -783,7 +783,12 @@ void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int)
   ApplySideModifications(oldSide < 0 || oldSide > 7);
   LinkSide(newSide);
   OnAttached();
-  if (InGame() && m_gridPos.x >= 0 && m_gridPos.y >= 0) UpdateVisibility(false);
+  if (InGame() && m_gridPos.x >= 0 && m_gridPos.y >= 0) {
+    UpdateVisibility(false);
+    const int16_t radius = m_stats.m_vision[cObjectStats::FINAL];
+    if (oldSide >= 0 && oldSide <= 7) ChangeSideVision(oldSide, m_gridPos, radius, false);
+    if (newSide >= 0 && newSide <= 7) ChangeSideVision(newSide, m_gridPos, radius, true);
+  }
   if (newSide != before) {
     // Another side's object is neither selected nor hovered by this player.
     if (m_selected) {
