@@ -36,6 +36,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cMapBlocker.h"
+#include "Game/GameData/cModificationManager.h"
 #include "Game/Session/StoredFields.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSystem.h"
@@ -767,6 +768,30 @@ void instance_sections() {
   write("fuzz_instance_section", "features_empty.bin", Bytes{0x80 | 91, 0, 0, 0, 0});
 }
 
+// The live modifications' block: empty, and with two records in one group, at 91; and the
+// version before the block existed.
+void modification_blocks() {
+  cModificationManager* manager = cModificationManager::GetInstance();
+  auto block = [&](const char* name) {
+    cMemoryFile stream;
+    stream.Open("seed", kFileWrite);
+    if (!manager->Save(stream, 91)) fail("modification block not written");
+    const int32_t size = stream.GetSize();
+    Bytes out(1 + static_cast<size_t>(size));
+    out[0] = 91;
+    stream.Seek(0, 0);
+    stream.Read(out.data() + 1, size);
+    write("fuzz_modification_block", name, out);
+  };
+  block("empty.bin");
+  manager->AddDefinition(std::unique_ptr<cModification>(new cLairModification));
+  manager->AddLiveModification(0, MOD_LAIR, 12, MOD_TARGET_BUILDING_GROUP, 2);
+  manager->AddLiveModification(0, MOD_LAIR, -1, MOD_TARGET_ARMY, 2);
+  block("two.bin");
+  write("fuzz_modification_block", "v13.bin", Bytes{13});
+  cModificationManager::DestroyInstance();
+}
+
 // Blocking files as the feature displays write them: a footprint built from points, and an
 // empty one.
 void blocker_files() {
@@ -962,6 +987,7 @@ int main(int argc, char** argv) {
   mesh_sections();
   net_messages();
   instance_sections();
+  modification_blocks();
   blocker_files();
   anim_files();
   skinned_sections();

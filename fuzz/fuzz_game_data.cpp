@@ -8,6 +8,7 @@
 #include "Game/GameData/cAgeManager.h"
 #include "Game/GameData/cMapObject.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
+#include "Game/GameData/cModificationManager.h"
 #include "Platform/win32/Win32Path.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -34,6 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CivDefinition* civs[4];
   cCivManager::GetInstance()->GetCivsOfAge(0, civs, 4);
   cMapObjectDisplayManager::GetInstance()->GetFlagDisplay();
+  // The modification definitions read last: each is numbered within its kind.
+  cModificationManager* mods = cModificationManager::GetInstance();
+  for (int32_t kind = 0; kind < MOD_KIND_COUNT; ++kind)
+    for (int16_t i = 0; i < mods->GetDefinitionCount(kind); ++i)
+      if (!mods->GetModification(kind, i) || mods->GetModification(kind, i)->m_index != i) __builtin_trap();
+  cModificationManager::DestroyInstance();
 
   cActiveObjectManager::DestroyInstance();
   cMapObjectDisplayManager::DestroyInstance();

@@ -13,6 +13,7 @@
 #include "Game/GameData/cDemonStone.h"
 #include "Game/GameData/cLair.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
+#include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cPortal.h"
 #include "Game/GameData/cSite.h"
 #include "Game/GameData/cStrategicPoint.h"
@@ -129,6 +130,7 @@ void cActiveObjectManager::LoadData() {
           active->m_modifications[kind].clear();
           active->m_modificationCount[kind] = 0;
         }
+    cModificationManager::GetInstance()->LoadDefinitions();
     return;
   }
 
@@ -153,6 +155,8 @@ void cActiveObjectManager::LoadData() {
   }
   m_typesFile = path;
   BuildArmyTypeLists();
+  // Last: the definitions enter themselves in the lists of the types they name.
+  cModificationManager::GetInstance()->LoadDefinitions();
 }
 
 void cActiveObjectManager::ReadPass(cXMLFile& xml, XmlElement* root) {

@@ -3,6 +3,7 @@
 #include "Game/GameData/StreamFields.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/VQRMain/NeedsTrace.h"
+#include "Game/VQRMain/ORVMain.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
 ObjectsNeeds g_ObjectsNeeds;
@@ -11,6 +12,8 @@ ObjectsNeeds g_ObjectsNeeds;
 // per tick and draws nothing.
 void cMapObjectActiveInstance::Update(int32_t gameTime, int32_t realTime) {
   TintStep();
+  const int32_t mode = ORVMain::GetInstance()->m_runMode;
+  if (mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME) RecomputeStats();
   ExtraAnimationStep(gameTime);
   OutlineStep();
   if (g_ObjectsNeeds.update) g_ObjectsNeeds.update(this, gameTime, realTime);
@@ -22,22 +25,12 @@ void cArmyInstance::Update(int32_t g, int32_t r) { cMapObjectActiveInstance::Upd
 void cBuildingInstance::Update(int32_t g, int32_t r) { cMapObjectActiveInstance::Update(g, r); }
 void cChestInstance::Update(int32_t g, int32_t r) { cMapObjectActiveInstance::Update(g, r); }
 
-// The side change of active objects will inform the computer players and switch the model;
-// until then only the owner and the side list change.
-void cMapObjectActiveInstance::ChangeSide(int16_t side, int16_t oldSide, int flag) {
-  needs_call("cMapObjectActiveInstance::ChangeSide %d %d %d %d", m_id, side, oldSide, flag);
-  m_side = side;
-  if (m_inSideList) LinkSide(side);
-}
-void cMapObjectActiveInstance::ClearModifications() {
-  needs_call("cMapObjectActiveInstance::ClearModifications %d", m_id);
-}
-
 // The army will fill these.
 cArmyInstance::cArmyInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats)
     : cMapObjectActiveInstance(id, side, typeId, KIND_ARMY) {
   m_stats = stats;
 }
+void cArmyInstance::EndConceal() { needs_call("cArmyInstance::EndConceal %d", m_id); }
 void cArmyInstance::ApplyTypeConcealment() { needs_call("cArmyInstance::ApplyTypeConcealment %d", m_id); }
 bool cArmyInstance::PlaceAtCell(GridPos cell, int flag) {
   needs_call("cArmyInstance::PlaceAtCell %d %d %d %d", m_id, cell.x, cell.y, flag);
@@ -59,11 +52,6 @@ void cBuildingInstance::SetupSideAttitudes() { needs_call("cBuildingInstance::Se
 cChestInstance::cChestInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t tier)
     : cMapObjectActiveInstance(id, side, typeId, KIND_CHEST), m_tier(tier) {
   m_stats = stats;
-}
-
-// The modification manager will apply the side's and the global modifications.
-void cModificationManager::ApplyTo(cMapObjectActiveInstance* object) {
-  needs_call("cModificationManager::ApplyTo %d", object->m_id);
 }
 
 // The demonstones will fill this.

@@ -2,13 +2,11 @@
 // are not built yet, under their owners' own names. The bodies in ObjectsNeeds.cpp are minimal
 // stand-ins that note their call (needs_call), do no work they cannot do and report failure
 // where a result is asked. Each owner replaces its part:
-//   the active objects' own records and behaviour (cMapObjectActiveInstance::Update, Draw, Save,
-//   Load, ChangeSide, ClearModifications) and the building and chest kinds (cBuildingInstance,
+//   the active objects' per-kind behaviour (cMapObjectActiveInstance::Update, Draw) and the building and chest kinds (cBuildingInstance,
 //   cLairInstance, cCityInstance, cVillageInstance, cPortalInstance, cSiteInstance,
 //   cDemonStoneInstance, cStrategicPointInstance, cChestInstance) with their production queues;
 //   the army (cArmyInstance: placement, type concealment, upkeep flag);
 //   the flag instance (cFlagInstance);
-//   the modifications applied to new and loaded objects (cModificationManager);
 //   the demonstones' per-tick step (cDemonstoneManager);
 //   the computer players' part (SideManager::IsAIPlayer, CountNewArmy, AdoptArmy, declared with
 //   SideManager's other stand-ins);
@@ -18,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
@@ -28,6 +27,8 @@ public:
   cArmyInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats);
   void Update(int32_t gameTime, int32_t realTime) override;
   void ApplyTypeConcealment();
+  // An attacking army shows itself.
+  void EndConceal();
   // False: armies cannot yet stand on cells.
   bool PlaceAtCell(GridPos cell, int flag);
 
@@ -35,6 +36,8 @@ public:
   uint8_t m_keptFromAI = 0;
   // Hidden from the sides it is not allied with.
   uint8_t m_concealed = 0;
+  // The building it is garrisoned in; -1 none.
+  int32_t m_garrisonId = -1;
 };
 
 // --- Buildings and chests -------------------------------------------------------------------
@@ -52,6 +55,9 @@ public:
 
   int32_t m_buildingKind;
   uint8_t m_built = 0;
+  // The building this one is attached to (-1: it is a root), and those attached to it.
+  int32_t m_parentId = -1;
+  std::vector<int32_t> m_attachedIds;
   float m_initialPopulation = 0.0f;  // cities and villages
 };
 
@@ -93,11 +99,7 @@ public:
 // --- Flags ----------------------------------------------------------------------------------
 class cFlagInstance : public cMapObjectInstance {};
 
-// --- Modifications, demonstones, computer players, messages ---------------------------------
-struct cModificationManager {
-  // The side's and the global modifications on a new or loaded object.
-  static void ApplyTo(cMapObjectActiveInstance* object);
-};
+// --- Demonstones, computer players, messages -------------------------------------------------
 struct cDemonstoneManager {
   static void Update(int32_t gameTime);
 };

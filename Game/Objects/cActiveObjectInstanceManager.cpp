@@ -1,5 +1,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 
+#include "Game/GameData/cModificationManager.h"
+
 #include <algorithm>
 #include <new>
 
@@ -261,7 +263,7 @@ cArmyInstance* cActiveObjectInstanceManager::CreateArmy(int16_t typeId, int16_t 
   }
   Store(slot, army);
   army->AttachActors();
-  cModificationManager::ApplyTo(army);
+  cModificationManager::GetInstance()->ApplyToObject(army);
   army->ApplyTypeConcealment();
   m_highestId = std::max(m_highestId, slot);
   if (SideManager::IsAIPlayer(side)) SideManager::CountNewArmy(side, stats.m_class);
@@ -579,7 +581,7 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
       if (!object) return fail(offset);
       loaded.push_back(id);
       if (!object->Load(stream, version)) return fail(offset);
-      if (kind != kChestGroup) cModificationManager::ApplyTo(object);
+      if (kind != kChestGroup) cModificationManager::GetInstance()->ApplyToObject(object);
       object->AttachActors();
     }
   };

@@ -12,10 +12,27 @@
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Objects/cListManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
+#include "Engine/ar3d/AnimDef.h"
+#include "Engine/ar3d/BoundingBox.h"
+#include "Framework/Services/cDice.h"
+#include "Game/GameData/cModificationManager.h"
+#include "Game/GameData/ModificationNeeds.h"
+#include "Game/GameData/cPortal.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+
 #include "Game/GameData/StreamFields.h"
+#include "Game/Objects/ActiveObjectNeeds.h"
 #include "Game/Objects/InstanceNeeds.h"
+#include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -38,6 +55,11 @@ void cMapObjectActiveInstance::AttachActors() {
   LinkAll();
   LinkSide(m_side);
   cMapObjectInstance::AttachActors();
+  // Dresses the model in its side's colours.
+  if (m_actor) ChangeSide(m_side, -1, 1);
+  m_statsDirty = 1;
+  RecomputeStats();
+  OnAttached();
 }
 
 void cMapObjectActiveInstance::LinkAll() {
@@ -90,25 +112,54 @@ void cMapObjectActiveInstance::UnlinkEverywhere() {
   UnlinkAll();
   UnlinkSide();
   UnlinkRow();
-  Deselect();
+  // Leaving every list is not a choice of the player: the selection lock does not hold it.
+  if (m_selected) {
+    cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
+    m_selected = 0;
+  }
   HoverOff();
 }
 
+namespace {
+// Asked also while objects are torn down, so they never bring the application object back.
+bool InGame() {
+  if (!ORVMain::HasInstance()) return false;
+  const int32_t mode = ORVMain::GetInstance()->m_runMode;
+  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
+}
+bool InRunningGame() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_runMode == ORVMain::MODE_GAME; }
+bool IsCityOrVillage(const cMapObjectActiveInstance* object) {
+  const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
+  return building && (building->m_buildingKind == BK_CITY || building->m_buildingKind == BK_VILLAGE);
+}
+}  // namespace
+
 bool cMapObjectActiveInstance::Select() {
   if (m_selected) return true;
+  if (!SelectionChangesAllowed()) return false;
   cListManager* lists = cListManager::GetInstance();
   if (lists->m_selectionCount >= cListManager::kMaxSelected) return false;
   // A selected object is shown as selected, not as hovered.
   HoverOff();
   lists->Link(cListManager::LIST_SELECTION, -1, this);
   m_selected = 1;
+  if (m_activeKind == KIND_ARMY) {
+    const bool onMap = m_gridPos.x >= 0 && m_gridPos.y >= 0;
+    const int32_t played = PlayArmySelectSound(this, onMap, m_lastSelectSound);
+    if (played >= 0) m_lastSelectSound = played;
+  }
+  if (InRunningGame()) RefreshSelectionPanels();
   return true;
 }
 
 bool cMapObjectActiveInstance::Deselect() {
   if (!m_selected) return true;
+  // While the selection is locked a living object stays selected; one that is dead or waits
+  // for removal leaves, so the selection never holds what is gone.
+  if (!SelectionChangesAllowed() && m_alive && !m_remove) return false;
   cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
   m_selected = 0;
+  if (InRunningGame()) RefreshSelectionPanels();
   return true;
 }
 
@@ -116,12 +167,14 @@ void cMapObjectActiveInstance::HoverOn() {
   if (m_hovered) return;
   cListManager::GetInstance()->Link(cListManager::LIST_HOVER, -1, this);
   m_hovered = 1;
+  if (InGame() && IsCityOrVillage(this)) ShowDiplomacyBuilding(this);
 }
 
 void cMapObjectActiveInstance::HoverOff() {
   if (!m_hovered) return;
   cListManager::GetInstance()->Unlink(cListManager::LIST_HOVER, -1, this);
   m_hovered = 0;
+  if (InGame() && IsCityOrVillage(this)) ShowDiplomacyBuilding(nullptr);
 }
 
 namespace {
@@ -248,6 +301,11 @@ void ExtraAnimation::PlayNamedAnimation(cMapObjectDisplay*, const char* name) {
     m_actor->play_action(m_actor->anim, name, start, m_loop, m_blend, m_blend ? 0.2f : 0.0f, m_speed);
   }
   m_actor->set_cast_shadow(0);
+}
+
+void ExtraAnimation::PlayActorAnimation(cMapObjectDisplay* display, int32_t displayActor) {
+  if (!display || displayActor < INT16_MIN || displayActor > INT16_MAX) return;
+  PlayNamedAnimation(display, display->GetActorAnimationName(static_cast<int16_t>(displayActor), m_animation));
 }
 
 bool ExtraAnimation::Update(int32_t time) {
@@ -430,4 +488,746 @@ bool cMapObjectActiveInstance::Load(cFile& stream, int32_t version) {
   // it (it refuses the section only for a damaged stream).
   (void)known;
   return true;
+}
+
+// --- Speed tables ----------------------------------------------------------------------------
+
+namespace {
+const float kSpeedFactors[23] = {0.4f, 0.55f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.25f, 1.4f, 1.6f, 1.8f, 1.85f,
+                                 1.9f, 1.95f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f};
+int32_t g_attackDurations[23] = {6000, 5500, 5000, 4500, 4000, 3500, 3000, 2600, 2300, 2000, 1900, 1800,
+                                 1700, 1600, 1500, 1400, 1300, 1200, 1100, 1000, 1000, 1000, 1000};
+int32_t StepIndex(int32_t step) { return step < 0 || step > 22 ? 22 : step; }
+}  // namespace
+
+float SpeedFactor(int32_t step) { return kSpeedFactors[StepIndex(step)]; }
+int32_t AttackDuration(int32_t step) { return g_attackDurations[StepIndex(step)]; }
+void SetAttackDuration(int32_t step, int32_t duration) {
+  if (step < 0 || step > 22 || duration < 20) return;
+  g_attackDurations[step] = duration;
+}
+
+// --- Modifications ---------------------------------------------------------------------------
+
+namespace {
+
+const cActiveModification* ActiveDefinition(const LiveModification& record) {
+  if (record.kind != MOD_ACTIVE || !cModificationManager::HasInstance()) return nullptr;
+  return dynamic_cast<const cActiveModification*>(
+      cModificationManager::GetInstance()->GetModification(MOD_ACTIVE, record.defIndex));
+}
+
+// 16-bit statistics wrap as the stored fields do; the same terms come off again exactly.
+void AddWhole(int16_t (&triple)[3], const ModifierValue& value, int32_t level, int sign) {
+  const int32_t sum = ModifierWholeSum(value, triple[cObjectStats::BASE], level);
+  triple[cObjectStats::MODIFIED] = static_cast<int16_t>(static_cast<uint16_t>(triple[cObjectStats::MODIFIED]) +
+                                                       static_cast<uint16_t>(static_cast<int64_t>(sign) * sum));
+}
+void AddWholeToFloat(float (&triple)[3], const ModifierValue& value, int32_t level, int sign) {
+  triple[cObjectStats::MODIFIED] +=
+      static_cast<float>(sign) * static_cast<float>(ModifierWholeSum(value, triple[cObjectStats::BASE], level));
+}
+
+cMapObjectActiveInstance* Lookup(int32_t id) {
+  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
+  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+}
+
+bool IsHostMachine() {
+  const cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();
+  return !peer || peer->IsHost() || !ORVMain::HasInstance() || !ORVMain::GetInstance()->m_multiplayerGame;
+}
+
+// Times and statistics computed in floating point from game data: a value beyond int32 is held
+// at the limit rather than converted out of range.
+int32_t ToInt(double v) {
+  if (!(v > -2147483649.0)) return v != v ? 0 : INT32_MIN;
+  if (!(v < 2147483648.0)) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+
+int16_t LocalSide() { return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_localSide : -1; }
+
+}  // namespace
+
+void cMapObjectActiveInstance::ApplyModTerms(const LiveModification& record, int sign) {
+  const cActiveModification* def = ActiveDefinition(record);
+  if (!def) return;
+  cObjectStats& s = m_stats;
+  const int32_t level = s.m_level;
+  AddWhole(s.m_combat, def->combat, level, sign);
+  AddWhole(s.m_damage, def->damage, level, sign);
+  AddWhole(s.m_maxLife, def->maxLife, level, sign);
+  AddWhole(s.m_maxPower, def->maxPower, level, sign);
+  AddWhole(s.m_armor, def->armor, level, sign);
+  AddWhole(s.m_attackSpeed, def->attackSpeed, level, sign);
+  AddWhole(s.m_moveSpeed, def->moveSpeed, level, sign);
+  AddWhole(s.m_vision, def->visionRadius, level, sign);
+  AddWhole(s.m_range, def->range, level, sign);
+  AddWhole(s.m_leadership, def->leadership, level, sign);
+  AddWholeToFloat(s.m_healthRegen, def->healthRegen, level, sign);
+  AddWholeToFloat(s.m_powerRegen, def->powerRegen, level, sign);
+  // The range also scales the range factors, untruncated.
+  const ModifierTerms multiplier = ModifierTermsFor(def->range, s.m_rangeMultiplier[cObjectStats::BASE], level);
+  s.m_rangeMultiplier[cObjectStats::MODIFIED] += static_cast<float>(sign) * multiplier.multiplyTerm;
+  s.m_rangeAddition[cObjectStats::MODIFIED] += static_cast<float>(sign) * multiplier.addTerm;
+  m_effectsDirty = 1;
+}
+
+namespace {
+// Modified = base for every value that modifications change.
+void ResetModified(cObjectStats& s) {
+  for (int16_t(*t)[3] : {&s.m_combat, &s.m_maxLife, &s.m_armor, &s.m_moveSpeed, &s.m_leadership, &s.m_attackSpeed,
+                         &s.m_damage, &s.m_range, &s.m_vision, &s.m_maxPower})
+    (*t)[cObjectStats::MODIFIED] = (*t)[cObjectStats::BASE];
+  for (float(*t)[3] : {&s.m_powerRegen, &s.m_healthRegen, &s.m_rangeMultiplier, &s.m_rangeAddition})
+    (*t)[cObjectStats::MODIFIED] = (*t)[cObjectStats::BASE];
+}
+}  // namespace
+
+bool cMapObjectActiveInstance::AddModification(LiveModification* record) {
+  if (!record || record->kind != MOD_ACTIVE) return false;
+  for (LiveModification* held : m_statMods)
+    if (held == record) return false;
+  const cModification* def = cModificationManager::HasInstance()
+                                 ? cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex)
+                                 : nullptr;
+  if (!def || !def->IsTarget(m_id)) return false;
+  m_statMods.push_back(record);
+  m_statModCount = static_cast<int16_t>(m_statMods.size());
+  ApplyModTerms(*record, 1);
+  return true;
+}
+
+void cMapObjectActiveInstance::RemoveModification(LiveModification* record) {
+  if (!record || record->kind != MOD_ACTIVE) return;
+  for (auto it = m_statMods.begin(); it != m_statMods.end(); ++it) {
+    if (*it != record) continue;
+    m_statMods.erase(it);
+    m_statModCount = static_cast<int16_t>(m_statMods.size());
+    // The modified values are summed again from the base rather than the terms taken off, so
+    // that floating-point sums come back exactly to what they were.
+    ResetModified(m_stats);
+    for (LiveModification* held : m_statMods) ApplyModTerms(*held, 1);
+    m_effectsDirty = 1;
+    return;
+  }
+}
+
+void cMapObjectActiveInstance::RecomputeStats() {
+  cObjectStats& s = m_stats;
+  ResetModified(s);
+  for (LiveModification* held : m_statMods) ApplyModTerms(*held, 1);
+  const int F = cObjectStats::FINAL, M = cObjectStats::MODIFIED;
+  float m = 1.0f, a = 0.0f;
+  auto scaled = [&](int16_t(&t)[3], int32_t stat) {
+    GetEffectModifiers(m_id, stat, &m, &a);
+    t[F] = static_cast<int16_t>(ToInt(t[M] * m + a));
+  };
+  scaled(s.m_armor, STAT_ARMOR);
+  scaled(s.m_combat, STAT_COMBAT);
+  scaled(s.m_damage, STAT_DAMAGE);
+  scaled(s.m_range, STAT_RANGE);
+  if (s.m_range[cObjectStats::BASE] > 0 && s.m_range[F] < 1) s.m_range[F] = 1;
+  const float rangeM = m, rangeA = a;
+  scaled(s.m_moveSpeed, STAT_MOVE_SPEED);
+  scaled(s.m_attackSpeed, STAT_ATTACK_SPEED);
+  scaled(s.m_leadership, STAT_LEADERSHIP);
+  GetEffectModifiers(m_id, STAT_POWER_REGEN, &m, &a);
+  s.m_powerRegen[F] = s.m_powerRegen[M] * m + a;
+  GetEffectModifiers(m_id, STAT_HEALTH_REGEN, &m, &a);
+  s.m_healthRegen[F] = s.m_healthRegen[M] * m + a;
+  GetEffectModifiers(m_id, STAT_CONFERRED_LEADERSHIP, &m, &a);
+  s.m_conferredLeadership[F] = s.m_conferredLeadership[M] * m;
+  s.m_rangeMultiplier[F] = s.m_rangeMultiplier[M] * rangeM;
+  s.m_rangeAddition[F] = s.m_rangeAddition[M] + rangeA;
+  s.m_vision[F] = s.m_vision[M];
+  s.m_maxLife[F] = s.m_maxLife[M];
+  s.m_maxPower[F] = s.m_maxPower[M];
+  m_statsDirty = 0;
+  m_effectsDirty = 0;
+}
+
+void cMapObjectActiveInstance::ApplyTypeModifications() {
+  if (m_side < 0 || m_side > 7 || !InGame() || !m_type) return;
+  cModificationManager* manager = cModificationManager::GetInstance();
+  if (m_typeModsApplied) {
+    std::vector<LiveModification*> kept;
+    for (LiveModification* record : m_typeMods) {
+      if (record->scope != MOD_SCOPE_ALL)
+        manager->RemoveLiveModification(record);
+      else
+        kept.push_back(record);
+    }
+    m_typeMods.swap(kept);
+  }
+  const int32_t targetKind = m_activeKind == KIND_ARMY ? MOD_TARGET_ARMY : MOD_TARGET_BUILDING_GROUP;
+  for (int32_t kind = 0; kind < MOD_KIND_COUNT; ++kind) {
+    const auto& list = m_type->m_modifications[kind];
+    for (int i = 0; i < list.size(); ++i) {
+      const cModification* def = manager->GetModification(kind, list[i]);
+      if (!def || (m_typeModsApplied && def->m_allSides)) continue;
+      if (LiveModification* record = manager->AddLiveModification(list[i], kind, m_id, targetKind, m_side))
+        m_typeMods.push_back(record);
+    }
+  }
+  m_typeModCount = static_cast<int16_t>(m_typeMods.size());
+  m_typeModsApplied = 1;
+  OnAttached();
+}
+
+void cMapObjectActiveInstance::ClearModifications() {
+  if (cModificationManager::HasInstance()) {
+    std::vector<LiveModification*> records;
+    records.swap(m_typeMods);
+    for (LiveModification* record : records) cModificationManager::GetInstance()->RemoveLiveModification(record);
+  }
+  m_typeMods.clear();
+  m_typeModCount = 0;
+  m_typeModsApplied = 0;
+}
+
+void cMapObjectActiveInstance::ApplySideModifications(bool withNeutral) {
+  if (m_side == 8 || m_side < 0 || m_side > 8 || !InGame() || !cModificationManager::HasInstance()) return;
+  cModificationManager* manager = cModificationManager::GetInstance();
+  const int16_t scopes[2] = {m_side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
+  for (int16_t scope : scopes) {
+    const int16_t count = manager->GetLiveCount(scope, MOD_ACTIVE);
+    for (int16_t i = 0; i < count; ++i) {
+      LiveModification* record = manager->GetLiveModification(scope, MOD_ACTIVE, i);
+      if (record->local) {
+        if (record->targetKind == MOD_TARGET_OBJECT && record->targetId != m_id) break;
+        if (!IsModificationTarget(record->targetId)) break;
+      }
+      AddModification(record);
+    }
+  }
+}
+
+void cMapObjectActiveInstance::RemoveSideModifications(bool withNeutral) {
+  if (m_side < 0 || m_side > 8 || !cModificationManager::HasInstance()) return;
+  cModificationManager* manager = cModificationManager::GetInstance();
+  const int16_t scopes[2] = {m_side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
+  for (int16_t scope : scopes) {
+    const int16_t count = manager->GetLiveCount(scope, MOD_ACTIVE);
+    for (int16_t i = 0; i < count; ++i) {
+      LiveModification* record = manager->GetLiveModification(scope, MOD_ACTIVE, i);
+      if (record->local && !IsModificationTarget(record->targetId)) break;
+      RemoveModification(record);
+    }
+  }
+}
+
+void cMapObjectActiveInstance::RefreshModifications() {
+  ClearModifications();
+  ApplyTypeModifications();
+  cModificationManager::GetInstance()->ApplyToObject(this);
+  OnAttached();
+  if (!cListManager::HasInstance() || m_side < 0 || m_side > 8) return;
+  cListIterator it;
+  it.Init(cListManager::LIST_SIDE, 2, m_side);
+  for (cMapObjectActiveInstance* building = it.First(); building; building = it.Next()) building->OnAttached();
+}
+
+void cMapObjectActiveInstance::GrantResourceEvent(int32_t eventType, int16_t side) {
+  if (side == 8 || !m_type || !cGameScenarioData::HasInstance()) return;
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  cGameSide* payee = scenario->GetGameSide(side);
+  if (!payee) return;
+  const auto& events = m_type->m_resourceEvents;
+  for (int i = 0; i < events.size(); ++i) {
+    const cResourceEvent& e = events[i];
+    if (e.trigger != eventType || e.race != payee->m_race) continue;
+    const bool allied = scenario->AreAllied(side, m_side);
+    const bool passes = ((e.sides & RESOURCE_SIDE_ME) && side == m_side) ||
+                        ((e.sides & RESOURCE_SIDE_ALLY) && allied) || ((e.sides & RESOURCE_SIDE_ENEMY) && !allied);
+    if (!passes) continue;
+    const float n = e.perLevel && m_activeKind == KIND_ARMY ? static_cast<float>(m_stats.m_level) : 1.0f;
+    for (int32_t r : {cResourceAmounts::GOLD, cResourceAmounts::REPUTATION, cResourceAmounts::BLOOD,
+                      cResourceAmounts::SOULS, cResourceAmounts::STONE}) {
+      float factor = 1.0f, bonus = 0.0f;
+      GetSideEventFactors(side, r, &factor, &bonus);
+      const float amount = e.amounts.m_amount[r];
+      const float paid = r == cResourceAmounts::REPUTATION && eventType == RESOURCE_EVENT_DESTROY
+                             ? n + amount
+                             : n * amount * factor + bonus;
+      payee->m_resources.Add(r, paid);
+    }
+  }
+}
+
+bool cMapObjectActiveInstance::IsComputerControlled() const { return m_side == 8 || SideManager::IsAIPlayer(m_side); }
+
+bool cMapObjectActiveInstance::IsLocallyControlled() const {
+  return (IsComputerControlled() && IsHostMachine()) || m_side == LocalSide();
+}
+
+// --- Side change, damage and death -----------------------------------------------------------
+
+namespace {
+bool IsStoneDrainer(const cMapObjectActiveInstance* object) {
+  return (object->m_stats.m_class & SPECIAL_STONE_DRAINER) != 0;
+}
+bool IsComputerControlledSide(int16_t side) { return side == 8 || SideManager::IsAIPlayer(side); }
+}  // namespace
+
+void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int) {
+  if (IsStoneDrainer(this)) {
+    if (oldSide >= 0 && oldSide <= 7 && SideManager::IsAIPlayer(oldSide)) CountStoneDrainer(oldSide, this, false);
+    if (newSide >= 0 && newSide <= 7 && SideManager::IsAIPlayer(newSide)) CountStoneDrainer(newSide, this, true);
+  }
+  const int16_t before = m_side;
+  if (oldSide == -1) oldSide = m_side == -1 ? int16_t(8) : m_side;
+  RemoveSideModifications(false);
+  m_side = newSide;
+  ApplySideModifications(oldSide < 0 || oldSide > 7);
+  LinkSide(newSide);
+  OnAttached();
+  if (InGame() && m_gridPos.x >= 0 && m_gridPos.y >= 0) {
+    UpdateVisibility(false);
+    const int16_t radius = m_stats.m_vision[cObjectStats::FINAL];
+    if (oldSide >= 0 && oldSide <= 7) ChangeSideVision(oldSide, m_gridPos, radius, false);
+    if (newSide >= 0 && newSide <= 7) ChangeSideVision(newSide, m_gridPos, radius, true);
+  }
+  if (newSide != before) {
+    // Another side's object is neither selected nor hovered by this player.
+    if (m_selected) {
+      cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
+      m_selected = 0;
+      if (InRunningGame()) RefreshSelectionPanels();
+    }
+    HoverOff();
+  }
+}
+
+void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
+  if (!m_alive) return;
+  cMapObjectActiveInstance* attacker = Lookup(attackerId);
+  if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(attacker)) army->EndConceal();
+  const bool host = IsHostMachine();
+  cObjectStats& s = m_stats;
+  const int16_t bossSide = attacker ? attacker->m_side : int16_t(-1);
+  // The boss keeps a pool per attacking side; a neutral attacker has none and hits its life.
+  const bool boss = (s.m_class & 0xFF) == CLASS_DIABLO && attacker && bossSide >= 0 && bossSide <= 7;
+  const float fAmount = static_cast<float>(amount);
+  bool showNumber = true;
+  if (boss) {
+    const float t = s.m_maxLife[cObjectStats::FINAL];
+    const float old = s.m_sideLife[bossSide];
+    if (fAmount > old) {
+      s.m_sideLife[bossSide] = 0.0f;
+      if (host) SendBossNotice(337, bossSide, m_id, 0);
+    } else {
+      const float now = old - fAmount;
+      s.m_sideLife[bossSide] = now;
+      int32_t percent = 0;
+      if (old > 0.25f * t && 0.25f * t >= now)
+        percent = 25;
+      else if (old > 0.5f * t && 0.5f * t >= now)
+        percent = 50;
+      else if (old > 0.75f * t && 0.75f * t >= now)
+        percent = 75;
+      if (host && percent) SendBossNotice(337, bossSide, m_id, percent);
+    }
+    const int32_t time = GameNow();
+    int32_t& notice = s.m_sideNoticeTime[bossSide];
+    if (host && (notice == 0 || static_cast<int64_t>(time) - notice >= 300000)) {
+      notice = time;
+      SendBossNotice(336, bossSide, m_id, 0);
+    }
+    showNumber = bossSide == LocalSide();
+  } else {
+    s.m_life = fAmount > s.m_life ? 0.0f : s.m_life - fAmount;
+  }
+  const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(this);
+  const bool demonStone = building && building->m_buildingKind == BK_DEMONSTONE;
+  if (amount > 0 && showNumber && m_actor && m_actor->shown && !demonStone)
+    AddDamageNumber(this, static_cast<int16_t>(amount), 1500.0f);
+  if (boss) {
+    if (s.m_sideLife[bossSide] < 1.0f) {
+      s.m_sideLife[bossSide] = 0.0f;
+      if (host) SendBossNotice(338, bossSide, m_id, attacker->m_id);
+    }
+  } else if (s.m_life < 1.0f) {
+    m_bigHit = amount >= 25 ? 1 : 0;
+    s.m_life = 0.0f;
+    Die(attacker);
+  }
+  if (m_activeKind == KIND_ARMY && m_selected && InRunningGame()) RefreshSelectionPanels();
+}
+
+void cMapObjectActiveInstance::Die(cMapObjectActiveInstance*) {
+  m_alive = 0;
+  m_deathTime = GameNow();
+  if (m_side >= 0 && m_side <= 7 && IsComputerControlledSide(m_side) && IsStoneDrainer(this))
+    CountStoneDrainer(m_side, this, false);
+  const cPortal* portal = dynamic_cast<const cPortal*>(m_type);
+  if (!portal || !portal->m_own.downgrade) ClearModifications();
+}
+
+// --- Actions ---------------------------------------------------------------------------------
+
+void cMapObjectActiveInstance::SetAction(int32_t action, int16_t x, int16_t y, cMapObjectActiveInstance* target) {
+  const int32_t targetId = target ? target->m_id : -1;
+  if (action == m_action.action) {
+    if (action == 0 || action == 5 || action == 7) return;
+    if (action == ACTION_MOVE && m_action.targetCell == GridPos(x, y)) return;
+    if ((action == ACTION_ATTACK || action == 6) && m_action.targetId == targetId) return;
+  }
+  m_action.action = action;
+  m_action.changed = 1;
+  if (action == ACTION_MOVE) m_action.targetCell = GridPos(x, y);
+  if (action == ACTION_ATTACK || action == 6) m_action.targetId = targetId;
+}
+
+void cMapObjectActiveInstance::ProcessAction() {
+  if (m_action.changed)
+    StartAction();
+  else
+    ContinueAction();
+}
+
+void cMapObjectActiveInstance::RunAction(int32_t time) {
+  if (time < m_animEnd && !CanActEarly(time)) return;
+  ProcessAction();
+}
+
+// --- Attacks ---------------------------------------------------------------------------------
+
+const cAttackDefinition* cMapObjectActiveInstance::CurrentAttack() const {
+  if (!m_type || m_currentAttack < 0 || m_currentAttack >= static_cast<int>(m_type->m_attacks.attacks.size()))
+    return nullptr;
+  return &m_type->m_attacks.attacks[m_currentAttack];
+}
+
+bool cMapObjectActiveInstance::CanAttack() const { return m_type && !m_type->m_attacks.attacks.empty(); }
+
+void cMapObjectActiveInstance::SetCurrentAttack(int16_t index) {
+  if (index < 0 || !m_type || index >= static_cast<int>(m_type->m_attacks.attacks.size())) {
+    m_currentAttack = -1;
+    return;
+  }
+  m_currentAttack = index;
+  const cAttackDefinition& a = m_type->m_attacks.attacks[index];
+  m_attackActivation = a.activation;
+  m_attackEffectActivation = a.effect_activation;
+  m_attackEffect = a.effect;
+  m_attackMissile = a.missile;
+  m_strikeCallback = a.callback;
+  m_attackSecondaryActivation = a.secondary_effect_activation;
+  m_attackSecondaryEffect = a.secondary_effect;
+  m_secondaryOffset[0] = a.secondary_effect_x;
+  m_secondaryOffset[1] = a.secondary_effect_y;
+  m_secondaryOffset[2] = a.secondary_effect_z;
+  m_cameraShakeMagnitude = a.camera_shaking_magnitude;
+  m_cameraShakeDuration = a.camera_shaking_duration;
+}
+
+int16_t cMapObjectActiveInstance::GetRangeOf(const cAttackDefinition& attack) const {
+  if (attack.checkrange == -1) return m_stats.m_range[cObjectStats::FINAL];
+  return static_cast<int16_t>(attack.checkrange * m_stats.m_rangeMultiplier[cObjectStats::FINAL] +
+                              m_stats.m_rangeAddition[cObjectStats::FINAL]);
+}
+
+int16_t cMapObjectActiveInstance::GetAttackRange() {
+  if (!m_type) return 0;
+  int16_t best = -1;
+  for (const cAttackDefinition& a : m_type->m_attacks.attacks)
+    if (a.require_level == 0 || a.require_level <= m_stats.m_level) best = std::max(best, GetRangeOf(a));
+  return best;
+}
+
+bool cMapObjectActiveInstance::IsWithinRange(int32_t attackerId, int16_t range) {
+  const cMapObjectActiveInstance* attacker = Lookup(attackerId);
+  if (!attacker) return false;
+  int32_t t = 0;
+  if (m_activeKind == KIND_ARMY) {
+    t = GetRadius();
+  } else if (m_actor) {
+    BoundingSphere sphere;
+    if (m_actor->get_bounding_sphere(&sphere, 1)) t = static_cast<int32_t>(std::ceil(sphere.radius / 60.0f));
+  }
+  int32_t a = range + 1;
+  if (attacker->m_activeKind == KIND_ARMY) a += attacker->GetRadius();
+  const GridPos from = attacker->m_gridPos;
+  const int32_t dx = std::abs(from.x - m_gridPos.x), dy = std::abs(from.y - m_gridPos.y);
+  if (std::max(dx, dy) > a + t) return false;
+  if (m_activeKind == KIND_ARMY) return true;
+  if (!cMapSystem::HasInstance()) return false;
+  cMapSystem* map = cMapSystem::GetInstance();
+  const int32_t reach = a + t;
+  const int32_t x0 = std::max(0, from.x - reach), x1 = std::min<int32_t>(map->m_width - 1, from.x + reach);
+  const int32_t y0 = std::max(0, from.y - reach), y1 = std::min<int32_t>(map->m_height - 1, from.y + reach);
+  for (int32_t x = x0; x <= x1; ++x)
+    for (int32_t y = y0; y <= y1; ++y) {
+      if (std::max(std::abs(x - from.x), std::abs(y - from.y)) > a) continue;
+      const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
+      if (!cell) continue;
+      const cMapObjectActiveInstance* occupant =
+          m_activeKind == KIND_CHEST ? static_cast<const cMapObjectActiveInstance*>(cell->m_chest) : cell->m_building;
+      if (occupant == this) return true;
+    }
+  return false;
+}
+
+bool cMapObjectActiveInstance::CanAttackTarget(int32_t targetId, int16_t attackIndex) const {
+  const cMapObjectActiveInstance* target = Lookup(targetId);
+  if (!target || !m_type || attackIndex < 0 || attackIndex >= static_cast<int>(m_type->m_attacks.attacks.size()))
+    return false;
+  if (m_side >= 0 && m_side <= 7 && target->m_side >= 0 && target->m_side <= 7 && cGameScenarioData::HasInstance())
+    if (const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(m_side))
+      if (side->IsAlliedWith(target->m_side)) return false;
+  if (target->HasFlag(UF_GREATER)) return true;
+  const bool melee = m_type->m_attacks.attacks[attackIndex].missile == -1;
+  if (target->HasFlag(UF_FLYER) && !HasFlag(UF_ATTACK_AIR) && melee) return false;
+  if (target->HasFlag(UF_FLYER)) return true;
+  return HasFlag(UF_ATTACK_LAND);
+}
+
+int8_t cMapObjectActiveInstance::Attack(int32_t targetId) {
+  cMapObjectActiveInstance* target = Lookup(targetId);
+  if (!target || !m_type) return 0;
+  const int32_t now = GameNow();
+  if (m_refireDelay > 0 && m_lastAttackTime > 0 && now < m_lastAttackTime + m_refireDelay) return 0;
+  const int16_t previous = m_currentAttack;
+  m_currentAttack = -1;
+  CallScriptFunction("BackupDangerousFunctions");
+  const auto& attacks = m_type->m_attacks.attacks;
+  const bool army = m_activeKind == KIND_ARMY;
+  const bool onMap = m_gridPos.x >= 0 && m_gridPos.y >= 0;
+  const int16_t level = m_stats.m_level;
+  bool meleeAvailable = false, rangedAvailable = false;
+  for (int i = static_cast<int>(attacks.size()) - 1; i >= 0; --i) {
+    const cAttackDefinition& a = attacks[i];
+    const bool melee = a.missile == -1;
+    if (army && (a.require_level > level || (melee && !onMap))) continue;
+    (melee ? meleeAvailable : rangedAvailable) = true;
+  }
+  if (meleeAvailable && rangedAvailable) {
+    if (m_attackMode == 1) rangedAvailable = false;
+    if (m_attackMode == 2) meleeAvailable = false;
+  }
+  bool outOfRange = false, refused = false, failedRoll = false;
+  for (int i = static_cast<int>(attacks.size()) - 1; i >= 0; --i) {
+    const cAttackDefinition& a = attacks[i];
+    const bool melee = a.missile == -1;
+    if (i == previous && !a.allow_repeat_attack) continue;
+    if (melee ? !meleeAvailable : !rangedAvailable) continue;
+    if (army && a.require_level != 0 && level < a.require_level) continue;
+    int32_t from = m_id;
+    if (!onMap) {
+      const cArmyInstance* self = dynamic_cast<const cArmyInstance*>(this);
+      const cMapObjectActiveInstance* garrison = self ? Lookup(self->m_garrisonId) : nullptr;
+      if (!garrison) {
+        CallScriptFunction("RestoreDangerousFunctions");
+        return 0;
+      }
+      from = garrison->m_id;
+    }
+    if (!target->IsWithinRange(from, GetRangeOf(a))) {
+      outOfRange = true;
+      continue;
+    }
+    cDice* dice = cDice::GetInstance();
+    const float roll = dice ? dice->RandomUnit() : 0.0f;
+    if (roll > a.chance) {
+      failedRoll = true;
+      continue;
+    }
+    failedRoll = false;
+    if (!CanAttackTarget(targetId, static_cast<int16_t>(i))) continue;
+    const ActionState saved = m_action;
+    SetAction(ACTION_ATTACK, -1, -1, target);
+    // An attack without a test script is always willing.
+    double result = 1.0;
+    if (!a.invoke.IsEmpty()) {
+      const double args[2] = {static_cast<double>(m_id), static_cast<double>(targetId)};
+      result = CallScriptNumber(a.invoke.GetText(), 2, args);
+    }
+    SetActionRaw(saved);
+    if (result != 0.0) {
+      SetCurrentAttack(static_cast<int16_t>(i));
+      CallScriptFunction("RestoreDangerousFunctions");
+      return 1;
+    }
+    refused = true;
+  }
+  CallScriptFunction("RestoreDangerousFunctions");
+  if (!outOfRange && refused) return -1;
+  if (!outOfRange && failedRoll) return -2;
+  return 0;
+}
+
+void cMapObjectActiveInstance::StartAttackAnimation(int32_t angle) {
+  int16_t& speed = m_stats.m_attackSpeed[cObjectStats::FINAL];
+  speed = std::max<int16_t>(0, std::min<int16_t>(20, speed));
+  const cAttackDefinition* attack = CurrentAttack();
+  if (attack && attack->orient) {
+    const float heading = static_cast<float>(angle) * 0.017453292f;
+    if (m_actor) m_actor->set_heading(heading);
+    for (int i = 0; i < m_extraActors.size(); ++i)
+      if (m_extraActors[i]) m_extraActors[i]->set_heading(heading);
+  }
+  PlayAnimation(ACTION_ATTACK, attack && !attack->anim.IsEmpty() ? attack->anim.GetText() : nullptr);
+}
+
+int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
+  if (m_action.targetId == -1) return 0;
+  const cAttackDefinition* attack = CurrentAttack();
+  if (!attack) return -1;
+  cMapObjectActiveInstance* target = Lookup(m_action.targetId);
+  if (!target) return 0;
+  const bool building = m_activeKind == KIND_BUILDING;
+  if (building && cGameScenarioData::HasInstance() &&
+      cGameScenarioData::GetInstance()->AreAllied(m_side, target->m_side)) {
+    SetAction(ACTION_IDLE, -1, -1, nullptr);
+    ProcessAction();
+    return 0;
+  }
+  int32_t from = m_id;
+  const float* position = m_position;
+  if (m_activeKind == KIND_ARMY && (m_gridPos.x < 0 || m_gridPos.y < 0)) {
+    const cArmyInstance* self = dynamic_cast<const cArmyInstance*>(this);
+    const cMapObjectActiveInstance* garrison = self ? Lookup(self->m_garrisonId) : nullptr;
+    if (garrison) {
+      from = garrison->m_id;
+      position = garrison->m_position;
+    }
+  }
+  if (!target->IsWithinRange(from, GetRangeOf(*attack))) {
+    SetAction(ACTION_IDLE, -1, -1, nullptr);
+    if (building) ProcessAction();
+    return 0;
+  }
+  float angle = std::atan2(target->m_position[1] - position[1], target->m_position[0] - position[0]) * 57.29578f;
+  if (angle < 0.0f) angle += 360.0f;
+  if (!IsLocallyControlled()) return 0;
+  const cBuildingInstance* stone = dynamic_cast<const cBuildingInstance*>(target);
+  if (stone && stone->m_buildingKind == BK_DEMONSTONE && DemonStoneRefuses(target, this)) {
+    SetAction(ACTION_IDLE, -1, -1, nullptr);
+    return 0;
+  }
+  SendAttack(m_id, target->m_id, static_cast<uint8_t>(m_currentAttack), m_activeKind == KIND_CHEST ? 1 : 0,
+             (m_stats.m_class & 0xFF) == CLASS_DIPLOMATIC_UNIT ? 1 : 0);
+  StartAttackAnimation(ToInt(angle));
+  return 1;
+}
+
+void cMapObjectActiveInstance::PlayIdleAnimation() {
+  const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(this);
+  if (building && (!building->m_built || !m_alive)) return PlayAnimation(ACTION_IDLE, nullptr);
+  cDice* dice = cDice::GetInstance();
+  const int32_t r = dice ? dice->RollDie(100) : 100;
+  const int32_t action = r <= 9 ? ACTION_IDLE_C : (r <= 29 ? ACTION_IDLE_B : ACTION_IDLE);
+  if (m_activeKind == KIND_ARMY) {
+    PlayArmyIdleSound(this, action == ACTION_IDLE_C ? 2 : (action == ACTION_IDLE_B ? 1 : 0));
+    return PlayAnimation(action, nullptr);
+  }
+  if (building && action != ACTION_IDLE) {
+    // A building only plays the idles its display really has.
+    const cString& name = m_display ? m_display->m_animationName[action] : cString();
+    if (name.IsEmpty() || std::strcmp(name.GetText(), "Undefined_Anim") == 0) return PlayAnimation(ACTION_IDLE, nullptr);
+  }
+  PlayAnimation(action, nullptr);
+}
+
+void cMapObjectActiveInstance::PlayAnimation(int32_t action, const char* name) {
+  if (action == ACTION_NONE) return;
+  const int32_t now = GameNow();
+  m_animStart = now;
+  m_animEnd = now + 1;
+  float rate = 1.0f, speed = 1.0f;
+  const cObjectStats& s = m_stats;
+  if ((action == 0 || action == 1 || action == 8 || action == 9) && m_activeKind == KIND_ARMY) {
+    cDice* dice = cDice::GetInstance();
+    const int32_t r1 = dice ? dice->RollDie(25) : 1;
+    const int32_t r2 = dice ? dice->RollDie(10) : 10;
+    float v = static_cast<float>(r1) / 100.0f;
+    if (r2 < 5) v = -v;
+    rate = speed = 1.0f + v;
+  } else if (action == ACTION_MOVE) {
+    rate = SpeedFactor(s.m_moveSpeed[cObjectStats::FINAL]);
+    speed = rate * (m_display ? m_display->m_moveSpeedModifier : 1.0f);
+  } else if (action == ACTION_ATTACK) {
+    rate = speed = SpeedFactor(s.m_attackSpeed[cObjectStats::FINAL]);
+    m_strikeTime = ToInt(static_cast<double>(now) + m_attackActivation / rate);
+    m_effectTime = ToInt(static_cast<double>(now) + m_attackEffectActivation / rate);
+    m_secondaryTime = ToInt(static_cast<double>(now) + m_attackSecondaryActivation / rate);
+    m_strikeDone = m_effectDone = m_secondaryDone = 0;
+  } else if (action == ACTION_KNOCKED_DOWN) {
+    rate = speed = 0.0f;
+  }
+  if (!name) name = m_display && action >= 0 && action < ANIM_SLOTS ? m_display->GetAnimationName(action) : "";
+  m_animName.Assign(name);
+  float d = 0.0f;
+  AnimDef* library = m_actor ? m_actor->anim : nullptr;
+  const int32_t number =
+      library && name[0] && std::strcmp(name, "Undefined_Anim") != 0 ? library->find_action(name) : 0;
+  const AnimAction* clip = number > 0 ? library->get_action(number) : nullptr;
+  if (clip) {
+    const float length = clip->end_time - clip->start_time;
+    if (action != ACTION_ATTACK) {
+      d = rate != 0.0f ? length / rate : 0.0f;
+      m_animEnd = ToInt(static_cast<double>(m_animStart) + d);
+    } else {
+      const float q = static_cast<float>(AttackDuration(s.m_attackSpeed[cObjectStats::FINAL]));
+      const int32_t typeSpeed = m_type ? std::min<int32_t>(22, m_type->m_stats.m_attackspeed) : 22;
+      const float Q = static_cast<float>(AttackDuration(typeSpeed));
+      const bool allowDelay = m_type && m_type->m_stats.m_allowAttackDelay != 0;
+      rate = speed = Q / q;
+      if (!allowDelay || length > Q) speed = length / q;
+      m_animEnd = ToInt(static_cast<double>(m_animStart) + q);
+      // An event later than the animation happens at its end.
+      auto at = [&](int32_t activation) {
+        return activation / rate > q ? m_animEnd : ToInt(static_cast<double>(m_animStart) + activation / rate);
+      };
+      m_strikeTime = at(m_attackActivation);
+      m_effectTime = q * rate < m_attackEffectActivation ? m_animEnd : at(m_attackEffectActivation);
+      m_secondaryTime = q * rate < m_attackSecondaryActivation ? m_animEnd : at(m_attackSecondaryActivation);
+      d = q;
+    }
+  }
+  const bool loops = !(action == 0 || action == 1 || action == 3 || action == 5 || action == 8 || action == 10 ||
+                       action == 12);
+  bool blend = action != m_animAction && m_animAction != ACTION_NONE && action != 5;
+  if ((action == 0 || action == 1 || action == 8 || action == 9) && m_display &&
+      std::strcmp(m_display->m_name, "display_modern_apache") == 0)
+    blend = false;
+  const float blendTime = blend ? std::min(d / 2.0f, 125.0f) : 0.0f;
+  if (clip && (action != m_animAction || !loops)) {
+    m_actor->play_action(library, name, static_cast<uint32_t>(m_animStart), loops ? 1 : 0, blend ? 1 : 0, blendTime,
+                         1.0f);
+    m_actor->set_anim_speed(speed);
+    for (int i = 0; i < m_extraActors.size(); ++i) {
+      Actor* extra = m_extraActors[i];
+      if (!extra || !extra->anim || !m_display) continue;
+      const cAttackDefinition* attack = CurrentAttack();
+      const char* extraName = action == ACTION_ATTACK && attack && m_currentAttack != 0
+                                  ? name
+                                  : m_display->GetActorAnimationName(static_cast<int16_t>(i), action);
+      if (!extraName) continue;
+      extra->play_action(extra->anim, extraName, static_cast<uint32_t>(m_animStart), loops ? 1 : 0, blend ? 1 : 0,
+                         blendTime, 1.0f);
+      extra->set_anim_speed(speed);
+    }
+  }
+  m_animAction = action;
+}
+
+void cMapObjectActiveInstance::AttackUpdate(int32_t time) {
+  const cAttackDefinition* attack = m_action.action == ACTION_ATTACK ? CurrentAttack() : nullptr;
+  if (!attack) return ProcessAction();
+  if (!m_strikeDone && time >= m_strikeTime) {
+    m_strikeDone = 1;
+    if (m_action.targetId != -1 && !m_strikeCallback.IsEmpty()) {
+      const double self = m_id;
+      CallScriptNumber(m_strikeCallback.GetText(), 1, &self);
+    }
+    m_lastAttackTime = GameNow();
+    m_refireDelay = std::max(0, attack->refire);
+  }
+  // The effects are drawn by the particle systems; they only need to be marked as run here.
+  if (!m_effectDone && time >= m_effectTime) m_effectDone = 1;
+  if (!m_secondaryDone && time >= m_secondaryTime) m_secondaryDone = 1;
+  if (time >= m_animEnd && m_strikeDone && m_effectDone && m_secondaryDone) ProcessAction();
 }

@@ -17,6 +17,8 @@ class cController1D;
 class cController3D;
 class cMapObjectActive;
 class cMapObjectDisplay;
+struct LiveModification;
+struct cAttackDefinition;
 
 // An extra animation that one of the object's own actors plays while curves move, turn and fade
 // it; the object drives it every update and drops it once every curve has run out.
@@ -30,6 +32,8 @@ public:
   // The display's animation for m_animation; an index outside the display's slots plays nothing.
   void PlayDisplayAnimation(cMapObjectDisplay* display);
   void PlayNamedAnimation(cMapObjectDisplay* display, const char* name);
+  // The display actor's animation for m_animation.
+  void PlayActorAnimation(cMapObjectDisplay* display, int32_t displayActor);
   // True while the animation runs.
   bool Update(int32_t time);
 
@@ -45,6 +49,50 @@ public:
 };
 
 enum ActiveObjectKind : int32_t { KIND_ARMY = 0, KIND_BUILDING = 1, KIND_CHEST = 2 };
+
+// Action codes that buildings and chests use; the army code runs the others.
+enum : int32_t {
+  ACTION_IDLE = 0,
+  ACTION_IDLE_B = 1,
+  ACTION_MOVE = 2,
+  ACTION_ATTACK = 3,
+  ACTION_IDLE_C = 8,
+  ACTION_KNOCKED_DOWN = 14,
+  ACTION_NONE = 17,
+};
+
+// The current action: set by SetAction, started by the kind on its next step.
+struct ActionState {
+  int32_t targetId = -1;  // InstanceIds are 32-bit everywhere
+  GridPos targetCell;
+  int32_t action = ACTION_IDLE;
+  uint8_t changed = 0;
+};
+
+// Statistics as the effects see them, in the order of the statistics block.
+enum StatId : int32_t {
+  STAT_COMBAT,
+  STAT_MAX_LIFE,
+  STAT_ARMOR,
+  STAT_MOVE_SPEED,
+  STAT_LEADERSHIP,
+  STAT_ATTACK_SPEED,
+  STAT_DAMAGE,
+  STAT_RANGE,
+  STAT_VISION,
+  STAT_MAX_POWER,
+  STAT_POWER_REGEN,
+  STAT_HEALTH_REGEN,
+  STAT_CONFERRED_LEADERSHIP,
+  STAT_COUNT,
+};
+
+// The speed factor and attack duration (ms) by speed step 0..22; other steps use entry 22.
+float SpeedFactor(int32_t step);
+int32_t AttackDuration(int32_t step);
+// The level loader replaces entries from the game data's "AttackSpeed" elements; a step
+// outside 0..22 or a duration below 20 changes nothing.
+void SetAttackDuration(int32_t step, int32_t duration);
 
 class cMapObjectActiveInstance : public cMapObjectInstance {
 public:
@@ -65,8 +113,65 @@ public:
   virtual void HoverOn();
   virtual bool Deselect();
   virtual void HoverOff();
+  // Tells the computer players, moves the side's modifications and lists, and re-dresses.
   virtual void ChangeSide(int16_t side, int16_t oldSide, int flag);
+  // Removes the live modifications the type made for this object.
   virtual void ClearModifications();
+  // Applies a kind-0 modification unless it is held already or does not select this object.
+  virtual bool AddModification(LiveModification* record);
+  virtual void RemoveModification(LiveModification* record);
+  virtual void ApplyTypeModifications();
+  virtual void ApplySideModifications(bool withNeutral);
+  virtual void RemoveSideModifications(bool withNeutral);
+  // Modified = base plus every held modification; final = modified under the effects.
+  void RecomputeStats();
+  // The type's and the scope's modifications made anew, and every building of the side told.
+  void RefreshModifications();
+  // Pays the side the type's resource events of that type (1 destroyed, 2 created).
+  void GrantResourceEvent(int32_t eventType, int16_t side);
+  // Neutral, or played by a computer player.
+  bool IsComputerControlled() const;
+  // Decided on this machine: a computer's object on the host, or the local player's own.
+  bool IsLocallyControlled() const;
+  void OnAttached() override { m_statsDirty = 1; }
+
+  // Damage from an attacker (-1 none); the boss class keeps one life pool per attacking side.
+  virtual void TakeDamage(int32_t attackerId, int32_t amount);
+  virtual void Die(cMapObjectActiveInstance* killer);
+
+  // The action state.
+  virtual void SetActionRaw(const ActionState& state) { m_action = state; }
+  virtual ActionState GetAction() const { return m_action; }
+  virtual void SetAction(int32_t action, int16_t x, int16_t y, cMapObjectActiveInstance* target);
+  // StartAction while the action has just been set, else ContinueAction.
+  virtual void ProcessAction();
+  // Each kind runs its actions here.
+  virtual void StartAction() {}
+  virtual void ContinueAction() {}
+  // Before the animation ends only an object that may act early acts.
+  void RunAction(int32_t time);
+
+  // Attacks. 1 an attack started; 0 nothing started; -1 an attack's script refused; -2 the
+  // chance roll failed.
+  int8_t Attack(int32_t targetId);
+  void SetCurrentAttack(int16_t index);
+  bool CanAttack() const;
+  bool CanAttackTarget(int32_t targetId, int16_t attackIndex) const;
+  // Asked of the target: whether the attacker reaches it with that range.
+  virtual bool IsWithinRange(int32_t attackerId, int16_t range);
+  // The attack's range: the object's final range, or its checkrange scaled.
+  int16_t GetRangeOf(const cAttackDefinition& attack) const;
+  virtual int16_t GetAttackRange();
+  // Plays the action's animation (the display's name when null) and times its events.
+  void PlayAnimation(int32_t action, const char* name);
+  void StartAttackAnimation(int32_t angle);
+  // Turns to the current target and starts the current attack on it, when it is in reach; -1
+  // without a current attack.
+  int32_t StartAttackOnTarget();
+  // A random idle of the three (action 8, 1 or 0), as far as the display has them.
+  void PlayIdleAnimation();
+  // The attack's strike; then, when the animation is over, the next step of the action.
+  void AttackUpdate(int32_t time);
   // The active record after the base record.
   void Save(cFile& stream, int32_t version) override;
   bool Load(cFile& stream, int32_t version) override;
@@ -128,6 +233,9 @@ public:
 
 private:
   void SetRenderFlag(uint32_t flag);
+  // Adds (sign 1) or takes off (sign -1) a kind-0 modification's terms.
+  void ApplyModTerms(const LiveModification& record, int sign);
+  const cAttackDefinition* CurrentAttack() const;
 
 public:
   int16_t m_side = 8;
@@ -152,6 +260,28 @@ public:
   int32_t m_deathTime = 0;
   uint8_t m_markerFlags[2] = {0, 0};
   uint8_t m_typeModsApplied = 0;
+  uint8_t m_statsDirty = 0;
+  uint8_t m_effectsDirty = 0;
+  uint8_t m_bigHit = 0;
+  // Live modifications of kind 0 on the statistics, and those the type made; not owned.
+  std::vector<LiveModification*> m_statMods;
+  int16_t m_statModCount = 0;
+  std::vector<LiveModification*> m_typeMods;
+  int16_t m_typeModCount = 0;
+
+  ActionState m_action;
+  int16_t m_currentAttack = -1;
+  int32_t m_attackActivation = 0, m_attackEffectActivation = 0, m_attackSecondaryActivation = 0;
+  int16_t m_attackEffect = -1, m_attackMissile = -1, m_attackSecondaryEffect = -1;
+  float m_secondaryOffset[3] = {0.0f, 0.0f, 0.0f};
+  uint8_t m_strikeDone = 0, m_effectDone = 0, m_secondaryDone = 0;
+  cString m_strikeCallback;
+  float m_cameraShakeMagnitude = 0.0f;
+  int32_t m_cameraShakeDuration = 0;
+  int32_t m_animAction = ACTION_NONE;
+  int32_t m_animStart = 0, m_animEnd = 0, m_strikeTime = 0, m_effectTime = 0, m_secondaryTime = 0;
+  cString m_animName;
+  int32_t m_lastSelectSound = -1;
   uint8_t m_occluded = 0;
   uint8_t m_outlineOn = 0;
   int16_t m_alphaPercent = 100;

@@ -227,6 +227,13 @@ const char* cMapObjectDisplay::GetAnimationName(int slot) const {
   return Text(m_animationName[ANIM_SLOT_IDLE]);
 }
 
+const char* cMapObjectDisplay::GetActorAnimationName(int16_t actor, int32_t action) const {
+  if (actor < 0 || actor >= static_cast<int>(m_actors.size()) || action < 0 || action >= ANIM_SLOTS) return nullptr;
+  const cString& name = m_actors[actor].animationName[action];
+  if (!name.IsEmpty() && std::strcmp(Text(name), kUndefinedAnim) != 0) return Text(name);
+  return Text(m_actors[actor].animationName[ANIM_SLOT_IDLE]);
+}
+
 ActorDef* cMapObjectDisplay::GetActorDef(int index) {
   (void)index;
   LoadModels();

@@ -158,6 +158,9 @@ public:
 
   // Slot 0's name when the slot is empty or undefined; slot within 0 to 15.
   const char* GetAnimationName(int slot) const;
+  // The display actor's name for the action, its slot 0's when that is empty or undefined; null
+  // for an actor or action outside the display's.
+  const char* GetActorAnimationName(int16_t actor, int32_t action) const;
   // Footprint radius in cells: the definition's fixed radius, else the main model's.
   float GetRadius();
   const char* GetSideColourTexture(int16_t side) const;

@@ -8,6 +8,7 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/GameDataLoadFixture.h"
+#include "Game/GameData/cModificationManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
@@ -39,6 +40,7 @@ protected:
   }
   static void DestroyObjects() {
     cActiveObjectInstanceManager::DestroyInstance();
+    cModificationManager::DestroyInstance();
     cFeatureInstanceManager::DestroyInstance();
     cMapSystem::DestroyInstance();
     cListManager::DestroyInstance();

@@ -185,7 +185,6 @@ TEST_F(cBuildingOptionsTest, ResetOwnerLeavesTheRecordAndItsBuildingNeutral) {
   EXPECT_EQ(c.m_startCandidate, 0);
   EXPECT_EQ(c.m_typeMode, cCityOptions::kFixedType);
   EXPECT_EQ(building->m_side, 8);
-  EXPECT_TRUE(Noted("cMapObjectActiveInstance::ChangeSide 321 8 -1 1"));
 
   // Ids outside the object table name no building; a neutral building is left alone.
   const struct {

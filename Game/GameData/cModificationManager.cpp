@@ -1,0 +1,438 @@
+#include "Game/GameData/cModificationManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Framework/Base/XmlParser.h"
+#include "Framework/Base/cFile.h"
+#include "Framework/Base/cXMLFile.h"
+#include "Game/GameData/GameDataNeeds.h"
+#include "Game/GameData/GameDataXml.h"
+#include "Game/GameData/ModificationNeeds.h"
+#include "Game/GameData/StreamFields.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Rules/SpellManager.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameTimer.h"
+#include "Game/VQRMain/GameDataPath.h"
+#include "Game/VQRMain/Globals.h"
+
+using namespace gamedata;
+
+namespace {
+
+cModificationManager* g_instance = nullptr;
+
+int32_t Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+
+cMapObjectActiveInstance* Object(int32_t id) {
+  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
+  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+}
+
+// An attachment chain longer than this is damaged data (a loop), not a deeper building.
+constexpr int kMaxChain = 64;
+
+void ReadValue(cXMLFile& xml, XmlElement* element, const char* name, ModifierValue& out, bool perLevel) {
+  char attribute[64];
+  std::snprintf(attribute, sizeof attribute, "%s_add", name);
+  out.add = Number(xml, element, attribute, 0.0f);
+  std::snprintf(attribute, sizeof attribute, "%s_multiply", name);
+  out.multiply = Number(xml, element, attribute, 1.0f);
+  if (perLevel) {
+    std::snprintf(attribute, sizeof attribute, "%s_perlevel", name);
+    out.perLevel = Int(xml, element, attribute, 0) != 0 ? 1 : 0;
+  }
+}
+
+// A name in an owner's or production's id space: types, techs or spells; -1 when none.
+int16_t IdInSpace(int32_t space, const char* name) {
+  if (!name) return -1;
+  switch (space) {
+    case 0:
+    case 1:
+      return cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId(name) : -1;
+    case 2: {
+      cTechManager* techs = cTechManager::GetInstance();
+      const cTech* tech = techs ? techs->GetTech(name) : nullptr;
+      return tech ? static_cast<int16_t>(tech->id) : -1;
+    }
+    default: {
+      SpellManager* spells = SpellManager::GetInstance();
+      return spells ? static_cast<int16_t>(spells->LookupSpellIdFromName(name)) : -1;
+    }
+  }
+}
+
+int32_t SpaceOf(const char* word) {
+  if (!word) return 3;
+  if (std::strcmp(word, "army") == 0) return 0;
+  if (std::strcmp(word, "building") == 0) return 1;
+  if (std::strcmp(word, "tech") == 0) return 2;
+  return 3;
+}
+
+std::unique_ptr<cModification> Create(const char* type) {
+  if (!type) return nullptr;
+  if (std::strcmp(type, "active") == 0) return std::unique_ptr<cModification>(new cActiveModification);
+  if (std::strcmp(type, "building") == 0) return std::unique_ptr<cModification>(new cBuildingModification);
+  if (std::strcmp(type, "cityvillage") == 0) return std::unique_ptr<cModification>(new cCityVillageModification);
+  if (std::strcmp(type, "lair") == 0) return std::unique_ptr<cModification>(new cLairModification);
+  if (std::strcmp(type, "resource") == 0) return std::unique_ptr<cModification>(new cResourceModification);
+  if (std::strcmp(type, "cost") == 0) return std::unique_ptr<cModification>(new cCostModification);
+  if (std::strcmp(type, "allowance") == 0) return std::unique_ptr<cModification>(new cAllowanceModification);
+  return nullptr;
+}
+
+void ReadValues(cXMLFile& xml, XmlElement* e, cModification& mod) {
+  if (auto* m = dynamic_cast<cActiveModification*>(&mod)) {
+    const struct {
+      const char* name;
+      ModifierValue* value;
+    } kValues[] = {{"combat", &m->combat},         {"damage", &m->damage},
+                   {"armor", &m->armor},           {"range", &m->range},
+                   {"movespeed", &m->moveSpeed},   {"attackspeed", &m->attackSpeed},
+                   {"maxlife", &m->maxLife},       {"maxpower", &m->maxPower},
+                   {"healthregen", &m->healthRegen}, {"powerregen", &m->powerRegen},
+                   {"leadership", &m->leadership}, {"visionradius", &m->visionRadius}};
+    for (const auto& v : kValues) ReadValue(xml, e, v.name, *v.value, true);
+  } else if (auto* b = dynamic_cast<cBuildingModification*>(&mod)) {
+    ReadValue(xml, e, "maxbuildings", b->maxBuildings, false);
+    ReadValue(xml, e, "prodfactor", b->prodFactor, false);
+    ReadValue(xml, e, "constructfactor", b->constructFactor, false);
+  } else if (auto* c = dynamic_cast<cCityVillageModification*>(&mod)) {
+    ReadValue(xml, e, "maxpopulation", c->maxPopulation, false);
+    ReadValue(xml, e, "regeneration", c->regeneration, false);
+    ReadValue(xml, e, "goldfraction", c->goldFraction, false);
+    ReadValue(xml, e, "foodfraction", c->foodFraction, false);
+    ReadValue(xml, e, "demon_degen", c->demonDegen, false);
+    ReadValue(xml, e, "incomeblood", c->incomeBlood, false);
+    ReadValue(xml, e, "incomesouls", c->incomeSouls, false);
+  } else if (auto* a = dynamic_cast<cAllowanceModification*>(&mod)) {
+    ReadValue(xml, e, "allow", a->allow, false);
+  } else if (auto* k = dynamic_cast<cCostModification*>(&mod)) {
+    ReadValue(xml, e, "gold", k->gold, false);
+    ReadValue(xml, e, "reputation", k->reputation, false);
+    ReadValue(xml, e, "souls", k->souls, false);
+    ReadValue(xml, e, "blood", k->blood, false);
+    ReadValue(xml, e, "stone", k->stone, false);
+    ModifierValue all;
+    ReadValue(xml, e, "all", all, false);
+    k->ApplyAll(all.multiply, all.add);
+  } else if (auto* r = dynamic_cast<cResourceModification*>(&mod)) {
+    ReadValue(xml, e, "foodincome", r->foodIncome, false);
+    ReadValue(xml, e, "goldincome", r->goldIncome, false);
+    ReadValue(xml, e, "goldperevent", r->goldPerEvent, false);
+    ReadValue(xml, e, "repincome", r->repIncome, false);
+    ReadValue(xml, e, "repperevent", r->repPerEvent, false);
+    ReadValue(xml, e, "soulsincome", r->soulsIncome, false);
+    ReadValue(xml, e, "soulsperevent", r->soulsPerEvent, false);
+    ReadValue(xml, e, "bloodincome", r->bloodIncome, false);
+    ReadValue(xml, e, "bloodperevent", r->bloodPerEvent, false);
+    ReadValue(xml, e, "stoneincome", r->stoneIncome, false);
+    ReadValue(xml, e, "stoneperevent", r->stonePerEvent, false);
+  }
+}
+
+void ReadProductionFilter(cXMLFile& xml, XmlElement* e, cProductionModification& mod) {
+  mod.m_prodType = SpaceOf(Text(xml, e, "prod_type"));
+  if (const char* callback = Text(xml, e, "prod_callback")) mod.m_prodCallback.Assign(callback);
+  int index = 0;
+  while (XmlElement* sel = NextChild(e, "prod_sel", &index)) {
+    if (const char* name = Text(xml, sel, "name")) {
+      const int16_t id = IdInSpace(mod.m_prodType, name);
+      if (id != -1) mod.m_prodIds.push_back(id);
+    } else if (const char* flag = Text(xml, sel, "flag")) {
+      mod.m_prodFlags |= static_cast<uint32_t>(cActiveObjectManager::ParseFlagWord(flag, nullptr));
+    }
+  }
+  mod.m_prodIdCount = static_cast<int16_t>(mod.m_prodIds.size());
+}
+
+void ReadCommon(cXMLFile& xml, XmlElement* e, cModification& mod) {
+  int index = 0;
+  while (XmlElement* owner = NextChild(e, "owner", &index)) {
+    const int32_t kind = SpaceOf(Text(xml, owner, "type"));
+    mod.AddOwner(kind, IdInSpace(kind, Text(xml, owner, "name")));
+  }
+  index = 0;
+  while (XmlElement* sel = NextChild(e, "selection", &index)) {
+    if (const char* name = Text(xml, sel, "name"))
+      mod.m_selectionTypes.push_back(IdInSpace(0, name));
+    else if (const char* flag = Text(xml, sel, "flag"))
+      mod.m_selectionFlags |= static_cast<uint32_t>(cActiveObjectManager::ParseFlagWord(flag, nullptr));
+  }
+  mod.m_selectionTypeCount = static_cast<int16_t>(mod.m_selectionTypes.size());
+  if (const char* callback = Text(xml, e, "callback")) mod.m_callback.Assign(callback);
+  mod.m_duration = Int(xml, e, "duration", -1);
+  mod.m_local = Equals(xml, e, "scope", "local") ? 1 : 0;
+  mod.m_allSides = Equals(xml, e, "side", "all") ? 1 : 0;
+}
+
+}  // namespace
+
+cModificationManager* cModificationManager::GetInstance() {
+  if (!g_instance) g_instance = new cModificationManager();
+  return g_instance;
+}
+
+bool cModificationManager::HasInstance() { return g_instance != nullptr; }
+
+void cModificationManager::DestroyInstance() {
+  if (!g_instance) return;
+  // Nothing is unapplied, but no object that outlives the manager may keep a record it deletes.
+  if (cListManager::HasInstance()) {
+    cListIterator it;
+    it.Init(cListManager::LIST_ALL, 7, -1);
+    for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) {
+      object->m_statMods.clear();
+      object->m_statModCount = 0;
+      object->m_typeMods.clear();
+      object->m_typeModCount = 0;
+    }
+  }
+  delete g_instance;
+  g_instance = nullptr;
+}
+
+cModificationManager::~cModificationManager() = default;
+
+std::unique_ptr<cModification> cModificationManager::ReadDefinition(cXMLFile& xml, XmlElement* element) {
+  std::unique_ptr<cModification> mod = Create(Text(xml, element, "type"));
+  if (!mod) return nullptr;
+  ReadValues(xml, element, *mod);
+  if (auto* production = dynamic_cast<cProductionModification*>(mod.get()))
+    ReadProductionFilter(xml, element, *production);
+  ReadCommon(xml, element, *mod);
+  return mod;
+}
+
+void cModificationManager::LoadDefinitions() {
+  cString path("");
+  GetGameDataPath(path);
+  cXMLFile xml;
+  if (xml.SetFileName(TextOf(path)) && xml.Load()) {
+    if (XmlElement* root = xml.FindRoot("GameData")) return LoadDefinitions(xml, root);
+  }
+  for (auto& list : m_definitions) list.clear();
+}
+
+void cModificationManager::LoadDefinitions(cXMLFile& xml, XmlElement* root) {
+  for (auto& list : m_definitions) list.clear();
+  int index = 0;
+  while (XmlElement* element = NextXmlChild(root, &index)) {
+    if (!NameIs(element, "Mod")) continue;
+    if (std::unique_ptr<cModification> mod = ReadDefinition(xml, element)) AddDefinition(std::move(mod));
+  }
+}
+
+void cModificationManager::AddDefinition(std::unique_ptr<cModification> definition) {
+  if (!definition || definition->m_kind < 0 || definition->m_kind >= MOD_KIND_COUNT) return;
+  auto& list = m_definitions[definition->m_kind];
+  // Indices are 16-bit in every list that refers to a definition.
+  if (list.size() >= static_cast<size_t>(INT16_MAX)) return;
+  definition->m_index = static_cast<int16_t>(list.size());
+  cModification* mod = definition.get();
+  list.push_back(std::move(definition));
+  mod->RegisterWithOwners();
+}
+
+cModification* cModificationManager::GetModification(int32_t kind, int16_t index) const {
+  if (kind < 0 || kind >= MOD_KIND_COUNT || index < 0 || index >= static_cast<int>(m_definitions[kind].size()))
+    return nullptr;
+  return m_definitions[kind][index].get();
+}
+
+int16_t cModificationManager::GetDefinitionCount(int32_t kind) const {
+  return kind >= 0 && kind < MOD_KIND_COUNT ? static_cast<int16_t>(m_definitions[kind].size()) : 0;
+}
+
+int16_t cModificationManager::GetLiveCount(int16_t scope, int32_t kind) const {
+  if (scope < 0 || scope >= MOD_SCOPE_COUNT || kind < 0 || kind >= MOD_KIND_COUNT) return 0;
+  return static_cast<int16_t>(m_live[scope][kind].size());
+}
+
+LiveModification* cModificationManager::GetLiveModification(int16_t scope, int32_t kind, int16_t i) const {
+  if (i < 0 || i >= GetLiveCount(scope, kind)) return nullptr;
+  return m_live[scope][kind][i].get();
+}
+
+int32_t cModificationManager::RootBuilding(int32_t id) {
+  cMapObjectActiveInstance* object = Object(id);
+  if (!object) return -1;
+  for (int step = 0; step < kMaxChain; ++step) {
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
+    cMapObjectActiveInstance* parent = building && building->m_parentId != -1 ? Object(building->m_parentId) : nullptr;
+    if (!parent) break;
+    object = parent;
+  }
+  return object->m_id;
+}
+
+void cModificationManager::Apply(const std::shared_ptr<LiveModification>& record, bool add) {
+  LiveModification* rec = record.get();
+  auto touch = [&](cMapObjectActiveInstance* object) {
+    if (!object) return;
+    if (add)
+      object->AddModification(rec);
+    else
+      object->RemoveModification(rec);
+  };
+  if (rec->kind == MOD_RESOURCE) {
+    if (add) {
+      const int16_t side = rec->grantSide;
+      if (side >= 0 && side < 8 && cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->GetGameSide(side))
+        AddSideResourceModification(side, record);
+      else
+        rec->grantSide = -1;
+    } else if (rec->grantSide >= 0) {
+      // Taken back from the side it was handed to, also when its scope is all sides.
+      RemoveSideResourceModification(rec->grantSide, rec);
+    }
+    return;
+  }
+  if (rec->local) {
+    if (rec->targetKind == MOD_TARGET_BUILDING_GROUP) {
+      cMapObjectActiveInstance* root = Object(RootBuilding(rec->targetId));
+      touch(root);
+      if (const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(root))
+        for (int32_t id : building->m_attachedIds) touch(Object(id));
+    } else if (rec->targetKind == MOD_TARGET_OBJECT && rec->targetId != -1) {
+      // Taken back from whatever object holds it, so that no army keeps a deleted record.
+      touch(Object(rec->targetId));
+    }
+    return;
+  }
+  if (!cListManager::HasInstance()) return;
+  cListIterator it;
+  // Removing visits every object: one that changed sides since may still hold the record.
+  if (rec->scope == MOD_SCOPE_ALL || !add)
+    it.Init(cListManager::LIST_ALL, 3, -1);
+  else
+    it.Init(cListManager::LIST_SIDE, 3, rec->scope);
+  for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) touch(object);
+}
+
+LiveModification* cModificationManager::AddLiveModification(int16_t defIndex, int32_t kind, int32_t targetId,
+                                                            int32_t targetKind, int16_t side) {
+  const cModification* def = GetModification(kind, defIndex);
+  if (!def) return nullptr;
+  const int16_t scope = def->m_allSides ? int16_t(MOD_SCOPE_ALL) : side;
+  if (scope < 0 || scope >= MOD_SCOPE_COUNT) return nullptr;
+  auto record = std::make_shared<LiveModification>();
+  record->defIndex = defIndex;
+  record->kind = kind;
+  record->targetId = targetId;
+  record->scope = scope;
+  record->expiry = def->m_duration >= 0 ? Now() + def->m_duration : def->m_duration;
+  record->local = def->m_local;
+  record->targetKind = targetKind;
+  record->grantSide = side;
+  m_live[scope][kind].push_back(record);
+  Apply(record, true);
+  if (kind == MOD_COST) {
+    const bool local = cGameScenarioData::HasInstance() && side == cGameScenarioData::GetInstance()->m_localSide;
+    if (scope == MOD_SCOPE_ALL || local) RefreshProductionInfoCosts();
+  }
+  return record.get();
+}
+
+void cModificationManager::RemoveLiveModification(LiveModification* record) {
+  if (!record || record->scope < 0 || record->scope >= MOD_SCOPE_COUNT || record->kind < 0 ||
+      record->kind >= MOD_KIND_COUNT) {
+    StartupLogLine("WARNING: attempted to remove mod instance but couldnt find in system\n");
+    return;
+  }
+  auto& list = m_live[record->scope][record->kind];
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->get() != record) continue;
+    std::shared_ptr<LiveModification> held = *it;
+    Apply(held, false);
+    list.erase(std::find(list.begin(), list.end(), held));
+    return;
+  }
+  StartupLogLine("WARNING: attempted to remove mod instance but couldnt find in system\n");
+}
+
+void cModificationManager::ApplyToObject(cMapObjectActiveInstance* object) {
+  if (!object) return;
+  const int16_t scopes[2] = {object->m_side, MOD_SCOPE_ALL};
+  for (int16_t scope : scopes) {
+    if (scope < 0 || scope >= MOD_SCOPE_COUNT) continue;
+    for (int32_t kind = 0; kind < MOD_KIND_COUNT; ++kind) {
+      for (size_t i = 0; i < m_live[scope][kind].size(); ++i) {
+        LiveModification* rec = m_live[scope][kind][i].get();
+        const cModification* def = GetModification(kind, rec->defIndex);
+        if (!def) continue;
+        if (!def->m_local) {
+          object->AddModification(rec);
+        } else if (rec->targetKind == MOD_TARGET_BUILDING_GROUP && object->m_activeKind == KIND_BUILDING) {
+          const int32_t rootId = RootBuilding(rec->targetId);
+          bool inGroup = object->m_id == rootId;
+          if (const cBuildingInstance* root = dynamic_cast<const cBuildingInstance*>(Object(rootId)))
+            for (int32_t id : root->m_attachedIds) inGroup = inGroup || id == object->m_id;
+          if (inGroup) object->AddModification(rec);
+        }
+      }
+    }
+  }
+}
+
+bool cModificationManager::Save(cFile& stream, int32_t) const {
+  cFieldWriter w(stream);
+  const int32_t now = Now();
+  for (int scope = 0; scope < MOD_SCOPE_COUNT; ++scope)
+    for (int kind = 0; kind < MOD_KIND_COUNT; ++kind) {
+      const auto& list = m_live[scope][kind];
+      w.I16(static_cast<int16_t>(list.size()));
+      for (const auto& rec : list) {
+        w.I16(rec->defIndex);
+        w.I32(rec->kind);
+        w.I32(rec->targetId);
+        w.I16(rec->scope);
+        w.I32(rec->expiry == -1 ? -1 : rec->expiry - now);
+        w.U8(rec->local);
+        w.I32(rec->targetKind);
+      }
+    }
+  return w.Ok();
+}
+
+bool cModificationManager::Load(cFile& stream, int32_t version) {
+  if (version < kBlockVersion) return true;
+  cFieldReader r(stream);
+  const char* field = nullptr;
+  int32_t offset = 0;
+  for (int scope = 0; scope < MOD_SCOPE_COUNT && !field; ++scope)
+    for (int kind = 0; kind < MOD_KIND_COUNT && !field; ++kind) {
+      offset = stream.Seek(0, 1);
+      const int16_t count = r.I16();
+      if (!r.Ok() || count < 0) {
+        field = "count";
+        break;
+      }
+      for (int16_t i = 0; i < count && !field; ++i) {
+        offset = stream.Seek(0, 1);
+        r.I16();  // definition index
+        const int32_t recKind = r.I32();
+        r.I32();  // target
+        const int16_t recScope = r.I16();
+        r.I32();  // remaining time
+        const uint8_t local = r.U8();
+        const int32_t targetKind = r.I32();
+        // The records are dropped (their owners make them again), but one that does not belong
+        // to its group means the block is not what it claims.
+        if (!r.Ok())
+          field = "record";
+        else if (recKind != kind || recScope != scope || local > 1 || targetKind < 0 || targetKind > 2)
+          field = "record fields";
+      }
+    }
+  if (!field) return true;
+  StartupLogLine("ERROR: modification block damaged: %s at offset %d\n", field, offset);
+  return false;
+}

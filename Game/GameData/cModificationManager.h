@@ -1,0 +1,69 @@
+// Owns every modification definition, by kind and position, and every live modification, by
+// scope (side 0..7, 8 for all sides) and kind; creates, applies, unapplies and deletes the live
+// ones, and gives new objects those already in force.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Game/GameData/cModification.h"
+
+class cFile;
+class cXMLFile;
+class cMapObjectActiveInstance;
+struct XmlElement;
+
+class cModificationManager {
+public:
+  enum { kRecordSize = 21, kBlockVersion = 14 };
+
+  static cModificationManager* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+
+  // Deletes every definition and live record; unapplies nothing (the objects are gone).
+  virtual ~cModificationManager();
+  cModificationManager(const cModificationManager&) = delete;
+  cModificationManager& operator=(const cModificationManager&) = delete;
+
+  // Reads the "Mod" elements of the game data in effect, replacing the definitions held.
+  void LoadDefinitions();
+  // The same from one open document; the types and techs the owners name must be loaded.
+  void LoadDefinitions(cXMLFile& xml, XmlElement* root);
+  // One "Mod" element; null for an unknown "type".
+  static std::unique_ptr<cModification> ReadDefinition(cXMLFile& xml, XmlElement* element);
+  // Numbers the definition within its kind and enters it in its owners' lists.
+  void AddDefinition(std::unique_ptr<cModification> definition);
+  // Null for a kind outside 0..7 or an index outside the kind's list.
+  cModification* GetModification(int32_t kind, int16_t index) const;
+  int16_t GetDefinitionCount(int32_t kind) const;
+
+  // Creates, stores and applies one; null (and nothing done) when the definition does not exist
+  // or the scope is no side.
+  LiveModification* AddLiveModification(int16_t defIndex, int32_t kind, int32_t targetId, int32_t targetKind,
+                                        int16_t side);
+  // Unapplies, removes and deletes; a record not held is logged and left alone.
+  void RemoveLiveModification(LiveModification* record);
+  // The live modifications already in force for the object's side and for all sides.
+  void ApplyToObject(cMapObjectActiveInstance* object);
+  // 0 for a scope outside 0..8 or a kind outside 0..7.
+  int16_t GetLiveCount(int16_t scope, int32_t kind) const;
+  // Null outside the lists.
+  LiveModification* GetLiveModification(int16_t scope, int32_t kind, int16_t i) const;
+
+  // The live lists of a saved game: 72 groups of a count and 21-byte records.
+  bool Save(cFile& stream, int32_t version) const;
+  // Reads past the block (owners rebuild the live lists). A damaged block gives false with an
+  // error line naming the field and offset; nothing held changes either way.
+  bool Load(cFile& stream, int32_t version);
+
+private:
+  cModificationManager() = default;
+  // The root of a building's attachment chain; -1 when the object does not exist.
+  static int32_t RootBuilding(int32_t id);
+  void Apply(const std::shared_ptr<LiveModification>& record, bool add);
+
+  std::vector<std::unique_ptr<cModification>> m_definitions[MOD_KIND_COUNT];
+  std::vector<std::shared_ptr<LiveModification>> m_live[MOD_SCOPE_COUNT][MOD_KIND_COUNT];
+};
