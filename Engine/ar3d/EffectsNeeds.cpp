@@ -11,6 +11,10 @@ void LightSys::clear() { neighbour_call("LightSys::clear"); }
 void LightSys::load(const char*, Scene*) { neighbour_call("LightSys::load"); }
 
 void ParticleEffectList::update(View*) { neighbour_call("ParticleEffectList::update"); }
+// No effect lives until the list exists, so it is never frozen.
+bool ParticleEffectList::is_frozen() { return false; }
+void ParticleEffectList::freeze_all() { neighbour_call("ParticleEffectList::freeze_all"); }
+void ParticleEffectList::unfreeze_all() { neighbour_call("ParticleEffectList::unfreeze_all"); }
 
 void FlareList::update(View*) { neighbour_call("FlareList::update"); }
 

@@ -18,6 +18,10 @@ struct LightSys {
 
 struct ParticleEffectList {
   static void update(View* view);
+  // The whole list stopped (every effect stops advancing) or running again.
+  static bool is_frozen();
+  static void freeze_all();
+  static void unfreeze_all();
 };
 
 struct FlareList {

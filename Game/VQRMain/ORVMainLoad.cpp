@@ -5,6 +5,9 @@
 // loading-and-closing operations replace this file.
 #include "Game/VQRMain/ORVMain.h"
 
+#include "Game/Input/cInputHandler.h"
+#include "Game/Input/cKeyManager.h"
+
 #include <string>
 
 #include "Framework/Services/cDice.h"
@@ -142,6 +145,8 @@ void ORVMain::ActualCloseMainGame(bool keepEditorData) {
   m_runMode = MODE_FRONT_END;
   m_levelActive = 0;
   m_multiplayerGame = 0;
+  cInputHandler::DestroyHandlers();
+  cKeyManager::DestroyInstance();
 }
 
 void ORVMain::CloseEditor() {
@@ -150,6 +155,7 @@ void ORVMain::CloseEditor() {
   m_runMode = MODE_CLOSING_EDITOR;
   m_levelActive = 0;
   m_runMode = MODE_FRONT_END;
+  cInputHandler::DestroyHandlers();
 }
 
 void ORVMain::CloseGameServices() {
