@@ -48,6 +48,8 @@ public:
   static cVorlInputHandler* CurrentForRouter();
   // The millisecond clock the handler reads; tests set their own, null restores timeGetTime.
   static void SetClockForTesting(DWORD (*clock)());
+  // Where the view segment of a display point comes from; null restores the main view's.
+  static void SetSegmentSourceForTesting(bool (*source)(int x, int y, LineSegment* out));
 
   cInputHandler();
   ~cInputHandler() override;

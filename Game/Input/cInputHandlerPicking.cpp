@@ -17,6 +17,8 @@
 
 namespace {
 
+bool (*s_SegmentSource)(int x, int y, LineSegment* out) = nullptr;
+
 const cMapSystem* MapWithCells() {
   if (!cMapSystem::HasInstance()) return nullptr;
   const cMapSystem* map = cMapSystem::GetInstance();
@@ -31,6 +33,10 @@ int16_t Trunc16(float v) {
 
 }  // namespace
 
+void cInputHandler::SetSegmentSourceForTesting(bool (*source)(int x, int y, LineSegment* out)) {
+  s_SegmentSource = source;
+}
+
 bool cInputHandler::SegmentAt(int16_t x, int16_t y, LineSegment* out) const {
   if (!MapWithCells()) return false;
   int sx = x, sy = y;
@@ -39,6 +45,7 @@ bool cInputHandler::SegmentAt(int16_t x, int16_t y, LineSegment* out) const {
     sx = x * w / 1024;
     sy = y * h / 768;
   }
+  if (s_SegmentSource) return s_SegmentSource(sx, sy, out);
   float nearPoint[4], farPoint[4];
   if (!cUtility::ScreenToWorld(sx, sy, nearPoint, farPoint)) return false;
   out->start = {nearPoint[0], nearPoint[1], nearPoint[2]};
@@ -162,6 +169,7 @@ bool HitsModel(Actor* actor, const LineSegment& segment, float* t, float toleran
   int level = plane->select_lod(&main_view);
   Plane* lod = plane->get_lod(&level, true);
   if (!lod) lod = plane;
+  // The plane carries its placement in its frames and meets the segment there.
   return lod->intersect_segment(t, &segment, 1, tolerance) != 0;
 }
 

@@ -3,6 +3,8 @@
 
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Framework/Core/RootWindow.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cBuilding.h"
@@ -34,6 +36,17 @@ cMapObjectDisplay* DisplayOf(const cBuildingPlacement& p) {
   cMapObjectDisplayManager* displays = cMapObjectDisplayManager::GetInstance();
   if (p.m_class == PLACEMENT_FLAG) return reinterpret_cast<cMapObjectDisplay*>(displays->GetFlagDisplay());
   return displays->GetDisplay(p.m_displayId);
+}
+
+// The ghost's actors are drawn with the scene of the sector under them.
+void JoinSector(Actor* actor, int16_t sectorIndex) {
+  if (!actor || !cMapSystem::HasInstance()) return;
+  const cMapSector* sector = cMapSystem::GetInstance()->GetSector(sectorIndex);
+  Scene* scene = sector && sector->m_sceneObject ? sector->m_sceneObject->scene : nullptr;
+  if (scene) scene->add_actor(actor);
+}
+void LeaveScene(Actor* actor) {
+  if (actor && actor->scene) actor->scene->remove_actor(actor);
 }
 
 }  // namespace
@@ -69,14 +82,11 @@ void cInputHandler::UpdatePlacement() {
 void cInputHandler::RemoveGhost() {
   cBuildingPlacement& p = m_placement;
   if (!p.m_ghost) return;
-  for (cBuildingPlacement::AttachedEntry& e : p.m_attached) {
-    if (e.actor) e.actor->set_scene_object(nullptr);
-  }
+  for (cBuildingPlacement::AttachedEntry& e : p.m_attached) LeaveScene(e.actor.get());
   p.m_attached.clear();
-  for (std::unique_ptr<Actor>& part : p.m_parts)
-    if (part) part->set_scene_object(nullptr);
+  for (std::unique_ptr<Actor>& part : p.m_parts) LeaveScene(part.get());
   p.m_parts.clear();
-  p.m_ghost->set_scene_object(nullptr);
+  LeaveScene(p.m_ghost.get());
   p.m_ghost.reset();
   p.m_cellX = p.m_cellY = -1;
 }
@@ -103,9 +113,7 @@ void cInputHandler::CreateGhost(int16_t cellX, int16_t cellY, int16_t) {
   ghost->set_heading_pitch_roll(p.m_heading, pitch, roll);
   p.m_ghost = std::move(ghost);
   ColourGhost(cellX, cellY);
-  const cMapSystem* map = cMapSystem::GetInstance();
-  if (cMapSector* sector = map->GetSector(map->GetSectorIndex(GridPos(cellX, cellY))))
-    p.m_ghost->set_scene_object(sector->m_sceneObject);
+  JoinSector(p.m_ghost.get(), cMapSystem::GetInstance()->GetSectorIndex(GridPos(cellX, cellY)));
   p.m_ghost->set_position(p.m_position[0], p.m_position[1], p.m_position[2]);
   p.m_cellX = cellX;
   p.m_cellY = cellY;
@@ -119,8 +127,16 @@ void cInputHandler::MoveGhost(int16_t cellX, int16_t cellY) {
     const int16_t from = map->GetSectorIndex(GridPos(p.m_cellX, p.m_cellY));
     const int16_t to = map->GetSectorIndex(GridPos(cellX, cellY));
     if (from != to) {
-      cMapSector* sector = map->GetSector(to);
-      p.m_ghost->set_scene_object(sector ? sector->m_sceneObject : nullptr);
+      LeaveScene(p.m_ghost.get());
+      JoinSector(p.m_ghost.get(), to);
+      for (std::unique_ptr<Actor>& part : p.m_parts) {
+        LeaveScene(part.get());
+        JoinSector(part.get(), to);
+      }
+      for (cBuildingPlacement::AttachedEntry& e : p.m_attached) {
+        LeaveScene(e.actor.get());
+        JoinSector(e.actor.get(), to);
+      }
     }
     p.m_cellX = cellX;
     p.m_cellY = cellY;
