@@ -37,4 +37,6 @@ public:
   float m_position[3] = {0.0f, 0.0f, 0.0f};
   std::vector<AttachedEntry> m_attached;
   std::vector<std::unique_ptr<Actor>> m_parts;
+  // The ghost's pitch and roll follow the ground.
+  uint8_t m_ghostTilts = 0;
 };

@@ -49,6 +49,30 @@ void LeaveScene(Actor* actor) {
   if (actor && actor->scene) actor->scene->remove_actor(actor);
 }
 
+// Pitch and roll of the ground under the ghost when it follows the ground, else level.
+void GroundTilt(const cBuildingPlacement& p, float heading, float* pitch, float* roll) {
+  *pitch = *roll = 0.0f;
+  if (p.m_ghostTilts && cMapSystem::HasInstance())
+    cMapSystem::GetInstance()->GetGroundTilt(p.m_position[0], p.m_position[1], heading, pitch, roll);
+}
+
+// The ghost and its parts at the placement position, each part at its own offset.
+void PlaceActors(cBuildingPlacement& p, cMapObjectDisplay* display) {
+  float pitch, roll;
+  GroundTilt(p, p.m_heading, &pitch, &roll);
+  p.m_ghost->set_heading_pitch_roll(p.m_heading, pitch, roll);
+  p.m_ghost->set_position(p.m_position[0], p.m_position[1], p.m_position[2]);
+  for (size_t i = 0; i < p.m_parts.size(); ++i) {
+    float offset[3] = {0.0f, 0.0f, 0.0f};
+    if (display && i < display->m_actors.size()) {
+      offset[0] = static_cast<float>(display->m_actors[i].xOffset);
+      offset[1] = static_cast<float>(display->m_actors[i].yOffset);
+      offset[2] = static_cast<float>(display->m_actors[i].zOffset);
+    }
+    p.m_parts[i]->set_position(p.m_position[0] + offset[0], p.m_position[1] + offset[1], p.m_position[2] + offset[2]);
+  }
+}
+
 }  // namespace
 
 void cInputHandler::UpdatePlacement() {
@@ -107,14 +131,25 @@ void cInputHandler::CreateGhost(int16_t cellX, int16_t cellY, int16_t) {
   float scale = display->m_scale;
   if (p.m_class == PLACEMENT_ARMY || p.m_class == PLACEMENT_FEATURE) scale *= m_placementScale;
   ghost->scale = scale;
-  float pitch = 0.0f, roll = 0.0f;
-  if ((p.m_class == PLACEMENT_ARMY || p.m_class == PLACEMENT_FEATURE) && display->m_tilt && cMapSystem::HasInstance())
-    cMapSystem::GetInstance()->GetGroundTilt(p.m_position[0], p.m_position[1], p.m_heading, &pitch, &roll);
-  ghost->set_heading_pitch_roll(p.m_heading, pitch, roll);
+  p.m_ghostTilts = (p.m_class == PLACEMENT_ARMY || p.m_class == PLACEMENT_FEATURE) && display->m_tilt ? 1 : 0;
   p.m_ghost = std::move(ghost);
+  // One part actor per model part of the display.
+  for (DisplayActor& part : display->m_actors) {
+    if (!part.actorDef) break;  // the parts stand in the order of the display's
+    std::unique_ptr<Actor> actor(new (std::nothrow) Actor());
+    if (!actor) break;
+    actor->def = part.actorDef.get();
+    actor->init();
+    actor->shown = 1;
+    actor->scale = p.m_class == PLACEMENT_FEATURE ? scale * m_placementScale : scale;
+    actor->set_heading(p.m_heading);
+    p.m_parts.push_back(std::move(actor));
+  }
   ColourGhost(cellX, cellY);
-  JoinSector(p.m_ghost.get(), cMapSystem::GetInstance()->GetSectorIndex(GridPos(cellX, cellY)));
-  p.m_ghost->set_position(p.m_position[0], p.m_position[1], p.m_position[2]);
+  const int16_t sector = cMapSystem::GetInstance()->GetSectorIndex(GridPos(cellX, cellY));
+  JoinSector(p.m_ghost.get(), sector);
+  for (std::unique_ptr<Actor>& part : p.m_parts) JoinSector(part.get(), sector);
+  PlaceActors(p, display);
   p.m_cellX = cellX;
   p.m_cellY = cellY;
 }
@@ -143,7 +178,7 @@ void cInputHandler::MoveGhost(int16_t cellX, int16_t cellY) {
     ColourGhost(cellX, cellY);
   }
   ScreenToTerrain(m_mouseX, m_mouseY, p.m_position);
-  p.m_ghost->set_position(p.m_position[0], p.m_position[1], p.m_position[2]);
+  PlaceActors(p, DisplayOf(p));
 }
 
 void cInputHandler::RotateGhost() {
@@ -164,7 +199,9 @@ void cInputHandler::RotateGhost() {
     const float degrees = std::trunc((a * 180.0f / static_cast<float>(M_PI) - 22.5f) / 45.0f) * 45.0f;
     a = degrees * static_cast<float>(M_PI) / 180.0f;
   }
-  p.m_ghost->set_heading(a);
+  float pitch, roll;
+  GroundTilt(p, a, &pitch, &roll);
+  p.m_ghost->set_heading_pitch_roll(a, pitch, roll);
   p.m_heading = a;
   for (std::unique_ptr<Actor>& part : p.m_parts)
     if (part) part->set_heading(a);

@@ -1,7 +1,5 @@
 #include "Game/VQRMain/ORVMain.h"
 
-#include "Game/Input/cInputHandler.h"
-
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +11,7 @@
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Services/cSoundSystem.h"
+#include "Game/Input/cInputHandler.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"

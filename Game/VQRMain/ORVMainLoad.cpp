@@ -5,12 +5,11 @@
 // loading-and-closing operations replace this file.
 #include "Game/VQRMain/ORVMain.h"
 
-#include "Game/Input/cInputHandler.h"
-#include "Game/Input/cKeyManager.h"
-
 #include <string>
 
 #include "Framework/Services/cDice.h"
+#include "Game/Input/cInputHandler.h"
+#include "Game/Input/cKeyManager.h"
 #include "Game/FrontEnd/FrontEndNeeds.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMainMenu.h"
