@@ -7,7 +7,7 @@
 #include <vector>
 
 class Actor;
-struct TransformFrame;
+class TransformFrame;
 
 enum PlacementClass : int32_t { PLACEMENT_ARMY = 0, PLACEMENT_BUILDING = 1, PLACEMENT_FEATURE = 2, PLACEMENT_FLAG = 3 };
 enum : int16_t { kFlagDisplayId = 30000 };
