@@ -118,7 +118,8 @@ public:
   bool CanPlaceAt(int16_t cellX, int16_t cellY);
   // The placement test of a record (the one CanPlaceAt gives for the handler's own), in a game
   // or, with editor set, in the editor.
-  static bool CanPlace(const cBuildingPlacement& placement, int16_t cellX, int16_t cellY, bool editor);
+  static bool CanPlace(const cBuildingPlacement& placement, int16_t cellX, int16_t cellY, bool editor,
+                       float placementScale = 1.0f);
   void RemoveGhost();
   void CreateGhost(int16_t cellX, int16_t cellY, int16_t displayId);
   void MoveGhost(int16_t cellX, int16_t cellY);

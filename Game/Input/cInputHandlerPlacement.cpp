@@ -16,6 +16,7 @@
 #include "Game/Map/cUtility.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Objects/cFeatureDisplay.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -222,9 +223,12 @@ void cInputHandler::ColourGhost(int16_t cellX, int16_t cellY) {
   for (std::unique_ptr<Actor>& part : m_placement.m_parts) tint(part.get());
 }
 
-bool cInputHandler::CanPlaceAt(int16_t cellX, int16_t cellY) { return CanPlace(m_placement, cellX, cellY, InEditor()); }
+bool cInputHandler::CanPlaceAt(int16_t cellX, int16_t cellY) {
+  return CanPlace(m_placement, cellX, cellY, InEditor(), m_placementScale);
+}
 
-bool cInputHandler::CanPlace(const cBuildingPlacement& p, int16_t cellX, int16_t cellY, bool editor) {
+bool cInputHandler::CanPlace(const cBuildingPlacement& p, int16_t cellX, int16_t cellY, bool editor,
+                             float placementScale) {
   if (!cMapSystem::HasInstance()) return false;
   const cMapSystem* map = cMapSystem::GetInstance();
   const cMapGrid* cell = map->GetGrid(cellX, cellY);
@@ -287,6 +291,20 @@ bool cInputHandler::CanPlace(const cBuildingPlacement& p, int16_t cellX, int16_t
       }
     return highest - lowest < 400;
   }
-  if (p.m_class == PLACEMENT_FEATURE) return cell->IsFree();
+  if (p.m_class == PLACEMENT_FEATURE) {
+    const cFeatureDisplay* feature = dynamic_cast<const cFeatureDisplay*>(display);
+    if (!feature || !feature->m_useBlocking) return cell->IsFree();
+    const int32_t side = std::max(feature->m_footprint.m_width, feature->m_footprint.m_height);
+    const cMapBlocker mask(feature->m_footprint, p.m_heading, placementScale);
+    GridPos low, high;
+    cUtility::GetInstance()->GetGridBounds(cellX, cellY, static_cast<int16_t>(side / 2), &low, &high);
+    for (int32_t x = low.x; x <= high.x; ++x)
+      for (int32_t y = low.y; y <= high.y; ++y) {
+        if (!mask.IsBlocked(GridPos(static_cast<int16_t>(x - cellX), static_cast<int16_t>(y - cellY)))) continue;
+        const cMapGrid* c = map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        if (!c || !c->IsFree()) return false;
+      }
+    return true;
+  }
   return false;
 }

@@ -7,6 +7,7 @@
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Objects/cFeatureDisplay.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
@@ -115,6 +116,34 @@ TEST_F(cInputHandlerPlacementTest, OnlyBuildingsArePlacedInAGameWhileTheEditorPl
   p.m_class = PLACEMENT_ARMY;
   EXPECT_TRUE(handler_->CanPlaceAt(20, 20));
   EXPECT_FALSE(handler_->CanPlaceAt(40, 20));
+}
+
+TEST_F(cInputHandlerPlacementTest, AFeatureNeedsItsCellOrItsWholeFootprintFree) {
+  constexpr int16_t kFeatureId = 4343;
+  cMapObjectDisplayManager* displays = cMapObjectDisplayManager::GetInstance();
+  auto* rock = new cFeatureDisplay(kFeatureId, "test_rock", "", "", 0, "");
+  rock->m_footprint.m_width = 3;
+  rock->m_footprint.m_height = 3;
+  rock->m_footprint.m_mask.assign(9, 1);
+  rock->m_footprint.m_originX = rock->m_footprint.m_originY = 1;
+  displays->m_idToIndex[kFeatureId] = static_cast<int16_t>(displays->m_displays.size());
+  displays->m_displays.push_back(rock);
+  cBuildingPlacement& p = handler_->m_placement;
+  p.m_class = PLACEMENT_FEATURE;
+  p.m_displayId = kFeatureId;
+
+  // A feature that does not block needs only its own cell.
+  for (int16_t x = 19; x <= 21; ++x)
+    for (int16_t y = 19; y <= 21; ++y)
+      if (x != 20 || y != 20) map_->GetGrid(x, y)->m_blockerCount = 1;
+  EXPECT_TRUE(handler_->CanPlaceAt(20, 20));
+  map_->GetGrid(20, 20)->m_blockerCount = 1;
+  EXPECT_FALSE(handler_->CanPlaceAt(20, 20));
+  map_->GetGrid(20, 20)->m_blockerCount = 0;
+  // One that blocks needs every cell its footprint covers.
+  rock->m_useBlocking = 1;
+  EXPECT_FALSE(handler_->CanPlaceAt(20, 20));
+  EXPECT_TRUE(handler_->CanPlaceAt(10, 10));
 }
 
 TEST_F(cInputHandlerPlacementTest, TheGhostIsRemovedOverTheHudOffTheMapOrWhenThePlacementEnds) {
