@@ -19,6 +19,7 @@
 #include "Game/Objects/cFeatureDisplay.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Input.h"
 
@@ -144,12 +145,26 @@ void cInputHandler::CreateGhost(int16_t cellX, int16_t cellY, int16_t) {
     actor->shown = 1;
     actor->scale = p.m_class == PLACEMENT_FEATURE ? scale * m_placementScale : scale;
     actor->set_heading(p.m_heading);
+    actor->anim = part.animDef.get();
     p.m_parts.push_back(std::move(actor));
   }
+  if (p.m_class == PLACEMENT_ARMY || p.m_class == PLACEMENT_BUILDING) p.m_ghost->anim = display->GetAnimDef(0);
   ColourGhost(cellX, cellY);
   const int16_t sector = cMapSystem::GetInstance()->GetSectorIndex(GridPos(cellX, cellY));
-  JoinSector(p.m_ghost.get(), sector);
-  for (std::unique_ptr<Actor>& part : p.m_parts) JoinSector(part.get(), sector);
+  if (cMapSystem::GetInstance()->GetSector(sector)) {
+    JoinSector(p.m_ghost.get(), sector);
+    // The ghost and each part loop their first animation from the game time.
+    const uint32_t now = cGameTimer::HasInstance() && cGameTimer::GetInstance()->m_total > 0
+                             ? static_cast<uint32_t>(cGameTimer::GetInstance()->m_total)
+                             : 0u;
+    if (p.m_ghost->anim) p.m_ghost->play_action(p.m_ghost->anim, display->GetAnimationName(0), now, 1, 0, 0.0f, 1.0f);
+    for (size_t i = 0; i < p.m_parts.size(); ++i) {
+      Actor* part = p.m_parts[i].get();
+      JoinSector(part, sector);
+      const char* name = display->m_actors[i].animationName[0].GetText();
+      if (part->anim && name && name[0]) part->play_action(part->anim, name, now, 1, 0, 0.0f, 1.0f);
+    }
+  }
   PlaceActors(p, display);
   p.m_cellX = cellX;
   p.m_cellY = cellY;

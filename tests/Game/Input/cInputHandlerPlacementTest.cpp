@@ -1,6 +1,10 @@
 // The placement test and the ghost's colour: the reference distance of portals and sites, the
 // footprint test's height spread, and the ghost leaving over the HUD or off the map.
+#include <cstring>
 #include <memory>
+
+#include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/Plane.h"
 
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/LineSegment.h"
@@ -171,6 +175,45 @@ TEST_F(cInputHandlerPlacementTest, TheGhostIsRemovedOverTheHudOffTheMapOrWhenThe
   handler_->UpdatePlacement();
   EXPECT_EQ(p.m_ghost, nullptr);
   EXPECT_EQ(p.m_cellY, -1);
+}
+
+TEST_F(cInputHandlerPlacementTest, TheGhostIsMadeUnderTheCursorFollowsItAndTurnsWhileTheButtonIsHeld) {
+  // The display's model, as if loaded: one triangle.
+  auto* display = static_cast<cBuildingDisplay*>(cMapObjectDisplayManager::GetInstance()->GetDisplay(kDisplayId));
+  ASSERT_NE(display, nullptr);
+  Plane* plane = new Plane();
+  plane->init(1, 0);
+  ASSERT_TRUE(plane->setup(3, 1, 1, 1));
+  int stride = 0;
+  std::memset(plane->get_vertices(&stride), 0, static_cast<size_t>(3 * stride));
+  plane->set_triangle(0, 0, 0, 1, 2);
+  display->m_actorDef.reset(new ActorDef());
+  display->m_actorDef->init_from_plane(plane, nullptr);
+  display->m_modelsLoaded = 1;
+
+  cBuildingPlacement& p = handler_->m_placement;
+  g_Segment = {{1230.0f, 1230.0f, 1000.0f}, {1230.0f, 1230.0f, 900.0f}};
+  handler_->UpdatePlacement();
+  ASSERT_NE(p.m_ghost, nullptr);
+  EXPECT_EQ(p.m_cellX, 21);
+  EXPECT_EQ(p.m_cellY, 21);
+  EXPECT_EQ(handler_->GetGhostColour(), kGreen);
+
+  // Over the steep ground the ghost moves to turns red.
+  for (int16_t x = 22; x <= 26; ++x) map_->GetGrid(x, 24)->m_height = 500;
+  g_Segment = {{1470.0f, 1470.0f, 1000.0f}, {1470.0f, 1470.0f, 900.0f}};
+  handler_->UpdatePlacement();
+  EXPECT_EQ(p.m_cellX, 25);
+  EXPECT_EQ(p.m_cellY, 25);
+  EXPECT_EQ(handler_->GetGhostColour(), kRed);
+
+  // With the left button held the ghost stays and turns instead.
+  handler_->m_buttonState = cInputHandler::kButtonLeft;
+  g_Segment = {{2000.0f, 2000.0f, 1000.0f}, {2000.0f, 2000.0f, 900.0f}};
+  handler_->UpdatePlacement();
+  EXPECT_EQ(p.m_cellX, 25);
+  handler_->m_buttonState = cInputHandler::kButtonNone;
+  cInputHandler::DestroyHandlers();  // the ghost goes with its handler
 }
 
 }  // namespace
