@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Game/Input/PlaceBuildingMessage.h"
 #include "Game/Multiplayer/MultiplayerNeeds.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
@@ -32,6 +33,21 @@ void Run(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
   if (!DecodeNet(&record, payload, size)) {
     Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
         static_cast<unsigned>(sender));
+    return;
+  }
+  HandleNetMessage(id, sender, record);
+}
+
+// 312: the host builds nothing the sender may not have built there.
+void RunPlaceBuilding(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
+  cPlaceBuildingMessage record;
+  if (!DecodeNet(&record, payload, size)) {
+    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
+        static_cast<unsigned>(sender));
+    return;
+  }
+  if (const char* why = RefusePlaceBuilding(sender, record)) {
+    Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
     return;
   }
   HandleNetMessage(id, sender, record);
@@ -103,7 +119,7 @@ const Row kRows[] = {
     Fixed<cConcealMessage>(306, NET_HOST, "conceal"),
     Fixed<cCreateArmyMessage>(310, NET_ANY, "create army"),
     Fixed<cCreateBuildingMessage>(311, NET_ANY, "create building"),
-    Fixed<cPlaceBuildingMessage>(312, NET_TO_HOST, "place building"),
+    Fixed<cPlaceBuildingMessage>(312, NET_TO_HOST, "place building", &RunPlaceBuilding),
     Fixed<cAddTechMessage>(315, NET_ANY, "add tech"),
     Fixed<cRepairMessage>(316, NET_HOST_ANSWERS, "repair"),
     Fixed<cDestroyBuildingMessage>(317, NET_HOST_ANSWERS, "destroy building"),

@@ -554,29 +554,23 @@ struct cCreateBuildingMessage {  // 311
     f(value);
   }
 };
-// 312: the player's placement record as the input handler keeps it; the host reads the named
-// fields, and the sender's in-memory lists (bytes 41 to 112) mean nothing to it.
+// 312: a building the player asks the host to place: what, where, for whom and near which
+// building. The host checks it against its own game before anything is built.
 struct cPlaceBuildingMessage {
-  enum { SIZE = 115 };
-  uint8_t head[3] = {};
+  enum { SIZE = 20 };
   NetCell cell;
-  uint8_t middle[8] = {};
-  int16_t type = -1;
-  int32_t kind = 0;
-  int32_t parent = -1;
+  int16_t type = -1;    // the building type's id
+  int32_t kind = 0;     // the building kind the type must have
+  int32_t parent = -1;  // the producing building, the sender's own
   float heading = 0;
-  uint8_t rest[84] = {};
   int16_t side = -1;
   template <class F>
   void Fields(F& f) {
-    f(head);
     f(cell);
-    f(middle);
     f(type);
     f(kind);
     f(parent);
     f(heading);
-    f(rest);
     f(side);
   }
 };

@@ -11,6 +11,7 @@
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Services/cSoundSystem.h"
+#include "Game/Input/cInputHandler.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
@@ -147,6 +148,7 @@ ORVMain::ORVMain()
   g_VorlGameHooks.onDeactivate = &DeactivateHook;
   g_VorlGameHooks.quit = &QuitHook;
   g_VorlGameHooks.pollSession = [] { cDirectPlayPeer::GetInstance()->Poll(false); };
+  g_VorlGameHooks.inputHandler = &cInputHandler::CurrentForRouter;
 }
 
 ORVMain::~ORVMain() {
@@ -587,7 +589,7 @@ void ORVMain::RunGameFrame(uint32_t now) {
   uint32_t mark = timeGetTime();
   cMultiplayerManager::GetInstance()->Update(&DispatchNetMessage, false);
   cGameTimer::GetInstance()->HouseKeep();
-  // The current input handler's own per-frame update comes with the game's input handlers.
+  if (cInputHandler* input = cInputHandler::GetCurrent()) input->Update();
   s_Timings.housekeep = timeGetTime() - mark;
 
   if (m_runMode == MODE_GAME) {

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "Framework/Services/cDice.h"
+#include "Game/Input/cInputHandler.h"
+#include "Game/Input/cKeyManager.h"
 #include "Game/FrontEnd/FrontEndNeeds.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMainMenu.h"
@@ -142,6 +144,8 @@ void ORVMain::ActualCloseMainGame(bool keepEditorData) {
   m_runMode = MODE_FRONT_END;
   m_levelActive = 0;
   m_multiplayerGame = 0;
+  cInputHandler::DestroyHandlers();
+  cKeyManager::DestroyInstance();
 }
 
 void ORVMain::CloseEditor() {
@@ -150,6 +154,7 @@ void ORVMain::CloseEditor() {
   m_runMode = MODE_CLOSING_EDITOR;
   m_levelActive = 0;
   m_runMode = MODE_FRONT_END;
+  cInputHandler::DestroyHandlers();
 }
 
 void ORVMain::CloseGameServices() {

@@ -1,37 +1,14 @@
 // What the scene set-up of a loaded level takes from subsystems that are not built yet, under
 // their owners' names. The bodies in SceneSetupNeeds.cpp are minimal stand-ins, each replaced
 // by its owner:
-//   the input handlers (cInputHandler, cGameInputHandler, cEditorInputHandler: the active
-//   handler, the game camera's look-at and rotation);
+//   the game camera's look-at and rotation (cGameInputHandler::LookAt, RotateCamera; the
+//   handlers themselves are the input subsystem's);
 //   the engine configuration of the sky (the scattering-sky switch and the sky mesh name).
 #pragma once
 
 #include <cstdint>
 
-class cInputHandler {
-public:
-  virtual ~cInputHandler() = default;
-  // Makes this handler the active one.
-  void Activate();
-  static cInputHandler* GetCurrent();
-};
-
-class cGameInputHandler : public cInputHandler {
-public:
-  static cGameInputHandler* GetInstance();
-  static void DestroyInstance();
-  // Moves the camera target to a world position.
-  void LookAt(const float position[3]);
-  // Turns the camera about its target by an angle in radians.
-  void RotateCamera(float angle);
-  float m_heading = 0.0f;
-};
-
-class cEditorInputHandler : public cInputHandler {
-public:
-  static cEditorInputHandler* GetInstance();
-  static void DestroyInstance();
-};
+#include "Game/Input/InputNeeds.h"
 
 // The engine configuration of the sky: the scattering sky is off and names no mesh until the
 // engine configuration holds them.

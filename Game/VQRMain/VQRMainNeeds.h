@@ -146,10 +146,15 @@ struct cFloatingManager {
   void Draw();
   // The HUD texture index of an image file; -1 when it cannot be loaded.
   int16_t LoadTexture(const char* file);
+  // The input handlers' hit test and per-frame pass (bodies in Game/Input/InputNeeds.cpp):
+  // true when a panel takes the mouse.
+  bool OnMouse(int16_t x, int16_t y, int32_t button);
+  void Update(uint32_t now);
   bool m_hidden = false;
 };
 struct cPopupHelp {
   static void Draw(int x, int y);
+  static void Update(uint32_t now);  // body in Game/Input/InputNeeds.cpp
 };
 // The strategic mini-map's pictures, built for a width and height and given back. When built
 // it also fills the framework's per-frame hook (g_VorlGameHooks.tickMiniMap).
@@ -188,6 +193,8 @@ struct cEditorMain {
 struct cVictoryConditions {
   static void SetVictoryType(int type);
   static bool IsDecided();
+  // The game has ended (body in Game/Input/InputNeeds.cpp).
+  static bool IsGameOver();
   static bool IsSideOut(int side);
   static void Update(uint32_t now);
 };
@@ -213,10 +220,16 @@ struct cMissileManager {
 };
 struct cParticleRenderer {
   static void Render(uint32_t now);
+  // The game particle systems' frame step and switch (bodies in Game/Input/InputNeeds.cpp).
+  static void Update(int32_t gameTime);
+  static void EnableAll(bool on);
   static void ReleaseDeviceResources();
   static void RestoreDeviceResources();
 };
 struct cSelectionManager {
+  // The drag box (bodies in Game/Input/InputNeeds.cpp).
+  static bool IsDragSelecting();
+  static void SetDragStart(int16_t x, int16_t y);
   static void ReleaseDeviceResources();
   static void RestoreDeviceResources();
   // The map's per-frame step and overlay pass call these (bodies in Game/Map/MapNeeds.cpp).

@@ -147,12 +147,12 @@ void cScenarioLoader::SetupCamera() {
   main_view.near_plane = kNearPlane;
   main_view.set_scene(&main_scene);
 
+  // The handler of the mode is made here, so it starts with the level's camera.
   if (!InGameMode()) {
-    cEditorInputHandler::GetInstance()->Activate();
+    cEditorInputHandler::GetInstance();
     return;
   }
   cGameInputHandler* input = cGameInputHandler::GetInstance();
-  input->Activate();
 
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   const int16_t sideIndex = scenario->m_localSide;

@@ -68,11 +68,16 @@ TEST_F(DispatchTest, EveryIdRunsExactlyOneHandlerAndAWrongSizeNone) {
     std::vector<std::string> calls = HandlerCalls();
     if (IsTransferId(row.id)) {
       EXPECT_TRUE(calls.empty()) << "the transfer's own handler takes it";
+      EXPECT_TRUE(m.log.empty()) << m.log.front();
+    } else if (row.id == 312) {
+      // A placement of nothing for no side fails the host's check before any handler.
+      EXPECT_TRUE(calls.empty());
+      EXPECT_FALSE(m.log.empty());
     } else {
       ASSERT_EQ(calls.size(), 1u);
       EXPECT_EQ(calls[0], "HandleNetMessage " + std::to_string(row.id) + " " + std::to_string(self));
+      EXPECT_TRUE(m.log.empty()) << m.log.front();
     }
-    EXPECT_TRUE(m.log.empty()) << m.log.front();
 
     for (int delta : {-1, 1}) {
       if (row.size == 0 && delta < 0) continue;
@@ -142,7 +147,7 @@ TEST_F(DispatchTest, ASenderInTheWrongRoleIsDropped) {
       {"a path tick from the host", &c, 302, hostId, nullptr},
       {"a path tick from a client", &h, 302, clientId, "only the host sends it"},
       {"a path tick a client makes itself", &c, 302, clientId, "only the host sends it"},
-      {"a building placement to the host", &h, 312, clientId, nullptr},
+      {"an army death request to the host", &h, 327, clientId, nullptr},
       {"a building placement to a client", &c, 312, hostId, "only the host takes it"},
       {"a client's path to the host", &h, 300, clientId, nullptr},
       {"the host's path to a client", &c, 300, hostId, nullptr},

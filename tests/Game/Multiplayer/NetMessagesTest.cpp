@@ -271,17 +271,14 @@ std::vector<Golden> Goldens() {
   g.push_back(Case<cPlaceBuildingMessage>(
       312,
       [](cPlaceBuildingMessage& m) {
-        Fill(m.head, 1);
         m.cell = {40, 41};
-        Fill(m.middle, 20);
         m.type = 15;
         m.kind = 2;
         m.parent = 321;
         m.heading = -0.25f;
-        Fill(m.rest, 100);
         m.side = 4;
       },
-      Bytes().fill(3, 1).cell(40, 41).fill(8, 20).i16(15).i32(2).i32(321).f32(-0.25f).fill(84, 100).i16(4)));
+      Bytes().cell(40, 41).i16(15).i32(2).i32(321).f32(-0.25f).i16(4)));
   g.push_back(Case<cAddTechMessage>(
       315,
       [](cAddTechMessage& m) {

@@ -243,7 +243,7 @@ TEST_F(cScenarioLoaderSceneTest, CameraLooksFromTheStartCityTowardsTheMapCentre)
     cGameInputHandler::GetInstance()->m_heading = 0.5f;
     needs_calls_clear();
     loader_->SetupCamera();
-    EXPECT_EQ(cInputHandler::GetCurrent(), cGameInputHandler::GetInstance());
+    EXPECT_TRUE(cGameInputHandler::HasInstance());
     EXPECT_TRUE(Noted("cGameInputHandler::LookAt")) << c.x;
     EXPECT_EQ(Noted("cGameInputHandler::RotateCamera"), c.rotates) << c.x;
     EXPECT_FLOAT_EQ(cGameInputHandler::GetInstance()->m_heading, c.rotates ? c.heading : 0.5f) << c.x;

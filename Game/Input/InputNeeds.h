@@ -1,0 +1,66 @@
+// What the input handler base takes from subsystems that are not built yet, under their own
+// names. The bodies in InputNeeds.cpp are minimal stand-ins, each replaced by its owner:
+//   the game and editor input handlers (cGameInputHandler, cEditorInputHandler): until they
+//   are built each runs only the base's frame step, keys and mouse;
+//   the camera control (cInputHandler's camera steps and moves, in InputNeeds.cpp);
+//   the HUD (cFloatingManager::OnMouse and Update, cPopupHelp::Update, cNotificationPanel,
+//   cConversationPanel; declared with the main loop's HUD needs where they exist);
+//   the selection manager's drag box, the end-of-game scene (cVictorySceneManager), the
+//   computer players' vision freeze (cVisionMap), the game particle systems;
+//   the framework's cursor lock (LockCursor, ShowHardwareCursor, SetCursorPosition) and its
+//   display's draw-GUI flag;
+//   the armies' current action.
+// No stand-in reports work it did not do; each notes its call (needs_call), which costs the
+// test of one flag while tracing is off.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/Input/cInputHandler.h"
+
+class cGameInputHandler : public cInputHandler {
+public:
+  static cGameInputHandler* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+  void OnAfterMove() override;
+  void Update() override;
+  // Moves the camera target to a world position (the camera control's; body with the scene
+  // set-up's needs).
+  void LookAt(const float position[3]);
+  // Turns the camera about its target by an angle in radians (the same).
+  void RotateCamera(float angle);
+  float m_heading = 0.0f;
+};
+
+class cEditorInputHandler : public cInputHandler {
+public:
+  static cEditorInputHandler* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+  void OnAfterMove() override;
+  void Update() override;
+};
+
+struct cNotificationPanel {
+  static void AddMessage(const char* title, const char* body);
+};
+struct cConversationPanel {
+  // True while a conversation banner is shown.
+  static bool IsShown();
+};
+struct cVictorySceneManager {
+  static bool IsSceneRunning();
+};
+struct cVisionMap {
+  static bool IsFrozen();
+  static void SetFrozen(bool on);
+};
+// The framework's cursor services, positions packed x low, y high; -1 releases the lock.
+void LockCursor(int32_t packed);
+void ShowHardwareCursor(bool hide);
+void SetCursorPosition(int32_t packed);
+// The framework display's draw-GUI flag.
+void SetDisplayDrawGui(bool on);
+// The army's current action (0 idle); the armies are not built, so none acts.
+int32_t ArmyCurrentAction(const class cMapObjectActiveInstance* army);

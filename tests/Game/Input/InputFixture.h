@@ -1,0 +1,89 @@
+// The input tests: a scratch folder that is the working and user folder, the program's global
+// objects (for the start-up log), the application object in the mode a test gives, a clock the
+// test moves by hand, and every singleton the handlers touch gone again after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Game/FrontEnd/cMainMenu.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Input/InputNeeds.h"
+#include "Game/Input/cInputHandler.h"
+#include "Game/Input/cKeyManager.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/NeedsTrace.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Platform/win32/Win32Path.h"
+#include "TempFolder.h"
+
+class InputFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp_.Path().empty());
+    temp_.SetHome();
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    cwd_ = cwd;
+    ASSERT_EQ(chdir(temp_.Path().c_str()), 0);
+    win32::ClearPathCache();
+    cGameGlobals::Create();
+    needs_trace(true);
+    s_now = 100000;
+    cInputHandler::SetClockForTesting(&Clock);
+    CheatLevel = 0;
+  }
+  void TearDown() override {
+    cInputHandler::SetClockForTesting(nullptr);
+    cInputHandler::SetSegmentSourceForTesting(nullptr);
+    cInputHandler::DestroyHandlers();
+    cKeyManager::DestroyInstance();
+    cGameScenarioData::DestroyInstance();
+    cActiveObjectInstanceManager::DestroyInstance();
+    cMapSystem::DestroyInstance();
+    cUtility::DestroyInstance();
+    cScenarioLoader::DestroyInstance();
+    ORVMain::DestroyInstance();
+    cGameGlobals::Destroy();
+    CheatLevel = 0;
+    needs_trace(false);
+    ASSERT_EQ(chdir(cwd_.c_str()), 0);
+    win32::ClearPathCache();
+  }
+
+  static void SetMode(int32_t mode) { ORVMain::GetInstance()->m_runMode = mode; }
+  // The game handler in a running game.
+  static cInputHandler* GameHandler() {
+    SetMode(ORVMain::MODE_GAME);
+    return cInputHandler::GetCurrent();
+  }
+  static DWORD Clock() { return s_now; }
+  static inline DWORD s_now = 0;
+
+  // Notes whose text starts with the prefix.
+  static int Noted(const std::string& prefix) {
+    int n = 0;
+    for (const std::string& call : needs_calls())
+      if (call.compare(0, prefix.size(), prefix) == 0) ++n;
+    return n;
+  }
+
+  std::string StartupLog() const {
+    std::ifstream in(temp_.Path() + "/data/Quelmarch/Startup.log", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  TempFolder temp_;
+  std::string cwd_;
+};

@@ -1,0 +1,122 @@
+// Message 312: the wire record a placement makes, and the host's check of what a client asks
+// it to build.
+#include "Game/Input/PlaceBuildingMessage.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Game/GameData/cBuilding.h"
+#include "Game/GameData/cMapObjectDisplayManager.h"
+#include "Game/Map/cTerrainSystem.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Session/cGameSide.h"
+#include "InputFixture.h"
+
+namespace {
+
+class PlaceBuildingMessageTest : public InputFixture {
+protected:
+  void SetUp() override {
+    InputFixture::SetUp();
+    const char* source = std::getenv("QM_SOURCE_DIR");
+    std::ifstream in(std::string(source ? source : "..") + "/data/Assets/GameData.xml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    temp_.MakeFile("Assets/GameData.xml", text.str());
+    win32::ClearPathCache();
+    cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+    types->LoadData();
+    for (int i = 0; (city_ = dynamic_cast<cBuilding*>(types->GetTypeAt(i))) == nullptr || city_->m_buildingKind != 1; ++i)
+      if (!types->GetTypeAt(i)) break;
+    ASSERT_NE(city_, nullptr) << "the demo data has a city type";
+
+    cMapSystem* map = cMapSystem::GetInstance();
+    ASSERT_TRUE(map->Initialize(40, 40));
+    for (int16_t x = 0; x < 40; ++x)
+      for (int16_t y = 0; y < 40; ++y) map->GetGrid(x, y)->m_height = 0;
+    cGameScenarioData* game = cGameScenarioData::GetInstance();
+    for (int16_t side : {2, 3, 4}) ASSERT_TRUE(game->CreateSide(side));
+    game->GetGameSide(2)->m_playerId = kClient;
+    game->GetGameSide(3)->m_playerId = kOther;
+    parent_ = cActiveObjectInstanceManager::GetInstance()->CreateBlankLair(50);
+    ASSERT_NE(parent_, nullptr);
+    parent_->m_side = 2;
+    parent_->m_gridPos = GridPos(5, 5);
+  }
+  void TearDown() override {
+    cActiveObjectInstanceManager::DestroyInstance();
+    cListManager::DestroyInstance();
+    cActiveObjectManager::DestroyInstance();
+    cMapObjectDisplayManager::DestroyInstance();
+    cTerrainSystem::DestroyInstance();
+    InputFixture::TearDown();
+  }
+  cPlaceBuildingMessage Good() const {
+    cPlaceBuildingMessage m;
+    m.cell = {20, 20};
+    m.type = city_->m_id;
+    m.kind = 1;
+    m.parent = 50;
+    m.heading = 0.5f;
+    m.side = 2;
+    return m;
+  }
+  static constexpr uint32_t kClient = 1234, kOther = 5678;
+  cBuilding* city_ = nullptr;
+  cMapObjectActiveInstance* parent_ = nullptr;
+};
+
+TEST_F(PlaceBuildingMessageTest, TheRecordCarriesThePlacementsFieldsNotItsPointers) {
+  cBuildingPlacement p;
+  p.m_cellX = 11;
+  p.m_cellY = 12;
+  p.m_typeIndex = cActiveObjectManager::GetInstance()->GetTypeIndex(city_->m_id);
+  p.m_buildingKind = 1;
+  p.m_reference = 50;
+  p.m_heading = 1.25f;
+  const cPlaceBuildingMessage m = MakePlaceBuildingMessage(p, 2);
+  EXPECT_EQ(m.cell.x, 11);
+  EXPECT_EQ(m.cell.y, 12);
+  EXPECT_EQ(m.type, city_->m_id);
+  EXPECT_EQ(m.kind, 1);
+  EXPECT_EQ(m.parent, 50);
+  EXPECT_EQ(m.heading, 1.25f);
+  EXPECT_EQ(m.side, 2);
+  uint8_t bytes[cPlaceBuildingMessage::SIZE];
+  EXPECT_EQ(EncodeNet(m, bytes), 20);
+}
+
+TEST_F(PlaceBuildingMessageTest, TheHostRefusesWhatTheSenderMayNotBuildThere) {
+  EXPECT_EQ(RefusePlaceBuilding(kClient, Good()), nullptr);
+  struct Case {
+    const char* what;
+    uint32_t sender;
+    void (*change)(cPlaceBuildingMessage&);
+  };
+  const Case cases[] = {
+      {"another player's side", kOther, [](cPlaceBuildingMessage&) {}},
+      {"a side out of range", kClient, [](cPlaceBuildingMessage& m) { m.side = 9; }},
+      {"a computer side", kClient, [](cPlaceBuildingMessage& m) { m.side = 4; }},
+      {"a type of another kind", kClient, [](cPlaceBuildingMessage& m) { m.kind = 2; }},
+      {"no such type", kClient, [](cPlaceBuildingMessage& m) { m.type = 32000; }},
+      {"no producing building", kClient, [](cPlaceBuildingMessage& m) { m.parent = 51; }},
+      {"a producing id out of range", kClient, [](cPlaceBuildingMessage& m) { m.parent = -7; }},
+      {"a cell off the map", kClient, [](cPlaceBuildingMessage& m) { m.cell = {45, 3}; }},
+      {"a heading that is no number", kClient, [](cPlaceBuildingMessage& m) { m.heading = std::nanf(""); }},
+  };
+  for (const Case& c : cases) {
+    cPlaceBuildingMessage m = Good();
+    c.change(m);
+    EXPECT_NE(RefusePlaceBuilding(c.sender, m), nullptr) << c.what;
+  }
+  parent_->m_side = 3;
+  EXPECT_NE(RefusePlaceBuilding(kClient, Good()), nullptr) << "the producing building of another side";
+  parent_->m_side = 2;
+  parent_->m_alive = 0;
+  EXPECT_NE(RefusePlaceBuilding(kClient, Good()), nullptr) << "a dead producing building";
+}
+
+}  // namespace

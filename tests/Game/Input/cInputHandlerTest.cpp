@@ -1,0 +1,333 @@
+// The input handler base: the handler of each mode, clicks and double clicks, the camera
+// drags, the wheel, the debug and display keys, the cursor choice, the frame step and the
+// saved camera block.
+#include "Game/Input/cInputHandler.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Framework/Base/cMemoryFile.h"
+#include "Framework/Core/CoreNeeds.h"
+#include "Framework/Core/RootWindow.h"
+#include "Game/VQRMain/CursorTable.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+#include "InputFixture.h"
+
+namespace {
+
+using cInputHandlerTest = InputFixture;
+
+TEST_F(cInputHandlerTest, TheHandlerFollowsTheApplicationMode) {
+  EXPECT_EQ(cInputHandler::GetCurrent(), nullptr) << "no application object";
+  const struct {
+    int32_t mode;
+    int16_t loadKind;
+    int which;  // 0 none, 1 editor, 2 game
+  } cases[] = {{ORVMain::MODE_FRONT_END, 0, 0},     {ORVMain::MODE_EDITOR, 0, 1},        {ORVMain::MODE_GAME, 0, 2},
+               {ORVMain::MODE_LOADING_GAME, 1, 2},  {ORVMain::MODE_LOADING_GAME, 0, 0},  {ORVMain::MODE_CLOSING_GAME, 0, 0},
+               {ORVMain::MODE_LOADING_EDITOR, 0, 0}, {ORVMain::MODE_CLOSING_EDITOR, 0, 0}};
+  for (const auto& c : cases) {
+    SetMode(c.mode);
+    cScenarioLoader::GetInstance()->m_loadKind = c.loadKind;
+    cInputHandler* expected = c.which == 1   ? static_cast<cInputHandler*>(cEditorInputHandler::GetInstance())
+                              : c.which == 2 ? static_cast<cInputHandler*>(cGameInputHandler::GetInstance())
+                                             : nullptr;
+    EXPECT_EQ(cInputHandler::GetCurrent(), expected) << c.mode << " " << c.loadKind;
+    // The framework's routers reach the same handler through their hook.
+    EXPECT_EQ(GameInputHandler(), static_cast<cVorlInputHandler*>(expected)) << c.mode;
+  }
+  cInputHandler::DestroyHandlers();
+  EXPECT_FALSE(cGameInputHandler::HasInstance());
+  EXPECT_FALSE(cEditorInputHandler::HasInstance());
+}
+
+TEST_F(cInputHandlerTest, TwoPressesWithin250MsAnd5PixelsAreADoubleClick) {
+  const struct {
+    DWORD gap;
+    int16_t dx, dy;
+    bool twice;
+  } cases[] = {{249, 0, 0, true}, {250, 0, 0, false}, {100, 5, -5, true}, {100, 6, 0, false}, {100, 0, -6, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.gap << " ms, " << c.dx << "," << c.dy);
+    cInputHandler::DestroyHandlers();
+    cInputHandler* h = GameHandler();
+    h->OnLeftDown(200, 200);
+    EXPECT_EQ(h->m_doubleClick, 0);
+    EXPECT_EQ(h->m_buttonState, cInputHandler::kButtonLeft);
+    h->OnLeftUp(200, 200);
+    s_now += c.gap;
+    h->OnLeftDown(static_cast<int16_t>(200 + c.dx), static_cast<int16_t>(200 + c.dy));
+    EXPECT_EQ(h->m_doubleClick, c.twice ? 1 : 0);
+    EXPECT_EQ(h->m_lastClickTime, c.twice ? 0u : s_now);
+    // After a double click the next press starts afresh.
+    s_now += 10;
+    h->OnLeftDown(static_cast<int16_t>(200 + c.dx), static_cast<int16_t>(200 + c.dy));
+    EXPECT_EQ(h->m_doubleClick, c.twice ? 0 : 1);
+  }
+}
+
+TEST_F(cInputHandlerTest, PanAndRotationDragsExcludeEachOther) {
+  cInputHandler* h = GameHandler();
+  h->OnMouseMove(300, 310);
+  InputState::s_LeftHeld = true;
+  h->OnRightDown(300, 310);
+  InputState::s_LeftHeld = false;
+  EXPECT_EQ(h->m_panning, 1);
+  EXPECT_EQ(h->m_panAnchorX, 300);
+  EXPECT_EQ(h->m_panAnchorY, 310);
+  EXPECT_EQ(Noted("ShowHardwareCursor 1"), 1);
+  // A middle press during the pan is ignored, and so is a left press.
+  h->OnMiddleDown(300, 310);
+  EXPECT_EQ(h->m_rotating, 0);
+  EXPECT_EQ(h->m_buttonState, cInputHandler::kButtonRight);
+  needs_calls_clear();
+  h->OnLeftUp(300, 310);
+  EXPECT_EQ(h->m_panning, 0);
+  EXPECT_EQ(h->m_buttonState, cInputHandler::kButtonNone);
+  EXPECT_EQ(Noted("LockCursor -1"), 1);
+  EXPECT_EQ(Noted("SetCursorPosition " + std::to_string(300 | (310 << 16))), 1);
+
+  h->OnMiddleDown(400, 300);
+  EXPECT_EQ(h->m_rotating, 1);
+  EXPECT_EQ(h->m_buttonState, cInputHandler::kButtonMiddle);
+  InputState::s_RightHeld = true;
+  h->OnLeftDown(400, 300);
+  InputState::s_RightHeld = false;
+  EXPECT_EQ(h->m_panning, 0) << "no pan during a rotation";
+  h->OnLeftUp(400, 300);
+  EXPECT_EQ(h->m_rotating, 1) << "only the middle button ends the rotation";
+  h->OnMiddleUp(400, 300);
+  EXPECT_EQ(h->m_rotating, 0);
+  EXPECT_EQ(h->m_buttonState, cInputHandler::kButtonNone);
+}
+
+TEST_F(cInputHandlerTest, TheRotateDragTurnsLittleForVerticalMotionAndTheWheelZooms) {
+  cInputHandler* h = GameHandler();
+  h->OnMouseMove(500, 300);
+  h->OnMiddleDown(500, 300);
+  const struct {
+    int16_t dx, dy;
+    const char* turn;  // null: no turn
+  } cases[] = {{10, 0, "-4.50"}, {-10, 15, "1.35"}, {10, 25, "-0.45"}, {5, 31, nullptr}, {20, 20, "-9.00"}};
+  int16_t x = 500, y = 300;
+  for (const auto& c : cases) {
+    needs_calls_clear();
+    x = static_cast<int16_t>(x + c.dx);
+    y = static_cast<int16_t>(y + c.dy);
+    h->OnMouseMove(x, y);
+    EXPECT_EQ(h->m_mouseX, x);
+    if (c.turn) {
+      EXPECT_EQ(Noted(std::string("cInputHandler::Rotate ") + c.turn), 1) << c.dx << "," << c.dy;
+    } else {
+      EXPECT_EQ(Noted("cInputHandler::Rotate"), 0) << c.dx << "," << c.dy;
+    }
+  }
+  h->OnMiddleUp(x, y);
+  needs_calls_clear();
+  h->OnMouseMove(0, 0);
+  EXPECT_EQ(Noted("cInputHandler::Rotate"), 0) << "no rotation without the drag";
+
+  h->OnMouseWheel(1, 2, -1);
+  h->OnMouseWheel(1, 2, 1);
+  h->OnMouseWheel(1, 2, 0);
+  EXPECT_EQ(Noted("cInputHandler::Zoom 7500.00"), 1);
+  EXPECT_EQ(Noted("cInputHandler::Zoom -7500.00"), 1);
+  EXPECT_EQ(Noted("cInputHandler::Zoom"), 3);
+}
+
+TEST_F(cInputHandlerTest, CheatKeysNeedTheCheatFlagAndASinglePlayerGame) {
+  cInputHandler* h = GameHandler();
+  ORVMain* app = ORVMain::GetInstance();
+  const uint8_t overlay = app->m_debugOverlay;
+  h->OnKey(KEY_CTRL_F);
+  h->OnKey(KEY_CTRL_Y);
+  h->OnKey(KEY_CTRL_V);
+  EXPECT_EQ(app->m_debugOverlay, overlay);
+  EXPECT_EQ(h->m_firstPersonAllowed, 0);
+  EXPECT_EQ(Noted("cInputHandler::AddCameraEpicenter"), 0);
+
+  CheatLevel = 3;
+  app->m_multiplayerGame = 1;
+  h->OnKey(KEY_CTRL_F);
+  h->OnKey(KEY_CTRL_Y);
+  EXPECT_EQ(app->m_debugOverlay, overlay) << "no cheats in a multiplayer game";
+  EXPECT_EQ(h->m_firstPersonAllowed, 0);
+
+  app->m_multiplayerGame = 0;
+  h->OnKey(KEY_CTRL_F);
+  EXPECT_NE(app->m_debugOverlay, overlay);
+  h->OnKey(KEY_CTRL_Y);
+  EXPECT_EQ(h->m_firstPersonAllowed, 1);
+  EXPECT_EQ(Noted("cNotificationPanel::AddMessage Enable First Person Camera"), 1);
+  EXPECT_EQ(Noted("cInputHandler::EnterFirstPerson"), 1);
+  // During a camera transition, or outside a game, the first-person key does nothing.
+  h->m_cameraMode = CAMERA_INTO_FIRST_PERSON;
+  h->OnKey(KEY_CTRL_Y);
+  EXPECT_EQ(h->m_firstPersonAllowed, 1);
+  h->m_cameraMode = CAMERA_FIRST_PERSON;
+  SetMode(ORVMain::MODE_EDITOR);
+  h->OnKey(KEY_CTRL_Y);
+  EXPECT_EQ(h->m_firstPersonAllowed, 1);
+  SetMode(ORVMain::MODE_GAME);
+  h->OnKey(KEY_CTRL_Y);
+  EXPECT_EQ(h->m_firstPersonAllowed, 0);
+  EXPECT_EQ(Noted("cInputHandler::LeaveFirstPerson"), 1);
+}
+
+TEST_F(cInputHandlerTest, TheHudKeyHidesAndShowsTheHudAndTheScreens) {
+  cInputHandler* h = GameHandler();
+  cFloatingManager* hud = cFloatingManager::GetInstance();
+  hud->m_hidden = false;
+  h->OnKey(KEY_CTRL_Q);
+  EXPECT_TRUE(hud->m_hidden);
+  EXPECT_EQ(Noted("SetDisplayDrawGui 0"), 1);
+  h->OnKey(KEY_CTRL_Q);
+  EXPECT_FALSE(hud->m_hidden);
+  EXPECT_EQ(Noted("SetDisplayDrawGui 1"), 1);
+  // Keys outside the debug range do nothing here.
+  h->OnKey(KEY_CTRL + 'E');
+  h->OnKey(KEY_CTRL + 'Z');
+  EXPECT_FALSE(hud->m_hidden);
+}
+
+TEST_F(cInputHandlerTest, EachCursorIndexShowsItsPictureByMode) {
+  const char* const kGamePictures[cInputHandler::kCursorCount] = {
+      "CursorMain.png",          "CursorMove.png",        "CursorAttack.png",      "CursorSelect.png",
+      "CursorLoad.png",          "CursorUnload.png",      "CursorAmbassador.png",  "CursorAttackNeutrals.png",
+      "CursorNull.png",          "CursorSelectAdd.png",   "CursorSelectEnemy.png", "CursorSelectAlly.png",
+      "CursorMiniMap.png",       "CursorScrollLeft.png",  "CursorScrollRight.png", "CursorScrollUp.png",
+      "CursorScrollDown.png",    "CursorNoMove.png",      "CursorSpellTarget.tga", "CursorRally.tga",
+      "CursorProtect.tga",       "CursorScroll.tga",      "CursorRotate.tga",      "CursorMove.png"};
+  const bool kMainElsewhere[cInputHandler::kCursorCount] = {false, false, true,  false, true,  true,  true,  true,
+                                                            false, true,  true,  true,  false, false, false, false,
+                                                            false, false, true,  true,  true,  false, false, true};
+  for (int i = 1; i <= cInputHandler::kCursorCount; ++i) {
+    const int16_t game = cInputHandler::CursorSlot(i, ORVMain::MODE_GAME);
+    ASSERT_GE(game, 0);
+    ASSERT_LT(game, kCursorFileCount);
+    EXPECT_STREQ(kCursorFiles[game].file, kGamePictures[i - 1]) << i;
+    EXPECT_EQ(cInputHandler::CursorSlot(i, ORVMain::MODE_CLOSING_GAME), game) << i;
+    const int16_t editor = cInputHandler::CursorSlot(i, ORVMain::MODE_EDITOR);
+    EXPECT_EQ(editor, kMainElsewhere[i - 1] ? static_cast<int16_t>(ORVMain::CURSOR_MAIN) : game) << i;
+  }
+  // The 24th is a cursor object of its own.
+  EXPECT_NE(cInputHandler::CursorSlot(24, ORVMain::MODE_GAME), cInputHandler::CursorSlot(2, ORVMain::MODE_GAME));
+  EXPECT_EQ(cInputHandler::CursorSlot(0, ORVMain::MODE_GAME), -1);
+  EXPECT_EQ(cInputHandler::CursorSlot(25, ORVMain::MODE_GAME), -1);
+
+  cInputHandler* h = GameHandler();
+  EXPECT_EQ(h->m_cursor, 1);
+  h->SetCursor(5);
+  EXPECT_EQ(h->m_cursor, 5);
+  h->m_openScreens = 1;
+  h->SetCursor(7);
+  EXPECT_EQ(h->m_cursor, 1) << "an open screen forces the main cursor";
+  h->m_openScreens = 0;
+  ORVMain::GetInstance()->m_waitingCursor = 1;
+  h->SetCursor(3);
+  EXPECT_EQ(h->m_cursor, 1) << "nothing changes under the waiting cursor";
+  ORVMain::GetInstance()->m_waitingCursor = 0;
+  h->SetCursor(40);
+  EXPECT_EQ(h->m_cursor, 40) << "stored, though it shows nothing";
+}
+
+TEST_F(cInputHandlerTest, TheFrameStepLimitsItsDeltaAndWaitsForAMousePosition) {
+  cInputHandler* h = GameHandler();
+  h->Update();
+  const DWORD first = h->m_frameTime;
+  EXPECT_EQ(first, s_now);
+  s_now += 2000;
+  h->Update();
+  EXPECT_EQ(h->m_frameDelta, 500u);
+  s_now += 40;
+  h->Update();
+  EXPECT_EQ(h->m_frameDelta, 40u);
+  h->OnMouseMove(-1, 5);
+  s_now += 40;
+  h->Update();
+  EXPECT_EQ(h->m_frameTime, s_now - 40) << "no step while the mouse position is unknown";
+}
+
+CameraParams SomeCamera() {
+  CameraParams c;
+  c.init();
+  c.projection = 1;
+  c.target = {1200.5f, 3400.25f, 310.0f};
+  c.heading = 0.75f;
+  c.pitch = 0.9f;
+  c.roll = 0.0f;
+  c.distance = 5000.0f;
+  c.fov_tangent = 0.6f;
+  c.ortho_scale = 2.5f;
+  return c;
+}
+
+bool SameCamera(const CameraParams& a, const CameraParams& b) {
+  uint8_t x[40], y[40];
+  cInputHandler::WriteCameraBlock(a, x);
+  cInputHandler::WriteCameraBlock(b, y);
+  return std::memcmp(x, y, 40) == 0;
+}
+
+TEST_F(cInputHandlerTest, TheCameraBlockIsRestoredFromVersion14AndRefusedWhenAbsurd) {
+  cInputHandler* h = GameHandler();
+  h->m_camera = SomeCamera();
+  cMemoryFile file;
+  ASSERT_TRUE(file.Open("camera", 2));
+  ASSERT_TRUE(h->Save(file, 13));
+  EXPECT_EQ(file.GetSize(), 40);
+
+  uint8_t block[40];
+  cInputHandler::WriteCameraBlock(SomeCamera(), block);
+  // Little-endian, field by field: cam_type, then pos_x.
+  EXPECT_EQ(block[0], 1);
+  EXPECT_EQ(block[1] | block[2] | block[3], 0);
+  float x;
+  std::memcpy(&x, block + 4, 4);
+  EXPECT_EQ(x, 1200.5f);
+
+  const CameraParams start = [] {
+    CameraParams c;
+    c.init();
+    return c;
+  }();
+  auto load = [&](const uint8_t* bytes, int size, int32_t version) {
+    h->m_camera = start;
+    cMemoryFile in;
+    EXPECT_TRUE(in.Open("camera", 2));
+    in.Write(bytes, size);
+    in.Seek(0, 0);
+    return h->Load(in, version);
+  };
+  EXPECT_TRUE(load(block, 40, 13));
+  EXPECT_TRUE(SameCamera(h->m_camera, start)) << "version 13 keeps the level's camera";
+  EXPECT_TRUE(load(block, 40, 14));
+  EXPECT_TRUE(SameCamera(h->m_camera, SomeCamera()));
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* what;
+    int offset;
+    float value;
+  } bad[] = {{"a NaN position", 4, nan},     {"an endless height", 12, inf},  {"an absurd position", 8, 1.0e30f},
+             {"a NaN heading", 16, nan},     {"an absurd pitch", 20, 1.0e9f}, {"a negative distance", 28, -5.0f},
+             {"no field of view", 32, 0.0f}, {"a NaN zoom", 36, nan}};
+  for (const auto& b : bad) {
+    uint8_t broken[40];
+    std::memcpy(broken, block, 40);
+    std::memcpy(broken + b.offset, &b.value, 4);
+    EXPECT_FALSE(load(broken, 40, 20)) << b.what;
+    EXPECT_TRUE(SameCamera(h->m_camera, start)) << b.what;
+  }
+  uint8_t type[40];
+  std::memcpy(type, block, 40);
+  type[0] = 7;
+  EXPECT_FALSE(load(type, 40, 20)) << "an unknown projection";
+  EXPECT_FALSE(load(block, 39, 20)) << "a block cut short";
+  EXPECT_TRUE(SameCamera(h->m_camera, start));
+  EXPECT_NE(StartupLog().find("camera block"), std::string::npos);
+}
+
+}  // namespace
