@@ -1,5 +1,8 @@
 #include "Engine/ar3d/Actor.h"
 
+#include "Engine/ParticleEffect.h"
+#include "Engine/ParticleScriptLibrary.h"
+
 #include "AnimLog.h"
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/ActorNeeds.h"
@@ -206,7 +209,9 @@ protected:
   }
   void TearDown() override {
     actor.deinit();
-    particle_effect_needs = ParticleEffectNeeds();
+    ParticleEffectList::clear();
+    ParticleEffectList::reset();
+    ParticleScriptLibrary::release();
     game_values = GameValues();
     sys.game_time = sys.game_frame_time = 0;
   }
@@ -312,23 +317,16 @@ TEST_F(PartedActorTest, BlendingStartsFromTheSharedSkeleton) {
   EXPECT_GT(std::fabs(actor.part_frames[1].local._41 - 10.0f), 1.0f) << "blended, not the walk alone";
 }
 
-// Where the effects of an action were bound, by effect id.
-std::vector<const TransformFrame*> bound_frames;
-
 TEST_F(PartedActorTest, AnEffectOnABoneBindsToTheSharedSkeleton) {
-  bound_frames.clear();
-  particle_effect_needs.find_script = [](const char*) { return 3; };
-  particle_effect_needs.add = [](SceneObject*, int32_t, uint8_t, int32_t, int32_t) {
-    bound_frames.push_back(nullptr);
-    return static_cast<int32_t>(bound_frames.size());
-  };
-  particle_effect_needs.attach = [](int32_t id, Actor*, TransformFrame* f) {
-    bound_frames[static_cast<size_t>(id - 1)] = f;
-  };
+  const std::string script = dir.file("sparks.txt");
+  static constexpr const char* kScript =
+      "ParticleSystem \"s\" 1.00 { EventSequence \"a\" { Lifetime = 1 EmitRate = 10 NumParticles = 5 } }";
+  model_files::write_bytes(script, std::vector<uint8_t>(kScript, kScript + std::strlen(kScript)));
+  ASSERT_TRUE(ParticleScriptLibrary::add_file(script.c_str(), "sparks"));
   build();
   actor.play_action(&set, "walk", 0, 0, 0, 0.0f, 1.0f);
-  ASSERT_EQ(bound_frames.size(), 1u);
-  EXPECT_EQ(bound_frames[0], &actor.part_frames[2]);
+  ASSERT_EQ(ParticleEffectList::count(), 1);
+  EXPECT_EQ(ParticleEffectList::get(1)->bone_frame, &actor.part_frames[2]);
 }
 
 TEST_F(PartedActorTest, TintAndAlphaReachEveryPartAndComeBackAsTheModelsHadThem) {
