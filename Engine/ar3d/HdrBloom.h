@@ -107,6 +107,7 @@ private:
   void create_targets();
   void create_view();
   void build_quad(ScreenQuad* q, int32_t w, int32_t h);
+  void draw_game_scene(IDirect3DDevice9* device);
   // One full-screen pass into target (null: the surface bound on entry).
   void run_pass(int32_t pass_phase, TextureRenderTarget* target, int32_t w, int32_t h, int32_t render_mode,
                 int32_t texture_mode, int32_t sampler_mode, TextureRenderTarget* t0, TextureRenderTarget* t1,
