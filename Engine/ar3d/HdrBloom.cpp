@@ -89,6 +89,11 @@ void hdr_post_record(int pass, int entry_index) {
   if (RenderDevice::hdr_bloom && pass >= 0 && pass < HDR_PHASES) RenderDevice::hdr_bloom->shader_ids[pass] = entry_index;
 }
 
+int hdr_post_entry(int pass) {
+  if (!RenderDevice::hdr_bloom || pass < 0 || pass >= HDR_PHASES) return -1;
+  return RenderDevice::hdr_bloom->shader_ids[pass];
+}
+
 void hdr_post_constants(ID3DXConstantTable* t, IDirect3DDevice9* device) {
   const HdrBloom* h = RenderDevice::hdr_bloom;
   if (!h || !t || !device) return;

@@ -119,6 +119,8 @@ private:
 // the slot in which the table records the entry of a phase's shader.
 int hdr_post_pass();
 void hdr_post_record(int pass, int entry_index);
+// The table's entry recorded for a phase, -1 when none.
+int hdr_post_entry(int pass);
 // Writes the constants the current phase's shader reads.
 void hdr_post_constants(ID3DXConstantTable* table, IDirect3DDevice9* device);
 

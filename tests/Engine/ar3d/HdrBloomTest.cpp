@@ -13,9 +13,15 @@
 #include "Engine/ar3d/View.h"
 #include "RenderStateFixture.h"
 
+#include "Engine/ar3d/PixelShaderTable.h"
+#include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Time.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -320,6 +326,43 @@ TEST_F(HdrBloomTest, MeasuredFramesReduceTheLuminanceAndSwapTheAdaptedTargets) {
   frame();
   EXPECT_EQ(phases(), (std::vector<int>{7, 9, 10}));
 }
+
+#ifdef QM_GAME_DIR
+// Every pass draws with its own shader of the game folder, though the luminance passes share
+// one texture mode.
+TEST_F(HdrBloomTest, EachPassDrawsWithItsOwnShader) {
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+  ASSERT_EQ(chdir(QM_GAME_DIR), 0);
+  win32::ClearPathCache();
+  current_display_mode.index = 0;
+  hdr->set_bloom(true);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);  // the second frame finds them in the table
+    mark();
+    frame();
+    const std::vector<int> got = phases();
+    const std::vector<int> all = {2, 3, 4, 5, 7, 8, 8, 8, 8, 8, 9, 10};
+    ASSERT_EQ(got, all);
+    std::map<int, std::set<const void*>> shaders;
+    size_t k = 0;
+    for (const d3d9null::CallRecord& r : null_device()->log())
+      if (r.call == d3d9null::Call::DrawIndexedPrimitive || r.call == d3d9null::Call::DrawPrimitive)
+        shaders[got[k++]].insert(r.pixel_shader);
+    std::set<const void*> distinct;
+    for (const auto& [phase, set] : shaders) {
+      ASSERT_EQ(set.size(), 1u) << "phase " << phase;
+      EXPECT_NE(*set.begin(), nullptr) << "phase " << phase;
+      distinct.insert(*set.begin());
+    }
+    EXPECT_EQ(distinct.size(), shaders.size());
+  }
+  PixelShaderTable::instance()->release_all();
+  for (int pass = 0; pass < HDR_PHASES; ++pass) EXPECT_EQ(hdr->shader_ids[pass], -1);
+  EXPECT_EQ(chdir(previous), 0);
+  win32::ClearPathCache();
+}
+#endif
 
 TEST_F(HdrBloomTest, WithoutTheCapabilityTheRenderDoesNothing) {
   current_display_mode.index = 0;
