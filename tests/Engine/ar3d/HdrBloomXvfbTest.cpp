@@ -8,6 +8,7 @@
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/PixelShaderTable.h"
+#include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/TextureRenderTarget.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Platform/win32/Win32Path.h"
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -26,7 +29,8 @@ constexpr int kPatch0 = 24, kPatch1 = 39;
 
 class HdrBloomXvfb : public xvfbtest::XvfbEngineTest {
 protected:
-  HdrBloomXvfb() : XvfbEngineTest({kSize, true, xvfbtest::Depth::Auto}, {true, true}) {}
+  explicit HdrBloomXvfb(UINT size = kSize, int32_t mode_index = 2)
+      : XvfbEngineTest({size, true, xvfbtest::Depth::Auto}, {true, true}), mode_index_(mode_index) {}
 
   void SetUp() override {
     XvfbEngineTest::SetUp();
@@ -42,8 +46,8 @@ protected:
     mode_set = true;
     // Display mode 2 measures no luminance: the tone mapping reads the fixed luminance, so the
     // picture depends on the bloom alone.
-    current_display_mode.index = 2;
-    current_display_mode.width = current_display_mode.height = static_cast<int32_t>(kSize);
+    current_display_mode.index = mode_index_;
+    current_display_mode.width = current_display_mode.height = static_cast<int32_t>(size());
     RenderDevice::d3d = d3d;
     ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &RenderDevice::back_buffer), D3D_OK);
     back_buffer_surface.attach(RenderDevice::back_buffer);
@@ -55,7 +59,7 @@ protected:
     hdr.create();
     ASSERT_NE(hdr.scene, nullptr);
     ASSERT_NE(hdr.v_blur, nullptr);
-    ASSERT_EQ(hdr.scene->width, static_cast<int32_t>(kSize));
+    ASSERT_EQ(hdr.scene->width, static_cast<int32_t>(size()));
     // Below the white patch's luminance, so the bright pass lets it through.
     hdr.threshold = 0.5f;
 #endif
@@ -108,6 +112,7 @@ protected:
   }
 
   HdrBloom hdr;
+  int32_t mode_index_;
   DisplayMode saved_mode{};
   bool mode_set = false;
   char previous[PATH_MAX] = {};
@@ -131,6 +136,53 @@ TEST_F(HdrBloomXvfb, ABrightPatchBloomsIntoItsNeighbours) {
   }
   // The glow fades with distance.
   EXPECT_GT(at(bloomed, kPatch0 - 2, mid), at(bloomed, 1, mid));
+}
+
+// The red channel of a 1 x 1 target in a luminance format.
+float luminance_value(IDirect3DDevice9* device, TextureRenderTarget* t, D3DFORMAT format) {
+  IDirect3DSurface9 *s = nullptr, *copy = nullptr;
+  float value = -1.0f;
+  if (FAILED(t->texture->GetSurfaceLevel(0, &s))) return value;
+  if (SUCCEEDED(device->CreateOffscreenPlainSurface(1, 1, format, D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
+      SUCCEEDED(device->GetRenderTargetData(s, copy))) {
+    D3DLOCKED_RECT lr;
+    if (SUCCEEDED(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY))) {
+      if (format == D3DFMT_G32R32F) std::memcpy(&value, lr.pBits, 4);
+      copy->UnlockRect();
+    }
+  }
+  if (copy) copy->Release();
+  s->Release();
+  return value;
+}
+
+// Measured luminance: a scene large enough for the 243 x 243 measurement, all one grey. The
+// adapted luminance starts at 0 and moves towards the scene's (the exponent of the average log
+// luminance) by 1 - e^(-elapsed / 2) of the way each frame.
+class HdrBloomXvfbLuminance : public HdrBloomXvfb {
+protected:
+  HdrBloomXvfbLuminance() : HdrBloomXvfb(256, 0) {}
+};
+
+TEST_F(HdrBloomXvfbLuminance, TheEyeAdaptsTowardsTheScenesLuminance) {
+  if (hdr.luminance_format != D3DFMT_G32R32F) GTEST_SKIP() << "reads 32-bit float luminance only";
+  IDirect3DSurface9* s = nullptr;
+  ASSERT_EQ(hdr.scene->texture->GetSurfaceLevel(0, &s), D3D_OK);
+  ASSERT_EQ(device->SetRenderTarget(0, s), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080u, 1.0f, 0), D3D_OK);
+  s->Release();
+  ASSERT_EQ(device->SetRenderTarget(0, target_surface), D3D_OK);
+  hdr.set_bloom(false);
+  const float grey = 128.0f / 255.0f;
+  const float step = 1.0f - std::exp(-2.5f);  // the first frame's elapsed time is 5.0
+  sys.game_frame_time = 0;
+  hdr.render(nullptr);
+  ASSERT_EQ(hdr.luminance_on, 1);
+  const float first = luminance_value(device, hdr.adapted_current, hdr.luminance_format);
+  EXPECT_NEAR(first, grey * step, 0.02f);
+  hdr.render(nullptr);
+  const float second = luminance_value(device, hdr.adapted_current, hdr.luminance_format);
+  EXPECT_NEAR(second, first + (grey - first) * step, 0.02f);
 }
 
 }  // namespace
