@@ -6,6 +6,7 @@
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar3d/DisplaySurface.h"
 #include "Engine/ar3d/GameNeeds.h"
+#include "Engine/ar3d/HdrBloomNeeds.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
@@ -15,6 +16,7 @@
 #include "Engine/ar3d/TextureRenderTarget.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/ilib/Util.h"
+#include "Platform/win32/Win32Time.h"
 
 #include <cmath>
 #include <cstring>
@@ -87,6 +89,11 @@ void hdr_post_record(int pass, int entry_index) {
   if (RenderDevice::hdr_bloom && pass >= 0 && pass < HDR_PHASES) RenderDevice::hdr_bloom->shader_ids[pass] = entry_index;
 }
 
+int hdr_post_entry(int pass) {
+  if (!RenderDevice::hdr_bloom || pass < 0 || pass >= HDR_PHASES) return -1;
+  return RenderDevice::hdr_bloom->shader_ids[pass];
+}
+
 void hdr_post_constants(ID3DXConstantTable* t, IDirect3DDevice9* device) {
   const HdrBloom* h = RenderDevice::hdr_bloom;
   if (!h || !t || !device) return;
@@ -113,7 +120,7 @@ void hdr_post_constants(ID3DXConstantTable* t, IDirect3DDevice9* device) {
     case HDR_TONE_MAPPING:
       t->SetFloat(device, "fExposure", h->exposure);
       t->SetFloat(device, "fGaussianScalar", h->gaussian_multiplier);
-      t->SetBool(device, "bEnableBloom", FALSE);
+      t->SetBool(device, "bEnableBloom", h->bloom_on ? TRUE : FALSE);
       break;
     default: break;
   }
@@ -427,6 +434,12 @@ void HdrBloom::run_pass(int32_t pass_phase, TextureRenderTarget* target, int32_t
   } else if (device) {
     device->SetRenderTarget(0, entry_target);
   }
+  // The down sample covers its target only where the bright pass lands; the rest must not
+  // keep the last frame's bloom.
+  if (pass_phase == HDR_DOWN_SAMPLE && device) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    RenderDevice::states_dirty = true;
+  }
   set_view_size(w, h);
   ScreenQuad* q = get_quad(w, h);
   if (!q || !q->holder) return;
@@ -449,10 +462,30 @@ void HdrBloom::run_pass(int32_t pass_phase, TextureRenderTarget* target, int32_t
     view->clear();
 }
 
+// The game's own drawing into the scene target, from neutral states: the engine's requests
+// back to their plain values and applied, no shaders, no fog.
+void HdrBloom::draw_game_scene(IDirect3DDevice9* device) {
+  RenderDevice::set_render_mode(0);
+  RenderDevice::set_texture_mode(1);
+  RenderDevice::set_render_flags(0);
+  RenderDevice::set_cull_mode(0);
+  RenderDevice::set_sampler_mode(0);
+  RenderDevice::set_stencil_mode(0, RenderDevice::get_stencil_priority());
+  RenderDevice::apply_render_modes(0);
+  device->SetVertexShader(nullptr);
+  device->SetPixelShader(nullptr);
+  RenderDevice::applied_states.vertex_shader = nullptr;
+  RenderDevice::applied_states.pixel_shader = nullptr;
+  RenderDevice::vertex_shader_bound = 0;
+  device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  hdr_draw_game_scene(timeGetTime());
+}
+
 void HdrBloom::render(View* main) {
   IDirect3DDevice9* device = RenderDevice::device;
   if (!view || !RenderDevice::hdr_supported || !device) return;
-  bloom_on = 0;
+  // The bloom switch stays as the frame set it: clearing it here would leave the bloom passes
+  // and the tone mapping's bloom input unused whatever the settings say.
   // Where the luminance passes are known to misbehave, a fixed luminance stands in for them.
   const int32_t mode = current_display_mode.index;
   if (RenderDevice::is_vista() || RenderDevice::has_d3d10() || mode == 2 || mode == 4 || mode == 5) luminance_on = 0;
@@ -479,6 +512,8 @@ void HdrBloom::render(View* main) {
     else
       main->render();
   }
+  const int32_t run_mode = hdr_game_run_mode();
+  if (run_mode == HDR_RUN_MODE_GAME || run_mode == HDR_RUN_MODE_EDITOR) draw_game_scene(device);
 
   device->SetDepthStencilSurface(nullptr);
   device->SetRenderState(D3DRS_ZENABLE, FALSE);

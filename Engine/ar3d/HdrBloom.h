@@ -107,6 +107,7 @@ private:
   void create_targets();
   void create_view();
   void build_quad(ScreenQuad* q, int32_t w, int32_t h);
+  void draw_game_scene(IDirect3DDevice9* device);
   // One full-screen pass into target (null: the surface bound on entry).
   void run_pass(int32_t pass_phase, TextureRenderTarget* target, int32_t w, int32_t h, int32_t render_mode,
                 int32_t texture_mode, int32_t sampler_mode, TextureRenderTarget* t0, TextureRenderTarget* t1,
@@ -118,6 +119,8 @@ private:
 // the slot in which the table records the entry of a phase's shader.
 int hdr_post_pass();
 void hdr_post_record(int pass, int entry_index);
+// The table's entry recorded for a phase, -1 when none.
+int hdr_post_entry(int pass);
 // Writes the constants the current phase's shader reads.
 void hdr_post_constants(ID3DXConstantTable* table, IDirect3DDevice9* device);
 

@@ -236,7 +236,9 @@ const void* PixelShaderTable::select(int vertex_type, int32_t, int32_t texture_m
 
   for (int i = 0; i < count; ++i) {
     PixelShaderEntry* e = entries[i];
-    if (e->texture_mode == texture_mode && e->kind == kind) return e->shader ? e : nullptr;
+    // The HDR passes share texture modes: each phase keeps the entry of its own shader.
+    if (e->texture_mode == texture_mode && e->kind == kind && (kind != 23 || hdr_post_entry(hdr_pass) == e->index))
+      return e->shader ? e : nullptr;
   }
   const int technique = shadow_map_technique();
   char name[PIXEL_SHADER_NAME_MAX];
@@ -285,8 +287,8 @@ const void* PixelShaderTable::select(int vertex_type, int32_t, int32_t texture_m
     if (shader) shader->Release();
     return nullptr;
   }
-  const int pass = hdr_post_pass();
-  if (pass > 0 && shader) hdr_post_record(pass, count);
+  // Recorded even when the file failed, so that the phase does not try it again every draw.
+  if (hdr_pass > 0) hdr_post_record(hdr_pass, count);
   entries[count++] = e;
   return shader ? e : nullptr;
 }
@@ -466,4 +468,6 @@ void PixelShaderTable::release_all() {
   delete[] entries;
   entries = nullptr;
   capacity = count = 0;
+  // The HDR phases' records name entries that are gone.
+  for (int pass = 0; pass < HDR_PHASES; ++pass) hdr_post_record(pass, -1);
 }

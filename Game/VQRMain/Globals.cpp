@@ -4,9 +4,12 @@
 #include <cstdio>
 
 #include "Engine/ar3d/GameNeeds.h"
+#include "Engine/ar3d/HdrBloomNeeds.h"
+#include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
 
@@ -45,6 +48,9 @@ void DeviceLost() { ORVMain::GetInstance()->OnDeviceLost(); }
 
 void DeviceReset() { ORVMain::GetInstance()->OnDeviceReset(); }
 
+// Asked every HDR frame: no application object yet is the front end, and the question makes none.
+int32_t RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
+
 }  // namespace
 
 cGameGlobals* cGameGlobals::Create() {
@@ -76,10 +82,16 @@ cGameGlobals::cGameGlobals()
   game_hooks.device_reset = &DeviceReset;
   game_hooks.adapter_failed = &AdapterFailed;
   game_hooks.lod_range_modifier = &LodRangeModifier;
+  // What the HDR render draws of the game into its scene in the game and the editor.
+  hdr_game_hooks.run_mode = &RunMode;
+  hdr_game_hooks.render_missiles = &cMissileManager::Render;
+  hdr_game_hooks.render_particles = &cParticleRenderer::Render;
+  hdr_game_hooks.render_overlays = &cMapSystem::RenderOverlays;
 }
 
 cGameGlobals::~cGameGlobals() {
   game_hooks = GameHooks();
+  hdr_game_hooks = HdrGameHooks();
   if (g_StartupLog == &m_startupLog) g_StartupLog = nullptr;
 }
 

@@ -7,14 +7,60 @@
 #include "Engine/ar2d/ScreenView.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/DisplayMode.h"
+#include "Engine/ar3d/HdrBloomNeeds.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/TextureRenderTarget.h"
 #include "Engine/ar3d/View.h"
 #include "RenderStateFixture.h"
 
+#include "Engine/ar3d/PixelShaderTable.h"
+#include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Time.h"
+
+#include <unistd.h>
+
 #include <cmath>
+#include <map>
+#include <set>
+#include <string>
 
 namespace {
+
+// What the game's draws in the scene saw: their order, and the device as each found it.
+struct GameDraw {
+  std::string what;
+  size_t log_position;       // device calls made before it
+  int phase;                 // the effect's
+  const void* target;        // render target 0
+  IDirect3DPixelShader9* pixel_shader;
+  IDirect3DVertexShader9* vertex_shader;
+  DWORD fog;
+  int32_t render_mode, texture_mode, sampler_mode;
+  uint32_t render_flags, cull;
+  int32_t stencil;
+  uint32_t now;
+};
+std::vector<GameDraw> g_draws;
+int32_t g_run_mode = 0;
+
+void note_draw(const char* what, uint32_t now) {
+  IDirect3DDevice9* device = RenderDevice::device;
+  GameDraw d{what, d3d9null::device_of(device)->log().size(), RenderDevice::hdr_bloom->phase, nullptr, nullptr,
+             nullptr, 0, RenderDevice::get_applied_render_mode(), RenderDevice::get_texture_mode(),
+             RenderDevice::get_sampler_mode(), RenderDevice::get_applied_render_flags(), RenderDevice::get_cull_mode(),
+             RenderDevice::get_stencil_mode(), now};
+  IDirect3DSurface9* target = nullptr;
+  if (SUCCEEDED(device->GetRenderTarget(0, &target)) && target) {
+    d.target = target;
+    target->Release();
+  }
+  device->GetPixelShader(&d.pixel_shader);
+  if (d.pixel_shader) d.pixel_shader->Release();
+  device->GetVertexShader(&d.vertex_shader);
+  if (d.vertex_shader) d.vertex_shader->Release();
+  device->GetRenderState(D3DRS_FOGENABLE, &d.fog);
+  g_draws.push_back(d);
+}
 
 
 class HdrBloomTest : public RenderStateFixture {
@@ -27,8 +73,15 @@ protected:
     ASSERT_EQ(hdr->created, 1);
     mark();
     saved_mode = current_display_mode;
+    g_draws.clear();
+    g_run_mode = 0;
+    hdr_game_hooks.run_mode = [] { return g_run_mode; };
+    hdr_game_hooks.render_missiles = [] { note_draw("missiles", 0); };
+    hdr_game_hooks.render_particles = [](uint32_t now) { note_draw("particles", now); };
+    hdr_game_hooks.render_overlays = [] { note_draw("overlays", 0); };
   }
   void TearDown() override {
+    hdr_game_hooks = HdrGameHooks();
     if (hdr) hdr->release();
     current_display_mode = saved_mode;
     RenderStateFixture::TearDown();
@@ -48,7 +101,10 @@ protected:
   }
 
   // The phase of each draw since the last mark, from the target it drew into.
-  std::vector<int> phases() {
+  std::vector<int> phases() { return phases_after(0); }
+
+  // The same, of the draws after the first `skip` device calls since the mark.
+  std::vector<int> phases_after(size_t skip) {
     struct Owner {
       TextureRenderTarget* target;
       int phase;
@@ -70,7 +126,9 @@ protected:
       }
     }
     std::vector<int> out;
-    for (const d3d9null::CallRecord& r : null_device()->log()) {
+    const std::vector<d3d9null::CallRecord>& log = null_device()->log();
+    for (size_t i = skip; i < log.size(); ++i) {
+      const d3d9null::CallRecord& r = log[i];
       if (r.call != d3d9null::Call::DrawIndexedPrimitive && r.call != d3d9null::Call::DrawPrimitive) continue;
       int phase = HDR_TONE_MAPPING;  // the frame's own target
       for (const auto& s : surfaces)
@@ -148,10 +206,9 @@ TEST_F(HdrBloomTest, FormatKindsAndTheTables) {
 
 TEST_F(HdrBloomTest, DisplayMode1024SkipsTheLuminancePassesAndToneMapsWithTheFixedLuminance) {
   current_display_mode.index = 2;
-  hdr->set_bloom(true);
+  hdr->set_bloom(false);
   frame();
   EXPECT_EQ(hdr->luminance_on, 0);
-  EXPECT_EQ(hdr->bloom_on, 0) << "the render clears the bloom switch, so no bloom pass draws";
   EXPECT_EQ(phases(), std::vector<int>{HDR_TONE_MAPPING});
   const PlaneMaterial* m = tone_material();
   ASSERT_NE(m, nullptr);
@@ -164,8 +221,83 @@ TEST_F(HdrBloomTest, DisplayMode1024SkipsTheLuminancePassesAndToneMapsWithTheFix
   EXPECT_EQ(hdr->phase, HDR_IDLE);
 }
 
+// The render keeps the bloom switch the frame set: the four bloom passes draw and the tone
+// mapping gets the blurred bloom.
+TEST_F(HdrBloomTest, BloomOnRunsTheBloomPassesAndTheToneMappingAddsTheirResult) {
+  current_display_mode.index = 2;
+  hdr->set_bloom(true);
+  frame();
+  EXPECT_EQ(hdr->bloom_on, 1);
+  EXPECT_EQ(phases(), (std::vector<int>{HDR_BRIGHT_PASS, HDR_DOWN_SAMPLE, HDR_H_BLUR, HDR_V_BLUR, HDR_TONE_MAPPING}));
+  const PlaneMaterial* m = tone_material();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->textures[0], hdr->scene);
+  EXPECT_EQ(m->textures[1], hdr->fixed_luminance);
+  EXPECT_EQ(m->textures[2], hdr->v_blur);
+
+  // Switched off again, the next frame draws no bloom and gives the tone mapping none.
+  mark();
+  hdr->set_bloom(false);
+  frame();
+  EXPECT_EQ(phases(), std::vector<int>{HDR_TONE_MAPPING});
+  EXPECT_EQ(tone_material()->textures[2], nullptr);
+}
+
+// In the game and the editor the game's missiles, particles and overlays are drawn into the
+// scene target after the scene and before the bloom passes, from neutral device states; in the
+// other run modes they are not drawn.
+TEST_F(HdrBloomTest, TheGameDrawsIntoTheSceneInTheGameAndTheEditorOnly) {
+  current_display_mode.index = 2;
+  IDirect3DSurface9* scene = nullptr;
+  ASSERT_EQ(hdr->scene->texture->GetSurfaceLevel(0, &scene), D3D_OK);
+  scene->Release();
+  for (int32_t mode = 0; mode <= 6; ++mode) {
+    SCOPED_TRACE(mode);
+    g_run_mode = mode;
+    g_draws.clear();
+    mark();
+    hdr->set_bloom(true);
+    // States the scene could have left behind.
+    RenderDevice::set_render_mode(5);
+    RenderDevice::set_texture_mode(3);
+    RenderDevice::set_render_flags(0x20);
+    RenderDevice::apply_render_modes(0);
+    RenderDevice::device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    const uint32_t before = timeGetTime();
+    frame();
+    const uint32_t after = timeGetTime();
+    if (mode != 1 && mode != 2) {
+      EXPECT_TRUE(g_draws.empty());
+      continue;
+    }
+    ASSERT_EQ(g_draws.size(), 3u);
+    EXPECT_EQ(g_draws[0].what, "missiles");
+    EXPECT_EQ(g_draws[1].what, "particles");
+    EXPECT_EQ(g_draws[2].what, "overlays");
+    EXPECT_GE(g_draws[1].now, before);
+    EXPECT_LE(g_draws[1].now, after);
+    for (const GameDraw& d : g_draws) {
+      EXPECT_EQ(d.phase, HDR_SCENE) << d.what;
+      EXPECT_EQ(d.target, scene) << d.what << " draws into the scene target";
+      EXPECT_EQ(d.pixel_shader, nullptr) << d.what;
+      EXPECT_EQ(d.vertex_shader, nullptr) << d.what;
+      EXPECT_EQ(d.fog, DWORD(FALSE)) << d.what;
+      EXPECT_EQ(d.render_mode, 0) << d.what;
+      EXPECT_EQ(d.texture_mode, 1) << d.what;
+      EXPECT_EQ(d.sampler_mode, 0) << d.what;
+      EXPECT_EQ(d.render_flags & 0xFFFFFFu, 0u) << d.what;
+      EXPECT_EQ(d.cull, 0u) << d.what;
+      EXPECT_EQ(d.stencil, 0) << d.what;
+    }
+    // Every bloom pass comes after the game's draws.
+    EXPECT_EQ(phases_after(g_draws[2].log_position),
+              (std::vector<int>{HDR_BRIGHT_PASS, HDR_DOWN_SAMPLE, HDR_H_BLUR, HDR_V_BLUR, HDR_TONE_MAPPING}));
+  }
+}
+
 TEST_F(HdrBloomTest, MeasuredFramesReduceTheLuminanceAndSwapTheAdaptedTargets) {
   current_display_mode.index = 0;
+  hdr->set_bloom(false);
   TextureRenderTarget* first = hdr->adapted_current;
   TextureRenderTarget* second = hdr->adapted_previous;
   sys.game_frame_time = 0;
@@ -194,6 +326,43 @@ TEST_F(HdrBloomTest, MeasuredFramesReduceTheLuminanceAndSwapTheAdaptedTargets) {
   frame();
   EXPECT_EQ(phases(), (std::vector<int>{7, 9, 10}));
 }
+
+#ifdef QM_GAME_DIR
+// Every pass draws with its own shader of the game folder, though the luminance passes share
+// one texture mode.
+TEST_F(HdrBloomTest, EachPassDrawsWithItsOwnShader) {
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+  ASSERT_EQ(chdir(QM_GAME_DIR), 0);
+  win32::ClearPathCache();
+  current_display_mode.index = 0;
+  hdr->set_bloom(true);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);  // the second frame finds them in the table
+    mark();
+    frame();
+    const std::vector<int> got = phases();
+    const std::vector<int> all = {2, 3, 4, 5, 7, 8, 8, 8, 8, 8, 9, 10};
+    ASSERT_EQ(got, all);
+    std::map<int, std::set<const void*>> shaders;
+    size_t k = 0;
+    for (const d3d9null::CallRecord& r : null_device()->log())
+      if (r.call == d3d9null::Call::DrawIndexedPrimitive || r.call == d3d9null::Call::DrawPrimitive)
+        shaders[got[k++]].insert(r.pixel_shader);
+    std::set<const void*> distinct;
+    for (const auto& [phase, set] : shaders) {
+      ASSERT_EQ(set.size(), 1u) << "phase " << phase;
+      EXPECT_NE(*set.begin(), nullptr) << "phase " << phase;
+      distinct.insert(*set.begin());
+    }
+    EXPECT_EQ(distinct.size(), shaders.size());
+  }
+  PixelShaderTable::instance()->release_all();
+  for (int pass = 0; pass < HDR_PHASES; ++pass) EXPECT_EQ(hdr->shader_ids[pass], -1);
+  EXPECT_EQ(chdir(previous), 0);
+  win32::ClearPathCache();
+}
+#endif
 
 TEST_F(HdrBloomTest, WithoutTheCapabilityTheRenderDoesNothing) {
   current_display_mode.index = 0;

@@ -4,14 +4,9 @@
 // skipped.
 #include "Engine/ar3d/Plane.h"
 
-#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/XvfbEngineDevice.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/View.h"
-#include "Platform/d3d9/D3D9Backend.h"
-#include "Platform/d3d9/GlD3D9.h"
-#include "Platform/d3d9/WindowedPresent.h"
-#include "Platform/win32/Win32WindowTestSupport.h"
-#include "Platform/d3d9/TargetPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -27,63 +22,9 @@ constexpr int kTexels = 4;
 constexpr float kHalf = 16.0f;  // the quad's half size in pixels
 constexpr float kLight = 0.6f;  // the cosine between the quad's normal and the light
 
-class PlaneDrawXvfb : public win32test::WindowTest {
+class PlaneDrawXvfb : public xvfbtest::XvfbEngineTest {
 protected:
-  void SetUp() override {
-    if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
-    WindowTest::SetUp();
-    win32::SetMessageClockForTesting(nullptr);
-    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
-    ASSERT_TRUE(d3d9_set_backend("gl"));
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
-    pp.hDeviceWindow = hwnd;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-    ASSERT_NE(d3d9gl::device_of(device), nullptr) << "no GL device under the virtual display";
-    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                    nullptr),
-              D3D_OK);
-    ASSERT_EQ(target->GetSurfaceLevel(0, &target_surface), D3D_OK);
-    ASSERT_EQ(device->SetRenderTarget(0, target_surface), D3D_OK);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    // The engine's device record over this device, with fresh requests.
-    saved_caps = RenderDevice::caps;
-    RenderDevice::device = device;
-    ASSERT_EQ(device->GetDeviceCaps(&RenderDevice::caps), D3D_OK);
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    RenderDevice::requested_states = RenderStates();
-    RenderDevice::applied_states = RenderStates();
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
-  }
-
-  void TearDown() override {
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::last_material_set = false;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
-    RenderDevice::device = nullptr;
-    RenderDevice::caps = saved_caps;
-    if (device) {
-      device->EndScene();
-      if (target_surface) target_surface->Release();
-      if (target) target->Release();
-      EXPECT_EQ(device->Release(), 0u);
-    }
-    if (d3d) d3d->Release();
-    WindowTest::TearDown();
-  }
-
-  std::vector<D3DCOLOR> pixels() { return target_pixels(device, target_surface, kSize); }
-
-  HWND hwnd = nullptr;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  IDirect3DTexture9* target = nullptr;
-  IDirect3DSurface9* target_surface = nullptr;
-  D3DCAPS9 saved_caps{};
+  PlaneDrawXvfb() : XvfbEngineTest({kSize}) {}
 };
 
 #pragma pack(push, 1)

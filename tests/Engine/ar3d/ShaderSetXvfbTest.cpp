@@ -4,16 +4,11 @@
 // virtual X server with Mesa's software renderer; elsewhere they are skipped.
 #include "ShaderKeys.h"
 
+#include "Engine/XvfbEngineDevice.h"
 #include "Engine/ar3d/PixelShaderTable.h"
-#include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/SkinVertex.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ilib/File.h"
-#include "Platform/d3d9/D3D9Backend.h"
-#include "Platform/d3d9/GlD3D9.h"
-#include "Platform/d3d9/WindowedPresent.h"
-#include "Platform/win32/Win32WindowTestSupport.h"
-#include "Platform/d3d9/TargetPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -37,31 +32,14 @@ bool compiled(Shader* shader) {
   return gl && gl->shader != 0;
 }
 
-class ShaderSetXvfb : public win32test::WindowTest {
+// The shader system works on the engine's device record, and reads the demo game folder.
+class ShaderSetXvfb : public xvfbtest::XvfbEngineTest {
 protected:
+  ShaderSetXvfb() : XvfbEngineTest({kSize}, {false, false}) {}
+
   void SetUp() override {
-    if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
-    WindowTest::SetUp();
-    win32::SetMessageClockForTesting(nullptr);
-    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
-    ASSERT_TRUE(d3d9_set_backend("gl"));
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
-    pp.hDeviceWindow = hwnd;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-    ASSERT_NE(d3d9gl::device_of(device), nullptr) << "no GL device under the virtual display";
-    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                    nullptr),
-              D3D_OK);
-    ASSERT_EQ(target->GetSurfaceLevel(0, &target_surface), D3D_OK);
-    ASSERT_EQ(device->SetRenderTarget(0, target_surface), D3D_OK);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    // The shader system works on the engine's device record.
-    saved_caps = RenderDevice::caps;
-    RenderDevice::device = device;
-    ASSERT_EQ(device->GetDeviceCaps(&RenderDevice::caps), D3D_OK);
+    XvfbEngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
     ASSERT_EQ(chdir(QM_GAME_DIR), 0);
   }
@@ -70,26 +48,9 @@ protected:
     if (previous[0]) {
       EXPECT_EQ(chdir(previous), 0);
     }
-    RenderDevice::device = nullptr;
-    RenderDevice::caps = saved_caps;
-    if (device) {
-      device->EndScene();
-      if (target_surface) target_surface->Release();
-      if (target) target->Release();
-      EXPECT_EQ(device->Release(), 0u);
-    }
-    if (d3d) d3d->Release();
-    WindowTest::TearDown();
+    XvfbEngineTest::TearDown();
   }
 
-  std::vector<D3DCOLOR> pixels() { return target_pixels(device, target_surface, kSize); }
-
-  HWND hwnd = nullptr;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  IDirect3DTexture9* target = nullptr;
-  IDirect3DSurface9* target_surface = nullptr;
-  D3DCAPS9 saved_caps{};
   char previous[PATH_MAX] = {};
 };
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Engine/XvfbEngineDevice.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PixelShaderTable.h"
-#include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/View.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
@@ -19,56 +19,35 @@
 #include "Game/Map/cUtility.h"
 #include "Game/Map/cWaterSurface.h"
 #include "Game/Session/cVideoSettings.h"
-#include "Platform/d3d9/D3D9Backend.h"
-#include "Platform/d3d9/GlD3D9.h"
-#include "Platform/d3d9/WindowedPresent.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Time.h"
-#include "Platform/win32/Win32WindowTestSupport.h"
-#include "Platform/d3d9/TargetPixels.h"
 #include "TempFolder.h"
 
 namespace {
 
 constexpr UINT kSize = 110;  // 10 pixels a cell over the 11 x 11 map (60 world units)
 
-class WaterXvfb : public win32test::WindowTest {
+class WaterXvfb : public xvfbtest::XvfbEngineTest {
 protected:
+  WaterXvfb() : XvfbEngineTest(Needs()) {}
+  static xvfbtest::DeviceSetup Needs() {
+    xvfbtest::DeviceSetup setup;
+    setup.size = kSize;
+    setup.last_reference = false;
+    return setup;
+  }
+
   void SetUp() override {
-    if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
+    if (!xvfbtest::under_xvfb()) GTEST_SKIP() << "runs under xvfb-run only";
 #ifndef QM_GAME_DIR
     GTEST_SKIP() << "needs the demo game folder";
 #else
-    WindowTest::SetUp();
+    XvfbEngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     temp_.SetHome();
     ASSERT_NE(getcwd(cwd_, sizeof(cwd_)), nullptr);
     ASSERT_EQ(chdir(QM_GAME_DIR), 0);
     win32::ClearPathCache();
-    win32::SetMessageClockForTesting(nullptr);
-    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
-    ASSERT_TRUE(d3d9_set_backend("gl"));
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
-    pp.hDeviceWindow = hwnd;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-    ASSERT_NE(d3d9gl::device_of(device), nullptr) << "no GL device under the virtual display";
-    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                    nullptr),
-              D3D_OK);
-    ASSERT_EQ(target->GetSurfaceLevel(0, &target_surface), D3D_OK);
-    ASSERT_EQ(device->SetRenderTarget(0, target_surface), D3D_OK);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    saved_caps = RenderDevice::caps;
-    RenderDevice::device = device;
-    ASSERT_EQ(device->GetDeviceCaps(&RenderDevice::caps), D3D_OK);
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    RenderDevice::requested_states = RenderStates();
-    RenderDevice::applied_states = RenderStates();
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
 #endif
   }
 
@@ -79,40 +58,22 @@ protected:
     cVideoSettings::DestroyInstance();
     PixelShaderTable::instance()->release_all();
     win32::SetTimeGetTimeOffset(0);
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::last_material_set = false;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
-    RenderDevice::device = nullptr;
-    RenderDevice::caps = saved_caps;
-    if (device) {
-      device->EndScene();
-      if (target_surface) target_surface->Release();
-      if (target) target->Release();
-      device->Release();
-    }
-    if (d3d) d3d->Release();
+    XvfbEngineTest::TearDown();
     if (cwd_[0]) {
       EXPECT_EQ(chdir(cwd_), 0);
     }
     win32::ClearPathCache();
-    if (hwnd) WindowTest::TearDown();
   }
 
   std::vector<D3DCOLOR> Draw(Plane* plane) {
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0), D3D_OK);
     View view;
     plane->draw(&view, cWaterSurface::kRenderLayer);  // the blended layer
-    return target_pixels(device, target_surface, kSize);
+    return pixels();
   }
 
   TempFolder temp_;
   char cwd_[PATH_MAX] = {};
-  HWND hwnd = nullptr;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  IDirect3DTexture9* target = nullptr;
-  IDirect3DSurface9* target_surface = nullptr;
-  D3DCAPS9 saved_caps{};
 };
 
 // One sector of 11 x 11 cells, a pond of 3 x 3 low cells in the middle, seen from above.

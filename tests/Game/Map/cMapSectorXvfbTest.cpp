@@ -12,10 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Engine/ar3d/DisplaySurface.h"
+#include "Engine/XvfbEngineDevice.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/PixelShaderTable.h"
-#include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Texture2DImage.h"
 #include "Engine/ar3d/TextureManager.h"
@@ -24,11 +23,6 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSector.h"
 #include "MapFixture.h"
-#include "Platform/d3d9/D3D9Backend.h"
-#include "Platform/d3d9/GlD3D9.h"
-#include "Platform/d3d9/WindowedPresent.h"
-#include "Platform/win32/Win32WindowTestSupport.h"
-#include "Platform/d3d9/TargetPixels.h"
 
 namespace {
 
@@ -54,41 +48,24 @@ Weights WeightsAt(int x) {
   return {0, static_cast<uint8_t>(255 - s), s};
 }
 
-class cMapSectorXvfb : public win32test::WindowTest {
+class cMapSectorXvfb : public xvfbtest::XvfbEngineTest {
 protected:
+  cMapSectorXvfb() : XvfbEngineTest(Needs()) {}
+  // The view begins and ends its own scene, on the device's own depth buffer.
+  static xvfbtest::DeviceSetup Needs() {
+    xvfbtest::DeviceSetup setup;
+    setup.size = kSize;
+    setup.depth = xvfbtest::Depth::Auto;
+    setup.begin_scene = false;
+    setup.last_reference = false;
+    return setup;
+  }
+
   void SetUp() override {
-    if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
-    WindowTest::SetUp();
+    if (!xvfbtest::under_xvfb()) GTEST_SKIP() << "runs under xvfb-run only";
     map_.SetUpForTest();
     map_ready = true;
-    win32::SetMessageClockForTesting(nullptr);
-    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
-    ASSERT_TRUE(d3d9_set_backend("gl"));
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
-    pp.hDeviceWindow = hwnd;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-    ASSERT_NE(d3d9gl::device_of(device), nullptr) << "no GL device under the virtual display";
-    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                    nullptr),
-              D3D_OK);
-    ASSERT_EQ(target->GetSurfaceLevel(0, &target_surface), D3D_OK);
-    ASSERT_EQ(device->SetRenderTarget(0, target_surface), D3D_OK);
-    ASSERT_EQ(device->GetDepthStencilSurface(&depth_surface), D3D_OK);
-    target_ds.attach(target_surface);
-    depth_ds.attach(depth_surface);
-    // The engine's device record over this device, with fresh requests.
-    saved_caps = RenderDevice::caps;
-    RenderDevice::device = device;
-    ASSERT_EQ(device->GetDeviceCaps(&RenderDevice::caps), D3D_OK);
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    RenderDevice::requested_states = RenderStates();
-    RenderDevice::applied_states = RenderStates();
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
+    XvfbEngineTest::SetUp();
   }
 
   void TearDown() override {
@@ -101,22 +78,8 @@ protected:
     for (IDirect3DTexture9* t : d3d_textures) t->Release();
     VertexShaderSystem::destroy_instance();
     PixelShaderTable::instance()->release_all();
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::last_material_set = false;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
-    RenderDevice::device = nullptr;
-    RenderDevice::caps = saved_caps;
-    target_ds.release();
-    depth_ds.release();
-    if (device) {
-      if (depth_surface) depth_surface->Release();
-      if (target_surface) target_surface->Release();
-      if (target) target->Release();
-      device->Release();
-    }
-    if (d3d) d3d->Release();
+    XvfbEngineTest::TearDown();
     if (map_ready) map_.TearDownForTest();
-    WindowTest::TearDown();
   }
 
   // A texture of one colour under a terrain's file name, where the sectors' loads find it.
@@ -136,8 +99,6 @@ protected:
     textures.push_back(image);
   }
 
-  std::vector<D3DCOLOR> pixels() { return target_pixels(device, target_surface, kSize); }
-
   // MapFixture's scratch folder and singletons, reached from this window test.
   struct Map : MapFixture {
     void TestBody() override {}
@@ -148,14 +109,6 @@ protected:
   } map_;
   bool map_ready = false;
 
-  HWND hwnd = nullptr;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  IDirect3DTexture9* target = nullptr;
-  IDirect3DSurface9* target_surface = nullptr;
-  IDirect3DSurface9* depth_surface = nullptr;
-  DisplaySurface target_ds, depth_ds;
-  D3DCAPS9 saved_caps{};
   std::vector<IDirect3DTexture9*> d3d_textures;
   std::vector<Texture2DImage*> textures;
 };
@@ -189,7 +142,7 @@ TEST_F(cMapSectorXvfb, AGeneratedMapShowsEachTerrainAndTheirBlendOnScreen) {
   View view;
   view.init();
   view.set_scene(&main_scene);
-  view.set_target(&target_ds, &depth_ds, 0, 0, kSize - 1, kSize - 1);
+  view.set_target(&colour, &depth, 0, 0, kSize - 1, kSize - 1);
   CameraParams cam;
   cam.init();
   cam.target = {32 * 60.0f, 32 * 60.0f, 300.0f};

@@ -6,7 +6,7 @@
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3d9/GlD3D9.h"
-#include "Platform/win32/Win32WindowTestSupport.h"
+#include "XvfbDevice.h"
 
 #include <gtest/gtest.h>
 #include <SDL.h>
@@ -207,30 +207,10 @@ void render_target_stretched(Ctx& c) {
   back->Release();
 }
 
-class GlDeviceXvfb : public win32test::WindowTest {
+// The device alone, drawing into its back buffer; each scene begins and ends its own scene.
+class GlDeviceXvfb : public xvfbtest::XvfbDeviceTest {
  protected:
-  void SetUp() override {
-    if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
-    WindowTest::SetUp();
-    win32::SetMessageClockForTesting(nullptr);
-    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
-    ASSERT_TRUE(d3d9_set_backend("gl"));
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = parameters(hwnd);
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-    gl = d3d9gl::device_of(device);
-    ASSERT_NE(gl, nullptr) << "no GL device under the virtual display";
-  }
-
-  void TearDown() override {
-    if (device) {
-      EXPECT_EQ(device->Release(), 0u);
-    }
-    if (d3d) d3d->Release();
-    d3d9_set_backend("gl");
-    WindowTest::TearDown();
-  }
+  GlDeviceXvfb() : XvfbDeviceTest({kSize, false, xvfbtest::Depth::None, false}) {}
 
   // The back buffer as drawn, read through GetRenderTargetData.
   std::vector<D3DCOLOR> back_buffer_pixels(IDirect3DDevice9* dev) {
@@ -256,11 +236,6 @@ class GlDeviceXvfb : public win32test::WindowTest {
     back->Release();
     return out;
   }
-
-  HWND hwnd = nullptr;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  d3d9gl::GlDevice* gl = nullptr;
 };
 
 bool near(D3DCOLOR a, D3DCOLOR b, int tolerance) {

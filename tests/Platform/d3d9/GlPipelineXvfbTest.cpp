@@ -9,7 +9,7 @@
 #include "Platform/d3d9/GlD3D9.h"
 #include "Platform/d3d9/WindowedPresent.h"
 #include "Platform/d3dx/D3DX9Shader.h"
-#include "Platform/win32/Win32WindowTestSupport.h"
+#include "XvfbDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -241,42 +241,15 @@ D3DMATRIX identity() {
   return m;
 }
 
-class GlPipelineXvfb : public win32test::WindowTest {
+class GlPipelineXvfb : public xvfbtest::XvfbDeviceTest {
 protected:
-  void SetUp() override {
-    if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
-    WindowTest::SetUp();
-    win32::SetMessageClockForTesting(nullptr);
-    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
-    ASSERT_TRUE(d3d9_set_backend("gl"));
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
-    pp.hDeviceWindow = hwnd;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-    gl = d3d9gl::device_of(device);
-    ASSERT_NE(gl, nullptr) << "no GL device under the virtual display";
-    // Every scene draws into a target with alpha, so alpha results can be read too.
-    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                    nullptr),
-              D3D_OK);
-    ASSERT_EQ(target->GetSurfaceLevel(0, &target_surface), D3D_OK);
-    ASSERT_EQ(device->SetRenderTarget(0, target_surface), D3D_OK);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-  }
+  // Every scene draws into a target with alpha, so alpha results can be read too.
+  GlPipelineXvfb() : XvfbDeviceTest({kSize}) {}
 
   void TearDown() override {
-    if (device) {
-      device->EndScene();
-      for (IDirect3DTexture9* t : made) t->Release();
-      if (target_surface) target_surface->Release();
-      if (target) target->Release();
-      EXPECT_EQ(device->Release(), 0u);
-    }
-    if (d3d) d3d->Release();
-    d3d9_set_backend("gl");
-    WindowTest::TearDown();
+    for (IDirect3DTexture9* t : made) t->Release();
+    made.clear();
+    XvfbDeviceTest::TearDown();
   }
 
   void ok(HRESULT hr, const char* what) { EXPECT_EQ(hr, D3D_OK) << what; }
@@ -331,25 +304,6 @@ protected:
     ok(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), "DrawPrimitiveUP");
   }
 
-  // The target as drawn.
-  std::vector<D3DCOLOR> pixels() {
-    std::vector<D3DCOLOR> out;
-    IDirect3DSurface9* copy = nullptr;
-    ok(device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-       "CreateOffscreenPlainSurface");
-    if (!copy) return out;
-    ok(device->GetRenderTargetData(target_surface, copy), "GetRenderTargetData");
-    D3DLOCKED_RECT lr;
-    if (copy->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      out.resize(kSize * kSize);
-      for (UINT y = 0; y < kSize; ++y)
-        std::memcpy(&out[y * kSize], static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, kSize * 4);
-      copy->UnlockRect();
-    }
-    copy->Release();
-    return out;
-  }
-
   struct Probe {
     UINT x, y;
     D3DCOLOR want;
@@ -378,12 +332,6 @@ protected:
     rs(D3DRS_ZENABLE, FALSE);
   }
 
-  HWND hwnd = nullptr;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  d3d9gl::GlDevice* gl = nullptr;
-  IDirect3DTexture9* target = nullptr;
-  IDirect3DSurface9* target_surface = nullptr;
   std::vector<IDirect3DTexture9*> made;
 };
 
