@@ -14,6 +14,9 @@ public:
   // Makes this handler the active one.
   void Activate();
   static cInputHandler* GetCurrent();
+  // The cell under a point of the 1024 x 768 virtual screen (stand-in body in
+  // Game/Map/StratMapNeeds.cpp); nothing is written when there is none.
+  void ScreenToCell(int16_t x, int16_t y, int16_t* cellX, int16_t* cellY);
 };
 
 class cGameInputHandler : public cInputHandler {
@@ -25,12 +28,18 @@ public:
   // Turns the camera about its target by an angle in radians.
   void RotateCamera(float angle);
   float m_heading = 0.0f;
+  // The camera target in world units, and the camera mode: 0 strategic, 1 first person, 2 the
+  // move into it.
+  float m_cameraTargetX = 0.0f, m_cameraTargetY = 0.0f;
+  int32_t m_cameraMode = 0;
 };
 
 class cEditorInputHandler : public cInputHandler {
 public:
   static cEditorInputHandler* GetInstance();
   static void DestroyInstance();
+  float m_cameraTargetX = 0.0f, m_cameraTargetY = 0.0f;
+  int32_t m_cameraMode = 0;
 };
 
 // The engine configuration of the sky: the scattering sky is off and names no mesh until the
