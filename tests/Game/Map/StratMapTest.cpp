@@ -281,10 +281,11 @@ TEST_F(StratMapTest, LinesAreTwoPixelsThickAndClippedToThePicture) {
 
 TEST_F(StratMapTest, TheFogLayerShowsTheLocalSidesViewFramedInBlackAndSectorsRepaintCells) {
   Map(10, 10);
-  GlobalVisibilityMap::Reset(10, 10);
   cGameScenarioData* game = cGameScenarioData::GetInstance();
   game->m_localSide = 0;
   game->m_fogOfWar = 1;
+  game->m_hiddenMap = 1;
+  GlobalVisibilityMap::Reset(10, 10);
   const uint32_t mask = GlobalVisibilityMap::GetVisionMask(0);
   // Every cell starts unexplored; (2, 2) in sight, (3, 3) seen before.
   GlobalVisibilityMap::SetVisibility(GridPos(2, 2), mask, 0);

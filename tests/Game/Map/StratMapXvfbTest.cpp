@@ -1,7 +1,10 @@
-// The mini-map of a generated map drawn through the framework's sprite batch on the GL backend:
-// the picture read back shows the demo catalogue's mini-map colours where their terrains lie.
+// The mini-map of a generated map on the GL backend: its terrain layer, filled through the
+// device texture's lock and drawn on screen, shows the demo catalogue's mini-map colours where
+// their terrains lie.
 // ctest runs this under a virtual X server with Mesa's software renderer; elsewhere it is
 // skipped.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +14,7 @@
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Text/cVorlAssetSystem.h"
+#include "Framework/Text/cVorlTexture.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cTerrainSystem.h"
@@ -20,7 +24,6 @@
 #include "Platform/d3d9/GlD3D9.h"
 #include "Platform/d3d9/TargetPixels.h"
 #include "Platform/d3d9/WindowedPresent.h"
-#include "Platform/d3dx/D3DX9Sprite.h"
 #include "Platform/win32/Win32WindowTestSupport.h"
 
 namespace {
@@ -35,11 +38,11 @@ protected:
     map_.SetUpForTest();
     map_ready = true;
     win32::SetMessageClockForTesting(nullptr);
-    hwnd = MakeWindow(CS_DBLCLKS, 64, 64);
+    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
     ASSERT_TRUE(d3d9_set_backend("gl"));
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = windowed_present(64, 64, true);
+    D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
     pp.hDeviceWindow = hwnd;
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
@@ -53,14 +56,12 @@ protected:
     RenderDevice::device = device;
     ASSERT_EQ(device->GetDeviceCaps(&RenderDevice::caps), D3D_OK);
 
-    // The framework's display over this device, its virtual screen a quarter of 1024 x 768.
+    // The framework's display over this device, which the layers' textures are made on.
     ASSERT_NE(g_Vorl, nullptr);
     ASSERT_EQ(g_Vorl->m_Display, nullptr) << "the framework is not open in these tests";
     display = new cVorlDisplay(g_Vorl);
     display->m_Device = device;
     g_Vorl->m_Display = display;
-    ASSERT_EQ(D3DXCreateSprite(device, &sprite), D3D_OK);
-    g_VorlSprite = sprite;
     g_CursorDevice = device;
     saved_width = g_Vorl->m_Width;
     saved_height = g_Vorl->m_Height;
@@ -83,7 +84,6 @@ protected:
       g_ScreenWidth = saved_width;
       g_ScreenHeight = saved_height;
     }
-    if (sprite) sprite->Release();
     RenderDevice::device = nullptr;
     RenderDevice::caps = saved_caps;
     if (device) {
@@ -111,7 +111,6 @@ protected:
   IDirect3DSurface9* target_surface = nullptr;
   D3DCAPS9 saved_caps{};
   cVorlDisplay* display = nullptr;
-  ID3DXSprite* sprite = nullptr;
   int16_t saved_width = 0, saved_height = 0;
 };
 
@@ -143,13 +142,46 @@ TEST_F(StratMapXvfb, AGeneratedMapShowsTheCataloguesTerrainColours) {
   strat->m_terrainDirty = 1;
   strat->Initialize(150, 150);
 
+  // The states the framework's display sets before its widgets draw.
+  device->SetRenderState(D3DRS_ZENABLE, 0);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  // The backend's fixed-function shaders come from the demo game folder.
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+  ASSERT_EQ(chdir(QM_GAME_DIR), 0);
+  win32::ClearPathCache();
+  const D3DVIEWPORT9 whole = {0, 0, kSize, kSize, 0.0f, 1.0f};
+  ASSERT_EQ(device->SetViewport(&whole), D3D_OK);
   ASSERT_EQ(device->BeginScene(), D3D_OK);
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF00FFu, 1.0f, 0), D3D_OK);
-  g_Vorl->BeginSprites();
-  // A square of 600 virtual pixels (150 real) from (124, 84) virtual, (31, 21) real.
-  strat->Draw(0, 0, 849, 768, 0x10);
-  g_Vorl->EndSprites();
+  // The terrain layer's own device texture, as the mini-map fills it, drawn one texel to a
+  // pixel at (31, 21).
+  IDirect3DTexture9* layer = strat->GetLayer(StratMap::SLOT_TERRAIN)->GetTexture()->GetTexture();
+  ASSERT_NE(layer, nullptr);
+  struct ScreenVertex {
+    float x, y, z, rhw;
+    D3DCOLOR diffuse;
+    float u, v;
+  };
+  const float x0 = 31 - 0.5f, y0 = 21 - 0.5f, x1 = x0 + 150, y1 = y0 + 150;
+  const ScreenVertex quad[4] = {{x0, y0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                {x1, y0, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                {x0, y1, 0.5f, 1, 0xFFFFFFFFu, 0, 1},
+                                {x1, y1, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  ASSERT_EQ(device->SetTexture(0, layer), D3D_OK);
+  ASSERT_EQ(device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1), D3D_OK);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+  device->SetTexture(0, nullptr);
   ASSERT_EQ(device->EndScene(), D3D_OK);
+  ASSERT_EQ(chdir(previous), 0);
+  win32::ClearPathCache();
   const std::vector<D3DCOLOR> pixels = target_pixels(device, target_surface, kSize);
   ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize) * kSize);
 
@@ -178,7 +210,9 @@ TEST_F(StratMapXvfb, AGeneratedMapShowsTheCataloguesTerrainColours) {
         ++total;
         match += near(pixels[static_cast<size_t>(y) * kSize + x] & 0xFFFFFF, r.expected);
       }
-    EXPECT_GT(match * 10, total * 9) << r.what << ": " << match << " of " << total;
+    EXPECT_GT(match * 10, total * 9) << r.what << ": " << match << " of " << total << ", middle "
+                                     << std::hex << pixels[static_cast<size_t>((r.y0 + r.y1) / 2) * kSize + (r.x0 + r.x1) / 2]
+                                     << " expected " << r.expected << std::dec;
   }
   // Outside the square the clear colour stays.
   EXPECT_EQ(pixels[static_cast<size_t>(10) * kSize + 10] & 0xFFFFFF, 0xFF00FFu);

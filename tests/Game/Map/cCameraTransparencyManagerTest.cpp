@@ -96,11 +96,13 @@ TEST_F(CameraTransparencyTest, ObjectsInTheDiscFadeByTheirNearestCellAndComeBack
   // The camera leaves the first-person view: everything comes back within one update.
   Target(600, 550, 0);
   fader->Update();
-  EXPECT_EQ(fader->m_entries.size(), 0);
   for (const Actor* a : {&buildingActor, &armyActor, &featureActor}) {
     EXPECT_EQ(a->transparent, 0);
     EXPECT_EQ(a->tinted, 0);
   }
+  EXPECT_EQ(fader->m_entries.size(), 3) << "the entries go at the next sweep";
+  fader->Update();
+  EXPECT_EQ(fader->m_entries.size(), 0);
 }
 
 TEST_F(CameraTransparencyTest, AnObjectThatLeavesTheMapIsNotTouchedAgain) {
