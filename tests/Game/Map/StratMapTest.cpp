@@ -387,3 +387,33 @@ TEST_F(StratMapTest, ThePreviewStacksTerrainUnderFeaturesAndBuildings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StratMapTest, AfterAResolutionChangeTheTerrainIsDrawnAgainAndTheBudgetNeverDropsALayer) {
+  cMapSystem* map = Map(150, 150);
+  StratMap* strat = StratMap::GetInstance();
+  strat->Initialize(150, 150);
+  ASSERT_EQ(strat->m_terrainDirty, 0);
+  map->GetGrid(0, 149)->m_terrain.m_baseTerrain = 30;
+  strat->Reinitialize();
+  EXPECT_EQ(At(Pixels(StratMap::SLOT_TERRAIN), 0, 0), 0xFF233E4Du) << "rock at brightness 0.35";
+
+  // A texture budget that holds the six layers (87 KB each) and no more: drawing another
+  // picture releases none of them, whose content only their jobs could paint again.
+  SetBudget(6 * 87 + 10);
+  cVorlTexture other;
+  other.Create(64, 64, 1, false, 0, true);
+  SetFrameTime(99999);
+  EXPECT_EQ(other.DrawAll(0, 0, 64, 64, 0, false), 0);
+  for (int slot = 0; slot < StratMap::kLayerCount; ++slot)
+    if (StratMapLayer* layer = strat->GetLayer(slot)) EXPECT_TRUE(layer->GetTexture()->IsCreated()) << slot;
+  EXPECT_EQ(At(Pixels(StratMap::SLOT_TERRAIN), 0, 0), 0xFF233E4Du);
+
+  // Before any picture size is known there is nothing to make again.
+  strat->Uninitialize();
+  strat->Reinitialize();
+  EXPECT_FALSE(strat->IsInitialized());
+}
+
+}  // namespace
