@@ -401,13 +401,16 @@ TEST_F(StratMapTest, AfterAResolutionChangeTheTerrainIsDrawnAgainAndTheBudgetNev
 
   // A texture budget that holds the six layers (87 KB each) and no more: drawing another
   // picture releases none of them, whose content only their jobs could paint again.
+  for (int frame = 0; frame < 4; ++frame) strat->Tick();  // every layer's texture made
   SetBudget(6 * 87 + 10);
   cVorlTexture other;
   other.Create(64, 64, 1, false, 0, true);
   SetFrameTime(99999);
   EXPECT_EQ(other.DrawAll(0, 0, 64, 64, 0, false), 0);
   for (int slot = 0; slot < StratMap::kLayerCount; ++slot)
-    if (StratMapLayer* layer = strat->GetLayer(slot)) EXPECT_TRUE(layer->GetTexture()->IsCreated()) << slot;
+    if (StratMapLayer* layer = strat->GetLayer(slot)) {
+      EXPECT_TRUE(layer->GetTexture()->IsCreated()) << slot;
+    }
   EXPECT_EQ(At(Pixels(StratMap::SLOT_TERRAIN), 0, 0), 0xFF233E4Du);
 
   // Before any picture size is known there is nothing to make again.
