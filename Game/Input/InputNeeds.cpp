@@ -48,7 +48,6 @@ void cInputHandler::LeaveFirstPerson() { needs_call("cInputHandler::LeaveFirstPe
 bool cFloatingManager::OnMouse(int16_t, int16_t, int32_t) { return false; }
 void cFloatingManager::Update(uint32_t) {}
 void cPopupHelp::Update(uint32_t) {}
-void cNotificationPanel::AddMessage(const char* title, const char*) { needs_call("cNotificationPanel::AddMessage %s", title); }
 // No conversation can be shown before the banner exists.
 bool cConversationPanel::IsShown() { return false; }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Game/Input/cInputHandler.h"
+#include "Game/Map/StratMapNeeds.h"
 
 class cGameInputHandler : public cInputHandler {
 public:
@@ -42,9 +43,6 @@ public:
   void Update() override;
 };
 
-struct cNotificationPanel {
-  static void AddMessage(const char* title, const char* body);
-};
 struct cConversationPanel {
   // True while a conversation banner is shown.
   static bool IsShown();

@@ -108,6 +108,9 @@ public:
   void ScreenToGrid(int16_t x, int16_t y, int16_t* cellX, int16_t* cellY);
   void ScreenToGridFine(int16_t x, int16_t y, int16_t* cellX, int16_t* cellY);
   void ScreenToGridEstimate(int16_t x, int16_t y, int16_t* cellX, int16_t* cellY);
+  // The cell of the terrain point under a screen point (world x and y over 60, truncated);
+  // nothing is written when the ray meets no terrain.
+  void ScreenToCell(int16_t x, int16_t y, int16_t* cellX, int16_t* cellY);
   void ScreenToPlane(int16_t x, int16_t y, int16_t* outX, int16_t* outY, float height);
   void ScreenToTerrain(int16_t x, int16_t y, float out[3]);
   void GetGroundPoint(float worldX, float worldY, float out[3]);

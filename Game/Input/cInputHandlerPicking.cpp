@@ -144,6 +144,14 @@ void cInputHandler::ScreenToTerrain(int16_t x, int16_t y, float out[3]) {
   if (!NearestTerrain(segment, out)) out[0] = out[1] = out[2] = -1.0f;
 }
 
+void cInputHandler::ScreenToCell(int16_t x, int16_t y, int16_t* cellX, int16_t* cellY) {
+  LineSegment segment;
+  float p[3];
+  if (!SegmentAt(x, y, &segment) || !NearestTerrain(segment, p)) return;
+  *cellX = static_cast<int16_t>(p[0] / 60.0f);
+  *cellY = static_cast<int16_t>(p[1] / 60.0f);
+}
+
 void cInputHandler::GetGroundPoint(float worldX, float worldY, float out[3]) {
   const cMapSystem* map = MapWithCells();
   if (!map) return;

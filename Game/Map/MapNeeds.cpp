@@ -18,20 +18,6 @@ float actor_get_heading(Actor*) { return 0.0f; }
 void actor_set_pitch(Actor*, float) { needs_call("actor_set_pitch"); }
 void actor_set_roll(Actor*, float) { needs_call("actor_set_roll"); }
 
-// --- The mini-map's fog picture -------------------------------------------------------------
-// The mini-map will keep a fog picture to paint; until then there is none to lock, and the
-// painters and the unlock have nothing to act on.
-bool StratMap::LockFogLayer(uint32_t** pixels, int* pitch) {
-  needs_call("StratMap::LockFogLayer");
-  if (pixels) *pixels = nullptr;
-  if (pitch) *pitch = 0;
-  return false;
-}
-void StratMap::UnlockFogLayer(bool locked) { needs_call("StratMap::UnlockFogLayer %d", locked ? 1 : 0); }
-void StratMap::PaintCellInSight(GridPos, uint32_t*, int) {}
-void StratMap::PaintCellFogged(GridPos, uint32_t*, int) {}
-void StratMap::PaintCellUnexplored(GridPos, uint32_t*, int) {}
-
 // --- The editor's blocked cells and the grass's patches -------------------------------------
 // The editor's blocking tool will switch the display; until then only a test's double does.
 BlockedDisplayNeeds& blocked_display_needs() {

@@ -6,14 +6,12 @@
 //   the terrain particle manager (cTerrainParticleInstanceManager);
 //   the missiles (cMissileInstanceManager);
 //   the editor's new-map screen (cNewMapMenu);
-//   the sides' vision maps (SideManager::Reset);
-//   the mini-map's fog picture (StratMap::LockFogLayer and its painters).
-// The editor's blocked-cell display, the grass's sector patches and the mini-map's fog picture
-// are declared with their owners' other stand-ins (VQRMainNeeds.h, OptionsNeeds.h); their
-// bodies are here.
-// The selection manager, the flag manager, the mini-map and the dynamic grass already have
-// stand-ins of their own names (VQRMainNeeds.h, OptionsNeeds.h); the map's calls to them are
-// declared there.
+//   the sides' vision maps (SideManager::Reset).
+// The editor's blocked-cell display and the grass's sector patches are declared with their
+// owners' other stand-ins (VQRMainNeeds.h, OptionsNeeds.h); their bodies are here.
+// The selection manager, the flag manager and the dynamic grass already have stand-ins of
+// their own names (VQRMainNeeds.h, OptionsNeeds.h); the map's calls to them are declared
+// there.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/MapNeeds.h"
+#include "Game/Map/StratMap.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cWaterSurface.h"
 #include "Game/Map/cMapSystem.h"

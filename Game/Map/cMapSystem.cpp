@@ -4,6 +4,7 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Game/Map/MapNeeds.h"
+#include "Game/Map/StratMap.h"
 #include "Game/Map/WaveField.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cWaterSurface.h"

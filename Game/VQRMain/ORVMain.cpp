@@ -24,6 +24,8 @@
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/CursorTable.h"
 #include "Game/VQRMain/Globals.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Map/cCameraTransparencyManager.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Platform/sound/FSound.h"
 #include "Platform/win32/Win32Path.h"
@@ -149,10 +151,13 @@ ORVMain::ORVMain()
   g_VorlGameHooks.quit = &QuitHook;
   g_VorlGameHooks.pollSession = [] { cDirectPlayPeer::GetInstance()->Poll(false); };
   g_VorlGameHooks.inputHandler = &cInputHandler::CurrentForRouter;
+  g_VorlGameHooks.tickMiniMap = [] { StratMap::GetInstance()->Tick(); };
 }
 
 ORVMain::~ORVMain() {
   g_VorlGameHooks = VorlGameHooks();
+  // Its layers are device textures: they go while the device is still there.
+  StratMap::DestroyInstance();
   s_CursorBeforeWaiting = nullptr;
 }
 
@@ -593,7 +598,7 @@ void ORVMain::RunGameFrame(uint32_t now) {
   s_Timings.housekeep = timeGetTime() - mark;
 
   if (m_runMode == MODE_GAME) {
-    cCameraTransparencyManager::Update();
+    cCameraTransparencyManager::GetInstance()->Update();
     if (!cVictoryConditions::IsDecided()) {
       const cGameTimer* clock = cGameTimer::GetInstance();
       const int32_t sides = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_sideCount : 0;

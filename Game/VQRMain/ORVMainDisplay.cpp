@@ -12,6 +12,7 @@
 #include "Framework/Core/CoreNeeds.h"
 #include "Framework/Core/cVorl.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/Map/StratMap.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 
@@ -51,9 +52,7 @@ void ORVMain::ChangeResolution(bool windowed, int16_t resolution, bool force) {
 
   if (m_runMode == MODE_GAME) cScenarioLoader::ShowPanels();
   if (m_runMode == MODE_EDITOR || m_runMode == MODE_GAME) {
-    StratMap* map = StratMap::GetInstance();
-    map->Uninitialize();
-    map->Initialize(150, 150);
+    StratMap::GetInstance()->Reinitialize();
     cStratMapMenu::Show();
   }
 }

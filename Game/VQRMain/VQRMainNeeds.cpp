@@ -116,13 +116,6 @@ cFloatingManager* cFloatingManager::GetInstance() {
   return &instance;
 }
 void cFloatingManager::Draw() {}
-// The mini-map will build its pictures.
-StratMap* StratMap::GetInstance() {
-  static StratMap instance;
-  return &instance;
-}
-void StratMap::Initialize(int, int) {}
-void StratMap::Uninitialize() {}
 
 // Multiplayer: the screens that set a network game up.
 void cMultiplayerGameName::OpenForConnection(int32_t) { needs_call("cMultiplayerGameName::OpenForConnection"); }
@@ -152,7 +145,6 @@ void cParticleRenderer::RestoreDeviceResources() { needs_call("cParticleRenderer
 void cSelectionManager::ReleaseDeviceResources() { needs_call("cSelectionManager::ReleaseDeviceResources"); }
 void cSelectionManager::RestoreDeviceResources() { needs_call("cSelectionManager::RestoreDeviceResources"); }
 void cFlagInstanceManager::ReleaseDeviceResources() { needs_call("cFlagInstanceManager::ReleaseDeviceResources"); }
-void cCameraTransparencyManager::Update() { needs_call("cCameraTransparencyManager::Update"); }
 void SideManager::Tick() { needs_call("SideManager::Tick"); }
 void PathFinder::DrawDebug() { needs_call("PathFinder::DrawDebug"); }
 void PathFinder::ProcessRequests(int) { needs_call("PathFinder::ProcessRequests"); }

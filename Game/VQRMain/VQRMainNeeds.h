@@ -11,7 +11,7 @@
 //   the scenario editor (cLevelEditorMenu, cEditorMain);
 //   game rules, map, AI, path finding, selection and flags (cVictoryConditions,
 //   cStatisticsManager, EffectManager, EventManager, cMissileManager, cParticleRenderer,
-//   cCameraTransparencyManager, SideManager, PathFinder,
+//   SideManager, PathFinder,
 //   cSelectionManager, cFlagInstanceManager). The scenario model's own calls into the fog of
 //   war and the computer players have their bodies in Game/Session/ScenarioNeeds.cpp.
 // No stand-in reports work it did not do: what cannot be done fails, and a value a stand-in
@@ -156,23 +156,6 @@ struct cPopupHelp {
   static void Draw(int x, int y);
   static void Update(uint32_t now);  // body in Game/Input/InputNeeds.cpp
 };
-// The strategic mini-map's pictures, built for a width and height and given back. When built
-// it also fills the framework's per-frame hook (g_VorlGameHooks.tickMiniMap).
-struct StratMap {
-  static StratMap* GetInstance();
-  void Initialize(int width, int height);
-  void Uninitialize();
-  // Set when the map's ground changed and the terrain picture is to be redrawn.
-  uint8_t m_terrainDirty = 0;
-  // The fog picture, painted cell by cell by the map sectors' fog refresh (stand-in bodies in
-  // Game/Map/MapNeeds.cpp): the lock gives the pixels and the pitch in pixels, false when there
-  // is no fog picture; the unlock is told whether the lock succeeded.
-  bool LockFogLayer(uint32_t** pixels, int* pitch);
-  void UnlockFogLayer(bool locked);
-  void PaintCellInSight(GridPos cell, uint32_t* pixels, int pitch);
-  void PaintCellFogged(GridPos cell, uint32_t* pixels, int pitch);
-  void PaintCellUnexplored(GridPos cell, uint32_t* pixels, int pitch);
-};
 
 // --- Multiplayer ----------------------------------------------------------------------------
 struct cMultiplayerGameName {
@@ -241,9 +224,6 @@ struct cSelectionManager {
 struct cFlagInstanceManager {
   static void ReleaseDeviceResources();
   static void DestroyInstance();
-};
-struct cCameraTransparencyManager {
-  static void Update();
 };
 struct SideManager {
   static void Tick();

@@ -1,6 +1,7 @@
 #include "Game/Map/cMapSystem.h"
 
 #include "Game/Map/MapNeeds.h"
+#include "Game/Map/StratMap.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
 #include "Platform/win32/Win32Time.h"

@@ -200,8 +200,7 @@ TEST_F(MainLoopTest, TheGameClockSkipsTheInactiveTime) {
 
 TEST_F(MainLoopTest, OnlyAGameRunsTheGamesOwnStepsInItsFrame) {
   cGameTimer::SetClock(&FakeClock);
-  const std::vector<std::string> gameSteps = {"cCameraTransparencyManager::Update",
-                                              "EffectManager::Update",
+  const std::vector<std::string> gameSteps = {"EffectManager::Update",
                                               "EventManager::Update",
                                               "SideManager::Tick",
                                               "cVictoryConditions::Update",
