@@ -2,7 +2,9 @@
 
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar2d/ScreenView.h"
+#include "Engine/LightSys.h"
 #include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/WaterZones.h"
 #include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
@@ -218,12 +220,12 @@ bool SysAppBaseAR::init_3d() {
   screen_view.init();
   init_extra_depth_buffer(1024, 1024);
   ShadowMap::init();
-  WaterReflections::init();
+  water_zones.reset_reflections();
   return true;
 }
 
 void SysAppBaseAR::deinit_3d() {
-  WaterReflections::release();
+  water_zones.clear();
   ShadowMap::release();
   screen_view.release();
   main_view.release();

@@ -6,6 +6,7 @@
 
 #include "Engine/ar3d/ColorRGBA.h"
 #include "Engine/ar3d/DisplayMode.h"
+#include "Engine/LightSys.h"
 #include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/Fog.h"
 #include "Engine/ar3d/Light.h"

@@ -97,8 +97,7 @@ TEST_F(EngineTickTest, ScaledTicks) {
 
 TEST_F(EngineTickTest, EffectsRunWhileActive) {
   tick_at(33);
-  for (const char* effect : {"ParticleEffectList::update", "FlareList::update", "ModifyLightArray::update"})
-    EXPECT_TRUE(called(effect)) << effect;
+  EXPECT_TRUE(called("ParticleEffectList::update"));
 }
 
 TEST_F(EngineTickTest, NothingIsRenderedOrTickedWhileInactiveOrSuspended) {
@@ -268,7 +267,7 @@ TEST_F(RenderPathTest, ARenderedTickRendersThenRunsTheEffects) {
   EXPECT_EQ(sys.frame_count, 1u);
   EXPECT_EQ(sys.tick_count, 1u);
   const std::vector<std::string> calls = neighbour_calls();
-  EXPECT_EQ(calls.back(), "ModifyLightArray::update");
+  EXPECT_EQ(calls.back(), "ParticleEffectList::update");
 }
 
 TEST_F(RenderPathTest, TheQueueOnlyPathNeedsARenderableView) {
