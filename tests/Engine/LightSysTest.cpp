@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "Engine/ar3d/Billboard.h"
@@ -246,6 +248,24 @@ TEST_F(LightSysTest, LoadReadsTheSkyFolderAndReportsAMissingFile) {
   EXPECT_FALSE(sys_.load_day("Overcast"));
   EXPECT_NE(sys_.last_error.find("Overcast.day"), std::string::npos) << sys_.last_error;
   EXPECT_EQ(sys_.slot_count, 3);
+}
+
+TEST_F(LightSysTest, TheDemoSkiesLoad) {
+  std::string here = __FILE__;
+  const std::string folder = here.substr(0, here.rfind('/')) + "/../../data/Assets/Ardune/Sky/";
+  auto text = [&](const std::string& name) {
+    std::ifstream in(folder + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  for (const char* sky : {"Clear", "Overcast", "Dusk"}) {
+    EXPECT_TRUE(sys_.load_from_texts(text("common.lgt"), text("common.sca"), text("special.lgt"),
+                                     text("special.sca"), sky, text(std::string(sky) + ".day")))
+        << sky << ": " << sys_.last_error;
+    EXPECT_EQ(sys_.find_special_set("RAIN"), 1) << sky;
+    EXPECT_EQ(sys_.set_count, 4) << sky;
+  }
 }
 
 TEST(DayClockTest, ElapsedRunsAcrossMidnight) {
