@@ -2,8 +2,6 @@
 
 #include "Engine/ar3d/NeighbourCalls.h"
 
-// Stand-ins until the particle effects and the screen glow pass are built.
+// Stand-in until the particle effects are built.
 
 void ParticleEffectList::update(View*) { neighbour_call("ParticleEffectList::update"); }
-
-void ScreenGlow::release() { neighbour_call("ScreenGlow::release"); }

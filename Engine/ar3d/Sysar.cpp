@@ -4,6 +4,7 @@
 #include "Engine/ar2d/ScreenView.h"
 #include "Engine/LightSys.h"
 #include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/ScreenGlow.h"
 #include "Engine/ar3d/WaterZones.h"
 #include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/GameNeeds.h"
@@ -229,7 +230,7 @@ void SysAppBaseAR::deinit_3d() {
   ShadowMap::release();
   screen_view.release();
   main_view.release();
-  ScreenGlow::release();
+  screen_glow.release();
   main_scene.release();
   if (RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->release();
   TexelAnimationLibrary::release();
@@ -239,7 +240,7 @@ void SysAppBaseAR::deinit_3d() {
   engine_ready.off();
   if (DisplayFormat::is_ready()) {
     main_view.release();
-    ScreenGlow::release();
+    screen_glow.release();
     main_scene.release();
     if (back_buffer_surface.surface && back_buffer_surface.locked) back_buffer_surface.unlock();
     depth_surface.release();

@@ -14,6 +14,8 @@
 #include "Engine/ar3d/LightModifier.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/ScreenGlow.h"
+#include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/TextureRenderTarget.h"
 #include "Engine/ar3d/View.h"
@@ -334,6 +336,37 @@ TEST_F(EnvironmentTest, ZonesAreFoundWithAMargin) {
   EXPECT_EQ(z->script_count, 2);
   water.remove_zone(id);
   EXPECT_EQ(water.find_zone(50.0f, 50.0f, 0), nullptr);
+}
+
+TEST_F(EnvironmentTest, CreatingTheScreenGlowTwiceLeavesOneSetOfTargets) {
+  const int32_t before = TextureManager::unnamed.count;
+  ScreenGlow glow;
+  glow.create();
+  ASSERT_EQ(glow.created, 1);
+  const int32_t one_set = TextureManager::unnamed.count;
+  EXPECT_EQ(one_set - before, 3);
+  glow.create();
+  // Released textures live on for two frames in the manager's cache.
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_EQ(TextureManager::unnamed.count, one_set);
+  glow.release();
+  glow.release();
+  EXPECT_EQ(glow.created, 0);
+}
+
+TEST_F(EnvironmentTest, TheScreenGlowRunsOnlyInTheGameAndTheEditor) {
+  ScreenGlow glow;
+  glow.run(SCREEN_GLOW_MODE_GAME);  // not created: nothing
+  glow.create();
+  d3d9null::NullDevice* null = d3d9null::device_of(device);
+  ASSERT_NE(null, nullptr);
+  null->reset_counters();
+  glow.run(0);
+  EXPECT_EQ(null->counters().draw_calls, 0u) << "the front end";
+  EXPECT_EQ(null->counters().clears, 0u);
+  glow.run(SCREEN_GLOW_MODE_GAME);
+  EXPECT_GE(null->counters().clears, 4u) << "two rounds of blurs, each clearing its target";
+  glow.release();
 }
 
 }  // namespace
