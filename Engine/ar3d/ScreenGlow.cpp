@@ -21,6 +21,7 @@ namespace {
 constexpr D3DCOLOR kBlack = 0xFF000000u;
 constexpr int32_t kSmall = 256;
 constexpr int32_t kUsedRows = 192;
+constexpr int16_t kAdditive = 9;  // render mode: source added to the frame
 
 TextureRenderTarget* make_target(int32_t size) {
   TextureRenderTarget* t = TextureManager::create_render_target();
@@ -185,8 +186,10 @@ void ScreenGlow::run(int32_t game_mode) {
 
   const int16_t w = static_cast<int16_t>(current_display_mode.width - 1);
   const int16_t h = static_cast<int16_t>(current_display_mode.height - 1);
-  screen_view.draw_texture(0, 0, 10, target_a, ColorRGBA(255, 255, 255, 255), 2, 0, 0, 0, 0, kSmall - 1,
-                           kUsedRows - 1, 0, w, h);
+  // Added over the frame: the glow only ever brightens it, so a blur that yields nothing leaves
+  // the frame as it was.
+  screen_view.draw_quad(ScreenQuadDesc{0, 0, w, h, 10, ColorRGBA(255, 255, 255, 255), target_a, kAdditive, 0, 0, 0, 0,
+                                       0, kSmall - 1, kUsedRows - 1, 0});
 
   for (IDirect3DSurface9* s : {sa, sb, back, depth})
     if (s) s->Release();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/ar3d/PixelShaderTable.h"
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -32,6 +34,8 @@ protected:
   void TearDown() override {
     sys_.clear_all();
     weather.release(0);
+    // Drawing fills the pixel shader choices, which live until cleared.
+    PixelShaderTable::instance()->clear();
     TextureFixture::TearDown();
   }
   bool load(const std::string& day, std::vector<SetSpec> common = common_sets(),

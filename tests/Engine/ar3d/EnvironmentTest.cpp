@@ -2,6 +2,8 @@
 // modifiers, thunder bolts with their screen flash, and the shared water reflection targets.
 #include <gtest/gtest.h>
 
+#include "Engine/ar3d/PixelShaderTable.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -45,6 +47,8 @@ protected:
     glows.clear();
     weather.release(0);
     water.clear();
+    // Drawing fills the pixel shader choices, which live until cleared.
+    PixelShaderTable::instance()->clear();
     sys.game_time = saved_time;
     sys.game_frame_time = saved_frame;
     sys.time_scale = saved_scale;
