@@ -4,6 +4,7 @@
 #include "Engine/ar2d/ScreenView.h"
 #include "Engine/LightSys.h"
 #include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/LightGlow.h"
 #include "Engine/ar3d/ScreenGlow.h"
 #include "Engine/ar3d/WaterZones.h"
 #include "Engine/ar3d/HdrBloom.h"
@@ -227,6 +228,8 @@ bool SysAppBaseAR::init_3d() {
 
 void SysAppBaseAR::deinit_3d() {
   water_zones.clear();
+  // The glows' planes go before the device they were drawn on.
+  light_glows.clear();
   ShadowMap::release();
   screen_view.release();
   main_view.release();

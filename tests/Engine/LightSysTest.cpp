@@ -35,7 +35,7 @@ protected:
     sys_.clear_all();
     weather.release(0);
     // Drawing fills the pixel shader choices, which live until cleared.
-    PixelShaderTable::instance()->clear();
+    PixelShaderTable::instance()->release_all();
     TextureFixture::TearDown();
   }
   bool load(const std::string& day, std::vector<SetSpec> common = common_sets(),

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -16,6 +17,8 @@
 #include "Engine/ar3d/LightModifier.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/ScreenGlow.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/Sysar.h"
@@ -48,7 +51,7 @@ protected:
     weather.release(0);
     water.clear();
     // Drawing fills the pixel shader choices, which live until cleared.
-    PixelShaderTable::instance()->clear();
+    PixelShaderTable::instance()->release_all();
     sys.game_time = saved_time;
     sys.game_frame_time = saved_frame;
     sys.time_scale = saved_scale;
@@ -116,6 +119,38 @@ TEST_F(EnvironmentTest, OneGlowIsTestedPerFrameInTurn) {
   EXPECT_EQ(order[10], 1) << "every 10th frame";
   // Nothing stands between the glows and the eye: the tested ones came up.
   EXPECT_EQ(glows.get(1)->visible, 1);
+}
+
+TEST_F(EnvironmentTest, AWallBetweenTheGlowAndTheEyeHidesIt) {
+  // The eye stands at (-100, 0, 0); a wall across x = 50 stands between it and a glow at x = 200.
+  Scene scene;
+  scene.init();
+  Plane* wall = new Plane();
+  wall->init(1, 0);
+  ASSERT_TRUE(wall->setup(6, 2, 1, 1));
+  int stride = 0;
+  uint8_t* v = static_cast<uint8_t*>(wall->get_vertices(&stride));
+  std::memset(v, 0, static_cast<size_t>(stride) * 6);
+  const D3DVECTOR corners[6] = {{50, -20, -20}, {50, -20, 300}, {50, 300, -20},
+                                {50, -20, -20}, {50, 300, -20}, {50, -20, 300}};
+  for (int i = 0; i < 6; ++i) std::memcpy(v + i * stride, &corners[i], 12);
+  wall->set_triangle(0, 0, 0, 1, 2);
+  wall->set_triangle(1, 0, 3, 4, 5);
+  const BoundingBox box{{49, -20, -20}, {51, 300, 300}, {50, 140, 140}};
+  SceneObject* o = scene.add_object();
+  o->reset(&box);
+  o->set_plane(wall);
+  view.set_scene(&scene);
+
+  const int32_t hidden = glows.add(0, 1, 200.0f, 0.0f, 0.0f, 0, 0, 0, 20.0f, "glow");
+  const int32_t beside = glows.add(0, 1, 200.0f, -80.0f, -60.0f, 0, 0, 0, 20.0f, "glow");
+  EXPECT_FALSE(glows.get(hidden)->occlusion_test(&view));
+  EXPECT_TRUE(glows.get(beside)->occlusion_test(&view)) << "its sight line passes the wall";
+  EXPECT_EQ(glows.get(hidden)->step(true, &view), 1);
+  EXPECT_EQ(glows.get(hidden)->visible, 0);
+  view.set_scene(nullptr);
+  EXPECT_TRUE(glows.get(hidden)->occlusion_test(&view)) << "no scene, nothing in the way";
+  scene.release();
 }
 
 TEST_F(EnvironmentTest, FreedGlowSlotsAreReused) {
