@@ -287,6 +287,12 @@ void LightSys::clear_all() {
 }
 
 bool LightSys::load_day(const char* day_name) {
+  // A map without a sky name has no day cycle: nothing to read and nothing to report.
+  if (!day_name || !*day_name) {
+    clear_all();
+    last_error.clear();
+    return false;
+  }
   std::string texts[5];
   std::string error;
   const std::string paths[5] = {sky_path("common", ".lgt"), sky_path("common", ".sca"), sky_path("special", ".lgt"),

@@ -116,7 +116,7 @@ public:
   LightSys& operator=(const LightSys&) = delete;
 
   // Loads the sets and the named day file; false (reported, and the sky in use kept) when a
-  // file is missing or refused.
+  // file is missing or refused. An empty name leaves no sky and is no error.
   bool load_day(const char* day_name);
   // Loads from texts already read; what load_day does after reading the five files.
   bool load_from_texts(const std::string& common_lgt, const std::string& common_sca, const std::string& special_lgt,

@@ -252,6 +252,10 @@ TEST_F(LightSysTest, LoadReadsTheSkyFolderAndReportsAMissingFile) {
   EXPECT_FALSE(sys_.load_day("Overcast"));
   EXPECT_NE(sys_.last_error.find("Overcast.day"), std::string::npos) << sys_.last_error;
   EXPECT_EQ(sys_.slot_count, 3);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_FALSE(sys_.load_day("")) << "a map without a sky";
+  EXPECT_EQ(sys_.slot_count, 0);
+  EXPECT_EQ(boxes.boxes.size(), 1u) << "is no error";
 }
 
 TEST_F(LightSysTest, TheDemoSkiesLoad) {
