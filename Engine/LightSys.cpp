@@ -96,12 +96,7 @@ private:
   // The line of the next token: counted forward from the last position only.
   void at_line() {
     const char* p = txt_.text_pos;
-    while (*p == ' ' || *p == ',' || *p == ':' || *p == '\t' || *p == '=' || *p == '\r' || *p == '\n') {
-      if (*p == '\n' || (*p == '\r' && p[1] != '\n')) {
-        // counted below with everything before p
-      }
-      ++p;
-    }
+    while (*p == ' ' || *p == ',' || *p == ':' || *p == '\t' || *p == '=' || *p == '\r' || *p == '\n') ++p;
     for (; line_pos_ < p; ++line_pos_)
       if (*line_pos_ == '\n' || (*line_pos_ == '\r' && line_pos_[1] != '\n')) ++line_;
   }

@@ -100,6 +100,9 @@ ScreenGlow::~ScreenGlow() { release(); }
 
 void ScreenGlow::create() {
   release();
+  // Its targets live on the device: without one there is no pass (a device that refuses them
+  // ends the program in the texture layer, as every render target does).
+  if (!RenderDevice::device) return;
   target_a = make_target(kSmall);
   target_b = make_target(kSmall);
   target_c = make_target(512);

@@ -391,6 +391,11 @@ TEST_F(EnvironmentTest, CreatingTheScreenGlowTwiceLeavesOneSetOfTargets) {
   glow.release();
   glow.release();
   EXPECT_EQ(glow.created, 0);
+  IDirect3DDevice9* kept = RenderDevice::device;
+  RenderDevice::device = nullptr;
+  glow.create();
+  RenderDevice::device = kept;
+  EXPECT_EQ(glow.created, 0) << "no device, no pass";
 }
 
 TEST_F(EnvironmentTest, TheScreenGlowRunsOnlyInTheGameAndTheEditor) {
