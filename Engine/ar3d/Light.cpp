@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/LightModifier.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/PlaneMaterial.h"

@@ -1,7 +1,6 @@
 #include "Engine/ar3d/RenderDevice.h"
 
 #include "Engine/ar3d/DisplayMode.h"
-#include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/Sysar.h"

@@ -13,7 +13,6 @@
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
-#include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VertexShaderSystem.h"

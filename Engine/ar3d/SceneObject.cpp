@@ -9,7 +9,6 @@
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
-#include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/TextureProjector.h"
 
 namespace {

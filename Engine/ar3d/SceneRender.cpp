@@ -12,7 +12,8 @@
 #include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Actor.h"
-#include "Engine/ar3d/SceneEffectsNeeds.h"
+#include "Engine/LightSys.h"
+#include "Engine/ar3d/LightGlow.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
@@ -75,7 +76,7 @@ void Scene::draw_sky_and_billboards(View* view) {
       frame->invalidate();
     }
     if (sky->material_count > 0 && sky->materials[0].texture_mode == 17) {
-      const ScatteringParameters* block = sky_scattering_block();
+      const ScatteringParameters* block = LightSys::scattering();
       if (block && VertexShaderSystem::instance()) VertexShaderSystem::instance()->scattering = *block;
     }
     sky->draw(view, 1);
@@ -189,7 +190,7 @@ void Scene::render(View* view) {
   if (lights_on == 0) disable_lights();
   clear_active_occluders(view);
   view->disable_clip_planes();
-  light_glows_draw(view);
+  light_glows.draw(view);
 }
 
 void Scene::queue(RenderQueue* q, View* view) {

@@ -2,7 +2,10 @@
 
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar2d/ScreenView.h"
-#include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/LightSys.h"
+#include "Engine/ar3d/LightGlow.h"
+#include "Engine/ar3d/ScreenGlow.h"
+#include "Engine/ar3d/WaterZones.h"
 #include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
@@ -218,16 +221,18 @@ bool SysAppBaseAR::init_3d() {
   screen_view.init();
   init_extra_depth_buffer(1024, 1024);
   ShadowMap::init();
-  WaterReflections::init();
+  water_zones.reset_reflections();
   return true;
 }
 
 void SysAppBaseAR::deinit_3d() {
-  WaterReflections::release();
+  water_zones.clear();
+  // The glows' planes go before the device they were drawn on.
+  light_glows.clear();
   ShadowMap::release();
   screen_view.release();
   main_view.release();
-  ScreenGlow::release();
+  screen_glow.release();
   main_scene.release();
   if (RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->release();
   TexelAnimationLibrary::release();
@@ -237,7 +242,7 @@ void SysAppBaseAR::deinit_3d() {
   engine_ready.off();
   if (DisplayFormat::is_ready()) {
     main_view.release();
-    ScreenGlow::release();
+    screen_glow.release();
     main_scene.release();
     if (back_buffer_surface.surface && back_buffer_surface.locked) back_buffer_surface.unlock();
     depth_surface.release();

@@ -4,7 +4,8 @@
 
 #include "Engine/ParticleEffect.h"
 
-#include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/ar3d/LightGlow.h"
+#include "Engine/ar3d/LightModifier.h"
 #include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/FrameTimer.h"
 #include "Engine/ar3d/GameNeeds.h"
@@ -74,8 +75,8 @@ void Sys::engine_tick() {
 void Sys::effect_tick() {
   if (time_scale == 0.0f) return;
   ParticleEffectList::update(&main_view);
-  FlareList::update(&main_view);
-  ModifyLightArray::update();
+  light_glows.update(&main_view);
+  modify_lights.update();
 }
 
 void Sys::render_frame() {

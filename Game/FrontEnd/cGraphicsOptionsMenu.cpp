@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <new>
 
-#include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/ShadowMap.h"

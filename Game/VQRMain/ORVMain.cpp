@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Engine/ar3d/RenderDeviceNeeds.h"
+#include "Engine/ar3d/ScreenGlow.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
@@ -649,8 +650,7 @@ void ORVMain::DrawFrame(uint32_t now) {
     cMapSystem::RenderOverlays();
     PathFinder::DrawDebug();
   }
-  // The screen glow comes with the engine's post effects.
-  if (cVideoSettings::GetInstance()->GetSceneglow()) needs_call("ScreenGlow::Render");
+  if (cVideoSettings::GetInstance()->GetSceneglow()) screen_glow.run(m_runMode);
   if (m_runMode == MODE_GAME && device) {
     device->BeginScene();
     cFloatingManager::GetInstance()->Draw();

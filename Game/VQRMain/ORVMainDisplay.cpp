@@ -2,7 +2,6 @@
 // display, the views and the in-game screens follow the new mode together.
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar2d/ScreenView.h"
-#include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"

@@ -6,7 +6,8 @@
 
 #include "Engine/ar3d/ColorRGBA.h"
 #include "Engine/ar3d/DisplayMode.h"
-#include "Engine/ar3d/EffectsNeeds.h"
+#include "Engine/LightSys.h"
+#include "Engine/ar3d/ScreenGlow.h"
 #include "Engine/ar3d/Fog.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/PlaneMaterial.h"
@@ -224,6 +225,7 @@ void cScenarioLoader::SetupSky() {
   char name[80];
   std::snprintf(name, sizeof name, "%s", environment->GetSkyName());
   LightSys::load(name, &main_scene);
+  screen_glow.create();
   environment->ComputeSunDirection();
 
   if (g_SkyConfiguration.scattering_sky) {

@@ -17,7 +17,6 @@
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/Portal.h"
 #include "Engine/ar3d/Actor.h"
-#include "Engine/ar3d/SceneEffectsNeeds.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/View.h"
 

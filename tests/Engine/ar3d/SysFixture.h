@@ -2,7 +2,6 @@
 // stand-ins of the later subsystems noting their calls.
 #pragma once
 
-#include "Engine/ar3d/EffectsNeeds.h"
 #include "Engine/ar3d/FrameTimer.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/NeighbourCalls.h"

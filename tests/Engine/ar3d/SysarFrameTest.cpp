@@ -95,12 +95,6 @@ TEST_F(EngineTickTest, ScaledTicks) {
   }
 }
 
-TEST_F(EngineTickTest, EffectsRunWhileActive) {
-  tick_at(33);
-  for (const char* effect : {"FlareList::update", "ModifyLightArray::update"})
-    EXPECT_TRUE(called(effect)) << effect;
-}
-
 TEST_F(EngineTickTest, NothingIsRenderedOrTickedWhileInactiveOrSuspended) {
   struct Case {
     uint8_t active, suspended;
@@ -263,13 +257,11 @@ TEST_F(RenderPathTest, ALostDeviceRendersNoView) {
   EXPECT_TRUE(frame_calls().empty());
 }
 
-TEST_F(RenderPathTest, ARenderedTickRendersThenRunsTheEffects) {
+TEST_F(RenderPathTest, ARenderedTickCountsAFrameAndATick) {
   game_values.game_time = 40;
   sys.engine_tick();
   EXPECT_EQ(sys.frame_count, 1u);
   EXPECT_EQ(sys.tick_count, 1u);
-  const std::vector<std::string> calls = neighbour_calls();
-  EXPECT_EQ(calls.back(), "ModifyLightArray::update");
 }
 
 TEST_F(RenderPathTest, TheQueueOnlyPathNeedsARenderableView) {

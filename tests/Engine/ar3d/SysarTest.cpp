@@ -121,10 +121,10 @@ TEST_F(SysTest, BringUpLeavesADeviceToDrawOnAndTearDownGivesEverythingBack) {
     EXPECT_EQ(hdr->created, 0);
     EXPECT_EQ(hdr->scene, nullptr);
 
-    // A second shut-down releases nothing twice: it only clears the light system again.
+    // A second shut-down releases nothing twice.
     neighbour_calls_clear();
     DeInitAM3();
-    EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"LightSys::clear"});
+    EXPECT_TRUE(neighbour_calls().empty());
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(SysTest, ShutDownBeforeAStartDoesNothing) {
   DeInitAM3();
   EXPECT_EQ(sys.window, nullptr);
   EXPECT_EQ(RenderDevice::state, RENDER_DEVICE_NONE);
-  EXPECT_EQ(neighbour_calls(), std::vector<std::string>{"LightSys::clear"}) << "nothing released";
+  EXPECT_TRUE(neighbour_calls().empty()) << "nothing released";
 }
 
 TEST_F(SysTest, StartsAndShutsDownTwiceWithoutLeftovers) {

@@ -1,0 +1,11 @@
+SpecialLights: 1
+SpecialSets: 1
+Enabled: 1
+Name: RAIN
+Type: 1
+Red: 120
+Green: 125
+Blue: 140
+Alpha: 255
+AngleA: 135
+AngleB: 60
