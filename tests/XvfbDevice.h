@@ -34,11 +34,12 @@ enum class Depth {
 };
 
 struct DeviceSetup {
-  UINT size = 64;             // the window, the back buffer and the target are size x size
+  UINT size = 64;             // the target is size x size, and so are the window and back buffer
   bool target = true;         // a render-target texture set as target 0
   Depth depth = Depth::None;  // what depth_surface holds
   bool begin_scene = true;    // BeginScene after set-up, EndScene before the device goes
   bool last_reference = true; // the device's final Release must return 0 (nothing leaked)
+  UINT window = 0;            // when set, the window and back buffer are window x window instead
 };
 
 inline bool under_xvfb() { return std::getenv("QM_XVFB") != nullptr; }
@@ -52,7 +53,7 @@ class XvfbDeviceTest : public win32test::WindowTest {
     WindowTest::SetUp();
     window_open_ = true;
     win32::SetMessageClockForTesting(nullptr);
-    hwnd = MakeWindow(CS_DBLCLKS, static_cast<int>(setup_.size), static_cast<int>(setup_.size));
+    hwnd = MakeWindow(CS_DBLCLKS, static_cast<int>(window_size()), static_cast<int>(window_size()));
     previous_backend_ = d3d9_get_backend();
     ASSERT_TRUE(d3d9_set_backend("gl"));
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -100,10 +101,10 @@ class XvfbDeviceTest : public win32test::WindowTest {
     if (window_open_) WindowTest::TearDown();
   }
 
-  // The presentation the device is made with: a windowed back buffer of the fixture's size with
+  // The presentation the device is made with: a windowed back buffer of the window's size with
   // a depth buffer, presented at once.
   virtual D3DPRESENT_PARAMETERS presentation(HWND window) const {
-    D3DPRESENT_PARAMETERS pp = windowed_present(setup_.size, setup_.size, true);
+    D3DPRESENT_PARAMETERS pp = windowed_present(window_size(), window_size(), true);
     pp.hDeviceWindow = window;
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     return pp;
@@ -113,6 +114,7 @@ class XvfbDeviceTest : public win32test::WindowTest {
   std::vector<D3DCOLOR> pixels() { return target_pixels(device, target_surface, setup_.size); }
 
   UINT size() const { return setup_.size; }
+  UINT window_size() const { return setup_.window ? setup_.window : setup_.size; }
 
   HWND hwnd = nullptr;
   IDirect3D9* d3d = nullptr;

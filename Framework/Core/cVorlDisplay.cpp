@@ -294,7 +294,9 @@ void cVorlDisplay::SaveScreenshot(const char* fileName) {
 }
 
 int32_t cVorlDisplay::ReserveTextureMemory(int32_t size) {
-  while (m_TextureUsed + size > m_TextureBudget) {
+  // Memory given back makes no room to find: only a request (or a budget check, size 0)
+  // evicts, so releasing one texture never releases others.
+  while (size >= 0 && m_TextureUsed + size > m_TextureBudget) {
     cVorlTexture* texture = cTextureList::FindLeastRecentlyUsed();
     if (texture == nullptr) break;
     // Releasing takes the texture's size off the amount in use.

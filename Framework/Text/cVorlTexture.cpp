@@ -265,12 +265,14 @@ int16_t cVorlTexture::CreateDeviceTexture() {
 
 void cVorlTexture::ReleaseDeviceTexture() {
   if (!m_Created) return;
+  // Out of the list and marked gone before the memory is given back, so that the budget can
+  // never pick this texture again while it is being released.
+  cTextureList::Remove(this);
+  m_Created = 0;
   if (m_Texture) m_Texture->Release();
   m_Texture = nullptr;
   if (m_ResetListener) RenderDevice::remove_reset_listener(m_ResetListener);
   if (VorlDisplayLink::DisplayExists()) VorlDisplayLink::ReserveTextureMemory(-m_SizeKB);
-  cTextureList::Remove(this);
-  m_Created = 0;
 }
 
 int16_t cVorlTexture::Prepare() {

@@ -730,7 +730,11 @@ bool GlDevice::bind_targets() {
   if (!rt || !gl_current(rt, &colour, &ci, true)) return false;
   GlImage* depth = nullptr;
   UINT di = 0;
-  if (depth_stencil_) gl_current(depth_stencil_, &depth, &di, true);
+  // GL draws only where every attachment reaches; a depth surface smaller than the target (the
+  // window's own, under an off-screen target larger than the window) would cut the drawing to
+  // its size, so it stays off and the whole target is drawn on, untested by depth and stencil.
+  if (depth_stencil_ && depth_stencil_->width() >= rt->width() && depth_stencil_->height() >= rt->height())
+    gl_current(depth_stencil_, &depth, &di, true);
   gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_);
   const GLenum target = colour->ms_name ? GL_TEXTURE_2D_MULTISAMPLE : face_target(colour, ci);
   const GLuint colour_name = colour->ms_name ? colour->ms_name : colour->name;

@@ -11,11 +11,7 @@
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/ilib/Util.h"
-#include "Platform/d3d9/D3D9Backend.h"
-#include "Platform/d3d9/GlD3D9.h"
-#include "Platform/d3d9/TargetPixels.h"
-#include "Platform/d3d9/WindowedPresent.h"
-#include "Platform/win32/Win32WindowTestSupport.h"
+#include "Engine/XvfbEngineDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -45,68 +41,17 @@ std::string campfire_text() {
   return text;
 }
 
-class ParticleXvfb : public win32test::WindowTest {
+// Particle planes are rebuilt every frame and drawn through the shared dynamic buffers.
+class ParticleXvfb : public xvfbtest::XvfbEngineTest {
 protected:
-  void SetUp() override {
-    if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
-    WindowTest::SetUp();
-    win32::SetMessageClockForTesting(nullptr);
-    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
-    ASSERT_TRUE(d3d9_set_backend("gl"));
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
-    pp.hDeviceWindow = hwnd;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-    ASSERT_NE(d3d9gl::device_of(device), nullptr) << "no GL device under the virtual display";
-    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                    nullptr),
-              D3D_OK);
-    ASSERT_EQ(target->GetSurfaceLevel(0, &target_surface), D3D_OK);
-    ASSERT_EQ(device->SetRenderTarget(0, target_surface), D3D_OK);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    saved_caps = RenderDevice::caps;
-    RenderDevice::device = device;
-    ASSERT_EQ(device->GetDeviceCaps(&RenderDevice::caps), D3D_OK);
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    // Particle planes are rebuilt every frame and drawn through the shared dynamic buffers.
-    RenderDevice::create_dynamic_buffers();
-    RenderDevice::requested_states = RenderStates();
-    RenderDevice::applied_states = RenderStates();
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
-  }
+  ParticleXvfb() : XvfbEngineTest({kSize}, {true, true}) {}
 
   void TearDown() override {
     ParticleEffectList::clear();
     ParticleEffectList::reset();
     sys.game_time = sys.game_frame_time = 0;
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::last_material_set = false;
-    if (device) RenderDevice::release_dynamic_buffers();
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
-    RenderDevice::device = nullptr;
-    RenderDevice::caps = saved_caps;
-    if (device) {
-      device->EndScene();
-      if (target_surface) target_surface->Release();
-      if (target) target->Release();
-      EXPECT_EQ(device->Release(), 0u);
-    }
-    if (d3d) d3d->Release();
-    WindowTest::TearDown();
+    XvfbEngineTest::TearDown();
   }
-
-  std::vector<D3DCOLOR> pixels() { return target_pixels(device, target_surface, kSize); }
-
-  HWND hwnd = nullptr;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  IDirect3DTexture9* target = nullptr;
-  IDirect3DSurface9* target_surface = nullptr;
-  D3DCAPS9 saved_caps{};
 };
 
 TEST_F(ParticleXvfb, TheCampfireDrawsWhereItStandsAndFlickers) {

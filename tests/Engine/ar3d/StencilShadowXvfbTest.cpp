@@ -12,16 +12,10 @@
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/View.h"
-#include "Platform/d3d9/D3D9Backend.h"
-#include "Platform/d3d9/GlD3D9.h"
-#include "Platform/d3d9/WindowedPresent.h"
-#include "Platform/d3d9/TargetPixels.h"
-#include "Platform/win32/Win32WindowTestSupport.h"
+#include "Engine/XvfbEngineDevice.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -60,68 +54,28 @@ Plane* box_volume(float h) {
   return mesh(c, t, 0xFF000000u);
 }
 
-class StencilShadowXvfb : public win32test::WindowTest, public ::testing::WithParamInterface<bool> {
+// The parameter: whether the device keeps its two-sided stencil.
+class StencilShadowXvfb : public xvfbtest::XvfbEngineTest, public ::testing::WithParamInterface<bool> {
 protected:
+  StencilShadowXvfb() : XvfbEngineTest({kSize}, {true, true}) {}
+
   void SetUp() override {
-    if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
-    WindowTest::SetUp();
-    win32::SetMessageClockForTesting(nullptr);
-    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
-    ASSERT_TRUE(d3d9_set_backend("gl"));
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
-    pp.hDeviceWindow = hwnd;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-    ASSERT_NE(d3d9gl::device_of(device), nullptr) << "no GL device under the virtual display";
-    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                    nullptr),
-              D3D_OK);
-    ASSERT_EQ(target->GetSurfaceLevel(0, &target_surface), D3D_OK);
-    ASSERT_EQ(device->SetRenderTarget(0, target_surface), D3D_OK);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    saved_caps = RenderDevice::caps;
+    XvfbEngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     saved_shadows = game_values.shadows;
+    shadows_set = true;
     game_values.shadows = 1;
-    RenderDevice::device = device;
-    ASSERT_EQ(device->GetDeviceCaps(&RenderDevice::caps), D3D_OK);
     if (!GetParam()) RenderDevice::caps.StencilCaps &= ~static_cast<DWORD>(D3DSTENCILCAPS_TWOSIDED);
     RenderDevice::stencil_bits = 8;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    RenderDevice::create_dynamic_buffers();
-    RenderDevice::requested_states = RenderStates();
-    RenderDevice::applied_states = RenderStates();
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
   }
 
   void TearDown() override {
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::release_dynamic_buffers();
-    RenderDevice::last_material_set = false;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
-    RenderDevice::device = nullptr;
-    RenderDevice::caps = saved_caps;
-    game_values.shadows = saved_shadows;
-    if (device) {
-      device->EndScene();
-      if (target_surface) target_surface->Release();
-      if (target) target->Release();
-      EXPECT_EQ(device->Release(), 0u);
-    }
-    if (d3d) d3d->Release();
-    WindowTest::TearDown();
+    if (shadows_set) game_values.shadows = saved_shadows;
+    XvfbEngineTest::TearDown();
   }
 
-  HWND hwnd = nullptr;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  IDirect3DTexture9* target = nullptr;
-  IDirect3DSurface9* target_surface = nullptr;
-  D3DCAPS9 saved_caps{};
   int32_t saved_shadows = 0;
+  bool shadows_set = false;
 };
 
 TEST_P(StencilShadowXvfb, AnActorDarkensTheGroundUnderItAndNotBesideIt) {
@@ -190,7 +144,7 @@ TEST_P(StencilShadowXvfb, AnActorDarkensTheGroundUnderItAndNotBesideIt) {
   SceneObject* visible[1] = {object};
   scene.draw_shadow_volumes(&view, visible, 1, 8);
 
-  const std::vector<D3DCOLOR> got = target_pixels(device, target_surface, kSize);
+  const std::vector<D3DCOLOR> got = pixels();
   ASSERT_EQ(got.size(), kSize * kSize);
   auto pixel = [&](float wx, float wy) {
     int x = 0, y = 0;

@@ -55,6 +55,38 @@ TEST_F(cVorlTextureTest, SoftBudgetCreatesAnywayWhenNothingCanBeEvicted) {
   EXPECT_EQ(VorlDisplayLink::GetTextureUsed(), 16);
 }
 
+TEST_F(cVorlTextureTest, ReleasingUnderABudgetOverrunByUnlistedTexturesEvictsNothingElse) {
+  // An unlisted texture alone is over the budget: nothing can be evicted to make room for it,
+  // and giving back another texture's memory must neither evict the rest nor recurse.
+  SetBudget(10);
+  cVorlTexture unlisted, a, b;
+  unlisted.SetListed(false);
+  ASSERT_EQ(unlisted.Create(64, 64, 1, true, 0, true), 0);
+  SetFrameTime(100);
+  ASSERT_EQ(a.Create(64, 64, 1, true, 0, true), 0);
+  SetFrameTime(200);
+  ASSERT_EQ(b.Create(64, 64, 1, true, 0, true), 0);
+  EXPECT_FALSE(a.IsCreated()) << "B made room by evicting the older A";
+  EXPECT_EQ(VorlDisplayLink::GetTextureUsed(), 32);
+  EXPECT_EQ(cTextureList::GetCount(), 1);
+
+  b.Release();
+  EXPECT_FALSE(b.IsCreated());
+  EXPECT_EQ(VorlDisplayLink::GetTextureUsed(), 16);
+  EXPECT_EQ(cTextureList::GetCount(), 0);
+  EXPECT_TRUE(unlisted.IsCreated());
+
+  // Lowering the budget evicts what is listed and stops there.
+  ASSERT_EQ(a.Create(64, 64, 1, true, 0, true), 0);
+  display->SetTextureBudget(5);
+  EXPECT_FALSE(a.IsCreated());
+  EXPECT_TRUE(unlisted.IsCreated());
+  EXPECT_EQ(VorlDisplayLink::GetTextureUsed(), 16);
+
+  unlisted.Release();
+  EXPECT_EQ(VorlDisplayLink::GetTextureUsed(), 0);
+}
+
 TEST_F(cVorlTextureTest, DrawsScaleWithTheDisplayMode) {
   cVorlTexture t;
   t.Create(128, 128, 1, false, 0, true);

@@ -657,3 +657,49 @@ TEST_F(GlDeviceXvfbPacing, PresentsKeepToTheDisplaysRefreshUnlessImmediate) {
   ASSERT_EQ(device->Reset(&pp), D3D_OK);
   EXPECT_GT(present_for(device, 0.5).presents_per_second, 1.25 * refresh) << "immediate again after a reset";
 }
+
+// A target four times the window's size: every draw and clear reaches its far corner, whether
+// the device's own depth buffer (the window's size) stays bound or a depth surface of the
+// target's size replaces it.
+TEST_F(GlDeviceXvfb, DrawsReachPastTheWindowOnALargerTarget) {
+  constexpr UINT kBig = kSize * 4;
+  IDirect3DTexture9* big = nullptr;
+  ASSERT_EQ(device->CreateTexture(kBig, kBig, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &big,
+                                  nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *surface = nullptr, *own_depth = nullptr, *window_depth = nullptr;
+  ASSERT_EQ(big->GetSurfaceLevel(0, &surface), D3D_OK);
+  ASSERT_EQ(device->CreateDepthStencilSurface(kBig, kBig, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, &own_depth,
+                                              nullptr),
+            D3D_OK);
+  ASSERT_EQ(device->GetDepthStencilSurface(&window_depth), D3D_OK);
+  for (IDirect3DSurface9* depth : {window_depth, own_depth}) {
+    const char* which = depth == own_depth ? "target-sized depth" : "window-sized depth";
+    ASSERT_EQ(device->SetRenderTarget(0, surface), D3D_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
+    Ctx c{device, ""};
+    c.ok(device->BeginScene(), "BeginScene");
+    c.ok(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), "Clear");
+    c.rs(D3DRS_ZENABLE, D3DZB_FALSE);
+    c.rs(D3DRS_CULLMODE, D3DCULL_NONE);
+    c.rs(D3DRS_LIGHTING, FALSE);
+    // Red over the right half, past the window's width and height.
+    c.quad(kBig / 2.0f, 0, static_cast<float>(kBig), static_cast<float>(kBig), kRed);
+    c.ok(device->EndScene(), "EndScene");
+    EXPECT_EQ(c.failure, "") << which;
+    const std::vector<D3DCOLOR> pixels = target_pixels(device, surface, kBig);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kBig) * kBig);
+    const Probe probes[] = {{kBig - 1, kBig - 1, kRed}, {kBig / 2, kBig - 8, kRed}, {kBig - 8, 8, kRed},
+                            {kBig / 2 - 1, kBig - 1, kBlue}, {8, kBig - 8, kBlue}, {kSize + 4, kSize + 4, kBlue}};
+    for (const Probe& p : probes) {
+      const D3DCOLOR got = pixels[static_cast<size_t>(p.y) * kBig + p.x];
+      EXPECT_TRUE(near(got, p.color, 2)) << which << " at (" << p.x << ", " << p.y << "): " << std::hex << got
+                                         << " not " << p.color;
+    }
+  }
+  ASSERT_EQ(device->SetDepthStencilSurface(window_depth), D3D_OK);
+  window_depth->Release();
+  own_depth->Release();
+  surface->Release();
+  big->Release();
+}
