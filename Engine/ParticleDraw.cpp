@@ -71,6 +71,58 @@ float tilt_of(const D3DVECTOR& v) {
   return kTwoPi / 4 - std::asin(s);
 }
 
+// The spin of a model that keeps its orientation: the spin about "SELFROTAXIS" (turned by the
+// emitter's heading) on top of the orientation, taken apart into the heading, pitch and roll
+// the actor is turned by.
+struct FreeSpin {
+  bool ready = false;
+  D3DMATRIX base;
+  D3DVECTOR axis{0, 0, 0};
+  bool turns = false;
+
+  void prepare(const ParticleSequence& s, float heading, bool flat) {
+    ready = true;
+    float a0 = 0.0f, a1 = 0.0f;
+    bool has_heading = false, has_pitch = false;
+    particle_orientation_angles(s.orientation, &a0, &has_heading, &a1, &has_pitch);
+    a0 = flat ? heading : a0 + heading;
+    matrix_from_euler(base, a0, a1, 0.0f);
+    D3DMATRIX rz;
+    matrix_rotation_z(rz, heading);
+    axis = s.self_rot_axis;
+    vector_transform(axis, rz);
+    // A zero axis turns nothing rather than making a matrix of no numbers.
+    turns = length_sq(axis) > 0.0f;
+  }
+
+  void angles(float spin_angle, float* heading, float* pitch, float* roll) const {
+    D3DMATRIX q = base;
+    if (turns) {
+      D3DMATRIX r;
+      matrix_rotation_axis(r, axis, spin_angle);
+      matrix_multiply(q, base, r);
+    }
+    const D3DVECTOR x{q._11, q._12, q._13};
+    *heading = std::atan2(x.y, x.x);
+    *pitch = std::asin(x.z > 1.0f ? -1.0f : (x.z < -1.0f ? 1.0f : -x.z));
+    // The roll is what remains between the heading-and-pitch turn and the whole one.
+    D3DMATRIX m2, inverse, rest;
+    matrix_from_euler(m2, *heading, *pitch, 0.0f);
+    matrix_inverse(inverse, q);
+    matrix_multiply(rest, inverse, m2);
+    D3DVECTOR rest_axis{0, 0, 0};
+    float angle = 0.0f;
+    matrix_to_axis_angle(rest, rest_axis, &angle);
+    const float ax = std::fabs(rest_axis.x), ay = std::fabs(rest_axis.y), az = std::fabs(rest_axis.z);
+    float along = rest_axis.z, matching = x.z;
+    if (ax >= ay && ax >= az)
+      along = rest_axis.x, matching = x.x;
+    else if (ay >= az)
+      along = rest_axis.y, matching = x.y;
+    *roll = (along > 0.0f) == (matching > 0.0f) && along != 0.0f && matching != 0.0f ? -angle : angle;
+  }
+};
+
 }  // namespace
 
 int32_t particle_draw_quads(ParticleSequence& s, Plane* plane, View* view, const D3DMATRIX& m, int16_t source_blend,
@@ -237,6 +289,7 @@ void particle_orient_models(ParticleSequence& s, View* view, float heading, floa
   const float orientation_yaw = yaw_of(s.orientation);
   const float orientation_tilt = tilt_of(s.orientation);
   const bool flat = is_zero_vector(s.orientation);
+  FreeSpin spin;
   for (int32_t slot = list.slot_count(); slot >= 1; --slot) {
     Particle& p = list.at(slot);
     if (!p.in_use || !p.alive || !p.model) continue;
@@ -275,10 +328,16 @@ void particle_orient_models(ParticleSequence& s, View* view, float heading, floa
     if (s.self_rotation) {
       const float before = p.spin_angle;
       p.spin_angle = wrap_turn(p.spin_angle + t * kTwoPi * p.spin_speed);
-      if (angle_step_changed(p.spin_angle, before, kDegree, 360) != 0) {
-        // The spin turns the model about its own roll axis; the orientation above stands.
-        a->set_roll(p.spin_angle + (s.orir != 0.0f ? s.orir * kTwoPi / 360.0f : 0.0f));
+      if (angle_step_changed(p.spin_angle, before, kDegree, 360) == 0) continue;
+      if (s.follow_camera != 0) {
+        a->set_roll(p.spin_angle);
+        continue;
       }
+      if (!spin.ready) spin.prepare(s, heading, flat);
+      float h, pitch, roll;
+      spin.angles(p.spin_angle, &h, &pitch, &roll);
+      if (s.orir != 0.0f) roll += s.orir * kTwoPi / 360.0f;
+      a->set_heading_pitch_roll(h, pitch, roll);
     }
   }
 }

@@ -92,24 +92,11 @@ bool step_channel(uint8_t& channel, float rate, float s) {
 
 // The initial turn of a model particle from "ORIENTATION" and "ORIR".
 void orient_new_model(Actor* a, const ParticleSequence& s) {
-  const D3DVECTOR o = s.orientation;
-  if (o.x > 0.0f) a->set_heading(0.0f);
-  if (o.x < 0.0f) a->set_heading(kTwoPi / 2);
-  if (o.y > 0.0f) a->set_heading(kTwoPi / 4);
-  if (o.y < 0.0f) a->set_heading(-kTwoPi / 4);
-  if (o.z > 0.0f) a->set_pitch(-kTwoPi / 4);
-  if (o.z < 0.0f) a->set_pitch(kTwoPi / 4);
-  if (o.x != 0.0f && o.y != 0.0f) {
-    const float h = std::acos(o.x / std::sqrt(o.x * o.x + o.y * o.y));
-    a->set_heading(o.y < 0.0f ? -h : h);
-  }
-  if (o.x != 0.0f && o.z != 0.0f) {
-    const float p = std::acos(o.x * o.x / (std::sqrt(o.x * o.x + o.z * o.z) * std::fabs(o.x)));
-    a->set_pitch(o.z > 0.0f ? -p : p);
-  } else if (o.y != 0.0f && o.z != 0.0f) {
-    const float p = std::acos(o.y * o.y / (std::sqrt(o.y * o.y + o.z * o.z) * std::fabs(o.y)));
-    a->set_pitch(o.z > 0.0f ? -p : p);
-  }
+  float heading = 0.0f, pitch = 0.0f;
+  bool has_heading = false, has_pitch = false;
+  particle_orientation_angles(s.orientation, &heading, &has_heading, &pitch, &has_pitch);
+  if (has_heading) a->set_heading(heading);
+  if (has_pitch) a->set_pitch(pitch);
   if (s.orir != 0.0f) a->set_roll(s.orir * kTwoPi / 360.0f);
 }
 
@@ -712,5 +699,31 @@ void particle_sequence_update(ParticleSequence& s, const ParticleStepContext& c,
     if (list.occupied_count() >= s.max_particles) return;
     spawn_particle(s, start_point(j++), c, list);
     if (!count()) return;
+  }
+}
+
+void particle_orientation_angles(const D3DVECTOR& o, float* heading, bool* has_heading, float* pitch,
+                                 bool* has_pitch) {
+  // Later rules replace earlier ones, as successive turns of the model would.
+  *has_heading = *has_pitch = false;
+  *heading = *pitch = 0.0f;
+  auto set_heading = [&](float v) { *heading = v, *has_heading = true; };
+  auto set_pitch = [&](float v) { *pitch = v, *has_pitch = true; };
+  if (o.x > 0.0f) set_heading(0.0f);
+  if (o.x < 0.0f) set_heading(kTwoPi / 2);
+  if (o.y > 0.0f) set_heading(kTwoPi / 4);
+  if (o.y < 0.0f) set_heading(-kTwoPi / 4);
+  if (o.z > 0.0f) set_pitch(-kTwoPi / 4);
+  if (o.z < 0.0f) set_pitch(kTwoPi / 4);
+  if (o.x != 0.0f && o.y != 0.0f) {
+    const float h = std::acos(o.x / std::sqrt(o.x * o.x + o.y * o.y));
+    set_heading(o.y < 0.0f ? -h : h);
+  }
+  if (o.x != 0.0f && o.z != 0.0f) {
+    const float p = std::acos(o.x * o.x / (std::sqrt(o.x * o.x + o.z * o.z) * std::fabs(o.x)));
+    set_pitch(o.z > 0.0f ? -p : p);
+  } else if (o.y != 0.0f && o.z != 0.0f) {
+    const float p = std::acos(o.y * o.y / (std::sqrt(o.y * o.y + o.z * o.z) * std::fabs(o.y)));
+    set_pitch(o.z > 0.0f ? -p : p);
   }
 }

@@ -140,6 +140,10 @@ bool particle_step(Particle& p, float s, const D3DVECTOR& a, const D3DVECTOR& b,
 // plane's room in one buffer fill allows; returns the quads written.
 int32_t particle_draw_quads(ParticleSequence& sequence, Plane* plane, View* view, const D3DMATRIX& m,
                             int16_t source_blend, int16_t dest_blend, float t, ParticleList& list);
+// The heading and pitch a model particle starts with from the sequence's "ORIENTATION"; each
+// flag is set when the orientation chooses that angle at all (else the model keeps its own).
+void particle_orientation_angles(const D3DVECTOR& orientation, float* heading, bool* has_heading, float* pitch,
+                                 bool* has_pitch);
 // Turns the model particles of a sequence by its "FOLLOWCAMERA" mode.
 void particle_orient_models(ParticleSequence& sequence, View* view, float heading, float t, ParticleList& list);
 // Non-zero when the angles differ by at least one whole unit step.

@@ -23,6 +23,7 @@
 
 namespace {
 
+using plane_runs::Borrowed;
 using plane_runs::run_end;
 using plane_runs::takes_part;
 
@@ -42,18 +43,6 @@ bool passes_filter(int32_t filter, int32_t texture_mode) {
   if (filter < 0x10000) return texture_mode == filter;
   return texture_mode > 0xFFFF;
 }
-
-// A shallow clone reads its source's arrays for the length of one draw.
-class Borrowed {
-public:
-  explicit Borrowed(Plane* p) : p_(p) { p_->borrow_source_arrays(); }
-  ~Borrowed() { p_->return_source_arrays(); }
-  Borrowed(const Borrowed&) = delete;
-  Borrowed& operator=(const Borrowed&) = delete;
-
-private:
-  Plane* p_;
-};
 
 // The material of entry index m: the plane's own, or a fresh default one for an index past
 // the count (released again after the run).
@@ -207,24 +196,7 @@ bool bind_geometry(Plane* p) {
   IDirect3DDevice9* device = RenderDevice::device;
   if (p->vertex_count <= 0 || p->triangle_count <= 0) return false;
   if (p->buffer_mode == 0) {
-    if (p->is_shallow && p->source) {
-      bool took = false;
-      if (!p->vertex_buffer && p->source->vertex_buffer) {
-        p->vertex_buffer = p->source->vertex_buffer;
-        p->vertex_buffer->AddRef();
-        took = true;
-      }
-      if (!p->index_buffer && p->source->index_buffer) {
-        p->index_buffer = p->source->index_buffer;
-        p->index_buffer->AddRef();
-        took = true;
-      }
-      if (took && !p->reset_listener.owner) {
-        if (!p->reset_listener.callback)
-          p->reset_listener.init(&Plane::on_device_reset, reinterpret_cast<uintptr_t>(p), 0);
-        RenderDevice::add_reset_listener(&p->reset_listener);
-      }
-    }
+    plane_runs::share_source_buffers(p);
     if (!p->vertex_buffer || !p->index_buffer) return false;
     HRESULT hr = device->SetStreamSource(0, p->vertex_buffer, 0, static_cast<UINT>(plane_vertex_stride(p->vertex_type)));
     if (FAILED(hr)) {

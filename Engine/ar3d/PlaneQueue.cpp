@@ -3,6 +3,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneRuns.h"
 
+#include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/ilib/Mem.h"
@@ -11,6 +12,7 @@
 
 namespace {
 
+using plane_runs::Borrowed;
 using plane_runs::run_end;
 using plane_runs::takes_part;
 
@@ -51,6 +53,25 @@ void prepare_handles(Plane* p) {
 
 }  // namespace
 
+void plane_runs::share_source_buffers(Plane* p) {
+  if (!p->is_shallow || !p->source || p->buffer_mode != 0) return;
+  bool took = false;
+  if (!p->vertex_buffer && p->source->vertex_buffer) {
+    p->vertex_buffer = p->source->vertex_buffer;
+    p->vertex_buffer->AddRef();
+    took = true;
+  }
+  if (!p->index_buffer && p->source->index_buffer) {
+    p->index_buffer = p->source->index_buffer;
+    p->index_buffer->AddRef();
+    took = true;
+  }
+  if (took && !p->reset_listener.owner) {
+    if (!p->reset_listener.callback) p->reset_listener.init(&Plane::on_device_reset, reinterpret_cast<uintptr_t>(p), 0);
+    RenderDevice::add_reset_listener(&p->reset_listener);
+  }
+}
+
 void Plane::queue(RenderQueue* q, View* view, int32_t pass) {
   if (!q) return;
   if (pass == 2 && opaque_state == 1) return;
@@ -68,7 +89,14 @@ void Plane::queue(RenderQueue* q, View* view, int32_t pass) {
     tangents_built = 1;
     build_tangent_frames();
   }
-  if (!has_pass(pass) || !triangle_materials || triangle_count <= 0) return;
+  if (!has_pass(pass)) return;
+  // A shallow clone (every actor's plane) holds no arrays of its own: it queues its source's.
+  Borrowed borrowed(this);
+  if (!triangle_materials || triangle_count <= 0) return;
+  // Nothing else fills the source's buffers when the definition's own plane is never drawn.
+  if (is_shallow && source) source->update_buffers();
+  plane_runs::share_source_buffers(this);
+  if (buffer_mode == 0 && (!vertex_buffer || !index_buffer)) return;
 
   q->select_layer(kind);
   QueueKey* key = q->get_key();

@@ -12,6 +12,22 @@ inline bool takes_part(const PlaneMaterial& m, int32_t pass) {
   return m.render_layer == pass || (pass == 3 && m.glow_pass);
 }
 
+// A shallow clone reads its source's arrays for the length of one draw or queue.
+class Borrowed {
+public:
+  explicit Borrowed(Plane* p) : p_(p) { p_->borrow_source_arrays(); }
+  ~Borrowed() { p_->return_source_arrays(); }
+  Borrowed(const Borrowed&) = delete;
+  Borrowed& operator=(const Borrowed&) = delete;
+
+private:
+  Plane* p_;
+};
+
+// A shallow clone of buffer mode 0 takes references to its source's buffers while it lacks its
+// own, and gives them up on a device reset like its own.
+void share_source_buffers(Plane* p);
+
 // One past the last entry of the run that starts at entry i.
 inline uint32_t run_end(const Plane* p, uint32_t i) {
   const uint32_t count = static_cast<uint32_t>(p->triangle_count);

@@ -3,6 +3,9 @@
 #include "Engine/ParticleEffect.h"
 #include "Engine/ParticleScript.h"
 #include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/TransformFrame.h"
+#include "Engine/ar3d/VectorLib.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/Sysar.h"
@@ -264,6 +267,55 @@ TEST_F(ParticleDrawTest, ASequenceWithoutLivingParticlesAddsAMaterialAndNoQuads)
   EXPECT_EQ(e->emitter.live_particle_count(), 0);
   EXPECT_EQ(e->emitter.plane->vertex_count, 0);
   EXPECT_EQ(e->emitter.plane->triangle_count, 0);
+}
+
+// A model particle that keeps its orientation and spins about an axis of its own ends up turned
+// by the orientation and then the spin: heading, pitch and roll together, not a roll alone.
+TEST_F(ParticleDrawTest, AFreeModelSpinTurnsTheModelAboutItsSpinAxis) {
+  struct Case {
+    D3DVECTOR axis;
+    D3DVECTOR orientation;
+  };
+  const float r = 0.57735027f;
+  const Case cases[] = {
+      {{0, 0, 1}, {0, 0, 0}},  // about the vertical: a heading
+      {{0, 1, 0}, {0, 0, 0}},  // a pitch
+      {{1, 0, 0}, {0, 0, 0}},  // a roll
+      {{r, r, r}, {0, 0, 0}},  // all three
+      {{r, -r, r}, {0, 1, 0}},  // after a quarter turn of heading
+  };
+  const float spin = 0.7f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.axis.x << "," << c.axis.y << "," << c.axis.z);
+    Plane* plane = new Plane();
+    plane->init(1, 0);
+    ASSERT_TRUE(plane->setup(3, 1, 1, 1));
+    ActorDef def;
+    def.init_from_plane(plane, nullptr);
+    Actor actor;
+    actor.def = &def;
+    actor.init();
+    ParticleSequence s;
+    s.follow_camera = 0;
+    s.self_rotation = 1;
+    s.self_rot_axis = c.axis;
+    s.orientation = c.orientation;
+    ParticleList list;
+    Particle& p = list.at(list.add());
+    p.model = &actor;
+    p.spin_speed = spin / 6.2831853f;  // one second of spin turns it by `spin`
+    particle_orient_models(s, &view, 0.0f, 1.0f, list);
+    p.model = nullptr;
+
+    D3DMATRIX want, turn;
+    matrix_rotation_z(want, c.orientation.y != 0.0f ? 1.5707963f : 0.0f);
+    matrix_multiply(want, matrix_rotation_axis(turn, c.axis, spin));
+    const D3DMATRIX& got = actor.frame->local;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(got.m[i][j], want.m[i][j], 1e-4f) << i << "," << j;
+    actor.deinit();
+    def.deinit();
+  }
 }
 
 TEST(ParticleAngles, AStepChangesOnlyAcrossAWholeDegree) {

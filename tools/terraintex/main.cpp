@@ -1,8 +1,9 @@
-// terraintex FOLDER: draws the terrain textures in their three detail levels, and the water's
-// two cube textures, into FOLDER.
+// terraintex FOLDER: draws the terrain textures in their three detail levels, the water's two
+// cube textures and the shadow maps' falloff texture into FOLDER.
 #include <cstdio>
 #include <string>
 
+#include "tools/terraintex/ShadowFalloff.h"
 #include "tools/terraintex/TerrainTex.h"
 #include "tools/terraintex/WaterCube.h"
 
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  if (!terraintex::generate(argv[1], &error) || !terraintex::write_water_cubes(argv[1], &error)) {
+  if (!terraintex::generate(argv[1], &error) || !terraintex::write_water_cubes(argv[1], &error) ||
+      !terraintex::write_shadow_falloff(argv[1], &error)) {
     std::fprintf(stderr, "terraintex: %s\n", error.c_str());
     return 1;
   }

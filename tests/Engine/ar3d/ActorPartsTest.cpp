@@ -525,8 +525,7 @@ TEST_F(PartedActorDrawTest, AFadingActorDrawsEveryPartBlended) {
 }
 
 TEST_F(PartedActorDrawTest, QueueingHandsEveryPreparedPartToTheQueue) {
-  // Parts that have left their models' geometry, as posed and skinned ones do.
-  for (Plane* p : actor.part_planes) ASSERT_TRUE(p->make_unique());
+  for (Plane* p : actor.part_planes) ASSERT_EQ(p->is_shallow, 1) << "parts share their models' geometry";
   RenderQueue queue;
   actor.queue(&queue, &view, 1);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(actor.part_planes[i]->queue_handles_valid, 1) << i;

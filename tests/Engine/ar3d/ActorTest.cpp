@@ -11,6 +11,7 @@
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/RenderQueue.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/TextureProjector.h"
@@ -743,6 +744,24 @@ TEST_F(ActorDrawTest, ProjectorsDrawThePlaneAgainPerBatchOfFourAndRestoreItsMate
   EXPECT_EQ(view.shadow_lit_pass, 1) << "the lit-pass flag comes back";
   actor.deinit();
   EXPECT_EQ(picture.ref_count, 1) << "every reference the projections took is let go";
+}
+
+TEST_F(ActorDrawTest, TheActorsShallowPlaneQueuesItsModelsGeometry) {
+  ASSERT_EQ(actor.plane->is_shallow, 1) << "an actor shares its model's geometry";
+  ASSERT_EQ(actor.plane->triangle_materials, nullptr);
+  RenderQueue queue;
+  actor.queue(&queue, &view, 1);
+  const size_t layer = static_cast<size_t>(actor.plane->kind);
+  ASSERT_GT(queue.layers.size(), layer);
+  ASSERT_EQ(queue.layers[layer].items.size(), 1u) << "the model's one material run";
+  const IndexedRun* run = queue.layers[layer].items[0].indexed_runs.get();
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->primitive_count, 1u);
+  EXPECT_EQ(run->index_count, 3u);
+  EXPECT_EQ(run->vertex_buffer, def.model->plane->vertex_buffer) << "queued from the model's buffers";
+  EXPECT_EQ(run->index_buffer, def.model->plane->index_buffer);
+  EXPECT_EQ(actor.plane->triangle_materials, nullptr) << "the loan ends with the queueing";
+  EXPECT_EQ(actor.plane->vertex_count, 0);
 }
 
 TEST_F(ActorDrawTest, TheBlendedPassSkipsAnOpaqueActorUnlessATimedFadeRuns) {
