@@ -236,6 +236,14 @@ private:
   // Adds (sign 1) or takes off (sign -1) a kind-0 modification's terms.
   void ApplyModTerms(const LiveModification& record, int sign);
   const cAttackDefinition* CurrentAttack() const;
+  // The attack's effect on the own actor (and its second bone), and its secondary effect on the
+  // target's actor.
+  void StartAttackEffect(const cAttackDefinition& attack);
+  void StartSecondaryEffect(const cAttackDefinition& attack);
+  // Blood or the hit effect of the type, at the main actor.
+  void StartHitEffect();
+  // The side's colour set into the display's side-colour material of the object's actors.
+  void ApplySideColours(int16_t side);
 
 public:
   int16_t m_side = 8;
