@@ -170,6 +170,40 @@ TEST_F(AttackEffectTest, TheEffectStartsOnEachOfItsBonesAndTheSecondOnTheTarget)
   EXPECT_EQ(Effects().size(), 3u);
 }
 
+TEST_F(AttackEffectTest, ABuildingIsHitOnTheFirstOfItsCellsOnTheLineFromTheAttacker) {
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(20, 20));
+  cLairInstance* lair = Table()->CreateLair(2000, 2, 1);
+  ASSERT_NE(lair, nullptr);
+  TestModel walls;
+  lair->m_actor = &walls.actor;
+  lair->m_gridPos = GridPos(8, 5);
+  lair->m_scale = 2.0f;
+  walls.actor.set_position(D3DVECTOR{480.0f, 300.0f, 0.0f});
+  for (int16_t x = 6; x <= 8; ++x) map->GetGrid(x, 5)->m_building = lair;
+  attacker->m_gridPos = GridPos(2, 5);
+  attacker->m_position[2] = 100.0f;
+  cAttackDefinition& a = (*attacks)[0];
+  a.effect = -1;
+  a.use_effect_offset = 0;
+  a.secondary_effect_x = 1.0f;
+  attacker->SetCurrentAttack(0);
+  attacker->m_action.action = ACTION_ATTACK;
+  attacker->m_action.targetId = lair->m_id;
+  attacker->m_secondaryTime = 0;
+  attacker->m_secondaryDone = 0;
+  attacker->AttackUpdate(0);
+  ASSERT_EQ(Effects().size(), 1u);
+  const ParticleEffect* e = Effects()[0];
+  EXPECT_EQ(e->attached_actor, &walls.actor);
+  // Cell (6, 5) at the attacker's height, from the building's centre, in its own scale.
+  EXPECT_FLOAT_EQ(e->offset.x, -120.0f / 2.0f + 1.0f);
+  EXPECT_NEAR(e->offset.y, 0.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(e->offset.z, 100.0f / 2.0f);
+  for (int16_t x = 6; x <= 8; ++x) map->GetGrid(x, 5)->m_building = nullptr;
+  lair->m_actor = nullptr;
+}
+
 TEST_F(AttackEffectTest, NothingStartsUnseenOrWithoutAScriptOrABone) {
   const struct {
     const char* what;
