@@ -565,7 +565,7 @@ int16_t LocalSide() { return cGameScenarioData::HasInstance() ? cGameScenarioDat
 // play in the engine's effect list.
 
 // How long an effect of the script plays before the list takes it back: the longest sequence's
-// emission and particle life, 0 (until stopped) when a sequence loops, at least 1 ms.
+// emission and particle life, at least 1 ms; 0 (until stopped) when a sequence has Loop 0.
 int32_t EffectDuration(const ParticleEmitter& script) {
   int32_t longest = 1;
   for (int32_t i = 1; i <= script.sequence_count(); ++i) {
@@ -593,7 +593,8 @@ SceneObject* SceneAt(const D3DVECTOR& position) {
   if (!map->m_initialised || map->m_width < 1 || map->m_height < 1) return nullptr;
   const int32_t x = std::min<int32_t>(std::max<int32_t>(ToInt(position.x / kCellSize), 0), map->m_width - 1);
   const int32_t y = std::min<int32_t>(std::max<int32_t>(ToInt(position.y / kCellSize), 0), map->m_height - 1);
-  const cMapSector* sector = map->GetSector(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
+  const cMapSector* sector =
+      map->GetSector(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
   return sector ? sector->m_sceneObject : nullptr;
 }
 
@@ -602,7 +603,8 @@ SceneObject* SceneAt(const D3DVECTOR& position) {
 int32_t StartEffect(int32_t system, const D3DVECTOR& position, const D3DVECTOR& offset, float heading, uint8_t mode) {
   ParticleEmitter* script = ParticleScriptLibrary::emitter(system);
   if (!script) return 0;
-  return ParticleEffectList::add(SceneAt(position), script, offset, position, mode, heading, 0, EffectDuration(*script));
+  return ParticleEffectList::add(SceneAt(position), script, offset, position, mode, heading, 0,
+                                 EffectDuration(*script));
 }
 
 // As StartEffect, bound to the actor (and to its bone frame when one is given); the effect's

@@ -170,7 +170,8 @@ public:
   int32_t StartAttackOnTarget();
   // A random idle of the three (action 8, 1 or 0), as far as the display has them.
   void PlayIdleAnimation();
-  // The attack's strike; then, when the animation is over, the next step of the action.
+  // The attack's strike and its effects, each once; then, when the animation is over, the next
+  // step of the action.
   void AttackUpdate(int32_t time);
   // The active record after the base record.
   void Save(cFile& stream, int32_t version) override;

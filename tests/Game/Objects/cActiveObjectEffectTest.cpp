@@ -355,7 +355,8 @@ TEST_F(EffectTest, ASideChangeDressesTheModelsInTheNewSidesColours) {
   cMapObjectDisplay display(1, "knight");
   display.m_sideColourMaterial = 1;
   display.m_sideColourSlot = 0;
-  for (int i = 0; i < SIDE_COLOURS; ++i) display.m_sideColourTexture[i].Assign(("knight-C" + std::to_string(i)).c_str());
+  for (int i = 0; i < SIDE_COLOURS; ++i)
+    display.m_sideColourTexture[i].Assign(("knight-C" + std::to_string(i)).c_str());
   display.m_actors.resize(1);
   display.m_actors[0].sideColourMaterial = 0;
   display.m_actors[0].sideColourSlot = 2;
