@@ -82,3 +82,10 @@ void ChangeSideVision(int16_t side, GridPos centre, int16_t radius, bool added) 
   if (g_ActiveObjectNeeds.sideVision) return g_ActiveObjectNeeds.sideVision(side, centre, radius, added);
   needs_call("ChangeSideVision %d %d %d %d %d", side, centre.x, centre.y, radius, added ? 1 : 0);
 }
+
+// The game's particle renderer will start the script and aim it.
+void StartParticleScript(const char* name, const float position[3], const float toward[3]) {
+  if (g_ActiveObjectNeeds.particleScript) return g_ActiveObjectNeeds.particleScript(name, position, toward);
+  needs_call("cParticleRenderer::StartScript %s %g %g %g toward %g %g %g", name ? name : "", position[0], position[1],
+             position[2], toward[0], toward[1], toward[2]);
+}

@@ -13,7 +13,9 @@
 //   the computer players' count of stone drainers (cAIPlayer::CountStoneDrainer);
 //   the demon stones' choice of attackers (cDemonStoneInstance);
 //   the side economy's per-event factors (GetSideEventFactors);
-//   the computer players' vision maps (ChangeSideVision).
+//   the computer players' vision maps (ChangeSideVision);
+//   the game's particle renderer that sprays the blood scripts (cParticleRenderer::StartScript,
+//   cParticleSystem::SetDirection).
 // Tests play a missing owner's part through g_ActiveObjectNeeds.
 #pragma once
 
@@ -52,6 +54,9 @@ void ChangeSideVision(int16_t side, GridPos centre, int16_t radius, bool added);
 // The game sound player's idle sound of an army, variant 0 to 2.
 void PlayArmyIdleSound(cMapObjectActiveInstance* army, int32_t variant);
 
+// Starts the game particle script of that name at the position, sprayed toward the point.
+void StartParticleScript(const char* name, const float position[3], const float toward[3]);
+
 struct ActiveObjectNeeds {
   bool (*selectionAllowed)() = nullptr;
   int32_t (*selectSound)(cMapObjectActiveInstance* army, bool onMap, int32_t lastVariant) = nullptr;
@@ -64,5 +69,6 @@ struct ActiveObjectNeeds {
   void (*callFunction)(const char* name) = nullptr;
   void (*sideVision)(int16_t side, GridPos centre, int16_t radius, bool added) = nullptr;
   bool (*demonStoneRefuses)(cMapObjectActiveInstance* stone, cMapObjectActiveInstance* attacker) = nullptr;
+  void (*particleScript)(const char* name, const float position[3], const float toward[3]) = nullptr;
 };
 extern ActiveObjectNeeds g_ActiveObjectNeeds;

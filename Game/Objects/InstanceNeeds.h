@@ -30,5 +30,6 @@ int32_t particle_effect_system(int32_t liveEffectId);
 struct InstanceNeeds {
   bool (*particleSystemKnown)(int32_t particleSystemId) = nullptr;
   int32_t (*particleEffectSystem)(int32_t liveEffectId) = nullptr;
+  bool (*touchesMainView)(Actor* actor) = nullptr;
 };
 extern InstanceNeeds g_InstanceNeeds;

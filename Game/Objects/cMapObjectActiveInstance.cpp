@@ -17,13 +17,25 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Engine/ParticleEffect.h"
+#include "Engine/ParticleEmitter.h"
+#include "Engine/ParticleScriptLibrary.h"
+#include "Engine/ParticleSequence.h"
+#include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/BoundingBox.h"
+#include "Engine/ar3d/Model.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneMaterial.h"
+#include "Engine/ar3d/TextureManager.h"
+#include "Game/GameData/GameDataNeeds.h"
+#include "Game/Map/cMapSector.h"
 #include "Framework/Services/cDice.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/ModificationNeeds.h"
 #include "Game/GameData/cPortal.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
@@ -548,6 +560,95 @@ int32_t ToInt(double v) {
 
 int16_t LocalSide() { return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_localSide : -1; }
 
+// --- Particle effects ---
+// Particle system ids name the engine script library's entries (1..count; -1 none); the effects
+// play in the engine's effect list.
+
+// How long an effect of the script plays before the list takes it back: the longest sequence's
+// emission and particle life, at least 1 ms; 0 (until stopped) when a sequence has Loop 0.
+int32_t EffectDuration(const ParticleEmitter& script) {
+  int32_t longest = 1;
+  for (int32_t i = 1; i <= script.sequence_count(); ++i) {
+    const ParticleSequence* q = script.sequence(i);
+    if (!q) continue;
+    if (q->loop == 0) return 0;
+    const float n = static_cast<float>(q->max_particles);
+    float t = 0.0f;
+    if (n >= 2.0f && n <= 30.0f) {
+      const float rate = n * q->emit_rate[1] + 60.0f * q->emit_rate[0];
+      t = rate > 0.0f ? (n + 60.0f) * (n - 1.0f) / rate : 0.0f;
+    } else if (n > 30.0f) {
+      const float rate = 2.0f * q->emit_rate[0] + q->emit_rate[1];
+      t = rate > 0.0f ? (n - 1.0f) / rate * 3.0f : 0.0f;
+    }
+    longest = std::max(longest, ToInt((static_cast<double>(t) + q->lifetime[1]) * 1000.0 + q->time_delay));
+  }
+  return longest;
+}
+
+// The scene of the map sector under a world position; none without a map.
+SceneObject* SceneAt(const D3DVECTOR& position) {
+  if (!cMapSystem::HasInstance()) return nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  if (!map->m_initialised || map->m_width < 1 || map->m_height < 1) return nullptr;
+  const int32_t x = std::min<int32_t>(std::max<int32_t>(ToInt(position.x / kCellSize), 0), map->m_width - 1);
+  const int32_t y = std::min<int32_t>(std::max<int32_t>(ToInt(position.y / kCellSize), 0), map->m_height - 1);
+  const cMapSector* sector =
+      map->GetSector(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
+  return sector ? sector->m_sceneObject : nullptr;
+}
+
+// Starts the system at the position (the offset turned by the heading); the live effect's id,
+// 0 when nothing started.
+int32_t StartEffect(int32_t system, const D3DVECTOR& position, const D3DVECTOR& offset, float heading, uint8_t mode) {
+  ParticleEmitter* script = ParticleScriptLibrary::emitter(system);
+  if (!script) return 0;
+  return ParticleEffectList::add(SceneAt(position), script, offset, position, mode, heading, 0,
+                                 EffectDuration(*script));
+}
+
+// As StartEffect, bound to the actor (and to its bone frame when one is given); the effect's
+// proxy takes the actor's scale.
+int32_t StartEffectOnActor(int32_t system, Actor* actor, const D3DVECTOR& offset, float heading, uint8_t mode,
+                           TransformFrame* bone) {
+  if (!actor) return 0;
+  D3DVECTOR position;
+  actor->get_position(&position);
+  const int32_t id = StartEffect(system, position, offset, heading, mode);
+  ParticleEffect* effect = ParticleEffectList::get(id);
+  if (!effect) return 0;
+  effect->attach(actor, bone);
+  if (Actor* proxy = effect->emitter.proxy) {
+    const float h = proxy->get_heading();
+    proxy->scale = actor->scale;
+    proxy->set_heading(h);
+  }
+  return id;
+}
+
+// The frame of the actor's bone of that id (BONE_ID_...) or name; null when the model has no such
+// bone.
+TransformFrame* BoneFrame(Actor* actor, int32_t boneId, const char* boneName) {
+  const ActorDef* def = actor ? actor->def : nullptr;
+  const Model* model = def ? def->model.get() : nullptr;
+  Plane* plane = actor ? actor->plane : nullptr;
+  if (!model || !model->bone_tree || !plane) return nullptr;
+  const int32_t bone =
+      boneName ? model->bone_tree->find_bone_by_name(boneName) : model->bone_tree->find_bone(boneId);
+  if (bone < 0 || bone >= plane->frame_count) return nullptr;
+  return plane->get_frame(bone);
+}
+
+// The bone an attack's effect rides: the hands and the head by their ids, else the named bone.
+TransformFrame* AttackBone(Actor* actor, int32_t attach, const cString& boneName) {
+  switch (attach) {
+    case ATTACH_RIGHT_HAND: return BoneFrame(actor, BONE_ID_RIGHT_HAND, nullptr);
+    case ATTACH_LEFT_HAND: return BoneFrame(actor, BONE_ID_LEFT_HAND, nullptr);
+    case ATTACH_HEAD: return BoneFrame(actor, BONE_ID_HEAD, nullptr);
+    default: return boneName.IsEmpty() ? nullptr : BoneFrame(actor, 0, boneName.GetText());
+  }
+}
+
 }  // namespace
 
 void cMapObjectActiveInstance::ApplyModTerms(const LiveModification& record, int sign) {
@@ -743,6 +844,7 @@ void cMapObjectActiveInstance::GrantResourceEvent(int32_t eventType, int16_t sid
                         ((e.sides & RESOURCE_SIDE_ALLY) && allied) || ((e.sides & RESOURCE_SIDE_ENEMY) && !allied);
     if (!passes) continue;
     const float n = e.perLevel && m_activeKind == KIND_ARMY ? static_cast<float>(m_stats.m_level) : 1.0f;
+    const bool shown = side == LocalSide() && IsOnScreen();
     for (int32_t r : {cResourceAmounts::GOLD, cResourceAmounts::REPUTATION, cResourceAmounts::BLOOD,
                       cResourceAmounts::SOULS, cResourceAmounts::STONE}) {
       float factor = 1.0f, bonus = 0.0f;
@@ -752,6 +854,16 @@ void cMapObjectActiveInstance::GrantResourceEvent(int32_t eventType, int16_t sid
                              ? n + amount
                              : n * amount * factor + bonus;
       payee->m_resources.Add(r, paid);
+      // The local player sees what the object paid rise from it.
+      const char* plus = r == cResourceAmounts::GOLD    ? "Plus1GoldSmall"
+                         : r == cResourceAmounts::BLOOD ? "Plus1BloodSmall"
+                         : r == cResourceAmounts::SOULS ? "Plus1SoulsSmall"
+                         : r == cResourceAmounts::STONE ? "Plus1StoneSmall"
+                                                        : nullptr;
+      if (plus && shown && paid > 0.5f) {
+        const D3DVECTOR at = {m_position[0], m_position[1], m_position[2]};
+        StartEffect(ParticleSystemManager::LookupParticleSystemId(plus), at, D3DVECTOR{0.0f, 0.0f, 0.0f}, 0.0f, 0);
+      }
     }
   }
 }
@@ -769,7 +881,39 @@ bool IsStoneDrainer(const cMapObjectActiveInstance* object) {
   return (object->m_stats.m_class & SPECIAL_STONE_DRAINER) != 0;
 }
 bool IsComputerControlledSide(int16_t side) { return side == 8 || SideManager::IsAIPlayer(side); }
+
+// The named texture into the material's slot of the plane and of each of its level-of-detail
+// planes that has the material. A texture that cannot be had leaves the colours as they were.
+void SetSideTexture(Plane* plane, const char* name, uint8_t slot, uint8_t material) {
+  if (!plane || !name || !name[0] || slot > 3) return;
+  TextureBase* texture = TextureManager::load(name, TEXTURE_LOAD_2D, 0);
+  if (!texture) return;
+  auto put = [&](Plane* p) {
+    if (!p || !p->materials || material >= p->material_count) return;
+    p->materials[material].set_texture(slot, texture);
+    p->changed = 1;
+  };
+  put(plane);
+  for (Plane* level : plane->lods) put(level);
+  // The materials hold their own references.
+  TextureManager::release(texture);
+}
 }  // namespace
+
+void cMapObjectActiveInstance::ApplySideColours(int16_t side) {
+  if (!m_display) return;
+  if (m_actor)
+    SetSideTexture(m_actor->plane, m_display->GetSideColourTexture(side), m_display->m_sideColourSlot,
+                   m_display->m_sideColourMaterial);
+  const int32_t actors = std::min<int32_t>(static_cast<int32_t>(m_extraActors.size()),
+                                           static_cast<int32_t>(m_display->m_actors.size()));
+  for (int32_t i = 0; i < actors; ++i) {
+    const DisplayActor& d = m_display->m_actors[static_cast<size_t>(i)];
+    if (m_extraActors[i])
+      SetSideTexture(m_extraActors[i]->plane, m_display->GetActorSideColourTexture(static_cast<int16_t>(i), side),
+                     d.sideColourSlot, d.sideColourMaterial);
+  }
+}
 
 void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int) {
   if (IsStoneDrainer(this)) {
@@ -778,6 +922,7 @@ void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int)
   }
   const int16_t before = m_side;
   if (oldSide == -1) oldSide = m_side == -1 ? int16_t(8) : m_side;
+  ApplySideColours(newSide);
   RemoveSideModifications(false);
   m_side = newSide;
   ApplySideModifications(oldSide < 0 || oldSide > 7);
@@ -843,6 +988,10 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   const bool demonStone = building && building->m_buildingKind == BK_DEMONSTONE;
   if (amount > 0 && showNumber && m_actor && m_actor->shown && !demonStone)
     AddDamageNumber(this, static_cast<int16_t>(amount), 1500.0f);
+  if (cGameSettings::GetInstance()->m_blood && m_type) {
+    cDice* dice = cDice::GetInstance();
+    if (s.m_life <= 0.0f || (dice && dice->RandomUnit() < m_type->m_stats.m_bloodProbability)) StartHitEffect();
+  }
   if (boss) {
     if (s.m_sideLife[bossSide] < 1.0f) {
       s.m_sideLife[bossSide] = 0.0f;
@@ -1226,8 +1375,80 @@ void cMapObjectActiveInstance::AttackUpdate(int32_t time) {
     m_lastAttackTime = GameNow();
     m_refireDelay = std::max(0, attack->refire);
   }
-  // The effects are drawn by the particle systems; they only need to be marked as run here.
-  if (!m_effectDone && time >= m_effectTime) m_effectDone = 1;
-  if (!m_secondaryDone && time >= m_secondaryTime) m_secondaryDone = 1;
+  if (!m_effectDone && time >= m_effectTime) {
+    m_effectDone = 1;
+    // Effects off screen would only be paid for and never seen.
+    if (m_attackEffect != -1 && m_actor && IsOnScreen()) StartAttackEffect(*attack);
+  }
+  if (!m_secondaryDone && time >= m_secondaryTime) {
+    m_secondaryDone = 1;
+    if (m_attackSecondaryEffect != -1) StartSecondaryEffect(*attack);
+  }
   if (time >= m_animEnd && m_strikeDone && m_effectDone && m_secondaryDone) ProcessAction();
+}
+
+void cMapObjectActiveInstance::StartAttackEffect(const cAttackDefinition& attack) {
+  const D3DVECTOR offset = attack.use_effect_offset
+                               ? D3DVECTOR{attack.effect_offset[0], attack.effect_offset[1], attack.effect_offset[2]}
+                               : D3DVECTOR{0.0f, 0.0f, 0.0f};
+  const float heading = m_actor->get_heading();
+  const uint8_t mode = static_cast<uint8_t>(attack.effect_lockflag);
+  const int32_t first = StartEffectOnActor(m_attackEffect, m_actor, offset, heading, mode,
+                                           AttackBone(m_actor, attack.effect_attach, attack.effect_attach_bone));
+  // A second bone carries a second instance, as long as the first one could start.
+  const bool second = attack.effect_attach2 != ATTACH_BONE || !attack.effect_attach2_bone.IsEmpty();
+  if (first && second)
+    StartEffectOnActor(m_attackEffect, m_actor, offset, heading, mode,
+                       AttackBone(m_actor, attack.effect_attach2, attack.effect_attach2_bone));
+}
+
+void cMapObjectActiveInstance::StartSecondaryEffect(const cAttackDefinition& attack) {
+  cMapObjectActiveInstance* target = Lookup(m_action.targetId);
+  if (!target || !target->m_actor || !target->IsOnScreen()) return;
+  D3DVECTOR offset = {0.0f, 0.0f, 0.0f};
+  if (target->m_activeKind == KIND_BUILDING && cMapSystem::HasInstance()) {
+    // The blow lands on the building's near side: the first of its cells on the line from the
+    // attacker, in the building's own frame.
+    const cMapSystem* map = cMapSystem::GetInstance();
+    GridPos hit = m_gridPos;
+    cGridIterator line(m_gridPos, target->m_gridPos, cGridIterator::kLine);
+    while (const GridPos* cell = line.Next()) {
+      const cMapGrid* grid = map->GetGrid(cell->x, cell->y);
+      if (grid && static_cast<const cMapObjectActiveInstance*>(grid->m_building) == target) {
+        hit = *cell;
+        break;
+      }
+    }
+    D3DVECTOR at = map->GetCellWorldPosition(hit);
+    at.z = m_position[2];
+    D3DVECTOR base;
+    target->m_actor->get_position(&base);
+    const float dx = at.x - base.x, dy = at.y - base.y, dz = at.z - base.z;
+    const float h = -target->m_actor->get_heading();
+    const float scale = target->m_scale != 0.0f ? target->m_scale : 1.0f;
+    offset.x = (dx * std::cos(h) - dy * std::sin(h)) / scale;
+    offset.y = (dx * std::sin(h) + dy * std::cos(h)) / scale;
+    offset.z = dz / scale;
+  }
+  const float* extra = attack.use_effect_offset ? attack.effect_offset : m_secondaryOffset;
+  offset.x += extra[0];
+  offset.y += extra[1];
+  offset.z += extra[2];
+  const float heading = m_actor ? m_actor->get_heading() : 0.0f;
+  StartEffectOnActor(m_attackSecondaryEffect, target->m_actor, offset, heading, 1, nullptr);
+}
+
+void cMapObjectActiveInstance::StartHitEffect() {
+  const cObjectTypeStats& type = m_type->m_stats;
+  D3DVECTOR position = {m_position[0], m_position[1], m_position[2]};
+  if (m_actor) m_actor->get_position(&position);
+  const D3DVECTOR offset = {type.m_bloodOffset[0], type.m_bloodOffset[1], type.m_bloodOffset[2]};
+  if (type.m_bloodParticle >= 0) {
+    StartEffect(type.m_bloodParticle, position, offset, m_actor ? m_actor->get_heading() : 0.0f, 0);
+    return;
+  }
+  if (type.m_bloodType.IsEmpty()) return;
+  const float at[3] = {position.x + offset.x, position.y + offset.y, position.z + offset.z};
+  const float toward[3] = {position.x, position.y, position.z + 5.0f};
+  StartParticleScript(type.m_bloodType.GetText(), at, toward);
 }

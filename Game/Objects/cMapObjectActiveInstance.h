@@ -170,7 +170,8 @@ public:
   int32_t StartAttackOnTarget();
   // A random idle of the three (action 8, 1 or 0), as far as the display has them.
   void PlayIdleAnimation();
-  // The attack's strike; then, when the animation is over, the next step of the action.
+  // The attack's strike and its effects, each once; then, when the animation is over, the next
+  // step of the action.
   void AttackUpdate(int32_t time);
   // The active record after the base record.
   void Save(cFile& stream, int32_t version) override;
@@ -236,6 +237,14 @@ private:
   // Adds (sign 1) or takes off (sign -1) a kind-0 modification's terms.
   void ApplyModTerms(const LiveModification& record, int sign);
   const cAttackDefinition* CurrentAttack() const;
+  // The attack's effect on the own actor (and its second bone), and its secondary effect on the
+  // target's actor.
+  void StartAttackEffect(const cAttackDefinition& attack);
+  void StartSecondaryEffect(const cAttackDefinition& attack);
+  // Blood or the hit effect of the type, at the main actor.
+  void StartHitEffect();
+  // The side's colour set into the display's side-colour material of the object's actors.
+  void ApplySideColours(int16_t side);
 
 public:
   int16_t m_side = 8;
