@@ -13,6 +13,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
 
