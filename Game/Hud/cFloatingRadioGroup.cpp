@@ -2,7 +2,7 @@
 
 cFloatingRadioGroup::cFloatingRadioGroup() : cFloatingObject(PackPosition(-1, -1), -1, -1) {}
 
-int16_t cFloatingRadioGroup::AddMember(std::unique_ptr<cFloatingCheckbox> member) {
+int16_t cFloatingRadioGroup::AddMember(std::unique_ptr<cFloatingCheckbox>&& member) {
   if (!member || m_memberCount >= kMaxMembers) return -1;
   const int16_t index = m_memberCount++;
   member->m_parent = this;

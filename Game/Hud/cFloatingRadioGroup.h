@@ -19,7 +19,7 @@ public:
   void SetResolution(int16_t resolutionClass) override;
 
   // Takes the check box; its index, or -1 when the group is full (the box stays the caller's).
-  int16_t AddMember(std::unique_ptr<cFloatingCheckbox> member);
+  int16_t AddMember(std::unique_ptr<cFloatingCheckbox>&& member);
   void SetSelected(int16_t index);
   cFloatingCheckbox* GetMember(int16_t index) const {
     return index >= 0 && index < m_memberCount ? m_members[index].get() : nullptr;

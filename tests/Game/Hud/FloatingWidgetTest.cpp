@@ -210,7 +210,9 @@ TEST_F(FloatingWidgetTest, ARadioGroupKeepsOneCheckedAndTakesTen) {
   }
 
   for (int16_t i = 3; i < 10; ++i) EXPECT_EQ(group.AddMember(std::make_unique<cFloatingCheckbox>(0, 5, 5, 0)), i);
-  EXPECT_EQ(group.AddMember(std::make_unique<cFloatingCheckbox>(0, 5, 5, 0)), -1);
+  auto eleventh = std::make_unique<cFloatingCheckbox>(0, 5, 5, 0);
+  EXPECT_EQ(group.AddMember(std::move(eleventh)), -1);
+  EXPECT_NE(eleventh, nullptr) << "a refused box stays the caller's";
   EXPECT_EQ(group.m_memberCount, 10);
   group.SetResolution(5);
   EXPECT_EQ(group.GetMember(9)->m_resolution, 5);
