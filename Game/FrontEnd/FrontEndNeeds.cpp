@@ -27,6 +27,9 @@ void cPauseMenu::Close() {
 
 // The Lua host will run the named function.
 ScriptCall::ScriptCall(const char* function, int results) : m_Function(function ? function : ""), m_Results(results) {}
+void ScriptCall::Call(double a, double b, double c) {
+  needs_call("ScriptCall %s %g %g %g", m_Function.GetText() ? m_Function.GetText() : "", a, b, c);
+}
 void ScriptCall::Call() { needs_call("ScriptCall %s", m_Function.GetText() ? m_Function.GetText() : ""); }
 
 // The scenario catalogue will scan "Scenario\" and the user scenario folder; until then it

@@ -36,6 +36,8 @@ public:
   // An event slot: no function until the game data or a saved name sets one.
   ScriptCall() : m_Results(0) {}
   void Call();
+  // Runs the function with three numbers as its arguments.
+  void Call(double a, double b, double c);
   bool IsEmpty() const { return m_Function.IsEmpty(); }
   const cString& GetFunction() const { return m_Function; }
   void SetFunction(const char* function) { m_Function.Assign(function); }

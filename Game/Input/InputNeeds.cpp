@@ -18,30 +18,6 @@ void cEditorInputHandler::DestroyInstance() { Singleton<cEditorInputHandler>::De
 void cEditorInputHandler::OnAfterMove() {}
 void cEditorInputHandler::Update() { UpdateFrame(); }
 
-// ---- The camera control: the camera stays where the level put it until it is built ----
-
-void cInputHandler::FetchCamera() {}
-void cInputHandler::ApplyPendingMove() {}
-void cInputHandler::Scroll() {}
-void cInputHandler::Zoom(float amount, bool continuous) {
-  if (!continuous) needs_call("cInputHandler::Zoom %.2f", amount);
-}
-void cInputHandler::Rotate(float amount, bool continuous) {
-  if (!continuous) needs_call("cInputHandler::Rotate %.2f", amount);
-}
-void cInputHandler::Tilt(float amount, bool continuous) {
-  if (!continuous) needs_call("cInputHandler::Tilt %.2f", amount);
-}
-void cInputHandler::UpdateTransition() {}
-void cInputHandler::UpdateShake() {}
-void cInputHandler::ClampCamera() {}
-void cInputHandler::CommitCamera() {}
-void cInputHandler::AddCameraEpicenter(int16_t cellX, int16_t cellY, float magnitude, float duration) {
-  needs_call("cInputHandler::AddCameraEpicenter %d %d %.1f %.0f", cellX, cellY, magnitude, duration);
-}
-void cInputHandler::EnterFirstPerson() { needs_call("cInputHandler::EnterFirstPerson"); }
-void cInputHandler::LeaveFirstPerson() { needs_call("cInputHandler::LeaveFirstPerson"); }
-
 // ---- The HUD ----
 
 // No panel exists yet, so none takes the mouse.

@@ -2,7 +2,6 @@
 // names. The bodies in InputNeeds.cpp are minimal stand-ins, each replaced by its owner:
 //   the game and editor input handlers (cGameInputHandler, cEditorInputHandler): until they
 //   are built each runs only the base's frame step, keys and mouse;
-//   the camera control (cInputHandler's camera steps and moves, in InputNeeds.cpp);
 //   the HUD (cFloatingManager::OnMouse and Update, cPopupHelp::Update, cNotificationPanel,
 //   cConversationPanel; declared with the main loop's HUD needs where they exist);
 //   the selection manager's drag box, the end-of-game scene (cVictorySceneManager), the
@@ -26,11 +25,6 @@ public:
   static void DestroyInstance();
   void OnAfterMove() override;
   void Update() override;
-  // Moves the camera target to a world position (the camera control's; body with the scene
-  // set-up's needs).
-  void LookAt(const float position[3]);
-  // Turns the camera about its target by an angle in radians (the same).
-  void RotateCamera(float angle);
   float m_heading = 0.0f;
 };
 

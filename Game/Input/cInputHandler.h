@@ -102,6 +102,16 @@ public:
   void AddCameraEpicenter(int16_t cellX, int16_t cellY, float magnitude, float duration);
   void EnterFirstPerson();
   void LeaveFirstPerson();
+  void ResetCamera();
+  void LookAt(const float position[3]);
+  void LookAtExact(const float position[3]);
+  void LookAtWithAngles(const float position[3], float heading, float pitch, bool keepHeight);
+  void SlideCamera(bool firstPerson, float x, float y, float z, float heading, float pitch, int32_t duration);
+  void MoveCameraToObject(int32_t id, int32_t duration);
+  void ResetHeading();
+  void RotateBy(float angle);
+  void ZoomMove(float step);
+  void TiltBy(float angle);
 
   // Picking. Screen points are 1024x768 virtual-screen coordinates. Each gives no result
   // (outputs untouched, null) while the map has no cells.
@@ -175,6 +185,9 @@ private:
   bool SegmentAt(int16_t x, int16_t y, LineSegment* out) const;
   // Where the segment crosses z = height; false when it runs parallel to the plane.
   static bool CrossHeight(const LineSegment& segment, float height, float out[3]);
+  // Where the view line through the screen centre meets z = 0; false when it never does.
+  bool CentreOnPlane(float out[3]) const;
+  void StartTransition(int32_t mode, int32_t duration);
   void EndDrag(uint8_t* flag, int16_t anchorX, int16_t anchorY);
 
   uint32_t m_ghostColour = 0;

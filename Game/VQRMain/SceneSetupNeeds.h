@@ -1,8 +1,6 @@
 // What the scene set-up of a loaded level takes from subsystems that are not built yet, under
 // their owners' names. The bodies in SceneSetupNeeds.cpp are minimal stand-ins, each replaced
 // by its owner:
-//   the game camera's look-at and rotation (cGameInputHandler::LookAt, RotateCamera; the
-//   handlers themselves are the input subsystem's);
 //   the engine configuration of the sky (the scattering-sky switch and the sky mesh name).
 #pragma once
 

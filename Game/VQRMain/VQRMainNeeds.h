@@ -150,7 +150,12 @@ struct cFloatingManager {
   // true when a panel takes the mouse.
   bool OnMouse(int16_t x, int16_t y, int32_t button);
   void Update(uint32_t now);
+  // The texture of a slot of the HUD texture table; null for an empty slot (body in
+  // Game/Hud/HudNeeds.cpp).
+  class cVorlTexture* GetTexture(int16_t index);
   bool m_hidden = false;
+  // Set by the first widget that takes the mouse in one pass of the manager.
+  uint8_t m_mouseTaken = 0;
 };
 struct cPopupHelp {
   static void Draw(int x, int y);

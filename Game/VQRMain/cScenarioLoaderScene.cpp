@@ -171,7 +171,7 @@ void cScenarioLoader::SetupCamera() {
   const float dx = centre[0] - city->m_position[0], dy = centre[1] - city->m_position[1];
   if (dx == 0.0f && dy == 0.0f) return;
   const float heading = std::atan2(dy, dx);
-  input->RotateCamera(heading - input->m_heading);
+  input->RotateBy(heading - input->m_heading);
   input->m_heading = heading;
 }
 

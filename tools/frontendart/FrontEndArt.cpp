@@ -111,6 +111,63 @@ std::vector<Picture> pictures() {
   return out;
 }
 
+namespace {
+
+// Stone ground with a faint grid every 32 pixels.
+Rgba Stone(int x, int y) {
+  const uint8_t v = static_cast<uint8_t>(70 + (x * 13 + y * 7) % 9);
+  if (x % 32 == 0 || y % 32 == 0) return Rgba{static_cast<uint8_t>(v - 20), static_cast<uint8_t>(v - 24), 40, 255};
+  return Rgba{v, static_cast<uint8_t>(v - 6), static_cast<uint8_t>(v - 16), 255};
+}
+
+// The tooltip frame: a 118 x 22 block at (400, 843) cut into a 6-pixel gold edge around a dark,
+// half-transparent centre.
+Rgba Skin(int x, int y) {
+  if (x >= 400 && x < 518 && y >= 843 && y < 865) {
+    const bool edge = x < 406 || x >= 512 || y < 849 || y >= 859;
+    return edge ? Rgba{200, 160, 80, 255} : Rgba{20, 16, 12, 200};
+  }
+  return Stone(x, y);
+}
+
+// The move-point flag at (0, 200), 50 x 50: a pole and a red pennant on a clear ground.
+Rgba Buttons(int x, int y) {
+  if (x < 50 && y >= 200 && y < 250) {
+    const int fx = x, fy = y - 200;
+    if (fx >= 10 && fx < 13) return Rgba{90, 60, 30, 255};
+    if (fx >= 13 && fx < 40 && fy < 20 && fx - 13 < 27 - fy / 2) return Rgba{200, 30, 30, 255};
+    return Rgba{0, 0, 0, 0};
+  }
+  return Stone(x, y);
+}
+
+}  // namespace
+
+std::vector<Picture> hudPictures() {
+  std::vector<Picture> out;
+  out.push_back(Draw("VQR Skin1.tga", 1024, 1024, Skin));
+  out.push_back(Draw("VQR Skin2.tga", 1024, 1024, Skin));
+  out.push_back(Draw("FunctionButtons.tga", 256, 256, Buttons));
+  return out;
+}
+
+bool generateHud(const std::string& folder, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    *error = "cannot make " + folder + ": " + ec.message();
+    return false;
+  }
+  for (const Picture& p : hudPictures()) {
+    const std::string name = (std::filesystem::path(folder) / p.file).string();
+    if (!stbi_write_tga(name.c_str(), p.width, p.height, 4, p.rgba.data())) {
+      *error = "cannot write " + name;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool generate(const std::string& folder, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

@@ -24,4 +24,11 @@ std::vector<Picture> pictures();
 // first failure.
 bool generate(const std::string& folder, std::string* error);
 
+// The HUD's texture sheets ("VQR Skin1.tga", "VQR Skin2.tga", "FunctionButtons.tga"), drawn
+// where the HUD cuts its pieces: the tooltip's nine-piece frame and the move-point flag, on a
+// plain stone ground elsewhere so that any other cell shows something.
+std::vector<Picture> hudPictures();
+// Writes them as TGA files into `folder` (created when missing).
+bool generateHud(const std::string& folder, std::string* error);
+
 }  // namespace frontendart

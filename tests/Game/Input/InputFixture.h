@@ -19,6 +19,7 @@
 #include "Game/Map/cUtility.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameSettings.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -47,6 +48,7 @@ protected:
     cInputHandler::SetSegmentSourceForTesting(nullptr);
     cInputHandler::DestroyHandlers();
     cKeyManager::DestroyInstance();
+    cGameSettings::DestroyInstance();
     cGameScenarioData::DestroyInstance();
     cActiveObjectInstanceManager::DestroyInstance();
     cMapSystem::DestroyInstance();

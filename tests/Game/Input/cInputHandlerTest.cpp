@@ -106,34 +106,31 @@ TEST_F(cInputHandlerTest, TheRotateDragTurnsLittleForVerticalMotionAndTheWheelZo
   cInputHandler* h = GameHandler();
   h->OnMouseMove(500, 300);
   h->OnMiddleDown(500, 300);
+  // The drag gives the turn an impulse (times the turn setting, 2 on a first run); the frame turns.
   const struct {
     int16_t dx, dy;
-    const char* turn;  // null: no turn
-  } cases[] = {{10, 0, "-4.50"}, {-10, 15, "1.35"}, {10, 25, "-0.45"}, {5, 31, nullptr}, {20, 20, "-9.00"}};
+    float turn;  // 0: no turn
+  } cases[] = {{10, 0, -9.0f}, {-10, 15, 2.7f}, {10, 25, -0.9f}, {5, 31, 0.0f}, {20, 20, -18.0f}};
   int16_t x = 500, y = 300;
   for (const auto& c : cases) {
-    needs_calls_clear();
+    h->m_turnSpeed = 0.0f;
     x = static_cast<int16_t>(x + c.dx);
     y = static_cast<int16_t>(y + c.dy);
     h->OnMouseMove(x, y);
     EXPECT_EQ(h->m_mouseX, x);
-    if (c.turn) {
-      EXPECT_EQ(Noted(std::string("cInputHandler::Rotate ") + c.turn), 1) << c.dx << "," << c.dy;
-    } else {
-      EXPECT_EQ(Noted("cInputHandler::Rotate"), 0) << c.dx << "," << c.dy;
-    }
+    EXPECT_NEAR(h->m_turnSpeed, c.turn, 1e-5f) << c.dx << "," << c.dy;
   }
   h->OnMiddleUp(x, y);
-  needs_calls_clear();
+  h->m_turnSpeed = 0.0f;
   h->OnMouseMove(0, 0);
-  EXPECT_EQ(Noted("cInputHandler::Rotate"), 0) << "no rotation without the drag";
+  EXPECT_EQ(h->m_turnSpeed, 0.0f) << "no rotation without the drag";
 
   h->OnMouseWheel(1, 2, -1);
+  EXPECT_FLOAT_EQ(h->m_zoomSpeed, 15000.0f);
   h->OnMouseWheel(1, 2, 1);
+  EXPECT_FLOAT_EQ(h->m_zoomSpeed, -15000.0f);
   h->OnMouseWheel(1, 2, 0);
-  EXPECT_EQ(Noted("cInputHandler::Zoom 7500.00"), 1);
-  EXPECT_EQ(Noted("cInputHandler::Zoom -7500.00"), 1);
-  EXPECT_EQ(Noted("cInputHandler::Zoom"), 3);
+  EXPECT_FLOAT_EQ(h->m_zoomSpeed, -12000.0f) << "no impulse: the speed slows";
 }
 
 TEST_F(cInputHandlerTest, CheatKeysNeedTheCheatFlagAndASinglePlayerGame) {
@@ -145,7 +142,7 @@ TEST_F(cInputHandlerTest, CheatKeysNeedTheCheatFlagAndASinglePlayerGame) {
   h->OnKey(KEY_CTRL_V);
   EXPECT_EQ(app->m_debugOverlay, overlay);
   EXPECT_EQ(h->m_firstPersonAllowed, 0);
-  EXPECT_EQ(Noted("cInputHandler::AddCameraEpicenter"), 0);
+  EXPECT_TRUE(h->m_epicentres.empty());
 
   CheatLevel = 3;
   app->m_multiplayerGame = 1;
@@ -160,9 +157,8 @@ TEST_F(cInputHandlerTest, CheatKeysNeedTheCheatFlagAndASinglePlayerGame) {
   h->OnKey(KEY_CTRL_Y);
   EXPECT_EQ(h->m_firstPersonAllowed, 1);
   EXPECT_EQ(Noted("cNotificationPanel::AddMessage Enable First Person Camera"), 1);
-  EXPECT_EQ(Noted("cInputHandler::EnterFirstPerson"), 1);
+  EXPECT_EQ(h->m_cameraMode, CAMERA_INTO_FIRST_PERSON);
   // During a camera transition, or outside a game, the first-person key does nothing.
-  h->m_cameraMode = CAMERA_INTO_FIRST_PERSON;
   h->OnKey(KEY_CTRL_Y);
   EXPECT_EQ(h->m_firstPersonAllowed, 1);
   h->m_cameraMode = CAMERA_FIRST_PERSON;
@@ -172,7 +168,7 @@ TEST_F(cInputHandlerTest, CheatKeysNeedTheCheatFlagAndASinglePlayerGame) {
   SetMode(ORVMain::MODE_GAME);
   h->OnKey(KEY_CTRL_Y);
   EXPECT_EQ(h->m_firstPersonAllowed, 0);
-  EXPECT_EQ(Noted("cInputHandler::LeaveFirstPerson"), 1);
+  EXPECT_EQ(h->m_cameraMode, CAMERA_OUT_OF_FIRST_PERSON);
 }
 
 TEST_F(cInputHandlerTest, TheHudKeyHidesAndShowsTheHudAndTheScreens) {

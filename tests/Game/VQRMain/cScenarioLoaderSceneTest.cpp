@@ -241,11 +241,12 @@ TEST_F(cScenarioLoaderSceneTest, CameraLooksFromTheStartCityTowardsTheMapCentre)
     city->m_position[0] = c.x;
     city->m_position[1] = c.y;
     cGameInputHandler::GetInstance()->m_heading = 0.5f;
-    needs_calls_clear();
+    const float before = cGameInputHandler::GetInstance()->m_camera.heading;
     loader_->SetupCamera();
     EXPECT_TRUE(cGameInputHandler::HasInstance());
-    EXPECT_TRUE(Noted("cGameInputHandler::LookAt")) << c.x;
-    EXPECT_EQ(Noted("cGameInputHandler::RotateCamera"), c.rotates) << c.x;
+    // The camera turns by the change of heading (brought back into one turn).
+    const float turned = std::remainder(cGameInputHandler::GetInstance()->m_camera.heading - before, 6.2831855f);
+    EXPECT_NEAR(turned, c.rotates ? std::remainder(c.heading - 0.5f, 6.2831855f) : 0.0f, 1e-4f) << c.x;
     EXPECT_FLOAT_EQ(cGameInputHandler::GetInstance()->m_heading, c.rotates ? c.heading : 0.5f) << c.x;
   }
   EXPECT_FLOAT_EQ(main_view.camera.target.x, 1500.0f);
@@ -258,9 +259,9 @@ TEST_F(cScenarioLoaderSceneTest, CameraLooksFromTheStartCityTowardsTheMapCentre)
 
   // A start city id out of range keeps the view; the editor gets its own handler.
   scenario->GetGameSide(0)->m_startCity = 100000;
-  needs_calls_clear();
+  cGameInputHandler::GetInstance()->m_heading = 0.5f;
   loader_->SetupCamera();
-  EXPECT_FALSE(Noted("cGameInputHandler::LookAt"));
+  EXPECT_FLOAT_EQ(cGameInputHandler::GetInstance()->m_heading, 0.5f);
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
   loader_->SetupCamera();
   EXPECT_EQ(cInputHandler::GetCurrent(), cEditorInputHandler::GetInstance());

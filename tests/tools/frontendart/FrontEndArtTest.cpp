@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,4 +62,27 @@ TEST(FrontEndArt, WritesThePicturesAsPngAndReportsAFolderItCannotMake) {
   EXPECT_FALSE(frontendart::generate((root / "taken/FrontEnd").string(), &error));
   EXPECT_NE(error.find("taken"), std::string::npos) << error;
   std::filesystem::remove_all(root);
+}
+
+// The HUD's sheets hold the cells the HUD cuts: the tooltip frame's gold edge and dark centre,
+// and the move-point flag on a clear ground; every sheet is a power of two in size.
+TEST(FrontEndArt, TheHudSheetsHoldTheFrameAndFlagCells) {
+  std::map<std::string, frontendart::Picture> drawn;
+  for (frontendart::Picture& p : frontendart::hudPictures()) drawn[p.file] = p;
+  ASSERT_EQ(drawn.size(), 3u);
+  for (const auto& [name, p] : drawn) {
+    EXPECT_TRUE(PowerOfTwo(p.width) && PowerOfTwo(p.height)) << name;
+    EXPECT_EQ(p.rgba.size(), static_cast<size_t>(p.width) * p.height * 4) << name;
+  }
+  const auto pixel = [](const frontendart::Picture& p, int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * p.width + x) * 4;
+    return std::array<int, 4>{p.rgba[at], p.rgba[at + 1], p.rgba[at + 2], p.rgba[at + 3]};
+  };
+  const frontendart::Picture& skin = drawn.at("VQR Skin1.tga");
+  EXPECT_EQ(pixel(skin, 400, 843), (std::array<int, 4>{200, 160, 80, 255}));
+  EXPECT_EQ(pixel(skin, 517, 864), (std::array<int, 4>{200, 160, 80, 255}));
+  EXPECT_EQ(pixel(skin, 450, 852), (std::array<int, 4>{20, 16, 12, 200}));
+  const frontendart::Picture& buttons = drawn.at("FunctionButtons.tga");
+  EXPECT_EQ(pixel(buttons, 45, 245)[3], 0);
+  EXPECT_EQ(pixel(buttons, 11, 220)[3], 255);
 }

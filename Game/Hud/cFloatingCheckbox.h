@@ -1,0 +1,25 @@
+// A button that flips its checked state on each release, with a second set of image lists
+// for the checked state.
+#pragma once
+
+#include "Game/Hud/cFloatingButton.h"
+
+class cFloatingCheckbox : public cFloatingButton {
+public:
+  cFloatingCheckbox(int32_t position, int16_t width, int16_t height, uint8_t checked);
+  ~cFloatingCheckbox() override;
+
+  using cFloatingObject::AddImage;
+  using cFloatingObject::SetImage;
+  void Draw(int32_t offset, const int16_t* clip) override;
+  bool OnMouse(int32_t position, int32_t button) override;
+  void SetImage(const cFloatingImage& image, int32_t flags) override;
+  void AddImage(const cFloatingImage& image, int32_t flags) override;
+  void SetResolution(int16_t resolutionClass) override;
+
+  cFloatingImageList m_checkedImages{30};
+  cFloatingImageList m_checkedHoverImages{30};
+  cFloatingImageList m_checkedPressedImages{30};
+  cFloatingImageList m_checkedDisabledImages{30};
+  uint8_t m_checked;
+};

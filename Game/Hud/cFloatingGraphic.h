@@ -1,0 +1,31 @@
+// A plain image widget: one list of pieces drawn in order, and a hover callback.
+#pragma once
+
+#include "Game/Hud/cFloatingObject.h"
+
+class cFloatingGraphic : public cFloatingObject {
+public:
+  cFloatingGraphic(int32_t position, int16_t width, int16_t height);
+  ~cFloatingGraphic() override;
+
+  using cFloatingObject::AddImage;
+  using cFloatingObject::SetImage;
+  void Draw(int32_t offset, const int16_t* clip) override;
+  bool OnMouse(int32_t position, int32_t button) override;
+  void SetImage(const cFloatingImage& image, int32_t flags) override;
+  void AddImage(const cFloatingImage& image, int32_t flags) override;
+  void SetResolution(int16_t resolutionClass) override;
+  // The record as the only piece; the stored record, or null when the list cannot grow.
+  cFloatingImage* SetImage(const cFloatingImage& image);
+
+  cFloatingImageList m_images{30};
+  FloatingHoverCallback m_hoverCallback = nullptr;
+
+protected:
+  // Converts every record of a list to a new class.
+  void ConvertList(cFloatingImageList& list, int16_t toClass) const;
+  // Replace or append the record (converted from class 2) in a list.
+  void PutImage(cFloatingImageList& list, const cFloatingImage& image, bool replace) const;
+  // Hover only, with the given edge rule: the graphic's and the text's mouse handling.
+  bool HoverOnly(int32_t position, FloatingHoverCallback callback);
+};
