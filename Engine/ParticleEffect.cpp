@@ -59,32 +59,7 @@ void ParticleEffect::place(const D3DVECTOR& base, float h, D3DVECTOR* out) const
 }
 
 void ParticleEffect::setup(ParticleEmitter* source, const D3DVECTOR&, SceneObject* scene_object) {
-  emitter.init();
-  if (!emitter.initialised) return;
-  if (source) {
-    emitter.share_sequences(source);
-    emitter.set_name(source->name);
-    emitter.source_blend = source->source_blend;
-    emitter.dest_blend = source->dest_blend;
-    emitter.system_number = source->system_number;
-  }
-  if (emitter.proxy) return;
-  // The proxy stands for the effect in the scene: a definition made around the emitter's plane,
-  // with a sphere large enough for the particles around it.
-  ActorDef* def = new ActorDef();
-  const float sphere[4] = {0.0f, 0.0f, 0.0f, 200.0f};
-  def->init_from_plane(emitter.plane, sphere);
-  Actor* proxy = new Actor();
-  proxy->def = def;
-  proxy->kind = ACTOR_KIND_PARTICLE;
-  proxy->owner_type = ACTOR_OWNER_EMITTER;
-  proxy->owner = &emitter;
-  proxy->init();
-  if (scene_object) scene_object->attach_actor(proxy);
-  emitter.proxy = proxy;
-  // The definition owns the plane it was made around; the emitter writes into the proxy's own.
-  emitter.plane = proxy->plane;
-  if (emitter.plane) emitter.plane->kind = 6;
+  emitter.instance_of(source, scene_object);
 }
 
 void ParticleEffect::start(SceneObject* scene_object, ParticleEmitter* source, const D3DVECTOR& off,

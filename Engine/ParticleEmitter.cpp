@@ -353,6 +353,35 @@ void ParticleEmitter::init() {
   initialised = 1;
 }
 
+void ParticleEmitter::instance_of(ParticleEmitter* source, SceneObject* scene_object) {
+  init();
+  if (!initialised) return;
+  if (source) {
+    share_sequences(source);
+    set_name(source->name);
+    source_blend = source->source_blend;
+    dest_blend = source->dest_blend;
+    system_number = source->system_number;
+  }
+  if (proxy) return;
+  // The proxy stands for the emitter in the scene: a definition made around its plane,
+  // with a sphere large enough for the particles around it.
+  ActorDef* def = new ActorDef();
+  const float sphere[4] = {0.0f, 0.0f, 0.0f, 200.0f};
+  def->init_from_plane(plane, sphere);
+  Actor* made = new Actor();
+  made->def = def;
+  made->kind = ACTOR_KIND_PARTICLE;
+  made->owner_type = ACTOR_OWNER_EMITTER;
+  made->owner = this;
+  made->init();
+  if (scene_object) scene_object->attach_actor(made);
+  proxy = made;
+  // The definition owns the plane it was made around; the emitter writes into the proxy's own.
+  plane = proxy->plane;
+  if (plane) plane->kind = 6;
+}
+
 void ParticleEmitter::deinit(bool keep_plane) {
   if (!initialised) return;
   particle_lists.clear();

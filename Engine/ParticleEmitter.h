@@ -100,6 +100,10 @@ public:
   // none. Lists made for the previous sequences are dropped and made anew on next need.
   ParticleEmitter* share_sequences(ParticleEmitter* source);
   void set_name(const char* text);
+  // Makes this emitter a playing instance of a compiled template: initialised, playing the
+  // template's sequences with its name and blends, and drawn through a proxy actor (attached to
+  // the scene object when one is given) whose plane the particles are written into.
+  void instance_of(ParticleEmitter* source, SceneObject* scene_object);
   bool start(SceneObject* scene_object);
   bool activate();
   void stop();

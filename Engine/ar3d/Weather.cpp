@@ -1,7 +1,11 @@
 #include "Engine/ar3d/Weather.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
+
+#include "Engine/ParticleEmitter.h"
+#include "Engine/ParticleScriptLibrary.h"
 
 #include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/Math3D.h"
@@ -12,7 +16,6 @@
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/View.h"
-#include "Engine/ar3d/WeatherNeeds.h"
 #include "Engine/ilib/Util.h"
 
 Weather weather;
@@ -27,9 +30,18 @@ void restore_display(const ThunderBolt& b) {
 }
 
 // A script the library lacks leaves its emitter unset: that kind of weather does not show.
+// The emitter plays the library's template through a proxy in no scene object; the weather
+// places and draws it itself.
 ParticleEmitter* set_up(const char* script, int32_t attach_mode) {
-  ParticleEmitter* source = WeatherParticleNeeds::find_script(script);
-  return source ? WeatherParticleNeeds::create(source, attach_mode) : nullptr;
+  ParticleEmitter* source = ParticleScriptLibrary::emitter(ParticleScriptLibrary::find(script));
+  if (!source) return nullptr;
+  std::unique_ptr<ParticleEmitter> made(new (std::nothrow) ParticleEmitter());
+  if (!made) return nullptr;
+  made->instance_of(source, nullptr);
+  if (!made->proxy) return nullptr;
+  made->started = 1;
+  made->attach_mode = static_cast<uint8_t>(attach_mode);
+  return made.release();
 }
 
 }  // namespace
@@ -61,19 +73,19 @@ void Weather::start() {
 
 void Weather::stop(int kind) {
   if (kind == 0 || kind == 1) {
-    if (rain) WeatherParticleNeeds::reset_particles(rain);
-    if (ripple) WeatherParticleNeeds::reset_particles(ripple);
+    if (rain) rain->reset_particles();
+    if (ripple) ripple->reset_particles();
   }
-  if ((kind == 0 || kind == 2) && snow) WeatherParticleNeeds::reset_particles(snow);
+  if ((kind == 0 || kind == 2) && snow) snow->reset_particles();
 }
 
 int32_t Weather::live_particles(int kind) const {
   if (kind == 1) {
-    if (rain) return WeatherParticleNeeds::live_particle_count(rain);
-    if (ripple) return WeatherParticleNeeds::live_particle_count(ripple);
+    if (rain) return rain->live_particle_count();
+    if (ripple) return ripple->live_particle_count();
     return 0;
   }
-  if (kind == 2 && snow) return WeatherParticleNeeds::live_particle_count(snow);
+  if (kind == 2 && snow) return snow->live_particle_count();
   return 0;
 }
 
@@ -83,7 +95,8 @@ void Weather::release(int keep_plane) {
   if (active) {
     stop(0);
     for (ParticleEmitter** e : {&rain, &snow, &ripple}) {
-      if (*e) WeatherParticleNeeds::destroy(*e, keep_plane);
+      if (*e) (*e)->deinit(keep_plane != 0);
+      delete *e;
       *e = nullptr;
     }
     state[0] = state[1] = state[2] = 0;

@@ -11,6 +11,8 @@
 #include <memory>
 #include <set>
 
+#include "Engine/ParticleEmitter.h"
+#include "Engine/ParticleScriptLibrary.h"
 #include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/LightGlow.h"
@@ -27,6 +29,7 @@
 #include "Engine/ar3d/WaterZones.h"
 #include "Engine/ar3d/Weather.h"
 #include "Engine/ilib/Util.h"
+#include "TempFolder.h"
 #include "TextureFixture.h"
 
 namespace {
@@ -316,6 +319,25 @@ TEST_F(EnvironmentTest, WithoutItsScriptsTheWeatherStartsWithNoEmitters) {
   weather.stop(1);
   weather.release(0);
   EXPECT_EQ(weather.active, 0);
+}
+
+TEST_F(EnvironmentTest, TheWeatherPlaysTheLibrarysScriptsAndReleasesThem) {
+  TempFolder dir;
+  const std::string path = dir.file("rain.txt");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("ParticleSystem \"r\" 1.00 { EventSequence \"a\" { Lifetime = 1 EmitRate = 10 NumParticles = 5 } }", f);
+  std::fclose(f);
+  ASSERT_TRUE(ParticleScriptLibrary::add_file(path.c_str(), "rain.txt"));
+  weather.start();
+  ASSERT_NE(weather.rain, nullptr);
+  EXPECT_EQ(weather.snow, nullptr) << "no snow script: no snow";
+  EXPECT_NE(weather.rain->proxy, nullptr);
+  EXPECT_EQ(weather.rain->started, 1);
+  EXPECT_EQ(weather.rain->system_number, ParticleScriptLibrary::emitter(1)->system_number);
+  weather.release(0);
+  EXPECT_EQ(weather.rain, nullptr);
+  ParticleScriptLibrary::release();
 }
 
 TEST_F(EnvironmentTest, NearbyWaterHeightsShareAReflection) {
