@@ -17,11 +17,6 @@
 
 namespace {
 
-bool called(const char* name) {
-  const std::vector<std::string> calls = neighbour_calls();
-  return std::find(calls.begin(), calls.end(), name) != calls.end();
-}
-
 // What a shut-down gives back, as the layers above and the device see it: the window gone,
 // the device and every surface, buffer and palette on it released, nothing left to draw on.
 // The caller holds one extra reference on `device`, which this gives back.

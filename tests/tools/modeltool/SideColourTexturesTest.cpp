@@ -38,11 +38,13 @@ TEST(SideColourTextures, EveryBuildingModelGetsNineTexturesInItsSidesColours) {
   for (const modeltool::ModelEntry& model : modeltool::demo_models()) buildings += modeltool::is_building_model(model);
   EXPECT_GT(buildings, 20);
   EXPECT_GT(models.size(), static_cast<size_t>(buildings)) << "units and staged buildings have sets too";
-  for (const modeltool::ModelEntry& model : modeltool::demo_models())
-    if (!modeltool::is_building_model(model))
+  for (const modeltool::ModelEntry& model : modeltool::demo_models()) {
+    if (!modeltool::is_building_model(model)) {
       EXPECT_FALSE(fs::exists(fs::path(folder.Path()) / "Assets" / modeltool::kSideColourFolder /
                               (modeltool::side_colour_texture_name(model.name, 0) + ".png")))
           << model.name;
+    }
+  }
 
   // The cloth of each texture is its side's colour, and no two sides share one.
   std::set<std::string> seen;
