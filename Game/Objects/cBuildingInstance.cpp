@@ -15,12 +15,13 @@
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
 
-int32_t GameNow();
-
 namespace {
+
+int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
 
 int32_t RunMode() { return ORVMain::GetInstance()->m_runMode; }
 bool InGame() {
@@ -143,7 +144,14 @@ cBuildingInstance::~cBuildingInstance() {
     BuildingNeeds::StopConstructionEffect(m_constructionEffect);
     m_constructionEffect = nullptr;
   }
-  if (cBuildingInstance* parent = BuildingById(m_parent)) parent->DetachBuilding(m_id);
+  // The table may have emptied this building's slot already, so the parent's list is edited here.
+  if (cBuildingInstance* parent = BuildingById(m_parent)) {
+    const auto at = std::find(parent->m_attached.begin(), parent->m_attached.end(), m_id);
+    if (at != parent->m_attached.end()) {
+      parent->m_attached.erase(at);
+      --parent->m_attachedCount;
+    }
+  }
   for (InstanceId id : m_attached)
     if (cBuildingInstance* child = BuildingById(id)) child->m_parent = kNoInstance;
   if (m_loopSound >= 0) BuildingNeeds::StopLoopSound(m_loopSound);
@@ -442,7 +450,7 @@ bool cBuildingInstance::Load(cFile& stream, int32_t version) {
     if (garrisonGroup >= 0 && !UnitGroupManager::LoadGroup(stream, garrisonGroup, version)) return false;
     heading = r.F32();
   }
-  if (!r.Ok() || !m_display) return false;
+  if (!r.Ok()) return false;
 
   cResourceAmounts stock = m_stock;
   int32_t disposition[8] = {};
@@ -560,7 +568,9 @@ bool cBuildingInstance::Load(cFile& stream, int32_t version) {
   m_rallyLines.clear();
   m_spawnHold = spawnHold;
   m_garrisonBonus = garrisonBonus;
-  m_placeAfterAttach = m_gridPos.x >= 0 && m_gridPos.y >= 0;
+  // Without a look or a type the building cannot be placed: it keeps its stored cell, as the
+  // table keeps objects of unknown displays whole.
+  m_placeAfterAttach = m_gridPos.x >= 0 && m_gridPos.y >= 0 && m_display && m_type;
   return true;
 }
 
@@ -629,7 +639,7 @@ bool cBuildingInstance::BuildFootprint(cMapBlocker* mask, int32_t* areaRadius) c
   cBuildingDisplay* display = dynamic_cast<cBuildingDisplay*>(m_display);
   if (!display) return false;
   *mask = cMapBlocker(display->m_footprint, m_heading, m_scale);
-  *areaRadius = display->GetBlockingRadius();
+  *areaRadius = display->m_radiusB > 0 ? display->m_radiusB : display->GetBlockingRadius();
   return true;
 }
 

@@ -96,8 +96,8 @@ public:
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;
   void Save(cFile& stream, int32_t version) override;
-  // False when the display is missing, the active block fails or a stored parent is missing;
-  // m_loadRefused then tells whether the record was still read to its end.
+  // False when the active block or the building block is damaged, or a stored parent is
+  // missing; m_loadRefused then tells that the record was still read to its end.
   bool Load(cFile& stream, int32_t version) override;
   bool PlaceAt(int16_t x, int16_t y) override;
   void RemoveFromMap() override;
