@@ -336,13 +336,16 @@ void cBuildingInstance::Save(cFile& stream, int32_t version) {
   w.I32(m_kind);
   w.I16(m_garrisonCount);
   w.I32(m_garrisonGroup);
-  w.U8(m_collapseDone);
-  w.U8(m_collapsing);
-  w.U8(m_collapseHold);
-  w.F32(m_sinkDepth);
-  w.I32(m_collapseStart);
-  w.I32(m_collapseEnd);
-  w.I32(m_wreckTime);
+  // Older versions are written as they are read, so a block of any version reads back whole.
+  if (version > 5) {
+    w.U8(m_collapseDone);
+    w.U8(m_collapsing);
+    w.U8(m_collapseHold);
+    w.F32(m_sinkDepth);
+    w.I32(m_collapseStart);
+    w.I32(m_collapseEnd);
+    w.I32(m_wreckTime);
+  }
   m_scripts.Save(stream, version);
   if (savedGame) {
     w.I16(m_garrisonLoad);
@@ -360,25 +363,38 @@ void cBuildingInstance::Save(cFile& stream, int32_t version) {
     for (int32_t v : m_disposition) w.I32(v);
     m_production.Save(stream, version);
   }
-  w.I32(m_actionCooldown);
-  for (auto& pair : m_sideCooldowns)
-    for (int32_t v : pair) w.I32(v);
-  for (int32_t v : m_succubiInside) w.I32(v);
-  w.U8(m_campRecord ? 1 : 0);
-  if (m_campRecord && version > 34) {
-    for (uint8_t v : m_campRecord->captured) w.U8(v);
-    for (int32_t v : m_campRecord->countdown) w.I32(v);
+  if (version > 26) {
+    w.I32(m_actionCooldown);
+    for (auto& pair : m_sideCooldowns)
+      for (int32_t v : pair) w.I32(v);
   }
-  for (int16_t v : m_damageBySide) w.I16(v);
-  for (int32_t v : m_lastHitBySide) w.I32(v);
-  w.U8(m_canUpgrade);
-  w.U8(m_repairable);
-  w.I16(static_cast<int16_t>(m_localTechs.size()));
-  for (const LocalTech& tech : m_localTechs) w.I32(tech.techId);
-  w.I16(static_cast<int16_t>(m_rallyPoints.size()));
-  for (const GridPos& p : m_rallyPoints) {
-    w.I16(p.x);
-    w.I16(p.y);
+  if (version > 28)
+    for (int32_t v : m_succubiInside) w.I32(v);
+  if (version > 34) {
+    w.U8(m_campRecord ? 1 : 0);
+    if (m_campRecord) {
+      for (uint8_t v : m_campRecord->captured) w.U8(v);
+      for (int32_t v : m_campRecord->countdown) w.I32(v);
+    }
+  }
+  if (version > 36) {
+    for (int16_t v : m_damageBySide) w.I16(v);
+    for (int32_t v : m_lastHitBySide) w.I32(v);
+  }
+  if (version > 43) w.U8(m_canUpgrade);
+  // The flag these versions kept here is in the active block now.
+  if (version >= 48 && version <= 87) w.U8(0);
+  if (version > 51) w.U8(m_repairable);
+  if (version > 69) {
+    w.I16(static_cast<int16_t>(m_localTechs.size()));
+    for (const LocalTech& tech : m_localTechs) w.I32(tech.techId);
+  }
+  if (version > 73) {
+    w.I16(static_cast<int16_t>(m_rallyPoints.size()));
+    for (const GridPos& p : m_rallyPoints) {
+      w.I16(p.x);
+      w.I16(p.y);
+    }
   }
   if (version > 76) w.I16(m_spawnHold);
   if (version > 83) w.I16(m_garrisonBonus);
