@@ -1,6 +1,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 
 #include "Game/GameData/cMapObjectActive.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "ObjectsFixture.h"
 
 namespace {
@@ -222,6 +223,27 @@ TEST_F(BuildingTest, ATruncatedBlockIsRefusedWithoutDroppingTheSection) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(copy->m_loadRefused, 0) << "a damaged stream is no refused record";
   }
+}
+
+// The damage loop is heard by the local player: the fog is asked with his bit pair, not a side number.
+TEST_F(BuildingTest, TheLoopSoundAsksTheFogWithTheLocalPlayersMask) {
+  cBuildingInstance* lair = Lair(1, 1);
+  ASSERT_NE(lair, nullptr);
+  cGameScenarioData::GetInstance()->m_localSide = 2;
+  static uint32_t s_mask;
+  s_mask = 0;
+  cMapObjectInstance::s_cellVisibility = [](GridPos, uint32_t mask) {
+    s_mask = mask;
+    return 0;
+  };
+  g_BuildingNeeds.startLoopSound = [](cBuildingInstance*, int32_t variant) -> int16_t { return variant == 3 ? 5 : -1; };
+  lair->m_lightDamageShown = 1;
+  Table()->m_previousTickTime = 0;
+  lair->Update(16, 16);
+  cMapObjectInstance::s_cellVisibility = &GlobalVisibilityMap::GetVisibility;
+  EXPECT_EQ(s_mask, 3u << 4);
+  EXPECT_EQ(lair->m_loopSound, 5);
+  EXPECT_EQ(lair->m_loopSoundKind, 3);
 }
 
 // A building whose parent is missing is dropped alone: the section reads on and says so.
