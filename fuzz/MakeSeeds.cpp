@@ -753,7 +753,19 @@ void instance_sections() {
   // Named objects, so the name's length and characters are in the seeds.
   table->GetObject(10 + BK_LAIR)->m_name = "Lair of the seed";
   table->GetObject(30)->m_name = "A chest whose name is longer than any kept";
-  for (int v : {38, 49, 66, 88, 91}) {
+  // Building records with their lists and the capture record filled.
+  cBuildingInstance* village = dynamic_cast<cBuildingInstance*>(table->GetObject(10 + BK_VILLAGE));
+  village->m_campRecord.reset(new CampRecord());
+  village->m_campRecord->countdown[2] = 5000;
+  village->AddRallyPoint(GridPos(4, 5));
+  village->AddRallyPoint(GridPos(6, 7));
+  village->m_spawnHold = 2;
+  village->m_garrisonBonus = 3;
+  LocalTech tech;
+  tech.techId = 7;
+  village->m_localTechs.push_back(tech);
+  dynamic_cast<cBuildingInstance*>(table->GetObject(10 + BK_SITE))->m_parent = 10 + BK_CITY;
+  for (int v : {38, 49, 66, 80, 88, 91}) {
     cMemoryFile stream;
     stream.Open("seed", kFileWrite);
     if (!table->Save(stream, v)) fail("instance section not written");

@@ -63,6 +63,9 @@ public:
   // Whether a building of this type fits with its centre at (x, y); a negative scale stands for
   // the display's own. noFeatures also refuses scenery under the footprint.
   bool canPlaceBuilding(int16_t x, int16_t y, float scale, float angle, bool noFeatures) const;
+  // The upgrade rules the side (0..7) may use; empty, or null, for another side.
+  std::vector<const cUpgradeRule*> GetUpgradeRules(int16_t side) const;
+  const cUpgradeRule* GetUpgradeRule(int16_t side, int16_t index) const;
 
   cBuildingValues m_values;
   cProductionLists m_production;

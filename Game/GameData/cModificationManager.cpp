@@ -266,7 +266,7 @@ int32_t cModificationManager::RootBuilding(int32_t id) {
   if (!object) return -1;
   for (int step = 0; step < kMaxChain; ++step) {
     const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
-    cMapObjectActiveInstance* parent = building && building->m_parentId != -1 ? Object(building->m_parentId) : nullptr;
+    cMapObjectActiveInstance* parent = building && building->m_parent != -1 ? Object(building->m_parent) : nullptr;
     if (!parent) break;
     object = parent;
   }
@@ -300,7 +300,7 @@ void cModificationManager::Apply(const std::shared_ptr<LiveModification>& record
       cMapObjectActiveInstance* root = Object(RootBuilding(rec->targetId));
       touch(root);
       if (const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(root))
-        for (int32_t id : building->m_attachedIds) touch(Object(id));
+        for (int32_t id : building->m_attached) touch(Object(id));
     } else if (rec->targetKind == MOD_TARGET_OBJECT && rec->targetId != -1) {
       // Taken back from whatever object holds it, so that no army keeps a deleted record.
       touch(Object(rec->targetId));
@@ -374,7 +374,7 @@ void cModificationManager::ApplyToObject(cMapObjectActiveInstance* object) {
           const int32_t rootId = RootBuilding(rec->targetId);
           bool inGroup = object->m_id == rootId;
           if (const cBuildingInstance* root = dynamic_cast<const cBuildingInstance*>(Object(rootId)))
-            for (int32_t id : root->m_attachedIds) inGroup = inGroup || id == object->m_id;
+            for (int32_t id : root->m_attached) inGroup = inGroup || id == object->m_id;
           if (inGroup) object->AddModification(rec);
         }
       }

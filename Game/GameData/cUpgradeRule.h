@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Game/GameData/cResourceAmounts.h"
 
@@ -34,3 +35,22 @@ struct cUpgradeRule {
   int16_t chapter;
   int16_t episode;
 };
+
+class cBuilding;
+
+// What a side brings to the choice of its rules: its race, its civilisation-or-realm index and
+// the lair upgrades its research unlocked.
+struct UpgradeRuleSide {
+  int32_t race = 0;
+  int16_t civOrRealm = 0;
+  const std::vector<int32_t>* unlocked = nullptr;
+  // For a portal type: whether the registry lets the side have that type.
+  bool portalAvailable = true;
+};
+
+// The rules of the type the side may use, in list order: its civilisation's or realm's own
+// rules when any pass, else the generic ones; a rule repeating the single target of the rule
+// kept just before it is dropped.
+std::vector<const cUpgradeRule*> SelectUpgradeRules(const cBuilding& type, const UpgradeRuleSide& side);
+// The rule at that index when the side may use it; null otherwise.
+const cUpgradeRule* SelectUpgradeRule(const cBuilding& type, const UpgradeRuleSide& side, int16_t index);

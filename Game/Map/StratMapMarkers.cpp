@@ -165,7 +165,7 @@ void StratMap::DrawBuildings(StratMapLayer* layer) {
     const GridPos cell = building->m_gridPos;
     if (!HasCell(cell)) continue;
     int shape;
-    switch (building->m_buildingKind) {
+    switch (building->m_kind) {
       case BK_LAIR: shape = 1; break;
       case BK_CITY: shape = 0; break;
       case BK_VILLAGE: shape = IsCampVillage(building) ? 3 : 2; break;

@@ -22,7 +22,6 @@ void cMapObjectActiveInstance::Draw(int32_t realTime) {
   if (g_ObjectsNeeds.draw) g_ObjectsNeeds.draw(this, realTime);
 }
 void cArmyInstance::Update(int32_t g, int32_t r) { cMapObjectActiveInstance::Update(g, r); }
-void cBuildingInstance::Update(int32_t g, int32_t r) { cMapObjectActiveInstance::Update(g, r); }
 void cChestInstance::Update(int32_t g, int32_t r) { cMapObjectActiveInstance::Update(g, r); }
 
 // The army will fill these.
@@ -36,17 +35,6 @@ bool cArmyInstance::PlaceAtCell(GridPos cell, int flag) {
   needs_call("cArmyInstance::PlaceAtCell %d %d %d %d", m_id, cell.x, cell.y, flag);
   return false;
 }
-
-// The buildings and their production queues will fill these.
-cBuildingInstance::cBuildingInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
-                                     int32_t buildingKind, uint8_t built)
-    : cMapObjectActiveInstance(id, side, typeId, KIND_BUILDING), m_buildingKind(buildingKind), m_built(built) {
-  m_stats = stats;
-}
-bool cBuildingInstance::GetFirstQueuedUnit(int16_t* typeId) const {
-  return g_ObjectsNeeds.firstQueuedUnit ? g_ObjectsNeeds.firstQueuedUnit(this, typeId) : false;
-}
-void cBuildingInstance::SetupSideAttitudes() { needs_call("cBuildingInstance::SetupSideAttitudes %d", m_id); }
 
 // The chest will fill this.
 cChestInstance::cChestInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t tier)

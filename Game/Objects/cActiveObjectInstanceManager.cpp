@@ -177,7 +177,7 @@ T* cActiveObjectInstanceManager::CreateBuilding(int16_t typeId, int16_t side, ui
   const cBuilding* type = dynamic_cast<const cBuilding*>(TypeById(typeId));
   T* object = new (std::nothrow) T();
   // A type of another kind would give the object records it cannot read.
-  if (!type || !object || type->m_buildingKind != object->m_buildingKind) {
+  if (!type || !object || type->m_buildingKind != object->m_kind) {
     delete object;
     return nullptr;
   }
@@ -402,7 +402,7 @@ void cActiveObjectInstanceManager::Update(int32_t g, int32_t r) {
       const cMapObjectActiveInstance* object = m_table[id];
       if (!object) continue;
       const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
-      if (building && building->m_buildingKind == BK_STRATEGIC_POINT) m_strategicPointIds.push_back(id);
+      if (building && building->m_kind == BK_STRATEGIC_POINT) m_strategicPointIds.push_back(id);
       if (object->m_activeKind == KIND_ARMY && (object->m_stats.m_class & 0xFF) == 6) m_class6ArmyIds.push_back(id);
     }
     m_keyListsBuilt = 1;
@@ -521,7 +521,7 @@ void cActiveObjectInstanceManager::RemoveClass6Army(InstanceId id) {
 void cActiveObjectInstanceManager::SetupNeutralBuildings() {
   for (InstanceId id = 0; id <= m_highestId; ++id) {
     cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(m_table[id]);
-    if (building && building->m_side == 8) building->SetupSideAttitudes();
+    if (building && building->m_side == 8) building->RollAttitudes();
   }
 }
 
@@ -541,7 +541,7 @@ bool cActiveObjectInstanceManager::Save(cFile& stream, int32_t version) {
       const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(o);
       const bool member = kind == kChestGroup
                               ? o->m_activeKind == KIND_CHEST
-                              : o->m_activeKind == KIND_BUILDING && building && building->m_buildingKind == kind;
+                              : o->m_activeKind == KIND_BUILDING && building && building->m_kind == kind;
       if (!member) continue;
       w.I32(id);
       if (w.Ok()) o->Save(stream, version);
@@ -558,6 +558,7 @@ bool cActiveObjectInstanceManager::Save(cFile& stream, int32_t version) {
 }
 
 bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
+  m_droppedOnLoad = 0;
   m_lastIncomeStep = -1;
   m_thinkThreshold = 0;
   std::vector<InstanceId> loaded;
@@ -580,7 +581,17 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
                                              : CreateBlankBuilding(kind, id);
       if (!object) return fail(offset);
       loaded.push_back(id);
-      if (!object->Load(stream, version)) return fail(offset);
+      if (!object->Load(stream, version)) {
+        // A building refused after its whole record was read (its parent is missing) is
+        // dropped alone; the section reads on from the next record.
+        const cBuildingInstance* refused = dynamic_cast<const cBuildingInstance*>(object);
+        if (!refused || !refused->m_loadRefused) return fail(offset);
+        StartupLogLine("WARNING: building %d at offset %d was not loaded. (dropped)...\n", id, offset);
+        loaded.pop_back();
+        DeleteObject(id);
+        ++m_droppedOnLoad;
+        continue;
+      }
       if (kind != kChestGroup) cModificationManager::GetInstance()->ApplyToObject(object);
       object->AttachActors();
     }

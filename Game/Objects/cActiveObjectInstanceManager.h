@@ -104,6 +104,8 @@ public:
   uint8_t m_incomeStepFlag = 0;
   int32_t m_highestId = 0;
   int32_t m_previousTickTime = -1;
+  // Records the last Load read whole but dropped (a building whose parent was missing).
+  int32_t m_droppedOnLoad = 0;
   int16_t m_populationCount[kSideCount];
   int16_t m_liveArmyCount[kSideCount];
   int16_t m_upkeepTotal[kSideCount];

@@ -142,7 +142,7 @@ bool InGame() {
 bool InRunningGame() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_runMode == ORVMain::MODE_GAME; }
 bool IsCityOrVillage(const cMapObjectActiveInstance* object) {
   const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
-  return building && (building->m_buildingKind == BK_CITY || building->m_buildingKind == BK_VILLAGE);
+  return building && (building->m_kind == BK_CITY || building->m_kind == BK_VILLAGE);
 }
 }  // namespace
 
@@ -985,7 +985,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
     s.m_life = fAmount > s.m_life ? 0.0f : s.m_life - fAmount;
   }
   const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(this);
-  const bool demonStone = building && building->m_buildingKind == BK_DEMONSTONE;
+  const bool demonStone = building && building->m_kind == BK_DEMONSTONE;
   if (amount > 0 && showNumber && m_actor && m_actor->shown && !demonStone)
     AddDamageNumber(this, static_cast<int16_t>(amount), 1500.0f);
   if (cGameSettings::GetInstance()->m_blood && m_type) {
@@ -1252,7 +1252,7 @@ int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
   if (angle < 0.0f) angle += 360.0f;
   if (!IsLocallyControlled()) return 0;
   const cBuildingInstance* stone = dynamic_cast<const cBuildingInstance*>(target);
-  if (stone && stone->m_buildingKind == BK_DEMONSTONE && DemonStoneRefuses(target, this)) {
+  if (stone && stone->m_kind == BK_DEMONSTONE && DemonStoneRefuses(target, this)) {
     SetAction(ACTION_IDLE, -1, -1, nullptr);
     return 0;
   }
@@ -1264,7 +1264,7 @@ int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
 
 void cMapObjectActiveInstance::PlayIdleAnimation() {
   const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(this);
-  if (building && (!building->m_built || !m_alive)) return PlayAnimation(ACTION_IDLE, nullptr);
+  if (building && (!building->m_complete || !m_alive)) return PlayAnimation(ACTION_IDLE, nullptr);
   cDice* dice = cDice::GetInstance();
   const int32_t r = dice ? dice->RollDie(100) : 100;
   const int32_t action = r <= 9 ? ACTION_IDLE_C : (r <= 29 ? ACTION_IDLE_B : ACTION_IDLE);

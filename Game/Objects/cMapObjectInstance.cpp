@@ -202,7 +202,7 @@ void cMapObjectInstance::UpdateVisibility(bool keep) {
     if (active->m_activeKind == KIND_ARMY) kind = VC_ARMY;
     if (active->m_activeKind == KIND_BUILDING) {
       const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(active);
-      if (building && building->m_buildingKind == BK_DEMONSTONE) kind = VC_DEMONSTONE;
+      if (building && building->m_kind == BK_DEMONSTONE) kind = VC_DEMONSTONE;
     }
   }
 

@@ -72,7 +72,7 @@ TEST_F(InstanceSectionTest, TheSectionRoundTripsAndRestoresTheCursors) {
   EXPECT_EQ(table->m_lastIncomeStep, -1);
   auto* lair = dynamic_cast<cBuildingInstance*>(table->GetObject(12));
   ASSERT_NE(lair, nullptr);
-  EXPECT_EQ(lair->m_buildingKind, BK_LAIR);
+  EXPECT_EQ(lair->m_kind, BK_LAIR);
   EXPECT_EQ(lair->m_side, 3);
   EXPECT_EQ(lair->m_stats.m_life, 22.0f);
   EXPECT_EQ(table->AllocateId(0), 77) << "allocation goes on where the saved game stopped";

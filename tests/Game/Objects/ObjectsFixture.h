@@ -27,12 +27,14 @@ protected:
     GameDataLoadFixture::SetUp();
     DestroyObjects();
     g_ObjectsNeeds = ObjectsNeeds();
+    g_BuildingNeeds = BuildingNeedsHooks();
     ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
     ORVMain::GetInstance()->m_multiplayerGame = 0;
   }
   void TearDown() override {
     DestroyObjects();
     g_ObjectsNeeds = ObjectsNeeds();
+    g_BuildingNeeds = BuildingNeedsHooks();
     cGameScenarioData::DestroyInstance();
     cDirectPlayPeer::DestroyInstance();
     ORVMain::DestroyInstance();

@@ -72,7 +72,7 @@ TEST_F(InstanceTableTest, EveryKindIsCreatedFromTheDemoGameData) {
       case BK_STRATEGIC_POINT: made = table->CreateStrategicPoint(k.type, 2, 1); break;
     }
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->m_buildingKind, k.buildingKind);
+    EXPECT_EQ(made->m_kind, k.buildingKind);
     EXPECT_EQ(made->m_activeKind, KIND_BUILDING);
     EXPECT_EQ(table->GetObject(made->m_id), made);
     EXPECT_EQ(table->m_highestId, made->m_id);
@@ -213,7 +213,7 @@ TEST_F(InstanceTableTest, SideCountsCountLiveArmiesTheirUpkeepAndSaturate) {
   EXPECT_EQ(table->CountBuildingsOfSide(2), 1) << "dead buildings count";
   EXPECT_EQ(table->GetArmyCount(3), 0);
 
-  g_ObjectsNeeds.firstQueuedUnit = [](const cBuildingInstance*, int16_t* type) {
+  g_BuildingNeeds.firstQueuedUnit = [](const cBuildingInstance*, int16_t* type) {
     *type = 1;
     return true;
   };

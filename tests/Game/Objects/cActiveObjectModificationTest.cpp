@@ -214,8 +214,8 @@ TEST_F(ModificationTest, ALocalRecordReachesTheRootBuildingAndWhatIsAttachedToIt
   cLairInstance* wing = Table()->CreateLair(2000, 1, 1);
   cLairInstance* other = Table()->CreateLair(2000, 1, 1);
   ASSERT_TRUE(root && wing && other);
-  wing->m_parentId = root->m_id;
-  root->m_attachedIds.push_back(wing->m_id);
+  wing->m_parent = root->m_id;
+  root->m_attached.push_back(wing->m_id);
   // The buildings answer for their own group; the stand-in kind does not yet, so the test does.
   LiveModification* record = Mods()->AddLiveModification(0, MOD_ACTIVE, wing->m_id, MOD_TARGET_BUILDING_GROUP, 1);
   EXPECT_EQ(root->m_statModCount, 1);
@@ -223,7 +223,7 @@ TEST_F(ModificationTest, ALocalRecordReachesTheRootBuildingAndWhatIsAttachedToIt
   EXPECT_EQ(other->m_statModCount, 0);
   // A building that joins the group later gets it through the manager.
   cLairInstance* late = Table()->CreateLair(2000, 1, 1);
-  root->m_attachedIds.push_back(late->m_id);
+  root->m_attached.push_back(late->m_id);
   Mods()->ApplyToObject(late);
   Mods()->ApplyToObject(other);
   EXPECT_EQ(late->m_statModCount, 1);

@@ -1,0 +1,89 @@
+#include "Game/Objects/BuildingNeeds.h"
+
+#include "Game/GameData/StreamFields.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/VQRMain/NeedsTrace.h"
+
+BuildingNeedsHooks g_BuildingNeeds;
+
+// The level loader will fill this with its saved-game flag.
+bool BuildingNeeds::IsSavedGame() { return g_BuildingNeeds.isSavedGame ? g_BuildingNeeds.isSavedGame() : false; }
+
+// The production queue will fill these with its items and their record.
+void cProductionInfo::Step(int32_t) {}
+void cProductionInfo::CancelAll() { m_itemCount = 0; }
+bool cProductionInfo::Save(cFile& stream, int32_t) const {
+  cFieldWriter w(stream);
+  w.I16(m_itemCount);
+  return w.Ok();
+}
+bool cProductionInfo::Load(cFile& stream, int32_t) {
+  cFieldReader r(stream);
+  const int16_t count = r.I16();
+  if (!r.Ok() || count != 0) return false;
+  m_itemCount = 0;
+  return true;
+}
+
+// The computer player will fill these.
+void cBuildingAI::Step(int32_t) {}
+void cBuildingAI::OnPlaced(cBuildingInstance* b) { needs_call("cBuildingAI::OnPlaced %d", b ? b->m_id : -1); }
+void cBuildingAI::OnRemoved(cBuildingInstance* b) { needs_call("cBuildingAI::OnRemoved %d", b ? b->m_id : -1); }
+
+// The unit groups will fill these.
+bool UnitGroupManager::SaveGroup(cFile&, int32_t groupId, int32_t version) {
+  needs_call("UnitGroupManager::SaveGroup %d %d", groupId, version);
+  return false;
+}
+bool UnitGroupManager::LoadGroup(cFile&, int32_t groupId, int32_t version) {
+  needs_call("UnitGroupManager::LoadGroup %d %d", groupId, version);
+  return false;
+}
+
+// The HUD will draw these lines.
+void cAnimatedLine::SetEnds(const float start[3], const float end[3]) {
+  for (int i = 0; i < 3; ++i) {
+    m_start[i] = start[i];
+    m_end[i] = end[i];
+  }
+}
+
+// The sound manager, the particle effects, the script host and the notices will fill these.
+int16_t BuildingNeeds::StartLoopSound(cBuildingInstance* b, int32_t variant) {
+  needs_call("BuildingNeeds::StartLoopSound %d %d", b ? b->m_id : -1, variant);
+  return g_BuildingNeeds.startLoopSound ? g_BuildingNeeds.startLoopSound(b, variant) : -1;
+}
+void BuildingNeeds::RefreshLoopSound(int16_t handle) { needs_call("BuildingNeeds::RefreshLoopSound %d", handle); }
+void BuildingNeeds::StopLoopSound(int16_t handle) { needs_call("BuildingNeeds::StopLoopSound %d", handle); }
+ParticleEffect* BuildingNeeds::CreateConstructionEffect(const float[3], float area) {
+  needs_call("BuildingNeeds::CreateConstructionEffect %g", area);
+  return nullptr;
+}
+void BuildingNeeds::StopConstructionEffect(ParticleEffect*) {}
+bool BuildingNeeds::RunScript(const char* function, int32_t a, int32_t b, int32_t c, int argc) {
+  needs_call("BuildingNeeds::RunScript %s %d %d %d %d", function ? function : "", a, b, c, argc);
+  return false;
+}
+void BuildingNeeds::ShowConstructionComplete(cBuildingInstance* b) {
+  needs_call("BuildingNeeds::ShowConstructionComplete %d", b ? b->m_id : -1);
+}
+
+// The environment settings and the map's shadow and grass owners will fill these.
+bool BuildingNeeds::GetSun(float* angle, float* elevation) {
+  return g_BuildingNeeds.getSun ? g_BuildingNeeds.getSun(angle, elevation) : false;
+}
+void BuildingNeeds::RecomputeShadows(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+  needs_call("BuildingNeeds::RecomputeShadows %d %d %d %d", x0, y0, x1, y1);
+}
+void BuildingNeeds::RefreshGrass(GridPos) {}
+
+// The tech list and the spell manager will fill this.
+const char* BuildingNeeds::ProductionItemName(int kind, int32_t id) {
+  needs_call("BuildingNeeds::ProductionItemName %d %d", kind, id);
+  return nullptr;
+}
+// The production queue and the neutral buildings' own production will fill these.
+bool BuildingNeeds::FirstQueuedUnit(const cBuildingInstance* b, int16_t* typeId) {
+  return g_BuildingNeeds.firstQueuedUnit ? g_BuildingNeeds.firstQueuedUnit(b, typeId) : false;
+}
+void BuildingNeeds::RollAttitudes(cBuildingInstance* b) { needs_call("cBuildingInstance::RollAttitudes %d", b ? b->m_id : -1); }

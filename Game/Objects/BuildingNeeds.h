@@ -1,0 +1,97 @@
+// What a building takes from parts of the game that are not built yet, under their owners'
+// own names. The bodies in BuildingNeeds.cpp are minimal stand-ins that note their call, do no
+// work they cannot do and report failure where a result is asked. Each owner replaces its part:
+//   the production queue (cProductionInfo);
+//   the per-building record of the computer player (cBuildingAI);
+//   the garrison's unit groups (UnitGroupManager);
+//   the rally lines of the HUD (cAnimatedLine);
+//   the building's looping sounds (the sound manager);
+//   the construction sparkle effect and the event scripts run through the script host.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/Map/GridPos.h"
+
+class cFile;
+class cBuildingInstance;
+class ParticleEffect;
+
+// A building's production queue. Until it is built no item can be queued, so its record holds
+// only the number of queued items, always 0.
+class cProductionInfo {
+public:
+  void Step(int32_t time);
+  void CancelAll();
+  int16_t GetItemCount() const { return m_itemCount; }
+  bool Save(cFile& stream, int32_t version) const;
+  // False for a stored queue with items: they cannot be read yet.
+  bool Load(cFile& stream, int32_t version);
+
+  int32_t m_ownerId = -1;
+  int16_t m_ownerSide = 8;
+  GridPos m_origin;
+  int16_t m_itemCount = 0;
+};
+
+// The computer player's record of one building.
+class cBuildingAI {
+public:
+  void Step(int32_t time);
+  void OnPlaced(cBuildingInstance* building);
+  void OnRemoved(cBuildingInstance* building);
+};
+
+struct UnitGroupManager {
+  static bool SaveGroup(cFile& stream, int32_t groupId, int32_t version);
+  // False: no group can be read yet.
+  static bool LoadGroup(cFile& stream, int32_t groupId, int32_t version);
+};
+
+// An animated line from one world point to another, drawn by the HUD.
+class cAnimatedLine {
+public:
+  void SetEnds(const float start[3], const float end[3]);
+  float m_start[3] = {0.0f, 0.0f, 0.0f};
+  float m_end[3] = {0.0f, 0.0f, 0.0f};
+  uint8_t m_animated = 1;
+  uint8_t m_visible = 0;
+};
+
+struct BuildingNeeds {
+  // A looping sound of the building in that variant; -1 when none could be started.
+  static int16_t StartLoopSound(cBuildingInstance* building, int32_t variant);
+  static void RefreshLoopSound(int16_t handle);
+  static void StopLoopSound(int16_t handle);
+  // The "SwirlingSparkle" effect at a point with its emission area; null when it cannot be made.
+  static ParticleEffect* CreateConstructionEffect(const float position[3], float area);
+  static void StopConstructionEffect(ParticleEffect* effect);
+  // A named event script of the building's own or its type's; false when it did not run.
+  static bool RunScript(const char* function, int32_t a, int32_t b, int32_t c, int argc);
+  // The notice "[CONSTRUCTION_COMPLETE]" for the local player at a cell.
+  static void ShowConstructionComplete(cBuildingInstance* building);
+  // Whether the stream being read or written is a saved game (the level loader's flag); a
+  // scenario file without the loader.
+  static bool IsSavedGame();
+  // The sun of the environment settings: heading and elevation in radians; false without one.
+  static bool GetSun(float* angle, float* elevation);
+  // The map's shadows of a square recomputed for the sun, and the dynamic grass of a 5 x 5-cell
+  // patch refreshed.
+  static void RecomputeShadows(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
+  static void RefreshGrass(GridPos cell);
+  // The name of a tech (kind 2) or spell (kind 3) by id; null when unknown.
+  static const char* ProductionItemName(int kind, int32_t id);
+  // The production queue's first queued unit; false when there is none.
+  static bool FirstQueuedUnit(const cBuildingInstance* building, int16_t* typeId);
+  // The per-side attitudes of a neutral building.
+  static void RollAttitudes(cBuildingInstance* building);
+};
+
+// The doubles: a test fills what it plays.
+struct BuildingNeedsHooks {
+  bool (*isSavedGame)() = nullptr;
+  int16_t (*startLoopSound)(cBuildingInstance* building, int32_t variant) = nullptr;
+  bool (*getSun)(float* angle, float* elevation) = nullptr;
+  bool (*firstQueuedUnit)(const cBuildingInstance* building, int16_t* typeId) = nullptr;
+};
+extern BuildingNeedsHooks g_BuildingNeeds;

@@ -1,0 +1,912 @@
+#include "Game/Objects/cBuildingInstance.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Game/GameData/StreamFields.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cBuilding.h"
+#include "Game/Map/cGridIterator.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameTimer.h"
+#include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace {
+
+int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+
+int32_t RunMode() { return ORVMain::GetInstance()->m_runMode; }
+bool InGame() {
+  const int32_t mode = RunMode();
+  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
+}
+cMapObjectActiveInstance* ObjectById(InstanceId id) {
+  return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
+                                                     : nullptr;
+}
+cBuildingInstance* BuildingById(InstanceId id) { return dynamic_cast<cBuildingInstance*>(ObjectById(id)); }
+int32_t PreviousTick(int32_t time) {
+  if (!cActiveObjectInstanceManager::HasInstance()) return time;
+  const int32_t previous = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
+  return previous < 0 ? time : previous;
+}
+cMapSystem* Map() { return cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr; }
+
+// The amounts of a resource record as they stand in a stream: six floats and the owner.
+void WriteAmounts(cFieldWriter& w, const cResourceAmounts& a) {
+  for (float v : a.m_amount) w.F32(v);
+  w.I16(a.m_owner);
+}
+void ReadAmounts(cFieldReader& r, cResourceAmounts* a) {
+  for (float& v : a->m_amount) v = r.F32();
+  a->m_owner = r.I16();
+}
+
+// A set event script with up to three arguments; nothing for an empty slot.
+void RunSlot(const cBuildingEventScripts& scripts, int slot, int32_t a, int32_t b, int32_t c, int argc) {
+  const ScriptCall& call = scripts.m_slots[slot];
+  if (!call.IsEmpty()) BuildingNeeds::RunScript(call.GetFunction().GetText(), a, b, c, argc);
+}
+
+}  // namespace
+
+cBuildingValueTriples cBuildingValueTriples::FromBase(int16_t maxBuildings, float prodFactor, float constructFactor) {
+  cBuildingValueTriples v;
+  for (int i = 0; i < 3; ++i) {
+    v.maxBuildings[i] = maxBuildings;
+    v.prodFactor[i] = prodFactor;
+    v.constructFactor[i] = constructFactor;
+  }
+  return v;
+}
+
+cBuildingInstance::cBuildingInstance(int32_t kind) : m_kind(kind) {
+  m_activeKind = KIND_BUILDING;
+  m_stock.m_owner = cResourceAmounts::NEUTRAL;
+  m_stock.SetPreset(3);
+}
+
+cBuildingInstance::cBuildingInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
+                                     int32_t kind, const cObjectStats& stats,
+                                     const ProductionOptionList (&options)[kRaces][kProductionKinds], uint8_t complete)
+    : cMapObjectActiveInstance(id, side, typeId, KIND_BUILDING), m_kind(kind), m_values(values), m_complete(complete) {
+  m_stats = stats;
+  for (int race = 0; race < kRaces; ++race)
+    for (int k = 0; k < kProductionKinds; ++k) {
+      m_productionOptions[race][k] = options[race][k];
+      m_productionOptionCount[race][k] = static_cast<int16_t>(options[race][k].size());
+    }
+  m_stock.m_owner = cResourceAmounts::NEUTRAL;
+  m_stock.SetPreset(3);
+  m_production.m_ownerId = id;
+  // The side's count of buildings in the game statistics belongs to the statistics screens.
+}
+
+namespace {
+cBuildingValueTriples ValuesOfType(int16_t typeId) {
+  const cBuilding* type = cActiveObjectManager::HasInstance()
+                              ? dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId))
+                              : nullptr;
+  if (!type) return cBuildingValueTriples();
+  return cBuildingValueTriples::FromBase(type->m_values.buildingsMax, type->m_values.factors[0],
+                                         type->m_values.factors[1]);
+}
+struct OptionsOfType {
+  ProductionOptionList lists[cBuildingInstance::kRaces][cBuildingInstance::kProductionKinds];
+  explicit OptionsOfType(int16_t typeId) {
+    const cBuilding* type =
+        cActiveObjectManager::HasInstance()
+            ? dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId))
+            : nullptr;
+    if (type) cBuildingInstance::MakeProductionOptions(type->m_production, lists);
+  }
+};
+}  // namespace
+
+cBuildingInstance::cBuildingInstance(InstanceId id, int16_t side, int16_t typeId, int32_t kind,
+                                     const cObjectStats& stats, uint8_t complete)
+    : cBuildingInstance(id, side, typeId, ValuesOfType(typeId), kind, stats, OptionsOfType(typeId).lists, complete) {}
+
+void cBuildingInstance::MakeProductionOptions(const cProductionLists& lists,
+                                              ProductionOptionList (&out)[kRaces][kProductionKinds]) {
+  for (int race = 0; race < kRaces; ++race)
+    for (int k = 0; k < kProductionKinds; ++k) {
+      out[race][k].clear();
+      for (const cProductionEntry& entry : lists.lists[race][k]) {
+        ProductionOption option;
+        option.kind = k;
+        option.id = entry.id;
+        option.baseCost = entry.cost;
+        option.cost = entry.cost;
+        option.baseLimit = entry.allowance;
+        option.limit = entry.allowance;
+        out[race][k].push_back(option);
+      }
+    }
+}
+
+const cBuilding* cBuildingInstance::GetBuildingType() const { return dynamic_cast<const cBuilding*>(m_type); }
+
+cBuildingInstance::~cBuildingInstance() {
+  cMapSystem* map = Map();
+  cMapGrid* cell = map && m_gridPos.x >= 0 ? map->GetGrid(m_gridPos) : nullptr;
+  if (cell && cell->m_building == this) cell->RemoveBuilding();
+  ClearRallyPoints();
+  if (m_constructionEffect) {
+    BuildingNeeds::StopConstructionEffect(m_constructionEffect);
+    m_constructionEffect = nullptr;
+  }
+  // The table may have emptied this building's slot already, so the parent's list is edited here.
+  if (cBuildingInstance* parent = BuildingById(m_parent)) {
+    const auto at = std::find(parent->m_attached.begin(), parent->m_attached.end(), m_id);
+    if (at != parent->m_attached.end()) {
+      parent->m_attached.erase(at);
+      --parent->m_attachedCount;
+    }
+  }
+  for (InstanceId id : m_attached)
+    if (cBuildingInstance* child = BuildingById(id)) child->m_parent = kNoInstance;
+  if (m_loopSound >= 0) BuildingNeeds::StopLoopSound(m_loopSound);
+}
+
+void cBuildingInstance::AttachActors() {
+  m_heavyDamageShown = m_lightDamageShown = 0;
+  m_demonizeEffect = -1;
+  m_attachReady = 1;
+  m_production.m_ownerSide = m_side;
+  if (RunMode() == ORVMain::MODE_LOADING_GAME) {
+    if (const cBuilding* type = GetBuildingType()) {
+      ProductionOptionList fresh[kRaces][kProductionKinds];
+      MakeProductionOptions(type->m_production, fresh);
+      for (int race = 0; race < kRaces; ++race)
+        for (int k = 0; k < kProductionKinds; ++k)
+          if (m_productionOptions[race][k].empty()) {
+            m_productionOptions[race][k] = fresh[race][k];
+            m_productionOptionCount[race][k] = static_cast<int16_t>(fresh[race][k].size());
+          }
+    }
+  }
+  if (cBuildingDisplay* display = dynamic_cast<cBuildingDisplay*>(m_display)) m_scale = display->m_scale;
+  cMapObjectActiveInstance::AttachActors();
+  m_production.m_ownerId = m_id;
+  const int32_t now = GameNow();
+  m_sideChangeTime = now;
+  m_costModsDirty = m_limitModsDirty = m_valuesDirty = 1;
+  m_constructionStart = now;
+  m_noAutoSpawn = 0;
+  const cMapObjectActive* type = m_type;
+  const int32_t buildSeconds = type ? type->m_stats.m_time : 0;
+  if (m_complete) {
+    m_constructionLeft = 0;
+  } else {
+    m_constructionLeft = (100 - m_constructionPercent) * buildSeconds * 10;
+    if (m_constructionPercent == 0) m_stats.m_life *= 0.25f;
+  }
+  m_actionCooldown = m_actionCooldownTick = 0;
+  for (int s = 0; s < 8; ++s)
+    for (int k = 0; k < 2; ++k) m_sideCooldowns[s][k] = m_sideCooldownTicks[s][k] = 0;
+  if (m_placeAfterAttach) {
+    m_placeAfterAttach = 0;
+    const GridPos stored = m_gridPos;
+    m_gridPos = GridPos();
+    PlaceAt(stored.x, stored.y);
+  }
+}
+
+void cBuildingInstance::UpdateConstruction(int32_t time) {
+  const int32_t dt = time - PreviousTick(time);
+  const int32_t d0 = static_cast<int32_t>(static_cast<float>(dt) * m_values.constructFactor[2]);
+  const int32_t total = (m_type ? m_type->m_stats.m_time : 0) * 1000;
+  int32_t d = d0;
+  m_constructionLeft -= d;
+  if (m_constructionLeft > 0 && total > 0) {
+    m_constructionPercent = static_cast<int16_t>(
+        (1.0f - static_cast<float>(m_constructionLeft) / static_cast<float>(total)) * 100.0f);
+  } else {
+    m_constructionPercent = 100;
+    // The work beyond the end is not built.
+    d += m_constructionLeft < 0 ? m_constructionLeft : 0;
+  }
+  const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
+  if (total > 0) {
+    const float base = m_stats.m_maxLife[cObjectStats::BASE];
+    m_stats.m_life += (base - base * 0.25f) * static_cast<float>(d) / static_cast<float>(total);
+  }
+  if (m_stats.m_life > maxLife) m_stats.m_life = maxLife;
+  if (m_constructionPercent >= 100) {
+    if (m_stats.m_life > maxLife - 1.0f) m_stats.m_life = maxLife;
+    m_complete = 1;
+    ApplyTypeModifications();
+    if (m_constructionEffect) {
+      BuildingNeeds::StopConstructionEffect(m_constructionEffect);
+      m_constructionEffect = nullptr;
+    }
+    cBuildingInstance* parent = BuildingById(m_parent);
+    if (parent) {
+      if (parent->AllAttachedComplete()) parent->m_attachReady = 1;
+      parent->OnAttached();
+    }
+    OnAttached();
+    if (parent) {
+      RunSlot(parent->m_scripts, cBuildingEventScripts::ON_BUILDATTACHMENT, parent->m_id, m_id, 1, 3);
+      if (const cBuilding* parentType = parent->GetBuildingType())
+        RunSlot(parentType->m_values.scripts, cBuildingEventScripts::ON_BUILDATTACHMENT, parent->m_id, m_id, 1, 3);
+    }
+    GrantResourceEvent(2, m_side);
+    const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+    if (data && data->m_localSide == m_side) BuildingNeeds::ShowConstructionComplete(this);
+  } else {
+    m_complete = 0;
+  }
+  cMapSystem* map = Map();
+  if (map && map->GetGrid(m_gridPos)) m_position[2] = map->GetGridHeight(m_gridPos.x, m_gridPos.y);
+  if (m_constructionEffectMade == -1) {
+    m_constructionEffectMade = 0;
+    float area = 0.0f;
+    if (cBuildingDisplay* display = dynamic_cast<cBuildingDisplay*>(m_display))
+      area = std::max(display->m_footprint.m_width, display->m_footprint.m_height) * 60.0f / 3.0f;
+    const float at[3] = {m_position[0], m_position[1], m_position[2]};
+    if (!m_complete) m_constructionEffect = BuildingNeeds::CreateConstructionEffect(at, area);
+  }
+}
+
+void cBuildingInstance::StepLoopSound() {
+  // The sound is the local player's: his view of the cell decides, as a mask of his bit pair.
+  const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  int16_t viewer = data ? data->m_localSide : -1;
+  if (viewer < 0 || viewer > 7) viewer = m_side <= 7 ? m_side : -1;
+  const bool inSight = viewer >= 0 && s_cellVisibility &&
+                       s_cellVisibility(m_gridPos, 3u << (2 * static_cast<uint32_t>(viewer))) == 0;
+  if (inSight && (m_heavyDamageShown || m_lightDamageShown)) {
+    if (m_loopSound < 0) {
+      m_loopSound = BuildingNeeds::StartLoopSound(this, 3);
+    } else if (m_loopSoundKind != 3) {
+      BuildingNeeds::StopLoopSound(m_loopSound);
+      m_loopSound = -1;
+    } else {
+      BuildingNeeds::RefreshLoopSound(m_loopSound);
+    }
+    m_loopSoundKind = 3;
+  } else {
+    if (m_loopSound >= 0) {
+      BuildingNeeds::StopLoopSound(m_loopSound);
+      m_loopSound = -1;
+    }
+    m_loopSoundKind = 0;
+  }
+}
+
+void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
+  cMapObjectActiveInstance::Update(gameTime, realTime);
+  if (InGame()) {
+    if (m_destroyOnDeath) {
+      if (!m_alive && m_collapseDone) {
+        int32_t t = (gameTime - m_deathTime) * 100 / 800;
+        t = std::max(0, std::min(100, t));
+        SetTransparency(static_cast<int16_t>(100 - t), true, true);
+        if (gameTime > m_deathTime + 800) m_remove = 1;
+      }
+      if (m_remove) {
+        if ((m_kind == BK_CITY || m_kind == BK_VILLAGE) && m_side >= 0 && m_side < 8)
+          AddSidePopulation(m_side, -m_initialPopulation);
+        if (cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
+        return;
+      }
+    }
+    if (m_alive) {
+      const float r = m_stats.m_healthRegen[cObjectStats::FINAL];
+      const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
+      const int32_t dt = gameTime - PreviousTick(gameTime);
+      if (r > 0.0001f && m_stats.m_life < maxLife) {
+        m_stats.m_life += static_cast<float>(dt) * r / 1000.0f;
+        if (m_stats.m_life >= maxLife) {
+          m_stats.m_life = maxLife;
+          RunSlot(m_scripts, cBuildingEventScripts::ON_FINISHLIFEREGEN, m_id, 0, 0, 1);
+        }
+      }
+    }
+    if (!m_collapsing) {
+      if (!m_complete) UpdateConstruction(gameTime);
+      StepLoopSound();
+      if (m_complete) {
+        m_production.Step(gameTime);
+        m_ai.Step(gameTime);
+      }
+    }
+  }
+  const bool show = !InGame() || m_selected;
+  UpdateRallyLines(show);
+}
+
+void cBuildingInstance::Save(cFile& stream, int32_t version) {
+  cMapObjectActiveInstance::Save(stream, version);
+  const bool savedGame = BuildingNeeds::IsSavedGame();
+  cFieldWriter w(stream);
+  for (int16_t v : m_values.maxBuildings) w.I16(v);
+  for (float v : m_values.prodFactor) w.F32(v);
+  for (float v : m_values.constructFactor) w.F32(v);
+  w.I32(m_kind);
+  w.I16(m_garrisonCount);
+  w.I32(m_garrisonGroup);
+  // Older versions are written as they are read, so a block of any version reads back whole.
+  if (version > 5) {
+    w.U8(m_collapseDone);
+    w.U8(m_collapsing);
+    w.U8(m_collapseHold);
+    w.F32(m_sinkDepth);
+    w.I32(m_collapseStart);
+    w.I32(m_collapseEnd);
+    w.I32(m_wreckTime);
+  }
+  m_scripts.Save(stream, version);
+  if (savedGame) {
+    w.I16(m_garrisonLoad);
+    w.U8(m_complete);
+    w.I16(m_constructionPercent);
+    for (uint8_t v : m_sideBytes) w.U8(v);
+    for (int32_t v : m_spiesInside) w.I32(v);
+    for (int32_t v : m_ambassadorsInside) w.I32(v);
+    w.U8(m_repairing);
+    for (int32_t v : m_incomePerMinute) w.I32(v);
+    w.I32(m_parent);
+    if (m_garrisonGroup >= 0) UnitGroupManager::SaveGroup(stream, m_garrisonGroup, version);
+    w.F32(m_heading);
+    WriteAmounts(w, m_stock);
+    for (int32_t v : m_disposition) w.I32(v);
+    m_production.Save(stream, version);
+  }
+  if (version > 26) {
+    w.I32(m_actionCooldown);
+    for (auto& pair : m_sideCooldowns)
+      for (int32_t v : pair) w.I32(v);
+  }
+  if (version > 28)
+    for (int32_t v : m_succubiInside) w.I32(v);
+  if (version > 34) {
+    w.U8(m_campRecord ? 1 : 0);
+    if (m_campRecord) {
+      for (uint8_t v : m_campRecord->captured) w.U8(v);
+      for (int32_t v : m_campRecord->countdown) w.I32(v);
+    }
+  }
+  if (version > 36) {
+    for (int16_t v : m_damageBySide) w.I16(v);
+    for (int32_t v : m_lastHitBySide) w.I32(v);
+  }
+  if (version > 43) w.U8(m_canUpgrade);
+  // The flag these versions kept here is in the active block now.
+  if (version >= 48 && version <= 87) w.U8(0);
+  if (version > 51) w.U8(m_repairable);
+  if (version > 69) {
+    w.I16(static_cast<int16_t>(m_localTechs.size()));
+    for (const LocalTech& tech : m_localTechs) w.I32(tech.techId);
+  }
+  if (version > 73) {
+    w.I16(static_cast<int16_t>(m_rallyPoints.size()));
+    for (const GridPos& p : m_rallyPoints) {
+      w.I16(p.x);
+      w.I16(p.y);
+    }
+  }
+  if (version > 76) w.I16(m_spawnHold);
+  if (version > 83) w.I16(m_garrisonBonus);
+}
+
+bool cBuildingInstance::Load(cFile& stream, int32_t version) {
+  m_loadRefused = 0;
+  m_animAction = ACTION_IDLE;
+  m_constructionEffectMade = -1;
+  m_loopSound = -1;
+  m_editorIndex = -1;
+  for (int32_t& t : m_kindTimers) t = -1;
+  m_lastIncomeTime = 0;
+  m_attachedCount = 0;
+  m_attached.clear();
+  const bool activeOk = cMapObjectActiveInstance::Load(stream, version);
+  // A damaged active block leaves the stream at an unknown place: nothing more can be read.
+  if (!activeOk) return false;
+  const bool savedGame = BuildingNeeds::IsSavedGame();
+
+  // The whole block is read into a scratch copy first; the building takes it when it is whole.
+  cFieldReader r(stream);
+  cBuildingValueTriples values;
+  for (int16_t& v : values.maxBuildings) v = r.I16();
+  for (float& v : values.prodFactor) v = r.F32();
+  for (float& v : values.constructFactor) v = r.F32();
+  const int32_t kind = r.I32();
+  const int16_t garrisonCount = r.I16();
+  const int32_t garrisonGroup = r.I32();
+  uint8_t collapseDone = 0, collapsing = 0, collapseHold = 0;
+  float sinkDepth = 0.0f;
+  int32_t collapseStart = 0, collapseEnd = 0, wreckTime = 0;
+  if (version > 5) {
+    collapseDone = r.U8();
+    collapsing = r.U8();
+    collapseHold = r.U8();
+    sinkDepth = r.F32();
+    collapseStart = r.I32();
+    collapseEnd = r.I32();
+    wreckTime = r.I32();
+  }
+  if (!r.Ok() || kind != m_kind) return false;
+  cBuildingEventScripts scripts = m_scripts;
+  if (!scripts.Load(stream, version)) return false;
+
+  int16_t garrisonLoad = m_garrisonLoad, constructionPercent = m_constructionPercent;
+  uint8_t complete = 1, repairing = 0;
+  uint8_t sideBytes[8] = {};
+  int32_t spies[8] = {}, ambassadors[8] = {}, income[6] = {};
+  InstanceId parentId = kNoInstance;
+  float heading = 0.0f;
+  bool parentMissing = false;
+  cBuildingInstance* parent = nullptr;
+  if (savedGame) {
+    garrisonLoad = r.I16();
+    complete = r.U8();
+    constructionPercent = r.I16();
+    for (uint8_t& v : sideBytes) v = r.U8();
+    for (int32_t& v : spies) v = r.I32();
+    for (int32_t& v : ambassadors) v = r.I32();
+    repairing = r.U8();
+    for (int32_t& v : income) v = r.I32();
+    parentId = r.I32();
+    if (!r.Ok() || constructionPercent < 0 || constructionPercent > 100) return false;
+    if (parentId >= 0) {
+      parent = BuildingById(parentId);
+      if (!parent) parentMissing = true;
+    }
+    if (garrisonGroup >= 0 && !UnitGroupManager::LoadGroup(stream, garrisonGroup, version)) return false;
+    heading = r.F32();
+  }
+  if (!r.Ok()) return false;
+
+  cResourceAmounts stock = m_stock;
+  int32_t disposition[8] = {};
+  cProductionInfo production = m_production;
+  if (savedGame) {
+    ReadAmounts(r, &stock);
+    for (int32_t& v : disposition) v = r.I32();
+    if (!r.Ok() || !production.Load(stream, version)) return false;
+  }
+  int32_t actionCooldown = 0, sideCooldowns[8][2] = {}, succubi[8] = {};
+  if (version > 26) {
+    actionCooldown = r.I32();
+    for (auto& pair : sideCooldowns)
+      for (int32_t& v : pair) v = r.I32();
+  }
+  if (version > 28)
+    for (int32_t& v : succubi) v = r.I32();
+  std::unique_ptr<CampRecord> camp;
+  if (version > 34 && r.U8() == 1) {
+    camp.reset(new CampRecord());
+    for (uint8_t& v : camp->captured) v = r.U8();
+    for (int32_t& v : camp->countdown) v = r.I32();
+  }
+  int16_t damageBySide[9] = {};
+  int32_t lastHit[9] = {};
+  if (version > 36) {
+    for (int16_t& v : damageBySide) v = r.I16();
+    for (int32_t& v : lastHit) v = r.I32();
+  }
+  const uint8_t canUpgrade = version > 43 ? r.U8() : 1;
+  // The flag that later versions keep in the active block.
+  if (version >= 48 && version <= 87) r.U8();
+  const uint8_t repairable = version > 51 ? r.U8() : 1;
+  std::vector<int32_t> techIds;
+  if (version > 69) {
+    const int16_t n = r.I16();
+    if (!r.Ok() || n < 0 || n > kMaxStoredTechs) return false;
+    for (int16_t i = 0; i < n && r.Ok(); ++i) techIds.push_back(r.I32());
+  }
+  std::vector<GridPos> rally;
+  if (version > 73) {
+    const int16_t n = r.I16();
+    if (!r.Ok() || n < 0 || n > kMaxStoredRallyPoints) return false;
+    for (int16_t i = 0; i < n && r.Ok(); ++i) {
+      const int16_t x = r.I16();
+      const int16_t y = r.I16();
+      rally.emplace_back(x, y);
+    }
+  }
+  const int16_t spawnHold = version > 76 ? r.I16() : 0;
+  const int16_t garrisonBonus = version > 83 ? r.I16() : 0;
+  if (!r.Ok()) return false;
+  if (parentMissing) {
+    // The record was read to its end: the caller can drop this building and read on.
+    StartupLogLine("WARNING: building %d names parent %d, which does not exist. (dropped)...\n", m_id, parentId);
+    m_loadRefused = 1;
+    return false;
+  }
+
+  m_values = values;
+  m_garrisonCount = garrisonCount;
+  m_garrisonGroup = garrisonGroup;
+  m_collapseDone = collapseDone;
+  m_collapsing = collapsing;
+  m_collapseHold = collapseHold;
+  m_sinkDepth = sinkDepth;
+  m_collapseStart = collapseStart;
+  m_collapseEnd = collapseEnd;
+  m_wreckTime = wreckTime;
+  m_scripts = scripts;
+  if (savedGame) {
+    m_garrisonLoad = garrisonLoad;
+    m_complete = complete;
+    m_constructionPercent = constructionPercent;
+    std::copy(sideBytes, sideBytes + 8, m_sideBytes);
+    std::copy(spies, spies + 8, m_spiesInside);
+    std::copy(ambassadors, ambassadors + 8, m_ambassadorsInside);
+    m_repairing = repairing;
+    std::copy(income, income + 6, m_incomePerMinute);
+    m_parent = kNoInstance;
+    if (parent) {
+      // Only a site of a city or village and a portal of a lair, village or demon city re-attach.
+      const bool site = m_kind == BK_SITE && (parent->m_kind == BK_CITY || parent->m_kind == BK_VILLAGE);
+      const bool portal = m_kind == BK_PORTAL && (parent->m_kind == BK_LAIR || parent->m_kind == BK_VILLAGE ||
+                                                  (parent->m_kind == BK_CITY && parent->GetRace() == 1));
+      if (site || portal) parent->AttachBuilding(m_id);
+    }
+    m_stock = stock;
+    std::copy(disposition, disposition + 8, m_disposition);
+    m_production = production;
+  } else {
+    m_complete = 1;
+    if (m_type) {
+      cObjectStats stats;
+      cActiveObjectInstanceManager::InitStatsFromType(m_type->m_stats, stats, false);
+      m_stats = stats;
+    }
+  }
+  m_heading = heading;
+  m_actionCooldown = actionCooldown;
+  std::copy(&sideCooldowns[0][0], &sideCooldowns[0][0] + 16, &m_sideCooldowns[0][0]);
+  std::copy(succubi, succubi + 8, m_succubiInside);
+  if (camp) m_campRecord = std::move(camp);
+  std::copy(damageBySide, damageBySide + 9, m_damageBySide);
+  std::copy(lastHit, lastHit + 9, m_lastHitBySide);
+  m_canUpgrade = canUpgrade;
+  m_repairable = repairable;
+  m_localTechs.clear();
+  for (int32_t id : techIds) {
+    LocalTech tech;
+    tech.techId = id;
+    m_localTechs.push_back(tech);
+  }
+  m_rallyPoints = rally;
+  m_rallyLines.clear();
+  m_spawnHold = spawnHold;
+  m_garrisonBonus = garrisonBonus;
+  // Without a look or a type the building cannot be placed: it keeps its stored cell, as the
+  // table keeps objects of unknown displays whole.
+  m_placeAfterAttach = m_gridPos.x >= 0 && m_gridPos.y >= 0 && m_display && m_type;
+  return true;
+}
+
+bool cBuildingInstance::CanPlaceAt(int16_t x, int16_t y, uint8_t flag) {
+  const cBuilding* type = GetBuildingType();
+  return type && type->canPlaceBuilding(x, y, m_scale, m_heading, flag != 0);
+}
+
+bool cBuildingInstance::PlaceAt(int16_t x, int16_t y) {
+  const int32_t mode = RunMode();
+  const int32_t radius =
+      mode == ORVMain::MODE_LOADING_GAME || mode == ORVMain::MODE_LOADING_EDITOR ? kLoadSearchRadius : kSearchRadius;
+  GridPos found;
+  bool ok = false;
+  const auto tryCell = [&](int32_t cx, int32_t cy) {
+    if (ok || cx < INT16_MIN || cx > INT16_MAX || cy < INT16_MIN || cy > INT16_MAX) return;
+    if (CanPlaceAt(static_cast<int16_t>(cx), static_cast<int16_t>(cy), 0)) {
+      found = GridPos(static_cast<int16_t>(cx), static_cast<int16_t>(cy));
+      ok = true;
+    }
+  };
+  // Ring by ring: the top row, the side columns, the bottom row; x + j before x - j.
+  for (int32_t r = 0; r <= radius && !ok; ++r) {
+    for (int32_t j = 0; j <= r; ++j) {
+      tryCell(x + j, y - r);
+      if (j) tryCell(x - j, y - r);
+    }
+    if (r == 0) continue;
+    for (int32_t row = y - r + 1; row <= y + r - 1; ++row) {
+      tryCell(x + r, row);
+      tryCell(x - r, row);
+    }
+    for (int32_t j = 0; j <= r; ++j) {
+      tryCell(x + j, y + r);
+      if (j) tryCell(x - j, y + r);
+    }
+  }
+  if (!ok) {
+    m_gridPos = GridPos();
+    return false;
+  }
+  m_gridPos = found;
+  m_production.m_origin = found;
+  cMapObjectInstance::PlaceAt(found.x, found.y);
+  cMapSystem* map = Map();
+  cMapGrid* cell = map ? map->GetGrid(found) : nullptr;
+  if (!cell) return false;
+  m_sectorIndex = cell->SetBuilding(this);
+  m_position[0] = found.x * static_cast<float>(kCellSize);
+  m_position[1] = found.y * static_cast<float>(kCellSize);
+  // The height is settled before the footprint, so its roofs and shadows stand on it.
+  m_position[2] = cell->m_height;
+  if (!m_complete && m_display) m_position[2] -= static_cast<float>(m_display->m_height);
+  StampFootprint(found.x, found.y);
+  if (m_complete) SetTransparency(100, true, true);
+  if (InGame()) {
+    m_ai.OnPlaced(this);
+    RunSlot(m_scripts, cBuildingEventScripts::ON_CREATE, m_id, 0, 0, 1);
+    if (const cBuilding* type = GetBuildingType())
+      RunSlot(type->m_values.scripts, cBuildingEventScripts::ON_CREATE, m_id, 0, 0, 1);
+  }
+  return true;
+}
+
+bool cBuildingInstance::BuildFootprint(cMapBlocker* mask, int32_t* areaRadius) const {
+  cBuildingDisplay* display = dynamic_cast<cBuildingDisplay*>(m_display);
+  if (!display) return false;
+  *mask = cMapBlocker(display->m_footprint, m_heading, m_scale);
+  *areaRadius = display->m_radiusB > 0 ? display->m_radiusB : display->GetBlockingRadius();
+  return true;
+}
+
+void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
+  cMapSystem* map = Map();
+  cMapBlocker mask;
+  int32_t radius = 0;
+  if (!map || !BuildFootprint(&mask, &radius)) return;
+  float sunAngle = 0.0f, elevation = 0.0f;
+  const bool castShadows = InGame() && BuildingNeeds::GetSun(&sunAngle, &elevation);
+  const int32_t dx = static_cast<int32_t>(std::cos(sunAngle) * 8.0f);
+  const int32_t dy = static_cast<int32_t>(std::sin(sunAngle) * 8.0f);
+  const float stepLength = std::hypot(dx * 60.0f, dy * 60.0f);
+  const float slope = elevation > 1.3962634f ? 5.67f : (elevation <= 0.0f ? 0.0f : std::tan(elevation));
+  const int32_t height = static_cast<int32_t>(m_position[2]);
+  for (int32_t j = -radius; j <= radius; ++j)
+    for (int32_t i = -radius; i <= radius; ++i) {
+      if (i * i + j * j > radius * radius) continue;
+      cMapGrid* cell = map->GetGrid(static_cast<int16_t>(x + i), static_cast<int16_t>(y + j));
+      if (!cell) continue;
+      const GridPos offset(static_cast<int16_t>(i), static_cast<int16_t>(j));
+      if (mask.IsBlocked(offset)) {
+        if (cell->m_featureCount > 0 && cFeatureInstanceManager::HasInstance()) cell->DestroyFeatures();
+        if (!cell->m_building) {
+          cell->m_building = this;
+          cell->m_buildingHeight = static_cast<int16_t>(mask.GetValue(offset) * 8 + height - cell->m_height);
+          if (castShadows) {
+            const int32_t top = cell->m_buildingHeight + cell->m_height;
+            cGridIterator line(cell->m_position, GridPos(static_cast<int16_t>(cell->m_position.x + dx),
+                                                         static_cast<int16_t>(cell->m_position.y + dy)),
+                               cGridIterator::kLine);
+            int32_t k = 0;
+            for (const GridPos* p = line.Next(); p; p = line.Next(), ++k) {
+              cMapGrid* shaded = map->GetGrid(*p);
+              if (!shaded || k * stepLength / 8.0f * slope > static_cast<float>(top - shaded->m_height)) break;
+              ++shaded->m_shadowCount;
+            }
+          }
+        }
+      }
+      if (!cell->m_zoneBuilding) cell->m_zoneBuilding = this;
+    }
+  if (InGame())
+    for (int32_t j = -radius; j <= radius; j += 5)
+      for (int32_t i = -radius; i <= radius; i += 5) {
+        const GridPos patch(static_cast<int16_t>(x + i), static_cast<int16_t>(y + j));
+        BuildingNeeds::RefreshGrass(patch);
+        BuildingNeeds::RefreshGrass(GridPos(static_cast<int16_t>(patch.x + dx), static_cast<int16_t>(patch.y + dy)));
+      }
+}
+
+void cBuildingInstance::ClearFootprint() {
+  cMapSystem* map = Map();
+  cMapBlocker mask;
+  int32_t area = 0;
+  if (!map || !BuildFootprint(&mask, &area)) return;
+  // The whole stamped area is swept, so no cell keeps a stale owner or roof.
+  const int32_t radius = std::max<int32_t>(area, std::max(mask.m_width, mask.m_height) / 2 + 1);
+  const GridPos at = m_gridPos;
+  for (int32_t j = -radius; j <= radius; ++j)
+    for (int32_t i = -radius; i <= radius; ++i) {
+      cMapGrid* cell = map->GetGrid(static_cast<int16_t>(at.x + i), static_cast<int16_t>(at.y + j));
+      if (!cell) continue;
+      if (cell->m_building == this && mask.IsBlocked(GridPos(static_cast<int16_t>(i), static_cast<int16_t>(j)))) {
+        cell->m_building = nullptr;
+        cell->m_buildingHeight = 0;
+      }
+      if (cell->m_zoneBuilding == this) cell->m_zoneBuilding = nullptr;
+    }
+}
+
+void cBuildingInstance::RemoveFromMap() {
+  const std::vector<InstanceId> attached = m_attached;
+  for (InstanceId id : attached) {
+    cBuildingInstance* child = BuildingById(id);
+    if (!child) continue;
+    if (RunMode() == ORVMain::MODE_EDITOR) {
+      // The editor scenario removes its own entry; the editor is not built yet.
+      child->m_parent = kNoInstance;
+      continue;
+    }
+    child->RemoveFromMap();
+    cActiveObjectInstanceManager::GetInstance()->DeleteObject(id);
+  }
+  m_attachedCount = 0;
+  if (cBuildingInstance* parent = BuildingById(m_parent)) parent->DetachBuilding(m_id);
+  m_attached.clear();
+  cMapSystem* map = Map();
+  cMapGrid* cell = map && m_gridPos.x >= 0 ? map->GetGrid(m_gridPos) : nullptr;
+  if (cell) {
+    if (InGame()) m_ai.OnRemoved(this);
+    if (cell->m_building == this) cell->RemoveBuilding();
+  }
+  if (m_gridPos.x >= 0) ClearFootprint();
+  const GridPos was = m_gridPos;
+  cMapObjectActiveInstance::RemoveFromMap();
+  m_gridPos = GridPos();
+  if (InGame() && was.x >= 0) {
+    const int16_t r = static_cast<int16_t>(GetRadius() + 8);
+    BuildingNeeds::RecomputeShadows(static_cast<int16_t>(was.x - r), static_cast<int16_t>(was.y - r),
+                                    static_cast<int16_t>(was.x + r), static_cast<int16_t>(was.y + r));
+  }
+  m_damageEffectPairs.clear();
+}
+
+bool cBuildingInstance::CanAttachMore() const { return m_attachedCount < m_values.maxBuildings[2]; }
+
+int32_t cBuildingInstance::CountAttachedOfType(int32_t typeId) const {
+  int32_t n = 0;
+  for (InstanceId id : m_attached) {
+    const cMapObjectActiveInstance* child = ObjectById(id);
+    if (child && child->m_typeId == typeId) ++n;
+  }
+  return n;
+}
+
+bool cBuildingInstance::AllAttachedComplete() const {
+  for (InstanceId id : m_attached) {
+    const cBuildingInstance* child = BuildingById(id);
+    if (child && !child->m_complete) return false;
+  }
+  return true;
+}
+
+bool cBuildingInstance::CanProduceAttached(int32_t typeId) {
+  const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameSide* side = data && m_side >= 0 && m_side < 8 ? data->GetGameSide(m_side) : nullptr;
+  if (!side) return false;
+  const int32_t race = side->m_race == 1 ? 1 : 0;
+  const ProductionOption* entry = nullptr;
+  for (const ProductionOption& option : m_productionOptions[race][1])
+    if (option.id == typeId) {
+      entry = &option;
+      break;
+    }
+  if (!entry || !m_attachReady) return false;
+  if (m_attachedCount >= m_values.maxBuildings[1]) return false;
+  return CountAttachedOfType(typeId) < static_cast<int32_t>(entry->limit);
+}
+
+void cBuildingInstance::AttachBuilding(InstanceId id) {
+  cBuildingInstance* child = BuildingById(id);
+  if (m_attachedCount >= m_values.maxBuildings[2] || !child) return;
+  m_attached.push_back(id);
+  ++m_attachedCount;
+  child->m_parent = m_id;
+}
+
+void cBuildingInstance::DetachBuilding(InstanceId id) {
+  cBuildingInstance* child = BuildingById(id);
+  if (m_attachedCount == 0 || !child) return;
+  const auto at = std::find(m_attached.begin(), m_attached.end(), id);
+  if (at != m_attached.end()) {
+    m_attached.erase(at);
+    --m_attachedCount;
+  }
+  child->m_parent = kNoInstance;
+}
+
+namespace {
+void CellWorld(GridPos cell, float out[3]) {
+  out[0] = cell.x * static_cast<float>(kCellSize);
+  out[1] = cell.y * static_cast<float>(kCellSize);
+  cMapSystem* map = Map();
+  out[2] = map && map->GetGrid(cell) ? map->GetGridHeight(cell.x, cell.y) : 0.0f;
+}
+}  // namespace
+
+GridPos cBuildingInstance::AddRallyPoint(GridPos cell) {
+  std::unique_ptr<cAnimatedLine> line(new cAnimatedLine());
+  line->m_animated = 1;
+  float end[3], start[3];
+  CellWorld(cell, end);
+  if (!m_rallyLines.empty()) {
+    CellWorld(m_rallyPoints.back(), start);
+  } else {
+    for (int i = 0; i < 3; ++i) start[i] = m_position[i];
+  }
+  line->SetEnds(start, end);
+  m_rallyLines.push_back(std::move(line));
+  m_rallyPoints.push_back(cell);
+  return cell;
+}
+
+void cBuildingInstance::ClearRallyPoints() {
+  m_rallyPoints.clear();
+  m_rallyLines.clear();
+}
+
+void cBuildingInstance::UpdateRallyLines(bool show) {
+  if (m_rallyPoints.empty()) return;
+  if (!show) {
+    for (auto& line : m_rallyLines) line->m_visible = 0;
+    return;
+  }
+  if (m_rallyLines.empty()) {
+    const std::vector<GridPos> points = m_rallyPoints;
+    m_rallyPoints.clear();
+    for (const GridPos& p : points) AddRallyPoint(p);
+  }
+  for (size_t i = 0; i < m_rallyPoints.size() && i < m_rallyLines.size(); ++i) {
+    float start[3], end[3];
+    CellWorld(i == 0 ? m_gridPos : m_rallyPoints[i - 1], start);
+    CellWorld(m_rallyPoints[i], end);
+    m_rallyLines[i]->SetEnds(start, end);
+    m_rallyLines[i]->m_visible = 1;
+  }
+}
+
+int16_t cBuildingInstance::GetProductionOptions(int race, int kind, ProductionOptionList* out) const {
+  if (race < 0 || race >= kRaces || kind < 0 || kind >= kProductionKinds) {
+    if (out) out->clear();
+    return 0;
+  }
+  if (out) *out = m_productionOptions[race][kind];
+  return m_productionOptionCount[race][kind];
+}
+
+ProductionOption* cBuildingInstance::FindProductionOption(int kind, int id) {
+  if (kind < 0 || kind >= kProductionKinds) return nullptr;
+  for (int race = 0; race < kRaces; ++race)
+    for (ProductionOption& option : m_productionOptions[race][kind])
+      if (option.id == id) return &option;
+  return nullptr;
+}
+
+bool cBuildingInstance::GetFirstQueuedUnit(int16_t* typeId) const {
+  return BuildingNeeds::FirstQueuedUnit(this, typeId);
+}
+
+void cBuildingInstance::RollAttitudes() { BuildingNeeds::RollAttitudes(this); }
+
+int32_t cBuildingInstance::GetAvailableProductionIds(int row, int kind, std::vector<int32_t>* out, bool readyOnly,
+                                                     int16_t side) {
+  if (row < 0 || row >= kRaces || kind < 0 || kind >= kProductionKinds || !out) return 0;
+  if (!cActiveObjectManager::HasInstance()) return 0;
+  const cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
+  int32_t added = 0;
+  for (const ProductionOption& option : m_productionOptions[row][kind]) {
+    if (readyOnly && option.limit < 1.0f) continue;
+    const char* name = nullptr;
+    if (kind <= 1) {
+      const cMapObject* type = registry->GetTypeById(static_cast<int16_t>(option.id & 0xFFFF));
+      name = type ? type->m_name.GetText() : nullptr;
+    } else {
+      name = BuildingNeeds::ProductionItemName(kind, option.id);
+    }
+    if (name && registry->IsProductionAvailable(side, kind, name)) {
+      out->push_back(option.id);
+      ++added;
+    }
+  }
+  return added;
+}

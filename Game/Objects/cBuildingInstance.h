@@ -1,0 +1,237 @@
+// A building standing on the map, the common base of the eight building kinds: its modifiable
+// values, its construction from an unfinished state, its per-tick step, its block in scenarios
+// and saved games, its place on the map (free-cell search and footprint), the buildings
+// attached to it, its rally points and its own copy of its type's production lists.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Framework/Base/cString.h"
+#include "Game/GameData/cBuildingEventScripts.h"
+#include "Game/GameData/cResourceAmounts.h"
+#include "Game/Objects/BuildingNeeds.h"
+#include "Game/Objects/cMapObjectActiveInstance.h"
+
+class cBuilding;
+class cMapBlocker;
+class ParticleEffect;
+struct cProductionLists;
+
+enum BuildingKind : int32_t {
+  BK_LAIR = 0,
+  BK_CITY = 1,
+  BK_VILLAGE = 2,
+  BK_PORTAL = 3,
+  BK_SITE = 4,
+  BK_DEMONSTONE = 5,
+  BK_MERCAMP = 6,
+  BK_STRATEGIC_POINT = 7,
+};
+
+// Three modifiable values, each kept as base, modified and effective.
+struct cBuildingValueTriples {
+  int16_t maxBuildings[3] = {0, 0, 0};
+  float prodFactor[3] = {1.0f, 1.0f, 1.0f};
+  float constructFactor[3] = {1.0f, 1.0f, 1.0f};
+  // All three of each from the type's values.
+  static cBuildingValueTriples FromBase(int16_t maxBuildings, float prodFactor, float constructFactor);
+};
+
+// One entry of a building's production lists, its cost and limit changed per building.
+struct ProductionOption {
+  int32_t kind = 0;  // 0 army, 1 building, 2 tech, 3 spell
+  int32_t id = 0;    // the item's id in the low 16 bits
+  int32_t reserved = 0;
+  std::vector<LiveModification*> costMods;  // not owned
+  int16_t costModCount = 0;
+  std::vector<LiveModification*> allowanceMods;  // not owned
+  int16_t allowanceModCount = 0;
+  cResourceAmounts baseCost;
+  cResourceAmounts cost;
+  float baseLimit = 0.0f;
+  float limit = 0.0f;  // available while at least 1
+  cString name;
+  int32_t extra = 0;
+};
+using ProductionOptionList = std::vector<ProductionOption>;
+
+// A tech researched for one building alone, with the modifications it applied there.
+struct LocalTech {
+  int32_t techId = 0;
+  std::vector<LiveModification*> mods;  // not owned
+};
+
+// The capture record of a village whose type is a camp.
+struct CampRecord {
+  uint8_t captured[8] = {};
+  int32_t countdown[8] = {};
+  int32_t id = -1;
+};
+
+class cBuildingInstance : public cMapObjectActiveInstance {
+public:
+  enum { kRaces = 2, kProductionKinds = 4 };
+  // How far PlaceAt looks for a free cell: in play, and while a saved game or the editor loads.
+  enum { kSearchRadius = 4, kLoadSearchRadius = 16 };
+  // Largest count of local techs or rally points a stored block may carry.
+  enum { kMaxStoredTechs = 4096, kMaxStoredRallyPoints = 4096 };
+
+  // Before Load: every list empty.
+  explicit cBuildingInstance(int32_t kind = BK_LAIR);
+  cBuildingInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values, int32_t kind,
+                    const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
+                    uint8_t complete);
+  // From the type: its values and production lists.
+  cBuildingInstance(InstanceId id, int16_t side, int16_t typeId, int32_t kind, const cObjectStats& stats,
+                    uint8_t complete);
+  ~cBuildingInstance() override;
+
+  // The type's production lists as option records.
+  static void MakeProductionOptions(const cProductionLists& lists, ProductionOptionList (&out)[kRaces][kProductionKinds]);
+  // The type as a building type; null when it is none.
+  const cBuilding* GetBuildingType() const;
+
+  void AttachActors() override;
+  void Update(int32_t gameTime, int32_t realTime) override;
+  void Save(cFile& stream, int32_t version) override;
+  // False when the active block or the building block is damaged, or a stored parent is
+  // missing; m_loadRefused then tells that the record was still read to its end.
+  bool Load(cFile& stream, int32_t version) override;
+  bool PlaceAt(int16_t x, int16_t y) override;
+  void RemoveFromMap() override;
+  void ApplyUpkeep(int32_t) override {}
+
+  virtual bool CanPlaceAt(int16_t x, int16_t y, uint8_t flag);
+  virtual void UpdateConstruction(int32_t time);
+
+  // Attached buildings.
+  bool CanAttachMore() const;
+  bool CanProduceAttached(int32_t typeId);
+  void AttachBuilding(InstanceId id);
+  void DetachBuilding(InstanceId id);
+  int32_t CountAttachedOfType(int32_t typeId) const;
+  bool AllAttachedComplete() const;
+  // Rally points.
+  GridPos AddRallyPoint(GridPos cell);
+  void ClearRallyPoints();
+  void UpdateRallyLines(bool show);
+  // Production options.
+  int16_t GetProductionOptions(int race, int kind, ProductionOptionList* out) const;
+  ProductionOption* FindProductionOption(int kind, int id);
+  // Appends the ids of the options of that row and kind the side may produce; the count added.
+  int32_t GetAvailableProductionIds(int row, int kind, std::vector<int32_t>* out, bool readyOnly, int16_t side);
+
+  // The production queue's first queued unit; false when there is none.
+  bool GetFirstQueuedUnit(int16_t* typeId) const;
+  // The per-side attitudes of a neutral building.
+  void RollAttitudes();
+
+  int32_t m_spiesInside[8] = {};
+  int32_t m_ambassadorsInside[8] = {};
+  int32_t m_succubiInside[8] = {};
+  uint8_t m_attachReady = 1;
+  uint8_t m_canUpgrade = 1;
+  uint8_t m_repairable = 1;
+  int32_t m_actionCooldown = 0;
+  int32_t m_actionCooldownTick = 0;
+  int32_t m_sideCooldowns[8][2] = {};
+  int32_t m_sideCooldownTicks[8][2] = {};
+  int32_t m_kind;
+  cBuildingValueTriples m_values;
+  ProductionOptionList m_productionOptions[kRaces][kProductionKinds];
+  int16_t m_productionOptionCount[kRaces][kProductionKinds] = {};
+  uint8_t m_attachFlag = 1;
+  std::vector<LiveModification*> m_buildingMods;  // not owned
+  int16_t m_buildingModCount = 0;
+  cProductionInfo m_production;
+  cBuildingAI m_ai;
+  int32_t m_garrisonGroup = -1;
+  int16_t m_garrisonLoad = 0;
+  int16_t m_garrisonCount = 0;
+  int16_t m_garrisonBonus = 0;
+  cBuildingEventScripts m_scripts;
+  ParticleEffect* m_constructionEffect = nullptr;  // owned by the effect list
+  int32_t m_selectSound = -1;
+  int16_t m_loopSound = -1;
+  int32_t m_loopSoundKind = 0;
+  int16_t m_editorIndex = -1;
+  uint8_t m_complete = 0;
+  int32_t m_constructionStart = 0;
+  int32_t m_constructionLeft = 0;
+  int32_t m_constructionEffectMade = -1;
+  int16_t m_constructionPercent = 0;
+  std::vector<InstanceId> m_attached;
+  int16_t m_attachedCount = 0;
+  InstanceId m_parent = kNoInstance;
+  uint8_t m_sideBytes[8] = {};
+  int32_t m_sideChangeTime = 0;
+  uint8_t m_valuesDirty = 0;
+  uint8_t m_valuesChanged = 0;
+  uint8_t m_costModsDirty = 0;
+  uint8_t m_limitModsDirty = 0;
+  uint8_t m_destroyOnDeath = 0;
+  uint8_t m_noAutoSpawn = 0;
+  uint8_t m_repairing = 0;
+  uint8_t m_collapsing = 0;
+  uint8_t m_collapseDone = 0;
+  uint8_t m_collapseHold = 0;
+  int32_t m_collapseStart = 0, m_collapseEnd = 0, m_wreckTime = 0;
+  float m_sinkDepth = 0.0f;
+  int32_t m_kindTimers[3] = {-1, -1, -1};
+  int32_t m_incomePerMinute[6] = {};
+  cResourceAmounts m_stock;
+  int32_t m_lastIncomeTime = 0;
+  int16_t m_damageBySide[9] = {};
+  int32_t m_lastHitBySide[9] = {};
+  int32_t m_disposition[8] = {};
+  std::unique_ptr<CampRecord> m_campRecord;
+  int32_t m_repairTime = -1;
+  std::vector<LocalTech> m_localTechs;
+  int16_t m_spawnHold = 0;
+  std::vector<std::pair<int32_t, int32_t>> m_damageEffectPairs;
+  int32_t m_demonizeEffect = -1;
+  uint8_t m_heavyDamageShown = 0, m_lightDamageShown = 0;
+  std::vector<int32_t> m_damageEffects;
+  std::vector<GridPos> m_rallyPoints;
+  std::vector<std::unique_ptr<cAnimatedLine>> m_rallyLines;
+
+  float m_initialPopulation = 0.0f;  // cities and villages
+  // Set by Load when it refused a record it still read to its end (a missing parent): the
+  // stream stands at the next record, so the caller may drop this one and read on.
+  uint8_t m_loadRefused = 0;
+
+private:
+  // The footprint mask at the building's heading and scale, and the radius of its area.
+  bool BuildFootprint(cMapBlocker* mask, int32_t* areaRadius) const;
+  void StampFootprint(int16_t x, int16_t y);
+  void ClearFootprint();
+  void StepLoopSound();
+  // A loaded building is put on its stored cell once its actors are attached.
+  uint8_t m_placeAfterAttach = 0;
+};
+
+#define QM_BUILDING_KIND(Name, Kind, AttachFlag)                                                               \
+  class Name : public cBuildingInstance {                                                                      \
+  public:                                                                                                      \
+    Name() : cBuildingInstance(Kind) { m_attachFlag = AttachFlag; }                                            \
+    Name(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values, const cObjectStats& stats, \
+         const ProductionOptionList (&options)[kRaces][kProductionKinds], uint8_t complete)                     \
+        : cBuildingInstance(id, side, typeId, values, Kind, stats, options, complete) {                        \
+      m_attachFlag = AttachFlag;                                                                               \
+    }                                                                                                          \
+    Name(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete)              \
+        : cBuildingInstance(id, side, typeId, Kind, stats, complete) {                                         \
+      m_attachFlag = AttachFlag;                                                                               \
+    }                                                                                                          \
+  };
+QM_BUILDING_KIND(cLairInstance, BK_LAIR, 1)
+QM_BUILDING_KIND(cCityInstance, BK_CITY, 1)
+QM_BUILDING_KIND(cVillageInstance, BK_VILLAGE, 1)
+QM_BUILDING_KIND(cPortalInstance, BK_PORTAL, 1)
+QM_BUILDING_KIND(cSiteInstance, BK_SITE, 1)
+QM_BUILDING_KIND(cDemonStoneInstance, BK_DEMONSTONE, 0)
+QM_BUILDING_KIND(cMerCampInstance, BK_MERCAMP, 1)
+QM_BUILDING_KIND(cStrategicPointInstance, BK_STRATEGIC_POINT, 0)
+#undef QM_BUILDING_KIND

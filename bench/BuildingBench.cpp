@@ -1,0 +1,42 @@
+// The per-tick step of standing buildings (regeneration, the damage loop's fog test, the rally
+// lines) over 2,000 lairs with rally points; none may allocate once the buildings stand.
+#include <benchmark/benchmark.h>
+
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace {
+
+void BM_BuildingUpdatePass2000(benchmark::State& state) {
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (int i = 0; i < 2000; ++i) {
+    cBuildingInstance* lair = table->CreateBlankBuilding(BK_LAIR, i * 3);
+    lair->m_side = static_cast<int16_t>(i % 8);
+    lair->m_complete = 1;
+    lair->m_lightDamageShown = static_cast<uint8_t>(i & 1);
+    lair->m_stats.m_healthRegen[2] = 0.5f;
+    lair->m_stats.m_maxLife[2] = 1000;
+    lair->AttachActors();
+    lair->AddRallyPoint(GridPos(static_cast<int16_t>(i % 50), 3));
+    lair->AddRallyPoint(GridPos(4, static_cast<int16_t>(i % 40)));
+    lair->m_selected = static_cast<uint8_t>(i % 3 == 0);
+  }
+  table->m_highestId = 1999 * 3;
+  int32_t now = 0;
+  for (auto _ : state) {
+    now += 16;
+    table->Update(now, now);
+  }
+  state.SetItemsProcessed(state.iterations() * 2000);
+  cActiveObjectInstanceManager::DestroyInstance();
+  cListManager::DestroyInstance();
+  cGameScenarioData::DestroyInstance();
+  ORVMain::DestroyInstance();
+}
+BENCHMARK(BM_BuildingUpdatePass2000);
+
+}  // namespace
