@@ -3,6 +3,8 @@
 #include "Engine/ar3d/View.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/NullDeviceBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,43 +17,6 @@ constexpr int kMaterials = 3;  // per plane; the last one blended
 constexpr int kPasses = 2;     // opaque, then blended
 constexpr int kPalette = 8;
 constexpr int kTextures = 4;
-
-// The render device over a null device; the call log is off except where the case counts calls.
-class NullDeviceScope {
-public:
-  NullDeviceScope() {
-    d3d9null::reset_adapter_profile();
-    d3d_ = d3d9null::create_direct3d();
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    null()->set_log_limit(0);
-    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
-    RenderDevice::device = device_;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    RenderDevice::create_dynamic_buffers();
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
-    device_->BeginScene();
-  }
-  ~NullDeviceScope() {
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::release_dynamic_buffers();
-    RenderDevice::last_material_set = false;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
-    RenderDevice::device = nullptr;
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-  }
-  d3d9null::NullDevice* null() { return d3d9null::device_of(device_); }
-  IDirect3DDevice9* device() { return device_; }
-
-private:
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
-};
 
 // kPlanes planes of 24 vertices and 12 triangles in kMaterials groups, their materials from a
 // shared palette, as a map's props would be.
@@ -104,7 +69,7 @@ private:
 // A frame: every plane drawn in the opaque and the blended pass, from its own buffers (0) or
 // through the shared dynamic buffers (1).
 void BM_PlaneDraw(benchmark::State& state) {
-  NullDeviceScope scope;
+  bench::NullDeviceScope scope(bench::NullDeviceOptions().dynamic_buffers().render_requests().begin_scene());
   Props props(scope.device(), static_cast<uint8_t>(state.range(0)));
   View view;
   props.draw(&view);  // the first draw makes the buffers
