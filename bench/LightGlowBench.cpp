@@ -9,23 +9,12 @@
 #include "Engine/ar3d/View.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/BenchPlanes.h"
 #include "bench/NullDeviceBench.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
 namespace {
-
-Plane* block_plane() {
-  Plane* p = new Plane();
-  p->init(1, 0);
-  p->setup(4, 2, 1, 1);
-  std::memset(p->get_vertices(nullptr), 0, 4 * 36);
-  p->set_triangle(0, 0, 0, 1, 2);
-  p->set_triangle(1, 0, 0, 2, 3);
-  return p;
-}
 
 void BM_LightGlowFrame(benchmark::State& state) {
   bench::NullDeviceScope device(bench::NullDeviceOptions().dynamic_buffers().render_requests());
@@ -36,7 +25,7 @@ void BM_LightGlowFrame(benchmark::State& state) {
     const BoundingBox b{{x, y, 0}, {x + 60, y + 60, 80}, {x + 30, y + 30, 40}};
     SceneObject* o = scene.add_object();
     o->reset(&b);
-    o->set_plane(block_plane());
+    o->set_plane(bench::quad_plane());
   }
   View view;
   view.init();

@@ -3,18 +3,18 @@
 #include "Engine/ar3d/View.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/BenchPlanes.h"
 #include "bench/NullDeviceBench.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr int kPlanes = 5000;
-constexpr int kMaterials = 3;  // per plane; the last one blended
-constexpr int kPasses = 2;     // opaque, then blended
+constexpr int kMaterials = bench::kPropMaterials;  // per plane; the last one blended
+constexpr int kPasses = 2;  // opaque, then blended
 constexpr int kPalette = 8;
 constexpr int kTextures = 4;
 
@@ -23,20 +23,10 @@ constexpr int kTextures = 4;
 class Props {
 public:
   Props(IDirect3DDevice9* device, uint8_t buffer_mode) {
-    for (int t = 0; t < kTextures; ++t) {
-      IDirect3DTexture9* d3d_texture = nullptr;
-      device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &d3d_texture, nullptr);
-      textures_[t].base_texture = d3d_texture;
-    }
+    bench::make_textures(device, textures_, kTextures);
     planes_.reserve(kPlanes);
     for (int i = 0; i < kPlanes; ++i) {
-      Plane* p = new Plane();
-      p->init(1, buffer_mode);
-      p->setup(24, 12, kMaterials, 1);
-      std::memset(p->vertices, i & 0xFF, 24 * 36);
-      for (int k = 0; k < 12; ++k)
-        p->set_triangle(k, static_cast<uint16_t>(k / 4), static_cast<uint16_t>(2 * k), static_cast<uint16_t>(2 * k + 1),
-                        static_cast<uint16_t>((2 * k + 2) % 24));
+      Plane* p = bench::prop_plane(i, buffer_mode);
       for (int m = 0; m < kMaterials; ++m) {
         const int look = (i + 3 * m) % kPalette;
         PlaneMaterial& mat = p->materials[m];
@@ -50,11 +40,7 @@ public:
     }
   }
   ~Props() {
-    for (Plane* p : planes_) {
-      for (int m = 0; m < p->material_count; ++m)
-        for (TextureBase*& t : p->materials[m].textures) t = nullptr;
-      plane_delete(p);
-    }
+    bench::delete_props(planes_);
   }
   void draw(View* view) {
     for (int pass = 1; pass <= kPasses; ++pass)

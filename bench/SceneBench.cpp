@@ -10,6 +10,7 @@
 #include "Engine/ar3d/View.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/BenchPlanes.h"
 #include "bench/NullDeviceBench.h"
 
 #include <benchmark/benchmark.h>
@@ -24,16 +25,6 @@ constexpr float kSector = 100.0f;
 constexpr int kActors = 1500;
 constexpr int kOccluders = 10;
 
-Plane* sector_plane() {
-  Plane* p = new Plane();
-  p->init(1, 0);
-  p->setup(4, 2, 1, 1);
-  std::memset(p->get_vertices(nullptr), 0, 4 * 36);
-  p->set_triangle(0, 0, 0, 1, 2);
-  p->set_triangle(1, 0, 0, 2, 3);
-  return p;
-}
-
 struct MapScene {
   Scene scene;
   View view;
@@ -42,14 +33,14 @@ struct MapScene {
 
   MapScene() {
     scene.init();
-    def.init_from_plane(sector_plane(), nullptr);
+    def.init_from_plane(bench::quad_plane(), nullptr);
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
         const float x0 = static_cast<float>(x) * kSector, y0 = static_cast<float>(y) * kSector;
         const BoundingBox b{{x0, y0, 0}, {x0 + kSector, y0 + kSector, 50}, {x0 + kSector / 2, y0 + kSector / 2, 25}};
         SceneObject* o = scene.add_object();
         o->reset(&b);
-        o->set_plane(sector_plane());
+        o->set_plane(bench::quad_plane());
       }
     for (int i = 0; i < kActors; ++i) {
       Actor* a = &actors[static_cast<size_t>(i)];

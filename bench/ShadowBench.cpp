@@ -11,6 +11,7 @@
 #include "Engine/ar3d/View.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/BenchPlanes.h"
 #include "bench/NullDeviceBench.h"
 
 #include <benchmark/benchmark.h>
@@ -90,16 +91,6 @@ public:
   }
 };
 
-Plane* block_plane() {
-  Plane* p = new Plane();
-  p->init(1, 0);
-  p->setup(4, 2, 1, 1);
-  std::memset(p->get_vertices(nullptr), 0, 4 * 36);
-  p->set_triangle(0, 0, 0, 1, 2);
-  p->set_triangle(1, 0, 0, 2, 3);
-  return p;
-}
-
 void BM_ShadowMapPass(benchmark::State& state) {
   ShadowDevice device;
   Scene scene;
@@ -109,7 +100,7 @@ void BM_ShadowMapPass(benchmark::State& state) {
     const BoundingBox b{{x, y, 0}, {x + 40, y + 40, 40}, {x + 20, y + 20, 20}};
     SceneObject* o = scene.add_object();
     o->reset(&b);
-    o->set_plane(block_plane());
+    o->set_plane(bench::quad_plane());
   }
   Light* sun = scene.add_light();
   sun->init(LIGHT_DIRECTIONAL);

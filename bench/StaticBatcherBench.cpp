@@ -3,19 +3,19 @@
 #include "Engine/ar3d/TextureBase.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/BenchPlanes.h"
 #include "bench/NullDeviceBench.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr int kPlanes = 5000;
-constexpr int kMaterials = 3;  // per plane
-constexpr int kPasses = 2;     // draws of the whole batcher per frame
-constexpr int kPalette = 8;    // distinct materials shared by all planes
+constexpr int kMaterials = bench::kPropMaterials;  // per plane
+constexpr int kPasses = 2;  // draws of the whole batcher per frame
+constexpr int kPalette = 8;  // distinct materials shared by all planes
 constexpr int kTextures = 4;
 
 // Scenery: kPlanes planes of 24 layout-1 vertices and 12 triangles, grouped into kMaterials
@@ -24,21 +24,11 @@ constexpr int kTextures = 4;
 class Scenery {
 public:
   explicit Scenery(IDirect3DDevice9* device) {
-    for (int t = 0; t < kTextures; ++t) {
-      IDirect3DTexture9* d3d_texture = nullptr;
-      device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &d3d_texture, nullptr);
-      textures_[t].base_texture = d3d_texture;
-    }
+    bench::make_textures(device, textures_, kTextures);
     static const int32_t kModes[] = {0, 1, 34, 35};
     planes_.reserve(kPlanes);
     for (int i = 0; i < kPlanes; ++i) {
-      Plane* p = new Plane();
-      p->init(1, 0);
-      p->setup(24, 12, kMaterials, 1);
-      std::memset(p->vertices, i & 0xFF, 24 * 36);
-      for (int k = 0; k < 12; ++k)
-        p->set_triangle(k, static_cast<uint16_t>(k / 4), static_cast<uint16_t>(2 * k), static_cast<uint16_t>(2 * k + 1),
-                        static_cast<uint16_t>((2 * k + 2) % 24));
+      Plane* p = bench::prop_plane(i, 0);
       for (int m = 0; m < kMaterials; ++m) {
         const int look = (i + 3 * m) % kPalette;
         PlaneMaterial& mat = p->materials[m];
@@ -51,11 +41,7 @@ public:
     }
   }
   ~Scenery() {
-    for (Plane* p : planes_) {
-      for (int m = 0; m < p->material_count; ++m)
-        for (TextureBase*& t : p->materials[m].textures) t = nullptr;
-      plane_delete(p);
-    }
+    bench::delete_props(planes_);
   }
   void fill(StaticBatcher& batcher) {
     for (Plane* p : planes_) {
