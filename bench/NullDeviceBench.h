@@ -27,24 +27,45 @@ struct NullDeviceOptions {
   bool depth_stencil_ = false;
 
   // The usage the shared dynamic vertex and index buffers are made with.
-  NullDeviceOptions& dynamic_usage(DWORD usage) { dynamic_usage_ = usage; return *this; }
+  NullDeviceOptions& dynamic_usage(DWORD usage) {
+    dynamic_usage_ = usage;
+    return *this;
+  }
   // Write-only dynamic usage and the shared dynamic buffers made.
   NullDeviceOptions& dynamic_buffers() { return dynamic_usage(kDynamicUsage).buffers_only(); }
   // The shared dynamic buffers made with whatever usage is set.
-  NullDeviceOptions& buffers_only() { dynamic_buffers_ = true; return *this; }
+  NullDeviceOptions& buffers_only() {
+    dynamic_buffers_ = true;
+    return *this;
+  }
   // The initial render requests set and applied, as a frame starts from.
-  NullDeviceOptions& render_requests() { render_requests_ = true; return *this; }
-  NullDeviceOptions& begin_scene() { begin_scene_ = true; return *this; }
-  NullDeviceOptions& no_light_slots() { no_light_slots_ = true; return *this; }
+  NullDeviceOptions& render_requests() {
+    render_requests_ = true;
+    return *this;
+  }
+  NullDeviceOptions& begin_scene() {
+    begin_scene_ = true;
+    return *this;
+  }
+  NullDeviceOptions& no_light_slots() {
+    no_light_slots_ = true;
+    return *this;
+  }
   // RenderDevice::d3d set too, for code that asks the adapter.
-  NullDeviceOptions& publish_d3d() { publish_d3d_ = true; return *this; }
+  NullDeviceOptions& publish_d3d() {
+    publish_d3d_ = true;
+    return *this;
+  }
   NullDeviceOptions& back_buffer(UINT width, UINT height, D3DFORMAT format = D3DFMT_UNKNOWN) {
     width_ = width;
     height_ = height;
     back_buffer_format_ = format;
     return *this;
   }
-  NullDeviceOptions& depth_stencil() { depth_stencil_ = true; return *this; }
+  NullDeviceOptions& depth_stencil() {
+    depth_stencil_ = true;
+    return *this;
+  }
 };
 
 class NullDeviceScope {
@@ -68,7 +89,8 @@ public:
     if (options.publish_d3d_) RenderDevice::d3d = d3d_;
     RenderDevice::device = device_;
     if (options.no_light_slots_) RenderDevice::light_slot_count = 0;
-    if (options.dynamic_usage_) RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = options.dynamic_usage_;
+    if (options.dynamic_usage_)
+      RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = options.dynamic_usage_;
     if (options.dynamic_buffers_) RenderDevice::create_dynamic_buffers();
     if (options.render_requests_) start_render_requests();
     if (options.begin_scene_) begin_scene();

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kPlanes = 5000;
 constexpr int kMaterials = bench::kPropMaterials;  // per plane; the last one blended
-constexpr int kPasses = 2;  // opaque, then blended
+constexpr int kPasses = 2;                         // opaque, then blended
 constexpr int kPalette = 8;
 constexpr int kTextures = 4;
 
@@ -39,9 +39,7 @@ public:
       planes_.push_back(p);
     }
   }
-  ~Props() {
-    bench::delete_props(planes_);
-  }
+  ~Props() { bench::delete_props(planes_); }
   void draw(View* view) {
     for (int pass = 1; pass <= kPasses; ++pass)
       for (Plane* p : planes_) p->draw(view, pass);

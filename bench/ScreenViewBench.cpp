@@ -19,7 +19,8 @@ namespace {
 class ScreenScope : public bench::NullDeviceScope {
 public:
   ScreenScope()
-      : NullDeviceScope(bench::NullDeviceOptions().back_buffer(1024, 768).depth_stencil().dynamic_buffers().render_requests()) {
+      : NullDeviceScope(
+            bench::NullDeviceOptions().back_buffer(1024, 768).depth_stencil().dynamic_buffers().render_requests()) {
     IDirect3DSurface9* surface = nullptr;
     device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
     back_buffer_surface.attach(surface);

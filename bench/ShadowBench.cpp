@@ -75,8 +75,11 @@ BENCHMARK(BM_ShadowVolumeExtrusion)->Unit(benchmark::kMicrosecond);
 class ShadowDevice : public bench::NullDeviceScope {
 public:
   ShadowDevice()
-      : NullDeviceScope(
-            bench::NullDeviceOptions().back_buffer(0, 0, D3DFMT_X8R8G8B8).publish_d3d().dynamic_buffers().render_requests()) {
+      : NullDeviceScope(bench::NullDeviceOptions()
+                            .back_buffer(0, 0, D3DFMT_X8R8G8B8)
+                            .publish_d3d()
+                            .dynamic_buffers()
+                            .render_requests()) {
     RenderDevice::present = presentation();
     RenderDevice::depth_format = D3DFMT_D24S8;
     TextureManager::init();

@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kPlanes = 5000;
 constexpr int kMaterials = bench::kPropMaterials;  // per plane
-constexpr int kPasses = 2;  // draws of the whole batcher per frame
-constexpr int kPalette = 8;  // distinct materials shared by all planes
+constexpr int kPasses = 2;                         // draws of the whole batcher per frame
+constexpr int kPalette = 8;                        // distinct materials shared by all planes
 constexpr int kTextures = 4;
 
 // Scenery: kPlanes planes of 24 layout-1 vertices and 12 triangles, grouped into kMaterials
@@ -40,9 +40,7 @@ public:
       planes_.push_back(p);
     }
   }
-  ~Scenery() {
-    bench::delete_props(planes_);
-  }
+  ~Scenery() { bench::delete_props(planes_); }
   void fill(StaticBatcher& batcher) {
     for (Plane* p : planes_) {
       batcher.add_plane(p);
@@ -59,7 +57,8 @@ private:
 
 // Load time: accounting, filling the shared buffers and cutting and sorting the batches.
 void BM_StaticBatcherBuild(benchmark::State& state) {
-  bench::NullDeviceScope scope(bench::NullDeviceOptions().dynamic_usage(bench::kDynamicUsage).render_requests().begin_scene());
+  bench::NullDeviceScope scope(
+      bench::NullDeviceOptions().dynamic_usage(bench::kDynamicUsage).render_requests().begin_scene());
   Scenery scenery(scope.device());
   for (auto _ : state) {
     StaticBatcher batcher;
@@ -73,7 +72,8 @@ BENCHMARK(BM_StaticBatcherBuild)->Unit(benchmark::kMillisecond);
 
 // A frame: the whole batcher drawn in each pass.
 void BM_StaticBatcherDraw(benchmark::State& state) {
-  bench::NullDeviceScope scope(bench::NullDeviceOptions().dynamic_usage(bench::kDynamicUsage).render_requests().begin_scene());
+  bench::NullDeviceScope scope(
+      bench::NullDeviceOptions().dynamic_usage(bench::kDynamicUsage).render_requests().begin_scene());
   Scenery scenery(scope.device());
   StaticBatcher batcher;
   scenery.fill(batcher);
