@@ -9,6 +9,8 @@
 #include "Engine/ar3d/View.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/NullDeviceBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -105,44 +107,6 @@ void BM_PoseAndQueueSkinnedActors(benchmark::State& state) {
 }
 BENCHMARK(BM_PoseAndQueueSkinnedActors)->Unit(benchmark::kMicrosecond);
 
-// The render device over a null device with its call log off.
-class NullDeviceScope {
-public:
-  NullDeviceScope() {
-    d3d9null::reset_adapter_profile();
-    d3d_ = d3d9null::create_direct3d();
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    d3d9null::device_of(device_)->set_log_limit(0);
-    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
-    RenderDevice::device = device_;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    RenderDevice::create_dynamic_buffers();
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
-    device_->BeginScene();
-  }
-  ~NullDeviceScope() {
-    device_->EndScene();
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::release_dynamic_buffers();
-    RenderDevice::last_material_set = false;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
-    RenderDevice::device = nullptr;
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-  }
-  NullDeviceScope(const NullDeviceScope&) = delete;
-  NullDeviceScope& operator=(const NullDeviceScope&) = delete;
-
-private:
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
-};
-
 // A rigid plane of two frames and one material, as a weapon hung on a bone would be.
 void make_rigid(ActorDef& def) {
   Plane* p = new Plane();
@@ -163,7 +127,7 @@ void make_rigid(ActorDef& def) {
 // bone), each at its own moment of its walk, posed and drawn in the opaque pass once per frame.
 void BM_PoseAndDrawPartedActors(benchmark::State& state) {
   constexpr int kPartedActors = 100;
-  NullDeviceScope device;
+  bench::NullDeviceScope device(bench::NullDeviceOptions().dynamic_buffers().render_requests().begin_scene());
   AnimDef set;
   make_set(set);
   ActorDef body, cloak, sword;

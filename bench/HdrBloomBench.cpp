@@ -10,9 +10,9 @@
 #include "Engine/ar3d/RenderDevice.h"
 #include "Platform/d3d9/NullD3D9.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/NullDeviceBench.h"
 
-#include <cstring>
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -20,33 +20,19 @@ int32_t game_mode() { return HDR_RUN_MODE_GAME; }
 void no_draw() {}
 void no_particles(uint32_t) {}
 
-class HdrScope {
+class HdrScope : public bench::NullDeviceScope {
 public:
-  HdrScope() {
-    d3d9null::reset_adapter_profile();
-    d3d_ = d3d9null::create_direct3d();
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.BackBufferWidth = 1024;
-    pp.BackBufferHeight = 768;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    d3d9null::device_of(device_)->set_log_limit(0);
-    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
-    RenderDevice::d3d = d3d_;
-    RenderDevice::device = device_;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    RenderDevice::create_dynamic_buffers();
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
-    device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &RenderDevice::back_buffer);
+  HdrScope()
+      : NullDeviceScope(bench::NullDeviceOptions()
+                            .back_buffer(1024, 768, D3DFMT_X8R8G8B8)
+                            .depth_stencil()
+                            .publish_d3d()
+                            .dynamic_buffers()
+                            .render_requests()) {
+    device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &RenderDevice::back_buffer);
     back_buffer_surface.attach(RenderDevice::back_buffer);
     IDirect3DSurface9* surface = nullptr;
-    device_->GetDepthStencilSurface(&surface);
+    device()->GetDepthStencilSurface(&surface);
     depth_surface.attach(surface);
     if (surface) surface->Release();
     saved_ = current_display_mode;
@@ -59,7 +45,7 @@ public:
     hdr_game_hooks.render_particles = &no_particles;
     hdr_game_hooks.render_overlays = &no_draw;
     RenderDevice::hdr_bloom = &hdr;
-    RenderDevice::hdr_supported = hdr.init(d3d_, &RenderDevice::caps, D3DFMT_X8R8G8B8) ? 1 : 0;
+    RenderDevice::hdr_supported = hdr.init(d3d(), &RenderDevice::caps, D3DFMT_X8R8G8B8) ? 1 : 0;
     hdr.create();
     hdr.set_bloom(true);
   }
@@ -75,20 +61,10 @@ public:
     if (RenderDevice::back_buffer) RenderDevice::back_buffer->Release();
     RenderDevice::back_buffer = nullptr;
     current_display_mode = saved_;
-    RenderDevice::release_dynamic_buffers();
-    RenderDevice::last_material_set = false;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
-    RenderDevice::device = nullptr;
-    RenderDevice::d3d = nullptr;
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
   }
-  IDirect3DDevice9* device() const { return device_; }
   HdrBloom hdr;
 
 private:
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
   DisplayMode saved_{};
 };
 

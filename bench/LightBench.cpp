@@ -4,47 +4,20 @@
 #include "Engine/ar3d/TransformFrame.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/NullDeviceBench.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// The render device over a null device that records no calls, so that what is measured is the
-// lights' own work and the device calls they make.
-class LightDeviceScope {
-public:
-  LightDeviceScope() {
-    d3d9null::reset_adapter_profile();
-    d3d_ = d3d9null::create_direct3d();
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    d3d9null::device_of(device_)->set_log_limit(0);
-    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
-    RenderDevice::device = device_;
-    RenderDevice::light_slot_count = 0;
-  }
-  ~LightDeviceScope() {
-    RenderDevice::device = nullptr;
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-  }
-
-private:
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
-};
-
 // A frame of a level: the scene's ambient and sun around everything, then 60 lit objects
 // (torches, fires) each switching its two point lights on around its own drawing. A quarter of
 // the objects move every frame, so their lights are placed again.
 void BM_LightsPerFrame(benchmark::State& state) {
-  LightDeviceScope scope;
+  bench::NullDeviceScope scope(bench::NullDeviceOptions().no_light_slots());
   constexpr int kObjects = 60;
   Light ambient, sun;
   ambient.init(LIGHT_AMBIENT);
@@ -90,7 +63,7 @@ BENCHMARK(BM_LightsPerFrame);
 
 // The fog asked for by every draw of a frame in device-fog mode.
 void BM_DeviceFogPerDraw(benchmark::State& state) {
-  LightDeviceScope scope;
+  bench::NullDeviceScope scope(bench::NullDeviceOptions().no_light_slots());
   Fog fog;
   fog.init();
   fog.set_params(0xFF808080u, 100.0f, 3000.0f);

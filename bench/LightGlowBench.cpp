@@ -9,57 +9,15 @@
 #include "Engine/ar3d/View.h"
 #include "Platform/d3d9/NullD3D9.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/BenchPlanes.h"
+#include "bench/NullDeviceBench.h"
 
-#include <cstring>
+#include <benchmark/benchmark.h>
 
 namespace {
 
-class GlowDevice {
-public:
-  GlowDevice() {
-    d3d9null::reset_adapter_profile();
-    d3d_ = d3d9null::create_direct3d();
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    d3d9null::device_of(device_)->set_log_limit(0);
-    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
-    RenderDevice::device = device_;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    RenderDevice::create_dynamic_buffers();
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
-  }
-  ~GlowDevice() {
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::release_dynamic_buffers();
-    RenderDevice::last_material_set = false;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
-    RenderDevice::device = nullptr;
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-  }
-
-private:
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
-};
-
-Plane* block_plane() {
-  Plane* p = new Plane();
-  p->init(1, 0);
-  p->setup(4, 2, 1, 1);
-  std::memset(p->get_vertices(nullptr), 0, 4 * 36);
-  p->set_triangle(0, 0, 0, 1, 2);
-  p->set_triangle(1, 0, 0, 2, 3);
-  return p;
-}
-
 void BM_LightGlowFrame(benchmark::State& state) {
-  GlowDevice device;
+  bench::NullDeviceScope device(bench::NullDeviceOptions().dynamic_buffers().render_requests());
   Scene scene;
   scene.init();
   for (int i = 0; i < 300; ++i) {
@@ -67,7 +25,7 @@ void BM_LightGlowFrame(benchmark::State& state) {
     const BoundingBox b{{x, y, 0}, {x + 60, y + 60, 80}, {x + 30, y + 30, 40}};
     SceneObject* o = scene.add_object();
     o->reset(&b);
-    o->set_plane(block_plane());
+    o->set_plane(bench::quad_plane());
   }
   View view;
   view.init();

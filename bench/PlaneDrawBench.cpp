@@ -3,75 +3,30 @@
 #include "Engine/ar3d/View.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/BenchPlanes.h"
+#include "bench/NullDeviceBench.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr int kPlanes = 5000;
-constexpr int kMaterials = 3;  // per plane; the last one blended
-constexpr int kPasses = 2;     // opaque, then blended
+constexpr int kMaterials = bench::kPropMaterials;  // per plane; the last one blended
+constexpr int kPasses = 2;                         // opaque, then blended
 constexpr int kPalette = 8;
 constexpr int kTextures = 4;
-
-// The render device over a null device; the call log is off except where the case counts calls.
-class NullDeviceScope {
-public:
-  NullDeviceScope() {
-    d3d9null::reset_adapter_profile();
-    d3d_ = d3d9null::create_direct3d();
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    null()->set_log_limit(0);
-    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
-    RenderDevice::device = device_;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    RenderDevice::create_dynamic_buffers();
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
-    device_->BeginScene();
-  }
-  ~NullDeviceScope() {
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::release_dynamic_buffers();
-    RenderDevice::last_material_set = false;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
-    RenderDevice::device = nullptr;
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-  }
-  d3d9null::NullDevice* null() { return d3d9null::device_of(device_); }
-  IDirect3DDevice9* device() { return device_; }
-
-private:
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
-};
 
 // kPlanes planes of 24 vertices and 12 triangles in kMaterials groups, their materials from a
 // shared palette, as a map's props would be.
 class Props {
 public:
   Props(IDirect3DDevice9* device, uint8_t buffer_mode) {
-    for (int t = 0; t < kTextures; ++t) {
-      IDirect3DTexture9* d3d_texture = nullptr;
-      device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &d3d_texture, nullptr);
-      textures_[t].base_texture = d3d_texture;
-    }
+    bench::make_textures(device, textures_, kTextures);
     planes_.reserve(kPlanes);
     for (int i = 0; i < kPlanes; ++i) {
-      Plane* p = new Plane();
-      p->init(1, buffer_mode);
-      p->setup(24, 12, kMaterials, 1);
-      std::memset(p->vertices, i & 0xFF, 24 * 36);
-      for (int k = 0; k < 12; ++k)
-        p->set_triangle(k, static_cast<uint16_t>(k / 4), static_cast<uint16_t>(2 * k), static_cast<uint16_t>(2 * k + 1),
-                        static_cast<uint16_t>((2 * k + 2) % 24));
+      Plane* p = bench::prop_plane(i, buffer_mode);
       for (int m = 0; m < kMaterials; ++m) {
         const int look = (i + 3 * m) % kPalette;
         PlaneMaterial& mat = p->materials[m];
@@ -84,13 +39,7 @@ public:
       planes_.push_back(p);
     }
   }
-  ~Props() {
-    for (Plane* p : planes_) {
-      for (int m = 0; m < p->material_count; ++m)
-        for (TextureBase*& t : p->materials[m].textures) t = nullptr;
-      plane_delete(p);
-    }
-  }
+  ~Props() { bench::delete_props(planes_); }
   void draw(View* view) {
     for (int pass = 1; pass <= kPasses; ++pass)
       for (Plane* p : planes_) p->draw(view, pass);
@@ -104,7 +53,7 @@ private:
 // A frame: every plane drawn in the opaque and the blended pass, from its own buffers (0) or
 // through the shared dynamic buffers (1).
 void BM_PlaneDraw(benchmark::State& state) {
-  NullDeviceScope scope;
+  bench::NullDeviceScope scope(bench::NullDeviceOptions().dynamic_buffers().render_requests().begin_scene());
   Props props(scope.device(), static_cast<uint8_t>(state.range(0)));
   View view;
   props.draw(&view);  // the first draw makes the buffers

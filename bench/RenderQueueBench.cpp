@@ -7,11 +7,10 @@
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/NullDeviceBench.h"
+
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -19,41 +18,20 @@ namespace {
 
 // The render device with its dynamic buffers and vertex-shader system over a null device,
 // reading the demo game folder's fragments.
-class DeviceScope {
+class DeviceScope : public bench::NullDeviceScope {
 public:
-  DeviceScope() {
-    if (!getcwd(previous_, sizeof(previous_)) || chdir(QM_GAME_DIR) != 0) previous_[0] = 0;
-    d3d9null::reset_adapter_profile();
-    d3d_ = d3d9null::create_direct3d();
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    null()->set_log_limit(0);
-    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
-    RenderDevice::device = device_;
-    RenderDevice::create_dynamic_buffers();
+  DeviceScope() : NullDeviceScope(bench::NullDeviceOptions().buffers_only()) {
     VertexShaderSystem::create();
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
-    device_->BeginScene();
+    start_render_requests();
+    begin_scene();
   }
   ~DeviceScope() {
-    if (device_) device_->EndScene();
+    end_scene();
     VertexShaderSystem::destroy_instance();
-    RenderDevice::release_dynamic_buffers();
-    RenderDevice::device = nullptr;
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-    if (previous_[0] && chdir(previous_) != 0) previous_[0] = 0;
   }
-  d3d9null::NullDevice* null() { return d3d9null::device_of(device_); }
 
 private:
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
-  char previous_[PATH_MAX] = {};
+  bench::GameFolderScope folder_;
 };
 
 constexpr int kItems = 500;

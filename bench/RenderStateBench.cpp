@@ -1,40 +1,11 @@
 #include "Engine/ar3d/RenderDevice.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/NullDeviceBench.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
 namespace {
-
-// The render device over a null device that records no calls, so that what is measured is the
-// request, resolve and apply work itself.
-class NullDeviceScope {
- public:
-  NullDeviceScope() {
-    d3d9null::reset_adapter_profile();
-    d3d_ = d3d9null::create_direct3d();
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    d3d9null::device_of(device_)->set_log_limit(0);
-    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
-    RenderDevice::device = device_;
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
-  }
-  ~NullDeviceScope() {
-    RenderDevice::device = nullptr;
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-  }
-
- private:
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
-};
 
 struct Material {
   int8_t vertex_type;
@@ -71,7 +42,7 @@ inline void request_and_apply(const Material& m) {
 }
 
 void BM_RenderStateMix(benchmark::State& state) {
-  NullDeviceScope scope;
+  bench::NullDeviceScope scope(bench::NullDeviceOptions().render_requests());
   int i = 0;
   for (auto _ : state) {
     request_and_apply(kMix[i]);
@@ -83,7 +54,7 @@ BENCHMARK(BM_RenderStateMix);
 
 // The common case of a sorted queue: the draw repeats the previous material.
 void BM_RenderStateRepeat(benchmark::State& state) {
-  NullDeviceScope scope;
+  bench::NullDeviceScope scope(bench::NullDeviceOptions().render_requests());
   for (auto _ : state) request_and_apply(kMix[3]);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }

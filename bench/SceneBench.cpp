@@ -10,6 +10,9 @@
 #include "Engine/ar3d/View.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/BenchPlanes.h"
+#include "bench/NullDeviceBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -22,49 +25,6 @@ constexpr float kSector = 100.0f;
 constexpr int kActors = 1500;
 constexpr int kOccluders = 10;
 
-class SceneDevice {
-public:
-  SceneDevice() {
-    d3d9null::reset_adapter_profile();
-    d3d_ = d3d9null::create_direct3d();
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    d3d9null::device_of(device_)->set_log_limit(0);
-    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
-    RenderDevice::device = device_;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    RenderDevice::create_dynamic_buffers();
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
-  }
-  ~SceneDevice() {
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::release_dynamic_buffers();
-    RenderDevice::last_material_set = false;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
-    RenderDevice::device = nullptr;
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-  }
-
-private:
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
-};
-
-Plane* sector_plane() {
-  Plane* p = new Plane();
-  p->init(1, 0);
-  p->setup(4, 2, 1, 1);
-  std::memset(p->get_vertices(nullptr), 0, 4 * 36);
-  p->set_triangle(0, 0, 0, 1, 2);
-  p->set_triangle(1, 0, 0, 2, 3);
-  return p;
-}
-
 struct MapScene {
   Scene scene;
   View view;
@@ -73,14 +33,14 @@ struct MapScene {
 
   MapScene() {
     scene.init();
-    def.init_from_plane(sector_plane(), nullptr);
+    def.init_from_plane(bench::quad_plane(), nullptr);
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
         const float x0 = static_cast<float>(x) * kSector, y0 = static_cast<float>(y) * kSector;
         const BoundingBox b{{x0, y0, 0}, {x0 + kSector, y0 + kSector, 50}, {x0 + kSector / 2, y0 + kSector / 2, 25}};
         SceneObject* o = scene.add_object();
         o->reset(&b);
-        o->set_plane(sector_plane());
+        o->set_plane(bench::quad_plane());
       }
     for (int i = 0; i < kActors; ++i) {
       Actor* a = &actors[static_cast<size_t>(i)];
@@ -115,7 +75,7 @@ struct MapScene {
 };
 
 void BM_SceneCullAndSort(benchmark::State& state) {
-  SceneDevice device;
+  bench::NullDeviceScope device(bench::NullDeviceOptions().dynamic_buffers().render_requests());
   MapScene map;
   map.scene.build_tree();
   for (auto _ : state) {
@@ -131,7 +91,7 @@ void BM_SceneCullAndSort(benchmark::State& state) {
 BENCHMARK(BM_SceneCullAndSort)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneRender(benchmark::State& state) {
-  SceneDevice device;
+  bench::NullDeviceScope device(bench::NullDeviceOptions().dynamic_buffers().render_requests());
   MapScene map;
   for (auto _ : state) map.view.render();
   state.counters["visible"] = static_cast<double>(map.scene.visible.size());

@@ -10,69 +10,45 @@
 #include "Engine/ar3d/TextureBase.h"
 #include "Platform/d3d9/NullD3D9.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/NullDeviceBench.h"
 
-#include <cstring>
+#include <benchmark/benchmark.h>
 
 namespace {
 
-class ScreenScope {
+class ScreenScope : public bench::NullDeviceScope {
 public:
-  ScreenScope() {
-    d3d9null::reset_adapter_profile();
-    d3d_ = d3d9null::create_direct3d();
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.BackBufferWidth = 1024;
-    pp.BackBufferHeight = 768;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    d3d9null::device_of(device_)->set_log_limit(0);
-    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
-    RenderDevice::device = device_;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    RenderDevice::create_dynamic_buffers();
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
+  ScreenScope()
+      : NullDeviceScope(
+            bench::NullDeviceOptions().back_buffer(1024, 768).depth_stencil().dynamic_buffers().render_requests()) {
     IDirect3DSurface9* surface = nullptr;
-    device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
+    device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
     back_buffer_surface.attach(surface);
     if (surface) surface->Release();
-    device_->GetDepthStencilSurface(&surface);
+    device()->GetDepthStencilSurface(&surface);
     depth_surface.attach(surface);
     if (surface) surface->Release();
     saved_ = current_display_mode;
     current_display_mode.width = 1024;
     current_display_mode.height = 768;
     IDirect3DTexture9* d3d_texture = nullptr;
-    device_->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &d3d_texture, nullptr);
+    device()->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &d3d_texture, nullptr);
     texture.base_texture = d3d_texture;
     texture.width = texture.height = 64;
-    device_->BeginScene();
+    begin_scene();
   }
   ~ScreenScope() {
-    device_->EndScene();
+    end_scene();
     for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
     if (texture.base_texture) texture.base_texture->Release();
     texture.base_texture = nullptr;
     back_buffer_surface.release();
     depth_surface.release();
     current_display_mode = saved_;
-    RenderDevice::release_dynamic_buffers();
-    RenderDevice::last_material_set = false;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
-    RenderDevice::device = nullptr;
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
   }
   TextureBase texture;
 
 private:
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
   DisplayMode saved_{};
 };
 

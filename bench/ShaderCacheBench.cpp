@@ -2,12 +2,9 @@
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/NullDeviceBench.h"
+
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
-#include <climits>
-#include <cstring>
 
 namespace {
 
@@ -16,30 +13,12 @@ namespace {
 class ShaderScope {
 public:
   ShaderScope() {
-    if (!getcwd(previous_, sizeof(previous_)) || chdir(QM_GAME_DIR) != 0) previous_[0] = 0;
-    d3d9null::reset_adapter_profile();
-    d3d_ = d3d9null::create_direct3d();
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    d3d9null::device_of(device_)->set_log_limit(0);
-    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
-    RenderDevice::device = device_;
     for (int s = 0; s < 8; ++s) RenderDevice::stage_cache[s][0] = s;
-  }
-  ~ShaderScope() {
-    RenderDevice::device = nullptr;
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-    if (previous_[0] && chdir(previous_) != 0) previous_[0] = 0;
   }
 
 private:
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
-  char previous_[PATH_MAX] = {};
+  bench::GameFolderScope folder_;
+  bench::NullDeviceScope device_;
 };
 
 struct Combination {

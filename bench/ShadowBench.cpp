@@ -11,6 +11,9 @@
 #include "Engine/ar3d/View.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/BenchPlanes.h"
+#include "bench/NullDeviceBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -69,27 +72,16 @@ void BM_ShadowVolumeExtrusion(benchmark::State& state) {
 }
 BENCHMARK(BM_ShadowVolumeExtrusion)->Unit(benchmark::kMicrosecond);
 
-class ShadowDevice {
+class ShadowDevice : public bench::NullDeviceScope {
 public:
-  ShadowDevice() {
-    d3d9null::reset_adapter_profile();
-    d3d_ = d3d9null::create_direct3d();
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    d3d9null::device_of(device_)->set_log_limit(0);
-    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
-    RenderDevice::d3d = d3d_;
-    RenderDevice::device = device_;
-    RenderDevice::present = pp;
+  ShadowDevice()
+      : NullDeviceScope(bench::NullDeviceOptions()
+                            .back_buffer(0, 0, D3DFMT_X8R8G8B8)
+                            .publish_d3d()
+                            .dynamic_buffers()
+                            .render_requests()) {
+    RenderDevice::present = presentation();
     RenderDevice::depth_format = D3DFMT_D24S8;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    RenderDevice::create_dynamic_buffers();
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
     TextureManager::init();
     game_values.shadows = 3;
     ShadowMap::init();
@@ -98,31 +90,9 @@ public:
     ShadowMap::release();
     TextureManager::free();
     RenderDevice::release_extra_render_texture();
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::release_dynamic_buffers();
-    RenderDevice::last_material_set = false;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
-    RenderDevice::device = nullptr;
-    RenderDevice::d3d = nullptr;
     game_values.shadows = 0;
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
   }
-
-private:
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
 };
-
-Plane* block_plane() {
-  Plane* p = new Plane();
-  p->init(1, 0);
-  p->setup(4, 2, 1, 1);
-  std::memset(p->get_vertices(nullptr), 0, 4 * 36);
-  p->set_triangle(0, 0, 0, 1, 2);
-  p->set_triangle(1, 0, 0, 2, 3);
-  return p;
-}
 
 void BM_ShadowMapPass(benchmark::State& state) {
   ShadowDevice device;
@@ -133,7 +103,7 @@ void BM_ShadowMapPass(benchmark::State& state) {
     const BoundingBox b{{x, y, 0}, {x + 40, y + 40, 40}, {x + 20, y + 20, 20}};
     SceneObject* o = scene.add_object();
     o->reset(&b);
-    o->set_plane(block_plane());
+    o->set_plane(bench::quad_plane());
   }
   Light* sun = scene.add_light();
   sun->init(LIGHT_DIRECTIONAL);

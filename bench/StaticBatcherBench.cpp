@@ -3,53 +3,20 @@
 #include "Engine/ar3d/TextureBase.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/BenchPlanes.h"
+#include "bench/NullDeviceBench.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr int kPlanes = 5000;
-constexpr int kMaterials = 3;  // per plane
-constexpr int kPasses = 2;     // draws of the whole batcher per frame
-constexpr int kPalette = 8;    // distinct materials shared by all planes
+constexpr int kMaterials = bench::kPropMaterials;  // per plane
+constexpr int kPasses = 2;                         // draws of the whole batcher per frame
+constexpr int kPalette = 8;                        // distinct materials shared by all planes
 constexpr int kTextures = 4;
-
-// The render device over a null device; the call log is off except where a case counts calls.
-class NullDeviceScope {
-public:
-  NullDeviceScope() {
-    d3d9null::reset_adapter_profile();
-    d3d_ = d3d9null::create_direct3d();
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    null()->set_log_limit(0);
-    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
-    RenderDevice::device = device_;
-    RenderDevice::dynamic_vb_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
-    device_->BeginScene();
-  }
-  ~NullDeviceScope() {
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::last_material_set = false;
-    RenderDevice::dynamic_vb_usage = 0;
-    RenderDevice::device = nullptr;
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-  }
-  d3d9null::NullDevice* null() { return d3d9null::device_of(device_); }
-  IDirect3DDevice9* device() { return device_; }
-
-private:
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
-};
 
 // Scenery: kPlanes planes of 24 layout-1 vertices and 12 triangles, grouped into kMaterials
 // runs whose materials come from a shared palette (render modes 0, 1, 34 and 35, four
@@ -57,21 +24,11 @@ private:
 class Scenery {
 public:
   explicit Scenery(IDirect3DDevice9* device) {
-    for (int t = 0; t < kTextures; ++t) {
-      IDirect3DTexture9* d3d_texture = nullptr;
-      device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &d3d_texture, nullptr);
-      textures_[t].base_texture = d3d_texture;
-    }
+    bench::make_textures(device, textures_, kTextures);
     static const int32_t kModes[] = {0, 1, 34, 35};
     planes_.reserve(kPlanes);
     for (int i = 0; i < kPlanes; ++i) {
-      Plane* p = new Plane();
-      p->init(1, 0);
-      p->setup(24, 12, kMaterials, 1);
-      std::memset(p->vertices, i & 0xFF, 24 * 36);
-      for (int k = 0; k < 12; ++k)
-        p->set_triangle(k, static_cast<uint16_t>(k / 4), static_cast<uint16_t>(2 * k), static_cast<uint16_t>(2 * k + 1),
-                        static_cast<uint16_t>((2 * k + 2) % 24));
+      Plane* p = bench::prop_plane(i, 0);
       for (int m = 0; m < kMaterials; ++m) {
         const int look = (i + 3 * m) % kPalette;
         PlaneMaterial& mat = p->materials[m];
@@ -83,13 +40,7 @@ public:
       planes_.push_back(p);
     }
   }
-  ~Scenery() {
-    for (Plane* p : planes_) {
-      for (int m = 0; m < p->material_count; ++m)
-        for (TextureBase*& t : p->materials[m].textures) t = nullptr;
-      plane_delete(p);
-    }
-  }
+  ~Scenery() { bench::delete_props(planes_); }
   void fill(StaticBatcher& batcher) {
     for (Plane* p : planes_) {
       batcher.add_plane(p);
@@ -106,7 +57,8 @@ private:
 
 // Load time: accounting, filling the shared buffers and cutting and sorting the batches.
 void BM_StaticBatcherBuild(benchmark::State& state) {
-  NullDeviceScope scope;
+  bench::NullDeviceScope scope(
+      bench::NullDeviceOptions().dynamic_usage(bench::kDynamicUsage).render_requests().begin_scene());
   Scenery scenery(scope.device());
   for (auto _ : state) {
     StaticBatcher batcher;
@@ -120,7 +72,8 @@ BENCHMARK(BM_StaticBatcherBuild)->Unit(benchmark::kMillisecond);
 
 // A frame: the whole batcher drawn in each pass.
 void BM_StaticBatcherDraw(benchmark::State& state) {
-  NullDeviceScope scope;
+  bench::NullDeviceScope scope(
+      bench::NullDeviceOptions().dynamic_usage(bench::kDynamicUsage).render_requests().begin_scene());
   Scenery scenery(scope.device());
   StaticBatcher batcher;
   scenery.fill(batcher);

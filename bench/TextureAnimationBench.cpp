@@ -7,41 +7,22 @@
 #include "Engine/ar3d/TexelTimeCurve.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include "bench/NullDeviceBench.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
 
 // The render device over a null device that records no calls.
-class NullDevice {
+class NullDevice : public bench::NullDeviceScope {
 public:
-  NullDevice() {
-    d3d9null::reset_adapter_profile();
-    d3d_ = d3d9null::create_direct3d();
-    D3DPRESENT_PARAMETERS pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    d3d9null::device_of(device_)->set_log_limit(0);
-    d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &RenderDevice::caps);
-    RenderDevice::device = device_;
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
-  }
+  NullDevice() : NullDeviceScope(bench::NullDeviceOptions().render_requests()) {}
   ~NullDevice() {
     for (int s = 0; s < 8; ++s)
       RenderDevice::requested_uv_animations[s] = RenderDevice::applied_uv_animations[s] = nullptr;
-    RenderDevice::device = nullptr;
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
   }
-
-private:
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
 };
 
 // Water on stage 0 and a pulsing glow on stage 1, alternating with an unanimated draw, as a
