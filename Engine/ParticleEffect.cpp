@@ -62,14 +62,16 @@ void ParticleEffect::setup(ParticleEmitter* source, const D3DVECTOR&, SceneObjec
   emitter.instance_of(source, scene_object);
 }
 
-void ParticleEffect::start(SceneObject* scene_object, ParticleEmitter* source, const D3DVECTOR& off,
-                           const D3DVECTOR& position, uint8_t mode, float h, int32_t delay, int32_t duration) {
+void ParticleEffect::begin(const D3DVECTOR& off, int32_t delay, int32_t duration) {
   in_use = 1;
   start_time = sys.game_time + static_cast<uint32_t>(delay);
   end_time = duration != 0 ? sys.game_time + static_cast<uint32_t>(duration) : 0;
   last_update = 0;
   offset = off;
-  setup(source, off, scene_object);
+}
+
+// The emitter's actor is moved along only in the modes other than 0, 3 and 4.
+void ParticleEffect::place_emitter(const D3DVECTOR& position, uint8_t mode, float h) {
   heading = h;
   D3DVECTOR point;
   place(position, h, &point);
@@ -81,28 +83,21 @@ void ParticleEffect::start(SceneObject* scene_object, ParticleEmitter* source, c
   }
   emitter.previous_position = point;
   emitter.position = point;
+}
+
+void ParticleEffect::start(SceneObject* scene_object, ParticleEmitter* source, const D3DVECTOR& off,
+                           const D3DVECTOR& position, uint8_t mode, float h, int32_t delay, int32_t duration) {
+  begin(off, delay, duration);
+  setup(source, off, scene_object);
+  place_emitter(position, mode, h);
   set_running();
 }
 
 void ParticleEffect::restart(SceneObject* scene_object, ParticleEmitter*, const D3DVECTOR& off,
                              const D3DVECTOR& position, uint8_t mode, float h, int32_t delay, int32_t duration) {
-  in_use = 1;
-  start_time = sys.game_time + static_cast<uint32_t>(delay);
-  end_time = duration != 0 ? sys.game_time + static_cast<uint32_t>(duration) : 0;
-  last_update = 0;
-  offset = off;
+  begin(off, delay, duration);
   if (scene_object && emitter.proxy) scene_object->attach_actor(emitter.proxy);
-  heading = h;
-  D3DVECTOR point;
-  place(position, h, &point);
-  emitter.attach_mode = mode;
-  if (mode != 0 && mode != 3 && mode != 4 && emitter.proxy) {
-    emitter.proxy->set_heading(h);
-    emitter.proxy->set_position(point);
-    emitter.heading = h;
-  }
-  emitter.previous_position = point;
-  emitter.position = point;
+  place_emitter(position, mode, h);
   start_emitter(scene_object);
 }
 

@@ -64,6 +64,8 @@ public:
 
 private:
   void place(const D3DVECTOR& base, float h, D3DVECTOR* out) const;
+  void begin(const D3DVECTOR& off, int32_t delay, int32_t duration);
+  void place_emitter(const D3DVECTOR& position, uint8_t mode, float h);
 };
 
 class ParticleEffectList {

@@ -9,6 +9,7 @@
 #include "Engine/ar3d/HdrBloomNeeds.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/RenderTargetSurface.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Sysar.h"
@@ -47,17 +48,6 @@ TextureRenderTarget* make_target(int32_t w, int32_t h, D3DFORMAT format) {
     return nullptr;
   }
   return t;
-}
-
-void drop(TextureRenderTarget*& t) {
-  if (t) TextureManager::release(t);
-  t = nullptr;
-}
-
-IDirect3DSurface9* surface_of(TextureRenderTarget* t) {
-  IDirect3DSurface9* s = nullptr;
-  if (t && t->texture && FAILED(t->texture->GetSurfaceLevel(0, &s))) s = nullptr;
-  return s;
 }
 
 bool back_buffer_size(int32_t* w, int32_t* h) {
@@ -287,15 +277,15 @@ void HdrBloom::release() {
     quads[i].width = quads[i].height = 0;
   }
   quad_count = 0;
-  drop(scene);
-  drop(bright_pass);
-  drop(down_sample);
-  drop(h_blur);
-  drop(v_blur);
-  for (TextureRenderTarget*& t : luminance) drop(t);
-  drop(adapted_current);
-  drop(adapted_previous);
-  drop(fixed_luminance);
+  drop_render_target(scene);
+  drop_render_target(bright_pass);
+  drop_render_target(down_sample);
+  drop_render_target(h_blur);
+  drop_render_target(v_blur);
+  for (TextureRenderTarget*& t : luminance) drop_render_target(t);
+  drop_render_target(adapted_current);
+  drop_render_target(adapted_previous);
+  drop_render_target(fixed_luminance);
   created = 0;
 }
 
@@ -322,7 +312,7 @@ void HdrBloom::clear_targets() {
       {adapted_previous, kAdapted}, {fixed_luminance, kFixed},
   };
   for (const auto& t : targets) {
-    IDirect3DSurface9* s = surface_of(t.first);
+    IDirect3DSurface9* s = render_target_surface(t.first);
     if (!s) continue;
     device->SetRenderTarget(0, s);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, t.second, 1.0f, 0);
@@ -428,7 +418,7 @@ void HdrBloom::run_pass(int32_t pass_phase, TextureRenderTarget* target, int32_t
   IDirect3DDevice9* device = RenderDevice::device;
   phase = pass_phase;
   if (target) {
-    IDirect3DSurface9* s = surface_of(target);
+    IDirect3DSurface9* s = render_target_surface(target);
     if (device && s) device->SetRenderTarget(0, s);
     if (s) s->Release();
   } else if (device) {
@@ -495,7 +485,7 @@ void HdrBloom::render(View* main) {
   IDirect3DSurface9* old_depth = nullptr;
   device->GetRenderTarget(0, &entry_target);
   device->GetDepthStencilSurface(&old_depth);
-  IDirect3DSurface9* s = surface_of(scene);
+  IDirect3DSurface9* s = render_target_surface(scene);
   if (s) {
     device->SetRenderTarget(0, s);
     s->Release();

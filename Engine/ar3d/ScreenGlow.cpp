@@ -10,6 +10,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMaterial.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/RenderTargetSurface.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/TextureRenderTarget.h"
 #include "Engine/ar3d/View.h"
@@ -30,17 +31,6 @@ TextureRenderTarget* make_target(int32_t size) {
     t = nullptr;
   }
   return t;
-}
-
-void drop(TextureRenderTarget*& t) {
-  if (t) TextureManager::release(t);
-  t = nullptr;
-}
-
-IDirect3DSurface9* surface_of(TextureRenderTarget* t) {
-  IDirect3DSurface9* s = nullptr;
-  if (t && t->texture && FAILED(t->texture->GetSurfaceLevel(0, &s))) s = nullptr;
-  return s;
 }
 
 void clear_to_black(IDirect3DDevice9* device, IDirect3DSurface9* s) {
@@ -127,7 +117,7 @@ void ScreenGlow::create() {
     IDirect3DSurface9* previous = nullptr;
     device->GetRenderTarget(0, &previous);
     for (TextureRenderTarget* t : {target_a, target_b, target_c}) {
-      IDirect3DSurface9* s = surface_of(t);
+      IDirect3DSurface9* s = render_target_surface(t);
       clear_to_black(device, s);
       if (s) s->Release();
     }
@@ -141,9 +131,9 @@ void ScreenGlow::create() {
 
 void ScreenGlow::release() {
   if (!created) return;
-  drop(target_a);
-  drop(target_b);
-  drop(target_c);
+  drop_render_target(target_a);
+  drop_render_target(target_b);
+  drop_render_target(target_c);
   quad.reset();
   if (view) view->release();
   view.reset();
@@ -160,8 +150,8 @@ void ScreenGlow::run(int32_t game_mode) {
   IDirect3DSurface9* depth = nullptr;
   device->GetRenderTarget(0, &back);
   device->GetDepthStencilSurface(&depth);
-  IDirect3DSurface9* sa = surface_of(target_a);
-  IDirect3DSurface9* sb = surface_of(target_b);
+  IDirect3DSurface9* sa = render_target_surface(target_a);
+  IDirect3DSurface9* sb = render_target_surface(target_b);
 
   const RECT reduced{0, 0, kSmall, kUsedRows};
   if (back && sb) device->StretchRect(back, nullptr, sb, &reduced, D3DTEXF_LINEAR);

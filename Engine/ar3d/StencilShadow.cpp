@@ -62,6 +62,20 @@ void counting_states() {
   set_state(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
 }
 
+// The stencil cleared, then every pixel the scene draws marked with the reference the shadow
+// volumes count against.
+void mark_drawn_pixels(IDirect3DDevice9* dev, int bits) {
+  set_state(D3DRS_STENCILENABLE, TRUE);
+  dev->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
+  set_state(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+  set_state(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+  set_state(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+  set_state(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+  set_state(D3DRS_STENCILREF, shadow_stencil_reference(bits, 0));
+  set_state(D3DRS_STENCILMASK, 0xFFFFFFFF);
+  set_state(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
+}
+
 void darken_where_counted(uint32_t reference) {
   set_state(D3DRS_STENCILREF, reference);
   set_state(D3DRS_STENCILFUNC, D3DCMP_LESS);
@@ -347,15 +361,7 @@ void Scene::draw_with_shadows(View* view, SceneObject* const* objects, int count
   }
   IDirect3DDevice9* dev = RenderDevice::device;
   if (bits && dev) {
-    set_state(D3DRS_STENCILENABLE, TRUE);
-    dev->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
-    set_state(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-    set_state(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
-    set_state(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
-    set_state(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
-    set_state(D3DRS_STENCILREF, shadow_stencil_reference(bits, 0));
-    set_state(D3DRS_STENCILMASK, 0xFFFFFFFF);
-    set_state(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
+    mark_drawn_pixels(dev, bits);
   }
   for (int i = 0; i < count; ++i)
     if (objects[i]) objects[i]->draw_simple(view, 1);
@@ -372,15 +378,7 @@ void SceneObject::draw_plane_with_shadows(Plane* p, View* view, int pass) {
   IDirect3DDevice9* dev = RenderDevice::device;
   const bool shadows = bits && first && dev && scene;
   if (shadows) {
-    set_state(D3DRS_STENCILENABLE, TRUE);
-    dev->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
-    set_state(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-    set_state(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
-    set_state(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
-    set_state(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
-    set_state(D3DRS_STENCILREF, shadow_stencil_reference(bits, 0));
-    set_state(D3DRS_STENCILMASK, 0xFFFFFFFF);
-    set_state(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
+    mark_drawn_pixels(dev, bits);
   }
   p->draw(view, pass);
   if (shadows) {

@@ -1,15 +1,13 @@
 #include "tools/terraintex/ShadowFalloff.h"
 
+#include "tools/terraintex/DdsHeader.h"
+
 #include <cstdio>
 #include <filesystem>
 
 namespace terraintex {
 
 namespace {
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 // How much of the shadow is taken away at depth u.
 float fade_at(float u) {
@@ -25,25 +23,7 @@ std::vector<uint8_t> shadow_falloff_dds() {
   const int w = kShadowFalloffWidth, h = kShadowFalloffHeight;
   std::vector<uint8_t> out;
   out.reserve(128 + static_cast<size_t>(w) * h * 4);
-  put32(out, 0x20534444);  // "DDS "
-  put32(out, 124);
-  put32(out, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
-  put32(out, h);
-  put32(out, w);
-  put32(out, w * 4);
-  put32(out, 0);  // depth
-  put32(out, 0);  // one level
-  for (int i = 0; i < 11; ++i) put32(out, 0);
-  put32(out, 32);
-  put32(out, 0x40 | 0x1);  // RGB with alpha
-  put32(out, 0);
-  put32(out, 32);
-  put32(out, 0x00FF0000);
-  put32(out, 0x0000FF00);
-  put32(out, 0x000000FF);
-  put32(out, 0xFF000000);
-  put32(out, 0x1000);  // texture
-  for (int i = 0; i < 4; ++i) put32(out, 0);
+  put_argb_dds_header(out, w, h, 0x1000, 0);  // a texture
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       // Texel centres, so that the first and last texels hold the ends of the range.

@@ -1,5 +1,7 @@
 #include "tools/terraintex/WaterCube.h"
 
+#include "tools/terraintex/DdsHeader.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -7,10 +9,6 @@
 namespace terraintex {
 
 namespace {
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 // The direction through texel (s, t) of a face, in the device's face order +X, -X, +Y, -Y,
 // +Z, -Z.
@@ -57,28 +55,8 @@ std::vector<uint8_t> water_cube_dds(const std::string& name) {
   const int n = kWaterCubeSize;
   std::vector<uint8_t> out;
   out.reserve(128 + 6 * n * n * 4);
-  put32(out, 0x20534444);  // "DDS "
-  put32(out, 124);
-  put32(out, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
-  put32(out, n);
-  put32(out, n);
-  put32(out, n * 4);
-  put32(out, 0);  // depth
-  put32(out, 0);  // one level
-  for (int i = 0; i < 11; ++i) put32(out, 0);
-  put32(out, 32);
-  put32(out, 0x40 | 0x1);  // RGB with alpha
-  put32(out, 0);
-  put32(out, 32);
-  put32(out, 0x00FF0000);
-  put32(out, 0x0000FF00);
-  put32(out, 0x000000FF);
-  put32(out, 0xFF000000);
-  put32(out, 0x1000 | 0x8);  // texture, complex
-  put32(out, 0x200 | 0xFC00);  // a cube with all six faces
-  put32(out, 0);
-  put32(out, 0);
-  put32(out, 0);
+  // A complex texture: a cube with all six faces.
+  put_argb_dds_header(out, n, n, 0x1000 | 0x8, 0x200 | 0xFC00);
   for (int face = 0; face < 6; ++face) {
     for (int y = 0; y < n; ++y) {
       for (int x = 0; x < n; ++x) {

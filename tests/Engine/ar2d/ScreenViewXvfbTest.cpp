@@ -4,7 +4,7 @@
 // software renderer; elsewhere it is skipped.
 #include "Engine/ar2d/ScreenView.h"
 
-#include "Engine/XvfbEngineDevice.h"
+#include "Engine/XvfbScreenDevice.h"
 #include "Engine/ar2d/ModelHolder.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
@@ -38,25 +38,9 @@ bool save(const std::string& path, const std::vector<uint8_t>& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-class ScreenViewXvfb : public xvfbtest::XvfbEngineTest {
+class ScreenViewXvfb : public xvfbtest::XvfbScreenTest {
 protected:
-  ScreenViewXvfb() : XvfbEngineTest({kSize, true, xvfbtest::Depth::Own}, {true, true}) {}
-
-  void SetUp() override {
-    XvfbEngineTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    saved_mode = current_display_mode;
-    mode_set = true;
-    current_display_mode.width = current_display_mode.height = static_cast<int32_t>(kSize);
-  }
-
-  void TearDown() override {
-    if (mode_set) current_display_mode = saved_mode;
-    XvfbEngineTest::TearDown();
-  }
-
-  DisplayMode saved_mode{};
-  bool mode_set = false;
+  ScreenViewXvfb() : XvfbScreenTest(kSize) {}
 };
 
 TEST_F(ScreenViewXvfb, FramesLightEveryBorderPixelAndNothingElse) {

@@ -18,6 +18,7 @@
 #include "Engine/ar3d/View.h"
 #include "ModelFiles.h"
 #include "RenderStateFixture.h"
+#include "TestView.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -200,12 +201,7 @@ protected:
     make_def(cloak, make_plane(3, 1), true);
     make_def(sword, make_plane(2, 1, 0x300), false);
 
-    view.init();
-    view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-    CameraParams cam;
-    cam.init();
-    view.set_camera(&cam);
-    view.update_matrices();
+    open_test_view(view);
   }
   void TearDown() override {
     actor.deinit();
@@ -455,12 +451,7 @@ protected:
     actor.part_defs[1] = &cloak;
     actor.init();
     actor.set_part(2, &sword, 2);
-    view.init();
-    view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-    CameraParams cam;
-    cam.init();
-    view.set_camera(&cam);
-    view.update_matrices();
+    open_test_view(view);
     ASSERT_EQ(RenderDevice::device->BeginScene(), D3D_OK);
   }
   void TearDown() override {

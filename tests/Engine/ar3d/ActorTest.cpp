@@ -20,6 +20,7 @@
 #include "Engine/uti3d/TexelAnimationLibrary.h"
 #include "ModelFiles.h"
 #include "RenderStateFixture.h"
+#include "TestView.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -91,12 +92,7 @@ protected:
     def.model->centre = D3DVECTOR{1, 2, 3};
     def.model->radius = 10.0f;
 
-    view.init();
-    view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-    CameraParams cam;
-    cam.init();  // at (-100, 0, 0) looking along +x
-    view.set_camera(&cam);
-    view.update_matrices();
+    open_test_view(view);
   }
   void TearDown() override {
     actor.deinit();
@@ -672,12 +668,7 @@ protected:
     for (int i = 0; i < 3; ++i) std::memcpy(reinterpret_cast<uint8_t*>(v) + i * stride, corners[i], 12);
     actor.def = &def;
     actor.init();
-    view.init();
-    view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-    CameraParams cam;
-    cam.init();
-    view.set_camera(&cam);
-    view.update_matrices();
+    open_test_view(view);
     ASSERT_EQ(RenderDevice::device->BeginScene(), D3D_OK);
   }
   void TearDown() override {

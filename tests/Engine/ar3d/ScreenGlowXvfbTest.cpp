@@ -5,102 +5,24 @@
 #include "Engine/ar3d/TextureRenderTarget.h"
 #include <cstdio>
 
+#include "Engine/XvfbScreenDevice.h"
 #include "Engine/ar2d/ScreenView.h"
 #include "Engine/ar3d/DisplayMode.h"
-#include "Engine/ar3d/DisplaySurface.h"
-#include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/TextureDirectory.h"
 #include "Engine/ar3d/TextureManager.h"
-#include "Platform/d3d9/D3D9Backend.h"
-#include "Platform/d3d9/GlD3D9.h"
-#include "Platform/d3d9/TargetPixels.h"
-#include "Platform/d3d9/WindowedPresent.h"
-#include "Platform/win32/Win32WindowTestSupport.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace {
 
 constexpr UINT kSize = 64;
 
-class ScreenGlowXvfb : public win32test::WindowTest {
+class ScreenGlowXvfb : public xvfbtest::XvfbScreenTest {
 protected:
-  void SetUp() override {
-    if (std::getenv("QM_XVFB") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
-    WindowTest::SetUp();
-    win32::SetMessageClockForTesting(nullptr);
-    hwnd = MakeWindow(CS_DBLCLKS, kSize, kSize);
-    ASSERT_TRUE(d3d9_set_backend("gl"));
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = windowed_present(kSize, kSize, true);
-    pp.hDeviceWindow = hwnd;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-    ASSERT_NE(d3d9gl::device_of(device), nullptr) << "no GL device under the virtual display";
-    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                    nullptr),
-              D3D_OK);
-    ASSERT_EQ(target->GetSurfaceLevel(0, &target_surface), D3D_OK);
-    ASSERT_EQ(device->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE,
-                                                &depth_surface_9, nullptr),
-              D3D_OK);
-    ASSERT_EQ(device->SetRenderTarget(0, target_surface), D3D_OK);
-    ASSERT_EQ(device->SetDepthStencilSurface(depth_surface_9), D3D_OK);
-    colour.attach(target_surface);
-    depth.attach(depth_surface_9);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    saved_caps = RenderDevice::caps;
-    RenderDevice::device = device;
-    ASSERT_EQ(device->GetDeviceCaps(&RenderDevice::caps), D3D_OK);
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
-    RenderDevice::create_dynamic_buffers();
-    RenderDevice::requested_states = RenderStates();
-    RenderDevice::applied_states = RenderStates();
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::set_initial_render_requests();
-    RenderDevice::apply_render_modes(0);
-    saved_mode = current_display_mode;
-    current_display_mode.width = current_display_mode.height = static_cast<int32_t>(kSize);
-  }
-
-  void TearDown() override {
-    current_display_mode = saved_mode;
-    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    RenderDevice::release_dynamic_buffers();
-    RenderDevice::last_material_set = false;
-    RenderDevice::dynamic_vb_usage = RenderDevice::dynamic_ib_usage = 0;
-    RenderDevice::device = nullptr;
-    RenderDevice::caps = saved_caps;
-    colour.release();
-    depth.release();
-    if (device) {
-      device->EndScene();
-      if (depth_surface_9) depth_surface_9->Release();
-      if (target_surface) target_surface->Release();
-      if (target) target->Release();
-      EXPECT_EQ(device->Release(), 0u);
-    }
-    if (d3d) d3d->Release();
-    WindowTest::TearDown();
-  }
-
-  std::vector<D3DCOLOR> pixels() { return target_pixels(device, target_surface, kSize); }
-
-  HWND hwnd = nullptr;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  IDirect3DTexture9* target = nullptr;
-  IDirect3DSurface9* target_surface = nullptr;
-  IDirect3DSurface9* depth_surface_9 = nullptr;
-  DisplaySurface colour, depth;
-  D3DCAPS9 saved_caps{};
-  DisplayMode saved_mode{};
+  ScreenGlowXvfb() : XvfbScreenTest(kSize) {}
 };
 
 int lit(const std::vector<D3DCOLOR>& px, int x0, int y0, int x1, int y1) {
