@@ -74,18 +74,23 @@ void make_set(AnimDef& set) {
 
 // A frame of a battle: 300 animated, skinned soldiers of one kind, each at its own moment of
 // its walk, posed, deformed and handed to the render queue as the scene does once per frame.
-void BM_PoseAndQueueSkinnedActors(benchmark::State& state) {
-  AnimDef set;
-  make_set(set);
-  ActorDef def;
-  make_model(def);
-  View view;
+// A 640 x 480 view with the default camera, its matrices made.
+void open_view(View& view) {
   view.init();
   view.set_target(nullptr, nullptr, 0, 0, 639, 479);
   CameraParams cam;
   cam.init();
   view.set_camera(&cam);
   view.update_matrices();
+}
+
+void BM_PoseAndQueueSkinnedActors(benchmark::State& state) {
+  AnimDef set;
+  make_set(set);
+  ActorDef def;
+  make_model(def);
+  View view;
+  open_view(view);
   std::vector<std::unique_ptr<Actor>> actors;
   for (int i = 0; i < kActors; ++i) {
     actors.emplace_back(new Actor);
@@ -139,12 +144,7 @@ void BM_PoseAndDrawPartedActors(benchmark::State& state) {
     d->model->plane->group_by_material(false);
   }
   View view;
-  view.init();
-  view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-  CameraParams cam;
-  cam.init();
-  view.set_camera(&cam);
-  view.update_matrices();
+  open_view(view);
   std::vector<std::unique_ptr<Actor>> actors;
   for (int i = 0; i < kPartedActors; ++i) {
     actors.emplace_back(new Actor);

@@ -7,6 +7,8 @@
 
 #include "Engine/ar3d/DisplayMode.h"
 
+#include <vector>
+
 namespace xvfbtest {
 
 class XvfbScreenTest : public XvfbEngineTest {
@@ -24,6 +26,17 @@ class XvfbScreenTest : public XvfbEngineTest {
   void TearDown() override {
     if (mode_set_) current_display_mode = saved_mode_;
     XvfbEngineTest::TearDown();
+  }
+
+  // The pixels of a read-back target (size() square) inside the inclusive rectangle that are not
+  // black.
+  int lit(const std::vector<D3DCOLOR>& px, int x0, int y0, int x1, int y1) const {
+    const size_t width = size();
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if ((px[static_cast<size_t>(y) * width + static_cast<size_t>(x)] & 0xFFFFFF) != 0) ++n;
+    return n;
   }
 
  private:

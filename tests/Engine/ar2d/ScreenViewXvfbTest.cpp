@@ -16,7 +16,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "TempFolder.h"
-#include "tools/modeltool/SkinnedModel.h"
+#include "Engine/ToolMadeUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +30,6 @@
 namespace {
 
 constexpr UINT kSize = 64;
-
-bool save(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
 
 class ScreenViewXvfb : public xvfbtest::XvfbScreenTest {
 protected:
@@ -79,20 +72,12 @@ TEST_F(ScreenViewXvfb, FramesLightEveryBorderPixelAndNothingElse) {
 }
 
 TEST_F(ScreenViewXvfb, AHeldUnitWalksInItsLayer) {
-  using namespace modeltool;
   g_bone_names.init(BONE_WELL_KNOWN_NAMES, BONE_WELL_KNOWN_COUNT);
   game_values = GameValues();
   TempFolder dir;
   const std::string folder = dir.Path() + "/";
-  std::vector<uint8_t> model, anims;
   std::string error;
-  ASSERT_TRUE(write_skinned_section(build_figure(Figure::Soldier, {0.9f, 0.8f, 0.2f}, 0, ""), 500, &model, &error))
-      << error;
-  ASSERT_TRUE(write_anim_set(animate_figure(Figure::Soldier), &anims, &error)) << error;
-  ASSERT_TRUE(save(folder + "unit.AM1", model));
-  ASSERT_TRUE(save(folder + "unit.AM3", write_bone_tree(figure_skeleton())));
-  ASSERT_TRUE(save(folder + "unit_anims.AM2", anims));
-  ASSERT_TRUE(save(folder + "unit_anims.AM3", write_bone_tree(figure_skeleton())));
+  ASSERT_TRUE(toolmadeunit::write_walking_unit(folder, &error)) << error;
 
   auto actor = std::make_unique<Actor>();
   actor->anim = new AnimDef();

@@ -10,7 +10,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/View.h"
 #include "TempFolder.h"
-#include "tools/modeltool/SkinnedModel.h"
+#include "Engine/ToolMadeUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +23,6 @@
 namespace {
 
 constexpr UINT kSize = 96;
-
-bool save(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
 
 class ActorWalkXvfb : public xvfbtest::XvfbEngineTest {
 protected:
@@ -67,17 +60,9 @@ protected:
 };
 
 TEST_F(ActorWalkXvfb, AWalkingUnitChangesWhereItStands) {
-  using namespace modeltool;
   const std::string folder = dir.Path() + "/";
-  std::vector<uint8_t> model, anims;
   std::string error;
-  ASSERT_TRUE(write_skinned_section(build_figure(Figure::Soldier, {0.9f, 0.8f, 0.2f}, 0, ""), 500, &model, &error))
-      << error;
-  ASSERT_TRUE(write_anim_set(animate_figure(Figure::Soldier), &anims, &error)) << error;
-  ASSERT_TRUE(save(folder + "unit.AM1", model));
-  ASSERT_TRUE(save(folder + "unit.AM3", write_bone_tree(figure_skeleton())));
-  ASSERT_TRUE(save(folder + "unit_anims.AM2", anims));
-  ASSERT_TRUE(save(folder + "unit_anims.AM3", write_bone_tree(figure_skeleton())));
+  ASSERT_TRUE(toolmadeunit::write_walking_unit(folder, &error)) << error;
   ASSERT_EQ(set.load(folder.c_str(), "unit_anims"), 1);
   def.load_from_files(folder.c_str(), "unit", 0, 1, &set);
   ASSERT_TRUE(def.model && def.model->plane && def.model->plane->has_geometry());

@@ -25,14 +25,6 @@ protected:
   ScreenGlowXvfb() : XvfbScreenTest(kSize) {}
 };
 
-int lit(const std::vector<D3DCOLOR>& px, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x)
-      if ((px[static_cast<size_t>(y) * kSize + x] & 0xFFFFFF) != 0) ++n;
-  return n;
-}
-
 TEST_F(ScreenGlowXvfb, TheGlowIsAddedOverTheFrame) {
   TempFolder dir;
   CurrentFolder here(dir.Path());

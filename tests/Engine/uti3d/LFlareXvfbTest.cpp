@@ -25,15 +25,6 @@ protected:
   LFlareXvfb() : XvfbScreenTest(kSize) {}
 };
 
-// The lit pixels of a 64 x 64 target.
-int lit(const std::vector<D3DCOLOR>& px, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x)
-      if ((px[static_cast<size_t>(y) * kSize + x] & 0xFFFFFF) != 0) ++n;
-  return n;
-}
-
 TEST_F(LFlareXvfb, TheSunsFlareLightsTheScreen) {
   // The shared texture: four white cells, each a disc on black.
   std::vector<uint32_t> texels(256 * 256, 0x00000000u);
