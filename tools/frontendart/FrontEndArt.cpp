@@ -1,6 +1,7 @@
 #include "tools/frontendart/FrontEndArt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -254,13 +255,15 @@ void GoldIcon(Canvas& k, int x, int y) {
   k.Disc(x, y, 21, 3, Rgba{240, 200, 60, 255});
   k.Fill(x + 9, y + 6, 3, 9, Rgba{170, 125, 25, 255});
 }
+// A loaf of bread.
 void FoodIcon(Canvas& k, int x, int y) {
-  const Rgba stalk{200, 170, 60, 255}, grain{235, 205, 90, 255};
-  k.Line(x + 10, y + 19, x + 10, y + 3, 2, stalk);
-  for (int j = 0; j < 4; ++j) {
-    k.Disc(x + 4, y + 3 + j * 4, 6, 0, grain);
-    k.Disc(x + 11, y + 3 + j * 4, 6, 0, grain);
+  const Rgba crust{170, 105, 40, 255}, top{215, 150, 70, 255}, cut{240, 210, 150, 255};
+  for (int j = 0; j < 13; ++j) {
+    const float dy = (j - 6.5f) / 6.5f;
+    const int half = static_cast<int>(9.5f * std::sqrt(std::max(0.0f, 1.0f - dy * dy)) + 0.5f);
+    k.Fill(x + 10 - half, y + 5 + j, half * 2 + 1, 1, j < 6 ? top : crust);
   }
+  for (int c = 0; c < 3; ++c) k.Line(x + 5 + c * 5, y + 12, x + 8 + c * 5, y + 8, 1, cut);
 }
 void ShieldIcon(Canvas& k, int x, int y, Rgba field, Rgba charge) {
   for (int j = 0; j < 19; ++j) {
