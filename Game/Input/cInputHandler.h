@@ -109,6 +109,10 @@ public:
   void SlideCamera(bool firstPerson, float x, float y, float z, float heading, float pitch, int32_t duration);
   void MoveCameraToObject(int32_t id, int32_t duration);
   void ResetHeading();
+  // The camera goes to the local side's lairs, cities and villages in turn (the home building
+  // first) and selects the one it reaches.
+  void JumpToPrevious();
+  void JumpToNext();
   void RotateBy(float angle);
   void ZoomMove(float step);
   void TiltBy(float angle);
@@ -189,6 +193,7 @@ private:
   bool CentreOnPlane(float out[3]) const;
   void StartTransition(int32_t mode, int32_t duration);
   void EndDrag(uint8_t* flag, int16_t anchorX, int16_t anchorY);
+  void JumpTo(bool forward);
 
   uint32_t m_ghostColour = 0;
 };

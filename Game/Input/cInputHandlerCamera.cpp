@@ -1,5 +1,6 @@
 // The camera of the 3D view: scrolling, zoom between the floor and the ceiling, turning,
-// tilting, the first-person camera, timed transitions, look-at moves and camera shake.
+// tilting, the first-person camera, timed transitions, look-at moves, camera shake and the jumps
+// between the local side's settlements.
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +12,8 @@
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameSettings.h"
@@ -576,6 +579,67 @@ void cInputHandler::MoveCameraToObject(int32_t id, int32_t duration) {
               m_camera.target.z, m_camera.heading, m_camera.pitch, duration);
 }
 
+// ---- Jumps between the local side's settlements ----
+
+namespace {
+
+// The buildings the jumps visit: lairs, cities and villages.
+bool IsSettlement(const cMapObjectActiveInstance* object) {
+  const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
+  if (!building) return false;
+  const int32_t kind = building->m_kind;
+  return kind == BK_LAIR || kind == BK_CITY || kind == BK_VILLAGE;
+}
+
+}  // namespace
+
+void cInputHandler::JumpToPrevious() { JumpTo(false); }
+void cInputHandler::JumpToNext() { JumpTo(true); }
+
+void cInputHandler::JumpTo(bool forward) {
+  if (!cGameScenarioData::HasInstance()) return;
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  const int16_t side = scenario->m_localSide;
+  const cGameSide* own = scenario->GetGameSide(side);
+  if (!own) return;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+
+  // One walk of the side's list finds the first and last candidates and the neighbours of the
+  // one jumped to last.
+  InstanceId first = kNoInstance, last = kNoInstance, before = kNoInstance, after = kNoInstance;
+  bool found = false;
+  cListIterator it;
+  it.Init(cListManager::LIST_SIDE, 2, side);
+  for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) {
+    if (!IsSettlement(o)) continue;
+    if (first == kNoInstance) first = o->m_id;
+    if (found && after == kNoInstance) after = o->m_id;
+    if (!found && o->m_id == m_lastJump) {
+      found = true;
+      before = last;
+    }
+    last = o->m_id;
+  }
+
+  // With the home building gone the first jump takes the list instead, so the keys keep working
+  // after the side has lost it.
+  InstanceId target;
+  if (m_lastJump == -1 && table->GetObject(own->m_startCity)) {
+    target = own->m_startCity;
+  } else if (forward) {
+    target = found && after != kNoInstance ? after : first;
+  } else {
+    target = found && before != kNoInstance ? before : last;
+  }
+  cMapObjectActiveInstance* object = table->GetObject(target);
+  if (!object) return;
+  cInputHandler* current = GetCurrent();
+  (current ? current : this)->LookAt(object->m_position);
+  m_lastJump = target;
+  cSelectionManager::ClearSelection();
+  object->Select();
+}
+
 // ---- Shake ----
 
 void cInputHandler::AddCameraEpicenter(int16_t cellX, int16_t cellY, float magnitude, float duration) {
@@ -591,8 +655,7 @@ void cInputHandler::UpdateShake() {
     e.remaining -= static_cast<float>(m_frameDelta);
     if (!(e.remaining > 0.0f) || !(e.magnitude > 0.0f)) continue;
     // Without a side of this computer there is no fog to hide the shake.
-    if (side >= 0 && side < 8 &&
-        GlobalVisibilityMap::GetVisibility(GridPos(e.cellX, e.cellY), 3u << (2 * side)) != 0)
+    if (side >= 0 && side < 8 && GlobalVisibilityMap::GetVisibility(GridPos(e.cellX, e.cellY), 3u << (2 * side)) != 0)
       continue;
     const float h = CellHeight(e.cellX, e.cellY);
     const float span = kCeiling - h;

@@ -218,6 +218,8 @@ struct cSelectionManager {
   // The drag box (bodies in Game/Input/InputNeeds.cpp).
   static bool IsDragSelecting();
   static void SetDragStart(int16_t x, int16_t y);
+  // Empties the selection unless scripts locked it (body in Game/Input/ClearSelection.cpp).
+  static void ClearSelection();
   static void ReleaseDeviceResources();
   static void RestoreDeviceResources();
   // The map's per-frame step and overlay pass call these (bodies in Game/Map/MapNeeds.cpp).

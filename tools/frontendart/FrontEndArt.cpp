@@ -1,5 +1,8 @@
 #include "tools/frontendart/FrontEndArt.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -120,34 +123,338 @@ Rgba Stone(int x, int y) {
   return Rgba{v, static_cast<uint8_t>(v - 6), static_cast<uint8_t>(v - 16), 255};
 }
 
-// The tooltip frame: a 118 x 22 block at (400, 843) cut into a 6-pixel gold edge around a dark,
-// half-transparent centre.
-Rgba Skin(int x, int y) {
-  if (x >= 400 && x < 518 && y >= 843 && y < 865) {
-    const bool edge = x < 406 || x >= 512 || y < 849 || y >= 859;
-    return edge ? Rgba{200, 160, 80, 255} : Rgba{20, 16, 12, 200};
-  }
-  return Stone(x, y);
+const Rgba kClear{0, 0, 0, 0};
+const Rgba kGold{200, 160, 80, 255};
+const Rgba kInk{30, 20, 12, 255};
+
+Rgba Scaled(Rgba c, int percent) {
+  const auto f = [percent](uint8_t v) { return static_cast<uint8_t>(std::min(255, v * percent / 100)); };
+  return Rgba{f(c.r), f(c.g), f(c.b), c.a};
+}
+Rgba Grey(Rgba c) {
+  const uint8_t v = static_cast<uint8_t>((c.r * 3 + c.g * 5 + c.b * 2) / 10 * 2 / 3 + 30);
+  return Rgba{v, v, v, c.a};
 }
 
-// The move-point flag at (0, 200), 50 x 50: a pole and a red pennant on a clear ground.
-Rgba Buttons(int x, int y) {
-  if (x < 50 && y >= 200 && y < 250) {
-    const int fx = x, fy = y - 200;
-    if (fx >= 10 && fx < 13) return Rgba{90, 60, 30, 255};
-    if (fx >= 13 && fx < 40 && fy < 20 && fx - 13 < 27 - fy / 2) return Rgba{200, 30, 30, 255};
-    return Rgba{0, 0, 0, 0};
+// A sheet drawn piece by piece; what no piece covers stays as the ground gives it.
+class Canvas {
+public:
+  Canvas(int width, int height, const std::function<Rgba(int, int)>& ground) : w_(width), h_(height) {
+    px_.reserve(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) px_.push_back(ground(x, y));
   }
-  return Stone(x, y);
+  void Set(int x, int y, Rgba c) {
+    if (x >= 0 && y >= 0 && x < w_ && y < h_) px_[static_cast<size_t>(y) * w_ + x] = c;
+  }
+  void Fill(int x, int y, int w, int h, Rgba c) {
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i) Set(i, j, c);
+  }
+  // An edge one pixel wide just inside the rectangle.
+  void Edge(int x, int y, int w, int h, Rgba c) {
+    Fill(x, y, w, 1, c);
+    Fill(x, y + h - 1, w, 1, c);
+    Fill(x, y, 1, h, c);
+    Fill(x + w - 1, y, 1, h, c);
+  }
+  // A filled circle inside the box (x, y, size, size), shrunk by `inset`.
+  void Disc(int x, int y, int size, int inset, Rgba c) {
+    const float r = size / 2.0f - inset, cx = x + size / 2.0f, cy = y + size / 2.0f;
+    for (int j = y; j < y + size; ++j)
+      for (int i = x; i < x + size; ++i) {
+        const float dx = i + 0.5f - cx, dy = j + 0.5f - cy;
+        if (dx * dx + dy * dy <= r * r) Set(i, j, c);
+      }
+  }
+  void Ring(int x, int y, int size, int inset, int thickness, Rgba c) {
+    const float outer = size / 2.0f - inset, inner = outer - thickness, cx = x + size / 2.0f, cy = y + size / 2.0f;
+    for (int j = y; j < y + size; ++j)
+      for (int i = x; i < x + size; ++i) {
+        const float dx = i + 0.5f - cx, dy = j + 0.5f - cy, d = dx * dx + dy * dy;
+        if (d <= outer * outer && d >= inner * inner) Set(i, j, c);
+      }
+  }
+  // A line of square dots `thick` pixels wide.
+  void Line(int x0, int y0, int x1, int y1, int thick, Rgba c) {
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int s = 0; s <= steps; ++s) {
+      const int x = steps ? x0 + (x1 - x0) * s / steps : x0, y = steps ? y0 + (y1 - y0) * s / steps : y0;
+      Fill(x - thick / 2, y - thick / 2, thick, thick, c);
+    }
+  }
+  // Rows of "#" (ink) and "o" (second colour) placed at (x, y), each pixel `scale` wide.
+  void Pattern(int x, int y, const char* const* rows, int count, int scale, Rgba ink, Rgba second) {
+    for (int j = 0; j < count; ++j)
+      for (int i = 0; rows[j][i]; ++i)
+        if (rows[j][i] == '#' || rows[j][i] == 'o')
+          Fill(x + i * scale, y + j * scale, scale, scale, rows[j][i] == '#' ? ink : second);
+  }
+  Picture Take(const char* file) const {
+    Picture p{file, w_, h_, {}};
+    p.rgba.reserve(px_.size() * 4);
+    for (const Rgba& c : px_) {
+      p.rgba.push_back(c.r);
+      p.rgba.push_back(c.g);
+      p.rgba.push_back(c.b);
+      p.rgba.push_back(c.a);
+    }
+    return p;
+  }
+
+private:
+  int w_, h_;
+  std::vector<Rgba> px_;
+};
+
+// Digits three by five, for the unit-group numbers.
+const char* const kDigits[10][5] = {{"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"},
+                                    {"###", "..#", "###", "#..", "###"}, {"###", "..#", ".##", "..#", "###"},
+                                    {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+                                    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."},
+                                    {"###", "#.#", "###", "#.#", "###"}, {"###", "#.#", "###", "..#", "###"}};
+
+// A round button face of `size` in one of the four states a HUD button shows: normal, hover
+// (brighter with a gold rim), pressed (darker, its mark one pixel down) and disabled (grey).
+enum ButtonState { kNormal, kHover, kPressed, kDisabled };
+Rgba StateColour(Rgba c, ButtonState state) {
+  switch (state) {
+    case kHover: return Scaled(c, 135);
+    case kPressed: return Scaled(c, 70);
+    case kDisabled: return Grey(c);
+    default: return c;
+  }
+}
+void RoundButton(Canvas& k, int x, int y, int size, Rgba face, ButtonState state) {
+  k.Disc(x, y, size, 0, state == kHover ? kGold : kInk);
+  k.Disc(x, y, size, 2, StateColour(face, state));
+  k.Ring(x, y, size, 2, 1, state == kPressed ? Scaled(face, 45) : Scaled(face, 150));
+}
+
+// A rolled scroll of 35 x 35 with a mark on it.
+void Scroll(Canvas& k, int x, int y, bool done) {
+  const Rgba paper{225, 205, 150, 255}, rod{120, 70, 30, 255};
+  k.Fill(x + 6, y + 5, 23, 25, paper);
+  k.Edge(x + 6, y + 5, 23, 25, Scaled(paper, 70));
+  k.Fill(x + 3, y + 2, 29, 4, rod);
+  k.Fill(x + 3, y + 29, 29, 4, rod);
+  if (done) {
+    const Rgba green{40, 150, 50, 255};
+    k.Line(x + 11, y + 17, x + 16, y + 23, 3, green);
+    k.Line(x + 16, y + 23, x + 25, y + 10, 3, green);
+  } else {
+    const Rgba red{190, 30, 20, 255};
+    k.Fill(x + 16, y + 9, 4, 11, red);
+    k.Fill(x + 16, y + 22, 4, 4, red);
+  }
+}
+
+// The resource icons of the cost lines, 21 x 21 each.
+void GoldIcon(Canvas& k, int x, int y) {
+  k.Disc(x, y, 21, 1, Rgba{150, 110, 20, 255});
+  k.Disc(x, y, 21, 3, Rgba{240, 200, 60, 255});
+  k.Fill(x + 9, y + 6, 3, 9, Rgba{170, 125, 25, 255});
+}
+// A loaf of bread.
+void FoodIcon(Canvas& k, int x, int y) {
+  const Rgba crust{170, 105, 40, 255}, top{215, 150, 70, 255}, cut{240, 210, 150, 255};
+  for (int j = 0; j < 13; ++j) {
+    const float dy = (j - 6.5f) / 6.5f;
+    const int half = static_cast<int>(9.5f * std::sqrt(std::max(0.0f, 1.0f - dy * dy)) + 0.5f);
+    k.Fill(x + 10 - half, y + 5 + j, half * 2 + 1, 1, j < 6 ? top : crust);
+  }
+  for (int c = 0; c < 3; ++c) k.Line(x + 5 + c * 5, y + 12, x + 8 + c * 5, y + 8, 1, cut);
+}
+void ShieldIcon(Canvas& k, int x, int y, Rgba field, Rgba charge) {
+  for (int j = 0; j < 19; ++j) {
+    const int half = j < 11 ? 9 : 9 - (j - 10);
+    k.Fill(x + 10 - half, y + 1 + j, half * 2 + 1, 1, j == 0 ? kInk : field);
+    k.Set(x + 10 - half, y + 1 + j, kInk);
+    k.Set(x + 10 + half, y + 1 + j, kInk);
+  }
+  k.Fill(x + 9, y + 4, 3, 11, charge);
+  k.Fill(x + 5, y + 8, 11, 3, charge);
+}
+void SoulsIcon(Canvas& k, int x, int y) {
+  const Rgba ghost{190, 220, 255, 220};
+  k.Disc(x + 3, y + 1, 15, 0, ghost);
+  k.Fill(x + 4, y + 9, 13, 8, ghost);
+  for (int i = 0; i < 3; ++i) k.Fill(x + 4 + i * 5, y + 17, 3, 3, ghost);
+  k.Fill(x + 7, y + 6, 2, 3, kInk);
+  k.Fill(x + 12, y + 6, 2, 3, kInk);
+}
+void BloodIcon(Canvas& k, int x, int y) {
+  const Rgba red{170, 10, 15, 255};
+  k.Disc(x + 3, y + 6, 15, 0, red);
+  for (int j = 0; j < 8; ++j) k.Fill(x + 10 - j / 2, y + 1 + j, 1 + j, 1, red);
+  k.Fill(x + 7, y + 10, 2, 4, Rgba{240, 120, 120, 255});
+}
+void StoneIcon(Canvas& k, int x, int y) {
+  const Rgba gem{120, 50, 170, 255}, light{200, 140, 240, 255};
+  for (int j = 0; j < 19; ++j) {
+    const int half = j < 9 ? j : 18 - j;
+    k.Fill(x + 10 - half, y + 1 + j, half * 2 + 1, 1, j < 9 ? light : gem);
+  }
+  k.Line(x + 10, y + 2, x + 10, y + 18, 1, Scaled(gem, 70));
+}
+// Icon 7, 18 x 20: an hourglass.
+void TimeIcon(Canvas& k, int x, int y) {
+  const Rgba wood{120, 70, 30, 255}, sand{230, 190, 110, 255}, glass{200, 220, 230, 160};
+  k.Fill(x + 1, y, 16, 3, wood);
+  k.Fill(x + 1, y + 17, 16, 3, wood);
+  for (int j = 0; j < 14; ++j) {
+    const int half = j < 7 ? 7 - j : j - 6;
+    k.Fill(x + 9 - half, y + 3 + j, half * 2, 1, (j >= 3 && j < 7) || j >= 11 ? sand : glass);
+  }
+}
+
+// The pieces of "VQR Skin1.tga" the HUD cuts, on a clear ground: what no piece covers shows
+// nothing.
+Picture Skin1() {
+  Canvas k(1024, 1024, [](int, int) { return kClear; });
+  // The tooltip frame: a 118 x 22 block cut into a 6-pixel gold edge around a dark,
+  // half-transparent centre.
+  k.Fill(400, 843, 118, 22, kGold);
+  k.Fill(406, 849, 106, 10, Rgba{20, 16, 12, 200});
+  // The resource icons.
+  GoldIcon(k, 634, 843);
+  FoodIcon(k, 656, 843);
+  ShieldIcon(k, 678, 843, Rgba{40, 70, 160, 255}, kGold);
+  SoulsIcon(k, 700, 843);
+  BloodIcon(k, 722, 843);
+  StoneIcon(k, 744, 843);
+  ShieldIcon(k, 788, 843, Rgba{110, 20, 30, 255}, Rgba{230, 230, 230, 255});
+  TimeIcon(k, 335, 859);
+  // The conversation banner: dark wood inside a gold edge, stretched across the screen.
+  for (int j = 0; j < 30; ++j) k.Fill(921, 900 + j, 30, 1, Rgba{static_cast<uint8_t>(60 - j), 40, 26, 235});
+  k.Edge(921, 900, 30, 30, kGold);
+  // The notification board: line icons (a letter) and the clear-all button (a cross), four
+  // states each; the new and completed objective scrolls.
+  for (int s = 0; s < 4; ++s) {
+    const ButtonState state = static_cast<ButtonState>(s);
+    const int x = 749 + 23 * s, sink = state == kPressed ? 1 : 0;
+    RoundButton(k, x, 958, 22, Rgba{60, 90, 150, 255}, state);
+    const Rgba paper = StateColour(Rgba{235, 225, 190, 255}, state);
+    k.Fill(x + 6, 965 + sink, 10, 8, paper);
+    k.Line(x + 6, 965 + sink, x + 11, 969 + sink, 1, kInk);
+    k.Line(x + 15, 965 + sink, x + 11, 969 + sink, 1, kInk);
+    RoundButton(k, x, 935, 22, Rgba{140, 40, 30, 255}, state);
+    const Rgba cross = StateColour(Rgba{240, 230, 210, 255}, state);
+    k.Line(x + 7, 942 + sink, x + 14, 949 + sink, 2, cross);
+    k.Line(x + 14, 942 + sink, x + 7, 949 + sink, 2, cross);
+  }
+  Scroll(k, 886, 936, false);
+  Scroll(k, 849, 936, true);
+  // Health and power strips, 4 rows each: fills at y 795, backgrounds at y 800; the own side's
+  // then the others', armies 32 wide at x 896, buildings and chests 100 wide at x 694; power at
+  // x 962 (to the sheet's edge for the wider strip).
+  const Rgba own{60, 200, 60, 255}, others{210, 40, 30, 255}, power{60, 110, 230, 255}, back{20, 20, 20, 230};
+  const struct {
+    int x, width;
+    Rgba fill;
+  } strips[] = {{694, 100, own}, {795, 100, others}, {896, 32, own}, {929, 32, others}, {962, 62, power}};
+  for (const auto& s : strips) {
+    for (int j = 0; j < 4; ++j) k.Fill(s.x, 795 + j, s.width, 1, Scaled(s.fill, j == 0 ? 130 : 100 - j * 8));
+    k.Fill(s.x, 800, s.width, 4, back);
+  }
+  // The unit-group numbers: slots 1 to 9, then 0, 10 x 10 each at y 815.
+  for (int d = 0; d < 10; ++d) {
+    const int x = 736 + 10 * d;
+    k.Fill(x, 815, 10, 10, Rgba{0, 0, 0, 170});
+    k.Pattern(x + 2, 815, kDigits[(d + 1) % 10], 5, 2, Rgba{250, 240, 200, 255}, kClear);
+  }
+  // Level marks, 15 x 15 at y 844: one to four chevrons for levels 2 to 5, a crown for a
+  // commander.
+  for (int level = 0; level < 4; ++level) {
+    const int x = 870 + 16 * level;
+    k.Fill(x, 844, 15, 15, Rgba{40, 30, 20, 200});
+    for (int c = 0; c <= level; ++c) {
+      const int y = 855 - c * 3;
+      k.Line(x + 2, y - 2, x + 7, y + 1, 1, kGold);
+      k.Line(x + 12, y - 2, x + 7, y + 1, 1, kGold);
+    }
+  }
+  static const char* const kCrown[] = {"#.#.#", "#####", "#o#o#", "#####"};
+  k.Pattern(934, 847, kCrown, 4, 3, Rgba{240, 200, 50, 255}, Rgba{200, 30, 40, 255});
+  // The animated line: a glowing dot and the end marker.
+  k.Disc(399, 810, 22, 2, Rgba{250, 200, 60, 140});
+  k.Disc(399, 810, 22, 6, Rgba{255, 240, 170, 255});
+  k.Ring(430, 810, 22, 1, 3, Rgba{250, 200, 60, 255});
+  k.Fill(440, 813, 2, 16, Rgba{250, 200, 60, 255});
+  k.Fill(433, 820, 16, 2, Rgba{250, 200, 60, 255});
+  return k.Take("VQR Skin1.tga");
+}
+
+// The command buttons' sheet: 50 x 50 cells, four columns to a command (normal, hover,
+// pressed, disabled), mortal commands blue and demon ones red, each row of a column group with a
+// mark of its own; the move-point flag at (0, 200).
+void CommandMark(Canvas& k, int x, int y, int kind, Rgba c) {
+  switch (kind % 8) {
+    case 0:  // a sword
+      k.Line(x + 14, y + 36, x + 35, y + 13, 4, c);
+      k.Line(x + 12, y + 26, x + 24, y + 38, 3, c);
+      break;
+    case 1:  // a ring
+      k.Ring(x, y, 50, 13, 4, c);
+      break;
+    case 2:  // a block
+      k.Fill(x + 15, y + 15, 20, 20, c);
+      break;
+    case 3:  // an arrow
+      k.Line(x + 12, y + 25, x + 38, y + 25, 4, c);
+      k.Line(x + 28, y + 15, x + 38, y + 25, 4, c);
+      k.Line(x + 28, y + 35, x + 38, y + 25, 4, c);
+      break;
+    case 4:  // a cross
+      k.Line(x + 15, y + 15, x + 35, y + 35, 5, c);
+      k.Line(x + 35, y + 15, x + 15, y + 35, 5, c);
+      break;
+    case 5:  // a tent
+      k.Line(x + 25, y + 12, x + 13, y + 36, 3, c);
+      k.Line(x + 25, y + 12, x + 37, y + 36, 3, c);
+      k.Line(x + 13, y + 36, x + 37, y + 36, 3, c);
+      break;
+    case 6:  // a plus
+      k.Fill(x + 23, y + 12, 4, 26, c);
+      k.Fill(x + 12, y + 23, 26, 4, c);
+      break;
+    default:  // an orb
+      k.Disc(x + 15, y + 15, 20, 0, c);
+      break;
+  }
+}
+
+Picture FunctionButtons() {
+  Canvas k(1024, 1024, [](int, int) { return kClear; });
+  for (int column = 0; column < 20; ++column)
+    for (int row = 0; row < 20; ++row) {
+      const int x = column * 50, y = row * 50;
+      const ButtonState state = static_cast<ButtonState>(column % 4);
+      const int group = column / 4;
+      const Rgba face = group >= 3 ? Rgba{130, 30, 30, 255} : Rgba{40, 70, 130, 255};
+      k.Fill(x + 1, y + 1, 48, 48, state == kHover ? kGold : kInk);
+      k.Fill(x + 3, y + 3, 44, 44, StateColour(face, state));
+      k.Fill(x + 3, y + 3, 44, 2, state == kPressed ? Scaled(face, 40) : Scaled(face, 160));
+      k.Fill(x + 3, y + 45, 44, 2, state == kPressed ? Scaled(face, 160) : Scaled(face, 40));
+      const int sink = state == kPressed ? 1 : 0;
+      CommandMark(k, x + sink, y + sink, group * 3 + row, StateColour(Rgba{235, 225, 200, 255}, state));
+    }
+  // The move-point flag, 50 x 50: a pole and a red pennant on a clear ground.
+  k.Fill(0, 200, 50, 50, kClear);
+  k.Fill(10, 200, 3, 50, Rgba{90, 60, 30, 255});
+  for (int fy = 0; fy < 20; ++fy)
+    for (int fx = 13; fx < 40; ++fx)
+      if (fx - 13 < 27 - fy / 2) k.Set(fx, 200 + fy, Rgba{200, 30, 30, 255});
+  return k.Take("FunctionButtons.tga");
 }
 
 }  // namespace
 
 std::vector<Picture> hudPictures() {
   std::vector<Picture> out;
-  out.push_back(Draw("VQR Skin1.tga", 1024, 1024, Skin));
-  out.push_back(Draw("VQR Skin2.tga", 1024, 1024, Skin));
-  out.push_back(Draw("FunctionButtons.tga", 256, 256, Buttons));
+  out.push_back(Skin1());
+  out.push_back(Draw("VQR Skin2.tga", 1024, 1024, Stone));
+  out.push_back(FunctionButtons());
   return out;
 }
 

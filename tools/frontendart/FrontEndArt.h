@@ -24,9 +24,11 @@ std::vector<Picture> pictures();
 // first failure.
 bool generate(const std::string& folder, std::string* error);
 
-// The HUD's texture sheets ("VQR Skin1.tga", "VQR Skin2.tga", "FunctionButtons.tga"), drawn
-// where the HUD cuts its pieces: the tooltip's nine-piece frame and the move-point flag, on a
-// plain stone ground elsewhere so that any other cell shows something.
+// The HUD's texture sheets. "VQR Skin1.tga" holds the pieces the HUD cuts from it (the
+// tooltip frame, resource icons, the conversation banner, the notification board's buttons and
+// scrolls, health and power strips, group numbers, level marks, the dotted line's dot and end
+// marker) on a clear ground; "FunctionButtons.tga" a grid of 50 x 50 command buttons in their
+// four states with the move-point flag at (0, 200); "VQR Skin2.tga" a plain stone ground.
 std::vector<Picture> hudPictures();
 // Writes them as TGA files into `folder` (created when missing).
 bool generateHud(const std::string& folder, std::string* error);

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,4 +86,102 @@ TEST(FrontEndArt, TheHudSheetsHoldTheFrameAndFlagCells) {
   const frontendart::Picture& buttons = drawn.at("FunctionButtons.tga");
   EXPECT_EQ(pixel(buttons, 45, 245)[3], 0);
   EXPECT_EQ(pixel(buttons, 11, 220)[3], 255);
+}
+
+namespace {
+
+struct Cell {
+  const char* sheet;
+  const char* what;
+  int x, y, width, height;
+};
+
+// Every rectangle the HUD cuts from its sheets.
+std::vector<Cell> HudCells() {
+  std::vector<Cell> cells = {
+      {"VQR Skin1.tga", "tooltip frame", 400, 843, 118, 22},
+      {"VQR Skin1.tga", "icon 1 reputation", 678, 843, 21, 21},
+      {"VQR Skin1.tga", "icon 2 blood", 722, 843, 21, 21},
+      {"VQR Skin1.tga", "icon 3 gold", 634, 843, 21, 21},
+      {"VQR Skin1.tga", "icon 4 stone", 744, 843, 21, 21},
+      {"VQR Skin1.tga", "icon 5 food", 656, 843, 21, 21},
+      {"VQR Skin1.tga", "icon 6 souls", 700, 843, 21, 21},
+      {"VQR Skin1.tga", "icon 7", 335, 859, 18, 20},
+      {"VQR Skin1.tga", "icon 8 reputation", 788, 843, 21, 21},
+      {"VQR Skin1.tga", "conversation banner", 921, 900, 30, 30},
+      {"VQR Skin1.tga", "new objective", 886, 936, 35, 35},
+      {"VQR Skin1.tga", "completed objective", 849, 936, 35, 35},
+      {"VQR Skin1.tga", "army health, own", 896, 795, 32, 4},
+      {"VQR Skin1.tga", "army health back, own", 896, 800, 32, 4},
+      {"VQR Skin1.tga", "army health, others", 929, 795, 32, 4},
+      {"VQR Skin1.tga", "army health back, others", 929, 800, 32, 4},
+      {"VQR Skin1.tga", "building health, own", 694, 795, 100, 4},
+      {"VQR Skin1.tga", "building health back, own", 694, 800, 100, 4},
+      {"VQR Skin1.tga", "building health, others", 795, 795, 100, 4},
+      {"VQR Skin1.tga", "building health back, others", 795, 800, 100, 4},
+      {"VQR Skin1.tga", "power", 962, 795, 32, 4},
+      {"VQR Skin1.tga", "power back", 962, 800, 32, 4},
+      {"VQR Skin1.tga", "dotted line dot", 399, 810, 22, 22},
+      {"VQR Skin1.tga", "dotted line end", 430, 810, 22, 22},
+      {"FunctionButtons.tga", "move-point flag", 0, 200, 50, 50},
+  };
+  for (int s = 0; s < 4; ++s) {
+    cells.push_back({"VQR Skin1.tga", "notification line icon", 749 + 23 * s, 958, 22, 22});
+    cells.push_back({"VQR Skin1.tga", "clear-all button", 749 + 23 * s, 935, 22, 22});
+  }
+  for (int d = 0; d < 10; ++d) cells.push_back({"VQR Skin1.tga", "group number", 736 + 10 * d, 815, 10, 10});
+  for (int x : {870, 886, 902, 918, 934}) cells.push_back({"VQR Skin1.tga", "level mark", x, 844, 15, 15});
+  for (int column = 0; column < 20; ++column)
+    for (int row : {0, 1, 2, 9})
+      cells.push_back({"FunctionButtons.tga", "command button", column * 50, row * 50, 50, 50});
+  return cells;
+}
+
+std::string CellPixels(const frontendart::Picture& p, const Cell& c) {
+  std::string out;
+  for (int y = c.y; y < c.y + c.height; ++y)
+    out.append(reinterpret_cast<const char*>(&p.rgba[(static_cast<size_t>(y) * p.width + c.x) * 4]),
+               static_cast<size_t>(c.width) * 4);
+  return out;
+}
+
+bool Shows(const std::string& pixels) {
+  for (size_t i = 3; i < pixels.size(); i += 4)
+    if (pixels[i] != 0) return true;
+  return false;
+}
+
+}  // namespace
+
+// Each rectangle the HUD cuts shows something on the otherwise clear skin, and each button's
+// four states are four different pictures.
+TEST(FrontEndArt, EveryHudRectangleIsDrawnAndButtonStatesDiffer) {
+  std::map<std::string, frontendart::Picture> drawn;
+  for (frontendart::Picture& p : frontendart::hudPictures()) drawn[p.file] = p;
+  for (const Cell& c : HudCells()) {
+    const frontendart::Picture& p = drawn.at(c.sheet);
+    ASSERT_LE(c.x + c.width, p.width) << c.what;
+    ASSERT_LE(c.y + c.height, p.height) << c.what;
+    EXPECT_TRUE(Shows(CellPixels(p, c))) << c.sheet << ": " << c.what << " at " << c.x << ", " << c.y;
+  }
+  const frontendart::Picture& skin = drawn.at("VQR Skin1.tga");
+  EXPECT_FALSE(Shows(CellPixels(skin, {"", "ground", 0, 0, 64, 64}))) << "the skin's ground is clear";
+
+  const auto differ = [](const frontendart::Picture& p, const std::vector<Cell>& states) {
+    for (size_t i = 0; i < states.size(); ++i)
+      for (size_t j = i + 1; j < states.size(); ++j)
+        EXPECT_NE(CellPixels(p, states[i]), CellPixels(p, states[j])) << states[i].what << " " << i << " and " << j;
+  };
+  for (int y : {958, 935}) {
+    std::vector<Cell> states;
+    for (int s = 0; s < 4; ++s) states.push_back({"", y == 958 ? "line icon" : "clear-all", 749 + 23 * s, y, 22, 22});
+    differ(skin, states);
+  }
+  std::vector<Cell> stop;
+  for (int column = 8; column < 12; ++column) stop.push_back({"", "stop", column * 50, 100, 50, 50});
+  differ(drawn.at("FunctionButtons.tga"), stop);
+  // The group numbers are ten different digits.
+  std::vector<Cell> digits;
+  for (int d = 0; d < 10; ++d) digits.push_back({"", "digit", 736 + 10 * d, 815, 10, 10});
+  differ(skin, digits);
 }
