@@ -15,9 +15,9 @@ constexpr float SKIRT = 0.15f;
 
 const std::vector<SkyDomeShape>& sky_domes() {
   static const std::vector<SkyDomeShape> domes = {
-      {"skydome01", 8000.0f, 3000.0f, 8, 24},
-      {"skydome02", 8000.0f, 1600.0f, 6, 24},
-      {"skydome03", 9000.0f, 4500.0f, 10, 32},
+      {"skydome01", 2000.0f, 800.0f, 8, 24},
+      {"skydome02", 2000.0f, 500.0f, 6, 24},
+      {"skydome03", 2400.0f, 1100.0f, 10, 32},
   };
   return domes;
 }

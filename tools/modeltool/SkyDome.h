@@ -1,7 +1,10 @@
 // The sky domes that the demo skies name: a flattened half sphere over the camera, seen from
 // inside, with a skirt below the horizon so that no gap shows when the camera looks down. The
 // sky draws them with the atmospheric scattering, which colours each vertex by the length and
-// direction of its ray from the eye; the domes' sizes and heights shape that gradient.
+// direction of its ray from the eye; the domes' sizes and heights shape that gradient. The light
+// gathered grows with the ray's length, so the domes are a couple of thousand units across:
+// the demo skies' air then shows blue overhead and paler toward the horizon, where a dome as
+// far as the view reaches would be white all over.
 #pragma once
 
 #include <string>
