@@ -65,7 +65,8 @@ Mesh build_sky_dome(const SkyDomeShape& shape) {
     }
   const uint16_t apex = add_vertex(m, {0, 0, shape.height}, {0, 0, -1}, 0.5f, 0.0f, white);
   const std::vector<uint16_t>& top = at[static_cast<size_t>(rows - 1)];
-  for (size_t k = 0; k < static_cast<size_t>(shape.segments); ++k) add_triangle(m, top[k], top[k + 1], apex, {0, 0, -1});
+  for (size_t k = 0; k < static_cast<size_t>(shape.segments); ++k)
+    add_triangle(m, top[k], top[k + 1], apex, {0, 0, -1});
   return mesh;
 }
 

@@ -111,7 +111,8 @@ TEST_F(SkyDomeXvfb, EachDemoSkysDomeFillsTheViewAboveTheHorizon) {
   for (const char* name : {"Clear", "Overcast", "Dusk"}) {
     const std::vector<D3DCOLOR> px = noon_sky(name);
     ASSERT_EQ(px.size(), kSize * kSize) << name;
-    EXPECT_EQ(lit(px, 0, 0, kSize - 1, kSize - 1), static_cast<int>(kSize * kSize)) << name << ": the dome covers the view";
+    EXPECT_EQ(lit(px, 0, 0, kSize - 1, kSize - 1), static_cast<int>(kSize * kSize))
+        << name << ": the dome covers the view";
     // Toward the horizon the eye's ray through the air is longer and gathers more light.
     const D3DCOLOR top = px[2 * kSize + kSize / 2], bottom = px[(kSize - 3) * kSize + kSize / 2];
     EXPECT_GT(channel(bottom, 16), channel(top, 16)) << name;

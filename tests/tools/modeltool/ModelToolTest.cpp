@@ -137,7 +137,8 @@ TEST_F(ModelToolTest, SkyDomesFaceTheirCentreAndStayInsideTheFarDistance) {
     EXPECT_LT(far, 10001.0f) << shape.name;
     int away = 0;
     for (int32_t t = 0; t < plane.triangle_count; ++t) {
-      const D3DVECTOR a = at(plane.triangles[3 * t]), b = at(plane.triangles[3 * t + 1]), c = at(plane.triangles[3 * t + 2]);
+      const D3DVECTOR a = at(plane.triangles[3 * t]), b = at(plane.triangles[3 * t + 1]),
+                      c = at(plane.triangles[3 * t + 2]);
       const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
       const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
       // The face's front side is the one its normal points to, as the model tool winds them.
