@@ -567,3 +567,8 @@ void LightSys::update() { light_sys.update_step(); }
 const ScatteringParameters* LightSys::scattering() {
   return light_sys.set_count > 0 ? &light_sys.current.scattering : nullptr;
 }
+
+const char* LightSys::scattering_sky_mesh() {
+  const LightSys& s = light_sys;
+  return s.scattering_sky && s.set_count > 0 && s.sky_mesh[0] ? s.sky_mesh : nullptr;
+}

@@ -108,6 +108,9 @@ public:
   std::unique_ptr<Billboard> moon;
   int16_t lights_per_set = 0;
   LFlare flare;
+  // The engine's atmospheric-scattering sky switch: while on, a level whose day names a sky mesh
+  // gets that dome drawn with the scattering; off, or without a mesh, it gets the sky box.
+  int32_t scattering_sky = 1;
   std::string last_error;  // why the last load was refused
 
   LightSys();
@@ -141,6 +144,10 @@ public:
   static void on_new_day() {}
   // The current set's scattering record, or null when no sky is loaded.
   static const ScatteringParameters* scattering();
+  // The sky model the level's sky is built from, "Assets\Ardune\" + this name: the loaded
+  // day's sky mesh while the scattering sky is switched on; null when it is off, when no sky is
+  // loaded, or when the day names no mesh.
+  static const char* scattering_sky_mesh();
 };
 
 extern LightSys light_sys;

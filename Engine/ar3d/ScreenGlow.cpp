@@ -22,7 +22,13 @@ namespace {
 constexpr D3DCOLOR kBlack = 0xFF000000u;
 constexpr int32_t kSmall = 256;
 constexpr int32_t kUsedRows = 192;
-constexpr int16_t kAdditive = 9;  // render mode: source added to the frame
+// The glow's rectangle over the frame: render mode 28 blends it as a screen (the frame plus the
+// glow times what the frame leaves short of white), so it brightens without washing out;
+// selector A 2 modulates the texture by the white vertex colour; sampler selector 1 filters
+// the quarter-size target linearly as it is stretched.
+constexpr int16_t kScreenBlend = 28;
+constexpr int16_t kModulate = 2;
+constexpr int16_t kLinear = 1;
 
 TextureRenderTarget* make_target(int32_t size) {
   TextureRenderTarget* t = TextureManager::create_render_target();
@@ -179,10 +185,8 @@ void ScreenGlow::run(int32_t game_mode) {
 
   const int16_t w = static_cast<int16_t>(current_display_mode.width - 1);
   const int16_t h = static_cast<int16_t>(current_display_mode.height - 1);
-  // Added over the frame: the glow only ever brightens it, so a blur that yields nothing leaves
-  // the frame as it was.
-  screen_view.draw_quad(ScreenQuadDesc{0, 0, w, h, 10, ColorRGBA(255, 255, 255, 255), target_a, kAdditive, 0, 0, 0, 0,
-                                       0, kSmall - 1, kUsedRows - 1, 0});
+  screen_view.draw_quad(ScreenQuadDesc{0, 0, w, h, 10, ColorRGBA(255, 255, 255, 255), target_a, kScreenBlend,
+                                       kModulate, 0, kLinear, 0, 0, kSmall - 1, kUsedRows - 1, 0});
 
   for (IDirect3DSurface9* s : {sa, sb, back, depth})
     if (s) s->Release();

@@ -20,13 +20,13 @@
 #include "Engine/ilib/FileMem.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/Input/InputNeeds.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/SceneSetupNeeds.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 
 namespace {
@@ -109,9 +109,9 @@ void SetMaterialTexture(PlaneMaterial& material, const char* name, int32_t type)
   TextureManager::release(texture);
 }
 
-void BuildScatteringSky(Plane* plane) {
+void BuildScatteringSky(Plane* plane, const char* mesh) {
   char path[128];
-  std::snprintf(path, sizeof path, "Assets\\Ardune\\%s", g_SkyConfiguration.sky_mesh);
+  std::snprintf(path, sizeof path, "Assets\\Ardune\\%s", mesh);
   FileMem file;
   if (file.open(path, 0) && plane->read_mesh(&file, 0)) {
     for (int32_t i = 0; i < plane->material_count; ++i) {
@@ -228,8 +228,8 @@ void cScenarioLoader::SetupSky() {
   screen_glow.create();
   environment->ComputeSunDirection();
 
-  if (g_SkyConfiguration.scattering_sky) {
-    BuildScatteringSky(&box);
+  if (const char* mesh = LightSys::scattering_sky_mesh()) {
+    BuildScatteringSky(&box, mesh);
   } else if (RenderDevice::caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) {
     box.setup(1);
     const int32_t first = box.add_materials(1);

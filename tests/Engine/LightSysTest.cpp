@@ -17,6 +17,7 @@
 #include "Engine/ar3d/View.h"
 #include "Engine/ar3d/Weather.h"
 #include "SkyFiles.h"
+#include "tools/modeltool/SkyDome.h"
 #include "ar3d/TextureFixture.h"
 #include "ilib/ErrorBoxRecorder.h"
 
@@ -272,6 +273,11 @@ TEST_F(LightSysTest, TheDemoSkiesLoad) {
         << sky << ": " << sys_.last_error;
     EXPECT_EQ(sys_.find_special_set("RAIN"), 1) << sky;
     EXPECT_EQ(sys_.set_count, 4) << sky;
+    // Each names a dome of the model tool, beside the sky files.
+    bool made = false;
+    for (const modeltool::SkyDomeShape& d : modeltool::sky_domes())
+      made = made || std::string("Sky\\") + d.name + ".SMO" == sys_.sky_mesh;
+    EXPECT_TRUE(made) << sky << " names " << sys_.sky_mesh;
   }
 }
 

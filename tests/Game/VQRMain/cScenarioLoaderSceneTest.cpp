@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Engine/LightSys.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
@@ -14,6 +16,7 @@
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/View.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/Input/InputNeeds.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
@@ -22,7 +25,6 @@
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/SceneSetupNeeds.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
@@ -53,6 +55,7 @@ protected:
   void TearDown() override {
     main_scene.remove_all_lights();
     main_scene.set_sky(nullptr);
+    LightSys::clear();
     RenderDevice::caps.TextureCaps = savedCaps_;
     TextureManager::log_output = nullptr;
     cEnvironmentSettings::DestroyInstance();
@@ -216,6 +219,42 @@ TEST_F(cScenarioLoaderSceneTest, SkyIsACubeOfTheNamedSkyOrSixFacesOfItsSimpleFor
   }
   EXPECT_TRUE(Noted("cEnvironmentSettings::ComputeSunDirection"));
 }
+
+#ifdef QM_GAME_DIR
+// With the scattering sky on, the demo sky's day names its dome, which the sky is read from and
+// drawn with the scattering; switched off, the same sky is the cube of its name.
+TEST_F(cScenarioLoaderSceneTest, TheScatteringSkyIsTheDomeTheDayNames) {
+  std::error_code ec;
+  std::filesystem::create_directories(temp_.Path() + "/Assets/Ardune", ec);
+  std::filesystem::copy(std::string(QM_GAME_DIR) + "/Assets/Ardune/Sky", temp_.Path() + "/Assets/Ardune/Sky", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  win32::ClearPathCache();
+  std::snprintf(cEnvironmentSettings::GetInstance()->m_skyName, 64, "%s", "Clear");
+  RenderDevice::caps.TextureCaps = D3DPTEXTURECAPS_CUBEMAP;
+  ASSERT_EQ(light_sys.scattering_sky, 1) << "on unless switched off";
+  loader_->SetupSky();
+  ASSERT_NE(LightSys::scattering_sky_mesh(), nullptr);
+  EXPECT_STREQ(LightSys::scattering_sky_mesh(), "Sky\\skydome01.SMO");
+  const Plane* sky = main_scene.get_sky();
+  ASSERT_NE(sky, nullptr);
+  EXPECT_GT(sky->triangle_count, 100) << "the dome, not a box";
+  EXPECT_EQ(sky->get_scattering(), 1);
+  ASSERT_GT(sky->material_count, 0);
+  for (int i = 0; i < sky->material_count; ++i) {
+    EXPECT_EQ(sky->materials[i].texture_mode, 17);
+    EXPECT_EQ(sky->materials[i].render_mode, 5);
+  }
+
+  light_sys.scattering_sky = 0;
+  EXPECT_EQ(LightSys::scattering_sky_mesh(), nullptr);
+  loader_->SetupSky();
+  light_sys.scattering_sky = 1;
+  ASSERT_NE(main_scene.get_sky(), nullptr);
+  EXPECT_EQ(main_scene.get_sky()->triangle_count, 12) << "the cube";
+  LightSys::clear();
+  EXPECT_EQ(LightSys::scattering_sky_mesh(), nullptr) << "no sky loaded";
+}
+#endif
 
 TEST_F(cScenarioLoaderSceneTest, CameraLooksFromTheStartCityTowardsTheMapCentre) {
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;

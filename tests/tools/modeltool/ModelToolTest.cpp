@@ -4,9 +4,13 @@
 #include "Engine/ar3d/PlaneMesh.h"
 #include "Engine/ilib/FileMem.h"
 #include "tools/modeltool/ModelTool.h"
+#include "tools/modeltool/SkyDome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,6 +104,48 @@ TEST_F(ModelToolTest, LevelBlocksAndExtensionsAreWrittenForTheReader) {
   std::string error;
   EXPECT_FALSE(modeltool::write_section_501(mesh, &bytes, &error));
   EXPECT_NE(error.find("four"), std::string::npos);
+}
+
+// The sky domes read back as one untextured material whose every triangle faces the camera at
+// the centre, from a little below the horizon up to the zenith, inside the main view's far
+// distance (10001).
+TEST_F(ModelToolTest, SkyDomesFaceTheirCentreAndStayInsideTheFarDistance) {
+  for (const modeltool::SkyDomeShape& shape : modeltool::sky_domes()) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(modeltool::write_section_501(modeltool::build_sky_dome(shape), &bytes, nullptr));
+    ASSERT_EQ(read(bytes), 1) << shape.name;
+    ASSERT_EQ(plane.material_count, 1);
+    EXPECT_EQ(plane.materials[0].textures[0], nullptr);
+    ASSERT_GT(plane.triangle_count, shape.rings * shape.segments) << shape.name;
+    // Positions lead every vertex of the layout the reader makes.
+    auto at = [&](int32_t i) {
+      int stride = 0;
+      const uint8_t* base = static_cast<const uint8_t*>(plane.get_vertices(&stride));
+      D3DVECTOR p;
+      std::memcpy(&p, base + static_cast<int64_t>(i) * stride, sizeof p);
+      return p;
+    };
+    float low = 1e9f, high = -1e9f, far = 0.0f;
+    for (int32_t i = 0; i < plane.vertex_count; ++i) {
+      const D3DVECTOR p = at(i);
+      low = std::min(low, p.z);
+      high = std::max(high, p.z);
+      far = std::max(far, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
+    }
+    EXPECT_LT(low, 0.0f) << shape.name << ": the skirt";
+    EXPECT_FLOAT_EQ(high, shape.height) << shape.name;
+    EXPECT_LT(far, 10001.0f) << shape.name;
+    int away = 0;
+    for (int32_t t = 0; t < plane.triangle_count; ++t) {
+      const D3DVECTOR a = at(plane.triangles[3 * t]), b = at(plane.triangles[3 * t + 1]),
+                      c = at(plane.triangles[3 * t + 2]);
+      const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+      const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+      // The face's front side is the one its normal points to, as the model tool winds them.
+      away += nx * (a.x + b.x + c.x) + ny * (a.y + b.y + c.y) + nz * (a.z + b.z + c.z) >= 0.0f;
+    }
+    EXPECT_EQ(away, 0) << shape.name << ": triangles facing away from the centre";
+  }
 }
 
 }  // namespace

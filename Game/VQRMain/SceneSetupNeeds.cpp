@@ -1,4 +1,0 @@
-#include "Game/VQRMain/SceneSetupNeeds.h"
-
-SkyConfiguration g_SkyConfiguration;
-
