@@ -36,7 +36,8 @@ const char* RefuseRepair(uint32_t sender, const cBuildingInstance& building, boo
   if (!onHost) return hostId != 0 && sender == hostId ? nullptr : "a repair is the host's to tell";
   if (sender == selfId) return nullptr;
   const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  const cGameSide* side = data && building.m_side >= 0 && building.m_side < 8 ? data->GetGameSide(building.m_side) : nullptr;
+  const cGameSide* side =
+      data && building.m_side >= 0 && building.m_side < 8 ? data->GetGameSide(building.m_side) : nullptr;
   if (!side || side->m_playerId == -1 || static_cast<uint32_t>(side->m_playerId) != sender)
     return "the building is not the sender's";
   return nullptr;
@@ -44,10 +45,9 @@ const char* RefuseRepair(uint32_t sender, const cBuildingInstance& building, boo
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cRepairMessage& message) {
   DP8Machine& log = cNetContext::GetCurrent()->Machine();
-  cMapObjectActiveInstance* object =
-      cActiveObjectInstanceManager::HasInstance() && IsValidInstanceId(message.building)
-          ? cActiveObjectInstanceManager::GetInstance()->GetObject(message.building)
-          : nullptr;
+  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::HasInstance() && IsValidInstanceId(message.building)
+                                         ? cActiveObjectInstanceManager::GetInstance()->GetObject(message.building)
+                                         : nullptr;
   cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(object);
   if (!building) {
     log.Log("message %d from player %u dropped: building %d does not exist", id, static_cast<unsigned>(sender),

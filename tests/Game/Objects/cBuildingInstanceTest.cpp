@@ -73,7 +73,8 @@ struct NetLog {
   }
   ~NetLog() { cNetContext::SetCurrent(nullptr); }
   bool Has(const std::string& text) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
 };
 
@@ -480,7 +481,8 @@ TEST_F(BuildingTest, TheBlockRoundTripsForScenariosAndSavedGames) {
   ASSERT_TRUE(ok);
   ASSERT_EQ(copy->m_localTechs.size(), 1u);
   EXPECT_EQ(copy->m_localTechs[0].techId, 6);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "BuildingNeeds::CompleteLocalTechs " + std::to_string(copy->m_id)), 1);
+  const std::string completed = "BuildingNeeds::CompleteLocalTechs " + std::to_string(copy->m_id);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), completed), 1);
 }
 
 // The tail of the block: version 80 carries spawnHold only, later versions the garrison bonus too.

@@ -46,7 +46,8 @@ TEST_F(ParticleSystemManagerTest, ANameFindsTheLibrarysNumberOfItsScriptIgnoring
   EXPECT_EQ(ParticleSystemManager::LookupParticleSystemId("SwirlingSparkle"), sparkle);
   EXPECT_EQ(ParticleSystemManager::LookupParticleSystemId("swirlingsparkle"), sparkle);
   EXPECT_EQ(ParticleSystemManager::LookupParticleSystemId("PLUS1GOLDSMALL"), plus) << "the first of one name";
-  for (const char* missing : {"Swirling", "SwirlingSparkles", "sparkle.txt", "sparkle", "", static_cast<const char*>(nullptr)})
+  for (const char* missing :
+       {"Swirling", "SwirlingSparkles", "sparkle.txt", "sparkle", "", static_cast<const char*>(nullptr)})
     EXPECT_EQ(ParticleSystemManager::LookupParticleSystemId(missing), -1) << (missing ? missing : "(null)");
 }
 
