@@ -14,11 +14,6 @@ bool cStatisticsManager::IsDemonSide(int side) {
 // The AI manager will sum the souls capacity of the side's buildings; without buildings it is 0.
 int32_t SideManager::GetMaxSouls(int side) { return g_GameDataNeeds.maxSouls ? g_GameDataNeeds.maxSouls(side) : 0; }
 
-// The particle script manager will load "Assets\Particle\"; until then no script has a name.
-int32_t ParticleSystemManager::LookupParticleSystemId(const char* name) {
-  return g_GameDataNeeds.lookupParticleSystemId ? g_GameDataNeeds.lookupParticleSystemId(name) : -1;
-}
-
 // The HUD will load portrait textures; until then none can be loaded.
 int16_t cFloatingManager::LoadTexture(const char* file) {
   return g_GameDataNeeds.loadTexture ? g_GameDataNeeds.loadTexture(file) : -1;

@@ -4,7 +4,6 @@
 // its part:
 //   the per-side AI manager (SideManager::GetMaxSouls, declared with its other stand-ins);
 //   the statistics' side records (cStatisticsManager::IsDemonSide, likewise);
-//   the engine particle scripts (ParticleSystemManager::LookupParticleSystemId);
 //   the HUD's portrait textures (cFloatingManager::LoadTexture, declared with the HUD's other
 //   stand-ins);
 //   the techs that buildings produce (cTechManager::GetTech);
@@ -18,11 +17,9 @@
 #include <cstdint>
 
 #include "Game/GameData/cResourceAmounts.h"
+// The callers of the particle script lookup reach it through this header.
+#include "Game/Rules/ParticleSystemManager.h"
 
-struct ParticleSystemManager {
-  // The index of the particle script of that name, -1 when none.
-  static int32_t LookupParticleSystemId(const char* name);
-};
 
 // A tech that buildings can research.
 struct cTech {
@@ -49,6 +46,7 @@ public:
 struct GameDataNeeds {
   bool (*isDemonSide)(int side) = nullptr;
   int32_t (*maxSouls)(int side) = nullptr;
+  // Answers the particle script lookup in place of the loaded scripts.
   int32_t (*lookupParticleSystemId)(const char* name) = nullptr;
   int16_t (*loadTexture)(const char* file) = nullptr;
   int32_t (*lookupMissileId)(const char* name) = nullptr;

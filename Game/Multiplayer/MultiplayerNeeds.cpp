@@ -38,7 +38,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cPromoteMessage&) { Not
 void HandleNetMessage(int16_t id, uint32_t sender, const cCreateBuildingMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cPlaceBuildingMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cAddTechMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cRepairMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cDestroyBuildingMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cCreateChestMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cOpenChestMessage&) { Note(id, sender); }

@@ -43,6 +43,7 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cPromoteMessage& messag
 void HandleNetMessage(int16_t id, uint32_t sender, const cCreateBuildingMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cPlaceBuildingMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cAddTechMessage& message);
+// The repair (316) is handled in Game/Objects/RepairMessage.cpp.
 void HandleNetMessage(int16_t id, uint32_t sender, const cRepairMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cDestroyBuildingMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cCreateChestMessage& message);

@@ -3,6 +3,7 @@
 #include "Game/GameData/StreamFields.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/VQRMain/NeedsTrace.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
 
 BuildingNeedsHooks g_BuildingNeeds;
 
@@ -47,6 +48,18 @@ void cAnimatedLine::SetEnds(const float start[3], const float end[3]) {
     m_end[i] = end[i];
   }
 }
+
+// The HUD will draw the crown over the building.
+cCrownPanel::cCrownPanel(cBuildingInstance* b) { needs_call("cCrownPanel %d", b ? b->m_id : -1); }
+void cCrownPanel::Show(bool on) { m_shown = on ? 1 : 0; }
+
+// The tech list will complete the local techs again.
+void BuildingNeeds::CompleteLocalTechs(cBuildingInstance* b) {
+  needs_call("BuildingNeeds::CompleteLocalTechs %d", b ? b->m_id : -1);
+}
+
+// The editor will delete the building with its record; until then the record stays.
+void cEditorScenarioData::RemoveBuilding(int16_t index) { needs_call("cEditorScenarioData::RemoveBuilding %d", index); }
 
 // The sound manager, the particle effects, the script host and the notices will fill these.
 int16_t BuildingNeeds::StartLoopSound(cBuildingInstance* b, int32_t variant) {

@@ -4,7 +4,9 @@
 //   the production queue (cProductionInfo);
 //   the per-building record of the computer player (cBuildingAI);
 //   the garrison's unit groups (UnitGroupManager);
-//   the rally lines of the HUD (cAnimatedLine);
+//   the rally lines and the repair crown of the HUD (cAnimatedLine, cCrownPanel);
+//   the techs researched for one building (completed again after a load);
+//   the editor scenario's removal of a building (cEditorScenarioData::RemoveBuilding);
 //   the building's looping sounds (the sound manager);
 //   the construction sparkle effect and the event scripts run through the script host.
 #pragma once
@@ -58,7 +60,18 @@ public:
   uint8_t m_visible = 0;
 };
 
+// The crown the HUD shows over a building while it is repaired.
+class cCrownPanel {
+public:
+  explicit cCrownPanel(cBuildingInstance* building);
+  void Show(bool on);
+  uint8_t m_shown = 0;
+};
+
 struct BuildingNeeds {
+  // The tech list removes the modifications the building's local techs made and completes each
+  // again for the building's side and id.
+  static void CompleteLocalTechs(cBuildingInstance* building);
   // A looping sound of the building in that variant; -1 when none could be started.
   static int16_t StartLoopSound(cBuildingInstance* building, int32_t variant);
   static void RefreshLoopSound(int16_t handle);

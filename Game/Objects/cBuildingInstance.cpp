@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine/ParticleEffect.h"
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/AnimDef.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cBuilding.h"
+#include "Game/GameData/cModificationManager.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
@@ -13,11 +17,14 @@
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/RepairMessage.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
 
 namespace {
 
@@ -87,7 +94,7 @@ cBuildingInstance::cBuildingInstance(InstanceId id, int16_t side, int16_t typeId
   m_stock.m_owner = cResourceAmounts::NEUTRAL;
   m_stock.SetPreset(3);
   m_production.m_ownerId = id;
-  // The side's count of buildings in the game statistics belongs to the statistics screens.
+  cStatisticsManager::AddStat(4, side, -1, 1, 0, 1);
 }
 
 namespace {
@@ -234,12 +241,22 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
       if (parent->AllAttachedComplete()) parent->m_attachReady = 1;
       parent->OnAttached();
     }
+    // The modifications in force for the side reach the building only once it stands.
+    if (cModificationManager::HasInstance()) cModificationManager::GetInstance()->ApplyToObject(this);
     OnAttached();
+    if (m_side >= 0 && m_side < 8 && cListManager::HasInstance()) {
+      cListIterator it;
+      it.Init(1, 2, m_side);
+      for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) o->OnAttached();
+    }
     if (parent) {
       RunSlot(parent->m_scripts, cBuildingEventScripts::ON_BUILDATTACHMENT, parent->m_id, m_id, 1, 3);
       if (const cBuilding* parentType = parent->GetBuildingType())
         RunSlot(parentType->m_values.scripts, cBuildingEventScripts::ON_BUILDATTACHMENT, parent->m_id, m_id, 1, 3);
     }
+    PlayFirstAnimation();
+    StartPermanentEffects();
+    AddDisplayLights();
     GrantResourceEvent(2, m_side);
     const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
     if (data && data->m_localSide == m_side) BuildingNeeds::ShowConstructionComplete(this);
@@ -286,6 +303,11 @@ void cBuildingInstance::StepLoopSound() {
 
 void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
   cMapObjectActiveInstance::Update(gameTime, realTime);
+  // The action step by the animation the building plays.
+  if (m_animAction == ACTION_IDLE || m_animAction == ACTION_IDLE_B || m_animAction == ACTION_IDLE_C)
+    RunAction(gameTime);
+  else if (m_animAction == ACTION_ATTACK)
+    AttackUpdate(gameTime);
   if (InGame()) {
     if (m_destroyOnDeath) {
       if (!m_alive && m_collapseDone) {
@@ -312,18 +334,141 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
           RunSlot(m_scripts, cBuildingEventScripts::ON_FINISHLIFEREGEN, m_id, 0, 0, 1);
         }
       }
-    }
-    if (!m_collapsing) {
-      if (!m_complete) UpdateConstruction(gameTime);
-      StepLoopSound();
-      if (m_complete) {
-        m_production.Step(gameTime);
-        m_ai.Step(gameTime);
+      StepRepair(gameTime);
+      if (m_repairing) {
+        if (!m_crownPanel) m_crownPanel.reset(new cCrownPanel(this));
+        m_crownPanel->Show(true);
+      } else if (m_crownPanel) {
+        m_crownPanel->Show(false);
       }
     }
+    if (m_collapsing) {
+      UpdateCollapse(gameTime);
+      return;
+    }
+    if (!m_complete) UpdateConstruction(gameTime);
+    StepLoopSound();
+    if (m_complete) {
+      m_production.Step(gameTime);
+      m_ai.Step(gameTime);
+    }
   }
+  if (m_demonizeEffect != -1 && !ParticleEffectList::get(m_demonizeEffect)) m_demonizeEffect = -1;
   const bool show = !InGame() || m_selected;
   UpdateRallyLines(show);
+}
+
+void cBuildingInstance::StepRepair(int32_t time) {
+  if (!m_repairing || !m_complete || m_collapsing || !IsGameHost()) return;
+  const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
+  if (m_stats.m_life >= maxLife) {
+    m_repairing = 0;
+    SendRepairMessage(m_id, 0.0f, 0);
+    return;
+  }
+  if (m_repairTime == -1) m_repairTime = time;
+  if (time - m_repairTime <= 300) return;
+  const float amount = std::min(static_cast<float>(time - m_repairTime) * GetRepairRate(), maxLife - m_stats.m_life);
+  m_repairTime = time;
+  cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  cGameSide* side = data && m_side >= 0 && m_side < 8 ? data->GetGameSide(m_side) : nullptr;
+  if (side) {
+    const cResourceAmounts cost = GetRepairCost(amount);
+    if (!side->m_resources.CanAfford(cost)) {
+      m_repairing = 0;
+      m_repairTime = -1;
+      SendRepairMessage(m_id, 0.0f, 0);
+      return;
+    }
+    side->m_resources -= cost;
+  }
+  m_stats.m_life = std::min(maxLife, m_stats.m_life + amount);
+  SendRepairMessage(m_id, amount, 1);
+}
+
+bool cBuildingInstance::ApplyRepair(bool onHost, float amount, uint8_t repairing) {
+  if (onHost) {
+    // The host takes requests only: the steps are its own.
+    if (amount != 0.0f) return false;
+    if (repairing && !m_repairing) {
+      // A building that may not be repaired, or is not standing whole, is not repaired on request.
+      if (!m_repairable || !m_complete || !m_alive || m_collapsing) return false;
+      m_repairing = 1;
+      m_repairTime = GameNow();
+      SendRepairMessage(m_id, 0.0f, 1);
+      return true;
+    }
+    if (!repairing && m_repairing) {
+      m_repairing = 0;
+      m_repairTime = -1;
+      SendRepairMessage(m_id, 0.0f, 0);
+      return true;
+    }
+    return false;
+  }
+  if (!repairing) {
+    m_repairing = 0;
+    m_repairTime = -1;
+    return true;
+  }
+  m_repairing = 1;
+  const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
+  if (amount > 0.0f) {
+    m_stats.m_life = std::min(maxLife, m_stats.m_life + amount);
+    cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+    cGameSide* side = data && m_side >= 0 && m_side < 8 ? data->GetGameSide(m_side) : nullptr;
+    if (side) side->m_resources -= GetRepairCost(amount);
+  }
+  return true;
+}
+
+cResourceAmounts cBuildingInstance::GetRepairCost(float life) const {
+  cResourceAmounts cost;
+  cost.m_owner = cResourceAmounts::NO_OWNER;
+  const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
+  if (maxLife <= 0.0f) return cost;
+  const int resource = GetRace() == 1 ? cResourceAmounts::STONE : cResourceAmounts::GOLD;
+  float price = m_type ? m_type->m_stats.m_cost.m_amount[resource] : 0.0f;
+  if (price <= 0.0f) price = 200.0f;
+  cost.m_amount[resource] = life / maxLife * price;
+  return cost;
+}
+
+void cBuildingInstance::UpdateCollapse(int32_t time) {
+  const int32_t span = m_collapseEnd - m_collapseStart;
+  int32_t p = span > 0 ? static_cast<int32_t>(static_cast<int64_t>(time - m_collapseStart) * 100 / span) : 100;
+  p = std::max(0, std::min(100, p));
+  if (p >= 100) m_collapseDone = 1;
+  cMapSystem* map = Map();
+  if (m_collapseHold || m_collapseDone || m_attachFlag || !map || !map->GetGrid(m_gridPos)) return;
+  const int32_t ground = static_cast<int32_t>(map->GetGridHeight(m_gridPos.x, m_gridPos.y));
+  const int32_t target = static_cast<int32_t>(static_cast<float>(ground) + m_sinkDepth);
+  m_position[2] = static_cast<float>(ground + (target - ground) * p / 100);
+  if (m_actor) m_actor->set_position(m_position[0], m_position[1], m_position[2]);
+}
+
+void cBuildingInstance::StartPermanentEffects() {
+  if (!m_display || !m_actor) return;
+  for (const DisplayParticle& p : m_display->m_particles) {
+    const D3DVECTOR offset = {static_cast<float>(p.xOffset), static_cast<float>(p.yOffset),
+                              static_cast<float>(p.zOffset)};
+    StartEffectOnActor(p.particleId, m_actor, offset, m_actor->get_heading(), 1, nullptr);
+  }
+}
+
+void cBuildingInstance::PlayFirstAnimation() {
+  PlayAnimation(ACTION_IDLE, nullptr);
+  const int32_t buildMs = (m_type ? m_type->m_stats.m_time : 0) * 1000;
+  if (m_complete || buildMs <= 0 || !m_actor || !m_actor->anim) return;
+  const char* name = m_animName.GetText();
+  const int32_t number = name && name[0] ? m_actor->anim->find_action(name) : 0;
+  const AnimAction* clip = number > 0 ? m_actor->anim->get_action(number) : nullptr;
+  const float length = clip ? clip->end_time - clip->start_time : 0.0f;
+  if (length <= 0.0f) return;
+  // The build animation lasts the build time.
+  const float speed = length / static_cast<float>(buildMs);
+  m_actor->set_anim_speed(speed);
+  m_animEnd = m_animStart + static_cast<int32_t>(length / speed) + 1;
 }
 
 void cBuildingInstance::Save(cFile& stream, int32_t version) {
@@ -580,6 +725,7 @@ bool cBuildingInstance::Load(cFile& stream, int32_t version) {
     tech.techId = id;
     m_localTechs.push_back(tech);
   }
+  if (!m_localTechs.empty()) BuildingNeeds::CompleteLocalTechs(this);
   m_rallyPoints = rally;
   m_rallyLines.clear();
   m_spawnHold = spawnHold;
@@ -641,7 +787,13 @@ bool cBuildingInstance::PlaceAt(int16_t x, int16_t y) {
   m_position[2] = cell->m_height;
   if (!m_complete && m_display) m_position[2] -= static_cast<float>(m_display->m_height);
   StampFootprint(found.x, found.y);
-  if (m_complete) SetTransparency(100, true, true);
+  PlayFirstAnimation();
+  if (m_complete) {
+    SetTransparency(100, true, true);
+    if (m_actor) m_actor->set_position(m_position[0], m_position[1], m_position[2]);
+    StartPermanentEffects();
+    AddDisplayLights();
+  }
   if (InGame()) {
     m_ai.OnPlaced(this);
     RunSlot(m_scripts, cBuildingEventScripts::ON_CREATE, m_id, 0, 0, 1);
@@ -733,8 +885,10 @@ void cBuildingInstance::RemoveFromMap() {
     cBuildingInstance* child = BuildingById(id);
     if (!child) continue;
     if (RunMode() == ORVMain::MODE_EDITOR) {
-      // The editor scenario removes its own entry; the editor is not built yet.
+      // The editor scenario deletes the building with its record.
       child->m_parent = kNoInstance;
+      if (child->m_editorIndex >= 0 && cEditorScenarioData::HasInstance())
+        cEditorScenarioData::GetInstance()->RemoveBuilding(child->m_editorIndex);
       continue;
     }
     child->RemoveFromMap();

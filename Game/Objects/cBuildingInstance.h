@@ -128,6 +128,17 @@ public:
   // The per-side attitudes of a neutral building.
   void RollAttitudes();
 
+  // Repair: life per ms, and the price of repairing that much life (owner -1).
+  static float GetRepairRate() { return 0.015f; }
+  cResourceAmounts GetRepairCost(float life) const;
+  // A repair message (316) whose sender was accepted: on the host a request to start or stop,
+  // on a client the host's step or stop. False when it changed nothing.
+  bool ApplyRepair(bool onHost, float amount, uint8_t repairing);
+  // The wreck's sinking, in place of the rest of the update while the building collapses.
+  virtual void UpdateCollapse(int32_t time);
+  // The display's particles on the actor, following it.
+  void StartPermanentEffects();
+
   int32_t m_spiesInside[8] = {};
   int32_t m_ambassadorsInside[8] = {};
   int32_t m_succubiInside[8] = {};
@@ -196,6 +207,7 @@ public:
   std::vector<int32_t> m_damageEffects;
   std::vector<GridPos> m_rallyPoints;
   std::vector<std::unique_ptr<cAnimatedLine>> m_rallyLines;
+  std::unique_ptr<cCrownPanel> m_crownPanel;  // made on the first repair
 
   float m_initialPopulation = 0.0f;  // cities and villages
   // Set by Load when it refused a record it still read to its end (a missing parent): the
@@ -208,6 +220,9 @@ private:
   void StampFootprint(int16_t x, int16_t y);
   void ClearFootprint();
   void StepLoopSound();
+  void StepRepair(int32_t time);
+  // The display's first animation, stretched over the build time while unfinished.
+  void PlayFirstAnimation();
   // A loaded building is put on its stored cell once its actors are attached.
   uint8_t m_placeAfterAttach = 0;
 };

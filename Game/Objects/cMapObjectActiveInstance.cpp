@@ -607,6 +607,8 @@ int32_t StartEffect(int32_t system, const D3DVECTOR& position, const D3DVECTOR& 
                                  EffectDuration(*script));
 }
 
+}  // namespace
+
 // As StartEffect, bound to the actor (and to its bone frame when one is given); the effect's
 // proxy takes the actor's scale.
 int32_t StartEffectOnActor(int32_t system, Actor* actor, const D3DVECTOR& offset, float heading, uint8_t mode,
@@ -625,6 +627,8 @@ int32_t StartEffectOnActor(int32_t system, Actor* actor, const D3DVECTOR& offset
   }
   return id;
 }
+
+namespace {
 
 // The frame of the actor's bone of that id (BONE_ID_...) or name; null when the model has no such
 // bone.

@@ -59,6 +59,9 @@ public:
   static void DestroyInstance();
   // 150 x 150; null when the scenario has no preview.
   cVorlTexture* GetPreviewTexture() const { return m_preview; }
+  // Deletes the building of that index in the scenario's building list with its record (stand-in
+  // body in Game/Objects/BuildingNeeds.cpp).
+  void RemoveBuilding(int16_t index);
   cVorlTexture* m_preview = nullptr;
   uint8_t m_playerCount = 0;
   uint16_t m_mapWidth = 0;

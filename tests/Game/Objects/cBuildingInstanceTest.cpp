@@ -1,8 +1,25 @@
 #include "Game/Objects/cBuildingInstance.h"
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "Engine/ParticleEffect.h"
+#include "Engine/ParticleScriptLibrary.h"
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/Plane.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/cNetContext.h"
+#include "Game/Objects/RepairMessage.h"
+#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/VQRMain/NeedsTrace.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
 #include "ObjectsFixture.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -44,6 +61,265 @@ protected:
   }
 };
 bool BuildingTest::s_savedGame = false;
+
+// The network log of a context of its own, where repairs are told and refusals noted.
+struct NetLog {
+  cNetContext context;
+  std::vector<std::string> lines;
+  NetLog() {
+    context.Machine().log = [](void* c, const char* line) { static_cast<NetLog*>(c)->lines.push_back(line); };
+    context.Machine().logContext = this;
+    cNetContext::SetCurrent(&context);
+  }
+  ~NetLog() { cNetContext::SetCurrent(nullptr); }
+  bool Has(const std::string& text) const {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
+};
+
+// A lair of a mortal side 2 played by network player 5, with gold in stock and half its life.
+class RepairTest : public BuildingTest {
+protected:
+  void SetUp() override {
+    BuildingTest::SetUp();
+    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+    ASSERT_TRUE(scenario->CreateSide(2));
+    side = scenario->GetGameSide(2);
+    side->m_race = 0;
+    side->m_playerId = 5;
+    lair = Lair(1, 1);
+    ASSERT_NE(lair, nullptr);
+    auto* type = const_cast<cMapObjectActive*>(lair->m_type);
+    type->m_stats.m_cost.m_amount[cResourceAmounts::GOLD] = 0.0f;  // priced at 200
+    maxLife = lair->m_stats.m_maxLife[cObjectStats::FINAL];
+    ASSERT_GT(maxLife, 20.0f);
+    lair->m_stats.m_life = maxLife / 2.0f;
+    for (float& r : lair->m_stats.m_healthRegen) r = 0.0f;  // only the repair adds life
+    side->m_resources.m_amount[cResourceAmounts::GOLD] = 1000.0f;
+  }
+  float Gold() const { return side->m_resources.m_amount[cResourceAmounts::GOLD]; }
+  void Tick(int32_t from, int32_t to) {
+    Table()->m_previousTickTime = from;
+    lair->Update(to, to);
+  }
+  NetLog net;
+  cGameSide* side = nullptr;
+  cBuildingInstance* lair = nullptr;
+  float maxLife = 0.0f;
+};
+
+TEST_F(RepairTest, ARepairStepsAtMostEvery300MsAndIsPaidByTheOwner) {
+  lair->m_repairing = 1;
+  Tick(900, 1000);
+  EXPECT_EQ(lair->m_repairTime, 1000) << "the clock starts";
+  Tick(1000, 1300);
+  EXPECT_FLOAT_EQ(lair->m_stats.m_life, maxLife / 2.0f) << "300 ms is not more than 300 ms";
+  Tick(1300, 1450);
+  EXPECT_FLOAT_EQ(lair->m_stats.m_life, maxLife / 2.0f + 6.75f);
+  EXPECT_NEAR(Gold(), 1000.0f - 6.75f / maxLife * 200.0f, 1e-3f) << "a type without a gold cost is priced at 200";
+  EXPECT_TRUE(net.Has("Sending Repair: B=" + std::to_string(lair->m_id) + ", L=6"));
+  ASSERT_TRUE(lair->m_crownPanel);
+  EXPECT_EQ(lair->m_crownPanel->m_shown, 1) << "the crown shows while it is repaired";
+
+  side->m_resources.m_amount[cResourceAmounts::GOLD] = 0.0f;
+  const float life = lair->m_stats.m_life;
+  Tick(1450, 1800);
+  EXPECT_EQ(lair->m_repairing, 0) << "an owner who cannot pay stops it";
+  EXPECT_EQ(lair->m_repairTime, -1);
+  EXPECT_FLOAT_EQ(lair->m_stats.m_life, life);
+  EXPECT_TRUE(net.Has("Sending Repair: B=" + std::to_string(lair->m_id) + ", L=0"));
+  Tick(1800, 1816);
+  EXPECT_EQ(lair->m_crownPanel->m_shown, 0);
+
+  side->m_resources.m_amount[cResourceAmounts::GOLD] = 1000.0f;
+  lair->m_stats.m_life = maxLife - 1.0f;
+  lair->m_repairing = 1;
+  Tick(1816, 2000);
+  Tick(2000, 3000);
+  EXPECT_FLOAT_EQ(lair->m_stats.m_life, maxLife) << "never beyond the maximum";
+  Tick(3000, 3016);
+  EXPECT_EQ(lair->m_repairing, 0) << "a whole building stops";
+}
+
+TEST_F(RepairTest, TheRepairPriceFollowsTheRaceAndTheBuildCost) {
+  auto* type = const_cast<cMapObjectActive*>(lair->m_type);
+  type->m_stats.m_cost.m_amount[cResourceAmounts::STONE] = 500.0f;
+  cResourceAmounts mortal = lair->GetRepairCost(1.0f);
+  EXPECT_FLOAT_EQ(mortal.m_amount[cResourceAmounts::GOLD], 200.0f / maxLife);
+  EXPECT_EQ(mortal.m_owner, cResourceAmounts::NO_OWNER);
+  side->m_race = 1;
+  cResourceAmounts demon = lair->GetRepairCost(maxLife);
+  EXPECT_FLOAT_EQ(demon.m_amount[cResourceAmounts::STONE], 500.0f) << "a full repair costs the building's price";
+  EXPECT_FLOAT_EQ(demon.m_amount[cResourceAmounts::GOLD], 0.0f);
+}
+
+TEST_F(RepairTest, TheHostTakesRequestsAndClientsTakeTheHostsSteps) {
+  EXPECT_TRUE(lair->ApplyRepair(true, 0.0f, 1));
+  EXPECT_EQ(lair->m_repairing, 1);
+  EXPECT_FALSE(lair->ApplyRepair(true, 0.0f, 1)) << "the looped copy finds it repairing";
+  EXPECT_FALSE(lair->ApplyRepair(true, 5.0f, 1)) << "steps are the host's own";
+  EXPECT_TRUE(lair->ApplyRepair(true, 0.0f, 0));
+  EXPECT_EQ(lair->m_repairTime, -1);
+  lair->m_repairable = 0;
+  EXPECT_FALSE(lair->ApplyRepair(true, 0.0f, 1)) << "a building that may not be repaired";
+  EXPECT_EQ(lair->m_repairing, 0);
+
+  const float gold = Gold();
+  EXPECT_TRUE(lair->ApplyRepair(false, 10.0f, 1));
+  EXPECT_EQ(lair->m_repairing, 1);
+  EXPECT_FLOAT_EQ(lair->m_stats.m_life, maxLife / 2.0f + 10.0f);
+  EXPECT_NEAR(Gold(), gold - 10.0f / maxLife * 200.0f, 1e-3f);
+  EXPECT_TRUE(lair->ApplyRepair(false, maxLife, 1));
+  EXPECT_FLOAT_EQ(lair->m_stats.m_life, maxLife);
+  EXPECT_TRUE(lair->ApplyRepair(false, 0.0f, 0));
+  EXPECT_EQ(lair->m_repairing, 0);
+}
+
+TEST_F(RepairTest, OnlyTheHostOrTheBuildingsOwnerIsHeard) {
+  const struct {
+    uint32_t sender;
+    bool onHost;
+    bool heard;
+  } cases[] = {
+      {5, true, true},    // the owner's request
+      {9, true, true},    // the host itself
+      {6, true, false},   // another player's request
+      {7, false, true},   // the host's word on a client
+      {5, false, false},  // the owner cannot tell a client
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sender);
+    EXPECT_EQ(RefuseRepair(c.sender, *lair, c.onHost, 9, 7) == nullptr, c.heard);
+  }
+  EXPECT_NE(RefuseRepair(0, *lair, false, 9, 0), nullptr) << "no host known";
+  side->m_playerId = -1;
+  EXPECT_NE(RefuseRepair(5, *lair, true, 9, 7), nullptr) << "a computer side's building";
+
+  // Through the dispatcher's handler, on this machine, the host of a game without a session.
+  side->m_playerId = 5;
+  cRepairMessage m;
+  m.building = lair->m_id;
+  m.repairing = 1;
+  HandleNetMessage(316, 6, m);
+  EXPECT_EQ(lair->m_repairing, 0);
+  EXPECT_TRUE(net.Has("dropped: the building is not the sender's"));
+  m.amount = std::nanf("");
+  HandleNetMessage(316, 5, m);
+  EXPECT_EQ(lair->m_repairing, 0);
+  EXPECT_TRUE(net.Has("dropped: the repair is not a repair"));
+  m.amount = 0.0f;
+  m.building = 99999;
+  HandleNetMessage(316, 5, m);
+  EXPECT_TRUE(net.Has("building 99999 does not exist"));
+  m.building = lair->m_id;
+  HandleNetMessage(316, 5, m);
+  EXPECT_EQ(lair->m_repairing, 1);
+}
+
+TEST_F(BuildingTest, ACollapsingWreckSinksAndStopsShortOfTheEnd) {
+  ASSERT_TRUE(cMapSystem::GetInstance()->Initialize(20, 20));
+  cBuildingInstance* stone = Table()->CreateBlankBuilding(BK_DEMONSTONE, 40);
+  ASSERT_NE(stone, nullptr);
+  stone->m_gridPos = GridPos(5, 5);
+  const float ground = cMapSystem::GetInstance()->GetGridHeight(5, 5);
+  stone->m_complete = 0;
+  stone->m_collapsing = 1;
+  stone->m_sinkDepth = -30.0f;
+  stone->m_collapseStart = 1000;
+  stone->m_collapseEnd = 4000;
+  Table()->m_previousTickTime = 2000;
+  stone->Update(2500, 2500);
+  EXPECT_FLOAT_EQ(stone->m_position[2], std::floor(ground) - 15.0f);
+  EXPECT_EQ(stone->m_constructionPercent, 0) << "a collapsing building builds nothing";
+  stone->Update(4000, 4000);
+  EXPECT_EQ(stone->m_collapseDone, 1);
+  EXPECT_FLOAT_EQ(stone->m_position[2], std::floor(ground) - 15.0f) << "the last step is not drawn";
+}
+
+TEST_F(BuildingTest, ABuildingCountsForItsSideAndItsCompletionTellsTheSidesBuildings) {
+  needs_trace(true);
+  needs_calls_clear();
+  cBuildingInstance* other = Lair(1, 1);
+  cBuildingInstance* lair = Lair(10, 0);
+  ASSERT_TRUE(other && lair);
+  const std::vector<std::string> calls = needs_calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "cStatisticsManager::AddStat 4 2 -1 1 0 1"), 2);
+  needs_trace(false);
+  other->m_statsDirty = 0;
+  Table()->m_previousTickTime = 0;
+  lair->UpdateConstruction(20000);
+  ASSERT_EQ(lair->m_complete, 1);
+  EXPECT_EQ(other->m_statsDirty, 1) << "every building of the side is told";
+}
+
+// The display's particles start on the actor once the building stands.
+TEST_F(BuildingTest, CompletionStartsTheDisplaysParticlesOnTheActor) {
+  TempFolder folder;
+  const std::string path = folder.file("glow.txt");
+  std::ofstream(path) << "ParticleSystem \"glow\" 1.00\n{\n  EventSequence \" s \"\n  {\n    Lifetime = 1\n"
+                         "    EmitRate = 1\n    NumParticles = 1\n    Initial Size = 1\n  }\n}\n";
+  ParticleScriptLibrary::release();
+  ParticleEffectList::clear();
+  ParticleEffectList::reset();
+  ASSERT_TRUE(ParticleScriptLibrary::add_file(path.c_str(), "glow.txt"));
+  cBuildingInstance* lair = Lair(10, 0);
+  ASSERT_TRUE(lair && lair->m_display);
+  DisplayParticle particle;
+  particle.particleId = ParticleScriptLibrary::find("glow.txt");
+  particle.zOffset = 12;
+  lair->m_display->m_particles.push_back(particle);
+  Plane* plane = new Plane();
+  plane->init(1, 0);
+  ASSERT_TRUE(plane->setup(6, 2, 2, 3));
+  ActorDef def;
+  def.init_from_plane(plane, nullptr);
+  Actor actor;
+  actor.def = &def;
+  actor.init();
+  lair->m_actor = &actor;
+  Table()->m_previousTickTime = 0;
+  lair->UpdateConstruction(5000);
+  EXPECT_EQ(ParticleEffectList::count(), 0) << "nothing while unfinished";
+  lair->UpdateConstruction(20000);
+  ASSERT_EQ(lair->m_complete, 1);
+  int32_t started = 0;
+  for (int32_t id = 1; id <= ParticleEffectList::count(); ++id) {
+    const ParticleEffect* e = ParticleEffectList::get(id);
+    if (!e) continue;
+    ++started;
+    EXPECT_EQ(e->attached_actor, &actor);
+    EXPECT_FLOAT_EQ(e->offset.z, 12.0f);
+  }
+  EXPECT_EQ(started, 1);
+  lair->m_display->m_particles.pop_back();
+  lair->m_actor = nullptr;
+  actor.deinit();
+  ParticleEffectList::clear();
+  ParticleEffectList::reset();
+  ParticleScriptLibrary::release();
+}
+
+TEST_F(BuildingTest, TheEditorRemovesAttachedBuildingsThroughItsScenario) {
+  cBuildingInstance* parent = Lair(1, 1);
+  cBuildingInstance* child = Lair(1, 1);
+  ASSERT_TRUE(parent && child);
+  for (int16_t& m : parent->m_values.maxBuildings) m = 2;
+  parent->AttachBuilding(child->m_id);
+  child->m_editorIndex = 3;
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cEditorScenarioData::GetInstance();
+  needs_trace(true);
+  needs_calls_clear();
+  parent->RemoveFromMap();
+  const std::vector<std::string> calls = needs_calls();
+  needs_trace(false);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "cEditorScenarioData::RemoveBuilding 3"), calls.end());
+  EXPECT_EQ(parent->m_attachedCount, 0);
+  EXPECT_TRUE(parent->m_attached.empty());
+  EXPECT_EQ(child->m_parent, kNoInstance);
+  cEditorScenarioData::DestroyInstance();
+}
 
 TEST_F(BuildingTest, ConstructionRaisesLifeWithTheWorkDone) {
   cBuildingInstance* lair = Lair(10, 0);
@@ -192,6 +468,21 @@ TEST_F(BuildingTest, TheBlockRoundTripsForScenariosAndSavedGames) {
     EXPECT_EQ(copy->m_complete, 1);
     EXPECT_EQ(copy->m_side, 2);
   }
+  // Local techs read back are completed again by the tech list.
+  LocalTech tech;
+  tech.techId = 6;
+  lair->m_localTechs.push_back(tech);
+  needs_trace(true);
+  needs_calls_clear();
+  bool ok = false;
+  std::unique_ptr<cBuildingInstance> copy = LoadOf(SaveOf(lair, 91, true), 91, true, &ok);
+  const std::vector<std::string> calls = needs_calls();
+  needs_trace(false);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(copy->m_localTechs.size(), 1u);
+  EXPECT_EQ(copy->m_localTechs[0].techId, 6);
+  const std::string completed = "BuildingNeeds::CompleteLocalTechs " + std::to_string(copy->m_id);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), completed), 1);
 }
 
 // The tail of the block: version 80 carries spawnHold only, later versions the garrison bonus too.

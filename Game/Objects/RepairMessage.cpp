@@ -1,0 +1,69 @@
+#include "Game/Objects/RepairMessage.h"
+
+#include <cmath>
+
+#include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cNetContext.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace {
+bool SessionGame() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_multiplayerGame; }
+}  // namespace
+
+bool IsGameHost() { return !SessionGame() || cDirectPlayPeer::GetInstance()->IsHost(); }
+
+void SendRepairMessage(int32_t building, float amount, uint8_t repairing) {
+  cNetContext::GetCurrent()->Machine().Log("Sending Repair: B=%d, L=%d", building, static_cast<int>(amount));
+  if (!SessionGame()) return;
+  cRepairMessage message;
+  message.building = building;
+  message.amount = amount;
+  message.repairing = repairing;
+  uint8_t bytes[cRepairMessage::SIZE];
+  EncodeNet(message, bytes);
+  cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, 316, bytes, sizeof(bytes),
+                                           &DispatchNetMessage, true, false, false);
+}
+
+const char* RefuseRepair(uint32_t sender, const cBuildingInstance& building, bool onHost, uint32_t selfId,
+                         uint32_t hostId) {
+  if (!onHost) return hostId != 0 && sender == hostId ? nullptr : "a repair is the host's to tell";
+  if (sender == selfId) return nullptr;
+  const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameSide* side =
+      data && building.m_side >= 0 && building.m_side < 8 ? data->GetGameSide(building.m_side) : nullptr;
+  if (!side || side->m_playerId == -1 || static_cast<uint32_t>(side->m_playerId) != sender)
+    return "the building is not the sender's";
+  return nullptr;
+}
+
+void HandleNetMessage(int16_t id, uint32_t sender, const cRepairMessage& message) {
+  DP8Machine& log = cNetContext::GetCurrent()->Machine();
+  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::HasInstance() && IsValidInstanceId(message.building)
+                                         ? cActiveObjectInstanceManager::GetInstance()->GetObject(message.building)
+                                         : nullptr;
+  cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(object);
+  if (!building) {
+    log.Log("message %d from player %u dropped: building %d does not exist", id, static_cast<unsigned>(sender),
+            message.building);
+    return;
+  }
+  if (!std::isfinite(message.amount) || message.amount < 0.0f || message.repairing > 1) {
+    log.Log("message %d from player %u dropped: the repair is not a repair", id, static_cast<unsigned>(sender));
+    return;
+  }
+  const bool onHost = IsGameHost();
+  const cMultiplayerManager* session = cMultiplayerManager::GetInstance();
+  const uint32_t hostId = session->GetPlayerId(session->GetHostIndex());
+  if (const char* why = RefuseRepair(sender, *building, onHost, session->GetLocalPlayerId(), hostId)) {
+    log.Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
+    return;
+  }
+  building->ApplyRepair(onHost, message.amount, message.repairing);
+}

@@ -1,0 +1,72 @@
+// The first animation a building plays where it is placed: an unfinished building stretches its
+// build animation over the build time, a finished one plays it at its own pace.
+#include <cstring>
+
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/AnimDef.h"
+#include "Game/GameData/cMapObjectActive.h"
+#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Session/cGameTimer.h"
+#include "InstanceMapFixture.h"
+
+namespace {
+
+class AnyCellLair : public cLairInstance {
+public:
+  bool CanPlaceAt(int16_t, int16_t, uint8_t) override { return true; }
+};
+
+class BuildingAnimationTest : public InstanceMapFixture {
+protected:
+  void SetUp() override {
+    InstanceMapFixture::SetUp();
+    MakeFlat(16, 16);
+    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+    display.m_footprint.m_width = display.m_footprint.m_height = 1;
+    display.m_footprint.m_mask.assign(1, 1);
+    display.m_radiusB = 1;
+    AnimAction clip = {};
+    std::strcpy(clip.action_id, "stand");
+    clip.start_time = 0.0f;
+    clip.end_time = 1000.0f;
+    library.actions.push_back(clip);
+    library.action_index.push_back(0);
+    actor.anim = &library;
+    type.m_stats.m_time = 20;  // seconds
+    lair.m_display = &display;
+    lair.m_type = &type;
+    lair.m_actor = &actor;
+    cGameTimer::GetInstance()->m_total = 5000;
+  }
+  void TearDown() override {
+    lair.RemoveFromMap();
+    lair.m_display = nullptr;
+    lair.m_type = nullptr;
+    lair.m_actor = nullptr;
+    InstanceMapFixture::TearDown();
+  }
+  cBuildingDisplay display{1, "hall", "hall", "", nullptr, "stand", nullptr, nullptr};
+  cMapObjectActive type{1, cObjectTypeStats(), KIND_BUILDING, cMapObjectBase(), cPortraitRecord(), cTypeRequirements()};
+  AnimDef library;
+  Actor actor;
+  AnyCellLair lair;
+};
+
+TEST_F(BuildingAnimationTest, AnUnfinishedBuildingsAnimationLastsTheBuildTime) {
+  lair.m_complete = 0;
+  ASSERT_TRUE(lair.PlaceAt(6, 6));
+  EXPECT_EQ(lair.m_animAction, ACTION_IDLE);
+  EXPECT_FLOAT_EQ(actor.get_anim_speed(), 1000.0f / 20000.0f);
+  EXPECT_EQ(lair.m_animEnd, 5000 + 20000 + 1);
+}
+
+TEST_F(BuildingAnimationTest, AFinishedBuildingPlaysItsAnimationAtItsOwnPace) {
+  lair.m_complete = 1;
+  ASSERT_TRUE(lair.PlaceAt(6, 6));
+  EXPECT_EQ(lair.m_animAction, ACTION_IDLE);
+  EXPECT_FLOAT_EQ(actor.get_anim_speed(), 1.0f);
+  EXPECT_EQ(lair.m_animEnd, 5000 + 1000);
+}
+
+}  // namespace
