@@ -7,7 +7,6 @@
 //   the engine particle scripts (ParticleSystemManager::LookupParticleSystemId);
 //   the HUD's portrait textures (cFloatingManager::LoadTexture, declared with the HUD's other
 //   stand-ins);
-//   the techs that buildings produce (cTechManager::GetTech);
 //   the missile types of the combat rules (cMissileManager::LookupMissileId, declared with its
 //   other stand-ins);
 //   the Lua engine that runs the attack and promotion scripts and holds the unit-flag globals
@@ -22,17 +21,6 @@
 struct ParticleSystemManager {
   // The index of the particle script of that name, -1 when none.
   static int32_t LookupParticleSystemId(const char* name);
-};
-
-// A tech that buildings can research.
-struct cTech {
-  int32_t id;
-  cResourceAmounts cost;
-};
-struct cTechManager {
-  static cTechManager* GetInstance();
-  // Null when no tech has the name.
-  cTech* GetTech(const char* name);
 };
 
 // The Lua engine.
