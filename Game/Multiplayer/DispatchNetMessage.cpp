@@ -135,7 +135,7 @@ const Row kRows[] = {
     Fixed<cArmyDieMessage>(327, NET_TO_HOST, "army die request"),
     Fixed<cAttackMessage>(330, NET_HOST_ANSWERS, "attack"),
     Fixed<cDamageMessage>(331, NET_HOST, "damage"),
-    Fixed<cCaptureMessage>(332, NET_ANY, "capture"),
+    Fixed<cCaptureMessage>(332, NET_HOST, "capture"),
     Fixed<cEnlistCampRequestMessage>(333, NET_TO_HOST, "enlist camp request"),
     Fixed<cEnlistCampMessage>(334, NET_HOST, "enlist camp"),
     Fixed<cKnockdownMessage>(335, NET_HOST, "knockdown"),

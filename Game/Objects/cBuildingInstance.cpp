@@ -180,6 +180,9 @@ void cBuildingInstance::AttachActors() {
   const int32_t now = GameNow();
   m_sideChangeTime = now;
   m_costModsDirty = m_limitModsDirty = m_valuesDirty = 1;
+  RefreshValues();
+  RefreshOptionCosts();
+  RefreshOptionLimits();
   m_constructionStart = now;
   m_noAutoSpawn = 0;
   const cMapObjectActive* type = m_type;
@@ -287,6 +290,9 @@ void cBuildingInstance::StepLoopSound() {
 void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
   cMapObjectActiveInstance::Update(gameTime, realTime);
   if (InGame()) {
+    RefreshValues();
+    RefreshOptionCosts();
+    RefreshOptionLimits();
     if (m_destroyOnDeath) {
       if (!m_alive && m_collapseDone) {
         int32_t t = (gameTime - m_deathTime) * 100 / 800;
