@@ -67,7 +67,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cChatMessage&) { Note(i
 void HandleNetMessage(int16_t id, uint32_t sender, const cDiplomacyNoticeMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceRequestMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceBrokenMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cSiteAgentsMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cAddTraderMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cDrainStoneMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cDemonStoneDieMessage&) { Note(id, sender); }

@@ -7,7 +7,11 @@
 #include "Game/GameData/cArmy.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Multiplayer/MultiplayerNeeds.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/cNetPlayer.h"
+#include "Game/Objects/BuildingMessages.h"
+#include "Game/Session/cGameSide.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Objects/ActiveObjectNeeds.h"
 #include "Game/Objects/BuildingLookup.h"
@@ -203,4 +207,43 @@ int32_t cBuildingInstance::ReleaseAgents(int16_t side) {
                                              false);
   }
   return placed;
+}
+
+// --- The agents' message -----------------------------------------------------------------------
+
+namespace {
+const int32_t kMostAgentsInside = 10;
+
+// The host, or the player who plays that side.
+bool SpeaksFor(uint32_t sender, int16_t side) {
+  const cNetPlayer* host = cDirectPlayPeer::GetInstance()->GetHostPlayer();
+  if (host && host->m_Id == sender) return true;
+  const cGameSide* record = side >= 0 && side <= 7 && cGameScenarioData::HasInstance()
+                                ? cGameScenarioData::GetInstance()->GetGameSide(side)
+                                : nullptr;
+  return record && record->m_playerId != -1 && static_cast<uint32_t>(record->m_playerId) == sender;
+}
+}  // namespace
+
+const char* RefuseRepair(uint32_t sender, const cRepairMessage& message) {
+  const cBuildingInstance* building = BuildingById(message.building);
+  if (!building) return "no such building";
+  if (cDirectPlayPeer::GetInstance()->IsHost() && !SpeaksFor(sender, building->m_side))
+    return "the sender does not own the building";
+  return nullptr;
+}
+
+const char* RefuseSiteAgents(uint32_t sender, const cSiteAgentsMessage& message) {
+  if (message.side < 0 || message.side > 7 || message.kind < 0 || message.kind > 2) return "no such side or agent";
+  if (!BuildingById(message.site)) return "no such building";
+  if (!SpeaksFor(sender, static_cast<int16_t>(message.side))) return "the sender does not play that side";
+  return nullptr;
+}
+
+void HandleNetMessage(int16_t, uint32_t, const cSiteAgentsMessage& message) {
+  cBuildingInstance* building = BuildingById(message.site);
+  if (!building || message.side < 0 || message.side > 7) return;
+  int32_t* counts[3] = {building->m_ambassadorsInside, building->m_spiesInside, building->m_succubiInside};
+  if (message.kind < 0 || message.kind > 2) return;
+  counts[message.kind][message.side] = std::max<int32_t>(0, std::min<int32_t>(kMostAgentsInside, message.count));
 }

@@ -143,6 +143,25 @@ TEST_F(TechTest, TheRewardAndScriptComeWithEachCompletion) {
   EXPECT_EQ(Tech("TA")->m_researched[5], 0);
 }
 
+TEST_F(TechTest, ABuildingsModificationsMadeAnewDoNotPayItsLocalTechAgain) {
+  cBuildingInstance* lair = Table()->CreateLair(2000, 1, 1);
+  cTech* local = Tech("TL");
+  local->m_rewardRep = 7;
+  local->m_callback.Assign("OnTL");
+  const int16_t base = lair->m_values.maxBuildings[1];
+  const float before = Reputation(1);
+  local->Complete(1, lair->m_id);
+  EXPECT_EQ(s_scripts, (std::vector<std::string>{"OnTL/1"})) << "a local tech's script gets the building";
+  lair->ApplyTypeModifications();
+  lair->ApplyTypeModifications();
+  EXPECT_EQ(lair->m_values.maxBuildings[1], base + 1) << "made anew, not doubled";
+  EXPECT_FLOAT_EQ(Reputation(1), before + 7.0f);
+  EXPECT_EQ(s_scripts.size(), 1u);
+  lair->ClearModifications();
+  EXPECT_EQ(lair->m_values.maxBuildings[1], base);
+  EXPECT_TRUE(lair->HasLocalTech(local->m_id));
+}
+
 TEST_F(TechTest, TheBlockOfTwoShortNamesIs49Bytes) {
   WriteGameData(R"(<Tech name="a"/><Tech name="bc"/>)");
   cTechManager::DestroyInstance();

@@ -11,11 +11,14 @@
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/Session/cGameTimer.h"
+#include "Game/VQRMain/NeedsTrace.h"
+#include "Game/Objects/ActiveObjectNeeds.h"
 #include "ObjectsFixture.h"
 
 namespace {
@@ -178,6 +181,29 @@ TEST_F(CaptureTest, DamageToANeutralBuildingLowersTheAttackersStanding) {
   EXPECT_EQ(lair->m_disposition[1], -2);
 }
 
+TEST_F(CaptureTest, ASideChangeTakesTheFamilyAlongOnlyWhenAsked) {
+  cBuildingInstance* city = Table()->CreateCity(kCity, 2, 1);
+  city->m_values = cBuildingValueTriples::FromBase(5, 1.0f, 1.0f);
+  cBuildingInstance* site = Table()->CreateSite(kSite, 2, 1);
+  city->AttachBuilding(site->m_id);
+  site->m_scripts.m_slots[cBuildingEventScripts::ON_CONVERT].SetFunction("Converted");
+  static std::vector<std::string> s_scripts;
+  s_scripts.clear();
+  g_BuildingNeeds.script = [](const char* f, int32_t a, int32_t b, int32_t, int) {
+    s_scripts.push_back(std::string(f) + " " + std::to_string(a) + " " + std::to_string(b));
+  };
+  city->m_sideChangeTime = 5;
+  city->ChangeSide(2, 2, 1);
+  EXPECT_EQ(city->m_sideChangeTime, 5) << "the same side moves nothing";
+  EXPECT_TRUE(s_scripts.empty());
+  city->ChangeSide(3, 2, 0);
+  EXPECT_EQ(site->m_side, 2) << "without the family the site keeps its side";
+  EXPECT_EQ(city->m_sideChangeTime, kNow);
+  city->ChangeSide(4, 3, 1);
+  EXPECT_EQ(site->m_side, 4);
+  EXPECT_EQ(s_scripts, std::vector<std::string>{"Converted " + std::to_string(site->m_id) + " 4"});
+}
+
 TEST_F(CaptureTest, SelectingABuildingDeselectsTheArmies) {
   cArmyInstance* army = Table()->CreateArmy(kSpearman, 2);
   ASSERT_TRUE(army->Select());
@@ -186,9 +212,56 @@ TEST_F(CaptureTest, SelectingABuildingDeselectsTheArmies) {
   EXPECT_EQ(army->m_selected, 0);
   EXPECT_EQ(lair->m_selected, 1);
   EXPECT_EQ(cListManager::GetInstance()->m_selectionCount, 1);
+  // Locked by a script, a living building stays selected.
+  g_ActiveObjectNeeds.selectionAllowed = [] { return false; };
+  EXPECT_FALSE(lair->Deselect());
+  EXPECT_EQ(lair->m_selected, 1);
+  g_ActiveObjectNeeds = ActiveObjectNeeds();
   ASSERT_TRUE(lair->Deselect());
   EXPECT_EQ(lair->m_selected, 0);
   EXPECT_EQ(cListManager::GetInstance()->m_selectionCount, 0);
+}
+
+TEST_F(CaptureTest, RepairAndAgentMessagesComeFromTheOwnerOrTheHost) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));
+  ASSERT_TRUE(JoinGame(c, h, "Cy"));
+  ASSERT_TRUE(PumpUntil([&] { return c.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
+                        [&] { UpdateAll({&h, &c}); }));
+  const uint32_t clientId = c.Id();
+  cBuildingInstance* city = Table()->CreateCity(kCity, 2, 1, 40);
+  h.Use();
+  auto message = [](int16_t id, auto record) {
+    std::vector<uint8_t> m(2 + decltype(record)::SIZE);
+    m[0] = static_cast<uint8_t>(id);
+    m[1] = static_cast<uint8_t>(id >> 8);
+    EncodeNet(record, m.data() + 2);
+    return m;
+  };
+  cRepairMessage repair;
+  repair.building = 40;
+  repair.repairing = 1;
+  const std::vector<uint8_t> repairBytes = message(316, repair);
+  cSiteAgentsMessage agents;
+  agents.side = 2;
+  agents.site = 40;
+  agents.kind = 1;
+  agents.count = 50;
+  const std::vector<uint8_t> agentBytes = message(368, agents);
+  needs_trace(true);
+  needs_calls_clear();
+  DispatchNetMessage(clientId, repairBytes.data(), static_cast<uint16_t>(repairBytes.size()));
+  DispatchNetMessage(clientId, agentBytes.data(), static_cast<uint16_t>(agentBytes.size()));
+  EXPECT_TRUE(h.Logged("the sender does not own the building"));
+  EXPECT_TRUE(h.Logged("the sender does not play that side"));
+  EXPECT_EQ(city->m_spiesInside[2], 0);
+  cGameScenarioData::GetInstance()->GetGameSide(2)->m_playerId = static_cast<int32_t>(clientId);
+  DispatchNetMessage(clientId, repairBytes.data(), static_cast<uint16_t>(repairBytes.size()));
+  DispatchNetMessage(clientId, agentBytes.data(), static_cast<uint16_t>(agentBytes.size()));
+  EXPECT_EQ(city->m_spiesInside[2], 10) << "the count is held to 0..10";
+  const std::vector<std::string>& calls = needs_calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "HandleNetMessage 316 " + std::to_string(clientId)), calls.end());
+  needs_trace(false);
 }
 
 TEST_F(CaptureTest, TheHostsCaptureAppliedElsewhereGivesTheSameBuildingAndAClientsIsDropped) {
