@@ -162,6 +162,33 @@ TEST_F(TechTest, ABuildingsModificationsMadeAnewDoNotPayItsLocalTechAgain) {
   EXPECT_TRUE(lair->HasLocalTech(local->m_id));
 }
 
+TEST_F(TechTest, PortraitsAreKeptOncePerTextureAndFollowAReload) {
+  static int16_t s_first = 5;
+  g_GameDataNeeds.loadTexture = [](const char* file) -> int16_t {
+    const std::string name(file);
+    return name == "one.tga" ? s_first : (name == "two.tga" ? int16_t(s_first + 1) : int16_t(-1));
+  };
+  WriteGameData(R"(<Tech name="a" portrait_file="one.tga"/><Tech name="b" portrait_file="one.tga"/>
+                   <Tech name="c" portrait_file="two.tga"/><Tech name="d" portrait_file="none.tga"/>)");
+  cTechManager::DestroyInstance();
+  ASSERT_EQ(Techs()->GetPortraits().size(), 2u);
+  EXPECT_EQ(Tech("b")->m_portrait, 5);
+  EXPECT_EQ(Tech("c")->m_portrait, 6);
+  EXPECT_EQ(Tech("d")->m_portrait, -1);
+  // The HUD's textures were made again: "one" now at 9, "two" not at all.
+  s_first = 9;
+  g_GameDataNeeds.loadTexture = [](const char* file) -> int16_t {
+    return std::string(file) == "one.tga" ? s_first : int16_t(-1);
+  };
+  Techs()->ReloadPortraits();
+  EXPECT_EQ(Tech("a")->m_portrait, 9);
+  EXPECT_EQ(Tech("b")->m_portrait, 9);
+  EXPECT_EQ(Tech("c")->m_portrait, -1);
+  EXPECT_EQ(Techs()->GetPortraits()[0]->textureIndex, 9);
+  EXPECT_EQ(Techs()->GetPortraits()[0]->newIndex, -1);
+  g_GameDataNeeds = GameDataNeeds();
+}
+
 TEST_F(TechTest, TheBlockOfTwoShortNamesIs49Bytes) {
   WriteGameData(R"(<Tech name="a"/><Tech name="bc"/>)");
   cTechManager::DestroyInstance();
