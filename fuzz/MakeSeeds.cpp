@@ -809,7 +809,7 @@ void modification_blocks() {
 void tech_blocks() {
   Bytes block = {91, 2, 0, 0, 0, 2, 0, 0, 0, 'a', 0};
   for (int i = 0; i < 16; ++i) block.push_back(i == 2 ? 1 : 0);
-  for (unsigned char b : {3, 0, 0, 0, 'b', 'c', 0}) block.push_back(b);
+  for (unsigned char b : Bytes{3, 0, 0, 0, 'b', 'c', 0}) block.push_back(b);
   for (int i = 0; i < 16; ++i) block.push_back(i == 11 ? 1 : 0);
   write("fuzz_tech_block", "two.bin", block);
   write("fuzz_tech_block", "empty.bin", Bytes{91, 0, 0, 0, 0});

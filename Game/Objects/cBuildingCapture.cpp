@@ -9,6 +9,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cPortal.h"
+#include "Game/GameData/cResourceEvent.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Multiplayer/MultiplayerNeeds.h"
@@ -193,7 +194,7 @@ void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* cap
   const int16_t old = m_side;
   ClearGarrison();
   RunTypeScript(this, cBuildingEventScripts::ON_CAPTURE, m_id, side, 0, 2);
-  if (capturer) GrantResourceEvent(0, capturer->m_side);
+  if (capturer) GrantResourceEvent(RESOURCE_EVENT_CAPTURE, capturer->m_side);
   m_alive = m_collapsing ? 0 : 1;
   // A repair in progress belongs to the old owner.
   if (side != old) m_repairing = 0;

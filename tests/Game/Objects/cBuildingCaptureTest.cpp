@@ -136,6 +136,34 @@ TEST_F(CaptureTest, AcrossRacesTheAttachmentsAreWreckedWithinARaceTheyChangeHand
   }
 }
 
+TEST_F(CaptureTest, ACaptureRestoresLifeMovesPopulationAndStartsTheCampsCountdown) {
+  cArmyInstance* killer = Table()->CreateArmy(kSpearman, 5);
+  cBuildingInstance* point = Table()->CreateStrategicPoint(2080, 2, 1);
+  ASSERT_NE(point, nullptr);
+  point->TakeDamage(killer->m_id, 100000);
+  EXPECT_EQ(point->m_side, 5);
+  EXPECT_FLOAT_EQ(point->m_stats.m_life, point->m_stats.m_maxLife[cObjectStats::FINAL]) << "a point starts full";
+
+  needs_trace(true);
+  needs_calls_clear();
+  cBuildingInstance* city = Table()->CreateCity(kCity, 2, 1);
+  city->m_initialPopulation = 12.0f;
+  city->ApplyCapture(5, killer);
+  const std::vector<std::string>& calls = needs_calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "AddSidePopulation 5 12"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "AddSidePopulation 2 -12"), calls.end());
+  needs_trace(false);
+
+  cBuildingInstance* camp = Table()->CreateVillage(2035, 8, 1);
+  camp->m_campRecord.reset(new CampRecord());
+  camp->m_campRecord->captured[1] = 1;
+  camp->m_campRecord->countdown[1] = 500;
+  camp->ApplyCapture(3, nullptr);
+  EXPECT_EQ(camp->m_campRecord->captured[1], 0) << "every other side is cleared";
+  EXPECT_EQ(camp->m_campRecord->captured[3], 1);
+  EXPECT_EQ(camp->m_campRecord->countdown[3], 60000);
+}
+
 TEST_F(CaptureTest, TheLocalPlayerHearsOfAttacksLossesAndWrecks) {
   cGameScenarioData::GetInstance()->m_localSide = 2;
   cBuildingInstance* lair = Table()->CreateLair(kLair, 2, 1);
