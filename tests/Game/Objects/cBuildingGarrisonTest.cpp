@@ -7,6 +7,8 @@
 
 #include "BuildingTestGroups.h"
 #include "Game/GameData/cMapObjectActive.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "ObjectsFixture.h"
 
@@ -101,7 +103,33 @@ TEST_F(GarrisonTest, TheLastUnitOutDeletesTheGroupAndTheNextMakesANewOne) {
   EXPECT_EQ(lair->m_garrisonGroup, -1);
 }
 
-TEST_F(GarrisonTest, AgentsLeaveOnlyOnTheHostAndWaitWhenNoCellIsFree) {
+TEST_F(GarrisonTest, AdjacencyIsFoundOnTheFarRowsOfATallMap) {
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(100, 200));
+  cBuildingInstance* lair = Table()->CreateLair(kLair, 2, 1);
+  map->GetGrid(50, 150)->m_building = lair;
+  cArmyInstance* army = Unit(kSpearman);
+  const int32_t d = static_cast<int32_t>((army->m_display ? army->m_display->GetRadius() : 0.0f) + 1.5f);
+  army->m_gridPos = GridPos(static_cast<int16_t>(50 + d), 150);
+  EXPECT_TRUE(lair->IsUnitAdjacent(army->m_id));
+  army->m_gridPos = GridPos(static_cast<int16_t>(50 + d + 1), 150);
+  EXPECT_FALSE(lair->IsUnitAdjacent(army->m_id));
+  army->m_gridPos = GridPos(99, 199);  // the square is clipped to the map
+  EXPECT_FALSE(lair->IsUnitAdjacent(army->m_id));
+  EXPECT_FALSE(lair->IsUnitAdjacent(-1));
+  map->GetGrid(50, 150)->m_building = nullptr;
+}
+
+TEST_F(GarrisonTest, AgentsLeaveOnlyOnTheHostAndWaitWhenTheyCannotGetOut) {
+  // The demo's spy under the name the release looks for.
+  std::string data = DemoGameData();
+  const std::string spy = "<Army name=\"ag_spy\"";
+  data.replace(data.find(spy), spy.size(), "<Army name=\"spy\"");
+  std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
+  win32::ClearPathCache();
+  cActiveObjectManager::DestroyInstance();
+  Load();
+  ASSERT_GE(cActiveObjectManager::GetInstance()->GetTypeId("spy"), 0);
   cBuildingInstance* city = Table()->CreateCity(kCity, 2, 1);
   city->m_spiesInside[3] = 2;
   ORVMain::GetInstance()->m_multiplayerGame = 1;
@@ -110,6 +138,13 @@ TEST_F(GarrisonTest, AgentsLeaveOnlyOnTheHostAndWaitWhenNoCellIsFree) {
   ORVMain::GetInstance()->m_multiplayerGame = 0;
   EXPECT_EQ(city->ReleaseAgents(9), 0);
   // No exit cell: the release ends at once, and the agents stay for a later one.
+  EXPECT_EQ(city->ReleaseAgents(3), 0);
+  EXPECT_EQ(city->m_spiesInside[3], 2);
+  // A cell, but no army can stand on it yet: the same, rather than trying for ever.
+  g_BuildingNeeds.exitCell = [](cBuildingInstance*, int16_t, GridPos* out) {
+    *out = GridPos(1, 1);
+    return true;
+  };
   EXPECT_EQ(city->ReleaseAgents(3), 0);
   EXPECT_EQ(city->m_spiesInside[3], 2);
 }
