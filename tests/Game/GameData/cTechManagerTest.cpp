@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "Framework/Base/cXMLFile.h"
+#include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/ModificationNeeds.h"
 #include "Game/Objects/ObjectsFixture.h"
 #include "Game/Session/cGameSide.h"
@@ -187,6 +189,35 @@ TEST_F(TechTest, PortraitsAreKeptOncePerTextureAndFollowAReload) {
   EXPECT_EQ(Techs()->GetPortraits()[0]->textureIndex, 9);
   EXPECT_EQ(Techs()->GetPortraits()[0]->newIndex, -1);
   g_GameDataNeeds = GameDataNeeds();
+}
+
+TEST_F(TechTest, TheLoadersPassFillsOnlyAListItCreated) {
+  cTechManager::DestroyInstance();
+  cXMLFile xml;
+  WriteGameData(R"(<Tech name="x" group="2"/><Tech name="y"/>)");
+  ASSERT_TRUE(xml.SetFileName("Assets/GameData.xml") && xml.Load());
+  XmlElement* root = xml.FindRoot("GameData");
+  int index = 0;
+  while (XmlElement* tech = gamedata::NextChild(root, "Tech", &index)) cTechManager::ReadElement(xml, tech);
+  cTechManager::EndElementPass();
+  EXPECT_EQ(Techs()->GetTechCount(), 2);
+  index = 0;
+  cTechManager::ReadElement(xml, gamedata::NextChild(root, "Tech", &index));
+  EXPECT_EQ(Techs()->GetTechCount(), 2) << "a list that stands ignores a later pass";
+}
+
+TEST_F(TechTest, AnOldEditorBlockIsReadPastAndKeepsNothing) {
+  Tech("TB")->m_researched[2] = 1;
+  const Bytes block = Block(32);
+  Techs()->ResetAll();
+  Load();
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_EDITOR;
+  cMemoryFile in;
+  Fill(in, block);
+  EXPECT_TRUE(Techs()->Load(in, 32));
+  EXPECT_EQ(in.Seek(0, 1), static_cast<int32_t>(block.size()));
+  EXPECT_EQ(Tech("TB")->m_researched[2], 0);
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
 }
 
 TEST_F(TechTest, TheBlockOfTwoShortNamesIs49Bytes) {
