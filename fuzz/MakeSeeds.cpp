@@ -804,6 +804,18 @@ void modification_blocks() {
   cModificationManager::DestroyInstance();
 }
 
+// The tech block of the two techs the target's game data holds ("a" and "bc"): 49 bytes with a
+// researched and a researching side, an empty list, and the version before the block existed.
+void tech_blocks() {
+  Bytes block = {91, 2, 0, 0, 0, 2, 0, 0, 0, 'a', 0};
+  for (int i = 0; i < 16; ++i) block.push_back(i == 2 ? 1 : 0);
+  for (unsigned char b : Bytes{3, 0, 0, 0, 'b', 'c', 0}) block.push_back(b);
+  for (int i = 0; i < 16; ++i) block.push_back(i == 11 ? 1 : 0);
+  write("fuzz_tech_block", "two.bin", block);
+  write("fuzz_tech_block", "empty.bin", Bytes{91, 0, 0, 0, 0});
+  write("fuzz_tech_block", "v17.bin", Bytes{17});
+}
+
 // Blocking files as the feature displays write them: a footprint built from points, and an
 // empty one.
 void blocker_files() {
@@ -1000,6 +1012,7 @@ int main(int argc, char** argv) {
   net_messages();
   instance_sections();
   modification_blocks();
+  tech_blocks();
   blocker_files();
   anim_files();
   skinned_sections();

@@ -19,16 +19,6 @@ int16_t cFloatingManager::LoadTexture(const char* file) {
   return g_GameDataNeeds.loadTexture ? g_GameDataNeeds.loadTexture(file) : -1;
 }
 
-// The tech list will be read from the game data; until then no tech has a name.
-cTechManager* cTechManager::GetInstance() {
-  static cTechManager techs;
-  return &techs;
-}
-cTech* cTechManager::GetTech(const char* name) {
-  (void)name;
-  return nullptr;
-}
-
 // The combat rules will load the missile types; until then no missile has a name, and an attack
 // that names one is read as a melee attack.
 cMissileManager* cMissileManager::GetInstance() {

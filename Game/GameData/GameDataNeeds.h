@@ -6,7 +6,6 @@
 //   the statistics' side records (cStatisticsManager::IsDemonSide, likewise);
 //   the HUD's portrait textures (cFloatingManager::LoadTexture, declared with the HUD's other
 //   stand-ins);
-//   the techs that buildings produce (cTechManager::GetTech);
 //   the missile types of the combat rules (cMissileManager::LookupMissileId, declared with its
 //   other stand-ins);
 //   the Lua engine that runs the attack and promotion scripts and holds the unit-flag globals
@@ -20,17 +19,6 @@
 // The callers of the particle script lookup reach it through this header.
 #include "Game/Rules/ParticleSystemManager.h"
 
-
-// A tech that buildings can research.
-struct cTech {
-  int32_t id;
-  cResourceAmounts cost;
-};
-struct cTechManager {
-  static cTechManager* GetInstance();
-  // Null when no tech has the name.
-  cTech* GetTech(const char* name);
-};
 
 // The Lua engine.
 class ScriptingEngine {

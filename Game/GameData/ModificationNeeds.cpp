@@ -4,13 +4,6 @@
 
 ModificationNeeds g_ModificationNeeds;
 
-// The techs will keep their own lists; until they exist no tech has the id.
-bool AddTechModification(int16_t techId, int32_t kind, int16_t index) {
-  if (g_ModificationNeeds.addTechModification) return g_ModificationNeeds.addTechModification(techId, kind, index);
-  needs_call("AddTechModification %d %d %d", techId, kind, index);
-  return false;
-}
-
 // The sides' economy will fold the record into its incomes and per-event rewards.
 void AddSideResourceModification(int16_t side, const std::shared_ptr<const LiveModification>& record) {
   if (g_ModificationNeeds.addSideResource) return g_ModificationNeeds.addSideResource(side, record);

@@ -2,7 +2,6 @@
 // names. The bodies in ModificationNeeds.cpp are minimal stand-ins that note their call
 // (needs_call) and report that nothing happened where a result is asked. Each owner replaces its
 // part:
-//   the techs' per-kind modification lists (cTech, Part of the techs: AddTechModification);
 //   the sides' economy, which folds resource modifications into incomes and rewards
 //   (AddSideResourceModification, RemoveSideResourceModification);
 //   the HUD's production info panel, which rebuilds its cost display (RefreshProductionInfoCosts);
@@ -15,8 +14,6 @@
 
 struct LiveModification;
 
-// Appends a definition index to the tech's list for that kind; false when no tech has the id.
-bool AddTechModification(int16_t techId, int32_t kind, int16_t index);
 // The side keeps the record it is handed (shared, so a record the manager drops is never left
 // dangling in a side's list) until it is taken back by the same pointer.
 void AddSideResourceModification(int16_t side, const std::shared_ptr<const LiveModification>& record);
@@ -28,7 +25,6 @@ void RefreshProductionInfoCosts();
 double CallScriptNumber(const char* function, int argc, const double* argv);
 
 struct ModificationNeeds {
-  bool (*addTechModification)(int16_t techId, int32_t kind, int16_t index) = nullptr;
   void (*addSideResource)(int16_t side, const std::shared_ptr<const LiveModification>& record) = nullptr;
   void (*removeSideResource)(int16_t side, const LiveModification* record) = nullptr;
   void (*refreshProductionInfo)() = nullptr;

@@ -17,6 +17,7 @@
 #include "Game/GameData/cPortal.h"
 #include "Game/GameData/cSite.h"
 #include "Game/GameData/cStrategicPoint.h"
+#include "Game/GameData/cTechManager.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Session/ScenarioNeeds.h"
@@ -601,8 +602,8 @@ void cActiveObjectManager::ReadProduction(cXMLFile& xml, XmlElement* element, cB
         Error("game data: %s researches \"%s\", which no tech is", TextOf(type.m_name), name);
         continue;
       }
-      entry.id = tech->id;
-      entry.cost = tech->cost;
+      entry.id = tech->m_id;
+      entry.cost = tech->m_cost;
     } else {
       // A spell the magic rules do not know is skipped: no entry.
       const int32_t spellId = SpellManager::GetInstance()->LookupSpellIdFromName(name);

@@ -6,6 +6,7 @@
 #include "Game/GameData/ModificationNeeds.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cMapObjectActive.h"
+#include "Game/GameData/cTechManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 
 using gamedata::TextOf;
@@ -47,7 +48,10 @@ void cModification::RegisterWithOwners() {
       type->m_modifications[m_kind].push_back(m_index);
       type->m_modificationCount[m_kind] = static_cast<int16_t>(type->m_modifications[m_kind].size());
     } else if (owner.ownerKind == MOD_OWNER_TECH) {
-      AddTechModification(owner.ownerId, m_kind, m_index);
+      cTech* tech = cTechManager::GetInstance()->GetTechById(owner.ownerId);
+      if (!tech || m_kind < 0 || m_kind >= MOD_KIND_COUNT) continue;
+      tech->m_modifications[m_kind].push_back(m_index);
+      tech->m_modificationCount[m_kind] = static_cast<int16_t>(tech->m_modifications[m_kind].size());
     }
   }
 }

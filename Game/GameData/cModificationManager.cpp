@@ -8,6 +8,7 @@
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/GameDataNeeds.h"
+#include "Game/GameData/cTechManager.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/ModificationNeeds.h"
 #include "Game/GameData/StreamFields.h"
@@ -59,7 +60,7 @@ int16_t IdInSpace(int32_t space, const char* name) {
     case 2: {
       cTechManager* techs = cTechManager::GetInstance();
       const cTech* tech = techs ? techs->GetTech(name) : nullptr;
-      return tech ? static_cast<int16_t>(tech->id) : -1;
+      return tech ? tech->m_id : -1;
     }
     default: {
       SpellManager* spells = SpellManager::GetInstance();

@@ -10,6 +10,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Multiplayer/cNetPlayer.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
+#include "Game/Objects/BuildingMessages.h"
 
 namespace {
 
@@ -47,6 +48,22 @@ void RunPlaceBuilding(int16_t id, uint32_t sender, const uint8_t* payload, uint1
     return;
   }
   if (const char* why = RefusePlaceBuilding(sender, record)) {
+    Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
+    return;
+  }
+  HandleNetMessage(id, sender, record);
+}
+
+// A message a player sends only about what he owns: the check says why it is not his.
+template <class R, const char* (*Refuse)(uint32_t, const R&)>
+void RunOwned(int16_t id, uint32_t sender, const uint8_t* payload, uint16_t size) {
+  R record;
+  if (!DecodeNet(&record, payload, size)) {
+    Log("message %d of %u bytes from player %u dropped: its record does not read", id, static_cast<unsigned>(size),
+        static_cast<unsigned>(sender));
+    return;
+  }
+  if (const char* why = Refuse(sender, record)) {
     Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
     return;
   }
@@ -121,7 +138,7 @@ const Row kRows[] = {
     Fixed<cCreateBuildingMessage>(311, NET_ANY, "create building"),
     Fixed<cPlaceBuildingMessage>(312, NET_TO_HOST, "place building", &RunPlaceBuilding),
     Fixed<cAddTechMessage>(315, NET_ANY, "add tech"),
-    Fixed<cRepairMessage>(316, NET_HOST_ANSWERS, "repair"),
+    Fixed<cRepairMessage>(316, NET_HOST_ANSWERS, "repair", &RunOwned<cRepairMessage, &RefuseRepair>),
     Fixed<cDestroyBuildingMessage>(317, NET_HOST_ANSWERS, "destroy building"),
     Fixed<cCreateChestMessage>(318, NET_ANY, "create chest"),
     Fixed<cOpenChestMessage>(319, NET_HOST_ANSWERS, "open chest"),
@@ -135,7 +152,7 @@ const Row kRows[] = {
     Fixed<cArmyDieMessage>(327, NET_TO_HOST, "army die request"),
     Fixed<cAttackMessage>(330, NET_HOST_ANSWERS, "attack"),
     Fixed<cDamageMessage>(331, NET_HOST, "damage"),
-    Fixed<cCaptureMessage>(332, NET_ANY, "capture"),
+    Fixed<cCaptureMessage>(332, NET_HOST, "capture"),
     Fixed<cEnlistCampRequestMessage>(333, NET_TO_HOST, "enlist camp request"),
     Fixed<cEnlistCampMessage>(334, NET_HOST, "enlist camp"),
     Fixed<cKnockdownMessage>(335, NET_HOST, "knockdown"),
@@ -156,7 +173,7 @@ const Row kRows[] = {
     Fixed<cDiplomacyNoticeMessage>(365, NET_HOST, "diplomacy notice"),
     Fixed<cAllianceRequestMessage>(366, NET_ANY, "alliance request"),
     Fixed<cAllianceBrokenMessage>(367, NET_ANY, "alliance broken"),
-    Fixed<cSiteAgentsMessage>(368, NET_ANY, "site agents"),
+    Fixed<cSiteAgentsMessage>(368, NET_ANY, "site agents", &RunOwned<cSiteAgentsMessage, &RefuseSiteAgents>),
     Fixed<cAddTraderMessage>(369, NET_ANY, "add trader"),
     Fixed<cVictoryMessage>(370, NET_HOST, "victory"),
     Fixed<cDefeatMessage>(371, NET_HOST, "defeat"),

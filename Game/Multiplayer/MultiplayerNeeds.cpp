@@ -47,7 +47,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cChestSkillMessage&) { 
 // The combat handlers will act on these.
 void HandleNetMessage(int16_t id, uint32_t sender, const cAttackMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cDamageMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cCaptureMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cEnlistCampRequestMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cEnlistCampMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cKnockdownMessage&) { Note(id, sender); }
@@ -67,7 +66,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cChatMessage&) { Note(i
 void HandleNetMessage(int16_t id, uint32_t sender, const cDiplomacyNoticeMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceRequestMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cAllianceBrokenMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cSiteAgentsMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cAddTraderMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cDrainStoneMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cDemonStoneDieMessage&) { Note(id, sender); }

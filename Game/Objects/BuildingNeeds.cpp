@@ -31,7 +31,31 @@ void cBuildingAI::Step(int32_t) {}
 void cBuildingAI::OnPlaced(cBuildingInstance* b) { needs_call("cBuildingAI::OnPlaced %d", b ? b->m_id : -1); }
 void cBuildingAI::OnRemoved(cBuildingInstance* b) { needs_call("cBuildingAI::OnRemoved %d", b ? b->m_id : -1); }
 
-// The unit groups will fill these.
+void cBuildingAI::OnSideChange(int16_t newSide, int16_t oldSide) {
+  needs_call("cBuildingAI::OnSideChange %d %d", newSide, oldSide);
+}
+bool cBuildingAI::OnAttacked(int32_t attackerId) {
+  needs_call("cBuildingAI::OnAttacked %d", attackerId);
+  return false;
+}
+
+// The unit groups will fill these; until then no group can be made.
+UnitGroupManager* UnitGroupManager::GetInstance() {
+  static UnitGroupManager groups;
+  return &groups;
+}
+int32_t UnitGroupManager::CreateGroup() {
+  if (g_BuildingNeeds.createGroup) return g_BuildingNeeds.createGroup();
+  needs_call("UnitGroupManager::CreateGroup");
+  return -1;
+}
+void UnitGroupManager::DeleteGroup(int32_t groupId) {
+  if (g_BuildingNeeds.deleteGroup) return g_BuildingNeeds.deleteGroup(groupId);
+  needs_call("UnitGroupManager::DeleteGroup %d", groupId);
+}
+UnitGroup* UnitGroupManager::GetGroup(int32_t groupId) {
+  return g_BuildingNeeds.getGroup ? g_BuildingNeeds.getGroup(groupId) : nullptr;
+}
 bool UnitGroupManager::SaveGroup(cFile&, int32_t groupId, int32_t version) {
   needs_call("UnitGroupManager::SaveGroup %d %d", groupId, version);
   return false;
@@ -53,13 +77,9 @@ void cAnimatedLine::SetEnds(const float start[3], const float end[3]) {
 cCrownPanel::cCrownPanel(cBuildingInstance* b) { needs_call("cCrownPanel %d", b ? b->m_id : -1); }
 void cCrownPanel::Show(bool on) { m_shown = on ? 1 : 0; }
 
-// The tech list will complete the local techs again.
-void BuildingNeeds::CompleteLocalTechs(cBuildingInstance* b) {
-  needs_call("BuildingNeeds::CompleteLocalTechs %d", b ? b->m_id : -1);
-}
-
 // The editor will delete the building with its record; until then the record stays.
 void cEditorScenarioData::RemoveBuilding(int16_t index) { needs_call("cEditorScenarioData::RemoveBuilding %d", index); }
+void cAnimatedLine::Draw() {}
 
 // The sound manager, the particle effects, the script host and the notices will fill these.
 int16_t BuildingNeeds::StartLoopSound(cBuildingInstance* b, int32_t variant) {
@@ -74,6 +94,7 @@ ParticleEffect* BuildingNeeds::CreateConstructionEffect(const float[3], float ar
 }
 void BuildingNeeds::StopConstructionEffect(ParticleEffect*) {}
 bool BuildingNeeds::RunScript(const char* function, int32_t a, int32_t b, int32_t c, int argc) {
+  if (g_BuildingNeeds.script) g_BuildingNeeds.script(function, a, b, c, argc);
   needs_call("BuildingNeeds::RunScript %s %d %d %d %d", function ? function : "", a, b, c, argc);
   return false;
 }
@@ -100,3 +121,53 @@ bool BuildingNeeds::FirstQueuedUnit(const cBuildingInstance* b, int16_t* typeId)
   return g_BuildingNeeds.firstQueuedUnit ? g_BuildingNeeds.firstQueuedUnit(b, typeId) : false;
 }
 void BuildingNeeds::RollAttitudes(cBuildingInstance* b) { needs_call("cBuildingInstance::RollAttitudes %d", b ? b->m_id : -1); }
+
+// Damage effects, repair and explosion will fill these: the collapse and its effects, and the
+// search for a free cell by the exit point.
+void cBuildingInstance::Explode(cMapObjectActiveInstance* killer) {
+  if (g_BuildingNeeds.explode) return g_BuildingNeeds.explode(this, killer ? killer->m_id : -1);
+  needs_call("cBuildingInstance::Explode %d %d", m_id, killer ? killer->m_id : -1);
+}
+bool cBuildingInstance::GetExitCell(int16_t radius, GridPos* out) {
+  if (g_BuildingNeeds.exitCell) return g_BuildingNeeds.exitCell(this, radius, out);
+  needs_call("cBuildingInstance::GetExitCell %d %d", m_id, radius);
+  return false;
+}
+
+// The notification panel will post these.
+void BuildingNeeds::PostNotice(const char* text, const GridPos* cell) {
+  if (g_BuildingNeeds.notice) return g_BuildingNeeds.notice(text, cell);
+  needs_call("cNotificationPanel::AddMessage %s", text ? text : "");
+}
+// The game's sound player will play these.
+void BuildingNeeds::PlayWorldSound(const char* file, const float[3]) {
+  needs_call("cvqrSoundManager::PlayWorldSound %s", file ? file : "");
+}
+void BuildingNeeds::PlayScreenSound(const char* file) {
+  needs_call("cvqrSoundManager::PlayScreenSound %s", file ? file : "");
+}
+int32_t BuildingNeeds::PlaySelectSound(cBuildingInstance* b, int32_t previous) {
+  needs_call("cvqrSoundManager::PlaySelectSound %d %d", b ? b->m_id : -1, previous);
+  return -1;
+}
+// The particle system manager will start it.
+void BuildingNeeds::StartEffect(const char* name, const float[3]) {
+  needs_call("ParticleSystemManager::CreateParticleSystem %s", name ? name : "");
+}
+// The selection manager will clear and refresh its selection.
+void BuildingNeeds::ClearSelection() { needs_call("cSelectionManager::ClearSelection"); }
+void BuildingNeeds::UpdateSelection() { needs_call("cSelectionManager::Update"); }
+// The production panel will show the building.
+void BuildingNeeds::ShowProductionBuilding(cBuildingInstance* b) {
+  needs_call("cProductionPanel::SetBuilding %d", b ? b->m_id : -1);
+}
+// The editor scenario will keep its building records.
+void BuildingNeeds::SetEditorBuildingSide(int16_t index, int16_t side) {
+  needs_call("cEditorScenarioData::SetBuildingSide %d %d", index, side);
+}
+// The ambassador and spy cooldowns will count down here.
+void BuildingNeeds::StepCooldowns(cBuildingInstance*) {}
+// The portal kind will sink or ruin itself here.
+void BuildingNeeds::PortalDeath(cBuildingInstance* b) { needs_call("cPortalInstance::Die %d", b ? b->m_id : -1); }
+// The selections panel will re-evaluate its buttons.
+void BuildingNeeds::RefreshUnitButtons() { needs_call("cSelectionsPanel::RefreshUnitButtons"); }

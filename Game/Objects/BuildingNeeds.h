@@ -8,7 +8,11 @@
 //   the techs researched for one building (completed again after a load);
 //   the editor scenario's removal of a building (cEditorScenarioData::RemoveBuilding);
 //   the building's looping sounds (the sound manager);
-//   the construction sparkle effect and the event scripts run through the script host.
+//   the construction sparkle effect and the event scripts run through the script host;
+//   for garrisons, capture and selection: the unit groups (UnitGroup), the wreck and the exit
+//   cell of damage and repair (cBuildingInstance::Explode, GetExitCell), the notification
+//   panel, the game's sound player, the capture effect, the selection manager, the production
+//   panel, the editor scenario's building records and the ambassador and spy cooldown steps.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,7 @@
 #include "Game/Map/GridPos.h"
 
 class cFile;
+class cArmyInstance;
 class cBuildingInstance;
 class ParticleEffect;
 
@@ -42,9 +47,31 @@ public:
   void Step(int32_t time);
   void OnPlaced(cBuildingInstance* building);
   void OnRemoved(cBuildingInstance* building);
+  void OnSideChange(int16_t newSide, int16_t oldSide);
+  // True when the computer player answers the attack.
+  bool OnAttacked(int32_t attackerId);
+};
+
+// A group of armies of the army code; a garrison is one. Until the army code exists no group
+// holds anyone.
+class UnitGroup {
+public:
+  virtual ~UnitGroup() = default;
+  virtual int16_t GetCount() const { return 0; }
+  // Null for an index outside the group or a member that no longer exists.
+  virtual cArmyInstance* GetUnit(int16_t) const { return nullptr; }
+  virtual void AddUnit(int32_t) {}
+  virtual void RemoveUnit(int32_t) {}
+  virtual void RemoveEntry(int16_t) {}
 };
 
 struct UnitGroupManager {
+  static UnitGroupManager* GetInstance();
+  // The new group's id; -1 while no group can be made.
+  int32_t CreateGroup();
+  void DeleteGroup(int32_t groupId);
+  // Null for an id that names no group.
+  UnitGroup* GetGroup(int32_t groupId);
   static bool SaveGroup(cFile& stream, int32_t groupId, int32_t version);
   // False: no group can be read yet.
   static bool LoadGroup(cFile& stream, int32_t groupId, int32_t version);
@@ -54,6 +81,7 @@ struct UnitGroupManager {
 class cAnimatedLine {
 public:
   void SetEnds(const float start[3], const float end[3]);
+  void Draw();
   float m_start[3] = {0.0f, 0.0f, 0.0f};
   float m_end[3] = {0.0f, 0.0f, 0.0f};
   uint8_t m_animated = 1;
@@ -69,9 +97,6 @@ public:
 };
 
 struct BuildingNeeds {
-  // The tech list removes the modifications the building's local techs made and completes each
-  // again for the building's side and id.
-  static void CompleteLocalTechs(cBuildingInstance* building);
   // A looping sound of the building in that variant; -1 when none could be started.
   static int16_t StartLoopSound(cBuildingInstance* building, int32_t variant);
   static void RefreshLoopSound(int16_t handle);
@@ -98,6 +123,30 @@ struct BuildingNeeds {
   static bool FirstQueuedUnit(const cBuildingInstance* building, int16_t* typeId);
   // The per-side attitudes of a neutral building.
   static void RollAttitudes(cBuildingInstance* building);
+
+  // A notice to the local player (cNotificationPanel::AddMessage, or AddMessageAtCell when a
+  // cell is given).
+  static void PostNotice(const char* text, const GridPos* cell);
+  // The game's sound player: a sample at a world position, an interface sample, and the
+  // building's selection sound (the new handle, -1 when none played).
+  static void PlayWorldSound(const char* file, const float position[3]);
+  static void PlayScreenSound(const char* file);
+  static int32_t PlaySelectSound(cBuildingInstance* building, int32_t previous);
+  // The named particle effect at a world position.
+  static void StartEffect(const char* name, const float position[3]);
+  // The selection manager: the selection cleared, then refreshed.
+  static void ClearSelection();
+  static void UpdateSelection();
+  // The production panel shows this building (null: none).
+  static void ShowProductionBuilding(cBuildingInstance* building);
+  // The editor scenario's building record at that index takes the side.
+  static void SetEditorBuildingSide(int16_t index, int16_t side);
+  // The portal kind's own step when it dies.
+  static void PortalDeath(cBuildingInstance* building);
+  // The selections panel re-evaluates the selected unit's buttons (cSelectionsPanel).
+  static void RefreshUnitButtons();
+  // The covert-action cooldown step and each side's ambassador and spy cooldown steps.
+  static void StepCooldowns(cBuildingInstance* building);
 };
 
 // The doubles: a test fills what it plays.
@@ -106,5 +155,12 @@ struct BuildingNeedsHooks {
   int16_t (*startLoopSound)(cBuildingInstance* building, int32_t variant) = nullptr;
   bool (*getSun)(float* angle, float* elevation) = nullptr;
   bool (*firstQueuedUnit)(const cBuildingInstance* building, int16_t* typeId) = nullptr;
+  int32_t (*createGroup)() = nullptr;
+  void (*deleteGroup)(int32_t groupId) = nullptr;
+  UnitGroup* (*getGroup)(int32_t groupId) = nullptr;
+  bool (*exitCell)(cBuildingInstance* building, int16_t radius, GridPos* out) = nullptr;
+  void (*explode)(cBuildingInstance* building, int32_t killerId) = nullptr;
+  void (*notice)(const char* text, const GridPos* cell) = nullptr;
+  void (*script)(const char* function, int32_t a, int32_t b, int32_t c, int argc) = nullptr;
 };
 extern BuildingNeedsHooks g_BuildingNeeds;

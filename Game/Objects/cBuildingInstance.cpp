@@ -187,6 +187,9 @@ void cBuildingInstance::AttachActors() {
   const int32_t now = GameNow();
   m_sideChangeTime = now;
   m_costModsDirty = m_limitModsDirty = m_valuesDirty = 1;
+  RefreshValues();
+  RefreshOptionCosts();
+  RefreshOptionLimits();
   m_constructionStart = now;
   m_noAutoSpawn = 0;
   const cMapObjectActive* type = m_type;
@@ -309,6 +312,9 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
   else if (m_animAction == ACTION_ATTACK)
     AttackUpdate(gameTime);
   if (InGame()) {
+    RefreshValues();
+    RefreshOptionCosts();
+    RefreshOptionLimits();
     if (m_destroyOnDeath) {
       if (!m_alive && m_collapseDone) {
         int32_t t = (gameTime - m_deathTime) * 100 / 800;
@@ -725,7 +731,7 @@ bool cBuildingInstance::Load(cFile& stream, int32_t version) {
     tech.techId = id;
     m_localTechs.push_back(tech);
   }
-  if (!m_localTechs.empty()) BuildingNeeds::CompleteLocalTechs(this);
+  if (!m_localTechs.empty()) CompleteLocalTechs();
   m_rallyPoints = rally;
   m_rallyLines.clear();
   m_spawnHold = spawnHold;

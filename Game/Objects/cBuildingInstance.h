@@ -138,6 +138,60 @@ public:
   virtual void UpdateCollapse(int32_t time);
   // The display's particles on the actor, following it.
   void StartPermanentEffects();
+  // --- Modifications on the building and its local techs (cBuildingModifications.cpp) ---
+  bool AddModification(LiveModification* record) override;
+  void RemoveModification(LiveModification* record) override;
+  // Its own id and those of its family: the root's and the root's attached buildings'.
+  bool IsModificationTarget(int32_t id) override;
+  void ApplyTypeModifications() override;
+  void ClearModifications() override;
+  void ApplySideModifications(bool withNeutral) override;
+  void RemoveSideModifications(bool withNeutral) override;
+  void RefreshValues();
+  void RefreshOptionCosts();
+  void RefreshOptionLimits();
+  void RemoveLocalTechGroup(int16_t group);
+  // Makes the local techs' modifications anew, restoring: no reward is paid again.
+  void CompleteLocalTechs();
+  bool HasLocalTech(int16_t techId) const;
+  LocalTech* GetLocalTechEntry(int16_t techId);
+  // Values, production costs and limits are recomputed at the next refresh.
+  void OnAttached() override;
+
+  // --- Garrison (cBuildingGarrison.cpp) ---
+  int16_t GetGarrisonCapacity() const;
+  bool CanGarrison(const cMapObjectActiveInstance* army) const;
+  bool CanGarrisonType(int16_t typeId, int16_t count) const;
+  void GarrisonUnit(int32_t armyId);
+  void UngarrisonUnit(int32_t armyId);
+  void ReleaseFromGarrison(int32_t armyId);
+  void ClearGarrison();
+  int32_t CountGarrisonedOfType(int16_t typeId) const;
+  bool IsUnitAdjacent(int32_t armyId) const;
+  int32_t ReleaseAgents(int16_t side);
+
+  // --- Selection, drawing, side change and damage (cBuildingSelection.cpp) ---
+  bool Select() override;
+  bool Deselect() override;
+  void Draw(int32_t realTime) override;
+  void ChangeSide(int16_t newSide, int16_t oldSide, int withFamily) override;
+  void TakeDamage(int32_t attackerId, int32_t amount) override;
+  // Neutral buildings take no notice of passing armies.
+  void NotifyNeutralArmy(int32_t) {}
+
+  // --- Capture, attack notices and destruction (cBuildingCapture.cpp) ---
+  void Die(cMapObjectActiveInstance* killer) override;
+  // A change of owner on this machine.
+  virtual void ApplyCapture(int16_t side, cMapObjectActiveInstance* capturer);
+  // ApplyCapture, then the capture told to the other players.
+  virtual void Capture(int16_t side, cMapObjectActiveInstance* capturer);
+  // The side that takes the building from the hits of the last 5000 ms; 8 for none.
+  int16_t DecideCapturer();
+  void NotifyUnderAttack(int16_t attackerSide);
+  // The wreck of a building marked to be destroyed on death.
+  void Explode(cMapObjectActiveInstance* killer);
+  // A free cell for an army of that radius next to the exit point; false when there is none.
+  bool GetExitCell(int16_t radius, GridPos* out);
 
   int32_t m_spiesInside[8] = {};
   int32_t m_ambassadorsInside[8] = {};
@@ -223,6 +277,9 @@ private:
   void StepRepair(int32_t time);
   // The display's first animation, stretched over the build time while unfinished.
   void PlayFirstAnimation();
+  // Attached buildings of the switched type take or drop their type's modifications as the
+  // option that allows them says.
+  void SwitchTypeScopedMods();
   // A loaded building is put on its stored cell once its actors are attached.
   uint8_t m_placeAfterAttach = 0;
 };

@@ -13,6 +13,7 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cAgeManager.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
+#include "Game/GameData/cTechManager.h"
 #include "GameDataFixture.h"
 
 class GameDataLoadFixture : public GameDataFixture {
@@ -32,6 +33,7 @@ protected:
     cCivManager::DestroyInstance();
     cRealmManager::DestroyInstance();
     cAgeManager::DestroyInstance();
+    cTechManager::DestroyInstance();
     gamedata::ResetErrors();
   }
 

@@ -1,0 +1,226 @@
+#include "Game/GameData/cTechManager.h"
+
+#include <cstring>
+
+#include "Framework/Base/cFile.h"
+#include "Framework/Base/cXMLFile.h"
+#include "Game/GameData/GameDataXml.h"
+#include "Game/GameData/StreamFields.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/VQRMain/GameDataPath.h"
+#include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+
+namespace {
+
+cTechManager* s_techs = nullptr;
+// Set while the loader's pass that created the list reads its elements.
+bool s_fromPass = false;
+
+const char* TextOrEmpty(const char* text) { return text ? text : ""; }
+
+int32_t RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
+
+// The whole block as read, before any of it is taken.
+struct StoredTech {
+  cString name;
+  uint8_t state[cTech::kSides][2] = {};  // researched, researching
+};
+
+}  // namespace
+
+cTechManager* cTechManager::GetInstance() {
+  if (!s_techs) {
+    s_techs = new cTechManager;
+    cString path("");
+    GetGameDataPath(path);
+    s_techs->ReadFile(path.GetText());
+  }
+  return s_techs;
+}
+bool cTechManager::HasInstance() { return s_techs != nullptr; }
+void cTechManager::DestroyInstance() {
+  delete s_techs;
+  s_techs = nullptr;
+  s_fromPass = false;
+}
+void cTechManager::ReadElement(cXMLFile& xml, XmlElement* element) {
+  if (!s_techs) {
+    s_techs = new cTechManager;
+    s_fromPass = true;
+  }
+  if (s_fromPass) s_techs->ReadTech(xml, element);
+}
+void cTechManager::EndElementPass() { s_fromPass = false; }
+
+void cTechManager::ReadFile(const char* path) {
+  cXMLFile xml;
+  if (!path || !xml.SetFileName(path) || !xml.Load()) return;
+  XmlElement* root = xml.FindRoot("GameData");
+  if (!root) return;
+  int index = 0;
+  while (XmlElement* child = gamedata::NextChild(root, "Tech", &index)) ReadTech(xml, child);
+}
+
+void cTechManager::ReadTech(cXMLFile& xml, XmlElement* element) {
+  using namespace gamedata;
+  // Game data travels with scenarios: a name longer than a stored block can carry is refused.
+  if (!Fits(xml, element, "name", kMaxStoredName - 1, "Tech")) return;
+  std::unique_ptr<cTech> tech(new cTech);
+  tech->m_name.Assign(TextOrEmpty(Text(xml, element, "name")));
+  tech->m_text.Assign(TextOrEmpty(Text(xml, element, "text")));
+  tech->m_callback.Assign(TextOrEmpty(Text(xml, element, "callback")));
+  const char* portraitFile = Text(xml, element, "portrait_file");
+  tech->m_group = Short(xml, element, "group", 0);
+  tech->m_time = Int(xml, element, "time", 0);
+  tech->m_level = Short(xml, element, "level", 0);
+  tech->m_portraitX = Short(xml, element, "portrait_x", 0);
+  tech->m_portraitY = Short(xml, element, "portrait_y", 0);
+  tech->m_rewardRep = Short(xml, element, "reward_rep", 0);
+  tech->m_localTech = Int(xml, element, "localtech", 0) != 0 ? 1 : 0;
+  tech->m_cost.m_amount[cResourceAmounts::GOLD] = Number(xml, element, "cost_gold", 0.0f);
+  tech->m_cost.m_amount[cResourceAmounts::REPUTATION] = Number(xml, element, "cost_reputation", 0.0f);
+  tech->m_cost.m_amount[cResourceAmounts::STONE] = Number(xml, element, "cost_stone", 0.0f);
+  tech->m_cost.m_amount[cResourceAmounts::BLOOD] = Number(xml, element, "cost_blood", 0.0f);
+  tech->m_cost.m_amount[cResourceAmounts::SOULS] = Number(xml, element, "cost_souls", 0.0f);
+
+  tech->m_portrait = portraitFile ? cFloatingManager::GetInstance()->LoadTexture(portraitFile) : -1;
+  if (tech->m_portrait != -1) {
+    bool known = false;
+    for (const auto& p : m_portraits) known = known || p->textureIndex == tech->m_portrait;
+    if (!known) {
+      std::unique_ptr<TechPortrait> portrait(new TechPortrait);
+      portrait->textureIndex = tech->m_portrait;
+      portrait->file.Assign(portraitFile);
+      m_portraits.push_back(std::move(portrait));
+    }
+  }
+  ReadRequirements(xml, element, tech->m_requirements);
+  tech->m_requirements.texthelp.Assign(TextOrEmpty(Text(xml, element, "help_text")));
+  tech->m_id = static_cast<int16_t>(m_techs.size());
+  tech->m_lairUpgrade = Text(xml, element, "LairUpgrade")
+                            ? static_cast<int16_t>(Int(xml, element, "LairUpgrade", -1))
+                            : -1;
+  m_techs.push_back(std::move(tech));
+}
+
+cTech* cTechManager::GetTech(const char* name) const {
+  if (!name) return nullptr;
+  for (const auto& tech : m_techs)
+    if (std::strcmp(tech->m_name.GetText() ? tech->m_name.GetText() : "", name) == 0) return tech.get();
+  return nullptr;
+}
+
+cTech* cTechManager::GetTechById(int32_t id) const {
+  return id >= 0 && id < static_cast<int32_t>(m_techs.size()) ? m_techs[static_cast<size_t>(id)].get() : nullptr;
+}
+
+void cTechManager::RemoveGroupModifications(int16_t side, int16_t group, int32_t building) {
+  if (building != -1 && cActiveObjectInstanceManager::HasInstance())
+    if (auto* b = dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(building)))
+      b->RemoveLocalTechGroup(group);
+  for (const auto& tech : m_techs)
+    if (tech->m_group == group) tech->RemoveSideModifications(side);
+}
+
+void cTechManager::ResetAll() {
+  for (const auto& tech : m_techs) tech->Reset();
+}
+
+void cTechManager::ReloadPortraits() {
+  for (const auto& p : m_portraits) p->newIndex = cFloatingManager::GetInstance()->LoadTexture(p->file.GetText());
+  for (const auto& tech : m_techs) {
+    if (tech->m_portrait == -1) continue;
+    int16_t found = -1;
+    bool matched = false;
+    for (const auto& p : m_portraits)
+      if (!matched && p->textureIndex == tech->m_portrait) {
+        found = p->newIndex;
+        matched = true;
+      }
+    tech->m_portrait = found;
+  }
+  for (const auto& p : m_portraits) {
+    p->textureIndex = p->newIndex;
+    p->newIndex = -1;
+  }
+}
+
+bool cTechManager::Save(cFile& stream, int32_t version) const {
+  if (version < kBlockVersion) return true;
+  cFieldWriter w(stream);
+  w.I32(static_cast<int32_t>(m_techs.size()));
+  for (const auto& tech : m_techs) {
+    const char* name = tech->m_name.GetText() ? tech->m_name.GetText() : "";
+    const int32_t length = static_cast<int32_t>(std::strlen(name)) + 1;
+    w.I32(length);
+    w.Bytes(name, length);
+    for (int side = 0; side < cTech::kSides; ++side) {
+      w.U8(tech->m_researched[side]);
+      w.U8(tech->m_researching[side]);
+    }
+  }
+  return w.Ok();
+}
+
+bool cTechManager::Load(cFile& stream, int32_t version) {
+  if (version < kBlockVersion) return true;
+  const bool editorSkip = RunMode() == ORVMain::MODE_LOADING_EDITOR && version < kEditorSkipVersion;
+  cFieldReader r(stream);
+  const char* field = nullptr;
+  int32_t offset = stream.Seek(0, 1);
+  std::vector<StoredTech> stored;
+  const int32_t count = r.I32();
+  if (!r.Ok() || count < 0 || count > kMaxStoredTechs) field = "count";
+  for (int32_t i = 0; i < count && !field; ++i) {
+    offset = stream.Seek(0, 1);
+    const int32_t length = r.I32();
+    if (!r.Ok() || length < 1 || length > kMaxStoredName) {
+      field = "name length";
+      break;
+    }
+    char name[kMaxStoredName] = {};
+    offset = stream.Seek(0, 1);
+    if (!r.Bytes(name, length) || !r.Ok()) {
+      field = "name";
+      break;
+    }
+    // An old editor block is passed over whole; a name there need not be a name.
+    if (!editorSkip && name[length - 1] != 0) {
+      field = "name";
+      break;
+    }
+    name[length - 1] = 0;
+    StoredTech entry;
+    entry.name.Assign(name);
+    offset = stream.Seek(0, 1);
+    for (auto& pair : entry.state) {
+      pair[0] = r.U8();
+      pair[1] = r.U8();
+    }
+    if (!r.Ok()) {
+      field = "side state";
+      break;
+    }
+    stored.push_back(entry);
+  }
+  if (field) {
+    const char* file = stream.GetName();
+    StartupLogLine("ERROR: tech block of %s damaged: %s at offset %d\n", file && file[0] ? file : "(stream)", field,
+                   offset);
+    return false;
+  }
+  if (editorSkip) return true;
+  for (const StoredTech& entry : stored) {
+    // A tech the game data lacks keeps no state; the rest of the block still counts.
+    cTech* tech = GetTech(entry.name.GetText());
+    if (!tech) continue;
+    for (int16_t side = 0; side < cTech::kSides; ++side) {
+      tech->m_researching[side] = entry.state[side][1];
+      if (entry.state[side][0]) tech->Complete(side, -1, true);
+    }
+  }
+  return true;
+}

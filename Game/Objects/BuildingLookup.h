@@ -1,0 +1,56 @@
+// Small look-ups the building's operations share: objects by id through the instance table,
+// the game mode, the host test and the event scripts of a building and of its type.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/GameData/cBuilding.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameTimer.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace building_lookup {
+
+inline cMapObjectActiveInstance* ObjectById(int32_t id) {
+  return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
+                                                     : nullptr;
+}
+inline cBuildingInstance* BuildingById(int32_t id) { return dynamic_cast<cBuildingInstance*>(ObjectById(id)); }
+
+inline int32_t RunMode() {
+  return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END;
+}
+inline bool InGame() {
+  const int32_t mode = RunMode();
+  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
+}
+inline bool InRunningGame() { return RunMode() == ORVMain::MODE_GAME; }
+inline int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+inline int16_t LocalSide() {
+  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_localSide : int16_t(-1);
+}
+
+// The host decides: the session's host, or any game that is not a multiplayer one.
+inline bool IsHostMachine() {
+  const cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();
+  return !peer || peer->IsHost() || !ORVMain::HasInstance() || !ORVMain::GetInstance()->m_multiplayerGame;
+}
+
+// One event script slot when its function is set.
+inline void RunSlot(const cBuildingEventScripts& scripts, int slot, int32_t a, int32_t b, int32_t c, int argc) {
+  const ScriptCall& call = scripts.m_slots[slot];
+  if (!call.IsEmpty()) BuildingNeeds::RunScript(call.GetFunction().GetText(), a, b, c, argc);
+}
+// The building's own script of the slot, then its type's.
+inline void RunBuildingScripts(const cBuildingInstance* building, int slot, int32_t a, int32_t b, int32_t c, int argc) {
+  RunSlot(building->m_scripts, slot, a, b, c, argc);
+  if (const cBuilding* type = building->GetBuildingType()) RunSlot(type->m_values.scripts, slot, a, b, c, argc);
+}
+inline void RunTypeScript(const cBuildingInstance* building, int slot, int32_t a, int32_t b, int32_t c, int argc) {
+  if (const cBuilding* type = building->GetBuildingType()) RunSlot(type->m_values.scripts, slot, a, b, c, argc);
+}
+
+}  // namespace building_lookup

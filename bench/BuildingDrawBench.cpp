@@ -1,0 +1,69 @@
+// A building's per-frame draw step (its rally lines and, after the first ten, the cooldown
+// steps) and its per-tick refresh of values recomputed from held modifications, over 2,000
+// buildings; neither may allocate once the buildings stand.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "Game/GameData/cModificationManager.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace {
+
+cActiveObjectInstanceManager* Stand2000() {
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (int i = 0; i < 2000; ++i) {
+    cBuildingInstance* lair = table->CreateBlankBuilding(BK_LAIR, i);
+    lair->m_side = static_cast<int16_t>(i % 8);
+    lair->m_complete = 1;
+    lair->AttachActors();
+    lair->AddRallyPoint(GridPos(static_cast<int16_t>(i % 50), 3));
+  }
+  table->m_highestId = 1999;
+  return table;
+}
+
+void TearDown() {
+  cActiveObjectInstanceManager::DestroyInstance();
+  cModificationManager::DestroyInstance();
+  cListManager::DestroyInstance();
+  cGameScenarioData::DestroyInstance();
+  ORVMain::DestroyInstance();
+}
+
+void BM_BuildingDrawPass2000(benchmark::State& state) {
+  cActiveObjectInstanceManager* table = Stand2000();
+  for (auto _ : state) table->Draw();
+  state.SetItemsProcessed(state.iterations() * 2000);
+  TearDown();
+}
+BENCHMARK(BM_BuildingDrawPass2000);
+
+void BM_BuildingValueRefresh2000(benchmark::State& state) {
+  cActiveObjectInstanceManager* table = Stand2000();
+  cModificationManager* mods = cModificationManager::GetInstance();
+  std::unique_ptr<cBuildingModification> def(new cBuildingModification);
+  def->maxBuildings.add = 1.0f;
+  def->prodFactor.multiply = 1.5f;
+  mods->AddDefinition(std::move(def));
+  for (int16_t side = 0; side < 8; ++side)
+    for (int k = 0; k < 3; ++k) mods->AddLiveModification(0, MOD_BUILDING, -1, MOD_TARGET_OBJECT, side);
+  for (auto _ : state)
+    for (int32_t id = 0; id < 2000; ++id) {
+      cBuildingInstance* b = static_cast<cBuildingInstance*>(table->GetObject(id));
+      b->OnAttached();
+      b->RefreshValues();
+      b->RefreshOptionCosts();
+      b->RefreshOptionLimits();
+    }
+  state.SetItemsProcessed(state.iterations() * 2000);
+  TearDown();
+}
+BENCHMARK(BM_BuildingValueRefresh2000);
+
+}  // namespace

@@ -1,0 +1,152 @@
+// Garrisons: capacity by weight (large armies weigh 4, every army 1 in a site), the class the
+// portals and sites refuse, unfinished buildings, the group's life, the scripts' arguments,
+// adjacency at the map's far rows, and agents that leave only on the host and never hold the
+// release in a loop.
+#include <string>
+#include <vector>
+
+#include "BuildingTestGroups.h"
+#include "Game/GameData/cMapObjectActive.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "ObjectsFixture.h"
+
+namespace {
+
+const int16_t kLair = 2000, kCity = 2020, kSite = 2050, kSpearman = 1, kGiant = 5;
+
+class GarrisonTest : public ObjectsFixture {
+protected:
+  void SetUp() override {
+    ObjectsFixture::SetUp();
+    LoadDemo();
+    TestGroups::Install();
+    s_scripts.clear();
+    g_BuildingNeeds.script = [](const char* f, int32_t a, int32_t b, int32_t, int argc) {
+      s_scripts.push_back(std::string(f) + " " + std::to_string(a) + " " + std::to_string(b) + "/" +
+                          std::to_string(argc));
+    };
+  }
+  static cArmyInstance* Unit(int16_t type, int16_t side = 2) { return Table()->CreateArmy(type, side); }
+  static std::vector<std::string> s_scripts;
+};
+std::vector<std::string> GarrisonTest::s_scripts;
+
+TEST_F(GarrisonTest, TwoLargeAndTwoSmallFillACapacityOfTen) {
+  cBuildingInstance* lair = Table()->CreateLair(kLair, 2, 1);
+  ASSERT_NE(lair, nullptr);
+  lair->m_garrisonBonus = static_cast<int16_t>(10 - lair->GetGarrisonCapacity());
+  ASSERT_EQ(lair->GetGarrisonCapacity(), 10);
+  lair->m_scripts.m_slots[cBuildingEventScripts::ON_GARRISON].SetFunction("InLair");
+  std::vector<cArmyInstance*> units = {Unit(kGiant), Unit(kGiant), Unit(kSpearman), Unit(kSpearman)};
+  for (cArmyInstance* unit : units) {
+    ASSERT_TRUE(lair->CanGarrison(unit));
+    lair->GarrisonUnit(unit->m_id);
+    EXPECT_EQ(unit->m_garrisonId, lair->m_id);
+  }
+  EXPECT_EQ(lair->m_garrisonLoad, 4 + 4 + 1 + 1);
+  EXPECT_EQ(lair->m_garrisonCount, 4);
+  EXPECT_EQ(lair->CountGarrisonedOfType(kGiant), 2);
+  EXPECT_EQ(s_scripts.front(), "InLair " + std::to_string(lair->m_id) + " " + std::to_string(units[0]->m_id) + "/2")
+      << "the building first, the army second";
+  cArmyInstance* extra = Unit(kSpearman);
+  EXPECT_FALSE(lair->CanGarrison(extra));
+  EXPECT_FALSE(lair->CanGarrisonType(kSpearman, 1));
+  lair->GarrisonUnit(extra->m_id);
+  EXPECT_EQ(extra->m_garrisonId, -1) << "beyond capacity nothing happens";
+  EXPECT_EQ(lair->m_garrisonLoad, 10);
+}
+
+TEST_F(GarrisonTest, WeightsAndClassesByKind) {
+  cBuildingInstance* site = Table()->CreateSite(kSite, 2, 1);
+  cBuildingInstance* city = Table()->CreateCity(kCity, 2, 1);
+  cBuildingInstance* portal = Table()->CreatePortal(2140, 2, 1);
+  cBuildingInstance* unfinished = Table()->CreateCity(kCity, 2, 0);
+  ASSERT_NE(city, nullptr);
+  cArmyInstance* giant = Unit(kGiant);
+  site->m_garrisonBonus = static_cast<int16_t>(1 - site->GetGarrisonCapacity());
+  EXPECT_TRUE(site->CanGarrison(giant)) << "in a site every army weighs 1";
+  EXPECT_TRUE(site->CanGarrisonType(kGiant, 1));
+  EXPECT_FALSE(site->CanGarrisonType(kGiant, 2));
+  cArmyInstance* siege = Unit(kSpearman);
+  siege->m_stats.m_class = CLASS_SIEGE;
+  EXPECT_TRUE(city->CanGarrison(siege));
+  EXPECT_FALSE(site->CanGarrison(siege));
+  ASSERT_NE(portal, nullptr);
+  EXPECT_FALSE(portal->CanGarrison(siege));
+  EXPECT_FALSE(unfinished->CanGarrison(Unit(kSpearman)));
+  EXPECT_FALSE(unfinished->CanGarrisonType(kSpearman, 1));
+}
+
+TEST_F(GarrisonTest, TheLastUnitOutDeletesTheGroupAndTheNextMakesANewOne) {
+  cBuildingInstance* lair = Table()->CreateLair(kLair, 2, 1);
+  cArmyInstance* a = Unit(kSpearman);
+  cArmyInstance* b = Unit(kSpearman);
+  lair->GarrisonUnit(a->m_id);
+  const int32_t first = lair->m_garrisonGroup;
+  ASSERT_NE(first, -1);
+  lair->UngarrisonUnit(b->m_id);
+  EXPECT_EQ(lair->m_garrisonCount, 1) << "an army the building does not hold stays where it is";
+  lair->UngarrisonUnit(a->m_id);
+  EXPECT_EQ(lair->m_garrisonGroup, -1);
+  EXPECT_EQ(TestGroups::Table().count(first), 0u);
+  EXPECT_EQ(a->m_garrisonId, -1);
+  EXPECT_EQ(lair->m_garrisonLoad, 0);
+  lair->GarrisonUnit(b->m_id);
+  EXPECT_NE(lair->m_garrisonGroup, -1);
+  EXPECT_NE(lair->m_garrisonGroup, first);
+  // Clearing empties it whether or not an exit cell is found.
+  lair->GarrisonUnit(a->m_id);
+  lair->ClearGarrison();
+  EXPECT_EQ(lair->m_garrisonCount, 0);
+  EXPECT_EQ(lair->m_garrisonGroup, -1);
+}
+
+TEST_F(GarrisonTest, AdjacencyIsFoundOnTheFarRowsOfATallMap) {
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(100, 200));
+  cBuildingInstance* lair = Table()->CreateLair(kLair, 2, 1);
+  map->GetGrid(50, 150)->m_building = lair;
+  cArmyInstance* army = Unit(kSpearman);
+  const int32_t d = static_cast<int32_t>((army->m_display ? army->m_display->GetRadius() : 0.0f) + 1.5f);
+  army->m_gridPos = GridPos(static_cast<int16_t>(50 + d), 150);
+  EXPECT_TRUE(lair->IsUnitAdjacent(army->m_id));
+  army->m_gridPos = GridPos(static_cast<int16_t>(50 + d + 1), 150);
+  EXPECT_FALSE(lair->IsUnitAdjacent(army->m_id));
+  army->m_gridPos = GridPos(99, 199);  // the square is clipped to the map
+  EXPECT_FALSE(lair->IsUnitAdjacent(army->m_id));
+  EXPECT_FALSE(lair->IsUnitAdjacent(-1));
+  map->GetGrid(50, 150)->m_building = nullptr;
+}
+
+TEST_F(GarrisonTest, AgentsLeaveOnlyOnTheHostAndWaitWhenTheyCannotGetOut) {
+  // The demo's spy under the name the release looks for.
+  std::string data = DemoGameData();
+  const std::string spy = "<Army name=\"ag_spy\"";
+  data.replace(data.find(spy), spy.size(), "<Army name=\"spy\"");
+  std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
+  win32::ClearPathCache();
+  cActiveObjectManager::DestroyInstance();
+  Load();
+  ASSERT_GE(cActiveObjectManager::GetInstance()->GetTypeId("spy"), 0);
+  cBuildingInstance* city = Table()->CreateCity(kCity, 2, 1);
+  city->m_spiesInside[3] = 2;
+  ORVMain::GetInstance()->m_multiplayerGame = 1;
+  EXPECT_EQ(city->ReleaseAgents(3), 0) << "a client releases nobody";
+  EXPECT_EQ(city->m_spiesInside[3], 2);
+  ORVMain::GetInstance()->m_multiplayerGame = 0;
+  EXPECT_EQ(city->ReleaseAgents(9), 0);
+  // No exit cell: the release ends at once, and the agents stay for a later one.
+  EXPECT_EQ(city->ReleaseAgents(3), 0);
+  EXPECT_EQ(city->m_spiesInside[3], 2);
+  // A cell, but no army can stand on it yet: the same, rather than trying for ever.
+  g_BuildingNeeds.exitCell = [](cBuildingInstance*, int16_t, GridPos* out) {
+    *out = GridPos(1, 1);
+    return true;
+  };
+  EXPECT_EQ(city->ReleaseAgents(3), 0);
+  EXPECT_EQ(city->m_spiesInside[3], 2);
+}
+
+}  // namespace
