@@ -138,7 +138,7 @@ const Row kRows[] = {
     Fixed<cCreateBuildingMessage>(311, NET_ANY, "create building"),
     Fixed<cPlaceBuildingMessage>(312, NET_TO_HOST, "place building", &RunPlaceBuilding),
     Fixed<cAddTechMessage>(315, NET_ANY, "add tech"),
-    Fixed<cRepairMessage>(316, NET_HOST_ANSWERS, "repair", &RunOwned<cRepairMessage, &RefuseRepair>),
+    Fixed<cRepairMessage>(316, NET_HOST_ANSWERS, "repair"),
     Fixed<cDestroyBuildingMessage>(317, NET_HOST_ANSWERS, "destroy building"),
     Fixed<cCreateChestMessage>(318, NET_ANY, "create chest"),
     Fixed<cOpenChestMessage>(319, NET_HOST_ANSWERS, "open chest"),

@@ -226,14 +226,6 @@ bool SpeaksFor(uint32_t sender, int16_t side) {
 }
 }  // namespace
 
-const char* RefuseRepair(uint32_t sender, const cRepairMessage& message) {
-  const cBuildingInstance* building = BuildingById(message.building);
-  if (!building) return "no such building";
-  if (cDirectPlayPeer::GetInstance()->IsHost() && !SpeaksFor(sender, building->m_side))
-    return "the sender does not own the building";
-  return nullptr;
-}
-
 const char* RefuseSiteAgents(uint32_t sender, const cSiteAgentsMessage& message) {
   if (message.side < 0 || message.side > 7 || message.kind < 0 || message.kind > 2) return "no such side or agent";
   if (!BuildingById(message.site)) return "no such building";

@@ -8,19 +8,30 @@
 
 namespace {
 std::atomic<DWORD> g_timeOffset{0};
+std::atomic<bool> g_timeFrozen{false};
+std::atomic<DWORD> g_frozenAt{0};
+
+DWORD SteadyMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<DWORD>(ms);
+}
 std::atomic<void (*)(DWORD)> g_sleepHook{nullptr};
 }
 
 namespace win32 {
 void SetTimeGetTimeOffset(DWORD offset) { g_timeOffset.store(offset); }
 void SetSleepHook(void (*hook)(DWORD milliseconds)) { g_sleepHook.store(hook); }
+void FreezeTimeGetTime(bool frozen) {
+  if (frozen) g_frozenAt.store(SteadyMilliseconds());
+  g_timeFrozen.store(frozen);
+}
 }  // namespace win32
 
 DWORD timeGetTime() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-  return static_cast<DWORD>(ms) + g_timeOffset.load();
+  const DWORD ms = g_timeFrozen.load() ? g_frozenAt.load() : SteadyMilliseconds();
+  return ms + g_timeOffset.load();
 }
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter) {

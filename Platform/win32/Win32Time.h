@@ -18,6 +18,9 @@ namespace win32 {
 
 // Added to timeGetTime's reading, so tests can bring the clock to its wrap.
 void SetTimeGetTimeOffset(DWORD offset);
+// While frozen, timeGetTime reads the moment of freezing (plus the offset), so a test that steps
+// the clock by offsets alone is not disturbed by a slow machine.
+void FreezeTimeGetTime(bool frozen);
 // While set, Sleep calls the hook in place of waiting, so tests of blocking waits run at once;
 // null restores the real sleep.
 void SetSleepHook(void (*hook)(DWORD milliseconds));

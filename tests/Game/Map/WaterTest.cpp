@@ -94,6 +94,7 @@ protected:
     std::fill(GetWaveHeights(), GetWaveHeights() + 32 * 32, 0.0f);
     WaterResetFlag() = 0;
     win32::SetTimeGetTimeOffset(0);
+    win32::FreezeTimeGetTime(false);
     MapFixture::TearDown();
   }
   // A 31 x 31 map of dry cells (300, above the water level 200) but the given ones.
@@ -237,6 +238,7 @@ TEST_F(WaterTest, TheWaterStepIsPacedUnlessForced) {
     return std::vector<float>(&h[0].re, &h[0].re + 2 * 32 * 32);
   };
   DWORD offset = 100000;
+  win32::FreezeTimeGetTime(true);
   win32::SetTimeGetTimeOffset(offset);
   map->UpdateWater();
   const std::vector<float> first = heights();

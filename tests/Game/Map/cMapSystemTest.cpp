@@ -162,6 +162,7 @@ TEST_F(cMapSystemTest, EditorRefreshesPendingSectorsOneAtATimeAndASaveDoesAllAtO
 
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
   DWORD offset = 0;
+  win32::FreezeTimeGetTime(true);
   win32::SetTimeGetTimeOffset(offset);
   map->RefreshEditorSectors(false);
   map->RefreshEditorSectors(false);  // too soon
@@ -174,6 +175,7 @@ TEST_F(cMapSystemTest, EditorRefreshesPendingSectorsOneAtATimeAndASaveDoesAllAtO
   EXPECT_EQ(RebuiltSectors(map), (std::vector<int>{9, 12}));
   for (int16_t i : {1, 5, 9, 12}) EXPECT_EQ(map->GetSector(i)->m_blendPending, 0);
   win32::SetTimeGetTimeOffset(0);
+  win32::FreezeTimeGetTime(false);
   ORVMain::DestroyInstance();
 }
 

@@ -70,8 +70,8 @@ TEST_F(DispatchTest, EveryIdRunsExactlyOneHandlerAndAWrongSizeNone) {
       EXPECT_TRUE(calls.empty()) << "the transfer's own handler takes it";
       EXPECT_TRUE(m.log.empty()) << m.log.front();
     } else if (row.id == 312 || row.id == 316 || row.id == 332 || row.id == 368) {
-      // A placement, a repair or agents of no building fail the host's check before any
-      // handler; a capture of no building is dropped by its handler.
+      // A placement or agents of no building fail the host's check before any handler; a
+      // repair or a capture of no building is dropped by its handler.
       EXPECT_TRUE(calls.empty());
       EXPECT_FALSE(m.log.empty());
     } else {

@@ -276,20 +276,19 @@ TEST_F(CaptureTest, RepairAndAgentMessagesComeFromTheOwnerOrTheHost) {
   agents.kind = 1;
   agents.count = 50;
   const std::vector<uint8_t> agentBytes = message(368, agents);
-  needs_trace(true);
-  needs_calls_clear();
   DispatchNetMessage(clientId, repairBytes.data(), static_cast<uint16_t>(repairBytes.size()));
   DispatchNetMessage(clientId, agentBytes.data(), static_cast<uint16_t>(agentBytes.size()));
-  EXPECT_TRUE(h.Logged("the sender does not own the building"));
+  EXPECT_TRUE(h.Logged("the building is not the sender's"));
   EXPECT_TRUE(h.Logged("the sender does not play that side"));
   EXPECT_EQ(city->m_spiesInside[2], 0);
   cGameScenarioData::GetInstance()->GetGameSide(2)->m_playerId = static_cast<int32_t>(clientId);
   DispatchNetMessage(clientId, repairBytes.data(), static_cast<uint16_t>(repairBytes.size()));
   DispatchNetMessage(clientId, agentBytes.data(), static_cast<uint16_t>(agentBytes.size()));
   EXPECT_EQ(city->m_spiesInside[2], 10) << "the count is held to 0..10";
-  const std::vector<std::string>& calls = needs_calls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "HandleNetMessage 316 " + std::to_string(clientId)), calls.end());
-  needs_trace(false);
+  EXPECT_EQ(std::count_if(h.log.begin(), h.log.end(),
+                          [](const std::string& l) { return l.find("is not the sender's") != std::string::npos; }),
+            1)
+      << "the owner's request passes";
 }
 
 TEST_F(CaptureTest, TheHostsCaptureAppliedElsewhereGivesTheSameBuildingAndAClientsIsDropped) {

@@ -21,6 +21,19 @@ TEST(Win32Time, TimeGetTimeWrapsAt32Bits) {
   EXPECT_LT(elapsed, 60000u);
 }
 
+TEST(Win32Time, AFrozenClockMovesOnlyByItsOffset) {
+  win32::FreezeTimeGetTime(true);
+  const DWORD frozen = timeGetTime();
+  Sleep(20);
+  EXPECT_EQ(timeGetTime(), frozen);
+  win32::SetTimeGetTimeOffset(5);
+  EXPECT_EQ(timeGetTime(), frozen + 5);
+  win32::SetTimeGetTimeOffset(0);
+  win32::FreezeTimeGetTime(false);
+  Sleep(20);
+  EXPECT_GE(timeGetTime() - frozen, 20u);
+}
+
 TEST(Win32Time, PerformanceCounterIsSteadyAtTenMegahertz) {
   LARGE_INTEGER frequency, first, second;
   ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
