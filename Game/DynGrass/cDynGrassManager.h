@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
 #include "Platform/d3d9/D3D9Types.h"
 
-class Actor;
-class ActorDef;
 class SceneObject;
 class cMapSector;
 
