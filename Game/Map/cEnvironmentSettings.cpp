@@ -259,7 +259,7 @@ void cEnvironmentSettings::ApplySound() {
     }
     std::swap(sound->m_Sample, spare->m_Sample);
   }
-  sound->SetFile(m_soundFile.GetText(), false);
+  sound->SetFile(GetSoundFile(), false);
   sound->Play();
 }
 
@@ -284,6 +284,13 @@ int cEnvironmentSettings::Save(cFile& stream, int32_t version) const {
   if (version >= kBrightnessVersion) {
     w.Float(m_ambientBrightness);
     w.Float(m_directionalBrightness);
+  }
+  if (version >= kFirstHdrVersion && version <= kLastHdrVersion) {
+    // The readers of these versions expect the display record the block once carried: the
+    // video settings' defaults keep such a block readable.
+    w.Byte(0);
+    w.Byte(0);
+    for (float v : {1.2f, 0.6f, 0.35f, 0.35f, 1.0f}) w.Float(v);
   }
   return w.Ok() ? 0 : -1;
 }

@@ -50,13 +50,15 @@ public:
   void StopSound();
 
   // The environment block of a scenario body. Save gives 0, or -1 when the stream took fewer
-  // bytes. Load gives 0, or -1 when the block is cut short or names a file outside the game
+  // bytes; for versions 32 to 71 it ends with a default display record, which Load skips. Load gives 0, or -1 when the block is cut short or names a file outside the game
   // folder: then an error names the field and its offset, and nothing changes. Below version 3
   // neither touches the stream.
   int Save(cFile& stream, int32_t version) const;
   int Load(cFile& stream, int32_t version);
 
-  const char* GetSkyName() const { return m_skyName.GetText(); }
+  // Never null: an empty name gives "".
+  const char* GetSkyName() const { return m_skyName.GetText() ? m_skyName.GetText() : ""; }
+  const char* GetSoundFile() const { return m_soundFile.GetText() ? m_soundFile.GetText() : ""; }
 
   float m_ambientColor[3];
   float m_directionalColor[3];

@@ -77,6 +77,7 @@ TEST_F(EnvironmentTest, BlockIsWrittenFieldByFieldAndReadBackPerVersion) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&block[313])), cEnvironmentSettings::kDefaultSoundFile);
   EXPECT_EQ(block[312], 0) << "the name field is zero-filled after its text";
   EXPECT_EQ(Saved(9).size(), 573u);
+  EXPECT_EQ(Saved(40).size(), 603u) << "a block of those versions stays readable by them";
   EXPECT_TRUE(Saved(2).empty());
 
   // Each version's block with three marker bytes behind it: what is left tells how much was read.
@@ -135,6 +136,10 @@ TEST_F(EnvironmentTest, BadBlocksAreRefusedAndChangeNothing) {
   // A name field without a terminator gives its first 259 characters.
   std::vector<uint8_t> full = good;
   std::memset(&full[53], 'a', 260);
+  std::vector<uint8_t> empty = good;
+  empty[53] = 0;
+  ASSERT_EQ(Load(empty, 91), 0);
+  EXPECT_STREQ(env->GetSkyName(), "") << "an empty name is no null";
   ASSERT_EQ(Load(full, 91), 0);
   EXPECT_EQ(std::strlen(env->GetSkyName()), 259u);
   // A longer name is written cut to 259 characters and its terminator.
