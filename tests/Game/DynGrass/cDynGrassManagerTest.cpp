@@ -12,7 +12,10 @@
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/View.h"
 #include "Game/DynGrass/cDynGrassManager.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSector.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/ORVMain.h"
 #include "tests/Game/Map/MapFixture.h"
 
 namespace {
@@ -121,7 +124,8 @@ TEST_F(GrassTest, APatchFadesOutTowardTheEdgeAndKeepsItsActorWhileInRange) {
   EXPECT_EQ(patch->actor->kind, cDynGrassManager::kGrassActorKind);
   EXPECT_EQ(patch->actor->scene_object, patch->sector->m_sceneObject);
   EXPECT_EQ(mesh->vertex_type, 8);
-  EXPECT_EQ(mesh->vertex_count, 4 * 6) << "four copies of the two-triangle tuft";
+  EXPECT_GT(mesh->vertex_count, 0);
+  EXPECT_EQ(mesh->vertex_count % 6, 0) << "whole copies of the two-triangle tuft";
   EXPECT_EQ(mesh->materials[0].raster_state & 0xF00, 0x100u);
   EXPECT_EQ(mesh->materials[0].render_mode, 45);
 
@@ -153,16 +157,52 @@ TEST_F(GrassTest, APatchFadesOutTowardTheEdgeAndKeepsItsActorWhileInRange) {
   EXPECT_TRUE(grass_->m_patches.empty()) << "nothing grows while off";
 }
 
+TEST_F(GrassTest, UnderFogAPatchDimsToItsLeastVisibleCornerOrHides) {
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  scenario->m_fogOfWar = 1;
+  scenario->m_hiddenMap = 0;
+  scenario->m_localSide = 0;
+  LookAtDistanceFrom(5, 5, 500.0f);  // well inside the radius: full alpha without fog
+  const uint32_t mask = GlobalVisibilityMap::GetVisionMask(0);
+  struct Case {
+    int fogged;  // the corner (9, 9) of patch (5, 5): 0 in sight, 1 fogged, 2 unexplored
+    uint32_t alpha;
+    uint8_t shown;
+  } cases[] = {{0, 255, 1}, {1, 100, 1}, {2, 0, 0}};
+  for (const Case& c : cases) {
+    GlobalVisibilityMap::Reset(60, 60);
+    for (int16_t x = 0; x < 60; ++x)
+      for (int16_t y = 0; y < 60; ++y) GlobalVisibilityMap::SetVisibility(GridPos(x, y), mask, GlobalVisibilityMap::MODE_REVEAL);
+    if (c.fogged)
+      GlobalVisibilityMap::SetVisibility(GridPos(9, 9), mask,
+                                         c.fogged == 1 ? GlobalVisibilityMap::MODE_FOG : GlobalVisibilityMap::MODE_HIDE);
+    grass_->Update();
+    GrassPatch* patch = Patch(5, 5);
+    ASSERT_TRUE(patch && patch->actor) << c.fogged;
+    const Plane* mesh = patch->actor->plane;
+    EXPECT_EQ(mesh->tint >> 24, c.alpha) << c.fogged;
+    EXPECT_EQ(patch->actor->shown, c.shown) << c.fogged;
+    const uint32_t shade = c.fogged == 0 ? 255 : c.fogged == 1 ? 100 : 0;
+    EXPECT_EQ(mesh->materials[0].ambient, D3DCOLOR_ARGB(255, shade, shade, shade)) << c.fogged;
+  }
+  GlobalVisibilityMap::DestroyInstance();
+  cGameScenarioData::DestroyInstance();
+  ORVMain::DestroyInstance();
+}
+
 TEST_F(GrassTest, APatchGrowsOnlyOnADominantDryTerrainAndADensity) {
   struct Case {
     int wet;
     int32_t density;
     bool built;
   } cases[] = {{12, 100, true}, {13, 100, false}, {0, 0, false}};
+  // Wet cells lie just under the water, gently enough that no copy is skipped for its slope.
+  for (int i = 0; i < map_->m_sectorCount; ++i) map_->GetSector(static_cast<int16_t>(i))->m_waterLevel = -5;
   for (const Case& c : cases) {
     for (int i = 0; i < 25; ++i)
       map_->GetGrid(static_cast<int16_t>(10 + i / 5), static_cast<int16_t>(10 + i % 5))->m_height =
-          static_cast<int16_t>(i < c.wet ? -100 : 0);
+          static_cast<int16_t>(i < c.wet ? -10 : 0);
     cVideoSettings::GetInstance()->SetDynamicGrassDensity(c.density);
     GrassPatch patch;
     patch.x = patch.y = 10;
@@ -170,6 +210,9 @@ TEST_F(GrassTest, APatchGrowsOnlyOnADominantDryTerrainAndADensity) {
     patch.sceneObject = patch.sector->m_sceneObject;
     grass_->BuildPatch(patch);
     EXPECT_EQ(patch.actor != nullptr, c.built) << c.wet << " wet, density " << c.density;
+    if (patch.actor) {
+      EXPECT_EQ(patch.actor->plane->vertex_count, 4 * 6) << "four copies of the two-triangle tuft";
+    }
   }
 }
 
