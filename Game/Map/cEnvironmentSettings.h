@@ -77,11 +77,6 @@ public:
   uint8_t m_fogDirty = 0;
   uint8_t m_skyDirty = 0;
   uint8_t m_soundDirty = 0;
-
-private:
-  // The asset's sample slot is freed when it takes a new file; a playing sound that is to fade
-  // out keeps the other slot of this pair meanwhile.
-  int32_t m_spareSample = -1;
 };
 
 // A colour component as the engine and the files take it: times 255, truncated, low 8 bits.
