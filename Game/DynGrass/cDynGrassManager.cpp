@@ -330,7 +330,7 @@ void cDynGrassManager::ShadePatch(GrassPatch& patch, const D3DVECTOR& focus, flo
   actor->shown = alpha > 0 ? 1 : 0;
   mesh->set_texture_factor_tint(alpha > 0 && alpha < 255 ? 1 : 0);
   mesh->set_color(D3DCOLOR_ARGB(static_cast<uint32_t>(alpha) & 0xFF, 255, 255, 255));
-  if (fog && d <= radius) {
+  if (fog) {
     const D3DCOLOR ambient = D3DCOLOR_ARGB(255, shade, shade, shade);
     for (int32_t i = 0; i < mesh->material_count; ++i) mesh->materials[i].set_ambient(&ambient);
     mesh->mark_dirty(PLANE_CHANGED_MATERIALS);
