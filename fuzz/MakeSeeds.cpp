@@ -11,6 +11,8 @@
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3dx/D3DX9Tex.h"
 #include "fuzz/DPlay8PacketSeeds.h"
+#include "Game/Map/cEnvironmentSettings.h"
+#include "Game/Map/cSkyManager.h"
 #include "Game/Multiplayer/cMessageSender.h"
 #include "tests/Game/Multiplayer/RecordingPeer.h"
 #include "tests/Engine/ilib/FlicWriter.h"
@@ -984,6 +986,82 @@ void fog_grids() {
   }
 }
 
+// Environment blocks as the settings write them, after the target's version byte (index 8 is
+// version 91, 2 is version 9, 5 is version 40 with its dropped display record).
+void environment_blocks() {
+  cEnvironmentSettings* env = cEnvironmentSettings::GetInstance();
+  env->m_fogEnabled = 1;
+  const struct {
+    unsigned char choice;
+    int32_t version;
+    int32_t extra;
+    const char* name;
+  } seeds[] = {{8, 91, 0, "v91.bin"}, {2, 9, 0, "v9.bin"}, {5, 40, 22, "v40_hdr.bin"}};
+  for (const auto& seed : seeds) {
+    cMemoryFile stream;
+    stream.Open("seed", kFileWrite);
+    if (env->Save(stream, seed.version) != 0) fail("environment block not written");
+    const int32_t size = stream.GetSize();
+    Bytes out(1 + static_cast<size_t>(size) + static_cast<size_t>(seed.extra), 0);
+    out[0] = seed.choice;
+    stream.Seek(0, 0);
+    stream.Read(out.data() + 1, size);
+    write("fuzz_environment_block", seed.name, out);
+  }
+  cEnvironmentSettings::DestroyInstance();
+  cSkyManager::DestroyInstance();
+}
+
+// Pictures for the map import, after the target's size and scheme byte: a 4 x 4 24-bit bitmap
+// with a bright and a dark half, and a 16-bit picture the import refuses.
+void import_pictures() {
+  auto u16 = [](Bytes& b, uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto u32 = [&](Bytes& b, uint32_t v) {
+    u16(b, v & 0xFFFF);
+    u16(b, v >> 16);
+  };
+  Bytes bmp = {0x36, 'B', 'M'};
+  u32(bmp, 54 + 48);
+  u32(bmp, 0);
+  u32(bmp, 54);
+  u32(bmp, 40);
+  u32(bmp, 4);
+  u32(bmp, 4);
+  u16(bmp, 1);
+  u16(bmp, 24);
+  for (int i = 0; i < 6; ++i) u32(bmp, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (int c = 0; c < 3; ++c) bmp.push_back(x < 2 ? 0xFF : static_cast<uint8_t>(40 * c));
+  write("fuzz_map_import", "halves.bmp", bmp);
+
+  Bytes dds = {0x13};
+  u32(dds, 0x20534444);
+  u32(dds, 124);
+  u32(dds, 0x1007);
+  u32(dds, 2);
+  u32(dds, 2);
+  u32(dds, 0);
+  u32(dds, 0);
+  u32(dds, 1);
+  for (int i = 0; i < 11; ++i) u32(dds, 0);
+  u32(dds, 32);
+  u32(dds, 0x40);
+  u32(dds, 0);
+  u32(dds, 16);
+  u32(dds, 0xF800);
+  u32(dds, 0x7E0);
+  u32(dds, 0x1F);
+  u32(dds, 0);
+  u32(dds, 0x1000);
+  for (int i = 0; i < 4; ++i) u32(dds, 0);
+  for (int i = 0; i < 4; ++i) u16(dds, 0xFFFF);
+  write("fuzz_map_import", "r5g6b5.dds", dds);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds <output folder> <source folder>\n");
@@ -1018,6 +1096,8 @@ int main(int argc, char** argv) {
   skinned_sections();
   map_sections();
   fog_grids();
+  environment_blocks();
+  import_pictures();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;

@@ -5,8 +5,7 @@
 //   the pause screen's pause and resume (PauseGame, ResumeGame and the remembered speed, which
 //   will be cPauseMenu::PauseGame, cPauseMenu::ResumeGame and its field);
 //   the editor panel (cEditorPanel), the terrain (RequestTerrainRebuild for the map's sector
-//   rebuild), the dynamic grass (cDynGrassManager) and the map's environment
-//   sound, its sky name, its apply and its sun direction (cEnvironmentSettings).
+//   rebuild).
 #pragma once
 
 #include <cstdint>
@@ -21,34 +20,9 @@ void ResumeGame();
 int32_t GetPauseRestoreSpeed();
 void SetPauseRestoreSpeed(int32_t speed);
 
-// --- Editor, terrain, grass, environment ------------------------------------------------------
+// --- Editor, terrain ------------------------------------------------------
 struct cEditorPanel {
   static void SelectPane(int index);
 };
 // The map rebuilds its terrain sectors at its next update.
 void RequestTerrainRebuild();
-struct cDynGrassManager {
-  // Switched by the options screens; off until they switch it.
-  static bool IsEnabled();
-  // Rebuilds the grass with the current density when switched on.
-  static void Enable(bool on);
-  static bool s_Enabled;
-  // Started by the map at every set-up, stepped by its per-frame update (bodies in
-  // Game/Map/MapNeeds.cpp).
-  static void Init(int radius, bool enabled);
-  static void Update();
-  // Drops a sector's grass patches so that they grow again on its rebuilt ground (body in
-  // Game/Map/MapNeeds.cpp).
-  static void RemoveSectorPatches(cMapSector* sector, bool all);
-};
-struct cEnvironmentSettings {
-  static cEnvironmentSettings* GetInstance();
-  static void DestroyInstance();
-  // The map's ambient sound starts again at the next environment update.
-  static void RestartAmbientSound();
-  // The scenario's own lights, fog, sky and sound, read from its environment section.
-  void Apply();
-  void ComputeSunDirection();
-  const char* GetSkyName() const { return m_skyName; }
-  char m_skyName[64] = "";
-};

@@ -14,6 +14,7 @@
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cScrollbar.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/FrontEnd/OptionsWidgets.h"
@@ -87,10 +88,11 @@ bool DisplayWindowed() { return RenderDevice::windowed; }
 
 // The grass follows a new density only when it is switched off and on around it.
 void SetGrassDensity(int32_t density) {
-  const bool on = cDynGrassManager::IsEnabled();
-  if (on) cDynGrassManager::Enable(false);
+  cDynGrassManager* grass = cDynGrassManager::GetInstance();
+  const bool on = grass->IsEnabled();
+  grass->SetEnabled(false);
   cVideoSettings::GetInstance()->SetDynamicGrassDensity(density);
-  if (on) cDynGrassManager::Enable(true);
+  if (on) grass->SetEnabled(true);
 }
 
 // A choice left as shown keeps the stored value, which the list may show rounded.

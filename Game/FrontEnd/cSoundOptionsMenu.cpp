@@ -7,6 +7,7 @@
 #include "Framework/Services/cSoundSystem.h"
 #include "Framework/Widgets/cScrollbar.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/Map/cEnvironmentSettings.h"
 #include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/Session/cMusicPlayer.h"
@@ -86,7 +87,8 @@ void cSoundOptionsMenu::SetVolume(int channel, float volume) {
   if (sound->IsAtmospherePlaying()) {
     if (sound->GetEffectsVolume() <= 0.0f) sound->StopAtmosphere(0, 0);
   } else if (sound->GetEffectsVolume() > 0.0f && OptionsOverLevel()) {
-    cEnvironmentSettings::RestartAmbientSound();
+    // The environment sound starts again at the next apply of the environment.
+    cEnvironmentSettings::GetInstance()->m_soundDirty = 1;
   }
   cMusicPlayer* music = MusicPlayer();
   if (sound->IsMusicPlaying()) {

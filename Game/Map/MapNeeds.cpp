@@ -18,17 +18,13 @@ float actor_get_heading(Actor*) { return 0.0f; }
 void actor_set_pitch(Actor*, float) { needs_call("actor_set_pitch"); }
 void actor_set_roll(Actor*, float) { needs_call("actor_set_roll"); }
 
-// --- The editor's blocked cells and the grass's patches -------------------------------------
+// --- The editor's blocked cells -------------------------------------------------------------
 // The editor's blocking tool will switch the display; until then only a test's double does.
 BlockedDisplayNeeds& blocked_display_needs() {
   static BlockedDisplayNeeds needs;
   return needs;
 }
 bool cEditorMain::GetShowBlocked() { return blocked_display_needs().shown; }
-// The dynamic grass will grow patches per sector; until then there are none to drop.
-void cDynGrassManager::RemoveSectorPatches(cMapSector* sector, bool all) {
-  needs_call("cDynGrassManager::RemoveSectorPatches %d %d", sector ? sector->m_index : -1, all ? 1 : 0);
-}
 
 // --- The editor's new-map screen -----------------------------------------------------------
 // The editor's screens will open it; until then it is never open.
@@ -51,15 +47,11 @@ void cMissileInstanceManager::DestroyInstance() { needs_call("cMissileInstanceMa
 
 // --- The main view --------------------------------------------------------------------------
 
-// --- Selection, flags, grass ----------------------------------------------------------------
+// --- Selection, flags -----------------------------------------------------------------------
 // The selection manager will refresh and draw the selection; the flag manager will own the
-// flags; the dynamic grass will grow around the camera. Until then there is nothing of theirs.
+// flags. Until then there is nothing of theirs.
 void cSelectionManager::Update() { needs_call("cSelectionManager::Update"); }
 void cSelectionManager::DrawOverlays() { needs_call("cSelectionManager::DrawOverlays"); }
 void cSelectionManager::DrawOccludedOutlines() { needs_call("cSelectionManager::DrawOccludedOutlines"); }
 void cSelectionManager::DrawDragBox() { needs_call("cSelectionManager::DrawDragBox"); }
 void cFlagInstanceManager::DestroyInstance() { needs_call("cFlagInstanceManager::DestroyInstance"); }
-void cDynGrassManager::Init(int radius, bool enabled) {
-  needs_call("cDynGrassManager::Init %d %d", radius, enabled ? 1 : 0);
-}
-void cDynGrassManager::Update() { needs_call("cDynGrassManager::Update"); }

@@ -7,18 +7,15 @@
 //   the missiles (cMissileInstanceManager);
 //   the editor's new-map screen (cNewMapMenu);
 //   the sides' vision maps (SideManager::Reset).
-// The editor's blocked-cell display and the grass's sector patches are declared with their
-// owners' other stand-ins (VQRMainNeeds.h, OptionsNeeds.h); their bodies are here.
-// The selection manager, the flag manager and the dynamic grass already have stand-ins of
-// their own names (VQRMainNeeds.h, OptionsNeeds.h); the map's calls to them are declared
-// there.
+// The editor's blocked-cell display is declared with its owner's other stand-ins
+// (VQRMainNeeds.h); its body is here. The selection manager and the flag manager already have
+// stand-ins of their own names (VQRMainNeeds.h); the map's calls to them are declared there.
 #pragma once
 
 #include <cstdint>
 
 #include "Engine/ilib/VectorDynArray.h"
 #include "Game/GameData/GameDataNeeds.h"
-#include "Game/FrontEnd/OptionsNeeds.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/VQRMain/VQRMainNeeds.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Engine/ar3d/Plane.h"
+#include "Game/DynGrass/cDynGrassManager.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Framework/Core/ProfileSystem.h"
 #include "Game/Map/MapNeeds.h"
@@ -316,7 +317,8 @@ void cMapSector::Reinitialize() {
   m_fogRefresh = 0;
   BuildMesh();
   const bool grassMet = SettleActors();
-  if (grassMet && InEditor()) cDynGrassManager::RemoveSectorPatches(this, true);
+  if (grassMet && InEditor() && cDynGrassManager::HasInstance())
+    cDynGrassManager::GetInstance()->RemoveSectorPatches(this, true);
   if (cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->m_fogOfWar)
     GlobalVisibilityMap::QueueSector(this);
   g_ProfileSystem.End(kReinitializeProfileSection);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Framework/Base/Singleton.h"
+#include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/WaveField.h"
@@ -50,7 +51,7 @@ bool cMapSystem::Initialize(int16_t width, int16_t height) {
   m_cells = cells;
 
   cTerrainSystem::GetInstance()->LoadTerrainData(nullptr);
-  cDynGrassManager::Init(1000, true);
+  cDynGrassManager::GetInstance()->Init(1000, true);
 
   for (int16_t x = 0; x < width; ++x)
     for (int16_t y = 0; y < height; ++y) m_cells[static_cast<int32_t>(x) * height + y].Init(GridPos(x, y), 300);
@@ -63,6 +64,8 @@ bool cMapSystem::Initialize(int16_t width, int16_t height) {
 void cMapSystem::Uninitialize() {
   if (!m_initialised) return;
   m_initialised = 0;
+  // The grass's actors stand on the sectors' scene objects: they go first.
+  cDynGrassManager::DestroyInstance();
   delete[] m_cells;
   m_cells = nullptr;
   for (cMapSector*& sector : m_sectors) {
@@ -167,7 +170,7 @@ void cMapSystem::Update() {
   RefreshEditorSectors(false);
   cSelectionManager::Update();
   cMissileInstanceManager::Update(gameTime);
-  cDynGrassManager::Update();
+  if (cDynGrassManager::HasInstance()) cDynGrassManager::GetInstance()->Update();
 }
 
 void cMapSystem::RenderOverlays() {

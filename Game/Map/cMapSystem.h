@@ -97,6 +97,22 @@ public:
   // sectors around it.
   void GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDynArray<int32_t>& out) const;
 
+  // Terrain editing. The brushes only mark sectors; the editor's paced refresh rebuilds them.
+  void PaintTerrain(int16_t x, int16_t y, int16_t radius, int16_t strength, int16_t terrainId, bool circle);
+  void SetBlockedInCircle(int16_t x, int16_t y, int16_t radius, int blocked);
+  void ApplyPendingBlends(uint8_t blendClass);
+  // A new map's heights and terrains from pictures (either may be null). A scheme of 0 or more
+  // becomes the catalogue's current scheme and paints the terrains by height and slope; below 0
+  // the current scheme stays. A picture that cannot be read, or is not of 24 or 32 bits, shows
+  // the import error box and gives false; a refused height map leaves the map unchanged.
+  bool ImportMaps(const char* heightFile, const char* colourFile, int16_t scheme);
+  // After a level's objects stand: the elevated and cover flags, and the mean height.
+  void PreProcessCoverAndElevation();
+  // Flags: 1 resets the shadow counts of the region, 2 counts the buildings' shadows again.
+  void RecomputeShadows(GridPos low, GridPos high, float heading, float elevation, int flags);
+  // A building placed on `cell` darkens the cells its shadow line reaches.
+  void AddBuildingShadow(GridPos cell, float heading, float elevation);
+
   // The per-frame step and the overlay pass after the 3D scene.
   void Update();
   static void RenderOverlays();

@@ -21,6 +21,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
 #include "Game/Input/InputNeeds.h"
+#include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
@@ -226,7 +227,7 @@ void cScenarioLoader::SetupSky() {
   std::snprintf(name, sizeof name, "%s", environment->GetSkyName());
   LightSys::load(name, &main_scene);
   screen_glow.create();
-  environment->ComputeSunDirection();
+  environment->UpdateSunDirection();
 
   if (const char* mesh = LightSys::scattering_sky_mesh()) {
     BuildScatteringSky(&box, mesh);

@@ -445,6 +445,18 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
       }
       break;
     }
+    case Kind::GrassTuft:
+    case Kind::DryTuft: {
+      const Vec3 colour = kind == Kind::GrassTuft ? Vec3{0.36f, 0.55f, 0.2f} : Vec3{0.62f, 0.56f, 0.3f};
+      Material& blades = mesh.materials[mesh.material(colour)];
+      const int count = detail == 0 ? 7 : detail == 1 ? 5 : 3;
+      for (int i = 0; i < count; ++i) {
+        const float a = 2 * PI * rnd.next(), r = 4.0f * rnd.next();
+        add_column(blades, {r * std::cos(a), r * std::sin(a), 0}, 0.9f, 0.0f, 12.0f + 10.0f * rnd.next(), 3,
+                   blades.diffuse, 4, 0.5f * (rnd.next() - 0.5f));
+      }
+      break;
+    }
     case Kind::Flag: {
       Material& pole = mesh.materials[mesh.material({0.35f, 0.25f, 0.15f})];
       add_column(pole, {0, 0, 0}, 0.2f, 0.15f, 8.0f, seg / 2 + 2, pole.diffuse, 8);
@@ -514,6 +526,9 @@ const std::vector<ModelEntry>& demo_models() {
       {"Models/Features", "marsh_reeds", Kind::Reeds},
       // The zone flag every game shows where a side holds a zone.
       {"Ardune/ZoneFlag", "zone_flag", Kind::Flag},
+      // The dynamic grass's tufts, named by the game data's grass sets.
+      {"Ardune/DynGrass", "grass_tuft", Kind::GrassTuft},
+      {"Ardune/DynGrass", "dry_tuft", Kind::DryTuft},
   };
   return models;
 }

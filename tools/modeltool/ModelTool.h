@@ -68,7 +68,10 @@ enum class Kind {
   Arch,
   Campfire,
   Reeds,
-  Flag
+  Flag,
+  // Grass tufts for the dynamic grass, built in world units: a few tapered blades.
+  GrassTuft,
+  DryTuft
 };
 // side_texture names the texture of the parts shown in the side colour (banners, flags); empty
 // leaves them plain.

@@ -3,6 +3,7 @@
 // each test.
 #pragma once
 
+#include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/FrontEnd/FrontEndFixture.h"
 
 #include <string>
@@ -58,7 +59,7 @@ protected:
     cSoundSettings::DestroyInstance();
     cVideoSettings::DestroyInstance();
     SetPauseRestoreSpeed(cGameTimer::SPEED_NORMAL);
-    cDynGrassManager::s_Enabled = false;
+    cDynGrassManager::DestroyInstance();
     RenderDevice::gamma = gamma_;
     RenderDevice::contrast = contrast_;
     RenderDevice::brightness = brightness_;

@@ -9,6 +9,8 @@
 #include "Framework/Services/cDice.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Framework/Text/cVorlAssetSystem.h"
+#include "Game/Map/cEnvironmentSettings.h"
+#include "Game/Map/cSkyManager.h"
 #include "Game/Session/cMusicPlayer.h"
 #include "Game/VQRMain/Globals.h"
 #include "Platform/sound/SoundTestFiles.h"
@@ -118,13 +120,14 @@ TEST_F(SoundOptionsMenuTest, RaisingTheEffectsOverALevelBringsTheAmbientSoundBac
     SetRunMode(c.mode);
     cSoundOptionsMenu* screen = cSoundOptionsMenu::GetInstance();
     screen->Open(-1, -1);
-    needs_calls_clear();
     Slide(screen, "scroll_sound", 0);
-    EXPECT_FALSE(Noted("cEnvironmentSettings::RestartAmbientSound")) << c.mode;
+    cEnvironmentSettings::GetInstance()->m_soundDirty = 0;
     Slide(screen, "scroll_sound", 40);
-    EXPECT_EQ(Noted("cEnvironmentSettings::RestartAmbientSound"), c.restarted) << c.mode;
+    EXPECT_EQ(cEnvironmentSettings::GetInstance()->m_soundDirty, c.restarted ? 1 : 0) << c.mode;
     screen->Close();
   }
+  cEnvironmentSettings::DestroyInstance();
+  cSkyManager::DestroyInstance();
 }
 
 TEST_F(SoundOptionsMenuTest, TurningTheMusicUpFromNothingStartsTheTrackOfTheMode) {

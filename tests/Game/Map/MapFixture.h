@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
@@ -59,6 +60,7 @@ protected:
   }
   void TearDown() override {
     cMapSystem::DestroyInstance();
+    cDynGrassManager::DestroyInstance();
     cTerrainSystem::DestroyInstance();
     cUtility::DestroyInstance();
     cVideoSettings::DestroyInstance();

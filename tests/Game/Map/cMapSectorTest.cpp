@@ -13,6 +13,7 @@
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/Texture2DImage.h"
 #include "Engine/ar3d/TextureManager.h"
+#include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSector.h"
@@ -395,6 +396,9 @@ TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
   (&tree)->kind = 3;  // a grass actor
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
   needs_calls_clear();
+  std::vector<GrassPatch>& patches = cDynGrassManager::GetInstance()->m_patches;
+  patches.emplace_back();
+  patches.back().sector = a;
   SceneObject* object = a->m_sceneObject;
   Plane* old = a->GetPlane();
   a->Reinitialize();
@@ -402,13 +406,14 @@ TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
   EXPECT_NE(a->GetPlane(), nullptr);
   EXPECT_NE(a->GetPlane(), old);
   EXPECT_EQ(object->first_actor(), &tree);
-  EXPECT_EQ(CallsStartingWith("cDynGrassManager::RemoveSectorPatches"),
-            std::vector<std::string>{"cDynGrassManager::RemoveSectorPatches 0 1"});
+  EXPECT_TRUE(patches.empty()) << "the sector's grass grows again on the new ground";
   EXPECT_EQ(CallsStartingWith("actor_get_position").size(), 1u) << "the grass is put on the new ground too";
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
-  needs_calls_clear();
+  patches.emplace_back();
+  patches.back().sector = a;
   a->Reinitialize();
-  EXPECT_TRUE(CallsStartingWith("cDynGrassManager::RemoveSectorPatches").empty()) << "only the editor drops patches";
+  EXPECT_EQ(patches.size(), 1u) << "only the editor drops patches";
+  patches.clear();
 
   // Without spheres from the actors the working box is the base box again.
   EXPECT_NE(a->GetWorkingBox().min.x, a->GetBaseBox().min.x);

@@ -1,3 +1,4 @@
+#include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/cMapSystem.h"
 
 #include "Game/Map/MapNeeds.h"
@@ -120,7 +121,9 @@ TEST_F(cMapSystemTest, SetUpLoadsTheCatalogueAndEveryCellStartsOnTheBaseTerrain)
   EXPECT_EQ(cTerrainSystem::GetInstance()->m_terrainCount, 3);
   EXPECT_EQ(map->GetGrid(5, 5)->m_terrain.m_baseTerrain, 15);
   EXPECT_EQ(map->GetGrid(5, 5)->m_terrain.m_light, 150);
-  EXPECT_EQ(CallsStartingWith("cDynGrassManager::Init"), std::vector<std::string>{"cDynGrassManager::Init 1000 1"});
+  ASSERT_TRUE(cDynGrassManager::HasInstance());
+  EXPECT_EQ(cDynGrassManager::GetInstance()->m_radius, 1000.0f);
+  EXPECT_TRUE(cDynGrassManager::GetInstance()->IsEnabled());
   ASSERT_EQ(map->m_sectorCount, 4);
   for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(map->GetSector(i)->m_meshBuilt, 1);
 }
@@ -132,7 +135,6 @@ TEST_F(cMapSystemTest, TheFrameStepAndTheOverlayPassCallTheirPartsInOrder) {
   cMapSystem::RenderOverlays();
   const std::vector<std::string> expected = {"cSelectionManager::Update",
                                              "cMissileInstanceManager::Update 0",
-                                             "cDynGrassManager::Update",
                                              "cSelectionManager::DrawOverlays",
                                              "cSelectionManager::DrawOccludedOutlines",
                                              "cSelectionManager::DrawDragBox"};

@@ -17,6 +17,9 @@
 #include "Engine/ar3d/View.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
 #include "Game/Input/InputNeeds.h"
+#include "Game/Map/cEnvSoundManager.h"
+#include "Game/Map/cEnvironmentSettings.h"
+#include "Game/Map/cSkyManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
@@ -59,6 +62,8 @@ protected:
     RenderDevice::caps.TextureCaps = savedCaps_;
     TextureManager::log_output = nullptr;
     cEnvironmentSettings::DestroyInstance();
+    cSkyManager::DestroyInstance();
+    cEnvSoundManager::DestroyInstance();
     cGameInputHandler::DestroyInstance();
     cEditorInputHandler::DestroyInstance();
     cGameScenarioData::DestroyInstance();
@@ -106,16 +111,17 @@ TEST_F(cScenarioLoaderSceneTest, OldScenarioTakesFogAndLightsFromGameDataNewerOn
   EXPECT_EQ(main_scene.get_light(0)->colour[0], 10);
   EXPECT_EQ(main_scene.get_light(0)->colour[2], 30);
   EXPECT_EQ(main_scene.shadow_volumes_on(), 0u);
-  EXPECT_FALSE(Noted("cEnvironmentSettings::Apply"));
   ASSERT_NE(main_scene.get_sky(), nullptr);
 
   main_scene.remove_all_lights();
   main_view.enable_fog(false);
   needs_calls_clear();
   loader_->SetupSceneInfo(3);
-  EXPECT_TRUE(Noted("cEnvironmentSettings::Apply"));
-  EXPECT_FALSE(main_view.is_fog_enabled()) << "a newer scenario's fog is its own";
-  EXPECT_EQ(main_scene.light_count(), 0);
+  // A newer scenario's environment is its own: here the defaults, a white fog out of sight.
+  EXPECT_TRUE(main_view.is_fog_enabled());
+  EXPECT_FLOAT_EQ(main_view.fog_start, 59000.0f);
+  ASSERT_EQ(main_scene.light_count(), 2);
+  EXPECT_EQ(main_scene.get_light(0)->colour[0], 216);
 }
 
 TEST_F(cScenarioLoaderSceneTest, FogDefaultsAndMissingFogOrFile) {
@@ -192,7 +198,7 @@ TEST_F(cScenarioLoaderSceneTest, LightAttributesDefaultsAndTypes) {
 }
 
 TEST_F(cScenarioLoaderSceneTest, SkyIsACubeOfTheNamedSkyOrSixFacesOfItsSimpleForm) {
-  std::snprintf(cEnvironmentSettings::GetInstance()->m_skyName, 64, "%s", "Dusk");
+  cEnvironmentSettings::GetInstance()->m_skyName = "Dusk";
   struct Case {
     DWORD caps;
     const char* texture;
@@ -217,7 +223,6 @@ TEST_F(cScenarioLoaderSceneTest, SkyIsACubeOfTheNamedSkyOrSixFacesOfItsSimpleFor
     ASSERT_FALSE(g_TextureLog.empty()) << c.texture;
     EXPECT_EQ(g_TextureLog[0], c.texture);
   }
-  EXPECT_TRUE(Noted("cEnvironmentSettings::ComputeSunDirection"));
 }
 
 #ifdef QM_GAME_DIR
@@ -229,7 +234,7 @@ TEST_F(cScenarioLoaderSceneTest, TheScatteringSkyIsTheDomeTheDayNames) {
   std::filesystem::copy(std::string(QM_GAME_DIR) + "/Assets/Ardune/Sky", temp_.Path() + "/Assets/Ardune/Sky", ec);
   ASSERT_FALSE(ec) << ec.message();
   win32::ClearPathCache();
-  std::snprintf(cEnvironmentSettings::GetInstance()->m_skyName, 64, "%s", "Clear");
+  cEnvironmentSettings::GetInstance()->m_skyName = "Clear";
   RenderDevice::caps.TextureCaps = D3DPTEXTURECAPS_CUBEMAP;
   ASSERT_EQ(light_sys.scattering_sky, 1) << "on unless switched off";
   loader_->SetupSky();

@@ -1,0 +1,59 @@
+#include "Game/Map/cEnvSoundManager.h"
+
+#include "Framework/Base/Singleton.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Framework/Base/cXMLFile.h"
+#include "Game/Map/GameFolderName.h"
+#include "Game/VQRMain/GameDataPath.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
+
+cString EnvironmentDataPath(const char* path) {
+  cString file("");
+  if (!path) {
+    GetGameDataPath(file);
+  } else if (cSelectCustomDataMenu::GetInstance()->IsValidGameDataFile(cString(path))) {
+    file = path;
+  } else {
+    file = "Assets";
+    file.Append("\\GameData.xml");
+  }
+  return file;
+}
+
+cEnvSoundManager* cEnvSoundManager::GetInstance() { return Singleton<cEnvSoundManager>::Get(); }
+bool cEnvSoundManager::HasInstance() { return Singleton<cEnvSoundManager>::Has(); }
+void cEnvSoundManager::DestroyInstance() { Singleton<cEnvSoundManager>::Destroy(); }
+
+cEnvSoundManager::cEnvSoundManager() { Load(nullptr); }
+cEnvSoundManager::~cEnvSoundManager() = default;
+
+void cEnvSoundManager::Load(const char* path) {
+  const cString file = EnvironmentDataPath(path);
+  while (!m_entries.empty()) m_entries.pop_back();
+  cXMLFile xml;
+  if (!xml.SetFileName(file.GetText()) || !xml.Load()) return;
+  XmlElement* root = xml.FindRoot("GameData");
+  if (!root) return;
+  // The walk over the root's children is the file's own; the lookups below do not disturb it.
+  std::vector<XmlElement*> elements;
+  for (XmlElement* e = xml.FirstChildNamed(root, "EnvironmentSound"); e; e = xml.NextChildNamed())
+    elements.push_back(e);
+  for (XmlElement* e : elements) {
+    EnvSoundEntry entry;
+    const char* text = xml.GetAttribute(e, "text");
+    entry.text = cTextLibrary::GetInstance()->GetText(text ? text : "");
+    entry.id = xml.GetAttributeInt(e, "id");
+    const char* sound = xml.GetAttribute(e, "file");
+    if (!IsGameFolderName(sound)) continue;
+    entry.file = sound ? sound : "";
+    const char* tag = xml.GetAttribute(e, "tag");
+    entry.tag = tag ? tag : "";
+    m_entries.push_back(entry);
+  }
+}
+
+int16_t cEnvSoundManager::FindByTag(const cString& tag) const {
+  for (size_t i = 0; i < m_entries.size() && i < 32768; ++i)
+    if (m_entries[i].tag.Compare(tag, false) == 0) return static_cast<int16_t>(i);
+  return -1;
+}

@@ -1,0 +1,38 @@
+// The environment sounds the game data offers (elements "EnvironmentSound"): the editor lists
+// them by their text, sky presets name them by their tag.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Framework/Base/cString.h"
+
+struct EnvSoundEntry {
+  cString text;
+  cString file;
+  cString tag;
+  int32_t id = 0;
+};
+
+class cEnvSoundManager {
+public:
+  static cEnvSoundManager* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+
+  cEnvSoundManager();
+  virtual ~cEnvSoundManager();
+  cEnvSoundManager(const cEnvSoundManager&) = delete;
+  cEnvSoundManager& operator=(const cEnvSoundManager&) = delete;
+
+  // As cSkyManager::Load; an entry whose file lies outside the game folder is left out.
+  void Load(const char* path);
+  // The first entry with exactly that tag, -1 when none.
+  int16_t FindByTag(const cString& tag) const;
+
+  std::vector<EnvSoundEntry> m_entries;
+};
+
+// The game data file a catalogue reads: the one in effect for null, else the given file when
+// it is a whole game data file, else the game's own.
+cString EnvironmentDataPath(const char* path);

@@ -1,0 +1,94 @@
+#include "Game/Map/cSkyManager.h"
+
+#include <cstring>
+
+#include "Framework/Base/Singleton.h"
+#include "Framework/Base/cXMLFile.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Game/Map/GameFolderName.h"
+#include "Game/Map/cEnvSoundManager.h"
+#include "Game/Map/cEnvironmentSettings.h"
+
+namespace {
+
+constexpr float kRadiansPerDegree = 0.017453292f;
+
+float Channel(cXMLFile& xml, XmlElement* e, const char* name) {
+  return static_cast<float>(xml.GetAttributeFloat(e, name)) / 255.0f;
+}
+
+cString Text(cXMLFile& xml, XmlElement* e, const char* name) {
+  const char* text = xml.GetAttribute(e, name);
+  return cString(text ? text : "");
+}
+
+}  // namespace
+
+cSkyManager* cSkyManager::GetInstance() { return Singleton<cSkyManager>::Get(); }
+bool cSkyManager::HasInstance() { return Singleton<cSkyManager>::Has(); }
+void cSkyManager::DestroyInstance() { Singleton<cSkyManager>::Destroy(); }
+
+cSkyManager::cSkyManager() { Load(nullptr); }
+cSkyManager::~cSkyManager() = default;
+
+void cSkyManager::Load(const char* path) {
+  const cString file = EnvironmentDataPath(path);
+  while (!m_presets.empty()) m_presets.pop_back();
+  cXMLFile xml;
+  if (!xml.SetFileName(file.GetText()) || !xml.Load()) return;
+  XmlElement* root = xml.FindRoot("GameData");
+  if (!root) return;
+  std::vector<XmlElement*> elements;
+  for (XmlElement* e = xml.FirstChildNamed(root, "Sky"); e; e = xml.NextChildNamed()) elements.push_back(e);
+  for (XmlElement* e : elements) {
+    SkyPreset p;
+    const char* fog = xml.GetAttribute(e, "fog");
+    p.fogEnabled = fog && std::strcmp(fog, "on") == 0 ? 1 : 0;
+    const char* text = xml.GetAttribute(e, "text");
+    // An element without a text shows its sky name in the editor's list.
+    p.sound = Text(xml, e, "sound");
+    p.file = Text(xml, e, "file");
+    p.text = text ? cTextLibrary::GetInstance()->GetText(text) : p.file.GetText();
+    if (!IsGameFolderName(p.file.GetText())) continue;
+    const char* ambient[3] = {"ambient_red", "ambient_green", "ambient_blue"};
+    const char* directional[3] = {"dir_red", "dir_green", "dir_blue"};
+    const char* fogColour[3] = {"fog_red", "fog_green", "fog_blue"};
+    for (int i = 0; i < 3; ++i) {
+      p.ambientColor[i] = Channel(xml, e, ambient[i]);
+      p.directionalColor[i] = Channel(xml, e, directional[i]);
+      p.fogColor[i] = Channel(xml, e, fogColour[i]);
+    }
+    p.directionalHeading = static_cast<float>(xml.GetAttributeFloat(e, "dir_h")) * kRadiansPerDegree;
+    p.directionalPitch = static_cast<float>(xml.GetAttributeFloat(e, "dir_v")) * kRadiansPerDegree;
+    p.fogNear = static_cast<float>(xml.GetAttributeFloat(e, "fog_near"));
+    p.fogFar = static_cast<float>(xml.GetAttributeFloat(e, "fog_far"));
+    m_presets.push_back(p);
+  }
+}
+
+bool cSkyManager::ApplyPreset(int16_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= m_presets.size()) return false;
+  const SkyPreset& p = m_presets[static_cast<size_t>(index)];
+  cEnvironmentSettings* s = cEnvironmentSettings::GetInstance();
+  s->m_skyName = p.file;
+  s->m_skyDirty = 1;
+  for (int i = 0; i < 3; ++i) s->m_ambientColor[i] = p.ambientColor[i];
+  s->m_ambientDirty = 1;
+  for (int i = 0; i < 3; ++i) s->m_directionalColor[i] = p.directionalColor[i];
+  s->m_directionalHeading = p.directionalHeading;
+  s->m_directionalPitch = p.directionalPitch;
+  s->m_directionalDirty = 1;
+  s->m_fogEnabled = p.fogEnabled;
+  for (int i = 0; i < 3; ++i) s->m_fogColor[i] = p.fogColor[i];
+  s->m_fogNear = p.fogNear;
+  s->m_fogFar = p.fogFar;
+  s->m_fogDirty = 1;
+  cEnvSoundManager* sounds = cEnvSoundManager::GetInstance();
+  const int16_t sound = sounds->FindByTag(p.sound);
+  if (sound >= 0) {
+    s->m_soundFile = sounds->m_entries[static_cast<size_t>(sound)].file;
+    s->m_soundDirty = 1;
+  }
+  s->Apply();
+  return true;
+}

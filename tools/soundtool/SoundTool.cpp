@@ -1,0 +1,128 @@
+#include "tools/soundtool/SoundTool.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace soundtool {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// The tail that is faded into the head, so that the loop closes smoothly.
+constexpr uint32_t kSeam = kRate / 4;
+
+struct Random {
+  uint32_t state;
+  double next() {  // 0..1
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) / 16777216.0;
+  }
+};
+
+void put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+// Noise through a one-pole low-pass whose cutoff the kind chooses, with a slow swell.
+double noise_sample(Random& r, double* state, double smoothing) {
+  *state += (r.next() * 2.0 - 1.0 - *state) * smoothing;
+  return *state;
+}
+
+}  // namespace
+
+const std::vector<AmbienceEntry>& ambient_sounds() {
+  static const std::vector<AmbienceEntry> sounds = {
+      {"Grasslands.wav", Ambience::Grasslands},
+      {"Wind.wav", Ambience::Wind},
+      {"Marsh.wav", Ambience::Marsh},
+      {"Night.wav", Ambience::Night},
+  };
+  return sounds;
+}
+
+std::vector<int16_t> make_loop(Ambience kind, uint32_t seconds, uint32_t seed) {
+  const uint32_t n = seconds * kRate;
+  std::vector<double> s(n + kSeam, 0.0);
+  Random r{seed};
+  double low = 0.0;
+  const double smoothing = kind == Ambience::Wind ? 0.08 : kind == Ambience::Marsh ? 0.02 : 0.04;
+  const double level = kind == Ambience::Wind ? 0.5 : 0.25;
+  for (uint32_t i = 0; i < s.size(); ++i) {
+    // The swell repeats a whole number of times per loop.
+    const double swell = 0.7 + 0.3 * std::sin(2.0 * kPi * i / n * (kind == Ambience::Wind ? 3.0 : 2.0));
+    s[i] = noise_sample(r, &low, smoothing) * level * swell;
+  }
+  // Chirps (birds by day, crickets by night) and croaks, placed inside the loop's body.
+  const int events = kind == Ambience::Grasslands ? 5 : kind == Ambience::Night ? 12 : kind == Ambience::Marsh ? 4 : 0;
+  for (int e = 0; e < events; ++e) {
+    const uint32_t start = static_cast<uint32_t>(r.next() * (n - kRate / 2));
+    const double pitch = kind == Ambience::Night ? 4200.0 : kind == Ambience::Marsh ? 180.0 : 2400.0 + 1200.0 * r.next();
+    const uint32_t length = kind == Ambience::Marsh ? kRate / 5 : kRate / 12;
+    for (uint32_t i = 0; i < length && start + i < n; ++i) {
+      const double t = static_cast<double>(i) / kRate;
+      const double envelope = std::sin(kPi * i / length);
+      const double sweep = kind == Ambience::Grasslands ? 1.0 + 0.3 * i / length : 1.0;
+      s[start + i] += 0.3 * envelope * std::sin(2.0 * kPi * pitch * sweep * t);
+    }
+  }
+  // Fade the tail past the end into the head.
+  for (uint32_t i = 0; i < kSeam; ++i) {
+    const double w = static_cast<double>(i) / kSeam;
+    s[i] = s[i] * w + s[n + i] * (1.0 - w);
+  }
+  std::vector<int16_t> out(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    double v = s[i];
+    if (v > 1.0) v = 1.0;
+    if (v < -1.0) v = -1.0;
+    out[i] = static_cast<int16_t>(std::lround(v * 32000.0));
+  }
+  return out;
+}
+
+std::vector<uint8_t> wave_file(const std::vector<int16_t>& samples) {
+  std::vector<uint8_t> out;
+  const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  put32(out, 36 + bytes);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put32(out, 16);
+  put16(out, 1);  // PCM
+  put16(out, 1);  // mono
+  put32(out, kRate);
+  put32(out, kRate * 2);
+  put16(out, 2);
+  put16(out, 16);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  put32(out, bytes);
+  for (int16_t v : samples) put16(out, static_cast<uint16_t>(v));
+  return out;
+}
+
+bool generate(const std::string& game_folder, std::string* error) {
+  const std::filesystem::path folder = std::filesystem::path(game_folder) / "Assets" / "Sounds" / "Ambient";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  uint32_t seed = 7;
+  for (const AmbienceEntry& e : ambient_sounds()) {
+    const std::vector<uint8_t> bytes = wave_file(make_loop(e.kind, 3, seed++));
+    const std::string path = (folder / e.file).string();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f) std::fclose(f);
+    if (!ok) {
+      if (error) *error = "cannot write " + path;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace soundtool

@@ -1,0 +1,28 @@
+// Our environment sounds: short seamless loops of shaped noise and chirps (grassland breeze,
+// wind, marsh, night), written as 16-bit mono PCM waves for the atmosphere track.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace soundtool {
+
+constexpr uint32_t kRate = 22050;
+
+enum class Ambience { Grasslands, Wind, Marsh, Night };
+
+struct AmbienceEntry {
+  const char* file;  // under Assets/Sounds/Ambient
+  Ambience kind;
+};
+const std::vector<AmbienceEntry>& ambient_sounds();
+
+// The samples of one loop: its last sample leads into its first without a click.
+std::vector<int16_t> make_loop(Ambience kind, uint32_t seconds, uint32_t seed);
+// The whole wave file.
+std::vector<uint8_t> wave_file(const std::vector<int16_t>& samples);
+// Every ambient loop into game_folder/Assets/Sounds/Ambient.
+bool generate(const std::string& game_folder, std::string* error);
+
+}  // namespace soundtool
