@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+class cFile;
+
 class cMapSector;
 
 // --- The pause screen -------------------------------------------------------------------------
@@ -49,6 +51,9 @@ struct cEnvironmentSettings {
   // The scenario's own lights, fog, sky and sound, read from its environment section.
   void Apply();
   void ComputeSunDirection();
+  // The environment section of the scenario body (bodies in Game/Session/ScenarioNeeds.cpp).
+  bool Save(cFile& stream, int32_t version);
+  bool Load(cFile& stream, int32_t version);
   const char* GetSkyName() const { return m_skyName; }
   char m_skyName[64] = "";
 };

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+class cFile;
+
 #include "Game/GameData/cResourceAmounts.h"
 
 struct ParticleSystemManager {
@@ -33,6 +35,9 @@ struct cTechManager {
   static cTechManager* GetInstance();
   // Null when no tech has the name.
   cTech* GetTech(const char* name);
+  // The research state of a saved game's body (bodies in Game/Session/ScenarioNeeds.cpp).
+  bool Save(cFile& stream, int32_t version);
+  bool Load(cFile& stream, int32_t version);
 };
 
 // The Lua engine.
