@@ -38,6 +38,7 @@ int16_t Refuse(int16_t status, const char* section, int32_t offset) {
 
 // What a body load has taken over so far, to be taken back when a later section is refused.
 struct Loaded {
+  bool hadInfo = false;  // the editor data existed before the load
   bool info = false;
   bool map = false;
   bool objects = false;
@@ -58,7 +59,7 @@ void TakeBack(const Loaded& loaded) {
   }
   if (loaded.features) cFeatureInstanceManager::GetInstance()->DestroyAll();
   if (loaded.map) cMapSystem::GetInstance()->Uninitialize();
-  if (loaded.info) cEditorScenarioData::DestroyInstance();
+  if (loaded.info || !loaded.hadInfo) cEditorScenarioData::DestroyInstance();
 }
 
 void Mark(bool Loaded::*what) {
@@ -197,6 +198,7 @@ int16_t cScenarioFile::LoadScenario(const char* path) {
   }
   body.Seek(0, 0);
   Loaded loaded;
+  loaded.hadInfo = cEditorScenarioData::HasInstance();
   s_loading = &loaded;
   const int16_t status = LoadScenarioBody(body);
   s_loading = nullptr;
