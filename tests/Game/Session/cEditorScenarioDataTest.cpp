@@ -213,6 +213,34 @@ TEST_F(EditorScenarioDataTest, SitesTakeTheirParentsSideAndFailuresLeaveNothing)
   EXPECT_EQ(CountObjects(KIND_ARMY), 0);
 }
 
+TEST_F(EditorScenarioDataTest, ABuildingWhoseIdTheRecordCannotNameIsNotPlaced) {
+  // The record keeps the id in 16 bits: a building beyond them could never be found again.
+  Table()->m_rollingCursor = cEditorScenarioData::kMaxRecordedId + 1;
+  EXPECT_EQ(Data()->AddCity(kFenTown, 8, GridPos(10, 10)), nullptr);
+  EXPECT_TRUE(Data()->m_buildingOptions.empty());
+  EXPECT_EQ(CountObjects(KIND_BUILDING), 0);
+}
+
+TEST_F(EditorScenarioDataTest, TheBuildingsListStopsAtARecordNoBuildingCanRead) {
+  cEditorScenarioData* data = Data();
+  ASSERT_NE(data->AddCity(kFenTown, 8, GridPos(10, 10)), nullptr);
+  cMemoryFile stream;
+  Empty(stream);
+  ASSERT_EQ(data->SaveBuildings(stream, cScenarioFile::kVersion), kStoredOk);
+  Bytes stored = Contents(stream);
+  for (InstanceId id = 0; id <= Table()->m_highestId; ++id) Table()->DeleteObject(id);
+  cMemoryFile good;
+  Fill(good, stored);
+  ASSERT_EQ(data->LoadBuildings(good, cScenarioFile::kVersion), kStoredOk);
+  EXPECT_EQ(CountObjects(KIND_BUILDING), 1);
+  for (InstanceId id = 0; id <= Table()->m_highestId; ++id) Table()->DeleteObject(id);
+  stored[4] = BK_MERCAMP;  // the kind after the id: no building reads a camp's record here
+  cMemoryFile bad;
+  Fill(bad, stored);
+  EXPECT_EQ(data->LoadBuildings(bad, cScenarioFile::kVersion), kStoredBadValue);
+  EXPECT_EQ(CountObjects(KIND_BUILDING), 0);
+}
+
 // --- The armies section -------------------------------------------------------------------------
 
 TEST_F(EditorScenarioDataTest, TheArmiesSectionKeepsTheFirstOfAnIdAndFlagsWhatCannotStand) {

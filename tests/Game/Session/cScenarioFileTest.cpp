@@ -163,6 +163,13 @@ TEST_F(ScenarioFileTest, DamagedFilesAreRefusedWithNothingHalfLoaded) {
   }
 }
 
+TEST_F(ScenarioFileTest, AScenarioWithoutAMapIsNotWrittenAsASuccess) {
+  Data()->SetDefaults();
+  cMapSystem::GetInstance()->Uninitialize();
+  EXPECT_NE(cScenarioFile::SaveScenario("NoMap.qsc"), kStoredOk);
+  EXPECT_EQ(cScenarioFile::SaveScenario(nullptr), cScenarioFile::kCannotOpen);
+}
+
 TEST_F(ScenarioFileTest, CutAndFlippedCopiesOfARealFileNeverHalfLoad) {
   BuildScenario();
   ASSERT_EQ(cScenarioFile::SaveScenario("Vale.qsc"), kStoredOk);
