@@ -980,10 +980,15 @@ void scenario_files() {
   if (cScenarioFile::SaveScenario("small.qsc") != 0) fail("scenario not written");
   FILE* f = std::fopen("small.qsc", "rb");
   if (!f) return fail("scenario not read back");
-  Bytes bytes;
+  Bytes bytes = {0};
   for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
   std::fclose(f);
-  write("fuzz_scenario_file", "small_v91.qsc", bytes);
+  write("fuzz_scenario_file", "small_v91.bin", bytes);
+  cCompressedFile file;
+  if (!file.Open("small.qsc", kFileRead)) return fail("scenario body not read back");
+  Bytes body(1 + static_cast<size_t>(file.GetSize()), 1);
+  if (file.Read(body.data() + 1, file.GetSize()) != file.GetSize()) fail("scenario body cut");
+  write("fuzz_scenario_file", "small_body_v91.bin", body);
   cEditorScenarioData::DestroyInstance();
   cListManager::DestroyInstance();
   cFeatureInstanceManager::DestroyInstance();
