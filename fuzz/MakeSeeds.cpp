@@ -20,7 +20,9 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Session/cBuildingOptions.h"
+#include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cEditorSide.h"
+#include "Game/Session/cScenarioFile.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Game/GameData/cArmyEventScripts.h"
@@ -37,6 +39,7 @@
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapBlocker.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Session/StoredFields.h"
@@ -49,6 +52,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -970,6 +974,42 @@ void map_sections() {
   cMapSystem::DestroyInstance();
 }
 
+// A small scenario file as the editor writes it: two sides, a map of 3 x 3 cells, a city and a
+// demonstone record.
+void scenario_files() {
+  cMapSystem* map = cMapSystem::GetInstance();
+  if (!map->Initialize(3, 3)) return fail("map not made");
+  cEditorScenarioData* data = cEditorScenarioData::GetInstance();
+  data->SetDefaults();
+  for (int16_t side = 2; side < 8; ++side) data->DeleteSide(side);
+  auto city = std::make_unique<cCityOptions>();
+  city->m_position = GridPos(1, 2);
+  city->m_instanceId = 3;
+  city->m_typeId = 2020;
+  data->m_buildingOptions.push_back(std::move(city));
+  auto stone = std::make_unique<cDemonStoneOptions>();
+  stone->m_position = GridPos(0, 0);
+  stone->m_typeId = 2070;
+  data->m_buildingOptions.push_back(std::move(stone));
+  if (cScenarioFile::SaveScenario("small.qsc") != 0) fail("scenario not written");
+  FILE* f = std::fopen("small.qsc", "rb");
+  if (!f) return fail("scenario not read back");
+  Bytes bytes = {0};
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+  std::fclose(f);
+  write("fuzz_scenario_file", "small_v91.bin", bytes);
+  cCompressedFile file;
+  if (!file.Open("small.qsc", kFileRead)) return fail("scenario body not read back");
+  Bytes body(1 + static_cast<size_t>(file.GetSize()), 1);
+  if (file.Read(body.data() + 1, file.GetSize()) != file.GetSize()) fail("scenario body cut");
+  write("fuzz_scenario_file", "small_body_v91.bin", body);
+  cEditorScenarioData::DestroyInstance();
+  cListManager::DestroyInstance();
+  cFeatureInstanceManager::DestroyInstance();
+  cMapSystem::DestroyInstance();
+  cScenarioLoader::DestroyInstance();
+}
+
 // The fog grid block alone: the options byte, the grid's width and height, then the words.
 void fog_grids() {
   const struct {
@@ -1098,6 +1138,7 @@ int main(int argc, char** argv) {
   fog_grids();
   environment_blocks();
   import_pictures();
+  scenario_files();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class cFile;
+
 class cMapSector;
 
 // --- The pause screen -------------------------------------------------------------------------

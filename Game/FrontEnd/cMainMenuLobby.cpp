@@ -14,6 +14,7 @@
 #include "Game/Map/FileChecksum.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Session/cCommandLine.h"
+#include "Game/Session/cEditorScenarioData.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/Win32Time.h"
@@ -99,7 +100,7 @@ void cMainMenu::HostLobbyGame() {
   std::strncpy(setup.folderName, TextOrEmpty(folder), sizeof(setup.folderName) - 1);
   setup.mapHeight = static_cast<int16_t>(info->m_mapHeight);
   setup.mapWidth = static_cast<int16_t>(info->m_mapWidth);
-  setup.maxPlayers = info->m_playerCount;
+  setup.maxPlayers = info->m_sideCount;
   setup.checksum = static_cast<uint32_t>(GetFileChecksum(path.c_str()));
   // The entry after the last age means all ages.
   setup.age = static_cast<int16_t>(cAgeManager::GetInstance()->GetAgeCount());

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+class cFile;
+
 #include "Game/GameData/cResourceAmounts.h"
 // The callers of the particle script lookup reach it through this header.
 #include "Game/Rules/ParticleSystemManager.h"

@@ -35,6 +35,9 @@ public:
   static void DestroyInstance();
   void OnAfterMove() override;
   void Update() override;
+  // The placement tool's rotation in radians, given to what the editor places; the editor's
+  // input will turn it.
+  float m_rotation = 0.0f;
 };
 
 struct cConversationPanel {

@@ -58,6 +58,10 @@ struct cNewMapMenu {
 // --- Terrain particles ----------------------------------------------------------------------
 struct cTerrainParticleInstanceManager {
   static void Respawn();
+  // The emitters' section of the scenario body (bodies in Game/Session/ScenarioNeeds.cpp).
+  static bool Save(cFile& stream, int32_t version);
+  static bool Load(cFile& stream, int32_t version);
+  static bool Reload(cFile& stream, int32_t version);
 };
 
 // --- Missiles -------------------------------------------------------------------------------

@@ -77,8 +77,6 @@ void cAnimatedLine::SetEnds(const float start[3], const float end[3]) {
 cCrownPanel::cCrownPanel(cBuildingInstance* b) { needs_call("cCrownPanel %d", b ? b->m_id : -1); }
 void cCrownPanel::Show(bool on) { m_shown = on ? 1 : 0; }
 
-// The editor will delete the building with its record; until then the record stays.
-void cEditorScenarioData::RemoveBuilding(int16_t index) { needs_call("cEditorScenarioData::RemoveBuilding %d", index); }
 void cAnimatedLine::Draw() {}
 
 // The sound manager, the particle effects, the script host and the notices will fill these.

@@ -33,7 +33,7 @@ void cArmyInstance::EndConceal() { needs_call("cArmyInstance::EndConceal %d", m_
 void cArmyInstance::ApplyTypeConcealment() { needs_call("cArmyInstance::ApplyTypeConcealment %d", m_id); }
 bool cArmyInstance::PlaceAtCell(GridPos cell, int flag) {
   needs_call("cArmyInstance::PlaceAtCell %d %d %d %d", m_id, cell.x, cell.y, flag);
-  return false;
+  return g_ObjectsNeeds.placeArmyAtCell ? g_ObjectsNeeds.placeArmyAtCell(this, cell, flag) : false;
 }
 
 // The chest will fill this.

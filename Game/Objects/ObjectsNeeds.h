@@ -71,5 +71,6 @@ struct ObjectsNeeds {
   void (*update)(cMapObjectActiveInstance* object, int32_t gameTime, int32_t realTime) = nullptr;
   void (*draw)(cMapObjectActiveInstance* object, int32_t realTime) = nullptr;
   bool (*isAIPlayer)(int side) = nullptr;
+  bool (*placeArmyAtCell)(cArmyInstance* army, GridPos cell, int flag) = nullptr;
 };
 extern ObjectsNeeds g_ObjectsNeeds;

@@ -19,6 +19,7 @@
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/RepairMessage.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/Globals.h"
@@ -890,11 +891,10 @@ void cBuildingInstance::RemoveFromMap() {
   for (InstanceId id : attached) {
     cBuildingInstance* child = BuildingById(id);
     if (!child) continue;
-    if (RunMode() == ORVMain::MODE_EDITOR) {
+    if (RunMode() == ORVMain::MODE_EDITOR && cEditorScenarioData::HasInstance()) {
       // The editor scenario deletes the building with its record.
       child->m_parent = kNoInstance;
-      if (child->m_editorIndex >= 0 && cEditorScenarioData::HasInstance())
-        cEditorScenarioData::GetInstance()->RemoveBuilding(child->m_editorIndex);
+      cEditorScenarioData::GetInstance()->RemoveBuilding(id);
       continue;
     }
     child->RemoveFromMap();

@@ -4,8 +4,8 @@
 
 void cBuildingOptions::ResetOwner() {
   m_owner = kNeutralSide;
-  // Ids outside the object table's range name no building.
-  if (m_instanceId < 0 || m_instanceId > kMaxInstanceId) return;
+  // Negative ids are marks, not buildings; 16 bits never reach past the object table.
+  if (m_instanceId < 0) return;
   cMapObjectActiveInstance* building = cActiveObjectInstanceManager::GetInstance()->GetObject(m_instanceId);
   if (building && building->GetSide() != kNeutralSide) building->ChangeSide(kNeutralSide, -1, 1);
 }

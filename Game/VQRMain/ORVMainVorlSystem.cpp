@@ -21,6 +21,7 @@
 #include "Framework/Widgets/cListBox.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
+#include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cSoundSettings.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/Globals.h"

@@ -40,6 +40,8 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/VQRMain/NeedsTrace.h"
 
+class cFile;
+
 // --- The game's sounds ----------------------------------------------------------------------
 class cvqrSoundManager {
 public:
@@ -231,6 +233,10 @@ struct cSelectionManager {
 struct cFlagInstanceManager {
   static void ReleaseDeviceResources();
   static void DestroyInstance();
+  // The zone flags' section of the scenario body (bodies in Game/Session/ScenarioNeeds.cpp).
+  static bool Save(cFile& stream, int32_t version);
+  static bool Load(cFile& stream, int32_t version);
+  static bool Reload(cFile& stream, int32_t version);
 };
 struct SideManager {
   static void Tick();

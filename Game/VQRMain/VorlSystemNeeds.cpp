@@ -2,10 +2,9 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/GameSetup.h"
+#include "Game/Session/cScenarioFile.h"
 #include "Game/VQRMain/GameDataFile.h"
 #include "Game/VQRMain/NeedsTrace.h"
-
-ScenarioLoaderNeeds g_ScenarioLoaderNeeds;
 
 // The level loader will hold the scenario being loaded or edited; until then no scenario.
 cScenarioLoader* cScenarioLoader::GetInstance() { return Singleton<cScenarioLoader>::Get(); }
@@ -13,18 +12,8 @@ void cScenarioLoader::DestroyInstance() { Singleton<cScenarioLoader>::Destroy();
 // The in-game panels will give up and take again their screen resources.
 void cScenarioLoader::HidePanels() { needs_call("cScenarioLoader::HidePanels"); }
 void cScenarioLoader::ShowPanels() { needs_call("cScenarioLoader::ShowPanels"); }
-// The level loader will read the scenario's header and sides into the editor scenario data.
-// Until then no information can be read: -1, the result of a file that cannot be read.
-int cScenarioLoader::ReadScenarioInfo(const char* path) {
-  needs_call("cScenarioLoader::ReadScenarioInfo %s", path ? path : "");
-  if (!path || !g_ScenarioLoaderNeeds.readScenarioInfo) return -1;
-  return g_ScenarioLoaderNeeds.readScenarioInfo(path);
-}
-
-// The editor scenario data will carry the scenario's preview; until then there is none.
-cEditorScenarioData* cEditorScenarioData::GetInstance() { return Singleton<cEditorScenarioData>::Get(); }
-bool cEditorScenarioData::HasInstance() { return Singleton<cEditorScenarioData>::Has(); }
-void cEditorScenarioData::DestroyInstance() { Singleton<cEditorScenarioData>::Destroy(); }
+// The level loader will hold this; the read itself is the scenario file's.
+int cScenarioLoader::ReadScenarioInfo(const char* path) { return cScenarioFile::ReadScenarioInfo(path); }
 
 // The scenario editor's custom data screen will own this test; the check itself is the game
 // data's own.

@@ -1,8 +1,8 @@
 // What the framework start-up, its preview callbacks and the game-data path take from
 // subsystems that are not built yet, under their owners' names. The bodies in
 // VorlSystemNeeds.cpp are minimal stand-ins, each replaced by its owner:
-//   the level loader (cScenarioLoader: the current scenario's name, its scenario information);
-//   the editor scenario data (cEditorScenarioData: the scenario's preview texture, its size);
+//   the level loader (cScenarioLoader: the current scenario's name and load kind; its read of
+//   a scenario's information is the scenario file's own, Game/Session/cScenarioFile.h);
 //   the scenario editor (cSelectCustomDataMenu: the game data file check; cLoadMapMenu);
 //   the front-end screens (cSideSelection and the ten named draw callbacks they own).
 // A stand-in that returns a value says why the value is true while its owner does not exist.
@@ -14,15 +14,14 @@
 #include "Framework/Text/cAsset.h"
 
 class cVorlMenu;
-class cVorlTexture;
 
 class cScenarioLoader {
 public:
   static cScenarioLoader* GetInstance();
   static void DestroyInstance();
   const cString& GetScenarioName() const { return m_scenarioName; }
-  // The information part of a scenario file into the editor scenario data: 0, or -1 when the
-  // file cannot be read.
+  // The information part of a scenario file into the editor scenario data: 0, -1 when the
+  // file cannot be opened or is too new, another error when its information is damaged.
   int ReadScenarioInfo(const char* path);
   // The in-game panels give up their screen resources before a display mode change and take
   // them again after it.
@@ -42,30 +41,6 @@ public:
   cString m_scenarioName;
   // 1 while a saved game is loaded or written, 0 for a scenario.
   int16_t m_loadKind = 0;
-};
-
-// The level loader's double: a test that needs a scenario's information read fills it; unset,
-// no information can be read.
-struct ScenarioLoaderNeeds {
-  int (*readScenarioInfo)(const char* path) = nullptr;
-};
-extern ScenarioLoaderNeeds g_ScenarioLoaderNeeds;
-
-class cEditorScenarioData {
-public:
-  // Creates empty data when none exist.
-  static cEditorScenarioData* GetInstance();
-  static bool HasInstance();
-  static void DestroyInstance();
-  // 150 x 150; null when the scenario has no preview.
-  cVorlTexture* GetPreviewTexture() const { return m_preview; }
-  // Deletes the building of that index in the scenario's building list with its record (stand-in
-  // body in Game/Objects/BuildingNeeds.cpp).
-  void RemoveBuilding(int16_t index);
-  cVorlTexture* m_preview = nullptr;
-  uint8_t m_playerCount = 0;
-  uint16_t m_mapWidth = 0;
-  uint16_t m_mapHeight = 0;
 };
 
 class cSelectCustomDataMenu {

@@ -21,6 +21,7 @@
 #include "Game/FrontEnd/cTextEditMenu.h"
 #include "Game/GameData/cAgeManager.h"
 #include "Game/Session/cCommandLine.h"
+#include "Game/Session/cEditorScenarioData.h"
 #include "Game/VQRMain/ScreenList.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
@@ -67,7 +68,6 @@ protected:
     cDirectorySupport::DestroyInstance();
     RootWindow::Destroy();
     cTextLibrary::DestroyInstance();
-    g_ScenarioLoaderNeeds = ScenarioLoaderNeeds();
     needs_trace(false);
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();

@@ -11,7 +11,12 @@
 #include "Game/FrontEnd/GameSetup.h"
 #include "Game/GameData/cAgeManager.h"
 #include "Game/Multiplayer/NetMachines.h"
+#include "Framework/Base/cCompressedFile.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cListManager.h"
 #include "Game/Session/cCommandLine.h"
+#include "Game/Session/cEditorScenarioData.h"
+#include "Game/Session/cScenarioFile.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Time.h"
@@ -38,18 +43,6 @@ void OnSleep(DWORD milliseconds) {
   AdvanceClock(milliseconds);
 }
 
-// The level loader's part, played by the test through the stand-in's hook.
-std::vector<std::string> s_InfoRead;
-
-// The level loader reads a scenario that opens.
-int FakeReadScenarioInfo(const char* path) {
-  s_InfoRead.push_back(path);
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return -1;
-  CloseHandle(file);
-  return 0;
-}
-
 void DrainMessages() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -63,8 +56,13 @@ bool QuitPosted() {
 
 void OnEvent(int) {}
 
-// The byte sum of the scenario file MakeFile writes.
-constexpr uint32_t kScenarioChecksum = 's' + 'c' + 'e' + 'n' + 'a' + 'r' + 'i' + 'o';
+// The byte sum of a file.
+uint32_t ByteSum(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  uint32_t sum = 0;
+  for (char c; in.get(c);) sum += static_cast<uint8_t>(c);
+  return sum;
+}
 
 // The program under test is one machine of a loopback network (j); a host of the test's own
 // (h) works whenever the program's machine reads its clock, which it does in every poll.
@@ -79,8 +77,6 @@ protected:
     s_Sleeps.clear();
     s_BoxAtSleep.clear();
     win32::SetSleepHook(&OnSleep);
-    s_InfoRead.clear();
-    g_ScenarioLoaderNeeds.readScenarioInfo = &FakeReadScenarioInfo;
     DrainMessages();
     s_Test = this;
     DP8Machine& machine = j.context.Machine();
@@ -115,8 +111,25 @@ protected:
     j.Use();
     menu->OpenWithCallback(&OnEvent);
   }
+  // A scenario file of four sides on a map of 96 x 64, as far as its information goes.
   static void MakeFile(const std::string& path) {
-    ASSERT_EQ(std::system(("mkdir -p \"$(dirname '" + path + "')\" && printf 'scenario' > '" + path + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p \"$(dirname '" + path + "')\"").c_str()), 0);
+    {
+      cEditorScenarioData data;
+      data.SetDefaults();
+      for (int16_t side = 4; side < 8; ++side) data.DeleteSide(side);
+      data.m_mapWidth = 96;
+      data.m_mapHeight = 64;
+      cCompressedFile file;
+      ASSERT_TRUE(file.Open(path.c_str(), kFileWrite));
+      FieldWriter out(file);
+      out.I32(cScenarioFile::kVersion);
+      ASSERT_EQ(data.Save(&file, cScenarioFile::kVersion), kStoredOk);
+      ASSERT_TRUE(file.Close());
+    }
+    // What the writer reached.
+    cMapSystem::DestroyInstance();
+    cListManager::DestroyInstance();
   }
   void PumpHost() {
     if (!hostWorks || pumping) return;
@@ -143,10 +156,6 @@ protected:
   void SetUp() override {
     MainMenuLobbyTest::SetUp();
     cScenarioFiles::GetInstance()->m_folders["Misty Vale"] = "MistyVale";
-    cEditorScenarioData* info = cEditorScenarioData::GetInstance();
-    info->m_mapWidth = 96;
-    info->m_mapHeight = 64;
-    info->m_playerCount = 4;
     // The demo's game data in the test's folder gives the set-up its count of ages.
     ASSERT_EQ(std::system(("mkdir -p '" + home_ + "/Assets'").c_str()), 0);
     std::ofstream(home_ + "/Assets/GameData.xml")
@@ -171,7 +180,7 @@ protected:
 TEST_F(LobbyHostTest, FillsTheSetUpFromTheCommandLineAndOpensTheSideSelectionAsHost) {
   MakeFile(home_ + "/Scenario/MistyVale/MistyVale.qsc");
   StartWith(kHost);
-  EXPECT_EQ(s_InfoRead, std::vector<std::string>{"Scenario\\MistyVale\\MistyVale.qsc"});
+  EXPECT_STREQ(cScenarioLoader::GetInstance()->GetScenarioName().GetText(), "Scenario\\MistyVale\\MistyVale.qsc");
 
   const GameSetup& setup = cSideSelection::GetKeptSetup();
   EXPECT_STREQ(setup.mapName, "Misty Vale");
@@ -179,7 +188,7 @@ TEST_F(LobbyHostTest, FillsTheSetUpFromTheCommandLineAndOpensTheSideSelectionAsH
   EXPECT_EQ(setup.mapHeight, 64);
   EXPECT_EQ(setup.mapWidth, 96);
   EXPECT_EQ(setup.maxPlayers, 4) << "the scenario's players, not -NUMPLAYERS:";
-  EXPECT_EQ(setup.checksum, kScenarioChecksum);
+  EXPECT_EQ(setup.checksum, ByteSum(home_ + "/Scenario/MistyVale/MistyVale.qsc"));
   EXPECT_EQ(setup.age, 3) << "all ages";
   EXPECT_EQ(setup.hiddenMap, 1);
   EXPECT_EQ(setup.fogOfWar, 1);
@@ -253,8 +262,9 @@ TEST_F(LobbyHostTest, TheUserScenarioFolderIsTheFallback) {
   MakeFile(user + "MistyVale/MistyVale.qsc");
   StartWith(kHost);
   const std::string path = user + "MistyVale\\MistyVale.qsc";
-  EXPECT_EQ(s_InfoRead, (std::vector<std::string>{"Scenario\\MistyVale\\MistyVale.qsc", path}));
-  EXPECT_EQ(cSideSelection::GetKeptSetup().checksum, kScenarioChecksum) << "the checksum is of the file that was read";
+  EXPECT_STREQ(cScenarioLoader::GetInstance()->GetScenarioName().GetText(), path.c_str()) << "read last";
+  EXPECT_EQ(cSideSelection::GetKeptSetup().checksum, ByteSum(user + "MistyVale/MistyVale.qsc"))
+      << "the checksum is of the file that was read";
   EXPECT_TRUE(Noted("cSideSelection::OpenScreen 1 0"));
 }
 

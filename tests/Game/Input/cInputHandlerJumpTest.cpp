@@ -138,7 +138,8 @@ TEST_F(cInputHandlerJumpTest, TheJumpReplacesTheSelectionUnlessScriptsLockedIt) 
   EXPECT_EQ(Jump(true), 12);
   EXPECT_EQ(Selected(), std::vector<InstanceId>{12});
   EXPECT_FALSE(Table()->GetObject(16)->m_selected);
-  EXPECT_EQ(cMapSystem::GetInstance()->m_selectedBuilding, -1);
+  EXPECT_FALSE(Table()->GetObject(15)->m_selected);
+  EXPECT_EQ(cMapSystem::GetInstance()->m_selectedBuilding, 12) << "the building jumped to";
 
   // Locked: the camera still goes, the selection stays as the scripts hold it.
   g_ActiveObjectNeeds.selectionAllowed = [] { return false; };

@@ -3,6 +3,7 @@
 
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/StratMap.h"
+#include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
 #include "Platform/win32/Win32Time.h"
@@ -130,6 +131,7 @@ TEST_F(cMapSystemTest, SetUpLoadsTheCatalogueAndEveryCellStartsOnTheBaseTerrain)
 
 TEST_F(cMapSystemTest, TheFrameStepAndTheOverlayPassCallTheirPartsInOrder) {
   cMapSystem* map = MakeMap(20, 20);
+  cGameTimer::DestroyInstance();  // no game running: the missiles step at time 0
   needs_calls_clear();
   map->Update();
   cMapSystem::RenderOverlays();

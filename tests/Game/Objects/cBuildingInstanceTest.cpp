@@ -16,6 +16,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/RepairMessage.h"
 #include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Session/cEditorScenarioData.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 #include "ObjectsFixture.h"
@@ -304,20 +305,15 @@ TEST_F(BuildingTest, TheEditorRemovesAttachedBuildingsThroughItsScenario) {
   cBuildingInstance* parent = Lair(1, 1);
   cBuildingInstance* child = Lair(1, 1);
   ASSERT_TRUE(parent && child);
+  const InstanceId childId = child->m_id;
   for (int16_t& m : parent->m_values.maxBuildings) m = 2;
-  parent->AttachBuilding(child->m_id);
-  child->m_editorIndex = 3;
+  parent->AttachBuilding(childId);
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
   cEditorScenarioData::GetInstance();
-  needs_trace(true);
-  needs_calls_clear();
   parent->RemoveFromMap();
-  const std::vector<std::string> calls = needs_calls();
-  needs_trace(false);
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "cEditorScenarioData::RemoveBuilding 3"), calls.end());
+  EXPECT_EQ(Table()->GetObject(childId), nullptr) << "the scenario deleted it";
   EXPECT_EQ(parent->m_attachedCount, 0);
   EXPECT_TRUE(parent->m_attached.empty());
-  EXPECT_EQ(child->m_parent, kNoInstance);
   cEditorScenarioData::DestroyInstance();
 }
 

@@ -12,6 +12,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Game/GameFixture.h"
+#include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cSoundSettings.h"
 #include "Game/VQRMain/CursorTable.h"
 #include "Game/VQRMain/GameDataFile.h"

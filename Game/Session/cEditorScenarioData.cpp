@@ -1,0 +1,463 @@
+#include "Game/Session/cEditorScenarioData.h"
+
+#include <cstring>
+
+#include "Framework/Base/Singleton.h"
+#include "Framework/Base/cFile.h"
+#include "Framework/Text/cVorlTexture.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Session/cEditorSide.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
+
+namespace {
+
+// The order in which the option lists stand in the file.
+const int32_t kListOrder[] = {cBuildingOptions::kCity,   cBuildingOptions::kLair,       cBuildingOptions::kVillage,
+                              cBuildingOptions::kSite,   cBuildingOptions::kPortal,     cBuildingOptions::kDemonStone,
+                              cBuildingOptions::kStrategicPoint};
+
+std::unique_ptr<cBuildingOptions> NewRecord(int32_t kind) {
+  switch (kind) {
+    case cBuildingOptions::kLair: return std::make_unique<cLairOptions>();
+    case cBuildingOptions::kCity: return std::make_unique<cCityOptions>();
+    case cBuildingOptions::kVillage: return std::make_unique<cVillageOptions>();
+    case cBuildingOptions::kPortal: return std::make_unique<cPortalOptions>();
+    case cBuildingOptions::kSite: return std::make_unique<cSiteOptions>();
+    case cBuildingOptions::kDemonStone: return std::make_unique<cDemonStoneOptions>();
+    case cBuildingOptions::kStrategicPoint: return std::make_unique<cStrategicPointOptions>();
+    default: return nullptr;
+  }
+}
+
+// A list is absent from files older than the version that brought its kind.
+bool ListStored(int32_t kind, int32_t version) {
+  if (kind == cBuildingOptions::kDemonStone) return version >= 13;
+  if (kind == cBuildingOptions::kStrategicPoint) return version >= 39;
+  return true;
+}
+
+cActiveObjectInstanceManager* Table() { return cActiveObjectInstanceManager::GetInstance(); }
+
+int32_t StreamOffset(cFile& stream) { return stream.Seek(0, 1); }
+
+// Why an army read from the armies section does not stand on its cell, for the start-up log.
+void LogCellDiagnostics(const cMapGrid* cell, GridPos pos) {
+  if (!cell) {
+    StartupLogLine("   *** OUT OF BOUNDARY ***\n");
+    return;
+  }
+  if (cell->IsFree()) {
+    StartupLogLine("   *** UNKNOWN ERROR ***\n");
+    return;
+  }
+  StartupLogLine("   *** GRID OCCUPIED ERROR ***\n");
+  if (cell->m_blockerCount > 0)
+    StartupLogLine("      *** %d FEATURES ARE IN THE WAY ***\n", cell->m_blockerCount);
+  else if (cell->m_army)
+    StartupLogLine("      *** ARMY %d IS IN THE WAY (%d,%d) ***\n", cell->m_army->m_id, pos.x, pos.y);
+  else if (cell->m_building)
+    StartupLogLine("      *** BUILDING %d IS IN THE WAY (%d,%d)***\n", cell->m_building->m_id, pos.x, pos.y);
+  else
+    StartupLogLine("   *** AN UNKNOWN GRID-FREE ERROR ***\n");
+}
+
+}  // namespace
+
+cEditorScenarioData* cEditorScenarioData::GetInstance() { return Singleton<cEditorScenarioData>::Get(); }
+bool cEditorScenarioData::HasInstance() { return Singleton<cEditorScenarioData>::Has(); }
+void cEditorScenarioData::DestroyInstance() { Singleton<cEditorScenarioData>::Destroy(); }
+
+cEditorScenarioData::cEditorScenarioData() : m_previewPixels(kPreviewPixels, 0u) {}
+
+cEditorScenarioData::~cEditorScenarioData() = default;
+
+cSide* cEditorScenarioData::NewSide(int16_t index) { return new cEditorSide(index); }
+
+bool cEditorScenarioData::CreateSide(int16_t index) {
+  if (index < 0 || index >= kSideSlots || m_sides[index]) return false;
+  m_sides[index] = NewSide(index);
+  m_sides[index]->Init();
+  return true;
+}
+
+void cEditorScenarioData::SetDefaults() {
+  cScenarioData::SetDefaults();
+  m_lockReserved = m_ageFixed = m_victoryFixed = m_hiddenMapFixed = m_fogOfWarFixed = 0;
+  m_neutralStrengthFixed = m_aiResignsFixed = m_lockFlagA = m_resourceSetupFixed = 0;
+  m_lockFlagB = 1;
+  m_playable = 0;
+  m_alliedVisionShared = 1;
+  m_kingOfTheHillTime = m_kingOfTheHillTimeLeft = 600000;
+  m_dominationPoints = 10000;
+}
+
+int16_t cEditorScenarioData::LoadSides(cFile& stream, int32_t version) {
+  FieldReader in(stream);
+  PendingLoad pending;
+  ReadSideList(in, version, pending.sides);
+  if (!in.Ok()) return in.Status();
+  ReplaceSides(pending.sides);
+  return kStoredOk;
+}
+
+int16_t cEditorScenarioData::SaveSides(cFile& stream, int32_t version) {
+  FieldWriter out(stream);
+  WriteSideList(out, version);
+  return out.Status();
+}
+
+// --- The scenario-info section ------------------------------------------------------------
+
+int16_t cEditorScenarioData::Load(cFile* stream, int32_t version) {
+  if (!stream) {
+    SetDefaults();
+    return kStoredOk;
+  }
+  // Everything is read into scratch first, so a damaged section changes nothing.
+  FieldReader in(*stream);
+  PendingLoad pending;
+  pending.header = GetHeader();
+  const uint8_t playable = in.U8();
+  ReadHeader(in, version, &pending.header);
+  if (in.Ok()) ReadSideList(in, version, pending.sides);
+  std::vector<uint8_t> raw(kPreviewPixels * 4);
+  if (in.Ok()) in.Bytes(raw.data(), static_cast<int32_t>(raw.size()));
+  uint8_t locks[9] = {};
+  for (uint8_t& b : locks) b = in.U8();
+  const uint8_t resourceSetupFixed = version >= 34 ? in.U8() : 0;
+  OptionList options;
+  if (in.Ok()) ReadOptionLists(in, version, &options);
+  if (!in.Ok()) return in.Status();
+
+  Commit(pending);
+  m_playable = playable;
+  for (int32_t i = 0; i < kPreviewPixels; ++i)
+    m_previewPixels[i] = static_cast<uint32_t>(raw[4 * i]) | static_cast<uint32_t>(raw[4 * i + 1]) << 8 |
+                         static_cast<uint32_t>(raw[4 * i + 2]) << 16 | static_cast<uint32_t>(raw[4 * i + 3]) << 24;
+  m_lockReserved = locks[0];
+  m_ageFixed = locks[1];
+  m_victoryFixed = locks[2];
+  m_hiddenMapFixed = locks[3];
+  m_fogOfWarFixed = locks[4];
+  m_neutralStrengthFixed = locks[5];
+  m_aiResignsFixed = locks[6];
+  m_lockFlagA = locks[7];
+  m_lockFlagB = locks[8];
+  m_resourceSetupFixed = resourceSetupFixed;
+  m_buildingOptions = std::move(options);
+  BuildPreviewTexture();
+  return kStoredOk;
+}
+
+int16_t cEditorScenarioData::Save(cFile* stream, int32_t version) {
+  if (!stream) return kStoredWriteFailed;
+  m_playable = IsPlayable() ? 1 : 0;
+  FieldWriter out(*stream);
+  out.U8(m_playable);
+  WriteHeader(out);
+  WriteSideList(out, version);
+  RenderPreview();
+  std::vector<uint8_t> raw(kPreviewPixels * 4);
+  for (int32_t i = 0; i < kPreviewPixels; ++i)
+    for (int b = 0; b < 4; ++b) raw[4 * i + b] = static_cast<uint8_t>(m_previewPixels[i] >> (8 * b));
+  out.Bytes(raw.data(), static_cast<int32_t>(raw.size()));
+  for (uint8_t b : {m_lockReserved, m_ageFixed, m_victoryFixed, m_hiddenMapFixed, m_fogOfWarFixed,
+                    m_neutralStrengthFixed, m_aiResignsFixed, m_lockFlagA, m_lockFlagB, m_resourceSetupFixed})
+    out.U8(b);
+  WriteOptionLists(out, version);
+  return out.Status();
+}
+
+// --- Option lists -------------------------------------------------------------------------
+
+void cEditorScenarioData::ReadOptionLists(FieldReader& in, int32_t version, OptionList* out) {
+  for (int32_t kind : kListOrder) {
+    if (!ListStored(kind, version)) continue;
+    for (;;) {
+      const int32_t index = in.I32();
+      if (!in.Ok() || index == -1) break;
+      std::unique_ptr<cBuildingOptions> record = NewRecord(kind);
+      record->ReadFields(in, version);
+      if (!in.Ok()) return;
+      // The list decides the record's class; a record of another kind in it is damage that
+      // the building set-up would take for the wrong class.
+      if (record->m_kind != kind) return in.Refuse();
+      // Only unplaced records are dropped: a building on row or column 0 stands on the map.
+      if (record->m_position.x >= 0 && record->m_position.y >= 0) out->push_back(std::move(record));
+    }
+    if (!in.Ok()) return;
+  }
+}
+
+void cEditorScenarioData::WriteOptionLists(FieldWriter& out, int32_t version) const {
+  const cMapSystem* map = cMapSystem::GetInstance();
+  for (int32_t kind : kListOrder) {
+    for (size_t i = 0; i < m_buildingOptions.size(); ++i) {
+      const cBuildingOptions& record = *m_buildingOptions[i];
+      if (record.m_kind != kind) continue;
+      if (kind != cBuildingOptions::kDemonStone && !map->GetGrid(record.m_position)) continue;
+      out.I32(static_cast<int32_t>(i));
+      record.WriteFields(out, version);
+    }
+    out.I32(-1);
+  }
+}
+
+int16_t cEditorScenarioData::LoadOptionLists(cFile& stream, int32_t version) {
+  FieldReader in(stream);
+  OptionList options;
+  ReadOptionLists(in, version, &options);
+  if (!in.Ok()) return in.Status();
+  m_buildingOptions = std::move(options);
+  return kStoredOk;
+}
+
+int16_t cEditorScenarioData::SaveOptionLists(cFile& stream, int32_t version) {
+  FieldWriter out(stream);
+  WriteOptionLists(out, version);
+  return out.Status();
+}
+
+// --- Preview ------------------------------------------------------------------------------
+
+void cEditorScenarioData::BuildPreviewTexture() {
+  m_previewTexture = std::make_unique<cVorlTexture>();
+  m_previewTexture->Create(kPreviewSize, kPreviewSize, 1, true, 0, true);
+  // Without a device texture, or when the lock fails, the texture stays unfilled.
+  IDirect3DTexture9* texture = m_previewTexture->GetTexture();
+  if (!texture) return;
+  D3DLOCKED_RECT rect;
+  if (FAILED(texture->LockRect(0, &rect, nullptr, 0)) || !rect.pBits) return;
+  const int32_t step = rect.Pitch / 4;
+  if (step >= kPreviewSize) {
+    auto* rows = static_cast<uint32_t*>(rect.pBits);
+    for (int32_t y = 0; y < kPreviewSize; ++y)
+      std::memcpy(rows + y * step, m_previewPixels.data() + y * kPreviewSize, kPreviewSize * sizeof(uint32_t));
+  }
+  texture->UnlockRect(0);
+}
+
+void cEditorScenarioData::RenderPreview() {
+  if (!StratMap::HasInstance()) return;
+  StratMap* strat = StratMap::GetInstance();
+  // The layers copy their whole picture: only pictures of the preview's size fit the buffer.
+  for (int slot : {StratMap::SLOT_TERRAIN, StratMap::SLOT_FEATURES, StratMap::SLOT_BUILDINGS}) {
+    const StratMapLayer* layer = strat->GetLayer(slot);
+    if (layer && (layer->m_width != kPreviewSize || layer->m_height != kPreviewSize)) return;
+  }
+  strat->ComposePreview(m_previewPixels.data());
+}
+
+void cEditorScenarioData::SetDescription(const char* text) {
+  if (!text) return;
+  std::strncpy(m_description, text, kDescriptionField - 1);
+  m_description[kDescriptionField - 1] = '\0';
+}
+
+// --- Playability and owners ---------------------------------------------------------------
+
+bool cEditorScenarioData::IsPlayable() const {
+  if (CountSides() < 2) return false;
+  int32_t withStart = 0;
+  for (int16_t j = 0; j < kSideSlots; ++j) {
+    const cSide* side = GetSide(j);
+    if (!side) continue;
+    bool start = false;
+    for (const auto& record : m_buildingOptions) {
+      const bool lair = record->m_kind == cBuildingOptions::kLair;
+      const bool city = record->m_kind == cBuildingOptions::kCity;
+      if (!lair && !city) continue;
+      if (record->m_owner == j && ((lair && side->m_race == cSide::kDemon) || (city && side->m_race == cSide::kMortal))) {
+        start = true;
+        break;
+      }
+      uint8_t aligned = 0, alignedSide = cBuildingOptions::kNoSide, candidate = 0;
+      if (const auto* c = dynamic_cast<const cCityOptions*>(record.get())) {
+        aligned = c->m_aligned, alignedSide = c->m_alignedSide, candidate = c->m_startCandidate;
+      } else if (const auto* l = dynamic_cast<const cLairOptions*>(record.get())) {
+        aligned = l->m_aligned, alignedSide = l->m_alignedSide, candidate = l->m_startCandidate;
+      }
+      if (aligned && alignedSide == j && record->m_owner == kNeutralSide && candidate) {
+        start = true;
+        break;
+      }
+    }
+    if (!start) {
+      cListIterator armies;
+      armies.Init(cListManager::LIST_SIDE, 1, j);
+      start = armies.First() != nullptr;
+    }
+    if (start && ++withStart >= 2) return true;
+  }
+  return false;
+}
+
+void cEditorScenarioData::ValidateBuildingOwners() {
+  for (const auto& record : m_buildingOptions) {
+    if (record->m_owner != kNeutralSide) {
+      if (!GetSide(record->m_owner)) record->ResetOwner();
+      continue;
+    }
+    if (const auto* lair = dynamic_cast<const cLairOptions*>(record.get())) {
+      if (lair->m_alignedSide == cBuildingOptions::kNoSide || lair->m_alignedSide == kNeutralSide) continue;
+      const cSide* side = GetSide(lair->m_alignedSide);
+      if (!side || side->m_race != cSide::kDemon) record->ResetOwner();
+    } else if (const auto* city = dynamic_cast<const cCityOptions*>(record.get())) {
+      if (city->m_alignedSide == cBuildingOptions::kNoSide || city->m_alignedSide == kNeutralSide) continue;
+      const cSide* side = GetSide(city->m_alignedSide);
+      if (!side || side->m_race != cSide::kMortal) record->ResetOwner();
+    }
+  }
+}
+
+// --- Armies and buildings of the object table -----------------------------------------------
+
+int16_t cEditorScenarioData::SaveArmies(cFile& stream, int32_t version) {
+  if (version < 2) return kStoredOk;
+  FieldWriter out(stream);
+  cListIterator armies;
+  armies.Init(cListManager::LIST_ALL, 1, -1);
+  for (cMapObjectActiveInstance* army = armies.First(); army && out.Ok(); army = armies.Next()) {
+    out.I32(army->m_id);
+    army->Save(stream, version);
+    StartupLogLine("cEditorScenarioData::SaveArmies index=%d side=%d posn=(%d,%d)\n", army->m_id, army->m_side,
+                   army->m_gridPos.x, army->m_gridPos.y);
+  }
+  out.I32(-1);
+  return out.Status();
+}
+
+int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
+  if (version < 2) return kStoredOk;
+  cActiveObjectInstanceManager* table = Table();
+  const cMapSystem* map = cMapSystem::GetInstance();
+  std::vector<InstanceId> made;
+  int16_t status = kStoredOk;
+  int32_t failedAt = -1;
+  for (;;) {
+    const int32_t offset = StreamOffset(stream);
+    FieldReader in(stream);
+    const int32_t id = in.I32();
+    if (!in.Ok()) {
+      status = in.Status();
+      failedAt = offset;
+      break;
+    }
+    if (id == -1) break;
+    if (id < 0) continue;
+    cArmyInstance* army = table->GetObject(id) ? nullptr : table->CreateBlankArmy(id);
+    if (!army) {
+      // A taken or impossible id: the record is read and dropped.
+      cArmyInstance discarded;
+      if (!discarded.Load(stream, version)) {
+        status = kStoredBadValue;
+        failedAt = offset;
+        break;
+      }
+      continue;
+    }
+    made.push_back(id);
+    if (!army->Load(stream, version)) {
+      status = kStoredBadValue;
+      failedAt = offset;
+      break;
+    }
+    army->AttachActors();
+    if ((army->m_stats.m_class & 0xFF) == 6 && m_victoryType != kKillTheBoss) army->m_remove = 1;
+    const GridPos pos = army->m_gridPos;
+    if (pos.x != -1 && pos.y != -1 && pos.x >= 0) {
+      const cMapGrid* cell = map->GetGrid(pos);
+      if (!cell || cell->m_army != army) LogCellDiagnostics(cell, pos);
+      if (!cell || !cell->m_army) army->m_remove = 1;
+    } else if (army->m_garrisonId == -1) {
+      army->m_remove = 1;
+    }
+  }
+  if (status == kStoredOk) return kStoredOk;
+  StartupLogLine("ERROR: couldn't load army. armies section damaged at offset %d\n", failedAt);
+  for (InstanceId id : made) table->DeleteObject(id);
+  return status;
+}
+
+int16_t cEditorScenarioData::ReloadArmies(cFile& stream, int32_t version) {
+  cActiveObjectInstanceManager* table = Table();
+  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
+    const cMapObjectActiveInstance* object = table->GetObject(id);
+    if (object && object->m_activeKind == KIND_ARMY) DeleteArmy(id);
+  }
+  return LoadArmies(stream, version);
+}
+
+int16_t cEditorScenarioData::SaveBuildings(cFile& stream, int32_t version) {
+  FieldWriter out(stream);
+  cActiveObjectInstanceManager* table = Table();
+  for (InstanceId id = 0; id <= table->m_highestId && out.Ok(); ++id) {
+    cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
+    if (!building) continue;
+    out.I32(id);
+    out.I32(building->m_kind);
+    building->Save(stream, version);
+    StartupLogLine("cEditorScenarioData::SaveBuildings index=%d side=%d posn=(%d,%d)\n", id, building->m_side,
+                   building->m_gridPos.x, building->m_gridPos.y);
+  }
+  out.I32(-1);
+  return out.Status();
+}
+
+int16_t cEditorScenarioData::LoadBuildings(cFile& stream, int32_t version) {
+  if (version < 2) return kStoredOk;
+  cActiveObjectInstanceManager* table = Table();
+  std::vector<InstanceId> made;
+  int16_t status = kStoredOk;
+  for (;;) {
+    FieldReader in(stream);
+    const int32_t id = in.I32();
+    if (in.Ok() && id == -1) break;
+    if (in.Ok() && id < 0) continue;
+    const int32_t kind = in.I32();
+    if (!in.Ok()) {
+      status = in.Status();
+      break;
+    }
+    // Only a building knows the length of its record: one that cannot be made stops the load.
+    cBuildingInstance* building = kind == BK_MERCAMP ? nullptr : table->CreateBlankBuilding(kind, id);
+    if (!building) {
+      status = kStoredBadValue;
+      break;
+    }
+    made.push_back(id);
+    if (!building->Load(stream, version)) {
+      status = kStoredBadValue;
+      break;
+    }
+    building->AttachActors();
+    StartupLogLine("cEditorScenarioData::LoadBuildings index=%d side=%d posn=(%d,%d)\n", id, building->m_side,
+                   building->m_gridPos.x, building->m_gridPos.y);
+  }
+  if (status == kStoredOk) return kStoredOk;
+  StartupLogLine("ERROR: couldn't load building. buildings list damaged at offset %d\n", StreamOffset(stream));
+  for (InstanceId id : made) table->DeleteObject(id);
+  return status;
+}
+
+void cEditorScenarioData::RebuildBuildings(cFile*, int32_t) {
+  cActiveObjectInstanceManager* table = Table();
+  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
+    const cMapObjectActiveInstance* object = table->GetObject(id);
+    if (object && object->m_activeKind == KIND_BUILDING) table->DeleteObject(id);
+  }
+  const int32_t mode = ORVMain::GetInstance()->m_runMode;
+  if (mode != ORVMain::MODE_GAME && mode != ORVMain::MODE_LOADING_GAME)
+    SetupEditorBuildings();
+  else if (cScenarioLoader::GetInstance()->m_loadKind != 1)
+    SetupGameBuildings();
+}

@@ -1,0 +1,256 @@
+#include "Game/Session/cScenarioFile.h"
+
+#include <vector>
+
+#include "Framework/Base/cCompressedFile.h"
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/GameData/GameDataNeeds.h"
+#include "Game/GameData/cTechManager.h"
+#include "Game/Map/MapNeeds.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Map/cEnvironmentSettings.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Session/cEditorScenarioData.h"
+#include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
+
+namespace {
+
+bool SavedGame() { return cScenarioLoader::GetInstance()->m_loadKind == 1; }
+
+const char* ScenarioName() {
+  const char* name = cScenarioLoader::GetInstance()->m_scenarioName.GetText();
+  return name ? name : "";
+}
+
+void SetScenarioName(const char* path) { cScenarioLoader::GetInstance()->m_scenarioName = path ? path : ""; }
+
+int32_t Offset(cFile& stream) { return stream.Seek(0, 1); }
+
+int16_t Refuse(int16_t status, const char* section, int32_t offset) {
+  StartupLogLine("ERROR: scenario \"%s\": the %s section is damaged at offset %d (error %d)\n", ScenarioName(),
+                 section, offset, status);
+  return status;
+}
+
+// What a body load has taken over so far, to be taken back when a later section is refused.
+struct Loaded {
+  bool hadInfo = false;  // the editor data existed before the load
+  bool info = false;
+  bool map = false;
+  bool objects = false;
+  bool features = false;
+  bool armies = false;
+};
+
+Loaded* s_loading = nullptr;
+
+void TakeBack(const Loaded& loaded) {
+  if (loaded.armies || loaded.objects) {
+    cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    if (loaded.objects) {
+      for (InstanceId id = 0; id <= table->m_highestId; ++id) table->DeleteObject(id);
+    } else {
+      table->DeleteAllArmies();
+    }
+  }
+  if (loaded.features) cFeatureInstanceManager::GetInstance()->DestroyAll();
+  if (loaded.map) cMapSystem::GetInstance()->Uninitialize();
+  if (loaded.info || !loaded.hadInfo) cEditorScenarioData::DestroyInstance();
+}
+
+void Mark(bool Loaded::*what) {
+  if (s_loading) s_loading->*what = true;
+}
+
+}  // namespace
+
+// --- Writing -------------------------------------------------------------------------------
+
+int16_t cScenarioFile::SaveScenario(const char* path) {
+  SetScenarioName(path);
+  cCompressedFile file;
+  if (!path || !file.Open(path, kFileWrite)) return kCannotOpen;
+  cScenarioLoader::GetInstance()->m_loadKind = 0;
+  const int16_t status = SaveScenarioBody(file);
+  // The file reaches the disk only as it closes.
+  if (!file.Close()) return kStoredWriteFailed;
+  return status;
+}
+
+int16_t cScenarioFile::SaveScenarioBody(cFile& stream) {
+  const int32_t version = kVersion;
+  FieldWriter out(stream);
+  out.I32(version);
+  if (out.Ok()) out.Take(SaveScenarioInfo(stream, version));
+  if (out.Ok()) out.Take(SaveMap(stream, version));
+  if (out.Ok() && !SavedGame()) out.Take(cEditorScenarioData::GetInstance()->SaveArmies(stream, version));
+  if (out.Ok() && cEnvironmentSettings::GetInstance()->Save(stream, version) != 0) out.Take(kStoredWriteFailed);
+  return out.Status();
+}
+
+int16_t cScenarioFile::SaveScenarioInfo(cFile& stream, int32_t version) {
+  return cEditorScenarioData::GetInstance()->Save(&stream, version);
+}
+
+int16_t cScenarioFile::SaveMap(cFile& stream, int32_t version) {
+  // A body without its map could not be read back: no map, nothing written.
+  if (!cMapSystem::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
+  if (SavedGame()) {
+    const int16_t armies = cEditorScenarioData::GetInstance()->SaveArmies(stream, version);
+    if (armies != kStoredOk) return armies;
+    if (!cActiveObjectInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
+  }
+  if (!cFeatureInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
+  if (!cTerrainParticleInstanceManager::Save(stream, version)) return kStoredWriteFailed;
+  if (SavedGame() && !cTechManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
+  if (version >= 21 && !cFlagInstanceManager::Save(stream, version)) return kStoredWriteFailed;
+  return kStoredOk;
+}
+
+// --- Reading -------------------------------------------------------------------------------
+
+int16_t cScenarioFile::LoadScenarioInfo(cFile& stream, int32_t version) {
+  const int32_t offset = Offset(stream);
+  const int16_t status = cEditorScenarioData::GetInstance()->Load(&stream, version);
+  if (status != kStoredOk) return Refuse(status, "scenario info", offset);
+  Mark(&Loaded::info);
+  return kStoredOk;
+}
+
+int16_t cScenarioFile::LoadMap(cFile& stream, int32_t version) {
+  int32_t offset = Offset(stream);
+  if (!cMapSystem::GetInstance()->Load(&stream, version)) return Refuse(kMapRefused, "map", offset);
+  Mark(&Loaded::map);
+  if (SavedGame()) {
+    offset = Offset(stream);
+    const int16_t armies = cEditorScenarioData::GetInstance()->LoadArmies(stream, version);
+    if (armies != kStoredOk) return Refuse(armies, "armies", offset);
+    Mark(&Loaded::armies);
+    offset = Offset(stream);
+    if (!cActiveObjectInstanceManager::GetInstance()->Load(stream, version))
+      return Refuse(kObjectsRefused, "live objects", offset);
+    Mark(&Loaded::objects);
+  }
+  offset = Offset(stream);
+  if (!cFeatureInstanceManager::GetInstance()->Load(stream, version))
+    return Refuse(kFeaturesRefused, "features", offset);
+  Mark(&Loaded::features);
+  offset = Offset(stream);
+  if (!cTerrainParticleInstanceManager::Load(stream, version))
+    return Refuse(kParticlesRefused, "terrain particles", offset);
+  // Scenario files of versions 18 to 32 still carry the research state.
+  if (version > 17 && (SavedGame() || version < 33)) {
+    offset = Offset(stream);
+    if (!cTechManager::GetInstance()->Load(stream, version)) return Refuse(kResearchRefused, "research", offset);
+  }
+  if (version >= 21) {
+    offset = Offset(stream);
+    if (!cFlagInstanceManager::Load(stream, version)) return Refuse(kFlagsRefused, "zone flags", offset);
+  }
+  return kStoredOk;
+}
+
+int16_t cScenarioFile::LoadScenarioBody(cFile& stream) {
+  FieldReader in(stream);
+  const int32_t version = in.I32();
+  if (!in.Ok()) return Refuse(in.Status(), "version", 0);
+  if (version < 0) return Refuse(kStoredBadValue, "version", 0);
+  int16_t status = LoadScenarioInfo(stream, version);
+  if (status == kStoredOk) status = LoadMap(stream, version);
+  if (status == kStoredOk && !SavedGame()) {
+    const int32_t offset = Offset(stream);
+    status = cEditorScenarioData::GetInstance()->LoadArmies(stream, version);
+    if (status != kStoredOk) return Refuse(status, "armies", offset);
+    Mark(&Loaded::armies);
+  }
+  if (status == kStoredOk && version >= 3) {
+    const int32_t offset = Offset(stream);
+    if (cEnvironmentSettings::GetInstance()->Load(stream, version) != 0)
+      return Refuse(kEnvironmentRefused, "environment", offset);
+  }
+  return status;
+}
+
+int16_t cScenarioFile::LoadScenario(const char* path) {
+  SetScenarioName(path);
+  cCompressedFile file;
+  if (!path || !file.Open(path, kFileRead)) return kCannotOpen;
+  // The whole body first: a file cut short or corrupt is refused before anything changes.
+  const int32_t declared = file.GetSize();
+  cMemoryFile body;
+  body.Open("ScenarioBody", kFileReadWrite);
+  std::vector<uint8_t> chunk(65536);
+  int32_t total = 0;
+  for (;;) {
+    const int32_t got = file.Read(chunk.data(), static_cast<int32_t>(chunk.size()));
+    if (got <= 0) break;
+    body.Write(chunk.data(), got);
+    total += got;
+  }
+  if (total != declared) {
+    StartupLogLine("ERROR: scenario \"%s\": the body ends at offset %d of its %d bytes\n", ScenarioName(), total,
+                   declared);
+    return kStoredTruncated;
+  }
+  body.Seek(0, 0);
+  Loaded loaded;
+  loaded.hadInfo = cEditorScenarioData::HasInstance();
+  s_loading = &loaded;
+  const int16_t status = LoadScenarioBody(body);
+  s_loading = nullptr;
+  if (status != kStoredOk) TakeBack(loaded);
+  return status;
+}
+
+int16_t cScenarioFile::ReadScenarioInfo(const char* path) {
+  SetScenarioName(path);
+  cCompressedFile file;
+  if (!path || !file.Open(path, kFileRead)) return kCannotOpen;
+  FieldReader in(file);
+  const int32_t version = in.I32();
+  if (!in.Ok()) return Refuse(in.Status(), "version", 0);
+  if (version > kVersion) return kCannotOpen;
+  if (version < 0) return Refuse(kStoredBadValue, "version", 0);
+  const int16_t status = LoadScenarioInfo(file, version);
+  file.Close();
+  if (status != kStoredOk) return status;
+  cScenarioFiles::GetInstance()->ReadTextHeader(path, nullptr, true);
+  return kStoredOk;
+}
+
+int16_t cScenarioFile::ReloadSnapshot(cFile& stream) {
+  FieldReader in(stream);
+  const int32_t version = in.I32();
+  if (!in.Ok()) return Refuse(in.Status(), "version", 0);
+  if (version < 0) return Refuse(kStoredBadValue, "version", 0);
+  int16_t status = LoadScenarioInfo(stream, version);
+  if (status != kStoredOk) return status;
+  int32_t offset = Offset(stream);
+  if (!cMapSystem::GetInstance()->LoadTerrain(stream, version)) return Refuse(kMapRefused, "map", offset);
+  offset = Offset(stream);
+  if (!cFeatureInstanceManager::GetInstance()->LoadSnapshot(stream, version))
+    return Refuse(kFeaturesRefused, "features", offset);
+  offset = Offset(stream);
+  if (!cTerrainParticleInstanceManager::Reload(stream, version))
+    return Refuse(kParticlesRefused, "terrain particles", offset);
+  if (version >= 21) {
+    offset = Offset(stream);
+    if (!cFlagInstanceManager::Reload(stream, version)) return Refuse(kFlagsRefused, "zone flags", offset);
+  }
+  if (StratMap::HasInstance()) StratMap::GetInstance()->m_terrainDirty = 1;
+  cEditorScenarioData* data = cEditorScenarioData::GetInstance();
+  data->RebuildBuildings(&stream, version);
+  offset = Offset(stream);
+  status = data->ReloadArmies(stream, version);
+  if (status != kStoredOk) return Refuse(status, "armies", offset);
+  offset = Offset(stream);
+  if (cEnvironmentSettings::GetInstance()->Load(stream, version) != 0)
+    return Refuse(kEnvironmentRefused, "environment", offset);
+  return kStoredOk;
+}
