@@ -388,7 +388,7 @@ bool cMapObjectActiveInstance::CanCreateScriptEffect(int32_t particleSystemId) {
   int32_t kept = 0;
   for (int32_t i = 0; i < m_scriptEffectCount; ++i) {
     const ScriptEffect& e = m_scriptEffects[i];
-    if (particle_effect_system(e.liveEffectId) != e.particleSystemId) continue;
+    if (ParticleSystemManager::GetParticleEffectSystem(e.liveEffectId) != e.particleSystemId) continue;
     m_scriptEffects[kept++] = e;
   }
   m_scriptEffectCount = kept;
@@ -399,7 +399,7 @@ bool cMapObjectActiveInstance::CanCreateScriptEffect(int32_t particleSystemId) {
 
 void cMapObjectActiveInstance::AddScriptEffect(int32_t particleSystemId, int32_t liveEffectId) {
   if (m_scriptEffectCount >= kMaxScriptEffects || liveEffectId <= 0) return;
-  if (!particle_system_known(particleSystemId)) return;
+  if (particleSystemId < 0 || particleSystemId >= ParticleSystemManager::GetParticleSystemCount()) return;
   m_scriptEffects[m_scriptEffectCount++] = {particleSystemId, liveEffectId};
 }
 

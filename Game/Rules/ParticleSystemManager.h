@@ -40,7 +40,8 @@ public:
   static bool HasInstance();
   static void DestroyInstance();
 
-  // The first script whose declared name equals name in its first 32 characters (case counts).
+  // The first script whose declared name equals name in its first 32 characters (case counts);
+  // an empty name names none.
   static int32_t LookupParticleSystemId(const char* name);
   // Starts the script at a map position, in the scene of the map sector under it.
   static int32_t CreateParticleSystem(cParticleSpawnInfo info);
