@@ -23,7 +23,9 @@ constexpr char kFolder[] = "Assets\\Particle";
 constexpr char kExtension[] = ".psys";
 constexpr int32_t kDurationUnknown = -1000;
 
-std::unique_ptr<ParticleSystemManager> s_instance;
+// Not an object with a destructor: one that outlived the engine's effect list at exit would
+// clear a list that is gone. The level loader destroys it when the level closes.
+ParticleSystemManager* s_instance = nullptr;
 
 // The script's text as a text-mode stream gives it, line by line, each line ended by "\n"; empty
 // when the file cannot be opened or read, or is larger than a script may be (such a script
@@ -97,13 +99,16 @@ void RemoveOnActorDeinit(Actor* actor) {
 }  // namespace
 
 ParticleSystemManager* ParticleSystemManager::GetInstance() {
-  if (!s_instance) s_instance.reset(new ParticleSystemManager());
-  return s_instance.get();
+  if (!s_instance) s_instance = new ParticleSystemManager();
+  return s_instance;
 }
 
 bool ParticleSystemManager::HasInstance() { return s_instance != nullptr; }
 
-void ParticleSystemManager::DestroyInstance() { s_instance.reset(); }
+void ParticleSystemManager::DestroyInstance() {
+  delete s_instance;
+  s_instance = nullptr;
+}
 
 ParticleSystemManager::ParticleSystemManager() {
   std::vector<std::string> files;

@@ -74,7 +74,6 @@ public:
 private:
   ParticleSystemManager();
   ~ParticleSystemManager();
-  friend struct std::default_delete<ParticleSystemManager>;
 
   void LoadScript(const char* path);
   ParticleEmitter* Script(int32_t scriptId) const;
