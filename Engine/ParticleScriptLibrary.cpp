@@ -76,7 +76,9 @@ bool ParticleScriptLibrary::add_file(const char* path, const char* name) {
   // The compile's result is not consulted: a script with errors keeps what it built.
   e.emitter->compile(text.data());
   // Each script is its own system, so a finished effect of one is never recycled for another.
-  e.emitter->system_number = e.index;
+  // The numbers are negative: the game numbers its own scripts from 1 up, and effects of both
+  // play in the one effect list.
+  e.emitter->system_number = -e.index;
   s.entries.push_back(std::move(e));
   return true;
 }

@@ -18,9 +18,6 @@
 class cFile;
 
 #include "Game/GameData/cResourceAmounts.h"
-// The callers of the particle script lookup reach it through this header.
-#include "Game/Rules/ParticleSystemManager.h"
-
 
 // The Lua engine.
 class ScriptingEngine {
@@ -36,8 +33,6 @@ public:
 struct GameDataNeeds {
   bool (*isDemonSide)(int side) = nullptr;
   int32_t (*maxSouls)(int side) = nullptr;
-  // Answers the particle script lookup in place of the loaded scripts.
-  int32_t (*lookupParticleSystemId)(const char* name) = nullptr;
   int16_t (*loadTexture)(const char* file) = nullptr;
   int32_t (*lookupMissileId)(const char* name) = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "Game/GameData/cTechManager.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Rules/SpellManager.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/ScenarioNeeds.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/VQRMainNeeds.h"

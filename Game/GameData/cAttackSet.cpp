@@ -9,6 +9,7 @@
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
 using namespace gamedata;

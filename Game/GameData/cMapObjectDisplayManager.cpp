@@ -10,6 +10,7 @@
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureDisplay.h"
 #include "Game/Objects/cFlagDisplay.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/VQRMain/GameDataPath.h"
 
 using namespace gamedata;

@@ -7,6 +7,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Rules/ParticleSystemManager.h"
 
 const char* const kMissingFlagsFile = "missingFlags.txt";
 

@@ -3,8 +3,6 @@
 // they cannot do: the actors will fill them with the ambient colour of their planes (and
 // level-of-detail planes), the main view's sphere test, the render flag of their planes and
 // their re-sorting in the scene.
-// The two particle questions are answered by the engine's script library and effect list; tests
-// may still play their part through g_InstanceNeeds.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +19,8 @@ void actor_set_render_flag(Actor* actor, uint32_t flag);
 // Takes an actor that is in a scene out and puts it back, so the renderer sorts it anew.
 void actor_resort_in_scene(Actor* actor);
 
-// True when the particle script library holds a script with that id.
-bool particle_system_known(int32_t particleSystemId);
-// The particle system id of a running live effect; -1 when it has ended or is unknown.
-int32_t particle_effect_system(int32_t liveEffectId);
-
 // The doubles: a filled hook answers in place of the stand-in.
 struct InstanceNeeds {
-  bool (*particleSystemKnown)(int32_t particleSystemId) = nullptr;
-  int32_t (*particleEffectSystem)(int32_t liveEffectId) = nullptr;
   bool (*touchesMainView)(Actor* actor) = nullptr;
 };
 extern InstanceNeeds g_InstanceNeeds;

@@ -5,6 +5,7 @@
 
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/Objects/DisplayNeeds.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/cGameTimer.h"
 
 const char* const cBuildingDisplay::kStageSuffix[STAGES] = {"_idle", "_create", "_destroy"};

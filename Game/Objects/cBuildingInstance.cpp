@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Engine/ParticleEffect.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/AnimDef.h"
 #include "Game/GameData/StreamFields.h"
@@ -19,6 +18,7 @@
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/RepairMessage.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
@@ -360,7 +360,7 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
       m_ai.Step(gameTime);
     }
   }
-  if (m_demonizeEffect != -1 && !ParticleEffectList::get(m_demonizeEffect)) m_demonizeEffect = -1;
+  if (m_demonizeEffect != -1 && !ParticleSystemManager::GetParticleEffect(m_demonizeEffect)) m_demonizeEffect = -1;
   const bool show = !InGame() || m_selected;
   UpdateRallyLines(show);
 }
@@ -457,9 +457,14 @@ void cBuildingInstance::UpdateCollapse(int32_t time) {
 void cBuildingInstance::StartPermanentEffects() {
   if (!m_display || !m_actor) return;
   for (const DisplayParticle& p : m_display->m_particles) {
-    const D3DVECTOR offset = {static_cast<float>(p.xOffset), static_cast<float>(p.yOffset),
-                              static_cast<float>(p.zOffset)};
-    StartEffectOnActor(p.particleId, m_actor, offset, m_actor->get_heading(), 1, nullptr);
+    cParticleSpawnInfo info;
+    info.m_scriptId = p.particleId;
+    info.m_actor = m_actor;
+    m_actor->get_position(&info.m_position);
+    info.m_offset = {static_cast<float>(p.xOffset), static_cast<float>(p.yOffset), static_cast<float>(p.zOffset)};
+    info.m_heading = m_actor->get_heading();
+    info.m_mode = 1;
+    ParticleSystemManager::CreateParticleSystemOnActor(info);
   }
 }
 

@@ -19,8 +19,6 @@
 
 #include "Engine/ParticleEffect.h"
 #include "Engine/ParticleEmitter.h"
-#include "Engine/ParticleScriptLibrary.h"
-#include "Engine/ParticleSequence.h"
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/BoundingBox.h"
@@ -29,6 +27,7 @@
 #include "Engine/ar3d/PlaneMaterial.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Game/GameData/GameDataNeeds.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Map/cMapSector.h"
 #include "Framework/Services/cDice.h"
 #include "Game/GameData/cModificationManager.h"
@@ -389,7 +388,7 @@ bool cMapObjectActiveInstance::CanCreateScriptEffect(int32_t particleSystemId) {
   int32_t kept = 0;
   for (int32_t i = 0; i < m_scriptEffectCount; ++i) {
     const ScriptEffect& e = m_scriptEffects[i];
-    if (particle_effect_system(e.liveEffectId) != e.particleSystemId) continue;
+    if (ParticleSystemManager::GetParticleEffectSystem(e.liveEffectId) != e.particleSystemId) continue;
     m_scriptEffects[kept++] = e;
   }
   m_scriptEffectCount = kept;
@@ -400,7 +399,7 @@ bool cMapObjectActiveInstance::CanCreateScriptEffect(int32_t particleSystemId) {
 
 void cMapObjectActiveInstance::AddScriptEffect(int32_t particleSystemId, int32_t liveEffectId) {
   if (m_scriptEffectCount >= kMaxScriptEffects || liveEffectId <= 0) return;
-  if (!particle_system_known(particleSystemId)) return;
+  if (particleSystemId < 0 || particleSystemId >= ParticleSystemManager::GetParticleSystemCount()) return;
   m_scriptEffects[m_scriptEffectCount++] = {particleSystemId, liveEffectId};
 }
 
@@ -560,76 +559,6 @@ int32_t ToInt(double v) {
 
 int16_t LocalSide() { return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_localSide : -1; }
 
-// --- Particle effects ---
-// Particle system ids name the engine script library's entries (1..count; -1 none); the effects
-// play in the engine's effect list.
-
-// How long an effect of the script plays before the list takes it back: the longest sequence's
-// emission and particle life, at least 1 ms; 0 (until stopped) when a sequence has Loop 0.
-int32_t EffectDuration(const ParticleEmitter& script) {
-  int32_t longest = 1;
-  for (int32_t i = 1; i <= script.sequence_count(); ++i) {
-    const ParticleSequence* q = script.sequence(i);
-    if (!q) continue;
-    if (q->loop == 0) return 0;
-    const float n = static_cast<float>(q->max_particles);
-    float t = 0.0f;
-    if (n >= 2.0f && n <= 30.0f) {
-      const float rate = n * q->emit_rate[1] + 60.0f * q->emit_rate[0];
-      t = rate > 0.0f ? (n + 60.0f) * (n - 1.0f) / rate : 0.0f;
-    } else if (n > 30.0f) {
-      const float rate = 2.0f * q->emit_rate[0] + q->emit_rate[1];
-      t = rate > 0.0f ? (n - 1.0f) / rate * 3.0f : 0.0f;
-    }
-    longest = std::max(longest, ToInt((static_cast<double>(t) + q->lifetime[1]) * 1000.0 + q->time_delay));
-  }
-  return longest;
-}
-
-// The scene of the map sector under a world position; none without a map.
-SceneObject* SceneAt(const D3DVECTOR& position) {
-  if (!cMapSystem::HasInstance()) return nullptr;
-  const cMapSystem* map = cMapSystem::GetInstance();
-  if (!map->m_initialised || map->m_width < 1 || map->m_height < 1) return nullptr;
-  const int32_t x = std::min<int32_t>(std::max<int32_t>(ToInt(position.x / kCellSize), 0), map->m_width - 1);
-  const int32_t y = std::min<int32_t>(std::max<int32_t>(ToInt(position.y / kCellSize), 0), map->m_height - 1);
-  const cMapSector* sector =
-      map->GetSector(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
-  return sector ? sector->m_sceneObject : nullptr;
-}
-
-// Starts the system at the position (the offset turned by the heading); the live effect's id,
-// 0 when nothing started.
-int32_t StartEffect(int32_t system, const D3DVECTOR& position, const D3DVECTOR& offset, float heading, uint8_t mode) {
-  ParticleEmitter* script = ParticleScriptLibrary::emitter(system);
-  if (!script) return 0;
-  return ParticleEffectList::add(SceneAt(position), script, offset, position, mode, heading, 0,
-                                 EffectDuration(*script));
-}
-
-}  // namespace
-
-// As StartEffect, bound to the actor (and to its bone frame when one is given); the effect's
-// proxy takes the actor's scale.
-int32_t StartEffectOnActor(int32_t system, Actor* actor, const D3DVECTOR& offset, float heading, uint8_t mode,
-                           TransformFrame* bone) {
-  if (!actor) return 0;
-  D3DVECTOR position;
-  actor->get_position(&position);
-  const int32_t id = StartEffect(system, position, offset, heading, mode);
-  ParticleEffect* effect = ParticleEffectList::get(id);
-  if (!effect) return 0;
-  effect->attach(actor, bone);
-  if (Actor* proxy = effect->emitter.proxy) {
-    const float h = proxy->get_heading();
-    proxy->scale = actor->scale;
-    proxy->set_heading(h);
-  }
-  return id;
-}
-
-namespace {
-
 // The frame of the actor's bone of that id (BONE_ID_...) or name; null when the model has no such
 // bone.
 TransformFrame* BoneFrame(Actor* actor, int32_t boneId, const char* boneName) {
@@ -651,6 +580,23 @@ TransformFrame* AttackBone(Actor* actor, int32_t attach, const cString& boneName
     case ATTACH_HEAD: return BoneFrame(actor, BONE_ID_HEAD, nullptr);
     default: return boneName.IsEmpty() ? nullptr : BoneFrame(actor, 0, boneName.GetText());
   }
+}
+
+// Starts the script on the actor, where the actor stands, and moves the effect onto the bone's
+// frame when one is given; the effect id, -1 when none started.
+int32_t StartOnActor(int32_t scriptId, Actor* actor, const D3DVECTOR& offset, float heading, uint8_t mode,
+                     TransformFrame* bone) {
+  cParticleSpawnInfo info;
+  info.m_scriptId = scriptId;
+  info.m_actor = actor;
+  actor->get_position(&info.m_position);
+  info.m_offset = offset;
+  info.m_heading = heading;
+  info.m_mode = mode;
+  const int32_t id = ParticleSystemManager::CreateParticleSystemOnActor(info);
+  if (bone)
+    if (ParticleEffect* effect = ParticleSystemManager::GetParticleEffect(id)) effect->attach(actor, bone);
+  return id;
 }
 
 }  // namespace
@@ -865,8 +811,10 @@ void cMapObjectActiveInstance::GrantResourceEvent(int32_t eventType, int16_t sid
                          : r == cResourceAmounts::STONE ? "Plus1StoneSmall"
                                                         : nullptr;
       if (plus && shown && paid > 0.5f) {
-        const D3DVECTOR at = {m_position[0], m_position[1], m_position[2]};
-        StartEffect(ParticleSystemManager::LookupParticleSystemId(plus), at, D3DVECTOR{0.0f, 0.0f, 0.0f}, 0.0f, 0);
+        cParticleSpawnInfo info;
+        info.m_scriptId = ParticleSystemManager::LookupParticleSystemId(plus);
+        info.m_position = {m_position[0], m_position[1], m_position[2]};
+        ParticleSystemManager::CreateParticleSystem(info);
       }
     }
   }
@@ -1397,13 +1345,13 @@ void cMapObjectActiveInstance::StartAttackEffect(const cAttackDefinition& attack
                                : D3DVECTOR{0.0f, 0.0f, 0.0f};
   const float heading = m_actor->get_heading();
   const uint8_t mode = static_cast<uint8_t>(attack.effect_lockflag);
-  const int32_t first = StartEffectOnActor(m_attackEffect, m_actor, offset, heading, mode,
-                                           AttackBone(m_actor, attack.effect_attach, attack.effect_attach_bone));
+  const int32_t first = StartOnActor(m_attackEffect, m_actor, offset, heading, mode,
+                                     AttackBone(m_actor, attack.effect_attach, attack.effect_attach_bone));
   // A second bone carries a second instance, as long as the first one could start.
   const bool second = attack.effect_attach2 != ATTACH_BONE || !attack.effect_attach2_bone.IsEmpty();
-  if (first && second)
-    StartEffectOnActor(m_attackEffect, m_actor, offset, heading, mode,
-                       AttackBone(m_actor, attack.effect_attach2, attack.effect_attach2_bone));
+  if (first > 0 && second)
+    StartOnActor(m_attackEffect, m_actor, offset, heading, mode,
+                 AttackBone(m_actor, attack.effect_attach2, attack.effect_attach2_bone));
 }
 
 void cMapObjectActiveInstance::StartSecondaryEffect(const cAttackDefinition& attack) {
@@ -1439,7 +1387,7 @@ void cMapObjectActiveInstance::StartSecondaryEffect(const cAttackDefinition& att
   offset.y += extra[1];
   offset.z += extra[2];
   const float heading = m_actor ? m_actor->get_heading() : 0.0f;
-  StartEffectOnActor(m_attackSecondaryEffect, target->m_actor, offset, heading, 1, nullptr);
+  StartOnActor(m_attackSecondaryEffect, target->m_actor, offset, heading, 1, nullptr);
 }
 
 void cMapObjectActiveInstance::StartHitEffect() {
@@ -1448,7 +1396,12 @@ void cMapObjectActiveInstance::StartHitEffect() {
   if (m_actor) m_actor->get_position(&position);
   const D3DVECTOR offset = {type.m_bloodOffset[0], type.m_bloodOffset[1], type.m_bloodOffset[2]};
   if (type.m_bloodParticle >= 0) {
-    StartEffect(type.m_bloodParticle, position, offset, m_actor ? m_actor->get_heading() : 0.0f, 0);
+    cParticleSpawnInfo info;
+    info.m_scriptId = type.m_bloodParticle;
+    info.m_position = position;
+    info.m_offset = offset;
+    info.m_heading = m_actor ? m_actor->get_heading() : 0.0f;
+    ParticleSystemManager::CreateParticleSystem(info);
     return;
   }
   if (type.m_bloodType.IsEmpty()) return;

@@ -87,13 +87,6 @@ enum StatId : int32_t {
   STAT_COUNT,
 };
 
-struct D3DVECTOR;
-class TransformFrame;
-// Starts the particle system on the actor (on its bone frame when one is given), following it;
-// the live effect's id, 0 when nothing started.
-int32_t StartEffectOnActor(int32_t system, Actor* actor, const D3DVECTOR& offset, float heading, uint8_t mode,
-                           TransformFrame* bone);
-
 // The speed factor and attack duration (ms) by speed step 0..22; other steps use entry 22.
 float SpeedFactor(int32_t step);
 int32_t AttackDuration(int32_t step);

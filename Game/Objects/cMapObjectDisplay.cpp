@@ -10,6 +10,7 @@
 #include "Game/GameData/BoundedText.h"
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/Objects/DisplayNeeds.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 

@@ -242,7 +242,7 @@ TEST_F(ParticleScriptLibraryTest, LoadingCompilesEveryScriptOnceAndFindsThemByFi
   ParticleEmitter* e = ParticleScriptLibrary::emitter(sparks);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->sequence_count(), 1);
-  EXPECT_EQ(e->system_number, sparks) << "each script its own system";
+  EXPECT_EQ(e->system_number, -sparks) << "each script its own system, below the game's numbers";
   const int32_t broken = ParticleScriptLibrary::find("broken.txt");
   ASSERT_GE(broken, 1);
   EXPECT_NE(ParticleScriptLibrary::emitter(broken)->system_number, e->system_number);

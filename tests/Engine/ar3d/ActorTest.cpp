@@ -381,7 +381,7 @@ TEST_F(ActorTest, ActionEffectsStartAfterTheBlendOrAtTheirTimeAndStopWithTheNext
   ASSERT_EQ(ParticleEffectList::count(), 1);
   ParticleEffect* first = ParticleEffectList::get(1);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->emitter.system_number, 1) << "the spark script";
+  EXPECT_EQ(first->emitter.system_number, -1) << "the spark script";
   EXPECT_EQ(first->start_time, 1350u) << "blend + 100 ms";
   EXPECT_EQ(first->end_time, 0u) << "endless";
   EXPECT_EQ(first->emitter.attach_mode, 4);
@@ -406,7 +406,7 @@ TEST_F(ActorTest, ActionEffectsStartAfterTheBlendOrAtTheirTimeAndStopWithTheNext
   EXPECT_EQ(actor.action_effect, 0) << "its id is not kept";
   actor.play_action(&set, "idle", 0, 0, 0, 0.0f, 1.0f);
   ASSERT_EQ(ParticleEffectList::count(), 3);
-  EXPECT_EQ(ParticleEffectList::get(3)->emitter.system_number, 2) << "the smoke script";
+  EXPECT_EQ(ParticleEffectList::get(3)->emitter.system_number, -2) << "the smoke script";
   EXPECT_EQ(ParticleEffectList::get(3)->bone_frame, &actor.plane->frames[2]) << "on its bone";
 
   // Kind -1 starts no effects.

@@ -10,23 +10,22 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cChest.h"
+#include "Game/Rules/ParticleScriptFolder.h"
 #include "GameDataLoadFixture.h"
 
 namespace {
 
 int32_t Missile(const char* name) { return std::strcmp(name, "arrow") == 0 ? 4 : -1; }
-int32_t Particle(const char* name) {
-  if (std::strcmp(name, "sparks") == 0) return 2;
-  if (std::strcmp(name, "splash") == 0) return 5;
-  return -1;
-}
 
 class AttackSetTest : public GameDataLoadFixture {
 protected:
+  ParticleScriptFolder scripts;
   void SetUp() override {
     GameDataLoadFixture::SetUp();
     g_GameDataNeeds.lookupMissileId = &Missile;
-    g_GameDataNeeds.lookupParticleSystemId = &Particle;
+    // "sparks" is script 2, "splash" script 5.
+    ParticleScriptFolder::WriteNames({"s0", "s1", "sparks", "s3", "s4", "splash"});
+    ParticleScriptFolder::Load();
   }
   // The attacks and descriptions of the one type element of a document.
   cAttackSet Read(const std::string& children) {

@@ -9,17 +9,19 @@
 #include <vector>
 
 #include "Framework/Base/cXMLFile.h"
+#include "Game/Rules/ParticleScriptFolder.h"
 #include "GameDataFixture.h"
 
 namespace {
 
-int32_t BloodScript(const char* name) { return std::strcmp(name, "splash") == 0 ? 3 : -1; }
-
 class ReadStatsTest : public GameDataFixture {
 protected:
+  ParticleScriptFolder scripts;
   void SetUp() override {
     GameDataFixture::SetUp();
-    g_GameDataNeeds.lookupParticleSystemId = &BloodScript;
+    // "splash" is script 3.
+    ParticleScriptFolder::WriteNames({"s0", "s1", "s2", "splash"});
+    ParticleScriptFolder::Load();
   }
   // Reads the statistics of the one element of a document.
   cObjectTypeStats Read(const std::string& element, const char* name = "sample") {

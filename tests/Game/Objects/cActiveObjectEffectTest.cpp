@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Engine/ParticleEffect.h"
-#include "Engine/ParticleScriptLibrary.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/BoneTree.h"
@@ -22,17 +21,14 @@
 #include "Game/Objects/ActiveObjectNeeds.h"
 #include "Game/Objects/InstanceNeeds.h"
 #include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Rules/ParticleScriptFolder.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
 #include "ObjectsFixture.h"
-#include "TempFolder.h"
 
 namespace {
 
-// Loops once: 5 particles at 10 a second live 1 s, so an effect plays (65 * 4 / 650 + 1) s.
-constexpr const char* kSparks =
-    "ParticleSystem \"s\" 1.00 { EventSequence \"a\" { Lifetime = 1 EmitRate = 10 NumParticles = 5 Loop = 1 } }";
-constexpr uint32_t kSparksDuration = 1400;
+constexpr uint32_t kSparksDuration = kFiniteParticleScriptMs;
 
 // A model of three bones (the right hand is bone 1, "tail" bone 2) and two materials.
 struct TestModel {
@@ -63,19 +59,15 @@ protected:
     g_InstanceNeeds = InstanceNeeds();
     g_GameDataNeeds = GameDataNeeds();
     g_InstanceNeeds.touchesMainView = [](Actor*) { return true; };
-    ParticleEffectList::clear();
-    ParticleEffectList::reset();
-    ParticleScriptLibrary::release();
-    folder.MakeFile("sparks.txt", kSparks);
-    ASSERT_TRUE(ParticleScriptLibrary::add_file(folder.file("sparks.txt").c_str(), "sparks.txt"));
-    sparks = ParticleScriptLibrary::find("sparks.txt");
-    ASSERT_GT(sparks, 0);
+    // The game's particle scripts: "Smoke" and "Sparks" (script 1).
+    ParticleScriptFolder::WriteNames({"Smoke", "Sparks"});
+    ParticleScriptFolder::Load();
+    sparks = ParticleSystemManager::LookupParticleSystemId("Sparks");
+    ASSERT_EQ(sparks, 1);
     LoadDemo();
   }
   void TearDown() override {
-    ParticleEffectList::clear();
-    ParticleEffectList::reset();
-    ParticleScriptLibrary::release();
+    ParticleSystemManager::DestroyInstance();
     g_ActiveObjectNeeds = ActiveObjectNeeds();
     g_InstanceNeeds = InstanceNeeds();
     g_GameDataNeeds = GameDataNeeds();
@@ -90,7 +82,10 @@ protected:
   }
   static uint32_t Duration(const ParticleEffect* e) { return e->end_time - e->start_time; }
 
-  TempFolder folder;
+  // Of a playing effect.
+  static int32_t Script(const ParticleEffect* e) { return ParticleSystemManager::GetParticleEffectSystem(e->id); }
+
+  ParticleScriptFolder scripts;
   int32_t sparks = 0;
 };
 
@@ -146,7 +141,7 @@ TEST_F(AttackEffectTest, TheEffectStartsOnEachOfItsBonesAndTheSecondOnTheTarget)
   const std::vector<ParticleEffect*> effects = Effects();
   ASSERT_EQ(effects.size(), 3u);
   for (const ParticleEffect* e : effects) {
-    EXPECT_EQ(e->emitter.system_number, sparks);
+    EXPECT_EQ(Script(e), sparks);
     EXPECT_EQ(Duration(e), kSparksDuration) << "the effect ends when its script has played";
   }
   EXPECT_EQ(effects[0]->attached_actor, &own.actor);
@@ -281,7 +276,7 @@ TEST_F(EffectTest, AHitBleedsByChanceAndAKillAlways) {
     victim->TakeDamage(-1, 10);
     ASSERT_EQ(Effects().size(), k.effects) << k.what;
     if (k.effects) {
-      EXPECT_EQ(Effects()[0]->emitter.system_number, sparks);
+      EXPECT_EQ(Script(Effects()[0]), sparks);
       EXPECT_FLOAT_EQ(Effects()[0]->offset.z, 40.0f);
       EXPECT_FLOAT_EQ(Effects()[0]->heading, 1.0f);
       EXPECT_EQ(Effects()[0]->attached_actor, nullptr) << "blood stays where it was shed";
@@ -307,14 +302,9 @@ TEST_F(EffectTest, AHitBleedsByChanceAndAKillAlways) {
 }
 
 TEST_F(EffectTest, ARewardRisesAsParticlesOnlyForTheLocalSide) {
-  static int32_t s_sparks;
-  s_sparks = sparks;
-  static std::vector<std::string> s_asked;
-  s_asked.clear();
-  g_GameDataNeeds.lookupParticleSystemId = [](const char* name) {
-    s_asked.push_back(name);
-    return s_sparks;
-  };
+  // The rewards rise as the scripts of their resources.
+  ParticleScriptFolder::WriteNames({"Plus1GoldSmall", "Plus1BloodSmall", "Plus1SoulsSmall", "Plus1StoneSmall"});
+  ParticleScriptFolder::Load();
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   ASSERT_TRUE(scenario->CreateSide(1));
   ASSERT_TRUE(scenario->CreateSide(2));
@@ -340,8 +330,9 @@ TEST_F(EffectTest, ARewardRisesAsParticlesOnlyForTheLocalSide) {
   EXPECT_TRUE(Effects().empty()) << "another side's reward is not shown";
   scenario->m_localSide = 1;
   lair->GrantResourceEvent(RESOURCE_EVENT_DESTROY, 1);
-  EXPECT_EQ(s_asked, (std::vector<std::string>{"Plus1GoldSmall", "Plus1StoneSmall"}));
   ASSERT_EQ(Effects().size(), 2u);
+  EXPECT_EQ(Script(Effects()[0]), 0) << "gold";
+  EXPECT_EQ(Script(Effects()[1]), 3) << "stone";
   EXPECT_FLOAT_EQ(Effects()[0]->emitter.position.x, 300.0f);
   EXPECT_FLOAT_EQ(Effects()[0]->emitter.position.y, 420.0f);
   EXPECT_EQ(Duration(Effects()[0]), kSparksDuration);

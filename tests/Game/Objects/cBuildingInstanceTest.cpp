@@ -6,7 +6,6 @@
 #include <string>
 
 #include "Engine/ParticleEffect.h"
-#include "Engine/ParticleScriptLibrary.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/Plane.h"
@@ -16,6 +15,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/RepairMessage.h"
 #include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Rules/ParticleScriptFolder.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
@@ -256,18 +256,13 @@ TEST_F(BuildingTest, ABuildingCountsForItsSideAndItsCompletionTellsTheSidesBuild
 
 // The display's particles start on the actor once the building stands.
 TEST_F(BuildingTest, CompletionStartsTheDisplaysParticlesOnTheActor) {
-  TempFolder folder;
-  const std::string path = folder.file("glow.txt");
-  std::ofstream(path) << "ParticleSystem \"glow\" 1.00\n{\n  EventSequence \" s \"\n  {\n    Lifetime = 1\n"
-                         "    EmitRate = 1\n    NumParticles = 1\n    Initial Size = 1\n  }\n}\n";
-  ParticleScriptLibrary::release();
-  ParticleEffectList::clear();
-  ParticleEffectList::reset();
-  ASSERT_TRUE(ParticleScriptLibrary::add_file(path.c_str(), "glow.txt"));
+  ParticleScriptFolder scripts;
+  ParticleScriptFolder::WriteNames({"glow"});
+  ParticleScriptFolder::Load();
   cBuildingInstance* lair = Lair(10, 0);
   ASSERT_TRUE(lair && lair->m_display);
   DisplayParticle particle;
-  particle.particleId = ParticleScriptLibrary::find("glow.txt");
+  particle.particleId = ParticleSystemManager::LookupParticleSystemId("glow");
   particle.zOffset = 12;
   lair->m_display->m_particles.push_back(particle);
   Plane* plane = new Plane();
@@ -296,9 +291,6 @@ TEST_F(BuildingTest, CompletionStartsTheDisplaysParticlesOnTheActor) {
   lair->m_display->m_particles.pop_back();
   lair->m_actor = nullptr;
   actor.deinit();
-  ParticleEffectList::clear();
-  ParticleEffectList::reset();
-  ParticleScriptLibrary::release();
 }
 
 TEST_F(BuildingTest, TheEditorRemovesAttachedBuildingsThroughItsScenario) {

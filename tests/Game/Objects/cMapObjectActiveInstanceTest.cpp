@@ -5,6 +5,7 @@
 #include "Framework/Services/cController3D.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Objects/InstanceNeeds.h"
+#include "Game/Rules/ParticleScriptFolder.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/Session/cGameTimer.h"
@@ -310,50 +311,61 @@ TEST_F(SideQueryTest, AlliesAndRaceComeFromTheOwnerSideUnlessNeutral) {
 
 namespace {
 
-// Plays the particle system manager: scripts 0..9 exist; a live effect runs the system stored
-// for it, or has ended (-1).
-int32_t g_liveSystem[16];
-bool KnownSystem(int32_t id) { return id >= 0 && id < 10; }
-int32_t LiveSystem(int32_t live) { return live >= 0 && live < 16 ? g_liveSystem[live] : -1; }
-
+// Ten particle scripts, 0..9; a pair is kept while its live effect runs its script.
 struct ScriptEffectTest : ObjectsFixture {
   void SetUp() override {
     ObjectsFixture::SetUp();
-    for (int32_t& s : g_liveSystem) s = -1;
-    g_InstanceNeeds.particleSystemKnown = KnownSystem;
-    g_InstanceNeeds.particleEffectSystem = LiveSystem;
+    ParticleScriptFolder::WriteNames({"s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9"});
+    ParticleScriptFolder::Load();
   }
   void TearDown() override {
-    g_InstanceNeeds = InstanceNeeds();
+    ParticleSystemManager::DestroyInstance();
     ObjectsFixture::TearDown();
   }
-  void Add(cArmyInstance& army, int32_t system, int32_t live) {
-    if (live > 0 && live < 16) g_liveSystem[live] = system;
-    army.AddScriptEffect(system, live);
+  static int32_t Start(int32_t script) {
+    cParticleSpawnInfo info;
+    info.m_scriptId = script;
+    return ParticleSystemManager::CreateParticleSystem(info);
   }
+  // Starts the script and adds the pair; the live effect's id.
+  static int32_t Add(cArmyInstance& army, int32_t script) {
+    const int32_t live = Start(script);
+    EXPECT_GT(live, 0) << script;
+    army.AddScriptEffect(script, live);
+    return live;
+  }
+  ParticleScriptFolder scripts;
 };
 
 TEST_F(ScriptEffectTest, AddKeepsOnlyKnownSystemsWithLiveEffectsUpToFour) {
   cArmyInstance army(1, 2, -1, cObjectStats());
-  Add(army, 3, 0);   // no live effect
-  Add(army, 3, -2);  // no live effect
-  Add(army, 12, 5);  // unknown system
+  army.AddScriptEffect(3, 0);   // no live effect
+  army.AddScriptEffect(3, -2);  // no live effect
+  const int32_t live = Start(3);
+  army.AddScriptEffect(10, live);  // unknown script
+  army.AddScriptEffect(-1, live);
   EXPECT_EQ(army.m_scriptEffectCount, 0);
-  for (int32_t i = 1; i <= 5; ++i) Add(army, i, i);
+  int32_t fourth = 0;
+  for (int32_t i = 1; i <= 5; ++i) {
+    const int32_t id = Add(army, i);
+    if (i == 4) fourth = id;
+  }
   ASSERT_EQ(army.m_scriptEffectCount, 4) << "a fifth pair is refused";
   EXPECT_EQ(army.m_scriptEffects[3].particleSystemId, 4);
-  EXPECT_EQ(army.m_scriptEffects[3].liveEffectId, 4);
+  EXPECT_EQ(army.m_scriptEffects[3].liveEffectId, fourth);
   EXPECT_FALSE(army.CanCreateScriptEffect(7)) << "four kept: no room even for a new system";
 }
 
 TEST_F(ScriptEffectTest, CanCreateDropsEndedOrMovedEffectsAndRefusesARunningSystem) {
   cArmyInstance army(1, 2, -1, cObjectStats());
-  Add(army, 1, 1);
-  Add(army, 2, 2);
-  Add(army, 3, 3);
-  Add(army, 4, 4);
-  g_liveSystem[1] = -1;  // ended
-  g_liveSystem[3] = 9;   // the live id now runs another system
+  const int32_t first = Add(army, 1);
+  Add(army, 2);
+  const int32_t third = Add(army, 3);
+  Add(army, 4);
+  ParticleSystemManager::RemoveParticleSystem(first);  // ended
+  // The third's id now names an effect of another script.
+  ParticleSystemManager::RemoveParticleSystem(third);
+  ASSERT_EQ(Start(9), third);
   EXPECT_FALSE(army.CanCreateScriptEffect(2)) << "four are kept until something frees room";
   army.m_scriptEffectCount = 3;  // the fourth pair went away
   EXPECT_FALSE(army.CanCreateScriptEffect(2)) << "system 2 still runs";
@@ -364,7 +376,7 @@ TEST_F(ScriptEffectTest, CanCreateDropsEndedOrMovedEffectsAndRefusesARunningSyst
 }
 
 TEST_F(ScriptEffectTest, WithoutAParticleManagerNothingIsKept) {
-  g_InstanceNeeds = InstanceNeeds();
+  ParticleSystemManager::DestroyInstance();
   cArmyInstance army(1, 2, -1, cObjectStats());
   army.AddScriptEffect(1, 1);
   EXPECT_EQ(army.m_scriptEffectCount, 0);
