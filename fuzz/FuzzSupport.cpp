@@ -1,6 +1,8 @@
 #include "FuzzSupport.h"
 
 #include "Engine/ilib/ErrorHandler.h"
+#include "Platform/d3d9/D3D9.h"
+#include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/win32/Win32MessageBox.h"
 #include "Platform/win32/Win32Path.h"
 
@@ -112,6 +114,26 @@ uint8_t take_u8(const uint8_t*& data, size_t& size) {
   uint8_t value = *data++;
   --size;
   return value;
+}
+
+IDirect3DDevice9* null_device() {
+  static IDirect3DDevice9* device = [] {
+    if (!d3d9_set_backend("null")) std::abort();
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp;
+    std::memset(&pp, 0, sizeof pp);
+    pp.BackBufferWidth = 64;
+    pp.BackBufferHeight = 64;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.Windowed = TRUE;
+    IDirect3DDevice9* made = nullptr;
+    if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &made) != D3D_OK)
+      std::abort();
+    return made;
+  }();
+  return device;
 }
 
 }  // namespace fuzz

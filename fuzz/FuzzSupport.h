@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+struct IDirect3DDevice9;
+
 namespace fuzz {
 
 // Once per process, from LLVMFuzzerInitialize: makes the folder, points the user and config
@@ -27,6 +29,10 @@ class InFolder {
  private:
   int saved_;
 };
+
+// A small windowed device on the null rendering backend, made on the first call and kept for the
+// process; the process aborts when none can be made (the target could test nothing).
+IDirect3DDevice9* null_device();
 
 // The temporary folder, ending without a separator.
 const std::string& folder();

@@ -4,7 +4,6 @@
 #include "FuzzSupport.h"
 
 #include "Platform/d3d9/D3D9.h"
-#include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3dx/D3DX9Tex.h"
 #include "Platform/d3dx/D3DXImage.h"
 
@@ -13,27 +12,13 @@
 
 namespace {
 
-IDirect3D9* g_d3d = nullptr;
 IDirect3DDevice9* g_device = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
-  if (!d3d9_set_backend("null")) std::abort();
-  g_d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS pp;
-  std::memset(&pp, 0, sizeof pp);
-  pp.BackBufferWidth = 64;
-  pp.BackBufferHeight = 64;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_COPY;
-  pp.Windowed = TRUE;
-  if (!g_d3d || g_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &g_device) !=
-                    D3D_OK) {
-    std::abort();
-  }
+  g_device = fuzz::null_device();
   return 0;
 }
 
