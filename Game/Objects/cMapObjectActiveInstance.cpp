@@ -609,6 +609,11 @@ int32_t StartEffect(int32_t system, const D3DVECTOR& position, const D3DVECTOR& 
 
 }  // namespace
 
+int32_t StartEffectAt(int32_t system, const D3DVECTOR& position, const D3DVECTOR& offset, float heading,
+                      uint8_t mode) {
+  return StartEffect(system, position, offset, heading, mode);
+}
+
 // As StartEffect, bound to the actor (and to its bone frame when one is given); the effect's
 // proxy takes the actor's scale.
 int32_t StartEffectOnActor(int32_t system, Actor* actor, const D3DVECTOR& offset, float heading, uint8_t mode,

@@ -89,6 +89,10 @@ enum StatId : int32_t {
 
 struct D3DVECTOR;
 class TransformFrame;
+// Starts the particle system at the position, its offset turned by the heading; the live
+// effect's id, 0 when nothing started.
+int32_t StartEffectAt(int32_t system, const D3DVECTOR& position, const D3DVECTOR& offset, float heading,
+                      uint8_t mode);
 // Starts the particle system on the actor (on its bone frame when one is given), following it;
 // the live effect's id, 0 when nothing started.
 int32_t StartEffectOnActor(int32_t system, Actor* actor, const D3DVECTOR& offset, float heading, uint8_t mode,
