@@ -152,7 +152,9 @@ void cBuildingInstance::UpdateOcclusion(bool force) {
   const float shift = (R + g + m) / 2.0f - R;
   const GridPos centre(static_cast<int16_t>((x + ux * shift) / kCellSize), static_cast<int16_t>((y + uy * shift) / kCellSize));
   const int32_t reach = static_cast<int32_t>(std::ceil((R + g + m + 60.0f) / 120.0f));
-  VectorDynArray<int32_t> candidates;
+  // Kept between calls, so the test allocates nothing once it has seen its largest crowd.
+  static VectorDynArray<int32_t> candidates;
+  candidates.resize(0);
   map->GetObjectsWithinRange(centre, reach, candidates);
 
   bool occluded = false;
