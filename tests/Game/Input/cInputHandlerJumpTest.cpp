@@ -138,7 +138,7 @@ TEST_F(cInputHandlerJumpTest, TheJumpReplacesTheSelectionUnlessScriptsLockedIt) 
   EXPECT_EQ(Jump(true), 12);
   EXPECT_EQ(Selected(), std::vector<InstanceId>{12});
   EXPECT_FALSE(Table()->GetObject(16)->m_selected);
-  EXPECT_EQ(cMapSystem::GetInstance()->m_selectedBuilding, -1);
+  EXPECT_EQ(cMapSystem::GetInstance()->m_selectedBuilding, 12) << "the map names the building now selected";
 
   // Locked: the camera still goes, the selection stays as the scripts hold it.
   g_ActiveObjectNeeds.selectionAllowed = [] { return false; };
