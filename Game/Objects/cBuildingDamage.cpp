@@ -164,6 +164,17 @@ void cBuildingInstance::UpdateDamageEffects() {
   }
 }
 
+void cBuildingInstance::RemoveActorEffects() {
+  for (int32_t id : m_damageEffects) RemoveEffect(id);
+  m_damageEffects.clear();
+  for (const auto& pair : m_damageEffectPairs) {
+    RemoveEffect(pair.first);
+    RemoveEffect(pair.second);
+  }
+  m_damageEffectPairs.clear();
+  StopDemonizeEffect();
+}
+
 void cBuildingInstance::StartDemonizeEffect() {
   if (m_demonizeEffect != -1 || !m_actor) return;
   D3DVECTOR at;
@@ -196,6 +207,8 @@ void cBuildingInstance::RebuildActor(int32_t stage) {
   actor->anim = display->GetAnimDef(stage);
   actor->init();
   Actor* old = m_actor;
+  // Effects riding an actor of our own that is about to go must not outlive it.
+  if (old && old == m_rebuiltActor.get()) RemoveActorEffects();
   SceneObject* holder = old ? old->scene_object : nullptr;
   const uint8_t shown = old ? old->shown : 1;
   const float heading = old ? old->get_heading() : m_heading;

@@ -147,6 +147,7 @@ cBuildingInstance::~cBuildingInstance() {
   cMapGrid* cell = map && m_gridPos.x >= 0 ? map->GetGrid(m_gridPos) : nullptr;
   if (cell && cell->m_building == this) cell->RemoveBuilding();
   ClearRallyPoints();
+  RemoveActorEffects();
   if (m_constructionEffect) {
     BuildingNeeds::StopConstructionEffect(m_constructionEffect);
     m_constructionEffect = nullptr;
@@ -928,6 +929,11 @@ void cBuildingInstance::RemoveFromMap() {
     const int16_t r = static_cast<int16_t>(GetRadius() + 8);
     BuildingNeeds::RecomputeShadows(static_cast<int16_t>(was.x - r), static_cast<int16_t>(was.y - r),
                                     static_cast<int16_t>(was.x + r), static_cast<int16_t>(was.y + r));
+  }
+  // Smoke and fire end with the building's place on the map.
+  for (const auto& pair : m_damageEffectPairs) {
+    if (pair.first > 0) ParticleEffectList::remove(pair.first);
+    if (pair.second > 0) ParticleEffectList::remove(pair.second);
   }
   m_damageEffectPairs.clear();
 }

@@ -144,6 +144,10 @@ public:
   virtual float GetBloodIncome() { return 0.0f; }
   // Cells passed on the straight line from the cell to this building.
   virtual int32_t GetCellDistance(GridPos cell);
+  // The free cell next to the building with the fewest cells between it and the building; among
+  // those the one nearest `from` and on its side.
+  GridPos FindApproachCell(GridPos from, int16_t footprint, int32_t maxRing, int32_t unused,
+                           const cArmyInstance* ignored) override;
   // The search-for-spies cooldown and each side's ambassador (diplomacy true) and spy cooldowns.
   void StartSearchSpiesCooldown();
   void TickSearchSpiesCooldown();
@@ -184,6 +188,8 @@ public:
   void UpdateDamageEffects();
   void StartDamageEffects(int32_t level);
   void StopDamageEffects();
+  // Every effect started on the actor for damage, and the demon effect, removed.
+  void RemoveActorEffects();
   void StartDemonizeEffect();
   void StopDemonizeEffect();
   const char* GetLoopSound() override;

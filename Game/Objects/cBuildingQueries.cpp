@@ -190,3 +190,41 @@ void cBuildingInstance::UpdateOcclusion(bool force) {
   }
   SetOccluded(occluded);
 }
+
+GridPos cBuildingInstance::FindApproachCell(GridPos from, int16_t footprint, int32_t maxRing, int32_t,
+                                            const cArmyInstance* ignored) {
+  GridPos best;
+  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  if (!map) return best;
+  int32_t bestSteps = maxRing + 10;
+  uint32_t bestScore = static_cast<uint32_t>(maxRing) * static_cast<uint32_t>(maxRing) * 4u + 250000u;
+  const int32_t r = GetRadius();
+  const int32_t cx = m_gridPos.x, cy = m_gridPos.y;
+  const auto consider = [&](int32_t x, int32_t y) {
+    if (x < INT16_MIN || x > INT16_MAX || y < INT16_MIN || y > INT16_MAX) return;
+    const GridPos cell(static_cast<int16_t>(x), static_cast<int16_t>(y));
+    const cMapGrid* grid = map->GetGrid(cell);
+    if (!grid || grid->m_army || grid->m_building || grid->m_chest) return;
+    if (!map->IsCircleFree(cell.x, cell.y, footprint, ignored)) return;
+    const int32_t steps = GetCellDistance(cell);
+    const int64_t fx = from.x - x, fy = from.y - y;
+    const int64_t dot = static_cast<int64_t>(x - cx) * (from.x - cx) + static_cast<int64_t>(y - cy) * (from.y - cy);
+    const uint32_t score =
+        static_cast<uint32_t>(fx * fx + fy * fy + static_cast<int64_t>(steps) * steps * 8 + (dot < 0 ? -dot : 0));
+    if (steps < bestSteps || (steps == bestSteps && score < bestScore)) {
+      best = cell;
+      bestSteps = steps;
+      bestScore = score;
+    }
+  };
+  // Only the centre and right half of the top and bottom rows are visited.
+  for (int32_t i = 1; i <= maxRing && i <= r + bestSteps; ++i) {
+    for (int32_t x = cx; x <= cx + i; ++x) consider(x, cy - i);
+    for (int32_t y = cy - i + 1; y <= cy + i - 1; ++y) {
+      consider(cx - i, y);
+      consider(cx + i, y);
+    }
+    for (int32_t x = cx; x <= cx + i; ++x) consider(x, cy + i);
+  }
+  return best;
+}

@@ -1,6 +1,9 @@
 // The building's smaller services: the espionage cooldowns counted by the game clock, the
 // see-through test that a camera looking almost straight down never runs, and the selection a
 // building keeps from tick to tick while the map names it.
+#include <algorithm>
+#include <cstdlib>
+
 #include "Engine/ar3d/View.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Objects/cBuildingDisplay.h"
@@ -139,6 +142,27 @@ TEST_F(OcclusionTest, ASelectedBuildingStaysSelectedWhileTheMapNamesIt) {
     EXPECT_EQ(lair.m_selected, 0);
     EXPECT_EQ(cListManager::GetInstance()->m_selectionCount, 0) << "it leaves the selection list with its flag";
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OcclusionTest, AnArmyApproachesNextToTheBuildingOnItsOwnSide) {
+  AnyCellLair lair;
+  lair.m_display = &display;
+  lair.m_type = &type;
+  lair.m_complete = 1;
+  ASSERT_TRUE(lair.PlaceAt(8, 8));
+  for (const GridPos from : {GridPos(15, 8), GridPos(9, 2), GridPos(8, 15)}) {
+    SCOPED_TRACE(testing::Message() << from.x << "," << from.y);
+    const GridPos cell = lair.FindApproachCell(from, 0, 5, 0, nullptr);
+    ASSERT_GE(cell.x, 0);
+    EXPECT_LE(std::max(std::abs(cell.x - 8), std::abs(cell.y - 8)), 1) << "one step from the building";
+    const int32_t dot = (cell.x - 8) * (from.x - 8) + (cell.y - 8) * (from.y - 8);
+    EXPECT_GT(dot, 0) << "on the side it comes from";
+  }
+  EXPECT_EQ(lair.FindApproachCell(GridPos(15, 8), 0, 0, 0, nullptr), GridPos()) << "no ring to look in";
 }
 
 }  // namespace
