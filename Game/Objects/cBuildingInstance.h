@@ -148,6 +148,15 @@ public:
   // those the one nearest `from` and on its side.
   GridPos FindApproachCell(GridPos from, int16_t footprint, int32_t maxRing, int32_t unused,
                            const cArmyInstance* ignored) override;
+  // A tech researched for this building alone, with no modifications yet.
+  void AddLocalTech(int16_t techId);
+  // The income additions (food 0, gold 1, blood 3, stone 5) of the local techs' modifications.
+  int32_t SumIncomeBonus(int32_t resource) const;
+  // The attached buildings of the switched type take (on) or drop their type's modifications.
+  void SetTypeScopedMods(bool on);
+  // Appends (2, tech id) for each tech of the building's options the owner may still research;
+  // the count added.
+  int32_t GetResearchableTechs(std::vector<std::pair<int32_t, int16_t>>* out);
   // The search-for-spies cooldown and each side's ambassador (diplomacy true) and spy cooldowns.
   void StartSearchSpiesCooldown();
   void TickSearchSpiesCooldown();

@@ -8,6 +8,8 @@
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/View.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cModificationManager.h"
+#include "Game/GameData/cTechManager.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
@@ -227,4 +229,60 @@ GridPos cBuildingInstance::FindApproachCell(GridPos from, int16_t footprint, int
     for (int32_t x = cx; x <= cx + i; ++x) consider(x, cy + i);
   }
   return best;
+}
+
+void cBuildingInstance::AddLocalTech(int16_t techId) {
+  LocalTech tech;
+  tech.techId = techId;
+  m_localTechs.push_back(tech);
+}
+
+int32_t cBuildingInstance::SumIncomeBonus(int32_t resource) const {
+  if (!cModificationManager::HasInstance()) return 0;
+  const cModificationManager* manager = cModificationManager::GetInstance();
+  int32_t sum = 0;
+  for (const LocalTech& tech : m_localTechs)
+    for (const LiveModification* live : tech.mods) {
+      if (!live || live->kind != MOD_RESOURCE) continue;
+      const auto* def = dynamic_cast<const cResourceModification*>(manager->GetModification(live->kind, live->defIndex));
+      if (!def) continue;
+      switch (resource) {
+        case cResourceAmounts::FOOD: sum += static_cast<int32_t>(def->foodIncome.add); break;
+        case cResourceAmounts::GOLD: sum += static_cast<int32_t>(def->goldIncome.add); break;
+        case cResourceAmounts::BLOOD: sum += static_cast<int32_t>(def->bloodIncome.add); break;
+        case cResourceAmounts::STONE: sum += static_cast<int32_t>(def->stoneIncome.add); break;
+        default: break;
+      }
+    }
+  return sum;
+}
+
+void cBuildingInstance::SetTypeScopedMods(bool on) {
+  const std::vector<InstanceId> attached = m_attached;
+  for (InstanceId id : attached) {
+    cBuildingInstance* child = BuildingById(id);
+    if (!child || child->m_typeId != 2143) continue;
+    if (on)
+      child->ApplyTypeModifications();
+    else
+      child->ClearModifications();
+  }
+}
+
+int32_t cBuildingInstance::GetResearchableTechs(std::vector<std::pair<int32_t, int16_t>>* out) {
+  if (!out || m_side < 0 || m_side > 7 || !cTechManager::HasInstance() || !cActiveObjectManager::HasInstance())
+    return 0;
+  const cTechManager* techs = cTechManager::GetInstance();
+  const cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
+  const int race = GetRace() == 1 ? 1 : 0;
+  int32_t added = 0;
+  for (const ProductionOption& option : m_productionOptions[race][2]) {
+    const cTech* tech = techs->GetTechById(option.id & 0xFFFF);
+    if (!tech || option.limit < 1.0f) continue;
+    if (!registry->IsProductionAvailable(m_side, 2, tech->m_name.GetText())) continue;
+    if (tech->m_researched[m_side] || tech->m_researching[m_side]) continue;
+    out->emplace_back(2, tech->m_id);
+    ++added;
+  }
+  return added;
 }

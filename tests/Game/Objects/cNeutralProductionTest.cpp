@@ -6,6 +6,8 @@
 
 #include "BuildingTestGroups.h"
 #include "Game/GameData/cArmy.h"
+#include "Game/GameData/cTech.h"
+#include "Game/GameData/cTechManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameTimer.h"
 #include "ObjectsFixture.h"
@@ -148,6 +150,37 @@ TEST_F(NeutralProductionTest, TheSpawnHoldReadsNeverBelowZero) {
   town->m_spawnHold = -3;
   EXPECT_EQ(town->GetSpawnHold(), 0);
   EXPECT_EQ(town->m_spawnHold, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The techs a building could still research for its owner: each once, none researched or
+// researching, none whose option is not ready.
+TEST_F(NeutralProductionTest, TheTechsLeftToResearchAreThoseNotStartedOrDone) {
+  ASSERT_TRUE(cTechManager::HasInstance());
+  cTech* masonry = cTechManager::GetInstance()->GetTech("Masonry");
+  ASSERT_TRUE(masonry);
+  cBuildingInstance* town2 = Table()->CreateCity(kTown, 2, 1);
+  ProductionOption option;
+  option.kind = 2;
+  option.id = masonry->m_id;
+  option.limit = 1.0f;
+  town2->m_productionOptions[0][2] = {option};
+  std::vector<std::pair<int32_t, int16_t>> out;
+  EXPECT_EQ(town2->GetResearchableTechs(&out), 1);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0], std::make_pair(int32_t(2), masonry->m_id));
+  masonry->m_researching[2] = 1;
+  EXPECT_EQ(town2->GetResearchableTechs(&out), 0);
+  masonry->m_researching[2] = 0;
+  town2->m_productionOptions[0][2][0].limit = 0.5f;
+  EXPECT_EQ(town2->GetResearchableTechs(&out), 0);
+  EXPECT_EQ(town->GetResearchableTechs(&out), 0) << "a neutral building researches for nobody";
+  town2->AddLocalTech(masonry->m_id);
+  EXPECT_TRUE(town2->HasLocalTech(masonry->m_id));
+  EXPECT_EQ(town2->SumIncomeBonus(1), 0) << "a local tech without modifications adds nothing";
 }
 
 }  // namespace
