@@ -2,6 +2,7 @@
 // type, taking its agents and local techs; a village that becomes a city keeps its attached
 // buildings on their cells, a fortified city loses them; what cannot be made leaves the old
 // building standing.
+#include <string>
 #include <vector>
 
 #include "BuildingTestGroups.h"
@@ -146,6 +147,46 @@ TEST_F(UpgradeTest, WhatCannotBeMadeLeavesTheOldBuildingStanding) {
     Table()->DeleteObject(id);
   }
   EXPECT_EQ(Table()->GetObject(taken->m_id), taken);
+}
+
+}  // namespace
+
+namespace {
+
+struct ScriptCallRecord {
+  std::string function;
+  int32_t a, b;
+};
+std::vector<ScriptCallRecord> s_scripts;
+
+TEST_F(UpgradeTest, ALairKeepsItsAttachmentsButTheSwitchedPortalAndRunsTheRazeScript) {
+  AllowAttached(kLair, 3);
+  AllowAttached(2010, 3);
+  s_scripts.clear();
+  g_BuildingNeeds.script = [](const char* function, int32_t a, int32_t b, int32_t, int) {
+    s_scripts.push_back({function, a, b});
+  };
+  const int16_t rule = AddRule(kLair, UPGRADE_RAZE, {2010});
+  cBuildingInstance* lair = Table()->CreateLair(kLair, 0, 1);
+  ASSERT_TRUE(lair->PlaceAt(20, 20));
+  cBuildingInstance* kept = Table()->CreatePortal(2140, 0, 1);
+  cBuildingInstance* switched = Table()->CreatePortal(2143, 0, 1);
+  ASSERT_TRUE(kept->PlaceAt(30, 20));
+  ASSERT_TRUE(switched->PlaceAt(20, 30));
+  lair->AttachBuilding(kept->m_id);
+  lair->AttachBuilding(switched->m_id);
+  lair->m_scripts.m_slots[cBuildingEventScripts::ON_RAZE].SetFunction("OnRazed");
+  const int32_t made = lair->Upgrade(rule, 0, -1);
+  ASSERT_GE(made, 0);
+  cBuildingInstance* greater = Building(made);
+  EXPECT_EQ(greater->m_attached, std::vector<InstanceId>{kept->m_id});
+  EXPECT_EQ(switched->m_destroyOnDeath, 1);
+  EXPECT_EQ(switched->m_collapsing, 1) << "the switched portal is wrecked";
+  ASSERT_FALSE(s_scripts.empty());
+  EXPECT_EQ(s_scripts.back().function, "OnRazed");
+  EXPECT_EQ(s_scripts.back().a, made);
+  EXPECT_EQ(s_scripts.back().b, 0);
+  EXPECT_STREQ(greater->m_scripts.m_slots[cBuildingEventScripts::ON_RAZE].GetFunction().GetText(), "OnRazed");
 }
 
 }  // namespace
