@@ -152,7 +152,8 @@ void cBuildingInstance::UpdateOcclusion(bool force) {
   const float k = m / (d + g);
   const float c = std::sqrt(std::max(0.0f, 1.0f - k * k));
   const float shift = (R + g + m) / 2.0f - R;
-  const GridPos centre(static_cast<int16_t>((x + ux * shift) / kCellSize), static_cast<int16_t>((y + uy * shift) / kCellSize));
+  const GridPos centre(static_cast<int16_t>((x + ux * shift) / kCellSize),
+                       static_cast<int16_t>((y + uy * shift) / kCellSize));
   const int32_t reach = static_cast<int32_t>(std::ceil((R + g + m + 60.0f) / 120.0f));
   // Kept between calls, so the test allocates nothing once it has seen its largest crowd.
   static VectorDynArray<int32_t> candidates;
@@ -244,7 +245,8 @@ int32_t cBuildingInstance::SumIncomeBonus(int32_t resource) const {
   for (const LocalTech& tech : m_localTechs)
     for (const LiveModification* live : tech.mods) {
       if (!live || live->kind != MOD_RESOURCE) continue;
-      const auto* def = dynamic_cast<const cResourceModification*>(manager->GetModification(live->kind, live->defIndex));
+      const auto* def =
+          dynamic_cast<const cResourceModification*>(manager->GetModification(live->kind, live->defIndex));
       if (!def) continue;
       switch (resource) {
         case cResourceAmounts::FOOD: sum += static_cast<int32_t>(def->foodIncome.add); break;

@@ -92,8 +92,8 @@ void cLairInstance::RollAttitudes() {
   const cLair* type = dynamic_cast<const cLair*>(m_type);
   for (int16_t side = 0; side < 8; ++side) {
     m_disposition[side] = 0;
-    const cGameSide* record = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side)
-                                                               : nullptr;
+    const cGameSide* record =
+        cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
     if (!record) continue;
     if (record->m_race == 1) {
       cDice* dice = cDice::GetInstance();

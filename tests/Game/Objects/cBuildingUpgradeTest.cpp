@@ -42,7 +42,8 @@ protected:
   }
   // A rule of the type for mortal sides of every civilisation; its index.
   static int16_t AddRule(int16_t typeId, int32_t action, std::vector<int32_t> targets, float gold = 0.0f) {
-    cBuilding* type = dynamic_cast<cBuilding*>(const_cast<cMapObject*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId)));
+    cBuilding* type =
+        dynamic_cast<cBuilding*>(const_cast<cMapObject*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId)));
     cUpgradeRule rule = {};
     rule.race = 0;
     rule.civOrRealm = -1;
@@ -56,7 +57,8 @@ protected:
     return static_cast<int16_t>(rule.index);
   }
   static void AllowAttached(int16_t typeId, int16_t count) {
-    cBuilding* type = dynamic_cast<cBuilding*>(const_cast<cMapObject*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId)));
+    cBuilding* type =
+        dynamic_cast<cBuilding*>(const_cast<cMapObject*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId)));
     type->m_values.buildingsMax = count;
   }
   static cBuildingInstance* Building(InstanceId id) { return dynamic_cast<cBuildingInstance*>(Table()->GetObject(id)); }

@@ -63,7 +63,8 @@ TEST_F(NeutralProductionTest, SpecialUnitsAndUnaffordableOptionsAreSkipped) {
   // The town's own agents are special units; put them first.
   const int16_t spy = cActiveObjectManager::GetInstance()->GetTypeId("ag_spy");
   ASSERT_GE(spy, 0);
-  ASSERT_TRUE(dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(spy))->HasUnitFlag(UF_SPECIAL));
+  ASSERT_TRUE(
+      dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(spy))->HasUnitFlag(UF_SPECIAL));
   ProductionOptionList& options = town->m_productionOptions[0][0];
   std::stable_partition(options.begin(), options.end(), [](const ProductionOption& o) {
     return dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(o.id)))
@@ -87,7 +88,8 @@ TEST_F(NeutralProductionTest, NothingIsBoughtOrPromotedWhenItMayNot) {
       {"spawning is held", [](cBuildingInstance* b) { b->m_spawnHold = 1; }},
       {"production paused", [](cBuildingInstance* b) { b->m_noAutoSpawn = 1; }},
       {"a client", [](cBuildingInstance*) { ORVMain::GetInstance()->m_multiplayerGame = 1; }},
-      {"it sees enough friends", [](cBuildingInstance*) {
+      {"it sees enough friends",
+       [](cBuildingInstance*) {
          g_BuildingNeeds.visibleAllies = [](cBuildingInstance*, int32_t* allied, int32_t*) {
            *allied = 20;
            return true;
@@ -116,7 +118,7 @@ TEST_F(NeutralProductionTest, StrengthsAndTimesBeyondTheTablesStayInThem) {
   const struct {
     int32_t minute;
     int32_t row[4];
-  } times[] = {{5, {30, 0, 0, 0}},     {10, {20, 20, 0, 0}},    {20, {30, 25, 20, 0}},
+  } times[] = {{5, {30, 0, 0, 0}},     {10, {20, 20, 0, 0}},   {20, {30, 25, 20, 0}},
                {49, {30, 20, 10, 10}}, {50, {30, 20, 10, 10}}, {75, {30, 20, 10, 10}}};
   for (const auto& c : times) {
     int32_t row[4];
