@@ -334,3 +334,21 @@ TEST_F(CaptureTest, TheHostsCaptureAppliedElsewhereGivesTheSameBuildingAndAClien
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CaptureTest, AnUnfinishedWreckLetsItsParentOrderAttachmentsAgain) {
+  cBuildingInstance* city = Table()->CreateCity(kCity, 2, 1);
+  city->m_values = cBuildingValueTriples::FromBase(5, 1.0f, 1.0f);
+  cBuildingInstance* site = Table()->CreateSite(kSite, 2, 0);
+  city->AttachBuilding(site->m_id);
+  city->m_attachReady = 0;
+  site->m_destroyOnDeath = 1;
+  site->Die(nullptr);
+  EXPECT_EQ(city->m_attachReady, 1) << "the wreck counts as finished for its parent";
+  EXPECT_EQ(site->m_complete, 0);
+  EXPECT_EQ(site->m_collapsing, 1);
+  EXPECT_EQ(site->m_collapseEnd - site->m_collapseStart, 4900) << "a site leaves a ruin";
+}
+
+}  // namespace
