@@ -1,6 +1,7 @@
 #include "Game/Objects/BuildingNeeds.h"
 
 #include "Game/GameData/StreamFields.h"
+#include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
@@ -13,6 +14,11 @@ bool BuildingNeeds::IsSavedGame() { return g_BuildingNeeds.isSavedGame ? g_Build
 // The production queue will fill these with its items and their record.
 void cProductionInfo::Step(int32_t) {}
 void cProductionInfo::CancelAll() { m_itemCount = 0; }
+bool cProductionInfo::AddItem(const ProductionOption& option) {
+  if (g_BuildingNeeds.addItem) return g_BuildingNeeds.addItem(this, option);
+  needs_call("cProductionInfo::AddItem %d %d", m_ownerId, option.id);
+  return false;
+}
 bool cProductionInfo::Save(cFile& stream, int32_t) const {
   cFieldWriter w(stream);
   w.I16(m_itemCount);
@@ -118,18 +124,10 @@ const char* BuildingNeeds::ProductionItemName(int kind, int32_t id) {
 bool BuildingNeeds::FirstQueuedUnit(const cBuildingInstance* b, int16_t* typeId) {
   return g_BuildingNeeds.firstQueuedUnit ? g_BuildingNeeds.firstQueuedUnit(b, typeId) : false;
 }
+// The city, village and mercenary camp kinds will fill these with their own tables.
 void BuildingNeeds::RollAttitudes(cBuildingInstance* b) { needs_call("cBuildingInstance::RollAttitudes %d", b ? b->m_id : -1); }
-
-// Damage effects, repair and explosion will fill these: the collapse and its effects, and the
-// search for a free cell by the exit point.
-void cBuildingInstance::Explode(cMapObjectActiveInstance* killer) {
-  if (g_BuildingNeeds.explode) return g_BuildingNeeds.explode(this, killer ? killer->m_id : -1);
-  needs_call("cBuildingInstance::Explode %d %d", m_id, killer ? killer->m_id : -1);
-}
-bool cBuildingInstance::GetExitCell(int16_t radius, GridPos* out) {
-  if (g_BuildingNeeds.exitCell) return g_BuildingNeeds.exitCell(this, radius, out);
-  needs_call("cBuildingInstance::GetExitCell %d %d", m_id, radius);
-  return false;
+void BuildingNeeds::UpdateAmbassadorCosts(cBuildingInstance* b) {
+  needs_call("cBuildingInstance::UpdateAmbassadorCosts %d", b ? b->m_id : -1);
 }
 
 // The notification panel will post these.
@@ -148,9 +146,9 @@ int32_t BuildingNeeds::PlaySelectSound(cBuildingInstance* b, int32_t previous) {
   needs_call("cvqrSoundManager::PlaySelectSound %d %d", b ? b->m_id : -1, previous);
   return -1;
 }
-// The particle system manager will start it.
-void BuildingNeeds::StartEffect(const char* name, const float[3]) {
-  needs_call("ParticleSystemManager::CreateParticleSystem %s", name ? name : "");
+// The game's sound player will choose the sound by the building's kind.
+void BuildingNeeds::PlayDestroyedSound(cBuildingInstance* b) {
+  needs_call("cvqrSoundManager::PlayBuildingDestroyedSound %d", b ? b->m_id : -1);
 }
 // The selection manager will clear and refresh its selection.
 void BuildingNeeds::ClearSelection() { needs_call("cSelectionManager::ClearSelection"); }
@@ -163,9 +161,23 @@ void BuildingNeeds::ShowProductionBuilding(cBuildingInstance* b) {
 void BuildingNeeds::SetEditorBuildingSide(int16_t index, int16_t side) {
   needs_call("cEditorScenarioData::SetBuildingSide %d %d", index, side);
 }
-// The ambassador and spy cooldowns will count down here.
-void BuildingNeeds::StepCooldowns(cBuildingInstance*) {}
 // The portal kind will sink or ruin itself here.
 void BuildingNeeds::PortalDeath(cBuildingInstance* b) { needs_call("cPortalInstance::Die %d", b ? b->m_id : -1); }
 // The selections panel will re-evaluate its buttons.
 void BuildingNeeds::RefreshUnitButtons() { needs_call("cSelectionsPanel::RefreshUnitButtons"); }
+// The portal kind will keep the id of the portal it replaced.
+void BuildingNeeds::SetPreviousPortal(cBuildingInstance* b, int32_t previousId) {
+  needs_call("cPortalInstance::SetPreviousPortal %d %d", b ? b->m_id : -1, previousId);
+}
+// The computer player's vision will fill this.
+bool BuildingNeeds::CountVisibleAllies(cBuildingInstance* b, int32_t* allied, int32_t* alliedSecond) {
+  *allied = *alliedSecond = 0;
+  if (g_BuildingNeeds.visibleAllies) return g_BuildingNeeds.visibleAllies(b, allied, alliedSecond);
+  return false;
+}
+// The army code will promote.
+bool BuildingNeeds::PromoteFree(cArmyInstance* army) {
+  if (g_BuildingNeeds.promote) return g_BuildingNeeds.promote(army);
+  needs_call("cMapObjectActiveInstance::Promote %d 1", army ? army->m_id : -1);
+  return false;
+}

@@ -9,10 +9,13 @@
 //   the editor scenario's removal of a building (cEditorScenarioData::RemoveBuilding);
 //   the building's looping sounds (the sound manager);
 //   the construction sparkle effect and the event scripts run through the script host;
-//   for garrisons, capture and selection: the unit groups (UnitGroup), the wreck and the exit
-//   cell of damage and repair (cBuildingInstance::Explode, GetExitCell), the notification
-//   panel, the game's sound player, the capture effect, the selection manager, the production
-//   panel, the editor scenario's building records and the ambassador and spy cooldown steps.
+//   for garrisons, capture and selection: the unit groups (UnitGroup), the notification panel,
+//   the game's sound player, the selection manager, the production panel and the editor
+//   scenario's building records;
+//   the city, village and mercenary camp kinds' attitudes and ambassador prices, the portal
+//   kind's previous portal;
+//   for neutral production: the queue's items, what the building sees (cVisibleUnitsPool) and
+//   the armies' promotion.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,7 @@ class cFile;
 class cArmyInstance;
 class cBuildingInstance;
 class ParticleEffect;
+struct ProductionOption;
 
 // A building's production queue. Until it is built no item can be queued, so its record holds
 // only the number of queued items, always 0.
@@ -30,6 +34,8 @@ class cProductionInfo {
 public:
   void Step(int32_t time);
   void CancelAll();
+  // Queues one item of the option; false when it was not queued.
+  bool AddItem(const ProductionOption& option);
   int16_t GetItemCount() const { return m_itemCount; }
   bool Save(cFile& stream, int32_t version) const;
   // False for a stored queue with items: they cannot be read yet.
@@ -121,8 +127,9 @@ struct BuildingNeeds {
   static const char* ProductionItemName(int kind, int32_t id);
   // The production queue's first queued unit; false when there is none.
   static bool FirstQueuedUnit(const cBuildingInstance* building, int16_t* typeId);
-  // The per-side attitudes of a neutral building.
+  // The per-side attitudes and ambassador prices of the city, village and mercenary camp kinds.
   static void RollAttitudes(cBuildingInstance* building);
+  static void UpdateAmbassadorCosts(cBuildingInstance* building);
 
   // A notice to the local player (cNotificationPanel::AddMessage, or AddMessageAtCell when a
   // cell is given).
@@ -132,8 +139,8 @@ struct BuildingNeeds {
   static void PlayWorldSound(const char* file, const float position[3]);
   static void PlayScreenSound(const char* file);
   static int32_t PlaySelectSound(cBuildingInstance* building, int32_t previous);
-  // The named particle effect at a world position.
-  static void StartEffect(const char* name, const float position[3]);
+  // The destruction sound chosen by the building's kind (cvqrSoundManager).
+  static void PlayDestroyedSound(cBuildingInstance* building);
   // The selection manager: the selection cleared, then refreshed.
   static void ClearSelection();
   static void UpdateSelection();
@@ -145,8 +152,14 @@ struct BuildingNeeds {
   static void PortalDeath(cBuildingInstance* building);
   // The selections panel re-evaluates the selected unit's buttons (cSelectionsPanel).
   static void RefreshUnitButtons();
-  // The covert-action cooldown step and each side's ambassador and spy cooldown steps.
-  static void StepCooldowns(cBuildingInstance* building);
+  // The portal kind's record of the portal it levelled up from (cPortalInstance).
+  static void SetPreviousPortal(cBuildingInstance* portal, int32_t previousId);
+  // What the building sees (cVisibleUnitsPool::FindVisibleUnits): the counts of its second and
+  // third lists of allied objects; false, both 0, when nothing could be looked at.
+  static bool CountVisibleAllies(cBuildingInstance* building, int32_t* allied, int32_t* alliedSecond);
+  // A free promotion of an army to its next level (cMapObjectActiveInstance::Promote); false
+  // when none was made.
+  static bool PromoteFree(cArmyInstance* army);
 };
 
 // The doubles: a test fills what it plays.
@@ -158,9 +171,10 @@ struct BuildingNeedsHooks {
   int32_t (*createGroup)() = nullptr;
   void (*deleteGroup)(int32_t groupId) = nullptr;
   UnitGroup* (*getGroup)(int32_t groupId) = nullptr;
-  bool (*exitCell)(cBuildingInstance* building, int16_t radius, GridPos* out) = nullptr;
-  void (*explode)(cBuildingInstance* building, int32_t killerId) = nullptr;
   void (*notice)(const char* text, const GridPos* cell) = nullptr;
   void (*script)(const char* function, int32_t a, int32_t b, int32_t c, int argc) = nullptr;
+  bool (*addItem)(cProductionInfo* queue, const ProductionOption& option) = nullptr;
+  bool (*visibleAllies)(cBuildingInstance* building, int32_t* allied, int32_t* alliedSecond) = nullptr;
+  bool (*promote)(cArmyInstance* army) = nullptr;
 };
 extern BuildingNeedsHooks g_BuildingNeeds;

@@ -204,7 +204,7 @@ void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* cap
   ChangeSide(side, old, 0);
   LinkSide(side);
   m_production.m_ownerSide = side;
-  BuildingNeeds::StartEffect("Capture", m_position);
+  StartNamedEffect("Capture", m_position);
 
   cGameSide* newSide = SideRecord(side);
   cGameSide* oldSide = SideRecord(old);

@@ -148,6 +148,7 @@ cBuildingInstance::~cBuildingInstance() {
   cMapGrid* cell = map && m_gridPos.x >= 0 ? map->GetGrid(m_gridPos) : nullptr;
   if (cell && cell->m_building == this) cell->RemoveBuilding();
   ClearRallyPoints();
+  RemoveActorEffects();
   if (m_constructionEffect) {
     BuildingNeeds::StopConstructionEffect(m_constructionEffect);
     m_constructionEffect = nullptr;
@@ -307,11 +308,13 @@ void cBuildingInstance::StepLoopSound() {
 
 void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
   cMapObjectActiveInstance::Update(gameTime, realTime);
+  UpdateOcclusion(false);
   // The action step by the animation the building plays.
   if (m_animAction == ACTION_IDLE || m_animAction == ACTION_IDLE_B || m_animAction == ACTION_IDLE_C)
     RunAction(gameTime);
   else if (m_animAction == ACTION_ATTACK)
     AttackUpdate(gameTime);
+  if (RunMode() == ORVMain::MODE_GAME) UpdateDamageEffects();
   if (InGame()) {
     RefreshValues();
     RefreshOptionCosts();
@@ -357,8 +360,17 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
     StepLoopSound();
     if (m_complete) {
       m_production.Step(gameTime);
+      if (m_side == 8) UpdateNeutralProduction();
       m_ai.Step(gameTime);
     }
+  }
+  // A building selected no more by the map leaves the selection whole: flag and list together,
+  // so the list never keeps an object that believes itself unselected. The map keeps the id in
+  // 16 bits, so it is compared as the map holds it: a high id stays selected.
+  if (m_selected && cMapSystem::HasInstance() &&
+      cMapSystem::GetInstance()->m_selectedBuilding != static_cast<int16_t>(m_id)) {
+    if (cListManager::HasInstance()) cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
+    m_selected = 0;
   }
   if (m_demonizeEffect != -1 && !ParticleSystemManager::GetParticleEffect(m_demonizeEffect)) m_demonizeEffect = -1;
   const bool show = !InGame() || m_selected;
@@ -923,6 +935,11 @@ void cBuildingInstance::RemoveFromMap() {
     BuildingNeeds::RecomputeShadows(static_cast<int16_t>(was.x - r), static_cast<int16_t>(was.y - r),
                                     static_cast<int16_t>(was.x + r), static_cast<int16_t>(was.y + r));
   }
+  // Smoke and fire end with the building's place on the map.
+  for (const auto& pair : m_damageEffectPairs) {
+    ParticleSystemManager::RemoveParticleSystem(pair.first);
+    ParticleSystemManager::RemoveParticleSystem(pair.second);
+  }
   m_damageEffectPairs.clear();
 }
 
@@ -1051,7 +1068,6 @@ bool cBuildingInstance::GetFirstQueuedUnit(int16_t* typeId) const {
   return BuildingNeeds::FirstQueuedUnit(this, typeId);
 }
 
-void cBuildingInstance::RollAttitudes() { BuildingNeeds::RollAttitudes(this); }
 
 int32_t cBuildingInstance::GetAvailableProductionIds(int row, int kind, std::vector<int32_t>* out, bool readyOnly,
                                                      int16_t side) {

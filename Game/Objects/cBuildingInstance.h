@@ -15,6 +15,7 @@
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
 class cBuilding;
+class Actor;
 class cMapBlocker;
 class ParticleEffect;
 struct cProductionLists;
@@ -125,8 +126,60 @@ public:
 
   // The production queue's first queued unit; false when there is none.
   bool GetFirstQueuedUnit(int16_t* typeId) const;
+
+  // --- Queries whose answers depend on the kind (cBuildingQueries.cpp) ---
+  // The see-through test that fades a building standing in front of armies.
+  virtual void UpdateOcclusion(bool force);
+  // How many of the damage thresholds bring smoke and fire: none for demon stones and
+  // strategic points, which show only their display's particles.
+  virtual int32_t GetDamageEffectLevels() { return m_kind == BK_DEMONSTONE || m_kind == BK_STRATEGIC_POINT ? 0 : 8; }
   // The per-side attitudes of a neutral building.
-  void RollAttitudes();
+  virtual void RollAttitudes();
+  virtual void UpdateAmbassadorCosts();
+  // Rates per minute.
+  virtual float GetPopulationGrowth() { return 0.0f; }
+  virtual float GetGoldIncome() { return 0.0f; }
+  virtual float GetFoodIncome() { return 0.0f; }
+  virtual float GetSoulsIncome() { return 0.0f; }
+  virtual float GetBloodIncome() { return 0.0f; }
+  // Cells passed on the straight line from the cell to this building.
+  virtual int32_t GetCellDistance(GridPos cell);
+  // The free cell next to the building with the fewest cells between it and the building; among
+  // those the one nearest `from` and on its side.
+  GridPos FindApproachCell(GridPos from, int16_t footprint, int32_t maxRing, int32_t unused,
+                           const cArmyInstance* ignored) override;
+  // A tech researched for this building alone, with no modifications yet.
+  void AddLocalTech(int16_t techId);
+  // The income additions (food 0, gold 1, blood 3, stone 5) of the local techs' modifications.
+  int32_t SumIncomeBonus(int32_t resource) const;
+  // The attached buildings of the switched type take (on) or drop their type's modifications.
+  void SetTypeScopedMods(bool on);
+  // Appends (2, tech id) for each tech of the building's options the owner may still research;
+  // the count added.
+  int32_t GetResearchableTechs(std::vector<std::pair<int32_t, int16_t>>* out);
+  // The search-for-spies cooldown and each side's ambassador (diplomacy true) and spy cooldowns.
+  void StartSearchSpiesCooldown();
+  void TickSearchSpiesCooldown();
+  float GetSearchSpiesCooldownFraction() const;
+  bool IsCooldownOver(int16_t side, bool diplomacy) const;
+  void StartSideCooldown(int16_t side, bool diplomacy);
+  void TickSideCooldown(int16_t side, bool diplomacy);
+  float GetSideCooldownFraction(int16_t side, bool diplomacy) const;
+
+  // --- Neutral production (cNeutralProduction.cpp) ---
+  // A neutral building buys units for itself and promotes its garrison; the host's work.
+  void UpdateNeutralProduction();
+  int16_t GetSpawnHold();
+  // The wanted units by neutral strength, and the garrison's share at levels 2 to 5 by game time.
+  static int32_t NeutralWantedUnits(int32_t strength);
+  static void NeutralPromotionRow(int32_t gameTime, int32_t out[4]);
+
+  // --- Upgrades and conversions (cBuildingUpgrade.cpp) ---
+  // Replaces the building by one of the rule's target type on the same cell; the new one's id,
+  // or -1 when none could be made (the old one then stays).
+  int32_t Upgrade(int16_t ruleIndex, int16_t targetIndex, int32_t newId);
+  void GetAgents(int32_t spies[8], int32_t ambassadors[8], int32_t succubi[8]) const;
+  void SetAgents(const int32_t spies[8], const int32_t ambassadors[8], const int32_t succubi[8]);
 
   // Repair: life per ms, and the price of repairing that much life (owner -1).
   static float GetRepairRate() { return 0.015f; }
@@ -138,6 +191,24 @@ public:
   virtual void UpdateCollapse(int32_t time);
   // The display's particles on the actor, following it.
   void StartPermanentEffects();
+
+  // --- Damage effects, repair and explosion (cBuildingDamage.cpp) ---
+  // Smoke and fire that grow with the damage, and the display's particles at two thresholds.
+  void UpdateDamageEffects();
+  void StartDamageEffects(int32_t level);
+  void StopDamageEffects();
+  // Every effect started on the actor for damage, and the demon effect, removed.
+  void RemoveActorEffects();
+  void StartDemonizeEffect();
+  void StopDemonizeEffect();
+  const char* GetLoopSound() override;
+  // The command panel asks before it shows the repair button; nothing to refresh.
+  void RefreshRepairState() {}
+  // Replaces the main actor by one made from the display's stage model.
+  void RebuildActor(int32_t stage);
+  // The particle script of that name at a world position; the live effect's id, 0 for none.
+  static int32_t StartNamedEffect(const char* name, const float position[3]);
+  void UpdateVisibility(bool keep) override;
   // --- Modifications on the building and its local techs (cBuildingModifications.cpp) ---
   bool AddModification(LiveModification* record) override;
   void RemoveModification(LiveModification* record) override;
@@ -189,8 +260,10 @@ public:
   int16_t DecideCapturer();
   void NotifyUnderAttack(int16_t attackerSide);
   // The wreck of a building marked to be destroyed on death.
-  void Explode(cMapObjectActiveInstance* killer);
-  // A free cell for an army of that radius next to the exit point; false when there is none.
+  virtual void Explode(cMapObjectActiveInstance* killer);
+  virtual void ForwardExplode(cMapObjectActiveInstance* killer) { Explode(killer); }
+  // The cell by the exit point; with a radius above 0 the first free area of that radius around
+  // it. False when there is none.
   bool GetExitCell(int16_t radius, GridPos* out);
 
   int32_t m_spiesInside[8] = {};
@@ -199,7 +272,7 @@ public:
   uint8_t m_attachReady = 1;
   uint8_t m_canUpgrade = 1;
   uint8_t m_repairable = 1;
-  int32_t m_actionCooldown = 0;
+  int32_t m_actionCooldown = 0;  // the search-for-spies cooldown, ms left
   int32_t m_actionCooldownTick = 0;
   int32_t m_sideCooldowns[8][2] = {};
   int32_t m_sideCooldownTicks[8][2] = {};
@@ -262,6 +335,8 @@ public:
   std::vector<GridPos> m_rallyPoints;
   std::vector<std::unique_ptr<cAnimatedLine>> m_rallyLines;
   std::unique_ptr<cCrownPanel> m_crownPanel;  // made on the first repair
+  // The actor a rebuild made; the first main actor belongs to whoever made it.
+  std::unique_ptr<Actor> m_rebuiltActor;
 
   float m_initialPopulation = 0.0f;  // cities and villages
   // Set by Load when it refused a record it still read to its end (a missing parent): the
@@ -298,7 +373,6 @@ private:
       m_attachFlag = AttachFlag;                                                                               \
     }                                                                                                          \
   };
-QM_BUILDING_KIND(cLairInstance, BK_LAIR, 1)
 QM_BUILDING_KIND(cCityInstance, BK_CITY, 1)
 QM_BUILDING_KIND(cVillageInstance, BK_VILLAGE, 1)
 QM_BUILDING_KIND(cPortalInstance, BK_PORTAL, 1)
@@ -307,3 +381,5 @@ QM_BUILDING_KIND(cDemonStoneInstance, BK_DEMONSTONE, 0)
 QM_BUILDING_KIND(cMerCampInstance, BK_MERCAMP, 1)
 QM_BUILDING_KIND(cStrategicPointInstance, BK_STRATEGIC_POINT, 0)
 #undef QM_BUILDING_KIND
+// The lair has a header of its own; it is reached through this one as the other kinds are.
+#include "Game/Objects/cLairInstance.h"

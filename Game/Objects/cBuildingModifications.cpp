@@ -175,16 +175,7 @@ void cBuildingInstance::RemoveModification(LiveModification* record) {
 
 void cBuildingInstance::SwitchTypeScopedMods() {
   const ProductionOption* option = FindProductionOption(1, kSwitchedType);
-  const bool on = option && option->limit >= 1.0f;
-  const std::vector<InstanceId> attached = m_attached;
-  for (InstanceId id : attached) {
-    cBuildingInstance* child = BuildingById(id);
-    if (!child || child->m_typeId != kSwitchedType) continue;
-    if (on)
-      child->ApplyTypeModifications();
-    else
-      child->ClearModifications();
-  }
+  SetTypeScopedMods(option && option->limit >= 1.0f);
 }
 
 void cBuildingInstance::RefreshValues() {

@@ -59,7 +59,11 @@ void cBuildingInstance::Draw(int32_t realTime) {
     ++s_buildingDraws;
     return;
   }
-  BuildingNeeds::StepCooldowns(this);
+  TickSearchSpiesCooldown();
+  for (int16_t side = 0; side < 8; ++side) {
+    TickSideCooldown(side, true);
+    TickSideCooldown(side, false);
+  }
 }
 
 void cBuildingInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFamily) {

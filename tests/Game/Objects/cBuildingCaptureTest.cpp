@@ -34,11 +34,9 @@ protected:
     TestGroups::Install();
     cGameTimer::GetInstance()->m_total = kNow;
     s_notices.clear();
-    s_exploded.clear();
     g_BuildingNeeds.notice = [](const char* text, const GridPos* cell) {
       s_notices.push_back(std::string(text) + (cell ? " @" : ""));
     };
-    g_BuildingNeeds.explode = [](cBuildingInstance* b, int32_t) { s_exploded.push_back(b->m_id); };
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side = 0; side < 8; ++side) ASSERT_TRUE(scenario->CreateSide(side));
     scenario->GetGameSide(4)->m_race = 1;
@@ -62,10 +60,8 @@ protected:
     return Contents(out);
   }
   static std::vector<std::string> s_notices;
-  static std::vector<int32_t> s_exploded;
 };
 std::vector<std::string> CaptureTest::s_notices;
-std::vector<int32_t> CaptureTest::s_exploded;
 
 TEST_F(CaptureTest, TheHardestHitterOfTheLastFiveSecondsTakesIt) {
   const struct {
@@ -116,7 +112,6 @@ TEST_F(CaptureTest, ADyingBuildingGoesToItsKillerWhenNoTallyDecides) {
 TEST_F(CaptureTest, AcrossRacesTheAttachmentsAreWreckedWithinARaceTheyChangeHands) {
   for (int16_t capturer : {int16_t(4), int16_t(5)}) {
     SCOPED_TRACE(capturer);
-    s_exploded.clear();
     cBuildingInstance* city = Table()->CreateCity(kCity, 2, 1);
     city->m_values = cBuildingValueTriples::FromBase(5, 1.0f, 1.0f);
     cBuildingInstance* site = Table()->CreateSite(kSite, 2, 1);
@@ -126,12 +121,12 @@ TEST_F(CaptureTest, AcrossRacesTheAttachmentsAreWreckedWithinARaceTheyChangeHand
     if (capturer == 4) {
       EXPECT_EQ(site->m_destroyOnDeath, 1);
       EXPECT_EQ(site->m_alive, 0);
-      EXPECT_EQ(s_exploded, std::vector<int32_t>{site->m_id});
+      EXPECT_EQ(site->m_collapsing, 1) << "the site is wrecked";
       EXPECT_EQ(site->m_side, 2);
     } else {
       EXPECT_EQ(site->m_side, 5);
       EXPECT_EQ(site->m_alive, 1);
-      EXPECT_TRUE(s_exploded.empty());
+      EXPECT_EQ(site->m_collapsing, 0);
     }
   }
 }
@@ -188,7 +183,7 @@ TEST_F(CaptureTest, TheLocalPlayerHearsOfAttacksLossesAndWrecks) {
   wreck->TakeDamage(killer->m_id, 100000);
   EXPECT_EQ(wreck->m_side, 2) << "a wreck is not captured";
   EXPECT_EQ(wreck->m_alive, 0);
-  EXPECT_EQ(s_exploded, std::vector<int32_t>{wreck->m_id});
+  EXPECT_EQ(wreck->m_collapsing, 1);
   ASSERT_EQ(s_notices.size(), 3u);
   EXPECT_NE(s_notices[2].find("BEING_DESTROYED"), std::string::npos) << s_notices[2];
 }
@@ -336,6 +331,24 @@ TEST_F(CaptureTest, TheHostsCaptureAppliedElsewhereGivesTheSameBuildingAndAClien
   EXPECT_EQ(StateOf(Table()->GetObject(41)), siteOnHost);
   EXPECT_EQ(city->m_side, 5);
   ORVMain::GetInstance()->m_multiplayerGame = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CaptureTest, AnUnfinishedWreckLetsItsParentOrderAttachmentsAgain) {
+  cBuildingInstance* city = Table()->CreateCity(kCity, 2, 1);
+  city->m_values = cBuildingValueTriples::FromBase(5, 1.0f, 1.0f);
+  cBuildingInstance* site = Table()->CreateSite(kSite, 2, 0);
+  city->AttachBuilding(site->m_id);
+  city->m_attachReady = 0;
+  site->m_destroyOnDeath = 1;
+  site->Die(nullptr);
+  EXPECT_EQ(city->m_attachReady, 1) << "the wreck counts as finished for its parent";
+  EXPECT_EQ(site->m_complete, 0);
+  EXPECT_EQ(site->m_collapsing, 1);
+  EXPECT_EQ(site->m_collapseEnd - site->m_collapseStart, 4900) << "a site leaves a ruin";
 }
 
 }  // namespace

@@ -140,13 +140,6 @@ TEST_F(GarrisonTest, AgentsLeaveOnlyOnTheHostAndWaitWhenTheyCannotGetOut) {
   // No exit cell: the release ends at once, and the agents stay for a later one.
   EXPECT_EQ(city->ReleaseAgents(3), 0);
   EXPECT_EQ(city->m_spiesInside[3], 2);
-  // A cell, but no army can stand on it yet: the same, rather than trying for ever.
-  g_BuildingNeeds.exitCell = [](cBuildingInstance*, int16_t, GridPos* out) {
-    *out = GridPos(1, 1);
-    return true;
-  };
-  EXPECT_EQ(city->ReleaseAgents(3), 0);
-  EXPECT_EQ(city->m_spiesInside[3], 2);
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+#include "Game/Objects/cLairInstance.h"
+
+#include <algorithm>
+
+#include "Framework/Services/cDice.h"
+#include "Game/GameData/cLair.h"
+#include "Game/GameData/cModificationManager.h"
+#include "Game/Objects/BuildingLookup.h"
+
+using namespace building_lookup;
+
+cLairInstance::cLairInstance() : cBuildingInstance(BK_LAIR) {
+  m_destroyOnDeath = 0;
+  m_attachFlag = 1;
+}
+
+cLairInstance::cLairInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
+                             const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
+                             uint8_t complete)
+    : cBuildingInstance(id, side, typeId, values, BK_LAIR, stats, options, complete) {
+  m_destroyOnDeath = 0;
+  m_attachFlag = 1;
+}
+
+cLairInstance::cLairInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete)
+    : cBuildingInstance(id, side, typeId, BK_LAIR, stats, complete) {
+  m_destroyOnDeath = 0;
+  m_attachFlag = 1;
+}
+
+void cLairInstance::Update(int32_t gameTime, int32_t realTime) {
+  if (InGame() && cActiveObjectInstanceManager::HasInstance() &&
+      cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
+    ApplyUpkeep(gameTime);
+  cBuildingInstance::Update(gameTime, realTime);
+}
+
+void cLairInstance::ApplyUpkeep(int32_t) {
+  // GetUpkeep() is 0: no pool of the owner changes.
+}
+
+bool cLairInstance::AddModification(LiveModification* record) {
+  if (!record || record->kind != MOD_LAIR) return cBuildingInstance::AddModification(record);
+  if (record->local && !IsModificationTarget(record->targetId)) return false;
+  const cModification* def = cModificationManager::HasInstance()
+                                 ? cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex)
+                                 : nullptr;
+  if (!def || !def->IsTarget(m_id)) return false;
+  if (std::find(m_lairMods.begin(), m_lairMods.end(), record) != m_lairMods.end()) return true;
+  // Lair modifications are read by those who ask for them; they change no value of the lair.
+  m_lairMods.push_back(record);
+  m_lairModCount = static_cast<int16_t>(m_lairMods.size());
+  return true;
+}
+
+void cLairInstance::RemoveModification(LiveModification* record) {
+  if (!record || record->kind != MOD_LAIR) return cBuildingInstance::RemoveModification(record);
+  const auto at = std::find(m_lairMods.begin(), m_lairMods.end(), record);
+  if (at == m_lairMods.end()) return;
+  m_lairMods.erase(at);
+  m_lairModCount = static_cast<int16_t>(m_lairMods.size());
+}
+
+namespace {
+// The side's lair modifications, and with withNeutral those of every side, in list order.
+template <class Each>
+void ForSideLairMods(int16_t side, bool withNeutral, Each each) {
+  if (!cModificationManager::HasInstance()) return;
+  cModificationManager* manager = cModificationManager::GetInstance();
+  const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
+  for (int16_t scope : scopes) {
+    if (scope < 0) continue;
+    const int16_t count = manager->GetLiveCount(scope, MOD_LAIR);
+    for (int16_t i = 0; i < count; ++i) each(manager->GetLiveModification(scope, MOD_LAIR, i));
+  }
+}
+}  // namespace
+
+void cLairInstance::ApplySideModifications(bool withNeutral) {
+  if (m_side < 0 || m_side >= 8 || !InGame()) return;
+  cBuildingInstance::ApplySideModifications(withNeutral);
+  ForSideLairMods(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
+}
+
+void cLairInstance::RemoveSideModifications(bool withNeutral) {
+  if (m_side < 0 || m_side >= 8 || !InGame()) return;
+  cBuildingInstance::RemoveSideModifications(withNeutral);
+  ForSideLairMods(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
+}
+
+void cLairInstance::RollAttitudes() {
+  const cLair* type = dynamic_cast<const cLair*>(m_type);
+  for (int16_t side = 0; side < 8; ++side) {
+    m_disposition[side] = 0;
+    const cGameSide* record =
+        cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
+    if (!record) continue;
+    if (record->m_race == 1) {
+      cDice* dice = cDice::GetInstance();
+      int32_t standing = dice ? dice->RandomRange(-3, 4) : 0;
+      if (type && record->m_civilisation == type->m_own.realm) standing += 2;
+      m_disposition[side] = standing;
+    } else if (record->m_race == 0) {
+      m_disposition[side] = -20;
+    }
+  }
+}

@@ -1,0 +1,97 @@
+// The damage step of standing buildings: 500 burning lairs whose life stays within one damage
+// level, each asking for its smoke and fire and its display's particles every tick, and the
+// see-through test with the camera in range; neither may allocate once the buildings stand.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/View.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameSettings.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace {
+
+class Lair : public cLairInstance {
+public:
+  ~Lair() override {
+    RemoveFromMap();
+    m_display = nullptr;
+    m_actor = nullptr;
+  }
+  bool CanPlaceAt(int16_t, int16_t, uint8_t) override { return true; }
+};
+
+Plane* BoxMesh() {
+  Plane* p = new Plane();
+  p->init(1, 0);
+  p->setup(8, 1, 1, 1);
+  int stride = 0;
+  auto* v = static_cast<uint8_t*>(p->get_vertices(&stride));
+  for (int i = 0; i < 8; ++i) {
+    const float c[3] = {i & 1 ? 10.0f : -10.0f, i & 2 ? 10.0f : -10.0f, i & 4 ? 30.0f : 0.0f};
+    std::memset(v + i * stride, 0, stride);
+    std::memcpy(v + i * stride, c, sizeof c);
+  }
+  return p;
+}
+
+void BM_BuildingDamageStep500(benchmark::State& state) {
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cMapSystem* map = cMapSystem::GetInstance();
+  map->Initialize(64, 64);
+  map->SetupMapSectors();
+  cGameSettings::GetInstance()->m_check_building_visibility = 1;
+  main_view.camera.pitch = 0.7f;
+  cBuildingDisplay display{1, "hall", "hall", "", nullptr, "stand", nullptr, nullptr};
+  display.m_footprint.m_width = display.m_footprint.m_height = 1;
+  display.m_footprint.m_mask.assign(1, 1);
+  display.m_radiusB = 1;
+  display.m_modelsLoaded = 1;
+  ActorDef def;
+  def.init_from_plane(BoxMesh(), nullptr);
+  std::vector<std::unique_ptr<Actor>> actors;
+  std::vector<std::unique_ptr<Lair>> lairs;
+  for (int i = 0; i < 500; ++i) {
+    actors.emplace_back(new Actor());
+    actors.back()->def = &def;
+    actors.back()->init();
+    lairs.emplace_back(new Lair());
+    Lair& lair = *lairs.back();
+    lair.m_display = &display;
+    lair.m_actor = actors.back().get();
+    lair.m_complete = 1;
+    lair.m_stats.m_maxLife[0] = lair.m_stats.m_maxLife[2] = 1000;
+    lair.PlaceAt(static_cast<int16_t>(2 + (i % 25) * 2), static_cast<int16_t>(2 + (i / 25) * 3));
+  }
+  bool low = false;
+  for (auto _ : state) {
+    low = !low;
+    for (auto& lair : lairs) {
+      lair->m_stats.m_life = low ? 450.0f : 420.0f;  // one damage level, one display threshold
+      lair->UpdateDamageEffects();
+      lair->UpdateOcclusion(true);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 500);
+  lairs.clear();
+  actors.clear();
+  cMapSystem::DestroyInstance();
+  cListManager::DestroyInstance();
+  cGameScenarioData::DestroyInstance();
+  ORVMain::DestroyInstance();
+}
+BENCHMARK(BM_BuildingDamageStep500);
+
+}  // namespace
