@@ -106,15 +106,6 @@ void BuildingNeeds::ShowConstructionComplete(cBuildingInstance* b) {
   needs_call("BuildingNeeds::ShowConstructionComplete %d", b ? b->m_id : -1);
 }
 
-// The environment settings and the map's shadow and grass owners will fill these.
-bool BuildingNeeds::GetSun(float* angle, float* elevation) {
-  return g_BuildingNeeds.getSun ? g_BuildingNeeds.getSun(angle, elevation) : false;
-}
-void BuildingNeeds::RecomputeShadows(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
-  needs_call("BuildingNeeds::RecomputeShadows %d %d %d %d", x0, y0, x1, y1);
-}
-void BuildingNeeds::RefreshGrass(GridPos) {}
-
 // The tech list and the spell manager will fill this.
 const char* BuildingNeeds::ProductionItemName(int kind, int32_t id) {
   needs_call("BuildingNeeds::ProductionItemName %d %d", kind, id);

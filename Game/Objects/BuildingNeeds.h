@@ -117,12 +117,6 @@ struct BuildingNeeds {
   // Whether the stream being read or written is a saved game (the level loader's flag); a
   // scenario file without the loader.
   static bool IsSavedGame();
-  // The sun of the environment settings: heading and elevation in radians; false without one.
-  static bool GetSun(float* angle, float* elevation);
-  // The map's shadows of a square recomputed for the sun, and the dynamic grass of a 5 x 5-cell
-  // patch refreshed.
-  static void RecomputeShadows(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
-  static void RefreshGrass(GridPos cell);
   // The name of a tech (kind 2) or spell (kind 3) by id; null when unknown.
   static const char* ProductionItemName(int kind, int32_t id);
   // The production queue's first queued unit; false when there is none.
@@ -166,7 +160,6 @@ struct BuildingNeeds {
 struct BuildingNeedsHooks {
   bool (*isSavedGame)() = nullptr;
   int16_t (*startLoopSound)(cBuildingInstance* building, int32_t variant) = nullptr;
-  bool (*getSun)(float* angle, float* elevation) = nullptr;
   bool (*firstQueuedUnit)(const cBuildingInstance* building, int16_t* typeId) = nullptr;
   int32_t (*createGroup)() = nullptr;
   void (*deleteGroup)(int32_t groupId) = nullptr;

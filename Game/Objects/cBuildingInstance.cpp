@@ -5,10 +5,12 @@
 
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/AnimDef.h"
+#include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cModificationManager.h"
+#include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
@@ -840,8 +842,9 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
   cMapBlocker mask;
   int32_t radius = 0;
   if (!map || !BuildFootprint(&mask, &radius)) return;
-  float sunAngle = 0.0f, elevation = 0.0f;
-  const bool castShadows = InGame() && BuildingNeeds::GetSun(&sunAngle, &elevation);
+  const bool castShadows = InGame();
+  const cEnvironmentSettings* sun = cEnvironmentSettings::GetInstance();
+  const float sunAngle = sun->m_directionalHeading, elevation = sun->m_directionalPitch;
   const int32_t dx = static_cast<int32_t>(std::cos(sunAngle) * 8.0f);
   const int32_t dy = static_cast<int32_t>(std::sin(sunAngle) * 8.0f);
   const float stepLength = std::hypot(dx * 60.0f, dy * 60.0f);
@@ -878,8 +881,9 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
     for (int32_t j = -radius; j <= radius; j += 5)
       for (int32_t i = -radius; i <= radius; i += 5) {
         const GridPos patch(static_cast<int16_t>(x + i), static_cast<int16_t>(y + j));
-        BuildingNeeds::RefreshGrass(patch);
-        BuildingNeeds::RefreshGrass(GridPos(static_cast<int16_t>(patch.x + dx), static_cast<int16_t>(patch.y + dy)));
+        cDynGrassManager* grass = cDynGrassManager::GetInstance();
+        grass->RemovePatchAt(patch.x, patch.y, true);
+        grass->RemovePatchAt(static_cast<int16_t>(patch.x + dx), static_cast<int16_t>(patch.y + dy), true);
       }
 }
 
@@ -930,10 +934,12 @@ void cBuildingInstance::RemoveFromMap() {
   const GridPos was = m_gridPos;
   cMapObjectActiveInstance::RemoveFromMap();
   m_gridPos = GridPos();
-  if (InGame() && was.x >= 0) {
+  if (InGame() && was.x >= 0 && Map()) {
     const int16_t r = static_cast<int16_t>(GetRadius() + 8);
-    BuildingNeeds::RecomputeShadows(static_cast<int16_t>(was.x - r), static_cast<int16_t>(was.y - r),
-                                    static_cast<int16_t>(was.x + r), static_cast<int16_t>(was.y + r));
+    const cEnvironmentSettings* sun = cEnvironmentSettings::GetInstance();
+    Map()->RecomputeShadows(GridPos(static_cast<int16_t>(was.x - r), static_cast<int16_t>(was.y - r)),
+                            GridPos(static_cast<int16_t>(was.x + r), static_cast<int16_t>(was.y + r)),
+                            sun->m_directionalHeading, sun->m_directionalPitch, 3);
   }
   // Smoke and fire end with the building's place on the map.
   for (const auto& pair : m_damageEffectPairs) {

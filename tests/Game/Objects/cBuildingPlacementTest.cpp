@@ -1,6 +1,7 @@
 #include <set>
 #include <utility>
 
+#include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "InstanceMapFixture.h"
@@ -103,11 +104,9 @@ TEST_F(BuildingPlacementTest, StampingThenRemovingLeavesTheCellsAsTheyWere) {
 
 TEST_F(BuildingPlacementTest, ShadowsAreCastFromThePlacedHeight) {
   MakeFlat(16, 16);
-  g_BuildingNeeds.getSun = [](float* angle, float* elevation) {
-    *angle = 0.0f;
-    *elevation = 0.7853982f;
-    return true;
-  };
+  cEnvironmentSettings* sun = cEnvironmentSettings::GetInstance();
+  sun->m_directionalHeading = 0.0f;
+  sun->m_directionalPitch = 0.7853982f;
   cBuildingDisplay display(1, "hall", "hall", "", nullptr, nullptr, nullptr, nullptr);
   GiveFootprint(display);
   ProbeLair lair;
@@ -118,7 +117,9 @@ TEST_F(BuildingPlacementTest, ShadowsAreCastFromThePlacedHeight) {
   EXPECT_EQ(Cell(7, 7)->m_shadowCount, 1) << "a roof 8 high shades its own cell";
   EXPECT_EQ(Cell(9, 7)->m_shadowCount, 0);
   lair.RemoveFromMap();
+  EXPECT_EQ(Cell(7, 7)->m_shadowCount, 0) << "the map counts the shadows again without it";
   lair.m_display = nullptr;
+  cEnvironmentSettings::DestroyInstance();
 }
 
 }  // namespace
