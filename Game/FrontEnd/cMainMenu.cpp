@@ -70,6 +70,8 @@ int16_t cMainMenu::OnOpen() {
 
   cIntroSceneManager::SetEnabled(true);
   cIntroSceneManager::Play("Video\\MainMenu.xml");
+  if (!m_Backdrop) m_Backdrop = m_FrameGraphic;
+  m_FrameGraphic = cIntroSceneManager::IsScenePlaying() ? nullptr : m_Backdrop;
   InvalidateGameDataXml();
   cCampaignMenu::SetCampaignGame(false);
   if (cCommandLine::GetInstance()->m_lobby) {
