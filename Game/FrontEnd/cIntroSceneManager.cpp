@@ -1,10 +1,26 @@
 #include "Game/FrontEnd/cIntroSceneManager.h"
 
 #include "Game/Map/cObjectScene.h"
+#include "Game/VQRMain/ORVMain.h"
 
 namespace {
 bool g_Enabled = false;
 bool g_Playing = false;
+// The engine's frame runs only while a level is active; the front end's scene runs it too.
+bool g_RunsEngine = false;
+
+void RunEngineFrames(bool on) {
+  if (!ORVMain::HasInstance()) return;
+  ORVMain* main = ORVMain::GetInstance();
+  if (on && !main->m_levelActive && main->m_runMode == ORVMain::MODE_FRONT_END) {
+    main->m_levelActive = 1;
+    g_RunsEngine = true;
+  } else if (!on && g_RunsEngine) {
+    // A level that started meanwhile keeps its own.
+    if (main->m_runMode == ORVMain::MODE_FRONT_END) main->m_levelActive = 0;
+    g_RunsEngine = false;
+  }
+}
 }  // namespace
 
 void cIntroSceneManager::SetEnabled(bool enabled) {
@@ -21,6 +37,7 @@ void cIntroSceneManager::Play(const char* sceneFile) {
   if (scene->Load(sceneFile)) {
     scene->Activate();
     g_Playing = true;
+    RunEngineFrames(true);
     return;
   }
   PlaySlideShow(sceneFile);
@@ -30,6 +47,7 @@ void cIntroSceneManager::Stop() {
   if (!g_Playing) return;
   g_Playing = false;
   cObjectScene::GetInstance()->Deactivate();
+  RunEngineFrames(false);
 }
 
 bool cIntroSceneManager::IsScenePlaying() { return g_Playing; }
