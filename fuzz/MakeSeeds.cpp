@@ -1102,6 +1102,54 @@ void import_pictures() {
   write("fuzz_map_import", "r5g6b5.dds", dds);
 }
 
+// A morph of one group of three vertices with two targets, then its animation of both tracks.
+void morph_files() {
+  Bytes b;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  auto f32 = [&](float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    u32(v);
+  };
+  auto name = [&](const char* s) {
+    char n[50] = {};
+    std::strncpy(n, s, sizeof n - 1);
+    b.insert(b.end(), n, n + 50);
+  };
+  u32(1);
+  u32(8);
+  u32(3);
+  for (uint32_t i = 0; i < 3; ++i) {
+    u32(i * 2);
+    for (float v : {float(i), 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}) f32(v);
+  }
+  u32(2);
+  for (const char* target : {"smile", "frown"}) {
+    name(target);
+    u32(2);
+    for (uint32_t i : {0u, 4u}) {
+      u32(i);
+      for (float v : {1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f}) f32(v);
+    }
+  }
+  const uint32_t length = static_cast<uint32_t>(b.size());
+  Bytes mda;
+  mda.swap(b);
+  u32(length);
+  b.insert(b.end(), mda.begin(), mda.end());
+  u32(3);
+  f32(400.0f);
+  name("smile");
+  u32(2);
+  for (float v : {0.0f, 0.0f, 100.0f, 1.0f}) f32(v);
+  name("nobody");
+  name("frown");
+  u32(0);
+  write("fuzz_morph_files", "smile_frown", b);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds <output folder> <source folder>\n");
@@ -1133,6 +1181,7 @@ int main(int argc, char** argv) {
   tech_blocks();
   blocker_files();
   anim_files();
+  morph_files();
   skinned_sections();
   map_sections();
   fog_grids();

@@ -1,7 +1,7 @@
 #include "Engine/ar3d/Actor.h"
 
 #include "Engine/ar3d/ActorDef.h"
-#include "Engine/ar3d/ActorNeeds.h"
+#include "Engine/ar3d/Morph.h"
 #include "Engine/ar3d/ActorParticles.h"
 #include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/BoneTree.h"
@@ -506,21 +506,21 @@ void Actor::set_scene(Scene* s) {
 
 // --- Morphs
 
-Morph* Actor::add_morph(const char* name, const char* folder, const char* file, const D3DMATRIX* m) {
-  morphs.emplace_back(new Morph(name));
-  Morph* morph = morphs.back().get();
-  morph->load(folder, file, m);
+MorphData* Actor::add_morph(const char* name, const char* folder, const char* file, const D3DMATRIX* m) {
+  morphs.emplace_back(new MorphData());
+  MorphData* morph = morphs.back().get();
+  morph->load(name, folder, file, m);
   return morph;
 }
 
-Morph* Actor::add_morph_copy(const Morph* source, const D3DMATRIX* m) {
-  morphs.emplace_back(new Morph(source ? source->name : ""));
-  Morph* morph = morphs.back().get();
+MorphData* Actor::add_morph_copy(const MorphData* source, const D3DMATRIX* m) {
+  morphs.emplace_back(new MorphData());
+  MorphData* morph = morphs.back().get();
   morph->copy_from(source, m);
   return morph;
 }
 
-Morph* Actor::find_morph(const char* name) const {
+MorphData* Actor::find_morph(const char* name) const {
   if (!name) return nullptr;
   for (const auto& m : morphs)
     if (_stricmp(m->name, name) == 0) return m.get();
@@ -528,24 +528,24 @@ Morph* Actor::find_morph(const char* name) const {
 }
 
 void Actor::set_morph_target(const char* name, const char* target) {
-  if (Morph* m = find_morph(name)) m->set_target(target);
+  if (MorphData* m = find_morph(name)) m->set_target(target);
 }
 void Actor::blend_morph(const char* name, const char* target, int32_t ms) {
-  if (Morph* m = find_morph(name)) m->blend_to(target, ms);
+  if (MorphData* m = find_morph(name)) m->set_target_timed(target, static_cast<uint32_t>(ms > 0 ? ms : 0));
 }
 void Actor::blend_morph_at(const char* name, const char* target, int32_t start, int32_t ms) {
-  if (Morph* m = find_morph(name)) m->blend_to_at(target, start, ms);
+  if (MorphData* m = find_morph(name))
+    m->set_target_at(target, static_cast<uint32_t>(start), static_cast<uint32_t>(ms > 0 ? ms : 0));
 }
 
 void Actor::play_morph_animation(const char* name, const char* folder, const char* file) {
-  Morph* m = find_morph(name);
+  MorphData* m = find_morph(name);
   if (!m) return;
-  MorphAnimation* a = new MorphAnimation();
-  a->load(folder, file, m);
-  delete m->animation;
-  m->animation = a;
-  m->playing = 1;
-  m->start_time = sys.game_time;
+  std::unique_ptr<MorphAnim> a(new MorphAnim());
+  if (!a->load(folder, file, m)) return;
+  m->anim = std::move(a);
+  m->animated = 1;
+  m->anim_start = sys.game_time;
 }
 
 // --- Bone rotations

@@ -16,7 +16,7 @@
 
 class ActorDef;
 class Model;
-class Morph;
+class MorphData;
 class RenderQueue;
 class Scene;
 class SceneObject;
@@ -112,9 +112,9 @@ public:
   void set_scene(Scene* s);
 
   // Morphs; names compare without regard to case.
-  Morph* add_morph(const char* name, const char* folder, const char* file, const D3DMATRIX* m);
-  Morph* add_morph_copy(const Morph* source, const D3DMATRIX* m);
-  Morph* find_morph(const char* name) const;
+  MorphData* add_morph(const char* name, const char* folder, const char* file, const D3DMATRIX* m);
+  MorphData* add_morph_copy(const MorphData* source, const D3DMATRIX* m);
+  MorphData* find_morph(const char* name) const;
   int32_t morph_count() const { return static_cast<int32_t>(morphs.size()); }
   void set_morph_target(const char* name, const char* target);
   void blend_morph(const char* name, const char* target, int32_t ms);
@@ -205,7 +205,7 @@ public:
   uint8_t detail_on;
   uint8_t visible;
   float camera_distance;
-  std::vector<std::unique_ptr<Morph>> morphs;
+  std::vector<std::unique_ptr<MorphData>> morphs;
   uint8_t transparent;
   uint8_t tinted;
   uint8_t stencil_mark;

@@ -4,7 +4,7 @@
 
 #include "Engine/ar3d/ActorBatchNeeds.h"
 #include "Engine/ar3d/ActorDef.h"
-#include "Engine/ar3d/ActorNeeds.h"
+#include "Engine/ar3d/Morph.h"
 #include "Engine/ar3d/ActorParticles.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/Math3D.h"

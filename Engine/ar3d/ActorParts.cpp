@@ -4,7 +4,7 @@
 #include "Engine/ar3d/Actor.h"
 
 #include "Engine/ar3d/ActorDef.h"
-#include "Engine/ar3d/ActorNeeds.h"
+#include "Engine/ar3d/Morph.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/SkinMesh.h"
 #include "Engine/ar3d/View.h"

@@ -20,7 +20,7 @@
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/TextureProjector.h"
 #include "Engine/ar3d/View.h"
-#include "Engine/ar3d/ViewNeeds.h"
+#include "Engine/ar3d/ObjectGlow.h"
 #include "Platform/d3dx/D3DX9Math.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
-#include "Engine/ar3d/ViewNeeds.h"
+#include "Engine/ar3d/ObjectGlow.h"
 
 namespace {
 constexpr uint32_t SCENE_FILTER_ALL = 0x3000001;

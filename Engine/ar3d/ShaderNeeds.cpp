@@ -1,7 +1,6 @@
 #include "Engine/ar3d/ShaderNeeds.h"
 
-// Stand-ins: the effects layer fills the HDR and object-glow parts, the sky and the scene
+// Stand-ins: the effects layer fills the HDR part, the sky and the scene
 // their colours. None exists yet.
 bool sky_sun_colour(float*) { return false; }
 bool main_scene_first_light(D3DCOLOR*) { return false; }
-bool object_glow_tables(bool, float*, float*) { return false; }

@@ -1,6 +1,6 @@
-// What the shader table takes from the parts of the engine that are not built yet: the sky,
-// the main scene's lights and the object glow (the shadow map's textures come from
-// ShadowMap.h). The bodies in ShaderNeeds.cpp are stand-ins that those parts replace.
+// What the shader table takes from other parts of the engine: the sky and the main scene's
+// lights, not built yet (stand-ins in ShaderNeeds.cpp), and the object glow's blur taps
+// (ObjectGlow.cpp). The shadow map's textures come from ShadowMap.h.
 #pragma once
 
 #include "Engine/ar3d/ShadowMap.h"
@@ -10,5 +10,5 @@
 bool sky_sun_colour(float out[4]);
 // The packed colour of the first light of the main scene; false when there is none.
 bool main_scene_first_light(D3DCOLOR* out);
-// The object-glow effect's blur weights and offsets; false when there is no effect.
+// The object glow's blur weights and offsets (ObjectGlow.cpp).
 bool object_glow_tables(bool vertical, float weights[9], float offsets[9]);

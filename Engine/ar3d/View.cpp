@@ -13,7 +13,7 @@
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VectorLib.h"
-#include "Engine/ar3d/ViewNeeds.h"
+#include "Engine/ar3d/ObjectGlow.h"
 
 View main_view;
 

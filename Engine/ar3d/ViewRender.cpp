@@ -21,7 +21,7 @@
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
-#include "Engine/ar3d/ViewNeeds.h"
+#include "Engine/ar3d/ObjectGlow.h"
 #include "Engine/ilib/ErrorHandler.h"
 
 // The squared distance in the ground plane from P to the segment AB (of non-zero length).

@@ -3,12 +3,11 @@
 #include "Framework/Base/Singleton.h"
 #include "Game/VQRMain/NeedsTrace.h"
 
-// The intro scene manager will play the front end's moving background scene.
-void cIntroSceneManager::SetEnabled(bool enabled) { needs_call("cIntroSceneManager::SetEnabled %d", enabled ? 1 : 0); }
-void cIntroSceneManager::Play(const char* sceneFile) {
-  needs_call("cIntroSceneManager::Play %s", sceneFile ? sceneFile : "");
+// The cutscene and slide-show player will show a background that is not an object scene; until
+// then the menu keeps its own picture.
+void cIntroSceneManager::PlaySlideShow(const char* sceneFile) {
+  needs_call("cIntroSceneManager::PlaySlideShow %s", sceneFile ? sceneFile : "");
 }
-void cIntroSceneManager::Stop() { needs_call("cIntroSceneManager::Stop"); }
 
 // The game data reader will drop its cached description here.
 void InvalidateGameDataXml() { needs_call("InvalidateGameDataXml"); }

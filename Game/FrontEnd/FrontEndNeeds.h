@@ -1,7 +1,7 @@
 // What the front-end screens take from subsystems that are not built yet. Each declaration
 // uses its owner's own names; the bodies in FrontEndNeeds.cpp are minimal stand-ins that note
 // their call (needs_call), and each owner replaces its part:
-//   the background scene (cIntroSceneManager), the game data description
+//   the background slide show (cIntroSceneManager::PlaySlideShow), the game data description
 //   (InvalidateGameDataXml), the pause screen (cPauseMenu), Lua script calls (ScriptCall),
 //   the scenario catalogue (cScenarioFiles).
 #pragma once
@@ -12,12 +12,7 @@
 
 #include "Framework/Base/cString.h"
 
-class cIntroSceneManager {
-public:
-  static void SetEnabled(bool enabled);
-  static void Play(const char* sceneFile);
-  static void Stop();
-};
+#include "Game/FrontEnd/cIntroSceneManager.h"
 
 void InvalidateGameDataXml();
 

@@ -1,5 +1,7 @@
 #include "Game/FrontEnd/cMainMenu.h"
 
+#include "Framework/Widgets/cDialog.h"
+
 #include <cstring>
 #include <new>
 #include <string>
@@ -70,6 +72,11 @@ int16_t cMainMenu::OnOpen() {
 
   cIntroSceneManager::SetEnabled(true);
   cIntroSceneManager::Play("Video\\MainMenu.xml");
+  // The scene shows where the screen's own picture would cover it.
+  if (m_Frame) {
+    if (!m_Backdrop) m_Backdrop = m_Frame->m_Background;
+    m_Frame->m_Background = cIntroSceneManager::IsScenePlaying() ? nullptr : m_Backdrop;
+  }
   InvalidateGameDataXml();
   cCampaignMenu::SetCampaignGame(false);
   if (cCommandLine::GetInstance()->m_lobby) {

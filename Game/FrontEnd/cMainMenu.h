@@ -16,6 +16,8 @@ extern int8_t CheatLevel;
 template <class T>
 class Singleton;
 
+class cGraphicAsset;
+
 class cMainMenu : public cVorlMenu {
 public:
   enum { kKeyBufferSize = 10, kKeywordLength = 8, kCtrlC = 467, kCheatOn = 3 };
@@ -36,6 +38,8 @@ public:
   virtual void OpenWithCallback(MainMenuCallback callback);
 
   MainMenuCallback m_Callback = nullptr;
+  // The screen's own picture, kept aside while the background scene shows through.
+  cGraphicAsset* m_Backdrop = nullptr;
   uint8_t m_ClickPending = 0;
   int32_t m_PendingCode = 0;
   char m_KeyBuffer[kKeyBufferSize] = {};

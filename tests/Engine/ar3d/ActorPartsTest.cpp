@@ -5,7 +5,7 @@
 
 #include "AnimLog.h"
 #include "Engine/ar3d/ActorDef.h"
-#include "Engine/ar3d/ActorNeeds.h"
+#include "Engine/ar3d/Morph.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/Model.h"

@@ -6,7 +6,7 @@
 #include "AnimLog.h"
 #include "Engine/ar3d/ActorBatchNeeds.h"
 #include "Engine/ar3d/ActorDef.h"
-#include "Engine/ar3d/ActorNeeds.h"
+#include "Engine/ar3d/Morph.h"
 #include "Engine/ar3d/Billboard.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/Math3D.h"

@@ -24,7 +24,7 @@
 #include "Engine/ar3d/TextureRenderTarget.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
-#include "Engine/ar3d/ViewNeeds.h"
+#include "Engine/ar3d/ObjectGlow.h"
 #include "Engine/ar3d/ViewRender.h"
 #include "Platform/d3dx/D3DX9Math.h"
 #include "RenderStateFixture.h"

@@ -7,7 +7,7 @@
 
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/SceneObject.h"
-#include "Engine/ar3d/ViewNeeds.h"
+#include "Engine/ar3d/ObjectGlow.h"
 
 namespace {
 
@@ -174,15 +174,16 @@ TEST_F(RenderPathTest, ShadowQualityAndGlowChooseTheNormalPath) {
   sun->init(LIGHT_DIRECTIONAL);
   sun->shadow_level = 1;
   const std::vector<std::string> plain, maps;
-  const std::vector<std::string> glow0 = {"ObjectGlow::render 0"}, glow1 = {"ObjectGlow::render 1"};
+  // A glow switched on without its resources renders the view as it would without it.
+  const std::vector<std::string>& glow0 = plain;
+  const std::vector<std::string>& glow1 = maps;
   struct Case {
     int32_t shadows;
     bool glow;
     const std::vector<std::string>& calls;
   } cases[] = {{0, false, plain}, {1, false, maps},  {3, false, maps},  {4, false, plain},  // outside 1 to 3: as 0
                {-1, false, plain}, {0, true, glow0}, {2, true, glow1}, {4, true, glow0}};
-  // The glow effect cannot be switched on yet, so the test sets the enabled byte of the view's
-  // glow object itself.
+  // The test sets the enabled byte of the view's glow object itself.
   main_view.enable_glow(false);
   ASSERT_NE(main_view.glow, nullptr);
   for (const Case& c : cases) {

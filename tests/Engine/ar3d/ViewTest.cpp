@@ -10,7 +10,7 @@
 #include "Engine/ar3d/PlaneMath.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
-#include "Engine/ar3d/ViewNeeds.h"
+#include "Engine/ar3d/ObjectGlow.h"
 #include "RenderStateFixture.h"
 
 namespace {
@@ -128,7 +128,7 @@ TEST_F(ViewTest, GlowAndRenderQueue) {
   EXPECT_TRUE(view.enable_glow(false));
   ASSERT_NE(view.glow, nullptr) << "switching off still makes the glow object";
   EXPECT_FALSE(view.is_glow_enabled());
-  EXPECT_FALSE(view.enable_glow(true)) << "no glow can run yet";
+  EXPECT_FALSE(view.enable_glow(true)) << "no device to make the glow's targets on";
   view.enable_render_queue(true);
   EXPECT_NE(view.render_queue, nullptr);
   view.enable_render_queue(false);

@@ -65,12 +65,14 @@ TEST_F(MainMenuTest, OpeningFillsTheLinesStartsTheSceneAndClosesTheMessageBox) {
   EXPECT_FALSE(cMessageBoxMenu::GetInstance()->m_Open);
   EXPECT_EQ(TextOfWidget(menu, "str_copyright"), "text of [COPYRIGHT]");
   EXPECT_EQ(TextOfWidget(menu, "str_version").rfind("Version ", 0), 0u);
-  for (const char* call : {"cIntroSceneManager::SetEnabled 1", "cIntroSceneManager::Play Video\\MainMenu.xml",
-                           "InvalidateGameDataXml", "cCampaignMenu::SetCampaignGame 0"})
+  // Without the scene file the menu falls back to the slide show of that name.
+  EXPECT_TRUE(cIntroSceneManager::IsEnabled());
+  for (const char* call : {"cIntroSceneManager::PlaySlideShow Video\\MainMenu.xml", "InvalidateGameDataXml",
+                           "cCampaignMenu::SetCampaignGame 0"})
     EXPECT_TRUE(Noted(call)) << call;
   needs_calls_clear();
   menu->Close();
-  EXPECT_TRUE(Noted("cIntroSceneManager::Stop"));
+  EXPECT_FALSE(cIntroSceneManager::IsScenePlaying());
   // Every widget the code names is in the description.
   for (const char* name : {"butt_campaign", "butt_skirmish", "butt_multiplayer", "butt_loadgame", "butt_tutorial",
                            "butt_settings", "butt_editor", "butt_quit", "icon_title", "str_version",

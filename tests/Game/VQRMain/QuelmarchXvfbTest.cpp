@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -415,6 +416,34 @@ TEST_F(QuelmarchXvfbMenu, MainMenuShowsItsButtonsAndQuitsThroughTheQuestion) {
 
   ClickIn(at_, kYesButton);
   EXPECT_EQ(WaitForExit(), 0) << "yes to the quit question did not end the program with code 0";
+}
+
+// Rows of a rectangle along which the colour changes by more than a little: none on a
+// picture that only shades from top to bottom, many on a 3D scene.
+int RowsWithDetail(const Shot& screen, const Placement& at, const Box& box) {
+  int rows = 0;
+  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y) {
+    int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x)
+      for (int c = 0; c < 3; ++c) {
+        const int v = static_cast<int>((screen.at(x, y) >> (8 * c)) & 0xFF);
+        low[c] = std::min(low[c], v);
+        high[c] = std::max(high[c], v);
+      }
+    if (high[0] - low[0] > 32 || high[1] - low[1] > 32 || high[2] - low[2] > 32) ++rows;
+  }
+  return rows;
+}
+
+TEST_F(QuelmarchXvfbMenu, MainMenuShowsItsIntroSceneBehindTheButtons) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  // Left of the buttons, below the title: the demo's scene, not the screen's flat picture.
+  constexpr Box kBesideButtons = {40, 190, 360, 450};
+  Shot scene;
+  const bool shown = WaitForScreen(
+      [&](const Shot& s) { return RowsWithDetail(s, at_, kBesideButtons) > kBesideButtons.height / 5; }, &scene);
+  SaveScreen(scene, "quelmarch-intro-scene.ppm");
+  EXPECT_TRUE(shown) << "the backdrop beside the buttons stays a flat picture";
 }
 
 TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
