@@ -8,7 +8,6 @@
 #include "Game/Map/cEnvSoundManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cSkyManager.h"
-#include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
 #include "Engine/ilib/Util.h"
 
@@ -18,8 +17,6 @@ class EnvironmentDataTest : public MapFixture {
 protected:
   void SetUp() override {
     MapFixture::SetUp();
-    // The folder's own game data, as the front end reads it.
-    if (ORVMain::HasInstance()) ORVMain::GetInstance()->m_runMode = ORVMain::MODE_FRONT_END;
     cSkyManager::DestroyInstance();
     cEnvSoundManager::DestroyInstance();
   }

@@ -12,6 +12,7 @@
 
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/VQRMain/ORVMain.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Session/cVideoSettings.h"
@@ -56,6 +57,9 @@ protected:
     ASSERT_EQ(chdir(temp_.Path().c_str()), 0);
     win32::ClearPathCache();
     cVideoSettings::GetInstance()->SetDetailedTextures(1);
+    // No program left behind by an earlier test: readers that follow the run mode (the game
+    // data path among them) start from the front end's.
+    ORVMain::DestroyInstance();
     needs_trace(true);
   }
   void TearDown() override {
