@@ -132,12 +132,12 @@ float cvqrSoundManager::EdgeFade(int32_t screenX, int32_t screenY) const {
 
 int32_t cvqrSoundManager::SampleIdFor(const char* name, bool* isNew) {
   *isNew = false;
-  const std::string key = name ? name : "";
+  const std::string_view key = name ? name : "";
   auto found = m_sampleIds.find(key);
   if (found != m_sampleIds.end()) return found->second;
   *isNew = true;
   const int32_t id = m_nextSampleId++;
-  m_sampleIds.emplace(key, id);
+  m_sampleIds.emplace(std::string(key), id);
   return id;
 }
 
@@ -355,7 +355,8 @@ void cvqrSoundManager::Update(uint32_t now) {
     return;
   }
 
-  std::vector<Loop> candidates;
+  std::vector<Loop>& candidates = m_candidates;
+  candidates.clear();
   if (cActiveObjectInstanceManager::HasInstance()) {
     const uint32_t mask = LocalMask();
     cListIterator it;

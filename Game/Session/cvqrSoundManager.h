@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Framework/Base/Singleton.h"
@@ -88,7 +89,8 @@ public:
     uint32_t time;
   };
   std::vector<RepeatEntry> m_repeatGuard;
-  std::map<std::string, int32_t> m_sampleIds;
+  // Looked up by the caller's text without making a string of it.
+  std::map<std::string, int32_t, std::less<>> m_sampleIds;
 
 private:
   friend class Singleton<cvqrSoundManager>;
@@ -104,6 +106,9 @@ private:
   // Pan and fade at the object's place; the fade is 0 or below when it should fall silent.
   float FadeAt(const cMapObjectActiveInstance* object, float* pan) const;
   void StopLoops();
+
+  // The update's candidates, kept so that a pass allocates nothing once it has grown.
+  std::vector<Loop> m_candidates;
 
   float m_fadeX[kHalfRangeX + 1];
   float m_fadeY[kHalfRangeY + 1];
