@@ -17,6 +17,7 @@ void BM_SoundPlayerUpdatePass(benchmark::State& state) {
     cArmyInstance* army = table->CreateBlankArmy(i);
     army->m_side = static_cast<int16_t>(i % 8);
     army->m_gridPos = GridPos(static_cast<int16_t>(i % 40), static_cast<int16_t>(i / 40));
+    army->AttachActors();
   }
   cvqrSoundManager* player = cvqrSoundManager::GetInstance();
   uint32_t now = 1000;
