@@ -31,13 +31,4 @@ void ScriptCall::Call(double a, double b, double c) {
 }
 void ScriptCall::Call() { needs_call("ScriptCall %s", m_Function.GetText() ? m_Function.GetText() : ""); }
 
-// The scenario catalogue will scan "Scenario\" and the user scenario folder; until then it
-// knows only the names put in its list, and an unknown name gets the empty folder name.
-cScenarioFiles* cScenarioFiles::GetInstance() { return Singleton<cScenarioFiles>::Get(); }
-void cScenarioFiles::DestroyInstance() { Singleton<cScenarioFiles>::Destroy(); }
-cString cScenarioFiles::GetPath(const char* displayName) {
-  needs_call("cScenarioFiles::GetPath %s", displayName ? displayName : "");
-  auto found = m_folders.find(displayName ? displayName : "");
-  return cString(found == m_folders.end() ? "" : found->second.c_str());
-}
 

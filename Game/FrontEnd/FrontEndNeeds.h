@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Framework/Base/cString.h"
+#include "Game/Session/cScenarioFiles.h"
 
 #include "Game/FrontEnd/cIntroSceneManager.h"
 
@@ -42,19 +43,4 @@ private:
   int m_Results;
 };
 
-// The scenarios of the game's and the user's scenario folders, by display name.
-class cScenarioFiles {
-public:
-  static cScenarioFiles* GetInstance();
-  static void DestroyInstance();
-  // The scenario's folder name, empty when the name is unknown.
-  cString GetPath(const char* displayName);
-  // The language text header beside a scenario file: with apply set its title goes to the
-  // editor's save-map screen and its description to the editor scenario data. False when no
-  // header was read (body in Game/Session/ScenarioNeeds.cpp).
-  bool ReadTextHeader(const char* scenarioPath, const char* defaultTitle, bool apply);
-  // Display name to folder name: filled by whoever knows a scenario until the catalogue scans
-  // the folders.
-  std::map<std::string, std::string> m_folders;
-};
 

@@ -4,16 +4,6 @@
 
 ModificationNeeds g_ModificationNeeds;
 
-// The sides' economy will fold the record into its incomes and per-event rewards.
-void AddSideResourceModification(int16_t side, const std::shared_ptr<const LiveModification>& record) {
-  if (g_ModificationNeeds.addSideResource) return g_ModificationNeeds.addSideResource(side, record);
-  needs_call("AddSideResourceModification %d", side);
-}
-void RemoveSideResourceModification(int16_t side, const LiveModification* record) {
-  if (g_ModificationNeeds.removeSideResource) return g_ModificationNeeds.removeSideResource(side, record);
-  needs_call("RemoveSideResourceModification %d", side);
-}
-
 // The production info panel will rebuild its cost display.
 void RefreshProductionInfoCosts() {
   if (g_ModificationNeeds.refreshProductionInfo) return g_ModificationNeeds.refreshProductionInfo();

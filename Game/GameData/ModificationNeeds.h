@@ -2,8 +2,6 @@
 // names. The bodies in ModificationNeeds.cpp are minimal stand-ins that note their call
 // (needs_call) and report that nothing happened where a result is asked. Each owner replaces its
 // part:
-//   the sides' economy, which folds resource modifications into incomes and rewards
-//   (AddSideResourceModification, RemoveSideResourceModification);
 //   the HUD's production info panel, which rebuilds its cost display (RefreshProductionInfoCosts);
 //   the Lua engine, which runs a global function with numeric arguments (CallScriptNumber).
 // Tests play a missing owner's part through g_ModificationNeeds.
@@ -14,8 +12,9 @@
 
 struct LiveModification;
 
-// The side keeps the record it is handed (shared, so a record the manager drops is never left
-// dangling in a side's list) until it is taken back by the same pointer.
+// The sides' economy (body with cGameSide's economy): the side keeps the record it is handed
+// (shared, so a record the manager drops is never left dangling in a side's list) until it is
+// taken back by the same pointer.
 void AddSideResourceModification(int16_t side, const std::shared_ptr<const LiveModification>& record);
 void RemoveSideResourceModification(int16_t side, const LiveModification* record);
 // Clears the panel's selected entry and asks it to refresh; nothing outside the game modes.
@@ -25,8 +24,6 @@ void RefreshProductionInfoCosts();
 double CallScriptNumber(const char* function, int argc, const double* argv);
 
 struct ModificationNeeds {
-  void (*addSideResource)(int16_t side, const std::shared_ptr<const LiveModification>& record) = nullptr;
-  void (*removeSideResource)(int16_t side, const LiveModification* record) = nullptr;
   void (*refreshProductionInfo)() = nullptr;
   double (*callScript)(const char* function, int argc, const double* argv) = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "Game/GameData/StreamFields.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Session/cvqrSoundManager.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 
@@ -87,8 +88,9 @@ void cAnimatedLine::Draw() {}
 
 // The sound manager, the particle effects, the script host and the notices will fill these.
 int16_t BuildingNeeds::StartLoopSound(cBuildingInstance* b, int32_t variant) {
-  needs_call("BuildingNeeds::StartLoopSound %d %d", b ? b->m_id : -1, variant);
-  return g_BuildingNeeds.startLoopSound ? g_BuildingNeeds.startLoopSound(b, variant) : -1;
+  if (g_BuildingNeeds.startLoopSound) return g_BuildingNeeds.startLoopSound(b, variant);
+  if (!b) return -1;
+  return static_cast<int16_t>(cvqrSoundManager::GetInstance()->PlayBuildingStateSound(b->m_id, variant));
 }
 void BuildingNeeds::RefreshLoopSound(int16_t handle) { needs_call("BuildingNeeds::RefreshLoopSound %d", handle); }
 void BuildingNeeds::StopLoopSound(int16_t handle) { needs_call("BuildingNeeds::StopLoopSound %d", handle); }
@@ -126,16 +128,16 @@ void BuildingNeeds::PostNotice(const char* text, const GridPos* cell) {
   if (g_BuildingNeeds.notice) return g_BuildingNeeds.notice(text, cell);
   needs_call("cNotificationPanel::AddMessage %s", text ? text : "");
 }
-// The game's sound player will play these.
-void BuildingNeeds::PlayWorldSound(const char* file, const float[3]) {
-  needs_call("cvqrSoundManager::PlayWorldSound %s", file ? file : "");
+// The game's sound player.
+void BuildingNeeds::PlayWorldSound(const char* file, const float position[3]) {
+  if (!file || !position) return;
+  cvqrSoundManager::GetInstance()->PlayWorldSound(file, -1, position[0], position[1], position[2], true, false, false,
+                                                  false);
 }
-void BuildingNeeds::PlayScreenSound(const char* file) {
-  needs_call("cvqrSoundManager::PlayScreenSound %s", file ? file : "");
-}
+void BuildingNeeds::PlayScreenSound(const char* file) { cvqrSoundManager::GetInstance()->PlayScreenSound(file, -1, -1, -1, -1); }
 int32_t BuildingNeeds::PlaySelectSound(cBuildingInstance* b, int32_t previous) {
-  needs_call("cvqrSoundManager::PlaySelectSound %d %d", b ? b->m_id : -1, previous);
-  return -1;
+  if (!b) return -1;
+  return cvqrSoundManager::GetInstance()->PlayBuildingSelectSound(b->m_id, previous);
 }
 // The game's sound player will choose the sound by the building's kind.
 void BuildingNeeds::PlayDestroyedSound(cBuildingInstance* b) {

@@ -6,10 +6,6 @@
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
-// The side economy will fill these.
-void cGameSide::ResetIncomes() { needs_call("cGameSide::ResetIncomes %d", m_index); }
-void cGameSide::ApplyIncomes(double minutes, int side) { needs_call("cGameSide::ApplyIncomes %g %d", minutes, side); }
-
 // The computer players will fill these: no computer player can be made without them.
 void SideManager::DestroyAIPlayer(int side) { needs_call("SideManager::DestroyAIPlayer %d", side); }
 bool SideManager::CreateAIPlayer(int side) {
@@ -43,10 +39,4 @@ bool cFlagInstanceManager::Load(cFile&, int32_t version) {
 bool cFlagInstanceManager::Reload(cFile&, int32_t version) {
   needs_call("cFlagInstanceManager::Reload %d", version);
   return true;
-}
-
-// The scenario catalogue will read the language text header; until then none is read.
-bool cScenarioFiles::ReadTextHeader(const char* scenarioPath, const char*, bool apply) {
-  needs_call("cScenarioFiles::ReadTextHeader %s %d", scenarioPath ? scenarioPath : "", apply ? 1 : 0);
-  return false;
 }

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Game/Session/ScenarioNeeds.h"
 #include "Game/Session/cSide.h"
+
+struct LiveModification;
 
 class cGameSide : public cSide {
 public:
@@ -48,9 +51,31 @@ public:
   // player could be made for it.
   bool ResetToComputer();
 
-  // The side economy's per-period steps.
+  // The side economy. Once per period every base rate is cleared, the side's objects add what
+  // they produce, and ApplyIncomes turns the rates, after the side's resource modifications,
+  // into stock.
+  struct IncomeRate {
+    float base = 0.0f;
+    float current = 0.0f;
+  };
+  // reward = count x base reward x multiplier + addend
+  struct PerEvent {
+    float multiplier = 1.0f;
+    float addend = 0.0f;
+  };
+  // Only resource records are kept; others are ignored. The side shares the record so that it
+  // never holds one the modification manager has dropped.
+  void AddModification(const std::shared_ptr<const LiveModification>& record);
+  // Takes the same record back; a record not held or of another kind changes nothing.
+  void RemoveModification(const LiveModification* record);
   void ResetIncomes();
+  void RecomputeIncomes();
   void ApplyIncomes(double minutes, int side);
+  float GetFoodFactor() const;
+  void AddPopulation(float delta);
+  bool IsStarving() const;
+  // The stock's ceiling after each payment.
+  static constexpr float kStockLimit = 9999.0f;
 
   uint8_t m_alliedWith[kSideSlots] = {};
   int8_t m_specialsHostile[kSideSlots] = {};  // > 0: hostile
@@ -64,6 +89,12 @@ public:
   int32_t m_victoryPoints = 0;
   uint8_t m_bossKilled = 0;
   std::vector<int32_t> m_unlockIds;
+
+  std::vector<std::shared_ptr<const LiveModification>> m_sideModifications;
+  int16_t m_sideModificationCount = 0;
+  IncomeRate m_goldIncome, m_foodIncome, m_reputationIncome, m_stoneIncome, m_soulsIncome, m_bloodIncome;
+  PerEvent m_goldPerEvent, m_bloodPerEvent, m_soulsPerEvent, m_stonePerEvent, m_reputationPerEvent;
+  float m_population = 0.0f;
 
 private:
   void ReadSpells(FieldReader& in);

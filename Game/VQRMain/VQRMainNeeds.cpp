@@ -9,9 +9,6 @@
 
 // Minimal bodies until their owners exist; see the header for who replaces which.
 
-cvqrSoundManager* cvqrSoundManager::GetInstance() { return Singleton<cvqrSoundManager>::Get(); }
-void cvqrSoundManager::DestroyInstance() { Singleton<cvqrSoundManager>::Destroy(); }
-void cvqrSoundManager::Update(uint32_t) { needs_call("cvqrSoundManager::Update"); }
 
 // Front end: the screens will load their descriptions and open over the framework. Until
 // then each says in a box that it is not there, and the menu under the box stays usable.

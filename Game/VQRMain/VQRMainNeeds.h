@@ -1,7 +1,6 @@
 // What the application object, its main loop and the start-up take from subsystems that are
 // not built yet. Each declaration uses the owning subsystem's own names; the bodies in
 // VQRMainNeeds.cpp are minimal stand-ins, and each owner replaces its part of this pair:
-//   the game's sound player (cvqrSoundManager);
 //   the front-end screens and the movie player (the screens the main menu's events open,
 //   cProgressScreen, cCampaignMenu, cMapSelection, cScenarioInfoMenu,
 //   cMoviePlayer);
@@ -42,13 +41,7 @@
 
 class cFile;
 
-// --- The game's sounds ----------------------------------------------------------------------
-class cvqrSoundManager {
-public:
-  static cvqrSoundManager* GetInstance();
-  static void DestroyInstance();
-  void Update(uint32_t now);
-};
+#include "Game/Session/cvqrSoundManager.h"
 
 // --- Front end ------------------------------------------------------------------------------
 // Each opener returns true when its screen opened; the main menu closes only then. A screen

@@ -161,37 +161,22 @@ TEST_F(ModificationTest, TheTypesOwnModificationsComeAndGoWithTheObject) {
   EXPECT_EQ(army->m_stats.m_combat[cObjectStats::MODIFIED], 8);
 }
 
-struct SideEconomyDouble {
-  static std::vector<std::shared_ptr<const LiveModification>> held[8];
-  static void Add(int16_t side, const std::shared_ptr<const LiveModification>& r) { held[side].push_back(r); }
-  static void Remove(int16_t side, const LiveModification* r) {
-    auto& list = held[side];
-    for (auto it = list.begin(); it != list.end(); ++it)
-      if (it->get() == r) {
-        list.erase(it);
-        return;
-      }
-    ADD_FAILURE() << "side " << side << " was asked to drop a record it never got";
-  }
-};
-std::vector<std::shared_ptr<const LiveModification>> SideEconomyDouble::held[8];
-
 TEST_F(ModificationTest, AnAllSidesResourceRecordIsTakenBackFromTheSideThatGotIt) {
   LoadWith(R"(<Mod type="resource" goldincome_add="5" side="all"/><Mod type="resource" foodincome_add="1"/>)");
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   ASSERT_TRUE(scenario->CreateSide(3));
-  g_ModificationNeeds.addSideResource = &SideEconomyDouble::Add;
-  g_ModificationNeeds.removeSideResource = &SideEconomyDouble::Remove;
+  cGameSide* side = scenario->GetGameSide(3);
   LiveModification* all = Mods()->AddLiveModification(0, MOD_RESOURCE, -1, MOD_TARGET_ARMY, 3);
   LiveModification* own = Mods()->AddLiveModification(1, MOD_RESOURCE, -1, MOD_TARGET_ARMY, 3);
   LiveModification* sideless = Mods()->AddLiveModification(1, MOD_RESOURCE, -1, MOD_TARGET_ARMY, 4);
-  ASSERT_EQ(SideEconomyDouble::held[3].size(), 2u);
-  EXPECT_EQ(SideEconomyDouble::held[4].size(), 0u) << "a side without a record gets nothing";
+  ASSERT_EQ(side->m_sideModificationCount, 2);
+  EXPECT_EQ(scenario->GetGameSide(4), nullptr) << "a side that does not exist gets nothing";
   EXPECT_EQ(all->scope, MOD_SCOPE_ALL);
   Mods()->RemoveLiveModification(all);
   Mods()->RemoveLiveModification(own);
   Mods()->RemoveLiveModification(sideless);
-  EXPECT_EQ(SideEconomyDouble::held[3].size(), 0u) << "no side keeps a record the manager dropped";
+  EXPECT_EQ(side->m_sideModificationCount, 0) << "no side keeps a record the manager dropped";
+  EXPECT_TRUE(side->m_sideModifications.empty());
 }
 
 TEST_F(ModificationTest, CostRecordsRefreshTheProductionPanelForTheLocalSideOrAllSides) {

@@ -284,21 +284,27 @@ TEST_F(cGameScenarioDataTest, IncomesRunOnlyInAnEconomyPeriodAndCountInMinutes) 
   cGameScenarioData game;
   game.CreateSide(1);
   game.CreateSide(6);
+  auto gold = [&](int16_t side) -> float& { return game.GetGameSide(side)->m_resources.m_amount[cResourceAmounts::GOLD]; };
+  for (int16_t side : {1, 6}) {
+    gold(side) = 0.0f;
+    game.GetGameSide(side)->m_goldIncome.base = 10.0f;
+  }
   game.ResetIncomes();
   game.ApplyIncomes(90000);
-  EXPECT_FALSE(Noted("cGameSide::ResetIncomes 1"));
-  EXPECT_FALSE(Noted("cGameSide::ApplyIncomes 1.5 1"));
+  EXPECT_FLOAT_EQ(game.GetGameSide(1)->m_goldIncome.base, 10.0f) << "no period: the rates stay";
+  EXPECT_FLOAT_EQ(gold(1), 0.0f) << "no period: nothing is paid";
 
   cActiveObjectInstanceManager::GetInstance()->m_incomeStepFlag = 1;
   game.ResetIncomes();
+  for (int16_t side : {1, 6}) {
+    EXPECT_FLOAT_EQ(game.GetGameSide(side)->m_goldIncome.base, 0.0f);
+    game.GetGameSide(side)->m_goldIncome.base = 10.0f;  // what the side's objects bring in
+  }
   game.ApplyIncomes(90000);
-  EXPECT_TRUE(Noted("cGameSide::ResetIncomes 1"));
-  EXPECT_TRUE(Noted("cGameSide::ResetIncomes 6"));
-  EXPECT_TRUE(Noted("cGameSide::ApplyIncomes 1.5 1"));
-  EXPECT_TRUE(Noted("cGameSide::ApplyIncomes 1.5 6"));
-  needs_calls_clear();
+  EXPECT_FLOAT_EQ(gold(1), 15.0f) << "10 a minute over a minute and a half";
+  EXPECT_FLOAT_EQ(gold(6), 15.0f);
   game.ApplyIncomes(0);
-  EXPECT_TRUE(needs_calls().empty());
+  EXPECT_FLOAT_EQ(gold(1), 15.0f);
 }
 
 }  // namespace

@@ -210,10 +210,11 @@ TEST_F(MainLoopTest, OnlyAGameRunsTheGamesOwnStepsInItsFrame) {
     s_Now = 5000;
     sleeps.clear();
     needs_calls_clear();
+    cvqrSoundManager::GetInstance()->m_lastUpdateTime = 0;
     RunPasses(1);
     EXPECT_EQ(sleeps, std::vector<DWORD>{0}) << "one frame, " << mode;
     EXPECT_EQ(CallsAmong(gameSteps).size(), mode == ORVMain::MODE_GAME ? gameSteps.size() : 0u) << mode;
-    EXPECT_EQ(CallsAmong({"cvqrSoundManager::Update"}).size(), 1u) << "the game's sounds in every mode, " << mode;
+    EXPECT_NE(cvqrSoundManager::GetInstance()->m_lastUpdateTime, 0u) << "the game's sounds in every mode, " << mode;
   }
   EXPECT_EQ(cGameTimer::GetInstance()->m_total, 0) << "the clock's first frame only takes its reference";
 }

@@ -1,0 +1,36 @@
+// The game's sound player's update, which the main loop calls every frame: a pass over 2,000
+// armies without looping sounds once the 200 ms gate opens. The pass may not allocate.
+#include <benchmark/benchmark.h>
+
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Session/cvqrSoundManager.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace {
+
+void BM_SoundPlayerUpdatePass(benchmark::State& state) {
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (int i = 0; i < 2000; ++i) {
+    cArmyInstance* army = table->CreateBlankArmy(i);
+    army->m_side = static_cast<int16_t>(i % 8);
+    army->m_gridPos = GridPos(static_cast<int16_t>(i % 40), static_cast<int16_t>(i / 40));
+    army->AttachActors();
+  }
+  cvqrSoundManager* player = cvqrSoundManager::GetInstance();
+  uint32_t now = 1000;
+  for (auto _ : state) {
+    now += cvqrSoundManager::kUpdateIntervalMs;
+    player->Update(now);
+    benchmark::DoNotOptimize(player->m_loops.size());
+  }
+  cvqrSoundManager::DestroyInstance();
+  cActiveObjectInstanceManager::DestroyInstance();
+  cListManager::DestroyInstance();
+  ORVMain::DestroyInstance();
+}
+BENCHMARK(BM_SoundPlayerUpdatePass);
+
+}  // namespace
