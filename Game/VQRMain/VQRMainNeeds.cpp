@@ -12,6 +12,8 @@
 cvqrSoundManager* cvqrSoundManager::GetInstance() { return Singleton<cvqrSoundManager>::Get(); }
 void cvqrSoundManager::DestroyInstance() { Singleton<cvqrSoundManager>::Destroy(); }
 void cvqrSoundManager::Update(uint32_t) { needs_call("cvqrSoundManager::Update"); }
+void cvqrSoundManager::StopAll() { needs_call("cvqrSoundManager::StopAll"); }
+void cvqrSoundManager::Reset(bool enable) { needs_call("cvqrSoundManager::Reset %d", enable ? 1 : 0); }
 
 // Front end: the screens will load their descriptions and open over the framework. Until
 // then each says in a box that it is not there, and the menu under the box stays usable.
@@ -50,9 +52,11 @@ bool cRaceBookMenu::OpenPage(int page, int kind) {
 // The level editor menu will list the scenarios and load the chosen one into the editor. Until
 // then the editor is asked for a new map at once, so that the player sees the load fail rather
 // than an empty screen.
-void cLevelEditorMenu::Open(int mode) {
+// The editor's screens will load the editor's level and show its panels; a level in the
+// editor without them could not be used or left, so none is loaded until they exist.
+bool cLevelEditorMenu::Open(int mode) {
   needs_call("cLevelEditorMenu::Open %d", mode);
-  if (ORVMain::HasInstance()) ORVMain::GetInstance()->LoadEditor("");
+  return OpenMissingScreen("cLevelEditorMenu::Open");
 }
 bool cMultiplayerProtocol::OpenDefault() {
   needs_call("cMultiplayerProtocol::Open");

@@ -48,6 +48,9 @@ public:
   static cvqrSoundManager* GetInstance();
   static void DestroyInstance();
   void Update(uint32_t now);
+  // The level's sounds: all channels stopped at unload; the player enabled for a new game.
+  void StopAll();
+  void Reset(bool enable);
 };
 
 // --- Front end ------------------------------------------------------------------------------
@@ -66,7 +69,7 @@ struct cRaceBookMenu {
   static bool OpenPage(int page, int kind);
 };
 struct cLevelEditorMenu {
-  static void Open(int mode);
+  static bool Open(int mode);
 };
 struct cMultiplayerProtocol {
   static bool OpenDefault();
