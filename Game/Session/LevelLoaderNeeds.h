@@ -6,7 +6,7 @@
 //   the per-level managers of armies, rules, AI, diplomacy and the in-game screens, which the
 //   unload destroys and the set-up brings up (cMoraleManager, cDiplomaticActionManager,
 //   cUnitGroupManager, cUnitCapManager, cUnitTypeDuelTable, cVisibleUnitsPool, cCombatTables,
-//   cDemonstoneSetup, cMultiplayerChatMenu, cAnimationOverlayMenu, cDamageDisplayManager,
+//   cDemonstoneSetup, cAISideSetup, cMultiplayerChatMenu, cDamageDisplayManager,
 //   cObjectivesManager, cPointPanel, PathFinderSetup, cHudPanels).
 // None of them reports work it did not do: what has no owner yet only notes its call
 // (needs_call), which costs nothing while tracing is off.
@@ -86,8 +86,8 @@ struct cPointPanel {
   static void SetStartTime(float seconds);
 };
 // The HUD (Game/Hud) will fill this: the back, selections, info, point, notification and
-// command panels, the menu button, the
-// resource bar and the animation overlay, around a resolution change.
+// command panels, the menu button, the resource bar and the animation overlay, around a
+// resolution change.
 struct cHudPanels {
   static void Hide();
   static void Show();
