@@ -26,6 +26,14 @@ public:
   // Runs a Lua file and its "InitScript"; false when the file did not run.
   bool LoadScript(const char* path);
   void SetGlobalNumber(const char* name, int32_t value);
+  // The level loader's calls (bodies in Game/Session/LevelLoaderNeeds.cpp): a transferred
+  // script runs only in the sandbox; the level hooks by name.
+  bool LoadSandboxedScript(const char* path);
+  bool IsFunctionDefined(const char* name);
+  void CallFunction(const char* name);
+  void ClearGlobal(const char* name);
+  void Initialize();
+  static void DestroyInstance();
 };
 
 // The doubles: a test that plays a missing owner's part fills a hook, which then answers in

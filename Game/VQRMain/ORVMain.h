@@ -116,6 +116,9 @@ private:
   bool RunMovie(bool builtIn, const char* file, int number);
   // A level that could not be loaded: closed again, the player told, the menu back.
   void ShowLevelLoadFailure();
+  // The bone names every level uses; freed with the level.
+  void InitResources();
+  void FreeResources();
   // A start whose scenario transfer or start barrier failed: the player is told why.
   void ShowStartFailure(const char* why);
   // The main loop's parts. A pending request is carried out (one per pass, end game first);

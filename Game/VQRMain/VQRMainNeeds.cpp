@@ -47,9 +47,11 @@ bool cRaceBookMenu::OpenPage(int page, int kind) {
 // The level editor menu will list the scenarios and load the chosen one into the editor. Until
 // then the editor is asked for a new map at once, so that the player sees the load fail rather
 // than an empty screen.
-void cLevelEditorMenu::Open(int mode) {
+// The editor's screens will load the editor's level and show its panels; a level in the
+// editor without them could not be used or left, so none is loaded until they exist.
+bool cLevelEditorMenu::Open(int mode) {
   needs_call("cLevelEditorMenu::Open %d", mode);
-  if (ORVMain::HasInstance()) ORVMain::GetInstance()->LoadEditor("");
+  return OpenMissingScreen("cLevelEditorMenu::Open");
 }
 bool cMultiplayerProtocol::OpenDefault() {
   needs_call("cMultiplayerProtocol::Open");

@@ -59,7 +59,7 @@ struct cRaceBookMenu {
   static bool OpenPage(int page, int kind);
 };
 struct cLevelEditorMenu {
-  static void Open(int mode);
+  static bool Open(int mode);
 };
 struct cMultiplayerProtocol {
   static bool OpenDefault();

@@ -2,18 +2,8 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/GameSetup.h"
-#include "Game/Session/cScenarioFile.h"
 #include "Game/VQRMain/GameDataFile.h"
 #include "Game/VQRMain/NeedsTrace.h"
-
-// The level loader will hold the scenario being loaded or edited; until then no scenario.
-cScenarioLoader* cScenarioLoader::GetInstance() { return Singleton<cScenarioLoader>::Get(); }
-void cScenarioLoader::DestroyInstance() { Singleton<cScenarioLoader>::Destroy(); }
-// The in-game panels will give up and take again their screen resources.
-void cScenarioLoader::HidePanels() { needs_call("cScenarioLoader::HidePanels"); }
-void cScenarioLoader::ShowPanels() { needs_call("cScenarioLoader::ShowPanels"); }
-// The level loader will hold this; the read itself is the scenario file's.
-int cScenarioLoader::ReadScenarioInfo(const char* path) { return cScenarioFile::ReadScenarioInfo(path); }
 
 // The scenario editor's custom data screen will own this test; the check itself is the game
 // data's own.

@@ -1,8 +1,6 @@
 // What the framework start-up, its preview callbacks and the game-data path take from
 // subsystems that are not built yet, under their owners' names. The bodies in
 // VorlSystemNeeds.cpp are minimal stand-ins, each replaced by its owner:
-//   the level loader (cScenarioLoader: the current scenario's name and load kind; its read of
-//   a scenario's information is the scenario file's own, Game/Session/cScenarioFile.h);
 //   the scenario editor (cSelectCustomDataMenu: the game data file check; cLoadMapMenu);
 //   the front-end screens (cSideSelection and the ten named draw callbacks they own).
 // A stand-in that returns a value says why the value is true while its owner does not exist.
@@ -12,36 +10,9 @@
 
 #include "Framework/Base/cString.h"
 #include "Framework/Text/cAsset.h"
+#include "Game/Session/cScenarioLoader.h"
 
 class cVorlMenu;
-
-class cScenarioLoader {
-public:
-  static cScenarioLoader* GetInstance();
-  static void DestroyInstance();
-  const cString& GetScenarioName() const { return m_scenarioName; }
-  // The information part of a scenario file into the editor scenario data: 0, -1 when the
-  // file cannot be opened or is too new, another error when its information is damaged.
-  int ReadScenarioInfo(const char* path);
-  // The in-game panels give up their screen resources before a display mode change and take
-  // them again after it.
-  static void HidePanels();
-  static void ShowPanels();
-  // The scene of a loaded level (bodies in cScenarioLoaderScene.cpp): the main view and camera,
-  // then for a scenario body older than version 3 the fog, lights and sky from the game data
-  // file, else the scenario's own environment.
-  void SetupSceneInfo(int32_t version);
-  void SetupCamera();
-  void SetupFog();
-  void SetupLights();
-  void SetupSky();
-  // The same from a named game data file.
-  void SetupFog(const char* gameDataPath);
-  void SetupLights(const char* gameDataPath);
-  cString m_scenarioName;
-  // 1 while a saved game is loaded or written, 0 for a scenario.
-  int16_t m_loadKind = 0;
-};
 
 class cSelectCustomDataMenu {
 public:

@@ -10,6 +10,7 @@
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
+#include "Game/Session/cScenarioLoader.h"
 #include "Platform/win32/Win32Sync.h"
 #include "TempFolder.h"
 
@@ -261,9 +262,10 @@ TEST_F(MainLoopTest, AResolutionChangeFitsAWindowToTheDesktop) {
   orv->m_runMode = ORVMain::MODE_GAME;
   needs_calls_clear();
   orv->ChangeResolution(g_Vorl->m_Windowed, g_Vorl->m_Resolution, true);
-  const std::vector<std::string> game = {"cScenarioLoader::HidePanels", "cScenarioLoader::ShowPanels",
-                                         "cStratMapMenu::Show"};
-  EXPECT_EQ(CallsAmong(game), game);
+  // The panels give up their resources and take them again; the mini-map is shown again.
+  const std::vector<std::string> game = {"cHudPanels::Hide", "cHudPanels::Show", "cStratMapMenu::Show"};
+  EXPECT_EQ(CallsAmong(game), (std::vector<std::string>{"cHudPanels::Hide", "cHudPanels::Show", "cStratMapMenu::Show",
+                                                        "cStratMapMenu::Show"}));
   orv->m_runMode = ORVMain::MODE_FRONT_END;
   RenderDevice::mode_change_pause_ms = 1000;
 }
@@ -336,12 +338,13 @@ TEST_F(MainLoopTest, MainMenuEvents) {
     EXPECT_EQ(MenuOpen(), !c.closesMenu) << c.event;
   }
   g_FrontEndScreenNeeds = FrontEndScreenNeeds();
-  // The editor's button leads to the level load, whose failure box brings the menu back.
+  // The editor's screens do not exist: its button says so over the menu, which stays.
   cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
   needs_calls_clear();
   ORVMain::OnMainMenuEvent(6);
   EXPECT_NE(std::find(needs_calls().begin(), needs_calls().end(), "cLevelEditorMenu::Open 1"), needs_calls().end());
-  EXPECT_FALSE(MenuOpen());
+  EXPECT_TRUE(MenuOpen());
+  EXPECT_TRUE(BoxOpen());
   cVorlMenu::CloseAll();
   // The options hub and the credits open over the main menu.
   ORVMain::OnMainMenuEvent(5);
@@ -361,10 +364,10 @@ TEST_F(MainLoopTest, MainMenuEvents) {
   EXPECT_EQ(orv->m_quit, 1);
 }
 
-// No level can be loaded yet: the skirmish and the editor end in a box that says so, and its
+// A level whose file is missing: the skirmish and the editor end in a box that says so, and its
 // button brings the player back to a main menu that works.
 TEST_F(MainLoopTest, SkirmishAndEditorLoadsFailWithABoxAndTheMenuStaysUsable) {
-  const auto expectFailureShown = [this](const char* what, const char* message = "[NOLEVELLOADER]") {
+  const auto expectFailureShown = [this](const char* what, const char* message = "[LEVELFILEBAD]") {
     ASSERT_TRUE(BoxOpen()) << what;
     EXPECT_EQ(BoxText("str_heading"), "[LEVELNOTLOADED]") << what;
     EXPECT_EQ(BoxText("str_message"), message) << what;
@@ -382,13 +385,6 @@ TEST_F(MainLoopTest, SkirmishAndEditorLoadsFailWithABoxAndTheMenuStaysUsable) {
     EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open) << "the settings open: " << what;
     cOptionsMenu::GetInstance()->Close();
   };
-
-  // The editor button.
-  orv->OpenMainMenu();
-  ORVMain::OnMainMenuEvent(6);
-  expectFailureShown("editor");
-  EXPECT_FALSE(MenuOpen()) << "the editor took the player away from the menu";
-  confirmAndUseTheMenu("editor");
 
   // The skirmish button: the player's name, then the launch that the loop carries out.
   ORVMain::OnMainMenuEvent(1);
@@ -461,12 +457,11 @@ TEST_F(MainLoopTest, ASkirmishStagesItsScenarioInTempThenReachesTheLevelLoader) 
   RunPasses(1);
 
   std::string temp = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kTemp)->GetText();
-  const std::vector<std::string>& calls = needs_calls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "ORVMain::LoadMainGame " + temp + "Marsh.qsc"), calls.end());
+  EXPECT_EQ(std::string(cScenarioLoader::GetInstance()->GetScenarioName().GetText()), temp + "Marsh.qsc");
   EXPECT_EQ(ReadWholeFile(win32::ResolvePath((temp + "Marsh.qsc").c_str())), "the marsh");
   EXPECT_EQ(ReadWholeFile(win32::ResolvePath((temp + "Marsh.lua").c_str())), "-- the marsh's script");
   ASSERT_TRUE(BoxOpen());
-  EXPECT_EQ(BoxText("str_message"), "[NOLEVELLOADER]") << "the loader, not the transfer, fails";
+  EXPECT_EQ(BoxText("str_message"), "[LEVELFILEBAD]") << "the loader refuses the damaged file, not the transfer";
   EXPECT_EQ(orv->m_multiplayerGame, 0);
 }
 

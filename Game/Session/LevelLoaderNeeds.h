@@ -1,0 +1,94 @@
+// What the level loader takes from subsystems that are not built yet, under their owners'
+// names. The bodies in LevelLoaderNeeds.cpp are minimal stand-ins, each replaced by its owner:
+//   Lua scripting (ScriptingEngine: the sandboxed script loader, the level hooks; declared with
+//   the scripting engine's other stand-ins in Game/GameData/GameDataNeeds.h);
+//   saved games (cScenarioLoader::LoadGame);
+//   the per-level managers of armies, rules, AI, diplomacy and the in-game screens, which the
+//   unload destroys and the set-up brings up (cMoraleManager, cDiplomaticActionManager,
+//   cUnitGroupManager, cUnitCapManager, cUnitTypeDuelTable, cVisibleUnitsPool, cCombatTables,
+//   cDemonstoneSetup, cAISideSetup, cMultiplayerChatMenu, cDamageDisplayManager,
+//   cObjectivesManager, cPointPanel, PathFinderSetup, cHudPanels).
+// None of them reports work it did not do: what has no owner yet only notes its call
+// (needs_call), which costs nothing while tracing is off.
+#pragma once
+
+#include <cstdint>
+
+// The doubles: a test that plays the scripting engine's part fills these hooks, which then
+// answer in place of the stand-ins.
+struct LevelLoaderNeeds {
+  bool (*isFunctionDefined)(const char* name) = nullptr;
+  void (*callFunction)(const char* name) = nullptr;
+  void (*clearGlobal)(const char* name) = nullptr;
+};
+extern LevelLoaderNeeds g_LevelLoaderNeeds;
+
+// --- Armies, rules, AI and diplomacy: per-level singletons ------------------------------------
+struct cMoraleManager {
+  static void Initialize();
+  static void DestroyInstance();
+};
+struct cDiplomaticActionManager {
+  static void Initialize();
+  static void DestroyInstance();
+};
+struct cUnitGroupManager {
+  static void DestroyInstance();
+};
+struct cUnitCapManager {
+  static void DestroyInstance();
+};
+// The AI's unit-type duel table, made for a game and destroyed with the level.
+struct cUnitTypeDuelTable {
+  static void Create();
+  static void DestroyInstance();
+};
+struct cVisibleUnitsPool {
+  static void DestroyInstance();
+};
+struct cCombatTables {
+  static void DestroyInstance();
+};
+// The demonstones: scripts and per-side tables, and the stones and chests placed at random at
+// the start of a scenario (only on the host or in a local session).
+struct cDemonstoneSetup {
+  static void Initialize();
+  static void DestroyInstance();
+  static void ResetSides();
+  // How many random stones a scenario start places; 0 while nothing can place them.
+  static int32_t GetRandomStoneCount();
+  static void PlaceRandomDemonstones(int32_t count);
+  static void PlaceRandomChests(int32_t count);
+};
+// The AI side manager's part of a level: the demon sides' start-up and the computer players.
+struct cAISideSetup {
+  static void DestroyInstance();
+  static void StartDemonSides();
+  static void CreateComputerPlayers();
+  static void StartNeutralArmies();
+};
+// The path finder, rebuilt for the map of each game.
+struct PathFinderSetup {
+  static void Rebuild(const char* mapName);
+};
+
+// --- In-game screens ------------------------------------------------------------------------
+struct cMultiplayerChatMenu {
+  static void DestroyInstance();
+};
+struct cDamageDisplayManager {
+  static void DestroyInstance();
+};
+struct cObjectivesManager {
+  static void Create();
+};
+struct cPointPanel {
+  static void SetStartTime(float seconds);
+};
+// The HUD (Game/Hud) will fill this: the back, selections, info, point, notification and
+// command panels, the menu button, the resource bar and the animation overlay, around a
+// resolution change.
+struct cHudPanels {
+  static void Hide();
+  static void Show();
+};

@@ -1,0 +1,467 @@
+#include "Game/Session/cScenarioLoader.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/ScreenGlow.h"
+#include "Engine/ar3d/View.h"
+#include "Engine/LightSys.h"
+#include "Framework/Base/Singleton.h"
+#include "Framework/Base/XmlParser.h"
+#include "Framework/Base/cCompressedFile.h"
+#include "Framework/Base/cDirectorySupport.h"
+#include "Framework/Base/cFile.h"
+#include "Framework/Base/cXMLFile.h"
+#include "Framework/Text/cVorlCursor.h"
+#include "Game/DynGrass/cDynGrassManager.h"
+#include "Game/GameData/GameDataNeeds.h"
+#include "Game/GameData/GameDataXml.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cAgeManager.h"
+#include "Game/GameData/cMapObjectDisplayManager.h"
+#include "Game/GameData/cModificationManager.h"
+#include "Game/GameData/cTechManager.h"
+#include "Game/Input/cInputHandler.h"
+#include "Game/Input/cKeyManager.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Map/cCameraTransparencyManager.h"
+#include "Game/Map/cEnvSoundManager.h"
+#include "Game/Map/cEnvironmentSettings.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Map/cSkyManager.h"
+#include "Game/Map/cTerrainSystem.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Objects/cMapObjectActiveInstance.h"
+#include "Game/Rules/ParticleSystemManager.h"
+#include "Game/Rules/SpellManager.h"
+#include "Game/Session/LevelLoaderNeeds.h"
+#include "Game/Session/ListFilesWithExtension.h"
+#include "Game/Session/SessionNeeds.h"
+#include "Game/Session/StoredFields.h"
+#include "Game/Session/cEditorScenarioData.h"
+#include "Game/Session/cGameTimer.h"
+#include "Game/Session/cScenarioFile.h"
+#include "Game/VQRMain/GameDataPath.h"
+#include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+
+namespace {
+
+constexpr int32_t kNoFileVersion = cScenarioFile::kVersion;
+
+void Marker(int line, const char* text) {
+  if (cMemoryLog* log = MemoryLog()) log->Marker("cScenarioLoader.cpp", line, text);
+}
+void Indent() {
+  if (cMemoryLog* log = MemoryLog()) log->PushLevel();
+}
+void Outdent() {
+  if (cMemoryLog* log = MemoryLog()) log->PopLevel();
+}
+// "Begin <call>" and "End <call>" around one step.
+template <class Step>
+void Logged(const char* call, Step step) {
+  const std::string text(call);
+  Marker(__LINE__, ("Begin " + text).c_str());
+  step();
+  Marker(__LINE__, ("End " + text).c_str());
+}
+
+bool InGameMode() {
+  if (!ORVMain::HasInstance()) return false;
+  const int32_t mode = ORVMain::GetInstance()->m_runMode;
+  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
+}
+bool LoadingGame() {
+  return ORVMain::HasInstance() && ORVMain::GetInstance()->m_runMode == ORVMain::MODE_LOADING_GAME;
+}
+void Progress(int16_t percent, const char* tag) {
+  if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
+}
+
+// The diagnostic time-stamp files: each line the seconds since the line before. A file that
+// cannot be made only loses its lines.
+class TimeStamps {
+public:
+  explicit TimeStamps(const char* name) : m_open(m_file.Open(name, kFileWrite)), m_last(Now()) {}
+  ~TimeStamps() {
+    if (m_open) m_file.Close();
+  }
+  TimeStamps(const TimeStamps&) = delete;
+  TimeStamps& operator=(const TimeStamps&) = delete;
+  // Seconds since the previous line.
+  double Line(const char* format) {
+    const double now = Now();
+    const double seconds = now - m_last;
+    m_last = now;
+    if (m_open) {
+      char text[160];
+      const int n = std::snprintf(text, sizeof text, format, seconds);
+      if (n > 0) m_file.Write(text, n < static_cast<int>(sizeof text) ? n : static_cast<int>(sizeof text) - 1);
+    }
+    return seconds;
+  }
+
+private:
+  static double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  cFile m_file;
+  bool m_open;
+  double m_last;
+};
+
+std::string DirectoryText(int index) {
+  cString* dir = cDirectorySupport::GetInstance()->GetDirectory(index);
+  return dir && dir->GetText() ? dir->GetText() : "";
+}
+
+bool Opens(const std::string& path) {
+  cCompressedFile file;
+  if (!file.Open(path.c_str(), kFileRead)) return false;
+  file.Close();
+  return true;
+}
+
+// The body's version, read ahead of the sections; -1 when the file does not give one.
+int32_t BodyVersion(const char* path) {
+  cCompressedFile file;
+  if (!file.Open(path, kFileRead)) return -1;
+  FieldReader in(file);
+  const int32_t version = in.I32();
+  file.Close();
+  return in.Ok() ? version : -1;
+}
+
+// The game data file read element by element into the definition managers, once per path.
+void LoadGameDefinitions(cString* remembered) {
+  cString path("");
+  GetGameDataPath(path);
+  const char* text = path.GetText() ? path.GetText() : "";
+  const char* before = remembered->GetText() ? remembered->GetText() : "";
+  if (std::strcmp(text, before) != 0 || text[0] == 0) {
+    *remembered = "";
+    cXMLFile xml;
+    XmlElement* root = nullptr;
+    if (text[0] != 0 && xml.SetFileName(text) && xml.Load()) root = xml.FindRoot("GameData");
+    if (root) {
+      int index = 0;
+      while (XmlElement* e = NextXmlChild(root, &index)) {
+        if (gamedata::NameIs(e, "Age")) {
+          cAgeManager::ReadElement(xml, e);
+        } else if (gamedata::NameIs(e, "Realm")) {
+          cRealmManager::ReadElement(xml, e);
+        } else if (gamedata::NameIs(e, "Civ")) {
+          cCivManager::ReadElement(xml, e);
+        } else if (gamedata::NameIs(e, "Tech")) {
+          cTechManager::ReadElement(xml, e);
+        } else if (gamedata::NameIs(e, "AttackSpeed")) {
+          if (xml.HasAttribute(e, "speed") && xml.HasAttribute(e, "duration")) {
+            const int speed = xml.GetAttributeInt(e, "speed");
+            const float duration = xml.GetAttributeFloat(e, "duration");
+            if (speed >= 0 && speed <= 22 && duration >= 20.0f)
+              SetAttackDuration(speed, static_cast<int32_t>(duration));
+          }
+        }
+      }
+      cAgeManager::EndElementPass();
+      cRealmManager::EndElementPass();
+      cCivManager::EndElementPass();
+      cTechManager::EndElementPass();
+      *remembered = path;
+    }
+  } else {
+    cTechManager::GetInstance()->ResetAll();
+  }
+  cActiveObjectManager::GetInstance()->LoadScripts();
+}
+
+}  // namespace
+
+cScenarioLoader* cScenarioLoader::GetInstance() { return Singleton<cScenarioLoader>::Get(); }
+void cScenarioLoader::DestroyInstance() { Singleton<cScenarioLoader>::Destroy(); }
+
+int cScenarioLoader::ReadScenarioInfo(const char* path) { return cScenarioFile::ReadScenarioInfo(path); }
+
+bool cScenarioLoader::IsSafeScenarioStem(const char* stem) {
+  if (stem == nullptr || stem[0] == 0) return false;
+  if (std::strstr(stem, "..") != nullptr) return false;
+  if (std::strchr(stem, '/') != nullptr || std::strchr(stem, '\\') != nullptr || std::strchr(stem, ':') != nullptr)
+    return false;
+  return true;
+}
+
+void cScenarioLoader::SetupScene() {
+  BoundingBox box;
+  box.min = {-8000.0f, -8000.0f, -8000.0f};
+  box.max = {12000.0f, 12000.0f, 12000.0f};
+  main_scene.reset(&box);
+}
+
+int16_t cScenarioLoader::LoadScenario(const char* name) {
+  Marker(__LINE__, "Begin LoadScenario()");
+  Indent();
+  cVorlCursor::Hide();
+  m_loadKind = 0;
+  int32_t version = kNoFileVersion;
+  m_activateDemonstones = 1;
+
+  UnloadAll();
+  main_scene.init();
+  main_view.init();
+  cGameTimer::GetInstance();
+
+  const std::string given = name ? name : "";
+  m_scenarioName = given.c_str();
+  TimeStamps stamps("time_stamp.txt");
+
+  Progress(6, "[PRE_LOAD_SETUP]");
+  PreLoadSetup();
+  for (double& seconds : m_stepSeconds) seconds = 0;
+  m_stepSeconds[STEP_PRELOAD] = stamps.Line("Completed PreLoadSetup - Time: %f\n");
+  m_scenarioName = given.c_str();
+
+  // Every failure after this point leaves no level behind and the cursor as it was.
+  auto fail = [this](int16_t status) {
+    UnloadAll();
+    cEditorScenarioData::DestroyInstance();
+    cVorlCursor::Unhide();
+    Outdent();
+    Marker(__LINE__, "End LoadScenario()");
+    return status;
+  };
+
+  std::string opened;
+  if (given.empty()) {
+    cEditorScenarioData::GetInstance();
+    LoadMap(false, version);
+  } else {
+    if (InGameMode()) {
+      opened = given;
+    } else {
+      // In the editor the name is a scenario's stem: the game's folder first, then the user's.
+      if (!IsSafeScenarioStem(given.c_str())) {
+        StartupLogLine("ERROR: scenario name \"%s\" refused: it leaves its folder\n", given.c_str());
+        return fail(cScenarioFile::kCannotOpen);
+      }
+      for (const std::string& folder : {std::string("Scenario\\"), DirectoryText(cDirectorySupport::kScenario)}) {
+        const std::string path = folder + given + "\\" + given + ".qsc";
+        if (Opens(path)) {
+          opened = path;
+          break;
+        }
+      }
+    }
+    if (opened.empty() || !Opens(opened)) {
+      StartupLogLine("ERROR: scenario \"%s\" cannot be opened\n", given.c_str());
+      return fail(cScenarioFile::kCannotOpen);
+    }
+    version = BodyVersion(opened.c_str());
+    const int16_t status = cScenarioFile::LoadScenario(opened.c_str());
+    m_scenarioName = given.c_str();
+    if (status != kStoredOk) return fail(status);
+    m_stepSeconds[STEP_MAP] = stamps.Line("Completed Load - Time: %f\n");
+    const int16_t map = LoadMap(true, version);
+    if (map != 0) return fail(map);
+    m_stepSeconds[STEP_INSTANCES] = stamps.Line("Completed LoadMap - Time: %f\n");
+    if (!InGameMode()) cScenarioFiles::GetInstance()->ReadTextHeader(opened.c_str(), nullptr, true);
+  }
+
+  PostLoadSetup(InGameMode() ? given.c_str() : opened.c_str(), version);
+  m_stepSeconds[STEP_SCENE] = stamps.Line("Completed PostLoadSetup - Time: %f\n");
+
+  if (InGameMode()) {
+    ScriptingEngine* scripts = ScriptingEngine::GetInstance();
+    if (!given.empty()) {
+      // The temp folder holds what a host sent: its scripts run only inside the sandbox.
+      std::vector<std::string> files;
+      std::string temp = DirectoryText(cDirectorySupport::kTemp);
+      if (!temp.empty() && (temp.back() == '\\' || temp.back() == '/')) temp.pop_back();
+      ListFilesWithExtension(&files, temp.c_str(), ".lua");
+      for (const std::string& file : files) scripts->LoadSandboxedScript(file.c_str());
+      if (scripts->IsFunctionDefined("OnLevelLoad")) {
+        scripts->CallFunction("OnLevelLoad");
+        scripts->ClearGlobal("OnLevelLoad");
+      }
+    }
+    m_stepSeconds[STEP_SCRIPTS] = stamps.Line("Completed Scripts - Time: %f\n");
+    if (m_activateDemonstones != 0) {
+      cDemonstoneSetup::PlaceRandomDemonstones(cDemonstoneSetup::GetRandomStoneCount());
+      cDemonstoneSetup::PlaceRandomChests(cActiveObjectManager::GetInstance()->m_chestMax);
+    }
+    cAISideSetup::StartDemonSides();
+  }
+
+  cGameTimer::GetInstance()->Resync();
+  cVorlCursor::SetDrawnPosition(512 | (384 << 16));
+  cVorlCursor::Unhide();
+  if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(false);
+  Outdent();
+  Marker(__LINE__, "End LoadScenario()");
+  m_loadedFromSave = 0;
+  return 0;
+}
+
+int16_t cScenarioLoader::LoadMap(bool withFile, int32_t) {
+  Marker(__LINE__, "Begin LoadMap()");
+  Indent();
+  TimeStamps stamps("load_map_time_stamp.txt");
+  // The map part itself is read with the file; here are the set-up steps that follow it.
+  Progress(40, "[DISPLAY_SETUP]");
+  if (withFile) {
+    Progress(55, "[LOADING_MAP_OBJECTS]");
+    if (InGameMode() && m_loadKind != 1) {
+      Logged("cEditorScenarioData::GetInstance()->SetupGameBuildings()",
+             [] { cEditorScenarioData::GetInstance()->SetupGameBuildings(); });
+      stamps.Line("Completed SetupGameBuildings - Time: %f\n");
+    } else if (!InGameMode()) {
+      Logged("cEditorScenarioData::GetInstance()->SetupEditorBuildings()",
+             [] { cEditorScenarioData::GetInstance()->SetupEditorBuildings(); });
+    }
+    Progress(60, "[FEATURES_SETUP]");
+    Logged("cMapSystem::GetInstance()->PreProcessCoverAndElevation()",
+           [] { cMapSystem::GetInstance()->PreProcessCoverAndElevation(); });
+    stamps.Line("Completed PreProcessCoverAndElevation::Load - Time: %f\n");
+    Logged("cCameraTransparencyManager::GetInstance()->Initialize()",
+           [] { cCameraTransparencyManager::GetInstance()->Initialize(); });
+    stamps.Line("Completed cCameraTransparencyManager::Initialize - Time: %f\n");
+    if (StratMap::HasInstance()) StratMap::GetInstance()->m_terrainDirty = 1;
+  }
+  Outdent();
+  Marker(__LINE__, "End LoadMap()");
+  return 0;
+}
+
+void cScenarioLoader::UnloadAll() {
+  screen_glow.release();
+  cSelectionManager::ClearSelection();
+  cvqrSoundManager::GetInstance()->StopAll();
+
+  cDemonstoneSetup::DestroyInstance();
+  cUnitTypeDuelTable::DestroyInstance();
+  cMoraleManager::DestroyInstance();
+  cDiplomaticActionManager::DestroyInstance();
+  cMultiplayerChatMenu::DestroyInstance();
+  ScriptingEngine::DestroyInstance();
+  cGameTimer::DestroyInstance();
+  cCombatTables::DestroyInstance();
+  cVisibleUnitsPool::DestroyInstance();
+
+  if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
+
+  cDynGrassManager::DestroyInstance();
+  cMapSystem::DestroyInstance();
+  cActiveObjectInstanceManager::DestroyInstance();
+  cUnitGroupManager::DestroyInstance();
+  cFeatureInstanceManager::DestroyInstance();
+  cAISideSetup::DestroyInstance();
+  cCameraTransparencyManager::DestroyInstance();
+  cUnitCapManager::DestroyInstance();
+  cListManager::DestroyInstance();
+  SpellManager::DestroyInstance();
+
+  if (LoadingGame()) {
+    // A game keeps the definitions; only the building displays go.
+    if (cMapObjectDisplayManager::HasInstance()) cMapObjectDisplayManager::GetInstance()->ReleaseUnused();
+  } else {
+    cActiveObjectManager::DestroyInstance();
+    cMapObjectDisplayManager::DestroyInstance();
+    cAgeManager::DestroyInstance();
+    cCivManager::DestroyInstance();
+    cRealmManager::DestroyInstance();
+    cTechManager::DestroyInstance();
+    m_gameDataPath = "";
+  }
+
+  cTerrainSystem::DestroyInstance();
+  cModificationManager::DestroyInstance();
+  cEnvironmentSettings::DestroyInstance();
+  cSkyManager::DestroyInstance();
+  cEnvSoundManager::DestroyInstance();
+  cTutorialMenu::DestroyInstance();
+  cFlagInstanceManager::DestroyInstance();
+  cKeyManager::DestroyInstance();
+  ParticleSystemManager::DestroyInstance();
+
+  LightSys::clear();
+  main_scene.release();
+  main_view.release();
+
+  cInputHandler::DestroyHandlers();
+}
+
+int16_t cScenarioLoader::PreLoadSetup() {
+  Marker(__LINE__, "Begin PreLoadSetup()");
+  Indent();
+  Logged("SetupScene()", [this] { SetupScene(); });
+  cFloatingManager::GetInstance();
+  Marker(__LINE__, "Begin ParticleSystemManager initialize");
+  ParticleSystemManager::GetInstance();
+  Marker(__LINE__, "End ParticleSystemManager initialize");
+  Logged("ScriptingEngine::GetInstance()->Initialize()", [] { ScriptingEngine::GetInstance()->Initialize(); });
+  Logged("SpellManager::GetInstance()->Initialize()", [] { SpellManager::GetInstance(); });
+  Logged("cDiplomaticActionManager::GetInstance()->Initialize()", [] { cDiplomaticActionManager::Initialize(); });
+  Logged("cMoraleManager::GetInstance()->Initialize()", [] { cMoraleManager::Initialize(); });
+  Logged("cDemonstoneManager::GetInstance()->Initialize()", [] { cDemonstoneSetup::Initialize(); });
+  Logged("cActiveObjectManager::GetInstance()->LoadScripts()", [this] { LoadGameDefinitions(&m_gameDataPath); });
+  Logged("cActiveObjectManager::GetInstance()->LoadData()", [] { cActiveObjectManager::GetInstance()->LoadData(); });
+  Logged("cGameTimer::GetInstance()->HouseKeep()", [] { cGameTimer::GetInstance()->HouseKeep(); });
+  Outdent();
+  Marker(__LINE__, "End PreLoadSetup()");
+  return 0;
+}
+
+int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
+  Marker(__LINE__, "Begin PostLoadSetup()");
+  Indent();
+  auto step = [](int16_t percent, const char* tag, auto body) {
+    Marker(__LINE__, (std::string("Begin ") + tag).c_str());
+    if (percent >= 0) Progress(percent, tag);
+    body();
+    Marker(__LINE__, (std::string("End ") + tag).c_str());
+  };
+  step(63, "[SCENE_INFO_SETUP]", [this, version] { SetupSceneInfo(version); });
+  if (LoadingGame()) {
+    step(65, "[SPELLS_EFFECTS]", [] {
+      cTechManager::GetInstance()->ReloadPortraits();
+      cActiveObjectManager::GetInstance()->ReloadPortraits();
+    });
+    step(68, "[PATHFINDER_SETUP]", [name] { PathFinderSetup::Rebuild(name); });
+    step(85, "[COMBAT_SETUP]", [] { cUnitTypeDuelTable::Create(); });
+    Logged("cvqrSoundManager::GetInstance()->Reset()", [] { cvqrSoundManager::GetInstance()->Reset(true); });
+    step(89, "[STRATMAP_SETUP]", [] { ShowPanels(); });
+    step(92, "[AI_SETUP]", [] {
+      cAISideSetup::CreateComputerPlayers();
+      cAISideSetup::StartNeutralArmies();
+      cDemonstoneSetup::ResetSides();
+    });
+  }
+  Outdent();
+  Marker(__LINE__, "End PostLoadSetup()");
+  return 0;
+}
+
+void cScenarioLoader::HidePanels() {
+  cHudPanels::Hide();
+  cStratMapMenu::Close();
+  if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
+}
+
+void cScenarioLoader::ShowPanels() {
+  cHudPanels::Show();
+  cStratMapMenu::Close();
+  StratMap* map = StratMap::GetInstance();
+  map->Uninitialize();
+  map->Initialize(150, 150);
+  cStratMapMenu::Show();
+  cStratMapMenu::Hide();
+}

@@ -1,0 +1,193 @@
+// Loading a level end to end: a scenario file written by the scenario writer is loaded into a
+// game and the editor; missing and damaged files end in the error and leave nothing behind.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../Session/EditorScenarioFixture.h"
+#include "Framework/Base/cCompressedFile.h"
+#include "Framework/Base/cDirectorySupport.h"
+#include "Framework/Text/cVorlCursor.h"
+#include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/GameData/GameDataNeeds.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Map/cEnvironmentSettings.h"
+#include "Game/Session/LevelLoaderNeeds.h"
+#include "Game/Session/cScenarioLoader.h"
+
+namespace {
+
+// The Lua globals that the scripting engine's double knows, with the calls made to them.
+std::map<std::string, int> s_defined;
+std::vector<std::string> s_called;
+
+class LevelLoadTest : public EditorScenarioFixture {
+protected:
+  void SetUp() override {
+    EditorScenarioFixture::SetUp();
+    // Above the water every loaded map's sectors start with.
+    for (int16_t x = 0; x < kMapSize; ++x)
+      for (int16_t y = 0; y < kMapSize; ++y) cMapSystem::GetInstance()->GetGrid(x, y)->m_height = 400;
+    BuildScenario();
+    ASSERT_EQ(cScenarioFile::SaveScenario("Vale.qsc"), kStoredOk);
+    // Nothing of the level that wrote the file stays: the load builds its own.
+    cEditorScenarioData::DestroyInstance();
+    DestroyObjects();
+    orv = ORVMain::GetInstance();
+    orv->m_runMode = ORVMain::MODE_FRONT_END;
+    s_defined.clear();
+    s_called.clear();
+    g_LevelLoaderNeeds.isFunctionDefined = [](const char* name) { return s_defined.count(name) != 0; };
+    g_LevelLoaderNeeds.callFunction = [](const char* name) { s_called.push_back(name); };
+    g_LevelLoaderNeeds.clearGlobal = [](const char* name) { s_defined.erase(name); };
+    hidden = cVorlCursor::GetHideCount();
+    needs_trace(true);
+  }
+  void TearDown() override {
+    needs_trace(false);
+    g_LevelLoaderNeeds = LevelLoaderNeeds();
+    if (orv->m_runMode == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
+    orv->CloseEditor();
+    StratMap::DestroyInstance();
+    // The failure box and the menu it brings back were made without a framework.
+    cMessageBoxMenu::DestroyInstance();
+    cMainMenu::DestroyInstance();
+    EditorScenarioFixture::TearDown();
+  }
+  static size_t IndexOf(const std::string& call) {
+    const std::vector<std::string>& calls = needs_calls();
+    return static_cast<size_t>(std::find(calls.begin(), calls.end(), call) - calls.begin());
+  }
+  static bool Called(const std::string& call) { return IndexOf(call) < needs_calls().size(); }
+  // No level state: no map, no scenario data, no objects, run mode and flag reset.
+  void ExpectNoLevel(const char* what) {
+    EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END) << what;
+    EXPECT_EQ(orv->m_levelActive, 0) << what;
+    EXPECT_FALSE(cMapSystem::HasInstance() && cMapSystem::GetInstance()->m_initialised) << what;
+    EXPECT_FALSE(cEditorScenarioData::HasInstance()) << what;
+    EXPECT_FALSE(cActiveObjectInstanceManager::HasInstance() && CountObjects(KIND_BUILDING) != 0) << what;
+    EXPECT_EQ(cVorlCursor::GetHideCount(), hidden) << what;
+  }
+  ORVMain* orv = nullptr;
+  int16_t hidden = 0;
+};
+
+TEST_F(LevelLoadTest, AScenarioLoadsInStepOrderIntoAPlayableGameAndStartsOnce) {
+  s_defined = {{"OnLevelLoad", 1}, {"OnLevelStart", 1}};
+  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_EQ(orv->m_levelActive, 1);
+  EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
+  EXPECT_EQ(cMapSystem::GetInstance()->m_width, kMapSize);
+  EXPECT_GT(CountObjects(KIND_BUILDING), 0) << "the buildings were made from their options";
+  EXPECT_TRUE(cEditorScenarioData::HasInstance());
+  EXPECT_TRUE(StratMap::GetInstance()->IsInitialized()) << "the mini-map is up for the game";
+  EXPECT_EQ(cVorlCursor::GetHideCount(), hidden) << "the cursor is shown as often as it was hidden";
+  EXPECT_EQ(s_called, (std::vector<std::string>{"OnLevelLoad", "OnLevelStart"}));
+  EXPECT_TRUE(s_defined.empty()) << "both hooks are cleared after their one call";
+
+  // Unload, pre-load, the file's set-up, post-load, then the scenario's own start-up.
+  const size_t unload = IndexOf("cUnitTypeDuelTable::DestroyInstance");
+  const size_t preload = IndexOf("ScriptingEngine::Initialize");
+  const size_t postload = IndexOf("cUnitTypeDuelTable::Create");
+  const size_t ai = IndexOf("cAISideSetup::CreateComputerPlayers");
+  const size_t startup = IndexOf("cAISideSetup::StartDemonSides");
+  EXPECT_LT(unload, preload);
+  EXPECT_LT(preload, postload);
+  EXPECT_LT(postload, ai);
+  EXPECT_LT(ai, startup);
+  EXPECT_LT(startup, needs_calls().size());
+
+  // The game closes to nothing.
+  orv->ActualCloseMainGame(false);
+  ExpectNoLevel("closed game");
+}
+
+TEST_F(LevelLoadTest, ASavedGameNeverRunsTheStartHook) {
+  s_defined = {{"OnLevelStart", 1}};
+  cScenarioLoader::GetInstance()->m_loadKind = 1;
+  orv->LoadMainGame("Vale.sav", 0);
+  EXPECT_TRUE(s_called.empty());
+  EXPECT_EQ(s_defined.count("OnLevelStart"), 1u);
+}
+
+TEST_F(LevelLoadTest, MissingOrDamagedFilesGiveTheErrorAndLeaveNoLevel) {
+  {
+    std::ifstream in("Vale.qsc", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream("Cut.qsc", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    std::ofstream("Junk.qsc", std::ios::binary) << "not a scenario at all";
+  }
+  {
+    // A well-formed stream whose body stops inside the map.
+    cCompressedFile file;
+    ASSERT_TRUE(file.Open("Short.qsc", kFileWrite));
+    const uint8_t body[] = {91, 0, 0, 0, 1, 2, 3};
+    file.Write(body, sizeof body);
+    ASSERT_TRUE(file.Close());
+  }
+  win32::ClearPathCache();
+  for (const char* path : {"Nowhere.qsc", "Cut.qsc", "Junk.qsc", "Short.qsc"}) {
+    s_defined = {{"OnLevelStart", 1}};
+    EXPECT_NE(orv->LoadMainGame(path, 0), 0) << path;
+    ExpectNoLevel(path);
+    EXPECT_TRUE(s_called.empty()) << path;
+  }
+  // The editor too, and by a name that would leave the scenario folders.
+  for (const char* name : {"Nowhere", "..\\Vale", "/tmp/Vale"}) {
+    EXPECT_NE(orv->LoadEditor(name), 0) << name;
+    ExpectNoLevel(name);
+  }
+}
+
+TEST_F(LevelLoadTest, TransferredScriptsRunOnlyInTheSandbox) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  setenv("QUELMARCH_HOME", cwd, 1);
+  ASSERT_TRUE(cDirectorySupport::GetInstance()->Init(true));
+  const std::string temp = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kTemp)->GetText();
+  std::ofstream(win32::ResolvePath((temp + "Host.lua").c_str()).c_str()) << "os.execute('x')";
+  win32::ClearPathCache();
+  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+  EXPECT_TRUE(Called("ScriptingEngine::LoadSandboxedScript " + temp + "Host.lua"));
+  unsetenv("QUELMARCH_HOME");
+  cDirectorySupport::DestroyInstance();
+  for (const std::string& call : needs_calls()) EXPECT_NE(call.rfind("ScriptingEngine::LoadScript " + temp, 0), 0u) << call;
+}
+
+TEST_F(LevelLoadTest, ScenarioStemsStayInTheirFolder) {
+  for (const char* stem : {"Vale", "Two Rivers", "v1.2"}) EXPECT_TRUE(cScenarioLoader::IsSafeScenarioStem(stem)) << stem;
+  for (const char* stem : {"", "..", "../x", "a\\b", "a/b", "/etc/x", "C:x", "..\\..\\x"})
+    EXPECT_FALSE(cScenarioLoader::IsSafeScenarioStem(stem)) << stem;
+  EXPECT_FALSE(cScenarioLoader::IsSafeScenarioStem(nullptr));
+}
+
+TEST_F(LevelLoadTest, TheEditorLoadsTheSameFileWithEditorBuildings) {
+  ASSERT_EQ(system("mkdir -p Scenario/Vale && cp Vale.qsc Scenario/Vale/Vale.qsc"), 0);
+  win32::ClearPathCache();
+  ASSERT_EQ(orv->LoadEditor("Vale"), 0);
+  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_EDITOR);
+  EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
+  EXPECT_GT(CountObjects(KIND_BUILDING), 0);
+  EXPECT_FALSE(Called("cUnitTypeDuelTable::Create")) << "no game steps in the editor";
+  EXPECT_TRUE(s_called.empty());
+  orv->CloseEditor();
+  ExpectNoLevel("closed editor");
+}
+
+TEST_F(LevelLoadTest, AResolutionChangeKeepsTheLevel) {
+  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+  const int buildings = CountObjects(KIND_BUILDING);
+  orv->ChangeResolution(true, 1, true);
+  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
+  EXPECT_EQ(CountObjects(KIND_BUILDING), buildings);
+}
+
+}  // namespace
