@@ -4,7 +4,6 @@
 // where a result is asked. Each owner replaces its part:
 //   the active objects' per-kind behaviour (cMapObjectActiveInstance::Update, Draw);
 //   the army (cArmyInstance: placement, type concealment, upkeep flag);
-//   the flag instance (cFlagInstance);
 //   the demonstones' per-tick step (cDemonstoneManager);
 //   the computer players' part (SideManager::IsAIPlayer, CountNewArmy, AdoptArmy, declared with
 //   SideManager's other stand-ins);
@@ -18,6 +17,7 @@
 
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
+#include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
 // --- Armies -------------------------------------------------------------------------------
@@ -39,9 +39,6 @@ public:
   // The building it is garrisoned in; -1 none.
   int32_t m_garrisonId = -1;
 };
-
-// --- Flags ----------------------------------------------------------------------------------
-class cFlagInstance : public cMapObjectInstance {};
 
 // --- Demonstones, computer players, messages -------------------------------------------------
 struct cDemonstoneManager {
