@@ -771,7 +771,18 @@ void instance_sections() {
   tech.techId = 7;
   village->m_localTechs.push_back(tech);
   dynamic_cast<cBuildingInstance*>(table->GetObject(10 + BK_SITE))->m_parent = 10 + BK_CITY;
-  for (int v : {38, 49, 66, 80, 88, 91}) {
+  // The city's values and the stone's drainers, so their blocks carry more than zeros.
+  if (auto* city = dynamic_cast<cCityInstance*>(table->GetObject(10 + BK_CITY))) {
+    city->m_city.population = 12.5f;
+    for (int32_t& cost : city->m_city.ambassadorCost) cost = 20;
+  }
+  if (auto* stone = dynamic_cast<cDemonStoneInstance*>(table->GetObject(10 + BK_DEMONSTONE))) {
+    stone->m_drainLeft = 40000;
+    stone->m_drainers = {10 + BK_LAIR, 30};
+    stone->m_charge = 45;
+  }
+  dynamic_cast<cChestInstance*>(table->GetObject(30))->m_opener = 10 + BK_LAIR;
+  for (int v : {38, 49, 66, 72, 73, 80, 88, 91}) {
     cMemoryFile stream;
     stream.Open("seed", kFileWrite);
     if (!table->Save(stream, v)) fail("instance section not written");

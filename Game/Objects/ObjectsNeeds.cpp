@@ -22,7 +22,6 @@ void cMapObjectActiveInstance::Draw(int32_t realTime) {
   if (g_ObjectsNeeds.draw) g_ObjectsNeeds.draw(this, realTime);
 }
 void cArmyInstance::Update(int32_t g, int32_t r) { cMapObjectActiveInstance::Update(g, r); }
-void cChestInstance::Update(int32_t g, int32_t r) { cMapObjectActiveInstance::Update(g, r); }
 
 // The army will fill these.
 cArmyInstance::cArmyInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats)
@@ -34,12 +33,6 @@ void cArmyInstance::ApplyTypeConcealment() { needs_call("cArmyInstance::ApplyTyp
 bool cArmyInstance::PlaceAtCell(GridPos cell, int flag) {
   needs_call("cArmyInstance::PlaceAtCell %d %d %d %d", m_id, cell.x, cell.y, flag);
   return g_ObjectsNeeds.placeArmyAtCell ? g_ObjectsNeeds.placeArmyAtCell(this, cell, flag) : false;
-}
-
-// The chest will fill this.
-cChestInstance::cChestInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t tier)
-    : cMapObjectActiveInstance(id, side, typeId, KIND_CHEST), m_tier(tier) {
-  m_stats = stats;
 }
 
 // The demonstones will fill this.

@@ -2,10 +2,8 @@
 // are not built yet, under their owners' own names. The bodies in ObjectsNeeds.cpp are minimal
 // stand-ins that note their call (needs_call), do no work they cannot do and report failure
 // where a result is asked. Each owner replaces its part:
-//   the active objects' per-kind behaviour (cMapObjectActiveInstance::Update, Draw) and the chest
-//   kind (cChestInstance);
+//   the active objects' per-kind behaviour (cMapObjectActiveInstance::Update, Draw);
 //   the army (cArmyInstance: placement, type concealment, upkeep flag);
-//   the flag instance (cFlagInstance);
 //   the demonstones' per-tick step (cDemonstoneManager);
 //   the computer players' part (SideManager::IsAIPlayer, CountNewArmy, AdoptArmy, declared with
 //   SideManager's other stand-ins);
@@ -18,6 +16,8 @@
 #include <vector>
 
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
 // --- Armies -------------------------------------------------------------------------------
@@ -39,18 +39,6 @@ public:
   // The building it is garrisoned in; -1 none.
   int32_t m_garrisonId = -1;
 };
-
-// --- Chests ---------------------------------------------------------------------------------
-class cChestInstance : public cMapObjectActiveInstance {
-public:
-  cChestInstance() { m_activeKind = KIND_CHEST; }
-  cChestInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t tier);
-  void Update(int32_t gameTime, int32_t realTime) override;
-  uint8_t m_tier = 0;
-};
-
-// --- Flags ----------------------------------------------------------------------------------
-class cFlagInstance : public cMapObjectInstance {};
 
 // --- Demonstones, computer players, messages -------------------------------------------------
 struct cDemonstoneManager {

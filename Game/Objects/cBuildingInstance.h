@@ -373,13 +373,14 @@ private:
       m_attachFlag = AttachFlag;                                                                               \
     }                                                                                                          \
   };
-QM_BUILDING_KIND(cCityInstance, BK_CITY, 1)
 QM_BUILDING_KIND(cVillageInstance, BK_VILLAGE, 1)
 QM_BUILDING_KIND(cPortalInstance, BK_PORTAL, 1)
 QM_BUILDING_KIND(cSiteInstance, BK_SITE, 1)
-QM_BUILDING_KIND(cDemonStoneInstance, BK_DEMONSTONE, 0)
 QM_BUILDING_KIND(cMerCampInstance, BK_MERCAMP, 1)
 QM_BUILDING_KIND(cStrategicPointInstance, BK_STRATEGIC_POINT, 0)
 #undef QM_BUILDING_KIND
-// The lair has a header of its own; it is reached through this one as the other kinds are.
+// The lair, the city and the demon stone have headers of their own; they are reached through
+// this one as the other kinds are.
+#include "Game/Objects/cCityInstance.h"
+#include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Objects/cLairInstance.h"

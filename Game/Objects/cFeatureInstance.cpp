@@ -1,5 +1,6 @@
 #include "Game/Objects/cFeatureInstance.h"
 
+#include "Engine/ar3d/Actor.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"
@@ -25,6 +26,14 @@ void cFeatureInstance::RemoveFromMap() {
 
 void cFeatureInstance::Save(cFile& stream, int32_t version) {
   cMapObjectInstance::Save(stream, version);
+  // A feature moved in the editor is saved where its actor stands.
+  if (m_actor) {
+    D3DVECTOR at;
+    m_actor->get_position(&at);
+    m_position[0] = at.x;
+    m_position[1] = at.y;
+    m_position[2] = at.z;
+  }
   cFieldWriter w(stream);
   for (float v : m_position) w.F32(v);
 }

@@ -1,0 +1,76 @@
+// The city: a population that grows for mortal owners and declines under demons, gold and food
+// for its owner, an ambassador price while it is neutral, and economic values that the
+// city-and-village modifications change. Everything else is the building's behaviour.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Game/Objects/cBuildingInstance.h"
+
+class cFile;
+
+// The city's own values as they are stored: (base, modified, final) triples, the population
+// and what the creation record carried through.
+struct CityValues {
+  enum { BASE = 0, MODIFIED = 1, FINAL = 2 };
+  enum { kReservedBytes = 29 };
+  // Bytes of the block by the version that wrote it.
+  enum { kBlockSize = 147, kBlockSize13 = 83, kBlockSize10 = 71 };
+  int16_t maxPopulation[3] = {};
+  float growth[3] = {};
+  float goldRate[3] = {};
+  float foodRate[3] = {};
+  float decline[3] = {};
+  float soulsRate[3] = {};
+  float bloodRate[3] = {};
+  float population = 0.0f;
+  uint8_t demonHeld = 0;
+  int32_t ambassadorCost[8] = {};
+  uint8_t reserved[kReservedBytes] = {};
+  int16_t creationShort = 0;
+  uint8_t creationByte = 0;
+
+  // Written in the form the version reads.
+  void Save(cFile& stream, int32_t version) const;
+  // False on a short read; the values are then unchanged.
+  bool Load(cFile& stream, int32_t version);
+};
+
+class cCityInstance : public cBuildingInstance {
+public:
+  // Before Load.
+  cCityInstance();
+  cCityInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
+                const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
+                uint8_t complete);
+  cCityInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
+
+  void AttachActors() override;
+  void Update(int32_t gameTime, int32_t realTime) override;
+  void Save(cFile& stream, int32_t version) override;
+  bool Load(cFile& stream, int32_t version) override;
+  void ApplyUpkeep(int32_t time) override;
+  void RollAttitudes() override;
+  void UpdateAmbassadorCosts() override;
+  float GetPopulationGrowth() override;
+  float GetFoodIncome() override { return 0.0f; }
+  float GetSoulsIncome() override { return 0.0f; }
+  float GetBloodIncome() override { return 0.0f; }
+  virtual void UpdatePopulation(int32_t time);
+  int32_t GetUpkeep() const { return 0; }
+
+  // Re-derives the modified values when asked, and the final ones from them.
+  void RecomputeValues();
+
+  CityValues m_city;
+  int32_t m_nextAttachedLoss = -1;
+  int32_t m_lastUpkeepTime = 0;
+  uint8_t m_rebuildCityValues = 0;
+  uint8_t m_cityValuesChanged = 0;
+
+private:
+  void FillFromType();
+  // A side record of 0..7, or null.
+  static const class cGameSide* SideRecord(int16_t side);
+};

@@ -1,0 +1,239 @@
+#include "Game/Objects/cDemonStoneInstance.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Game/GameData/StreamFields.h"
+#include "Game/GameData/cDemonStone.h"
+#include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cNetContext.h"
+#include "Game/Objects/BuildingLookup.h"
+
+using namespace building_lookup;
+
+namespace {
+// A charge above this keeps the vanish timer from running down.
+const int16_t kChargeHoldsVanish = 60;
+// Each drainer after the first drains 5 % faster.
+const double kExtraDrainerRate = 0.05;
+// Life regained per second by a stone nobody drains.
+const float kRegenPerSecond = 2.0f;
+// The drain action of an army (its current action while it drains).
+const int32_t kDrainAction = 3;
+
+bool SessionGame() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_multiplayerGame; }
+
+template <class Message>
+void SendToAll(int16_t id, const Message& message) {
+  if (!SessionGame() || !cMultiplayerManager::GetInstance()) return;
+  uint8_t bytes[Message::SIZE];
+  EncodeNet(message, bytes);
+  cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, id, bytes, sizeof(bytes),
+                                           &DispatchNetMessage, true, false, false);
+}
+}  // namespace
+
+cDemonStoneInstance::cDemonStoneInstance() : cBuildingInstance(BK_DEMONSTONE) { Init(); }
+
+cDemonStoneInstance::cDemonStoneInstance(InstanceId id, int16_t side, int16_t typeId,
+                                         const cBuildingValueTriples& values, const cObjectStats& stats,
+                                         const ProductionOptionList (&options)[kRaces][kProductionKinds],
+                                         uint8_t complete)
+    : cBuildingInstance(id, side, typeId, values, BK_DEMONSTONE, stats, options, complete) {
+  Init();
+}
+
+cDemonStoneInstance::cDemonStoneInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
+                                         uint8_t complete)
+    : cBuildingInstance(id, side, typeId, BK_DEMONSTONE, stats, complete) {
+  Init();
+}
+
+void cDemonStoneInstance::Init() {
+  m_destroyOnDeath = 1;
+  m_attachFlag = 0;  // it sinks when destroyed
+  m_charge = 0;
+  m_vanishActive = 1;
+}
+
+int32_t cDemonStoneInstance::DrainTimePerPercent() const {
+  const cDemonStone* type = dynamic_cast<const cDemonStone*>(m_type);
+  return type ? type->m_own.drainTime * 10 : 0;
+}
+
+void cDemonStoneInstance::AttachActors() {
+  m_destroyOnDeath = 1;
+  cBuildingInstance::AttachActors();
+  m_vanishLeft = kVanishTime;
+  m_vanishActive = 1;
+}
+
+void cDemonStoneInstance::Vanish(cMapObjectActiveInstance* killer) {
+  if (IsHostMachine()) {
+    cDemonStoneDieMessage message;
+    message.stone = m_id;
+    message.killer = killer ? killer->m_id : -1;
+    if (cNetContext::GetCurrent())
+      cNetContext::GetCurrent()->Machine().Log("Server sending xMESSAGE_DS_DIE: %4d , %4d", message.stone,
+                                               message.killer);
+    SendToAll(401, message);
+  }
+  Die(killer);
+}
+
+void cDemonStoneInstance::Update(int32_t gameTime, int32_t realTime) {
+  if (m_alive) {
+    const int32_t elapsed = gameTime - m_sideChangeTime;
+    if (InRunningGame()) {
+      if (m_vanishActive && m_charge < kChargeHoldsVanish) m_vanishLeft = std::max(0, m_vanishLeft - elapsed);
+      m_sideChangeTime = gameTime;
+    }
+    if (m_drainers.empty()) {
+      if (m_vanishActive && m_vanishLeft < kFadeTime) {
+        if (m_vanishLeft > 0) {
+          const int32_t percent = static_cast<int32_t>(static_cast<float>(m_vanishLeft) / kFadeTime * 100.0f);
+          SetTransparency(static_cast<int16_t>(std::clamp(percent, 0, 100)), true, true);
+        } else {
+          Vanish(nullptr);
+          cBuildingInstance::Update(gameTime, realTime);
+          return;
+        }
+      }
+      const float maxLife = m_stats.m_maxLife[2];
+      m_stats.m_life = std::min(maxLife, m_stats.m_life + static_cast<float>(elapsed) / 1000.0f * kRegenPerSecond);
+    } else {
+      StepDrain(gameTime, elapsed);
+    }
+  }
+  cBuildingInstance::Update(gameTime, realTime);
+}
+
+void cDemonStoneInstance::StepDrain(int32_t, int32_t elapsed) {
+  const bool host = IsHostMachine();
+  int16_t side = -1;
+  for (size_t i = 0; i < m_drainers.size();) {
+    cMapObjectActiveInstance* army = ObjectById(m_drainers[i]);
+    const bool counts = army && army->m_action.targetId == m_id && army->m_action.action == kDrainAction;
+    if (counts) {
+      if (side == -1) {
+        side = army->m_side;
+      } else if (army->m_side != side) {
+        m_drainers.clear();
+        break;
+      }
+      ++i;
+    } else if (host) {
+      m_drainers.erase(m_drainers.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  if (m_drainers.empty()) {
+    m_drainLeft = 0;
+    return;
+  }
+  if (m_drainLeft == -1) return;
+  const double rate = (static_cast<double>(m_drainers.size()) - 1.0) * kExtraDrainerRate + 1.0;
+  m_drainLeft -= static_cast<int32_t>(elapsed * rate);
+  if (m_drainLeft > 0) {
+    const int32_t perPercent = DrainTimePerPercent();
+    const int32_t life = perPercent > 0 ? m_drainLeft / perPercent : 0;
+    m_stats.m_life = static_cast<float>(std::clamp(life, 0, 100));
+    return;
+  }
+  m_drainLeft = 0;
+  Vanish(ObjectById(m_drainers.front()));
+}
+
+bool cDemonStoneInstance::AddDrainer(InstanceId armyId) {
+  cMapObjectActiveInstance* army = ObjectById(armyId);
+  if (!army) return false;
+  const bool host = IsHostMachine();
+  bool sideDraining = false, listed = false;
+  for (InstanceId id : m_drainers) {
+    cMapObjectActiveInstance* other = ObjectById(id);
+    if (id == armyId) listed = true;
+    if (!other) continue;
+    if (other->m_side == army->m_side)
+      sideDraining = true;
+    else if (host)
+      return false;
+  }
+  if (!listed) m_drainers.push_back(armyId);
+  if (!sideDraining || (host && m_drainLeft < 1))
+    m_drainLeft = std::max(0, static_cast<int32_t>(static_cast<float>(DrainTimePerPercent()) * m_stats.m_life));
+  SetTransparency(100, true, true);
+  if (host) {
+    cDrainStoneMessage message;
+    message.stone = m_id;
+    message.army = armyId;
+    if (cNetContext::GetCurrent())
+      cNetContext::GetCurrent()->Machine().Log("Server sending DrainStone: %4d , %4d", message.stone, message.army);
+    SendToAll(400, message);
+  }
+  return true;
+}
+
+bool cDemonStoneInstance::IsDrainerOrCompatible(InstanceId armyId) const {
+  if (m_drainers.empty()) return true;
+  const cMapObjectActiveInstance* army = ObjectById(armyId);
+  for (InstanceId id : m_drainers) {
+    if (id == armyId) return true;
+    const cMapObjectActiveInstance* other = ObjectById(id);
+    if (!army || !other || other->m_side != army->m_side) return false;
+  }
+  return true;
+}
+
+bool cDemonStoneInstance::AllDrainersOfSide(int16_t side) const {
+  for (InstanceId id : m_drainers)
+    if (const cMapObjectActiveInstance* army = ObjectById(id))
+      if (army->m_side != side) return false;
+  return true;
+}
+
+void cDemonStoneInstance::Save(cFile& stream, int32_t version) {
+  cBuildingInstance::Save(stream, version);
+  cFieldWriter w(stream);
+  // Older versions are written as they are read, so a block of any version reads back whole.
+  if (version >= 38) {
+    w.I32(m_drainLeft);
+    w.I16(static_cast<int16_t>(m_drainers.size()));
+    for (InstanceId id : m_drainers) w.I32(id);
+  } else if (version >= 23) {
+    for (int i = 0; i < 3; ++i) w.I32(0);
+  } else if (version >= 9) {
+    w.I32(0);
+  }
+  if (version >= 73) w.I16(m_charge);
+  if (version >= 87) w.U8(m_vanishActive);
+}
+
+bool cDemonStoneInstance::Load(cFile& stream, int32_t version) {
+  if (!cBuildingInstance::Load(stream, version)) return false;
+  cFieldReader r(stream);
+  int32_t drainLeft = m_drainLeft;
+  std::vector<InstanceId> drainers;
+  if (version >= 38) {
+    drainLeft = r.I32();
+    const int16_t count = r.I16();
+    if (count < 0 || count > kMaxStoredDrainers) r.Refuse();
+    for (int16_t i = 0; r.Ok() && i < count; ++i) drainers.push_back(r.I32());
+  } else if (version >= 23) {
+    for (int i = 0; i < 3; ++i) r.I32();
+  } else if (version >= 9) {
+    r.I32();
+  }
+  int16_t charge = m_charge;
+  uint8_t vanishActive = m_vanishActive;
+  if (version >= 73) charge = r.I16();
+  if (version >= 87) vanishActive = r.U8();
+  if (!r.Ok()) return false;
+  m_drainLeft = drainLeft;
+  m_drainers = std::move(drainers);
+  m_charge = charge;
+  m_vanishActive = vanishActive;
+  return true;
+}

@@ -1,0 +1,49 @@
+// The demon stone: armies of one side drain it down, faster the more of them there are, and its
+// life shows the share left; left alone it regenerates and, while its vanish timer runs, fades
+// out in its last minute and disappears. It is never captured and takes no damage.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Game/Objects/cBuildingInstance.h"
+
+class cDemonStoneInstance : public cBuildingInstance {
+public:
+  enum { kVanishTime = 300000, kFadeTime = 60000 };
+  // Most drainers a stored block may list.
+  enum { kMaxStoredDrainers = 4096 };
+
+  // Before Load: drain time 0, vanish time 300000.
+  cDemonStoneInstance();
+  cDemonStoneInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
+                      const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
+                      uint8_t complete);
+  cDemonStoneInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
+
+  void AttachActors() override;
+  void Update(int32_t gameTime, int32_t realTime) override;
+  void TakeDamage(int32_t, int32_t) override {}
+  int32_t GetDamageEffectLevels() override { return 0; }
+  void Save(cFile& stream, int32_t version) override;
+  bool Load(cFile& stream, int32_t version) override;
+
+  bool AddDrainer(InstanceId army);
+  bool IsDrainerOrCompatible(InstanceId army) const;
+  bool AllDrainersOfSide(int16_t side) const;
+
+  // The type's drain time, in ms per percent of life.
+  int32_t DrainTimePerPercent() const;
+
+  int32_t m_drainLeft = 0;
+  int32_t m_vanishLeft = kVanishTime;
+  std::vector<InstanceId> m_drainers;
+  int16_t m_charge = 0;
+  uint8_t m_vanishActive = 1;
+
+private:
+  void Init();
+  void StepDrain(int32_t time, int32_t elapsed);
+  // On the host, the message that tells every machine the stone dies; then the death itself.
+  void Vanish(cMapObjectActiveInstance* killer);
+};

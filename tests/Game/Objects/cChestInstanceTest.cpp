@@ -1,0 +1,171 @@
+// The treasure chest: the reward drawn under a fixed run-time random sequence and the messages
+// it sends, and its stored record before and after the opener was stored.
+#include <memory>
+#include <vector>
+
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/Objects/BuildingNeeds.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Session/cGameSide.h"
+#include "ObjectsFixture.h"
+#include "Platform/win32/CRuntime.h"
+
+namespace {
+
+const int16_t kChest = 2090;
+
+// The original run-time library's generator, written out here so the test does not trust the
+// code it checks.
+struct Lcg {
+  uint32_t seed;
+  int32_t Next() {
+    seed = seed * 214013u + 2531011u;
+    return static_cast<int32_t>((seed >> 16) & 0x7fff);
+  }
+};
+
+class ChestTest : public ObjectsFixture {
+protected:
+  void SetUp() override {
+    ObjectsFixture::SetUp();
+    LoadDemo();
+    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+    for (int16_t side = 0; side < 3; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+    scenario->GetGameSide(1)->m_race = cSide::kMortal;
+    scenario->GetGameSide(2)->m_race = cSide::kDemon;
+  }
+  void TearDown() override {
+    g_BuildingNeeds = BuildingNeedsHooks();
+    ObjectsFixture::TearDown();
+  }
+  // What the draw must send for that seed when research and promotions give nothing.
+  static std::vector<ChestRewardMessage> Expected(uint32_t seed, int16_t side, bool demon) {
+    Lcg lcg{seed};
+    std::vector<ChestRewardMessage> out;
+    for (int attempt = 0; attempt < 50 && out.empty(); ++attempt) {
+      const int32_t roll = lcg.Next() % 100;
+      ChestRewardMessage m;
+      m.id = 320;
+      m.resource.side = side;
+      if (roll < 40) {
+        m.resource.resource = demon ? 5 : 1;
+        m.resource.amount = 25 + lcg.Next() % 226;
+      } else if (roll < 50) {
+        continue;  // research: nothing to research
+      } else if (roll < 70) {
+        m.resource.resource = -1;
+        m.resource.amount = 0;
+      } else if (roll < 90) {
+        continue;  // promotion: none succeeds
+      } else {
+        m.resource.resource = 2;
+        m.resource.amount = 25 + lcg.Next() % 56;
+      }
+      out.push_back(m);
+    }
+    return out;
+  }
+};
+
+TEST_F(ChestTest, RewardsFollowTheRandomSequence) {
+  for (int16_t side : {int16_t(1), int16_t(2)}) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+      SCOPED_TRACE(testing::Message() << "side " << side << " seed " << seed);
+      cChestInstance* chest = Table()->CreateChest(kChest, 8, 0);
+      cArmyInstance* opener = Table()->CreateArmy(1, side);
+      ASSERT_TRUE(chest && opener);
+      chest->m_opener = opener->m_id;
+      crt::srand(seed);
+      std::vector<ChestRewardMessage> sent;
+      EXPECT_EQ(chest->DrawReward(&sent), cChestInstance::RESULT_GIVEN);
+      const std::vector<ChestRewardMessage> expected = Expected(seed, side, side == 2);
+      ASSERT_EQ(sent.size(), expected.size());
+      for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].id, 320);
+        EXPECT_EQ(sent[i].resource.side, expected[i].resource.side);
+        EXPECT_EQ(sent[i].resource.resource, expected[i].resource.resource);
+        EXPECT_EQ(sent[i].resource.amount, expected[i].resource.amount);
+      }
+      Table()->DeleteObject(chest->m_id);
+      Table()->DeleteObject(opener->m_id);
+    }
+  }
+}
+
+TEST_F(ChestTest, APromotionIsToldAsMessage321WithTheNewLevel) {
+  cChestInstance* chest = Table()->CreateChest(kChest, 8, 0);
+  cArmyInstance* opener = Table()->CreateArmy(1, 1);
+  ASSERT_TRUE(chest && opener);
+  chest->m_opener = opener->m_id;
+  g_BuildingNeeds.promote = [](cArmyInstance* army) {
+    ++army->m_stats.m_level;
+    return true;
+  };
+  std::vector<ChestRewardMessage> sent;
+  const int32_t result = chest->TryReward(cChestInstance::REWARD_PROMOTION, &sent);
+  if (result == cChestInstance::RESULT_NONE) GTEST_SKIP() << "the demo army has no promotion entry";
+  ASSERT_EQ(result, cChestInstance::RESULT_GIVEN);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, 321);
+  EXPECT_EQ(sent[0].skill.side, 1);
+  EXPECT_EQ(sent[0].skill.kind, -2);
+  EXPECT_EQ(sent[0].skill.value, opener->m_stats.m_level);
+}
+
+TEST_F(ChestTest, AGoneOpenerOrANonArmyEndsTheDraw) {
+  cChestInstance* chest = Table()->CreateChest(kChest, 8, 0);
+  ASSERT_TRUE(chest);
+  std::vector<ChestRewardMessage> sent;
+  chest->m_opener = 99999;
+  EXPECT_EQ(chest->DrawReward(&sent), cChestInstance::RESULT_NO_OPENER);
+  cChestInstance* other = Table()->CreateChest(kChest, 8, 0);
+  chest->m_opener = other->m_id;
+  EXPECT_EQ(chest->TryReward(cChestInstance::REWARD_PROMOTION, &sent), cChestInstance::RESULT_NOT_ARMY);
+  EXPECT_EQ(chest->TryReward(cChestInstance::REWARD_RESEARCH, &sent), cChestInstance::RESULT_NONE)
+      << "no building of the side can research anything";
+  EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(ChestTest, RecordsOfVersions72And73Read) {
+  cChestInstance* chest = Table()->CreateChest(kChest, 8, 2);
+  ASSERT_TRUE(chest);
+  chest->m_opener = 321;
+  chest->m_heading = 1.25f;
+  const struct {
+    int32_t version;
+    bool savedGame;
+    InstanceId opener;
+    float heading;
+  } cases[] = {{73, false, 321, 0.0f},
+               {73, true, 321, 1.25f},
+               {72, false, -1, 0.0f},
+               {72, true, -1, 1.25f},
+               {91, true, 321, 1.25f}};
+  static bool s_saved;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.version << (c.savedGame ? " saved game" : " scenario"));
+    s_saved = c.savedGame;
+    g_BuildingNeeds.isSavedGame = [] { return s_saved; };
+    cMemoryFile file;
+    Empty(file);
+    chest->Save(file, c.version);
+    const std::vector<unsigned char> bytes = Contents(file);
+    Fill(file, bytes);
+    cChestInstance back;
+    ASSERT_TRUE(back.Load(file, c.version));
+    EXPECT_EQ(file.Seek(0, 1), file.GetSize()) << "the whole record is read";
+    EXPECT_EQ(back.m_grade, 2);
+    EXPECT_EQ(back.m_opener, c.opener);
+    if (c.savedGame) EXPECT_FLOAT_EQ(back.m_heading, c.heading);
+
+    // A record cut short changes nothing.
+    Fill(file, std::vector<unsigned char>(bytes.begin(), bytes.end() - 2));
+    cChestInstance cut;
+    cut.m_opener = 77;
+    EXPECT_FALSE(cut.Load(file, c.version));
+    EXPECT_EQ(cut.m_opener, 77);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The city: its stored block in today's form and the two older ones, the neutral city's own
+// stock and the ambassador figures drawn from its attitudes.
+#include <memory>
+#include <vector>
+
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/GameData/cCity.h"
+#include "Game/Objects/BuildingNeeds.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Session/cGameSide.h"
+#include "ObjectsFixture.h"
+
+namespace {
+
+const int16_t kCity = 2020;
+
+class CityTest : public ObjectsFixture {
+protected:
+  void SetUp() override {
+    ObjectsFixture::SetUp();
+    LoadDemo();
+    g_BuildingNeeds.isSavedGame = [] { return true; };
+  }
+  void TearDown() override {
+    g_BuildingNeeds = BuildingNeedsHooks();
+    ObjectsFixture::TearDown();
+  }
+  static std::vector<unsigned char> SaveOf(cCityInstance* city, int32_t version) {
+    cMemoryFile out;
+    Empty(out);
+    city->Save(out, version);
+    return Contents(out);
+  }
+  static std::unique_ptr<cCityInstance> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
+    cMemoryFile in;
+    Fill(in, bytes);
+    std::unique_ptr<cCityInstance> city(new cCityInstance());
+    *ok = city->Load(in, version);
+    return city;
+  }
+  static void Fingerprint(cCityInstance* city) {
+    CityValues& v = city->m_city;
+    for (int i = 0; i < 3; ++i) {
+      v.maxPopulation[i] = static_cast<int16_t>(40 + i);
+      v.growth[i] = 1.5f + i;
+      v.goldRate[i] = 2.5f + i;
+      v.foodRate[i] = 3.5f + i;
+      v.decline[i] = 4.5f + i;
+      v.soulsRate[i] = 5.5f + i;
+      v.bloodRate[i] = 6.5f + i;
+    }
+    v.population = 33.25f;
+    v.demonHeld = 1;
+    for (int s = 0; s < 8; ++s) v.ambassadorCost[s] = 30 + s;
+    for (int b = 0; b < CityValues::kReservedBytes; ++b) v.reserved[b] = static_cast<uint8_t>(b + 1);
+    v.creationShort = -7;
+    v.creationByte = 9;
+  }
+};
+
+TEST_F(CityTest, TakesItsValuesFromTheType) {
+  cCityInstance* city = Table()->CreateCity(kCity, 8, 1);
+  ASSERT_TRUE(city);
+  const cCityValues& own = dynamic_cast<const cCity*>(city->m_type)->m_own;
+  EXPECT_EQ(city->m_kind, BK_CITY);
+  EXPECT_EQ(city->m_attachFlag, 1);
+  EXPECT_EQ(city->m_destroyOnDeath, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(city->m_city.maxPopulation[i], own.max);
+    EXPECT_FLOAT_EQ(city->m_city.goldRate[i], own.mortalGold);
+    EXPECT_FLOAT_EQ(city->m_city.foodRate[i], own.mortalFood);
+    EXPECT_FLOAT_EQ(city->m_city.soulsRate[i], 0.0f);
+  }
+  EXPECT_FLOAT_EQ(city->m_city.population, own.start);
+}
+
+TEST_F(CityTest, TheBlockRoundTripsAndOlderVersionsLoad) {
+  cCityInstance* city = Table()->CreateCity(kCity, 8, 1);
+  ASSERT_TRUE(city);
+  Fingerprint(city);
+  const std::vector<unsigned char> whole = SaveOf(city, 91);
+  bool ok = false;
+  std::unique_ptr<cCityInstance> back = LoadOf(whole, 91, &ok);
+  ASSERT_TRUE(ok);
+  const std::vector<unsigned char> again = SaveOf(back.get(), 91);
+  ASSERT_GE(again.size(), size_t(CityValues::kBlockSize));
+  EXPECT_EQ(std::vector<unsigned char>(again.end() - CityValues::kBlockSize, again.end()),
+            std::vector<unsigned char>(whole.end() - CityValues::kBlockSize, whole.end()))
+      << "every byte of the block, reserved area included";
+  EXPECT_EQ(back->m_city.creationShort, -7);
+  EXPECT_EQ(back->m_city.ambassadorCost[7], 37);
+
+  // The older forms of the block: shorter, the food triple missing before version 11.
+  const struct {
+    int32_t version;
+    size_t size;
+  } sizes[] = {{91, CityValues::kBlockSize},
+               {14, CityValues::kBlockSize},
+               {13, CityValues::kBlockSize13},
+               {11, CityValues::kBlockSize13},
+               {10, CityValues::kBlockSize10}};
+  for (const auto& c : sizes) {
+    cMemoryFile probe;
+    Empty(probe);
+    city->m_city.Save(probe, c.version);
+    EXPECT_EQ(Contents(probe).size(), c.size) << c.version;
+  }
+  for (int32_t version : {10, 13}) {
+    SCOPED_TRACE(version);
+    cMemoryFile file;
+    Empty(file);
+    city->m_city.Save(file, version);
+    Fill(file, Contents(file));
+    CityValues v;
+    ASSERT_TRUE(v.Load(file, version));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FLOAT_EQ(v.foodRate[i], version == 10 ? 0.0f : 3.5f + i);
+      EXPECT_FLOAT_EQ(v.decline[i], 4.5f + i) << "the triples after the missing one keep their place";
+      EXPECT_FLOAT_EQ(v.bloodRate[i], 6.5f + i);
+    }
+    EXPECT_FLOAT_EQ(v.population, 33.25f);
+    EXPECT_EQ(v.demonHeld, 1);
+    for (int32_t cost : v.ambassadorCost) EXPECT_EQ(cost, 10);
+    EXPECT_EQ(v.reserved[0], 50);
+    EXPECT_EQ(v.reserved[4], 50);
+  }
+}
+
+TEST_F(CityTest, ATruncatedBlockIsRefusedAndChangesNothing) {
+  cCityInstance* city = Table()->CreateCity(kCity, 8, 1);
+  ASSERT_TRUE(city);
+  Fingerprint(city);
+  std::vector<unsigned char> bytes = SaveOf(city, 91);
+  bytes.resize(bytes.size() - 10);
+  cMemoryFile in;
+  Fill(in, bytes);
+  CityValues values;
+  values.population = 12.0f;
+  const size_t blockAt = bytes.size() + 10 - CityValues::kBlockSize;
+  in.Seek(static_cast<int32_t>(blockAt), 0);
+  EXPECT_FALSE(values.Load(in, 91));
+  EXPECT_FLOAT_EQ(values.population, 12.0f);
+  bool ok = true;
+  LoadOf(bytes, 91, &ok);
+  EXPECT_FALSE(ok);
+}
+
+TEST_F(CityTest, ANeutralCityGainsFifteenGoldAndTwentyFiveFoodAMinute) {
+  cCityInstance* city = Table()->CreateCity(kCity, 8, 1);
+  ASSERT_TRUE(city);
+  city->m_stock = cResourceAmounts();
+  city->ApplyUpkeep(5000);  // the first call only marks the time
+  EXPECT_FLOAT_EQ(city->m_stock.m_amount[cResourceAmounts::GOLD], 0.0f);
+  city->ApplyUpkeep(65000);
+  EXPECT_FLOAT_EQ(city->m_stock.m_amount[cResourceAmounts::GOLD], 15.0f);
+  EXPECT_FLOAT_EQ(city->m_stock.m_amount[cResourceAmounts::FOOD], 25.0f);
+  city->ApplyUpkeep(95000);
+  EXPECT_FLOAT_EQ(city->m_stock.m_amount[cResourceAmounts::GOLD], 22.5f);
+  EXPECT_EQ(city->m_incomePerMinute[cResourceAmounts::GOLD], 0);
+
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  city->ApplyUpkeep(155000);
+  EXPECT_FLOAT_EQ(city->m_stock.m_amount[cResourceAmounts::GOLD], 22.5f) << "nothing outside a game";
+}
+
+TEST_F(CityTest, AmbassadorFiguresFollowTheAttitude) {
+  cCityInstance* city = Table()->CreateCity(kCity, 8, 1);
+  ASSERT_TRUE(city);
+  const int32_t attitudes[8] = {5, 4, 1, 0, -1, -7, -8, 3};
+  const int32_t expected[8] = {0, 10, 10, 20, 30, 90, 100, 10};
+  for (int s = 0; s < 8; ++s) city->m_disposition[s] = attitudes[s];
+  city->UpdateAmbassadorCosts();
+  for (int s = 0; s < 8; ++s) EXPECT_EQ(city->m_city.ambassadorCost[s], expected[s]) << s;
+  EXPECT_EQ(city->m_city.ambassadorCost[7] / 2, 5) << "the price shown for attitude 3";
+}
+
+TEST_F(CityTest, AttitudesFavourTheCitysCivilisationAndShunDemons) {
+  cCityInstance* city = Table()->CreateCity(kCity, 8, 1);
+  ASSERT_TRUE(city);
+  const int16_t civ = dynamic_cast<const cCity*>(city->m_type)->m_own.civ;
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  for (int16_t side = 0; side < 3; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+  scenario->GetGameSide(0)->m_race = cSide::kMortal;
+  scenario->GetGameSide(0)->m_civilisation = civ;
+  scenario->GetGameSide(1)->m_race = cSide::kMortal;
+  scenario->GetGameSide(1)->m_civilisation = static_cast<int16_t>(civ + 1);
+  scenario->GetGameSide(2)->m_race = cSide::kDemon;
+  int32_t low[3] = {100, 100, 100}, high[3] = {-100, -100, -100};
+  for (int roll = 0; roll < 200; ++roll) {
+    city->RollAttitudes();
+    EXPECT_EQ(city->m_disposition[3], 0);
+    for (int s = 0; s < 3; ++s) {
+      low[s] = std::min(low[s], city->m_disposition[s]);
+      high[s] = std::max(high[s], city->m_disposition[s]);
+    }
+  }
+  EXPECT_EQ(low[0], 0);
+  EXPECT_EQ(high[0], 7);
+  EXPECT_EQ(low[1], -3);
+  EXPECT_EQ(high[1], 4);
+  EXPECT_EQ(low[2], -20);
+  EXPECT_EQ(high[2], -20);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// A feature's record reads back as written, and a short record is refused.
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/Objects/cFeatureInstance.h"
+#include "ObjectsFixture.h"
+
+namespace {
+
+class FeatureTest : public ObjectsFixture {
+protected:
+  void SetUp() override {
+    ObjectsFixture::SetUp();
+    LoadDemo();
+  }
+  static std::vector<unsigned char> SaveOf(cFeatureInstance& f) {
+    cMemoryFile out;
+    Empty(out);
+    f.Save(out, 91);
+    return Contents(out);
+  }
+};
+
+TEST_F(FeatureTest, ARecordRoundTripsAndAShortOneIsRefused) {
+  cFeatureInstance feature(4, 70);
+  ASSERT_TRUE(feature.m_display);
+  feature.m_gridPos = GridPos(-1, -1);
+  feature.m_heading = 0.5f;
+  feature.m_scale = 1.5f;
+  // Without an actor (no display models in this test) the stored position is written.
+  feature.m_position[0] = 123.0f;
+  feature.m_position[1] = 4.5f;
+  feature.m_position[2] = 678.0f;
+  const std::vector<unsigned char> bytes = SaveOf(feature);
+
+  cMemoryFile in;
+  Fill(in, bytes);
+  cFeatureInstance back;
+  ASSERT_TRUE(back.Load(in, 91));
+  EXPECT_EQ(in.Seek(0, 1), in.GetSize());
+  EXPECT_EQ(back.m_id, 4);
+  EXPECT_EQ(back.m_displayId, 70);
+  EXPECT_FLOAT_EQ(back.m_scale, 1.5f);
+  EXPECT_FLOAT_EQ(back.m_position[0], 123.0f);
+  EXPECT_FLOAT_EQ(back.m_position[1], 4.5f);
+  EXPECT_FLOAT_EQ(back.m_position[2], 678.0f);
+  EXPECT_EQ(SaveOf(back), bytes) << "the record written again is the same";
+
+  Fill(in, std::vector<unsigned char>(bytes.begin(), bytes.end() - 4));
+  cFeatureInstance cut;
+  EXPECT_FALSE(cut.Load(in, 91));
+}
+
+}  // namespace

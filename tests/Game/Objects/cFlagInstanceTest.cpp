@@ -1,0 +1,113 @@
+// A zone flag's record: the zone block and the two counted texts after the base fields, the
+// layout before scale was stored, and lengths out of bounds refused.
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "ObjectsFixture.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+class FlagTest : public ObjectsFixture {
+protected:
+  void SetUp() override {
+    ObjectsFixture::SetUp();
+    LoadDemo();
+  }
+  static Bytes SaveOf(cFlagInstance& flag, int32_t version) {
+    cMemoryFile out;
+    Empty(out);
+    flag.Save(out, version);
+    return Contents(out);
+  }
+  static bool LoadOf(const Bytes& bytes, int32_t version, cFlagInstance* flag) {
+    cMemoryFile in;
+    Fill(in, bytes);
+    const bool ok = flag->Load(in, version);
+    if (ok) EXPECT_EQ(in.Seek(0, 1), in.GetSize()) << "the whole record is read";
+    return ok;
+  }
+};
+
+TEST_F(FlagTest, EmptyTextsAreTwoInt16Zeros) {
+  cFlagInstance flag(12);
+  flag.m_gridPos = GridPos(-1, -1);
+  const Bytes bytes = SaveOf(flag, 91);
+  // Base fields (19), position (12), zone block (10), two lengths.
+  ASSERT_EQ(bytes.size(), 19u + 12u + 10u + 4u);
+  EXPECT_EQ(Bytes(bytes.end() - 4, bytes.end()), (Bytes{0, 0, 0, 0}));
+  // The zone defaults: radius 5.0, owner 0, scope 2.
+  EXPECT_EQ(Bytes(bytes.begin() + 31, bytes.begin() + 41), (Bytes{0, 0, 0xa0, 0x40, 0, 0, 2, 0, 0, 0}));
+}
+
+TEST_F(FlagTest, ARecordRoundTripsAndVersion6HasNoScale) {
+  cFlagInstance flag(12);
+  flag.m_gridPos = GridPos(3, 4);
+  flag.m_scale = 2.0f;
+  flag.m_position[0] = 11.0f;
+  flag.m_radius = 15.0f;
+  flag.m_owner = 3;
+  flag.m_scope = cFlagInstance::SCOPE_TEAM;
+  flag.m_flagName = "north_gate";
+  flag.m_script = "OnNorthGate";
+  for (int32_t version : {91, 6}) {
+    SCOPED_TRACE(version);
+    const Bytes bytes = SaveOf(flag, version);
+    EXPECT_EQ(bytes.size(), (version >= 7 ? 19u : 15u) + 12u + 10u + 2u + 10u + 2u + 11u);
+    cFlagInstance back;
+    ASSERT_TRUE(LoadOf(bytes, version, &back));
+    EXPECT_EQ(back.m_id, 12);
+    EXPECT_EQ(back.m_gridPos, GridPos(3, 4));
+    EXPECT_FLOAT_EQ(back.m_scale, version >= 7 ? 2.0f : 1.0f);
+    EXPECT_FLOAT_EQ(back.m_position[0], 11.0f);
+    EXPECT_FLOAT_EQ(back.m_radius, 15.0f);
+    EXPECT_EQ(back.m_owner, 3);
+    EXPECT_EQ(back.m_scope, cFlagInstance::SCOPE_TEAM);
+    EXPECT_STREQ(back.m_flagName.GetText(), "north_gate");
+    EXPECT_STREQ(back.m_script.GetText(), "OnNorthGate");
+    EXPECT_TRUE(back.HasDisplay()) << "the zone-flag display";
+  }
+}
+
+TEST_F(FlagTest, BadTextLengthsAndShortRecordsAreRefusedAndChangeNothing) {
+  cFlagInstance flag(12);
+  flag.m_gridPos = GridPos(-1, -1);
+  flag.m_flagName = "abc";
+  const Bytes good = SaveOf(flag, 91);
+  const size_t nameAt = 19 + 12 + 10;
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"negative name length",
+       [&] {
+         Bytes b = good;
+         b[nameAt] = 0xff;
+         b[nameAt + 1] = 0xff;
+         return b;
+       }()},
+      {"name longer than allowed",
+       [&] {
+         Bytes b = good;
+         b[nameAt] = 0x01;
+         b[nameAt + 1] = 0x7f;
+         return b;
+       }()},
+      {"name past the end",
+       [&] {
+         Bytes b = good;
+         b[nameAt] = 40;
+         return b;
+       }()},
+      {"script length missing", Bytes(good.begin(), good.end() - 1)},
+  };
+  for (const auto& c : cases) {
+    cFlagInstance back(77);
+    back.m_flagName = "kept";
+    EXPECT_FALSE(LoadOf(c.bytes, 91, &back)) << c.what;
+    EXPECT_EQ(back.m_id, 77) << c.what;
+    EXPECT_STREQ(back.m_flagName.GetText(), "kept") << c.what;
+  }
+}
+
+}  // namespace
