@@ -157,7 +157,9 @@ TEST_F(ChestTest, RecordsOfVersions72And73Read) {
     EXPECT_EQ(file.Seek(0, 1), file.GetSize()) << "the whole record is read";
     EXPECT_EQ(back.m_grade, 2);
     EXPECT_EQ(back.m_opener, c.opener);
-    if (c.savedGame) EXPECT_FLOAT_EQ(back.m_heading, c.heading);
+    if (c.savedGame) {
+      EXPECT_FLOAT_EQ(back.m_heading, c.heading);
+    }
 
     // A record cut short changes nothing.
     Fill(file, std::vector<unsigned char>(bytes.begin(), bytes.end() - 2));

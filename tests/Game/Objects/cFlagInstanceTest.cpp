@@ -24,7 +24,9 @@ protected:
     cMemoryFile in;
     Fill(in, bytes);
     const bool ok = flag->Load(in, version);
-    if (ok) EXPECT_EQ(in.Seek(0, 1), in.GetSize()) << "the whole record is read";
+    if (ok) {
+      EXPECT_EQ(in.Seek(0, 1), in.GetSize()) << "the whole record is read";
+    }
     return ok;
   }
 };
