@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-struct IDirect3DDevice9;
+class IDirect3DDevice9;
 
 namespace fuzz {
 
