@@ -266,30 +266,29 @@ void cBuildingInstance::ClearModifications() {
 
 namespace {
 const int32_t kBuildingKinds[] = {MOD_BUILDING, MOD_ALLOWANCE, MOD_COST};
+
+// Every live modification of the building kinds for the side (and for all sides when asked).
+template <class Visit>
+void ForSideBuildingModifications(int16_t side, bool withNeutral, Visit visit) {
+  if (!cModificationManager::HasInstance()) return;
+  cModificationManager* manager = cModificationManager::GetInstance();
+  const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
+  for (int16_t scope : scopes)
+    for (int32_t kind : kBuildingKinds) {
+      const int16_t count = manager->GetLiveCount(scope, kind);
+      for (int16_t i = 0; i < count; ++i) visit(manager->GetLiveModification(scope, kind, i));
+    }
+}
 }  // namespace
 
 void cBuildingInstance::ApplySideModifications(bool withNeutral) {
   if (m_side == 8 || m_side < 0 || m_side > 8 || !InGame()) return;
   cMapObjectActiveInstance::ApplySideModifications(withNeutral);
-  if (!cModificationManager::HasInstance()) return;
-  cModificationManager* manager = cModificationManager::GetInstance();
-  const int16_t scopes[2] = {m_side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
-  for (int16_t scope : scopes)
-    for (int32_t kind : kBuildingKinds) {
-      const int16_t count = manager->GetLiveCount(scope, kind);
-      for (int16_t i = 0; i < count; ++i) AddModification(manager->GetLiveModification(scope, kind, i));
-    }
+  ForSideBuildingModifications(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
 }
 
 void cBuildingInstance::RemoveSideModifications(bool withNeutral) {
   if (m_side == 8 || m_side < 0 || m_side > 8 || !InGame()) return;
   cMapObjectActiveInstance::RemoveSideModifications(withNeutral);
-  if (!cModificationManager::HasInstance()) return;
-  cModificationManager* manager = cModificationManager::GetInstance();
-  const int16_t scopes[2] = {m_side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
-  for (int16_t scope : scopes)
-    for (int32_t kind : kBuildingKinds) {
-      const int16_t count = manager->GetLiveCount(scope, kind);
-      for (int16_t i = 0; i < count; ++i) RemoveModification(manager->GetLiveModification(scope, kind, i));
-    }
+  ForSideBuildingModifications(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
 }

@@ -21,9 +21,9 @@
 namespace {
 
 // The order in which the option lists stand in the file.
-const int32_t kListOrder[] = {cBuildingOptions::kCity,   cBuildingOptions::kLair,       cBuildingOptions::kVillage,
-                              cBuildingOptions::kSite,   cBuildingOptions::kPortal,     cBuildingOptions::kDemonStone,
-                              cBuildingOptions::kStrategicPoint};
+const int32_t kListOrder[] = {
+    cBuildingOptions::kCity,   cBuildingOptions::kLair,       cBuildingOptions::kVillage,       cBuildingOptions::kSite,
+    cBuildingOptions::kPortal, cBuildingOptions::kDemonStone, cBuildingOptions::kStrategicPoint};
 
 std::unique_ptr<cBuildingOptions> NewRecord(int32_t kind) {
   switch (kind) {
@@ -100,20 +100,9 @@ void cEditorScenarioData::SetDefaults() {
   m_dominationPoints = 10000;
 }
 
-int16_t cEditorScenarioData::LoadSides(cFile& stream, int32_t version) {
-  FieldReader in(stream);
-  PendingLoad pending;
-  ReadSideList(in, version, pending.sides);
-  if (!in.Ok()) return in.Status();
-  ReplaceSides(pending.sides);
-  return kStoredOk;
-}
+int16_t cEditorScenarioData::LoadSides(cFile& stream, int32_t version) { return LoadSideSection(stream, version); }
 
-int16_t cEditorScenarioData::SaveSides(cFile& stream, int32_t version) {
-  FieldWriter out(stream);
-  WriteSideList(out, version);
-  return out.Status();
-}
+int16_t cEditorScenarioData::SaveSides(cFile& stream, int32_t version) { return SaveSideSection(stream, version); }
 
 // --- The scenario-info section ------------------------------------------------------------
 
@@ -276,7 +265,8 @@ bool cEditorScenarioData::IsPlayable() const {
       const bool lair = record->m_kind == cBuildingOptions::kLair;
       const bool city = record->m_kind == cBuildingOptions::kCity;
       if (!lair && !city) continue;
-      if (record->m_owner == j && ((lair && side->m_race == cSide::kDemon) || (city && side->m_race == cSide::kMortal))) {
+      if (record->m_owner == j &&
+          ((lair && side->m_race == cSide::kDemon) || (city && side->m_race == cSide::kMortal))) {
         start = true;
         break;
       }

@@ -53,20 +53,9 @@ void cGameScenarioData::SetDefaults() {
   m_localSide = 0;
 }
 
-int16_t cGameScenarioData::LoadSides(cFile& stream, int32_t version) {
-  FieldReader in(stream);
-  PendingLoad pending;
-  ReadSideList(in, version, pending.sides);
-  if (!in.Ok()) return in.Status();
-  ReplaceSides(pending.sides);
-  return kStoredOk;
-}
+int16_t cGameScenarioData::LoadSides(cFile& stream, int32_t version) { return LoadSideSection(stream, version); }
 
-int16_t cGameScenarioData::SaveSides(cFile& stream, int32_t version) {
-  FieldWriter out(stream);
-  WriteSideList(out, version);
-  return out.Status();
-}
+int16_t cGameScenarioData::SaveSides(cFile& stream, int32_t version) { return SaveSideSection(stream, version); }
 
 cGameSide* cGameScenarioData::GetGameSide(int16_t index) const { return static_cast<cGameSide*>(GetSide(index)); }
 

@@ -196,6 +196,21 @@ int16_t cScenarioData::LoadSides(cFile&, int32_t) { return kStoredOk; }
 
 int16_t cScenarioData::SaveSides(cFile&, int32_t) { return kStoredOk; }
 
+int16_t cScenarioData::LoadSideSection(cFile& stream, int32_t version) {
+  FieldReader in(stream);
+  PendingLoad pending;
+  ReadSideList(in, version, pending.sides);
+  if (!in.Ok()) return in.Status();
+  ReplaceSides(pending.sides);
+  return kStoredOk;
+}
+
+int16_t cScenarioData::SaveSideSection(cFile& stream, int32_t version) const {
+  FieldWriter out(stream);
+  WriteSideList(out, version);
+  return out.Status();
+}
+
 cSide* cScenarioData::GetSide(int16_t index) const {
   return index >= 0 && index < kSideSlots ? m_sides[index] : nullptr;
 }

@@ -105,6 +105,9 @@ protected:
   // The list of (int32 index, side) pairs ended by -1: the shared form of the two kinds.
   void ReadSideList(FieldReader& in, int32_t version, cSide* sides[kSideSlots]);
   void WriteSideList(FieldWriter& out, int32_t version) const;
+  // The side list as a section of its own: read whole before the sides are replaced.
+  int16_t LoadSideSection(cFile& stream, int32_t version);
+  int16_t SaveSideSection(cFile& stream, int32_t version) const;
   // The header and sides of a whole load; tells the victory conditions the victory type.
   void Commit(PendingLoad& pending);
   void ReplaceSides(cSide* sides[kSideSlots]);
