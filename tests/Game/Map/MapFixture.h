@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "Game/DynGrass/cDynGrassManager.h"
+#include "Game/Map/cEnvironmentSettings.h"
+#include "Game/Map/cEnvSoundManager.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Map/cSkyManager.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/NeedsTrace.h"
+#include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
 
@@ -60,6 +63,10 @@ protected:
     // No program left behind by an earlier test: readers that follow the run mode (the game
     // data path among them) start from the front end's.
     ORVMain::DestroyInstance();
+    // Nor catalogues read from another test's game data.
+    cEnvironmentSettings::DestroyInstance();
+    cSkyManager::DestroyInstance();
+    cEnvSoundManager::DestroyInstance();
     needs_trace(true);
   }
   void TearDown() override {

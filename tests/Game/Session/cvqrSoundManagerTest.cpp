@@ -51,6 +51,7 @@ class SoundPlayerTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
+    cvqrSoundManager::DestroyInstance();  // sample ids count from the first again
     // The demo game data is read from where the tests run, before the sounds' folder is entered.
     ASSERT_NE(LoadDemo(), nullptr);
     ASSERT_NE(getcwd(oldCwd_, sizeof(oldCwd_)), nullptr);

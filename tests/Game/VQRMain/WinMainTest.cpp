@@ -108,6 +108,7 @@ TEST_F(WinMainTest, ARunLogsEachStepAndReturnsOne) {
 TEST_F(WinMainTest, ASecondInstanceReturnsZeroBeforeAnyWindow) {
   HANDLE first = CreateMutexA(nullptr, TRUE, kInstanceMutexName);
   ASSERT_NE(first, nullptr);
+  sys.window = nullptr;  // no window left by an earlier test
   SetMouseSpeed(4);
   char commandLine[] = "";
   EXPECT_EQ(WinMain(nullptr, nullptr, commandLine, 1), 0);
