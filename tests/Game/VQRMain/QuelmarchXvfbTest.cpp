@@ -448,6 +448,9 @@ TEST_F(QuelmarchXvfbMenu, MainMenuShowsItsIntroSceneBehindTheButtons) {
 
 TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  // The menu as it stands with no button lit by the pointer, which starts over one.
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
   ClickIn(at_, kSettingsButton);
   Shot options;
   const bool opened = WaitForScreen(
@@ -457,9 +460,12 @@ TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
   ASSERT_TRUE(opened) << "no options screen after the settings click";
 
   ClickIn(at_, kOptionsBack);
+  MovePointerAway();
+  // The settings button, which the options screen covers whole, shows as it did: the 3D
+  // backdrop beside it need not look as it did when the menu first showed.
   Shot back;
   const bool closed = WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kOptionsLeftEdge) < AreaOf(at_, kOptionsLeftEdge) / 50; },
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kSettingsButton) < AreaOf(at_, kSettingsButton) / 50; },
       &back);
   ASSERT_TRUE(closed) << "the options screen stayed after its back button";
 
