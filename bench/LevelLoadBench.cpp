@@ -3,15 +3,6 @@
 // and its sections, the buildings and map objects, the scene with its textures, the scenario
 // scripts) reported per load.
 #include <benchmark/benchmark.h>
-#include <ftw.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
 
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cGameScenarioData.h"
@@ -19,43 +10,19 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "NullDeviceBench.h"
 #include "Platform/win32/Win32Path.h"
+#include "ScratchFolderBench.h"
 #include "tools/scenariomaker/ScenarioMaker.h"
 
 namespace {
 
 // A scratch working folder with the demo game data and the demo scenario made from it.
-class ScenarioFolder {
+class ScenarioFolder : public bench::ScratchFolder {
 public:
   ScenarioFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qm-bench-XXXXXX";
-    root_ = mkdtemp(&pattern[0]) ? pattern : "";
-    char cwd[PATH_MAX];
-    old_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
-    ok_ = !root_.empty() && chdir(root_.c_str()) == 0 && mkdir("Assets", 0755) == 0;
-    {
-      std::ifstream in(QM_DEMO_GAME_DATA, std::ios::binary);
-      std::ofstream out("Assets/GameData.xml", std::ios::binary);
-      out << in.rdbuf();
-      ok_ = ok_ && in.good() && out.good();
-    }
-    win32::ClearPathCache();
-    ok_ = ok_ && MakeDemoScenario("Demo.qsc");
+    Copy(QM_DEMO_GAME_DATA, "Assets/GameData.xml");
+    if (ok() && !MakeDemoScenario("Demo.qsc")) Fail();
     win32::ClearPathCache();
   }
-  ~ScenarioFolder() {
-    if (chdir(old_.c_str()) != 0) std::perror("chdir");
-    if (!root_.empty())
-      nftw(
-          root_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); }, 16,
-          FTW_DEPTH | FTW_PHYS);
-    win32::ClearPathCache();
-  }
-  bool ok() const { return ok_; }
-
-private:
-  std::string root_, old_;
-  bool ok_ = false;
 };
 
 void BM_LoadDemoScenario(benchmark::State& state) {

@@ -8,29 +8,20 @@
 #include "Platform/win32/Win32Path.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <string>
+
+#include "ScratchFolderBench.h"
 
 namespace {
 
 // A scratch working folder holding "Assets/Particle/spark.psys", and the manager made over it.
-struct ScriptFolder {
-  std::string old;
-  std::string path;
-
+struct ScriptFolder : bench::ScratchFolder {
   ScriptFolder() {
     ParticleEffectList::clear();
     ParticleEffectList::reset();
-    char cwd[PATH_MAX];
-    old = getcwd(cwd, sizeof cwd) ? cwd : ".";
-    std::string pattern = (std::filesystem::temp_directory_path() / "qm-bench-XXXXXX").string();
-    if (mkdtemp(&pattern[0])) path = pattern;
-    if (path.empty() || chdir(path.c_str()) != 0) return;
+    if (!ok()) return;
     std::filesystem::create_directories("Assets/Particle");
     std::ofstream("Assets/Particle/spark.psys")
         << "ParticleSystem \"Spark\" 1.00\n{\n  EventSequence \" s \"\n  {\n    Lifetime = 1\n"
@@ -41,9 +32,6 @@ struct ScriptFolder {
   ~ScriptFolder() {
     ParticleSystemManager::DestroyInstance();
     ParticleEffectList::reset();
-    if (chdir(old.c_str()) != 0) return;
-    win32::ClearPathCache();
-    if (!path.empty()) std::filesystem::remove_all(path);
   }
 };
 

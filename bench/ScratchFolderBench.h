@@ -1,0 +1,62 @@
+// A scratch working folder for a benchmark: made in the temporary directory, entered for the
+// benchmark's life, then left and removed with everything in it. The path cache is cleared on
+// both moves, since the game's file names resolve against the working folder.
+#pragma once
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Platform/win32/Win32Path.h"
+
+namespace bench {
+
+class ScratchFolder {
+public:
+  ScratchFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qm-bench-XXXXXX";
+    root_ = mkdtemp(&pattern[0]) ? pattern : "";
+    char cwd[PATH_MAX];
+    old_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    ok_ = !root_.empty() && chdir(root_.c_str()) == 0;
+    win32::ClearPathCache();
+  }
+  ~ScratchFolder() {
+    if (chdir(old_.c_str()) != 0) std::perror("chdir");
+    std::error_code ignored;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+    win32::ClearPathCache();
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // Whether the folder was made and entered, and every copy into it succeeded.
+  bool ok() const { return ok_; }
+
+  // Copies a file of the source tree to a path inside the folder, making its parents.
+  void Copy(const char* from, const std::string& to) {
+    if (!ok_) return;
+    std::error_code error;
+    const std::filesystem::path target(to);
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+    ok_ = !error && in.good() && out.good();
+    win32::ClearPathCache();
+  }
+
+  // Notes a failed step of setting the folder up.
+  void Fail() { ok_ = false; }
+
+private:
+  std::string root_, old_;
+  bool ok_ = false;
+};
+
+}  // namespace bench
