@@ -10,29 +10,13 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ilib/FileMem.h"
+#include "tests/Engine/ar3d/AnimFileWriter.h"
 
 namespace {
 
-struct Writer {
-  std::vector<uint8_t> b;
-  void u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  void f32(float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    u32(v);
-  }
-  void name(const std::string& s) {
-    char n[50] = {};
-    std::strncpy(n, s.c_str(), sizeof n - 1);
-    b.insert(b.end(), n, n + 50);
-  }
-};
-
 // One group of `vertices` plane vertices, all morphed, with `targets` targets.
 bool MakeMorph(MorphData* m, int vertices, int targets) {
-  Writer w;
+  anim_writer::Out w;
   w.u32(1);
   w.u32(static_cast<uint32_t>(vertices));
   w.u32(static_cast<uint32_t>(vertices));
@@ -42,7 +26,7 @@ bool MakeMorph(MorphData* m, int vertices, int targets) {
   }
   w.u32(static_cast<uint32_t>(targets));
   for (int t = 0; t < targets; ++t) {
-    w.name("t" + std::to_string(t));
+    w.text("t" + std::to_string(t), 50);
     w.u32(static_cast<uint32_t>(vertices));
     for (int i = 0; i < vertices; ++i) {
       w.u32(static_cast<uint32_t>(i));

@@ -19,10 +19,16 @@ struct Out {
     const uint32_t u = static_cast<uint32_t>(v);
     for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(u >> (8 * k)));
   }
+  void u32(uint32_t v) { i32(static_cast<int32_t>(v)); }
   void f32(float v) {
     int32_t i;
     std::memcpy(&i, &v, 4);
     i32(i);
+  }
+  void vec(float x, float y, float z) {
+    f32(x);
+    f32(y);
+    f32(z);
   }
   void u8(uint8_t v) { b.push_back(v); }
   // Zero-padded to n bytes; a longer text fills the field without a terminator.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AnimFileWriter.h"
 #include "Engine/ar3d/AnimFile.h"
 #include "Engine/ar3d/Morph.h"
 #include "Engine/ar3d/Plane.h"
@@ -13,27 +14,7 @@
 
 namespace {
 
-struct Bytes {
-  std::vector<uint8_t> b;
-  void u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  void f32(float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    u32(v);
-  }
-  void vec(float x, float y, float z) {
-    f32(x);
-    f32(y);
-    f32(z);
-  }
-  void name(const char* s) {
-    char n[50] = {};
-    std::strncpy(n, s, sizeof n);
-    b.insert(b.end(), n, n + 50);
-  }
-};
+using Bytes = anim_writer::Out;
 
 struct Entry {
   uint32_t index;
@@ -59,7 +40,7 @@ Bytes TwoGroups() {
   f.vec(0, 0, 1);
   f.u32(2);
   auto target = [&](const char* name, std::vector<Entry> g1, std::vector<Entry> g2) {
-    f.name(name);
+    f.text(name, 50);
     for (const auto* g : {&g1, &g2}) {
       f.u32(static_cast<uint32_t>(g->size()));
       for (const Entry& e : *g) {
@@ -173,14 +154,14 @@ TEST_F(MorphTest, AnimationWeightsFollowTheKeys) {
   Bytes f;
   f.u32(3);
   f.f32(400.0f);
-  f.name("nobody");  // matches no target: no key count follows
-  f.name("open");
+  f.text("nobody", 50);  // matches no target: no key count follows
+  f.text("open", 50);
   f.u32(2);
   f.f32(0);
   f.f32(0);
   f.f32(100);
   f.f32(1);
-  f.name("half");
+  f.text("half", 50);
   f.u32(0);
   MorphAnim a;
   ASSERT_TRUE(ReadAnim(a, m, f));
@@ -202,7 +183,7 @@ TEST_F(MorphTest, AnimationWeightsFollowTheKeys) {
   Bytes g;
   g.u32(1);
   g.f32(400.0f);
-  g.name("open");
+  g.text("open", 50);
   g.u32(1);
   g.f32(50);
   g.f32(1);
@@ -222,7 +203,7 @@ TEST_F(MorphTest, ManyTargetsStillGetEveryWeight) {
   f.vec(0, 0, 1);
   f.u32(300);
   for (int i = 0; i < 300; ++i) {
-    f.name(("t" + std::to_string(i)).c_str());
+    f.text(("t" + std::to_string(i)).c_str(), 50);
     f.u32(1);
     f.u32(0);
     f.vec(1, 0, 0);
@@ -236,7 +217,7 @@ TEST_F(MorphTest, ManyTargetsStillGetEveryWeight) {
   anim.u32(300);
   anim.f32(100);
   for (int i = 0; i < 300; ++i) {
-    anim.name(("t" + std::to_string(i)).c_str());
+    anim.text(("t" + std::to_string(i)).c_str(), 50);
     anim.u32(1);
     anim.f32(0);
     anim.f32(0.01f);
