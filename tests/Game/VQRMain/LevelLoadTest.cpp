@@ -19,13 +19,30 @@
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Session/LevelLoaderNeeds.h"
+#include "Game/Session/cGameTimer.h"
 #include "Game/Session/cScenarioLoader.h"
+#include "Engine/ar3d/Sysar.h"
+#include "Platform/win32/Win32Window.h"
 
 namespace {
 
 // The Lua globals that the scripting engine's double knows, with the calls made to them.
 std::map<std::string, int> s_defined;
 std::vector<std::string> s_called;
+
+// A clock that moves 20 ms at every reading; the main loop's game clock reads it once a frame,
+// and after the frames asked for a quit message ends the loop (a loop that would never end
+// fails instead of hanging).
+DWORD s_clockNow = 5000;
+int s_clockReads = 0;
+int s_clockReadLimit = 0;
+DWORD SteppingClock() {
+  s_clockNow += 20;
+  if (++s_clockReads == s_clockReadLimit) PostQuitMessage(0);
+  return s_clockNow;
+}
+std::vector<DWORD> s_sleeps;
+void NoteSleep(DWORD ms) { s_sleeps.push_back(ms); }
 
 class LevelLoadTest : public EditorScenarioFixture {
 protected:
@@ -52,6 +69,9 @@ protected:
   void TearDown() override {
     needs_trace(false);
     g_LevelLoaderNeeds = LevelLoaderNeeds();
+    cGameTimer::SetClock(nullptr);
+    ORVMain::SetSleepForTesting(nullptr);
+    sys.is_active = 0;
     if (orv->m_runMode == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
     orv->CloseEditor();
     StratMap::DestroyInstance();
@@ -107,6 +127,36 @@ TEST_F(LevelLoadTest, AScenarioLoadsInStepOrderIntoAPlayableGameAndStartsOnce) {
   // The game closes to nothing.
   orv->ActualCloseMainGame(false);
   ExpectNoLevel("closed game");
+}
+
+TEST_F(LevelLoadTest, TheLoadedLevelRunsMainLoopFramesInGameMode) {
+  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+  const int buildings = CountObjects(KIND_BUILDING);
+  cGameTimer::SetClock(&SteppingClock);
+  cGameTimer::GetInstance()->Resync();
+  cGameTimer::GetInstance()->HouseKeep();
+  const int32_t startTime = cGameTimer::GetInstance()->m_total;
+  const uint32_t startFrames = sys.frame_count;
+  MSG drain;
+  while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  orv->m_windowActive = 1;
+  sys.is_active = 1;
+  s_sleeps.clear();
+  ORVMain::SetSleepForTesting(&NoteSleep);
+  s_clockReads = 0;
+  s_clockReadLimit = 30;
+  orv->MainLoop();
+
+  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME) << "no request left the game";
+  EXPECT_EQ(orv->m_levelActive, 1);
+  EXPECT_GE(s_sleeps.size(), 29u) << "every pass ran a frame and ended in the zero sleep";
+  EXPECT_TRUE(std::all_of(s_sleeps.begin(), s_sleeps.end(), [](DWORD ms) { return ms == 0; }));
+  EXPECT_GT(sys.frame_count, startFrames + 28) << "the engine drew the level's frames";
+  // 29 frames of 20 ms at normal speed.
+  EXPECT_GE(cGameTimer::GetInstance()->m_total - startTime, 29 * 20);
+  EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
+  EXPECT_EQ(CountObjects(KIND_BUILDING), buildings) << "the frames kept the level as it was";
 }
 
 TEST_F(LevelLoadTest, ASavedGameNeverRunsTheStartHook) {
