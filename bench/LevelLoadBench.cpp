@@ -33,6 +33,8 @@ public:
     char cwd[PATH_MAX];
     old_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
     ok_ = !root_.empty() && chdir(root_.c_str()) == 0 && mkdir("Assets", 0755) == 0;
+    // The loader's diagnostics go to the scratch folder, not the user's.
+    if (!root_.empty()) setenv("QUELMARCH_HOME", root_.c_str(), 1);
     {
       std::ifstream in(QM_DEMO_GAME_DATA, std::ios::binary);
       std::ofstream out("Assets/GameData.xml", std::ios::binary);
@@ -44,6 +46,7 @@ public:
     win32::ClearPathCache();
   }
   ~ScenarioFolder() {
+    unsetenv("QUELMARCH_HOME");
     if (chdir(old_.c_str()) != 0) std::perror("chdir");
     if (!root_.empty())
       nftw(
