@@ -19,10 +19,13 @@ namespace {
 class ScenarioFolder : public bench::ScratchFolder {
 public:
   ScenarioFolder() {
+    // The loader's diagnostics go to the scratch folder, not the user's.
+    if (ok()) setenv("QUELMARCH_HOME", root().c_str(), 1);
     Copy(QM_DEMO_GAME_DATA, "Assets/GameData.xml");
     if (ok() && !MakeDemoScenario("Demo.qsc")) Fail();
     win32::ClearPathCache();
   }
+  ~ScenarioFolder() { unsetenv("QUELMARCH_HOME"); }
 };
 
 void BM_LoadDemoScenario(benchmark::State& state) {

@@ -37,6 +37,7 @@ public:
 
   // Whether the folder was made and entered, and every copy into it succeeded.
   bool ok() const { return ok_; }
+  const std::string& root() const { return root_; }
 
   // Copies a file of the source tree to a path inside the folder, making its parents.
   void Copy(const char* from, const std::string& to) {

@@ -27,6 +27,11 @@ void SetPauseRestoreSpeed(int32_t speed) { s_RestoreSpeed = speed; }
 
 // The scenario editor will show its last pane.
 void cEditorPanel::SelectPane(int index) { needs_call("cEditorPanel::SelectPane %d", index); }
+void cEditorPanel::Open() { needs_call("cEditorPanel::Open"); }
+void cEditorPanel::Close() { needs_call("cEditorPanel::Close"); }
+void cEditorPanel::SetRadioButton(const char* name, int32_t value) {
+  needs_call("cEditorPanel::SetRadioButton %s %d", name ? name : "", value);
+}
 
 // The terrain sectors will rebuild their meshes with the new textures.
 void RequestTerrainRebuild() { needs_call("cMapSystem::RebuildSectors"); }

@@ -24,6 +24,9 @@ void SetPauseRestoreSpeed(int32_t speed);
 
 // --- Editor, terrain ------------------------------------------------------
 struct cEditorPanel {
+  static void Open();
+  static void Close();
+  static void SetRadioButton(const char* name, int32_t value);
   static void SelectPane(int index);
 };
 // The map rebuilds its terrain sectors at its next update.

@@ -70,11 +70,24 @@ void PathFinderSetup::Rebuild(const char* mapName) { needs_call("PathFinderSetup
 
 // The in-game screens will exist here; until then there is none to destroy, open or time.
 void cMultiplayerChatMenu::DestroyInstance() { needs_call("cMultiplayerChatMenu::DestroyInstance"); }
+void cMultiplayerChatMenu::Open() { needs_call("cMultiplayerChatMenu::Open"); }
+void cMultiplayerChatMenu::Close() { needs_call("cMultiplayerChatMenu::Close"); }
 void cDamageDisplayManager::DestroyInstance() { needs_call("cDamageDisplayManager::DestroyInstance"); }
 void cObjectivesManager::Create() { needs_call("cObjectivesManager::Create"); }
+void cObjectivesManager::DestroyInstance() { needs_call("cObjectivesManager::DestroyInstance"); }
 void cPointPanel::SetStartTime(float) { needs_call("cPointPanel::SetStartTime"); }
 void cHudPanels::Hide() { needs_call("cHudPanels::Hide"); }
 void cHudPanels::Show() { needs_call("cHudPanels::Show"); }
+
+// The campaign will know its chapters and episodes; until then no episode is known, so no
+// campaign game can start.
+std::string cCampaignData::GetCurrentEpisodePath() {
+  if (g_LevelLoaderNeeds.campaignEpisodePath) return g_LevelLoaderNeeds.campaignEpisodePath();
+  needs_call("cCampaignData::GetCurrentEpisodePath");
+  return std::string();
+}
+void cCampaignData::DestroyInstance() { needs_call("cCampaignData::DestroyInstance"); }
+void cCampaignManager::DestroyInstance() { needs_call("cCampaignManager::DestroyInstance"); }
 
 // Saved games will be read here; until then none loads, which the failure says.
 int16_t cScenarioLoader::LoadGame(const char* path) {

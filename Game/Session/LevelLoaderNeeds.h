@@ -7,12 +7,14 @@
 //   unload destroys and the set-up brings up (cMoraleManager, cDiplomaticActionManager,
 //   cUnitGroupManager, cUnitCapManager, cUnitTypeDuelTable, cVisibleUnitsPool, cCombatTables,
 //   cDemonstoneSetup, cAISideSetup, cMultiplayerChatMenu, cDamageDisplayManager,
-//   cObjectivesManager, cPointPanel, PathFinderSetup, cHudPanels).
+//   cObjectivesManager, cPointPanel, PathFinderSetup, cHudPanels);
+//   the campaign (cCampaignData, cCampaignManager).
 // None of them reports work it did not do: what has no owner yet only notes its call
 // (needs_call), which costs nothing while tracing is off.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The doubles: a test that plays the scripting engine's part fills these hooks, which then
 // answer in place of the stand-ins.
@@ -20,6 +22,8 @@ struct LevelLoaderNeeds {
   bool (*isFunctionDefined)(const char* name) = nullptr;
   void (*callFunction)(const char* name) = nullptr;
   void (*clearGlobal)(const char* name) = nullptr;
+  // The campaign's current episode file, in place of the campaign data.
+  std::string (*campaignEpisodePath)() = nullptr;
 };
 extern LevelLoaderNeeds g_LevelLoaderNeeds;
 
@@ -74,6 +78,8 @@ struct PathFinderSetup {
 
 // --- In-game screens ------------------------------------------------------------------------
 struct cMultiplayerChatMenu {
+  static void Open();
+  static void Close();
   static void DestroyInstance();
 };
 struct cDamageDisplayManager {
@@ -81,6 +87,7 @@ struct cDamageDisplayManager {
 };
 struct cObjectivesManager {
   static void Create();
+  static void DestroyInstance();
 };
 struct cPointPanel {
   static void SetStartTime(float seconds);
@@ -91,4 +98,15 @@ struct cPointPanel {
 struct cHudPanels {
   static void Hide();
   static void Show();
+};
+
+// --- Campaign -------------------------------------------------------------------------------
+// The chapters and episodes of the campaign being played.
+struct cCampaignData {
+  // The scenario file of the current episode of the current chapter; empty when none is known.
+  static std::string GetCurrentEpisodePath();
+  static void DestroyInstance();
+};
+struct cCampaignManager {
+  static void DestroyInstance();
 };

@@ -16,6 +16,9 @@
 #include "Framework/Base/cCompressedFile.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cFile.h"
+#include "Framework/Base/cLogger.h"
+#include "Framework/Services/cSoundSystem.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/DynGrass/cDynGrassManager.h"
@@ -36,6 +39,7 @@
 #include "Game/Map/cSkyManager.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
@@ -211,6 +215,17 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   Marker(__LINE__, "Begin LoadScenario()");
   Indent();
   cVorlCursor::Hide();
+  // The effects are silent while the level builds and come back however the load ends.
+  struct MutedEffects {
+    cSoundSystem* sound = cSoundSystem::HasInstance() ? cSoundSystem::GetInstance() : nullptr;
+    float volume = sound ? sound->GetEffectsVolume() : 0.0f;
+    MutedEffects() {
+      if (sound) sound->SetEffectsVolume(0.0f);
+    }
+    ~MutedEffects() {
+      if (sound && cSoundSystem::HasInstance()) sound->SetEffectsVolume(volume);
+    }
+  } quiet;
   m_loadKind = 0;
   int32_t version = kNoFileVersion;
   m_activateDemonstones = 1;
@@ -423,6 +438,8 @@ int16_t cScenarioLoader::PreLoadSetup() {
 int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
   Marker(__LINE__, "Begin PostLoadSetup()");
   Indent();
+  // A diagnostic of its own: its header tells which machine built the level.
+  cLogger log("mirl1.txt", 0, 3, true);
   auto step = [](int16_t percent, const char* tag, auto body) {
     Marker(__LINE__, (std::string("Begin ") + tag).c_str());
     if (percent >= 0) Progress(percent, tag);
@@ -436,8 +453,10 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
       cActiveObjectManager::GetInstance()->ReloadPortraits();
     });
     step(68, "[PATHFINDER_SETUP]", [name] { PathFinderSetup::Rebuild(name); });
+    step(80, "[UPDATEFOG]", [] { GlobalVisibilityMap::UpdateFog(10); });
     step(85, "[COMBAT_SETUP]", [] { cUnitTypeDuelTable::Create(); });
     Logged("cvqrSoundManager::GetInstance()->Reset()", [] { cvqrSoundManager::GetInstance()->Reset(true); });
+    step(87, "[PANELS_SETUP]", [] { cVictoryConditions::Reset(); });
     step(89, "[STRATMAP_SETUP]", [] { ShowPanels(); });
     step(92, "[AI_SETUP]", [] {
       cAISideSetup::CreateComputerPlayers();
@@ -454,6 +473,7 @@ void cScenarioLoader::HidePanels() {
   cHudPanels::Hide();
   cStratMapMenu::Close();
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
+  cMultiplayerChatMenu::Close();
 }
 
 void cScenarioLoader::ShowPanels() {
@@ -462,6 +482,11 @@ void cScenarioLoader::ShowPanels() {
   StratMap* map = StratMap::GetInstance();
   map->Uninitialize();
   map->Initialize(150, 150);
+  // The editor's mini-map screen has its own description.
+  cStratMapMenu::LoadScreen(!InGameMode());
   cStratMapMenu::Show();
   cStratMapMenu::Hide();
+  cStratMapMenu::MoveFirstWidget(0, 568);
+  // A one-player session has no one to chat with.
+  if (cNetContext::GetCurrent()->HasPeer() && !cDirectPlayPeer::GetInstance()->IsLocalSession()) cMultiplayerChatMenu::Open();
 }

@@ -12,6 +12,8 @@
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/Globals.h"
 
+#include <strings.h>
+
 #include <string>
 
 #include "Framework/Services/cDice.h"
@@ -24,7 +26,30 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
 #include "Game/Session/cGameTimer.h"
+#include "Engine/ar3d/ScreenGlow.h"
+#include "Framework/Services/cSoundSystem.h"
+#include "Game/FrontEnd/cCreditsMenu.h"
+#include "Game/FrontEnd/cGameOptionsMenu.h"
+#include "Game/FrontEnd/cGraphicsOptionsMenu.h"
+#include "Game/FrontEnd/cIntroSceneManager.h"
+#include "Game/FrontEnd/cNotifyMenu.h"
+#include "Game/FrontEnd/cOptionsMenu.h"
+#include "Game/FrontEnd/cParchmentBackdrop.h"
+#include "Game/FrontEnd/cPlayerName.h"
+#include "Game/FrontEnd/cPopupMenu.h"
+#include "Game/FrontEnd/cSoundOptionsMenu.h"
+#include "Game/FrontEnd/cTextEditMenu.h"
+#include "Game/FrontEnd/cYesNoMenu.h"
+#include "Game/GameData/cAgeManager.h"
+#include "Game/Map/MapNeeds.h"
+#include "Game/Map/cEnvSoundManager.h"
+#include "Game/Map/cEnvironmentSettings.h"
+#include "Game/Map/cObjectScene.h"
+#include "Game/Session/cFileList.h"
+#include "Game/Session/cGameSide.h"
+#include "Game/Session/cScenarioFiles.h"
 #include "Game/VQRMain/ScreenList.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
@@ -48,6 +73,40 @@ constexpr BoneNameEntry kLevelBones[BONE_WELL_KNOWN_COUNT] = {
     {1, "Bip01 head"}, {2, "Bip01 R Hand"}, {3, "Bip01 L Hand"}, {4, "Bip01 Pelvis"}, {5, "cannon"},
     {6, "box07"},      {7, "cylinder01"},   {8, "box04"},        {9, "box05"}};
 
+// The particle files every game level uses, read ahead of the level; the editor needs two.
+constexpr const char* kGameParticleFiles[] = {
+    "SwirlingSparkle.xml", "Sandstorm.xml",          "Blood1.xml",       "Capture.xml",
+    "DeathGaze.xml",       "RingBlue.xml",           "RedCapitol.xml",   "StarburstLarge.xml",
+    "NewSwirlingSparkle.xml", "Regeneration.xml",    "RuinSparkle.xml",  "Taunt.xml",
+    "RedRegeneration.xml", "SmallSmoke.xml",         "BuildingExplosion.xml", "Demonised.xml"};
+constexpr const char* kEditorParticleFiles[] = {"SwirlingSparkle.xml", "Blood1.xml"};
+
+template <size_t N>
+void PreloadParticles(const char* const (&files)[N]) {
+  cParticleRenderer::Reset();
+  for (const char* file : files) cParticleRenderer::Preload(file);
+}
+
+// The effects are silent while a level loads or a start is prepared, and come back to the
+// player's level afterwards, whatever way the load ends.
+class MutedEffects {
+public:
+  MutedEffects() : m_sound(cSoundSystem::HasInstance() ? cSoundSystem::GetInstance() : nullptr) {
+    if (m_sound == nullptr) return;
+    m_volume = m_sound->GetEffectsVolume();
+    m_sound->SetEffectsVolume(0.0f);
+  }
+  ~MutedEffects() {
+    if (m_sound != nullptr && cSoundSystem::HasInstance()) m_sound->SetEffectsVolume(m_volume);
+  }
+  MutedEffects(const MutedEffects&) = delete;
+  MutedEffects& operator=(const MutedEffects&) = delete;
+
+private:
+  cSoundSystem* m_sound;
+  float m_volume = 0.0f;
+};
+
 void CentreCursor() { cVorlCursor::SetDrawnPosition(512 | (384 << 16)); }
 
 void RunLevelStart() {
@@ -63,14 +122,25 @@ void ORVMain::InitResources() { g_bone_names.init(kLevelBones, BONE_WELL_KNOWN_C
 void ORVMain::FreeResources() { g_bone_names.deinit(); }
 
 int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
+  MutedEffects quiet;
   Marker(__LINE__, "Begin LoadMainGame()");
   Indent();
   m_runMode = MODE_LOADING_GAME;
+  Marker(__LINE__, "Begin ChangeResolution()");
   cVideoSettings* video = cVideoSettings::GetInstance();
   ChangeResolution(video->GetFullscreen() == 0, static_cast<int16_t>(video->GetResolution()), false);
+  Marker(__LINE__, "End ChangeResolution()");
+  Marker(__LINE__, "Begin cProgressScreen::GetInstance()->Open()");
+  cProgressScreen::Open(100);
   ShowLoadProgress(0, "[SYSTEM_SETUP]");
+  Marker(__LINE__, "End cProgressScreen::GetInstance()->Open()");
+  Marker(__LINE__, "Begin InitResources()");
   InitResources();
+  Marker(__LINE__, "End InitResources()");
   ShowLoadProgress(3, "[PARTICLES_SETUP]");
+  Marker(__LINE__, "Begin PARTICLES_SETUP");
+  PreloadParticles(kGameParticleFiles);
+  Marker(__LINE__, "End PARTICLES_SETUP");
   m_levelActive = 1;
 
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
@@ -78,14 +148,18 @@ int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
   const int16_t result = scenario ? loader->LoadScenario(path) : loader->LoadGame(path);
   ShowLoadProgress(100, "[DONE]");
   if (result != 0) {
+    cProgressScreen::Close();
     FreeResources();
     Outdent();
     Marker(__LINE__, "End LoadMainGame()");
     ShowLevelLoadFailure();
     return result;
   }
+  cObjectivesManager::Create();
+  if (cMultiplayerManager::GetInstance()->GetPlayerCount() <= 1) cStratMapMenu::Show();
   if (!cCampaignMenu::IsCampaignGame()) cVictoryConditions::SetVictoryType(cGameScenarioData::GetInstance()->m_victoryType);
   cPointPanel::SetStartTime(static_cast<float>(cGameTimer::GetInstance()->m_total));
+  cProgressScreen::Close();
   m_runMode = MODE_GAME;
   Outdent();
   Marker(__LINE__, "End LoadMainGame()");
@@ -99,6 +173,7 @@ int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
 int16_t ORVMain::LoadEditor(const char* path) {
   m_runMode = MODE_LOADING_EDITOR;
   InitResources();
+  PreloadParticles(kEditorParticleFiles);
   m_levelActive = 1;
   cVideoSettings* video = cVideoSettings::GetInstance();
   ChangeResolution(video->GetFullscreen() == 0, static_cast<int16_t>(video->GetResolution()), false);
@@ -109,9 +184,13 @@ int16_t ORVMain::LoadEditor(const char* path) {
     return result;
   }
   ShowLoadProgress(100, "[DONE]");
+  cProgressScreen::Close();
   m_runMode = MODE_EDITOR;
   CentreCursor();
   SetWaitingCursor(false);
+  cEditorPanel::Close();
+  cEditorPanel::Open();
+  cEditorPanel::SetRadioButton("radio_terrain", 1);
   cEditorPanel::SelectPane(0);
   return 0;
 }
@@ -203,23 +282,124 @@ void ORVMain::ShowStartFailure(const char* why) {
     box->Show(frontend::Text("[LEVELNOTLOADED]"), why, &OnLoadFailureConfirmed, frontend::Text("[OKAY]"), nullptr);
 }
 
-void ORVMain::RestartScenario() { needs_call("ORVMain::RestartScenario"); }
+// A skirmish started again from its end: the same map and the sides as they were chosen.
+void ORVMain::RestartScenario() {
+  MutedEffects quiet;
+  cMapSelection::ApplyRules();
+  cSideSelection::Start();
+  LaunchScenario();
+}
 
-void ORVMain::StartCampaignGame() { needs_call("ORVMain::StartCampaignGame"); }
+// The next campaign episode: a one-player session of its own, the episode's sides set up as the
+// campaign plays them (the player on side 0, the computer everywhere else), then the level.
+void ORVMain::StartCampaignGame() {
+  MutedEffects quiet;
+  SetWaitingCursor(true);
+  const std::string path = cCampaignData::GetCurrentEpisodePath();
+  std::string stem = path.substr(path.find_last_of("\\/") == std::string::npos ? 0 : path.find_last_of("\\/") + 1);
+  if (stem.size() > 4 && strcasecmp(stem.c_str() + stem.size() - 4, ".qsc") == 0) stem.resize(stem.size() - 4);
+  if (path.empty() || !cScenarioLoader::IsSafeScenarioStem(stem.c_str())) {
+    StartupLogLine("ERROR: no campaign episode to start\n");
+    ShowStartFailure(frontend::Text("[LEVELFILEBAD]"));
+    return;
+  }
+
+  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
+  cConnectionSettings local;
+  local.protocol = 2;
+  session->Initialize(&local, true);
+  session->Host("Single", 8);
+
+  // Editor data kept from the previous episode stays; otherwise the episode's is read.
+  if (!cEditorScenarioData::HasInstance() && cScenarioLoader::GetInstance()->ReadScenarioInfo(path.c_str()) != 0) {
+    cEditorScenarioData::DestroyInstance();
+    StartupLogLine("ERROR: campaign episode \"%s\" cannot be read\n", path.c_str());
+    ShowStartFailure(frontend::Text("[LEVELFILEBAD]"));
+    return;
+  }
+  const cEditorScenarioData* editor = cEditorScenarioData::GetInstance();
+  cGameScenarioData* game = cGameScenarioData::GetInstance();
+  game->m_age = editor->m_age;
+  game->m_aiResigns = editor->m_aiResigns;
+  game->m_reserved3 = editor->m_reserved3;
+  game->m_fogOfWar = editor->m_fogOfWar;
+  game->m_hiddenMap = editor->m_hiddenMap;
+  game->m_alliedVisionShared = editor->m_alliedVisionShared;
+  game->m_mapWidth = editor->m_mapWidth;
+  game->m_mapHeight = editor->m_mapHeight;
+  game->m_neutralStrength = editor->m_neutralStrength;
+  game->m_resourceSetup = editor->m_resourceSetup;
+  game->m_reserved2 = editor->m_reserved2;
+  game->m_reserved1 = editor->m_reserved1;
+  game->m_sideCount = editor->m_sideCount;
+  game->m_victoryType = editor->m_victoryType;
+  cVictoryConditions::SetVictoryType(game->m_victoryType);
+  game->m_kingOfTheHillTime = editor->m_kingOfTheHillTime;
+  game->m_kingOfTheHillTimeLeft = editor->m_kingOfTheHillTime;
+  game->m_dominationPoints = editor->m_dominationPoints;
+  game->m_startSideCount = game->m_sideCount;
+  game->m_localSide = 0;
+
+  for (int16_t slot = 0; slot < cScenarioData::kSideSlots; ++slot) {
+    const cSide* from = editor->GetSide(slot);
+    if (from == nullptr) continue;
+    game->DeleteSide(slot);
+    if (!game->CreateSide(slot)) continue;
+    cGameSide* side = game->GetGameSide(slot);
+    if (side == nullptr) continue;
+    const bool player = slot == 0;
+    side->m_controller = player ? cSide::kHuman : cSide::kComputer;
+    if (!player) side->m_aiLevel = from->m_aiLevel;
+    side->m_name = player ? "Campaign" : "AI";
+    side->m_playerSlot = session->GetHostIndex();
+    side->m_playerId = player ? static_cast<int32_t>(session->GetLocalPlayerId()) : -1;
+    side->m_civilisation = from->m_civilisation;
+    side->m_race = from->m_race;
+    side->m_resourceLevel = from->m_resourceLevel == 3 ? game->m_resourceSetup : from->m_resourceLevel;
+    side->m_startingUnits = from->m_startingUnits;
+    side->m_team = from->m_team;
+    side->ClearOtherRaceResources();
+    side->m_resources.SetPreset(side->m_resourceLevel);
+  }
+
+  cScenarioTransfer* transfer = cScenarioTransfer::GetInstance();
+  transfer->SetScenario((stem + ".qsc").c_str(), cScenarioTransfer::KIND_CAMPAIGN);
+  transfer->Start();
+  int result;
+  do {
+    result = transfer->Update();
+  } while (result == cScenarioTransfer::RUNNING);
+  if (result != cScenarioTransfer::DONE) {
+    ShowStartFailure(transfer->GetError());
+    return;
+  }
+  cDice::GetInstance()->Seed(static_cast<uint32_t>(transfer->GetSeed()));
+  cScenarioLoader::GetInstance()->m_loadKind = 0;
+  LoadMainGame(path.c_str(), 0);
+}
 
 void ORVMain::ActualCloseMainGame(bool keepEditorData) {
   Marker(__LINE__, "Begin ActualCloseMainGame()");
   Indent();
   m_runMode = MODE_CLOSING_GAME;
   m_multiplayerRunning = 0;
+  if (cVorlCursor* cursor = GameCursor(CURSOR_MAIN)) cursor->Activate(true);
   cvqrSoundManager::GetInstance()->Reset(false);
   cScenarioLoader::GetInstance()->UnloadAll();
+  screen_glow.release();
   cGameScenarioData::DestroyInstance();
   if (!keepEditorData) cEditorScenarioData::DestroyInstance();
+  cMissileInstanceManager::DestroyInstance();
+  cMissileManager::DestroyInstance();
+  cParticleRenderer::DestroyInstance();
+  cEnvironmentSettings::DestroyInstance();
   cDamageDisplayManager::DestroyInstance();
+  cStratMapMenu::DestroyInstance();
   FreeResources();
   m_runMode = MODE_FRONT_END;
   m_levelActive = 0;
+  // A network game leaves its session; a one-player game's own session simply ends with it.
+  if (m_multiplayerGame) cMultiplayerManager::GetInstance()->RequestDisconnect();
   m_multiplayerGame = 0;
   Outdent();
   Marker(__LINE__, "End ActualCloseMainGame()");
@@ -228,21 +408,68 @@ void ORVMain::ActualCloseMainGame(bool keepEditorData) {
 void ORVMain::CloseEditor() {
   if (m_runMode != MODE_EDITOR && m_runMode != MODE_LOADING_EDITOR) return;
   m_runMode = MODE_CLOSING_EDITOR;
+  if (cVorlCursor* cursor = GameCursor(CURSOR_MAIN)) cursor->Activate(true);
+  cEditorPanel::Close();
+  cEditorMain::DestroyInstance();
   cScenarioLoader::GetInstance()->UnloadAll();
   cGameScenarioData::DestroyInstance();
   cEditorScenarioData::DestroyInstance();
+  cMissileManager::DestroyInstance();
+  cEnvSoundManager::DestroyInstance();
+  cParticleRenderer::DestroyInstance();
   FreeResources();
   m_levelActive = 0;
   m_runMode = MODE_FRONT_END;
 }
 
+// Every service that is left at program end, the ones that others use last.
 void ORVMain::CloseGameServices() {
-  needs_call("ORVMain::CloseGameServices");
+  cIntroSceneManager::Stop();
+  cObjectScene::DestroyInstance();
   OnDeviceLost();
   DestroyScreens();
+  cObjectivesManager::DestroyInstance();
+  cVictoryConditions::DestroyInstance();
+  cGameScenarioData::DestroyInstance();
+  cEditorScenarioData::DestroyInstance();
   cGameTimer::DestroyInstance();
+  cInputHandler::DestroyHandlers();
+  cScenarioLoader::DestroyInstance();
+  cAgeManager::DestroyInstance();
+  cCivManager::DestroyInstance();
+  cRealmManager::DestroyInstance();
   cvqrSoundManager::DestroyInstance();
+  cScenarioFiles::DestroyInstance();
+  cScenarioList::DestroyInstance();
+  cCampaignManager::DestroyInstance();
+  cCampaignData::DestroyInstance();
+  cPlayerName::DestroyInstance();
+  cScenarioTransfer::DestroyInstance();
+  cMultiplayerEnumGames::DestroyInstance();
+  cMultiplayerGameName::DestroyInstance();
+  cMultiplayerProtocol::DestroyInstance();
+  cSaveGameList::DestroyInstance();
+  cStatisticsManager::DestroyInstance();
+  cMultiplayerManager::DestroyInstance();
+  cMoviePlayer::DestroyInstance();
   CloseVorlSystem();
 }
 
-void ORVMain::DestroyScreens() { DestroyAllScreens(); }
+// The screens that exist, in the order they were made to go; one that was never made costs
+// nothing.
+void ORVMain::DestroyScreens() {
+  cMainMenu::DestroyInstance();
+  cYesNoMenu::DestroyInstance();
+  cGameOptionsMenu::DestroyInstance();
+  cGraphicsOptionsMenu::DestroyInstance();
+  cOptionsMenu::DestroyInstance();
+  cSoundOptionsMenu::DestroyInstance();
+  cStratMapMenu::DestroyInstance();
+  cMessageBoxMenu::DestroyInstance();
+  cPopupMenu::DestroyInstance();
+  cTextEditMenu::DestroyInstance();
+  cParchmentBackdrop::DestroyInstance();
+  cCreditsMenu::DestroyInstance();
+  cPauseMenu::DestroyInstance();
+  cNotifyMenu::DestroyInstance();
+}

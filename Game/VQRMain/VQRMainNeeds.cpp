@@ -65,6 +65,8 @@ void cCampaignMenu::OnActivate() { needs_call("cCampaignMenu::OnActivate"); }
 // Neither screen exists yet, which is what null says.
 cVorlMenu* cMapSelection::GetScreen() { return nullptr; }
 cVorlMenu* cScenarioInfoMenu::GetScreen() { return nullptr; }
+// The map selection will write its rules; until then the game scenario data keep theirs.
+void cMapSelection::ApplyRules() { needs_call("cMapSelection::ApplyRules"); }
 void cMapSelection::RebuildPreview() { needs_call("cMapSelection::RebuildPreview"); }
 // The map selection, then the side selection, will let the player choose the map and the
 // sides, and the side selection's start posts the launch request. Until then a single-player
@@ -76,9 +78,11 @@ void cMapSelection::OpenScreen(int singlePlayer, int protocol, int maxPlayers) {
 }
 void cScenarioInfoMenu::RebuildPreview() { needs_call("cScenarioInfoMenu::RebuildPreview"); }
 
+void cProgressScreen::Open(int32_t maximum) { needs_call("cProgressScreen::Open %d", maximum); }
 void cProgressScreen::Show(int16_t percent, const char* text) {
   needs_call("cProgressScreen::Show %d %s", percent, text ? text : "");
 }
+void cProgressScreen::Close() { needs_call("cProgressScreen::Close"); }
 
 // Movies: the movie player will play files and the built-in intro through the engine's video.
 // Until then no movie opens, which its callers take as a movie that is over.
@@ -99,6 +103,9 @@ int cMoviePlayer::Update() { return m_open ? FINISHED : NOTHING; }
 void cMoviePlayer::Stop() { m_open = false; }
 
 // In-game screens and HUD.
+void cStratMapMenu::DestroyInstance() { needs_call("cStratMapMenu::DestroyInstance"); }
+void cStratMapMenu::LoadScreen(bool editor) { needs_call("cStratMapMenu::LoadScreen %d", editor ? 1 : 0); }
+void cStratMapMenu::MoveFirstWidget(int16_t x, int16_t y) { needs_call("cStratMapMenu::MoveFirstWidget %d %d", x, y); }
 void cStratMapMenu::Close() { needs_call("cStratMapMenu::Close"); }
 void cStratMapMenu::Show() { needs_call("cStratMapMenu::Show"); }
 void cStratMapMenu::Hide() { needs_call("cStratMapMenu::Hide"); }
@@ -119,9 +126,13 @@ void cFloatingManager::Draw() {}
 // Multiplayer: the screens that set a network game up.
 void cMultiplayerGameName::OpenForConnection(int32_t) { needs_call("cMultiplayerGameName::OpenForConnection"); }
 void cMultiplayerEnumGames::OpenForConnection(int32_t) { needs_call("cMultiplayerEnumGames::OpenForConnection"); }
+void cMultiplayerGameName::DestroyInstance() { needs_call("cMultiplayerGameName::DestroyInstance"); }
+void cMultiplayerEnumGames::DestroyInstance() { needs_call("cMultiplayerEnumGames::DestroyInstance"); }
+void cMultiplayerProtocol::DestroyInstance() { needs_call("cMultiplayerProtocol::DestroyInstance"); }
 
 // Editor: no editor can be loaded yet, so its information display is off.
 bool cEditorMain::IsInfoDisplayOn() { return false; }
+void cEditorMain::DestroyInstance() { needs_call("cEditorMain::DestroyInstance"); }
 
 // Rules, map, AI, path finding: each will run its part of the game's frame.
 // No game runs, so nothing is decided and no side is out.
@@ -129,15 +140,23 @@ bool cVictoryConditions::IsDecided() { return false; }
 bool cVictoryConditions::IsSideOut(int) { return false; }
 void cVictoryConditions::Update(uint32_t) { needs_call("cVictoryConditions::Update"); }
 // The victory conditions will set up the chosen type's checks.
+void cVictoryConditions::DestroyInstance() { needs_call("cVictoryConditions::DestroyInstance"); }
+void cVictoryConditions::Reset() { needs_call("cVictoryConditions::Reset"); }
 void cVictoryConditions::SetVictoryType(int type) { needs_call("cVictoryConditions::SetVictoryType %d", type); }
+void cStatisticsManager::DestroyInstance() { needs_call("cStatisticsManager::DestroyInstance"); }
 void cStatisticsManager::AddStat(int kind, int side, int other, int32_t value, int extra, int count) {
   needs_call("cStatisticsManager::AddStat %d %d %d %d %d %d", kind, side, other, value, extra, count);
 }
 void EffectManager::Update() { needs_call("EffectManager::Update"); }
 void EventManager::Update() { needs_call("EventManager::Update"); }
+void cMissileManager::DestroyInstance() { needs_call("cMissileManager::DestroyInstance"); }
 void cMissileManager::Render() { needs_call("cMissileManager::Render"); }
 void cMissileManager::ReleaseDeviceResources() { needs_call("cMissileManager::ReleaseDeviceResources"); }
 void cMissileManager::RestoreDeviceResources() { needs_call("cMissileManager::RestoreDeviceResources"); }
+// The particle renderer will drop every system and read the named files ahead of the level.
+void cParticleRenderer::Reset() { needs_call("cParticleRenderer::Reset"); }
+void cParticleRenderer::Preload(const char* file) { needs_call("cParticleRenderer::Preload %s", file ? file : ""); }
+void cParticleRenderer::DestroyInstance() { needs_call("cParticleRenderer::DestroyInstance"); }
 void cParticleRenderer::Render(uint32_t) { needs_call("cParticleRenderer::Render"); }
 void cParticleRenderer::ReleaseDeviceResources() { needs_call("cParticleRenderer::ReleaseDeviceResources"); }
 void cParticleRenderer::RestoreDeviceResources() { needs_call("cParticleRenderer::RestoreDeviceResources"); }

@@ -63,6 +63,7 @@ struct cLevelEditorMenu {
 };
 struct cMultiplayerProtocol {
   static bool OpenDefault();
+  static void DestroyInstance();
 };
 
 // The missing screens' double: a test that plays a screen's part fills the hook, which then
@@ -87,6 +88,8 @@ struct cCampaignMenu {
 class cVorlMenu;
 // GetScreen: the screen, null while it does not exist.
 struct cMapSelection {
+  // The chosen rules into the game scenario data.
+  static void ApplyRules();
   static void RebuildPreview();
   static cVorlMenu* GetScreen();
   static void OpenScreen(int singlePlayer, int protocol, int maxPlayers);
@@ -98,7 +101,9 @@ struct cScenarioInfoMenu {
 
 // The loading screen: a bar to 100 and a line of text.
 struct cProgressScreen {
+  static void Open(int32_t maximum);
   static void Show(int16_t percent, const char* text);
+  static void Close();
 };
 
 class cMoviePlayer {
@@ -119,6 +124,10 @@ public:
 
 // --- In-game screens and HUD ----------------------------------------------------------------
 struct cStratMapMenu {
+  static void DestroyInstance();
+  // Reads the game's or the editor's description of the screen.
+  static void LoadScreen(bool editor);
+  static void MoveFirstWidget(int16_t x, int16_t y);
   static void Close();
   static void Show();
   static void Hide();
@@ -160,13 +169,17 @@ struct cPopupHelp {
 // --- Multiplayer ----------------------------------------------------------------------------
 struct cMultiplayerGameName {
   static void OpenForConnection(int32_t code);
+  static void DestroyInstance();
 };
+// The list of found games.
 struct cMultiplayerEnumGames {
   static void OpenForConnection(int32_t code);
+  static void DestroyInstance();
 };
 
 // --- Editor ---------------------------------------------------------------------------------
 struct cEditorMain {
+  static void DestroyInstance();
   static bool IsInfoDisplayOn();
   // Whether the blocking tool shows the blocked cells (body in Game/Map/MapNeeds.cpp).
   static bool GetShowBlocked();
@@ -174,6 +187,8 @@ struct cEditorMain {
 
 // --- Game rules, map, AI, path finding ------------------------------------------------------
 struct cVictoryConditions {
+  static void DestroyInstance();
+  static void Reset();
   static void SetVictoryType(int type);
   static bool IsDecided();
   // The game has ended (body in Game/Input/InputNeeds.cpp).
@@ -182,6 +197,7 @@ struct cVictoryConditions {
   static void Update(uint32_t now);
 };
 struct cStatisticsManager {
+  static void DestroyInstance();
   static void AddStat(int kind, int side, int other, int32_t value, int extra, int count);
   // The side record's demon flag (stand-in body in Game/GameData/GameDataNeeds.cpp).
   static bool IsDemonSide(int side);
@@ -197,11 +213,16 @@ struct cMissileManager {
   // name, -1 when none.
   static cMissileManager* GetInstance();
   int32_t LookupMissileId(const char* name);
+  static void DestroyInstance();
   static void Render();
   static void ReleaseDeviceResources();
   static void RestoreDeviceResources();
 };
 struct cParticleRenderer {
+  // A new level's particle systems: none left over, the level's common files read ahead.
+  static void Reset();
+  static void Preload(const char* file);
+  static void DestroyInstance();
   static void Render(uint32_t now);
   // The game particle systems' frame step and switch (bodies in Game/Input/InputNeeds.cpp).
   static void Update(int32_t gameTime);

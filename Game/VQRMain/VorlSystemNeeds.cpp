@@ -27,6 +27,9 @@ void cSideSelection::OpenScreen(int host, const GameSetup& setup, int singlePlay
 }
 void cSideSelection::SetHostFlag(uint8_t host) { needs_call("cSideSelection::SetHostFlag %d", host); }
 const GameSetup& cSideSelection::GetKeptSetup() { return s_KeptSetup; }
+// Until the screen exists the application object keeps the names of the last start, which a
+// new start uses as they are.
+void cSideSelection::Start() { needs_call("cSideSelection::Start"); }
 
 void SideSelectionDrawTeams(int32_t, UserDrawRecord*) {}
 void SideSelectionDrawColors(int32_t, UserDrawRecord*) {}

@@ -32,6 +32,9 @@ struct cSideSelection {
   static void SetHostFlag(uint8_t host);
   // The set-up kept by the last OpenScreen.
   static const GameSetup& GetKeptSetup();
+  // Takes the screen's choices again for a new start of the same game (the map and scenario
+  // names and the launch request of the application object).
+  static void Start();
 };
 struct cLoadMapMenu {
   static cVorlMenu* GetScreen();

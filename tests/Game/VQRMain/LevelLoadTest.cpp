@@ -18,14 +18,35 @@
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cEnvironmentSettings.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cScenarioTransfer.h"
 #include "Game/Session/LevelLoaderNeeds.h"
+#include "Game/Session/cGameSide.h"
+#include "Game/Session/cGameTimer.h"
 #include "Game/Session/cScenarioLoader.h"
+#include "Engine/ar3d/Sysar.h"
+#include "Platform/win32/Win32Window.h"
 
 namespace {
 
 // The Lua globals that the scripting engine's double knows, with the calls made to them.
 std::map<std::string, int> s_defined;
 std::vector<std::string> s_called;
+
+// A clock that moves 20 ms at every reading; the main loop's game clock reads it once a frame,
+// and after the frames asked for a quit message ends the loop (a loop that would never end
+// fails instead of hanging).
+DWORD s_clockNow = 5000;
+int s_clockReads = 0;
+int s_clockReadLimit = 0;
+DWORD SteppingClock() {
+  s_clockNow += 20;
+  if (++s_clockReads == s_clockReadLimit) PostQuitMessage(0);
+  return s_clockNow;
+}
+std::vector<DWORD> s_sleeps;
+void NoteSleep(DWORD ms) { s_sleeps.push_back(ms); }
 
 class LevelLoadTest : public EditorScenarioFixture {
 protected:
@@ -39,6 +60,10 @@ protected:
     // Nothing of the level that wrote the file stays: the load builds its own.
     cEditorScenarioData::DestroyInstance();
     DestroyObjects();
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    home = cwd;
+    setenv("QUELMARCH_HOME", cwd, 1);
     orv = ORVMain::GetInstance();
     orv->m_runMode = ORVMain::MODE_FRONT_END;
     s_defined.clear();
@@ -52,12 +77,19 @@ protected:
   void TearDown() override {
     needs_trace(false);
     g_LevelLoaderNeeds = LevelLoaderNeeds();
+    cGameTimer::SetClock(nullptr);
+    ORVMain::SetSleepForTesting(nullptr);
+    sys.is_active = 0;
     if (orv->m_runMode == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
     orv->CloseEditor();
     StratMap::DestroyInstance();
     // The failure box and the menu it brings back were made without a framework.
     cMessageBoxMenu::DestroyInstance();
     cMainMenu::DestroyInstance();
+    cScenarioTransfer::DestroyInstance();
+    cMultiplayerManager::DestroyInstance();
+    cDirectorySupport::DestroyInstance();
+    unsetenv("QUELMARCH_HOME");
     EditorScenarioFixture::TearDown();
   }
   static size_t IndexOf(const std::string& call) {
@@ -74,8 +106,20 @@ protected:
     EXPECT_FALSE(cActiveObjectInstanceManager::HasInstance() && CountObjects(KIND_BUILDING) != 0) << what;
     EXPECT_EQ(cVorlCursor::GetHideCount(), hidden) << what;
   }
+  // The scenario where a skirmish start finds it, and the user folders the start stages it in.
+  void StageForLaunch(const char* folder) {
+    ASSERT_TRUE(cDirectorySupport::GetInstance()->Init(true));
+    ASSERT_EQ(system(("mkdir -p '" + std::string(folder) + "/Vale' && cp Vale.qsc '" + folder + "/Vale/Vale.qsc'").c_str()), 0);
+    win32::ClearPathCache();
+  }
+  // The failure box was asked for, with its way back to the menu (no framework draws it here).
+  static bool BoxShown() {
+    return cMessageBoxMenu::HasInstance() && cMessageBoxMenu::GetInstance()->m_Callback != nullptr &&
+           cMessageBoxMenu::GetInstance()->m_ButtonMode == cMessageBoxMenu::kOneButton;
+  }
   ORVMain* orv = nullptr;
   int16_t hidden = 0;
+  std::string home;
 };
 
 TEST_F(LevelLoadTest, AScenarioLoadsInStepOrderIntoAPlayableGameAndStartsOnce) {
@@ -104,9 +148,51 @@ TEST_F(LevelLoadTest, AScenarioLoadsInStepOrderIntoAPlayableGameAndStartsOnce) {
   EXPECT_LT(ai, startup);
   EXPECT_LT(startup, needs_calls().size());
 
+  // The level's particle files are read ahead, in their order, before the loader runs.
+  std::vector<std::string> preloaded;
+  for (const std::string& call : needs_calls())
+    if (call.rfind("cParticleRenderer::Preload ", 0) == 0) preloaded.push_back(call.substr(27));
+  ASSERT_EQ(preloaded.size(), 16u);
+  EXPECT_EQ(preloaded.front(), "SwirlingSparkle.xml");
+  EXPECT_EQ(preloaded[2], "Blood1.xml");
+  EXPECT_EQ(preloaded.back(), "Demonised.xml");
+  EXPECT_LT(IndexOf("cParticleRenderer::Preload Demonised.xml"), unload);
+  // The post-load diagnostic starts with the machine's header.
+  EXPECT_FALSE(ReadWholeFile((home + "/data/Debug Logs/mirl1.txt").c_str()).empty());
+
   // The game closes to nothing.
   orv->ActualCloseMainGame(false);
   ExpectNoLevel("closed game");
+}
+
+TEST_F(LevelLoadTest, TheLoadedLevelRunsMainLoopFramesInGameMode) {
+  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+  const int buildings = CountObjects(KIND_BUILDING);
+  cGameTimer::SetClock(&SteppingClock);
+  cGameTimer::GetInstance()->Resync();
+  cGameTimer::GetInstance()->HouseKeep();
+  const int32_t startTime = cGameTimer::GetInstance()->m_total;
+  const uint32_t startFrames = sys.frame_count;
+  MSG drain;
+  while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  orv->m_windowActive = 1;
+  sys.is_active = 1;
+  s_sleeps.clear();
+  ORVMain::SetSleepForTesting(&NoteSleep);
+  s_clockReads = 0;
+  s_clockReadLimit = 30;
+  orv->MainLoop();
+
+  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME) << "no request left the game";
+  EXPECT_EQ(orv->m_levelActive, 1);
+  EXPECT_GE(s_sleeps.size(), 29u) << "every pass ran a frame and ended in the zero sleep";
+  EXPECT_TRUE(std::all_of(s_sleeps.begin(), s_sleeps.end(), [](DWORD ms) { return ms == 0; }));
+  EXPECT_GT(sys.frame_count, startFrames + 28) << "the engine drew the level's frames";
+  // 29 frames of 20 ms at normal speed.
+  EXPECT_GE(cGameTimer::GetInstance()->m_total - startTime, 29 * 20);
+  EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
+  EXPECT_EQ(CountObjects(KIND_BUILDING), buildings) << "the frames kept the level as it was";
 }
 
 TEST_F(LevelLoadTest, ASavedGameNeverRunsTheStartHook) {
@@ -147,18 +233,94 @@ TEST_F(LevelLoadTest, MissingOrDamagedFilesGiveTheErrorAndLeaveNoLevel) {
 }
 
 TEST_F(LevelLoadTest, TransferredScriptsRunOnlyInTheSandbox) {
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  setenv("QUELMARCH_HOME", cwd, 1);
   ASSERT_TRUE(cDirectorySupport::GetInstance()->Init(true));
   const std::string temp = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kTemp)->GetText();
   std::ofstream(win32::ResolvePath((temp + "Host.lua").c_str()).c_str()) << "os.execute('x')";
   win32::ClearPathCache();
   ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
   EXPECT_TRUE(Called("ScriptingEngine::LoadSandboxedScript " + temp + "Host.lua"));
-  unsetenv("QUELMARCH_HOME");
-  cDirectorySupport::DestroyInstance();
   for (const std::string& call : needs_calls()) EXPECT_NE(call.rfind("ScriptingEngine::LoadScript " + temp, 0), 0u) << call;
+}
+
+TEST_F(LevelLoadTest, ClosingLeavesTheSessionOnlyForANetworkGame) {
+  for (const uint8_t network : {0, 1}) {
+    cMultiplayerManager* session = cMultiplayerManager::GetInstance();
+    cConnectionSettings local;
+    local.protocol = 2;
+    ASSERT_EQ(session->Initialize(&local, true), 0);
+    ASSERT_TRUE(session->Host("Single", 1));
+    ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+    orv->m_multiplayerGame = network;
+    orv->ActualCloseMainGame(false);
+    EXPECT_EQ(orv->m_multiplayerGame, 0);
+    ExpectNoLevel("closed game");
+    // The session carries out a disconnect at its next pump.
+    cDirectPlayPeer::GetInstance()->Poll(true);
+    EXPECT_EQ(cDirectPlayPeer::GetInstance()->IsLocalSession(), network == 0) << int(network);
+    cMultiplayerManager::DestroyInstance();
+    cDirectPlayPeer::DestroyInstance();
+  }
+}
+
+TEST_F(LevelLoadTest, ARestartLaunchesTheSameScenarioAgainOrSaysWhyNot) {
+  StageForLaunch("Scenario");
+  orv->m_scenarioName.Assign("Vale");
+  orv->LaunchScenario();
+  ASSERT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  // The end-of-game screen's restart: the game closes keeping the editor data, then starts over.
+  orv->ActualCloseMainGame(true);
+  EXPECT_TRUE(cEditorScenarioData::HasInstance());
+  needs_calls_clear();
+  orv->RestartScenario();
+  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_EQ(orv->m_levelActive, 1);
+  EXPECT_GT(CountObjects(KIND_BUILDING), 0);
+  EXPECT_LT(IndexOf("cMapSelection::ApplyRules"), IndexOf("cSideSelection::Start"));
+  EXPECT_LT(IndexOf("cSideSelection::Start"), IndexOf("ScriptingEngine::Initialize"));
+  EXPECT_FALSE(BoxShown());
+  orv->ActualCloseMainGame(false);
+  cMessageBoxMenu::DestroyInstance();
+
+  // A scenario that has gone since: the player is told, and no level is left.
+  orv->m_scenarioName.Assign("Gone");
+  orv->RestartScenario();
+  EXPECT_TRUE(BoxShown());
+  ExpectNoLevel("restart of a missing scenario");
+}
+
+TEST_F(LevelLoadTest, ACampaignEpisodeSeatsThePlayerOnSideZeroAndTheComputerElsewhere) {
+  StageForLaunch("Assets/Campaign");
+  g_LevelLoaderNeeds.campaignEpisodePath = [] { return std::string("Assets\\Campaign\\Vale\\Vale.qsc"); };
+  orv->StartCampaignGame();
+  ASSERT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_FALSE(BoxShown());
+  EXPECT_GT(CountObjects(KIND_BUILDING), 0);
+  const cGameScenarioData* game = cGameScenarioData::GetInstance();
+  EXPECT_EQ(game->m_localSide, 0);
+  EXPECT_EQ(game->m_startSideCount, game->m_sideCount);
+  const cGameSide* player = game->GetGameSide(0);
+  const cGameSide* computer = game->GetGameSide(1);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(computer, nullptr);
+  EXPECT_STREQ(player->m_name.GetText(), "Campaign");
+  EXPECT_EQ(player->m_controller, cSide::kHuman);
+  EXPECT_STREQ(computer->m_name.GetText(), "AI");
+  EXPECT_EQ(computer->m_controller, cSide::kComputer);
+  EXPECT_EQ(computer->m_playerId, -1);
+  EXPECT_EQ(computer->m_race, cSide::kDemon) << "the race comes from the episode's own side";
+  EXPECT_TRUE(cDirectPlayPeer::GetInstance()->IsLocalSession()) << "a one-player session of its own";
+  orv->ActualCloseMainGame(false);
+
+  // No episode known, or one whose name would leave its folder: told, and nothing loads.
+  for (const char* path : {"", "Assets\\Campaign\\..\\Vale.qsc"}) {
+    static std::string s_path;
+    s_path = path;
+    g_LevelLoaderNeeds.campaignEpisodePath = [] { return s_path; };
+    cMessageBoxMenu::DestroyInstance();
+    orv->StartCampaignGame();
+    EXPECT_TRUE(BoxShown()) << path;
+    ExpectNoLevel(path);
+  }
 }
 
 TEST_F(LevelLoadTest, ScenarioStemsStayInTheirFolder) {
@@ -177,6 +339,14 @@ TEST_F(LevelLoadTest, TheEditorLoadsTheSameFileWithEditorBuildings) {
   EXPECT_GT(CountObjects(KIND_BUILDING), 0);
   EXPECT_FALSE(Called("cUnitTypeDuelTable::Create")) << "no game steps in the editor";
   EXPECT_TRUE(s_called.empty());
+  // The editor's own particle files, and its panel opened afresh on the terrain pane.
+  EXPECT_TRUE(Called("cParticleRenderer::Preload Blood1.xml"));
+  EXPECT_FALSE(Called("cParticleRenderer::Preload Sandstorm.xml"));
+  const size_t reopened = IndexOf("cEditorPanel::Open");
+  EXPECT_LT(IndexOf("cEditorPanel::Close"), reopened);
+  EXPECT_LT(reopened, IndexOf("cEditorPanel::SetRadioButton radio_terrain 1"));
+  EXPECT_LT(IndexOf("cEditorPanel::SetRadioButton radio_terrain 1"), IndexOf("cEditorPanel::SelectPane 0"));
+  EXPECT_LT(IndexOf("cEditorPanel::SelectPane 0"), needs_calls().size());
   orv->CloseEditor();
   ExpectNoLevel("closed editor");
 }

@@ -98,11 +98,10 @@ TEST_F(MainLoopTest, RequestsAreCarriedOutOnePerPassEndGameFirst) {
   EXPECT_EQ(orv->m_levelActive, 0);
   EXPECT_TRUE(MenuOpen()) << "back at the main menu";
 
+  // A new start of the same game launches at once, which takes the pending launch with it.
   RunPasses(1);
   EXPECT_EQ(orv->m_startGameRequest, 0);
-  EXPECT_EQ(orv->m_launchRequest, 1);
-
-  RunPasses(1);
+  EXPECT_EQ(CallsAmong({"cSideSelection::Start"}).size(), 1u);
   EXPECT_EQ(orv->m_launchRequest, 0);
   EXPECT_TRUE(BoxOpen()) << "the launched level cannot load yet";
   EXPECT_EQ(sleeps, std::vector<DWORD>()) << "no frame ran and no pass idled";

@@ -12,7 +12,17 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Game/GameFixture.h"
+#include "Framework/Base/Singleton.h"
+#include "Game/FrontEnd/cPlayerName.h"
+#include "Game/GameData/cAgeManager.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cNetContext.h"
+#include "Game/Session/LevelLoaderNeeds.h"
 #include "Game/Session/cEditorScenarioData.h"
+#include "Game/Session/cFileList.h"
+#include "Game/Session/cScenarioFiles.h"
+#include "Game/Session/cScenarioLoader.h"
+#include "Game/Session/cvqrSoundManager.h"
 #include "Game/Session/cSoundSettings.h"
 #include "Game/VQRMain/CursorTable.h"
 #include "Game/VQRMain/GameDataFile.h"
@@ -280,4 +290,46 @@ TEST_F(VorlSystemTest, PreviewsDrawNothingWithoutAScreenOrAPreview) {
   strat_preview_mapselect_callbacknew(0, &record);
   strat_preview_sideselect_callback(0, &record);
   strat_preview_scenarioinfomenu_callback(0, &record);
+}
+
+TEST_F(VorlSystemTest, ClosingTheGameServicesLeavesNoneBehindInTheirOrder) {
+  ASSERT_TRUE(orv->InitVorlSystem());
+  // What a session of play leaves up at program end.
+  cMainMenu::GetInstance();
+  cPlayerName::GetInstance();
+  cGameTimer::GetInstance();
+  cScenarioLoader::GetInstance();
+  cEditorScenarioData::GetInstance();
+  cGameScenarioData::GetInstance();
+  cvqrSoundManager::GetInstance();
+  cScenarioFiles::GetInstance();
+  cScenarioList::GetInstance();
+  cSaveGameList::GetInstance();
+  cAgeManager::GetInstance();
+  cMultiplayerManager::GetInstance();
+  needs_calls_clear();
+
+  orv->CloseGameServices();
+  EXPECT_FALSE(cMainMenu::HasInstance());
+  EXPECT_FALSE(cPlayerName::HasInstance());
+  EXPECT_FALSE(cGameTimer::HasInstance());
+  EXPECT_FALSE(Singleton<cScenarioLoader>::Has());
+  EXPECT_FALSE(cEditorScenarioData::HasInstance());
+  EXPECT_FALSE(cGameScenarioData::HasInstance());
+  EXPECT_FALSE(cvqrSoundManager::HasInstance());
+  EXPECT_FALSE(Singleton<cScenarioFiles>::Has());
+  EXPECT_FALSE(Singleton<cScenarioList>::Has());
+  EXPECT_FALSE(Singleton<cSaveGameList>::Has());
+  EXPECT_FALSE(cAgeManager::HasInstance());
+  EXPECT_FALSE(cNetContext::GetCurrent()->HasManager());
+  EXPECT_FALSE(g_Vorl->m_Opened) << "the framework closes last";
+  // The services still to be built go in their places among the others.
+  EXPECT_EQ(CallsAmong({"cObjectivesManager::DestroyInstance", "cVictoryConditions::DestroyInstance",
+                        "cCampaignManager::DestroyInstance", "cCampaignData::DestroyInstance",
+                        "cMultiplayerEnumGames::DestroyInstance", "cMultiplayerGameName::DestroyInstance",
+                        "cMultiplayerProtocol::DestroyInstance", "cStatisticsManager::DestroyInstance"}),
+            (std::vector<std::string>{"cObjectivesManager::DestroyInstance", "cVictoryConditions::DestroyInstance",
+                                      "cCampaignManager::DestroyInstance", "cCampaignData::DestroyInstance",
+                                      "cMultiplayerEnumGames::DestroyInstance", "cMultiplayerGameName::DestroyInstance",
+                                      "cMultiplayerProtocol::DestroyInstance", "cStatisticsManager::DestroyInstance"}));
 }
