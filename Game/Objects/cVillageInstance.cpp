@@ -215,7 +215,8 @@ void cVillageInstance::AttachActors() {
   cBuildingInstance::AttachActors();
   m_village.demonOwned = GetRace() == 1 ? 1 : 0;
   RefreshLook();
-  if (IsCampType()) m_campRecord.reset(new CampRecord());
+  // The record a saved game brought back is kept: the actors are attached after the load.
+  if (IsCampType() && !m_campRecord) m_campRecord.reset(new CampRecord());
 }
 
 void cVillageInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFamily) {

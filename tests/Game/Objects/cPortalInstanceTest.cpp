@@ -147,6 +147,27 @@ TEST_F(PortalTest, ADyingPortalTakesTheBuildingItStoodInForWithIt) {
   EXPECT_EQ(Table()->GetObject(portal->m_id), portal);
 }
 
+TEST_F(PortalTest, ABuiltTransformingPortalBecomesTheTypeBeforeItUnderTheSameId) {
+  MakeSide(1, cSide::kDemon);
+  cPortalInstance* gate = Table()->CreatePortal(kGate, 1, 0);
+  ASSERT_TRUE(gate);
+  const InstanceId id = gate->m_id;
+  // The upgrade waits for the end of the update that completed the construction: it deletes the
+  // portal that runs it.
+  gate->m_upgradeDue = 1;
+  gate->Update(100, 100);
+  cPortalInstance* rift = dynamic_cast<cPortalInstance*>(Table()->GetObject(id));
+  ASSERT_TRUE(rift);
+  EXPECT_EQ(rift->m_typeId, kRift);
+  EXPECT_EQ(rift->m_side, 1);
+  EXPECT_EQ(rift->m_complete, 1);
+  EXPECT_EQ(rift->m_upgradeDue, 0);
+  // The type before the first portal is none: the portal stays as it is.
+  EXPECT_EQ(rift->RunUpgrade(), nullptr);
+  EXPECT_EQ(Table()->GetObject(id), rift);
+  EXPECT_EQ(rift->m_typeId, kRift);
+}
+
 // The armies an upgrade took off the map, put back on a flat map.
 class PortalArmyTest : public InstanceMapFixture {
 protected:

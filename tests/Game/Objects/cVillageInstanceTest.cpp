@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/ModificationNeeds.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Objects/BuildingNeeds.h"
@@ -38,6 +39,7 @@ protected:
   }
   void TearDown() override {
     g_ModificationNeeds = ModificationNeeds();
+    g_GameDataNeeds = GameDataNeeds();
     ObjectsFixture::TearDown();
   }
   static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
@@ -98,6 +100,11 @@ TEST_F(VillageTest, TakesItsValuesFromTheTypeAndCountsAsAVillage) {
   EXPECT_TRUE(camp->IsCampType());
   ASSERT_TRUE(camp->m_campRecord);
   EXPECT_EQ(camp->m_campRecord->id, -1);
+  // Attaching the actors again, as after a load, keeps the record's state.
+  camp->m_campRecord->countdown[3] = 4000;
+  camp->AttachActors();
+  ASSERT_TRUE(camp->m_campRecord);
+  EXPECT_EQ(camp->m_campRecord->countdown[3], 4000);
 }
 
 TEST_F(VillageTest, AmbassadorPricesFollowTheAttitudeAndANeutralVillageShowsHalf) {
@@ -328,6 +335,36 @@ TEST_F(VillageTest, TheCampAlwaysStoresTheWholeBlockAndKeepsNoVillageModificatio
   record.kind = MOD_CITYVILLAGE;
   EXPECT_FALSE(camp->AddModification(&record));
   EXPECT_EQ(camp->m_villageModCount, 0);
+}
+
+TEST_F(VillageTest, OnlyACampIsEnlistedAndNeverByADemonSide) {
+  MakeSide(1, cSide::kMortal);
+  MakeSide(2, cSide::kMortal);
+  cVillageInstance* village = Table()->CreateVillage(kVillage, 8, 1);
+  cVillageInstance* camp = Table()->CreateVillage(kCamp, 8, 1);
+  ASSERT_TRUE(village && camp);
+  EXPECT_FALSE(village->RequestEnlist(1));
+  EXPECT_TRUE(camp->RequestEnlist(1));
+
+  village->HandleEnlist(1);
+  EXPECT_EQ(village->m_side, 8) << "a village that is no camp";
+  g_GameDataNeeds.isDemonSide = [](int side) { return side == 2; };
+  camp->HandleEnlist(2);
+  EXPECT_EQ(camp->m_side, 8) << "a demon side is refused";
+  g_GameDataNeeds = GameDataNeeds();
+  camp->HandleEnlist(5);
+  EXPECT_EQ(camp->m_side, 8) << "a side not in the game changes nothing";
+
+  camp->HandleEnlist(1);
+  EXPECT_EQ(camp->m_side, 1) << "a neutral camp is taken by the side";
+  ASSERT_TRUE(camp->m_campRecord);
+  for (int s = 0; s < 8; ++s) {
+    EXPECT_EQ(camp->m_campRecord->captured[s], 0);
+    EXPECT_EQ(camp->m_campRecord->countdown[s], 0);
+  }
+  EXPECT_EQ(camp->m_campRecord->id, -1);
+  camp->HandleEnlist(2);
+  EXPECT_EQ(camp->m_side, 1) << "an owned camp is only answered";
 }
 
 }  // namespace
