@@ -782,6 +782,18 @@ void instance_sections() {
     stone->m_charge = 45;
   }
   dynamic_cast<cChestInstance*>(table->GetObject(30))->m_opener = 10 + BK_LAIR;
+  // The village's, portal's and site's own blocks with values of their own.
+  if (auto* v = dynamic_cast<cVillageInstance*>(table->GetObject(10 + BK_VILLAGE))) {
+    v->m_village.population = 6.5f;
+    v->m_village.maxPopulation[0] = 12;
+    for (int32_t& cost : v->m_village.ambassadorCost) cost = 30;
+  }
+  if (auto* portal = dynamic_cast<cPortalInstance*>(table->GetObject(10 + BK_PORTAL)))
+    portal->m_pendingBuildingId = 10 + BK_LAIR;
+  if (auto* site = dynamic_cast<cSiteInstance*>(table->GetObject(10 + BK_SITE))) {
+    site->m_site.demonIncome = 3.5f;
+    site->m_site.demonOwned = 1;
+  }
   for (int v : {38, 49, 66, 72, 73, 80, 88, 91}) {
     cMemoryFile stream;
     stream.Open("seed", kFileWrite);

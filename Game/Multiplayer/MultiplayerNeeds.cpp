@@ -47,8 +47,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cChestSkillMessage&) { 
 // The combat handlers will act on these.
 void HandleNetMessage(int16_t id, uint32_t sender, const cAttackMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cDamageMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cEnlistCampRequestMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cEnlistCampMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cKnockdownMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cBossAttackedMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cBossHealthMessage&) { Note(id, sender); }

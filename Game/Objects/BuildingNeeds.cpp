@@ -5,12 +5,16 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cvqrSoundManager.h"
 #include "Game/VQRMain/NeedsTrace.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 
 BuildingNeedsHooks g_BuildingNeeds;
 
 // The level loader will fill this with its saved-game flag.
 bool BuildingNeeds::IsSavedGame() { return g_BuildingNeeds.isSavedGame ? g_BuildingNeeds.isSavedGame() : false; }
+
+// The victory conditions decide this.
+bool BuildingNeeds::IsGameOver() { return g_BuildingNeeds.gameOver ? g_BuildingNeeds.gameOver() : cVictoryConditions::IsGameOver(); }
 
 // The production queue will fill these with its items and their record.
 void cProductionInfo::Step(int32_t) {}
@@ -117,10 +121,13 @@ const char* BuildingNeeds::ProductionItemName(int kind, int32_t id) {
 bool BuildingNeeds::FirstQueuedUnit(const cBuildingInstance* b, int16_t* typeId) {
   return g_BuildingNeeds.firstQueuedUnit ? g_BuildingNeeds.firstQueuedUnit(b, typeId) : false;
 }
-// The city, village and mercenary camp kinds will fill these with their own tables.
-void BuildingNeeds::RollAttitudes(cBuildingInstance* b) { needs_call("cBuildingInstance::RollAttitudes %d", b ? b->m_id : -1); }
+// The city, village and mercenary camp kinds keep their own tables; a building of another kind
+// has none.
+void BuildingNeeds::RollAttitudes(cBuildingInstance* b) {
+  if (cVillageInstance* village = dynamic_cast<cVillageInstance*>(b)) village->RollAttitudes();
+}
 void BuildingNeeds::UpdateAmbassadorCosts(cBuildingInstance* b) {
-  needs_call("cBuildingInstance::UpdateAmbassadorCosts %d", b ? b->m_id : -1);
+  if (cVillageInstance* village = dynamic_cast<cVillageInstance*>(b)) village->UpdateAmbassadorCosts();
 }
 
 // The notification panel will post these.
@@ -154,13 +161,15 @@ void BuildingNeeds::ShowProductionBuilding(cBuildingInstance* b) {
 void BuildingNeeds::SetEditorBuildingSide(int16_t index, int16_t side) {
   needs_call("cEditorScenarioData::SetBuildingSide %d %d", index, side);
 }
-// The portal kind will sink or ruin itself here.
-void BuildingNeeds::PortalDeath(cBuildingInstance* b) { needs_call("cPortalInstance::Die %d", b ? b->m_id : -1); }
+// A dying portal takes the building it stood in for with it.
+void BuildingNeeds::PortalDeath(cBuildingInstance* b) {
+  if (cPortalInstance* portal = dynamic_cast<cPortalInstance*>(b)) portal->ReleasePendingBuilding();
+}
 // The selections panel will re-evaluate its buttons.
 void BuildingNeeds::RefreshUnitButtons() { needs_call("cSelectionsPanel::RefreshUnitButtons"); }
-// The portal kind will keep the id of the portal it replaced.
+// The portal stands in for the building it replaces until its construction completes.
 void BuildingNeeds::SetPreviousPortal(cBuildingInstance* b, int32_t previousId) {
-  needs_call("cPortalInstance::SetPreviousPortal %d %d", b ? b->m_id : -1, previousId);
+  if (cPortalInstance* portal = dynamic_cast<cPortalInstance*>(b)) portal->m_pendingBuildingId = previousId;
 }
 // The computer player's vision will fill this.
 bool BuildingNeeds::CountVisibleAllies(cBuildingInstance* b, int32_t* allied, int32_t* alliedSecond) {

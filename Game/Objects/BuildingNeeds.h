@@ -117,6 +117,8 @@ struct BuildingNeeds {
   // Whether the stream being read or written is a saved game (the level loader's flag); a
   // scenario file without the loader.
   static bool IsSavedGame();
+  // The game has ended (cVictoryConditions): no side scores any more.
+  static bool IsGameOver();
   // The name of a tech (kind 2) or spell (kind 3) by id; null when unknown.
   static const char* ProductionItemName(int kind, int32_t id);
   // The production queue's first queued unit; false when there is none.
@@ -159,6 +161,7 @@ struct BuildingNeeds {
 // The doubles: a test fills what it plays.
 struct BuildingNeedsHooks {
   bool (*isSavedGame)() = nullptr;
+  bool (*gameOver)() = nullptr;
   int16_t (*startLoopSound)(cBuildingInstance* building, int32_t variant) = nullptr;
   bool (*firstQueuedUnit)(const cBuildingInstance* building, int16_t* typeId) = nullptr;
   int32_t (*createGroup)() = nullptr;

@@ -359,28 +359,11 @@ private:
   uint8_t m_placeAfterAttach = 0;
 };
 
-#define QM_BUILDING_KIND(Name, Kind, AttachFlag)                                                               \
-  class Name : public cBuildingInstance {                                                                      \
-  public:                                                                                                      \
-    Name() : cBuildingInstance(Kind) { m_attachFlag = AttachFlag; }                                            \
-    Name(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values, const cObjectStats& stats, \
-         const ProductionOptionList (&options)[kRaces][kProductionKinds], uint8_t complete)                     \
-        : cBuildingInstance(id, side, typeId, values, Kind, stats, options, complete) {                        \
-      m_attachFlag = AttachFlag;                                                                               \
-    }                                                                                                          \
-    Name(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete)              \
-        : cBuildingInstance(id, side, typeId, Kind, stats, complete) {                                         \
-      m_attachFlag = AttachFlag;                                                                               \
-    }                                                                                                          \
-  };
-QM_BUILDING_KIND(cVillageInstance, BK_VILLAGE, 1)
-QM_BUILDING_KIND(cPortalInstance, BK_PORTAL, 1)
-QM_BUILDING_KIND(cSiteInstance, BK_SITE, 1)
-QM_BUILDING_KIND(cMerCampInstance, BK_MERCAMP, 1)
-QM_BUILDING_KIND(cStrategicPointInstance, BK_STRATEGIC_POINT, 0)
-#undef QM_BUILDING_KIND
-// The lair, the city and the demon stone have headers of their own; they are reached through
-// this one as the other kinds are.
+// Each kind has a header of its own; they are all reached through this one.
 #include "Game/Objects/cCityInstance.h"
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Objects/cLairInstance.h"
+#include "Game/Objects/cPortalInstance.h"
+#include "Game/Objects/cSiteInstance.h"
+#include "Game/Objects/cStrategicPointInstance.h"
+#include "Game/Objects/cVillageInstance.h"

@@ -1,0 +1,75 @@
+#include "Game/Objects/cMerCampInstance.h"
+
+#include <algorithm>
+
+#include "Game/Objects/BuildingLookup.h"
+
+using namespace building_lookup;
+
+cMerCampInstance::cMerCampInstance() : cVillageInstance(BK_MERCAMP) {}
+
+cMerCampInstance::cMerCampInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
+                                   const cObjectStats& stats,
+                                   const ProductionOptionList (&options)[kRaces][kProductionKinds], uint8_t complete)
+    : cVillageInstance(BK_MERCAMP, id, side, typeId, values, stats, options, complete) {}
+
+cMerCampInstance::cMerCampInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
+                                   uint8_t complete)
+    : cVillageInstance(BK_MERCAMP, id, side, typeId, stats, complete) {}
+
+void cMerCampInstance::AttachActors() {
+  cBuildingInstance::AttachActors();
+  m_village.demonOwned = GetRace() == 1 ? 1 : 0;
+  RefreshLook();
+  // A camp keeps no enlisting record.
+  m_campRecord.reset();
+}
+
+void cMerCampInstance::Save(cFile& stream, int32_t version) {
+  cBuildingInstance::Save(stream, version);
+  m_village.Save(stream, VillageValues::kWholeBlockVersion);
+}
+
+bool cMerCampInstance::Load(cFile& stream, int32_t version) {
+  const bool building = cBuildingInstance::Load(stream, version);
+  if (!building && !m_loadRefused) return false;
+  // The camp came after the shorter village blocks: its block is always whole.
+  if (!m_village.Load(stream, VillageValues::kWholeBlockVersion)) {
+    m_loadRefused = 0;
+    return false;
+  }
+  if (!building) return false;
+  RefreshLook();
+  return true;
+}
+
+void cMerCampInstance::ApplyUpkeep(int32_t time) {
+  cBuildingInstance::ApplyUpkeep(time);
+  if (m_side != 8) {
+    std::fill(m_incomePerMinute, m_incomePerMinute + 6, 0);
+    return;
+  }
+  if (m_village.demonOwned) return;
+  // Gold and food of 0 a minute: the store is only kept in step.
+  m_incomePerMinute[cResourceAmounts::GOLD] = 0;
+  m_incomePerMinute[cResourceAmounts::FOOD] = 0;
+  m_lastIncomeTime = time;
+}
+
+void cMerCampInstance::GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) {
+  cBuildingInstance::GetDisplayName(out, outSize, out2, out2Size);
+}
+
+bool cMerCampInstance::AddModification(LiveModification* record) { return cBuildingInstance::AddModification(record); }
+
+void cMerCampInstance::RemoveModification(LiveModification* record) { cBuildingInstance::RemoveModification(record); }
+
+void cMerCampInstance::ApplySideModifications(bool withNeutral) {
+  if (m_side < 0 || m_side > 7 || !InGame()) return;
+  cBuildingInstance::ApplySideModifications(withNeutral);
+}
+
+void cMerCampInstance::RemoveSideModifications(bool withNeutral) {
+  if (m_side < 0 || m_side > 7 || !InGame()) return;
+  cBuildingInstance::RemoveSideModifications(withNeutral);
+}

@@ -1,0 +1,170 @@
+#include "Game/Objects/cSiteInstance.h"
+
+#include <cmath>
+
+#include "Game/GameData/StreamFields.h"
+#include "Game/GameData/cModificationManager.h"
+#include "Game/GameData/cSite.h"
+#include "Game/Objects/BuildingLookup.h"
+#include "Game/Session/cGameSide.h"
+
+using namespace building_lookup;
+
+namespace {
+
+const int kIncomeTime = 0;
+
+void PutLE(uint8_t* out, uint32_t v) {
+  for (int b = 0; b < 4; ++b) out[b] = static_cast<uint8_t>(v >> (8 * b));
+}
+
+}  // namespace
+
+void SiteValues::Save(cFile& stream) const {
+  cFieldWriter w(stream);
+  for (uint8_t v : typeHead) w.U8(v);
+  w.F32(demonIncome);
+  for (uint8_t v : typeMiddle) w.U8(v);
+  w.I32(demonSecond);
+  w.U8(demonOwned);
+}
+
+bool SiteValues::Load(cFile& stream) {
+  cFieldReader r(stream);
+  SiteValues in;
+  for (uint8_t& v : in.typeHead) v = r.U8();
+  in.demonIncome = r.F32();
+  for (uint8_t& v : in.typeMiddle) v = r.U8();
+  in.demonSecond = r.I32();
+  in.demonOwned = r.U8();
+  if (!r.Ok() || !std::isfinite(in.demonIncome) || in.demonOwned > 1) return false;
+  *this = in;
+  return true;
+}
+
+cSiteInstance::cSiteInstance() : cBuildingInstance(BK_SITE) { m_attachFlag = 1; }
+
+cSiteInstance::cSiteInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
+                             const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
+                             uint8_t complete)
+    : cBuildingInstance(id, side, typeId, values, BK_SITE, stats, options, complete) {
+  m_attachFlag = 1;
+  FillFromType();
+}
+
+cSiteInstance::cSiteInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete)
+    : cBuildingInstance(id, side, typeId, BK_SITE, stats, complete) {
+  m_attachFlag = 1;
+  FillFromType();
+}
+
+void cSiteInstance::FillFromType() {
+  const cSite* type = dynamic_cast<const cSite*>(m_type);
+  if (!type) return;
+  PutLE(m_site.typeHead, static_cast<uint32_t>(type->m_own.reserved));
+  m_site.demonIncome = type->m_own.demonBlood;
+  PutLE(m_site.typeMiddle, static_cast<uint32_t>(type->m_own.siteType));
+}
+
+void cSiteInstance::RefreshLook() {
+  if (m_site.demonOwned)
+    StartDemonizeEffect();
+  else
+    StopDemonizeEffect();
+}
+
+void cSiteInstance::AttachActors() {
+  cBuildingInstance::AttachActors();
+  m_site.demonOwned = GetRace() == 1 ? 1 : 0;
+  RefreshLook();
+}
+
+void cSiteInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFamily) {
+  cBuildingInstance::ChangeSide(newSide, oldSide, withFamily);
+  m_site.demonOwned = GetRace() == 1 ? 1 : 0;
+  RefreshLook();
+}
+
+void cSiteInstance::Update(int32_t gameTime, int32_t realTime) {
+  if (InGame() && m_complete && m_side == LocalSide() && cActiveObjectInstanceManager::HasInstance() &&
+      cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
+    ApplyUpkeep(gameTime);
+  cBuildingInstance::Update(gameTime, realTime);
+}
+
+void cSiteInstance::Save(cFile& stream, int32_t version) {
+  cBuildingInstance::Save(stream, version);
+  // Older readers take no block: a file of their version must hold none.
+  if (version > 8) m_site.Save(stream);
+}
+
+bool cSiteInstance::Load(cFile& stream, int32_t version) {
+  // A record the building refused but read to its end is still read through its own block, so
+  // that the section can go on with the next record.
+  const bool building = cBuildingInstance::Load(stream, version);
+  if (!building && !m_loadRefused) return false;
+  if (!LoadOwn(stream, version)) {
+    m_loadRefused = 0;
+    return false;
+  }
+  return building;
+}
+
+bool cSiteInstance::LoadOwn(cFile& stream, int32_t version) {
+  // Older sites keep the values their type gave them.
+  if (version > 8) return m_site.Load(stream);
+  FillFromType();
+  return true;
+}
+
+void cSiteInstance::Die(cMapObjectActiveInstance* killer) {
+  cBuildingInstance::Die(killer);
+  Deselect();
+  m_production.CancelAll();
+}
+
+float cSiteInstance::SumResource(float (*pick)(const cResourceModification&)) const {
+  if (!cModificationManager::HasInstance()) return 0.0f;
+  cModificationManager* manager = cModificationManager::GetInstance();
+  float sum = 0.0f;
+  for (const std::vector<LiveModification*>* list : {&m_typeMods, &m_statMods})
+    for (const LiveModification* record : *list)
+      if (record && record->kind == MOD_RESOURCE)
+        if (const auto* def =
+                dynamic_cast<const cResourceModification*>(manager->GetModification(record->kind, record->defIndex)))
+          sum += pick(*def);
+  return sum;
+}
+
+float cSiteInstance::GetGoldIncome() {
+  if (m_site.demonOwned) return 0.0f;
+  return SumResource([](const cResourceModification& m) { return m.goldIncome.add; });
+}
+
+float cSiteInstance::GetFoodIncome() {
+  if (m_site.demonOwned) return 0.0f;
+  return SumResource([](const cResourceModification& m) { return m.foodIncome.add; });
+}
+
+void cSiteInstance::ApplyUpkeep(int32_t time) {
+  cBuildingInstance::ApplyUpkeep(time);
+  if (m_side == 8) return;
+  if (m_site.demonOwned) {
+    m_incomePerMinute[cResourceAmounts::GOLD] = 0;
+    m_incomePerMinute[cResourceAmounts::FOOD] = 0;
+    m_incomePerMinute[cResourceAmounts::BLOOD] = m_site.demonSecond;
+    if (InGame() && m_side == LocalSide()) m_kindTimers[kIncomeTime] = -1;
+    // GetUpkeep() is 0: the owner's demon upkeep does not change.
+    return;
+  }
+  const float gold = GetGoldIncome();
+  const float food = GetFoodIncome();
+  if (gold <= 0.0f)
+    m_kindTimers[kIncomeTime] = -1;
+  else if (m_kindTimers[kIncomeTime] < 0)
+    m_kindTimers[kIncomeTime] = time + static_cast<int32_t>(1000.0f / (gold / 60.0f));
+  m_incomePerMinute[cResourceAmounts::FOOD] = static_cast<int32_t>(food);
+  m_incomePerMinute[cResourceAmounts::GOLD] = static_cast<int32_t>(gold);
+  m_incomePerMinute[cResourceAmounts::BLOOD] = 0;
+  // GetUpkeep() is 0: the owner's mortal upkeep does not change.
+}

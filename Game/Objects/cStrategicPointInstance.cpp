@@ -1,0 +1,112 @@
+#include "Game/Objects/cStrategicPointInstance.h"
+
+#include <string>
+
+#include "Framework/Text/cTextLibrary.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Objects/BuildingLookup.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Session/cGameSide.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+
+using namespace building_lookup;
+
+namespace {
+
+// Games of the other victory types show the domination texts.
+const uint8_t kKingOfTheHill = 1;
+
+cGameSide* SideRecord(int16_t side) {
+  if (side < 0 || side > 7 || !cGameScenarioData::HasInstance()) return nullptr;
+  return cGameScenarioData::GetInstance()->GetGameSide(side);
+}
+
+// The text of a tag with its first "%s" or "%d" filled; texts come with the game data, so they
+// are never used as a format of their own.
+std::string Fill(const char* tag, const std::string& value) {
+  cTextLibrary* library = cTextLibrary::GetInstance();
+  const char* found = library ? library->GetText(tag) : nullptr;
+  const std::string text = found ? found : tag;
+  size_t at = text.find("%s");
+  const size_t atNumber = text.find("%d");
+  if (at == std::string::npos || (atNumber != std::string::npos && atNumber < at)) at = atNumber;
+  if (at == std::string::npos) return text;
+  return text.substr(0, at) + value + text.substr(at + 2);
+}
+
+}  // namespace
+
+cStrategicPointInstance::cStrategicPointInstance() : cBuildingInstance(BK_STRATEGIC_POINT) { m_attachFlag = 0; }
+
+cStrategicPointInstance::cStrategicPointInstance(InstanceId id, int16_t side, int16_t typeId,
+                                                 const cBuildingValueTriples& values, const cObjectStats& stats,
+                                                 const ProductionOptionList (&options)[kRaces][kProductionKinds],
+                                                 uint8_t complete)
+    : cBuildingInstance(id, side, typeId, values, BK_STRATEGIC_POINT, stats, options, complete) {
+  m_attachFlag = 0;
+}
+
+cStrategicPointInstance::cStrategicPointInstance(InstanceId id, int16_t side, int16_t typeId,
+                                                 const cObjectStats& stats, uint8_t complete)
+    : cBuildingInstance(id, side, typeId, BK_STRATEGIC_POINT, stats, complete) {
+  m_attachFlag = 0;
+}
+
+void cStrategicPointInstance::AttachActors() {
+  m_destroyOnDeath = 0;
+  cBuildingInstance::AttachActors();
+  m_holderSide = -1;
+}
+
+void cStrategicPointInstance::Update(int32_t gameTime, int32_t realTime) {
+  if (IsHostMachine() && m_side != 8) {
+    if (m_holderSide != m_side) {
+      m_holderSide = m_side;
+      m_periodStart = gameTime;
+    } else if (cActiveObjectManager::HasInstance()) {
+      const cActiveObjectManager* data = cActiveObjectManager::GetInstance();
+      const float period = data->m_strategicPointGenerateTime;
+      // One period at a time: a lag is made up over the following updates.
+      if (static_cast<float>(gameTime - m_periodStart) > period && !BuildingNeeds::IsGameOver()) {
+        if (cGameSide* owner = SideRecord(m_side))
+          owner->m_victoryPoints =
+              static_cast<int32_t>(static_cast<float>(owner->m_victoryPoints) + data->m_strategicPointPerTime);
+        m_periodStart = static_cast<int32_t>(static_cast<float>(m_periodStart) + period);
+      }
+    }
+  }
+  cBuildingInstance::Update(gameTime, realTime);
+}
+
+void cStrategicPointInstance::PostCaptureNotices(cMapObjectActiveInstance* killer) {
+  const uint8_t victory = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_victoryType : 0;
+  const bool hill = victory == kKingOfTheHill;
+  const GridPos cell = m_gridPos;
+  auto notice = [&](int16_t side, const char* aiTag, const char* playerTag) {
+    const cGameSide* record = SideRecord(side);
+    const bool computer = side == 8 || !record || SideManager::IsAIPlayer(side);
+    const std::string text = computer ? Fill(aiTag, std::to_string(side + 1))
+                                      : Fill(playerTag, std::to_string(record->m_playerSlot));
+    BuildingNeeds::PostNotice(text.c_str(), &cell);
+  };
+  if (killer) {
+    const int16_t k = killer->m_side;
+    notice(k, hill ? "[AI_CAPTURED_HILL]" : "[AI_CAPTURED_SP]", hill ? "[PLAYER_CAPTURED_HILL]" : "[PLAYER_CAPTURED_SP]");
+  }
+  if (m_side != 8)
+    notice(m_side, hill ? "[AI_LOST_HILL]" : "[AI_LOST_SP]", hill ? "[PLAYER_LOST_HILL]" : "[PLAYER_LOST_SP]");
+}
+
+void cStrategicPointInstance::Die(cMapObjectActiveInstance* killer) {
+  if (m_destroyOnDeath) return;
+  PostCaptureNotices(killer);
+  m_stats.m_life = m_stats.m_maxLife[cObjectStats::FINAL];
+  if (!IsHostMachine()) return;
+  if (killer) {
+    Capture(killer->m_side, killer);
+  } else {
+    m_alive = 1;
+    m_noAutoSpawn = 0;
+    Capture(8, nullptr);
+  }
+}

@@ -1,0 +1,531 @@
+#include "Game/Objects/cVillageInstance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Framework/Services/cDice.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Game/GameData/StreamFields.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cModificationManager.h"
+#include "Game/GameData/cVillage.h"
+#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cNetContext.h"
+#include "Game/Objects/BuildingLookup.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Session/cGameSide.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+
+using namespace building_lookup;
+
+namespace {
+
+// Stores older than the per-side figures stand in these for them.
+const int32_t kOldAmbassadorCost = 10;
+const int32_t kOldSideValue = 50;
+const int16_t kEnlistRequestId = 333, kEnlistResultId = 334;
+const int16_t kEnlistNeutral = 2, kEnlistOwned = 1;
+
+const cVillageInstance::NeutralRates kVillageRates = {8.0f, 5.0f, 5.0f, 5.0f, 5.0f};
+const cVillageInstance::NeutralRates kCampRates = {50.0f, 50.0f, 60.0f, 70.0f, 70.0f};
+
+void WriteTriple(cFieldWriter& w, const float (&t)[3]) {
+  for (float v : t) w.F32(v);
+}
+void ReadTriple(cFieldReader& r, float (&t)[3]) {
+  for (float& v : t) v = r.F32();
+}
+bool Finite(const float (&t)[3]) { return std::isfinite(t[0]) && std::isfinite(t[1]) && std::isfinite(t[2]); }
+
+cGameSide* SideRecord(int16_t side) {
+  if (side < 0 || side > 7 || !cGameScenarioData::HasInstance()) return nullptr;
+  return cGameScenarioData::GetInstance()->GetGameSide(side);
+}
+
+void AddPopulationOf(int16_t side, float amount) {
+  if (cGameSide* record = SideRecord(side)) record->AddPopulation(amount);
+}
+
+const cCityVillageModification* Definition(const LiveModification& record) {
+  if (!cModificationManager::HasInstance()) return nullptr;
+  return dynamic_cast<const cCityVillageModification*>(
+      cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex));
+}
+
+// The side's scoped city-and-village modifications, and with withNeutral those held for every side.
+template <class Each>
+void ForSideVillageMods(int16_t side, bool withNeutral, Each each) {
+  if (!cModificationManager::HasInstance()) return;
+  cModificationManager* manager = cModificationManager::GetInstance();
+  const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
+  for (int16_t scope : scopes) {
+    if (scope < 0) continue;
+    // Taken first: applying may change the manager's lists.
+    std::vector<LiveModification*> records;
+    const int16_t count = manager->GetLiveCount(scope, MOD_CITYVILLAGE);
+    for (int16_t i = 0; i < count; ++i) records.push_back(manager->GetLiveModification(scope, MOD_CITYVILLAGE, i));
+    for (LiveModification* record : records)
+      if (record) each(record);
+  }
+}
+
+std::string TextOf(const char* tag) {
+  cTextLibrary* library = cTextLibrary::GetInstance();
+  const char* text = library ? library->GetText(tag) : nullptr;
+  return text ? text : tag;
+}
+
+void Append(char* out, size_t size, const std::string& text) {
+  if (!out || size == 0) return;
+  const size_t used = std::strlen(out);
+  if (used + 1 >= size) return;
+  std::snprintf(out + used, size - used, "%s", text.c_str());
+}
+
+// A text's one "%d" filled with the number; any other '%' stays as it is, since the texts come
+// with the game data.
+std::string FillNumber(const std::string& text, int32_t number) {
+  const size_t at = text.find("%d");
+  if (at == std::string::npos) return text;
+  return text.substr(0, at) + std::to_string(number) + text.substr(at + 2);
+}
+
+void DropLog(const char* format, uint32_t sender, int32_t id) {
+  char line[160];
+  std::snprintf(line, sizeof line, format, static_cast<int32_t>(sender), id);
+  cNetContext::GetCurrent()->Machine().Log("%s", line);
+}
+
+}  // namespace
+
+void VillageValues::Save(cFile& stream, int32_t version) const {
+  cFieldWriter w(stream);
+  for (int16_t v : maxPopulation) w.I16(v);
+  WriteTriple(w, goldFraction);
+  if (version > 10) WriteTriple(w, foodFraction);
+  WriteTriple(w, regeneration);
+  WriteTriple(w, demonDegen);
+  WriteTriple(w, soulsIncome);
+  WriteTriple(w, bloodIncome);
+  w.U8(demonOwned);
+  w.F32(population);
+  if (version < 14) return;
+  for (int32_t v : ambassadorCost) w.I32(v);
+  for (int32_t v : sideValue) w.I32(v);
+}
+
+bool VillageValues::Load(cFile& stream, int32_t version) {
+  cFieldReader r(stream);
+  VillageValues in;
+  for (int16_t& v : in.maxPopulation) v = r.I16();
+  ReadTriple(r, in.goldFraction);
+  if (version > 10) ReadTriple(r, in.foodFraction);
+  ReadTriple(r, in.regeneration);
+  ReadTriple(r, in.demonDegen);
+  ReadTriple(r, in.soulsIncome);
+  ReadTriple(r, in.bloodIncome);
+  in.demonOwned = r.U8();
+  in.population = r.F32();
+  if (version >= 14) {
+    for (int32_t& v : in.ambassadorCost) v = r.I32();
+    for (int32_t& v : in.sideValue) v = r.I32();
+  } else {
+    std::fill(in.ambassadorCost, in.ambassadorCost + 8, kOldAmbassadorCost);
+    std::fill(in.sideValue, in.sideValue + 8, kOldSideValue);
+  }
+  if (!r.Ok()) return false;
+  // A population that is no number would poison the owner's total for the rest of the game.
+  if (!std::isfinite(in.population) || !Finite(in.goldFraction) || !Finite(in.foodFraction) ||
+      !Finite(in.regeneration) || !Finite(in.demonDegen) || !Finite(in.soulsIncome) || !Finite(in.bloodIncome) ||
+      in.demonOwned > 1)
+    return false;
+  *this = in;
+  return true;
+}
+
+cVillageInstance::cVillageInstance() : cBuildingInstance(BK_VILLAGE) { m_attachFlag = 1; }
+
+cVillageInstance::cVillageInstance(int32_t kind) : cBuildingInstance(kind) { m_attachFlag = 1; }
+
+cVillageInstance::cVillageInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
+                                   const cObjectStats& stats,
+                                   const ProductionOptionList (&options)[kRaces][kProductionKinds], uint8_t complete)
+    : cVillageInstance(BK_VILLAGE, id, side, typeId, values, stats, options, complete) {}
+
+cVillageInstance::cVillageInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
+                                   uint8_t complete)
+    : cVillageInstance(BK_VILLAGE, id, side, typeId, stats, complete) {}
+
+cVillageInstance::cVillageInstance(int32_t kind, InstanceId id, int16_t side, int16_t typeId,
+                                   const cBuildingValueTriples& values, const cObjectStats& stats,
+                                   const ProductionOptionList (&options)[kRaces][kProductionKinds], uint8_t complete)
+    : cBuildingInstance(id, side, typeId, values, kind, stats, options, complete) {
+  m_attachFlag = 1;
+  FillFromType();
+}
+
+cVillageInstance::cVillageInstance(int32_t kind, InstanceId id, int16_t side, int16_t typeId,
+                                   const cObjectStats& stats, uint8_t complete)
+    : cBuildingInstance(id, side, typeId, kind, stats, complete) {
+  m_attachFlag = 1;
+  FillFromType();
+}
+
+void cVillageInstance::FillFromType() {
+  const cVillage* type = dynamic_cast<const cVillage*>(m_type);
+  if (!type) return;
+  const cVillageValues& own = type->m_own;
+  for (int i = 0; i < 3; ++i) {
+    m_village.maxPopulation[i] = own.max;
+    m_village.goldFraction[i] = own.mortalGold;
+    m_village.foodFraction[i] = own.mortalFood;
+    m_village.regeneration[i] = own.mortalRegen;
+    m_village.demonDegen[i] = own.demonDegen;
+    m_village.soulsIncome[i] = static_cast<float>(own.demonSouls);
+    m_village.bloodIncome[i] = own.demonBlood;
+  }
+  m_village.population = own.start;
+  std::fill(m_village.sideValue, m_village.sideValue + 8, kOldSideValue);
+}
+
+bool cVillageInstance::IsCampType() const {
+  const cVillage* type = dynamic_cast<const cVillage*>(m_type);
+  return type && type->m_own.isCamp;
+}
+
+bool cVillageInstance::OwnerIsDemon(int16_t side) const {
+  const cGameSide* record = SideRecord(side);
+  return record && record->m_race == cSide::kDemon;
+}
+
+void cVillageInstance::RefreshLook() {
+  if (m_village.demonOwned)
+    StartDemonizeEffect();
+  else
+    StopDemonizeEffect();
+}
+
+void cVillageInstance::AttachActors() {
+  cBuildingInstance::AttachActors();
+  m_village.demonOwned = GetRace() == 1 ? 1 : 0;
+  RefreshLook();
+  // The record a saved game brought back is kept: the actors are attached after the load.
+  if (IsCampType() && !m_campRecord) m_campRecord.reset(new CampRecord());
+}
+
+void cVillageInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFamily) {
+  cBuildingInstance::ChangeSide(newSide, oldSide, withFamily);
+  m_village.demonOwned = newSide != 8 && OwnerIsDemon(newSide) ? 1 : 0;
+  RefreshLook();
+}
+
+void cVillageInstance::Update(int32_t gameTime, int32_t realTime) {
+  if (InGame()) {
+    RefreshValues();
+    if (m_side == 8) UpdateAmbassadorCosts();
+    if (cActiveObjectInstanceManager::HasInstance() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
+      ApplyUpkeep(gameTime);
+    if (m_lastPopulationTick < 0 || gameTime - m_lastPopulationTick >= kPopulationTick) {
+      TickPopulation();
+      m_lastPopulationTick = gameTime;
+    }
+  }
+  cBuildingInstance::Update(gameTime, realTime);
+}
+
+void cVillageInstance::Save(cFile& stream, int32_t version) {
+  cBuildingInstance::Save(stream, version);
+  m_village.Save(stream, version);
+}
+
+bool cVillageInstance::Load(cFile& stream, int32_t version) {
+  // A record the building refused but read to its end is still read through its own block, so
+  // that the section can go on with the next record.
+  const bool building = cBuildingInstance::Load(stream, version);
+  if (!building && !m_loadRefused) return false;
+  if (!m_village.Load(stream, version)) {
+    m_loadRefused = 0;
+    return false;
+  }
+  if (!building) return false;
+  AddPopulationOf(m_side, m_village.population);
+  RefreshLook();
+  return true;
+}
+
+void cVillageInstance::TickPopulation() {
+  const float old = m_village.population;
+  float population = std::max(0.0f, old);
+  population = std::min(population, static_cast<float>(m_village.maxPopulation[VillageValues::FINAL]));
+  m_village.population = population;
+  AddPopulationOf(m_side, population - old);
+}
+
+void cVillageInstance::Die(cMapObjectActiveInstance* killer) {
+  const int16_t before = m_side;
+  const float population = m_village.population;
+  cBuildingInstance::Die(killer);
+  // The village's people count for whoever holds it now.
+  if (m_side != before) {
+    AddPopulationOf(before, -population);
+    AddPopulationOf(m_side, m_village.population);
+  }
+}
+
+void cVillageInstance::AddTerms(const LiveModification& record, int sign) {
+  const cCityVillageModification* def = Definition(record);
+  if (!def) return;
+  const int C = VillageValues::CURRENT, B = VillageValues::BASE;
+  VillageValues& v = m_village;
+  const float popBase = v.maxPopulation[B];
+  const float popTerm = popBase * def->maxPopulation.multiply - popBase + def->maxPopulation.add;
+  v.maxPopulation[C] = static_cast<int16_t>(v.maxPopulation[C] + sign * popTerm);
+  const struct {
+    float* t;
+    const ModifierValue* m;
+  } pairs[] = {{v.goldFraction, &def->goldFraction}, {v.foodFraction, &def->foodFraction},
+               {v.regeneration, &def->regeneration}, {v.demonDegen, &def->demonDegen},
+               {v.soulsIncome, &def->incomeSouls},   {v.bloodIncome, &def->incomeBlood}};
+  for (const auto& p : pairs) p.t[C] += sign * (p.t[B] * p.m->multiply - p.t[B] + p.m->add);
+}
+
+bool cVillageInstance::AddModification(LiveModification* record) {
+  if (!record || record->kind != MOD_CITYVILLAGE || !KeepsVillageModifications())
+    return cBuildingInstance::AddModification(record);
+  if (record->local && !IsModificationTarget(record->targetId)) return false;
+  const cModification* def = cModificationManager::HasInstance()
+                                 ? cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex)
+                                 : nullptr;
+  if (!def || !def->IsTarget(m_id)) return false;
+  if (std::find(m_villageMods.begin(), m_villageMods.end(), record) != m_villageMods.end()) return false;
+  m_villageMods.push_back(record);
+  m_villageModCount = static_cast<int16_t>(m_villageMods.size());
+  AddTerms(*record, 1);
+  m_villageValuesChanged = 1;
+  return true;
+}
+
+void cVillageInstance::RemoveModification(LiveModification* record) {
+  if (!record || record->kind != MOD_CITYVILLAGE || !KeepsVillageModifications())
+    return cBuildingInstance::RemoveModification(record);
+  const auto at = std::find(m_villageMods.begin(), m_villageMods.end(), record);
+  if (at == m_villageMods.end()) return;
+  m_villageMods.erase(at);
+  m_villageModCount = static_cast<int16_t>(m_villageMods.size());
+  // Summed again from the base rather than the terms taken off, so that floating-point values
+  // come back exactly to what they were.
+  m_rebuildVillageValues = 1;
+  RefreshValues();
+  m_villageValuesChanged = 1;
+}
+
+void cVillageInstance::RefreshValues() {
+  VillageValues& v = m_village;
+  const int B = VillageValues::BASE, C = VillageValues::CURRENT, F = VillageValues::FINAL;
+  float* triples[] = {v.goldFraction, v.foodFraction, v.regeneration, v.demonDegen, v.soulsIncome, v.bloodIncome};
+  if (m_rebuildVillageValues) {
+    v.maxPopulation[C] = v.maxPopulation[B];
+    for (float* t : triples) t[C] = t[B];
+    for (LiveModification* record : m_villageMods) AddTerms(*record, 1);
+  }
+  if (m_rebuildVillageValues || m_villageValuesChanged) {
+    v.maxPopulation[F] = v.maxPopulation[C];
+    for (float* t : triples) t[F] = t[C];
+  }
+  m_rebuildVillageValues = 0;
+  m_villageValuesChanged = 0;
+}
+
+void cVillageInstance::ApplySideModifications(bool withNeutral) {
+  if (m_side < 0 || m_side > 7 || !InGame()) return;
+  cBuildingInstance::ApplySideModifications(withNeutral);
+  ForSideVillageMods(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
+}
+
+void cVillageInstance::RemoveSideModifications(bool withNeutral) {
+  if (m_side < 0 || m_side > 7 || !InGame()) return;
+  cBuildingInstance::RemoveSideModifications(withNeutral);
+  ForSideVillageMods(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
+}
+
+void cVillageInstance::NeutralIncome(int32_t time, const NeutralRates& rates) {
+  if (m_lastIncomeTime != 0) {
+    const float minutes = static_cast<float>(time - m_lastIncomeTime) / 60000.0f;
+    m_stock.Add(cResourceAmounts::GOLD, minutes * rates.gold);
+    m_stock.Add(cResourceAmounts::FOOD, minutes * rates.food);
+    m_stock.Add(cResourceAmounts::REPUTATION, minutes * rates.reputation);
+    m_stock.Add(cResourceAmounts::STONE, minutes * rates.stone);
+    m_stock.Add(cResourceAmounts::BLOOD, minutes * rates.blood);
+  }
+  m_lastIncomeTime = time;
+}
+
+void cVillageInstance::ApplyUpkeep(int32_t time) {
+  cBuildingInstance::ApplyUpkeep(time);
+  if (m_side != 8) {
+    m_lastIncomeTime = time;
+    std::fill(m_incomePerMinute, m_incomePerMinute + 6, 0);
+    // GetUpkeep() is 0: neither of the owner's upkeep totals changes.
+    return;
+  }
+  if (m_village.demonOwned || !InGame()) return;
+  NeutralIncome(time, IsCampType() ? kCampRates : kVillageRates);
+}
+
+void cVillageInstance::RollAttitudes() {
+  for (int16_t side = 0; side < 8; ++side) {
+    m_disposition[side] = 0;
+    const cGameSide* record = SideRecord(side);
+    if (!record) continue;
+    if (record->m_race == cSide::kMortal) {
+      cDice* dice = cDice::GetInstance();
+      m_disposition[side] = dice ? dice->RandomRange(-2, 5) : 0;
+    } else if (record->m_race == cSide::kDemon) {
+      m_disposition[side] = -20;
+    }
+  }
+}
+
+int32_t cVillageInstance::AmbassadorCostFor(int32_t a) {
+  if (a >= 5) return 0;
+  if (a >= 1) return 10;
+  if (a == 0) return 20;
+  if (a >= -7) return 20 - 10 * a;
+  return 100;
+}
+
+void cVillageInstance::UpdateAmbassadorCosts() {
+  for (int side = 0; side < 8; ++side) m_village.ambassadorCost[side] = AmbassadorCostFor(m_disposition[side]);
+}
+
+float cVillageInstance::GetPopulationGrowth() {
+  if (m_village.demonOwned) return -m_village.demonDegen[VillageValues::FINAL];
+  const float regeneration = m_village.regeneration[VillageValues::FINAL];
+  if (m_side == 8) return regeneration;
+  const cGameSide* owner = SideRecord(m_side);
+  return regeneration * (owner ? owner->GetFoodFactor() : 1.0f);
+}
+
+float cVillageInstance::GetSoulsIncome() {
+  if (!m_village.demonOwned) return 0.0f;
+  const float souls = m_village.soulsIncome[VillageValues::FINAL];
+  return m_village.population <= 0.0f ? souls / 2.0f : souls;
+}
+
+float cVillageInstance::GetBloodIncome() {
+  if (!m_village.demonOwned) return 0.0f;
+  const float blood = m_village.bloodIncome[VillageValues::FINAL];
+  return m_village.population <= 0.0f ? blood / 2.0f : blood;
+}
+
+void cVillageInstance::GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) {
+  cBuildingInstance::GetDisplayName(out, outSize, out2, out2Size);
+  if (!out2 || out2Size == 0) return;
+  const int16_t local = LocalSide();
+  const cGameSide* localRecord = SideRecord(local);
+  if (!localRecord) return;
+  // An ambassador of the local side standing on the map.
+  const int16_t ambassadorType =
+      cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId("ambassador") : -1;
+  bool hasAmbassador = false;
+  if (ambassadorType >= 0 && cListManager::HasInstance()) {
+    cListIterator it;
+    it.Init(1, 1, local);
+    for (cMapObjectActiveInstance* o = it.First(); o && !hasAmbassador; o = it.Next())
+      hasAmbassador = o->m_typeId == ambassadorType && o->m_alive;
+  }
+  const bool foreign = m_side == 8 || (m_side != local && cGameScenarioData::HasInstance() &&
+                                       !cGameScenarioData::GetInstance()->AreAllied(m_side, local));
+  if (hasAmbassador && foreign) {
+    int32_t cost;
+    if (m_side == 8) {
+      cost = local >= 0 && local < 8 ? m_village.ambassadorCost[local] / 2 : -1;
+    } else {
+      const cGameSide* owner = SideRecord(m_side);
+      cost = !owner || owner->m_race == cSide::kDemon || local < 0 || local > 7 ? -1 : owner->m_ambassadorCost[local];
+    }
+    if (cost > 0 && localRecord->m_race == cSide::kDemon) cost = 0;
+    if (cost >= 0) {
+      char line[256];
+      std::snprintf(line, sizeof line, "%s : %d %s", TextOf("[AMBASSADOR_COST]").c_str(), cost,
+                    TextOf(localRecord->m_race == cSide::kDemon ? "[BLOOD]" : "[GOLD]").c_str());
+      Append(out2, out2Size, line);
+      return;
+    }
+  }
+  if (!IsCampType())
+    Append(out2, out2Size, FillNumber(TextOf("[POPULATIONN]"), static_cast<int16_t>(m_village.population)));
+}
+
+bool cVillageInstance::RequestEnlist(int16_t side) {
+  if (!IsCampType()) return false;
+  cEnlistCampRequestMessage message;
+  message.village = m_id;
+  message.side = side;
+  uint8_t payload[cEnlistCampRequestMessage::SIZE];
+  EncodeNet(message, payload);
+  cMultiplayerManager::GetInstance()->Send(1, kEnlistRequestId, payload, cEnlistCampRequestMessage::SIZE, nullptr,
+                                           true, false, true);
+  return true;
+}
+
+void cVillageInstance::HandleEnlist(int16_t side) {
+  if (!IsHostMachine() || !IsCampType()) return;
+  if (side >= 0 && side < 8 && cStatisticsManager::IsDemonSide(side)) return;
+  const int16_t mode = m_side == 8 ? kEnlistNeutral : kEnlistOwned;
+  ApplyEnlist(side, mode);
+  cEnlistCampMessage message;
+  message.village = m_id;
+  message.side = side;
+  message.mode = mode;
+  uint8_t payload[cEnlistCampMessage::SIZE];
+  EncodeNet(message, payload);
+  cMultiplayerManager::GetInstance()->Send(0, kEnlistResultId, payload, cEnlistCampMessage::SIZE, nullptr, true,
+                                           false, false);
+}
+
+void cVillageInstance::ApplyEnlist(int16_t side, int16_t mode) {
+  if (!SideRecord(side) || mode != kEnlistNeutral) return;
+  if (m_garrisonGroup != -1)
+    if (UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup)) {
+      std::vector<cArmyInstance*> inside;
+      for (int16_t i = 0; i < group->GetCount(); ++i)
+        if (cArmyInstance* unit = group->GetUnit(i)) inside.push_back(unit);
+      for (cArmyInstance* unit : inside) unit->Die(nullptr);
+    }
+  ApplyCapture(side, nullptr);
+  if (!m_campRecord) m_campRecord.reset(new CampRecord());
+  *m_campRecord = CampRecord();
+}
+
+// The village messages as the dispatcher hands them over: it has checked the size and the
+// sender's role; the ids they name are checked here, and a message naming no camp is dropped
+// with a line in the log.
+void HandleNetMessage(int16_t, uint32_t sender, const cEnlistCampRequestMessage& message) {
+  cVillageInstance* village = dynamic_cast<cVillageInstance*>(ObjectById(message.village));
+  if (!village || village->m_kind != BK_VILLAGE || message.side < 0 || message.side > 7) {
+    DropLog("enlist request from player %d dropped: no village %d or no such side", sender, message.village);
+    return;
+  }
+  village->HandleEnlist(static_cast<int16_t>(message.side));
+}
+
+void HandleNetMessage(int16_t, uint32_t sender, const cEnlistCampMessage& message) {
+  // The host applied its own answer before sending it.
+  if (IsHostMachine()) {
+    DropLog("enlist result from player %d not applied on the host: village %d", sender, message.village);
+    return;
+  }
+  cVillageInstance* village = dynamic_cast<cVillageInstance*>(ObjectById(message.village));
+  if (!village || village->m_kind != BK_VILLAGE || message.side < 0 || message.side > 7) {
+    DropLog("enlist result from player %d dropped: no village %d or no such side", sender, message.village);
+    return;
+  }
+  village->ApplyEnlist(static_cast<int16_t>(message.side), message.mode);
+}

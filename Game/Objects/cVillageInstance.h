@@ -1,0 +1,116 @@
+// The village: a population its owner counts, values that city-and-village modifications change,
+// an ambassador price per side while it is neutral, its own small economy while nobody holds it,
+// and the red demon look while a demon side owns it. Villages whose type is a camp can be
+// enlisted by a side through the host. The mercenary camp keeps the same values with less
+// behaviour (cMerCampInstance.h).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Game/Objects/cBuildingInstance.h"
+
+class cFile;
+class cGameSide;
+
+// The village's values as they are stored: (base, current, final) triples, the demon-owned flag,
+// the population and two per-side figures.
+struct VillageValues {
+  enum { BASE = 0, CURRENT = 1, FINAL = 2 };
+  // Bytes of the block by the version that wrote it.
+  enum { kBlockSize = 147, kBlockSize13 = 83, kBlockSize10 = 71 };
+  // The first version whose block is whole.
+  enum { kWholeBlockVersion = 14 };
+  int16_t maxPopulation[3] = {};
+  float goldFraction[3] = {};
+  float foodFraction[3] = {};
+  float regeneration[3] = {};
+  float demonDegen[3] = {};
+  float soulsIncome[3] = {};
+  float bloodIncome[3] = {};
+  uint8_t demonOwned = 0;
+  float population = 0.0f;
+  int32_t ambassadorCost[8] = {};
+  int32_t sideValue[8] = {};
+
+  // Written in the form the version reads.
+  void Save(cFile& stream, int32_t version) const;
+  // False on a short read or a value that is not a number; the values are then unchanged.
+  bool Load(cFile& stream, int32_t version);
+};
+
+class cVillageInstance : public cBuildingInstance {
+public:
+  // Resources per minute that a neutral village (or camp) puts in its own store.
+  struct NeutralRates {
+    float gold, food, reputation, stone, blood;
+  };
+  enum { kPopulationTick = 1000 };
+
+  cVillageInstance();
+  cVillageInstance(InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
+                   const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
+                   uint8_t complete);
+  cVillageInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
+
+  void AttachActors() override;
+  void Update(int32_t gameTime, int32_t realTime) override;
+  void Save(cFile& stream, int32_t version) override;
+  bool Load(cFile& stream, int32_t version) override;
+  void ApplyUpkeep(int32_t time) override;
+  void ChangeSide(int16_t newSide, int16_t oldSide, int withFamily) override;
+  void GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) override;
+  void Die(cMapObjectActiveInstance* killer) override;
+  bool AddModification(LiveModification* record) override;
+  void RemoveModification(LiveModification* record) override;
+  void ApplySideModifications(bool withNeutral) override;
+  void RemoveSideModifications(bool withNeutral) override;
+  void RollAttitudes() override;
+  void UpdateAmbassadorCosts() override;
+  float GetPopulationGrowth() override;
+  float GetSoulsIncome() override;
+  float GetBloodIncome() override;
+  int32_t GetUpkeep() const { return 0; }
+
+  // The ambassador price of an attitude.
+  static int32_t AmbassadorCostFor(int32_t attitude);
+  bool IsCampType() const;
+  // The current values rebuilt when asked, then the final ones taken from them.
+  void RefreshValues();
+  // Population clamped to 0..final maximum, the change handed to the owner's total.
+  void TickPopulation();
+  // The red pulse and the "Demonize" particles while demon-owned; otherwise neither.
+  void RefreshLook();
+
+  // Enlisting a camp: the request to the host (false for a village that is no camp), the host's
+  // answer, and what every machine does with it.
+  bool RequestEnlist(int16_t side);
+  void HandleEnlist(int16_t side);
+  void ApplyEnlist(int16_t side, int16_t mode);
+
+  VillageValues m_village;
+  std::vector<LiveModification*> m_villageMods;  // not owned
+  int16_t m_villageModCount = 0;
+  uint8_t m_rebuildVillageValues = 0;
+  uint8_t m_villageValuesChanged = 0;
+  int32_t m_lastPopulationTick = -1;
+
+protected:
+  explicit cVillageInstance(int32_t kind);
+  cVillageInstance(int32_t kind, InstanceId id, int16_t side, int16_t typeId, const cBuildingValueTriples& values,
+                   const cObjectStats& stats, const ProductionOptionList (&options)[kRaces][kProductionKinds],
+                   uint8_t complete);
+  cVillageInstance(int32_t kind, InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
+                   uint8_t complete);
+  // The look refresh and the owner's race test shared with the camp.
+  bool OwnerIsDemon(int16_t side) const;
+  void NeutralIncome(int32_t time, const NeutralRates& rates);
+  // The camp never keeps city-and-village modifications: it overrides this.
+  virtual bool KeepsVillageModifications() const { return true; }
+
+private:
+  void FillFromType();
+  void AddTerms(const LiveModification& record, int sign);
+};
+
+#include "Game/Objects/cMerCampInstance.h"

@@ -1,0 +1,219 @@
+// The portal: blood for a demon owner only, the building it stands in for kept in saved records
+// after version 54, and the armies an upgraded portal pushes out of its new footprint.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/GameData/ModificationNeeds.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Session/cGameSide.h"
+#include "InstanceMapFixture.h"
+#include "ObjectsFixture.h"
+
+namespace {
+
+const int16_t kRift = 2140, kGate = 2141;
+
+class PortalTest : public ObjectsFixture {
+protected:
+  void SetUp() override {
+    ObjectsFixture::SetUp();
+    g_ModificationNeeds = ModificationNeeds();
+    std::string data = DemoGameData();
+    data.insert(data.rfind("</GameData>"), R"(<Mod type="resource" bloodincome_add="3"/>
+                                              <Mod type="resource" bloodincome_add="2"/>)");
+    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
+    win32::ClearPathCache();
+    Load();
+    g_BuildingNeeds.isSavedGame = [] { return true; };
+    for (int i = 0; i < 2; ++i) {
+      m_records[i].defIndex = static_cast<int16_t>(i);
+      m_records[i].kind = MOD_RESOURCE;
+    }
+  }
+  void TearDown() override {
+    g_ModificationNeeds = ModificationNeeds();
+    ObjectsFixture::TearDown();
+  }
+  static cGameSide* MakeSide(int16_t side, int32_t race) {
+    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+    if (!scenario->GetGameSide(side)) scenario->CreateSide(side);
+    cGameSide* record = scenario->GetGameSide(side);
+    if (record) record->m_race = race;
+    return record;
+  }
+  static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
+    cMemoryFile out;
+    Empty(out);
+    b->Save(out, version);
+    return Contents(out);
+  }
+  static std::unique_ptr<cPortalInstance> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
+    cMemoryFile in;
+    Fill(in, bytes);
+    std::unique_ptr<cPortalInstance> b(new cPortalInstance());
+    b->m_pendingBuildingId = 123;
+    *ok = b->Load(in, version);
+    return b;
+  }
+  LiveModification m_records[2];
+};
+
+TEST_F(PortalTest, OnlyADemonPortalYieldsBloodOneUnitEveryTwelveSeconds) {
+  MakeSide(0, cSide::kMortal);
+  MakeSide(1, cSide::kDemon);
+  cPortalInstance* mortal = Table()->CreatePortal(kGate, 0, 1);
+  cPortalInstance* demon = Table()->CreatePortal(kGate, 1, 1);
+  ASSERT_TRUE(mortal && demon);
+  for (cPortalInstance* p : {mortal, demon}) {
+    p->m_typeMods.push_back(&m_records[0]);
+    p->m_typeMods.push_back(&m_records[1]);
+    p->m_kindTimers[0] = p->m_kindTimers[1] = 777;
+  }
+  EXPECT_FLOAT_EQ(mortal->GetBloodIncome(), 0.0f);
+  mortal->ApplyUpkeep(1000);
+  EXPECT_EQ(mortal->m_kindTimers[0], -1);
+  EXPECT_EQ(mortal->m_kindTimers[1], -1);
+
+  EXPECT_FLOAT_EQ(demon->GetBloodIncome(), 5.0f);
+  EXPECT_FLOAT_EQ(demon->GetSoulsIncome(), 0.0f);
+  demon->m_kindTimers[1] = -1;
+  demon->ApplyUpkeep(1000);
+  EXPECT_EQ(demon->m_incomePerMinute[cResourceAmounts::BLOOD], 5);
+  EXPECT_EQ(demon->m_kindTimers[0], -1);
+  EXPECT_EQ(demon->m_kindTimers[1], 13000);
+  demon->ApplyUpkeep(4000);
+  EXPECT_EQ(demon->m_kindTimers[1], 13000) << "a set time is kept";
+  for (cPortalInstance* p : {mortal, demon}) p->m_typeMods.clear();
+}
+
+TEST_F(PortalTest, ThePendingBuildingIsStoredAfterVersion54AndCheckedOnLoad) {
+  cPortalInstance* portal = Table()->CreatePortal(kGate, 8, 1);
+  ASSERT_TRUE(portal);
+  portal->m_pendingBuildingId = 7;
+  bool ok = false;
+  std::vector<unsigned char> bytes = SaveOf(portal, 91);
+  std::unique_ptr<cPortalInstance> back = LoadOf(bytes, 91, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(back->m_pendingBuildingId, 7);
+  const std::vector<unsigned char> again = SaveOf(back.get(), 91);
+  EXPECT_EQ(std::vector<unsigned char>(again.end() - 4, again.end()), std::vector<unsigned char>(bytes.end() - 4, bytes.end()));
+
+  const std::vector<unsigned char> old = SaveOf(portal, 54);
+  EXPECT_EQ(SaveOf(portal, 55).size() - old.size(), size_t(4));
+  back = LoadOf(old, 54, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(back->m_pendingBuildingId, -1);
+
+  const int32_t badIds[] = {-2, kMaxInstances, 0x7FFFFFFF};
+  for (int32_t bad : badIds) {
+    std::vector<unsigned char> damaged = bytes;
+    for (int b = 0; b < 4; ++b) damaged[damaged.size() - 4 + b] = static_cast<uint8_t>(uint32_t(bad) >> (8 * b));
+    LoadOf(damaged, 91, &ok);
+    EXPECT_FALSE(ok) << bad;
+  }
+  bytes.resize(bytes.size() - 2);
+  LoadOf(bytes, 91, &ok);
+  EXPECT_FALSE(ok) << "cut short";
+}
+
+TEST_F(PortalTest, ArmiesArePushedOutAlongTheirLineToTheNewReach) {
+  const struct {
+    GridPos army, expected;
+  } table[] = {{GridPos(22, 20), GridPos(24, 20)},
+               {GridPos(20, 18), GridPos(20, 16)},
+               {GridPos(22, 22), GridPos(24, 24)},  // distance 2.8, whole part 2
+               {GridPos(21, 22), GridPos(22, 24)},
+               {GridPos(20, 20), GridPos(20, 20)}};  // on the centre: no line to follow
+  for (const auto& c : table) {
+    const GridPos out = cPortalInstance::PushedCell(GridPos(20, 20), c.army, 4);
+    EXPECT_EQ(out, c.expected) << c.army.x << "," << c.army.y;
+  }
+}
+
+TEST_F(PortalTest, ADyingPortalTakesTheBuildingItStoodInForWithIt) {
+  cPortalInstance* portal = Table()->CreatePortal(kGate, 8, 1);
+  cPortalInstance* old = Table()->CreatePortal(kRift, 8, 1);
+  ASSERT_TRUE(portal && old);
+  const InstanceId oldId = old->m_id;
+  portal->m_pendingBuildingId = oldId;
+  portal->ReleasePendingBuilding();
+  EXPECT_EQ(Table()->GetObject(oldId), nullptr);
+  EXPECT_EQ(portal->m_pendingBuildingId, -1);
+  portal->ReleasePendingBuilding();  // nothing left to release
+  EXPECT_EQ(Table()->GetObject(portal->m_id), portal);
+}
+
+TEST_F(PortalTest, ABuiltTransformingPortalBecomesTheTypeBeforeItUnderTheSameId) {
+  MakeSide(1, cSide::kDemon);
+  cPortalInstance* gate = Table()->CreatePortal(kGate, 1, 0);
+  ASSERT_TRUE(gate);
+  const InstanceId id = gate->m_id;
+  // The upgrade waits for the end of the update that completed the construction: it deletes the
+  // portal that runs it.
+  gate->m_upgradeDue = 1;
+  gate->Update(100, 100);
+  cPortalInstance* rift = dynamic_cast<cPortalInstance*>(Table()->GetObject(id));
+  ASSERT_TRUE(rift);
+  EXPECT_EQ(rift->m_typeId, kRift);
+  EXPECT_EQ(rift->m_side, 1);
+  EXPECT_EQ(rift->m_complete, 1);
+  EXPECT_EQ(rift->m_upgradeDue, 0);
+  // The type before the first portal is none: the portal stays as it is.
+  EXPECT_EQ(rift->RunUpgrade(), nullptr);
+  EXPECT_EQ(Table()->GetObject(id), rift);
+  EXPECT_EQ(rift->m_typeId, kRift);
+}
+
+// The armies an upgrade took off the map, put back on a flat map.
+class PortalArmyTest : public InstanceMapFixture {
+protected:
+  void SetUp() override {
+    InstanceMapFixture::SetUp();
+    MakeFlat(64, 64);
+    g_ObjectsNeeds.placeArmyAtCell = [](cArmyInstance* army, GridPos cell, int) {
+      army->m_gridPos = cell;
+      return true;
+    };
+  }
+  void TearDown() override {
+    cActiveObjectInstanceManager::DestroyInstance();
+    g_ObjectsNeeds = ObjectsNeeds();
+    InstanceMapFixture::TearDown();
+  }
+  static void Block(int x0, int y0, int x1, int y1) {
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y)
+        if (cMapGrid* c = Cell(x, y)) c->m_flags |= cMapGrid::FLAG_BLOCKED;
+  }
+};
+
+TEST_F(PortalArmyTest, AnArmyTwoCellsOutGoesToFourThenToTheNearestFreeCellOrLeaves) {
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const GridPos centre(20, 20);
+  cArmyInstance* army = table->CreateBlankArmy(5);
+  ASSERT_TRUE(army);
+  const GridPos pushed = cPortalInstance::PushedCell(centre, GridPos(22, 20), 4);
+  ASSERT_EQ(pushed, GridPos(24, 20));
+  EXPECT_TRUE(cPortalInstance::ResettleArmy(5, pushed));
+  EXPECT_EQ(army->m_gridPos, GridPos(24, 20));
+
+  // The new footprint and the cells right of it taken: the nearest free area.
+  Block(16, 16, 25, 24);
+  EXPECT_TRUE(cPortalInstance::ResettleArmy(5, pushed));
+  const GridPos at = army->m_gridPos;
+  EXPECT_GE(at.x, 27) << "clear of the blocked cells by the army's own area";
+  EXPECT_LE(std::abs(at.x - pushed.x), 3);
+  EXPECT_LE(std::abs(at.y - pushed.y), 3);
+
+  // Nothing free within 20 cells: the army leaves the table, never left inside the footprint.
+  Block(0, 0, 63, 63);
+  EXPECT_FALSE(cPortalInstance::ResettleArmy(5, pushed));
+  EXPECT_EQ(table->GetObject(5), nullptr);
+  EXPECT_FALSE(cPortalInstance::ResettleArmy(5, pushed)) << "an id that names nothing";
+}
+
+}  // namespace

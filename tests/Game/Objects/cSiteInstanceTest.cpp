@@ -1,0 +1,181 @@
+// The resource site: gold and food from the resource modifications on it for a mortal owner, the
+// demon owner's fixed rate, and its stored block (none before version 9), damaged ones refused.
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/GameData/ModificationNeeds.h"
+#include "Game/GameData/cSite.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Session/cGameSide.h"
+#include "ObjectsFixture.h"
+
+namespace {
+
+const int16_t kFarm = 2050, kAltar = 2053;
+
+class SiteTest : public ObjectsFixture {
+protected:
+  void SetUp() override {
+    ObjectsFixture::SetUp();
+    g_ModificationNeeds = ModificationNeeds();
+    std::string data = DemoGameData();
+    data.insert(data.rfind("</GameData>"), R"(<Mod type="resource" goldincome_add="4" foodincome_add="1"/>
+                                              <Mod type="resource" goldincome_add="2"/>)");
+    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
+    win32::ClearPathCache();
+    Load();
+    g_BuildingNeeds.isSavedGame = [] { return true; };
+    for (int i = 0; i < 2; ++i) {
+      m_records[i].defIndex = static_cast<int16_t>(i);
+      m_records[i].kind = MOD_RESOURCE;
+    }
+  }
+  void TearDown() override {
+    g_ModificationNeeds = ModificationNeeds();
+    ObjectsFixture::TearDown();
+  }
+  static cGameSide* MakeSide(int16_t side, int32_t race) {
+    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+    if (!scenario->GetGameSide(side)) scenario->CreateSide(side);
+    cGameSide* record = scenario->GetGameSide(side);
+    if (record) record->m_race = race;
+    return record;
+  }
+  void HoldBoth(cBuildingInstance* b) {
+    b->m_typeMods.push_back(&m_records[0]);
+    b->m_statMods.push_back(&m_records[1]);
+  }
+  static void Release(cBuildingInstance* b) {
+    b->m_typeMods.clear();
+    b->m_statMods.clear();
+  }
+  static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
+    cMemoryFile out;
+    Empty(out);
+    b->Save(out, version);
+    return Contents(out);
+  }
+  static std::unique_ptr<cSiteInstance> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
+    cMemoryFile in;
+    Fill(in, bytes);
+    std::unique_ptr<cSiteInstance> b(new cSiteInstance());
+    *ok = b->Load(in, version);
+    return b;
+  }
+  LiveModification m_records[2];
+};
+
+TEST_F(SiteTest, AMortalOwnerEarnsOneGoldEveryTenSecondsFromFourAndTwo) {
+  MakeSide(1, cSide::kMortal);
+  cSiteInstance* site = Table()->CreateSite(kFarm, 1, 1);
+  ASSERT_TRUE(site);
+  EXPECT_EQ(site->m_site.demonOwned, 0);
+  EXPECT_FLOAT_EQ(site->GetGoldIncome(), 0.0f);
+  site->ApplyUpkeep(3000);
+  EXPECT_EQ(site->m_kindTimers[0], -1) << "no gold, no income time";
+  HoldBoth(site);
+  EXPECT_FLOAT_EQ(site->GetGoldIncome(), 6.0f) << "both lists summed";
+  EXPECT_FLOAT_EQ(site->GetFoodIncome(), 1.0f);
+  site->ApplyUpkeep(5000);
+  EXPECT_EQ(site->m_kindTimers[0], 15000);
+  EXPECT_EQ(site->m_incomePerMinute[cResourceAmounts::GOLD], 6);
+  EXPECT_EQ(site->m_incomePerMinute[cResourceAmounts::FOOD], 1);
+  site->ApplyUpkeep(7000);
+  EXPECT_EQ(site->m_kindTimers[0], 15000) << "a set time is kept";
+  Release(site);
+}
+
+TEST_F(SiteTest, ADemonOwnerTakesItsFixedRateAndNothingFromTheModifications) {
+  MakeSide(1, cSide::kMortal);
+  MakeSide(3, cSide::kDemon);
+  cSiteInstance* site = Table()->CreateSite(kAltar, 1, 1);
+  ASSERT_TRUE(site);
+  EXPECT_FLOAT_EQ(site->m_site.demonIncome, 5.0f) << "the type's demon rate";
+  site->ChangeSide(3, 1, 0);
+  HoldBoth(site);
+  EXPECT_EQ(site->m_site.demonOwned, 1);
+  EXPECT_FLOAT_EQ(site->GetGoldIncome(), 0.0f);
+  EXPECT_FLOAT_EQ(site->GetFoodIncome(), 0.0f);
+  EXPECT_FLOAT_EQ(site->GetDemonIncome(), 5.0f);
+  site->m_site.demonSecond = 9;
+  site->m_kindTimers[0] = 1234;
+  cGameScenarioData::GetInstance()->m_localSide = 3;
+  site->ApplyUpkeep(5000);
+  EXPECT_EQ(site->m_incomePerMinute[cResourceAmounts::GOLD], 0);
+  EXPECT_EQ(site->m_incomePerMinute[cResourceAmounts::BLOOD], 9);
+  EXPECT_EQ(site->m_kindTimers[0], -1);
+  site->ChangeSide(1, 3, 0);
+  Release(site);  // the side change renews the type's records
+  HoldBoth(site);
+  EXPECT_FLOAT_EQ(site->GetDemonIncome(), 0.0f);
+  EXPECT_FLOAT_EQ(site->GetGoldIncome(), 6.0f);
+  Release(site);
+}
+
+TEST_F(SiteTest, TheBlockRoundTripsAndAnOldSiteKeepsItsTypesValues) {
+  cSiteInstance* site = Table()->CreateSite(kAltar, 8, 1);
+  ASSERT_TRUE(site);
+  for (int i = 0; i < 8; ++i) site->m_site.typeHead[i] = site->m_site.typeMiddle[i] = static_cast<uint8_t>(i + 1);
+  site->m_site.demonIncome = 12.5f;
+  site->m_site.demonSecond = -4;
+  site->m_site.demonOwned = 1;
+  const std::vector<unsigned char> whole = SaveOf(site, 91);
+  bool ok = false;
+  std::unique_ptr<cSiteInstance> back = LoadOf(whole, 91, &ok);
+  ASSERT_TRUE(ok);
+  const std::vector<unsigned char> again = SaveOf(back.get(), 91);
+  EXPECT_EQ(std::vector<unsigned char>(again.end() - SiteValues::kBlockSize, again.end()),
+            std::vector<unsigned char>(whole.end() - SiteValues::kBlockSize, whole.end()));
+  EXPECT_EQ(back->m_site.demonSecond, -4);
+
+  EXPECT_EQ(SaveOf(site, 9).size() - SaveOf(site, 8).size(), size_t(SiteValues::kBlockSize));
+  // After the building's own record: a version-8 site reads nothing and keeps its type's values.
+  cMemoryFile block;
+  Empty(block);
+  site->m_site.Save(block);
+  for (int32_t version : {8, 9}) {
+    SCOPED_TRACE(version);
+    Fill(block, Contents(block));
+    site->m_site.demonIncome = 1.0f;
+    ASSERT_TRUE(site->LoadOwn(block, version));
+    EXPECT_FLOAT_EQ(site->m_site.demonIncome, version == 8 ? 5.0f : 12.5f);
+    SiteValues rest;
+    EXPECT_EQ(rest.Load(block), version == 8) << "the block is still unread only for version 8";
+  }
+}
+
+TEST_F(SiteTest, ADamagedBlockIsRefused) {
+  SiteValues values;
+  values.demonIncome = 2.0f;
+  cMemoryFile out;
+  Empty(out);
+  values.Save(out);
+  const std::vector<unsigned char> good = Contents(out);
+  ASSERT_EQ(good.size(), size_t(SiteValues::kBlockSize));
+  std::vector<unsigned char> nan = good, flag = good;
+  const float bad = std::numeric_limits<float>::quiet_NaN();
+  std::memcpy(&nan[8], &bad, 4);
+  flag[24] = 2;
+  const struct {
+    const char* what;
+    std::vector<unsigned char> bytes;
+  } cases[] = {{"cut short", std::vector<unsigned char>(good.begin(), good.end() - 1)},
+               {"empty", {}},
+               {"demon rate not a number", nan},
+               {"demon flag out of range", flag}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cMemoryFile in;
+    Fill(in, c.bytes);
+    SiteValues v;
+    v.demonSecond = 77;
+    EXPECT_FALSE(v.Load(in));
+    EXPECT_EQ(v.demonSecond, 77);
+  }
+}
+
+}  // namespace
