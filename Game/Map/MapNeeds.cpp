@@ -37,9 +37,6 @@ cNewMapMenu* cNewMapMenu::GetInstance() {
 // The computer players will keep a vision map per side; until then there are none to empty.
 void SideManager::Reset(int sides) { needs_call("SideManager::Reset %d", sides); }
 
-// --- Terrain particles ----------------------------------------------------------------------
-void cTerrainParticleInstanceManager::Respawn() { needs_call("cTerrainParticleInstanceManager::Respawn"); }
-
 // --- Missiles -------------------------------------------------------------------------------
 // The missiles will fly; until then there are none.
 void cMissileInstanceManager::Update(int32_t gameTime) { needs_call("cMissileInstanceManager::Update %d", gameTime); }
@@ -47,11 +44,10 @@ void cMissileInstanceManager::DestroyInstance() { needs_call("cMissileInstanceMa
 
 // --- The main view --------------------------------------------------------------------------
 
-// --- Selection, flags -----------------------------------------------------------------------
-// The selection manager will refresh and draw the selection; the flag manager will own the
-// flags. Until then there is nothing of theirs.
+// --- Selection ------------------------------------------------------------------------------
+// The selection manager will refresh and draw the selection. Until then there is nothing of
+// its own.
 void cSelectionManager::Update() { needs_call("cSelectionManager::Update"); }
 void cSelectionManager::DrawOverlays() { needs_call("cSelectionManager::DrawOverlays"); }
 void cSelectionManager::DrawOccludedOutlines() { needs_call("cSelectionManager::DrawOccludedOutlines"); }
 void cSelectionManager::DrawDragBox() { needs_call("cSelectionManager::DrawDragBox"); }
-void cFlagInstanceManager::DestroyInstance() { needs_call("cFlagInstanceManager::DestroyInstance"); }

@@ -3,13 +3,12 @@
 // (needs_call), do no work they cannot do and report failure where a result is asked. Each
 // owner replaces its part:
 //   the actors' positions and angles (actor_get_position and its neighbours);
-//   the terrain particle manager (cTerrainParticleInstanceManager);
 //   the missiles (cMissileInstanceManager);
 //   the editor's new-map screen (cNewMapMenu);
 //   the sides' vision maps (SideManager::Reset).
 // The editor's blocked-cell display is declared with its owner's other stand-ins
-// (VQRMainNeeds.h); its body is here. The selection manager and the flag manager already have
-// stand-ins of their own names (VQRMainNeeds.h); the map's calls to them are declared there.
+// (VQRMainNeeds.h); its body is here. The selection manager already has stand-ins of its own
+// names (VQRMainNeeds.h); the map's calls to it are declared there.
 #pragma once
 
 #include <cstdint>
@@ -53,15 +52,6 @@ struct cNewMapMenu {
   static cNewMapMenu* GetInstance();
   int16_t m_width = 0;
   int16_t m_height = 0;
-};
-
-// --- Terrain particles ----------------------------------------------------------------------
-struct cTerrainParticleInstanceManager {
-  static void Respawn();
-  // The emitters' section of the scenario body (bodies in Game/Session/ScenarioNeeds.cpp).
-  static bool Save(cFile& stream, int32_t version);
-  static bool Load(cFile& stream, int32_t version);
-  static bool Reload(cFile& stream, int32_t version);
 };
 
 // --- Missiles -------------------------------------------------------------------------------

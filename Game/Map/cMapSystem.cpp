@@ -14,6 +14,8 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/Objects/cTerrainParticleInstanceManager.h"
+#include "Game/Objects/cFlagInstanceManager.h"
 #include "Platform/win32/Win32Time.h"
 
 cMapSystem* cMapSystem::GetInstance() { return Singleton<cMapSystem>::Get(); }
@@ -78,6 +80,7 @@ void cMapSystem::Uninitialize() {
   // The next map starts with empty lists and a row array sized for it.
   if (cListManager::HasInstance()) cListManager::GetInstance()->ClearAll();
   cFlagInstanceManager::DestroyInstance();
+  cTerrainParticleInstanceManager::DestroyInstance();
   ReleaseWaterBumpTexture();
 }
 
@@ -136,7 +139,7 @@ void cMapSystem::RefreshSectorsInRect(GridPos low, GridPos high) {
     for (int row = firstRow; row <= lastRow; ++row)
       if (cMapSector* sector = GetSector(static_cast<int16_t>(column * m_sectorsDown + row))) sector->Reinitialize();
   StratMap::GetInstance()->m_terrainDirty = 1;
-  cTerrainParticleInstanceManager::Respawn();
+  if (cTerrainParticleInstanceManager::HasInstance()) cTerrainParticleInstanceManager::GetInstance()->Respawn();
 }
 
 void cMapSystem::RebuildBlockedSectors() {

@@ -15,6 +15,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
+#include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Platform/d3d9/D3D9.h"
 
 namespace {
@@ -185,7 +186,7 @@ void cMapSystem::ApplyPendingBlends(uint8_t blendClass) {
     cell.m_terrain.m_blendClass = blendClass;
     cell.ResetTerrainBlend();
   }
-  cTerrainParticleInstanceManager::Respawn();
+  if (cTerrainParticleInstanceManager::HasInstance()) cTerrainParticleInstanceManager::GetInstance()->Respawn();
 }
 
 bool cMapSystem::ImportMaps(const char* heightFile, const char* colourFile, int16_t scheme) {

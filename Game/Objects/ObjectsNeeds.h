@@ -38,6 +38,8 @@ public:
   uint8_t m_concealed = 0;
   // The building it is garrisoned in; -1 none.
   int32_t m_garrisonId = -1;
+  // The demonstone it guards; -1 none.
+  InstanceId m_guardedStoneId = -1;
 };
 
 // --- Demonstones, computer players, messages -------------------------------------------------

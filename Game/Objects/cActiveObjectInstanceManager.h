@@ -89,6 +89,20 @@ public:
   void RemoveClass6Army(InstanceId id);
   void SetupNeutralBuildings();
 
+  // Whether a building of the type can occupy the area at (x, y) turned by rotation (degrees),
+  // the object `ignored` apart. Outside the editor the features under the footprint are
+  // cleared, but only once every cell was found free.
+  bool CanPlaceBuildingAt(int16_t typeId, int16_t x, int16_t y, int32_t rotation, InstanceId ignored);
+  // Takes the armies around a building about to be created at the centre off the map, with
+  // the cell each should go back to; false, nothing changed, for an unknown type.
+  bool ClearBuildingArea(int16_t typeId, GridPos centre, std::vector<InstanceId>& ids, std::vector<GridPos>& cells);
+  // Puts each cleared army back near its cell; one that finds no room is deleted.
+  void ReplaceClearedArmies(const std::vector<InstanceId>& ids, const std::vector<GridPos>& cells);
+  // The host's random neutral demonstones (with guards) and chests at game start: the number of
+  // steps started. A client, or a map too small for the margins, scatters nothing.
+  int32_t ScatterDemonStones(int32_t count);
+  int32_t ScatterChests(int32_t count);
+
   // Set during the tick in which an income step happens.
   bool IsEconomyPeriod() const { return m_incomeStepFlag != 0; }
 

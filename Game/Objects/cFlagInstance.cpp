@@ -2,11 +2,17 @@
 
 #include <vector>
 
+#include <new>
+
+#include "Engine/ar3d/Actor.h"
 #include "Game/GameData/StreamFields.h"
-#include "Game/Objects/cFlagDisplay.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
+#include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cFlagDisplay.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/ORVMain.h"
 
 namespace {
 void WriteText(cFieldWriter& w, const cString& text) {
@@ -29,12 +35,96 @@ bool ReadText(cFieldReader& r, cString* out) {
 }
 }  // namespace
 
-cFlagInstance::cFlagInstance(InstanceId id) : cMapObjectInstance(id, 0) {}
+bool cFlagInstance::InEditor() {
+  const int32_t mode = ORVMain::GetInstance()->m_runMode;
+  return mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_LOADING_EDITOR;
+}
+
+cFlagInstance::cFlagInstance() : cMapObjectInstance() {}
+
+cFlagInstance::cFlagInstance(InstanceId id) : cMapObjectInstance(id, 0) {
+  if (!InEditor()) return;
+  m_display =
+      cMapObjectDisplayManager::HasInstance() ? cMapObjectDisplayManager::GetInstance()->GetFlagDisplay() : nullptr;
+  MakeEditorActor();
+  AttachActors();
+}
+
+cFlagInstance::~cFlagInstance() {
+  // The model leaves its sector whatever the mode now is: the editor may be closing.
+  if (m_ownedActor && !m_gridPos.IsNone()) {
+    cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(m_gridPos) : nullptr;
+    if (cell) cell->UnlinkFromSector(this);
+  }
+  if (!m_gridPos.IsNone()) cMapObjectInstance::RemoveFromMap();
+  // Effects riding the model must not outlive it.
+  if (m_ownedActor) ParticleSystemManager::RemoveActorParticleSystems(m_ownedActor.get());
+}
+
+void cFlagInstance::MakeEditorActor() {
+  ActorDef* def = m_display ? m_display->GetActorDef(0) : nullptr;
+  if (!def) return;
+  std::unique_ptr<Actor> actor(new (std::nothrow) Actor());
+  if (!actor) return;
+  actor->def = def;
+  actor->scale = m_scale;
+  m_ownedActor = std::move(actor);
+  m_actor = m_ownedActor.get();
+}
+
+void cFlagInstance::AttachActors() {
+  if (!InEditor()) return;
+  cMapObjectInstance::AttachActors();
+  if (!m_actor) return;
+  const cFlagDisplay* display = dynamic_cast<const cFlagDisplay*>(m_display);
+  const uint8_t shadows = display ? display->m_shadows : 1;
+  m_actor->set_cast_shadow(shadows);
+  m_actor->set_stencil_mark(shadows);
+}
+
+void cFlagInstance::RemoveFromMap() {
+  if (!InEditor()) return;
+  cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(m_gridPos) : nullptr;
+  if (cell && !cell->UnlinkFromSector(this)) return;
+  cMapObjectInstance::RemoveFromMap();
+}
+
+bool cFlagInstance::PlaceAtPosition(int16_t x, int16_t y, const float position[3]) {
+  if (!InEditor()) return true;
+  cMapObjectInstance::PlaceAt(x, y);
+  cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(x, y) : nullptr;
+  if (!cell || cell->LinkFlag(this) < 0) return false;
+  for (int i = 0; i < 3; ++i) m_position[i] = position[i];
+  if (!m_actor) return true;
+  m_actor->set_position(position[0], position[1], position[2]);
+  if (m_display) {
+    for (const DisplayParticle& p : m_display->m_particles) {
+      cParticleSpawnInfo info;
+      info.m_scriptId = p.particleId;
+      info.m_actor = m_actor;
+      m_actor->get_position(&info.m_position);
+      info.m_offset = {static_cast<float>(p.xOffset), static_cast<float>(p.yOffset), static_cast<float>(p.zOffset)};
+      info.m_heading = m_actor->get_heading();
+      info.m_mode = 1;
+      ParticleSystemManager::CreateParticleSystemOnActor(info);
+    }
+  }
+  return true;
+}
 
 void cFlagInstance::Save(cFile& stream, int32_t version) {
+  // A flag moved in the editor is saved where its model stands; one without a model (in a
+  // game) writes the heading and position it holds.
+  if (m_actor) {
+    D3DVECTOR at;
+    m_actor->get_position(&at);
+    m_position[0] = at.x;
+    m_position[1] = at.y;
+    m_position[2] = at.z;
+    m_heading = m_actor->get_heading();
+  }
   cMapObjectInstance::Save(stream, version);
   cFieldWriter w(stream);
-  // A flag without an actor (in a game) writes the position it holds.
   for (float v : m_position) w.F32(v);
   w.F32(m_radius);
   w.I16(m_owner);
@@ -58,7 +148,11 @@ bool cFlagInstance::Load(cFile& stream, int32_t version) {
   const int16_t owner = r.I16();
   const int32_t scope = r.I32();
   cString name, script;
-  if (!ReadText(r, &name) || !ReadText(r, &script) || !r.Ok()) return false;
+  m_recordDamaged = 0;
+  if (!ReadText(r, &name) || !ReadText(r, &script) || !r.Ok()) {
+    m_recordDamaged = 1;
+    return false;
+  }
 
   cFlagDisplay* display =
       cMapObjectDisplayManager::HasInstance() ? cMapObjectDisplayManager::GetInstance()->GetFlagDisplay() : nullptr;
@@ -79,5 +173,14 @@ bool cFlagInstance::Load(cFile& stream, int32_t version) {
   m_scope = scope;
   m_flagName = name;
   m_script = script;
+  if (!InEditor()) return true;
+  MakeEditorActor();
+  AttachActors();
+  // The loaded cell is where the flag stood; it stands there again.
+  const GridPos cell = m_gridPos;
+  if (!cell.IsNone()) {
+    m_gridPos = GridPos();
+    PlaceAtPosition(cell.x, cell.y, position);
+  }
   return true;
 }

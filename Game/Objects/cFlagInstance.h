@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Framework/Base/cString.h"
 #include "Game/Objects/cMapObjectInstance.h"
@@ -15,13 +16,30 @@ public:
   enum { kMaxStoredText = 1024 };
 
   // Before Load: the zone defaults.
-  cFlagInstance() : cMapObjectInstance() {}
+  cFlagInstance();
+  // In the editor the flag shows the zone-flag model.
   explicit cFlagInstance(InstanceId id);
+  // Takes the flag off its cell first.
+  ~cFlagInstance() override;
 
+  // The editor's model only; in a game a flag has no actor and stays off the sectors.
+  void RemoveFromMap() override;
+  void AttachActors() override;
   void Save(cFile& stream, int32_t version) override;
   // False, with nothing changed, for a short record or a text length out of bounds; false
-  // with the warning lines when there is no zone-flag display.
+  // with the warning lines when there is no zone-flag display. In the editor the loaded flag
+  // gets its model and stands on its cell again.
   bool Load(cFile& stream, int32_t version) override;
+  // Outside the editor true at once, the cell and position as they are. In the editor false
+  // when the cell is missing or holds an army; else the flag stands there with its model and
+  // the display's particle effects.
+  virtual bool PlaceAtPosition(int16_t x, int16_t y, const float position[3]);
+
+  static bool InEditor();
+
+  // Set by the last Load that met a record cut short or a text length out of bounds, as
+  // against a whole record of a flag that cannot be shown.
+  uint8_t m_recordDamaged = 0;
 
   float m_radius = 5.0f;
   int16_t m_owner = 0;
@@ -30,4 +48,9 @@ public:
   cString m_script;
   cFlagInstance* m_next = nullptr;
   cFlagInstance* m_prev = nullptr;
+
+private:
+  void MakeEditorActor();
+
+  std::unique_ptr<Actor> m_ownedActor;
 };

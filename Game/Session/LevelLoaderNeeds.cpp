@@ -50,14 +50,6 @@ void cCombatTables::DestroyInstance() { needs_call("cCombatTables::DestroyInstan
 void cDemonstoneSetup::Initialize() { needs_call("cDemonstoneSetup::Initialize"); }
 void cDemonstoneSetup::DestroyInstance() { needs_call("cDemonstoneSetup::DestroyInstance"); }
 void cDemonstoneSetup::ResetSides() { needs_call("cDemonstoneSetup::ResetSides"); }
-int32_t cDemonstoneSetup::GetRandomStoneCount() {
-  needs_call("cDemonstoneSetup::GetRandomStoneCount");
-  return 0;
-}
-void cDemonstoneSetup::PlaceRandomDemonstones(int32_t count) {
-  needs_call("cDemonstoneSetup::PlaceRandomDemonstones %d", count);
-}
-void cDemonstoneSetup::PlaceRandomChests(int32_t count) { needs_call("cDemonstoneSetup::PlaceRandomChests %d", count); }
 
 // The AI will start the demon sides and make the computer players here.
 void cAISideSetup::DestroyInstance() { needs_call("cAISideSetup::DestroyInstance"); }

@@ -53,16 +53,11 @@ struct cVisibleUnitsPool {
 struct cCombatTables {
   static void DestroyInstance();
 };
-// The demonstones: scripts and per-side tables, and the stones and chests placed at random at
-// the start of a scenario (only on the host or in a local session).
+// The demonstones: scripts and per-side tables.
 struct cDemonstoneSetup {
   static void Initialize();
   static void DestroyInstance();
   static void ResetSides();
-  // How many random stones a scenario start places; 0 while nothing can place them.
-  static int32_t GetRandomStoneCount();
-  static void PlaceRandomDemonstones(int32_t count);
-  static void PlaceRandomChests(int32_t count);
 };
 // The AI side manager's part of a level: the demon sides' start-up and the computer players.
 struct cAISideSetup {

@@ -13,30 +13,3 @@ bool SideManager::CreateAIPlayer(int side) {
   return false;
 }
 
-// The owners of these sections will fill them. Until then no emitter or zone flag exists in a
-// level: each section is empty when written, and reading takes the empty section the writer
-// left.
-bool cTerrainParticleInstanceManager::Save(cFile&, int32_t version) {
-  needs_call("cTerrainParticleInstanceManager::Save %d", version);
-  return true;
-}
-bool cTerrainParticleInstanceManager::Load(cFile&, int32_t version) {
-  needs_call("cTerrainParticleInstanceManager::Load %d", version);
-  return true;
-}
-bool cTerrainParticleInstanceManager::Reload(cFile&, int32_t version) {
-  needs_call("cTerrainParticleInstanceManager::Reload %d", version);
-  return true;
-}
-bool cFlagInstanceManager::Save(cFile&, int32_t version) {
-  needs_call("cFlagInstanceManager::Save %d", version);
-  return true;
-}
-bool cFlagInstanceManager::Load(cFile&, int32_t version) {
-  needs_call("cFlagInstanceManager::Load %d", version);
-  return true;
-}
-bool cFlagInstanceManager::Reload(cFile&, int32_t version) {
-  needs_call("cFlagInstanceManager::Reload %d", version);
-  return true;
-}

@@ -3,11 +3,6 @@
 // stand-ins, each replaced by its owner:
 //   the computer players (SideManager's per-side players), declared with their other
 //   stand-ins in Game/VQRMain/VQRMainNeeds.h;
-//   the sections of the scenario body whose owners are not built, declared with their owners'
-//   other stand-ins: the terrain particle emitters (cTerrainParticleInstanceManager, in
-//   Game/Map/MapNeeds.h) and the zone flags (cFlagInstanceManager, Game/VQRMain/VQRMainNeeds.h);
-//   until they exist nothing of theirs lives in a level, so each writes an empty section and
-//   reads the empty section it wrote.
 // No stand-in reports work it did not do: what cannot be done fails or changes nothing, and
 // each stand-in notes its call (needs_call).
 #pragma once

@@ -14,6 +14,8 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cFlagInstanceManager.h"
+#include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
@@ -45,6 +47,8 @@ struct Loaded {
   bool map = false;
   bool objects = false;
   bool features = false;
+  bool particles = false;
+  bool flags = false;
   bool armies = false;
 };
 
@@ -60,6 +64,8 @@ void TakeBack(const Loaded& loaded) {
     }
   }
   if (loaded.features) cFeatureInstanceManager::GetInstance()->DestroyAll();
+  if (loaded.particles) cTerrainParticleInstanceManager::GetInstance()->RemoveAll();
+  if (loaded.flags) cFlagInstanceManager::GetInstance()->DestroyAll();
   if (loaded.map) cMapSystem::GetInstance()->Uninitialize();
   if (loaded.info || !loaded.hadInfo) cEditorScenarioData::DestroyInstance();
 }
@@ -107,9 +113,9 @@ int16_t cScenarioFile::SaveMap(cFile& stream, int32_t version) {
     if (!cActiveObjectInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
   }
   if (!cFeatureInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
-  if (!cTerrainParticleInstanceManager::Save(stream, version)) return kStoredWriteFailed;
+  if (!cTerrainParticleInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
   if (SavedGame() && !cTechManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
-  if (version >= 21 && !cFlagInstanceManager::Save(stream, version)) return kStoredWriteFailed;
+  if (version >= 21 && !cFlagInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
   return kStoredOk;
 }
 
@@ -142,8 +148,9 @@ int16_t cScenarioFile::LoadMap(cFile& stream, int32_t version) {
     return Refuse(kFeaturesRefused, "features", offset);
   Mark(&Loaded::features);
   offset = Offset(stream);
-  if (!cTerrainParticleInstanceManager::Load(stream, version))
+  if (!cTerrainParticleInstanceManager::GetInstance()->Load(stream, version))
     return Refuse(kParticlesRefused, "terrain particles", offset);
+  Mark(&Loaded::particles);
   // Scenario files of versions 18 to 32 still carry the research state.
   if (version > 17 && (SavedGame() || version < 33)) {
     offset = Offset(stream);
@@ -151,7 +158,8 @@ int16_t cScenarioFile::LoadMap(cFile& stream, int32_t version) {
   }
   if (version >= 21) {
     offset = Offset(stream);
-    if (!cFlagInstanceManager::Load(stream, version)) return Refuse(kFlagsRefused, "zone flags", offset);
+    if (!cFlagInstanceManager::GetInstance()->Load(stream, version)) return Refuse(kFlagsRefused, "zone flags", offset);
+    Mark(&Loaded::flags);
   }
   return kStoredOk;
 }
@@ -237,11 +245,12 @@ int16_t cScenarioFile::ReloadSnapshot(cFile& stream) {
   if (!cFeatureInstanceManager::GetInstance()->LoadSnapshot(stream, version))
     return Refuse(kFeaturesRefused, "features", offset);
   offset = Offset(stream);
-  if (!cTerrainParticleInstanceManager::Reload(stream, version))
+  if (!cTerrainParticleInstanceManager::GetInstance()->LoadSnapshot(stream, version))
     return Refuse(kParticlesRefused, "terrain particles", offset);
   if (version >= 21) {
     offset = Offset(stream);
-    if (!cFlagInstanceManager::Reload(stream, version)) return Refuse(kFlagsRefused, "zone flags", offset);
+    if (!cFlagInstanceManager::GetInstance()->LoadSnapshot(stream, version))
+      return Refuse(kFlagsRefused, "zone flags", offset);
   }
   if (StratMap::HasInstance()) StratMap::GetInstance()->m_terrainDirty = 1;
   cEditorScenarioData* data = cEditorScenarioData::GetInstance();

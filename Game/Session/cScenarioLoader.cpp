@@ -57,6 +57,7 @@
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Objects/cFlagInstanceManager.h"
 
 namespace {
 
@@ -310,8 +311,9 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
     }
     m_stepSeconds[STEP_SCRIPTS] = stamps.Line("Completed Scripts - Time: %f\n");
     if (m_activateDemonstones != 0) {
-      cDemonstoneSetup::PlaceRandomDemonstones(cDemonstoneSetup::GetRandomStoneCount());
-      cDemonstoneSetup::PlaceRandomChests(cActiveObjectManager::GetInstance()->m_chestMax);
+      // Only the host scatters; the others receive what it placed.
+      cActiveObjectInstanceManager::GetInstance()->ScatterDemonStones(10);
+      cActiveObjectInstanceManager::GetInstance()->ScatterChests(cActiveObjectManager::GetInstance()->m_chestMax);
     }
     cAISideSetup::StartDemonSides();
   }

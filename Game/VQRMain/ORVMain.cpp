@@ -28,6 +28,7 @@
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cCameraTransparencyManager.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Objects/cFlagInstanceManager.h"
 #include "Platform/sound/FSound.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Time.h"

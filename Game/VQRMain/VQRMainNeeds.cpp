@@ -162,7 +162,6 @@ void cParticleRenderer::ReleaseDeviceResources() { needs_call("cParticleRenderer
 void cParticleRenderer::RestoreDeviceResources() { needs_call("cParticleRenderer::RestoreDeviceResources"); }
 void cSelectionManager::ReleaseDeviceResources() { needs_call("cSelectionManager::ReleaseDeviceResources"); }
 void cSelectionManager::RestoreDeviceResources() { needs_call("cSelectionManager::RestoreDeviceResources"); }
-void cFlagInstanceManager::ReleaseDeviceResources() { needs_call("cFlagInstanceManager::ReleaseDeviceResources"); }
 void SideManager::Tick() { needs_call("SideManager::Tick"); }
 void PathFinder::DrawDebug() { needs_call("PathFinder::DrawDebug"); }
 void PathFinder::ProcessRequests(int) { needs_call("PathFinder::ProcessRequests"); }

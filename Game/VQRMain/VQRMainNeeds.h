@@ -8,10 +8,10 @@
 //   cVictoryDefeatClickMeMenu) and the HUD (cFloatingManager, cPopupHelp);
 //   the multiplayer screens (cMultiplayerGameName, cMultiplayerEnumGames);
 //   the scenario editor (cLevelEditorMenu, cEditorMain);
-//   game rules, map, AI, path finding, selection and flags (cVictoryConditions,
+//   game rules, map, AI, path finding and selection (cVictoryConditions,
 //   cStatisticsManager, EffectManager, EventManager, cMissileManager, cParticleRenderer,
 //   SideManager, PathFinder,
-//   cSelectionManager, cFlagInstanceManager). The scenario model's own calls into the fog of
+//   cSelectionManager). The scenario model's own calls into the fog of
 //   war and the computer players have their bodies in Game/Session/ScenarioNeeds.cpp.
 // No stand-in reports work it did not do: what cannot be done fails, and a value a stand-in
 // returns is one that is true while its subsystem does not exist (each says why). Each stand-in
@@ -38,6 +38,8 @@
 #include "Game/Multiplayer/MultiplayerNeeds.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/VQRMain/NeedsTrace.h"
+
+class ScriptCall;
 
 class cFile;
 
@@ -183,6 +185,8 @@ struct cEditorMain {
   static bool IsInfoDisplayOn();
   // Whether the blocking tool shows the blocked cells (body in Game/Map/MapNeeds.cpp).
   static bool GetShowBlocked();
+  // The radius (cells) the zone tool gives a new flag (body in Game/Objects/ZoneNeeds.cpp).
+  static int32_t GetZoneRadius();
 };
 
 // --- Game rules, map, AI, path finding ------------------------------------------------------
@@ -207,6 +211,10 @@ struct EffectManager {
 };
 struct EventManager {
   static void Update();
+  // A circular trigger calling its script calls as armies enter, stay and leave; the event id,
+  // -1 when none was made (body in Game/Objects/ZoneNeeds.cpp).
+  static int32_t CreateTriggerEvent(const ScriptCall& enter, const ScriptCall& leave, const ScriptCall& stay,
+                                    GridPos centre, int32_t radius, int32_t flagId);
 };
 struct cMissileManager {
   // The missile types (the lookup's body is with the game data's needs): the type id of a
@@ -243,14 +251,6 @@ struct cSelectionManager {
   static void DrawOverlays();
   static void DrawOccludedOutlines();
   static void DrawDragBox();
-};
-struct cFlagInstanceManager {
-  static void ReleaseDeviceResources();
-  static void DestroyInstance();
-  // The zone flags' section of the scenario body (bodies in Game/Session/ScenarioNeeds.cpp).
-  static bool Save(cFile& stream, int32_t version);
-  static bool Load(cFile& stream, int32_t version);
-  static bool Reload(cFile& stream, int32_t version);
 };
 struct SideManager {
   static void Tick();

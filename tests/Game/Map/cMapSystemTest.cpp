@@ -202,7 +202,6 @@ TEST_F(cMapSystemTest, RefreshSectorsInRectRebuildsTheSectorsOfTheRectangle) {
     map->RefreshSectorsInRect(c.low, c.high);
     EXPECT_EQ(RebuiltSectors(map), c.rebuilt) << c.low.x << "," << c.low.y;
     EXPECT_EQ(StratMap::GetInstance()->m_terrainDirty, 1);
-    EXPECT_EQ(CallsStartingWith("cTerrainParticleInstanceManager::Respawn").size(), 1u);
   }
 }
 

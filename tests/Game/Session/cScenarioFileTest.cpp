@@ -4,6 +4,8 @@
 #include "EditorScenarioFixture.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Objects/cFlagInstanceManager.h"
 
 namespace {
 
@@ -49,14 +51,6 @@ protected:
            CountObjects(KIND_ARMY) == 0 && CountObjects(KIND_BUILDING) == 0 &&
            cFeatureInstanceManager::GetInstance()->m_count == 0;
   }
-  // The calls of the stand-in sections, in order.
-  static std::vector<std::string> SectionCalls() {
-    std::vector<std::string> out;
-    for (const std::string& call : needs_calls())
-      for (const char* owner : {"cTerrainParticleInstanceManager::", "cFlagInstanceManager::"})
-        if (call.rfind(owner, 0) == 0) out.push_back(call);
-    return out;
-  }
 };
 
 TEST_F(ScenarioFileTest, AScenarioWrittenAndReadBackGivesItsSectionsInOrder) {
@@ -64,20 +58,18 @@ TEST_F(ScenarioFileTest, AScenarioWrittenAndReadBackGivesItsSectionsInOrder) {
   // A saved game read before: the scenario writer still writes a scenario body.
   cScenarioLoader::GetInstance()->m_loadKind = 1;
   cEnvironmentSettings::GetInstance()->m_skyName = "Dusk";
-  needs_calls_clear();
+  cFlagInstance* gate = cFlagInstanceManager::GetInstance()->AddFlag();
+  gate->m_script = "OnGate";
   ASSERT_EQ(cScenarioFile::SaveScenario("Vale.qsc"), kStoredOk);
   EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadKind, 0);
-  EXPECT_EQ(SectionCalls(), (std::vector<std::string>{"cTerrainParticleInstanceManager::Save 91",
-                                                      "cFlagInstanceManager::Save 91"}))
-      << "no live objects";
   const Bytes first = Body("Vale.qsc");
 
   Unload();
   cEnvironmentSettings::DestroyInstance();
-  needs_calls_clear();
+  EXPECT_FALSE(cFlagInstanceManager::HasInstance()) << "the flags go with the map";
   ASSERT_EQ(cScenarioFile::LoadScenario("Vale.qsc"), kStoredOk);
-  EXPECT_EQ(SectionCalls(), (std::vector<std::string>{"cTerrainParticleInstanceManager::Load 91",
-                                                      "cFlagInstanceManager::Load 91"}));
+  ASSERT_NE(cFlagInstanceManager::GetInstance()->m_head, nullptr) << "the zone flag section";
+  EXPECT_STREQ(cFlagInstanceManager::GetInstance()->m_head->m_script.GetText(), "OnGate");
   EXPECT_STREQ(cEnvironmentSettings::GetInstance()->GetSkyName(), "Dusk") << "the environment section";
   EXPECT_EQ(cMapSystem::GetInstance()->m_width, kMapSize);
   EXPECT_EQ(Data()->CountSides(), 2);

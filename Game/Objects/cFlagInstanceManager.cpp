@@ -1,0 +1,319 @@
+#include "Game/Objects/cFlagInstanceManager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Framework/Base/cFile.h"
+#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/GameData/GameDataNeeds.h"
+#include "Game/GameData/StreamFields.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Session/ListFilesWithExtension.h"
+#include "Game/Session/cScenarioLoader.h"
+#include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/Objects/ZoneNeeds.h"
+
+namespace {
+cFlagInstanceManager* s_flags = nullptr;
+
+constexpr float kTwoPi = 6.28318530717958647692f;
+
+// A scenario started for play: its flags become zones. A saved game brings its triggers back
+// with the event manager's own block, and the editor has none.
+bool RegistersZones() {
+  if (cFlagInstance::InEditor()) return false;
+  return cScenarioLoader::GetInstance()->m_loadKind != 1;
+}
+
+void RegisterZone(const cFlagInstance& flag) {
+  const ScriptCall enter(flag.m_script.GetText() ? flag.m_script.GetText() : "", 0);
+  const ScriptCall none;
+  // Truncated to whole cells.
+  const float radius = flag.m_radius;
+  const int32_t cells = std::isfinite(radius) && std::fabs(radius) < 2.0e9f ? static_cast<int32_t>(radius) : 0;
+  EventManager::CreateTriggerEvent(enter, none, none, flag.m_gridPos, cells, flag.m_id);
+}
+
+bool SameName(const cString& a, const cString& b) {
+  const char* x = a.GetText() ? a.GetText() : "";
+  const char* y = b.GetText() ? b.GetText() : "";
+  return std::string(x) == y;
+}
+}  // namespace
+
+cFlagInstanceManager* cFlagInstanceManager::GetInstance() {
+  if (!s_flags) s_flags = new cFlagInstanceManager();
+  return s_flags;
+}
+
+bool cFlagInstanceManager::HasInstance() { return s_flags != nullptr; }
+
+void cFlagInstanceManager::DestroyInstance() {
+  delete s_flags;
+  s_flags = nullptr;
+}
+
+void cFlagInstanceManager::ReleaseDeviceResources() {
+  if (s_flags) s_flags->ReleaseRing();
+}
+
+cFlagInstanceManager::cFlagInstanceManager() { Initialize(); }
+
+cFlagInstanceManager::~cFlagInstanceManager() {
+  DestroyAll();
+  ReleaseRing();
+}
+
+void cFlagInstanceManager::Initialize() { m_initialised = 1; }
+
+void cFlagInstanceManager::ReleaseRing() {
+  if (m_ringBuffer) m_ringBuffer->Release();
+  m_ringBuffer = nullptr;
+}
+
+void cFlagInstanceManager::Unlink(cFlagInstance* flag) {
+  if (m_head == flag) m_head = flag->m_next;
+  if (flag->m_prev) flag->m_prev->m_next = flag->m_next;
+  if (flag->m_next) flag->m_next->m_prev = flag->m_prev;
+  flag->m_next = flag->m_prev = nullptr;
+  if (m_selectedFlag == flag) m_selectedFlag = nullptr;
+  if (m_placingObject == flag) m_placingObject = nullptr;
+}
+
+cFlagInstance* cFlagInstanceManager::AddFlag() {
+  cFlagInstance* flag = new (std::nothrow) cFlagInstance(m_nextId);
+  if (!flag) return nullptr;
+  ++m_nextId;
+  flag->m_flagName = MakeFlagName();
+  flag->m_next = m_head;
+  if (m_head) m_head->m_prev = flag;
+  m_head = flag;
+  ++m_count;
+  return flag;
+}
+
+cString cFlagInstanceManager::MakeFlagName() const {
+  for (int32_t n = 1;; ++n) {
+    char text[24];
+    std::snprintf(text, sizeof(text), "Flag%02d", n);
+    const cString candidate(text);
+    bool taken = false;
+    for (const cFlagInstance* f = m_head; f && !taken; f = f->m_next) taken = SameName(f->m_flagName, candidate);
+    if (!taken) return candidate;
+  }
+}
+
+bool cFlagInstanceManager::IsNameFree(const cFlagInstance* flag, const cString& name) const {
+  for (const cFlagInstance* f = m_head; f; f = f->m_next)
+    if (f != flag && SameName(f->m_flagName, name)) return false;
+  return true;
+}
+
+bool cFlagInstanceManager::RemoveFlag(cFlagInstance* flag) {
+  bool listed = false;
+  for (const cFlagInstance* f = m_head; f && !listed; f = f->m_next) listed = f == flag;
+  if (!listed) return false;
+  Unlink(flag);
+  delete flag;
+  --m_count;
+  return true;
+}
+
+void cFlagInstanceManager::DestroyFlag(int32_t id) {
+  for (cFlagInstance* f = m_head; f; f = f->m_next) {
+    if (f->m_id != id) continue;
+    RemoveFlag(f);
+    break;
+  }
+  if (!m_head) ReleaseRing();
+}
+
+void cFlagInstanceManager::DestroyAll() {
+  while (m_head) {
+    cFlagInstance* f = m_head;
+    Unlink(f);
+    delete f;
+  }
+  m_count = 0;
+}
+
+int32_t cFlagInstanceManager::GetFlagIdFromName(const cString& name) const {
+  for (const cFlagInstance* f = m_head; f; f = f->m_next)
+    if (SameName(f->m_flagName, name)) return f->m_id;
+  return -1;
+}
+
+int32_t cFlagInstanceManager::GetFlagOwner(int32_t id) const {
+  for (const cFlagInstance* f = m_head; f; f = f->m_next)
+    if (f->m_id == id) return f->m_scope;
+  return 0;
+}
+
+int16_t cFlagInstanceManager::GetFlagOwnerType(int32_t id) const {
+  for (const cFlagInstance* f = m_head; f; f = f->m_next)
+    if (f->m_id == id) return f->m_owner;
+  return 0;
+}
+
+void cFlagInstanceManager::LoadScripts() {
+  std::vector<std::string> files;
+  ListFilesWithExtension(&files, "Assets/Scripts/Zones", ".lua");
+  for (const std::string& file : files) ScriptingEngine::GetInstance()->LoadScript(file.c_str());
+}
+
+bool cFlagInstanceManager::Load(cFile& stream, int32_t version) {
+  cFieldReader r(stream);
+  const int32_t count = r.I32();
+  if (!r.Ok() || count < 0 || count > kMaxFlags) {
+    StartupLogLine("ERROR: flag section damaged: count %d\n", count);
+    return false;
+  }
+  // Every record is read before anything joins the list or becomes a zone, so a section cut
+  // short leaves no flag and no trigger behind.
+  std::vector<cFlagInstance*> read;
+  int32_t failed = 0;
+  auto dropAll = [&read]() {
+    for (cFlagInstance* f : read) delete f;
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    cFlagInstance* flag = new (std::nothrow) cFlagInstance();
+    if (!flag) {
+      dropAll();
+      return false;
+    }
+    const int32_t before = stream.Seek(0, 1);
+    if (flag->Load(stream, version)) {
+      read.push_back(flag);
+      continue;
+    }
+    const bool damaged = flag->m_recordDamaged != 0;
+    delete flag;
+    if (damaged) {
+      StartupLogLine("ERROR: flag section damaged at offset %d\n", before);
+      dropAll();
+      return false;
+    }
+    ++failed;
+  }
+  cFlagInstance* tail = m_head;
+  while (tail && tail->m_next) tail = tail->m_next;
+  for (cFlagInstance* f : read) {
+    f->m_next = nullptr;
+    f->m_prev = tail;
+    if (tail)
+      tail->m_next = f;
+    else
+      m_head = f;
+    tail = f;
+  }
+  // Only flags that loaded become zones.
+  if (RegistersZones())
+    for (const cFlagInstance* f : read) RegisterZone(*f);
+  if (failed) StartupLogLine("WARNING: failed loading %d Flag(s)\n", failed);
+  m_count += count - failed;
+  return true;
+}
+
+bool cFlagInstanceManager::Save(cFile& stream, int32_t version) {
+  int32_t walked = 0;
+  for (const cFlagInstance* f = m_head; f; f = f->m_next) ++walked;
+  if (walked != m_count)
+    StartupLogLine("WARNING: Flag manager thought it had %d Flags but only had %d. map is probably corrupt\n", m_count,
+                   walked);
+  // The number walked, so that the section reads back as written.
+  cFieldWriter w(stream);
+  w.I32(walked);
+  for (cFlagInstance* f = m_head; f && w.Ok(); f = f->m_next) f->Save(stream, version);
+  return w.Ok();
+}
+
+bool cFlagInstanceManager::LoadSnapshot(cFile& stream, int32_t version) {
+  DestroyAll();
+  Initialize();
+  cFieldReader r(stream);
+  const int32_t count = r.I32();
+  if (!r.Ok() || count < 0 || count > kMaxFlags) return false;
+  cFlagInstance* tail = nullptr;
+  for (int32_t i = 0; i < count; ++i) {
+    cFlagInstance* flag = new (std::nothrow) cFlagInstance();
+    if (!flag) return false;
+    if (!flag->Load(stream, version) && flag->m_recordDamaged) {
+      delete flag;
+      return false;
+    }
+    flag->m_prev = tail;
+    if (tail)
+      tail->m_next = flag;
+    else
+      m_head = flag;
+    tail = flag;
+    ++m_count;
+  }
+  return true;
+}
+
+IDirect3DVertexBuffer9* cFlagInstanceManager::GetRingBuffer() {
+  if (m_ringBuffer) return m_ringBuffer;
+  IDirect3DDevice9* device = RenderDevice::device;
+  if (!device) return nullptr;
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  const HRESULT hr = device->CreateVertexBuffer(kRingVertices * sizeof(FlagRingVertex),
+                                                D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE,
+                                                D3DPOOL_DEFAULT, &buffer, nullptr);
+  if (FAILED(hr)) return nullptr;
+  m_ringBuffer = buffer;
+  return m_ringBuffer;
+}
+
+void cFlagInstanceManager::FillRing(FlagRingVertex* vertices, float cx, float cy, float radius) {
+  const float r = radius * static_cast<float>(kCellSize);
+  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  for (int i = 0; i < kRingVertices - 1; ++i) {
+    const float a = static_cast<float>(i) * kTwoPi / static_cast<float>(kRingVertices - 1);
+    FlagRingVertex& v = vertices[i];
+    v.x = cx + r * std::sin(a);
+    v.y = cy + r * std::cos(a);
+    float ground = 0.0f;
+    const float gx = v.x / static_cast<float>(kCellSize), gy = v.y / static_cast<float>(kCellSize);
+    if (map && gx >= 0.0f && gy >= 0.0f && gx < 32768.0f && gy < 32768.0f) {
+      const int16_t x = static_cast<int16_t>(gx), y = static_cast<int16_t>(gy);
+      if (map->GetGrid(x, y)) ground = map->GetGridHeight(x, y);
+    }
+    v.z = ground + 30.0f;
+    v.colour = kRingColour;
+  }
+  vertices[kRingVertices - 1] = vertices[0];
+}
+
+bool cFlagInstanceManager::FillFlagRing(FlagRingVertex* vertices, const cFlagInstance* flag) const {
+  if (!flag || !vertices) return false;
+  float cx = flag->m_position[0], cy = flag->m_position[1];
+  if (flag->m_actor) {
+    D3DVECTOR at;
+    flag->m_actor->get_position(&at);
+    cx = at.x;
+    cy = at.y;
+  }
+  FillRing(vertices, cx, cy, flag->m_radius);
+  return true;
+}
+
+bool cFlagInstanceManager::FillPlacingRing(FlagRingVertex* vertices, const cMapObjectInstance* object) const {
+  if (!object || !vertices) return false;
+  float cx = object->m_position[0], cy = object->m_position[1];
+  if (object->m_actor) {
+    D3DVECTOR at;
+    object->m_actor->get_position(&at);
+    cx = at.x;
+    cy = at.y;
+  }
+  FillRing(vertices, cx, cy, static_cast<float>(cEditorMain::GetZoneRadius()));
+  return true;
+}

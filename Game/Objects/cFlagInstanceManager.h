@@ -1,0 +1,89 @@
+// The zone flags of the map in one doubly linked list: their names and ids, saving and loading
+// with a count, the zone triggers they become when a scenario starts for play, the zone
+// scripts, the scripts' questions about flags, and the ring with which the editor shows the
+// radius of the selected flag and of the flag being placed.
+#pragma once
+
+#include <cstdint>
+
+#include "Framework/Base/cString.h"
+#include "Game/Objects/cMapObjectInstanceManager.h"
+
+class cFlagInstance;
+class cMapObjectInstance;
+struct IDirect3DVertexBuffer9;
+
+// One vertex of the radius ring: position and diffuse colour.
+struct FlagRingVertex {
+  float x, y, z;
+  uint32_t colour;
+};
+
+class cFlagInstanceManager : public cMapObjectInstanceManager {
+public:
+  enum { kRingVertices = 100 };
+  static constexpr uint32_t kRingColour = 0xFFFF0000u;
+  // The most flag records a section may announce: a count beyond this is damage.
+  enum { kMaxFlags = 100000 };
+
+  static cFlagInstanceManager* GetInstance();
+  static bool HasInstance();
+  // Deletes every flag and releases the ring.
+  static void DestroyInstance();
+  // The ring lives in the device's default pool; it is made again on demand after a reset.
+  static void ReleaseDeviceResources();
+
+  ~cFlagInstanceManager() override;
+
+  void Initialize() override;
+  // Refuses a count out of bounds or a record cut short with nothing added and no trigger
+  // made. Flags without the zone-flag display are dropped with a warning. Loading a scenario
+  // for play (not a saved game, not the editor) gives each loaded flag its zone trigger.
+  bool Load(cFile& stream, int32_t version) override;
+  // Writes the number of flags walked, so the section reads back as written.
+  bool Save(cFile& stream, int32_t version) override;
+  void Update(int32_t) override {}
+  // The editor's undo: the flags replaced by the stored ones, no triggers.
+  bool LoadSnapshot(cFile& stream, int32_t version) override;
+
+  cFlagInstance* AddFlag();
+  // "Flag" and the smallest free number, at least two digits.
+  cString MakeFlagName() const;
+  // True when no flag other than `flag` has exactly that name.
+  bool IsNameFree(const cFlagInstance* flag, const cString& name) const;
+  // False when the flag is not in the list.
+  bool RemoveFlag(cFlagInstance* flag);
+  void DestroyFlag(int32_t id);
+  void DestroyAll();
+  int32_t GetFlagIdFromName(const cString& name) const;
+  // The flag's int32 zone field (0 when no flag has the id) and its int16 side (0 likewise).
+  int32_t GetFlagOwner(int32_t id) const;
+  int16_t GetFlagOwnerType(int32_t id) const;
+  // Runs every ".lua" file of the zone scripts' folder.
+  void LoadScripts();
+
+  void SetSelectedFlag(cFlagInstance* flag) { m_selectedFlag = flag; }
+  cFlagInstance* GetSelectedFlag() const { return m_selectedFlag; }
+  void SetPlacingObject(cMapObjectInstance* object) { m_placingObject = object; }
+  cMapObjectInstance* GetPlacingObject() const { return m_placingObject; }
+
+  // Null when no device can make it.
+  IDirect3DVertexBuffer9* GetRingBuffer();
+  bool FillFlagRing(FlagRingVertex* vertices, const cFlagInstance* flag) const;
+  // The editor's current zone radius around the object being placed.
+  bool FillPlacingRing(FlagRingVertex* vertices, const cMapObjectInstance* object) const;
+
+  cFlagInstance* m_head = nullptr;
+  int32_t m_nextId = 0;
+  int32_t m_count = 0;
+
+private:
+  cFlagInstanceManager();
+  void Unlink(cFlagInstance* flag);
+  void ReleaseRing();
+  static void FillRing(FlagRingVertex* vertices, float cx, float cy, float radius);
+
+  cFlagInstance* m_selectedFlag = nullptr;
+  cMapObjectInstance* m_placingObject = nullptr;
+  IDirect3DVertexBuffer9* m_ringBuffer = nullptr;
+};

@@ -1,0 +1,177 @@
+#include "Game/Objects/cTerrainParticleInstanceManager.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Engine/ParticleEffect.h"
+#include "Framework/Base/cFile.h"
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/GameData/StreamFields.h"
+#include "Game/Rules/ParticleSystemManager.h"
+#include "Game/VQRMain/Globals.h"
+
+namespace {
+cTerrainParticleInstanceManager* s_particles = nullptr;
+
+constexpr float kNotIndexed = std::numeric_limits<float>::quiet_NaN();
+
+// One stored emitter as read, before anything is started.
+struct StoredEmitter {
+  float position[3];
+  float heading;
+  char name[cTerrainParticleInstanceManager::kNameLength + 1];
+};
+}  // namespace
+
+cTerrainParticleInstanceManager* cTerrainParticleInstanceManager::GetInstance() {
+  if (!s_particles) s_particles = new cTerrainParticleInstanceManager();
+  return s_particles;
+}
+
+bool cTerrainParticleInstanceManager::HasInstance() { return s_particles != nullptr; }
+
+void cTerrainParticleInstanceManager::DestroyInstance() {
+  // The effects belong to the particle manager, which ends them with the level.
+  delete s_particles;
+  s_particles = nullptr;
+}
+
+void cTerrainParticleInstanceManager::Initialize() {
+  m_initialised = 1;
+  m_record = TerrainParticleRecord();
+}
+
+int32_t cTerrainParticleInstanceManager::Spawn(int32_t scriptId, const float position[3], float heading) {
+  cParticleSpawnInfo info;
+  info.m_scriptId = scriptId;
+  info.m_position = {position[0], position[1], position[2]};
+  info.m_heading = heading;
+  info.m_mode = 0;
+  const int32_t effectId = ParticleSystemManager::CreateParticleSystem(info);
+  if (effectId < 0) return -1;
+  const int32_t at = static_cast<int32_t>(m_record.m_effects.size());
+  m_record.m_effects.push_back(effectId);
+  float x = kNotIndexed;
+  // An x that is no number cannot be ordered, nor found by any search.
+  if (const ParticleEffect* effect = ParticleSystemManager::GetParticleEffect(effectId))
+    if (!std::isnan(effect->emitter.position.x)) x = effect->emitter.position.x;
+  m_record.m_indexedX.push_back(x);
+  if (!std::isnan(x)) m_record.m_byX.insert({x, at});
+  return at;
+}
+
+void cTerrainParticleInstanceManager::RemoveAt(int32_t position) {
+  if (position < 0 || position >= GetCount()) return;
+  const int32_t effectId = m_record.m_effects[position];
+  const float x = m_record.m_indexedX[position];
+  if (!std::isnan(x)) m_record.m_byX.erase({x, position});
+  m_record.m_indexedX[position] = kNotIndexed;
+  m_record.m_effects[position] = -1;
+  if (position == GetCount() - 1) {
+    while (!m_record.m_effects.empty() && m_record.m_effects.back() == -1) {
+      m_record.m_effects.pop_back();
+      m_record.m_indexedX.pop_back();
+    }
+  }
+  ParticleSystemManager::RemoveParticleSystem(effectId);
+}
+
+void cTerrainParticleInstanceManager::RemoveAll() {
+  for (int32_t p = 0; p < GetCount(); ++p)
+    if (m_record.m_effects[p] != -1) RemoveAt(p);
+}
+
+void cTerrainParticleInstanceManager::FindInSphere(const float centre[3], float radius,
+                                                   std::vector<int32_t>& out) const {
+  if (std::isnan(centre[0]) || std::isnan(radius)) return;
+  const float low = centre[0] - radius, high = centre[0] + radius;
+  for (auto it = m_record.m_byX.lower_bound({low, std::numeric_limits<int32_t>::min()});
+       it != m_record.m_byX.end() && it->first <= high; ++it) {
+    const ParticleEffect* effect = GetEffectAt(it->second);
+    if (!effect) continue;
+    const D3DVECTOR& at = effect->emitter.position;
+    const float dx = at.x - centre[0], dy = at.y - centre[1], dz = at.z - centre[2];
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) <= radius) out.push_back(it->second);
+  }
+}
+
+ParticleEffect* cTerrainParticleInstanceManager::GetEffectAt(int32_t position) const {
+  if (position < 0 || position >= GetCount()) return nullptr;
+  return ParticleSystemManager::GetParticleEffect(m_record.m_effects[position]);
+}
+
+int32_t cTerrainParticleInstanceManager::GetCount() const { return static_cast<int32_t>(m_record.m_effects.size()); }
+
+bool cTerrainParticleInstanceManager::Load(cFile& stream, int32_t version) {
+  if (version < 1) return true;
+  cFieldReader r(stream);
+  const int32_t count = r.I32();
+  if (!r.Ok()) {
+    StartupLogLine("ERROR: Couldn't read particle system info. map corrupt\n");
+    return false;
+  }
+  if (count < 0 || count > kMaxEmitters) {
+    StartupLogLine("ERROR: terrain particle count %d out of bounds. map corrupt\n", count);
+    return false;
+  }
+  // Every entry is read before any starts, so a section cut short starts nothing.
+  std::vector<StoredEmitter> entries;
+  entries.reserve(static_cast<size_t>(count < 1024 ? count : 1024));
+  for (int32_t i = 0; i < count; ++i) {
+    StoredEmitter e{};
+    for (float& v : e.position) v = r.F32();
+    e.heading = r.F32();
+    r.Bytes(e.name, kNameLength);
+    if (!r.Ok()) {
+      StartupLogLine("ERROR: terrain particle %d of %d cut short. map corrupt\n", i, count);
+      return false;
+    }
+    e.name[kNameLength] = '\0';
+    entries.push_back(e);
+  }
+  for (const StoredEmitter& e : entries) {
+    const int32_t scriptId = ParticleSystemManager::LookupParticleSystemId(e.name);
+    if (scriptId >= 0) Spawn(scriptId, e.position, e.heading);
+  }
+  return true;
+}
+
+bool cTerrainParticleInstanceManager::Save(cFile& stream, int32_t version) {
+  if (version < 1) return true;
+  int32_t running = 0;
+  for (int32_t p = 0; p < GetCount(); ++p)
+    if (GetEffectAt(p)) ++running;
+  cFieldWriter w(stream);
+  w.I32(running);
+  for (int32_t p = 0; p < GetCount() && w.Ok(); ++p) {
+    const ParticleEffect* effect = GetEffectAt(p);
+    if (!effect) continue;
+    w.F32(effect->emitter.position.x);
+    w.F32(effect->emitter.position.y);
+    w.F32(effect->emitter.position.z);
+    w.F32(effect->heading);
+    char name[kNameLength] = {};
+    const char* scriptName =
+        ParticleSystemManager::GetParticleSystemName(ParticleSystemManager::GetParticleEffectSystem(m_record.m_effects[p]));
+    if (!scriptName) scriptName = effect->emitter.name;
+    std::memcpy(name, scriptName, strnlen(scriptName, kNameLength));
+    w.Bytes(name, kNameLength);
+  }
+  return w.Ok();
+}
+
+bool cTerrainParticleInstanceManager::LoadSnapshot(cFile& stream, int32_t version) {
+  RemoveAll();
+  return Load(stream, version);
+}
+
+void cTerrainParticleInstanceManager::Respawn() {
+  cMemoryFile temp;
+  temp.Open("temp", kFileReadWrite);
+  Save(temp, kGameDataSaveVersion);
+  RemoveAll();
+  m_record = TerrainParticleRecord();
+  temp.Seek(0, 0);
+  Load(temp, kGameDataSaveVersion);
+}

@@ -1,0 +1,63 @@
+// The continuous particle effects a designer places on the terrain (smoke, mist, fire): a list
+// of the running effects' ids whose positions stay stable, an index of that list by the
+// effects' x for area searches, saving and loading with the map, and a restart of every
+// emitter after the ground under them was rebuilt.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Game/Objects/cMapObjectInstanceManager.h"
+
+class ParticleEffect;
+
+// The emitters: effect ids by list position (-1 for a removed one) and the index by x.
+struct TerrainParticleRecord {
+  std::vector<int32_t> m_effects;
+  // (x when indexed, list position): two emitters at the same x are both indexed, and the x
+  // kept here finds the entry again even after its effect has ended.
+  std::set<std::pair<float, int32_t>> m_byX;
+  std::vector<float> m_indexedX;  // by list position; NaN when not indexed
+};
+
+class cTerrainParticleInstanceManager : public cMapObjectInstanceManager {
+public:
+  // Bytes of one stored emitter: position, heading, 32-character script name.
+  enum { kEntrySize = 48, kNameLength = 32 };
+  // The most emitters a section may announce; beyond this it is damage.
+  enum { kMaxEmitters = 100000 };
+
+  static cTerrainParticleInstanceManager* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+
+  void Initialize() override;
+  // Nothing below version 1. A count cut short or out of bounds, or an entry cut short, logs
+  // the error, starts nothing and answers false. Unknown scripts are dropped without a word.
+  bool Load(cFile& stream, int32_t version) override;
+  // Only the emitters whose effects still run.
+  bool Save(cFile& stream, int32_t version) override;
+  void Update(int32_t) override {}
+  bool LoadSnapshot(cFile& stream, int32_t version) override;
+
+  // Starts the script on the map; the new list position, or -1 when nothing could start.
+  int32_t Spawn(int32_t scriptId, const float position[3], float heading);
+  void RemoveAt(int32_t position);
+  void RemoveAll();
+  // List positions whose effects lie within radius (world units) of the centre.
+  void FindInSphere(const float centre[3], float radius, std::vector<int32_t>& out) const;
+  ParticleEffect* GetEffectAt(int32_t position) const;
+  // List length, removed entries included.
+  int32_t GetCount() const;
+  // Saves every emitter, stops them and starts them again from what was saved.
+  void Respawn();
+
+  const TerrainParticleRecord& Record() const { return m_record; }
+
+private:
+  cTerrainParticleInstanceManager() { Initialize(); }
+
+  TerrainParticleRecord m_record;
+};

@@ -1,0 +1,176 @@
+// The host's random neutral demonstones and chests: the generator they draw from, where they may
+// stand, how many fit, the guard of a guarded stone, and the machines that do not scatter.
+#include <cmath>
+#include <cstdlib>
+
+#include "Engine/ilib/Util.h"
+#include "Game/GameData/cMapObjectActive.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Objects/BuildingNeeds.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Objects/cDemonStoneInstance.h"
+#include "ObjectsFixture.h"
+#include "Platform/win32/CRuntime.h"
+
+namespace {
+
+class ScatterTest : public ObjectsFixture {
+protected:
+  void SetUp() override {
+    ObjectsFixture::SetUp();
+    LoadDemo();
+    util.set_seed(1);
+  }
+  static void Flat(int16_t size) {
+    cMapSystem* map = cMapSystem::GetInstance();
+    ASSERT_TRUE(map->Initialize(size, size));
+    map->SetupMapSectors();
+    for (int16_t x = 0; x < size; ++x)
+      for (int16_t y = 0; y < size; ++y) map->GetGrid(x, y)->m_height = 100;
+    for (int16_t i = 0; i < map->m_sectorCount; ++i)
+      if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 0;
+    map->m_meanHeight = 100;
+  }
+  template <class T>
+  static std::vector<T*> Neutral(int32_t kind) {
+    std::vector<T*> out;
+    for (InstanceId id = 0; id <= Table()->m_highestId; ++id) {
+      cMapObjectActiveInstance* o = Table()->GetObject(id);
+      if (o && o->m_activeKind == kind && o->m_side == 8)
+        if (T* t = dynamic_cast<T*>(o)) out.push_back(t);
+    }
+    return out;
+  }
+  // A seed whose first draw, modulo 100, is d.
+  static uint32_t SeedGiving(int32_t d) {
+    for (uint32_t seed = 1;; ++seed) {
+      util.set_seed(seed);
+      if (util.next15() % 100 == d) return seed;
+    }
+  }
+};
+
+TEST_F(ScatterTest, TheEngineGeneratorGivesItsKnownSequence) {
+  util.set_seed(1);
+  std::vector<int> draws;
+  for (int i = 0; i < 5; ++i) draws.push_back(util.next15());
+  EXPECT_EQ(draws, (std::vector<int>{346, 130, 10982, 1090, 11656}));
+}
+
+TEST_F(ScatterTest, StonesKeepTheirDistanceFromEveryBuildingSoOnlyFourFit) {
+  Flat(100);
+  // Water everywhere but four islands 38 cells apart: a second stone on an island would stand
+  // within 35 rows and columns of the first.
+  cMapSystem* map = cMapSystem::GetInstance();
+  for (int16_t i = 0; i < map->m_sectorCount; ++i)
+    if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 50;
+  for (int16_t x = 0; x < 100; ++x)
+    for (int16_t y = 0; y < 100; ++y) {
+      const bool island = (std::abs(x - 30) <= 2 || std::abs(x - 68) <= 2) && (std::abs(y - 30) <= 2 || std::abs(y - 68) <= 2);
+      map->GetGrid(x, y)->m_height = island ? 100 : 0;
+    }
+  EXPECT_EQ(Table()->ScatterDemonStones(10), 4);
+  const std::vector<cDemonStoneInstance*> stones = Neutral<cDemonStoneInstance>(KIND_BUILDING);
+  ASSERT_EQ(stones.size(), 4u);
+  for (size_t i = 0; i < stones.size(); ++i) {
+    const cDemonStoneInstance* s = stones[i];
+    EXPECT_GE(s->m_gridPos.x, 28);
+    EXPECT_LE(s->m_gridPos.x, 71);
+    EXPECT_TRUE(s->m_charge >= 20 && s->m_charge < 120) << s->m_charge;
+    for (size_t j = 0; j < i; ++j) {
+      const int dx = std::abs(s->m_gridPos.x - stones[j]->m_gridPos.x);
+      const int dy = std::abs(s->m_gridPos.y - stones[j]->m_gridPos.y);
+      EXPECT_TRUE(dx > 35 || dy > 35) << "no other building within the rows and columns around";
+    }
+  }
+  EXPECT_EQ(Table()->ScatterDemonStones(3), 0) << "the standing stones are counted in";
+}
+
+TEST_F(ScatterTest, AMapTooSmallForTheMarginsScattersNothing) {
+  Flat(40);
+  EXPECT_EQ(Table()->ScatterDemonStones(10), 0);
+  EXPECT_EQ(Table()->ScatterChests(10), 0);
+  EXPECT_TRUE(Neutral<cMapObjectActiveInstance>(KIND_BUILDING).empty());
+}
+
+TEST_F(ScatterTest, AClientNeverScatters) {
+  Flat(100);
+  ASSERT_FALSE(cDirectPlayPeer::GetInstance()->IsHost());
+  ORVMain::GetInstance()->m_multiplayerGame = 1;
+  EXPECT_EQ(Table()->ScatterDemonStones(10), 0);
+  EXPECT_EQ(Table()->ScatterChests(10), 0);
+  EXPECT_EQ(Table()->m_highestId, 0);
+  EXPECT_EQ(Table()->GetObject(0), nullptr);
+}
+
+TEST_F(ScatterTest, ChestTiersFollowTheirDraw) {
+  Flat(100);
+  const struct {
+    int32_t draw;
+    int32_t tier;
+  } kCases[] = {{0, 0}, {69, 0}, {70, 1}, {94, 1}, {95, 2}, {99, 2}};
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.draw);
+    for (cChestInstance* c : Neutral<cChestInstance>(KIND_CHEST)) Table()->DeleteObject(c->m_id);
+    // The same seed again, so that the scatter's first draw is the tier's.
+    util.set_seed(SeedGiving(k.draw));
+    ASSERT_EQ(Table()->ScatterChests(1), 1);
+    const std::vector<cChestInstance*> chests = Neutral<cChestInstance>(KIND_CHEST);
+    ASSERT_EQ(chests.size(), 1u);
+    EXPECT_EQ(chests[0]->m_tier, k.tier);
+  }
+}
+
+TEST_F(ScatterTest, AGuardTakesThreeTimesItsLifeWithinSixteenBitsAndFacesAwayFromItsStone) {
+  Flat(100);
+  cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
+  static std::vector<cArmyInstance*>* s_guards;
+  std::vector<cArmyInstance*> guards;
+  s_guards = &guards;
+  g_ObjectsNeeds.placeArmyAtCell = [](cArmyInstance* army, GridPos cell, int) {
+    army->m_gridPos = cell;
+    s_guards->push_back(army);
+    return true;
+  };
+  static int s_promotions;
+  s_promotions = 0;
+  g_BuildingNeeds.promote = [](cArmyInstance*) {
+    ++s_promotions;
+    return true;
+  };
+  const struct {
+    int16_t life;
+    int16_t tripled;
+  } kCases[] = {{120, 360}, {20000, 32767}};
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.life);
+    cMapObjectActive* type = dynamic_cast<cMapObjectActive*>(registry->GetTypeById(1));
+    ASSERT_NE(type, nullptr);
+    type->m_stats.m_life = k.life;
+    for (auto& list : registry->m_demonTypes) list.assign(1, 1);
+    guards.clear();
+    s_promotions = 0;
+    for (uint32_t seed = 1; guards.empty() && seed < 50; ++seed) {
+      for (cDemonStoneInstance* s : Neutral<cDemonStoneInstance>(KIND_BUILDING)) Table()->DeleteObject(s->m_id);
+      util.set_seed(seed);
+      crt::srand(seed);
+      ASSERT_EQ(Table()->ScatterDemonStones(1), 1);
+    }
+    ASSERT_FALSE(guards.empty()) << "some stone was guarded";
+    cArmyInstance* guard = guards.back();
+    EXPECT_EQ(guard->m_stats.m_maxLife[0], k.tripled);
+    EXPECT_FLOAT_EQ(guard->m_stats.m_life, k.tripled);
+    EXPECT_EQ(s_promotions, 4);
+    const cDemonStoneInstance* stone = dynamic_cast<cDemonStoneInstance*>(Table()->GetObject(guard->m_guardedStoneId));
+    ASSERT_NE(stone, nullptr);
+    const float dx = guard->m_gridPos.x - stone->m_gridPos.x, dy = guard->m_gridPos.y - stone->m_gridPos.y;
+    if (dx != 0.0f) {
+      EXPECT_NEAR(std::cos(guard->m_heading) * dy, std::sin(guard->m_heading) * dx, 1e-3f);
+    }
+    EXPECT_GE(dx * std::cos(guard->m_heading) + dy * std::sin(guard->m_heading), 0.0f) << "pointing away";
+    EXPECT_GE(stone->m_charge, 60) << "a guarded stone holds more essence";
+  }
+}
+
+}  // namespace

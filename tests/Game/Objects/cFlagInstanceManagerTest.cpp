@@ -1,0 +1,264 @@
+// The zone flags' table: names, the section with its count, the zone triggers a scenario
+// started for play makes (and a saved game or the editor does not), the scripts' questions,
+// the editor's model, placement and radius ring.
+#include "Game/Objects/cFlagInstanceManager.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "Engine/ar3d/Actor.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Session/cScenarioLoader.h"
+#include "ObjectsFixture.h"
+#include "Platform/win32/LittleEndian.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+class FlagTableTest : public ObjectsFixture {
+protected:
+  void SetUp() override {
+    ObjectsFixture::SetUp();
+    LoadDemo();
+    cFlagInstanceManager::DestroyInstance();
+    cScenarioLoader::GetInstance()->m_loadKind = 0;
+  }
+  void TearDown() override {
+    cFlagInstanceManager::DestroyInstance();
+    cScenarioLoader::GetInstance()->m_loadKind = 0;
+    ObjectsFixture::TearDown();
+  }
+  static cFlagInstanceManager* Flags() { return cFlagInstanceManager::GetInstance(); }
+  static std::string Name(const cFlagInstance* flag) {
+    return flag->m_flagName.GetText() ? flag->m_flagName.GetText() : "";
+  }
+  static std::string Next() {
+    const cString name = Flags()->MakeFlagName();
+    return name.GetText() ? name.GetText() : "";
+  }
+  static Bytes SaveSection() {
+    cMemoryFile out;
+    Empty(out);
+    EXPECT_TRUE(Flags()->Save(out, 91));
+    return Contents(out);
+  }
+  static bool LoadSection(const Bytes& bytes) {
+    cMemoryFile in;
+    Fill(in, bytes);
+    return Flags()->Load(in, 91);
+  }
+  // A section of flags named by the given texts, each at cell (i, i) with zone function "Z<i>".
+  static Bytes Section(const std::vector<std::string>& names) {
+    cFlagInstanceManager::DestroyInstance();
+    for (size_t i = 0; i < names.size(); ++i) {
+      cFlagInstance* flag = Flags()->AddFlag();
+      flag->m_flagName = names[i].c_str();
+      flag->m_script = ("Z" + std::to_string(i)).c_str();
+      flag->m_gridPos = GridPos(static_cast<int16_t>(i), static_cast<int16_t>(i));
+      flag->m_radius = 7.9f;
+    }
+    const Bytes bytes = SaveSection();
+    cFlagInstanceManager::DestroyInstance();
+    return bytes;
+  }
+  static std::vector<std::string> Triggers() {
+    std::vector<std::string> out;
+    for (const std::string& call : needs_calls())
+      if (call.rfind("EventManager::CreateTriggerEvent", 0) == 0) out.push_back(call);
+    return out;
+  }
+};
+
+TEST_F(FlagTableTest, NewNamesTakeTheSmallestFreeNumberComparedExactly) {
+  EXPECT_EQ(Next(), "Flag01");
+  cFlagInstance* first = Flags()->AddFlag();
+  cFlagInstance* second = Flags()->AddFlag();
+  EXPECT_EQ(Name(first), "Flag01");
+  EXPECT_EQ(Name(second), "Flag02");
+  EXPECT_EQ(Next(), "Flag03");
+  EXPECT_EQ(first->m_id, 0);
+  EXPECT_EQ(second->m_id, 1);
+  EXPECT_EQ(Flags()->m_head, second) << "new flags go first";
+  ASSERT_TRUE(Flags()->RemoveFlag(first));
+  EXPECT_EQ(Next(), "Flag01");
+  EXPECT_EQ(Flags()->m_count, 1);
+
+  second->m_flagName = "flag01";
+  EXPECT_EQ(Next(), "Flag01") << "a name differing in case does not block";
+  EXPECT_TRUE(Flags()->IsNameFree(nullptr, "Flag01"));
+  EXPECT_FALSE(Flags()->IsNameFree(nullptr, "flag01"));
+  EXPECT_TRUE(Flags()->IsNameFree(second, "flag01")) << "a flag may keep its own name";
+
+  Flags()->DestroyAll();
+  for (int i = 0; i < 9; ++i) Flags()->AddFlag();
+  EXPECT_EQ(Next(), "Flag10");
+  for (int i = 0; i < 90; ++i) Flags()->AddFlag();
+  EXPECT_EQ(Name(Flags()->m_head), "Flag99");
+  EXPECT_EQ(Next(), "Flag100");
+}
+
+TEST_F(FlagTableTest, TheScriptsFindFlagsByNameAndIdAndUnknownOnesAnswerTheirDefaults) {
+  cFlagInstance* gate = Flags()->AddFlag();
+  gate->m_flagName = "Gate";
+  gate->m_owner = 3;
+  gate->m_scope = cFlagInstance::SCOPE_TEAM;
+  Flags()->AddFlag();
+  EXPECT_EQ(Flags()->GetFlagIdFromName("Gate"), gate->m_id);
+  EXPECT_EQ(Flags()->GetFlagIdFromName("gate"), -1);
+  EXPECT_EQ(Flags()->GetFlagOwnerType(gate->m_id), 3);
+  EXPECT_EQ(Flags()->GetFlagOwner(gate->m_id), cFlagInstance::SCOPE_TEAM);
+  EXPECT_EQ(Flags()->GetFlagOwnerType(77), 0);
+  EXPECT_EQ(Flags()->GetFlagOwner(77), 0);
+
+  Flags()->SetSelectedFlag(gate);
+  Flags()->DestroyFlag(gate->m_id);
+  EXPECT_EQ(Flags()->GetSelectedFlag(), nullptr) << "no pointer to a deleted flag";
+  EXPECT_EQ(Flags()->m_count, 1);
+  EXPECT_EQ(Flags()->GetFlagIdFromName("Gate"), -1);
+}
+
+TEST_F(FlagTableTest, AScenarioLoadedForPlayMakesOneZonePerLoadedFlagAndASavedGameNone) {
+  const Bytes section = Section({"North", "South", "East"});
+  const struct {
+    const char* what;
+    int32_t mode;
+    int16_t loadKind;
+    size_t triggers;
+  } kCases[] = {
+      {"scenario for play", ORVMain::MODE_LOADING_GAME, 0, 3},
+      {"saved game", ORVMain::MODE_LOADING_GAME, 1, 0},
+      {"editor", ORVMain::MODE_LOADING_EDITOR, 0, 0},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.what);
+    cFlagInstanceManager::DestroyInstance();
+    ORVMain::GetInstance()->m_runMode = k.mode;
+    cScenarioLoader::GetInstance()->m_loadKind = k.loadKind;
+    needs_calls_clear();
+    ASSERT_TRUE(LoadSection(section));
+    EXPECT_EQ(Flags()->m_count, 3);
+    EXPECT_EQ(Triggers().size(), k.triggers);
+  }
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  // Loaded flags keep file order and their ids; the zone is the flag's cell and whole cells.
+  EXPECT_EQ(Name(Flags()->m_head), "East");
+  cFlagInstanceManager::DestroyInstance();
+  cScenarioLoader::GetInstance()->m_loadKind = 0;
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
+  needs_calls_clear();
+  ASSERT_TRUE(LoadSection(section));
+  EXPECT_EQ(Triggers(), (std::vector<std::string>{"EventManager::CreateTriggerEvent Z2 2 2 7 2",
+                                                  "EventManager::CreateTriggerEvent Z1 1 1 7 1",
+                                                  "EventManager::CreateTriggerEvent Z0 0 0 7 0"}));
+  EXPECT_EQ(SaveSection(), section) << "saved as read";
+}
+
+TEST_F(FlagTableTest, DamagedSectionsAddNoFlagAndMakeNoZone) {
+  const Bytes two = Section({"North", "South"});
+  Bytes longName = two;
+  // The first record's name length (after 4 + 19 + 12 + 10 bytes) beyond what a record carries.
+  put_le16(&longName[45], 0x7FFF);
+  Bytes negative(4);
+  put_le32(negative.data(), 0xFFFFFFFFu);
+  Bytes huge(4);
+  put_le32(huge.data(), 0x7FFFFFFFu);
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } kCases[] = {
+      {"no count", Bytes{1, 0}},
+      {"negative count", negative},
+      {"huge count", huge},
+      {"cut short", Bytes(two.begin(), two.end() - 1)},
+      {"name too long", longName},
+  };
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.what);
+    cFlagInstanceManager::DestroyInstance();
+    needs_calls_clear();
+    EXPECT_FALSE(LoadSection(k.bytes));
+    EXPECT_EQ(Flags()->m_head, nullptr);
+    EXPECT_EQ(Flags()->m_count, 0);
+    EXPECT_TRUE(Triggers().empty()) << "no zone of a flag that did not load";
+  }
+}
+
+TEST_F(FlagTableTest, FlagsWithoutTheirDisplayAreDroppedWithAWarningAndNoZone) {
+  const Bytes section = Section({"North", "South"});
+  cMapObjectDisplayManager::DestroyInstance();
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
+  needs_calls_clear();
+  ASSERT_TRUE(LoadSection(section));
+  EXPECT_EQ(Flags()->m_head, nullptr);
+  EXPECT_EQ(Flags()->m_count, 0);
+  EXPECT_TRUE(Triggers().empty());
+}
+
+TEST_F(FlagTableTest, TheEditorShowsFlagsOnTheirCellsWithARingOfTheirRadius) {
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(20, 20));
+  map->SetupMapSectors();
+  for (int16_t x = 0; x < 20; ++x)
+    for (int16_t y = 0; y < 20; ++y) map->GetGrid(x, y)->m_height = 0;
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cFlagInstance* flag = Flags()->AddFlag();
+  ASSERT_NE(flag->m_actor, nullptr) << "the zone-flag model";
+  const float at[3] = {600.0f, 600.0f, 0.0f};
+  ASSERT_TRUE(flag->PlaceAtPosition(10, 10, at));
+  EXPECT_EQ(flag->m_gridPos, GridPos(10, 10));
+
+  FlagRingVertex ring[cFlagInstanceManager::kRingVertices];
+  ASSERT_TRUE(Flags()->FillFlagRing(ring, flag));
+  EXPECT_FLOAT_EQ(ring[0].x, 600.0f);
+  EXPECT_FLOAT_EQ(ring[0].y, 900.0f);
+  EXPECT_FLOAT_EQ(ring[0].z, 30.0f);
+  EXPECT_EQ(ring[0].colour, 0xFFFF0000u);
+  EXPECT_EQ(std::memcmp(&ring[99], &ring[0], sizeof(FlagRingVertex)), 0) << "the ring closes";
+  EXPECT_NEAR(ring[33].x, 600.0f + 300.0f * std::sin(33 * 6.2831853f / 99), 0.01f);
+  EXPECT_FALSE(Flags()->FillFlagRing(ring, nullptr));
+  EXPECT_FALSE(Flags()->FillPlacingRing(ring, nullptr));
+  ASSERT_TRUE(Flags()->FillPlacingRing(ring, flag));
+  EXPECT_FLOAT_EQ(ring[0].y, 900.0f) << "the zone tool's radius";
+
+  // Not on an army's cell; a building's is fine.
+  cArmyInstance* army = Army(5);
+  map->GetGrid(3, 3)->m_army = army;
+  cFlagInstance* other = Flags()->AddFlag();
+  const float there[3] = {180.0f, 180.0f, 0.0f};
+  EXPECT_FALSE(other->PlaceAtPosition(3, 3, there));
+  map->GetGrid(3, 3)->m_army = nullptr;
+
+  // Saved where its model stands, and loaded in the editor back onto its cell.
+  flag->m_actor->set_position(630.0f, 610.0f, 4.0f);
+  const Bytes saved = SaveSection();
+  Flags()->DestroyAll();
+  ASSERT_TRUE(LoadSection(saved));
+  cFlagInstance* back = Flags()->m_head->m_next;
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->m_actor, nullptr);
+  EXPECT_EQ(back->m_gridPos, GridPos(10, 10));
+  D3DVECTOR pos;
+  back->m_actor->get_position(&pos);
+  EXPECT_FLOAT_EQ(pos.x, 630.0f);
+  EXPECT_FLOAT_EQ(pos.y, 610.0f);
+
+  // In a game a flag has no model but keeps its zone data.
+  Flags()->DestroyAll();
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  ASSERT_TRUE(LoadSection(saved));
+  EXPECT_EQ(Flags()->m_head->m_next->m_actor, nullptr);
+  EXPECT_EQ(Flags()->m_head->m_next->m_gridPos, GridPos(10, 10));
+  EXPECT_TRUE(Flags()->m_head->m_next->PlaceAtPosition(1, 1, there));
+  EXPECT_EQ(Flags()->m_head->m_next->m_gridPos, GridPos(10, 10));
+}
+
+TEST_F(FlagTableTest, WithoutADeviceThereIsNoRing) {
+  EXPECT_EQ(Flags()->GetRingBuffer(), nullptr);
+  cFlagInstanceManager::ReleaseDeviceResources();
+}
+
+}  // namespace
