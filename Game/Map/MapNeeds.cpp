@@ -39,6 +39,12 @@ void SideManager::Reset(int sides) { needs_call("SideManager::Reset %d", sides);
 
 // --- Terrain particles ----------------------------------------------------------------------
 void cTerrainParticleInstanceManager::Respawn() { needs_call("cTerrainParticleInstanceManager::Respawn"); }
+// The terrain particle emitters will list their effects; until then the map has none.
+int32_t cTerrainParticleInstanceManager::GetCount() {
+  needs_call("cTerrainParticleInstanceManager::GetCount");
+  return 0;
+}
+ParticleEffect* cTerrainParticleInstanceManager::GetEffect(int32_t) { return nullptr; }
 
 // --- Missiles -------------------------------------------------------------------------------
 // The missiles will fly; until then there are none.

@@ -23,6 +23,7 @@
 
 class Actor;
 class cFile;
+class ParticleEffect;
 struct LineSegment;
 
 // --- The editor's blocked-cell display ------------------------------------------------------
@@ -58,6 +59,9 @@ struct cNewMapMenu {
 // --- Terrain particles ----------------------------------------------------------------------
 struct cTerrainParticleInstanceManager {
   static void Respawn();
+  // The terrain particles, and the live effect of one of them (null when out of range or ended).
+  static int32_t GetCount();
+  static ParticleEffect* GetEffect(int32_t index);
   // The emitters' section of the scenario body (bodies in Game/Session/ScenarioNeeds.cpp).
   static bool Save(cFile& stream, int32_t version);
   static bool Load(cFile& stream, int32_t version);
