@@ -1,6 +1,7 @@
 #include "Engine/ar3d/ObjectGlow.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "Engine/ar2d/ModelHolder.h"
 #include "Engine/ar2d/ScreenView.h"
@@ -15,6 +16,9 @@
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/TextureRenderTarget.h"
 #include "Engine/ar3d/View.h"
+#include "Engine/ilib/ErrorHandler.h"
+#include "Engine/ilib/Util.h"
+#include "Platform/d3dx/D3DX9Tex.h"
 
 int16_t ObjectGlow::glow_update_interval = 2;
 int16_t ObjectGlow::glow_frame_counter = 2;
@@ -241,7 +245,50 @@ void ObjectGlow::release() {
   screen_quad.reset();
   if (view) view->release();
   view.reset();
+  release_depth_surface();
   created = 0;
+}
+
+bool ObjectGlow::create_depth_surface(int32_t width, int32_t height) {
+  IDirect3DDevice9* device = RenderDevice::device;
+  if (!device || width <= 0 || height <= 0) return false;
+  // A second call replaces the surface rather than losing the first.
+  release_depth_surface();
+  const HRESULT hr = device->CreateDepthStencilSurface(static_cast<UINT>(width), static_cast<UINT>(height),
+                                                       RenderDevice::depth_format, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                                       &depth, nullptr);
+  if (FAILED(hr) || !depth) {
+    depth = nullptr;
+    ErrorHandler::message_box("CreateDepthStencilSurface fails (%s)", RenderDevice::error_string(hr));
+    return false;
+  }
+  depth_width = width;
+  depth_height = height;
+  return true;
+}
+
+void ObjectGlow::release_depth_surface() {
+  if (depth) depth->Release();
+  depth = nullptr;
+  depth_width = depth_height = 0;
+}
+
+void ObjectGlow::dump_targets() {
+  if (!created || !enabled || !dump_request || !Util::file_exists("objglowtex.sys")) return;
+  struct Dump {
+    TextureRenderTarget* target;
+    const char* name;
+  };
+  const Dump dumps[] = {{mask, "objglowmask"},     {normal, "objglownormal"}, {scale_mask, "objglowscalemask"},
+                        {source, "objglowsource"}, {h_blur, "objglowHblur"},  {v_blur, "objglowVblur"}};
+  for (D3DXIMAGE_FILEFORMAT format : {D3DXIFF_DDS, D3DXIFF_BMP})
+    for (const Dump& d : dumps) {
+      if (!d.target || !d.target->texture) continue;
+      char file[64];
+      std::snprintf(file, sizeof(file), "%s.%s", d.name, format == D3DXIFF_DDS ? "dds" : "bmp");
+      D3DXSaveTextureToFileA(file, format, d.target->texture, nullptr);
+    }
+  dump_request = 0;
 }
 
 int ObjectGlow::frame_step(int32_t glowing) {
@@ -347,6 +394,7 @@ void ObjectGlow::render(View* scene_view, int, int with_shadow_maps) {
     view->set_target(nullptr, nullptr, 0, 0, screen_width - 1, screen_height - 1);
     view->draw_model(0, 0, 1, screen_quad.get(), 0, 0, 0, 1.0f);
     if (view->can_render()) view->render();
+    dump_targets();
   }
   if (back) device->SetRenderTarget(0, back);
   device->SetDepthStencilSurface(depth);

@@ -11,6 +11,7 @@
 #include "Engine/ar3d/ColorRGBA.h"
 #include "Platform/d3d9/D3D9Types.h"
 
+class IDirect3DSurface9;
 class ModelHolder;
 class ScreenView;
 class TextureRenderTarget;
@@ -45,6 +46,13 @@ public:
   // What a frame whose view drew `glowing` glowing planes does: 0 nothing (the counter
   // stays), 1 refresh the blur chain and composite, 2 composite only.
   static int frame_step(int32_t glowing);
+  // A depth-stencil surface of that size in the device's depth format; on failure the error box
+  // names the device's error and the glow keeps none.
+  bool create_depth_surface(int32_t width, int32_t height);
+  void release_depth_surface();
+  // Saves the six targets once per request, and only where "objglowtex.sys" marks the game
+  // folder for it: first as DDS, then as BMP images.
+  void dump_targets();
 
   uint8_t enabled = 0;
   uint8_t created = 0;
@@ -54,6 +62,8 @@ public:
   std::unique_ptr<ModelHolder> screen_quad;
   int16_t screen_width = 0, screen_height = 0;
   TextureRenderTarget* mask = nullptr;
+  IDirect3DSurface9* depth = nullptr;
+  int32_t depth_width = 0, depth_height = 0;
   TextureRenderTarget* scale_mask = nullptr;
   TextureRenderTarget* normal = nullptr;
   TextureRenderTarget* source = nullptr;

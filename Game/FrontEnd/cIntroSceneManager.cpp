@@ -1,11 +1,16 @@
 #include "Game/FrontEnd/cIntroSceneManager.h"
 
+#include <string>
+
 #include "Game/Map/cObjectScene.h"
+#include "Platform/win32/CRuntime.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {
 bool g_Enabled = false;
 bool g_Playing = false;
+// The file of the slide show now running; empty when none runs.
+std::string g_SlideShow;
 // The engine's frame runs only while a level is active; the front end's scene runs it too.
 bool g_RunsEngine = false;
 
@@ -31,6 +36,10 @@ void cIntroSceneManager::SetEnabled(bool enabled) {
 bool cIntroSceneManager::IsEnabled() { return g_Enabled; }
 
 void cIntroSceneManager::Play(const char* sceneFile) {
+  // An object scene runs until a screen stops it: a screen reopened over it (the main menu
+  // coming back) must not tear down and rebuild the whole 3D scene.
+  if (g_Playing) return;
+  if (!g_SlideShow.empty() && sceneFile && _stricmp(g_SlideShow.c_str(), sceneFile) == 0) return;
   Stop();
   if (!g_Enabled || !sceneFile || !*sceneFile) return;
   cObjectScene* scene = cObjectScene::GetInstance();
@@ -40,10 +49,12 @@ void cIntroSceneManager::Play(const char* sceneFile) {
     RunEngineFrames(true);
     return;
   }
+  g_SlideShow = sceneFile;
   PlaySlideShow(sceneFile);
 }
 
 void cIntroSceneManager::Stop() {
+  g_SlideShow.clear();
   if (!g_Playing) return;
   g_Playing = false;
   cObjectScene::GetInstance()->Deactivate();

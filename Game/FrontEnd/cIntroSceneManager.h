@@ -6,7 +6,8 @@ class cIntroSceneManager {
 public:
   static void SetEnabled(bool enabled);
   static bool IsEnabled();
-  // Starts the scene of that file, stopping the one before.
+  // Starts the scene of that file, stopping a slide show before it. While an object scene plays,
+  // and while the same slide show runs, a request changes nothing: only Stop ends them.
   static void Play(const char* sceneFile);
   static void Stop();
   // True while an object scene shows.

@@ -120,9 +120,7 @@ cObjectScene::~cObjectScene() {
   main_view.release();
 }
 
-bool cObjectScene::Write(const char* path) const {
-  std::string out = "<ObjectScene>\r\n";
-  // The camera line is written even when none was set: the editor's save takes one first.
+void cObjectScene::WriteViewPart(std::string& out) const {
   Append(out,
          "\t<Camera cam_type=\"%d\" pos_x=\"%f\" pos_y=\"%f\" pos_z=\"%f\" h_dir=\"%f\" v_dir=\"%f\" rot_a=\"%f\" "
          "cam_dist=\"%f\" perspect_field=\"%f\" parallel_zoom=\"%f\" />\r\n",
@@ -140,31 +138,43 @@ bool cObjectScene::Write(const char* path) const {
          Red(lights.directional), Green(lights.directional), Blue(lights.directional), lights.brightness,
          lights.heading, lights.pitch);
   Append(out, "\t<SkyBox name=\"%s\" />\r\n", EscapeXmlText(Text(sky_box.name)).c_str());
-  for (const auto& a : actors) {
-    Append(out, "\t<Actor name=\"%s\" path=\"%s\" animdef=\"%s\"", EscapeXmlText(Text(a->name)).c_str(),
-           EscapeXmlText(Text(a->path)).c_str(), EscapeXmlText(Text(a->animdef)).c_str());
-    Append(out,
-           " pos_x=\"%f\" pos_y=\"%f\" pos_z=\"%f\" h_dir=\"%f\" v_dir=\"%f\" rot_a=\"%f\" scale=\"%f\" "
-           "side_color=\"%d\" play_anim=\"%s\" motion_speed=\"%f\"",
-           a->position.x, a->position.y, a->position.z, a->heading, a->pitch, a->roll, a->scale, a->side_color,
-           EscapeXmlText(Text(a->play_anim)).c_str(), a->motion_speed);
-    if (a->attach >= 0 && a->attach <= 3)
-      Append(out, " attach_bone=\"%s\"", kAttachNames[a->attach]);
-    else if (a->attach >= 0)
-      Append(out, " attach_bone=\"%d\"", a->attach);
-    out += " />\r\n";
-  }
-  for (const auto& p : particles)
-    Append(out, "\t<Particle name=\"%s\" pos_x=\"%f\" pos_y=\"%f\" pos_z=\"%f\" h_dir=\"%f\" v_dir=\"%f\" rot_a=\"%f\" />\r\n",
-           EscapeXmlText(Text(p->name)).c_str(), p->position.x, p->position.y, p->position.z, p->heading, p->pitch,
-           p->roll);
-  out += "</ObjectScene>\r\n";
+}
 
-  cFile file;
-  if (!file.Open(path, 2)) return false;
-  const bool ok = file.Write(out.data(), static_cast<int32_t>(out.size())) == static_cast<int32_t>(out.size());
+void cObjectScene::WriteActorLine(std::string& out, const SceneActor& a) {
+  Append(out, "\t<Actor name=\"%s\" path=\"%s\" animdef=\"%s\"", EscapeXmlText(Text(a.name)).c_str(),
+         EscapeXmlText(Text(a.path)).c_str(), EscapeXmlText(Text(a.animdef)).c_str());
+  Append(out,
+         " pos_x=\"%f\" pos_y=\"%f\" pos_z=\"%f\" h_dir=\"%f\" v_dir=\"%f\" rot_a=\"%f\" scale=\"%f\" "
+         "side_color=\"%d\" play_anim=\"%s\" motion_speed=\"%f\"",
+         a.position.x, a.position.y, a.position.z, a.heading, a.pitch, a.roll, a.scale, a.side_color,
+         EscapeXmlText(Text(a.play_anim)).c_str(), a.motion_speed);
+  if (a.attach >= 0 && a.attach <= 3)
+    Append(out, " attach_bone=\"%s\"", kAttachNames[a.attach]);
+  else if (a.attach >= 0)
+    Append(out, " attach_bone=\"%d\"", a.attach);
+  out += " />\r\n";
+}
+
+void cObjectScene::WriteParticleLine(std::string& out, const SceneParticle& p) {
+  Append(out, "\t<Particle name=\"%s\" pos_x=\"%f\" pos_y=\"%f\" pos_z=\"%f\" h_dir=\"%f\" v_dir=\"%f\" rot_a=\"%f\" />\r\n",
+         EscapeXmlText(Text(p.name)).c_str(), p.position.x, p.position.y, p.position.z, p.heading, p.pitch, p.roll);
+}
+
+bool cObjectScene::WriteFile(cFile& file, const std::string& text) {
+  const bool ok = file.Write(text.data(), static_cast<int32_t>(text.size())) == static_cast<int32_t>(text.size());
   file.Close();
   return ok;
+}
+
+bool cObjectScene::Write(const char* path) const {
+  cFile file;
+  if (!path || !file.Open(path, 2)) return false;
+  std::string out = "<ObjectScene>\r\n";
+  WriteViewPart(out);
+  for (const auto& a : actors) WriteActorLine(out, *a);
+  for (const auto& p : particles) WriteParticleLine(out, *p);
+  out += "</ObjectScene>\r\n";
+  return WriteFile(file, out);
 }
 
 bool cObjectScene::Load(const char* path) {

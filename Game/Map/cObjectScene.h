@@ -106,6 +106,11 @@ public:
 
   // Writes the view part and the records held now; false when the file cannot be made.
   bool Write(const char* path) const;
+  // Writes the running map as a scene: the camera of the main view unless one is set, the
+  // environment's fog, lights and sky (kept in the view part afterwards), every object on the
+  // map with its attachments, every feature and every live terrain particle. False, changing
+  // nothing, when the file cannot be made.
+  bool Save(const char* path);
   // True when a scene was read; the previous actors and particles are gone either way.
   bool Load(const char* path);
   void Clear();
@@ -133,6 +138,12 @@ public:
   BoundingBox bounds;
 
 private:
+  void WriteViewPart(std::string& out) const;
+  static void WriteActorLine(std::string& out, const SceneActor& a);
+  static void WriteParticleLine(std::string& out, const SceneParticle& p);
+  static bool WriteFile(class cFile& file, const std::string& text);
+  void WriteActors(std::string& out) const;
+  void WriteParticles(std::string& out) const;
   bool ReadElement(cXMLFile& xml, XmlElement* element);
   bool ReadChildren(cXMLFile& xml, XmlElement* parent);
   void ActivateParticles();

@@ -3,6 +3,12 @@
 #include "Engine/ar3d/ObjectGlow.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/ShaderNeeds.h"
+#include "Engine/ar3d/TextureRenderTarget.h"
+#include "Platform/win32/Win32Path.h"
+#include "RenderStateFixture.h"
+#include "TempFolder.h"
+
+#include <string>
 
 namespace {
 
@@ -52,6 +58,101 @@ TEST_F(ObjectGlowTest, SwitchingOnNeedsTheCapability) {
   RenderDevice::caps.MaxSimultaneousTextures = 2;
   EXPECT_FALSE(glow.set_enabled(true));
   EXPECT_EQ(ObjectGlow::get_pass(), GLOW_STAGE_NONE);
+}
+
+// A glow made on the null device, in a scratch game folder.
+class ObjectGlowDeviceTest : public RenderStateFixture {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(here_.Ok());
+    win32::ClearPathCache();
+    RenderStateFixture::SetUp();
+  }
+  void TearDown() override {
+    glow_.reset();
+    ErrorHandler::box_function = saved_box_;
+    RenderStateFixture::TearDown();
+    win32::ClearPathCache();
+  }
+  ObjectGlow& made() {
+    glow_ = std::make_unique<ObjectGlow>();
+    EXPECT_TRUE(glow_->set_enabled(true));
+    EXPECT_EQ(glow_->created, 1);
+    return *glow_;
+  }
+  TempFolder folder_;
+  CurrentFolder here_{folder_.Path()};
+  std::unique_ptr<ObjectGlow> glow_;
+  ErrorBoxFunction saved_box_ = ErrorHandler::box_function;
+};
+
+const char* const kDumpNames[] = {"objglowmask", "objglownormal", "objglowscalemask",
+                                  "objglowsource", "objglowHblur", "objglowVblur"};
+
+TEST_F(ObjectGlowDeviceTest, TargetsAreDumpedOncePerRequestWhereTheMarkerStands) {
+  ObjectGlow& glow = made();
+  glow.dump_request = 1;
+  glow.dump_targets();
+  EXPECT_FALSE(folder_.Exists("objglowmask.dds")) << "no marker file: nothing saved";
+  EXPECT_EQ(glow.dump_request, 1) << "and the request waits";
+
+  folder_.MakeFile("OBJGLOWTEX.SYS");
+  win32::ClearPathCache();
+  glow.set_enabled(false);
+  glow.dump_targets();
+  EXPECT_FALSE(folder_.Exists("objglowmask.dds")) << "a glow switched off saves nothing";
+
+  glow.set_enabled(true);
+  glow.dump_targets();
+  EXPECT_EQ(glow.dump_request, 0);
+  for (const char* name : kDumpNames)
+    for (const char* extension : {".dds", ".bmp"}) {
+      const std::string file = std::string(name) + extension;
+      EXPECT_TRUE(folder_.Exists(file)) << file;
+    }
+  EXPECT_EQ(folder_.Read("objglowmask.bmp").substr(0, 2), "BM");
+  EXPECT_EQ(folder_.Read("objglowVblur.dds").substr(0, 4), "DDS ");
+
+  ::remove(folder_.file("objglowmask.dds").c_str());
+  glow.dump_targets();
+  EXPECT_FALSE(folder_.Exists("objglowmask.dds")) << "one request, one dump";
+}
+
+std::string g_box_text;
+
+TEST_F(ObjectGlowDeviceTest, TheDepthSurfaceIsMadeReplacedAndReleased) {
+  ObjectGlow& glow = made();
+  EXPECT_EQ(glow.depth, nullptr) << "the glow makes none by itself";
+  ASSERT_TRUE(glow.create_depth_surface(320, 200));
+  ASSERT_NE(glow.depth, nullptr);
+  D3DSURFACE_DESC desc{};
+  ASSERT_EQ(glow.depth->GetDesc(&desc), D3D_OK);
+  EXPECT_EQ(desc.Format, RenderDevice::depth_format);
+  EXPECT_EQ(desc.Width, 320u);
+  EXPECT_EQ(glow.depth_height, 200);
+
+  ASSERT_TRUE(glow.create_depth_surface(64, 32));
+  EXPECT_EQ(glow.depth_width, 64);
+  glow.release_depth_surface();
+  EXPECT_EQ(glow.depth, nullptr);
+  EXPECT_EQ(glow.depth_width, 0);
+
+  // A format the device refuses: the box names the device's error and no surface stays.
+  g_box_text.clear();
+  ErrorHandler::box_function = [](HWND, const char* text, const char*, UINT) {
+    g_box_text = text;
+    return 1;  // OK
+  };
+  const D3DFORMAT format = RenderDevice::depth_format;
+  RenderDevice::depth_format = D3DFMT_A8R8G8B8;
+  EXPECT_FALSE(glow.create_depth_surface(64, 32));
+  RenderDevice::depth_format = format;
+  EXPECT_EQ(glow.depth, nullptr);
+  EXPECT_EQ(g_box_text.rfind("CreateDepthStencilSurface fails (", 0), 0u) << g_box_text;
+
+  ASSERT_TRUE(glow.create_depth_surface(64, 32));
+  glow.release();  // the glow's release takes the surface with it
+  EXPECT_EQ(glow.depth, nullptr);
 }
 
 }  // namespace

@@ -45,12 +45,26 @@ TEST_F(cIntroSceneManagerTest, AnObjectSceneIsBuiltAndAnythingElseGoesToTheSlide
 
   needs_calls_clear();
   cIntroSceneManager::Play("Video\\Slides.xml");
-  EXPECT_FALSE(cIntroSceneManager::IsScenePlaying());
+  EXPECT_TRUE(cIntroSceneManager::IsScenePlaying()) << "a playing object scene ignores other requests";
+  EXPECT_TRUE(cObjectScene::GetInstance()->IsActive());
+  EXPECT_EQ(main_scene.object_count(), 1);
+  EXPECT_FALSE(Noted("cIntroSceneManager::PlaySlideShow Video\\Slides.xml"));
+
+  cIntroSceneManager::Stop();
   EXPECT_FALSE(cObjectScene::GetInstance()->IsActive());
   EXPECT_EQ(main_scene.object_count(), 0);
+  cIntroSceneManager::Play("Video\\Slides.xml");
+  EXPECT_FALSE(cIntroSceneManager::IsScenePlaying());
   EXPECT_TRUE(Noted("cIntroSceneManager::PlaySlideShow Video\\Slides.xml"));
 
+  // The same show asked again, in another letter case, keeps running.
+  needs_calls_clear();
+  cIntroSceneManager::Play("VIDEO\\slides.xml");
+  EXPECT_TRUE(needs_calls().empty());
+
+  // Another file ends the show and starts its own scene.
   cIntroSceneManager::Play("Video\\Scene.xml");
+  EXPECT_TRUE(cObjectScene::GetInstance()->IsActive());
   cIntroSceneManager::Stop();
   EXPECT_FALSE(cObjectScene::GetInstance()->IsActive());
 }

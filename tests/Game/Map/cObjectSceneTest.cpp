@@ -10,6 +10,16 @@
 #include "Engine/ar3d/Scene.h"
 #include "Framework/Services/cDice.h"
 #include "Game/Map/cObjectScene.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Objects/cBuildingDisplay.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Objects/cFeatureInstance.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Session/cEditorScenarioData.h"
+#include "Game/Session/cSide.h"
 #include "MapFixture.h"
 
 namespace {
@@ -225,6 +235,121 @@ TEST_F(cObjectSceneTest, ActivationSharesDefinitionsAndDeactivationEmptiesTheSce
   }
   EXPECT_EQ(p[0]->effect, 0);
   scene->Deactivate();  // inactive: nothing
+}
+
+// What the editor's export writes from the running map, read back as a scene.
+class cObjectSceneSaveTest : public cObjectSceneTest {
+protected:
+  void TearDown() override {
+    cActiveObjectInstanceManager::DestroyInstance();
+    cFeatureInstanceManager::DestroyInstance();
+    cEditorScenarioData::DestroyInstance();
+    cObjectSceneTest::TearDown();
+  }
+  template <class T>
+  static T* Place(T* object, cMapObjectDisplay* display, int16_t side, float x) {
+    object->m_display = display;
+    object->m_side = side;
+    object->m_gridPos = GridPos(static_cast<int16_t>(x / 60), 1);
+    object->m_position[0] = x;
+    object->m_position[1] = 60.0f;
+    object->m_position[2] = 7.0f;
+    object->m_heading = 0.5f;
+    object->m_scale = 1.25f;
+    return object;
+  }
+  // Outlive the objects that point at them.
+  Actor own_, sword_;
+};
+
+TEST_F(cObjectSceneSaveTest, TheRunningMapIsWrittenAndReadsBack) {
+  const cString names[ANIM_SLOTS] = {"Stand"};
+  cArmyDisplay knight(1, "Knight", "kn<ight>", "Units\\", "kn_anim", names, 0);
+  knight.AddAttachment(1, 1, "sword&", "Weapons\\", "sw_anim", "Swing", "", 1);
+  cBuildingDisplay keep(2, "Keep", "keep", "Buildings\\", "keep_anim", "Idle", nullptr, nullptr);
+  cFeatureDisplay tree(3, "Tree", "oak", "Trees\\", 0, "");
+  tree.m_animationName[0] = "Sway";
+
+  cEditorScenarioData* sides = cEditorScenarioData::GetInstance();
+  ASSERT_TRUE(sides->CreateSide(2));
+  ASSERT_TRUE(sides->CreateSide(3));
+  sides->GetSide(2)->m_colour = 4;
+  sides->GetSide(3)->m_colour = 12;  // outside the nine colours
+
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  cMapObjectActiveInstance* army = Place(table->CreateBlankArmy(4), &knight, 2, 120.0f);
+  army->m_sceneAnimation = "Cheer";
+  Actor& own = own_;
+  Actor& sword = sword_;
+  own.init();
+  own.set_heading_pitch_roll(0.5f, 0.25f, -0.125f);
+  army->m_actor = &own;
+  sword.init();
+  sword.set_position(121.0f, 62.0f, 30.0f);
+  sword.set_heading_pitch_roll(1.0f, 0.0f, 0.5f);
+  army->m_actorList.push_back(ActorListEntry{nullptr, &sword});
+  Place(table->CreateBlankBuilding(BK_LAIR, 9), &keep, 3, 300.0f);
+  Place(table->CreateBlankBuilding(BK_LAIR, 2), &keep, 5, 600.0f)->m_gridPos = GridPos();  // off the map
+  cFeatureInstance* feature = cFeatureInstanceManager::GetInstance()->AddFeature(3);
+  feature->m_display = &tree;
+  feature->m_position[0] = 900.0f;
+  feature->m_scale = 2.0f;
+
+  cEnvironmentSettings* env = cEnvironmentSettings::GetInstance();
+  env->m_fogEnabled = 1;
+  env->m_fogColor[0] = 2.0f;  // clamped
+  env->m_fogColor[1] = 0.5f;
+  env->m_fogColor[2] = -1.0f;
+  env->m_fogNear = 100.0f;
+  env->m_fogFar = 900.0f;
+  env->m_skyName = "Dusk";
+
+  cObjectScene* scene = cObjectScene::GetInstance();
+  ASSERT_TRUE(scene->Save("map.osc"));
+  EXPECT_EQ(scene->camera_set, 1) << "the camera is taken from the main view";
+  EXPECT_EQ(scene->fog_colour, 0xFFFF7F00u) << "the environment's fog stays in the scene";
+  const std::string text = ReadWholeText(temp_.Path() + "/map.osc");
+  EXPECT_NE(text.find("\t<SkyBox name=\"Dusk\" />\r\n\t<Actor name=\"kn&lt;ight&gt;\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("<Particle"), std::string::npos);
+
+  ASSERT_TRUE(scene->Load("map.osc"));
+  EXPECT_EQ(scene->fog_on, 1);
+  EXPECT_FLOAT_EQ(scene->fog_far, 900.0f);
+  ASSERT_EQ(scene->actors.size(), 4u) << text;
+  const struct {
+    const char *name, *path, *animdef, *play;
+    float x, heading, pitch, roll, scale;
+    int32_t side, attach;
+  } expected[] = {
+      {"kn<ight>", "Units\\", "kn_anim", "Cheer", 120.0f, 0.5f, 0.25f, -0.125f, 1.25f, 4, -1},
+      {"sword&", "Weapons\\", "sw_anim", "Cheer", 121.0f, 1.0f, 0.0f, 0.5f, 1.25f, 4, -1},
+      {"keep_idle", "Buildings\\", "keep_anim_idle", "Idle", 300.0f, 0.5f, 0.0f, 0.0f, 1.25f, 8, -1},
+      {"oak", "Trees\\", "", "Sway", 900.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0, -1},
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const SceneActor& a = *scene->actors[i];
+    EXPECT_STREQ(a.name.GetText(), expected[i].name);
+    EXPECT_STREQ(a.path.GetText(), expected[i].path);
+    EXPECT_STREQ(a.animdef.GetText() ? a.animdef.GetText() : "", expected[i].animdef);
+    EXPECT_STREQ(a.play_anim.GetText(), expected[i].play);
+    EXPECT_FLOAT_EQ(a.position.x, expected[i].x);
+    EXPECT_FLOAT_EQ(a.heading, expected[i].heading);
+    EXPECT_FLOAT_EQ(a.pitch, expected[i].pitch);
+    EXPECT_FLOAT_EQ(a.roll, expected[i].roll);
+    EXPECT_FLOAT_EQ(a.scale, expected[i].scale);
+    EXPECT_EQ(a.side_color, expected[i].side);
+    EXPECT_EQ(a.attach, expected[i].attach);
+    EXPECT_FLOAT_EQ(a.motion_speed, 1.0f);
+  }
+}
+
+TEST_F(cObjectSceneSaveTest, AFileThatCannotBeMadeChangesNothing) {
+  cEnvironmentSettings::GetInstance()->m_skyName = "Dusk";
+  cObjectScene* scene = cObjectScene::GetInstance();
+  EXPECT_FALSE(scene->Save("no such folder/map.osc"));
+  EXPECT_EQ(scene->camera_set, 0);
+  EXPECT_TRUE(scene->sky_box.name.IsEmpty());
 }
 
 }  // namespace

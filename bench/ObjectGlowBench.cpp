@@ -1,0 +1,118 @@
+// The object glow's frame over the null device at 1024 x 768: the view's scene with one glowing
+// quad, the mask pass, the reduction, combine and two blurs every second frame, and the composite
+// every frame. The quads and targets are made when the glow is switched on, before the timing.
+#include "Engine/ar3d/ObjectGlow.h"
+
+#include "Engine/ar3d/DisplayMode.h"
+#include "Engine/ar3d/DisplaySurface.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneMaterial.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/TextureManager.h"
+#include "Engine/ar3d/View.h"
+#include "Platform/d3d9/NullD3D9.h"
+
+#include "bench/NullDeviceBench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+// A glowing square of 40 units across, facing the default camera from the origin.
+Plane* glowing_quad() {
+  Plane* p = new Plane();
+  p->init(1, 0);
+  p->setup(4, 2, 1, 1);
+  int stride = 0;
+  uint8_t* v = static_cast<uint8_t*>(p->get_vertices(&stride));
+  const float corners[4][3] = {{0, -20, -20}, {0, 20, -20}, {0, 20, 20}, {0, -20, 20}};
+  for (int i = 0; i < 4; ++i) {
+    std::memset(v + i * stride, 0, static_cast<size_t>(stride));
+    std::memcpy(v + i * stride, corners[i], sizeof corners[i]);
+  }
+  p->set_triangle(0, 0, 0, 1, 2);
+  p->set_triangle(1, 0, 0, 2, 3);
+  p->materials[0].init();
+  p->materials[0].render_layer = 1;
+  p->glow = 1;
+  p->mark_dirty(0xFFFFFFFFu);
+  p->group_by_material(true);
+  return p;
+}
+
+class GlowScope : public bench::NullDeviceScope {
+public:
+  GlowScope()
+      : NullDeviceScope(bench::NullDeviceOptions()
+                            .back_buffer(1024, 768, D3DFMT_X8R8G8B8)
+                            .depth_stencil()
+                            .dynamic_buffers()
+                            .render_requests()) {
+    IDirect3DSurface9* surface = nullptr;
+    device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
+    back_buffer_surface.attach(surface);
+    if (surface) surface->Release();
+    device()->GetDepthStencilSurface(&surface);
+    depth_surface.attach(surface);
+    if (surface) surface->Release();
+    saved_ = current_display_mode;
+    current_display_mode.width = 1024;
+    current_display_mode.height = 768;
+    TextureManager::init();
+
+    scene.init();
+    const BoundingBox box{{-50, -50, -50}, {50, 50, 50}, {0, 0, 0}};
+    SceneObject* object = scene.add_object();
+    object->reset(&box);
+    object->set_plane(glowing_quad());
+    view.init();
+    view.set_target(&back_buffer_surface, &depth_surface, 0, 0, 1023, 767);
+    CameraParams camera;
+    camera.init();
+    view.set_camera(&camera);
+    view.set_scene(&scene);
+  }
+  // The view opens and closes the device's scene itself.
+  ~GlowScope() {
+    glow.release();
+    view.set_scene(nullptr);
+    view.release();
+    scene.release();
+    TextureManager::free();
+    for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
+    back_buffer_surface.release();
+    depth_surface.release();
+    current_display_mode = saved_;
+  }
+  Scene scene;
+  View view;
+  ObjectGlow glow;
+
+private:
+  DisplayMode saved_{};
+};
+
+void BM_ObjectGlowFrame(benchmark::State& state) {
+  bench::GameFolderScope folder;
+  GlowScope scope;
+  if (!scope.glow.set_enabled(true)) {
+    state.SkipWithError("the null device cannot run the glow");
+    return;
+  }
+  scope.glow.render(&scope.view, 0, 0);
+  if (scope.view.glowing_planes == 0) {
+    state.SkipWithError("the view drew no glowing plane");
+    return;
+  }
+  for (auto _ : state) {
+    scope.glow.render(&scope.view, 0, 0);
+    benchmark::DoNotOptimize(ObjectGlow::glow_frame_counter);
+  }
+}
+BENCHMARK(BM_ObjectGlowFrame);
+
+}  // namespace
