@@ -42,6 +42,10 @@ bool ReadSideRow(const uint8_t* data, int size, SideRow* row);
 // The side selection's state as the lobby and the saved games carry it.
 struct SideSelectionState {
   enum { kRows = 8 };
+  // Each row in its own side's slot.
+  SideSelectionState() {
+    for (int i = 0; i < kRows; ++i) rows[i].side = int16_t(i);
+  }
   SideRow rows[kRows];
   int16_t order[kRows] = {-1, -1, -1, -1, -1, -1, -1, -1};  // the side shown at each position
   int16_t localPosition = -1;

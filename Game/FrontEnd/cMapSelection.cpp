@@ -230,10 +230,9 @@ void cMapSelection::DrawRow(int16_t x, int16_t y, int16_t line, bool selected) {
   char text[64];
   std::snprintf(text, sizeof(text), "%d x %d", int(entry.width), int(entry.height));
   small->m_Font->DrawText(x + 238 + 8 * (entry.sizeClass + 1), y + 1, text, 255, -1, -1, -1);
-  std::snprintf(text, sizeof(text), "%d ", int(entry.players));
-  std::string players = text;
-  players += frontend::Text("[PLAYERS]");
-  small->m_Font->DrawText(x + 420, y, players.c_str(), 255, -1, -1, -1);
+  // The text library's word goes in as an argument, never as the format.
+  std::snprintf(text, sizeof(text), "%d %s", int(entry.players), frontend::Text("[PLAYERS]"));
+  small->m_Font->DrawText(x + 420, y, text, 255, -1, -1, -1);
 }
 
 void cMapSelection::FillRuleLists() {
