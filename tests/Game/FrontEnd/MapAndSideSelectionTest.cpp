@@ -11,6 +11,8 @@
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Objects/cListManager.h"
@@ -351,6 +353,42 @@ TEST_F(SideSelectionTest, StartWritesTheSidesAndAsksForTheLevel) {
   EXPECT_EQ(game->GetGameSide(1)->m_aiLevel, 0);
   EXPECT_EQ(game->GetGameSide(2), nullptr);
   EXPECT_EQ(game->m_mapWidth, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The host answers a row it refuses with its own stored row, which every screen applies: a
+// row a client forged for a side that is not his changes nothing.
+TEST_F(SideSelectionTest, TheHostAnswersARefusedRowWithItsStoredRow) {
+  cSideSelection* screen = OpenSkirmish();
+  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
+  cConnectionSettings local;
+  local.protocol = 2;
+  session->Initialize(&local, true);
+  ASSERT_TRUE(session->Host("Single", 8));
+  Choose(screen, "drop_side%d", 1, 2);  // a normal computer, through the session's own loopback
+  ASSERT_EQ(screen->m_Rows[1].controller, SideRow::kComputer);
+
+  SideRow forged = screen->m_Rows[1];
+  forged.controller = SideRow::kHuman;
+  forged.playerIndex = 0;
+  SetSideRowName(&forged, "Intruder");
+  cSideChangeMessage message;
+  WriteRowChange(forged, 0, message.side.bytes);
+  HandleNetMessage(203, session->GetLocalPlayerId() + 1000, message);
+  EXPECT_EQ(screen->m_Rows[1].controller, SideRow::kComputer);
+  EXPECT_STREQ(screen->m_Rows[1].name, "");
+
+  // A row out of range is not read at all.
+  uint8_t bytes[kRowChangeSize];
+  WriteRowChange(screen->m_Rows[0], 1, bytes);
+  bytes[2] = 9;  // colour 9
+  std::memcpy(message.side.bytes, bytes, SideRow::kSize);
+  const SideRow before = screen->m_Rows[0];
+  HandleNetMessage(203, session->GetLocalPlayerId(), message);
+  EXPECT_EQ(screen->m_Rows[0].colour, before.colour);
 }
 
 }  // namespace
