@@ -35,6 +35,7 @@
 #include "Engine/ilib/FileMem.h"
 #include "tools/modeltool/ModelTool.h"
 #include "tools/modeltool/SkinnedModel.h"
+#include "Game/FrontEnd/SideRow.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -749,6 +750,46 @@ void net_messages() {
   net_message("create_building", 311, building);
 }
 
+// The side selection's records as its own writers make them, behind the byte that picks the
+// reader: 0 row change, 1 lobby state, 2 lists, 3 saved block (version 68), 4 rule block.
+void lobby_records() {
+  SideSelectionState state;
+  for (int i = 0; i < 8; ++i) {
+    state.rows[i].side = static_cast<int16_t>(i);
+    state.order[i] = static_cast<int16_t>(i);
+  }
+  state.rows[1].controller = SideRow::kHuman;
+  state.rows[1].playerIndex = 0;
+  SetSideRowName(&state.rows[1], "Ann");
+  ClearGameSetup(&state.setup);
+  std::strcpy(state.setup.folderName, "MistyVale");
+  state.listedRows = 8;
+  Bytes change{0};
+  change.resize(1 + kRowChangeSize);
+  WriteRowChange(state.rows[1], 1, change.data() + 1);
+  write("fuzz_lobby_records", "row_change", change);
+  Bytes lobby{1};
+  lobby.resize(1 + kLobbyStateSize);
+  WriteLobbyState(state, lobby.data() + 1);
+  write("fuzz_lobby_records", "lobby_state", lobby);
+  CivRealmLists lists;
+  lists.civs.resize(3);
+  lists.realms.resize(2);
+  std::strcpy(lists.civs[0].tag, "[CIV_FENWARDENS]");
+  Bytes civs{2};
+  civs.resize(1 + size_t(lists.Size()));
+  WriteCivRealmLists(lists, civs.data() + 1);
+  write("fuzz_lobby_records", "lists", civs);
+  Bytes block{3 + 5 * 8};
+  block.resize(1 + kSideBlockSize);
+  WriteSideBlock(state, block.data() + 1);
+  write("fuzz_lobby_records", "side_block_68", block);
+  Bytes rules{4};
+  rules.resize(1 + MapRules::kSize);
+  WriteMapRules(MapRules(), rules.data() + 1);
+  write("fuzz_lobby_records", "rules", rules);
+}
+
 // The instance section as the table writes it: one object of every saved kind, at 91 and with
 // the layouts of older versions; and an empty feature section.
 void instance_sections() {
@@ -1199,6 +1240,7 @@ int main(int argc, char** argv) {
   plane_materials();
   mesh_sections();
   net_messages();
+  lobby_records();
   instance_sections();
   modification_blocks();
   tech_blocks();

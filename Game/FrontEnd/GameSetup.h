@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct GameSetup {
   enum { kSize = 304, kMapNameSize = 180, kFolderSize = 80, kFixedFlagCount = 10 };
@@ -55,3 +56,19 @@ bool ReadGameSetup(const uint8_t* data, int size, GameSetup* setup);
 int32_t TimeLimitFromIndex(int entry);
 // The point-target entries 0..3 are 5000 to 20000 points; any other entry gives 5000.
 int32_t PointsFromIndex(int entry);
+
+// A scenario folder name that names one folder and nothing more: not empty, no separator,
+// no drive, no "..", no control character. Every name that reaches a path is checked first.
+bool IsPlainFolderName(const char* name);
+// The scenario file of a folder name: "Scenario\<folder>\<folder>.qsc" when that file opens,
+// else the same under the user scenario folder; empty when neither opens or the name is not
+// plain. The one place a set-up's folder name becomes a path.
+std::string ScenarioPathFromFolder(const char* folder);
+// The scenario file of a listed display name (through the catalogue's folder name), as above;
+// writes it into the buffer and returns it, or empties the buffer and returns null.
+char* GetScenarioFilePath(const char* displayName, char* buffer, int size);
+
+// The entry of a time limit (600000 to 3600000 ms) or a point target (5000 to 20000); any
+// other value gives entry 0.
+int TimeIndexFromLimit(int32_t milliseconds);
+int PointsIndexFromValue(int32_t points);

@@ -9,16 +9,9 @@ void Note(int16_t id, uint32_t sender) { needs_call("HandleNetMessage %d %u", id
 
 // Until each family's subsystem exists, its messages change nothing on the receiver: the
 // game state they would act on does not exist either.
-// The side-selection screen's lobby handlers will act on these (the version mismatch line, chat, join answer, lobby
-// state, side changes, joined and joining notices, the game start and the game data lists).
+// The lobby will show the version mismatch line; the other lobby messages' handlers are the
+// side selection's (Game/FrontEnd/SideSelectionLobby.cpp).
 void HandleNetMessage(int16_t id, uint32_t sender, const cVersionMismatchMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyChatMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cJoinRequestMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyStateMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cSideChangeMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cPlayerJoinedMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cEmptyMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cGameDataListsMessage&) { Note(id, sender); }
 
 // The armies' and units' handlers will act on these.
 void HandleNetMessage(int16_t id, uint32_t sender, const cPathMessage&) { Note(id, sender); }
@@ -77,12 +70,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cTimeExtendedMessage&) 
 void HandleNetMessage(int16_t id, uint32_t sender, const cUpgradeMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cSidePointsMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cEndStatsMessage&) { Note(id, sender); }
-
-// The lobby will free the player's row and the running game hand the player's side to the
-// computer.
-void HandlePlayerLeft(int16_t index, const char* name) {
-  needs_call("HandlePlayerLeft %d %s", index, name != nullptr ? name : "");
-}
 
 // No lobby object can be registered: no lobby program exists here.
 int cMultiplayerManager::InitLobbiedApplication() {

@@ -20,6 +20,8 @@
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cKeyManager.h"
 #include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/FrontEnd/cMapSelection.h"
+#include "Game/FrontEnd/cSideSelection.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"

@@ -5,12 +5,14 @@
 #include "Game/FrontEnd/cGameOptionsMenu.h"
 #include "Game/FrontEnd/cGraphicsOptionsMenu.h"
 #include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cNotifyMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/FrontEnd/cParchmentBackdrop.h"
 #include "Game/FrontEnd/cPlayerName.h"
 #include "Game/FrontEnd/cPopupMenu.h"
+#include "Game/FrontEnd/cSideSelection.h"
 #include "Game/FrontEnd/cSoundOptionsMenu.h"
 #include "Game/FrontEnd/cTextEditMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
@@ -19,6 +21,8 @@
 void DestroyAllScreens() {
   cMainMenu::DestroyInstance();
   cPlayerName::DestroyInstance();
+  cSideSelection::DestroyInstance();
+  cMapSelection::DestroyInstance();
   cParchmentBackdrop::DestroyInstance();
   cMessageBoxMenu::DestroyInstance();
   cNotifyMenu::DestroyInstance();

@@ -62,20 +62,8 @@ bool cCampaignMenu::IsCampaignGame() { return false; }
 void cCampaignMenu::SetCampaignGame(bool on) { needs_call("cCampaignMenu::SetCampaignGame %d", on ? 1 : 0); }
 bool cCampaignMenu::IsOpen() { return false; }
 void cCampaignMenu::OnActivate() { needs_call("cCampaignMenu::OnActivate"); }
-// Neither screen exists yet, which is what null says.
-cVorlMenu* cMapSelection::GetScreen() { return nullptr; }
+// The screen does not exist yet, which is what null says.
 cVorlMenu* cScenarioInfoMenu::GetScreen() { return nullptr; }
-// The map selection will write its rules; until then the game scenario data keep theirs.
-void cMapSelection::ApplyRules() { needs_call("cMapSelection::ApplyRules"); }
-void cMapSelection::RebuildPreview() { needs_call("cMapSelection::RebuildPreview"); }
-// The map selection, then the side selection, will let the player choose the map and the
-// sides, and the side selection's start posts the launch request. Until then a single-player
-// set-up is launched at once, so that the player sees the load fail rather than an empty
-// screen; a network set-up cannot come this far without a session.
-void cMapSelection::OpenScreen(int singlePlayer, int protocol, int maxPlayers) {
-  needs_call("cMapSelection::OpenScreen %d %d %d", singlePlayer, protocol, maxPlayers);
-  if (singlePlayer && ORVMain::HasInstance()) ORVMain::GetInstance()->m_launchRequest = 1;
-}
 void cScenarioInfoMenu::RebuildPreview() { needs_call("cScenarioInfoMenu::RebuildPreview"); }
 
 void cProgressScreen::Open(int32_t maximum) { needs_call("cProgressScreen::Open %d", maximum); }

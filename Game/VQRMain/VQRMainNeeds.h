@@ -2,7 +2,7 @@
 // not built yet. Each declaration uses the owning subsystem's own names; the bodies in
 // VQRMainNeeds.cpp are minimal stand-ins, and each owner replaces its part of this pair:
 //   the front-end screens and the movie player (the screens the main menu's events open,
-//   cProgressScreen, cCampaignMenu, cMapSelection, cScenarioInfoMenu,
+//   cProgressScreen, cCampaignMenu, cScenarioInfoMenu,
 //   cMoviePlayer);
 //   the in-game screens (cStratMapMenu, cCutsceneBandsMenu, cVictoryDefeatMenu,
 //   cVictoryDefeatClickMeMenu) and the HUD (cFloatingManager, cPopupHelp);
@@ -32,6 +32,7 @@
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/GridPos.h"
 #include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cPlayerName.h"
 #include "Game/FrontEnd/cPopupMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
@@ -89,13 +90,6 @@ struct cCampaignMenu {
 
 class cVorlMenu;
 // GetScreen: the screen, null while it does not exist.
-struct cMapSelection {
-  // The chosen rules into the game scenario data.
-  static void ApplyRules();
-  static void RebuildPreview();
-  static cVorlMenu* GetScreen();
-  static void OpenScreen(int singlePlayer, int protocol, int maxPlayers);
-};
 struct cScenarioInfoMenu {
   static void RebuildPreview();
   static cVorlMenu* GetScreen();

@@ -2,7 +2,7 @@
 // subsystems that are not built yet, under their owners' names. The bodies in
 // VorlSystemNeeds.cpp are minimal stand-ins, each replaced by its owner:
 //   the scenario editor (cSelectCustomDataMenu: the game data file check; cLoadMapMenu);
-//   the front-end screens (cSideSelection and the ten named draw callbacks they own).
+//   the front-end screens (the eight named draw callbacks they own).
 // A stand-in that returns a value says why the value is true while its owner does not exist.
 #pragma once
 
@@ -10,6 +10,7 @@
 
 #include "Framework/Base/cString.h"
 #include "Framework/Text/cAsset.h"
+#include "Game/FrontEnd/cSideSelection.h"
 #include "Game/Session/cScenarioLoader.h"
 
 class cVorlMenu;
@@ -22,27 +23,12 @@ public:
   bool IsValidGameDataFile(cString path);
 };
 
-struct GameSetup;
-
 // The screens the preview callbacks draw into; null while a screen does not exist.
-struct cSideSelection {
-  static cVorlMenu* GetScreen();
-  // Keeps the set-up and opens the screen for it.
-  static void OpenScreen(int host, const GameSetup& setup, int singlePlayer);
-  static void SetHostFlag(uint8_t host);
-  // The set-up kept by the last OpenScreen.
-  static const GameSetup& GetKeptSetup();
-  // Takes the screen's choices again for a new start of the same game (the map and scenario
-  // names and the launch request of the application object).
-  static void Start();
-};
 struct cLoadMapMenu {
   static cVorlMenu* GetScreen();
 };
 
 // The front-end screens' named draw callbacks.
-void SideSelectionDrawTeams(int32_t value, UserDrawRecord* record);
-void SideSelectionDrawColors(int32_t value, UserDrawRecord* record);
 void ProgressScreenDrawBar(int32_t value, UserDrawRecord* record);
 void RaceBookPictureCallback(int32_t value, UserDrawRecord* record);
 void CampaignMapsCallback(int32_t value, UserDrawRecord* record);

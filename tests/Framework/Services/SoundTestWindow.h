@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Engine/ar3d/Sysar.h"
+#include "Framework/Services/cSoundSystem.h"
 #include "Platform/win32/Win32Window.h"
 
 inline HWND OpenSoundTestWindow(const char* className) {
@@ -16,4 +17,13 @@ inline HWND OpenSoundTestWindow(const char* className) {
   if (window) sys.window = window;
   setenv("QUELMARCH_SOUND", "manual", 1);
   return window;
+}
+
+// Drops a sound system an earlier test left behind, so the next one opens with this test's
+// window and manual output. Shutdown deletes only a system that opened.
+inline void DropSoundSystem() {
+  if (!cSoundSystem::HasInstance()) return;
+  cSoundSystem* stale = cSoundSystem::GetInstance();
+  stale->Shutdown();
+  if (cSoundSystem::HasInstance()) delete stale;
 }

@@ -219,7 +219,9 @@ TEST_F(LobbyHostTest, FillsTheSetUpFromTheCommandLineAndOpensTheSideSelectionAsH
   EXPECT_EQ(found[0].maxPlayers, 6);
   EXPECT_FALSE(cMessageBoxMenu::GetInstance()->m_Open);
   EXPECT_TRUE(Noted("cVictoryConditions::SetVictoryType 3"));
-  EXPECT_TRUE(Noted("cSideSelection::OpenScreen 1 0"));
+  ASSERT_NE(cSideSelection::GetScreen(), nullptr) << "the side selection is open";
+  EXPECT_EQ(cSideSelection::GetInstance()->m_Host, 1);
+  EXPECT_EQ(cSideSelection::GetInstance()->m_SinglePlayer, 0);
 
   // The running game takes the rules, without the fixed flags.
   const cGameScenarioData* game = cGameScenarioData::GetInstance();
@@ -265,7 +267,7 @@ TEST_F(LobbyHostTest, TheUserScenarioFolderIsTheFallback) {
   EXPECT_STREQ(cScenarioLoader::GetInstance()->GetScenarioName().GetText(), path.c_str()) << "read last";
   EXPECT_EQ(cSideSelection::GetKeptSetup().checksum, ByteSum(user + "MistyVale/MistyVale.qsc"))
       << "the checksum is of the file that was read";
-  EXPECT_TRUE(Noted("cSideSelection::OpenScreen 1 0"));
+  EXPECT_NE(cSideSelection::GetScreen(), nullptr) << "the side selection is open";
 }
 
 TEST_F(LobbyHostTest, AnUnreadableScenarioLeavesTheMenuWithoutButtonsAndWithoutABox) {
@@ -276,7 +278,7 @@ TEST_F(LobbyHostTest, AnUnreadableScenarioLeavesTheMenuWithoutButtonsAndWithoutA
     EXPECT_FALSE(menu->FindWidget("butt_quit")->m_Visible) << options;
     EXPECT_FALSE(cMessageBoxMenu::HasInstance() && cMessageBoxMenu::GetInstance()->m_Open) << options;
     EXPECT_FALSE(cDirectPlayPeer::GetInstance()->IsHost()) << options << ": nothing hosted";
-    for (const std::string& call : needs_calls()) EXPECT_NE(call.rfind("cSideSelection::OpenScreen", 0), 0u) << options;
+    EXPECT_EQ(cSideSelection::GetScreen(), nullptr) << options << ": no side selection";
   }
 }
 
@@ -316,7 +318,7 @@ TEST_F(LobbyJoinTest, FindsTheHostsGameConnectsAndAsksToJoinWithItsId) {
   EXPECT_STREQ(session->GetSettings().address, "127.0.0.1");
   EXPECT_STREQ(session->GetPlayerName().GetText(), "Brannoc");
   EXPECT_EQ(session->GetPlayerLobbyId(), 12);
-  EXPECT_TRUE(Noted("cSideSelection::SetHostFlag 0"));
+  EXPECT_EQ(cSideSelection::GetInstance()->m_Host, 0) << "a client";
   EXPECT_EQ(session->GetLocalIndex(), 1) << "admitted after the host";
   EXPECT_TRUE(session->AllPlayersKnown());
 

@@ -54,7 +54,8 @@ TEST_F(PlayerNameTest, BackKeepsTheStoredNameAndContinueStoresIt) {
   cGameSettings::DestroyInstance();
   EXPECT_STREQ(cGameSettings::GetInstance()->GetPlayerName().GetText(), "A name well over thirty-one cha")
       << "saved at once";
-  EXPECT_TRUE(Noted("cMapSelection::OpenScreen 1 -1 1"));
+  ASSERT_NE(cMapSelection::GetScreen(), nullptr) << "the map selection follows";
+  EXPECT_EQ(cMapSelection::GetInstance()->m_SinglePlayer, 1);
 }
 
 TEST_F(PlayerNameTest, TheSecondSkirmishSkipsTheScreen) {
@@ -62,10 +63,10 @@ TEST_F(PlayerNameTest, TheSecondSkirmishSkipsTheScreen) {
   ORVMain::OnMainMenuEvent(1);
   EXPECT_TRUE(screen->m_Open) << "the first skirmish asks";
   screen->OnClick(cPlayerName::kContinueId, 0, 0);
-  needs_calls_clear();
+  cMapSelection::GetInstance()->Close();
   ORVMain::OnMainMenuEvent(1);
   EXPECT_FALSE(screen->m_Open);
-  EXPECT_TRUE(Noted("cMapSelection::OpenScreen 1 -1 1"));
+  EXPECT_NE(cMapSelection::GetScreen(), nullptr) << "straight to the map selection";
   EXPECT_STREQ(cGameSettings::GetInstance()->GetPlayerName().GetText(), "text of [DEFAULTPLAYERNAME]");
 }
 

@@ -38,6 +38,7 @@ protected:
     window_ = OpenSoundTestWindow("MusicPlayerTestWindow");
     ASSERT_NE(window_, nullptr);
     g_Now = 50000;
+    DropSoundSystem();
     cSoundSystem::SetClock(FakeClock);
     ASSERT_NE(cSoundSystem::GetInstance(), nullptr);
     cDice::GetInstance()->Seed(7);

@@ -63,6 +63,7 @@ protected:
     g_ScreenX = 512;
     g_ScreenY = 384;
     g_HasHandler = false;
+    DropSoundSystem();
     cSoundSystem::SetClock(FakeClock);
     ASSERT_NE(cSoundSystem::GetInstance(), nullptr);
     cvqrSoundManager::SetClockForTesting(FakeClock);

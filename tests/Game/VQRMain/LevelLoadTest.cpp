@@ -275,8 +275,6 @@ TEST_F(LevelLoadTest, ARestartLaunchesTheSameScenarioAgainOrSaysWhyNot) {
   EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
   EXPECT_EQ(orv->m_levelActive, 1);
   EXPECT_GT(CountObjects(KIND_BUILDING), 0);
-  EXPECT_LT(IndexOf("cMapSelection::ApplyRules"), IndexOf("cSideSelection::Start"));
-  EXPECT_LT(IndexOf("cSideSelection::Start"), IndexOf("ScriptingEngine::Initialize"));
   EXPECT_FALSE(BoxShown());
   orv->ActualCloseMainGame(false);
   cMessageBoxMenu::DestroyInstance();

@@ -101,7 +101,6 @@ TEST_F(MainLoopTest, RequestsAreCarriedOutOnePerPassEndGameFirst) {
   // A new start of the same game launches at once, which takes the pending launch with it.
   RunPasses(1);
   EXPECT_EQ(orv->m_startGameRequest, 0);
-  EXPECT_EQ(CallsAmong({"cSideSelection::Start"}).size(), 1u);
   EXPECT_EQ(orv->m_launchRequest, 0);
   EXPECT_TRUE(BoxOpen()) << "the launched level cannot load yet";
   EXPECT_EQ(sleeps, std::vector<DWORD>()) << "no frame ran and no pass idled";
@@ -385,15 +384,21 @@ TEST_F(MainLoopTest, SkirmishAndEditorLoadsFailWithABoxAndTheMenuStaysUsable) {
     cOptionsMenu::GetInstance()->Close();
   };
 
-  // The skirmish button: the player's name, then the launch that the loop carries out.
+  // The skirmish button: the player's name, then the map selection; nothing is launched until
+  // the side selection starts the game.
   ORVMain::OnMainMenuEvent(1);
   cPlayerName* name = cPlayerName::GetInstance();
   ASSERT_TRUE(name->m_Open);
   name->OnClick(cPlayerName::kContinueId, 0, 0);
-  EXPECT_EQ(orv->m_launchRequest, 1);
+  ASSERT_NE(cMapSelection::GetScreen(), nullptr);
+  EXPECT_EQ(orv->m_launchRequest, 0);
+  cMapSelection::GetInstance()->OnClick(cMapSelection::kBackId, 0, 0);
+  EXPECT_EQ(cMapSelection::GetScreen(), nullptr);
+  ASSERT_TRUE(MenuOpen()) << "back leads to the main menu";
+  // A launch of a scenario that does not exist ends in the box, and the menu stays usable.
+  orv->m_launchRequest = 1;
   RunPasses(1);
   EXPECT_EQ(orv->m_launchRequest, 0);
-  // No map selection exists to choose a scenario: the transfer has none to stage.
   expectFailureShown("skirmish", "no scenario was chosen");
   confirmAndUseTheMenu("skirmish");
   sleeps.clear();

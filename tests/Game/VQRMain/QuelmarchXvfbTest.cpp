@@ -473,44 +473,99 @@ TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
   EXPECT_EQ(WaitForExit(), 0);
 }
 
-// No level can be loaded yet: the editor and a skirmish each end in a box that says so, and
-// its button brings back the main menu as it was.
-TEST_F(QuelmarchXvfbMenu, EditorAndSkirmishShowTheLoadFailureAndTheMenuComesBack) {
+// No level can be loaded into the editor yet: it ends in a box that says so, and its button
+// brings back the main menu as it was.
+TEST_F(QuelmarchXvfbMenu, EditorShowsTheLoadFailureAndTheMenuComesBack) {
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
   // The menu as it stands with no button lit by the pointer, which starts over one.
   menu_ = Settled();
   ASSERT_GT(menu_.width, 0) << "the menu did not settle";
-  for (const bool editor : {true, false}) {
-    const char* what = editor ? "editor" : "skirmish";
-    Shot before = menu_;
-    if (editor) {
-      ClickIn(at_, kEditorButton);
-    } else {
-      ClickIn(at_, kSkirmishButton);
-      Shot named;
-      ASSERT_TRUE(
-          WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &named))
-          << "no name box after the skirmish click";
-      MovePointerAway();
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      before = GrabScreen();
-      ClickIn(at_, kNameContinue);
-    }
-    Shot failed;
+  const Shot before = menu_;
+  ClickIn(at_, kEditorButton);
+  Shot failed;
+  const bool shown = WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2 &&
+               ChangedIn(s, before, at_, kBetweenNameButtons) > AreaOf(at_, kBetweenNameButtons) / 2;
+      },
+      &failed);
+  SaveScreen(failed, "quelmarch-load-failed-editor.ppm");
+  ASSERT_TRUE(shown) << "no failure box after the editor button";
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended after the editor button";
+  ASSERT_TRUE(AnswerBoxAndSeeTheMenu("quelmarch-menu-back-editor.ppm"))
+      << "the main menu did not come back after the editor failure";
+
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+
+// MapSelection.xml and SideSelection.xml fill the 1024x768 layout.
+constexpr Box kMapContinue = {814, 710, 180, 40};  // "butt_continue"
+constexpr Box kMapList = {30, 100, 560, 480};      // "list_maps"
+constexpr Box kSideStart = {814, 710, 180, 40};    // "butt_start"
+constexpr Box kSideRow0 = {30, 112, 260, 26};      // "drop_side0"
+constexpr Box kSideRow1 = {30, 152, 260, 26};      // "drop_side1"
+constexpr Box kBelowRow1 = {30, 182, 260, 120};    // where drop_side1's list opens
+// The open list's entry: below the box and the list's top edge, 22 pixels a line.
+Box EntryOf(const Box& drop, int entry) { return {drop.x, drop.y + drop.height + 4 + 22 * entry, drop.width, 22}; }
+
+}  // namespace
+
+// A skirmish: the player's name, the demo scenario (listed first and chosen), the player's own
+// side and a computer on the other side's team, start: the level loads and the game runs.
+TEST_F(QuelmarchXvfbMenu, SkirmishPicksAMapAndSidesAndTheLevelLoads) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
+  ClickIn(at_, kSkirmishButton);
+  Shot shot;
+  ASSERT_TRUE(WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &shot))
+      << "no name box after the skirmish click";
+  ClickIn(at_, kNameContinue);
+  ASSERT_TRUE(
+      WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kMapList) > AreaOf(at_, kMapList) / 2; }, &shot))
+      << "no map selection after the name";
+  SaveScreen(shot, "quelmarch-map-selection.ppm");
+  const Shot maps = shot;
+  ClickIn(at_, kMapContinue);
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, maps, at_, kMapList) > AreaOf(at_, kMapList) / 4; }, &shot))
+      << "no side selection after continue";
+  SaveScreen(shot, "quelmarch-side-selection.ppm");
+
+  // Each choice: open the row's list, wait for it to show, pick the entry.
+  const auto choose = [&](const Box& drop, const Box& under, int entry) {
+    const Shot closed = GrabScreen();
+    ClickIn(at_, drop);
+    Shot open;
     const bool shown = WaitForScreen(
-        [&](const Shot& s) {
-          return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2 &&
-                 ChangedIn(s, before, at_, kBetweenNameButtons) > AreaOf(at_, kBetweenNameButtons) / 2;
-        },
-        &failed);
-    SaveScreen(failed, std::string("quelmarch-load-failed-") + what + ".ppm");
-    ASSERT_TRUE(shown) << "no failure box after the " << what << " button";
-    ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended after the " << what << " button";
-
-    ASSERT_TRUE(AnswerBoxAndSeeTheMenu(std::string("quelmarch-menu-back-") + what + ".ppm"))
-        << "the main menu did not come back after the " << what << " failure";
-  }
-
+        [&](const Shot& s) { return ChangedIn(s, closed, at_, under) > AreaOf(at_, under) / 4; }, &open);
+    ClickIn(at_, EntryOf(drop, entry));
+    return shown;
+  };
+  ASSERT_TRUE(choose(kSideRow0, kSideRow1, 0)) << "the first row's list did not open";  // the player's name
+  MovePointerAway();
+  ASSERT_TRUE(choose(kSideRow1, kBelowRow1, 1)) << "the second row's list did not open";  // an easy computer
+  MovePointerAway();
+  const Shot sides = GrabScreen();
+  ClickIn(at_, kSideStart);
+  // The level's load ends, and its first frames replace the side selection.
+  const std::string memoryLog = home_ + "/data/Quelmarch/pyl_mem_log.txt";
+  const bool loaded = WaitForScreen(
+      [&](const Shot& s) {
+        return ReadFile(memoryLog).find("End LoadMainGame()") != std::string::npos &&
+               ChangedIn(s, sides, at_, kMapList) > AreaOf(at_, kMapList) / 4;
+      },
+      &shot);
+  SaveScreen(shot, "quelmarch-skirmish-level.ppm");
+  ASSERT_TRUE(loaded) << "the level was not loaded after start";
+  // A load that fails closes its level at once; this one ran to its end and stays open.
+  const std::string memory = ReadFile(memoryLog);
+  EXPECT_NE(memory.find("End PostLoadSetup()"), std::string::npos) << memory;
+  EXPECT_EQ(memory.find("Begin ActualCloseMainGame()"), std::string::npos) << memory;
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended after start";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }
