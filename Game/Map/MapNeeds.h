@@ -68,4 +68,7 @@ struct cTerrainParticleInstanceManager {
 struct cMissileInstanceManager {
   static void Update(int32_t gameTime);
   static void DestroyInstance();
+  // The missiles in flight in a saved game (bodies in Game/Session/SaveGameNeeds.cpp).
+  static bool Save(cFile& stream, int32_t version);
+  static bool Load(cFile& stream, int32_t version);
 };

@@ -75,9 +75,3 @@ void cObjectivesManager::Create() { needs_call("cObjectivesManager::Create"); }
 void cPointPanel::SetStartTime(float) { needs_call("cPointPanel::SetStartTime"); }
 void cHudPanels::Hide() { needs_call("cHudPanels::Hide"); }
 void cHudPanels::Show() { needs_call("cHudPanels::Show"); }
-
-// Saved games will be read here; until then none loads, which the failure says.
-int16_t cScenarioLoader::LoadGame(const char* path) {
-  needs_call("cScenarioLoader::LoadGame %s", path ? path : "");
-  return -1;
-}

@@ -2,7 +2,6 @@
 // names. The bodies in LevelLoaderNeeds.cpp are minimal stand-ins, each replaced by its owner:
 //   Lua scripting (ScriptingEngine: the sandboxed script loader, the level hooks; declared with
 //   the scripting engine's other stand-ins in Game/GameData/GameDataNeeds.h);
-//   saved games (cScenarioLoader::LoadGame);
 //   the per-level managers of armies, rules, AI, diplomacy and the in-game screens, which the
 //   unload destroys and the set-up brings up (cMoraleManager, cDiplomaticActionManager,
 //   cUnitGroupManager, cUnitCapManager, cUnitTypeDuelTable, cVisibleUnitsPool, cCombatTables,
@@ -13,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+
+class cFile;
 
 // The doubles: a test that plays the scripting engine's part fills these hooks, which then
 // answer in place of the stand-ins.
@@ -27,6 +28,9 @@ extern LevelLoaderNeeds g_LevelLoaderNeeds;
 struct cMoraleManager {
   static void Initialize();
   static void DestroyInstance();
+  // The morale block of a saved game (bodies in SaveGameNeeds.cpp).
+  static bool Save(cFile& stream, int32_t version);
+  static bool Load(cFile& stream, int32_t version);
 };
 struct cDiplomaticActionManager {
   static void Initialize();

@@ -23,6 +23,7 @@ public:
 };
 
 struct GameSetup;
+class cFile;
 
 // The screens the preview callbacks draw into; null while a screen does not exist.
 struct cSideSelection {
@@ -32,6 +33,9 @@ struct cSideSelection {
   static void SetHostFlag(uint8_t host);
   // The set-up kept by the last OpenScreen.
   static const GameSetup& GetKeptSetup();
+  // The side choices of a saved game (bodies in Game/Session/SaveGameNeeds.cpp).
+  static bool Save(cFile& stream, int32_t version);
+  static bool Load(cFile& stream, int32_t version);
 };
 struct cLoadMapMenu {
   static cVorlMenu* GetScreen();

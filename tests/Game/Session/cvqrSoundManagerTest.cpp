@@ -13,6 +13,8 @@
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Platform/sound/SoundTestFiles.h"
 #include "tests/Framework/Services/SoundTestWindow.h"
@@ -260,6 +262,47 @@ TEST_F(SoundPlayerTest, BuildingSoundsNameTheirKindAndKeepTheirFireLoop) {
   EXPECT_TRUE(Known("Assets\\Sounds\\Buildings\\Lair.wav"));
   g_Now += 4999;
   EXPECT_EQ(Player()->PlayBuildingSelectSound(lair->m_id, id), id) << "within its pause";
+}
+
+TEST_F(SoundPlayerTest, IdleSoundsPlayTheirVariantsNameFromTheDisplayOnlyInAGame) {
+  cArmyInstance* army = Table()->CreateArmy(1, 1);
+  ASSERT_NE(army, nullptr);
+  const cString anims[ANIM_SLOTS];
+  cArmyDisplay display(900, "Idler", "", "", "", anims, 0);
+  display.SetSound(0, cString("Assets\\Sounds\\Idle\\Yawn.wav"));
+  display.SetSound(2, cString("Assets\\Sounds\\Idle\\Stretch.wav"));
+  Sound("Assets/Sounds/Idle/Yawn.wav");
+  Sound("Assets/Sounds/Idle/Stretch.wav");
+  cMapObjectDisplay* kept = army->m_display;
+  army->m_display = &display;
+  army->m_gridPos = GridPos(3, 3);
+  ORVMain* orv = ORVMain::GetInstance();
+  const int32_t mode = orv->m_runMode;
+  orv->m_runMode = ORVMain::MODE_GAME;
+
+  const struct {
+    int32_t variant;
+    const char* name;  // null: nothing plays
+  } cases[] = {{0, "Assets\\Sounds\\Idle\\Yawn.wav"}, {2, "Assets\\Sounds\\Idle\\Stretch.wav"}, {1, nullptr},
+               {3, nullptr}, {-1, nullptr}};
+  for (const auto& c : cases) {
+    g_Now += 5000;
+    const int32_t id = Player()->PlayIdleSound(army->m_id, c.variant);
+    if (c.name) {
+      ASSERT_TRUE(Known(c.name)) << c.variant;
+      EXPECT_EQ(id, Player()->m_sampleIds[c.name]) << "the name as the display gives it";
+    } else {
+      EXPECT_EQ(id, -1) << c.variant;
+    }
+  }
+  g_Now += 5000;
+  army->m_gridPos = GridPos(-1, -1);
+  EXPECT_EQ(Player()->PlayIdleSound(army->m_id, 0), -1) << "off the map";
+  army->m_gridPos = GridPos(3, 3);
+  orv->m_runMode = ORVMain::MODE_EDITOR;
+  EXPECT_EQ(Player()->PlayIdleSound(army->m_id, 0), -1) << "outside a game";
+  orv->m_runMode = mode;
+  army->m_display = kept;
 }
 
 }  // namespace
