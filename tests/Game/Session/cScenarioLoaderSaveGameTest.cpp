@@ -139,7 +139,7 @@ protected:
 TEST_F(SaveGameTest, AGameRoundTripsWithAndWithoutTheCampaignRows) {
   s_defined = {{"OnLevelSaveGame", 1}, {"OnLevelLoadGame", 1}, {"OnLevelStart", 1}};
   s_toWrite = {{false, 7}, {true, 2.5}, {false, -2.9}, {false, 1e12}, {false, NAN}};
-  Change(3, "Dusk", 1234.5f);
+  Change(3, "SavedDusk", 1234.5f);
   const Snapshot saved = Take();
 
   // The non-campaign save first: no campaign rows, no script hook.
@@ -169,7 +169,7 @@ TEST_F(SaveGameTest, AGameRoundTripsWithAndWithoutTheCampaignRows) {
     s_called.clear();
     s_read.clear();
     s_toRead = static_cast<int>(s_toWrite.size());
-    Change(1, "Noon", 10.0f);
+    Change(1, "SavedNoon", 10.0f);
     ASSERT_EQ(LoadSave(isCampaign ? "Campaign.sav" : "Plain.sav"), 0);
     EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
     EXPECT_TRUE(Take() == saved);
@@ -192,7 +192,7 @@ TEST_F(SaveGameTest, AGameRoundTripsWithAndWithoutTheCampaignRows) {
 TEST_F(SaveGameTest, ScriptsReadingAnotherNumberOfValuesShiftNothingAfterThem) {
   s_defined = {{"OnLevelSaveGame", 1}, {"OnLevelLoadGame", 1}};
   s_toWrite = {{false, 1}, {false, 2}, {false, 3}};
-  Change(2, "Dusk", 777.0f);
+  Change(2, "SavedDusk", 777.0f);
   const Snapshot saved = Take();
   ASSERT_EQ(savedgame::Save("Campaign.sav", true), 0);
   const struct {
@@ -216,7 +216,7 @@ TEST_F(SaveGameTest, ScriptsReadingAnotherNumberOfValuesShiftNothingAfterThem) {
 TEST_F(SaveGameTest, DamagedSavesAreRefusedAndTheRunningGameStaysWhole) {
   ASSERT_EQ(cScenarioLoader::GetInstance()->SaveGame("Vale.sav"), 0);
   const Bytes whole = FileBytes("Vale.sav");
-  Change(4, "Storm", 55.0f);
+  Change(4, "SavedStorm", 55.0f);
   const Snapshot running = Take();
   cEditorScenarioData* data = cEditorScenarioData::GetInstance();
 
@@ -254,13 +254,13 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndTheRunningGameStaysWhole) {
 }
 
 TEST_F(SaveGameTest, ACrashBetweenWriteAndRenameLeavesTheEarlierSaveReadable) {
-  Change(2, "Dusk", 100.0f);
+  Change(2, "SavedDusk", 100.0f);
   const Snapshot first = Take();
   ASSERT_EQ(cScenarioLoader::GetInstance()->SaveGame("Vale.sav"), 0);
   const Bytes before = FileBytes("Vale.sav");
 
   // The next save is written whole into its temporary file, and the process dies there.
-  Change(5, "Storm", 900.0f);
+  Change(5, "SavedStorm", 900.0f);
   const Snapshot second = Take();
   ASSERT_EQ(savedgame::WriteFile(savedgame::TempPath("Vale.sav").c_str(), false), 0);
   EXPECT_EQ(FileBytes("Vale.sav"), before);
@@ -271,7 +271,7 @@ TEST_F(SaveGameTest, ACrashBetweenWriteAndRenameLeavesTheEarlierSaveReadable) {
   EXPECT_TRUE(Take() == first);
 
   // The next save overwrites the leftover and replaces the file.
-  Change(5, "Storm", 900.0f);
+  Change(5, "SavedStorm", 900.0f);
   ASSERT_EQ(cScenarioLoader::GetInstance()->SaveGame("Vale.sav"), 0);
   EXPECT_FALSE(win32::PathExists(savedgame::TempPath("Vale.sav").c_str()));
   ASSERT_EQ(LoadSave("Vale.sav"), 0);
