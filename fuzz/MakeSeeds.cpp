@@ -46,6 +46,7 @@
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Session/StoredFields.h"
 #include "Game/Map/MapNeeds.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
 #include "tests/Engine/ar3d/AnimFileWriter.h"
 
@@ -1168,9 +1169,12 @@ void morph_files() {
 void saved_games() {
   cMapSystem* map = cMapSystem::GetInstance();
   if (!map->Initialize(3, 3)) return fail("map not made");
+  // A saved game's map carries the fog of war of its size.
+  GlobalVisibilityMap::Reset(3, 3);
   cEditorScenarioData::GetInstance()->SetDefaults();
   cScenarioLoader::GetInstance()->m_scenarioName = "small.qsc";
-  if (savedgame::Save("small.sav", false) != 0) return fail("saved game not written");
+  const int16_t saved = savedgame::Save("small.sav", false);
+  if (saved != 0) return fail("saved game not written: error " + std::to_string(saved));
   FILE* f = std::fopen("small.sav", "rb");
   if (!f) return fail("saved game not read back");
   Bytes bytes = {0};
@@ -1187,6 +1191,7 @@ void saved_games() {
   cFeatureInstanceManager::DestroyInstance();
   cMapSystem::DestroyInstance();
   cScenarioLoader::DestroyInstance();
+  GlobalVisibilityMap::DestroyInstance();
 }
 
 int main(int argc, char** argv) {

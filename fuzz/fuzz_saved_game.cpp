@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (rows) {
     uint8_t mark[savedgame::kEndMarkSize];
     put_le32(mark, static_cast<uint32_t>(bytes.size()));
-    mark[4] = 'Q';
-    mark[5] = 'E';
-    mark[6] = 'N';
-    mark[7] = 'D';
+    std::memcpy(mark + 4, savedgame::kEndTag, sizeof savedgame::kEndTag);
     bytes.insert(bytes.end(), mark, mark + sizeof mark);
   }
   fuzz::InFolder here;

@@ -35,6 +35,9 @@ enum : int32_t {
   kSetupFrom = 63,
 };
 
+// The tag that ends every complete save, after the count of the bytes before it.
+constexpr char kEndTag[4] = {'Q', 'E', 'N', 'D'};
+
 // The date text of a save: with day and month names in English (language 0), in figures for
 // every other language; at most kDateMax characters, always terminated.
 void FormatDate(const std::tm& when, int16_t language, char (&out)[kDateSize]);

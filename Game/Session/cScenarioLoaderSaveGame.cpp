@@ -43,7 +43,6 @@
 
 namespace {
 
-constexpr char kEndTag[4] = {'Q', 'E', 'N', 'D'};
 // Statuses of a saved game beyond the stored records' own.
 constexpr int16_t kNoEndMark = kStoredTruncated;
 
@@ -219,7 +218,7 @@ int16_t WriteFile(const char* path, bool campaignGame) {
   std::vector<uint8_t> bytes = Contents(rows);
   unsigned char mark[kEndMarkSize];
   put_le32(mark, static_cast<uint32_t>(bytes.size()));
-  std::memcpy(mark + 4, kEndTag, 4);
+  std::memcpy(mark + 4, savedgame::kEndTag, 4);
   bytes.insert(bytes.end(), mark, mark + kEndMarkSize);
   if (status == kStoredOk && bytes.size() > static_cast<size_t>(kMaxFileSize)) status = kStoredWriteFailed;
   if (status == kStoredOk && file.Write(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size()))
@@ -285,7 +284,7 @@ int16_t ReadChecked(const char* path, std::vector<uint8_t>* rows) {
   if (size < kHeaderSize + kEndMarkSize)
     return RefuseFile(path, kNoEndMark, "end mark", size, "the file ends before its end mark");
   const uint8_t* mark = bytes.data() + size - kEndMarkSize;
-  if (std::memcmp(mark + 4, kEndTag, 4) != 0 || le_i32(mark) != size - kEndMarkSize)
+  if (std::memcmp(mark + 4, savedgame::kEndTag, 4) != 0 || le_i32(mark) != size - kEndMarkSize)
     return RefuseFile(path, kNoEndMark, "end mark", size - kEndMarkSize, "the file is cut short or damaged");
   const int32_t version = le_i32(bytes.data());
   if (version < 0 || version > kVersion)
