@@ -23,6 +23,8 @@
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cScenarioFile.h"
+#include "Game/Session/SavedGameFile.h"
+#include "Game/Session/cScenarioLoader.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Game/GameData/cArmyEventScripts.h"
@@ -45,6 +47,7 @@
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Session/StoredFields.h"
 #include "Game/Map/MapNeeds.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
 #include "tests/Engine/ar3d/AnimFileWriter.h"
 
@@ -1214,6 +1217,36 @@ void morph_files() {
   write("fuzz_morph_files", "smile_frown", b);
 }
 
+// A small saved game of a 3 x 3 map with default scenario data, as a file and as its blocks
+// alone (the target gives them their end mark).
+void saved_games() {
+  cMapSystem* map = cMapSystem::GetInstance();
+  if (!map->Initialize(3, 3)) return fail("map not made");
+  // A saved game's map carries the fog of war of its size.
+  GlobalVisibilityMap::Reset(3, 3);
+  cEditorScenarioData::GetInstance()->SetDefaults();
+  cScenarioLoader::GetInstance()->m_scenarioName = "small.qsc";
+  const int16_t saved = savedgame::Save("small.sav", false);
+  if (saved != 0) return fail("saved game not written: error " + std::to_string(saved));
+  FILE* f = std::fopen("small.sav", "rb");
+  if (!f) return fail("saved game not read back");
+  Bytes bytes = {0};
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+  std::fclose(f);
+  write("fuzz_saved_game", "small_v91.bin", bytes);
+  if (bytes.size() < 1 + savedgame::kEndMarkSize) return fail("saved game too short");
+  Bytes blocks(bytes.begin(), bytes.end() - savedgame::kEndMarkSize);
+  blocks[0] = 1;
+  write("fuzz_saved_game", "small_blocks_v91.bin", blocks);
+  cEditorScenarioData::DestroyInstance();
+  cGameScenarioData::DestroyInstance();
+  cListManager::DestroyInstance();
+  cFeatureInstanceManager::DestroyInstance();
+  cMapSystem::DestroyInstance();
+  cScenarioLoader::DestroyInstance();
+  GlobalVisibilityMap::DestroyInstance();
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds <output folder> <source folder>\n");
@@ -1253,6 +1286,7 @@ int main(int argc, char** argv) {
   environment_blocks();
   import_pictures();
   scenario_files();
+  saved_games();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;

@@ -116,6 +116,9 @@ void cMapSelection::ApplyRules() {
   if (HasInstance()) GetInstance()->ApplyRulesToScenario();
 }
 
+bool cMapSelection::Save(cFile& stream, int32_t) { return GetInstance()->SaveSetup(stream); }
+bool cMapSelection::Load(cFile& stream, int32_t version) { return GetInstance()->LoadSetup(stream, version); }
+
 void cMapSelection::OpenScreen(int singlePlayer, int protocol, int sessionSize) {
   cMapSelection* screen = GetInstance();
   screen->m_SinglePlayer = singlePlayer ? 1 : 0;

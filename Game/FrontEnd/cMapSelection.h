@@ -46,6 +46,10 @@ public:
   static void RebuildPreview();
   // The chosen rules into the game scenario data again, for a new start of the same game.
   static void ApplyRules();
+  // The rule block of a saved game, through the screen (made for it when a game was loaded
+  // without it).
+  static bool Save(cFile& stream, int32_t version);
+  static bool Load(cFile& stream, int32_t version);
   // (1, -1, 1) for a skirmish; (0, protocol choice, players) for a network host.
   static void OpenScreen(int singlePlayer, int protocol, int sessionSize);
 

@@ -720,6 +720,9 @@ void cSideSelection::OnPlayersChanged() {
     for (int side = 0; side < kRows; ++side) LobbySendRow(m_Rows[side]);
 }
 
+bool cSideSelection::Save(cFile& stream, int32_t) { return GetInstance()->SaveSides(stream); }
+bool cSideSelection::Load(cFile& stream, int32_t version) { return GetInstance()->LoadSides(stream, version); }
+
 bool cSideSelection::SaveSides(cFile& stream) {
   SideSelectionState state;
   GetState(&state);

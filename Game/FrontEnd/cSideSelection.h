@@ -37,6 +37,10 @@ public:
   // The screen's choices into the game: the sides and rules into the scenario data, the map
   // and scenario names into the application object. A start and a restart both take them.
   static void Start();
+  // The side block of a saved game, through the screen (made for it when a game was loaded
+  // without it).
+  static bool Save(cFile& stream, int32_t version);
+  static bool Load(cFile& stream, int32_t version);
 
   int16_t Close() override;
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override;

@@ -58,4 +58,7 @@ struct cNewMapMenu {
 struct cMissileInstanceManager {
   static void Update(int32_t gameTime);
   static void DestroyInstance();
+  // The missiles in flight in a saved game (bodies in Game/Session/SaveGameNeeds.cpp).
+  static bool Save(cFile& stream, int32_t version);
+  static bool Load(cFile& stream, int32_t version);
 };

@@ -66,11 +66,6 @@ bool DemonStoneRefuses(cMapObjectActiveInstance* stone, cMapObjectActiveInstance
   return false;
 }
 
-// The game sound player will play it.
-void PlayArmyIdleSound(cMapObjectActiveInstance* army, int32_t variant) {
-  needs_call("PlayArmyIdleSound %d %d", army ? army->m_id : -1, variant);
-}
-
 // The side economy will sum its resource modifications' per-event values.
 void GetSideEventFactors(int16_t, int32_t, float* factor, float* bonus) {
   *factor = 1.0f;

@@ -51,8 +51,6 @@ void GetSideEventFactors(int16_t side, int32_t resource, float* factor, float* b
 // The side's vision map (SideManager::GetVisionMap, cVisionMap): adds (or removes) the
 // object's vision circle and applies the changed cells to the side's fog of war.
 void ChangeSideVision(int16_t side, GridPos centre, int16_t radius, bool added);
-// The game sound player's idle sound of an army, variant 0 to 2.
-void PlayArmyIdleSound(cMapObjectActiveInstance* army, int32_t variant);
 
 // Starts the game particle script of that name at the position, sprayed toward the point.
 void StartParticleScript(const char* name, const float position[3], const float toward[3]);

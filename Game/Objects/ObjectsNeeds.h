@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+
+class cFile;
 #include <vector>
 
 #include "Game/Objects/cBuildingInstance.h"
@@ -45,6 +47,9 @@ public:
 // --- Demonstones, computer players, messages -------------------------------------------------
 struct cDemonstoneManager {
   static void Update(int32_t gameTime);
+  // The stones' block of a saved game (bodies in Game/Session/SaveGameNeeds.cpp).
+  static bool Save(cFile& stream, int32_t version);
+  static bool Load(cFile& stream, int32_t version);
 };
 struct ObjectsMessages {
   // Message 310 to all players, guaranteed.

@@ -46,6 +46,7 @@
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
+#include "Game/Session/cvqrSoundManager.h"
 #include "Game/VQRMain/ORVMain.h"
 
 cMapObjectActiveInstance::cMapObjectActiveInstance() : cMapObjectInstance(kNoInstance, 1) {}
@@ -1221,7 +1222,7 @@ void cMapObjectActiveInstance::PlayIdleAnimation() {
   const int32_t r = dice ? dice->RollDie(100) : 100;
   const int32_t action = r <= 9 ? ACTION_IDLE_C : (r <= 29 ? ACTION_IDLE_B : ACTION_IDLE);
   if (m_activeKind == KIND_ARMY) {
-    PlayArmyIdleSound(this, action == ACTION_IDLE_C ? 2 : (action == ACTION_IDLE_B ? 1 : 0));
+    cvqrSoundManager::GetInstance()->PlayIdleSound(m_id, action == ACTION_IDLE_C ? 2 : (action == ACTION_IDLE_B ? 1 : 0));
     return PlayAnimation(action, nullptr);
   }
   if (building && action != ACTION_IDLE) {

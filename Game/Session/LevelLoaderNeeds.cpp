@@ -80,9 +80,3 @@ std::string cCampaignData::GetCurrentEpisodePath() {
 }
 void cCampaignData::DestroyInstance() { needs_call("cCampaignData::DestroyInstance"); }
 void cCampaignManager::DestroyInstance() { needs_call("cCampaignManager::DestroyInstance"); }
-
-// Saved games will be read here; until then none loads, which the failure says.
-int16_t cScenarioLoader::LoadGame(const char* path) {
-  needs_call("cScenarioLoader::LoadGame %s", path ? path : "");
-  return -1;
-}

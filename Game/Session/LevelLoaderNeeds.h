@@ -2,7 +2,6 @@
 // names. The bodies in LevelLoaderNeeds.cpp are minimal stand-ins, each replaced by its owner:
 //   Lua scripting (ScriptingEngine: the sandboxed script loader, the level hooks; declared with
 //   the scripting engine's other stand-ins in Game/GameData/GameDataNeeds.h);
-//   saved games (cScenarioLoader::LoadGame);
 //   the per-level managers of armies, rules, AI, diplomacy and the in-game screens, which the
 //   unload destroys and the set-up brings up (cMoraleManager, cDiplomaticActionManager,
 //   cUnitGroupManager, cUnitCapManager, cUnitTypeDuelTable, cVisibleUnitsPool, cCombatTables,
@@ -15,6 +14,8 @@
 
 #include <cstdint>
 #include <string>
+
+class cFile;
 
 // The doubles: a test that plays the scripting engine's part fills these hooks, which then
 // answer in place of the stand-ins.
@@ -31,6 +32,9 @@ extern LevelLoaderNeeds g_LevelLoaderNeeds;
 struct cMoraleManager {
   static void Initialize();
   static void DestroyInstance();
+  // The morale block of a saved game (bodies in SaveGameNeeds.cpp).
+  static bool Save(cFile& stream, int32_t version);
+  static bool Load(cFile& stream, int32_t version);
 };
 struct cDiplomaticActionManager {
   static void Initialize();
@@ -101,6 +105,11 @@ struct cCampaignData {
   // The scenario file of the current episode of the current chapter; empty when none is known.
   static std::string GetCurrentEpisodePath();
   static void DestroyInstance();
+  // The campaign's progress in a saved game (bodies in SaveGameNeeds.cpp).
+  static bool Save(cFile& stream, int32_t version);
+  static bool Load(cFile& stream, int32_t version);
+  // Reads the campaign named by the stored key again and rebuilds its progress lists.
+  static void Reload();
 };
 struct cCampaignManager {
   static void DestroyInstance();

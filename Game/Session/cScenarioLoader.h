@@ -17,8 +17,28 @@ public:
   // 0, -1 when the file cannot be opened, another status when a section of it is damaged.
   // A failed load leaves no level state behind.
   int16_t LoadScenario(const char* name);
-  // A saved game (body in LevelLoaderNeeds.cpp until saved games are read).
+  // Saved games (bodies in cScenarioLoaderSaveGame.cpp; the file's layout in SavedGameFile.h).
+  // LoadGame: 0, -1 when the file cannot be opened, another status when it is damaged. A file
+  // cut short or not ended by its end mark is refused before anything of the running game
+  // changes. SaveGame: 0, -1 when the file cannot be made, another status when a block could
+  // not be written; the earlier file of that name stays whole until the new one is complete.
   int16_t LoadGame(const char* path);
+  int16_t SaveGame(const char* path);
+  struct SaveHeader {
+    uint8_t valid = 0;  // 1 when the header was read whole; the texts are empty otherwise
+    char scenarioName[260] = {};
+    char date[128] = {};
+  };
+  static SaveHeader ReadSaveHeader(const char* path);
+  // The campaign scripts' own values, while a saved game is written or read. Outside that
+  // nothing is written and every read gives 0. A read past the values the save holds gives 0
+  // and is logged: the blocks after them are read from where they stand all the same.
+  bool WriteScriptInt(double value);
+  bool WriteScriptFloat(double value);
+  int32_t ReadScriptInt();
+  float ReadScriptFloat();
+  const cString& GetLastSavePath() const { return m_lastSavePath; }
+  cString m_lastSavePath;
   // Everything of the previous level, in the order its managers depend on each other.
   void UnloadAll();
   // The managers, scripts and game data a level needs before its file is read; 0.

@@ -15,6 +15,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
@@ -249,6 +250,17 @@ int32_t cvqrSoundManager::PlayDeathSound(int32_t id) {
   if (!army || !army->m_deathSound[0]) return -1;
   if (!FormatName(m_deathName, "%sDeath%s%d.wav", kArmyDeathFolder, army->m_deathSound, Random(0, 1))) return -1;
   return PlayAt(object, m_deathName, true, false, false, false);
+}
+
+int32_t cvqrSoundManager::PlayIdleSound(int32_t id, int32_t variant) {
+  if (!m_enabled || !InGame()) return -1;
+  cMapObjectActiveInstance* object = FindObject(id);
+  if (!object || object->m_gridPos.x < 0 || variant < 0 || variant > 2) return -1;
+  const auto* display = dynamic_cast<const cArmyDisplay*>(object->m_display);
+  if (!display) return -1;
+  const cString& name = display->m_sound[variant];
+  if (name.IsEmpty() || !name.GetText()) return -1;
+  return PlayAt(object, name.GetText(), true, false, false, false);
 }
 
 int32_t cvqrSoundManager::PlayWeaponSound(int32_t id, bool buildingAttack) {

@@ -57,6 +57,9 @@ public:
   int32_t PlaySelectionSound(int32_t id, int32_t avoidVariant);
   int32_t PlayOrderSound(int32_t id, int32_t avoidVariant);
   int32_t PlayDeathSound(int32_t id);
+  // The sound of an army's idle animation variant 0 to 2, from its display; only in a running
+  // game and for an army on the map. The sample id, or -1.
+  int32_t PlayIdleSound(int32_t id, int32_t variant);
   int32_t PlayAttackSound(int32_t id);
   int32_t PlayBuildingAttackSound(int32_t id);
   int32_t PlayBuildingSelectSound(int32_t id, int32_t keptSampleId);

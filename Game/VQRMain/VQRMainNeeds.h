@@ -199,6 +199,13 @@ struct cStatisticsManager {
   static void AddStat(int kind, int side, int other, int32_t value, int extra, int count);
   // The side record's demon flag (stand-in body in Game/GameData/GameDataNeeds.cpp).
   static bool IsDemonSide(int side);
+  // A saved game's statistics and the clocks around its load (bodies in
+  // Game/Session/SaveGameNeeds.cpp).
+  static void Reset();
+  static void RestartClocks();
+  static void RefreshRaceFlags();
+  static bool Save(cFile& stream, int32_t version);
+  static bool Load(cFile& stream, int32_t version);
 };
 struct EffectManager {
   static void Update();
@@ -209,6 +216,9 @@ struct EventManager {
   // -1 when none was made (body in Game/Objects/ZoneNeeds.cpp).
   static int32_t CreateTriggerEvent(const ScriptCall& enter, const ScriptCall& leave, const ScriptCall& stay,
                                     GridPos centre, int32_t radius, int32_t flagId);
+  // The events and triggers of a saved game (bodies in Game/Session/SaveGameNeeds.cpp).
+  static bool Save(cFile& stream, int32_t version);
+  static bool Load(cFile& stream, int32_t version);
 };
 struct cMissileManager {
   // The missile types (the lookup's body is with the game data's needs): the type id of a

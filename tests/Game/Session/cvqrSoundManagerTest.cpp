@@ -13,7 +13,11 @@
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Engine/ar3d/Actor.h"
+#include "Game/Objects/InstanceNeeds.h"
 #include "Platform/sound/SoundTestFiles.h"
 #include "tests/Framework/Services/SoundTestWindow.h"
 #include "tests/Game/Objects/ObjectsFixture.h"
@@ -261,6 +265,132 @@ TEST_F(SoundPlayerTest, BuildingSoundsNameTheirKindAndKeepTheirFireLoop) {
   EXPECT_TRUE(Known("Assets\\Sounds\\Buildings\\Lair.wav"));
   g_Now += 4999;
   EXPECT_EQ(Player()->PlayBuildingSelectSound(lair->m_id, id), id) << "within its pause";
+}
+
+TEST_F(SoundPlayerTest, IdleSoundsPlayTheirVariantsNameFromTheDisplayOnlyInAGame) {
+  cArmyInstance* army = Table()->CreateArmy(1, 1);
+  ASSERT_NE(army, nullptr);
+  const cString anims[ANIM_SLOTS];
+  cArmyDisplay display(900, "Idler", "", "", "", anims, 0);
+  display.SetSound(0, cString("Assets\\Sounds\\Idle\\Yawn.wav"));
+  display.SetSound(2, cString("Assets\\Sounds\\Idle\\Stretch.wav"));
+  Sound("Assets/Sounds/Idle/Yawn.wav");
+  Sound("Assets/Sounds/Idle/Stretch.wav");
+  cMapObjectDisplay* kept = army->m_display;
+  army->m_display = &display;
+  army->m_gridPos = GridPos(3, 3);
+  ORVMain* orv = ORVMain::GetInstance();
+  const int32_t mode = orv->m_runMode;
+  orv->m_runMode = ORVMain::MODE_GAME;
+
+  const struct {
+    int32_t variant;
+    const char* name;  // null: nothing plays
+  } cases[] = {{0, "Assets\\Sounds\\Idle\\Yawn.wav"}, {2, "Assets\\Sounds\\Idle\\Stretch.wav"}, {1, nullptr},
+               {3, nullptr}, {-1, nullptr}};
+  for (const auto& c : cases) {
+    g_Now += 5000;
+    const int32_t id = Player()->PlayIdleSound(army->m_id, c.variant);
+    if (c.name) {
+      ASSERT_TRUE(Known(c.name)) << c.variant;
+      EXPECT_EQ(id, Player()->m_sampleIds[c.name]) << "the name as the display gives it";
+    } else {
+      EXPECT_EQ(id, -1) << c.variant;
+    }
+  }
+  g_Now += 5000;
+  army->m_gridPos = GridPos(-1, -1);
+  EXPECT_EQ(Player()->PlayIdleSound(army->m_id, 0), -1) << "off the map";
+  army->m_gridPos = GridPos(3, 3);
+  orv->m_runMode = ORVMain::MODE_EDITOR;
+  EXPECT_EQ(Player()->PlayIdleSound(army->m_id, 0), -1) << "outside a game";
+  orv->m_runMode = mode;
+  army->m_display = kept;
+}
+
+TEST_F(SoundPlayerTest, TheUpdateLoopsOneObjectPerSoundAndStopsItOffScreenOrOutsideAGame) {
+  Sound("Assets/Sounds/Buildings/Repair.wav");
+  static bool s_onScreen[3];
+  static cBuildingInstance* s_lairs[3];
+  // Stand for the buildings' models, which the demo lairs have none of; the objects do not own them.
+  Actor actors[3];
+  g_InstanceNeeds.touchesMainView = [](Actor* actor) {
+    for (int i = 0; i < 3; ++i)
+      if (s_lairs[i] && s_lairs[i]->m_actor == actor) return s_onScreen[i];
+    return false;
+  };
+  for (int i = 0; i < 3; ++i) {
+    cBuildingInstance* lair = Table()->CreateLair(2000, 1, 1);
+    ASSERT_NE(lair, nullptr);
+    lair->m_gridPos = GridPos(static_cast<int16_t>(2 + 3 * i), 2);
+    actors[i].shown = 1;
+    lair->m_actor = &actors[i];
+    lair->m_repairing = 1;
+    s_lairs[i] = lair;
+    s_onScreen[i] = true;
+  }
+  // Listed, and so gathered, first to last.
+  for (int i = 0; i < 3; ++i) {
+    Actor* actor = s_lairs[i]->m_actor;
+    s_lairs[i]->AttachActors();
+    s_lairs[i]->m_actor = actor;
+  }
+  auto looping = [] {
+    std::vector<int32_t> ids;
+    for (const cvqrSoundManager::Loop& loop : Player()->m_loops) ids.push_back(loop.id);
+    return ids;
+  };
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  // The local side sees the first two; the third stands in its fog.
+  cGameScenarioData::GetInstance()->m_localSide = 0;
+  GlobalVisibilityMap::Reset(16, 16);
+  for (int i = 0; i < 2; ++i) GlobalVisibilityMap::SetVisibility(s_lairs[i]->m_gridPos, 3u, GlobalVisibilityMap::MODE_REVEAL);
+
+  g_Now += 1000;
+  Player()->Update(g_Now);
+  ASSERT_EQ(looping().size(), 1u) << "two objects in view with one loop sound: one loop";
+  const int first = looping()[0] == s_lairs[0]->m_id ? 0 : 1;
+  const int other = 1 - first;
+  ASSERT_EQ(looping()[0], s_lairs[first]->m_id);
+  const int32_t channel = Player()->m_loops[0].channel;
+  g_Now += 1000;
+  Player()->Update(g_Now);
+  EXPECT_EQ(looping(), std::vector<int32_t>{s_lairs[first]->m_id}) << "a loop that stays in view keeps playing";
+  ASSERT_FALSE(Player()->m_loops.empty());
+  EXPECT_EQ(Player()->m_loops[0].channel, channel);
+
+  // Off the screen its loop stops at once, and the other of the same sound takes its place.
+  s_onScreen[first] = false;
+  g_Now += 199;
+  Player()->Update(g_Now);
+  EXPECT_EQ(looping(), std::vector<int32_t>{s_lairs[first]->m_id}) << "no pass within the update interval";
+  g_Now += 1;
+  Player()->Update(g_Now);
+  EXPECT_EQ(looping(), std::vector<int32_t>{s_lairs[other]->m_id});
+
+  // An object that stops repairing has no loop sound: its loop goes too.
+  s_lairs[other]->m_repairing = 0;
+  g_Now += 1000;
+  Player()->Update(g_Now);
+  EXPECT_TRUE(looping().empty());
+
+  s_lairs[2]->m_repairing = 1;
+  g_Now += 1000;
+  Player()->Update(g_Now);
+  EXPECT_TRUE(looping().empty()) << "in the fog";
+  GlobalVisibilityMap::SetVisibility(s_lairs[2]->m_gridPos, 3u, GlobalVisibilityMap::MODE_REVEAL);
+  g_Now += 1000;
+  Player()->Update(g_Now);
+  EXPECT_EQ(looping(), std::vector<int32_t>{s_lairs[2]->m_id});
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_FRONT_END;
+  g_Now += 1000;
+  Player()->Update(g_Now);
+  EXPECT_TRUE(looping().empty()) << "outside a game every loop stops";
+  g_InstanceNeeds = InstanceNeeds();
+  for (cBuildingInstance*& lair : s_lairs) {
+    lair->m_actor = nullptr;
+    lair = nullptr;
+  }
 }
 
 }  // namespace

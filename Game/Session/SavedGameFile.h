@@ -1,0 +1,63 @@
+// The ".sav" saved game on disk: a plain file of little-endian blocks one after another (the
+// header of version, scenario name and date; the set-up screens' choices; the game scenario
+// data; the campaign flag; the statistics; the scenario body in its saved-game form; the game
+// managers' blocks; for a campaign game its data and its scripts' own values; the camera; the
+// resource bar), closed by an end mark of 8 bytes: the int32 count of the bytes before it and
+// the tag "QEND". The scripts' values stand as an int32 count followed by that many 4-byte
+// values, so scripts that read back another number of values than they wrote shift nothing
+// after them.
+//
+// A save is written whole to a temporary file beside the old one and renamed over it only when
+// it is complete, so a crash while saving leaves the earlier save as it was.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace savedgame {
+
+enum : int32_t {
+  kVersion = 91,
+  kNameSize = 260,
+  kDateSize = 128,
+  kDateMax = 79,
+  kHeaderSize = 4 + kNameSize + kDateSize,
+  kEndMarkSize = 8,
+  // Far beyond any game's save; a bigger file is refused before it is read.
+  kMaxFileSize = 64 << 20,
+  kMaxScriptValues = 1 << 20,
+  // The body's version from which the morale and the object type registry blocks exist, and
+  // the header's from which the set-up screens' choices do.
+  kMoraleFrom = 83,
+  kRegistryFrom = 54,
+  kSetupFrom = 63,
+};
+
+// The tag that ends every complete save, after the count of the bytes before it.
+constexpr char kEndTag[4] = {'Q', 'E', 'N', 'D'};
+
+// The date text of a save: with day and month names in English (language 0), in figures for
+// every other language; at most kDateMax characters, always terminated.
+void FormatDate(const std::tm& when, int16_t language, char (&out)[kDateSize]);
+
+// The name a save has while it is written.
+std::string TempPath(const char* path);
+
+// Writes the running game into the file itself (no temporary file) as a campaign game or not:
+// 0, -1 when the file cannot be created, another status when a block could not be written.
+int16_t WriteFile(const char* path, bool campaignGame);
+// Puts the complete file in place of path in one step, through the path layer; false (path
+// unchanged) when that cannot be done.
+bool ReplaceFile(const char* tempPath, const char* path);
+// WriteFile into the temporary name, then ReplaceFile; the temporary file is removed when the
+// write fails.
+int16_t Save(const char* path, bool campaignGame);
+
+// The file read whole and checked before anything of the game changes: -1 when it cannot be
+// opened; a file cut short, without its end mark or with a header this program cannot read is
+// refused with the error logged (file, field, offset). The bytes before the end mark go into
+// rows.
+int16_t ReadChecked(const char* path, std::vector<uint8_t>* rows);
+}  // namespace savedgame

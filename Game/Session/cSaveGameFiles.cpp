@@ -1,0 +1,95 @@
+#include "Game/Session/cSaveGameFiles.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Framework/Base/Singleton.h"
+#include "Framework/Base/cDirectorySupport.h"
+#include "Framework/Base/cFile.h"
+#include "Game/Session/SavedGameFile.h"
+#include "Game/Session/cFileList.h"
+#include "Game/Session/cScenarioLoader.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace {
+
+std::string SavedGamesFolder() {
+  cString* dir = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kSavedGames);
+  return dir && dir->GetText() ? dir->GetText() : "";
+}
+
+bool Opens(const std::string& path) {
+  cFile file;
+  if (!file.Open(path.c_str(), kFileRead)) return false;
+  file.Close();
+  return true;
+}
+
+// Index and display name of every listed save whose file opens.
+template <class Add>
+void EachSave(Add add) {
+  cSaveGameList* list = cSaveGameList::GetInstance();
+  list->Refresh();
+  const std::string folder = SavedGamesFolder();
+  for (int i = 0; i < list->GetCount(); ++i) {
+    const char* file = list->GetName(i);
+    const char* display = list->GetDisplayName(i);
+    if (file && display && Opens(folder + file)) add(i, display);
+  }
+}
+
+}  // namespace
+
+cSaveGameFiles* cSaveGameFiles::GetInstance() { return Singleton<cSaveGameFiles>::Get(); }
+void cSaveGameFiles::DestroyInstance() { Singleton<cSaveGameFiles>::Destroy(); }
+
+bool cSaveGameFiles::GetNameMap(NameMap* map) {
+  if (!map) return false;
+  map->clear();
+  EachSave([map](int, const char* display) { (*map)[display] = display; });
+  return true;
+}
+
+bool cSaveGameFiles::GetIndexMap(IndexMap* map) {
+  if (!map) return false;
+  map->clear();
+  EachSave([map](int index, const char* display) { (*map)[index] = {display, display}; });
+  return true;
+}
+
+bool cSaveGameFiles::Exists(const char* name) {
+  NameMap map;
+  GetNameMap(&map);
+  return name && map.count(name) != 0;
+}
+
+std::string cSaveGameFiles::GetPath(const char* name) {
+  NameMap map;
+  GetNameMap(&map);
+  const std::string given = name ? name : "";
+  const auto found = map.find(given);
+  return found != map.end() ? found->second : given;
+}
+
+void cSaveGameFiles::Remember(const char* path) {
+  char name[cFileList::kNameSize];
+  FileListBaseName(path ? path : "", name);
+  std::snprintf(m_lastName, sizeof m_lastName, "%s", name);
+}
+
+int16_t cSaveGameFiles::Save(const char* path) {
+  const int16_t status = cScenarioLoader::GetInstance()->SaveGame(path);
+  // A failed save left the earlier file in place, so the last name still names it.
+  if (status == 0) Remember(path);
+  return status;
+}
+
+bool cSaveGameFiles::Load(const char* path) {
+  std::vector<uint8_t> rows;
+  if (savedgame::ReadChecked(path, &rows) != 0) return false;
+  Remember(path);
+  cScenarioLoader::GetInstance()->m_loadKind = 1;
+  if (ORVMain::HasInstance()) ORVMain::GetInstance()->LoadMainGame(path, 0);
+  return true;
+}

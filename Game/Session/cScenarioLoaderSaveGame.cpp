@@ -1,0 +1,485 @@
+// Saving a running game and loading one back: the level loader's saved-game branch, the file's
+// header alone for the load screen, and the campaign scripts' own values.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/View.h"
+#include "Framework/Base/cFile.h"
+#include "Framework/Base/cMemoryFile.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Framework/Text/cVorlCursor.h"
+#include "Game/FrontEnd/cMapSelection.h"
+#include "Game/FrontEnd/cSideSelection.h"
+#include "Game/GameData/GameDataNeeds.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cModificationManager.h"
+#include "Game/Input/cInputHandler.h"
+#include "Game/Map/MapNeeds.h"
+#include "Game/Map/cEnvironmentSettings.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Session/LevelLoaderNeeds.h"
+#include "Game/Session/ListFilesWithExtension.h"
+#include "Game/Session/SaveGameNeeds.h"
+#include "Game/Session/SavedGameFile.h"
+#include "Game/Session/StoredFields.h"
+#include "Game/Session/cEditorScenarioData.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameTimer.h"
+#include "Game/Session/cScenarioFile.h"
+#include "Game/Session/cScenarioLoader.h"
+#include "Game/VQRMain/Globals.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Platform/win32/LittleEndian.h"
+#include "Platform/win32/Win32File.h"
+#include "Platform/win32/Win32Path.h"
+
+namespace {
+
+// Statuses of a saved game beyond the stored records' own.
+constexpr int16_t kNoEndMark = kStoredTruncated;
+
+void Marker(int line, const char* text) {
+  if (cMemoryLog* log = MemoryLog()) log->Marker("cScenarioLoaderSaveGame.cpp", line, text);
+}
+void Indent() {
+  if (cMemoryLog* log = MemoryLog()) log->PushLevel();
+}
+void Outdent() {
+  if (cMemoryLog* log = MemoryLog()) log->PopLevel();
+}
+void Progress(int16_t percent, const char* tag) {
+  if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
+}
+const char* Text(const char* s) { return s ? s : ""; }
+
+// The scripts' values of the save being written or read. Writing collects them so that their
+// count can stand before them; reading takes the counted values whole, so a script that reads
+// a different number of them than it wrote reads zeros or leaves some, and nothing else moves.
+struct ScriptValues {
+  bool writing = false;
+  bool reading = false;
+  std::vector<uint8_t> bytes;
+  size_t readAt = 0;
+  bool overread = false;
+  bool overflow = false;
+};
+ScriptValues s_script;
+
+bool PutScriptValue(uint32_t bits) {
+  if (!s_script.writing) return false;
+  if (s_script.bytes.size() / 4 >= static_cast<size_t>(savedgame::kMaxScriptValues)) {
+    if (!s_script.overflow) StartupLogLine("ERROR: saved game: the campaign scripts write more than %d values\n",
+                                           savedgame::kMaxScriptValues);
+    s_script.overflow = true;
+    return false;
+  }
+  unsigned char b[4];
+  put_le32(b, bits);
+  s_script.bytes.insert(s_script.bytes.end(), b, b + 4);
+  return true;
+}
+
+uint32_t TakeScriptValue() {
+  if (!s_script.reading) return 0;
+  if (s_script.readAt + 4 > s_script.bytes.size()) {
+    if (!s_script.overread)
+      StartupLogLine("ERROR: saved game: the campaign scripts read more values than the %d saved\n",
+                     static_cast<int>(s_script.bytes.size() / 4));
+    s_script.overread = true;
+    return 0;
+  }
+  const uint32_t bits = le32(s_script.bytes.data() + s_script.readAt);
+  s_script.readAt += 4;
+  return bits;
+}
+
+// The campaign's scripts of the scenario: every ".lua" of "Assets\Campaign\<scenario file
+// name>". A name that would leave that folder runs none.
+void LoadCampaignScripts(const char* scenarioName) {
+  std::string name = Text(scenarioName);
+  const size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos) name.erase(dot);
+  if (!cScenarioLoader::IsSafeScenarioStem(name.c_str())) return;
+  std::vector<std::string> files;
+  ListFilesWithExtension(&files, ("Assets\\Campaign\\" + name).c_str(), ".lua");
+  ScriptingEngine* scripts = ScriptingEngine::GetInstance();
+  for (const std::string& file : files) scripts->LoadScript(file.c_str());
+}
+
+bool Ok(bool done, FieldWriter& out) {
+  if (!done) out.Take(kStoredWriteFailed);
+  return out.Ok();
+}
+
+std::vector<uint8_t> Contents(cMemoryFile& file) {
+  std::vector<uint8_t> out(static_cast<size_t>(file.GetSize()));
+  file.Seek(0, 0);
+  if (!out.empty()) file.Read(out.data(), static_cast<int32_t>(out.size()));
+  return out;
+}
+
+// Every block of the running game, in file order, into the stream.
+int16_t WriteRows(cFile& stream, bool campaignGame) {
+  cScenarioLoader* loader = cScenarioLoader::GetInstance();
+  const int32_t version = savedgame::kVersion;
+  FieldWriter out(stream);
+  out.I32(version);
+  char name[savedgame::kNameSize] = {};
+  std::snprintf(name, sizeof name, "%s", Text(loader->m_scenarioName.GetText()));
+  out.Bytes(name, sizeof name);
+  char date[savedgame::kDateSize] = {};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const cTextLibrary* text = cTextLibrary::GetInstance();
+  savedgame::FormatDate(local, text ? text->GetLanguage() : 0, date);
+  out.Bytes(date, sizeof date);
+
+  if (Ok(cMapSelection::Save(stream, version), out) && Ok(cSideSelection::Save(stream, version), out))
+    out.Take(cGameScenarioData::GetInstance()->Save(&stream, version));
+  out.U8(campaignGame ? 1 : 0);
+  if (!Ok(cStatisticsManager::Save(stream, version), out)) return out.Status();
+  out.Take(cScenarioFile::SaveScenarioBody(stream));
+  if (!out.Ok()) return out.Status();
+  if (!Ok(cDemonstoneManager::Save(stream, version), out) || !Ok(cMoraleManager::Save(stream, version), out) ||
+      !Ok(cMissileInstanceManager::Save(stream, version), out) ||
+      !Ok(cModificationManager::GetInstance()->Save(stream, version), out) ||
+      !Ok(EventManager::Save(stream, version), out) ||
+      !Ok(cActiveObjectManager::GetInstance()->SaveAvailability(stream, version), out))
+    return out.Status();
+
+  if (campaignGame) {
+    if (!Ok(cCampaignData::Save(stream, version), out)) return out.Status();
+    LoadCampaignScripts(loader->m_scenarioName.GetText());
+    s_script = ScriptValues();
+    s_script.writing = true;
+    ScriptingEngine* scripts = ScriptingEngine::GetInstance();
+    if (scripts->IsFunctionDefined("OnLevelSaveGame")) scripts->CallFunction("OnLevelSaveGame");
+    s_script.writing = false;
+    out.I32(static_cast<int32_t>(s_script.bytes.size() / 4));
+    out.Bytes(s_script.bytes.data(), static_cast<int32_t>(s_script.bytes.size()));
+    s_script = ScriptValues();
+  }
+
+  if (cInputHandler* input = cInputHandler::GetCurrent()) {
+    if (!Ok(input->Save(stream, version), out)) return out.Status();
+  } else {
+    // Without a camera the block still stands, so that every later block keeps its place.
+    uint8_t block[cInputHandler::kCameraBlockSize];
+    cInputHandler::WriteCameraBlock(CameraParams{}, block);
+    out.Bytes(block, sizeof block);
+  }
+  Ok(cResourcesPanel::Save(stream, version), out);
+  return out.Status();
+}
+
+int16_t RefuseFile(const char* path, int16_t status, const char* field, int32_t offset, const char* why) {
+  StartupLogLine("ERROR: saved game \"%s\": %s (field %s, offset %d)\n", Text(path), why, field, offset);
+  return status;
+}
+
+}  // namespace
+
+// --- The file -------------------------------------------------------------------------------
+
+namespace savedgame {
+
+void FormatDate(const std::tm& when, int16_t language, char (&out)[kDateSize]) {
+  std::memset(out, 0, sizeof out);
+  const char* format = language == 0 ? "%H:%M:%S - %a, %b %d, %Y" : "%H:%M:%S - %d/%m/%Y";
+  // The C locale's names are the English ones, whatever the machine's locale.
+  char text[kDateMax + 1] = {};
+  if (std::strftime(text, sizeof text, format, &when) == 0) text[0] = 0;
+  std::memcpy(out, text, sizeof text);
+}
+
+std::string TempPath(const char* path) { return std::string(Text(path)) + ".tmp"; }
+
+int16_t WriteFile(const char* path, bool campaignGame) {
+  cScenarioLoader* loader = cScenarioLoader::GetInstance();
+  cFile file;
+  if (!path || !file.Open(path, kFileWrite)) return -1;
+  // The blocks go to memory first: the end mark counts them, and the disk sees one write.
+  cMemoryFile rows;
+  rows.Open("SavedGame", kFileWrite);
+  loader->m_loadKind = 1;
+  int16_t status = WriteRows(rows, campaignGame);
+  loader->m_loadKind = 0;
+  std::vector<uint8_t> bytes = Contents(rows);
+  unsigned char mark[kEndMarkSize];
+  put_le32(mark, static_cast<uint32_t>(bytes.size()));
+  std::memcpy(mark + 4, savedgame::kEndTag, 4);
+  bytes.insert(bytes.end(), mark, mark + kEndMarkSize);
+  if (status == kStoredOk && bytes.size() > static_cast<size_t>(kMaxFileSize)) status = kStoredWriteFailed;
+  if (status == kStoredOk && file.Write(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size()))
+    status = kStoredWriteFailed;
+  if (!file.Close() && status == kStoredOk) status = kStoredWriteFailed;
+  return status;
+}
+
+bool ReplaceFile(const char* tempPath, const char* path) {
+  std::string from;
+  std::string to;
+  if (win32::ResolvePath(tempPath, from) != win32::PathState::Exists) return false;
+  const win32::PathState state = win32::ResolvePath(path, to);
+  if (state == win32::PathState::Invalid || state == win32::PathState::ParentMissing) return false;
+  // The new file's bytes reach the disk before its name replaces the old one.
+  const int fd = ::open(from.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  if (!synced || ::rename(from.c_str(), to.c_str()) != 0) return false;
+  win32::NotePathRemoved(from);
+  win32::NotePathCreated(to);
+  const size_t slash = to.find_last_of('/');
+  const int dir = ::open(slash == std::string::npos ? "." : to.substr(0, slash + 1).c_str(), O_RDONLY);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+int16_t Save(const char* path, bool campaignGame) {
+  if (!path || !path[0]) return -1;
+  const std::string temp = TempPath(path);
+  const int16_t status = WriteFile(temp.c_str(), campaignGame);
+  if (status == -1) return -1;
+  if (status != kStoredOk) {
+    StartupLogLine("ERROR: saved game \"%s\" not written (error %d); the earlier save is kept\n", path, status);
+    DeleteFileA(temp.c_str());
+    return status;
+  }
+  if (!ReplaceFile(temp.c_str(), path)) {
+    StartupLogLine("ERROR: saved game \"%s\" could not take the place of the earlier save\n", path);
+    DeleteFileA(temp.c_str());
+    return kStoredWriteFailed;
+  }
+  return kStoredOk;
+}
+
+int16_t ReadChecked(const char* path, std::vector<uint8_t>* rows) {
+  rows->clear();
+  cFile file;
+  if (!path || !file.Open(path, kFileRead)) return -1;
+  const int32_t size = file.GetSize();
+  if (size < 0 || size > kMaxFileSize) {
+    file.Close();
+    return RefuseFile(path, kStoredBadValue, "size", 0, "the file is larger than any saved game");
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  const int32_t got = size > 0 ? file.Read(bytes.data(), size) : 0;
+  file.Close();
+  if (got != size) return RefuseFile(path, kStoredTruncated, "size", got, "the file could not be read whole");
+  if (size < kHeaderSize + kEndMarkSize)
+    return RefuseFile(path, kNoEndMark, "end mark", size, "the file ends before its end mark");
+  const uint8_t* mark = bytes.data() + size - kEndMarkSize;
+  if (std::memcmp(mark + 4, savedgame::kEndTag, 4) != 0 || le_i32(mark) != size - kEndMarkSize)
+    return RefuseFile(path, kNoEndMark, "end mark", size - kEndMarkSize, "the file is cut short or damaged");
+  const int32_t version = le_i32(bytes.data());
+  if (version < 0 || version > kVersion)
+    return RefuseFile(path, kStoredBadValue, "version", 0, "a version this program cannot read");
+  bytes.resize(static_cast<size_t>(size - kEndMarkSize));
+  rows->swap(bytes);
+  return kStoredOk;
+}
+
+}  // namespace savedgame
+
+// --- The loader's operations ----------------------------------------------------------------
+
+int16_t cScenarioLoader::SaveGame(const char* path) {
+  return savedgame::Save(path, cCampaignMenu::IsCampaignGame());
+}
+
+cScenarioLoader::SaveHeader cScenarioLoader::ReadSaveHeader(const char* path) {
+  SaveHeader header;
+  cFile file;
+  if (!path || !file.Open(path, kFileRead)) return header;
+  FieldReader in(file);
+  const int32_t version = in.I32();
+  in.Bytes(header.scenarioName, sizeof header.scenarioName);
+  in.Bytes(header.date, sizeof header.date);
+  file.Close();
+  if (!in.Ok() || version < 0 || version > savedgame::kVersion) return SaveHeader();
+  header.scenarioName[sizeof header.scenarioName - 1] = 0;
+  header.date[sizeof header.date - 1] = 0;
+  header.valid = 1;
+  return header;
+}
+
+bool cScenarioLoader::WriteScriptInt(double value) {
+  // A script's number truncated toward zero; one outside the 32 bits is held at its end.
+  int32_t v = 0;
+  if (std::isnan(value)) {
+    v = 0;
+  } else if (value >= 2147483647.0) {
+    v = INT32_MAX;
+  } else if (value <= -2147483648.0) {
+    v = INT32_MIN;
+  } else {
+    v = static_cast<int32_t>(value);
+  }
+  return PutScriptValue(static_cast<uint32_t>(v));
+}
+
+bool cScenarioLoader::WriteScriptFloat(double value) {
+  const float f = static_cast<float>(value);
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return PutScriptValue(bits);
+}
+
+int32_t cScenarioLoader::ReadScriptInt() { return static_cast<int32_t>(TakeScriptValue()); }
+
+float cScenarioLoader::ReadScriptFloat() {
+  const uint32_t bits = TakeScriptValue();
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+int16_t cScenarioLoader::LoadGame(const char* path) {
+  Marker(__LINE__, "Begin LoadGame()");
+  Indent();
+  cVorlCursor::Hide();
+  auto end = [](int16_t status) {
+    cVorlCursor::Unhide();
+    Outdent();
+    Marker(__LINE__, "End LoadGame()");
+    return status;
+  };
+
+  // The whole file is read and checked first: one that cannot be loaded leaves the running
+  // game as it was.
+  std::vector<uint8_t> bytes;
+  const int16_t checked = savedgame::ReadChecked(path, &bytes);
+  if (checked != kStoredOk) return end(checked);
+  const std::string given = Text(path);
+
+  m_loadKind = 1;
+  UnloadAll();
+  main_scene.init();
+  main_view.init();
+  cGameTimer::GetInstance();
+  cStatisticsManager::Reset();
+  Progress(6, "[PRE_LOAD_SETUP]");
+  PreLoadSetup();
+
+  cMemoryFile stream;
+  stream.Open("SavedGame", kFileWrite);
+  stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+  stream.Seek(0, 0);
+  std::vector<uint8_t>().swap(bytes);
+
+  // Past this point the previous level is gone: a damaged block leaves no level behind.
+  auto fail = [this, &end, &given, &stream](int16_t status, const char* block) {
+    StartupLogLine("ERROR: saved game \"%s\": the %s block is damaged at offset %d (error %d)\n", given.c_str(),
+                   block, stream.Seek(0, 1), status);
+    s_script = ScriptValues();
+    UnloadAll();
+    cEditorScenarioData::DestroyInstance();
+    m_loadKind = 0;
+    return end(status);
+  };
+  auto need = [](bool done) { return done ? kStoredOk : kStoredBadValue; };
+
+  FieldReader in(stream);
+  int32_t version = in.I32();
+  char name[savedgame::kNameSize];
+  in.Bytes(name, sizeof name);
+  name[sizeof name - 1] = 0;
+  char date[savedgame::kDateSize];
+  in.Bytes(date, sizeof date);
+  if (!in.Ok()) return fail(in.Status(), "header");
+  m_scenarioName = name;
+
+  if (version >= savedgame::kSetupFrom) {
+    if (!cMapSelection::Load(stream, version)) return fail(kStoredBadValue, "map selection");
+    if (!cSideSelection::Load(stream, version)) return fail(kStoredBadValue, "side selection");
+  }
+  int16_t status = cGameScenarioData::GetInstance()->Load(&stream, version);
+  if (status != kStoredOk) return fail(status, "game scenario");
+  const bool campaignGame = in.U8() != 0;
+  if (!in.Ok()) return fail(in.Status(), "campaign flag");
+  cCampaignMenu::SetCampaignGame(campaignGame);
+  if (!cStatisticsManager::Load(stream, version)) return fail(kStoredBadValue, "statistics");
+
+  // The body's own version gates the blocks from here on.
+  version = in.I32();
+  if (!in.Ok()) return fail(in.Status(), "scenario body");
+  if (version < 0 || version > savedgame::kVersion) return fail(kStoredBadValue, "scenario body");
+  status = cScenarioFile::LoadScenarioInfo(stream, version);
+  if (status == kStoredOk) status = cScenarioFile::LoadMap(stream, version);
+  if (status != kStoredOk) return fail(status, "scenario body");
+  status = LoadMap(true, version);
+  if (status != kStoredOk) return fail(status, "map");
+  if (version >= 3 && cEnvironmentSettings::GetInstance()->Load(stream, version) != 0)
+    return fail(cScenarioFile::kEnvironmentRefused, "environment");
+
+  if ((status = need(cDemonstoneManager::Load(stream, version))) != kStoredOk) return fail(status, "demonstones");
+  if (version >= savedgame::kMoraleFrom && (status = need(cMoraleManager::Load(stream, version))) != kStoredOk)
+    return fail(status, "morale");
+  if ((status = need(cMissileInstanceManager::Load(stream, version))) != kStoredOk) return fail(status, "missiles");
+  if ((status = need(cModificationManager::GetInstance()->Load(stream, version))) != kStoredOk)
+    return fail(status, "modifications");
+  if ((status = need(EventManager::Load(stream, version))) != kStoredOk) return fail(status, "events");
+  if (version >= savedgame::kRegistryFrom &&
+      (status = need(cActiveObjectManager::GetInstance()->LoadAvailability(stream, version))) != kStoredOk)
+    return fail(status, "object types");
+
+  if (!m_scenarioName.IsEmpty()) PostLoadSetup(m_scenarioName.GetText(), version);
+
+  if (campaignGame) {
+    if (!cCampaignData::Load(stream, version)) return fail(kStoredBadValue, "campaign");
+    const int32_t count = in.I32();
+    const int32_t at = stream.Seek(0, 1);
+    if (!in.Ok() || count < 0 || count > savedgame::kMaxScriptValues || count > (stream.GetSize() - at) / 4)
+      return fail(in.Ok() ? static_cast<int16_t>(kStoredBadValue) : in.Status(), "campaign script values");
+    s_script = ScriptValues();
+    s_script.bytes.resize(static_cast<size_t>(count) * 4);
+    in.Bytes(s_script.bytes.data(), count * 4);
+    if (!in.Ok()) return fail(in.Status(), "campaign script values");
+    LoadCampaignScripts(m_scenarioName.GetText());
+    s_script.reading = true;
+    ScriptingEngine* scripts = ScriptingEngine::GetInstance();
+    if (scripts->IsFunctionDefined("OnLevelLoadGame")) scripts->CallFunction("OnLevelLoadGame");
+    if (s_script.readAt < s_script.bytes.size())
+      StartupLogLine("ERROR: saved game \"%s\": the campaign scripts read %d of their %d values\n", given.c_str(),
+                     static_cast<int>(s_script.readAt / 4), count);
+    s_script = ScriptValues();
+    cCampaignData::Reload();
+  }
+
+  if (cInputHandler* input = cInputHandler::GetCurrent()) {
+    // A camera no view can take is logged and the start camera kept; the block is read all the same.
+    if (input->Load(stream, version)) input->ApplyLoadedCamera();
+  } else {
+    uint8_t block[cInputHandler::kCameraBlockSize];
+    in.Bytes(block, sizeof block);
+  }
+  if (!cResourcesPanel::Load(stream, version)) return fail(kStoredBadValue, "resource bar");
+  if (stream.Seek(0, 1) != stream.GetSize()) return fail(kStoredBadValue, "end");
+
+  cStatisticsManager::RestartClocks();
+  cStatisticsManager::RefreshRaceFlags();
+  cGameTimer::GetInstance()->Resync();
+  m_loadKind = 0;
+  cVorlCursor::SetDrawnPosition(512 | (384 << 16));
+  if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(false);
+  m_loadedFromSave = 1;
+  m_lastSavePath = given.c_str();
+  return end(kStoredOk);
+}
