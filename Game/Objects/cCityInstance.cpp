@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "Framework/Services/cDice.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cCity.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/SideAttitudes.h"
 #include "Game/Session/cGameSide.h"
 
 using namespace building_lookup;
@@ -203,19 +203,9 @@ void cCityInstance::ApplyUpkeep(int32_t time) {
 
 void cCityInstance::RollAttitudes() {
   const cCity* type = dynamic_cast<const cCity*>(m_type);
-  for (int16_t side = 0; side < 8; ++side) {
-    m_disposition[side] = 0;
-    const cGameSide* record = SideRecord(side);
-    if (!record) continue;
-    if (record->m_race == cSide::kMortal) {
-      cDice* dice = cDice::GetInstance();
-      int32_t standing = dice ? dice->RandomRange(-2, 5) : 0;
-      standing += type && record->m_civilisation == type->m_own.civ ? 2 : -1;
-      m_disposition[side] = standing;
-    } else if (record->m_race == cSide::kDemon) {
-      m_disposition[side] = -20;
-    }
-  }
+  // Mortals roll -2..5, two better for the city's own civilisation and one worse otherwise.
+  RollSideAttitudes(m_disposition, {cSide::kMortal, cSide::kDemon, -2, 5, type != nullptr,
+                                    type ? type->m_own.civ : 0, 2, -1});
 }
 
 void cCityInstance::UpdateAmbassadorCosts() {
