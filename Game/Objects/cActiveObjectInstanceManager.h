@@ -88,6 +88,8 @@ public:
   bool RequestThinkSlot(int32_t dueTime, uint8_t take);
   void RemoveClass6Army(InstanceId id);
   void SetupNeutralBuildings();
+  // Puts the demon stones on the map anew after one died; the host's work.
+  void PlaceDemonStones();
 
   // Set during the tick in which an income step happens.
   bool IsEconomyPeriod() const { return m_incomeStepFlag != 0; }
