@@ -298,6 +298,12 @@ bool cChestInstance::Load(cFile& stream, int32_t version) {
   m_tier = static_cast<uint8_t>(grade);
   m_opener = opener;
   m_heading = heading;
+  AttachActors();
+  if (m_actor) m_actor->set_heading(m_heading);
+  // The stored cell is where the chest stood; it takes its square there again.
+  const GridPos stored = m_gridPos;
+  m_gridPos = GridPos();
+  if (!stored.IsNone()) PlaceAt(stored.x, stored.y);
   return true;
 }
 
