@@ -130,7 +130,7 @@ public:
   int32_t m_waterUpdateDue = -1;
   int32_t m_nextEditorRefresh = -1;
   int16_t m_selectedBuilding = -1;
-  int16_t m_selectedChest = -1;
+  int32_t m_selectedChest = -1;  // an InstanceId
 };
 
 // Squared whole-cell distance, and whether b lies within radius cells of a.

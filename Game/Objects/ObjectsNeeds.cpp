@@ -1,6 +1,7 @@
 #include "Game/Objects/ObjectsNeeds.h"
 
 #include "Game/GameData/StreamFields.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -35,8 +36,14 @@ bool cArmyInstance::PlaceAtCell(GridPos cell, int flag) {
   return g_ObjectsNeeds.placeArmyAtCell ? g_ObjectsNeeds.placeArmyAtCell(this, cell, flag) : false;
 }
 
-// The demonstones will fill this.
+// The demonstones will fill these: no side gains a stone's power yet.
 void cDemonstoneManager::Update(int32_t) {}
+void cDemonstoneManager::TakeStone(int16_t side, int32_t stoneTypeIndex, int16_t charge) {
+  needs_call("cDemonstoneManager::TakeStone %d %d %d", side, stoneTypeIndex, charge);
+}
+
+// The instance table's stone placement will fill this: until then no stone is placed anew.
+void cActiveObjectInstanceManager::PlaceDemonStones() { needs_call("cActiveObjectInstanceManager::PlaceDemonStones"); }
 
 // The computer players will fill these: no side is played by the computer yet.
 bool SideManager::IsAIPlayer(int side) { return g_ObjectsNeeds.isAIPlayer ? g_ObjectsNeeds.isAIPlayer(side) : false; }

@@ -4,7 +4,9 @@
 // where a result is asked. Each owner replaces its part:
 //   the active objects' per-kind behaviour (cMapObjectActiveInstance::Update, Draw);
 //   the army (cArmyInstance: placement, type concealment, upkeep flag);
-//   the demonstones' per-tick step (cDemonstoneManager);
+//   the demonstones' per-tick step and the taking of a destroyed stone (cDemonstoneManager);
+//   the instance table's re-placing of the demon stones
+//   (cActiveObjectInstanceManager::PlaceDemonStones);
 //   the computer players' part (SideManager::IsAIPlayer, CountNewArmy, AdoptArmy, declared with
 //   SideManager's other stand-ins);
 //   the game messages 310 (army created) and 450 (control-point scores), and the scores;
@@ -42,6 +44,8 @@ public:
   int32_t m_garrisonId = -1;
   // The demonstone it guards; -1 none.
   InstanceId m_guardedStoneId = -1;
+  // The demon stone its orders lead it to; -1 none. The army's orders will set it.
+  InstanceId m_demonStoneTarget = kNoInstance;
 };
 
 // --- Demonstones, computer players, messages -------------------------------------------------
@@ -50,6 +54,8 @@ struct cDemonstoneManager {
   // The stones' block of a saved game (bodies in Game/Session/SaveGameNeeds.cpp).
   static bool Save(cFile& stream, int32_t version);
   static bool Load(cFile& stream, int32_t version);
+  // On the host: the side took a destroyed stone of that type index with its charge.
+  static void TakeStone(int16_t side, int32_t stoneTypeIndex, int16_t charge);
 };
 struct ObjectsMessages {
   // Message 310 to all players, guaranteed.

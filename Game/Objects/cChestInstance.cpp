@@ -8,7 +8,15 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cPromotionSet.h"
+#include "Engine/ar3d/Actor.h"
+#include "Game/GameData/cChest.h"
+#include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Objects/ActiveObjectNeeds.h"
+#include "Game/Objects/ActorMaterials.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/MultiplayerNeeds.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
@@ -26,6 +34,8 @@ namespace {
 const int32_t kKindWeights[5] = {40, 10, 20, 20, 10};
 
 int32_t Roll() { return crt::rand(); }
+
+cMapSystem* Map() { return cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr; }
 
 bool SessionGame() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_multiplayerGame; }
 
@@ -51,22 +61,212 @@ void SendToAll(int16_t id, const Message& message) {
   uint8_t bytes[Message::SIZE];
   EncodeNet(message, bytes);
   if (SessionGame() && cMultiplayerManager::GetInstance()) {
+    // The deciding machine applies its decision through the same message as everyone else.
     cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, id, bytes, sizeof(bytes),
-                                             &DispatchNetMessage, true, false, false);
+                                             &DispatchNetMessage, true, false, true);
     return;
   }
   // The only machine is its own host: it applies what it decided as every receiver would.
   HandleNetMessage(id, 0, message);
 }
+
+// The trap's hit told to the other players; this machine has dealt it already.
+void SendTrapDamage(InstanceId victim, InstanceId chest, int32_t amount) {
+  if (!SessionGame() || !cMultiplayerManager::GetInstance()) return;
+  cDamageMessage message;
+  message.victim = victim;
+  message.attacker = chest;
+  message.damage = amount;
+  message.chest = 1;
+  uint8_t bytes[cDamageMessage::SIZE];
+  EncodeNet(message, bytes);
+  cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, 331, bytes, sizeof(bytes),
+                                           &DispatchNetMessage, true, false, false);
+}
 }  // namespace
 
 cChestInstance::cChestInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t grade)
-    : cMapObjectActiveInstance(id, side, typeId, KIND_CHEST), m_grade(grade), m_tier(grade) {
+    : cMapObjectActiveInstance(id, side, typeId, KIND_CHEST), m_grade(grade), m_tier(static_cast<uint8_t>(grade)) {
   m_stats = stats;
+}
+
+cChestInstance::cChestInstance() { m_activeKind = KIND_CHEST; }
+
+cChestInstance::~cChestInstance() {
+  if (cMapGrid* cell = Map() ? Map()->GetGrid(m_gridPos) : nullptr)
+    if (cell->m_chest == this) cell->RemoveChest();
+  // The square's other cells name the chest without holding it in their sector.
+  ForSquare([this](cMapGrid* cell) {
+    if (cell->m_chest == this) cell->m_chest = nullptr;
+  });
+  if (m_actor == m_ownActor.get()) m_actor = nullptr;
+}
+
+template <class Each>
+void cChestInstance::ForSquare(Each each) {
+  cMapSystem* map = Map();
+  if (!map || m_gridPos.IsNone()) return;
+  const int32_t r = GetRadius();
+  for (int32_t x = m_gridPos.x - r; x <= m_gridPos.x + r; ++x)
+    for (int32_t y = m_gridPos.y - r; y <= m_gridPos.y + r; ++y)
+      if (cMapGrid* cell = map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y))) each(cell);
+}
+
+bool cChestInstance::CanPlaceAt(int16_t x, int16_t y) {
+  const cChest* type = dynamic_cast<const cChest*>(m_type);
+  const int32_t heading = m_actor ? static_cast<int32_t>(m_actor->get_heading()) : 0;
+  return type && type->CanPlace(x, y, static_cast<int32_t>(m_scale), heading);
+}
+
+bool cChestInstance::PlaceAt(int16_t x, int16_t y) {
+  if (!CanPlaceAt(x, y)) {
+    m_gridPos = GridPos();
+    return false;
+  }
+  cMapObjectActiveInstance::PlaceAt(x, y);
+  cMapGrid* centre = Map() ? Map()->GetGrid(x, y) : nullptr;
+  m_sectorIndex = centre ? centre->SetChest(this) : int16_t(-1);
+  m_position[0] = x * static_cast<float>(kCellSize);
+  m_position[1] = y * static_cast<float>(kCellSize);
+  ForSquare([this](cMapGrid* cell) {
+    // The feature table deletes the scenery under the chest.
+    if (cell->m_featureCount > 0 && cFeatureInstanceManager::HasInstance()) cell->DestroyFeatures();
+    if (!cell->m_chest) cell->m_chest = this;
+  });
+  PlayAnimation(ACTION_IDLE, nullptr);
+  m_position[2] = centre ? static_cast<float>(centre->m_height) : 0.0f;
+  SetTransparency(100, true, true);
+  if (m_actor) m_actor->set_position(m_position[0], m_position[1], m_position[2]);
+  if (m_sectorIndex >= 0) Map()->RefreshSectorsInRect(GridPos(x, y), GridPos(x, y));
+  return true;
+}
+
+void cChestInstance::RemoveFromMap() {
+  if (cMapGrid* centre = Map() ? Map()->GetGrid(m_gridPos) : nullptr)
+    if (centre->m_chest) centre->RemoveChest();
+  ForSquare([this](cMapGrid* cell) {
+    if (cell->m_chest == this) cell->m_chest = nullptr;
+  });
+  m_gridPos = GridPos();
+  HoverOff();
+  Deselect();
+  cMapObjectActiveInstance::RemoveFromMap();
+}
+
+void cChestInstance::AttachActors() {
+  if (m_display) m_scale = m_display->m_scale;
+  if (!m_actor && m_display) {
+    if (ActorDef* def = m_display->GetActorDef(0)) {
+      m_ownActor.reset(new (std::nothrow) Actor());
+      if (m_ownActor) {
+        m_ownActor->def = def;
+        m_ownActor->anim = m_display->GetAnimDef(0);
+        m_actor = m_ownActor.get();
+      }
+    }
+  }
+  cMapObjectActiveInstance::AttachActors();
+  if (m_actor) {
+    m_actor->set_cast_shadow(1);
+    m_actor->set_stencil_mark(AllMaterialsPlain(m_actor->def) ? 1 : 0);
+  }
+}
+
+bool cChestInstance::Select() {
+  if (m_selected) return true;
+  HoverOff();
+  if (cListManager::HasInstance()) cListManager::GetInstance()->DeselectAll();
+  if (Map()) Map()->m_selectedChest = m_id;
+  m_selected = 1;
+  if (InRunningGame()) RefreshSelectionPanels();
+  return true;
+}
+
+bool cChestInstance::Deselect() {
+  if (!m_selected) return true;
+  if (Map() && Map()->m_selectedChest == m_id) Map()->m_selectedChest = -1;
+  m_selected = 0;
+  if (InRunningGame()) RefreshSelectionPanels();
+  return true;
+}
+
+void cChestInstance::Die(cMapObjectActiveInstance* killer) {
+  cMapObjectActiveInstance::Die(killer);
+  Deselect();
+  HoverOff();
+  m_alive = 0;
+  m_remove = 1;
+  if (m_actor) {
+    m_actor->set_cast_shadow(0);
+    m_actor->set_stencil_mark(0);
+  }
+}
+
+void cChestInstance::StartAction() {
+  m_action.changed = 0;
+  if (m_action.action == ACTION_IDLE)
+    PlayIdleAnimation();
+  else if (m_action.action == ACTION_OPEN)
+    PlayAnimation(ACTION_OPEN, nullptr);
+}
+
+void cChestInstance::ContinueAction() {
+  if (m_action.action == ACTION_IDLE) {
+    PlayIdleAnimation();
+  } else if (m_action.action == ACTION_OPEN) {
+    m_alive = 0;
+    m_remove = 1;
+    GiveReward();
+  }
+}
+
+bool cChestInstance::Claim(InstanceId army) {
+  if (m_opener != kNoInstance || !ObjectById(army)) return false;
+  m_opener = army;
+  SetAction(ACTION_OPEN, -1, -1, nullptr);
+  ProcessAction();
+  return true;
+}
+
+void cChestInstance::OpeningStep(int32_t time) {
+  if (m_alive) {
+    if (time < m_animEnd) return;
+    m_deathTime = time;
+    m_alive = 0;
+    const cChest* type = dynamic_cast<const cChest*>(m_type);
+    if (type && type->m_openEffect.particle >= 0 && m_actor) {
+      const cChestOpenEffect& e = type->m_openEffect;
+      cParticleSpawnInfo info;
+      info.m_scriptId = e.particle;
+      info.m_actor = m_actor;
+      m_actor->get_position(&info.m_position);
+      info.m_offset = {static_cast<float>(e.offsetX), static_cast<float>(e.offsetY), static_cast<float>(e.offsetZ)};
+      info.m_heading = 0.0f;
+      info.m_mode = 1;
+      ParticleSystemManager::CreateParticleSystemOnActor(info);
+    }
+    BuildingNeeds::PlayWorldSound("Assets\\Sounds\\Misc\\chest.wav", m_position);
+    return;
+  }
+  if (time >= m_deathTime + kOpenedLinger) ProcessAction();
 }
 
 void cChestInstance::Update(int32_t gameTime, int32_t realTime) {
   cMapObjectActiveInstance::Update(gameTime, realTime);
+  switch (m_animAction) {
+    case ACTION_IDLE:
+    case ACTION_IDLE_B:
+    case ACTION_IDLE_C: RunAction(gameTime); break;
+    case ACTION_OPEN: OpeningStep(gameTime); break;
+    default: break;
+  }
+  if (InGame() && m_remove) {
+    RemoveFromMap();
+    // The table deletes this chest: nothing of it may be touched after.
+    if (cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
+    return;
+  }
+  if (!Map() || Map()->m_selectedChest != m_id) m_selected = 0;
 }
 
 void cChestInstance::Save(cFile& stream, int32_t version) {
@@ -98,6 +298,12 @@ bool cChestInstance::Load(cFile& stream, int32_t version) {
   m_tier = static_cast<uint8_t>(grade);
   m_opener = opener;
   m_heading = heading;
+  AttachActors();
+  if (m_actor) m_actor->set_heading(m_heading);
+  // The stored cell is where the chest stood; it takes its square there again.
+  const GridPos stored = m_gridPos;
+  m_gridPos = GridPos();
+  if (!stored.IsNone()) PlaceAt(stored.x, stored.y);
   return true;
 }
 
@@ -144,7 +350,10 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
         cMapSystem::GetInstance()->GetObjectsWithinRange(m_gridPos, kTrapRange, near);
         for (int32_t i = 0; i < static_cast<int32_t>(near.size()); ++i)
           if (cMapObjectActiveInstance* o = ObjectById(near[i]))
-            if (o->m_activeKind == KIND_ARMY) o->TakeDamage(m_id, kTrapDamage);
+            if (o->m_activeKind == KIND_ARMY) {
+              SendTrapDamage(o->m_id, m_id, kTrapDamage);
+              o->TakeDamage(m_id, kTrapDamage);
+            }
       }
       return RESULT_GIVEN;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Game/Multiplayer/NetMessages.h"
@@ -20,13 +21,34 @@ struct ChestRewardMessage {
 class cChestInstance : public cMapObjectActiveInstance {
 public:
   enum { kRewardAttempts = 50, kTrapRange = 20, kTrapDamage = 80 };
+  // The opening action, and how long the opened chest stays before it goes.
+  enum { ACTION_OPEN = 12, kOpenedLinger = 1000 };
   enum RewardKind { REWARD_RESOURCES, REWARD_RESEARCH, REWARD_TRAP, REWARD_PROMOTION, REWARD_REPUTATION };
   // Results of one attempt: nothing given (draw again), given, opener gone, opener no army.
   enum { RESULT_NONE = 0, RESULT_GIVEN = 1, RESULT_NO_OPENER = 2, RESULT_NOT_ARMY = 3 };
 
   // Before Load: no opener.
-  cChestInstance() { m_activeKind = KIND_CHEST; }
+  cChestInstance();
   cChestInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t grade);
+  // Leaves its centre cell first.
+  ~cChestInstance() override;
+
+  // False, and off the map, where the type does not fit; else it takes its square, removing
+  // the scenery there.
+  bool PlaceAt(int16_t x, int16_t y) override;
+  void RemoveFromMap() override;
+  void AttachActors() override;
+  // A chest is the map's single selected chest, never a member of the selection list.
+  bool Select() override;
+  bool Deselect() override;
+  // Destroyed by damage: removed at the next update, without a reward.
+  void Die(cMapObjectActiveInstance* killer) override;
+  void StartAction() override;
+  void ContinueAction() override;
+  virtual bool CanPlaceAt(int16_t x, int16_t y);
+  // An army's claim as the claim message brings it: taken only while no one has claimed the
+  // chest; the opening starts at once.
+  bool Claim(InstanceId army);
 
   void Update(int32_t gameTime, int32_t realTime) override;
   void Save(cFile& stream, int32_t version) override;
@@ -44,4 +66,12 @@ public:
   InstanceId m_opener = kNoInstance;
   // Kept for the code that still reads the grade under its old name.
   uint8_t m_tier = 0;
+
+private:
+  // The animation step of the opening action.
+  void OpeningStep(int32_t time);
+  // Runs over the cells of the chest's square on the map.
+  template <class Each>
+  void ForSquare(Each each);
+  std::unique_ptr<Actor> m_ownActor;
 };

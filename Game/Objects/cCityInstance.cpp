@@ -1,12 +1,17 @@
 #include "Game/Objects/cCityInstance.h"
 
 #include <algorithm>
+#include <cstdio>
 
-#include "Framework/Services/cDice.h"
 #include "Game/GameData/StreamFields.h"
+#include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cCity.h"
+#include "Game/GameData/cModificationManager.h"
+#include "Framework/Text/cTextLibrary.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/SideAttitudes.h"
+#include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
 
 using namespace building_lookup;
@@ -19,6 +24,8 @@ const int32_t kOldReservedFill = 50;
 const float kNeutralGoldPerMinute = 15.0f;
 const float kNeutralFoodPerMinute = 25.0f;
 const int32_t kPopulationStep = 1000;
+// An empty demon-held city loses an attached building this often.
+const int32_t kAttachedLossDelay = 20000;
 
 void WriteTriple(cFieldWriter& w, const float (&t)[3]) {
   for (float v : t) w.F32(v);
@@ -115,6 +122,7 @@ void cCityInstance::FillFromType() {
     m_city.bloodRate[i] = own.demonBlood;
   }
   m_city.population = own.start;
+  SyncPopulation();
 }
 
 const cGameSide* cCityInstance::SideRecord(int16_t side) {
@@ -124,8 +132,40 @@ const cGameSide* cCityInstance::SideRecord(int16_t side) {
 
 void cCityInstance::AttachActors() {
   cBuildingInstance::AttachActors();
-  const cGameSide* owner = SideRecord(m_side);
+  m_city.demonHeld = GetRace() == cSide::kDemon ? 1 : 0;
+  UpdateDemonLook();
+}
+
+void cCityInstance::OnAttached() {
+  cBuildingInstance::OnAttached();
+  m_rebuildCityValues = 1;
+}
+
+void cCityInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFamily) {
+  cBuildingInstance::ChangeSide(newSide, oldSide, withFamily);
+  const cGameSide* owner = SideRecord(newSide);
   m_city.demonHeld = owner && owner->m_race == cSide::kDemon ? 1 : 0;
+  m_nextAttachedLoss = -1;
+  UpdateDemonLook();
+}
+
+void cCityInstance::Die(cMapObjectActiveInstance* killer) {
+  const float before = m_city.population;
+  cBuildingInstance::Die(killer);
+  SyncPopulation();
+  // Whoever owns the city afterwards answers for what its population did meanwhile.
+  if (m_side >= 0 && m_side < 8) AddSidePopulation(m_side, m_city.population - before);
+}
+
+void cCityInstance::UpdateDemonLook() {
+  if (m_city.demonHeld) {
+    static const int32_t kRed[3] = {240, 0, 0};
+    StartFlash(3000, 1000, kRed);
+    StartDemonizeEffect();
+  } else {
+    StopFlash();
+    StopDemonizeEffect();
+  }
 }
 
 void cCityInstance::Update(int32_t gameTime, int32_t realTime) {
@@ -150,18 +190,20 @@ void cCityInstance::Save(cFile& stream, int32_t version) {
 bool cCityInstance::Load(cFile& stream, int32_t version) {
   if (!cBuildingInstance::Load(stream, version)) return false;
   if (!m_city.Load(stream, version)) return false;
+  SyncPopulation();
   m_sideChangeTime = GameNow();
   if (m_side >= 0 && m_side < 8) AddSidePopulation(m_side, m_city.population);
+  UpdateDemonLook();
   return true;
 }
 
 void cCityInstance::RecomputeValues() {
   if (m_rebuildCityValues) {
-    // The city-and-village modifications are applied again by whoever holds them.
     m_city.maxPopulation[CityValues::MODIFIED] = m_city.maxPopulation[CityValues::BASE];
     for (float* t :
          {m_city.growth, m_city.goldRate, m_city.foodRate, m_city.decline, m_city.soulsRate, m_city.bloodRate})
       t[CityValues::MODIFIED] = t[CityValues::BASE];
+    for (const LiveModification* record : m_cityMods) ApplyCityMod(*record);
   }
   if (m_rebuildCityValues || m_cityValuesChanged) {
     m_city.maxPopulation[CityValues::FINAL] = m_city.maxPopulation[CityValues::MODIFIED];
@@ -173,49 +215,156 @@ void cCityInstance::RecomputeValues() {
   m_cityValuesChanged = 0;
 }
 
+void cCityInstance::AddCityModTerms(const LiveModification& record, int sign) {
+  const auto* def = cModificationManager::HasInstance()
+                        ? dynamic_cast<const cCityVillageModification*>(
+                              cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex))
+                        : nullptr;
+  if (!def) return;
+  const int16_t base = m_city.maxPopulation[CityValues::BASE];
+  int16_t& population = m_city.maxPopulation[CityValues::MODIFIED];
+  population = static_cast<int16_t>(population + sign * static_cast<int16_t>(base * def->maxPopulation.multiply - base));
+  population = static_cast<int16_t>(population + sign * static_cast<int16_t>(def->maxPopulation.add));
+  const struct {
+    float* triple;
+    const ModifierValue* value;
+  } rates[] = {{m_city.growth, &def->regeneration},  {m_city.goldRate, &def->goldFraction},
+               {m_city.foodRate, &def->foodFraction}, {m_city.decline, &def->demonDegen},
+               {m_city.soulsRate, &def->incomeSouls}, {m_city.bloodRate, &def->incomeBlood}};
+  for (const auto& r : rates) {
+    const float b = r.triple[CityValues::BASE];
+    r.triple[CityValues::MODIFIED] += sign * (b * r.value->multiply - b);
+    r.triple[CityValues::MODIFIED] += sign * r.value->add;
+  }
+  m_cityValuesChanged = 1;
+}
+
+bool cCityInstance::AddModification(LiveModification* record) {
+  if (!record || record->kind != MOD_CITYVILLAGE) return cBuildingInstance::AddModification(record);
+  if (record->local && !IsModificationTarget(record->targetId)) return false;
+  const cModification* def = cModificationManager::HasInstance()
+                                 ? cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex)
+                                 : nullptr;
+  if (!def || !def->IsTarget(m_id)) return false;
+  if (std::find(m_cityMods.begin(), m_cityMods.end(), record) != m_cityMods.end()) return false;
+  m_cityMods.push_back(record);
+  m_cityModCount = static_cast<int32_t>(m_cityMods.size());
+  ApplyCityMod(*record);
+  return true;
+}
+
+void cCityInstance::RemoveModification(LiveModification* record) {
+  if (!record || record->kind != MOD_CITYVILLAGE) return cBuildingInstance::RemoveModification(record);
+  const auto at = std::find(m_cityMods.begin(), m_cityMods.end(), record);
+  if (at == m_cityMods.end()) return;
+  m_cityMods.erase(at);
+  m_cityModCount = static_cast<int32_t>(m_cityMods.size());
+  RemoveCityMod(*record);
+}
+
+namespace {
+// The side's city-and-village modifications, and with withNeutral those of every side.
+template <class Each>
+void ForSideCityMods(int16_t side, bool withNeutral, Each each) {
+  if (!cModificationManager::HasInstance()) return;
+  cModificationManager* manager = cModificationManager::GetInstance();
+  const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
+  for (int16_t scope : scopes) {
+    if (scope < 0) continue;
+    const int16_t count = manager->GetLiveCount(scope, MOD_CITYVILLAGE);
+    for (int16_t i = 0; i < count; ++i) each(manager->GetLiveModification(scope, MOD_CITYVILLAGE, i));
+  }
+}
+}  // namespace
+
+void cCityInstance::ApplySideModifications(bool withNeutral) {
+  if (m_side < 0 || m_side >= 8 || !InGame()) return;
+  cBuildingInstance::ApplySideModifications(withNeutral);
+  ForSideCityMods(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
+}
+
+void cCityInstance::RemoveSideModifications(bool withNeutral) {
+  if (m_side < 0 || m_side >= 8 || !InGame()) return;
+  cBuildingInstance::RemoveSideModifications(withNeutral);
+  ForSideCityMods(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
+}
+
+float cCityInstance::GetGoldIncome() {
+  if (!cModificationManager::HasInstance()) return 0.0f;
+  const cModificationManager* manager = cModificationManager::GetInstance();
+  float sum = 0.0f;
+  for (const std::vector<LiveModification*>* list : {&m_statMods, &m_typeMods})
+    for (const LiveModification* live : *list) {
+      if (!live || live->kind != MOD_RESOURCE) continue;
+      if (const auto* def =
+              dynamic_cast<const cResourceModification*>(manager->GetModification(live->kind, live->defIndex)))
+        sum += def->goldIncome.add;
+    }
+  return sum;
+}
+
 void cCityInstance::ApplyUpkeep(int32_t time) {
   if (m_side == 8) {
     if (!InGame() || m_city.demonHeld) return;
-    if (m_lastUpkeepTime != 0) {
+    if (m_lastIncomeTime != 0) {
       m_incomePerMinute[cResourceAmounts::FOOD] = 0;
       m_incomePerMinute[cResourceAmounts::GOLD] = 0;
-      const float minutes = static_cast<float>(time - m_lastUpkeepTime) / 60000.0f;
+      const float minutes = static_cast<float>(time - m_lastIncomeTime) / 60000.0f;
       m_stock.Add(cResourceAmounts::GOLD, kNeutralGoldPerMinute * minutes);
       m_stock.Add(cResourceAmounts::FOOD, kNeutralFoodPerMinute * minutes);
     }
-    m_lastUpkeepTime = time;
+    m_lastIncomeTime = time;
     return;
   }
-  m_lastUpkeepTime = time;
+  m_lastIncomeTime = time;
   const cGameSide* owner = SideRecord(m_side);
   if (!owner) return;
+  // A city costs no upkeep (GetUpkeep is 0), so the side's upkeep totals take nothing from it.
   if (owner->m_race == cSide::kMortal) {
-    m_incomePerMinute[cResourceAmounts::FOOD] = static_cast<int32_t>(GetFoodIncome());
-    m_incomePerMinute[cResourceAmounts::GOLD] = static_cast<int32_t>(GetGoldIncome());
+    const float gold = GetGoldIncome();
+    const float food = GetFoodIncome();
+    if (gold <= 0.0f)
+      m_kindTimers[kGoldDelivery] = -1;
+    else if (m_kindTimers[kGoldDelivery] == -1)
+      m_kindTimers[kGoldDelivery] = time + static_cast<int32_t>(1000.0f / (gold / 60.0f));
+    m_incomePerMinute[cResourceAmounts::FOOD] = static_cast<int32_t>(food);
+    m_incomePerMinute[cResourceAmounts::GOLD] = static_cast<int32_t>(gold);
     m_incomePerMinute[cResourceAmounts::BLOOD] = 0;
     m_incomePerMinute[cResourceAmounts::SOULS] = 0;
   } else {
     m_incomePerMinute[cResourceAmounts::GOLD] = 0;
     m_incomePerMinute[cResourceAmounts::BLOOD] = 0;
     m_incomePerMinute[cResourceAmounts::SOULS] = 0;
+    if (InGame() && m_side == LocalSide())
+      for (int32_t& t : m_kindTimers) t = -1;
   }
+  if (m_city.demonHeld) LoseAttachedBuildings(time);
+}
+
+void cCityInstance::LoseAttachedBuildings(int32_t time) {
+  if (m_city.population > 0.0f || m_attached.empty()) return;
+  if (m_nextAttachedLoss < 0) {
+    m_nextAttachedLoss = time + kAttachedLossDelay;
+    return;
+  }
+  if (time <= m_nextAttachedLoss) return;
+  m_nextAttachedLoss = -1;
+  // The last attached building still standing: one already falling is not lost twice.
+  for (auto at = m_attached.rbegin(); at != m_attached.rend(); ++at) {
+    cBuildingInstance* last = BuildingById(*at);
+    if (!last || !last->m_alive) continue;
+    last->m_destroyOnDeath = 1;
+    last->Die(this);
+    break;
+  }
+  if (m_side == LocalSide() && IsOnScreen()) StartNamedEffect("Plus1Stone", m_position);
 }
 
 void cCityInstance::RollAttitudes() {
   const cCity* type = dynamic_cast<const cCity*>(m_type);
-  for (int16_t side = 0; side < 8; ++side) {
-    m_disposition[side] = 0;
-    const cGameSide* record = SideRecord(side);
-    if (!record) continue;
-    if (record->m_race == cSide::kMortal) {
-      cDice* dice = cDice::GetInstance();
-      int32_t standing = dice ? dice->RandomRange(-2, 5) : 0;
-      standing += type && record->m_civilisation == type->m_own.civ ? 2 : -1;
-      m_disposition[side] = standing;
-    } else if (record->m_race == cSide::kDemon) {
-      m_disposition[side] = -20;
-    }
-  }
+  // Mortals roll -2..5, two better for the city's own civilisation and one worse otherwise.
+  RollSideAttitudes(m_disposition, {cSide::kMortal, cSide::kDemon, -2, 5, type != nullptr,
+                                    type ? type->m_own.civ : 0, 2, -1});
 }
 
 void cCityInstance::UpdateAmbassadorCosts() {
@@ -238,12 +387,80 @@ void cCityInstance::UpdateAmbassadorCosts() {
 
 float cCityInstance::GetPopulationGrowth() {
   if (m_city.demonHeld) return -m_city.decline[CityValues::FINAL];
-  return m_city.growth[CityValues::FINAL];
+  const cGameSide* owner = SideRecord(m_side);
+  return m_city.growth[CityValues::FINAL] * (owner ? owner->GetFoodFactor() : 1.0f);
 }
 
 void cCityInstance::UpdatePopulation(int32_t) {
   const float old = m_city.population;
   m_city.population = std::max(0.0f, m_city.population);
   m_city.population = std::min(m_city.population, static_cast<float>(m_city.maxPopulation[CityValues::FINAL]));
+  SyncPopulation();
   if (SideRecord(m_side)) AddSidePopulation(m_side, m_city.population - old);
+}
+
+namespace {
+const char* TextOf(const char* tag) {
+  cTextLibrary* library = cTextLibrary::GetInstance();
+  const char* text = library ? library->GetText(tag) : nullptr;
+  return text ? text : tag;
+}
+// The text of a tag with its first "%d" filled. Texts come with the game data, so they are never
+// used as a format of their own: any other '%' stays as it is.
+std::string FillNumber(const char* tag, int32_t number) {
+  std::string out;
+  bool filled = false;
+  for (const char* p = TextOf(tag); *p; ++p) {
+    if (!filled && p[0] == '%' && p[1] == 'd') {
+      out += std::to_string(number);
+      filled = true;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::string cCityInstance::CityLine() {
+  const int16_t local = LocalSide();
+  const cGameSide* localRecord = SideRecord(local);
+  const int16_t ambassador =
+      cActiveObjectManager::GetInstance() ? cActiveObjectManager::GetInstance()->GetTypeId("ambassador") : int16_t(-1);
+  bool hasAmbassador = false;
+  if (ambassador >= 0 && cListManager::HasInstance() && local >= 0 && local < cListManager::kSideCount)
+    for (cMapObjectActiveInstance* o = cListManager::GetInstance()->m_sideHeads[local]; o && !hasAmbassador;
+         o = o->m_sideNext)
+      hasAmbassador = o->m_activeKind == KIND_ARMY && o->m_typeId == ambassador;
+  const bool allied = cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->AreAllied(m_side, local);
+  if (hasAmbassador && localRecord && m_side != local && !allied) {
+    int32_t cost;
+    if (m_side == 8) {
+      cost = m_city.ambassadorCost[local] / 2;
+    } else {
+      const cGameSide* owner = SideRecord(m_side);
+      if (!owner || owner->m_race == cSide::kDemon)
+        cost = -1;
+      else
+        cost = owner->m_ambassadorCost[local];
+    }
+    const bool demonLocal = localRecord->m_race == cSide::kDemon;
+    if (cost > 0 && demonLocal) cost = 0;
+    if (cost < 0) return std::string();
+    char line[256];
+    std::snprintf(line, sizeof line, "%s : %d %s", TextOf("[AMBASSADOR_COST]"), cost,
+                  TextOf(demonLocal ? "[BLOOD]" : "[GOLD]"));
+    return line;
+  }
+  return FillNumber("[POPULATIONN]", static_cast<int16_t>(m_city.population));
+}
+
+void cCityInstance::GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) {
+  cBuildingInstance::GetDisplayName(out, outSize, out2, out2Size);
+  if (!out2 || out2Size == 0) return;
+  const std::string line = CityLine();
+  const size_t n = std::min(line.size(), out2Size - 1);
+  std::copy(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(n), out2);
+  out2[n] = 0;
 }

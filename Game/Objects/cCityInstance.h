@@ -3,7 +3,9 @@
 // city-and-village modifications change. Everything else is the building's behaviour.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Game/Objects/cBuildingInstance.h"
@@ -47,6 +49,17 @@ public:
   cCityInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
 
   void AttachActors() override;
+  void OnAttached() override;
+  void ChangeSide(int16_t newSide, int16_t oldSide, int withFamily) override;
+  void Die(cMapObjectActiveInstance* killer) override;
+  // The building's name, then the ambassador price the local player would pay here, or the
+  // population.
+  void GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) override;
+  // City-and-village modifications change the city's own values; the rest go to the building.
+  bool AddModification(LiveModification* record) override;
+  void RemoveModification(LiveModification* record) override;
+  void ApplySideModifications(bool withNeutral) override;
+  void RemoveSideModifications(bool withNeutral) override;
   void Update(int32_t gameTime, int32_t realTime) override;
   void Save(cFile& stream, int32_t version) override;
   bool Load(cFile& stream, int32_t version) override;
@@ -54,6 +67,7 @@ public:
   void RollAttitudes() override;
   void UpdateAmbassadorCosts() override;
   float GetPopulationGrowth() override;
+  float GetGoldIncome() override;
   float GetFoodIncome() override { return 0.0f; }
   float GetSoulsIncome() override { return 0.0f; }
   float GetBloodIncome() override { return 0.0f; }
@@ -62,15 +76,31 @@ public:
 
   // Re-derives the modified values when asked, and the final ones from them.
   void RecomputeValues();
+  // A demon-held city flashes red and smoulders.
+  void UpdateDemonLook();
+  // The line the tooltip shows under the name; empty when there is none.
+  std::string CityLine();
+  void ApplyCityMod(const LiveModification& record) { AddCityModTerms(record, 1); }
+  void RemoveCityMod(const LiveModification& record) { AddCityModTerms(record, -1); }
+
+  // The three delivery times of m_kindTimers: gold first.
+  enum { kGoldDelivery = 0 };
 
   CityValues m_city;
+  std::vector<LiveModification*> m_cityMods;  // not owned
+  int32_t m_cityModCount = 0;
   int32_t m_nextAttachedLoss = -1;
-  int32_t m_lastUpkeepTime = 0;
   uint8_t m_rebuildCityValues = 0;
   uint8_t m_cityValuesChanged = 0;
 
 private:
   void FillFromType();
+  void AddCityModTerms(const LiveModification& record, int sign);
+  // The base's view of the population follows the city's own figure, so that a capture or a
+  // removal moves what the city holds now.
+  void SyncPopulation() { m_initialPopulation = m_city.population; }
+  // A demon-held city with no people loses its attached buildings one by one.
+  void LoseAttachedBuildings(int32_t time);
   // A side record of 0..7, or null.
   static const class cGameSide* SideRecord(int16_t side);
 };

@@ -4,12 +4,16 @@
 #include <cmath>
 
 #include "Game/GameData/StreamFields.h"
+#include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cDemonStone.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
 
 using namespace building_lookup;
 
@@ -174,6 +178,32 @@ bool cDemonStoneInstance::AddDrainer(InstanceId armyId) {
     SendToAll(400, message);
   }
   return true;
+}
+
+void cDemonStoneInstance::Die(cMapObjectActiveInstance* killer) {
+  const bool host = IsHostMachine();
+  if (killer) {
+    if (host) cDemonstoneManager::TakeStone(killer->m_side, StoneTypeIndex(), m_charge);
+    cStatisticsManager::AddStat(15, killer->m_side, -1, -1, -1, 1);
+  }
+  if (host && cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->PlaceDemonStones();
+  cBuildingInstance::Die(killer);
+}
+
+int32_t cDemonStoneInstance::StoneTypeIndex() const {
+  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  if (!types || types->m_demonstoneCount <= 0 || types->m_demonstoneStart < 0 ||
+      static_cast<size_t>(types->m_demonstoneStart) >= types->m_types.size())
+    return 0;
+  return m_typeId - types->m_types[static_cast<size_t>(types->m_demonstoneStart)]->m_id;
+}
+
+bool cDemonStoneInstance::IsTargeted() const {
+  if (m_charge <= kTargetedCharge || !cListManager::HasInstance()) return false;
+  for (cMapObjectActiveInstance* o = cListManager::GetInstance()->m_allHead; o; o = o->m_allNext)
+    if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(o))
+      if (army->m_demonStoneTarget == m_id) return true;
+  return false;
 }
 
 bool cDemonStoneInstance::IsDrainerOrCompatible(InstanceId armyId) const {

@@ -11,6 +11,8 @@
 class cDemonStoneInstance : public cBuildingInstance {
 public:
   enum { kVanishTime = 300000, kFadeTime = 60000 };
+  // A charge above this makes the stone worth heading for.
+  enum { kTargetedCharge = 40 };
   // Most drainers a stored block may list.
   enum { kMaxStoredDrainers = 4096 };
 
@@ -24,6 +26,8 @@ public:
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;
   void TakeDamage(int32_t, int32_t) override {}
+  // A killer's side takes the stone's power; the stones are placed anew and this one destroyed.
+  void Die(cMapObjectActiveInstance* killer) override;
   int32_t GetDamageEffectLevels() override { return 0; }
   void Save(cFile& stream, int32_t version) override;
   bool Load(cFile& stream, int32_t version) override;
@@ -31,9 +35,13 @@ public:
   bool AddDrainer(InstanceId army);
   bool IsDrainerOrCompatible(InstanceId army) const;
   bool AllDrainersOfSide(int16_t side) const;
+  // A charged stone that some army is heading for.
+  bool IsTargeted() const;
 
   // The type's drain time, in ms per percent of life.
   int32_t DrainTimePerPercent() const;
+  // The stone's type counted from the registry's first demon-stone type.
+  int32_t StoneTypeIndex() const;
 
   int32_t m_drainLeft = 0;
   int32_t m_vanishLeft = kVanishTime;

@@ -1,6 +1,11 @@
 #include "Game/Objects/cFeatureInstance.h"
 
+#include <algorithm>
+
 #include "Engine/ar3d/Actor.h"
+#include "Game/Objects/ActorMaterials.h"
+#include "Game/Objects/cFeatureDisplay.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"
@@ -18,9 +23,60 @@ cFeatureInstance::~cFeatureInstance() {
   if (!m_gridPos.IsNone()) RemoveFromMap();
 }
 
+void cFeatureInstance::AttachActors() {
+  cMapObjectInstance::AttachActors();
+  if (!m_actor) return;
+  const cFeatureDisplay* display = dynamic_cast<const cFeatureDisplay*>(m_display);
+  if (display && !display->m_shadows) {
+    m_actor->set_cast_shadow(0);
+    m_actor->set_stencil_mark(0);
+    return;
+  }
+  m_actor->set_cast_shadow(1);
+  m_actor->set_stencil_mark(AllMaterialsPlain(m_actor->def) ? 1 : 0);
+}
+
+bool cFeatureInstance::BlockingSquare(cMapBlocker* mask, int32_t* radius) const {
+  const cFeatureDisplay* display = dynamic_cast<const cFeatureDisplay*>(m_display);
+  if (!display || !display->m_useBlocking) return false;
+  // The radius first: it may load the display's models, and with them its footprint.
+  const int32_t own = GetRadius();
+  const float heading = m_actor ? m_actor->get_heading() : m_heading;
+  *mask = cMapBlocker(display->m_footprint, heading, m_scale);
+  int32_t r = std::max(mask->m_width, mask->m_height) / 2 + 1;
+  r = display->m_hasFixedRadius ? std::min(r, own) : std::max(r, own);
+  *radius = r;
+  return true;
+}
+
+template <class Each>
+void cFeatureInstance::ForMaskedCells(int16_t x, int16_t y, Each each) const {
+  cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  cMapBlocker mask;
+  int32_t r = 0;
+  if (!map || !BlockingSquare(&mask, &r)) return;
+  for (int32_t i = x - r; i <= x + r; ++i)
+    for (int32_t j = y - r; j <= y + r; ++j) {
+      cMapGrid* cell = map->GetGrid(static_cast<int16_t>(i), static_cast<int16_t>(j));
+      if (cell && mask.GetValue(GridPos(static_cast<int16_t>(i - x), static_cast<int16_t>(j - y)))) each(cell);
+    }
+}
+
 void cFeatureInstance::RemoveFromMap() {
-  cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(m_gridPos) : nullptr;
+  // Leaving the cell's sector may move the object off its cell: the footprint stays where it was.
+  const GridPos at = m_gridPos;
+  cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(at) : nullptr;
   if (cell && !cell->RemoveFeature(this)) return;
+  if (cell)
+    ForMaskedCells(at.x, at.y, [this](cMapGrid* masked) {
+      --masked->m_blockerCount;
+      for (int i = 0; i < masked->m_features.size(); ++i)
+        if (masked->m_features[i] == this) {
+          masked->m_features.erase(i);
+          --masked->m_featureCount;
+          break;
+        }
+    });
   cMapObjectInstance::RemoveFromMap();
 }
 
@@ -65,5 +121,24 @@ bool cFeatureInstance::PlaceAtPosition(int16_t x, int16_t y, const float positio
   if (cell->AddFeature(this) < 0) return false;
   cMapObjectInstance::PlaceAt(x, y);
   for (int i = 0; i < 3; ++i) m_position[i] = position[i];
+  if (m_actor) m_actor->set_position(position[0], position[1], position[2]);
+  // A cell the footprint covers lists the feature once more, its own cell included.
+  ForMaskedCells(x, y, [this](cMapGrid* masked) {
+    ++masked->m_blockerCount;
+    masked->m_features.push_back(this);
+    ++masked->m_featureCount;
+  });
+  if (m_display && m_actor)
+    for (const DisplayParticle& p : m_display->m_particles) {
+      cParticleSpawnInfo info;
+      info.m_scriptId = p.particleId;
+      info.m_actor = m_actor;
+      m_actor->get_position(&info.m_position);
+      info.m_offset = {static_cast<float>(p.xOffset), static_cast<float>(p.yOffset), static_cast<float>(p.zOffset)};
+      info.m_heading = m_actor->get_heading();
+      info.m_mode = 1;
+      ParticleSystemManager::CreateParticleSystemOnActor(info);
+    }
+  AddDisplayLights();
   return true;
 }

@@ -2,6 +2,7 @@
 // the feature table and standing in its cell's feature list.
 #pragma once
 
+#include "Game/Objects/cMapBlocker.h"
 #include "Game/Objects/cMapObjectInstance.h"
 
 class cFeatureInstance : public cMapObjectInstance {
@@ -12,15 +13,26 @@ public:
   // Takes the feature off its cell first.
   ~cFeatureInstance() override;
 
+  // Leaves its cell, and the cells its footprint blocks.
   void RemoveFromMap() override;
+  // Shadows and the stencil mark as the display and the model's materials allow.
+  void AttachActors() override;
   void Save(cFile& stream, int32_t version) override;
   // False for a record cut short or an unknown display (the feature is then dropped).
   bool Load(cFile& stream, int32_t version) override;
   virtual void Update(int32_t gameTime, int32_t realTime);
   // Enters the cell's feature list at that world position; false when the cell is missing or
   // holds an army.
+  // Blocks the cells under its footprint, starts the display's particles and places its lights.
   virtual bool PlaceAtPosition(int16_t x, int16_t y, const float position[3]);
 
   cFeatureInstance* m_next = nullptr;
   cFeatureInstance* m_prev = nullptr;
+
+private:
+  // The footprint at the feature's heading and scale and the half side of the square it covers;
+  // false when the display does not block.
+  bool BlockingSquare(cMapBlocker* mask, int32_t* radius) const;
+  template <class Each>
+  void ForMaskedCells(int16_t x, int16_t y, Each each) const;
 };

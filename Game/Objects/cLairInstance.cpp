@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "Framework/Services/cDice.h"
 #include "Game/GameData/cLair.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Objects/BuildingLookup.h"
+#include "Game/Objects/SideAttitudes.h"
+#include "Game/Session/cGameSide.h"
 
 using namespace building_lookup;
 
@@ -90,18 +91,7 @@ void cLairInstance::RemoveSideModifications(bool withNeutral) {
 
 void cLairInstance::RollAttitudes() {
   const cLair* type = dynamic_cast<const cLair*>(m_type);
-  for (int16_t side = 0; side < 8; ++side) {
-    m_disposition[side] = 0;
-    const cGameSide* record =
-        cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
-    if (!record) continue;
-    if (record->m_race == 1) {
-      cDice* dice = cDice::GetInstance();
-      int32_t standing = dice ? dice->RandomRange(-3, 4) : 0;
-      if (type && record->m_civilisation == type->m_own.realm) standing += 2;
-      m_disposition[side] = standing;
-    } else if (record->m_race == 0) {
-      m_disposition[side] = -20;
-    }
-  }
+  // Demons roll -3..4, two better for the lair's own realm; mortals are its enemies.
+  RollSideAttitudes(m_disposition, {cSide::kDemon, cSide::kMortal, -3, 4, type != nullptr,
+                                    type ? type->m_own.realm : 0, 2, 0});
 }

@@ -1,6 +1,8 @@
 // The treasure chest: the reward drawn under a fixed run-time random sequence and the messages
 // it sends, and its stored record before and after the opener was stored.
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
@@ -8,6 +10,9 @@
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Session/cGameSide.h"
+#include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/NetMachines.h"
+#include "Game/VQRMain/NeedsTrace.h"
 #include "ObjectsFixture.h"
 #include "Platform/win32/CRuntime.h"
 
@@ -37,6 +42,7 @@ protected:
   }
   void TearDown() override {
     g_BuildingNeeds = BuildingNeedsHooks();
+    needs_trace(false);
     ObjectsFixture::TearDown();
   }
   // What the draw must send for that seed when research and promotions give nothing.
@@ -168,6 +174,42 @@ TEST_F(ChestTest, RecordsOfVersions72And73Read) {
     EXPECT_FALSE(cut.Load(file, c.version));
     EXPECT_EQ(cut.m_opener, 77);
   }
+}
+
+TEST_F(ChestTest, TheHostsRewardReachesEveryPlayerItselfIncludedAndAClientsIsDropped) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));
+  ASSERT_TRUE(JoinGame(c, h, "Cy"));
+  ASSERT_TRUE(PumpUntil([&] { return c.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
+                        [&] { UpdateAll({&h, &c}); }));
+  const uint32_t hostId = h.Id(), clientId = c.Id();
+  cChestInstance* chest = Table()->CreateChest(kChest, 8, 0);
+  cArmyInstance* opener = Table()->CreateArmy(1, 1);
+  ASSERT_TRUE(chest && opener);
+  chest->m_opener = opener->m_id;
+  h.Use();
+  ORVMain::GetInstance()->m_multiplayerGame = 1;
+  needs_trace(true);
+  chest->GiveReward();
+  auto rewardIn = [](const NetMachine& m) -> const NetMachine::Got* {
+    for (const NetMachine::Got& got : m.got)
+      if (got.id == 320 || got.id == 321) return &got;
+    return nullptr;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return rewardIn(c) != nullptr; }, [&] { UpdateAll({&h, &c}); }));
+  EXPECT_EQ(rewardIn(c)->sender, hostId);
+  // The host hands its own message to its handler as every receiver does.
+  const std::string handled = "HandleNetMessage " + std::to_string(rewardIn(c)->id) + " " + std::to_string(hostId);
+  const std::vector<std::string>& calls = needs_calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), handled), calls.end());
+
+  // The same reward claimed by a client goes no further than the dispatcher.
+  const std::vector<uint8_t> message = rewardIn(c)->bytes;
+  c.Use();
+  needs_calls_clear();
+  DispatchNetMessage(clientId, message.data(), static_cast<uint16_t>(message.size()));
+  EXPECT_TRUE(c.Logged("only the host sends it"));
+  needs_trace(false);
 }
 
 }  // namespace

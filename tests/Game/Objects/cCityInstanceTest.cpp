@@ -1,29 +1,55 @@
 // The city: its stored block in today's form and the two older ones, the neutral city's own
-// stock and the ambassador figures drawn from its attitudes.
+// stock, the ambassador figures drawn from its attitudes, its own modifications, its look and
+// economy under each kind of owner, and the line its tooltip shows.
+#include <algorithm>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cCity.h"
 #include "Game/Objects/BuildingNeeds.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/GameData/cModificationManager.h"
+#include "Framework/Text/cTextLibrary.h"
 #include "Game/Session/cGameSide.h"
+#include "Game/Session/cGameTimer.h"
+#include "Game/VQRMain/NeedsTrace.h"
 #include "ObjectsFixture.h"
 
 namespace {
 
-const int16_t kCity = 2020;
+const int16_t kCity = 2020, kSite = 2050;
 
 class CityTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    LoadDemo();
+    std::string data = DemoGameData();
+    data.insert(data.rfind("</GameData>"),
+                R"(<Mod type="cityvillage" maxpopulation_add="5" goldfraction_multiply="2" goldfraction_add="1"/>)"
+                R"(<Army name="ambassador" id="699" text="ambassador" armydisplay="ag_ambassador_display")"
+                R"( race="mortal" size="small" time="20" life="60" combat="1" damage="1" walkspeed="10")"
+                R"( promotion="standard_levelup"><flags flag0="mortal" flag1="diplomaticUnit"/>)"
+                R"(<attack anim="attack" callback="MeleeAttack" activation="400"/></Army>)");
+    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
+    win32::ClearPathCache();
+    Load();
     g_BuildingNeeds.isSavedGame = [] { return true; };
   }
   void TearDown() override {
     g_BuildingNeeds = BuildingNeedsHooks();
+    needs_trace(false);
+    cGameTimer::DestroyInstance();
+    cTextLibrary::DestroyInstance();
     ObjectsFixture::TearDown();
+  }
+  // Sides 0..3: 0 to 2 mortal, 3 demon.
+  static void MakeSides() {
+    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+    for (int16_t side = 0; side < 4; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+    scenario->GetGameSide(3)->m_race = cSide::kDemon;
   }
   static std::vector<unsigned char> SaveOf(cCityInstance* city, int32_t version) {
     cMemoryFile out;
@@ -200,6 +226,163 @@ TEST_F(CityTest, AttitudesFavourTheCitysCivilisationAndShunDemons) {
   EXPECT_EQ(high[1], 4);
   EXPECT_EQ(low[2], -20);
   EXPECT_EQ(high[2], -20);
+}
+
+TEST_F(CityTest, ACityModificationChangesItsOwnValuesOnceAndComesOffAgain) {
+  cCityInstance* city = Table()->CreateCity(kCity, 8, 1);
+  ASSERT_TRUE(city);
+  LiveModification* record =
+      cModificationManager::GetInstance()->AddLiveModification(0, MOD_CITYVILLAGE, city->m_id, MOD_TARGET_OBJECT, 1);
+  ASSERT_NE(record, nullptr);
+  const CityValues before = city->m_city;
+  const float gold = before.goldRate[CityValues::BASE];
+  EXPECT_TRUE(city->AddModification(record));
+  EXPECT_FALSE(city->AddModification(record)) << "held once";
+  EXPECT_EQ(city->m_cityModCount, 1);
+  EXPECT_EQ(city->m_city.maxPopulation[CityValues::MODIFIED], before.maxPopulation[CityValues::BASE] + 5);
+  EXPECT_FLOAT_EQ(city->m_city.goldRate[CityValues::MODIFIED], 2 * gold + 1);
+  EXPECT_FLOAT_EQ(city->m_city.goldRate[CityValues::FINAL], gold) << "final values follow at the next update";
+  EXPECT_FLOAT_EQ(city->m_city.foodRate[CityValues::MODIFIED], before.foodRate[CityValues::MODIFIED]);
+
+  city->RecomputeValues();
+  EXPECT_FLOAT_EQ(city->m_city.goldRate[CityValues::FINAL], 2 * gold + 1);
+  city->m_rebuildCityValues = 1;
+  city->RecomputeValues();
+  EXPECT_FLOAT_EQ(city->m_city.goldRate[CityValues::FINAL], 2 * gold + 1) << "a rebuild applies the list again";
+  EXPECT_EQ(city->m_city.maxPopulation[CityValues::FINAL], before.maxPopulation[CityValues::BASE] + 5);
+
+  city->RemoveModification(record);
+  city->RemoveModification(record);
+  city->RecomputeValues();
+  EXPECT_EQ(city->m_cityModCount, 0);
+  EXPECT_FLOAT_EQ(city->m_city.goldRate[CityValues::FINAL], gold);
+  EXPECT_EQ(city->m_city.maxPopulation[CityValues::FINAL], before.maxPopulation[CityValues::BASE]);
+}
+
+TEST_F(CityTest, ASideChangeRedressesTheCityAndItsGrowthFollowsTheOwner) {
+  MakeSides();
+  cCityInstance* city = Table()->CreateCity(kCity, 1, 1);
+  ASSERT_TRUE(city);
+  EXPECT_EQ(city->m_city.demonHeld, 0);
+  EXPECT_EQ(city->m_flashOn, 0);
+  cGameSide* owner = cGameScenarioData::GetInstance()->GetGameSide(1);
+  owner->m_resources.m_amount[cResourceAmounts::FOOD] = 10.0f;
+  EXPECT_FLOAT_EQ(city->GetPopulationGrowth(), city->m_city.growth[CityValues::FINAL] * owner->GetFoodFactor());
+
+  city->m_nextAttachedLoss = 12345;
+  city->ChangeSide(3, 1, 0);
+  EXPECT_EQ(city->m_city.demonHeld, 1);
+  EXPECT_EQ(city->m_flashOn, 1) << "a demon-held city flashes red";
+  EXPECT_EQ(city->m_flashColour[0], 240);
+  EXPECT_EQ(city->m_nextAttachedLoss, -1);
+  EXPECT_FLOAT_EQ(city->GetPopulationGrowth(), -city->m_city.decline[CityValues::FINAL]);
+
+  city->ChangeSide(2, 3, 0);
+  EXPECT_EQ(city->m_city.demonHeld, 0);
+  EXPECT_EQ(city->m_flashOn, 0);
+}
+
+TEST_F(CityTest, AMortalOwnerSchedulesGoldAndAnEmptyDemonCityLosesItsAttachmentsOneByOne) {
+  MakeSides();
+  cCityInstance* city = Table()->CreateCity(kCity, 1, 1);
+  ASSERT_TRUE(city);
+  city->ApplyUpkeep(1000);
+  EXPECT_EQ(city->m_kindTimers[cCityInstance::kGoldDelivery], -1) << "no gold income, no delivery";
+  EXPECT_EQ(city->m_incomePerMinute[cResourceAmounts::FOOD], 0);
+
+  city->m_values = cBuildingValueTriples::FromBase(5, 1.0f, 1.0f);
+  std::vector<cBuildingInstance*> sites;
+  for (int i = 0; i < 3; ++i) {
+    sites.push_back(Table()->CreateSite(kSite, 3, 1));
+    ASSERT_TRUE(sites.back());
+    city->AttachBuilding(sites.back()->m_id);
+  }
+  city->ChangeSide(3, 1, 0);
+  city->m_city.population = 0.0f;
+  city->m_kindTimers[1] = 500;
+  city->ApplyUpkeep(10000);
+  EXPECT_EQ(city->m_nextAttachedLoss, 30000) << "the loss is due 20 s after it is first seen";
+  EXPECT_EQ(city->m_kindTimers[1], 500) << "deliveries are only cleared for the local player's city";
+  city->ApplyUpkeep(30000);
+  EXPECT_EQ(sites[2]->m_alive, 1);
+  city->ApplyUpkeep(30001);
+  EXPECT_EQ(sites[2]->m_alive, 0) << "the last attached building goes first";
+  EXPECT_EQ(sites[2]->m_destroyOnDeath, 1);
+  EXPECT_EQ(sites[1]->m_alive, 1);
+  city->ApplyUpkeep(30002);
+  EXPECT_EQ(city->m_nextAttachedLoss, 50002);
+  city->ApplyUpkeep(50003);
+  EXPECT_EQ(sites[1]->m_alive, 0) << "a falling building is not lost twice";
+  EXPECT_EQ(sites[0]->m_alive, 1);
+
+  city->m_city.population = 4.0f;
+  city->ApplyUpkeep(50004);
+  EXPECT_EQ(city->m_nextAttachedLoss, -1) << "not while people live there";
+  cGameScenarioData::GetInstance()->m_localSide = 3;
+  city->ApplyUpkeep(90000);
+  EXPECT_EQ(city->m_kindTimers[1], -1);
+}
+
+TEST_F(CityTest, PopulationMovesFollowTheCitysOwnFigure) {
+  MakeSides();
+  cCityInstance* city = Table()->CreateCity(kCity, 1, 1);
+  ASSERT_TRUE(city);
+  city->m_city.population = 1000000.0f;
+  needs_trace(true);
+  city->UpdatePopulation(0);
+  const float max = city->m_city.maxPopulation[CityValues::FINAL];
+  EXPECT_FLOAT_EQ(city->m_city.population, max);
+  EXPECT_FLOAT_EQ(city->m_initialPopulation, max) << "a capture moves what the city holds now";
+  const std::vector<std::string>& calls = needs_calls();
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const std::string& c) { return c.rfind("AddSidePopulation 1 ", 0) == 0; }),
+            1);
+}
+
+TEST_F(CityTest, TheTooltipLineShowsTheAmbassadorPriceOrThePopulation) {
+  MakeSides();
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  scenario->m_localSide = 0;
+  cCityInstance* neutral = Table()->CreateCity(kCity, 8, 1);
+  cCityInstance* demonOwned = Table()->CreateCity(kCity, 3, 1);
+  cCityInstance* mortalOwned = Table()->CreateCity(kCity, 2, 1);
+  ASSERT_TRUE(neutral && demonOwned && mortalOwned);
+  neutral->m_city.population = 17.6f;
+  cTextLibrary::GetInstance()->SetText("[POPULATIONN]", "People: %d (100%)");
+  const std::string population = neutral->CityLine();
+  EXPECT_NE(population.find("17"), std::string::npos) << "without an ambassador: the population, " << population;
+  EXPECT_EQ(population, "People: 17 (100%)") << "the text is no format of its own";
+
+  const int16_t ambassador = cActiveObjectManager::GetInstance()->GetTypeId("ambassador");
+  ASSERT_GE(ambassador, 0);
+  ASSERT_TRUE(Table()->CreateArmy(ambassador, 0));
+  neutral->m_city.ambassadorCost[0] = 11;
+  scenario->GetGameSide(2)->m_ambassadorCost[0] = 40;
+  const struct {
+    cCityInstance* city;
+    int16_t localRace;
+    const char* line;
+  } cases[] = {
+      {neutral, cSide::kMortal, " : 5 "},      // half the neutral price
+      {mortalOwned, cSide::kMortal, " : 40 "}, // the owner's price for us
+      {mortalOwned, cSide::kDemon, " : 0 "},   // demons pay nothing
+      {demonOwned, cSide::kMortal, ""},        // a demon city takes no ambassador
+  };
+  for (const auto& c : cases) {
+    scenario->GetGameSide(0)->m_race = c.localRace;
+    const std::string line = c.city->CityLine();
+    if (*c.line)
+      EXPECT_NE(line.find(c.line), std::string::npos) << line;
+    else
+      EXPECT_EQ(line, "");
+  }
+  char name[64], line[64];
+  scenario->GetGameSide(0)->m_race = cSide::kMortal;
+  neutral->GetDisplayName(name, sizeof name, line, sizeof line);
+  EXPECT_EQ(std::string(line), neutral->CityLine());
+  char tiny[4];
+  neutral->GetDisplayName(name, sizeof name, tiny, sizeof tiny);
+  EXPECT_EQ(std::string(tiny).size(), 3u) << "cut to fit";
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The demon stone: drained faster by more drainers of one side, refusing a second side on the
-// host, fading out in the last minute of its vanish timer, and its stored block by version.
+// host, fading out in the last minute of its vanish timer, its death handing its power to the
+// killer's side, and its stored block by version.
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/GameData/cMapObject.h"
 #include "Game/Objects/BuildingNeeds.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/VQRMain/NeedsTrace.h"
 #include "ObjectsFixture.h"
 
 namespace {
@@ -24,6 +29,7 @@ protected:
   }
   void TearDown() override {
     g_BuildingNeeds = BuildingNeedsHooks();
+    needs_trace(false);
     ObjectsFixture::TearDown();
   }
   // An army of that side draining the stone.
@@ -187,6 +193,53 @@ TEST_F(DemonStoneTest, ABadDrainerCountIsRefused) {
     EXPECT_FALSE(back.Load(file, 91)) << bad;
     EXPECT_TRUE(back.m_drainers.empty());
   }
+}
+
+TEST_F(DemonStoneTest, AKillersSideTakesTheStoneOnTheHostOnly) {
+  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  const int32_t index = kStone - types->m_types[static_cast<size_t>(types->m_demonstoneStart)]->m_id;
+  const std::string take = "cDemonstoneManager::TakeStone 4 " + std::to_string(index) + " 55";
+  const std::string stat = "cStatisticsManager::AddStat 15 4 -1 -1 -1 1";
+  const std::string place = "cActiveObjectInstanceManager::PlaceDemonStones";
+  const struct {
+    bool client, killer;
+    bool take, stat, place;
+  } cases[] = {
+      {false, true, true, true, true},
+      {true, true, false, true, false},  // a client follows the host's message
+      {false, false, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.client) + std::to_string(c.killer));
+    ORVMain::GetInstance()->m_multiplayerGame = 0;
+    cDemonStoneInstance* stone = Table()->CreateDemonStone(kStone, 8, 1);
+    cArmyInstance* killer = Table()->CreateArmy(1, 4);
+    ASSERT_TRUE(stone && killer);
+    stone->m_charge = 55;
+    ORVMain::GetInstance()->m_multiplayerGame = c.client ? 1 : 0;
+    needs_trace(true);
+    stone->Die(c.killer ? killer : nullptr);
+    const std::vector<std::string> calls = needs_calls();
+    needs_trace(false);
+    auto has = [&](const std::string& name) { return std::find(calls.begin(), calls.end(), name) != calls.end(); };
+    EXPECT_EQ(has(take), c.take);
+    EXPECT_EQ(has(stat), c.stat);
+    EXPECT_EQ(has(place), c.place);
+    EXPECT_EQ(stone->m_alive, 0);
+    EXPECT_EQ(stone->m_side, 8) << "a stone is destroyed, never captured";
+  }
+}
+
+TEST_F(DemonStoneTest, OnlyAChargedStoneCountsAsTargeted) {
+  cDemonStoneInstance* stone = Table()->CreateDemonStone(kStone, 8, 1);
+  cArmyInstance* army = Table()->CreateArmy(1, 2);
+  ASSERT_TRUE(stone && army);
+  stone->m_charge = 41;
+  EXPECT_FALSE(stone->IsTargeted()) << "no army heads for it";
+  army->m_demonStoneTarget = stone->m_id;
+  EXPECT_TRUE(stone->IsTargeted());
+  stone->m_charge = 40;
+  EXPECT_FALSE(stone->IsTargeted());
 }
 
 }  // namespace
