@@ -432,6 +432,8 @@ int16_t cScenarioLoader::PreLoadSetup() {
   Logged("cActiveObjectManager::GetInstance()->LoadScripts()", [this] { LoadGameDefinitions(&m_gameDataPath); });
   Logged("cActiveObjectManager::GetInstance()->LoadData()", [] { cActiveObjectManager::GetInstance()->LoadData(); });
   Logged("cGameTimer::GetInstance()->HouseKeep()", [] { cGameTimer::GetInstance()->HouseKeep(); });
+  cFlagInstanceManager::GetInstance()->LoadScripts();
+  Marker(__LINE__, "End cFlagInstanceManager::GetInstance()->LoadScripts()");
   Outdent();
   Marker(__LINE__, "End PreLoadSetup()");
   return 0;

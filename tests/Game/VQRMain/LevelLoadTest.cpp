@@ -124,6 +124,8 @@ protected:
 
 TEST_F(LevelLoadTest, AScenarioLoadsInStepOrderIntoAPlayableGameAndStartsOnce) {
   s_defined = {{"OnLevelLoad", 1}, {"OnLevelStart", 1}};
+  ASSERT_EQ(system("mkdir -p Assets/Scripts/Zones && echo '-- gate' > Assets/Scripts/Zones/gate.lua"), 0);
+  win32::ClearPathCache();
   ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
   EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
   EXPECT_EQ(orv->m_levelActive, 1);
@@ -147,6 +149,14 @@ TEST_F(LevelLoadTest, AScenarioLoadsInStepOrderIntoAPlayableGameAndStartsOnce) {
   EXPECT_LT(postload, ai);
   EXPECT_LT(ai, startup);
   EXPECT_LT(startup, needs_calls().size());
+  // The zone scripts are read at the end of the pre-load, once the scripting engine is up.
+  size_t zone = needs_calls().size();
+  for (size_t i = 0; i < needs_calls().size(); ++i)
+    if (needs_calls()[i].rfind("ScriptingEngine::LoadScript ", 0) == 0 &&
+        needs_calls()[i].find("gate.lua") != std::string::npos)
+      zone = i;
+  EXPECT_LT(preload, zone);
+  EXPECT_LT(zone, postload);
 
   // The level's particle files are read ahead, in their order, before the loader runs.
   std::vector<std::string> preloaded;
