@@ -12,7 +12,9 @@
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/FrontEnd/cSideSelection.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cEnvironmentSettings.h"
@@ -97,6 +99,9 @@ protected:
     StratMap::DestroyInstance();
     cMessageBoxMenu::DestroyInstance();
     cMainMenu::DestroyInstance();
+    // A save and a load go through the map and side selections, made for them when absent.
+    cMapSelection::DestroyInstance();
+    cSideSelection::DestroyInstance();
     cSaveGameFiles::DestroyInstance();
     cSaveGameList::DestroyInstance();
     EditorScenarioFixture::TearDown();

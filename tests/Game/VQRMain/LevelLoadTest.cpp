@@ -14,6 +14,8 @@
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cMapSelection.h"
+#include "Game/FrontEnd/cSideSelection.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/Map/StratMap.h"
@@ -86,6 +88,8 @@ protected:
     // The failure box and the menu it brings back were made without a framework.
     cMessageBoxMenu::DestroyInstance();
     cMainMenu::DestroyInstance();
+    cMapSelection::DestroyInstance();
+    cSideSelection::DestroyInstance();
     cScenarioTransfer::DestroyInstance();
     cMultiplayerManager::DestroyInstance();
     cDirectorySupport::DestroyInstance();

@@ -527,6 +527,18 @@ TEST_F(QuelmarchXvfbMenu, SkirmishPicksAMapAndSidesAndTheLevelLoads) {
   ASSERT_TRUE(
       WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kMapList) > AreaOf(at_, kMapList) / 2; }, &shot))
       << "no map selection after the name";
+  // The list fills one map per timer tick and then selects the remembered line: continue
+  // before that has nothing to continue with.
+  Shot previous = shot;
+  int still = 0;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        still = ChangedIn(s, previous, at_, kMapList) == 0 ? still + 1 : 0;
+        previous = s;
+        return still >= 3;
+      },
+      &shot))
+      << "the map list did not settle";
   SaveScreen(shot, "quelmarch-map-selection.ppm");
   const Shot maps = shot;
   ClickIn(at_, kMapContinue);
