@@ -18,6 +18,7 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameSide.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 
@@ -55,6 +56,14 @@ protected:
   static cActiveObjectManager* LoadDemo() {
     UseDemoGameData();
     return Load();
+  }
+  // The game side's record, made when missing, of that race.
+  static cGameSide* MakeSide(int16_t side, int32_t race) {
+    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+    if (!scenario->GetGameSide(side)) scenario->CreateSide(side);
+    cGameSide* record = scenario->GetGameSide(side);
+    if (record) record->m_race = race;
+    return record;
   }
   // A blank army of that side in the table, listed as attached objects are.
   static cArmyInstance* Army(InstanceId id, int16_t side = 0) {

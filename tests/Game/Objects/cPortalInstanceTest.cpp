@@ -11,45 +11,17 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSide.h"
 #include "InstanceMapFixture.h"
-#include "ObjectsFixture.h"
+#include "ResourceModFixture.h"
 
 namespace {
 
 const int16_t kRift = 2140, kGate = 2141;
 
-class PortalTest : public ObjectsFixture {
+class PortalTest : public ResourceModFixture {
 protected:
   void SetUp() override {
-    ObjectsFixture::SetUp();
-    g_ModificationNeeds = ModificationNeeds();
-    std::string data = DemoGameData();
-    data.insert(data.rfind("</GameData>"), R"(<Mod type="resource" bloodincome_add="3"/>
-                                              <Mod type="resource" bloodincome_add="2"/>)");
-    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
-    win32::ClearPathCache();
-    Load();
-    g_BuildingNeeds.isSavedGame = [] { return true; };
-    for (int i = 0; i < 2; ++i) {
-      m_records[i].defIndex = static_cast<int16_t>(i);
-      m_records[i].kind = MOD_RESOURCE;
-    }
-  }
-  void TearDown() override {
-    g_ModificationNeeds = ModificationNeeds();
-    ObjectsFixture::TearDown();
-  }
-  static cGameSide* MakeSide(int16_t side, int32_t race) {
-    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-    if (!scenario->GetGameSide(side)) scenario->CreateSide(side);
-    cGameSide* record = scenario->GetGameSide(side);
-    if (record) record->m_race = race;
-    return record;
-  }
-  static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
-    cMemoryFile out;
-    Empty(out);
-    b->Save(out, version);
-    return Contents(out);
+    SetUpWithMods(R"(<Mod type="resource" bloodincome_add="3"/>
+                  <Mod type="resource" bloodincome_add="2"/>)");
   }
   static std::unique_ptr<cPortalInstance> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
     cMemoryFile in;
@@ -59,7 +31,6 @@ protected:
     *ok = b->Load(in, version);
     return b;
   }
-  LiveModification m_records[2];
 };
 
 TEST_F(PortalTest, OnlyADemonPortalYieldsBloodOneUnitEveryTwelveSeconds) {

@@ -11,39 +11,17 @@
 #include "Game/GameData/cSite.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSide.h"
-#include "ObjectsFixture.h"
+#include "ResourceModFixture.h"
 
 namespace {
 
 const int16_t kFarm = 2050, kAltar = 2053;
 
-class SiteTest : public ObjectsFixture {
+class SiteTest : public ResourceModFixture {
 protected:
   void SetUp() override {
-    ObjectsFixture::SetUp();
-    g_ModificationNeeds = ModificationNeeds();
-    std::string data = DemoGameData();
-    data.insert(data.rfind("</GameData>"), R"(<Mod type="resource" goldincome_add="4" foodincome_add="1"/>
-                                              <Mod type="resource" goldincome_add="2"/>)");
-    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
-    win32::ClearPathCache();
-    Load();
-    g_BuildingNeeds.isSavedGame = [] { return true; };
-    for (int i = 0; i < 2; ++i) {
-      m_records[i].defIndex = static_cast<int16_t>(i);
-      m_records[i].kind = MOD_RESOURCE;
-    }
-  }
-  void TearDown() override {
-    g_ModificationNeeds = ModificationNeeds();
-    ObjectsFixture::TearDown();
-  }
-  static cGameSide* MakeSide(int16_t side, int32_t race) {
-    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-    if (!scenario->GetGameSide(side)) scenario->CreateSide(side);
-    cGameSide* record = scenario->GetGameSide(side);
-    if (record) record->m_race = race;
-    return record;
+    SetUpWithMods(R"(<Mod type="resource" goldincome_add="4" foodincome_add="1"/>
+                  <Mod type="resource" goldincome_add="2"/>)");
   }
   void HoldBoth(cBuildingInstance* b) {
     b->m_typeMods.push_back(&m_records[0]);
@@ -53,12 +31,6 @@ protected:
     b->m_typeMods.clear();
     b->m_statMods.clear();
   }
-  static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
-    cMemoryFile out;
-    Empty(out);
-    b->Save(out, version);
-    return Contents(out);
-  }
   static std::unique_ptr<cSiteInstance> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
     cMemoryFile in;
     Fill(in, bytes);
@@ -66,7 +38,6 @@ protected:
     *ok = b->Load(in, version);
     return b;
   }
-  LiveModification m_records[2];
 };
 
 TEST_F(SiteTest, AMortalOwnerEarnsOneGoldEveryTenSecondsFromFourAndTwo) {

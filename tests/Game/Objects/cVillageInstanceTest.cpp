@@ -73,13 +73,6 @@ protected:
       v.sideValue[s] = 60 + s;
     }
   }
-  static cGameSide* MakeSide(int16_t side, int32_t race) {
-    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-    if (!scenario->GetGameSide(side)) scenario->CreateSide(side);
-    cGameSide* record = scenario->GetGameSide(side);
-    if (record) record->m_race = race;
-    return record;
-  }
 };
 
 TEST_F(VillageTest, TakesItsValuesFromTheTypeAndCountsAsAVillage) {

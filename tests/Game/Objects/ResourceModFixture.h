@@ -1,0 +1,43 @@
+// Building kinds paid through resource modifications: the demo game data with two resource
+// modification definitions of the test's own, two live records of them for a building to hold,
+// and a building's stored record as bytes.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/GameData/ModificationNeeds.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "ObjectsFixture.h"
+
+class ResourceModFixture : public ObjectsFixture {
+protected:
+  // `mods`: the two "Mod" elements added to the demo game data, in record order.
+  void SetUpWithMods(const char* mods) {
+    ObjectsFixture::SetUp();
+    g_ModificationNeeds = ModificationNeeds();
+    std::string data = DemoGameData();
+    data.insert(data.rfind("</GameData>"), mods);
+    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
+    win32::ClearPathCache();
+    Load();
+    g_BuildingNeeds.isSavedGame = [] { return true; };
+    for (int i = 0; i < 2; ++i) {
+      m_records[i].defIndex = static_cast<int16_t>(i);
+      m_records[i].kind = MOD_RESOURCE;
+    }
+  }
+  void TearDown() override {
+    g_ModificationNeeds = ModificationNeeds();
+    ObjectsFixture::TearDown();
+  }
+  static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
+    cMemoryFile out;
+    Empty(out);
+    b->Save(out, version);
+    return Contents(out);
+  }
+  LiveModification m_records[2];
+};
