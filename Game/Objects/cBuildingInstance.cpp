@@ -468,19 +468,7 @@ void cBuildingInstance::UpdateCollapse(int32_t time) {
   if (m_actor) m_actor->set_position(m_position[0], m_position[1], m_position[2]);
 }
 
-void cBuildingInstance::StartPermanentEffects() {
-  if (!m_display || !m_actor) return;
-  for (const DisplayParticle& p : m_display->m_particles) {
-    cParticleSpawnInfo info;
-    info.m_scriptId = p.particleId;
-    info.m_actor = m_actor;
-    m_actor->get_position(&info.m_position);
-    info.m_offset = {static_cast<float>(p.xOffset), static_cast<float>(p.yOffset), static_cast<float>(p.zOffset)};
-    info.m_heading = m_actor->get_heading();
-    info.m_mode = 1;
-    ParticleSystemManager::CreateParticleSystemOnActor(info);
-  }
-}
+void cBuildingInstance::StartPermanentEffects() { StartDisplayParticles(); }
 
 void cBuildingInstance::PlayFirstAnimation() {
   PlayAnimation(ACTION_IDLE, nullptr);

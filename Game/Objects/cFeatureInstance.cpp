@@ -128,17 +128,7 @@ bool cFeatureInstance::PlaceAtPosition(int16_t x, int16_t y, const float positio
     masked->m_features.push_back(this);
     ++masked->m_featureCount;
   });
-  if (m_display && m_actor)
-    for (const DisplayParticle& p : m_display->m_particles) {
-      cParticleSpawnInfo info;
-      info.m_scriptId = p.particleId;
-      info.m_actor = m_actor;
-      m_actor->get_position(&info.m_position);
-      info.m_offset = {static_cast<float>(p.xOffset), static_cast<float>(p.yOffset), static_cast<float>(p.zOffset)};
-      info.m_heading = m_actor->get_heading();
-      info.m_mode = 1;
-      ParticleSystemManager::CreateParticleSystemOnActor(info);
-    }
+  StartDisplayParticles();
   AddDisplayLights();
   return true;
 }

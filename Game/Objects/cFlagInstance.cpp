@@ -97,18 +97,7 @@ bool cFlagInstance::PlaceAtPosition(int16_t x, int16_t y, const float position[3
   for (int i = 0; i < 3; ++i) m_position[i] = position[i];
   if (!m_actor) return true;
   m_actor->set_position(position[0], position[1], position[2]);
-  if (m_display) {
-    for (const DisplayParticle& p : m_display->m_particles) {
-      cParticleSpawnInfo info;
-      info.m_scriptId = p.particleId;
-      info.m_actor = m_actor;
-      m_actor->get_position(&info.m_position);
-      info.m_offset = {static_cast<float>(p.xOffset), static_cast<float>(p.yOffset), static_cast<float>(p.zOffset)};
-      info.m_heading = m_actor->get_heading();
-      info.m_mode = 1;
-      ParticleSystemManager::CreateParticleSystemOnActor(info);
-    }
-  }
+  StartDisplayParticles();
   return true;
 }
 

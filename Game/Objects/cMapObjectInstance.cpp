@@ -10,6 +10,7 @@
 #include "Game/Map/cCameraTransparencyManager.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/VQRMain/Globals.h"
@@ -42,6 +43,20 @@ void cMapObjectInstance::RemoveFromMap() {
   // A faded object that leaves the map must not be touched again.
   if (cCameraTransparencyManager::HasInstance()) cCameraTransparencyManager::GetInstance()->ForgetObject(this);
   m_gridPos = GridPos();
+}
+
+void cMapObjectInstance::StartDisplayParticles() {
+  if (!m_display || !m_actor) return;
+  for (const DisplayParticle& p : m_display->m_particles) {
+    cParticleSpawnInfo info;
+    info.m_scriptId = p.particleId;
+    info.m_actor = m_actor;
+    m_actor->get_position(&info.m_position);
+    info.m_offset = {static_cast<float>(p.xOffset), static_cast<float>(p.yOffset), static_cast<float>(p.zOffset)};
+    info.m_heading = m_actor->get_heading();
+    info.m_mode = 1;
+    ParticleSystemManager::CreateParticleSystemOnActor(info);
+  }
 }
 
 void cMapObjectInstance::AddDisplayLights() {

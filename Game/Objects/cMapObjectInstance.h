@@ -70,6 +70,9 @@ public:
   // Puts the display's lights into the map sectors around the object, anew; a sector's scene
   // object that already holds three lights gets none.
   void AddDisplayLights();
+  // Starts the display's particle scripts on the main actor, each at its offset from the
+  // actor and turned with it; nothing without a display or an actor.
+  void StartDisplayParticles();
   void RemoveDisplayLights();
 
   int16_t GetRadius() const;
