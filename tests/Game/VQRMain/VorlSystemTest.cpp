@@ -235,7 +235,9 @@ TEST_F(VorlSystemTest, TheGameDataFileInEffect) {
     EXPECT_EQ(std::string(path.GetText()), c.expected) << c.mode << " " << c.scenario;
   }
   orv->m_runMode = ORVMain::MODE_FRONT_END;
-  std::system("rm -rf Scenario");
+  // Only the folders made here: the game folder's own scenarios stay for the other tests.
+  std::system("rm -rf Scenario/Both Scenario/Broken");
+  RemoveDirectoryA("Scenario");
 }
 
 TEST_F(VorlSystemTest, GameDataFilesAreCheckedForTheirSections) {
