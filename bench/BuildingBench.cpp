@@ -4,15 +4,12 @@
 
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cListManager.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "TableUpdateBench.h"
 
 namespace {
 
 void BM_BuildingUpdatePass2000(benchmark::State& state) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  cActiveObjectInstanceManager* table = bench::GameTable();
   for (int i = 0; i < 2000; ++i) {
     cBuildingInstance* lair = table->CreateBlankBuilding(BK_LAIR, i * 3);
     lair->m_side = static_cast<int16_t>(i % 8);
@@ -26,16 +23,7 @@ void BM_BuildingUpdatePass2000(benchmark::State& state) {
     lair->m_selected = static_cast<uint8_t>(i % 3 == 0);
   }
   table->m_highestId = 1999 * 3;
-  int32_t now = 0;
-  for (auto _ : state) {
-    now += 16;
-    table->Update(now, now);
-  }
-  state.SetItemsProcessed(state.iterations() * 2000);
-  cActiveObjectInstanceManager::DestroyInstance();
-  cListManager::DestroyInstance();
-  cGameScenarioData::DestroyInstance();
-  ORVMain::DestroyInstance();
+  bench::RunTableUpdates(state, table, 2000);
 }
 BENCHMARK(BM_BuildingUpdatePass2000);
 

@@ -4,15 +4,12 @@
 
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cListManager.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "TableUpdateBench.h"
 
 namespace {
 
 void BM_BuildingKindsUpdatePass2000(benchmark::State& state) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  cActiveObjectInstanceManager* table = bench::GameTable();
   const int32_t kinds[4] = {BK_VILLAGE, BK_PORTAL, BK_SITE, BK_STRATEGIC_POINT};
   for (int i = 0; i < 2000; ++i) {
     cBuildingInstance* b = table->CreateBlankBuilding(kinds[i % 4], i * 3);
@@ -27,16 +24,7 @@ void BM_BuildingKindsUpdatePass2000(benchmark::State& state) {
     }
   }
   table->m_highestId = 1999 * 3;
-  int32_t now = 0;
-  for (auto _ : state) {
-    now += 16;
-    table->Update(now, now);
-  }
-  state.SetItemsProcessed(state.iterations() * 2000);
-  cActiveObjectInstanceManager::DestroyInstance();
-  cListManager::DestroyInstance();
-  cGameScenarioData::DestroyInstance();
-  ORVMain::DestroyInstance();
+  bench::RunTableUpdates(state, table, 2000);
 }
 BENCHMARK(BM_BuildingKindsUpdatePass2000);
 

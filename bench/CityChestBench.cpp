@@ -5,15 +5,12 @@
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/cListManager.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "TableUpdateBench.h"
 
 namespace {
 
 void BM_CityAndChestUpdatePass(benchmark::State& state) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
-  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  cActiveObjectInstanceManager* table = bench::GameTable();
   for (int i = 0; i < 1000; ++i) {
     cBuildingInstance* city = table->CreateBlankBuilding(BK_CITY, i * 2);
     city->m_side = static_cast<int16_t>(i % 2 ? 8 : i % 8);
@@ -24,16 +21,7 @@ void BM_CityAndChestUpdatePass(benchmark::State& state) {
     chest->AttachActors();
   }
   table->m_highestId = 1999;
-  int32_t now = 0;
-  for (auto _ : state) {
-    now += 16;
-    table->Update(now, now);
-  }
-  state.SetItemsProcessed(state.iterations() * 2000);
-  cActiveObjectInstanceManager::DestroyInstance();
-  cListManager::DestroyInstance();
-  cGameScenarioData::DestroyInstance();
-  ORVMain::DestroyInstance();
+  bench::RunTableUpdates(state, table, 2000);
 }
 BENCHMARK(BM_CityAndChestUpdatePass);
 

@@ -1,0 +1,36 @@
+// What the instance table's update benchmarks share: the table of a running game to fill, and
+// its steps at 16 ms a frame over the benchmark's iterations, after which the table and what it
+// made are taken down.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace bench {
+
+inline cActiveObjectInstanceManager* GameTable() {
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  return cActiveObjectInstanceManager::GetInstance();
+}
+
+// `objects`: how many the table holds, for the items-per-second figure.
+inline void RunTableUpdates(benchmark::State& state, cActiveObjectInstanceManager* table, int objects) {
+  int32_t now = 0;
+  for (auto _ : state) {
+    now += 16;
+    table->Update(now, now);
+  }
+  state.SetItemsProcessed(state.iterations() * objects);
+  cActiveObjectInstanceManager::DestroyInstance();
+  cListManager::DestroyInstance();
+  cGameScenarioData::DestroyInstance();
+  ORVMain::DestroyInstance();
+}
+
+}  // namespace bench
