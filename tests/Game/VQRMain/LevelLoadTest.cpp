@@ -300,6 +300,49 @@ TEST_F(LevelLoadTest, ARestartLaunchesTheSameScenarioAgainOrSaysWhyNot) {
   ExpectNoLevel("restart of a missing scenario");
 }
 
+// A skirmish start writes the side selection's rows into the game's sides; the launch and the
+// load keep them as they were chosen.
+TEST_F(LevelLoadTest, TheSidesChosenBeforeALaunchAreTheLevelsSides) {
+  StageForLaunch("Scenario");
+  cSideSelection* screen = cSideSelection::GetInstance();
+  for (int side = 0; side < cSideSelection::kRows; ++side) {
+    SideRow& row = screen->m_Rows[side];
+    row.side = int16_t(side);
+    row.controller = SideRow::kClosed;
+    row.race = SideRow::kNoRace;
+  }
+  SideRow& player = screen->m_Rows[0];
+  player.controller = SideRow::kHuman;
+  player.race = SideRow::kMortal;
+  player.colour = 2;
+  player.team = 0;
+  SetSideRowName(&player, "Ysolde");
+  SideRow& computer = screen->m_Rows[1];
+  computer.controller = SideRow::kComputer;
+  computer.race = SideRow::kDemon;
+  computer.computerLevel = 3;
+  computer.colour = 6;
+  computer.team = 1;
+  screen->ApplySidesToScenario();
+
+  orv->m_scenarioName.Assign("Vale");
+  orv->LaunchScenario();
+  ASSERT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  const cGameScenarioData* game = cGameScenarioData::GetInstance();
+  const cGameSide* human = game->GetGameSide(0);
+  const cGameSide* ai = game->GetGameSide(1);
+  ASSERT_TRUE(human && ai);
+  EXPECT_EQ(human->m_controller, cSide::kHuman);
+  EXPECT_EQ(human->m_colour, 2);
+  EXPECT_STREQ(human->m_name.GetText(), "Ysolde");
+  EXPECT_EQ(ai->m_controller, cSide::kComputer);
+  EXPECT_EQ(ai->m_race, cSide::kDemon);
+  EXPECT_EQ(ai->m_aiLevel, 3);
+  EXPECT_EQ(ai->m_colour, 6);
+  EXPECT_EQ(ai->m_team, 1);
+  for (int16_t closed = 2; closed < cSideSelection::kRows; ++closed) EXPECT_EQ(game->GetGameSide(closed), nullptr) << closed;
+}
+
 TEST_F(LevelLoadTest, ACampaignEpisodeSeatsThePlayerOnSideZeroAndTheComputerElsewhere) {
   StageForLaunch("Assets/Campaign");
   g_LevelLoaderNeeds.campaignEpisodePath = [] { return std::string("Assets\\Campaign\\Vale\\Vale.qsc"); };
