@@ -15,6 +15,7 @@
 #include "Platform/d3d9/NullD3D9.h"
 
 #include "bench/NullDeviceBench.h"
+#include "bench/ScreenTargetsBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,17 +52,8 @@ public:
                             .back_buffer(1024, 768, D3DFMT_X8R8G8B8)
                             .depth_stencil()
                             .dynamic_buffers()
-                            .render_requests()) {
-    IDirect3DSurface9* surface = nullptr;
-    device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
-    back_buffer_surface.attach(surface);
-    if (surface) surface->Release();
-    device()->GetDepthStencilSurface(&surface);
-    depth_surface.attach(surface);
-    if (surface) surface->Release();
-    saved_ = current_display_mode;
-    current_display_mode.width = 1024;
-    current_display_mode.height = 768;
+                            .render_requests()),
+        targets_(device(), 1024, 768) {
     TextureManager::init();
 
     scene.init();
@@ -84,16 +76,13 @@ public:
     scene.release();
     TextureManager::free();
     for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
-    back_buffer_surface.release();
-    depth_surface.release();
-    current_display_mode = saved_;
   }
   Scene scene;
   View view;
   ObjectGlow glow;
 
 private:
-  DisplayMode saved_{};
+  bench::ScreenTargets targets_;
 };
 
 void BM_ObjectGlowFrame(benchmark::State& state) {

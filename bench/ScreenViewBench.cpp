@@ -11,6 +11,7 @@
 #include "Platform/d3d9/NullD3D9.h"
 
 #include "bench/NullDeviceBench.h"
+#include "bench/ScreenTargetsBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,17 +21,8 @@ class ScreenScope : public bench::NullDeviceScope {
 public:
   ScreenScope()
       : NullDeviceScope(
-            bench::NullDeviceOptions().back_buffer(1024, 768).depth_stencil().dynamic_buffers().render_requests()) {
-    IDirect3DSurface9* surface = nullptr;
-    device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
-    back_buffer_surface.attach(surface);
-    if (surface) surface->Release();
-    device()->GetDepthStencilSurface(&surface);
-    depth_surface.attach(surface);
-    if (surface) surface->Release();
-    saved_ = current_display_mode;
-    current_display_mode.width = 1024;
-    current_display_mode.height = 768;
+            bench::NullDeviceOptions().back_buffer(1024, 768).depth_stencil().dynamic_buffers().render_requests()),
+        targets_(device(), 1024, 768) {
     IDirect3DTexture9* d3d_texture = nullptr;
     device()->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &d3d_texture, nullptr);
     texture.base_texture = d3d_texture;
@@ -42,14 +34,11 @@ public:
     for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
     if (texture.base_texture) texture.base_texture->Release();
     texture.base_texture = nullptr;
-    back_buffer_surface.release();
-    depth_surface.release();
-    current_display_mode = saved_;
   }
   TextureBase texture;
 
 private:
-  DisplayMode saved_{};
+  bench::ScreenTargets targets_;
 };
 
 // 200 textured rectangles in runs of one material, 20 frames, 100 lines and 100 points across
