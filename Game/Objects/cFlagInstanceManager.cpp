@@ -292,28 +292,34 @@ void cFlagInstanceManager::FillRing(FlagRingVertex* vertices, float cx, float cy
   vertices[kRingVertices - 1] = vertices[0];
 }
 
+namespace {
+
+// A ring stands where the object's model stands, or at its stored position without one.
+void RingCentre(const cMapObjectInstance* object, float* cx, float* cy) {
+  *cx = object->m_position[0];
+  *cy = object->m_position[1];
+  if (object->m_actor) {
+    D3DVECTOR at;
+    object->m_actor->get_position(&at);
+    *cx = at.x;
+    *cy = at.y;
+  }
+}
+
+}  // namespace
+
 bool cFlagInstanceManager::FillFlagRing(FlagRingVertex* vertices, const cFlagInstance* flag) const {
   if (!flag || !vertices) return false;
-  float cx = flag->m_position[0], cy = flag->m_position[1];
-  if (flag->m_actor) {
-    D3DVECTOR at;
-    flag->m_actor->get_position(&at);
-    cx = at.x;
-    cy = at.y;
-  }
+  float cx, cy;
+  RingCentre(flag, &cx, &cy);
   FillRing(vertices, cx, cy, flag->m_radius);
   return true;
 }
 
 bool cFlagInstanceManager::FillPlacingRing(FlagRingVertex* vertices, const cMapObjectInstance* object) const {
   if (!object || !vertices) return false;
-  float cx = object->m_position[0], cy = object->m_position[1];
-  if (object->m_actor) {
-    D3DVECTOR at;
-    object->m_actor->get_position(&at);
-    cx = at.x;
-    cy = at.y;
-  }
+  float cx, cy;
+  RingCentre(object, &cx, &cy);
   FillRing(vertices, cx, cy, static_cast<float>(cEditorMain::GetZoneRadius()));
   return true;
 }
