@@ -82,13 +82,6 @@ cEditorScenarioData::~cEditorScenarioData() = default;
 
 cSide* cEditorScenarioData::NewSide(int16_t index) { return new cEditorSide(index); }
 
-bool cEditorScenarioData::CreateSide(int16_t index) {
-  if (index < 0 || index >= kSideSlots || m_sides[index]) return false;
-  m_sides[index] = NewSide(index);
-  m_sides[index]->Init();
-  return true;
-}
-
 void cEditorScenarioData::SetDefaults() {
   cScenarioData::SetDefaults();
   m_lockReserved = m_ageFixed = m_victoryFixed = m_hiddenMapFixed = m_fogOfWarFixed = 0;

@@ -35,7 +35,6 @@ public:
   // lists. A damaged section is refused and the record, sides, preview and options stay.
   int16_t Load(cFile* stream, int32_t version) override;
   int16_t Save(cFile* stream, int32_t version) override;
-  bool CreateSide(int16_t index) override;
   void SetDefaults() override;
   int16_t LoadSides(cFile& stream, int32_t version) override;
   int16_t SaveSides(cFile& stream, int32_t version) override;

@@ -41,13 +41,6 @@ int16_t cGameScenarioData::Save(cFile* stream, int32_t version) {
 
 cSide* cGameScenarioData::NewSide(int16_t index) { return new cGameSide(index, m_resourceSetup); }
 
-bool cGameScenarioData::CreateSide(int16_t index) {
-  if (index < 0 || index >= kSideSlots || m_sides[index]) return false;
-  m_sides[index] = NewSide(index);
-  m_sides[index]->Init();
-  return true;
-}
-
 void cGameScenarioData::SetDefaults() {
   cScenarioData::SetDefaults();
   m_localSide = 0;

@@ -21,7 +21,6 @@ public:
   // of sides at the start; a damaged stream changes nothing.
   int16_t Load(cFile* stream, int32_t version) override;
   int16_t Save(cFile* stream, int32_t version) override;
-  bool CreateSide(int16_t index) override;
   void SetDefaults() override;
   int16_t LoadSides(cFile& stream, int32_t version) override;
   int16_t SaveSides(cFile& stream, int32_t version) override;

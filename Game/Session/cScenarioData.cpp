@@ -174,6 +174,13 @@ void cScenarioData::DestroySides() {
   }
 }
 
+bool cScenarioData::CreateSide(int16_t index) {
+  if (index < 0 || index >= kSideSlots || m_sides[index]) return false;
+  m_sides[index] = NewSide(index);
+  m_sides[index]->Init();
+  return true;
+}
+
 void cScenarioData::DeleteSide(int16_t index) {
   if (index < 0 || index >= kSideSlots) return;
   delete m_sides[index];

@@ -56,7 +56,7 @@ public:
   virtual int16_t Save(cFile* stream, int32_t version);
   // A new side of the record's own kind in an empty slot, initialised; false when the index is
   // outside 0..7 or the slot is taken.
-  virtual bool CreateSide(int16_t index) = 0;
+  bool CreateSide(int16_t index);
   virtual void DeleteSide(int16_t index);
   virtual void SetDefaults();
   virtual int16_t LoadSides(cFile& stream, int32_t version);
