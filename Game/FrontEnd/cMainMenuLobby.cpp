@@ -130,19 +130,7 @@ void cMainMenu::HostLobbyGame() {
   CloseBox();
 
   // The fixed flags stay with the set-up: the side selection reads them there.
-  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-  scenario->m_victoryType = static_cast<uint8_t>(setup.victoryType);
-  scenario->m_age = setup.age;
-  scenario->m_reserved1 = static_cast<uint8_t>(setup.ruleValue);
-  scenario->m_neutralStrength = static_cast<uint8_t>(setup.neutralStrength);
-  scenario->m_resourceSetup = static_cast<uint8_t>(setup.resourceSetup);
-  scenario->m_hiddenMap = setup.hiddenMap;
-  scenario->m_fogOfWar = setup.fogOfWar;
-  scenario->m_alliedVisionShared = setup.shareVisibility;
-  scenario->m_aiResigns = setup.aiResigns;
-  scenario->m_reserved2 = setup.ruleFlag1;
-  scenario->m_reserved3 = setup.ruleFlag2;
-  cVictoryConditions::SetVictoryType(setup.victoryType);
+  ApplyGameRules(setup);
 
   cSideSelection::OpenScreen(1, setup, 0);
 }

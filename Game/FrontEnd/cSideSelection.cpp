@@ -747,8 +747,9 @@ bool cSideSelection::LoadSides(cFile& stream, int32_t version) {
   return true;
 }
 
-void ApplyGameSetup(const GameSetup& s) {
+void ApplyGameRules(const GameSetup& s) {
   cGameScenarioData* game = cGameScenarioData::GetInstance();
+  game->m_victoryType = uint8_t(s.victoryType);
   game->m_age = s.age;
   game->m_reserved1 = uint8_t(s.ruleValue);
   game->m_neutralStrength = uint8_t(s.neutralStrength);
@@ -759,14 +760,18 @@ void ApplyGameSetup(const GameSetup& s) {
   game->m_reserved2 = s.ruleFlag1;
   game->m_reserved3 = s.ruleFlag2;
   game->m_alliedVisionShared = s.shareVisibility;
+  cVictoryConditions::SetVictoryType(s.victoryType);
+}
+
+void ApplyGameSetup(const GameSetup& s) {
+  ApplyGameRules(s);
+  cGameScenarioData* game = cGameScenarioData::GetInstance();
   game->m_mapHeight = s.mapHeight;
   game->m_mapWidth = s.mapWidth;
   game->m_sideCount = uint8_t(s.maxPlayers);
   game->m_scenarioChecksum = int32_t(s.checksum);
-  game->m_victoryType = uint8_t(s.victoryType);
   game->m_kingOfTheHillTime = game->m_kingOfTheHillTimeLeft = uint32_t(s.timeLimit);
   game->m_dominationPoints = uint32_t(s.pointTarget);
-  cVictoryConditions::SetVictoryType(s.victoryType);
 }
 
 void SideSelectionDrawTeams(int32_t, UserDrawRecord*) {

@@ -128,5 +128,8 @@ void LobbySendState(uint32_t target);
 void SideSelectionDrawTeams(int32_t value, UserDrawRecord* record);
 void SideSelectionDrawColors(int32_t value, UserDrawRecord* record);
 
-// Writes a set-up into the running game's scenario data.
+// Writes a set-up's rules (victory type, age, strengths, resources, visibility and resign
+// flags) into the running game's scenario data.
+void ApplyGameRules(const GameSetup& setup);
+// The rules, then the map's size, side count, checksum and victory targets.
 void ApplyGameSetup(const GameSetup& setup);
