@@ -32,8 +32,7 @@ bool DecodeNet(cGameDataListsMessage* record, const uint8_t* in, uint16_t size) 
   int16_t realms = r.I16();
   // The counts are checked against the bytes that came before any entry is read.
   if (!r.Ok() || civs < 0 || realms < 0 || civs > cGameDataListsMessage::MAX_CIVS ||
-      realms > cGameDataListsMessage::MAX_REALMS ||
-      r.Left() != cGameDataListsMessage::ENTRY_SIZE * (civs + realms))
+      realms > cGameDataListsMessage::MAX_REALMS || r.Left() != cGameDataListsMessage::ENTRY_SIZE * (civs + realms))
     return false;
   for (int i = 0; i < civs + realms; ++i) {
     cGameDataListsMessage::Entry& e = record->entries[i];

@@ -49,7 +49,9 @@ void CopyText(char* out, const char* text) {
 static_assert(cMultiplayerManager::MAX_LONG_MESSAGE <= dp8wire::kMaxPayload, "the peer layer carries a long message");
 
 // Only a game message may be longer than the usual buffer; the session's own never are.
-bool MayBeLong(int16_t id) { return id >= cMultiplayerManager::MSG_GAME_FIRST && id <= cMultiplayerManager::MSG_GAME_LAST; }
+bool MayBeLong(int16_t id) {
+  return id >= cMultiplayerManager::MSG_GAME_FIRST && id <= cMultiplayerManager::MSG_GAME_LAST;
+}
 
 // The host-left box's button: the session ends and so does the game.
 void HostLeftClose(bool) {

@@ -32,7 +32,9 @@ protected:
     ASSERT_NO_FATAL_FAILURE(HostGame(h, "Ysolde"));
     ASSERT_TRUE(JoinGame(j, h, "Brannoc"));
     ASSERT_TRUE(PumpUntil([&] { return j.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
-                          [&] { UpdateAll({&h, &j}); }));
+                          [&] {
+                            UpdateAll({&h, &j});
+                          }));
     client = j.Id();
     host = h.Id();
     // What reaches the client is seen on its way from the peer layer to the session.

@@ -122,8 +122,8 @@ TEST_F(SessionTest, AOnePlayerSessionDeliversEveryMessageForTheHostToItselfAtOnc
   for (const SizeCase& c : sizes) {
     m.got.clear();
     m.log.clear();
-    EXPECT_EQ(c.sent ? 0 : -1,
-              manager->Send(cMultiplayerManager::TARGET_HOST, c.id, big.data(), c.size, nullptr, c.guaranteed, false, true))
+    EXPECT_EQ(c.sent ? 0 : -1, manager->Send(cMultiplayerManager::TARGET_HOST, c.id, big.data(), c.size, nullptr,
+                                             c.guaranteed, false, true))
         << c.what;
     ASSERT_EQ(m.got.size(), c.sent ? 1u : 0u) << c.what;
     if (c.sent) {
@@ -403,7 +403,8 @@ TEST_F(ThreePlayers, MalformedMessagesAreDroppedWholeWithOneLineEach) {
   std::vector<uint8_t> shortTable = table(3, {hostId, annId, bobId});
   shortTable.pop_back();
   // Nine whole entries of the longest a bundle holds: nothing wrong but the bundle's length.
-  std::vector<uint8_t> longBundle = bundle(std::vector<std::vector<uint8_t>>(9, Frame(300, std::vector<uint8_t>(252, 0))));
+  std::vector<uint8_t> longBundle =
+      bundle(std::vector<std::vector<uint8_t>>(9, Frame(300, std::vector<uint8_t>(252, 0))));
   std::vector<uint8_t> trailing = bundle({Frame(300, {1})});
   trailing.push_back(0);
   const Case cases[] = {
