@@ -14,6 +14,7 @@
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cSkyManager.h"
 #include "Game/Multiplayer/cMessageSender.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
 #include "tests/Game/Multiplayer/RecordingPeer.h"
 #include "tests/Engine/ilib/FlicWriter.h"
 #include "tools/ResArchive/ResArchiveWriter.h"
@@ -705,7 +706,7 @@ void anim_files() {
 // a whole message, for the readers (odd) the payload alone.
 template <class R>
 void net_message(const char* name, int16_t id, const R& record) {
-  unsigned char payload[2048];
+  static unsigned char payload[cMultiplayerManager::MAX_LONG_PAYLOAD];
   uint16_t n = EncodeNet(record, payload);
   Bytes whole{0};
   put16(whole, static_cast<uint16_t>(id));
@@ -736,6 +737,10 @@ void net_messages() {
   lists.realmCount = 1;
   SetNetText(lists.entries[0].text, "Elves");
   net_message("lists", 207, lists);
+  // The longest lists: 100 civilisations and 100 realms.
+  lists.civCount = cGameDataListsMessage::MAX_CIVS;
+  lists.realmCount = cGameDataListsMessage::MAX_REALMS;
+  net_message("lists_full", 207, lists);
   cSideChangeMessage side;
   side.side.SetName("Ann");
   net_message("side_change", 203, side);
@@ -783,6 +788,12 @@ void lobby_records() {
   civs.resize(1 + size_t(lists.Size()));
   WriteCivRealmLists(lists, civs.data() + 1);
   write("fuzz_lobby_records", "lists", civs);
+  lists.civs.resize(CivRealmLists::kMaxCivs);
+  lists.realms.resize(CivRealmLists::kMaxRealms);
+  Bytes full{2};
+  full.resize(1 + size_t(lists.Size()));
+  WriteCivRealmLists(lists, full.data() + 1);
+  write("fuzz_lobby_records", "lists_full", full);
   Bytes block{3 + 5 * 8};
   block.resize(1 + kSideBlockSize);
   WriteSideBlock(state, block.data() + 1);

@@ -15,10 +15,14 @@ const uint8_t* g_begin = nullptr;
 size_t g_size = 0;
 
 // Whatever reaches the game lies inside what arrived, or is a message this machine made.
+// Only a game message may be longer than the usual buffer, and none past the longest.
 void Dispatch(uint32_t, const uint8_t* message, uint16_t size) {
-  if (size < 2 || size > cMultiplayerManager::MAX_MESSAGE) std::abort();
+  if (size < 2 || size > cMultiplayerManager::MAX_LONG_MESSAGE) std::abort();
   bool inside = message >= g_begin && message + size <= g_begin + g_size;
   int16_t id = static_cast<int16_t>(message[0] | (message[1] << 8));
+  if (size > cMultiplayerManager::MAX_MESSAGE &&
+      (id < cMultiplayerManager::MSG_GAME_FIRST || id > cMultiplayerManager::MSG_GAME_LAST))
+    std::abort();
   if (!inside && id != cMultiplayerManager::MSG_PLAYER_TABLE) std::abort();
 }
 

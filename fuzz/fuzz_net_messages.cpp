@@ -23,8 +23,8 @@ void Check(const uint8_t* data, uint16_t size) {
   static R record;
   record = R();
   if (!DecodeNet(&record, data, size)) return;
-  static uint8_t once[2048];
-  static uint8_t twice[2048];
+  static uint8_t once[cMultiplayerManager::MAX_LONG_PAYLOAD];
+  static uint8_t twice[cMultiplayerManager::MAX_LONG_PAYLOAD];
   uint16_t n = EncodeNet(record, once);
   if (n != size) std::abort();
   record = R();
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1 || size > cMultiplayerManager::MAX_MESSAGE + 1) return 0;
+  if (size < 1 || size > cMultiplayerManager::MAX_LONG_MESSAGE + 1) return 0;
   const uint8_t* rest = data + 1;
   uint16_t n = static_cast<uint16_t>(size - 1);
   if (data[0] & 1) {

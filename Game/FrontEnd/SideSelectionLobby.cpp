@@ -25,6 +25,12 @@
 
 namespace {
 
+// The screen's lists and message 207 agree on their limits and their entries' size.
+static_assert(int(CivRealmLists::kMaxCivs) == int(cGameDataListsMessage::MAX_CIVS) &&
+                  int(CivRealmLists::kMaxRealms) == int(cGameDataListsMessage::MAX_REALMS) &&
+                  int(CivRealmLists::kEntrySize) == int(cGameDataListsMessage::ENTRY_SIZE),
+              "one layout of the lists");
+
 enum { kChat = 200, kJoin = 201, kState = 202, kRowChange = 203, kJoined = 204, kJoining = 205, kStart = 206, kLists = 207 };
 
 // Every handler leaves its line in the trace, as the other message families' do: the

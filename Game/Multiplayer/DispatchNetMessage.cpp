@@ -7,6 +7,7 @@
 #include "Game/Multiplayer/MultiplayerNeeds.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Multiplayer/cNetPlayer.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
@@ -92,9 +93,14 @@ uint16_t ListsSize(const uint8_t* payload, uint16_t size) {
   if (size < 4) return 0;
   int16_t c = static_cast<int16_t>(payload[0] | (payload[1] << 8));
   int16_t r = static_cast<int16_t>(payload[2] | (payload[3] << 8));
-  if (c < 0 || r < 0 || c + r > cGameDataListsMessage::MAX_ENTRIES) return 0;
+  if (c < 0 || r < 0 || c > cGameDataListsMessage::MAX_CIVS || r > cGameDataListsMessage::MAX_REALMS) return 0;
   return static_cast<uint16_t>(cGameDataListsMessage::MIN_SIZE + cGameDataListsMessage::ENTRY_SIZE * (c + r));
 }
+
+// The lists are the one record longer than a session's usual payload: the session has to carry
+// them whole.
+static_assert(int(cGameDataListsMessage::MAX_SIZE) <= int(cMultiplayerManager::MAX_LONG_PAYLOAD),
+              "the longest lists fit a guaranteed message");
 
 struct Row {
   NetCatalogueEntry entry;

@@ -4,7 +4,7 @@
 
 uint16_t cGameDataListsMessage::Size() const {
   int n = civCount + realmCount;
-  if (civCount < 0 || realmCount < 0 || n > MAX_ENTRIES) return 0;
+  if (civCount < 0 || realmCount < 0 || civCount > MAX_CIVS || realmCount > MAX_REALMS) return 0;
   return static_cast<uint16_t>(MIN_SIZE + ENTRY_SIZE * n);
 }
 
@@ -31,8 +31,8 @@ bool DecodeNet(cGameDataListsMessage* record, const uint8_t* in, uint16_t size) 
   int16_t civs = r.I16();
   int16_t realms = r.I16();
   // The counts are checked against the bytes that came before any entry is read.
-  if (!r.Ok() || civs < 0 || realms < 0 || civs + realms > cGameDataListsMessage::MAX_ENTRIES ||
-      r.Left() != cGameDataListsMessage::ENTRY_SIZE * (civs + realms))
+  if (!r.Ok() || civs < 0 || realms < 0 || civs > cGameDataListsMessage::MAX_CIVS ||
+      realms > cGameDataListsMessage::MAX_REALMS || r.Left() != cGameDataListsMessage::ENTRY_SIZE * (civs + realms))
     return false;
   for (int i = 0; i < civs + realms; ++i) {
     cGameDataListsMessage::Entry& e = record->entries[i];

@@ -302,9 +302,11 @@ struct cPlayerJoinedMessage {  // 204
     f(name);
   }
 };
-// 207: the host's civilisation and realm lists; 4 + 54 x (c + r) bytes, 37 entries at most.
+// 207: the host's civilisation and realm lists; 4 + 54 x (c + r) bytes, up to 100 of each. The
+// message is as long as the lists need, longer than most (the session carries it guaranteed).
 struct cGameDataListsMessage {
-  enum { MAX_ENTRIES = 37, ENTRY_SIZE = 54, TEXT_SIZE = 50, MIN_SIZE = 4, MAX_SIZE = 4 + 54 * 37 };
+  enum { MAX_CIVS = 100, MAX_REALMS = 100, MAX_ENTRIES = MAX_CIVS + MAX_REALMS };
+  enum { ENTRY_SIZE = 54, TEXT_SIZE = 50, MIN_SIZE = 4, MAX_SIZE = MIN_SIZE + ENTRY_SIZE * MAX_ENTRIES };
   struct Entry {
     int16_t index = -1;
     char text[TEXT_SIZE] = {};

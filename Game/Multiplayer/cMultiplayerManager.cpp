@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
@@ -9,6 +10,7 @@
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Platform/dplay8/DPlay8Wire.h"
 
 namespace {
 
@@ -42,6 +44,13 @@ void CopyText(char* out, const char* text) {
   size_t n = text != nullptr ? strnlen(text, cMultiplayerManager::TEXT_FIELD - 1) : 0;
   if (n != 0) std::memcpy(out, text, n);
   out[n] = 0;
+}
+
+static_assert(cMultiplayerManager::MAX_LONG_MESSAGE <= dp8wire::kMaxPayload, "the peer layer carries a long message");
+
+// Only a game message may be longer than the usual buffer; the session's own never are.
+bool MayBeLong(int16_t id) {
+  return id >= cMultiplayerManager::MSG_GAME_FIRST && id <= cMultiplayerManager::MSG_GAME_LAST;
 }
 
 // The host-left box's button: the session ends and so does the game.
@@ -263,12 +272,20 @@ int32_t cMultiplayerManager::Update(NetDispatcher dispatcher, bool force) {
 
 int32_t cMultiplayerManager::Send(uint32_t target, int16_t id, const void* data, int32_t size, NetDispatcher dispatcher,
                                   bool guaranteed, bool flush, bool loopback) {
-  if (size < 0 || size > MAX_PAYLOAD || (size > 0 && data == nullptr)) {
+  const int32_t limit = MayBeLong(id) && guaranteed ? MAX_LONG_PAYLOAD : MAX_PAYLOAD;
+  if (size < 0 || size > limit || (size > 0 && data == nullptr)) {
     m_context->Machine().Log("message %d of %d bytes not sent: a payload holds at most %d", id, static_cast<int>(size),
-                             MAX_PAYLOAD);
+                             static_cast<int>(limit));
     return -1;
   }
-  uint8_t message[MAX_MESSAGE];
+  // The usual message is built on the stack; only a long one takes memory of its own.
+  uint8_t shortMessage[MAX_MESSAGE];
+  std::vector<uint8_t> longMessage;
+  uint8_t* message = shortMessage;
+  if (size > MAX_PAYLOAD) {
+    longMessage.resize(static_cast<size_t>(size) + 2);
+    message = longMessage.data();
+  }
   WriteI16(message, id);
   if (size > 0) std::memcpy(message + 2, data, static_cast<size_t>(size));
   uint16_t length = static_cast<uint16_t>(size + 2);
@@ -363,8 +380,9 @@ bool cMultiplayerManager::Accept(uint32_t sender, const uint8_t* message, uint16
   bool fromHost = host != 0 && sender == host;
   if (size < 2) {
     std::snprintf(reason, sizeof(reason), "shorter than its id");
-  } else if (size > MAX_MESSAGE) {
-    std::snprintf(reason, sizeof(reason), "longer than %d bytes", MAX_MESSAGE);
+  } else if (size > MAX_LONG_MESSAGE || (size > MAX_MESSAGE && (inBundle || !MayBeLong(id)))) {
+    std::snprintf(reason, sizeof(reason), "longer than %d bytes",
+                  inBundle || !MayBeLong(id) ? static_cast<int>(MAX_MESSAGE) : static_cast<int>(MAX_LONG_MESSAGE));
   } else {
     for (const Rule& rule : kSessionSizes)
       if (rule.id == id && rule.size != size)

@@ -42,6 +42,11 @@ public:
   enum {
     MAX_MESSAGE = 2048,
     MAX_PAYLOAD = MAX_MESSAGE - 2,
+    // A game message sent guaranteed may be longer, up to the longest the game has: the lobby's
+    // civilisation and realm lists, 100 of each (4 + 54 x 200 bytes). The session layer below
+    // splits it and joins it again; the dispatcher checks its exact length.
+    MAX_LONG_PAYLOAD = 4 + 54 * 200,
+    MAX_LONG_MESSAGE = MAX_LONG_PAYLOAD + 2,
     MAX_PLAYERS = 8,
     FOUND_SESSIONS = 64,
     TEXT_FIELD = 32,
@@ -88,7 +93,8 @@ public:
   // handler or a wait) pump only when forced and never close.
   int32_t Update(NetDispatcher dispatcher, bool force);
   // Target 0 all players, 1 the host, else a player id. 0 when sent; -1 for a payload over
-  // 2,046 bytes or an unknown player, and nothing is sent.
+  // 2,046 bytes (over MAX_LONG_PAYLOAD for a game message sent guaranteed) or an unknown
+  // player, and nothing is sent.
   int32_t Send(uint32_t target, int16_t id, const void* data, int32_t size, NetDispatcher dispatcher, bool guaranteed,
                bool flush, bool loopback);
   // The receive routine: every message the wrapper delivers and every local delivery.

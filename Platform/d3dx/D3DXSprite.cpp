@@ -139,7 +139,8 @@ class Sprite : public d3dx::DeviceChild<ID3DXSprite> {
     device_->SetPixelShader(nullptr);
     device_->SetFVF(kSpriteFvf);
     HRESULT result = D3D_OK;
-    std::vector<SpriteVertex> batch;
+    // The batch keeps its room from flush to flush: a steady frame allocates nothing.
+    std::vector<SpriteVertex>& batch = batch_;
     for (size_t i = 0; i < queue_.size();) {
       size_t end = i;
       batch.clear();
@@ -229,6 +230,7 @@ class Sprite : public d3dx::DeviceChild<ID3DXSprite> {
   bool begun_ = false;
   DWORD flags_ = 0;
   std::vector<Quad> queue_;
+  std::vector<SpriteVertex> batch_;
 
   bool saved_ = false;
   DWORD render_[kRenderCount] = {};

@@ -60,6 +60,10 @@ TEST_F(DispatchTest, EveryIdRunsExactlyOneHandlerAndAWrongSizeNone) {
   for (int i = 0; i < count; ++i) {
     const NetCatalogueEntry& row = rows[i];
     SCOPED_TRACE(row.id);
+    // Only the lobby's lists may be longer than a session's usual payload.
+    if (row.id != 207) {
+      EXPECT_LE(row.maxSize, cMultiplayerManager::MAX_PAYLOAD);
+    }
     ASSERT_NE(FindNetCatalogueEntry(row.id), nullptr);
     EXPECT_EQ(FindNetCatalogueEntry(row.id)->id, row.id);
     needs_calls_clear();
@@ -124,6 +128,23 @@ TEST_F(DispatchTest, LobbyListsReachOnlyTheLobbyNeverTheTransfer) {
   Dispatch(manager->GetLocalPlayerId(), lists);
   EXPECT_TRUE(HandlerCalls().empty());
   EXPECT_TRUE(m.Logged("166 bytes where 220 belong"));
+
+  // Up to 100 of each, however long that makes the message; counts past either limit are
+  // refused even when the length agrees with them.
+  struct Counts {
+    int civs, realms;
+    bool handled;
+  };
+  for (Counts c : {Counts{100, 100, true}, Counts{101, 0, false}, Counts{0, 101, false}, Counts{101, 99, false}}) {
+    std::vector<uint8_t> m207 = Message(207, 4 + 54 * static_cast<size_t>(c.civs + c.realms));
+    m207[2] = static_cast<uint8_t>(c.civs);
+    m207[4] = static_cast<uint8_t>(c.realms);
+    needs_calls_clear();
+    m.log.clear();
+    Dispatch(manager->GetLocalPlayerId(), m207);
+    EXPECT_EQ(HandlerCalls().size(), c.handled ? 1u : 0u) << c.civs << " civilisations, " << c.realms << " realms";
+    EXPECT_EQ(m.log.empty(), c.handled) << c.civs << " civilisations, " << c.realms << " realms";
+  }
 }
 
 // Over a session of a host and a client, every message is checked for who sent it to whom.

@@ -751,17 +751,20 @@ TEST(NetMessagesTest, RecordsWithACountReadOnlyWhenTheCountMatchesTheBytes) {
     size_t size;
     bool ok;
   };
-  for (ListCase c : {ListCase{0, 0, 4, true}, ListCase{30, 7, 4 + 54 * 37, true}, ListCase{30, 8, 4 + 54 * 38, false},
-                     ListCase{-1, 2, 4 + 54, false}, ListCase{1, 1, 4 + 54, false}, ListCase{1, 0, 4 + 55, false}}) {
+  for (ListCase c :
+       {ListCase{0, 0, 4, true}, ListCase{30, 8, 4 + 54 * 38, true}, ListCase{100, 100, 4 + 54 * 200, true},
+        ListCase{101, 0, 4 + 54 * 101, false}, ListCase{0, 101, 4 + 54 * 101, false}, ListCase{-1, 2, 4 + 54, false},
+        ListCase{1, 1, 4 + 54, false}, ListCase{1, 0, 4 + 55, false}}) {
     std::vector<uint8_t> m(c.size, 0);
     m[0] = static_cast<uint8_t>(c.civs);
     m[1] = static_cast<uint8_t>(static_cast<uint16_t>(c.civs) >> 8);
     m[2] = static_cast<uint8_t>(c.realms);
+    m[3] = static_cast<uint8_t>(static_cast<uint16_t>(c.realms) >> 8);
     cGameDataListsMessage lists;
     EXPECT_EQ(DecodeNet(&lists, m.data(), static_cast<uint16_t>(m.size())), c.ok) << c.civs << " " << c.realms;
   }
   cGameDataListsMessage tooMany;
-  tooMany.civCount = 38;
+  tooMany.civCount = 101;
   EXPECT_TRUE(Encode(tooMany).empty()) << "nothing is written for counts that do not fit";
 }
 

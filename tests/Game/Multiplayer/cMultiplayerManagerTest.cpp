@@ -100,13 +100,40 @@ TEST_F(SessionTest, AOnePlayerSessionDeliversEveryMessageForTheHostToItselfAtOnc
     }
   }
 
-  // What cannot be sent is refused with a line, and nothing arrives.
+  // What cannot be sent is refused with a line, and nothing arrives. A game message sent
+  // guaranteed may be long; any other keeps to 2,046 bytes.
+  const int kLong = cMultiplayerManager::MAX_LONG_PAYLOAD;
+  std::vector<uint8_t> big(kLong + 1, 0);
+  struct SizeCase {
+    const char* what;
+    int16_t id;
+    int32_t size;
+    bool guaranteed;
+    bool sent;
+  };
+  const SizeCase sizes[] = {
+      {"the usual largest", 224, 2046, false, true},
+      {"one byte more, not guaranteed", 224, 2047, false, false},
+      {"one byte more, guaranteed", 224, 2047, true, true},
+      {"the longest, guaranteed", 207, kLong, true, true},
+      {"past the longest", 207, kLong + 1, true, false},
+      {"a session message past the usual", cMultiplayerManager::MSG_TABLE_REQUEST, 2047, true, false},
+  };
+  for (const SizeCase& c : sizes) {
+    m.got.clear();
+    m.log.clear();
+    EXPECT_EQ(c.sent ? 0 : -1, manager->Send(cMultiplayerManager::TARGET_HOST, c.id, big.data(), c.size, nullptr,
+                                             c.guaranteed, false, true))
+        << c.what;
+    ASSERT_EQ(m.got.size(), c.sent ? 1u : 0u) << c.what;
+    if (c.sent) {
+      EXPECT_EQ(m.got[0].bytes.size(), static_cast<size_t>(c.size) + 2) << c.what << ": whole";
+    } else {
+      EXPECT_TRUE(m.Logged(c.guaranteed && c.id >= 200 ? "at most 10804" : "at most 2046")) << c.what;
+    }
+  }
   m.got.clear();
-  std::vector<uint8_t> big(2047, 0);
-  EXPECT_EQ(-1, manager->Send(cMultiplayerManager::TARGET_HOST, 224, big.data(), 2047, nullptr, true, false, true));
-  EXPECT_TRUE(m.Logged("at most 2046"));
-  EXPECT_EQ(0, manager->Send(cMultiplayerManager::TARGET_HOST, 224, big.data(), 2046, nullptr, true, false, true));
-  EXPECT_EQ(m.got.size(), 1u) << "2,046 bytes is the largest payload";
+  ASSERT_EQ(0, manager->Send(cMultiplayerManager::TARGET_HOST, 224, big.data(), 2046, nullptr, true, false, true));
   EXPECT_EQ(-1, manager->Send(424242, 224, nullptr, 0, nullptr, true, false, true));
   EXPECT_TRUE(m.Logged("player 424242 is not in the session"));
   EXPECT_EQ(m.got.size(), 1u) << "an unknown player is not everyone";
@@ -375,12 +402,18 @@ TEST_F(ThreePlayers, MalformedMessagesAreDroppedWholeWithOneLineEach) {
   tooShortEntry.pop_back();
   std::vector<uint8_t> shortTable = table(3, {hostId, annId, bobId});
   shortTable.pop_back();
+  // Nine whole entries of the longest a bundle holds: nothing wrong but the bundle's length.
+  std::vector<uint8_t> longBundle =
+      bundle(std::vector<std::vector<uint8_t>>(9, Frame(300, std::vector<uint8_t>(252, 0))));
   std::vector<uint8_t> trailing = bundle({Frame(300, {1})});
   trailing.push_back(0);
   const Case cases[] = {
       {"one byte", &h, annId, {0x2C}},
       {"nothing", &h, annId, {}},
       {"over 2,048 bytes", &h, annId, std::vector<uint8_t>(2049, 0x2C)},
+      {"a game message past the longest", &h, annId,
+       Frame(207, std::vector<uint8_t>(cMultiplayerManager::MAX_LONG_PAYLOAD + 1, 0))},
+      {"a bundle over 2,048 bytes", &h, annId, longBundle},
       {"an unknown id", &h, annId, Frame(150, {1, 2})},
       {"a negative id", &h, annId, Frame(-3)},
       {"an id past the game's", &h, annId, Frame(501)},

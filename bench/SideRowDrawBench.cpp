@@ -1,0 +1,104 @@
+// The side selection's per-frame drawing of its rows: the team and colour pictures of eight
+// listed sides, cut from their images into the framework's sprite batch and drawn by it, over
+// the null device. Once the batch has held a frame's pictures, a frame allocates nothing.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "Framework/Core/cVorl.h"
+#include "Framework/Core/cVorlDisplay.h"
+#include "Framework/Text/cAssetBitmap.h"
+#include "Framework/Text/cAssetBitmapImage.h"
+#include "Framework/Text/cVorlTexture.h"
+#include "Game/FrontEnd/cSideSelection.h"
+#include "Platform/d3dx/D3DX9Sprite.h"
+
+#include "bench/NullDeviceBench.h"
+#include "bench/ScreenTargetsBench.h"
+
+namespace {
+
+// A display of the framework over the null device, with its sprite batch, as the screens draw
+// into it; what was there before comes back at the end.
+class SpriteDisplayScope : public bench::NullDeviceScope {
+public:
+  SpriteDisplayScope()
+      : NullDeviceScope(bench::NullDeviceOptions().back_buffer(1024, 768).depth_stencil().render_requests()),
+        targets_(device(), 1024, 768) {
+    if (g_Vorl == nullptr) own_vorl_ = std::make_unique<cVorl>();
+    vorl_ = g_Vorl;
+    saved_display_ = vorl_->m_Display;
+    saved_sprite_ = g_VorlSprite;
+    display_ = std::make_unique<cVorlDisplay>(vorl_);
+    display_->m_Device = device();
+    display_->SetTextureBudget(64 * 1024);
+    vorl_->m_Display = display_.get();
+    D3DXCreateSprite(device(), &sprite_);
+    g_VorlSprite = sprite_;
+    begin_scene();
+  }
+  ~SpriteDisplayScope() {
+    end_scene();
+    g_VorlSprite = saved_sprite_;
+    if (sprite_) sprite_->Release();
+    vorl_->m_Display = saved_display_;
+    vorl_->m_InSprites = false;
+  }
+  SpriteDisplayScope(const SpriteDisplayScope&) = delete;
+  SpriteDisplayScope& operator=(const SpriteDisplayScope&) = delete;
+
+private:
+  bench::ScreenTargets targets_;
+  std::unique_ptr<cVorl> own_vorl_;
+  cVorl* vorl_ = nullptr;
+  std::unique_ptr<cVorlDisplay> display_;
+  cVorlDisplay* saved_display_ = nullptr;
+  ID3DXSprite* saved_sprite_ = nullptr;
+  ID3DXSprite* sprite_ = nullptr;
+};
+
+// A picture strip of its own texture, as the screen's "img_teams" and "img_colors" are.
+struct Strip {
+  Strip(int width, int height) {
+    bitmap.m_Texture = new cVorlTexture;
+    bitmap.m_Texture->Create(static_cast<int16_t>(width), static_cast<int16_t>(height), 1, true, 0, true);
+    image.Init("strip", "strip bitmap", 0, 0, width, height, width, height, 255, 255, 255, 255);
+    image.m_Bitmap = &bitmap;
+  }
+  cAssetBitmap bitmap;  // owns the texture
+  cAssetBitmapImage image;
+};
+
+void BM_SideRowPictures(benchmark::State& state) {
+  SpriteDisplayScope scope;
+  Strip teams(320, 30), colours(160, 15);
+  cSideSelection* screen = cSideSelection::GetInstance();
+  screen->m_TeamsImage = &teams.image;
+  screen->m_ColoursImage = &colours.image;
+  // Eight sides listed, every one played, on teams and in colours of their own.
+  for (int p = 0; p < cSideSelection::kRows; ++p) {
+    screen->m_Order[p] = static_cast<int16_t>(p);
+    SideRow& row = screen->m_Rows[p];
+    row.race = p % 2 ? SideRow::kDemon : SideRow::kMortal;
+    row.team = static_cast<int16_t>(p % 4);
+    row.colour = static_cast<int16_t>(p);
+  }
+  const bool wasOpen = screen->m_Open;
+  screen->m_Open = true;
+  const auto frame = [] {
+    g_Vorl->BeginSprites();
+    SideSelectionDrawTeams(0, nullptr);
+    SideSelectionDrawColors(0, nullptr);
+    g_Vorl->EndSprites();
+  };
+  frame();  // the batch takes its size
+  for (auto _ : state) frame();
+  state.counters["pictures/frame"] = 2 * cSideSelection::kRows;
+  screen->m_Open = wasOpen;
+  screen->m_TeamsImage = nullptr;
+  screen->m_ColoursImage = nullptr;
+  cSideSelection::DestroyInstance();
+}
+BENCHMARK(BM_SideRowPictures);
+
+}  // namespace
