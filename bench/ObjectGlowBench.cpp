@@ -3,6 +3,8 @@
 // every frame. The quads and targets are made when the glow is switched on, before the timing.
 #include "Engine/ar3d/ObjectGlow.h"
 
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/DisplayMode.h"
 #include "Engine/ar3d/DisplaySurface.h"
 #include "Engine/ar3d/Plane.h"
@@ -23,11 +25,12 @@
 
 namespace {
 
-// A glowing square of 40 units across, facing the default camera from the origin.
+// A glowing square of 40 units across, facing the default camera from the origin, as a model
+// file makes it: drawn in layer 1 and again in the glow layer 3 that the mask pass draws.
 Plane* glowing_quad() {
   Plane* p = new Plane();
   p->init(1, 0);
-  p->setup(4, 2, 1, 1);
+  p->setup(4, 4, 2, 1);
   int stride = 0;
   uint8_t* v = static_cast<uint8_t*>(p->get_vertices(&stride));
   const float corners[4][3] = {{0, -20, -20}, {0, 20, -20}, {0, 20, 20}, {0, -20, 20}};
@@ -35,10 +38,18 @@ Plane* glowing_quad() {
     std::memset(v + i * stride, 0, static_cast<size_t>(stride));
     std::memcpy(v + i * stride, corners[i], sizeof corners[i]);
   }
-  p->set_triangle(0, 0, 0, 1, 2);
-  p->set_triangle(1, 0, 0, 2, 3);
-  p->materials[0].init();
-  p->materials[0].render_layer = 1;
+  for (uint16_t m = 0; m < 2; ++m) {
+    p->set_triangle(2 * m, m, 0, 1, 2);
+    p->set_triangle(2 * m + 1, m, 0, 2, 3);
+    PlaneMaterial& mat = p->materials[m];
+    mat.init();
+    mat.render_layer = m == 0 ? 1 : 3;
+    if (m == 1) {
+      mat.render_mode = 46;
+      mat.texture_mode = 58;
+      mat.glow_pass = 1;
+    }
+  }
   p->glow = 1;
   p->mark_dirty(0xFFFFFFFFu);
   p->group_by_material(true);
@@ -58,9 +69,14 @@ public:
 
     scene.init();
     const BoundingBox box{{-50, -50, -50}, {50, 50, 50}, {0, 0, 0}};
-    SceneObject* object = scene.add_object();
+    object = scene.add_object();
     object->reset(&box);
-    object->set_plane(glowing_quad());
+    // Glowing objects are the actors standing in the scene's objects.
+    const float sphere[4] = {0, 0, 0, 30};
+    def.init_from_plane(glowing_quad(), sphere);
+    actor.def = &def;
+    actor.init();
+    object->attach_actor(&actor);
     view.init();
     view.set_target(&back_buffer_surface, &depth_surface, 0, 0, 1023, 767);
     CameraParams camera;
@@ -71,6 +87,9 @@ public:
   // The view opens and closes the device's scene itself.
   ~GlowScope() {
     glow.release();
+    object->detach_all_actors();
+    actor.deinit();
+    def.deinit();
     view.set_scene(nullptr);
     view.release();
     scene.release();
@@ -78,6 +97,9 @@ public:
     for (IDirect3DBaseTexture9*& t : RenderDevice::bound_textures) t = nullptr;
   }
   Scene scene;
+  SceneObject* object = nullptr;
+  ActorDef def;
+  Actor actor;
   View view;
   ObjectGlow glow;
 

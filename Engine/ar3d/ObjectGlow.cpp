@@ -112,6 +112,15 @@ void clear_target(IDirect3DDevice9* device, TextureRenderTarget* t) {
   s->Release();
 }
 
+// The glow's own passes come after the view has closed its scene, and a device draws only
+// inside one: each pass opens a scene of its own, or draws in the caller's when one is open.
+void render_in_scene(IDirect3DDevice9* device, ScreenView* v) {
+  if (!v->can_render()) return;
+  const bool opened = SUCCEEDED(device->BeginScene());
+  v->render();
+  if (opened) device->EndScene();
+}
+
 }  // namespace
 
 float gaussian_weight(float x, float mean, float sigma) {
@@ -370,7 +379,7 @@ void ObjectGlow::render(View* scene_view, int, int with_shadow_maps) {
         s->Release();
       }
       view->draw_model(0, 0, 1, small_quad.get(), 0, 0, 0, 1.0f);
-      if (view->can_render()) view->render();
+      render_in_scene(device, view.get());
     };
     if (Plane* p = quad_plane(small_quad.get())) {
       p->set_texture_factor_tint(1);
@@ -393,7 +402,7 @@ void ObjectGlow::render(View* scene_view, int, int with_shadow_maps) {
     view->set_clear(0, 0, kClearBlack);
     view->set_target(nullptr, nullptr, 0, 0, screen_width - 1, screen_height - 1);
     view->draw_model(0, 0, 1, screen_quad.get(), 0, 0, 0, 1.0f);
-    if (view->can_render()) view->render();
+    render_in_scene(device, view.get());
     dump_targets();
   }
   if (back) device->SetRenderTarget(0, back);

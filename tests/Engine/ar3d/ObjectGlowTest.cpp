@@ -1,13 +1,24 @@
 #include <gtest/gtest.h>
 
 #include "Engine/ar3d/ObjectGlow.h"
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/DisplaySurface.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneMaterial.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/RenderTargetSurface.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/ShaderNeeds.h"
 #include "Engine/ar3d/TextureRenderTarget.h"
+#include "Engine/ar3d/View.h"
+#include "Platform/d3d9/NullD3D9.h"
 #include "Platform/win32/Win32Path.h"
 #include "RenderStateFixture.h"
 #include "TempFolder.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -153,6 +164,109 @@ TEST_F(ObjectGlowDeviceTest, TheDepthSurfaceIsMadeReplacedAndReleased) {
   ASSERT_TRUE(glow.create_depth_surface(64, 32));
   glow.release();  // the glow's release takes the surface with it
   EXPECT_EQ(glow.depth, nullptr);
+}
+
+// A square that glows as a model file makes it: drawn in layer 1, and again in the glow layer 3
+// with the glow's modes, standing as an actor in a scene object.
+struct GlowingScene {
+  GlowingScene() {
+    scene.init();
+    const BoundingBox box{{-50, -50, -50}, {50, 50, 50}, {0, 0, 0}};
+    object = scene.add_object();
+    object->reset(&box);
+    Plane* p = new Plane();
+    p->init(1, 0);
+    p->setup(4, 4, 2, 1);
+    int stride = 0;
+    uint8_t* v = static_cast<uint8_t*>(p->get_vertices(&stride));
+    const float corners[4][3] = {{0, -20, -20}, {0, 20, -20}, {0, 20, 20}, {0, -20, 20}};
+    for (int i = 0; i < 4; ++i) std::memcpy(v + i * stride, corners[i], sizeof corners[i]);
+    for (uint16_t m = 0; m < 2; ++m) {
+      p->set_triangle(2 * m, m, 0, 1, 2);
+      p->set_triangle(2 * m + 1, m, 0, 2, 3);
+      PlaneMaterial& mat = p->materials[m];
+      mat.init();
+      mat.raster_state = 2;
+      mat.render_layer = m == 0 ? 1 : 3;
+      if (m == 1) {
+        mat.render_mode = 46;
+        mat.texture_mode = 58;
+        mat.glow_pass = 1;
+      }
+    }
+    p->glow = 1;
+    p->mark_dirty(0xFFFFFFFFu);
+    p->group_by_material(true);
+    const float sphere[4] = {0, 0, 0, 30};
+    def.init_from_plane(p, sphere);
+    actor.def = &def;
+    actor.init();
+    object->attach_actor(&actor);
+    D3DSURFACE_DESC desc{};
+    RenderDevice::back_buffer->GetDesc(&desc);
+    view.init();
+    view.set_target(&back_buffer_surface, &depth_surface, 0, 0, static_cast<int32_t>(desc.Width) - 1,
+                    static_cast<int32_t>(desc.Height) - 1);
+    CameraParams camera;
+    camera.init();
+    view.set_camera(&camera);
+    view.set_scene(&scene);
+  }
+  ~GlowingScene() {
+    object->detach_all_actors();
+    actor.deinit();
+    def.deinit();
+    view.set_scene(nullptr);
+    view.release();
+    scene.release();
+  }
+  Scene scene;
+  SceneObject* object = nullptr;
+  ActorDef def;
+  Actor actor;
+  View view;
+};
+
+// The glow's passes follow the view's own scene, and a device refuses draws outside a scene: a
+// refresh must draw into the mask, each small target and the frame; the frame after it only
+// into the frame.
+TEST_F(ObjectGlowDeviceTest, EveryPassDrawsIntoItsTarget) {
+  ObjectGlow& glow = made();
+  GlowingScene s;
+  // Draws into the target; into the frame, those of the composite, which samples the blur.
+  const void* blurred = static_cast<IDirect3DBaseTexture9*>(glow.v_blur->texture);
+  auto drawn_into = [&](TextureRenderTarget* t) {
+    IDirect3DSurface9* surface = t ? render_target_surface(t) : RenderDevice::back_buffer;
+    int draws = 0;
+    for (const d3d9null::CallRecord& r : null_device()->log())
+      if (r.call == d3d9null::Call::DrawIndexedPrimitive && r.render_target == surface &&
+          (t || r.textures[0] == blurred))
+        ++draws;
+    if (t && surface) surface->Release();
+    return draws;
+  };
+  struct Target {
+    TextureRenderTarget* target;
+    const char* name;
+    bool on_refresh, between;
+  };
+  const Target targets[] = {{glow.mask, "mask", true, false},     {glow.source, "source", true, false},
+                            {glow.h_blur, "h_blur", true, false}, {glow.v_blur, "v_blur", true, false},
+                            {nullptr, "frame", true, true}};
+  for (bool refresh : {true, false}) {
+    SCOPED_TRACE(refresh ? "refresh" : "composite only");
+    ASSERT_EQ(RenderDevice::device->SetRenderTarget(0, RenderDevice::back_buffer), D3D_OK);
+    mark();
+    glow.render(&s.view, 0, 0);
+    EXPECT_EQ(ObjectGlow::glow_frame_counter, refresh ? 1 : 2);
+    for (const Target& t : targets) {
+      const bool wanted = refresh ? t.on_refresh : t.between;
+      if (wanted)
+        EXPECT_GT(drawn_into(t.target), 0) << t.name;
+      else
+        EXPECT_EQ(drawn_into(t.target), 0) << t.name;
+    }
+  }
 }
 
 }  // namespace
