@@ -267,11 +267,13 @@ TEST_F(TwinFordsTest, TheCatalogueListsItWithItsHeaderAndPreview) {
   const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 150 + x]; };
   cTerrainSystem::GetInstance()->LoadTerrainData(nullptr);
   const uint8_t* water = cTerrainSystem::GetInstance()->GetTerrain(
-      cTerrainSystem::GetInstance()->GetTerrainIndex(cTerrainSystem::GetInstance()->GetWaterTerrainId(1)))->stratColour;
-  const uint32_t deep = 0xFF000000u | uint32_t(water[0]) << 16 | uint32_t(water[1]) << 8 | water[2];
-  EXPECT_EQ(at(75, 149), deep) << "the river's mouth at the near edge";
-  EXPECT_NE(at(20, 75), deep);
-  EXPECT_NE(at(130, 75), deep);
+      cTerrainSystem::GetInstance()->GetTerrainIndex(cTerrainSystem::GetInstance()->GetWaterTerrainId(0)))->stratColour;
+  // Not 200 deep anywhere: the mini-map's shallow water colour.
+  const uint32_t river = 0xFF000000u | uint32_t(water[0]) << 16 | uint32_t(water[1]) << 8 | water[2];
+  EXPECT_EQ(at(75, 149), river) << "the river's mouth at the near edge";
+  EXPECT_EQ(at(75, 0), river) << "its source at the far edge";
+  EXPECT_NE(at(20, 75), river);
+  EXPECT_NE(at(130, 75), river);
   EXPECT_NE(at(20, 75), 0xFF000000u) << "land is drawn, not left black";
 }
 
