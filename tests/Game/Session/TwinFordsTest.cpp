@@ -260,7 +260,10 @@ TEST_F(TwinFordsTest, TheCatalogueListsItWithItsHeaderAndPreview) {
   EXPECT_STREQ(Data()->m_description, std::string("Two realms face each other across the Glimmerwash")
                                           .substr(0, cEditorScenarioData::kDescriptionField - 1)
                                           .c_str());
-  EXPECT_EQ(Data()->CountSides(), 2);
+  // What the map list's row shows: its size and its number of players.
+  EXPECT_EQ(Data()->m_mapWidth, 120);
+  EXPECT_EQ(Data()->m_mapHeight, 120);
+  EXPECT_EQ(Data()->m_sideCount, 2);
   EXPECT_TRUE(Data()->IsPlayable());
   // The preview: land left and right, the river's water down the middle column.
   const std::vector<uint32_t>& pixels = Data()->m_previewPixels;
