@@ -1,22 +1,41 @@
-// Usage: scenariomaker <game folder> <scenario file below it>
-// Runs in the game folder, whose game data names the types the scenario places.
+// Usage: scenariomaker <game folder> <scenario file below it> [<recipe>]
+// Runs in the game folder, whose game data names the types the scenario places. Without a
+// recipe it writes the demo scenario; with one, the recipe's scenario and its text header.
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "tools/scenariomaker/ScenarioMaker.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: scenariomaker <game folder> <scenario file>\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: scenariomaker <game folder> <scenario file> [<recipe>]\n");
     return 2;
+  }
+  // The recipe is named from where the tool was started, before it enters the game folder.
+  std::string recipePath;
+  if (argc == 4) {
+    char resolved[PATH_MAX];
+    recipePath = realpath(argv[3], resolved) ? resolved : argv[3];
   }
   if (chdir(argv[1]) != 0) {
     std::fprintf(stderr, "scenariomaker: cannot enter %s\n", argv[1]);
     return 1;
   }
-  if (!MakeDemoScenario(argv[2])) {
-    std::fprintf(stderr, "scenariomaker: %s not made\n", argv[2]);
+  if (argc == 3) {
+    if (!MakeDemoScenario(argv[2])) {
+      std::fprintf(stderr, "scenariomaker: %s not made\n", argv[2]);
+      return 1;
+    }
+    return 0;
+  }
+  recipe::Recipe recipe;
+  std::string error;
+  if (!recipe::ReadFile(recipePath.c_str(), &recipe, &error) || !MakeRecipeScenario(recipe, argv[2], &error)) {
+    std::fprintf(stderr, "scenariomaker: %s\n", error.c_str());
     return 1;
   }
   return 0;
