@@ -64,5 +64,21 @@ void ObjectsMessages::SendControlPointScores(const int32_t*, uint8_t anyNonzero)
   needs_call("ObjectsMessages::SendControlPointScores %d", anyNonzero);
 }
 
+// The combat rules will fill this with the rest of a hit: friendly fire, the building's capture
+// tally and attack notice, the commander's morale, the last-combat times and the attacker's
+// unmasking. Until then the victim only takes the damage by its own rule, as it did before the
+// hit went through the combat rules.
+cCombat* cCombat::GetInstance() {
+  static cCombat combat;
+  return &combat;
+}
+void cCombat::ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount) {
+  needs_call("cCombat::ApplyDamage %d %d %d", attacker, victim, amount);
+  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::HasInstance()
+                                         ? cActiveObjectInstanceManager::GetInstance()->GetObject(victim)
+                                         : nullptr;
+  if (object && object->m_alive) object->TakeDamage(attacker, amount);
+}
+
 // The side economy will fill this.
 void AddSidePopulation(int side, float amount) { needs_call("AddSidePopulation %d %g", side, amount); }

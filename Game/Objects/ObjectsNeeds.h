@@ -10,7 +10,8 @@
 //   the computer players' part (SideManager::IsAIPlayer, CountNewArmy, AdoptArmy, declared with
 //   SideManager's other stand-ins);
 //   the game messages 310 (army created) and 450 (control-point scores), and the scores;
-//   the sides' population (cGameSide::AddPopulation).
+//   the sides' population (cGameSide::AddPopulation);
+//   the combat rules' damage of one object by another (cCombat::ApplyDamage).
 // Tests play a missing owner's part through g_ObjectsNeeds.
 #pragma once
 
@@ -66,6 +67,14 @@ struct ObjectsMessages {
   static void SendControlPointScores(const int32_t scores[8], uint8_t anyNonzero);
 };
 void AddSidePopulation(int side, float amount);
+
+// --- Combat ---------------------------------------------------------------------------------
+struct cCombat {
+  static cCombat* GetInstance();
+  // Deals damage already resolved (a chest's trap, a message's hit) from the attacker (-1 none)
+  // to the victim.
+  void ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount);
+};
 
 // The doubles: a test fills what it plays.
 struct ObjectsNeeds {

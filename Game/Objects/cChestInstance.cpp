@@ -352,7 +352,7 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
           if (cMapObjectActiveInstance* o = ObjectById(near[i]))
             if (o->m_activeKind == KIND_ARMY) {
               SendTrapDamage(o->m_id, m_id, kTrapDamage);
-              o->TakeDamage(m_id, kTrapDamage);
+              cCombat::GetInstance()->ApplyDamage(m_id, o->m_id, kTrapDamage);
             }
       }
       return RESULT_GIVEN;

@@ -14,6 +14,7 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Map/cMapSector.h"
 #include "Game/Multiplayer/MultiplayerNeeds.h"
 #include "Game/Objects/OpenChestMessage.h"
 #include "Game/VQRMain/NeedsTrace.h"
@@ -121,6 +122,54 @@ TEST_F(ChestTest, APromotionIsToldAsMessage321WithTheNewLevel) {
   EXPECT_EQ(sent[0].skill.side, 1);
   EXPECT_EQ(sent[0].skill.kind, -2);
   EXPECT_EQ(sent[0].skill.value, opener->m_stats.m_level);
+}
+
+TEST_F(ChestTest, ATrapHitsEveryArmyWithin20CellsWhateverItsSideThroughTheCombatRules) {
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(60, 60));
+  map->SetupMapSectors();
+  cChestInstance* chest = Table()->CreateChest(kChest, 8, 0);
+  ASSERT_NE(chest, nullptr);
+  chest->m_gridPos = GridPos(10, 10);
+  const struct {
+    int16_t side;
+    GridPos cell;
+    bool hit;
+  } armies[] = {
+      {1, GridPos(12, 10), true}, {2, GridPos(26, 22), true}, {2, GridPos(31, 10), false}, {0, GridPos(10, 45), false}};
+  std::vector<InstanceId> ids;
+  auto stand = [&](cMapObjectActiveInstance* object, GridPos cell) {
+    object->m_gridPos = cell;
+    map->GetSector(map->GetSectorIndex(cell))->m_objects.push_back(object->m_id);
+  };
+  for (const auto& a : armies) {
+    cArmyInstance* army = Table()->CreateArmy(1, a.side);
+    ASSERT_NE(army, nullptr);
+    stand(army, a.cell);
+    ids.push_back(army->m_id);
+  }
+  // Another chest nearby is no army.
+  cChestInstance* neighbour = Table()->CreateChest(kChest, 8, 0);
+  ASSERT_NE(neighbour, nullptr);
+  stand(neighbour, GridPos(11, 11));
+  chest->m_opener = ids[0];
+
+  needs_trace(true);
+  std::vector<ChestRewardMessage> sent;
+  EXPECT_EQ(chest->TryReward(cChestInstance::REWARD_TRAP, &sent), cChestInstance::RESULT_GIVEN);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, 320);
+  EXPECT_EQ(sent[0].resource.side, 1);
+  EXPECT_EQ(sent[0].resource.resource, -1);
+  EXPECT_EQ(sent[0].resource.amount, 0);
+  const std::vector<std::string>& calls = needs_calls();
+  auto hitBy = [&](InstanceId victim) {
+    const std::string call =
+        "cCombat::ApplyDamage " + std::to_string(chest->m_id) + " " + std::to_string(victim) + " 80";
+    return std::count(calls.begin(), calls.end(), call);
+  };
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(hitBy(ids[i]), armies[i].hit ? 1 : 0) << i;
+  EXPECT_EQ(hitBy(neighbour->m_id), 0);
 }
 
 TEST_F(ChestTest, AGoneOpenerOrANonArmyEndsTheDraw) {
