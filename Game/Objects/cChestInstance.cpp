@@ -167,6 +167,9 @@ void cChestInstance::AttachActors() {
   }
   cMapObjectActiveInstance::AttachActors();
   if (m_actor) {
+    m_actor->kind = kDrawCategory;
+    m_actor->shadow_cast_level = kShadowLevel;
+    m_actor->shadow_receive_level = kShadowLevel;
     m_actor->set_cast_shadow(1);
     m_actor->set_stencil_mark(AllMaterialsPlain(m_actor->def) ? 1 : 0);
   }

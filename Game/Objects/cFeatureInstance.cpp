@@ -47,6 +47,7 @@ void cFeatureInstance::MakeActor() {
 void cFeatureInstance::AttachActors() {
   cMapObjectInstance::AttachActors();
   if (!m_actor) return;
+  m_actor->kind = kDrawCategory;
   const cFeatureDisplay* display = dynamic_cast<const cFeatureDisplay*>(m_display);
   if (display && !display->m_shadows) {
     m_actor->set_cast_shadow(0);
@@ -54,6 +55,8 @@ void cFeatureInstance::AttachActors() {
     return;
   }
   m_actor->set_cast_shadow(1);
+  m_actor->shadow_cast_level = kShadowCastLevel;
+  m_actor->shadow_receive_level = kShadowReceiveLevel;
   m_actor->set_stencil_mark(AllMaterialsPlain(m_actor->def) ? 1 : 0);
 }
 

@@ -9,6 +9,10 @@
 
 class cFeatureInstance : public cMapObjectInstance {
 public:
+  // The draw category of scenery actors, and the shadow-map levels a shadowed one casts and
+  // receives at.
+  enum { kDrawCategory = 16, kShadowCastLevel = 2, kShadowReceiveLevel = 1 };
+
   // Before Load.
   cFeatureInstance() = default;
   // Its actor is made from the display's model, standing at the feature's position until the

@@ -152,6 +152,10 @@ TEST_F(FeatureActorTest, PlacedAndLoadedFeaturesStandInTheSceneWithTheirModel) {
   EXPECT_EQ(placed->m_actor->owner, placed);
   EXPECT_FLOAT_EQ(placed->m_actor->get_heading(), 0.75f);
   EXPECT_FLOAT_EQ(placed->m_actor->scale, 1.5f);
+  EXPECT_EQ(placed->m_actor->kind, cFeatureInstance::kDrawCategory);
+  EXPECT_EQ(placed->m_actor->get_cast_shadow(), 1);
+  EXPECT_EQ(placed->m_actor->shadow_cast_level, 2);
+  EXPECT_EQ(placed->m_actor->shadow_receive_level, 1);
   EXPECT_FLOAT_EQ(placed->m_position[0], 300.0f);
   EXPECT_TRUE(s_reports.empty()) << s_reports.front();
 
