@@ -42,9 +42,6 @@ void cDemonstoneManager::TakeStone(int16_t side, int32_t stoneTypeIndex, int16_t
   needs_call("cDemonstoneManager::TakeStone %d %d %d", side, stoneTypeIndex, charge);
 }
 
-// The instance table's stone placement will fill this: until then no stone is placed anew.
-void cActiveObjectInstanceManager::PlaceDemonStones() { needs_call("cActiveObjectInstanceManager::PlaceDemonStones"); }
-
 // The computer players will fill these: no side is played by the computer yet.
 bool SideManager::IsAIPlayer(int side) { return g_ObjectsNeeds.isAIPlayer ? g_ObjectsNeeds.isAIPlayer(side) : false; }
 void SideManager::CountNewArmy(int side, uint32_t classWord) {

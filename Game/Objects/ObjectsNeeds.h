@@ -5,8 +5,6 @@
 //   the active objects' per-kind behaviour (cMapObjectActiveInstance::Update, Draw);
 //   the army (cArmyInstance: placement, type concealment, upkeep flag);
 //   the demonstones' per-tick step and the taking of a destroyed stone (cDemonstoneManager);
-//   the instance table's re-placing of the demon stones
-//   (cActiveObjectInstanceManager::PlaceDemonStones);
 //   the computer players' part (SideManager::IsAIPlayer, CountNewArmy, AdoptArmy, declared with
 //   SideManager's other stand-ins);
 //   the game messages 310 (army created) and 450 (control-point scores), and the scores;
