@@ -4,6 +4,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/NeedsTrace.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
 
 LevelLoaderNeeds g_LevelLoaderNeeds;
 
@@ -59,6 +60,12 @@ void cAISideSetup::StartNeutralArmies() { needs_call("cAISideSetup::StartNeutral
 
 // The path finder will rebuild its tables (and its cache file) for the map here.
 void PathFinderSetup::Rebuild(const char* mapName) { needs_call("PathFinderSetup::Rebuild %s", mapName ? mapName : ""); }
+
+// The combat rules will read the missile types here; until then there are none to read.
+void cMissileManager::LoadAll() { needs_call("cMissileManager::LoadAll"); }
+// The selection manager will make its rings' device resources and load the move-flag model
+// here; until then there is nothing to draw them with.
+void cSelectionManager::StartLevel() { needs_call("cSelectionManager::StartLevel"); }
 
 // The in-game screens will exist here; until then there is none to destroy, open or time.
 void cMultiplayerChatMenu::DestroyInstance() { needs_call("cMultiplayerChatMenu::DestroyInstance"); }

@@ -29,6 +29,7 @@
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cTechManager.h"
+#include "Game/Input/InputNeeds.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cKeyManager.h"
 #include "Game/Map/StratMap.h"
@@ -51,6 +52,8 @@
 #include "Game/Session/SessionNeeds.h"
 #include "Game/Session/StoredFields.h"
 #include "Game/Session/cEditorScenarioData.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameSide.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/Session/cScenarioFile.h"
 #include "Game/VQRMain/GameDataPath.h"
@@ -235,6 +238,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   main_scene.init();
   main_view.init();
   cGameTimer::GetInstance();
+  cStatisticsManager::Reset();
 
   const std::string given = name ? name : "";
   m_scenarioName = given.c_str();
@@ -318,6 +322,8 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
     cAISideSetup::StartDemonSides();
   }
 
+  cStatisticsManager::RestartClocks();
+  cStatisticsManager::RefreshRaceFlags();
   cGameTimer::GetInstance()->Resync();
   cVorlCursor::SetDrawnPosition(512 | (384 << 16));
   cVorlCursor::Unhide();
@@ -462,12 +468,18 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
     Logged("cvqrSoundManager::GetInstance()->Reset()", [] { cvqrSoundManager::GetInstance()->Reset(true); });
     step(87, "[PANELS_SETUP]", [] { cVictoryConditions::Reset(); });
     step(89, "[STRATMAP_SETUP]", [] { ShowPanels(); });
+    step(-1, "[GAMEINPUTHANDLER_SETUP]", [] {
+      const cGameScenarioData* game = cGameScenarioData::GetInstance();
+      const cGameSide* player = game->GetGameSide(game->m_localSide);
+      cGameInputHandler::GetInstance()->m_mortalSide = player != nullptr && player->m_race == cSide::kMortal ? 1 : 0;
+    });
     step(92, "[AI_SETUP]", [] {
       cAISideSetup::CreateComputerPlayers();
       cAISideSetup::StartNeutralArmies();
       cDemonstoneSetup::ResetSides();
     });
   }
+  cSelectionManager::StartLevel();
   Outdent();
   Marker(__LINE__, "End PostLoadSetup()");
   return 0;
