@@ -33,6 +33,7 @@
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cKeyManager.h"
 #include "Game/Map/StratMap.h"
+#include "Game/Map/StratMapNeeds.h"
 #include "Game/Map/cCameraTransparencyManager.h"
 #include "Game/Map/cEnvSoundManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
@@ -41,6 +42,7 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cNetContext.h"
+#include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
@@ -49,6 +51,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Session/LevelLoaderNeeds.h"
 #include "Game/Session/ListFilesWithExtension.h"
+#include "Game/Session/SaveGameNeeds.h"
 #include "Game/Session/SessionNeeds.h"
 #include "Game/Session/StoredFields.h"
 #include "Game/Session/cEditorScenarioData.h"
@@ -319,7 +322,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
       cActiveObjectInstanceManager::GetInstance()->ScatterDemonStones(10);
       cActiveObjectInstanceManager::GetInstance()->ScatterChests(cActiveObjectManager::GetInstance()->m_chestMax);
     }
-    cAISideSetup::StartDemonSides();
+    SideManager::StartDemonSides();
   }
 
   cStatisticsManager::RestartClocks();
@@ -369,11 +372,11 @@ void cScenarioLoader::UnloadAll() {
   cSelectionManager::ClearSelection();
   cvqrSoundManager::GetInstance()->StopAll();
 
-  cDemonstoneSetup::DestroyInstance();
-  cUnitTypeDuelTable::DestroyInstance();
+  cDemonstoneManager::DestroyInstance();
+  cUnitDuelMatrix::DestroyInstance();
   cMoraleManager::DestroyInstance();
   cDiplomaticActionManager::DestroyInstance();
-  cMultiplayerChatMenu::DestroyInstance();
+  cMultiplayerChat::DestroyInstance();
   ScriptingEngine::DestroyInstance();
   cGameTimer::DestroyInstance();
   cCombatTables::DestroyInstance();
@@ -386,7 +389,7 @@ void cScenarioLoader::UnloadAll() {
   cActiveObjectInstanceManager::DestroyInstance();
   cUnitGroupManager::DestroyInstance();
   cFeatureInstanceManager::DestroyInstance();
-  cAISideSetup::DestroyInstance();
+  SideManager::DestroyInstance();
   cCameraTransparencyManager::DestroyInstance();
   cUnitCapManager::DestroyInstance();
   cListManager::DestroyInstance();
@@ -411,6 +414,7 @@ void cScenarioLoader::UnloadAll() {
   cSkyManager::DestroyInstance();
   cEnvSoundManager::DestroyInstance();
   cTutorialMenu::DestroyInstance();
+  cAnimMenu::DestroyInstance();
   cFlagInstanceManager::DestroyInstance();
   cKeyManager::DestroyInstance();
   ParticleSystemManager::DestroyInstance();
@@ -434,7 +438,7 @@ int16_t cScenarioLoader::PreLoadSetup() {
   Logged("SpellManager::GetInstance()->Initialize()", [] { SpellManager::GetInstance(); });
   Logged("cDiplomaticActionManager::GetInstance()->Initialize()", [] { cDiplomaticActionManager::Initialize(); });
   Logged("cMoraleManager::GetInstance()->Initialize()", [] { cMoraleManager::Initialize(); });
-  Logged("cDemonstoneManager::GetInstance()->Initialize()", [] { cDemonstoneSetup::Initialize(); });
+  Logged("cDemonstoneManager::GetInstance()->Initialize()", [] { cDemonstoneManager::Initialize(); });
   Logged("cActiveObjectManager::GetInstance()->LoadScripts()", [this] { LoadGameDefinitions(&m_gameDataPath); });
   Logged("cActiveObjectManager::GetInstance()->LoadData()", [] { cActiveObjectManager::GetInstance()->LoadData(); });
   Logged("cGameTimer::GetInstance()->HouseKeep()", [] { cGameTimer::GetInstance()->HouseKeep(); });
@@ -462,9 +466,12 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
       cTechManager::GetInstance()->ReloadPortraits();
       cActiveObjectManager::GetInstance()->ReloadPortraits();
     });
-    step(68, "[PATHFINDER_SETUP]", [name] { PathFinderSetup::Rebuild(name); });
+    step(68, "[PATHFINDER_SETUP]", [name] {
+      PathFinder::DestroyInstance();
+      PathFinder::LoadOrBuild(name);
+    });
     step(80, "[UPDATEFOG]", [] { GlobalVisibilityMap::UpdateFog(10); });
-    step(85, "[COMBAT_SETUP]", [] { cUnitTypeDuelTable::Create(); });
+    step(85, "[COMBAT_SETUP]", [] { cUnitDuelMatrix::Initialize(); });
     Logged("cvqrSoundManager::GetInstance()->Reset()", [] { cvqrSoundManager::GetInstance()->Reset(true); });
     step(87, "[PANELS_SETUP]", [] { cVictoryConditions::Reset(); });
     step(89, "[STRATMAP_SETUP]", [] { ShowPanels(); });
@@ -474,9 +481,9 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
       cGameInputHandler::GetInstance()->m_mortalSide = player != nullptr && player->m_race == cSide::kMortal ? 1 : 0;
     });
     step(92, "[AI_SETUP]", [] {
-      cAISideSetup::CreateComputerPlayers();
-      cAISideSetup::StartNeutralArmies();
-      cDemonstoneSetup::ResetSides();
+      SideManager::CreateAIPlayers();
+      cActiveObjectInstanceManager::GetInstance()->StartNeutrals();
+      cDemonstoneManager::ResetSideTables();
     });
   }
   cSelectionManager::StartLevel();
@@ -486,14 +493,28 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
 }
 
 void cScenarioLoader::HidePanels() {
-  cHudPanels::Hide();
+  cBackPanel::Hide();
+  cSelectionsPanel::Hide();
+  cInfoPanel::Hide();
+  cPointPanel::Hide();
+  cNotificationPanel::Hide();
+  cCommandPanel::Hide();
+  cFunctionPanel::Reset();
   cStratMapMenu::Close();
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
-  cMultiplayerChatMenu::Close();
+  cMenuButton::Hide();
+  cResourcesPanel::Hide();
+  cMultiplayerChat::Close();
+  if (cTutorialMenu* tutorial = cTutorialMenu::GetInstance()) tutorial->Close();
+  cAnimMenu::Close();
 }
 
 void cScenarioLoader::ShowPanels() {
-  cHudPanels::Show();
+  cBackPanel::Show();
+  cSelectionsPanel::Show();
+  cInfoPanel::Show();
+  cPointPanel::Show();
+  cCommandPanel::Show();
   cStratMapMenu::Close();
   StratMap* map = StratMap::GetInstance();
   map->Uninitialize();
@@ -502,7 +523,11 @@ void cScenarioLoader::ShowPanels() {
   cStratMapMenu::LoadScreen(!InGameMode());
   cStratMapMenu::Show();
   cStratMapMenu::Hide();
+  cMenuButton::Show();
+  cResourcesPanel::Show();
+  cNotificationPanel::Show();
+  cAnimMenu::Reopen();
   cStratMapMenu::MoveFirstWidget(0, 568);
   // A one-player session has no one to chat with.
-  if (cNetContext::GetCurrent()->HasPeer() && !cDirectPlayPeer::GetInstance()->IsLocalSession()) cMultiplayerChatMenu::Open();
+  if (cNetContext::GetCurrent()->HasPeer() && !cDirectPlayPeer::GetInstance()->IsLocalSession()) cMultiplayerChat::Open();
 }

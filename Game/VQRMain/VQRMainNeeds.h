@@ -264,6 +264,11 @@ struct cSelectionManager {
 };
 struct SideManager {
   static void Tick();
+  // A level's computer players, the demon sides' start-up and the unload (bodies in
+  // Game/Session/LevelLoaderNeeds.cpp).
+  static void CreateAIPlayers();
+  static void StartDemonSides();
+  static void DestroyInstance();
   // A side's computer player; false when none could be made.
   static void DestroyAIPlayer(int side);
   static bool CreateAIPlayer(int side);
@@ -280,4 +285,7 @@ struct SideManager {
 struct PathFinder {
   static void DrawDebug();
   static void ProcessRequests(int budget);
+  // Rebuilt for each game's map (bodies in Game/Session/LevelLoaderNeeds.cpp).
+  static void DestroyInstance();
+  static void LoadOrBuild(const char* scenarioName);
 };

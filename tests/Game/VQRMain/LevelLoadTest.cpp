@@ -144,11 +144,11 @@ TEST_F(LevelLoadTest, AScenarioLoadsInStepOrderIntoAPlayableGameAndStartsOnce) {
   EXPECT_TRUE(s_defined.empty()) << "both hooks are cleared after their one call";
 
   // Unload, pre-load, the file's set-up, post-load, then the scenario's own start-up.
-  const size_t unload = IndexOf("cUnitTypeDuelTable::DestroyInstance");
+  const size_t unload = IndexOf("cUnitDuelMatrix::DestroyInstance");
   const size_t preload = IndexOf("ScriptingEngine::Initialize");
-  const size_t postload = IndexOf("cUnitTypeDuelTable::Create");
-  const size_t ai = IndexOf("cAISideSetup::CreateComputerPlayers");
-  const size_t startup = IndexOf("cAISideSetup::StartDemonSides");
+  const size_t postload = IndexOf("cUnitDuelMatrix::Initialize");
+  const size_t ai = IndexOf("SideManager::CreateAIPlayers");
+  const size_t startup = IndexOf("SideManager::StartDemonSides");
   EXPECT_LT(unload, preload);
   EXPECT_LT(preload, postload);
   EXPECT_LT(postload, ai);
@@ -460,7 +460,7 @@ TEST_F(LevelLoadTest, TheEditorLoadsTheSameFileWithEditorBuildings) {
   EXPECT_EQ(orv->m_runMode, ORVMain::MODE_EDITOR);
   EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
   EXPECT_GT(CountObjects(KIND_BUILDING), 0);
-  EXPECT_FALSE(Called("cUnitTypeDuelTable::Create")) << "no game steps in the editor";
+  EXPECT_FALSE(Called("cUnitDuelMatrix::Initialize")) << "no game steps in the editor";
   EXPECT_TRUE(s_called.empty());
   // The editor's own particle files, and its panel opened afresh on the terrain pane.
   EXPECT_TRUE(Called("cParticleRenderer::Preload Blood1.xml"));
