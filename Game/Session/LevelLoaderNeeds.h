@@ -12,8 +12,7 @@
 //   cDemonstoneManager (Game/Objects/ObjectsNeeds.h), SideManager, PathFinder, cMissileManager
 //   and cSelectionManager (Game/VQRMain/VQRMainNeeds.h), cNotificationPanel
 //   (Game/Map/StratMapNeeds.h), cResourcesPanel (Game/Session/SaveGameNeeds.h), cTutorialMenu
-//   (Game/Session/SessionNeeds.h) and
-//   cActiveObjectInstanceManager::StartNeutrals;
+//   (Game/Session/SessionNeeds.h) and cActiveObjectInstanceManager::StartNeutrals;
 //   the campaign (cCampaignData, cCampaignManager).
 // None of them reports work it did not do: what has no owner yet only notes its call
 // (needs_call), which costs nothing while tracing is off.
