@@ -26,6 +26,8 @@ public:
   void OnAfterMove() override;
   void Update() override;
   float m_heading = 0.0f;
+  // 1 when the player's side is of the mortal race; the level loader sets it.
+  uint8_t m_mortalSide = 0;
 };
 
 class cEditorInputHandler : public cInputHandler {

@@ -32,6 +32,9 @@ struct cNotificationPanel {
   static cNotificationPanel* GetInstance();
   // A notice with a title and a body text.
   static void AddMessage(const char* title, const char* body);
+  // Around a resolution change (bodies in Game/Session/LevelLoaderNeeds.cpp).
+  static void Show();
+  static void Hide();
   VectorDynArray<Notice> m_notices;
   VectorDynArray<Ping> m_pings;
 };

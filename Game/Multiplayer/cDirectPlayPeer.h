@@ -90,6 +90,7 @@ public:
   void SetReceiveCallback(ReceiveCallback callback) { m_ReceiveCallback = callback; }
   void SetPlayerEventCallback(PlayerEventCallback callback) { m_PlayerEventCallback = callback; }
   void SetNetworkWorkSuspended(bool suspended) { m_NetworkWorkSuspended = suspended ? 1 : 0; }
+  bool IsNetworkWorkSuspended() const { return m_NetworkWorkSuspended != 0; }
   // Cleared when the game starts: the host then neither answers searches nor admits joiners.
   void SetAccepting(bool accepting) { m_Accepting = accepting ? 1 : 0; }
   bool IsAccepting() const { return m_Accepting != 0; }

@@ -49,6 +49,11 @@ public:
 
 // --- Demonstones, computer players, messages -------------------------------------------------
 struct cDemonstoneManager {
+  // The level's scripts, per-side essence and tables, and the unload (bodies in
+  // Game/Session/LevelLoaderNeeds.cpp).
+  static void Initialize();
+  static void ResetSideTables();
+  static void DestroyInstance();
   static void Update(int32_t gameTime);
   // The stones' block of a saved game (bodies in Game/Session/SaveGameNeeds.cpp).
   static bool Save(cFile& stream, int32_t version);

@@ -102,6 +102,9 @@ public:
   // steps started. A client, or a map too small for the margins, scatters nothing.
   int32_t ScatterDemonStones(int32_t count);
   int32_t ScatterChests(int32_t count);
+  // The start-up of every live army of the neutral side when a game begins (body with the
+  // level loader's stand-ins until the armies exist).
+  void StartNeutrals();
 
   // Set during the tick in which an income step happens.
   bool IsEconomyPeriod() const { return m_incomeStepFlag != 0; }

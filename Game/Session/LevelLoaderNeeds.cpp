@@ -1,9 +1,15 @@
 #include "Game/Session/LevelLoaderNeeds.h"
 
 #include "Game/GameData/GameDataNeeds.h"
+#include "Game/Map/StratMapNeeds.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Session/SaveGameNeeds.h"
+#include "Game/Session/SessionNeeds.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/NeedsTrace.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
 
 LevelLoaderNeeds g_LevelLoaderNeeds;
 
@@ -40,36 +46,66 @@ void cDiplomaticActionManager::Initialize() { needs_call("cDiplomaticActionManag
 void cDiplomaticActionManager::DestroyInstance() { needs_call("cDiplomaticActionManager::DestroyInstance"); }
 void cUnitGroupManager::DestroyInstance() { needs_call("cUnitGroupManager::DestroyInstance"); }
 void cUnitCapManager::DestroyInstance() { needs_call("cUnitCapManager::DestroyInstance"); }
-void cUnitTypeDuelTable::Create() { needs_call("cUnitTypeDuelTable::Create"); }
-void cUnitTypeDuelTable::DestroyInstance() { needs_call("cUnitTypeDuelTable::DestroyInstance"); }
+// The AI will make its duel table here (its getter creates it).
+void cUnitDuelMatrix::Initialize() { needs_call("cUnitDuelMatrix::Initialize"); }
+void cUnitDuelMatrix::DestroyInstance() { needs_call("cUnitDuelMatrix::DestroyInstance"); }
 void cVisibleUnitsPool::DestroyInstance() { needs_call("cVisibleUnitsPool::DestroyInstance"); }
 void cCombatTables::DestroyInstance() { needs_call("cCombatTables::DestroyInstance"); }
 
-// The demonstone manager will load its scripts and place stones; until then none are placed,
-// which a count of 0 says.
-void cDemonstoneSetup::Initialize() { needs_call("cDemonstoneSetup::Initialize"); }
-void cDemonstoneSetup::DestroyInstance() { needs_call("cDemonstoneSetup::DestroyInstance"); }
-void cDemonstoneSetup::ResetSides() { needs_call("cDemonstoneSetup::ResetSides"); }
+// The demonstone manager will load its scripts and keep its per-side tables here.
+void cDemonstoneManager::Initialize() { needs_call("cDemonstoneManager::Initialize"); }
+void cDemonstoneManager::DestroyInstance() { needs_call("cDemonstoneManager::DestroyInstance"); }
+void cDemonstoneManager::ResetSideTables() { needs_call("cDemonstoneManager::ResetSideTables"); }
 
 // The AI will start the demon sides and make the computer players here.
-void cAISideSetup::DestroyInstance() { needs_call("cAISideSetup::DestroyInstance"); }
-void cAISideSetup::StartDemonSides() { needs_call("cAISideSetup::StartDemonSides"); }
-void cAISideSetup::CreateComputerPlayers() { needs_call("cAISideSetup::CreateComputerPlayers"); }
-void cAISideSetup::StartNeutralArmies() { needs_call("cAISideSetup::StartNeutralArmies"); }
+void SideManager::DestroyInstance() { needs_call("SideManager::DestroyInstance"); }
+void SideManager::StartDemonSides() { needs_call("SideManager::StartDemonSides"); }
+void SideManager::CreateAIPlayers() { needs_call("SideManager::CreateAIPlayers"); }
+// The armies will run the start-up of each neutral army here; until then none starts.
+void cActiveObjectInstanceManager::StartNeutrals() { needs_call("cActiveObjectInstanceManager::StartNeutrals"); }
 
-// The path finder will rebuild its tables (and its cache file) for the map here.
-void PathFinderSetup::Rebuild(const char* mapName) { needs_call("PathFinderSetup::Rebuild %s", mapName ? mapName : ""); }
+// The path finder will drop its tables and read or build them (and its cache file) for the
+// map here.
+void PathFinder::DestroyInstance() { needs_call("PathFinder::DestroyInstance"); }
+void PathFinder::LoadOrBuild(const char* scenarioName) {
+  needs_call("PathFinder::LoadOrBuild %s", scenarioName ? scenarioName : "");
+}
+
+// The combat rules will read the missile types here; until then there are none to read.
+void cMissileManager::LoadAll() { needs_call("cMissileManager::LoadAll"); }
+// The selection manager will make its rings' device resources and load the move-flag model
+// here; until then there is nothing to draw them with.
+void cSelectionManager::StartLevel() { needs_call("cSelectionManager::StartLevel"); }
 
 // The in-game screens will exist here; until then there is none to destroy, open or time.
-void cMultiplayerChatMenu::DestroyInstance() { needs_call("cMultiplayerChatMenu::DestroyInstance"); }
-void cMultiplayerChatMenu::Open() { needs_call("cMultiplayerChatMenu::Open"); }
-void cMultiplayerChatMenu::Close() { needs_call("cMultiplayerChatMenu::Close"); }
+void cMultiplayerChat::DestroyInstance() { needs_call("cMultiplayerChat::DestroyInstance"); }
+void cMultiplayerChat::Open() { needs_call("cMultiplayerChat::Open"); }
+void cMultiplayerChat::Close() { needs_call("cMultiplayerChat::Close"); }
+void cAnimMenu::Close() { needs_call("cAnimMenu::Close"); }
+void cAnimMenu::Reopen() { needs_call("cAnimMenu::Reopen"); }
+void cAnimMenu::DestroyInstance() { needs_call("cAnimMenu::DestroyInstance"); }
 void cDamageDisplayManager::DestroyInstance() { needs_call("cDamageDisplayManager::DestroyInstance"); }
 void cObjectivesManager::Create() { needs_call("cObjectivesManager::Create"); }
 void cObjectivesManager::DestroyInstance() { needs_call("cObjectivesManager::DestroyInstance"); }
 void cPointPanel::SetStartTime(float) { needs_call("cPointPanel::SetStartTime"); }
-void cHudPanels::Hide() { needs_call("cHudPanels::Hide"); }
-void cHudPanels::Show() { needs_call("cHudPanels::Show"); }
+void cPointPanel::Show() { needs_call("cPointPanel::Show"); }
+void cPointPanel::Hide() { needs_call("cPointPanel::Hide"); }
+void cBackPanel::Show() { needs_call("cBackPanel::Show"); }
+void cBackPanel::Hide() { needs_call("cBackPanel::Hide"); }
+void cSelectionsPanel::Show() { needs_call("cSelectionsPanel::Show"); }
+void cSelectionsPanel::Hide() { needs_call("cSelectionsPanel::Hide"); }
+void cInfoPanel::Show() { needs_call("cInfoPanel::Show"); }
+void cInfoPanel::Hide() { needs_call("cInfoPanel::Hide"); }
+void cCommandPanel::Show() { needs_call("cCommandPanel::Show"); }
+void cCommandPanel::Hide() { needs_call("cCommandPanel::Hide"); }
+void cFunctionPanel::Reset() { needs_call("cFunctionPanel::Reset"); }
+void cMenuButton::Show() { needs_call("cMenuButton::Show"); }
+void cMenuButton::Hide() { needs_call("cMenuButton::Hide"); }
+void cNotificationPanel::Show() { needs_call("cNotificationPanel::Show"); }
+void cNotificationPanel::Hide() { needs_call("cNotificationPanel::Hide"); }
+void cResourcesPanel::Show() { needs_call("cResourcesPanel::Show"); }
+void cResourcesPanel::Hide() { needs_call("cResourcesPanel::Hide"); }
+void cTutorialMenu::Close() { needs_call("cTutorialMenu::Close"); }
 
 // The campaign will know its chapters and episodes; until then no episode is known, so no
 // campaign game can start.

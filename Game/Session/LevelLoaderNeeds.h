@@ -4,9 +4,15 @@
 //   the scripting engine's other stand-ins in Game/GameData/GameDataNeeds.h);
 //   the per-level managers of armies, rules, AI, diplomacy and the in-game screens, which the
 //   unload destroys and the set-up brings up (cMoraleManager, cDiplomaticActionManager,
-//   cUnitGroupManager, cUnitCapManager, cUnitTypeDuelTable, cVisibleUnitsPool, cCombatTables,
-//   cDemonstoneSetup, cAISideSetup, cMultiplayerChatMenu, cDamageDisplayManager,
-//   cObjectivesManager, cPointPanel, PathFinderSetup, cHudPanels);
+//   cUnitGroupManager, cUnitCapManager, cUnitDuelMatrix, cVisibleUnitsPool, cCombatTables,
+//   cMultiplayerChat, cDamageDisplayManager, cObjectivesManager, cAnimMenu);
+//   the HUD's panels around a resolution change (cBackPanel, cSelectionsPanel, cInfoPanel,
+//   cPointPanel, cCommandPanel, cFunctionPanel, cMenuButton);
+//   calls on owners declared with their other stand-ins elsewhere, whose bodies are here:
+//   cDemonstoneManager (Game/Objects/ObjectsNeeds.h), SideManager, PathFinder, cMissileManager
+//   and cSelectionManager (Game/VQRMain/VQRMainNeeds.h), cNotificationPanel
+//   (Game/Map/StratMapNeeds.h), cResourcesPanel (Game/Session/SaveGameNeeds.h), cTutorialMenu
+//   (Game/Session/SessionNeeds.h) and cActiveObjectInstanceManager::StartNeutrals;
 //   the campaign (cCampaignData, cCampaignManager).
 // None of them reports work it did not do: what has no owner yet only notes its call
 // (needs_call), which costs nothing while tracing is off.
@@ -47,8 +53,8 @@ struct cUnitCapManager {
   static void DestroyInstance();
 };
 // The AI's unit-type duel table, made for a game and destroyed with the level.
-struct cUnitTypeDuelTable {
-  static void Create();
+struct cUnitDuelMatrix {
+  static void Initialize();
   static void DestroyInstance();
 };
 struct cVisibleUnitsPool {
@@ -57,28 +63,19 @@ struct cVisibleUnitsPool {
 struct cCombatTables {
   static void DestroyInstance();
 };
-// The demonstones: scripts and per-side tables.
-struct cDemonstoneSetup {
-  static void Initialize();
-  static void DestroyInstance();
-  static void ResetSides();
-};
-// The AI side manager's part of a level: the demon sides' start-up and the computer players.
-struct cAISideSetup {
-  static void DestroyInstance();
-  static void StartDemonSides();
-  static void CreateComputerPlayers();
-  static void StartNeutralArmies();
-};
-// The path finder, rebuilt for the map of each game.
-struct PathFinderSetup {
-  static void Rebuild(const char* mapName);
-};
 
 // --- In-game screens ------------------------------------------------------------------------
-struct cMultiplayerChatMenu {
+struct cMultiplayerChat {
+  // At the default position.
   static void Open();
   static void Close();
+  static void DestroyInstance();
+};
+// The animation overlay.
+struct cAnimMenu {
+  static void Close();
+  // At its default position.
+  static void Reopen();
   static void DestroyInstance();
 };
 struct cDamageDisplayManager {
@@ -90,13 +87,32 @@ struct cObjectivesManager {
 };
 struct cPointPanel {
   static void SetStartTime(float seconds);
-};
-// The HUD (Game/Hud) will fill this: the back, selections, info, point, notification and
-// command panels, the menu button, the resource bar and the animation overlay, around a
-// resolution change.
-struct cHudPanels {
-  static void Hide();
   static void Show();
+  static void Hide();
+};
+// The HUD's panels that give up their screen resources around a resolution change.
+struct cBackPanel {
+  static void Show();
+  static void Hide();
+};
+struct cSelectionsPanel {
+  static void Show();
+  static void Hide();
+};
+struct cInfoPanel {
+  static void Show();
+  static void Hide();
+};
+struct cCommandPanel {
+  static void Show();
+  static void Hide();
+};
+struct cFunctionPanel {
+  static void Reset();
+};
+struct cMenuButton {
+  static void Show();
+  static void Hide();
 };
 
 // --- Campaign -------------------------------------------------------------------------------

@@ -15,6 +15,9 @@ class cFile;
 
 // The HUD's resource bar.
 struct cResourcesPanel {
+  // Around a resolution change (bodies in LevelLoaderNeeds.cpp).
+  static void Show();
+  static void Hide();
   static bool Save(cFile& stream, int32_t version);
   static bool Load(cFile& stream, int32_t version);
 };

@@ -11,6 +11,8 @@ public:
   static void DestroyInstance();
   // Whether the current page has a voice file.
   bool CurrentPageHasVoice() const;
+  // Before a resolution change (body in LevelLoaderNeeds.cpp).
+  void Close();
 };
 
 // The tutorial screen's double: a test that plays a tutorial page fills it, and a screen then

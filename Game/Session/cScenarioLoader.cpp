@@ -29,9 +29,11 @@
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cTechManager.h"
+#include "Game/Input/InputNeeds.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cKeyManager.h"
 #include "Game/Map/StratMap.h"
+#include "Game/Map/StratMapNeeds.h"
 #include "Game/Map/cCameraTransparencyManager.h"
 #include "Game/Map/cEnvSoundManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
@@ -40,6 +42,7 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cNetContext.h"
+#include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
@@ -48,9 +51,12 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Session/LevelLoaderNeeds.h"
 #include "Game/Session/ListFilesWithExtension.h"
+#include "Game/Session/SaveGameNeeds.h"
 #include "Game/Session/SessionNeeds.h"
 #include "Game/Session/StoredFields.h"
 #include "Game/Session/cEditorScenarioData.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameSide.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/Session/cScenarioFile.h"
 #include "Game/VQRMain/GameDataPath.h"
@@ -235,6 +241,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   main_scene.init();
   main_view.init();
   cGameTimer::GetInstance();
+  cStatisticsManager::Reset();
 
   const std::string given = name ? name : "";
   m_scenarioName = given.c_str();
@@ -315,9 +322,11 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
       cActiveObjectInstanceManager::GetInstance()->ScatterDemonStones(10);
       cActiveObjectInstanceManager::GetInstance()->ScatterChests(cActiveObjectManager::GetInstance()->m_chestMax);
     }
-    cAISideSetup::StartDemonSides();
+    SideManager::StartDemonSides();
   }
 
+  cStatisticsManager::RestartClocks();
+  cStatisticsManager::RefreshRaceFlags();
   cGameTimer::GetInstance()->Resync();
   cVorlCursor::SetDrawnPosition(512 | (384 << 16));
   cVorlCursor::Unhide();
@@ -363,11 +372,11 @@ void cScenarioLoader::UnloadAll() {
   cSelectionManager::ClearSelection();
   cvqrSoundManager::GetInstance()->StopAll();
 
-  cDemonstoneSetup::DestroyInstance();
-  cUnitTypeDuelTable::DestroyInstance();
+  cDemonstoneManager::DestroyInstance();
+  cUnitDuelMatrix::DestroyInstance();
   cMoraleManager::DestroyInstance();
   cDiplomaticActionManager::DestroyInstance();
-  cMultiplayerChatMenu::DestroyInstance();
+  cMultiplayerChat::DestroyInstance();
   ScriptingEngine::DestroyInstance();
   cGameTimer::DestroyInstance();
   cCombatTables::DestroyInstance();
@@ -380,7 +389,7 @@ void cScenarioLoader::UnloadAll() {
   cActiveObjectInstanceManager::DestroyInstance();
   cUnitGroupManager::DestroyInstance();
   cFeatureInstanceManager::DestroyInstance();
-  cAISideSetup::DestroyInstance();
+  SideManager::DestroyInstance();
   cCameraTransparencyManager::DestroyInstance();
   cUnitCapManager::DestroyInstance();
   cListManager::DestroyInstance();
@@ -405,6 +414,7 @@ void cScenarioLoader::UnloadAll() {
   cSkyManager::DestroyInstance();
   cEnvSoundManager::DestroyInstance();
   cTutorialMenu::DestroyInstance();
+  cAnimMenu::DestroyInstance();
   cFlagInstanceManager::DestroyInstance();
   cKeyManager::DestroyInstance();
   ParticleSystemManager::DestroyInstance();
@@ -428,7 +438,7 @@ int16_t cScenarioLoader::PreLoadSetup() {
   Logged("SpellManager::GetInstance()->Initialize()", [] { SpellManager::GetInstance(); });
   Logged("cDiplomaticActionManager::GetInstance()->Initialize()", [] { cDiplomaticActionManager::Initialize(); });
   Logged("cMoraleManager::GetInstance()->Initialize()", [] { cMoraleManager::Initialize(); });
-  Logged("cDemonstoneManager::GetInstance()->Initialize()", [] { cDemonstoneSetup::Initialize(); });
+  Logged("cDemonstoneManager::GetInstance()->Initialize()", [] { cDemonstoneManager::Initialize(); });
   Logged("cActiveObjectManager::GetInstance()->LoadScripts()", [this] { LoadGameDefinitions(&m_gameDataPath); });
   Logged("cActiveObjectManager::GetInstance()->LoadData()", [] { cActiveObjectManager::GetInstance()->LoadData(); });
   Logged("cGameTimer::GetInstance()->HouseKeep()", [] { cGameTimer::GetInstance()->HouseKeep(); });
@@ -456,32 +466,55 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
       cTechManager::GetInstance()->ReloadPortraits();
       cActiveObjectManager::GetInstance()->ReloadPortraits();
     });
-    step(68, "[PATHFINDER_SETUP]", [name] { PathFinderSetup::Rebuild(name); });
+    step(68, "[PATHFINDER_SETUP]", [name] {
+      PathFinder::DestroyInstance();
+      PathFinder::LoadOrBuild(name);
+    });
     step(80, "[UPDATEFOG]", [] { GlobalVisibilityMap::UpdateFog(10); });
-    step(85, "[COMBAT_SETUP]", [] { cUnitTypeDuelTable::Create(); });
+    step(85, "[COMBAT_SETUP]", [] { cUnitDuelMatrix::Initialize(); });
     Logged("cvqrSoundManager::GetInstance()->Reset()", [] { cvqrSoundManager::GetInstance()->Reset(true); });
     step(87, "[PANELS_SETUP]", [] { cVictoryConditions::Reset(); });
     step(89, "[STRATMAP_SETUP]", [] { ShowPanels(); });
+    step(-1, "[GAMEINPUTHANDLER_SETUP]", [] {
+      const cGameScenarioData* game = cGameScenarioData::GetInstance();
+      const cGameSide* player = game->GetGameSide(game->m_localSide);
+      cGameInputHandler::GetInstance()->m_mortalSide = player != nullptr && player->m_race == cSide::kMortal ? 1 : 0;
+    });
     step(92, "[AI_SETUP]", [] {
-      cAISideSetup::CreateComputerPlayers();
-      cAISideSetup::StartNeutralArmies();
-      cDemonstoneSetup::ResetSides();
+      SideManager::CreateAIPlayers();
+      cActiveObjectInstanceManager::GetInstance()->StartNeutrals();
+      cDemonstoneManager::ResetSideTables();
     });
   }
+  cSelectionManager::StartLevel();
   Outdent();
   Marker(__LINE__, "End PostLoadSetup()");
   return 0;
 }
 
 void cScenarioLoader::HidePanels() {
-  cHudPanels::Hide();
+  cBackPanel::Hide();
+  cSelectionsPanel::Hide();
+  cInfoPanel::Hide();
+  cPointPanel::Hide();
+  cNotificationPanel::Hide();
+  cCommandPanel::Hide();
+  cFunctionPanel::Reset();
   cStratMapMenu::Close();
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
-  cMultiplayerChatMenu::Close();
+  cMenuButton::Hide();
+  cResourcesPanel::Hide();
+  cMultiplayerChat::Close();
+  if (cTutorialMenu* tutorial = cTutorialMenu::GetInstance()) tutorial->Close();
+  cAnimMenu::Close();
 }
 
 void cScenarioLoader::ShowPanels() {
-  cHudPanels::Show();
+  cBackPanel::Show();
+  cSelectionsPanel::Show();
+  cInfoPanel::Show();
+  cPointPanel::Show();
+  cCommandPanel::Show();
   cStratMapMenu::Close();
   StratMap* map = StratMap::GetInstance();
   map->Uninitialize();
@@ -490,7 +523,11 @@ void cScenarioLoader::ShowPanels() {
   cStratMapMenu::LoadScreen(!InGameMode());
   cStratMapMenu::Show();
   cStratMapMenu::Hide();
+  cMenuButton::Show();
+  cResourcesPanel::Show();
+  cNotificationPanel::Show();
+  cAnimMenu::Reopen();
   cStratMapMenu::MoveFirstWidget(0, 568);
   // A one-player session has no one to chat with.
-  if (cNetContext::GetCurrent()->HasPeer() && !cDirectPlayPeer::GetInstance()->IsLocalSession()) cMultiplayerChatMenu::Open();
+  if (cNetContext::GetCurrent()->HasPeer() && !cDirectPlayPeer::GetInstance()->IsLocalSession()) cMultiplayerChat::Open();
 }

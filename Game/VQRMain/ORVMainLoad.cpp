@@ -25,7 +25,9 @@
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cNetContext.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
 #include "Game/Session/cGameTimer.h"
 #include "Engine/ar3d/ScreenGlow.h"
@@ -111,6 +113,12 @@ private:
 
 void CentreCursor() { cVorlCursor::SetDrawnPosition(512 | (384 << 16)); }
 
+// The session's network work waits while a level loads, so that no message is handled inside
+// the loader's frames; a load without a session has nothing to hold back.
+void SuspendNetworkWork(bool suspended) {
+  if (cNetContext::GetCurrent()->HasPeer()) cDirectPlayPeer::GetInstance()->SetNetworkWorkSuspended(suspended);
+}
+
 void RunLevelStart() {
   ScriptingEngine* scripts = ScriptingEngine::GetInstance();
   if (!scripts->IsFunctionDefined("OnLevelStart")) return;
@@ -124,6 +132,7 @@ void ORVMain::InitResources() { g_bone_names.init(kLevelBones, BONE_WELL_KNOWN_C
 void ORVMain::FreeResources() { g_bone_names.deinit(); }
 
 int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
+  SuspendNetworkWork(true);
   MutedEffects quiet;
   Marker(__LINE__, "Begin LoadMainGame()");
   Indent();
@@ -141,6 +150,7 @@ int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
   Marker(__LINE__, "End InitResources()");
   ShowLoadProgress(3, "[PARTICLES_SETUP]");
   Marker(__LINE__, "Begin PARTICLES_SETUP");
+  cMissileManager::GetInstance()->LoadAll();
   PreloadParticles(kGameParticleFiles);
   Marker(__LINE__, "End PARTICLES_SETUP");
   m_levelActive = 1;
@@ -154,6 +164,7 @@ int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
     FreeResources();
     Outdent();
     Marker(__LINE__, "End LoadMainGame()");
+    SuspendNetworkWork(false);
     ShowLevelLoadFailure();
     return result;
   }
@@ -165,6 +176,7 @@ int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
   m_runMode = MODE_GAME;
   Outdent();
   Marker(__LINE__, "End LoadMainGame()");
+  SuspendNetworkWork(false);
   // A saved game has started before: its start hook ran then.
   if (scenario) RunLevelStart();
   CentreCursor();

@@ -225,6 +225,9 @@ struct cMissileManager {
   // name, -1 when none.
   static cMissileManager* GetInstance();
   int32_t LookupMissileId(const char* name);
+  // Reads the missile types once per game when a level starts (body in
+  // Game/Session/LevelLoaderNeeds.cpp).
+  void LoadAll();
   static void DestroyInstance();
   static void Render();
   static void ReleaseDeviceResources();
@@ -248,6 +251,9 @@ struct cSelectionManager {
   static void SetDragStart(int16_t x, int16_t y);
   // Empties the selection unless scripts locked it (body in Game/Input/ClearSelection.cpp).
   static void ClearSelection();
+  // Once a level has loaded: the rings' device resources and the move-flag model for the
+  // player's side (body in Game/Session/LevelLoaderNeeds.cpp).
+  static void StartLevel();
   static void ReleaseDeviceResources();
   static void RestoreDeviceResources();
   // The map's per-frame step and overlay pass call these (bodies in Game/Map/MapNeeds.cpp).
@@ -258,6 +264,11 @@ struct cSelectionManager {
 };
 struct SideManager {
   static void Tick();
+  // A level's computer players, the demon sides' start-up and the unload (bodies in
+  // Game/Session/LevelLoaderNeeds.cpp).
+  static void CreateAIPlayers();
+  static void StartDemonSides();
+  static void DestroyInstance();
   // A side's computer player; false when none could be made.
   static void DestroyAIPlayer(int side);
   static bool CreateAIPlayer(int side);
@@ -274,4 +285,7 @@ struct SideManager {
 struct PathFinder {
   static void DrawDebug();
   static void ProcessRequests(int budget);
+  // Rebuilt for each game's map (bodies in Game/Session/LevelLoaderNeeds.cpp).
+  static void DestroyInstance();
+  static void LoadOrBuild(const char* scenarioName);
 };

@@ -18,6 +18,7 @@
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/GameData/GameDataNeeds.h"
+#include "Game/Input/InputNeeds.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
@@ -143,16 +144,28 @@ TEST_F(LevelLoadTest, AScenarioLoadsInStepOrderIntoAPlayableGameAndStartsOnce) {
   EXPECT_TRUE(s_defined.empty()) << "both hooks are cleared after their one call";
 
   // Unload, pre-load, the file's set-up, post-load, then the scenario's own start-up.
-  const size_t unload = IndexOf("cUnitTypeDuelTable::DestroyInstance");
+  const size_t unload = IndexOf("cUnitDuelMatrix::DestroyInstance");
   const size_t preload = IndexOf("ScriptingEngine::Initialize");
-  const size_t postload = IndexOf("cUnitTypeDuelTable::Create");
-  const size_t ai = IndexOf("cAISideSetup::CreateComputerPlayers");
-  const size_t startup = IndexOf("cAISideSetup::StartDemonSides");
+  const size_t postload = IndexOf("cUnitDuelMatrix::Initialize");
+  const size_t ai = IndexOf("SideManager::CreateAIPlayers");
+  const size_t startup = IndexOf("SideManager::StartDemonSides");
   EXPECT_LT(unload, preload);
   EXPECT_LT(preload, postload);
   EXPECT_LT(postload, ai);
   EXPECT_LT(ai, startup);
   EXPECT_LT(startup, needs_calls().size());
+  // The statistics start empty before anything of the level is read and their clocks start with
+  // the level; the missile types are read with the particles, ahead of the loader; the selection
+  // manager is set up once the level stands.
+  const size_t statistics = IndexOf("cStatisticsManager::Reset");
+  EXPECT_LT(unload, statistics);
+  EXPECT_LT(statistics, preload);
+  EXPECT_LT(startup, IndexOf("cStatisticsManager::RestartClocks"));
+  EXPECT_LT(startup, IndexOf("cStatisticsManager::RefreshRaceFlags"));
+  EXPECT_LT(IndexOf("cStatisticsManager::RefreshRaceFlags"), needs_calls().size());
+  EXPECT_LT(IndexOf("cMissileManager::LoadAll"), IndexOf("cParticleRenderer::Preload SwirlingSparkle.xml"));
+  EXPECT_LT(ai, IndexOf("cSelectionManager::StartLevel"));
+  EXPECT_LT(IndexOf("cSelectionManager::StartLevel"), startup);
   // The zone scripts are read at the end of the pre-load, once the scripting engine is up.
   size_t zone = needs_calls().size();
   for (size_t i = 0; i < needs_calls().size(); ++i)
@@ -256,6 +269,31 @@ TEST_F(LevelLoadTest, TransferredScriptsRunOnlyInTheSandbox) {
   for (const std::string& call : needs_calls()) EXPECT_NE(call.rfind("ScriptingEngine::LoadScript " + temp, 0), 0u) << call;
 }
 
+// The session does no network work inside the loader's frames; it works again once the load
+// has ended, however it ended.
+bool s_suspendedInLoad = false;
+void NoteSuspended(const std::string& call) {
+  if (call == "ScriptingEngine::Initialize") s_suspendedInLoad = cDirectPlayPeer::GetInstance()->IsNetworkWorkSuspended();
+}
+
+TEST_F(LevelLoadTest, NetworkWorkWaitsWhileALevelLoads) {
+  cConnectionSettings local;
+  local.protocol = 2;
+  ASSERT_EQ(cMultiplayerManager::GetInstance()->Initialize(&local, true), 0);
+  ASSERT_TRUE(cMultiplayerManager::GetInstance()->Host("Single", 1));
+  needs_call_observer = &NoteSuspended;
+  for (const char* path : {"Vale.qsc", "Nowhere.qsc"}) {
+    s_suspendedInLoad = false;
+    orv->LoadMainGame(path, 0);
+    EXPECT_TRUE(s_suspendedInLoad) << path;
+    EXPECT_FALSE(cDirectPlayPeer::GetInstance()->IsNetworkWorkSuspended()) << path;
+    if (orv->m_runMode == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
+  }
+  needs_call_observer = nullptr;
+  cMultiplayerManager::DestroyInstance();
+  cDirectPlayPeer::DestroyInstance();
+}
+
 TEST_F(LevelLoadTest, ClosingLeavesTheSessionOnlyForANetworkGame) {
   for (const uint8_t network : {0, 1}) {
     cMultiplayerManager* session = cMultiplayerManager::GetInstance();
@@ -343,6 +381,36 @@ TEST_F(LevelLoadTest, TheSidesChosenBeforeALaunchAreTheLevelsSides) {
   for (int16_t closed = 2; closed < cSideSelection::kRows; ++closed) EXPECT_EQ(game->GetGameSide(closed), nullptr) << closed;
 }
 
+// The game input handler knows whether the player leads a mortal side, from the side chosen.
+TEST_F(LevelLoadTest, TheInputHandlerKnowsWhetherThePlayerIsMortal) {
+  StageForLaunch("Scenario");
+  // A machine that plays no side (-1) has no mortal side either.
+  const struct {
+    int16_t race, localSide;
+    uint8_t mortal;
+  } cases[] = {{SideRow::kMortal, 0, 1}, {SideRow::kDemon, 0, 0}, {SideRow::kMortal, -1, 0}};
+  for (const auto& c : cases) {
+    cSideSelection* screen = cSideSelection::GetInstance();
+    for (int side = 0; side < cSideSelection::kRows; ++side) {
+      SideRow& row = screen->m_Rows[side];
+      row.side = int16_t(side);
+      row.controller = SideRow::kClosed;
+      row.race = SideRow::kNoRace;
+    }
+    screen->m_Rows[0].controller = SideRow::kHuman;
+    screen->m_Rows[0].race = c.race;
+    screen->m_Rows[1].controller = SideRow::kComputer;
+    screen->m_Rows[1].race = c.race == SideRow::kMortal ? SideRow::kDemon : SideRow::kMortal;
+    screen->ApplySidesToScenario();
+    cGameScenarioData::GetInstance()->m_localSide = c.localSide;
+    orv->m_scenarioName.Assign("Vale");
+    orv->LaunchScenario();
+    ASSERT_EQ(orv->m_runMode, ORVMain::MODE_GAME) << c.race << " " << c.localSide;
+    EXPECT_EQ(cGameInputHandler::GetInstance()->m_mortalSide, c.mortal) << c.race << " " << c.localSide;
+    orv->ActualCloseMainGame(false);
+  }
+}
+
 TEST_F(LevelLoadTest, ACampaignEpisodeSeatsThePlayerOnSideZeroAndTheComputerElsewhere) {
   StageForLaunch("Assets/Campaign");
   g_LevelLoaderNeeds.campaignEpisodePath = [] { return std::string("Assets\\Campaign\\Vale\\Vale.qsc"); };
@@ -392,7 +460,7 @@ TEST_F(LevelLoadTest, TheEditorLoadsTheSameFileWithEditorBuildings) {
   EXPECT_EQ(orv->m_runMode, ORVMain::MODE_EDITOR);
   EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
   EXPECT_GT(CountObjects(KIND_BUILDING), 0);
-  EXPECT_FALSE(Called("cUnitTypeDuelTable::Create")) << "no game steps in the editor";
+  EXPECT_FALSE(Called("cUnitDuelMatrix::Initialize")) << "no game steps in the editor";
   EXPECT_TRUE(s_called.empty());
   // The editor's own particle files, and its panel opened afresh on the terrain pane.
   EXPECT_TRUE(Called("cParticleRenderer::Preload Blood1.xml"));
@@ -404,15 +472,6 @@ TEST_F(LevelLoadTest, TheEditorLoadsTheSameFileWithEditorBuildings) {
   EXPECT_LT(IndexOf("cEditorPanel::SelectPane 0"), needs_calls().size());
   orv->CloseEditor();
   ExpectNoLevel("closed editor");
-}
-
-TEST_F(LevelLoadTest, AResolutionChangeKeepsTheLevel) {
-  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
-  const int buildings = CountObjects(KIND_BUILDING);
-  orv->ChangeResolution(true, 1, true);
-  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
-  EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
-  EXPECT_EQ(CountObjects(KIND_BUILDING), buildings);
 }
 
 }  // namespace

@@ -261,8 +261,8 @@ TEST_F(MainLoopTest, AResolutionChangeFitsAWindowToTheDesktop) {
   needs_calls_clear();
   orv->ChangeResolution(g_Vorl->m_Windowed, g_Vorl->m_Resolution, true);
   // The panels give up their resources and take them again; the mini-map is shown again.
-  const std::vector<std::string> game = {"cHudPanels::Hide", "cHudPanels::Show", "cStratMapMenu::Show"};
-  EXPECT_EQ(CallsAmong(game), (std::vector<std::string>{"cHudPanels::Hide", "cHudPanels::Show", "cStratMapMenu::Show",
+  const std::vector<std::string> game = {"cBackPanel::Hide", "cBackPanel::Show", "cStratMapMenu::Show"};
+  EXPECT_EQ(CallsAmong(game), (std::vector<std::string>{"cBackPanel::Hide", "cBackPanel::Show", "cStratMapMenu::Show",
                                                         "cStratMapMenu::Show"}));
   orv->m_runMode = ORVMain::MODE_FRONT_END;
   RenderDevice::mode_change_pause_ms = 1000;
