@@ -33,7 +33,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cPlaceBuildingMessage&)
 void HandleNetMessage(int16_t id, uint32_t sender, const cAddTechMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cDestroyBuildingMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cCreateChestMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cOpenChestMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cChestResourceMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cChestSkillMessage&) { Note(id, sender); }
 

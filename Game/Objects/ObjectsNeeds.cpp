@@ -42,9 +42,6 @@ void cDemonstoneManager::TakeStone(int16_t side, int32_t stoneTypeIndex, int16_t
   needs_call("cDemonstoneManager::TakeStone %d %d %d", side, stoneTypeIndex, charge);
 }
 
-// The instance table's stone placement will fill this: until then no stone is placed anew.
-void cActiveObjectInstanceManager::PlaceDemonStones() { needs_call("cActiveObjectInstanceManager::PlaceDemonStones"); }
-
 // The computer players will fill these: no side is played by the computer yet.
 bool SideManager::IsAIPlayer(int side) { return g_ObjectsNeeds.isAIPlayer ? g_ObjectsNeeds.isAIPlayer(side) : false; }
 void SideManager::CountNewArmy(int side, uint32_t classWord) {
@@ -62,6 +59,22 @@ void ObjectsMessages::GetControlPointScores(int32_t scores[8]) {
 }
 void ObjectsMessages::SendControlPointScores(const int32_t*, uint8_t anyNonzero) {
   needs_call("ObjectsMessages::SendControlPointScores %d", anyNonzero);
+}
+
+// The combat rules will fill this with the rest of a hit: friendly fire, the building's capture
+// tally and attack notice, the commander's morale, the last-combat times and the attacker's
+// unmasking. Until then the victim only takes the damage by its own rule, as it did before the
+// hit went through the combat rules.
+cCombat* cCombat::GetInstance() {
+  static cCombat combat;
+  return &combat;
+}
+void cCombat::ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount) {
+  needs_call("cCombat::ApplyDamage %d %d %d", attacker, victim, amount);
+  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::HasInstance()
+                                         ? cActiveObjectInstanceManager::GetInstance()->GetObject(victim)
+                                         : nullptr;
+  if (object && object->m_alive) object->TakeDamage(attacker, amount);
 }
 
 // The side economy will fill this.

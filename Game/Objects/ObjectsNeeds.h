@@ -5,12 +5,11 @@
 //   the active objects' per-kind behaviour (cMapObjectActiveInstance::Update, Draw);
 //   the army (cArmyInstance: placement, type concealment, upkeep flag);
 //   the demonstones' per-tick step and the taking of a destroyed stone (cDemonstoneManager);
-//   the instance table's re-placing of the demon stones
-//   (cActiveObjectInstanceManager::PlaceDemonStones);
 //   the computer players' part (SideManager::IsAIPlayer, CountNewArmy, AdoptArmy, declared with
 //   SideManager's other stand-ins);
 //   the game messages 310 (army created) and 450 (control-point scores), and the scores;
-//   the sides' population (cGameSide::AddPopulation).
+//   the sides' population (cGameSide::AddPopulation);
+//   the combat rules' damage of one object by another (cCombat::ApplyDamage).
 // Tests play a missing owner's part through g_ObjectsNeeds.
 #pragma once
 
@@ -66,6 +65,14 @@ struct ObjectsMessages {
   static void SendControlPointScores(const int32_t scores[8], uint8_t anyNonzero);
 };
 void AddSidePopulation(int side, float amount);
+
+// --- Combat ---------------------------------------------------------------------------------
+struct cCombat {
+  static cCombat* GetInstance();
+  // Deals damage already resolved (a chest's trap, a message's hit) from the attacker (-1 none)
+  // to the victim.
+  void ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount);
+};
 
 // The doubles: a test fills what it plays.
 struct ObjectsNeeds {

@@ -88,8 +88,6 @@ public:
   bool RequestThinkSlot(int32_t dueTime, uint8_t take);
   void RemoveClass6Army(InstanceId id);
   void SetupNeutralBuildings();
-  // Puts the demon stones on the map anew after one died; the host's work.
-  void PlaceDemonStones();
 
   // Whether a building of the type can occupy the area at (x, y) turned by rotation (degrees),
   // the object `ignored` apart. Outside the editor the features under the footprint are

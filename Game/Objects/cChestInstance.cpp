@@ -167,6 +167,9 @@ void cChestInstance::AttachActors() {
   }
   cMapObjectActiveInstance::AttachActors();
   if (m_actor) {
+    m_actor->kind = kDrawCategory;
+    m_actor->shadow_cast_level = kShadowLevel;
+    m_actor->shadow_receive_level = kShadowLevel;
     m_actor->set_cast_shadow(1);
     m_actor->set_stencil_mark(AllMaterialsPlain(m_actor->def) ? 1 : 0);
   }
@@ -352,7 +355,7 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
           if (cMapObjectActiveInstance* o = ObjectById(near[i]))
             if (o->m_activeKind == KIND_ARMY) {
               SendTrapDamage(o->m_id, m_id, kTrapDamage);
-              o->TakeDamage(m_id, kTrapDamage);
+              cCombat::GetInstance()->ApplyDamage(m_id, o->m_id, kTrapDamage);
             }
       }
       return RESULT_GIVEN;

@@ -23,6 +23,8 @@ public:
   enum { kRewardAttempts = 50, kTrapRange = 20, kTrapDamage = 80 };
   // The opening action, and how long the opened chest stays before it goes.
   enum { ACTION_OPEN = 12, kOpenedLinger = 1000 };
+  // The draw category of the chest's actor; it casts into and receives shadow maps at level 1.
+  enum { kDrawCategory = 10, kShadowLevel = 1 };
   enum RewardKind { REWARD_RESOURCES, REWARD_RESEARCH, REWARD_TRAP, REWARD_PROMOTION, REWARD_REPUTATION };
   // Results of one attempt: nothing given (draw again), given, opener gone, opener no army.
   enum { RESULT_NONE = 0, RESULT_GIVEN = 1, RESULT_NO_OPENER = 2, RESULT_NOT_ARMY = 3 };

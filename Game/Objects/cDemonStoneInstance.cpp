@@ -186,7 +186,9 @@ void cDemonStoneInstance::Die(cMapObjectActiveInstance* killer) {
     if (host) cDemonstoneManager::TakeStone(killer->m_side, StoneTypeIndex(), m_charge);
     cStatisticsManager::AddStat(15, killer->m_side, -1, -1, -1, 1);
   }
-  if (host && cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->PlaceDemonStones();
+  // A new stone takes the place of the one that died somewhere else on the map.
+  if (host && cActiveObjectInstanceManager::HasInstance())
+    cActiveObjectInstanceManager::GetInstance()->ScatterDemonStones(1);
   cBuildingInstance::Die(killer);
 }
 

@@ -1,6 +1,7 @@
 #include "Game/Objects/cFeatureInstance.h"
 
 #include <algorithm>
+#include <new>
 
 #include "Engine/ar3d/Actor.h"
 #include "Game/Objects/ActorMaterials.h"
@@ -16,16 +17,37 @@ cFeatureInstance::cFeatureInstance(InstanceId id, int16_t displayId) : cMapObjec
   m_displayId = displayId;
   if (cMapObjectDisplayManager::HasInstance())
     m_display = cMapObjectDisplayManager::GetInstance()->GetDisplay(displayId);
+  MakeActor();
   AttachActors();
 }
 
 cFeatureInstance::~cFeatureInstance() {
   if (!m_gridPos.IsNone()) RemoveFromMap();
+  // The lights hang on the actor's frame and the effects ride the actor: both go first.
+  RemoveDisplayLights();
+  if (m_ownedActor) ParticleSystemManager::RemoveActorParticleSystems(m_ownedActor.get());
+  if (m_actor == m_ownedActor.get()) m_actor = nullptr;
+}
+
+void cFeatureInstance::MakeActor() {
+  if (!m_display || m_actor) return;
+  ActorDef* def = m_display->GetActorDef(0);
+  if (!def) {
+    StartupLogLine("WARNING: feature %d has no model for display %d (shown without one)...\n", m_id, m_displayId);
+    return;
+  }
+  std::unique_ptr<Actor> actor(new (std::nothrow) Actor());
+  if (!actor) return;
+  actor->def = def;
+  actor->scale = m_scale;
+  m_ownedActor = std::move(actor);
+  m_actor = m_ownedActor.get();
 }
 
 void cFeatureInstance::AttachActors() {
   cMapObjectInstance::AttachActors();
   if (!m_actor) return;
+  m_actor->kind = kDrawCategory;
   const cFeatureDisplay* display = dynamic_cast<const cFeatureDisplay*>(m_display);
   if (display && !display->m_shadows) {
     m_actor->set_cast_shadow(0);
@@ -33,6 +55,8 @@ void cFeatureInstance::AttachActors() {
     return;
   }
   m_actor->set_cast_shadow(1);
+  m_actor->shadow_cast_level = kShadowCastLevel;
+  m_actor->shadow_receive_level = kShadowReceiveLevel;
   m_actor->set_stencil_mark(AllMaterialsPlain(m_actor->def) ? 1 : 0);
 }
 
@@ -105,7 +129,10 @@ bool cFeatureInstance::Load(cFile& stream, int32_t version) {
     return false;
   }
   for (int i = 0; i < 3; ++i) m_position[i] = position[i];
+  MakeActor();
   AttachActors();
+  // Off the map the actor keeps the stored position, so that it is saved again unchanged.
+  if (m_actor) m_actor->set_position(position[0], position[1], position[2]);
   // The loaded cell is where the feature stood; it enters that cell again.
   const GridPos cell = m_gridPos;
   m_gridPos = GridPos();

@@ -2,15 +2,23 @@
 // the feature table and standing in its cell's feature list.
 #pragma once
 
+#include <memory>
+
 #include "Game/Objects/cMapBlocker.h"
 #include "Game/Objects/cMapObjectInstance.h"
 
 class cFeatureInstance : public cMapObjectInstance {
 public:
+  // The draw category of scenery actors, and the shadow-map levels a shadowed one casts and
+  // receives at.
+  enum { kDrawCategory = 16, kShadowCastLevel = 2, kShadowReceiveLevel = 1 };
+
   // Before Load.
   cFeatureInstance() = default;
+  // Its actor is made from the display's model, standing at the feature's position until the
+  // feature is placed.
   cFeatureInstance(InstanceId id, int16_t displayId);
-  // Takes the feature off its cell first.
+  // Takes the feature off its cell first; its lights and effects go before its actor.
   ~cFeatureInstance() override;
 
   // Leaves its cell, and the cells its footprint blocks.
@@ -18,7 +26,8 @@ public:
   // Shadows and the stencil mark as the display and the model's materials allow.
   void AttachActors() override;
   void Save(cFile& stream, int32_t version) override;
-  // False for a record cut short or an unknown display (the feature is then dropped).
+  // False for a record cut short or an unknown display (the feature is then dropped). A
+  // loaded feature gets its actor from the display's model and stands on its cell again.
   bool Load(cFile& stream, int32_t version) override;
   virtual void Update(int32_t gameTime, int32_t realTime);
   // Enters the cell's feature list at that world position; false when the cell is missing or
@@ -30,9 +39,14 @@ public:
   cFeatureInstance* m_prev = nullptr;
 
 private:
+  // The main actor from the display's first model, at the feature's scale; a display without a
+  // model to make it from leaves the feature without one, with a warning line.
+  void MakeActor();
   // The footprint at the feature's heading and scale and the half side of the square it covers;
   // false when the display does not block.
   bool BlockingSquare(cMapBlocker* mask, int32_t* radius) const;
   template <class Each>
   void ForMaskedCells(int16_t x, int16_t y, Each each) const;
+
+  std::unique_ptr<Actor> m_ownedActor;
 };

@@ -4,6 +4,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "Engine/ar3d/Actor.h"
 #include "Framework/Base/cFile.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/Objects/cMapObjectDisplay.h"
@@ -192,6 +193,8 @@ int32_t cFeatureInstanceManager::CreateFeatureByName(const char* name, int16_t x
   if (!feature) return -1;
   feature->SetScale(scale);
   feature->m_heading = heading;
+  // The footprint turns with the actor: it must face the same way before the feature stands.
+  if (feature->m_actor) feature->m_actor->set_heading(heading);
   const float position[3] = {x * static_cast<float>(kCellSize), y * static_cast<float>(kCellSize),
                              static_cast<float>(map->GetGridHeight(x, y))};
   // A feature that cannot stand there is not kept unplaced.

@@ -9,6 +9,8 @@
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Objects/ActorMaterials.h"
+#include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFlagDisplay.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/VQRMain/Globals.h"
@@ -76,10 +78,18 @@ void cFlagInstance::AttachActors() {
   if (!InEditor()) return;
   cMapObjectInstance::AttachActors();
   if (!m_actor) return;
+  // In the editor a flag is drawn as the scenery is.
+  m_actor->kind = cFeatureInstance::kDrawCategory;
   const cFlagDisplay* display = dynamic_cast<const cFlagDisplay*>(m_display);
-  const uint8_t shadows = display ? display->m_shadows : 1;
-  m_actor->set_cast_shadow(shadows);
-  m_actor->set_stencil_mark(shadows);
+  if (display && !display->m_shadows) {
+    m_actor->set_cast_shadow(0);
+    m_actor->set_stencil_mark(0);
+    return;
+  }
+  m_actor->set_cast_shadow(1);
+  m_actor->shadow_cast_level = cFeatureInstance::kShadowCastLevel;
+  m_actor->shadow_receive_level = cFeatureInstance::kShadowReceiveLevel;
+  m_actor->set_stencil_mark(AllMaterialsPlain(m_actor->def) ? 1 : 0);
 }
 
 void cFlagInstance::RemoveFromMap() {

@@ -1,5 +1,6 @@
 // The treasure chest: the reward drawn under a fixed run-time random sequence and the messages
-// it sends, and its stored record before and after the opener was stored.
+// it sends, its stored record before and after the opener was stored, and the claim message
+// that opens it, heard from the players the host and the clients may hear it from.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -12,6 +13,10 @@
 #include "Game/Session/cGameSide.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMachines.h"
+#include "Game/Multiplayer/NetMessages.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Objects/OpenChestMessage.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "ObjectsFixture.h"
 #include "Platform/win32/CRuntime.h"
@@ -119,6 +124,54 @@ TEST_F(ChestTest, APromotionIsToldAsMessage321WithTheNewLevel) {
   EXPECT_EQ(sent[0].skill.value, opener->m_stats.m_level);
 }
 
+TEST_F(ChestTest, ATrapHitsEveryArmyWithin20CellsWhateverItsSideThroughTheCombatRules) {
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(60, 60));
+  map->SetupMapSectors();
+  cChestInstance* chest = Table()->CreateChest(kChest, 8, 0);
+  ASSERT_NE(chest, nullptr);
+  chest->m_gridPos = GridPos(10, 10);
+  const struct {
+    int16_t side;
+    GridPos cell;
+    bool hit;
+  } armies[] = {
+      {1, GridPos(12, 10), true}, {2, GridPos(26, 22), true}, {2, GridPos(31, 10), false}, {0, GridPos(10, 45), false}};
+  std::vector<InstanceId> ids;
+  auto stand = [&](cMapObjectActiveInstance* object, GridPos cell) {
+    object->m_gridPos = cell;
+    map->GetSector(map->GetSectorIndex(cell))->m_objects.push_back(object->m_id);
+  };
+  for (const auto& a : armies) {
+    cArmyInstance* army = Table()->CreateArmy(1, a.side);
+    ASSERT_NE(army, nullptr);
+    stand(army, a.cell);
+    ids.push_back(army->m_id);
+  }
+  // Another chest nearby is no army.
+  cChestInstance* neighbour = Table()->CreateChest(kChest, 8, 0);
+  ASSERT_NE(neighbour, nullptr);
+  stand(neighbour, GridPos(11, 11));
+  chest->m_opener = ids[0];
+
+  needs_trace(true);
+  std::vector<ChestRewardMessage> sent;
+  EXPECT_EQ(chest->TryReward(cChestInstance::REWARD_TRAP, &sent), cChestInstance::RESULT_GIVEN);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, 320);
+  EXPECT_EQ(sent[0].resource.side, 1);
+  EXPECT_EQ(sent[0].resource.resource, -1);
+  EXPECT_EQ(sent[0].resource.amount, 0);
+  const std::vector<std::string>& calls = needs_calls();
+  auto hitBy = [&](InstanceId victim) {
+    const std::string call =
+        "cCombat::ApplyDamage " + std::to_string(chest->m_id) + " " + std::to_string(victim) + " 80";
+    return std::count(calls.begin(), calls.end(), call);
+  };
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(hitBy(ids[i]), armies[i].hit ? 1 : 0) << i;
+  EXPECT_EQ(hitBy(neighbour->m_id), 0);
+}
+
 TEST_F(ChestTest, AGoneOpenerOrANonArmyEndsTheDraw) {
   cChestInstance* chest = Table()->CreateChest(kChest, 8, 0);
   ASSERT_TRUE(chest);
@@ -181,7 +234,9 @@ TEST_F(ChestTest, TheHostsRewardReachesEveryPlayerItselfIncludedAndAClientsIsDro
   ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));
   ASSERT_TRUE(JoinGame(c, h, "Cy"));
   ASSERT_TRUE(PumpUntil([&] { return c.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
-                        [&] { UpdateAll({&h, &c}); }));
+                        [&] {
+                          UpdateAll({&h, &c});
+                        }));
   const uint32_t hostId = h.Id(), clientId = c.Id();
   cChestInstance* chest = Table()->CreateChest(kChest, 8, 0);
   cArmyInstance* opener = Table()->CreateArmy(1, 1);
@@ -210,6 +265,162 @@ TEST_F(ChestTest, TheHostsRewardReachesEveryPlayerItselfIncludedAndAClientsIsDro
   DispatchNetMessage(clientId, message.data(), static_cast<uint16_t>(message.size()));
   EXPECT_TRUE(c.Logged("only the host sends it"));
   needs_trace(false);
+}
+
+// The network log of a context of its own, where dropped claims are noted.
+struct NetLog {
+  cNetContext context;
+  std::vector<std::string> lines;
+  NetLog() {
+    context.Machine().log = [](void* c, const char* line) { static_cast<NetLog*>(c)->lines.push_back(line); };
+    context.Machine().logContext = this;
+    cNetContext::SetCurrent(&context);
+  }
+  ~NetLog() { cNetContext::SetCurrent(nullptr); }
+  bool Has(const std::string& text) const {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
+};
+
+// A chest standing at (4, 4) and an army of side 1 to open it.
+class ChestClaimTest : public ChestTest {
+protected:
+  void SetUp() override {
+    ChestTest::SetUp();
+    chest = Table()->CreateChest(kChest, 8, 0);
+    army = Table()->CreateArmy(1, 1);
+    ASSERT_TRUE(chest && army);
+    chest->m_gridPos = GridPos(4, 4);
+  }
+  cOpenChestMessage Request(uint8_t request = 1) const {
+    cOpenChestMessage m;
+    m.request = request;
+    m.chest = chest->m_id;
+    m.army = army->m_id;
+    m.cell.x = 4;
+    m.cell.y = 4;
+    return m;
+  }
+  static std::vector<uint8_t> Wire(const cOpenChestMessage& m) {
+    std::vector<uint8_t> bytes(2 + cOpenChestMessage::SIZE);
+    bytes[0] = 319 & 0xff;
+    bytes[1] = 319 >> 8;
+    EncodeNet(m, bytes.data() + 2);
+    return bytes;
+  }
+  bool Opening() const {
+    return chest->m_opener == army->m_id && chest->m_action.action == cChestInstance::ACTION_OPEN;
+  }
+  cChestInstance* chest = nullptr;
+  cArmyInstance* army = nullptr;
+};
+
+TEST_F(ChestClaimTest, WithoutASessionTheFirstClaimOpensTheChestAndBadClaimsAreDropped) {
+  NetLog net;
+  const struct {
+    const char* what;
+    void (*spoil)(cOpenChestMessage*);
+    const char* line;
+  } bad[] = {
+      {"no such chest", [](cOpenChestMessage* m) { m->chest = 99999; }, "chest is no longer there-already taken?"},
+      {"an id out of range", [](cOpenChestMessage* m) { m->chest = -7; }, "chest is no longer there-already taken?"},
+      {"another cell", [](cOpenChestMessage* m) { m->cell.x = 5; }, "chest is no longer there-already taken?"},
+      {"no such army", [](cOpenChestMessage* m) { m->army = 99999; }, "army 99999 does not exist"},
+      {"a confirmation on the host", [](cOpenChestMessage* m) { m->request = 0; }, "the host takes requests only"},
+      {"a flag of neither kind", [](cOpenChestMessage* m) { m->request = 2; }, "neither 0 nor 1"},
+  };
+  for (const auto& c : bad) {
+    cOpenChestMessage m = Request();
+    c.spoil(&m);
+    HandleNetMessage(319, 0, m);
+    EXPECT_EQ(chest->m_opener, kNoInstance) << c.what;
+    EXPECT_TRUE(net.Has(c.line)) << c.what;
+  }
+  // The chest itself as the opener is no army.
+  cOpenChestMessage self = Request();
+  self.army = chest->m_id;
+  HandleNetMessage(319, 0, self);
+  EXPECT_EQ(chest->m_opener, kNoInstance);
+
+  HandleNetMessage(319, 0, Request());
+  EXPECT_TRUE(Opening());
+  // A second army that reaches the chest later finds it taken.
+  cArmyInstance* late = Table()->CreateArmy(1, 1);
+  ASSERT_NE(late, nullptr);
+  cOpenChestMessage second = Request();
+  second.army = late->m_id;
+  HandleNetMessage(319, 0, second);
+  EXPECT_EQ(chest->m_opener, army->m_id);
+}
+
+TEST_F(ChestClaimTest, TheHostOpensForTheArmysPlayerAndTellsTheClientsWhoHearTheHostAlone) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));
+  ASSERT_TRUE(JoinGame(c, h, "Cy"));
+  ASSERT_TRUE(PumpUntil([&] { return c.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
+                        [&] {
+                          UpdateAll({&h, &c});
+                        }));
+  const uint32_t hostId = h.Id(), clientId = c.Id();
+  cGameScenarioData::GetInstance()->GetGameSide(1)->m_playerId = static_cast<int32_t>(clientId);
+  ORVMain::GetInstance()->m_multiplayerGame = 1;
+  ORVMain::GetInstance()->m_multiplayerRunning = 1;
+
+  // On the host: a player asks only for his own armies.
+  h.Use();
+  cGameScenarioData::GetInstance()->GetGameSide(1)->m_playerId = static_cast<int32_t>(hostId + clientId + 1);
+  std::vector<uint8_t> request = Wire(Request());
+  DispatchNetMessage(clientId, request.data(), static_cast<uint16_t>(request.size()));
+  EXPECT_EQ(chest->m_opener, kNoInstance);
+  EXPECT_TRUE(h.Logged("the army is not the sender's"));
+  cGameScenarioData::GetInstance()->GetGameSide(1)->m_playerId = static_cast<int32_t>(clientId);
+  DispatchNetMessage(clientId, request.data(), static_cast<uint16_t>(request.size()));
+  EXPECT_TRUE(Opening());
+  auto confirmationIn = [](const NetMachine& m) -> const NetMachine::Got* {
+    for (const NetMachine::Got& got : m.got)
+      if (got.id == 319) return &got;
+    return nullptr;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return confirmationIn(c) != nullptr; }, [&] { UpdateAll({&h, &c}); }));
+  const NetMachine::Got confirmation = *confirmationIn(c);
+  EXPECT_EQ(confirmation.sender, hostId);
+  EXPECT_EQ(confirmation.bytes, Wire(Request(0))) << "the same chest, army and cell, flagged as the host's word";
+  EXPECT_EQ(h.Received(319), 0) << "the host opened its own chest at once";
+
+  // A second request for the taken chest is not told again.
+  h.got.clear();
+  c.got.clear();
+  DispatchNetMessage(clientId, request.data(), static_cast<uint16_t>(request.size()));
+  for (int i = 0; i < 20; ++i) UpdateAll({&h, &c});
+  EXPECT_EQ(c.Received(319), 0);
+
+  // On the client, with a fresh chest: a request, or anyone's word but the host's, opens nothing.
+  cChestInstance* other = Table()->CreateChest(kChest, 8, 0);
+  ASSERT_NE(other, nullptr);
+  other->m_gridPos = GridPos(4, 4);
+  chest = other;
+  c.Use();
+  std::vector<uint8_t> word = Wire(Request(0));
+  DispatchNetMessage(clientId, word.data(), static_cast<uint16_t>(word.size()));
+  EXPECT_TRUE(c.Logged("a client takes it from the host only"));
+  request = Wire(Request(1));
+  DispatchNetMessage(hostId, request.data(), static_cast<uint16_t>(request.size()));
+  EXPECT_TRUE(c.Logged("a client takes the host's confirmations only"));
+  EXPECT_EQ(chest->m_opener, kNoInstance);
+  DispatchNetMessage(hostId, word.data(), static_cast<uint16_t>(word.size()));
+  EXPECT_TRUE(Opening()) << "the host's word opens it";
+
+  // Once the game has ended nothing opens.
+  cChestInstance* late = Table()->CreateChest(kChest, 8, 0);
+  ASSERT_NE(late, nullptr);
+  late->m_gridPos = GridPos(4, 4);
+  chest = late;
+  ORVMain::GetInstance()->m_multiplayerRunning = 0;
+  word = Wire(Request(0));
+  DispatchNetMessage(hostId, word.data(), static_cast<uint16_t>(word.size()));
+  EXPECT_EQ(chest->m_opener, kNoInstance);
+  EXPECT_TRUE(c.Logged("but the game has ended"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "Engine/ar3d/Actor.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cChestInstance.h"
@@ -126,8 +127,14 @@ TEST_F(ChestPlacementTest, TheOpeningTakesTheAnimationAndOneSecondThenTheChestGo
   EXPECT_TRUE(chest->m_gridPos.IsNone());
 }
 
-TEST_F(ChestPlacementTest, ADestroyedChestGoesWithoutAReward) {
+TEST_F(ChestPlacementTest, ADestroyedChestGoesWithoutARewardAndItsActorStopsCastingShadows) {
   ProbeChest chest(1);
+  chest.AttachActors();
+  ASSERT_NE(chest.m_actor, nullptr);
+  EXPECT_EQ(chest.m_actor->kind, cChestInstance::kDrawCategory);
+  EXPECT_EQ(chest.m_actor->shadow_cast_level, 1);
+  EXPECT_EQ(chest.m_actor->shadow_receive_level, 1);
+  EXPECT_EQ(chest.m_actor->get_cast_shadow(), 1);
   chest.m_opener = 5;
   chest.Select();
   chest.Die(nullptr);
@@ -135,6 +142,8 @@ TEST_F(ChestPlacementTest, ADestroyedChestGoesWithoutAReward) {
   EXPECT_EQ(chest.m_remove, 1);
   EXPECT_EQ(chest.m_selected, 0);
   EXPECT_EQ(cMapSystem::GetInstance()->m_selectedChest, -1);
+  EXPECT_EQ(chest.m_actor->get_cast_shadow(), 0);
+  EXPECT_EQ(chest.m_actor->get_stencil_mark(), 0);
 }
 
 }  // namespace

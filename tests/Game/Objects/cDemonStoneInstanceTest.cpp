@@ -9,6 +9,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cMapObject.h"
+#include "Game/Map/cMapSector.h"
 #include "Game/Objects/BuildingNeeds.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -200,7 +201,22 @@ TEST_F(DemonStoneTest, AKillersSideTakesTheStoneOnTheHostOnly) {
   const int32_t index = kStone - types->m_types[static_cast<size_t>(types->m_demonstoneStart)]->m_id;
   const std::string take = "cDemonstoneManager::TakeStone 4 " + std::to_string(index) + " 55";
   const std::string stat = "cStatisticsManager::AddStat 15 4 -1 -1 -1 1";
-  const std::string place = "cActiveObjectInstanceManager::PlaceDemonStones";
+  // A wide flat map where the host scatters a new stone for the one that died.
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(160, 160));
+  map->SetupMapSectors();
+  for (int16_t x = 0; x < 160; ++x)
+    for (int16_t y = 0; y < 160; ++y) map->GetGrid(x, y)->m_height = 100;
+  for (int16_t i = 0; i < map->m_sectorCount; ++i)
+    if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 0;
+  map->m_meanHeight = 100;
+  auto standingStones = [] {
+    int32_t n = 0;
+    for (InstanceId id = 0; id <= Table()->m_highestId; ++id)
+      if (const auto* s = dynamic_cast<const cDemonStoneInstance*>(Table()->GetObject(id)))
+        if (s->m_side == 8 && !s->m_gridPos.IsNone()) ++n;
+    return n;
+  };
   const struct {
     bool client, killer;
     bool take, stat, place;
@@ -217,6 +233,7 @@ TEST_F(DemonStoneTest, AKillersSideTakesTheStoneOnTheHostOnly) {
     ASSERT_TRUE(stone && killer);
     stone->m_charge = 55;
     ORVMain::GetInstance()->m_multiplayerGame = c.client ? 1 : 0;
+    const int32_t before = standingStones();
     needs_trace(true);
     stone->Die(c.killer ? killer : nullptr);
     const std::vector<std::string> calls = needs_calls();
@@ -224,7 +241,7 @@ TEST_F(DemonStoneTest, AKillersSideTakesTheStoneOnTheHostOnly) {
     auto has = [&](const std::string& name) { return std::find(calls.begin(), calls.end(), name) != calls.end(); };
     EXPECT_EQ(has(take), c.take);
     EXPECT_EQ(has(stat), c.stat);
-    EXPECT_EQ(has(place), c.place);
+    EXPECT_EQ(standingStones() - before, c.place ? 1 : 0) << "a new stone stands on the map";
     EXPECT_EQ(stone->m_alive, 0);
     EXPECT_EQ(stone->m_side, 8) << "a stone is destroyed, never captured";
   }

@@ -1,4 +1,5 @@
 // A feature's record reads back as written, and a short record is refused.
+#include "Engine/ar3d/Actor.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "ObjectsFixture.h"
@@ -25,10 +26,9 @@ TEST_F(FeatureTest, ARecordRoundTripsAndAShortOneIsRefused) {
   feature.m_gridPos = GridPos(-1, -1);
   feature.m_heading = 0.5f;
   feature.m_scale = 1.5f;
-  // Without an actor (no display models in this test) the stored position is written.
-  feature.m_position[0] = 123.0f;
-  feature.m_position[1] = 4.5f;
-  feature.m_position[2] = 678.0f;
+  // The position written is the actor's, where the editor may have moved it.
+  ASSERT_NE(feature.m_actor, nullptr);
+  feature.m_actor->set_position(123.0f, 4.5f, 678.0f);
   const std::vector<unsigned char> bytes = SaveOf(feature);
 
   cMemoryFile in;

@@ -9,6 +9,7 @@
 
 #include "Engine/ar3d/Actor.h"
 #include "Game/Map/cMapGrid.h"
+#include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "ObjectsFixture.h"
@@ -207,6 +208,7 @@ TEST_F(FlagTableTest, TheEditorShowsFlagsOnTheirCellsWithARingOfTheirRadius) {
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
   cFlagInstance* flag = Flags()->AddFlag();
   ASSERT_NE(flag->m_actor, nullptr) << "the zone-flag model";
+  EXPECT_EQ(flag->m_actor->kind, cFeatureInstance::kDrawCategory) << "drawn as the scenery is";
   const float at[3] = {600.0f, 600.0f, 0.0f};
   ASSERT_TRUE(flag->PlaceAtPosition(10, 10, at));
   EXPECT_EQ(flag->m_gridPos, GridPos(10, 10));

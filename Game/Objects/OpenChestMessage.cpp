@@ -1,0 +1,82 @@
+#include "Game/Objects/OpenChestMessage.h"
+
+#include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cNetContext.h"
+#include "Game/Objects/BuildingLookup.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Session/cGameSide.h"
+
+using namespace building_lookup;
+
+namespace {
+
+bool SessionGame() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_multiplayerGame; }
+
+// The host's word to the other players: this army opens this chest.
+void SendConfirmation(const cOpenChestMessage& request) {
+  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
+  if (!SessionGame() || !session) return;
+  cOpenChestMessage confirmation = request;
+  confirmation.request = 0;
+  uint8_t bytes[cOpenChestMessage::SIZE];
+  EncodeNet(confirmation, bytes);
+  // The host opens its own chest at once: its copy is not looped back.
+  session->Send(cMultiplayerManager::TARGET_ALL, 319, bytes, sizeof(bytes), &DispatchNetMessage, true, false, false);
+}
+
+}  // namespace
+
+const char* RefuseOpenChest(uint32_t sender, const cOpenChestMessage& message, int16_t armySide, bool onHost,
+                            uint32_t selfId, uint32_t hostId) {
+  if (message.request > 1) return "the request flag is neither 0 nor 1";
+  if (!onHost) {
+    if (message.request != 0) return "a client takes the host's confirmations only";
+    return hostId != 0 && sender == hostId ? nullptr : "an opening is the host's to tell";
+  }
+  if (message.request != 1) return "the host takes requests only";
+  if (sender == selfId) return nullptr;
+  const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameSide* side = data && armySide >= 0 && armySide < 8 ? data->GetGameSide(armySide) : nullptr;
+  if (!side || side->m_playerId == -1 || static_cast<uint32_t>(side->m_playerId) != sender)
+    return "the army is not the sender's";
+  return nullptr;
+}
+
+void HandleNetMessage(int16_t id, uint32_t sender, const cOpenChestMessage& message) {
+  DP8Machine& log = cNetContext::GetCurrent()->Machine();
+  const ORVMain* app = ORVMain::HasInstance() ? ORVMain::GetInstance() : nullptr;
+  if (app && app->m_multiplayerGame && !app->m_multiplayerRunning) {
+    log.Log("Receive open chest (%d) but the game has ended, therefore this msg can be ignored", message.chest);
+    return;
+  }
+  cChestInstance* chest =
+      IsValidInstanceId(message.chest) ? dynamic_cast<cChestInstance*>(ObjectById(message.chest)) : nullptr;
+  if (!chest || chest->m_gridPos != GridPos(message.cell.x, message.cell.y)) {
+    log.Log("message %d from player %u dropped: chest is no longer there-already taken?", id,
+            static_cast<unsigned>(sender));
+    return;
+  }
+  const cMapObjectActiveInstance* army = IsValidInstanceId(message.army) ? ObjectById(message.army) : nullptr;
+  if (!army || army->m_activeKind != KIND_ARMY) {
+    log.Log("message %d from player %u dropped: army %d does not exist", id, static_cast<unsigned>(sender),
+            message.army);
+    return;
+  }
+  const bool onHost = IsHostMachine();
+  const cMultiplayerManager* session = cMultiplayerManager::GetInstance();
+  const uint32_t selfId = session ? session->GetLocalPlayerId() : 0;
+  const uint32_t hostId = session ? session->GetPlayerId(session->GetHostIndex()) : 0;
+  // A game without a session has no players: this machine hears only itself.
+  const uint32_t from = SessionGame() ? sender : selfId;
+  if (const char* why = RefuseOpenChest(from, message, army->m_side, onHost, selfId, hostId)) {
+    log.Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
+    return;
+  }
+  // The first request wins; a later one finds the chest taken and changes nothing.
+  if (onHost && chest->m_opener != kNoInstance) return;
+  if (onHost) SendConfirmation(message);
+  chest->Claim(message.army);
+}
