@@ -1,8 +1,11 @@
-// Loading the demo scenario into a game on the null backend, as a skirmish start does after
-// the transfer: the whole load, with the time of each part (game data and managers, the map
-// and its sections, the buildings and map objects, the scene with its textures, the scenario
-// scripts) reported per load.
+// Loading a scenario into a game on the null backend, as a skirmish start does after the
+// transfer: the whole load, with the time of each part (game data and managers, the map and its
+// sections, the buildings and map objects, the scene with its textures, the scenario scripts)
+// reported per load. The demo scenario is small and bare; Twin Fords is the game folder's
+// 120 x 120 map with its woods, rivers and models.
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
 
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cGameScenarioData.h"
@@ -28,20 +31,33 @@ public:
   ~ScenarioFolder() { unsetenv("QUELMARCH_HOME"); }
 };
 
-void BM_LoadDemoScenario(benchmark::State& state) {
-  bench::NullDeviceScope device;
-  ScenarioFolder folder;
-  if (!folder.ok()) {
-    state.SkipWithError("the demo scenario could not be made");
-    return;
+// Twin Fords as the build wrote it, in the game folder seen through links from a scratch folder,
+// so that the loader's diagnostic files stay out of the build.
+class GameFolderView : public bench::ScratchFolder {
+public:
+  GameFolderView() {
+    if (ok()) setenv("QUELMARCH_HOME", root().c_str(), 1);
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(QM_GAME_DIR, error)) {
+      if (!ok()) break;
+      const std::filesystem::path name = entry.path().filename();
+      if (entry.is_directory() || name.extension() != ".txt") std::filesystem::create_symlink(entry.path(), name, error);
+      if (error) Fail();
+    }
+    if (error) Fail();
+    win32::ClearPathCache();
   }
+  ~GameFolderView() { unsetenv("QUELMARCH_HOME"); }
+};
+
+void LoadRepeatedly(benchmark::State& state, const char* path) {
   ORVMain* orv = ORVMain::GetInstance();
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
   double seconds[cScenarioLoader::STEP_COUNT] = {};
   for (auto _ : state) {
     orv->m_runMode = ORVMain::MODE_LOADING_GAME;
-    if (loader->LoadScenario("Demo.qsc") != 0) {
-      state.SkipWithError("the demo scenario did not load");
+    if (loader->LoadScenario(path) != 0) {
+      state.SkipWithError("the scenario did not load");
       break;
     }
     for (int i = 0; i < cScenarioLoader::STEP_COUNT; ++i) seconds[i] += loader->m_stepSeconds[i];
@@ -59,6 +75,27 @@ void BM_LoadDemoScenario(benchmark::State& state) {
   cScenarioLoader::DestroyInstance();
   ORVMain::DestroyInstance();
 }
+
+void BM_LoadDemoScenario(benchmark::State& state) {
+  bench::NullDeviceScope device;
+  ScenarioFolder folder;
+  if (!folder.ok()) {
+    state.SkipWithError("the demo scenario could not be made");
+    return;
+  }
+  LoadRepeatedly(state, "Demo.qsc");
+}
 BENCHMARK(BM_LoadDemoScenario)->Unit(benchmark::kMillisecond);
+
+void BM_LoadTwinFords(benchmark::State& state) {
+  bench::NullDeviceScope device;
+  GameFolderView folder;
+  if (!folder.ok() || !win32::PathExists("Scenario\\TwinFords\\TwinFords.qsc")) {
+    state.SkipWithError("the game folder holds no Twin Fords");
+    return;
+  }
+  LoadRepeatedly(state, "Scenario\\TwinFords\\TwinFords.qsc");
+}
+BENCHMARK(BM_LoadTwinFords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

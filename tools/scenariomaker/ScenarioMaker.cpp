@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/Session/cSide.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Platform/win32/Win32Path.h"
 
 namespace {
 // The demo game data's types.
@@ -96,14 +98,17 @@ void EnterEditor() {
 
 // Every loaded map's sectors lie at this water level: a cell at or below it is under water.
 constexpr int kWaterLevel = 200;
-// Water deeper than this is drawn in the deep-water colour (as the mini-map does).
-constexpr int kDeepWater = 200 - 100;
+// Water more than this deep is drawn in the deep-water colour, as the mini-map draws it.
+constexpr int kDeepWater = 200;
 constexpr double kDegrees = 0.017453292;
 
 // A small deterministic generator: the same seed gives the same map on every machine.
 class Stream {
 public:
-  explicit Stream(uint32_t seed) : m_state(seed * 2654435761u + 0x9E3779B9u) {}
+  // A state of 0 would stay 0: that one seed takes another start.
+  explicit Stream(uint32_t seed) : m_state(seed * 2654435761u + 0x9E3779B9u) {
+    if (m_state == 0) m_state = 1;
+  }
   uint32_t Next() {
     m_state ^= m_state << 13;
     m_state ^= m_state >> 17;
@@ -593,7 +598,7 @@ bool MakePreview(const recipe::Recipe& r, const Field& f, cEditorScenarioData* d
       PreviewCell& p = cells[f.Index(x, y)];
       p.height = cell->m_height;
       p.underWater = cell->m_height <= kWaterLevel;
-      p.deepWater = cell->m_height < kDeepWater;
+      p.deepWater = kWaterLevel - cell->m_height > kDeepWater;
       if (const uint8_t* c = colourOf(cell->m_terrain.m_baseTerrain)) std::memcpy(p.colour, c, 3);
     }
   data->m_previewPixels = RenderRecipePreview(f.width, f.height, cells, shallow, deep);
@@ -613,6 +618,12 @@ bool WriteTextHeader(const recipe::Recipe& r, const char* scenarioPath, std::str
   return true;
 }
 
+// A scenario without its header would be listed under its folder name: it is taken back.
+void RemoveWritten(const char* path) {
+  const std::string real = win32::ResolvePath(path);
+  if (std::remove(real.c_str()) == 0) win32::NotePathRemoved(real);
+}
+
 bool BuildRecipe(const recipe::Recipe& r, const char* scenarioPath, std::string* error) {
   Field field;
   cEditorScenarioData* data = cEditorScenarioData::GetInstance();
@@ -629,7 +640,11 @@ bool BuildRecipe(const recipe::Recipe& r, const char* scenarioPath, std::string*
     *error = std::string(scenarioPath) + ": the scenario cannot be written (status " + std::to_string(status) + ")";
     return false;
   }
-  return WriteTextHeader(r, scenarioPath, error);
+  if (!WriteTextHeader(r, scenarioPath, error)) {
+    RemoveWritten(scenarioPath);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

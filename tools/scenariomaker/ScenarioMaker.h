@@ -29,7 +29,7 @@ std::vector<uint32_t> RenderRecipePreview(int32_t width, int32_t height, const s
 // Makes the recipe's scenario in the working folder (the game folder, whose game data, models
 // and particle scripts it names): the scenario file at scenarioPath and, beside it, the
 // English text header ("name=", "desc="). False with the reason in *error (the recipe's file
-// and line where one is at fault); nothing is written then. Leaves no level behind.
+// and line where one is at fault); neither file is left behind then. Leaves no level behind.
 bool MakeRecipeScenario(const recipe::Recipe& recipe, const char* scenarioPath, std::string* error);
 
 // The header path beside a scenario file: ".qsc" replaced by ".en".

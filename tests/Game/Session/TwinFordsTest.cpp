@@ -260,18 +260,23 @@ TEST_F(TwinFordsTest, TheCatalogueListsItWithItsHeaderAndPreview) {
   EXPECT_STREQ(Data()->m_description, std::string("Two realms face each other across the Glimmerwash")
                                           .substr(0, cEditorScenarioData::kDescriptionField - 1)
                                           .c_str());
-  EXPECT_EQ(Data()->CountSides(), 2);
+  // What the map list's row shows: its size and its number of players.
+  EXPECT_EQ(Data()->m_mapWidth, 120);
+  EXPECT_EQ(Data()->m_mapHeight, 120);
+  EXPECT_EQ(Data()->m_sideCount, 2);
   EXPECT_TRUE(Data()->IsPlayable());
   // The preview: land left and right, the river's water down the middle column.
   const std::vector<uint32_t>& pixels = Data()->m_previewPixels;
   const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 150 + x]; };
   cTerrainSystem::GetInstance()->LoadTerrainData(nullptr);
   const uint8_t* water = cTerrainSystem::GetInstance()->GetTerrain(
-      cTerrainSystem::GetInstance()->GetTerrainIndex(cTerrainSystem::GetInstance()->GetWaterTerrainId(1)))->stratColour;
-  const uint32_t deep = 0xFF000000u | uint32_t(water[0]) << 16 | uint32_t(water[1]) << 8 | water[2];
-  EXPECT_EQ(at(75, 149), deep) << "the river's mouth at the near edge";
-  EXPECT_NE(at(20, 75), deep);
-  EXPECT_NE(at(130, 75), deep);
+      cTerrainSystem::GetInstance()->GetTerrainIndex(cTerrainSystem::GetInstance()->GetWaterTerrainId(0)))->stratColour;
+  // Not 200 deep anywhere: the mini-map's shallow water colour.
+  const uint32_t river = 0xFF000000u | uint32_t(water[0]) << 16 | uint32_t(water[1]) << 8 | water[2];
+  EXPECT_EQ(at(75, 149), river) << "the river's mouth at the near edge";
+  EXPECT_EQ(at(75, 0), river) << "its source at the far edge";
+  EXPECT_NE(at(20, 75), river);
+  EXPECT_NE(at(130, 75), river);
   EXPECT_NE(at(20, 75), 0xFF000000u) << "land is drawn, not left black";
 }
 
@@ -339,6 +344,33 @@ TEST_F(TwinFordsTest, ARecipeNamingWhatTheGameLacksIsRefusedWithItsLineAndWrites
   win32::ClearPathCache();
   EXPECT_TRUE(win32::PathExists("Small.qsc"));
   EXPECT_EQ(Bytes("Small.en"), "name=Small\ndesc=\n");
+}
+
+TEST(RecipePreview, AMapKeepsItsShapeWithWaterInItsColoursAndHigherLandLighter) {
+  const uint8_t shallow[3] = {10, 20, 200}, deep[3] = {0, 0, 90};
+  // 30 x 15 cells: the picture's upper and lower quarters stay black.
+  const int32_t w = 30, h = 15;
+  std::vector<PreviewCell> cells(static_cast<size_t>(w) * h);
+  for (int32_t x = 0; x < w; ++x)
+    for (int32_t y = 0; y < h; ++y) {
+      PreviewCell& c = cells[static_cast<size_t>(x) * h + y];
+      c.height = static_cast<int16_t>(x < 10 ? 300 : 1300);
+      c.colour[1] = 200;
+      c.underWater = x >= 20;
+      c.deepWater = x >= 25;
+    }
+  const std::vector<uint32_t> pixels = RenderRecipePreview(w, h, cells, shallow, deep);
+  ASSERT_EQ(pixels.size(), 150u * 150u);
+  const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 150 + x]; };
+  EXPECT_EQ(at(75, 10), 0xFF000000u);
+  EXPECT_EQ(at(75, 140), 0xFF000000u);
+  const uint32_t low = at(10, 75), high = at(60, 75);
+  EXPECT_EQ(low & 0xFFFF00FFu, 0xFF000000u) << "land in its own colour, green here";
+  EXPECT_GT((high >> 8) & 0xFF, (low >> 8) & 0xFF) << "higher land is lighter";
+  EXPECT_EQ(at(110, 75), 0xFF0A14C8u);
+  EXPECT_EQ(at(140, 75), 0xFF00005Au);
+  // A size the cells do not fill gives a black picture, not a read beyond them.
+  EXPECT_EQ(RenderRecipePreview(w, h + 1, cells, shallow, deep), std::vector<uint32_t>(150u * 150u, 0xFF000000u));
 }
 
 }  // namespace
