@@ -19,6 +19,7 @@
 #include "Engine/ar3d/View.h"
 #include "Engine/ilib/FileMem.h"
 #include "Framework/Base/cXMLFile.h"
+#include "Framework/Text/cVorlCursor.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
 #include "Game/Input/InputNeeds.h"
 #include "Game/Map/cEnvironmentSettings.h"
@@ -155,6 +156,9 @@ void cScenarioLoader::SetupCamera() {
     return;
   }
   cGameInputHandler* input = cGameInputHandler::GetInstance();
+  // The handler learns the pointer's place from its moves; one resting since the start screen
+  // would otherwise count as in the top-left corner, and the camera would scroll there.
+  GetMousePositionXY(&input->m_mouseX, &input->m_mouseY);
 
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   const int16_t sideIndex = scenario->m_localSide;
@@ -166,14 +170,24 @@ void cScenarioLoader::SetupCamera() {
   const cMapObjectActiveInstance* city = cActiveObjectInstanceManager::GetInstance()->GetObject(cityId);
   if (!city) return;
 
-  input->LookAt(city->m_position);
+  // The handler works on its own copy of the view's camera block, which a new handler has not
+  // read yet: without it the look-at would move from the origin, level and facing east.
+  input->FetchCamera();
   const cMapSystem* map = cMapSystem::GetInstance();
   const float centre[3] = {map->m_width * kCellSize / 2.0f, map->m_height * kCellSize / 2.0f, city->m_position[2]};
   const float dx = centre[0] - city->m_position[0], dy = centre[1] - city->m_position[1];
-  if (dx == 0.0f && dy == 0.0f) return;
-  const float heading = std::atan2(dy, dx);
-  input->RotateBy(heading - input->m_heading);
-  input->m_heading = heading;
+  if (dx != 0.0f || dy != 0.0f) {
+    const float heading = std::atan2(dy, dx);
+    input->RotateBy(heading - input->m_camera.heading);
+    input->m_heading = heading;
+    input->CommitCamera();
+  }
+  // Turned first, then moved: the look-at keeps the heading and puts the city under the
+  // screen's centre, where a turn after it would swing the city away (it orbits a point at
+  // height 0, not the ground). Both reach the view at once, so the first frame shows the city.
+  input->LookAt(city->m_position);
+  input->ApplyPendingMove();
+  input->CommitCamera();
 }
 
 void cScenarioLoader::SetupFog() {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -339,6 +340,16 @@ void ClickIn(const Placement& at, const Box& box) {
   ClickAt(at.ScreenX(box.x + box.width / 2), at.ScreenY(box.y + box.height / 2));
 }
 
+// MapSelection.xml and SideSelection.xml fill the 1024x768 layout.
+constexpr Box kMapContinue = {814, 710, 180, 40};  // "butt_continue"
+constexpr Box kMapList = {30, 100, 560, 480};      // "list_maps"
+constexpr Box kSideStart = {814, 710, 180, 40};    // "butt_start"
+constexpr Box kSideRow0 = {30, 112, 260, 26};      // "drop_side0"
+constexpr Box kSideRow1 = {30, 152, 260, 26};      // "drop_side1"
+constexpr Box kBelowRow1 = {30, 182, 260, 120};    // where drop_side1's list opens
+// The open list's entry: below the box and the list's top edge, 22 pixels a line.
+Box EntryOf(const Box& drop, int entry) { return {drop.x, drop.y + drop.height + 4 + 22 * entry, drop.width, 22}; }
+
 class QuelmarchXvfbMenu : public QuelmarchXvfb {
 protected:
   // Answers the box over the main menu with its button and waits for the menu to stand as it
@@ -395,6 +406,83 @@ protected:
     SaveScreen(menu_, "quelmarch-main-menu.ppm");
     ASSERT_TRUE(drawn) << "the main menu's quit button never showed";
   }
+
+  // Main menu, skirmish, the player's name, the map on line `mapLine` of the list, the player's
+  // own side and an easy computer on the other, start: returns once the level has loaded and
+  // its first frames replaced the side selection (*level is that screen).
+  void StartSkirmish(int mapLine, Shot* level) {
+    ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+    menu_ = Settled();
+    ASSERT_GT(menu_.width, 0) << "the menu did not settle";
+    ClickIn(at_, kSkirmishButton);
+    Shot shot;
+    ASSERT_TRUE(
+        WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &shot))
+        << "no name box after the skirmish click";
+    ClickIn(at_, kNameContinue);
+    ASSERT_TRUE(WaitForScreen(
+        [&](const Shot& s) { return ChangedIn(s, menu_, at_, kMapList) > AreaOf(at_, kMapList) / 2; }, &shot))
+        << "no map selection after the name";
+    // The list fills one map per timer tick and then selects the remembered line: continue
+    // before that has nothing to continue with.
+    ASSERT_TRUE(SettledIn(kMapList, &shot)) << "the map list did not settle";
+    if (mapLine > 0) {
+      ClickIn(at_, LineOf(mapLine));
+      MovePointerAway();
+      ASSERT_TRUE(SettledIn(kMapList, &shot)) << "the map list did not settle after the choice";
+    }
+    SaveScreen(shot, "quelmarch-map-selection.ppm");
+    const Shot maps = shot;
+    ClickIn(at_, kMapContinue);
+    ASSERT_TRUE(WaitForScreen(
+        [&](const Shot& s) { return ChangedIn(s, maps, at_, kMapList) > AreaOf(at_, kMapList) / 4; }, &shot))
+        << "no side selection after continue";
+    SaveScreen(shot, "quelmarch-side-selection.ppm");
+
+    // Each choice: open the row's list, wait for it to show, pick the entry.
+    const auto choose = [&](const Box& drop, const Box& under, int entry) {
+      const Shot closed = GrabScreen();
+      ClickIn(at_, drop);
+      Shot open;
+      const bool shown = WaitForScreen(
+          [&](const Shot& s) { return ChangedIn(s, closed, at_, under) > AreaOf(at_, under) / 4; }, &open);
+      ClickIn(at_, EntryOf(drop, entry));
+      return shown;
+    };
+    ASSERT_TRUE(choose(kSideRow0, kSideRow1, 0)) << "the first row's list did not open";  // the player's name
+    MovePointerAway();
+    ASSERT_TRUE(choose(kSideRow1, kBelowRow1, 1)) << "the second row's list did not open";  // an easy computer
+    MovePointerAway();
+    const Shot sides = GrabScreen();
+    ClickIn(at_, kSideStart);
+    // The level's load ends, and its first frames replace the side selection.
+    const bool loaded = WaitForScreen(
+        [&](const Shot& s) {
+          return MemoryLog().find("End LoadMainGame()") != std::string::npos &&
+                 ChangedIn(s, sides, at_, kMapList) > AreaOf(at_, kMapList) / 4;
+        },
+        level);
+    SaveScreen(*level, "quelmarch-skirmish-level.ppm");
+    ASSERT_TRUE(loaded) << "the level was not loaded after start";
+  }
+
+  std::string MemoryLog() const { return ReadFile(home_ + "/data/Quelmarch/pyl_mem_log.txt"); }
+
+  // Waits until a rectangle stays the same over three grabs in a row.
+  bool SettledIn(const Box& box, Shot* shot) {
+    Shot previous = GrabScreen();
+    int still = 0;
+    return WaitForScreen(
+        [&](const Shot& s) {
+          still = ChangedIn(s, previous, at_, box) == 0 ? still + 1 : 0;
+          previous = s;
+          return still >= 3;
+        },
+        shot);
+  }
+
+  // A line of the map list (24 pixels a line from its top).
+  static Box LineOf(int line) { return {kMapList.x + 10, kMapList.y + 24 * line + 4, 200, 16}; }
 
   Placement at_;
   Shot menu_;
@@ -499,85 +587,145 @@ TEST_F(QuelmarchXvfbMenu, EditorShowsTheLoadFailureAndTheMenuComesBack) {
   EXPECT_EQ(WaitForExit(), 0);
 }
 
-namespace {
-
-// MapSelection.xml and SideSelection.xml fill the 1024x768 layout.
-constexpr Box kMapContinue = {814, 710, 180, 40};  // "butt_continue"
-constexpr Box kMapList = {30, 100, 560, 480};      // "list_maps"
-constexpr Box kSideStart = {814, 710, 180, 40};    // "butt_start"
-constexpr Box kSideRow0 = {30, 112, 260, 26};      // "drop_side0"
-constexpr Box kSideRow1 = {30, 152, 260, 26};      // "drop_side1"
-constexpr Box kBelowRow1 = {30, 182, 260, 120};    // where drop_side1's list opens
-// The open list's entry: below the box and the list's top edge, 22 pixels a line.
-Box EntryOf(const Box& drop, int entry) { return {drop.x, drop.y + drop.height + 4 + 22 * entry, drop.width, 22}; }
-
-}  // namespace
-
 // A skirmish: the player's name, the demo scenario (listed first and chosen), the player's own
 // side and a computer on the other side's team, start: the level loads and the game runs.
 TEST_F(QuelmarchXvfbMenu, SkirmishPicksAMapAndSidesAndTheLevelLoads) {
-  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
-  menu_ = Settled();
-  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
-  ClickIn(at_, kSkirmishButton);
   Shot shot;
-  ASSERT_TRUE(WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &shot))
-      << "no name box after the skirmish click";
-  ClickIn(at_, kNameContinue);
-  ASSERT_TRUE(
-      WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kMapList) > AreaOf(at_, kMapList) / 2; }, &shot))
-      << "no map selection after the name";
-  // The list fills one map per timer tick and then selects the remembered line: continue
-  // before that has nothing to continue with.
-  Shot previous = shot;
-  int still = 0;
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) {
-        still = ChangedIn(s, previous, at_, kMapList) == 0 ? still + 1 : 0;
-        previous = s;
-        return still >= 3;
-      },
-      &shot))
-      << "the map list did not settle";
-  SaveScreen(shot, "quelmarch-map-selection.ppm");
-  const Shot maps = shot;
-  ClickIn(at_, kMapContinue);
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) { return ChangedIn(s, maps, at_, kMapList) > AreaOf(at_, kMapList) / 4; }, &shot))
-      << "no side selection after continue";
-  SaveScreen(shot, "quelmarch-side-selection.ppm");
-
-  // Each choice: open the row's list, wait for it to show, pick the entry.
-  const auto choose = [&](const Box& drop, const Box& under, int entry) {
-    const Shot closed = GrabScreen();
-    ClickIn(at_, drop);
-    Shot open;
-    const bool shown = WaitForScreen(
-        [&](const Shot& s) { return ChangedIn(s, closed, at_, under) > AreaOf(at_, under) / 4; }, &open);
-    ClickIn(at_, EntryOf(drop, entry));
-    return shown;
-  };
-  ASSERT_TRUE(choose(kSideRow0, kSideRow1, 0)) << "the first row's list did not open";  // the player's name
-  MovePointerAway();
-  ASSERT_TRUE(choose(kSideRow1, kBelowRow1, 1)) << "the second row's list did not open";  // an easy computer
-  MovePointerAway();
-  const Shot sides = GrabScreen();
-  ClickIn(at_, kSideStart);
-  // The level's load ends, and its first frames replace the side selection.
-  const std::string memoryLog = home_ + "/data/Quelmarch/pyl_mem_log.txt";
-  const bool loaded = WaitForScreen(
-      [&](const Shot& s) {
-        return ReadFile(memoryLog).find("End LoadMainGame()") != std::string::npos &&
-               ChangedIn(s, sides, at_, kMapList) > AreaOf(at_, kMapList) / 4;
-      },
-      &shot);
-  SaveScreen(shot, "quelmarch-skirmish-level.ppm");
-  ASSERT_TRUE(loaded) << "the level was not loaded after start";
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(0, &shot));
   // A load that fails closes its level at once; this one ran to its end and stays open.
-  const std::string memory = ReadFile(memoryLog);
+  const std::string memory = MemoryLog();
   EXPECT_NE(memory.find("End PostLoadSetup()"), std::string::npos) << memory;
   EXPECT_EQ(memory.find("Begin ActualCloseMainGame()"), std::string::npos) << memory;
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended after start";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+
+// A key held down for a while and let go, as a player holds an arrow key.
+void HoldKey(KeySym symbol, int milliseconds) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  const KeyCode code = XKeysymToKeycode(display, symbol);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
+// Wheel notches: X buttons 4 (up) and 5 (down), each pressed and let go.
+void TurnWheel(bool up, int notches) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  for (int i = 0; i < notches; ++i) {
+    XTestFakeButtonEvent(display, up ? 4 : 5, True, CurrentTime);
+    XTestFakeButtonEvent(display, up ? 4 : 5, False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  XCloseDisplay(display);
+}
+
+void PointerTo(int x, int y) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
+// Mean and spread of the brightness of a rectangle (screen pixels).
+struct Brightness {
+  double mean = 0, deviation = 0;
+  double red = 0, green = 0, blue = 0;
+};
+Brightness BrightnessIn(const Shot& screen, int left, int top, int right, int bottom) {
+  Brightness b;
+  double sum = 0, squares = 0;
+  long count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const uint32_t p = screen.at(x, y);
+      const double r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, bl = p & 0xFF;
+      const double v = 0.299 * r + 0.587 * g + 0.114 * bl;
+      sum += v;
+      squares += v * v;
+      b.red += r;
+      b.green += g;
+      b.blue += bl;
+      ++count;
+    }
+  if (count == 0) return b;
+  b.mean = sum / count;
+  b.deviation = std::sqrt(std::max(0.0, squares / count - b.mean * b.mean));
+  b.red /= count;
+  b.green /= count;
+  b.blue /= count;
+  return b;
+}
+
+}  // namespace
+
+// The world of a skirmish: Twin Fords where the game folder has it (the second map of the
+// list), else the demo. The first frames show textured ground; page down, the arrow keys, the
+// wheel and the pointer at the screen's edge move the camera; closing the window ends the game
+// cleanly.
+TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
+  namespace fs = std::filesystem;
+  const bool twinFords = fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc");
+  Shot level;
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(twinFords ? 1 : 0, &level));
+  // The pointer rests in the middle of the picture, away from the edges that scroll.
+  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
+  const Box whole = {0, 0, 1024, 768};
+  Shot world;
+  ASSERT_TRUE(SettledIn(whole, &world)) << "the world's picture did not settle";
+  SaveScreen(world, "quelmarch-world.ppm");
+
+  const int left = at_.ScreenX(0), right = at_.ScreenX(1024);
+  const auto band = [&](const Shot& s, int top, int bottom) {
+    return BrightnessIn(s, left, at_.ScreenY(top), right, at_.ScreenY(bottom));
+  };
+  // Ground: the textures and their blends vary across it, where a flat or blank picture is one
+  // colour (relative to its brightness: the fog of war dims what no one sees).
+  const Brightness ground = band(world, 300, 700);
+  EXPECT_GT(ground.mean, 4.0) << "the world's picture is black";
+  EXPECT_GT(ground.deviation, 0.08 * ground.mean) << "the ground has no texture";
+
+  // Tilted up to the game's flattest view (the game's pitch keeps the sky out of sight).
+  HoldKey(XK_Page_Down, 3000);
+  Shot tilted;
+  ASSERT_TRUE(SettledIn(whole, &tilted)) << "the tilted picture did not settle";
+  SaveScreen(tilted, "quelmarch-world-tilted.ppm");
+  EXPECT_GT(ChangedIn(world, tilted, at_, whole), AreaOf(at_, whole) / 4) << "page down did not tilt the camera";
+
+  // Each way of moving the camera changes the picture: a turn, a zoom, a scroll at the edge.
+  const struct {
+    const char* what;
+    void (*move)(const Placement&);
+  } moves[] = {
+      {"turn", [](const Placement&) { HoldKey(XK_Left, 1500); }},
+      {"zoom", [](const Placement&) { TurnWheel(false, 4); }},
+      {"scroll", [](const Placement& at) {
+         PointerTo(at.ScreenX(1), at.ScreenY(384));
+         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+         PointerTo(at.ScreenX(512), at.ScreenY(384));
+       }},
+  };
+  Shot before = tilted;
+  for (const auto& m : moves) {
+    m.move(at_);
+    Shot after;
+    ASSERT_TRUE(SettledIn(whole, &after)) << "the picture did not settle after the " << m.what;
+    SaveScreen(after, std::string("quelmarch-world-") + m.what + ".ppm");
+    EXPECT_GT(ChangedIn(before, after, at_, whole), AreaOf(at_, whole) / 4) << "the " << m.what << " moved nothing";
+    before = after;
+  }
+
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }

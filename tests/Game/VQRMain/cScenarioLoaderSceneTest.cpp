@@ -10,6 +10,7 @@
 
 #include "Engine/LightSys.h"
 #include "Engine/ar3d/Light.h"
+#include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/Scene.h"
@@ -20,6 +21,7 @@
 #include "Game/Map/cEnvSoundManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cSkyManager.h"
+#include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
@@ -261,10 +263,52 @@ TEST_F(cScenarioLoaderSceneTest, TheScatteringSkyIsTheDomeTheDayNames) {
 }
 #endif
 
+// The view line through the screen's centre: from the main view's camera along its heading and
+// pitch (the camera set-up asks for no other point).
+bool CentreLine(int, int, LineSegment* out) {
+  const CameraParams& c = main_view.camera;
+  const float d = 20000.0f;
+  out->start = c.target;
+  out->end = {c.target.x + d * std::cos(c.heading) * std::cos(c.pitch),
+              c.target.y + d * std::sin(c.heading) * std::cos(c.pitch), c.target.z - d * std::sin(c.pitch)};
+  return true;
+}
+
+// Where the view line through the screen's centre meets the terrain's meshes.
+bool GroundAtCentre(float* x, float* y) {
+  LineSegment line;
+  CentreLine(0, 0, &line);
+  const cMapSystem* map = cMapSystem::GetInstance();
+  float best = 2.0f;
+  for (int16_t i = 0; i < map->m_sectorCount; ++i) {
+    const cMapSector* sector = map->GetSector(i);
+    float t = 0;
+    D3DVECTOR p;
+    if (sector && sector->IntersectSegment(&t, line, &p) && t < best) {
+      best = t;
+      *x = p.x;
+      *y = p.y;
+    }
+  }
+  return best <= 1.0f;
+}
+
+// The first view of a game is the main view's: its camera looks at the player's start city from
+// the side away from the map's centre, at the start height and pitch, and the game handler
+// works from that camera from its first frame on.
 TEST_F(cScenarioLoaderSceneTest, CameraLooksFromTheStartCityTowardsTheMapCentre) {
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
   cMapSystem* map = cMapSystem::GetInstance();
-  ASSERT_TRUE(map->Initialize(20, 10));  // centre (600, 300)
+  // Large enough that the start camera's view line meets the map itself, not its border.
+  ASSERT_TRUE(map->Initialize(60, 60));  // centre (1800, 1800)
+  // Flat ground with one terrain layer, so that every sector has a mesh to look at.
+  for (int16_t x = 0; x < 60; ++x)
+    for (int16_t y = 0; y < 60; ++y) {
+      map->GetGrid(x, y)->m_height = 0;
+      map->GetGrid(x, y)->m_terrain.ResetToBase();
+    }
+  map->SetupMapSectors();
+  cInputHandler::SetSegmentSourceForTesting(&CentreLine);
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   ASSERT_TRUE(scenario->CreateSide(0));
   scenario->m_localSide = 0;
@@ -272,43 +316,50 @@ TEST_F(cScenarioLoaderSceneTest, CameraLooksFromTheStartCityTowardsTheMapCentre)
   cMapObjectActiveInstance* city = cActiveObjectInstanceManager::GetInstance()->CreateBlankCity(42);
   ASSERT_NE(city, nullptr);
 
-  struct Case {
+  const struct {
     float x, y;
-    bool rotates;
-    float heading;
+    float heading;  // towards the centre; the start heading where the city stands on it
   } cases[] = {
-      {100.0f, 300.0f, true, 0.0f},
-      {600.0f, 800.0f, true, -1.5707964f},
-      {600.0f, 300.0f, false, 0.0f},
+      {300.0f, 1800.0f, 0.0f},
+      {1800.0f, 3300.0f, -1.5707964f},
+      {3300.0f, 600.0f, std::atan2(1200.0f, -1500.0f)},
+      {1800.0f, 1800.0f, 1.5707964f},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     city->m_position[0] = c.x;
     city->m_position[1] = c.y;
-    cGameInputHandler::GetInstance()->m_heading = 0.5f;
-    const float before = cGameInputHandler::GetInstance()->m_camera.heading;
+    city->m_position[2] = 0.0f;
+    cGameInputHandler::DestroyInstance();
     loader_->SetupCamera();
-    EXPECT_TRUE(cGameInputHandler::HasInstance());
-    // The camera turns by the change of heading (brought back into one turn).
-    const float turned = std::remainder(cGameInputHandler::GetInstance()->m_camera.heading - before, 6.2831855f);
-    EXPECT_NEAR(turned, c.rotates ? std::remainder(c.heading - 0.5f, 6.2831855f) : 0.0f, 1e-4f) << c.x;
-    EXPECT_FLOAT_EQ(cGameInputHandler::GetInstance()->m_heading, c.rotates ? c.heading : 0.5f) << c.x;
+    ASSERT_TRUE(cGameInputHandler::HasInstance());
+    EXPECT_NEAR(std::remainder(main_view.camera.heading - c.heading, 6.2831855f), 0.0f, 1e-4f) << c.x << "," << c.y;
+    EXPECT_FLOAT_EQ(main_view.camera.pitch, 0.87266463f);
+    EXPECT_FLOAT_EQ(main_view.camera.target.z, 1200.0f);
+    float gx = 0, gy = 0;
+    ASSERT_TRUE(GroundAtCentre(&gx, &gy)) << "the camera looks past the map";
+    EXPECT_NEAR(gx, c.x, 1.0f) << c.x << "," << c.y;
+    EXPECT_NEAR(gy, c.y, 1.0f) << c.x << "," << c.y;
+    // The handler's own copy is the view's: its first frame starts from there and moves nothing.
+    const cGameInputHandler* input = cGameInputHandler::GetInstance();
+    EXPECT_FLOAT_EQ(input->m_camera.target.x, main_view.camera.target.x);
+    EXPECT_FLOAT_EQ(input->m_camera.heading, main_view.camera.heading);
+    EXPECT_EQ(input->m_movePending, 0);
   }
-  EXPECT_FLOAT_EQ(main_view.camera.target.x, 1500.0f);
-  EXPECT_FLOAT_EQ(main_view.camera.target.z, 1200.0f);
-  EXPECT_FLOAT_EQ(main_view.camera.heading, 1.5707964f);
-  EXPECT_FLOAT_EQ(main_view.camera.pitch, 0.87266463f);
   EXPECT_FLOAT_EQ(main_view.near_plane, 8.0f);
   EXPECT_FLOAT_EQ(main_view.far_orthographic, 16385.0f);
   EXPECT_EQ(main_view.scene, &main_scene);
 
-  // A start city id out of range keeps the view; the editor gets its own handler.
+  // A start city id out of range keeps the view's start camera; the editor gets its own handler.
   scenario->GetGameSide(0)->m_startCity = 100000;
-  cGameInputHandler::GetInstance()->m_heading = 0.5f;
+  cGameInputHandler::DestroyInstance();
   loader_->SetupCamera();
-  EXPECT_FLOAT_EQ(cGameInputHandler::GetInstance()->m_heading, 0.5f);
+  EXPECT_FLOAT_EQ(main_view.camera.target.x, 1500.0f);
+  EXPECT_FLOAT_EQ(main_view.camera.target.y, 1500.0f);
+  EXPECT_FLOAT_EQ(main_view.camera.heading, 1.5707964f);
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
   loader_->SetupCamera();
   EXPECT_EQ(cInputHandler::GetCurrent(), cEditorInputHandler::GetInstance());
+  cInputHandler::SetSegmentSourceForTesting(nullptr);
 }
 
 }  // namespace

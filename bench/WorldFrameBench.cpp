@@ -1,0 +1,144 @@
+// The frame of a loaded world next to a plain clear-and-present frame, on the same 1024x768
+// OpenGL device in the same run: the engine started as the game starts it (its window, its
+// device, its views), Twin Fords loaded into a game from the built game folder (the demo
+// scenario where Twin Fords is missing), and each frame the engine's render of the main view
+// and the present. Both benchmarks report their frame time; the world's also reports its ratio
+// to the plain frame and what its last frame drew. Needs a display (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1 for
+// Mesa's software renderer); without one both skip and say why.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "Engine/ar3d/FrameworkHooks.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/RenderStatistics.h"
+#include "Engine/ar3d/Sysar.h"
+#include "Engine/ar3d/View.h"
+#include "Game/Session/cEditorScenarioData.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cScenarioLoader.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Platform/d3d9/GlD3D9.h"
+#include "Platform/win32/Win32Path.h"
+
+namespace {
+
+constexpr int kResolution1024x768 = 2;
+
+// The engine over the GL device in the game folder, started once for both benchmarks and with
+// the world loaded once; torn down at exit.
+class World {
+public:
+  static World& Get() {
+    static World world;
+    return world;
+  }
+  bool device_ok() const { return device_ok_; }
+  bool loaded() const { return loaded_; }
+  const std::string& why() const { return why_; }
+  double plain_ms = 0.0;  // the last plain frame time, for the ratio
+
+  ~World() {
+    if (loaded_) {
+      ORVMain::GetInstance()->m_runMode = ORVMain::MODE_FRONT_END;
+      cScenarioLoader::GetInstance()->UnloadAll();
+      cEditorScenarioData::DestroyInstance();
+      cGameScenarioData::DestroyInstance();
+      cScenarioLoader::DestroyInstance();
+      ORVMain::DestroyInstance();
+    }
+    if (started_) sys.shutdown();
+    if (previous_[0] && chdir(previous_) != 0) previous_[0] = 0;
+  }
+
+private:
+  World() {
+    if (std::getenv("DISPLAY") == nullptr) {
+      why_ = "no display: run under xvfb-run";
+      return;
+    }
+    if (!getcwd(previous_, sizeof previous_) || chdir(QM_GAME_DIR) != 0) {
+      previous_[0] = 0;
+      why_ = "the built game folder cannot be entered";
+      return;
+    }
+    win32::ClearPathCache();
+    framework_hooks.resolution = [] { return kResolution1024x768; };
+    started_ = sys.Init(nullptr);
+    device_ok_ = started_ && RenderDevice::device && d3d9gl::device_of(RenderDevice::device);
+    if (!device_ok_) {
+      why_ = "no GL device: needs a display";
+      return;
+    }
+    ORVMain* orv = ORVMain::GetInstance();
+    orv->m_runMode = ORVMain::MODE_LOADING_GAME;
+    orv->m_levelActive = 1;
+    const char* twin = "Scenario\\TwinFords\\TwinFords.qsc";
+    const char* path = access("Scenario/TwinFords/TwinFords.qsc", R_OK) == 0 ? twin : "Scenario\\Demo\\Demo.qsc";
+    loaded_ = cScenarioLoader::GetInstance()->LoadScenario(path) == 0;
+    if (!loaded_) {
+      why_ = std::string("the scenario did not load: ") + path;
+      return;
+    }
+    orv->m_runMode = ORVMain::MODE_GAME;
+  }
+
+  char previous_[4096] = {};
+  bool started_ = false, device_ok_ = false, loaded_ = false;
+  std::string why_;
+};
+
+void Present() { RenderDevice::device->Present(nullptr, nullptr, nullptr, nullptr); }
+
+// Mean frame time in ms, measured by the wall clock around the loop (the device's work ends
+// with the present, which waits for the frame).
+template <typename Frame>
+double Measure(benchmark::State& state, Frame frame) {
+  frame();  // the first frame builds programs and uploads textures: outside the measure
+  int64_t frames = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    frame();
+    ++frames;
+  }
+  const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+  const double ms = frames > 0 ? spent.count() / static_cast<double>(frames) : 0.0;
+  state.counters["frame_ms"] = ms;
+  return ms;
+}
+
+void BM_PlainClearAndPresent1024x768(benchmark::State& state) {
+  World& world = World::Get();
+  if (!world.device_ok()) {
+    state.SkipWithError(world.why().c_str());
+    return;
+  }
+  IDirect3DDevice9* device = RenderDevice::device;
+  world.plain_ms = Measure(state, [device] {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060u, 1.0f, 0);
+    Present();
+  });
+}
+BENCHMARK(BM_PlainClearAndPresent1024x768)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_WorldFrame1024x768(benchmark::State& state) {
+  World& world = World::Get();
+  if (!world.loaded()) {
+    state.SkipWithError(world.why().c_str());
+    return;
+  }
+  const double ms = Measure(state, [] {
+    sys.render_frame();
+    Present();
+  });
+  if (world.plain_ms > 0.0) state.counters["ratio_to_plain"] = ms / world.plain_ms;
+  // What the last frame drew, so that a frame that drew nothing does not pass for the world's.
+  state.counters["triangles"] = RenderDevice::stats_last[STAT_TRIANGLES];
+}
+BENCHMARK(BM_WorldFrame1024x768)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
