@@ -32,9 +32,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cCreateBuildingMessage&
 void HandleNetMessage(int16_t id, uint32_t sender, const cPlaceBuildingMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cAddTechMessage&) { Note(id, sender); }
 void HandleNetMessage(int16_t id, uint32_t sender, const cDestroyBuildingMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cCreateChestMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cChestResourceMessage&) { Note(id, sender); }
-void HandleNetMessage(int16_t id, uint32_t sender, const cChestSkillMessage&) { Note(id, sender); }
 
 // The combat handlers will act on these.
 void HandleNetMessage(int16_t id, uint32_t sender, const cAttackMessage&) { Note(id, sender); }

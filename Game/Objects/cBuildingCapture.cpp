@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "Framework/Text/cTextLibrary.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cPortal.h"
 #include "Game/GameData/cResourceEvent.h"
@@ -17,6 +16,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/ActiveObjectNeeds.h"
 #include "Game/Objects/BuildingLookup.h"
+#include "Game/Objects/NoticeText.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
@@ -28,29 +28,6 @@ namespace {
 
 const int32_t kTallyWindow = 5000;
 const int16_t kCaptureId = 332;
-
-const char* TextOf(const char* tag) {
-  cTextLibrary* library = cTextLibrary::GetInstance();
-  const char* text = library && tag ? library->GetText(tag) : nullptr;
-  return text ? text : (tag ? tag : "");
-}
-
-// The text of a tag with its "%s" and "%d" places filled in order. Texts come with the game data
-// and scenarios, so they are never used as a format of their own: any other '%' stays as it is.
-std::string Fill(const char* tag, const char* first, const char* second = nullptr) {
-  const char* args[2] = {first, second};
-  int next = 0;
-  std::string out;
-  for (const char* p = TextOf(tag); *p; ++p) {
-    if (p[0] == '%' && (p[1] == 's' || p[1] == 'd') && next < 2 && args[next]) {
-      out += args[next++];
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
-}
 
 std::string DisplayName(cBuildingInstance* building) {
   char name[128];
@@ -140,7 +117,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     Explode(killer);
     const int32_t race = GetRace();
     if (local && ((race == 0 && HasFlag(UF_MORTAL)) || (race == 1 && HasFlag(UF_DEMON))))
-      Notice(Fill("[BEING_DESTROYED]", DisplayName(this).c_str()), this);
+      Notice(FillNoticeTag("[BEING_DESTROYED]", DisplayName(this).c_str()), this);
     return;
   }
 
@@ -151,16 +128,16 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     if (m_kind == BK_LAIR) tag = "[BEING_CAPTURED_LAIR]";
     if (m_kind == BK_CITY) tag = race == 1 ? "[BEING_CAPTURED_CONVERT]" : "[BEING_CAPTURED_CITY]";
     if (m_kind == BK_VILLAGE) tag = race == 1 ? "[BEING_CAPTURED_CONVERT]" : "[BEING_CAPTURED_VILLAGE]";
-    if (tag) Notice(Fill(tag, name.c_str()), this);
+    if (tag) Notice(FillNoticeTag(tag, name.c_str()), this);
   } else if (m_side == 8 && killer && killer->m_side != 8 && killer->m_side != LocalSide() &&
              (m_kind == BK_LAIR || m_kind == BK_CITY || m_kind == BK_VILLAGE)) {
     const cGameSide* side = SideRecord(killer->m_side);
-    const char* sideName = side && side->m_name.GetText() ? TextOf(side->m_name.GetText()) : "";
+    const char* sideName = side && side->m_name.GetText() ? NoticeTagText(side->m_name.GetText()) : "";
     if (IsComputerSide(killer->m_side) || !sideName[0]) {
       const std::string number = std::to_string(killer->m_side + 1);
-      Notice(Fill("[ENEMY_CAPTURED_NEUTRAL_BUILDING2]", number.c_str(), name.c_str()), nullptr);
+      Notice(FillNoticeTag("[ENEMY_CAPTURED_NEUTRAL_BUILDING2]", number.c_str(), name.c_str()), nullptr);
     } else {
-      Notice(Fill("[ENEMY_CAPTURED_NEUTRAL_BUILDING]", sideName, name.c_str()), nullptr);
+      Notice(FillNoticeTag("[ENEMY_CAPTURED_NEUTRAL_BUILDING]", sideName, name.c_str()), nullptr);
     }
   }
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
@@ -263,7 +240,7 @@ void cBuildingInstance::NotifyUnderAttack(int16_t) {
   if (m_kind == BK_LAIR) tag = "[UNDERATTACK_LAIR]";
   if (m_kind == BK_CITY) tag = race == 1 ? "[UNDERATTACK_CONVERT]" : "[UNDERATTACK_CITY]";
   if (m_kind == BK_VILLAGE) tag = race == 1 ? "[UNDERATTACK_CONVERT]" : "[UNDERATTACK_VILLAGE]";
-  if (tag) Notice(Fill(tag, DisplayName(this).c_str()), this);
+  if (tag) Notice(FillNoticeTag(tag, DisplayName(this).c_str()), this);
   BuildingNeeds::PlayScreenSound("Assets\\Sounds\\Armies\\LevelUp.wav");
 }
 

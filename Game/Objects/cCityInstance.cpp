@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cCity.h"
 #include "Game/GameData/cModificationManager.h"
-#include "Framework/Text/cTextLibrary.h"
 #include "Game/Objects/BuildingLookup.h"
+#include "Game/Objects/NoticeText.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/SideAttitudes.h"
 #include "Game/Objects/cListManager.h"
@@ -399,30 +400,6 @@ void cCityInstance::UpdatePopulation(int32_t) {
   if (SideRecord(m_side)) AddSidePopulation(m_side, m_city.population - old);
 }
 
-namespace {
-const char* TextOf(const char* tag) {
-  cTextLibrary* library = cTextLibrary::GetInstance();
-  const char* text = library ? library->GetText(tag) : nullptr;
-  return text ? text : tag;
-}
-// The text of a tag with its first "%d" filled. Texts come with the game data, so they are never
-// used as a format of their own: any other '%' stays as it is.
-std::string FillNumber(const char* tag, int32_t number) {
-  std::string out;
-  bool filled = false;
-  for (const char* p = TextOf(tag); *p; ++p) {
-    if (!filled && p[0] == '%' && p[1] == 'd') {
-      out += std::to_string(number);
-      filled = true;
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
-}
-}  // namespace
-
 std::string cCityInstance::CityLine() {
   const int16_t local = LocalSide();
   const cGameSide* localRecord = SideRecord(local);
@@ -449,11 +426,11 @@ std::string cCityInstance::CityLine() {
     if (cost > 0 && demonLocal) cost = 0;
     if (cost < 0) return std::string();
     char line[256];
-    std::snprintf(line, sizeof line, "%s : %d %s", TextOf("[AMBASSADOR_COST]"), cost,
-                  TextOf(demonLocal ? "[BLOOD]" : "[GOLD]"));
+    std::snprintf(line, sizeof line, "%s : %d %s", NoticeTagText("[AMBASSADOR_COST]"), cost,
+                  NoticeTagText(demonLocal ? "[BLOOD]" : "[GOLD]"));
     return line;
   }
-  return FillNumber("[POPULATIONN]", static_cast<int16_t>(m_city.population));
+  return FillNoticeTag("[POPULATIONN]", std::to_string(static_cast<int16_t>(m_city.population)).c_str());
 }
 
 void cCityInstance::GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) {

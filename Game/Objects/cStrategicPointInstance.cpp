@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "Framework/Text/cTextLibrary.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Objects/BuildingLookup.h"
+#include "Game/Objects/NoticeText.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
@@ -19,19 +19,6 @@ const uint8_t kKingOfTheHill = 1;
 cGameSide* SideRecord(int16_t side) {
   if (side < 0 || side > 7 || !cGameScenarioData::HasInstance()) return nullptr;
   return cGameScenarioData::GetInstance()->GetGameSide(side);
-}
-
-// The text of a tag with its first "%s" or "%d" filled; texts come with the game data, so they
-// are never used as a format of their own.
-std::string Fill(const char* tag, const std::string& value) {
-  cTextLibrary* library = cTextLibrary::GetInstance();
-  const char* found = library ? library->GetText(tag) : nullptr;
-  const std::string text = found ? found : tag;
-  size_t at = text.find("%s");
-  const size_t atNumber = text.find("%d");
-  if (at == std::string::npos || (atNumber != std::string::npos && atNumber < at)) at = atNumber;
-  if (at == std::string::npos) return text;
-  return text.substr(0, at) + value + text.substr(at + 2);
 }
 
 }  // namespace
@@ -85,8 +72,8 @@ void cStrategicPointInstance::PostCaptureNotices(cMapObjectActiveInstance* kille
   auto notice = [&](int16_t side, const char* aiTag, const char* playerTag) {
     const cGameSide* record = SideRecord(side);
     const bool computer = side == 8 || !record || SideManager::IsAIPlayer(side);
-    const std::string text = computer ? Fill(aiTag, std::to_string(side + 1))
-                                      : Fill(playerTag, std::to_string(record->m_playerSlot));
+    const std::string text = computer ? FillNoticeTag(aiTag, std::to_string(side + 1).c_str())
+                                      : FillNoticeTag(playerTag, std::to_string(record->m_playerSlot).c_str());
     BuildingNeeds::PostNotice(text.c_str(), &cell);
   };
   if (killer) {

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/GameData/cTech.h"
+#include "Game/GameData/cTechManager.h"
 #include "Game/Objects/BuildingNeeds.h"
+#include "Game/Objects/NoticeText.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Session/cGameSide.h"
@@ -229,6 +232,8 @@ TEST_F(ChestTest, RecordsOfVersions72And73Read) {
   }
 }
 
+int s_hostNotices = 0;
+
 TEST_F(ChestTest, TheHostsRewardReachesEveryPlayerItselfIncludedAndAClientsIsDropped) {
   NetMachine h, c;
   ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));
@@ -244,6 +249,9 @@ TEST_F(ChestTest, TheHostsRewardReachesEveryPlayerItselfIncludedAndAClientsIsDro
   chest->m_opener = opener->m_id;
   h.Use();
   ORVMain::GetInstance()->m_multiplayerGame = 1;
+  cGameScenarioData::GetInstance()->m_localSide = 1;
+  s_hostNotices = 0;
+  g_BuildingNeeds.notice = [](const char*, const GridPos*) { ++s_hostNotices; };
   needs_trace(true);
   chest->GiveReward();
   auto rewardIn = [](const NetMachine& m) -> const NetMachine::Got* {
@@ -253,10 +261,9 @@ TEST_F(ChestTest, TheHostsRewardReachesEveryPlayerItselfIncludedAndAClientsIsDro
   };
   ASSERT_TRUE(PumpUntil([&] { return rewardIn(c) != nullptr; }, [&] { UpdateAll({&h, &c}); }));
   EXPECT_EQ(rewardIn(c)->sender, hostId);
-  // The host hands its own message to its handler as every receiver does.
-  const std::string handled = "HandleNetMessage " + std::to_string(rewardIn(c)->id) + " " + std::to_string(hostId);
-  const std::vector<std::string>& calls = needs_calls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), handled), calls.end());
+  // The host hands its own message to its handler as every receiver does: its player, who
+  // opened the chest, is told the reward.
+  EXPECT_EQ(s_hostNotices, 1);
 
   // The same reward claimed by a client goes no further than the dispatcher.
   const std::vector<uint8_t> message = rewardIn(c)->bytes;
@@ -424,3 +431,136 @@ TEST_F(ChestClaimTest, TheHostOpensForTheArmysPlayerAndTellsTheClientsWhoHearThe
 }
 
 }  // namespace
+
+// What every machine does with a chest's reward: side 1 mortal and side 2 demon; side 5 does not
+// exist. The notices are the local player's only.
+class ChestRewardTest : public ChestTest {
+protected:
+  void SetUp() override {
+    ChestTest::SetUp();
+    s_notices.clear();
+    g_BuildingNeeds.notice = [](const char* text, const GridPos*) { s_notices.push_back(text); };
+  }
+  static float Stock(int16_t side, int resource) {
+    return cGameScenarioData::GetInstance()->GetGameSide(side)->m_resources.m_amount[resource];
+  }
+  static std::vector<std::string> s_notices;
+};
+std::vector<std::string> ChestRewardTest::s_notices;
+
+TEST_F(ChestRewardTest, AResourceRewardIsBookedOnEveryMachineAndToldToItsSideOnly) {
+  const struct {
+    int16_t side, local;
+    int32_t resource, amount;
+    float gain;          // of that resource (of gold for a trap)
+    const char* notice;  // the tag, or null for none
+  } cases[] = {
+      {1, 1, cResourceAmounts::GOLD, 100, 100.0f, "[CHEST_RESOURCE_HUMAN]"},
+      {2, 2, cResourceAmounts::REPUTATION, 40, 40.0f, "[CHEST_REPUT_DEMON]"},
+      {2, 2, cResourceAmounts::STONE, 60, 60.0f, "[CHEST_RESOURCE_DEMON]"},
+      {1, 2, cResourceAmounts::GOLD, 100, 100.0f, nullptr},
+      {1, 1, -1, 0, 0.0f, "[CHEST_TRAP]"},
+      {1, 2, -1, 0, 0.0f, nullptr},
+      {1, 1, 6, 100, 0.0f, nullptr},   // no such resource
+      {1, 1, -7, 100, 0.0f, nullptr},  // nor this
+      {5, 5, cResourceAmounts::GOLD, 100, 0.0f, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "side " << c.side << " resource " << c.resource);
+    cGameScenarioData::GetInstance()->m_localSide = c.local;
+    s_notices.clear();
+    const int watched = c.resource >= 0 && c.resource < cResourceAmounts::COUNT ? c.resource : cResourceAmounts::GOLD;
+    const float before = c.side <= 2 ? Stock(c.side, watched) : 0.0f;
+    cChestResourceMessage m;
+    m.side = c.side;
+    m.resource = c.resource;
+    m.amount = c.amount;
+    HandleNetMessage(320, 0, m);
+    if (c.side <= 2) EXPECT_FLOAT_EQ(Stock(c.side, watched) - before, c.gain);
+    if (!c.notice) {
+      EXPECT_TRUE(s_notices.empty());
+      continue;
+    }
+    ASSERT_EQ(s_notices.size(), 1u);
+    EXPECT_EQ(s_notices[0], FillNoticeTag(c.notice, std::to_string(c.amount).c_str()));
+  }
+}
+
+TEST_F(ChestRewardTest, ASkillRewardCompletesTheTechOrTellsThePromotionOrNothing) {
+  ASSERT_TRUE(cTechManager::HasInstance());
+  cTech* tech = cTechManager::GetInstance()->GetTech("Masonry");
+  ASSERT_NE(tech, nullptr);
+  cGameScenarioData::GetInstance()->m_localSide = 1;
+  tech->m_researching[1] = 1;
+  cChestSkillMessage m;
+  m.side = 1;
+  m.kind = 2;
+  m.value = tech->m_id;
+  HandleNetMessage(321, 0, m);
+  EXPECT_EQ(tech->m_researched[1], 1);
+  EXPECT_EQ(tech->m_researching[1], 0) << "the side's research mark is cleared";
+  ASSERT_EQ(s_notices.size(), 1u);
+  EXPECT_EQ(s_notices[0], FillNoticeTag("[CHEST_SKILL_LEARNT]", NoticeTagText(tech->m_text.GetText())));
+
+  const struct {
+    int16_t side, local;
+    int32_t kind, value;
+    std::string notice;
+  } cases[] = {
+      {1, 1, -2, 3, FillNoticeTag("[CHEST_PROMOTION]", "3")},
+      {1, 2, -2, 3, ""},
+      {1, 1, 2, -1, NoticeTagText("[CHEST_SKILL_NOTHING]")},
+      {1, 1, -2, -1, NoticeTagText("[CHEST_SKILL_NOTHING]")},
+      {1, 2, 2, -1, ""},
+      {1, 1, 2, 30000, ""},  // no such tech
+      {1, 1, 7, 3, ""},      // no such kind
+      {5, 5, -2, 3, ""},     // no such side
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " value " << c.value << " local " << c.local);
+    cGameScenarioData::GetInstance()->m_localSide = c.local;
+    s_notices.clear();
+    m.side = c.side;
+    m.kind = c.kind;
+    m.value = c.value;
+    HandleNetMessage(321, 0, m);
+    if (c.notice.empty()) {
+      EXPECT_TRUE(s_notices.empty());
+    } else {
+      ASSERT_EQ(s_notices.size(), 1u);
+      EXPECT_EQ(s_notices[0], c.notice);
+    }
+  }
+}
+
+TEST_F(ChestTest, AChestMadeElsewhereIsMadeAndPlacedUnderItsIdOrTheFailureLogged) {
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(40, 40));
+  map->SetupMapSectors();
+  for (int16_t x = 0; x < 40; ++x)
+    for (int16_t y = 0; y < 40; ++y) map->GetGrid(x, y)->m_height = 400;
+  NetLog log;
+  cCreateChestMessage m;
+  m.contents = 1;
+  m.chest = 77;
+  m.type = kChest;
+  m.side = 8;
+  m.cell.x = 12;
+  m.cell.y = 14;
+  HandleNetMessage(318, 0, m);
+  cChestInstance* chest = dynamic_cast<cChestInstance*>(Table()->GetObject(77));
+  ASSERT_NE(chest, nullptr);
+  EXPECT_EQ(chest->m_gridPos, GridPos(12, 14));
+
+  HandleNetMessage(318, 0, m);
+  EXPECT_TRUE(log.Has("OUTOFSYNC: failed to create chest (77)!")) << "the id is taken";
+  m.chest = 78;
+  m.contents = 300;
+  HandleNetMessage(318, 0, m);
+  EXPECT_EQ(Table()->GetObject(78), nullptr) << "a contents value past a tier byte";
+  m.contents = 1;
+  m.cell.x = 500;
+  HandleNetMessage(318, 0, m);
+  EXPECT_TRUE(log.Has("OUTOFSYNC: failed to add chest (78) to map at (500,14)!"));
+  EXPECT_EQ(Table()->GetObject(78), nullptr) << "an unplaced chest is not kept";
+}
