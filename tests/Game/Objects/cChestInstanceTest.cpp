@@ -249,6 +249,7 @@ TEST_F(ChestTest, TheHostsRewardReachesEveryPlayerItselfIncludedAndAClientsIsDro
   chest->m_opener = opener->m_id;
   h.Use();
   ORVMain::GetInstance()->m_multiplayerGame = 1;
+  ORVMain::GetInstance()->m_multiplayerRunning = 1;
   cGameScenarioData::GetInstance()->m_localSide = 1;
   s_hostNotices = 0;
   g_BuildingNeeds.notice = [](const char*, const GridPos*) { ++s_hostNotices; };
@@ -272,6 +273,7 @@ TEST_F(ChestTest, TheHostsRewardReachesEveryPlayerItselfIncludedAndAClientsIsDro
   DispatchNetMessage(clientId, message.data(), static_cast<uint16_t>(message.size()));
   EXPECT_TRUE(c.Logged("only the host sends it"));
   needs_trace(false);
+  ORVMain::GetInstance()->m_multiplayerRunning = 0;
 }
 
 // The network log of a context of its own, where dropped claims are noted.
@@ -539,6 +541,7 @@ TEST_F(ChestTest, AChestMadeElsewhereIsMadeAndPlacedUnderItsIdOrTheFailureLogged
   map->SetupMapSectors();
   for (int16_t x = 0; x < 40; ++x)
     for (int16_t y = 0; y < 40; ++y) map->GetGrid(x, y)->m_height = 400;
+  ASSERT_NE(Table(), nullptr);
   NetLog log;
   cCreateChestMessage m;
   m.contents = 1;
