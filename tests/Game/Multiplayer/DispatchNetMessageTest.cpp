@@ -73,13 +73,18 @@ TEST_F(DispatchTest, EveryIdRunsExactlyOneHandlerAndAWrongSizeNone) {
     if (IsTransferId(row.id)) {
       EXPECT_TRUE(calls.empty()) << "the transfer's own handler takes it";
       EXPECT_TRUE(m.log.empty()) << m.log.front();
-    } else if (row.id == 312 || row.id == 316 || row.id == 319 || row.id == 332 || row.id == 333 || row.id == 334 ||
-               row.id == 368) {
+    } else if (row.id == 312 || row.id == 316 || row.id == 318 || row.id == 319 || row.id == 332 || row.id == 333 ||
+               row.id == 334 || row.id == 368) {
       // A placement or agents of no building fail the host's check before any handler; a
-      // repair, a capture or an enlisting of no building and the opening of no chest are
-      // dropped by their handlers, and the host has applied its own enlisting answer already.
+      // repair, a capture or an enlisting of no building, a chest with no table to make it in and
+      // the opening of no chest are dropped by their handlers, and the host has applied its own
+      // enlisting answer already.
       EXPECT_TRUE(calls.empty());
       EXPECT_FALSE(m.log.empty());
+    } else if (row.id == 320 || row.id == 321) {
+      // A chest's reward for a side the game does not have changes nothing, silently.
+      EXPECT_TRUE(calls.empty());
+      EXPECT_TRUE(m.log.empty()) << m.log.front();
     } else {
       ASSERT_EQ(calls.size(), 1u);
       EXPECT_EQ(calls[0], "HandleNetMessage " + std::to_string(row.id) + " " + std::to_string(self));
