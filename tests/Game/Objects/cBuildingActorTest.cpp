@@ -61,7 +61,8 @@ protected:
     display_->m_actorDef->init_from_plane(plane, nullptr);
     display_->m_sideColourMaterial = 1;
     display_->m_sideColourSlot = 0;
-    for (int i = 0; i < SIDE_COLOURS; ++i) display_->m_sideColourTexture[i].Assign(("hall-C" + std::to_string(i)).c_str());
+    for (int i = 0; i < SIDE_COLOURS; ++i)
+      display_->m_sideColourTexture[i].Assign(("hall-C" + std::to_string(i)).c_str());
     for (int i = 0; i < SIDE_COLOURS; ++i) {
       TextureBase* t = TextureManager::create_2d();
       t->set_name(("hall-C" + std::to_string(i)).c_str());
