@@ -16,6 +16,7 @@
 #include "Game/GameData/cResourceEvent.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Objects/ActorMaterials.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/InstanceNeeds.h"
 #include "Game/Objects/cBuildingDisplay.h"
@@ -219,7 +220,7 @@ void cBuildingInstance::RebuildActor(int32_t stage) {
   actor->init();
   Actor* old = m_actor;
   // Effects riding an actor of our own that is about to go must not outlive it.
-  if (old && old == m_rebuiltActor.get()) RemoveActorEffects();
+  if (old && old == m_ownActor.get()) RemoveActorEffects();
   SceneObject* holder = old ? old->scene_object : nullptr;
   const uint8_t shown = old ? old->shown : 1;
   const float heading = old ? old->get_heading() : m_heading;
@@ -228,14 +229,15 @@ void cBuildingInstance::RebuildActor(int32_t stage) {
   actor->scale = m_scale;
   actor->set_heading(heading);
   actor->set_position(m_position[0], m_position[1], m_position[2]);
-  actor->set_stencil_mark(1);
+  actor->kind = kDrawCategory;
+  actor->set_stencil_mark(AllMaterialsPlain(def) ? 1 : 0);
   actor->set_cast_shadow(1);
   actor->shown = shown;
   actor_set_ambient(actor.get(), m_tint.r, m_tint.g, m_tint.b);
   if (holder) holder->attach_actor(actor.get());
   m_actor = actor.get();
-  // The old actor is let go only when it was a rebuild of ours; the first one is its maker's.
-  m_rebuiltActor = std::move(actor);
+  // The old actor is let go only when it was ours; one put there by anything else is its maker's.
+  m_ownActor = std::move(actor);
   ChangeSide(m_side, -1, 1);
   m_heavyDamageShown = m_lightDamageShown = 0;
   if (m_actor->anim && m_display) {

@@ -14,6 +14,7 @@
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Objects/ActorMaterials.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
@@ -166,6 +167,9 @@ cBuildingInstance::~cBuildingInstance() {
   for (InstanceId id : m_attached)
     if (cBuildingInstance* child = BuildingById(id)) child->m_parent = kNoInstance;
   if (m_loopSound >= 0) BuildingNeeds::StopLoopSound(m_loopSound);
+  // The lights hang on the actor's frame: they go before it does.
+  RemoveDisplayLights();
+  if (m_actor == m_ownActor.get()) m_actor = nullptr;
 }
 
 void cBuildingInstance::AttachActors() {
@@ -186,7 +190,25 @@ void cBuildingInstance::AttachActors() {
     }
   }
   if (cBuildingDisplay* display = dynamic_cast<cBuildingDisplay*>(m_display)) m_scale = display->m_scale;
+  // The main actor: the display's first model and animation. Without a model the building
+  // has no actor and is simply not drawn.
+  if (!m_actor && m_display) {
+    if (ActorDef* def = m_display->GetActorDef(0)) {
+      m_ownActor.reset(new (std::nothrow) Actor());
+      if (m_ownActor) {
+        m_ownActor->def = def;
+        m_ownActor->anim = m_display->GetAnimDef(0);
+        m_actor = m_ownActor.get();
+      }
+    }
+  }
+  // Attaching sets the actor up anew and dresses it in the side's colours.
   cMapObjectActiveInstance::AttachActors();
+  if (m_actor) {
+    m_actor->kind = kDrawCategory;
+    m_actor->set_cast_shadow(1);
+    m_actor->set_stencil_mark(AllMaterialsPlain(m_actor->def) ? 1 : 0);
+  }
   m_production.m_ownerId = m_id;
   const int32_t now = GameNow();
   m_sideChangeTime = now;

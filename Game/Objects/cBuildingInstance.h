@@ -74,6 +74,7 @@ struct CampRecord {
 class cBuildingInstance : public cMapObjectActiveInstance {
 public:
   enum { kRaces = 2, kProductionKinds = 4 };
+  enum { kDrawCategory = 10 };
   // How far PlaceAt looks for a free cell: in play, and while a saved game or the editor loads.
   enum { kSearchRadius = 4, kLoadSearchRadius = 16 };
   // Largest count of local techs or rally points a stored block may carry.
@@ -335,8 +336,9 @@ public:
   std::vector<GridPos> m_rallyPoints;
   std::vector<std::unique_ptr<cAnimatedLine>> m_rallyLines;
   std::unique_ptr<cCrownPanel> m_crownPanel;  // made on the first repair
-  // The actor a rebuild made; the first main actor belongs to whoever made it.
-  std::unique_ptr<Actor> m_rebuiltActor;
+  // The main actor the building made (when attached, or by a rebuild); m_actor points at it
+  // unless something else has put its own actor there.
+  std::unique_ptr<Actor> m_ownActor;
 
   float m_initialPopulation = 0.0f;  // cities and villages
   // Set by Load when it refused a record it still read to its end (a missing parent): the

@@ -341,6 +341,7 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
       Material& flesh = mesh.materials[mesh.material({0.35f, 0.12f, 0.18f})];
       add_ball(flesh, {0, 0, 0}, {8, 8, 6}, rings, seg, flesh.diffuse, 6, rnd, 0.35f);
       add_column(flesh, {2, 1, 3}, 1.5f, 0.0f, 9.0f, seg / 2 + 2, {0.2f, 0.05f, 0.1f}, 12);
+      if (detail < 2) banner(mesh, {-3, -5, 3}, 9, side_texture);
       break;
     }
     case Kind::DemonSpire: {
@@ -351,6 +352,7 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
         add_column(horn, {5 * std::cos(a), 5 * std::sin(a), 0}, 1.6f, 0.0f, 9.0f + 3 * rnd.next(), seg / 2 + 2,
                    horn.diffuse, 22);
       }
+      if (detail < 2) banner(mesh, {-5, -3, 0}, 6, side_texture);
       break;
     }
     case Kind::Portal: {
@@ -364,6 +366,7 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
       }
       Material& rift = mesh.materials[mesh.material({0.7f, 0.15f, 0.55f})];
       add_ball(rift, {0, 0, 0.3f}, {4.5f, 4.5f, 0.6f}, rings / 2 + 2, seg, rift.diffuse, 1, rnd, 0.1f);
+      if (detail < 2) banner(mesh, {0, 7.5f, 0}, 6, side_texture);
       break;
     }
     case Kind::Demonstone: {
@@ -371,6 +374,7 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
       add_column(stone, {0, 0, 0}, 1.8f, 0.6f, 8.0f, 4 + (detail == 0 ? 2 : 0), stone.diffuse, 8);
       Material& glow = mesh.materials[mesh.material({0.9f, 0.3f, 0.1f})];
       add_ball(glow, {0, 0, 8.6f}, {0.7f, 0.7f, 0.7f}, rings / 2 + 2, seg / 2 + 2, glow.diffuse, 9, rnd, 0.0f);
+      if (detail < 2) banner(mesh, {2.5f, 0, 0}, 6, side_texture);
       break;
     }
     case Kind::Beacon: {
@@ -378,12 +382,15 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
       add_column(stone, {0, 0, 0}, 2.5f, 1.8f, 10.0f, seg, stone.diffuse, 12);
       Material& fire = mesh.materials[mesh.material({1.0f, 0.75f, 0.2f})];
       add_column(fire, {0, 0, 10}, 1.6f, 0.0f, 3.0f, seg, fire.diffuse, 13);
+      if (detail < 2) banner(mesh, {3, 0, 0}, 6, side_texture);
       break;
     }
     case Kind::Chest: {
       Material& wood = mesh.materials[mesh.material({0.45f, 0.28f, 0.12f})];
       add_box(wood, {0, 0, 0}, {1.2f, 0.8f, 0.6f}, wood.diffuse, 1.8f);
+      // The lid's band is the trim that shows the owner's colour.
       Material& brass = mesh.materials[mesh.material({0.85f, 0.7f, 0.25f})];
+      brass.texture = side_texture;
       add_box(brass, {0, 0, 1.2f}, {1.25f, 0.85f, 0.25f}, brass.diffuse, 1.8f);
       break;
     }
@@ -407,6 +414,8 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
         add_ball(rock, {0, 0, 1.5f}, {3, 2.5f, 2.2f}, rings, seg, rock.diffuse, 4, rnd, 0.5f);
       else
         add_box(rock, {0, 0, 0}, {1.5f, 0.5f, 3.5f}, rock.diffuse, 7);
+      // Scenery stays plain; a site built on the same shape shows its owner.
+      if (!side_texture.empty() && detail < 2) banner(mesh, {2.5f, 0, 0}, 6, side_texture);
       break;
     }
     case Kind::Column:
@@ -535,8 +544,9 @@ const std::vector<ModelEntry>& demo_models() {
 
 namespace {
 
-bool shows_side(Kind kind) {
-  return kind == Kind::House || kind == Kind::Hall || kind == Kind::Village || kind == Kind::Flag;
+// Whatever a side can own shows its colour; the scenery and the grass belong to no one.
+bool shows_side(const ModelEntry& e) {
+  return std::strcmp(e.folder, "Models/Features") != 0 && e.kind != Kind::GrassTuft && e.kind != Kind::DryTuft;
 }
 
 }  // namespace
@@ -544,7 +554,7 @@ bool shows_side(Kind kind) {
 std::vector<std::string> side_colour_bases() {
   std::vector<std::string> bases;
   for (const ModelEntry& e : demo_models())
-    if (shows_side(e.kind)) bases.push_back(e.name);
+    if (shows_side(e)) bases.push_back(e.name);
   for (const std::string& b : animated_side_colour_bases()) bases.push_back(b);
   return bases;
 }
@@ -589,7 +599,7 @@ bool generate(const std::string& game_folder, std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string stem = (folder / e.name).string();
-    const std::string side = shows_side(e.kind) ? side_colour_texture(e.name) : std::string();
+    const std::string side = shows_side(e) ? side_colour_texture(e.name) : std::string();
     if (!save(stem + ".SMO", build(e.kind, 0, seed, side), error) ||
         !save(stem + "#2.SMO", build(e.kind, 1, seed, side), error) ||
         !save(stem + "#3.SMO", build(e.kind, 2, seed, side), error) ||

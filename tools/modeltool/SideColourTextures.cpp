@@ -45,6 +45,7 @@ std::vector<SideColourModel> side_colour_models() {
     if (is_building_model(m)) out.push_back({m.folder, m.name});
   for (const UnitEntry& u : demo_units()) out.push_back({std::string("Models/") + u.folder, u.model});
   for (const StagedEntry& s : demo_staged_buildings()) out.push_back({std::string("Models/") + s.folder, s.model});
+  out.push_back({"Models/Common", kChestModel});
   return out;
 }
 

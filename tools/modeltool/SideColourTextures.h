@@ -31,7 +31,7 @@ struct SideColourModel {
 // beside the models.
 constexpr const char* kSideColourFolder = "Ardune/SideColour";
 // Every building model, every model whose banner names its side's colour (villages, the zone
-// flag), every unit and every staged building.
+// flag), every unit, every staged building and the chest.
 std::vector<SideColourModel> side_colour_models();
 // "<base>-C<colour>".
 std::string side_colour_texture_name(const std::string& base, int colour);

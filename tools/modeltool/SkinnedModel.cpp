@@ -569,7 +569,7 @@ struct Rig {
 
 // The chest: the lid turns about its hinge at the back of the box.
 Rig chest_rig(int detail) {
-  Mesh m = build(Kind::Chest, detail, 3);
+  Mesh m = build(Kind::Chest, detail, 3, side_colour_texture(kChestModel));
   scale_mesh(m, MODEL_SCALE);
   Rig rig;
   rig.skeleton = {{"chest", -1, {0, 0, 0}}, {"lid", 0, {0, 0.85f * MODEL_SCALE, 1.2f * MODEL_SCALE}}};
@@ -695,8 +695,8 @@ const std::vector<StagedEntry>& demo_staged_buildings() {
 std::vector<std::string> animated_side_colour_bases() {
   std::vector<std::string> bases;
   for (const UnitEntry& u : demo_units()) bases.push_back(u.model);
-  for (const StagedEntry& s : demo_staged_buildings())
-    if (s.kind != Kind::DemonMound) bases.push_back(s.model);
+  for (const StagedEntry& s : demo_staged_buildings()) bases.push_back(s.model);
+  bases.push_back(kChestModel);
   return bases;
 }
 
@@ -719,17 +719,17 @@ bool generate_animated(const std::string& game_folder, std::string* error) {
     add_action(set, rig.skeleton, "idle", 1000, 2, [](float, std::vector<Turn>&, Vec3&) {});
     add_action(set, rig.skeleton, "open", 800, 8,
                [](float t, std::vector<Turn>& turn, Vec3&) { turn[1].x = -1.9f * ease(t); });
-    if (!save_skinned(folder + "treasure_chest.AM1", rig.mesh, 501, error) ||
-        !save_skinned(folder + "treasure_chest#2.AM1", chest_rig(1).mesh, 501, error) ||
-        !save_bytes(folder + "treasure_chest.AM3", write_bone_tree(rig.skeleton), error) ||
-        !save_set(folder + "treasure_chest_anims", set, rig.skeleton, error))
+    if (!save_skinned(folder + kChestModel + std::string(".AM1"), rig.mesh, 501, error) ||
+        !save_skinned(folder + kChestModel + std::string("#2.AM1"), chest_rig(1).mesh, 501, error) ||
+        !save_bytes(folder + kChestModel + std::string(".AM3"), write_bone_tree(rig.skeleton), error) ||
+        !save_set(folder + kChestModel + std::string("_anims"), set, rig.skeleton, error))
       return false;
   }
 
   uint32_t seed = 101;
   for (const StagedEntry& s : demo_staged_buildings()) {
     const std::string folder = folder_of(game_folder, s.folder);
-    const std::string side = s.kind == Kind::DemonMound ? std::string() : side_colour_texture(s.model);
+    const std::string side = side_colour_texture(s.model);
     const char* const stages[3] = {"_idle", "_create", "_destroy"};
     // Being built it stands pale; being destroyed, scorched.
     const float shades[3] = {1.0f, 1.15f, 0.5f};

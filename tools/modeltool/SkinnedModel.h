@@ -133,6 +133,8 @@ struct StagedEntry {
   Kind kind;
 };
 const std::vector<StagedEntry>& demo_staged_buildings();
+// The chest's model, under Models/Common.
+constexpr const char* kChestModel = "treasure_chest";
 
 // The humanoid skeleton every figure shares; its bones use the names of the bone name table.
 const Skeleton& figure_skeleton();

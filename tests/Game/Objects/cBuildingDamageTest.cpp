@@ -185,7 +185,7 @@ TEST_F(BuildingDamageTest, ARuinPlaysItsDestroyStageFor5000Ms) {
   lair.m_collapseHold = 0;
   lair.Explode(nullptr);
   ASSERT_NE(lair.m_actor, &actor) << "the actor is rebuilt from the destroy stage";
-  EXPECT_EQ(lair.m_actor, lair.m_rebuiltActor.get());
+  EXPECT_EQ(lair.m_actor, lair.m_ownActor.get());
   EXPECT_EQ(lair.m_actor->def, display.m_stageActorDef[cBuildingDisplay::STAGE_DESTROY].get());
   EXPECT_EQ(lair.m_animEnd - lair.m_animStart, 5000);
   EXPECT_FLOAT_EQ(lair.m_actor->get_anim_speed(), 1000.0f / 5000.0f);
