@@ -12,6 +12,9 @@
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Widgets/cDialog.h"
 #include "Framework/Widgets/cPad.h"
+#include "Framework/Text/cVorlAssetSystem.h"
+#include "Framework/Widgets/cStaticIcon.h"
+#include "Game/GameData/GameDataNeeds.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/Input/InputFixture.h"
 
@@ -225,6 +228,42 @@ TEST_F(cStratMapMenuTest, WaitingTargetsTakeTheLeftPressAndRightPressOrders) {
     EXPECT_EQ(Noted("cStatisticsManager::AddStat 8"), c.actions);
   }
   (void)h;
+}
+
+bool g_Demon = false;
+bool DemonSide(int) { return g_Demon; }
+
+// In a game the frame is the local side's; the editor keeps the description's picture.
+TEST_F(cStratMapMenuTest, TheFrameIsTheLocalSidesPicture) {
+  std::ofstream("Frames.xml") << "<Assets>"
+                                 "<UserGraphic tag=\"img_stratmapbg_h\" callback=\"none\" data=\"0\" destwidth=\"1\" destheight=\"1\"/>"
+                                 "<UserGraphic tag=\"img_stratmapbg_d\" callback=\"none\" data=\"0\" destwidth=\"1\" destheight=\"1\"/>"
+                                 "</Assets>";
+  win32::ClearPathCache();
+  cVorlAssetSystem* assets = cVorlAssetSystem::GetInstance();
+  ASSERT_TRUE(cVorlAssetSystem::AddLibrary("Frames.xml"));
+  cGameScenarioData::GetInstance()->m_localSide = 2;
+  g_GameDataNeeds.isDemonSide = &DemonSide;
+  const struct {
+    int32_t mode;
+    bool demon;
+    const char* frame;
+  } cases[] = {{ORVMain::MODE_GAME, false, "img_stratmapbg_h"},
+               {ORVMain::MODE_GAME, true, "img_stratmapbg_d"},
+               {ORVMain::MODE_LOADING_GAME, true, "img_stratmapbg_d"},
+               {ORVMain::MODE_EDITOR, true, "img_stratmapbg_h"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    SetMode(c.mode);
+    g_Demon = c.demon;
+    cStratMapMenu* s = Screen();
+    cStaticIcon* box = dynamic_cast<cStaticIcon*>(s->FindWidget("icon_stratbox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->m_Graphic, assets->FindAsset(c.frame));
+  }
+  g_GameDataNeeds.isDemonSide = nullptr;
+  cStratMapMenu::DestroyInstance();
+  cVorlAssetSystem::DestroyInstance();
 }
 
 TEST_F(cStratMapMenuTest, HideAndShowToggleTheFrameAndEveryWidgetWithoutClosing) {
