@@ -28,6 +28,10 @@ public:
   float m_heading = 0.0f;
   // 1 when the player's side is of the mortal race; the level loader sets it.
   uint8_t m_mortalSide = 0;
+  // What a click on the map means: 0 the usual, 5 a move target, 6 a rally point.
+  int32_t m_actionMode = 0;
+  // The selection's order at a cell (body in Game/InGame/InGameNeeds.cpp).
+  void CommandAtCell(int16_t x, int16_t y);
 };
 
 class cEditorInputHandler : public cInputHandler {

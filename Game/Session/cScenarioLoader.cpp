@@ -18,6 +18,7 @@
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cLogger.h"
 #include "Framework/Services/cSoundSystem.h"
+#include "Game/InGame/cStratMapMenu.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Text/cVorlCursor.h"
@@ -500,7 +501,7 @@ void cScenarioLoader::HidePanels() {
   cNotificationPanel::Hide();
   cCommandPanel::Hide();
   cFunctionPanel::Reset();
-  cStratMapMenu::Close();
+  if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Close();
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
   cMenuButton::Hide();
   cResourcesPanel::Hide();
@@ -515,19 +516,21 @@ void cScenarioLoader::ShowPanels() {
   cInfoPanel::Show();
   cPointPanel::Show();
   cCommandPanel::Show();
-  cStratMapMenu::Close();
+  cStratMapMenu* strat = cStratMapMenu::GetInstance();
+  if (strat) strat->Close();
   StratMap* map = StratMap::GetInstance();
   map->Uninitialize();
   map->Initialize(150, 150);
-  // The editor's mini-map screen has its own description.
-  cStratMapMenu::LoadScreen(!InGameMode());
-  cStratMapMenu::Show();
-  cStratMapMenu::Hide();
+  // The screen reads the description of the mode: the editor's has its own.
+  if (strat) {
+    strat->Rebuild();
+    strat->Hide();
+  }
   cMenuButton::Show();
   cResourcesPanel::Show();
   cNotificationPanel::Show();
   cAnimMenu::Reopen();
-  cStratMapMenu::MoveFirstWidget(0, 568);
+  if (strat) strat->SetPos(0, 568);
   // A one-player session has no one to chat with.
   if (cNetContext::GetCurrent()->HasPeer() && !cDirectPlayPeer::GetInstance()->IsLocalSession()) cMultiplayerChat::Open();
 }

@@ -12,6 +12,7 @@
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Services/cSoundSystem.h"
+#include "Game/InGame/cStratMapMenu.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
@@ -402,7 +403,7 @@ void ORVMain::OnMovieFrame() {
 
 void ORVMain::RequestEndGame(int8_t showResult, uint8_t silent) {
   if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->StopMusic(0);
-  cStratMapMenu::Close();
+  if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Close();
   cFloatingManager::GetInstance()->m_hidden = true;
   m_endShowResult = showResult > 0 ? 1 : 0;
   m_endGameRequest = 1;
@@ -458,10 +459,12 @@ void ORVMain::ShowLoadProgress(int16_t percent, const char* text) {
 void ORVMain::SetCinematicOverlays(uint8_t hudShown, uint8_t bandsShown, int32_t duration) {
   if (hudShown != m_hudShown) {
     cFloatingManager::GetInstance()->m_hidden = !hudShown;
-    if (hudShown)
-      cStratMapMenu::Show();
-    else
-      cStratMapMenu::Hide();
+    if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) {
+      if (hudShown)
+        strat->Show();
+      else
+        strat->Hide();
+    }
   }
   if (bandsShown != m_bandsShown) {
     if (bandsShown)

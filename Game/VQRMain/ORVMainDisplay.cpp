@@ -10,6 +10,7 @@
 #include "Engine/ar3d/SceneObject.h"
 #include "Framework/Core/CoreNeeds.h"
 #include "Framework/Core/cVorl.h"
+#include "Game/InGame/cStratMapMenu.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Map/StratMap.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
@@ -52,6 +53,6 @@ void ORVMain::ChangeResolution(bool windowed, int16_t resolution, bool force) {
   if (m_runMode == MODE_GAME) cScenarioLoader::ShowPanels();
   if (m_runMode == MODE_EDITOR || m_runMode == MODE_GAME) {
     StratMap::GetInstance()->Reinitialize();
-    cStratMapMenu::Show();
+    if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Show();
   }
 }

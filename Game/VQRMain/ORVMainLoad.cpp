@@ -1,4 +1,5 @@
 // Loading and closing a game or the editor, and the closing of every service at program end.
+#include "Game/InGame/cStratMapMenu.h"
 #include "Game/VQRMain/ORVMain.h"
 
 #include "Engine/ar3d/BoneTree.h"
@@ -169,7 +170,8 @@ int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
     return result;
   }
   cObjectivesManager::Create();
-  if (cMultiplayerManager::GetInstance()->GetPlayerCount() <= 1) cStratMapMenu::Show();
+  if (cMultiplayerManager::GetInstance()->GetPlayerCount() <= 1)
+    if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Show();
   if (!cCampaignMenu::IsCampaignGame()) cVictoryConditions::SetVictoryType(cGameScenarioData::GetInstance()->m_victoryType);
   cPointPanel::SetStartTime(static_cast<float>(cGameTimer::GetInstance()->m_total));
   cProgressScreen::Close();
@@ -285,7 +287,7 @@ void ORVMain::LaunchScenario() {
     ShowStartFailure(transfer->GetError());
     return;
   }
-  cStratMapMenu::Show();
+  if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Show();
 }
 
 void ORVMain::ShowStartFailure(const char* why) {

@@ -16,6 +16,7 @@
 #include "Game/FrontEnd/cSoundOptionsMenu.h"
 #include "Game/FrontEnd/cTextEditMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
+#include "Game/InGame/cStratMapMenu.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
 void DestroyAllScreens() {
@@ -35,5 +36,6 @@ void DestroyAllScreens() {
   cSoundOptionsMenu::DestroyInstance();
   cCreditsMenu::DestroyInstance();
   cPauseMenu::DestroyInstance();
+  cStratMapMenu::DestroyInstance();
   cMoviePlayer::DestroyInstance();
 }

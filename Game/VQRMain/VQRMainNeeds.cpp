@@ -91,12 +91,6 @@ int cMoviePlayer::Update() { return m_open ? FINISHED : NOTHING; }
 void cMoviePlayer::Stop() { m_open = false; }
 
 // In-game screens and HUD.
-void cStratMapMenu::DestroyInstance() { needs_call("cStratMapMenu::DestroyInstance"); }
-void cStratMapMenu::LoadScreen(bool editor) { needs_call("cStratMapMenu::LoadScreen %d", editor ? 1 : 0); }
-void cStratMapMenu::MoveFirstWidget(int16_t x, int16_t y) { needs_call("cStratMapMenu::MoveFirstWidget %d %d", x, y); }
-void cStratMapMenu::Close() { needs_call("cStratMapMenu::Close"); }
-void cStratMapMenu::Show() { needs_call("cStratMapMenu::Show"); }
-void cStratMapMenu::Hide() { needs_call("cStratMapMenu::Hide"); }
 void cCutsceneBandsMenu::Show(int32_t) { needs_call("cCutsceneBandsMenu::Show"); }
 void cCutsceneBandsMenu::Hide(int32_t) { needs_call("cCutsceneBandsMenu::Hide"); }
 void cVictoryDefeatMenu::SetResult(int32_t) { needs_call("cVictoryDefeatMenu::SetResult"); }

@@ -4,7 +4,7 @@
 //   the front-end screens and the movie player (the screens the main menu's events open,
 //   cProgressScreen, cCampaignMenu, cScenarioInfoMenu,
 //   cMoviePlayer);
-//   the in-game screens (cStratMapMenu, cCutsceneBandsMenu, cVictoryDefeatMenu,
+//   the in-game screens (cCutsceneBandsMenu, cVictoryDefeatMenu,
 //   cVictoryDefeatClickMeMenu) and the HUD (cFloatingManager, cPopupHelp);
 //   the multiplayer screens (cMultiplayerGameName, cMultiplayerEnumGames);
 //   the scenario editor (cLevelEditorMenu, cEditorMain);
@@ -119,15 +119,6 @@ public:
 };
 
 // --- In-game screens and HUD ----------------------------------------------------------------
-struct cStratMapMenu {
-  static void DestroyInstance();
-  // Reads the game's or the editor's description of the screen.
-  static void LoadScreen(bool editor);
-  static void MoveFirstWidget(int16_t x, int16_t y);
-  static void Close();
-  static void Show();
-  static void Hide();
-};
 struct cCutsceneBandsMenu {
   static void Show(int32_t duration);
   static void Hide(int32_t duration);

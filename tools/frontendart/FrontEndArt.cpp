@@ -111,6 +111,9 @@ std::vector<Picture> pictures() {
   out.push_back(Draw("EditBox.png", 32, 4, Framed({15, 12, 10, 255}, {190, 150, 80, 255}, 32, 4, 1)));
   out.push_back(Draw("Caret.png", 1, 4, [](int, int) { return Rgba{255, 230, 120, 255}; }));
   out.push_back(Draw("Title.png", 128, 32, TitlePixel));
+  // The strategic map's frames: a dark stone edge for mortal sides, a red one for demon sides.
+  out.push_back(Draw("StratMapFrameH.png", 32, 32, Framed({40, 34, 28, 255}, {190, 150, 80, 255}, 32, 32, 2)));
+  out.push_back(Draw("StratMapFrameD.png", 32, 32, Framed({48, 16, 14, 255}, {200, 60, 40, 255}, 32, 32, 2)));
   return out;
 }
 

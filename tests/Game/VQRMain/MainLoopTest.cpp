@@ -10,6 +10,7 @@
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
+#include "Game/InGame/cStratMapMenu.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Platform/win32/Win32Sync.h"
 #include "TempFolder.h"
@@ -260,10 +261,16 @@ TEST_F(MainLoopTest, AResolutionChangeFitsAWindowToTheDesktop) {
   orv->m_runMode = ORVMain::MODE_GAME;
   needs_calls_clear();
   orv->ChangeResolution(g_Vorl->m_Windowed, g_Vorl->m_Resolution, true);
-  // The panels give up their resources and take them again; the mini-map is shown again.
-  const std::vector<std::string> game = {"cBackPanel::Hide", "cBackPanel::Show", "cStratMapMenu::Show"};
-  EXPECT_EQ(CallsAmong(game), (std::vector<std::string>{"cBackPanel::Hide", "cBackPanel::Show", "cStratMapMenu::Show",
-                                                        "cStratMapMenu::Show"}));
+  // The panels give up their resources and take them again; the mini-map's screen is rebuilt
+  // for the game, hidden with the panels and shown again.
+  const std::vector<std::string> game = {"cBackPanel::Hide", "cBackPanel::Show"};
+  EXPECT_EQ(CallsAmong(game), (std::vector<std::string>{"cBackPanel::Hide", "cBackPanel::Show"}));
+  ASSERT_TRUE(cStratMapMenu::HasInstance());
+  cStratMapMenu* strat = cStratMapMenu::GetInstance();
+  EXPECT_STREQ(strat->m_ScreenFile.GetText(), "Assets\\Screens\\StratMapMenu.xml");
+  EXPECT_TRUE(strat->m_Open);
+  ASSERT_NE(strat->FindWidget("strat_pad"), nullptr);
+  for (cVorlMenu::WidgetNode* n = strat->m_Widgets; n; n = n->next) EXPECT_TRUE(n->widget->m_Visible) << n->widget->m_Name;
   orv->m_runMode = ORVMain::MODE_FRONT_END;
   RenderDevice::mode_change_pause_ms = 1000;
 }
@@ -415,9 +422,15 @@ TEST_F(MainLoopTest, CinematicOverlaysChangeOnlyWhatDiffers) {
   orv->SetCinematicOverlays(1, 0, 500);
   EXPECT_TRUE(needs_calls().empty());
   orv->SetCinematicOverlays(0, 1, 500);
-  const std::vector<std::string> expected = {"cStratMapMenu::Hide", "cCutsceneBandsMenu::Show"};
+  const std::vector<std::string> expected = {"cCutsceneBandsMenu::Show"};
   EXPECT_EQ(needs_calls(), expected);
   EXPECT_TRUE(cFloatingManager::GetInstance()->m_hidden);
+  // The mini-map goes with the HUD.
+  cStratMapMenu* strat = cStratMapMenu::GetInstance();
+  ASSERT_NE(strat->FindWidget("strat_pad"), nullptr);
+  EXPECT_FALSE(strat->FindWidget("strat_pad")->m_Visible);
+  orv->SetCinematicOverlays(1, 1, 500);
+  EXPECT_TRUE(strat->FindWidget("strat_pad")->m_Visible);
 }
 
 TEST(VersionTextTest, FirstLineOrTheDefault) {

@@ -732,6 +732,52 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
 
 namespace {
 
+// StratMapMenu.xml: the screen of 200 x 200 at (0, 568), its frame's edge two texels of 32
+// wide (about 12 pixels), the pad over the picture inside.
+constexpr Box kStratFrameTop = {20, 570, 120, 8};   // left of the menu button
+constexpr Box kStratFrameLeft = {2, 600, 8, 150};
+constexpr Box kStratPadCorner = {30, 600, 10, 10};  // near the map's far corner
+
+// Pixels near the frame's edge colour, mortal (gold) or demon (red), as the art tool draws it.
+int FramePixels(const Shot& s, const Placement& at, const Box& box) {
+  const int area = AreaOf(at, box);
+  const int notGold = UnlikeIn(s, at, box, 0xBE9650), notRed = UnlikeIn(s, at, box, 0xC83C28);
+  return area - std::min(notGold, notRed);
+}
+
+}  // namespace
+
+// The strategic map shows in a skirmish: its frame stands in the lower left corner where its
+// description puts it, and a click on its pad moves the camera across the world.
+TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheStrategicMapInItsCorner) {
+  namespace fs = std::filesystem;
+  const bool twinFords = fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc");
+  Shot level;
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(twinFords ? 1 : 0, &level));
+  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
+  const Box whole = {0, 0, 1024, 768};
+  Shot world;
+  ASSERT_TRUE(SettledIn(whole, &world)) << "the world's picture did not settle";
+  SaveScreen(world, "quelmarch-strategic-map.ppm");
+  for (const Box& edge : {kStratFrameTop, kStratFrameLeft})
+    EXPECT_GT(FramePixels(world, at_, edge), AreaOf(at_, edge) * 3 / 4) << "no frame at " << edge.x << "," << edge.y;
+
+  ClickIn(at_, kStratPadCorner);
+  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
+  Shot moved;
+  ASSERT_TRUE(SettledIn(whole, &moved)) << "the picture did not settle after the click";
+  SaveScreen(moved, "quelmarch-strategic-map-click.ppm");
+  const Box above = {0, 0, 1024, 560};
+  EXPECT_GT(ChangedIn(world, moved, at_, above), AreaOf(at_, above) / 4) << "the click on the map moved nothing";
+  EXPECT_LT(ChangedIn(world, moved, at_, kStratFrameLeft), AreaOf(at_, kStratFrameLeft) / 4) << "the frame stays";
+
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+
 constexpr Box kCampaignButton = {422, 200, 180, 40};           // "butt_campaign"
 constexpr Box kMultiplayerButton = {422, 312, 180, 40};        // "butt_multiplayer"
 constexpr Box kLoadGameButton = {422, 368, 180, 40};           // "butt_loadgame"
