@@ -23,22 +23,20 @@ bool CountsVision() {
   return mode != ORVMain::MODE_EDITOR && mode != ORVMain::MODE_LOADING_EDITOR;
 }
 
-int32_t VisionRadius(const cBuildingInstance* building) { return building->m_stats.m_vision[cObjectStats::FINAL]; }
-
 }  // namespace
 
 void cBuildingAI::OnPlaced(cBuildingInstance* building) {
   if (!building) return;
   if (cMapSector* sector = SectorOf(building)) sector->m_objects.push_back(building->m_id);
   building->UpdateVisibility(false);
-  if (CountsVision()) cVisionMap::AddObjectViewer(building->m_side, building->m_gridPos, VisionRadius(building));
+  if (CountsVision()) cVisionMap::AddObjectViewer(building, building->m_side);
 }
 
 void cBuildingAI::OnRemoved(cBuildingInstance* building) {
   if (!building) return;
   if (cMapSector* sector = SectorOf(building)) sector->RemoveObject(building->m_id);
   building->UpdateVisibility(false);
-  if (CountsVision()) cVisionMap::RemoveObjectViewer(building->m_side, building->m_gridPos, VisionRadius(building));
+  if (CountsVision()) cVisionMap::RemoveObjectViewer(building, building->m_side);
 }
 
 // The building's own change of side has already moved its disc from the old side's map to the

@@ -9,6 +9,7 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cFeatureInstance.h"
@@ -215,20 +216,25 @@ bool cVisionMap::RulesOn() {
   return scenario && (scenario->m_hiddenMap || scenario->m_fogOfWar);
 }
 
-void cVisionMap::AddObjectViewer(int32_t side, GridPos centre, int32_t radius) {
-  if (side < 0 || side > 7 || !RulesOn()) return;
+void cVisionMap::AddObjectViewer(cMapObjectActiveInstance* object, int32_t side) {
+  if (!object || side < 0 || side > 7 || !RulesOn() || object->m_countedVision >= 0) return;
   cVisionMap* vision = SideManager::GetVisionMap(static_cast<unsigned>(side));
   if (!vision) return;
+  const int16_t radius = object->m_stats.m_vision[cObjectStats::FINAL];
+  if (radius < 0) return;
   ChangedCellList* list = TakeChangedCellList();
-  vision->AddViewer(list, centre, radius);
-  vision->ApplyChanges(list, centre, radius);
+  vision->AddViewer(list, object->m_gridPos, radius);
+  object->m_countedVision = radius;
+  vision->ApplyChanges(list, object->m_gridPos, radius);
 }
 
-void cVisionMap::RemoveObjectViewer(int32_t side, GridPos centre, int32_t radius) {
-  if (side < 0 || side > 7 || !RulesOn()) return;
+void cVisionMap::RemoveObjectViewer(cMapObjectActiveInstance* object, int32_t side) {
+  if (!object || side < 0 || side > 7 || object->m_countedVision < 0) return;
   cVisionMap* vision = SideManager::GetVisionMap(static_cast<unsigned>(side));
   if (!vision) return;
+  const int16_t radius = object->m_countedVision;
+  object->m_countedVision = -1;
   ChangedCellList* list = TakeChangedCellList();
-  vision->RemoveViewer(list, centre, radius);
-  vision->ApplyChanges(list, centre, radius);
+  vision->RemoveViewer(list, object->m_gridPos, radius);
+  vision->ApplyChanges(list, object->m_gridPos, radius);
 }

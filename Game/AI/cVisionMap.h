@@ -67,11 +67,12 @@ public:
   // Whether the running scenario has the hidden map or the fog of war on.
   static bool RulesOn();
 
-  // An object's disc taken to or from a side's map, with the changes applied, for objects
-  // placed, removed or handed to another side in a game. Nothing for sides outside 0..7 and
-  // while neither rule is on, so that every disc an object adds is the one it later removes.
-  static void AddObjectViewer(int32_t side, GridPos centre, int32_t radius);
-  static void RemoveObjectViewer(int32_t side, GridPos centre, int32_t radius);
+  // An object's disc (at its cell, its final vision) taken to or from a side's map, with the
+  // changes applied, for objects placed, removed or handed to another side in a game. Nothing
+  // for sides outside 0..7 and while neither rule is on. The object remembers the radius it was
+  // counted with, and only a counted disc is taken away, with that radius.
+  static void AddObjectViewer(cMapObjectActiveInstance* object, int32_t side);
+  static void RemoveObjectViewer(cMapObjectActiveInstance* object, int32_t side);
 
 private:
   // A new map size (a map loaded without a reset of the sides) starts the counts again.

@@ -884,9 +884,8 @@ void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int)
   OnAttached();
   if (InGame() && m_gridPos.x >= 0 && m_gridPos.y >= 0) {
     UpdateVisibility(false);
-    const int16_t radius = m_stats.m_vision[cObjectStats::FINAL];
-    cVisionMap::RemoveObjectViewer(oldSide, m_gridPos, radius);
-    cVisionMap::AddObjectViewer(newSide, m_gridPos, radius);
+    cVisionMap::RemoveObjectViewer(this, oldSide);
+    cVisionMap::AddObjectViewer(this, newSide);
   }
   if (newSide != before) {
     // Another side's object is neither selected nor hovered by this player.

@@ -182,8 +182,14 @@ TEST_F(VisionMapTest, AnotherSidesChangeWritesItsBitsButShadesNothingHere) {
 TEST_F(VisionMapTest, TheNeutralSideHasNoVision) {
   EXPECT_EQ(SideManager::GetVisionMap(8), nullptr);
   EXPECT_EQ(SideManager::GetVisionMap(9), nullptr);
-  cVisionMap::AddObjectViewer(8, GridPos(10, 10), 3);
+  AnywhereLair lair;
+  lair.m_id = 9;
+  lair.m_side = 8;
+  lair.m_stats.m_vision[cObjectStats::FINAL] = 3;
+  ASSERT_TRUE(lair.PlaceAt(10, 10));
   for (int side = 0; side < 8; ++side) EXPECT_EQ(Pair(side, 10, 10), 2u) << side;
+  EXPECT_EQ(lair.m_countedVision, -1);
+  lair.RemoveFromMap();
 }
 
 TEST_F(VisionMapTest, AWideDiscIsClippedToWhatAListHolds) {
@@ -221,9 +227,13 @@ TEST_F(VisionMapTest, ABuildingUncoversItsDiscAndTakesItAlongToItsNewSide) {
   EXPECT_EQ(SideManager::GetVisionMap(0)->GetCount(GridPos(20, 20)), 0);
   EXPECT_EQ(SideManager::GetVisionMap(1)->GetCount(GridPos(20, 20)), 1) << "moved once, not twice";
 
+  // Its sight grows while it stands; it takes away the disc it was counted with.
+  lair.m_stats.m_vision[cObjectStats::FINAL] = 6;
+  SideManager::GetVisionMap(1)->AddViewer(TakeChangedCellList(), GridPos(20, 30), 0);
   lair.RemoveFromMap();
   EXPECT_EQ(Pair(1, 20, 24), 1u);
   EXPECT_EQ(SideManager::GetVisionMap(1)->GetCount(GridPos(20, 20)), 0);
+  EXPECT_EQ(SideManager::GetVisionMap(1)->GetCount(GridPos(20, 30)), 1) << "a viewer outside its old disc keeps its count";
   EXPECT_EQ(sector->m_objects.size(), 0);
 }
 
