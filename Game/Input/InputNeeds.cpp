@@ -27,7 +27,7 @@ void cPopupHelp::Update(uint32_t) {}
 // No conversation can be shown before the banner exists.
 bool cConversationPanel::IsShown() { return false; }
 
-// ---- Selection, end of game, vision, particles, armies ----
+// ---- Selection, end of game, particles, armies ----
 
 // No drag box is drawn before the selection manager exists.
 bool cSelectionManager::IsDragSelecting() { return false; }
@@ -35,9 +35,6 @@ void cSelectionManager::SetDragStart(int16_t x, int16_t y) { needs_call("cSelect
 bool cVictorySceneManager::IsSceneRunning() { return false; }
 // The rules decide no end before the victory conditions exist.
 bool cVictoryConditions::IsGameOver() { return false; }
-// Nothing freezes the fog before the computer players' vision exists.
-bool cVisionMap::IsFrozen() { return false; }
-void cVisionMap::SetFrozen(bool on) { needs_call("cVisionMap::SetFrozen %d", on ? 1 : 0); }
 void cParticleRenderer::Update(int32_t) {}
 void cParticleRenderer::EnableAll(bool on) { needs_call("cParticleRenderer::EnableAll %d", on ? 1 : 0); }
 int32_t ArmyCurrentAction(const cMapObjectActiveInstance*) { return 0; }

@@ -4,8 +4,8 @@
 //   are built each runs only the base's frame step, keys and mouse;
 //   the HUD (cFloatingManager::OnMouse and Update, cPopupHelp::Update, cNotificationPanel,
 //   cConversationPanel; declared with the main loop's HUD needs where they exist);
-//   the selection manager's drag box, the end-of-game scene (cVictorySceneManager), the
-//   computer players' vision freeze (cVisionMap), the game particle systems;
+//   the selection manager's drag box, the end-of-game scene (cVictorySceneManager), the game
+//   particle systems;
 //   the framework's cursor lock (LockCursor, ShowHardwareCursor, SetCursorPosition) and its
 //   display's draw-GUI flag;
 //   the armies' current action.
@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "Game/AI/cVisionMap.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/StratMapNeeds.h"
 
@@ -52,10 +53,6 @@ struct cConversationPanel {
 };
 struct cVictorySceneManager {
   static bool IsSceneRunning();
-};
-struct cVisionMap {
-  static bool IsFrozen();
-  static void SetFrozen(bool on);
 };
 // The framework's cursor services, positions packed x low, y high; -1 releases the lock.
 void LockCursor(int32_t packed);

@@ -84,6 +84,9 @@ void GlobalVisibilityMap::Reset(int16_t width, int16_t height) {
   self->m_width = width;
   self->m_height = height;
   self->m_cells.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+  // A sector still marked as queued would never be taken into the queue again.
+  for (int i = 0; i < self->m_queue.size(); ++i)
+    if (self->m_queue[i]) self->m_queue[i]->m_fogRefresh = 0;
   self->m_queue.clear();
   std::memset(self->m_maskStale, 1, sizeof(self->m_maskStale));
 }

@@ -33,10 +33,6 @@ cNewMapMenu* cNewMapMenu::GetInstance() {
   return nullptr;
 }
 
-// --- The sides' vision maps -----------------------------------------------------------------
-// The computer players will keep a vision map per side; until then there are none to empty.
-void SideManager::Reset(int sides) { needs_call("SideManager::Reset %d", sides); }
-
 // --- Missiles -------------------------------------------------------------------------------
 // The missiles will fly; until then there are none.
 void cMissileInstanceManager::Update(int32_t gameTime) { needs_call("cMissileInstanceManager::Update %d", gameTime); }

@@ -4,8 +4,7 @@
 // owner replaces its part:
 //   the actors' positions and angles (actor_get_position and its neighbours);
 //   the missiles (cMissileInstanceManager);
-//   the editor's new-map screen (cNewMapMenu);
-//   the sides' vision maps (SideManager::Reset).
+//   the editor's new-map screen (cNewMapMenu).
 // The editor's blocked-cell display is declared with its owner's other stand-ins
 // (VQRMainNeeds.h); its body is here. The selection manager already has stand-ins of its own
 // names (VQRMainNeeds.h); the map's calls to it are declared there.

@@ -72,12 +72,6 @@ void GetSideEventFactors(int16_t, int32_t, float* factor, float* bonus) {
   *bonus = 0.0f;
 }
 
-// The vision maps will raise and lower their viewer counts.
-void ChangeSideVision(int16_t side, GridPos centre, int16_t radius, bool added) {
-  if (g_ActiveObjectNeeds.sideVision) return g_ActiveObjectNeeds.sideVision(side, centre, radius, added);
-  needs_call("ChangeSideVision %d %d %d %d %d", side, centre.x, centre.y, radius, added ? 1 : 0);
-}
-
 // The game's particle renderer will start the script and aim it.
 void StartParticleScript(const char* name, const float position[3], const float toward[3]) {
   if (g_ActiveObjectNeeds.particleScript) return g_ActiveObjectNeeds.particleScript(name, position, toward);

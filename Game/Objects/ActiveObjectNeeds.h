@@ -13,7 +13,6 @@
 //   the computer players' count of stone drainers (cAIPlayer::CountStoneDrainer);
 //   the demon stones' choice of attackers (cDemonStoneInstance);
 //   the side economy's per-event factors (GetSideEventFactors);
-//   the computer players' vision maps (ChangeSideVision);
 //   the game's particle renderer that sprays the blood scripts (cParticleRenderer::StartScript,
 //   cParticleSystem::SetDirection).
 // Tests play a missing owner's part through g_ActiveObjectNeeds.
@@ -48,9 +47,6 @@ bool DemonStoneRefuses(cMapObjectActiveInstance* stone, cMapObjectActiveInstance
 // The side economy's per-event factor and bonus of a resource (cResourceAmounts index), which
 // resource modifications change; 1 and 0 until the economy folds them.
 void GetSideEventFactors(int16_t side, int32_t resource, float* factor, float* bonus);
-// The side's vision map (SideManager::GetVisionMap, cVisionMap): adds (or removes) the
-// object's vision circle and applies the changed cells to the side's fog of war.
-void ChangeSideVision(int16_t side, GridPos centre, int16_t radius, bool added);
 
 // Starts the game particle script of that name at the position, sprayed toward the point.
 void StartParticleScript(const char* name, const float position[3], const float toward[3]);
@@ -65,7 +61,6 @@ struct ActiveObjectNeeds {
   void (*attack)(int32_t attackerId, int32_t targetId, uint8_t attackIndex) = nullptr;
   bool (*effectModifiers)(int32_t instanceId, int32_t stat, float* multiply, float* add) = nullptr;
   void (*callFunction)(const char* name) = nullptr;
-  void (*sideVision)(int16_t side, GridPos centre, int16_t radius, bool added) = nullptr;
   bool (*demonStoneRefuses)(cMapObjectActiveInstance* stone, cMapObjectActiveInstance* attacker) = nullptr;
   void (*particleScript)(const char* name, const float position[3], const float toward[3]) = nullptr;
 };

@@ -37,14 +37,9 @@ bool cProductionInfo::Load(cFile& stream, int32_t) {
   return true;
 }
 
-// The computer player will fill these.
+// The computer player will fill these (placement, removal and side change are in
+// Game/AI/cBuildingAI.cpp).
 void cBuildingAI::Step(int32_t) {}
-void cBuildingAI::OnPlaced(cBuildingInstance* b) { needs_call("cBuildingAI::OnPlaced %d", b ? b->m_id : -1); }
-void cBuildingAI::OnRemoved(cBuildingInstance* b) { needs_call("cBuildingAI::OnRemoved %d", b ? b->m_id : -1); }
-
-void cBuildingAI::OnSideChange(int16_t newSide, int16_t oldSide) {
-  needs_call("cBuildingAI::OnSideChange %d %d", newSide, oldSide);
-}
 bool cBuildingAI::OnAttacked(int32_t attackerId) {
   needs_call("cBuildingAI::OnAttacked %d", attackerId);
   return false;

@@ -2,7 +2,8 @@
 // own names. The bodies in BuildingNeeds.cpp are minimal stand-ins that note their call, do no
 // work they cannot do and report failure where a result is asked. Each owner replaces its part:
 //   the production queue (cProductionInfo);
-//   the per-building record of the computer player (cBuildingAI);
+//   the per-building record of the computer player (cBuildingAI: its step and its answer to
+//   attacks; its placement, removal and side change are built, in Game/AI/cBuildingAI.cpp);
 //   the garrison's unit groups (UnitGroupManager);
 //   the rally lines and the repair crown of the HUD (cAnimatedLine, cCrownPanel);
 //   the techs researched for one building (completed again after a load);

@@ -4,6 +4,7 @@
 #include "Framework/Services/cController1D.h"
 #include "Framework/Services/cController3D.h"
 #include "Framework/Text/cTextLibrary.h"
+#include "Game/AI/cVisionMap.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Session/cSide.h"
 #include "Game/Session/cGameScenarioData.h"
@@ -883,9 +884,8 @@ void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int)
   OnAttached();
   if (InGame() && m_gridPos.x >= 0 && m_gridPos.y >= 0) {
     UpdateVisibility(false);
-    const int16_t radius = m_stats.m_vision[cObjectStats::FINAL];
-    if (oldSide >= 0 && oldSide <= 7) ChangeSideVision(oldSide, m_gridPos, radius, false);
-    if (newSide >= 0 && newSide <= 7) ChangeSideVision(newSide, m_gridPos, radius, true);
+    cVisionMap::RemoveObjectViewer(this, oldSide);
+    cVisionMap::AddObjectViewer(this, newSide);
   }
   if (newSide != before) {
     // Another side's object is neither selected nor hovered by this player.

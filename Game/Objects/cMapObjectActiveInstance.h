@@ -252,6 +252,9 @@ public:
   cMapObjectActive* m_type = nullptr;  // not owned; null when not found
   int16_t m_typeId = -1;
   cObjectStats m_stats;
+  // The radius of the vision disc counted for it on its side's vision map, -1 while none is:
+  // the disc taken away is the one that was added, even when the vision changed meanwhile.
+  int16_t m_countedVision = -1;
   uint8_t m_alive = 1;
   uint8_t m_remove = 0;
 

@@ -58,7 +58,6 @@ void cDemonstoneManager::DestroyInstance() { needs_call("cDemonstoneManager::Des
 void cDemonstoneManager::ResetSideTables() { needs_call("cDemonstoneManager::ResetSideTables"); }
 
 // The AI will start the demon sides and make the computer players here.
-void SideManager::DestroyInstance() { needs_call("SideManager::DestroyInstance"); }
 void SideManager::StartDemonSides() { needs_call("SideManager::StartDemonSides"); }
 void SideManager::CreateAIPlayers() { needs_call("SideManager::CreateAIPlayers"); }
 // The armies will run the start-up of each neutral army here; until then none starts.

@@ -9,8 +9,9 @@
 //   the HUD's panels around a resolution change (cBackPanel, cSelectionsPanel, cInfoPanel,
 //   cPointPanel, cCommandPanel, cFunctionPanel, cMenuButton);
 //   calls on owners declared with their other stand-ins elsewhere, whose bodies are here:
-//   cDemonstoneManager (Game/Objects/ObjectsNeeds.h), SideManager, PathFinder, cMissileManager
-//   and cSelectionManager (Game/VQRMain/VQRMainNeeds.h), cNotificationPanel
+//   cDemonstoneManager (Game/Objects/ObjectsNeeds.h), SideManager's computer players
+//   (Game/AI/SideManager.h), PathFinder, cMissileManager and cSelectionManager
+//   (Game/VQRMain/VQRMainNeeds.h), cNotificationPanel
 //   (Game/Map/StratMapNeeds.h), cResourcesPanel (Game/Session/SaveGameNeeds.h), cTutorialMenu
 //   (Game/Session/SessionNeeds.h) and cActiveObjectInstanceManager::StartNeutrals;
 //   the campaign (cCampaignData, cCampaignManager).

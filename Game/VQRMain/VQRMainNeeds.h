@@ -10,7 +10,7 @@
 //   the scenario editor (cLevelEditorMenu, cEditorMain);
 //   game rules, map, AI, path finding and selection (cVictoryConditions,
 //   cStatisticsManager, EffectManager, EventManager, cMissileManager, cParticleRenderer,
-//   SideManager, PathFinder,
+//   SideManager's computer players (declared in Game/AI/SideManager.h), PathFinder,
 //   cSelectionManager). The scenario model's own calls into the fog of
 //   war and the computer players have their bodies in Game/Session/ScenarioNeeds.cpp.
 // No stand-in reports work it did not do: what cannot be done fails, and a value a stand-in
@@ -24,6 +24,7 @@
 
 #include "Framework/Base/cString.h"
 #include "Framework/Widgets/WidgetNeeds.h"
+#include "Game/AI/SideManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cMusicPlayer.h"
@@ -252,26 +253,6 @@ struct cSelectionManager {
   static void DrawOverlays();
   static void DrawOccludedOutlines();
   static void DrawDragBox();
-};
-struct SideManager {
-  static void Tick();
-  // A level's computer players, the demon sides' start-up and the unload (bodies in
-  // Game/Session/LevelLoaderNeeds.cpp).
-  static void CreateAIPlayers();
-  static void StartDemonSides();
-  static void DestroyInstance();
-  // A side's computer player; false when none could be made.
-  static void DestroyAIPlayer(int side);
-  static bool CreateAIPlayer(int side);
-  // The most souls (armies) a demon side may have (stand-in body in GameData/GameDataNeeds.cpp).
-  static int32_t GetMaxSouls(int side);
-  // The instance table's calls (stand-in bodies in Game/Objects/ObjectsNeeds.cpp): whether a
-  // computer plays the side, its tally of new armies and its adoption of placed ones.
-  static bool IsAIPlayer(int side);
-  static void CountNewArmy(int side, uint32_t classWord);
-  static void AdoptArmy(int side, int32_t armyId);
-  // The vision maps of the sides, emptied for a new map (stand-in body in Game/Map/MapNeeds.cpp).
-  static void Reset(int sides);
 };
 struct PathFinder {
   static void DrawDebug();

@@ -181,6 +181,9 @@ TEST_F(cInputHandlerPickingTest, AFarSoldierIsPickedByANearMissAndATrueHitWinsOv
   cMapObjectActiveInstance* lair = Place(13, KIND_BUILDING, &house.actor);
   ASSERT_NE(lair, nullptr);
   EXPECT_EQ(handler_->PickObject(512, 384, 2), nullptr);
+  // The targets' actors end with this scope; the objects, taken off the map later, must not
+  // reach them.
+  for (cMapObjectActiveInstance* o : {army, nearArmy, farArmy, lair}) o->m_actor = nullptr;
 }
 
 }  // namespace

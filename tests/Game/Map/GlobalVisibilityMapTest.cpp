@@ -167,7 +167,7 @@ TEST_F(GlobalVisibilityMapTest, ResetFillsTheWordOfTheOptions) {
     EXPECT_EQ(fog->GetWord(11, 11), c.word);
     EXPECT_EQ(Fog::IsDisabled(), 0);
     EXPECT_EQ(fog->GetQueuedCount(), 0);
-    map->GetSector(0)->m_fogRefresh = 0;
+    EXPECT_EQ(map->GetSector(0)->m_fogRefresh, 0) << "the dropped sector can be queued again";
     // Neither option: the local view reads in sight without looking at the grid.
     EXPECT_EQ(Fog::GetLocalVisibility(GridPos(3, 3)), c.word == 0 ? 0 : (c.hidden ? 2 : 1));
   }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "Game/AI/SideManager.h"
+#include "Game/AI/cVisionMap.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSystem.h"
@@ -95,6 +97,10 @@ TEST_F(cMapSystemSectionTest, TwoByThreeMapRoundTripsByteForByteInColumnOrder) {
 
   cMapSystem::DestroyInstance();
   needs_calls_clear();
+  // The sides' vision counts of the last map go; the cells are not built yet when the sides
+  // are reset, and the counts still take the new map's size.
+  cVisionMap* vision = SideManager::GetVisionMap(2);
+  vision->SetCount(GridPos(0, 0), 4);
   ASSERT_TRUE(Load(saved, 91));
   cMapSystem* map = cMapSystem::GetInstance();
   EXPECT_EQ(map->m_width, 2);
@@ -110,7 +116,10 @@ TEST_F(cMapSystemSectionTest, TwoByThreeMapRoundTripsByteForByteInColumnOrder) {
   // A scenario carries no fog: the grid is reset to the new map's size.
   EXPECT_EQ(GlobalVisibilityMap::GetInstance()->GetWidth(), 2);
   EXPECT_EQ(GlobalVisibilityMap::GetInstance()->GetHeight(), 3);
-  EXPECT_EQ(CallsStartingWith("SideManager::Reset 8").size(), 1u);
+  EXPECT_EQ(vision->GetColumns(), 2);
+  EXPECT_EQ(vision->GetRows(), 3);
+  EXPECT_EQ(vision->GetCount(GridPos(0, 0)), 0);
+  SideManager::DestroyInstance();
   ASSERT_EQ(map->m_sectorCount, 1);
   EXPECT_EQ(map->GetSector(0)->m_meshBuilt, 1);
 

@@ -116,16 +116,9 @@ TEST_F(ModificationTest, ScopesReachObjectsMadeLaterAndFollowSideChanges) {
   // From neutral to side 2: side 2's and all sides'; from 2 to 3: all sides' stay.
   cArmyInstance* neutral = Table()->CreateArmy(1, 8);
   EXPECT_EQ(neutral->m_statModCount, 1) << "a neutral object sees the all-sides list twice and keeps it once";
-  static std::vector<std::string> s_vision;
-  s_vision.clear();
-  g_ActiveObjectNeeds.sideVision = [](int16_t side, GridPos, int16_t, bool added) {
-    s_vision.push_back(std::to_string(side) + (added ? "+" : "-"));
-  };
-  neutral->m_gridPos = GridPos(3, 3);
   neutral->ChangeSide(2, 8, 1);
   EXPECT_EQ(neutral->m_statModCount, 2);
   neutral->ChangeSide(3, 2, 1);
-  EXPECT_EQ(s_vision, (std::vector<std::string>{"2+", "2-", "3+"})) << "the neutral side has no vision map";
   ASSERT_EQ(neutral->m_statModCount, 1);
   EXPECT_EQ(neutral->m_statMods[0], all);
   EXPECT_EQ(neutral->m_sideKey, 3);

@@ -1,0 +1,38 @@
+#include "Game/AI/SideManager.h"
+
+#include <memory>
+
+#include "Game/AI/cVisionMap.h"
+
+namespace {
+
+constexpr unsigned kVisionSides = 8;
+
+// The vision slots live for the level: the map loader clears them, the level's end empties them.
+std::unique_ptr<cVisionMap>& VisionSlot(unsigned side) {
+  static std::unique_ptr<cVisionMap> slots[kVisionSides];
+  return slots[side];
+}
+
+}  // namespace
+
+cVisionMap* SideManager::GetVisionMap(unsigned side) {
+  if (side >= kVisionSides) return nullptr;
+  std::unique_ptr<cVisionMap>& slot = VisionSlot(side);
+  if (!slot) slot.reset(new cVisionMap(static_cast<int32_t>(side)));
+  return slot.get();
+}
+
+void SideManager::Reset(int sides) {
+  for (unsigned side = 0; side < kVisionSides; ++side) {
+    std::unique_ptr<cVisionMap>& slot = VisionSlot(side);
+    if (static_cast<int>(side) < sides) {
+      if (slot) slot->Reset();
+    } else {
+      slot.reset();
+    }
+  }
+  // No computer player exists yet, so there is none to delete.
+}
+
+void SideManager::DestroyInstance() { Reset(0); }

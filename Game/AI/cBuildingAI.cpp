@@ -1,0 +1,44 @@
+// The building AI's map hooks: the sector's object list, the building's own visibility and
+// the side's vision disc.
+#include "Game/AI/cVisionMap.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/BuildingNeeds.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace {
+
+cMapSector* SectorOf(const cBuildingInstance* building) {
+  if (!cMapSystem::HasInstance()) return nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  if (!map->m_initialised || building->m_gridPos.IsNone()) return nullptr;
+  return map->GetSector(map->GetSectorIndex(building->m_gridPos));
+}
+
+// The editor shows its map whole: no vision there.
+bool CountsVision() {
+  if (!ORVMain::HasInstance()) return false;
+  const int32_t mode = ORVMain::GetInstance()->m_runMode;
+  return mode != ORVMain::MODE_EDITOR && mode != ORVMain::MODE_LOADING_EDITOR;
+}
+
+}  // namespace
+
+void cBuildingAI::OnPlaced(cBuildingInstance* building) {
+  if (!building) return;
+  if (cMapSector* sector = SectorOf(building)) sector->m_objects.push_back(building->m_id);
+  building->UpdateVisibility(false);
+  if (CountsVision()) cVisionMap::AddObjectViewer(building, building->m_side);
+}
+
+void cBuildingAI::OnRemoved(cBuildingInstance* building) {
+  if (!building) return;
+  if (cMapSector* sector = SectorOf(building)) sector->RemoveObject(building->m_id);
+  building->UpdateVisibility(false);
+  if (CountsVision()) cVisionMap::RemoveObjectViewer(building, building->m_side);
+}
+
+// The building's own change of side has already moved its disc from the old side's map to the
+// new one's; moving it here again would count it twice.
+void cBuildingAI::OnSideChange(int16_t, int16_t) {}

@@ -1,0 +1,240 @@
+#include "Game/AI/cVisionMap.h"
+
+#include <algorithm>
+
+#include "Game/AI/AINeeds.h"
+#include "Game/AI/SideManager.h"
+#include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cMapObjectActiveInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Objects/cFeatureInstance.h"
+#include "Game/Session/cGameScenarioData.h"
+
+namespace {
+
+ChangedCellList s_first;
+ChangedCellList s_second;
+bool s_frozen = false;
+
+const cMapSystem* LiveMap() {
+  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  return map && map->m_initialised ? map : nullptr;
+}
+
+const cGameScenarioData* Scenario() {
+  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+}
+
+// The scan box of a disc, clipped to the map; empty (low above high) when the disc misses it.
+struct Box {
+  int32_t x0, x1, y0, y1;
+};
+Box DiscBox(GridPos c, int32_t r, int32_t columns, int32_t rows) {
+  return {std::max<int32_t>(0, c.x - r), std::min<int32_t>(columns - 1, c.x + r), std::max<int32_t>(0, c.y - r),
+          std::min<int32_t>(rows - 1, c.y + r)};
+}
+
+bool InDisc(int32_t x, int32_t y, GridPos c, int32_t r) {
+  const int32_t dx = x - c.x, dy = y - c.y;
+  return r * r >= dx * dx + dy * dy;
+}
+
+// Larger discs would overflow the changed-cell lists; a negative radius covers nothing.
+int32_t ClipRadius(int32_t r) { return std::min(r, cVisionMap::kMaxRadius); }
+
+}  // namespace
+
+ChangedCellList* TakeChangedCellList() {
+  s_first.count = 0;
+  return &s_first;
+}
+
+ChangedCellList* TakeSecondChangedCellList() {
+  s_second.count = 0;
+  return &s_second;
+}
+
+cVisionMap::cVisionMap(int32_t side) : m_side(side) {
+  m_refresh.reserve(64);
+  Reset();
+}
+
+void cVisionMap::Reset() {
+  int32_t columns = 0, rows = 0;
+  if (const cMapSystem* map = LiveMap()) {
+    columns = map->m_width;
+    rows = map->m_height;
+  } else if (const GlobalVisibilityMap* fog = GlobalVisibilityMap::GetInstance()) {
+    columns = fog->GetWidth();
+    rows = fog->GetHeight();
+  }
+  m_columns = std::max<int32_t>(0, columns);
+  m_rows = std::max<int32_t>(0, rows);
+  m_counts.assign(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows), 0);
+}
+
+void cVisionMap::FollowMapSize() {
+  const cMapSystem* map = LiveMap();
+  if (map && (map->m_width != m_columns || map->m_height != m_rows)) Reset();
+}
+
+void cVisionMap::AddViewer(ChangedCellList* list, GridPos centre, int32_t radius) {
+  FollowMapSize();
+  radius = ClipRadius(radius);
+  const Box b = DiscBox(centre, radius, m_columns, m_rows);
+  for (int32_t y = b.y0; y <= b.y1; ++y)
+    for (int32_t x = b.x0; x <= b.x1; ++x) {
+      if (!InDisc(x, y, centre, radius)) continue;
+      uint16_t& count = m_counts[static_cast<size_t>(Index(x, y))];
+      // A count that cannot grow further stays: wrapping to 0 would hide a seen cell.
+      if (count == UINT16_MAX) continue;
+      if (++count == 1 && list) list->Append(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+    }
+}
+
+void cVisionMap::RemoveViewer(ChangedCellList* list, GridPos centre, int32_t radius) {
+  FollowMapSize();
+  radius = ClipRadius(radius);
+  const Box b = DiscBox(centre, radius, m_columns, m_rows);
+  for (int32_t y = b.y0; y <= b.y1; ++y)
+    for (int32_t x = b.x0; x <= b.x1; ++x) {
+      if (!InDisc(x, y, centre, radius)) continue;
+      uint16_t& count = m_counts[static_cast<size_t>(Index(x, y))];
+      if (count > 0) --count;
+      if (count == 0 && list) list->Append(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+    }
+}
+
+void cVisionMap::MoveViewer(ChangedCellList* lost, ChangedCellList* gained, GridPos from, GridPos to,
+                            int32_t radius) {
+  FollowMapSize();
+  radius = ClipRadius(radius);
+  const Box old = DiscBox(from, radius, m_columns, m_rows);
+  for (int32_t y = old.y0; y <= old.y1; ++y)
+    for (int32_t x = old.x0; x <= old.x1; ++x) {
+      if (!InDisc(x, y, from, radius) || InDisc(x, y, to, radius)) continue;
+      uint16_t& count = m_counts[static_cast<size_t>(Index(x, y))];
+      if (count > 0) --count;
+      if (count == 0 && lost) lost->Append(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+    }
+  const Box now = DiscBox(to, radius, m_columns, m_rows);
+  for (int32_t y = now.y0; y <= now.y1; ++y)
+    for (int32_t x = now.x0; x <= now.x1; ++x) {
+      if (!InDisc(x, y, to, radius) || InDisc(x, y, from, radius)) continue;
+      uint16_t& count = m_counts[static_cast<size_t>(Index(x, y))];
+      if (count == UINT16_MAX) continue;
+      if (++count == 1 && gained) gained->Append(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+    }
+}
+
+uint16_t cVisionMap::GetCount(GridPos cell) const {
+  if (cell.x < 0 || cell.y < 0 || cell.x >= m_columns || cell.y >= m_rows) return 0;
+  return m_counts[static_cast<size_t>(Index(cell.x, cell.y))];
+}
+
+void cVisionMap::SetCount(GridPos cell, uint16_t count) {
+  if (cell.x < 0 || cell.y < 0 || cell.x >= m_columns || cell.y >= m_rows) return;
+  m_counts[static_cast<size_t>(Index(cell.x, cell.y))] = count;
+}
+
+void cVisionMap::RefreshLater(cMapObjectInstance* object) {
+  if (object && std::find(m_refresh.begin(), m_refresh.end(), object) == m_refresh.end()) m_refresh.push_back(object);
+}
+
+void cVisionMap::ApplyChanges(const ChangedCellList* list, GridPos centre, int32_t radius) {
+  (void)centre;
+  (void)radius;
+  if (!list || m_side < 0 || m_side > 7) return;
+  const cGameScenarioData* scenario = Scenario();
+  const bool hiddenMap = scenario && scenario->m_hiddenMap;
+  const bool fogOfWar = scenario && scenario->m_fogOfWar;
+  const bool writeFog = (hiddenMap || fogOfWar) && !s_frozen;
+  const uint32_t sideMask = 3u << (2 * m_side);
+  const uint32_t localMask = writeFog && scenario ? GlobalVisibilityMap::GetVisionMask(scenario->m_localSide) : 0u;
+  const bool concernsLocal = (sideMask & localMask) != 0;
+  const cMapSystem* map = LiveMap();
+
+  int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  m_refresh.clear();
+  for (int32_t i = 0; i < list->count; ++i) {
+    const GridPos cell = list->cells[i];
+    cMapGrid* grid = map ? map->GetGrid(cell) : nullptr;
+    if (grid && grid->m_army && scenario && !scenario->AreAllied(static_cast<int16_t>(m_side), grid->m_army->m_side))
+      WakeUnitAI(grid->m_army);
+    if (!writeFog) continue;
+    const int mode = GetCount(cell) == 0 && fogOfWar ? GlobalVisibilityMap::MODE_FOG : GlobalVisibilityMap::MODE_REVEAL;
+    if (!GlobalVisibilityMap::SetVisibility(cell, sideMask, mode) || !concernsLocal || !grid) continue;
+    GlobalVisibilityMap::QueueSector(map->GetSector(map->GetSectorIndex(cell)));
+    x0 = std::min<int32_t>(x0, cell.x);
+    x1 = std::max<int32_t>(x1, cell.x);
+    y0 = std::min<int32_t>(y0, cell.y);
+    y1 = std::max<int32_t>(y1, cell.y);
+    if (grid->m_army) {
+      RefreshLater(grid->m_army);
+    } else if (grid->m_building) {
+      RefreshLater(grid->m_building);
+    } else {
+      RefreshLater(grid->m_chest);
+      for (int f = 0; f < grid->m_features.size(); ++f) RefreshLater(grid->m_features[f]);
+    }
+  }
+  if (x0 > x1) return;
+
+  // The sectors around the changed cells, whose terrain blends into them, take the fog again.
+  const int32_t xmin = std::max<int32_t>(0, x0 - 3), xmax = std::min<int32_t>(map->m_width - 1, x1 + 3);
+  const int32_t ymin = std::max<int32_t>(0, y0 - 3), ymax = std::min<int32_t>(map->m_height - 1, y1 + 3);
+  const int32_t maxColumns = (xmax - xmin) / 10 + 2, maxRows = (ymax - ymin) / 10 + 2;
+  int32_t y = ymin;
+  for (int32_t rowsDone = 0; y <= ymax && rowsDone < maxRows; ++rowsDone) {
+    int32_t x = xmin;
+    int32_t nextY = y + 1;
+    for (int32_t done = 0; x <= xmax && done < maxColumns; ++done) {
+      cMapSector* sector = map->GetSector(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
+      if (!sector) break;
+      GlobalVisibilityMap::QueueSector(sector);
+      // Neighbours share their border cells: the last column of one is the first of the next.
+      x = std::max(x + 1, sector->m_x + sector->m_width - 1);
+      nextY = std::max(y + 1, sector->m_y + sector->m_height - 1);
+    }
+    y = nextY;
+  }
+
+  for (cMapObjectInstance* object : m_refresh) object->UpdateVisibility(true);
+  m_refresh.clear();
+}
+
+bool cVisionMap::IsFrozen() { return s_frozen; }
+void cVisionMap::SetFrozen(bool on) { s_frozen = on; }
+
+bool cVisionMap::RulesOn() {
+  const cGameScenarioData* scenario = Scenario();
+  return scenario && (scenario->m_hiddenMap || scenario->m_fogOfWar);
+}
+
+void cVisionMap::AddObjectViewer(cMapObjectActiveInstance* object, int32_t side) {
+  if (!object || side < 0 || side > 7 || !RulesOn() || object->m_countedVision >= 0) return;
+  cVisionMap* vision = SideManager::GetVisionMap(static_cast<unsigned>(side));
+  if (!vision) return;
+  const int16_t radius = object->m_stats.m_vision[cObjectStats::FINAL];
+  if (radius < 0) return;
+  ChangedCellList* list = TakeChangedCellList();
+  vision->AddViewer(list, object->m_gridPos, radius);
+  object->m_countedVision = radius;
+  vision->ApplyChanges(list, object->m_gridPos, radius);
+}
+
+void cVisionMap::RemoveObjectViewer(cMapObjectActiveInstance* object, int32_t side) {
+  if (!object || side < 0 || side > 7 || object->m_countedVision < 0) return;
+  cVisionMap* vision = SideManager::GetVisionMap(static_cast<unsigned>(side));
+  if (!vision) return;
+  const int16_t radius = object->m_countedVision;
+  object->m_countedVision = -1;
+  ChangedCellList* list = TakeChangedCellList();
+  vision->RemoveViewer(list, object->m_gridPos, radius);
+  vision->ApplyChanges(list, object->m_gridPos, radius);
+}
