@@ -44,6 +44,15 @@ bool InDisc(int32_t x, int32_t y, GridPos c, int32_t r) {
   return r * r >= dx * dx + dy * dy;
 }
 
+// Every map cell of the disc round centre, less those of the disc round outside when given.
+template <class F>
+void EachDiscCell(GridPos centre, int32_t radius, const GridPos* outside, int32_t columns, int32_t rows, F visit) {
+  const Box b = DiscBox(centre, radius, columns, rows);
+  for (int32_t y = b.y0; y <= b.y1; ++y)
+    for (int32_t x = b.x0; x <= b.x1; ++x)
+      if (InDisc(x, y, centre, radius) && !(outside && InDisc(x, y, *outside, radius))) visit(x, y);
+}
+
 // Larger discs would overflow the changed-cell lists; a negative radius covers nothing.
 int32_t ClipRadius(int32_t r) { return std::min(r, cVisionMap::kMaxRadius); }
 
@@ -83,53 +92,37 @@ void cVisionMap::FollowMapSize() {
   if (map && (map->m_width != m_columns || map->m_height != m_rows)) Reset();
 }
 
+void cVisionMap::Raise(int32_t x, int32_t y, ChangedCellList* list) {
+  uint16_t& count = m_counts[static_cast<size_t>(Index(x, y))];
+  // A count that cannot grow further stays: wrapping to 0 would hide a seen cell.
+  if (count == UINT16_MAX) return;
+  if (++count == 1 && list) list->Append(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+}
+
+void cVisionMap::Lower(int32_t x, int32_t y, ChangedCellList* list) {
+  uint16_t& count = m_counts[static_cast<size_t>(Index(x, y))];
+  if (count > 0) --count;
+  if (count == 0 && list) list->Append(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+}
+
 void cVisionMap::AddViewer(ChangedCellList* list, GridPos centre, int32_t radius) {
   FollowMapSize();
-  radius = ClipRadius(radius);
-  const Box b = DiscBox(centre, radius, m_columns, m_rows);
-  for (int32_t y = b.y0; y <= b.y1; ++y)
-    for (int32_t x = b.x0; x <= b.x1; ++x) {
-      if (!InDisc(x, y, centre, radius)) continue;
-      uint16_t& count = m_counts[static_cast<size_t>(Index(x, y))];
-      // A count that cannot grow further stays: wrapping to 0 would hide a seen cell.
-      if (count == UINT16_MAX) continue;
-      if (++count == 1 && list) list->Append(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)));
-    }
+  EachDiscCell(centre, ClipRadius(radius), nullptr, m_columns, m_rows,
+               [&](int32_t x, int32_t y) { Raise(x, y, list); });
 }
 
 void cVisionMap::RemoveViewer(ChangedCellList* list, GridPos centre, int32_t radius) {
   FollowMapSize();
-  radius = ClipRadius(radius);
-  const Box b = DiscBox(centre, radius, m_columns, m_rows);
-  for (int32_t y = b.y0; y <= b.y1; ++y)
-    for (int32_t x = b.x0; x <= b.x1; ++x) {
-      if (!InDisc(x, y, centre, radius)) continue;
-      uint16_t& count = m_counts[static_cast<size_t>(Index(x, y))];
-      if (count > 0) --count;
-      if (count == 0 && list) list->Append(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)));
-    }
+  EachDiscCell(centre, ClipRadius(radius), nullptr, m_columns, m_rows,
+               [&](int32_t x, int32_t y) { Lower(x, y, list); });
 }
 
 void cVisionMap::MoveViewer(ChangedCellList* lost, ChangedCellList* gained, GridPos from, GridPos to,
                             int32_t radius) {
   FollowMapSize();
   radius = ClipRadius(radius);
-  const Box old = DiscBox(from, radius, m_columns, m_rows);
-  for (int32_t y = old.y0; y <= old.y1; ++y)
-    for (int32_t x = old.x0; x <= old.x1; ++x) {
-      if (!InDisc(x, y, from, radius) || InDisc(x, y, to, radius)) continue;
-      uint16_t& count = m_counts[static_cast<size_t>(Index(x, y))];
-      if (count > 0) --count;
-      if (count == 0 && lost) lost->Append(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)));
-    }
-  const Box now = DiscBox(to, radius, m_columns, m_rows);
-  for (int32_t y = now.y0; y <= now.y1; ++y)
-    for (int32_t x = now.x0; x <= now.x1; ++x) {
-      if (!InDisc(x, y, to, radius) || InDisc(x, y, from, radius)) continue;
-      uint16_t& count = m_counts[static_cast<size_t>(Index(x, y))];
-      if (count == UINT16_MAX) continue;
-      if (++count == 1 && gained) gained->Append(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)));
-    }
+  EachDiscCell(from, radius, &to, m_columns, m_rows, [&](int32_t x, int32_t y) { Lower(x, y, lost); });
+  EachDiscCell(to, radius, &from, m_columns, m_rows, [&](int32_t x, int32_t y) { Raise(x, y, gained); });
 }
 
 uint16_t cVisionMap::GetCount(GridPos cell) const {

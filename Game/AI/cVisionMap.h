@@ -79,6 +79,10 @@ private:
   void FollowMapSize();
   int32_t Index(int32_t x, int32_t y) const { return y * m_columns + x; }
   void RefreshLater(cMapObjectInstance* object);
+  // One viewer more or less on a cell; the cell joins the list when it comes into or goes out
+  // of sight.
+  void Raise(int32_t x, int32_t y, ChangedCellList* list);
+  void Lower(int32_t x, int32_t y, ChangedCellList* list);
 
   int32_t m_side;
   int32_t m_columns = 0;

@@ -19,6 +19,7 @@
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Game/Multiplayer/NetLog.h"
 #include "ObjectsFixture.h"
 #include "TempFolder.h"
 
@@ -62,22 +63,6 @@ protected:
   }
 };
 bool BuildingTest::s_savedGame = false;
-
-// The network log of a context of its own, where repairs are told and refusals noted.
-struct NetLog {
-  cNetContext context;
-  std::vector<std::string> lines;
-  NetLog() {
-    context.Machine().log = [](void* c, const char* line) { static_cast<NetLog*>(c)->lines.push_back(line); };
-    context.Machine().logContext = this;
-    cNetContext::SetCurrent(&context);
-  }
-  ~NetLog() { cNetContext::SetCurrent(nullptr); }
-  bool Has(const std::string& text) const {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
-  }
-};
 
 // A lair of a mortal side 2 played by network player 5, with gold in stock and half its life.
 class RepairTest : public BuildingTest {

@@ -21,6 +21,7 @@
 #include "Game/Multiplayer/MultiplayerNeeds.h"
 #include "Game/Objects/OpenChestMessage.h"
 #include "Game/VQRMain/NeedsTrace.h"
+#include "Game/Multiplayer/NetLog.h"
 #include "ObjectsFixture.h"
 #include "Platform/win32/CRuntime.h"
 
@@ -275,22 +276,6 @@ TEST_F(ChestTest, TheHostsRewardReachesEveryPlayerItselfIncludedAndAClientsIsDro
   needs_trace(false);
   ORVMain::GetInstance()->m_multiplayerRunning = 0;
 }
-
-// The network log of a context of its own, where dropped claims are noted.
-struct NetLog {
-  cNetContext context;
-  std::vector<std::string> lines;
-  NetLog() {
-    context.Machine().log = [](void* c, const char* line) { static_cast<NetLog*>(c)->lines.push_back(line); };
-    context.Machine().logContext = this;
-    cNetContext::SetCurrent(&context);
-  }
-  ~NetLog() { cNetContext::SetCurrent(nullptr); }
-  bool Has(const std::string& text) const {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
-  }
-};
 
 // A chest standing at (4, 4) and an army of side 1 to open it.
 class ChestClaimTest : public ChestTest {
