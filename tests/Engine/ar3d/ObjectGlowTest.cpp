@@ -17,6 +17,7 @@
 #include "Platform/win32/Win32Path.h"
 #include "RenderStateFixture.h"
 #include "TempFolder.h"
+#include "tests/Engine/ar3d/GlowingQuad.h"
 
 #include <cstring>
 #include <string>
@@ -174,29 +175,7 @@ struct GlowingScene {
     const BoundingBox box{{-50, -50, -50}, {50, 50, 50}, {0, 0, 0}};
     object = scene.add_object();
     object->reset(&box);
-    Plane* p = new Plane();
-    p->init(1, 0);
-    p->setup(4, 4, 2, 1);
-    int stride = 0;
-    uint8_t* v = static_cast<uint8_t*>(p->get_vertices(&stride));
-    const float corners[4][3] = {{0, -20, -20}, {0, 20, -20}, {0, 20, 20}, {0, -20, 20}};
-    for (int i = 0; i < 4; ++i) std::memcpy(v + i * stride, corners[i], sizeof corners[i]);
-    for (uint16_t m = 0; m < 2; ++m) {
-      p->set_triangle(2 * m, m, 0, 1, 2);
-      p->set_triangle(2 * m + 1, m, 0, 2, 3);
-      PlaneMaterial& mat = p->materials[m];
-      mat.init();
-      mat.raster_state = 2;
-      mat.render_layer = m == 0 ? 1 : 3;
-      if (m == 1) {
-        mat.render_mode = 46;
-        mat.texture_mode = 58;
-        mat.glow_pass = 1;
-      }
-    }
-    p->glow = 1;
-    p->mark_dirty(0xFFFFFFFFu);
-    p->group_by_material(true);
+    Plane* p = GlowingQuad();
     const float sphere[4] = {0, 0, 0, 30};
     def.init_from_plane(p, sphere);
     actor.def = &def;
