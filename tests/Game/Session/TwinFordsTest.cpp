@@ -39,6 +39,7 @@
 #include "Platform/win32/Win32MessageBox.h"
 #include "Game/VQRMain/Globals.h"
 #include "tools/scenariomaker/ScenarioMaker.h"
+#include "tests/Game/VQRMain/LevelTeardown.h"
 
 #ifdef QM_GAME_DIR
 
@@ -117,16 +118,7 @@ protected:
   void TearDown() override {
     g_LevelLoaderNeeds = LevelLoaderNeeds();
     cGameTimer::SetClock(nullptr);
-    sys.is_active = 0;
-    if (orv->m_runMode == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
-    orv->CloseEditor();
-    StratMap::DestroyInstance();
-    cMessageBoxMenu::DestroyInstance();
-    cMainMenu::DestroyInstance();
-    cMapSelection::DestroyInstance();
-    cSideSelection::DestroyInstance();
-    cScenarioTransfer::DestroyInstance();
-    cMultiplayerManager::DestroyInstance();
+    CloseLevelAndItsScreens(orv);
     cScenarioFiles::DestroyInstance();
     cTextLibrary::DestroyInstance();
     cDirectorySupport::DestroyInstance();

@@ -30,6 +30,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Platform/win32/Win32Window.h"
+#include "tests/Game/VQRMain/LevelTeardown.h"
 
 namespace {
 
@@ -82,17 +83,7 @@ protected:
     g_LevelLoaderNeeds = LevelLoaderNeeds();
     cGameTimer::SetClock(nullptr);
     ORVMain::SetSleepForTesting(nullptr);
-    sys.is_active = 0;
-    if (orv->m_runMode == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
-    orv->CloseEditor();
-    StratMap::DestroyInstance();
-    // The failure box and the menu it brings back were made without a framework.
-    cMessageBoxMenu::DestroyInstance();
-    cMainMenu::DestroyInstance();
-    cMapSelection::DestroyInstance();
-    cSideSelection::DestroyInstance();
-    cScenarioTransfer::DestroyInstance();
-    cMultiplayerManager::DestroyInstance();
+    CloseLevelAndItsScreens(orv);
     cDirectorySupport::DestroyInstance();
     unsetenv("QUELMARCH_HOME");
     EditorScenarioFixture::TearDown();
