@@ -21,6 +21,17 @@ D3DMATRIX identity() {
 
 bool skinned_type(int8_t type) { return type == 7 || type == 10 || type == 11; }
 
+// A batch draws with its definition's materials: an actor whose own plane holds other
+// textures (its side's colours, say) must draw itself, or it shows the definition's.
+bool textures_differ(const Plane* own, const Plane* main) {
+  if (own == main || !own->materials || !main->materials) return false;
+  const int32_t n = own->material_count < main->material_count ? own->material_count : main->material_count;
+  for (int32_t m = 0; m < n; ++m)
+    for (int slot = 0; slot < 4; ++slot)
+      if (own->materials[m].textures[slot] != main->materials[m].textures[slot]) return true;
+  return false;
+}
+
 void apply_lighting(Actor* actor, View* view, Plane* p) {
   if (actor_batch_needs.apply_lighting) actor_batch_needs.apply_lighting(actor, view, p);
 }
@@ -111,6 +122,7 @@ int ActorDef::queue_instance(Actor* actor, int32_t part, View* view, int32_t lay
       (plane->material_count <= 0 || plane->materials[0].stencil_mode != main->materials[0].stencil_mode))
     return 0;
   if (facts.morph_count != 0) return 0;
+  if (textures_differ(plane, main)) return 0;
   if (!batches_prepared) prepare_batches();
 
   int level = plane->select_lod(view);

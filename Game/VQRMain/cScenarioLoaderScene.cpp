@@ -137,6 +137,24 @@ void cScenarioLoader::SetupSceneInfo(int32_t version) {
   }
 }
 
+namespace {
+
+void CentreCameraOn(cInputHandler* input, const float at[3]) {
+  CameraParams& camera = input->m_camera;
+  // The camera looks along its heading, down by its pitch, through its target; looking level
+  // or upwards it meets no ground, and only the heading's line is put over the point.
+  const float drop = camera.target.z - at[2];
+  const float slope = std::tan(camera.pitch);
+  const float ahead = slope > 0.01f && drop > 0.0f ? drop / slope : 0.0f;
+  camera.target.x = at[0] - std::cos(camera.heading) * ahead;
+  camera.target.y = at[1] - std::sin(camera.heading) * ahead;
+  input->m_centreCellX = static_cast<int16_t>(at[0] / kCellSize);
+  input->m_centreCellY = static_cast<int16_t>(at[1] / kCellSize);
+  input->m_cameraChanged = 1;
+}
+
+}  // namespace
+
 void cScenarioLoader::SetupCamera() {
   main_view.set_target(nullptr, nullptr, current_display_mode.view_x0, current_display_mode.view_y0,
                        current_display_mode.view_x1, current_display_mode.view_y1);
@@ -182,11 +200,11 @@ void cScenarioLoader::SetupCamera() {
     input->m_heading = heading;
     input->CommitCamera();
   }
-  // Turned first, then moved: the look-at keeps the heading and puts the city under the
-  // screen's centre, where a turn after it would swing the city away (it orbits a point at
-  // height 0, not the ground). Both reach the view at once, so the first frame shows the city.
-  input->LookAt(city->m_position);
-  input->ApplyPendingMove();
+  // Turned first, then moved so that the screen's centre line meets the ground at the city.
+  // The point is worked out from the camera's angles rather than found by a ray through the
+  // screen: the view's matrices still hold the previous camera until a frame is drawn, so
+  // such a ray misses or lands where the old camera looked, and the city stays out of sight.
+  CentreCameraOn(input, city->m_position);
   input->CommitCamera();
 }
 

@@ -1,4 +1,6 @@
 #include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/Texture2DImage.h"
+#include "Engine/ar3d/TextureManager.h"
 
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorBatchNeeds.h"
@@ -234,6 +236,14 @@ TEST_F(ActorBatchTest, ActorsThatCannotShareTheDrawingAreRefused) {
       {"fading", [](ActorBatchFacts& f) { f.fade_rate = 3; }, 0},
       {"morphing", [](ActorBatchFacts& f) { f.morph_count = 1; }, 0},
       {"stencil outline", [](ActorBatchFacts& f) { f.plane->materials[0].stencil_mode = 5; }, 0},
+      // A batch draws with the definition's materials: the side's colours would be lost.
+      {"a texture of its own, as a side colour",
+       [](ActorBatchFacts& f) {
+         TextureBase* side = TextureManager::create_2d();
+         f.plane->materials[0].set_texture(1, side);
+         TextureManager::release(side);
+       },
+       0},
       {"a part without a plane",
        [](ActorBatchFacts& f) {
          f.plane = nullptr;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,8 @@
 #include "Game/Session/cScenarioFiles.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Engine/ar3d/Sysar.h"
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/View.h"
 #include "Engine/ilib/ErrorHandler.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Text/cTextLibrary.h"
@@ -237,6 +240,36 @@ TEST_F(TwinFordsTest, LoadsAsAGameWithEverythingItsRecipePlacesAndNoErrorLine) {
     const std::vector<std::string> stampFaults = FaultLines(Bytes(stamp));
     EXPECT_TRUE(stampFaults.empty()) << stamp << ": " << stampFaults.front();
   }
+}
+
+// The first camera looks at the player's start city: its centre line meets the ground at the
+// city, and the city's actor passes the view's test. The camera is placed before any frame is
+// drawn, while the view's matrices still hold the level's default camera.
+TEST_F(TwinFordsTest, TheFirstCameraLooksAtThePlayersStartCity) {
+  cGameScenarioData* game = cGameScenarioData::GetInstance();
+  for (int16_t side : {0, 1}) {
+    game->DeleteSide(side);
+    ASSERT_TRUE(game->CreateSide(side));
+    game->GetGameSide(side)->m_race = side == 0 ? cSide::kMortal : cSide::kDemon;
+    game->GetGameSide(side)->m_civilisation = side;
+  }
+  ASSERT_EQ(orv->LoadMainGame("Scenario\\TwinFords\\TwinFords.qsc", 0), 0);
+  game = cGameScenarioData::GetInstance();
+  ASSERT_EQ(game->m_localSide, 0);
+  const auto* city = dynamic_cast<const cBuildingInstance*>(Table()->GetObject(game->GetGameSide(0)->m_startCity));
+  ASSERT_NE(city, nullptr);
+  ASSERT_NE(city->m_actor, nullptr);
+
+  CameraParams camera;
+  main_view.get_camera(&camera);
+  const float drop = camera.target.z - city->m_position[2];
+  ASSERT_GT(camera.pitch, 0.1f) << "the camera looks down";
+  const float ahead = drop / std::tan(camera.pitch);
+  const float groundX = camera.target.x + std::cos(camera.heading) * ahead;
+  const float groundY = camera.target.y + std::sin(camera.heading) * ahead;
+  EXPECT_NEAR(groundX, city->m_position[0], 1.0f);
+  EXPECT_NEAR(groundY, city->m_position[1], 1.0f);
+  EXPECT_TRUE(city->m_actor->is_visible(&main_view, 1)) << "the city's actor is out of the first view";
 }
 
 TEST_F(TwinFordsTest, TheCatalogueListsItWithItsHeaderAndPreview) {
