@@ -193,14 +193,8 @@ void cBuildingInstance::AttachActors() {
   // The main actor: the display's first model and animation. Without a model the building
   // has no actor and is simply not drawn.
   if (!m_actor && m_display) {
-    if (ActorDef* def = m_display->GetActorDef(0)) {
-      m_ownActor.reset(new (std::nothrow) Actor());
-      if (m_ownActor) {
-        m_ownActor->def = def;
-        m_ownActor->anim = m_display->GetAnimDef(0);
-        m_actor = m_ownActor.get();
-      }
-    }
+    m_ownActor = m_display->MakeMainActor(true);
+    m_actor = m_ownActor.get();
   }
   // Attaching sets the actor up anew and dresses it in the side's colours.
   cMapObjectActiveInstance::AttachActors();

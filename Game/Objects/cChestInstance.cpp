@@ -156,14 +156,8 @@ void cChestInstance::RemoveFromMap() {
 void cChestInstance::AttachActors() {
   if (m_display) m_scale = m_display->m_scale;
   if (!m_actor && m_display) {
-    if (ActorDef* def = m_display->GetActorDef(0)) {
-      m_ownActor.reset(new (std::nothrow) Actor());
-      if (m_ownActor) {
-        m_ownActor->def = def;
-        m_ownActor->anim = m_display->GetAnimDef(0);
-        m_actor = m_ownActor.get();
-      }
-    }
+    m_ownActor = m_display->MakeMainActor(true);
+    m_actor = m_ownActor.get();
   }
   cMapObjectActiveInstance::AttachActors();
   if (m_actor) {

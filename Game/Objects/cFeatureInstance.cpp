@@ -31,16 +31,13 @@ cFeatureInstance::~cFeatureInstance() {
 
 void cFeatureInstance::MakeActor() {
   if (!m_display || m_actor) return;
-  ActorDef* def = m_display->GetActorDef(0);
-  if (!def) {
+  if (!m_display->GetActorDef(0)) {
     StartupLogLine("WARNING: feature %d has no model for display %d (shown without one)...\n", m_id, m_displayId);
     return;
   }
-  std::unique_ptr<Actor> actor(new (std::nothrow) Actor());
-  if (!actor) return;
-  actor->def = def;
-  actor->scale = m_scale;
-  m_ownedActor = std::move(actor);
+  m_ownedActor = m_display->MakeMainActor(false);
+  if (!m_ownedActor) return;
+  m_ownedActor->scale = m_scale;
   m_actor = m_ownedActor.get();
 }
 

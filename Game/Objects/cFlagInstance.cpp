@@ -64,11 +64,8 @@ cFlagInstance::~cFlagInstance() {
 }
 
 void cFlagInstance::MakeEditorActor() {
-  ActorDef* def = m_display ? m_display->GetActorDef(0) : nullptr;
-  if (!def) return;
-  std::unique_ptr<Actor> actor(new (std::nothrow) Actor());
+  std::unique_ptr<Actor> actor = m_display ? m_display->MakeMainActor(false) : nullptr;
   if (!actor) return;
-  actor->def = def;
   actor->scale = m_scale;
   m_ownedActor = std::move(actor);
   m_actor = m_ownedActor.get();

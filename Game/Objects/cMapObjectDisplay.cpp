@@ -249,6 +249,16 @@ AnimDef* cMapObjectDisplay::GetAnimDef(int index) {
   return m_animDef.get();
 }
 
+std::unique_ptr<Actor> cMapObjectDisplay::MakeMainActor(bool animated) {
+  ActorDef* def = GetActorDef(0);
+  if (!def) return nullptr;
+  std::unique_ptr<Actor> actor(new (std::nothrow) Actor());
+  if (!actor) return nullptr;
+  actor->def = def;
+  if (animated) actor->anim = GetAnimDef(0);
+  return actor;
+}
+
 float cMapObjectDisplay::GetRadius() {
   if (m_hasFixedRadius) return m_fixedRadius;
   const ActorDef* def = GetActorDef(0);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/AnimDef.h"
 #include "Framework/Base/cString.h"
@@ -139,6 +140,9 @@ public:
   // Loads the models when needed and marks the display in use.
   virtual ActorDef* GetActorDef(int index);
   virtual AnimDef* GetAnimDef(int index);
+  // A new main actor of the first model, given the first animation when animated; null when the
+  // display has no model. The object that asks owns it.
+  std::unique_ptr<Actor> MakeMainActor(bool animated);
   // A sweep over the displays between levels: displays the next level does not use release
   // their models.
   virtual void MarkUnused();
