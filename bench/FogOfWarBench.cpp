@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ScratchFolderBench.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
@@ -73,9 +74,7 @@ void BM_VisibilityUpdates(benchmark::State& state) {
 BENCHMARK(BM_VisibilityUpdates);
 
 void BM_FogRefresh(benchmark::State& state) {
-  char pattern[] = "/tmp/quelmarch-fogbench-XXXXXX";
-  const std::string home = mkdtemp(pattern) ? pattern : "";
-  if (!home.empty()) setenv("QUELMARCH_HOME", home.c_str(), 1);
+  bench::ScratchHome home;
   cGameScenarioData* options = cGameScenarioData::GetInstance();
   options->m_hiddenMap = 1;
   options->m_fogOfWar = 1;
@@ -111,7 +110,6 @@ void BM_FogRefresh(benchmark::State& state) {
   cUtility::DestroyInstance();
   ORVMain::DestroyInstance();
   cGameScenarioData::DestroyInstance();
-  if (!home.empty()) std::system(("rm -rf '" + home + "'").c_str());
 }
 BENCHMARK(BM_FogRefresh);
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/ScratchFolderBench.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
@@ -14,9 +15,7 @@
 namespace {
 
 void BM_SectorBuild(benchmark::State& state) {
-  char pattern[] = "/tmp/quelmarch-sectorbench-XXXXXX";
-  const std::string home = mkdtemp(pattern) ? pattern : "";
-  if (!home.empty()) setenv("QUELMARCH_HOME", home.c_str(), 1);
+  bench::ScratchHome home;
   cMapSystem* map = cMapSystem::GetInstance();
   map->Initialize(200, 200);
   for (int16_t x = 0; x < 200; ++x)
@@ -40,7 +39,6 @@ void BM_SectorBuild(benchmark::State& state) {
   cMapSystem::DestroyInstance();
   cTerrainSystem::DestroyInstance();
   cUtility::DestroyInstance();
-  if (!home.empty()) std::system(("rm -rf '" + home + "'").c_str());
 }
 BENCHMARK(BM_SectorBuild);
 

@@ -60,4 +60,26 @@ private:
   bool ok_ = false;
 };
 
+// A scratch folder for the game's user files (QUELMARCH_HOME) for a benchmark's life, then
+// removed with everything in it.
+class ScratchHome {
+public:
+  ScratchHome() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qm-home-XXXXXX";
+    if (!mkdtemp(&pattern[0])) return;
+    root_ = pattern;
+    setenv("QUELMARCH_HOME", root_.c_str(), 1);
+  }
+  ~ScratchHome() {
+    std::error_code ignored;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+  }
+  ScratchHome(const ScratchHome&) = delete;
+  ScratchHome& operator=(const ScratchHome&) = delete;
+
+private:
+  std::string root_;
+};
+
 }  // namespace bench

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/ScratchFolderBench.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cVisionMap.h"
 #include "Game/Map/GlobalVisibilityMap.h"
@@ -24,9 +25,7 @@ constexpr int16_t kMap = 200;
 constexpr int32_t kRadius = 10;
 
 void BM_VisionAddRemoveApply(benchmark::State& state) {
-  char pattern[] = "/tmp/quelmarch-visionbench-XXXXXX";
-  const std::string home = mkdtemp(pattern) ? pattern : "";
-  if (!home.empty()) setenv("QUELMARCH_HOME", home.c_str(), 1);
+  bench::ScratchHome home;
   cGameScenarioData* options = cGameScenarioData::GetInstance();
   options->m_hiddenMap = 1;
   options->m_fogOfWar = 1;
@@ -60,7 +59,6 @@ void BM_VisionAddRemoveApply(benchmark::State& state) {
   cUtility::DestroyInstance();
   ORVMain::DestroyInstance();
   cGameScenarioData::DestroyInstance();
-  if (!home.empty()) std::system(("rm -rf '" + home + "'").c_str());
 }
 BENCHMARK(BM_VisionAddRemoveApply);
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/ScratchFolderBench.h"
 #include "Game/Map/WaveField.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
@@ -40,9 +41,7 @@ BENCHMARK(BM_WaveFieldFFT);
 
 // A whole sector under water: 11 x 11 vertices lifted by the waves.
 void BM_WaterSurfaceWaves(benchmark::State& state) {
-  char pattern[] = "/tmp/quelmarch-waterbench-XXXXXX";
-  const std::string home = mkdtemp(pattern) ? pattern : "";
-  if (!home.empty()) setenv("QUELMARCH_HOME", home.c_str(), 1);
+  bench::ScratchHome home;
   cVideoSettings::GetInstance()->SetBump(1);
   cMapSystem* map = cMapSystem::GetInstance();
   map->Initialize(21, 21);
