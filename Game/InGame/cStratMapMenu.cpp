@@ -22,7 +22,6 @@
 
 namespace {
 
-cStratMapMenu* s_Instance = nullptr;
 bool s_PadDragging = false;
 
 const char* const kGameScreen = "Assets\\Screens\\StratMapMenu.xml";
@@ -43,15 +42,9 @@ cStratMapMenu::cStratMapMenu() : cVorlMenu(kEditorScreen) {}
 
 cStratMapMenu::~cStratMapMenu() = default;
 
-cStratMapMenu* cStratMapMenu::GetInstance() {
-  if (!s_Instance) s_Instance = new (std::nothrow) cStratMapMenu();
-  return s_Instance;
-}
-bool cStratMapMenu::HasInstance() { return s_Instance != nullptr; }
-void cStratMapMenu::DestroyInstance() {
-  delete s_Instance;
-  s_Instance = nullptr;
-}
+cStratMapMenu* cStratMapMenu::GetInstance() { return Singleton<cStratMapMenu>::Get(); }
+bool cStratMapMenu::HasInstance() { return Singleton<cStratMapMenu>::Has(); }
+void cStratMapMenu::DestroyInstance() { Singleton<cStratMapMenu>::Destroy(); }
 
 const char* cStratMapMenu::ScreenFileForMode(int32_t mode) {
   switch (mode) {

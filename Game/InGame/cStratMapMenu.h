@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
 
 class cWindow;
@@ -51,6 +52,7 @@ public:
   bool IsMouseOverPad();
 
 private:
+  friend class Singleton<cStratMapMenu>;
   cStratMapMenu();
   cWindow* Pad();
   void CentreCamera(float wx, float wy);
