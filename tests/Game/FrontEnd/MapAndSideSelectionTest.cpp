@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "Framework/Base/cCompressedFile.h"
 #include "Framework/Widgets/cDialog.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cListBox.h"
@@ -20,6 +19,7 @@
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cScenarioFile.h"
+#include "Game/Session/ScenarioRecordFile.h"
 
 namespace {
 
@@ -44,12 +44,7 @@ protected:
       data.m_mapWidth = int16_t(width);
       data.m_mapHeight = int16_t(height);
       data.m_victoryType = uint8_t(victory);
-      cCompressedFile file;
-      ASSERT_TRUE(file.Open(path.c_str(), kFileWrite));
-      FieldWriter out(file);
-      out.I32(cScenarioFile::kVersion);
-      ASSERT_EQ(data.Save(&file, cScenarioFile::kVersion), kStoredOk);
-      ASSERT_TRUE(file.Close());
+      ASSERT_TRUE(WriteScenarioRecordFile(path, data));
     }
     cMapSystem::DestroyInstance();
     cListManager::DestroyInstance();
@@ -60,6 +55,13 @@ protected:
     cMapSelection* screen = cMapSelection::GetInstance();
     EXPECT_TRUE(screen->m_Open);
     return screen;
+  }
+  // A session of this machine alone, which the screen's messages loop back through.
+  static bool HostOnThisMachine(cMultiplayerManager* session) {
+    cConnectionSettings local;
+    local.protocol = 2;
+    session->Initialize(&local, true);
+    return session->Host("Single", 8);
   }
   static void Select(cMapSelection* screen, const char* map) {
     cListBox* list = dynamic_cast<cListBox*>(screen->FindWidget("list_maps"));
@@ -319,10 +321,7 @@ TEST_F(SideSelectionTest, TheHostLetsAClientTakeAnOpenRowForItselfOnly) {
 TEST_F(SideSelectionTest, APlayerLeavingOpensHisRowAndKeepsTheOthersPlayers) {
   cSideSelection* screen = OpenSkirmish();
   cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-  cConnectionSettings local;
-  local.protocol = 2;
-  session->Initialize(&local, true);
-  ASSERT_TRUE(session->Host("Single", 8));
+  ASSERT_TRUE(HostOnThisMachine(session));
   Choose(screen, "drop_side%d", 1, 0);
   ASSERT_EQ(screen->m_Rows[1].controller, SideRow::kHuman);
   // Row 0 was held by a player who is no longer in the session.
@@ -364,10 +363,7 @@ namespace {
 TEST_F(SideSelectionTest, TheHostAnswersARefusedRowWithItsStoredRow) {
   cSideSelection* screen = OpenSkirmish();
   cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-  cConnectionSettings local;
-  local.protocol = 2;
-  session->Initialize(&local, true);
-  ASSERT_TRUE(session->Host("Single", 8));
+  ASSERT_TRUE(HostOnThisMachine(session));
   Choose(screen, "drop_side%d", 1, 2);  // a normal computer, through the session's own loopback
   ASSERT_EQ(screen->m_Rows[1].controller, SideRow::kComputer);
 

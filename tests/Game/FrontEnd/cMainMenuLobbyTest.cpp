@@ -11,7 +11,6 @@
 #include "Game/FrontEnd/GameSetup.h"
 #include "Game/GameData/cAgeManager.h"
 #include "Game/Multiplayer/NetMachines.h"
-#include "Framework/Base/cCompressedFile.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cCommandLine.h"
@@ -21,6 +20,7 @@
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"
+#include "Game/Session/ScenarioRecordFile.h"
 
 namespace {
 
@@ -120,12 +120,7 @@ protected:
       for (int16_t side = 4; side < 8; ++side) data.DeleteSide(side);
       data.m_mapWidth = 96;
       data.m_mapHeight = 64;
-      cCompressedFile file;
-      ASSERT_TRUE(file.Open(path.c_str(), kFileWrite));
-      FieldWriter out(file);
-      out.I32(cScenarioFile::kVersion);
-      ASSERT_EQ(data.Save(&file, cScenarioFile::kVersion), kStoredOk);
-      ASSERT_TRUE(file.Close());
+      ASSERT_TRUE(WriteScenarioRecordFile(path, data));
     }
     // What the writer reached.
     cMapSystem::DestroyInstance();
