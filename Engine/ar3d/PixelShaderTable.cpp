@@ -2,9 +2,9 @@
 
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
-#include "Engine/ar3d/RenderStateNeeds.h"
 #include "Engine/ar3d/HdrBloom.h"
 #include "Engine/ar3d/ShaderNeeds.h"
+#include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/Util.h"

@@ -159,9 +159,11 @@ void transpose_43(float* out, const D3DMATRIX& m) {
     for (int r = 0; r < 4; ++r) out[4 * c + r] = m.m[r][c];
 }
 
-void upload_constants(Plane* p) {
+// Writes the plane's bones and constant blocks into the registers of the shader current now;
+// gives that shader.
+const VertexShaderEntry* upload_constants(Plane* p) {
   VertexShaderSystem* vss = VertexShaderSystem::instance();
-  if (!vss) return;
+  if (!vss) return nullptr;
   float registers[kBonesPerBatch * 12];
   const int type = p->vertex_type;
   const int palette = type == 7 || type == 11 ? kBonePaletteConstant : type == 10 ? kMorphPaletteConstant : -1;
@@ -181,6 +183,17 @@ void upload_constants(Plane* p) {
     const PlaneConstantBlock& b = p->constant_blocks[i];
     if (b.data && b.count > 0) vss->set_constant(nullptr, b.id, 0, b.count, b.data);
   }
+  return vss->current;
+}
+
+// Each linked shader places its constants in registers of its own, and a material's run may
+// bind another shader than the one current when the plane's constants were written (the
+// first skinned plane after an unskinned draw, a second material of another kind): the run's
+// shader gets them again, or it would pose the plane with another shader's registers.
+void refresh_constants(Plane* p, const VertexShaderEntry*& written_for) {
+  const VertexShaderSystem* vss = VertexShaderSystem::instance();
+  if (!vss || !RenderDevice::vertex_shader_bound || vss->current == written_for) return;
+  written_for = upload_constants(p);
 }
 
 void set_stencil_reference(Plane* p, const View* view) {
@@ -415,7 +428,8 @@ bool group_bounds(const Plane* p, int32_t g, bool whole_when_single, uint32_t* f
 }
 
 // The runs of draw and draw_filtered.
-void draw_runs(Plane* p, View* view, int32_t pass, bool filtered, int32_t filter) {
+void draw_runs(Plane* p, View* view, int32_t pass, bool filtered, int32_t filter,
+               const VertexShaderEntry* written_for) {
   if (!p->triangle_materials) return;
   const uint32_t count = static_cast<uint32_t>(p->triangle_count);
   for (uint32_t i = 0; i < count;) {
@@ -425,6 +439,7 @@ void draw_runs(Plane* p, View* view, int32_t pass, bool filtered, int32_t filter
     PlaneMaterial* pm = material.get();
     if (takes_part(*pm, pass) && (!filtered || passes_filter(filter, pm->texture_mode))) {
       const int reflection = apply_material(p, view, pm, material.index());
+      refresh_constants(p, written_for);
       uint32_t lo, hi;
       vertex_range(p, m, &lo, &hi);
       issue_run(p, i, end, lo, hi);
@@ -459,8 +474,7 @@ void full_draw(Plane* p, View* view, int32_t pass, bool filtered, int32_t filter
   set_transforms(p);
   if (!bind_geometry(p)) return;
   set_stencil_reference(p, view);
-  upload_constants(p);
-  draw_runs(p, view, pass, filtered, filter);
+  draw_runs(p, view, pass, filtered, filter, upload_constants(p));
 }
 
 }  // namespace
@@ -501,10 +515,11 @@ int Plane::draw_group(View* view, int32_t pass, int32_t group, const PlaneMateri
   set_transforms(this);
   if (!bind_geometry(this)) return 1;
   set_stencil_reference(this, view);
-  upload_constants(this);
+  const VertexShaderEntry* written_for = upload_constants(this);
   // The group's own per-material settings (texture animation, reflection stage) go with it,
   // whichever material colours it.
   const int reflection = apply_material(this, view, m, material ? group : run_material.index());
+  refresh_constants(this, written_for);
   if (material) {
     // Frames the copy loaded are the caller's material's business: give back what was taken.
     for (int s = 0; s < 4; ++s)

@@ -2,7 +2,7 @@
 // and addressing states.
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderState.h"
-#include "Engine/ar3d/RenderStateNeeds.h"
+#include "Engine/ar3d/View.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ void RenderDevice::apply_render_mode() {
   const int32_t mode = requested_states.render_mode;
   const int32_t glow = requested_states.glow_phase;
   if (mode == applied_states.render_mode && glow == applied_states.glow_phase) return;
-  write_render_state(D3DRS_FOGCOLOR, main_view_fog_colour());
+  write_render_state(D3DRS_FOGCOLOR, main_view.fog_colour);
   const int32_t previous = applied_states.render_mode;
   if (previous == 32 || previous == 34 || previous == 35 || previous == 45)
     write_render_state(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL);

@@ -1,8 +1,10 @@
 #include "Engine/ar3d/RenderState.h"
 
-#include "Engine/ar3d/RenderDevice.h"
-#include "Engine/ar3d/RenderStateNeeds.h"
 #include "Engine/TextureEffect.h"
+#include "Engine/ar3d/PixelShaderTable.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/ShadowMap.h"
+#include "Engine/ar3d/VertexShaderSystem.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -3,7 +3,6 @@
 // resolution chose are added.
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderState.h"
-#include "Engine/ar3d/RenderStateNeeds.h"
 #include "Engine/TextureEffect.h"
 #include "Engine/ar3d/VectorLib.h"
 

@@ -4,7 +4,6 @@
 #include "Engine/ar3d/PixelShaderTable.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/RenderDevice.h"
-#include "Engine/ar3d/RenderStateNeeds.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/ShadowMap.h"
@@ -482,6 +481,12 @@ void VertexShaderSystem::update_transforms() {
   transform_step(this, current);
   if (current->lighting) light_step(this, current);
   dirty &= ~(VS_DIRTY_EYE | VS_DIRTY_VIEW | VS_DIRTY_WORLD);
+}
+
+// A redraw sets no render state, so nothing chose or applied a shader for it: the current one
+// takes what changed since (the redrawn plane's world above all).
+void VertexShaderSystem::prepare() {
+  if (current) apply_constants(current);
 }
 
 void VertexShaderSystem::set_scattering_parameters(const ScatteringParameters* parameters) {

@@ -4,7 +4,7 @@
 #include "Engine/ar3d/PixelShaderTable.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
-#include "Engine/ar3d/RenderStateNeeds.h"
+#include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ilib/ErrorHandler.h"
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/ResLx.h"

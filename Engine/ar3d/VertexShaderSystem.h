@@ -109,8 +109,7 @@ public:
   // transform changed under a bound shader.
   void update_transforms();
   void set_scattering_parameters(const ScatteringParameters* parameters);
-  // Links or applies the current shader before a draw that set no render state (filled with
-  // the plane drawing that calls it; its body stands with the render-state stand-ins).
+  // Applies the current shader's constants before a draw that set no render state.
   void prepare();
   // Writes count registers of constant id from `first` on into the entry's registers (null:
   // `current`); nothing for a constant the shader lacks, cut at the constant's end.

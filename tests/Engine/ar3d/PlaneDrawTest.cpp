@@ -13,11 +13,14 @@
 #include "Engine/ar3d/View.h"
 #include "RenderStateFixture.h"
 
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -240,6 +243,42 @@ TEST_F(PlaneDrawTest, BonePalettesGoUpInBatchesOfFortyBones) {
 
   vss->current = before;
   vs_constants[13].registers = registers;
+}
+
+// The shader current before a skinned plane (an unskinned draw's) has no bone palette: the
+// shader its run binds must still get the bones, in its own registers.
+TEST_F(PlaneDrawTest, TheShaderARunBindsGetsTheBonesTheShaderBeforeItLacked) {
+  // The shader fragments are read from the game folder.
+  char previous[PATH_MAX] = {};
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(QM_GAME_DIR), 0);
+  struct Back {
+    const char* to;
+    ~Back() { EXPECT_EQ(chdir(to), 0); }
+  } back{previous};
+  VertexShaderSystem* vss = VertexShaderSystem::instance();
+  ASSERT_NE(vss, nullptr);
+  VertexShaderEntry unskinned;
+  for (int32_t& r : unskinned.registers) r = -1;
+  VertexShaderEntry* before = vss->current;
+  vss->current = &unskinned;
+
+  Planes planes;
+  Plane* p = planes.add(make_plane(3, {0}, 1, 0, 7, 2));
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1;
+  m._42 = 17;  // bone 1's y translation
+  p->frames[1].local = m;
+  p->frames[1].invalidate();
+  p->draw(&view, 1);
+  ASSERT_NE(vss->current, &unskinned) << "the skinned run binds a shader of its own";
+  const int32_t reg = vss->current->registers[VSC_HARDWARE_BONE_MATRIX];
+  ASSERT_GE(reg, 0);
+  // Bone 1 starts three registers in; its y translation ends its second row.
+  EXPECT_FLOAT_EQ(device_state().vs_float[reg + 4][3], 17.0f);
+  EXPECT_FLOAT_EQ(device_state().vs_float[reg][0], 1.0f);
+
+  vss->current = before;
 }
 
 class AnimatedFrameTest : public PlaneDrawTest {

@@ -1,19 +1,24 @@
-// A textured, lit plane drawn by Plane::draw through the GL backend lands on the pixels that a
-// reference computed on the CPU gives: bilinear texels of a wrapping texture times the diffuse
-// light. ctest runs it under a virtual X server with Mesa's software renderer; elsewhere it is
+// Planes drawn by Plane::draw through the GL backend: a textured, lit plane lands on the pixels
+// that a reference computed on the CPU gives (bilinear texels of a wrapping texture times the
+// diffuse light), and a plane posed by the card's skinning shader lands where its bone puts it.
+// ctest runs them under a virtual X server with Mesa's software renderer; elsewhere they are
 // skipped.
 #include "Engine/ar3d/Plane.h"
 
 #include "Engine/XvfbEngineDevice.h"
 #include "Engine/ar3d/TextureBase.h"
+#include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -136,6 +141,97 @@ TEST_F(PlaneDrawXvfb, ATexturedLitPlaneMatchesTheCpuReference) {
   texture.base_texture = nullptr;
   plane.destroy();
   d3d_texture->Release();
+}
+
+#pragma pack(push, 1)
+struct SkinnedVertex {  // vertex type 7
+  float position[3];
+  float weights[3];
+  float normal[3];
+  float normal1[3];
+  int16_t bones[2];
+  float uv3[2];
+  D3DCOLOR diffuse;
+  float uv0[2];
+};
+#pragma pack(pop)
+static_assert(sizeof(SkinnedVertex) == 72, "vertex type 7 is 72 bytes");
+
+// An animated model on a card that poses it: the first draw of a fresh shader system, so no
+// shader was current when the plane's bones were first written.
+TEST_F(PlaneDrawXvfb, APlanePosedByTheCardLandsWhereItsBonePutsIt) {
+  if (!RenderDevice::caps.VertexShaderVersion) GTEST_SKIP() << "the device draws no vertex shaders";
+  // The shader fragments are read from the game folder.
+  char previous[PATH_MAX] = {};
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(QM_GAME_DIR), 0);
+
+  // A quad of half size 8 at the origin, every corner riding bone 1 alone, which moves it
+  // 12 pixels right and 6 up.
+  constexpr float kQuad = 8.0f, kRight = 12.0f, kUp = 6.0f;
+  Plane plane;
+  plane.init(7, 0);
+  ASSERT_TRUE(plane.setup(4, 2, 1, 2));
+  SkinnedVertex* v = static_cast<SkinnedVertex*>(plane.get_vertices(nullptr));
+  const float corners[4][2] = {{-kQuad, kQuad}, {kQuad, kQuad}, {-kQuad, -kQuad}, {kQuad, -kQuad}};
+  for (int i = 0; i < 4; ++i) {
+    v[i] = SkinnedVertex{};
+    v[i].position[0] = corners[i][0];
+    v[i].position[1] = corners[i][1];
+    v[i].weights[0] = 1.0f;
+    v[i].normal[2] = -1.0f;
+    v[i].bones[0] = 1;
+    v[i].diffuse = 0xFFFFFFFFu;
+  }
+  plane.set_triangle(0, 0, 0, 1, 2);
+  plane.set_triangle(1, 0, 1, 3, 2);
+  PlaneMaterial& m = plane.materials[0];
+  m.diffuse = m.ambient = 0xFFFFFFFFu;
+  m.raster_state = 2;  // no culling
+  D3DMATRIX moved{};
+  moved._11 = moved._22 = moved._33 = moved._44 = 1;
+  moved._41 = kRight;
+  moved._42 = kUp;
+  plane.frames[1].local = moved;
+  plane.frames[1].invalidate();
+
+  D3DMATRIX identity{}, projection{};
+  identity._11 = identity._22 = identity._33 = identity._44 = 1;
+  projection._11 = projection._22 = 2.0f / kSize;
+  projection._33 = 0.01f;
+  projection._43 = 0.5f;
+  projection._44 = 1;
+  device->SetTransform(D3DTS_VIEW, &identity);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFFu);
+
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+  View view;
+  plane.draw(&view, 1);
+  const std::vector<D3DCOLOR> got = pixels();
+  ASSERT_EQ(got.size(), kSize * kSize);
+  EXPECT_NE(VertexShaderSystem::instance(), nullptr);
+
+  // A pixel's centre is well inside or well outside the moved quad; the rows and columns its
+  // edges cross are not judged.
+  int lit_inside = 0, inside = 0, lit_outside = 0;
+  for (UINT y = 0; y < kSize; ++y)
+    for (UINT x = 0; x < kSize; ++x) {
+      const float px = static_cast<float>(x) - kSize / 2.0f - kRight, py = kSize / 2.0f - static_cast<float>(y) - kUp;
+      const bool lit = (got[y * kSize + x] & 0xFFFFFF) != 0;
+      if (std::fabs(px) < kQuad - 1 && std::fabs(py) < kQuad - 1) {
+        ++inside;
+        lit_inside += lit;
+      } else if (std::fabs(px) > kQuad + 1 || std::fabs(py) > kQuad + 1) {
+        lit_outside += lit;
+      }
+    }
+  EXPECT_EQ(lit_inside, inside) << "the posed quad is missing pixels";
+  EXPECT_EQ(lit_outside, 0) << "pixels lit away from where the bone put the quad";
+
+  plane.destroy();
+  VertexShaderSystem::destroy_instance();
+  EXPECT_EQ(chdir(previous), 0);
 }
 
 }  // namespace

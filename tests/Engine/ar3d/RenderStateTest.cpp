@@ -1,6 +1,7 @@
 #include "RenderStateFixture.h"
 
 #include "Engine/ar3d/RenderState.h"
+#include "Engine/ar3d/View.h"
 
 #include <algorithm>
 
@@ -103,7 +104,10 @@ TEST_F(RenderStateTest, RequestsResolveToTheAppliedModesFlagsAndStages) {
 }
 
 TEST_F(RenderStateTest, EachRenderModeRowSetsExactlyItsStates) {
-  const std::string FOG = R(D3DRS_FOGCOLOR, 0);
+  // Every mode change carries the main view's fog colour to the fixed-function fog.
+  const D3DCOLOR fog_before = main_view.fog_colour;
+  main_view.fog_colour = 0xFF405060u;
+  const std::string FOG = R(D3DRS_FOGCOLOR, 0xFF405060u);
   const std::string LV0 = R(D3DRS_LOCALVIEWER, 0), SPEC0 = R(D3DRS_SPECULARENABLE, 0);
   auto wrap = [](int s, uint32_t mode) { return Writes{S(s, D3DSAMP_ADDRESSU, mode), S(s, D3DSAMP_ADDRESSV, mode)}; };
   auto cat = [](std::initializer_list<Writes> parts) {
@@ -180,6 +184,7 @@ TEST_F(RenderStateTest, EachRenderModeRowSetsExactlyItsStates) {
     EXPECT_EQ(apply(), c.expected) << c.from << " -> " << c.to << " glow " << c.glow;
     EXPECT_EQ(RenderDevice::get_applied_render_mode(), c.to);
   }
+  main_view.fog_colour = fog_before;
 }
 
 TEST_F(RenderStateTest, ModeNineteenBlendsOnlyWhereColourWritesCannotBeMasked) {

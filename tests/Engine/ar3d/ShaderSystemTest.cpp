@@ -5,7 +5,7 @@
 #include "TempFolder.h"
 
 #include "Engine/ar3d/PixelShaderTable.h"
-#include "Engine/ar3d/RenderStateNeeds.h"
+#include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/Util.h"
