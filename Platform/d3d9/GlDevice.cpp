@@ -1060,6 +1060,11 @@ GLuint GlDevice::buffer_of(NullBufferCore* b) {
 bool GlDevice::layout(Layout* out) const {
   *out = Layout();
   if (declaration_) {
+    // GL promises sixteen attributes and the slots take them all: a second normal (the second
+    // bone's normal of a skinned vertex) rides the tangent's slot, which only a declaration
+    // without a tangent can give it.
+    bool tangent = false;
+    for (const D3DVERTEXELEMENT9& e : declaration_->elements()) tangent = tangent || e.Usage == D3DDECLUSAGE_TANGENT;
     for (const D3DVERTEXELEMENT9& e : declaration_->elements()) {
       int slot = -1;
       switch (e.Usage) {
@@ -1073,6 +1078,7 @@ bool GlDevice::layout(Layout* out) const {
         case D3DDECLUSAGE_TANGENT: slot = kGlTangent; break;
         case D3DDECLUSAGE_NORMAL:
           if (e.UsageIndex == 0) slot = kGlNormal;
+          if (e.UsageIndex == 1 && !tangent) slot = kGlTangent;
           break;
         case D3DDECLUSAGE_PSIZE: slot = kGlPointSize; break;
         case D3DDECLUSAGE_COLOR:

@@ -32,7 +32,7 @@ int slot_of(const ShaderVariable& v) {
     case D3DDECLUSAGE_POSITIONT: return v.usage_index == 0 ? int{kGlPosition} : -1;
     case D3DDECLUSAGE_BLENDWEIGHT: return v.usage_index == 0 ? int{kGlBlendWeight} : -1;
     case D3DDECLUSAGE_BLENDINDICES: return v.usage_index == 0 ? int{kGlBlendIndices} : -1;
-    case D3DDECLUSAGE_NORMAL: return v.usage_index == 0 ? int{kGlNormal} : -1;
+    case D3DDECLUSAGE_NORMAL: return v.usage_index == 0 ? int{kGlNormal} : v.usage_index == 1 ? int{kGlTangent} : -1;
     case D3DDECLUSAGE_PSIZE: return v.usage_index == 0 ? int{kGlPointSize} : -1;
     case D3DDECLUSAGE_TANGENT: return v.usage_index == 0 ? int{kGlTangent} : -1;
     case D3DDECLUSAGE_COLOR: return v.usage_index < 2 ? int{kGlDiffuse} + v.usage_index : -1;

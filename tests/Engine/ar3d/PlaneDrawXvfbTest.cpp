@@ -144,13 +144,11 @@ TEST_F(PlaneDrawXvfb, ATexturedLitPlaneMatchesTheCpuReference) {
 }
 
 #pragma pack(push, 1)
-struct SkinnedVertex {  // vertex type 7
-  float position[3];
-  float weights[3];
-  float normal[3];
-  float normal1[3];
-  int16_t bones[2];
-  float uv3[2];
+struct SkinnedVertex {  // vertex type 7: two bones, each with the vertex in its own space
+  float position[2][3];
+  float normal[2][3];
+  uint16_t bone_register[2];  // bone index x 3
+  float weight[2];
   D3DCOLOR diffuse;
   float uv0[2];
 };
@@ -166,8 +164,8 @@ TEST_F(PlaneDrawXvfb, APlanePosedByTheCardLandsWhereItsBonePutsIt) {
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(QM_GAME_DIR), 0);
 
-  // A quad of half size 8 at the origin, every corner riding bone 1 alone, which moves it
-  // 12 pixels right and 6 up.
+  // A quad of half size 8 at the origin, every corner riding bone 1 alone (its second slot
+  // unused), which moves it 12 pixels right and 6 up.
   constexpr float kQuad = 8.0f, kRight = 12.0f, kUp = 6.0f;
   Plane plane;
   plane.init(7, 0);
@@ -176,11 +174,11 @@ TEST_F(PlaneDrawXvfb, APlanePosedByTheCardLandsWhereItsBonePutsIt) {
   const float corners[4][2] = {{-kQuad, kQuad}, {kQuad, kQuad}, {-kQuad, -kQuad}, {kQuad, -kQuad}};
   for (int i = 0; i < 4; ++i) {
     v[i] = SkinnedVertex{};
-    v[i].position[0] = corners[i][0];
-    v[i].position[1] = corners[i][1];
-    v[i].weights[0] = 1.0f;
-    v[i].normal[2] = -1.0f;
-    v[i].bones[0] = 1;
+    v[i].position[0][0] = corners[i][0];
+    v[i].position[0][1] = corners[i][1];
+    v[i].normal[0][2] = -1.0f;
+    v[i].bone_register[0] = 3;
+    v[i].weight[0] = 1.0f;
     v[i].diffuse = 0xFFFFFFFFu;
   }
   plane.set_triangle(0, 0, 0, 1, 2);

@@ -117,13 +117,11 @@ bool inside(const float p[2], const float a[2], const float b[2], const float c[
 }
 
 #pragma pack(push, 1)
-struct SkinnedVertex {  // vertex type 7
-  float position[3];
-  float weights[3];
-  float normal[3];
-  float normal1[3];
-  int16_t bones[2];
-  float uv3[2];
+struct SkinnedVertex {  // vertex type 7: two bones, each with the vertex in its own space
+  float position[2][3];
+  float normal[2][3];
+  int16_t bone_register[2];  // bone index x 3
+  float weight[2];
   D3DCOLOR diffuse;
   float uv0[2];
 };
@@ -171,33 +169,31 @@ TEST_F(ShaderSetXvfb, ASkinnedQuadLandsWhereCpuSkinningPutsIt) {
   projection[3][3] = 1.0f;
   vss.set_constant(entry, vs_constant_id("worldviewproj"), 0, 4, projection);
 
-  // Two corners ride bone 0 alone; the other two blend two and four bones.
+  // Two corners ride bone 0 alone; the other two blend two bones each, one of them bones that
+  // no other corner uses.
   struct Influence {
     int bone;
     float weight;
   };
   const float corners[4][2] = {{-10, -10}, {10, -10}, {-10, 10}, {10, 10}};
   const std::vector<Influence> influences[4] = {
-      {{0, 1.0f}}, {{0, 1.0f}}, {{0, 0.3f}, {1, 0.7f}}, {{0, 0.2f}, {1, 0.3f}, {2, 0.4f}, {3, 0.1f}}};
+      {{0, 1.0f}}, {{0, 1.0f}}, {{0, 0.3f}, {1, 0.7f}}, {{2, 0.4f}, {3, 0.6f}}};
   SkinnedVertex quad[4];
   SkinVertex skin[4];
   std::memset(quad, 0, sizeof(quad));
   for (int v = 0; v < 4; ++v) {
     SkinnedVertex& q = quad[v];
-    q.position[0] = corners[v][0];
-    q.position[1] = corners[v][1];
-    q.normal[2] = 1.0f;
     q.diffuse = 0xFFFF0000;
-    int index[4] = {0, 0, 0, 0};
     skin[v].init();
     for (size_t i = 0; i < influences[v].size(); ++i) {
-      index[i] = influences[v][i].bone;
-      if (i < 3) q.weights[i] = influences[v][i].weight;
+      q.position[i][0] = corners[v][0];
+      q.position[i][1] = corners[v][1];
+      q.normal[i][2] = 1.0f;
+      q.bone_register[i] = static_cast<int16_t>(3 * influences[v][i].bone);
+      q.weight[i] = influences[v][i].weight;
       skin[v].add_bone(influences[v][i].bone, D3DVECTOR{corners[v][0], corners[v][1], 0}, D3DVECTOR{0, 0, 1},
                        influences[v][i].weight);
     }
-    q.bones[0] = static_cast<int16_t>(index[0] | (index[1] << 8));
-    q.bones[1] = static_cast<int16_t>(index[2] | (index[3] << 8));
   }
   D3DVECTOR posed[4];
   skin_deform(4, posed, sizeof(D3DVECTOR), nullptr, 0, skin, sizeof(SkinVertex), bones, sizeof(D3DMATRIX));
