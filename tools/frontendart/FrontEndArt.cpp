@@ -1,5 +1,7 @@
 #include "tools/frontendart/FrontEndArt.h"
 
+#include "tools/common/SideColours.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -114,6 +116,15 @@ std::vector<Picture> pictures() {
   // The strategic map's frames: a dark stone edge for mortal sides, a red one for demon sides.
   out.push_back(Draw("StratMapFrameH.png", 32, 32, Framed({40, 34, 28, 255}, {190, 150, 80, 255}, 32, 32, 2)));
   out.push_back(Draw("StratMapFrameD.png", 32, 32, Framed({48, 16, 14, 255}, {200, 60, 40, 255}, 32, 32, 2)));
+  // The side selection's colour swatches: side colour c fills the cell at 40 x c, of which the
+  // screen shows the first 20 x 15 pixels.
+  out.push_back(Draw("SideColours.png", 512, 16, [](int x, int y) {
+    const int cell = x / 40, at = x % 40;
+    if (cell >= 8 || at >= 20 || y >= 15) return Rgba{0, 0, 0, 0};
+    const uint8_t* c = demo_art::kSideColourTable[cell];
+    const bool edge = at == 0 || at == 19 || y == 0 || y == 14;
+    return edge ? Rgba{40, 32, 24, 255} : Rgba{c[0], c[1], c[2], 255};
+  }));
   return out;
 }
 

@@ -293,13 +293,15 @@ bool write_section_501(const Mesh& mesh, std::vector<uint8_t>* out, std::string*
 namespace {
 
 // A pole with a cloth at its top, the cloth in the side colour when a texture names it; red as
-// stored, so that a model without one still shows a banner.
+// stored, so that a model without one still shows a banner. The cloth has two vanes at right
+// angles, so that its colour shows from any heading at the game's zoom.
 void banner(Mesh& mesh, Vec3 foot, float top, const std::string& side_texture) {
   Material& pole = mesh.materials[mesh.material({0.35f, 0.25f, 0.15f})];
   add_column(pole, foot, 0.15f, 0.15f, 5.0f, 4, pole.diffuse, top + 3);
   Material& cloth = mesh.materials[mesh.material({0.8f, 0.1f, 0.1f})];
   cloth.texture = side_texture;
-  add_box(cloth, {foot.x + 1.2f, foot.y, foot.z + 3.2f}, {1.0f, 0.05f, 0.8f}, cloth.diffuse, top + 3);
+  add_box(cloth, {foot.x + 1.75f, foot.y, foot.z + 3.6f}, {1.6f, 0.2f, 1.1f}, cloth.diffuse, top + 3);
+  add_box(cloth, {foot.x, foot.y + 1.75f, foot.z + 3.6f}, {0.2f, 1.6f, 1.1f}, cloth.diffuse, top + 3);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/modeltool/SideColourTextures.h"
 
+#include "tools/common/SideColours.h"
+
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -14,25 +16,8 @@
 
 namespace modeltool {
 
-namespace {
-
-// Our eight side colours and the neutral grey.
-const uint8_t kColours[kSideColours][3] = {
-    {200, 30, 30},   // red
-    {40, 80, 210},   // blue
-    {40, 170, 60},   // green
-    {230, 200, 40},  // yellow
-    {140, 60, 190},  // purple
-    {240, 130, 30},  // orange
-    {40, 190, 200},  // teal
-    {235, 235, 235}, // white
-    {120, 120, 120}, // neutral
-};
-
-}  // namespace
-
 const uint8_t* side_colour(int colour) {
-  return kColours[colour >= 0 && colour < kSideColours ? colour : kSideColours - 1];
+  return demo_art::kSideColourTable[colour >= 0 && colour < kSideColours ? colour : kSideColours - 1];
 }
 
 bool is_building_model(const ModelEntry& model) {
@@ -83,6 +68,21 @@ bool write_side_colour_textures(const std::string& game_folder, std::string* err
         if (error) *error = "cannot write " + file;
         return false;
       }
+    }
+  }
+  return true;
+}
+
+bool write_tint_textures(const std::string& game_folder, std::string* error) {
+  const std::filesystem::path folder = std::filesystem::path(game_folder) / "Assets" / "Ardune" / "Tints";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  for (const auto& [name, colour] : tints_named()) {
+    const std::string file = (folder / (name + ".png")).string();
+    const std::vector<uint8_t> rgba = draw_tint(colour);
+    if (!stbi_write_png(file.c_str(), kTintSize, kTintSize, 4, rgba.data(), kTintSize * 4)) {
+      if (error) *error = "cannot write " + file;
+      return false;
     }
   }
   return true;

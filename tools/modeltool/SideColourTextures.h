@@ -1,19 +1,21 @@
 // The side-colour texture sets of our building models: for every building model, nine
 // textures "<model>-C0" to "<model>-C8" beside it, one per side colour (8 is the neutral
 // colour). A model whose material names one of them shows in the colour of the side that owns
-// it, since the game swaps the set's names by the side's colour index.
+// it, since the game swaps the set's names by the side's colour index. The plain tints of
+// the animated models' other materials are written here too, with the models.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "tools/common/SideColours.h"
 #include "tools/modeltool/ModelTool.h"
 #include "tools/modeltool/SkinnedModel.h"
 
 namespace modeltool {
 
-constexpr int kSideColours = 9;
+constexpr int kSideColours = demo_art::kSideColourCount;
 // Pixels along each side of a side-colour texture.
 constexpr int kSideColourTextureSize = 32;
 
@@ -43,5 +45,9 @@ std::vector<uint8_t> draw_side_colour_texture(int colour);
 // game_folder/Assets/Ardune/SideColour/.
 // False, with the reason, on the first failure.
 bool write_side_colour_textures(const std::string& game_folder, std::string* error);
+
+// Writes every tint the animated models named (tints_named()) as PNG files into
+// game_folder/Assets/Ardune/Tints/; false, with the reason, on the first failure.
+bool write_tint_textures(const std::string& game_folder, std::string* error);
 
 }  // namespace modeltool

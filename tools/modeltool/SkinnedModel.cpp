@@ -1,11 +1,15 @@
 #include "tools/modeltool/SkinnedModel.h"
 
+#include "tools/modeltool/SideColourTextures.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace modeltool {
 
@@ -428,7 +432,42 @@ void add_action(AnimSetOut& set, const Skeleton& skeleton, const char* id, float
   }
 }
 
+uint8_t channel(float c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
+
 }  // namespace
+
+std::map<std::string, Vec3>& tints_named() {
+  static std::map<std::string, Vec3> tints;
+  return tints;
+}
+
+std::string tint_texture_name(Vec3 colour) {
+  char name[16];
+  std::snprintf(name, sizeof name, "tint_%02x%02x%02x", channel(colour.x), channel(colour.y), channel(colour.z));
+  return name;
+}
+
+SkinnedMesh& dress_in_tints(SkinnedMesh& mesh) {
+  for (SkinnedMaterial& m : mesh.materials) {
+    if (!m.texture.empty()) continue;
+    m.texture = tint_texture_name(m.diffuse);
+    tints_named().emplace(m.texture, m.diffuse);
+  }
+  return mesh;
+}
+
+std::vector<uint8_t> draw_tint(Vec3 colour) {
+  const uint8_t c[3] = {channel(colour.x), channel(colour.y), channel(colour.z)};
+  std::vector<uint8_t> rgba(static_cast<size_t>(kTintSize) * kTintSize * 4);
+  for (int y = 0; y < kTintSize; ++y)
+    for (int x = 0; x < kTintSize; ++x) {
+      const int shade = (x * 3 + y * 5) % 7 == 0 ? 92 : 100;
+      uint8_t* p = &rgba[(static_cast<size_t>(y) * kTintSize + x) * 4];
+      for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(c[k] * shade / 100);
+      p[3] = 255;
+    }
+  return rgba;
+}
 
 const Skeleton& figure_skeleton() {
   static const Skeleton skeleton = {
@@ -623,9 +662,10 @@ AnimSetOut sway(const Skeleton& skeleton, float amount, const char* action = "id
   return set;
 }
 
-bool save_skinned(const std::string& path, const SkinnedMesh& mesh, int32_t version, std::string* error) {
+// Dressed in its tints, then written.
+bool save_skinned(const std::string& path, SkinnedMesh mesh, int32_t version, std::string* error) {
   std::vector<uint8_t> bytes;
-  return write_skinned_section(mesh, version, &bytes, error) && save_bytes(path, bytes, error);
+  return write_skinned_section(dress_in_tints(mesh), version, &bytes, error) && save_bytes(path, bytes, error);
 }
 
 bool save_set(const std::string& stem, const AnimSetOut& set, const Skeleton& skeleton, std::string* error) {
@@ -758,7 +798,7 @@ bool generate_animated(const std::string& game_folder, std::string* error) {
         !save_set(stem, sway(rig.skeleton, 0.35f, "idle1"), rig.skeleton, error))
       return false;
   }
-  return true;
+  return write_tint_textures(game_folder, error);
 }
 
 }  // namespace modeltool

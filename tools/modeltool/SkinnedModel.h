@@ -8,6 +8,7 @@
 #include "tools/modeltool/ModelTool.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,9 +144,23 @@ SkinnedMesh build_figure(Figure figure, Vec3 cloth, int detail, const std::strin
 // The seven unit actions of a figure.
 AnimSetOut animate_figure(Figure figure);
 
+// Skinned sections keep no vertex colours, and the game lights a model with the colours of its
+// vertices, not of its materials: an untextured skinned material shows in the engine's default
+// grey. Each such material takes a small texture of its own colour, "tint_<rrggbb>", made under
+// game_folder/Assets/Ardune/Tints/ (where the game finds textures by name).
+std::string tint_texture_name(Vec3 colour);
+// Gives every untextured material of the mesh its tint, noted among the tints in use; returns
+// the mesh.
+SkinnedMesh& dress_in_tints(SkinnedMesh& mesh);
+// The tints the meshes dressed so far name, by name.
+std::map<std::string, Vec3>& tints_named();
+// The tint's pixels: its colour with a faint grain, as RGBA rows of kTintSize.
+constexpr int kTintSize = 8;
+std::vector<uint8_t> draw_tint(Vec3 colour);
+
 // Writes every unit, the chest and every staged building, with their bone trees and animation
-// sets, under game_folder/Assets/Models/<folder>/, and the rally flags "Flagh" and "Flagd"
-// under game_folder/Assets/Ardune/Flag/.
+// sets, under game_folder/Assets/Models/<folder>/, the rally flags "Flagh" and "Flagd" under
+// game_folder/Assets/Ardune/Flag/, their materials dressed in their tints, and the tints.
 bool generate_animated(const std::string& game_folder, std::string* error);
 
 }  // namespace modeltool

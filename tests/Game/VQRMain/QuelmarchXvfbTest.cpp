@@ -325,6 +325,24 @@ int UnlikeIn(const Shot& screen, const Placement& at, const Box& box, uint32_t c
   return PixelsUnlike(screen, at.ScreenX(box.x), at.ScreenY(box.y), at.ScreenX(box.x + box.width),
                       at.ScreenY(box.y + box.height), colour);
 }
+// Pixels of a rectangle in a colour's hue, lit or shaded: red, green and blue in nearly the
+// colour's proportions, and bright enough for the proportions to mean something.
+int PixelsOfHueIn(const Shot& screen, const Placement& at, const Box& box, uint32_t colour) {
+  const auto shares = [](uint32_t c, double out[3]) {
+    const double r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF, sum = r + g + b;
+    out[0] = r / sum, out[1] = g / sum, out[2] = b / sum;
+    return sum;
+  };
+  double want[3], got[3];
+  if (shares(colour, want) <= 0) return 0;
+  int count = 0;
+  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
+    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x)
+      if (shares(screen.at(x, y), got) >= 60 && std::fabs(got[0] - want[0]) < 0.06 &&
+          std::fabs(got[1] - want[1]) < 0.06 && std::fabs(got[2] - want[2]) < 0.06)
+        ++count;
+  return count;
+}
 int AreaOf(const Placement& at, const Box& box) {
   return (at.ScreenX(box.x + box.width) - at.ScreenX(box.x)) * (at.ScreenY(box.y + box.height) - at.ScreenY(box.y));
 }
@@ -346,6 +364,7 @@ constexpr Box kMapList = {30, 100, 560, 480};      // "list_maps"
 constexpr Box kSideStart = {814, 710, 180, 40};    // "butt_start"
 constexpr Box kSideRow0 = {30, 112, 260, 26};      // "drop_side0"
 constexpr Box kSideRow1 = {30, 152, 260, 26};      // "drop_side1"
+constexpr Box kPlayerSwatch = {942, 125, 1, 1};     // the middle of the first row's colour swatch
 constexpr Box kBelowRow1 = {30, 182, 260, 120};    // where drop_side1's list opens
 // The open list's entry: below the box and the list's top edge, 22 pixels a line.
 Box EntryOf(const Box& drop, int entry) { return {drop.x, drop.y + drop.height + 4 + 22 * entry, drop.width, 22}; }
@@ -454,6 +473,7 @@ protected:
     ASSERT_TRUE(choose(kSideRow1, kBelowRow1, 1)) << "the second row's list did not open";  // an easy computer
     MovePointerAway();
     const Shot sides = GrabScreen();
+    playerColour_ = sides.at(at_.ScreenX(kPlayerSwatch.x), at_.ScreenY(kPlayerSwatch.y)) & 0xFFFFFF;
     ClickIn(at_, kSideStart);
     // The level's load ends, and its first frames replace the side selection.
     const bool loaded = WaitForScreen(
@@ -486,6 +506,7 @@ protected:
 
   Placement at_;
   Shot menu_;
+  uint32_t playerColour_ = 0;  // the first row's colour swatch once the sides are chosen
 };
 
 }  // namespace
@@ -694,6 +715,15 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
   const Brightness ground = band(world, 300, 700);
   EXPECT_GT(ground.mean, 4.0) << "the world's picture is black";
   EXPECT_GT(ground.deviation, 0.08 * ground.mean) << "the ground has no texture";
+
+  // The player's start city stands in the middle, its banner in the colour the side selection
+  // showed for the player (a side colour, far from the ground's greens and browns).
+  const int swatchRed = playerColour_ >> 16, swatchGreen = (playerColour_ >> 8) & 0xFF, swatchBlue = playerColour_ & 0xFF;
+  ASSERT_GT(std::max({swatchRed, swatchGreen, swatchBlue}) - std::min({swatchRed, swatchGreen, swatchBlue}), 80)
+      << "the side selection showed no side colour for the player: " << std::hex << playerColour_;
+  const Box city = {412, 260, 200, 200};
+  EXPECT_GE(PixelsOfHueIn(world, at_, city, playerColour_), 20)
+      << "no building in the player's colour " << std::hex << playerColour_ << " at the start city";
 
   // Tilted up to the game's flattest view (the game's pitch keeps the sky out of sight).
   HoldKey(XK_Page_Down, 3000);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -376,16 +377,39 @@ TEST_F(SkinnedModelTest, EveryModelTheGameDataNamesLoadsWithoutAReportLine) {
   EXPECT_EQ(statics, 34);
   EXPECT_TRUE(report_lines().empty()) << report_lines().front();
   EXPECT_TRUE(boxes.boxes.empty());
-  // This folder has no texture directory, so only the side-colour textures (made beside the
-  // models by the side-colour writer) may be reported missing here.
+  // The game finds textures under Assets/Ardune of its own folder, not this one, so only the
+  // side-colour textures (made by the side-colour writer) and the tints may be reported missing.
   const std::vector<std::string> bases = modeltool::side_colour_bases();
   for (const std::string& b : bases)
     EXPECT_LE(modeltool::side_colour_texture(b).size(), 20u) << b << ": a texture name field holds 20 characters";
   for (const std::string& line : texture_lines()) {
-    bool side = false;
+    bool side = line.find("tint_") != std::string::npos;
     for (const std::string& b : bases) side = side || line.find(modeltool::side_colour_texture(b)) != std::string::npos;
     EXPECT_TRUE(side) << line;
   }
+}
+
+// Skinned sections keep no vertex colours: every material of an animated model names a texture,
+// its own tint where it has no other, and every tint named is written in its colour.
+TEST_F(SkinnedModelTest, EveryAnimatedMaterialNamesATextureAndEveryTintIsWritten) {
+  const std::filesystem::path tints = std::filesystem::path(game_folder()) / "Assets" / "Ardune" / "Tints";
+  ASSERT_FALSE(modeltool::tints_named().empty());
+  for (const auto& [name, colour] : modeltool::tints_named())
+    EXPECT_TRUE(std::filesystem::exists(tints / (name + ".png"))) << name;
+
+  modeltool::SkinnedMesh figure = modeltool::build_figure(modeltool::Figure::Soldier, {0.9f, 0.8f, 0.2f}, 0, "");
+  ASSERT_FALSE(figure.materials.empty());
+  modeltool::dress_in_tints(figure);
+  for (const modeltool::SkinnedMaterial& m : figure.materials) {
+    ASSERT_FALSE(m.texture.empty());
+    EXPECT_LE(m.texture.size(), 20u) << m.texture;
+  }
+  EXPECT_EQ(modeltool::tint_texture_name({1.0f, 0.5f, 0.0f}), "tint_ff8000");
+  const std::vector<uint8_t> tint = modeltool::draw_tint({1.0f, 0.5f, 0.0f});
+  ASSERT_EQ(tint.size(), static_cast<size_t>(modeltool::kTintSize * modeltool::kTintSize * 4));
+  EXPECT_EQ(tint[4], 255);  // the second pixel, unshaded
+  EXPECT_EQ(tint[5], 128);
+  EXPECT_EQ(tint[6], 0);
 }
 
 // The flags the game names itself: the zone flag and the selection's rally flags.
