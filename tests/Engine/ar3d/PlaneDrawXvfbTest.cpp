@@ -6,6 +6,7 @@
 #include "Engine/ar3d/Plane.h"
 
 #include "Engine/XvfbEngineDevice.h"
+#include "SkinnedVertex7.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
@@ -30,6 +31,18 @@ constexpr float kLight = 0.6f;  // the cosine between the quad's normal and the 
 class PlaneDrawXvfb : public xvfbtest::XvfbEngineTest {
 protected:
   PlaneDrawXvfb() : XvfbEngineTest({kSize}) {}
+
+  // An orthographic view down the z axis, a unit a pixel, the origin in the picture's middle.
+  void LookFromThePixelGrid() {
+    D3DMATRIX identity{}, projection{};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1;
+    projection._11 = projection._22 = 2.0f / kSize;
+    projection._33 = 0.01f;
+    projection._43 = 0.5f;
+    projection._44 = 1;
+    device->SetTransform(D3DTS_VIEW, &identity);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+  }
 };
 
 #pragma pack(push, 1)
@@ -90,14 +103,7 @@ TEST_F(PlaneDrawXvfb, ATexturedLitPlaneMatchesTheCpuReference) {
   m.sampler_mode = 2;  // bilinear, which the reference computes (mode 0 is anisotropic)
   m.textures[0] = &texture;
 
-  D3DMATRIX identity{}, projection{};
-  identity._11 = identity._22 = identity._33 = identity._44 = 1;
-  projection._11 = projection._22 = 2.0f / kSize;
-  projection._33 = 0.01f;
-  projection._43 = 0.5f;
-  projection._44 = 1;
-  device->SetTransform(D3DTS_VIEW, &identity);
-  device->SetTransform(D3DTS_PROJECTION, &projection);
+  LookFromThePixelGrid();
   D3DLIGHT9 light{};
   light.Type = D3DLIGHT_DIRECTIONAL;
   light.Diffuse = {1, 1, 1, 1};
@@ -143,18 +149,6 @@ TEST_F(PlaneDrawXvfb, ATexturedLitPlaneMatchesTheCpuReference) {
   d3d_texture->Release();
 }
 
-#pragma pack(push, 1)
-struct SkinnedVertex {  // vertex type 7: two bones, each with the vertex in its own space
-  float position[2][3];
-  float normal[2][3];
-  uint16_t bone_register[2];  // bone index x 3
-  float weight[2];
-  D3DCOLOR diffuse;
-  float uv0[2];
-};
-#pragma pack(pop)
-static_assert(sizeof(SkinnedVertex) == 72, "vertex type 7 is 72 bytes");
-
 // An animated model on a card that poses it: the first draw of a fresh shader system, so no
 // shader was current when the plane's bones were first written.
 TEST_F(PlaneDrawXvfb, APlanePosedByTheCardLandsWhereItsBonePutsIt) {
@@ -193,14 +187,7 @@ TEST_F(PlaneDrawXvfb, APlanePosedByTheCardLandsWhereItsBonePutsIt) {
   plane.frames[1].local = moved;
   plane.frames[1].invalidate();
 
-  D3DMATRIX identity{}, projection{};
-  identity._11 = identity._22 = identity._33 = identity._44 = 1;
-  projection._11 = projection._22 = 2.0f / kSize;
-  projection._33 = 0.01f;
-  projection._43 = 0.5f;
-  projection._44 = 1;
-  device->SetTransform(D3DTS_VIEW, &identity);
-  device->SetTransform(D3DTS_PROJECTION, &projection);
+  LookFromThePixelGrid();
   device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFFu);
 
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);

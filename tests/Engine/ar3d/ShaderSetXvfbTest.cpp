@@ -3,6 +3,7 @@
 // covers the pixels that skinning the same bones on the CPU gives. ctest runs these under a
 // virtual X server with Mesa's software renderer; elsewhere they are skipped.
 #include "ShaderKeys.h"
+#include "SkinnedVertex7.h"
 
 #include "Engine/XvfbEngineDevice.h"
 #include "Engine/ar3d/PixelShaderTable.h"
@@ -116,17 +117,6 @@ bool inside(const float p[2], const float a[2], const float b[2], const float c[
   return (e0 > margin && e1 > margin && e2 > margin) || (e0 < -margin && e1 < -margin && e2 < -margin);
 }
 
-#pragma pack(push, 1)
-struct SkinnedVertex {  // vertex type 7: two bones, each with the vertex in its own space
-  float position[2][3];
-  float normal[2][3];
-  int16_t bone_register[2];  // bone index x 3
-  float weight[2];
-  D3DCOLOR diffuse;
-  float uv0[2];
-};
-#pragma pack(pop)
-static_assert(sizeof(SkinnedVertex) == 72, "vertex type 7 is 72 bytes");
 
 D3DMATRIX translation_rotation(float dx, float dy, float degrees) {
   D3DMATRIX m;
@@ -189,7 +179,7 @@ TEST_F(ShaderSetXvfb, ASkinnedQuadLandsWhereCpuSkinningPutsIt) {
       q.position[i][0] = corners[v][0];
       q.position[i][1] = corners[v][1];
       q.normal[i][2] = 1.0f;
-      q.bone_register[i] = static_cast<int16_t>(3 * influences[v][i].bone);
+      q.bone_register[i] = static_cast<uint16_t>(3 * influences[v][i].bone);
       q.weight[i] = influences[v][i].weight;
       skin[v].add_bone(influences[v][i].bone, D3DVECTOR{corners[v][0], corners[v][1], 0}, D3DVECTOR{0, 0, 1},
                        influences[v][i].weight);
