@@ -486,6 +486,11 @@ protected:
     ASSERT_TRUE(loaded) << "the level was not loaded after start";
   }
 
+  // Through the skirmish screens into the world (Twin Fords where the game folder has it, the
+  // second map of the list, else the demo), the pointer resting in the middle of the picture
+  // away from the edges that scroll, until the picture settles.
+  void EnterTheWorld(Shot* world);
+
   std::string MemoryLog() const { return ReadFile(home_ + "/data/Quelmarch/pyl_mem_log.txt"); }
 
   // Waits until a rectangle stays the same over three grabs in a row.
@@ -658,6 +663,15 @@ void PointerTo(int x, int y) {
   XCloseDisplay(display);
 }
 
+void QuelmarchXvfbMenu::EnterTheWorld(Shot* world) {
+  namespace fs = std::filesystem;
+  const bool twinFords = fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc");
+  Shot level;
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(twinFords ? 1 : 0, &level));
+  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
+  ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, world)) << "the world's picture did not settle";
+}
+
 // Mean and spread of the brightness of a rectangle (screen pixels).
 struct Brightness {
   double mean = 0, deviation = 0;
@@ -695,15 +709,9 @@ Brightness BrightnessIn(const Shot& screen, int left, int top, int right, int bo
 // wheel and the pointer at the screen's edge move the camera; closing the window ends the game
 // cleanly.
 TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
-  namespace fs = std::filesystem;
-  const bool twinFords = fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc");
-  Shot level;
-  ASSERT_NO_FATAL_FAILURE(StartSkirmish(twinFords ? 1 : 0, &level));
-  // The pointer rests in the middle of the picture, away from the edges that scroll.
-  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
-  const Box whole = {0, 0, 1024, 768};
   Shot world;
-  ASSERT_TRUE(SettledIn(whole, &world)) << "the world's picture did not settle";
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
+  const Box whole = {0, 0, 1024, 768};
   SaveScreen(world, "quelmarch-world.ppm");
 
   const int left = at_.ScreenX(0), right = at_.ScreenX(1024);
@@ -780,14 +788,9 @@ int FramePixels(const Shot& s, const Placement& at, const Box& box) {
 // The strategic map shows in a skirmish: its frame stands in the lower left corner where its
 // description puts it, and a click on its pad moves the camera across the world.
 TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheStrategicMapInItsCorner) {
-  namespace fs = std::filesystem;
-  const bool twinFords = fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc");
-  Shot level;
-  ASSERT_NO_FATAL_FAILURE(StartSkirmish(twinFords ? 1 : 0, &level));
-  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
-  const Box whole = {0, 0, 1024, 768};
   Shot world;
-  ASSERT_TRUE(SettledIn(whole, &world)) << "the world's picture did not settle";
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
+  const Box whole = {0, 0, 1024, 768};
   SaveScreen(world, "quelmarch-strategic-map.ppm");
   for (const Box& edge : {kStratFrameTop, kStratFrameLeft})
     EXPECT_GT(FramePixels(world, at_, edge), AreaOf(at_, edge) * 3 / 4) << "no frame at " << edge.x << "," << edge.y;
