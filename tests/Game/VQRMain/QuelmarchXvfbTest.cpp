@@ -704,10 +704,9 @@ Brightness BrightnessIn(const Shot& screen, int left, int top, int right, int bo
 
 }  // namespace
 
-// The world of a skirmish: Twin Fords where the game folder has it (the second map of the
-// list), else the demo. The first frames show textured ground; page down, the arrow keys, the
-// wheel and the pointer at the screen's edge move the camera; closing the window ends the game
-// cleanly.
+// The world of a skirmish: the first frames show textured ground and the player's start city in
+// the player's colour; page down, the arrow keys, the wheel and the pointer at the screen's edge
+// move the camera; closing the window ends the game cleanly.
 TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
   Shot world;
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
