@@ -29,12 +29,7 @@ protected:
     std::ofstream(home_ + "/Assets/GameData.xml") << xml << "</GameData>";
     DestroyGameData();
 
-    ASSERT_NO_FATAL_FAILURE(HostGame(h, "Ysolde"));
-    ASSERT_TRUE(JoinGame(j, h, "Brannoc"));
-    ASSERT_TRUE(PumpUntil([&] { return j.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
-                          [&] {
-                            UpdateAll({&h, &j});
-                          }));
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Ysolde", j, "Brannoc"));
     client = j.Id();
     host = h.Id();
     // What reaches the client is seen on its way from the peer layer to the session.

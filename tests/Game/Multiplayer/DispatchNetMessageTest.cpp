@@ -156,12 +156,7 @@ TEST_F(DispatchTest, LobbyListsReachOnlyTheLobbyNeverTheTransfer) {
 // Over a session of a host and a client, every message is checked for who sent it to whom.
 TEST_F(DispatchTest, ASenderInTheWrongRoleIsDropped) {
   NetMachine h, c;
-  ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));
-  ASSERT_TRUE(JoinGame(c, h, "Cy"));
-  ASSERT_TRUE(PumpUntil([&] { return c.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
-                        [&] {
-                          UpdateAll({&h, &c});
-                        }));
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
   const uint32_t hostId = h.Id();
   const uint32_t clientId = c.Id();
 

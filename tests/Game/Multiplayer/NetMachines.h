@@ -143,3 +143,11 @@ inline bool JoinGame(NetMachine& j, NetMachine& h, const char* name, std::vector
   j.context.Machine().waitHook = nullptr;
   return joined;
 }
+
+// A host and one client that joined it, each knowing both players.
+inline void HostAndJoin(NetMachine& h, const char* hostName, NetMachine& c, const char* clientName) {
+  ASSERT_NO_FATAL_FAILURE(HostGame(h, hostName));
+  ASSERT_TRUE(JoinGame(c, h, clientName));
+  ASSERT_TRUE(PumpUntil([&] { return c.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
+                        [&] { UpdateAll({&h, &c}); }));
+}

@@ -247,10 +247,7 @@ TEST_F(CaptureTest, SelectingABuildingDeselectsTheArmies) {
 
 TEST_F(CaptureTest, RepairAndAgentMessagesComeFromTheOwnerOrTheHost) {
   NetMachine h, c;
-  ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));
-  ASSERT_TRUE(JoinGame(c, h, "Cy"));
-  ASSERT_TRUE(PumpUntil([&] { return c.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
-                        [&] { UpdateAll({&h, &c}); }));
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
   const uint32_t clientId = c.Id();
   cBuildingInstance* city = Table()->CreateCity(kCity, 2, 1, 40);
   h.Use();
@@ -288,10 +285,7 @@ TEST_F(CaptureTest, RepairAndAgentMessagesComeFromTheOwnerOrTheHost) {
 
 TEST_F(CaptureTest, TheHostsCaptureAppliedElsewhereGivesTheSameBuildingAndAClientsIsDropped) {
   NetMachine h, c;
-  ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));
-  ASSERT_TRUE(JoinGame(c, h, "Cy"));
-  ASSERT_TRUE(PumpUntil([&] { return c.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
-                        [&] { UpdateAll({&h, &c}); }));
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
   const uint32_t hostId = h.Id(), clientId = c.Id();
   // The same small world, made afresh for each machine.
   auto world = [] {

@@ -237,12 +237,7 @@ int s_hostNotices = 0;
 
 TEST_F(ChestTest, TheHostsRewardReachesEveryPlayerItselfIncludedAndAClientsIsDropped) {
   NetMachine h, c;
-  ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));
-  ASSERT_TRUE(JoinGame(c, h, "Cy"));
-  ASSERT_TRUE(PumpUntil([&] { return c.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
-                        [&] {
-                          UpdateAll({&h, &c});
-                        }));
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
   const uint32_t hostId = h.Id(), clientId = c.Id();
   cChestInstance* chest = Table()->CreateChest(kChest, 8, 0);
   cArmyInstance* opener = Table()->CreateArmy(1, 1);
@@ -350,12 +345,7 @@ TEST_F(ChestClaimTest, WithoutASessionTheFirstClaimOpensTheChestAndBadClaimsAreD
 
 TEST_F(ChestClaimTest, TheHostOpensForTheArmysPlayerAndTellsTheClientsWhoHearTheHostAlone) {
   NetMachine h, c;
-  ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));
-  ASSERT_TRUE(JoinGame(c, h, "Cy"));
-  ASSERT_TRUE(PumpUntil([&] { return c.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
-                        [&] {
-                          UpdateAll({&h, &c});
-                        }));
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
   const uint32_t hostId = h.Id(), clientId = c.Id();
   cGameScenarioData::GetInstance()->GetGameSide(1)->m_playerId = static_cast<int32_t>(clientId);
   ORVMain::GetInstance()->m_multiplayerGame = 1;
@@ -463,7 +453,9 @@ TEST_F(ChestRewardTest, AResourceRewardIsBookedOnEveryMachineAndToldToItsSideOnl
     m.resource = c.resource;
     m.amount = c.amount;
     HandleNetMessage(320, 0, m);
-    if (c.side <= 2) EXPECT_FLOAT_EQ(Stock(c.side, watched) - before, c.gain);
+    if (c.side <= 2) {
+      EXPECT_FLOAT_EQ(Stock(c.side, watched) - before, c.gain);
+    }
     if (!c.notice) {
       EXPECT_TRUE(s_notices.empty());
       continue;
