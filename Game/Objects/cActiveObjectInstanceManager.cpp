@@ -1,5 +1,6 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 
+#include "Game/Objects/KindCast.h"
 #include "Game/GameData/cModificationManager.h"
 
 #include <algorithm>
@@ -433,7 +434,7 @@ void cActiveObjectInstanceManager::RecountSide(int16_t s) {
     if (!o->m_alive) continue;
     if (o->m_activeKind == KIND_ARMY) {
       ++live;
-      const cArmyInstance* army = static_cast<const cArmyInstance*>(o);
+      const cArmyInstance* army = KindCast<const cArmyInstance>(o);
       const cArmy* type = dynamic_cast<const cArmy*>(o->m_type);
       if (army->m_noUpkeep || !type) continue;
       const cGameSide* owner = InGame() && army->m_side < 8 ? ScenarioSide(army->m_side) : nullptr;
@@ -563,6 +564,7 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
   m_thinkThreshold = 0;
   std::vector<InstanceId> loaded;
   int32_t failedAt = -1;
+  InstanceId failedId = kNoInstance;  // the record refused, named in the log
   const char* what = "building";
   const auto fail = [&](int32_t offset) {
     failedAt = offset;
@@ -575,6 +577,7 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
       const int32_t id = r.I32();
       if (!r.Ok()) return fail(offset);
       if (id == -1) return true;
+      failedId = id;
       if (!IsValidInstanceId(id) || m_table[id]) return fail(offset);
       cMapObjectActiveInstance* object = kind == kChestGroup
                                              ? static_cast<cMapObjectActiveInstance*>(CreateBlankChest(id))
@@ -590,8 +593,10 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
         loaded.pop_back();
         DeleteObject(id);
         ++m_droppedOnLoad;
+        failedId = kNoInstance;
         continue;
       }
+      failedId = kNoInstance;
       if (kind != kChestGroup) cModificationManager::GetInstance()->ApplyToObject(object);
       object->AttachActors();
     }
@@ -620,7 +625,11 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
     if (!ok) fail(offset);
   }
   if (!ok) {
-    StartupLogLine("ERROR: couldn't load %s. instance table section damaged at offset %d\n", what, failedAt);
+    if (failedId != kNoInstance)
+      StartupLogLine("ERROR: couldn't load %s %d. instance table section damaged at offset %d\n", what, failedId,
+                     failedAt);
+    else
+      StartupLogLine("ERROR: couldn't load %s. instance table section damaged at offset %d\n", what, failedAt);
     for (InstanceId id : loaded) DeleteObject(id);
     return false;
   }

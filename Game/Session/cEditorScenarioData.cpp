@@ -326,6 +326,7 @@ int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
   std::vector<InstanceId> made;
   int16_t status = kStoredOk;
   int32_t failedAt = -1;
+  int32_t failedId = -1;  // the record refused, named in the log
   for (;;) {
     const int32_t offset = StreamOffset(stream);
     FieldReader in(stream);
@@ -344,6 +345,7 @@ int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
       if (!discarded.Load(stream, version)) {
         status = kStoredBadValue;
         failedAt = offset;
+        failedId = id;
         break;
       }
       continue;
@@ -352,6 +354,7 @@ int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
     if (!army->Load(stream, version)) {
       status = kStoredBadValue;
       failedAt = offset;
+      failedId = id;
       break;
     }
     army->AttachActors();
@@ -366,7 +369,10 @@ int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
     }
   }
   if (status == kStoredOk) return kStoredOk;
-  StartupLogLine("ERROR: couldn't load army. armies section damaged at offset %d\n", failedAt);
+  if (failedId >= 0)
+    StartupLogLine("ERROR: couldn't load army %d. armies section damaged at offset %d\n", failedId, failedAt);
+  else
+    StartupLogLine("ERROR: couldn't load army. armies section damaged at offset %d\n", failedAt);
   for (InstanceId id : made) table->DeleteObject(id);
   return status;
 }

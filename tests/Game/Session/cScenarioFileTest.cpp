@@ -6,6 +6,7 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cFlagInstanceManager.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -154,6 +155,38 @@ TEST_F(ScenarioFileTest, DamagedFilesAreRefusedWithNothingHalfLoaded) {
       WriteBytes("Damaged.qsc", c.bytes);
     EXPECT_NE(cScenarioFile::LoadScenario("Damaged.qsc"), kStoredOk);
     EXPECT_TRUE(NothingLoaded());
+    Unload();
+  }
+}
+
+// The game casts an object by its stored kind, and a host sends its scenario to every client: an
+// army record that claims another kind is refused by name, and nothing of the level stays.
+TEST_F(ScenarioFileTest, AnArmyRecordClaimingAnotherKindIsRefused) {
+  StartupLogCapture capture;
+  BuildScenario();
+  InstanceId army = kNoInstance;
+  for (InstanceId id = 0; id <= Table()->m_highestId; ++id)
+    if (Table()->GetObject(id) && Table()->GetObject(id)->m_activeKind == KIND_ARMY) army = id;
+  ASSERT_NE(army, kNoInstance);
+  Table()->GetObject(army)->m_name = "Marked army";
+  ASSERT_EQ(cScenarioFile::SaveScenario("Vale.qsc"), kStoredOk);
+  const Bytes body = Body("Vale.qsc");
+  const long kind = KindFieldOf(body, "Marked army");
+  ASSERT_GT(kind, 0);
+  ASSERT_EQ(le32(&body[static_cast<size_t>(kind)]), static_cast<uint32_t>(KIND_ARMY));
+  Unload();
+  for (int32_t claimed : {int32_t(KIND_BUILDING), int32_t(KIND_CHEST)}) {
+    SCOPED_TRACE(claimed);
+    Bytes crafted = body;
+    put_le32(&crafted[static_cast<size_t>(kind)], static_cast<uint32_t>(claimed));
+    WriteCompressed("Crafted.qsc", crafted);
+    const size_t before = capture.Text().size();
+    EXPECT_EQ(cScenarioFile::LoadScenario("Crafted.qsc"), kStoredBadValue);
+    EXPECT_TRUE(NothingLoaded());
+    const std::string log = capture.Text().substr(before);
+    EXPECT_NE(log.find("couldn't load army " + std::to_string(army) + ". armies section damaged"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("the armies section is damaged"), std::string::npos) << log;
     Unload();
   }
 }
