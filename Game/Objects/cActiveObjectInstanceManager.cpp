@@ -549,8 +549,10 @@ bool cActiveObjectInstanceManager::Save(cFile& stream, int32_t version) {
     }
     w.I32(-1);
   };
-  for (int32_t kind : kGroupOrder) group(kind);
-  if (version > 49) group(kChestGroup);
+  // The groups are gated as the reader gates them, so a section of any version reads back.
+  for (int32_t kind : kGroupOrder)
+    if (kind != BK_STRATEGIC_POINT || version >= 39) group(kind);
+  if (version >= 50) group(kChestGroup);
   w.I32(m_rollingCursor);
   w.I32(m_highestId);
   if (version >= 89)
