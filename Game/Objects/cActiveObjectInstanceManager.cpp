@@ -534,25 +534,34 @@ constexpr int32_t kChestGroup = -2;
 }  // namespace
 
 bool cActiveObjectInstanceManager::Save(cFile& stream, int32_t version) {
+  // One walk over the slots sorts the records into their groups, in id order within each.
+  constexpr int32_t kGroups = sizeof kGroupOrder / sizeof kGroupOrder[0];
+  std::vector<InstanceId> members[kGroups + 1];  // the last: the chests
+  for (InstanceId id = 0; id < kMaxInstances; ++id) {
+    const cMapObjectActiveInstance* o = m_table[id];
+    if (!o) continue;
+    if (o->m_activeKind == KIND_CHEST) {
+      members[kGroups].push_back(id);
+      continue;
+    }
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(o);
+    if (o->m_activeKind != KIND_BUILDING || !building) continue;
+    for (int32_t g = 0; g < kGroups; ++g)
+      if (building->m_kind == kGroupOrder[g]) members[g].push_back(id);
+  }
   cFieldWriter w(stream);
-  const auto group = [&](int32_t kind) {
-    for (InstanceId id = 0; id < kMaxInstances && w.Ok(); ++id) {
-      cMapObjectActiveInstance* o = m_table[id];
-      if (!o) continue;
-      const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(o);
-      const bool member = kind == kChestGroup
-                              ? o->m_activeKind == KIND_CHEST
-                              : o->m_activeKind == KIND_BUILDING && building && building->m_kind == kind;
-      if (!member) continue;
+  const auto group = [&](const std::vector<InstanceId>& ids) {
+    for (InstanceId id : ids) {
+      if (!w.Ok()) break;
       w.I32(id);
-      if (w.Ok()) o->Save(stream, version);
+      if (w.Ok()) m_table[id]->Save(stream, version);
     }
     w.I32(-1);
   };
   // The groups are gated as the reader gates them, so a section of any version reads back.
-  for (int32_t kind : kGroupOrder)
-    if (kind != BK_STRATEGIC_POINT || version >= 39) group(kind);
-  if (version >= 50) group(kChestGroup);
+  for (int32_t g = 0; g < kGroups; ++g)
+    if (kGroupOrder[g] != BK_STRATEGIC_POINT || version >= 39) group(members[g]);
+  if (version >= 50) group(members[kGroups]);
   w.I32(m_rollingCursor);
   w.I32(m_highestId);
   if (version >= 89)
