@@ -15,6 +15,7 @@
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cSideSelection.h"
+#include "Game/GameData/cGameDataDocument.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cEnvironmentSettings.h"
@@ -312,6 +313,19 @@ TEST_F(SaveGameTest, ObjectRecordsClaimingAnotherKindAreRefusedAndLeaveNoLevel) 
     // The untouched save still loads, so the next case starts from a running game.
     ASSERT_EQ(LoadSave("Vale.sav"), 0);
   }
+}
+
+// Every reader of the game data during a level load (definitions, types, displays,
+// modifications, sky presets, environment sounds, terrain, fog and lights) reads one parse.
+TEST_F(SaveGameTest, ALevelLoadParsesTheGameDataOnce) {
+  ASSERT_EQ(cScenarioLoader::GetInstance()->SaveGame("Vale.sav"), 0);
+  orv->ActualCloseMainGame(false);
+  int32_t before = cGameDataDocument::GetParseCount();
+  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+  EXPECT_EQ(cGameDataDocument::GetParseCount() - before, 1) << "a scenario";
+  before = cGameDataDocument::GetParseCount();
+  ASSERT_EQ(LoadSave("Vale.sav"), 0);
+  EXPECT_EQ(cGameDataDocument::GetParseCount() - before, 1) << "a saved game";
 }
 
 TEST_F(SaveGameTest, ACrashBetweenWriteAndRenameLeavesTheEarlierSaveReadable) {
