@@ -1,14 +1,18 @@
 // Loading a scenario into a game on the null backend, as a skirmish start does after the
 // transfer: the whole load, with the time of each part (game data and managers, the map and its
 // sections, the buildings and map objects, the scene with its textures, the scenario scripts)
-// reported per load. The demo scenario is small and bare; Twin Fords is the game folder's
-// 120 x 120 map with its woods, rivers and models.
+// and the number of times the game data file is parsed, reported per load. The demo scenario
+// is small and bare; Twin Fords is the game folder's 120 x 120 map with its woods, rivers and
+// models. Saving the game loaded from Twin Fords is measured too: every block of the saved
+// game, written to a file.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "Game/GameData/cGameDataDocument.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/SavedGameFile.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "NullDeviceBench.h"
@@ -54,6 +58,7 @@ void LoadRepeatedly(benchmark::State& state, const char* path) {
   ORVMain* orv = ORVMain::GetInstance();
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
   double seconds[cScenarioLoader::STEP_COUNT] = {};
+  const int32_t parses = cGameDataDocument::GetParseCount();
   for (auto _ : state) {
     orv->m_runMode = ORVMain::MODE_LOADING_GAME;
     if (loader->LoadScenario(path) != 0) {
@@ -68,6 +73,8 @@ void LoadRepeatedly(benchmark::State& state, const char* path) {
   state.counters["instances_ms"] = seconds[cScenarioLoader::STEP_INSTANCES] * 1000.0 / loads;
   state.counters["textures_ms"] = seconds[cScenarioLoader::STEP_SCENE] * 1000.0 / loads;
   state.counters["scripts_ms"] = seconds[cScenarioLoader::STEP_SCRIPTS] * 1000.0 / loads;
+  // How often a load reads and parses the game data file.
+  state.counters["gamedata_parses"] = (cGameDataDocument::GetParseCount() - parses) / loads;
   orv->m_runMode = ORVMain::MODE_FRONT_END;
   loader->UnloadAll();
   cEditorScenarioData::DestroyInstance();
@@ -97,5 +104,35 @@ void BM_LoadTwinFords(benchmark::State& state) {
   LoadRepeatedly(state, "Scenario\\TwinFords\\TwinFords.qsc");
 }
 BENCHMARK(BM_LoadTwinFords)->Unit(benchmark::kMillisecond);
+
+void BM_SaveTwinFords(benchmark::State& state) {
+  bench::NullDeviceScope device;
+  GameFolderView folder;
+  if (!folder.ok() || !win32::PathExists("Scenario\\TwinFords\\TwinFords.qsc")) {
+    state.SkipWithError("the game folder holds no Twin Fords");
+    return;
+  }
+  ORVMain* orv = ORVMain::GetInstance();
+  cScenarioLoader* loader = cScenarioLoader::GetInstance();
+  orv->m_runMode = ORVMain::MODE_LOADING_GAME;
+  if (loader->LoadScenario("Scenario\\TwinFords\\TwinFords.qsc") != 0) {
+    state.SkipWithError("the scenario did not load");
+  } else {
+    orv->m_runMode = ORVMain::MODE_GAME;
+    for (auto _ : state) {
+      if (savedgame::WriteFile("Bench.sav", false) != 0) {
+        state.SkipWithError("the game was not saved");
+        break;
+      }
+    }
+  }
+  orv->m_runMode = ORVMain::MODE_FRONT_END;
+  loader->UnloadAll();
+  cEditorScenarioData::DestroyInstance();
+  cGameScenarioData::DestroyInstance();
+  cScenarioLoader::DestroyInstance();
+  ORVMain::DestroyInstance();
+}
+BENCHMARK(BM_SaveTwinFords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The instance table's per-frame pass over every object and the list walks that the game's
 // rules run many times per frame (a side's armies, everything, one map row), and the fog refresh
-// of every object. None may allocate once the objects stand.
+// of every object. None may allocate once the objects stand. Also the saved game's instance
+// table section: the buildings and chests of a large game, written to memory.
 #include <benchmark/benchmark.h>
 
+#include "Framework/Base/cMemoryFile.h"
 #include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameScenarioData.h"
@@ -68,5 +71,27 @@ void BM_ListWalk(benchmark::State& state) {
   state.SetItemsProcessed(visited);
 }
 BENCHMARK(BM_ListWalk)->Arg(cListManager::LIST_ALL)->Arg(cListManager::LIST_SIDE);
+
+// 700 buildings of every saved kind and 100 chests spread over the table's slots.
+void BM_SaveInstanceTable(benchmark::State& state) {
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const int32_t kinds[] = {BK_LAIR, BK_CITY, BK_VILLAGE, BK_PORTAL, BK_SITE, BK_DEMONSTONE, BK_STRATEGIC_POINT};
+  for (int i = 0; i < 700; ++i) table->CreateBlankBuilding(kinds[i % 7], i * 131);
+  for (int i = 0; i < 100; ++i) table->CreateBlankChest(i * 131 + 65);
+  cMemoryFile out;
+  for (auto _ : state) {
+    out.Close();
+    out.Open("InstanceTable", kFileWrite);
+    if (!table->Save(out, cActiveObjectInstanceManager::kSectionVersion)) {
+      state.SkipWithError("the section was not written");
+      break;
+    }
+  }
+  cActiveObjectInstanceManager::DestroyInstance();
+  cListManager::DestroyInstance();
+  ORVMain::DestroyInstance();
+}
+BENCHMARK(BM_SaveInstanceTable)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,15 +1,31 @@
 // The production availability block of saved games, read at a version the input picks (every
-// version gate and some newer than this program's). A block that loads must save and load again
-// to the same entries.
+// version gate and some newer than this program's) into a registry that already holds a running
+// game's entries. A refused block must leave those entries; an accepted one replaces them, and
+// saves, loads and saves again to the same bytes.
 // Input: one byte of version, then the block.
 #include "FuzzSupport.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
+
+namespace {
+
+std::vector<uint8_t> Saved(const cActiveObjectManager* registry) {
+  cMemoryFile out;
+  out.Open("saved", kFileWrite);
+  if (!registry->SaveAvailability(out, kGameDataSaveVersion)) std::abort();
+  std::vector<uint8_t> bytes(static_cast<size_t>(out.GetSize()));
+  out.Seek(0, 0);
+  if (!bytes.empty()) out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
@@ -24,31 +40,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   stream.Seek(0, 0);
   cActiveObjectManager::DestroyInstance();
   cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
+  // The running game's own switches.
+  registry->SetKindProductionAvailability(7, 3, 0);
+  registry->m_upgradeRuleAvailability.push_back(cUpgradeRuleAvailability{7, 5, 0});
+  const std::vector<uint8_t> running = Saved(registry);
   if (!registry->LoadAvailability(stream, version)) {
-    if (!registry->m_productionAvailability.empty() || !registry->m_upgradeRuleAvailability.empty()) std::abort();
+    if (Saved(registry) != running) std::abort();
+    cActiveObjectManager::DestroyInstance();
     return 0;
   }
-  const std::vector<cProductionAvailability> production = registry->m_productionAvailability;
-  const std::vector<cUpgradeRuleAvailability> rules = registry->m_upgradeRuleAvailability;
+  const size_t production = registry->m_productionAvailability.size();
+  const std::vector<uint8_t> first = Saved(registry);
   cMemoryFile again;
   again.Open("again", kFileWrite);
-  if (!registry->SaveAvailability(again, kGameDataSaveVersion)) std::abort();
+  again.Write(first.data(), static_cast<int32_t>(first.size()));
   again.Seek(0, 0);
-  cActiveObjectManager::DestroyInstance();
-  registry = cActiveObjectManager::GetInstance();
   if (!registry->LoadAvailability(again, kGameDataSaveVersion)) std::abort();
   if (again.Seek(0, 1) != again.GetSize()) std::abort();
-  if (registry->m_productionAvailability.size() != production.size()) std::abort();
-  if (registry->m_upgradeRuleAvailability.size() != rules.size()) std::abort();
-  for (size_t i = 0; i < production.size(); ++i) {
-    const cProductionAvailability& a = production[i];
-    const cProductionAvailability& b = registry->m_productionAvailability[i];
-    if (a.side != b.side || a.kind != b.kind || a.allOfKind != b.allOfKind || a.allowed != b.allowed ||
-        std::strcmp(a.name.GetText() ? a.name.GetText() : "", b.name.GetText() ? b.name.GetText() : "") != 0)
-      std::abort();
-  }
-  for (size_t i = 0; i < rules.size(); ++i)
-    if (std::memcmp(&rules[i], &registry->m_upgradeRuleAvailability[i], sizeof rules[i]) != 0) std::abort();
+  if (registry->m_productionAvailability.size() != production) std::abort();
+  if (Saved(registry) != first) std::abort();
   cActiveObjectManager::DestroyInstance();
   return 0;
 }

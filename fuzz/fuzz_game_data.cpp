@@ -1,6 +1,9 @@
 // The game data file as the level loads it, which can come with a scenario from another
-// machine: the display definitions, the ages, civilisations and realms, and the type registry's
-// two passes over the type elements, then the lookups that other parts make of what was read.
+// machine: the display definitions, the ages, civilisations and realms, the type registry's two
+// passes over the type elements, the modifications, the sky presets, the environment sounds and
+// the terrain catalogue, all inside one level load's game data, which must parse the file once;
+// then the lookups that other parts make of what was read. A file that is not game data must
+// leave the registry empty; loading the registry again must give the same types.
 #include "FuzzSupport.h"
 
 #include "Game/GameData/GameDataXml.h"
@@ -9,6 +12,10 @@
 #include "Game/GameData/cMapObject.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/GameData/cModificationManager.h"
+#include "Game/GameData/cGameDataDocument.h"
+#include "Game/Map/cEnvSoundManager.h"
+#include "Game/Map/cSkyManager.h"
+#include "Game/Map/cTerrainSystem.h"
 #include "Platform/win32/Win32Path.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -22,7 +29,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fuzz::write_file("Assets/GameData.xml", data, size)) return 0;
   win32::ClearPathCache();
   cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
+  {
+    cGameDataLoad load;
+    const int32_t parses = cGameDataDocument::GetParseCount();
+    registry->LoadData();
+    cSkyManager::GetInstance()->Load(nullptr);
+    cEnvSoundManager::GetInstance()->Load(nullptr);
+    cTerrainSystem::GetInstance()->LoadTerrainData(nullptr);
+    if (cGameDataDocument::GetParseCount() - parses > 1) __builtin_trap();
+    std::unique_ptr<cGameDataDocument> own;
+    if (!cGameDataLoad::Open("Assets\\GameData.xml", &own)->Root() && registry->GetTypeCount() != 0) __builtin_trap();
+  }
+  // The same file again: the registry starts afresh and reads the same types.
+  const int16_t types = registry->GetTypeCount();
+  registry->m_typesFile.Assign("");
   registry->LoadData();
+  if (registry->GetTypeCount() != types) __builtin_trap();
   for (int i = 0; i < registry->GetTypeCount(); ++i) {
     cMapObject* type = registry->GetTypeAt(i);
     if (registry->GetTypeById(type->m_id) == nullptr) __builtin_trap();
@@ -44,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   cActiveObjectManager::DestroyInstance();
   cMapObjectDisplayManager::DestroyInstance();
+  cSkyManager::DestroyInstance();
+  cEnvSoundManager::DestroyInstance();
+  cTerrainSystem::DestroyInstance();
   cCivManager::DestroyInstance();
   cRealmManager::DestroyInstance();
   cAgeManager::DestroyInstance();

@@ -1,14 +1,19 @@
 // The instance table's saved-game section and the feature section. The first byte picks the
 // reader (bit 7: features) and the file version; the rest is the stream. A refused instance
-// section must leave only what the table held before (one army); an accepted one must write
-// back a section that reads again.
+// section must leave only what the table held before (one army). An accepted one holds only
+// objects of the class their kind names (the game casts by kind), and is saved at its version,
+// loaded and saved again: both saves must hold the same bytes, and the current version's save
+// must read too.
 #include "FuzzSupport.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 
@@ -18,6 +23,39 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 namespace {
+std::vector<uint8_t> Saved(int32_t version) {
+  cMemoryFile out;
+  out.Open("again", kFileReadWrite);
+  if (!cActiveObjectInstanceManager::GetInstance()->Save(out, version)) std::abort();
+  std::vector<uint8_t> bytes(static_cast<size_t>(out.GetSize()));
+  out.Seek(0, 0);
+  if (!bytes.empty()) out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
+bool Reload(const std::vector<uint8_t>& bytes, int32_t version) {
+  cActiveObjectInstanceManager::DestroyInstance();
+  cListManager::DestroyInstance();
+  cMemoryFile in;
+  in.Open("again", kFileReadWrite);
+  if (!bytes.empty()) in.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+  in.Seek(0, 0);
+  return cActiveObjectInstanceManager::GetInstance()->Load(in, version) && in.Seek(0, 1) == in.GetSize();
+}
+
+bool KindsMatchClasses() {
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id < kMaxInstances; ++id) {
+    const cMapObjectActiveInstance* o = table->GetObject(id);
+    if (!o) continue;
+    const bool matches = o->m_activeKind == KIND_ARMY       ? dynamic_cast<const cArmyInstance*>(o) != nullptr
+                         : o->m_activeKind == KIND_BUILDING ? dynamic_cast<const cBuildingInstance*>(o) != nullptr
+                                                            : dynamic_cast<const cChestInstance*>(o) != nullptr;
+    if (!matches) return false;
+  }
+  return true;
+}
+
 int32_t ObjectCount() {
   int32_t n = 0;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
@@ -47,12 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
     table->CreateBlankArmy(2)->AttachActors();
     if (table->Load(in, version)) {
-      cMemoryFile out;
-      out.Open("again", kFileReadWrite);
-      if (!table->Save(out, 91)) std::abort();
-      cActiveObjectInstanceManager::DestroyInstance();
-      out.Seek(0, 0);
-      if (!cActiveObjectInstanceManager::GetInstance()->Load(out, 91)) std::abort();
+      if (!KindsMatchClasses()) std::abort();
+      const std::vector<uint8_t> current = Saved(cActiveObjectInstanceManager::kSectionVersion);
+      const std::vector<uint8_t> first = Saved(version);
+      if (!Reload(first, version) || Saved(version) != first) std::abort();
+      if (!Reload(current, cActiveObjectInstanceManager::kSectionVersion)) std::abort();
     } else if (ObjectCount() != 1) {
       std::abort();
     }

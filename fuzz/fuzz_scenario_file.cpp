@@ -1,16 +1,24 @@
-// The ".qsc" scenario file. The first byte chooses what the rest is: the file itself (the
-// compressed stream's header and data), or a scenario body that is compressed into a file
-// first, so that the mutations reach the sections. The information-only read and the whole
-// load both take the file; a load that is refused must leave no level behind, and one that
-// succeeds is taken down again.
+// The ".qsc" scenario file, loaded whole through the game's entry points. The first byte chooses
+// what the rest is: the file itself (the compressed stream's header and data), or a scenario
+// body that is compressed into a file first, so that the mutations reach the sections. The
+// information-only read and the whole load both take the file; a load that is refused must
+// leave no level behind. One that succeeds is saved, the save loaded and saved again: both
+// saves must hold the same bytes, so what a file loads is what it saves.
 #include "FuzzSupport.h"
 
-#include "Framework/Base/cCompressedFile.h"
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "Framework/Base/cCompressedFile.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Objects/KindCast.h"
+#include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cEditorScenarioData.h"
@@ -30,13 +38,32 @@ bool NothingLoaded() {
   return true;
 }
 
+// Every object the load made is of the class its kind names: the game casts by kind.
+bool KindsMatchClasses() {
+  if (!cActiveObjectInstanceManager::HasInstance()) return true;
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id < kMaxInstances; ++id) {
+    const cMapObjectActiveInstance* o = table->GetObject(id);
+    if (!o) continue;
+    const bool matches = o->m_activeKind == KIND_ARMY       ? dynamic_cast<const cArmyInstance*>(o) != nullptr
+                         : o->m_activeKind == KIND_BUILDING ? dynamic_cast<const cBuildingInstance*>(o) != nullptr
+                                                            : dynamic_cast<const cChestInstance*>(o) != nullptr;
+    if (!matches) return false;
+  }
+  return true;
+}
+
 void Unload() {
   cEditorScenarioData::DestroyInstance();
   cActiveObjectInstanceManager::DestroyInstance();
   cFeatureInstanceManager::DestroyInstance();
   cListManager::DestroyInstance();
   cMapSystem::DestroyInstance();
-  cScenarioLoader::DestroyInstance();
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -60,8 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   cScenarioFile::ReadScenarioInfo(path.c_str());
   cEditorScenarioData::DestroyInstance();
-  if (cScenarioFile::LoadScenario(path.c_str()) != 0 && !NothingLoaded()) std::abort();
+  if (cScenarioFile::LoadScenario(path.c_str()) != 0) {
+    if (!NothingLoaded()) std::abort();
+  } else {
+    if (!KindsMatchClasses()) std::abort();
+    const std::string first = fuzz::folder() + "/first.qsc", second = fuzz::folder() + "/second.qsc";
+    if (cScenarioFile::SaveScenario(first.c_str()) == 0) {
+      Unload();
+      if (cScenarioFile::LoadScenario(first.c_str()) != 0) std::abort();
+      if (cScenarioFile::SaveScenario(second.c_str()) != 0) std::abort();
+      if (FileBytes(first) != FileBytes(second)) std::abort();
+    }
+  }
   Unload();
+  cScenarioLoader::DestroyInstance();
   fuzz::clear_folder();
   return 0;
 }

@@ -156,8 +156,10 @@ static_assert(sizeof(Vertex1) == 36, "layout 1");
 int Plane::write_mesh(File* f) {
   int stride = 0;
   const uint8_t* base = static_cast<const uint8_t*>(get_vertices(&stride));
-  if (vertex_type != 1 || !base) return 0;
   Plane* src = is_shallow && source ? source : this;
+  // A plane without triangles writes a section without materials, which reads back into a plane
+  // without vertices: that plane is written again the same way.
+  if (vertex_type != 1 || (!base && src->triangle_count > 0)) return 0;
   const D3DMATRIX* world = frame0_transform(this);
 
   std::vector<uint16_t> used_materials;
@@ -216,7 +218,12 @@ int Plane::write_mesh(File* f) {
     uint32_t index = static_cast<uint32_t>(textures.size());
     for (size_t i = 0; i < textures.size(); ++i)
       if (mat->textures[0] && textures[i] == mat->textures[0]) index = static_cast<uint32_t>(i);
-    if (mat->render_layer == 1) index |= 0x80000000u;
+    // Bit 31 keeps the material out of the blended layer. The reader blends a material whose
+    // bit is clear only when its texture is translucent, so the bit is cleared just then: a
+    // blended material keeps its translucency, and one the reader would not blend anyway is
+    // written as it reads back, so that a second save gives the same bytes.
+    const bool translucent = mat->textures[0] && mat->textures[0]->get_alpha_kind() == 1;
+    if (mat->render_layer == 1 || !translucent) index |= 0x80000000u;
     w.u32(index);
     for (uint16_t c : corners) w.u16(c);
     for (uint16_t v : local_vertices) {

@@ -6,6 +6,7 @@
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/GameDataXml.h"
+#include "Game/GameData/cGameDataDocument.h"
 #include "Game/GameData/cAgeManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cChest.h"
@@ -142,6 +143,8 @@ void cActiveObjectManager::LoadData() {
   LoadPromotionSets();
   Clear();
   m_typesFile.Assign("");
+  std::unique_ptr<cGameDataDocument> own;
+  cGameDataDocument* data = nullptr;
   for (int pass = 0; pass < 2; ++pass) {
     m_loadPass = pass;
     m_elementIndex = 0;
@@ -151,9 +154,9 @@ void cActiveObjectManager::LoadData() {
       m_cityCount = m_lairCount = m_villageCount = m_siteCount = m_portalCount = m_armyCount = m_demonstoneCount =
           m_strategicPointCount = m_chestCount = m_buildingCount = 0;
     }
-    cXMLFile xml;
-    if (xml.SetFileName(TextOf(path)) && xml.Load())
-      if (XmlElement* root = xml.FindRoot("GameData")) ReadPass(xml, root);
+    // Both passes read one parse of the file.
+    if (!data) data = cGameDataLoad::Open(TextOf(path), &own);
+    if (XmlElement* root = data->Root()) ReadPass(data->Xml(), root);
   }
   m_typesFile = path;
   BuildArmyTypeLists();

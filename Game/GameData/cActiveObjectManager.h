@@ -100,8 +100,8 @@ public:
   bool IsProductionAvailable(int16_t side, int32_t kind, const char* name) const;
   bool IsProductionKindAvailable(int16_t side, int32_t kind) const;
   bool IsTypeAvailableForSide(int16_t side, int16_t typeId) const;
-  // The availability block of a saved game. Loading appends the saved entries; a damaged block
-  // is refused whole and adds nothing.
+  // The availability block of a saved game. Loading replaces the entries with the saved ones; a
+  // damaged block is refused whole and changes nothing.
   bool SaveAvailability(cFile& stream, int32_t version) const;
   bool LoadAvailability(cFile& stream, int32_t version);
 

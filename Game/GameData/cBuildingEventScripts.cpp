@@ -57,8 +57,9 @@ bool cBuildingEventScripts::Save(cFile& stream, int32_t version) const {
     cFieldWriter out(stream);
     return out.Bytes(block, sizeof block);
   }
-  for (const ScriptCall& slot : m_slots)
-    if (!WriteScriptName(stream, slot)) return false;
+  // Only the slots the reader of that version reads, so the block reads back whole.
+  for (int i = 0; i <= LastStoredSlot(version); ++i)
+    if (!WriteScriptName(stream, m_slots[i])) return false;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/GameDataXml.h"
+#include "Game/GameData/cGameDataDocument.h"
 #include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureDisplay.h"
@@ -128,25 +129,25 @@ void cMapObjectDisplayManager::LoadDisplays() {
   Clear();
   m_dataPath = cString("");
   GetGameDataPath(m_dataPath);
-  cXMLFile xml;
-  if (xml.SetFileName(TextOf(m_dataPath)) && xml.Load()) {
-    if (XmlElement* root = xml.FindRoot("GameData")) {
-      // Categories first, so that every feature display finds its own.
-      ReadFeatureCategories(xml, root);
-      int index = 0;
-      while (XmlElement* child = NextXmlChild(root, &index)) {
-        // Positions are 16-bit: a file with more displays than they can number is cut there.
-        if (m_displayCount == INT16_MAX) {
-          Error("game data: more than %d displays; the rest are not read", INT16_MAX);
-          break;
-        }
-        if (NameIs(child, "ArmyDisplay") || NameIs(child, "ChestDisplay"))
-          ReadArmyDisplay(xml, child);
-        else if (NameIs(child, "BuildingDisplay"))
-          ReadBuildingDisplay(xml, child);
-        else if (NameIs(child, "FeatureDisplay"))
-          ReadFeatureDisplay(xml, child);
+  std::unique_ptr<cGameDataDocument> own;
+  cGameDataDocument* data = cGameDataLoad::Open(TextOf(m_dataPath), &own);
+  cXMLFile& xml = data->Xml();
+  if (XmlElement* root = data->Root()) {
+    // Categories first, so that every feature display finds its own.
+    ReadFeatureCategories(xml, root);
+    int index = 0;
+    while (XmlElement* child = NextXmlChild(root, &index)) {
+      // Positions are 16-bit: a file with more displays than they can number is cut there.
+      if (m_displayCount == INT16_MAX) {
+        Error("game data: more than %d displays; the rest are not read", INT16_MAX);
+        break;
       }
+      if (NameIs(child, "ArmyDisplay") || NameIs(child, "ChestDisplay"))
+        ReadArmyDisplay(xml, child);
+      else if (NameIs(child, "BuildingDisplay"))
+        ReadBuildingDisplay(xml, child);
+      else if (NameIs(child, "FeatureDisplay"))
+        ReadFeatureDisplay(xml, child);
     }
   }
   CreateFlagDisplay();

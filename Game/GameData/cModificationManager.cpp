@@ -8,6 +8,7 @@
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/GameDataNeeds.h"
+#include "Game/GameData/cGameDataDocument.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/ModificationNeeds.h"
@@ -215,10 +216,9 @@ std::unique_ptr<cModification> cModificationManager::ReadDefinition(cXMLFile& xm
 void cModificationManager::LoadDefinitions() {
   cString path("");
   GetGameDataPath(path);
-  cXMLFile xml;
-  if (xml.SetFileName(TextOf(path)) && xml.Load()) {
-    if (XmlElement* root = xml.FindRoot("GameData")) return LoadDefinitions(xml, root);
-  }
+  std::unique_ptr<cGameDataDocument> own;
+  cGameDataDocument* data = cGameDataLoad::Open(TextOf(path), &own);
+  if (XmlElement* root = data->Root()) return LoadDefinitions(data->Xml(), root);
   for (auto& list : m_definitions) list.clear();
 }
 

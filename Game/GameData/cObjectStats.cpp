@@ -20,6 +20,14 @@ void ReadShortsAsFloats(cFieldReader& in, float* out, int n) {
   for (int i = 0; i < n; ++i) out[i] = in.I16();
 }
 
+// Written for those files as they read them: whole numbers, held to 16 bits.
+void WriteFloatsAsShorts(cFieldWriter& out, const float* in, int n) {
+  for (int i = 0; i < n; ++i) {
+    const float v = in[i];
+    out.I16(!(v > -32768.0f) ? int16_t(-32768) : v >= 32767.0f ? int16_t(32767) : static_cast<int16_t>(v));
+  }
+}
+
 }  // namespace
 
 cObjectStats::cObjectStats()
@@ -46,20 +54,33 @@ cObjectStats::cObjectStats()
       m_sideLife{},
       m_sideNoticeTime{} {}
 
-bool cObjectStats::Save(cFile& stream, int32_t) const {
+// The fields are gated as the reader gates them, so a block of any version reads back whole.
+bool cObjectStats::Save(cFile& stream, int32_t version) const {
   cFieldWriter out(stream);
   for (auto triple : kShortTriples)
     for (int16_t v : this->*triple) out.I16(v);
-  for (float v : m_powerRegen) out.F32(v);
-  for (float v : m_healthRegen) out.F32(v);
+  if (version >= 28) {
+    for (float v : m_powerRegen) out.F32(v);
+    for (float v : m_healthRegen) out.F32(v);
+  } else {
+    WriteFloatsAsShorts(out, m_powerRegen, 3);
+    WriteFloatsAsShorts(out, m_healthRegen, 3);
+  }
   for (float v : m_conferredLeadership) out.F32(v);
-  out.U32(m_flags);
+  if (version >= 17) out.U32(m_flags);
   out.I16(m_level);
-  out.F32(m_life);
-  out.F32(m_power);
-  out.U16(m_class);
-  for (float v : m_sideLife) out.F32(v);
-  for (int32_t v : m_sideNoticeTime) out.I32(v);
+  if (version >= 28) {
+    out.F32(m_life);
+    out.F32(m_power);
+  } else {
+    WriteFloatsAsShorts(out, &m_life, 1);
+    WriteFloatsAsShorts(out, &m_power, 1);
+  }
+  if (version >= 30) out.U16(m_class);
+  if (version >= 40) {
+    for (float v : m_sideLife) out.F32(v);
+    for (int32_t v : m_sideNoticeTime) out.I32(v);
+  }
   return out.Ok();
 }
 

@@ -156,7 +156,9 @@ bool cActiveObjectManager::LoadAvailability(cFile& stream, int32_t version) {
       upgradeRules.push_back(entry);
     }
   }
-  m_productionAvailability.insert(m_productionAvailability.end(), production.begin(), production.end());
-  m_upgradeRuleAvailability.insert(m_upgradeRuleAvailability.end(), upgradeRules.begin(), upgradeRules.end());
+  // The block is the registry's whole state: what a running game had set goes, or a save loaded
+  // into it would take over its restrictions and the next save would hold both lists.
+  m_productionAvailability.swap(production);
+  m_upgradeRuleAvailability.swap(upgradeRules);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/GameDataXml.h"
+#include "Game/GameData/cGameDataDocument.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/VQRMain/GameDataPath.h"
 
@@ -46,18 +47,19 @@ void cActiveObjectManager::LoadPromotionSets() {
   m_promotionsRead = false;
   m_promotionSets.clear();
   m_promotionSetCount = 0;
-  cXMLFile xml;
-  if (xml.SetFileName(TextOf(path)) && xml.Load())
-    if (XmlElement* root = xml.FindRoot("GameData")) {
-      int index = 0;
-      while (XmlElement* element = NextChild(root, "Promotion", &index)) {
-        if (m_promotionSetCount == INT16_MAX) break;
-        cPromotionSet set;
-        ReadPromotionSet(xml, element, set);
-        m_promotionSets.push_back(set);
-        ++m_promotionSetCount;
-      }
+  std::unique_ptr<cGameDataDocument> own;
+  cGameDataDocument* data = cGameDataLoad::Open(TextOf(path), &own);
+  cXMLFile& xml = data->Xml();
+  if (XmlElement* root = data->Root()) {
+    int index = 0;
+    while (XmlElement* element = NextChild(root, "Promotion", &index)) {
+      if (m_promotionSetCount == INT16_MAX) break;
+      cPromotionSet set;
+      ReadPromotionSet(xml, element, set);
+      m_promotionSets.push_back(set);
+      ++m_promotionSetCount;
     }
+  }
   // Also a file that could not be read is remembered: it is not tried again for this level.
   m_promotionsFile = path;
   m_promotionsRead = true;

@@ -22,7 +22,7 @@ const KeyBinding* cKeyManager::FindBinding(KeyCode code) const {
 
 int32_t cKeyManager::GetBindingType(KeyCode code) const {
   const KeyBinding* b = FindBinding(code);
-  return b ? b->type : 0;
+  return b ? b->type : KEY_BINDING_NONE;
 }
 
 const char* cKeyManager::GetBindingName(KeyCode code) const {

@@ -10,6 +10,7 @@
 #include "Game/Input/KeyCode.h"
 
 enum KeyBindingType : int32_t {
+  KEY_BINDING_NONE = -1,  // the key has no binding; 0 is the army binding
   KEY_BINDING_ARMY = 0,
   KEY_BINDING_PARTICLE = 1,
   KEY_BINDING_SPELL = 2,
@@ -35,7 +36,7 @@ public:
 
   // The first binding of the key in file order, or null.
   const KeyBinding* FindBinding(KeyCode code) const;
-  // 0 when the key has no binding.
+  // KEY_BINDING_NONE when the key has no binding.
   int32_t GetBindingType(KeyCode code) const;
   // Null when the key has no binding.
   const char* GetBindingName(KeyCode code) const;

@@ -6,6 +6,7 @@
 #include "Engine/ar3d/View.h"
 #include "Framework/Services/cDice.h"
 #include "Framework/Text/cVorlTexture.h"
+#include "Game/Objects/KindCast.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Map/GlobalVisibilityMap.h"
@@ -139,7 +140,7 @@ void StratMap::DrawArmies(StratMapLayer* layer) {
   it.Init(cListManager::LIST_ALL, 1, -1);
   for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) {
     if (o->m_activeKind != KIND_ARMY) continue;
-    const cArmyInstance* army = static_cast<const cArmyInstance*>(o);
+    const cArmyInstance* army = KindCast<const cArmyInstance>(o);
     const GridPos cell = army->m_gridPos;
     if (!HasCell(cell) || !(army->m_stats.m_life > 0.0f)) continue;
     if (game && GlobalVisibilityMap::GetVisibility(cell, mask) != 0) continue;
@@ -161,7 +162,7 @@ void StratMap::DrawBuildings(StratMapLayer* layer) {
   it.Init(cListManager::LIST_ALL, 2, -1);
   for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) {
     if (o->m_activeKind != KIND_BUILDING) continue;
-    const cBuildingInstance* building = static_cast<const cBuildingInstance*>(o);
+    const cBuildingInstance* building = KindCast<const cBuildingInstance>(o);
     const GridPos cell = building->m_gridPos;
     if (!HasCell(cell)) continue;
     int shape;
@@ -276,8 +277,8 @@ void StratMap::DrawNotifications(int x, int y, int width, int height) {
     GridPos cell = object->m_gridPos;
     if (!HasCell(cell)) {
       if (object->m_activeKind != KIND_ARMY) continue;
-      const cMapObjectActiveInstance* holder =
-          cActiveObjectInstanceManager::GetInstance()->GetObject(ArmyGarrisonBuilding(static_cast<const cArmyInstance*>(object)));
+      const cMapObjectActiveInstance* holder = cActiveObjectInstanceManager::GetInstance()->GetObject(
+          ArmyGarrisonBuilding(KindCast<const cArmyInstance>(object)));
       if (!holder || !HasCell(holder->m_gridPos)) continue;
       cell = holder->m_gridPos;
     }

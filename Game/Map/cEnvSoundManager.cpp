@@ -3,6 +3,7 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Base/cXMLFile.h"
+#include "Game/GameData/cGameDataDocument.h"
 #include "Game/Map/GameFolderName.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
@@ -30,10 +31,11 @@ cEnvSoundManager::~cEnvSoundManager() = default;
 void cEnvSoundManager::Load(const char* path) {
   const cString file = EnvironmentDataPath(path);
   while (!m_entries.empty()) m_entries.pop_back();
-  cXMLFile xml;
-  if (!xml.SetFileName(file.GetText()) || !xml.Load()) return;
-  XmlElement* root = xml.FindRoot("GameData");
+  std::unique_ptr<cGameDataDocument> own;
+  cGameDataDocument* data = cGameDataLoad::Open(file.GetText(), &own);
+  XmlElement* root = data->Root();
   if (!root) return;
+  cXMLFile& xml = data->Xml();
   // The walk over the root's children is the file's own; the lookups below do not disturb it.
   std::vector<XmlElement*> elements;
   for (XmlElement* e = xml.FirstChildNamed(root, "EnvironmentSound"); e; e = xml.NextChildNamed())

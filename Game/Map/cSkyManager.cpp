@@ -5,6 +5,7 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Text/cTextLibrary.h"
+#include "Game/GameData/cGameDataDocument.h"
 #include "Game/Map/GameFolderName.h"
 #include "Game/Map/cEnvSoundManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
@@ -34,10 +35,11 @@ cSkyManager::~cSkyManager() = default;
 void cSkyManager::Load(const char* path) {
   const cString file = EnvironmentDataPath(path);
   while (!m_presets.empty()) m_presets.pop_back();
-  cXMLFile xml;
-  if (!xml.SetFileName(file.GetText()) || !xml.Load()) return;
-  XmlElement* root = xml.FindRoot("GameData");
+  std::unique_ptr<cGameDataDocument> own;
+  cGameDataDocument* data = cGameDataLoad::Open(file.GetText(), &own);
+  XmlElement* root = data->Root();
   if (!root) return;
+  cXMLFile& xml = data->Xml();
   std::vector<XmlElement*> elements;
   for (XmlElement* e = xml.FirstChildNamed(root, "Sky"); e; e = xml.NextChildNamed()) elements.push_back(e);
   for (XmlElement* e : elements) {

@@ -6,6 +6,7 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
+#include "Game/GameData/cGameDataDocument.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
@@ -125,10 +126,10 @@ void cTerrainSystem::LoadTerrainData(const char* path) {
     GetGameDataPath(file);
   }
 
-  cXMLFile xml;
-  XmlElement* root = nullptr;
-  if (xml.SetFileName(file.GetText()) && xml.Load()) root = xml.FindRoot("GameData");
-  if (root) {
+  std::unique_ptr<cGameDataDocument> own;
+  cGameDataDocument* data = cGameDataLoad::Open(file.GetText(), &own);
+  cXMLFile& xml = data->Xml();
+  if (XmlElement* root = data->Root()) {
     ForEachChildNamed(root, "Terrain_category", [&](XmlElement* e) {
       TerrainCategory& c = m_categories.append();
       c.index = m_categoryCount;

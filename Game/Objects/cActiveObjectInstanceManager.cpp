@@ -1,5 +1,6 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 
+#include "Game/Objects/KindCast.h"
 #include "Game/GameData/cModificationManager.h"
 
 #include <algorithm>
@@ -433,7 +434,7 @@ void cActiveObjectInstanceManager::RecountSide(int16_t s) {
     if (!o->m_alive) continue;
     if (o->m_activeKind == KIND_ARMY) {
       ++live;
-      const cArmyInstance* army = static_cast<const cArmyInstance*>(o);
+      const cArmyInstance* army = KindCast<const cArmyInstance>(o);
       const cArmy* type = dynamic_cast<const cArmy*>(o->m_type);
       if (army->m_noUpkeep || !type) continue;
       const cGameSide* owner = InGame() && army->m_side < 8 ? ScenarioSide(army->m_side) : nullptr;
@@ -533,23 +534,34 @@ constexpr int32_t kChestGroup = -2;
 }  // namespace
 
 bool cActiveObjectInstanceManager::Save(cFile& stream, int32_t version) {
+  // One walk over the slots sorts the records into their groups, in id order within each.
+  constexpr int32_t kGroups = sizeof kGroupOrder / sizeof kGroupOrder[0];
+  std::vector<InstanceId> members[kGroups + 1];  // the last: the chests
+  for (InstanceId id = 0; id < kMaxInstances; ++id) {
+    const cMapObjectActiveInstance* o = m_table[id];
+    if (!o) continue;
+    if (o->m_activeKind == KIND_CHEST) {
+      members[kGroups].push_back(id);
+      continue;
+    }
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(o);
+    if (o->m_activeKind != KIND_BUILDING || !building) continue;
+    for (int32_t g = 0; g < kGroups; ++g)
+      if (building->m_kind == kGroupOrder[g]) members[g].push_back(id);
+  }
   cFieldWriter w(stream);
-  const auto group = [&](int32_t kind) {
-    for (InstanceId id = 0; id < kMaxInstances && w.Ok(); ++id) {
-      cMapObjectActiveInstance* o = m_table[id];
-      if (!o) continue;
-      const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(o);
-      const bool member = kind == kChestGroup
-                              ? o->m_activeKind == KIND_CHEST
-                              : o->m_activeKind == KIND_BUILDING && building && building->m_kind == kind;
-      if (!member) continue;
+  const auto group = [&](const std::vector<InstanceId>& ids) {
+    for (InstanceId id : ids) {
+      if (!w.Ok()) break;
       w.I32(id);
-      if (w.Ok()) o->Save(stream, version);
+      if (w.Ok()) m_table[id]->Save(stream, version);
     }
     w.I32(-1);
   };
-  for (int32_t kind : kGroupOrder) group(kind);
-  if (version > 49) group(kChestGroup);
+  // The groups are gated as the reader gates them, so a section of any version reads back.
+  for (int32_t g = 0; g < kGroups; ++g)
+    if (kGroupOrder[g] != BK_STRATEGIC_POINT || version >= 39) group(members[g]);
+  if (version >= 50) group(members[kGroups]);
   w.I32(m_rollingCursor);
   w.I32(m_highestId);
   if (version >= 89)
@@ -563,6 +575,7 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
   m_thinkThreshold = 0;
   std::vector<InstanceId> loaded;
   int32_t failedAt = -1;
+  InstanceId failedId = kNoInstance;  // the record refused, named in the log
   const char* what = "building";
   const auto fail = [&](int32_t offset) {
     failedAt = offset;
@@ -575,6 +588,7 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
       const int32_t id = r.I32();
       if (!r.Ok()) return fail(offset);
       if (id == -1) return true;
+      failedId = id;
       if (!IsValidInstanceId(id) || m_table[id]) return fail(offset);
       cMapObjectActiveInstance* object = kind == kChestGroup
                                              ? static_cast<cMapObjectActiveInstance*>(CreateBlankChest(id))
@@ -590,8 +604,10 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
         loaded.pop_back();
         DeleteObject(id);
         ++m_droppedOnLoad;
+        failedId = kNoInstance;
         continue;
       }
+      failedId = kNoInstance;
       if (kind != kChestGroup) cModificationManager::GetInstance()->ApplyToObject(object);
       object->AttachActors();
     }
@@ -620,7 +636,11 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
     if (!ok) fail(offset);
   }
   if (!ok) {
-    StartupLogLine("ERROR: couldn't load %s. instance table section damaged at offset %d\n", what, failedAt);
+    if (failedId != kNoInstance)
+      StartupLogLine("ERROR: couldn't load %s %d. instance table section damaged at offset %d\n", what, failedId,
+                     failedAt);
+    else
+      StartupLogLine("ERROR: couldn't load %s. instance table section damaged at offset %d\n", what, failedAt);
     for (InstanceId id : loaded) DeleteObject(id);
     return false;
   }

@@ -447,9 +447,10 @@ bool cMapObjectActiveInstance::Load(cFile& stream, int32_t version) {
   const int32_t kind = r.I32();
   const int16_t side = r.I16();
   if (!r.Ok()) return false;
-  // A record under another id than its slot, of no side or of no kind is damaged.
-  if ((slot != kNoInstance && m_id != slot) || side < 0 || side > 8 || kind < KIND_ARMY || kind > KIND_CHEST)
-    return false;
+  // A record under another id than its slot, of no side, or of another kind than the object
+  // made for it is damaged: the game casts an object by its kind, so a kind that disagrees with
+  // the class would let it read past the object.
+  if ((slot != kNoInstance && m_id != slot) || side < 0 || side > 8 || kind != m_activeKind) return false;
   cString name, sceneAnimation;
   if (version >= 12 && !ReadText(r, r.I32(), &name)) return false;
   const int32_t attackMode = version >= 31 ? r.I32() : 0;
@@ -479,7 +480,6 @@ bool cMapObjectActiveInstance::Load(cFile& stream, int32_t version) {
                ? dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId))
                : nullptr;
   if (version < 17 && m_type) m_stats.m_flags = m_type->m_stats.m_flags;
-  m_activeKind = kind;
   m_side = side;
   m_name = name;
   m_attackMode = attackMode;

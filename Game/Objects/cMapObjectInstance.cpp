@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Game/Objects/KindCast.h"
 #include "Game/GameData/StreamFields.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/Light.h"
@@ -272,7 +273,7 @@ void cMapObjectInstance::UpdateVisibility(bool keep) {
       case VC_BUILDING: visible = anyInSight || anyFogged; break;
       case VC_DEMONSTONE: visible = anyInSight; break;
       case VC_ARMY: {
-        const cArmyInstance* army = static_cast<const cArmyInstance*>(active);
+        const cArmyInstance* army = KindCast<const cArmyInstance>(active);
         const bool concealed = army->m_concealed && !scenario->AreAllied(active->m_side, scenario->m_localSide);
         visible = anyInSight && !concealed;
         break;

@@ -45,6 +45,11 @@ bool ListStored(int32_t kind, int32_t version) {
   return true;
 }
 
+// Whether the writer stores a record: a building on a cell of the map, and every demonstone.
+bool OptionStored(const cBuildingOptions& record, const cMapSystem* map) {
+  return record.m_kind == cBuildingOptions::kDemonStone || map->GetGrid(record.m_position);
+}
+
 cActiveObjectInstanceManager* Table() { return cActiveObjectInstanceManager::GetInstance(); }
 
 int32_t StreamOffset(cFile& stream) { return stream.Seek(0, 1); }
@@ -182,16 +187,36 @@ void cEditorScenarioData::ReadOptionLists(FieldReader& in, int32_t version, Opti
 
 void cEditorScenarioData::WriteOptionLists(FieldWriter& out, int32_t version) const {
   const cMapSystem* map = cMapSystem::GetInstance();
+  // The records are numbered as they are written, so a record left out leaves no gap that the
+  // next save, of the records read back, would not have.
+  int32_t written = 0;
   for (int32_t kind : kListOrder) {
-    for (size_t i = 0; i < m_buildingOptions.size(); ++i) {
-      const cBuildingOptions& record = *m_buildingOptions[i];
-      if (record.m_kind != kind) continue;
-      if (kind != cBuildingOptions::kDemonStone && !map->GetGrid(record.m_position)) continue;
-      out.I32(static_cast<int32_t>(i));
-      record.WriteFields(out, version);
+    // A list the reader of that version does not know is not written either.
+    if (!ListStored(kind, version)) continue;
+    for (const auto& record : m_buildingOptions) {
+      if (record->m_kind != kind || !OptionStored(*record, map)) continue;
+      out.I32(written++);
+      record->WriteFields(out, version);
     }
     out.I32(-1);
   }
+}
+
+int32_t cEditorScenarioData::DropOffMapOptions() {
+  const cMapSystem* map = cMapSystem::GetInstance();
+  int32_t dropped = 0;
+  for (size_t i = 0; i < m_buildingOptions.size();) {
+    const cBuildingOptions& record = *m_buildingOptions[i];
+    if (OptionStored(record, map)) {
+      ++i;
+      continue;
+    }
+    StartupLogLine("WARNING: building option record %d (kind %d) at (%d,%d) is off the map. (dropped)\n",
+                   static_cast<int32_t>(i + dropped), record.m_kind, record.m_position.x, record.m_position.y);
+    m_buildingOptions.erase(m_buildingOptions.begin() + static_cast<std::ptrdiff_t>(i));
+    ++dropped;
+  }
+  return dropped;
 }
 
 int16_t cEditorScenarioData::LoadOptionLists(cFile& stream, int32_t version) {
@@ -326,6 +351,7 @@ int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
   std::vector<InstanceId> made;
   int16_t status = kStoredOk;
   int32_t failedAt = -1;
+  int32_t failedId = -1;  // the record refused, named in the log
   for (;;) {
     const int32_t offset = StreamOffset(stream);
     FieldReader in(stream);
@@ -344,6 +370,7 @@ int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
       if (!discarded.Load(stream, version)) {
         status = kStoredBadValue;
         failedAt = offset;
+        failedId = id;
         break;
       }
       continue;
@@ -352,6 +379,7 @@ int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
     if (!army->Load(stream, version)) {
       status = kStoredBadValue;
       failedAt = offset;
+      failedId = id;
       break;
     }
     army->AttachActors();
@@ -366,7 +394,10 @@ int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
     }
   }
   if (status == kStoredOk) return kStoredOk;
-  StartupLogLine("ERROR: couldn't load army. armies section damaged at offset %d\n", failedAt);
+  if (failedId >= 0)
+    StartupLogLine("ERROR: couldn't load army %d. armies section damaged at offset %d\n", failedId, failedAt);
+  else
+    StartupLogLine("ERROR: couldn't load army. armies section damaged at offset %d\n", failedAt);
   for (InstanceId id : made) table->DeleteObject(id);
   return status;
 }

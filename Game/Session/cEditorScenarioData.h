@@ -52,6 +52,10 @@ public:
   // A damaged list is refused and the records stay as they were.
   virtual int16_t LoadOptionLists(cFile& stream, int32_t version);
   virtual int16_t SaveOptionLists(cFile& stream, int32_t version);
+  // Once the map is read: drops, with a log line each, the records the writer would leave out
+  // (a building whose cell is not on the map), so that what is loaded saves back the same.
+  // Gives the number dropped.
+  int32_t DropOffMapOptions();
 
   void BuildPreviewTexture();
   void RenderPreview();

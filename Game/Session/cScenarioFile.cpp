@@ -133,6 +133,7 @@ int16_t cScenarioFile::LoadMap(cFile& stream, int32_t version) {
   int32_t offset = Offset(stream);
   if (!cMapSystem::GetInstance()->Load(&stream, version)) return Refuse(kMapRefused, "map", offset);
   Mark(&Loaded::map);
+  cEditorScenarioData::GetInstance()->DropOffMapOptions();
   if (SavedGame()) {
     offset = Offset(stream);
     const int16_t armies = cEditorScenarioData::GetInstance()->LoadArmies(stream, version);
@@ -241,6 +242,7 @@ int16_t cScenarioFile::ReloadSnapshot(cFile& stream) {
   if (status != kStoredOk) return status;
   int32_t offset = Offset(stream);
   if (!cMapSystem::GetInstance()->LoadTerrain(stream, version)) return Refuse(kMapRefused, "map", offset);
+  cEditorScenarioData::GetInstance()->DropOffMapOptions();
   offset = Offset(stream);
   if (!cFeatureInstanceManager::GetInstance()->LoadSnapshot(stream, version))
     return Refuse(kFeaturesRefused, "features", offset);

@@ -23,6 +23,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/DynGrass/cDynGrassManager.h"
+#include "Game/GameData/cGameDataDocument.h"
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -162,10 +163,10 @@ void LoadGameDefinitions(cString* remembered) {
   const char* before = remembered->GetText() ? remembered->GetText() : "";
   if (std::strcmp(text, before) != 0 || text[0] == 0) {
     *remembered = "";
-    cXMLFile xml;
-    XmlElement* root = nullptr;
-    if (text[0] != 0 && xml.SetFileName(text) && xml.Load()) root = xml.FindRoot("GameData");
-    if (root) {
+    std::unique_ptr<cGameDataDocument> own;
+    cGameDataDocument* data = cGameDataLoad::Open(text, &own);
+    cXMLFile& xml = data->Xml();
+    if (XmlElement* root = data->Root()) {
       int index = 0;
       while (XmlElement* e = NextXmlChild(root, &index)) {
         if (gamedata::NameIs(e, "Age")) {
@@ -237,6 +238,8 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   m_loadKind = 0;
   int32_t version = kNoFileVersion;
   m_activateDemonstones = 1;
+  // Every reader of the game data during the load reads one parse of it.
+  cGameDataLoad gameData;
 
   UnloadAll();
   main_scene.init();

@@ -20,6 +20,7 @@
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cGameDataDocument.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/MapNeeds.h"
@@ -370,6 +371,8 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   const std::string given = Text(path);
 
   m_loadKind = 1;
+  // Every reader of the game data during the load reads one parse of it.
+  cGameDataLoad gameData;
   UnloadAll();
   main_scene.init();
   main_view.init();

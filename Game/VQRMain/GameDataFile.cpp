@@ -1,13 +1,17 @@
 #include "Game/VQRMain/GameDataFile.h"
 
+#include <memory>
+
 #include "Framework/Base/cXMLFile.h"
+#include "Game/GameData/cGameDataDocument.h"
 
 bool IsValidGameDataFile(const char* path) {
   if (!path || !*path) return false;
-  cXMLFile xml;
-  if (!xml.SetFileName(path) || !xml.Load()) return false;
-  XmlElement* root = xml.FindRoot("GameData");
+  std::unique_ptr<cGameDataDocument> own;
+  cGameDataDocument* data = cGameDataLoad::Open(path, &own);
+  XmlElement* root = data->Root();
   if (!root) return false;
+  cXMLFile& xml = data->Xml();
   static const char* const kSections[] = {
       "Terrain", "BuildingDisplay", "ArmyDisplay", "Army",    "Age",  "Realm",    "Civ",
       "Lair",    "Portal",          "City",        "Village", "Site", "Promotion"};

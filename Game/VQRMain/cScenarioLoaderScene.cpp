@@ -21,6 +21,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/GameData/cGameDataDocument.h"
 #include "Game/Input/InputNeeds.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cMapSystem.h"
@@ -94,12 +95,6 @@ void ApplyLight(cXMLFile& xml, XmlElement* e, Light* light) {
   light->heading = FloatOr(xml, e, "h_dir", 0.87266463f);
   light->pitch = FloatOr(xml, e, "v_dir", 0.87266463f);
   light->set_dirty();
-}
-
-// The game data document and its root, or null when the file does not load or is not game data.
-XmlElement* LoadGameData(cXMLFile& xml, const char* path) {
-  if (!path || !*path || !xml.SetFileName(path) || !xml.Load()) return nullptr;
-  return xml.FindRoot("GameData");
 }
 
 // The material takes its own reference; the loader's goes back at once.
@@ -215,9 +210,11 @@ void cScenarioLoader::SetupFog() {
 }
 
 void cScenarioLoader::SetupFog(const char* gameDataPath) {
-  cXMLFile xml;
-  XmlElement* root = LoadGameData(xml, gameDataPath);
+  std::unique_ptr<cGameDataDocument> own;
+  cGameDataDocument* data = cGameDataLoad::Open(gameDataPath, &own);
+  XmlElement* root = data->Root();
   if (!root) return;
+  cXMLFile& xml = data->Xml();
   XmlElement* fog = xml.FirstChildNamed(root, "Fog");
   if (!fog) {
     main_view.enable_fog(false);
@@ -241,8 +238,10 @@ void cScenarioLoader::SetupLights() {
 
 void cScenarioLoader::SetupLights(const char* gameDataPath) {
   main_scene.remove_all_lights();
-  cXMLFile xml;
-  if (XmlElement* root = LoadGameData(xml, gameDataPath)) {
+  std::unique_ptr<cGameDataDocument> own;
+  cGameDataDocument* data = cGameDataLoad::Open(gameDataPath, &own);
+  cXMLFile& xml = data->Xml();
+  if (XmlElement* root = data->Root()) {
     for (XmlElement* e = xml.FirstChildNamed(root, "Light"); e; e = xml.NextChildNamed())
       if (Light* light = main_scene.add_light()) ApplyLight(xml, e, light);
   }

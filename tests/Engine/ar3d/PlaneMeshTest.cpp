@@ -490,6 +490,61 @@ TEST_F(PlaneWriteTest, WriteThenReadReproducesEveryCornerOfTheUsedMaterials) {
   five.destroy();
 }
 
+// What the writer writes reads back into a plane that writes the same bytes again: blended
+// materials over translucent and opaque textures, and sections without materials.
+TEST_F(PlaneWriteTest, AWrittenSectionReadBackWritesTheSameBytes) {
+  const struct {
+    const char* what;
+    const char* texture;  // null: no texture
+    int32_t layer;
+    int32_t layerBack;  // the layer the material reads back in
+  } cases[] = {
+      {"blended over a translucent texture", "glass", 2, 2}, {"opaque over a translucent texture", "glass", 1, 1},
+      {"glowing over a translucent texture", "glass", 3, 2}, {"blended over an opaque texture", "rock", 2, 1},
+      {"blended without a texture", nullptr, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Plane src;
+    src.init(1, 0);
+    fill(src, {0, 1}, 2);
+    if (c.texture) {
+      TextureBase* t = TextureManager::load(c.texture, TEXTURE_LOAD_2D, 0);
+      src.materials[1].set_texture(0, t);
+      TextureManager::release(t);
+    }
+    src.materials[1].render_layer = c.layer;
+    const std::string first = written(src, &Plane::write_mesh);
+    Plane back;
+    back.init(1, 0);
+    ASSERT_EQ(read(back, first), 1);
+    ASSERT_EQ(back.material_count, 2);
+    EXPECT_EQ(back.materials[0].render_layer, 1);
+    EXPECT_EQ(back.materials[1].render_layer, c.layerBack);
+    EXPECT_EQ(written(back, &Plane::write_mesh), first);
+    back.destroy();
+    src.destroy();
+  }
+  // A plane without triangles, with or without vertices, and one whose triangles name a material
+  // it lacks (written with the default material).
+  for (int variant = 0; variant < 3; ++variant) {
+    SCOPED_TRACE(variant);
+    Plane src;
+    src.init(1, 0);
+    if (variant == 0) src.setup(3, 0, 0, 1);
+    if (variant == 1) src.setup(0, 0, 0, 1);
+    if (variant == 2) fill(src, {0}, 0);
+    const std::string first = written(src, &Plane::write_mesh);
+    Plane back;
+    back.init(1, 0);
+    ASSERT_EQ(read(back, first), 1);
+    EXPECT_EQ(back.material_count, variant == 2 ? 1 : 0);
+    EXPECT_EQ(written(back, &Plane::write_mesh), first);
+    back.destroy();
+    src.destroy();
+  }
+}
+
 TEST_F(PlaneWriteTest, AChunkRoundTripRestoresStripsAndMaterials) {
   Plane src;
   src.init(1, 0);

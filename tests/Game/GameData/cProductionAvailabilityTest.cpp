@@ -142,7 +142,9 @@ TEST_F(AvailabilityBlockTest, TheBlockIsWrittenFieldByField) {
   EXPECT_EQ(bytes, expected);
 }
 
-TEST_F(AvailabilityBlockTest, LoadingAppendsWhatItsVersionCarries) {
+// The block is the registry's whole state: a load replaces what a running game had set, so a
+// save loaded twice (or into a game of the same game data) holds its entries once.
+TEST_F(AvailabilityBlockTest, LoadingReplacesTheEntriesWithWhatItsVersionCarries) {
   const std::vector<unsigned char> bytes = SavedBlock();
   struct Case {
     int32_t version;
@@ -158,16 +160,19 @@ TEST_F(AvailabilityBlockTest, LoadingAppendsWhatItsVersionCarries) {
     SCOPED_TRACE(c.version);
     cActiveObjectManager::DestroyInstance();
     registry = cActiveObjectManager::GetInstance();
-    registry->SetKindProductionAvailability(5, SPELL, 0);  // made before the load: kept first
-    cMemoryFile stream;
-    Fill(stream, bytes);
-    ASSERT_TRUE(registry->LoadAvailability(stream, c.version));
-    EXPECT_EQ(static_cast<size_t>(stream.Seek(0, 1)), c.consumed);
-    ASSERT_EQ(registry->m_productionAvailability.size(), 1 + c.production);
-    EXPECT_EQ(registry->m_productionAvailability[0].side, 5);
-    EXPECT_EQ(registry->m_upgradeRuleAvailability.size(), c.upgradeRules);
+    registry->SetKindProductionAvailability(5, SPELL, 0);  // the running game's: replaced
+    registry->m_upgradeRuleAvailability.push_back(cUpgradeRuleAvailability{6, 12, 1});
+    for (int load = 0; load < 2; ++load) {
+      cMemoryFile stream;
+      Fill(stream, bytes);
+      ASSERT_TRUE(registry->LoadAvailability(stream, c.version));
+      EXPECT_EQ(static_cast<size_t>(stream.Seek(0, 1)), c.consumed);
+      ASSERT_EQ(registry->m_productionAvailability.size(), c.production);
+      EXPECT_EQ(registry->m_upgradeRuleAvailability.size(), c.upgradeRules);
+    }
+    EXPECT_TRUE(registry->IsProductionAvailable(5, SPELL, nullptr));
     if (c.production) {
-      const cProductionAvailability& named = registry->m_productionAvailability[3];
+      const cProductionAvailability& named = registry->m_productionAvailability[2];
       EXPECT_EQ(std::string(named.name.GetText()), "knight");
       EXPECT_EQ(named.allOfKind, 0);
       EXPECT_EQ(named.kind, ARMY);
@@ -175,8 +180,13 @@ TEST_F(AvailabilityBlockTest, LoadingAppendsWhatItsVersionCarries) {
       EXPECT_FALSE(registry->IsProductionAvailable(1, TECH, nullptr));
       EXPECT_TRUE(registry->IsProductionKindAvailable(2, TECH));
     }
-    if (c.upgradeRules) {
-      EXPECT_FALSE(registry->IsTypeAvailableForSide(6, 12));
+    EXPECT_EQ(registry->IsTypeAvailableForSide(6, 12), c.upgradeRules == 0);
+    // What was loaded saves back as it was read.
+    if (c.version >= AVAILABILITY_UPGRADE_RULE_VERSION) {
+      cMemoryFile again;
+      Empty(again);
+      ASSERT_TRUE(registry->SaveAvailability(again, c.version));
+      EXPECT_EQ(Contents(again), bytes);
     }
   }
 }
@@ -210,7 +220,7 @@ TEST_F(AvailabilityBlockTest, LongNamesComeBackCutAndSavedLengthsAreHonoured) {
   EXPECT_EQ(entry.allowed, 1);
 }
 
-TEST_F(AvailabilityBlockTest, ADamagedBlockIsRefusedWholeAndAddsNothing) {
+TEST_F(AvailabilityBlockTest, ADamagedBlockIsRefusedWholeAndChangesNothing) {
   const std::vector<unsigned char> good = SavedBlock();
   std::vector<std::vector<unsigned char>> bad;
   for (size_t cut : {size_t(0), size_t(3), size_t(10), good.size() - 1})
@@ -218,20 +228,23 @@ TEST_F(AvailabilityBlockTest, ADamagedBlockIsRefusedWholeAndAddsNothing) {
   bad.push_back({0xFF, 0xFF, 0xFF, 0xFF});                      // negative count
   bad.push_back({0x00, 0x00, 0x00, 0x40});                      // a count beyond any block
   bad.push_back({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 'a'});  // a name longer than the file
+  // The running game's entries stay as they were.
   cActiveObjectManager::DestroyInstance();
   registry = cActiveObjectManager::GetInstance();
+  registry->SetKindProductionAvailability(5, SPELL, 0);
   for (const std::vector<unsigned char>& bytes : bad) {
     SCOPED_TRACE(bytes.size());
     cMemoryFile stream;
     Fill(stream, bytes);
     EXPECT_FALSE(registry->LoadAvailability(stream, kGameDataSaveVersion));
-    EXPECT_TRUE(registry->m_productionAvailability.empty());
+    ASSERT_EQ(registry->m_productionAvailability.size(), 1u);
+    EXPECT_EQ(registry->m_productionAvailability[0].side, 5);
     EXPECT_TRUE(registry->m_upgradeRuleAvailability.empty());
   }
   cMemoryFile stream;
   Fill(stream, good);
   EXPECT_FALSE(registry->LoadAvailability(stream, kGameDataSaveVersion + 1)) << "a newer version";
-  EXPECT_TRUE(registry->m_productionAvailability.empty());
+  EXPECT_EQ(registry->m_productionAvailability.size(), 1u);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(cKeyManagerTest, KeysByNameOrCharacterWithTheirTypesAndIds) {
   // The second binding of key 32 is stored but never found; 'b' sat in another element.
   EXPECT_EQ(keys->FindBinding(32)->name, "fen_spearman");
   EXPECT_EQ(keys->FindBinding('b'), nullptr);
-  EXPECT_EQ(keys->GetBindingType('b'), 0);
+  EXPECT_EQ(keys->GetBindingType('b'), KEY_BINDING_NONE) << "not the army binding";
   EXPECT_EQ(keys->GetBindingName('b'), nullptr);
   EXPECT_EQ(keys->FindBinding(static_cast<KeyCode>(-23)), nullptr) << "a character above 127 is not negative";
 }

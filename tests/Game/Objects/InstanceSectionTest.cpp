@@ -87,6 +87,25 @@ TEST_F(InstanceSectionTest, AnEmptyTableWritesEveryGroupEnd) {
   EXPECT_EQ(Saved(), expected);
 }
 
+// The writer writes exactly what the reader of the same version reads: the section saved at any
+// version the reader accepts loads whole and saves again to the same bytes.
+TEST_F(InstanceSectionTest, EveryAcceptedVersionRoundTrips) {
+  for (int32_t version = 0; version <= cActiveObjectInstanceManager::kSectionVersion; ++version) {
+    SCOPED_TRACE(version);
+    cActiveObjectInstanceManager::DestroyInstance();
+    Populate();
+    const Bytes first = Saved(version);
+    cActiveObjectInstanceManager::DestroyInstance();
+    Bytes followed = first;
+    followed.push_back(0xAB);  // what follows the section
+    int32_t consumed = 0;
+    ASSERT_TRUE(LoadBytes(followed, version, &consumed));
+    EXPECT_EQ(consumed, static_cast<int32_t>(first.size()));
+    EXPECT_EQ(ObjectCount(), version >= 50 ? 9 : version >= 39 ? 8 : 7);
+    EXPECT_EQ(Saved(version), first);
+  }
+}
+
 // Older files lack the later groups and the lane cursors.
 TEST_F(InstanceSectionTest, OlderVersionsReadTheirOwnLayout) {
   const struct {

@@ -5,6 +5,8 @@
 #include "Framework/Services/cController3D.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Objects/InstanceNeeds.h"
+#include "Game/Objects/KindCast.h"
+#include "Game/Objects/cChestInstance.h"
 #include "Game/Rules/ParticleScriptFolder.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameSide.h"
@@ -137,6 +139,31 @@ TEST_F(ActiveRecordTest, LongNamesAreCutAndBadRecordsRefused) {
     cLairInstance refused;
     EXPECT_FALSE(refused.Load(part, 91));
   }
+}
+
+// The game casts an object by its stored kind: a record read into an object of another class is
+// refused, and in debug builds a cast by kind to a class the object is not stops the program.
+TEST_F(ActiveRecordTest, ARecordOfAnotherKindIsRefusedAndCastsByKindAreChecked) {
+  cLairInstance source(12, 5, -1, cObjectStats(), 1);
+  cMemoryFile file;
+  SaveLair(source, 91, file);
+  cArmyInstance army;
+  army.m_id = 12;
+  EXPECT_FALSE(army.Load(file, 91));
+  EXPECT_EQ(army.m_activeKind, KIND_ARMY);
+  file.Seek(0, 0);
+  cChestInstance chest;
+  EXPECT_FALSE(chest.Load(file, 91));
+  EXPECT_EQ(chest.m_activeKind, KIND_CHEST);
+  file.Seek(0, 0);
+  cLairInstance lair;
+  EXPECT_TRUE(lair.Load(file, 91));
+
+  cMapObjectActiveInstance* asArmy = &army;
+  EXPECT_EQ(KindCast<cArmyInstance>(asArmy), &army);
+  EXPECT_EQ(KindCast<cBuildingInstance>(static_cast<cMapObjectActiveInstance*>(nullptr)), nullptr);
+  EXPECT_DEATH(KindCast<const cBuildingInstance>(static_cast<const cMapObjectActiveInstance*>(asArmy)),
+               "kind does not match its class");
 }
 
 TEST_F(ActiveRecordTest, TheHundredAndTwentyNinthSelectIsRefused) {

@@ -3,6 +3,12 @@
 // scenarios the tests build in code.
 #pragma once
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,7 +24,33 @@
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cScenarioFile.h"
+#include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
+
+// The start-up log, where a refused load names what it refused, written to the test's folder
+// while the capture lives.
+class StartupLogCapture {
+public:
+  StartupLogCapture() {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) home_ = cwd;
+    setenv("QUELMARCH_HOME", home_.c_str(), 1);
+    cGameGlobals::Create();
+  }
+  ~StartupLogCapture() {
+    cGameGlobals::Destroy();
+    unsetenv("QUELMARCH_HOME");
+  }
+  StartupLogCapture(const StartupLogCapture&) = delete;
+  StartupLogCapture& operator=(const StartupLogCapture&) = delete;
+  std::string Text() const {
+    std::ifstream in(home_ + "/data/Quelmarch/Startup.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+private:
+  std::string home_;
+};
 
 class EditorScenarioFixture : public ObjectsFixture {
 protected:
@@ -124,6 +156,23 @@ protected:
     const auto& records = Data()->m_buildingOptions;
     if (recordIndex < 0 || static_cast<size_t>(recordIndex) >= records.size()) return nullptr;
     return dynamic_cast<cBuildingInstance*>(Table()->GetObject(records[recordIndex]->m_instanceId));
+  }
+
+  // Where the stored kind of the object record named `name` lies in `bytes` (the kind, the side
+  // and the name's length come before the name); -1 unless exactly one record carries the name.
+  static long KindFieldOf(const std::vector<unsigned char>& bytes, const std::string& name) {
+    std::vector<unsigned char> stored(4);
+    const uint32_t n = static_cast<uint32_t>(name.size() + 1);
+    for (int i = 0; i < 4; ++i) stored[static_cast<size_t>(i)] = static_cast<unsigned char>(n >> (8 * i));
+    stored.insert(stored.end(), name.begin(), name.end());
+    stored.push_back(0);
+    long found = -1;
+    for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), stored.begin(), stored.end())) != bytes.end();
+         ++at) {
+      if (found >= 0) return -1;
+      found = static_cast<long>(at - bytes.begin()) - 6;
+    }
+    return found;
   }
 
   // The editor's scenario of the tests: two sides, a town and a village placed, a site of the

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -6,6 +7,8 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cFlagInstanceManager.h"
+#include "Game/Session/cBuildingOptions.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -154,6 +157,83 @@ TEST_F(ScenarioFileTest, DamagedFilesAreRefusedWithNothingHalfLoaded) {
       WriteBytes("Damaged.qsc", c.bytes);
     EXPECT_NE(cScenarioFile::LoadScenario("Damaged.qsc"), kStoredOk);
     EXPECT_TRUE(NothingLoaded());
+    Unload();
+  }
+}
+
+// The game casts an object by its stored kind, and a host sends its scenario to every client: an
+// army record that claims another kind is refused by name, and nothing of the level stays.
+TEST_F(ScenarioFileTest, AnArmyRecordClaimingAnotherKindIsRefused) {
+  StartupLogCapture capture;
+  BuildScenario();
+  InstanceId army = kNoInstance;
+  for (InstanceId id = 0; id <= Table()->m_highestId; ++id)
+    if (Table()->GetObject(id) && Table()->GetObject(id)->m_activeKind == KIND_ARMY) army = id;
+  ASSERT_NE(army, kNoInstance);
+  Table()->GetObject(army)->m_name = "Marked army";
+  ASSERT_EQ(cScenarioFile::SaveScenario("Vale.qsc"), kStoredOk);
+  const Bytes body = Body("Vale.qsc");
+  const long kind = KindFieldOf(body, "Marked army");
+  ASSERT_GT(kind, 0);
+  ASSERT_EQ(le32(&body[static_cast<size_t>(kind)]), static_cast<uint32_t>(KIND_ARMY));
+  Unload();
+  for (int32_t claimed : {int32_t(KIND_BUILDING), int32_t(KIND_CHEST)}) {
+    SCOPED_TRACE(claimed);
+    Bytes crafted = body;
+    put_le32(&crafted[static_cast<size_t>(kind)], static_cast<uint32_t>(claimed));
+    WriteCompressed("Crafted.qsc", crafted);
+    const size_t before = capture.Text().size();
+    EXPECT_EQ(cScenarioFile::LoadScenario("Crafted.qsc"), kStoredBadValue);
+    EXPECT_TRUE(NothingLoaded());
+    const std::string log = capture.Text().substr(before);
+    EXPECT_NE(log.find("couldn't load army " + std::to_string(army) + ". armies section damaged"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("the armies section is damaged"), std::string::npos) << log;
+    Unload();
+  }
+}
+
+// The writer leaves out a building option record whose cell is not on the map. The reader drops
+// such a record once the map is known, saying which, and the written records are numbered as
+// they are written: what is loaded saves back byte for byte.
+TEST_F(ScenarioFileTest, OptionRecordsOffTheMapAreDroppedByNameAndLeaveNoGap) {
+  StartupLogCapture capture;
+  BuildScenario();
+  for (const auto& record : Data()->m_buildingOptions)
+    if (record->m_kind == cBuildingOptions::kVillage) record->m_heading = 1234.5f;
+  // A record the writer skips, standing first in the list and in the first list written.
+  auto city = std::make_unique<cCityOptions>();
+  city->m_position = GridPos(70, 70);
+  Data()->m_buildingOptions.insert(Data()->m_buildingOptions.begin(), std::move(city));
+  ASSERT_EQ(cScenarioFile::SaveScenario("Vale.qsc"), kStoredOk);
+  const Bytes body = Body("Vale.qsc");
+  Unload();
+
+  // A file that carries an off-map record: the village moved to column 60 of a 48-cell map.
+  Bytes crafted = body;
+  const unsigned char heading[] = {0x00, 0x50, 0x9A, 0x44};  // 1234.5f
+  const auto at = std::search(crafted.begin(), crafted.end(), std::begin(heading), std::end(heading));
+  ASSERT_NE(at, crafted.end());
+  put_le16(&*(at - 6), 60);
+  for (const auto& file : {std::make_pair("Plain.qsc", body), std::make_pair("Crafted.qsc", crafted)}) {
+    SCOPED_TRACE(file.first);
+    WriteCompressed(file.first, file.second);
+    const size_t before = capture.Text().size();
+    ASSERT_EQ(cScenarioFile::LoadScenario(file.first), kStoredOk);
+    const std::string log = capture.Text().substr(before);
+    const bool offMap = file.second != body;
+    EXPECT_EQ(Data()->m_buildingOptions.size(), offMap ? 3u : 4u);
+    EXPECT_EQ(log.find("building option record 1 (kind 2) at (60,12) is off the map. (dropped)") != std::string::npos,
+              offMap)
+        << log;
+    ASSERT_EQ(cScenarioFile::SaveScenario("Once.qsc"), kStoredOk);
+    Unload();
+    ASSERT_EQ(cScenarioFile::LoadScenario("Once.qsc"), kStoredOk);
+    ASSERT_EQ(cScenarioFile::SaveScenario("Twice.qsc"), kStoredOk);
+    EXPECT_EQ(Body("Twice.qsc"), Body("Once.qsc"));
+    if (!offMap) {
+      EXPECT_EQ(Body("Once.qsc"), body) << "the skipped record left no gap in the numbers";
+    }
     Unload();
   }
 }

@@ -15,9 +15,11 @@
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cSideSelection.h"
+#include "Game/GameData/cGameDataDocument.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cEnvironmentSettings.h"
+#include "Game/Objects/cChestInstance.h"
 #include "Game/Session/LevelLoaderNeeds.h"
 #include "Game/Session/SavedGameFile.h"
 #include "Game/Session/cFileList.h"
@@ -256,6 +258,74 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndTheRunningGameStaysWhole) {
     EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
   }
   EXPECT_EQ(cScenarioLoader::GetInstance()->LoadGame("Nowhere.sav"), -1);
+}
+
+// The game casts an object by its stored kind: a saved object record that claims a kind other
+// than its object's class is refused by name, and the load leaves no level behind.
+TEST_F(SaveGameTest, ObjectRecordsClaimingAnotherKindAreRefusedAndLeaveNoLevel) {
+  StartupLogCapture capture;
+  InstanceId army = kNoInstance, town = kNoInstance, village = kNoInstance;
+  for (InstanceId id = 0; id <= Table()->m_highestId; ++id) {
+    cMapObjectActiveInstance* o = Table()->GetObject(id);
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(o);
+    if (o && o->m_activeKind == KIND_ARMY) army = id;
+    if (building && building->m_kind == BK_CITY) town = id;
+    if (building && building->m_kind == BK_VILLAGE) village = id;
+  }
+  cChestInstance* chest = Table()->CreateChest(2090, 8, 0);
+  ASSERT_TRUE(army != kNoInstance && town != kNoInstance && village != kNoInstance && chest);
+  for (InstanceId id : {army, town, village, chest->m_id})
+    Table()->GetObject(id)->m_name = ("Marked " + std::to_string(id)).c_str();
+  ASSERT_EQ(cScenarioLoader::GetInstance()->SaveGame("Vale.sav"), 0);
+  const Bytes whole = FileBytes("Vale.sav");
+
+  const struct {
+    const char* what;
+    InstanceId id;
+    int32_t claimed;
+    std::string logged;
+  } cases[] = {
+      {"army as building", army, KIND_BUILDING, "couldn't load army " + std::to_string(army) + ". armies section"},
+      {"town as army", town, KIND_ARMY, "couldn't load building " + std::to_string(town) + ". instance table section"},
+      {"chest as building", chest->m_id, KIND_BUILDING,
+       "couldn't load Chest " + std::to_string(chest->m_id) + ". instance table section"},
+      {"village as army", village, KIND_ARMY,
+       "couldn't load building " + std::to_string(village) + ". instance table section"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const long kind = KindFieldOf(whole, "Marked " + std::to_string(c.id));
+    ASSERT_GT(kind, 0);
+    ASSERT_NE(le_i32(&whole[static_cast<size_t>(kind)]), c.claimed);
+    Bytes crafted = whole;
+    put_le32(&crafted[static_cast<size_t>(kind)], static_cast<uint32_t>(c.claimed));
+    WriteBytes("Crafted.sav", crafted);
+    const size_t before = capture.Text().size();
+    EXPECT_NE(LoadSave("Crafted.sav"), 0);
+    const std::string log = capture.Text().substr(before);
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_NE(orv->m_runMode, ORVMain::MODE_GAME);
+    EXPECT_FALSE(cEditorScenarioData::HasInstance());
+    EXPECT_FALSE(cMapSystem::HasInstance() && cMapSystem::GetInstance()->m_initialised);
+    if (cActiveObjectInstanceManager::HasInstance()) {
+      EXPECT_EQ(CountObjects(KIND_ARMY) + CountObjects(KIND_BUILDING) + CountObjects(KIND_CHEST), 0);
+    }
+    // The untouched save still loads, so the next case starts from a running game.
+    ASSERT_EQ(LoadSave("Vale.sav"), 0);
+  }
+}
+
+// Every reader of the game data during a level load (definitions, types, displays,
+// modifications, sky presets, environment sounds, terrain, fog and lights) reads one parse.
+TEST_F(SaveGameTest, ALevelLoadParsesTheGameDataOnce) {
+  ASSERT_EQ(cScenarioLoader::GetInstance()->SaveGame("Vale.sav"), 0);
+  orv->ActualCloseMainGame(false);
+  int32_t before = cGameDataDocument::GetParseCount();
+  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+  EXPECT_EQ(cGameDataDocument::GetParseCount() - before, 1) << "a scenario";
+  before = cGameDataDocument::GetParseCount();
+  ASSERT_EQ(LoadSave("Vale.sav"), 0);
+  EXPECT_EQ(cGameDataDocument::GetParseCount() - before, 1) << "a saved game";
 }
 
 TEST_F(SaveGameTest, ACrashBetweenWriteAndRenameLeavesTheEarlierSaveReadable) {
