@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "Game/AI/AINeeds.h"
+#include "Game/AI/cUnitAI.h"
 #include "Game/AI/SideManager.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
@@ -158,7 +158,7 @@ void cVisionMap::ApplyChanges(const ChangedCellList* list, GridPos centre, int32
     const GridPos cell = list->cells[i];
     cMapGrid* grid = map ? map->GetGrid(cell) : nullptr;
     if (grid && grid->m_army && scenario && !scenario->AreAllied(static_cast<int16_t>(m_side), grid->m_army->m_side))
-      WakeUnitAI(grid->m_army);
+      cUnitAI::WakeUp(grid->m_army);
     if (!writeFog) continue;
     const int mode = GetCount(cell) == 0 && fogOfWar ? GlobalVisibilityMap::MODE_FOG : GlobalVisibilityMap::MODE_REVEAL;
     if (!GlobalVisibilityMap::SetVisibility(cell, sideMask, mode) || !concernsLocal || !grid) continue;

@@ -11,7 +11,7 @@
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/BuildingNeeds.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Session/cGameSide.h"
@@ -30,7 +30,7 @@ cGameSide* RewardedSide(int16_t side) {
   return cGameScenarioData::GetInstance()->GetGameSide(side);
 }
 
-void Notice(const std::string& text) { BuildingNeeds::PostNotice(text.c_str(), nullptr); }
+void Notice(const std::string& text) { PostNotice(text.c_str(), nullptr); }
 
 }  // namespace
 

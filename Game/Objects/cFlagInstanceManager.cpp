@@ -18,7 +18,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Objects/ZoneNeeds.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
 cFlagInstanceManager* s_flags = nullptr;

@@ -42,13 +42,27 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 
 #include "Game/GameData/StreamFields.h"
-#include "Game/Objects/ActiveObjectNeeds.h"
-#include "Game/Objects/InstanceNeeds.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/HudCommand/SelectionPanelsRefresh.h"
+#include "Game/Input/SelectionLock.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/ActorMaterials.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Rules/cCombat.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/Session/cvqrSoundManager.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/AI/cAIPlayer.h"
+#include "Game/HudCommand/cDiplomacyPanel.h"
+#include "Game/Rules/cParticleSystem.h"
+#include "Game/Objects/cDemonStoneInstance.h"
+#include "Game/Rules/EffectModifiers.h"
+#include "Game/Session/SideEventFactors.h"
+#include "Game/Hud/DamageNumbers.h"
 
 cMapObjectActiveInstance::cMapObjectActiveInstance() : cMapObjectInstance(kNoInstance, 1) {}
 
@@ -158,7 +172,9 @@ bool cMapObjectActiveInstance::Select() {
   m_selected = 1;
   if (m_activeKind == KIND_ARMY) {
     const bool onMap = m_gridPos.x >= 0 && m_gridPos.y >= 0;
-    const int32_t played = PlayArmySelectSound(this, onMap, m_lastSelectSound);
+    cvqrSoundManager* sound = cvqrSoundManager::GetInstance();
+    const int32_t played =
+        onMap ? sound->PlaySelectionSound(m_id, m_lastSelectSound) : sound->PlayOrderSound(m_id, m_lastSelectSound);
     if (played >= 0) m_lastSelectSound = played;
   }
   if (InRunningGame()) RefreshSelectionPanels();
@@ -180,14 +196,14 @@ void cMapObjectActiveInstance::HoverOn() {
   if (m_hovered) return;
   cListManager::GetInstance()->Link(cListManager::LIST_HOVER, -1, this);
   m_hovered = 1;
-  if (InGame() && IsCityOrVillage(this)) ShowDiplomacyBuilding(this);
+  if (InGame() && IsCityOrVillage(this)) cDiplomacyPanel::ShowBuilding(this);
 }
 
 void cMapObjectActiveInstance::HoverOff() {
   if (!m_hovered) return;
   cListManager::GetInstance()->Unlink(cListManager::LIST_HOVER, -1, this);
   m_hovered = 0;
-  if (InGame() && IsCityOrVillage(this)) ShowDiplomacyBuilding(nullptr);
+  if (InGame() && IsCityOrVillage(this)) cDiplomacyPanel::ShowBuilding(nullptr);
 }
 
 namespace {
@@ -871,8 +887,8 @@ void cMapObjectActiveInstance::ApplySideColours(int16_t side) {
 
 void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int) {
   if (IsStoneDrainer(this)) {
-    if (oldSide >= 0 && oldSide <= 7 && SideManager::IsAIPlayer(oldSide)) CountStoneDrainer(oldSide, this, false);
-    if (newSide >= 0 && newSide <= 7 && SideManager::IsAIPlayer(newSide)) CountStoneDrainer(newSide, this, true);
+    if (oldSide >= 0 && oldSide <= 7 && SideManager::IsAIPlayer(oldSide)) cAIPlayer::CountStoneDrainer(oldSide, this, false);
+    if (newSide >= 0 && newSide <= 7 && SideManager::IsAIPlayer(newSide)) cAIPlayer::CountStoneDrainer(newSide, this, true);
   }
   const int16_t before = m_side;
   if (oldSide == -1) oldSide = m_side == -1 ? int16_t(8) : m_side;
@@ -914,7 +930,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
     const float old = s.m_sideLife[bossSide];
     if (fAmount > old) {
       s.m_sideLife[bossSide] = 0.0f;
-      if (host) SendBossNotice(337, bossSide, m_id, 0);
+      if (host) ObjectsMessages::SendBossNotice(337, bossSide, m_id, 0);
     } else {
       const float now = old - fAmount;
       s.m_sideLife[bossSide] = now;
@@ -925,13 +941,13 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
         percent = 50;
       else if (old > 0.75f * t && 0.75f * t >= now)
         percent = 75;
-      if (host && percent) SendBossNotice(337, bossSide, m_id, percent);
+      if (host && percent) ObjectsMessages::SendBossNotice(337, bossSide, m_id, percent);
     }
     const int32_t time = GameNow();
     int32_t& notice = s.m_sideNoticeTime[bossSide];
     if (host && (notice == 0 || static_cast<int64_t>(time) - notice >= 300000)) {
       notice = time;
-      SendBossNotice(336, bossSide, m_id, 0);
+      ObjectsMessages::SendBossNotice(336, bossSide, m_id, 0);
     }
     showNumber = bossSide == LocalSide();
   } else {
@@ -948,7 +964,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   if (boss) {
     if (s.m_sideLife[bossSide] < 1.0f) {
       s.m_sideLife[bossSide] = 0.0f;
-      if (host) SendBossNotice(338, bossSide, m_id, attacker->m_id);
+      if (host) ObjectsMessages::SendBossNotice(338, bossSide, m_id, attacker->m_id);
     }
   } else if (s.m_life < 1.0f) {
     m_bigHit = amount >= 25 ? 1 : 0;
@@ -962,7 +978,7 @@ void cMapObjectActiveInstance::Die(cMapObjectActiveInstance*) {
   m_alive = 0;
   m_deathTime = GameNow();
   if (m_side >= 0 && m_side <= 7 && IsComputerControlledSide(m_side) && IsStoneDrainer(this))
-    CountStoneDrainer(m_side, this, false);
+    cAIPlayer::CountStoneDrainer(m_side, this, false);
   const cPortal* portal = dynamic_cast<const cPortal*>(m_type);
   if (!portal || !portal->m_own.downgrade) ClearModifications();
 }
@@ -1093,7 +1109,7 @@ int8_t cMapObjectActiveInstance::Attack(int32_t targetId) {
   if (m_refireDelay > 0 && m_lastAttackTime > 0 && now < m_lastAttackTime + m_refireDelay) return 0;
   const int16_t previous = m_currentAttack;
   m_currentAttack = -1;
-  CallScriptFunction("BackupDangerousFunctions");
+  ScriptingEngine::GetInstance()->CallFunction("BackupDangerousFunctions");
   const auto& attacks = m_type->m_attacks.attacks;
   const bool army = m_activeKind == KIND_ARMY;
   const bool onMap = m_gridPos.x >= 0 && m_gridPos.y >= 0;
@@ -1121,7 +1137,7 @@ int8_t cMapObjectActiveInstance::Attack(int32_t targetId) {
       const cArmyInstance* self = dynamic_cast<const cArmyInstance*>(this);
       const cMapObjectActiveInstance* garrison = self ? Lookup(self->m_garrisonId) : nullptr;
       if (!garrison) {
-        CallScriptFunction("RestoreDangerousFunctions");
+        ScriptingEngine::GetInstance()->CallFunction("RestoreDangerousFunctions");
         return 0;
       }
       from = garrison->m_id;
@@ -1149,12 +1165,12 @@ int8_t cMapObjectActiveInstance::Attack(int32_t targetId) {
     SetActionRaw(saved);
     if (result != 0.0) {
       SetCurrentAttack(static_cast<int16_t>(i));
-      CallScriptFunction("RestoreDangerousFunctions");
+      ScriptingEngine::GetInstance()->CallFunction("RestoreDangerousFunctions");
       return 1;
     }
     refused = true;
   }
-  CallScriptFunction("RestoreDangerousFunctions");
+  ScriptingEngine::GetInstance()->CallFunction("RestoreDangerousFunctions");
   if (!outOfRange && refused) return -1;
   if (!outOfRange && failedRoll) return -2;
   return 0;
@@ -1205,11 +1221,11 @@ int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
   if (angle < 0.0f) angle += 360.0f;
   if (!IsLocallyControlled()) return 0;
   const cBuildingInstance* stone = dynamic_cast<const cBuildingInstance*>(target);
-  if (stone && stone->m_kind == BK_DEMONSTONE && DemonStoneRefuses(target, this)) {
+  if (stone && stone->m_kind == BK_DEMONSTONE && static_cast<const cDemonStoneInstance*>(stone)->RefusesAttacker(this)) {
     SetAction(ACTION_IDLE, -1, -1, nullptr);
     return 0;
   }
-  SendAttack(m_id, target->m_id, static_cast<uint8_t>(m_currentAttack), m_activeKind == KIND_CHEST ? 1 : 0,
+  ObjectsMessages::SendAttack(m_id, target->m_id, static_cast<uint8_t>(m_currentAttack), m_activeKind == KIND_CHEST ? 1 : 0,
              (m_stats.m_class & 0xFF) == CLASS_DIPLOMATIC_UNIT ? 1 : 0);
   StartAttackAnimation(ToInt(angle));
   return 1;
@@ -1408,5 +1424,19 @@ void cMapObjectActiveInstance::StartHitEffect() {
   if (type.m_bloodType.IsEmpty()) return;
   const float at[3] = {position.x + offset.x, position.y + offset.y, position.z + offset.z};
   const float toward[3] = {position.x, position.y, position.z + 5.0f};
-  StartParticleScript(type.m_bloodType.GetText(), at, toward);
+  cParticleSystem::StartToward(type.m_bloodType.GetText(), at, toward);
 }
+
+// Not built yet: the active objects' own per-kind behaviour; the shared step only tints the
+// object, keeps its statistics and plays its extra animations
+void cMapObjectActiveInstance::Update(int32_t gameTime, int32_t) {
+  TintStep();
+  const int32_t mode = ORVMain::GetInstance()->m_runMode;
+  if (mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME) RecomputeStats();
+  ExtraAnimationStep(gameTime);
+  OutlineStep();
+}
+// Not built yet: the active objects' own drawing (the selection ring, the bars)
+void cMapObjectActiveInstance::Draw(int32_t) {}
+// Not built yet: the promotion of an army to its next level
+bool cMapObjectActiveInstance::Promote(int32_t) { return false; }

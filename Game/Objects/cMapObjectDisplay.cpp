@@ -9,7 +9,8 @@
 #include "Framework/Base/cFile.h"
 #include "Game/GameData/BoundedText.h"
 #include "Game/GameData/GameDataNeeds.h"
-#include "Game/Objects/DisplayNeeds.h"
+#include "Game/Objects/ActorMaterials.h"
+#include "Game/Session/cEditorScenarioData.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -100,7 +101,8 @@ int SideColourIndex(int16_t side) {
     const cSide* record = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetSide(side) : nullptr;
     if (record) colour = record->m_colour;
   } else {
-    colour = EditorSideColour(side);
+    const cSide* record = cEditorScenarioData::HasInstance() ? cEditorScenarioData::GetInstance()->GetSide(side) : nullptr;
+    if (record) colour = record->m_colour;
   }
   if (colour < 0) return side;  // no record
   // A colour read from a scenario may be anything: one outside the table draws as the side.

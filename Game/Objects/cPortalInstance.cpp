@@ -1,4 +1,5 @@
 #include "Game/Objects/cPortalInstance.h"
+#include "Game/Objects/ObjectSounds.h"
 
 #include <cmath>
 
@@ -9,7 +10,13 @@
 #include "Game/GameData/cPortal.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Rules/cCombat.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
@@ -219,7 +226,7 @@ cPortalInstance* cPortalInstance::RunUpgrade() {
   // none stays off the map, whether or not the new portal stood.
   for (const MovedArmy& a : armies) ResettleArmy(a.id, a.cell);
   if (made && placed) {
-    BuildingNeeds::PlayWorldSound("Assets\\Sounds\\Misc\\UpgradeBuilding.wav", made->m_position);
+    PlayWorldSoundAt("Assets\\Sounds\\Misc\\UpgradeBuilding.wav", made->m_position);
     if (wasSelected) made->Select();
   }
   return made;

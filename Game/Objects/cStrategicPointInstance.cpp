@@ -5,7 +5,13 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Rules/cCombat.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
@@ -54,7 +60,7 @@ void cStrategicPointInstance::Update(int32_t gameTime, int32_t realTime) {
       const cActiveObjectManager* data = cActiveObjectManager::GetInstance();
       const float period = data->m_strategicPointGenerateTime;
       // One period at a time: a lag is made up over the following updates.
-      if (static_cast<float>(gameTime - m_periodStart) > period && !BuildingNeeds::IsGameOver()) {
+      if (static_cast<float>(gameTime - m_periodStart) > period && !cVictoryConditions::IsGameOver()) {
         if (cGameSide* owner = SideRecord(m_side))
           owner->m_victoryPoints =
               static_cast<int32_t>(static_cast<float>(owner->m_victoryPoints) + data->m_strategicPointPerTime);
@@ -74,7 +80,7 @@ void cStrategicPointInstance::PostCaptureNotices(cMapObjectActiveInstance* kille
     const bool computer = side == 8 || !record || SideManager::IsAIPlayer(side);
     const std::string text = computer ? FillNoticeTag(aiTag, std::to_string(side + 1).c_str())
                                       : FillNoticeTag(playerTag, std::to_string(record->m_playerSlot).c_str());
-    BuildingNeeds::PostNotice(text.c_str(), &cell);
+    PostNotice(text.c_str(), &cell);
   };
   if (killer) {
     const int16_t k = killer->m_side;

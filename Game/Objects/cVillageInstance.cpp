@@ -1,4 +1,5 @@
 #include "Game/Objects/cVillageInstance.h"
+#include "Game/Armies/UnitGroupManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,13 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Rules/cCombat.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/VQRMainNeeds.h"

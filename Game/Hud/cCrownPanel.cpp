@@ -1,0 +1,5 @@
+#include "Game/Hud/cCrownPanel.h"
+
+// Not built yet: the HUD's attached panel that draws the crown
+cCrownPanel::cCrownPanel(cBuildingInstance*) {}
+void cCrownPanel::Show(bool on) { m_shown = on ? 1 : 0; }
