@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Game/GameData/ModificationNeeds.h"
-#include "Game/Objects/ActiveObjectNeeds.h"
+#include "Game/HudCommand/SelectionPanelsRefresh.h"
+#include "Game/Input/SelectionLock.h"
+#include "Game/Objects/ObjectsMessages.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Session/cGameSide.h"
 #include "ObjectsFixture.h"
@@ -19,11 +21,9 @@ protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
     g_ModificationNeeds = ModificationNeeds();
-    g_ActiveObjectNeeds = ActiveObjectNeeds();
   }
   void TearDown() override {
     g_ModificationNeeds = ModificationNeeds();
-    g_ActiveObjectNeeds = ActiveObjectNeeds();
     ObjectsFixture::TearDown();
   }
   static cModificationManager* LoadWith(const std::string& mods) {

@@ -23,7 +23,6 @@ public:
 class BuildingPlacementTest : public InstanceMapFixture {
 protected:
   void TearDown() override {
-    g_BuildingNeeds = BuildingNeedsHooks();
     InstanceMapFixture::TearDown();
   }
   // A 3 x 3 footprint of height class 1 around the building's cell, area radius 2.

@@ -9,7 +9,6 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cCity.h"
-#include "Game/Objects/BuildingNeeds.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Framework/Text/cTextLibrary.h"
@@ -36,10 +35,9 @@ protected:
     std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
     win32::ClearPathCache();
     Load();
-    g_BuildingNeeds.isSavedGame = [] { return true; };
+    SetSavedGame(true);
   }
   void TearDown() override {
-    g_BuildingNeeds = BuildingNeedsHooks();
     needs_trace(false);
     cGameTimer::DestroyInstance();
     cTextLibrary::DestroyInstance();

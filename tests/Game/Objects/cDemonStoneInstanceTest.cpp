@@ -10,8 +10,12 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cMapObject.h"
 #include "Game/Map/cMapSector.h"
-#include "Game/Objects/BuildingNeeds.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Rules/cCombat.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "ObjectsFixture.h"
@@ -26,10 +30,9 @@ protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
     LoadDemo();
-    g_BuildingNeeds.isSavedGame = [] { return true; };
+    SetSavedGame(true);
   }
   void TearDown() override {
-    g_BuildingNeeds = BuildingNeedsHooks();
     needs_trace(false);
     ObjectsFixture::TearDown();
   }

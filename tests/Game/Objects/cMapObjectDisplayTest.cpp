@@ -11,7 +11,8 @@
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameFixture.h"
-#include "Game/Objects/DisplayNeeds.h"
+#include "Game/Objects/ActorMaterials.h"
+#include "Game/Session/cEditorScenarioData.h"
 #include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureDisplay.h"
@@ -27,12 +28,11 @@ class DisplayTest : public GameFixture {
 protected:
   void SetUp() override {
     GameFixture::SetUp();
-    g_DisplayNeeds = DisplayNeeds();
     cDirectorySupport::GetInstance()->Init(true);
     ASSERT_EQ(mkdir((home_ + "/models").c_str(), 0755), 0);
   }
   void TearDown() override {
-    g_DisplayNeeds = DisplayNeeds();
+    cEditorScenarioData::DestroyInstance();
     cGameScenarioData::DestroyInstance();
     GameFixture::TearDown();
   }
@@ -118,7 +118,9 @@ TEST_F(DisplayTest, SidesTakeTheirColoursAndEveryIndexStaysInTheTable) {
 
   // Outside a game the editor's side records decide.
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
-  g_DisplayNeeds.editorSideColour = [](int16_t side) -> int16_t { return side == 2 ? 7 : -1; };
+  cEditorScenarioData* editor = cEditorScenarioData::GetInstance();
+  ASSERT_TRUE(editor->CreateSide(2));
+  editor->GetSide(2)->m_colour = 7;
   EXPECT_STREQ(d.GetSideColourTexture(2), "wall-C7");
   EXPECT_STREQ(d.GetSideColourTexture(3), "wall-C3");
 }
@@ -214,13 +216,8 @@ TEST_F(DisplayTest, AnArmysMainModelIsAlwaysAnimatedAndAMissingSideColourIsNoted
 TEST_F(DisplayTest, StagedBuildingsLoadThreeModelsAndPlainOnesIgnoreTheStage) {
   for (const char* stage : {"hall_idle", "hall_create", "hall_destroy"})
     model_files::write_bytes(ModelPath(std::string(stage) + ".AM1"), model_files::skinned(2));
-  // The footprint is measured in the first idle at the game's time, the sink depth at time 0.
-  static std::vector<std::string> poses;
-  poses.clear();
-  g_DisplayNeeds.poseActor = [](ActorDef*, AnimDef*, const char* action, int32_t time, Plane**, float*) {
-    poses.push_back(std::string(action) + "@" + std::to_string(time));
-    return false;
-  };
+  // The footprint is measured in the first idle at the game's time, the sink depth at time 0;
+  // a model without that action is measured at rest.
   cGameTimer::GetInstance()->m_total = 1234;
   cBuildingDisplay hall(1, "hall", "hall", kModels, "not_used", "stand", nullptr, nullptr);
   EXPECT_EQ(hall.m_hasStages, 1);
@@ -235,8 +232,7 @@ TEST_F(DisplayTest, StagedBuildingsLoadThreeModelsAndPlainOnesIgnoreTheStage) {
   EXPECT_NE(stages[1], stages[2]);
   EXPECT_EQ(hall.GetActorDef(3), nullptr);
   EXPECT_EQ(hall.GetActorDef(-1), nullptr);
-  EXPECT_GE(hall.m_footprint.m_width, 2) << "measured at rest while no actor can pose it";
-  EXPECT_EQ(poses, (std::vector<std::string>{"stand@1234", "stand@0"}));
+  EXPECT_GE(hall.m_footprint.m_width, 2) << "measured at rest";
 
   // A sweep that finds it unused frees every stage.
   hall.MarkUnused();

@@ -12,7 +12,6 @@
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/ModificationNeeds.h"
 #include "Game/GameData/cVillage.h"
-#include "Game/Objects/BuildingNeeds.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSide.h"
 #include "ObjectsFixture.h"
@@ -35,7 +34,7 @@ protected:
     std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
     win32::ClearPathCache();
     Load();
-    g_BuildingNeeds.isSavedGame = [] { return true; };
+    SetSavedGame(true);
   }
   void TearDown() override {
     g_ModificationNeeds = ModificationNeeds();

@@ -50,11 +50,6 @@ protected:
     ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
     cScenarioLoader::GetInstance()->m_loadKind = 0;
     MakeFlatMap();
-    g_ObjectsNeeds.placeArmyAtCell = [](cArmyInstance* army, GridPos cell, int) {
-      if (!cMapSystem::GetInstance()->GetGrid(cell)) return false;
-      army->m_gridPos = cell;
-      return true;
-    };
   }
   void TearDown() override {
     cEditorScenarioData::DestroyInstance();
