@@ -78,7 +78,8 @@ bool cMapSector::SettleActors() {
   bool grass = false;
   for (Actor* a = m_sceneObject->first_actor(); a; a = a->next_attached) {
     if (a->kind == kGrassActorKind) grass = true;
-    if (a->army_mark == 1) continue;
+    // An army's unit keeps its place; an actor never set up has no place to move.
+    if (a->army_mark == 1 || !a->frame) continue;
     D3DVECTOR p;
     a->get_position(&p);
     const cMapGrid* cell =

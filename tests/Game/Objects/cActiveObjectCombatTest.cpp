@@ -26,9 +26,9 @@ protected:
   }
 };
 
-using SelectionTest = ActiveObjectTest;
+using ActiveSelectionTest = ActiveObjectTest;
 
-TEST_F(SelectionTest, TheSelectionListFollowsSelectDeselectDeathAndDeletion) {
+TEST_F(ActiveSelectionTest, TheSelectionListFollowsSelectDeselectDeathAndDeletion) {
   cArmyInstance* a = Army(1);
   cArmyInstance* b = Army(2);
   a->m_gridPos = GridPos(4, 4);

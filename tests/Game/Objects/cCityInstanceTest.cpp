@@ -14,7 +14,6 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/Session/cGameTimer.h"
-#include "Game/VQRMain/NeedsTrace.h"
 #include "ObjectsFixture.h"
 
 namespace {
@@ -38,7 +37,6 @@ protected:
     SetSavedGame(true);
   }
   void TearDown() override {
-    needs_trace(false);
     cGameTimer::DestroyInstance();
     cTextLibrary::DestroyInstance();
     ObjectsFixture::TearDown();
@@ -326,15 +324,13 @@ TEST_F(CityTest, PopulationMovesFollowTheCitysOwnFigure) {
   cCityInstance* city = Table()->CreateCity(kCity, 1, 1);
   ASSERT_TRUE(city);
   city->m_city.population = 1000000.0f;
-  needs_trace(true);
+  cGameSide* owner = cGameScenarioData::GetInstance()->GetGameSide(1);
+  owner->m_population = 2000000.0f;
   city->UpdatePopulation(0);
   const float max = city->m_city.maxPopulation[CityValues::FINAL];
   EXPECT_FLOAT_EQ(city->m_city.population, max);
   EXPECT_FLOAT_EQ(city->m_initialPopulation, max) << "a capture moves what the city holds now";
-  const std::vector<std::string>& calls = needs_calls();
-  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                          [](const std::string& c) { return c.rfind("AddSidePopulation 1 ", 0) == 0; }),
-            1);
+  EXPECT_FLOAT_EQ(owner->m_population, 1000000.0f + max) << "the side counts what the city lost";
 }
 
 TEST_F(CityTest, TheTooltipLineShowsTheAmbassadorPriceOrThePopulation) {
