@@ -4,6 +4,8 @@
 
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cBuilding.h"
+#include "Game/Multiplayer/NetMachines.h"
+#include "Game/Multiplayer/NetMessages.h"
 #include "ObjectsFixture.h"
 
 namespace {
@@ -211,6 +213,39 @@ TEST_F(InstanceTableTest, KeyListsAreBuiltOnceAndDeletionEmptiesTheSlot) {
   EXPECT_EQ(it.Next(), nullptr);
   table->DeleteAllArmies();
   EXPECT_EQ(table->GetObject(point->m_id), point);
+}
+
+// The host tells every player the sides' control-point scores (message 450): the sides' victory
+// points, -1 for a side the scenario lacks, only once a score is not zero.
+TEST_F(InstanceTableTest, TheHostSendsTheSidesControlPointScores) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  for (int16_t side : {0, 1}) ASSERT_TRUE(scenario->CreateSide(side));
+  h.Use();
+  ORVMain::GetInstance()->m_multiplayerGame = 1;
+  auto scores = [&]() -> const NetMachine::Got* {
+    for (const NetMachine::Got& got : c.got)
+      if (got.id == 450) return &got;
+    return nullptr;
+  };
+  Table()->Update(1000, 1000);  // the first pass starts the clock
+  Table()->Update(5000, 5000);
+  for (int i = 0; i < 20; ++i) UpdateAll({&h, &c});
+  EXPECT_EQ(scores(), nullptr) << "every score is zero: nothing is sent";
+
+  scenario->GetGameSide(1)->m_victoryPoints = 7;
+  h.Use();
+  Table()->Update(9000, 9000);
+  ASSERT_TRUE(PumpUntil([&] { return scores() != nullptr; }, [&] { UpdateAll({&h, &c}); }));
+  cSidePointsMessage m;
+  ASSERT_TRUE(DecodeNet(&m, scores()->bytes.data() + 2, static_cast<uint16_t>(scores()->bytes.size() - 2)));
+  EXPECT_EQ(m.points[0], 0);
+  EXPECT_EQ(m.points[1], 7);
+  EXPECT_EQ(m.points[2], -1) << "no such side";
+  EXPECT_EQ(m.any, 1);
+  h.Use();
+  ORVMain::GetInstance()->m_multiplayerGame = 0;
 }
 
 }  // namespace

@@ -127,6 +127,23 @@ TEST_F(BuildingLiveStateTest, AnObjectInTheViewIsOnScreenAndOneBehindTheCameraIs
   lair->m_actor = nullptr;
 }
 
+TEST_F(BuildingLiveStateTest, TheTintStepReachesTheModelsMaterials) {
+  cBuildingInstance* lair = Table()->CreateLair(kLair, 2, 1);
+  ASSERT_NE(lair, nullptr);
+  SmallModel model;
+  lair->m_actor = &model.actor;
+  // Fogged: the light of a fogged cell, reached at once.
+  lair->m_fogTint.r = lair->m_fogTint.g = lair->m_fogTint.b = 100;
+  lair->m_fogTintTarget = lair->m_fogTint;
+  lair->TintStep();
+  const Plane* plane = model.actor.plane;
+  ASSERT_NE(plane, nullptr);
+  EXPECT_EQ(plane->materials[0].ambient & 0xFFFFFFu, 0x646464u);
+  EXPECT_NE(plane->changed, 0) << "the plane is marked changed";
+  EXPECT_NE(model.def.model->plane->materials[0].ambient & 0xFFFFFFu, 0x646464u) << "the model's own stays";
+  lair->m_actor = nullptr;
+}
+
 // The sound player over the null output of a small window of the test's own, with the sounds in
 // a folder of the test's.
 class FireLoopTest : public BuildingLiveStateTest {
