@@ -6,7 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/ModelFiles.h"
+#include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cMemoryFile.h"
@@ -211,6 +214,32 @@ TEST_F(DisplayTest, AnArmysMainModelIsAlwaysAnimatedAndAMissingSideColourIsNoted
   EXPECT_NE(army.GetAnimDef(0), nullptr);
   EXPECT_EQ(army.m_inUse, 1);
   EXPECT_EQ(ReadWholeFile(home_ + "/missingSideColor.txt"), "walker is missing side color\n");
+}
+
+// An animated building is measured as its idle action poses it: the posed model's bones stand
+// where the action carries them, and a model without the action is measured at rest.
+TEST_F(DisplayTest, AnAnimatedBuildingIsMeasuredPosedInItsIdleAction) {
+  for (const char* stage : {"_idle", "_create", "_destroy"})
+    model_files::write_bytes(ModelPath(std::string("tower") + stage + ".AM1"), model_files::skinned(2));
+  anim_writer::AnimSet set;
+  set.actions = {{"stand", 0, 0, 1000}};
+  D3DMATRIX out = anim_writer::identity();
+  out._41 = 600.0f;
+  set.tracks = {{{0, anim_writer::identity()}}, {{0, out}, {1000, out}}};
+  model_files::write_bytes(ModelPath("tower_idle.AM2"), anim_writer::anim_set(set));
+  model_files::write_bytes(ModelPath("tower_idle.AM3"), anim_writer::bone_file({{0, "base", {}}, {1, "top", {}}}));
+  cBuildingDisplay tower(1, "tower", "tower", kModels, "not_used", "stand", nullptr, nullptr);
+  ActorDef* def = tower.GetActorDef(0);
+  ASSERT_NE(def, nullptr);
+  std::unique_ptr<Actor> posed;
+  Plane* mesh = nullptr;
+  float radius = 0.0f;
+  ASSERT_TRUE(PoseActor(def, tower.GetAnimDef(0), "stand", 500, &posed, &mesh, &radius));
+  ASSERT_TRUE(posed && mesh && mesh->frame_count == 2);
+  EXPECT_EQ(mesh, posed->plane) << "the actor's own mesh, not the model's";
+  EXPECT_FLOAT_EQ(mesh->get_frames()[1].get_world_matrix()->_41, 600.0f);
+  EXPECT_FLOAT_EQ(def->model->plane->get_frames()[1].get_world_matrix()->_41, 0.0f) << "the model stays at rest";
+  EXPECT_FALSE(PoseActor(def, tower.GetAnimDef(0), "dance", 500, &posed, &mesh, &radius));
 }
 
 TEST_F(DisplayTest, StagedBuildingsLoadThreeModelsAndPlainOnesIgnoreTheStage) {
