@@ -117,8 +117,7 @@ void cVisionMap::RemoveViewer(ChangedCellList* list, GridPos centre, int32_t rad
                [&](int32_t x, int32_t y) { Lower(x, y, list); });
 }
 
-void cVisionMap::MoveViewer(ChangedCellList* lost, ChangedCellList* gained, GridPos from, GridPos to,
-                            int32_t radius) {
+void cVisionMap::MoveViewer(ChangedCellList* lost, ChangedCellList* gained, GridPos from, GridPos to, int32_t radius) {
   FollowMapSize();
   radius = ClipRadius(radius);
   EachDiscCell(from, radius, &to, m_columns, m_rows, [&](int32_t x, int32_t y) { Lower(x, y, lost); });
@@ -187,7 +186,8 @@ void cVisionMap::ApplyChanges(const ChangedCellList* list, GridPos centre, int32
     int32_t x = xmin;
     int32_t nextY = y + 1;
     for (int32_t done = 0; x <= xmax && done < maxColumns; ++done) {
-      cMapSector* sector = map->GetSector(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
+      cMapSector* sector =
+          map->GetSector(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
       if (!sector) break;
       GlobalVisibilityMap::QueueSector(sector);
       // Neighbours share their border cells: the last column of one is the first of the next.

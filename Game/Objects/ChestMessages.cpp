@@ -43,11 +43,10 @@ void HandleNetMessage(int16_t, uint32_t, const cCreateChestMessage& message) {
   cActiveObjectInstanceManager* objects =
       cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance() : nullptr;
   // The contents value is the chest's tier: a byte.
-  cChestInstance* chest = objects && IsValidInstanceId(message.chest) && message.contents >= 0 &&
-                                  message.contents <= 255
-                              ? objects->CreateChest(message.type, message.side,
-                                                     static_cast<uint8_t>(message.contents), message.chest)
-                              : nullptr;
+  cChestInstance* chest =
+      objects && IsValidInstanceId(message.chest) && message.contents >= 0 && message.contents <= 255
+          ? objects->CreateChest(message.type, message.side, static_cast<uint8_t>(message.contents), message.chest)
+          : nullptr;
   if (!chest) {
     log.Log("OUTOFSYNC: failed to create chest (%d)!", message.chest);
     return;

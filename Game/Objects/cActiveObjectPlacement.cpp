@@ -37,16 +37,12 @@ int32_t EditorHalfSize(int32_t kind) {
   switch (kind) {
     case BK_LAIR:
     case BK_CITY:
-    case BK_VILLAGE:
-      return 12;
-    case BK_DEMONSTONE:
-      return 8;
+    case BK_VILLAGE: return 12;
+    case BK_DEMONSTONE: return 8;
     case BK_PORTAL:
     case BK_SITE:
-    case BK_STRATEGIC_POINT:
-      return 6;
-    default:
-      return -1;
+    case BK_STRATEGIC_POINT: return 6;
+    default: return -1;
   }
 }
 

@@ -193,7 +193,8 @@ void cBuildingInstance::StartDemonizeEffect() {
   D3DVECTOR at;
   m_actor->get_position(&at);
   if (at.x == 0.0f || at.y == 0.0f) return;
-  const int32_t id = StartOnActor(LookupScript("Demonize"), m_actor, D3DVECTOR{0.0f, 0.0f, 0.0f}, m_actor->get_heading());
+  const int32_t id =
+      StartOnActor(LookupScript("Demonize"), m_actor, D3DVECTOR{0.0f, 0.0f, 0.0f}, m_actor->get_heading());
   if (id > 0) m_demonizeEffect = id;
 }
 

@@ -190,7 +190,8 @@ cBuildingInstance::~cBuildingInstance() {
   for (InstanceId id : m_attached)
     if (cBuildingInstance* child = BuildingById(id)) child->m_parent = kNoInstance;
   // The table may have let this building go already, so the channel is stopped as it is.
-  if (m_loopSound >= 0 && cvqrSoundManager::HasInstance()) cvqrSoundManager::GetInstance()->StopSound(-1, m_loopSound, 0);
+  if (m_loopSound >= 0 && cvqrSoundManager::HasInstance())
+    cvqrSoundManager::GetInstance()->StopSound(-1, m_loopSound, 0);
   // The lights hang on the actor's frame: they go before it does.
   RemoveDisplayLights();
   if (m_actor == m_ownActor.get()) m_actor = nullptr;
@@ -262,8 +263,8 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
   int32_t d = d0;
   m_constructionLeft -= d;
   if (m_constructionLeft > 0 && total > 0) {
-    m_constructionPercent = static_cast<int16_t>(
-        (1.0f - static_cast<float>(m_constructionLeft) / static_cast<float>(total)) * 100.0f);
+    m_constructionPercent =
+        static_cast<int16_t>((1.0f - static_cast<float>(m_constructionLeft) / static_cast<float>(total)) * 100.0f);
   } else {
     m_constructionPercent = 100;
     // The work beyond the end is not built.
@@ -328,8 +329,8 @@ void cBuildingInstance::StepLoopSound() {
   const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
   int16_t viewer = data ? data->m_localSide : -1;
   if (viewer < 0 || viewer > 7) viewer = m_side <= 7 ? m_side : -1;
-  const bool inSight = viewer >= 0 && s_cellVisibility &&
-                       s_cellVisibility(m_gridPos, 3u << (2 * static_cast<uint32_t>(viewer))) == 0;
+  const bool inSight =
+      viewer >= 0 && s_cellVisibility && s_cellVisibility(m_gridPos, 3u << (2 * static_cast<uint32_t>(viewer))) == 0;
   if (inSight && (m_heavyDamageShown || m_lightDamageShown)) {
     if (m_loopSound < 0)
       m_loopSound = static_cast<int16_t>(sound->PlayBuildingStateSound(m_id, 3));
@@ -367,7 +368,8 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
       if (m_remove) {
         if ((m_kind == BK_CITY || m_kind == BK_VILLAGE) && m_side >= 0 && m_side < 8)
           AddSidePopulation(m_side, -m_initialPopulation);
-        if (cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
+        if (cActiveObjectInstanceManager::HasInstance())
+          cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
         return;
       }
     }
@@ -887,9 +889,10 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
           cell->m_buildingHeight = static_cast<int16_t>(mask.GetValue(offset) * 8 + height - cell->m_height);
           if (castShadows) {
             const int32_t top = cell->m_buildingHeight + cell->m_height;
-            cGridIterator line(cell->m_position, GridPos(static_cast<int16_t>(cell->m_position.x + dx),
-                                                         static_cast<int16_t>(cell->m_position.y + dy)),
-                               cGridIterator::kLine);
+            cGridIterator line(
+                cell->m_position,
+                GridPos(static_cast<int16_t>(cell->m_position.x + dx), static_cast<int16_t>(cell->m_position.y + dy)),
+                cGridIterator::kLine);
             int32_t k = 0;
             for (const GridPos* p = line.Next(); p; p = line.Next(), ++k) {
               cMapGrid* shaded = map->GetGrid(*p);
@@ -1094,10 +1097,7 @@ ProductionOption* cBuildingInstance::FindProductionOption(int kind, int id) {
   return nullptr;
 }
 
-bool cBuildingInstance::GetFirstQueuedUnit(int16_t* typeId) const {
-  return m_production.FirstQueuedUnit(typeId);
-}
-
+bool cBuildingInstance::GetFirstQueuedUnit(int16_t* typeId) const { return m_production.FirstQueuedUnit(typeId); }
 
 int32_t cBuildingInstance::GetAvailableProductionIds(int row, int kind, std::vector<int32_t>* out, bool readyOnly,
                                                      int16_t side) {

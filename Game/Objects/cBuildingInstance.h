@@ -94,7 +94,8 @@ public:
   ~cBuildingInstance() override;
 
   // The type's production lists as option records.
-  static void MakeProductionOptions(const cProductionLists& lists, ProductionOptionList (&out)[kRaces][kProductionKinds]);
+  static void MakeProductionOptions(const cProductionLists& lists,
+                                    ProductionOptionList (&out)[kRaces][kProductionKinds]);
   // The type as a building type; null when it is none.
   const cBuilding* GetBuildingType() const;
 

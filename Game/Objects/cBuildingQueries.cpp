@@ -98,10 +98,12 @@ float cBuildingInstance::GetSideCooldownFraction(int16_t side, bool diplomacy) c
 // Cities, villages and mercenary camps roll their own attitudes and ambassador prices; a lair
 // rolls its own in its class.
 void cBuildingInstance::RollAttitudes() {
-  if (m_kind == BK_CITY || m_kind == BK_VILLAGE || m_kind == BK_MERCAMP) if (cVillageInstance* village = dynamic_cast<cVillageInstance*>(this)) village->RollAttitudes();
+  if (m_kind == BK_CITY || m_kind == BK_VILLAGE || m_kind == BK_MERCAMP)
+    if (cVillageInstance* village = dynamic_cast<cVillageInstance*>(this)) village->RollAttitudes();
 }
 void cBuildingInstance::UpdateAmbassadorCosts() {
-  if (m_kind == BK_CITY || m_kind == BK_VILLAGE || m_kind == BK_MERCAMP) if (cVillageInstance* village = dynamic_cast<cVillageInstance*>(this)) village->UpdateAmbassadorCosts();
+  if (m_kind == BK_CITY || m_kind == BK_VILLAGE || m_kind == BK_MERCAMP)
+    if (cVillageInstance* village = dynamic_cast<cVillageInstance*>(this)) village->UpdateAmbassadorCosts();
 }
 
 int32_t cBuildingInstance::GetCellDistance(GridPos cell) {

@@ -523,7 +523,7 @@ bool cMapObjectActiveInstance::Load(cFile& stream, int32_t version) {
 
 namespace {
 const float kSpeedFactors[23] = {0.4f, 0.55f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.25f, 1.4f, 1.6f, 1.8f, 1.85f,
-                                 1.9f, 1.95f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f};
+                                 1.9f, 1.95f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f,  2.0f, 2.0f, 2.0f};
 int32_t g_attackDurations[23] = {6000, 5500, 5000, 4500, 4000, 3500, 3000, 2600, 2300, 2000, 1900, 1800,
                                  1700, 1600, 1500, 1400, 1300, 1200, 1100, 1000, 1000, 1000, 1000};
 int32_t StepIndex(int32_t step) { return step < 0 || step > 22 ? 22 : step; }
@@ -550,7 +550,7 @@ const cActiveModification* ActiveDefinition(const LiveModification& record) {
 void AddWhole(int16_t (&triple)[3], const ModifierValue& value, int32_t level, int sign) {
   const int32_t sum = ModifierWholeSum(value, triple[cObjectStats::BASE], level);
   triple[cObjectStats::MODIFIED] = static_cast<int16_t>(static_cast<uint16_t>(triple[cObjectStats::MODIFIED]) +
-                                                       static_cast<uint16_t>(static_cast<int64_t>(sign) * sum));
+                                                        static_cast<uint16_t>(static_cast<int64_t>(sign) * sum));
 }
 void AddWholeToFloat(float (&triple)[3], const ModifierValue& value, int32_t level, int sign) {
   triple[cObjectStats::MODIFIED] +=
@@ -584,8 +584,7 @@ TransformFrame* BoneFrame(Actor* actor, int32_t boneId, const char* boneName) {
   const Model* model = def ? def->model.get() : nullptr;
   Plane* plane = actor ? actor->plane : nullptr;
   if (!model || !model->bone_tree || !plane) return nullptr;
-  const int32_t bone =
-      boneName ? model->bone_tree->find_bone_by_name(boneName) : model->bone_tree->find_bone(boneId);
+  const int32_t bone = boneName ? model->bone_tree->find_bone_by_name(boneName) : model->bone_tree->find_bone(boneId);
   if (bone < 0 || bone >= plane->frame_count) return nullptr;
   return plane->get_frame(bone);
 }
@@ -875,8 +874,8 @@ void cMapObjectActiveInstance::ApplySideColours(int16_t side) {
   if (m_actor)
     SetSideTexture(m_actor->plane, m_display->GetSideColourTexture(side), m_display->m_sideColourSlot,
                    m_display->m_sideColourMaterial);
-  const int32_t actors = std::min<int32_t>(static_cast<int32_t>(m_extraActors.size()),
-                                           static_cast<int32_t>(m_display->m_actors.size()));
+  const int32_t actors =
+      std::min<int32_t>(static_cast<int32_t>(m_extraActors.size()), static_cast<int32_t>(m_display->m_actors.size()));
   for (int32_t i = 0; i < actors; ++i) {
     const DisplayActor& d = m_display->m_actors[static_cast<size_t>(i)];
     if (m_extraActors[i])
@@ -887,8 +886,10 @@ void cMapObjectActiveInstance::ApplySideColours(int16_t side) {
 
 void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int) {
   if (IsStoneDrainer(this)) {
-    if (oldSide >= 0 && oldSide <= 7 && SideManager::IsAIPlayer(oldSide)) cAIPlayer::CountStoneDrainer(oldSide, this, false);
-    if (newSide >= 0 && newSide <= 7 && SideManager::IsAIPlayer(newSide)) cAIPlayer::CountStoneDrainer(newSide, this, true);
+    if (oldSide >= 0 && oldSide <= 7 && SideManager::IsAIPlayer(oldSide))
+      cAIPlayer::CountStoneDrainer(oldSide, this, false);
+    if (newSide >= 0 && newSide <= 7 && SideManager::IsAIPlayer(newSide))
+      cAIPlayer::CountStoneDrainer(newSide, this, true);
   }
   const int16_t before = m_side;
   if (oldSide == -1) oldSide = m_side == -1 ? int16_t(8) : m_side;
@@ -1221,12 +1222,14 @@ int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
   if (angle < 0.0f) angle += 360.0f;
   if (!IsLocallyControlled()) return 0;
   const cBuildingInstance* stone = dynamic_cast<const cBuildingInstance*>(target);
-  if (stone && stone->m_kind == BK_DEMONSTONE && static_cast<const cDemonStoneInstance*>(stone)->RefusesAttacker(this)) {
+  if (stone && stone->m_kind == BK_DEMONSTONE &&
+      static_cast<const cDemonStoneInstance*>(stone)->RefusesAttacker(this)) {
     SetAction(ACTION_IDLE, -1, -1, nullptr);
     return 0;
   }
-  ObjectsMessages::SendAttack(m_id, target->m_id, static_cast<uint8_t>(m_currentAttack), m_activeKind == KIND_CHEST ? 1 : 0,
-             (m_stats.m_class & 0xFF) == CLASS_DIPLOMATIC_UNIT ? 1 : 0);
+  ObjectsMessages::SendAttack(m_id, target->m_id, static_cast<uint8_t>(m_currentAttack),
+                              m_activeKind == KIND_CHEST ? 1 : 0,
+                              (m_stats.m_class & 0xFF) == CLASS_DIPLOMATIC_UNIT ? 1 : 0);
   StartAttackAnimation(ToInt(angle));
   return 1;
 }
@@ -1238,13 +1241,15 @@ void cMapObjectActiveInstance::PlayIdleAnimation() {
   const int32_t r = dice ? dice->RollDie(100) : 100;
   const int32_t action = r <= 9 ? ACTION_IDLE_C : (r <= 29 ? ACTION_IDLE_B : ACTION_IDLE);
   if (m_activeKind == KIND_ARMY) {
-    cvqrSoundManager::GetInstance()->PlayIdleSound(m_id, action == ACTION_IDLE_C ? 2 : (action == ACTION_IDLE_B ? 1 : 0));
+    cvqrSoundManager::GetInstance()->PlayIdleSound(m_id,
+                                                   action == ACTION_IDLE_C ? 2 : (action == ACTION_IDLE_B ? 1 : 0));
     return PlayAnimation(action, nullptr);
   }
   if (building && action != ACTION_IDLE) {
     // A building only plays the idles its display really has.
     const cString& name = m_display ? m_display->m_animationName[action] : cString();
-    if (name.IsEmpty() || std::strcmp(name.GetText(), "Undefined_Anim") == 0) return PlayAnimation(ACTION_IDLE, nullptr);
+    if (name.IsEmpty() || std::strcmp(name.GetText(), "Undefined_Anim") == 0)
+      return PlayAnimation(ACTION_IDLE, nullptr);
   }
   PlayAnimation(action, nullptr);
 }
@@ -1305,8 +1310,8 @@ void cMapObjectActiveInstance::PlayAnimation(int32_t action, const char* name) {
       d = q;
     }
   }
-  const bool loops = !(action == 0 || action == 1 || action == 3 || action == 5 || action == 8 || action == 10 ||
-                       action == 12);
+  const bool loops =
+      !(action == 0 || action == 1 || action == 3 || action == 5 || action == 8 || action == 10 || action == 12);
   bool blend = action != m_animAction && m_animAction != ACTION_NONE && action != 5;
   if ((action == 0 || action == 1 || action == 8 || action == 9) && m_display &&
       std::strcmp(m_display->m_name, "display_modern_apache") == 0)

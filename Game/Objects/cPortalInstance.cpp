@@ -34,9 +34,7 @@ const cModification* Definition(const LiveModification& record) {
              : nullptr;
 }
 
-int16_t FootprintRadius(const cMapObject* type) {
-  return type ? type->GetRadius() : int16_t(0);
-}
+int16_t FootprintRadius(const cMapObject* type) { return type ? type->GetRadius() : int16_t(0); }
 
 struct MovedArmy {
   InstanceId id;

@@ -39,8 +39,8 @@ cStrategicPointInstance::cStrategicPointInstance(InstanceId id, int16_t side, in
   m_attachFlag = 0;
 }
 
-cStrategicPointInstance::cStrategicPointInstance(InstanceId id, int16_t side, int16_t typeId,
-                                                 const cObjectStats& stats, uint8_t complete)
+cStrategicPointInstance::cStrategicPointInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
+                                                 uint8_t complete)
     : cBuildingInstance(id, side, typeId, BK_STRATEGIC_POINT, stats, complete) {
   m_attachFlag = 0;
 }
@@ -84,7 +84,8 @@ void cStrategicPointInstance::PostCaptureNotices(cMapObjectActiveInstance* kille
   };
   if (killer) {
     const int16_t k = killer->m_side;
-    notice(k, hill ? "[AI_CAPTURED_HILL]" : "[AI_CAPTURED_SP]", hill ? "[PLAYER_CAPTURED_HILL]" : "[PLAYER_CAPTURED_SP]");
+    notice(k, hill ? "[AI_CAPTURED_HILL]" : "[AI_CAPTURED_SP]",
+           hill ? "[PLAYER_CAPTURED_HILL]" : "[PLAYER_CAPTURED_SP]");
   }
   if (m_side != 8)
     notice(m_side, hill ? "[AI_LOST_HILL]" : "[AI_LOST_SP]", hill ? "[PLAYER_LOST_HILL]" : "[PLAYER_LOST_SP]");

@@ -177,8 +177,8 @@ cVillageInstance::cVillageInstance(int32_t kind, InstanceId id, int16_t side, in
   FillFromType();
 }
 
-cVillageInstance::cVillageInstance(int32_t kind, InstanceId id, int16_t side, int16_t typeId,
-                                   const cObjectStats& stats, uint8_t complete)
+cVillageInstance::cVillageInstance(int32_t kind, InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
+                                   uint8_t complete)
     : cBuildingInstance(id, side, typeId, kind, stats, complete) {
   m_attachFlag = 1;
   FillFromType();
@@ -477,8 +477,8 @@ bool cVillageInstance::RequestEnlist(int16_t side) {
   message.side = side;
   uint8_t payload[cEnlistCampRequestMessage::SIZE];
   EncodeNet(message, payload);
-  cMultiplayerManager::GetInstance()->Send(1, kEnlistRequestId, payload, cEnlistCampRequestMessage::SIZE, nullptr,
-                                           true, false, true);
+  cMultiplayerManager::GetInstance()->Send(1, kEnlistRequestId, payload, cEnlistCampRequestMessage::SIZE, nullptr, true,
+                                           false, true);
   return true;
 }
 
@@ -493,8 +493,8 @@ void cVillageInstance::HandleEnlist(int16_t side) {
   message.mode = mode;
   uint8_t payload[cEnlistCampMessage::SIZE];
   EncodeNet(message, payload);
-  cMultiplayerManager::GetInstance()->Send(0, kEnlistResultId, payload, cEnlistCampMessage::SIZE, nullptr, true,
-                                           false, false);
+  cMultiplayerManager::GetInstance()->Send(0, kEnlistResultId, payload, cEnlistCampMessage::SIZE, nullptr, true, false,
+                                           false);
 }
 
 void cVillageInstance::ApplyEnlist(int16_t side, int16_t mode) {

@@ -205,8 +205,8 @@ TEST_F(DamageTest, AHitOfLifeMinusAHalfKills) {
     float life;
     int32_t amount;
     uint8_t alive, bigHit;
-  } kCases[] = {{10.5f, 10, 0, 0}, {30.0f, 30, 0, 1}, {24.0f, 24, 0, 0}, {25.0f, 25, 0, 1}, {31.0f, 30, 1, 0},
-                {5.0f, 50, 0, 1}};
+  } kCases[] = {{10.5f, 10, 0, 0}, {30.0f, 30, 0, 1}, {24.0f, 24, 0, 0},
+                {25.0f, 25, 0, 1}, {31.0f, 30, 1, 0}, {5.0f, 50, 0, 1}};
   for (const auto& k : kCases) {
     target->m_alive = 1;
     target->m_bigHit = 0;

@@ -159,7 +159,6 @@ TEST_F(InstanceTableTest, ThinkSlotsAreRationedAndTheOldestRefusedComeFirst) {
   EXPECT_EQ(table->m_thinkGrants, 0) << "asking without taking changes nothing";
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(table->RequestThinkSlot(500, 1));
   EXPECT_FALSE(table->RequestThinkSlot(500, 0));
-
 }
 
 TEST_F(InstanceTableTest, SideCountsCountLiveArmiesTheirUpkeepAndSaturate) {

@@ -56,8 +56,8 @@ TEST_F(PlacementAreaTest, TheEditorKeepsAFixedSquarePerKindScaledByTheType) {
     const char* type;
     float scale;
     int32_t half;
-  } kCases[] = {{"tw_lair", 1.0f, 12}, {"fen_town", 1.0f, 12}, {"stone_wrath", 1.0f, 8},
-                {"site_farm", 1.0f, 6},  {"stone_wrath", 1.5f, 12}, {"site_farm", 0.5f, 3}};
+  } kCases[] = {{"tw_lair", 1.0f, 12},  {"fen_town", 1.0f, 12},    {"stone_wrath", 1.0f, 8},
+                {"site_farm", 1.0f, 6}, {"stone_wrath", 1.5f, 12}, {"site_farm", 0.5f, 3}};
   for (const auto& k : kCases) {
     SCOPED_TRACE(std::string(k.type) + " " + std::to_string(k.scale));
     cBuildingDisplay* display = DisplayOf(k.type);
@@ -109,7 +109,9 @@ TEST_F(PlacementAreaTest, ArmiesAroundANewBuildingStepAsideAndComeBackOrGo) {
   StandingArmy(4, 31, 30);
   cBuildingInstance* building = Table()->CreateBlankBuilding(BK_CITY, 60);
   building->m_gridPos = GridPos(30, 31);
-  cMapSystem::GetInstance()->GetSector(cMapSystem::GetInstance()->GetSectorIndex(GridPos(30, 31)))->m_objects.push_back(60);
+  cMapSystem::GetInstance()
+      ->GetSector(cMapSystem::GetInstance()->GetSectorIndex(GridPos(30, 31)))
+      ->m_objects.push_back(60);
 
   std::vector<InstanceId> ids = {99};
   std::vector<GridPos> cells = {GridPos(1, 1)};

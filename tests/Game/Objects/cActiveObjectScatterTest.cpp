@@ -67,7 +67,8 @@ TEST_F(ScatterTest, StonesKeepTheirDistanceFromEveryBuildingSoOnlyFourFit) {
     if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 50;
   for (int16_t x = 0; x < 100; ++x)
     for (int16_t y = 0; y < 100; ++y) {
-      const bool island = (std::abs(x - 30) <= 2 || std::abs(x - 68) <= 2) && (std::abs(y - 30) <= 2 || std::abs(y - 68) <= 2);
+      const bool island =
+          (std::abs(x - 30) <= 2 || std::abs(x - 68) <= 2) && (std::abs(y - 30) <= 2 || std::abs(y - 68) <= 2);
       map->GetGrid(x, y)->m_height = island ? 100 : 0;
     }
   EXPECT_EQ(Table()->ScatterDemonStones(10), 4);

@@ -48,8 +48,7 @@ protected:
     b->Save(out, version);
     return Contents(out);
   }
-  static std::unique_ptr<cBuildingInstance> LoadOf(const Bytes& bytes, int32_t version, bool savedGame,
-                                                   bool* ok) {
+  static std::unique_ptr<cBuildingInstance> LoadOf(const Bytes& bytes, int32_t version, bool savedGame, bool* ok) {
     SetSavedGame(savedGame);
     cMemoryFile in;
     Fill(in, bytes);

@@ -357,10 +357,10 @@ TEST_F(CityTest, TheTooltipLineShowsTheAmbassadorPriceOrThePopulation) {
     int16_t localRace;
     const char* line;
   } cases[] = {
-      {neutral, cSide::kMortal, " : 5 "},      // half the neutral price
-      {mortalOwned, cSide::kMortal, " : 40 "}, // the owner's price for us
-      {mortalOwned, cSide::kDemon, " : 0 "},   // demons pay nothing
-      {demonOwned, cSide::kMortal, ""},        // a demon city takes no ambassador
+      {neutral, cSide::kMortal, " : 5 "},       // half the neutral price
+      {mortalOwned, cSide::kMortal, " : 40 "},  // the owner's price for us
+      {mortalOwned, cSide::kDemon, " : 0 "},    // demons pay nothing
+      {demonOwned, cSide::kMortal, ""},         // a demon city takes no ambassador
   };
   for (const auto& c : cases) {
     scenario->GetGameSide(0)->m_race = c.localRace;

@@ -31,9 +31,7 @@ protected:
     LoadDemo();
     SetSavedGame(true);
   }
-  void TearDown() override {
-    ObjectsFixture::TearDown();
-  }
+  void TearDown() override { ObjectsFixture::TearDown(); }
   // An army of that side draining the stone.
   static cArmyInstance* Drainer(cDemonStoneInstance* stone, int16_t side) {
     cArmyInstance* army = Table()->CreateArmy(1, side);

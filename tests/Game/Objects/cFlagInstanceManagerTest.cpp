@@ -156,10 +156,8 @@ TEST_F(FlagTableTest, DamagedSectionsAddNoFlag) {
     const char* what;
     Bytes bytes;
   } kCases[] = {
-      {"no count", Bytes{1, 0}},
-      {"negative count", negative},
-      {"huge count", huge},
-      {"cut short", Bytes(two.begin(), two.end() - 1)},
+      {"no count", Bytes{1, 0}},   {"negative count", negative},
+      {"huge count", huge},        {"cut short", Bytes(two.begin(), two.end() - 1)},
       {"name too long", longName},
   };
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;

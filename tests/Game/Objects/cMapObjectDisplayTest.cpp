@@ -86,7 +86,7 @@ TEST(SideColourNames, TheBaseEndsAtTheFirstMarkerAndTheSuffixIsAlwaysUpperCase) 
     const char* texture;
     const char* base;  // null: no side colour
   } cases[] = {{"wall-c2", "wall"}, {"roof-C3-c1", "roof"}, {"gate-c1-C4", "gate-c1"}, {"plain", nullptr},
-               {"-C5", ""},        {"", nullptr}};
+               {"-C5", ""},         {"", nullptr}};
   for (const auto& c : cases) {
     cString names[SIDE_COLOURS];
     ASSERT_EQ(SideColourNamesOf(c.texture, names), c.base != nullptr) << c.texture;
@@ -115,7 +115,7 @@ TEST_F(DisplayTest, SidesTakeTheirColoursAndEveryIndexStaysInTheTable) {
   const struct {
     int16_t side;
     const char* texture;
-  } cases[] = {{8, "wall-C8"}, {3, "wall-C6"}, {4, "wall-C4"}, {5, "wall-C5"},
+  } cases[] = {{8, "wall-C8"}, {3, "wall-C6"},  {4, "wall-C4"}, {5, "wall-C5"},
                {6, "wall-C6"}, {-1, "wall-C8"}, {9, "wall-C8"}, {32767, "wall-C8"}};
   for (const auto& c : cases) EXPECT_STREQ(d.GetSideColourTexture(c.side), c.texture) << c.side;
 

@@ -71,7 +71,8 @@ TEST_F(PortalTest, ThePendingBuildingIsStoredAfterVersion54AndCheckedOnLoad) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(back->m_pendingBuildingId, 7);
   const std::vector<unsigned char> again = SaveOf(back.get(), 91);
-  EXPECT_EQ(std::vector<unsigned char>(again.end() - 4, again.end()), std::vector<unsigned char>(bytes.end() - 4, bytes.end()));
+  EXPECT_EQ(std::vector<unsigned char>(again.end() - 4, again.end()),
+            std::vector<unsigned char>(bytes.end() - 4, bytes.end()));
 
   const std::vector<unsigned char> old = SaveOf(portal, 54);
   EXPECT_EQ(SaveOf(portal, 55).size() - old.size(), size_t(4));

@@ -193,12 +193,9 @@ TEST_F(VillageTest, ANeutralVillageFillsItsOwnStoreAndAnOwnedOneClearsItsFigures
   const struct {
     int resource;
     float village, camp;
-  } table[] = {{cResourceAmounts::GOLD, 16, 100},
-               {cResourceAmounts::FOOD, 10, 100},
-               {cResourceAmounts::REPUTATION, 10, 120},
-               {cResourceAmounts::STONE, 10, 140},
-               {cResourceAmounts::BLOOD, 10, 140},
-               {cResourceAmounts::SOULS, 0, 0}};
+  } table[] = {{cResourceAmounts::GOLD, 16, 100},       {cResourceAmounts::FOOD, 10, 100},
+               {cResourceAmounts::REPUTATION, 10, 120}, {cResourceAmounts::STONE, 10, 140},
+               {cResourceAmounts::BLOOD, 10, 140},      {cResourceAmounts::SOULS, 0, 0}};
   for (const auto& c : table) {
     EXPECT_FLOAT_EQ(village->m_stock.m_amount[c.resource], c.village) << c.resource;
     EXPECT_FLOAT_EQ(camp->m_stock.m_amount[c.resource], c.camp) << c.resource;

@@ -103,7 +103,7 @@ struct PaymentCase {
 TEST_F(cGameSideEconomyTest, PaymentsTakeTheComputerBonusAndStayWithinTheStockLimits) {
   const PaymentCase cases[] = {
       // (the computer players' bonus waits for the computer players)
-      {4, false, 10.0f, 0.0f, 1.0, 10.0f},       // a human side on any level gets no bonus
+      {4, false, 10.0f, 0.0f, 1.0, 10.0f},        // a human side on any level gets no bonus
       {1, false, 100.0f, 9990.0f, 1.0, 9999.0f},  // cut at 9999, not 10000
       {1, false, -50.0f, 10.0f, 1.0, 0.0f},       // a loss never leaves a debt
   };
