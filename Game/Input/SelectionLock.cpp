@@ -1,5 +1,5 @@
 #include "Game/Input/SelectionLock.h"
 
-// Not built yet: the scripts' lock on the selection; until a script can set it, the player may
-// always change the selection
+// Until a script can set the lock, the player may always change the selection.
+// Not built yet: the scripts' lock on the selection
 bool SelectionChangesAllowed() { return true; }

@@ -42,8 +42,8 @@ bool actor_touches_main_view(Actor* actor) {
   return main_view.classify_bounding_sphere(&sphere, 0.0f) != 0;
 }
 
-// Not built yet: the planes' render flag word, which the renderer would use to draw flagged
-// planes through the buildings in front of them
+// The renderer would draw flagged planes through the buildings in front of them.
+// Not built yet: the planes' render flag word
 void actor_set_render_flag(Actor*, uint32_t) {}
 
 void actor_resort_in_scene(Actor* actor) {

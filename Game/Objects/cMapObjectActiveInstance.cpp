@@ -1432,8 +1432,8 @@ void cMapObjectActiveInstance::StartHitEffect() {
   cParticleSystem::StartToward(type.m_bloodType.GetText(), at, toward);
 }
 
-// Not built yet: the active objects' own per-kind behaviour; the shared step only tints the
-// object, keeps its statistics and plays its extra animations
+// The shared step only tints the object, keeps its statistics and plays its extra animations.
+// Not built yet: the active objects' own per-kind behaviour
 void cMapObjectActiveInstance::Update(int32_t gameTime, int32_t) {
   TintStep();
   const int32_t mode = ORVMain::GetInstance()->m_runMode;

@@ -8,8 +8,9 @@ cCombat* cCombat::GetInstance() {
   return &combat;
 }
 
-// Not built yet: the rest of a hit (friendly fire, the capture tally and attack notice, morale,
-// the last-combat times, unmasking); the victim only takes the damage by its own rule
+// Until the combat rules exist the victim only takes the damage by its own rule: no friendly
+// fire, capture tally, attack notice, morale, last-combat times or unmasking.
+// Not built yet: the rest of a hit in the combat rules
 void cCombat::ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount) {
   cMapObjectActiveInstance* object = cActiveObjectInstanceManager::HasInstance()
                                          ? cActiveObjectInstanceManager::GetInstance()->GetObject(victim)
