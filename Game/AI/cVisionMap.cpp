@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "Game/AI/cUnitAI.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
 #include "Game/AI/SideManager.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
-#include "Game/Objects/cBuildingInstance.h"
-#include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Session/cGameScenarioData.h"
 

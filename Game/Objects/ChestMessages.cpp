@@ -11,7 +11,6 @@
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Session/cGameSide.h"

@@ -1,11 +1,11 @@
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Armies/UnitGroupManager.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/AnimDef.h"
+#include "Game/Armies/UnitGroupManager.h"
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -19,12 +19,6 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
-#include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/ObjectsMessages.h"
-#include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/cFlagInstance.h"
-#include "Game/Rules/cCombat.h"
-#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/RepairMessage.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/ParticleSystemManager.h"

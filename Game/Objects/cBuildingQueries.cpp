@@ -15,12 +15,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/cFlagInstance.h"
-#include "Game/Rules/cCombat.h"
-#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Objects/cVillageInstance.h"
 

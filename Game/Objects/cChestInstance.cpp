@@ -1,10 +1,10 @@
 #include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/ObjectSounds.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "Framework/Base/cFile.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
@@ -14,8 +14,6 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/HudCommand/SelectionPanelsRefresh.h"
-#include "Game/Input/SelectionLock.h"
-#include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cMapObjectDisplay.h"
@@ -26,9 +24,7 @@
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/cFlagInstance.h"
 #include "Game/Rules/cCombat.h"
-#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
 #include "Platform/win32/CRuntime.h"

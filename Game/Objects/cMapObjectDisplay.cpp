@@ -9,7 +9,6 @@
 #include "Framework/Base/cFile.h"
 #include "Game/GameData/BoundedText.h"
 #include "Game/GameData/GameDataNeeds.h"
-#include "Game/Objects/ActorMaterials.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/cGameScenarioData.h"

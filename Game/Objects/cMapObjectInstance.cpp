@@ -20,12 +20,7 @@
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/cFlagInstance.h"
-#include "Game/Rules/cCombat.h"
-#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Platform/win32/Win32Time.h"
 

@@ -1,9 +1,9 @@
 #include "Game/Objects/cPortalInstance.h"
-#include "Game/Objects/ObjectSounds.h"
 
 #include <cmath>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cModificationManager.h"
@@ -11,12 +11,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/cFlagInstance.h"
-#include "Game/Rules/cCombat.h"
-#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 

@@ -1,5 +1,4 @@
 #include "Game/Objects/cVillageInstance.h"
-#include "Game/Armies/UnitGroupManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 
 #include "Framework/Services/cDice.h"
 #include "Framework/Text/cTextLibrary.h"
+#include "Game/Armies/UnitGroupManager.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cModificationManager.h"
@@ -19,12 +19,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/cFlagInstance.h"
-#include "Game/Rules/cCombat.h"
-#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/VQRMainNeeds.h"

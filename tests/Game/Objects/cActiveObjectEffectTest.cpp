@@ -18,7 +18,6 @@
 #include "Framework/Services/cDice.h"
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/cMapObjectActive.h"
-#include "Game/Objects/ActorMaterials.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Rules/ParticleScriptFolder.h"
 #include "Game/Session/cGameSettings.h"

@@ -7,9 +7,6 @@
 #include <vector>
 
 #include "Game/GameData/ModificationNeeds.h"
-#include "Game/HudCommand/SelectionPanelsRefresh.h"
-#include "Game/Input/SelectionLock.h"
-#include "Game/Objects/ObjectsMessages.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Session/cGameSide.h"
 #include "ObjectsFixture.h"

@@ -7,7 +7,6 @@
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSector.h"
-#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "ObjectsFixture.h"

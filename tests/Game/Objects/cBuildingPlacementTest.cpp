@@ -3,7 +3,6 @@
 
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Objects/cBuildingDisplay.h"
-#include "Game/Objects/cBuildingInstance.h"
 #include "InstanceMapFixture.h"
 
 namespace {

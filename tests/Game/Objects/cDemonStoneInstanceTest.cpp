@@ -11,12 +11,6 @@
 #include "Game/GameData/cMapObject.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/ObjectsMessages.h"
-#include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/cFlagInstance.h"
-#include "Game/Rules/cCombat.h"
-#include "Game/Rules/cDemonstoneManager.h"
-#include "Game/Objects/cBuildingInstance.h"
 #include "ObjectsFixture.h"
 
 namespace {

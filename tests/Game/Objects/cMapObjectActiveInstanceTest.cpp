@@ -4,7 +4,6 @@
 #include "Framework/Services/cController1D.h"
 #include "Framework/Services/cController3D.h"
 #include "Framework/Text/cTextLibrary.h"
-#include "Game/Objects/ActorMaterials.h"
 #include "Game/Rules/ParticleScriptFolder.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameSide.h"

@@ -8,7 +8,6 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/ModificationNeeds.h"
-#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSide.h"
 #include "InstanceMapFixture.h"
 #include "ResourceModFixture.h"
