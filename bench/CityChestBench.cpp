@@ -2,7 +2,12 @@
 // treasure chests, 1,000 of each; none may allocate once they stand.
 #include <benchmark/benchmark.h>
 
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Rules/cCombat.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cChestInstance.h"
 #include "TableUpdateBench.h"

@@ -36,3 +36,10 @@ void SideManager::Reset(int sides) {
 }
 
 void SideManager::DestroyInstance() { Reset(0); }
+
+// Not built yet: the computer players; no side is played by the computer
+bool SideManager::IsAIPlayer(int) { return false; }
+// Not built yet: the computer players' tally of new armies
+void SideManager::CountNewArmy(int, uint32_t) {}
+// Not built yet: the computer players' adoption of placed armies
+void SideManager::AdoptArmy(int, int32_t) {}

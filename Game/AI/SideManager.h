@@ -29,7 +29,7 @@ struct SideManager {
   static bool CreateAIPlayer(int side);
   // The most souls (armies) a demon side may have (stand-in body in GameData/GameDataNeeds.cpp).
   static int32_t GetMaxSouls(int side);
-  // The instance table's calls (stand-in bodies in Game/Objects/ObjectsNeeds.cpp): whether a
+  // The instance table's calls: whether a
   // computer plays the side, its tally of new armies and its adoption of placed ones.
   static bool IsAIPlayer(int side);
   static void CountNewArmy(int side, uint32_t classWord);

@@ -1,9 +1,9 @@
 // The building AI's map hooks: the sector's object list, the building's own visibility and
 // the side's vision disc.
+#include "Game/AI/cBuildingAI.h"
 #include "Game/AI/cVisionMap.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Objects/BuildingNeeds.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/VQRMain/ORVMain.h"
 
@@ -42,3 +42,8 @@ void cBuildingAI::OnRemoved(cBuildingInstance* building) {
 // The building's own change of side has already moved its disc from the old side's map to the
 // new one's; moving it here again would count it twice.
 void cBuildingAI::OnSideChange(int16_t, int16_t) {}
+
+// Not built yet: the computer player's per-building step
+void cBuildingAI::Step(int32_t) {}
+// Not built yet: the computer player's answer to an attack on its building
+bool cBuildingAI::OnAttacked(int32_t) { return false; }

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "Game/AI/AINeeds.h"
+#include "Game/AI/cUnitAI.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
 #include "Game/AI/SideManager.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
-#include "Game/Objects/cBuildingInstance.h"
-#include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Session/cGameScenarioData.h"
 
@@ -117,8 +117,7 @@ void cVisionMap::RemoveViewer(ChangedCellList* list, GridPos centre, int32_t rad
                [&](int32_t x, int32_t y) { Lower(x, y, list); });
 }
 
-void cVisionMap::MoveViewer(ChangedCellList* lost, ChangedCellList* gained, GridPos from, GridPos to,
-                            int32_t radius) {
+void cVisionMap::MoveViewer(ChangedCellList* lost, ChangedCellList* gained, GridPos from, GridPos to, int32_t radius) {
   FollowMapSize();
   radius = ClipRadius(radius);
   EachDiscCell(from, radius, &to, m_columns, m_rows, [&](int32_t x, int32_t y) { Lower(x, y, lost); });
@@ -158,7 +157,7 @@ void cVisionMap::ApplyChanges(const ChangedCellList* list, GridPos centre, int32
     const GridPos cell = list->cells[i];
     cMapGrid* grid = map ? map->GetGrid(cell) : nullptr;
     if (grid && grid->m_army && scenario && !scenario->AreAllied(static_cast<int16_t>(m_side), grid->m_army->m_side))
-      WakeUnitAI(grid->m_army);
+      cUnitAI::WakeUp(grid->m_army);
     if (!writeFog) continue;
     const int mode = GetCount(cell) == 0 && fogOfWar ? GlobalVisibilityMap::MODE_FOG : GlobalVisibilityMap::MODE_REVEAL;
     if (!GlobalVisibilityMap::SetVisibility(cell, sideMask, mode) || !concernsLocal || !grid) continue;
@@ -187,7 +186,8 @@ void cVisionMap::ApplyChanges(const ChangedCellList* list, GridPos centre, int32
     int32_t x = xmin;
     int32_t nextY = y + 1;
     for (int32_t done = 0; x <= xmax && done < maxColumns; ++done) {
-      cMapSector* sector = map->GetSector(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
+      cMapSector* sector =
+          map->GetSector(map->GetSectorIndex(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
       if (!sector) break;
       GlobalVisibilityMap::QueueSector(sector);
       // Neighbours share their border cells: the last column of one is the first of the next.

@@ -2,7 +2,7 @@
 // selected building; this is all of it there is to clear until the selection manager keeps
 // move points of its own, which it will clear here as well.
 #include "Game/Map/cMapSystem.h"
-#include "Game/Objects/ActiveObjectNeeds.h"
+#include "Game/Input/SelectionLock.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"

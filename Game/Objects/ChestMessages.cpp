@@ -11,7 +11,6 @@
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/BuildingNeeds.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Session/cGameSide.h"
@@ -30,7 +29,7 @@ cGameSide* RewardedSide(int16_t side) {
   return cGameScenarioData::GetInstance()->GetGameSide(side);
 }
 
-void Notice(const std::string& text) { BuildingNeeds::PostNotice(text.c_str(), nullptr); }
+void Notice(const std::string& text) { PostNotice(text.c_str(), nullptr); }
 
 }  // namespace
 
@@ -43,11 +42,10 @@ void HandleNetMessage(int16_t, uint32_t, const cCreateChestMessage& message) {
   cActiveObjectInstanceManager* objects =
       cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance() : nullptr;
   // The contents value is the chest's tier: a byte.
-  cChestInstance* chest = objects && IsValidInstanceId(message.chest) && message.contents >= 0 &&
-                                  message.contents <= 255
-                              ? objects->CreateChest(message.type, message.side,
-                                                     static_cast<uint8_t>(message.contents), message.chest)
-                              : nullptr;
+  cChestInstance* chest =
+      objects && IsValidInstanceId(message.chest) && message.contents >= 0 && message.contents <= 255
+          ? objects->CreateChest(message.type, message.side, static_cast<uint8_t>(message.contents), message.chest)
+          : nullptr;
   if (!chest) {
     log.Log("OUTOFSYNC: failed to create chest (%d)!", message.chest);
     return;

@@ -1,6 +1,8 @@
 #include "Game/Objects/NoticeText.h"
 
 #include "Framework/Text/cTextLibrary.h"
+#include "Game/Hud/NoticeAtCell.h"
+#include "Game/Map/StratMapNeeds.h"
 
 const char* NoticeTagText(const char* tag) {
   cTextLibrary* library = cTextLibrary::GetInstance();
@@ -21,4 +23,12 @@ std::string FillNoticeTag(const char* tag, const char* first, const char* second
     }
   }
   return out;
+}
+
+void PostNotice(const char* text, const GridPos* cell) {
+  if (!text) return;
+  if (cell)
+    AddMessageAtCell(text, *cell);
+  else
+    cNotificationPanel::AddMessage(text, "");
 }

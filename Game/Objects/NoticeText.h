@@ -10,3 +10,7 @@ const char* NoticeTagText(const char* tag);
 
 // The text of a tag with its first "%s" or "%d" places filled by first, then second.
 std::string FillNoticeTag(const char* tag, const char* first, const char* second = nullptr);
+
+struct GridPos;
+// A notice to the local player, tied to a cell when one is given.
+void PostNotice(const char* text, const GridPos* cell);

@@ -17,9 +17,14 @@
 #include "Game/GameData/cCity.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
@@ -649,4 +654,10 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
   m_highestId = std::max(m_highestId, highest);
   for (int s = 0; s < kSideCount; ++s) m_laneCursor[s] = lanes[s];
   return true;
+}
+
+void AddSidePopulation(int side, float amount) {
+  if (side < 0 || side >= 8 || !cGameScenarioData::HasInstance()) return;
+  if (cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side)))
+    record->AddPopulation(amount);
 }

@@ -149,3 +149,7 @@ private:
   void Clear();
   bool LoadGroup(cFile& stream, int32_t version, int32_t buildingKind, int32_t start);
 };
+
+// The side's population changes by the amount (cGameSide::AddPopulation); nothing for a side
+// without a record.
+void AddSidePopulation(int side, float amount);

@@ -7,7 +7,8 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
@@ -31,16 +32,12 @@ int32_t EditorHalfSize(int32_t kind) {
   switch (kind) {
     case BK_LAIR:
     case BK_CITY:
-    case BK_VILLAGE:
-      return 12;
-    case BK_DEMONSTONE:
-      return 8;
+    case BK_VILLAGE: return 12;
+    case BK_DEMONSTONE: return 8;
     case BK_PORTAL:
     case BK_SITE:
-    case BK_STRATEGIC_POINT:
-      return 6;
-    default:
-      return -1;
+    case BK_STRATEGIC_POINT: return 6;
+    default: return -1;
   }
 }
 

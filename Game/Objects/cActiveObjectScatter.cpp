@@ -15,8 +15,8 @@
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/BuildingNeeds.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cChestInstance.h"
@@ -125,7 +125,7 @@ void PlaceGuard(cActiveObjectInstanceManager* table, cDemonStoneInstance* stone,
   guard->m_heading = heading;
   if (guard->m_actor) guard->m_actor->set_heading(heading);
   guard->m_guardedStoneId = stone->m_id;
-  for (int i = 0; i < kGuardPromotions; ++i) BuildingNeeds::PromoteFree(guard);
+  for (int i = 0; i < kGuardPromotions; ++i) guard->Promote(1);
 }
 
 }  // namespace

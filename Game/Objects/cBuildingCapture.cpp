@@ -14,13 +14,18 @@
 #include "Game/Multiplayer/MultiplayerNeeds.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
-#include "Game/Objects/ActiveObjectNeeds.h"
+#include "Game/HudCommand/SelectionPanelsRefresh.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Armies/UnitGroupManager.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Session/cvqrSoundManager.h"
+#include "Game/Objects/cPortalInstance.h"
 
 using namespace building_lookup;
 
@@ -45,9 +50,9 @@ bool IsComputerSide(int16_t side) { return side == 8 || SideManager::IsAIPlayer(
 void Notice(const std::string& text, const cBuildingInstance* at) {
   if (at) {
     const GridPos cell = at->m_gridPos;
-    BuildingNeeds::PostNotice(text.c_str(), &cell);
+    PostNotice(text.c_str(), &cell);
   } else {
-    BuildingNeeds::PostNotice(text.c_str(), nullptr);
+    PostNotice(text.c_str(), nullptr);
   }
 }
 
@@ -96,7 +101,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
       if (parent->AllAttachedComplete()) parent->m_attachReady = 1;
     m_complete = complete;
   }
-  if (m_kind == BK_PORTAL) BuildingNeeds::PortalDeath(this);
+  if (cPortalInstance* portal = dynamic_cast<cPortalInstance*>(this)) portal->ReleasePendingBuilding();
   if (m_kind == BK_SITE && m_garrisonGroup != -1)
     if (UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup))
       for (int16_t i = 0; i < group->GetCount(); ++i)
@@ -153,7 +158,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
   }
   if (cModificationManager::HasInstance()) cModificationManager::GetInstance()->ApplyToObject(this);
   OnAttached();
-  BuildingNeeds::RefreshUnitButtons();
+  RefreshUnitButtons();
 }
 
 void cBuildingInstance::Capture(int16_t side, cMapObjectActiveInstance* capturer) {
@@ -205,13 +210,13 @@ void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* cap
   }
   char sound[160];
   std::snprintf(sound, sizeof sound, "%sCapture.wav", "Assets\\Sounds\\Buildings\\");
-  BuildingNeeds::PlayWorldSound(sound, m_position);
+  PlayWorldSoundAt(sound, m_position);
   std::memset(m_sideBytes, 0, sizeof m_sideBytes);
   std::memset(m_damageBySide, 0, sizeof m_damageBySide);
   std::memset(m_lastHitBySide, 0, sizeof m_lastHitBySide);
   if (wasSelected) {
-    BuildingNeeds::ClearSelection();
-    BuildingNeeds::UpdateSelection();
+    cSelectionManager::ClearSelection();
+    cSelectionManager::Update();
     Select();
   }
   if (side != 8) ReleaseAgents(side);
@@ -241,7 +246,7 @@ void cBuildingInstance::NotifyUnderAttack(int16_t) {
   if (m_kind == BK_CITY) tag = race == 1 ? "[UNDERATTACK_CONVERT]" : "[UNDERATTACK_CITY]";
   if (m_kind == BK_VILLAGE) tag = race == 1 ? "[UNDERATTACK_CONVERT]" : "[UNDERATTACK_VILLAGE]";
   if (tag) Notice(FillNoticeTag(tag, DisplayName(this).c_str()), this);
-  BuildingNeeds::PlayScreenSound("Assets\\Sounds\\Armies\\LevelUp.wav");
+  cvqrSoundManager::GetInstance()->PlayScreenSound("Assets\\Sounds\\Armies\\LevelUp.wav", -1, -1, -1, -1);
 }
 
 // The host's capture, as every other machine applies it. The dispatcher has taken it from the

@@ -18,11 +18,11 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/InstanceNeeds.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Platform/win32/CRuntime.h"
+#include "Game/Session/cvqrSoundManager.h"
 
 using namespace building_lookup;
 
@@ -193,7 +193,8 @@ void cBuildingInstance::StartDemonizeEffect() {
   D3DVECTOR at;
   m_actor->get_position(&at);
   if (at.x == 0.0f || at.y == 0.0f) return;
-  const int32_t id = StartOnActor(LookupScript("Demonize"), m_actor, D3DVECTOR{0.0f, 0.0f, 0.0f}, m_actor->get_heading());
+  const int32_t id =
+      StartOnActor(LookupScript("Demonize"), m_actor, D3DVECTOR{0.0f, 0.0f, 0.0f}, m_actor->get_heading());
   if (id > 0) m_demonizeEffect = id;
 }
 
@@ -296,7 +297,9 @@ void cBuildingInstance::Explode(cMapObjectActiveInstance* killer) {
       parent->OnAttached();
     }
   }
-  if (onScreen) BuildingNeeds::PlayDestroyedSound(this);
+  if (onScreen) cvqrSoundManager::GetInstance()->PlayDestructionSound(m_id);
+  // A ruin does not burn: the fire loop ends with the building.
+  if (m_loopSound >= 0) m_loopSound = static_cast<int16_t>(cvqrSoundManager::GetInstance()->StopBuildingSound(m_id));
   if (m_actor) m_actor->set_cast_shadow(0);
   if (!m_collapseHold && !m_attachFlag) {
     const cBuildingDisplay* display = dynamic_cast<const cBuildingDisplay*>(m_display);

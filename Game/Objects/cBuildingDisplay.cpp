@@ -4,7 +4,8 @@
 #include <cstdint>
 
 #include "Game/GameData/GameDataNeeds.h"
-#include "Game/Objects/DisplayNeeds.h"
+#include "Engine/ar3d/Actor.h"
+#include "Game/Objects/ActorMaterials.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/cGameTimer.h"
 
@@ -74,11 +75,11 @@ void cBuildingDisplay::AddDamageParticle(int32_t type, const char* name, const c
   m_damageParticles.emplace(damage, std::move(p));
 }
 
-bool cBuildingDisplay::MeasureModel(int32_t time, Plane** mesh, float* radius) {
+bool cBuildingDisplay::MeasureModel(int32_t time, std::unique_ptr<Actor>* posed, Plane** mesh, float* radius) {
   ActorDef* def = m_actorDef.get();
   if (!def || !def->model) return false;
   AnimDef* anim = m_animDef.get();
-  if (anim && PoseActor(def, anim, GetAnimationName(ANIM_SLOT_IDLE), time, mesh, radius)) return true;
+  if (anim && PoseActor(def, anim, GetAnimationName(ANIM_SLOT_IDLE), time, posed, mesh, radius)) return true;
   // Unposed (a static model, or while no actor can pose one) the model stands at rest.
   *mesh = def->model->plane;
   *radius = def->model->radius;
@@ -117,10 +118,11 @@ void cBuildingDisplay::LoadModels() {
 
   Plane* mesh = nullptr;
   float radius = 0.0f;
+  std::unique_ptr<Actor> posed;
   const int32_t now = cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0;
-  if (MeasureModel(now, &mesh, &radius)) m_footprint.BuildFromModel(mesh, radius);
+  if (MeasureModel(now, &posed, &mesh, &radius)) m_footprint.BuildFromModel(mesh, radius);
   m_sinkDepth = 0;
-  if (MeasureModel(0, &mesh, &radius)) {
+  if (MeasureModel(0, &posed, &mesh, &radius)) {
     const float depth = 2.0f * radius;
     m_sinkDepth = depth >= 0.0f && depth <= INT16_MAX ? static_cast<int16_t>(depth) : INT16_MAX;
   }

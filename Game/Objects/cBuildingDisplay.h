@@ -3,6 +3,8 @@
 // the depth below the ground at which its construction starts.
 #pragma once
 
+#include <memory>
+
 #include "Game/Objects/cMapBlocker.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 
@@ -44,6 +46,7 @@ public:
 private:
   void FreeStages();
   // The model as it stands in slot 0's animation at a time (or at rest when it cannot be
-  // posed): its mesh and bounding radius. False when there is no model.
-  bool MeasureModel(int32_t time, Plane** mesh, float* radius);
+  // posed): its mesh and bounding radius; a posed mesh is the actor's that posed holds. False
+  // when there is no model.
+  bool MeasureModel(int32_t time, std::unique_ptr<Actor>* posed, Plane** mesh, float* radius);
 };

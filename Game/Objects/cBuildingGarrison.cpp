@@ -13,9 +13,11 @@
 #include "Game/Objects/BuildingMessages.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
-#include "Game/Objects/ActiveObjectNeeds.h"
+#include "Game/HudCommand/SelectionPanelsRefresh.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Armies/UnitGroupManager.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/VQRMain/Globals.h"
 
@@ -160,8 +162,10 @@ bool cBuildingInstance::IsUnitAdjacent(int32_t armyId) const {
   const float radius = army->m_display ? army->m_display->GetRadius() : 0.0f;
   const int32_t d = static_cast<int32_t>(radius + 1.5f);
   cMapSystem* map = cMapSystem::GetInstance();
-  const int32_t x0 = std::max(0, army->m_gridPos.x - d), x1 = std::min<int32_t>(map->m_width - 1, army->m_gridPos.x + d);
-  const int32_t y0 = std::max(0, army->m_gridPos.y - d), y1 = std::min<int32_t>(map->m_height - 1, army->m_gridPos.y + d);
+  const int32_t x0 = std::max(0, army->m_gridPos.x - d),
+                x1 = std::min<int32_t>(map->m_width - 1, army->m_gridPos.x + d);
+  const int32_t y0 = std::max(0, army->m_gridPos.y - d),
+                y1 = std::min<int32_t>(map->m_height - 1, army->m_gridPos.y + d);
   for (int32_t y = y0; y <= y1; ++y)
     for (int32_t x = x0; x <= x1; ++x) {
       const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
@@ -176,7 +180,8 @@ int32_t cBuildingInstance::ReleaseAgents(int16_t side) {
     const char* typeName;
     int32_t* inside;
   };
-  const AgentKind kinds[3] = {{"ambassador", m_ambassadorsInside}, {"spy", m_spiesInside}, {"succubus", m_succubiInside}};
+  const AgentKind kinds[3] = {
+      {"ambassador", m_ambassadorsInside}, {"spy", m_spiesInside}, {"succubus", m_succubiInside}};
   int32_t placed = 0;
   for (int16_t kind = 0; kind < 3; ++kind) {
     int32_t& waiting = kinds[kind].inside[side];

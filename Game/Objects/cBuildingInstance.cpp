@@ -5,6 +5,7 @@
 
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/AnimDef.h"
+#include "Game/Armies/UnitGroupManager.h"
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -18,7 +19,6 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
-#include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/RepairMessage.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/ParticleSystemManager.h"
@@ -29,8 +29,25 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Game/Objects/StoredKind.h"
+#include "Game/Rules/cParticleSystem.h"
+#include "Game/Scripting/ScriptFunctionCall.h"
+#include "Game/Objects/NoticeText.h"
+#include "Game/Session/cvqrSoundManager.h"
+#include "Game/GameData/cTechManager.h"
+#include "Game/Rules/SpellManager.h"
 
 namespace {
+
+// The name of a tech (kind 2) or spell (kind 3) by id; null when unknown.
+const char* ProductionItemName(int kind, int32_t id) {
+  if (kind == 2) {
+    const cTech* tech = cTechManager::HasInstance() ? cTechManager::GetInstance()->GetTechById(id) : nullptr;
+    return tech ? tech->m_name.GetText() : nullptr;
+  }
+  if (kind == 3) return SpellManager::GetInstance()->GetSpellName(id);
+  return nullptr;
+}
 
 int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
 
@@ -64,7 +81,7 @@ void ReadAmounts(cFieldReader& r, cResourceAmounts* a) {
 // A set event script with up to three arguments; nothing for an empty slot.
 void RunSlot(const cBuildingEventScripts& scripts, int slot, int32_t a, int32_t b, int32_t c, int argc) {
   const ScriptCall& call = scripts.m_slots[slot];
-  if (!call.IsEmpty()) BuildingNeeds::RunScript(call.GetFunction().GetText(), a, b, c, argc);
+  if (!call.IsEmpty()) RunScriptFunction(call.GetFunction().GetText(), a, b, c, argc);
 }
 
 }  // namespace
@@ -153,7 +170,7 @@ cBuildingInstance::~cBuildingInstance() {
   ClearRallyPoints();
   RemoveActorEffects();
   if (m_constructionEffect) {
-    BuildingNeeds::StopConstructionEffect(m_constructionEffect);
+    cParticleSystem::Stop(m_constructionEffect);
     m_constructionEffect = nullptr;
   }
   // The table may have emptied this building's slot already, so the parent's list is edited here.
@@ -166,7 +183,9 @@ cBuildingInstance::~cBuildingInstance() {
   }
   for (InstanceId id : m_attached)
     if (cBuildingInstance* child = BuildingById(id)) child->m_parent = kNoInstance;
-  if (m_loopSound >= 0) BuildingNeeds::StopLoopSound(m_loopSound);
+  // The table may have let this building go already, so the channel is stopped as it is.
+  if (m_loopSound >= 0 && cvqrSoundManager::HasInstance())
+    cvqrSoundManager::GetInstance()->StopSound(-1, m_loopSound, 0);
   // The lights hang on the actor's frame: they go before it does.
   RemoveDisplayLights();
   if (m_actor == m_ownActor.get()) m_actor = nullptr;
@@ -238,8 +257,8 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
   int32_t d = d0;
   m_constructionLeft -= d;
   if (m_constructionLeft > 0 && total > 0) {
-    m_constructionPercent = static_cast<int16_t>(
-        (1.0f - static_cast<float>(m_constructionLeft) / static_cast<float>(total)) * 100.0f);
+    m_constructionPercent =
+        static_cast<int16_t>((1.0f - static_cast<float>(m_constructionLeft) / static_cast<float>(total)) * 100.0f);
   } else {
     m_constructionPercent = 100;
     // The work beyond the end is not built.
@@ -256,7 +275,7 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
     m_complete = 1;
     ApplyTypeModifications();
     if (m_constructionEffect) {
-      BuildingNeeds::StopConstructionEffect(m_constructionEffect);
+      cParticleSystem::Stop(m_constructionEffect);
       m_constructionEffect = nullptr;
     }
     cBuildingInstance* parent = BuildingById(m_parent);
@@ -282,7 +301,7 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
     AddDisplayLights();
     GrantResourceEvent(2, m_side);
     const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-    if (data && data->m_localSide == m_side) BuildingNeeds::ShowConstructionComplete(this);
+    if (data && data->m_localSide == m_side) PostNotice(NoticeTagText("[CONSTRUCTION_COMPLETE]"), &m_gridPos);
   } else {
     m_complete = 0;
   }
@@ -294,32 +313,28 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
     if (cBuildingDisplay* display = dynamic_cast<cBuildingDisplay*>(m_display))
       area = std::max(display->m_footprint.m_width, display->m_footprint.m_height) * 60.0f / 3.0f;
     const float at[3] = {m_position[0], m_position[1], m_position[2]};
-    if (!m_complete) m_constructionEffect = BuildingNeeds::CreateConstructionEffect(at, area);
+    if (!m_complete) m_constructionEffect = cParticleSystem::StartAt("SwirlingSparkle", at, area);
   }
 }
 
 void cBuildingInstance::StepLoopSound() {
+  cvqrSoundManager* sound = cvqrSoundManager::GetInstance();
   // The sound is the local player's: his view of the cell decides, as a mask of his bit pair.
   const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
   int16_t viewer = data ? data->m_localSide : -1;
   if (viewer < 0 || viewer > 7) viewer = m_side <= 7 ? m_side : -1;
-  const bool inSight = viewer >= 0 && s_cellVisibility &&
-                       s_cellVisibility(m_gridPos, 3u << (2 * static_cast<uint32_t>(viewer))) == 0;
+  const bool inSight =
+      viewer >= 0 && s_cellVisibility && s_cellVisibility(m_gridPos, 3u << (2 * static_cast<uint32_t>(viewer))) == 0;
   if (inSight && (m_heavyDamageShown || m_lightDamageShown)) {
-    if (m_loopSound < 0) {
-      m_loopSound = BuildingNeeds::StartLoopSound(this, 3);
-    } else if (m_loopSoundKind != 3) {
-      BuildingNeeds::StopLoopSound(m_loopSound);
-      m_loopSound = -1;
-    } else {
-      BuildingNeeds::RefreshLoopSound(m_loopSound);
-    }
+    if (m_loopSound < 0)
+      m_loopSound = static_cast<int16_t>(sound->PlayBuildingStateSound(m_id, 3));
+    else if (m_loopSoundKind != 3)
+      m_loopSound = static_cast<int16_t>(sound->StopBuildingSound(m_id));
+    else
+      m_loopSound = static_cast<int16_t>(sound->UpdateBuildingSound(m_id));
     m_loopSoundKind = 3;
   } else {
-    if (m_loopSound >= 0) {
-      BuildingNeeds::StopLoopSound(m_loopSound);
-      m_loopSound = -1;
-    }
+    if (m_loopSound >= 0) m_loopSound = static_cast<int16_t>(sound->StopBuildingSound(m_id));
     m_loopSoundKind = 0;
   }
 }
@@ -347,7 +362,8 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
       if (m_remove) {
         if ((m_kind == BK_CITY || m_kind == BK_VILLAGE) && m_side >= 0 && m_side < 8)
           AddSidePopulation(m_side, -m_initialPopulation);
-        if (cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
+        if (cActiveObjectInstanceManager::HasInstance())
+          cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
         return;
       }
     }
@@ -503,7 +519,7 @@ void cBuildingInstance::PlayFirstAnimation() {
 
 void cBuildingInstance::Save(cFile& stream, int32_t version) {
   cMapObjectActiveInstance::Save(stream, version);
-  const bool savedGame = BuildingNeeds::IsSavedGame();
+  const bool savedGame = SavedGameStream();
   cFieldWriter w(stream);
   for (int16_t v : m_values.maxBuildings) w.I16(v);
   for (float v : m_values.prodFactor) w.F32(v);
@@ -588,7 +604,7 @@ bool cBuildingInstance::Load(cFile& stream, int32_t version) {
   const bool activeOk = cMapObjectActiveInstance::Load(stream, version);
   // A damaged active block leaves the stream at an unknown place: nothing more can be read.
   if (!activeOk) return false;
-  const bool savedGame = BuildingNeeds::IsSavedGame();
+  const bool savedGame = SavedGameStream();
 
   // The whole block is read into a scratch copy first; the building takes it when it is whole.
   cFieldReader r(stream);
@@ -867,9 +883,10 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
           cell->m_buildingHeight = static_cast<int16_t>(mask.GetValue(offset) * 8 + height - cell->m_height);
           if (castShadows) {
             const int32_t top = cell->m_buildingHeight + cell->m_height;
-            cGridIterator line(cell->m_position, GridPos(static_cast<int16_t>(cell->m_position.x + dx),
-                                                         static_cast<int16_t>(cell->m_position.y + dy)),
-                               cGridIterator::kLine);
+            cGridIterator line(
+                cell->m_position,
+                GridPos(static_cast<int16_t>(cell->m_position.x + dx), static_cast<int16_t>(cell->m_position.y + dy)),
+                cGridIterator::kLine);
             int32_t k = 0;
             for (const GridPos* p = line.Next(); p; p = line.Next(), ++k) {
               cMapGrid* shaded = map->GetGrid(*p);
@@ -1074,10 +1091,7 @@ ProductionOption* cBuildingInstance::FindProductionOption(int kind, int id) {
   return nullptr;
 }
 
-bool cBuildingInstance::GetFirstQueuedUnit(int16_t* typeId) const {
-  return BuildingNeeds::FirstQueuedUnit(this, typeId);
-}
-
+bool cBuildingInstance::GetFirstQueuedUnit(int16_t* typeId) const { return m_production.FirstQueuedUnit(typeId); }
 
 int32_t cBuildingInstance::GetAvailableProductionIds(int row, int kind, std::vector<int32_t>* out, bool readyOnly,
                                                      int16_t side) {
@@ -1092,7 +1106,7 @@ int32_t cBuildingInstance::GetAvailableProductionIds(int row, int kind, std::vec
       const cMapObject* type = registry->GetTypeById(static_cast<int16_t>(option.id & 0xFFFF));
       name = type ? type->m_name.GetText() : nullptr;
     } else {
-      name = BuildingNeeds::ProductionItemName(kind, option.id);
+      name = ProductionItemName(kind, option.id);
     }
     if (name && registry->IsProductionAvailable(side, kind, name)) {
       out->push_back(option.id);

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "Framework/Base/cString.h"
+#include "Game/AI/cBuildingAI.h"
+#include "Game/Hud/cAnimatedLine.h"
+#include "Game/Hud/cCrownPanel.h"
+#include "Game/Objects/cProductionInfo.h"
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cResourceAmounts.h"
-#include "Game/Objects/BuildingNeeds.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
 class cBuilding;
@@ -91,7 +94,8 @@ public:
   ~cBuildingInstance() override;
 
   // The type's production lists as option records.
-  static void MakeProductionOptions(const cProductionLists& lists, ProductionOptionList (&out)[kRaces][kProductionKinds]);
+  static void MakeProductionOptions(const cProductionLists& lists,
+                                    ProductionOptionList (&out)[kRaces][kProductionKinds]);
   // The type as a building type; null when it is none.
   const cBuilding* GetBuildingType() const;
 

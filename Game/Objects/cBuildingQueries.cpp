@@ -14,8 +14,10 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSettings.h"
+#include "Game/Objects/cVillageInstance.h"
 
 using namespace building_lookup;
 
@@ -91,10 +93,12 @@ float cBuildingInstance::GetSideCooldownFraction(int16_t side, bool diplomacy) c
 // Cities, villages and mercenary camps roll their own attitudes and ambassador prices; a lair
 // rolls its own in its class.
 void cBuildingInstance::RollAttitudes() {
-  if (m_kind == BK_CITY || m_kind == BK_VILLAGE || m_kind == BK_MERCAMP) BuildingNeeds::RollAttitudes(this);
+  if (m_kind == BK_CITY || m_kind == BK_VILLAGE || m_kind == BK_MERCAMP)
+    if (cVillageInstance* village = dynamic_cast<cVillageInstance*>(this)) village->RollAttitudes();
 }
 void cBuildingInstance::UpdateAmbassadorCosts() {
-  if (m_kind == BK_CITY || m_kind == BK_VILLAGE || m_kind == BK_MERCAMP) BuildingNeeds::UpdateAmbassadorCosts(this);
+  if (m_kind == BK_CITY || m_kind == BK_VILLAGE || m_kind == BK_MERCAMP)
+    if (cVillageInstance* village = dynamic_cast<cVillageInstance*>(this)) village->UpdateAmbassadorCosts();
 }
 
 int32_t cBuildingInstance::GetCellDistance(GridPos cell) {

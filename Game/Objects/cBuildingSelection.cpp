@@ -1,10 +1,17 @@
 // A building's own selection (alone, with the HUD following it), its drawing step, its side
 // change together with its family and garrison, and the damage it takes.
 #include "Game/Map/cMapSystem.h"
-#include "Game/Objects/ActiveObjectNeeds.h"
+#include "Game/HudCommand/SelectionPanelsRefresh.h"
+#include "Game/Input/SelectionLock.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Armies/UnitGroupManager.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/HudCommand/cDiplomacyPanel.h"
+#include "Game/HudCommand/cProductionPanel.h"
+#include "Game/Session/cvqrSoundManager.h"
+#include "Game/Session/cEditorScenarioData.h"
 
 using namespace building_lookup;
 
@@ -28,11 +35,11 @@ bool cBuildingInstance::Select() {
   lists->Link(cListManager::LIST_SELECTION, -1, this);
   SetMapSelectedBuilding(m_id);
   m_selected = 1;
-  m_selectSound = BuildingNeeds::PlaySelectSound(this, m_selectSound);
+  m_selectSound = cvqrSoundManager::GetInstance()->PlayBuildingSelectSound(m_id, m_selectSound);
   if (InRunningGame()) {
     RefreshSelectionPanels();
-    BuildingNeeds::ShowProductionBuilding(m_side == LocalSide() ? this : nullptr);
-    ShowDiplomacyBuilding(this);
+    cProductionPanel::SetBuilding(m_side == LocalSide() ? this : nullptr);
+    cDiplomacyPanel::ShowBuilding(this);
   }
   return true;
 }
@@ -44,8 +51,8 @@ bool cBuildingInstance::Deselect() {
   cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
   m_selected = 0;
   if (InRunningGame()) {
-    BuildingNeeds::ShowProductionBuilding(nullptr);
-    ShowDiplomacyBuilding(nullptr);
+    cProductionPanel::SetBuilding(nullptr);
+    cDiplomacyPanel::ShowBuilding(nullptr);
     RefreshSelectionPanels();
   }
   return true;
@@ -74,7 +81,11 @@ void cBuildingInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFam
     m_production.m_ownerSide = newSide;
   }
   if (InGame()) m_ai.OnSideChange(newSide, oldSide);
-  if (RunMode() == ORVMain::MODE_EDITOR && m_editorIndex != -1) BuildingNeeds::SetEditorBuildingSide(m_editorIndex, newSide);
+  if (RunMode() == ORVMain::MODE_EDITOR && m_editorIndex != -1 && cEditorScenarioData::HasInstance()) {
+    auto& records = cEditorScenarioData::GetInstance()->m_buildingOptions;
+    if (m_editorIndex >= 0 && static_cast<size_t>(m_editorIndex) < records.size() && records[m_editorIndex])
+      records[m_editorIndex]->m_owner = newSide;
+  }
   if (withFamily) {
     const std::vector<InstanceId> attached = m_attached;
     for (InstanceId id : attached) {

@@ -11,9 +11,14 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Armies/UnitGroupManager.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Objects/NoticeText.h"
+#include "Game/Objects/cPortalInstance.h"
 
 using namespace building_lookup;
 
@@ -193,7 +198,8 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
   // 9: the new building.
   cBuildingInstance* made = CreateOfKind(newKind, static_cast<int16_t>(target), side, newId);
   if (!made) return -1;
-  if (action == UPGRADE_LEVELUP_PORTAL) BuildingNeeds::SetPreviousPortal(made, oldId);
+  if (action == UPGRADE_LEVELUP_PORTAL)
+    if (cPortalInstance* portal = dynamic_cast<cPortalInstance*>(made)) portal->m_pendingBuildingId = oldId;
 
   // 10: techs, heading and cell.
   for (int32_t id : techs) {
@@ -249,7 +255,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
     if (const char* tag = NoticeTag(action)) {
       cTextLibrary* library = cTextLibrary::GetInstance();
       const char* text = library ? library->GetText(tag) : nullptr;
-      BuildingNeeds::PostNotice(text ? text : tag, nullptr);
+      PostNotice(text ? text : tag, nullptr);
     }
 
   // 16: a razed or infested building's script runs on what replaced it.
@@ -259,7 +265,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
   }
 
   // 17: sound and effect.
-  BuildingNeeds::PlayWorldSound("Assets\\Sounds\\Misc\\UpgradeBuilding.wav", made->m_position);
+  PlayWorldSoundAt("Assets\\Sounds\\Misc\\UpgradeBuilding.wav", made->m_position);
   StartNamedEffect("UpgradeBuilding", made->m_position);
 
   // 18: the owner pays; a neutral building pays nothing.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Framework/Base/cFile.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
@@ -12,7 +13,7 @@
 #include "Game/GameData/cChest.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Objects/ActiveObjectNeeds.h"
+#include "Game/HudCommand/SelectionPanelsRefresh.h"
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cMapObjectDisplay.h"
@@ -21,11 +22,13 @@
 #include "Game/Multiplayer/MultiplayerNeeds.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/BuildingNeeds.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Rules/cCombat.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
 #include "Platform/win32/CRuntime.h"
+#include "Game/Objects/StoredKind.h"
 
 using namespace building_lookup;
 
@@ -242,7 +245,7 @@ void cChestInstance::OpeningStep(int32_t time) {
       info.m_mode = 1;
       ParticleSystemManager::CreateParticleSystemOnActor(info);
     }
-    BuildingNeeds::PlayWorldSound("Assets\\Sounds\\Misc\\chest.wav", m_position);
+    PlayWorldSoundAt("Assets\\Sounds\\Misc\\chest.wav", m_position);
     return;
   }
   if (time >= m_deathTime + kOpenedLinger) ProcessAction();
@@ -275,7 +278,7 @@ void cChestInstance::Save(cFile& stream, int32_t version) {
     w.I32(m_opener);
   else
     w.I16(0);
-  if (BuildingNeeds::IsSavedGame()) w.F32(m_heading);
+  if (SavedGameStream()) w.F32(m_heading);
 }
 
 bool cChestInstance::Load(cFile& stream, int32_t version) {
@@ -289,7 +292,7 @@ bool cChestInstance::Load(cFile& stream, int32_t version) {
   else
     r.I16();
   float heading = m_heading;
-  if (BuildingNeeds::IsSavedGame()) heading = r.F32();
+  if (SavedGameStream()) heading = r.F32();
   if (!r.Ok()) return false;
   m_grade = grade;
   m_tier = static_cast<uint8_t>(grade);
@@ -362,7 +365,7 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
                                      ? cActiveObjectManager::GetInstance()->GetPromotionSet(type->m_promotionSet)
                                      : nullptr;
       if (!set || !set->GetLevelEntry(army->m_stats.m_level)) return RESULT_NONE;
-      if (!BuildingNeeds::PromoteFree(army)) return RESULT_NONE;
+      if (!army->Promote(1)) return RESULT_NONE;
       out->push_back(Skill(side, -2, army->m_stats.m_level));
       return RESULT_GIVEN;
     }

@@ -10,7 +10,7 @@
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/SideAttitudes.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
@@ -224,12 +224,13 @@ void cCityInstance::AddCityModTerms(const LiveModification& record, int sign) {
   if (!def) return;
   const int16_t base = m_city.maxPopulation[CityValues::BASE];
   int16_t& population = m_city.maxPopulation[CityValues::MODIFIED];
-  population = static_cast<int16_t>(population + sign * static_cast<int16_t>(base * def->maxPopulation.multiply - base));
+  population =
+      static_cast<int16_t>(population + sign * static_cast<int16_t>(base * def->maxPopulation.multiply - base));
   population = static_cast<int16_t>(population + sign * static_cast<int16_t>(def->maxPopulation.add));
   const struct {
     float* triple;
     const ModifierValue* value;
-  } rates[] = {{m_city.growth, &def->regeneration},  {m_city.goldRate, &def->goldFraction},
+  } rates[] = {{m_city.growth, &def->regeneration},   {m_city.goldRate, &def->goldFraction},
                {m_city.foodRate, &def->foodFraction}, {m_city.decline, &def->demonDegen},
                {m_city.soulsRate, &def->incomeSouls}, {m_city.bloodRate, &def->incomeBlood}};
   for (const auto& r : rates) {
@@ -364,8 +365,8 @@ void cCityInstance::LoseAttachedBuildings(int32_t time) {
 void cCityInstance::RollAttitudes() {
   const cCity* type = dynamic_cast<const cCity*>(m_type);
   // Mortals roll -2..5, two better for the city's own civilisation and one worse otherwise.
-  RollSideAttitudes(m_disposition, {cSide::kMortal, cSide::kDemon, -2, 5, type != nullptr,
-                                    type ? type->m_own.civ : 0, 2, -1});
+  RollSideAttitudes(m_disposition,
+                    {cSide::kMortal, cSide::kDemon, -2, 5, type != nullptr, type ? type->m_own.civ : 0, 2, -1});
 }
 
 void cCityInstance::UpdateAmbassadorCosts() {

@@ -11,7 +11,9 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
@@ -269,3 +271,6 @@ bool cDemonStoneInstance::Load(cFile& stream, int32_t version) {
   m_vanishActive = vanishActive;
   return true;
 }
+
+// Not built yet: the demon stones' choice of attackers; none refuses
+bool cDemonStoneInstance::RefusesAttacker(const cMapObjectActiveInstance*) const { return false; }

@@ -10,6 +10,8 @@
 
 class cDemonStoneInstance : public cBuildingInstance {
 public:
+  // A stone that does not accept this attacker.
+  bool RefusesAttacker(const cMapObjectActiveInstance* attacker) const;
   enum { kVanishTime = 300000, kFadeTime = 60000 };
   // A charge above this makes the stone worth heading for.
   enum { kTargetedCharge = 40 };

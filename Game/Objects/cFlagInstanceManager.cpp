@@ -18,7 +18,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Objects/ZoneNeeds.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
 cFlagInstanceManager* s_flags = nullptr;
@@ -264,9 +264,9 @@ IDirect3DVertexBuffer9* cFlagInstanceManager::GetRingBuffer() {
   IDirect3DDevice9* device = RenderDevice::device;
   if (!device) return nullptr;
   IDirect3DVertexBuffer9* buffer = nullptr;
-  const HRESULT hr = device->CreateVertexBuffer(kRingVertices * sizeof(FlagRingVertex),
-                                                D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE,
-                                                D3DPOOL_DEFAULT, &buffer, nullptr);
+  const HRESULT hr =
+      device->CreateVertexBuffer(kRingVertices * sizeof(FlagRingVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                 D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_DEFAULT, &buffer, nullptr);
   if (FAILED(hr)) return nullptr;
   m_ringBuffer = buffer;
   return m_ringBuffer;

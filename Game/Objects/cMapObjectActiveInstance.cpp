@@ -42,13 +42,24 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 
 #include "Game/GameData/StreamFields.h"
-#include "Game/Objects/ActiveObjectNeeds.h"
-#include "Game/Objects/InstanceNeeds.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/HudCommand/SelectionPanelsRefresh.h"
+#include "Game/Input/SelectionLock.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/ActorMaterials.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/Session/cvqrSoundManager.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/AI/cAIPlayer.h"
+#include "Game/HudCommand/cDiplomacyPanel.h"
+#include "Game/Rules/cParticleSystem.h"
+#include "Game/Objects/cDemonStoneInstance.h"
+#include "Game/Rules/EffectModifiers.h"
+#include "Game/Session/SideEventFactors.h"
+#include "Game/Hud/DamageNumbers.h"
 
 cMapObjectActiveInstance::cMapObjectActiveInstance() : cMapObjectInstance(kNoInstance, 1) {}
 
@@ -158,7 +169,9 @@ bool cMapObjectActiveInstance::Select() {
   m_selected = 1;
   if (m_activeKind == KIND_ARMY) {
     const bool onMap = m_gridPos.x >= 0 && m_gridPos.y >= 0;
-    const int32_t played = PlayArmySelectSound(this, onMap, m_lastSelectSound);
+    cvqrSoundManager* sound = cvqrSoundManager::GetInstance();
+    const int32_t played =
+        onMap ? sound->PlaySelectionSound(m_id, m_lastSelectSound) : sound->PlayOrderSound(m_id, m_lastSelectSound);
     if (played >= 0) m_lastSelectSound = played;
   }
   if (InRunningGame()) RefreshSelectionPanels();
@@ -180,14 +193,14 @@ void cMapObjectActiveInstance::HoverOn() {
   if (m_hovered) return;
   cListManager::GetInstance()->Link(cListManager::LIST_HOVER, -1, this);
   m_hovered = 1;
-  if (InGame() && IsCityOrVillage(this)) ShowDiplomacyBuilding(this);
+  if (InGame() && IsCityOrVillage(this)) cDiplomacyPanel::ShowBuilding(this);
 }
 
 void cMapObjectActiveInstance::HoverOff() {
   if (!m_hovered) return;
   cListManager::GetInstance()->Unlink(cListManager::LIST_HOVER, -1, this);
   m_hovered = 0;
-  if (InGame() && IsCityOrVillage(this)) ShowDiplomacyBuilding(nullptr);
+  if (InGame() && IsCityOrVillage(this)) cDiplomacyPanel::ShowBuilding(nullptr);
 }
 
 namespace {
@@ -507,7 +520,7 @@ bool cMapObjectActiveInstance::Load(cFile& stream, int32_t version) {
 
 namespace {
 const float kSpeedFactors[23] = {0.4f, 0.55f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.25f, 1.4f, 1.6f, 1.8f, 1.85f,
-                                 1.9f, 1.95f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f};
+                                 1.9f, 1.95f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f,  2.0f, 2.0f, 2.0f};
 int32_t g_attackDurations[23] = {6000, 5500, 5000, 4500, 4000, 3500, 3000, 2600, 2300, 2000, 1900, 1800,
                                  1700, 1600, 1500, 1400, 1300, 1200, 1100, 1000, 1000, 1000, 1000};
 int32_t StepIndex(int32_t step) { return step < 0 || step > 22 ? 22 : step; }
@@ -534,7 +547,7 @@ const cActiveModification* ActiveDefinition(const LiveModification& record) {
 void AddWhole(int16_t (&triple)[3], const ModifierValue& value, int32_t level, int sign) {
   const int32_t sum = ModifierWholeSum(value, triple[cObjectStats::BASE], level);
   triple[cObjectStats::MODIFIED] = static_cast<int16_t>(static_cast<uint16_t>(triple[cObjectStats::MODIFIED]) +
-                                                       static_cast<uint16_t>(static_cast<int64_t>(sign) * sum));
+                                                        static_cast<uint16_t>(static_cast<int64_t>(sign) * sum));
 }
 void AddWholeToFloat(float (&triple)[3], const ModifierValue& value, int32_t level, int sign) {
   triple[cObjectStats::MODIFIED] +=
@@ -568,8 +581,7 @@ TransformFrame* BoneFrame(Actor* actor, int32_t boneId, const char* boneName) {
   const Model* model = def ? def->model.get() : nullptr;
   Plane* plane = actor ? actor->plane : nullptr;
   if (!model || !model->bone_tree || !plane) return nullptr;
-  const int32_t bone =
-      boneName ? model->bone_tree->find_bone_by_name(boneName) : model->bone_tree->find_bone(boneId);
+  const int32_t bone = boneName ? model->bone_tree->find_bone_by_name(boneName) : model->bone_tree->find_bone(boneId);
   if (bone < 0 || bone >= plane->frame_count) return nullptr;
   return plane->get_frame(bone);
 }
@@ -859,8 +871,8 @@ void cMapObjectActiveInstance::ApplySideColours(int16_t side) {
   if (m_actor)
     SetSideTexture(m_actor->plane, m_display->GetSideColourTexture(side), m_display->m_sideColourSlot,
                    m_display->m_sideColourMaterial);
-  const int32_t actors = std::min<int32_t>(static_cast<int32_t>(m_extraActors.size()),
-                                           static_cast<int32_t>(m_display->m_actors.size()));
+  const int32_t actors =
+      std::min<int32_t>(static_cast<int32_t>(m_extraActors.size()), static_cast<int32_t>(m_display->m_actors.size()));
   for (int32_t i = 0; i < actors; ++i) {
     const DisplayActor& d = m_display->m_actors[static_cast<size_t>(i)];
     if (m_extraActors[i])
@@ -871,8 +883,10 @@ void cMapObjectActiveInstance::ApplySideColours(int16_t side) {
 
 void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int) {
   if (IsStoneDrainer(this)) {
-    if (oldSide >= 0 && oldSide <= 7 && SideManager::IsAIPlayer(oldSide)) CountStoneDrainer(oldSide, this, false);
-    if (newSide >= 0 && newSide <= 7 && SideManager::IsAIPlayer(newSide)) CountStoneDrainer(newSide, this, true);
+    if (oldSide >= 0 && oldSide <= 7 && SideManager::IsAIPlayer(oldSide))
+      cAIPlayer::CountStoneDrainer(oldSide, this, false);
+    if (newSide >= 0 && newSide <= 7 && SideManager::IsAIPlayer(newSide))
+      cAIPlayer::CountStoneDrainer(newSide, this, true);
   }
   const int16_t before = m_side;
   if (oldSide == -1) oldSide = m_side == -1 ? int16_t(8) : m_side;
@@ -914,7 +928,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
     const float old = s.m_sideLife[bossSide];
     if (fAmount > old) {
       s.m_sideLife[bossSide] = 0.0f;
-      if (host) SendBossNotice(337, bossSide, m_id, 0);
+      if (host) ObjectsMessages::SendBossNotice(337, bossSide, m_id, 0);
     } else {
       const float now = old - fAmount;
       s.m_sideLife[bossSide] = now;
@@ -925,13 +939,13 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
         percent = 50;
       else if (old > 0.75f * t && 0.75f * t >= now)
         percent = 75;
-      if (host && percent) SendBossNotice(337, bossSide, m_id, percent);
+      if (host && percent) ObjectsMessages::SendBossNotice(337, bossSide, m_id, percent);
     }
     const int32_t time = GameNow();
     int32_t& notice = s.m_sideNoticeTime[bossSide];
     if (host && (notice == 0 || static_cast<int64_t>(time) - notice >= 300000)) {
       notice = time;
-      SendBossNotice(336, bossSide, m_id, 0);
+      ObjectsMessages::SendBossNotice(336, bossSide, m_id, 0);
     }
     showNumber = bossSide == LocalSide();
   } else {
@@ -948,7 +962,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   if (boss) {
     if (s.m_sideLife[bossSide] < 1.0f) {
       s.m_sideLife[bossSide] = 0.0f;
-      if (host) SendBossNotice(338, bossSide, m_id, attacker->m_id);
+      if (host) ObjectsMessages::SendBossNotice(338, bossSide, m_id, attacker->m_id);
     }
   } else if (s.m_life < 1.0f) {
     m_bigHit = amount >= 25 ? 1 : 0;
@@ -962,7 +976,7 @@ void cMapObjectActiveInstance::Die(cMapObjectActiveInstance*) {
   m_alive = 0;
   m_deathTime = GameNow();
   if (m_side >= 0 && m_side <= 7 && IsComputerControlledSide(m_side) && IsStoneDrainer(this))
-    CountStoneDrainer(m_side, this, false);
+    cAIPlayer::CountStoneDrainer(m_side, this, false);
   const cPortal* portal = dynamic_cast<const cPortal*>(m_type);
   if (!portal || !portal->m_own.downgrade) ClearModifications();
 }
@@ -1093,7 +1107,7 @@ int8_t cMapObjectActiveInstance::Attack(int32_t targetId) {
   if (m_refireDelay > 0 && m_lastAttackTime > 0 && now < m_lastAttackTime + m_refireDelay) return 0;
   const int16_t previous = m_currentAttack;
   m_currentAttack = -1;
-  CallScriptFunction("BackupDangerousFunctions");
+  ScriptingEngine::GetInstance()->CallFunction("BackupDangerousFunctions");
   const auto& attacks = m_type->m_attacks.attacks;
   const bool army = m_activeKind == KIND_ARMY;
   const bool onMap = m_gridPos.x >= 0 && m_gridPos.y >= 0;
@@ -1121,7 +1135,7 @@ int8_t cMapObjectActiveInstance::Attack(int32_t targetId) {
       const cArmyInstance* self = dynamic_cast<const cArmyInstance*>(this);
       const cMapObjectActiveInstance* garrison = self ? Lookup(self->m_garrisonId) : nullptr;
       if (!garrison) {
-        CallScriptFunction("RestoreDangerousFunctions");
+        ScriptingEngine::GetInstance()->CallFunction("RestoreDangerousFunctions");
         return 0;
       }
       from = garrison->m_id;
@@ -1149,12 +1163,12 @@ int8_t cMapObjectActiveInstance::Attack(int32_t targetId) {
     SetActionRaw(saved);
     if (result != 0.0) {
       SetCurrentAttack(static_cast<int16_t>(i));
-      CallScriptFunction("RestoreDangerousFunctions");
+      ScriptingEngine::GetInstance()->CallFunction("RestoreDangerousFunctions");
       return 1;
     }
     refused = true;
   }
-  CallScriptFunction("RestoreDangerousFunctions");
+  ScriptingEngine::GetInstance()->CallFunction("RestoreDangerousFunctions");
   if (!outOfRange && refused) return -1;
   if (!outOfRange && failedRoll) return -2;
   return 0;
@@ -1205,12 +1219,14 @@ int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
   if (angle < 0.0f) angle += 360.0f;
   if (!IsLocallyControlled()) return 0;
   const cBuildingInstance* stone = dynamic_cast<const cBuildingInstance*>(target);
-  if (stone && stone->m_kind == BK_DEMONSTONE && DemonStoneRefuses(target, this)) {
+  if (stone && stone->m_kind == BK_DEMONSTONE &&
+      static_cast<const cDemonStoneInstance*>(stone)->RefusesAttacker(this)) {
     SetAction(ACTION_IDLE, -1, -1, nullptr);
     return 0;
   }
-  SendAttack(m_id, target->m_id, static_cast<uint8_t>(m_currentAttack), m_activeKind == KIND_CHEST ? 1 : 0,
-             (m_stats.m_class & 0xFF) == CLASS_DIPLOMATIC_UNIT ? 1 : 0);
+  ObjectsMessages::SendAttack(m_id, target->m_id, static_cast<uint8_t>(m_currentAttack),
+                              m_activeKind == KIND_CHEST ? 1 : 0,
+                              (m_stats.m_class & 0xFF) == CLASS_DIPLOMATIC_UNIT ? 1 : 0);
   StartAttackAnimation(ToInt(angle));
   return 1;
 }
@@ -1222,13 +1238,15 @@ void cMapObjectActiveInstance::PlayIdleAnimation() {
   const int32_t r = dice ? dice->RollDie(100) : 100;
   const int32_t action = r <= 9 ? ACTION_IDLE_C : (r <= 29 ? ACTION_IDLE_B : ACTION_IDLE);
   if (m_activeKind == KIND_ARMY) {
-    cvqrSoundManager::GetInstance()->PlayIdleSound(m_id, action == ACTION_IDLE_C ? 2 : (action == ACTION_IDLE_B ? 1 : 0));
+    cvqrSoundManager::GetInstance()->PlayIdleSound(m_id,
+                                                   action == ACTION_IDLE_C ? 2 : (action == ACTION_IDLE_B ? 1 : 0));
     return PlayAnimation(action, nullptr);
   }
   if (building && action != ACTION_IDLE) {
     // A building only plays the idles its display really has.
     const cString& name = m_display ? m_display->m_animationName[action] : cString();
-    if (name.IsEmpty() || std::strcmp(name.GetText(), "Undefined_Anim") == 0) return PlayAnimation(ACTION_IDLE, nullptr);
+    if (name.IsEmpty() || std::strcmp(name.GetText(), "Undefined_Anim") == 0)
+      return PlayAnimation(ACTION_IDLE, nullptr);
   }
   PlayAnimation(action, nullptr);
 }
@@ -1289,8 +1307,8 @@ void cMapObjectActiveInstance::PlayAnimation(int32_t action, const char* name) {
       d = q;
     }
   }
-  const bool loops = !(action == 0 || action == 1 || action == 3 || action == 5 || action == 8 || action == 10 ||
-                       action == 12);
+  const bool loops =
+      !(action == 0 || action == 1 || action == 3 || action == 5 || action == 8 || action == 10 || action == 12);
   bool blend = action != m_animAction && m_animAction != ACTION_NONE && action != 5;
   if ((action == 0 || action == 1 || action == 8 || action == 9) && m_display &&
       std::strcmp(m_display->m_name, "display_modern_apache") == 0)
@@ -1408,5 +1426,19 @@ void cMapObjectActiveInstance::StartHitEffect() {
   if (type.m_bloodType.IsEmpty()) return;
   const float at[3] = {position.x + offset.x, position.y + offset.y, position.z + offset.z};
   const float toward[3] = {position.x, position.y, position.z + 5.0f};
-  StartParticleScript(type.m_bloodType.GetText(), at, toward);
+  cParticleSystem::StartToward(type.m_bloodType.GetText(), at, toward);
 }
+
+// The shared step only tints the object, keeps its statistics and plays its extra animations.
+// Not built yet: the active objects' own per-kind behaviour
+void cMapObjectActiveInstance::Update(int32_t gameTime, int32_t) {
+  TintStep();
+  const int32_t mode = ORVMain::GetInstance()->m_runMode;
+  if (mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME) RecomputeStats();
+  ExtraAnimationStep(gameTime);
+  OutlineStep();
+}
+// Not built yet: the active objects' own drawing (the selection ring, the bars)
+void cMapObjectActiveInstance::Draw(int32_t) {}
+// Not built yet: the promotion of an army to its next level
+bool cMapObjectActiveInstance::Promote(int32_t) { return false; }

@@ -108,6 +108,8 @@ public:
   // Per tick and per overlay pass; the kinds do their work here.
   virtual void Update(int32_t gameTime, int32_t realTime);
   virtual void Draw(int32_t realTime);
+  // A promotion to the next level; free: without its price. False when none was made.
+  bool Promote(int32_t free);
   // Refused while 128 objects are selected.
   virtual bool Select();
   virtual void HoverOn();

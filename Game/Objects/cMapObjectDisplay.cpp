@@ -9,7 +9,7 @@
 #include "Framework/Base/cFile.h"
 #include "Game/GameData/BoundedText.h"
 #include "Game/GameData/GameDataNeeds.h"
-#include "Game/Objects/DisplayNeeds.h"
+#include "Game/Session/cEditorScenarioData.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -28,7 +28,15 @@ const float kWorldUnitsPerCell = 60.0f;
 
 bool IsKeptRenderMode(int32_t mode) {
   switch (mode) {
-    case 10: case 13: case 15: case 53: case 54: case 55: case 56: case 57: case 58: return true;
+    case 10:
+    case 13:
+    case 15:
+    case 53:
+    case 54:
+    case 55:
+    case 56:
+    case 57:
+    case 58: return true;
     default: return false;
   }
 }
@@ -42,9 +50,7 @@ void Normalise(Plane* plane, RenderModeNormalisation how) {
 }
 
 // The name at a side's colour index; the index is always within the table.
-const char* SideName(const cString (&names)[SIDE_COLOURS], int16_t side) {
-  return Text(names[SideColourIndex(side)]);
-}
+const char* SideName(const cString (&names)[SIDE_COLOURS], int16_t side) { return Text(names[SideColourIndex(side)]); }
 
 void LoadDefinitions(const cString& folder, const cString& model, const cString& animFile,
                      std::unique_ptr<ActorDef>& def, std::unique_ptr<AnimDef>& anim) {
@@ -100,7 +106,9 @@ int SideColourIndex(int16_t side) {
     const cSide* record = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetSide(side) : nullptr;
     if (record) colour = record->m_colour;
   } else {
-    colour = EditorSideColour(side);
+    const cSide* record =
+        cEditorScenarioData::HasInstance() ? cEditorScenarioData::GetInstance()->GetSide(side) : nullptr;
+    if (record) colour = record->m_colour;
   }
   if (colour < 0) return side;  // no record
   // A colour read from a scenario may be anything: one outside the table draws as the side.
@@ -198,9 +206,8 @@ void cMapObjectDisplay::AddActor(const char* model, const char* animFile, const 
   m_actors.push_back(std::move(a));
 }
 
-void cMapObjectDisplay::AddLight(int32_t type, float x, float y, float z, const uint8_t (&colour)[4],
-                                 float brightness, float hDir, float vDir, float radius, float a0, float a1,
-                                 float a2) {
+void cMapObjectDisplay::AddLight(int32_t type, float x, float y, float z, const uint8_t (&colour)[4], float brightness,
+                                 float hDir, float vDir, float radius, float a0, float a1, float a2) {
   DisplayLight l;
   l.type = type;
   l.xOffset = x;

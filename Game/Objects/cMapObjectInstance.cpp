@@ -19,8 +19,9 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
-#include "Game/Objects/InstanceNeeds.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/ActorMaterials.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Platform/win32/Win32Time.h"
 

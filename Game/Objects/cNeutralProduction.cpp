@@ -7,7 +7,10 @@
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Armies/UnitGroupManager.h"
+#include "Game/AI/VisibleAllies.h"
 
 using namespace building_lookup;
 
@@ -63,7 +66,7 @@ void cBuildingInstance::UpdateNeutralProduction() {
   int32_t wanted = NeutralWantedUnits(strength) - m_garrisonLoad;
 
   int32_t allied = 0, alliedSecond = 0;
-  BuildingNeeds::CountVisibleAllies(this, &allied, &alliedSecond);
+  CountVisibleAllies(this, &allied, &alliedSecond);
   wanted -= allied;
   const int32_t force = m_garrisonLoad + alliedSecond;
 
@@ -106,7 +109,7 @@ void cBuildingInstance::UpdateNeutralProduction() {
       if (!unitType || !unitType->m_canPromote) continue;
       const int32_t old = unit->m_stats.m_level;
       if (old >= level) continue;
-      for (int32_t step = old; step < level; ++step) BuildingNeeds::PromoteFree(unit);
+      for (int32_t step = old; step < level; ++step) unit->Promote(1);
       ++count[level];
       if (old >= 1 && old <= 5) --count[old];
     }

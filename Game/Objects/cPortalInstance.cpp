@@ -3,13 +3,15 @@
 #include <cmath>
 
 #include "Engine/ilib/VectorDynArray.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cPortal.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
@@ -27,9 +29,7 @@ const cModification* Definition(const LiveModification& record) {
              : nullptr;
 }
 
-int16_t FootprintRadius(const cMapObject* type) {
-  return type ? type->GetRadius() : int16_t(0);
-}
+int16_t FootprintRadius(const cMapObject* type) { return type ? type->GetRadius() : int16_t(0); }
 
 struct MovedArmy {
   InstanceId id;
@@ -219,7 +219,7 @@ cPortalInstance* cPortalInstance::RunUpgrade() {
   // none stays off the map, whether or not the new portal stood.
   for (const MovedArmy& a : armies) ResettleArmy(a.id, a.cell);
   if (made && placed) {
-    BuildingNeeds::PlayWorldSound("Assets\\Sounds\\Misc\\UpgradeBuilding.wav", made->m_position);
+    PlayWorldSoundAt("Assets\\Sounds\\Misc\\UpgradeBuilding.wav", made->m_position);
     if (wasSelected) made->Select();
   }
   return made;

@@ -5,7 +5,7 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 
@@ -33,8 +33,8 @@ cStrategicPointInstance::cStrategicPointInstance(InstanceId id, int16_t side, in
   m_attachFlag = 0;
 }
 
-cStrategicPointInstance::cStrategicPointInstance(InstanceId id, int16_t side, int16_t typeId,
-                                                 const cObjectStats& stats, uint8_t complete)
+cStrategicPointInstance::cStrategicPointInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
+                                                 uint8_t complete)
     : cBuildingInstance(id, side, typeId, BK_STRATEGIC_POINT, stats, complete) {
   m_attachFlag = 0;
 }
@@ -54,7 +54,7 @@ void cStrategicPointInstance::Update(int32_t gameTime, int32_t realTime) {
       const cActiveObjectManager* data = cActiveObjectManager::GetInstance();
       const float period = data->m_strategicPointGenerateTime;
       // One period at a time: a lag is made up over the following updates.
-      if (static_cast<float>(gameTime - m_periodStart) > period && !BuildingNeeds::IsGameOver()) {
+      if (static_cast<float>(gameTime - m_periodStart) > period && !cVictoryConditions::IsGameOver()) {
         if (cGameSide* owner = SideRecord(m_side))
           owner->m_victoryPoints =
               static_cast<int32_t>(static_cast<float>(owner->m_victoryPoints) + data->m_strategicPointPerTime);
@@ -74,11 +74,12 @@ void cStrategicPointInstance::PostCaptureNotices(cMapObjectActiveInstance* kille
     const bool computer = side == 8 || !record || SideManager::IsAIPlayer(side);
     const std::string text = computer ? FillNoticeTag(aiTag, std::to_string(side + 1).c_str())
                                       : FillNoticeTag(playerTag, std::to_string(record->m_playerSlot).c_str());
-    BuildingNeeds::PostNotice(text.c_str(), &cell);
+    PostNotice(text.c_str(), &cell);
   };
   if (killer) {
     const int16_t k = killer->m_side;
-    notice(k, hill ? "[AI_CAPTURED_HILL]" : "[AI_CAPTURED_SP]", hill ? "[PLAYER_CAPTURED_HILL]" : "[PLAYER_CAPTURED_SP]");
+    notice(k, hill ? "[AI_CAPTURED_HILL]" : "[AI_CAPTURED_SP]",
+           hill ? "[PLAYER_CAPTURED_HILL]" : "[PLAYER_CAPTURED_SP]");
   }
   if (m_side != 8)
     notice(m_side, hill ? "[AI_LOST_HILL]" : "[AI_LOST_SP]", hill ? "[PLAYER_LOST_HILL]" : "[PLAYER_LOST_SP]");

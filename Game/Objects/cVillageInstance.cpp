@@ -8,6 +8,7 @@
 
 #include "Framework/Services/cDice.h"
 #include "Framework/Text/cTextLibrary.h"
+#include "Game/Armies/UnitGroupManager.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cModificationManager.h"
@@ -17,7 +18,8 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
@@ -170,8 +172,8 @@ cVillageInstance::cVillageInstance(int32_t kind, InstanceId id, int16_t side, in
   FillFromType();
 }
 
-cVillageInstance::cVillageInstance(int32_t kind, InstanceId id, int16_t side, int16_t typeId,
-                                   const cObjectStats& stats, uint8_t complete)
+cVillageInstance::cVillageInstance(int32_t kind, InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats,
+                                   uint8_t complete)
     : cBuildingInstance(id, side, typeId, kind, stats, complete) {
   m_attachFlag = 1;
   FillFromType();
@@ -470,8 +472,8 @@ bool cVillageInstance::RequestEnlist(int16_t side) {
   message.side = side;
   uint8_t payload[cEnlistCampRequestMessage::SIZE];
   EncodeNet(message, payload);
-  cMultiplayerManager::GetInstance()->Send(1, kEnlistRequestId, payload, cEnlistCampRequestMessage::SIZE, nullptr,
-                                           true, false, true);
+  cMultiplayerManager::GetInstance()->Send(1, kEnlistRequestId, payload, cEnlistCampRequestMessage::SIZE, nullptr, true,
+                                           false, true);
   return true;
 }
 
@@ -486,8 +488,8 @@ void cVillageInstance::HandleEnlist(int16_t side) {
   message.mode = mode;
   uint8_t payload[cEnlistCampMessage::SIZE];
   EncodeNet(message, payload);
-  cMultiplayerManager::GetInstance()->Send(0, kEnlistResultId, payload, cEnlistCampMessage::SIZE, nullptr, true,
-                                           false, false);
+  cMultiplayerManager::GetInstance()->Send(0, kEnlistResultId, payload, cEnlistCampMessage::SIZE, nullptr, true, false,
+                                           false);
 }
 
 void cVillageInstance::ApplyEnlist(int16_t side, int16_t mode) {

@@ -44,7 +44,13 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cNetContext.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Rules/cCombat.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
@@ -323,7 +329,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
     m_stepSeconds[STEP_SCRIPTS] = stamps.Line("Completed Scripts - Time: %f\n");
     if (m_activateDemonstones != 0) {
       // Only the host scatters; the others receive what it placed.
-      cActiveObjectInstanceManager::GetInstance()->ScatterDemonStones(10);
+      cActiveObjectInstanceManager::GetInstance()->ScatterDemonStones(cDemonstoneManager::kStartStones);
       cActiveObjectInstanceManager::GetInstance()->ScatterChests(cActiveObjectManager::GetInstance()->m_chestMax);
     }
     SideManager::StartDemonSides();

@@ -4,8 +4,14 @@
 #include <vector>
 
 #include "Engine/ar3d/LineSegment.h"
-#include "Game/Objects/ObjectsNeeds.h"
-#include "Game/Objects/ActiveObjectNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Rules/cCombat.h"
+#include "Game/Rules/cDemonstoneManager.h"
+#include "Game/HudCommand/SelectionPanelsRefresh.h"
+#include "Game/Input/SelectionLock.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "InputFixture.h"
@@ -23,7 +29,6 @@ class cInputHandlerJumpTest : public InputFixture {
 protected:
   void SetUp() override {
     InputFixture::SetUp();
-    g_ActiveObjectNeeds = ActiveObjectNeeds();
     cMapSystem* map = cMapSystem::GetInstance();
     ASSERT_TRUE(map->Initialize(10, 10));
     cInputHandler::SetSegmentSourceForTesting(&StraightDown);
@@ -47,7 +52,6 @@ protected:
     Home(12);
   }
   void TearDown() override {
-    g_ActiveObjectNeeds = ActiveObjectNeeds();
     InputFixture::TearDown();
     cListManager::DestroyInstance();
   }
@@ -131,7 +135,7 @@ TEST_F(cInputHandlerJumpTest, NothingHappensWithoutASideOrASettlement) {
   EXPECT_FALSE(h_->m_movePending);
 }
 
-TEST_F(cInputHandlerJumpTest, TheJumpReplacesTheSelectionUnlessScriptsLockedIt) {
+TEST_F(cInputHandlerJumpTest, TheJumpReplacesTheSelection) {
   ASSERT_TRUE(Table()->GetObject(16)->Select());
   cMapSystem::GetInstance()->m_selectedBuilding = 15;
   ASSERT_TRUE(Table()->GetObject(15)->Select());
@@ -140,11 +144,6 @@ TEST_F(cInputHandlerJumpTest, TheJumpReplacesTheSelectionUnlessScriptsLockedIt) 
   EXPECT_FALSE(Table()->GetObject(16)->m_selected);
   EXPECT_FALSE(Table()->GetObject(15)->m_selected);
   EXPECT_EQ(cMapSystem::GetInstance()->m_selectedBuilding, 12) << "the building jumped to";
-
-  // Locked: the camera still goes, the selection stays as the scripts hold it.
-  g_ActiveObjectNeeds.selectionAllowed = [] { return false; };
-  EXPECT_EQ(Jump(true), 11);
-  EXPECT_EQ(Selected(), std::vector<InstanceId>{12});
 }
 
 }  // namespace

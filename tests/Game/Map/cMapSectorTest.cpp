@@ -10,6 +10,7 @@
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/Texture2DImage.h"
 #include "Engine/ar3d/TextureManager.h"
@@ -383,7 +384,15 @@ TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
   EXPECT_FLOAT_EQ(a->m_sceneObject->get_cull_box()->max.x, 12 * 60.0f);
   EXPECT_FLOAT_EQ(a->m_sceneObject->get_cull_box()->max.z, 300.0f);
 
+  // The tree has a model, so a place of its own that the rebuild moves.
+  Plane* treePlane = new Plane();
+  treePlane->init(1, 0);
+  ASSERT_TRUE(treePlane->setup(3, 1, 1, 1));
+  ActorDef treeDef;
+  treeDef.init_from_plane(treePlane, nullptr);
   Actor tree, rock;
+  tree.def = &treeDef;
+  tree.init();
   a->AttachActor(&tree);
   a->AttachActor(&rock);
   EXPECT_EQ(a->m_sceneObject->first_actor(), &tree);
@@ -394,6 +403,7 @@ TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
   // A rebuild keeps the scene object and its actors; the boxes go back to the base, the
   // apron widening them again.
   (&tree)->kind = 3;  // a grass actor
+  (&tree)->set_position(30.0f, 30.0f, 999.0f);
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
   needs_calls_clear();
   std::vector<GrassPatch>& patches = cDynGrassManager::GetInstance()->m_patches;
@@ -407,7 +417,11 @@ TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
   EXPECT_NE(a->GetPlane(), old);
   EXPECT_EQ(object->first_actor(), &tree);
   EXPECT_TRUE(patches.empty()) << "the sector's grass grows again on the new ground";
-  EXPECT_EQ(CallsStartingWith("actor_get_position").size(), 1u) << "the grass is put on the new ground too";
+  D3DVECTOR settled;
+  (&tree)->get_position(&settled);
+  ASSERT_NE(cMapSystem::GetInstance()->GetGridAtWorldPos(30, 30), nullptr);
+  EXPECT_FLOAT_EQ(settled.z, cMapSystem::GetInstance()->GetGridAtWorldPos(30, 30)->m_height)
+      << "the grass is put on the new ground too";
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
   patches.emplace_back();
   patches.back().sector = a;

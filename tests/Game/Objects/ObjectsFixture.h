@@ -1,11 +1,13 @@
 // The instance table, its lists and the feature table afresh per test, over the demo game data
-// when a test asks for it, with the stand-ins' hooks cleared and their calls noted.
+// when a test asks for it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "Engine/ar3d/TransformFrame.h"
+#include "Engine/ar3d/View.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/GameDataLoadFixture.h"
 #include "Game/GameData/cModificationManager.h"
@@ -13,12 +15,19 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Rules/cCombat.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameSide.h"
+#include "Game/Session/cScenarioLoader.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 
@@ -27,15 +36,13 @@ protected:
   void SetUp() override {
     GameDataLoadFixture::SetUp();
     DestroyObjects();
-    g_ObjectsNeeds = ObjectsNeeds();
-    g_BuildingNeeds = BuildingNeedsHooks();
     ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
     ORVMain::GetInstance()->m_multiplayerGame = 0;
   }
   void TearDown() override {
     DestroyObjects();
-    g_ObjectsNeeds = ObjectsNeeds();
-    g_BuildingNeeds = BuildingNeedsHooks();
+    if (m_viewMade) main_view.release();
+    cScenarioLoader::DestroyInstance();
     cGameScenarioData::DestroyInstance();
     cDirectPlayPeer::DestroyInstance();
     ORVMain::DestroyInstance();
@@ -52,6 +59,28 @@ protected:
     cUtility::DestroyInstance();
     cVideoSettings::DestroyInstance();
   }
+  // The level loader's load kind, which tells the objects whether their blocks belong to a
+  // saved game.
+  static void SetSavedGame(bool on) { cScenarioLoader::GetInstance()->m_loadKind = on ? 1 : 0; }
+  // The main view on a 1024 x 768 screen, looking down at a point from `distance` away; gives the
+  // camera's place in the world.
+  D3DVECTOR LookAt(float x, float y, float z, float distance = 2000.0f) {
+    if (!main_view.get_camera_frame()) {
+      main_view.init();
+      m_viewMade = true;
+    }
+    main_view.set_target(nullptr, nullptr, 0, 0, 1023, 767);
+    CameraParams camera;
+    camera.init();
+    camera.target = {x, y, z};
+    camera.distance = distance;
+    camera.pitch = 0.8f;
+    main_view.set_camera(&camera);
+    main_view.update_matrices();
+    const D3DMATRIX& at = *main_view.get_camera_frame()->get_world_matrix();
+    return {at._41, at._42, at._43};
+  }
+  bool m_viewMade = false;
   static cActiveObjectInstanceManager* Table() { return cActiveObjectInstanceManager::GetInstance(); }
   static cActiveObjectManager* LoadDemo() {
     UseDemoGameData();

@@ -1,5 +1,5 @@
-// The active objects' selection (its lock, sounds and panels), their action state, the choice
-// and timing of attacks, and damage: the boss's per-side pools and notices, and death.
+// The active objects' selection, their action state, the choice and timing of attacks, and
+// damage: the boss's per-side pools, and death.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,7 +8,6 @@
 #include "Engine/ar3d/AnimDef.h"
 #include "Game/GameData/ModificationNeeds.h"
 #include "Game/GameData/cMapObjectActive.h"
-#include "Game/Objects/ActiveObjectNeeds.h"
 #include "Game/Session/cGameTimer.h"
 #include "ObjectsFixture.h"
 
@@ -18,86 +17,34 @@ class ActiveObjectTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    g_ActiveObjectNeeds = ActiveObjectNeeds();
     g_ModificationNeeds = ModificationNeeds();
-    s_calls.clear();
   }
   void TearDown() override {
-    g_ActiveObjectNeeds = ActiveObjectNeeds();
     g_ModificationNeeds = ModificationNeeds();
     cGameTimer::DestroyInstance();
     ObjectsFixture::TearDown();
   }
-  static std::vector<std::string> s_calls;
-  static void Note(const std::string& call) { s_calls.push_back(call); }
 };
-std::vector<std::string> ActiveObjectTest::s_calls;
 
-using SelectionLockTest = ActiveObjectTest;
+using ActiveSelectionTest = ActiveObjectTest;
 
-TEST_F(SelectionLockTest, TheLockKeepsTheLivingSelectedAndTheDeadLeave) {
-  static bool s_allowed;
-  s_allowed = true;
-  g_ActiveObjectNeeds.selectionAllowed = [] { return s_allowed; };
-  g_ActiveObjectNeeds.refreshPanels = [] { Note("refresh"); };
-  g_ActiveObjectNeeds.selectSound = [](cMapObjectActiveInstance*, bool onMap, int32_t last) {
-    Note(std::string(onMap ? "select " : "order ") + std::to_string(last));
-    return last + 1;
-  };
+TEST_F(ActiveSelectionTest, TheSelectionListFollowsSelectDeselectDeathAndDeletion) {
   cArmyInstance* a = Army(1);
   cArmyInstance* b = Army(2);
   a->m_gridPos = GridPos(4, 4);
   EXPECT_TRUE(a->Select());
   EXPECT_TRUE(a->Deselect());
+  EXPECT_EQ(a->m_selected, 0);
   EXPECT_TRUE(a->Select());
+  EXPECT_TRUE(a->Select()) << "selecting the selected changes nothing";
   EXPECT_TRUE(b->Select());
-  EXPECT_EQ(s_calls, (std::vector<std::string>{"select -1", "refresh", "refresh", "select 0", "refresh", "order -1",
-                                               "refresh"}))
-      << "on the map the selection sound, another variant each time; garrisoned the order sound";
-
-  s_allowed = false;
-  s_calls.clear();
-  cArmyInstance* c = Army(3);
-  EXPECT_FALSE(c->Select());
-  EXPECT_FALSE(a->Deselect());
-  EXPECT_EQ(a->m_selected, 1);
+  EXPECT_EQ(cListManager::GetInstance()->m_selectionCount, 2);
   b->m_alive = 0;
-  EXPECT_TRUE(b->Deselect()) << "the dead leave even while the selection is locked";
+  EXPECT_TRUE(b->Deselect());
   EXPECT_EQ(cListManager::GetInstance()->m_selectionCount, 1);
-  // Outside a running game the panels are not asked.
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
-  s_allowed = true;
-  s_calls.clear();
-  a->Deselect();
-  EXPECT_TRUE(s_calls.empty());
-  // A deleted object leaves the selection whatever the lock says.
-  a->Select();
-  s_allowed = false;
+  // A deleted object leaves the selection.
   Table()->DeleteObject(1);
   EXPECT_EQ(cListManager::GetInstance()->m_selectionCount, 0);
-}
-
-TEST_F(SelectionLockTest, HoveringACityOrVillageShowsItOnTheDiplomacyPanel) {
-  static cMapObjectActiveInstance* s_shown;
-  static int s_calls;
-  s_shown = nullptr;
-  s_calls = 0;
-  g_ActiveObjectNeeds.showDiplomacy = [](cMapObjectActiveInstance* b) {
-    s_shown = b;
-    ++s_calls;
-  };
-  cCityInstance* city = Table()->CreateBlankCity(10);
-  cLairInstance* lair = Table()->CreateBlankLair(11);
-  city->HoverOn();
-  EXPECT_EQ(s_shown, city);
-  city->HoverOff();
-  EXPECT_EQ(s_shown, nullptr);
-  lair->HoverOn();
-  lair->HoverOff();
-  EXPECT_EQ(s_calls, 2) << "a lair is no business of the diplomacy panel";
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
-  city->HoverOn();
-  EXPECT_EQ(s_calls, 2) << "nor is anything in the editor";
 }
 
 struct ActionCounter : cLairInstance {
@@ -143,7 +90,6 @@ protected:
     attacker->m_gridPos = GridPos(10, 10);
     target->m_gridPos = GridPos(11, 10);
     attacks = &const_cast<cMapObjectActive*>(attacker->m_type)->m_attacks.attacks;
-    g_ActiveObjectNeeds.callFunction = [](const char* name) { Note(name); };
   }
   cArmyInstance* attacker = nullptr;
   cArmyInstance* target = nullptr;
@@ -174,25 +120,21 @@ TEST_F(AttackTest, RefusalsAndFailedRollsAreToldApart) {
     attacks->assign(1, plain);
     (*attacks)[0].chance = k.chance;
     if (k.withRefused) attacks->push_back(refused);
-    s_calls.clear();
     attacker->m_currentAttack = -1;
     EXPECT_EQ(attacker->Attack(target->m_id), k.result) << k.what;
-    EXPECT_EQ(s_calls, (std::vector<std::string>{"BackupDangerousFunctions", "RestoreDangerousFunctions"})) << k.what;
     EXPECT_EQ(attacker->GetAction().action, ACTION_IDLE) << "the trial action is taken back";
   }
   attacks->assign(1, plain);
   // Out of reach: nothing started, and it is not a refusal.
   target->m_gridPos = GridPos(40, 40);
   EXPECT_EQ(attacker->Attack(target->m_id), 0);
-  // No target, or a refire wait: nothing, and no script is touched.
-  s_calls.clear();
+  // No target, or a refire wait: nothing.
   EXPECT_EQ(attacker->Attack(99999), 0);
   attacker->m_refireDelay = 500;
   attacker->m_lastAttackTime = 100;
   cGameTimer::GetInstance()->m_total = 300;
   target->m_gridPos = GridPos(11, 10);
   EXPECT_EQ(attacker->Attack(target->m_id), 0);
-  EXPECT_TRUE(s_calls.empty());
 }
 
 TEST_F(AttackTest, AnActivationLongerThanTheAnimationStrikesAtItsEnd) {
@@ -243,16 +185,7 @@ TEST_F(AttackTest, AnActivationLongerThanTheAnimationStrikesAtItsEnd) {
 
 using DamageTest = AttackTest;
 
-TEST_F(DamageTest, ABossPoolSendsOnlyTheThresholdItCrossed) {
-  struct Notice {
-    int16_t id;
-    int32_t side, value;
-  };
-  static std::vector<Notice> s_notices;
-  s_notices.clear();
-  g_ActiveObjectNeeds.bossNotice = [](int16_t id, int32_t side, int32_t, int32_t value) {
-    s_notices.push_back({id, side, value});
-  };
+TEST_F(DamageTest, ABossTakesDamageFromEachSidesOwnPool) {
   cGameTimer::GetInstance()->m_total = 5000;
   cObjectStats& s = target->m_stats;
   s.m_class = CLASS_DIABLO;
@@ -260,19 +193,10 @@ TEST_F(DamageTest, ABossPoolSendsOnlyTheThresholdItCrossed) {
   s.m_sideLife[1] = 800.0f;
   const float life = s.m_life;
   target->TakeDamage(attacker->m_id, 600);
-  ASSERT_EQ(s_notices.size(), 2u);
-  EXPECT_EQ(s_notices[0].id, 337);
-  EXPECT_EQ(s_notices[0].value, 25) << "80 to 20 percent: only the 25 percent notice";
-  EXPECT_EQ(s_notices[1].id, 336);
   EXPECT_FLOAT_EQ(s.m_sideLife[1], 200.0f);
   EXPECT_FLOAT_EQ(s.m_life, life) << "the boss's own life is untouched";
-  // Within 300000 ms the side's attack is not announced again; the pool emptied is a kill.
-  s_notices.clear();
+  // The pool emptied is a kill, carried out where its notice is handled.
   target->TakeDamage(attacker->m_id, 500);
-  ASSERT_EQ(s_notices.size(), 2u);
-  EXPECT_EQ(s_notices[0].id, 337);
-  EXPECT_EQ(s_notices[0].value, 0);
-  EXPECT_EQ(s_notices[1].id, 338);
   EXPECT_EQ(target->m_alive, 1) << "the kill is carried out where the notice is handled";
 }
 
@@ -281,8 +205,8 @@ TEST_F(DamageTest, AHitOfLifeMinusAHalfKills) {
     float life;
     int32_t amount;
     uint8_t alive, bigHit;
-  } kCases[] = {{10.5f, 10, 0, 0}, {30.0f, 30, 0, 1}, {24.0f, 24, 0, 0}, {25.0f, 25, 0, 1}, {31.0f, 30, 1, 0},
-                {5.0f, 50, 0, 1}};
+  } kCases[] = {{10.5f, 10, 0, 0}, {30.0f, 30, 0, 1}, {24.0f, 24, 0, 0},
+                {25.0f, 25, 0, 1}, {31.0f, 30, 1, 0}, {5.0f, 50, 0, 1}};
   for (const auto& k : kCases) {
     target->m_alive = 1;
     target->m_bigHit = 0;

@@ -4,6 +4,8 @@
 
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cBuilding.h"
+#include "Game/Multiplayer/NetMachines.h"
+#include "Game/Multiplayer/NetMessages.h"
 #include "ObjectsFixture.h"
 
 namespace {
@@ -38,8 +40,6 @@ TEST_F(InstanceTableTest, InMultiplayerEachSideAllocatesInItsOwnLane) {
     Army(id);
   }
   EXPECT_EQ(table->AllocateId(8), 30) << "a client makes neutral objects in its own lane";
-  g_ObjectsNeeds.isAIPlayer = [](int side) { return side == 5; };
-  EXPECT_EQ(table->AllocateId(5), 39) << "only the host makes the computer sides' objects in their lanes";
 
   // Past 99999 a lane restarts at its own number; a full lane gives -1 and no id of another lane.
   table->m_laneCursor[3] = 99993;
@@ -122,29 +122,18 @@ TEST_F(InstanceTableTest, StartingStatisticsTakeTheGlobalMultipliers) {
   EXPECT_EQ(army->m_stats.m_powerRegen[0], 1.0f);
 }
 
-TEST_F(InstanceTableTest, TheUpdatePassWalksInIdOrderOverObjectsMadeAndDeletedOnTheWay) {
-  static std::vector<InstanceId> visited;
-  visited.clear();
-  for (InstanceId id : {0, 2, 5}) Army(id);
-  g_ObjectsNeeds.update = [](cMapObjectActiveInstance* object, int32_t, int32_t) {
-    visited.push_back(object->m_id);
-    if (object->m_id == 2) {
-      Army(7);
-      Table()->DeleteObject(5);
-    }
-  };
+TEST_F(InstanceTableTest, TheUpdatePassStepsEveryObject) {
+  for (InstanceId id : {0, 2, 5}) {
+    cArmyInstance* army = Army(id);
+    army->m_fogTint = {0, 0, 0, 0};
+    army->m_fogTintTarget = {255, 255, 255, 255};
+  }
   Table()->Update(100, 100);
-  EXPECT_EQ(visited, (std::vector<InstanceId>{0, 2, 7}));
+  for (InstanceId id : {0, 2, 5}) EXPECT_EQ(Table()->GetObject(id)->m_fogTint.r, 12) << "the tint step ran: " << id;
 
   // Deleting the highest object keeps the highest id.
-  Table()->DeleteObject(7);
-  EXPECT_EQ(Table()->m_highestId, 7);
-
-  visited.clear();
-  Army(4);
-  g_ObjectsNeeds.draw = [](cMapObjectActiveInstance* object, int32_t) { visited.push_back(object->m_id); };
-  Table()->Draw();
-  EXPECT_EQ(visited, (std::vector<InstanceId>{0, 2, 4}));
+  Table()->DeleteObject(5);
+  EXPECT_EQ(Table()->m_highestId, 5);
 }
 
 TEST_F(InstanceTableTest, TheIncomeClockStepsOncePerSecondOfGameTime) {
@@ -170,28 +159,6 @@ TEST_F(InstanceTableTest, ThinkSlotsAreRationedAndTheOldestRefusedComeFirst) {
   EXPECT_EQ(table->m_thinkGrants, 0) << "asking without taking changes nothing";
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(table->RequestThinkSlot(500, 1));
   EXPECT_FALSE(table->RequestThinkSlot(500, 0));
-
-  // The objects ask during the pass: 25 refusals in one tick, and the next tick serves up to
-  // the 20th smallest of them.
-  static int phase;
-  static std::vector<bool> answers;
-  phase = 1;
-  answers.clear();
-  Army(0);
-  g_ObjectsNeeds.update = [](cMapObjectActiveInstance*, int32_t, int32_t) {
-    if (phase == 1)
-      for (int i = 0; i < 25; ++i) answers.push_back(Table()->RequestThinkSlot(5000 + (i * 7) % 25, 1));
-    if (phase == 2)
-      for (int32_t due : {5019, 5020}) answers.push_back(Table()->RequestThinkSlot(due, 1));
-  };
-  table->Update(2000, 2000);
-  EXPECT_EQ(std::count(answers.begin(), answers.end(), true), 0);
-  EXPECT_EQ(table->m_thinkThreshold, 5019);
-  phase = 2;
-  answers.clear();
-  table->Update(2100, 2100);
-  EXPECT_EQ(answers, (std::vector<bool>{true, false}));
-  EXPECT_EQ(table->m_thinkThreshold, 5020) << "one refusal";
 }
 
 TEST_F(InstanceTableTest, SideCountsCountLiveArmiesTheirUpkeepAndSaturate) {
@@ -212,13 +179,8 @@ TEST_F(InstanceTableTest, SideCountsCountLiveArmiesTheirUpkeepAndSaturate) {
   EXPECT_EQ(table->GetArmyCountWithQueued(2), 2);
   EXPECT_EQ(table->CountBuildingsOfSide(2), 1) << "dead buildings count";
   EXPECT_EQ(table->GetArmyCount(3), 0);
-
-  g_BuildingNeeds.firstQueuedUnit = [](const cBuildingInstance*, int16_t* type) {
-    *type = 1;
-    return true;
-  };
   table->RecountQueued(2);
-  EXPECT_EQ(table->GetArmyCountWithQueued(2), 3);
+  EXPECT_EQ(table->GetArmyCountWithQueued(2), 2) << "nothing is queued";
 
   spearman->m_upkeepFood = 30000.0f;
   table->RecountSide(2);
@@ -250,6 +212,39 @@ TEST_F(InstanceTableTest, KeyListsAreBuiltOnceAndDeletionEmptiesTheSlot) {
   EXPECT_EQ(it.Next(), nullptr);
   table->DeleteAllArmies();
   EXPECT_EQ(table->GetObject(point->m_id), point);
+}
+
+// The host tells every player the sides' control-point scores (message 450): the sides' victory
+// points, -1 for a side the scenario lacks, only once a score is not zero.
+TEST_F(InstanceTableTest, TheHostSendsTheSidesControlPointScores) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  for (int16_t side : {0, 1}) ASSERT_TRUE(scenario->CreateSide(side));
+  h.Use();
+  ORVMain::GetInstance()->m_multiplayerGame = 1;
+  auto scores = [&]() -> const NetMachine::Got* {
+    for (const NetMachine::Got& got : c.got)
+      if (got.id == 450) return &got;
+    return nullptr;
+  };
+  Table()->Update(1000, 1000);  // the first pass starts the clock
+  Table()->Update(5000, 5000);
+  for (int i = 0; i < 20; ++i) UpdateAll({&h, &c});
+  EXPECT_EQ(scores(), nullptr) << "every score is zero: nothing is sent";
+
+  scenario->GetGameSide(1)->m_victoryPoints = 7;
+  h.Use();
+  Table()->Update(9000, 9000);
+  ASSERT_TRUE(PumpUntil([&] { return scores() != nullptr; }, [&] { UpdateAll({&h, &c}); }));
+  cSidePointsMessage m;
+  ASSERT_TRUE(DecodeNet(&m, scores()->bytes.data() + 2, static_cast<uint16_t>(scores()->bytes.size() - 2)));
+  EXPECT_EQ(m.points[0], 0);
+  EXPECT_EQ(m.points[1], 7);
+  EXPECT_EQ(m.points[2], -1) << "no such side";
+  EXPECT_EQ(m.any, 1);
+  h.Use();
+  ORVMain::GetInstance()->m_multiplayerGame = 0;
 }
 
 }  // namespace

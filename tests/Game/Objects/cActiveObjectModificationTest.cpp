@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Game/GameData/ModificationNeeds.h"
-#include "Game/Objects/ActiveObjectNeeds.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Session/cGameSide.h"
 #include "ObjectsFixture.h"
@@ -19,11 +18,9 @@ protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
     g_ModificationNeeds = ModificationNeeds();
-    g_ActiveObjectNeeds = ActiveObjectNeeds();
   }
   void TearDown() override {
     g_ModificationNeeds = ModificationNeeds();
-    g_ActiveObjectNeeds = ActiveObjectNeeds();
     ObjectsFixture::TearDown();
   }
   static cModificationManager* LoadWith(const std::string& mods) {
@@ -40,10 +37,10 @@ protected:
 // Every value that modifications change, as one comparable row.
 std::vector<float> Modified(const cObjectStats& s) {
   const int M = cObjectStats::MODIFIED;
-  return {float(s.m_combat[M]),      float(s.m_damage[M]),      float(s.m_maxLife[M]), float(s.m_maxPower[M]),
-          float(s.m_armor[M]),       float(s.m_attackSpeed[M]), float(s.m_moveSpeed[M]), float(s.m_vision[M]),
-          float(s.m_range[M]),       float(s.m_leadership[M]),  s.m_healthRegen[M],   s.m_powerRegen[M],
-          s.m_rangeMultiplier[M],    s.m_rangeAddition[M]};
+  return {float(s.m_combat[M]),   float(s.m_damage[M]),      float(s.m_maxLife[M]),   float(s.m_maxPower[M]),
+          float(s.m_armor[M]),    float(s.m_attackSpeed[M]), float(s.m_moveSpeed[M]), float(s.m_vision[M]),
+          float(s.m_range[M]),    float(s.m_leadership[M]),  s.m_healthRegen[M],      s.m_powerRegen[M],
+          s.m_rangeMultiplier[M], s.m_rangeAddition[M]};
 }
 
 const char* const kStatMods =
@@ -173,7 +170,8 @@ TEST_F(ModificationTest, AnAllSidesResourceRecordIsTakenBackFromTheSideThatGotIt
 }
 
 TEST_F(ModificationTest, CostRecordsRefreshTheProductionPanelForTheLocalSideOrAllSides) {
-  LoadWith(R"(<Mod type="cost" gold_add="-5" prod_type="army"/><Mod type="cost" gold_add="-5" prod_type="army" side="all"/>)");
+  LoadWith(
+      R"(<Mod type="cost" gold_add="-5" prod_type="army"/><Mod type="cost" gold_add="-5" prod_type="army" side="all"/>)");
   cGameScenarioData::GetInstance()->m_localSide = 1;
   static int s_refreshes;
   s_refreshes = 0;

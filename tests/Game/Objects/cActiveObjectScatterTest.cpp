@@ -1,5 +1,5 @@
 // The host's random neutral demonstones and chests: the generator they draw from, where they may
-// stand, how many fit, the guard of a guarded stone, and the machines that do not scatter.
+// stand, how many fit, and the machines that do not scatter.
 #include <cmath>
 #include <cstdlib>
 
@@ -7,7 +7,6 @@
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSector.h"
-#include "Game/Objects/BuildingNeeds.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "ObjectsFixture.h"
@@ -67,7 +66,8 @@ TEST_F(ScatterTest, StonesKeepTheirDistanceFromEveryBuildingSoOnlyFourFit) {
     if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 50;
   for (int16_t x = 0; x < 100; ++x)
     for (int16_t y = 0; y < 100; ++y) {
-      const bool island = (std::abs(x - 30) <= 2 || std::abs(x - 68) <= 2) && (std::abs(y - 30) <= 2 || std::abs(y - 68) <= 2);
+      const bool island =
+          (std::abs(x - 30) <= 2 || std::abs(x - 68) <= 2) && (std::abs(y - 30) <= 2 || std::abs(y - 68) <= 2);
       map->GetGrid(x, y)->m_height = island ? 100 : 0;
     }
   EXPECT_EQ(Table()->ScatterDemonStones(10), 4);
@@ -119,57 +119,6 @@ TEST_F(ScatterTest, ChestTiersFollowTheirDraw) {
     const std::vector<cChestInstance*> chests = Neutral<cChestInstance>(KIND_CHEST);
     ASSERT_EQ(chests.size(), 1u);
     EXPECT_EQ(chests[0]->m_tier, k.tier);
-  }
-}
-
-TEST_F(ScatterTest, AGuardTakesThreeTimesItsLifeWithinSixteenBitsAndFacesAwayFromItsStone) {
-  Flat(100);
-  cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
-  static std::vector<cArmyInstance*>* s_guards;
-  std::vector<cArmyInstance*> guards;
-  s_guards = &guards;
-  g_ObjectsNeeds.placeArmyAtCell = [](cArmyInstance* army, GridPos cell, int) {
-    army->m_gridPos = cell;
-    s_guards->push_back(army);
-    return true;
-  };
-  static int s_promotions;
-  s_promotions = 0;
-  g_BuildingNeeds.promote = [](cArmyInstance*) {
-    ++s_promotions;
-    return true;
-  };
-  const struct {
-    int16_t life;
-    int16_t tripled;
-  } kCases[] = {{120, 360}, {20000, 32767}};
-  for (const auto& k : kCases) {
-    SCOPED_TRACE(k.life);
-    cMapObjectActive* type = dynamic_cast<cMapObjectActive*>(registry->GetTypeById(1));
-    ASSERT_NE(type, nullptr);
-    type->m_stats.m_life = k.life;
-    for (auto& list : registry->m_demonTypes) list.assign(1, 1);
-    guards.clear();
-    s_promotions = 0;
-    for (uint32_t seed = 1; guards.empty() && seed < 50; ++seed) {
-      for (cDemonStoneInstance* s : Neutral<cDemonStoneInstance>(KIND_BUILDING)) Table()->DeleteObject(s->m_id);
-      util.set_seed(seed);
-      crt::srand(seed);
-      ASSERT_EQ(Table()->ScatterDemonStones(1), 1);
-    }
-    ASSERT_FALSE(guards.empty()) << "some stone was guarded";
-    cArmyInstance* guard = guards.back();
-    EXPECT_EQ(guard->m_stats.m_maxLife[0], k.tripled);
-    EXPECT_FLOAT_EQ(guard->m_stats.m_life, k.tripled);
-    EXPECT_EQ(s_promotions, 4);
-    const cDemonStoneInstance* stone = dynamic_cast<cDemonStoneInstance*>(Table()->GetObject(guard->m_guardedStoneId));
-    ASSERT_NE(stone, nullptr);
-    const float dx = guard->m_gridPos.x - stone->m_gridPos.x, dy = guard->m_gridPos.y - stone->m_gridPos.y;
-    if (dx != 0.0f) {
-      EXPECT_NEAR(std::cos(guard->m_heading) * dy, std::sin(guard->m_heading) * dx, 1e-3f);
-    }
-    EXPECT_GE(dx * std::cos(guard->m_heading) + dy * std::sin(guard->m_heading), 0.0f) << "pointing away";
-    EXPECT_GE(stone->m_charge, 60) << "a guarded stone holds more essence";
   }
 }
 

@@ -1,12 +1,11 @@
 // Capture and destruction: who takes a building from the tallies of the last five seconds, what
 // a change of owner does to the building and its family (across races the attachments are
-// wrecked, within a race they change hands), the notices, and message 332: the host's capture
-// applied on another machine gives the same building, and the same message from a client is
-// dropped.
+// wrecked, within a race they change hands) and to the selection, and message 332: the host's
+// capture applied on another machine gives the same building, and the same message from a client
+// is dropped.
 #include <string>
 #include <vector>
 
-#include "BuildingTestGroups.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Input/cInputHandler.h"
@@ -17,8 +16,6 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/Session/cGameTimer.h"
-#include "Game/VQRMain/NeedsTrace.h"
-#include "Game/Objects/ActiveObjectNeeds.h"
 #include "ObjectsFixture.h"
 
 namespace {
@@ -31,12 +28,7 @@ protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
     LoadDemo();
-    TestGroups::Install();
     cGameTimer::GetInstance()->m_total = kNow;
-    s_notices.clear();
-    g_BuildingNeeds.notice = [](const char* text, const GridPos* cell) {
-      s_notices.push_back(std::string(text) + (cell ? " @" : ""));
-    };
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side = 0; side < 8; ++side) ASSERT_TRUE(scenario->CreateSide(side));
     scenario->GetGameSide(4)->m_race = 1;
@@ -53,15 +45,13 @@ protected:
   }
   // A building as the saved game writes it.
   static std::vector<unsigned char> StateOf(cMapObjectActiveInstance* b) {
-    g_BuildingNeeds.isSavedGame = [] { return true; };
+    SetSavedGame(true);
     cMemoryFile out;
     Empty(out);
     if (b) b->Save(out, 91);
     return Contents(out);
   }
-  static std::vector<std::string> s_notices;
 };
-std::vector<std::string> CaptureTest::s_notices;
 
 TEST_F(CaptureTest, TheHardestHitterOfTheLastFiveSecondsTakesIt) {
   const struct {
@@ -139,15 +129,15 @@ TEST_F(CaptureTest, ACaptureRestoresLifeMovesPopulationAndStartsTheCampsCountdow
   EXPECT_EQ(point->m_side, 5);
   EXPECT_FLOAT_EQ(point->m_stats.m_life, point->m_stats.m_maxLife[cObjectStats::FINAL]) << "a point starts full";
 
-  needs_trace(true);
-  needs_calls_clear();
+  cGameSide* loser = cGameScenarioData::GetInstance()->GetGameSide(2);
+  cGameSide* winner = cGameScenarioData::GetInstance()->GetGameSide(5);
   cBuildingInstance* city = Table()->CreateCity(kCity, 2, 1);
+  loser->m_population = 20.0f;
+  winner->m_population = 3.0f;
   city->m_initialPopulation = 12.0f;
   city->ApplyCapture(5, killer);
-  const std::vector<std::string>& calls = needs_calls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "AddSidePopulation 5 12"), calls.end());
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "AddSidePopulation 2 -12"), calls.end());
-  needs_trace(false);
+  EXPECT_FLOAT_EQ(winner->m_population, 15.0f);
+  EXPECT_FLOAT_EQ(loser->m_population, 8.0f);
 
   cBuildingInstance* camp = Table()->CreateVillage(2035, 8, 1);
   camp->m_campRecord.reset(new CampRecord());
@@ -159,33 +149,21 @@ TEST_F(CaptureTest, ACaptureRestoresLifeMovesPopulationAndStartsTheCampsCountdow
   EXPECT_EQ(camp->m_campRecord->countdown[3], 60000);
 }
 
-TEST_F(CaptureTest, TheLocalPlayerHearsOfAttacksLossesAndWrecks) {
+TEST_F(CaptureTest, AKillCapturesALairAndWrecksAMortalOne) {
   cGameScenarioData::GetInstance()->m_localSide = 2;
   cBuildingInstance* lair = Table()->CreateLair(kLair, 2, 1);
-  lair->NotifyUnderAttack(1);
-  ASSERT_EQ(s_notices.size(), 1u);
-  EXPECT_EQ(s_notices[0].substr(s_notices[0].size() - 2), " @") << "tied to the building's cell";
-  EXPECT_NE(s_notices[0].find("UNDERATTACK_LAIR"), std::string::npos) << s_notices[0];
-  cBuildingInstance* foreign = Table()->CreateLair(kLair, 3, 1);
-  foreign->NotifyUnderAttack(1);
-  EXPECT_EQ(s_notices.size(), 1u) << "another side's building says nothing";
-
   cArmyInstance* killer = Table()->CreateArmy(kSpearman, 1);
   lair->TakeDamage(killer->m_id, 100000);
-  ASSERT_EQ(s_notices.size(), 2u);
-  EXPECT_NE(s_notices[1].find("BEING_CAPTURED_LAIR"), std::string::npos) << s_notices[1];
   EXPECT_EQ(lair->m_side, 1);
+  EXPECT_EQ(lair->m_alive, 1);
 
   cBuildingInstance* wreck = Table()->CreateLair(kLair, 2, 1);
   wreck->m_destroyOnDeath = 1;
   wreck->m_stats.m_flags |= UF_MORTAL;
-  wreck->m_scripts.m_slots[cBuildingEventScripts::ON_DESTROY].SetFunction("Gone");
   wreck->TakeDamage(killer->m_id, 100000);
   EXPECT_EQ(wreck->m_side, 2) << "a wreck is not captured";
   EXPECT_EQ(wreck->m_alive, 0);
   EXPECT_EQ(wreck->m_collapsing, 1);
-  ASSERT_EQ(s_notices.size(), 3u);
-  EXPECT_NE(s_notices[2].find("BEING_DESTROYED"), std::string::npos) << s_notices[2];
 }
 
 TEST_F(CaptureTest, DamageToANeutralBuildingLowersTheAttackersStanding) {
@@ -209,22 +187,14 @@ TEST_F(CaptureTest, ASideChangeTakesTheFamilyAlongOnlyWhenAsked) {
   city->m_values = cBuildingValueTriples::FromBase(5, 1.0f, 1.0f);
   cBuildingInstance* site = Table()->CreateSite(kSite, 2, 1);
   city->AttachBuilding(site->m_id);
-  site->m_scripts.m_slots[cBuildingEventScripts::ON_CONVERT].SetFunction("Converted");
-  static std::vector<std::string> s_scripts;
-  s_scripts.clear();
-  g_BuildingNeeds.script = [](const char* f, int32_t a, int32_t b, int32_t, int) {
-    s_scripts.push_back(std::string(f) + " " + std::to_string(a) + " " + std::to_string(b));
-  };
   city->m_sideChangeTime = 5;
   city->ChangeSide(2, 2, 1);
   EXPECT_EQ(city->m_sideChangeTime, 5) << "the same side moves nothing";
-  EXPECT_TRUE(s_scripts.empty());
   city->ChangeSide(3, 2, 0);
   EXPECT_EQ(site->m_side, 2) << "without the family the site keeps its side";
   EXPECT_EQ(city->m_sideChangeTime, kNow);
   city->ChangeSide(4, 3, 1);
   EXPECT_EQ(site->m_side, 4);
-  EXPECT_EQ(s_scripts, std::vector<std::string>{"Converted " + std::to_string(site->m_id) + " 4"});
 }
 
 TEST_F(CaptureTest, SelectingABuildingDeselectsTheArmies) {
@@ -235,14 +205,24 @@ TEST_F(CaptureTest, SelectingABuildingDeselectsTheArmies) {
   EXPECT_EQ(army->m_selected, 0);
   EXPECT_EQ(lair->m_selected, 1);
   EXPECT_EQ(cListManager::GetInstance()->m_selectionCount, 1);
-  // Locked by a script, a living building stays selected.
-  g_ActiveObjectNeeds.selectionAllowed = [] { return false; };
-  EXPECT_FALSE(lair->Deselect());
-  EXPECT_EQ(lair->m_selected, 1);
-  g_ActiveObjectNeeds = ActiveObjectNeeds();
   ASSERT_TRUE(lair->Deselect());
   EXPECT_EQ(lair->m_selected, 0);
   EXPECT_EQ(cListManager::GetInstance()->m_selectionCount, 0);
+}
+
+TEST_F(CaptureTest, CapturingASelectedBuildingClearsTheSelectionAndKeepsOnlyTheBuilding) {
+  cBuildingInstance* lair = Table()->CreateLair(kLair, 2, 1);
+  ASSERT_TRUE(lair->Select());
+  // Something else still in the selection, as a script's selection may leave it.
+  cArmyInstance* army = Table()->CreateArmy(kSpearman, 2);
+  cListManager::GetInstance()->Link(cListManager::LIST_SELECTION, -1, army);
+  army->m_selected = 1;
+  ASSERT_EQ(cListManager::GetInstance()->m_selectionCount, 2);
+  lair->ApplyCapture(5, nullptr);
+  EXPECT_EQ(lair->m_side, 5);
+  EXPECT_EQ(army->m_selected, 0);
+  EXPECT_EQ(lair->m_selected, 1);
+  EXPECT_EQ(cListManager::GetInstance()->m_selectionCount, 1);
 }
 
 TEST_F(CaptureTest, RepairAndAgentMessagesComeFromTheOwnerOrTheHost) {

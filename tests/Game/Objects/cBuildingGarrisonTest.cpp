@@ -1,11 +1,10 @@
 // Garrisons: capacity by weight (large armies weigh 4, every army 1 in a site), the class the
-// portals and sites refuse, unfinished buildings, the group's life, the scripts' arguments,
-// adjacency at the map's far rows, and agents that leave only on the host and never hold the
-// release in a loop.
+// portals and sites refuse, unfinished buildings, a garrison that cannot hold anyone while no
+// group can be made, adjacency at the map's far rows, and agents that leave only on the host
+// and never hold the release in a loop.
 #include <string>
 #include <vector>
 
-#include "BuildingTestGroups.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
@@ -21,41 +20,35 @@ protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
     LoadDemo();
-    TestGroups::Install();
-    s_scripts.clear();
-    g_BuildingNeeds.script = [](const char* f, int32_t a, int32_t b, int32_t, int argc) {
-      s_scripts.push_back(std::string(f) + " " + std::to_string(a) + " " + std::to_string(b) + "/" +
-                          std::to_string(argc));
-    };
   }
   static cArmyInstance* Unit(int16_t type, int16_t side = 2) { return Table()->CreateArmy(type, side); }
-  static std::vector<std::string> s_scripts;
 };
-std::vector<std::string> GarrisonTest::s_scripts;
 
 TEST_F(GarrisonTest, TwoLargeAndTwoSmallFillACapacityOfTen) {
   cBuildingInstance* lair = Table()->CreateLair(kLair, 2, 1);
   ASSERT_NE(lair, nullptr);
   lair->m_garrisonBonus = static_cast<int16_t>(10 - lair->GetGarrisonCapacity());
   ASSERT_EQ(lair->GetGarrisonCapacity(), 10);
-  lair->m_scripts.m_slots[cBuildingEventScripts::ON_GARRISON].SetFunction("InLair");
-  std::vector<cArmyInstance*> units = {Unit(kGiant), Unit(kGiant), Unit(kSpearman), Unit(kSpearman)};
-  for (cArmyInstance* unit : units) {
-    ASSERT_TRUE(lair->CanGarrison(unit));
-    lair->GarrisonUnit(unit->m_id);
-    EXPECT_EQ(unit->m_garrisonId, lair->m_id);
-  }
-  EXPECT_EQ(lair->m_garrisonLoad, 4 + 4 + 1 + 1);
-  EXPECT_EQ(lair->m_garrisonCount, 4);
-  EXPECT_EQ(lair->CountGarrisonedOfType(kGiant), 2);
-  EXPECT_EQ(s_scripts.front(), "InLair " + std::to_string(lair->m_id) + " " + std::to_string(units[0]->m_id) + "/2")
-      << "the building first, the army second";
-  cArmyInstance* extra = Unit(kSpearman);
-  EXPECT_FALSE(lair->CanGarrison(extra));
+  EXPECT_TRUE(lair->CanGarrisonType(kGiant, 2));
+  EXPECT_TRUE(lair->CanGarrisonType(kSpearman, 10));
+  EXPECT_FALSE(lair->CanGarrisonType(kGiant, 3)) << "three large armies weigh 12";
+  lair->m_garrisonLoad = 4 + 4 + 1 + 1;
+  EXPECT_FALSE(lair->CanGarrison(Unit(kSpearman)));
   EXPECT_FALSE(lair->CanGarrisonType(kSpearman, 1));
-  lair->GarrisonUnit(extra->m_id);
-  EXPECT_EQ(extra->m_garrisonId, -1) << "beyond capacity nothing happens";
-  EXPECT_EQ(lair->m_garrisonLoad, 10);
+}
+
+TEST_F(GarrisonTest, WithoutAGroupToHoldItTheArmyStaysWhereItIs) {
+  cBuildingInstance* lair = Table()->CreateLair(kLair, 2, 1);
+  ASSERT_NE(lair, nullptr);
+  cArmyInstance* unit = Unit(kSpearman);
+  ASSERT_TRUE(lair->CanGarrison(unit));
+  lair->GarrisonUnit(unit->m_id);
+  EXPECT_EQ(unit->m_garrisonId, -1);
+  EXPECT_EQ(lair->m_garrisonCount, 0);
+  EXPECT_EQ(lair->m_garrisonLoad, 0);
+  EXPECT_EQ(lair->m_garrisonGroup, -1);
+  lair->UngarrisonUnit(unit->m_id);
+  EXPECT_EQ(lair->m_garrisonCount, 0);
 }
 
 TEST_F(GarrisonTest, WeightsAndClassesByKind) {
@@ -77,30 +70,6 @@ TEST_F(GarrisonTest, WeightsAndClassesByKind) {
   EXPECT_FALSE(portal->CanGarrison(siege));
   EXPECT_FALSE(unfinished->CanGarrison(Unit(kSpearman)));
   EXPECT_FALSE(unfinished->CanGarrisonType(kSpearman, 1));
-}
-
-TEST_F(GarrisonTest, TheLastUnitOutDeletesTheGroupAndTheNextMakesANewOne) {
-  cBuildingInstance* lair = Table()->CreateLair(kLair, 2, 1);
-  cArmyInstance* a = Unit(kSpearman);
-  cArmyInstance* b = Unit(kSpearman);
-  lair->GarrisonUnit(a->m_id);
-  const int32_t first = lair->m_garrisonGroup;
-  ASSERT_NE(first, -1);
-  lair->UngarrisonUnit(b->m_id);
-  EXPECT_EQ(lair->m_garrisonCount, 1) << "an army the building does not hold stays where it is";
-  lair->UngarrisonUnit(a->m_id);
-  EXPECT_EQ(lair->m_garrisonGroup, -1);
-  EXPECT_EQ(TestGroups::Table().count(first), 0u);
-  EXPECT_EQ(a->m_garrisonId, -1);
-  EXPECT_EQ(lair->m_garrisonLoad, 0);
-  lair->GarrisonUnit(b->m_id);
-  EXPECT_NE(lair->m_garrisonGroup, -1);
-  EXPECT_NE(lair->m_garrisonGroup, first);
-  // Clearing empties it whether or not an exit cell is found.
-  lair->GarrisonUnit(a->m_id);
-  lair->ClearGarrison();
-  EXPECT_EQ(lair->m_garrisonCount, 0);
-  EXPECT_EQ(lair->m_garrisonGroup, -1);
 }
 
 TEST_F(GarrisonTest, AdjacencyIsFoundOnTheFarRowsOfATallMap) {

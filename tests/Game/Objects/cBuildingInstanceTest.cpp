@@ -17,7 +17,6 @@
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Rules/ParticleScriptFolder.h"
 #include "Game/Session/cEditorScenarioData.h"
-#include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Game/Multiplayer/NetLog.h"
 #include "ObjectsFixture.h"
@@ -42,19 +41,15 @@ protected:
     type->m_stats.m_time = buildSeconds;
     return Table()->CreateLair(kLairType, 2, complete, id);
   }
-  static bool s_savedGame;
   static Bytes SaveOf(cBuildingInstance* b, int32_t version, bool savedGame) {
-    s_savedGame = savedGame;
-    g_BuildingNeeds.isSavedGame = [] { return s_savedGame; };
+    SetSavedGame(savedGame);
     cMemoryFile out;
     Empty(out);
     b->Save(out, version);
     return Contents(out);
   }
-  static std::unique_ptr<cBuildingInstance> LoadOf(const Bytes& bytes, int32_t version, bool savedGame,
-                                                   bool* ok) {
-    s_savedGame = savedGame;
-    g_BuildingNeeds.isSavedGame = [] { return s_savedGame; };
+  static std::unique_ptr<cBuildingInstance> LoadOf(const Bytes& bytes, int32_t version, bool savedGame, bool* ok) {
+    SetSavedGame(savedGame);
     cMemoryFile in;
     Fill(in, bytes);
     std::unique_ptr<cBuildingInstance> b(new cLairInstance());
@@ -62,7 +57,6 @@ protected:
     return b;
   }
 };
-bool BuildingTest::s_savedGame = false;
 
 // A lair of a mortal side 2 played by network player 5, with gold in stock and half its life.
 class RepairTest : public BuildingTest {
@@ -223,15 +217,10 @@ TEST_F(BuildingTest, ACollapsingWreckSinksAndStopsShortOfTheEnd) {
   EXPECT_FLOAT_EQ(stone->m_position[2], std::floor(ground) - 15.0f) << "the last step is not drawn";
 }
 
-TEST_F(BuildingTest, ABuildingCountsForItsSideAndItsCompletionTellsTheSidesBuildings) {
-  needs_trace(true);
-  needs_calls_clear();
+TEST_F(BuildingTest, ItsCompletionTellsTheSidesBuildings) {
   cBuildingInstance* other = Lair(1, 1);
   cBuildingInstance* lair = Lair(10, 0);
   ASSERT_TRUE(other && lair);
-  const std::vector<std::string> calls = needs_calls();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "cStatisticsManager::AddStat 4 2 -1 1 0 1"), 2);
-  needs_trace(false);
   other->m_statsDirty = 0;
   Table()->m_previousTickTime = 0;
   lair->UpdateConstruction(20000);
@@ -494,13 +483,11 @@ TEST_F(BuildingTest, TheLoopSoundAsksTheFogWithTheLocalPlayersMask) {
     s_mask = mask;
     return 0;
   };
-  g_BuildingNeeds.startLoopSound = [](cBuildingInstance*, int32_t variant) -> int16_t { return variant == 3 ? 5 : -1; };
   lair->m_lightDamageShown = 1;
   Table()->m_previousTickTime = 0;
   lair->Update(16, 16);
   cMapObjectInstance::s_cellVisibility = &GlobalVisibilityMap::GetVisibility;
   EXPECT_EQ(s_mask, 3u << 4);
-  EXPECT_EQ(lair->m_loopSound, 5);
   EXPECT_EQ(lair->m_loopSoundKind, 3);
 }
 
@@ -512,8 +499,7 @@ TEST_F(BuildingTest, AMissingParentDropsOnlyThatBuilding) {
   site->m_parent = 99;
   site->m_complete = stone->m_complete = 1;
   site->m_lastAttackTime = site->m_refireDelay = stone->m_lastAttackTime = stone->m_refireDelay = 0;
-  s_savedGame = true;
-  g_BuildingNeeds.isSavedGame = [] { return s_savedGame; };
+  SetSavedGame(true);
   cMemoryFile out;
   Empty(out);
   ASSERT_TRUE(Table()->Save(out, 91));

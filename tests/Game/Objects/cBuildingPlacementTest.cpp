@@ -3,7 +3,6 @@
 
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Objects/cBuildingDisplay.h"
-#include "Game/Objects/cBuildingInstance.h"
 #include "InstanceMapFixture.h"
 
 namespace {
@@ -22,10 +21,7 @@ public:
 
 class BuildingPlacementTest : public InstanceMapFixture {
 protected:
-  void TearDown() override {
-    g_BuildingNeeds = BuildingNeedsHooks();
-    InstanceMapFixture::TearDown();
-  }
+  void TearDown() override { InstanceMapFixture::TearDown(); }
   // A 3 x 3 footprint of height class 1 around the building's cell, area radius 2.
   static void GiveFootprint(cBuildingDisplay& display) {
     display.m_footprint.m_width = display.m_footprint.m_height = 3;
@@ -60,8 +56,8 @@ TEST_F(BuildingPlacementTest, TheRingSearchTakesTheTopRowFirstAndPlusBeforeMinus
   lair.PlaceAt(10, 10);
   EXPECT_EQ(lair.m_gridPos.x, 12);
   EXPECT_EQ(lair.m_gridPos.y, 8);
-  const std::vector<std::pair<int, int>> start = {{10, 10}, {10, 9}, {11, 9}, {9, 9}, {11, 10}, {9, 10},
-                                                  {10, 11}, {11, 11}, {9, 11}, {10, 8}, {11, 8}, {9, 8}, {12, 8}};
+  const std::vector<std::pair<int, int>> start = {{10, 10}, {10, 9}, {11, 9}, {9, 9},  {11, 10}, {9, 10}, {10, 11},
+                                                  {11, 11}, {9, 11}, {10, 8}, {11, 8}, {9, 8},   {12, 8}};
   EXPECT_EQ(lair.asked, start);
 }
 

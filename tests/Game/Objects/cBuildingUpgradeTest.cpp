@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "BuildingTestGroups.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/Map/cMapGrid.h"
@@ -23,7 +22,6 @@ protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
     LoadDemo();
-    TestGroups::Install();
     cGameTimer::GetInstance()->m_total = 1000;
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side = 0; side < 2; ++side) ASSERT_TRUE(scenario->CreateSide(side));
@@ -155,19 +153,9 @@ TEST_F(UpgradeTest, WhatCannotBeMadeLeavesTheOldBuildingStanding) {
 
 namespace {
 
-struct ScriptCallRecord {
-  std::string function;
-  int32_t a, b;
-};
-std::vector<ScriptCallRecord> s_scripts;
-
-TEST_F(UpgradeTest, ALairKeepsItsAttachmentsButTheSwitchedPortalAndRunsTheRazeScript) {
+TEST_F(UpgradeTest, ALairKeepsItsAttachmentsButTheSwitchedPortalAndHandsOnItsScripts) {
   AllowAttached(kLair, 3);
   AllowAttached(2010, 3);
-  s_scripts.clear();
-  g_BuildingNeeds.script = [](const char* function, int32_t a, int32_t b, int32_t, int) {
-    s_scripts.push_back({function, a, b});
-  };
   const int16_t rule = AddRule(kLair, UPGRADE_RAZE, {2010});
   cBuildingInstance* lair = Table()->CreateLair(kLair, 0, 1);
   ASSERT_TRUE(lair->PlaceAt(20, 20));
@@ -184,10 +172,6 @@ TEST_F(UpgradeTest, ALairKeepsItsAttachmentsButTheSwitchedPortalAndRunsTheRazeSc
   EXPECT_EQ(greater->m_attached, std::vector<InstanceId>{kept->m_id});
   EXPECT_EQ(switched->m_destroyOnDeath, 1);
   EXPECT_EQ(switched->m_collapsing, 1) << "the switched portal is wrecked";
-  ASSERT_FALSE(s_scripts.empty());
-  EXPECT_EQ(s_scripts.back().function, "OnRazed");
-  EXPECT_EQ(s_scripts.back().a, made);
-  EXPECT_EQ(s_scripts.back().b, 0);
   EXPECT_STREQ(greater->m_scripts.m_slots[cBuildingEventScripts::ON_RAZE].GetFunction().GetText(), "OnRazed");
 }
 

@@ -9,13 +9,11 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cCity.h"
-#include "Game/Objects/BuildingNeeds.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/Session/cGameTimer.h"
-#include "Game/VQRMain/NeedsTrace.h"
 #include "ObjectsFixture.h"
 
 namespace {
@@ -36,11 +34,9 @@ protected:
     std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
     win32::ClearPathCache();
     Load();
-    g_BuildingNeeds.isSavedGame = [] { return true; };
+    SetSavedGame(true);
   }
   void TearDown() override {
-    g_BuildingNeeds = BuildingNeedsHooks();
-    needs_trace(false);
     cGameTimer::DestroyInstance();
     cTextLibrary::DestroyInstance();
     ObjectsFixture::TearDown();
@@ -328,15 +324,13 @@ TEST_F(CityTest, PopulationMovesFollowTheCitysOwnFigure) {
   cCityInstance* city = Table()->CreateCity(kCity, 1, 1);
   ASSERT_TRUE(city);
   city->m_city.population = 1000000.0f;
-  needs_trace(true);
+  cGameSide* owner = cGameScenarioData::GetInstance()->GetGameSide(1);
+  owner->m_population = 2000000.0f;
   city->UpdatePopulation(0);
   const float max = city->m_city.maxPopulation[CityValues::FINAL];
   EXPECT_FLOAT_EQ(city->m_city.population, max);
   EXPECT_FLOAT_EQ(city->m_initialPopulation, max) << "a capture moves what the city holds now";
-  const std::vector<std::string>& calls = needs_calls();
-  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                          [](const std::string& c) { return c.rfind("AddSidePopulation 1 ", 0) == 0; }),
-            1);
+  EXPECT_FLOAT_EQ(owner->m_population, 1000000.0f + max) << "the side counts what the city lost";
 }
 
 TEST_F(CityTest, TheTooltipLineShowsTheAmbassadorPriceOrThePopulation) {
@@ -363,10 +357,10 @@ TEST_F(CityTest, TheTooltipLineShowsTheAmbassadorPriceOrThePopulation) {
     int16_t localRace;
     const char* line;
   } cases[] = {
-      {neutral, cSide::kMortal, " : 5 "},      // half the neutral price
-      {mortalOwned, cSide::kMortal, " : 40 "}, // the owner's price for us
-      {mortalOwned, cSide::kDemon, " : 0 "},   // demons pay nothing
-      {demonOwned, cSide::kMortal, ""},        // a demon city takes no ambassador
+      {neutral, cSide::kMortal, " : 5 "},       // half the neutral price
+      {mortalOwned, cSide::kMortal, " : 40 "},  // the owner's price for us
+      {mortalOwned, cSide::kDemon, " : 0 "},    // demons pay nothing
+      {demonOwned, cSide::kMortal, ""},         // a demon city takes no ambassador
   };
   for (const auto& c : cases) {
     scenario->GetGameSide(0)->m_race = c.localRace;

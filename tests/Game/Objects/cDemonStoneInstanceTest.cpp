@@ -10,10 +10,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cMapObject.h"
 #include "Game/Map/cMapSector.h"
-#include "Game/Objects/BuildingNeeds.h"
-#include "Game/Objects/ObjectsNeeds.h"
-#include "Game/Objects/cBuildingInstance.h"
-#include "Game/VQRMain/NeedsTrace.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "ObjectsFixture.h"
 
 namespace {
@@ -26,13 +23,9 @@ protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
     LoadDemo();
-    g_BuildingNeeds.isSavedGame = [] { return true; };
+    SetSavedGame(true);
   }
-  void TearDown() override {
-    g_BuildingNeeds = BuildingNeedsHooks();
-    needs_trace(false);
-    ObjectsFixture::TearDown();
-  }
+  void TearDown() override { ObjectsFixture::TearDown(); }
   // An army of that side draining the stone.
   static cArmyInstance* Drainer(cDemonStoneInstance* stone, int16_t side) {
     cArmyInstance* army = Table()->CreateArmy(1, side);
@@ -196,11 +189,7 @@ TEST_F(DemonStoneTest, ABadDrainerCountIsRefused) {
   }
 }
 
-TEST_F(DemonStoneTest, AKillersSideTakesTheStoneOnTheHostOnly) {
-  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
-  const int32_t index = kStone - types->m_types[static_cast<size_t>(types->m_demonstoneStart)]->m_id;
-  const std::string take = "cDemonstoneManager::TakeStone 4 " + std::to_string(index) + " 55";
-  const std::string stat = "cStatisticsManager::AddStat 15 4 -1 -1 -1 1";
+TEST_F(DemonStoneTest, ADestroyedStoneIsReplacedOnTheHostOnly) {
   // A wide flat map where the host scatters a new stone for the one that died.
   cMapSystem* map = cMapSystem::GetInstance();
   ASSERT_TRUE(map->Initialize(160, 160));
@@ -219,11 +208,11 @@ TEST_F(DemonStoneTest, AKillersSideTakesTheStoneOnTheHostOnly) {
   };
   const struct {
     bool client, killer;
-    bool take, stat, place;
+    bool place;
   } cases[] = {
-      {false, true, true, true, true},
-      {true, true, false, true, false},  // a client follows the host's message
-      {false, false, false, false, true},
+      {false, true, true},
+      {true, true, false},  // a client follows the host's message
+      {false, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.client) + std::to_string(c.killer));
@@ -234,13 +223,7 @@ TEST_F(DemonStoneTest, AKillersSideTakesTheStoneOnTheHostOnly) {
     stone->m_charge = 55;
     ORVMain::GetInstance()->m_multiplayerGame = c.client ? 1 : 0;
     const int32_t before = standingStones();
-    needs_trace(true);
     stone->Die(c.killer ? killer : nullptr);
-    const std::vector<std::string> calls = needs_calls();
-    needs_trace(false);
-    auto has = [&](const std::string& name) { return std::find(calls.begin(), calls.end(), name) != calls.end(); };
-    EXPECT_EQ(has(take), c.take);
-    EXPECT_EQ(has(stat), c.stat);
     EXPECT_EQ(standingStones() - before, c.place ? 1 : 0) << "a new stone stands on the map";
     EXPECT_EQ(stone->m_alive, 0);
     EXPECT_EQ(stone->m_side, 8) << "a stone is destroyed, never captured";

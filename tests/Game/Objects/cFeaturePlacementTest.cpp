@@ -7,7 +7,7 @@
 #include "Engine/ar3d/SceneObject.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cFeatureDisplay.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"

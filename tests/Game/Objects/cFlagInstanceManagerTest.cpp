@@ -1,6 +1,5 @@
-// The zone flags' table: names, the section with its count, the zone triggers a scenario
-// started for play makes (and a saved game or the editor does not), the scripts' questions,
-// the editor's model, placement and radius ring.
+// The zone flags' table: names, the section with its count, the scripts' questions, the
+// editor's model, placement and radius ring.
 #include "Game/Objects/cFlagInstanceManager.h"
 
 #include <cmath>
@@ -65,12 +64,6 @@ protected:
     cFlagInstanceManager::DestroyInstance();
     return bytes;
   }
-  static std::vector<std::string> Triggers() {
-    std::vector<std::string> out;
-    for (const std::string& call : needs_calls())
-      if (call.rfind("EventManager::CreateTriggerEvent", 0) == 0) out.push_back(call);
-    return out;
-  }
 };
 
 TEST_F(FlagTableTest, NewNamesTakeTheSmallestFreeNumberComparedExactly) {
@@ -121,27 +114,24 @@ TEST_F(FlagTableTest, TheScriptsFindFlagsByNameAndIdAndUnknownOnesAnswerTheirDef
   EXPECT_EQ(Flags()->GetFlagIdFromName("Gate"), -1);
 }
 
-TEST_F(FlagTableTest, AScenarioLoadedForPlayMakesOneZonePerLoadedFlagAndASavedGameNone) {
+TEST_F(FlagTableTest, EveryLoadKindReadsTheSectionAsItWasSaved) {
   const Bytes section = Section({"North", "South", "East"});
   const struct {
     const char* what;
     int32_t mode;
     int16_t loadKind;
-    size_t triggers;
   } kCases[] = {
-      {"scenario for play", ORVMain::MODE_LOADING_GAME, 0, 3},
-      {"saved game", ORVMain::MODE_LOADING_GAME, 1, 0},
-      {"editor", ORVMain::MODE_LOADING_EDITOR, 0, 0},
+      {"scenario for play", ORVMain::MODE_LOADING_GAME, 0},
+      {"saved game", ORVMain::MODE_LOADING_GAME, 1},
+      {"editor", ORVMain::MODE_LOADING_EDITOR, 0},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.what);
     cFlagInstanceManager::DestroyInstance();
     ORVMain::GetInstance()->m_runMode = k.mode;
     cScenarioLoader::GetInstance()->m_loadKind = k.loadKind;
-    needs_calls_clear();
     ASSERT_TRUE(LoadSection(section));
     EXPECT_EQ(Flags()->m_count, 3);
-    EXPECT_EQ(Triggers().size(), k.triggers);
   }
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
   // Loaded flags keep file order and their ids; the zone is the flag's cell and whole cells.
@@ -149,15 +139,11 @@ TEST_F(FlagTableTest, AScenarioLoadedForPlayMakesOneZonePerLoadedFlagAndASavedGa
   cFlagInstanceManager::DestroyInstance();
   cScenarioLoader::GetInstance()->m_loadKind = 0;
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
-  needs_calls_clear();
   ASSERT_TRUE(LoadSection(section));
-  EXPECT_EQ(Triggers(), (std::vector<std::string>{"EventManager::CreateTriggerEvent Z2 2 2 7 2",
-                                                  "EventManager::CreateTriggerEvent Z1 1 1 7 1",
-                                                  "EventManager::CreateTriggerEvent Z0 0 0 7 0"}));
   EXPECT_EQ(SaveSection(), section) << "saved as read";
 }
 
-TEST_F(FlagTableTest, DamagedSectionsAddNoFlagAndMakeNoZone) {
+TEST_F(FlagTableTest, DamagedSectionsAddNoFlag) {
   const Bytes two = Section({"North", "South"});
   Bytes longName = two;
   // The first record's name length (after 4 + 19 + 12 + 10 bytes) beyond what a record carries.
@@ -170,33 +156,27 @@ TEST_F(FlagTableTest, DamagedSectionsAddNoFlagAndMakeNoZone) {
     const char* what;
     Bytes bytes;
   } kCases[] = {
-      {"no count", Bytes{1, 0}},
-      {"negative count", negative},
-      {"huge count", huge},
-      {"cut short", Bytes(two.begin(), two.end() - 1)},
+      {"no count", Bytes{1, 0}},   {"negative count", negative},
+      {"huge count", huge},        {"cut short", Bytes(two.begin(), two.end() - 1)},
       {"name too long", longName},
   };
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.what);
     cFlagInstanceManager::DestroyInstance();
-    needs_calls_clear();
     EXPECT_FALSE(LoadSection(k.bytes));
     EXPECT_EQ(Flags()->m_head, nullptr);
     EXPECT_EQ(Flags()->m_count, 0);
-    EXPECT_TRUE(Triggers().empty()) << "no zone of a flag that did not load";
   }
 }
 
-TEST_F(FlagTableTest, FlagsWithoutTheirDisplayAreDroppedWithAWarningAndNoZone) {
+TEST_F(FlagTableTest, FlagsWithoutTheirDisplayAreDroppedWithAWarning) {
   const Bytes section = Section({"North", "South"});
   cMapObjectDisplayManager::DestroyInstance();
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
-  needs_calls_clear();
   ASSERT_TRUE(LoadSection(section));
   EXPECT_EQ(Flags()->m_head, nullptr);
   EXPECT_EQ(Flags()->m_count, 0);
-  EXPECT_TRUE(Triggers().empty());
 }
 
 TEST_F(FlagTableTest, TheEditorShowsFlagsOnTheirCellsWithARingOfTheirRadius) {

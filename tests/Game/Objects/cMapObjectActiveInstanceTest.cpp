@@ -4,7 +4,6 @@
 #include "Framework/Services/cController1D.h"
 #include "Framework/Services/cController3D.h"
 #include "Framework/Text/cTextLibrary.h"
-#include "Game/Objects/InstanceNeeds.h"
 #include "Game/Objects/KindCast.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Rules/ParticleScriptFolder.h"

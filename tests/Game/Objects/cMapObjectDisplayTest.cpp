@@ -6,12 +6,16 @@
 #include <cstring>
 #include <string>
 
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/ModelFiles.h"
+#include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameFixture.h"
-#include "Game/Objects/DisplayNeeds.h"
+#include "Game/Objects/ActorMaterials.h"
+#include "Game/Session/cEditorScenarioData.h"
 #include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureDisplay.h"
@@ -27,12 +31,11 @@ class DisplayTest : public GameFixture {
 protected:
   void SetUp() override {
     GameFixture::SetUp();
-    g_DisplayNeeds = DisplayNeeds();
     cDirectorySupport::GetInstance()->Init(true);
     ASSERT_EQ(mkdir((home_ + "/models").c_str(), 0755), 0);
   }
   void TearDown() override {
-    g_DisplayNeeds = DisplayNeeds();
+    cEditorScenarioData::DestroyInstance();
     cGameScenarioData::DestroyInstance();
     GameFixture::TearDown();
   }
@@ -83,7 +86,7 @@ TEST(SideColourNames, TheBaseEndsAtTheFirstMarkerAndTheSuffixIsAlwaysUpperCase) 
     const char* texture;
     const char* base;  // null: no side colour
   } cases[] = {{"wall-c2", "wall"}, {"roof-C3-c1", "roof"}, {"gate-c1-C4", "gate-c1"}, {"plain", nullptr},
-               {"-C5", ""},        {"", nullptr}};
+               {"-C5", ""},         {"", nullptr}};
   for (const auto& c : cases) {
     cString names[SIDE_COLOURS];
     ASSERT_EQ(SideColourNamesOf(c.texture, names), c.base != nullptr) << c.texture;
@@ -112,13 +115,15 @@ TEST_F(DisplayTest, SidesTakeTheirColoursAndEveryIndexStaysInTheTable) {
   const struct {
     int16_t side;
     const char* texture;
-  } cases[] = {{8, "wall-C8"}, {3, "wall-C6"}, {4, "wall-C4"}, {5, "wall-C5"},
+  } cases[] = {{8, "wall-C8"}, {3, "wall-C6"},  {4, "wall-C4"}, {5, "wall-C5"},
                {6, "wall-C6"}, {-1, "wall-C8"}, {9, "wall-C8"}, {32767, "wall-C8"}};
   for (const auto& c : cases) EXPECT_STREQ(d.GetSideColourTexture(c.side), c.texture) << c.side;
 
   // Outside a game the editor's side records decide.
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
-  g_DisplayNeeds.editorSideColour = [](int16_t side) -> int16_t { return side == 2 ? 7 : -1; };
+  cEditorScenarioData* editor = cEditorScenarioData::GetInstance();
+  ASSERT_TRUE(editor->CreateSide(2));
+  editor->GetSide(2)->m_colour = 7;
   EXPECT_STREQ(d.GetSideColourTexture(2), "wall-C7");
   EXPECT_STREQ(d.GetSideColourTexture(3), "wall-C3");
 }
@@ -211,16 +216,37 @@ TEST_F(DisplayTest, AnArmysMainModelIsAlwaysAnimatedAndAMissingSideColourIsNoted
   EXPECT_EQ(ReadWholeFile(home_ + "/missingSideColor.txt"), "walker is missing side color\n");
 }
 
+// An animated building is measured as its idle action poses it: the posed model's bones stand
+// where the action carries them, and a model without the action is measured at rest.
+TEST_F(DisplayTest, AnAnimatedBuildingIsMeasuredPosedInItsIdleAction) {
+  for (const char* stage : {"_idle", "_create", "_destroy"})
+    model_files::write_bytes(ModelPath(std::string("tower") + stage + ".AM1"), model_files::skinned(2));
+  anim_writer::AnimSet set;
+  set.actions = {{"stand", 0, 0, 1000}};
+  D3DMATRIX out = anim_writer::identity();
+  out._41 = 600.0f;
+  set.tracks = {{{0, anim_writer::identity()}}, {{0, out}, {1000, out}}};
+  model_files::write_bytes(ModelPath("tower_idle.AM2"), anim_writer::anim_set(set));
+  model_files::write_bytes(ModelPath("tower_idle.AM3"), anim_writer::bone_file({{0, "base", {}}, {1, "top", {}}}));
+  cBuildingDisplay tower(1, "tower", "tower", kModels, "not_used", "stand", nullptr, nullptr);
+  ActorDef* def = tower.GetActorDef(0);
+  ASSERT_NE(def, nullptr);
+  std::unique_ptr<Actor> posed;
+  Plane* mesh = nullptr;
+  float radius = 0.0f;
+  ASSERT_TRUE(PoseActor(def, tower.GetAnimDef(0), "stand", 500, &posed, &mesh, &radius));
+  ASSERT_TRUE(posed && mesh && mesh->frame_count == 2);
+  EXPECT_EQ(mesh, posed->plane) << "the actor's own mesh, not the model's";
+  EXPECT_FLOAT_EQ(mesh->get_frames()[1].get_world_matrix()->_41, 600.0f);
+  EXPECT_FLOAT_EQ(def->model->plane->get_frames()[1].get_world_matrix()->_41, 0.0f) << "the model stays at rest";
+  EXPECT_FALSE(PoseActor(def, tower.GetAnimDef(0), "dance", 500, &posed, &mesh, &radius));
+}
+
 TEST_F(DisplayTest, StagedBuildingsLoadThreeModelsAndPlainOnesIgnoreTheStage) {
   for (const char* stage : {"hall_idle", "hall_create", "hall_destroy"})
     model_files::write_bytes(ModelPath(std::string(stage) + ".AM1"), model_files::skinned(2));
-  // The footprint is measured in the first idle at the game's time, the sink depth at time 0.
-  static std::vector<std::string> poses;
-  poses.clear();
-  g_DisplayNeeds.poseActor = [](ActorDef*, AnimDef*, const char* action, int32_t time, Plane**, float*) {
-    poses.push_back(std::string(action) + "@" + std::to_string(time));
-    return false;
-  };
+  // The footprint is measured in the first idle at the game's time, the sink depth at time 0;
+  // a model without that action is measured at rest.
   cGameTimer::GetInstance()->m_total = 1234;
   cBuildingDisplay hall(1, "hall", "hall", kModels, "not_used", "stand", nullptr, nullptr);
   EXPECT_EQ(hall.m_hasStages, 1);
@@ -235,8 +261,7 @@ TEST_F(DisplayTest, StagedBuildingsLoadThreeModelsAndPlainOnesIgnoreTheStage) {
   EXPECT_NE(stages[1], stages[2]);
   EXPECT_EQ(hall.GetActorDef(3), nullptr);
   EXPECT_EQ(hall.GetActorDef(-1), nullptr);
-  EXPECT_GE(hall.m_footprint.m_width, 2) << "measured at rest while no actor can pose it";
-  EXPECT_EQ(poses, (std::vector<std::string>{"stand@1234", "stand@0"}));
+  EXPECT_GE(hall.m_footprint.m_width, 2) << "measured at rest";
 
   // A sweep that finds it unused frees every stage.
   hall.MarkUnused();

@@ -8,7 +8,6 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/ModificationNeeds.h"
-#include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSide.h"
 #include "InstanceMapFixture.h"
 #include "ResourceModFixture.h"
@@ -71,7 +70,8 @@ TEST_F(PortalTest, ThePendingBuildingIsStoredAfterVersion54AndCheckedOnLoad) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(back->m_pendingBuildingId, 7);
   const std::vector<unsigned char> again = SaveOf(back.get(), 91);
-  EXPECT_EQ(std::vector<unsigned char>(again.end() - 4, again.end()), std::vector<unsigned char>(bytes.end() - 4, bytes.end()));
+  EXPECT_EQ(std::vector<unsigned char>(again.end() - 4, again.end()),
+            std::vector<unsigned char>(bytes.end() - 4, bytes.end()));
 
   const std::vector<unsigned char> old = SaveOf(portal, 54);
   EXPECT_EQ(SaveOf(portal, 55).size() - old.size(), size_t(4));
@@ -139,49 +139,26 @@ TEST_F(PortalTest, ABuiltTransformingPortalBecomesTheTypeBeforeItUnderTheSameId)
   EXPECT_EQ(rift->m_typeId, kRift);
 }
 
-// The armies an upgrade took off the map, put back on a flat map.
+// The armies an upgrade took off the map, pushed out to the new reach; while armies cannot stand
+// on cells, none can be put back, and none is left inside the footprint.
 class PortalArmyTest : public InstanceMapFixture {
 protected:
   void SetUp() override {
     InstanceMapFixture::SetUp();
     MakeFlat(64, 64);
-    g_ObjectsNeeds.placeArmyAtCell = [](cArmyInstance* army, GridPos cell, int) {
-      army->m_gridPos = cell;
-      return true;
-    };
   }
   void TearDown() override {
     cActiveObjectInstanceManager::DestroyInstance();
-    g_ObjectsNeeds = ObjectsNeeds();
     InstanceMapFixture::TearDown();
-  }
-  static void Block(int x0, int y0, int x1, int y1) {
-    for (int x = x0; x <= x1; ++x)
-      for (int y = y0; y <= y1; ++y)
-        if (cMapGrid* c = Cell(x, y)) c->m_flags |= cMapGrid::FLAG_BLOCKED;
   }
 };
 
-TEST_F(PortalArmyTest, AnArmyTwoCellsOutGoesToFourThenToTheNearestFreeCellOrLeaves) {
+TEST_F(PortalArmyTest, AnArmyTwoCellsOutIsPushedToFourOrLeaves) {
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   const GridPos centre(20, 20);
-  cArmyInstance* army = table->CreateBlankArmy(5);
-  ASSERT_TRUE(army);
+  ASSERT_TRUE(table->CreateBlankArmy(5));
   const GridPos pushed = cPortalInstance::PushedCell(centre, GridPos(22, 20), 4);
   ASSERT_EQ(pushed, GridPos(24, 20));
-  EXPECT_TRUE(cPortalInstance::ResettleArmy(5, pushed));
-  EXPECT_EQ(army->m_gridPos, GridPos(24, 20));
-
-  // The new footprint and the cells right of it taken: the nearest free area.
-  Block(16, 16, 25, 24);
-  EXPECT_TRUE(cPortalInstance::ResettleArmy(5, pushed));
-  const GridPos at = army->m_gridPos;
-  EXPECT_GE(at.x, 27) << "clear of the blocked cells by the army's own area";
-  EXPECT_LE(std::abs(at.x - pushed.x), 3);
-  EXPECT_LE(std::abs(at.y - pushed.y), 3);
-
-  // Nothing free within 20 cells: the army leaves the table, never left inside the footprint.
-  Block(0, 0, 63, 63);
   EXPECT_FALSE(cPortalInstance::ResettleArmy(5, pushed));
   EXPECT_EQ(table->GetObject(5), nullptr);
   EXPECT_FALSE(cPortalInstance::ResettleArmy(5, pushed)) << "an id that names nothing";

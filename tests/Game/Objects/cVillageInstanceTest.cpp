@@ -12,7 +12,6 @@
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/ModificationNeeds.h"
 #include "Game/GameData/cVillage.h"
-#include "Game/Objects/BuildingNeeds.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSide.h"
 #include "ObjectsFixture.h"
@@ -35,7 +34,7 @@ protected:
     std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
     win32::ClearPathCache();
     Load();
-    g_BuildingNeeds.isSavedGame = [] { return true; };
+    SetSavedGame(true);
   }
   void TearDown() override {
     g_ModificationNeeds = ModificationNeeds();
@@ -194,12 +193,9 @@ TEST_F(VillageTest, ANeutralVillageFillsItsOwnStoreAndAnOwnedOneClearsItsFigures
   const struct {
     int resource;
     float village, camp;
-  } table[] = {{cResourceAmounts::GOLD, 16, 100},
-               {cResourceAmounts::FOOD, 10, 100},
-               {cResourceAmounts::REPUTATION, 10, 120},
-               {cResourceAmounts::STONE, 10, 140},
-               {cResourceAmounts::BLOOD, 10, 140},
-               {cResourceAmounts::SOULS, 0, 0}};
+  } table[] = {{cResourceAmounts::GOLD, 16, 100},       {cResourceAmounts::FOOD, 10, 100},
+               {cResourceAmounts::REPUTATION, 10, 120}, {cResourceAmounts::STONE, 10, 140},
+               {cResourceAmounts::BLOOD, 10, 140},      {cResourceAmounts::SOULS, 0, 0}};
   for (const auto& c : table) {
     EXPECT_FLOAT_EQ(village->m_stock.m_amount[c.resource], c.village) << c.resource;
     EXPECT_FLOAT_EQ(camp->m_stock.m_amount[c.resource], c.camp) << c.resource;

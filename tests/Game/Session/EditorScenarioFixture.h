@@ -82,11 +82,6 @@ protected:
     ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
     cScenarioLoader::GetInstance()->m_loadKind = 0;
     MakeFlatMap();
-    g_ObjectsNeeds.placeArmyAtCell = [](cArmyInstance* army, GridPos cell, int) {
-      if (!cMapSystem::GetInstance()->GetGrid(cell)) return false;
-      army->m_gridPos = cell;
-      return true;
-    };
   }
   void TearDown() override {
     cEditorScenarioData::DestroyInstance();
@@ -176,7 +171,7 @@ protected:
   }
 
   // The editor's scenario of the tests: two sides, a town and a village placed, a site of the
-  // town, a demonstone and an army of side 0.
+  // town and a demonstone. (No army: armies cannot stand on cells yet.)
   static void BuildScenario() {
     cEditorScenarioData* data = Data();
     data->SetDefaults();
@@ -189,9 +184,5 @@ protected:
     ASSERT_NE(data->AddVillage(kFenVillage, 8, GridPos(30, 12)), nullptr);
     ASSERT_NE(data->AddSite(kFarm, 8, town->m_id, GridPos(14, 14)), nullptr);
     ASSERT_NE(data->AddDemonStone(kStone, 8, GridPos(30, 30)), nullptr);
-    cArmyInstance* army = data->AddArmy(kSpearman, 0, GridPos(20, 20));
-    ASSERT_NE(army, nullptr);
-    // A loaded object keeps no refire wait: an army that never fought reads back the same.
-    army->m_lastAttackTime = army->m_refireDelay = 0;
   }
 };

@@ -18,7 +18,7 @@ TEST_F(EditorScenarioDataTest, TheInfoSectionRoundTripsFieldForField) {
   Fill(in, once);
   ASSERT_EQ(copy.Load(&in, cScenarioFile::kVersion), kStoredOk);
   EXPECT_EQ(in.Seek(0, 1), static_cast<int32_t>(once.size())) << "the section is consumed exactly";
-  EXPECT_EQ(copy.m_playable, 0) << "of two sides only side 0 has a start, its army";
+  EXPECT_EQ(copy.m_playable, 0) << "no side has an army to start from";
   EXPECT_EQ(copy.m_ageFixed, 1);
   EXPECT_EQ(copy.m_resourceSetupFixed, 1);
   EXPECT_EQ(copy.m_previewPixels[5], 0xFF000005u);
@@ -158,19 +158,17 @@ TEST_F(EditorScenarioDataTest, PlacingThenRemovingLeavesTheRecordsAsBefore) {
   const Bytes before = StoredOptions();
   cEditorInputHandler::GetInstance()->m_rotation = 1.5f;
   cBuildingInstance* town = data->AddCity(kFenTown, 8, GridPos(10, 10));
-  cArmyInstance* army = data->AddArmy(kSpearman, 0, GridPos(20, 20));
-  ASSERT_TRUE(town && army);
+  ASSERT_TRUE(town);
+  EXPECT_EQ(data->AddArmy(kSpearman, 0, GridPos(20, 20)), nullptr) << "armies cannot stand on cells yet";
   EXPECT_EQ(town->m_side, 8) << "the editor's buildings are neutral";
   EXPECT_EQ(town->m_editorIndex, 1);
   EXPECT_FLOAT_EQ(data->m_buildingOptions[1]->m_heading, 1.5f);
   EXPECT_EQ(data->m_buildingOptions[1]->m_instanceId, town->m_id);
   EXPECT_NE(StoredOptions(), before);
-  const InstanceId townId = town->m_id, armyId = army->m_id;
+  const InstanceId townId = town->m_id;
   data->RemoveBuilding(townId);
-  data->DeleteArmy(armyId);
   EXPECT_EQ(StoredOptions(), before);
   EXPECT_EQ(Table()->GetObject(townId), nullptr);
-  EXPECT_EQ(Table()->GetObject(armyId), nullptr);
 }
 
 TEST_F(EditorScenarioDataTest, RemovingTheFirstOfThreeRenumbersTheOthers) {

@@ -5,7 +5,13 @@
 #include "Game/GameData/ModificationNeeds.h"
 #include "Game/GameData/cModification.h"
 #include "Game/GameData/cModificationManager.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cChestInstance.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Rules/cCombat.h"
+#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameSide.h"
 
@@ -20,7 +26,6 @@ protected:
     side->m_resources.m_amount[cResourceAmounts::FOOD] = 0;
   }
   void TearDown() override {
-    g_ObjectsNeeds.isAIPlayer = nullptr;
     cGameScenarioData::DestroyInstance();
     cModificationManager::DestroyInstance();
   }
@@ -97,19 +102,13 @@ struct PaymentCase {
 
 TEST_F(cGameSideEconomyTest, PaymentsTakeTheComputerBonusAndStayWithinTheStockLimits) {
   const PaymentCase cases[] = {
-      {3, true, 10.0f, 0.0f, 0.5, 8.0f},         // 10 x 0.5 x 1.6
-      {4, true, 10.0f, 0.0f, 1.0, 20.0f},        // impossible doubles
-      {2, true, 10.0f, 0.0f, 1.0, 13.0f},        // hard
-      {1, true, 10.0f, 0.0f, 1.0, 10.0f},        // lower levels get nothing extra
-      {4, false, 10.0f, 0.0f, 1.0, 10.0f},       // a human side on any level gets no bonus
+      // (the computer players' bonus waits for the computer players)
+      {4, false, 10.0f, 0.0f, 1.0, 10.0f},        // a human side on any level gets no bonus
       {1, false, 100.0f, 9990.0f, 1.0, 9999.0f},  // cut at 9999, not 10000
       {1, false, -50.0f, 10.0f, 1.0, 0.0f},       // a loss never leaves a debt
   };
   for (const PaymentCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.aiLevel << " computer " << c.computer << " rate " << c.goldRate);
-    static bool s_computer;
-    s_computer = c.computer;
-    g_ObjectsNeeds.isAIPlayer = [](int s) { return s == 2 && s_computer; };
     side->m_aiLevel = c.aiLevel;
     side->m_resources.m_amount[cResourceAmounts::GOLD] = c.startGold;
     side->m_goldIncome.base = c.goldRate;

@@ -77,7 +77,6 @@ TEST_F(ScenarioFileTest, AScenarioWrittenAndReadBackGivesItsSectionsInOrder) {
   EXPECT_EQ(cMapSystem::GetInstance()->m_width, kMapSize);
   EXPECT_EQ(Data()->CountSides(), 2);
   ASSERT_EQ(Data()->m_buildingOptions.size(), 4u);
-  EXPECT_EQ(CountObjects(KIND_ARMY), 1);
   EXPECT_EQ(CountObjects(KIND_BUILDING), 0) << "the loader makes the buildings after the sections";
 
   DryMap();
@@ -276,13 +275,8 @@ TEST_F(ScenarioFileTest, AnUndoSnapshotRestoresTheEditorsScenario) {
   ASSERT_EQ(cScenarioFile::SaveScenarioBody(snapshot), kStoredOk);
   const Bytes options = StoredOptions();
   const InstanceId town = Data()->m_buildingOptions[0]->m_instanceId;
-  InstanceId army = kNoInstance;
-  for (InstanceId id = 0; id <= Table()->m_highestId; ++id)
-    if (Table()->GetObject(id) && Table()->GetObject(id)->m_activeKind == KIND_ARMY) army = id;
 
   Data()->RemoveBuilding(town);
-  Data()->DeleteArmy(army);
-  ASSERT_NE(Data()->AddArmy(kSpearman, 1, GridPos(40, 40)), nullptr);
   cMapSystem::GetInstance()->GetGrid(5, 5)->m_height = 900;
 
   snapshot.Seek(0, 0);
@@ -290,8 +284,6 @@ TEST_F(ScenarioFileTest, AnUndoSnapshotRestoresTheEditorsScenario) {
   EXPECT_EQ(StoredOptions(), options);
   EXPECT_EQ(TypeOfObject(town), kFenTown) << "made again from its record";
   EXPECT_EQ(CountObjects(KIND_BUILDING), 4);
-  EXPECT_EQ(CountObjects(KIND_ARMY), 1);
-  EXPECT_NE(Table()->GetObject(army), nullptr);
   EXPECT_EQ(cMapSystem::GetInstance()->GetGrid(5, 5)->m_height, 100);
 }
 

@@ -17,7 +17,9 @@
 #include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Engine/ar3d/Actor.h"
-#include "Game/Objects/InstanceNeeds.h"
+#include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/Plane.h"
+#include "Game/Objects/ActorMaterials.h"
 #include "Platform/sound/SoundTestFiles.h"
 #include "tests/Framework/Services/SoundTestWindow.h"
 #include "tests/Game/Objects/ObjectsFixture.h"
@@ -310,24 +312,26 @@ TEST_F(SoundPlayerTest, IdleSoundsPlayTheirVariantsNameFromTheDisplayOnlyInAGame
 
 TEST_F(SoundPlayerTest, TheUpdateLoopsOneObjectPerSoundAndStopsItOffScreenOrOutsideAGame) {
   Sound("Assets/Sounds/Buildings/Repair.wav");
-  static bool s_onScreen[3];
   static cBuildingInstance* s_lairs[3];
-  // Stand for the buildings' models, which the demo lairs have none of; the objects do not own them.
+  // Stand for the buildings' models, which the demo lairs have none of; the objects do not own
+  // them. The main view looks at the origin, where they stand.
+  Plane* plane = new Plane();
+  plane->init(1, 0);
+  ASSERT_TRUE(plane->setup(3, 1, 1, 1));
+  ActorDef def;
+  def.init_from_plane(plane, nullptr);
   Actor actors[3];
-  g_InstanceNeeds.touchesMainView = [](Actor* actor) {
-    for (int i = 0; i < 3; ++i)
-      if (s_lairs[i] && s_lairs[i]->m_actor == actor) return s_onScreen[i];
-    return false;
-  };
+  LookAt(0.0f, 0.0f, 0.0f);
   for (int i = 0; i < 3; ++i) {
     cBuildingInstance* lair = Table()->CreateLair(2000, 1, 1);
     ASSERT_NE(lair, nullptr);
     lair->m_gridPos = GridPos(static_cast<int16_t>(2 + 3 * i), 2);
+    actors[i].def = &def;
+    actors[i].init();
     actors[i].shown = 1;
     lair->m_actor = &actors[i];
     lair->m_repairing = 1;
     s_lairs[i] = lair;
-    s_onScreen[i] = true;
   }
   // Listed, and so gathered, first to last.
   for (int i = 0; i < 3; ++i) {
@@ -360,7 +364,8 @@ TEST_F(SoundPlayerTest, TheUpdateLoopsOneObjectPerSoundAndStopsItOffScreenOrOuts
   EXPECT_EQ(Player()->m_loops[0].channel, channel);
 
   // Off the screen its loop stops at once, and the other of the same sound takes its place.
-  s_onScreen[first] = false;
+  actors[first].set_position(100000.0f, 100000.0f, 0.0f);
+  ASSERT_FALSE(s_lairs[first]->IsOnScreen());
   g_Now += 199;
   Player()->Update(g_Now);
   EXPECT_EQ(looping(), std::vector<int32_t>{s_lairs[first]->m_id}) << "no pass within the update interval";
@@ -386,11 +391,11 @@ TEST_F(SoundPlayerTest, TheUpdateLoopsOneObjectPerSoundAndStopsItOffScreenOrOuts
   g_Now += 1000;
   Player()->Update(g_Now);
   EXPECT_TRUE(looping().empty()) << "outside a game every loop stops";
-  g_InstanceNeeds = InstanceNeeds();
   for (cBuildingInstance*& lair : s_lairs) {
     lair->m_actor = nullptr;
     lair = nullptr;
   }
+  for (Actor& actor : actors) actor.deinit();
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+// An animated line from one world point to another, drawn by the HUD (a building's rally lines).
+#pragma once
+
+#include <cstdint>
+
+class cAnimatedLine {
+public:
+  void SetEnds(const float start[3], const float end[3]);
+  void Draw();
+  float m_start[3] = {0.0f, 0.0f, 0.0f};
+  float m_end[3] = {0.0f, 0.0f, 0.0f};
+  uint8_t m_animated = 1;
+  uint8_t m_visible = 0;
+};

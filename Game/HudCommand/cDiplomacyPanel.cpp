@@ -1,0 +1,4 @@
+#include "Game/HudCommand/cDiplomacyPanel.h"
+
+// Not built yet: the diplomacy panel
+void cDiplomacyPanel::ShowBuilding(cMapObjectActiveInstance*) {}

@@ -1,0 +1,4 @@
+#include "Game/HudCommand/cProductionPanel.h"
+
+// Not built yet: the production panel
+void cProductionPanel::SetBuilding(cBuildingInstance*) {}

@@ -1,0 +1,79 @@
+#include "Game/Objects/ActorMaterials.h"
+
+#include <memory>
+#include <new>
+
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/AnimDef.h"
+#include "Engine/ar3d/Model.h"
+#include "Engine/ar3d/SkinMesh.h"
+#include "Engine/ar3d/Scene.h"
+#include "Engine/ar3d/SceneObject.h"
+#include "Engine/ar3d/View.h"
+
+namespace {
+
+void SetPlaneAmbient(Plane* plane, D3DCOLOR colour) {
+  if (!plane) return;
+  for (int32_t i = 0; i < plane->material_count; ++i) plane->materials[i].set_ambient(&colour);
+  plane->changed = 1;
+}
+
+void SetPlaneAndLods(Plane* plane, D3DCOLOR colour) {
+  if (!plane) return;
+  SetPlaneAmbient(plane, colour);
+  for (int i = 0; i < PLANE_MAX_LODS; ++i) SetPlaneAmbient(plane->lods[i], colour);
+}
+
+}  // namespace
+
+void actor_set_ambient(Actor* actor, uint8_t r, uint8_t g, uint8_t b) {
+  if (!actor) return;
+  const D3DCOLOR colour = 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
+  SetPlaneAndLods(actor->plane, colour);
+  if (actor->parted)
+    for (Plane* part : actor->part_planes)
+      if (part != actor->plane) SetPlaneAndLods(part, colour);
+}
+
+bool actor_touches_main_view(Actor* actor) {
+  BoundingSphere sphere;
+  if (!actor || !actor->get_bounding_sphere(&sphere, 1)) return false;
+  return main_view.classify_bounding_sphere(&sphere, 0.0f) != 0;
+}
+
+// The renderer would draw flagged planes through the buildings in front of them.
+// Not built yet: the planes' render flag word
+void actor_set_render_flag(Actor*, uint32_t) {}
+
+void actor_resort_in_scene(Actor* actor) {
+  if (!actor) return;
+  if (SceneObject* holder = actor->scene_object) {
+    SceneObject::detach_actor(actor);
+    holder->attach_actor(actor);
+  } else if (Scene* scene = actor->scene) {
+    scene->remove_actor(actor);
+    scene->add_actor(actor);
+  }
+}
+
+bool PoseActor(ActorDef* def, AnimDef* set, const char* action, int32_t time, std::unique_ptr<Actor>* posed,
+               Plane** mesh, float* radius) {
+  if (!def || !def->model || !set || !action || !action[0] || set->find_action(action) == 0) return false;
+  std::unique_ptr<Actor> actor(new (std::nothrow) Actor());
+  if (!actor) return false;
+  actor->def = def;
+  actor->anim = set;
+  actor->init();
+  if (!actor->plane) return false;
+  actor->set_position(0.0f, 0.0f, 0.0f);
+  const uint32_t at = time > 0 ? static_cast<uint32_t>(time) : 0u;
+  actor->play_action(set, action, at, 1, 0, 0.0f, 1.0f);
+  actor->pose_bones(actor->plane, at);
+  if (SkinMesh* skin = def->model->skin) skin->deform(actor->plane);
+  BoundingSphere sphere;
+  *radius = actor->get_bounding_sphere(&sphere, 0) ? sphere.radius : def->model->radius;
+  *mesh = actor->plane;
+  *posed = std::move(actor);
+  return true;
+}
