@@ -58,6 +58,8 @@ TEST_F(WholeGame, TheSkirmishReachesTwinFordsAndItsWorldRunsWithThePlayersCityIn
   EXPECT_EQ(player->m_controller, cSide::kHuman);
   EXPECT_EQ(player->m_race, cSide::kMortal);
   EXPECT_EQ(player->m_colour, choices.colour);
+  EXPECT_NE(actor_game_hooks.remove_actor_particle_systems, nullptr)
+      << "the game's particle systems hook into the actors while a game runs";
 
   const int32_t clockBefore = cGameTimer::GetInstance()->m_total;
   const uint32_t drawnBefore = sys.frame_count;
