@@ -142,7 +142,5 @@ protected:
     ASSERT_NE(data->AddDemonStone(kStone, 8, GridPos(30, 30)), nullptr);
     cArmyInstance* army = data->AddArmy(kSpearman, 0, GridPos(20, 20));
     ASSERT_NE(army, nullptr);
-    // A loaded object keeps no refire wait: an army that never fought reads back the same.
-    army->m_lastAttackTime = army->m_refireDelay = 0;
   }
 };

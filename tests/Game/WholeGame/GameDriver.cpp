@@ -1,4 +1,4 @@
-#include "Game/Driver/GameDriver.h"
+#include "Game/WholeGame/GameDriver.h"
 
 #include <unistd.h>
 
@@ -23,6 +23,7 @@
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cPlayerName.h"
 #include "Game/FrontEnd/cSideSelection.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
@@ -44,6 +45,7 @@
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Registry.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"
 
@@ -108,13 +110,27 @@ bool GameDriver::MakeGameFolder() {
 #endif
 }
 
+// The session, the catalogues and the screens live as long as the process: a run starts
+// without the ones an earlier test left.
+void GameDriver::FreeProcessObjects() {
+  cVorlMenu::CloseAll();
+  DestroyAllScreens();
+  cScenarioTransfer::DestroyInstance();
+  cMultiplayerManager::DestroyInstance();
+  cDirectPlayPeer::DestroyInstance();
+  cScenarioFiles::DestroyInstance();
+  cSaveGameFiles::DestroyInstance();
+}
+
 bool GameDriver::Start() {
   if (m_started) return Fail("started twice");
+  FreeProcessObjects();
   if (!MakeGameFolder()) return false;
   if (chdir(m_game.c_str()) != 0) return Fail("cannot enter " + m_game);
   m_started = true;
   win32::ClearPathCache();
   setenv("QUELMARCH_HOME", m_home.c_str(), 1);
+  win32::ForgetRegistry();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("QUELMARCH_SOUND", "null", 1);
   win32::ResetWindowSystemForTesting();
@@ -185,6 +201,10 @@ void GameDriver::Stop() {
       m_offset += kStep;
       win32::SetTimeGetTimeOffset(m_offset);
     }
+    // The objects a process's end frees with it, while the framework that holds their frames
+    // is still open: every screen (a name once confirmed would not be asked for again).
+    cVorlMenu::CloseAll();
+    DestroyAllScreens();
     app->CloseORV();
   }
   ParticleEffectList::clear();
@@ -194,15 +214,10 @@ void GameDriver::Stop() {
   cDirectorySupport::DestroyInstance();
   cCommandLine::DestroyInstance();
   cGameTimer::DestroyInstance();
-  cVorlMenu::CloseAll();
-  // The objects a process's end frees with it: every screen (a name once confirmed would not be
-  // asked for again), the session and the catalogues.
-  DestroyAllScreens();
-  cScenarioTransfer::DestroyInstance();
-  cMultiplayerManager::DestroyInstance();
-  cDirectPlayPeer::DestroyInstance();
-  cScenarioFiles::DestroyInstance();
-  cSaveGameFiles::DestroyInstance();
+  FreeProcessObjects();
+  // The fog of war lives from level to level, and the registry store is read once per run.
+  GlobalVisibilityMap::DestroyInstance();
+  win32::ForgetRegistry();
   // What the process's end would free: the settings read this run's registry store, and a
   // sound system left behind would be taken over by the next start.
   cGameSettings::DestroyInstance();

@@ -14,7 +14,7 @@
 #include "Engine/ar3d/PlaneMaterial.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/TextureBase.h"
-#include "Game/Driver/GameDriver.h"
+#include "Game/WholeGame/GameDriver.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cMapObjectDisplay.h"

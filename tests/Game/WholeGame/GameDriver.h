@@ -7,7 +7,10 @@
 // scratch folder that sees the game folder the build assembles through links (so what the game
 // writes beside itself lands there), with QUELMARCH_HOME below it for the user folders.
 // Left out of the program's own start: the single-instance lock (every test is a new start in
-// one process), the splash picture, the plug-ins and the player's mouse speed.
+// one process), the splash picture, the plug-ins and the player's mouse speed. The display is
+// a 640 x 480 window at the lowest graphics tier, as the player could choose: the null device
+// clears every target pixel by pixel, and larger targets, shadow maps and bloom would make each
+// frame cost a large part of a second.
 //
 // Time: the system clock (timeGetTime, and with it the game clock, the window timers and the
 // engine tick) is frozen and moves only by the driver's fixed step, once per frame; the main
@@ -30,7 +33,10 @@
 //   game.RunFrames(50);
 //   ... read the world, act, run more frames ...
 //   game.Stop();   // also done by the destructor
-// One driver at a time: the program is made of singletons.
+// One driver at a time: the program is made of singletons. Stop frees what the end of the
+// process would free, but a run leaves the engine's static objects (the main view, the sound
+// layer) as the program leaves them; the tests on the driver live in this folder, which sorts
+// after every other folder of game_tests, so that they run last in every shard.
 #pragma once
 
 #include <cstdint>
@@ -123,6 +129,7 @@ public:
 private:
   bool Fail(const std::string& why);
   bool MakeGameFolder();
+  static void FreeProcessObjects();
   // The middle of a widget in the layout's coordinates.
   static void MiddleOf(const cWindow* widget, int* x, int* y);
 

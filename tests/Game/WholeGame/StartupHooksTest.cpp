@@ -14,7 +14,7 @@
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Framework/Core/CoreNeeds.h"
 #include "Framework/Widgets/WidgetNeeds.h"
-#include "Game/Driver/GameDriver.h"
+#include "Game/WholeGame/GameDriver.h"
 
 #ifdef QM_GAME_DIR
 
