@@ -379,6 +379,11 @@ void StratMap::ClickToWorld(float px, float py, float worldWidth, float worldHei
 
 void StratMap::ComposePreview(uint32_t* pixels) {
   if (!pixels) return;
+  // The map as it stands, not as the layers' last scheduled redraw left it: a save made just
+  // after a load pictures the same map as the save it came from.
+  UpdateTerrain(GetLayer(SLOT_TERRAIN));
+  if (StratMapLayer* features = GetLayer(SLOT_FEATURES)) DrawFeatures(features);
+  if (StratMapLayer* buildings = GetLayer(SLOT_BUILDINGS)) DrawBuildings(buildings);
   for (int slot : {SLOT_TERRAIN, SLOT_FEATURES, SLOT_BUILDINGS})
     if (StratMapLayer* layer = GetLayer(slot)) layer->CopyTo(pixels);
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "Engine/ar3d/View.h"
-#include "Framework/Services/cDice.h"
 #include "Framework/Text/cVorlTexture.h"
 #include "Game/Objects/KindCast.h"
 #include "Game/GameData/cBuilding.h"
@@ -197,7 +196,11 @@ void StratMap::DrawFeatures(StratMapLayer* layer) {
   c.FromMap();
   for (cFeatureInstance* f = cFeatureInstanceManager::GetInstance()->m_head; f; f = f->m_next) {
     const float x = f->m_gridPos.x, y = f->m_gridPos.y;
-    const uint32_t grey = kFeatureGreys[cDice::GetInstance()->RandomRange(0, 2)];
+    // Each feature keeps its grey, from its cell: a draw from the game's shared random source
+    // here would make the game's state hang on when the mini-map happens to redraw (peers
+    // would part), and every save would picture the map differently.
+    const uint32_t mixed = (uint32_t(f->m_gridPos.x) * 73856093u) ^ (uint32_t(f->m_gridPos.y) * 19349663u);
+    const uint32_t grey = kFeatureGreys[(mixed >> 4) % 3u];
     layer->FillRect(c.U(x - 1), c.V(y + 1), c.U(x + 1), c.V(y - 1), grey, paint.pixels, paint.pitch);
   }
 }

@@ -502,7 +502,9 @@ bool cMapObjectActiveInstance::Load(cFile& stream, int32_t version) {
     m_savedVector[i] = saved[i];
   }
   m_selectable = selectable;
-  if (version >= 66) m_lastAttackTime = m_refireDelay = 0;
+  // No refire wait survives a load: the object is left as a new one is, with no attack behind
+  // it (the saves before and after a load then agree).
+  if (version >= 66) m_lastAttackTime = m_refireDelay = -1;
   m_alive = alive;
   m_invincible = invincible;
   m_destructibleByOwner = destructible;

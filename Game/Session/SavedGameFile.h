@@ -45,15 +45,24 @@ void FormatDate(const std::tm& when, int16_t language, char (&out)[kDateSize]);
 // The name a save has while it is written.
 std::string TempPath(const char* path);
 
+// Where a block of a save begins: its name as a load names it when it is damaged, and its
+// offset from the start of the file.
+struct BlockStart {
+  const char* name;
+  int32_t offset;
+};
+
 // Writes the running game into the file itself (no temporary file) as a campaign game or not:
 // 0, -1 when the file cannot be created, another status when a block could not be written.
-int16_t WriteFile(const char* path, bool campaignGame);
+// With blocks, the start of every block written, in file order (saves are compared block by
+// block with it).
+int16_t WriteFile(const char* path, bool campaignGame, std::vector<BlockStart>* blocks = nullptr);
 // Puts the complete file in place of path in one step, through the path layer; false (path
 // unchanged) when that cannot be done.
 bool ReplaceFile(const char* tempPath, const char* path);
 // WriteFile into the temporary name, then ReplaceFile; the temporary file is removed when the
 // write fails.
-int16_t Save(const char* path, bool campaignGame);
+int16_t Save(const char* path, bool campaignGame, std::vector<BlockStart>* blocks = nullptr);
 
 // The file read whole and checked before anything of the game changes: -1 when it cannot be
 // opened; a file cut short, without its end mark or with a header this program cannot read is

@@ -137,11 +137,17 @@ std::vector<uint8_t> Contents(cMemoryFile& file) {
   return out;
 }
 
-// Every block of the running game, in file order, into the stream.
-int16_t WriteRows(cFile& stream, bool campaignGame) {
+// Every block of the running game, in file order, into the stream; with blocks, where each
+// begins.
+int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::BlockStart>* blocks) {
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
   const int32_t version = savedgame::kVersion;
   FieldWriter out(stream);
+  const auto block = [&stream, blocks](const char* name) {
+    if (blocks) blocks->push_back({name, stream.Seek(0, 1)});
+    return true;
+  };
+  block("header");
   out.I32(version);
   char name[savedgame::kNameSize] = {};
   std::snprintf(name, sizeof name, "%s", Text(loader->m_scenarioName.GetText()));
@@ -154,20 +160,26 @@ int16_t WriteRows(cFile& stream, bool campaignGame) {
   savedgame::FormatDate(local, text ? text->GetLanguage() : 0, date);
   out.Bytes(date, sizeof date);
 
-  if (Ok(cMapSelection::Save(stream, version), out) && Ok(cSideSelection::Save(stream, version), out))
+  if (block("map selection") && Ok(cMapSelection::Save(stream, version), out) && block("side selection") &&
+      Ok(cSideSelection::Save(stream, version), out) && block("game scenario"))
     out.Take(cGameScenarioData::GetInstance()->Save(&stream, version));
+  block("campaign flag");
   out.U8(campaignGame ? 1 : 0);
+  block("statistics");
   if (!Ok(cStatisticsManager::Save(stream, version), out)) return out.Status();
+  block("scenario body");
   out.Take(cScenarioFile::SaveScenarioBody(stream));
   if (!out.Ok()) return out.Status();
-  if (!Ok(cDemonstoneManager::Save(stream, version), out) || !Ok(cMoraleManager::Save(stream, version), out) ||
-      !Ok(cMissileInstanceManager::Save(stream, version), out) ||
-      !Ok(cModificationManager::GetInstance()->Save(stream, version), out) ||
-      !Ok(EventManager::Save(stream, version), out) ||
-      !Ok(cActiveObjectManager::GetInstance()->SaveAvailability(stream, version), out))
+  if (!(block("demonstones") && Ok(cDemonstoneManager::Save(stream, version), out)) ||
+      !(block("morale") && Ok(cMoraleManager::Save(stream, version), out)) ||
+      !(block("missiles") && Ok(cMissileInstanceManager::Save(stream, version), out)) ||
+      !(block("modifications") && Ok(cModificationManager::GetInstance()->Save(stream, version), out)) ||
+      !(block("events") && Ok(EventManager::Save(stream, version), out)) ||
+      !(block("object types") && Ok(cActiveObjectManager::GetInstance()->SaveAvailability(stream, version), out)))
     return out.Status();
 
   if (campaignGame) {
+    block("campaign");
     if (!Ok(cCampaignData::Save(stream, version), out)) return out.Status();
     LoadCampaignScripts(loader->m_scenarioName.GetText());
     s_script = ScriptValues();
@@ -175,11 +187,13 @@ int16_t WriteRows(cFile& stream, bool campaignGame) {
     ScriptingEngine* scripts = ScriptingEngine::GetInstance();
     if (scripts->IsFunctionDefined("OnLevelSaveGame")) scripts->CallFunction("OnLevelSaveGame");
     s_script.writing = false;
+    block("campaign script values");
     out.I32(static_cast<int32_t>(s_script.bytes.size() / 4));
     out.Bytes(s_script.bytes.data(), static_cast<int32_t>(s_script.bytes.size()));
     s_script = ScriptValues();
   }
 
+  block("camera");
   if (cInputHandler* input = cInputHandler::GetCurrent()) {
     if (!Ok(input->Save(stream, version), out)) return out.Status();
   } else {
@@ -188,6 +202,7 @@ int16_t WriteRows(cFile& stream, bool campaignGame) {
     cInputHandler::WriteCameraBlock(CameraParams{}, block);
     out.Bytes(block, sizeof block);
   }
+  block("resource bar");
   Ok(cResourcesPanel::Save(stream, version), out);
   return out.Status();
 }
@@ -214,7 +229,7 @@ void FormatDate(const std::tm& when, int16_t language, char (&out)[kDateSize]) {
 
 std::string TempPath(const char* path) { return std::string(Text(path)) + ".tmp"; }
 
-int16_t WriteFile(const char* path, bool campaignGame) {
+int16_t WriteFile(const char* path, bool campaignGame, std::vector<BlockStart>* blocks) {
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
   cFile file;
   if (!path || !file.Open(path, kFileWrite)) return -1;
@@ -222,7 +237,8 @@ int16_t WriteFile(const char* path, bool campaignGame) {
   cMemoryFile rows;
   rows.Open("SavedGame", kFileWrite);
   loader->m_loadKind = 1;
-  int16_t status = WriteRows(rows, campaignGame);
+  if (blocks) blocks->clear();
+  int16_t status = WriteRows(rows, campaignGame, blocks);
   loader->m_loadKind = 0;
   std::vector<uint8_t> bytes = Contents(rows);
   unsigned char mark[kEndMarkSize];
@@ -259,10 +275,10 @@ bool ReplaceFile(const char* tempPath, const char* path) {
   return true;
 }
 
-int16_t Save(const char* path, bool campaignGame) {
+int16_t Save(const char* path, bool campaignGame, std::vector<BlockStart>* blocks) {
   if (!path || !path[0]) return -1;
   const std::string temp = TempPath(path);
-  const int16_t status = WriteFile(temp.c_str(), campaignGame);
+  const int16_t status = WriteFile(temp.c_str(), campaignGame, blocks);
   if (status == -1) return -1;
   if (status != kStoredOk) {
     StartupLogLine("ERROR: saved game \"%s\" not written (error %d); the earlier save is kept\n", path, status);

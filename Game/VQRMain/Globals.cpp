@@ -3,8 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/GameNeeds.h"
 #include "Engine/ar3d/HdrBloomNeeds.h"
+#include "Engine/ar3d/PlaneNeeds.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/Session/cVideoSettings.h"
@@ -48,6 +51,17 @@ void DeviceLost() { ORVMain::GetInstance()->OnDeviceLost(); }
 
 void DeviceReset() { ORVMain::GetInstance()->OnDeviceReset(); }
 
+int32_t ReflectionSetting() { return cVideoSettings::GetInstance()->GetReflection(); }
+
+// A particle actor over a cell the fog of war hides from this computer's player is not drawn;
+// outside the map nothing is hidden.
+int32_t CellHidden(int32_t x, int32_t y) {
+  if (!cMapSystem::HasInstance()) return 0;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  if (!map->m_initialised || x < 0 || y < 0 || x >= map->m_width || y >= map->m_height) return 0;
+  return GlobalVisibilityMap::GetLocalVisibility(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))) != 0;
+}
+
 // Asked every HDR frame: no application object yet is the front end, and the question makes none.
 int32_t RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
 
@@ -87,11 +101,17 @@ cGameGlobals::cGameGlobals()
   hdr_game_hooks.render_missiles = &cMissileManager::Render;
   hdr_game_hooks.render_particles = &cParticleRenderer::Render;
   hdr_game_hooks.render_overlays = &cMapSystem::RenderOverlays;
+  // The planes' projected reflections follow the Reflection setting; the actors leave out
+  // particles the fog of war hides.
+  reflection_setting_hook = &ReflectionSetting;
+  actor_game_hooks.cell_hidden = &CellHidden;
 }
 
 cGameGlobals::~cGameGlobals() {
   game_hooks = GameHooks();
   hdr_game_hooks = HdrGameHooks();
+  reflection_setting_hook = nullptr;
+  actor_game_hooks.cell_hidden = nullptr;
   if (g_StartupLog == &m_startupLog) g_StartupLog = nullptr;
 }
 

@@ -167,7 +167,7 @@ ORVMain::~ORVMain() {
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
-bool ORVMain::StartORV() {
+bool ORVMain::OpenORV() {
   m_multiplayerGame = 0;
   m_multiplayerRunning = 0;
   StartupLogLine("ORVMain::StartORV Initializing Vorl");
@@ -239,13 +239,21 @@ bool ORVMain::StartORV() {
 
   StartupLogLine("ORVMain::StartORV Initializing sys");
   sys.RequestRender();
+  return true;
+}
 
+bool ORVMain::StartORV() {
+  if (!OpenORV()) return false;
   StartupLogLine("ORVMain::StartORV Entering main loop");
   StartupLogIndent(1);
   MainLoop();
   StartupLogIndent(2);
   StartupLogLine("ORVMain::StartORV Exiting main loop");
+  CloseORV();
+  return true;
+}
 
+void ORVMain::CloseORV() {
   if (m_runMode == MODE_GAME) {
     StartupLogLine("ORVMain::StartORV Closing main game");
     RequestEndGame(0, 0);
@@ -256,7 +264,6 @@ bool ORVMain::StartORV() {
   StartupLogLine("ORVMain::StartORV Closing Game");
   CloseGameServices();
   StartupLogLine("ORVMain::StartORV Exit");
-  return true;
 }
 
 void ORVMain::OpenMainMenu() {
@@ -513,38 +520,42 @@ void ORVMain::OnDeviceReset() {
 // The main loop
 
 void ORVMain::MainLoop() {
-  for (;;) {
-    if (m_quit && !m_endGameRequest) return;
-
-    MSG msg;
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-      if (!GetMessageA(&msg, nullptr, 0, 0)) {
-        // The quit message ends the loop at once, even with an end-game request pending.
-        m_quit = 1;
-        return;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-      continue;
-    }
-
-    s_Timings = PassTimings();
-    const uint32_t now = timeGetTime();
-    if (cMusicPlayer* music = MusicPlayer()) music->Tick(now);
-
-    // An inactive single-player game waits; a multiplayer game keeps its peers in step.
-    if (!m_multiplayerGame && !(m_windowActive && sys.is_active)) {
-      s_Sleep(300);
-      continue;
-    }
-
-    if (CarryOutRequest()) continue;
-
-    RunGameFrame(now);
-    DrawFrame(now);
-    if (m_runMode == MODE_GAME || m_runMode == MODE_LOADING_GAME) PathFinder::ProcessRequests(-1);
-    s_Sleep(0);
+  while (MainLoopPass() != PASS_ENDED) {
   }
+}
+
+ORVMain::Pass ORVMain::MainLoopPass() {
+  if (m_quit && !m_endGameRequest) return PASS_ENDED;
+
+  MSG msg;
+  if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (!GetMessageA(&msg, nullptr, 0, 0)) {
+      // The quit message ends the loop at once, even with an end-game request pending.
+      m_quit = 1;
+      return PASS_ENDED;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    return PASS_MESSAGE;
+  }
+
+  s_Timings = PassTimings();
+  const uint32_t now = timeGetTime();
+  if (cMusicPlayer* music = MusicPlayer()) music->Tick(now);
+
+  // An inactive single-player game waits; a multiplayer game keeps its peers in step.
+  if (!m_multiplayerGame && !(m_windowActive && sys.is_active)) {
+    s_Sleep(300);
+    return PASS_IDLE;
+  }
+
+  if (CarryOutRequest()) return PASS_REQUEST;
+
+  RunGameFrame(now);
+  DrawFrame(now);
+  if (m_runMode == MODE_GAME || m_runMode == MODE_LOADING_GAME) PathFinder::ProcessRequests(-1);
+  s_Sleep(0);
+  return PASS_FRAME;
 }
 
 bool ORVMain::CarryOutRequest() {

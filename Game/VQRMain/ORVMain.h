@@ -43,7 +43,17 @@ public:
   // False when a file the game cannot run without is missing or unreadable: the player has
   // been told which, and the program ends with a failure.
   bool StartORV();
+  // StartORV's two ends, for a caller that runs the main loop's passes itself (the whole-game
+  // tests): OpenORV up to the open main menu, false as StartORV; CloseORV closes what the loop
+  // left open.
+  bool OpenORV();
+  void CloseORV();
   void MainLoop();
+  // What one pass of the main loop did.
+  enum Pass { PASS_ENDED, PASS_MESSAGE, PASS_IDLE, PASS_REQUEST, PASS_FRAME };
+  // One pass: a window message handled, or an inactive single-player game idling, or a pending
+  // request carried out, or one frame of the whole game. PASS_ENDED: the loop is over.
+  Pass MainLoopPass();
 
   void OpenMainMenu();
   static void OnMainMenuEvent(int event);

@@ -368,7 +368,9 @@ TEST_F(StratMapTest, SidesWithoutRecordsTakeTheNextColourAndTheNeutralSideGrey) 
   EXPECT_EQ(strat->SideColour(9), StratMap::kBlack);
 }
 
-TEST_F(StratMapTest, ThePreviewStacksTerrainUnderFeaturesAndBuildings) {
+// The preview pictures the map as it stands: a marker the last scheduled redraw left, of a
+// building gone since, is not in it.
+TEST_F(StratMapTest, ThePreviewDrawsItsLayersAgainOverTheTerrain) {
   Map(150, 150);
   StratMap* strat = StratMap::GetInstance();
   strat->m_terrainDirty = 1;
@@ -382,7 +384,7 @@ TEST_F(StratMapTest, ThePreviewStacksTerrainUnderFeaturesAndBuildings) {
   buildings->Unlock();
   std::vector<uint32_t> preview(150 * 150, 0xDEADBEEFu);
   strat->ComposePreview(preview.data());
-  EXPECT_EQ(At(preview, 20, 10), 0xFF123456u);
+  EXPECT_EQ(At(preview, 20, 10), kDarkGrass);
   EXPECT_EQ(At(preview, 21, 10), kDarkGrass);
 }
 

@@ -23,12 +23,9 @@ protected:
       b->m_side = static_cast<int16_t>(o.id % 9);
       b->m_gridPos = GridPos(static_cast<int16_t>(o.id), 4);
       b->m_stats.m_life = 10.0f + o.id;
-      // A load resets the refire wait, so only a reset one reads back as it was written.
-      b->m_lastAttackTime = b->m_refireDelay = 0;
     }
     cChestInstance* chest = table->CreateBlankChest(55);
     ASSERT_NE(chest, nullptr);
-    chest->m_lastAttackTime = chest->m_refireDelay = 0;
     table->m_rollingCursor = 77;
     table->m_highestId = 60;
     for (int s = 0; s < 9; ++s) table->m_laneCursor[s] = s + 9 * (s + 2);

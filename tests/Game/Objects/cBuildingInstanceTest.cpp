@@ -498,7 +498,6 @@ TEST_F(BuildingTest, AMissingParentDropsOnlyThatBuilding) {
   ASSERT_TRUE(site && stone);
   site->m_parent = 99;
   site->m_complete = stone->m_complete = 1;
-  site->m_lastAttackTime = site->m_refireDelay = stone->m_lastAttackTime = stone->m_refireDelay = 0;
   SetSavedGame(true);
   cMemoryFile out;
   Empty(out);

@@ -56,8 +56,8 @@ TEST_F(ActiveRecordTest, RoundTripsAtEveryVersionGate) {
     int32_t refire;
     uint8_t alive, invincible, destructible;
   } kCases[] = {
-      {91, "Keep of Orr", 2, 1.5f, 0, 0, 0, 1, 0},   // current: refire reset by the load
-      {66, "Keep of Orr", 2, 1.5f, 0, 0, 1, 0, 1},   // refire stored, and still reset
+      {91, "Keep of Orr", 2, 1.5f, 0, -1, 0, 1, 0},  // current: refire reset by the load to none
+      {66, "Keep of Orr", 2, 1.5f, 0, -1, 1, 0, 1},  // refire stored, and still reset
       {65, "Keep of Orr", 2, 1.5f, 0, -1, 1, 0, 1},  // no refire stored: the defaults stay
       {59, "Keep of Orr", 2, 1.5f, 1, -1, 1, 0, 1},  // no selectable flag stored
       {56, "Keep of Orr", 2, 0.0f, 1, -1, 1, 0, 1},  // no knock vector stored

@@ -1,0 +1,142 @@
+// The whole-game test driver: the real program, started in the test's own process as the
+// program starts itself, with nothing doubled.
+//
+// What it starts: the game's static objects, the settings, the engine over the null Direct3D
+// device (SDL_VIDEODRIVER=dummy: a window with nothing on screen), sound through the null
+// output, the framework and the application object up to its open main menu. It runs in a
+// scratch folder that sees the game folder the build assembles through links (so what the game
+// writes beside itself lands there), with QUELMARCH_HOME below it for the user folders.
+// Left out of the program's own start: the single-instance lock (every test is a new start in
+// one process), the splash picture, the plug-ins and the player's mouse speed. The display is
+// a 640 x 480 window at the lowest graphics tier, as the player could choose: the null device
+// clears every target pixel by pixel, and larger targets, shadow maps and bloom would make each
+// frame cost a large part of a second.
+//
+// Time: the system clock (timeGetTime, and with it the game clock, the window timers and the
+// engine tick) is frozen and moves only by the driver's fixed step, once per frame; the main
+// loop never sleeps. A frame is one pass of the application object's main loop that ran the
+// game (ORVMain::MainLoopPass); the window messages and requests before it are carried out
+// by the passes between.
+//
+// Acting: input goes through the platform's message queue to the program's window, as a
+// player's would (Click, Key, Type: the 1024 x 768 layout's coordinates, which the framework
+// uses whatever the window's size); a screen can also be worked through its own handlers. Each
+// act is carried out by the next frame.
+//
+// Reading: every manager is its own singleton; the driver adds the local side and its start
+// building.
+//
+// Use:
+//   GameDriver game;
+//   ASSERT_TRUE(game.Start());
+//   ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{}));  // Twin Fords, side 0 against a computer
+//   game.RunFrames(50);
+//   ... read the world, act, run more frames ...
+//   game.Stop();   // also done by the destructor
+// One driver at a time: the program is made of singletons. Stop frees what the end of the
+// process would free, but a run leaves the engine's static objects (the main view, the sound
+// layer) as the program leaves them; the tests on the driver live in this folder, which sorts
+// after every other folder of game_tests, so that they run last in every shard.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Platform/win32/Win32Types.h"
+
+class ORVMain;
+class cVorlMenu;
+class cGameSide;
+class cBuildingInstance;
+class cWindow;
+
+class GameDriver {
+public:
+  // Milliseconds the clock moves per frame.
+  static constexpr DWORD kStep = 20;
+  // Passes allowed for one frame before the driver gives up (a loop that never reaches a frame
+  // fails the test instead of hanging it).
+  static constexpr int kPassLimit = 1000;
+
+  // The player's choices on the skirmish screens.
+  struct Skirmish {
+    std::string playerName = "Ysolde";
+    // The map's title as the map list shows it.
+    std::string map = "Twin Fords";
+    // The player's row: side 0; race 0 mortal, 1 demon; colour 0..7.
+    int16_t race = 0;
+    int16_t colour = 2;
+    // The second row: a computer of that level (0 easy .. 4), race as above.
+    int16_t computerLevel = 0;
+    int16_t computerRace = 1;
+  };
+
+  GameDriver();
+  ~GameDriver();
+  GameDriver(const GameDriver&) = delete;
+  GameDriver& operator=(const GameDriver&) = delete;
+
+  // Up to the open main menu, with its frames running; false (with the reason in Error())
+  // when the program does not come up.
+  bool Start();
+  // Main menu, player name, map selection, side selection, start: true once the chosen map runs
+  // as a game with the sides chosen.
+  bool StartSkirmish(const Skirmish& choices);
+  // The program's quit, its main loop to its end and everything closed, as the program closes.
+  void Stop();
+
+  // Frames at the fixed step; false when the loop ended or a frame never came.
+  bool RunFrames(int frames);
+  // Frames until the condition holds, at most `limit`; false when it never did.
+  template <class Condition>
+  bool RunUntil(Condition condition, int limit = 500) {
+    for (int i = 0; i < limit; ++i) {
+      if (condition()) return true;
+      if (!RunFrames(1)) return false;
+    }
+    return condition();
+  }
+
+  // --- Acting: through the window's message queue ---------------------------------------------
+  // A message to the program's window.
+  void Post(UINT message, WPARAM wParam, LPARAM lParam);
+  // A left click (press and release) at a point of the 1024 x 768 layout.
+  void Click(int x, int y);
+  // A left click on the middle of a screen's widget; false when the screen has no such widget.
+  bool ClickWidget(cVorlMenu* screen, const char* widget);
+  // Opens a screen's drop-down list and clicks its entry; false when the list or the entry is
+  // not there.
+  bool ChooseInDropList(cVorlMenu* screen, const char* widget, int entry);
+  // A key press and release (a virtual-key code).
+  void Key(WPARAM virtualKey);
+  // The characters, one by one, as typed.
+  void Type(const std::string& text);
+
+  // --- Reading ---------------------------------------------------------------------------------
+  ORVMain* App() const;
+  // The side this machine plays, or null outside a game.
+  cGameSide* LocalSide() const;
+  // The local side's start city or lair, or null.
+  cBuildingInstance* StartBuilding() const;
+  // The scratch folder the program runs in (its game folder) and the user folder.
+  const std::string& GameFolder() const { return m_game; }
+  const std::string& Home() const { return m_home; }
+  // Why the last step failed.
+  const std::string& Error() const { return m_error; }
+  // The frames run since Start.
+  int Frames() const { return m_frames; }
+
+private:
+  bool Fail(const std::string& why);
+  bool MakeGameFolder();
+  static void FreeProcessObjects();
+  // The middle of a widget in the layout's coordinates.
+  static void MiddleOf(const cWindow* widget, int* x, int* y);
+
+  std::string m_root, m_game, m_home, m_cwd, m_error;
+  DWORD m_offset = 0;
+  bool m_vorlWindowed = false;
+  int16_t m_vorlResolution = 0;
+  int m_frames = 0;
+  bool m_started = false;
+};

@@ -1,0 +1,119 @@
+// The hooks through which the engine and the framework call up into the game: the program
+// started headless fills every slot, and its shut-down clears every slot the game filled.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/FrameworkHooks.h"
+#include "Engine/ar3d/GameNeeds.h"
+#include "Engine/ar3d/HdrBloomNeeds.h"
+#include "Engine/ar3d/PlaneNeeds.h"
+#include "Framework/Core/CoreNeeds.h"
+#include "Framework/Widgets/WidgetNeeds.h"
+#include "Game/WholeGame/GameDriver.h"
+
+#ifdef QM_GAME_DIR
+
+namespace {
+
+struct Slot {
+  const char* name;
+  std::function<bool()> filled;
+  // The framework's own static object fills its engine hooks for the whole process.
+  bool keptForTheProcess = false;
+};
+
+#define QM_SLOT(expr)                       \
+  Slot {                                    \
+#expr, [] { return (expr) != nullptr; } \
+  }
+
+std::vector<Slot> Slots() {
+  std::vector<Slot> slots = {
+      QM_SLOT(game_hooks.game_time),
+      QM_SLOT(game_hooks.shadows),
+      QM_SLOT(game_hooks.hdr_settings),
+      QM_SLOT(game_hooks.startup_log),
+      QM_SLOT(game_hooks.video_settings),
+      QM_SLOT(game_hooks.device_lost),
+      QM_SLOT(game_hooks.device_reset),
+      QM_SLOT(game_hooks.adapter_failed),
+      QM_SLOT(game_hooks.lod_range_modifier),
+      QM_SLOT(hdr_game_hooks.run_mode),
+      QM_SLOT(hdr_game_hooks.render_missiles),
+      QM_SLOT(hdr_game_hooks.render_particles),
+      QM_SLOT(hdr_game_hooks.render_overlays),
+      QM_SLOT(reflection_setting_hook),
+      QM_SLOT(actor_game_hooks.cell_hidden),
+      QM_SLOT(g_VorlGameHooks.moviePlaying),
+      QM_SLOT(g_VorlGameHooks.onActivate),
+      QM_SLOT(g_VorlGameHooks.onDeactivate),
+      QM_SLOT(g_VorlGameHooks.quit),
+      QM_SLOT(g_VorlGameHooks.inputHandler),
+      QM_SLOT(g_VorlGameHooks.pollSession),
+      QM_SLOT(g_VorlGameHooks.tickMiniMap),
+      QM_SLOT(g_VorlGameHooks.startCutScenes),
+      QM_SLOT(g_VorlGameHooks.stopCutScene),
+      QM_SLOT(g_VorlGameHooks.cutScenePlaying),
+      QM_SLOT(g_VorlGameHooks.cutSceneMessage),
+      QM_SLOT(g_VorlGameHooks.drawCutScene),
+      QM_SLOT(g_VorlGameHooks.startMediaClips),
+      QM_SLOT(g_VorlGameHooks.stopMediaClips),
+      QM_SLOT(g_VorlGameHooks.mediaClipShown),
+      QM_SLOT(g_VorlGameHooks.mediaClipMessage),
+      QM_SLOT(g_VorlGameHooks.drawMediaClips),
+      QM_SLOT(g_VorlGameHooks.movieMessage),
+      QM_SLOT(g_VorlGameHooks.drawMovieFrame),
+      QM_SLOT(g_VorlHudHooks.texture),
+      QM_SLOT(g_StartupLog),
+  };
+  for (Slot framework : {QM_SLOT(framework_hooks.window_proc), QM_SLOT(framework_hooks.resolution),
+                         QM_SLOT(framework_hooks.set_display_mode), QM_SLOT(framework_hooks.follow_display_mode)}) {
+    framework.keptForTheProcess = true;
+    slots.push_back(framework);
+  }
+  return slots;
+}
+
+// Slots whose owner is not built yet, with that owner: they stay empty (the lower layer then
+// does without) until the owner exists and fills its slot, when it comes off this list.
+const std::map<std::string, const char*> kOwnerNotBuilt = {
+    {"g_VorlGameHooks.startCutScenes", "the cut-scene player (cCutScene)"},
+    {"g_VorlGameHooks.stopCutScene", "the cut-scene player (cCutScene)"},
+    {"g_VorlGameHooks.cutScenePlaying", "the cut-scene player (cCutScene)"},
+    {"g_VorlGameHooks.cutSceneMessage", "the cut-scene player (cCutScene)"},
+    {"g_VorlGameHooks.drawCutScene", "the cut-scene player (cCutScene)"},
+    {"g_VorlGameHooks.startMediaClips", "the media clips of the slide show"},
+    {"g_VorlGameHooks.stopMediaClips", "the media clips of the slide show"},
+    {"g_VorlGameHooks.mediaClipShown", "the media clips of the slide show"},
+    {"g_VorlGameHooks.mediaClipMessage", "the media clips of the slide show"},
+    {"g_VorlGameHooks.drawMediaClips", "the media clips of the slide show"},
+    {"g_VorlGameHooks.movieMessage", "the movie player's window procedure (cMoviePlayer)"},
+    {"g_VorlGameHooks.drawMovieFrame", "the movie player's frame (cMoviePlayer)"},
+    {"g_VorlHudHooks.texture", "the HUD's texture table (cFloatingManager)"},
+};
+
+TEST(StartupHooks, TheProgramFillsEveryLowerLayerHookAndItsShutDownClearsThem) {
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  const std::vector<Slot> slots = Slots();
+  for (const Slot& slot : slots) {
+    const auto notBuilt = kOwnerNotBuilt.find(slot.name);
+    if (notBuilt == kOwnerNotBuilt.end())
+      EXPECT_TRUE(slot.filled()) << slot.name << " is empty after start-up";
+    else
+      EXPECT_FALSE(slot.filled()) << slot.name << " is filled: " << notBuilt->second
+                                  << " exists now, so its slot comes off the list of owners not built";
+  }
+  game.Stop();
+  for (const Slot& slot : slots)
+    if (!slot.keptForTheProcess) EXPECT_FALSE(slot.filled()) << slot.name << " is still set after shut-down";
+}
+
+}  // namespace
+
+#endif  // QM_GAME_DIR

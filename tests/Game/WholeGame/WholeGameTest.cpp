@@ -1,0 +1,135 @@
+// The whole game as a player reaches it: the program started headless, the skirmish screens
+// clicked through to Twin Fords, the world run; and a running game saved, loaded and saved again
+// to the same bytes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneMaterial.h"
+#include "Engine/ar3d/Sysar.h"
+#include "Engine/ar3d/TextureBase.h"
+#include "Game/WholeGame/GameDriver.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cMapObjectDisplay.h"
+#include "Game/Session/SavedGameFile.h"
+#include "Game/Session/cGameSide.h"
+#include "Game/Session/cGameTimer.h"
+#include "Game/Session/cSaveGameFiles.h"
+#include "Game/Session/cScenarioLoader.h"
+#include "Game/VQRMain/ORVMain.h"
+
+#ifdef QM_GAME_DIR
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class WholeGame : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.Start()) << game.Error();
+    ASSERT_TRUE(game.StartSkirmish(choices)) << game.Error();
+  }
+  void TearDown() override { game.Stop(); }
+
+  GameDriver::Skirmish choices;
+  GameDriver game;
+};
+
+TEST_F(WholeGame, TheSkirmishReachesTwinFordsAndItsWorldRunsWithThePlayersCityInHisColour) {
+  ORVMain* app = game.App();
+  EXPECT_EQ(app->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_STREQ(app->m_mapName.GetText(), "Twin Fords");
+  EXPECT_EQ(cMapSystem::GetInstance()->m_width, 120);
+
+  const cGameSide* player = game.LocalSide();
+  ASSERT_NE(player, nullptr);
+  EXPECT_STREQ(player->m_name.GetText(), choices.playerName.c_str());
+  EXPECT_EQ(player->m_controller, cSide::kHuman);
+  EXPECT_EQ(player->m_race, cSide::kMortal);
+  EXPECT_EQ(player->m_colour, choices.colour);
+  EXPECT_NE(actor_game_hooks.remove_actor_particle_systems, nullptr)
+      << "the game's particle systems hook into the actors while a game runs";
+
+  const int32_t clockBefore = cGameTimer::GetInstance()->m_total;
+  const uint32_t drawnBefore = sys.frame_count;
+  ASSERT_TRUE(game.RunFrames(50)) << game.Error();
+  EXPECT_EQ(app->m_runMode, ORVMain::MODE_GAME) << "nothing ended the game";
+  EXPECT_EQ(cGameTimer::GetInstance()->m_total - clockBefore, 50 * int32_t(GameDriver::kStep))
+      << "the game clock follows the frames at normal speed";
+  EXPECT_GE(sys.frame_count - drawnBefore, 50u) << "every frame drew the level";
+
+  // The start city stands on the player's side, its side-coloured material in his colour.
+  const cBuildingInstance* city = game.StartBuilding();
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(city->m_side, int16_t(player->m_index));
+  ASSERT_NE(city->m_actor, nullptr);
+  const cMapObjectDisplay* display = city->m_display;
+  ASSERT_NE(display, nullptr);
+  const char* wanted = display->m_sideColourTexture[choices.colour].GetText();
+  ASSERT_TRUE(wanted && *wanted) << "the city's model has side colours";
+  const Plane* plane = city->m_actor->plane;
+  ASSERT_NE(plane, nullptr);
+  ASSERT_LT(display->m_sideColourMaterial, plane->material_count);
+  const TextureBase* texture = plane->materials[display->m_sideColourMaterial].textures[display->m_sideColourSlot];
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(std::string(texture->name).find(wanted) != std::string::npos ||
+                std::string(wanted).find(texture->name) != std::string::npos,
+            true)
+      << texture->name << " is not " << wanted;
+}
+
+// Save, load that save into the running program, save again: every block of the two files is
+// the same, byte for byte. The header's date is the time of each save and is left out.
+TEST_F(WholeGame, SaveLoadAndSaveAgainGiveTheSameBytesInEveryBlock) {
+  ASSERT_TRUE(game.RunFrames(50)) << game.Error();
+  const std::string first = game.Home() + "/first.sav", second = game.Home() + "/second.sav";
+  std::vector<savedgame::BlockStart> firstBlocks, secondBlocks;
+  ASSERT_EQ(savedgame::Save(first.c_str(), false, &firstBlocks), 0);
+  ASSERT_TRUE(cSaveGameFiles::GetInstance()->Load(first.c_str()));
+  ASSERT_EQ(game.App()->m_runMode, ORVMain::MODE_GAME) << "the saved game did not load";
+  EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadedFromSave, 1);
+  ASSERT_EQ(savedgame::Save(second.c_str(), false, &secondBlocks), 0);
+
+  std::vector<uint8_t> a = Bytes(first), b = Bytes(second);
+  ASSERT_GT(a.size(), size_t(savedgame::kHeaderSize));
+  ASSERT_GT(b.size(), size_t(savedgame::kHeaderSize));
+  const size_t date = 4 + savedgame::kNameSize;
+  std::fill(a.begin() + date, a.begin() + date + savedgame::kDateSize, 0);
+  std::fill(b.begin() + date, b.begin() + date + savedgame::kDateSize, 0);
+  ASSERT_EQ(firstBlocks.size(), secondBlocks.size());
+
+  // The first block that differs, and where.
+  for (size_t i = 0; i < firstBlocks.size(); ++i) {
+    const char* name = firstBlocks[i].name;
+    ASSERT_STREQ(name, secondBlocks[i].name);
+    const size_t endA =
+        i + 1 < firstBlocks.size() ? size_t(firstBlocks[i + 1].offset) : a.size() - savedgame::kEndMarkSize;
+    const size_t endB =
+        i + 1 < secondBlocks.size() ? size_t(secondBlocks[i + 1].offset) : b.size() - savedgame::kEndMarkSize;
+    const std::vector<uint8_t> blockA(a.begin() + firstBlocks[i].offset, a.begin() + endA);
+    const std::vector<uint8_t> blockB(b.begin() + secondBlocks[i].offset, b.begin() + endB);
+    if (blockA == blockB) continue;
+    size_t at = 0;
+    while (at < blockA.size() && at < blockB.size() && blockA[at] == blockB[at]) ++at;
+    std::ostringstream where;
+    where << "the " << name << " block differs at its byte " << at << " (file offset " << firstBlocks[i].offset + at
+          << "): " << blockA.size() << " bytes saved first, " << blockB.size() << " after the load";
+    FAIL() << where.str();
+  }
+  EXPECT_EQ(a, b);
+}
+
+}  // namespace
+
+#endif  // QM_GAME_DIR
