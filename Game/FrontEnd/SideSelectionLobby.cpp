@@ -14,13 +14,12 @@
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/GameData/cAgeManager.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
-#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cScenarioLoader.h"
-#include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {
@@ -32,10 +31,6 @@ static_assert(int(CivRealmLists::kMaxCivs) == int(cGameDataListsMessage::MAX_CIV
               "one layout of the lists");
 
 enum { kChat = 200, kJoin = 201, kState = 202, kRowChange = 203, kJoined = 204, kJoining = 205, kStart = 206, kLists = 207 };
-
-// Every handler leaves its line in the trace, as the other message families' do: the
-// dispatcher's tests follow each message to exactly one handler through it.
-void Trace(int16_t id, uint32_t sender) { needs_call("HandleNetMessage %d %u", id, static_cast<unsigned>(sender)); }
 
 cMultiplayerManager* Session() { return cMultiplayerManager::GetInstance(); }
 bool IsHost() { return cDirectPlayPeer::GetInstance()->IsHost(); }
@@ -137,12 +132,10 @@ void LobbySendState(uint32_t target) {
 }
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyChatMessage& message) {
-  Trace(id, sender);
   if (cSideSelection* screen = OpenScreen()) screen->AddChatLine(message.text);
 }
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cJoinRequestMessage&) {
-  Trace(id, sender);
   if (!IsHost() || !OpenScreen()) return;
   SendBytes(cMultiplayerManager::TARGET_ALL, kJoining, nullptr, 0, true);
   LobbySendCivRealmList(sender);
@@ -150,7 +143,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cJoinRequestMessage&) {
 }
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyStateMessage& message) {
-  Trace(id, sender);
   if (IsHost()) return;
   uint8_t bytes[kLobbyStateSize];
   EncodeNet(message, bytes);
@@ -169,7 +161,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyStateMessage& mes
 }
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cSideChangeMessage& message) {
-  Trace(id, sender);
   cSideSelection* screen = cSideSelection::HasInstance() ? cSideSelection::GetInstance() : nullptr;
   if (!screen) return;
   uint8_t bytes[kRowChangeSize];
@@ -191,7 +182,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cSideChangeMessage& mes
 }
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cPlayerJoinedMessage& message) {
-  Trace(id, sender);
   if (cSideSelection* screen = OpenScreen()) {
     if (screen->m_Joining > 0 && --screen->m_Joining == 0 && cMessageBoxMenu::HasInstance())
       cMessageBoxMenu::GetInstance()->Close();
@@ -200,7 +190,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cPlayerJoinedMessage& m
 }
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cEmptyMessage&) {
-  Trace(id, sender);
   if (id == kJoining) {
     if (cSideSelection* screen = OpenScreen()) {
       ++screen->m_Joining;
@@ -232,7 +221,6 @@ void cSideSelection::Start() {
 }
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cGameDataListsMessage& message) {
-  Trace(id, sender);
   if (IsHost() || !cSideSelection::HasInstance()) return;
   CivRealmLists lists;
   for (int i = 0; i < message.civCount + message.realmCount; ++i) {
@@ -247,10 +235,14 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cGameDataListsMessage& 
   cSideSelection::GetInstance()->ReceiveCivRealmList(lists);
 }
 
-void HandlePlayerLeft(int16_t index, const char* name) {
-  needs_call("HandlePlayerLeft %d %s", index, name != nullptr ? name : "");
+void HandlePlayerLeft(int16_t, const char* name) {
   if (cSideSelection* screen = OpenScreen()) {
     screen->OnPlayersChanged();
     ChatNotice("[SHASLEFTTHEGAME]", name ? name : "");
+    return;
   }
+  // Not built yet: the running game's part (the computer takes the side over, the box says so).
 }
+
+// Not built yet: the side-selection screen's version mismatch line.
+void HandleNetMessage(int16_t, uint32_t, const cVersionMismatchMessage&) {}

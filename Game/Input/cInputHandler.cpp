@@ -7,10 +7,17 @@
 #include "Engine/ParticleEffect.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Core/RootWindow.h"
+#include "Framework/Core/cVorl.h"
+#include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
-#include "Game/Input/InputNeeds.h"
+#include "Game/AI/cVisionMap.h"
+#include "Game/Hud/cConversationPanel.h"
+#include "Game/InGame/cVictorySceneManager.h"
+#include "Game/Input/cEditorInputHandler.h"
+#include "Game/Input/cGameInputHandler.h"
+#include "Game/Map/StratMapNeeds.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -20,6 +27,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {
@@ -40,6 +48,38 @@ bool EndSceneRunning() { return AppMode() == ORVMain::MODE_GAME && cVictoryScene
 int32_t Pack(int16_t x, int16_t y) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(x)) |
                               (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16));
+}
+
+// The framework's cursor services. Positions come packed (x low, y high) in the 1024 x 768
+// virtual screen; without an open display there is no cursor to move.
+cVorlDisplay* OpenDisplay() {
+  return g_Vorl && g_Vorl->m_Display && g_Vorl->m_Display->m_Device ? g_Vorl->m_Display : nullptr;
+}
+
+void SetCursorPosition(int32_t packed) {
+  cVorlDisplay* display = OpenDisplay();
+  if (!display) return;
+  const int16_t x = static_cast<int16_t>(packed & 0xffff), y = static_cast<int16_t>((packed >> 16) & 0xffff);
+  POINT p;
+  p.x = g_Vorl->m_Width > 0 ? x * g_Vorl->m_Width / 1024 : x;
+  p.y = g_Vorl->m_Height > 0 ? y * g_Vorl->m_Height / 768 : y;
+  display->m_Device->SetCursorPosition(p.x, p.y, 0);
+  if (g_Vorl->m_Window && ClientToScreen(g_Vorl->m_Window, &p)) SetCursorPos(p.x, p.y);
+}
+
+// While a drag lasts the window keeps the mouse, so that the drag goes on outside it; -1
+// releases it.
+void LockCursor(int32_t packed) {
+  if (!OpenDisplay() || !g_Vorl->m_Window) return;
+  if (packed == -1) {
+    if (GetCapture() == g_Vorl->m_Window) ReleaseCapture();
+    return;
+  }
+  SetCapture(g_Vorl->m_Window);
+}
+
+void ShowHardwareCursor(bool hide) {
+  if (cVorlDisplay* display = OpenDisplay()) display->m_Device->ShowCursor(hide ? FALSE : TRUE);
 }
 
 int16_t Abs16(int v) { return static_cast<int16_t>(v < 0 ? -v : v); }
@@ -240,7 +280,7 @@ int16_t cInputHandler::OnKey(int16_t key) {
     case KEY_CTRL_Q: {
       cFloatingManager* hud = cFloatingManager::GetInstance();
       hud->m_hidden = !hud->m_hidden;
-      SetDisplayDrawGui(!hud->m_hidden);
+      if (g_Vorl && g_Vorl->m_Display) g_Vorl->m_Display->m_DrawWidgets = !hud->m_hidden;
       break;
     }
     case KEY_CTRL_T:

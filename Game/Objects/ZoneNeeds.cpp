@@ -1,6 +1,6 @@
 #include "Game/Objects/ZoneNeeds.h"
 
-#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/Scripting/ScriptCall.h"
 
 // The event manager will keep the triggers and call the enter, stay and leave functions as
 // armies cross them; until then no trigger is made.

@@ -2,7 +2,7 @@
 // building the editor shows and the option record the file stores, linked both ways (the record
 // holds the building's id, the building the record's list index). A failure leaves neither.
 #include "Engine/ar3d/Actor.h"
-#include "Game/Input/InputNeeds.h"
+#include "Game/Input/cEditorInputHandler.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"

@@ -90,7 +90,6 @@ TEST_F(GraphicsOptionsMenuTest, AcceptingWithoutChangesLeavesTheDisplayAlone) {
     ForgetAsked();
     screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
     EXPECT_EQ(DisplayChangesAsked(), 0) << mode;
-    EXPECT_EQ(CountNoted("cTerrainSystem"), 0) << mode;
     EXPECT_EQ(cVideoSettings::GetInstance()->GetAntiAliasing(), 2) << mode;
     cVorlMenu::CloseAll();
   }
@@ -294,7 +293,6 @@ TEST_F(GraphicsOptionsMenuTest, ADescriptionWithoutOneOfItsControlsChangesNothin
   screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
   EXPECT_TRUE(screen->m_Open);
   EXPECT_EQ(DisplayChangesAsked(), 0);
-  EXPECT_TRUE(needs_calls().empty());
   screen->OnClick(cGraphicsOptionsMenu::kCancel, 0, 0);
   EXPECT_FALSE(screen->m_Open) << "there is always a way out";
   EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open);

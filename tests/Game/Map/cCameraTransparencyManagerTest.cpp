@@ -6,7 +6,7 @@
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Input/InputNeeds.h"
+#include "Game/Input/cGameInputHandler.h"
 #include "MapFixture.h"
 
 namespace {

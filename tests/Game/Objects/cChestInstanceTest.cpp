@@ -18,7 +18,7 @@
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Map/cMapSector.h"
-#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Objects/OpenChestMessage.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/Multiplayer/NetLog.h"
