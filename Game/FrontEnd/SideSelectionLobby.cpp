@@ -131,18 +131,18 @@ void LobbySendState(uint32_t target) {
   SendBytes(target, kState, bytes, sizeof(bytes), false);
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyChatMessage& message) {
+void HandleNetMessage(int16_t, uint32_t, const cLobbyChatMessage& message) {
   if (cSideSelection* screen = OpenScreen()) screen->AddChatLine(message.text);
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cJoinRequestMessage&) {
+void HandleNetMessage(int16_t, uint32_t sender, const cJoinRequestMessage&) {
   if (!IsHost() || !OpenScreen()) return;
   SendBytes(cMultiplayerManager::TARGET_ALL, kJoining, nullptr, 0, true);
   LobbySendCivRealmList(sender);
   LobbySendState(sender);
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyStateMessage& message) {
+void HandleNetMessage(int16_t, uint32_t, const cLobbyStateMessage& message) {
   if (IsHost()) return;
   uint8_t bytes[kLobbyStateSize];
   EncodeNet(message, bytes);
@@ -160,7 +160,7 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyStateMessage& mes
   SendBytes(cMultiplayerManager::TARGET_ALL, kJoined, name, sizeof(name), true);
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cSideChangeMessage& message) {
+void HandleNetMessage(int16_t, uint32_t sender, const cSideChangeMessage& message) {
   cSideSelection* screen = cSideSelection::HasInstance() ? cSideSelection::GetInstance() : nullptr;
   if (!screen) return;
   uint8_t bytes[kRowChangeSize];
@@ -181,7 +181,7 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cSideChangeMessage& mes
   BroadcastRow(screen->IsRowChangeAllowed(row, index) ? row : screen->m_Rows[row.side]);
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cPlayerJoinedMessage& message) {
+void HandleNetMessage(int16_t, uint32_t, const cPlayerJoinedMessage& message) {
   if (cSideSelection* screen = OpenScreen()) {
     if (screen->m_Joining > 0 && --screen->m_Joining == 0 && cMessageBoxMenu::HasInstance())
       cMessageBoxMenu::GetInstance()->Close();
@@ -189,7 +189,7 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cPlayerJoinedMessage& m
   }
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cEmptyMessage&) {
+void HandleNetMessage(int16_t id, uint32_t, const cEmptyMessage&) {
   if (id == kJoining) {
     if (cSideSelection* screen = OpenScreen()) {
       ++screen->m_Joining;
@@ -220,7 +220,7 @@ void cSideSelection::Start() {
   }
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cGameDataListsMessage& message) {
+void HandleNetMessage(int16_t, uint32_t, const cGameDataListsMessage& message) {
   if (IsHost() || !cSideSelection::HasInstance()) return;
   CivRealmLists lists;
   for (int i = 0; i < message.civCount + message.realmCount; ++i) {
