@@ -27,7 +27,6 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
-#include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {
@@ -50,36 +49,27 @@ int32_t Pack(int16_t x, int16_t y) {
                               (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16));
 }
 
-// The framework's cursor services. Positions come packed (x low, y high) in the 1024 x 768
-// virtual screen; without an open display there is no cursor to move.
-cVorlDisplay* OpenDisplay() {
-  return g_Vorl && g_Vorl->m_Display && g_Vorl->m_Display->m_Device ? g_Vorl->m_Display : nullptr;
-}
-
-void SetCursorPosition(int32_t packed) {
-  cVorlDisplay* display = OpenDisplay();
-  if (!display) return;
-  const int16_t x = static_cast<int16_t>(packed & 0xffff), y = static_cast<int16_t>((packed >> 16) & 0xffff);
-  POINT p;
-  p.x = g_Vorl->m_Width > 0 ? x * g_Vorl->m_Width / 1024 : x;
-  p.y = g_Vorl->m_Height > 0 ? y * g_Vorl->m_Height / 768 : y;
-  display->m_Device->SetCursorPosition(p.x, p.y, 0);
-  if (g_Vorl->m_Window && ClientToScreen(g_Vorl->m_Window, &p)) SetCursorPos(p.x, p.y);
-}
-
-// While a drag lasts the window keeps the mouse, so that the drag goes on outside it; -1
-// releases it.
+// The framework's cursor services, positions packed x low, y high in the 1024 x 768 virtual
+// screen. While a camera drag holds the pointer, the framework draws the cursor frozen where
+// the drag began (-1 ends that).
 void LockCursor(int32_t packed) {
-  if (!OpenDisplay() || !g_Vorl->m_Window) return;
   if (packed == -1) {
-    if (GetCapture() == g_Vorl->m_Window) ReleaseCapture();
+    cVorlCursor::SetSoftwareCursor(false);
     return;
   }
-  SetCapture(g_Vorl->m_Window);
+  cVorlCursor::SetDrawnPosition(packed);
+  cVorlCursor::SetSoftwareCursor(true);
 }
 
 void ShowHardwareCursor(bool hide) {
-  if (cVorlDisplay* display = OpenDisplay()) display->m_Device->ShowCursor(hide ? FALSE : TRUE);
+  if (!cVorlCursor::s_HardwareCursor || !g_Vorl || !g_Vorl->m_Display || !g_Vorl->m_Display->m_Device) return;
+  // A loading screen's hide outlasts a drag.
+  const bool show = !hide && cVorlCursor::GetHideCount() == 0;
+  g_Vorl->m_Display->m_Device->ShowCursor(show ? TRUE : FALSE);
+}
+
+void SetCursorPosition(int32_t packed) {
+  SetMousePositionXY(static_cast<int16_t>(packed & 0xffff), static_cast<int16_t>((packed >> 16) & 0xffff));
 }
 
 int16_t Abs16(int v) { return static_cast<int16_t>(v < 0 ? -v : v); }

@@ -3,6 +3,8 @@
 // (317) and upgrades (380).
 #include "Game/Objects/BuildingMessages.h"
 
+#include <cmath>
+
 #include "Engine/ar3d/Actor.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
@@ -59,8 +61,9 @@ void HandleNetMessage(int16_t, uint32_t, const cCreateBuildingMessage& message) 
               message.building);
     return;
   }
-  // A message never names the table's "new id".
-  cBuildingInstance* building = message.building == kNoInstance
+  // A message never names the table's "new id", and a heading that is no number would turn the
+  // building's actor into nothing.
+  cBuildingInstance* building = message.building == kNoInstance || !std::isfinite(message.heading)
                                     ? nullptr
                                     : CreateOfKind(message.kind, message.type, message.side, message.building);
   if (!building) {

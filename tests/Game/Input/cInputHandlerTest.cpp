@@ -12,6 +12,7 @@
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlDisplay.h"
+#include "Framework/Text/cVorlCursor.h"
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/d3d9/WindowedPresent.h"
 #include "Game/VQRMain/CursorTable.h"
@@ -98,6 +99,8 @@ TEST_F(cInputHandlerTest, PanAndRotationDragsExcludeEachOther) {
   NullDisplay screen;
   ASSERT_NE(screen.device, nullptr);
   screen.device->ShowCursor(TRUE);
+  cVorlCursor pointer;
+  pointer.Activate(true);
   cInputHandler* h = GameHandler();
   h->OnMouseMove(300, 310);
   InputState::s_LeftHeld = true;
@@ -106,7 +109,8 @@ TEST_F(cInputHandlerTest, PanAndRotationDragsExcludeEachOther) {
   EXPECT_EQ(h->m_panning, 1);
   EXPECT_EQ(h->m_panAnchorX, 300);
   EXPECT_EQ(h->m_panAnchorY, 310);
-  EXPECT_FALSE(screen.CursorShown()) << "the cursor hides while the camera drags";
+  EXPECT_FALSE(screen.CursorShown()) << "the device cursor hides while the camera drags";
+  EXPECT_TRUE(cVorlCursor::IsSoftwareCursor()) << "the framework draws it where the drag began";
   // A middle press during the pan is ignored, and so is a left press.
   h->OnMiddleDown(300, 310);
   EXPECT_EQ(h->m_rotating, 0);
@@ -115,6 +119,7 @@ TEST_F(cInputHandlerTest, PanAndRotationDragsExcludeEachOther) {
   EXPECT_EQ(h->m_panning, 0);
   EXPECT_EQ(h->m_buttonState, cInputHandler::kButtonNone);
   EXPECT_TRUE(screen.CursorShown());
+  EXPECT_FALSE(cVorlCursor::IsSoftwareCursor());
 
   h->OnMiddleDown(400, 300);
   EXPECT_EQ(h->m_rotating, 1);
