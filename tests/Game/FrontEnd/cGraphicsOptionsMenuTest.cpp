@@ -1,4 +1,6 @@
 #include "Game/FrontEnd/OptionsFixture.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Map/cMapSystem.h"
 
 #include <cmath>
 #include <cstring>
@@ -123,6 +125,26 @@ TEST_F(GraphicsOptionsMenuTest, ADisplayChangeComesOnlyFromWhatNeedsIt) {
     }
     cVorlMenu::CloseAll();
   }
+}
+
+// The terrain's sectors draw with the texture set of their last build: a new bump choice in a
+// game builds them again, an unchanged one leaves them.
+TEST_F(GraphicsOptionsMenuTest, ANewBumpChoiceInAGameRebuildsTheTerrain) {
+  SetRunMode(ORVMain::MODE_GAME);
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(20, 20));
+  map->SetupMapSectors();
+  cVideoSettings::GetInstance()->SetBump(0);
+  for (int32_t bump : {0, 1}) {
+    StratMap::GetInstance()->m_terrainDirty = 0;
+    cGraphicsOptionsMenu* screen = OpenScreen();
+    Pick(screen, "drop_bump", static_cast<int16_t>(bump));
+    screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
+    EXPECT_EQ(StratMap::GetInstance()->m_terrainDirty, bump) << bump;
+    cVorlMenu::CloseAll();
+  }
+  cMapSystem::DestroyInstance();
+  StratMap::DestroyInstance();
 }
 
 TEST_F(GraphicsOptionsMenuTest, OnlyTheAdaptersResolutionsAreOfferedAndEachEntryKeepsItsMode) {
