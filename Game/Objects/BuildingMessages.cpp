@@ -90,7 +90,9 @@ void HandleNetMessage(int16_t, uint32_t, const cPlaceBuildingMessage& message) {
               message.type, message.side);
     return;
   }
-  cBuildingInstance* building = CreateOfKind(message.kind, message.type, message.side, kNoInstance);
+  // A player places lairs, cities, villages, portals and sites; stones are the host's own.
+  cBuildingInstance* building =
+      message.kind <= BK_SITE ? CreateOfKind(message.kind, message.type, message.side, kNoInstance) : nullptr;
   if (!building) {
     Log().Log("OUTOFSYNC: failed to create building (%d) for side (%d)!", message.type, message.side);
     return;
