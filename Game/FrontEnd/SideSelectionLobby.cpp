@@ -235,13 +235,18 @@ void HandleNetMessage(int16_t, uint32_t, const cGameDataListsMessage& message) {
   cSideSelection::GetInstance()->ReceiveCivRealmList(lists);
 }
 
-void HandlePlayerLeft(int16_t, const char* name) {
+namespace {
+// Not built yet: a player leaving a running game (the computer takes the side over, a box says so).
+void LeaveRunningGame(int16_t, const char*) {}
+}  // namespace
+
+void HandlePlayerLeft(int16_t index, const char* name) {
   if (cSideSelection* screen = OpenScreen()) {
     screen->OnPlayersChanged();
     ChatNotice("[SHASLEFTTHEGAME]", name ? name : "");
     return;
   }
-  // Not built yet: the running game's part (the computer takes the side over, the box says so).
+  LeaveRunningGame(index, name);
 }
 
 // Not built yet: the side-selection screen's version mismatch line.
