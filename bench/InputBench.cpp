@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include "Engine/ar3d/LineSegment.h"
-#include "Game/Input/InputNeeds.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"

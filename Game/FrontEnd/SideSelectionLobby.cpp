@@ -14,13 +14,12 @@
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/GameData/cAgeManager.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
-#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cScenarioLoader.h"
-#include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {
@@ -32,10 +31,6 @@ static_assert(int(CivRealmLists::kMaxCivs) == int(cGameDataListsMessage::MAX_CIV
               "one layout of the lists");
 
 enum { kChat = 200, kJoin = 201, kState = 202, kRowChange = 203, kJoined = 204, kJoining = 205, kStart = 206, kLists = 207 };
-
-// Every handler leaves its line in the trace, as the other message families' do: the
-// dispatcher's tests follow each message to exactly one handler through it.
-void Trace(int16_t id, uint32_t sender) { needs_call("HandleNetMessage %d %u", id, static_cast<unsigned>(sender)); }
 
 cMultiplayerManager* Session() { return cMultiplayerManager::GetInstance(); }
 bool IsHost() { return cDirectPlayPeer::GetInstance()->IsHost(); }
@@ -136,21 +131,18 @@ void LobbySendState(uint32_t target) {
   SendBytes(target, kState, bytes, sizeof(bytes), false);
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyChatMessage& message) {
-  Trace(id, sender);
+void HandleNetMessage(int16_t, uint32_t, const cLobbyChatMessage& message) {
   if (cSideSelection* screen = OpenScreen()) screen->AddChatLine(message.text);
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cJoinRequestMessage&) {
-  Trace(id, sender);
+void HandleNetMessage(int16_t, uint32_t sender, const cJoinRequestMessage&) {
   if (!IsHost() || !OpenScreen()) return;
   SendBytes(cMultiplayerManager::TARGET_ALL, kJoining, nullptr, 0, true);
   LobbySendCivRealmList(sender);
   LobbySendState(sender);
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyStateMessage& message) {
-  Trace(id, sender);
+void HandleNetMessage(int16_t, uint32_t, const cLobbyStateMessage& message) {
   if (IsHost()) return;
   uint8_t bytes[kLobbyStateSize];
   EncodeNet(message, bytes);
@@ -168,8 +160,7 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cLobbyStateMessage& mes
   SendBytes(cMultiplayerManager::TARGET_ALL, kJoined, name, sizeof(name), true);
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cSideChangeMessage& message) {
-  Trace(id, sender);
+void HandleNetMessage(int16_t, uint32_t sender, const cSideChangeMessage& message) {
   cSideSelection* screen = cSideSelection::HasInstance() ? cSideSelection::GetInstance() : nullptr;
   if (!screen) return;
   uint8_t bytes[kRowChangeSize];
@@ -190,8 +181,7 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cSideChangeMessage& mes
   BroadcastRow(screen->IsRowChangeAllowed(row, index) ? row : screen->m_Rows[row.side]);
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cPlayerJoinedMessage& message) {
-  Trace(id, sender);
+void HandleNetMessage(int16_t, uint32_t, const cPlayerJoinedMessage& message) {
   if (cSideSelection* screen = OpenScreen()) {
     if (screen->m_Joining > 0 && --screen->m_Joining == 0 && cMessageBoxMenu::HasInstance())
       cMessageBoxMenu::GetInstance()->Close();
@@ -199,8 +189,7 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cPlayerJoinedMessage& m
   }
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cEmptyMessage&) {
-  Trace(id, sender);
+void HandleNetMessage(int16_t id, uint32_t, const cEmptyMessage&) {
   if (id == kJoining) {
     if (cSideSelection* screen = OpenScreen()) {
       ++screen->m_Joining;
@@ -231,8 +220,7 @@ void cSideSelection::Start() {
   }
 }
 
-void HandleNetMessage(int16_t id, uint32_t sender, const cGameDataListsMessage& message) {
-  Trace(id, sender);
+void HandleNetMessage(int16_t, uint32_t, const cGameDataListsMessage& message) {
   if (IsHost() || !cSideSelection::HasInstance()) return;
   CivRealmLists lists;
   for (int i = 0; i < message.civCount + message.realmCount; ++i) {
@@ -247,10 +235,19 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cGameDataListsMessage& 
   cSideSelection::GetInstance()->ReceiveCivRealmList(lists);
 }
 
+namespace {
+// Not built yet: a player leaving a running game (the computer takes the side over, a box says so).
+void LeaveRunningGame(int16_t, const char*) {}
+}  // namespace
+
 void HandlePlayerLeft(int16_t index, const char* name) {
-  needs_call("HandlePlayerLeft %d %s", index, name != nullptr ? name : "");
   if (cSideSelection* screen = OpenScreen()) {
     screen->OnPlayersChanged();
     ChatNotice("[SHASLEFTTHEGAME]", name ? name : "");
+    return;
   }
+  LeaveRunningGame(index, name);
 }
+
+// Not built yet: the side-selection screen's version mismatch line.
+void HandleNetMessage(int16_t, uint32_t, const cVersionMismatchMessage&) {}

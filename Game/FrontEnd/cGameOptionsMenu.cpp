@@ -8,8 +8,7 @@
 #include "Framework/Core/cWindow.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cScrollbar.h"
-#include "Game/FrontEnd/FrontEndNeeds.h"
-#include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/InGame/cPauseMenu.h"
 #include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
@@ -54,7 +53,7 @@ int16_t cGameOptionsMenu::Close() {
   // Only a screen that was open paused the game.
   const bool wasOpen = m_Open;
   const int16_t result = cVorlMenu::Close();
-  if (wasOpen && OptionsOverLevel()) ResumeGame();
+  if (wasOpen && OptionsOverLevel()) cPauseMenu::GetInstance()->ResumeGame();
   return result;
 }
 
@@ -76,7 +75,8 @@ int16_t cGameOptionsMenu::OnOpen() {
   if (cScrollbar* bar = FindScrollbar(this, "scroll_gamespeed")) {
     bar->SetRange(0, 5, -1);
     int32_t speed = cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_speed : settings->GetGameSpeed();
-    if (mode == ORVMain::MODE_GAME && cPauseMenu::GetInstance()->m_Open) speed = GetPauseRestoreSpeed();
+    if (mode == ORVMain::MODE_GAME && cPauseMenu::GetInstance()->m_Open)
+      speed = cPauseMenu::GetInstance()->m_restoreSpeed;
     bar->SetValue(speed - 1);
     // A client's speed follows the host; a game without any session is the player's own.
     cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();
@@ -96,7 +96,7 @@ int16_t cGameOptionsMenu::OnOpen() {
   FillToggle(this, "drop_blood", "[BLOOD0]", "[BLOOD1]", settings->m_blood);
   FillToggle(this, "drop_groupid", "[SHOWGROUPID0]", "[SHOWGROUPID1]", settings->m_show_groupid);
   FillToggle(this, "drop_nametag", "[NAMETAG0]", "[NAMETAG1]", settings->m_show_namebar);
-  if (overLevel) PauseGame();
+  if (overLevel) cPauseMenu::GetInstance()->PauseGame();
   return 0;
 }
 
@@ -116,7 +116,7 @@ void cGameOptionsMenu::Accept() {
   cGameTimer* timer = cGameTimer::HasInstance() ? cGameTimer::GetInstance() : nullptr;
   if (OptionsRunMode() == ORVMain::MODE_GAME && timer && timer->m_speed == 0) {
     // Paused by this screen: the new speed comes with the resume.
-    SetPauseRestoreSpeed(speed);
+    cPauseMenu::GetInstance()->m_restoreSpeed = speed;
   } else if (timer) {
     timer->SetSpeed(speed);
   }

@@ -15,7 +15,8 @@
 #include "Framework/Widgets/cScrollbar.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/DynGrass/cDynGrassManager.h"
-#include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/InGame/cPauseMenu.h"
+#include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
@@ -113,7 +114,7 @@ void cGraphicsOptionsMenu::DestroyInstance() { Singleton<cGraphicsOptionsMenu>::
 
 int16_t cGraphicsOptionsMenu::Close() {
   // Only a screen that was open paused the game.
-  if (m_Open && OptionsOverLevel()) ResumeGame();
+  if (m_Open && OptionsOverLevel()) cPauseMenu::GetInstance()->ResumeGame();
   return cVorlMenu::Close();
 }
 
@@ -134,7 +135,7 @@ int16_t cGraphicsOptionsMenu::OnOpen() {
   if (OptionsRunMode() == ORVMain::MODE_FRONT_END)
     cVideoSettings::GetInstance()->Load();
   else if (OptionsOverLevel())
-    PauseGame();
+    cPauseMenu::GetInstance()->PauseGame();
   Fill();
   return 0;
 }
@@ -380,7 +381,12 @@ void cGraphicsOptionsMenu::Accept() {
 
   if (mode == ORVMain::MODE_EDITOR || (mode == ORVMain::MODE_GAME && bump != video->GetBump())) {
     cTerrainSystem::GetInstance()->SetTextureDetail(2 - detail);
-    RequestTerrainRebuild();
+    // The sectors draw with the texture set of their last build.
+    if (cMapSystem::HasInstance()) {
+      cMapSystem* map = cMapSystem::GetInstance();
+      map->RefreshSectorsInRect(
+          GridPos{0, 0}, GridPos{static_cast<int16_t>(map->m_width - 1), static_cast<int16_t>(map->m_height - 1)});
+    }
   }
 
   const int32_t oldShadows = video->GetShadows();

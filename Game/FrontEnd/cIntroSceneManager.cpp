@@ -53,6 +53,9 @@ void cIntroSceneManager::Play(const char* sceneFile) {
   PlaySlideShow(sceneFile);
 }
 
+// Not built yet: the slide show player; until it exists the menu keeps its own picture.
+void cIntroSceneManager::PlaySlideShow(const char*) {}
+
 void cIntroSceneManager::Stop() {
   g_SlideShow.clear();
   if (!g_Playing) return;

@@ -8,7 +8,7 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/cWindow.h"
-#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/FrontEnd/cIntroSceneManager.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
@@ -77,7 +77,7 @@ int16_t cMainMenu::OnOpen() {
     if (!m_Backdrop) m_Backdrop = m_Frame->m_Background;
     m_Frame->m_Background = cIntroSceneManager::IsScenePlaying() ? nullptr : m_Backdrop;
   }
-  InvalidateGameDataXml();
+  // Every reader of the game data opens the file afresh, so no cached copy goes stale here.
   cCampaignMenu::SetCampaignGame(false);
   if (cCommandLine::GetInstance()->m_lobby) {
     // A lobby start takes no clicks: the buttons go and the title moves up.

@@ -5,7 +5,7 @@
 
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Core/cVorl.h"
-#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/Session/cScenarioFiles.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/GameSetup.h"
 #include "Game/FrontEnd/cMainMenu.h"

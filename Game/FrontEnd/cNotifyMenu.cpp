@@ -3,7 +3,7 @@
 #include <new>
 
 #include "Framework/Base/Singleton.h"
-#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/Scripting/ScriptCall.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 
 cNotifyMenu::cNotifyMenu() : cVorlMenu("Assets\\Screens\\NotifyMenu.xml"), m_Function("") {}

@@ -5,7 +5,8 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
-#include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/InGame/cPauseMenu.h"
+#include "Game/Editor/cEditorPanel.h"
 #include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cGameOptionsMenu.h"
@@ -26,7 +27,7 @@ int16_t cOptionsMenu::Close() {
   // Only a screen that was open paused the game.
   const bool wasOpen = m_Open;
   const int16_t result = cVorlMenu::Close();
-  if (wasOpen && OptionsOverLevel()) ResumeGame();
+  if (wasOpen && OptionsOverLevel()) cPauseMenu::GetInstance()->ResumeGame();
   return result;
 }
 
@@ -39,7 +40,7 @@ int16_t cOptionsMenu::OnOpen() {
   const bool overLevel = OptionsOverLevel();
   for (const char* name : {"butt_video", "butt_credits"})
     frontend::SetWidgetState(this, name, true, !overLevel, overLevel ? 3 : 0);
-  if (overLevel) PauseGame();
+  if (overLevel) cPauseMenu::GetInstance()->PauseGame();
   return 0;
 }
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "Framework/Base/Singleton.h"
-#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/InGame/cPauseMenu.h"
 
 cParchmentBackdrop::cParchmentBackdrop() : cVorlMenu("Assets\\Screens\\ParchmentBackdrop.xml") {}
 

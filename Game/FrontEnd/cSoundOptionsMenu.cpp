@@ -6,7 +6,7 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Framework/Widgets/cScrollbar.h"
-#include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/InGame/cPauseMenu.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
@@ -41,7 +41,7 @@ void cSoundOptionsMenu::DestroyInstance() { Singleton<cSoundOptionsMenu>::Destro
 
 int16_t cSoundOptionsMenu::Close() {
   // Only a screen that was open paused the game.
-  if (m_Open && OptionsOverLevel()) ResumeGame();
+  if (m_Open && OptionsOverLevel()) cPauseMenu::GetInstance()->ResumeGame();
   return cVorlMenu::Close();
 }
 
@@ -55,7 +55,7 @@ int16_t cSoundOptionsMenu::OnScroll(int32_t source, int32_t) {
 }
 
 int16_t cSoundOptionsMenu::OnOpen() {
-  if (OptionsOverLevel()) PauseGame();
+  if (OptionsOverLevel()) cPauseMenu::GetInstance()->PauseGame();
   Synchronise();
   return 0;
 }

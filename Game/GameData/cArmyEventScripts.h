@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/Scripting/ScriptCall.h"
 
 class cFile;
 

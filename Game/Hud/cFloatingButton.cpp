@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Framework/Text/cVorlTexture.h"
-#include "Game/Hud/HudNeeds.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
 
 void CopyCaption(char* out, int size, const char* text) {
   if (size <= 0) return;

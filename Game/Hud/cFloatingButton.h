@@ -6,7 +6,7 @@
 
 #include "Framework/Base/cString.h"
 #include "Framework/Text/cFont.h"
-#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/Scripting/ScriptCall.h"
 #include "Game/Hud/cFloatingGraphic.h"
 
 class cFloatingButton : public cFloatingGraphic {

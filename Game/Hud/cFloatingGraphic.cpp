@@ -1,7 +1,7 @@
 #include "Game/Hud/cFloatingGraphic.h"
 
 #include "Framework/Text/cVorlTexture.h"
-#include "Game/Hud/HudNeeds.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
 
 cFloatingGraphic::cFloatingGraphic(int32_t position, int16_t width, int16_t height)
     : cFloatingObject(position, width, height) {}

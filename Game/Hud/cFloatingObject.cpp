@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Framework/Text/cVorlTexture.h"
-#include "Game/Hud/HudNeeds.h"
+#include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
 

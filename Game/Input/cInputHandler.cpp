@@ -7,10 +7,17 @@
 #include "Engine/ParticleEffect.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Core/RootWindow.h"
+#include "Framework/Core/cVorl.h"
+#include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
-#include "Game/Input/InputNeeds.h"
+#include "Game/AI/cVisionMap.h"
+#include "Game/Hud/cConversationPanel.h"
+#include "Game/InGame/cVictorySceneManager.h"
+#include "Game/Input/cEditorInputHandler.h"
+#include "Game/Input/cGameInputHandler.h"
+#include "Game/Map/StratMapNeeds.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -40,6 +47,29 @@ bool EndSceneRunning() { return AppMode() == ORVMain::MODE_GAME && cVictoryScene
 int32_t Pack(int16_t x, int16_t y) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(x)) |
                               (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16));
+}
+
+// The framework's cursor services, positions packed x low, y high in the 1024 x 768 virtual
+// screen. While a camera drag holds the pointer, the framework draws the cursor frozen where
+// the drag began (-1 ends that).
+void LockCursor(int32_t packed) {
+  if (packed == -1) {
+    cVorlCursor::SetSoftwareCursor(false);
+    return;
+  }
+  cVorlCursor::SetDrawnPosition(packed);
+  cVorlCursor::SetSoftwareCursor(true);
+}
+
+void ShowHardwareCursor(bool hide) {
+  if (!cVorlCursor::s_HardwareCursor || !g_Vorl || !g_Vorl->m_Display || !g_Vorl->m_Display->m_Device) return;
+  // A loading screen's hide outlasts a drag.
+  const bool show = !hide && cVorlCursor::GetHideCount() == 0;
+  g_Vorl->m_Display->m_Device->ShowCursor(show ? TRUE : FALSE);
+}
+
+void SetCursorPosition(int32_t packed) {
+  SetMousePositionXY(static_cast<int16_t>(packed & 0xffff), static_cast<int16_t>((packed >> 16) & 0xffff));
 }
 
 int16_t Abs16(int v) { return static_cast<int16_t>(v < 0 ? -v : v); }
@@ -240,7 +270,7 @@ int16_t cInputHandler::OnKey(int16_t key) {
     case KEY_CTRL_Q: {
       cFloatingManager* hud = cFloatingManager::GetInstance();
       hud->m_hidden = !hud->m_hidden;
-      SetDisplayDrawGui(!hud->m_hidden);
+      if (g_Vorl && g_Vorl->m_Display) g_Vorl->m_Display->m_DrawWidgets = !hud->m_hidden;
       break;
     }
     case KEY_CTRL_T:

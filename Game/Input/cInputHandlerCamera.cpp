@@ -7,7 +7,6 @@
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/View.h"
 #include "Framework/Core/RootWindow.h"
-#include "Game/Input/InputNeeds.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"

@@ -7,7 +7,6 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/ar3d/DisplayMode.h"
-#include "Game/Input/InputNeeds.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
@@ -209,7 +208,8 @@ cMapObjectActiveInstance* cInputHandler::PickObject(int16_t x, int16_t y, int16_
                     dz = sphere.center.z - segment.start.z;
         const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (distance > 100.0f) tolerance = std::min(distance * 0.01f, 40.0f);
-        if (ArmyCurrentAction(o) == 2) tolerance += 10.0f;
+        // A moving army is harder to hit.
+        if (o->GetAction().action == ACTION_MOVE) tolerance += 10.0f;
       }
       BoundingSphere wide = sphere, wideRaised = raised;
       wide.radius += tolerance;

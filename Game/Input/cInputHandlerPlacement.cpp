@@ -9,7 +9,6 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
-#include "Game/Input/InputNeeds.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"

@@ -26,7 +26,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Input/InputNeeds.h"
+#include "Game/Input/cInputHandler.h"
 
 namespace {
 

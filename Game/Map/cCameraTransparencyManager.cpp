@@ -17,7 +17,8 @@
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cMapObjectInstance.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Input/InputNeeds.h"
+#include "Game/Input/cGameInputHandler.h"
+#include "Game/Input/cEditorInputHandler.h"
 
 namespace {
 

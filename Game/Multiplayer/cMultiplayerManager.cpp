@@ -6,7 +6,7 @@
 
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
-#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -747,3 +747,13 @@ const char* cMultiplayerManager::GetHostVersion() const { return m_hostVersion; 
 void cMultiplayerManager::SetHostVersion(const char* text) { CopyText(m_hostVersion, text); }
 
 void cMultiplayerManager::CheckHostVersion() { m_versionMismatch = std::strcmp(m_hostVersion, m_version) != 0 ? 1 : 0; }
+
+// Not built yet: the registration with a lobby program; none can be registered.
+int cMultiplayerManager::InitLobbiedApplication() { return -1; }
+// Not built yet: the lobby launch; without a lobby object no lobby can have launched the program.
+bool cMultiplayerManager::IsLobbyLaunched() { return false; }
+// Not built yet: the lobby launch's settings; empty ones and -1.
+int cMultiplayerManager::GetLobbyConnectSettings(LobbyConnectSettings* out) {
+  *out = LobbyConnectSettings();
+  return -1;
+}

@@ -14,7 +14,14 @@
 #include "Platform/dplay8/DPlay8.h"
 
 class cNetContext;
-struct LobbyConnectSettings;
+
+// What a lobby program gives a program it launches.
+struct LobbyConnectSettings {
+  bool host = false;
+  char16_t playerName[128] = {};
+  char16_t hostName[128] = {};  // the "hostname" component of the host's address
+  int32_t connectionCode = 0;
+};
 
 // The connection block the protocol, address and main-menu screens fill.
 struct cConnectionSettings {

@@ -7,7 +7,7 @@
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Services/cDice.h"
-#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/Session/cScenarioFiles.h"
 #include "Game/Map/FileChecksum.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessages.h"

@@ -7,7 +7,7 @@
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/GameData/cTech.h"
 #include "Game/GameData/cTechManager.h"
-#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"

@@ -1,7 +1,7 @@
 #include "Game/Objects/OpenChestMessage.h"
 
 #include "Game/Multiplayer/DispatchNetMessage.h"
-#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"

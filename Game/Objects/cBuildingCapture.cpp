@@ -11,7 +11,7 @@
 #include "Game/GameData/cResourceEvent.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Input/cInputHandler.h"
-#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/HudCommand/SelectionPanelsRefresh.h"

@@ -7,7 +7,7 @@
 #include "Game/GameData/cArmy.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cNetPlayer.h"
 #include "Game/Objects/BuildingMessages.h"

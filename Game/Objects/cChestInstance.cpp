@@ -19,7 +19,7 @@
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
-#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cBuildingInstance.h"

@@ -9,7 +9,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Framework/Base/cFile.h"
-#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/Scripting/ScriptCall.h"
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/Map/cMapSystem.h"

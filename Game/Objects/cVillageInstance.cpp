@@ -13,7 +13,7 @@
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cVillage.h"
-#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Framework/Base/cString.h"
-#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/Scripting/ScriptCall.h"
 #include "Game/GameData/cResourceAmounts.h"
 
 // SpellFlags bits.

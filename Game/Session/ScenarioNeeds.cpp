@@ -1,6 +1,5 @@
 #include "Game/Session/ScenarioNeeds.h"
 
-#include "Game/FrontEnd/FrontEndNeeds.h"
 #include "Game/Map/MapNeeds.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/NeedsTrace.h"

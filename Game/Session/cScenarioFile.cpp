@@ -4,8 +4,7 @@
 
 #include "Framework/Base/cCompressedFile.h"
 #include "Framework/Base/cMemoryFile.h"
-#include "Game/FrontEnd/FrontEndNeeds.h"
-#include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/Session/cScenarioFiles.h"
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/Map/MapNeeds.h"

@@ -31,7 +31,7 @@
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cTechManager.h"
-#include "Game/Input/InputNeeds.h"
+#include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cKeyManager.h"
 #include "Game/Map/StratMap.h"

@@ -4,7 +4,7 @@
 
 #include "Engine/ar3d/BoneTree.h"
 #include "Framework/Text/cVorlCursor.h"
-#include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/Editor/cEditorPanel.h"
 #include "Game/GameData/GameDataNeeds.h"
 #include "Game/Session/LevelLoaderNeeds.h"
 #include "Game/Session/cEditorScenarioData.h"
@@ -20,7 +20,7 @@
 #include "Framework/Services/cDice.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cKeyManager.h"
-#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/InGame/cPauseMenu.h"
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"

@@ -1,6 +1,6 @@
 #include "Game/VQRMain/ScreenList.h"
 
-#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/InGame/cPauseMenu.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cGameOptionsMenu.h"
 #include "Game/FrontEnd/cGraphicsOptionsMenu.h"

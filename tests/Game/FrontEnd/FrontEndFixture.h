@@ -14,7 +14,8 @@
 #include "Framework/Core/cVorlMenu.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Text/cTextLibrary.h"
-#include "Game/FrontEnd/FrontEndNeeds.h"
+#include "Game/Session/cScenarioFiles.h"
+#include "Game/FrontEnd/cIntroSceneManager.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cNotifyMenu.h"
 #include "Game/FrontEnd/cParchmentBackdrop.h"
@@ -50,7 +51,6 @@ protected:
     for (const char* tag : {"[YES]", "[NO]", "[OK]", "[OKAY]", "[CHEATENABLED]", "[DEFAULTPLAYERNAME]", "[COPYRIGHT]"})
       text->SetText(tag, (std::string("text of ") + tag).c_str());
     text->SetText("[VERSION2]", "Version %s");
-    needs_trace(true);
   }
   void TearDown() override {
     cVorlMenu::CloseAll();
@@ -68,7 +68,6 @@ protected:
     cDirectorySupport::DestroyInstance();
     RootWindow::Destroy();
     cTextLibrary::DestroyInstance();
-    needs_trace(false);
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();
     unsetenv("QUELMARCH_HOME");
@@ -77,11 +76,6 @@ protected:
   static std::string TextOfWidget(cVorlMenu* menu, const char* name) {
     cWindow* w = menu->FindWidget(name);
     return w && w->m_Text ? w->m_Text : "";
-  }
-  static bool Noted(const std::string& call) {
-    for (const std::string& c : needs_calls())
-      if (c == call) return true;
-    return false;
   }
 
   TempFolder temp_;

@@ -14,7 +14,7 @@
 #include "Framework/Services/cSoundSystem.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cScrollbar.h"
-#include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/InGame/cPauseMenu.h"
 #include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cGameOptionsMenu.h"
@@ -58,7 +58,7 @@ protected:
     cGameTimer::DestroyInstance();
     cSoundSettings::DestroyInstance();
     cVideoSettings::DestroyInstance();
-    SetPauseRestoreSpeed(cGameTimer::SPEED_NORMAL);
+    cPauseMenu::DestroyInstance();
     cDynGrassManager::DestroyInstance();
     RenderDevice::gamma = gamma_;
     RenderDevice::contrast = contrast_;
@@ -107,11 +107,8 @@ protected:
     EXPECT_TRUE(list->SetSelection(entry)) << name << " " << entry;
     menu->OnDropSel(list->m_Id, entry);
   }
-  // Forgets the display changes and the stand-ins' notes so far.
-  static void ForgetAsked() {
-    s_DisplayChanges.clear();
-    needs_calls_clear();
-  }
+  // Forgets the display changes so far.
+  static void ForgetAsked() { s_DisplayChanges.clear(); }
   static int DisplayChangesAsked() { return static_cast<int>(s_DisplayChanges.size()); }
   static bool DisplayChangeAsked(const std::string& change) {
     for (const std::string& c : s_DisplayChanges)
@@ -119,12 +116,6 @@ protected:
     return false;
   }
   static inline std::vector<std::string> s_DisplayChanges;
-
-  static int CountNoted(const std::string& prefix) {
-    int n = 0;
-    for (const std::string& c : needs_calls()) n += c.compare(0, prefix.size(), prefix) == 0;
-    return n;
-  }
 
   float gamma_ = 0, contrast_ = 0, brightness_ = 0;
   bool windowed_ = true, vorlWindowed_ = true;

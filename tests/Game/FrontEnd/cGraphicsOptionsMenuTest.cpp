@@ -1,4 +1,6 @@
 #include "Game/FrontEnd/OptionsFixture.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Map/cMapSystem.h"
 
 #include <cmath>
 #include <cstring>
@@ -90,7 +92,6 @@ TEST_F(GraphicsOptionsMenuTest, AcceptingWithoutChangesLeavesTheDisplayAlone) {
     ForgetAsked();
     screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
     EXPECT_EQ(DisplayChangesAsked(), 0) << mode;
-    EXPECT_EQ(CountNoted("cTerrainSystem"), 0) << mode;
     EXPECT_EQ(cVideoSettings::GetInstance()->GetAntiAliasing(), 2) << mode;
     cVorlMenu::CloseAll();
   }
@@ -124,6 +125,26 @@ TEST_F(GraphicsOptionsMenuTest, ADisplayChangeComesOnlyFromWhatNeedsIt) {
     }
     cVorlMenu::CloseAll();
   }
+}
+
+// The terrain's sectors draw with the texture set of their last build: a new bump choice in a
+// game builds them again, an unchanged one leaves them.
+TEST_F(GraphicsOptionsMenuTest, ANewBumpChoiceInAGameRebuildsTheTerrain) {
+  SetRunMode(ORVMain::MODE_GAME);
+  cMapSystem* map = cMapSystem::GetInstance();
+  ASSERT_TRUE(map->Initialize(20, 20));
+  map->SetupMapSectors();
+  cVideoSettings::GetInstance()->SetBump(0);
+  for (int32_t bump : {0, 1}) {
+    StratMap::GetInstance()->m_terrainDirty = 0;
+    cGraphicsOptionsMenu* screen = OpenScreen();
+    Pick(screen, "drop_bump", static_cast<int16_t>(bump));
+    screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
+    EXPECT_EQ(StratMap::GetInstance()->m_terrainDirty, bump) << bump;
+    cVorlMenu::CloseAll();
+  }
+  cMapSystem::DestroyInstance();
+  StratMap::DestroyInstance();
 }
 
 TEST_F(GraphicsOptionsMenuTest, OnlyTheAdaptersResolutionsAreOfferedAndEachEntryKeepsItsMode) {
@@ -294,7 +315,6 @@ TEST_F(GraphicsOptionsMenuTest, ADescriptionWithoutOneOfItsControlsChangesNothin
   screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
   EXPECT_TRUE(screen->m_Open);
   EXPECT_EQ(DisplayChangesAsked(), 0);
-  EXPECT_TRUE(needs_calls().empty());
   screen->OnClick(cGraphicsOptionsMenu::kCancel, 0, 0);
   EXPECT_FALSE(screen->m_Open) << "there is always a way out";
   EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open);

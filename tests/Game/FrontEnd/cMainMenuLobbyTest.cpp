@@ -104,7 +104,6 @@ protected:
   // Opens the main menu as a lobby start with these options, from a closed menu.
   void StartWith(const std::string& options) {
     cVorlMenu::CloseAll();
-    needs_calls_clear();
     cCommandLine* line = cCommandLine::GetInstance();
     line->Reset();
     line->Parse(options.c_str());
@@ -213,7 +212,6 @@ TEST_F(LobbyHostTest, FillsTheSetUpFromTheCommandLineAndOpensTheSideSelectionAsH
   EXPECT_STREQ(found[0].name, "YsoldeLobbyGame");
   EXPECT_EQ(found[0].maxPlayers, 6);
   EXPECT_FALSE(cMessageBoxMenu::GetInstance()->m_Open);
-  EXPECT_TRUE(Noted("cVictoryConditions::SetVictoryType 3"));
   ASSERT_NE(cSideSelection::GetScreen(), nullptr) << "the side selection is open";
   EXPECT_EQ(cSideSelection::GetInstance()->m_Host, 1);
   EXPECT_EQ(cSideSelection::GetInstance()->m_SinglePlayer, 0);

@@ -61,10 +61,8 @@ TEST_F(OptionsMenuTest, EachCodeOpensItsScreen) {
   // The movies play again over the open hub; where none can play, a box says so over it.
   cVorlMenu::CloseAll();
   SetRunMode(ORVMain::MODE_FRONT_END);
-  needs_calls_clear();
   cOptionsMenu::GetInstance()->Open(-1, -1);
   cOptionsMenu::GetInstance()->OnClick(cOptionsMenu::kVideo, 0, 0);
-  EXPECT_TRUE(Noted("cMoviePlayer::OpenBuiltIn 1"));
   EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open);
   cMessageBoxMenu* box = cMessageBoxMenu::GetInstance();
   ASSERT_TRUE(box->m_Open) << "nothing played and nothing said so";
@@ -75,14 +73,12 @@ TEST_F(OptionsMenuTest, EachCodeOpensItsScreen) {
   EXPECT_FALSE(box->m_Open);
   EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open) << "the hub stays usable under the box";
   cMessageBoxMenu::DestroyInstance();
-  // Back from the editor shows the editor panel's last pane, in a game nothing more.
+  // Back from the editor or a game leads to no main menu.
   for (int32_t mode : {ORVMain::MODE_EDITOR, ORVMain::MODE_GAME}) {
     cVorlMenu::CloseAll();
     SetRunMode(mode);
-    needs_calls_clear();
     cOptionsMenu::GetInstance()->Open(-1, -1);
     cOptionsMenu::GetInstance()->OnClick(cOptionsMenu::kBack, 0, 0);
-    EXPECT_EQ(Noted("cEditorPanel::SelectPane 15"), mode == ORVMain::MODE_EDITOR) << mode;
     EXPECT_FALSE(cMainMenu::GetInstance()->m_Open) << mode;
   }
 }

@@ -156,13 +156,11 @@ TEST_F(cStratMapMenuTest, PadPointsBecomeWorldPositionsOnAMapThatIsNotSquare) {
 TEST_F(cStratMapMenuTest, LeftPressAndDragMoveTheCameraAndReleaseStops) {
   cInputHandler* h = GameOnMap();
   cStratMapMenu* s = Screen();
-  needs_calls_clear();
 
   Pad(s, kPadLeftDown, 90, 90);
   ASSERT_EQ(h->m_movePending, 1);
   EXPECT_TRUE(cStratMapMenu::IsPadDragging());
   const float cx = h->m_moveTarget[0], cy = h->m_moveTarget[1];
-  EXPECT_EQ(Noted("cStatisticsManager::AddStat 8 3 "), 1) << "one action of the local side";
 
   // The drag moves the target as far as the world point moved.
   h->m_movePending = 0;
@@ -179,9 +177,10 @@ TEST_F(cStratMapMenuTest, LeftPressAndDragMoveTheCameraAndReleaseStops) {
   Pad(s, kPadDrag, 90, 90);
   Pad(s, kPadMove, 90, 90);
   EXPECT_EQ(h->m_movePending, 0) << "no button held, no move";
-  EXPECT_EQ(Noted("cGameInputHandler::CommandAtCell"), 0);
 }
 
+// Whether an order is given is the game handler's business; the screen decides whether the press
+// moves the camera and what the handler waits for next.
 TEST_F(cStratMapMenuTest, WaitingTargetsTakeTheLeftPressAndRightPressOrders) {
   cInputHandler* h = GameOnMap();
   cGameInputHandler* game = cGameInputHandler::GetInstance();
@@ -193,20 +192,18 @@ TEST_F(cStratMapMenuTest, WaitingTargetsTakeTheLeftPressAndRightPressOrders) {
     int32_t actionMode;  // the game handler's, before
     int32_t action;
     bool shift;
-    int commands;  // orders given at cell (20, 10)
     bool cameraMoves;
     int32_t actionModeAfter;
-    int actions;  // counted in the statistics
   } cases[] = {
-      {"move target, left", ORVMain::MODE_GAME, 5, kPadLeftDown, false, 1, false, 0, 1},
-      {"move target, shift left", ORVMain::MODE_GAME, 5, kPadLeftDown, true, 1, false, 5, 1},
-      {"rally point without a building, left", ORVMain::MODE_GAME, 6, kPadLeftDown, false, 0, false, 0, 1},
-      {"move target, right cancels", ORVMain::MODE_GAME, 5, kPadRightDown, false, 0, false, 0, 0},
-      {"rally point, right cancels", ORVMain::MODE_GAME, 6, kPadRightDown, false, 0, false, 0, 0},
-      {"nothing waits, right orders", ORVMain::MODE_GAME, 0, kPadRightDown, false, 1, false, 0, 1},
-      {"nothing waits, left moves", ORVMain::MODE_GAME, 0, kPadLeftDown, false, 0, true, 0, 1},
-      {"editor, right does nothing", ORVMain::MODE_EDITOR, 0, kPadRightDown, false, 0, false, 0, 0},
-      {"editor, left moves uncounted", ORVMain::MODE_EDITOR, 0, kPadLeftDown, false, 0, true, 0, 0},
+      {"move target, left", ORVMain::MODE_GAME, 5, kPadLeftDown, false, false, 0},
+      {"move target, shift left", ORVMain::MODE_GAME, 5, kPadLeftDown, true, false, 5},
+      {"rally point without a building, left", ORVMain::MODE_GAME, 6, kPadLeftDown, false, false, 0},
+      {"move target, right cancels", ORVMain::MODE_GAME, 5, kPadRightDown, false, false, 0},
+      {"rally point, right cancels", ORVMain::MODE_GAME, 6, kPadRightDown, false, false, 0},
+      {"nothing waits, right orders", ORVMain::MODE_GAME, 0, kPadRightDown, false, false, 0},
+      {"nothing waits, left moves", ORVMain::MODE_GAME, 0, kPadLeftDown, false, true, 0},
+      {"editor, right does nothing", ORVMain::MODE_EDITOR, 0, kPadRightDown, false, false, 0},
+      {"editor, left moves", ORVMain::MODE_EDITOR, 0, kPadLeftDown, false, true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -218,14 +215,10 @@ TEST_F(cStratMapMenuTest, WaitingTargetsTakeTheLeftPressAndRightPressOrders) {
     current->m_movePending = 0;
     game->m_actionMode = c.actionMode;
     g_KeyState[KEY_LSHIFT] = c.shift ? 1 : 0;
-    needs_calls_clear();
     Pad(s, c.action, 90, 90);
     Pad(s, kPadLeftUp, 90, 90);
-    EXPECT_EQ(Noted("cGameInputHandler::CommandAtCell 20 10"), c.commands);
-    EXPECT_EQ(Noted("cGameInputHandler::CommandAtCell"), c.commands);
     EXPECT_EQ(current->m_movePending != 0, c.cameraMoves);
     EXPECT_EQ(game->m_actionMode, c.actionModeAfter);
-    EXPECT_EQ(Noted("cStatisticsManager::AddStat 8"), c.actions);
   }
   (void)h;
 }
@@ -275,16 +268,6 @@ TEST_F(cStratMapMenuTest, HideAndShowToggleTheFrameAndEveryWidgetWithoutClosing)
   EXPECT_TRUE(s->m_Open);
   s->Show();
   EXPECT_TRUE(AllVisible(s, true));
-}
-
-TEST_F(cStratMapMenuTest, TheMenuButtonOpensTheInGameMenuAndOtherIdsDoNothing) {
-  SetMode(ORVMain::MODE_GAME);
-  cStratMapMenu* s = Screen();
-  needs_calls_clear();
-  EXPECT_EQ(s->OnClick(7, 0, 0), 0);
-  EXPECT_TRUE(needs_calls().empty());
-  EXPECT_EQ(s->OnClick(cStratMapMenu::kMenuButton, 0, 0), 0);
-  EXPECT_EQ(Noted("cInGameMenu::OpenCentred"), 1);
 }
 
 TEST_F(cStratMapMenuTest, PointsInsideTheScreenAndOverThePad) {

@@ -12,7 +12,8 @@
 
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/GameData/cActiveObjectManager.h"
-#include "Game/Input/InputNeeds.h"
+#include "Game/Input/cEditorInputHandler.h"
+#include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cKeyManager.h"
 #include "Game/Map/cMapSystem.h"
@@ -21,7 +22,6 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/VQRMain/Globals.h"
-#include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/Win32Path.h"
@@ -38,7 +38,6 @@ protected:
     ASSERT_EQ(chdir(temp_.Path().c_str()), 0);
     win32::ClearPathCache();
     cGameGlobals::Create();
-    needs_trace(true);
     s_now = 100000;
     cInputHandler::SetClockForTesting(&Clock);
     CheatLevel = 0;
@@ -57,7 +56,6 @@ protected:
     ORVMain::DestroyInstance();
     cGameGlobals::Destroy();
     CheatLevel = 0;
-    needs_trace(false);
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();
   }
@@ -70,14 +68,6 @@ protected:
   }
   static DWORD Clock() { return s_now; }
   static inline DWORD s_now = 0;
-
-  // Notes whose text starts with the prefix.
-  static int Noted(const std::string& prefix) {
-    int n = 0;
-    for (const std::string& call : needs_calls())
-      if (call.compare(0, prefix.size(), prefix) == 0) ++n;
-    return n;
-  }
 
   std::string StartupLog() const {
     std::ifstream in(temp_.Path() + "/data/Quelmarch/Startup.log", std::ios::binary);

@@ -1,5 +1,5 @@
-// Message 312: the wire record a placement makes, and the host's check of what a client asks
-// it to build.
+// Message 312: the wire record a placement makes, the host's check of what a client asks it to
+// build, and the host building it and telling every machine (311) under its own id.
 #include "Game/Input/PlaceBuildingMessage.h"
 
 #include <cmath>
@@ -9,6 +9,8 @@
 
 #include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
+#include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/NetMachines.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
@@ -70,6 +72,15 @@ protected:
     m.side = 2;
     return m;
   }
+  // The building of the city type standing on (20, 20); null when there is none.
+  cBuildingInstance* CityAt20() const {
+    cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (InstanceId id = 0; id < kMaxInstances; ++id) {
+      cBuildingInstance* b = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
+      if (b && b->m_typeId == city_->m_id && b->m_gridPos == GridPos(20, 20)) return b;
+    }
+    return nullptr;
+  }
   static constexpr uint32_t kClient = 1234, kOther = 5678;
   cBuilding* city_ = nullptr;
   cMapObjectActiveInstance* parent_ = nullptr;
@@ -123,6 +134,71 @@ TEST_F(PlaceBuildingMessageTest, TheHostRefusesWhatTheSenderMayNotBuildThere) {
   parent_->m_side = 2;
   parent_->m_alive = 0;
   EXPECT_NE(RefusePlaceBuilding(kClient, Good()), nullptr) << "a dead producing building";
+}
+
+// The first message of that id a machine's dispatcher was given; null when none came.
+const NetMachine::Got* FirstOf(const NetMachine& m, int16_t id) {
+  for (const NetMachine::Got& got : m.got)
+    if (got.id == id) return &got;
+  return nullptr;
+}
+
+TEST_F(PlaceBuildingMessageTest, TheHostBuildsAClientsPlacementAndTellsEveryMachineItsId) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
+  cGameScenarioData::GetInstance()->GetGameSide(2)->m_playerId = static_cast<int32_t>(c.Id());
+  cBuildingInstance* parent = dynamic_cast<cBuildingInstance*>(parent_);
+  ASSERT_NE(parent, nullptr);
+  parent->m_values.maxBuildings[2] = 4;
+  SetMode(ORVMain::MODE_GAME);
+  ORVMain::GetInstance()->m_multiplayerGame = 1;
+  ORVMain::GetInstance()->m_multiplayerRunning = 1;
+
+  // The client asks; it builds nothing itself.
+  uint8_t bytes[cPlaceBuildingMessage::SIZE];
+  EncodeNet(Good(), bytes);
+  ASSERT_EQ(c.Use()->Send(cMultiplayerManager::TARGET_HOST, 312, bytes, sizeof(bytes), &DispatchNetMessage, true,
+                          false, false),
+            0);
+  ASSERT_TRUE(PumpUntil([&] { return FirstOf(h, 312) != nullptr; }, [&] { UpdateAll({&h, &c}); }));
+  ASSERT_EQ(CityAt20(), nullptr);
+  const NetMachine::Got request = *FirstOf(h, 312);
+  EXPECT_EQ(request.sender, c.Id());
+  h.Use();
+  DispatchNetMessage(request.sender, request.bytes.data(), static_cast<uint16_t>(request.bytes.size()));
+
+  cBuildingInstance* city = CityAt20();
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(city->m_typeId, city_->m_id);
+  EXPECT_EQ(city->m_side, 2);
+  EXPECT_EQ(city->m_gridPos, GridPos(20, 20));
+  EXPECT_FLOAT_EQ(city->m_heading, 0.5f);
+  EXPECT_NE(std::find(parent->m_attached.begin(), parent->m_attached.end(), city->m_id), parent->m_attached.end());
+
+  // Every machine but the host learns of it as a new building under the host's id.
+  ASSERT_TRUE(PumpUntil([&] { return FirstOf(c, 311) != nullptr; }, [&] { UpdateAll({&h, &c}); }));
+  const NetMachine::Got told = *FirstOf(c, 311);
+  EXPECT_EQ(told.sender, h.Id());
+  cCreateBuildingMessage created;
+  ASSERT_TRUE(DecodeNet(&created, told.bytes.data() + 2, static_cast<uint16_t>(told.bytes.size() - 2)));
+  EXPECT_EQ(created.kind, 1);
+  EXPECT_EQ(created.building, city->m_id);
+  EXPECT_EQ(created.parent, 50);
+  EXPECT_EQ(created.type, city_->m_id);
+  EXPECT_EQ(created.side, 2);
+  EXPECT_EQ(created.cell.x, 20);
+  EXPECT_EQ(created.cell.y, 20);
+  EXPECT_FLOAT_EQ(created.heading, 0.5f);
+  EXPECT_EQ(created.value, 0);
+  EXPECT_EQ(FirstOf(h, 311), nullptr) << "the host built it already";
+
+  // Once the game has ended the host builds nothing more.
+  ORVMain::GetInstance()->m_multiplayerRunning = 0;
+  cActiveObjectInstanceManager::GetInstance()->DeleteObject(city->m_id);
+  DispatchNetMessage(request.sender, request.bytes.data(), static_cast<uint16_t>(request.bytes.size()));
+  EXPECT_EQ(CityAt20(), nullptr);
+  EXPECT_TRUE(h.Logged("but the game has ended"));
+  ORVMain::GetInstance()->m_multiplayerGame = 0;
 }
 
 }  // namespace

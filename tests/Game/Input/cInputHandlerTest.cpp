@@ -10,6 +10,11 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Framework/Core/CoreNeeds.h"
 #include "Framework/Core/RootWindow.h"
+#include "Framework/Core/cVorl.h"
+#include "Framework/Core/cVorlDisplay.h"
+#include "Framework/Text/cVorlCursor.h"
+#include "Platform/d3d9/NullD3D9.h"
+#include "Platform/d3d9/WindowedPresent.h"
 #include "Game/VQRMain/CursorTable.h"
 #include "Game/VQRMain/VQRMainNeeds.h"
 #include "InputFixture.h"
@@ -17,6 +22,29 @@
 namespace {
 
 using cInputHandlerTest = InputFixture;
+
+// A framework display over a device of the null backend, so that the cursor and the draw flag
+// the handlers set can be read back.
+struct NullDisplay {
+  NullDisplay() {
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp = windowed_present(1024, 768);
+    if (d3d) d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
+    display = new cVorlDisplay(g_Vorl);
+    display->m_Device = device;
+    g_Vorl->m_Display = display;
+  }
+  ~NullDisplay() {
+    g_Vorl->m_Display = nullptr;
+    delete display;
+    if (device) device->Release();
+    if (d3d) d3d->Release();
+  }
+  bool CursorShown() const { return d3d9null::device_of(device)->cursor_visible(); }
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  cVorlDisplay* display = nullptr;
+};
 
 TEST_F(cInputHandlerTest, TheHandlerFollowsTheApplicationMode) {
   EXPECT_EQ(cInputHandler::GetCurrent(), nullptr) << "no application object";
@@ -68,6 +96,11 @@ TEST_F(cInputHandlerTest, TwoPressesWithin250MsAnd5PixelsAreADoubleClick) {
 }
 
 TEST_F(cInputHandlerTest, PanAndRotationDragsExcludeEachOther) {
+  NullDisplay screen;
+  ASSERT_NE(screen.device, nullptr);
+  screen.device->ShowCursor(TRUE);
+  cVorlCursor pointer;
+  pointer.Activate(true);
   cInputHandler* h = GameHandler();
   h->OnMouseMove(300, 310);
   InputState::s_LeftHeld = true;
@@ -76,17 +109,17 @@ TEST_F(cInputHandlerTest, PanAndRotationDragsExcludeEachOther) {
   EXPECT_EQ(h->m_panning, 1);
   EXPECT_EQ(h->m_panAnchorX, 300);
   EXPECT_EQ(h->m_panAnchorY, 310);
-  EXPECT_EQ(Noted("ShowHardwareCursor 1"), 1);
+  EXPECT_FALSE(screen.CursorShown()) << "the device cursor hides while the camera drags";
+  EXPECT_TRUE(cVorlCursor::IsSoftwareCursor()) << "the framework draws it where the drag began";
   // A middle press during the pan is ignored, and so is a left press.
   h->OnMiddleDown(300, 310);
   EXPECT_EQ(h->m_rotating, 0);
   EXPECT_EQ(h->m_buttonState, cInputHandler::kButtonRight);
-  needs_calls_clear();
   h->OnLeftUp(300, 310);
   EXPECT_EQ(h->m_panning, 0);
   EXPECT_EQ(h->m_buttonState, cInputHandler::kButtonNone);
-  EXPECT_EQ(Noted("LockCursor -1"), 1);
-  EXPECT_EQ(Noted("SetCursorPosition " + std::to_string(300 | (310 << 16))), 1);
+  EXPECT_TRUE(screen.CursorShown());
+  EXPECT_FALSE(cVorlCursor::IsSoftwareCursor());
 
   h->OnMiddleDown(400, 300);
   EXPECT_EQ(h->m_rotating, 1);
@@ -156,7 +189,6 @@ TEST_F(cInputHandlerTest, CheatKeysNeedTheCheatFlagAndASinglePlayerGame) {
   EXPECT_NE(app->m_debugOverlay, overlay);
   h->OnKey(KEY_CTRL_Y);
   EXPECT_EQ(h->m_firstPersonAllowed, 1);
-  EXPECT_EQ(Noted("cNotificationPanel::AddMessage Enable First Person Camera"), 1);
   EXPECT_EQ(h->m_cameraMode, CAMERA_INTO_FIRST_PERSON);
   // During a camera transition, or outside a game, the first-person key does nothing.
   h->OnKey(KEY_CTRL_Y);
@@ -172,15 +204,16 @@ TEST_F(cInputHandlerTest, CheatKeysNeedTheCheatFlagAndASinglePlayerGame) {
 }
 
 TEST_F(cInputHandlerTest, TheHudKeyHidesAndShowsTheHudAndTheScreens) {
+  NullDisplay screen;
   cInputHandler* h = GameHandler();
   cFloatingManager* hud = cFloatingManager::GetInstance();
   hud->m_hidden = false;
   h->OnKey(KEY_CTRL_Q);
   EXPECT_TRUE(hud->m_hidden);
-  EXPECT_EQ(Noted("SetDisplayDrawGui 0"), 1);
+  EXPECT_FALSE(screen.display->m_DrawWidgets);
   h->OnKey(KEY_CTRL_Q);
   EXPECT_FALSE(hud->m_hidden);
-  EXPECT_EQ(Noted("SetDisplayDrawGui 1"), 1);
+  EXPECT_TRUE(screen.display->m_DrawWidgets);
   // Keys outside the debug range do nothing here.
   h->OnKey(KEY_CTRL + 'E');
   h->OnKey(KEY_CTRL + 'Z');

@@ -12,7 +12,7 @@
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Input/InputNeeds.h"
+#include "Game/Input/cGameInputHandler.h"
 #include "MapFixture.h"
 
 namespace {

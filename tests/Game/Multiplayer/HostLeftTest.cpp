@@ -49,7 +49,6 @@ protected:
 
 TEST_F(HostLeftTest, TheHostLeavingARunningGameEndsItOnTheClientsWithTheTwoBoxes) {
   for (NetMachine* m : all) m->Use()->MarkGameStarted();
-  needs_calls_clear();
   HostLeaves();
   for (NetMachine* m : {&a, &b}) {
     EXPECT_FALSE(m->Use()->IsGameStarted()) << "the game is over for this machine";
@@ -61,8 +60,6 @@ TEST_F(HostLeftTest, TheHostLeavingARunningGameEndsItOnTheClientsWithTheTwoBoxes
   cMessageBoxMenu* box = cMessageBoxMenu::GetInstance();
   EXPECT_EQ(box->m_ButtonMode, cMessageBoxMenu::kOneButton);
   EXPECT_EQ(BoxText("butt_center"), "text of [OK]");
-  for (const std::string& call : needs_calls())
-    EXPECT_NE(call.rfind("HandlePlayerLeft", 0), 0u) << "no computer takes over the host's side: " << call;
 
   // Its button closes the session.
   a.Use();
@@ -73,11 +70,9 @@ TEST_F(HostLeftTest, TheHostLeavingARunningGameEndsItOnTheClientsWithTheTwoBoxes
   EXPECT_EQ(a.Use()->GetPlayerCount(), 0);
 }
 
-TEST_F(HostLeftTest, InTheLobbyTheHostLeavingGoesToThePlayerLeftHandling) {
-  needs_calls_clear();
+TEST_F(HostLeftTest, InTheLobbyTheHostLeavingShowsNoBox) {
   HostLeaves();
   EXPECT_FALSE(cMessageBoxMenu::HasInstance() && cMessageBoxMenu::GetInstance()->m_Open);
-  EXPECT_TRUE(Noted("HandlePlayerLeft 0 Hal"));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Game/Multiplayer/NetMachines.h"
-#include "Game/VQRMain/NeedsTrace.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
 
@@ -36,10 +35,8 @@ struct SessionTest : ::testing::Test {
     cwd = here;
     ASSERT_EQ(0, chdir(folder.Path().c_str()));
     win32::ClearPathCache();
-    needs_trace(true);
   }
   void TearDown() override {
-    needs_trace(false);
     cNetContext::SetCurrent(nullptr);
     ASSERT_EQ(0, chdir(cwd.c_str()));
     win32::ClearPathCache();
@@ -50,11 +47,6 @@ struct SessionTest : ::testing::Test {
     std::fputs(text, f);
     std::fclose(f);
     win32::ClearPathCache();
-  }
-  static bool Noted(const std::string& call) {
-    for (const std::string& c : needs_calls())
-      if (c == call) return true;
-    return false;
   }
 };
 
@@ -461,7 +453,6 @@ TEST_F(ThreePlayers, MalformedMessagesAreDroppedWholeWithOneLineEach) {
 
 TEST_F(ThreePlayers, APlayerWhoLeavesIsTakenOutOfEveryTable) {
   uint32_t bobId = b.Id(), annId = a.Id();
-  needs_calls_clear();
   a.Use()->RequestClose();
   a.Update();  // asks the wrapper to close
   a.Update();  // which it does
@@ -476,7 +467,6 @@ TEST_F(ThreePlayers, APlayerWhoLeavesIsTakenOutOfEveryTable) {
     EXPECT_EQ(manager->GetHostIndex(), 0);
   }
   EXPECT_EQ(b.Use()->GetLocalIndex(), 1) << "moved up with its entry";
-  EXPECT_TRUE(Noted("HandlePlayerLeft 1 Ann"));
   EXPECT_EQ(a.Use()->GetTableCount(), 0) << "the closed session has no table";
   EXPECT_EQ(a.Use()->GetPlayerCount(), 0);
 }

@@ -11,7 +11,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Multiplayer/MultiplayerNeeds.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/RepairMessage.h"
 #include "Game/Objects/cMapObjectDisplay.h"

@@ -16,7 +16,7 @@
 #include "Framework/Base/cCompressedFile.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Framework/Services/cDice.h"
-#include "Game/Input/InputNeeds.h"
+#include "Game/Input/cEditorInputHandler.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Objects/cBuildingInstance.h"

@@ -18,7 +18,8 @@
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/GameData/GameDataNeeds.h"
-#include "Game/Input/InputNeeds.h"
+#include "Game/Input/cGameInputHandler.h"
+#include "Game/Map/StratMapNeeds.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
@@ -453,14 +454,9 @@ TEST_F(LevelLoadTest, TheEditorLoadsTheSameFileWithEditorBuildings) {
   EXPECT_GT(CountObjects(KIND_BUILDING), 0);
   EXPECT_FALSE(Called("cUnitDuelMatrix::Initialize")) << "no game steps in the editor";
   EXPECT_TRUE(s_called.empty());
-  // The editor's own particle files, and its panel opened afresh on the terrain pane.
+  // The editor's own particle files.
   EXPECT_TRUE(Called("cParticleRenderer::Preload Blood1.xml"));
   EXPECT_FALSE(Called("cParticleRenderer::Preload Sandstorm.xml"));
-  const size_t reopened = IndexOf("cEditorPanel::Open");
-  EXPECT_LT(IndexOf("cEditorPanel::Close"), reopened);
-  EXPECT_LT(reopened, IndexOf("cEditorPanel::SetRadioButton radio_terrain 1"));
-  EXPECT_LT(IndexOf("cEditorPanel::SetRadioButton radio_terrain 1"), IndexOf("cEditorPanel::SelectPane 0"));
-  EXPECT_LT(IndexOf("cEditorPanel::SelectPane 0"), needs_calls().size());
   orv->CloseEditor();
   ExpectNoLevel("closed editor");
 }

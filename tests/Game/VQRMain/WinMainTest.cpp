@@ -19,7 +19,7 @@
 namespace {
 
 void QuitWhenTheMenuOpens(const std::string& name) {
-  if (name.rfind("cIntroSceneManager::Play", 0) == 0) PostQuitMessage(0);
+  if (name.rfind("cCampaignMenu::SetCampaignGame", 0) == 0) PostQuitMessage(0);
 }
 
 int MouseSpeed() {

@@ -1,12 +1,12 @@
-// What multiplayer takes from parts of the game that are not built yet, under their own names.
-// The bodies in MultiplayerNeeds.cpp are minimal; each owner replaces its part:
-//   the handlers of the game's messages, one overload per payload record: the dispatcher has
-//   checked the message's size and its sender's role and read it into its record, and the
-//   family's subsystem (lobby, armies, buildings, combat, diplomacy, rules, result screen)
-//   will act on it; until then a handler does nothing and notes its call;
-//   the player-left handling of the running game and the lobby (HandlePlayerLeft);
-//   the launch by a lobby program (cMultiplayerManager::InitLobbiedApplication, IsLobbyLaunched,
-//   GetLobbyConnectSettings): no lobby program exists on this system.
+// The handlers of the game's messages, one overload per payload record. The dispatcher has
+// checked each message's size and its sender's role and read it into its record before the
+// handler runs; each family's handlers live with the subsystem whose state they change:
+//   the lobby: the side-selection screen (Game/FrontEnd/SideSelectionLobby.cpp);
+//   armies and units: Game/Armies/ArmyMessages.cpp; combat: Game/Armies/CombatMessages.cpp;
+//   buildings: Game/Objects/BuildingMessages.cpp, the repair, chests, captures, camps and
+//   agents beside their objects in Game/Objects/; demonstones: Game/Objects/DemonStoneMessages.cpp;
+//   diplomacy: Game/InGame/DiplomacyMessages.cpp; chat: Game/Multiplayer/ChatMessage.cpp;
+//   spells, victory, time and points: Game/Rules/; the end statistics: Game/InGame/.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +43,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cPromoteMessage& messag
 void HandleNetMessage(int16_t id, uint32_t sender, const cCreateBuildingMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cPlaceBuildingMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cAddTechMessage& message);
-// The repair (316) is handled in Game/Objects/RepairMessage.cpp.
 void HandleNetMessage(int16_t id, uint32_t sender, const cRepairMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cDestroyBuildingMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cCreateChestMessage& message);
@@ -88,13 +87,6 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cUpgradeMessage& messag
 void HandleNetMessage(int16_t id, uint32_t sender, const cSidePointsMessage& message);
 void HandleNetMessage(int16_t id, uint32_t sender, const cEndStatsMessage& message);
 
-// A player has left the session: its former index in the player table and its name.
+// A player has left the session: its former index in the player table and its name (the
+// side-selection screen's and the running game's part, in Game/FrontEnd/SideSelectionLobby.cpp).
 void HandlePlayerLeft(int16_t index, const char* name);
-
-// What a lobby program gives a program it launches.
-struct LobbyConnectSettings {
-  bool host = false;
-  char16_t playerName[128] = {};
-  char16_t hostName[128] = {};  // the "hostname" component of the host's address
-  int32_t connectionCode = 0;
-};

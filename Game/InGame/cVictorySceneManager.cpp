@@ -1,0 +1,4 @@
+#include "Game/InGame/cVictorySceneManager.h"
+
+// Not built yet: the end-of-game scene; none ever runs.
+bool cVictorySceneManager::IsSceneRunning() { return false; }
