@@ -15,7 +15,7 @@
 #include "Framework/Base/cCompressedFile.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/KindCast.h"
-#include "Game/Objects/ObjectsNeeds.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
