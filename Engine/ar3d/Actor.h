@@ -226,6 +226,10 @@ public:
   uint8_t distance_fade_started;
   uint8_t shown;
   uint8_t parted;  // set by the owner before init
+  // Set by the owner: 1 for the unit actors of armies, which keep their place when the ground
+  // under them is rebuilt; and whether the actor follows the slope of the ground.
+  uint8_t army_mark = 0;
+  uint8_t ground_tilt = 0;
   ActorDef* part_defs[MAX_PARTS];
   Plane* part_planes[MAX_PARTS];
   // The set each part is posed with: play_action gives the first its set, the owner the others;

@@ -5,7 +5,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/Map/GameFolderName.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Game/Editor/cSelectCustomDataMenu.h"
 
 cString EnvironmentDataPath(const char* path) {
   cString file("");

@@ -5,7 +5,6 @@
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneObject.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 
@@ -78,17 +77,17 @@ bool cMapSector::SettleActors() {
   bool grass = false;
   for (Actor* a = m_sceneObject->first_actor(); a; a = a->next_attached) {
     if (a->kind == kGrassActorKind) grass = true;
-    if (actor_is_army_unit(a)) continue;
+    if (a->army_mark == 1) continue;
     D3DVECTOR p;
-    if (!actor_get_position(a, &p)) continue;
-    const cMapGrid* cell =
-        map->GetGridAtWorldPos(static_cast<int16_t>(static_cast<int>(p.x)), static_cast<int16_t>(static_cast<int>(p.y)));
-    actor_set_position(a, p.x, p.y, cell ? static_cast<float>(cell->m_height) : p.z);
-    if (actor_follows_ground_tilt(a)) {
+    a->get_position(&p);
+    const cMapGrid* cell = map->GetGridAtWorldPos(static_cast<int16_t>(static_cast<int>(p.x)),
+                                                  static_cast<int16_t>(static_cast<int>(p.y)));
+    a->set_position(p.x, p.y, cell ? static_cast<float>(cell->m_height) : p.z);
+    if (a->ground_tilt) {
       float pitch = 0.0f, roll = 0.0f;
-      map->GetGroundTilt(p.x, p.y, actor_get_heading(a), &pitch, &roll);
-      actor_set_pitch(a, pitch);
-      actor_set_roll(a, roll);
+      map->GetGroundTilt(p.x, p.y, a->get_heading(), &pitch, &roll);
+      a->set_pitch(pitch);
+      a->set_roll(roll);
     }
   }
   return grass;

@@ -1,10 +1,12 @@
+#include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 
 #include <new>
 
 #include "Framework/Base/Singleton.h"
 #include "Game/DynGrass/cDynGrassManager.h"
-#include "Game/Map/MapNeeds.h"
+#include "Game/Input/cSelectionManager.h"
+#include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/WaveField.h"
 #include "Game/Map/cTerrainSystem.h"

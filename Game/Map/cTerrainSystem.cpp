@@ -8,7 +8,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Game/Editor/cSelectCustomDataMenu.h"
 
 namespace {
 

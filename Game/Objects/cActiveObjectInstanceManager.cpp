@@ -630,3 +630,6 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
   for (int s = 0; s < kSideCount; ++s) m_laneCursor[s] = lanes[s];
   return true;
 }
+
+// Not built yet: the neutral armies' start-up; no neutral army starts.
+void cActiveObjectInstanceManager::StartNeutrals() {}

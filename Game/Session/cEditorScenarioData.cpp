@@ -1,3 +1,4 @@
+#include "Game/Session/cScenarioLoader.h"
 #include "Game/Session/cEditorScenarioData.h"
 
 #include <cstring>
@@ -16,7 +17,6 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 
 namespace {
 

@@ -9,7 +9,9 @@
 #include "Game/Session/cGameTimer.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Rules/cMissileManager.h"
+#include "Game/Rules/cParticleRenderer.h"
+#include "Game/Session/cMusicPlayer.h"
 
 namespace {
 

@@ -1,0 +1,4 @@
+#include "Game/Hud/cPopupHelp.h"
+
+// Not built yet: the HUD tooltip; nothing is drawn.
+void cPopupHelp::Draw(int, int) {}

@@ -1,0 +1,14 @@
+#include "Game/Rules/cVictoryConditions.h"
+
+// Not built yet: the victory conditions; nothing is ever decided and no side is out.
+bool cVictoryConditions::IsDecided() { return false; }
+// Not built yet: the victory conditions.
+bool cVictoryConditions::IsSideOut(int) { return false; }
+// Not built yet: the victory conditions.
+void cVictoryConditions::Update(uint32_t) {}
+// Not built yet: the victory conditions.
+void cVictoryConditions::DestroyInstance() {}
+// Not built yet: the victory conditions.
+void cVictoryConditions::Reset() {}
+// Not built yet: the victory conditions; the chosen type sets up no checks.
+void cVictoryConditions::SetVictoryType(int) {}
