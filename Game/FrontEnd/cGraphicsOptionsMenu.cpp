@@ -16,6 +16,7 @@
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/FrontEnd/OptionsNeeds.h"
+#include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
@@ -380,7 +381,7 @@ void cGraphicsOptionsMenu::Accept() {
 
   if (mode == ORVMain::MODE_EDITOR || (mode == ORVMain::MODE_GAME && bump != video->GetBump())) {
     cTerrainSystem::GetInstance()->SetTextureDetail(2 - detail);
-    RequestTerrainRebuild();
+    cMapSystem::GetInstance()->RequestSectorRebuild();
   }
 
   const int32_t oldShadows = video->GetShadows();

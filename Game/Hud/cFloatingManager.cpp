@@ -8,3 +8,5 @@ cFloatingManager* cFloatingManager::GetInstance() {
 void cFloatingManager::Draw() {}
 // Not built yet: the HUD texture table; no image can be loaded into it.
 int16_t cFloatingManager::LoadTexture(const char*) { return -1; }
+// Not built yet: the HUD texture table; every slot is empty.
+cVorlTexture* cFloatingManager::TableTexture(int16_t) { return nullptr; }

@@ -17,6 +17,8 @@ struct cFloatingManager {
   void Update(uint32_t now);
   // The texture of a slot of the HUD texture table; null for an empty slot.
   cVorlTexture* GetTexture(int16_t index);
+  // The table's slot as the widgets' hook reads it.
+  static cVorlTexture* TableTexture(int16_t index);
   bool m_hidden = false;
   // Set by the first widget that takes the mouse in one pass of the manager.
   uint8_t m_mouseTaken = 0;

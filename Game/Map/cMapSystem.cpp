@@ -172,6 +172,11 @@ void cMapSystem::RefreshEditorSectors(bool all) {
 void cMapSystem::Update() {
   const int32_t gameTime = cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0;
   UpdateWater();
+  if (m_rebuildAllSectors) {
+    m_rebuildAllSectors = 0;
+    for (int i = 0; i < m_sectorCount && i < kMaxSectors; ++i)
+      if (m_sectors[i]) m_sectors[i]->Reinitialize();
+  }
   RefreshEditorSectors(false);
   cSelectionManager::Update();
   cMissileInstanceManager::Update(gameTime);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Engine/LightSys.h"
+#include "Engine/ar3d/DayClock.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/ScreenGlow.h"
 #include "Engine/ar3d/Sysar.h"
@@ -90,21 +92,6 @@ struct PassTimings {
   uint32_t housekeep, engine, present, misc, ai, victory, attitude;
 } s_Timings;
 
-bool MoviePlayingHook() {
-  const ORVMain* app = Singleton<ORVMain>::Peek();
-  return app != nullptr && app->m_moviePlaying != 0;
-}
-void ActivateHook() {
-  if (ORVMain* app = Singleton<ORVMain>::Peek()) app->OnActivate();
-}
-void DeactivateHook() {
-  if (ORVMain* app = Singleton<ORVMain>::Peek()) app->OnDeactivate();
-}
-int16_t QuitHook() {
-  ORVMain* app = Singleton<ORVMain>::Peek();
-  return app ? app->Quit() : 1;
-}
-
 bool FrameworkOpen() { return g_Vorl != nullptr && g_Vorl->m_Opened; }
 
 IDirect3DDevice9* FrameworkDevice() {
@@ -185,18 +172,9 @@ ORVMain::ORVMain()
     // A missing picture leaves that cursor without one.
     cursor->Load(path, kCursorFiles[i].hotX, kCursorFiles[i].hotY);
   }
-  // The framework's window procedure reaches the game through these.
-  g_VorlGameHooks.moviePlaying = &MoviePlayingHook;
-  g_VorlGameHooks.onActivate = &ActivateHook;
-  g_VorlGameHooks.onDeactivate = &DeactivateHook;
-  g_VorlGameHooks.quit = &QuitHook;
-  g_VorlGameHooks.pollSession = [] { cDirectPlayPeer::GetInstance()->Poll(false); };
-  g_VorlGameHooks.inputHandler = &cInputHandler::CurrentForRouter;
-  g_VorlGameHooks.tickMiniMap = [] { StratMap::GetInstance()->Tick(); };
 }
 
 ORVMain::~ORVMain() {
-  g_VorlGameHooks = VorlGameHooks();
   // Its layers are device textures: they go while the device is still there.
   StratMap::DestroyInstance();
   s_CursorBeforeWaiting = nullptr;
@@ -674,6 +652,11 @@ void ORVMain::DrawFrame(uint32_t now) {
   if (m_levelActive) {
     const uint32_t mark = timeGetTime();
     sys.Tick();
+    // The level's time of day moves with the engine's clock, and the sky's light with it.
+    if (m_runMode == MODE_GAME) {
+      day_clock.advance();
+      LightSys::update();
+    }
     s_Timings.engine = timeGetTime() - mark;
     // A neutral device for the framework's drawing: no shaders, no fog. (The neutral render
     // and texture modes come with the render device's state requests.)

@@ -6,7 +6,6 @@
 
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ilib/VectorDynArray.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "MapFixture.h"

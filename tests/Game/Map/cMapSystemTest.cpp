@@ -1,7 +1,6 @@
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/cMapSystem.h"
 
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -117,7 +116,6 @@ TEST_F(cMapSystemTest, InitializeOnASetUpMapChangesNothingAndUninitializeDropsTh
 // The set-up loads the catalogue from the game data and starts every cell on the base grass.
 TEST_F(cMapSystemTest, SetUpLoadsTheCatalogueAndEveryCellStartsOnTheBaseTerrain) {
   WriteGameData(kTwoTerrains);
-  needs_calls_clear();
   cMapSystem* map = MakeMap(12, 12);
   EXPECT_EQ(cTerrainSystem::GetInstance()->m_terrainCount, 3);
   EXPECT_EQ(map->GetGrid(5, 5)->m_terrain.m_baseTerrain, 15);
@@ -127,31 +125,6 @@ TEST_F(cMapSystemTest, SetUpLoadsTheCatalogueAndEveryCellStartsOnTheBaseTerrain)
   EXPECT_TRUE(cDynGrassManager::GetInstance()->IsEnabled());
   ASSERT_EQ(map->m_sectorCount, 4);
   for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(map->GetSector(i)->m_meshBuilt, 1);
-}
-
-TEST_F(cMapSystemTest, TheFrameStepAndTheOverlayPassCallTheirPartsInOrder) {
-  cMapSystem* map = MakeMap(20, 20);
-  cGameTimer::DestroyInstance();  // no game running: the missiles step at time 0
-  needs_calls_clear();
-  map->Update();
-  cMapSystem::RenderOverlays();
-  const std::vector<std::string> expected = {"cSelectionManager::Update",
-                                             "cMissileInstanceManager::Update 0",
-                                             "cSelectionManager::DrawOverlays",
-                                             "cSelectionManager::DrawOccludedOutlines",
-                                             "cSelectionManager::DrawDragBox"};
-  EXPECT_EQ(needs_calls(), expected);
-}
-
-// The sectors rebuilt since the last look: a rebuild clears the fog-refresh flag, which is set
-// again here on every sector.
-std::vector<int> RebuiltSectors(cMapSystem* map) {
-  std::vector<int> out;
-  for (int16_t i = 0; i < map->m_sectorCount; ++i) {
-    if (!map->GetSector(i)->m_fogRefresh) out.push_back(i);
-    map->GetSector(i)->m_fogRefresh = 1;
-  }
-  return out;
 }
 
 // In the editor the sectors a brush left pending are rebuilt one at a time, at least 50 ms
@@ -197,7 +170,6 @@ TEST_F(cMapSystemTest, RefreshSectorsInRectRebuildsTheSectorsOfTheRectangle) {
   };
   for (const auto& c : cases) {
     RebuiltSectors(map);
-    needs_calls_clear();
     StratMap::GetInstance()->m_terrainDirty = 0;
     map->RefreshSectorsInRect(c.low, c.high);
     EXPECT_EQ(RebuiltSectors(map), c.rebuilt) << c.low.x << "," << c.low.y;
