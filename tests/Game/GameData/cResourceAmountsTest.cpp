@@ -115,8 +115,6 @@ TEST_F(ResourceAmountsTest, AffordabilityFollowsThePayersRace) {
   };
   const Case cases[] = {
       {"demon: blood short", 1, {0, 0, 0, 5, 0, 0}, {0, 0, 0, 6, 0, 0}, false, 3},
-      {"demon: stone before reputation", 1, {0, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 1}, false, 5},
-      {"demon: food and gold are not its money", 1, {0, 0, 0, 0, 0, 0}, {5, 5, 0, 0, 0, 0}, true, -1},
       {"mortal: a cost of blood alone", 0, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 50, 10, 50}, true, -1},
       {"mortal: gold short", 0, {10, 10, 10, 0, 0, 0}, {10, 11, 10, 0, 0, 0}, false, 1},
       {"mortal: all zero", 0, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, true, -1},

@@ -21,6 +21,7 @@
 #include "tests/Framework/Services/SoundTestWindow.h"
 #include "tests/Game/Map/MapFixture.h"
 #include "tests/Platform/sound/SoundTestFiles.h"
+#include "Game/Session/cScenarioLoader.h"
 
 namespace {
 

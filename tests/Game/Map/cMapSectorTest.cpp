@@ -400,6 +400,7 @@ TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
   patches.back().sector = a;
   SceneObject* object = a->m_sceneObject;
   Plane* old = a->GetPlane();
+  (&tree)->init();
   (&tree)->set_position(30.0f, 30.0f, 999.0f);
   a->Reinitialize();
   EXPECT_EQ(a->m_sceneObject, object);

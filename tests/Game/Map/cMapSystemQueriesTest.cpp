@@ -9,6 +9,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "MapFixture.h"
+#include "Game/Map/cMapSector.h"
 
 namespace {
 

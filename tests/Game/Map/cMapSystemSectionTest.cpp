@@ -10,6 +10,8 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "MapFixture.h"
+#include "Game/Session/cScenarioLoader.h"
+#include "Game/Map/cMapSector.h"
 
 namespace {
 

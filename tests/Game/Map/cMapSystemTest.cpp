@@ -6,6 +6,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
 #include "Platform/win32/Win32Time.h"
+#include "Game/Map/cMapSector.h"
 
 namespace {
 
@@ -125,6 +126,31 @@ TEST_F(cMapSystemTest, SetUpLoadsTheCatalogueAndEveryCellStartsOnTheBaseTerrain)
   EXPECT_TRUE(cDynGrassManager::GetInstance()->IsEnabled());
   ASSERT_EQ(map->m_sectorCount, 4);
   for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(map->GetSector(i)->m_meshBuilt, 1);
+}
+
+// The sectors rebuilt since the last look: a rebuild clears the fog-refresh flag, which is set
+// again here on every sector.
+std::vector<int> RebuiltSectors(cMapSystem* map) {
+  std::vector<int> out;
+  for (int16_t i = 0; i < map->m_sectorCount; ++i) {
+    if (!map->GetSector(i)->m_fogRefresh) out.push_back(i);
+    map->GetSector(i)->m_fogRefresh = 1;
+  }
+  return out;
+}
+
+// A change of the terrain's bump quality rebuilds every sector once, at the map's next step.
+TEST_F(cMapSystemTest, ABumpQualityChangeRebuildsEverySectorAtTheNextStep) {
+  cMapSystem* map = MakeMap(30, 30);
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  RebuiltSectors(map);
+  map->RequestSectorRebuild();
+  map->RequestSectorRebuild();
+  EXPECT_TRUE(RebuiltSectors(map).empty()) << "nothing before the step";
+  map->Update();
+  EXPECT_EQ(RebuiltSectors(map), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  map->Update();
+  EXPECT_TRUE(RebuiltSectors(map).empty()) << "once for any number of requests";
 }
 
 // In the editor the sectors a brush left pending are rebuilt one at a time, at least 50 ms

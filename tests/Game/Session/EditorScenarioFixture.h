@@ -18,7 +18,6 @@
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cScenarioFile.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 
 class EditorScenarioFixture : public ObjectsFixture {
 protected:

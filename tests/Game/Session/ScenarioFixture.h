@@ -14,12 +14,11 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Session/ScenarioNeeds.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/LittleEndian.h"
+#include "Game/Session/cScenarioLoader.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -99,7 +98,6 @@ class ScenarioFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     using namespace scenario_doubles;
-    needs_trace(true);
     RegisterSpells();
     cScenarioLoader::GetInstance()->m_loadKind = 0;
   }
@@ -110,12 +108,6 @@ protected:
     SpellManager::DestroyInstance();
     cDirectPlayPeer::DestroyInstance();
     ORVMain::DestroyInstance();
-    needs_trace(false);
-  }
-  static bool Noted(const std::string& call) {
-    for (const std::string& c : needs_calls())
-      if (c == call) return true;
-    return false;
   }
 };
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Game/GameData/ModificationNeeds.h"
+#include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cModification.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Objects/ObjectsNeeds.h"
@@ -97,11 +97,11 @@ struct PaymentCase {
 
 TEST_F(cGameSideEconomyTest, PaymentsTakeTheComputerBonusAndStayWithinTheStockLimits) {
   const PaymentCase cases[] = {
-      {3, true, 10.0f, 0.0f, 0.5, 8.0f},         // 10 x 0.5 x 1.6
-      {4, true, 10.0f, 0.0f, 1.0, 20.0f},        // impossible doubles
-      {2, true, 10.0f, 0.0f, 1.0, 13.0f},        // hard
-      {1, true, 10.0f, 0.0f, 1.0, 10.0f},        // lower levels get nothing extra
-      {4, false, 10.0f, 0.0f, 1.0, 10.0f},       // a human side on any level gets no bonus
+      {3, true, 10.0f, 0.0f, 0.5, 8.0f},          // 10 x 0.5 x 1.6
+      {4, true, 10.0f, 0.0f, 1.0, 20.0f},         // impossible doubles
+      {2, true, 10.0f, 0.0f, 1.0, 13.0f},         // hard
+      {1, true, 10.0f, 0.0f, 1.0, 10.0f},         // lower levels get nothing extra
+      {4, false, 10.0f, 0.0f, 1.0, 10.0f},        // a human side on any level gets no bonus
       {1, false, 100.0f, 9990.0f, 1.0, 9999.0f},  // cut at 9999, not 10000
       {1, false, -50.0f, 10.0f, 1.0, 0.0f},       // a loss never leaves a debt
   };
