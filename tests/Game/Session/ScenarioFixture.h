@@ -15,7 +15,6 @@
 #include "Game/Objects/ObjectsNeeds.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/LittleEndian.h"
 #include "Game/Session/cScenarioLoader.h"

@@ -19,7 +19,6 @@
 #include "Game/GameData/cAgeManager.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
-#include "Game/Session/LevelLoaderNeeds.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cFileList.h"
 #include "Game/Session/cScenarioFiles.h"
@@ -29,7 +28,9 @@
 #include "Game/VQRMain/CursorTable.h"
 #include "Game/VQRMain/GameDataFile.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Game/Editor/cSelectCustomDataMenu.h"
+#include "Game/FrontEnd/cMainMenu.h"
+#include "Game/Session/cGameScenarioData.h"
 #include "Platform/win32/Win32File.h"
 
 namespace {

@@ -29,7 +29,6 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
 
