@@ -8,11 +8,11 @@
 #include "Engine/ar3d/LineSegment.h"
 #include "Framework/Core/RootWindow.h"
 #include "Game/Hud/cFloatingButton.h"
+#include "Game/Hud/cFloatingManager.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
 

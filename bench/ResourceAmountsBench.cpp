@@ -2,9 +2,10 @@
 // side's statistics) and the affordability test that the production buttons ask every frame.
 #include <benchmark/benchmark.h>
 
-#include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Session/cGameScenarioData.h"
 
 namespace {
 
@@ -19,19 +20,21 @@ void BM_OwnedStockTakesIncome(benchmark::State& state) {
 }
 BENCHMARK(BM_OwnedStockTakesIncome);
 
-bool Demon(int) { return true; }
-int32_t MaxSouls(int) { return 5; }
-
+// Side 1 plays the demon race.
 void BM_DemonCanAfford(benchmark::State& state) {
-  g_GameDataNeeds.isDemonSide = &Demon;
+  cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  scenario->SetDefaults();
+  scenario->GetGameSide(1)->m_race = cSide::kDemon;
+  cStatisticsManager::Reset();
+  cStatisticsManager::RefreshRaceFlags();
   cActiveObjectInstanceManager::GetInstance()->m_populationCount[1] = 3;
-  g_GameDataNeeds.maxSouls = &MaxSouls;
   cResourceAmounts stock(0, 0, 100, 600, 0, 400);
   stock.m_owner = 1;
   const cResourceAmounts cost(0, 0, 10, 50, 1, 20);
   for (auto _ : state) benchmark::DoNotOptimize(stock.CanAfford(cost));
-  g_GameDataNeeds = GameDataNeeds();
   cActiveObjectInstanceManager::DestroyInstance();
+  cStatisticsManager::DestroyInstance();
+  cGameScenarioData::DestroyInstance();
 }
 BENCHMARK(BM_DemonCanAfford);
 

@@ -27,7 +27,6 @@
 #include "Game/Session/SavedGameFile.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Game/GameData/cArmyEventScripts.h"
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cObjectStats.h"
@@ -53,7 +52,6 @@
 #include "Game/Objects/cMapBlocker.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Session/StoredFields.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
 #include "tests/Engine/ar3d/AnimFileWriter.h"
@@ -1081,7 +1079,7 @@ void scenario_files() {
   Bytes bytes = {0};
   for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
   std::fclose(f);
-  write("fuzz_scenario_file", "small_v91.bin", bytes);
+  write("fuzz_scenario_file", "small_v92.bin", bytes);
   cCompressedFile file;
   if (!file.Open("small.qsc", kFileRead)) return fail("scenario body not read back");
   Bytes body(1 + static_cast<size_t>(file.GetSize()), 1);
@@ -1250,11 +1248,18 @@ void saved_games() {
   Bytes bytes = {0};
   for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
   std::fclose(f);
-  write("fuzz_saved_game", "small_v91.bin", bytes);
+  write("fuzz_saved_game", "small_v92.bin", bytes);
   if (bytes.size() < 1 + savedgame::kEndMarkSize) return fail("saved game too short");
   Bytes blocks(bytes.begin(), bytes.end() - savedgame::kEndMarkSize);
   blocks[0] = 1;
-  write("fuzz_saved_game", "small_blocks_v91.bin", blocks);
+  write("fuzz_saved_game", "small_blocks_v92.bin", blocks);
+  // Each block's empty form, and the statistics filled, at the current version.
+  for (int b = 0; b < savedgame::kSavedBlockCount; ++b) {
+    Bytes one = {static_cast<uint8_t>(b), static_cast<uint8_t>(savedgame::kVersion - savedgame::kEmptyFormsFrom + 2)};
+    const Bytes empty = savedgame::EmptyForm(static_cast<savedgame::SavedBlock>(b));
+    one.insert(one.end(), empty.begin(), empty.end());
+    write("fuzz_saved_game_blocks", "empty" + std::to_string(b) + ".bin", one);
+  }
   cEditorScenarioData::DestroyInstance();
   cGameScenarioData::DestroyInstance();
   cListManager::DestroyInstance();

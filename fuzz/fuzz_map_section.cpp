@@ -7,7 +7,6 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();

@@ -23,7 +23,6 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cScenarioFile.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 
 namespace {
 

@@ -11,12 +11,10 @@
 
 #include "Framework/Base/cFile.h"
 #include "Game/Rules/SpellManager.h"
-#include "Game/Session/ScenarioNeeds.h"
 #include "Game/Session/cBuildingOptions.h"
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameSide.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/LittleEndian.h"
 
 namespace {

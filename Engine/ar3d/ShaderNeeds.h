@@ -1,6 +1,6 @@
-// What the shader table takes from other parts of the engine: the sky and the main scene's
-// lights, not built yet (stand-ins in ShaderNeeds.cpp), and the object glow's blur taps
-// (ObjectGlow.cpp). The shadow map's textures come from ShadowMap.h.
+// What the shader table takes from other parts of the engine: the sky's sun and the main
+// scene's first light (ShaderNeeds.cpp, which the water shaders read), and the object glow's
+// blur taps (ObjectGlow.cpp). The shadow map's textures come from ShadowMap.h.
 #pragma once
 
 #include "Engine/ar3d/ShadowMap.h"

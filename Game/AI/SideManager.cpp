@@ -43,3 +43,16 @@ bool SideManager::IsAIPlayer(int) { return false; }
 void SideManager::CountNewArmy(int, uint32_t) {}
 // Not built yet: the computer players' adoption of placed armies
 void SideManager::AdoptArmy(int, int32_t) {}
+// Not built yet: the computer players; there is none to run.
+void SideManager::Tick() {}
+// Not built yet: the computer players; none is made for the level.
+void SideManager::CreateAIPlayers() {}
+// Not built yet: the demon sides' start-up.
+void SideManager::StartDemonSides() {}
+// Not built yet: the computer players; there is none to destroy.
+void SideManager::DestroyAIPlayer(int) {}
+// Not built yet: the computer players; none can be made.
+bool SideManager::CreateAIPlayer(int) { return false; }
+// Not built yet: the side manager's count of the souls its buildings hold; without it a demon
+// side has room for none.
+int32_t SideManager::GetMaxSouls(int) { return 0; }

@@ -20,14 +20,13 @@ struct SideManager {
   static void DestroyInstance();
 
   static void Tick();
-  // A level's computer players and the demon sides' start-up (bodies in
-  // Game/Session/LevelLoaderNeeds.cpp).
+  // A level's computer players and the demon sides' start-up.
   static void CreateAIPlayers();
   static void StartDemonSides();
   // A side's computer player; false when none could be made.
   static void DestroyAIPlayer(int side);
   static bool CreateAIPlayer(int side);
-  // The most souls (armies) a demon side may have (stand-in body in GameData/GameDataNeeds.cpp).
+  // The most souls (armies) a demon side may have.
   static int32_t GetMaxSouls(int side);
   // The instance table's calls: whether a
   // computer plays the side, its tally of new armies and its adoption of placed ones.

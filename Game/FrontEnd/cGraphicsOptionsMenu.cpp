@@ -381,12 +381,7 @@ void cGraphicsOptionsMenu::Accept() {
 
   if (mode == ORVMain::MODE_EDITOR || (mode == ORVMain::MODE_GAME && bump != video->GetBump())) {
     cTerrainSystem::GetInstance()->SetTextureDetail(2 - detail);
-    // The sectors draw with the texture set of their last build.
-    if (cMapSystem::HasInstance()) {
-      cMapSystem* map = cMapSystem::GetInstance();
-      map->RefreshSectorsInRect(
-          GridPos{0, 0}, GridPos{static_cast<int16_t>(map->m_width - 1), static_cast<int16_t>(map->m_height - 1)});
-    }
+    cMapSystem::GetInstance()->RequestSectorRebuild();
   }
 
   const int32_t oldShadows = video->GetShadows();

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Game/GameData/GameDataNeeds.h"
+#include "Game/Scripting/ScriptingEngine.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"

@@ -22,9 +22,9 @@
 #include "Game/GameData/cVillage.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/Session/ScenarioNeeds.h"
+#include "Game/GameData/cResourceAmounts.h"
+#include "Game/Hud/cFloatingManager.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
 
 using namespace gamedata;
 

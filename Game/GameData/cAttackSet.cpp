@@ -6,11 +6,10 @@
 #include <cstring>
 
 #include "Framework/Base/cXMLFile.h"
-#include "Game/GameData/GameDataNeeds.h"
+#include "Game/Rules/cMissileManager.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
 
 using namespace gamedata;
 

@@ -7,7 +7,6 @@
 
 #include "Engine/ilib/VectorDynArray.h"
 #include "Framework/Base/cString.h"
-#include "Game/GameData/GameDataNeeds.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 
 // A spell that objects of a type can cast.

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Framework/Base/cXMLFile.h"
-#include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/Objects/cArmyDisplay.h"
@@ -187,9 +186,9 @@ void cMapObjectDisplayManager::ReadArmyDisplay(cXMLFile& xml, XmlElement* elemen
   if (!NameFits(xml, element)) return;
   cString names[ANIM_SLOTS];
   for (const AnimAttribute& anim : kArmyAnims) names[anim.slot].Assign(Or(xml, element, anim.name, kUndefinedAnim));
-  cArmyDisplay* display =
-      new cArmyDisplay(Short(xml, element, "id", 0), Or(xml, element, "name"), Or(xml, element, "model"),
-                       Or(xml, element, "dir"), Or(xml, element, "anim"), names, Short(xml, element, "attack_delay", 0));
+  cArmyDisplay* display = new cArmyDisplay(Short(xml, element, "id", 0), Or(xml, element, "name"),
+                                           Or(xml, element, "model"), Or(xml, element, "dir"), Or(xml, element, "anim"),
+                                           names, Short(xml, element, "attack_delay", 0));
   display->m_height = Int(xml, element, "height", 0);
   display->m_scale = Number(xml, element, "scale", 1.0f);
   display->m_moveSpeedModifier = Number(xml, element, "movespeedmodifier", 1.0f);
@@ -226,8 +225,8 @@ void cMapObjectDisplayManager::ReadArmyDisplay(cXMLFile& xml, XmlElement* elemen
       const int32_t kind = std::strcmp(type, "animated") == 0 ? 1 : std::strcmp(type, "model") == 0 ? 2 : 0;
       // Only an animated attachment names its animation library and animations.
       display->AddAttachment(kind, BoneOf(Or(xml, child, "bone")), Or(xml, child, "model"), Or(xml, child, "dir"),
-                             kind == 1 ? Or(xml, child, "anim") : "", Or(xml, child, "idle"),
-                             Or(xml, child, "attack"), Int(xml, child, "default_show", 1));
+                             kind == 1 ? Or(xml, child, "anim") : "", Or(xml, child, "idle"), Or(xml, child, "attack"),
+                             Int(xml, child, "default_show", 1));
     } else if (NameIs(child, "Particle")) {
       display->m_particles.push_back(ReadParticle(xml, child));
     } else if (NameIs(child, "Actor")) {
@@ -266,10 +265,9 @@ void cMapObjectDisplayManager::ReadArmyDisplay(cXMLFile& xml, XmlElement* elemen
 
 void cMapObjectDisplayManager::ReadBuildingDisplay(cXMLFile& xml, XmlElement* element) {
   if (!NameFits(xml, element)) return;
-  cBuildingDisplay* display =
-      new cBuildingDisplay(Short(xml, element, "id", 0), Or(xml, element, "name"), Or(xml, element, "model"),
-                           Or(xml, element, "dir"), Or(xml, element, "anim"), Or(xml, element, "idle"),
-                           Or(xml, element, "idle2"), Or(xml, element, "idle3"));
+  cBuildingDisplay* display = new cBuildingDisplay(
+      Short(xml, element, "id", 0), Or(xml, element, "name"), Or(xml, element, "model"), Or(xml, element, "dir"),
+      Or(xml, element, "anim"), Or(xml, element, "idle"), Or(xml, element, "idle2"), Or(xml, element, "idle3"));
   display->m_height = Int(xml, element, "height", 0);
   display->m_exitX = Int(xml, element, "exit_x", 0);
   display->m_exitY = Int(xml, element, "exit_y", 0);
@@ -293,10 +291,9 @@ void cMapObjectDisplayManager::ReadBuildingDisplay(cXMLFile& xml, XmlElement* el
 void cMapObjectDisplayManager::ReadFeatureDisplay(cXMLFile& xml, XmlElement* element) {
   if (!NameFits(xml, element) || !Fits(xml, element, "text", GAME_DATA_TEXT_MAX, "FeatureDisplay")) return;
   const char* category = Text(xml, element, "category");
-  cFeatureDisplay* display =
-      new cFeatureDisplay(Short(xml, element, "id", 0), Or(xml, element, "name"), Or(xml, element, "model"),
-                          Or(xml, element, "dir"), category ? FindFeatureCategory(category) : MiscCategory(),
-                          Or(xml, element, "text"));
+  cFeatureDisplay* display = new cFeatureDisplay(
+      Short(xml, element, "id", 0), Or(xml, element, "name"), Or(xml, element, "model"), Or(xml, element, "dir"),
+      category ? FindFeatureCategory(category) : MiscCategory(), Or(xml, element, "text"));
   display->m_scale = Number(xml, element, "scale", 1.0f);
   display->m_tilt = Equals(xml, element, "tilt", "yes") ? 1 : 0;
   if (const char* blocking = Text(xml, element, "use_blocking")) {
@@ -322,7 +319,8 @@ void cMapObjectDisplayManager::ReadFeatureDisplay(cXMLFile& xml, XmlElement* ele
 
 void cMapObjectDisplayManager::CreateFlagDisplay() {
   delete m_flagDisplay;
-  m_flagDisplay = new cFlagDisplay(cFlagDisplay::FLAG_DISPLAY_ID, "FlagDisplay", "zone_flag", "Assets\\Ardune\\ZoneFlag\\");
+  m_flagDisplay =
+      new cFlagDisplay(cFlagDisplay::FLAG_DISPLAY_ID, "FlagDisplay", "zone_flag", "Assets\\Ardune\\ZoneFlag\\");
 }
 
 cMapObjectDisplay* cMapObjectDisplayManager::GetDisplay(int16_t id) const {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Game/GameData/GameDataXml.h"
-#include "Game/GameData/ModificationNeeds.h"
+#include "Game/Scripting/ScriptingEngine.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/GameData/cTechManager.h"

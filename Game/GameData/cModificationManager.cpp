@@ -7,11 +7,11 @@
 #include "Framework/Base/XmlParser.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cXMLFile.h"
-#include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/cGameDataDocument.h"
+#include "Game/HudCommand/cProductionInfo.h"
+#include "Game/Session/cGameSide.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/GameData/GameDataXml.h"
-#include "Game/GameData/ModificationNeeds.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -62,8 +62,7 @@ int16_t IdInSpace(int32_t space, const char* name) {
   if (!name) return -1;
   switch (space) {
     case 0:
-    case 1:
-      return cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId(name) : -1;
+    case 1: return cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId(name) : -1;
     case 2: {
       cTechManager* techs = cTechManager::GetInstance();
       const cTech* tech = techs ? techs->GetTech(name) : nullptr;
@@ -101,12 +100,10 @@ void ReadValues(cXMLFile& xml, XmlElement* e, cModification& mod) {
     const struct {
       const char* name;
       ModifierValue* value;
-    } kValues[] = {{"combat", &m->combat},         {"damage", &m->damage},
-                   {"armor", &m->armor},           {"range", &m->range},
-                   {"movespeed", &m->moveSpeed},   {"attackspeed", &m->attackSpeed},
-                   {"maxlife", &m->maxLife},       {"maxpower", &m->maxPower},
-                   {"healthregen", &m->healthRegen}, {"powerregen", &m->powerRegen},
-                   {"leadership", &m->leadership}, {"visionradius", &m->visionRadius}};
+    } kValues[] = {{"combat", &m->combat},         {"damage", &m->damage},         {"armor", &m->armor},
+                   {"range", &m->range},           {"movespeed", &m->moveSpeed},   {"attackspeed", &m->attackSpeed},
+                   {"maxlife", &m->maxLife},       {"maxpower", &m->maxPower},     {"healthregen", &m->healthRegen},
+                   {"powerregen", &m->powerRegen}, {"leadership", &m->leadership}, {"visionradius", &m->visionRadius}};
     for (const auto& v : kValues) ReadValue(xml, e, v.name, *v.value, true);
   } else if (auto* b = dynamic_cast<cBuildingModification*>(&mod)) {
     ReadValue(xml, e, "maxbuildings", b->maxBuildings, false);
@@ -292,7 +289,8 @@ void cModificationManager::Apply(const std::shared_ptr<LiveModification>& record
   if (rec->kind == MOD_RESOURCE) {
     if (add) {
       const int16_t side = rec->grantSide;
-      if (side >= 0 && side < 8 && cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->GetGameSide(side))
+      if (side >= 0 && side < 8 && cGameScenarioData::HasInstance() &&
+          cGameScenarioData::GetInstance()->GetGameSide(side))
         AddSideResourceModification(side, record);
       else
         rec->grantSide = -1;

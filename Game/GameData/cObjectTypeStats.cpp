@@ -5,7 +5,7 @@
 
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cXMLFile.h"
-#include "Game/GameData/GameDataNeeds.h"
+#include "Game/GameData/cResourceAmounts.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/Rules/ParticleSystemManager.h"
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "Game/GameData/GameDataNeeds.h"
+#include "Game/AI/SideManager.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "Game/GameData/cTech.h"
 
-#include "Game/GameData/ModificationNeeds.h"
+#include "Game/GameData/cResourceAmounts.h"
+#include "Game/Scripting/ScriptingEngine.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -33,8 +34,8 @@ void cTech::Complete(int16_t side, int32_t buildingId, bool restoring) {
     if (!building) return;
     if (!building->HasLocalTech(m_id)) EntryOf(building, m_id);
   }
-  cGameSide* sideRecord = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side)
-                                                           : nullptr;
+  cGameSide* sideRecord =
+      cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
   if (!sideRecord) return;
   if (m_lairUpgrade != -1) {
     std::vector<int32_t>& unlocked = sideRecord->m_unlockIds;

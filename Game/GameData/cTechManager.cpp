@@ -11,7 +11,8 @@
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/GameData/cResourceAmounts.h"
+#include "Game/Hud/cFloatingManager.h"
 
 namespace {
 
@@ -100,9 +101,8 @@ void cTechManager::ReadTech(cXMLFile& xml, XmlElement* element) {
   ReadRequirements(xml, element, tech->m_requirements);
   tech->m_requirements.texthelp.Assign(TextOrEmpty(Text(xml, element, "help_text")));
   tech->m_id = static_cast<int16_t>(m_techs.size());
-  tech->m_lairUpgrade = Text(xml, element, "LairUpgrade")
-                            ? static_cast<int16_t>(Int(xml, element, "LairUpgrade", -1))
-                            : -1;
+  tech->m_lairUpgrade =
+      Text(xml, element, "LairUpgrade") ? static_cast<int16_t>(Int(xml, element, "LairUpgrade", -1)) : -1;
   m_techs.push_back(std::move(tech));
 }
 

@@ -1,7 +1,22 @@
 // The selection's drag box, as the input handlers see it.
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Input/cSelectionManager.h"
 
 // Not built yet: the drag box; none is ever drawn.
 bool cSelectionManager::IsDragSelecting() { return false; }
 // Not built yet: the drag box.
 void cSelectionManager::SetDragStart(int16_t, int16_t) {}
+
+// Not built yet: the selection's rings and move flag; there is nothing to draw them with.
+void cSelectionManager::StartLevel() {}
+// Not built yet: the selection's device resources.
+void cSelectionManager::ReleaseDeviceResources() {}
+// Not built yet: the selection's device resources.
+void cSelectionManager::RestoreDeviceResources() {}
+// Not built yet: the selection's per-frame refresh.
+void cSelectionManager::Update() {}
+// Not built yet: the selection's rings.
+void cSelectionManager::DrawOverlays() {}
+// Not built yet: the selection's outlines.
+void cSelectionManager::DrawOccludedOutlines() {}
+// Not built yet: the drag box.
+void cSelectionManager::DrawDragBox() {}

@@ -10,14 +10,16 @@
 #include "Game/GameData/cVillage.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/StratMap.h"
-#include "Game/Map/StratMapNeeds.h"
+#include "Game/Armies/ArmyGarrisonBuilding.h"
+#include "Game/Hud/cNotificationPanel.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Objects/cFlagInstanceManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/cFlagInstance.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -42,30 +44,50 @@ struct Pattern {
 // K opaque black, C the marker's colour, '.' left alone.
 const Pattern kShapes[9] = {
     // 0 city
-    {-6, -6, 12, {"KKKKKKKKKKKK", "KKKKKKKKKKKK", "KKCCCCCCCCKK", "KKCCCCCCCCKK", "KKKKKKKKKKKK", ".KKCCCCCCKK.",
-                  ".KKCCCCCCKK.", ".KKCCKKCCKK.", ".KKCCKKCCKK.", ".KKCCKKCCKK.", ".KKKKKKKKKK.", ".KKKKKKKKKK."}},
+    {-6,
+     -6,
+     12,
+     {"KKKKKKKKKKKK", "KKKKKKKKKKKK", "KKCCCCCCCCKK", "KKCCCCCCCCKK", "KKKKKKKKKKKK", ".KKCCCCCCKK.", ".KKCCCCCCKK.",
+      ".KKCCKKCCKK.", ".KKCCKKCCKK.", ".KKCCKKCCKK.", ".KKKKKKKKKK.", ".KKKKKKKKKK."}},
     // 1 lair
-    {-6, -6, 12, {"....KKKK....", "..KKKKKKKK..", "..KKCCCCKK..", ".KKCCCCCCKK.", ".KKCCCCCCKK.", ".KKCCCCCCKK.",
-                  "KKCCCCCCCCKK", "KKCCCCCCCCKK", "KKCCCCCCCCKK", "KKCCCCCCCCKK", "KKKKKKKKKKKK", "KKKKKKKKKKKK"}},
+    {-6,
+     -6,
+     12,
+     {"....KKKK....", "..KKKKKKKK..", "..KKCCCCKK..", ".KKCCCCCCKK.", ".KKCCCCCCKK.", ".KKCCCCCCKK.", "KKCCCCCCCCKK",
+      "KKCCCCCCCCKK", "KKCCCCCCCCKK", "KKCCCCCCCCKK", "KKKKKKKKKKKK", "KKKKKKKKKKKK"}},
     // 2 village
-    {-5, -5, 11, {"....KK....", "...KKKK...", "..KKCCKK..", ".KKCCCCKK.", "KKCCCCCCKK", "KKCCCCCCKK", "KKCCKKCCKK",
-                  "KKCCKKCCKK", "KKCCKKCCKK", "KKKKKKKKKK", "KKKKKKKKKK"}},
+    {-5,
+     -5,
+     11,
+     {"....KK....", "...KKKK...", "..KKCCKK..", ".KKCCCCKK.", "KKCCCCCCKK", "KKCCCCCCKK", "KKCCKKCCKK", "KKCCKKCCKK",
+      "KKCCKKCCKK", "KKKKKKKKKK", "KKKKKKKKKK"}},
     // 3 camp
-    {-5, -5, 12, {"...K....K...", "..KCK..KCK..", ".KCCCKKCCCK.", "KCCCCCCCCCCK", ".KCCKKKKCCK.", ".KCCKCCKCCK.",
-                  ".KKKKCCKKKK.", "..KCCCCCCK..", "..KCCKKCCK..", "..KCCKKCCK..", "..KCCKKCCK..", "..KKKKKKKK.."}},
+    {-5,
+     -5,
+     12,
+     {"...K....K...", "..KCK..KCK..", ".KCCCKKCCCK.", "KCCCCCCCCCCK", ".KCCKKKKCCK.", ".KCCKCCKCCK.", ".KKKKCCKKKK.",
+      "..KCCCCCCK..", "..KCCKKCCK..", "..KCCKKCCK..", "..KCCKKCCK..", "..KKKKKKKK.."}},
     // 4 portal and site
     {-4, -4, 8, {".KKKKKK.", "KKKKKKKK", "KKCCCCKK", "KKCCCCKK", "KKCCCCKK", "KKCCCCKK", "KKKKKKKK", ".KKKKKK."}},
     // 5 demon stone
-    {-4, -5, 9, {"...KK...", "..KKKK..", "..KKKK..", ".KKCCKK.", ".KKCCKK.", "KKCCCCKK", "KKCCCCKK", "KKKKKKKK",
-                 "KKKKKKKK"}},
+    {-4,
+     -5,
+     9,
+     {"...KK...", "..KKKK..", "..KKKK..", ".KKCCKK.", ".KKCCKK.", "KKCCCCKK", "KKCCCCKK", "KKKKKKKK", "KKKKKKKK"}},
     // 6 army
     {-2, -2, 6, {".KKK..", "KCCCK.", "KCCCKK", "KCCCKK", ".KKKKK", ".KKKK."}},
     // 7 flag: the village's pattern
-    {-5, -5, 11, {"....KK....", "...KKKK...", "..KKCCKK..", ".KKCCCCKK.", "KKCCCCCCKK", "KKCCCCCCKK", "KKCCKKCCKK",
-                  "KKCCKKCCKK", "KKCCKKCCKK", "KKKKKKKKKK", "KKKKKKKKKK"}},
+    {-5,
+     -5,
+     11,
+     {"....KK....", "...KKKK...", "..KKCCKK..", ".KKCCCCKK.", "KKCCCCCCKK", "KKCCCCCCKK", "KKCCKKCCKK", "KKCCKKCCKK",
+      "KKCCKKCCKK", "KKKKKKKKKK", "KKKKKKKKKK"}},
     // 8 strategic point
-    {-4, -5, 9, {"KKKKCKKKK", "KKKCCCKKK", "KKCCCCCKK", "KCCCCCCCK", "CCCCCCCCC", "KCCCCCCCK", "KKCCCCCKK", "KKKCCCKKK",
-                 "KKKKCKKKK"}},
+    {-4,
+     -5,
+     9,
+     {"KKKKCKKKK", "KKKCCCKKK", "KKCCCCCKK", "KCCCCCCCK", "CCCCCCCCC", "KCCCCCCCK", "KKCCCCCKK", "KKKCCCKKK",
+      "KKKKCKKKK"}},
 };
 
 int RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
@@ -73,7 +95,9 @@ bool InGame() {
   const int mode = RunMode();
   return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
 }
-const cGameScenarioData* Game() { return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr; }
+const cGameScenarioData* Game() {
+  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+}
 int16_t LocalSide() { return Game() ? Game()->m_localSide : 0; }
 
 bool HasCell(GridPos cell) { return cell.x != -1 && cell.y != -1; }
@@ -208,17 +232,11 @@ void StratMap::DrawFeatures(StratMapLayer* layer) {
 void StratMap::DrawFlags(StratMapLayer* layer) {
   LayerPaint paint(layer);
   if (!paint.locked) return;
-  struct Visit {
-    LayerPaint* paint;
-    StratMapCoords c;
-  } visit{&paint, {}};
-  visit.c.FromMap();
-  ForEachFlagCell(
-      [](GridPos cell, void* user) {
-        Visit* v = static_cast<Visit*>(user);
-        v->paint->layer->DrawMarker(v->c.U(cell.x), v->c.V(cell.y), 7, kRed, v->paint->pixels, v->paint->pitch);
-      },
-      &visit);
+  if (!cFlagInstanceManager::HasInstance()) return;
+  StratMapCoords c;
+  c.FromMap();
+  for (const cFlagInstance* flag = cFlagInstanceManager::GetInstance()->m_head; flag; flag = flag->m_next)
+    layer->DrawMarker(c.U(flag->m_gridPos.x), c.V(flag->m_gridPos.y), 7, kRed, paint.pixels, paint.pitch);
 }
 
 void StratMap::DrawCameraFrame(StratMapLayer* layer) {
@@ -235,7 +253,8 @@ void StratMap::DrawCameraFrame(StratMapLayer* layer) {
     if (!cUtility::ScreenToWorld(kCorners[i][0], kCorners[i][1], nearPoint, farPoint)) return;
     int16_t cx = 0, cy = 0;
     if (!(farPoint[2] > nearPoint[2])) {
-      if (cInputHandler* handler = cInputHandler::GetCurrent()) handler->ScreenToCell(kCorners[i][0], kCorners[i][1], &cx, &cy);
+      if (cInputHandler* handler = cInputHandler::GetCurrent())
+        handler->ScreenToCell(kCorners[i][0], kCorners[i][1], &cx, &cy);
     } else {
       float d[3] = {farPoint[0] - nearPoint[0], farPoint[1] - nearPoint[1], farPoint[2] - nearPoint[2]};
       const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);

@@ -1,4 +1,5 @@
 #include "Game/Map/cEnvironmentSettings.h"
+#include "Game/Session/cScenarioLoader.h"
 
 #include <cmath>
 #include <cstring>
@@ -20,7 +21,6 @@
 #include "Game/Map/GameFolderName.h"
 #include "Game/Map/cSkyManager.h"
 #include "Game/VQRMain/Globals.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 
 namespace {
 
@@ -254,8 +254,7 @@ void cEnvironmentSettings::ApplySound() {
     std::unique_ptr<cAssetSound>& spare = SpareSound();
     if (!spare) {
       spare = std::make_unique<cAssetSound>();
-      spare->Init(kSoundAssetTag, "", false, sound->m_Category, sound->m_CacheMode, sound->m_Priority,
-                  sound->m_Fade);
+      spare->Init(kSoundAssetTag, "", false, sound->m_Category, sound->m_CacheMode, sound->m_Priority, sound->m_Fade);
     }
     std::swap(sound->m_Sample, spare->m_Sample);
   }
@@ -311,9 +310,8 @@ int cEnvironmentSettings::Load(cFile& stream, int32_t version) {
       !r.Byte(&b.fogOn, "fog on") || !r.Colour(b.fog, "fog colour") || !r.Float(&b.fogNear, "fog near") ||
       !r.Float(&b.fogFar, "fog far") || !r.Name(&b.sky, "sky name") || !r.Name(&b.sound, "sound file"))
     return -1;
-  if (version >= kBrightnessVersion &&
-      (!r.Float(&b.ambientBrightness, "ambient brightness") ||
-       !r.Float(&b.directionalBrightness, "directional brightness")))
+  if (version >= kBrightnessVersion && (!r.Float(&b.ambientBrightness, "ambient brightness") ||
+                                        !r.Float(&b.directionalBrightness, "directional brightness")))
     return -1;
   if (version >= kFirstHdrVersion && version <= kLastHdrVersion && !r.Skip(kHdrRecordSize, "display HDR settings"))
     return -1;

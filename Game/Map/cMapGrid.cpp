@@ -1,9 +1,9 @@
 #include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSector.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/MapStream.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"

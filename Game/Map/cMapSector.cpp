@@ -3,7 +3,6 @@
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Plane.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cWaterSurface.h"
@@ -47,8 +46,8 @@ void cMapSector::SetupPasses() {
   }
 
   BoundingBox base;
-  base.min = {static_cast<float>(m_x * kCellSize - m_width / 2 - 30), static_cast<float>(m_y * kCellSize - m_height / 2 - 30),
-              0.0f};
+  base.min = {static_cast<float>(m_x * kCellSize - m_width / 2 - 30),
+              static_cast<float>(m_y * kCellSize - m_height / 2 - 30), 0.0f};
   base.max = {static_cast<float>((m_x + m_width + m_width / 2) * kCellSize + 50),
               static_cast<float>((m_y + m_height + m_height / 2) * kCellSize + 50), static_cast<float>(highest)};
   base.get_center(&base.center);
@@ -89,7 +88,8 @@ void cMapSector::SetupPasses() {
 
 void cMapSector::ResetPendingBlends() {
   cMapSystem* map = cMapSystem::GetInstance();
-  cGridIterator it(GridPos(m_x, m_y), GridPos(static_cast<int16_t>(m_x + m_width - 1), static_cast<int16_t>(m_y + m_height - 1)), 0);
+  cGridIterator it(GridPos(m_x, m_y),
+                   GridPos(static_cast<int16_t>(m_x + m_width - 1), static_cast<int16_t>(m_y + m_height - 1)), 0);
   while (const GridPos* p = it.Next()) {
     cMapGrid* cell = map->GetGrid(*p);
     if (cell && cell->m_blendPending) cell->ResetTerrainBlend();

@@ -2,7 +2,6 @@
 
 #include "Engine/ar3d/Plane.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cWaterSurface.h"
@@ -34,7 +33,8 @@ struct FogRefresh {
     const int dx = cx - sector->m_x, dy = cy - sector->m_y;
     const bool cached = dx >= 0 && dy >= 0 && dx < kCache && dy < kCache;
     if (cached && brightness[dx][dy] != kEmpty) return brightness[dx][dy];
-    const uint16_t b = sector->GetVertexBrightness(static_cast<float>(cx * kCellSize), static_cast<float>(cy * kCellSize));
+    const uint16_t b =
+        sector->GetVertexBrightness(static_cast<float>(cx * kCellSize), static_cast<float>(cy * kCellSize));
     if (cached) brightness[dx][dy] = b;
     return b;
   }
@@ -53,15 +53,9 @@ struct FogRefresh {
     }
     if (!locked) return;
     switch (GlobalVisibilityMap::GetVisibility(cell, mask)) {
-      case 0:
-        map->PaintCellInSight(cell, pixels, pitch);
-        break;
-      case 1:
-        map->PaintCellFogged(cell, pixels, pitch);
-        break;
-      default:
-        map->PaintCellUnexplored(cell, pixels, pitch);
-        break;
+      case 0: map->PaintCellInSight(cell, pixels, pitch); break;
+      case 1: map->PaintCellFogged(cell, pixels, pitch); break;
+      default: map->PaintCellUnexplored(cell, pixels, pitch); break;
     }
   }
 

@@ -8,7 +8,8 @@
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Framework/Core/ProfileSystem.h"
-#include "Game/Map/MapNeeds.h"
+#include "Game/Editor/cEditorMain.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
@@ -79,15 +80,18 @@ bool EmitPass(Plane* plane, int material, const TerrainVertex* grid, const int16
   int stride = 0;
   uint8_t* out = static_cast<uint8_t*>(plane->get_vertices(&stride));
   for (int g = 0; g < kGridVertices; ++g)
-    if (gridNumbers[g] >= 0) std::memcpy(out + static_cast<size_t>(base + gridNumbers[g]) * stride, &grid[g], sizeof(TerrainVertex));
+    if (gridNumbers[g] >= 0)
+      std::memcpy(out + static_cast<size_t>(base + gridNumbers[g]) * stride, &grid[g], sizeof(TerrainVertex));
   for (int a = 0; a < apronCount; ++a)
-    if (apronNumbers[a] >= 0) std::memcpy(out + static_cast<size_t>(base + apronNumbers[a]) * stride, &apron[a], sizeof(TerrainVertex));
+    if (apronNumbers[a] >= 0)
+      std::memcpy(out + static_cast<size_t>(base + apronNumbers[a]) * stride, &apron[a], sizeof(TerrainVertex));
   const int32_t triangles = indexCount / 3;
   const int32_t first = plane->add_triangles(triangles);
   if (first < 0) return false;
   for (int32_t t = 0; t < triangles; ++t)
     plane->set_triangle(first + t, static_cast<uint16_t>(material), static_cast<uint16_t>(base + indices[3 * t]),
-                        static_cast<uint16_t>(base + indices[3 * t + 1]), static_cast<uint16_t>(base + indices[3 * t + 2]));
+                        static_cast<uint16_t>(base + indices[3 * t + 1]),
+                        static_cast<uint16_t>(base + indices[3 * t + 2]));
   return true;
 }
 
@@ -177,8 +181,8 @@ void cMapSector::BuildMesh() {
     const int W = map->m_width, H = map->m_height;
     BoundingBox box;
     box.min = {static_cast<float>((m_x - 1) * kCellSize), static_cast<float>((m_y - 1) * kCellSize), 10000.0f};
-    box.max = {static_cast<float>((m_x + m_width + 1) * kCellSize), static_cast<float>((m_y + m_height + 1) * kCellSize),
-               -10000.0f};
+    box.max = {static_cast<float>((m_x + m_width + 1) * kCellSize),
+               static_cast<float>((m_y + m_height + 1) * kCellSize), -10000.0f};
 
     Plane* plane = new Plane();
     plane->init(2, 0);

@@ -5,7 +5,6 @@
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneObject.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 

@@ -1,10 +1,12 @@
+#include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 
 #include <new>
 
 #include "Framework/Base/Singleton.h"
 #include "Game/DynGrass/cDynGrassManager.h"
-#include "Game/Map/MapNeeds.h"
+#include "Game/Input/cSelectionManager.h"
+#include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/WaveField.h"
 #include "Game/Map/cTerrainSystem.h"
@@ -170,6 +172,11 @@ void cMapSystem::RefreshEditorSectors(bool all) {
 void cMapSystem::Update() {
   const int32_t gameTime = cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0;
   UpdateWater();
+  if (m_rebuildAllSectors) {
+    m_rebuildAllSectors = 0;
+    for (int i = 0; i < m_sectorCount && i < kMaxSectors; ++i)
+      if (m_sectors[i]) m_sectors[i]->Reinitialize();
+  }
   RefreshEditorSectors(false);
   cSelectionManager::Update();
   cMissileInstanceManager::Update(gameTime);

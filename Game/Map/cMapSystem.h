@@ -113,6 +113,9 @@ public:
   // A building placed on `cell` darkens the cells its shadow line reaches.
   void AddBuildingShadow(GridPos cell, float heading, float elevation);
 
+  // The graphics options changed what the terrain's mesh is built for (its bump quality): every
+  // sector is rebuilt at the map's next frame step, once, whatever the number of requests.
+  void RequestSectorRebuild() { m_rebuildAllSectors = 1; }
   // The per-frame step and the overlay pass after the 3D scene.
   void Update();
   static void RenderOverlays();
@@ -129,6 +132,7 @@ public:
   int16_t m_sectorsAcross = -1, m_sectorsDown = -1;
   int32_t m_waterUpdateDue = -1;
   int32_t m_nextEditorRefresh = -1;
+  uint8_t m_rebuildAllSectors = 0;
   int16_t m_selectedBuilding = -1;
   int32_t m_selectedChest = -1;  // an InstanceId
 };

@@ -9,7 +9,6 @@
 #include "Framework/Text/cVorlTexture.h"
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
@@ -136,8 +135,7 @@ bool InShadow(const SunLine& sun, int steps, const cMapGrid* building, const cMa
 
 }  // namespace
 
-void cMapSystem::PaintTerrain(int16_t x, int16_t y, int16_t radius, int16_t strength, int16_t terrainId,
-                              bool circle) {
+void cMapSystem::PaintTerrain(int16_t x, int16_t y, int16_t radius, int16_t strength, int16_t terrainId, bool circle) {
   if (!m_initialised) return;
   int blendClass = (strength + 3) / 10;
   if (blendClass > kMaxBlendClass) blendClass = kMaxBlendClass;
@@ -149,8 +147,8 @@ void cMapSystem::PaintTerrain(int16_t x, int16_t y, int16_t radius, int16_t stre
   while (const GridPos* p = it.Next()) {
     cMapGrid* cell = GetGrid(*p);
     if (!cell) continue;
-    const int32_t distance = circle ? utility->GetGridDistance(centre, *p)
-                                    : std::max(std::abs(p->x - x), std::abs(p->y - y));
+    const int32_t distance =
+        circle ? utility->GetGridDistance(centre, *p) : std::max(std::abs(p->x - x), std::abs(p->y - y));
     if (distance < radius) {
       if (blendClass != 0) cell->m_terrain.m_blendClass = static_cast<uint8_t>(blendClass);
       cell->SetTerrain(terrainId);
@@ -172,8 +170,10 @@ void cMapSystem::SetBlockedInCircle(int16_t x, int16_t y, int16_t radius, int bl
   while (const GridPos* p = it.Next()) {
     cMapGrid* cell = GetGrid(*p);
     if (!cell) continue;
-    if (blocked & 1) cell->m_flags |= cMapGrid::FLAG_BLOCKED;
-    else cell->m_flags &= static_cast<uint8_t>(~cMapGrid::FLAG_BLOCKED);
+    if (blocked & 1)
+      cell->m_flags |= cMapGrid::FLAG_BLOCKED;
+    else
+      cell->m_flags &= static_cast<uint8_t>(~cMapGrid::FLAG_BLOCKED);
   }
 }
 

@@ -6,14 +6,15 @@
 
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cMemoryFile.h"
-#include "Game/Map/MapNeeds.h"
+#include "Game/Session/cScenarioLoader.h"
+#include "Game/AI/SideManager.h"
+#include "Game/Editor/cNewMapMenu.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/MapStream.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/Win32Time.h"
 
 using mapstream::ReadI16;

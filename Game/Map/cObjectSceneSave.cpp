@@ -7,7 +7,6 @@
 #include "Engine/ParticleEffect.h"
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Base/cFile.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cObjectScene.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"

@@ -9,7 +9,7 @@
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Game/Editor/cSelectCustomDataMenu.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/View.h"
 #include "Framework/Base/Singleton.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSystem.h"
 
 namespace {

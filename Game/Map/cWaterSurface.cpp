@@ -12,7 +12,7 @@
 #include "Engine/ar3d/Texture2DImage.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ilib/ErrorHandler.h"
-#include "Game/Map/MapNeeds.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/WaveField.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSector.h"
@@ -44,7 +44,8 @@ int Bump() { return cVideoSettings::GetInstance()->GetBump(); }
 // The fog colour a fresh surface starts with, before the fog of war first colours it.
 uint8_t StartColour() {
   const int mode = RunMode();
-  const bool game = mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME || mode == ORVMain::MODE_CLOSING_GAME;
+  const bool game =
+      mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME || mode == ORVMain::MODE_CLOSING_GAME;
   if (!game || !cGameScenarioData::HasInstance()) return 255;
   const cGameScenarioData* options = cGameScenarioData::GetInstance();
   if (options->m_hiddenMap) return 0;
@@ -116,8 +117,8 @@ void cMapSector::UpdateWaterWaves() {
 
 void cMapSystem::UpdateWater() {
   const DWORD now = timeGetTime();
-  const bool forced = m_waterUpdateDue != -1 &&
-                      static_cast<DWORD>(m_waterUpdateDue) - g_lastWaterUpdate <= now - g_lastWaterUpdate;
+  const bool forced =
+      m_waterUpdateDue != -1 && static_cast<DWORD>(m_waterUpdateDue) - g_lastWaterUpdate <= now - g_lastWaterUpdate;
   if (!forced && now - g_lastWaterUpdate <= kWaterUpdateMs) return;
   GetWaveField().Advance(static_cast<double>(now) * 0.00025);
   UpdateWaterBumpTexture();
@@ -163,9 +164,9 @@ void cWaterSurface::Build() {
 
   BoundingBox box;
   box.min = D3DVECTOR{static_cast<float>(m_lowX * kCellSize - 10), static_cast<float>(m_lowY * kCellSize - 10),
-                     static_cast<float>(m_waterLevel - 20)};
+                      static_cast<float>(m_waterLevel - 20)};
   box.max = D3DVECTOR{static_cast<float>(m_highX * kCellSize + 10), static_cast<float>(m_highY * kCellSize + 10),
-                     static_cast<float>(m_waterLevel + 20)};
+                      static_cast<float>(m_waterLevel + 20)};
   box.get_center(&box.center);
   if (!m_sceneObject) {
     m_sceneObject = main_scene.add_object();
@@ -216,14 +217,15 @@ void cWaterSurface::Build() {
     v.y = wy;
     v.z = static_cast<float>(m_waterLevel) + GetWaveHeight(wx, wy);
     v.nz = 1.0f;
-    v.alpha = DepthAlpha(v.z, cMapSystem::GetInstance()->GetGridHeight(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+    v.alpha =
+        DepthAlpha(v.z, cMapSystem::GetInstance()->GetGridHeight(static_cast<int16_t>(x), static_cast<int16_t>(y)));
     v.blue = v.green = v.red = colour;
     TextureCoordinates(x, y, &v);
     std::memcpy(out + static_cast<size_t>(base + k) * stride, &v, sizeof(v));
     if (x < m_highX && y < m_highY) {
       const int b = base + k;
-      plane->set_triangle(t++, static_cast<uint16_t>(material), static_cast<uint16_t>(b), static_cast<uint16_t>(b + rows),
-                          static_cast<uint16_t>(b + 1));
+      plane->set_triangle(t++, static_cast<uint16_t>(material), static_cast<uint16_t>(b),
+                          static_cast<uint16_t>(b + rows), static_cast<uint16_t>(b + 1));
       plane->set_triangle(t++, static_cast<uint16_t>(material), static_cast<uint16_t>(b + 1),
                           static_cast<uint16_t>(b + rows), static_cast<uint16_t>(b + rows + 1));
     }
@@ -354,7 +356,8 @@ void UpdateWaterBumpTexture() {
   D3DLOCKED_RECT locked;
   if (FAILED(texture->LockRect(0, &locked, nullptr, kBumpLockFlags))) return;
   for (UINT r = 0; r < desc.Height; ++r) {
-    int8_t* row = reinterpret_cast<int8_t*>(static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(r) * locked.Pitch);
+    int8_t* row =
+        reinterpret_cast<int8_t*>(static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(r) * locked.Pitch);
     for (UINT c = 0; c < desc.Width; ++c) {
       const WaveComplex& s = slopes[(r % kTile) * kTile + (c % kTile)];
       row[c * 2] = static_cast<int8_t>(static_cast<int>(kSlopeScale * s.re));

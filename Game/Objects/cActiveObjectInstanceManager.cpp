@@ -661,3 +661,5 @@ void AddSidePopulation(int side, float amount) {
   if (cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side)))
     record->AddPopulation(amount);
 }
+// Not built yet: the neutral armies' start-up; no neutral army starts.
+void cActiveObjectInstanceManager::StartNeutrals() {}

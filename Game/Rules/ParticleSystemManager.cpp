@@ -98,6 +98,10 @@ void RemoveOnActorDeinit(Actor* actor) {
 
 }  // namespace
 
+void ParticleSystemManager::OnActorDeinit(Actor* actor) {
+  if (s_instance && s_instance->m_accepting) RemoveOnActorDeinit(actor);
+}
+
 ParticleSystemManager* ParticleSystemManager::GetInstance() {
   if (!s_instance) s_instance = new ParticleSystemManager();
   return s_instance;
@@ -120,13 +124,13 @@ ParticleSystemManager::ParticleSystemManager() {
     }
     LoadScript(path.c_str());
   }
-  actor_game_hooks.remove_actor_particle_systems = &RemoveOnActorDeinit;
+  m_accepting = true;
 }
 
 ParticleSystemManager::~ParticleSystemManager() {
   // The effects go first, whoever started them: they play the scripts' sequences. Their proxies
   // are taken down meanwhile, so the engine stops asking first.
-  actor_game_hooks.remove_actor_particle_systems = nullptr;
+  m_accepting = false;
   ParticleEffectList::clear();
   m_scripts.clear();
   m_durations.clear();

@@ -56,6 +56,9 @@ public:
   static void RemoveActorParticleSystems(Actor* actor);
   // As RemoveActorParticleSystems, only for effects whose script name is the named script's.
   static void RemoveActorParticleSystem(Actor* actor, int32_t scriptId);
+  // The engine asks this of every actor it takes down: the actor's effects stop while the
+  // manager exists and is not itself being taken down (its effects' proxies go then).
+  static void OnActorDeinit(Actor* actor);
   // Binds every effect of one actor to the other (no bone); a null old actor names none.
   static void MoveActorParticleSystems(Actor* from, Actor* to);
   // True when some sequence of the script loops without end, so its effects run until stopped.
@@ -81,6 +84,7 @@ private:
   int32_t Start(const cParticleSpawnInfo& info);
 
   std::vector<std::unique_ptr<ParticleEmitter>> m_scripts;  // by script id
+  bool m_accepting = false;
   // The effect duration (ms) each start passes to the engine: -1000 until first needed, 0 for a
   // script that runs until stopped.
   std::vector<int32_t> m_durations;

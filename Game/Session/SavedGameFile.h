@@ -16,10 +16,21 @@
 #include <string>
 #include <vector>
 
+class cFile;
+
 namespace savedgame {
 
+// The file's version counts the forms of the saved game itself; the records inside keep their
+// own versions, of which kRecordVersion is the newest, and a reader hands them the smaller of
+// the two. A block whose owner is not built yet is written in its empty form; when its owner
+// comes to fill it, kVersion rises by one and the block's entry in kFilledFrom takes the new
+// version, so that the files written before load with that block at its defaults.
 enum : int32_t {
-  kVersion = 91,
+  kVersion = 92,
+  kRecordVersion = 91,
+  // Files from before this version hold nothing at all for the blocks of owners that were not
+  // built when they were written; from it on such a block holds its empty form.
+  kEmptyFormsFrom = 92,
   kNameSize = 260,
   kDateSize = 128,
   kDateMax = 79,
@@ -34,6 +45,38 @@ enum : int32_t {
   kRegistryFrom = 54,
   kSetupFrom = 63,
 };
+
+// The blocks of the game's managers whose owners may not be built yet, in no particular order.
+enum SavedBlock : int32_t {
+  kStatisticsBlock,
+  kDemonstoneBlock,
+  kMoraleBlock,
+  kMissileBlock,
+  kEventBlock,
+  kResourceBarBlock,
+  kSavedBlockCount
+};
+// The file version from which each block holds its owner's own state; 0 while its owner is not
+// built and the block holds its empty form.
+constexpr int32_t kFilledFrom[kSavedBlockCount] = {
+    92,  // statistics
+    0,   // demonstones
+    0,   // morale and commanders
+    0,   // missiles in flight
+    0,   // events and triggers
+    0,   // resource bar
+};
+constexpr bool Filled(SavedBlock block) { return kFilledFrom[block] != 0; }
+
+// The block's form with nothing in it: no stones, commanders, missiles or events, zeroed
+// statistics, a resource bar with both timers off and no quick spells.
+std::vector<uint8_t> EmptyForm(SavedBlock block);
+// The owner's state when it fills the block, else the empty form.
+bool WriteBlock(SavedBlock block, cFile& stream, int32_t version);
+// The block as a file of that version holds it: the owner reads its state when the file has
+// it; otherwise the empty form is read (anything else is refused) or, in a file from before
+// the empty forms, nothing, and the owner keeps the defaults of the load's reset.
+bool ReadBlock(SavedBlock block, cFile& stream, int32_t version);
 
 // The tag that ends every complete save, after the count of the bytes before it.
 constexpr char kEndTag[4] = {'Q', 'E', 'N', 'D'};

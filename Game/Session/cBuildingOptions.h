@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "Game/Session/ScenarioNeeds.h"
+#include "Framework/Base/cString.h"
+#include "Game/GameData/cBuildingEventScripts.h"
+#include "Game/Map/GridPos.h"
 #include "Game/Session/StoredFields.h"
 
 class cFile;

@@ -1,3 +1,4 @@
+#include "Game/Session/cScenarioLoader.h"
 #include "Game/Session/cEditorScenarioData.h"
 
 #include <cstring>
@@ -21,7 +22,6 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "Game/Session/cScenarioLoader.h"
 #include "Game/Session/cGameSide.h"
 
 #include <cstring>
@@ -5,9 +6,9 @@
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/NeedsTrace.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Game/AI/SideManager.h"
+#include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Platform/win32/LittleEndian.h"
 
 namespace {

@@ -6,10 +6,16 @@
 #include <memory>
 #include <vector>
 
-#include "Game/Session/ScenarioNeeds.h"
+#include "Game/GameData/cResourceAmounts.h"
 #include "Game/Session/cSide.h"
 
 struct LiveModification;
+
+// The sides' part of the modifications: the side keeps the record it is handed (shared, so a
+// record the manager drops is never left dangling in a side's list) until it is taken back by
+// the same pointer.
+void AddSideResourceModification(int16_t side, const std::shared_ptr<const LiveModification>& record);
+void RemoveSideResourceModification(int16_t side, const LiveModification* record);
 
 class cGameSide : public cSide {
 public:

@@ -1,11 +1,11 @@
 #include <algorithm>
 
-#include "Game/GameData/ModificationNeeds.h"
+#include "Game/AI/SideManager.h"
+#include "Game/GameData/cResourceAmounts.h"
 #include "Game/GameData/cModification.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameSide.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
 
@@ -46,12 +46,14 @@ void cGameSide::RemoveModification(const LiveModification* record) {
 }
 
 void cGameSide::ResetIncomes() {
-  for (IncomeRate* rate : {&m_goldIncome, &m_foodIncome, &m_reputationIncome, &m_stoneIncome, &m_bloodIncome, &m_soulsIncome})
+  for (IncomeRate* rate :
+       {&m_goldIncome, &m_foodIncome, &m_reputationIncome, &m_stoneIncome, &m_bloodIncome, &m_soulsIncome})
     rate->base = 0.0f;
 }
 
 void cGameSide::RecomputeIncomes() {
-  for (IncomeRate* rate : {&m_goldIncome, &m_foodIncome, &m_reputationIncome, &m_stoneIncome, &m_bloodIncome, &m_soulsIncome})
+  for (IncomeRate* rate :
+       {&m_goldIncome, &m_foodIncome, &m_reputationIncome, &m_stoneIncome, &m_bloodIncome, &m_soulsIncome})
     rate->current = rate->base;
   for (PerEvent* pair : {&m_goldPerEvent, &m_bloodPerEvent, &m_soulsPerEvent, &m_stonePerEvent, &m_reputationPerEvent})
     *pair = PerEvent();

@@ -7,7 +7,7 @@
 #include "Framework/Services/cSoundSystem.h"
 #include "Framework/Text/cAssetSound.h"
 #include "Framework/Text/cVorlAssetSystem.h"
-#include "Game/Session/SessionNeeds.h"
+#include "Game/InGame/cTutorialMenu.h"
 #include "Game/Session/cSoundSettings.h"
 #include "Platform/win32/Win32Sync.h"
 #include "Platform/win32/Win32Time.h"
@@ -29,8 +29,13 @@ cAssetSound* FindMusic(const char* tag) {
 }  // namespace
 
 cMusicPlayer::cMusicPlayer()
-    : m_introPlaying(0), m_stopped(1), m_track(-1), m_mutex(CreateMutexA(nullptr, FALSE, nullptr)),
-      m_requestState(kIdle), m_requestAsset(nullptr), m_exit(false) {
+    : m_introPlaying(0),
+      m_stopped(1),
+      m_track(-1),
+      m_mutex(CreateMutexA(nullptr, FALSE, nullptr)),
+      m_requestState(kIdle),
+      m_requestAsset(nullptr),
+      m_exit(false) {
   if (m_mutex) m_worker = std::thread(&cMusicPlayer::WorkerLoop, this);
 }
 
@@ -104,8 +109,10 @@ void cMusicPlayer::Tick(uint32_t) {
     clear = true;
   } else if (m_requestState == kIdle) {
     const bool playing = cSoundSystem::GetInstance()->IsMusicPlaying();
-    if (!playing && !voice) pick = true;
-    else if (playing && voice) Stop(0);
+    if (!playing && !voice)
+      pick = true;
+    else if (playing && voice)
+      Stop(0);
   }
   ReleaseMutex(m_mutex);
   if (clear) ClearRequest();

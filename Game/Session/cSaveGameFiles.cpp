@@ -7,6 +7,8 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cFile.h"
+#include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Session/SavedGameFile.h"
 #include "Game/Session/cFileList.h"
 #include "Game/Session/cScenarioLoader.h"
@@ -87,7 +89,13 @@ int16_t cSaveGameFiles::Save(const char* path) {
 
 bool cSaveGameFiles::Load(const char* path) {
   std::vector<uint8_t> rows;
-  if (savedgame::ReadChecked(path, &rows) != 0) return false;
+  if (savedgame::ReadChecked(path, &rows) != 0) {
+    // Nothing of the running game or the screens has changed: the player is told and stays.
+    if (cMessageBoxMenu* box = cMessageBoxMenu::GetInstance())
+      box->Show(frontend::Text("[LEVELNOTLOADED]"), frontend::Text("[LEVELFILEBAD]"), nullptr, frontend::Text("[OKAY]"),
+                nullptr);
+    return false;
+  }
   Remember(path);
   cScenarioLoader::GetInstance()->m_loadKind = 1;
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->LoadMainGame(path, 0);

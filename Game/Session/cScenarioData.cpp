@@ -3,7 +3,7 @@
 #include "Framework/Base/cFile.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cSide.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Rules/cVictoryConditions.h"
 
 cScenarioData::cScenarioData() { SetHeader(Header()); }
 

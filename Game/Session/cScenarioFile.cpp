@@ -1,3 +1,4 @@
+#include "Game/Session/cScenarioLoader.h"
 #include "Game/Session/cScenarioFile.h"
 
 #include <vector>
@@ -5,9 +6,7 @@
 #include "Framework/Base/cCompressedFile.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Session/cScenarioFiles.h"
-#include "Game/GameData/GameDataNeeds.h"
 #include "Game/GameData/cTechManager.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cMapSystem.h"
@@ -17,8 +16,6 @@
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/VQRMain/Globals.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 
 namespace {
 
@@ -34,8 +31,8 @@ void SetScenarioName(const char* path) { cScenarioLoader::GetInstance()->m_scena
 int32_t Offset(cFile& stream) { return stream.Seek(0, 1); }
 
 int16_t Refuse(int16_t status, const char* section, int32_t offset) {
-  StartupLogLine("ERROR: scenario \"%s\": the %s section is damaged at offset %d (error %d)\n", ScenarioName(),
-                 section, offset, status);
+  StartupLogLine("ERROR: scenario \"%s\": the %s section is damaged at offset %d (error %d)\n", ScenarioName(), section,
+                 offset, status);
   return status;
 }
 

@@ -24,7 +24,33 @@
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/GameData/cGameDataDocument.h"
-#include "Game/GameData/GameDataNeeds.h"
+#include "Game/AI/SideManager.h"
+#include "Game/AI/cUnitDuelMatrix.h"
+#include "Game/AI/cVisibleUnitsPool.h"
+#include "Game/Armies/PathFinder.h"
+#include "Game/Armies/cMoraleManager.h"
+#include "Game/Armies/cUnitCapManager.h"
+#include "Game/Armies/cUnitGroupManager.h"
+#include "Game/Hud/cBackPanel.h"
+#include "Game/Hud/cFloatingManager.h"
+#include "Game/Hud/cInfoPanel.h"
+#include "Game/Hud/cMenuButton.h"
+#include "Game/Hud/cNotificationPanel.h"
+#include "Game/Hud/cPointPanel.h"
+#include "Game/Hud/cResourcesPanel.h"
+#include "Game/HudCommand/cCommandPanel.h"
+#include "Game/HudCommand/cFunctionPanel.h"
+#include "Game/HudCommand/cSelectionsPanel.h"
+#include "Game/InGame/cAnimMenu.h"
+#include "Game/InGame/cDiplomaticActionManager.h"
+#include "Game/InGame/cTutorialMenu.h"
+#include "Game/Input/cSelectionManager.h"
+#include "Game/Multiplayer/cMultiplayerChat.h"
+#include "Game/Rules/cCombatTables.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Rules/cVictoryConditions.h"
+#include "Game/Scripting/ScriptingEngine.h"
+#include "Game/Session/cvqrSoundManager.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cAgeManager.h"
@@ -35,7 +61,6 @@
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cKeyManager.h"
 #include "Game/Map/StratMap.h"
-#include "Game/Map/StratMapNeeds.h"
 #include "Game/Map/cCameraTransparencyManager.h"
 #include "Game/Map/cEnvSoundManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
@@ -57,10 +82,7 @@
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/SpellManager.h"
-#include "Game/Session/LevelLoaderNeeds.h"
 #include "Game/Session/ListFilesWithExtension.h"
-#include "Game/Session/SaveGameNeeds.h"
-#include "Game/Session/SessionNeeds.h"
 #include "Game/Session/StoredFields.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cGameScenarioData.h"
@@ -70,7 +92,6 @@
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 
 namespace {
@@ -100,9 +121,7 @@ bool InGameMode() {
   const int32_t mode = ORVMain::GetInstance()->m_runMode;
   return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
 }
-bool LoadingGame() {
-  return ORVMain::HasInstance() && ORVMain::GetInstance()->m_runMode == ORVMain::MODE_LOADING_GAME;
-}
+bool LoadingGame() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_runMode == ORVMain::MODE_LOADING_GAME; }
 void Progress(int16_t percent, const char* tag) {
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
 }
@@ -541,5 +560,6 @@ void cScenarioLoader::ShowPanels() {
   cAnimMenu::Reopen();
   if (strat) strat->SetPos(0, 568);
   // A one-player session has no one to chat with.
-  if (cNetContext::GetCurrent()->HasPeer() && !cDirectPlayPeer::GetInstance()->IsLocalSession()) cMultiplayerChat::Open();
+  if (cNetContext::GetCurrent()->HasPeer() && !cDirectPlayPeer::GetInstance()->IsLocalSession())
+    cMultiplayerChat::Open();
 }

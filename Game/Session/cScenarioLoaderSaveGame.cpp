@@ -18,12 +18,14 @@
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cSideSelection.h"
-#include "Game/GameData/GameDataNeeds.h"
+#include "Game/FrontEnd/cCampaignData.h"
+#include "Game/FrontEnd/cCampaignMenu.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scripting/ScriptingEngine.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Input/cInputHandler.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
@@ -32,9 +34,7 @@
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
-#include "Game/Session/LevelLoaderNeeds.h"
 #include "Game/Session/ListFilesWithExtension.h"
-#include "Game/Session/SaveGameNeeds.h"
 #include "Game/Session/SavedGameFile.h"
 #include "Game/Session/StoredFields.h"
 #include "Game/Session/cEditorScenarioData.h"
@@ -44,8 +44,6 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Path.h"
@@ -85,8 +83,9 @@ ScriptValues s_script;
 bool PutScriptValue(uint32_t bits) {
   if (!s_script.writing) return false;
   if (s_script.bytes.size() / 4 >= static_cast<size_t>(savedgame::kMaxScriptValues)) {
-    if (!s_script.overflow) StartupLogLine("ERROR: saved game: the campaign scripts write more than %d values\n",
-                                           savedgame::kMaxScriptValues);
+    if (!s_script.overflow)
+      StartupLogLine("ERROR: saved game: the campaign scripts write more than %d values\n",
+                     savedgame::kMaxScriptValues);
     s_script.overflow = true;
     return false;
   }
@@ -141,14 +140,15 @@ std::vector<uint8_t> Contents(cMemoryFile& file) {
 // begins.
 int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::BlockStart>* blocks) {
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
-  const int32_t version = savedgame::kVersion;
+  const int32_t fileVersion = savedgame::kVersion;
+  const int32_t version = savedgame::kRecordVersion;
   FieldWriter out(stream);
   const auto block = [&stream, blocks](const char* name) {
     if (blocks) blocks->push_back({name, stream.Seek(0, 1)});
     return true;
   };
   block("header");
-  out.I32(version);
+  out.I32(fileVersion);
   char name[savedgame::kNameSize] = {};
   std::snprintf(name, sizeof name, "%s", Text(loader->m_scenarioName.GetText()));
   out.Bytes(name, sizeof name);
@@ -166,15 +166,15 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
   block("campaign flag");
   out.U8(campaignGame ? 1 : 0);
   block("statistics");
-  if (!Ok(cStatisticsManager::Save(stream, version), out)) return out.Status();
+  if (!Ok(savedgame::WriteBlock(savedgame::kStatisticsBlock, stream, fileVersion), out)) return out.Status();
   block("scenario body");
   out.Take(cScenarioFile::SaveScenarioBody(stream));
   if (!out.Ok()) return out.Status();
-  if (!(block("demonstones") && Ok(cDemonstoneManager::Save(stream, version), out)) ||
-      !(block("morale") && Ok(cMoraleManager::Save(stream, version), out)) ||
-      !(block("missiles") && Ok(cMissileInstanceManager::Save(stream, version), out)) ||
+  if (!(block("demonstones") && Ok(savedgame::WriteBlock(savedgame::kDemonstoneBlock, stream, fileVersion), out)) ||
+      !(block("morale") && Ok(savedgame::WriteBlock(savedgame::kMoraleBlock, stream, fileVersion), out)) ||
+      !(block("missiles") && Ok(savedgame::WriteBlock(savedgame::kMissileBlock, stream, fileVersion), out)) ||
       !(block("modifications") && Ok(cModificationManager::GetInstance()->Save(stream, version), out)) ||
-      !(block("events") && Ok(EventManager::Save(stream, version), out)) ||
+      !(block("events") && Ok(savedgame::WriteBlock(savedgame::kEventBlock, stream, fileVersion), out)) ||
       !(block("object types") && Ok(cActiveObjectManager::GetInstance()->SaveAvailability(stream, version), out)))
     return out.Status();
 
@@ -203,7 +203,7 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
     out.Bytes(block, sizeof block);
   }
   block("resource bar");
-  Ok(cResourcesPanel::Save(stream, version), out);
+  Ok(savedgame::WriteBlock(savedgame::kResourceBarBlock, stream, fileVersion), out);
   return out.Status();
 }
 
@@ -229,6 +229,64 @@ void FormatDate(const std::tm& when, int16_t language, char (&out)[kDateSize]) {
 
 std::string TempPath(const char* path) { return std::string(Text(path)) + ".tmp"; }
 
+std::vector<uint8_t> EmptyForm(SavedBlock block) {
+  std::vector<uint8_t> bytes;
+  auto i32 = [&bytes](int32_t v) {
+    unsigned char b[4];
+    put_le32(b, static_cast<uint32_t>(v));
+    bytes.insert(bytes.end(), b, b + 4);
+  };
+  switch (block) {
+    case kStatisticsBlock: bytes.assign(SideStatistics::kSides * SideStatistics::kSavedSize, 0); break;
+    case kDemonstoneBlock:
+      i32(0);                            // no taken or activated stones
+      bytes.insert(bytes.end(), 16, 0);  // the eight sides' essence
+      break;
+    case kMoraleBlock:
+      for (int32_t side = 0; side < 8; ++side) {
+        i32(side);
+        i32(0);  // no commanders
+      }
+      break;
+    case kMissileBlock: bytes.assign(2, 0); break;  // no missiles
+    case kEventBlock: i32(0); break;                // no event slots
+    case kResourceBarBlock:
+      i32(2);  // both timers, off
+      bytes.push_back(0);
+      bytes.push_back(0);
+      for (int slot = 0; slot < 5; ++slot) i32(-1);  // no quick spells
+      break;
+    default: break;
+  }
+  return bytes;
+}
+
+bool WriteBlock(SavedBlock block, cFile& stream, int32_t version) {
+  if (Filled(block)) {
+    switch (block) {
+      case kStatisticsBlock: return cStatisticsManager::Save(stream, kRecordVersion);
+      default: return false;
+    }
+  }
+  (void)version;
+  const std::vector<uint8_t> empty = EmptyForm(block);
+  return stream.Write(empty.data(), static_cast<int32_t>(empty.size())) == static_cast<int32_t>(empty.size());
+}
+
+bool ReadBlock(SavedBlock block, cFile& stream, int32_t version) {
+  if (Filled(block) && version >= kFilledFrom[block]) {
+    switch (block) {
+      case kStatisticsBlock: return cStatisticsManager::Load(stream, kRecordVersion);
+      default: return false;
+    }
+  }
+  if (version < kEmptyFormsFrom) return true;
+  const std::vector<uint8_t> empty = EmptyForm(block);
+  std::vector<uint8_t> read(empty.size());
+  if (stream.Read(read.data(), static_cast<int32_t>(read.size())) != static_cast<int32_t>(read.size())) return false;
+  return read == empty;
+}
+
 int16_t WriteFile(const char* path, bool campaignGame, std::vector<BlockStart>* blocks) {
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
   cFile file;
@@ -246,7 +304,8 @@ int16_t WriteFile(const char* path, bool campaignGame, std::vector<BlockStart>* 
   std::memcpy(mark + 4, savedgame::kEndTag, 4);
   bytes.insert(bytes.end(), mark, mark + kEndMarkSize);
   if (status == kStoredOk && bytes.size() > static_cast<size_t>(kMaxFileSize)) status = kStoredWriteFailed;
-  if (status == kStoredOk && file.Write(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size()))
+  if (status == kStoredOk &&
+      file.Write(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size()))
     status = kStoredWriteFailed;
   if (!file.Close() && status == kStoredOk) status = kStoredWriteFailed;
   return status;
@@ -323,9 +382,7 @@ int16_t ReadChecked(const char* path, std::vector<uint8_t>* rows) {
 
 // --- The loader's operations ----------------------------------------------------------------
 
-int16_t cScenarioLoader::SaveGame(const char* path) {
-  return savedgame::Save(path, cCampaignMenu::IsCampaignGame());
-}
+int16_t cScenarioLoader::SaveGame(const char* path) { return savedgame::Save(path, cCampaignMenu::IsCampaignGame()); }
 
 cScenarioLoader::SaveHeader cScenarioLoader::ReadSaveHeader(const char* path) {
   SaveHeader header;
@@ -411,8 +468,8 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
 
   // Past this point the previous level is gone: a damaged block leaves no level behind.
   auto fail = [this, &end, &given, &stream](int16_t status, const char* block) {
-    StartupLogLine("ERROR: saved game \"%s\": the %s block is damaged at offset %d (error %d)\n", given.c_str(),
-                   block, stream.Seek(0, 1), status);
+    StartupLogLine("ERROR: saved game \"%s\": the %s block is damaged at offset %d (error %d)\n", given.c_str(), block,
+                   stream.Seek(0, 1), status);
     s_script = ScriptValues();
     UnloadAll();
     cEditorScenarioData::DestroyInstance();
@@ -422,7 +479,9 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   auto need = [](bool done) { return done ? kStoredOk : kStoredBadValue; };
 
   FieldReader in(stream);
-  int32_t version = in.I32();
+  const int32_t fileVersion = in.I32();
+  // The records inside are of the system's newest version at most.
+  int32_t version = fileVersion < savedgame::kRecordVersion ? fileVersion : savedgame::kRecordVersion;
   char name[savedgame::kNameSize];
   in.Bytes(name, sizeof name);
   name[sizeof name - 1] = 0;
@@ -440,12 +499,13 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   const bool campaignGame = in.U8() != 0;
   if (!in.Ok()) return fail(in.Status(), "campaign flag");
   cCampaignMenu::SetCampaignGame(campaignGame);
-  if (!cStatisticsManager::Load(stream, version)) return fail(kStoredBadValue, "statistics");
+  if (!savedgame::ReadBlock(savedgame::kStatisticsBlock, stream, fileVersion))
+    return fail(kStoredBadValue, "statistics");
 
   // The body's own version gates the blocks from here on.
   version = in.I32();
   if (!in.Ok()) return fail(in.Status(), "scenario body");
-  if (version < 0 || version > savedgame::kVersion) return fail(kStoredBadValue, "scenario body");
+  if (version < 0 || version > savedgame::kRecordVersion) return fail(kStoredBadValue, "scenario body");
   status = cScenarioFile::LoadScenarioInfo(stream, version);
   if (status == kStoredOk) status = cScenarioFile::LoadMap(stream, version);
   if (status != kStoredOk) return fail(status, "scenario body");
@@ -454,13 +514,16 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   if (version >= 3 && cEnvironmentSettings::GetInstance()->Load(stream, version) != 0)
     return fail(cScenarioFile::kEnvironmentRefused, "environment");
 
-  if ((status = need(cDemonstoneManager::Load(stream, version))) != kStoredOk) return fail(status, "demonstones");
-  if (version >= savedgame::kMoraleFrom && (status = need(cMoraleManager::Load(stream, version))) != kStoredOk)
+  auto block = [&stream, fileVersion](savedgame::SavedBlock b) {
+    return savedgame::ReadBlock(b, stream, fileVersion) ? kStoredOk : kStoredBadValue;
+  };
+  if ((status = block(savedgame::kDemonstoneBlock)) != kStoredOk) return fail(status, "demonstones");
+  if (version >= savedgame::kMoraleFrom && (status = block(savedgame::kMoraleBlock)) != kStoredOk)
     return fail(status, "morale");
-  if ((status = need(cMissileInstanceManager::Load(stream, version))) != kStoredOk) return fail(status, "missiles");
+  if ((status = block(savedgame::kMissileBlock)) != kStoredOk) return fail(status, "missiles");
   if ((status = need(cModificationManager::GetInstance()->Load(stream, version))) != kStoredOk)
     return fail(status, "modifications");
-  if ((status = need(EventManager::Load(stream, version))) != kStoredOk) return fail(status, "events");
+  if ((status = block(savedgame::kEventBlock)) != kStoredOk) return fail(status, "events");
   if (version >= savedgame::kRegistryFrom &&
       (status = need(cActiveObjectManager::GetInstance()->LoadAvailability(stream, version))) != kStoredOk)
     return fail(status, "object types");
@@ -495,7 +558,8 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
     uint8_t block[cInputHandler::kCameraBlockSize];
     in.Bytes(block, sizeof block);
   }
-  if (!cResourcesPanel::Load(stream, version)) return fail(kStoredBadValue, "resource bar");
+  if (!savedgame::ReadBlock(savedgame::kResourceBarBlock, stream, fileVersion))
+    return fail(kStoredBadValue, "resource bar");
   if (stream.Seek(0, 1) != stream.GetSize()) return fail(kStoredBadValue, "end");
 
   cStatisticsManager::RestartClocks();

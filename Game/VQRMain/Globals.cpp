@@ -8,11 +8,22 @@
 #include "Engine/ar3d/HdrBloomNeeds.h"
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Game/Map/GlobalVisibilityMap.h"
+#include "Framework/Base/Singleton.h"
+#include "Framework/Core/CoreNeeds.h"
+#include "Framework/Widgets/WidgetNeeds.h"
+#include "Game/Hud/cFloatingManager.h"
+#include "Game/Input/cInputHandler.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Rules/ParticleSystemManager.h"
+#include "Game/Session/cGameScenarioData.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Rules/cMissileManager.h"
+#include "Game/Rules/cParticleRenderer.h"
+#include "Game/Session/cMusicPlayer.h"
 
 namespace {
 
@@ -53,13 +64,31 @@ void DeviceReset() { ORVMain::GetInstance()->OnDeviceReset(); }
 
 int32_t ReflectionSetting() { return cVideoSettings::GetInstance()->GetReflection(); }
 
-// A particle actor over a cell the fog of war hides from this computer's player is not drawn;
-// outside the map nothing is hidden.
+// Particle effects in the fog of war are hidden from the local side, as the cells they stand on.
 int32_t CellHidden(int32_t x, int32_t y) {
-  if (!cMapSystem::HasInstance()) return 0;
+  if (!ORVMain::HasInstance() || ORVMain::GetInstance()->m_runMode != ORVMain::MODE_GAME) return 0;
+  if (!cMapSystem::HasInstance() || !cGameScenarioData::HasInstance()) return 0;
   const cMapSystem* map = cMapSystem::GetInstance();
   if (!map->m_initialised || x < 0 || y < 0 || x >= map->m_width || y >= map->m_height) return 0;
-  return GlobalVisibilityMap::GetLocalVisibility(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))) != 0;
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  if (!scenario->m_fogOfWar || scenario->m_localSide < 0) return 0;
+  const GridPos cell(static_cast<int16_t>(x), static_cast<int16_t>(y));
+  return GlobalVisibilityMap::GetVisibility(cell, GlobalVisibilityMap::GetVisionMask(scenario->m_localSide)) != 0;
+}
+
+bool MoviePlayingHook() {
+  const ORVMain* app = Singleton<ORVMain>::Peek();
+  return app != nullptr && app->m_moviePlaying != 0;
+}
+void ActivateHook() {
+  if (ORVMain* app = Singleton<ORVMain>::Peek()) app->OnActivate();
+}
+void DeactivateHook() {
+  if (ORVMain* app = Singleton<ORVMain>::Peek()) app->OnDeactivate();
+}
+int16_t QuitHook() {
+  ORVMain* app = Singleton<ORVMain>::Peek();
+  return app ? app->Quit() : 1;
 }
 
 // Asked every HDR frame: no application object yet is the front end, and the question makes none.
@@ -84,8 +113,8 @@ cGameGlobals::cGameGlobals()
       m_moveMsgLog("MoveMsgLog.txt", 0, 3, false),
       m_armyDieLog("ArmyDieLog.txt", 0, 3, false),
       m_commsLog("MyCommsLog.txt", 0, 3, false) {
-  // The engine and the framework sit below the game: they reach its clock, its settings and
-  // its start-up log through these.
+  // The engine and the framework sit below the game: they reach its clock, its settings, its
+  // start-up log, its window handling and its fog through these, filled here and nowhere else.
   g_StartupLog = &m_startupLog;
   game_hooks.startup_log = &EngineStartupLine;
   game_hooks.game_time = &GameClockTotal;
@@ -101,17 +130,27 @@ cGameGlobals::cGameGlobals()
   hdr_game_hooks.render_missiles = &cMissileManager::Render;
   hdr_game_hooks.render_particles = &cParticleRenderer::Render;
   hdr_game_hooks.render_overlays = &cMapSystem::RenderOverlays;
-  // The planes' projected reflections follow the Reflection setting; the actors leave out
-  // particles the fog of war hides.
   reflection_setting_hook = &ReflectionSetting;
   actor_game_hooks.cell_hidden = &CellHidden;
+  actor_game_hooks.remove_actor_particle_systems = &ParticleSystemManager::OnActorDeinit;
+  // The framework's window procedure and widgets reach the game through these.
+  g_VorlGameHooks.moviePlaying = &MoviePlayingHook;
+  g_VorlGameHooks.onActivate = &ActivateHook;
+  g_VorlGameHooks.onDeactivate = &DeactivateHook;
+  g_VorlGameHooks.quit = &QuitHook;
+  g_VorlGameHooks.pollSession = [] { cDirectPlayPeer::GetInstance()->Poll(false); };
+  g_VorlGameHooks.inputHandler = &cInputHandler::CurrentForRouter;
+  g_VorlGameHooks.tickMiniMap = [] { StratMap::GetInstance()->Tick(); };
+  g_VorlHudHooks.texture = &cFloatingManager::TableTexture;
 }
 
 cGameGlobals::~cGameGlobals() {
   game_hooks = GameHooks();
   hdr_game_hooks = HdrGameHooks();
   reflection_setting_hook = nullptr;
-  actor_game_hooks.cell_hidden = nullptr;
+  actor_game_hooks = ActorGameHooks();
+  g_VorlGameHooks = VorlGameHooks();
+  g_VorlHudHooks = VorlHudHooks();
   if (g_StartupLog == &m_startupLog) g_StartupLog = nullptr;
 }
 

@@ -1,8 +1,11 @@
+#include "Game/Multiplayer/MultiplayerNeeds.h"
 #include "Game/VQRMain/ORVMain.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "Engine/LightSys.h"
+#include "Engine/ar3d/DayClock.h"
 #include "Engine/ar3d/RenderDeviceNeeds.h"
 #include "Engine/ar3d/ScreenGlow.h"
 #include "Engine/ar3d/Sysar.h"
@@ -28,7 +31,44 @@
 #include "Game/VQRMain/Globals.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cCameraTransparencyManager.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/AI/SideManager.h"
+#include "Game/Armies/PathFinder.h"
+#include "Game/Editor/cLevelEditorMenu.h"
+#include "Game/FrontEnd/cCampaignMenu.h"
+#include "Game/FrontEnd/cChooseTutorialMenu.h"
+#include "Game/FrontEnd/cLoadGameMenu.h"
+#include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cMapSelection.h"
+#include "Game/FrontEnd/cMoviePlayer.h"
+#include "Game/FrontEnd/cPlayerName.h"
+#include "Game/FrontEnd/cPopupMenu.h"
+#include "Game/FrontEnd/cProgressScreen.h"
+#include "Game/FrontEnd/cRaceBookMenu.h"
+#include "Game/FrontEnd/cScenarioInfoMenu.h"
+#include "Game/FrontEnd/cScenarioMenu.h"
+#include "Game/FrontEnd/cYesNoMenu.h"
+#include "Game/Hud/cFloatingManager.h"
+#include "Game/Hud/cPopupHelp.h"
+#include "Game/InGame/cCutsceneBandsMenu.h"
+#include "Game/InGame/cVictoryDefeatClickMeMenu.h"
+#include "Game/InGame/cVictoryDefeatMenu.h"
+#include "Game/Input/cSelectionManager.h"
+#include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Multiplayer/cMultiplayerEnumGames.h"
+#include "Game/Multiplayer/cMultiplayerGameName.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cMultiplayerProtocol.h"
+#include "Game/Rules/EffectManager.h"
+#include "Game/Rules/EventManager.h"
+#include "Game/Rules/cMissileManager.h"
+#include "Game/Rules/cParticleRenderer.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Rules/cVictoryConditions.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameSettings.h"
+#include "Game/Session/cMusicPlayer.h"
+#include "Game/Session/cVideoSettings.h"
+#include "Game/Session/cvqrSoundManager.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 #include "Platform/sound/FSound.h"
 #include "Platform/win32/Win32Path.h"
@@ -51,21 +91,6 @@ void (*s_Sleep)(DWORD) = &Sleep;
 struct PassTimings {
   uint32_t housekeep, engine, present, misc, ai, victory, attitude;
 } s_Timings;
-
-bool MoviePlayingHook() {
-  const ORVMain* app = Singleton<ORVMain>::Peek();
-  return app != nullptr && app->m_moviePlaying != 0;
-}
-void ActivateHook() {
-  if (ORVMain* app = Singleton<ORVMain>::Peek()) app->OnActivate();
-}
-void DeactivateHook() {
-  if (ORVMain* app = Singleton<ORVMain>::Peek()) app->OnDeactivate();
-}
-int16_t QuitHook() {
-  ORVMain* app = Singleton<ORVMain>::Peek();
-  return app ? app->Quit() : 1;
-}
 
 bool FrameworkOpen() { return g_Vorl != nullptr && g_Vorl->m_Opened; }
 
@@ -147,18 +172,9 @@ ORVMain::ORVMain()
     // A missing picture leaves that cursor without one.
     cursor->Load(path, kCursorFiles[i].hotX, kCursorFiles[i].hotY);
   }
-  // The framework's window procedure reaches the game through these.
-  g_VorlGameHooks.moviePlaying = &MoviePlayingHook;
-  g_VorlGameHooks.onActivate = &ActivateHook;
-  g_VorlGameHooks.onDeactivate = &DeactivateHook;
-  g_VorlGameHooks.quit = &QuitHook;
-  g_VorlGameHooks.pollSession = [] { cDirectPlayPeer::GetInstance()->Poll(false); };
-  g_VorlGameHooks.inputHandler = &cInputHandler::CurrentForRouter;
-  g_VorlGameHooks.tickMiniMap = [] { StratMap::GetInstance()->Tick(); };
 }
 
 ORVMain::~ORVMain() {
-  g_VorlGameHooks = VorlGameHooks();
   // Its layers are device textures: they go while the device is still there.
   StratMap::DestroyInstance();
   s_CursorBeforeWaiting = nullptr;
@@ -647,6 +663,11 @@ void ORVMain::DrawFrame(uint32_t now) {
   if (m_levelActive) {
     const uint32_t mark = timeGetTime();
     sys.Tick();
+    // The level's time of day moves with the engine's clock, and the sky's light with it.
+    if (m_runMode == MODE_GAME) {
+      day_clock.advance();
+      LightSys::update();
+    }
     s_Timings.engine = timeGetTime() - mark;
     // A neutral device for the framework's drawing: no shaders, no fog. (The neutral render
     // and texture modes come with the render device's state requests.)

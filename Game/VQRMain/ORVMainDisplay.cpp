@@ -10,11 +10,10 @@
 #include "Engine/ar3d/SceneObject.h"
 #include "Framework/Core/CoreNeeds.h"
 #include "Framework/Core/cVorl.h"
+#include "Game/Session/cScenarioLoader.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Map/StratMap.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 
 namespace {
 void (*s_ResolutionObserver)(bool, int16_t, bool) = nullptr;
@@ -45,8 +44,8 @@ void ORVMain::ChangeResolution(bool windowed, int16_t resolution, bool force) {
     if (RenderDevice::change_mode(windowed ? 1 : 0, mode->width, mode->height))
       g_Vorl->SetDisplayMode(windowed, resolution, 0);
   }
-  main_view.set_target(&back_buffer_surface, &depth_surface, current_display_mode.view_x0,
-                       current_display_mode.view_y0, current_display_mode.view_x1, current_display_mode.view_y1);
+  main_view.set_target(&back_buffer_surface, &depth_surface, current_display_mode.view_x0, current_display_mode.view_y0,
+                       current_display_mode.view_x1, current_display_mode.view_y1);
   screen_view.init();
   if (RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->check_resize();
 

@@ -5,8 +5,25 @@
 #include "Engine/ar3d/BoneTree.h"
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/Editor/cEditorPanel.h"
-#include "Game/GameData/GameDataNeeds.h"
-#include "Game/Session/LevelLoaderNeeds.h"
+#include "Game/Editor/cEditorMain.h"
+#include "Game/FrontEnd/cCampaignData.h"
+#include "Game/FrontEnd/cCampaignManager.h"
+#include "Game/FrontEnd/cCampaignMenu.h"
+#include "Game/FrontEnd/cMoviePlayer.h"
+#include "Game/FrontEnd/cProgressScreen.h"
+#include "Game/Hud/cDamageDisplayManager.h"
+#include "Game/Hud/cPointPanel.h"
+#include "Game/Multiplayer/cMultiplayerEnumGames.h"
+#include "Game/Multiplayer/cMultiplayerGameName.h"
+#include "Game/Multiplayer/cMultiplayerProtocol.h"
+#include "Game/Rules/cMissileInstanceManager.h"
+#include "Game/Rules/cMissileManager.h"
+#include "Game/Rules/cObjectivesManager.h"
+#include "Game/Rules/cParticleRenderer.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Rules/cVictoryConditions.h"
+#include "Game/Scripting/ScriptingEngine.h"
+#include "Game/Session/cvqrSoundManager.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cScenarioLoader.h"
@@ -46,7 +63,6 @@
 #include "Game/FrontEnd/cTextEditMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
 #include "Game/GameData/cAgeManager.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/cEnvSoundManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cObjectScene.h"
@@ -54,8 +70,6 @@
 #include "Game/Session/cGameSide.h"
 #include "Game/Session/cScenarioFiles.h"
 #include "Game/VQRMain/ScreenList.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
 void OnLoadFailureConfirmed(bool) {
@@ -79,11 +93,12 @@ constexpr BoneNameEntry kLevelBones[BONE_WELL_KNOWN_COUNT] = {
     {6, "box07"},      {7, "cylinder01"},   {8, "box04"},        {9, "box05"}};
 
 // The particle files every game level uses, read ahead of the level; the editor needs two.
-constexpr const char* kGameParticleFiles[] = {
-    "SwirlingSparkle.xml", "Sandstorm.xml",          "Blood1.xml",       "Capture.xml",
-    "DeathGaze.xml",       "RingBlue.xml",           "RedCapitol.xml",   "StarburstLarge.xml",
-    "NewSwirlingSparkle.xml", "Regeneration.xml",    "RuinSparkle.xml",  "Taunt.xml",
-    "RedRegeneration.xml", "SmallSmoke.xml",         "BuildingExplosion.xml", "Demonised.xml"};
+constexpr const char* kGameParticleFiles[] = {"SwirlingSparkle.xml", "Sandstorm.xml",      "Blood1.xml",
+                                              "Capture.xml",         "DeathGaze.xml",      "RingBlue.xml",
+                                              "RedCapitol.xml",      "StarburstLarge.xml", "NewSwirlingSparkle.xml",
+                                              "Regeneration.xml",    "RuinSparkle.xml",    "Taunt.xml",
+                                              "RedRegeneration.xml", "SmallSmoke.xml",     "BuildingExplosion.xml",
+                                              "Demonised.xml"};
 constexpr const char* kEditorParticleFiles[] = {"SwirlingSparkle.xml", "Blood1.xml"};
 
 template <size_t N>
@@ -172,7 +187,8 @@ int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
   cObjectivesManager::Create();
   if (cMultiplayerManager::GetInstance()->GetPlayerCount() <= 1)
     if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Show();
-  if (!cCampaignMenu::IsCampaignGame()) cVictoryConditions::SetVictoryType(cGameScenarioData::GetInstance()->m_victoryType);
+  if (!cCampaignMenu::IsCampaignGame())
+    cVictoryConditions::SetVictoryType(cGameScenarioData::GetInstance()->m_victoryType);
   cPointPanel::SetStartTime(static_cast<float>(cGameTimer::GetInstance()->m_total));
   cProgressScreen::Close();
   m_runMode = MODE_GAME;

@@ -19,6 +19,8 @@
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Text/cVorlTexture.h"
 #include "Framework/Widgets/cListBox.h"
+#include "Game/FrontEnd/cSideSelection.h"
+#include "Game/Session/cScenarioLoader.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
 #include "Game/Session/cEditorScenarioData.h"
@@ -26,8 +28,17 @@
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Game/Editor/cLoadMapMenu.h"
+#include "Game/Editor/cSelectCustomDataMenu.h"
+#include "Game/FrontEnd/IntroSceneCallback.h"
+#include "Game/FrontEnd/cCampaignMenu.h"
+#include "Game/FrontEnd/cMapSelection.h"
+#include "Game/FrontEnd/cProgressScreen.h"
+#include "Game/FrontEnd/cRaceBookMenu.h"
+#include "Game/FrontEnd/cScenarioInfoMenu.h"
+#include "Game/FrontEnd/callback_credits_menu.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Session/cMusicPlayer.h"
 #include "Platform/win32/Win32MessageBox.h"
 #include "Platform/win32/Win32Time.h"
 
@@ -83,8 +94,8 @@ void DrawPreview(cVorlMenu* screen, const char* widgetName, bool fixedSize) {
   if (!preview) return;
   const int16_t width = fixedSize ? 150 : widget->m_Width;
   const int16_t height = fixedSize ? 150 : widget->m_Height;
-  preview->DrawAll(static_cast<float>(screen->m_X + widget->m_X), static_cast<float>(screen->m_Y + widget->m_Y),
-                   width, height, 0.0f, false);
+  preview->DrawAll(static_cast<float>(screen->m_X + widget->m_X), static_cast<float>(screen->m_Y + widget->m_Y), width,
+                   height, 0.0f, false);
 }
 
 }  // namespace

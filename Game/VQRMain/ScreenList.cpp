@@ -17,7 +17,7 @@
 #include "Game/FrontEnd/cTextEditMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
 #include "Game/InGame/cStratMapMenu.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/FrontEnd/cMoviePlayer.h"
 
 void DestroyAllScreens() {
   cMainMenu::DestroyInstance();

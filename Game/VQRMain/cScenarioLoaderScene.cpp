@@ -31,7 +31,6 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 
 namespace {
 

@@ -22,7 +22,9 @@
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/VQRMain/ScreenList.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Session/cGameSettings.h"
+#include "Game/Session/cSoundSettings.h"
+#include "Game/Session/cVideoSettings.h"
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/win32/Win32Path.h"
@@ -55,13 +57,11 @@ protected:
     d3d9_set_backend("null");
     sys_set_memory_size_reader(&GameTestNoPrefetch);
     cGameGlobals::Create();
-    needs_trace(true);
     sleeps.clear();
     ORVMain::SetSleepForTesting(&NoteSleep);
   }
 
   void TearDown() override {
-    needs_call_observer = nullptr;
     ORVMain::SetSleepForTesting(nullptr);
     ORVMain::DestroyInstance();
     DestroyAllScreens();
@@ -86,22 +86,9 @@ protected:
     sys_set_memory_size_reader(nullptr);
     d3d9null::reset_adapter_profile();
     win32::ResetWindowSystemForTesting();
-    needs_trace(false);
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();
     unsetenv("QUELMARCH_HOME");
-  }
-
-  // The notes of the loop whose names start with one of the given texts, in order.
-  static std::vector<std::string> CallsAmong(const std::vector<std::string>& names) {
-    std::vector<std::string> out;
-    for (const std::string& call : needs_calls())
-      for (const std::string& name : names)
-        if (call.compare(0, name.size(), name) == 0) {
-          out.push_back(call);
-          break;
-        }
-    return out;
   }
 
   std::string StartupLog() const { return ReadWholeFile(home_ + "/data/Quelmarch/Startup.log"); }

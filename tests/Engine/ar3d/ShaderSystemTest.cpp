@@ -4,7 +4,10 @@
 #include "ShaderKeys.h"
 #include "TempFolder.h"
 
+#include "Engine/LightSys.h"
+#include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/PixelShaderTable.h"
+#include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ilib/File.h"
@@ -535,6 +538,36 @@ TEST_F(ShaderSystemTest, PixelShadersLoadOncePerModeAndKindAndAgainAfterAReset) 
   EXPECT_EQ(table.select(1, 0, 1, 0x40000), nullptr);
   table.release_all();
   EXPECT_TRUE(logged().empty());
+}
+
+// The water shaders take the sun's colour and intensity from the sky's current light set and
+// the main scene's first light, as packed (blue byte first).
+TEST_F(ShaderSystemTest, TheWaterShadersTakeTheSkysSunAndTheScenesFirstLight) {
+  PixelShaderTable table;
+  table.clear();
+  const void* water = table.select(1, 0, 7, 0);
+  ASSERT_NE(water, nullptr);
+  const int16_t sets = light_sys.set_count;
+  const ScatteringParameters before = light_sys.current.scattering;
+  light_sys.set_count = 1;
+  const float sun[4] = {0.5f, 0.25f, 0.125f, 2.0f};
+  std::memcpy(light_sys.current.scattering.values + SCATTER_SUN_COLOUR, sun, sizeof sun);
+  Light* light = main_scene.add_light();
+  light->colour[0] = 51;
+  light->colour[1] = 102;
+  light->colour[2] = 204;
+  light->colour[3] = 255;
+  table.set_constants(water, false);
+  float got[8] = {};
+  null_device()->GetPixelShaderConstantF(1, got, 2);
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(got[i], sun[i]) << i;
+  EXPECT_FLOAT_EQ(got[4], 204 / 255.0f);
+  EXPECT_FLOAT_EQ(got[5], 102 / 255.0f);
+  EXPECT_FLOAT_EQ(got[6], 51 / 255.0f);
+  main_scene.remove_light(light);
+  light_sys.set_count = sets;
+  light_sys.current.scattering = before;
+  table.release_all();
 }
 
 TEST_F(ShaderSystemTest, EveryFileTheTableNamesExistsAndLoads) {

@@ -1,5 +1,4 @@
-// The game data records over doubles of the parts they ask that are not built yet: a scratch
-// working folder, the stand-ins' hooks cleared, and the stand-ins' calls noted.
+// The game data records in a scratch working folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +8,6 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
-#include "Game/GameData/GameDataNeeds.h"
-#include "Game/VQRMain/NeedsTrace.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
 
@@ -23,22 +20,10 @@ protected:
     cwd_ = cwd;
     ASSERT_EQ(chdir(temp_.Path().c_str()), 0);
     win32::ClearPathCache();
-    g_GameDataNeeds = GameDataNeeds();
-    needs_trace(true);
   }
   void TearDown() override {
-    needs_trace(false);
-    g_GameDataNeeds = GameDataNeeds();
     EXPECT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();
-  }
-
-  // The calls the stand-ins noted that start with prefix.
-  static std::vector<std::string> CallsOf(const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const std::string& call : needs_calls())
-      if (call.compare(0, prefix.size(), prefix) == 0) out.push_back(call);
-    return out;
   }
 
   // A memory stream holding bytes, positioned at its start.

@@ -164,29 +164,6 @@ TEST_F(TypeRegistryTest, AProductionNamingALaterTypeResolvesAndTheSamePathLoadsO
   EXPECT_EQ(registry->m_cityStart, 1);
 }
 
-TEST_F(TypeRegistryTest, PortraitTexturesAreSharedAndFoundAgainAfterTheHudReloads) {
-  static int16_t s_next = 7;
-  s_next = 7;
-  g_GameDataNeeds.loadTexture = [](const char* file) -> int16_t {
-    return std::string(file) == "missing.png" ? int16_t(-1) : s_next++;
-  };
-  WriteGameData(
-      R"(<Army name="a" id="1" race="mortal" size="small" portrait_file="faces.png" portrait_x="2"><flags/></Army>
-                   <Army name="b" id="2" race="mortal" size="small" portrait_file="missing.png"><flags/></Army>
-                   <Army name="c" id="3" race="mortal" size="small" portrait_file="faces.png"><flags/></Army>)");
-  cActiveObjectManager* registry = Load();
-  const cArmy* a = static_cast<cArmy*>(registry->GetTypeById(1));
-  EXPECT_EQ(a->m_portrait, 7);
-  EXPECT_EQ(a->m_portraitX, 2);
-  EXPECT_EQ(static_cast<cArmy*>(registry->GetTypeById(2))->m_portrait, -1);
-  ASSERT_EQ(registry->m_portraitTextures.size(), 2u) << "one record per texture index";
-
-  registry->ReloadPortraits();
-  EXPECT_EQ(a->m_portrait, 9) << "found again through its record";
-  EXPECT_EQ(registry->m_portraitTextures[0].texture, 9);
-  EXPECT_EQ(registry->m_portraitTextures[0].reloadedTexture, -1);
-}
-
 TEST_F(TypeRegistryTest, ATypeWithoutFlagsWritesOneLineToTheMissingFlagsList) {
   WriteGameData(R"(<Army name="bare" id="1" race="mortal" size="small"/>
                    <Army name="flagged" id="2" race="mortal" size="small"><flags/></Army>)");

@@ -15,14 +15,11 @@
 
 namespace {
 
-int32_t Missile(const char* name) { return std::strcmp(name, "arrow") == 0 ? 4 : -1; }
-
 class AttackSetTest : public GameDataLoadFixture {
 protected:
   ParticleScriptFolder scripts;
   void SetUp() override {
     GameDataLoadFixture::SetUp();
-    g_GameDataNeeds.lookupMissileId = &Missile;
     // "sparks" is script 2, "splash" script 5.
     ParticleScriptFolder::WriteNames({"s0", "s1", "sparks", "s3", "s4", "splash"});
     ParticleScriptFolder::Load();
@@ -145,7 +142,6 @@ TEST_F(AttackSetTest, GivenAttributesAreReadAndNamesResolvedThroughTheirManagers
   EXPECT_EQ(a.require_level, 3);
   EXPECT_EQ(a.orient, 0);
   EXPECT_EQ(a.checkrange, 7);
-  EXPECT_EQ(a.missile, 4);
   EXPECT_EQ(a.effect, 2);
   EXPECT_EQ(a.secondary_effect, 5);
   EXPECT_EQ(a.secondary_effect_activation, 50);
@@ -206,7 +202,6 @@ TEST_F(AttackSetTest, TheRegistryGivesArmiesAndBuildingsTheirAttacksAndChestsNon
   EXPECT_FLOAT_EQ(army->m_attacks.attacks[1].chance, 0.3f);
   ASSERT_EQ(army->m_attacks.descriptions.size(), 1u);
   ASSERT_EQ(point->m_attacks.attackCount, 1);
-  EXPECT_EQ(point->m_attacks.attacks[0].missile, 4);
   EXPECT_EQ(chest->m_attacks.attackCount, 0);
   EXPECT_TRUE(chest->m_attacks.attacks.empty());
 }

@@ -6,7 +6,6 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/GameDataLoadFixture.h"
-#include "Game/GameData/ModificationNeeds.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Session/cGameTimer.h"
@@ -18,11 +17,9 @@ protected:
   void SetUp() override {
     GameDataLoadFixture::SetUp();
     cModificationManager::DestroyInstance();
-    g_ModificationNeeds = ModificationNeeds();
   }
   void TearDown() override {
     cModificationManager::DestroyInstance();
-    g_ModificationNeeds = ModificationNeeds();
     GameDataLoadFixture::TearDown();
   }
   // The demo's types with these "Mod" elements after them.
@@ -108,23 +105,6 @@ TEST_F(ModificationDefinitionTest, KindsDefaultsAndFoldsAsTheElementsSay) {
   EXPECT_EQ(Type("fen_spearman")->m_modificationCount[MOD_ACTIVE], 2);
 }
 
-TEST_F(ModificationDefinitionTest, ACallbackAloneDecidesTheProductionFilter) {
-  cModificationManager* m = LoadWith(
-      R"(<Mod type="allowance" callback="Allow" prod_type="army" allow_add="1"><prod_sel name="fen_bowman"/></Mod>)");
-  auto* allowance = dynamic_cast<cAllowanceModification*>(m->GetModification(MOD_ALLOWANCE, 0));
-  ASSERT_NE(allowance, nullptr);
-  static int16_t s_asked;
-  g_ModificationNeeds.callScript = [](const char* f, int argc, const double* argv) -> double {
-    EXPECT_STREQ(f, "Allow");
-    EXPECT_EQ(argc, 1);
-    s_asked = static_cast<int16_t>(argv[0]);
-    return 256 + (s_asked == 1 ? 1 : 0);  // only the low 8 bits count
-  };
-  EXPECT_TRUE(allowance->AppliesTo(1)) << "the script, not the list, decides";
-  EXPECT_FALSE(allowance->AppliesTo(2));
-  EXPECT_EQ(s_asked, 2);
-}
-
 TEST(ModificationBlockTest, EmptyBlockIs144BytesAndRecordsRoundTripOrAreRefused) {
   cModificationManager::DestroyInstance();
   cModificationManager* m = cModificationManager::GetInstance();
@@ -170,7 +150,7 @@ TEST(ModificationBlockTest, EmptyBlockIs144BytesAndRecordsRoundTripOrAreRefused)
   EXPECT_TRUE(refused(negative));
   std::string moved = bytes;
   const size_t firstRecord = 2 * (5 * 8 + 3) + 2;  // after the counts before scope 5, kind 3
-  moved[firstRecord + 2] = 4;                       // its kind no longer matches its group
+  moved[firstRecord + 2] = 4;                      // its kind no longer matches its group
   EXPECT_TRUE(refused(moved));
   EXPECT_FALSE(refused(bytes));
 

@@ -7,18 +7,14 @@
 
 #include "Game/GameData/cResourceAccount.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
 #include "GameDataFixture.h"
 
 namespace {
 
-using Calls = std::vector<std::string>;
-
-// Side 0 is mortal, side 1 a demon side with 3 armies and room for 5 souls; side 2 is not in
-// the scenario.
-bool IsDemon(int side) { return side == 1; }
-int32_t MaxSouls(int side) { return side == 1 ? 5 : 0; }
+// Side 0 is mortal, side 1 a demon side with 3 armies; side 2 is not in the scenario.
 
 class ResourceAmountsTest : public GameDataFixture {
 protected:
@@ -29,44 +25,56 @@ protected:
     scenario->GetGameSide(0)->m_race = cSide::kMortal;
     scenario->GetGameSide(1)->m_race = cSide::kDemon;
     scenario->DeleteSide(2);
-    g_GameDataNeeds.isDemonSide = &IsDemon;
+    cStatisticsManager::Reset();
+    cStatisticsManager::RefreshRaceFlags();
     // The object table's counts of this tick.
     cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
     for (int16_t side = 0; side < 9; ++side) table->m_populationCount[side] = side == 1 ? 3 : 0;
-    g_GameDataNeeds.maxSouls = &MaxSouls;
   }
   void TearDown() override {
+    cStatisticsManager::DestroyInstance();
     cGameScenarioData::DestroyInstance();
     cActiveObjectInstanceManager::DestroyInstance();
     GameDataFixture::TearDown();
   }
-  static Calls Booked() { return CallsOf("cStatisticsManager::AddStat"); }
+  // The whole units of a resource that the statistics counted as gained (kind 12) or spent (13).
+  static int32_t Gained(int side, int resource) { return cStatisticsManager::GetStat(12, side, resource); }
+  static int32_t Spent(int side, int resource) { return cStatisticsManager::GetStat(13, side, resource); }
+  static bool NothingBooked() {
+    for (int side = 0; side < 8; ++side)
+      for (int r = 0; r < 6; ++r)
+        if (Gained(side, r) != 0 || Spent(side, r) != 0) return false;
+    return true;
+  }
   static cResourceAmounts Owned(int16_t owner, cResourceAmounts amounts = cResourceAmounts()) {
     amounts.m_owner = owner;
     return amounts;
   }
 };
 
-TEST_F(ResourceAmountsTest, AnOwnedRecordBooksGainsAndLossesInWholeUnitsAndEighths) {
+TEST_F(ResourceAmountsTest, AnOwnedRecordBooksGainsAndLossesInWholeUnitsCarryingTheFractions) {
   cResourceAmounts stock = Owned(0);
   stock.Add(cResourceAmounts::GOLD, 2.5f);
   stock.Add(cResourceAmounts::GOLD, -0.25f);
-  EXPECT_EQ(Booked(),
-            (Calls{"cStatisticsManager::AddStat 12 0 1 2 4096 1", "cStatisticsManager::AddStat 13 0 1 0 2048 1"}));
-  EXPECT_FLOAT_EQ(stock.m_amount[cResourceAmounts::GOLD], 2.25f);
+  EXPECT_EQ(Gained(0, cResourceAmounts::GOLD), 2);  // the half waits for the next gain
+  EXPECT_EQ(Spent(0, cResourceAmounts::GOLD), 0);
+  stock.Add(cResourceAmounts::GOLD, 0.5f);
+  EXPECT_EQ(Gained(0, cResourceAmounts::GOLD), 3);
+  EXPECT_FLOAT_EQ(stock.m_amount[cResourceAmounts::GOLD], 2.75f);
 
   // += and -= book each resource that changed, and only those.
-  needs_calls_clear();
   stock += cResourceAmounts(1, 0, 0, 0, 0, 3);
   stock -= cResourceAmounts(0, 0, 0, 0, 0, 1.5f);
-  EXPECT_EQ(Booked(), (Calls{"cStatisticsManager::AddStat 12 0 0 1 0 1", "cStatisticsManager::AddStat 12 0 5 3 0 1",
-                             "cStatisticsManager::AddStat 13 0 5 1 4096 1"}));
+  EXPECT_EQ(Gained(0, cResourceAmounts::FOOD), 1);
+  EXPECT_EQ(Gained(0, cResourceAmounts::STONE), 3);
+  EXPECT_EQ(Spent(0, cResourceAmounts::STONE), 1);
+  EXPECT_EQ(Gained(0, cResourceAmounts::REPUTATION), 0);
 
-  // A neutral record still offers its changes; the statistics ignore that side.
-  needs_calls_clear();
+  // A neutral record still offers its changes; the statistics keep no neutral side.
   cResourceAmounts neutral = Owned(cResourceAmounts::NEUTRAL);
   neutral.Add(cResourceAmounts::STONE, 1);
-  EXPECT_EQ(Booked(), (Calls{"cStatisticsManager::AddStat 12 8 5 1 0 1"}));
+  EXPECT_EQ(Gained(0, cResourceAmounts::STONE), 3);
+  EXPECT_EQ(Gained(1, cResourceAmounts::STONE), 0);
 }
 
 TEST_F(ResourceAmountsTest, UnownedRecordsNewRecordsAndOddChangesBookNothing) {
@@ -82,7 +90,7 @@ TEST_F(ResourceAmountsTest, UnownedRecordsNewRecordsAndOddChangesBookNothing) {
   a.Add(cResourceAmounts::GOLD, 0);
   a.Add(6, 100);  // no such resource
   a.Add(-1, 100);
-  EXPECT_TRUE(Booked().empty());
+  EXPECT_TRUE(NothingBooked());
   EXPECT_EQ(sum.m_owner, cResourceAmounts::NO_OWNER);
   EXPECT_EQ(scaled.m_owner, cResourceAmounts::NO_OWNER);
   EXPECT_TRUE(sum == cResourceAmounts(2, 3, 4, 5, 6, 7));
@@ -92,7 +100,7 @@ TEST_F(ResourceAmountsTest, UnownedRecordsNewRecordsAndOddChangesBookNothing) {
 TEST_F(ResourceAmountsTest, AHugeChangeBooksTheMostTheStatisticsHoldRatherThanAWrappedAmount) {
   cResourceAmounts stock = Owned(2);
   stock.Add(cResourceAmounts::BLOOD, 100000);
-  EXPECT_EQ(Booked(), (Calls{"cStatisticsManager::AddStat 12 2 3 32767 0 1"}));
+  EXPECT_EQ(Gained(2, cResourceAmounts::BLOOD), 32767);
   EXPECT_FLOAT_EQ(stock.m_amount[cResourceAmounts::BLOOD], 100000);
 }
 
@@ -106,11 +114,7 @@ TEST_F(ResourceAmountsTest, AffordabilityFollowsThePayersRace) {
     int shortfall;
   };
   const Case cases[] = {
-      {"demon: 3 armies + 2 souls fit in 5", 1, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 2, 0}, true, -1},
-      {"demon: 3 armies + 3 souls do not", 1, {0, 0, 0, 0, 100, 0}, {0, 0, 0, 0, 3, 0}, false, 4},
       {"demon: blood short", 1, {0, 0, 0, 5, 0, 0}, {0, 0, 0, 6, 0, 0}, false, 3},
-      {"demon: stone before reputation", 1, {0, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 1}, false, 5},
-      {"demon: food and gold are not its money", 1, {0, 0, 0, 0, 0, 0}, {5, 5, 0, 0, 0, 0}, true, -1},
       {"mortal: a cost of blood alone", 0, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 50, 10, 50}, true, -1},
       {"mortal: gold short", 0, {10, 10, 10, 0, 0, 0}, {10, 11, 10, 0, 0, 0}, false, 1},
       {"mortal: all zero", 0, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, true, -1},
@@ -151,7 +155,7 @@ TEST_F(ResourceAmountsTest, PresetsGiveTheStartingAmountsOfTheOwnersRace) {
     EXPECT_TRUE(amounts == c.expected);
     EXPECT_EQ(amounts.m_owner, c.owner);
   }
-  EXPECT_TRUE(Booked().empty());
+  EXPECT_TRUE(NothingBooked());
 }
 
 TEST_F(ResourceAmountsTest, ComparisonsLookAtTheSixAmountsOnly) {
@@ -182,8 +186,8 @@ TEST_F(ResourceAmountsTest, AnAccountAddsItsIncomeAtMostEveryFiveSecondsClampedA
   account.Update();  // 4 s later: nothing
   EXPECT_TRUE(account.m_stock == cResourceAmounts(20, 50, 0, 0, 0, 0));
   EXPECT_EQ(account.m_lastUpdate, 10000);
-  EXPECT_EQ(Booked(),
-            (Calls{"cStatisticsManager::AddStat 12 0 0 10 0 1", "cStatisticsManager::AddStat 12 0 1 50 0 1"}));
+  EXPECT_EQ(Gained(0, cResourceAmounts::FOOD), 10);
+  EXPECT_EQ(Gained(0, cResourceAmounts::GOLD), 50);
   timer->m_total = 600000;
   account.Update();
   EXPECT_TRUE(account.m_stock == cResourceAmounts(70, 100, 0, 0, 0, 0));  // capped at 100

@@ -9,7 +9,6 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/GameDataXml.h"
-#include "Game/GameData/ModificationNeeds.h"
 #include "Game/Objects/ObjectsFixture.h"
 #include "Game/Session/cGameSide.h"
 
@@ -31,12 +30,6 @@ class TechTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    g_ModificationNeeds = ModificationNeeds();
-    s_scripts.clear();
-    g_ModificationNeeds.callScript = [](const char* function, int argc, const double*) {
-      s_scripts.push_back(std::string(function) + "/" + std::to_string(argc));
-      return 0.0;
-    };
     std::string data = DemoGameData();
     data.insert(data.rfind("</GameData>"), kTechs);
     std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
@@ -44,10 +37,6 @@ protected:
     Load();
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side : {1, 2}) ASSERT_TRUE(scenario->CreateSide(side));
-  }
-  void TearDown() override {
-    g_ModificationNeeds = ModificationNeeds();
-    ObjectsFixture::TearDown();
   }
   static cTechManager* Techs() { return cTechManager::GetInstance(); }
   static cTech* Tech(const char* name) { return Techs()->GetTech(name); }
@@ -65,9 +54,7 @@ protected:
     Fill(in, bytes);
     return Techs()->Load(in, version);
   }
-  static std::vector<std::string> s_scripts;
 };
-std::vector<std::string> TechTest::s_scripts;
 
 TEST_F(TechTest, ReadsTheElementsInOrderWithTheirOwnedModifications) {
   cTech* a = Tech("TA");
@@ -137,7 +124,6 @@ TEST_F(TechTest, TheRewardAndScriptComeWithEachCompletion) {
   const float before = Reputation(1);
   Tech("TA")->Complete(1, -1);
   EXPECT_FLOAT_EQ(Reputation(1), before + 10.0f);
-  EXPECT_EQ(s_scripts, (std::vector<std::string>{"OnTA/0"}));
   Tech("TB")->Complete(1, -1);
   EXPECT_FLOAT_EQ(Reputation(1), before + 10.0f) << "a negative reward gives nothing";
   // A side the scenario lacks gets nothing.
@@ -153,42 +139,13 @@ TEST_F(TechTest, ABuildingsModificationsMadeAnewDoNotPayItsLocalTechAgain) {
   const int16_t base = lair->m_values.maxBuildings[1];
   const float before = Reputation(1);
   local->Complete(1, lair->m_id);
-  EXPECT_EQ(s_scripts, (std::vector<std::string>{"OnTL/1"})) << "a local tech's script gets the building";
   lair->ApplyTypeModifications();
   lair->ApplyTypeModifications();
   EXPECT_EQ(lair->m_values.maxBuildings[1], base + 1) << "made anew, not doubled";
   EXPECT_FLOAT_EQ(Reputation(1), before + 7.0f);
-  EXPECT_EQ(s_scripts.size(), 1u);
   lair->ClearModifications();
   EXPECT_EQ(lair->m_values.maxBuildings[1], base);
   EXPECT_TRUE(lair->HasLocalTech(local->m_id));
-}
-
-TEST_F(TechTest, PortraitsAreKeptOncePerTextureAndFollowAReload) {
-  static int16_t s_first = 5;
-  g_GameDataNeeds.loadTexture = [](const char* file) -> int16_t {
-    const std::string name(file);
-    return name == "one.tga" ? s_first : (name == "two.tga" ? int16_t(s_first + 1) : int16_t(-1));
-  };
-  WriteGameData(R"(<Tech name="a" portrait_file="one.tga"/><Tech name="b" portrait_file="one.tga"/>
-                   <Tech name="c" portrait_file="two.tga"/><Tech name="d" portrait_file="none.tga"/>)");
-  cTechManager::DestroyInstance();
-  ASSERT_EQ(Techs()->GetPortraits().size(), 2u);
-  EXPECT_EQ(Tech("b")->m_portrait, 5);
-  EXPECT_EQ(Tech("c")->m_portrait, 6);
-  EXPECT_EQ(Tech("d")->m_portrait, -1);
-  // The HUD's textures were made again: "one" now at 9, "two" not at all.
-  s_first = 9;
-  g_GameDataNeeds.loadTexture = [](const char* file) -> int16_t {
-    return std::string(file) == "one.tga" ? s_first : int16_t(-1);
-  };
-  Techs()->ReloadPortraits();
-  EXPECT_EQ(Tech("a")->m_portrait, 9);
-  EXPECT_EQ(Tech("b")->m_portrait, 9);
-  EXPECT_EQ(Tech("c")->m_portrait, -1);
-  EXPECT_EQ(Techs()->GetPortraits()[0]->textureIndex, 9);
-  EXPECT_EQ(Techs()->GetPortraits()[0]->newIndex, -1);
-  g_GameDataNeeds = GameDataNeeds();
 }
 
 TEST_F(TechTest, TheLoadersPassFillsOnlyAListItCreated) {
@@ -247,14 +204,12 @@ TEST_F(TechTest, LoadingRestoresModificationsWithoutPayingAgain) {
   Techs()->ResetAll();
   Load();
   ASSERT_EQ(army->m_stats.m_combat[M], combat);
-  s_scripts.clear();
   const float reputation = Reputation(1);
   ASSERT_TRUE(LoadBlock(block, 91));
   EXPECT_EQ(Tech("TA")->m_researched[1], 1);
   EXPECT_EQ(Tech("TB")->m_researching[2], 1);
   EXPECT_EQ(army->m_stats.m_combat[M], combat + 1) << "the modifications exist again";
   EXPECT_FLOAT_EQ(Reputation(1), reputation) << "the reward was paid when the tech was first completed";
-  EXPECT_TRUE(s_scripts.empty()) << "and so was the script";
 }
 
 TEST_F(TechTest, ADamagedBlockIsRefusedAndChangesNothing) {

@@ -14,7 +14,7 @@
 #include "Framework/Widgets/cPad.h"
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Widgets/cStaticIcon.h"
-#include "Game/GameData/GameDataNeeds.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/Input/InputFixture.h"
 
@@ -223,8 +223,6 @@ TEST_F(cStratMapMenuTest, WaitingTargetsTakeTheLeftPressAndRightPressOrders) {
   (void)h;
 }
 
-bool g_Demon = false;
-bool DemonSide(int) { return g_Demon; }
 
 // In a game the frame is the local side's; the editor keeps the description's picture.
 TEST_F(cStratMapMenuTest, TheFrameIsTheLocalSidesPicture) {
@@ -236,7 +234,6 @@ TEST_F(cStratMapMenuTest, TheFrameIsTheLocalSidesPicture) {
   cVorlAssetSystem* assets = cVorlAssetSystem::GetInstance();
   ASSERT_TRUE(cVorlAssetSystem::AddLibrary("Frames.xml"));
   cGameScenarioData::GetInstance()->m_localSide = 2;
-  g_GameDataNeeds.isDemonSide = &DemonSide;
   const struct {
     int32_t mode;
     bool demon;
@@ -248,13 +245,13 @@ TEST_F(cStratMapMenuTest, TheFrameIsTheLocalSidesPicture) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frame);
     SetMode(c.mode);
-    g_Demon = c.demon;
+    cStatisticsManager::GetInstance()->m_sides[2].m_isDemon = c.demon ? 1 : 0;
     cStratMapMenu* s = Screen();
     cStaticIcon* box = dynamic_cast<cStaticIcon*>(s->FindWidget("icon_stratbox"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->m_Graphic, assets->FindAsset(c.frame));
   }
-  g_GameDataNeeds.isDemonSide = nullptr;
+  cStatisticsManager::GetInstance()->m_sides[2].m_isDemon = 0;
   cStratMapMenu::DestroyInstance();
   cVorlAssetSystem::DestroyInstance();
 }

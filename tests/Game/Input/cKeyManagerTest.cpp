@@ -2,7 +2,7 @@
 // the order of lookups and what a broken or missing file gives.
 #include "Game/Input/cKeyManager.h"
 
-#include "Game/GameData/GameDataNeeds.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "InputFixture.h"
 
 namespace {
@@ -120,10 +120,10 @@ TEST_F(cKeyManagerTest, RaceBindingsFollowTheLocalSide) {
 
   // A demon side at the next read; the bindings of a game stay as they were read.
   cGameScenarioData::GetInstance()->m_localSide = 2;
-  g_GameDataNeeds.isDemonSide = [](int side) { return side == 2; };
+  cStatisticsManager::GetInstance()->m_sides[2].m_isDemon = 1;
   EXPECT_STREQ(keys->GetBindingName(314), "mortal");
   keys = Read();
-  g_GameDataNeeds.isDemonSide = nullptr;
+  cStatisticsManager::GetInstance()->m_sides[2].m_isDemon = 0;
   EXPECT_STREQ(keys->GetBindingName(314), "demon");
   EXPECT_STREQ(keys->GetBindingName(315), "both");
   EXPECT_STREQ(keys->GetBindingName(316), "demon by its low byte");

@@ -18,7 +18,6 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Session/cVideoSettings.h"
-#include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
@@ -67,7 +66,6 @@ protected:
     cEnvironmentSettings::DestroyInstance();
     cSkyManager::DestroyInstance();
     cEnvSoundManager::DestroyInstance();
-    needs_trace(true);
   }
   void TearDown() override {
     cMapSystem::DestroyInstance();
@@ -75,7 +73,6 @@ protected:
     cTerrainSystem::DestroyInstance();
     cUtility::DestroyInstance();
     cVideoSettings::DestroyInstance();
-    needs_trace(false);
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();
   }
@@ -92,14 +89,6 @@ protected:
     EXPECT_TRUE(map->Initialize(width, height));
     map->SetupMapSectors();
     return map;
-  }
-
-  // The calls noted since the last look whose text begins with `prefix`.
-  std::vector<std::string> CallsStartingWith(const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const std::string& call : needs_calls())
-      if (call.compare(0, prefix.size(), prefix) == 0) out.push_back(call);
-    return out;
   }
 
   TempFolder temp_;

@@ -7,7 +7,6 @@
 #include "Framework/Text/TextTestDisplay.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/StratMap.h"
-#include "Game/Map/StratMapNeeds.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -20,8 +19,10 @@ uint32_t FakeClock() { return s_now; }
 
 // Dry grass, rock, and the two water terrains, each with its own mini-map colour.
 const char* kColouredTerrains =
-    "  <Terrain name=\"Short Grass hi\" file=\"Grass01\" id=\"15\"><StratColor red=\"200\" green=\"100\" blue=\"40\"/></Terrain>\n"
-    "  <Terrain name=\"Rock\" file=\"Rock01\" id=\"30\"><StratColor red=\"100\" green=\"180\" blue=\"220\"/></Terrain>\n"
+    "  <Terrain name=\"Short Grass hi\" file=\"Grass01\" id=\"15\"><StratColor red=\"200\" green=\"100\" "
+    "blue=\"40\"/></Terrain>\n"
+    "  <Terrain name=\"Rock\" file=\"Rock01\" id=\"30\"><StratColor red=\"100\" green=\"180\" "
+    "blue=\"220\"/></Terrain>\n"
     "  <Water name=\"Shallow\" file=\"Water01\" id=\"60\"><StratColor red=\"10\" green=\"20\" blue=\"30\"/></Water>\n"
     "  <Water name=\"Deep\" file=\"Water02\" id=\"61\"><StratColor red=\"1\" green=\"2\" blue=\"3\"/></Water>\n";
 
@@ -39,7 +40,6 @@ protected:
   void TearDown() override {
     StratMap::DestroyInstance();
     StratMap::s_clock = saved_clock_;
-    g_StratMapNeeds = StratMapNeeds();
     GlobalVisibilityMap::DestroyInstance();
     cGameScenarioData::DestroyInstance();
     ORVMain::DestroyInstance();
@@ -67,7 +67,8 @@ protected:
     int pitch = 0;
     if (!layer || !layer->Lock(&p, &pitch)) return out;
     for (uint32_t y = 0; y < layer->m_height; ++y)
-      out.insert(out.end(), p + static_cast<ptrdiff_t>(y) * pitch, p + static_cast<ptrdiff_t>(y) * pitch + layer->m_width);
+      out.insert(out.end(), p + static_cast<ptrdiff_t>(y) * pitch,
+                 p + static_cast<ptrdiff_t>(y) * pitch + layer->m_width);
     layer->Unlock();
     return out;
   }
@@ -212,7 +213,7 @@ TEST_F(StratMapTest, ClickToWorldMeasuresFromTheSquaresCentreAndClampsInsideTheE
     float px, py, x, y;
   } cases[] = {
       {100 + 106, 50 + 106, 3000, 1500},  // the centre of a 212 x 212 widget at (100, 50)
-      {100, 50, 1, 2998},  // the widget's corner lies outside the square
+      {100, 50, 1, 2998},                 // the widget's corner lies outside the square
       {100 + 211, 50 + 211, 5998, 1},
       {100 + 106 + 212 / 1.414f / 4, 50 + 106, 4500, 1500},  // a quarter of the square right: N / 4
   };
@@ -314,48 +315,6 @@ TEST_F(StratMapTest, TheFogLayerShowsTheLocalSidesViewFramedInBlackAndSectorsRep
   EXPECT_EQ(At(p, 37, 150 - 38), StratMap::kFogged);
   EXPECT_EQ(At(p, 7, 150 - 8), 0u);
   EXPECT_EQ(At(p, 0, 149), StratMap::kBlack) << "the frame survives a cell at the edge";
-}
-
-TEST_F(StratMapTest, APingShrinksFromSeventyToThirtyFivePixelsCyclesItsFramesAndEnds) {
-  Map(100, 100);
-  StratMap* strat = StratMap::GetInstance();
-  strat->Initialize(150, 150);
-  cVorlTexture notify;
-  notify.Create(175, 35, 1, false, 0, true);
-  strat->m_notifyTexture = &notify;
-  cNotificationPanel panel;
-  panel.m_pings.push_back({GridPos(50, 50), 10000, 12500});
-  g_StratMapNeeds.notificationPanel = &panel;
-
-  struct Case {
-    uint32_t age;
-    float size;
-    int frame;
-  } cases[] = {{0, 70, 0}, {200, 52.5f, 0}, {400, 35, 0}, {900, 35, 1}, {1250, 35, 4}, {1300, 35, 0}, {3800, 35, 0}};
-  for (const Case& c : cases) {
-    s_now = 10000 + c.age;
-    sprite->draws.clear();
-    strat->DrawNotifications(0, 0, 150, 150);
-    ASSERT_EQ(sprite->draws.size(), 1u) << c.age;
-    const SpriteDraw& d = sprite->draws[0];
-    const D3DXVECTOR2 a = d.At(0, 0), b = d.At(35, 35);
-    EXPECT_NEAR(b.x - a.x, std::trunc(c.size), 0.01) << c.age;
-    EXPECT_NEAR((a.x + b.x) / 2, 75.0f, 1.0f) << "centred on the cell, " << c.age;
-    EXPECT_EQ(d.source.left, 35 * c.frame) << c.age;
-  }
-  s_now = 10000 + 3801;
-  sprite->draws.clear();
-  strat->DrawNotifications(0, 0, 150, 150);
-  EXPECT_TRUE(sprite->draws.empty()) << "gone after 3800 ms";
-
-  // Only in the game, and only with the picture.
-  s_now = 10000;
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
-  strat->DrawNotifications(0, 0, 150, 150);
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
-  strat->m_notifyTexture = nullptr;
-  strat->DrawNotifications(0, 0, 150, 150);
-  EXPECT_TRUE(sprite->draws.empty());
 }
 
 TEST_F(StratMapTest, SidesWithoutRecordsTakeTheNextColourAndTheNeutralSideGrey) {

@@ -6,7 +6,6 @@
 
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/RenderDevice.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/WaveField.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cWaterSurface.h"

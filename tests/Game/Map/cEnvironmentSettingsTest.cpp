@@ -16,11 +16,12 @@
 #include "Game/Map/cEnvSoundManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cSkyManager.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Game/Editor/cSelectCustomDataMenu.h"
 #include "Platform/sound/FSound.h"
 #include "tests/Framework/Services/SoundTestWindow.h"
 #include "tests/Game/Map/MapFixture.h"
 #include "tests/Platform/sound/SoundTestFiles.h"
+#include "Game/Session/cScenarioLoader.h"
 
 namespace {
 
@@ -208,7 +209,8 @@ TEST_F(EnvironmentTest, SunDirectionTakesTheSkysElevationAndTheHeading) {
 }
 
 const char* kSkies =
-    "  <EnvironmentSound text=\"[ENV_GRASS]\" file=\"Assets\\Sounds\\Ambient\\Grasslands.wav\" tag=\"grass\" id=\"1\"/>\n"
+    "  <EnvironmentSound text=\"[ENV_GRASS]\" file=\"Assets\\Sounds\\Ambient\\Grasslands.wav\" tag=\"grass\" "
+    "id=\"1\"/>\n"
     "  <EnvironmentSound text=\"[ENV_WIND]\" file=\"Assets\\Sounds\\Ambient\\Wind.wav\" tag=\"wind\" id=\"2\"/>\n"
     "  <EnvironmentSound text=\"[ENV_NONE]\" file=\"Assets\\Sounds\\Ambient\\Quiet.wav\"/>\n"
     "  <EnvironmentSound text=\"[ENV_BAD]\" file=\"..\\..\\secret.wav\" tag=\"bad\"/>\n"

@@ -1,7 +1,6 @@
 #include "Game/Map/cMapGrid.h"
 
 #include "Framework/Base/cMemoryFile.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
@@ -102,10 +101,8 @@ TEST_F(cMapGridTest, OccupancyFollowsWhatTheCellHolds) {
 
 TEST_F(cMapGridTest, RemovingOccupantsEmptiesTheirSlotsAndTheRowLists) {
   cMapGrid* cell = Cell(3, 4);
-  needs_calls_clear();
   cell->RemoveArmy();  // nothing there: nothing happens
   cell->RemoveBuilding();
-  EXPECT_TRUE(needs_calls().empty());
 
   cArmyInstance army;
   cBuildingInstance building;

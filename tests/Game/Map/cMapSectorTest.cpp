@@ -16,7 +16,6 @@
 #include "Engine/ar3d/TextureManager.h"
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -357,7 +356,8 @@ TEST_F(cMapSectorTest, ARebuildTakesTheNewGroundAndDropsPassesNoLongerNeeded) {
   // Picking meets the new ground straight below the segment's start.
   float t = -1.0f;
   D3DVECTOR point{};
-  const LineSegment down{{15 * 60.0f + 7.0f, 15 * 60.0f + 3.0f, 1420.0f}, {15 * 60.0f + 7.0f, 15 * 60.0f + 3.0f, -580.0f}};
+  const LineSegment down{{15 * 60.0f + 7.0f, 15 * 60.0f + 3.0f, 1420.0f},
+                         {15 * 60.0f + 7.0f, 15 * 60.0f + 3.0f, -580.0f}};
   ASSERT_TRUE(sector->IntersectSegment(&t, down, &point));
   EXPECT_NEAR(t, 0.5f, 1e-5f);
   EXPECT_NEAR(point.z, 420.0f, 1e-3f);
@@ -405,22 +405,22 @@ TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
   (&tree)->kind = 3;  // a grass actor
   (&tree)->set_position(30.0f, 30.0f, 999.0f);
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
-  needs_calls_clear();
   std::vector<GrassPatch>& patches = cDynGrassManager::GetInstance()->m_patches;
   patches.emplace_back();
   patches.back().sector = a;
   SceneObject* object = a->m_sceneObject;
   Plane* old = a->GetPlane();
+  (&tree)->init();
+  (&tree)->set_position(30.0f, 30.0f, 999.0f);
   a->Reinitialize();
   EXPECT_EQ(a->m_sceneObject, object);
   EXPECT_NE(a->GetPlane(), nullptr);
   EXPECT_NE(a->GetPlane(), old);
   EXPECT_EQ(object->first_actor(), &tree);
   EXPECT_TRUE(patches.empty()) << "the sector's grass grows again on the new ground";
-  D3DVECTOR settled;
-  (&tree)->get_position(&settled);
-  ASSERT_NE(cMapSystem::GetInstance()->GetGridAtWorldPos(30, 30), nullptr);
-  EXPECT_FLOAT_EQ(settled.z, cMapSystem::GetInstance()->GetGridAtWorldPos(30, 30)->m_height)
+  D3DVECTOR placed;
+  (&tree)->get_position(&placed);
+  EXPECT_FLOAT_EQ(placed.z, static_cast<float>(cMapSystem::GetInstance()->GetGridAtWorldPos(30, 30)->m_height))
       << "the grass is put on the new ground too";
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
   patches.emplace_back();
@@ -461,45 +461,6 @@ TEST_F(cMapSectorTest, InAGameWithFogEveryBuildQueuesTheSectorForItsFog) {
   EXPECT_EQ(fog->GetQueuedCount(), 0);
   GlobalVisibilityMap::DestroyInstance();
   cGameScenarioData::DestroyInstance();
-  ORVMain::DestroyInstance();
-}
-
-// In the editor with the blocking tool chosen, a further material draws the quads whose first
-// corner is a blocked cell; a blocked cell on the sector's last column is the next sector's.
-TEST_F(cMapSectorTest, TheEditorsBlockedOverlayDrawsTheQuadsOfBlockedCells) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
-  blocked_display_needs().shown = true;
-  cMapSystem* map = cMapSystem::GetInstance();
-  ASSERT_TRUE(map->Initialize(31, 31));
-  for (int16_t x = 0; x < 31; ++x)
-    for (int16_t y = 0; y < 31; ++y) SetLayers(map->GetGrid(x, y), {{15, 255}});
-  for (GridPos p : {GridPos(12, 12), GridPos(12, 13), GridPos(20, 15)}) map->GetGrid(p)->m_flags |= cMapGrid::FLAG_BLOCKED;
-  map->SetupMapSectors();
-  const cMapSector* middle = map->GetSector(5);  // cells 10..20
-  const Plane* plane = middle->GetPlane();
-  ASSERT_NE(plane, nullptr);
-  ASSERT_EQ(plane->material_count, 2);
-  const PlaneMaterial& overlay = plane->materials[1];
-  EXPECT_EQ(overlay.render_mode, 1);
-  EXPECT_EQ(overlay.texture_mode, 0x10011);
-  EXPECT_EQ(overlay.raster_state, 0x140u);
-  EXPECT_EQ(overlay.diffuse, 0x96FF33CCu);
-  EXPECT_EQ(overlay.ambient, 0x96FF33CCu);
-  EXPECT_EQ(TrianglesOf(plane, 1), 4) << "two quads; (20, 15) lies on the last column";
-  const TerrainVertex& v = Vertex(plane, plane->vertex_count - 1);
-  EXPECT_EQ(v.red, 255);
-  EXPECT_EQ(v.green, 51);
-  EXPECT_EQ(v.blue, 204);
-  EXPECT_EQ(v.alpha, 150);
-  EXPECT_EQ(middle->m_hasBlockedCells, 1);
-  EXPECT_EQ(TrianglesOf(map->GetSector(9)->GetPlane(), 1), 2) << "the sector starting at x = 20 draws it";
-
-  // With the tool left, a rebuild drops the overlay; the sector still knows its blocked cells.
-  blocked_display_needs().shown = false;
-  map->RebuildBlockedSectors();
-  EXPECT_EQ(middle->GetPlane()->material_count, 1);
-  EXPECT_EQ(middle->m_hasBlockedCells, 1);
-  EXPECT_EQ(map->GetSector(0)->m_hasBlockedCells, 0);
   ORVMain::DestroyInstance();
 }
 

@@ -6,10 +6,10 @@
 
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ilib/VectorDynArray.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "MapFixture.h"
+#include "Game/Map/cMapSector.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cVisionMap.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 #include "MapFixture.h"
+#include "Game/Session/cScenarioLoader.h"
+#include "Game/Map/cMapSector.h"
 
 namespace {
 
@@ -96,7 +96,6 @@ TEST_F(cMapSystemSectionTest, TwoByThreeMapRoundTripsByteForByteInColumnOrder) {
   EXPECT_EQ(saved[4 + 4 * 11 + 10], 0x00);
 
   cMapSystem::DestroyInstance();
-  needs_calls_clear();
   // The sides' vision counts of the last map go; the cells are not built yet when the sides
   // are reset, and the counts still take the new map's size.
   cVisionMap* vision = SideManager::GetVisionMap(2);
@@ -275,7 +274,6 @@ TEST_F(cMapSystemSectionTest, DamagedSectionIsRefusedWholeAndLosesNothing) {
     before->GetGrid(3, 4)->m_blockerCount = 2;
     GlobalVisibilityMap::Reset();
     GlobalVisibilityMap::SetVisibility(GridPos(3, 4), 3, GlobalVisibilityMap::MODE_REVEAL);
-    needs_calls_clear();
     EXPECT_FALSE(Load(c.bytes, c.version));
     cMapSystem* map = cMapSystem::GetInstance();
     ASSERT_EQ(map, before);
@@ -287,7 +285,6 @@ TEST_F(cMapSystemSectionTest, DamagedSectionIsRefusedWholeAndLosesNothing) {
     EXPECT_TRUE(map->GetGrid(1, 2)->IsBlocked());
     EXPECT_EQ(GlobalVisibilityMap::GetInstance()->GetWidth(), 4);
     EXPECT_EQ(GlobalVisibilityMap::GetInstance()->GetWord(3, 4), 0x55555554u);
-    EXPECT_TRUE(CallsStartingWith("SideManager::").empty());
     cMapSystem::DestroyInstance();
   }
 }

@@ -1,12 +1,12 @@
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/cMapSystem.h"
 
-#include "Game/Map/MapNeeds.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
 #include "Platform/win32/Win32Time.h"
+#include "Game/Map/cMapSector.h"
 
 namespace {
 
@@ -117,7 +117,6 @@ TEST_F(cMapSystemTest, InitializeOnASetUpMapChangesNothingAndUninitializeDropsTh
 // The set-up loads the catalogue from the game data and starts every cell on the base grass.
 TEST_F(cMapSystemTest, SetUpLoadsTheCatalogueAndEveryCellStartsOnTheBaseTerrain) {
   WriteGameData(kTwoTerrains);
-  needs_calls_clear();
   cMapSystem* map = MakeMap(12, 12);
   EXPECT_EQ(cTerrainSystem::GetInstance()->m_terrainCount, 3);
   EXPECT_EQ(map->GetGrid(5, 5)->m_terrain.m_baseTerrain, 15);
@@ -129,20 +128,6 @@ TEST_F(cMapSystemTest, SetUpLoadsTheCatalogueAndEveryCellStartsOnTheBaseTerrain)
   for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(map->GetSector(i)->m_meshBuilt, 1);
 }
 
-TEST_F(cMapSystemTest, TheFrameStepAndTheOverlayPassCallTheirPartsInOrder) {
-  cMapSystem* map = MakeMap(20, 20);
-  cGameTimer::DestroyInstance();  // no game running: the missiles step at time 0
-  needs_calls_clear();
-  map->Update();
-  cMapSystem::RenderOverlays();
-  const std::vector<std::string> expected = {"cSelectionManager::Update",
-                                             "cMissileInstanceManager::Update 0",
-                                             "cSelectionManager::DrawOverlays",
-                                             "cSelectionManager::DrawOccludedOutlines",
-                                             "cSelectionManager::DrawDragBox"};
-  EXPECT_EQ(needs_calls(), expected);
-}
-
 // The sectors rebuilt since the last look: a rebuild clears the fog-refresh flag, which is set
 // again here on every sector.
 std::vector<int> RebuiltSectors(cMapSystem* map) {
@@ -152,6 +137,20 @@ std::vector<int> RebuiltSectors(cMapSystem* map) {
     map->GetSector(i)->m_fogRefresh = 1;
   }
   return out;
+}
+
+// A change of the terrain's bump quality rebuilds every sector once, at the map's next step.
+TEST_F(cMapSystemTest, ABumpQualityChangeRebuildsEverySectorAtTheNextStep) {
+  cMapSystem* map = MakeMap(30, 30);
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  RebuiltSectors(map);
+  map->RequestSectorRebuild();
+  map->RequestSectorRebuild();
+  EXPECT_TRUE(RebuiltSectors(map).empty()) << "nothing before the step";
+  map->Update();
+  EXPECT_EQ(RebuiltSectors(map), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  map->Update();
+  EXPECT_TRUE(RebuiltSectors(map).empty()) << "once for any number of requests";
 }
 
 // In the editor the sectors a brush left pending are rebuilt one at a time, at least 50 ms
@@ -197,7 +196,6 @@ TEST_F(cMapSystemTest, RefreshSectorsInRectRebuildsTheSectorsOfTheRectangle) {
   };
   for (const auto& c : cases) {
     RebuiltSectors(map);
-    needs_calls_clear();
     StratMap::GetInstance()->m_terrainDirty = 0;
     map->RefreshSectorsInRect(c.low, c.high);
     EXPECT_EQ(RebuiltSectors(map), c.rebuilt) << c.low.x << "," << c.low.y;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
-#include "Game/GameData/ModificationNeeds.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "ObjectsFixture.h"
 
@@ -17,7 +16,6 @@ protected:
   // `mods`: the two "Mod" elements added to the demo game data, in record order.
   void SetUpWithMods(const char* mods) {
     ObjectsFixture::SetUp();
-    g_ModificationNeeds = ModificationNeeds();
     std::string data = DemoGameData();
     data.insert(data.rfind("</GameData>"), mods);
     std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
@@ -30,7 +28,6 @@ protected:
     }
   }
   void TearDown() override {
-    g_ModificationNeeds = ModificationNeeds();
     ObjectsFixture::TearDown();
   }
   static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {

@@ -6,7 +6,6 @@
 
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/AnimDef.h"
-#include "Game/GameData/ModificationNeeds.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Session/cGameTimer.h"
 #include "ObjectsFixture.h"
@@ -17,10 +16,8 @@ class ActiveObjectTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    g_ModificationNeeds = ModificationNeeds();
   }
   void TearDown() override {
-    g_ModificationNeeds = ModificationNeeds();
     cGameTimer::DestroyInstance();
     ObjectsFixture::TearDown();
   }
@@ -100,10 +97,7 @@ TEST_F(AttackTest, RefusalsAndFailedRollsAreToldApart) {
   ASSERT_EQ(attacks->size(), 1u);
   cAttackDefinition refused = (*attacks)[0];
   refused.invoke.Assign("Refuse");
-  g_ModificationNeeds.callScript = [](const char* f, int argc, const double*) {
-    EXPECT_EQ(argc, 2);
-    return std::strcmp(f, "Refuse") == 0 ? 0.0 : 1.0;
-  };
+  // No script runs until the scripting engine is built: an attack with a test script is refused.
   const struct {
     const char* what;
     bool withRefused;
@@ -167,18 +161,11 @@ TEST_F(AttackTest, AnActivationLongerThanTheAnimationStrikesAtItsEnd) {
   attacker->m_stats.m_attackSpeed[cObjectStats::FINAL] = 21;
   attacker->StartAttackAnimation(0);
   EXPECT_EQ(attacker->m_stats.m_attackSpeed[cObjectStats::FINAL], 20);
-  // The strike runs its callback once and starts the refire wait.
-  static int s_strikes;
-  s_strikes = 0;
-  g_ModificationNeeds.callScript = [](const char*, int, const double*) {
-    ++s_strikes;
-    return 0.0;
-  };
+  // The strike starts the refire wait.
   attacker->m_action.action = ACTION_ATTACK;
   attacker->m_action.targetId = target->m_id;
   attacker->AttackUpdate(attacker->m_strikeTime);
   attacker->AttackUpdate(attacker->m_strikeTime + 1);
-  EXPECT_EQ(s_strikes, 1);
   EXPECT_EQ(attacker->m_lastAttackTime, 1000);
   attacker->m_actor = nullptr;
 }

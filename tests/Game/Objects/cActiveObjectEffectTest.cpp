@@ -16,7 +16,7 @@
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Framework/Services/cDice.h"
-#include "Game/GameData/GameDataNeeds.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Rules/ParticleScriptFolder.h"
@@ -53,7 +53,6 @@ class EffectTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    g_GameDataNeeds = GameDataNeeds();
     // The objects stand about the origin, in sight.
     LookAt(0.0f, 0.0f, 0.0f);
     // The game's particle scripts: "Smoke" and "Sparks" (script 1).
@@ -65,7 +64,6 @@ protected:
   }
   void TearDown() override {
     ParticleSystemManager::DestroyInstance();
-    g_GameDataNeeds = GameDataNeeds();
     cGameTimer::DestroyInstance();
     ObjectsFixture::TearDown();
   }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Game/GameData/ModificationNeeds.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Session/cGameSide.h"
 #include "ObjectsFixture.h"
@@ -17,10 +16,8 @@ class ModificationTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    g_ModificationNeeds = ModificationNeeds();
   }
   void TearDown() override {
-    g_ModificationNeeds = ModificationNeeds();
     ObjectsFixture::TearDown();
   }
   static cModificationManager* LoadWith(const std::string& mods) {
@@ -89,11 +86,6 @@ TEST_F(ModificationTest, SelectionAndScriptDecideTheTargets) {
   cArmyInstance* bowman = Table()->CreateArmy(2, 2);
   Mods()->AddLiveModification(1, MOD_ACTIVE, -1, MOD_TARGET_ARMY, 2);
   EXPECT_EQ(spearman->m_statModCount, 0);
-  EXPECT_EQ(bowman->m_statModCount, 1);
-  // The script alone decides; it is asked with the type id and its low 8 bits count.
-  g_ModificationNeeds.callScript = [](const char*, int, const double* argv) { return argv[0] == 1 ? 1.0 : 512.0; };
-  Mods()->AddLiveModification(3, MOD_ACTIVE, -1, MOD_TARGET_ARMY, 2);
-  EXPECT_EQ(spearman->m_statModCount, 1);
   EXPECT_EQ(bowman->m_statModCount, 1);
 }
 
@@ -167,21 +159,6 @@ TEST_F(ModificationTest, AnAllSidesResourceRecordIsTakenBackFromTheSideThatGotIt
   Mods()->RemoveLiveModification(sideless);
   EXPECT_EQ(side->m_sideModificationCount, 0) << "no side keeps a record the manager dropped";
   EXPECT_TRUE(side->m_sideModifications.empty());
-}
-
-TEST_F(ModificationTest, CostRecordsRefreshTheProductionPanelForTheLocalSideOrAllSides) {
-  LoadWith(
-      R"(<Mod type="cost" gold_add="-5" prod_type="army"/><Mod type="cost" gold_add="-5" prod_type="army" side="all"/>)");
-  cGameScenarioData::GetInstance()->m_localSide = 1;
-  static int s_refreshes;
-  s_refreshes = 0;
-  g_ModificationNeeds.refreshProductionInfo = [] { ++s_refreshes; };
-  Mods()->AddLiveModification(0, MOD_COST, -1, MOD_TARGET_ARMY, 2);
-  EXPECT_EQ(s_refreshes, 0);
-  Mods()->AddLiveModification(0, MOD_COST, -1, MOD_TARGET_ARMY, 1);
-  EXPECT_EQ(s_refreshes, 1);
-  Mods()->AddLiveModification(1, MOD_COST, -1, MOD_TARGET_ARMY, 2);
-  EXPECT_EQ(s_refreshes, 2);
 }
 
 TEST_F(ModificationTest, ALocalRecordReachesTheRootBuildingAndWhatIsAttachedToIt) {

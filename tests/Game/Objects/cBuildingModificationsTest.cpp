@@ -3,7 +3,6 @@
 // modification reaches, and the exact undo.
 #include <string>
 
-#include "Game/GameData/ModificationNeeds.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "ObjectsFixture.h"
 
@@ -21,7 +20,6 @@ class BuildingModificationTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    g_ModificationNeeds = ModificationNeeds();
     std::string data = DemoGameData();
     data.insert(data.rfind("</GameData>"), kMods);
     std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
@@ -29,7 +27,6 @@ protected:
     Load();
   }
   void TearDown() override {
-    g_ModificationNeeds = ModificationNeeds();
     ObjectsFixture::TearDown();
   }
   static cModificationManager* Mods() { return cModificationManager::GetInstance(); }

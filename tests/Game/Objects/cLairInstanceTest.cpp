@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "Game/GameData/ModificationNeeds.h"
 #include "Game/GameData/cLair.h"
 #include "Game/Objects/cLairInstance.h"
 #include "ObjectsFixture.h"
@@ -16,7 +15,6 @@ class LairTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    g_ModificationNeeds = ModificationNeeds();
     std::string data = DemoGameData();
     data.insert(data.rfind("</GameData>"), R"(<Mod type="lair"/>)");
     std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
@@ -24,7 +22,6 @@ protected:
     Load();
   }
   void TearDown() override {
-    g_ModificationNeeds = ModificationNeeds();
     ObjectsFixture::TearDown();
   }
 };

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
-#include "Game/GameData/GameDataNeeds.h"
-#include "Game/GameData/ModificationNeeds.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSide.h"
@@ -28,7 +27,6 @@ class VillageTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    g_ModificationNeeds = ModificationNeeds();
     std::string data = DemoGameData();
     data.insert(data.rfind("</GameData>"), kExtra);
     std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
@@ -37,8 +35,6 @@ protected:
     SetSavedGame(true);
   }
   void TearDown() override {
-    g_ModificationNeeds = ModificationNeeds();
-    g_GameDataNeeds = GameDataNeeds();
     ObjectsFixture::TearDown();
   }
   static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
@@ -337,10 +333,10 @@ TEST_F(VillageTest, OnlyACampIsEnlistedAndNeverByADemonSide) {
 
   village->HandleEnlist(1);
   EXPECT_EQ(village->m_side, 8) << "a village that is no camp";
-  g_GameDataNeeds.isDemonSide = [](int side) { return side == 2; };
+  cStatisticsManager::GetInstance()->m_sides[2].m_isDemon = 1;
   camp->HandleEnlist(2);
   EXPECT_EQ(camp->m_side, 8) << "a demon side is refused";
-  g_GameDataNeeds = GameDataNeeds();
+  cStatisticsManager::GetInstance()->m_sides[2].m_isDemon = 0;
   camp->HandleEnlist(5);
   EXPECT_EQ(camp->m_side, 8) << "a side not in the game changes nothing";
 

@@ -328,10 +328,8 @@ TEST_F(ParticleSystemManagerTest, ClosingTheLevelRemovesEveryEffectEvenThoseStar
   own.system_number = 900;
   ASSERT_GT(ParticleEffectList::add(nullptr, &own, D3DVECTOR{0, 0, 0}, D3DVECTOR{0, 0, 0}, 0, 0.0f, 0, 0), 0);
   ASSERT_GT(ParticleSystemManager::CreateParticleSystem(Spawn(0)), 0);
-  EXPECT_NE(actor_game_hooks.remove_actor_particle_systems, nullptr) << "actors taken down ask the manager";
   ParticleSystemManager::DestroyInstance();
   EXPECT_EQ(ParticleEffectList::count(), 0);
-  EXPECT_EQ(actor_game_hooks.remove_actor_particle_systems, nullptr);
 }
 
 }  // namespace

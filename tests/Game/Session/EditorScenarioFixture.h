@@ -25,7 +25,6 @@
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cScenarioFile.h"
 #include "Game/VQRMain/Globals.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 
 // The start-up log, where a refused load names what it refused, written to the test's folder
 // while the capture lives.

@@ -20,12 +20,10 @@
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Session/ScenarioNeeds.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/LittleEndian.h"
+#include "Game/Session/cScenarioLoader.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -105,7 +103,6 @@ class ScenarioFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     using namespace scenario_doubles;
-    needs_trace(true);
     RegisterSpells();
     cScenarioLoader::GetInstance()->m_loadKind = 0;
   }
@@ -116,12 +113,6 @@ protected:
     SpellManager::DestroyInstance();
     cDirectPlayPeer::DestroyInstance();
     ORVMain::DestroyInstance();
-    needs_trace(false);
-  }
-  static bool Noted(const std::string& call) {
-    for (const std::string& c : needs_calls())
-      if (c == call) return true;
-    return false;
   }
 };
 

@@ -28,7 +28,6 @@
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
-#include "Game/Session/LevelLoaderNeeds.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/Session/cScenarioFiles.h"
@@ -111,7 +110,6 @@ protected:
     setenv("QUELMARCH_HOME", cwd, 1);
     orv = ORVMain::GetInstance();
     orv->m_runMode = ORVMain::MODE_FRONT_END;
-    g_LevelLoaderNeeds.isFunctionDefined = [](const char*) { return false; };
     // The start-up log and the error boxes are where a load reports what went wrong.
     cGameGlobals::Create();
     s_boxes.clear();
@@ -119,7 +117,6 @@ protected:
     ErrorHandler::box_function = &NoteBox;
   }
   void TearDown() override {
-    g_LevelLoaderNeeds = LevelLoaderNeeds();
     cGameTimer::SetClock(nullptr);
     CloseLevelAndItsScreens(orv);
     cScenarioFiles::DestroyInstance();
@@ -294,8 +291,10 @@ TEST_F(TwinFordsTest, TheCatalogueListsItWithItsHeaderAndPreview) {
   const std::vector<uint32_t>& pixels = Data()->m_previewPixels;
   const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 150 + x]; };
   cTerrainSystem::GetInstance()->LoadTerrainData(nullptr);
-  const uint8_t* water = cTerrainSystem::GetInstance()->GetTerrain(
-      cTerrainSystem::GetInstance()->GetTerrainIndex(cTerrainSystem::GetInstance()->GetWaterTerrainId(0)))->stratColour;
+  const uint8_t* water = cTerrainSystem::GetInstance()
+                             ->GetTerrain(cTerrainSystem::GetInstance()->GetTerrainIndex(
+                                 cTerrainSystem::GetInstance()->GetWaterTerrainId(0)))
+                             ->stratColour;
   // Not 200 deep anywhere: the mini-map's shallow water colour.
   const uint32_t river = 0xFF000000u | uint32_t(water[0]) << 16 | uint32_t(water[1]) << 8 | water[2];
   EXPECT_EQ(at(75, 149), river) << "the river's mouth at the near edge";
@@ -343,10 +342,12 @@ TEST_F(TwinFordsTest, ARecipeNamingWhatTheGameLacksIsRefusedWithItsLineAndWrites
   };
   for (const Case& c : cases) {
     // A terrain with no rule for it is found only when its rule is the only one left to try.
-    const std::string text = std::string(c.line).rfind("paint", 0) == 0
-                                 ? "title \"Small\"\nsize 32 32\nseed 3\nkeep_clear 2\nnoise 400 20 8 2\nside 0 mortal 0\n"
-                                   "side 1 demon 1\nsky \"Clear Day\"\n#\n" + std::string(c.line) + "\n"
-                                 : base + c.line + "\n";
+    const std::string text =
+        std::string(c.line).rfind("paint", 0) == 0
+            ? "title \"Small\"\nsize 32 32\nseed 3\nkeep_clear 2\nnoise 400 20 8 2\nside 0 mortal 0\n"
+              "side 1 demon 1\nsky \"Clear Day\"\n#\n" +
+                  std::string(c.line) + "\n"
+            : base + c.line + "\n";
     recipe::Recipe recipe;
     std::string error;
     ASSERT_TRUE(recipe::Read(text.data(), text.size(), "TEST", &recipe, &error)) << c.line << ": " << error;

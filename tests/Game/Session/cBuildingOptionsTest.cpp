@@ -167,7 +167,6 @@ TEST_F(cBuildingOptionsTest, DamagedRecordsAreRefusedAndChangeNothing) {
   }
 }
 
-
 TEST_F(cBuildingOptionsTest, ResetOwnerLeavesTheRecordAndItsBuildingNeutral) {
   cMapObjectActiveInstance* building = scenario_doubles::PlaceBuilding(321, 3);
   ASSERT_NE(building, nullptr);
@@ -194,7 +193,6 @@ TEST_F(cBuildingOptionsTest, ResetOwnerLeavesTheRecordAndItsBuildingNeutral) {
   for (const auto& k : cases) {
     cActiveObjectInstanceManager::DestroyInstance();
     building = scenario_doubles::PlaceBuilding(k.id, k.buildingSide);
-    needs_calls_clear();
     cSiteOptions site;
     site.m_instanceId = k.id;
     site.m_randomType = 1;
@@ -203,7 +201,6 @@ TEST_F(cBuildingOptionsTest, ResetOwnerLeavesTheRecordAndItsBuildingNeutral) {
     if (building) {
       EXPECT_EQ(building->m_side, k.buildingSide);
     }
-    EXPECT_TRUE(needs_calls().empty());
   }
 }
 

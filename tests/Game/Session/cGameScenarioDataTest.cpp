@@ -77,7 +77,6 @@ TEST_F(cGameScenarioDataTest, TheGameScenarioRoundTripsWithItsSides) {
   EXPECT_EQ(back.GetSide(2), nullptr);
   EXPECT_STREQ(back.GetGameSide(1)->m_name.GetText(), "Brannoc");
   EXPECT_EQ(back.m_localSide, 3);
-  EXPECT_TRUE(Noted("cVictoryConditions::SetVictoryType 3"));
   EXPECT_EQ(StoredScenario(back), stored);
 }
 
@@ -218,12 +217,10 @@ TEST_F(cGameScenarioDataTest, DamagedScenariosAreRefusedAndTheLoadedOneStays) {
   const cSide* sideBefore = loaded->GetSide(6);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    needs_calls_clear();
     ByteStream in(c.data);
     EXPECT_EQ(loaded->Load(&in, 91), c.status);
     EXPECT_EQ(loaded->GetSide(6), sideBefore) << "the sides were not replaced";
     EXPECT_EQ(StoredScenario(*loaded), before);
-    EXPECT_FALSE(Noted("cVictoryConditions::SetVictoryType 3"));
     EXPECT_LE(in.Asked(), static_cast<int64_t>(c.data.size()) + cSide::kNameField);
   }
 
@@ -284,7 +281,9 @@ TEST_F(cGameScenarioDataTest, IncomesRunOnlyInAnEconomyPeriodAndCountInMinutes) 
   cGameScenarioData game;
   game.CreateSide(1);
   game.CreateSide(6);
-  auto gold = [&](int16_t side) -> float& { return game.GetGameSide(side)->m_resources.m_amount[cResourceAmounts::GOLD]; };
+  auto gold = [&](int16_t side) -> float& {
+    return game.GetGameSide(side)->m_resources.m_amount[cResourceAmounts::GOLD];
+  };
   for (int16_t side : {1, 6}) {
     gold(side) = 0.0f;
     game.GetGameSide(side)->m_goldIncome.base = 10.0f;

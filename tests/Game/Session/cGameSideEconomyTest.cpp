@@ -2,9 +2,8 @@
 
 #include <memory>
 
-#include "Game/GameData/ModificationNeeds.h"
-#include "Game/GameData/cModification.h"
 #include "Game/GameData/cModificationManager.h"
+#include "Game/GameData/cModification.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"

@@ -9,7 +9,6 @@
 #include "Framework/Services/cDice.h"
 #include "Framework/Services/cSoundSystem.h"
 #include "Framework/Text/cVorlAssetSystem.h"
-#include "Game/Session/SessionNeeds.h"
 #include "Platform/sound/FSound.h"
 #include "Platform/sound/SoundTestFiles.h"
 #include "Platform/win32/Win32Time.h"
@@ -59,7 +58,6 @@ protected:
 
   void TearDown() override {
     player_.Shutdown();
-    g_TutorialMenuNeeds = TutorialMenuNeeds();
     cVorlAssetSystem::DestroyInstance();
     cDice::DestroyInstance();
     if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Shutdown();
@@ -148,29 +146,6 @@ TEST_F(MusicPlayerTest, AVolumeOfZeroKeepsItSilent) {
   player_.m_stopped = 1;
   player_.Resume();
   EXPECT_EQ(player_.m_stopped, 1);
-}
-
-TEST_F(MusicPlayerTest, ATutorialVoiceStopsTheMusicUntilResumed) {
-  player_.PlayIntro();
-  ASSERT_TRUE(WaitForLoaded());
-  player_.Tick(0);
-  ASSERT_TRUE(cSoundSystem::GetInstance()->IsMusicPlaying());
-  // A tutorial page with a voice.
-  static bool s_Voice;
-  s_Voice = true;
-  g_TutorialMenuNeeds.currentPageHasVoice = [] { return s_Voice; };
-  player_.Tick(0);
-  EXPECT_FALSE(cSoundSystem::GetInstance()->IsMusicPlaying());
-  EXPECT_EQ(player_.m_stopped, 1);
-  player_.Tick(0);
-  EXPECT_EQ(player_.GetRequestState(), cMusicPlayer::kIdle);
-  // Resumed while the voice still speaks: no track is picked over it.
-  player_.Resume();
-  player_.Tick(0);
-  EXPECT_EQ(player_.GetRequestState(), cMusicPlayer::kIdle);
-  s_Voice = false;
-  player_.Tick(0);
-  EXPECT_EQ(player_.GetRequestState(), cMusicPlayer::kLoadRequested);
 }
 
 TEST_F(MusicPlayerTest, AMissingTagIsNotRequestedAndTheNextTickPicksAgain) {

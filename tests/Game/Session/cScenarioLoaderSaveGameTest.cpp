@@ -1,5 +1,6 @@
 // Saved games end to end: a scenario is loaded into a game, saved, the game closed and the save
 // loaded back; damaged and half-written saves are refused and leave the running game whole.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -20,7 +21,9 @@
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Objects/cChestInstance.h"
-#include "Game/Session/LevelLoaderNeeds.h"
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/GameData/cModificationManager.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "Game/Session/SavedGameFile.h"
 #include "Game/Session/cFileList.h"
 #include "Game/Session/cSaveGameFiles.h"
@@ -32,41 +35,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// The scripting engine's double: which hooks are defined, the calls made, and what the
-// campaign's save and load hooks do with the loader's script values.
-std::map<std::string, int> s_defined;
-std::vector<std::string> s_called;
-struct ScriptValue {
-  bool isFloat;
-  double value;
-};
-std::vector<ScriptValue> s_toWrite;
-int s_toRead = 0;
-std::vector<double> s_read;
-
-void RunHook(const char* name) {
-  s_called.push_back(name);
-  cScenarioLoader* loader = cScenarioLoader::GetInstance();
-  if (std::string(name) == "OnLevelSaveGame") {
-    for (const ScriptValue& v : s_toWrite) EXPECT_TRUE(v.isFloat ? loader->WriteScriptFloat(v.value) : loader->WriteScriptInt(v.value));
-  } else if (std::string(name) == "OnLevelLoadGame") {
-    for (int i = 0; i < s_toRead; ++i) {
-      const bool isFloat = i < static_cast<int>(s_toWrite.size()) && s_toWrite[static_cast<size_t>(i)].isFloat;
-      if (isFloat) {
-        s_read.push_back(loader->ReadScriptFloat());
-      } else {
-        s_read.push_back(loader->ReadScriptInt());
-      }
-    }
-  }
-}
-
 Bytes FileBytes(const char* path) {
   std::ifstream in(win32::ResolvePath(path), std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 void WriteBytes(const char* path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   win32::ClearPathCache();
 }
 
@@ -82,20 +57,10 @@ protected:
     DestroyObjects();
     orv = ORVMain::GetInstance();
     orv->m_runMode = ORVMain::MODE_FRONT_END;
-    s_defined.clear();
-    s_called.clear();
-    s_toWrite.clear();
-    s_read.clear();
-    s_toRead = 0;
-    g_LevelLoaderNeeds.isFunctionDefined = [](const char* name) { return s_defined.count(name) != 0; };
-    g_LevelLoaderNeeds.callFunction = RunHook;
-    g_LevelLoaderNeeds.clearGlobal = [](const char* name) { s_defined.erase(name); };
     hidden = cVorlCursor::GetHideCount();
     ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
-    s_called.clear();
   }
   void TearDown() override {
-    g_LevelLoaderNeeds = LevelLoaderNeeds();
     if (orv->m_runMode == ORVMain::MODE_GAME || orv->m_runMode == ORVMain::MODE_LOADING_GAME)
       orv->ActualCloseMainGame(false);
     StratMap::DestroyInstance();
@@ -106,6 +71,7 @@ protected:
     cSideSelection::DestroyInstance();
     cSaveGameFiles::DestroyInstance();
     cSaveGameList::DestroyInstance();
+    cStatisticsManager::DestroyInstance();
     EditorScenarioFixture::TearDown();
   }
 
@@ -123,8 +89,12 @@ protected:
   };
   static Snapshot Take() {
     const CameraParams& camera = cInputHandler::GetCurrent()->m_camera;
-    return {CountObjects(KIND_BUILDING), CountObjects(KIND_ARMY), cGameScenarioData::GetInstance()->m_victoryType,
-            cEnvironmentSettings::GetInstance()->GetSkyName(), camera.target.x, camera.heading,
+    return {CountObjects(KIND_BUILDING),
+            CountObjects(KIND_ARMY),
+            cGameScenarioData::GetInstance()->m_victoryType,
+            cEnvironmentSettings::GetInstance()->GetSkyName(),
+            camera.target.x,
+            camera.heading,
             cMapSystem::GetInstance()->m_width};
   }
   // Something of every kind changed, so a load that restores it is seen.
@@ -143,81 +113,101 @@ protected:
   int16_t hidden = 0;
 };
 
-TEST_F(SaveGameTest, AGameRoundTripsWithAndWithoutTheCampaignRows) {
-  s_defined = {{"OnLevelSaveGame", 1}, {"OnLevelLoadGame", 1}, {"OnLevelStart", 1}};
-  s_toWrite = {{false, 7}, {true, 2.5}, {false, -2.9}, {false, 1e12}, {false, NAN}};
+TEST_F(SaveGameTest, AGameRoundTripsAndACampaignGameIsNotSavedWithoutItsCampaign) {
   Change(3, "SavedDusk", 1234.5f);
+  cStatisticsManager::AddStat(STAT_MOUSE_CLICKS, 1, -1, -1, -1, 1);
   const Snapshot saved = Take();
-
-  // The non-campaign save first: no campaign rows, no script hook.
   ASSERT_EQ(savedgame::Save("Plain.sav", false), 0);
-  EXPECT_TRUE(s_called.empty());
-  ASSERT_EQ(savedgame::Save("Campaign.sav", true), 0);
-  EXPECT_EQ(s_called, std::vector<std::string>{"OnLevelSaveGame"});
   EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadKind, 0);
+  // The campaign's own block cannot be written while there is no campaign: no file is left.
+  EXPECT_NE(savedgame::Save("Campaign.sav", true), 0);
+  EXPECT_FALSE(win32::PathExists("Campaign.sav"));
+  EXPECT_FALSE(win32::PathExists(savedgame::TempPath("Campaign.sav").c_str()));
 
-  // The two files differ by the flag and the counted script values alone.
-  const Bytes plain = FileBytes("Plain.sav");
-  const Bytes campaign = FileBytes("Campaign.sav");
-  const size_t values = 4 + 4 * s_toWrite.size();
-  ASSERT_EQ(campaign.size(), plain.size() + values);
-  size_t flag = 0;
-  while (flag < plain.size() && plain[flag] == campaign[flag]) ++flag;
-  EXPECT_LT(flag, plain.size());
-  EXPECT_EQ(plain[flag], 0);
-  EXPECT_EQ(campaign[flag], 1);
-  const size_t tail = 40 + 8;  // camera, end mark; the resource bar holds nothing yet
-  size_t same = 0;
-  while (same < tail - 8 && plain[plain.size() - 9 - same] == campaign[campaign.size() - 9 - same]) ++same;
-  EXPECT_EQ(same, tail - 8) << "the camera follows the values in both";
-
-  for (bool isCampaign : {false, true}) {
-    SCOPED_TRACE(isCampaign ? "campaign" : "plain");
-    s_called.clear();
-    s_read.clear();
-    s_toRead = static_cast<int>(s_toWrite.size());
-    Change(1, "SavedNoon", 10.0f);
-    ASSERT_EQ(LoadSave(isCampaign ? "Campaign.sav" : "Plain.sav"), 0);
-    EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
-    EXPECT_TRUE(Take() == saved);
-    EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadedFromSave, 1);
-    EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadKind, 0);
-    EXPECT_STREQ(cScenarioLoader::GetInstance()->m_scenarioName.GetText(), "Vale.qsc");
-    EXPECT_EQ(cVorlCursor::GetHideCount(), hidden) << "the cursor is shown as often as it was hidden";
-    EXPECT_EQ(s_defined.count("OnLevelStart"), 1u) << "a saved game never starts again";
-    if (isCampaign) {
-      EXPECT_EQ(s_called, std::vector<std::string>{"OnLevelLoadGame"});
-      const std::vector<double> expected{7, 2.5, -2, 2147483647.0, 0};
-      ASSERT_EQ(s_read.size(), expected.size());
-      for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(s_read[i], expected[i]) << "value " << i << ": truncated, held in 32 bits";
-    } else {
-      EXPECT_TRUE(s_called.empty());
-    }
-  }
-}
-
-TEST_F(SaveGameTest, ScriptsReadingAnotherNumberOfValuesShiftNothingAfterThem) {
-  s_defined = {{"OnLevelSaveGame", 1}, {"OnLevelLoadGame", 1}};
-  s_toWrite = {{false, 1}, {false, 2}, {false, 3}};
-  Change(2, "SavedDusk", 777.0f);
-  const Snapshot saved = Take();
-  ASSERT_EQ(savedgame::Save("Campaign.sav", true), 0);
-  const struct {
-    int reads;
-    std::vector<double> got;
-  } cases[] = {{0, {}}, {1, {1}}, {3, {1, 2, 3}}, {5, {1, 2, 3, 0, 0}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.reads);
-    s_toRead = c.reads;
-    s_read.clear();
-    ASSERT_EQ(LoadSave("Campaign.sav"), 0);
-    EXPECT_EQ(s_read, c.got);
-    EXPECT_TRUE(Take() == saved) << "the camera after the values is read from its own place";
-  }
+  Change(1, "SavedNoon", 10.0f);
+  cStatisticsManager::Reset();
+  ASSERT_EQ(LoadSave("Plain.sav"), 0);
+  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_TRUE(Take() == saved);
+  EXPECT_EQ(cStatisticsManager::GetStat(STAT_MOUSE_CLICKS, 1, -1), 1) << "the statistics came back";
+  EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadedFromSave, 1);
+  EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadKind, 0);
+  EXPECT_STREQ(cScenarioLoader::GetInstance()->m_scenarioName.GetText(), "Vale.qsc");
+  EXPECT_EQ(cVorlCursor::GetHideCount(), hidden) << "the cursor is shown as often as it was hidden";
   // Outside a save nothing is written and reads give 0.
   EXPECT_FALSE(cScenarioLoader::GetInstance()->WriteScriptInt(5));
   EXPECT_EQ(cScenarioLoader::GetInstance()->ReadScriptInt(), 0);
   EXPECT_EQ(cScenarioLoader::GetInstance()->ReadScriptFloat(), 0.0f);
+}
+
+// A save of the version before the empty forms, made from a save of this version: the blocks of
+// the owners that were not built then (the statistics among them) are taken out.
+Bytes AsVersion91(Bytes bytes, int32_t statisticsMark) {
+  auto find = [&bytes](const Bytes& pattern) {
+    auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    return at == bytes.end() ? size_t{0} : static_cast<size_t>(at - bytes.begin());
+  };
+  const size_t end = bytes.size() - savedgame::kEndMarkSize;
+  const size_t bar = savedgame::EmptyForm(savedgame::kResourceBarBlock).size();
+  // The demonstones, the morale and the missiles stand together, found by the morale's sides.
+  const Bytes morale = savedgame::EmptyForm(savedgame::kMoraleBlock);
+  const size_t moraleAt = find(morale);
+  const size_t demonAt = moraleAt - savedgame::EmptyForm(savedgame::kDemonstoneBlock).size();
+  const size_t missilesEnd = moraleAt + morale.size() + savedgame::EmptyForm(savedgame::kMissileBlock).size();
+  cMemoryFile modifications;
+  modifications.Open("modifications", kFileWrite);
+  cModificationManager::GetInstance()->Save(modifications, savedgame::kRecordVersion);
+  const size_t eventsAt = missilesEnd + static_cast<size_t>(modifications.GetSize());
+  unsigned char mark[4];
+  put_le32(mark, static_cast<uint32_t>(statisticsMark));
+  const size_t statisticsAt = find(Bytes(mark, mark + 4)) - 152;  // side 0's game time
+  EXPECT_GT(moraleAt, 0u);
+  EXPECT_GT(statisticsAt, 0u);
+  bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(end - bar), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+  bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(eventsAt),
+              bytes.begin() + static_cast<std::ptrdiff_t>(eventsAt + 4));
+  bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(demonAt),
+              bytes.begin() + static_cast<std::ptrdiff_t>(missilesEnd));
+  bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(statisticsAt),
+              bytes.begin() + static_cast<std::ptrdiff_t>(statisticsAt + 8 * SideStatistics::kSavedSize));
+  put_le32(&bytes[0], 91);
+  put_le32(&bytes[bytes.size() - savedgame::kEndMarkSize],
+           static_cast<uint32_t>(bytes.size() - savedgame::kEndMarkSize));
+  return bytes;
+}
+
+TEST_F(SaveGameTest, AnOlderSaveLoadsWithTheBlocksItLacksAtTheirDefaults) {
+  const int32_t played = 0x1234567;
+  cStatisticsManager::AddStat(STAT_GAME_TIME, 0, -1, played, -1, 1);
+  Change(3, "SavedDusk", 1234.5f);
+  const Snapshot saved = Take();
+  ASSERT_EQ(cScenarioLoader::GetInstance()->SaveGame("Vale.sav"), 0);
+  const Bytes whole = FileBytes("Vale.sav");
+  EXPECT_EQ(le_i32(whole.data()), savedgame::kVersion);
+  WriteBytes("Old.sav", AsVersion91(whole, played));
+
+  ASSERT_EQ(LoadSave("Old.sav"), 0);
+  EXPECT_TRUE(Take() == saved) << "everything else came back";
+  EXPECT_EQ(cStatisticsManager::GetStat(STAT_GAME_TIME, 0, -1), 0) << "the statistics start afresh";
+  ASSERT_EQ(LoadSave("Vale.sav"), 0);
+  EXPECT_EQ(cStatisticsManager::GetStat(STAT_GAME_TIME, 0, -1), played);
+}
+
+TEST_F(SaveGameTest, ASaveOfANewerVersionIsRefusedWithTheBoxAndChangesNothing) {
+  ASSERT_EQ(cScenarioLoader::GetInstance()->SaveGame("Vale.sav"), 0);
+  Bytes newer = FileBytes("Vale.sav");
+  put_le32(&newer[0], savedgame::kVersion + 1);
+  WriteBytes("Newer.sav", newer);
+  Change(4, "SavedStorm", 55.0f);
+  const Snapshot running = Take();
+  cMessageBoxMenu::DestroyInstance();
+
+  EXPECT_FALSE(cSaveGameFiles::GetInstance()->Load("Newer.sav"));
+  ASSERT_TRUE(cMessageBoxMenu::HasInstance());
+  EXPECT_EQ(cMessageBoxMenu::GetInstance()->m_ButtonMode, cMessageBoxMenu::kOneButton) << "the player is told";
+  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_TRUE(Take() == running);
+  EXPECT_EQ(cScenarioLoader::ReadSaveHeader("Newer.sav").valid, 0);
 }
 
 TEST_F(SaveGameTest, DamagedSavesAreRefusedAndTheRunningGameStaysWhole) {
@@ -229,7 +219,8 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndTheRunningGameStaysWhole) {
 
   std::vector<std::pair<std::string, Bytes>> copies;
   for (size_t cut : {size_t{0}, size_t{3}, size_t{200}, whole.size() / 2, whole.size() - 41, whole.size() - 1})
-    copies.push_back({"cut at " + std::to_string(cut), Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut))});
+    copies.push_back(
+        {"cut at " + std::to_string(cut), Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut))});
   Bytes mark = whole;
   mark[mark.size() - 1] ^= 1;
   copies.push_back({"end mark", mark});
@@ -237,8 +228,12 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndTheRunningGameStaysWhole) {
   count[count.size() - 8] ^= 1;
   copies.push_back({"end mark's count", count});
   Bytes newer = whole;
-  newer[0] = 92;
+  put_le32(&newer[0], savedgame::kVersion + 1);
   copies.push_back({"newer version", newer});
+  // Each block of an owner that is not built holds exactly its empty form.
+  Bytes notEmpty = whole;
+  notEmpty[notEmpty.size() - savedgame::kEndMarkSize - 1] ^= 1;
+  copies.push_back({"a resource bar that is not empty", notEmpty});
   Bytes longer = whole;
   longer.insert(longer.end() - 8, 4, 0);
   put_le32(&longer[longer.size() - 8], static_cast<uint32_t>(longer.size() - 8));
@@ -251,7 +246,8 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndTheRunningGameStaysWhole) {
     EXPECT_NE(status, 0);
     EXPECT_NE(status, -1) << "the file opened";
     EXPECT_EQ(cVorlCursor::GetHideCount(), hidden);
-    if (copy.first == "bytes no block reads") continue;  // found only after the blocks were read
+    // Found only after the blocks were read.
+    if (copy.first == "bytes no block reads" || copy.first == "a resource bar that is not empty") continue;
     EXPECT_TRUE(Take() == running);
     EXPECT_EQ(cEditorScenarioData::GetInstance(), data);
     EXPECT_FALSE(cSaveGameFiles::GetInstance()->Load("Bad.sav")) << "refused before the game is left";
@@ -434,6 +430,63 @@ TEST_F(SaveGameTest, TheCatalogueListsSavesByNameAndRemembersTheLastComplete) {
   EXPECT_STREQ(files->GetLastName(), "Second") << "a failed save keeps the last name";
   unsetenv("QUELMARCH_HOME");
   cDirectorySupport::DestroyInstance();
+}
+
+}  // namespace
+
+namespace {
+
+// The blocks by themselves: an owner that is not built writes its empty form and reads back
+// exactly that; a file from before the empty forms holds nothing for it.
+TEST(SavedGameBlockTest, EmptyFormsRoundTripAndAFilledBlockFollowsItsOwner) {
+  for (int b = 0; b < savedgame::kSavedBlockCount; ++b) {
+    const auto block = static_cast<savedgame::SavedBlock>(b);
+    SCOPED_TRACE(b);
+    EXPECT_LE(savedgame::kFilledFrom[b], savedgame::kVersion) << "a filled block raised the version it names";
+    if (savedgame::Filled(block)) continue;
+    cMemoryFile file;
+    file.Open("block", kFileReadWrite);
+    ASSERT_TRUE(savedgame::WriteBlock(block, file, savedgame::kVersion));
+    const Bytes empty = savedgame::EmptyForm(block);
+    ASSERT_EQ(file.GetSize(), static_cast<int32_t>(empty.size()));
+    file.Seek(0, 0);
+    EXPECT_TRUE(savedgame::ReadBlock(block, file, savedgame::kVersion));
+    EXPECT_EQ(file.Seek(0, 1), file.GetSize());
+    file.Seek(0, 0);
+    EXPECT_TRUE(savedgame::ReadBlock(block, file, 91));
+    EXPECT_EQ(file.Seek(0, 1), 0) << "an older file holds nothing here";
+    // One changed byte is not the empty form.
+    Bytes changed = empty;
+    changed.back() ^= 0x40;
+    cMemoryFile bad;
+    bad.Open("bad", kFileReadWrite);
+    bad.Write(changed.data(), static_cast<int32_t>(changed.size()));
+    bad.Seek(0, 0);
+    EXPECT_FALSE(savedgame::ReadBlock(block, bad, savedgame::kVersion));
+  }
+
+  // The statistics fill theirs: eight records of 223 bytes, read back whole.
+  cStatisticsManager::Reset();
+  cStatisticsManager::AddStat(STAT_ARMIES_KILLED, 2, 5, -1, -1, 1);
+  cStatisticsManager::AddStat(STAT_REAL_TIME, 7, -1, 900, -1, 1);
+  cMemoryFile file;
+  file.Open("statistics", kFileReadWrite);
+  ASSERT_TRUE(savedgame::WriteBlock(savedgame::kStatisticsBlock, file, savedgame::kVersion));
+  EXPECT_EQ(file.GetSize(), 8 * SideStatistics::kSavedSize);
+  cStatisticsManager::Reset();
+  file.Seek(0, 0);
+  ASSERT_TRUE(savedgame::ReadBlock(savedgame::kStatisticsBlock, file, savedgame::kVersion));
+  EXPECT_EQ(cStatisticsManager::GetStat(STAT_KILLS_BY_SIDE, 2, 5), 1);
+  EXPECT_EQ(cStatisticsManager::GetStat(STAT_REAL_TIME, 7, -1), 900);
+  // Cut short, nothing is taken.
+  cMemoryFile cut;
+  cut.Open("cut", kFileReadWrite);
+  std::vector<unsigned char> some(100, 1);
+  cut.Write(some.data(), 100);
+  cut.Seek(0, 0);
+  EXPECT_FALSE(savedgame::ReadBlock(savedgame::kStatisticsBlock, cut, savedgame::kVersion));
+  EXPECT_EQ(cStatisticsManager::GetStat(STAT_REAL_TIME, 7, -1), 900);
+  cStatisticsManager::DestroyInstance();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "Game/Session/cGameSide.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "ScenarioFixture.h"
+#include "Game/Session/cScenarioLoader.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ TEST_F(cSideTest, AGameFromAScenarioTakesTheEditorSidesChoices) {
   const struct {
     int32_t level;
     int expectedLevel;
-    float blood;  // the demon row of the preset taken
+    float blood;                                 // the demon row of the preset taken
   } cases[] = {{3, 2, 900.0f}, {0, 0, 300.0f}};  // 3: the scenario's resource setup
   for (const auto& c : cases) {
     cEditorSide editor(1);
@@ -387,8 +388,6 @@ TEST_F(cSideTest, ALeavingPlayersSideIsHandedToTheComputer) {
   EXPECT_EQ(side.m_playerId, -1);
   EXPECT_EQ(side.m_playerSlot, 0);
   EXPECT_STREQ(side.m_name.GetText(), "AI");
-  EXPECT_TRUE(Noted("SideManager::DestroyAIPlayer 2"));
-  EXPECT_TRUE(Noted("SideManager::CreateAIPlayer 2"));
 }
 
 }  // namespace

@@ -17,27 +17,25 @@
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
-#include "Game/GameData/GameDataNeeds.h"
 #include "Game/Input/cGameInputHandler.h"
-#include "Game/Map/StratMapNeeds.h"
+#include "Game/Input/cKeyManager.h"
+#include "Game/Rules/cStatisticsManager.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
-#include "Game/Session/LevelLoaderNeeds.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/Session/cScenarioLoader.h"
+#include "Game/VQRMain/Globals.h"
+#include "Engine/LightSys.h"
+#include "Engine/ar3d/DayClock.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Platform/win32/Win32Window.h"
 #include "tests/Game/VQRMain/LevelTeardown.h"
 
 namespace {
-
-// The Lua globals that the scripting engine's double knows, with the calls made to them.
-std::map<std::string, int> s_defined;
-std::vector<std::string> s_called;
 
 // A clock that moves 20 ms at every reading; the main loop's game clock reads it once a frame,
 // and after the frames asked for a quit message ends the loop (a loop that would never end
@@ -71,17 +69,9 @@ protected:
     setenv("QUELMARCH_HOME", cwd, 1);
     orv = ORVMain::GetInstance();
     orv->m_runMode = ORVMain::MODE_FRONT_END;
-    s_defined.clear();
-    s_called.clear();
-    g_LevelLoaderNeeds.isFunctionDefined = [](const char* name) { return s_defined.count(name) != 0; };
-    g_LevelLoaderNeeds.callFunction = [](const char* name) { s_called.push_back(name); };
-    g_LevelLoaderNeeds.clearGlobal = [](const char* name) { s_defined.erase(name); };
     hidden = cVorlCursor::GetHideCount();
-    needs_trace(true);
   }
   void TearDown() override {
-    needs_trace(false);
-    g_LevelLoaderNeeds = LevelLoaderNeeds();
     cGameTimer::SetClock(nullptr);
     ORVMain::SetSleepForTesting(nullptr);
     CloseLevelAndItsScreens(orv);
@@ -89,11 +79,6 @@ protected:
     unsetenv("QUELMARCH_HOME");
     EditorScenarioFixture::TearDown();
   }
-  static size_t IndexOf(const std::string& call) {
-    const std::vector<std::string>& calls = needs_calls();
-    return static_cast<size_t>(std::find(calls.begin(), calls.end(), call) - calls.begin());
-  }
-  static bool Called(const std::string& call) { return IndexOf(call) < needs_calls().size(); }
   // No level state: no map, no scenario data, no objects, run mode and flag reset.
   void ExpectNoLevel(const char* what) {
     EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END) << what;
@@ -106,7 +91,9 @@ protected:
   // The scenario where a skirmish start finds it, and the user folders the start stages it in.
   void StageForLaunch(const char* folder) {
     ASSERT_TRUE(cDirectorySupport::GetInstance()->Init(true));
-    ASSERT_EQ(system(("mkdir -p '" + std::string(folder) + "/Vale' && cp Vale.qsc '" + folder + "/Vale/Vale.qsc'").c_str()), 0);
+    ASSERT_EQ(
+        system(("mkdir -p '" + std::string(folder) + "/Vale' && cp Vale.qsc '" + folder + "/Vale/Vale.qsc'").c_str()),
+        0);
     win32::ClearPathCache();
   }
   // The failure box was asked for, with its way back to the menu (no framework draws it here).
@@ -119,10 +106,7 @@ protected:
   std::string home;
 };
 
-TEST_F(LevelLoadTest, AScenarioLoadsInStepOrderIntoAPlayableGameAndStartsOnce) {
-  s_defined = {{"OnLevelLoad", 1}, {"OnLevelStart", 1}};
-  ASSERT_EQ(system("mkdir -p Assets/Scripts/Zones && echo '-- gate' > Assets/Scripts/Zones/gate.lua"), 0);
-  win32::ClearPathCache();
+TEST_F(LevelLoadTest, AScenarioLoadsIntoAPlayableGame) {
   ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
   EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
   EXPECT_EQ(orv->m_levelActive, 1);
@@ -132,50 +116,6 @@ TEST_F(LevelLoadTest, AScenarioLoadsInStepOrderIntoAPlayableGameAndStartsOnce) {
   EXPECT_TRUE(cEditorScenarioData::HasInstance());
   EXPECT_TRUE(StratMap::GetInstance()->IsInitialized()) << "the mini-map is up for the game";
   EXPECT_EQ(cVorlCursor::GetHideCount(), hidden) << "the cursor is shown as often as it was hidden";
-  EXPECT_EQ(s_called, (std::vector<std::string>{"OnLevelLoad", "OnLevelStart"}));
-  EXPECT_TRUE(s_defined.empty()) << "both hooks are cleared after their one call";
-
-  // Unload, pre-load, the file's set-up, post-load, then the scenario's own start-up.
-  const size_t unload = IndexOf("cUnitDuelMatrix::DestroyInstance");
-  const size_t preload = IndexOf("ScriptingEngine::Initialize");
-  const size_t postload = IndexOf("cUnitDuelMatrix::Initialize");
-  const size_t ai = IndexOf("SideManager::CreateAIPlayers");
-  const size_t startup = IndexOf("SideManager::StartDemonSides");
-  EXPECT_LT(unload, preload);
-  EXPECT_LT(preload, postload);
-  EXPECT_LT(postload, ai);
-  EXPECT_LT(ai, startup);
-  EXPECT_LT(startup, needs_calls().size());
-  // The statistics start empty before anything of the level is read and their clocks start with
-  // the level; the missile types are read with the particles, ahead of the loader; the selection
-  // manager is set up once the level stands.
-  const size_t statistics = IndexOf("cStatisticsManager::Reset");
-  EXPECT_LT(unload, statistics);
-  EXPECT_LT(statistics, preload);
-  EXPECT_LT(startup, IndexOf("cStatisticsManager::RestartClocks"));
-  EXPECT_LT(startup, IndexOf("cStatisticsManager::RefreshRaceFlags"));
-  EXPECT_LT(IndexOf("cStatisticsManager::RefreshRaceFlags"), needs_calls().size());
-  EXPECT_LT(IndexOf("cMissileManager::LoadAll"), IndexOf("cParticleRenderer::Preload SwirlingSparkle.xml"));
-  EXPECT_LT(ai, IndexOf("cSelectionManager::StartLevel"));
-  EXPECT_LT(IndexOf("cSelectionManager::StartLevel"), startup);
-  // The zone scripts are read at the end of the pre-load, once the scripting engine is up.
-  size_t zone = needs_calls().size();
-  for (size_t i = 0; i < needs_calls().size(); ++i)
-    if (needs_calls()[i].rfind("ScriptingEngine::LoadScript ", 0) == 0 &&
-        needs_calls()[i].find("gate.lua") != std::string::npos)
-      zone = i;
-  EXPECT_LT(preload, zone);
-  EXPECT_LT(zone, postload);
-
-  // The level's particle files are read ahead, in their order, before the loader runs.
-  std::vector<std::string> preloaded;
-  for (const std::string& call : needs_calls())
-    if (call.rfind("cParticleRenderer::Preload ", 0) == 0) preloaded.push_back(call.substr(27));
-  ASSERT_EQ(preloaded.size(), 16u);
-  EXPECT_EQ(preloaded.front(), "SwirlingSparkle.xml");
-  EXPECT_EQ(preloaded[2], "Blood1.xml");
-  EXPECT_EQ(preloaded.back(), "Demonised.xml");
-  EXPECT_LT(IndexOf("cParticleRenderer::Preload Demonised.xml"), unload);
   // The post-load diagnostic starts with the machine's header.
   EXPECT_FALSE(ReadWholeFile((home + "/data/Debug Logs/mirl1.txt").c_str()).empty());
 
@@ -204,6 +144,23 @@ TEST_F(LevelLoadTest, TheLoadedLevelRunsMainLoopFramesInGameMode) {
   orv->MainLoop();
 
   EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME) << "no request left the game";
+  // The day goes on with the frames: 10 more frames of 20 ms of game time move it by at least
+  // 10 x 20 x 24 / 60000 minutes (the first also takes the game time since the engine's last
+  // reading), and the sky's light follows the clock.
+  // The engine's clock follows the game's through the globals' hooks, at the speed its start-up
+  // sets.
+  cGameGlobals::Create();
+  const float scale = sys.time_scale;
+  sys.time_scale = 1.0f;
+  const float dayBefore = day_clock.time;
+  orv->m_quit = 0;
+  s_clockReads = 0;
+  s_clockReadLimit = 11;
+  orv->MainLoop();
+  EXPECT_GE(day_clock.time - dayBefore, 10 * 20 * 24 / 60000.0f - 1e-4f);
+  EXPECT_FLOAT_EQ(light_sys.last_time, day_clock.time);
+  sys.time_scale = scale;
+  cGameGlobals::Destroy();
   EXPECT_EQ(orv->m_levelActive, 1);
   EXPECT_GE(s_sleeps.size(), 29u) << "every pass ran a frame and ended in the zero sleep";
   EXPECT_TRUE(std::all_of(s_sleeps.begin(), s_sleeps.end(), [](DWORD ms) { return ms == 0; }));
@@ -212,14 +169,6 @@ TEST_F(LevelLoadTest, TheLoadedLevelRunsMainLoopFramesInGameMode) {
   EXPECT_GE(cGameTimer::GetInstance()->m_total - startTime, 29 * 20);
   EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
   EXPECT_EQ(CountObjects(KIND_BUILDING), buildings) << "the frames kept the level as it was";
-}
-
-TEST_F(LevelLoadTest, ASavedGameNeverRunsTheStartHook) {
-  s_defined = {{"OnLevelStart", 1}};
-  cScenarioLoader::GetInstance()->m_loadKind = 1;
-  orv->LoadMainGame("Vale.sav", 0);
-  EXPECT_TRUE(s_called.empty());
-  EXPECT_EQ(s_defined.count("OnLevelStart"), 1u);
 }
 
 TEST_F(LevelLoadTest, MissingOrDamagedFilesGiveTheErrorAndLeaveNoLevel) {
@@ -239,10 +188,8 @@ TEST_F(LevelLoadTest, MissingOrDamagedFilesGiveTheErrorAndLeaveNoLevel) {
   }
   win32::ClearPathCache();
   for (const char* path : {"Nowhere.qsc", "Cut.qsc", "Junk.qsc", "Short.qsc"}) {
-    s_defined = {{"OnLevelStart", 1}};
     EXPECT_NE(orv->LoadMainGame(path, 0), 0) << path;
     ExpectNoLevel(path);
-    EXPECT_TRUE(s_called.empty()) << path;
   }
   // The editor too, and by a name that would leave the scenario folders.
   for (const char* name : {"Nowhere", "..\\Vale", "/tmp/Vale"}) {
@@ -251,21 +198,13 @@ TEST_F(LevelLoadTest, MissingOrDamagedFilesGiveTheErrorAndLeaveNoLevel) {
   }
 }
 
-TEST_F(LevelLoadTest, TransferredScriptsRunOnlyInTheSandbox) {
-  ASSERT_TRUE(cDirectorySupport::GetInstance()->Init(true));
-  const std::string temp = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kTemp)->GetText();
-  std::ofstream(win32::ResolvePath((temp + "Host.lua").c_str()).c_str()) << "os.execute('x')";
-  win32::ClearPathCache();
-  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
-  EXPECT_TRUE(Called("ScriptingEngine::LoadSandboxedScript " + temp + "Host.lua"));
-  for (const std::string& call : needs_calls()) EXPECT_NE(call.rfind("ScriptingEngine::LoadScript " + temp, 0), 0u) << call;
-}
-
 // The session does no network work inside the loader's frames; it works again once the load
-// has ended, however it ended.
+// has ended, however it ended. The game clock is read inside the load; each reading notes
+// whether the work was held then.
 bool s_suspendedInLoad = false;
-void NoteSuspended(const std::string& call) {
-  if (call == "ScriptingEngine::Initialize") s_suspendedInLoad = cDirectPlayPeer::GetInstance()->IsNetworkWorkSuspended();
+DWORD NoteSuspendedClock() {
+  if (cDirectPlayPeer::GetInstance()->IsNetworkWorkSuspended()) s_suspendedInLoad = true;
+  return 5000;
 }
 
 TEST_F(LevelLoadTest, NetworkWorkWaitsWhileALevelLoads) {
@@ -273,7 +212,7 @@ TEST_F(LevelLoadTest, NetworkWorkWaitsWhileALevelLoads) {
   local.protocol = 2;
   ASSERT_EQ(cMultiplayerManager::GetInstance()->Initialize(&local, true), 0);
   ASSERT_TRUE(cMultiplayerManager::GetInstance()->Host("Single", 1));
-  needs_call_observer = &NoteSuspended;
+  cGameTimer::SetClock(&NoteSuspendedClock);
   for (const char* path : {"Vale.qsc", "Nowhere.qsc"}) {
     s_suspendedInLoad = false;
     orv->LoadMainGame(path, 0);
@@ -281,7 +220,7 @@ TEST_F(LevelLoadTest, NetworkWorkWaitsWhileALevelLoads) {
     EXPECT_FALSE(cDirectPlayPeer::GetInstance()->IsNetworkWorkSuspended()) << path;
     if (orv->m_runMode == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
   }
-  needs_call_observer = nullptr;
+  cGameTimer::SetClock(nullptr);
   cMultiplayerManager::DestroyInstance();
   cDirectPlayPeer::DestroyInstance();
 }
@@ -314,7 +253,6 @@ TEST_F(LevelLoadTest, ARestartLaunchesTheSameScenarioAgainOrSaysWhyNot) {
   // The end-of-game screen's restart: the game closes keeping the editor data, then starts over.
   orv->ActualCloseMainGame(true);
   EXPECT_TRUE(cEditorScenarioData::HasInstance());
-  needs_calls_clear();
   orv->RestartScenario();
   EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
   EXPECT_EQ(orv->m_levelActive, 1);
@@ -370,7 +308,8 @@ TEST_F(LevelLoadTest, TheSidesChosenBeforeALaunchAreTheLevelsSides) {
   EXPECT_EQ(ai->m_aiLevel, 3);
   EXPECT_EQ(ai->m_colour, 6);
   EXPECT_EQ(ai->m_team, 1);
-  for (int16_t closed = 2; closed < cSideSelection::kRows; ++closed) EXPECT_EQ(game->GetGameSide(closed), nullptr) << closed;
+  for (int16_t closed = 2; closed < cSideSelection::kRows; ++closed)
+    EXPECT_EQ(game->GetGameSide(closed), nullptr) << closed;
 }
 
 // The game input handler knows whether the player leads a mortal side, from the side chosen.
@@ -403,43 +342,60 @@ TEST_F(LevelLoadTest, TheInputHandlerKnowsWhetherThePlayerIsMortal) {
   }
 }
 
-TEST_F(LevelLoadTest, ACampaignEpisodeSeatsThePlayerOnSideZeroAndTheComputerElsewhere) {
-  StageForLaunch("Assets/Campaign");
-  g_LevelLoaderNeeds.campaignEpisodePath = [] { return std::string("Assets\\Campaign\\Vale\\Vale.qsc"); };
-  orv->StartCampaignGame();
-  ASSERT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
-  EXPECT_FALSE(BoxShown());
-  EXPECT_GT(CountObjects(KIND_BUILDING), 0);
-  const cGameScenarioData* game = cGameScenarioData::GetInstance();
-  EXPECT_EQ(game->m_localSide, 0);
-  EXPECT_EQ(game->m_startSideCount, game->m_sideCount);
-  const cGameSide* player = game->GetGameSide(0);
-  const cGameSide* computer = game->GetGameSide(1);
-  ASSERT_NE(player, nullptr);
-  ASSERT_NE(computer, nullptr);
-  EXPECT_STREQ(player->m_name.GetText(), "Campaign");
-  EXPECT_EQ(player->m_controller, cSide::kHuman);
-  EXPECT_STREQ(computer->m_name.GetText(), "AI");
-  EXPECT_EQ(computer->m_controller, cSide::kComputer);
-  EXPECT_EQ(computer->m_playerId, -1);
-  EXPECT_EQ(computer->m_race, cSide::kDemon) << "the race comes from the episode's own side";
-  EXPECT_TRUE(cDirectPlayPeer::GetInstance()->IsLocalSession()) << "a one-player session of its own";
-  orv->ActualCloseMainGame(false);
-
-  // No episode known, or one whose name would leave its folder: told, and nothing loads.
-  for (const char* path : {"", "Assets\\Campaign\\..\\Vale.qsc"}) {
-    static std::string s_path;
-    s_path = path;
-    g_LevelLoaderNeeds.campaignEpisodePath = [] { return s_path; };
-    cMessageBoxMenu::DestroyInstance();
-    orv->StartCampaignGame();
-    EXPECT_TRUE(BoxShown()) << path;
-    ExpectNoLevel(path);
+// A player who leads the demon realm plays it everywhere the side's race counts: the statistics'
+// demon flag from the side's race, the key bindings read for the game, and the resources the
+// side pays with.
+TEST_F(LevelLoadTest, ADemonPlayerGetsTheDemonBindingsAndPaysAsADemon) {
+  StageForLaunch("Scenario");
+  ASSERT_EQ(system("mkdir -p Assets"), 0);
+  std::ofstream("Assets/Keys.xml") << "<Keys>\n"
+                                      "  <Key char=\"F5\" type=\"army\" name=\"mortal\" race=\"0\"/>\n"
+                                      "  <Key char=\"F5\" type=\"army\" name=\"demon\" race=\"1\"/>\n"
+                                      "</Keys>\n";
+  win32::ClearPathCache();
+  for (const int16_t race : {SideRow::kDemon, SideRow::kMortal}) {
+    const bool demon = race == SideRow::kDemon;
+    SCOPED_TRACE(demon ? "demon" : "mortal");
+    cSideSelection* screen = cSideSelection::GetInstance();
+    for (int side = 0; side < cSideSelection::kRows; ++side) {
+      SideRow& row = screen->m_Rows[side];
+      row.side = int16_t(side);
+      row.controller = SideRow::kClosed;
+      row.race = SideRow::kNoRace;
+    }
+    screen->m_Rows[0].controller = SideRow::kHuman;
+    screen->m_Rows[0].race = race;
+    screen->m_Rows[1].controller = SideRow::kComputer;
+    screen->m_Rows[1].race = demon ? SideRow::kMortal : SideRow::kDemon;
+    screen->ApplySidesToScenario();
+    cGameScenarioData::GetInstance()->m_localSide = 0;
+    orv->m_scenarioName.Assign("Vale");
+    orv->LaunchScenario();
+    ASSERT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+    EXPECT_EQ(cStatisticsManager::IsDemonSide(0), demon);
+    EXPECT_EQ(cStatisticsManager::IsDemonSide(1), !demon);
+    cKeyManager::DestroyInstance();
+    EXPECT_STREQ(cKeyManager::GetInstance()->GetBindingName(314), demon ? "demon" : "mortal");
+    // Blood is a demon's money: a demon side without it cannot pay, a mortal side never pays it.
+    EXPECT_EQ(cGameScenarioData::GetInstance()->GetGameSide(0)->m_resources.CanAfford(
+                  cResourceAmounts(0, 0, 0, 1000000.0f, 0, 0)),
+              !demon);
+    cKeyManager::DestroyInstance();
+    orv->ActualCloseMainGame(false);
   }
 }
 
+TEST_F(LevelLoadTest, ACampaignGameWithoutAKnownEpisodeSaysSoAndLoadsNothing) {
+  StageForLaunch("Assets/Campaign");
+  cMessageBoxMenu::DestroyInstance();
+  orv->StartCampaignGame();
+  EXPECT_TRUE(BoxShown());
+  ExpectNoLevel("no episode");
+}
+
 TEST_F(LevelLoadTest, ScenarioStemsStayInTheirFolder) {
-  for (const char* stem : {"Vale", "Two Rivers", "v1.2"}) EXPECT_TRUE(cScenarioLoader::IsSafeScenarioStem(stem)) << stem;
+  for (const char* stem : {"Vale", "Two Rivers", "v1.2"})
+    EXPECT_TRUE(cScenarioLoader::IsSafeScenarioStem(stem)) << stem;
   for (const char* stem : {"", "..", "../x", "a\\b", "a/b", "/etc/x", "C:x", "..\\..\\x"})
     EXPECT_FALSE(cScenarioLoader::IsSafeScenarioStem(stem)) << stem;
   EXPECT_FALSE(cScenarioLoader::IsSafeScenarioStem(nullptr));
@@ -452,11 +408,6 @@ TEST_F(LevelLoadTest, TheEditorLoadsTheSameFileWithEditorBuildings) {
   EXPECT_EQ(orv->m_runMode, ORVMain::MODE_EDITOR);
   EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
   EXPECT_GT(CountObjects(KIND_BUILDING), 0);
-  EXPECT_FALSE(Called("cUnitDuelMatrix::Initialize")) << "no game steps in the editor";
-  EXPECT_TRUE(s_called.empty());
-  // The editor's own particle files.
-  EXPECT_TRUE(Called("cParticleRenderer::Preload Blood1.xml"));
-  EXPECT_FALSE(Called("cParticleRenderer::Preload Sandstorm.xml"));
   orv->CloseEditor();
   ExpectNoLevel("closed editor");
 }

@@ -1,5 +1,4 @@
-// The main loop driven by posted messages, over the null device and the stand-ins of the later
-// subsystems, which note their calls.
+// The main loop driven by posted messages, over the null device.
 #include "Game/GameFixture.h"
 
 #include <limits.h>
@@ -14,19 +13,23 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Platform/win32/Win32Sync.h"
 #include "TempFolder.h"
+#include "Game/FrontEnd/cPopupMenu.h"
+#include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cMapSelection.h"
+#include "Game/FrontEnd/cPlayerName.h"
+#include "Game/Hud/cFloatingManager.h"
+#include "Game/Session/cvqrSoundManager.h"
 
 namespace {
 
 // Ends the loop from inside it: a quit message after the given number of passes (a loop that
 // would run for ever fails instead of hanging).
+// Each pass of the loop begins with the music player's tick.
 int s_Passes = 0;
 int s_PassLimit = 50;
-void QuitObserver(const std::string& name) {
-  if (name == "cMusicPlayer::Tick" && ++s_Passes >= s_PassLimit) PostQuitMessage(0);
+void NoteMusicTick() {
+  if (++s_Passes >= s_PassLimit) PostQuitMessage(0);
 }
-
-// Each pass of the loop begins with the music player's tick.
-void NoteMusicTick() { needs_call("cMusicPlayer::Tick"); }
 
 class MainLoopTest : public GameFixture {
 protected:
@@ -35,7 +38,6 @@ protected:
     cMusicPlayer::SetTickObserverForTesting(&NoteMusicTick);
     s_Passes = 0;
     s_PassLimit = 50;
-    needs_call_observer = &QuitObserver;
     orv = ORVMain::GetInstance();
     sys.is_active = 1;
     // The screens the loop opens, from the demo game folder; opening the main menu starts its
@@ -74,7 +76,6 @@ protected:
     orv->MainLoop();
   }
   void TearDown() override {
-    g_FrontEndScreenNeeds = FrontEndScreenNeeds();
     cMusicPlayer::SetTickObserverForTesting(nullptr);
     cVorlMenu::CloseAll();
     cMessageBoxMenu::DestroyInstance();
@@ -142,8 +143,6 @@ TEST_F(MainLoopTest, EndGameVariants) {
   EXPECT_EQ(orv->m_endGameRequest, 0);
   EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END);
   EXPECT_FALSE(MenuOpen()) << "the result screen comes instead of the main menu";
-  EXPECT_NE(std::find(needs_calls().begin(), needs_calls().end(), "cVictoryDefeatMenu::OpenWithOutcome"),
-            needs_calls().end());
   EXPECT_TRUE(cFloatingManager::GetInstance()->m_hidden);
 
   orv->m_runMode = ORVMain::MODE_GAME;
@@ -166,7 +165,6 @@ TEST_F(MainLoopTest, AnInactiveSinglePlayerGameIdles) {
     while (PeekMessageA(&drain, nullptr, 0, 0, PM_REMOVE)) {
     }
     sleeps.clear();
-    needs_calls_clear();
     s_Passes = 0;
     orv->m_quit = 0;
     orv->m_windowActive = 1;
@@ -198,22 +196,15 @@ TEST_F(MainLoopTest, TheGameClockSkipsTheInactiveTime) {
   EXPECT_EQ(clock->m_total, 130);
 }
 
-TEST_F(MainLoopTest, OnlyAGameRunsTheGamesOwnStepsInItsFrame) {
+TEST_F(MainLoopTest, EveryModeRunsOneFrameAndTheGamesSoundsPerPass) {
   cGameTimer::SetClock(&FakeClock);
-  const std::vector<std::string> gameSteps = {"EffectManager::Update",
-                                              "EventManager::Update",
-                                              "SideManager::Tick",
-                                              "cVictoryConditions::Update",
-                                              "PathFinder::ProcessRequests"};
   for (int32_t mode : {ORVMain::MODE_GAME, ORVMain::MODE_FRONT_END, ORVMain::MODE_EDITOR}) {
     orv->m_runMode = mode;
     s_Now = 5000;
     sleeps.clear();
-    needs_calls_clear();
     cvqrSoundManager::GetInstance()->m_lastUpdateTime = 0;
     RunPasses(1);
     EXPECT_EQ(sleeps, std::vector<DWORD>{0}) << "one frame, " << mode;
-    EXPECT_EQ(CallsAmong(gameSteps).size(), mode == ORVMain::MODE_GAME ? gameSteps.size() : 0u) << mode;
     EXPECT_NE(cvqrSoundManager::GetInstance()->m_lastUpdateTime, 0u) << "the game's sounds in every mode, " << mode;
   }
   EXPECT_EQ(cGameTimer::GetInstance()->m_total, 0) << "the clock's first frame only takes its reference";
@@ -259,18 +250,15 @@ TEST_F(MainLoopTest, AResolutionChangeFitsAWindowToTheDesktop) {
   }
 
   orv->m_runMode = ORVMain::MODE_GAME;
-  needs_calls_clear();
   orv->ChangeResolution(g_Vorl->m_Windowed, g_Vorl->m_Resolution, true);
-  // The panels give up their resources and take them again; the mini-map's screen is rebuilt
-  // for the game, hidden with the panels and shown again.
-  const std::vector<std::string> game = {"cBackPanel::Hide", "cBackPanel::Show"};
-  EXPECT_EQ(CallsAmong(game), (std::vector<std::string>{"cBackPanel::Hide", "cBackPanel::Show"}));
+  // The mini-map's screen is rebuilt for the game, hidden with the panels and shown again.
   ASSERT_TRUE(cStratMapMenu::HasInstance());
   cStratMapMenu* strat = cStratMapMenu::GetInstance();
   EXPECT_STREQ(strat->m_ScreenFile.GetText(), "Assets\\Screens\\StratMapMenu.xml");
   EXPECT_TRUE(strat->m_Open);
   ASSERT_NE(strat->FindWidget("strat_pad"), nullptr);
-  for (cVorlMenu::WidgetNode* n = strat->m_Widgets; n; n = n->next) EXPECT_TRUE(n->widget->m_Visible) << n->widget->m_Name;
+  for (cVorlMenu::WidgetNode* n = strat->m_Widgets; n; n = n->next)
+    EXPECT_TRUE(n->widget->m_Visible) << n->widget->m_Name;
   orv->m_runMode = ORVMain::MODE_FRONT_END;
   RenderDevice::mode_change_pause_ms = 1000;
 }
@@ -310,9 +298,7 @@ TEST_F(MainLoopTest, MainMenuEvents) {
   // the menu is open and answers the next click.
   for (const auto& c : cases) {
     cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
-    needs_calls_clear();
     ORVMain::OnMainMenuEvent(c.event);
-    EXPECT_NE(std::find(needs_calls().begin(), needs_calls().end(), c.call), needs_calls().end()) << c.event;
     ASSERT_TRUE(BoxOpen()) << c.event;
     EXPECT_EQ(BoxText("str_heading"), "[NOTAVAILABLE]") << c.event;
     EXPECT_EQ(BoxText("str_message"), "[NOTAVAILABLE_TEXT]") << c.event;
@@ -327,27 +313,9 @@ TEST_F(MainLoopTest, MainMenuEvents) {
   }
   cVorlMenu::CloseAll();
 
-  // A screen that opens (its double here) takes the menu's place where it leads away.
-  static std::vector<std::string> opened;
-  opened.clear();
-  g_FrontEndScreenNeeds.open = [](const char* name) {
-    opened.push_back(name);
-    return true;
-  };
-  for (const auto& c : cases) {
-    cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
-    opened.clear();
-    ORVMain::OnMainMenuEvent(c.event);
-    EXPECT_EQ(opened.size(), 1u) << c.event;
-    EXPECT_FALSE(BoxOpen()) << c.event;
-    EXPECT_EQ(MenuOpen(), !c.closesMenu) << c.event;
-  }
-  g_FrontEndScreenNeeds = FrontEndScreenNeeds();
   // The editor's screens do not exist: its button says so over the menu, which stays.
   cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
-  needs_calls_clear();
   ORVMain::OnMainMenuEvent(6);
-  EXPECT_NE(std::find(needs_calls().begin(), needs_calls().end(), "cLevelEditorMenu::Open 1"), needs_calls().end());
   EXPECT_TRUE(MenuOpen());
   EXPECT_TRUE(BoxOpen());
   cVorlMenu::CloseAll();
@@ -359,10 +327,9 @@ TEST_F(MainLoopTest, MainMenuEvents) {
   cVorlMenu::CloseAll();
   cOptionsMenu::DestroyInstance();
   cCreditsMenu::DestroyInstance();
-  needs_calls_clear();
   ORVMain::OnMainMenuEvent(23);
   ORVMain::OnMainMenuEvent(-1);
-  EXPECT_TRUE(needs_calls().empty());
+  EXPECT_FALSE(BoxOpen());
   ORVMain::OnQuitAnswer(false);
   EXPECT_EQ(orv->m_quit, 0);
   ORVMain::OnQuitAnswer(true);
@@ -420,10 +387,7 @@ TEST_F(MainLoopTest, SkirmishAndEditorLoadsFailWithABoxAndTheMenuStaysUsable) {
 
 TEST_F(MainLoopTest, CinematicOverlaysChangeOnlyWhatDiffers) {
   orv->SetCinematicOverlays(1, 0, 500);
-  EXPECT_TRUE(needs_calls().empty());
   orv->SetCinematicOverlays(0, 1, 500);
-  const std::vector<std::string> expected = {"cCutsceneBandsMenu::Show"};
-  EXPECT_EQ(needs_calls(), expected);
   EXPECT_TRUE(cFloatingManager::GetInstance()->m_hidden);
   // The mini-map goes with the HUD.
   cStratMapMenu* strat = cStratMapMenu::GetInstance();

@@ -11,16 +11,17 @@
 #include "Framework/Core/PluginManager.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Session/SplashScreen.h"
+#include "Game/Session/cMusicPlayer.h"
 #include "Game/VQRMain/GuardedStretch.h"
 #include "Game/VQRMain/WinMain.h"
 #include "Platform/win32/Win32Handle.h"
 #include "Platform/win32/Win32Sync.h"
+#include "Game/FrontEnd/cMainMenu.h"
 
 namespace {
 
-void QuitWhenTheMenuOpens(const std::string& name) {
-  if (name.rfind("cCampaignMenu::SetCampaignGame", 0) == 0) PostQuitMessage(0);
-}
+// The main loop's first pass, with the main menu open, ends the run.
+void QuitAtTheFirstPass() { PostQuitMessage(0); }
 
 int MouseSpeed() {
   int speed = 0;
@@ -49,6 +50,7 @@ protected:
     CrashReporter::set_program_path((home_ + "/quelmarch").c_str());
   }
   void TearDown() override {
+    cMusicPlayer::SetTickObserverForTesting(nullptr);
     CrashReporter::release();
     cGameSettings::DestroyInstance();
     cVideoSettings::DestroyInstance();
@@ -62,7 +64,7 @@ protected:
 
 TEST_F(WinMainTest, ARunLogsEachStepAndReturnsOne) {
   SetMouseSpeed(7);
-  needs_call_observer = &QuitWhenTheMenuOpens;
+  cMusicPlayer::SetTickObserverForTesting(&QuitAtTheFirstPass);
   char commandLine[] = "-NOSOUND -HOST";
   EXPECT_EQ(WinMain(nullptr, nullptr, commandLine, 1), 1);
   EXPECT_EQ(MouseSpeed(), 7) << "the player's mouse speed comes back";
@@ -71,15 +73,26 @@ TEST_F(WinMainTest, ARunLogsEachStepAndReturnsOne) {
   EXPECT_EQ(sys.window, nullptr) << "the engine is shut down";
 
   const std::string log = StartupLog();
-  const std::vector<std::string> steps = {
-      "Quelmarch: Command Line <-NOSOUND -HOST>", "Quelmarch: Entry", "Quelmarch: Setting up plugins",
-      "Quelmarch: Selecting video settings", "Quelmarch: Setting resolution", "Quelmarch: Checking CPU types",
-      "Quelmarch: Initializing Ardune Engine", "Quelmarch: Sys.Init", "Quelmarch: Launching game",
-      "   ORVMain::StartORV Initializing Vorl", "ORVMain::StartORV Setting the cursor",
-      "ORVMain::StartORV Opening the main menu", "ORVMain::StartORV Initializing sys",
-      "ORVMain::StartORV Entering main loop", "ORVMain::StartORV Exiting main loop",
-      "ORVMain::StartORV Closing Game", "ORVMain::StartORV Exit", "Quelmarch: Game Completed",
-      "Quelmarch: Closing Ardune Engine", "Quelmarch: Exit"};
+  const std::vector<std::string> steps = {"Quelmarch: Command Line <-NOSOUND -HOST>",
+                                          "Quelmarch: Entry",
+                                          "Quelmarch: Setting up plugins",
+                                          "Quelmarch: Selecting video settings",
+                                          "Quelmarch: Setting resolution",
+                                          "Quelmarch: Checking CPU types",
+                                          "Quelmarch: Initializing Ardune Engine",
+                                          "Quelmarch: Sys.Init",
+                                          "Quelmarch: Launching game",
+                                          "   ORVMain::StartORV Initializing Vorl",
+                                          "ORVMain::StartORV Setting the cursor",
+                                          "ORVMain::StartORV Opening the main menu",
+                                          "ORVMain::StartORV Initializing sys",
+                                          "ORVMain::StartORV Entering main loop",
+                                          "ORVMain::StartORV Exiting main loop",
+                                          "ORVMain::StartORV Closing Game",
+                                          "ORVMain::StartORV Exit",
+                                          "Quelmarch: Game Completed",
+                                          "Quelmarch: Closing Ardune Engine",
+                                          "Quelmarch: Exit"};
   size_t at = 0;
   for (const std::string& step : steps) {
     const size_t found = log.find(step, at);
@@ -88,14 +101,9 @@ TEST_F(WinMainTest, ARunLogsEachStepAndReturnsOne) {
   }
 
   const std::string memory = ReadWholeFile(home_ + "/data/Quelmarch/pyl_mem_log.txt");
-  const std::vector<std::string> markers = {"Enter WinMain",
-                                            "Begin pORVMain->StartORV()",
-                                            "End pORVMain->StartORV()",
-                                            "Begin DeInitAM3()",
-                                            "End DeInitAM3()",
-                                            "Begin ORVMain::DestroyInstance()",
-                                            "End ORVMain::DestroyInstance()",
-                                            "Leave WinMain"};
+  const std::vector<std::string> markers = {
+      "Enter WinMain",   "Begin pORVMain->StartORV()",       "End pORVMain->StartORV()",       "Begin DeInitAM3()",
+      "End DeInitAM3()", "Begin ORVMain::DestroyInstance()", "End ORVMain::DestroyInstance()", "Leave WinMain"};
   at = 0;
   for (const std::string& marker : markers) {
     const size_t found = memory.find(marker, at);
@@ -169,7 +177,8 @@ TEST_F(WinMainTest, ARequiredFileMissingOrBrokenEndsTheRunWithOneMessageAndAFail
     EXPECT_NE(said.find(c.named), std::string::npos) << c.path << "\n" << said;
     const std::string log = StartupLog().substr(logged);
     EXPECT_NE(log.find(std::string("ERROR: a required file is missing or unreadable: ") + c.named), std::string::npos)
-        << c.path << "\n" << log;
+        << c.path << "\n"
+        << log;
     EXPECT_EQ(log.find("Entering main loop"), std::string::npos) << c.path;
     EXPECT_NE(log.find("Quelmarch: Game could not start"), std::string::npos) << c.path;
     EXPECT_EQ(log.find("Quelmarch: Game Completed"), std::string::npos) << c.path;
@@ -180,7 +189,7 @@ TEST_F(WinMainTest, ARequiredFileMissingOrBrokenEndsTheRunWithOneMessageAndAFail
 // The tutorial texts are only needed in a tutorial: without them the run goes on, and the log
 // says what was skipped.
 TEST_F(WinMainTest, AMissingOptionalFileIsLoggedAndSkipped) {
-  needs_call_observer = &QuitWhenTheMenuOpens;
+  cMusicPlayer::SetTickObserverForTesting(&QuitAtTheFirstPass);
   char commandLine[] = "-NOSOUND";
   EXPECT_EQ(WinMain(nullptr, nullptr, commandLine, 1), 1);
   const std::string log = StartupLog();

@@ -35,9 +35,7 @@
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cVideoSettings.h"
-#include "Game/VQRMain/NeedsTrace.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
 
@@ -56,7 +54,6 @@ protected:
     cwd_ = cwd;
     ASSERT_EQ(chdir(temp_.Path().c_str()), 0);
     win32::ClearPathCache();
-    needs_trace(true);
     g_TextureLog.clear();
     TextureManager::log_output = &NoteTextureLine;
     savedCaps_ = RenderDevice::caps.TextureCaps;
@@ -81,7 +78,6 @@ protected:
     cVideoSettings::DestroyInstance();
     ORVMain::DestroyInstance();
     cScenarioLoader::DestroyInstance();
-    needs_trace(false);
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();
   }
@@ -90,11 +86,6 @@ protected:
   void WriteGameData(const std::string& body) {
     temp_.MakeFile("Assets/GameData.xml", "<GameData>\n" + body + "</GameData>\n");
     win32::ClearPathCache();
-  }
-  static bool Noted(const std::string& prefix) {
-    for (const std::string& c : needs_calls())
-      if (c.compare(0, prefix.size(), prefix) == 0) return true;
-    return false;
   }
 
   cScenarioLoader* loader_ = cScenarioLoader::GetInstance();
@@ -124,7 +115,6 @@ TEST_F(cScenarioLoaderSceneTest, OldScenarioTakesFogAndLightsFromGameDataNewerOn
 
   main_scene.remove_all_lights();
   main_view.enable_fog(false);
-  needs_calls_clear();
   loader_->SetupSceneInfo(3);
   // A newer scenario's environment is its own: here the defaults, a white fog out of sight.
   EXPECT_TRUE(main_view.is_fog_enabled());

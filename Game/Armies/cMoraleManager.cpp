@@ -1,0 +1,6 @@
+#include "Game/Armies/cMoraleManager.h"
+
+// Not built yet: morale and commanders; there is nothing to set up.
+void cMoraleManager::Initialize() {}
+// Not built yet: morale and commanders.
+void cMoraleManager::DestroyInstance() {}

@@ -1,0 +1,6 @@
+// The unit caps of the sides, per level.
+#pragma once
+
+struct cUnitCapManager {
+  static void DestroyInstance();
+};

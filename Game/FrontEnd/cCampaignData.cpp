@@ -1,0 +1,12 @@
+#include "Game/FrontEnd/cCampaignData.h"
+
+// Not built yet: the campaign data; no episode is known, so no campaign game can start.
+std::string cCampaignData::GetCurrentEpisodePath() { return std::string(); }
+void cCampaignData::DestroyInstance() {}
+// Not built yet: the campaign's progress; a campaign game cannot be played, so its block
+// is never written.
+bool cCampaignData::Save(cFile&, int32_t) { return false; }
+// Not built yet: the campaign's progress; a saved campaign game cannot be read back.
+bool cCampaignData::Load(cFile&, int32_t) { return false; }
+// Not built yet: the campaign data.
+void cCampaignData::Reload() {}

@@ -1,0 +1,6 @@
+// The campaigns the game knows.
+#pragma once
+
+struct cCampaignManager {
+  static void DestroyInstance();
+};

@@ -1,0 +1,4 @@
+#include "Game/Hud/cDamageDisplayManager.h"
+
+// Not built yet: the damage numbers; there is nothing to destroy.
+void cDamageDisplayManager::DestroyInstance() {}

@@ -1,0 +1,7 @@
+// The info panel of the selected object; it gives up its screen resources around a resolution change.
+#pragma once
+
+struct cInfoPanel {
+  static void Show();
+  static void Hide();
+};

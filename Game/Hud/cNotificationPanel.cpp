@@ -1,0 +1,10 @@
+#include "Game/Hud/cNotificationPanel.h"
+
+// Not built yet: the notification panel; null says there is none.
+cNotificationPanel* cNotificationPanel::GetInstance() { return nullptr; }
+// Not built yet: the notification panel; the notice is not shown.
+void cNotificationPanel::AddMessage(const char*, const char*) {}
+// Not built yet: the notification panel.
+void cNotificationPanel::Show() {}
+// Not built yet: the notification panel.
+void cNotificationPanel::Hide() {}

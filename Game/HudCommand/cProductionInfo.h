@@ -1,0 +1,5 @@
+// The production info panel, which shows the costs of the selected production option.
+#pragma once
+
+// Clears the panel's selected entry and asks it to refresh; nothing outside the game modes.
+void RefreshProductionInfoCosts();

@@ -1,0 +1,6 @@
+// The combat rules' tables, made for each level.
+#pragma once
+
+struct cCombatTables {
+  static void DestroyInstance();
+};

@@ -1,0 +1,193 @@
+#include "Game/Rules/cStatisticsManager.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Framework/Base/Singleton.h"
+#include "Game/Session/StoredFields.h"
+#include "Game/Session/cGameScenarioData.h"
+
+namespace {
+
+constexpr int32_t kTravelFlush = 100000000;
+
+bool ValidSide(int side) { return side >= 0 && side < SideStatistics::kSides; }
+
+struct WriteFields {
+  FieldWriter& out;
+  void I32(int32_t& v) { out.I32(v); }
+  void U8(uint8_t& v) { out.U8(v); }
+  void Reserved(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) out.U8(0);
+  }
+};
+struct ReadFields {
+  FieldReader& in;
+  void I32(int32_t& v) { v = in.I32(); }
+  void U8(uint8_t& v) { v = in.U8(); }
+  void Reserved(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) in.U8();
+  }
+};
+// Older files hold shorter records that this program no longer keeps: they are passed over
+// and the statistics stay as the reset left them.
+int32_t SkippedRecordSize(int32_t version) {
+  if (version < 14) return 0;
+  if (version <= 55) return 207;
+  if (version <= 80) return 219;
+  return -1;
+}
+
+}  // namespace
+
+cStatisticsManager* cStatisticsManager::GetInstance() { return Singleton<cStatisticsManager>::Get(); }
+bool cStatisticsManager::HasInstance() { return Singleton<cStatisticsManager>::Has(); }
+void cStatisticsManager::DestroyInstance() { Singleton<cStatisticsManager>::Destroy(); }
+
+void cStatisticsManager::Clear() {
+  for (SideStatistics& s : m_sides) s = SideStatistics();
+  m_lastMouseX = m_lastMouseY = 0;
+  m_travelX = m_travelY = 0;
+  for (int s = 0; s < SideStatistics::kSides; ++s)
+    for (int r = 0; r < SideStatistics::kResources; ++r) m_gainedFractions[s][r] = m_spentFractions[s][r] = 0.0f;
+}
+
+void cStatisticsManager::Reset() { GetInstance()->Clear(); }
+
+// The play time is booked frame by frame from the game clock, which the load resynchronises;
+// the statistics hold no clock of their own to restart.
+void cStatisticsManager::RestartClocks() {}
+
+void cStatisticsManager::RefreshRaceFlags() {
+  cStatisticsManager* stats = GetInstance();
+  if (!cGameScenarioData::HasInstance()) return;
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  for (int16_t side = 0; side < SideStatistics::kSides; ++side)
+    if (const cGameSide* s = scenario->GetGameSide(side))
+      stats->m_sides[side].m_isDemon = s->m_race == cSide::kDemon ? 1 : 0;
+}
+
+bool cStatisticsManager::IsDemonSide(int side) {
+  return ValidSide(side) && HasInstance() && GetInstance()->m_sides[side].m_isDemon != 0;
+}
+
+void cStatisticsManager::FlushTravel(int side) {
+  const int64_t x = m_travelX;
+  const int64_t y = m_travelY;
+  const int32_t travel =
+      static_cast<int32_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(x * x + y * y))) / 1000);
+  m_travelX = m_travelY = 0;
+  m_sides[side].m_mouseTravel += travel;
+}
+
+void cStatisticsManager::BookResource(int side, int resource, int16_t whole, int16_t fraction, bool gained) {
+  if (resource < 0 || resource >= SideStatistics::kResources) return;
+  float& carry = gained ? m_gainedFractions[side][resource] : m_spentFractions[side][resource];
+  carry += static_cast<float>(whole) + static_cast<float>(fraction) / 8192.0f;
+  const int32_t n = static_cast<int32_t>(carry);
+  if (n == 0) return;
+  carry -= static_cast<float>(n);
+  int32_t* counts = gained ? m_sides[side].m_resourcesGained : m_sides[side].m_resourcesSpent;
+  counts[resource] += n;
+}
+
+void cStatisticsManager::AddStat(int kind, int side, int other, int32_t value, int extra, int count) {
+  if (!ValidSide(side) || kind < 0 || kind > STAT_REAL_TIME) return;
+  cStatisticsManager* stats = GetInstance();
+  SideStatistics& s = stats->m_sides[side];
+  switch (kind) {
+    case STAT_ARMIES_KILLED:
+      ++s.m_armiesKilled;
+      if (ValidSide(other)) ++s.m_killsBySide[other];
+      break;
+    case STAT_ARMIES_LOST: ++s.m_armiesLost; break;
+    case STAT_ARMIES_GAINED: ++s.m_armiesGained; break;
+    case STAT_BUILDINGS_RAZED:
+      ++s.m_buildingsRazed;
+      if (ValidSide(other)) ++s.m_razedBySide[other];
+      break;
+    case STAT_BUILDINGS_BUILT: s.m_buildingsBuilt += count; break;
+    case STAT_BUILDINGS_CAPTURED: ++s.m_buildingsCaptured; break;
+    case STAT_BUILDINGS_LOST: s.m_buildingsLost += count; break;
+    case STAT_SPELLS_CAST: ++s.m_spellsCast; break;
+    case STAT_MOUSE_CLICKS: ++s.m_mouseClicks; break;
+    case STAT_KILLS_BY_SIDE:
+    case STAT_RAZED_BY_SIDE: break;  // read only: kinds 0 and 3 fill them
+    case STAT_MOUSE_TRAVEL: {
+      const int16_t x = static_cast<int16_t>(value);
+      const int16_t y = static_cast<int16_t>(extra);
+      stats->m_travelX += std::abs(static_cast<int16_t>(stats->m_lastMouseX - x));
+      stats->m_travelY += std::abs(static_cast<int16_t>(stats->m_lastMouseY - y));
+      stats->m_lastMouseX = x;
+      stats->m_lastMouseY = y;
+      if (stats->m_travelX > kTravelFlush || stats->m_travelY > kTravelFlush) stats->FlushTravel(side);
+      break;
+    }
+    case STAT_RESOURCES_GAINED:
+    case STAT_RESOURCES_SPENT:
+      stats->BookResource(side, other, static_cast<int16_t>(value), static_cast<int16_t>(extra),
+                          kind == STAT_RESOURCES_GAINED);
+      break;
+    case STAT_GAME_TIME: s.m_gameTime += value; break;
+    case STAT_DEMONSTONES_TAKEN: ++s.m_demonstonesTaken; break;
+    case STAT_ESSENCE_GAINED: s.m_essenceGained += value; break;
+    case STAT_SECONDARY_OBJECTIVES: ++s.m_secondaryObjectivesMet; break;
+    case STAT_REAL_TIME: s.m_realTime += value; break;
+    default: break;
+  }
+}
+
+int32_t cStatisticsManager::GetStat(int kind, int side, int other) {
+  if (!ValidSide(side) || kind < 0 || kind > STAT_REAL_TIME) return 0;
+  cStatisticsManager* stats = GetInstance();
+  SideStatistics& s = stats->m_sides[side];
+  switch (kind) {
+    case STAT_ARMIES_KILLED: return s.m_armiesKilled;
+    case STAT_ARMIES_LOST: return s.m_armiesLost;
+    case STAT_ARMIES_GAINED: return s.m_armiesGained;
+    case STAT_BUILDINGS_RAZED: return s.m_buildingsRazed;
+    case STAT_BUILDINGS_BUILT: return s.m_buildingsBuilt;
+    case STAT_BUILDINGS_CAPTURED: return s.m_buildingsCaptured;
+    case STAT_BUILDINGS_LOST: return s.m_buildingsLost;
+    case STAT_SPELLS_CAST: return s.m_spellsCast;
+    case STAT_MOUSE_CLICKS: return s.m_mouseClicks;
+    case STAT_KILLS_BY_SIDE: return ValidSide(other) ? s.m_killsBySide[other] : 0;
+    case STAT_RAZED_BY_SIDE: return ValidSide(other) ? s.m_razedBySide[other] : 0;
+    case STAT_MOUSE_TRAVEL: stats->FlushTravel(side); return s.m_mouseTravel;
+    case STAT_RESOURCES_GAINED:
+      return other >= 0 && other < SideStatistics::kResources ? s.m_resourcesGained[other] : 0;
+    case STAT_RESOURCES_SPENT: return other >= 0 && other < SideStatistics::kResources ? s.m_resourcesSpent[other] : 0;
+    case STAT_GAME_TIME: return s.m_gameTime;
+    case STAT_DEMONSTONES_TAKEN: return s.m_demonstonesTaken;
+    case STAT_ESSENCE_GAINED: return s.m_essenceGained;
+    case STAT_SECONDARY_OBJECTIVES: return s.m_secondaryObjectivesMet;
+    case STAT_REAL_TIME: return s.m_realTime;
+    default: return 0;
+  }
+}
+
+bool cStatisticsManager::Save(cFile& stream, int32_t) {
+  FieldWriter out(stream);
+  WriteFields f{out};
+  for (SideStatistics& s : GetInstance()->m_sides) s.Fields(f);
+  return out.Ok();
+}
+
+bool cStatisticsManager::Load(cFile& stream, int32_t version) {
+  FieldReader in(stream);
+  const int32_t skipped = SkippedRecordSize(version);
+  if (skipped >= 0) {
+    for (int side = 0; side < SideStatistics::kSides && in.Ok(); ++side)
+      for (int32_t i = 0; i < skipped; ++i) in.U8();
+    return in.Ok();
+  }
+  // The records are read into a copy and taken only whole.
+  SideStatistics read[SideStatistics::kSides];
+  ReadFields f{in};
+  for (SideStatistics& s : read) s.Fields(f);
+  if (!in.Ok()) return false;
+  cStatisticsManager* stats = GetInstance();
+  for (int side = 0; side < SideStatistics::kSides; ++side) stats->m_sides[side] = read[side];
+  return true;
+}

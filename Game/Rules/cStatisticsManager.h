@@ -1,0 +1,124 @@
+// What happened in a game, per side: armies killed, lost and gained, buildings razed, built,
+// captured and lost, spells cast, the player's clicks and mouse travel, resources gained and
+// spent, demonstones, essence, objectives and play time. Each side's record also keeps whether
+// the side plays the demon race, which the strategic map, the key bindings, the population
+// count and the resource kinds read.
+#pragma once
+
+#include <cstdint>
+
+class cFile;
+
+// The kinds booked through AddStat.
+enum StatKind : int32_t {
+  STAT_ARMIES_KILLED = 0,
+  STAT_ARMIES_LOST = 1,
+  STAT_ARMIES_GAINED = 2,
+  STAT_BUILDINGS_RAZED = 3,
+  STAT_BUILDINGS_BUILT = 4,
+  STAT_BUILDINGS_CAPTURED = 5,
+  STAT_BUILDINGS_LOST = 6,
+  STAT_SPELLS_CAST = 7,
+  STAT_MOUSE_CLICKS = 8,
+  STAT_KILLS_BY_SIDE = 9,
+  STAT_RAZED_BY_SIDE = 10,
+  STAT_MOUSE_TRAVEL = 11,
+  STAT_RESOURCES_GAINED = 12,
+  STAT_RESOURCES_SPENT = 13,
+  STAT_GAME_TIME = 14,
+  STAT_DEMONSTONES_TAKEN = 15,
+  STAT_ESSENCE_GAINED = 16,
+  STAT_SECONDARY_OBJECTIVES = 17,
+  STAT_REAL_TIME = 18,
+};
+
+struct SideStatistics {
+  enum { kResources = 6, kSides = 8, kSavedSize = 223 };
+  int32_t m_armiesKilled = 0;
+  int32_t m_armiesLost = 0;
+  int32_t m_killsBySide[kSides] = {};
+  int32_t m_armiesGained = 0;
+  int32_t m_buildingsRazed = 0;
+  int32_t m_razedBySide[kSides] = {};
+  int32_t m_buildingsCaptured = 0;
+  int32_t m_buildingsBuilt = 0;
+  int32_t m_buildingsLost = 0;
+  int32_t m_spellsCast = 0;
+  int32_t m_mouseClicks = 0;
+  int32_t m_mouseTravel = 0;
+  int32_t m_resourcesGained[kResources] = {};
+  int32_t m_resourcesSpent[kResources] = {};
+  int32_t m_gameTime = 0;
+  uint8_t m_isDemon = 0;
+  uint8_t m_reserved = 0;
+  int32_t m_demonstonesTaken = 0;
+  int32_t m_essenceGained = 0;
+  int32_t m_secondaryObjectivesMet = 0;
+  int32_t m_realTime = 0;
+
+  // The record's saved form, one list for reading and writing: 223 bytes, the 49 reserved
+  // bytes written as zero and skipped on reading.
+  template <class F>
+  void Fields(F& f) {
+    f.I32(m_armiesKilled);
+    f.I32(m_armiesLost);
+    for (int32_t& v : m_killsBySide) f.I32(v);
+    f.I32(m_armiesGained);
+    f.I32(m_buildingsRazed);
+    for (int32_t& v : m_razedBySide) f.I32(v);
+    f.I32(m_buildingsCaptured);
+    f.I32(m_buildingsBuilt);
+    f.I32(m_buildingsLost);
+    f.I32(m_spellsCast);
+    f.I32(m_mouseClicks);
+    f.I32(m_mouseTravel);
+    for (int32_t& v : m_resourcesGained) f.I32(v);
+    for (int32_t& v : m_resourcesSpent) f.I32(v);
+    f.I32(m_gameTime);
+    f.U8(m_isDemon);
+    f.U8(m_reserved);
+    f.Reserved(49);
+    f.I32(m_demonstonesTaken);
+    f.I32(m_essenceGained);
+    f.I32(m_secondaryObjectivesMet);
+    f.I32(m_realTime);
+  }
+};
+
+class cStatisticsManager {
+public:
+  static cStatisticsManager* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+
+  // Books a statistic: kind 0..18, side 0..7, the sub-index (the other side or the resource),
+  // two values and an amount, as the kind reads them; anything else is ignored.
+  static void AddStat(int kind, int side, int other, int32_t value, int extra, int count);
+  // The counter of a kind for a side; 0 for a side, kind or sub-index out of range.
+  static int32_t GetStat(int kind, int side, int other);
+  // Whether the side's record marks it as playing the demon race.
+  static bool IsDemonSide(int side);
+  // Every counter, flag, fraction and the mouse's last position back to zero; before a
+  // scenario or a saved game is loaded.
+  static void Reset();
+  // After a saved game was read: the play-time counters go on from what was saved.
+  static void RestartClocks();
+  // Each present side's demon flag from its race in the game scenario (SetDemonFlags).
+  static void RefreshRaceFlags();
+  // The saved-game block: the eight records, side 0 first.
+  static bool Save(cFile& stream, int32_t version);
+  static bool Load(cFile& stream, int32_t version);
+
+  SideStatistics m_sides[SideStatistics::kSides];
+  int16_t m_lastMouseX = 0;
+  int16_t m_lastMouseY = 0;
+  int32_t m_travelX = 0;
+  int32_t m_travelY = 0;
+  float m_gainedFractions[SideStatistics::kSides][SideStatistics::kResources] = {};
+  float m_spentFractions[SideStatistics::kSides][SideStatistics::kResources] = {};
+
+private:
+  void Clear();
+  void FlushTravel(int side);
+  void BookResource(int side, int resource, int16_t whole, int16_t fraction, bool gained);
+};
