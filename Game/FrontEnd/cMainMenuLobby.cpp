@@ -15,10 +15,19 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/Session/cEditorScenarioData.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Game/Hud/cInGameMenu.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Hud/cInfoPanel.h"
+#include "Game/Map/cMapSystem.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"
+#include "Game/FrontEnd/cSideSelection.h"
+#include "Platform/dplay8/DPlay8.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Session/cGameSettings.h"
+#include "Game/Session/cScenarioLoader.h"
 
 namespace {
 

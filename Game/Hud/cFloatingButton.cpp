@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "Framework/Text/cVorlTexture.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Hud/cFloatingText.h"
+#include "Game/Hud/cFloatingManager.h"
 
 void CopyCaption(char* out, int size, const char* text) {
   if (size <= 0) return;

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "Framework/Text/cVorlTexture.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Hud/cFloatingManager.h"
 
 namespace {
 

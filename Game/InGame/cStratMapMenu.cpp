@@ -12,7 +12,11 @@
 #include "Framework/Widgets/cStaticIcon.h"
 #include "Game/Hud/cInGameMenu.h"
 #include "Game/Input/cGameInputHandler.h"
-#include "Game/Map/StratMapNeeds.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Hud/cFloatingText.h"
+#include "Game/Session/Settings.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cMapSystem.h"
@@ -20,7 +24,6 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
 

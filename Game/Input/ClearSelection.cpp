@@ -6,7 +6,9 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Input/cSelectionManager.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Map/StratMap.h"
 
 void cSelectionManager::ClearSelection() {
   if (!SelectionChangesAllowed()) return;

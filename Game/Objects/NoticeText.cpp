@@ -2,7 +2,9 @@
 
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Hud/NoticeAtCell.h"
-#include "Game/Map/StratMapNeeds.h"
+#include "Game/Hud/cNotificationPanel.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Map/StratMap.h"
 
 const char* NoticeTagText(const char* tag) {
   cTextLibrary* library = cTextLibrary::GetInstance();

@@ -23,9 +23,14 @@
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Input/cSelectionManager.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Map/cMapSystem.h"
 #include "Game/Session/cvqrSoundManager.h"
 #include "Game/Objects/cPortalInstance.h"
+#include "Game/AI/SideManager.h"
 
 using namespace building_lookup;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Game/GameData/GameDataNeeds.h"
+#include "Game/Map/cUtility.h"
 #include "Engine/ar3d/Actor.h"
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Rules/ParticleSystemManager.h"

@@ -16,7 +16,9 @@
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Session/cGameSide.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Map/StratMap.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cPortalInstance.h"
 

@@ -10,7 +10,13 @@
 #include "Engine/ar3d/RenderDevice.h"
 #include "Framework/Base/cFile.h"
 #include "Game/Scripting/ScriptCall.h"
-#include "Game/GameData/GameDataNeeds.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Scripting/ScriptingEngine.h"
+#include "Game/Rules/EventManager.h"
+#include "Game/Editor/cEditorMain.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Rules/cMissileManager.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cFlagInstance.h"
@@ -18,7 +24,6 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
 
 namespace {
 cFlagInstanceManager* s_flags = nullptr;

@@ -27,14 +27,14 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMaterial.h"
 #include "Engine/ar3d/TextureManager.h"
-#include "Game/GameData/GameDataNeeds.h"
+#include "Game/Scripting/ScriptingEngine.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Map/StratMap.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Map/cMapSector.h"
 #include "Framework/Services/cDice.h"
 #include "Game/GameData/cModificationManager.h"
-#include "Game/GameData/ModificationNeeds.h"
 #include "Game/GameData/cPortal.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
@@ -60,6 +60,7 @@
 #include "Game/Rules/EffectModifiers.h"
 #include "Game/Session/SideEventFactors.h"
 #include "Game/Hud/DamageNumbers.h"
+#include "Game/AI/SideManager.h"
 
 cMapObjectActiveInstance::cMapObjectActiveInstance() : cMapObjectInstance(kNoInstance, 1) {}
 

@@ -8,7 +8,7 @@
 #include "Engine/ar3d/TextureBase.h"
 #include "Framework/Base/cFile.h"
 #include "Game/GameData/BoundedText.h"
-#include "Game/GameData/GameDataNeeds.h"
+#include "Game/Map/cUtility.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/cGameScenarioData.h"

@@ -18,12 +18,14 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/GameData/cObjectTypeStats.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Map/StratMap.h"
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Platform/win32/Win32Time.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 
 int (*cMapObjectInstance::s_cellVisibility)(GridPos, uint32_t) = &GlobalVisibilityMap::GetVisibility;
 

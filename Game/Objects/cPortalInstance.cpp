@@ -13,7 +13,10 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSide.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Map/cMapGrid.h"
 
 using namespace building_lookup;
 

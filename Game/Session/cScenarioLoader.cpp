@@ -93,6 +93,7 @@
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Objects/cFlagInstanceManager.h"
+#include "Game/Session/cScenarioFiles.h"
 
 namespace {
 

@@ -1,4 +1,3 @@
-#include "Game/Multiplayer/MultiplayerNeeds.h"
 #include "Game/VQRMain/ORVMain.h"
 
 #include <cstdio>

@@ -31,6 +31,7 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/cScenarioLoader.h"
 
 namespace {
 

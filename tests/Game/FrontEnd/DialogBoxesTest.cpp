@@ -1,6 +1,8 @@
 #include "Game/FrontEnd/FrontEndFixture.h"
 
 #include <vector>
+#include "Game/FrontEnd/cPopupMenu.h"
+#include "Game/FrontEnd/cYesNoMenu.h"
 
 namespace {
 

@@ -24,10 +24,13 @@
 #include "Game/Session/cCommandLine.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/VQRMain/ScreenList.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Game/Map/cUtility.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
+#include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cGameSettings.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Session/cScenarioLoader.h"
 
 class FrontEndTest : public ::testing::Test {
 protected:

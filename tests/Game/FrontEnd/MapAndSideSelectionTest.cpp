@@ -20,6 +20,7 @@
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cScenarioFile.h"
 #include "Game/Session/ScenarioRecordFile.h"
+#include "Game/Session/cGameScenarioData.h"
 
 namespace {
 

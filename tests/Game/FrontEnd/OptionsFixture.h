@@ -26,6 +26,7 @@
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Registry.h"
+#include "Game/Session/cGameSettings.h"
 
 class OptionsTest : public FrontEndTest {
 protected:

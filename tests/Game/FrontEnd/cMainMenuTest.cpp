@@ -6,6 +6,8 @@
 
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Game/FrontEnd/cMainMenu.h"
+#include "Game/Session/cGameSettings.h"
 
 namespace {
 

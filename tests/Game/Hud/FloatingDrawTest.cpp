@@ -10,7 +10,9 @@
 #include "Game/Hud/cFloatingButton.h"
 #include "Game/Hud/cFloatingCheckbox.h"
 #include "Game/Hud/cFloatingText.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Map/StratMap.h"
+#include "Game/Map/cMapGrid.h"
 
 namespace {
 

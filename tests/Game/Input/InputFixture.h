@@ -23,9 +23,9 @@
 #include "Game/Session/cGameSettings.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
+#include "Game/Session/cScenarioLoader.h"
 
 class InputFixture : public ::testing::Test {
 protected:

@@ -16,7 +16,8 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/VQRMain/VQRMainNeeds.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 
 class InstanceMapFixture : public MapFixture {
 protected:

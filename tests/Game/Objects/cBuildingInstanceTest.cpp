@@ -17,7 +17,7 @@
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Rules/ParticleScriptFolder.h"
 #include "Game/Session/cEditorScenarioData.h"
-#include "Game/VQRMain/VorlSystemNeeds.h"
+#include "Game/Map/cUtility.h"
 #include "Game/Multiplayer/NetLog.h"
 #include "ObjectsFixture.h"
 #include "TempFolder.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
-#include "Game/GameData/ModificationNeeds.h"
+#include "Game/Map/StratMap.h"
 #include "Game/Session/cGameSide.h"
 #include "InstanceMapFixture.h"
 #include "ResourceModFixture.h"

@@ -38,6 +38,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
+#include "Game/Session/cScenarioLoader.h"
 
 namespace {
 
