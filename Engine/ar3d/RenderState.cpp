@@ -6,6 +6,7 @@
 #include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -380,12 +381,18 @@ void RenderDevice::apply_sampler_mode() {
   for (int s = 0; s < textures; ++s) {
     DWORD mag = D3DTEXF_LINEAR, min = D3DTEXF_LINEAR, mip = D3DTEXF_POINT;
     switch (mode) {
-      case 0:
-        write_sampler_state(s, D3DSAMP_MAXANISOTROPY, 4);
-        if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) mag = D3DTEXF_ANISOTROPIC;
-        if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) min = D3DTEXF_ANISOTROPIC;
+      case 0: {
+        // Up to 4x where the device reports anisotropy (it does only where it is cheap);
+        // otherwise trilinear.
+        const DWORD level = std::min<DWORD>(4, caps.MaxAnisotropy);
+        if (level > 1) {
+          write_sampler_state(s, D3DSAMP_MAXANISOTROPY, level);
+          if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) mag = D3DTEXF_ANISOTROPIC;
+          if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) min = D3DTEXF_ANISOTROPIC;
+        }
         mip = D3DTEXF_LINEAR;
         break;
+      }
       case 1:
         if (s == 0) mag = min = D3DTEXF_POINT;
         break;
