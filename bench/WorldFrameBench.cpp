@@ -125,6 +125,30 @@ void BM_PlainClearAndPresent1024x768(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainClearAndPresent1024x768)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The same plain frame with the gamma ramp changing nothing (arg 0: the present is a blit) and
+// with the ramp of the game's default video settings (arg 1: the present runs the ramp), so the
+// ramp's cost reads beside the blit's. The world's ramp is back at the end.
+void BM_PlainFrameByGammaRamp1024x768(benchmark::State& state) {
+  World& world = World::Get();
+  if (!world.device_ok()) {
+    state.SkipWithError(world.why().c_str());
+    return;
+  }
+  IDirect3DDevice9* device = RenderDevice::device;
+  D3DGAMMARAMP kept;
+  device->GetGammaRamp(0, &kept);
+  if (state.range(0) == 0)
+    RenderDevice::reset_gamma_ramp();
+  else
+    RenderDevice::apply_video_gamma();
+  Measure(state, [device] {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060u, 1.0f, 0);
+    Present();
+  });
+  device->SetGammaRamp(0, D3DSGR_CALIBRATE, &kept);
+}
+BENCHMARK(BM_PlainFrameByGammaRamp1024x768)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40);
+
 void BM_WorldFrame1024x768(benchmark::State& state) {
   World& world = World::Get();
   if (!world.loaded()) {
@@ -138,7 +162,40 @@ void BM_WorldFrame1024x768(benchmark::State& state) {
   if (world.plain_ms > 0.0) state.counters["ratio_to_plain"] = ms / world.plain_ms;
   // What the last frame drew, so that a frame that drew nothing does not pass for the world's.
   state.counters["triangles"] = RenderDevice::stats_last[STAT_TRIANGLES];
+  state.counters["draw_calls"] = RenderDevice::stats_last[STAT_DRAW_CALLS];
+  state.counters["state_changes"] = RenderDevice::stats_last[STAT_STATE_CHANGES];
+  state.counters["texture_binds"] = RenderDevice::stats_last[STAT_TEXTURE_BINDS];
+  state.counters["program_switches"] = RenderDevice::stats_last[STAT_PROGRAM_SWITCHES];
 }
 BENCHMARK(BM_WorldFrame1024x768)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same world frame split by pass: the device's work is finished at every change of pass
+// (which the game never does), so the sum is above the frame time; each pass's share is what
+// it costs. The present is timed on its own. Pass timing is off again at the end.
+void BM_WorldFramePasses1024x768(benchmark::State& state) {
+  World& world = World::Get();
+  if (!world.loaded()) {
+    state.SkipWithError(world.why().c_str());
+    return;
+  }
+  double sums[RENDER_PASS_COUNT] = {};
+  RenderDevice::pass_timing = true;
+  sys.render_frame();  // programs and uploads of the first frame stay outside
+  Present();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    sys.render_frame();
+    const auto before = std::chrono::steady_clock::now();
+    Present();
+    const std::chrono::duration<double, std::milli> present = std::chrono::steady_clock::now() - before;
+    for (int i = 0; i < RENDER_PASS_COUNT; ++i) sums[i] += RenderDevice::pass_ms_last[i];
+    sums[PASS_PRESENT] += present.count();
+    ++frames;
+  }
+  RenderDevice::pass_timing = false;
+  for (int i = 0; i < RENDER_PASS_COUNT; ++i)
+    if (frames > 0) state.counters[std::string(render_pass_names[i]) + "_ms"] = sums[i] / static_cast<double>(frames);
+}
+BENCHMARK(BM_WorldFramePasses1024x768)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -353,6 +353,7 @@ void resolve(RenderStates& r, uint16_t keep_transforms) {
 
 void RenderDevice::apply_render_modes(uint16_t keep_transforms) {
   if (!device) return;
+  note_draw_pass();
   if (states_dirty) {
     resolve(requested_states, keep_transforms);
     if (states_differ(requested_states, applied_states)) {

@@ -231,6 +231,7 @@ class GlDevice : public d3d9null::NullDevice {
   bool gamma_identity_ = true;
   d3d9null::NullSurface* owed_back_ = nullptr;  // the back buffer whose content the front holds
   uint64_t front_copies_ = 0;
+  GLuint counted_program_ = 0;  // the program of the last draw, for counting switches
   int swap_interval_ = -2;
   // Presentation at the display's refresh where the driver does not wait for it (software
   // rendering): presents counted over a second show it, and from then on the device waits.

@@ -1586,6 +1586,10 @@ bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& s
   gl_.glActiveTexture(GL_TEXTURE0);
 
   gl_.glUseProgram(program->id);
+  if (program->id != counted_program_) {
+    ++counters_.program_switches;
+    counted_program_ = program->id;
+  }
   upload_uniforms(*program, key.ff);
   apply_state();
   // A vertex shader clips against every enabled plane as given; generated programs as keyed.
