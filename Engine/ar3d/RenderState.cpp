@@ -384,14 +384,15 @@ void RenderDevice::apply_sampler_mode() {
     switch (mode) {
       case 0: {
         // Up to 4x where the device reports anisotropy (it does only where it is cheap);
-        // otherwise trilinear.
+        // otherwise trilinear, or bilinear where the device does not blend mip levels.
         const DWORD level = std::min<DWORD>(4, caps.MaxAnisotropy);
         if (level > 1) {
           write_sampler_state(s, D3DSAMP_MAXANISOTROPY, level);
           if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) mag = D3DTEXF_ANISOTROPIC;
           if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) min = D3DTEXF_ANISOTROPIC;
         }
-        mip = D3DTEXF_LINEAR;
+        // Between mip levels too, where the device reports that it blends them.
+        mip = (caps.TextureFilterCaps & D3DPTFILTERCAPS_MIPFLINEAR) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
         break;
       }
       case 1:

@@ -875,14 +875,16 @@ bool GlDevice::apply_stretch(NullSurface* src, const RECT& s, NullSurface* dst, 
 }
 
 void GlDevice::upload_gamma() {
-  WORD rows[256 * 3];
+  // Each entry as the 8-bit window shows it, so the program reads bytes and not 16-bit values.
+  BYTE rows[256 * 4];
   for (int i = 0; i < 256; ++i) {
-    rows[i * 3] = gamma_.red[i];
-    rows[i * 3 + 1] = gamma_.green[i];
-    rows[i * 3 + 2] = gamma_.blue[i];
+    rows[i * 4] = static_cast<BYTE>((uint32_t{gamma_.red[i]} * 255u + 32767u) / 65535u);
+    rows[i * 4 + 1] = static_cast<BYTE>((uint32_t{gamma_.green[i]} * 255u + 32767u) / 65535u);
+    rows[i * 4 + 2] = static_cast<BYTE>((uint32_t{gamma_.blue[i]} * 255u + 32767u) / 65535u);
+    rows[i * 4 + 3] = 255;
   }
   gl_.glBindTexture(GL_TEXTURE_2D, gamma_texture_);
-  gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, rows);
+  gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rows);
   gamma_identity_ = gamma_ramp_is_identity(gamma_);
   gamma_dirty_ = false;
 }
