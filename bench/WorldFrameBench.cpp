@@ -95,7 +95,9 @@ private:
 void Present() { RenderDevice::device->Present(nullptr, nullptr, nullptr, nullptr); }
 
 // Mean frame time in ms, measured by the wall clock around the loop (the device's work ends
-// with the present, which waits for the frame).
+// with the present, which waits for the frame). The benchmarks' CPU column is the whole
+// process's, the software renderer's threads included: on a loaded machine it tells the work
+// better than the wall clock.
 template <typename Frame>
 double Measure(benchmark::State& state, Frame frame) {
   frame();  // the first frame builds programs and uploads textures: outside the measure
@@ -123,7 +125,7 @@ void BM_PlainClearAndPresent1024x768(benchmark::State& state) {
     Present();
   });
 }
-BENCHMARK(BM_PlainClearAndPresent1024x768)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PlainClearAndPresent1024x768)->Unit(benchmark::kMillisecond)->Iterations(20)->MeasureProcessCPUTime();
 
 // The same plain frame with the gamma ramp changing nothing (arg 0: the present is a blit) and
 // with the ramp of the game's default video settings (arg 1: the present runs the ramp), so the
@@ -147,7 +149,7 @@ void BM_PlainFrameByGammaRamp1024x768(benchmark::State& state) {
   });
   device->SetGammaRamp(0, D3DSGR_CALIBRATE, &kept);
 }
-BENCHMARK(BM_PlainFrameByGammaRamp1024x768)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_PlainFrameByGammaRamp1024x768)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40)->MeasureProcessCPUTime();
 
 void BM_WorldFrame1024x768(benchmark::State& state) {
   World& world = World::Get();
@@ -167,7 +169,7 @@ void BM_WorldFrame1024x768(benchmark::State& state) {
   state.counters["texture_binds"] = RenderDevice::stats_last[STAT_TEXTURE_BINDS];
   state.counters["program_switches"] = RenderDevice::stats_last[STAT_PROGRAM_SWITCHES];
 }
-BENCHMARK(BM_WorldFrame1024x768)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WorldFrame1024x768)->Unit(benchmark::kMillisecond)->Iterations(10)->MeasureProcessCPUTime();
 
 // The same world frame split by pass: the device's work is finished at every change of pass
 // (which the game never does), so the sum is above the frame time; each pass's share is what

@@ -275,6 +275,23 @@ bool gamma_ramp_is_identity(const D3DGAMMARAMP& ramp) {
   return true;
 }
 
+// A pixel shader's text made for the draw's fog and alpha test: their numbers defined after
+// the version line.
+std::string pixel_shader_variant(const std::string& glsl, const GlProgramKey& key) {
+  int fog = 0;
+  if (key.fog == kGlFogVertex)
+    fog = 1;
+  else if (key.fog == kGlFogSpecularAlpha)
+    fog = 2;
+  else if (key.fog == kGlFogTable)
+    fog = 3 + key.fog_mode;
+  const size_t line = glsl.find('\n');
+  const std::string defines = "#define QM_FOG " + std::to_string(fog) + "\n#define QM_ALPHAFUNC " +
+                              std::to_string(key.alpha_func ? int{key.alpha_func} : int{D3DCMP_ALWAYS}) + "\n";
+  if (line == std::string::npos) return glsl;
+  return glsl.substr(0, line + 1) + defines + glsl.substr(line + 1);
+}
+
 const char kPresentFragment[] =
     "#version 330 core\n"
     "in vec2 v_uv;\n"
@@ -1207,10 +1224,12 @@ const GlDevice::Program* GlDevice::program_for(const DrawKey& key, GlShader* vs,
     const bool shaders_ok = (!vs || vs->shader) && (!ps || ps->shader);
     if (shaders_ok) {
       const GLuint v = vs ? vs->shader : compile_stage(GL_VERTEX_SHADER, gl_vertex_source(key.ff));
-      const GLuint f = ps ? ps->shader : (v ? compile_stage(GL_FRAGMENT_SHADER, gl_fragment_source(key.ff)) : 0);
+      const GLuint f = !v   ? 0
+                       : ps ? compile_stage(GL_FRAGMENT_SHADER, pixel_shader_variant(ps->stage.glsl, key.ff))
+                            : compile_stage(GL_FRAGMENT_SHADER, gl_fragment_source(key.ff));
       if (v && f) p.id = link(v, f, true);
       if (v && !vs) gl_.glDeleteShader(v);
-      if (f && !ps) gl_.glDeleteShader(f);
+      if (f) gl_.glDeleteShader(f);
     }
     if (p.id) {
       static const char* const kNames[kUniformCount] = {
@@ -1443,16 +1462,6 @@ void GlDevice::upload_uniforms(const Program& p, const GlProgramKey& key) {
     }
     if (at[kLight] >= 0) gl_.glUniform4fv(at[kLight], static_cast<GLsizei>(n > 0 ? n * 7 : 1), &lights[0][0]);
   }
-  if (at[kShaderFog] >= 0) {
-    GLint mode = 0;
-    if (key.fog == kGlFogVertex)
-      mode = 1;
-    else if (key.fog == kGlFogSpecularAlpha)
-      mode = 2;
-    else if (key.fog == kGlFogTable)
-      mode = 3 + key.fog_mode;
-    gl_.glUniform1i(at[kShaderFog], mode);
-  }
   if (key.fog && (at[kFog] >= 0 || at[kFogColor] >= 0)) {
     // Table fog reads the eye distance where the projection gives one in w.
     const float fog[4] = {bits_float(r[D3DRS_FOGSTART]), bits_float(r[D3DRS_FOGEND]), bits_float(r[D3DRS_FOGDENSITY]),
@@ -1513,11 +1522,8 @@ void GlDevice::upload_uniforms(const Program& p, const GlProgramKey& key) {
     for (int i = 0; i < 16; ++i) b[i] = state_.ps_bool[i] ? 1 : 0;
     gl_.glUniform1iv(at[kPsBool], 16, b);
   }
-  if (at[kAlphaFunc] >= 0) {
-    const DWORD f = r[D3DRS_ALPHATESTENABLE] ? r[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS;
-    gl_.glUniform1i(at[kAlphaFunc], static_cast<GLint>(f >= D3DCMP_NEVER && f <= D3DCMP_ALWAYS ? f : D3DCMP_ALWAYS));
-    if (at[kPsAlpharef] >= 0) gl_.glUniform1f(at[kPsAlpharef], static_cast<float>(r[D3DRS_ALPHAREF] & 0xFF));
-  }
+  // The test itself is made into the program (pixel_shader_variant); its reference is not.
+  if (at[kPsAlpharef] >= 0) gl_.glUniform1f(at[kPsAlpharef], static_cast<float>(r[D3DRS_ALPHAREF] & 0xFF));
 }
 
 bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& source, bool indexed, UINT first,
