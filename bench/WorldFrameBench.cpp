@@ -9,11 +9,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/FrameworkHooks.h"
+#include "Engine/ar3d/GameNeeds.h"
+#include "Engine/ar3d/Model.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderStatistics.h"
 #include "Engine/ar3d/Sysar.h"
@@ -199,5 +209,65 @@ void BM_WorldFramePasses1024x768(benchmark::State& state) {
     if (frames > 0) state.counters[std::string(render_pass_names[i]) + "_ms"] = sums[i] / static_cast<double>(frames);
 }
 BENCHMARK(BM_WorldFramePasses1024x768)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Twin Fords with an army on screen: 200 skinned pikemen of the demo data, each walking (its
+// first action, looped), in a block around the point the camera looks at, drawn by the scene
+// with the world. Reports its ratio to the plain frame, and the triangles and draw calls of its
+// last frame (against the world frame's, they show the army drawn).
+// The actors leave the scene and the game clock goes back at the end.
+void BM_WorldArmyFrame1024x768(benchmark::State& state) {
+  World& world = World::Get();
+  if (!world.loaded()) {
+    state.SkipWithError(world.why().c_str());
+    return;
+  }
+  constexpr int kArmy = 200, kRow = 20;
+  const char* folder = "Assets/Models/CopperLeague/";
+  AnimDef set;
+  ActorDef def;
+  if (set.load(folder, "cl_pikeman_anims") != 1 || set.actions.empty()) {
+    state.SkipWithError("the pikeman's animations did not load");
+    return;
+  }
+  def.load_from_files(folder, "cl_pikeman", static_cast<uint8_t>(RenderDevice::vs_skinning), 1, &set);
+  if (!def.model || !def.model->plane || !def.model->plane->has_geometry()) {
+    def.deinit();
+    set.unload();
+    state.SkipWithError("the pikeman's model did not load");
+    return;
+  }
+  CameraParams camera;
+  main_view.get_camera(&camera);
+  const float spacing = std::max(1.0f, def.model->radius * 1.2f);
+  std::vector<std::unique_ptr<Actor>> army;
+  for (int i = 0; i < kArmy; ++i) {
+    army.emplace_back(new Actor());
+    Actor& a = *army.back();
+    a.def = &def;
+    a.init();
+    a.set_position(camera.target.x + (static_cast<float>(i % kRow) - kRow / 2.0f) * spacing,
+                   camera.target.y + (static_cast<float>(i / kRow) - kArmy / kRow / 2.0f) * spacing, camera.target.z);
+    a.play_action(&set, set.actions[0].action_id, static_cast<uint32_t>(i * 37), 1, 0, 0.0f, 1.0f);
+    main_scene.add_actor(&a);
+  }
+  const int32_t clock = game_values.game_time;
+  const double ms = Measure(state, [] {
+    game_values.game_time += 33;  // the walk moves on between frames
+    sys.render_frame();
+    Present();
+  });
+  if (world.plain_ms > 0.0) state.counters["ratio_to_plain"] = ms / world.plain_ms;
+  state.counters["triangles"] = RenderDevice::stats_last[STAT_TRIANGLES];
+  state.counters["draw_calls"] = RenderDevice::stats_last[STAT_DRAW_CALLS];
+  game_values.game_time = clock;
+  for (std::unique_ptr<Actor>& a : army) {
+    main_scene.remove_actor(a.get());
+    a->deinit();
+  }
+  army.clear();
+  def.deinit();
+  set.unload();
+}
+BENCHMARK(BM_WorldArmyFrame1024x768)->Unit(benchmark::kMillisecond)->Iterations(10)->MeasureProcessCPUTime();
 
 }  // namespace
