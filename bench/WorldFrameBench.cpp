@@ -7,6 +7,7 @@
 // Mesa's software renderer); without one both skip and say why.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +40,11 @@ namespace {
 
 constexpr int kResolution1024x768 = 2;
 
+struct FrameCost {
+  double ms = 0.0;      // wall clock
+  double cpu_ms = 0.0;  // the whole process's processor time, the renderer's threads included
+};
+
 // The engine over the GL device in the game folder, started once for both benchmarks and with
 // the world loaded once; torn down at exit.
 class World {
@@ -50,7 +56,7 @@ public:
   bool device_ok() const { return device_ok_; }
   bool loaded() const { return loaded_; }
   const std::string& why() const { return why_; }
-  double plain_ms = 0.0;  // the last plain frame time, for the ratio
+  FrameCost plain;  // the last plain frame's, for the ratios
 
   ~World() {
     if (loaded_) {
@@ -104,23 +110,41 @@ private:
 
 void Present() { RenderDevice::device->Present(nullptr, nullptr, nullptr, nullptr); }
 
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // Mean frame time in ms, measured by the wall clock around the loop (the device's work ends
-// with the present, which waits for the frame). The benchmarks' CPU column is the whole
-// process's, the software renderer's threads included: on a loaded machine it tells the work
-// better than the wall clock.
+// with the present, which waits for the frame), and the process's processor time per frame:
+// on a loaded machine the wall clock also counts waiting for the processor, so the ratios are
+// given by both.
 template <typename Frame>
-double Measure(benchmark::State& state, Frame frame) {
+FrameCost Measure(benchmark::State& state, Frame frame) {
   frame();  // the first frame builds programs and uploads textures: outside the measure
   int64_t frames = 0;
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = process_cpu_ms();
   for (auto _ : state) {
     frame();
     ++frames;
   }
   const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-  const double ms = frames > 0 ? spent.count() / static_cast<double>(frames) : 0.0;
-  state.counters["frame_ms"] = ms;
-  return ms;
+  FrameCost cost;
+  if (frames > 0) {
+    cost.ms = spent.count() / static_cast<double>(frames);
+    cost.cpu_ms = (process_cpu_ms() - cpu_start) / static_cast<double>(frames);
+  }
+  state.counters["frame_ms"] = cost.ms;
+  state.counters["frame_cpu_ms"] = cost.cpu_ms;
+  return cost;
+}
+
+// Both ratios to the plain frame of the same run.
+void Ratios(benchmark::State& state, const FrameCost& frame, const FrameCost& plain) {
+  if (plain.ms > 0.0) state.counters["ratio_to_plain"] = frame.ms / plain.ms;
+  if (plain.cpu_ms > 0.0) state.counters["cpu_ratio_to_plain"] = frame.cpu_ms / plain.cpu_ms;
 }
 
 void BM_PlainClearAndPresent1024x768(benchmark::State& state) {
@@ -130,7 +154,7 @@ void BM_PlainClearAndPresent1024x768(benchmark::State& state) {
     return;
   }
   IDirect3DDevice9* device = RenderDevice::device;
-  world.plain_ms = Measure(state, [device] {
+  world.plain = Measure(state, [device] {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060u, 1.0f, 0);
     Present();
   });
@@ -167,11 +191,11 @@ void BM_WorldFrame1024x768(benchmark::State& state) {
     state.SkipWithError(world.why().c_str());
     return;
   }
-  const double ms = Measure(state, [] {
+  const FrameCost cost = Measure(state, [] {
     sys.render_frame();
     Present();
   });
-  if (world.plain_ms > 0.0) state.counters["ratio_to_plain"] = ms / world.plain_ms;
+  Ratios(state, cost, world.plain);
   // What the last frame drew, so that a frame that drew nothing does not pass for the world's.
   state.counters["triangles"] = RenderDevice::stats_last[STAT_TRIANGLES];
   state.counters["draw_calls"] = RenderDevice::stats_last[STAT_DRAW_CALLS];
@@ -251,12 +275,12 @@ void BM_WorldArmyFrame1024x768(benchmark::State& state) {
     main_scene.add_actor(&a);
   }
   const int32_t clock = game_values.game_time;
-  const double ms = Measure(state, [] {
+  const FrameCost cost = Measure(state, [] {
     game_values.game_time += 33;  // the walk moves on between frames
     sys.render_frame();
     Present();
   });
-  if (world.plain_ms > 0.0) state.counters["ratio_to_plain"] = ms / world.plain_ms;
+  Ratios(state, cost, world.plain);
   state.counters["triangles"] = RenderDevice::stats_last[STAT_TRIANGLES];
   state.counters["draw_calls"] = RenderDevice::stats_last[STAT_DRAW_CALLS];
   game_values.game_time = clock;
