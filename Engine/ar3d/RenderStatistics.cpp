@@ -42,10 +42,11 @@ const d3d9null::Counters* device_counters() {
   return device ? &device->counters() : nullptr;
 }
 
-// Waits until the device has done what it was given: a pixel of the current target copied
-// into a target of one pixel and read back, which the device can only answer once the target
-// is drawn. For pass timing only; the surfaces live for one frame, so that nothing of the
-// default pool outlives it into a reset.
+// Waits until the device has done what it was given: a target of one pixel filled and read
+// back, which the device answers only once the fill is done, and it does its work in order.
+// The frame's own targets are not touched (reading the back buffer after a present would make
+// the device bring its content back). For pass timing only; the surfaces live for one frame,
+// so that nothing of the default pool outlives it into a reset.
 IDirect3DSurface9* g_wait_target = nullptr;
 IDirect3DSurface9* g_wait_copy = nullptr;
 
@@ -65,12 +66,7 @@ void wait_for_device() {
     release_wait_surfaces();
     return;
   }
-  IDirect3DSurface9* current = nullptr;
-  if (FAILED(device->GetRenderTarget(0, &current)) || !current) return;
-  const RECT one = {0, 0, 1, 1};
-  if (SUCCEEDED(device->StretchRect(current, &one, g_wait_target, nullptr, D3DTEXF_NONE)))
-    device->GetRenderTargetData(g_wait_target, g_wait_copy);
-  current->Release();
+  if (SUCCEEDED(device->ColorFill(g_wait_target, nullptr, 0))) device->GetRenderTargetData(g_wait_target, g_wait_copy);
 }
 
 void make_or_empty(DynArray*& list) {
