@@ -197,11 +197,8 @@ void View::render_with_shadow_maps() {
 
 void View::render_shadow_maps() {
   if (!scene) return;
-  const int stage = RenderDevice::pass_stage;
-  RenderDevice::set_pass_stage(PASS_SHADOWS);
   for (Light* l : scene->lights)
     if (l->is_active() && !l->check_shadow_level(this)) render_shadow_map(l);
-  RenderDevice::set_pass_stage(stage);
 }
 
 void View::render_lit_pass() {
