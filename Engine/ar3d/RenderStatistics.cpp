@@ -148,7 +148,10 @@ int RenderDevice::pass_of_render_mode(int32_t render_mode) {
   }
 }
 
-void RenderDevice::set_pass_stage(int stage) { pass_stage = stage; }
+void RenderDevice::set_pass_stage(int stage) {
+  pass_stage = stage;
+  note_draw_pass();  // a stage's draws need not pass through the render modes (shadow depth)
+}
 
 void RenderDevice::note_draw_pass() {
   if (!pass_timing) return;

@@ -68,6 +68,7 @@ TEST_F(RenderStatisticsTest, TheFrameCountsWhatReachedTheDeviceAndTimesThePasses
   RenderDevice::pass_timing = true;
   RenderDevice::begin_stats_frame();
   device->BeginScene();
+  RenderDevice::set_render_mode(32);
   RenderDevice::set_pass_stage(PASS_MESHES);
   for (int32_t mode : {32, 35, 32}) {
     RenderDevice::set_render_mode(mode);
