@@ -159,7 +159,7 @@ void BM_PlainClearAndPresent1024x768(benchmark::State& state) {
     Present();
   });
 }
-BENCHMARK(BM_PlainClearAndPresent1024x768)->Unit(benchmark::kMillisecond)->Iterations(20)->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainClearAndPresent1024x768)->Unit(benchmark::kMillisecond)->Iterations(60)->MeasureProcessCPUTime();
 
 // The same plain frame with the gamma ramp changing nothing (arg 0: the present is a blit) and
 // with the ramp of the game's default video settings (arg 1: the present runs the ramp), so the
