@@ -1,5 +1,6 @@
-// The session layer's per-message costs: reading a relayed message, and a host's send to
-// itself through its work step (the path every local delivery takes).
+// The session layer's per-message costs: reading a relayed message, the host's relay of a
+// client's message, and a host's send to itself through its work step (the path every local
+// delivery takes).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -10,13 +11,15 @@
 
 namespace {
 
+// Reading a relayed message reads its header only: the payload is handed on where it lies in
+// the received packet, so one size tells it all.
 void BM_DecodeRelay(benchmark::State& state) {
   std::vector<uint8_t> bytes;
   dp8wire::Writer w(&bytes);
   w.U8(dp8wire::kRelay);
   w.U32(3);
   w.U8(dp8wire::kFlagGuaranteed);
-  std::vector<uint8_t> payload(static_cast<size_t>(state.range(0)), 7);
+  std::vector<uint8_t> payload(250, 7);
   w.Bytes(payload.data(), payload.size());
   dp8wire::Packet p;
   for (auto _ : state) {
@@ -24,7 +27,36 @@ void BM_DecodeRelay(benchmark::State& state) {
     benchmark::DoNotOptimize(p.payloadSize);
   }
 }
-BENCHMARK(BM_DecodeRelay)->Arg(16)->Arg(250)->Arg(4000);
+BENCHMARK(BM_DecodeRelay);
+
+// The host's relay of a client's message: the sent packet read, and the relay written with
+// the payload copied into the host's reused out buffer, as the host does for each message it
+// passes on. This is the cost that grows with the message.
+void BM_RelayClientMessage(benchmark::State& state) {
+  std::vector<uint8_t> sent;
+  dp8wire::Writer in(&sent);
+  in.U8(dp8wire::kSend);
+  in.U32(0);
+  in.U8(dp8wire::kFlagGuaranteed);
+  std::vector<uint8_t> payload(static_cast<size_t>(state.range(0)), 7);
+  in.Bytes(payload.data(), payload.size());
+  std::vector<uint8_t> out;
+  dp8wire::Packet p;
+  for (auto _ : state) {
+    if (!dp8wire::DecodePacket(sent.data(), sent.size(), &p)) {
+      state.SkipWithError("the sent packet did not decode");
+      break;
+    }
+    dp8wire::Writer w(&out);
+    w.U8(dp8wire::kRelay);
+    w.U32(3);
+    w.U8(p.flags & dp8wire::kFlagGuaranteed);
+    w.Bytes(p.payload, p.payloadSize);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_RelayClientMessage)->Arg(16)->Arg(250)->Arg(4000);
 
 HRESULT CountReceives(void* context, DWORD id, void*) {
   if (id == DPN_MSGID_RECEIVE) ++*static_cast<int*>(context);

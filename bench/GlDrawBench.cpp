@@ -25,7 +25,7 @@ constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1
 
 class GlScope {
 public:
-  GlScope() {
+  GlScope() : previous_backend_(d3d9_get_backend()) {
     if (!d3d9_set_backend("gl")) return;
     WNDCLASSA wc{};
     wc.lpfnWndProc = bench_proc;
@@ -59,10 +59,12 @@ public:
     if (device_) device_->Release();
     if (d3d_) d3d_->Release();
     if (hwnd_) DestroyWindow(hwnd_);
+    d3d9_set_backend(previous_backend_);
   }
   IDirect3DDevice9* device() const { return device_; }
 
 private:
+  const char* previous_backend_;  // a backend's name, which lives as long as the program
   HWND hwnd_ = nullptr;
   IDirect3D9* d3d_ = nullptr;
   IDirect3DDevice9* device_ = nullptr;

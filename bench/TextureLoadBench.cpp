@@ -54,6 +54,9 @@ class TextureFolder {
     old_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
     ok_ = !root_.empty() && chdir(root_.c_str()) == 0 && mkdir("Assets", 0755) == 0 &&
           mkdir("Assets/Ardune", 0755) == 0 && mkdir("Assets/Ardune/Terrain", 0755) == 0;
+    // The null backend for the load, and the previous one back at the end: the world and plain
+    // frames after this benchmark need the GL backend the run started with.
+    previous_backend_ = d3d9_get_backend();
     d3d9_set_backend("null");
     d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS pp;
@@ -89,6 +92,7 @@ class TextureFolder {
     RenderDevice::device = nullptr;
     if (device_) device_->Release();
     if (d3d_) d3d_->Release();
+    d3d9_set_backend(previous_backend_.c_str());
     if (chdir(old_.c_str()) != 0) std::perror("chdir");
     if (!root_.empty())
       nftw(root_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); }, 16,
@@ -97,10 +101,10 @@ class TextureFolder {
   bool ok() const { return ok_; }
 
  private:
-  std::string root_, old_;
-  bool ok_ = false;
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
+   std::string root_, old_, previous_backend_;
+   bool ok_ = false;
+   IDirect3D9* d3d_ = nullptr;
+   IDirect3DDevice9* device_ = nullptr;
 };
 
 // Arg 0: 32-bit TGA files; 1: DXT1 DDS files with their mip chains. Each pass loads every

@@ -7,13 +7,24 @@
 // Mesa's software renderer); without one both skip and say why.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/ActorDef.h"
+#include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/FrameworkHooks.h"
+#include "Engine/ar3d/GameNeeds.h"
+#include "Engine/ar3d/Model.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/RenderStatistics.h"
 #include "Engine/ar3d/Sysar.h"
@@ -29,6 +40,11 @@ namespace {
 
 constexpr int kResolution1024x768 = 2;
 
+struct FrameCost {
+  double ms = 0.0;      // wall clock
+  double cpu_ms = 0.0;  // the whole process's processor time, the renderer's threads included
+};
+
 // The engine over the GL device in the game folder, started once for both benchmarks and with
 // the world loaded once; torn down at exit.
 class World {
@@ -40,7 +56,7 @@ public:
   bool device_ok() const { return device_ok_; }
   bool loaded() const { return loaded_; }
   const std::string& why() const { return why_; }
-  double plain_ms = 0.0;  // the last plain frame time, for the ratio
+  FrameCost plain;  // the last plain frame's, for the ratios
 
   ~World() {
     if (loaded_) {
@@ -94,21 +110,41 @@ private:
 
 void Present() { RenderDevice::device->Present(nullptr, nullptr, nullptr, nullptr); }
 
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // Mean frame time in ms, measured by the wall clock around the loop (the device's work ends
-// with the present, which waits for the frame).
+// with the present, which waits for the frame), and the process's processor time per frame:
+// on a loaded machine the wall clock also counts waiting for the processor, so the ratios are
+// given by both.
 template <typename Frame>
-double Measure(benchmark::State& state, Frame frame) {
+FrameCost Measure(benchmark::State& state, Frame frame) {
   frame();  // the first frame builds programs and uploads textures: outside the measure
   int64_t frames = 0;
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = process_cpu_ms();
   for (auto _ : state) {
     frame();
     ++frames;
   }
   const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-  const double ms = frames > 0 ? spent.count() / static_cast<double>(frames) : 0.0;
-  state.counters["frame_ms"] = ms;
-  return ms;
+  FrameCost cost;
+  if (frames > 0) {
+    cost.ms = spent.count() / static_cast<double>(frames);
+    cost.cpu_ms = (process_cpu_ms() - cpu_start) / static_cast<double>(frames);
+  }
+  state.counters["frame_ms"] = cost.ms;
+  state.counters["frame_cpu_ms"] = cost.cpu_ms;
+  return cost;
+}
+
+// Both ratios to the plain frame of the same run.
+void Ratios(benchmark::State& state, const FrameCost& frame, const FrameCost& plain) {
+  if (plain.ms > 0.0) state.counters["ratio_to_plain"] = frame.ms / plain.ms;
+  if (plain.cpu_ms > 0.0) state.counters["cpu_ratio_to_plain"] = frame.cpu_ms / plain.cpu_ms;
 }
 
 void BM_PlainClearAndPresent1024x768(benchmark::State& state) {
@@ -118,12 +154,36 @@ void BM_PlainClearAndPresent1024x768(benchmark::State& state) {
     return;
   }
   IDirect3DDevice9* device = RenderDevice::device;
-  world.plain_ms = Measure(state, [device] {
+  world.plain = Measure(state, [device] {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060u, 1.0f, 0);
     Present();
   });
 }
-BENCHMARK(BM_PlainClearAndPresent1024x768)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PlainClearAndPresent1024x768)->Unit(benchmark::kMillisecond)->Iterations(60)->MeasureProcessCPUTime();
+
+// The same plain frame with the gamma ramp changing nothing (arg 0: the present is a blit) and
+// with the ramp of the game's default video settings (arg 1: the present runs the ramp), so the
+// ramp's cost reads beside the blit's. The world's ramp is back at the end.
+void BM_PlainFrameByGammaRamp1024x768(benchmark::State& state) {
+  World& world = World::Get();
+  if (!world.device_ok()) {
+    state.SkipWithError(world.why().c_str());
+    return;
+  }
+  IDirect3DDevice9* device = RenderDevice::device;
+  D3DGAMMARAMP kept;
+  device->GetGammaRamp(0, &kept);
+  if (state.range(0) == 0)
+    RenderDevice::reset_gamma_ramp();
+  else
+    RenderDevice::apply_video_gamma();
+  Measure(state, [device] {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060u, 1.0f, 0);
+    Present();
+  });
+  device->SetGammaRamp(0, D3DSGR_CALIBRATE, &kept);
+}
+BENCHMARK(BM_PlainFrameByGammaRamp1024x768)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40)->MeasureProcessCPUTime();
 
 void BM_WorldFrame1024x768(benchmark::State& state) {
   World& world = World::Get();
@@ -131,14 +191,107 @@ void BM_WorldFrame1024x768(benchmark::State& state) {
     state.SkipWithError(world.why().c_str());
     return;
   }
-  const double ms = Measure(state, [] {
+  const FrameCost cost = Measure(state, [] {
     sys.render_frame();
     Present();
   });
-  if (world.plain_ms > 0.0) state.counters["ratio_to_plain"] = ms / world.plain_ms;
+  Ratios(state, cost, world.plain);
   // What the last frame drew, so that a frame that drew nothing does not pass for the world's.
   state.counters["triangles"] = RenderDevice::stats_last[STAT_TRIANGLES];
+  state.counters["draw_calls"] = RenderDevice::stats_last[STAT_DRAW_CALLS];
+  state.counters["state_changes"] = RenderDevice::stats_last[STAT_STATE_CHANGES];
+  state.counters["texture_binds"] = RenderDevice::stats_last[STAT_TEXTURE_BINDS];
+  state.counters["program_switches"] = RenderDevice::stats_last[STAT_PROGRAM_SWITCHES];
 }
-BENCHMARK(BM_WorldFrame1024x768)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WorldFrame1024x768)->Unit(benchmark::kMillisecond)->Iterations(10)->MeasureProcessCPUTime();
+
+// The same world frame split by pass: the device's work is finished at every change of pass
+// (which the game never does), so the sum is above the frame time; each pass's share is what
+// it costs. The present is timed on its own. Pass timing is off again at the end.
+void BM_WorldFramePasses1024x768(benchmark::State& state) {
+  World& world = World::Get();
+  if (!world.loaded()) {
+    state.SkipWithError(world.why().c_str());
+    return;
+  }
+  double sums[RENDER_PASS_COUNT] = {};
+  RenderDevice::pass_timing = true;
+  sys.render_frame();  // programs and uploads of the first frame stay outside
+  Present();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    sys.render_frame();
+    const auto before = std::chrono::steady_clock::now();
+    Present();
+    const std::chrono::duration<double, std::milli> present = std::chrono::steady_clock::now() - before;
+    for (int i = 0; i < RENDER_PASS_COUNT; ++i) sums[i] += RenderDevice::pass_ms_last[i];
+    sums[PASS_PRESENT] += present.count();
+    ++frames;
+  }
+  RenderDevice::pass_timing = false;
+  for (int i = 0; i < RENDER_PASS_COUNT; ++i)
+    if (frames > 0) state.counters[std::string(render_pass_names[i]) + "_ms"] = sums[i] / static_cast<double>(frames);
+}
+BENCHMARK(BM_WorldFramePasses1024x768)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Twin Fords with an army on screen: 200 skinned pikemen of the demo data, each walking (its
+// first action, looped), in a block around the point the camera looks at, drawn by the scene
+// with the world. Reports its ratio to the plain frame, and the triangles and draw calls of its
+// last frame (against the world frame's, they show the army drawn).
+// The actors leave the scene and the game clock goes back at the end.
+void BM_WorldArmyFrame1024x768(benchmark::State& state) {
+  World& world = World::Get();
+  if (!world.loaded()) {
+    state.SkipWithError(world.why().c_str());
+    return;
+  }
+  constexpr int kArmy = 200, kRow = 20;
+  const char* folder = "Assets/Models/CopperLeague/";
+  AnimDef set;
+  ActorDef def;
+  if (set.load(folder, "cl_pikeman_anims") != 1 || set.actions.empty()) {
+    state.SkipWithError("the pikeman's animations did not load");
+    return;
+  }
+  def.load_from_files(folder, "cl_pikeman", static_cast<uint8_t>(RenderDevice::vs_skinning), 1, &set);
+  if (!def.model || !def.model->plane || !def.model->plane->has_geometry()) {
+    def.deinit();
+    set.unload();
+    state.SkipWithError("the pikeman's model did not load");
+    return;
+  }
+  CameraParams camera;
+  main_view.get_camera(&camera);
+  const float spacing = std::max(1.0f, def.model->radius * 1.2f);
+  std::vector<std::unique_ptr<Actor>> army;
+  for (int i = 0; i < kArmy; ++i) {
+    army.emplace_back(new Actor());
+    Actor& a = *army.back();
+    a.def = &def;
+    a.init();
+    a.set_position(camera.target.x + (static_cast<float>(i % kRow) - kRow / 2.0f) * spacing,
+                   camera.target.y + (static_cast<float>(i / kRow) - kArmy / kRow / 2.0f) * spacing, camera.target.z);
+    a.play_action(&set, set.actions[0].action_id, static_cast<uint32_t>(i * 37), 1, 0, 0.0f, 1.0f);
+    main_scene.add_actor(&a);
+  }
+  const int32_t clock = game_values.game_time;
+  const FrameCost cost = Measure(state, [] {
+    game_values.game_time += 33;  // the walk moves on between frames
+    sys.render_frame();
+    Present();
+  });
+  Ratios(state, cost, world.plain);
+  state.counters["triangles"] = RenderDevice::stats_last[STAT_TRIANGLES];
+  state.counters["draw_calls"] = RenderDevice::stats_last[STAT_DRAW_CALLS];
+  game_values.game_time = clock;
+  for (std::unique_ptr<Actor>& a : army) {
+    main_scene.remove_actor(a.get());
+    a->deinit();
+  }
+  army.clear();
+  def.deinit();
+  set.unload();
+}
+BENCHMARK(BM_WorldArmyFrame1024x768)->Unit(benchmark::kMillisecond)->Iterations(10)->MeasureProcessCPUTime();
 
 }  // namespace

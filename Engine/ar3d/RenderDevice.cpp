@@ -395,7 +395,9 @@ D3DFORMAT fill_present_parameters(const GameVideoSettings& video, int width, int
   // The engine locks the back buffer for its 2D drawing.
   present.Flags = present.MultiSampleType == D3DMULTISAMPLE_NONE ? D3DPRESENTFLAG_LOCKABLE_BACKBUFFER : 0;
   present.FullScreen_RefreshRateInHz = 0;
-  present.PresentationInterval = windowed ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
+  // Full screen keeps to the display's refresh as the window does, as a mode change sets it:
+  // an unpaced full screen spends a core drawing frames the display never shows.
+  present.PresentationInterval = windowed ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_ONE;
   return display_format;
 }
 

@@ -194,6 +194,19 @@ struct RenderDevice {
   static void trace_draw(int32_t number);
   static void dump_trace(const char* file_name);
 
+  // Time by pass (RenderStatistics.cpp). The stage is where the scene stands; a draw in the
+  // queued stage belongs to the pass its render mode names. pass_ms_last holds the last
+  // frame's milliseconds per pass while pass_timing is on.
+  static bool pass_timing;
+  static int pass_stage;
+  static int pass_current;
+  static double pass_ms_current[RENDER_PASS_COUNT];
+  static double pass_ms_last[RENDER_PASS_COUNT];
+  static void set_pass_stage(int stage);  // the caller keeps the stage it replaces, to put back
+  static void note_draw_pass();           // before a draw: the pass it belongs to starts
+  static void finish_pass();              // the device's work done, and charged to the running pass
+  static int pass_of_render_mode(int32_t render_mode);
+
   // Render-state requests (RenderState.cpp, RenderMode.cpp, TextureMode.cpp): callers request
   // numbers, apply_render_modes resolves them and sends only what changed.
   static RenderStates requested_states;

@@ -6,6 +6,7 @@
 #include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -352,6 +353,7 @@ void resolve(RenderStates& r, uint16_t keep_transforms) {
 
 void RenderDevice::apply_render_modes(uint16_t keep_transforms) {
   if (!device) return;
+  note_draw_pass();
   if (states_dirty) {
     resolve(requested_states, keep_transforms);
     if (states_differ(requested_states, applied_states)) {
@@ -380,12 +382,19 @@ void RenderDevice::apply_sampler_mode() {
   for (int s = 0; s < textures; ++s) {
     DWORD mag = D3DTEXF_LINEAR, min = D3DTEXF_LINEAR, mip = D3DTEXF_POINT;
     switch (mode) {
-      case 0:
-        write_sampler_state(s, D3DSAMP_MAXANISOTROPY, 4);
-        if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) mag = D3DTEXF_ANISOTROPIC;
-        if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) min = D3DTEXF_ANISOTROPIC;
-        mip = D3DTEXF_LINEAR;
+      case 0: {
+        // Up to 4x where the device reports anisotropy (it does only where it is cheap);
+        // otherwise trilinear, or bilinear where the device does not blend mip levels.
+        const DWORD level = std::min<DWORD>(4, caps.MaxAnisotropy);
+        if (level > 1) {
+          write_sampler_state(s, D3DSAMP_MAXANISOTROPY, level);
+          if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) mag = D3DTEXF_ANISOTROPIC;
+          if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) min = D3DTEXF_ANISOTROPIC;
+        }
+        // Between mip levels too, where the device reports that it blends them.
+        mip = (caps.TextureFilterCaps & D3DPTFILTERCAPS_MIPFLINEAR) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
         break;
+      }
       case 1:
         if (s == 0) mag = min = D3DTEXF_POINT;
         break;

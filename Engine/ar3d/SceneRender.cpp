@@ -111,7 +111,11 @@ void Scene::object_epilogue(View* view, bool portals) {
 void Scene::render(View* view) {
   const bool shadow_view = view->shadow_depth_pass != 0;
   const int glow_pass = View::get_glow_pass();
+  const int stage = RenderDevice::pass_stage;  // a shadow view's drawing stays in the shadow pass
+  const bool own_stages = stage != PASS_SHADOWS;
+  if (own_stages) RenderDevice::set_pass_stage(PASS_SKY);
   if (!shadow_view) draw_sky_and_billboards(view);
+  if (own_stages) RenderDevice::set_pass_stage(PASS_MESHES);
   view->request_clip_planes();
   select_occluders(view);
   enable_lights();
@@ -149,6 +153,7 @@ void Scene::render(View* view) {
       }
       q->age();
       q->flush(this, view, 1);
+      if (own_stages) RenderDevice::set_pass_stage(PASS_OBJECTS);
       // The attached actors are drawn once: each draw of them walks every actor.
       for (SceneObject* o : visible) {
         object_prologue(view, o, portals);
@@ -165,13 +170,19 @@ void Scene::render(View* view) {
         object_epilogue(view, portals);
       }
     }
+    if (own_stages) RenderDevice::set_pass_stage(PASS_SHADOWS);
     if (stencil)
       draw_shadow_volumes(view, visible.data(), static_cast<int>(visible.size()), RenderDevice::stencil_bits);
+    if (own_stages) RenderDevice::set_pass_stage(PASS_OVERLAY);
     if (overlay && overlay->has_geometry()) overlay->draw(view, 1);
+    if (own_stages) RenderDevice::set_pass_stage(PASS_OBJECTS);
     for (Actor* a : actors)
       if (a->has_geometry()) a->draw(view, 1);
+    if (own_stages) RenderDevice::set_pass_stage(PASS_OVERLAY);
     if (show_occluders && occluder_display && occluder_display->has_geometry()) occluder_display->draw(view, 1);
     if (overlay && overlay->has_geometry()) overlay->draw(view, 2);
+    // The second pass: what is drawn over the first, each by its render mode.
+    if (own_stages) RenderDevice::set_pass_stage(PASS_MESHES);
     view->pass_counter = 0;
     for (size_t i = visible.size(); i-- > 0;) {
       SceneObject* o = visible[i];
@@ -187,6 +198,7 @@ void Scene::render(View* view) {
       for (SceneObject* o : visible) o->clip_plane_count = 0;
   }
 
+  if (own_stages) RenderDevice::set_pass_stage(stage);
   if (lights_on == 0) disable_lights();
   clear_active_occluders(view);
   view->disable_clip_planes();

@@ -11,6 +11,7 @@
 #include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
+#include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3dx/D3DX9Math.h"
 
 namespace {
@@ -148,6 +149,13 @@ void fit_light_matrices(D3DMATRIX out[2], const D3DVECTOR& light_direction, cons
 }
 
 void View::render_shadow_map(Light* light) {
+  const int stage = RenderDevice::pass_stage;
+  RenderDevice::set_pass_stage(PASS_SHADOWS);
+  render_shadow_map_of(light);
+  RenderDevice::set_pass_stage(stage);
+}
+
+void View::render_shadow_map_of(Light* light) {
   light->shadow_pass = 1;
   CameraFrustumHull hull;
   const float aspect = height != 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
@@ -245,7 +253,15 @@ void View::render_shadow_map(Light* light) {
     VertexShaderSystem* vs = VertexShaderSystem::instance();
     PixelShaderTable* ps = PixelShaderTable::instance();
     if (vs) vs->dirty |= 0x40 | 0x80;
-    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
+    // A map of depth alone never writes or reads its colour target: only depth is cleared
+    // (the colour of a 1536 x 1536 map is 9 MB a frame to a software renderer). The stencil
+    // beside the depth is cleared with it: the map's pass starts from nothing, and a depth
+    // clear that must keep the stencil bits is a slower one.
+    D3DSURFACE_DESC depth_desc{};
+    const bool stencil = SUCCEEDED(depth_surface->GetDesc(&depth_desc)) && d3d9_stencil_bits(depth_desc.Format) > 0;
+    DWORD flags = D3DCLEAR_ZBUFFER | (stencil ? D3DCLEAR_STENCIL : 0);
+    if (!ShadowMap::depth_only()) flags |= D3DCLEAR_TARGET;
+    dev->Clear(0, nullptr, flags, 0xFFFFFFFFu, 1.0f, 0);
     if (vs) vs->shadow_view = this;
     if (ps) ps->shadow_view = this;
     sv->locked = 1;

@@ -203,6 +203,7 @@ public:
   void render_shadow_maps();
   // One light's shadow map, fitted to this view (ShadowFit.cpp).
   void render_shadow_map(Light* light);
+  void render_shadow_map_of(Light* light);  // the map itself; render_shadow_map times it as the shadow pass
   void render_lit_pass();
   void render_to_queue();
   void render_reflections();

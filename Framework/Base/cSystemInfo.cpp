@@ -136,21 +136,22 @@ CpuInfo GatherCpuInfo() {
     CopyText(info.name, sizeof info.name, "???");
 #endif
 
-  if (counting) {
-    // The counter is measured over at least a second; sleeping serves as well as spinning.
+  // The kernel's reported clock first: measuring the counter makes the start wait, so it is
+  // measured only where nothing is reported, and briefly (a tenth of a second is close enough
+  // for the log's rounded speed).
+  char mhz[64];
+  if (ReadProcField("/proc/cpuinfo", "cpu MHz", mhz, sizeof mhz)) info.mhz = atof(mhz);
+  if (counting && info.mhz <= 0.0) {
     std::chrono::duration<double, std::milli> elapsed{};
     for (;;) {
       elapsed = std::chrono::steady_clock::now() - startTime;
-      if (elapsed.count() >= 1000.0) break;
-      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(1000.0 - elapsed.count()));
+      if (elapsed.count() >= 100.0) break;
+      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(100.0 - elapsed.count()));
     }
 #ifdef QM_HAVE_CPUID
     uint64_t ticks = __rdtsc() - startTicks;
     info.mhz = static_cast<double>(ticks) / (elapsed.count() * 1000.0);
 #endif
-  } else {
-    char mhz[64];
-    if (ReadProcField("/proc/cpuinfo", "cpu MHz", mhz, sizeof mhz)) info.mhz = atof(mhz);
   }
   return info;
 }

@@ -113,7 +113,6 @@ ProfileSystem::ProfileSystem()
       m_ReportLength(0),
       m_FirstFramePassed(false) {
   m_Report[0] = '\0';
-  Calibrate();
   for (int i = 0; i < kSectionCount; ++i) {
     Section& section = m_Sections[i];
     std::memset(&section, 0, sizeof(section));
@@ -122,7 +121,12 @@ ProfileSystem::ProfileSystem()
   }
 }
 
-uint64_t ProfileSystem::GetTicksPerSecond() { return g_Calibration.ticksPerSecond; }
+// Calibrated when first asked, not when the static profiler is built: the 0.2 s it takes would
+// otherwise come before main, on every start.
+uint64_t ProfileSystem::GetTicksPerSecond() {
+  Calibrate();
+  return g_Calibration.ticksPerSecond;
+}
 
 const char* ProfileSystem::GetName(int index) const {
   if (index < 0 || index >= kSectionCount) return nullptr;

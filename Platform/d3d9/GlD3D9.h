@@ -90,6 +90,10 @@ class GlDevice : public d3d9null::NullDevice {
   // Programs that did not compile or link (each logged once).
   uint64_t program_failures() const { return program_failures_; }
   bool compressed_textures() const { return s3tc_; }
+  // Times the back buffer's content was copied back after a present (used before written whole).
+  uint64_t front_copies() const { return front_copies_; }
+  // Whether presents skip the gamma program: the ramp changes no 8-bit value.
+  bool gamma_is_identity() const { return gamma_identity_; }
 
   // --- for the GL copies ---
   const GlFunctions& gl() const { return gl_; }
@@ -102,6 +106,7 @@ class GlDevice : public d3d9null::NullDevice {
   HRESULT SetCursorProperties(UINT hot_spot_x, UINT hot_spot_y, IDirect3DSurface9* bitmap) override;
   BOOL ShowCursor(BOOL show) override;
   void SetGammaRamp(UINT swap_chain, DWORD flags, const D3DGAMMARAMP* ramp) override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) override;
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index, UINT num_vertices,
                                UINT start_index, UINT primitive_count) override;
@@ -198,6 +203,11 @@ class GlDevice : public d3d9null::NullDevice {
   bool draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& source, bool indexed, UINT first,
             GLint base_vertex, UINT start_index, GLenum index_type, const void* up_indices, size_t up_index_bytes);
   void upload_gamma();
+  void present_with_gamma(const GlImage* image, GLint vx, GLint vy, GLsizei vw, GLsizei vh, bool same);
+  // After a copy present the back buffer holds the GL copy the front gave up: before the
+  // surface is next used its content comes back from the front, unless it is about to be
+  // written whole (overwritten).
+  void settle_back(d3d9null::NullSurface* s, bool overwritten);
 
   SDL_Window* window_;
   void* context_;
@@ -218,6 +228,10 @@ class GlDevice : public d3d9null::NullDevice {
   float max_anisotropy_ = 1.0f;  // of the driver; 1 when it has no anisotropic filtering
   GLint max_samples_ = 0;
   bool gamma_dirty_ = true;
+  bool gamma_identity_ = true;
+  d3d9null::NullSurface* owed_back_ = nullptr;  // the back buffer whose content the front holds
+  uint64_t front_copies_ = 0;
+  GLuint counted_program_ = 0;  // the program of the last draw, for counting switches
   int swap_interval_ = -2;
   // Presentation at the display's refresh where the driver does not wait for it (software
   // rendering): presents counted over a second show it, and from then on the device waits.

@@ -266,6 +266,32 @@ const char kCopyFragment[] =
     "out vec4 o_color;\n"
     "void main() { o_color = texelFetch(s_image, ivec2(gl_FragCoord.xy), 0); }\n";
 
+// Whether the ramp maps every 8-bit value to itself, as the window shows it: then presenting
+// through it changes nothing.
+bool gamma_ramp_is_identity(const D3DGAMMARAMP& ramp) {
+  for (const WORD* channel : {ramp.red, ramp.green, ramp.blue})
+    for (uint32_t i = 0; i < 256; ++i)
+      if ((uint32_t{channel[i]} * 255u + 32767u) / 65535u != i) return false;
+  return true;
+}
+
+// A pixel shader's text made for the draw's fog and alpha test: their numbers defined after
+// the version line.
+std::string pixel_shader_variant(const std::string& glsl, const GlProgramKey& key) {
+  int fog = 0;
+  if (key.fog == kGlFogVertex)
+    fog = 1;
+  else if (key.fog == kGlFogSpecularAlpha)
+    fog = 2;
+  else if (key.fog == kGlFogTable)
+    fog = 3 + key.fog_mode;
+  const size_t line = glsl.find('\n');
+  const std::string defines = "#define QM_FOG " + std::to_string(fog) + "\n#define QM_ALPHAFUNC " +
+                              std::to_string(key.alpha_func ? int{key.alpha_func} : int{D3DCMP_ALWAYS}) + "\n";
+  if (line == std::string::npos) return glsl;
+  return glsl.substr(0, line + 1) + defines + glsl.substr(line + 1);
+}
+
 const char kPresentFragment[] =
     "#version 330 core\n"
     "in vec2 v_uv;\n"
@@ -603,6 +629,7 @@ void GlDevice::upload(GlImage* image, UINT index, NullSurface* s) {
 }
 
 bool GlDevice::gl_current(NullSurface* s, GlImage** image_out, UINT* index_out, bool draw_target) {
+  settle_back(s, false);
   UINT index = 0;
   GlImage* image = image_of(s, &index, true);
   if (!image) return false;
@@ -690,6 +717,7 @@ void GlDevice::unresolve(GlImage* image) {
 }
 
 void GlDevice::sync_memory(NullSurface* s) {
+  settle_back(s, false);
   UINT index = 0;
   GlImage* image = image_of(s, &index, false);
   if (!image || !image->state[index].gl_newer) return;
@@ -705,6 +733,7 @@ void GlDevice::sync_memory(NullSurface* s) {
 }
 
 void GlDevice::memory_written(NullSurface* s) {
+  settle_back(s, false);
   UINT index = 0;
   GlImage* image = image_of(s, &index, false);
   if (!image || image->format.transfer == GlTransfer::Depth) return;
@@ -760,8 +789,11 @@ bool GlDevice::bind_targets() {
 void GlDevice::apply_clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil,
                            const RECT& area) {
   make_current();
-  if (!bind_targets()) return;
   NullSurface* rt = render_targets_[0];
+  if (rt && rt == owed_back_ && (flags & D3DCLEAR_TARGET) && count == 0 && area.left <= 0 && area.top <= 0 &&
+      area.right >= static_cast<LONG>(rt->width()) && area.bottom >= static_cast<LONG>(rt->height()))
+    settle_back(rt, true);  // cleared whole: what it held before is not needed
+  if (!bind_targets()) return;
   GLbitfield bits = 0;
   if (flags & D3DCLEAR_TARGET) {
     bits |= GL_COLOR_BUFFER_BIT;
@@ -860,14 +892,17 @@ bool GlDevice::apply_stretch(NullSurface* src, const RECT& s, NullSurface* dst, 
 }
 
 void GlDevice::upload_gamma() {
-  WORD rows[256 * 3];
+  // Each entry as the 8-bit window shows it, so the program reads bytes and not 16-bit values.
+  BYTE rows[256 * 4];
   for (int i = 0; i < 256; ++i) {
-    rows[i * 3] = gamma_.red[i];
-    rows[i * 3 + 1] = gamma_.green[i];
-    rows[i * 3 + 2] = gamma_.blue[i];
+    rows[i * 4] = static_cast<BYTE>((uint32_t{gamma_.red[i]} * 255u + 32767u) / 65535u);
+    rows[i * 4 + 1] = static_cast<BYTE>((uint32_t{gamma_.green[i]} * 255u + 32767u) / 65535u);
+    rows[i * 4 + 2] = static_cast<BYTE>((uint32_t{gamma_.blue[i]} * 255u + 32767u) / 65535u);
+    rows[i * 4 + 3] = 255;
   }
   gl_.glBindTexture(GL_TEXTURE_2D, gamma_texture_);
-  gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, rows);
+  gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rows);
+  gamma_identity_ = gamma_ramp_is_identity(gamma_);
   gamma_dirty_ = false;
 }
 
@@ -907,6 +942,36 @@ void GlDevice::pace_present(int interval) {
   next_present_ += period;
 }
 
+void GlDevice::settle_back(NullSurface* s, bool overwritten) {
+  if (!owed_back_ || s != owed_back_) return;
+  owed_back_ = nullptr;
+  UINT bi = 0;
+  GlImage* back = image_of(s, &bi, true);
+  if (!back) return;
+  GlLevelState& st = back->state[bi];
+  st.memory_newer = false;
+  st.gl_newer = true;  // GL holds the content from here; memory reads it back when asked
+  if (overwritten) return;
+  GlImage* shown = nullptr;
+  UINT fi = 0;
+  if (!gl_current(front_.get(), &shown, &fi)) return;
+  attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, shown, fi);
+  gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fill_fbo_);
+  gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back->name, 0);
+  gl_.glDisable(GL_SCISSOR_TEST);
+  gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  const GLint w = static_cast<GLint>(s->width()), h = static_cast<GLint>(s->height());
+  gl_.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  ++front_copies_;
+}
+
+HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
+  owed_back_ = nullptr;  // the swap chain is made anew: what it held is gone in any case
+  gamma_dirty_ = true;
+  return NullDevice::Reset(parameters);
+}
+
 void GlDevice::apply_present() {
   if (back_.empty() || !front_) return;
   make_current();
@@ -933,8 +998,9 @@ void GlDevice::apply_present() {
   }
   GlImage* image = nullptr;
   UINT index = 0;
-  if (gl_current(back_[0].get(), &image, &index) && present_program_) {
-    if (gamma_dirty_) upload_gamma();
+  const bool current = gl_current(back_[0].get(), &image, &index);
+  if (gamma_dirty_) upload_gamma();
+  if (current && (gamma_identity_ || present_program_)) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -962,36 +1028,29 @@ void GlDevice::apply_present() {
         gl_.glClear(GL_COLOR_BUFFER_BIT);
       }
     }
-    gl_.glViewport(vx, vy, vw, vh);
-    gl_.glUseProgram(present_program_);
-    gl_.glActiveTexture(GL_TEXTURE0);
-    gl_.glBindTexture(GL_TEXTURE_2D, image->name);
-    gl_.glBindSampler(0, 0);
     const bool same = static_cast<UINT>(vw) == back_[0]->width() && static_cast<UINT>(vh) == back_[0]->height();
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, same ? GL_NEAREST : GL_LINEAR);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, same ? GL_NEAREST : GL_LINEAR);
-    gl_.glActiveTexture(GL_TEXTURE1);
-    gl_.glBindTexture(GL_TEXTURE_2D, gamma_texture_);
-    gl_.glBindSampler(1, 0);
-    gl_.glBindVertexArray(vao_);
-    for (GLuint a = 0; a < kGlAttributeCount; ++a) gl_.glDisableVertexAttribArray(a);
-    gl_.glDrawArrays(GL_TRIANGLES, 0, 3);
-    gl_.glActiveTexture(GL_TEXTURE0);
+    if (gamma_identity_) {
+      // A ramp that changes no 8-bit value needs no program: a blit, rows turned upright.
+      attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, image, index);
+      gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      gl_.glBlitFramebuffer(0, 0, static_cast<GLint>(back_[0]->width()), static_cast<GLint>(back_[0]->height()), vx,
+                            vy + vh, vx + vw, vy, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    } else {
+      present_with_gamma(image, vx, vy, vw, vh, same);
+    }
     pace_present(interval);
     SDL_GL_SwapWindow(window_);
   }
-  // The front buffer keeps what was shown, for screenshots.
   if (present_.SwapEffect == D3DSWAPEFFECT_COPY) {
-    GlImage *from = nullptr, *to = nullptr;
-    UINT fi = 0, ti = 0;
-    if (gl_current(back_[0].get(), &from, &fi) && gl_current(front_.get(), &to, &ti)) {
-      attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from, fi);
-      gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fill_fbo_);
-      gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, to->name, 0);
-      const GLint w = static_cast<GLint>(front_->width()), h = static_cast<GLint>(front_->height());
-      gl_.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      gl_.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-      gl_wrote(front_.get(), true);
+    // The front buffer keeps what was shown, for screenshots, by taking the back buffer's GL
+    // copy: the back buffer gets its content back only if it is used before it is written
+    // whole (settle_back), which a frame that starts with a clear never does.
+    if (current) {
+      GlLevelState& st = image->state[index];
+      st.memory_newer = false;
+      st.gl_newer = true;  // the front's memory copy is older than what was shown
+      front_->backend_data.swap(back_[0]->backend_data);
+      owed_back_ = back_[0].get();
     }
   } else {
     // Flip: the GL copies go round with the memory copies.
@@ -999,6 +1058,23 @@ void GlDevice::apply_present() {
     front_->backend_data.swap(back_[0]->backend_data);
     for (size_t i = 0; i + 1 < back_.size(); ++i) back_[i]->backend_data.swap(back_[i + 1]->backend_data);
   }
+}
+
+void GlDevice::present_with_gamma(const GlImage* image, GLint vx, GLint vy, GLsizei vw, GLsizei vh, bool same) {
+  gl_.glViewport(vx, vy, vw, vh);
+  gl_.glUseProgram(present_program_);
+  gl_.glActiveTexture(GL_TEXTURE0);
+  gl_.glBindTexture(GL_TEXTURE_2D, image->name);
+  gl_.glBindSampler(0, 0);
+  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, same ? GL_NEAREST : GL_LINEAR);
+  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, same ? GL_NEAREST : GL_LINEAR);
+  gl_.glActiveTexture(GL_TEXTURE1);
+  gl_.glBindTexture(GL_TEXTURE_2D, gamma_texture_);
+  gl_.glBindSampler(1, 0);
+  gl_.glBindVertexArray(vao_);
+  for (GLuint a = 0; a < kGlAttributeCount; ++a) gl_.glDisableVertexAttribArray(a);
+  gl_.glDrawArrays(GL_TRIANGLES, 0, 3);
+  gl_.glActiveTexture(GL_TEXTURE0);
 }
 
 // ---------------------------------------------------------------------------
@@ -1148,10 +1224,12 @@ const GlDevice::Program* GlDevice::program_for(const DrawKey& key, GlShader* vs,
     const bool shaders_ok = (!vs || vs->shader) && (!ps || ps->shader);
     if (shaders_ok) {
       const GLuint v = vs ? vs->shader : compile_stage(GL_VERTEX_SHADER, gl_vertex_source(key.ff));
-      const GLuint f = ps ? ps->shader : (v ? compile_stage(GL_FRAGMENT_SHADER, gl_fragment_source(key.ff)) : 0);
+      const GLuint f = !v   ? 0
+                       : ps ? compile_stage(GL_FRAGMENT_SHADER, pixel_shader_variant(ps->stage.glsl, key.ff))
+                            : compile_stage(GL_FRAGMENT_SHADER, gl_fragment_source(key.ff));
       if (v && f) p.id = link(v, f, true);
       if (v && !vs) gl_.glDeleteShader(v);
-      if (f && !ps) gl_.glDeleteShader(f);
+      if (f) gl_.glDeleteShader(f);
     }
     if (p.id) {
       static const char* const kNames[kUniformCount] = {
@@ -1384,16 +1462,6 @@ void GlDevice::upload_uniforms(const Program& p, const GlProgramKey& key) {
     }
     if (at[kLight] >= 0) gl_.glUniform4fv(at[kLight], static_cast<GLsizei>(n > 0 ? n * 7 : 1), &lights[0][0]);
   }
-  if (at[kShaderFog] >= 0) {
-    GLint mode = 0;
-    if (key.fog == kGlFogVertex)
-      mode = 1;
-    else if (key.fog == kGlFogSpecularAlpha)
-      mode = 2;
-    else if (key.fog == kGlFogTable)
-      mode = 3 + key.fog_mode;
-    gl_.glUniform1i(at[kShaderFog], mode);
-  }
   if (key.fog && (at[kFog] >= 0 || at[kFogColor] >= 0)) {
     // Table fog reads the eye distance where the projection gives one in w.
     const float fog[4] = {bits_float(r[D3DRS_FOGSTART]), bits_float(r[D3DRS_FOGEND]), bits_float(r[D3DRS_FOGDENSITY]),
@@ -1454,11 +1522,8 @@ void GlDevice::upload_uniforms(const Program& p, const GlProgramKey& key) {
     for (int i = 0; i < 16; ++i) b[i] = state_.ps_bool[i] ? 1 : 0;
     gl_.glUniform1iv(at[kPsBool], 16, b);
   }
-  if (at[kAlphaFunc] >= 0) {
-    const DWORD f = r[D3DRS_ALPHATESTENABLE] ? r[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS;
-    gl_.glUniform1i(at[kAlphaFunc], static_cast<GLint>(f >= D3DCMP_NEVER && f <= D3DCMP_ALWAYS ? f : D3DCMP_ALWAYS));
-    if (at[kPsAlpharef] >= 0) gl_.glUniform1f(at[kPsAlpharef], static_cast<float>(r[D3DRS_ALPHAREF] & 0xFF));
-  }
+  // The test itself is made into the program (pixel_shader_variant); its reference is not.
+  if (at[kPsAlpharef] >= 0) gl_.glUniform1f(at[kPsAlpharef], static_cast<float>(r[D3DRS_ALPHAREF] & 0xFF));
 }
 
 bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& source, bool indexed, UINT first,
@@ -1529,6 +1594,10 @@ bool GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitive_count, const Source& s
   gl_.glActiveTexture(GL_TEXTURE0);
 
   gl_.glUseProgram(program->id);
+  if (program->id != counted_program_) {
+    ++counters_.program_switches;
+    counted_program_ = program->id;
+  }
   upload_uniforms(*program, key.ff);
   apply_state();
   // A vertex shader clips against every enabled plane as given; generated programs as keyed.

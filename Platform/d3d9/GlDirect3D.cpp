@@ -7,11 +7,44 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace d3d9gl {
 
 namespace {
+
+// A renderer that runs on the processor: Mesa's llvmpipe, softpipe and swrast.
+bool software_renderer(const GlFunctions& gl) {
+  const char* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
+  if (!renderer) return false;
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (std::strstr(renderer, name)) return true;
+  return false;
+}
+
+// Anisotropic filtering is reported only where it is cheap: a card filters it in its texture
+// units, a software renderer pays for it per texel fetch (half the frame on slanted terrain).
+void narrow_anisotropy(const GlFunctions& gl, D3DCAPS9* caps) {
+  float level = 1.0f;
+  if (!software_renderer(gl) &&
+      (gl.has_extension("GL_EXT_texture_filter_anisotropic") || gl.has_extension("GL_ARB_texture_filter_anisotropic")))
+    gl.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &level);
+  caps->MaxAnisotropy = std::min<DWORD>(caps->MaxAnisotropy, level >= 2.0f ? static_cast<DWORD>(level) : 1);
+  if (caps->MaxAnisotropy > 1) return;
+  const DWORD anisotropic = D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
+  caps->TextureFilterCaps &= ~anisotropic;
+  caps->CubeTextureFilterCaps &= ~anisotropic;
+  caps->RasterCaps &= ~static_cast<DWORD>(D3DPRASTERCAPS_ANISOTROPY);
+}
+
+// Blending two mip levels doubles a software renderer's texel fetches (terrain: 40-55 % of its
+// pass); there the nearer level serves.
+void narrow_mip_blending(const GlFunctions& gl, D3DCAPS9* caps) {
+  if (!software_renderer(gl)) return;
+  caps->TextureFilterCaps &= ~static_cast<DWORD>(D3DPTFILTERCAPS_MIPFLINEAR);
+  caps->CubeTextureFilterCaps &= ~static_cast<DWORD>(D3DPTFILTERCAPS_MIPFLINEAR);
+}
 
 class GlDirect3D : public d3d9null::NullDirect3D {
  public:
@@ -48,6 +81,8 @@ class GlDirect3D : public d3d9null::NullDirect3D {
       narrowed.caps.MaxTextureWidth = std::min<DWORD>(narrowed.caps.MaxTextureWidth, static_cast<DWORD>(max_size));
       narrowed.caps.MaxTextureHeight = std::min<DWORD>(narrowed.caps.MaxTextureHeight, static_cast<DWORD>(max_size));
     }
+    narrow_anisotropy(gl, &narrowed.caps);
+    narrow_mip_blending(gl, &narrowed.caps);
     const bool s3tc = gl.has_extension("GL_EXT_texture_compression_s3tc");
     GlDevice* device = new (std::nothrow) GlDevice(this, narrowed, creation, window, context, gl, s3tc);
     if (!device) {

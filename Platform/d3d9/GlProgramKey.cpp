@@ -147,13 +147,12 @@ void gl_make_program_key(const GlKeyInputs& in, GlProgramKey* key) {
     for (unsigned i = 0; i < key->stage_count; ++i) reflects = reflects || key->stages[i].texgen == kGlTexGenReflection;
     if (reflects) key->local_viewer = 1;
   }
-  if (ff_pixel) {
-    key->specular_add = r[D3DRS_SPECULARENABLE] ? 1 : 0;
-    if (r[D3DRS_ALPHATESTENABLE]) {
-      const DWORD f = r[D3DRS_ALPHAFUNC];
-      key->alpha_func = byte(f >= D3DCMP_NEVER && f <= D3DCMP_ALWAYS ? f : D3DCMP_ALWAYS);
-      if (key->alpha_func == D3DCMP_ALWAYS) key->alpha_func = 0;
-    }
+  if (ff_pixel) key->specular_add = r[D3DRS_SPECULARENABLE] ? 1 : 0;
+  // Generated and shader programs alike are made for their alpha test.
+  if (r[D3DRS_ALPHATESTENABLE]) {
+    const DWORD f = r[D3DRS_ALPHAFUNC];
+    key->alpha_func = byte(f >= D3DCMP_NEVER && f <= D3DCMP_ALWAYS ? f : D3DCMP_ALWAYS);
+    if (key->alpha_func == D3DCMP_ALWAYS) key->alpha_func = 0;
   }
 }
 

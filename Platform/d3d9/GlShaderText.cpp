@@ -105,8 +105,12 @@ bool gl_shader_stage(const char* text, size_t length, GlShaderStage* out, std::s
     head +=
         "uniform vec4 u_viewport;\nuniform vec4 qm_clip[6];\nout float gl_ClipDistance[6];\nuniform vec4 u_point;\n";
   else
+    // The fog and the alpha test are the draw's fixed-function state: each program is made for
+    // one of each (QM_FOG, QM_ALPHAFUNC defined before this text), so a pixel pays only for
+    // the one it has; a program without an alpha test never discards, and keeps early depth.
     head +=
-        "out vec4 o_color;\nuniform int qm_alphafunc;\nuniform float qm_alpharef;\nuniform int qm_fog;\n"
+        "#ifndef QM_FOG\n#define QM_FOG 0\n#endif\n#ifndef QM_ALPHAFUNC\n#define QM_ALPHAFUNC 8\n#endif\n"
+        "out vec4 o_color;\nuniform float qm_alpharef;\n"
         "uniform vec4 u_fog;\nuniform vec4 u_fog_color;\n";
 
   for (const ShaderConstant& k : p.constants) {
@@ -198,26 +202,41 @@ bool gl_shader_stage(const char* text, size_t length, GlShaderStage* out, std::s
     s += "  o_color = vec4(0.0, 0.0, 0.0, 1.0);\n";
   s += "  qm_load();\n  qm_main();\n" + store;
   if (!vertex && version < D3DPS_VERSION(3, 0)) {
-    // Fog stays fixed-function state under shaders before version 3: qm_fog is 0 without
+    // Fog stays fixed-function state under shaders before version 3: QM_FOG is 0 without
     // it, 1 for the vertex stage's factor, 2 for the specular alpha, 3 + D3DFOG_ for a
     // factor from each pixel's depth.
-    s += "  if (qm_fog != 0) {\n"
+    s += "#if QM_FOG == 1\n"
+         "  o_color.rgb = mix(u_fog_color.rgb, o_color.rgb, clamp(v_fog, 0.0, 1.0));\n"
+         "#elif QM_FOG == 2\n"
+         "  o_color.rgb = mix(u_fog_color.rgb, o_color.rgb, clamp(v_specular.a, 0.0, 1.0));\n"
+         "#elif QM_FOG >= 3\n"
+         "  {\n"
          "    float d = u_fog.w > 0.5 ? v_fogdist : gl_FragCoord.z;\n"
-         "    float f = qm_fog == 1 ? v_fog : qm_fog == 2 ? v_specular.a\n"
-         "        : qm_fog == 4 ? exp(-u_fog.z * d) : qm_fog == 5 ? exp(-(u_fog.z * d) * (u_fog.z * d))\n"
-         "        : (u_fog.y - d) / (u_fog.y != u_fog.x ? u_fog.y - u_fog.x : 1.0);\n"
+         "#if QM_FOG == 4\n"
+         "    float f = exp(-u_fog.z * d);\n"
+         "#elif QM_FOG == 5\n"
+         "    float f = exp(-(u_fog.z * d) * (u_fog.z * d));\n"
+         "#else\n"
+         "    float f = (u_fog.y - d) / (u_fog.y != u_fog.x ? u_fog.y - u_fog.x : 1.0);\n"
+         "#endif\n"
          "    o_color.rgb = mix(u_fog_color.rgb, o_color.rgb, clamp(f, 0.0, 1.0));\n"
-         "  }\n";
+         "  }\n"
+         "#endif\n";
   }
   if (!vertex) {
-    // The alpha test stays fixed-function state under a pixel shader; qm_alphafunc is its
-    // D3DCMP_ (ALWAYS when off).
-    s += "  {\n    float a = floor(clamp(o_color.a, 0.0, 1.0) * 255.0 + 0.5);\n"
-         "    bool pass = qm_alphafunc == 1 ? false : qm_alphafunc == 2 ? a < qm_alpharef\n"
-         "        : qm_alphafunc == 3 ? a == qm_alpharef : qm_alphafunc == 4 ? a <= qm_alpharef\n"
-         "        : qm_alphafunc == 5 ? a > qm_alpharef : qm_alphafunc == 6 ? a != qm_alpharef\n"
-         "        : qm_alphafunc == 7 ? a >= qm_alpharef : true;\n"
-         "    if (!pass) discard;\n  }\n";
+    // The alpha test stays fixed-function state under a pixel shader; QM_ALPHAFUNC is its
+    // D3DCMP_ (ALWAYS, 8, when off).
+    s += "#if QM_ALPHAFUNC != 8\n"
+         "  {\n    float a = floor(clamp(o_color.a, 0.0, 1.0) * 255.0 + 0.5);\n"
+         "#if QM_ALPHAFUNC == 1\n    bool pass = false;\n"
+         "#elif QM_ALPHAFUNC == 2\n    bool pass = a < qm_alpharef;\n"
+         "#elif QM_ALPHAFUNC == 3\n    bool pass = a == qm_alpharef;\n"
+         "#elif QM_ALPHAFUNC == 4\n    bool pass = a <= qm_alpharef;\n"
+         "#elif QM_ALPHAFUNC == 5\n    bool pass = a > qm_alpharef;\n"
+         "#elif QM_ALPHAFUNC == 6\n    bool pass = a != qm_alpharef;\n"
+         "#else\n    bool pass = a >= qm_alpharef;\n#endif\n"
+         "    if (!pass) discard;\n  }\n"
+         "#endif\n";
   }
   s += "}\n";
   out->glsl = s;

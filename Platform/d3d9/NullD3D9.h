@@ -437,6 +437,7 @@ struct Counters {
   uint64_t triangles = 0;  // primitives of triangle lists, strips and fans
   uint64_t state_changes = 0;  // render, texture-stage and sampler states
   uint64_t texture_changes = 0;
+  uint64_t program_switches = 0;  // programs the GL backend switched between for draws
   uint64_t clears = 0;
   uint64_t presents = 0;
   uint64_t scenes = 0;

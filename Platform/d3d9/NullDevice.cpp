@@ -1126,6 +1126,20 @@ HRESULT NullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
   return D3D_OK;
 }
 
+namespace {
+
+// Fills a rectangle with one pixel: the first row pixel by pixel, the others as copies of it,
+// so a full-screen clear costs a memory fill and not a call per pixel.
+void fill_rect(NullSurface* s, const RECT& t, const BYTE* pixel, UINT bpp) {
+  if (t.left >= t.right || t.top >= t.bottom) return;
+  BYTE* first = s->at(t.left, t.top);
+  const size_t row = static_cast<size_t>(t.right - t.left) * bpp;
+  for (size_t x = 0; x < row; x += bpp) std::memcpy(first + x, pixel, bpp);
+  for (LONG y = t.top + 1; y < t.bottom; ++y) std::memcpy(s->at(t.left, y), first, row);
+}
+
+}  // namespace
+
 void NullDevice::apply_clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil,
                              const RECT& area) {
   NullSurface* rt = render_targets_[0];
@@ -1134,6 +1148,21 @@ void NullDevice::apply_clear(DWORD count, const D3DRECT* rects, DWORD flags, D3D
   const bool encodable = rt && d3d9_encode_color(rt->format(), color, pixel);
   const UINT rt_bpp = rt ? d3d9_bytes_per_pixel(rt->format()) : 0;
   const UINT ds_bpp = ds ? d3d9_bytes_per_pixel(ds->format()) : 0;
+  // A depth clear writes one pixel everywhere, keeping the stencil bits where only depth is
+  // cleared: those are the bits where the pixel with no stencil and the one with all differ.
+  BYTE depth_pixel[16] = {}, stencil_bits[16] = {};
+  bool depth_pixel_whole = false, stencil_kept = false;
+  if (ds && ds_bpp && ds_bpp <= sizeof depth_pixel && (flags & D3DCLEAR_ZBUFFER)) {
+    depth_pixel_whole = true;
+    d3d9_encode_depth_stencil(ds->format(), z, (flags & D3DCLEAR_STENCIL) ? stencil : 0, true, true, depth_pixel);
+    if (!(flags & D3DCLEAR_STENCIL)) {
+      d3d9_encode_depth_stencil(ds->format(), z, 0xFFFFFFFFu, true, true, stencil_bits);
+      for (UINT b = 0; b < ds_bpp; ++b) {
+        stencil_bits[b] ^= depth_pixel[b];
+        stencil_kept = stencil_kept || stencil_bits[b] != 0;
+      }
+    }
+  }
   const DWORD pieces = count ? count : 1;
   for (DWORD i = 0; i < pieces; ++i) {
     RECT r = area;
@@ -1143,17 +1172,41 @@ void NullDevice::apply_clear(DWORD count, const D3DRECT* rects, DWORD flags, D3D
     }
     if ((flags & D3DCLEAR_TARGET) && encodable) {
       RECT t = r;
-      if (intersect(&t, whole(rt)))
-        for (LONG y = t.top; y < t.bottom; ++y)
-          for (LONG x = t.left; x < t.right; ++x) std::memcpy(rt->at(x, y), pixel, rt_bpp);
+      if (intersect(&t, whole(rt))) fill_rect(rt, t, pixel, rt_bpp);
     }
     if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
       RECT t = r;
-      if (intersect(&t, whole(ds)) && ds_bpp)
-        for (LONG y = t.top; y < t.bottom; ++y)
-          for (LONG x = t.left; x < t.right; ++x)
-            d3d9_encode_depth_stencil(ds->format(), z, stencil, (flags & D3DCLEAR_ZBUFFER) != 0,
-                                      (flags & D3DCLEAR_STENCIL) != 0, ds->at(x, y));
+      if (intersect(&t, whole(ds)) && ds_bpp) {
+        if (depth_pixel_whole && !stencil_kept) {
+          fill_rect(ds, t, depth_pixel, ds_bpp);
+        } else if (depth_pixel_whole && ds_bpp == 4) {
+          uint32_t keep, put;
+          std::memcpy(&keep, stencil_bits, 4);
+          std::memcpy(&put, depth_pixel, 4);
+          put &= ~keep;
+          for (LONG y = t.top; y < t.bottom; ++y) {
+            BYTE* p = ds->at(t.left, y);
+            for (LONG x = t.left; x < t.right; ++x, p += 4) {
+              uint32_t v;
+              std::memcpy(&v, p, 4);
+              v = (v & keep) | put;
+              std::memcpy(p, &v, 4);
+            }
+          }
+        } else if (depth_pixel_whole) {
+          for (LONG y = t.top; y < t.bottom; ++y) {
+            BYTE* p = ds->at(t.left, y);
+            for (LONG x = t.left; x < t.right; ++x, p += ds_bpp)
+              for (UINT b = 0; b < ds_bpp; ++b)
+                p[b] = static_cast<BYTE>((p[b] & stencil_bits[b]) | (depth_pixel[b] & ~stencil_bits[b]));
+          }
+        } else {
+          for (LONG y = t.top; y < t.bottom; ++y)
+            for (LONG x = t.left; x < t.right; ++x)
+              d3d9_encode_depth_stencil(ds->format(), z, stencil, (flags & D3DCLEAR_ZBUFFER) != 0,
+                                        (flags & D3DCLEAR_STENCIL) != 0, ds->at(x, y));
+        }
+      }
     }
   }
 }

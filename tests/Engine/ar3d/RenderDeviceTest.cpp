@@ -149,6 +149,9 @@ TEST_F(RenderDeviceTest, BackBufferSizeFollowsTheDesktopInAWindowAndTheFramework
     EXPECT_EQ(RenderDevice::present.BackBufferHeight, c.height) << c.desk_w << " " << c.resolution;
     EXPECT_EQ(RenderDevice::mode_limit, c.mode_limit) << c.desk_w;
     EXPECT_EQ(RenderDevice::present.Windowed, c.fullscreen ? FALSE : TRUE);
+    // Both keep to the display's refresh.
+    EXPECT_EQ(RenderDevice::present.PresentationInterval,
+              c.fullscreen ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_DEFAULT);
     EXPECT_EQ(current_display_mode.width, static_cast<int>(c.width));
     DeInitAM3();
   }

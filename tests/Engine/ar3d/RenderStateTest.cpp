@@ -232,6 +232,34 @@ TEST_F(RenderStateTest, ARepeatedRequestSetsNothingAndAChangedSamplerModeOnlyIts
   EXPECT_EQ(w[1], S(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR));
   EXPECT_EQ(w[2], S(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR));
   EXPECT_EQ(w[3], S(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR));
+
+  // The level follows what the device reports: a device that reports none gets trilinear
+  // filtering, one that reports 2x gets 2x, and one that does not blend mip levels (a software
+  // renderer) bilinear.
+  struct Case {
+    DWORD max_anisotropy;
+    bool mip_blending;
+    size_t writes;
+    DWORD filter, mip;
+  } cases[] = {{1, true, 24, D3DTEXF_LINEAR, D3DTEXF_LINEAR},
+               {2, true, 32, D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR},
+               {1, false, 24, D3DTEXF_LINEAR, D3DTEXF_POINT}};
+  for (const Case& c : cases) {
+    RenderDevice::caps.MaxAnisotropy = c.max_anisotropy;
+    RenderDevice::caps.TextureFilterCaps |= D3DPTFILTERCAPS_MAGFANISOTROPIC | D3DPTFILTERCAPS_MINFANISOTROPIC;
+    if (c.mip_blending)
+      RenderDevice::caps.TextureFilterCaps |= D3DPTFILTERCAPS_MIPFLINEAR;
+    else
+      RenderDevice::caps.TextureFilterCaps &= ~static_cast<DWORD>(D3DPTFILTERCAPS_MIPFLINEAR);
+    RenderDevice::set_sampler_mode(1);
+    apply();
+    RenderDevice::set_sampler_mode(0);
+    const Writes v = apply();
+    ASSERT_EQ(v.size(), c.writes) << c.max_anisotropy;
+    if (c.max_anisotropy > 1) EXPECT_EQ(v[0], S(0, D3DSAMP_MAXANISOTROPY, c.max_anisotropy));
+    EXPECT_NE(std::find(v.begin(), v.end(), S(0, D3DSAMP_MINFILTER, c.filter)), v.end()) << c.max_anisotropy;
+    EXPECT_NE(std::find(v.begin(), v.end(), S(7, D3DSAMP_MIPFILTER, c.mip)), v.end()) << c.max_anisotropy;
+  }
 }
 
 TEST_F(RenderStateTest, TextureModesSetTheirStagesAndCleanUpAfterThePreviousMode) {

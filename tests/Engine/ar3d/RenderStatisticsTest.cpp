@@ -58,4 +58,46 @@ TEST_F(RenderStatisticsTest, TheTraceOfTheLastFrameIsWrittenAsText) {
             "DrawPrimitive :1,234,567\r\n\r\n");
 }
 
+// Draw calls and texture binds are what reached the device in the frame, by every path; with
+// pass timing on, a draw's pass is its scene stage, or in the queued stage its render mode,
+// and only the passes that drew get time. Timing off again leaves the passes alone.
+TEST_F(RenderStatisticsTest, TheFrameCountsWhatReachedTheDeviceAndTimesThePassesThatDrew) {
+  IDirect3DDevice9* device = RenderDevice::device;
+  const float triangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, 12);  // before the frame: not its own
+  RenderDevice::pass_timing = true;
+  RenderDevice::begin_stats_frame();
+  device->BeginScene();
+  RenderDevice::set_render_mode(32);
+  RenderDevice::set_pass_stage(PASS_MESHES);
+  for (int32_t mode : {32, 35, 32}) {
+    RenderDevice::set_render_mode(mode);
+    RenderDevice::apply_render_modes(0);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, 12);
+  }
+  device->SetTexture(0, nullptr);
+  RenderDevice::set_pass_stage(PASS_OBJECTS);
+  RenderDevice::apply_render_modes(0);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, 12);
+  device->EndScene();
+  RenderDevice::end_stats_frame();
+  RenderDevice::pass_timing = false;
+  EXPECT_EQ(RenderDevice::stats_last[STAT_DRAW_CALLS], 4u);
+  EXPECT_EQ(RenderDevice::stats_last[STAT_TEXTURE_BINDS], 1u);
+  for (int pass = 0; pass < RENDER_PASS_COUNT; ++pass) {
+    const bool drew = pass == PASS_FRAME || pass == PASS_TERRAIN || pass == PASS_BLENDS || pass == PASS_OBJECTS;
+    EXPECT_GE(RenderDevice::pass_ms_last[pass], 0.0) << render_pass_names[pass];
+    if (!drew) EXPECT_EQ(RenderDevice::pass_ms_last[pass], 0.0) << render_pass_names[pass];
+  }
+  EXPECT_EQ(RenderDevice::pass_current, PASS_FRAME) << "the next frame starts afresh";
+
+  const double terrain = RenderDevice::pass_ms_last[PASS_TERRAIN];
+  RenderDevice::begin_stats_frame();
+  RenderDevice::set_render_mode(44);
+  RenderDevice::apply_render_modes(0);
+  RenderDevice::end_stats_frame();
+  EXPECT_EQ(RenderDevice::pass_ms_last[PASS_TERRAIN], terrain) << "untimed frames leave the passes";
+  EXPECT_EQ(RenderDevice::pass_ms_last[PASS_WATER], 0.0);
+}
+
 }  // namespace

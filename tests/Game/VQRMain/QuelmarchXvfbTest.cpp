@@ -213,6 +213,7 @@ protected:
   std::string StartupLog() const { return ReadFile(home_ + "/data/Quelmarch/Startup.log"); }
 
   void Start() {
+    started_ = Clock::now();
     pid_ = fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
@@ -224,18 +225,18 @@ protected:
     bool looping = false;
     while (Clock::now() < deadline_ && !looping) {
       looping = StartupLog().find("ORVMain::StartORV Entering main loop") != std::string::npos;
-      if (!looping) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (!looping) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(looping) << StartupLog();
   }
 
   // Screenshots until one passes the test (the first frames can still be black).
   template <typename Test>
-  bool WaitForScreen(Test test, Shot* last) {
+  bool WaitForScreen(Test test, Shot* last, std::chrono::milliseconds poll = std::chrono::milliseconds(250)) {
     while (Clock::now() < deadline_) {
       *last = GrabScreen();
       if (last->width > 0 && test(*last)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      std::this_thread::sleep_for(poll);
     }
     return false;
   }
@@ -256,6 +257,7 @@ protected:
   std::string exe_, home_;
   pid_t pid_ = -1;
   Clock::time_point deadline_;
+  Clock::time_point started_;  // when the program was started
 };
 
 TEST_F(QuelmarchXvfb, StartsOpensItsWindowAndEndsWhenTheWindowIsClosed) {
@@ -421,7 +423,11 @@ protected:
         [&](const Shot& s) {
           return UnlikeIn(s, at_, kQuitButton, s.at(besideX, rowY)) > AreaOf(at_, kQuitButton) / 2;
         },
-        &menu_);
+        &menu_, std::chrono::milliseconds(10));
+    // How long a player waits for the menu (told, not tested: times belong to benchmarks).
+    const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+    RecordProperty("start_to_menu_ms", static_cast<int>(seconds * 1000.0));
+    std::printf("start to main menu: %.2f s\n", seconds);
     SaveScreen(menu_, "quelmarch-main-menu.ppm");
     ASSERT_TRUE(drawn) << "the main menu's quit button never showed";
   }

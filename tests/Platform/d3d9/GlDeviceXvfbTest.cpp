@@ -18,6 +18,15 @@
 #include <string>
 #include <vector>
 
+// Last: Xlib defines macros (Bool, None, Status) that other headers use as names; this file
+// names xvfbtest::Depth::None.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None
+
+#include "Platform/win32/Win32Window.h"
+
 namespace {
 
 constexpr UINT kSize = 64;
@@ -341,6 +350,108 @@ TEST_F(GlDeviceXvfb, ScreenshotOfAFrameMatchesWhatWasDrawn) {
   EXPECT_EQ(different, 0);
   shot->Release();
   t->Release();
+}
+
+// The front buffer is kept without a copy per present: the game reads it for a screenshot in
+// the middle of its next frame, after that frame's clear, and finds the frame shown. A frame
+// that draws over the last one without clearing still finds it in the back buffer.
+TEST_F(GlDeviceXvfb, TheFrontBufferKeepsTheShownFrameWithoutACopyPerPresent) {
+  auto front_pixel = [&](UINT x, UINT y) {
+    D3DDISPLAYMODE mode;
+    IDirect3DSurface9* shot = nullptr;
+    D3DCOLOR got = 0;
+    if (device->GetDisplayMode(0, &mode) == D3D_OK &&
+        device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &shot,
+                                            nullptr) == D3D_OK &&
+        device->GetFrontBufferData(0, shot) == D3D_OK) {
+      D3DLOCKED_RECT lr;
+      if (shot->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+        std::memcpy(&got, static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+        shot->UnlockRect();
+      }
+    }
+    if (shot) shot->Release();
+    return got;
+  };
+  d3d9gl::GlDevice* gl_device = d3d9gl::device_of(device);
+  ASSERT_NE(gl_device, nullptr);
+  Ctx c{device, ""};
+  for (int frame = 0; frame < 3; ++frame) {
+    c.ok(device->BeginScene(), "BeginScene");
+    c.clear(frame == 1 ? kGreen : kBlue);
+    c.quad(10, 20, 30, 50, kRed);
+    if (frame > 0) EXPECT_EQ(front_pixel(2, 2), frame == 1 ? kBlue : kGreen) << "frame " << frame;
+    c.ok(device->EndScene(), "EndScene");
+    c.ok(device->Present(nullptr, nullptr, nullptr, nullptr), "Present");
+  }
+  EXPECT_EQ(front_pixel(2, 2), kBlue);
+  EXPECT_EQ(gl_device->front_copies(), 0u) << "every frame began with a whole clear";
+
+  // No clear: the last frame is still there to draw over.
+  c.ok(device->BeginScene(), "BeginScene");
+  c.quad(40, 4, 60, 24, kWhite);
+  c.ok(device->EndScene(), "EndScene");
+  ASSERT_EQ(c.failure, "");
+  const std::vector<D3DCOLOR> pixels = back_buffer_pixels(device);
+  ASSERT_EQ(pixels.size(), kSize * kSize);
+  EXPECT_EQ(pixels[2 * kSize + 2], kBlue);
+  EXPECT_EQ(pixels[25 * kSize + 15], kRed);
+  EXPECT_EQ(pixels[10 * kSize + 50], kWhite);
+  EXPECT_EQ(gl_device->front_copies(), 1u);
+  EXPECT_EQ(front_pixel(50, 10), kBlue) << "the front still shows the frame presented";
+}
+
+// With a ramp that changes nothing the present is a plain copy; any other ramp is applied to
+// what the window shows (read back from the window's own front buffer) and not to what a
+// screenshot of the front buffer gives, as before.
+TEST_F(GlDeviceXvfb, TheGammaRampIsAppliedToTheWindowOnlyWhenItChangesSomething) {
+  d3d9gl::GlDevice* gl_device = d3d9gl::device_of(device);
+  ASSERT_NE(gl_device, nullptr);
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  SDL_Window* window = win32::GetSdlWindow(hwnd);
+  ASSERT_TRUE(window && SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11);
+  // What the X server holds for the window: what it shows.
+  auto window_pixel = [&](int x, int y) {
+    XSync(wm.info.x11.display, False);
+    XImage* image = XGetImage(wm.info.x11.display, wm.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return D3DCOLOR{0};
+    const unsigned long p = XGetPixel(image, 0, 0);
+    auto channel = [&](unsigned long mask) {
+      unsigned long v = p & mask;
+      while (mask && !(mask & 1)) {
+        mask >>= 1;
+        v >>= 1;
+      }
+      return static_cast<DWORD>(v & 0xFF);
+    };
+    const D3DCOLOR c = 0xFF000000u | (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) |
+                       channel(image->blue_mask);
+    XDestroyImage(image);
+    return c;
+  };
+  D3DGAMMARAMP identity, halved;
+  for (int i = 0; i < 256; ++i) {
+    identity.red[i] = identity.green[i] = identity.blue[i] = static_cast<WORD>(i * 257);
+    halved.red[i] = halved.green[i] = halved.blue[i] = static_cast<WORD>(i * 257 / 2);
+  }
+  struct Case {
+    const char* what;
+    const D3DGAMMARAMP* ramp;
+    bool identity;
+    D3DCOLOR shown;
+  } cases[] = {{"identity", &identity, true, 0xFFC08040}, {"halved", &halved, false, 0xFF604020}};
+  for (const Case& k : cases) {
+    device->SetGammaRamp(0, 0, k.ramp);
+    Ctx c{device, ""};
+    c.ok(device->BeginScene(), "BeginScene");
+    c.clear(0xFFC08040);
+    c.ok(device->EndScene(), "EndScene");
+    c.ok(device->Present(nullptr, nullptr, nullptr, nullptr), "Present");
+    ASSERT_EQ(c.failure, "") << k.what;
+    EXPECT_EQ(gl_device->gamma_is_identity(), k.identity) << k.what;
+    EXPECT_TRUE(near(window_pixel(5, 40), k.shown, 1)) << k.what << ": " << std::hex << window_pixel(5, 40);
+  }
 }
 
 TEST_F(GlDeviceXvfb, AThousandSpritesCompileNoProgramAfterTheFirstFrame) {

@@ -326,6 +326,27 @@ TEST_F(NullDeviceTest, RenderTargetsAndDepthSurfaces) {
   EXPECT_EQ(z, 32768);
   depth->UnlockRect();
 
+  // Clearing depth alone keeps the stencil bits, inside the rectangle only; clearing both
+  // writes both (read from the surface's memory: a stencil format does not lock).
+  IDirect3DSurface9* stencilled = nullptr;
+  ASSERT_EQ(
+      device->CreateDepthStencilSurface(64, 32, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &stencilled, nullptr),
+      D3D_OK);
+  ASSERT_EQ(device->SetDepthStencilSurface(stencilled), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 5), D3D_OK);
+  const D3DRECT middle = {8, 4, 40, 20};
+  ASSERT_EQ(device->Clear(1, &middle, D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
+  BYTE inside[4] = {}, outside[4] = {};
+  d3d9_encode_depth_stencil(D3DFMT_D24S8, 0.5f, 5, true, true, inside);
+  d3d9_encode_depth_stencil(D3DFMT_D24S8, 1.0f, 5, true, true, outside);
+  auto* memory = static_cast<d3d9null::NullSurface*>(stencilled);
+  EXPECT_EQ(std::memcmp(memory->at(8, 4), inside, 4), 0);
+  EXPECT_EQ(std::memcmp(memory->at(39, 19), inside, 4), 0);
+  EXPECT_EQ(std::memcmp(memory->at(40, 19), outside, 4), 0);
+  EXPECT_EQ(std::memcmp(memory->at(63, 31), outside, 4), 0);
+  ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
+  stencilled->Release();
+
   EXPECT_EQ(device->SetRenderTarget(0, copy), D3DERR_INVALIDCALL);  // not a render target
   EXPECT_EQ(device->SetRenderTarget(0, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->SetDepthStencilSurface(level0), D3DERR_INVALIDCALL);
