@@ -810,6 +810,47 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheStrategicMapInItsCorner) {
 
 namespace {
 
+// The mini-map's picture: 150 x 150 in the middle of its 200 x 200 screen at (0, 568).
+constexpr Box kStratPicture = {25, 593, 150, 150};
+
+// Pixels of the camera frame's pure red, which neither the terrain nor the frame's art has.
+int CameraFramePixels(const Shot& s, const Placement& at, const Box& box) {
+  int count = 0;
+  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
+    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
+      const uint32_t p = s.at(x, y);
+      if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60) ++count;
+    }
+  return count;
+}
+
+}  // namespace
+
+// The demo map, first in the list: the player starts at the demo's city, the world shows as on
+// Twin Fords, and the mini-map outlines what the camera sees.
+TEST_F(QuelmarchXvfbMenu, TheDemoMapShowsTheWorldAndTheCameraFrameOnTheMiniMap) {
+  Shot level;
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(0, &level));
+  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
+  Shot world;
+  ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
+  SaveScreen(world, "quelmarch-demo-world.ppm");
+
+  const Brightness ground = BrightnessIn(world, at_.ScreenX(0), at_.ScreenY(300), at_.ScreenX(1024), at_.ScreenY(560));
+  EXPECT_GT(ground.mean, 4.0) << "the world's picture is black";
+  EXPECT_GT(ground.deviation, 0.08 * ground.mean) << "the ground has no texture";
+  const Box city = {412, 260, 200, 200};
+  EXPECT_GE(PixelsOfHueIn(world, at_, city, playerColour_), 20)
+      << "no building in the player's colour " << std::hex << playerColour_ << " at the start city";
+  EXPECT_GE(CameraFramePixels(world, at_, kStratPicture), 20) << "no camera frame on the mini-map";
+
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+
 constexpr Box kCampaignButton = {422, 200, 180, 40};           // "butt_campaign"
 constexpr Box kMultiplayerButton = {422, 312, 180, 40};        // "butt_multiplayer"
 constexpr Box kLoadGameButton = {422, 368, 180, 40};           // "butt_loadgame"
