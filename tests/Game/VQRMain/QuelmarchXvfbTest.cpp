@@ -849,6 +849,68 @@ TEST_F(QuelmarchXvfbMenu, TheDemoMapShowsTheWorldAndTheCameraFrameOnTheMiniMap) 
   EXPECT_EQ(WaitForExit(), 0);
 }
 
+// Escape answers the one-button box the editor's failure shows, and the menu comes back; a check
+// box of the map selection shows its new state as soon as it is clicked, the pointer still over
+// it, and again once the pointer has left.
+TEST_F(QuelmarchXvfbMenu, EscapeClosesABoxAndACheckBoxShowsItsState) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
+  const Shot before = menu_;
+  ClickIn(at_, kEditorButton);
+  Shot shot;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2 &&
+               ChangedIn(s, before, at_, kBetweenNameButtons) > AreaOf(at_, kBetweenNameButtons) / 2;
+      },
+      &shot))
+      << "no failure box after the editor button";
+  MovePointerAway();
+  HoldKey(XK_Escape, 50);
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(s, menu_, at_, kBox) < AreaOf(at_, kBox) / 50 &&
+               ChangedIn(s, menu_, at_, kQuitButton) < AreaOf(at_, kQuitButton) / 50;
+      },
+      &shot))
+      << "Escape did not close the box";
+  SaveScreen(shot, "quelmarch-escape-closed-box.ppm");
+
+  ClickIn(at_, kSkirmishButton);
+  ASSERT_TRUE(
+      WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &shot))
+      << "no name box after the skirmish click";
+  ClickIn(at_, kNameContinue);
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kMapList) > AreaOf(at_, kMapList) / 2; }, &shot))
+      << "no map selection after the name";
+  ASSERT_TRUE(SettledIn(kMapList, &shot)) << "the map list did not settle";
+
+  constexpr Box kFogBox = {640, 570, 26, 26};  // MapSelection.xml's "check_fog", its box
+  const Box inner = {kFogBox.x + 6, kFogBox.y + 6, 14, 14};
+  const Shot unclicked = shot;
+  for (int click = 0; click < 2; ++click) {
+    const Shot was = GrabScreen();
+    ClickIn(at_, kFogBox);
+    Shot under;
+    EXPECT_TRUE(WaitForScreen([&](const Shot& s) { return ChangedIn(s, was, at_, inner) > AreaOf(at_, inner) / 3; },
+                              &under))
+        << "click " << click + 1 << ": the box under the pointer looks as before";
+    MovePointerAway();
+    Shot away;
+    ASSERT_TRUE(SettledIn(kFogBox, &away));
+    SaveScreen(away, "quelmarch-check-box-" + std::to_string(click + 1) + ".ppm");
+    if (click == 0)
+      EXPECT_GT(ChangedIn(away, unclicked, at_, inner), AreaOf(at_, inner) / 3) << "the box shows no new state";
+    else
+      EXPECT_LT(ChangedIn(away, unclicked, at_, inner), AreaOf(at_, inner) / 20) << "a second click brings it back";
+  }
+
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 namespace {
 
 constexpr Box kCampaignButton = {422, 200, 180, 40};           // "butt_campaign"
