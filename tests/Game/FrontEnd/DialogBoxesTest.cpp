@@ -101,7 +101,7 @@ TEST_F(DialogBoxesTest, EnterAndEscapeAnswerTheBoxes) {
     int16_t key;
     std::vector<int> answers;
   } cases[] = {
-      {false, "N", kEnter, {1}},      {false, "N", kEscape, {0}},    {false, nullptr, kEnter, {1}},
+      {false, "N", kEnter, {1}},      {false, "N", kEscape, {0}},   {false, nullptr, kEnter, {1}},
       {false, nullptr, kEscape, {1}}, {true, nullptr, kEnter, {1}}, {true, nullptr, kEscape, {0}},
   };
   for (const auto& c : cases) {

@@ -18,6 +18,8 @@ class GameDataFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_FALSE(temp_.Path().empty());
+    // The readers' lists (types without flags) go to the user's log folder: the test's own.
+    temp_.SetHome();
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     cwd_ = cwd;
@@ -29,6 +31,7 @@ protected:
   void TearDown() override {
     needs_trace(false);
     g_GameDataNeeds = GameDataNeeds();
+    unsetenv("QUELMARCH_HOME");
     EXPECT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();
   }

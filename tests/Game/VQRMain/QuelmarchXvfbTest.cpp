@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -894,8 +895,8 @@ TEST_F(QuelmarchXvfbMenu, EscapeClosesABoxAndACheckBoxShowsItsState) {
     const Shot was = GrabScreen();
     ClickIn(at_, kFogBox);
     Shot under;
-    EXPECT_TRUE(WaitForScreen([&](const Shot& s) { return ChangedIn(s, was, at_, inner) > AreaOf(at_, inner) / 3; },
-                              &under))
+    EXPECT_TRUE(
+        WaitForScreen([&](const Shot& s) { return ChangedIn(s, was, at_, inner) > AreaOf(at_, inner) / 3; }, &under))
         << "click " << click + 1 << ": the box under the pointer looks as before";
     MovePointerAway();
     Shot away;
@@ -909,6 +910,69 @@ TEST_F(QuelmarchXvfbMenu, EscapeClosesABoxAndACheckBoxShowsItsState) {
 
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+
+// Every file below a folder, by its path relative to it.
+std::set<std::string> FilesBelow(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::set<std::string> files;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (it->is_regular_file(error)) files.insert(fs::relative(it->path(), folder, error).string());
+  return files;
+}
+
+}  // namespace
+
+// A run from the start to the world and back out writes nothing into the game folder (an
+// installed one is read-only) and every file it writes where the README's table says: the
+// settings in the config folder, logs and the player's folders in the data folder, diagnostics in
+// "Debug Logs", what can be made again in the cache folder, locks in the run folder.
+TEST_F(QuelmarchXvfbMenu, ARunWritesOnlyWhereTheReadmeSays) {
+  namespace fs = std::filesystem;
+  const std::string game = fs::path(exe_).parent_path().string();
+  const std::set<std::string> before = FilesBelow(game);
+  Shot level;
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(0, &level));
+  Shot world;
+  ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  ASSERT_EQ(WaitForExit(), 0);
+
+  for (const std::string& file : FilesBelow(game))
+    EXPECT_TRUE(before.count(file)) << "written into the game folder: " << file;
+
+  const std::vector<std::string> places = {
+      "config/",  // the settings
+      "data/Quelmarch/Startup.log",
+      "data/Quelmarch/pyl_mem_log.txt",
+      "data/Quelmarch/PluginManager.log",
+      "data/Quelmarch/Screen",
+      "data/Quelmarch/Saved Games/",
+      "data/Quelmarch/Scenario/",
+      "data/Quelmarch/Music/",
+      "data/Quelmarch/CustomGameData/",
+      "data/Quelmarch/HeightMaps/",
+      "data/Quelmarch/ColorMaps/",
+      "data/Debug Logs/",
+      "cache/Cache/",
+      "cache/BlockingData/",
+      "cache/temp/",
+      "run/",
+  };
+  const std::set<std::string> written = FilesBelow(home_);
+  EXPECT_FALSE(written.empty());
+  for (const std::string& file : written) {
+    bool listed = false;
+    for (const std::string& place : places) listed = listed || file.rfind(place, 0) == 0;
+    EXPECT_TRUE(listed) << "written where the README's table does not say: " << file;
+  }
+  // The level's diagnostics went to the log folder.
+  for (const char* name :
+       {"time_stamp.txt", "load_map_time_stamp.txt", "map_system_time_stamp.txt", "missingFlags.txt"})
+    EXPECT_TRUE(written.count(std::string("data/Debug Logs/") + name)) << name;
 }
 
 namespace {
