@@ -11,6 +11,7 @@
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Widgets/cDialog.h"
+#include "Platform/win32/Win32Registry.h"
 
 namespace {
 
@@ -321,6 +322,9 @@ void cVorlMenu::SetPos(int16_t x, int16_t y) {
 int16_t cVorlMenu::Close() {
   if (!m_Open || !m_Loaded) return 0;
   m_Open = false;
+  // What the screen changed in the settings is written as it closes (a settings screen's
+  // choices, a name), not value by value.
+  win32::FlushRegistry();
   InputState::SetCapture(nullptr);
   InputState::SetFocus(nullptr);
   OnDeactivate();

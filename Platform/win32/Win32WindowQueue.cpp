@@ -1,6 +1,7 @@
 // The message queue: posted messages, the quit request, input, paint and timers, taken in
 // the system's order of priority.
 #include "Platform/win32/Win32Input.h"
+#include "Platform/win32/Win32Registry.h"
 #include "Platform/win32/Win32Window.h"
 #include "Platform/win32/Win32WindowState.h"
 
@@ -217,6 +218,8 @@ void PostQuitMessage(int exitCode) {
 
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (msg == nullptr) return FALSE;
+  // The pump is where settings changed in a burst are written, once the burst is over.
+  win32::FlushRegistryIfDue();
   return Retrieve(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
@@ -225,6 +228,7 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     SetLastError(msg == nullptr ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
     return -1;
   }
+  win32::FlushRegistryIfDue();
   for (;;) {
     uint64_t seq = CurrentSeq();
     if (Retrieve(msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? 0 : 1;

@@ -4,6 +4,7 @@
 // each step in order. Anywhere else these tests are skipped.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -973,6 +974,35 @@ TEST_F(QuelmarchXvfbMenu, ARunWritesOnlyWhereTheReadmeSays) {
   for (const char* name :
        {"time_stamp.txt", "load_map_time_stamp.txt", "map_system_time_stamp.txt", "missingFlags.txt"})
     EXPECT_TRUE(written.count(std::string("data/Debug Logs/") + name)) << name;
+}
+
+// The settings store is written once per burst of changes, not value by value: a handful of
+// times from the start to the world (each write renames a finished file over the old one).
+TEST_F(QuelmarchXvfbMenu, TheSettingsAreWrittenAHandfulOfTimesOnTheWayToTheWorld) {
+  namespace fs = std::filesystem;
+  fs::create_directories(home_ + "/config");
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (home_ + "/config").c_str(), IN_MOVED_TO), 0);
+  Shot level;
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(0, &level));
+  Shot world;
+  ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
+
+  int renames = 0;
+  alignas(inotify_event) char buffer[16384];
+  for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;)
+    for (char* at = buffer; at < buffer + got;) {
+      const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0 && std::string(event->name) == "registry-current-user.txt") ++renames;
+      at += sizeof(inotify_event) + event->len;
+    }
+  close(watch);
+  EXPECT_GE(renames, 1) << "the settings were never written";
+  EXPECT_LE(renames, 6) << "the settings were written value by value";
+
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
 }
 
 namespace {
