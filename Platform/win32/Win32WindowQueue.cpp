@@ -2,6 +2,7 @@
 // the system's order of priority.
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Registry.h"
+#include "Platform/win32/Win32Signals.h"
 #include "Platform/win32/Win32Window.h"
 #include "Platform/win32/Win32WindowState.h"
 
@@ -77,8 +78,26 @@ void DeliverSent() {
   }
 }
 
+// A quit signal asks the program's first top-level window to close, as its close box does;
+// without a window the queue ends with a quit message.
+void AnswerQuitSignal() {
+  if (!win32::TakeQuitSignal()) return;
+  Lock lock = Locked();
+  State& s = S();
+  for (HWND hwnd : s.creationOrder) {
+    Window* w = Find(hwnd);
+    if (w == nullptr || (w->style & WS_CHILD)) continue;
+    QueueInput(MSG{hwnd, WM_SYSCOMMAND, SC_CLOSE, 0, Now(), s.cursorPos}, InputKind::Send);
+    return;
+  }
+  s.quitPending = true;
+  s.quitCode = 0;
+  Wake();
+}
+
 bool Retrieve(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
   PumpSdl();
+  AnswerQuitSignal();
   DeliverSent();
 
   bool setCursor = false;

@@ -1005,6 +1005,23 @@ TEST_F(QuelmarchXvfbMenu, TheSettingsAreWrittenAHandfulOfTimesOnTheWayToTheWorld
   EXPECT_EQ(WaitForExit(), 0);
 }
 
+// SIGTERM, as a desktop session's logout sends it, is a request to quit: in the world the game
+// leaves as its close box makes it leave, with its settings written and status 0.
+TEST_F(QuelmarchXvfbMenu, SigtermInTheWorldEndsTheGameCleanly) {
+  Shot level;
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(0, &level));
+  Shot world;
+  ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
+  const std::string store = home_ + "/config/registry-current-user.txt";
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(), 0) << "SIGTERM did not end the game with status 0";
+  const std::string log = StartupLog();
+  EXPECT_NE(log.find("ORVMain::StartORV Exiting main loop"), std::string::npos) << log;
+  EXPECT_NE(log.find("Quelmarch: Exit"), std::string::npos) << log;
+  // The exit writes what the settings still held in memory.
+  EXPECT_NE(ReadFile(store).find("PlayerName"), std::string::npos) << "the settings were not written";
+}
+
 namespace {
 
 constexpr Box kCampaignButton = {422, 200, 180, 40};           // "butt_campaign"
