@@ -190,8 +190,12 @@ bool cDirectorySupport::Init(bool userFolders) {
 
 void cDirectorySupport::CreateSubFolders() {
   for (int i = 0; i < kFolderCount - kSavedGames; ++i) {
+    // What the game can make again (the caches, the blocking data, scratch files) lives in the
+    // cache folder, which a user may clear; what the player made lives in the user folder.
+    const int index = kSavedGames + i;
+    const bool remade = index == kCache || index == kBlockingData || index == kTemp;
     cString path;
-    path.Format("%s\\%s\\", Text(m_Folders[kUserFolder]), kSubFolders[i]);
+    path.Format("%s\\%s\\", Text(m_Folders[remade ? kShellFolder : kUserFolder]), kSubFolders[i]);
     CreateDirectoryA(path.GetText(), nullptr);
     m_Folders[kSavedGames + i] = path;
     if (kSavedGames + i == kCache) {

@@ -76,6 +76,15 @@ const char* GetLogFolder(const char* name) {
   return folder;
 }
 
+const char* GetDebugLogPath(const char* fileName) {
+  static char path[MAX_PATH];
+  const char* folder = GetLogFolder(nullptr);
+  const int n = snprintf(path, sizeof path, "%s\\%s", folder, fileName ? fileName : "");
+  // A cut name would be some other file.
+  if (n < 0 || n >= static_cast<int>(sizeof path) || !folder[0] || !fileName || !*fileName) path[0] = 0;
+  return path;
+}
+
 void FindFreeLogName(const char* format, char* out, int size) {
   if (!format || !out || size <= 0) return;
   const char* folder = GetLogFolder("Debug Logs");

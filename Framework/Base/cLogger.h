@@ -40,6 +40,11 @@ private:
 // "Debug Logs" folder. The text lives in a static buffer.
 const char* GetLogFolder(const char* name);
 
+// A diagnostic file's path in the "Debug Logs" folder, so that the game folder (read-only once
+// installed) is never written; empty when there is no log folder. The text lives in a static
+// buffer.
+const char* GetDebugLogPath(const char* fileName);
+
 // The first name of format applied to 0..999 that names no file in the "Debug Logs" folder;
 // the name of 999 when all exist.
 void FindFreeLogName(const char* format, char* out, int size = MAX_PATH);

@@ -11,6 +11,7 @@
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Widgets/cDialog.h"
+#include "Platform/win32/Win32Registry.h"
 
 namespace {
 
@@ -19,6 +20,14 @@ cVorlMenu::MenuNode* s_Stack = nullptr;
 cVorlMenu::MenuNode* s_Iterator = nullptr;
 // Set to end the walk in progress (CloseAll).
 bool s_Abort = false;
+// The walks under way that look at s_Abort; the last to end drops a flag none of them read.
+int s_Walks = 0;
+struct Walk {
+  Walk() { ++s_Walks; }
+  ~Walk() {
+    if (--s_Walks == 0) s_Abort = false;
+  }
+};
 
 bool Closing() { return g_Vorl != nullptr && g_Vorl->m_Closing; }
 
@@ -57,12 +66,15 @@ cVorlMenu* cVorlMenu::Next() {
 }
 
 void cVorlMenu::CloseAll() {
+  // Only a walk under way is told to stop: a flag left standing would end the next walk, and
+  // with it the next hot key or click, before it began.
+  const bool walking = s_Walks > 0;
   while (cVorlMenu* top = Top()) {
     top->Close();
     // A screen whose Close leaves it on the stack would hold this loop for ever.
     if (Top() == top) Remove(top);
   }
-  s_Abort = true;
+  s_Abort = walking;
 }
 
 void cVorlMenu::TimerAll(uint32_t time) {
@@ -93,6 +105,7 @@ void cVorlMenu::DrawAll(uint32_t time) {
 }
 
 bool cVorlMenu::TakesInput(cVorlMenu* menu) {
+  const Walk walk;
   for (cVorlMenu* m = First(); m; m = Next()) {
     if (s_Abort) {
       s_Abort = false;
@@ -106,6 +119,7 @@ bool cVorlMenu::TakesInput(cVorlMenu* menu) {
 
 bool cVorlMenu::OwnsWindow(cWindow* window) {
   if (!window) return false;
+  const Walk walk;
   for (cVorlMenu* m = First(); m; m = Next()) {
     if (s_Abort) {
       s_Abort = false;
@@ -126,6 +140,7 @@ bool cVorlMenu::AnyModal() {
 
 int16_t cVorlMenu::DispatchEvent(WidgetEvent* event) {
   if (!event) return 0;
+  const Walk walk;
   int16_t result = 0;
   for (cVorlMenu* m = First(); m; m = Next()) {
     result = m->Route(event);
@@ -183,7 +198,10 @@ cVorlMenu::cVorlMenu()
       m_UpdateDraw(false),
       m_Modal(true),
       m_Frame(nullptr),
-      m_X(-1), m_Y(-1), m_Width(-1), m_Height(-1),
+      m_X(-1),
+      m_Y(-1),
+      m_Width(-1),
+      m_Height(-1),
       m_FrameGraphic(nullptr),
       m_Widgets(nullptr),
       m_AttachedMenus(nullptr) {}
@@ -194,8 +212,10 @@ cVorlMenu::~cVorlMenu() {
   if (m_Open) cVorlMenu::Close();
   // Never left on the stack, whatever a derived Close did.
   Remove(this);
-  if (!m_Frame) DeleteWidgets();
-  else FreeWidgetNodes();
+  if (!m_Frame)
+    DeleteWidgets();
+  else
+    FreeWidgetNodes();
   while (m_AttachedMenus) {
     MenuNode* node = m_AttachedMenus;
     m_AttachedMenus = node->next;
@@ -243,8 +263,10 @@ int16_t cVorlMenu::Load(const char* screenFile) {
 void cVorlMenu::Unload() {
   Close();
   m_Loaded = false;
-  if (!m_Frame) DeleteWidgets();
-  else FreeWidgetNodes();
+  if (!m_Frame)
+    DeleteWidgets();
+  else
+    FreeWidgetNodes();
   delete m_Frame;
   m_Frame = nullptr;
 }
@@ -263,8 +285,10 @@ void cVorlMenu::AttachMenu(cVorlMenu* menu) {
 
 void cVorlMenu::AddWidget(cWindow* widget) {
   WidgetNode* node = new (std::nothrow) WidgetNode{m_Widgets, widget};
-  if (node) m_Widgets = node;
-  else delete widget;
+  if (node)
+    m_Widgets = node;
+  else
+    delete widget;
 }
 
 int16_t cVorlMenu::Open(int16_t x, int16_t y) {
@@ -298,6 +322,9 @@ void cVorlMenu::SetPos(int16_t x, int16_t y) {
 int16_t cVorlMenu::Close() {
   if (!m_Open || !m_Loaded) return 0;
   m_Open = false;
+  // What the screen changed in the settings is written as it closes (a settings screen's
+  // choices, a name), not value by value.
+  win32::FlushRegistry();
   InputState::SetCapture(nullptr);
   InputState::SetFocus(nullptr);
   OnDeactivate();

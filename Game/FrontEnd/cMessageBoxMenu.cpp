@@ -40,6 +40,13 @@ void cMessageBoxMenu::Show(const char* heading, const char* message, MessageBoxC
 
 int16_t cMessageBoxMenu::Close() { return cVorlMenu::Close(); }
 
+int16_t cMessageBoxMenu::OnKey(int16_t code) {
+  constexpr int16_t kEscape = 27;
+  if (code != kEscape || m_ButtonMode != kOneButton) return 0;
+  OnClick(1, 0, 0);
+  return 1;
+}
+
 int16_t cMessageBoxMenu::OnClick(int32_t source, int16_t, int16_t) {
   if (source < 0 || source > 2) return 0;
   // The callback may show the box again with a new callback.

@@ -26,6 +26,9 @@ public:
 
   int16_t Close() override;
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
+  // Escape answers a box of one button, whose button is its cancel as well as its default (the
+  // screen description gives each button its key; one button holds one).
+  int16_t OnKey(int16_t code) override;
 
   MessageBoxCallback m_Callback = nullptr;
   int32_t m_ButtonMode = kNoButtons;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Framework/Base/cFile.h"
+#include "Framework/Base/cLogger.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cGameDataDocument.h"
@@ -115,7 +116,7 @@ void cActiveObjectManager::LoadData() {
   // The type readers append to the missing-flags list; each load starts it afresh.
   {
     cFile list;
-    if (list.Open(kMissingFlagsFile, kFileWrite)) list.Close();
+    if (list.Open(GetDebugLogPath(kMissingFlagsFile), kFileWrite)) list.Close();
   }
   if (!cMapObjectDisplayManager::HasInstance() || !cMapObjectDisplayManager::GetInstance()->IsDataPathCurrent()) {
     cMapObjectDisplayManager::DestroyInstance();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Framework/Base/cFile.h"
+#include "Framework/Base/cLogger.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -61,7 +62,7 @@ XmlElement* FindChild(XmlElement* element, const char* name) {
 
 void NoteMissingFlags(const char* typeName) {
   cFile log;
-  if (!log.Open(kMissingFlagsFile, kFileAppend)) return;
+  if (!log.Open(GetDebugLogPath(kMissingFlagsFile), kFileAppend)) return;
   char line[320];
   const int n = std::snprintf(line, sizeof line, "WARNING: %.256s is missing flags\n", typeName ? typeName : "");
   if (n > 0) log.Write(line, n < static_cast<int>(sizeof line) ? n : static_cast<int>(sizeof line) - 1);

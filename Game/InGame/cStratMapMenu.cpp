@@ -127,7 +127,13 @@ void cStratMapMenu::CentreCamera(float wx, float wy) {
   CameraParams camera;
   main_view.get_camera(&camera);
   const float position[3] = {wx, wy, camera.target.z};
-  input->LookAt(position);
+  // Measured by the view's centre line against the ground, the clicked spot lands in the middle
+  // of the picture; the quick estimate takes the ground at one fixed height and, on higher
+  // ground or a flatter view, puts the spot far above the middle. It stays for a view whose
+  // centre sees no ground.
+  input->m_movePending = 0;
+  input->LookAtExact(position);
+  if (!input->m_movePending) input->LookAt(position);
 }
 
 void cStratMapMenu::OnPad(int32_t action, int16_t x, int16_t y) {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Framework/Base/cFile.h"
+#include "Framework/Base/cLogger.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/AI/SideManager.h"
@@ -46,7 +47,10 @@ struct StagedCell {
 // One line per step of a map load, its time in seconds. Without the file the steps run unlogged.
 class StepLog {
 public:
-  StepLog() : m_file("map_system_time_stamp.txt", kFileWrite), m_last(timeGetTime()) { m_open = m_file.Open(); }
+  // The lines go to the user's log folder: the game folder may be read-only.
+  StepLog() : m_file(GetDebugLogPath("map_system_time_stamp.txt"), kFileWrite), m_last(timeGetTime()) {
+    m_open = m_file.Open();
+  }
   ~StepLog() {
     if (m_open) m_file.Close();
   }

@@ -7,6 +7,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Framework/Base/cFile.h"
+#include "Framework/Base/cLogger.h"
 #include "Game/GameData/BoundedText.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Session/cEditorScenarioData.h"
@@ -124,7 +125,7 @@ void NormaliseRenderModes(ActorDef* def, RenderModeNormalisation meshMaterials, 
 
 void NoteMissingSideColour(const char* modelName) {
   cFile log;
-  if (!log.Open(kMissingSideColourFile, kFileAppend)) return;
+  if (!log.Open(GetDebugLogPath(kMissingSideColourFile), kFileAppend)) return;
   char line[320];
   const int n = std::snprintf(line, sizeof line, "%.256s is missing side color\n", modelName ? modelName : "");
   if (n > 0) log.Write(line, n < static_cast<int>(sizeof line) ? n : static_cast<int>(sizeof line) - 1);

@@ -131,7 +131,8 @@ void Progress(int16_t percent, const char* tag) {
 // cannot be made only loses its lines.
 class TimeStamps {
 public:
-  explicit TimeStamps(const char* name) : m_open(m_file.Open(name, kFileWrite)), m_last(Now()) {}
+  // The lines go to the user's log folder: the game folder may be read-only.
+  explicit TimeStamps(const char* name) : m_open(m_file.Open(GetDebugLogPath(name), kFileWrite)), m_last(Now()) {}
   ~TimeStamps() {
     if (m_open) m_file.Close();
   }

@@ -27,6 +27,7 @@
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/GameDataPath.h"
@@ -179,28 +180,40 @@ void cScenarioLoader::SetupCamera() {
   if (sideIndex < 0 || sideIndex >= 8) return;
   const cGameSide* side = scenario->GetGameSide(sideIndex);
   if (!side) return;
+
+  // The camera starts over the side's start city; a side without one (a scenario that gives it
+  // none, or an observer's) starts over its oldest object, else over the map's middle, so the
+  // player never opens on an empty corner and the mini-map always has a frame to show.
+  const cMapSystem* map = cMapSystem::GetInstance();
+  float target[3] = {map->m_width * kCellSize / 2.0f, map->m_height * kCellSize / 2.0f, 0.0f};
+  target[2] = map->GetGroundHeight(target[0], target[1]);
+  const cMapObjectActiveInstance* home = nullptr;
   const int32_t cityId = side->m_startCity;
-  if (cityId < 0 || cityId > 99999) return;
-  const cMapObjectActiveInstance* city = cActiveObjectInstanceManager::GetInstance()->GetObject(cityId);
-  if (!city) return;
+  if (cityId >= 0 && cityId <= 99999) home = cActiveObjectInstanceManager::GetInstance()->GetObject(cityId);
+  if (!home) {
+    cListIterator it;
+    it.Init(cListManager::LIST_SIDE, 7, sideIndex);
+    for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) home = o;  // newest first
+  }
 
   // The handler works on its own copy of the view's camera block, which a new handler has not
   // read yet: without it the look-at would move from the origin, level and facing east.
   input->FetchCamera();
-  const cMapSystem* map = cMapSystem::GetInstance();
-  const float centre[3] = {map->m_width * kCellSize / 2.0f, map->m_height * kCellSize / 2.0f, city->m_position[2]};
-  const float dx = centre[0] - city->m_position[0], dy = centre[1] - city->m_position[1];
-  if (dx != 0.0f || dy != 0.0f) {
-    const float heading = std::atan2(dy, dx);
-    input->RotateBy(heading - input->m_camera.heading);
-    input->m_heading = heading;
-    input->CommitCamera();
+  if (home) {
+    const float dx = target[0] - home->m_position[0], dy = target[1] - home->m_position[1];
+    for (int i = 0; i < 3; ++i) target[i] = home->m_position[i];
+    if (dx != 0.0f || dy != 0.0f) {
+      const float heading = std::atan2(dy, dx);
+      input->RotateBy(heading - input->m_camera.heading);
+      input->m_heading = heading;
+      input->CommitCamera();
+    }
   }
-  // Turned first, then moved so that the screen's centre line meets the ground at the city.
+  // Turned first, then moved so that the screen's centre line meets the ground at the point.
   // The point is worked out from the camera's angles rather than found by a ray through the
   // screen: the view's matrices still hold the previous camera until a frame is drawn, so
-  // such a ray misses or lands where the old camera looked, and the city stays out of sight.
-  CentreCameraOn(input, city->m_position);
+  // such a ray misses or lands where the old camera looked, and the point stays out of sight.
+  CentreCameraOn(input, target);
   input->CommitCamera();
 }
 

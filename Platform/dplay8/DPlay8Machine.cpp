@@ -10,6 +10,7 @@
 
 #include "Platform/dplay8/DPlay8.h"
 #include "Platform/dplay8/DPlay8Peer.h"
+#include "Platform/win32/Win32MessageBox.h"
 #include "Platform/win32/Win32Time.h"
 
 DP8Machine::DP8Machine() = default;
@@ -24,10 +25,14 @@ void DP8Machine::Log(const char* format, ...) {
   va_start(args, format);
   vsnprintf(line, sizeof(line), format, args);
   va_end(args);
-  if (log != nullptr)
+  if (log != nullptr) {
     log(logContext, line);
-  else
-    fprintf(stderr, "network: %s\n", line);
+    return;
+  }
+  // A diagnostic, not a message for the player: the debug output (QUELMARCH_DEBUG) alone.
+  char text[600];
+  snprintf(text, sizeof text, "network: %s\n", line);
+  OutputDebugStringA(text);
 }
 
 void DP8Machine::Attach(DP8PeerObject* peer) { m_peers.push_back(peer); }

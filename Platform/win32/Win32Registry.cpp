@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -46,6 +49,8 @@ struct Store {
   bool loaded = false;
   bool bad = false;
   bool unsaved = false;
+  // When the store was last written (or a write was tried): changes wait at least a second.
+  std::chrono::steady_clock::time_point lastSave{};
   dev_t dev = 0;
   ino_t ino = 0;
   timespec mtime{};
@@ -64,6 +69,10 @@ Registry& TheRegistry() {
   static Registry* registry = new Registry();
   return *registry;
 }
+
+// Set with the first change not yet written, so the message pump's check costs one load.
+std::atomic<bool> g_Unsaved{false};
+constexpr std::chrono::milliseconds kWriteInterval{1000};
 
 class KeyObject : public KernelObject {
 public:
@@ -380,8 +389,15 @@ bool ParseStore(const std::string& text, std::unique_ptr<Key>& root, std::string
 std::string StorePath(const Store& store) { return GetUserConfigFolder() + "/" + store.fileName; }
 
 // Brings the memory copy up to date with the file; ERROR_BADDB when the file is unreadable.
+LONG Save(Store& store);
+
 LONG Acquire(Store& store) {
   std::string path = StorePath(store);
+  // Changes not written yet are newer than the file: they stay, and the next write keeps them.
+  if (store.loaded && store.unsaved) {
+    if (store.path == path) return ERROR_SUCCESS;
+    Save(store);  // to the file they came from, before another folder's store is read
+  }
   struct stat info;
   bool exists = stat(path.c_str(), &info) == 0;
   if (store.loaded && store.path == path) {
@@ -436,10 +452,15 @@ LONG Acquire(Store& store) {
 }
 
 LONG Save(Store& store) {
+  if (!store.root) {
+    store.unsaved = false;
+    return ERROR_SUCCESS;
+  }
   std::string text = std::string(kHeader) + "\n; " + store.rootName +
                      " of Quelmarch: one [key] per section, values as \"name\"=sz:\"text\", dword:hex or hex:bytes\n";
   AppendKey(text, store.root.get(), "");
   store.unsaved = true;
+  store.lastSave = std::chrono::steady_clock::now();
   if (!MakeFolders(ParentOf(store.path))) return ERROR_PATH_NOT_FOUND;
   std::string temporary = store.path + ".tmp" + std::to_string(getpid());
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -469,6 +490,24 @@ LONG Save(Store& store) {
     store.size = info.st_size;
   }
   store.unsaved = false;
+  return ERROR_SUCCESS;
+}
+
+void FlushAtExit() { FlushRegistry(); }
+
+// A change held in memory: written by the message pump a second after the last write at the
+// earliest (a burst of settings becomes one write), when a screen closes, on a flush and at exit.
+LONG Changed(Store& store) {
+  store.unsaved = true;
+  // A folder that cannot take the store is said at once, so the caller can tell the player; the
+  // change still holds in memory for this run.
+  const std::string folder = ParentOf(store.path);
+  if (!MakeFolders(folder)) return ERROR_PATH_NOT_FOUND;
+  if (access(folder.c_str(), W_OK) != 0) return ERROR_ACCESS_DENIED;
+  if (!g_Unsaved.exchange(true)) {
+    static const bool registered = std::atexit(&FlushAtExit) == 0;
+    (void)registered;
+  }
   return ERROR_SUCCESS;
 }
 
@@ -545,10 +584,7 @@ LONG OpenOrCreate(HKEY key, LPCSTR subKey, REGSAM access, PHKEY result, LPDWORD 
     path.push_back(child->name);
     node = child;
   }
-  if (created) {
-    error = Save(store);
-    if (error != ERROR_SUCCESS) return error;
-  }
+  if (created) Changed(store);
   auto* object = new KeyObject();
   object->store = parent.store;
   object->path = path;
@@ -565,10 +601,40 @@ std::string RegistryFilePath(HKEY root) {
   return index < 0 ? std::string() : StorePath(win32::TheRegistry().stores[index]);
 }
 
+LONG FlushRegistry() {
+  std::lock_guard<std::mutex> guard(win32::TheRegistry().lock);
+  LONG result = ERROR_SUCCESS;
+  bool left = false;
+  for (Store& store : TheRegistry().stores) {
+    if (!store.unsaved) continue;
+    const LONG error = Save(store);
+    if (error != ERROR_SUCCESS && result == ERROR_SUCCESS) result = error;
+    left = left || store.unsaved;
+  }
+  g_Unsaved = left;
+  return result;
+}
+
+void FlushRegistryIfDue() {
+  if (!g_Unsaved.load(std::memory_order_relaxed)) return;
+  std::lock_guard<std::mutex> guard(win32::TheRegistry().lock);
+  const auto now = std::chrono::steady_clock::now();
+  bool left = false;
+  for (Store& store : TheRegistry().stores) {
+    if (store.unsaved && now - store.lastSave >= kWriteInterval) Save(store);
+    left = left || store.unsaved;
+  }
+  g_Unsaved = left;
+}
+
 void ForgetRegistry() {
+  // Nothing is lost: what waits is written first.
+  FlushRegistry();
   std::lock_guard<std::mutex> guard(win32::TheRegistry().lock);
   for (Store& store : TheRegistry().stores) {
     store.loaded = false;
+    store.unsaved = false;  // what could not be written goes with the memory copy
+    store.lastSave = {};
     store.root.reset();
   }
 }
@@ -631,7 +697,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD /*reserved*/, DWORD type, 
     node->values.push_back(value);
   }
   node->lastWrite = win32::Now();
-  return win32::Save(win32::TheRegistry().stores[object.store]);
+  return win32::Changed(win32::TheRegistry().stores[object.store]);
 }
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
@@ -653,7 +719,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
                                 [target](const std::unique_ptr<win32::Key>& child) { return child.get() == target; }),
                  siblings.end());
   parent->lastWrite = win32::Now();
-  return win32::Save(win32::TheRegistry().stores[object.store]);
+  return win32::Changed(win32::TheRegistry().stores[object.store]);
 }
 
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
@@ -669,7 +735,7 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
   if (it == values.end()) return ERROR_FILE_NOT_FOUND;
   values.erase(it);
   node->lastWrite = win32::Now();
-  return win32::Save(win32::TheRegistry().stores[object.store]);
+  return win32::Changed(win32::TheRegistry().stores[object.store]);
 }
 
 LONG RegQueryInfoKeyA(HKEY key, LPSTR className, LPDWORD classLength, LPDWORD /*reserved*/, LPDWORD subKeys,
@@ -708,7 +774,6 @@ LONG RegFlushKey(HKEY key) {
   win32::Key* node = nullptr;
   LONG error = win32::OpenNode(key, object, node);
   if (error != ERROR_SUCCESS) return error;
-  // Changes are written as they are made; only one whose write failed is still pending.
   win32::Store& store = win32::TheRegistry().stores[object.store];
   return store.unsaved ? win32::Save(store) : ERROR_SUCCESS;
 }

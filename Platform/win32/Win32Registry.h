@@ -1,7 +1,9 @@
 // The registry of our Win32 stand-in: keys and typed values kept in readable text files in
 // the user config folder (Win32Shell.h), one for HKEY_CURRENT_USER and one for
-// HKEY_LOCAL_MACHINE. Key and value names are case-insensitive, as on the original. Every
-// change is written at once, through a temporary file renamed over the old one, so a crash
+// HKEY_LOCAL_MACHINE. Key and value names are case-insensitive, as on the original. Changes
+// are held in memory and written lazily, as a registry's are: by the message pump at most once
+// a second (a burst of settings is one write), on RegFlushKey or FlushRegistry (a screen closing)
+// and at exit; each write goes through a temporary file renamed over the old one, so a crash
 // never leaves a broken store. A store file that cannot be read as one is left untouched
 // and every call on that root fails with ERROR_BADDB until it is mended.
 #pragma once
@@ -61,7 +63,11 @@ namespace win32 {
 
 // The store file of a root (empty for a root without one).
 std::string RegistryFilePath(HKEY root);
-// Drops what is held in memory, so the next call reads the store files again.
+// Writes every change still held in memory; the first error, or ERROR_SUCCESS.
+LONG FlushRegistry();
+// Writes the changes held for a second or more since the last write (the message pump calls it).
+void FlushRegistryIfDue();
+// Writes what is held, then drops it, so the next call reads the store files again.
 void ForgetRegistry();
 
 }  // namespace win32

@@ -2,6 +2,7 @@
 
 #include "Platform/win32/AsciiCase.h"
 #include "Platform/win32/Win32Input.h"
+#include "Platform/win32/Win32Signals.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32WindowState.h"
 
@@ -255,8 +256,10 @@ bool EnsureVideo() {
     const bool x11 = std::getenv("DISPLAY") != nullptr, wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
     if (!explicitDriver && !x11 && !wayland) return false;
     s.videoTried = true;
-    // Ctrl+C in a terminal ends the program as it always does, not through a window message.
+    // SDL's own handlers would turn a signal into an event nobody reads: ours ask the window to
+    // close, so a logout's SIGTERM or a terminal's Ctrl+C leaves the game as its close box does.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    InstallQuitSignals();
     // The click that activates a window is delivered, as on the original system.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Only the kind of display the session names is tried, so a dead one costs no other

@@ -1,6 +1,8 @@
 // The message queue: posted messages, the quit request, input, paint and timers, taken in
 // the system's order of priority.
 #include "Platform/win32/Win32Input.h"
+#include "Platform/win32/Win32Registry.h"
+#include "Platform/win32/Win32Signals.h"
 #include "Platform/win32/Win32Window.h"
 #include "Platform/win32/Win32WindowState.h"
 
@@ -76,8 +78,26 @@ void DeliverSent() {
   }
 }
 
+// A quit signal asks the program's first top-level window to close, as its close box does;
+// without a window the queue ends with a quit message.
+void AnswerQuitSignal() {
+  if (!win32::TakeQuitSignal()) return;
+  Lock lock = Locked();
+  State& s = S();
+  for (HWND hwnd : s.creationOrder) {
+    Window* w = Find(hwnd);
+    if (w == nullptr || (w->style & WS_CHILD)) continue;
+    QueueInput(MSG{hwnd, WM_SYSCOMMAND, SC_CLOSE, 0, Now(), s.cursorPos}, InputKind::Send);
+    return;
+  }
+  s.quitPending = true;
+  s.quitCode = 0;
+  Wake();
+}
+
 bool Retrieve(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
   PumpSdl();
+  AnswerQuitSignal();
   DeliverSent();
 
   bool setCursor = false;
@@ -217,6 +237,8 @@ void PostQuitMessage(int exitCode) {
 
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (msg == nullptr) return FALSE;
+  // The pump is where settings changed in a burst are written, once the burst is over.
+  win32::FlushRegistryIfDue();
   return Retrieve(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
@@ -225,6 +247,7 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     SetLastError(msg == nullptr ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
     return -1;
   }
+  win32::FlushRegistryIfDue();
   for (;;) {
     uint64_t seq = CurrentSeq();
     if (Retrieve(msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? 0 : 1;

@@ -111,6 +111,21 @@ std::vector<Picture> pictures() {
                  {"ButtonGrayed.png", {80, 80, 80, 255}}};
   for (const auto& b : buttons) out.push_back(Draw(b.file, 32, 8, Framed(b.fill, {220, 180, 90, 255}, 32, 8, 1)));
   out.push_back(Draw("EditBox.png", 32, 4, Framed({15, 12, 10, 255}, {190, 150, 80, 255}, 32, 4, 1)));
+  // Large lists stretch their picture over hundreds of pixels: a picture of few pixels would
+  // blur its edge across the whole list, so theirs is large and its edge one pixel.
+  out.push_back(Draw("ListBox.png", 128, 128, Framed({15, 12, 10, 255}, {190, 150, 80, 255}, 128, 128, 1)));
+  // Check boxes: a dark box in a gold edge, checked with a gold mark inside; the pointer over
+  // one lights its edge. Checked and unchecked differ in every state, so a click shows at once.
+  for (int lit = 0; lit < 2; ++lit)
+    for (int checked = 0; checked < 2; ++checked) {
+      static const char* const kFiles[2][2] = {{"CheckOff.png", "CheckOn.png"}, {"CheckOffHi.png", "CheckOnHi.png"}};
+      const Rgba edge = lit ? Rgba{255, 225, 130, 255} : Rgba{190, 150, 80, 255};
+      out.push_back(Draw(kFiles[lit][checked], 16, 16, [=](int x, int y) {
+        if (x < 2 || x >= 14 || y < 2 || y >= 14) return edge;
+        if (checked && x >= 4 && x < 12 && y >= 4 && y < 12) return Rgba{240, 200, 90, 255};
+        return Rgba{15, 12, 10, 255};
+      }));
+    }
   out.push_back(Draw("Caret.png", 1, 4, [](int, int) { return Rgba{255, 230, 120, 255}; }));
   out.push_back(Draw("Title.png", 128, 32, TitlePixel));
   // The strategic map's frames: a dark stone edge for mortal sides, a red one for demon sides.

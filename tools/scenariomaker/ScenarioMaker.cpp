@@ -49,12 +49,43 @@ constexpr int16_t kMapSize = 48;
 // Dry land: above the water level every loaded map starts with.
 constexpr int16_t kLandHeight = 400;
 
+// The preset's values, as the editor's sky list gives them; the engine is not touched. False when
+// the game data has no preset of that sky file.
+bool ApplySkyPreset(const char* sky) {
+  const cSkyManager* skies = cSkyManager::GetInstance();
+  const SkyPreset* preset = nullptr;
+  for (const SkyPreset& p : skies->m_presets)
+    if (p.file.GetText() && std::strcmp(sky, p.file.GetText()) == 0) {
+      preset = &p;
+      break;
+    }
+  if (!preset) return false;
+  cEnvironmentSettings* s = cEnvironmentSettings::GetInstance();
+  s->m_skyName = preset->file;
+  std::memcpy(s->m_ambientColor, preset->ambientColor, sizeof s->m_ambientColor);
+  std::memcpy(s->m_directionalColor, preset->directionalColor, sizeof s->m_directionalColor);
+  s->m_directionalHeading = preset->directionalHeading;
+  s->m_directionalPitch = preset->directionalPitch;
+  s->m_fogEnabled = preset->fogEnabled;
+  std::memcpy(s->m_fogColor, preset->fogColor, sizeof s->m_fogColor);
+  s->m_fogNear = preset->fogNear;
+  s->m_fogFar = preset->fogFar;
+  const cEnvSoundManager* sounds = cEnvSoundManager::GetInstance();
+  const int16_t sound = sounds->FindByTag(preset->sound);
+  if (sound >= 0) s->m_soundFile = sounds->m_entries[static_cast<size_t>(sound)].file;
+  return true;
+}
+
 bool Build() {
   cMapSystem* map = cMapSystem::GetInstance();
   if (!map->Initialize(kMapSize, kMapSize)) return false;
-  map->SetupMapSectors();
   for (int16_t x = 0; x < kMapSize; ++x)
-    for (int16_t y = 0; y < kMapSize; ++y) map->GetGrid(x, y)->m_height = kLandHeight;
+    for (int16_t y = 0; y < kMapSize; ++y) {
+      // Grass everywhere: a cell without a terrain layer gives its sector no mesh to draw.
+      map->GetGrid(x, y)->m_height = kLandHeight;
+      map->GetGrid(x, y)->m_terrain.ResetToBase();
+    }
+  map->SetupMapSectors();
 
   cEditorScenarioData* data = cEditorScenarioData::GetInstance();
   data->SetDefaults();
@@ -65,10 +96,30 @@ bool Build() {
   data->GetSide(0)->m_civilisation = 0;
   data->GetSide(1)->m_race = cSide::kDemon;
   data->GetSide(1)->m_civilisation = 1;
-  return data->AddCity(kFenTown, kNeutral, GridPos(10, 10)) != nullptr &&
-         data->AddVillage(kFenVillage, kNeutral, GridPos(30, 12)) != nullptr &&
-         data->AddLair(kDrLair, kNeutral, GridPos(34, 34)) != nullptr &&
-         data->AddDemonStone(kStone, kNeutral, GridPos(22, 30)) != nullptr;
+  // Each side starts at a home of its own race, as a recipe's start cities do: a player given
+  // none would open on an empty map.
+  cBuildingInstance* city = data->AddCity(kFenTown, 0, GridPos(10, 10));
+  cBuildingInstance* lair = data->AddLair(kDrLair, 1, GridPos(34, 34));
+  if (!city || !lair || !data->AddVillage(kFenVillage, kNeutral, GridPos(30, 12)) ||
+      !data->AddDemonStone(kStone, kNeutral, GridPos(22, 30)))
+    return false;
+  auto* cityOptions =
+      dynamic_cast<cCityOptions*>(data->m_buildingOptions[static_cast<size_t>(city->m_editorIndex)].get());
+  auto* lairOptions =
+      dynamic_cast<cLairOptions*>(data->m_buildingOptions[static_cast<size_t>(lair->m_editorIndex)].get());
+  if (!cityOptions || !lairOptions) return false;
+  cityOptions->m_owner = 0;
+  cityOptions->m_aligned = 1;
+  cityOptions->m_alignedSide = 0;
+  cityOptions->m_startCandidate = 1;
+  cityOptions->m_siteCount = 4;
+  lairOptions->m_owner = 1;
+  lairOptions->m_aligned = 1;
+  lairOptions->m_alignedSide = 1;
+  lairOptions->m_startCandidate = 1;
+  lairOptions->m_portalCount = 4;
+  // Lit and clear as Twin Fords is: a map without a sky would open black.
+  return ApplySkyPreset("Clear Day");
 }
 
 // Everything a build made, so the next one (or the caller) starts from nothing.
@@ -526,31 +577,11 @@ bool PlaceEmitters(const recipe::Recipe& r, std::string* error) {
 
 bool SetEnvironment(const recipe::Recipe& r, std::string* error) {
   const recipe::Environment& e = r.environment;
-  const cSkyManager* skies = cSkyManager::GetInstance();
-  const SkyPreset* preset = nullptr;
-  for (const SkyPreset& p : skies->m_presets)
-    if (p.file.GetText() && e.sky == p.file.GetText()) {
-      preset = &p;
-      break;
-    }
-  if (!preset) {
+  if (!ApplySkyPreset(e.sky.c_str())) {
     *error = At(r, e.skyLine) + "no sky preset '" + e.sky + "' in the game data";
     return false;
   }
-  // The preset's values, as the editor's sky list gives them; the engine is not touched.
   cEnvironmentSettings* s = cEnvironmentSettings::GetInstance();
-  s->m_skyName = preset->file;
-  std::memcpy(s->m_ambientColor, preset->ambientColor, sizeof s->m_ambientColor);
-  std::memcpy(s->m_directionalColor, preset->directionalColor, sizeof s->m_directionalColor);
-  s->m_directionalHeading = preset->directionalHeading;
-  s->m_directionalPitch = preset->directionalPitch;
-  s->m_fogEnabled = preset->fogEnabled;
-  std::memcpy(s->m_fogColor, preset->fogColor, sizeof s->m_fogColor);
-  s->m_fogNear = preset->fogNear;
-  s->m_fogFar = preset->fogFar;
-  const cEnvSoundManager* sounds = cEnvSoundManager::GetInstance();
-  const int16_t sound = sounds->FindByTag(preset->sound);
-  if (sound >= 0) s->m_soundFile = sounds->m_entries[static_cast<size_t>(sound)].file;
   auto colour = [](const recipe::Colour& c, float* out) {
     out[0] = c.r / 255.0f;
     out[1] = c.g / 255.0f;

@@ -82,11 +82,14 @@ TEST_F(cDirectorySupportTest, UserFolderTable) {
   EXPECT_EQ(user, home_.Path() + "/data\\Quelmarch\\");
   const char* names[] = {"Saved Games", "Music",        "Scenario", "CustomGameData", "HeightMaps", "ColorMaps",
                          "Cache",       "BlockingData", "temp"};
+  // What the game can make again lives in the cache folder, what the player made in the user one.
+  const std::string cache = home_.Path() + "/cache\\";
   for (int i = 3; i <= 11; ++i) {
-    EXPECT_EQ(Folder(i), user + names[i - 3] + "\\") << i;
-    EXPECT_TRUE(home_.Exists(std::string("data/Quelmarch/") + names[i - 3])) << names[i - 3];
+    const bool remade = i >= 9;
+    EXPECT_EQ(Folder(i), (remade ? cache : user) + names[i - 3] + "\\") << i;
+    EXPECT_TRUE(home_.Exists(std::string(remade ? "cache/" : "data/Quelmarch/") + names[i - 3])) << names[i - 3];
   }
-  EXPECT_TRUE(home_.Exists("data/Quelmarch/Cache/Path"));
+  EXPECT_TRUE(home_.Exists("cache/Cache/Path"));
   EXPECT_EQ(Folder(2), home_ / "game");
   EXPECT_EQ(Folder(1), home_.Path() + "/cache");
   EXPECT_EQ(support->GetDirectory(12), nullptr);
@@ -153,16 +156,16 @@ TEST_F(cDirectorySupportTest, ZipRoundTrip) {
 
   std::string target = Folder(11) + "Unpacked";  // no trailing separator: one is added
   ASSERT_TRUE(support->UnzipFile(zip.c_str(), target.c_str()));
-  EXPECT_EQ(home_.Read("data/Quelmarch/temp/Unpacked/a.txt"), "alpha");
-  EXPECT_EQ(home_.Read("data/Quelmarch/temp/Unpacked/sub/b.txt"), "beta");
-  EXPECT_EQ(home_.Read("data/Quelmarch/temp/Unpacked/sub/big.bin"), big);
-  EXPECT_TRUE(home_.Exists("data/Quelmarch/temp/Unpacked/empty.txt"));
+  EXPECT_EQ(home_.Read("cache/temp/Unpacked/a.txt"), "alpha");
+  EXPECT_EQ(home_.Read("cache/temp/Unpacked/sub/b.txt"), "beta");
+  EXPECT_EQ(home_.Read("cache/temp/Unpacked/sub/big.bin"), big);
+  EXPECT_TRUE(home_.Exists("cache/temp/Unpacked/empty.txt"));
 
   // Archives of other tools: "/" separators and folder entries.
   std::string other = home_ / "other.zip";
   MakeZip(other, {{"dir/", ""}, {"dir/c.txt", "gamma"}});
   ASSERT_TRUE(support->UnzipFile(other.c_str(), (Folder(11) + "Other\\").c_str()));
-  EXPECT_EQ(home_.Read("data/Quelmarch/temp/Other/dir/c.txt"), "gamma");
+  EXPECT_EQ(home_.Read("cache/temp/Other/dir/c.txt"), "gamma");
 }
 
 TEST_F(cDirectorySupportTest, HostileArchivesAreRefusedWithNothingWritten) {
@@ -175,8 +178,8 @@ TEST_F(cDirectorySupportTest, HostileArchivesAreRefusedWithNothingWritten) {
     MakeZip(zip, {{"good.txt", "fine"}, {name, "owned"}});
     std::string target = Folder(11) + "In\\Deep\\";
     EXPECT_FALSE(support->UnzipFile(zip.c_str(), target.c_str())) << name;
-    EXPECT_FALSE(home_.Exists("data/Quelmarch/temp/In")) << name;
-    EXPECT_FALSE(home_.Exists("data/Quelmarch/temp/evil.txt")) << name;
+    EXPECT_FALSE(home_.Exists("cache/temp/In")) << name;
+    EXPECT_FALSE(home_.Exists("cache/temp/evil.txt")) << name;
     EXPECT_FALSE(home_.Exists("data/Quelmarch/evil.txt")) << name;
   }
 }
@@ -189,9 +192,9 @@ TEST_F(cDirectorySupportTest, ArchivesUnpackingToMoreThanTheLimitAreRefusedWithN
   MakeZip(zip, {{"a.bin", std::string(300000, '\0')}, {"b.bin", std::string(300000, '\0')}});
   std::string target = Folder(11) + "Large\\";
   EXPECT_FALSE(support->UnzipFile(zip.c_str(), target.c_str(), 599999));
-  EXPECT_FALSE(home_.Exists("data/Quelmarch/temp/Large"));
+  EXPECT_FALSE(home_.Exists("cache/temp/Large"));
   ASSERT_TRUE(support->UnzipFile(zip.c_str(), target.c_str(), 600000));
-  EXPECT_EQ(home_.Read("data/Quelmarch/temp/Large/b.bin").size(), 300000u);
+  EXPECT_EQ(home_.Read("cache/temp/Large/b.bin").size(), 300000u);
 
   // A small archive whose entry claims nearly 4 GiB, beyond the limit every caller has.
   std::string bomb = home_ / "bomb.zip";
@@ -202,7 +205,7 @@ TEST_F(cDirectorySupportTest, ArchivesUnpackingToMoreThanTheLimitAreRefusedWithN
   for (int k = 0; k < 4; ++k) bytes[central + 24 + k] = char(0xF0 | (k ? 0xFF : 0));
   home_.MakeFile("bomb.zip", bytes);
   EXPECT_FALSE(support->UnzipFile(bomb.c_str(), (Folder(11) + "Bomb\\").c_str()));
-  EXPECT_FALSE(home_.Exists("data/Quelmarch/temp/Bomb"));
+  EXPECT_FALSE(home_.Exists("cache/temp/Bomb"));
 }
 
 TEST_F(cDirectorySupportTest, BadArchives) {
@@ -211,7 +214,7 @@ TEST_F(cDirectorySupportTest, BadArchives) {
   EXPECT_FALSE(support->UnzipFile((home_ / "missing.zip").c_str(), target.c_str()));
   home_.MakeFile("garbage.zip", "this is not an archive at all");
   EXPECT_FALSE(support->UnzipFile((home_ / "garbage.zip").c_str(), target.c_str()));
-  EXPECT_FALSE(home_.Exists("data/Quelmarch/temp/Out"));
+  EXPECT_FALSE(home_.Exists("cache/temp/Out"));
 
   // A damaged entry: the stored bytes no longer inflate to what the checksum says.
   std::string zip = home_ / "damaged.zip";
@@ -228,16 +231,16 @@ TEST_F(cDirectorySupportTest, BadArchives) {
 
 TEST_F(cDirectorySupportTest, DeleteFolder) {
   cDirectorySupport* support = InitWithUserFolders();
-  home_.MakeFile("data/Quelmarch/temp/Transfer/sub/a.txt");
-  home_.MakeFile("data/Quelmarch/temp/Transfer/b.txt");
+  home_.MakeFile("cache/temp/Transfer/sub/a.txt");
+  home_.MakeFile("cache/temp/Transfer/b.txt");
   EXPECT_TRUE(support->DeleteFolder((Folder(11) + "TRANSFER\\").c_str()));
-  EXPECT_FALSE(home_.Exists("data/Quelmarch/temp/Transfer"));
-  EXPECT_TRUE(home_.Exists("data/Quelmarch/temp"));
+  EXPECT_FALSE(home_.Exists("cache/temp/Transfer"));
+  EXPECT_TRUE(home_.Exists("cache/temp"));
   EXPECT_FALSE(support->DeleteFolder((Folder(11) + "Transfer\\").c_str())) << "already gone";
 
   TempFolder outside;
   outside.MakeFile("keep/me.txt");
-  home_.MakeFile("data/Quelmarch/temp/keep.txt");
+  home_.MakeFile("cache/temp/keep.txt");
   const std::string refused[] = {"",
                                  "\\",
                                  "/",
@@ -252,12 +255,12 @@ TEST_F(cDirectorySupportTest, DeleteFolder) {
                                  Folder(11) + "..\\..\\..\\.."};
   for (const std::string& path : refused) EXPECT_FALSE(support->DeleteFolder(path.c_str())) << "'" << path << "'";
   EXPECT_TRUE(outside.Exists("keep/me.txt"));
-  EXPECT_TRUE(home_.Exists("data/Quelmarch/temp/keep.txt"));
+  EXPECT_TRUE(home_.Exists("cache/temp/keep.txt"));
 
   // Without the table nothing is deletable.
   cDirectorySupport::DestroyInstance();
-  EXPECT_FALSE(cDirectorySupport::GetInstance()->DeleteFolder((home_.Path() + "/data/Quelmarch/temp").c_str()));
-  EXPECT_TRUE(home_.Exists("data/Quelmarch/temp"));
+  EXPECT_FALSE(cDirectorySupport::GetInstance()->DeleteFolder((home_.Path() + "/cache/temp").c_str()));
+  EXPECT_TRUE(home_.Exists("cache/temp"));
 }
 
 TEST_F(cDirectorySupportTest, CopyFolder) {

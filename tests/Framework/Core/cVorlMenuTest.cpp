@@ -318,6 +318,16 @@ TEST_F(MenuTest, EventKindsReachTheirSlots) {
   }
 }
 
+// CloseAll outside any walk stops nothing: the next walk (a hot key's, a click's) runs whole.
+TEST_F(MenuTest, CloseAllOutsideAWalkLeavesTheNextWalkWhole) {
+  LogMenu c("C", false);
+  c.Open(0, 0);
+  cVorlMenu::CloseAll();
+  c.Open(0, 0);
+  EXPECT_TRUE(cVorlMenu::TakesInput(&c));
+  cVorlMenu::CloseAll();
+}
+
 TEST_F(MenuTest, HandlersMayCloseMenusDuringTheWalk) {
   // CloseAll from a handler ends the dispatch after that handler.
   LogMenu c("C", false), b("B", false), a("A", false);

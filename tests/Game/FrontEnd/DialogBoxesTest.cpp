@@ -91,6 +91,40 @@ TEST_F(DialogBoxesTest, MessageBoxAnswersCloseFirstAndIgnoreOtherIds) {
   EXPECT_FALSE(box->m_Open);
 }
 
+// Enter reaches the button the screen description names as the default and Escape the one it
+// names as the cancel; a box of one button takes both.
+TEST_F(DialogBoxesTest, EnterAndEscapeAnswerTheBoxes) {
+  constexpr int16_t kEnter = 13, kEscape = 27;
+  cMessageBoxMenu* box = cMessageBoxMenu::GetInstance();
+  cYesNoMenu* question = cYesNoMenu::GetInstance();
+  const struct {
+    bool yesNo;
+    const char* right;  // the message box's second button
+    int16_t key;
+    std::vector<int> answers;
+  } cases[] = {
+      {false, "N", kEnter, {1}},      {false, "N", kEscape, {0}},   {false, nullptr, kEnter, {1}},
+      {false, nullptr, kEscape, {1}}, {true, nullptr, kEnter, {1}}, {true, nullptr, kEscape, {0}},
+  };
+  for (const auto& c : cases) {
+    g_Answers.clear();
+    cVorlMenu* shown = c.yesNo ? static_cast<cVorlMenu*>(question) : box;
+    if (c.yesNo)
+      question->Ask("H", "Q", &Answer, nullptr, nullptr, 0);
+    else
+      box->Show("H", "M", &Answer, "Y", c.right);
+    RouteKey(c.key);
+    EXPECT_EQ(g_Answers, c.answers) << c.yesNo << " " << (c.right ? 2 : 1) << " key " << c.key;
+    EXPECT_FALSE(shown->m_Open) << c.key;
+    shown->Close();
+  }
+  // A key of no button leaves the box open.
+  box->Show("H", "M", &Answer, "Y", "N");
+  RouteKey('X' + 400);
+  EXPECT_TRUE(box->m_Open);
+  box->Close();
+}
+
 TEST_F(DialogBoxesTest, QuestionBoxSwapsItsButtonsAndLabelsThemByDefault) {
   cYesNoMenu* box = cYesNoMenu::GetInstance();
   cWindow* yes = box->FindWidget("butt_yes");

@@ -15,6 +15,8 @@ class GameDataFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_FALSE(temp_.Path().empty());
+    // The readers' lists (types without flags) go to the user's log folder: the test's own.
+    temp_.SetHome();
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     cwd_ = cwd;
@@ -22,6 +24,7 @@ protected:
     win32::ClearPathCache();
   }
   void TearDown() override {
+    unsetenv("QUELMARCH_HOME");
     EXPECT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();
   }

@@ -14,6 +14,7 @@
 #include "Game/GameData/cSite.h"
 #include "Game/GameData/cVillage.h"
 #include "GameDataLoadFixture.h"
+#include "DebugLogFile.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST_F(TypeRegistryTest, TheDemoGameDataLoadsItsWholeRosterWithoutErrors) {
   UseDemoGameData();
   cActiveObjectManager* registry = Load();
   EXPECT_EQ(gamedata::ErrorCount(), 0) << gamedata::LastError();
-  EXPECT_EQ(ReadWholeFile(kMissingFlagsFile), "") << "every type has its flags";
+  EXPECT_EQ(ReadWholeFile(DebugLogFile(kMissingFlagsFile).c_str()), "") << "every type has its flags";
 
   struct Kind {
     const char* name;
@@ -168,7 +169,7 @@ TEST_F(TypeRegistryTest, ATypeWithoutFlagsWritesOneLineToTheMissingFlagsList) {
   WriteGameData(R"(<Army name="bare" id="1" race="mortal" size="small"/>
                    <Army name="flagged" id="2" race="mortal" size="small"><flags/></Army>)");
   Load();
-  EXPECT_EQ(ReadWholeFile(kMissingFlagsFile), "WARNING: bare is missing flags\n");
+  EXPECT_EQ(ReadWholeFile(DebugLogFile(kMissingFlagsFile).c_str()), "WARNING: bare is missing flags\n");
 }
 
 TEST_F(TypeRegistryTest, AnUnknownIdIsNotFoundAndIsNotAdded) {

@@ -11,6 +11,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/Rules/ParticleScriptFolder.h"
 #include "GameDataFixture.h"
+#include "DebugLogFile.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
     if (XmlElement* type = root ? xml.FirstChild(root) : nullptr) ReadStats(xml, type, stats, name);
     return stats;
   }
-  static std::string MissingFlags() { return ReadWholeFile(kMissingFlagsFile); }
+  static std::string MissingFlags() { return ReadWholeFile(DebugLogFile(kMissingFlagsFile).c_str()); }
   static std::string ReadWholeFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -177,6 +178,49 @@ TEST_F(cStratMapMenuTest, LeftPressAndDragMoveTheCameraAndReleaseStops) {
   Pad(s, kPadDrag, 90, 90);
   Pad(s, kPadMove, 90, 90);
   EXPECT_EQ(h->m_movePending, 0) << "no button held, no move";
+}
+
+// The view's centre line, tilted down by the camera's pitch along its heading, as the game's
+// camera looks.
+bool TiltedLine(int, int, LineSegment* out) {
+  const CameraParams& c = g_Handler->m_camera;
+  const float dx = std::cos(c.heading) * std::cos(c.pitch), dy = std::sin(c.heading) * std::cos(c.pitch);
+  const float dz = -std::sin(c.pitch);
+  out->start = {c.target.x, c.target.y, c.target.z};
+  out->end = {c.target.x + dx * 20000.0f, c.target.y + dy * 20000.0f, c.target.z + dz * 20000.0f};
+  return true;
+}
+
+// A click on the map puts the clicked spot in the middle of the picture, on ground higher than
+// the quick estimate's and however the camera is turned.
+TEST_F(cStratMapMenuTest, AClickCentresTheClickedSpot) {
+  cInputHandler* h = GameOnMap();
+  cMapSystem* map = cMapSystem::GetInstance();
+  for (int16_t x = 0; x < 40; ++x)
+    for (int16_t y = 0; y < 20; ++y) {
+      map->GetGrid(x, y)->m_height = 450;
+      map->GetGrid(x, y)->m_terrain.ResetToBase();
+    }
+  map->SetupMapSectors();
+  cInputHandler::SetSegmentSourceForTesting(&TiltedLine);
+  cStratMapMenu* s = Screen();
+  for (const float heading : {1.5707964f, 0.4f, -2.5f}) {
+    h->m_camera.target = {1200.0f, 600.0f, 800.0f};
+    h->m_camera.heading = heading;
+    h->m_camera.pitch = 0.6f;
+    h->m_movePending = 0;
+    float wx = 0, wy = 0;
+    ASSERT_TRUE(s->PadToWorld(110, 80, &wx, &wy));
+    Pad(s, kPadLeftDown, 110, 80);
+    Pad(s, kPadLeftUp, 110, 80);
+    ASSERT_EQ(h->m_movePending, 1) << heading;
+    // Where the centre line meets the ground once the camera has moved there.
+    h->m_camera.target = {h->m_moveTarget[0], h->m_moveTarget[1], h->m_moveTarget[2]};
+    float ground[3] = {-1, -1, -1};
+    h->ScreenToTerrain(512, 384, ground);
+    EXPECT_NEAR(ground[0], wx, 2.0f) << heading;
+    EXPECT_NEAR(ground[1], wy, 2.0f) << heading;
+  }
 }
 
 // Whether an order is given is the game handler's business; the screen decides whether the press

@@ -12,6 +12,7 @@
 #include "MapFixture.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/Map/cMapSector.h"
+#include "DebugLogFile.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(cMapSystemSectionTest, TwoByThreeMapRoundTripsByteForByteInColumnOrder) {
   EXPECT_EQ(map->GetSector(0)->m_meshBuilt, 1);
 
   // Each load leaves the time of each of its five steps.
-  const std::string log = ReadWholeText(temp_.Path() + "/map_system_time_stamp.txt");
+  const std::string log = ReadWholeText(DebugLogFile("map_system_time_stamp.txt"));
   for (const char* step : {"Completed Uninitialize - Time: ", "Completed GlobalVisibilityMap::Load - Time: ",
                            "Completed SideManager::Reset - Time: ", "Completed Initialize - Time: ",
                            "Completed GRID_DATA_SETUP - Time: ", "Completed SetupMapSectors - Time: "})

@@ -11,6 +11,7 @@
 #include "Game/GameData/GameDataLoadFixture.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Platform/win32/Win32Path.h"
+#include "DebugLogFile.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(DemoSideColourTest, EveryOwnedDisplayOfTheDemoWearsItsSidesColour) {
     EXPECT_NE(own, other) << "each side its own colour";
   }
   EXPECT_GT(checked, 40);
-  std::istringstream notes(ReadWholeFile("missingSideColor.txt"));
+  std::istringstream notes(ReadWholeFile(DebugLogFile(kMissingSideColourFile).c_str()));
   for (std::string line; std::getline(notes, line);)
     EXPECT_EQ(line.rfind(" is missing", 0), 0u) << "only displays without a model may be noted: " << line;
   // The models let their textures go before the textures do.

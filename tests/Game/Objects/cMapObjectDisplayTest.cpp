@@ -22,6 +22,7 @@
 #include "Game/Objects/cFlagDisplay.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "DebugLogFile.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(DisplayTest, ModelsWithoutSideColourAreNotedAndAttachmentsAnswerNull) {
   EXPECT_EQ(d.GetAttachmentSideColourTexture(0, 2), nullptr);
   EXPECT_EQ(d.GetAttachmentSideColourTexture(1, 2), nullptr);
   EXPECT_EQ(d.GetActorSideColourTexture(-1, 2), nullptr);
-  EXPECT_EQ(ReadWholeFile(home_ + "/missingSideColor.txt"), "banner is missing side color\n");
+  EXPECT_EQ(ReadWholeFile(DebugLogFile(kMissingSideColourFile)), "banner is missing side color\n");
 }
 
 TEST_F(DisplayTest, AnimationNamesFallBackToTheFirstSlot) {
@@ -213,7 +214,7 @@ TEST_F(DisplayTest, AnArmysMainModelIsAlwaysAnimatedAndAMissingSideColourIsNoted
   EXPECT_EQ(def->model->animated, 1);
   EXPECT_NE(army.GetAnimDef(0), nullptr);
   EXPECT_EQ(army.m_inUse, 1);
-  EXPECT_EQ(ReadWholeFile(home_ + "/missingSideColor.txt"), "walker is missing side color\n");
+  EXPECT_EQ(ReadWholeFile(DebugLogFile(kMissingSideColourFile)), "walker is missing side color\n");
 }
 
 // An animated building is measured as its idle action poses it: the posed model's bones stand

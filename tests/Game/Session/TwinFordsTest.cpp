@@ -42,6 +42,7 @@
 #include "Game/VQRMain/Globals.h"
 #include "tools/scenariomaker/ScenarioMaker.h"
 #include "tests/Game/VQRMain/LevelTeardown.h"
+#include "DebugLogFile.h"
 
 #ifdef QM_GAME_DIR
 
@@ -143,7 +144,9 @@ protected:
     std::string text;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home + "/data", error))
-      if (entry.is_regular_file() && (entry.path().extension() == ".log" || entry.path().extension() == ".txt"))
+      // The lists of types without flags and models without side colours are notes, not logs.
+      if (entry.is_regular_file() && (entry.path().extension() == ".log" || entry.path().extension() == ".txt") &&
+          entry.path().filename() != "missingSideColor.txt" && entry.path().filename() != "missingFlags.txt")
         text += Bytes(entry.path().string());
     return text;
   }
@@ -234,7 +237,8 @@ TEST_F(TwinFordsTest, LoadsAsAGameWithEverythingItsRecipePlacesAndNoErrorLine) {
   EXPECT_TRUE(faults.empty()) << faults.front();
   EXPECT_TRUE(s_boxes.empty()) << s_boxes.front();
   for (const char* stamp : {"time_stamp.txt", "load_map_time_stamp.txt"}) {
-    const std::vector<std::string> stampFaults = FaultLines(Bytes(stamp));
+    EXPECT_FALSE(Bytes(DebugLogFile(stamp)).empty()) << stamp << " in the user's log folder";
+    const std::vector<std::string> stampFaults = FaultLines(Bytes(DebugLogFile(stamp)));
     EXPECT_TRUE(stampFaults.empty()) << stamp << ": " << stampFaults.front();
   }
 }

@@ -4,6 +4,7 @@
 // each step in order. Anywhere else these tests are skipped.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -812,6 +814,218 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheStrategicMapInItsCorner) {
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+
+// The mini-map's picture: 150 x 150 in the middle of its 200 x 200 screen at (0, 568).
+constexpr Box kStratPicture = {25, 593, 150, 150};
+
+// Pixels of the camera frame's pure red, which neither the terrain nor the frame's art has.
+int CameraFramePixels(const Shot& s, const Placement& at, const Box& box) {
+  int count = 0;
+  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
+    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
+      const uint32_t p = s.at(x, y);
+      if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60) ++count;
+    }
+  return count;
+}
+
+}  // namespace
+
+// The demo map, first in the list: the player starts at the demo's city, the world shows as on
+// Twin Fords, and the mini-map outlines what the camera sees.
+TEST_F(QuelmarchXvfbMenu, TheDemoMapShowsTheWorldAndTheCameraFrameOnTheMiniMap) {
+  Shot level;
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(0, &level));
+  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
+  Shot world;
+  ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
+  SaveScreen(world, "quelmarch-demo-world.ppm");
+
+  const Brightness ground = BrightnessIn(world, at_.ScreenX(0), at_.ScreenY(300), at_.ScreenX(1024), at_.ScreenY(560));
+  EXPECT_GT(ground.mean, 4.0) << "the world's picture is black";
+  EXPECT_GT(ground.deviation, 0.08 * ground.mean) << "the ground has no texture";
+  const Box city = {412, 260, 200, 200};
+  EXPECT_GE(PixelsOfHueIn(world, at_, city, playerColour_), 20)
+      << "no building in the player's colour " << std::hex << playerColour_ << " at the start city";
+  EXPECT_GE(CameraFramePixels(world, at_, kStratPicture), 20) << "no camera frame on the mini-map";
+
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// Escape answers the one-button box the editor's failure shows, and the menu comes back; a check
+// box of the map selection shows its new state as soon as it is clicked, the pointer still over
+// it, and again once the pointer has left.
+TEST_F(QuelmarchXvfbMenu, EscapeClosesABoxAndACheckBoxShowsItsState) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
+  menu_ = Settled();
+  ASSERT_GT(menu_.width, 0) << "the menu did not settle";
+  const Shot before = menu_;
+  ClickIn(at_, kEditorButton);
+  Shot shot;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2 &&
+               ChangedIn(s, before, at_, kBetweenNameButtons) > AreaOf(at_, kBetweenNameButtons) / 2;
+      },
+      &shot))
+      << "no failure box after the editor button";
+  MovePointerAway();
+  HoldKey(XK_Escape, 50);
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) {
+        return ChangedIn(s, menu_, at_, kBox) < AreaOf(at_, kBox) / 50 &&
+               ChangedIn(s, menu_, at_, kQuitButton) < AreaOf(at_, kQuitButton) / 50;
+      },
+      &shot))
+      << "Escape did not close the box";
+  SaveScreen(shot, "quelmarch-escape-closed-box.ppm");
+
+  ClickIn(at_, kSkirmishButton);
+  ASSERT_TRUE(
+      WaitForScreen([&](const Shot& s) { return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2; }, &shot))
+      << "no name box after the skirmish click";
+  ClickIn(at_, kNameContinue);
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, menu_, at_, kMapList) > AreaOf(at_, kMapList) / 2; }, &shot))
+      << "no map selection after the name";
+  ASSERT_TRUE(SettledIn(kMapList, &shot)) << "the map list did not settle";
+
+  constexpr Box kFogBox = {640, 570, 26, 26};  // MapSelection.xml's "check_fog", its box
+  const Box inner = {kFogBox.x + 6, kFogBox.y + 6, 14, 14};
+  const Shot unclicked = shot;
+  for (int click = 0; click < 2; ++click) {
+    const Shot was = GrabScreen();
+    ClickIn(at_, kFogBox);
+    Shot under;
+    EXPECT_TRUE(
+        WaitForScreen([&](const Shot& s) { return ChangedIn(s, was, at_, inner) > AreaOf(at_, inner) / 3; }, &under))
+        << "click " << click + 1 << ": the box under the pointer looks as before";
+    MovePointerAway();
+    Shot away;
+    ASSERT_TRUE(SettledIn(kFogBox, &away));
+    SaveScreen(away, "quelmarch-check-box-" + std::to_string(click + 1) + ".ppm");
+    if (click == 0)
+      EXPECT_GT(ChangedIn(away, unclicked, at_, inner), AreaOf(at_, inner) / 3) << "the box shows no new state";
+    else
+      EXPECT_LT(ChangedIn(away, unclicked, at_, inner), AreaOf(at_, inner) / 20) << "a second click brings it back";
+  }
+
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+
+// Every file below a folder, by its path relative to it.
+std::set<std::string> FilesBelow(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::set<std::string> files;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (it->is_regular_file(error)) files.insert(fs::relative(it->path(), folder, error).string());
+  return files;
+}
+
+}  // namespace
+
+// A run from the start to the world and back out writes nothing into the game folder (an
+// installed one is read-only) and every file it writes where the README's table says: the
+// settings in the config folder, logs and the player's folders in the data folder, diagnostics in
+// "Debug Logs", what can be made again in the cache folder, locks in the run folder.
+TEST_F(QuelmarchXvfbMenu, ARunWritesOnlyWhereTheReadmeSays) {
+  namespace fs = std::filesystem;
+  const std::string game = fs::path(exe_).parent_path().string();
+  const std::set<std::string> before = FilesBelow(game);
+  Shot level;
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(0, &level));
+  Shot world;
+  ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  ASSERT_EQ(WaitForExit(), 0);
+
+  for (const std::string& file : FilesBelow(game))
+    EXPECT_TRUE(before.count(file)) << "written into the game folder: " << file;
+
+  const std::vector<std::string> places = {
+      "config/",  // the settings
+      "data/Quelmarch/Startup.log",
+      "data/Quelmarch/pyl_mem_log.txt",
+      "data/Quelmarch/PluginManager.log",
+      "data/Quelmarch/Screen",
+      "data/Quelmarch/Saved Games/",
+      "data/Quelmarch/Scenario/",
+      "data/Quelmarch/Music/",
+      "data/Quelmarch/CustomGameData/",
+      "data/Quelmarch/HeightMaps/",
+      "data/Quelmarch/ColorMaps/",
+      "data/Debug Logs/",
+      "cache/Cache/",
+      "cache/BlockingData/",
+      "cache/temp/",
+      "run/",
+  };
+  const std::set<std::string> written = FilesBelow(home_);
+  EXPECT_FALSE(written.empty());
+  for (const std::string& file : written) {
+    bool listed = false;
+    for (const std::string& place : places) listed = listed || file.rfind(place, 0) == 0;
+    EXPECT_TRUE(listed) << "written where the README's table does not say: " << file;
+  }
+  // The level's diagnostics went to the log folder.
+  for (const char* name :
+       {"time_stamp.txt", "load_map_time_stamp.txt", "map_system_time_stamp.txt", "missingFlags.txt"})
+    EXPECT_TRUE(written.count(std::string("data/Debug Logs/") + name)) << name;
+}
+
+// The settings store is written once per burst of changes, not value by value: a handful of
+// times from the start to the world (each write renames a finished file over the old one).
+TEST_F(QuelmarchXvfbMenu, TheSettingsAreWrittenAHandfulOfTimesOnTheWayToTheWorld) {
+  namespace fs = std::filesystem;
+  fs::create_directories(home_ + "/config");
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (home_ + "/config").c_str(), IN_MOVED_TO), 0);
+  Shot level;
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(0, &level));
+  Shot world;
+  ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
+
+  int renames = 0;
+  alignas(inotify_event) char buffer[16384];
+  for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;)
+    for (char* at = buffer; at < buffer + got;) {
+      const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0 && std::string(event->name) == "registry-current-user.txt") ++renames;
+      at += sizeof(inotify_event) + event->len;
+    }
+  close(watch);
+  EXPECT_GE(renames, 1) << "the settings were never written";
+  EXPECT_LE(renames, 6) << "the settings were written value by value";
+
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// SIGTERM, as a desktop session's logout sends it, is a request to quit: in the world the game
+// leaves as its close box makes it leave, with its settings written and status 0.
+TEST_F(QuelmarchXvfbMenu, SigtermInTheWorldEndsTheGameCleanly) {
+  Shot level;
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(0, &level));
+  Shot world;
+  ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, &world)) << "the world's picture did not settle";
+  const std::string store = home_ + "/config/registry-current-user.txt";
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(), 0) << "SIGTERM did not end the game with status 0";
+  const std::string log = StartupLog();
+  EXPECT_NE(log.find("ORVMain::StartORV Exiting main loop"), std::string::npos) << log;
+  EXPECT_NE(log.find("Quelmarch: Exit"), std::string::npos) << log;
+  // The exit writes what the settings still held in memory.
+  EXPECT_NE(ReadFile(store).find("PlayerName"), std::string::npos) << "the settings were not written";
 }
 
 namespace {

@@ -347,13 +347,19 @@ TEST_F(cScenarioLoaderSceneTest, CameraLooksFromTheStartCityTowardsTheMapCentre)
   EXPECT_FLOAT_EQ(main_view.far_orthographic, 16385.0f);
   EXPECT_EQ(main_view.scene, &main_scene);
 
-  // A start city id out of range keeps the view's start camera; the editor gets its own handler.
-  scenario->GetGameSide(0)->m_startCity = 100000;
-  cGameInputHandler::DestroyInstance();
-  loader_->SetupCamera();
-  EXPECT_FLOAT_EQ(main_view.camera.target.x, 1500.0f);
-  EXPECT_FLOAT_EQ(main_view.camera.target.y, 1500.0f);
-  EXPECT_FLOAT_EQ(main_view.camera.heading, 1.5707964f);
+  // A side without a start city (none given, or an id out of range) and without objects starts
+  // over the map's middle at the start heading; the editor gets its own handler.
+  for (const int32_t none : {-1, 100000}) {
+    scenario->GetGameSide(0)->m_startCity = none;
+    cGameInputHandler::DestroyInstance();
+    loader_->SetupCamera();
+    EXPECT_FLOAT_EQ(main_view.camera.heading, 1.5707964f);
+    EXPECT_FLOAT_EQ(main_view.camera.target.z, 1200.0f);
+    float gx = 0, gy = 0;
+    ASSERT_TRUE(GroundAtCentre(&gx, &gy)) << "the camera looks past the map";
+    EXPECT_NEAR(gx, 1800.0f, 1.0f) << none;
+    EXPECT_NEAR(gy, 1800.0f, 1.0f) << none;
+  }
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
   loader_->SetupCamera();
   EXPECT_EQ(cInputHandler::GetCurrent(), cEditorInputHandler::GetInstance());

@@ -66,6 +66,7 @@ TEST_F(Win32RegistryTest, EachTypeSurvivesAReopenFromDisk) {
   ASSERT_EQ(RegSetValueExA(key, "Empty", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("default"), 8), ERROR_SUCCESS);
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  ASSERT_EQ(win32::FlushRegistry(), ERROR_SUCCESS);
 
   // The store is readable text.
   std::string stored = m_home.Read("config/registry-current-user.txt");
@@ -111,6 +112,31 @@ TEST_F(Win32RegistryTest, EachTypeSurvivesAReopenFromDisk) {
   EXPECT_EQ(RegCloseKey(reopened), ERROR_INVALID_HANDLE);
 }
 
+// Changes wait in memory: a burst is one write, by the pump once a second has passed since the
+// last write, or at once by a flush; a reader in the same process sees them all along.
+TEST_F(Win32RegistryTest, ABurstOfChangesIsWrittenOnceWhenDue) {
+  HKEY key = Create(HKEY_CURRENT_USER, kSettings);
+  for (DWORD i = 0; i < 50; ++i) {
+    const std::string name = "Value" + std::to_string(i);
+    ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4), ERROR_SUCCESS);
+  }
+  EXPECT_FALSE(m_home.Exists("config/registry-current-user.txt")) << "nothing written value by value";
+  DWORD type = 0;
+  EXPECT_EQ(Query(key, "Value49", &type), (std::vector<BYTE>{49, 0, 0, 0}));
+
+  win32::FlushRegistryIfDue();  // never written before: due at once
+  std::string stored = m_home.Read("config/registry-current-user.txt");
+  EXPECT_NE(stored.find("\"Value49\"=dword:00000031"), std::string::npos) << stored;
+
+  const DWORD later = 7;
+  ASSERT_EQ(RegSetValueExA(key, "Later", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&later), 4), ERROR_SUCCESS);
+  win32::FlushRegistryIfDue();  // within a second of the last write: it waits
+  EXPECT_EQ(m_home.Read("config/registry-current-user.txt").find("\"Later\""), std::string::npos);
+  ASSERT_EQ(win32::FlushRegistry(), ERROR_SUCCESS);
+  EXPECT_NE(m_home.Read("config/registry-current-user.txt").find("\"Later\"=dword:00000007"), std::string::npos);
+  RegCloseKey(key);
+}
+
 TEST_F(Win32RegistryTest, TheTwoRootsAreSeparateStores) {
   HKEY user = Create(HKEY_CURRENT_USER, "Software\\Shared");
   HKEY machine = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX");
@@ -119,6 +145,7 @@ TEST_F(Win32RegistryTest, TheTwoRootsAreSeparateStores) {
   DWORD type = 0;
   EXPECT_TRUE(Query(user, "Version", &type).empty());
   EXPECT_NE(win32::RegistryFilePath(HKEY_CURRENT_USER), win32::RegistryFilePath(HKEY_LOCAL_MACHINE));
+  ASSERT_EQ(win32::FlushRegistry(), ERROR_SUCCESS);
   EXPECT_TRUE(m_home.Exists("config/registry-local-machine.txt"));
   RegCloseKey(user);
   RegCloseKey(machine);
@@ -226,6 +253,7 @@ TEST_F(Win32RegistryTest, AMalformedStoreIsRefusedKeptAsABackupAndReplacedByAFre
     const DWORD one = 1;
     EXPECT_EQ(RegSetValueExA(key, "Kept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
     RegCloseKey(key);
+    ASSERT_EQ(win32::FlushRegistry(), ERROR_SUCCESS);
     EXPECT_NE(m_home.Read("config/registry-current-user.txt").find("\"Kept\"=dword:00000001"), std::string::npos);
   }
   // A store that cannot be set aside (its folder is not writable) is refused and left alone.

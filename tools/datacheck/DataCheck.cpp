@@ -1,0 +1,165 @@
+#include "tools/datacheck/DataCheck.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Engine/LightSys.h"
+#include "Engine/ParticleEmitter.h"
+#include "Engine/ParticleScript.h"
+#include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/TextureDirectory.h"
+#include "Engine/ar3d/TextureManager.h"
+#include "Framework/Core/ScreenFactory.h"
+#include "Framework/Core/cVorlMenu.h"
+#include "Game/GameData/GameDataXml.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Platform/d3d9/NullD3D9.h"
+#include "Platform/win32/Win32Path.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string>* s_errors = nullptr;
+
+void Report(const std::string& text) {
+  if (s_errors) s_errors->push_back("ERROR: " + text);
+}
+
+// The texture manager's lines are its refusals: a name no texture file answers, or a file it
+// cannot read.
+void TextureLine(const char* line) {
+  std::string text = line ? line : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  Report("texture: " + text);
+}
+
+bool ReadWhole(const fs::path& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  *out = text.str();
+  return true;
+}
+
+// The files of a folder (matched without regard to case, as the game finds them) whose
+// extension is one of `extensions`, by name.
+std::vector<fs::path> FilesIn(const char* folder, std::initializer_list<const char*> extensions) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string extension = entry.path().extension().string();
+    for (const char* wanted : extensions)
+      if (strcasecmp(extension.c_str(), wanted) == 0) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Compiled as the engine's script library and the game's effects compile them; the compile
+// loads each sequence's texture, so a name that misses shows as the texture manager's line.
+void CheckParticleScripts() {
+  for (const char* folder : {"SCRIPT/PSCRIPT", "Assets/Particle"})
+    for (const fs::path& path : FilesIn(folder, {".txt", ".psys"})) {
+      std::string text;
+      if (!ReadWhole(path, &text)) {
+        Report(path.string() + ": cannot be read");
+        continue;
+      }
+      const size_t before = s_errors->size();
+      ParticleEmitter emitter;
+      emitter.init();
+      if (!emitter.compile(text.c_str())) Report(path.string() + ": " + particle_compile_message);
+      // Name the script on the texture lines its compile gave.
+      for (size_t i = before; i < s_errors->size(); ++i)
+        if ((*s_errors)[i].find(path.string()) == std::string::npos) (*s_errors)[i] += " (in " + path.string() + ")";
+    }
+}
+
+void CheckSkyFiles() {
+  const char* const kFolder = "Assets/Ardune/Sky";
+  std::string texts[4];
+  const char* const names[4] = {"common.lgt", "common.sca", "special.lgt", "special.sca"};
+  for (int i = 0; i < 4; ++i)
+    if (!ReadWhole(fs::path(kFolder) / names[i], &texts[i])) {
+      Report(std::string(kFolder) + "/" + names[i] + ": cannot be read");
+      return;
+    }
+  SkySets common, special;
+  std::string error;
+  if (!sky_read_sets(names[0], texts[0].data(), static_cast<int>(texts[0].size()), names[1], texts[1].data(),
+                     static_cast<int>(texts[1].size()), false, &common, &error) ||
+      !sky_read_sets(names[2], texts[2].data(), static_cast<int>(texts[2].size()), names[3], texts[3].data(),
+                     static_cast<int>(texts[3].size()), true, &special, &error)) {
+    Report(error);
+    return;
+  }
+  for (const fs::path& path : FilesIn(kFolder, {".day"})) {
+    std::string text;
+    SkyDay day;
+    if (!ReadWhole(path, &text))
+      Report(path.string() + ": cannot be read");
+    else if (!sky_read_day(path.string().c_str(), text.data(), static_cast<int>(text.size()), common.sets, &day,
+                           &error))
+      Report(error);
+  }
+}
+
+void CheckScreens() {
+  for (const fs::path& path : FilesIn("Assets/Screens", {".xml"})) {
+    cVorlMenu menu;
+    const std::string name = "Assets\\Screens\\" + path.filename().string();
+    if (menu.Load(name.c_str()) != 0) Report(path.string() + ": the screen description cannot be read");
+    menu.Unload();
+  }
+}
+
+void CheckGameData() {
+  gamedata::ResetErrors();
+  cActiveObjectManager::GetInstance()->LoadData();
+  if (gamedata::ErrorCount() > 0)
+    Report("Assets/GameData.xml: " + std::to_string(gamedata::ErrorCount()) +
+           " types refused, the last: " + gamedata::LastError());
+  cActiveObjectManager::DestroyInstance();
+}
+
+}  // namespace
+
+std::vector<std::string> CheckGameFolder() {
+  std::vector<std::string> errors;
+  s_errors = &errors;
+  win32::ClearPathCache();
+
+  // Textures are loaded as the game loads them, into a device that keeps them in memory.
+  IDirect3D9* d3d = d3d9null::create_direct3d();
+  D3DPRESENT_PARAMETERS pp = {};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_COPY;
+  IDirect3DDevice9* device = nullptr;
+  if (d3d) d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
+  if (d3d9null::NullDevice* null = device ? d3d9null::device_of(device) : nullptr) null->set_log_limit(0);
+  RenderDevice::device = device;
+  TextureManager::log_output = &TextureLine;
+  TextureDirectory::init();
+  TextureManager::init();
+
+  CheckParticleScripts();
+  CheckSkyFiles();
+  CheckScreens();
+  CheckGameData();
+
+  TextureManager::free();
+  TextureDirectory::clear();
+  TextureManager::log_output = nullptr;
+  RenderDevice::device = nullptr;
+  if (device) device->Release();
+  if (d3d) d3d->Release();
+  s_errors = nullptr;
+  return errors;
+}
