@@ -128,7 +128,7 @@ TEST_F(GraphicsOptionsMenuTest, ADisplayChangeComesOnlyFromWhatNeedsIt) {
 }
 
 // The terrain's sectors draw with the texture set of their last build: a new bump choice in a
-// game builds them again, an unchanged one leaves them.
+// game has the map build them again at its next step, an unchanged one leaves them.
 TEST_F(GraphicsOptionsMenuTest, ANewBumpChoiceInAGameRebuildsTheTerrain) {
   SetRunMode(ORVMain::MODE_GAME);
   cMapSystem* map = cMapSystem::GetInstance();
@@ -136,11 +136,11 @@ TEST_F(GraphicsOptionsMenuTest, ANewBumpChoiceInAGameRebuildsTheTerrain) {
   map->SetupMapSectors();
   cVideoSettings::GetInstance()->SetBump(0);
   for (int32_t bump : {0, 1}) {
-    StratMap::GetInstance()->m_terrainDirty = 0;
+    map->m_rebuildAllSectors = 0;
     cGraphicsOptionsMenu* screen = OpenScreen();
     Pick(screen, "drop_bump", static_cast<int16_t>(bump));
     screen->OnClick(cGraphicsOptionsMenu::kAccept, 0, 0);
-    EXPECT_EQ(StratMap::GetInstance()->m_terrainDirty, bump) << bump;
+    EXPECT_EQ(map->m_rebuildAllSectors, bump) << bump;
     cVorlMenu::CloseAll();
   }
   cMapSystem::DestroyInstance();

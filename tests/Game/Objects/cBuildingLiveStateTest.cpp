@@ -85,8 +85,6 @@ TEST_F(BuildingLiveStateTest, AHalfBuiltBuildingKeepsItsLiveStateAcrossASavedGam
   lair->m_heading = 1.25f;
   lair->m_stock.m_amount[cResourceAmounts::GOLD] = 77.0f;
   lair->m_stats.m_life = 12.5f;
-  // A load keeps no refire wait (it reads back as 0): buildings that never fought say the same.
-  for (cBuildingInstance* b : {parent, lair}) b->m_lastAttackTime = b->m_refireDelay = 0;
   const InstanceId id = lair->m_id, parentId = parent->m_id;
   // The saved-game writer sets the loader's load kind around the file it writes and reads.
   SetSavedGame(true);

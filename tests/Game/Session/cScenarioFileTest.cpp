@@ -165,10 +165,11 @@ TEST_F(ScenarioFileTest, DamagedFilesAreRefusedWithNothingHalfLoaded) {
 TEST_F(ScenarioFileTest, AnArmyRecordClaimingAnotherKindIsRefused) {
   StartupLogCapture capture;
   BuildScenario();
-  InstanceId army = kNoInstance;
-  for (InstanceId id = 0; id <= Table()->m_highestId; ++id)
-    if (Table()->GetObject(id) && Table()->GetObject(id)->m_activeKind == KIND_ARMY) army = id;
-  ASSERT_NE(army, kNoInstance);
+  // Armies cannot stand on cells until they are built; the table still lists and saves one.
+  cArmyInstance* made = Table()->CreateArmy(kSpearman, 0);
+  ASSERT_NE(made, nullptr);
+  made->m_gridPos = GridPos(20, 20);
+  const InstanceId army = made->m_id;
   Table()->GetObject(army)->m_name = "Marked army";
   ASSERT_EQ(cScenarioFile::SaveScenario("Vale.qsc"), kStoredOk);
   const Bytes body = Body("Vale.qsc");

@@ -260,11 +260,15 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndTheRunningGameStaysWhole) {
 // than its object's class is refused by name, and the load leaves no level behind.
 TEST_F(SaveGameTest, ObjectRecordsClaimingAnotherKindAreRefusedAndLeaveNoLevel) {
   StartupLogCapture capture;
-  InstanceId army = kNoInstance, town = kNoInstance, village = kNoInstance;
+  InstanceId town = kNoInstance, village = kNoInstance;
+  // Armies cannot stand on cells until they are built; the table still lists and saves one.
+  cArmyInstance* made = Table()->CreateArmy(kSpearman, 0);
+  ASSERT_NE(made, nullptr);
+  made->m_gridPos = GridPos(20, 20);
+  const InstanceId army = made->m_id;
   for (InstanceId id = 0; id <= Table()->m_highestId; ++id) {
     cMapObjectActiveInstance* o = Table()->GetObject(id);
     const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(o);
-    if (o && o->m_activeKind == KIND_ARMY) army = id;
     if (building && building->m_kind == BK_CITY) town = id;
     if (building && building->m_kind == BK_VILLAGE) village = id;
   }

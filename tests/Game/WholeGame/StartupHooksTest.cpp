@@ -94,7 +94,6 @@ const std::map<std::string, const char*> kOwnerNotBuilt = {
     {"g_VorlGameHooks.drawMediaClips", "the media clips of the slide show"},
     {"g_VorlGameHooks.movieMessage", "the movie player's window procedure (cMoviePlayer)"},
     {"g_VorlGameHooks.drawMovieFrame", "the movie player's frame (cMoviePlayer)"},
-    {"g_VorlHudHooks.texture", "the HUD's texture table (cFloatingManager)"},
 };
 
 TEST(StartupHooks, TheProgramFillsEveryLowerLayerHookAndItsShutDownClearsThem) {
