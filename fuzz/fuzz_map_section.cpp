@@ -7,6 +7,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/cScenarioLoader.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();

@@ -23,6 +23,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cScenarioFile.h"
+#include "Game/Session/cScenarioLoader.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameSide.h"
+#include "Game/Session/cScenarioLoader.h"
 #include "Platform/win32/LittleEndian.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 class cFlagInstance;
 class cMapObjectInstance;
-struct IDirect3DVertexBuffer9;
+class IDirect3DVertexBuffer9;
 
 // One vertex of the radius ring: position and diffuse colour.
 struct FlagRingVertex {
