@@ -24,6 +24,8 @@ struct cNotificationPanel {
   static cNotificationPanel* GetInstance();
   // A notice with a title and a body text.
   static void AddMessage(const char* title, const char* body);
+  // A notice tied to a map cell: its icon moves the camera there.
+  static void AddMessageAtCell(const char* text, GridPos cell);
   // Around a resolution change.
   static void Show();
   static void Hide();

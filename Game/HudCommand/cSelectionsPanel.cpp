@@ -4,3 +4,7 @@
 void cSelectionsPanel::Show() {}
 // Not built yet: the selections panel.
 void cSelectionsPanel::Hide() {}
+// Not built yet: the selections and command panels
+void cSelectionsPanel::RequestRebuild() {}
+// Not built yet: the selections panel's unit buttons
+void cSelectionsPanel::RefreshUnitButtons() {}

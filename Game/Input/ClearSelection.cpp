@@ -2,7 +2,6 @@
 // selected building; this is all of it there is to clear until the selection manager keeps
 // move points of its own, which it will clear here as well.
 #include "Game/Map/cMapSystem.h"
-#include "Game/Input/SelectionLock.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
@@ -11,7 +10,7 @@
 #include "Game/Map/StratMap.h"
 
 void cSelectionManager::ClearSelection() {
-  if (!SelectionChangesAllowed()) return;
+  if (!AllowsChanges()) return;
   cListManager::GetInstance()->DeselectAll();
   if (!cMapSystem::HasInstance()) return;
   cMapSystem* map = cMapSystem::GetInstance();

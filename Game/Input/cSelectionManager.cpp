@@ -6,6 +6,10 @@ bool cSelectionManager::IsDragSelecting() { return false; }
 // Not built yet: the drag box.
 void cSelectionManager::SetDragStart(int16_t, int16_t) {}
 
+// Until a script can set the lock, the player may always change the selection.
+// Not built yet: the scripts' lock on the selection
+bool cSelectionManager::AllowsChanges() { return true; }
+
 // Not built yet: the selection's rings and move flag; there is nothing to draw them with.
 void cSelectionManager::StartLevel() {}
 // Not built yet: the selection's device resources.

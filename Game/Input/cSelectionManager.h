@@ -9,6 +9,8 @@ struct cSelectionManager {
   static void SetDragStart(int16_t x, int16_t y);
   // Empties the selection unless scripts locked it (body in ClearSelection.cpp).
   static void ClearSelection();
+  // True while the player may change the selection (scripts lock it).
+  static bool AllowsChanges();
   // Once a level has loaded: the rings' device resources and the move-flag model for the
   // player's side.
   static void StartLevel();

@@ -11,7 +11,7 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Scripting/ScriptFunctionCall.h"
+#include "Game/Scripting/ScriptingEngine.h"
 
 namespace building_lookup {
 
@@ -43,7 +43,7 @@ inline bool IsHostMachine() {
 // One event script slot when its function is set.
 inline void RunSlot(const cBuildingEventScripts& scripts, int slot, int32_t a, int32_t b, int32_t c, int argc) {
   const ScriptCall& call = scripts.m_slots[slot];
-  if (!call.IsEmpty()) RunScriptFunction(call.GetFunction().GetText(), a, b, c, argc);
+  if (!call.IsEmpty()) ScriptingEngine::GetInstance()->CallFunction(call.GetFunction().GetText(), a, b, c, argc);
 }
 // The building's own script of the slot, then its type's.
 inline void RunBuildingScripts(const cBuildingInstance* building, int slot, int32_t a, int32_t b, int32_t c, int argc) {

@@ -1,7 +1,6 @@
 #include "Game/Objects/NoticeText.h"
 
 #include "Framework/Text/cTextLibrary.h"
-#include "Game/Hud/NoticeAtCell.h"
 #include "Game/Hud/cNotificationPanel.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Map/StratMap.h"
@@ -30,7 +29,7 @@ std::string FillNoticeTag(const char* tag, const char* first, const char* second
 void PostNotice(const char* text, const GridPos* cell) {
   if (!text) return;
   if (cell)
-    AddMessageAtCell(text, *cell);
+    cNotificationPanel::AddMessageAtCell(text, *cell);
   else
     cNotificationPanel::AddMessage(text, "");
 }

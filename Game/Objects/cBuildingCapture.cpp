@@ -14,7 +14,7 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
-#include "Game/HudCommand/SelectionPanelsRefresh.h"
+#include "Game/HudCommand/cSelectionsPanel.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -163,7 +163,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
   }
   if (cModificationManager::HasInstance()) cModificationManager::GetInstance()->ApplyToObject(this);
   OnAttached();
-  RefreshUnitButtons();
+  cSelectionsPanel::RefreshUnitButtons();
 }
 
 void cBuildingInstance::Capture(int16_t side, cMapObjectActiveInstance* capturer) {

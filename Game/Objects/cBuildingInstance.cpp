@@ -34,7 +34,7 @@
 #include "Game/Session/cMusicPlayer.h"
 #include "Game/Objects/StoredKind.h"
 #include "Game/Rules/cParticleSystem.h"
-#include "Game/Scripting/ScriptFunctionCall.h"
+#include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Session/cvqrSoundManager.h"
 #include "Game/GameData/cTechManager.h"
@@ -84,7 +84,7 @@ void ReadAmounts(cFieldReader& r, cResourceAmounts* a) {
 // A set event script with up to three arguments; nothing for an empty slot.
 void RunSlot(const cBuildingEventScripts& scripts, int slot, int32_t a, int32_t b, int32_t c, int argc) {
   const ScriptCall& call = scripts.m_slots[slot];
-  if (!call.IsEmpty()) RunScriptFunction(call.GetFunction().GetText(), a, b, c, argc);
+  if (!call.IsEmpty()) ScriptingEngine::GetInstance()->CallFunction(call.GetFunction().GetText(), a, b, c, argc);
 }
 
 }  // namespace

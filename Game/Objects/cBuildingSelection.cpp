@@ -1,8 +1,8 @@
 // A building's own selection (alone, with the HUD following it), its drawing step, its side
 // change together with its family and garrison, and the damage it takes.
 #include "Game/Map/cMapSystem.h"
-#include "Game/HudCommand/SelectionPanelsRefresh.h"
-#include "Game/Input/SelectionLock.h"
+#include "Game/HudCommand/cSelectionsPanel.h"
+#include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -27,7 +27,7 @@ void SetMapSelectedBuilding(int32_t id) {
 
 bool cBuildingInstance::Select() {
   if (m_selected) return true;
-  if (!SelectionChangesAllowed()) return false;
+  if (!cSelectionManager::AllowsChanges()) return false;
   HoverOff();
   cListManager* lists = cListManager::GetInstance();
   lists->DeselectAll();
@@ -37,7 +37,7 @@ bool cBuildingInstance::Select() {
   m_selected = 1;
   m_selectSound = cvqrSoundManager::GetInstance()->PlayBuildingSelectSound(m_id, m_selectSound);
   if (InRunningGame()) {
-    RefreshSelectionPanels();
+    cSelectionsPanel::RequestRebuild();
     cProductionPanel::SetBuilding(m_side == LocalSide() ? this : nullptr);
     cDiplomacyPanel::ShowBuilding(this);
   }
@@ -46,14 +46,14 @@ bool cBuildingInstance::Select() {
 
 bool cBuildingInstance::Deselect() {
   if (!m_selected) return true;
-  if (!SelectionChangesAllowed() && m_alive && !m_remove) return false;
+  if (!cSelectionManager::AllowsChanges() && m_alive && !m_remove) return false;
   SetMapSelectedBuilding(-1);
   cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
   m_selected = 0;
   if (InRunningGame()) {
     cProductionPanel::SetBuilding(nullptr);
     cDiplomacyPanel::ShowBuilding(nullptr);
-    RefreshSelectionPanels();
+    cSelectionsPanel::RequestRebuild();
   }
   return true;
 }

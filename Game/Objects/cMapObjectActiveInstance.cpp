@@ -42,8 +42,8 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 
 #include "Game/GameData/StreamFields.h"
-#include "Game/HudCommand/SelectionPanelsRefresh.h"
-#include "Game/Input/SelectionLock.h"
+#include "Game/HudCommand/cSelectionsPanel.h"
+#include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -57,9 +57,8 @@
 #include "Game/HudCommand/cDiplomacyPanel.h"
 #include "Game/Rules/cParticleSystem.h"
 #include "Game/Objects/cDemonStoneInstance.h"
-#include "Game/Rules/EffectModifiers.h"
-#include "Game/Session/SideEventFactors.h"
-#include "Game/Hud/DamageNumbers.h"
+#include "Game/Rules/EffectManager.h"
+#include "Game/Hud/cDamageDisplayManager.h"
 #include "Game/AI/SideManager.h"
 
 cMapObjectActiveInstance::cMapObjectActiveInstance() : cMapObjectInstance(kNoInstance, 1) {}
@@ -161,7 +160,7 @@ bool IsCityOrVillage(const cMapObjectActiveInstance* object) {
 
 bool cMapObjectActiveInstance::Select() {
   if (m_selected) return true;
-  if (!SelectionChangesAllowed()) return false;
+  if (!cSelectionManager::AllowsChanges()) return false;
   cListManager* lists = cListManager::GetInstance();
   if (lists->m_selectionCount >= cListManager::kMaxSelected) return false;
   // A selected object is shown as selected, not as hovered.
@@ -175,7 +174,7 @@ bool cMapObjectActiveInstance::Select() {
         onMap ? sound->PlaySelectionSound(m_id, m_lastSelectSound) : sound->PlayOrderSound(m_id, m_lastSelectSound);
     if (played >= 0) m_lastSelectSound = played;
   }
-  if (InRunningGame()) RefreshSelectionPanels();
+  if (InRunningGame()) cSelectionsPanel::RequestRebuild();
   return true;
 }
 
@@ -183,10 +182,10 @@ bool cMapObjectActiveInstance::Deselect() {
   if (!m_selected) return true;
   // While the selection is locked a living object stays selected; one that is dead or waits
   // for removal leaves, so the selection never holds what is gone.
-  if (!SelectionChangesAllowed() && m_alive && !m_remove) return false;
+  if (!cSelectionManager::AllowsChanges() && m_alive && !m_remove) return false;
   cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
   m_selected = 0;
-  if (InRunningGame()) RefreshSelectionPanels();
+  if (InRunningGame()) cSelectionsPanel::RequestRebuild();
   return true;
 }
 
@@ -689,7 +688,7 @@ void cMapObjectActiveInstance::RecomputeStats() {
   const int F = cObjectStats::FINAL, M = cObjectStats::MODIFIED;
   float m = 1.0f, a = 0.0f;
   auto scaled = [&](int16_t(&t)[3], int32_t stat) {
-    GetEffectModifiers(m_id, stat, &m, &a);
+    EffectManager::GetStatModifiers(m_id, stat, &m, &a);
     t[F] = static_cast<int16_t>(ToInt(t[M] * m + a));
   };
   scaled(s.m_armor, STAT_ARMOR);
@@ -701,11 +700,11 @@ void cMapObjectActiveInstance::RecomputeStats() {
   scaled(s.m_moveSpeed, STAT_MOVE_SPEED);
   scaled(s.m_attackSpeed, STAT_ATTACK_SPEED);
   scaled(s.m_leadership, STAT_LEADERSHIP);
-  GetEffectModifiers(m_id, STAT_POWER_REGEN, &m, &a);
+  EffectManager::GetStatModifiers(m_id, STAT_POWER_REGEN, &m, &a);
   s.m_powerRegen[F] = s.m_powerRegen[M] * m + a;
-  GetEffectModifiers(m_id, STAT_HEALTH_REGEN, &m, &a);
+  EffectManager::GetStatModifiers(m_id, STAT_HEALTH_REGEN, &m, &a);
   s.m_healthRegen[F] = s.m_healthRegen[M] * m + a;
-  GetEffectModifiers(m_id, STAT_CONFERRED_LEADERSHIP, &m, &a);
+  EffectManager::GetStatModifiers(m_id, STAT_CONFERRED_LEADERSHIP, &m, &a);
   s.m_conferredLeadership[F] = s.m_conferredLeadership[M] * m;
   s.m_rangeMultiplier[F] = s.m_rangeMultiplier[M] * rangeM;
   s.m_rangeAddition[F] = s.m_rangeAddition[M] + rangeA;
@@ -814,12 +813,11 @@ void cMapObjectActiveInstance::GrantResourceEvent(int32_t eventType, int16_t sid
     const bool shown = side == LocalSide() && IsOnScreen();
     for (int32_t r : {cResourceAmounts::GOLD, cResourceAmounts::REPUTATION, cResourceAmounts::BLOOD,
                       cResourceAmounts::SOULS, cResourceAmounts::STONE}) {
-      float factor = 1.0f, bonus = 0.0f;
-      GetSideEventFactors(side, r, &factor, &bonus);
+      const cGameSide::PerEvent pair = payee->GetPerEvent(r);
       const float amount = e.amounts.m_amount[r];
       const float paid = r == cResourceAmounts::REPUTATION && eventType == RESOURCE_EVENT_DESTROY
                              ? n + amount
-                             : n * amount * factor + bonus;
+                             : n * amount * pair.multiplier + pair.addend;
       payee->m_resources.Add(r, paid);
       // The local player sees what the object paid rise from it.
       const char* plus = r == cResourceAmounts::GOLD    ? "Plus1GoldSmall"
@@ -909,7 +907,7 @@ void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int)
     if (m_selected) {
       cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
       m_selected = 0;
-      if (InRunningGame()) RefreshSelectionPanels();
+      if (InRunningGame()) cSelectionsPanel::RequestRebuild();
     }
     HoverOff();
   }
@@ -957,7 +955,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(this);
   const bool demonStone = building && building->m_kind == BK_DEMONSTONE;
   if (amount > 0 && showNumber && m_actor && m_actor->shown && !demonStone)
-    AddDamageNumber(this, static_cast<int16_t>(amount), 1500.0f);
+    cDamageDisplayManager::AddDamageNumber(this, static_cast<int16_t>(amount), 1500.0f);
   if (cGameSettings::GetInstance()->m_blood && m_type) {
     cDice* dice = cDice::GetInstance();
     if (s.m_life <= 0.0f || (dice && dice->RandomUnit() < m_type->m_stats.m_bloodProbability)) StartHitEffect();
@@ -972,7 +970,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
     s.m_life = 0.0f;
     Die(attacker);
   }
-  if (m_activeKind == KIND_ARMY && m_selected && InRunningGame()) RefreshSelectionPanels();
+  if (m_activeKind == KIND_ARMY && m_selected && InRunningGame()) cSelectionsPanel::RequestRebuild();
 }
 
 void cMapObjectActiveInstance::Die(cMapObjectActiveInstance*) {

@@ -10,7 +10,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Armies/UnitGroupManager.h"
-#include "Game/AI/VisibleAllies.h"
+#include "Game/AI/cVisibleUnitsPool.h"
 
 using namespace building_lookup;
 
@@ -66,7 +66,7 @@ void cBuildingInstance::UpdateNeutralProduction() {
   int32_t wanted = NeutralWantedUnits(strength) - m_garrisonLoad;
 
   int32_t allied = 0, alliedSecond = 0;
-  CountVisibleAllies(this, &allied, &alliedSecond);
+  cVisibleUnitsPool::CountVisibleAllies(this, &allied, &alliedSecond);
   wanted -= allied;
   const int32_t force = m_garrisonLoad + alliedSecond;
 

@@ -19,6 +19,8 @@ bool ScriptingEngine::LoadSandboxedScript(const char* path) {
 bool ScriptingEngine::IsFunctionDefined(const char*) { return false; }
 // Not built yet: the Lua engine; nothing is called.
 void ScriptingEngine::CallFunction(const char*) {}
+// Not built yet: the scripting engine's calls with arguments; nothing runs
+bool ScriptingEngine::CallFunction(const char*, int32_t, int32_t, int32_t, int) { return false; }
 // Not built yet: the Lua engine; there is no global to clear.
 void ScriptingEngine::ClearGlobal(const char*) {}
 // Not built yet: the Lua engine; no state is opened.

@@ -14,6 +14,9 @@ public:
   // The level hooks by name.
   bool IsFunctionDefined(const char* name);
   void CallFunction(const char* name);
+  // The function with the first argc (1 to 3) of the numbers as its arguments, as the event
+  // scripts of objects are called; false when the function did not run.
+  bool CallFunction(const char* name, int32_t a, int32_t b, int32_t c, int argc);
   void ClearGlobal(const char* name);
   // A new Lua state with the host interface and the global scripts.
   void Initialize();

@@ -74,6 +74,9 @@ public:
   void AddModification(const std::shared_ptr<const LiveModification>& record);
   // Takes the same record back; a record not held or of another kind changes nothing.
   void RemoveModification(const LiveModification* record);
+  // The pair that scales a reward of the resource (cResourceAmounts index) paid per event;
+  // food has none, so it is paid as it stands.
+  PerEvent GetPerEvent(int32_t resource) const;
   void ResetIncomes();
   void RecomputeIncomes();
   void ApplyIncomes(double minutes, int side);

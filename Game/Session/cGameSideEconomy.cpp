@@ -45,6 +45,17 @@ void cGameSide::RemoveModification(const LiveModification* record) {
   --m_sideModificationCount;
 }
 
+cGameSide::PerEvent cGameSide::GetPerEvent(int32_t resource) const {
+  switch (resource) {
+    case cResourceAmounts::GOLD: return m_goldPerEvent;
+    case cResourceAmounts::REPUTATION: return m_reputationPerEvent;
+    case cResourceAmounts::BLOOD: return m_bloodPerEvent;
+    case cResourceAmounts::SOULS: return m_soulsPerEvent;
+    case cResourceAmounts::STONE: return m_stonePerEvent;
+    default: return PerEvent();
+  }
+}
+
 void cGameSide::ResetIncomes() {
   for (IncomeRate* rate :
        {&m_goldIncome, &m_foodIncome, &m_reputationIncome, &m_stoneIncome, &m_bloodIncome, &m_soulsIncome})

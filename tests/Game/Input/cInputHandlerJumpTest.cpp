@@ -10,8 +10,6 @@
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
-#include "Game/HudCommand/SelectionPanelsRefresh.h"
-#include "Game/Input/SelectionLock.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "InputFixture.h"

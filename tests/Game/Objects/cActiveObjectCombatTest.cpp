@@ -14,9 +14,7 @@ namespace {
 
 class ActiveObjectTest : public ObjectsFixture {
 protected:
-  void SetUp() override {
-    ObjectsFixture::SetUp();
-  }
+  void SetUp() override { ObjectsFixture::SetUp(); }
   void TearDown() override {
     cGameTimer::DestroyInstance();
     ObjectsFixture::TearDown();
@@ -248,6 +246,15 @@ TEST_F(ResourceEventTest, ADestroyedObjectPaysReputationOncePerEntryPlusOne) {
   lair->GrantResourceEvent(RESOURCE_EVENT_DESTROY, 8);
   lair->GrantResourceEvent(RESOURCE_EVENT_DESTROY, 5);
   EXPECT_FLOAT_EQ(enemy->m_resources.m_amount[cResourceAmounts::GOLD] - gold, 2 * 3.0f);
+  // The side's per-event pairs, as its resource modifications leave them, scale every reward
+  // but the reputation of a destruction.
+  enemy->m_goldPerEvent = {2.0f, 1.0f};
+  enemy->m_reputationPerEvent = {3.0f, 4.0f};
+  const float gold2 = enemy->m_resources.m_amount[cResourceAmounts::GOLD];
+  const float reputation2 = enemy->m_resources.m_amount[cResourceAmounts::REPUTATION];
+  lair->GrantResourceEvent(RESOURCE_EVENT_DESTROY, 1);
+  EXPECT_FLOAT_EQ(enemy->m_resources.m_amount[cResourceAmounts::GOLD] - gold2, 2 * (3.0f * 2.0f + 1.0f));
+  EXPECT_FLOAT_EQ(enemy->m_resources.m_amount[cResourceAmounts::REPUTATION] - reputation2, 2 * 6.0f);
   events.clear();
 }
 
