@@ -1105,6 +1105,19 @@ int DisplayRefresh() {
   return rate > 0 ? rate : 60;
 }
 
+// Seconds that the threads of a process have spent ready to run but waiting for a core, so far
+// (the scheduler's run-queue delay).
+double WaitingSeconds(pid_t pid) {
+  double seconds = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::istringstream fields(ReadFile(task.path().string() + "/schedstat"));
+    unsigned long long running = 0, waiting = 0;
+    if (fields >> running >> waiting) seconds += static_cast<double>(waiting) / 1e9;
+  }
+  return seconds;
+}
+
 class QuelmarchXvfbPacing : public QuelmarchXvfb {
 protected:
   // A player's windowed start at 640x480: the device then asks for presentation once per refresh.
@@ -1120,6 +1133,7 @@ protected:
   // every present repaints the window, and X reports each repaint as a batch of damage.
   struct Measure {
     double framesPerSecond = 0, processCores = 0, loopCores = 0;
+    double waitingCores = 0;  // threads ready to run that no core ran, on average
   };
   Measure MeasureWindow(Display* display, Window window, double seconds) {
     int eventBase = 0, errorBase = 0;
@@ -1129,7 +1143,7 @@ protected:
     XSync(display, False);
     const std::string process = "/proc/" + std::to_string(pid_) + "/stat";
     const std::string loop = "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/stat";
-    const double processStart = CpuSeconds(process), loopStart = CpuSeconds(loop);
+    const double processStart = CpuSeconds(process), loopStart = CpuSeconds(loop), waitStart = WaitingSeconds(pid_);
     const Clock::time_point start = Clock::now(), end = start + std::chrono::duration_cast<Clock::duration>(
                                                                     std::chrono::duration<double>(seconds));
     int frames = 0;
@@ -1146,6 +1160,7 @@ protected:
     m.framesPerSecond = frames / elapsed;
     m.processCores = (CpuSeconds(process) - processStart) / elapsed;
     m.loopCores = (CpuSeconds(loop) - loopStart) / elapsed;
+    m.waitingCores = (WaitingSeconds(pid_) - waitStart) / elapsed;
     XDamageDestroy(display, damage);
     return m;
   }
@@ -1177,14 +1192,20 @@ TEST_F(QuelmarchXvfbPacing, IdleMainMenuKeepsToTheRefreshOnAFractionOfACore) {
   MeasureWindow(display, window, 1.0);
   const Measure idle = MeasureWindow(display, window, 3.0);
   XCloseDisplay(display);
-  EXPECT_GT(idle.framesPerSecond, 0.6 * refresh) << "the menu fell well below the refresh of " << refresh << " Hz";
+  // Below the refresh only because other programs kept the cores busy is no fault of the loop: on a
+  // loaded machine (the program's threads waiting for a core a tenth of the time or more) the
+  // lower bound is not judged.
+  if (idle.waitingCores < 0.1) {
+    EXPECT_GT(idle.framesPerSecond, 0.6 * refresh) << "the menu fell well below the refresh of " << refresh << " Hz";
+  }
   EXPECT_LT(idle.framesPerSecond, 1.2 * refresh) << "the menu presents faster than the refresh of " << refresh << " Hz";
   EXPECT_LT(idle.loopCores, 0.5) << "the main loop is busy between frames";
   RecordProperty("frames_per_second", std::to_string(idle.framesPerSecond));
   RecordProperty("process_cores", std::to_string(idle.processCores));
   RecordProperty("loop_cores", std::to_string(idle.loopCores));
-  std::printf("idle menu: %.1f frames/s (refresh %d Hz), %.2f cores, main loop %.2f\n", idle.framesPerSecond, refresh,
-              idle.processCores, idle.loopCores);
+  RecordProperty("waiting_cores", std::to_string(idle.waitingCores));
+  std::printf("idle menu: %.1f frames/s (refresh %d Hz), %.2f cores, main loop %.2f, waiting for a core %.2f\n",
+              idle.framesPerSecond, refresh, idle.processCores, idle.loopCores, idle.waitingCores);
   EXPECT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }
