@@ -159,7 +159,9 @@ TEST_F(SaveGameTest, AGameRoundTripsWithAndWithoutTheCampaignRows) {
   const Bytes campaign = FileBytes("Campaign.sav");
   const size_t values = 4 + 4 * s_toWrite.size();
   ASSERT_EQ(campaign.size(), plain.size() + values);
-  size_t flag = 0;
+  // Past the header, whose date is the clock's: a loaded machine can write the two saves in
+  // different seconds.
+  size_t flag = savedgame::kHeaderSize;
   while (flag < plain.size() && plain[flag] == campaign[flag]) ++flag;
   EXPECT_LT(flag, plain.size());
   EXPECT_EQ(plain[flag], 0);
