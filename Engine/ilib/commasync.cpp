@@ -148,12 +148,14 @@ void* CommAsyncServer::thread_main(void* self) {
 }
 
 void CommAsyncServer::run_network() {
+  // Declared first, so that it outlives the server: the server's destructor closes it again and
+  // tells its dispatcher that it is gone.
+  poll_fd_array dispatcher;
   CommServer server(CommPlayerTable::HEADER_BYTES);
   server.set_backlog(m_backlog);
   server.set_log_callback(m_log_callback);
   server.set_log_level(m_log_level);
   server.set_bind_address(m_bind_address);
-  poll_fd_array dispatcher;
   CommServer* servers[1] = {&server};
   if (!dispatcher.init(0, nullptr, 1, servers, 0, nullptr) ||
       server.listen(&dispatcher, m_port, server_connect, server_receive, server_disconnect, this, m_frame_mode) != 1) {

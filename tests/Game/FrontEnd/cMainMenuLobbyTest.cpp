@@ -169,7 +169,7 @@ protected:
     searcher.context.SetPort(j.context.Machine().listenPort);
     searcher.Use()->Initialize(&s, false);
     searcher.Use()->Enumerate(&NetMachine::OnFound);
-    PumpUntil([&] { return !searcher.found.empty(); }, [&] { UpdateAll({&searcher, &j}); }, 500);
+    PumpUntil([&] { return !searcher.found.empty(); }, [&] { UpdateAll({&searcher, &j}); });
     j.Use();
     return searcher.found;
   }

@@ -1,5 +1,6 @@
 #include "Game/FrontEnd/OptionsFixture.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -200,9 +201,11 @@ protected:
     g_Vorl->m_Rendering = rendering_;
     OptionsTest::TearDown();
   }
-  // Runs the music player until the requested track plays (bounded: the worker loads it).
+  // Runs the music player until the requested track plays (the worker loads it), or a deadline
+  // generous enough for a loaded machine passes.
   bool TickUntilPlaying() {
-    for (int i = 0; i < 400 && !sound_->IsMusicPlaying(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!sound_->IsMusicPlaying() && std::chrono::steady_clock::now() < deadline) {
       music_->Tick(0);
       if (!sound_->IsMusicPlaying()) Sleep(10);
     }

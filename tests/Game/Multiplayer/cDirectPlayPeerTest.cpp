@@ -249,8 +249,9 @@ TEST_F(ThreeMachines, AnUnguaranteedBurstArrivesInOrderOrNotAtAll) {
     ASSERT_EQ(0, Use(a)->Send(text.c_str(), 4, -1, false, false, false));
   }
   Poll(a);
+  // Some arrive; then the rest of the burst has time to arrive or be lost.
+  ASSERT_TRUE(PumpUntil([&] { return !b.received.empty(); }, [&] { PollAll(all); }));
   PumpFor([&] { PollAll(all); }, 200);
-  ASSERT_FALSE(b.received.empty());
   for (size_t i = 1; i < b.received.size(); ++i) EXPECT_LT(b.received[i - 1].text, b.received[i].text);
   for (auto& r : b.received) EXPECT_EQ(IdOf(a), r.sender);
 }

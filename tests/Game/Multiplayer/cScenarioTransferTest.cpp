@@ -109,7 +109,7 @@ struct TransferTest : ::testing::Test {
           for (NetMachine* m : machines) running = Transfer(*m)->Update() == cScenarioTransfer::RUNNING || running;
           return !running;
         },
-        [] {}, 10000);
+        [] {});
   }
   static void Join3(NetMachine& h, NetMachine& a, NetMachine& b) {
     ASSERT_NO_FATAL_FAILURE(HostGame(h, "Hal"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,11 @@ protected:
     SettingsFixture::TearDown();
   }
 
-  // Waits (bounded) for the worker to report the requested track loaded.
+  // Waits for the worker to report the requested track loaded, or a deadline generous enough
+  // for a loaded machine.
   bool WaitForLoaded() {
-    for (int i = 0; i < 400; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
       if (player_.GetRequestState() == cMusicPlayer::kLoaded) return true;
       Sleep(10);
     }

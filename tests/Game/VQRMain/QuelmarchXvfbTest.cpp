@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <set>
 #include <string>
@@ -134,29 +135,32 @@ int PixelsUnlike(const Shot& screen, int left, int top, int right, int bottom, u
   return count;
 }
 
-// A player's click: the pointer moves there and the left button goes down and up.
-void ClickAt(int x, int y) {
+// Input as a player gives it, through the XTest extension; each call returns once the server
+// has taken it.
+void FakeMotion(int x, int y) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return;
   XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
   XSync(display, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XCloseDisplay(display);
+}
+void FakeButton(unsigned button, bool down) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
   XSync(display, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XCloseDisplay(display);
+}
+void FakeKey(KeySym symbol, bool down) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down ? True : False, CurrentTime);
   XSync(display, False);
   XCloseDisplay(display);
 }
 
 // The pointer leaves the menus, so that no button under it lights up.
-void MovePointerAway() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return;
-  XTestFakeMotionEvent(display, -1, 0, 0, CurrentTime);
-  XSync(display, False);
-  XCloseDisplay(display);
-}
+void MovePointerAway() { FakeMotion(0, 0); }
 
 // Where the program's picture is on the screen, for turning the menus' 1024x768 layout into
 // pixels: full screen in its default 1280x1024 mode, the picture keeps that shape in the window.
@@ -187,6 +191,65 @@ bool FindPlacement(const char* name, Placement* out) {
 }
 
 using Clock = std::chrono::steady_clock;
+
+// The pictures the program presents, counted as a compositor sees them: every present repaints
+// its window, which X reports as a batch of damage. The tests pace themselves by these pictures
+// rather than by the clock, so that a loaded machine, on which the program draws a picture a
+// second or less, only makes them slower.
+class Presents {
+public:
+  ~Presents() { Close(); }
+  bool Watch(const char* windowName) {
+    Close();
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return false;
+    int errorBase = 0;
+    const Window window = FindWindowNamed(display_, DefaultRootWindow(display_), windowName);
+    if (!window || !XDamageQueryExtension(display_, &eventBase_, &errorBase)) {
+      Close();
+      return false;
+    }
+    damage_ = XDamageCreate(display_, window, XDamageReportRawRectangles);
+    XSync(display_, False);
+    return true;
+  }
+  // Waits for `count` pictures presented after the call (the damage reported before it counts
+  // for none), or for the deadline.
+  bool Wait(int count, Clock::time_point deadline) {
+    if (!display_) return false;
+    XSync(display_, False);
+    Take();
+    int seen = 0;
+    while (seen < count && Clock::now() < deadline) {
+      pollfd wait{ConnectionNumber(display_), POLLIN, 0};
+      poll(&wait, 1, 20);
+      seen += Take();
+    }
+    return seen >= count;
+  }
+
+private:
+  // The pictures whose damage has come in: the last report of a batch ends one.
+  int Take() {
+    int pictures = 0;
+    while (XPending(display_)) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == eventBase_ + XDamageNotify && !reinterpret_cast<XDamageNotifyEvent*>(&event)->more) ++pictures;
+    }
+    return pictures;
+  }
+  void Close() {
+    if (!display_) return;
+    if (damage_) XDamageDestroy(display_, damage_);
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    damage_ = 0;
+  }
+  Display* display_ = nullptr;
+  Damage damage_ = 0;
+  int eventBase_ = 0;
+};
 
 // The program's windows come and go while the tests look at them (a box closes between
 // listing the windows and reading a title): a request about a window gone since is no failure,
@@ -358,9 +421,6 @@ int ChangedIn(const Shot& a, const Shot& b, const Placement& at, const Box& box)
       if (a.at(x, y) != b.at(x, y)) ++count;
   return count;
 }
-void ClickIn(const Placement& at, const Box& box) {
-  ClickAt(at.ScreenX(box.x + box.width / 2), at.ScreenY(box.y + box.height / 2));
-}
 
 // MapSelection.xml and SideSelection.xml fill the 1024x768 layout.
 constexpr Box kMapContinue = {814, 710, 180, 40};  // "butt_continue"
@@ -368,10 +428,15 @@ constexpr Box kMapList = {30, 100, 560, 480};      // "list_maps"
 constexpr Box kSideStart = {814, 710, 180, 40};    // "butt_start"
 constexpr Box kSideRow0 = {30, 112, 260, 26};      // "drop_side0"
 constexpr Box kSideRow1 = {30, 152, 260, 26};      // "drop_side1"
-constexpr Box kPlayerSwatch = {942, 125, 1, 1};     // the middle of the first row's colour swatch
+constexpr Box kPlayerSwatch = {942, 125, 1, 1};    // the middle of the first row's colour swatch
 constexpr Box kBelowRow1 = {30, 182, 260, 120};    // where drop_side1's list opens
 // The open list's entry: below the box and the list's top edge, 22 pixels a line.
 Box EntryOf(const Box& drop, int entry) { return {drop.x, drop.y + drop.height + 4 + 22 * entry, drop.width, 22}; }
+
+// The whole picture, and how many of its pixels in a thousand may change in the world while its
+// camera stands still: its banners wave and its strategic map blinks, a few hundred pixels.
+constexpr Box kWholePicture = {0, 0, 1024, 768};
+constexpr int kWorldMoving = 5;
 
 class QuelmarchXvfbMenu : public QuelmarchXvfb {
 protected:
@@ -391,25 +456,42 @@ protected:
     return menuBack;
   }
 
-  // The screen as it stands with no button lit by the pointer: settled once two grabs in a row,
-  // a quarter second apart, match the one before (the first grab follows the move at once,
-  // before the program has drawn the button unlit).
+  // The screen as it stands with no button lit by the pointer (the 3D backdrop behind the
+  // buttons keeps moving: the box's place and the quit button are what settle).
   Shot Settled() {
     MovePointerAway();
-    Shot previous = GrabScreen();
-    int unchanged = 0;
     Shot settled;
-    if (!WaitForScreen(
-            [&](const Shot& s) {
-              const bool still =
-                  ChangedIn(s, previous, at_, kBox) == 0 && ChangedIn(s, previous, at_, kQuitButton) == 0;
-              unchanged = still ? unchanged + 1 : 0;
-              previous = s;
-              return unchanged >= 2;
-            },
-            &settled))
-      return Shot();
-    return settled;
+    return SettledIn({kBox, kQuitButton}, &settled) ? settled : Shot();
+  }
+
+  // Waits for `count` pictures presented from now on; false when the program presents none
+  // before the test's deadline.
+  bool Pictures(int count) { return presents_.Wait(count, deadline_); }
+
+  // A player's click: the pointer moves there and the left button goes down and up, two
+  // pictures apart each, so that at least one whole frame of the program sees the pointer there
+  // and then the button down, however slowly it draws.
+  void ClickIn(const Placement& at, const Box& box) {
+    FakeMotion(at.ScreenX(box.x + box.width / 2), at.ScreenY(box.y + box.height / 2));
+    Pictures(2);
+    FakeButton(1, true);
+    Pictures(2);
+    FakeButton(1, false);
+  }
+
+  // Input that the program samples once a frame (a held key, the pointer at the screen's edge),
+  // held until `effect` shows on a picture presented while it is held, or the deadline passes.
+  // *seen is the last picture looked at.
+  template <typename Press, typename Effect>
+  bool HoldUntil(Press press, Effect effect, Shot* seen) {
+    press(true);
+    bool shown = false;
+    while (!shown && Pictures(1)) {
+      *seen = GrabScreen();
+      shown = seen->width > 0 && effect(*seen);
+    }
+    press(false);
+    return shown;
   }
 
   // Starts the program and waits for its main menu: the quit button stands out from the
@@ -419,6 +501,7 @@ protected:
     while (Clock::now() < deadline_ && !FindPlacement("Quelmarch", &at_))
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_GT(at_.width, 0) << "no window named Quelmarch";
+    ASSERT_TRUE(presents_.Watch("Quelmarch")) << "the window's pictures cannot be counted";
     const int rowY = at_.ScreenY(kQuitButton.y + kQuitButton.height / 2);
     const int besideX = at_.ScreenX(kQuitButton.x - 60);
     const bool drawn = WaitForScreen(
@@ -501,23 +584,35 @@ protected:
 
   std::string MemoryLog() const { return ReadFile(home_ + "/data/Quelmarch/pyl_mem_log.txt"); }
 
-  // Waits until a rectangle stays the same over three grabs in a row.
-  bool SettledIn(const Box& box, Shot* shot) {
-    Shot previous = GrabScreen();
+  // Waits until rectangles stay the same over eight pictures in a row: more than two ticks of
+  // the menus' timer (the map list reads an entry a tick) at the usual frame rate, and the first
+  // pictures after an input can still show the state before it. Counted in pictures, not in
+  // time: a loaded machine that draws slowly cannot pass for a still one. `moving` of every
+  // thousand pixels may still change (the world's banners wave, its strategic map blinks).
+  bool SettledIn(const std::vector<Box>& boxes, Shot* shot, int moving = 0) {
+    Shot previous;
     int still = 0;
-    return WaitForScreen(
-        [&](const Shot& s) {
-          still = ChangedIn(s, previous, at_, box) == 0 ? still + 1 : 0;
-          previous = s;
-          return still >= 3;
-        },
-        shot);
+    while (still < 8) {
+      if (!Pictures(1)) return false;
+      *shot = GrabScreen();
+      if (shot->width == 0) return false;
+      bool same = previous.width > 0;
+      for (const Box& box : boxes)
+        same = same && ChangedIn(*shot, previous, at_, box) <= static_cast<int64_t>(AreaOf(at_, box)) * moving / 1000;
+      still = same ? still + 1 : 0;
+      previous = *shot;
+    }
+    return true;
   }
+  bool SettledIn(const Box& box, Shot* shot, int moving = 0) { return SettledIn(std::vector<Box>{box}, shot, moving); }
+  // The world's picture once the camera stands still.
+  bool WorldSettled(Shot* shot) { return SettledIn(kWholePicture, shot, kWorldMoving); }
 
   // A line of the map list (24 pixels a line from its top).
   static Box LineOf(int line) { return {kMapList.x + 10, kMapList.y + 24 * line + 4, 200, 16}; }
 
   Placement at_;
+  Presents presents_;
   Shot menu_;
   uint32_t playerColour_ = 0;  // the first row's colour swatch once the sides are chosen
 };
@@ -637,39 +732,7 @@ TEST_F(QuelmarchXvfbMenu, SkirmishPicksAMapAndSidesAndTheLevelLoads) {
 
 namespace {
 
-// A key held down for a while and let go, as a player holds an arrow key.
-void HoldKey(KeySym symbol, int milliseconds) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return;
-  const KeyCode code = XKeysymToKeycode(display, symbol);
-  XTestFakeKeyEvent(display, code, True, CurrentTime);
-  XSync(display, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-  XTestFakeKeyEvent(display, code, False, CurrentTime);
-  XSync(display, False);
-  XCloseDisplay(display);
-}
-
-// Wheel notches: X buttons 4 (up) and 5 (down), each pressed and let go.
-void TurnWheel(bool up, int notches) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return;
-  for (int i = 0; i < notches; ++i) {
-    XTestFakeButtonEvent(display, up ? 4 : 5, True, CurrentTime);
-    XTestFakeButtonEvent(display, up ? 4 : 5, False, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  XCloseDisplay(display);
-}
-
-void PointerTo(int x, int y) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return;
-  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-  XSync(display, False);
-  XCloseDisplay(display);
-}
+void PointerTo(int x, int y) { FakeMotion(x, y); }
 
 void QuelmarchXvfbMenu::EnterTheWorld(Shot* world) {
   namespace fs = std::filesystem;
@@ -677,7 +740,7 @@ void QuelmarchXvfbMenu::EnterTheWorld(Shot* world) {
   Shot level;
   ASSERT_NO_FATAL_FAILURE(StartSkirmish(twinFords ? 1 : 0, &level));
   PointerTo(at_.ScreenX(512), at_.ScreenY(384));
-  ASSERT_TRUE(SettledIn({0, 0, 1024, 768}, world)) << "the world's picture did not settle";
+  ASSERT_TRUE(WorldSettled(world)) << "the world's picture did not settle";
 }
 
 // Mean and spread of the brightness of a rectangle (screen pixels).
@@ -718,7 +781,7 @@ Brightness BrightnessIn(const Shot& screen, int left, int top, int right, int bo
 TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
   Shot world;
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
-  const Box whole = {0, 0, 1024, 768};
+  const Box whole = kWholePicture;
   SaveScreen(world, "quelmarch-world.ppm");
 
   const int left = at_.ScreenX(0), right = at_.ScreenX(1024);
@@ -733,38 +796,74 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
 
   // The player's start city stands in the middle, its banner in the colour the side selection
   // showed for the player (a side colour, far from the ground's greens and browns).
-  const int swatchRed = playerColour_ >> 16, swatchGreen = (playerColour_ >> 8) & 0xFF, swatchBlue = playerColour_ & 0xFF;
+  const int swatchRed = playerColour_ >> 16, swatchGreen = (playerColour_ >> 8) & 0xFF,
+            swatchBlue = playerColour_ & 0xFF;
   ASSERT_GT(std::max({swatchRed, swatchGreen, swatchBlue}) - std::min({swatchRed, swatchGreen, swatchBlue}), 80)
       << "the side selection showed no side colour for the player: " << std::hex << playerColour_;
   const Box city = {412, 260, 200, 200};
   EXPECT_GE(PixelsOfHueIn(world, at_, city, playerColour_), 20)
       << "no building in the player's colour " << std::hex << playerColour_ << " at the start city";
 
-  // Tilted up to the game's flattest view (the game's pitch keeps the sky out of sight).
-  HoldKey(XK_Page_Down, 3000);
-  Shot tilted;
-  ASSERT_TRUE(SettledIn(whole, &tilted)) << "the tilted picture did not settle";
+  // Tilted up to the game's flattest view (the game's pitch keeps the sky out of sight): page
+  // down is held until the picture has changed and then stays the same over eight pictures
+  // while it is still held.
+  Shot tilted, previous = world;
+  int still = 0;
+  ASSERT_TRUE(HoldUntil([](bool down) { FakeKey(XK_Page_Down, down); },
+                        [&](const Shot& s) {
+                          still = ChangedIn(s, previous, at_, whole) <= AreaOf(at_, whole) * kWorldMoving / 1000
+                                      ? still + 1
+                                      : 0;
+                          previous = s;
+                          return still >= 8 && ChangedIn(world, s, at_, whole) > AreaOf(at_, whole) / 4;
+                        },
+                        &tilted))
+      << "page down did not tilt the camera to its limit";
+  ASSERT_TRUE(WorldSettled(&tilted)) << "the tilted picture did not settle";
   SaveScreen(tilted, "quelmarch-world-tilted.ppm");
   EXPECT_GT(ChangedIn(world, tilted, at_, whole), AreaOf(at_, whole) / 4) << "page down did not tilt the camera";
 
   // Each way of moving the camera changes the picture: a turn, a zoom, a scroll at the edge.
+  // Each input is held (the wheel turned a notch at a time) until a quarter of the picture has
+  // changed.
+  Shot before = tilted;
+  const auto moved = [&](const Shot& s) { return ChangedIn(before, s, at_, whole) > AreaOf(at_, whole) / 4; };
+  const Placement at = at_;
   const struct {
     const char* what;
-    void (*move)(const Placement&);
+    std::function<bool()> move;
   } moves[] = {
-      {"turn", [](const Placement&) { HoldKey(XK_Left, 1500); }},
-      {"zoom", [](const Placement&) { TurnWheel(false, 4); }},
-      {"scroll", [](const Placement& at) {
-         PointerTo(at.ScreenX(1), at.ScreenY(384));
-         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-         PointerTo(at.ScreenX(512), at.ScreenY(384));
+      {"turn",
+       [&] {
+         Shot seen;
+         return HoldUntil([](bool down) { FakeKey(XK_Left, down); }, moved, &seen);
+       }},
+      {"zoom",
+       [&] {
+         // Wheel notches: X button 5, pressed and let go, one notch a picture.
+         for (int notch = 0; notch < 40 && Clock::now() < deadline_; ++notch) {
+           FakeButton(5, true);
+           FakeButton(5, false);
+           if (!Pictures(2)) return false;
+           const Shot seen = GrabScreen();
+           if (seen.width > 0 && moved(seen)) return true;
+         }
+         return false;
+       }},
+      {"scroll",
+       [&] {
+         Shot seen;
+         return HoldUntil(
+             [at](bool there) {
+               there ? PointerTo(at.ScreenX(1), at.ScreenY(384)) : PointerTo(at.ScreenX(512), at.ScreenY(384));
+             },
+             moved, &seen);
        }},
   };
-  Shot before = tilted;
   for (const auto& m : moves) {
-    m.move(at_);
+    EXPECT_TRUE(m.move()) << "the " << m.what << " moved nothing";
     Shot after;
-    ASSERT_TRUE(SettledIn(whole, &after)) << "the picture did not settle after the " << m.what;
+    ASSERT_TRUE(WorldSettled(&after)) << "the picture did not settle after the " << m.what;
     SaveScreen(after, std::string("quelmarch-world-") + m.what + ".ppm");
     EXPECT_GT(ChangedIn(before, after, at_, whole), AreaOf(at_, whole) / 4) << "the " << m.what << " moved nothing";
     before = after;
@@ -779,7 +878,7 @@ namespace {
 
 // StratMapMenu.xml: the screen of 200 x 200 at (0, 568), its frame's edge two texels of 32
 // wide (about 12 pixels), the pad over the picture inside.
-constexpr Box kStratFrameTop = {20, 570, 120, 8};   // left of the menu button
+constexpr Box kStratFrameTop = {20, 570, 120, 8};  // left of the menu button
 constexpr Box kStratFrameLeft = {2, 600, 8, 150};
 constexpr Box kStratPadCorner = {30, 600, 10, 10};  // near the map's far corner
 
@@ -797,17 +896,19 @@ int FramePixels(const Shot& s, const Placement& at, const Box& box) {
 TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheStrategicMapInItsCorner) {
   Shot world;
   ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
-  const Box whole = {0, 0, 1024, 768};
   SaveScreen(world, "quelmarch-strategic-map.ppm");
   for (const Box& edge : {kStratFrameTop, kStratFrameLeft})
     EXPECT_GT(FramePixels(world, at_, edge), AreaOf(at_, edge) * 3 / 4) << "no frame at " << edge.x << "," << edge.y;
 
   ClickIn(at_, kStratPadCorner);
   PointerTo(at_.ScreenX(512), at_.ScreenY(384));
-  Shot moved;
-  ASSERT_TRUE(SettledIn(whole, &moved)) << "the picture did not settle after the click";
-  SaveScreen(moved, "quelmarch-strategic-map-click.ppm");
   const Box above = {0, 0, 1024, 560};
+  Shot moved;
+  EXPECT_TRUE(
+      WaitForScreen([&](const Shot& s) { return ChangedIn(world, s, at_, above) > AreaOf(at_, above) / 4; }, &moved))
+      << "the click on the map moved nothing";
+  ASSERT_TRUE(WorldSettled(&moved)) << "the picture did not settle after the click";
+  SaveScreen(moved, "quelmarch-strategic-map-click.ppm");
   EXPECT_GT(ChangedIn(world, moved, at_, above), AreaOf(at_, above) / 4) << "the click on the map moved nothing";
   EXPECT_LT(ChangedIn(world, moved, at_, kStratFrameLeft), AreaOf(at_, kStratFrameLeft) / 4) << "the frame stays";
 
@@ -1224,6 +1325,19 @@ int DisplayRefresh() {
   return rate > 0 ? rate : 60;
 }
 
+// Seconds that the threads of a process have spent ready to run but waiting for a core, so far
+// (the scheduler's run-queue delay).
+double WaitingSeconds(pid_t pid) {
+  double seconds = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::istringstream fields(ReadFile(task.path().string() + "/schedstat"));
+    unsigned long long running = 0, waiting = 0;
+    if (fields >> running >> waiting) seconds += static_cast<double>(waiting) / 1e9;
+  }
+  return seconds;
+}
+
 class QuelmarchXvfbPacing : public QuelmarchXvfb {
 protected:
   // A player's windowed start at 640x480: the device then asks for presentation once per refresh.
@@ -1239,6 +1353,7 @@ protected:
   // every present repaints the window, and X reports each repaint as a batch of damage.
   struct Measure {
     double framesPerSecond = 0, processCores = 0, loopCores = 0;
+    double waitingCores = 0;  // threads ready to run that no core ran, on average
   };
   Measure MeasureWindow(Display* display, Window window, double seconds) {
     int eventBase = 0, errorBase = 0;
@@ -1248,7 +1363,7 @@ protected:
     XSync(display, False);
     const std::string process = "/proc/" + std::to_string(pid_) + "/stat";
     const std::string loop = "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/stat";
-    const double processStart = CpuSeconds(process), loopStart = CpuSeconds(loop);
+    const double processStart = CpuSeconds(process), loopStart = CpuSeconds(loop), waitStart = WaitingSeconds(pid_);
     const Clock::time_point start = Clock::now(), end = start + std::chrono::duration_cast<Clock::duration>(
                                                                     std::chrono::duration<double>(seconds));
     int frames = 0;
@@ -1265,6 +1380,7 @@ protected:
     m.framesPerSecond = frames / elapsed;
     m.processCores = (CpuSeconds(process) - processStart) / elapsed;
     m.loopCores = (CpuSeconds(loop) - loopStart) / elapsed;
+    m.waitingCores = (WaitingSeconds(pid_) - waitStart) / elapsed;
     XDamageDestroy(display, damage);
     return m;
   }
@@ -1296,14 +1412,20 @@ TEST_F(QuelmarchXvfbPacing, IdleMainMenuKeepsToTheRefreshOnAFractionOfACore) {
   MeasureWindow(display, window, 1.0);
   const Measure idle = MeasureWindow(display, window, 3.0);
   XCloseDisplay(display);
-  EXPECT_GT(idle.framesPerSecond, 0.6 * refresh) << "the menu fell well below the refresh of " << refresh << " Hz";
+  // Below the refresh only because other programs kept the cores busy is no fault of the loop: on a
+  // loaded machine (the program's threads waiting for a core a tenth of the time or more) the
+  // lower bound is not judged.
+  if (idle.waitingCores < 0.1) {
+    EXPECT_GT(idle.framesPerSecond, 0.6 * refresh) << "the menu fell well below the refresh of " << refresh << " Hz";
+  }
   EXPECT_LT(idle.framesPerSecond, 1.2 * refresh) << "the menu presents faster than the refresh of " << refresh << " Hz";
   EXPECT_LT(idle.loopCores, 0.5) << "the main loop is busy between frames";
   RecordProperty("frames_per_second", std::to_string(idle.framesPerSecond));
   RecordProperty("process_cores", std::to_string(idle.processCores));
   RecordProperty("loop_cores", std::to_string(idle.loopCores));
-  std::printf("idle menu: %.1f frames/s (refresh %d Hz), %.2f cores, main loop %.2f\n", idle.framesPerSecond, refresh,
-              idle.processCores, idle.loopCores);
+  RecordProperty("waiting_cores", std::to_string(idle.waitingCores));
+  std::printf("idle menu: %.1f frames/s (refresh %d Hz), %.2f cores, main loop %.2f, waiting for a core %.2f\n",
+              idle.framesPerSecond, refresh, idle.processCores, idle.loopCores, idle.waitingCores);
   EXPECT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }

@@ -30,10 +30,10 @@ struct TestMachine {
   }
 };
 
-// Runs step until done holds or two seconds of real time have passed; loopback traffic needs
-// only a few turns.
-inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& step,
-                      int milliseconds = 2000) {
+// Runs step until done holds or a generous deadline passes. Loopback traffic needs only a few
+// turns, but a loaded machine may give this process few turns a second: the deadline is for a
+// fault, and a passing wait ends as soon as done holds.
+inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& step, int milliseconds = 30000) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     step();
@@ -43,7 +43,19 @@ inline bool PumpUntil(const std::function<bool()>& done, const std::function<voi
   }
 }
 
-// Runs step for a short while, for checks that something does not happen.
-inline void PumpFor(const std::function<void()>& step, int milliseconds = 150) {
-  PumpUntil([] { return false; }, step, milliseconds);
+// Runs step for a while, for checks that something does not happen: at least `turns` turns as
+// well as the time given, so that a loaded machine, which runs fewer turns in that time, still
+// lets everything in flight arrive before the check.
+inline void PumpFor(const std::function<void()>& step, int milliseconds = 150, int turns = 20) {
+  int turn = 0;
+  PumpUntil([&] { return false; },
+            [&] {
+              step();
+              ++turn;
+            },
+            milliseconds);
+  while (turn < turns) {
+    step();
+    ++turn;
+  }
 }

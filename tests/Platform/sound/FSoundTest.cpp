@@ -426,7 +426,10 @@ TEST(SoundLayer, NoSoundOutputFeedsStreamsOnItsOwnThread) {
   ASSERT_NE(stream, nullptr);
   const int ch = FSOUND_Stream_Play(FSOUND_FREE, stream);
   ASSERT_GE(ch, 0);
-  for (int i = 0; i < 500 && g_log.calls < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The mixer's thread calls back when it gets to it: a loaded machine takes longer.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (g_log.calls < 4 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_GE(g_log.calls, 4);
   EXPECT_TRUE(g_log.offMainThread);
   // Once closed, the callback is never entered again.

@@ -17,17 +17,22 @@ TEST_F(Win32WindowXvfb, RealWindowHasTheAskedClientSize) {
   win32::SetMessageClockForTesting(nullptr);
   HWND hwnd = MakeWindow(CS_DBLCLKS, 640, 480);
   ASSERT_TRUE(IsWindowVisible(hwnd));
-  // Let the server map the window and report back.
-  for (int i = 0; i < 20; ++i) {
-    Drain();
-    SDL_Delay(10);
-  }
-  RECT client{};
-  ASSERT_TRUE(GetClientRect(hwnd, &client));
-  EXPECT_EQ(client.right, 640);
-  EXPECT_EQ(client.bottom, 480);
+  // The server maps the window and reports its size back when it gets to it (a loaded machine
+  // takes longer): the messages are drained until the window shows at its size or a generous
+  // deadline passes.
   SDL_Window* sdl = win32::GetSdlWindow(hwnd);
   ASSERT_NE(sdl, nullptr);
+  RECT client{};
+  const Uint64 deadline = SDL_GetTicks64() + 30000;
+  for (;;) {
+    Drain();
+    ASSERT_TRUE(GetClientRect(hwnd, &client));
+    const bool shown = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN) != 0;
+    if ((shown && client.right == 640 && client.bottom == 480) || SDL_GetTicks64() >= deadline) break;
+    SDL_Delay(10);
+  }
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 480);
   EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);
   EXPECT_TRUE(DestroyWindow(hwnd));
 }
