@@ -16,20 +16,9 @@ namespace {
 
 class LowerLayerHooks : public GameFixture {};
 
-TEST_F(LowerLayerHooks, TheGlobalsFillTheHooksAndClearThemWhenTheyGo) {
-  ASSERT_NE(hdr_game_hooks.run_mode, nullptr);
-  ASSERT_NE(hdr_game_hooks.render_missiles, nullptr);
-  ASSERT_NE(hdr_game_hooks.render_particles, nullptr);
-  ASSERT_NE(hdr_game_hooks.render_overlays, nullptr);
-  EXPECT_NE(game_hooks.game_time, nullptr);
-  EXPECT_NE(game_hooks.startup_log, nullptr);
-  EXPECT_NE(reflection_setting_hook, nullptr);
-  EXPECT_NE(actor_game_hooks.cell_hidden, nullptr);
-  EXPECT_NE(actor_game_hooks.remove_actor_particle_systems, nullptr);
-  EXPECT_NE(g_VorlGameHooks.quit, nullptr);
-  EXPECT_NE(g_VorlGameHooks.inputHandler, nullptr);
-  EXPECT_NE(g_VorlHudHooks.texture, nullptr);
-
+// Which slots are filled at start-up and cleared at shut-down is checked on the whole program
+// (StartupHooks); here, what the filled ones answer.
+TEST_F(LowerLayerHooks, TheRunModeAndTheFogAnswerAsTheGameStands) {
   // Asking makes no application object; without one the run mode is the front end's.
   ORVMain::DestroyInstance();
   EXPECT_EQ(hdr_game_run_mode(), 0);
@@ -40,20 +29,6 @@ TEST_F(LowerLayerHooks, TheGlobalsFillTheHooksAndClearThemWhenTheyGo) {
   }
   // Without a map no cell is hidden.
   EXPECT_EQ(actor_game_hooks.cell_hidden(3, 4), 0);
-
-  cGameGlobals::Destroy();
-  EXPECT_EQ(hdr_game_hooks.run_mode, nullptr);
-  EXPECT_EQ(hdr_game_hooks.render_missiles, nullptr);
-  EXPECT_EQ(hdr_game_hooks.render_particles, nullptr);
-  EXPECT_EQ(hdr_game_hooks.render_overlays, nullptr);
-  EXPECT_EQ(game_hooks.game_time, nullptr);
-  EXPECT_EQ(reflection_setting_hook, nullptr);
-  EXPECT_EQ(actor_game_hooks.cell_hidden, nullptr);
-  EXPECT_EQ(actor_game_hooks.remove_actor_particle_systems, nullptr);
-  EXPECT_EQ(g_VorlGameHooks.quit, nullptr);
-  EXPECT_EQ(g_VorlHudHooks.texture, nullptr);
-  EXPECT_EQ(hdr_game_run_mode(), 0);
-  cGameGlobals::Create();
 }
 
 // The reflection pass draws only with the Reflection setting at 2; the engine reads the
