@@ -976,7 +976,9 @@ TEST_F(QuelmarchXvfbMenu, EscapeClosesABoxAndACheckBoxShowsItsState) {
       &shot))
       << "no failure box after the editor button";
   MovePointerAway();
-  HoldKey(XK_Escape, 50);
+  // A key press is one message: the box answers its key-down.
+  FakeKey(XK_Escape, true);
+  FakeKey(XK_Escape, false);
   ASSERT_TRUE(WaitForScreen(
       [&](const Shot& s) {
         return ChangedIn(s, menu_, at_, kBox) < AreaOf(at_, kBox) / 50 &&
