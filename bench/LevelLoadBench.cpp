@@ -5,10 +5,18 @@
 // is small and bare; Twin Fords is the game folder's 120 x 120 map with its woods, rivers and
 // models. Saving the game loaded from Twin Fords is measured too: every block of the saved
 // game, written to a file.
+//
+// Twin Fords is loaded two ways: a first load, as a new player's first start makes it (fresh user
+// folders, so the blocking files of the map's features are built and written, and the game's
+// objects made anew), and later loads into the same user folders, which read those files. The
+// null backend compiles no shaders: the wait a first start has for the GL driver's shader cache
+// (see the README) is not in these figures.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 
+#include "Framework/Base/cDirectorySupport.h"
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cGameScenarioData.h"
@@ -45,28 +53,51 @@ public:
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(QM_GAME_DIR, error)) {
       if (!ok()) break;
       const std::filesystem::path name = entry.path().filename();
-      if (entry.is_directory() || name.extension() != ".txt") std::filesystem::create_symlink(entry.path(), name, error);
+      if (entry.is_directory() || name.extension() != ".txt")
+        std::filesystem::create_symlink(entry.path(), name, error);
       if (error) Fail();
     }
     if (error) Fail();
     win32::ClearPathCache();
+    // The user folders as a start makes them, so that the blocking files are written and read.
+    if (ok()) cDirectorySupport::GetInstance()->CreateFolders(true);
   }
-  ~GameFolderView() { unsetenv("QUELMARCH_HOME"); }
+  ~GameFolderView() {
+    cDirectorySupport::DestroyInstance();
+    unsetenv("QUELMARCH_HOME");
+  }
+
+  // How many blocking files the user folders hold.
+  int BlockingFiles() const {
+    std::error_code error;
+    int count = 0;
+    for (std::filesystem::directory_iterator it(root() + "/cache/BlockingData", error), end; !error && it != end;
+         it.increment(error))
+      ++count;
+    return count;
+  }
 };
 
-void LoadRepeatedly(benchmark::State& state, const char* path) {
-  ORVMain* orv = ORVMain::GetInstance();
+// The game's objects that live from one load to the next, ended as the program's end does.
+void EndTheGame() {
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_FRONT_END;
+  cScenarioLoader::GetInstance()->UnloadAll();
+  cEditorScenarioData::DestroyInstance();
+  cGameScenarioData::DestroyInstance();
+  cScenarioLoader::DestroyInstance();
+  ORVMain::DestroyInstance();
+}
+
+// One load; adds the time of each part to `seconds`. False when the scenario did not load.
+bool LoadOnce(const char* path, double seconds[cScenarioLoader::STEP_COUNT]) {
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
-  double seconds[cScenarioLoader::STEP_COUNT] = {};
-  const int32_t parses = cGameDataDocument::GetParseCount();
-  for (auto _ : state) {
-    orv->m_runMode = ORVMain::MODE_LOADING_GAME;
-    if (loader->LoadScenario(path) != 0) {
-      state.SkipWithError("the scenario did not load");
-      break;
-    }
-    for (int i = 0; i < cScenarioLoader::STEP_COUNT; ++i) seconds[i] += loader->m_stepSeconds[i];
-  }
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
+  if (loader->LoadScenario(path) != 0) return false;
+  for (int i = 0; i < cScenarioLoader::STEP_COUNT; ++i) seconds[i] += loader->m_stepSeconds[i];
+  return true;
+}
+
+void ReportSteps(benchmark::State& state, const double seconds[cScenarioLoader::STEP_COUNT], int32_t parses) {
   const double loads = static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
   state.counters["setup_ms"] = seconds[cScenarioLoader::STEP_PRELOAD] * 1000.0 / loads;
   state.counters["map_ms"] = seconds[cScenarioLoader::STEP_MAP] * 1000.0 / loads;
@@ -75,12 +106,19 @@ void LoadRepeatedly(benchmark::State& state, const char* path) {
   state.counters["scripts_ms"] = seconds[cScenarioLoader::STEP_SCRIPTS] * 1000.0 / loads;
   // How often a load reads and parses the game data file.
   state.counters["gamedata_parses"] = (cGameDataDocument::GetParseCount() - parses) / loads;
-  orv->m_runMode = ORVMain::MODE_FRONT_END;
-  loader->UnloadAll();
-  cEditorScenarioData::DestroyInstance();
-  cGameScenarioData::DestroyInstance();
-  cScenarioLoader::DestroyInstance();
-  ORVMain::DestroyInstance();
+}
+
+void LoadRepeatedly(benchmark::State& state, const char* path) {
+  double seconds[cScenarioLoader::STEP_COUNT] = {};
+  const int32_t parses = cGameDataDocument::GetParseCount();
+  for (auto _ : state) {
+    if (!LoadOnce(path, seconds)) {
+      state.SkipWithError("the scenario did not load");
+      break;
+    }
+  }
+  ReportSteps(state, seconds, parses);
+  EndTheGame();
 }
 
 void BM_LoadDemoScenario(benchmark::State& state) {
@@ -94,28 +132,66 @@ void BM_LoadDemoScenario(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDemoScenario)->Unit(benchmark::kMillisecond);
 
+const char kTwinFords[] = "Scenario\\TwinFords\\TwinFords.qsc";
+
+// Later loads: the user folders already hold what the first load built.
 void BM_LoadTwinFords(benchmark::State& state) {
   bench::NullDeviceScope device;
   GameFolderView folder;
-  if (!folder.ok() || !win32::PathExists("Scenario\\TwinFords\\TwinFords.qsc")) {
+  if (!folder.ok() || !win32::PathExists(kTwinFords)) {
     state.SkipWithError("the game folder holds no Twin Fords");
     return;
   }
-  LoadRepeatedly(state, "Scenario\\TwinFords\\TwinFords.qsc");
+  double seconds[cScenarioLoader::STEP_COUNT] = {};
+  const bool warmed = LoadOnce(kTwinFords, seconds);
+  if (!warmed) state.SkipWithError("the scenario did not load");
+  if (warmed) LoadRepeatedly(state, kTwinFords);
+  if (!warmed) EndTheGame();
 }
 BENCHMARK(BM_LoadTwinFords)->Unit(benchmark::kMillisecond);
+
+// A first load: each one into fresh user folders and new game objects, as after a new install.
+void BM_LoadTwinFordsFirst(benchmark::State& state) {
+  bench::NullDeviceScope device;
+  double seconds[cScenarioLoader::STEP_COUNT] = {};
+  const int32_t parses = cGameDataDocument::GetParseCount();
+  int built = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<GameFolderView> folder(new GameFolderView);
+    const bool ready = folder->ok() && win32::PathExists(kTwinFords);
+    state.ResumeTiming();
+    if (!ready) {
+      state.SkipWithError("the game folder holds no Twin Fords");
+      break;
+    }
+    const bool loaded = LoadOnce(kTwinFords, seconds);
+    state.PauseTiming();
+    built += folder->BlockingFiles();
+    EndTheGame();
+    folder.reset();
+    state.ResumeTiming();
+    if (!loaded) {
+      state.SkipWithError("the scenario did not load");
+      break;
+    }
+  }
+  ReportSteps(state, seconds, parses);
+  state.counters["blocking_files_built"] = built / static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
+}
+BENCHMARK(BM_LoadTwinFordsFirst)->Unit(benchmark::kMillisecond);
 
 void BM_SaveTwinFords(benchmark::State& state) {
   bench::NullDeviceScope device;
   GameFolderView folder;
-  if (!folder.ok() || !win32::PathExists("Scenario\\TwinFords\\TwinFords.qsc")) {
+  if (!folder.ok() || !win32::PathExists(kTwinFords)) {
     state.SkipWithError("the game folder holds no Twin Fords");
     return;
   }
   ORVMain* orv = ORVMain::GetInstance();
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
   orv->m_runMode = ORVMain::MODE_LOADING_GAME;
-  if (loader->LoadScenario("Scenario\\TwinFords\\TwinFords.qsc") != 0) {
+  if (loader->LoadScenario(kTwinFords) != 0) {
     state.SkipWithError("the scenario did not load");
   } else {
     orv->m_runMode = ORVMain::MODE_GAME;
