@@ -22,6 +22,7 @@
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
+#include "ObjectKinds.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
@@ -47,19 +48,6 @@ bool Reload(const std::vector<uint8_t>& bytes, int32_t version) {
   if (!bytes.empty()) in.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
   in.Seek(0, 0);
   return cActiveObjectInstanceManager::GetInstance()->Load(in, version) && in.Seek(0, 1) == in.GetSize();
-}
-
-bool KindsMatchClasses() {
-  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id < kMaxInstances; ++id) {
-    const cMapObjectActiveInstance* o = table->GetObject(id);
-    if (!o) continue;
-    const bool matches = o->m_activeKind == KIND_ARMY       ? dynamic_cast<const cArmyInstance*>(o) != nullptr
-                         : o->m_activeKind == KIND_BUILDING ? dynamic_cast<const cBuildingInstance*>(o) != nullptr
-                                                            : dynamic_cast<const cChestInstance*>(o) != nullptr;
-    if (!matches) return false;
-  }
-  return true;
 }
 
 int32_t ObjectCount() {

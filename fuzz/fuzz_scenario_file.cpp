@@ -24,6 +24,7 @@
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cScenarioFile.h"
 #include "Game/Session/cScenarioLoader.h"
+#include "ObjectKinds.h"
 
 namespace {
 
@@ -35,21 +36,6 @@ bool NothingLoaded() {
   const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (InstanceId id = 0; id <= table->m_highestId; ++id)
     if (table->GetObject(id)) return false;
-  return true;
-}
-
-// Every object the load made is of the class its kind names: the game casts by kind.
-bool KindsMatchClasses() {
-  if (!cActiveObjectInstanceManager::HasInstance()) return true;
-  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  for (InstanceId id = 0; id < kMaxInstances; ++id) {
-    const cMapObjectActiveInstance* o = table->GetObject(id);
-    if (!o) continue;
-    const bool matches = o->m_activeKind == KIND_ARMY       ? dynamic_cast<const cArmyInstance*>(o) != nullptr
-                         : o->m_activeKind == KIND_BUILDING ? dynamic_cast<const cBuildingInstance*>(o) != nullptr
-                                                            : dynamic_cast<const cChestInstance*>(o) != nullptr;
-    if (!matches) return false;
-  }
   return true;
 }
 

@@ -1,6 +1,6 @@
 // The registry of our Win32 stand-in: keys and typed values kept in readable text files in
 // the user config folder (Win32Shell.h), one for HKEY_CURRENT_USER and one for
-// HKEY_LOCAL_MACHINE. Key and value names are case-insensitive, as on the original. Changes
+// HKEY_LOCAL_MACHINE. Key and value names are case-insensitive, as on Windows. Changes
 // are held in memory and written lazily, as a registry's are: by the message pump at most once
 // a second (a burst of settings is one write), on RegFlushKey or FlushRegistry (a screen closing)
 // and at exit; each write goes through a temporary file renamed over the old one, so a crash
