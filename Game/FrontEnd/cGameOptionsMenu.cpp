@@ -16,11 +16,6 @@
 #include "Game/Session/cGameTimer.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Hud/cInGameMenu.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Session/Settings.h"
-#include "Game/Map/cMapGrid.h"
 #include "Platform/win32/Win32Window.h"
 
 namespace {

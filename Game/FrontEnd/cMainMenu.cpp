@@ -14,14 +14,7 @@
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Hud/cInGameMenu.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Session/Settings.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
-#include "Game/Hud/cInfoPanel.h"
-#include "Game/Session/cMusicPlayer.h"
-#include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameSettings.h"
 
 int8_t CheatLevel = 0;

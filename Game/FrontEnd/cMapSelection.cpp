@@ -31,14 +31,6 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Hud/cInGameMenu.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Editor/cLoadMapMenu.h"
-#include "Game/Hud/cInfoPanel.h"
-#include "Game/Map/cMapGrid.h"
-#include "Game/Hud/cFloatingText.h"
-#include "Game/Session/Settings.h"
 #include "Game/Rules/cVictoryConditions.h"
 
 namespace {

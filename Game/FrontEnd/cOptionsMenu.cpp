@@ -14,10 +14,6 @@
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cSoundOptionsMenu.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Hud/cInGameMenu.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Session/Settings.h"
 #include "Game/FrontEnd/ShowNotAvailable.h"
 
 cOptionsMenu::cOptionsMenu() : cVorlMenu("Assets\\Screens\\OptionsMenu.xml"), m_Handler(&cOptionsMenu::Handle) {}

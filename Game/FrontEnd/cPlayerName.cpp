@@ -7,12 +7,6 @@
 #include "Framework/Core/cWindow.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Hud/cInGameMenu.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Session/Settings.h"
-#include "Game/Map/cMapGrid.h"
-#include "Game/Hud/cInfoPanel.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/FrontEnd/cMapSelection.h"
 

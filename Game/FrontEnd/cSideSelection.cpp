@@ -28,14 +28,7 @@
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Hud/cInGameMenu.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Editor/cLoadMapMenu.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Map/cMapGrid.h"
-#include "Game/Session/Settings.h"
 #include "Game/Rules/cVictoryConditions.h"
-#include "Game/Hud/cInfoPanel.h"
 #include "Platform/win32/Win32Window.h"
 
 namespace {

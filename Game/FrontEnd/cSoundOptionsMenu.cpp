@@ -14,11 +14,6 @@
 #include "Game/Session/cSoundSettings.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Hud/cInGameMenu.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Session/Settings.h"
-#include "Game/Map/cMapGrid.h"
 
 namespace {
 const char* const kBars[3] = {"scroll_sound", "scroll_music", "scroll_voice"};

@@ -3,9 +3,6 @@
 #include <cstring>
 
 #include "Framework/Text/cVorlTexture.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cFloatingManager.h"
 
 void CopyCaption(char* out, int size, const char* text) {

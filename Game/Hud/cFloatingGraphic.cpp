@@ -1,9 +1,6 @@
 #include "Game/Hud/cFloatingGraphic.h"
 
 #include "Framework/Text/cVorlTexture.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Hud/cFloatingText.h"
 #include "Game/Hud/cFloatingManager.h"
 
 cFloatingGraphic::cFloatingGraphic(int32_t position, int16_t width, int16_t height)

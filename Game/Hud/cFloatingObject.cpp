@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "Framework/Text/cVorlTexture.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Map/cUtility.h"
 #include "Game/Hud/cFloatingManager.h"
 
 namespace {

@@ -6,8 +6,6 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Input/cSelectionManager.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
 
 void cSelectionManager::ClearSelection() {
   if (!AllowsChanges()) return;

@@ -19,8 +19,6 @@
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Input/cSelectionManager.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Platform/win32/CRuntime.h"
 

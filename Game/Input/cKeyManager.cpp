@@ -6,10 +6,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/Globals.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Map/cMapGrid.h"
 
 cKeyManager* cKeyManager::GetInstance() { return Singleton<cKeyManager>::Get(); }
 void cKeyManager::DestroyInstance() { Singleton<cKeyManager>::Destroy(); }

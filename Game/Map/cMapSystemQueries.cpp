@@ -9,8 +9,6 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ilib/VectorDynArray.h"
 #include "Game/Map/cMapSector.h"
-#include "Game/Armies/cArmyInstance.h"
-#include "Game/Map/StratMap.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"

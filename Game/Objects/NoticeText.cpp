@@ -2,8 +2,6 @@
 
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/Hud/cNotificationPanel.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
 
 const char* NoticeTagText(const char* tag) {
   cTextLibrary* library = cTextLibrary::GetInstance();

@@ -27,13 +27,8 @@
 #include "Game/Session/cGameSide.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Map/cMapGrid.h"
-#include "Game/AI/cVisionMap.h"
-#include "Game/Map/cMapSystem.h"
 #include "Platform/win32/Windows.h"
 #include "Game/AI/SideManager.h"
 

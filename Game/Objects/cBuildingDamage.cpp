@@ -21,8 +21,6 @@
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
 #include "Platform/win32/CRuntime.h"
 #include "Game/Session/cvqrSoundManager.h"
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Game/Map/cUtility.h"
 #include "Engine/ar3d/Actor.h"
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Rules/ParticleSystemManager.h"

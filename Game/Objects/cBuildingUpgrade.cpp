@@ -17,8 +17,6 @@
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cPortalInstance.h"
 

@@ -16,10 +16,6 @@
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Map/cMapGrid.h"
-#include "Game/Map/cMapSystem.h"
 
 using namespace building_lookup;
 

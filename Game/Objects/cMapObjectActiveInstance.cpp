@@ -28,8 +28,6 @@
 #include "Engine/ar3d/PlaneMaterial.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Map/cMapSector.h"
 #include "Framework/Services/cDice.h"

@@ -9,7 +9,6 @@
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cLogger.h"
 #include "Game/GameData/BoundedText.h"
-#include "Game/Map/cUtility.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/cGameScenarioData.h"

@@ -14,9 +14,6 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Map/cMapGrid.h"
 
 using namespace building_lookup;
 

@@ -7,10 +7,7 @@
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSide.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
 #include "Game/Rules/cVictoryConditions.h"
-#include "Game/Map/cMapSystem.h"
 #include "Game/AI/SideManager.h"
 
 using namespace building_lookup;

@@ -22,11 +22,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Map/cMapGrid.h"
-#include "Game/Map/cMapSystem.h"
 
 using namespace building_lookup;
 

@@ -20,7 +20,6 @@
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cScenarioFile.h"
 #include "Game/Session/ScenarioRecordFile.h"
-#include "Game/Session/cGameScenarioData.h"
 
 namespace {
 

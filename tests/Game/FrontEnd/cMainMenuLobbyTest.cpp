@@ -16,16 +16,11 @@
 #include "Game/Session/cCommandLine.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cScenarioFile.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Editor/cLoadMapMenu.h"
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"
 #include "Game/Session/ScenarioRecordFile.h"
 #include "Game/FrontEnd/cMainMenu.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cGameSettings.h"
-#include "Game/Session/cScenarioLoader.h"
 #include "Game/FrontEnd/cSideSelection.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/FrontEnd/cMainMenu.h"
-#include "Game/Session/cGameSettings.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Platform/win32/Win32Window.h"
-#include "Game/Session/cGameSettings.h"
 #include "Game/FrontEnd/cMainMenu.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "Game/FrontEnd/FrontEndFixture.h"
 
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Session/cGameSettings.h"
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cPlayerName.h"
 #include "Game/FrontEnd/cYesNoMenu.h"

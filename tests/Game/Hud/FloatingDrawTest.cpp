@@ -10,9 +10,6 @@
 #include "Game/Hud/cFloatingButton.h"
 #include "Game/Hud/cFloatingCheckbox.h"
 #include "Game/Hud/cFloatingText.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Map/cMapGrid.h"
 
 namespace {
 

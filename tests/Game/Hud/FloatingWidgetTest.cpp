@@ -12,7 +12,6 @@
 #include "Game/Hud/cFloatingGraphic.h"
 #include "Game/Hud/cFloatingRadioGroup.h"
 #include "Game/Hud/cFloatingText.h"
-#include "Game/Map/cUtility.h"
 #include "Game/Hud/cFloatingManager.h"
 
 namespace {

@@ -16,14 +16,8 @@
 #include "Platform/d3d9/NullD3D9.h"
 #include "Platform/d3d9/WindowedPresent.h"
 #include "Game/VQRMain/CursorTable.h"
-#include "Game/Map/cUtility.h"
-#include "Game/Map/StratMap.h"
-#include "Game/Map/cMapGrid.h"
-#include "Game/Session/Settings.h"
-#include "Game/Map/cMapSystem.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "InputFixture.h"
-#include "Game/Session/cScenarioLoader.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Rules/ParticleScriptFolder.h"
 #include "Game/Session/cEditorScenarioData.h"
-#include "Game/Map/cUtility.h"
 #include "Game/Multiplayer/NetLog.h"
 #include "ObjectsFixture.h"
 #include "TempFolder.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
-#include "Game/Map/StratMap.h"
 #include "Game/Session/cGameSide.h"
 #include "InstanceMapFixture.h"
 #include "ResourceModFixture.h"

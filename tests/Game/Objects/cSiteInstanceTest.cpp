@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
-#include "Game/Map/StratMap.h"
 #include "Game/GameData/cSite.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSide.h"
