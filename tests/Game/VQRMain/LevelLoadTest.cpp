@@ -37,6 +37,16 @@
 
 namespace {
 
+// Every row of the side selection closed, ready for the case's own sides.
+void CloseEveryRow(cSideSelection* screen) {
+  for (int side = 0; side < cSideSelection::kRows; ++side) {
+    SideRow& row = screen->m_Rows[side];
+    row.side = int16_t(side);
+    row.controller = SideRow::kClosed;
+    row.race = SideRow::kNoRace;
+  }
+}
+
 // A clock that moves 20 ms at every reading; the main loop's game clock reads it once a frame,
 // and after the frames asked for a quit message ends the loop (a loop that would never end
 // fails instead of hanging).
@@ -322,12 +332,7 @@ TEST_F(LevelLoadTest, TheInputHandlerKnowsWhetherThePlayerIsMortal) {
   } cases[] = {{SideRow::kMortal, 0, 1}, {SideRow::kDemon, 0, 0}, {SideRow::kMortal, -1, 0}};
   for (const auto& c : cases) {
     cSideSelection* screen = cSideSelection::GetInstance();
-    for (int side = 0; side < cSideSelection::kRows; ++side) {
-      SideRow& row = screen->m_Rows[side];
-      row.side = int16_t(side);
-      row.controller = SideRow::kClosed;
-      row.race = SideRow::kNoRace;
-    }
+    CloseEveryRow(screen);
     screen->m_Rows[0].controller = SideRow::kHuman;
     screen->m_Rows[0].race = c.race;
     screen->m_Rows[1].controller = SideRow::kComputer;
@@ -357,12 +362,7 @@ TEST_F(LevelLoadTest, ADemonPlayerGetsTheDemonBindingsAndPaysAsADemon) {
     const bool demon = race == SideRow::kDemon;
     SCOPED_TRACE(demon ? "demon" : "mortal");
     cSideSelection* screen = cSideSelection::GetInstance();
-    for (int side = 0; side < cSideSelection::kRows; ++side) {
-      SideRow& row = screen->m_Rows[side];
-      row.side = int16_t(side);
-      row.controller = SideRow::kClosed;
-      row.race = SideRow::kNoRace;
-    }
+    CloseEveryRow(screen);
     screen->m_Rows[0].controller = SideRow::kHuman;
     screen->m_Rows[0].race = race;
     screen->m_Rows[1].controller = SideRow::kComputer;
