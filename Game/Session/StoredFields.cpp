@@ -1,5 +1,6 @@
 #include "Game/Session/StoredFields.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Framework/Base/cFile.h"
@@ -77,4 +78,17 @@ void FieldWriter::F32(float v) {
   uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   U32(bits);
+}
+
+void FieldDumper::Line(const char* name) {
+  m_text.append(static_cast<size_t>(m_depth) * 2, ' ');
+  m_text += name;
+  m_text += " = ";
+}
+
+void FieldDumper::Value(float v) {
+  // Enough digits that two floats that differ print differently.
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+  m_text += text;
 }

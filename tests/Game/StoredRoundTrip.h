@@ -1,0 +1,73 @@
+// The round trip every stored record keeps: save it, load the bytes into a fresh record, save
+// that, and the two byte strings are equal. A failure prints both records field by field, so the
+// field that was lost shows by name.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Framework/Base/cMemoryFile.h"
+#include "Game/Session/StoredFields.h"
+
+using StoredBytes = std::vector<uint8_t>;
+
+// What `write` put into a memory stream; `status` gets its result.
+template <class Write>
+StoredBytes BytesWrittenBy(Write write, int16_t* status) {
+  cMemoryFile file;
+  file.Open("stored record", kFileWrite);
+  *status = write(static_cast<cFile&>(file));
+  StoredBytes bytes(static_cast<size_t>(file.GetSize()));
+  file.Seek(0, 0);
+  if (!bytes.empty()) file.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
+// Runs `read` over a memory stream holding `bytes`.
+template <class Read>
+int16_t ReadFromBytes(const StoredBytes& bytes, Read read) {
+  cMemoryFile file;
+  file.Open("stored record", kFileWrite);
+  if (!bytes.empty()) file.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+  file.Seek(0, 0);
+  return read(static_cast<cFile&>(file));
+}
+
+inline std::string FirstDifference(const StoredBytes& a, const StoredBytes& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return "the bytes part at offset " + std::to_string(i) + " (sizes " + std::to_string(a.size()) + " and " +
+         std::to_string(b.size()) + ")";
+}
+
+// A record with a field list: `filled` is saved, read into `fresh` and saved again.
+template <class R>
+::testing::AssertionResult FieldsRoundTrip(const R& filled, R fresh, const StoredContext& at) {
+  int16_t status = kStoredOk;
+  const StoredBytes first = BytesWrittenBy([&](cFile& f) { return WriteRecord(f, filled, at); }, &status);
+  if (status != kStoredOk) return ::testing::AssertionFailure() << "the record was not written: " << status;
+  status = ReadFromBytes(first, [&](cFile& f) { return ReadRecord(f, fresh, at); });
+  if (status != kStoredOk) return ::testing::AssertionFailure() << "its bytes were not read back: " << status;
+  const StoredBytes second = BytesWrittenBy([&](cFile& f) { return WriteRecord(f, fresh, at); }, &status);
+  if (first == second) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << FirstDifference(first, second) << "\nsaved:\n"
+                                       << DumpRecord(filled, at) << "loaded:\n"
+                                       << DumpRecord(fresh, at);
+}
+
+// A record saved and loaded through its own Save and Load (which may do more than its fields):
+// `save(target, stream)` and `load(target, stream)` return the stored status.
+template <class R, class Save, class Load>
+::testing::AssertionResult SaveLoadRoundTrip(R& filled, R& fresh, Save save, Load load) {
+  int16_t status = kStoredOk;
+  const StoredBytes first = BytesWrittenBy([&](cFile& f) { return save(filled, f); }, &status);
+  if (status != kStoredOk) return ::testing::AssertionFailure() << "the record was not written: " << status;
+  status = ReadFromBytes(first, [&](cFile& f) { return load(fresh, f); });
+  if (status != kStoredOk) return ::testing::AssertionFailure() << "its bytes were not read back: " << status;
+  const StoredBytes second = BytesWrittenBy([&](cFile& f) { return save(fresh, f); }, &status);
+  if (first == second) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << FirstDifference(first, second);
+}
