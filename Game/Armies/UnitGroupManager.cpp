@@ -11,7 +11,7 @@ int32_t UnitGroupManager::CreateGroup() { return -1; }
 void UnitGroupManager::DeleteGroup(int32_t) {}
 // Not built yet: the armies' groups; no id names one
 UnitGroup* UnitGroupManager::GetGroup(int32_t) { return nullptr; }
-// Not built yet: the groups' stored record
-bool UnitGroupManager::SaveGroup(cFile&, int32_t, int32_t) { return false; }
-// Not built yet: the groups' stored record
-bool UnitGroupManager::LoadGroup(cFile&, int32_t, int32_t) { return false; }
+// Not built yet: the groups' stored record; none can be written
+int16_t UnitGroupManager::SaveGroup(cFile&, int32_t, const StoredContext&) { return kStoredWriteFailed; }
+// Not built yet: the groups' stored record; none can be read
+int16_t UnitGroupManager::LoadGroup(cFile&, int32_t, const StoredContext&) { return kStoredBadValue; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Game/Armies/UnitGroup.h"
+#include "Game/Session/StoredFields.h"
 
 class cFile;
 
@@ -14,7 +15,7 @@ struct UnitGroupManager {
   void DeleteGroup(int32_t groupId);
   // Null for an id that names no group.
   UnitGroup* GetGroup(int32_t groupId);
-  static bool SaveGroup(cFile& stream, int32_t groupId, int32_t version);
-  // False: no group can be read yet.
-  static bool LoadGroup(cFile& stream, int32_t groupId, int32_t version);
+  // A building's garrison group inside the building's record; the stored status.
+  static int16_t SaveGroup(cFile& stream, int32_t groupId, const StoredContext& at);
+  static int16_t LoadGroup(cFile& stream, int32_t groupId, const StoredContext& at);
 };

@@ -10,21 +10,17 @@ const char* const cBuildingEventScripts::kAttributeNames[10] = {
     "OnGarrison", "OnUnGarrison", "OnProduceUnit", "OnTakeDamage", "OnBuildAttachment",
 };
 
-namespace {
+const char* const cBuildingEventScripts::kSlotNames[SLOT_COUNT] = {
+    "OnCreate",     "OnDestroy",     "OnConvert",    "OnCapture",         "OnResearch",        "OnGarrison",
+    "OnUnGarrison", "OnProduceUnit", "OnTakeDamage", "OnBuildAttachment", "OnFinishLifeRegen", "OnRaze",
+};
 
-// The first files kept four names in fixed fields.
-const int kOldFieldSize = 100;
-const int kOldSlotCount = 4;
-
-// The last slot each version stored.
-int LastStoredSlot(int32_t version) {
+int LastStoredScriptSlot(int32_t version) {
   if (version >= 51) return cBuildingEventScripts::ON_RAZE;
   if (version >= 49) return cBuildingEventScripts::ON_FINISHLIFEREGEN;
   if (version >= 4) return cBuildingEventScripts::ON_BUILDATTACHMENT;
   return cBuildingEventScripts::ON_CAPTURE;
 }
-
-}  // namespace
 
 bool ReadScriptName(cFieldReader& in, cString& name, bool& present) {
   present = false;
@@ -46,42 +42,8 @@ bool WriteScriptName(cFile& stream, const ScriptCall& slot) {
   return out.Ok();
 }
 
-bool cBuildingEventScripts::Save(cFile& stream, int32_t version) const {
-  if (version <= 1) {
-    char block[kOldSlotCount * kOldFieldSize] = {};
-    for (int i = 0; i < kOldSlotCount; ++i) {
-      const cString& name = m_slots[i].GetFunction();
-      const int n = name.GetLength() < kOldFieldSize - 1 ? name.GetLength() : kOldFieldSize - 1;
-      if (n > 0) std::memcpy(block + i * kOldFieldSize, name.GetText(), static_cast<size_t>(n));
-    }
-    cFieldWriter out(stream);
-    return out.Bytes(block, sizeof block);
-  }
-  // Only the slots the reader of that version reads, so the block reads back whole.
-  for (int i = 0; i <= LastStoredSlot(version); ++i)
-    if (!WriteScriptName(stream, m_slots[i])) return false;
-  return true;
+int16_t cBuildingEventScripts::Save(cFile& stream, const StoredContext& at) const {
+  return WriteRecord(stream, *this, at);
 }
 
-bool cBuildingEventScripts::Load(cFile& stream, int32_t version) {
-  if (version > kGameDataSaveVersion) return false;
-  cString names[SLOT_COUNT];
-  bool present[SLOT_COUNT] = {};
-  cFieldReader in(stream);
-  if (version <= 1) {
-    char block[kOldSlotCount * kOldFieldSize];
-    if (!in.Bytes(block, sizeof block)) return false;
-    for (int i = 0; i < kOldSlotCount; ++i) {
-      char* field = block + i * kOldFieldSize;
-      field[kOldFieldSize - 1] = '\0';
-      names[i].Assign(field);
-      present[i] = !names[i].IsEmpty();
-    }
-  } else {
-    for (int i = 0; i <= LastStoredSlot(version); ++i)
-      if (!ReadScriptName(in, names[i], present[i])) return false;
-  }
-  for (int i = 0; i < SLOT_COUNT; ++i)
-    if (present[i]) m_slots[i].SetFunction(names[i].GetText());
-  return true;
-}
+int16_t cBuildingEventScripts::Load(cFile& stream, const StoredContext& at) { return ReadRecord(stream, *this, at); }

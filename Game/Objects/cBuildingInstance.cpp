@@ -7,6 +7,7 @@
 #include "Engine/ar3d/AnimDef.h"
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/DynGrass/cDynGrassManager.h"
+#include "Game/GameData/StoredFieldParts.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cBuilding.h"
@@ -66,16 +67,6 @@ int32_t PreviousTick(int32_t time) {
   return previous < 0 ? time : previous;
 }
 cMapSystem* Map() { return cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr; }
-
-// The amounts of a resource record as they stand in a stream: six floats and the owner.
-void WriteAmounts(cFieldWriter& w, const cResourceAmounts& a) {
-  for (float v : a.m_amount) w.F32(v);
-  w.I16(a.m_owner);
-}
-void ReadAmounts(cFieldReader& r, cResourceAmounts* a) {
-  for (float& v : a->m_amount) v = r.F32();
-  a->m_owner = r.I16();
-}
 
 // A set event script with up to three arguments; nothing for an empty slot.
 void RunSlot(const cBuildingEventScripts& scripts, int slot, int32_t a, int32_t b, int32_t c, int argc) {
@@ -516,81 +507,96 @@ void cBuildingInstance::PlayFirstAnimation() {
   m_animEnd = m_animStart + static_cast<int32_t>(length / speed) + 1;
 }
 
-void cBuildingInstance::Save(cFile& stream, int32_t version) {
-  cMapObjectActiveInstance::Save(stream, version);
-  const bool savedGame = SavedGameStream();
-  cFieldWriter w(stream);
-  for (int16_t v : m_values.maxBuildings) w.I16(v);
-  for (float v : m_values.prodFactor) w.F32(v);
-  for (float v : m_values.constructFactor) w.F32(v);
-  w.I32(m_kind);
-  w.I16(m_garrisonCount);
-  w.I32(m_garrisonGroup);
-  // Older versions are written as they are read, so a block of any version reads back whole.
-  if (version > 5) {
-    w.U8(m_collapseDone);
-    w.U8(m_collapsing);
-    w.U8(m_collapseHold);
-    w.F32(m_sinkDepth);
-    w.I32(m_collapseStart);
-    w.I32(m_collapseEnd);
-    w.I32(m_wreckTime);
+template <class F>
+void cBuildingInstance::Fields(F& f, const StoredContext& at) {
+  f("maxBuildings", m_values.maxBuildings);
+  f("prodFactor", m_values.prodFactor);
+  f("constructFactor", m_values.constructFactor);
+  // The object was made for its kind: a record of another would be used as the wrong class.
+  const int32_t kind = m_kind;
+  f("kind", m_kind);
+  f.Check(m_kind == kind);
+  f("garrisonCount", m_garrisonCount);
+  f("garrisonGroup", m_garrisonGroup);
+  if (at.version > 5) {
+    f("collapseDone", m_collapseDone);
+    f("collapsing", m_collapsing);
+    f("collapseHold", m_collapseHold);
+    f("sinkDepth", m_sinkDepth);
+    f("collapseStart", m_collapseStart);
+    f("collapseEnd", m_collapseEnd);
+    f("wreckTime", m_wreckTime);
   }
-  m_scripts.Save(stream, version);
-  if (savedGame) {
-    w.I16(m_garrisonLoad);
-    w.U8(m_complete);
-    w.I16(m_constructionPercent);
-    for (uint8_t v : m_sideBytes) w.U8(v);
-    for (int32_t v : m_spiesInside) w.I32(v);
-    for (int32_t v : m_ambassadorsInside) w.I32(v);
-    w.U8(m_repairing);
-    for (int32_t v : m_incomePerMinute) w.I32(v);
-    w.I32(m_parent);
-    if (m_garrisonGroup >= 0) UnitGroupManager::SaveGroup(stream, m_garrisonGroup, version);
-    w.F32(m_heading);
-    WriteAmounts(w, m_stock);
-    for (int32_t v : m_disposition) w.I32(v);
-    m_production.Save(stream, version);
+  f.Record("scripts", m_scripts, at);
+  if (at.SavedGame()) {
+    f("garrisonLoad", m_garrisonLoad);
+    f("complete", m_complete);
+    f("constructionPercent", m_constructionPercent);
+    f.Check(m_constructionPercent >= 0 && m_constructionPercent <= 100);
+    f("sideBytes", m_sideBytes);
+    f("spiesInside", m_spiesInside);
+    f("ambassadorsInside", m_ambassadorsInside);
+    f("repairing", m_repairing);
+    f("incomePerMinute", m_incomePerMinute);
+    f("parent", m_parent);
+    if (m_garrisonGroup >= 0)
+      storedparts::SelfStored(
+          f, "garrison", [&](cFile& s) { return UnitGroupManager::SaveGroup(s, m_garrisonGroup, at); },
+          [&](cFile& s) { return UnitGroupManager::LoadGroup(s, m_garrisonGroup, at); });
+    f("heading", m_heading);
+    f("stock", m_stock.m_amount);
+    f("stockOwner", m_stock.m_owner);
+    f("disposition", m_disposition);
+    f.Record("production", m_production, at);
   }
-  if (version > 26) {
-    w.I32(m_actionCooldown);
-    for (auto& pair : m_sideCooldowns)
-      for (int32_t v : pair) w.I32(v);
+  if (at.version > 26) {
+    f("actionCooldown", m_actionCooldown);
+    f("sideCooldowns", m_sideCooldowns);
   }
-  if (version > 28)
-    for (int32_t v : m_succubiInside) w.I32(v);
-  if (version > 34) {
-    w.U8(m_campRecord ? 1 : 0);
-    if (m_campRecord) {
-      for (uint8_t v : m_campRecord->captured) w.U8(v);
-      for (int32_t v : m_campRecord->countdown) w.I32(v);
-    }
+  if (at.version > 28) f("succubiInside", m_succubiInside);
+  if (at.version > 34)
+    f.Optional("campRecord", m_campRecord, [&](CampRecord& camp) {
+      f("captured", camp.captured);
+      f("countdown", camp.countdown);
+    });
+  if (at.version > 36) {
+    f("damageBySide", m_damageBySide);
+    f("lastHitBySide", m_lastHitBySide);
   }
-  if (version > 36) {
-    for (int16_t v : m_damageBySide) w.I16(v);
-    for (int32_t v : m_lastHitBySide) w.I32(v);
-  }
-  if (version > 43) w.U8(m_canUpgrade);
+  if (at.version > 43) f("canUpgrade", m_canUpgrade);
   // The flag these versions kept here is in the active block now.
-  if (version >= 48 && version <= 87) w.U8(0);
-  if (version > 51) w.U8(m_repairable);
-  if (version > 69) {
-    w.I16(static_cast<int16_t>(m_localTechs.size()));
-    for (const LocalTech& tech : m_localTechs) w.I32(tech.techId);
-  }
-  if (version > 73) {
-    w.I16(static_cast<int16_t>(m_rallyPoints.size()));
-    for (const GridPos& p : m_rallyPoints) {
-      w.I16(p.x);
-      w.I16(p.y);
-    }
-  }
-  if (version > 76) w.I16(m_spawnHold);
-  if (version > 83) w.I16(m_garrisonBonus);
+  if (at.version >= 48 && at.version <= 87) f.template Unused<uint8_t>("activeFlag");
+  if (at.version > 51) f("repairable", m_repairable);
+  if (at.version > 69)
+    f.template List<int16_t>("localTechs", m_localTechs, kMaxStoredTechs,
+                             [&](LocalTech& tech) { f("techId", tech.techId); });
+  if (at.version > 73)
+    f.template List<int16_t>("rallyPoints", m_rallyPoints, kMaxStoredRallyPoints, [&](GridPos& p) {
+      f("x", p.x);
+      f("y", p.y);
+    });
+  if (at.version > 76) f("spawnHold", m_spawnHold);
+  if (at.version > 83) f("garrisonBonus", m_garrisonBonus);
+}
+
+// The kinds' field lists call the building's with each visitor.
+template void cBuildingInstance::Fields(FieldWriter&, const StoredContext&);
+template void cBuildingInstance::Fields(FieldReader&, const StoredContext&);
+template void cBuildingInstance::Fields(FieldDumper&, const StoredContext&);
+
+int16_t cBuildingInstance::Save(cFile& stream, const StoredContext& at) { return SaveBlock(*this, stream, at); }
+
+int16_t cBuildingInstance::Load(cFile& stream, const StoredContext& at) { return LoadBlock(*this, stream, at); }
+
+void cBuildingInstance::Save(cFile& stream, int32_t version) {
+  Save(stream, SavedGameStream() ? SavedGameAt(version) : ScenarioAt(version));
 }
 
 bool cBuildingInstance::Load(cFile& stream, int32_t version) {
+  return Load(stream, SavedGameStream() ? SavedGameAt(version) : ScenarioAt(version)) == kStoredOk;
+}
+
+int16_t cBuildingInstance::BeginLoad(cFile& stream, const StoredContext& at) {
   m_loadRefused = 0;
   m_animAction = ACTION_IDLE;
   m_constructionEffectMade = -1;
@@ -600,153 +606,28 @@ bool cBuildingInstance::Load(cFile& stream, int32_t version) {
   m_lastIncomeTime = 0;
   m_attachedCount = 0;
   m_attached.clear();
-  const bool activeOk = cMapObjectActiveInstance::Load(stream, version);
   // A damaged active block leaves the stream at an unknown place: nothing more can be read.
-  if (!activeOk) return false;
-  const bool savedGame = SavedGameStream();
+  return cMapObjectActiveInstance::Load(stream, at.version) ? kStoredOk : kStoredBadValue;
+}
 
-  // The whole block is read into a scratch copy first; the building takes it when it is whole.
-  cFieldReader r(stream);
-  cBuildingValueTriples values;
-  for (int16_t& v : values.maxBuildings) v = r.I16();
-  for (float& v : values.prodFactor) v = r.F32();
-  for (float& v : values.constructFactor) v = r.F32();
-  const int32_t kind = r.I32();
-  const int16_t garrisonCount = r.I16();
-  const int32_t garrisonGroup = r.I32();
-  uint8_t collapseDone = 0, collapsing = 0, collapseHold = 0;
-  float sinkDepth = 0.0f;
-  int32_t collapseStart = 0, collapseEnd = 0, wreckTime = 0;
-  if (version > 5) {
-    collapseDone = r.U8();
-    collapsing = r.U8();
-    collapseHold = r.U8();
-    sinkDepth = r.F32();
-    collapseStart = r.I32();
-    collapseEnd = r.I32();
-    wreckTime = r.I32();
-  }
-  if (!r.Ok() || kind != m_kind) return false;
-  cBuildingEventScripts scripts = m_scripts;
-  if (!scripts.Load(stream, version)) return false;
-
-  int16_t garrisonLoad = m_garrisonLoad, constructionPercent = m_constructionPercent;
-  uint8_t complete = 1, repairing = 0;
-  uint8_t sideBytes[8] = {};
-  int32_t spies[8] = {}, ambassadors[8] = {}, income[6] = {};
-  InstanceId parentId = kNoInstance;
-  float heading = 0.0f;
-  bool parentMissing = false;
-  cBuildingInstance* parent = nullptr;
-  if (savedGame) {
-    garrisonLoad = r.I16();
-    complete = r.U8();
-    constructionPercent = r.I16();
-    for (uint8_t& v : sideBytes) v = r.U8();
-    for (int32_t& v : spies) v = r.I32();
-    for (int32_t& v : ambassadors) v = r.I32();
-    repairing = r.U8();
-    for (int32_t& v : income) v = r.I32();
-    parentId = r.I32();
-    if (!r.Ok() || constructionPercent < 0 || constructionPercent > 100) return false;
-    if (parentId >= 0) {
-      parent = BuildingById(parentId);
-      if (!parent) parentMissing = true;
-    }
-    if (garrisonGroup >= 0 && !UnitGroupManager::LoadGroup(stream, garrisonGroup, version)) return false;
-    heading = r.F32();
-  }
-  if (!r.Ok()) return false;
-
-  cResourceAmounts stock = m_stock;
-  int32_t disposition[8] = {};
-  cProductionInfo production = m_production;
-  if (savedGame) {
-    ReadAmounts(r, &stock);
-    for (int32_t& v : disposition) v = r.I32();
-    if (!r.Ok() || !production.Load(stream, version)) return false;
-  }
-  int32_t actionCooldown = 0, sideCooldowns[8][2] = {}, succubi[8] = {};
-  if (version > 26) {
-    actionCooldown = r.I32();
-    for (auto& pair : sideCooldowns)
-      for (int32_t& v : pair) v = r.I32();
-  }
-  if (version > 28)
-    for (int32_t& v : succubi) v = r.I32();
-  std::unique_ptr<CampRecord> camp;
-  if (version > 34 && r.U8() == 1) {
-    camp.reset(new CampRecord());
-    for (uint8_t& v : camp->captured) v = r.U8();
-    for (int32_t& v : camp->countdown) v = r.I32();
-  }
-  int16_t damageBySide[9] = {};
-  int32_t lastHit[9] = {};
-  if (version > 36) {
-    for (int16_t& v : damageBySide) v = r.I16();
-    for (int32_t& v : lastHit) v = r.I32();
-  }
-  const uint8_t canUpgrade = version > 43 ? r.U8() : 1;
-  // The flag that later versions keep in the active block.
-  if (version >= 48 && version <= 87) r.U8();
-  const uint8_t repairable = version > 51 ? r.U8() : 1;
-  std::vector<int32_t> techIds;
-  if (version > 69) {
-    const int16_t n = r.I16();
-    if (!r.Ok() || n < 0 || n > kMaxStoredTechs) return false;
-    for (int16_t i = 0; i < n && r.Ok(); ++i) techIds.push_back(r.I32());
-  }
-  std::vector<GridPos> rally;
-  if (version > 73) {
-    const int16_t n = r.I16();
-    if (!r.Ok() || n < 0 || n > kMaxStoredRallyPoints) return false;
-    for (int16_t i = 0; i < n && r.Ok(); ++i) {
-      const int16_t x = r.I16();
-      const int16_t y = r.I16();
-      rally.emplace_back(x, y);
-    }
-  }
-  const int16_t spawnHold = version > 76 ? r.I16() : 0;
-  const int16_t garrisonBonus = version > 83 ? r.I16() : 0;
-  if (!r.Ok()) return false;
-  if (parentMissing) {
-    // The record was read to its end: the caller can drop this building and read on.
-    StartupLogLine("WARNING: building %d names parent %d, which does not exist. (dropped)...\n", m_id, parentId);
-    m_loadRefused = 1;
-    return false;
-  }
-
-  m_values = values;
-  m_garrisonCount = garrisonCount;
-  m_garrisonGroup = garrisonGroup;
-  m_collapseDone = collapseDone;
-  m_collapsing = collapsing;
-  m_collapseHold = collapseHold;
-  m_sinkDepth = sinkDepth;
-  m_collapseStart = collapseStart;
-  m_collapseEnd = collapseEnd;
-  m_wreckTime = wreckTime;
-  m_scripts = scripts;
-  if (savedGame) {
-    m_garrisonLoad = garrisonLoad;
-    m_complete = complete;
-    m_constructionPercent = constructionPercent;
-    std::copy(sideBytes, sideBytes + 8, m_sideBytes);
-    std::copy(spies, spies + 8, m_spiesInside);
-    std::copy(ambassadors, ambassadors + 8, m_ambassadorsInside);
-    m_repairing = repairing;
-    std::copy(income, income + 6, m_incomePerMinute);
+int16_t cBuildingInstance::FinishLoad(const StoredContext& at) {
+  if (at.SavedGame()) {
+    const InstanceId parentId = m_parent;
     m_parent = kNoInstance;
-    if (parent) {
+    if (parentId >= 0) {
+      cBuildingInstance* parent = BuildingById(parentId);
+      if (!parent) {
+        // The record was read to its end: the caller can drop this building and read on.
+        StartupLogLine("WARNING: building %d names parent %d, which does not exist. (dropped)...\n", m_id, parentId);
+        m_loadRefused = 1;
+        return kStoredBadValue;
+      }
       // Only a site of a city or village and a portal of a lair, village or demon city re-attach.
       const bool site = m_kind == BK_SITE && (parent->m_kind == BK_CITY || parent->m_kind == BK_VILLAGE);
       const bool portal = m_kind == BK_PORTAL && (parent->m_kind == BK_LAIR || parent->m_kind == BK_VILLAGE ||
                                                   (parent->m_kind == BK_CITY && parent->GetRace() == 1));
       if (site || portal) parent->AttachBuilding(m_id);
     }
-    m_stock = stock;
-    std::copy(disposition, disposition + 8, m_disposition);
-    m_production = production;
   } else {
     m_complete = 1;
     if (m_type) {
@@ -754,31 +635,15 @@ bool cBuildingInstance::Load(cFile& stream, int32_t version) {
       cActiveObjectInstanceManager::InitStatsFromType(m_type->m_stats, stats, false);
       m_stats = stats;
     }
-  }
-  m_heading = heading;
-  m_actionCooldown = actionCooldown;
-  std::copy(&sideCooldowns[0][0], &sideCooldowns[0][0] + 16, &m_sideCooldowns[0][0]);
-  std::copy(succubi, succubi + 8, m_succubiInside);
-  if (camp) m_campRecord = std::move(camp);
-  std::copy(damageBySide, damageBySide + 9, m_damageBySide);
-  std::copy(lastHit, lastHit + 9, m_lastHitBySide);
-  m_canUpgrade = canUpgrade;
-  m_repairable = repairable;
-  m_localTechs.clear();
-  for (int32_t id : techIds) {
-    LocalTech tech;
-    tech.techId = id;
-    m_localTechs.push_back(tech);
+    // A scenario stores no heading of its own.
+    m_heading = 0.0f;
   }
   if (!m_localTechs.empty()) CompleteLocalTechs();
-  m_rallyPoints = rally;
   m_rallyLines.clear();
-  m_spawnHold = spawnHold;
-  m_garrisonBonus = garrisonBonus;
   // Without a look or a type the building cannot be placed: it keeps its stored cell, as the
   // table keeps objects of unknown displays whole.
   m_placeAfterAttach = m_gridPos.x >= 0 && m_gridPos.y >= 0 && m_display && m_type;
-  return true;
+  return kStoredOk;
 }
 
 bool cBuildingInstance::CanPlaceAt(int16_t x, int16_t y, uint8_t flag) {

@@ -16,6 +16,7 @@
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
+#include "Game/Session/StoredFields.h"
 
 class cBuilding;
 class Actor;
@@ -101,10 +102,18 @@ public:
 
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;
-  void Save(cFile& stream, int32_t version) override;
-  // False when the active block or the building block is damaged, or a stored parent is
+  // The active block, then the building's fields (each kind adds its own after them); the
+  // stored status.
+  virtual int16_t Save(cFile& stream, const StoredContext& at);
+  // Fails when the active block or the building's record is damaged, or a stored parent is
   // missing; m_loadRefused then tells that the record was still read to its end.
-  bool Load(cFile& stream, int32_t version) override;
+  virtual int16_t Load(cFile& stream, const StoredContext& at);
+  // The table's calls, which do not pass the kind of file yet: it comes from the loader.
+  void Save(cFile& stream, int32_t version) final;
+  bool Load(cFile& stream, int32_t version) final;
+  // The building's record after the active block, one list for writing, reading and dumps.
+  template <class F>
+  void Fields(F& f, const StoredContext& at);
   bool PlaceAt(int16_t x, int16_t y) override;
   void RemoveFromMap() override;
   void ApplyUpkeep(int32_t) override {}
@@ -348,6 +357,32 @@ public:
   // Set by Load when it refused a record it still read to its end (a missing parent): the
   // stream stands at the next record, so the caller may drop this one and read on.
   uint8_t m_loadRefused = 0;
+
+protected:
+  // A kind's Save and Load: the active block, then `self`'s field list (the building's fields
+  // and the kind's own); a kind's Load does what touches other objects once this is kOk.
+  template <class Self>
+  static int16_t SaveBlock(Self& self, cFile& stream, const StoredContext& at) {
+    self.cMapObjectActiveInstance::Save(stream, at.version);
+    FieldWriter out(stream);
+    self.Fields(out, at);
+    return out.Status();
+  }
+  template <class Self>
+  static int16_t LoadBlock(Self& self, cFile& stream, const StoredContext& at) {
+    const int16_t active = self.BeginLoad(stream, at);
+    if (active != kStoredOk) return active;
+    // The object is fresh (the table drops it when its load fails): it is its own scratch.
+    FieldReader in(stream);
+    self.Fields(in, at);
+    if (!in.Ok()) return in.Status();
+    return self.FinishLoad(at);
+  }
+  // Resets what a load starts from and reads the active block.
+  int16_t BeginLoad(cFile& stream, const StoredContext& at);
+  // After the whole record was read: the parent found and attached to, the scenario's defaults,
+  // the local techs completed.
+  int16_t FinishLoad(const StoredContext& at);
 
 private:
   // The footprint mask at the building's heading and scale, and the radius of its area.

@@ -27,65 +27,19 @@ const float kNeutralFoodPerMinute = 25.0f;
 const int32_t kPopulationStep = 1000;
 // An empty demon-held city loses an attached building this often.
 const int32_t kAttachedLossDelay = 20000;
-
-void WriteTriple(cFieldWriter& w, const float (&t)[3]) {
-  for (float v : t) w.F32(v);
-}
-void ReadTriple(cFieldReader& r, float (&t)[3]) {
-  for (float& v : t) v = r.F32();
-}
 }  // namespace
 
-void CityValues::Save(cFile& stream, int32_t version) const {
-  cFieldWriter w(stream);
-  for (int16_t v : maxPopulation) w.I16(v);
-  WriteTriple(w, growth);
-  WriteTriple(w, goldRate);
-  if (version >= 11) WriteTriple(w, foodRate);
-  WriteTriple(w, decline);
-  WriteTriple(w, soulsRate);
-  WriteTriple(w, bloodRate);
-  w.F32(population);
-  w.U8(demonHeld);
-  if (version < 14) return;
-  for (int32_t v : ambassadorCost) w.I32(v);
-  for (uint8_t v : reserved) w.U8(v);
-  w.I16(creationShort);
-  w.U8(creationByte);
-}
-
-bool CityValues::Load(cFile& stream, int32_t version) {
-  cFieldReader r(stream);
-  CityValues in;
-  for (int16_t& v : in.maxPopulation) v = r.I16();
-  ReadTriple(r, in.growth);
-  ReadTriple(r, in.goldRate);
-  if (version >= 11) ReadTriple(r, in.foodRate);
-  ReadTriple(r, in.decline);
-  ReadTriple(r, in.soulsRate);
-  ReadTriple(r, in.bloodRate);
-  in.population = r.F32();
-  in.demonHeld = r.U8();
-  if (version >= 14) {
-    for (int32_t& v : in.ambassadorCost) v = r.I32();
-    for (uint8_t& v : in.reserved) v = r.U8();
-    in.creationShort = r.I16();
-    in.creationByte = r.U8();
-  } else {
-    for (int32_t& v : in.ambassadorCost) v = kOldAmbassadorCost;
-    // Eight int32 of 50 from the reserved area on: they also cover the two creation values.
-    uint8_t fill[32];
-    for (int i = 0; i < 8; ++i) {
-      const uint32_t v = static_cast<uint32_t>(kOldReservedFill);
-      for (int b = 0; b < 4; ++b) fill[i * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
-    }
-    std::copy(fill, fill + kReservedBytes, in.reserved);
-    in.creationShort = static_cast<int16_t>(fill[29] | (fill[30] << 8));
-    in.creationByte = fill[31];
+void CityValues::FillOlderTail() {
+  for (int32_t& v : ambassadorCost) v = kOldAmbassadorCost;
+  // Eight int32 of 50 from the reserved area on: they also cover the two creation values.
+  uint8_t fill[32];
+  for (int i = 0; i < 8; ++i) {
+    const uint32_t v = static_cast<uint32_t>(kOldReservedFill);
+    for (int b = 0; b < 4; ++b) fill[i * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
   }
-  if (!r.Ok()) return false;
-  *this = in;
-  return true;
+  std::copy(fill, fill + kReservedBytes, reserved);
+  creationShort = static_cast<int16_t>(fill[29] | (fill[30] << 8));
+  creationByte = fill[31];
 }
 
 cCityInstance::cCityInstance() : cBuildingInstance(BK_CITY) {
@@ -183,19 +137,16 @@ void cCityInstance::Update(int32_t gameTime, int32_t realTime) {
   cBuildingInstance::Update(gameTime, realTime);
 }
 
-void cCityInstance::Save(cFile& stream, int32_t version) {
-  cBuildingInstance::Save(stream, version);
-  m_city.Save(stream, version);
-}
+int16_t cCityInstance::Save(cFile& stream, const StoredContext& at) { return SaveBlock(*this, stream, at); }
 
-bool cCityInstance::Load(cFile& stream, int32_t version) {
-  if (!cBuildingInstance::Load(stream, version)) return false;
-  if (!m_city.Load(stream, version)) return false;
+int16_t cCityInstance::Load(cFile& stream, const StoredContext& at) {
+  const int16_t status = LoadBlock(*this, stream, at);
+  if (status != kStoredOk) return status;
   SyncPopulation();
   m_sideChangeTime = GameNow();
   if (m_side >= 0 && m_side < 8) AddSidePopulation(m_side, m_city.population);
   UpdateDemonLook();
-  return true;
+  return kStoredOk;
 }
 
 void cCityInstance::RecomputeValues() {

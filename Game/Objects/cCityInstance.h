@@ -3,6 +3,7 @@
 // city-and-village modifications change. Everything else is the building's behaviour.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,9 +35,35 @@ struct CityValues {
   uint8_t creationByte = 0;
 
   // Written in the form the version reads.
-  void Save(cFile& stream, int32_t version) const;
-  // False on a short read; the values are then unchanged.
-  bool Load(cFile& stream, int32_t version);
+  int16_t Save(cFile& stream, const StoredContext& at) const { return WriteRecord(stream, *this, at); }
+  // Refuses a short read; the values are then unchanged.
+  int16_t Load(cFile& stream, const StoredContext& at) { return ReadRecord(stream, *this, at); }
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    f("maxPopulation", maxPopulation);
+    f("growth", growth);
+    f("goldRate", goldRate);
+    if (at.version >= 11)
+      f("foodRate", foodRate);
+    else if (F::kReading)
+      std::fill(foodRate, foodRate + 3, 0.0f);
+    f("decline", decline);
+    f("soulsRate", soulsRate);
+    f("bloodRate", bloodRate);
+    f("population", population);
+    f("demonHeld", demonHeld);
+    if (at.version >= 14) {
+      f("ambassadorCost", ambassadorCost);
+      f("reserved", reserved);
+      f("creationShort", creationShort);
+      f("creationByte", creationByte);
+    } else if (F::kReading) {
+      FillOlderTail();
+    }
+  }
+  // What a store older than the ambassador figures and the reserved area stands in for them.
+  void FillOlderTail();
 };
 
 class cCityInstance : public cBuildingInstance {
@@ -61,8 +88,14 @@ public:
   void ApplySideModifications(bool withNeutral) override;
   void RemoveSideModifications(bool withNeutral) override;
   void Update(int32_t gameTime, int32_t realTime) override;
-  void Save(cFile& stream, int32_t version) override;
-  bool Load(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
+  // The building's fields, then the city's values.
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cBuildingInstance::Fields(f, at);
+    f.Record("city", m_city, at);
+  }
   void ApplyUpkeep(int32_t time) override;
   void RollAttitudes() override;
   void UpdateAmbassadorCosts() override;

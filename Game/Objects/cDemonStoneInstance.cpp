@@ -228,49 +228,9 @@ bool cDemonStoneInstance::AllDrainersOfSide(int16_t side) const {
   return true;
 }
 
-void cDemonStoneInstance::Save(cFile& stream, int32_t version) {
-  cBuildingInstance::Save(stream, version);
-  cFieldWriter w(stream);
-  // Older versions are written as they are read, so a block of any version reads back whole.
-  if (version >= 38) {
-    w.I32(m_drainLeft);
-    w.I16(static_cast<int16_t>(m_drainers.size()));
-    for (InstanceId id : m_drainers) w.I32(id);
-  } else if (version >= 23) {
-    for (int i = 0; i < 3; ++i) w.I32(0);
-  } else if (version >= 9) {
-    w.I32(0);
-  }
-  if (version >= 73) w.I16(m_charge);
-  if (version >= 87) w.U8(m_vanishActive);
-}
+int16_t cDemonStoneInstance::Save(cFile& stream, const StoredContext& at) { return SaveBlock(*this, stream, at); }
 
-bool cDemonStoneInstance::Load(cFile& stream, int32_t version) {
-  if (!cBuildingInstance::Load(stream, version)) return false;
-  cFieldReader r(stream);
-  int32_t drainLeft = m_drainLeft;
-  std::vector<InstanceId> drainers;
-  if (version >= 38) {
-    drainLeft = r.I32();
-    const int16_t count = r.I16();
-    if (count < 0 || count > kMaxStoredDrainers) r.Refuse();
-    for (int16_t i = 0; r.Ok() && i < count; ++i) drainers.push_back(r.I32());
-  } else if (version >= 23) {
-    for (int i = 0; i < 3; ++i) r.I32();
-  } else if (version >= 9) {
-    r.I32();
-  }
-  int16_t charge = m_charge;
-  uint8_t vanishActive = m_vanishActive;
-  if (version >= 73) charge = r.I16();
-  if (version >= 87) vanishActive = r.U8();
-  if (!r.Ok()) return false;
-  m_drainLeft = drainLeft;
-  m_drainers = std::move(drainers);
-  m_charge = charge;
-  m_vanishActive = vanishActive;
-  return true;
-}
+int16_t cDemonStoneInstance::Load(cFile& stream, const StoredContext& at) { return LoadBlock(*this, stream, at); }
 
 // Not built yet: the demon stones' choice of attackers; none refuses
 bool cDemonStoneInstance::RefusesAttacker(const cMapObjectActiveInstance*) const { return false; }

@@ -31,8 +31,23 @@ public:
   // A killer's side takes the stone's power; the stones are placed anew and this one destroyed.
   void Die(cMapObjectActiveInstance* killer) override;
   int32_t GetDamageEffectLevels() override { return 0; }
-  void Save(cFile& stream, int32_t version) override;
-  bool Load(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
+  // The building's fields, then the drain: versions 9 to 37 kept figures no longer used.
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cBuildingInstance::Fields(f, at);
+    if (at.version >= 38) {
+      f("drainLeft", m_drainLeft);
+      f.template List<int16_t>("drainers", m_drainers, kMaxStoredDrainers, [&](InstanceId& id) { f("id", id); });
+    } else if (at.version >= 23) {
+      for (const char* name : {"oldDrain", "oldDrain2", "oldDrain3"}) f.template Unused<int32_t>(name);
+    } else if (at.version >= 9) {
+      f.template Unused<int32_t>("oldDrain");
+    }
+    if (at.version >= 73) f("charge", m_charge);
+    if (at.version >= 87) f("vanishActive", m_vanishActive);
+  }
 
   bool AddDrainer(InstanceId army);
   bool IsDrainerOrCompatible(InstanceId army) const;

@@ -25,22 +25,12 @@ void cMerCampInstance::AttachActors() {
   m_campRecord.reset();
 }
 
-void cMerCampInstance::Save(cFile& stream, int32_t version) {
-  cBuildingInstance::Save(stream, version);
-  m_village.Save(stream, VillageValues::kWholeBlockVersion);
-}
+int16_t cMerCampInstance::Save(cFile& stream, const StoredContext& at) { return SaveBlock(*this, stream, at); }
 
-bool cMerCampInstance::Load(cFile& stream, int32_t version) {
-  const bool building = cBuildingInstance::Load(stream, version);
-  if (!building && !m_loadRefused) return false;
-  // The camp came after the shorter village blocks: its block is always whole.
-  if (!m_village.Load(stream, VillageValues::kWholeBlockVersion)) {
-    m_loadRefused = 0;
-    return false;
-  }
-  if (!building) return false;
-  RefreshLook();
-  return true;
+int16_t cMerCampInstance::Load(cFile& stream, const StoredContext& at) {
+  const int16_t status = LoadBlock(*this, stream, at);
+  if (status == kStoredOk) RefreshLook();
+  return status;
 }
 
 void cMerCampInstance::ApplyUpkeep(int32_t time) {

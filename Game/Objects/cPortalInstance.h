@@ -20,8 +20,17 @@ public:
   cPortalInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
 
   void Update(int32_t gameTime, int32_t realTime) override;
-  void Save(cFile& stream, int32_t version) override;
-  bool Load(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
+  // The building's fields, then the building the portal stands in for.
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cBuildingInstance::Fields(f, at);
+    if (at.version <= 54) return;
+    f("pendingBuildingId", m_pendingBuildingId);
+    // An id the table cannot hold names no building.
+    f.Check(m_pendingBuildingId == -1 || IsValidInstanceId(m_pendingBuildingId));
+  }
   void ApplyUpkeep(int32_t time) override;
   void UpdateConstruction(int32_t time) override;
   float GetSoulsIncome() override { return 0.0f; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Game/Map/GridPos.h"
+#include "Game/Session/StoredFields.h"
 
 class cFile;
 struct ProductionOption;
@@ -19,9 +20,15 @@ public:
   bool FirstQueuedUnit(int16_t* typeId) const;
   int16_t GetItemCount() const { return m_itemCount; }
   // The record is the item count alone while no item can be queued: an empty queue.
-  bool Save(cFile& stream, int32_t version) const;
-  // False for a stored queue with items: they cannot be read yet.
-  bool Load(cFile& stream, int32_t version);
+  int16_t Save(cFile& stream, const StoredContext& at) const { return WriteRecord(stream, *this, at); }
+  // A stored queue with items is refused: they cannot be read yet.
+  int16_t Load(cFile& stream, const StoredContext& at) { return ReadRecord(stream, *this, at); }
+
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    f("itemCount", m_itemCount);
+    f.Check(m_itemCount == 0);
+  }
 
   int32_t m_ownerId = -1;
   int16_t m_ownerSide = 8;

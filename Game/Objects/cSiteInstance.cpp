@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cSite.h"
 #include "Game/Objects/BuildingLookup.h"
@@ -19,28 +18,6 @@ void PutLE(uint8_t* out, uint32_t v) {
 }
 
 }  // namespace
-
-void SiteValues::Save(cFile& stream) const {
-  cFieldWriter w(stream);
-  for (uint8_t v : typeHead) w.U8(v);
-  w.F32(demonIncome);
-  for (uint8_t v : typeMiddle) w.U8(v);
-  w.I32(demonSecond);
-  w.U8(demonOwned);
-}
-
-bool SiteValues::Load(cFile& stream) {
-  cFieldReader r(stream);
-  SiteValues in;
-  for (uint8_t& v : in.typeHead) v = r.U8();
-  in.demonIncome = r.F32();
-  for (uint8_t& v : in.typeMiddle) v = r.U8();
-  in.demonSecond = r.I32();
-  in.demonOwned = r.U8();
-  if (!r.Ok() || !std::isfinite(in.demonIncome) || in.demonOwned > 1) return false;
-  *this = in;
-  return true;
-}
 
 cSiteInstance::cSiteInstance() : cBuildingInstance(BK_SITE) { m_attachFlag = 1; }
 
@@ -92,29 +69,12 @@ void cSiteInstance::Update(int32_t gameTime, int32_t realTime) {
   cBuildingInstance::Update(gameTime, realTime);
 }
 
-void cSiteInstance::Save(cFile& stream, int32_t version) {
-  cBuildingInstance::Save(stream, version);
-  // Older readers take no block: a file of their version must hold none.
-  if (version > 8) m_site.Save(stream);
-}
+int16_t cSiteInstance::Save(cFile& stream, const StoredContext& at) { return SaveBlock(*this, stream, at); }
 
-bool cSiteInstance::Load(cFile& stream, int32_t version) {
-  // A record the building refused but read to its end is still read through its own block, so
-  // that the section can go on with the next record.
-  const bool building = cBuildingInstance::Load(stream, version);
-  if (!building && !m_loadRefused) return false;
-  if (!LoadOwn(stream, version)) {
-    m_loadRefused = 0;
-    return false;
-  }
-  return building;
-}
-
-bool cSiteInstance::LoadOwn(cFile& stream, int32_t version) {
-  // Older sites keep the values their type gave them.
-  if (version > 8) return m_site.Load(stream);
-  FillFromType();
-  return true;
+int16_t cSiteInstance::Load(cFile& stream, const StoredContext& at) {
+  const int16_t status = LoadBlock(*this, stream, at);
+  if (status == kStoredOk && at.version <= 8) FillFromType();
+  return status;
 }
 
 void cSiteInstance::Die(cMapObjectActiveInstance* killer) {

@@ -2,6 +2,7 @@
 // fixed rate for a demon owner, and the red demon look while a demon side holds it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "Game/Objects/cBuildingInstance.h"
@@ -19,9 +20,20 @@ struct SiteValues {
   int32_t demonSecond = 0;
   uint8_t demonOwned = 0;
 
-  void Save(cFile& stream) const;
-  // False on a short read or a demon rate that is no number; the values are then unchanged.
-  bool Load(cFile& stream);
+  int16_t Save(cFile& stream, const StoredContext& at) const { return WriteRecord(stream, *this, at); }
+  // Refuses a short read or a demon rate that is no number; the values are then unchanged.
+  int16_t Load(cFile& stream, const StoredContext& at) { return ReadRecord(stream, *this, at); }
+
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    f("typeHead", typeHead);
+    f("demonIncome", demonIncome);
+    f.Check(std::isfinite(demonIncome));
+    f("typeMiddle", typeMiddle);
+    f("demonSecond", demonSecond);
+    f("demonOwned", demonOwned);
+    f.Check(demonOwned <= 1);
+  }
 };
 
 class cSiteInstance : public cBuildingInstance {
@@ -34,10 +46,14 @@ public:
 
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;
-  void Save(cFile& stream, int32_t version) override;
-  bool Load(cFile& stream, int32_t version) override;
-  // The site's own block after the building's record; false when it is damaged.
-  bool LoadOwn(cFile& stream, int32_t version);
+  int16_t Save(cFile& stream, const StoredContext& at) override;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
+  // The building's fields, then the site's values (older sites kept their type's).
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cBuildingInstance::Fields(f, at);
+    if (at.version > 8) f.Record("site", m_site, at);
+  }
   void ApplyUpkeep(int32_t time) override;
   void ChangeSide(int16_t newSide, int16_t oldSide, int withFamily) override;
   void Die(cMapObjectActiveInstance* killer) override;

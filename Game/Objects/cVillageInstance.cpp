@@ -28,22 +28,11 @@ using namespace building_lookup;
 
 namespace {
 
-// Stores older than the per-side figures stand in these for them.
-const int32_t kOldAmbassadorCost = 10;
-const int32_t kOldSideValue = 50;
 const int16_t kEnlistRequestId = 333, kEnlistResultId = 334;
 const int16_t kEnlistNeutral = 2, kEnlistOwned = 1;
 
 const cVillageInstance::NeutralRates kVillageRates = {8.0f, 5.0f, 5.0f, 5.0f, 5.0f};
 const cVillageInstance::NeutralRates kCampRates = {50.0f, 50.0f, 60.0f, 70.0f, 70.0f};
-
-void WriteTriple(cFieldWriter& w, const float (&t)[3]) {
-  for (float v : t) w.F32(v);
-}
-void ReadTriple(cFieldReader& r, float (&t)[3]) {
-  for (float& v : t) v = r.F32();
-}
-bool Finite(const float (&t)[3]) { return std::isfinite(t[0]) && std::isfinite(t[1]) && std::isfinite(t[2]); }
 
 cGameSide* SideRecord(int16_t side) {
   if (side < 0 || side > 7 || !cGameScenarioData::HasInstance()) return nullptr;
@@ -106,51 +95,6 @@ void DropLog(const char* format, uint32_t sender, int32_t id) {
 
 }  // namespace
 
-void VillageValues::Save(cFile& stream, int32_t version) const {
-  cFieldWriter w(stream);
-  for (int16_t v : maxPopulation) w.I16(v);
-  WriteTriple(w, goldFraction);
-  if (version > 10) WriteTriple(w, foodFraction);
-  WriteTriple(w, regeneration);
-  WriteTriple(w, demonDegen);
-  WriteTriple(w, soulsIncome);
-  WriteTriple(w, bloodIncome);
-  w.U8(demonOwned);
-  w.F32(population);
-  if (version < 14) return;
-  for (int32_t v : ambassadorCost) w.I32(v);
-  for (int32_t v : sideValue) w.I32(v);
-}
-
-bool VillageValues::Load(cFile& stream, int32_t version) {
-  cFieldReader r(stream);
-  VillageValues in;
-  for (int16_t& v : in.maxPopulation) v = r.I16();
-  ReadTriple(r, in.goldFraction);
-  if (version > 10) ReadTriple(r, in.foodFraction);
-  ReadTriple(r, in.regeneration);
-  ReadTriple(r, in.demonDegen);
-  ReadTriple(r, in.soulsIncome);
-  ReadTriple(r, in.bloodIncome);
-  in.demonOwned = r.U8();
-  in.population = r.F32();
-  if (version >= 14) {
-    for (int32_t& v : in.ambassadorCost) v = r.I32();
-    for (int32_t& v : in.sideValue) v = r.I32();
-  } else {
-    std::fill(in.ambassadorCost, in.ambassadorCost + 8, kOldAmbassadorCost);
-    std::fill(in.sideValue, in.sideValue + 8, kOldSideValue);
-  }
-  if (!r.Ok()) return false;
-  // A population that is no number would poison the owner's total for the rest of the game.
-  if (!std::isfinite(in.population) || !Finite(in.goldFraction) || !Finite(in.foodFraction) ||
-      !Finite(in.regeneration) || !Finite(in.demonDegen) || !Finite(in.soulsIncome) || !Finite(in.bloodIncome) ||
-      in.demonOwned > 1)
-    return false;
-  *this = in;
-  return true;
-}
-
 cVillageInstance::cVillageInstance() : cBuildingInstance(BK_VILLAGE) { m_attachFlag = 1; }
 
 cVillageInstance::cVillageInstance(int32_t kind) : cBuildingInstance(kind) { m_attachFlag = 1; }
@@ -193,7 +137,7 @@ void cVillageInstance::FillFromType() {
     m_village.bloodIncome[i] = own.demonBlood;
   }
   m_village.population = own.start;
-  std::fill(m_village.sideValue, m_village.sideValue + 8, kOldSideValue);
+  std::fill(m_village.sideValue, m_village.sideValue + 8, static_cast<int32_t>(VillageValues::kOldSideValue));
 }
 
 bool cVillageInstance::IsCampType() const {
@@ -241,24 +185,14 @@ void cVillageInstance::Update(int32_t gameTime, int32_t realTime) {
   cBuildingInstance::Update(gameTime, realTime);
 }
 
-void cVillageInstance::Save(cFile& stream, int32_t version) {
-  cBuildingInstance::Save(stream, version);
-  m_village.Save(stream, version);
-}
+int16_t cVillageInstance::Save(cFile& stream, const StoredContext& at) { return SaveBlock(*this, stream, at); }
 
-bool cVillageInstance::Load(cFile& stream, int32_t version) {
-  // A record the building refused but read to its end is still read through its own block, so
-  // that the section can go on with the next record.
-  const bool building = cBuildingInstance::Load(stream, version);
-  if (!building && !m_loadRefused) return false;
-  if (!m_village.Load(stream, version)) {
-    m_loadRefused = 0;
-    return false;
-  }
-  if (!building) return false;
+int16_t cVillageInstance::Load(cFile& stream, const StoredContext& at) {
+  const int16_t status = LoadBlock(*this, stream, at);
+  if (status != kStoredOk) return status;
   AddPopulationOf(m_side, m_village.population);
   RefreshLook();
-  return true;
+  return kStoredOk;
 }
 
 void cVillageInstance::TickPopulation() {

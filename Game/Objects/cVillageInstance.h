@@ -5,6 +5,8 @@
 // behaviour (cMerCampInstance.h).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -33,10 +35,43 @@ struct VillageValues {
   int32_t ambassadorCost[8] = {};
   int32_t sideValue[8] = {};
 
+  // Stores older than the per-side figures stand in these for them.
+  enum { kOldAmbassadorCost = 10, kOldSideValue = 50 };
+
   // Written in the form the version reads.
-  void Save(cFile& stream, int32_t version) const;
-  // False on a short read or a value that is not a number; the values are then unchanged.
-  bool Load(cFile& stream, int32_t version);
+  int16_t Save(cFile& stream, const StoredContext& at) const { return WriteRecord(stream, *this, at); }
+  // Refuses a short read or a value that is not a number; the values are then unchanged.
+  int16_t Load(cFile& stream, const StoredContext& at) { return ReadRecord(stream, *this, at); }
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    // A value that is no number would poison the owner's totals for the rest of the game.
+    const auto triple = [&](const char* name, float(&t)[3]) {
+      f(name, t);
+      f.Check(std::isfinite(t[0]) && std::isfinite(t[1]) && std::isfinite(t[2]));
+    };
+    f("maxPopulation", maxPopulation);
+    triple("goldFraction", goldFraction);
+    if (at.version > 10)
+      triple("foodFraction", foodFraction);
+    else if (F::kReading)
+      std::fill(foodFraction, foodFraction + 3, 0.0f);
+    triple("regeneration", regeneration);
+    triple("demonDegen", demonDegen);
+    triple("soulsIncome", soulsIncome);
+    triple("bloodIncome", bloodIncome);
+    f("demonOwned", demonOwned);
+    f.Check(demonOwned <= 1);
+    f("population", population);
+    f.Check(std::isfinite(population));
+    if (at.version >= kWholeBlockVersion) {
+      f("ambassadorCost", ambassadorCost);
+      f("sideValue", sideValue);
+    } else if (F::kReading) {
+      std::fill(ambassadorCost, ambassadorCost + 8, static_cast<int32_t>(kOldAmbassadorCost));
+      std::fill(sideValue, sideValue + 8, static_cast<int32_t>(kOldSideValue));
+    }
+  }
 };
 
 class cVillageInstance : public cBuildingInstance {
@@ -55,8 +90,14 @@ public:
 
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;
-  void Save(cFile& stream, int32_t version) override;
-  bool Load(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
+  // The building's fields, then the village's values.
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cBuildingInstance::Fields(f, at);
+    f.Record("village", m_village, at);
+  }
   void ApplyUpkeep(int32_t time) override;
   void ChangeSide(int16_t newSide, int16_t oldSide, int withFamily) override;
   void GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) override;

@@ -31,12 +31,12 @@ void cBuildingOptions::WriteFields(FieldWriter& out, int32_t) const {
 
 void cBuildingOptions::ReadEventScripts(FieldReader& in, int32_t version) {
   if (!in.Ok()) return;
-  if (!m_eventScripts.Load(in.Stream(), version)) in.Take(kStoredBadValue);
+  in.Take(m_eventScripts.Load(in.Stream(), ScenarioAt(version)));
 }
 
 void cBuildingOptions::WriteEventScripts(FieldWriter& out, int32_t version) const {
   if (!out.Ok()) return;
-  if (!m_eventScripts.Save(out.Stream(), version)) out.Take(kStoredWriteFailed);
+  out.Take(m_eventScripts.Save(out.Stream(), ScenarioAt(version)));
 }
 
 void cCityOptions::ResetOwner() {

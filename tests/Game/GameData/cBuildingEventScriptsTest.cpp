@@ -8,6 +8,7 @@
 #include "Game/GameData/cArmyEventScripts.h"
 #include "GameDataFixture.h"
 #include "Platform/win32/LittleEndian.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST_F(EventScriptsTest, AnEmptyBlockIsTwelveZeroLengths) {
   cBuildingEventScripts scripts;
   cMemoryFile stream;
   Empty(stream);
-  ASSERT_TRUE(scripts.Save(stream, 91));
+  ASSERT_EQ(scripts.Save(stream, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(Contents(stream), Bytes(48, 0));
 }
 
@@ -43,7 +44,7 @@ TEST_F(EventScriptsTest, EachVersionReadsTheSlotsItStored) {
   for (int i = 0; i < 12; ++i) saved.m_slots[i].SetFunction(names[i].c_str());
   cMemoryFile stream;
   Empty(stream);
-  ASSERT_TRUE(saved.Save(stream, 91));
+  ASSERT_EQ(saved.Save(stream, ScenarioAt(91)), kStoredOk);
   ASSERT_EQ(Contents(stream), Names(names));
 
   struct Case {
@@ -57,7 +58,7 @@ TEST_F(EventScriptsTest, EachVersionReadsTheSlotsItStored) {
     Fill(stream, Names(stored));
     cBuildingEventScripts loaded;
     loaded.m_slots[11].SetFunction("Kept");
-    ASSERT_TRUE(loaded.Load(stream, c.version));
+    ASSERT_EQ(loaded.Load(stream, ScenarioAt(c.version)), kStoredOk);
     EXPECT_EQ(stream.Seek(0, 1), stream.GetSize());
     for (int i = 0; i < 11; ++i) EXPECT_EQ(Name(loaded.m_slots[i]), i < c.read ? names[i] : "");
     EXPECT_EQ(Name(loaded.m_slots[11]), c.read == 12 ? names[11] : "Kept");
@@ -69,7 +70,7 @@ TEST_F(EventScriptsTest, AnEmptyStoredNameKeepsTheSlotsName) {
   scripts.m_slots[0].SetFunction("FromTheType");
   cMemoryFile stream;
   Fill(stream, Names({"", "Destroyed", "", ""}));
-  ASSERT_TRUE(scripts.Load(stream, 3));
+  ASSERT_EQ(scripts.Load(stream, ScenarioAt(3)), kStoredOk);
   EXPECT_EQ(Name(scripts.m_slots[0]), "FromTheType");
   EXPECT_EQ(Name(scripts.m_slots[1]), "Destroyed");
 }
@@ -81,7 +82,7 @@ TEST_F(EventScriptsTest, TheFirstVersionKeepsFourNamesInHundredByteFields) {
   saved.m_slots[4].SetFunction("NotInThisForm");
   cMemoryFile stream;
   Empty(stream);
-  ASSERT_TRUE(saved.Save(stream, 1));
+  ASSERT_EQ(saved.Save(stream, ScenarioAt(1)), kStoredOk);
   const Bytes bytes = Contents(stream);
   ASSERT_EQ(bytes.size(), 400u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 99), std::string(99, 'a'));
@@ -93,9 +94,24 @@ TEST_F(EventScriptsTest, TheFirstVersionKeepsFourNamesInHundredByteFields) {
   for (int i = 0; i < 100; ++i) full[i] = 'b';
   Fill(stream, full);
   cBuildingEventScripts loaded;
-  ASSERT_TRUE(loaded.Load(stream, 1));
+  ASSERT_EQ(loaded.Load(stream, ScenarioAt(1)), kStoredOk);
   EXPECT_EQ(Name(loaded.m_slots[0]), std::string(99, 'b'));
   EXPECT_EQ(Name(loaded.m_slots[1]), "");
+}
+
+TEST_F(EventScriptsTest, EveryStoredFormReadsBackAsItWasWritten) {
+  cBuildingEventScripts saved;
+  for (int i = 0; i < cBuildingEventScripts::SLOT_COUNT; ++i)
+    saved.m_slots[i].SetFunction(("Event" + std::to_string(i)).c_str());
+  for (int32_t version : {1, 3, 4, 49, 51, 91}) {
+    SCOPED_TRACE(version);
+    EXPECT_TRUE(FieldsRoundTrip(saved, cBuildingEventScripts(), ScenarioAt(version)));
+  }
+  // A name longer than a reader takes is not written.
+  saved.m_slots[5].SetFunction(std::string(kMaxScriptNameLength + 1, 'n').c_str());
+  cMemoryFile stream;
+  Empty(stream);
+  EXPECT_EQ(saved.Save(stream, ScenarioAt(91)), kStoredBadValue);
 }
 
 TEST_F(EventScriptsTest, ADamagedBlockIsRefusedAndChangesNothing) {
@@ -127,7 +143,7 @@ TEST_F(EventScriptsTest, ADamagedBlockIsRefusedAndChangesNothing) {
     scripts.m_slots[0].SetFunction("Before");
     cMemoryFile stream;
     Fill(stream, c.bytes);
-    EXPECT_FALSE(scripts.Load(stream, c.version));
+    EXPECT_NE(scripts.Load(stream, ScenarioAt(c.version)), kStoredOk);
     EXPECT_EQ(Name(scripts.m_slots[0]), "Before");
     for (int i = 1; i < 12; ++i) EXPECT_TRUE(scripts.m_slots[i].IsEmpty());
     EXPECT_LE(stream.Seek(0, 1), stream.GetSize());

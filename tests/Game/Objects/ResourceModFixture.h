@@ -27,13 +27,11 @@ protected:
       m_records[i].kind = MOD_RESOURCE;
     }
   }
-  void TearDown() override {
-    ObjectsFixture::TearDown();
-  }
+  void TearDown() override { ObjectsFixture::TearDown(); }
   static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
     cMemoryFile out;
     Empty(out);
-    b->Save(out, version);
+    EXPECT_EQ(b->Save(out, SavedGameAt(version)), kStoredOk);
     return Contents(out);
   }
   LiveModification m_records[2];

@@ -19,6 +19,7 @@
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Multiplayer/NetLog.h"
 #include "ObjectsFixture.h"
+#include "tests/Game/StoredRoundTrip.h"
 #include "TempFolder.h"
 
 namespace {
@@ -40,20 +41,78 @@ protected:
     type->m_stats.m_time = buildSeconds;
     return Table()->CreateLair(kLairType, 2, complete, id);
   }
-  static Bytes SaveOf(cBuildingInstance* b, int32_t version, bool savedGame) {
-    SetSavedGame(savedGame);
+  static StoredContext At(int32_t version, bool savedGame) {
+    return savedGame ? SavedGameAt(version) : ScenarioAt(version);
+  }
+  static Bytes SaveOf(cBuildingInstance* b, int32_t version, bool savedGame, int16_t* status = nullptr) {
     cMemoryFile out;
     Empty(out);
-    b->Save(out, version);
+    const int16_t saved = b->Save(out, At(version, savedGame));
+    if (status)
+      *status = saved;
+    else
+      EXPECT_EQ(saved, kStoredOk);
     return Contents(out);
   }
   static std::unique_ptr<cBuildingInstance> LoadOf(const Bytes& bytes, int32_t version, bool savedGame, bool* ok) {
-    SetSavedGame(savedGame);
     cMemoryFile in;
     Fill(in, bytes);
     std::unique_ptr<cBuildingInstance> b(new cLairInstance());
-    *ok = b->Load(in, version);
+    *ok = b->Load(in, At(version, savedGame)) == kStoredOk;
     return b;
+  }
+  // Values in every field the building's record carries, none of them a default.
+  static void Fingerprint(cBuildingInstance* b) {
+    for (int i = 0; i < 3; ++i) {
+      b->m_values.maxBuildings[i] = static_cast<int16_t>(3 + i);
+      b->m_values.prodFactor[i] = 1.25f + i;
+      b->m_values.constructFactor[i] = 0.5f + i;
+    }
+    b->m_garrisonCount = 2;
+    b->m_collapseHold = 1;
+    b->m_sinkDepth = -3.5f;
+    b->m_collapseStart = 100;
+    b->m_collapseEnd = 900;
+    b->m_wreckTime = 77;
+    b->m_scripts.m_slots[cBuildingEventScripts::ON_CAPTURE].SetFunction("Captured");
+    b->m_scripts.m_slots[cBuildingEventScripts::ON_RAZE].SetFunction("Razed");
+    b->m_garrisonLoad = 6;
+    b->m_complete = 0;
+    b->m_constructionPercent = 40;
+    for (int s = 0; s < 8; ++s) {
+      b->m_sideBytes[s] = static_cast<uint8_t>(s + 1);
+      b->m_spiesInside[s] = s;
+      b->m_ambassadorsInside[s] = 10 + s;
+      b->m_succubiInside[s] = 20 + s;
+      b->m_disposition[s] = -s;
+      b->m_sideCooldowns[s][1] = 300 + s;
+    }
+    b->m_repairing = 1;
+    b->m_incomePerMinute[4] = 12;
+    b->m_stock.m_amount[cResourceAmounts::GOLD] = 250.0f;
+    b->m_stock.m_owner = 8;
+    b->m_actionCooldown = 4000;
+    b->m_campRecord.reset(new CampRecord());
+    b->m_campRecord->captured[2] = 1;
+    b->m_campRecord->countdown[7] = 1234;
+    b->m_damageBySide[8] = 40;
+    b->m_lastHitBySide[1] = 5000;
+    b->m_canUpgrade = 0;
+    b->m_repairable = 0;
+    b->m_rallyPoints = {GridPos(9, 8), GridPos(1, 2)};
+    b->m_spawnHold = 3;
+    b->m_garrisonBonus = 4;
+  }
+  // A kind's record through its own Save and Load into a fresh object of its class; a failure
+  // shows both records field by field.
+  template <class K>
+  static ::testing::AssertionResult KindRoundTrip(K& filled, const StoredContext& at) {
+    K fresh;
+    const auto save = [&](K& b, cFile& f) { return b.Save(f, at); };
+    const auto load = [&](K& b, cFile& f) { return b.Load(f, at); };
+    ::testing::AssertionResult result = SaveLoadRoundTrip(filled, fresh, save, load);
+    if (!result) result << "\nsaved:\n" << DumpRecord(filled, at) << "loaded:\n" << DumpRecord(fresh, at);
+    return result;
   }
 };
 
@@ -438,6 +497,83 @@ TEST_F(BuildingTest, TheBlockRoundTripsForScenariosAndSavedGames) {
   ASSERT_TRUE(ok);
   ASSERT_EQ(copy->m_localTechs.size(), 1u);
   EXPECT_EQ(copy->m_localTechs[0].techId, 6);
+}
+
+// Every kind's record, for both kinds of file and at versions on either side of its gates, loads
+// into a fresh object of its class and saves again to the same bytes.
+TEST_F(BuildingTest, EveryKindsRecordRoundTripsThroughItsOwnSaveAndLoad) {
+  cLairInstance* lair = Table()->CreateLair(kLairType, 8, 1);
+  cCityInstance* city = Table()->CreateCity(2020, 8, 1);
+  cVillageInstance* village = Table()->CreateVillage(2030, 8, 1);
+  cSiteInstance* site = Table()->CreateSite(2050, 8, 1);
+  cDemonStoneInstance* stone = Table()->CreateDemonStone(2070, 8, 1);
+  cStrategicPointInstance* point = Table()->CreateStrategicPoint(2080, 8, 1);
+  cPortalInstance* portal = Table()->CreatePortal(2140, 8, 1);
+  ASSERT_TRUE(lair && city && village && site && stone && point && portal);
+  cMerCampInstance camp;
+  for (cBuildingInstance* b :
+       std::initializer_list<cBuildingInstance*>{lair, city, village, site, stone, point, portal, &camp})
+    Fingerprint(b);
+  city->m_city.population = 33.5f;
+  city->m_city.creationShort = -7;
+  village->m_village.sideValue[3] = 63;
+  camp.m_village.ambassadorCost[1] = 21;
+  site->m_site.demonSecond = -4;
+  stone->m_drainLeft = 12345;
+  stone->m_drainers = {7, 9};
+  stone->m_charge = 42;
+  stone->m_vanishActive = 0;
+  portal->m_pendingBuildingId = 17;
+  for (const StoredContext at :
+       {SavedGameAt(91), ScenarioAt(91), SavedGameAt(75), ScenarioAt(53), SavedGameAt(37), ScenarioAt(12)}) {
+    SCOPED_TRACE(testing::Message() << (at.SavedGame() ? "saved game " : "scenario ") << at.version);
+    EXPECT_TRUE(KindRoundTrip(*lair, at));
+    EXPECT_TRUE(KindRoundTrip(*city, at));
+    EXPECT_TRUE(KindRoundTrip(*village, at));
+    EXPECT_TRUE(KindRoundTrip(*site, at));
+    EXPECT_TRUE(KindRoundTrip(*stone, at));
+    EXPECT_TRUE(KindRoundTrip(*point, at));
+    EXPECT_TRUE(KindRoundTrip(*portal, at));
+    EXPECT_TRUE(KindRoundTrip(camp, at));
+  }
+  const std::string dump = DumpRecord(*stone, SavedGameAt(91));
+  EXPECT_NE(dump.find("OnRaze = \"Razed\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("drainers = 2 items"), std::string::npos) << dump;
+}
+
+// The queue's record is its item count while no item can be stored: a queue with items is refused.
+TEST_F(BuildingTest, TheProductionRecordHoldsAnEmptyQueueOnly) {
+  cProductionInfo queue;
+  EXPECT_TRUE(FieldsRoundTrip(queue, cProductionInfo(), SavedGameAt(91)));
+  cMemoryFile in;
+  Fill(in, Bytes{2, 0});
+  EXPECT_EQ(queue.Load(in, SavedGameAt(91)), kStoredBadValue);
+}
+
+// The garrison's group cannot be stored yet: a saved game with one fails rather than writing a
+// record that could not be read back, and a record naming one is refused.
+TEST_F(BuildingTest, AGarrisonGroupThatCannotBeStoredFailsTheSaveAndTheLoad) {
+  cBuildingInstance* lair = Lair(1, 1);
+  ASSERT_NE(lair, nullptr);
+  lair->m_garrisonGroup = 3;
+  int16_t status = kStoredOk;
+  const Bytes scenario = SaveOf(lair, 91, false, &status);
+  EXPECT_EQ(status, kStoredOk) << "a scenario stores the id alone";
+  SaveOf(lair, 91, true, &status);
+  EXPECT_EQ(status, kStoredWriteFailed);
+  lair->m_garrisonGroup = -1;
+  lair->m_garrisonCount = 0x5A5A;
+  Bytes saved = SaveOf(lair, 91, true);
+  bool ok = false;
+  ASSERT_TRUE(LoadOf(saved, 91, true, &ok) && ok);
+  // The kind, the garrison count, then the group id.
+  const Bytes kind = {static_cast<unsigned char>(BK_LAIR), 0, 0, 0, 0x5A, 0x5A, 0xFF, 0xFF, 0xFF, 0xFF};
+  const auto at = std::search(saved.begin(), saved.end(), kind.begin(), kind.end());
+  ASSERT_NE(at, saved.end());
+  at[6] = 3;
+  at[7] = at[8] = at[9] = 0;
+  LoadOf(saved, 91, true, &ok);
+  EXPECT_FALSE(ok);
 }
 
 // The tail of the block: version 80 carries spawnHold only, later versions the garrison bonus too.

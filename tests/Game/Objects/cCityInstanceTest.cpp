@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "tests/Game/StoredRoundTrip.h"
 #include "Game/GameData/cCity.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/GameData/cModificationManager.h"
@@ -50,14 +51,14 @@ protected:
   static std::vector<unsigned char> SaveOf(cCityInstance* city, int32_t version) {
     cMemoryFile out;
     Empty(out);
-    city->Save(out, version);
+    EXPECT_EQ(city->Save(out, SavedGameAt(version)), kStoredOk);
     return Contents(out);
   }
   static std::unique_ptr<cCityInstance> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
     cMemoryFile in;
     Fill(in, bytes);
     std::unique_ptr<cCityInstance> city(new cCityInstance());
-    *ok = city->Load(in, version);
+    *ok = city->Load(in, SavedGameAt(version)) == kStoredOk;
     return city;
   }
   static void Fingerprint(cCityInstance* city) {
@@ -124,17 +125,18 @@ TEST_F(CityTest, TheBlockRoundTripsAndOlderVersionsLoad) {
   for (const auto& c : sizes) {
     cMemoryFile probe;
     Empty(probe);
-    city->m_city.Save(probe, c.version);
+    EXPECT_EQ(city->m_city.Save(probe, ScenarioAt(c.version)), kStoredOk);
     EXPECT_EQ(Contents(probe).size(), c.size) << c.version;
   }
   for (int32_t version : {10, 13}) {
     SCOPED_TRACE(version);
     cMemoryFile file;
     Empty(file);
-    city->m_city.Save(file, version);
+    ASSERT_EQ(city->m_city.Save(file, ScenarioAt(version)), kStoredOk);
     Fill(file, Contents(file));
     CityValues v;
-    ASSERT_TRUE(v.Load(file, version));
+    ASSERT_EQ(v.Load(file, ScenarioAt(version)), kStoredOk);
+    EXPECT_TRUE(FieldsRoundTrip(city->m_city, CityValues(), ScenarioAt(version)));
     for (int i = 0; i < 3; ++i) {
       EXPECT_FLOAT_EQ(v.foodRate[i], version == 10 ? 0.0f : 3.5f + i);
       EXPECT_FLOAT_EQ(v.decline[i], 4.5f + i) << "the triples after the missing one keep their place";
@@ -160,7 +162,7 @@ TEST_F(CityTest, ATruncatedBlockIsRefusedAndChangesNothing) {
   values.population = 12.0f;
   const size_t blockAt = bytes.size() + 10 - CityValues::kBlockSize;
   in.Seek(static_cast<int32_t>(blockAt), 0);
-  EXPECT_FALSE(values.Load(in, 91));
+  EXPECT_EQ(values.Load(in, ScenarioAt(91)), kStoredTruncated);
   EXPECT_FLOAT_EQ(values.population, 12.0f);
   bool ok = true;
   LoadOf(bytes, 91, &ok);

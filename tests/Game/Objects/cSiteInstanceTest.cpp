@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "tests/Game/StoredRoundTrip.h"
 #include "Game/GameData/cSite.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameSide.h"
@@ -34,7 +35,7 @@ protected:
     cMemoryFile in;
     Fill(in, bytes);
     std::unique_ptr<cSiteInstance> b(new cSiteInstance());
-    *ok = b->Load(in, version);
+    *ok = b->Load(in, SavedGameAt(version)) == kStoredOk;
     return b;
   }
 };
@@ -103,19 +104,14 @@ TEST_F(SiteTest, TheBlockRoundTripsAndAnOldSiteKeepsItsTypesValues) {
   EXPECT_EQ(back->m_site.demonSecond, -4);
 
   EXPECT_EQ(SaveOf(site, 9).size() - SaveOf(site, 8).size(), size_t(SiteValues::kBlockSize));
-  // After the building's own record: a version-8 site reads nothing and keeps its type's values.
-  cMemoryFile block;
-  Empty(block);
-  site->m_site.Save(block);
+  // A version-8 site stores no block of its own and takes its type's values.
   for (int32_t version : {8, 9}) {
     SCOPED_TRACE(version);
-    Fill(block, Contents(block));
-    site->m_site.demonIncome = 1.0f;
-    ASSERT_TRUE(site->LoadOwn(block, version));
-    EXPECT_FLOAT_EQ(site->m_site.demonIncome, version == 8 ? 5.0f : 12.5f);
-    SiteValues rest;
-    EXPECT_EQ(rest.Load(block), version == 8) << "the block is still unread only for version 8";
+    std::unique_ptr<cSiteInstance> loaded = LoadOf(SaveOf(site, version), version, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FLOAT_EQ(loaded->m_site.demonIncome, version == 8 ? 5.0f : 12.5f);
   }
+  EXPECT_TRUE(FieldsRoundTrip(site->m_site, SiteValues(), ScenarioAt(91)));
 }
 
 TEST_F(SiteTest, ADamagedBlockIsRefused) {
@@ -123,7 +119,7 @@ TEST_F(SiteTest, ADamagedBlockIsRefused) {
   values.demonIncome = 2.0f;
   cMemoryFile out;
   Empty(out);
-  values.Save(out);
+  ASSERT_EQ(values.Save(out, ScenarioAt(91)), kStoredOk);
   const std::vector<unsigned char> good = Contents(out);
   ASSERT_EQ(good.size(), size_t(SiteValues::kBlockSize));
   std::vector<unsigned char> nan = good, flag = good;
@@ -143,7 +139,7 @@ TEST_F(SiteTest, ADamagedBlockIsRefused) {
     Fill(in, c.bytes);
     SiteValues v;
     v.demonSecond = 77;
-    EXPECT_FALSE(v.Load(in));
+    EXPECT_NE(v.Load(in, ScenarioAt(91)), kStoredOk);
     EXPECT_EQ(v.demonSecond, 77);
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "tests/Game/StoredRoundTrip.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -34,13 +35,11 @@ protected:
     Load();
     SetSavedGame(true);
   }
-  void TearDown() override {
-    ObjectsFixture::TearDown();
-  }
+  void TearDown() override { ObjectsFixture::TearDown(); }
   static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
     cMemoryFile out;
     Empty(out);
-    b->Save(out, version);
+    EXPECT_EQ(b->Save(out, SavedGameAt(version)), kStoredOk);
     return Contents(out);
   }
   template <class T>
@@ -48,7 +47,7 @@ protected:
     cMemoryFile in;
     Fill(in, bytes);
     std::unique_ptr<T> b(new T());
-    *ok = b->Load(in, version);
+    *ok = b->Load(in, SavedGameAt(version)) == kStoredOk;
     return b;
   }
   static void Fingerprint(VillageValues& v) {
@@ -244,11 +243,12 @@ TEST_F(VillageTest, TheBlockRoundTripsAndOlderFormsLoad) {
     SCOPED_TRACE(c.version);
     cMemoryFile file;
     Empty(file);
-    village->m_village.Save(file, c.version);
+    ASSERT_EQ(village->m_village.Save(file, ScenarioAt(c.version)), kStoredOk);
     EXPECT_EQ(Contents(file).size(), c.size);
     Fill(file, Contents(file));
     VillageValues v;
-    ASSERT_TRUE(v.Load(file, c.version));
+    ASSERT_EQ(v.Load(file, ScenarioAt(c.version)), kStoredOk);
+    EXPECT_TRUE(FieldsRoundTrip(village->m_village, VillageValues(), ScenarioAt(c.version)));
     for (int i = 0; i < 3; ++i) {
       EXPECT_FLOAT_EQ(v.foodFraction[i], c.version <= 10 ? 0.0f : 2.5f + i);
       EXPECT_FLOAT_EQ(v.regeneration[i], 3.5f + i) << "the values after the missing triple keep their place";
@@ -267,7 +267,7 @@ TEST_F(VillageTest, ADamagedBlockIsRefusedAndChangesNothing) {
   Fingerprint(village->m_village);
   cMemoryFile file;
   Empty(file);
-  village->m_village.Save(file, 91);
+  ASSERT_EQ(village->m_village.Save(file, ScenarioAt(91)), kStoredOk);
   const std::vector<unsigned char> good = Contents(file);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -293,7 +293,7 @@ TEST_F(VillageTest, ADamagedBlockIsRefusedAndChangesNothing) {
     Fill(in, c.bytes);
     VillageValues v;
     v.population = 3.0f;
-    EXPECT_FALSE(v.Load(in, 91));
+    EXPECT_NE(v.Load(in, ScenarioAt(91)), kStoredOk);
     EXPECT_FLOAT_EQ(v.population, 3.0f);
   }
   // The whole record cut short is refused as well.
@@ -310,7 +310,7 @@ TEST_F(VillageTest, TheCampAlwaysStoresTheWholeBlockAndKeepsNoVillageModificatio
   Fingerprint(camp->m_village);
   cMemoryFile block;
   Empty(block);
-  camp->m_village.Save(block, 91);
+  ASSERT_EQ(camp->m_village.Save(block, ScenarioAt(91)), kStoredOk);
   const std::vector<unsigned char> whole = Contents(block);
   const std::vector<unsigned char> old = SaveOf(camp.get(), 12);
   ASSERT_GE(old.size(), whole.size());
