@@ -269,42 +269,33 @@ void cChestInstance::Update(int32_t gameTime, int32_t realTime) {
   if (!Map() || Map()->m_selectedChest != m_id) m_selected = 0;
 }
 
-void cChestInstance::Save(cFile& stream, int32_t version) {
-  cMapObjectActiveInstance::Save(stream, version);
-  cFieldWriter w(stream);
-  w.I32(m_grade);
-  // Older versions are written as they are read, so a record of any version reads back whole.
-  if (version >= 73)
-    w.I32(m_opener);
-  else
-    w.I16(0);
-  if (SavedGameStream()) w.F32(m_heading);
+int16_t cChestInstance::Save(cFile& stream, const StoredContext& at) {
+  cMapObjectActiveInstance::Save(stream, at.version);
+  return WriteRecord(stream, *this, at);
 }
 
-bool cChestInstance::Load(cFile& stream, int32_t version) {
+int16_t cChestInstance::Load(cFile& stream, const StoredContext& at) {
   m_animAction = ACTION_IDLE;
-  if (!cMapObjectActiveInstance::Load(stream, version)) return false;
-  cFieldReader r(stream);
-  const int32_t grade = r.I32();
-  InstanceId opener = kNoInstance;
-  if (version >= 73)
-    opener = r.I32();
-  else
-    r.I16();
-  float heading = m_heading;
-  if (SavedGameStream()) heading = r.F32();
-  if (!r.Ok()) return false;
-  m_grade = grade;
-  m_tier = static_cast<uint8_t>(grade);
-  m_opener = opener;
-  m_heading = heading;
+  if (!cMapObjectActiveInstance::Load(stream, at.version)) return kStoredBadValue;
+  FieldReader in(stream);
+  Fields(in, at);
+  if (!in.Ok()) return in.Status();
+  m_tier = static_cast<uint8_t>(m_grade);
   AttachActors();
   if (m_actor) m_actor->set_heading(m_heading);
   // The stored cell is where the chest stood; it takes its square there again.
   const GridPos stored = m_gridPos;
   m_gridPos = GridPos();
   if (!stored.IsNone()) PlaceAt(stored.x, stored.y);
-  return true;
+  return kStoredOk;
+}
+
+void cChestInstance::Save(cFile& stream, int32_t version) {
+  Save(stream, SavedGameStream() ? SavedGameAt(version) : ScenarioAt(version));
+}
+
+bool cChestInstance::Load(cFile& stream, int32_t version) {
+  return Load(stream, SavedGameStream() ? SavedGameAt(version) : ScenarioAt(version)) == kStoredOk;
 }
 
 int32_t cChestInstance::DrawReward(std::vector<ChestRewardMessage>* out) {

@@ -9,6 +9,7 @@
 
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
+#include "Game/Session/StoredFields.h"
 
 // One reward message as the deciding machine sends it: 320 (resources) or 321 (research or
 // promotion).
@@ -53,8 +54,24 @@ public:
   bool Claim(InstanceId army);
 
   void Update(int32_t gameTime, int32_t realTime) override;
-  void Save(cFile& stream, int32_t version) override;
-  bool Load(cFile& stream, int32_t version) override;
+  // The active block, then the chest's fields; the stored status.
+  int16_t Save(cFile& stream, const StoredContext& at);
+  // Into a fresh chest (the table drops it when this fails); placed on its stored cell.
+  int16_t Load(cFile& stream, const StoredContext& at);
+  // The table's calls, which do not pass the kind of file yet: it comes from the loader.
+  void Save(cFile& stream, int32_t version) final;
+  bool Load(cFile& stream, int32_t version) final;
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    f("grade", m_grade);
+    if (at.version >= 73) {
+      f("opener", m_opener);
+    } else {
+      f.template Unused<int16_t>("opener");
+      if (F::kReading) m_opener = kNoInstance;
+    }
+    if (at.SavedGame()) f("heading", m_heading);
+  }
 
   // Draws with the run-time library's generator until an attempt gives something or the
   // attempts run out; the messages to send are appended. The result of the last attempt.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
+#include "tests/Game/StoredRoundTrip.h"
 #include "Game/GameData/cTech.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/Objects/NoticeText.h"
@@ -188,27 +189,30 @@ TEST_F(ChestTest, RecordsOfVersions72And73Read) {
                {91, true, 321, 1.25f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.version << (c.savedGame ? " saved game" : " scenario"));
-    SetSavedGame(c.savedGame);
+    const StoredContext at = c.savedGame ? SavedGameAt(c.version) : ScenarioAt(c.version);
     cMemoryFile file;
     Empty(file);
-    chest->Save(file, c.version);
+    ASSERT_EQ(chest->Save(file, at), kStoredOk);
     const std::vector<unsigned char> bytes = Contents(file);
     Fill(file, bytes);
     cChestInstance back;
-    ASSERT_TRUE(back.Load(file, c.version));
+    ASSERT_EQ(back.Load(file, at), kStoredOk);
     EXPECT_EQ(file.Seek(0, 1), file.GetSize()) << "the whole record is read";
     EXPECT_EQ(back.m_grade, 2);
     EXPECT_EQ(back.m_opener, c.opener);
     if (c.savedGame) {
       EXPECT_FLOAT_EQ(back.m_heading, c.heading);
     }
+    cChestInstance fresh;
+    EXPECT_TRUE(SaveLoadRoundTrip(
+        back, fresh, [&](cChestInstance& r, cFile& f) { return r.Save(f, at); },
+        [&](cChestInstance& r, cFile& f) { return r.Load(f, at); }))
+        << DumpRecord(back, at) << DumpRecord(fresh, at);
 
-    // A record cut short changes nothing.
+    // A record cut short is refused (the table then drops the chest it made for it).
     Fill(file, std::vector<unsigned char>(bytes.begin(), bytes.end() - 2));
     cChestInstance cut;
-    cut.m_opener = 77;
-    EXPECT_FALSE(cut.Load(file, c.version));
-    EXPECT_EQ(cut.m_opener, 77);
+    EXPECT_EQ(cut.Load(file, at), kStoredTruncated);
   }
 }
 
