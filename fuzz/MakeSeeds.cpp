@@ -565,12 +565,22 @@ void scenario_model() {
   cScenarioLoader::DestroyInstance();
 }
 
+// The building's scripts take the stored context and give the stored status; the other blocks
+// take a version and give a flag.
+bool SaveBlock(const cBuildingEventScripts& block, cFile& stream, int32_t version) {
+  return block.Save(stream, ScenarioAt(version)) == kStoredOk;
+}
+template <class Block>
+bool SaveBlock(const Block& block, cFile& stream, int32_t version) {
+  return block.Save(stream, version);
+}
+
 // The game data's stored blocks as our writers make them: a kind byte, a version byte, the block.
 template <class Block>
 Bytes game_data_block(unsigned char kind, unsigned char version, const Block& block) {
   cMemoryFile stream;
   stream.Open("seed", kFileWrite);
-  if (!block.Save(stream, version)) fail("game data block not written");
+  if (!SaveBlock(block, stream, version)) fail("game data block not written");
   Bytes out = {kind, version};
   const int32_t size = stream.GetSize();
   stream.Seek(0, 0);

@@ -26,15 +26,32 @@ void Open(cMemoryFile& stream, const uint8_t* data, size_t size) {
   stream.Seek(0, 0);
 }
 
+// The building's scripts take the stored context and give the stored status; the other blocks
+// take a version and give a flag.
+bool SaveBlock(const cBuildingEventScripts& block, cFile& stream, int32_t version) {
+  return block.Save(stream, ScenarioAt(version)) == kStoredOk;
+}
+bool LoadBlock(cBuildingEventScripts& block, cFile& stream, int32_t version) {
+  return block.Load(stream, ScenarioAt(version)) == kStoredOk;
+}
+template <class Block>
+bool SaveBlock(const Block& block, cFile& stream, int32_t version) {
+  return block.Save(stream, version);
+}
+template <class Block>
+bool LoadBlock(Block& block, cFile& stream, int32_t version) {
+  return block.Load(stream, version);
+}
+
 // Saves the loaded record and loads it again into a fresh one.
 template <class Block>
 Block SavedAndLoaded(const Block& loaded) {
   cMemoryFile again;
   again.Open("again", kFileWrite);
-  if (!loaded.Save(again, 91)) std::abort();
+  if (!SaveBlock(loaded, again, 91)) std::abort();
   again.Seek(0, 0);
   Block reread;
-  if (!reread.Load(again, 91)) std::abort();
+  if (!LoadBlock(reread, again, 91)) std::abort();
   if (again.Seek(0, 1) != again.GetSize()) std::abort();
   return reread;
 }
@@ -63,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 1: {
       cBuildingEventScripts scripts;
-      if (scripts.Load(stream, version)) CheckNames(scripts.m_slots, SavedAndLoaded(scripts).m_slots);
+      if (LoadBlock(scripts, stream, version)) CheckNames(scripts.m_slots, SavedAndLoaded(scripts).m_slots);
       break;
     }
     default: {
