@@ -360,7 +360,7 @@ public:
 
 protected:
   // A kind's Save and Load: the active block, then `self`'s field list (the building's fields
-  // and the kind's own); a kind's Load does what touches other objects once this is kOk.
+  // and the kind's own); a kind's Load does what touches other objects once this gives kStoredOk.
   template <class Self>
   static int16_t SaveBlock(Self& self, cFile& stream, const StoredContext& at) {
     self.cMapObjectActiveInstance::Save(stream, at.version);
