@@ -8,6 +8,7 @@
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Map/cMapSector.h"
 #include "MapFixture.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -129,14 +130,6 @@ TEST_F(MapEditTest, RecomputingShadowsDropsTheGrassPatchesOfTheRegion) {
 }
 
 // --- Import from pictures, on the null device ------------------------------------------------
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
 
 // A 24-bit picture of `side` x `side` pixels, each given as 0xRRGGBB, row 0 at the top.
 std::string Bmp(int side, const std::vector<uint32_t>& rgb) {
@@ -144,15 +137,15 @@ std::string Bmp(int side, const std::vector<uint32_t>& rgb) {
   const uint32_t row = static_cast<uint32_t>((side * 3 + 3) & ~3);
   b.push_back('B');
   b.push_back('M');
-  Put32(b, 54 + row * side);
-  Put32(b, 0);
-  Put32(b, 54);
-  Put32(b, 40);
-  Put32(b, side);
-  Put32(b, static_cast<uint32_t>(side));
-  Put16(b, 1);
-  Put16(b, 24);
-  for (int i = 0; i < 6; ++i) Put32(b, 0);
+  append_le32(b, 54 + row * side);
+  append_le32(b, 0);
+  append_le32(b, 54);
+  append_le32(b, 40);
+  append_le32(b, side);
+  append_le32(b, static_cast<uint32_t>(side));
+  append_le16(b, 1);
+  append_le16(b, 24);
+  for (int i = 0; i < 6; ++i) append_le32(b, 0);
   for (int y = side - 1; y >= 0; --y) {  // the bottom row first
     for (int x = 0; x < side; ++x) {
       const uint32_t c = rgb[static_cast<size_t>(y * side + x)];
@@ -168,25 +161,25 @@ std::string Bmp(int side, const std::vector<uint32_t>& rgb) {
 // A 16-bit (R5G6B5) picture of 4 x 4 white pixels.
 std::string Dds565() {
   std::vector<uint8_t> b;
-  Put32(b, 0x20534444);
-  Put32(b, 124);
-  Put32(b, 0x1007);
-  Put32(b, 4);
-  Put32(b, 4);
-  for (int i = 0; i < 2; ++i) Put32(b, 0);
-  Put32(b, 1);
-  for (int i = 0; i < 11; ++i) Put32(b, 0);
-  Put32(b, 32);
-  Put32(b, 0x40);
-  Put32(b, 0);
-  Put32(b, 16);
-  Put32(b, 0xF800);
-  Put32(b, 0x7E0);
-  Put32(b, 0x1F);
-  Put32(b, 0);
-  Put32(b, 0x1000);
-  for (int i = 0; i < 4; ++i) Put32(b, 0);
-  for (int i = 0; i < 16; ++i) Put16(b, 0xFFFF);
+  append_le32(b, 0x20534444);
+  append_le32(b, 124);
+  append_le32(b, 0x1007);
+  append_le32(b, 4);
+  append_le32(b, 4);
+  for (int i = 0; i < 2; ++i) append_le32(b, 0);
+  append_le32(b, 1);
+  for (int i = 0; i < 11; ++i) append_le32(b, 0);
+  append_le32(b, 32);
+  append_le32(b, 0x40);
+  append_le32(b, 0);
+  append_le32(b, 16);
+  append_le32(b, 0xF800);
+  append_le32(b, 0x7E0);
+  append_le32(b, 0x1F);
+  append_le32(b, 0);
+  append_le32(b, 0x1000);
+  for (int i = 0; i < 4; ++i) append_le32(b, 0);
+  for (int i = 0; i < 16; ++i) append_le16(b, 0xFFFF);
   return std::string(b.begin(), b.end());
 }
 
