@@ -55,6 +55,7 @@
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
 #include "tests/Engine/ar3d/AnimFileWriter.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <zlib.h>
 
@@ -105,15 +106,6 @@ Bytes prefixed(std::initializer_list<unsigned char> head, const Bytes& body) {
   return b;
 }
 
-void put16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<unsigned char>(v));
-  b.push_back(static_cast<unsigned char>(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
-}
-
 Bytes library(res_archive::Format format, const std::vector<res_archive::Item>& items) {
   Bytes out;
   std::string error;
@@ -134,9 +126,9 @@ Bytes db_image(const std::vector<Field>& fields, const std::vector<std::string>&
   Bytes b(32, 0);
   b[0] = 0x03, b[1] = 126, b[2] = 12, b[3] = 13;
   Bytes header;
-  put32(header, uint32_t(records.size()));
-  put16(header, uint32_t(32 + 32 * fields.size() + 1));
-  put16(header, uint32_t(length));
+  append_le32(header, uint32_t(records.size()));
+  append_le16(header, uint32_t(32 + 32 * fields.size() + 1));
+  append_le16(header, uint32_t(length));
   std::memcpy(&b[4], header.data(), header.size());
   int position = 1;
   for (const Field& f : fields) {
@@ -189,7 +181,7 @@ void libraries_and_tables() {
   write("fuzz_res_library", "items.reslx", library(Format::Reslx, items));
   Bytes sized;  // a data file of sized items for ResDb
   for (const char* item : {"alpha", "be", ""}) {
-    put32(sized, uint32_t(std::strlen(item)));
+    append_le32(sized, uint32_t(std::strlen(item)));
     sized.insert(sized.end(), item, item + std::strlen(item));
   }
   write("fuzz_res_library", "items.rdb", sized);
@@ -201,16 +193,16 @@ void libraries_and_tables() {
 
   // A glyph archive block: 6 bytes, first and last code, 7-byte records, the bitmap area.
   Bytes block(6, 0);
-  put16(block, 0x0141);
-  put16(block, 0x0142);
+  append_le16(block, 0x0141);
+  append_le16(block, 0x0142);
   Bytes bitmaps;
   for (int code = 0; code < 2; ++code) {
     block.push_back(static_cast<unsigned char>(-7));
     block.push_back(6);
     block.push_back(8);
-    put32(block, uint32_t(bitmaps.size()));
-    put16(bitmaps, 6);
-    put16(bitmaps, 8);
+    append_le32(block, uint32_t(bitmaps.size()));
+    append_le16(bitmaps, 6);
+    append_le16(bitmaps, 8);
     for (int i = 0; i < 6; ++i) bitmaps.push_back(static_cast<unsigned char>(0xA5 ^ i));
   }
   block.insert(block.end(), bitmaps.begin(), bitmaps.end());
@@ -254,12 +246,12 @@ void flics() {
   Bytes pixels(w * h);
   for (int i = 0; i < w * h; ++i) pixels[size_t(i)] = uint8_t(i / 3);
   Bytes delta;  // DELTA_FLC: one line, one packet: skip 2, copy two pixels
-  put16(delta, 1);
-  put16(delta, 1);
+  append_le16(delta, 1);
+  append_le16(delta, 1);
   delta.push_back(2), delta.push_back(2), delta.push_back(9), delta.push_back(9);
   Bytes fli_delta;  // DELTA_FLI: skip 1 line, 1 line of one packet
-  put16(fli_delta, 1);
-  put16(fli_delta, 1);
+  append_le16(fli_delta, 1);
+  append_le16(fli_delta, 1);
   fli_delta.push_back(1), fli_delta.push_back(3), fli_delta.push_back(1), fli_delta.push_back(4);
   write("fuzz_flic", "runs.flc",
         image(w, h, 3,
@@ -465,12 +457,12 @@ void net_frames() {
   sender.SetGameStarted(true);
   for (int i = 0; i < 3; ++i) {
     Bytes m;
-    put16(m, 300 + i);
+    append_le16(m, 300 + i);
     for (int k = 0; k <= i * 5; ++k) m.push_back(static_cast<unsigned char>(k));
     sender.Add(7, static_cast<uint16_t>(m.size()), m.data(), DPNSEND_NOLOOPBACK);
   }
   Bytes refusal;
-  put16(refusal, 3);
+  append_le16(refusal, 3);
   sender.Add(7, static_cast<uint16_t>(refusal.size()), refusal.data(), DPNSEND_NOLOOPBACK);
   sender.Flush();
   if (peer.sent.size() != 1) fail("the message sender made no bundle");
@@ -482,15 +474,15 @@ void net_frames() {
     }
   }
   Bytes table{0};
-  put16(table, 5);
-  put32(table, 1);
-  for (int i = 1; i < 8; ++i) put32(table, 0);
-  put16(table, 1);
+  append_le16(table, 5);
+  append_le32(table, 1);
+  for (int i = 1; i < 8; ++i) append_le32(table, 0);
+  append_le16(table, 1);
   write("fuzz_net_frame", "player_table", table);
   Bytes hello{0};
-  put16(hello, 12);
-  put32(hello, 1);
-  put32(hello, 1);
+  append_le16(hello, 12);
+  append_le32(hello, 1);
+  append_le32(hello, 1);
   for (const char* text : {"Ann", "0.90", "0.90"}) {
     Bytes field(32, 0);
     std::memcpy(field.data(), text, std::strlen(text));
@@ -498,8 +490,8 @@ void net_frames() {
   }
   write("fuzz_net_frame", "hello", hello);
   Bytes request{0};
-  put16(request, 10);
-  put32(request, 1);
+  append_le16(request, 10);
+  append_le32(request, 1);
   write("fuzz_net_frame", "table_request", request);
 }
 
@@ -713,7 +705,7 @@ void net_message(const char* name, int16_t id, const R& record) {
   static unsigned char payload[cMultiplayerManager::MAX_LONG_PAYLOAD];
   uint16_t n = EncodeNet(record, payload);
   Bytes whole{0};
-  put16(whole, static_cast<uint16_t>(id));
+  append_le16(whole, static_cast<uint16_t>(id));
   whole.insert(whole.end(), payload, payload + n);
   write("fuzz_net_messages", std::string("message_") + name, whole);
   Bytes alone{1};
