@@ -6,6 +6,7 @@
 #include "Framework/Text/GlyphArchive.h"
 #include "Framework/Text/cVorlTexture.h"
 #include "Platform/d3d9/D3D9Format.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -424,7 +425,7 @@ bool cFace::FillSlot(GlyphSlot& slot, uint32_t code) {
       std::memset(base + static_cast<ptrdiff_t>(row) * locked.Pitch, 0, static_cast<size_t>(slot.width) * bytes);
 
   // The part of the bitmap that falls inside the slot, as a bitmap of its own.
-  const int bw = bitmap[0] | (bitmap[1] << 8), bh = bitmap[2] | (bitmap[3] << 8);
+  const int bw = le16(bitmap), bh = le16(bitmap + 2);
   const int firstRow = top < 0 ? -top : 0;
   const int rows = std::min(bh - firstRow, slot.height - std::max(top, 0));
   const int columns = std::min(bw, static_cast<int>(slot.width));
