@@ -304,7 +304,7 @@ HRESULT NullDevice::validate_present_parameters(D3DPRESENT_PARAMETERS* pp) {
   if (pp->Windowed) {
     if (pp->FullScreen_RefreshRateInHz != 0) return D3DERR_INVALIDCALL;
     if (pp->BackBufferFormat == D3DFMT_UNKNOWN) pp->BackBufferFormat = desktop.Format;
-    // The original sizes a windowed swap chain from the window's client area; we have
+    // Direct3D sizes a windowed swap chain from the window's client area; we have
     // no window size here, so the desktop's stands in.
     if (pp->BackBufferWidth == 0) pp->BackBufferWidth = desktop.Width;
     if (pp->BackBufferHeight == 0) pp->BackBufferHeight = desktop.Height;

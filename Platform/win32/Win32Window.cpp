@@ -261,7 +261,7 @@ bool EnsureVideo() {
     // close, so a logout's SIGTERM or a terminal's Ctrl+C leaves the game as its close box does.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     InstallQuitSignals();
-    // The click that activates a window is delivered, as on the original system.
+    // The click that activates a window is delivered, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Only the kind of display the session names is tried, so a dead one costs no other
     // library's complaints.
