@@ -55,6 +55,7 @@
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
 #include "tests/Engine/ar3d/AnimFileWriter.h"
+#include "tests/Engine/ar3d/MeshSectionBytes.h"
 #include "Platform/win32/LittleEndian.h"
 
 #include <zlib.h>
@@ -923,95 +924,69 @@ void blocker_files() {
 
 // Skinned sections of every version and a rigid section, laid out field by field; the first
 // byte picks the reader (see fuzz_skinned_mesh.cpp).
-struct SkinSeed {
-  Bytes b;
-  SkinSeed& i32(int32_t v) {
-    for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * k)));
-    return *this;
-  }
-  SkinSeed& u16(uint16_t v) {
-    b.push_back(static_cast<unsigned char>(v));
-    b.push_back(static_cast<unsigned char>(v >> 8));
-    return *this;
-  }
-  SkinSeed& f(std::initializer_list<float> v) {
-    for (float x : v) {
-      int32_t bits;
-      std::memcpy(&bits, &x, 4);
-      i32(bits);
-    }
-    return *this;
-  }
-  SkinSeed& name20(const char* n) {
-    char field[20] = {};
-    std::strncpy(field, n, sizeof field);
-    b.insert(b.end(), field, field + 20);
-    return *this;
-  }
-};
-
 void skinned_sections() {
   // Version 500/501: two materials of four vertices each over three bones, strips kept,
   // extension blocks for alpha, specular, detail, normal maps and glow.
   for (int version : {500, 501}) {
-    SkinSeed s;
-    s.b.push_back(version == 501 ? 1 : 0);
-    s.i32(version).i32(3).i32(2).i32(2).i32(0).f({0, 0, 1, 6});
+    mesh_bytes::Bytes s;
+    s.u8(version == 501 ? 1 : 0);
+    s.i32(version).i32(3).i32(2).i32(2).i32(0).fs({0, 0, 1, 6});
     for (int m = 0; m < 2; ++m) {
-      s.i32(2).i32(4).f({1, 0.2f, 0.2f, 0.2f, 1, 0.5f, 0.5f, 0.5f, 1, 0, 0, 0, 0, 0, 0, 0}).i32(m);
+      s.i32(2).i32(4).fs({1, 0.2f, 0.2f, 0.2f, 1, 0.5f, 0.5f, 0.5f, 1, 0, 0, 0, 0, 0, 0, 0}).i32(m);
       s.u16(0).u16(1).u16(2).u16(3);
       for (int i = 0; i < 4; ++i) {
-        s.f({i / 4.0f, 0.5f});
-        if (version == 501) s.f({1, 0, 0});
+        s.fs({i / 4.0f, 0.5f});
+        if (version == 501) s.fs({1, 0, 0});
         s.i32(1).i32(1 + i % 3).i32(0);
-        for (int k = 0; k <= i % 3; ++k) s.i32(k).f({1, static_cast<float>(i), 1, 0, 0, 0, 1});
+        for (int k = 0; k <= i % 3; ++k) s.i32(k).fs({1, static_cast<float>(i), 1, 0, 0, 0, 1});
       }
     }
     s.name20("skin_red.tga").i32(0).name20("skin_normal.tga").i32(0);
     s.i32(1).i32(0).i32(0).i32(-1).i32(0);
-    s.i32(2).i32(0).i32(0).b.push_back(1);
-    s.i32(-1).i32(0).b.push_back(0);
+    s.i32(2).i32(0).i32(0).u8(1);
+    s.i32(-1).i32(0).u8(0);
     s.i32(3).u16(1).u16(0).u16(0).u16(0);
     s.i32(6).i32(0).i32(1).i32(0).i32(-1).i32(0).i32(0).i32(-1).i32(-1);
     s.i32(-1).i32(-1).i32(0).i32(-1).i32(0).i32(0).i32(-1).i32(-1);
     s.i32(7).i32(1).u16(1).i32(0).u16(0);
     s.i32(0);
-    write("fuzz_skinned_mesh", "skinned_" + std::to_string(version), s.b);
+    write("fuzz_skinned_mesh", "skinned_" + std::to_string(version), s.bytes());
   }
   // Version 0: one triangle over three vertices, coordinates by corner.
   {
-    SkinSeed s;
-    s.b.push_back(0);
+    mesh_bytes::Bytes s;
+    s.u8(0);
     s.i32(0).i32(3).i32(1).i32(1).i32(3).i32(4).i32(0);
-    s.i32(1).f({0.1f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f, 0, 0, 0}).i32(0);
+    s.i32(1).fs({0.1f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f, 0, 0, 0}).i32(0);
     s.u16(0).u16(1).u16(1).u16(2).u16(2).u16(3);
     s.name20("skin_red.tga").i32(0);
-    for (int i = 0; i < 4; ++i) s.f({static_cast<float>(i), 1});
-    for (int i = 0; i < 3; ++i) s.i32(1).i32(1).i32(i).f({0, static_cast<float>(i), 0, 1}).i32(0);
-    write("fuzz_skinned_mesh", "skinned_0", s.b);
+    for (int i = 0; i < 4; ++i) s.fs({static_cast<float>(i), 1});
+    for (int i = 0; i < 3; ++i) s.i32(1).i32(1).i32(i).fs({0, static_cast<float>(i), 0, 1}).i32(0);
+    write("fuzz_skinned_mesh", "skinned_0", s.bytes());
   }
   // Version 50: the same triangle with coordinates per vertex.
   {
-    SkinSeed s;
-    s.b.push_back(1);
+    mesh_bytes::Bytes s;
+    s.u8(1);
     s.i32(50).i32(3).i32(1).i32(1).i32(0);
-    s.i32(1).i32(3).f({0.1f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f, 0, 0, 0}).i32(0);
+    s.i32(1).i32(3).fs({0.1f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f, 0, 0, 0}).i32(0);
     s.u16(0).u16(1).u16(2);
-    for (int i = 0; i < 3; ++i) s.f({i / 4.0f, 0}).i32(1).i32(1).i32(0).i32(i).f({1, static_cast<float>(i), 0, 0});
+    for (int i = 0; i < 3; ++i) s.fs({i / 4.0f, 0}).i32(1).i32(1).i32(0).i32(i).fs({1, static_cast<float>(i), 0, 0});
     s.name20("skin_red.tga").i32(0);
-    write("fuzz_skinned_mesh", "skinned_50", s.b);
+    write("fuzz_skinned_mesh", "skinned_50", s.bytes());
   }
   // The rigid form on two frames: two textures, detail, an environment map, a strip.
   {
-    SkinSeed s;
-    s.b.push_back(2 | (1 << 2));
-    s.i32(1).i32(2).f({0, 0, 1, 6}).name20("skin_red.tga").name20("skin_normal");
-    s.i32(1).i32(3).f({0, 0, 0, 0, 1, 0.5f, 0.5f, 0.5f, 1, 1, 1, 1, 0, 0, 0, 0});
-    s.i32(0).i32(1).i32(0).i32(0).i32(0).i32(0).b.push_back(1);
+    mesh_bytes::Bytes s;
+    s.u8(2 | (1 << 2));
+    s.i32(1).i32(2).fs({0, 0, 1, 6}).name20("skin_red.tga").name20("skin_normal");
+    s.i32(1).i32(3).fs({0, 0, 0, 0, 1, 0.5f, 0.5f, 0.5f, 1, 1, 1, 1, 0, 0, 0, 0});
+    s.i32(0).i32(1).i32(0).i32(0).i32(0).i32(0).u8(1);
     s.u16(1).u16(1).name20("");
     s.u16(0).u16(1).u16(2);
-    for (int i = 0; i < 3; ++i) s.f({static_cast<float>(i), 0, 0, static_cast<float>(i), 1, 0}).i32(1).f({0, 0, 1, 0, 1});
-    write("fuzz_skinned_mesh", "rigid", s.b);
+    for (int i = 0; i < 3; ++i)
+      s.fs({static_cast<float>(i), 0, 0, static_cast<float>(i), 1, 0}).i32(1).fs({0, 0, 1, 0, 1});
+    write("fuzz_skinned_mesh", "rigid", s.bytes());
   }
 }
 
@@ -1094,8 +1069,7 @@ void fog_grids() {
   } seeds[] = {{1, 3, 2, 0x55555555u, "fogged_3x2.bin"}, {2, 2, 2, 0xAAAAAAA8u, "hidden_2x2.bin"}};
   for (const auto& seed : seeds) {
     Bytes out = {seed.choice, static_cast<uint8_t>(seed.width), 0, static_cast<uint8_t>(seed.height), 0};
-    for (int i = 0; i < seed.width * seed.height; ++i)
-      for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(seed.word >> (8 * b)));
+    for (int i = 0; i < seed.width * seed.height; ++i) append_le32(out, seed.word);
     write("fuzz_fog_grid", seed.name, out);
   }
 }
@@ -1179,14 +1153,8 @@ void import_pictures() {
 // A morph of one group of three vertices with two targets, then its animation of both tracks.
 void morph_files() {
   Bytes b;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-  };
-  auto f32 = [&](float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    u32(v);
-  };
+  auto u32 = [&](uint32_t v) { append_le32(b, v); };
+  auto f32 = [&](float f) { append_le_f32(b, f); };
   auto name = [&](const char* s) {
     char n[50] = {};
     std::strncpy(n, s, sizeof n - 1);
