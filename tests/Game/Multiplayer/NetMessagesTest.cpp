@@ -10,6 +10,7 @@
 
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -20,15 +21,17 @@ struct Bytes {
     v.push_back(x);
     return *this;
   }
-  Bytes& i16(int16_t x) { return u8(static_cast<uint8_t>(x & 0xFF)).u8(static_cast<uint8_t>((x >> 8) & 0xFF)); }
+  Bytes& i16(int16_t x) {
+    append_le16(v, static_cast<uint16_t>(x));
+    return *this;
+  }
   Bytes& i32(int32_t x) {
-    for (int i = 0; i < 4; ++i) u8(static_cast<uint8_t>((static_cast<uint32_t>(x) >> (8 * i)) & 0xFF));
+    append_le32(v, static_cast<uint32_t>(x));
     return *this;
   }
   Bytes& f32(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, 4);
-    return i32(static_cast<int32_t>(b));
+    append_le_f32(v, x);
+    return *this;
   }
   Bytes& cell(int16_t x, int16_t y) { return i16(x).i16(y); }
   Bytes& text(const char* s, size_t n) {

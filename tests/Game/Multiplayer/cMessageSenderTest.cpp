@@ -5,6 +5,7 @@
 
 #include "Game/Multiplayer/RecordingPeer.h"
 #include "Game/Multiplayer/cMessageSender.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(MessageSenderTest, EveryMessageLeavesInTheOrderItWasSent) {
   for (const auto& s : peer.sent) {
     targets.push_back(s.target);
     if (s.Id() == 101)
-      for (const auto& e : Entries(s.bytes)) order.push_back(static_cast<int16_t>(e[0] | (e[1] << 8)));
+      for (const auto& e : Entries(s.bytes)) order.push_back(le_i16(&e[0]));
     else
       order.push_back(s.Id());
   }

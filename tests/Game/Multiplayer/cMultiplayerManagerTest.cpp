@@ -135,7 +135,7 @@ bool s_nested = false;
 // The handler of message 240 queues one for this machine and pumps from inside: unforced, then
 // forced, each time with a close pending.
 void NestingHandler(uint32_t, const uint8_t* message, uint16_t) {
-  int16_t id = static_cast<int16_t>(message[0] | (message[1] << 8));
+  int16_t id = le_i16(message);
   if (id == 241) ++s_delivered;
   if (id != 240 || s_nested) return;
   s_nested = true;
