@@ -431,10 +431,7 @@ bool cFace::FillSlot(GlyphSlot& slot, uint32_t code) {
   const int columns = std::min(bw, static_cast<int>(slot.width));
   if ((bytes == 2 || bytes == 4) && rows > 0 && columns > 0) {
     std::vector<uint8_t> clipped(4 + (static_cast<size_t>(rows) * columns + 7) / 8, 0);
-    clipped[0] = static_cast<uint8_t>(columns & 0xFF);
-    clipped[1] = static_cast<uint8_t>(columns >> 8);
-    clipped[2] = static_cast<uint8_t>(rows & 0xFF);
-    clipped[3] = static_cast<uint8_t>(rows >> 8);
+    put_le16(put_le16(clipped.data(), static_cast<uint32_t>(columns)), static_cast<uint32_t>(rows));
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < columns; ++c) {
         const size_t from = static_cast<size_t>(r + firstRow) * bw + c;
