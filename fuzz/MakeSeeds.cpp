@@ -680,7 +680,8 @@ void anim_files() {
   if (!modeltool::write_anim_set(walk, &bytes, nullptr)) return fail("the figure's set");
   write("fuzz_anim_set", "figure", Bytes(bytes.begin(), bytes.end()));
   // The conversion tool's entry pairs: the figure's set with its skeleton, and without one.
-  Bytes pair{static_cast<uint8_t>(bytes.size() & 0xFF), static_cast<uint8_t>(bytes.size() >> 8)};
+  Bytes pair;
+  append_le16(pair, static_cast<uint32_t>(bytes.size()));
   pair.insert(pair.end(), bytes.begin(), bytes.end());
   write("fuzz_anim_conv", "figure_alone", pair);
   pair.insert(pair.end(), skeleton.begin(), skeleton.end());

@@ -77,7 +77,7 @@ TEST(CommFrame, FrameSizesByMode) {
   const auto packed = frame(COMM_MODE_COMPRESSED, zeros);
   ASSERT_FALSE(packed.empty());
   EXPECT_LT(le16(&packed[0]), 1000);
-  EXPECT_EQ(packed[2] | (packed[3] << 8), 1000);
+  EXPECT_EQ(le16(&packed[2]), 1000);
 
   EXPECT_EQ(frame(COMM_MODE_RAW, five), five);
 }

@@ -158,8 +158,7 @@ TEST(SideRowTest, MalformedMessagesAreRefused) {
     std::vector<uint8_t> bad = base;
     bad.resize(size_t(kLobbyStateSize + 1), 0);
     if (c.size == kLobbyStateSize) {
-      bad[c.offset] = uint8_t(c.value);
-      bad[c.offset + 1] = uint8_t(c.value >> 8);
+      put_le16(&bad[c.offset], uint16_t(c.value));
     }
     SideSelectionState kept = good;
     kept.listedRows = 3;
@@ -231,10 +230,7 @@ TEST(SideRowTest, CivilisationAndRealmListsCheckTheirCountsAgainstTheLength) {
              {"realms over 100", 0, 101, 4 + 54 * 101},   {"no counts", 0, 0, 3}};
   for (const auto& c : bad) {
     std::vector<uint8_t> m(size_t(std::max(c.size, 4)), 0);
-    m[0] = uint8_t(c.civs);
-    m[1] = uint8_t(uint16_t(c.civs) >> 8);
-    m[2] = uint8_t(c.realms);
-    m[3] = uint8_t(uint16_t(c.realms) >> 8);
+    put_le16(put_le16(m.data(), uint16_t(c.civs)), uint16_t(c.realms));
     CivRealmLists kept = lists;
     EXPECT_FALSE(ReadCivRealmLists(m.data(), c.size, &kept)) << c.what;
     EXPECT_EQ(kept.civs.size(), 3u) << c.what;

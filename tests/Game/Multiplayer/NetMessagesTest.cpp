@@ -743,8 +743,7 @@ TEST(NetMessagesTest, RecordsWithACountReadOnlyWhenTheCountMatchesTheBytes) {
   };
   for (CountCase c : {CountCase{0, true}, CountCase{500, true}, CountCase{501, false}, CountCase{-1, false}}) {
     std::vector<uint8_t> m(18 + 2 * (c.count > 0 ? c.count : 0), 0);
-    m[4] = static_cast<uint8_t>(c.count);
-    m[5] = static_cast<uint8_t>(static_cast<uint16_t>(c.count) >> 8);
+    put_le16(&m[4], static_cast<uint16_t>(c.count));
     EXPECT_EQ(DecodeNet(&back, m.data(), static_cast<uint16_t>(m.size())), c.ok) << c.count;
   }
   EXPECT_FALSE(DecodeNet(&back, bytes.data(), 3)) << "not even the count";
@@ -759,10 +758,7 @@ TEST(NetMessagesTest, RecordsWithACountReadOnlyWhenTheCountMatchesTheBytes) {
         ListCase{101, 0, 4 + 54 * 101, false}, ListCase{0, 101, 4 + 54 * 101, false}, ListCase{-1, 2, 4 + 54, false},
         ListCase{1, 1, 4 + 54, false}, ListCase{1, 0, 4 + 55, false}}) {
     std::vector<uint8_t> m(c.size, 0);
-    m[0] = static_cast<uint8_t>(c.civs);
-    m[1] = static_cast<uint8_t>(static_cast<uint16_t>(c.civs) >> 8);
-    m[2] = static_cast<uint8_t>(c.realms);
-    m[3] = static_cast<uint8_t>(static_cast<uint16_t>(c.realms) >> 8);
+    put_le16(put_le16(m.data(), static_cast<uint16_t>(c.civs)), static_cast<uint16_t>(c.realms));
     cGameDataListsMessage lists;
     EXPECT_EQ(DecodeNet(&lists, m.data(), static_cast<uint16_t>(m.size())), c.ok) << c.civs << " " << c.realms;
   }

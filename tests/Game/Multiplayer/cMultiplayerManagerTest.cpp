@@ -14,7 +14,8 @@
 namespace {
 
 std::vector<uint8_t> Frame(int16_t id, std::vector<uint8_t> payload = {}) {
-  std::vector<uint8_t> m{static_cast<uint8_t>(id), static_cast<uint8_t>(static_cast<uint16_t>(id) >> 8)};
+  std::vector<uint8_t> m;
+  append_le16(m, static_cast<uint16_t>(id));
   m.insert(m.end(), payload.begin(), payload.end());
   return m;
 }
@@ -364,8 +365,7 @@ TEST_F(ThreePlayers, MalformedMessagesAreDroppedWholeWithOneLineEach) {
   auto table = [&](int16_t count, std::vector<uint32_t> ids) {
     std::vector<uint8_t> p(34, 0);
     for (size_t i = 0; i < ids.size(); ++i) put_le32(&p[4 * i], ids[i]);
-    p[32] = static_cast<uint8_t>(count);
-    p[33] = static_cast<uint8_t>(static_cast<uint16_t>(count) >> 8);
+    put_le16(&p[32], static_cast<uint16_t>(count));
     return Frame(5, p);
   };
   auto bundle = [](std::vector<std::vector<uint8_t>> entries, int count = -1) {
