@@ -56,6 +56,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "tests/Engine/ar3d/AnimFileWriter.h"
 #include "tests/Engine/ar3d/MeshSectionBytes.h"
+#include "tests/Game/Map/MapImportFiles.h"
 #include "Platform/win32/LittleEndian.h"
 
 #include <zlib.h>
@@ -1104,50 +1105,16 @@ void environment_blocks() {
 // Pictures for the map import, after the target's size and scheme byte: a 4 x 4 24-bit bitmap
 // with a bright and a dark half, and a 16-bit picture the import refuses.
 void import_pictures() {
-  auto u16 = [](Bytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto u32 = [&](Bytes& b, uint32_t v) {
-    u16(b, v & 0xFFFF);
-    u16(b, v >> 16);
-  };
-  Bytes bmp = {0x36, 'B', 'M'};
-  u32(bmp, 54 + 48);
-  u32(bmp, 0);
-  u32(bmp, 54);
-  u32(bmp, 40);
-  u32(bmp, 4);
-  u32(bmp, 4);
-  u16(bmp, 1);
-  u16(bmp, 24);
-  for (int i = 0; i < 6; ++i) u32(bmp, 0);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x)
-      for (int c = 0; c < 3; ++c) bmp.push_back(x < 2 ? 0xFF : static_cast<uint8_t>(40 * c));
+  std::vector<uint32_t> halves(16);
+  for (int i = 0; i < 16; ++i) halves[static_cast<size_t>(i)] = i % 4 < 2 ? 0xFFFFFFu : 0x502800u;
+  Bytes bmp = {0x36};
+  const std::vector<uint8_t> picture = map_import_files::Bmp24(4, halves);
+  bmp.insert(bmp.end(), picture.begin(), picture.end());
   write("fuzz_map_import", "halves.bmp", bmp);
 
   Bytes dds = {0x13};
-  u32(dds, 0x20534444);
-  u32(dds, 124);
-  u32(dds, 0x1007);
-  u32(dds, 2);
-  u32(dds, 2);
-  u32(dds, 0);
-  u32(dds, 0);
-  u32(dds, 1);
-  for (int i = 0; i < 11; ++i) u32(dds, 0);
-  u32(dds, 32);
-  u32(dds, 0x40);
-  u32(dds, 0);
-  u32(dds, 16);
-  u32(dds, 0xF800);
-  u32(dds, 0x7E0);
-  u32(dds, 0x1F);
-  u32(dds, 0);
-  u32(dds, 0x1000);
-  for (int i = 0; i < 4; ++i) u32(dds, 0);
-  for (int i = 0; i < 4; ++i) u16(dds, 0xFFFF);
+  const std::vector<uint8_t> refused = map_import_files::Dds565White(2);
+  dds.insert(dds.end(), refused.begin(), refused.end());
   write("fuzz_map_import", "r5g6b5.dds", dds);
 }
 

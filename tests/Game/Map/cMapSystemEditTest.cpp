@@ -8,7 +8,7 @@
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Map/cMapSector.h"
 #include "MapFixture.h"
-#include "Platform/win32/LittleEndian.h"
+#include "MapImportFiles.h"
 
 namespace {
 
@@ -131,55 +131,13 @@ TEST_F(MapEditTest, RecomputingShadowsDropsTheGrassPatchesOfTheRegion) {
 
 // --- Import from pictures, on the null device ------------------------------------------------
 
-// A 24-bit picture of `side` x `side` pixels, each given as 0xRRGGBB, row 0 at the top.
 std::string Bmp(int side, const std::vector<uint32_t>& rgb) {
-  std::vector<uint8_t> b;
-  const uint32_t row = static_cast<uint32_t>((side * 3 + 3) & ~3);
-  b.push_back('B');
-  b.push_back('M');
-  append_le32(b, 54 + row * side);
-  append_le32(b, 0);
-  append_le32(b, 54);
-  append_le32(b, 40);
-  append_le32(b, side);
-  append_le32(b, static_cast<uint32_t>(side));
-  append_le16(b, 1);
-  append_le16(b, 24);
-  for (int i = 0; i < 6; ++i) append_le32(b, 0);
-  for (int y = side - 1; y >= 0; --y) {  // the bottom row first
-    for (int x = 0; x < side; ++x) {
-      const uint32_t c = rgb[static_cast<size_t>(y * side + x)];
-      b.push_back(static_cast<uint8_t>(c));
-      b.push_back(static_cast<uint8_t>(c >> 8));
-      b.push_back(static_cast<uint8_t>(c >> 16));
-    }
-    for (uint32_t pad = static_cast<uint32_t>(side * 3); pad < row; ++pad) b.push_back(0);
-  }
+  const std::vector<uint8_t> b = map_import_files::Bmp24(side, rgb);
   return std::string(b.begin(), b.end());
 }
 
-// A 16-bit (R5G6B5) picture of 4 x 4 white pixels.
 std::string Dds565() {
-  std::vector<uint8_t> b;
-  append_le32(b, 0x20534444);
-  append_le32(b, 124);
-  append_le32(b, 0x1007);
-  append_le32(b, 4);
-  append_le32(b, 4);
-  for (int i = 0; i < 2; ++i) append_le32(b, 0);
-  append_le32(b, 1);
-  for (int i = 0; i < 11; ++i) append_le32(b, 0);
-  append_le32(b, 32);
-  append_le32(b, 0x40);
-  append_le32(b, 0);
-  append_le32(b, 16);
-  append_le32(b, 0xF800);
-  append_le32(b, 0x7E0);
-  append_le32(b, 0x1F);
-  append_le32(b, 0);
-  append_le32(b, 0x1000);
-  for (int i = 0; i < 4; ++i) append_le32(b, 0);
-  for (int i = 0; i < 16; ++i) append_le16(b, 0xFFFF);
+  const std::vector<uint8_t> b = map_import_files::Dds565White(4);
   return std::string(b.begin(), b.end());
 }
 
