@@ -31,7 +31,7 @@ std::vector<uint16_t> grid_strip(int n) {
   return s;
 }
 
-void grid_block(Out& o, int n, bool colours, bool header) {
+void grid_block(mesh_bytes::Bytes& o, int n, bool colours, bool header) {
   const std::vector<uint16_t> strip = grid_strip(n);
   o.i32(static_cast<int32_t>(strip.size()) - 2);
   o.i32(n * n);
