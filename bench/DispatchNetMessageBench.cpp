@@ -10,14 +10,14 @@
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
 template <class R>
 std::vector<uint8_t> Framed(int16_t id, const R& record) {
   std::vector<uint8_t> m(2048);
-  m[0] = static_cast<uint8_t>(id);
-  m[1] = static_cast<uint8_t>(static_cast<uint16_t>(id) >> 8);
+  put_le16(m.data(), static_cast<uint16_t>(id));
   m.resize(2 + EncodeNet(record, m.data() + 2));
   return m;
 }

@@ -5,6 +5,7 @@
 #include "Engine/ar3d/PlaneMesh.h"
 #include "Engine/ar3d/SkinMesh.h"
 #include "Engine/ilib/FileMem.h"
+#include "tests/Engine/ar3d/MeshSectionBytes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,22 +14,6 @@
 #include <vector>
 
 namespace {
-
-struct Out {
-  std::vector<uint8_t> b;
-  void i32(int32_t v) {
-    for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
-  }
-  void u16(uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  void f(float v) {
-    int32_t bits;
-    std::memcpy(&bits, &v, 4);
-    i32(bits);
-  }
-};
 
 // A strip over an n by n grid: one row of quads after another, joined by degenerate steps.
 std::vector<uint16_t> grid_strip(int n) {
@@ -46,7 +31,7 @@ std::vector<uint16_t> grid_strip(int n) {
   return s;
 }
 
-void grid_block(Out& o, int n, bool colours, bool header) {
+void grid_block(mesh_bytes::Bytes& o, int n, bool colours, bool header) {
   const std::vector<uint16_t> strip = grid_strip(n);
   o.i32(static_cast<int32_t>(strip.size()) - 2);
   o.i32(n * n);
@@ -65,7 +50,7 @@ void grid_block(Out& o, int n, bool colours, bool header) {
 
 std::vector<uint8_t> large_section() {
   constexpr int MATERIALS = 4, GRID = 112;  // 4 x 112 x 112 = 50,176 vertices
-  Out o;
+  mesh_bytes::Bytes o;
   o.i32(501);
   o.i32(MATERIALS);
   o.i32(0);
@@ -75,7 +60,7 @@ std::vector<uint8_t> large_section() {
   for (int level = 1; level <= 4; ++level)
     for (int m = 0; m < MATERIALS; ++m) grid_block(o, GRID >> level, false, false);
   o.i32(0);
-  return o.b;
+  return o.bytes();
 }
 
 void BM_ReadMeshSection501(benchmark::State& state) {
@@ -99,7 +84,7 @@ BENCHMARK(BM_ReadMeshSection501)->Unit(benchmark::kMillisecond);
 // to two of 40 bones.
 std::vector<uint8_t> skinned_section() {
   constexpr int MATERIALS = 4, GRID = 50, BONES = 40;
-  Out o;
+  mesh_bytes::Bytes o;
   o.i32(500);
   o.i32(BONES);
   o.i32(MATERIALS);
@@ -126,7 +111,7 @@ std::vector<uint8_t> skinned_section() {
     }
   }
   o.i32(0);
-  return o.b;
+  return o.bytes();
 }
 
 void BM_ReadSkinnedSection500(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include "Engine/ar3d/TextureManager.h"
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3dx/D3DX9Tex.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <benchmark/benchmark.h>
 #include <ftw.h>
@@ -26,8 +27,8 @@ constexpr int kSide = 256;
 std::string tga(int side, unsigned seed) {
   std::string f(18, '\0');
   f[2] = 2;
-  f[12] = static_cast<char>(side & 0xFF), f[13] = static_cast<char>(side >> 8);
-  f[14] = f[12], f[15] = f[13];
+  put_le16(&f[12], static_cast<uint32_t>(side));
+  put_le16(&f[14], static_cast<uint32_t>(side));
   f[16] = 32;
   f[17] = 0x28;
   f.reserve(18 + static_cast<size_t>(side) * side * 4);

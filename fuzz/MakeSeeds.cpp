@@ -55,6 +55,9 @@
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
 #include "tests/Engine/ar3d/AnimFileWriter.h"
+#include "tests/Engine/ar3d/MeshSectionBytes.h"
+#include "tests/Game/Map/MapImportFiles.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <zlib.h>
 
@@ -105,15 +108,6 @@ Bytes prefixed(std::initializer_list<unsigned char> head, const Bytes& body) {
   return b;
 }
 
-void put16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<unsigned char>(v));
-  b.push_back(static_cast<unsigned char>(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
-}
-
 Bytes library(res_archive::Format format, const std::vector<res_archive::Item>& items) {
   Bytes out;
   std::string error;
@@ -134,9 +128,9 @@ Bytes db_image(const std::vector<Field>& fields, const std::vector<std::string>&
   Bytes b(32, 0);
   b[0] = 0x03, b[1] = 126, b[2] = 12, b[3] = 13;
   Bytes header;
-  put32(header, uint32_t(records.size()));
-  put16(header, uint32_t(32 + 32 * fields.size() + 1));
-  put16(header, uint32_t(length));
+  append_le32(header, uint32_t(records.size()));
+  append_le16(header, uint32_t(32 + 32 * fields.size() + 1));
+  append_le16(header, uint32_t(length));
   std::memcpy(&b[4], header.data(), header.size());
   int position = 1;
   for (const Field& f : fields) {
@@ -189,7 +183,7 @@ void libraries_and_tables() {
   write("fuzz_res_library", "items.reslx", library(Format::Reslx, items));
   Bytes sized;  // a data file of sized items for ResDb
   for (const char* item : {"alpha", "be", ""}) {
-    put32(sized, uint32_t(std::strlen(item)));
+    append_le32(sized, uint32_t(std::strlen(item)));
     sized.insert(sized.end(), item, item + std::strlen(item));
   }
   write("fuzz_res_library", "items.rdb", sized);
@@ -201,16 +195,16 @@ void libraries_and_tables() {
 
   // A glyph archive block: 6 bytes, first and last code, 7-byte records, the bitmap area.
   Bytes block(6, 0);
-  put16(block, 0x0141);
-  put16(block, 0x0142);
+  append_le16(block, 0x0141);
+  append_le16(block, 0x0142);
   Bytes bitmaps;
   for (int code = 0; code < 2; ++code) {
     block.push_back(static_cast<unsigned char>(-7));
     block.push_back(6);
     block.push_back(8);
-    put32(block, uint32_t(bitmaps.size()));
-    put16(bitmaps, 6);
-    put16(bitmaps, 8);
+    append_le32(block, uint32_t(bitmaps.size()));
+    append_le16(bitmaps, 6);
+    append_le16(bitmaps, 8);
     for (int i = 0; i < 6; ++i) bitmaps.push_back(static_cast<unsigned char>(0xA5 ^ i));
   }
   block.insert(block.end(), bitmaps.begin(), bitmaps.end());
@@ -254,12 +248,12 @@ void flics() {
   Bytes pixels(w * h);
   for (int i = 0; i < w * h; ++i) pixels[size_t(i)] = uint8_t(i / 3);
   Bytes delta;  // DELTA_FLC: one line, one packet: skip 2, copy two pixels
-  put16(delta, 1);
-  put16(delta, 1);
+  append_le16(delta, 1);
+  append_le16(delta, 1);
   delta.push_back(2), delta.push_back(2), delta.push_back(9), delta.push_back(9);
   Bytes fli_delta;  // DELTA_FLI: skip 1 line, 1 line of one packet
-  put16(fli_delta, 1);
-  put16(fli_delta, 1);
+  append_le16(fli_delta, 1);
+  append_le16(fli_delta, 1);
   fli_delta.push_back(1), fli_delta.push_back(3), fli_delta.push_back(1), fli_delta.push_back(4);
   write("fuzz_flic", "runs.flc",
         image(w, h, 3,
@@ -465,12 +459,12 @@ void net_frames() {
   sender.SetGameStarted(true);
   for (int i = 0; i < 3; ++i) {
     Bytes m;
-    put16(m, 300 + i);
+    append_le16(m, 300 + i);
     for (int k = 0; k <= i * 5; ++k) m.push_back(static_cast<unsigned char>(k));
     sender.Add(7, static_cast<uint16_t>(m.size()), m.data(), DPNSEND_NOLOOPBACK);
   }
   Bytes refusal;
-  put16(refusal, 3);
+  append_le16(refusal, 3);
   sender.Add(7, static_cast<uint16_t>(refusal.size()), refusal.data(), DPNSEND_NOLOOPBACK);
   sender.Flush();
   if (peer.sent.size() != 1) fail("the message sender made no bundle");
@@ -482,15 +476,15 @@ void net_frames() {
     }
   }
   Bytes table{0};
-  put16(table, 5);
-  put32(table, 1);
-  for (int i = 1; i < 8; ++i) put32(table, 0);
-  put16(table, 1);
+  append_le16(table, 5);
+  append_le32(table, 1);
+  for (int i = 1; i < 8; ++i) append_le32(table, 0);
+  append_le16(table, 1);
   write("fuzz_net_frame", "player_table", table);
   Bytes hello{0};
-  put16(hello, 12);
-  put32(hello, 1);
-  put32(hello, 1);
+  append_le16(hello, 12);
+  append_le32(hello, 1);
+  append_le32(hello, 1);
   for (const char* text : {"Ann", "0.90", "0.90"}) {
     Bytes field(32, 0);
     std::memcpy(field.data(), text, std::strlen(text));
@@ -498,8 +492,8 @@ void net_frames() {
   }
   write("fuzz_net_frame", "hello", hello);
   Bytes request{0};
-  put16(request, 10);
-  put32(request, 1);
+  append_le16(request, 10);
+  append_le32(request, 1);
   write("fuzz_net_frame", "table_request", request);
 }
 
@@ -697,7 +691,8 @@ void anim_files() {
   if (!modeltool::write_anim_set(walk, &bytes, nullptr)) return fail("the figure's set");
   write("fuzz_anim_set", "figure", Bytes(bytes.begin(), bytes.end()));
   // The conversion tool's entry pairs: the figure's set with its skeleton, and without one.
-  Bytes pair{static_cast<uint8_t>(bytes.size() & 0xFF), static_cast<uint8_t>(bytes.size() >> 8)};
+  Bytes pair;
+  append_le16(pair, static_cast<uint32_t>(bytes.size()));
   pair.insert(pair.end(), bytes.begin(), bytes.end());
   write("fuzz_anim_conv", "figure_alone", pair);
   pair.insert(pair.end(), skeleton.begin(), skeleton.end());
@@ -723,7 +718,7 @@ void net_message(const char* name, int16_t id, const R& record) {
   static unsigned char payload[cMultiplayerManager::MAX_LONG_PAYLOAD];
   uint16_t n = EncodeNet(record, payload);
   Bytes whole{0};
-  put16(whole, static_cast<uint16_t>(id));
+  append_le16(whole, static_cast<uint16_t>(id));
   whole.insert(whole.end(), payload, payload + n);
   write("fuzz_net_messages", std::string("message_") + name, whole);
   Bytes alone{1};
@@ -941,95 +936,69 @@ void blocker_files() {
 
 // Skinned sections of every version and a rigid section, laid out field by field; the first
 // byte picks the reader (see fuzz_skinned_mesh.cpp).
-struct SkinSeed {
-  Bytes b;
-  SkinSeed& i32(int32_t v) {
-    for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * k)));
-    return *this;
-  }
-  SkinSeed& u16(uint16_t v) {
-    b.push_back(static_cast<unsigned char>(v));
-    b.push_back(static_cast<unsigned char>(v >> 8));
-    return *this;
-  }
-  SkinSeed& f(std::initializer_list<float> v) {
-    for (float x : v) {
-      int32_t bits;
-      std::memcpy(&bits, &x, 4);
-      i32(bits);
-    }
-    return *this;
-  }
-  SkinSeed& name20(const char* n) {
-    char field[20] = {};
-    std::strncpy(field, n, sizeof field);
-    b.insert(b.end(), field, field + 20);
-    return *this;
-  }
-};
-
 void skinned_sections() {
   // Version 500/501: two materials of four vertices each over three bones, strips kept,
   // extension blocks for alpha, specular, detail, normal maps and glow.
   for (int version : {500, 501}) {
-    SkinSeed s;
-    s.b.push_back(version == 501 ? 1 : 0);
-    s.i32(version).i32(3).i32(2).i32(2).i32(0).f({0, 0, 1, 6});
+    mesh_bytes::Bytes s;
+    s.u8(version == 501 ? 1 : 0);
+    s.i32(version).i32(3).i32(2).i32(2).i32(0).fs({0, 0, 1, 6});
     for (int m = 0; m < 2; ++m) {
-      s.i32(2).i32(4).f({1, 0.2f, 0.2f, 0.2f, 1, 0.5f, 0.5f, 0.5f, 1, 0, 0, 0, 0, 0, 0, 0}).i32(m);
+      s.i32(2).i32(4).fs({1, 0.2f, 0.2f, 0.2f, 1, 0.5f, 0.5f, 0.5f, 1, 0, 0, 0, 0, 0, 0, 0}).i32(m);
       s.u16(0).u16(1).u16(2).u16(3);
       for (int i = 0; i < 4; ++i) {
-        s.f({i / 4.0f, 0.5f});
-        if (version == 501) s.f({1, 0, 0});
+        s.fs({i / 4.0f, 0.5f});
+        if (version == 501) s.fs({1, 0, 0});
         s.i32(1).i32(1 + i % 3).i32(0);
-        for (int k = 0; k <= i % 3; ++k) s.i32(k).f({1, static_cast<float>(i), 1, 0, 0, 0, 1});
+        for (int k = 0; k <= i % 3; ++k) s.i32(k).fs({1, static_cast<float>(i), 1, 0, 0, 0, 1});
       }
     }
     s.name20("skin_red.tga").i32(0).name20("skin_normal.tga").i32(0);
     s.i32(1).i32(0).i32(0).i32(-1).i32(0);
-    s.i32(2).i32(0).i32(0).b.push_back(1);
-    s.i32(-1).i32(0).b.push_back(0);
+    s.i32(2).i32(0).i32(0).u8(1);
+    s.i32(-1).i32(0).u8(0);
     s.i32(3).u16(1).u16(0).u16(0).u16(0);
     s.i32(6).i32(0).i32(1).i32(0).i32(-1).i32(0).i32(0).i32(-1).i32(-1);
     s.i32(-1).i32(-1).i32(0).i32(-1).i32(0).i32(0).i32(-1).i32(-1);
     s.i32(7).i32(1).u16(1).i32(0).u16(0);
     s.i32(0);
-    write("fuzz_skinned_mesh", "skinned_" + std::to_string(version), s.b);
+    write("fuzz_skinned_mesh", "skinned_" + std::to_string(version), s.bytes());
   }
   // Version 0: one triangle over three vertices, coordinates by corner.
   {
-    SkinSeed s;
-    s.b.push_back(0);
+    mesh_bytes::Bytes s;
+    s.u8(0);
     s.i32(0).i32(3).i32(1).i32(1).i32(3).i32(4).i32(0);
-    s.i32(1).f({0.1f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f, 0, 0, 0}).i32(0);
+    s.i32(1).fs({0.1f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f, 0, 0, 0}).i32(0);
     s.u16(0).u16(1).u16(1).u16(2).u16(2).u16(3);
     s.name20("skin_red.tga").i32(0);
-    for (int i = 0; i < 4; ++i) s.f({static_cast<float>(i), 1});
-    for (int i = 0; i < 3; ++i) s.i32(1).i32(1).i32(i).f({0, static_cast<float>(i), 0, 1}).i32(0);
-    write("fuzz_skinned_mesh", "skinned_0", s.b);
+    for (int i = 0; i < 4; ++i) s.fs({static_cast<float>(i), 1});
+    for (int i = 0; i < 3; ++i) s.i32(1).i32(1).i32(i).fs({0, static_cast<float>(i), 0, 1}).i32(0);
+    write("fuzz_skinned_mesh", "skinned_0", s.bytes());
   }
   // Version 50: the same triangle with coordinates per vertex.
   {
-    SkinSeed s;
-    s.b.push_back(1);
+    mesh_bytes::Bytes s;
+    s.u8(1);
     s.i32(50).i32(3).i32(1).i32(1).i32(0);
-    s.i32(1).i32(3).f({0.1f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f, 0, 0, 0}).i32(0);
+    s.i32(1).i32(3).fs({0.1f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f, 0, 0, 0}).i32(0);
     s.u16(0).u16(1).u16(2);
-    for (int i = 0; i < 3; ++i) s.f({i / 4.0f, 0}).i32(1).i32(1).i32(0).i32(i).f({1, static_cast<float>(i), 0, 0});
+    for (int i = 0; i < 3; ++i) s.fs({i / 4.0f, 0}).i32(1).i32(1).i32(0).i32(i).fs({1, static_cast<float>(i), 0, 0});
     s.name20("skin_red.tga").i32(0);
-    write("fuzz_skinned_mesh", "skinned_50", s.b);
+    write("fuzz_skinned_mesh", "skinned_50", s.bytes());
   }
   // The rigid form on two frames: two textures, detail, an environment map, a strip.
   {
-    SkinSeed s;
-    s.b.push_back(2 | (1 << 2));
-    s.i32(1).i32(2).f({0, 0, 1, 6}).name20("skin_red.tga").name20("skin_normal");
-    s.i32(1).i32(3).f({0, 0, 0, 0, 1, 0.5f, 0.5f, 0.5f, 1, 1, 1, 1, 0, 0, 0, 0});
-    s.i32(0).i32(1).i32(0).i32(0).i32(0).i32(0).b.push_back(1);
+    mesh_bytes::Bytes s;
+    s.u8(2 | (1 << 2));
+    s.i32(1).i32(2).fs({0, 0, 1, 6}).name20("skin_red.tga").name20("skin_normal");
+    s.i32(1).i32(3).fs({0, 0, 0, 0, 1, 0.5f, 0.5f, 0.5f, 1, 1, 1, 1, 0, 0, 0, 0});
+    s.i32(0).i32(1).i32(0).i32(0).i32(0).i32(0).u8(1);
     s.u16(1).u16(1).name20("");
     s.u16(0).u16(1).u16(2);
-    for (int i = 0; i < 3; ++i) s.f({static_cast<float>(i), 0, 0, static_cast<float>(i), 1, 0}).i32(1).f({0, 0, 1, 0, 1});
-    write("fuzz_skinned_mesh", "rigid", s.b);
+    for (int i = 0; i < 3; ++i)
+      s.fs({static_cast<float>(i), 0, 0, static_cast<float>(i), 1, 0}).i32(1).fs({0, 0, 1, 0, 1});
+    write("fuzz_skinned_mesh", "rigid", s.bytes());
   }
 }
 
@@ -1112,8 +1081,7 @@ void fog_grids() {
   } seeds[] = {{1, 3, 2, 0x55555555u, "fogged_3x2.bin"}, {2, 2, 2, 0xAAAAAAA8u, "hidden_2x2.bin"}};
   for (const auto& seed : seeds) {
     Bytes out = {seed.choice, static_cast<uint8_t>(seed.width), 0, static_cast<uint8_t>(seed.height), 0};
-    for (int i = 0; i < seed.width * seed.height; ++i)
-      for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(seed.word >> (8 * b)));
+    for (int i = 0; i < seed.width * seed.height; ++i) append_le32(out, seed.word);
     write("fuzz_fog_grid", seed.name, out);
   }
 }
@@ -1147,64 +1115,24 @@ void environment_blocks() {
 // Pictures for the map import, after the target's size and scheme byte: a 4 x 4 24-bit bitmap
 // with a bright and a dark half, and a 16-bit picture the import refuses.
 void import_pictures() {
-  auto u16 = [](Bytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto u32 = [&](Bytes& b, uint32_t v) {
-    u16(b, v & 0xFFFF);
-    u16(b, v >> 16);
-  };
-  Bytes bmp = {0x36, 'B', 'M'};
-  u32(bmp, 54 + 48);
-  u32(bmp, 0);
-  u32(bmp, 54);
-  u32(bmp, 40);
-  u32(bmp, 4);
-  u32(bmp, 4);
-  u16(bmp, 1);
-  u16(bmp, 24);
-  for (int i = 0; i < 6; ++i) u32(bmp, 0);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x)
-      for (int c = 0; c < 3; ++c) bmp.push_back(x < 2 ? 0xFF : static_cast<uint8_t>(40 * c));
+  std::vector<uint32_t> halves(16);
+  for (int i = 0; i < 16; ++i) halves[static_cast<size_t>(i)] = i % 4 < 2 ? 0xFFFFFFu : 0x502800u;
+  Bytes bmp = {0x36};
+  const std::vector<uint8_t> picture = map_import_files::Bmp24(4, halves);
+  bmp.insert(bmp.end(), picture.begin(), picture.end());
   write("fuzz_map_import", "halves.bmp", bmp);
 
   Bytes dds = {0x13};
-  u32(dds, 0x20534444);
-  u32(dds, 124);
-  u32(dds, 0x1007);
-  u32(dds, 2);
-  u32(dds, 2);
-  u32(dds, 0);
-  u32(dds, 0);
-  u32(dds, 1);
-  for (int i = 0; i < 11; ++i) u32(dds, 0);
-  u32(dds, 32);
-  u32(dds, 0x40);
-  u32(dds, 0);
-  u32(dds, 16);
-  u32(dds, 0xF800);
-  u32(dds, 0x7E0);
-  u32(dds, 0x1F);
-  u32(dds, 0);
-  u32(dds, 0x1000);
-  for (int i = 0; i < 4; ++i) u32(dds, 0);
-  for (int i = 0; i < 4; ++i) u16(dds, 0xFFFF);
+  const std::vector<uint8_t> refused = map_import_files::Dds565White(2);
+  dds.insert(dds.end(), refused.begin(), refused.end());
   write("fuzz_map_import", "r5g6b5.dds", dds);
 }
 
 // A morph of one group of three vertices with two targets, then its animation of both tracks.
 void morph_files() {
   Bytes b;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-  };
-  auto f32 = [&](float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    u32(v);
-  };
+  auto u32 = [&](uint32_t v) { append_le32(b, v); };
+  auto f32 = [&](float f) { append_le_f32(b, f); };
   auto name = [&](const char* s) {
     char n[50] = {};
     std::strncpy(n, s, sizeof n - 1);

@@ -8,6 +8,7 @@
 #include "Engine/ar3d/AnimFile.h"
 #include "Engine/ilib/FileMem.h"
 #include "tools/animconv/AnimConv.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstdlib>
 #include <vector>
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  size_t am2_size = data[0] | (static_cast<size_t>(data[1]) << 8);
+  size_t am2_size = le16(data);
   if (am2_size > size - 2) am2_size = size - 2;
   // Own copies, so that a read past either image is caught.
   std::vector<uint8_t> am2(data + 2, data + 2 + am2_size);

@@ -9,6 +9,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Session/cGameScenarioData.h"
+#include "Platform/win32/LittleEndian.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
@@ -21,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options->m_fogOfWar = (data[0] & 1) ? 1 : 0;
   options->m_hiddenMap = (data[0] & 2) ? 1 : 0;
   const int32_t version = (data[0] & 4) ? 18 : 91;
-  const int16_t width = static_cast<int16_t>(data[1] | (data[2] << 8)) % 64;
-  const int16_t height = static_cast<int16_t>(data[3] | (data[4] << 8)) % 64;
+  const int16_t width = le_i16(data + 1) % 64;
+  const int16_t height = le_i16(data + 3) % 64;
 
   cMemoryFile in;
   in.Open("fog", kFileReadWrite);

@@ -6,6 +6,7 @@
 #include "Framework/Text/GlyphArchive.h"
 #include "Framework/Text/cFace.h"
 #include "Framework/Text/cFontSystem.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstdlib>
 
@@ -25,7 +26,7 @@ void read_archive(const char* path) {
     const MonoBitmap* bitmap = nullptr;
     if (!archive.GetGlyph(code, &top, &width, &height, &bitmap)) continue;
     // The bitmap's own header tells how many bits follow it.
-    uint32_t w = bitmap[0] | bitmap[1] << 8, h = bitmap[2] | bitmap[3] << 8;
+    uint32_t w = le16(bitmap), h = le16(bitmap + 2);
     for (uint32_t i = 0; i < (w * h + 7) / 8; ++i) sum += bitmap[4 + i];
   }
   (void)sum;

@@ -12,6 +12,7 @@
 #include "Engine/ar3d/Morph.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ilib/FileMem.h"
+#include "Platform/win32/LittleEndian.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  const size_t length = data[0] | data[1] << 8 | data[2] << 16 | static_cast<size_t>(data[3]) << 24;
+  const size_t length = le32(data);
   const size_t split = 4 + std::min(length, size - 4);
   std::vector<uint8_t> mda(data + 4, data + split);
   std::vector<uint8_t> ma(data + split, data + size);

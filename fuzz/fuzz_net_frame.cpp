@@ -8,6 +8,7 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "fuzz/FuzzSupport.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ size_t g_size = 0;
 void Dispatch(uint32_t, const uint8_t* message, uint16_t size) {
   if (size < 2 || size > cMultiplayerManager::MAX_LONG_MESSAGE) std::abort();
   bool inside = message >= g_begin && message + size <= g_begin + g_size;
-  int16_t id = static_cast<int16_t>(message[0] | (message[1] << 8));
+  int16_t id = le_i16(message);
   if (size > cMultiplayerManager::MAX_MESSAGE &&
       (id < cMultiplayerManager::MSG_GAME_FIRST || id > cMultiplayerManager::MSG_GAME_LAST))
     std::abort();

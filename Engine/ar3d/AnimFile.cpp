@@ -3,6 +3,7 @@
 #include "Engine/ar3d/ReportLine.h"
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/FileMem.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -10,6 +11,16 @@
 namespace anim_file {
 
 void (*log_output)(const char* line) = nullptr;
+
+namespace {
+void report_to(void (*output)(const char* line), const char* format, ...) __attribute__((format(printf, 2, 3)));
+void report_to(void (*output)(const char* line), const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  report_line(output, format, args);
+  va_end(args);
+}
+}  // namespace
 
 void report(const char* format, ...) {
   va_list args;
@@ -40,22 +51,22 @@ int64_t Reader::offset() const { return m_f->tell(); }
 
 bool Reader::fail(const char* field, const char* what) {
   if (m_ok)
-    report("%s %s: %s at offset %lld: %s", m_kind, m_f->name[0] ? m_f->name : "(memory)", field,
-           static_cast<long long>(offset()), what);
+    report_to(*m_output, "%s %s: %s at offset %lld: %s", m_kind, m_f->name[0] ? m_f->name : "(memory)", field,
+              static_cast<long long>(offset()), what);
   m_ok = false;
   return false;
 }
 
 bool Reader::bytes(void* out, int64_t n, const char* field) {
   if (!m_ok) return false;
-  if (n < 0 || n > left()) return fail(field, "the file ends early");
+  if (n < 0 || n > left()) return fail(field, m_ends);
   if (n > 0 && !m_f->read(out, static_cast<int>(n))) return fail(field, "cannot be read");
   return true;
 }
 
 bool Reader::skip(int64_t n, const char* field) {
   if (!m_ok) return false;
-  if (n < 0 || n > left()) return fail(field, "the file ends early");
+  if (n < 0 || n > left()) return fail(field, m_ends);
   if (n > 0 && m_f->seek(static_cast<int>(n), 1) < 0) return fail(field, "cannot be skipped");
   return true;
 }
@@ -63,8 +74,21 @@ bool Reader::skip(int64_t n, const char* field) {
 bool Reader::i32(int32_t& out, const char* field) {
   uint8_t b[4] = {};
   if (!bytes(b, 4, field)) return false;
-  out = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                             static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+  out = le_i32(b);
+  return true;
+}
+
+bool Reader::u16(uint16_t& out, const char* field) {
+  uint8_t b[2] = {};
+  if (!bytes(b, 2, field)) return false;
+  out = le16(b);
+  return true;
+}
+
+bool Reader::i16(int16_t& out, const char* field) {
+  uint16_t v = 0;
+  if (!u16(v, field)) return false;
+  out = static_cast<int16_t>(v);
   return true;
 }
 

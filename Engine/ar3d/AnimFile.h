@@ -1,7 +1,7 @@
 // What the readers of the actor files (bone trees, animation sets, models, actor definitions)
-// share: their one-line reports and checked reads over a FileMem. Every short read or count
-// out of range is reported once, with the file, the field and the offset at which the field
-// starts, and sticks; nothing is read past the data.
+// and of the mesh sections share: their one-line reports and checked reads over a FileMem.
+// Every short read or count out of range is reported once, with the file, the field and the
+// offset at which the field starts, and sticks; nothing is read past the data.
 #pragma once
 
 #include <cstdint>
@@ -19,16 +19,22 @@ int compare_nocase(const char* a, const char* b);
 
 class Reader {
 public:
-  // `kind` names the file kind in reports ("Bone tree", "Animation set").
-  Reader(FileMem* f, const char* kind) : m_f(f), m_kind(kind) {}
+  // `kind` names the file kind in reports ("Bone tree", "Animation set"); the reports go to
+  // *output as it is when they are made, and a short read says `ends` ("the file ends early").
+  Reader(FileMem* f, const char* kind, void (**output)(const char* line) = &log_output,
+         const char* ends = "the file ends early")
+      : m_f(f), m_kind(kind), m_output(output), m_ends(ends) {}
 
   bool ok() const { return m_ok; }
+  FileMem* file() const { return m_f; }
   int64_t left() const;
   int64_t offset() const;
   bool fail(const char* field, const char* what);
   bool bytes(void* out, int64_t n, const char* field);
   bool skip(int64_t n, const char* field);
   bool i32(int32_t& out, const char* field);
+  bool u16(uint16_t& out, const char* field);
+  bool i16(int16_t& out, const char* field);
   bool u8(uint8_t& out, const char* field) { return bytes(&out, 1, field); }
   bool f32(float& out, const char* field);
   bool floats(float* out, int n, const char* field);
@@ -41,6 +47,8 @@ public:
 private:
   FileMem* m_f;
   const char* m_kind;
+  void (**m_output)(const char* line);
+  const char* m_ends;
   bool m_ok = true;
 };
 

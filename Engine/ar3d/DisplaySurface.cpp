@@ -7,6 +7,7 @@
 #include "Engine/ilib/Mem.h"
 #include "Engine/ilib/Pixel.h"
 #include "Engine/ilib/Util.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstdio>
 #include <cstring>
@@ -105,10 +106,6 @@ public:
 private:
   PixelMode saved_;
 };
-
-void put_le(uint8_t* p, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -242,7 +239,7 @@ uint32_t DisplaySurface::get_pixel(int x, int y) const {
       std::memcpy(&v, a, 2);
       return v;
     }
-    case 3: return static_cast<uint32_t>(a[0]) | static_cast<uint32_t>(a[1]) << 8 | static_cast<uint32_t>(a[2]) << 16;
+    case 3: return le_n(a, 3);
     case 4: {
       uint32_t v;
       std::memcpy(&v, a, 4);
@@ -259,7 +256,7 @@ uint32_t DisplaySurface::read_pixel(const uint8_t* a) const {
       std::memcpy(&v, a, 2);
       return static_cast<uint32_t>(static_cast<int32_t>(v));
     }
-    case 3: return static_cast<uint32_t>(a[0]) | static_cast<uint32_t>(a[1]) << 8 | static_cast<uint32_t>(a[2]) << 16;
+    case 3: return le_n(a, 3);
     case 4: {
       uint32_t v;
       std::memcpy(&v, a, 4);

@@ -2,6 +2,7 @@
 
 #include "Engine/ar3d/ColorRGBA.h"
 #include "Engine/ar3d/TextureManager.h"
+#include "Platform/win32/ByteCursor.h"
 
 #include <cstring>
 
@@ -62,29 +63,6 @@ uint32_t bits(float f) {
   std::memcpy(&u, &f, 4);
   return u;
 }
-void put32(uint8_t*& p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(v >> (8 * i));
-}
-void put16(uint8_t*& p, uint16_t v) {
-  *p++ = static_cast<uint8_t>(v);
-  *p++ = static_cast<uint8_t>(v >> 8);
-}
-uint32_t get32(const uint8_t*& p) {
-  uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-               static_cast<uint32_t>(p[3]) << 24;
-  p += 4;
-  return v;
-}
-uint16_t get16(const uint8_t*& p) {
-  uint16_t v = static_cast<uint16_t>(p[0] | p[1] << 8);
-  p += 2;
-  return v;
-}
-float as_float(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
 }  // namespace
 
 bool PlaneMaterial::equals(const PlaneMaterial& o) const {
@@ -115,51 +93,51 @@ D3DMATERIAL9* PlaneMaterial::to_d3d_material(D3DMATERIAL9* out) const {
 }
 
 void PlaneMaterial::write_record(uint8_t out[PLANE_MATERIAL_RECORD_SIZE]) const {
-  uint8_t* p = out;
-  put32(p, diffuse);
-  put32(p, ambient);
-  put32(p, specular);
-  put32(p, emissive);
-  put32(p, bits(power));
-  put32(p, static_cast<uint32_t>(mirror_param));
-  put32(p, bits(reflectivity));
-  put32(p, texture_factor);
-  put32(p, raster_state);
-  put32(p, stencil_mode);
-  for (int i = 0; i < 4; ++i) put32(p, 0);  // texture slots: pointers are never stored
-  put32(p, static_cast<uint32_t>(texture_mode));
-  put32(p, static_cast<uint32_t>(render_mode));
-  put32(p, static_cast<uint32_t>(sampler_mode));
-  put32(p, static_cast<uint32_t>(render_layer));
-  for (uint32_t r : reserved) put32(p, r);
-  put16(p, static_cast<uint16_t>(detail_flag));
-  put16(p, static_cast<uint16_t>(env_map_flag));
-  *p = glow_pass;
+  ByteWriter w(out, PLANE_MATERIAL_RECORD_SIZE);
+  w.U32(diffuse);
+  w.U32(ambient);
+  w.U32(specular);
+  w.U32(emissive);
+  w.F32(power);
+  w.I32(mirror_param);
+  w.F32(reflectivity);
+  w.U32(texture_factor);
+  w.U32(raster_state);
+  w.U32(stencil_mode);
+  w.Zeros(16);  // texture slots: pointers are never stored
+  w.I32(texture_mode);
+  w.I32(render_mode);
+  w.I32(sampler_mode);
+  w.I32(render_layer);
+  for (uint32_t r : reserved) w.U32(r);
+  w.I16(detail_flag);
+  w.I16(env_map_flag);
+  w.U8(glow_pass);
 }
 
 bool PlaneMaterial::read_record(const uint8_t* data, size_t size) {
   if (!data || size < PLANE_MATERIAL_RECORD_SIZE) return false;
-  const uint8_t* p = data;
-  diffuse = get32(p);
-  ambient = get32(p);
-  specular = get32(p);
-  emissive = get32(p);
-  power = as_float(get32(p));
-  mirror_param = static_cast<int32_t>(get32(p));
-  reflectivity = as_float(get32(p));
-  texture_factor = get32(p);
-  raster_state = get32(p);
-  stencil_mode = get32(p);
-  p += 16;
+  ByteReader r(data, PLANE_MATERIAL_RECORD_SIZE);
+  diffuse = r.U32();
+  ambient = r.U32();
+  specular = r.U32();
+  emissive = r.U32();
+  power = r.F32();
+  mirror_param = r.I32();
+  reflectivity = r.F32();
+  texture_factor = r.U32();
+  raster_state = r.U32();
+  stencil_mode = r.U32();
+  r.Skip(16);
   for (TextureBase*& t : textures) t = nullptr;
-  texture_mode = static_cast<int32_t>(get32(p));
-  render_mode = static_cast<int32_t>(get32(p));
-  sampler_mode = static_cast<int32_t>(get32(p));
-  render_layer = static_cast<int32_t>(get32(p));
-  p += 16;
-  for (uint32_t& r : reserved) r = 0;  // draw-time bookkeeping means nothing once stored
-  detail_flag = static_cast<int16_t>(get16(p));
-  env_map_flag = static_cast<int16_t>(get16(p));
-  glow_pass = *p;
+  texture_mode = r.I32();
+  render_mode = r.I32();
+  sampler_mode = r.I32();
+  render_layer = r.I32();
+  r.Skip(16);
+  for (uint32_t& v : reserved) v = 0;  // draw-time bookkeeping means nothing once stored
+  detail_flag = r.I16();
+  env_map_flag = r.I16();
+  glow_pass = r.U8();
   return true;
 }

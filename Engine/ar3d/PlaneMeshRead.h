@@ -4,6 +4,7 @@
 // readers include this.
 #pragma once
 
+#include "Engine/ar3d/AnimFile.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMaterial.h"
 #include "Engine/ar3d/PlaneMesh.h"
@@ -20,86 +21,11 @@ class TextureBase;
 
 namespace plane_mesh::detail {
 
-// Checked reads over the section: every short read or out-of-range count is reported once,
-// with the file, the field and the offset at which the field starts, and sticks.
-struct Reader {
-  FileMem* f;
-  bool ok = true;
-
-  int64_t left() const {
-    if (f->is_pass_through()) {
-      const int64_t n = static_cast<int64_t>(f->source_file->size()) - f->source_file->tell();
-      return n > 0 ? n : 0;
-    }
-    return f->remaining();
-  }
-  int64_t offset() const { return f->tell(); }
-  bool fail(const char* field, const char* what) {
-    if (ok)
-      report("Mesh section %s: %s at offset %lld: %s", f->name[0] ? f->name : "(memory)", field,
-             static_cast<long long>(offset()), what);
-    ok = false;
-    return false;
-  }
-  bool bytes(void* out, int64_t n, const char* field) {
-    if (!ok) return false;
-    if (n < 0 || n > left()) return fail(field, "the section ends early");
-    if (n > 0 && !f->read(out, static_cast<int>(n))) return fail(field, "cannot be read");
-    return true;
-  }
-  bool skip(int64_t n, const char* field) {
-    if (!ok) return false;
-    if (n < 0 || n > left()) return fail(field, "the section ends early");
-    if (n > 0 && f->seek(static_cast<int>(n), 1) < 0) return fail(field, "cannot be skipped");
-    return true;
-  }
-  bool i32(int32_t& out, const char* field) {
-    uint8_t b[4] = {};
-    if (!bytes(b, 4, field)) return false;
-    out = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-    return true;
-  }
-  bool u16(uint16_t& out, const char* field) {
-    uint8_t b[2] = {};
-    if (!bytes(b, 2, field)) return false;
-    out = static_cast<uint16_t>(b[0] | b[1] << 8);
-    return true;
-  }
-  bool i16(int16_t& out, const char* field) {
-    uint16_t v = 0;
-    if (!u16(v, field)) return false;
-    out = static_cast<int16_t>(v);
-    return true;
-  }
-  bool u8(uint8_t& out, const char* field) { return bytes(&out, 1, field); }
-  bool f32(float& out, const char* field) {
-    int32_t v = 0;
-    if (!i32(v, field)) return false;
-    std::memcpy(&out, &v, 4);
-    return true;
-  }
-  bool floats(float* out, int n, const char* field) {
-    for (int i = 0; i < n; ++i)
-      if (!f32(out[i], field)) return false;
-    return true;
-  }
-  // A count of records of at least `record` bytes each: refused when negative, above `max` or
-  // larger than the bytes that remain could hold.
-  bool count(int32_t& out, const char* field, int64_t max, int64_t record) {
-    const int64_t at = offset();
-    if (!i32(out, field)) return false;
-    if (out < 0 || out > max || (record > 0 && static_cast<int64_t>(out) * record > left())) {
-      f->seek(static_cast<int>(at), 0);
-      return fail(field, "count out of range");
-    }
-    return true;
-  }
-  bool name20(char out[21], const char* field) {
-    if (!bytes(out, 20, field)) return false;
-    out[20] = 0;
-    return true;
-  }
+// Checked reads over the section, reported to the mesh readers' own output.
+struct Reader : anim_file::Reader {
+  explicit Reader(FileMem* f)
+      : anim_file::Reader(f, "Mesh section", &plane_mesh::log_output, "the section ends early") {}
+  bool name20(char out[21], const char* field) { return text(out, 20, field); }
 };
 
 inline uint8_t channel(float v) {

@@ -88,7 +88,7 @@ bool read_influences(Reader& r, Plane* p, SkinMesh* skin, int32_t k, InfluenceFo
     if (form == InfluenceForm::v500) ok = ok && r.floats(f + 3, 3, "influence normal");
     if (!ok) return false;
     if (bone < 0 || bone >= p->frame_count) {
-      r.f->seek(static_cast<int>(at), 0);
+      r.file()->seek(static_cast<int>(at), 0);
       return r.fail("influence bone", "names a bone the section has no frame for");
     }
     const D3DVECTOR position{f[0], f[1], f[2]};

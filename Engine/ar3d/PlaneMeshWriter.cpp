@@ -5,6 +5,7 @@
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/FileMem.h"
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32MessageBox.h"
 
 #include <cstdarg>
@@ -20,15 +21,6 @@ using plane_mesh::report;
 // of every vertex layout is four bytes wide but the bone pair of the skinned and morphed
 // layouts, two 16-bit values at this offset.
 int bone_pair_offset(int layout) { return layout == 7 || layout == 11 ? 48 : layout == 10 ? 36 : -1; }
-
-void put_le(uint8_t* out, uint32_t v, int bytes) {
-  for (int b = 0; b < bytes; ++b) out[b] = static_cast<uint8_t>(v >> (8 * b));
-}
-uint32_t get_le(const uint8_t* in, int bytes) {
-  uint32_t v = 0;
-  for (int b = 0; b < bytes; ++b) v |= static_cast<uint32_t>(in[b]) << (8 * b);
-  return v;
-}
 
 std::vector<uint8_t> stored_vertices(const uint8_t* memory, int32_t count, int stride, int layout) {
   std::vector<uint8_t> out(static_cast<size_t>(count) * static_cast<size_t>(stride));
@@ -51,11 +43,11 @@ void load_vertices(const std::vector<uint8_t>& stored, int stride, int layout, u
   const int pair = bone_pair_offset(layout);
   for (size_t at = 0; at < stored.size(); at += 4) {
     if (static_cast<int>(at % static_cast<size_t>(stride)) == pair) {
-      const uint16_t h[2] = {static_cast<uint16_t>(get_le(&stored[at], 2)),
-                             static_cast<uint16_t>(get_le(&stored[at + 2], 2))};
+      const uint16_t h[2] = {static_cast<uint16_t>(le_n(&stored[at], 2)),
+                             static_cast<uint16_t>(le_n(&stored[at + 2], 2))};
       std::memcpy(memory + at, h, 4);
     } else {
-      const uint32_t v = get_le(&stored[at], 4);
+      const uint32_t v = le_n(&stored[at], 4);
       std::memcpy(memory + at, &v, 4);
     }
   }
@@ -67,7 +59,7 @@ std::vector<uint8_t> stored_u16(const uint16_t* values, int32_t count) {
   return out;
 }
 void load_u16(const std::vector<uint8_t>& stored, uint16_t* values) {
-  for (size_t i = 0; i < stored.size() / 2; ++i) values[i] = static_cast<uint16_t>(get_le(&stored[2 * i], 2));
+  for (size_t i = 0; i < stored.size() / 2; ++i) values[i] = static_cast<uint16_t>(le_n(&stored[2 * i], 2));
 }
 
 // Every write is checked; the first failure sticks.

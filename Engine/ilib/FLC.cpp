@@ -1,6 +1,6 @@
 #include "Engine/ilib/FLC.h"
 
-#include "Platform/win32/LittleEndian.h"
+#include "Platform/win32/ByteCursor.h"
 #include "Platform/win32/Win32File.h"
 #include "Platform/win32/Win32Handle.h"
 
@@ -145,33 +145,6 @@ size_t frame_bytes(const TFAnimation* a) { return static_cast<size_t>(a->width) 
 
 // --- sub-chunks ------------------------------------------------------------------------------
 
-// A bounded reader over one sub-chunk's data.
-struct Reader {
-  const uint8_t* p;
-  uint32_t left;
-
-  bool u8(uint8_t& v) {
-    if (left < 1) return false;
-    v = *p++;
-    --left;
-    return true;
-  }
-  bool u16(uint16_t& v) {
-    if (left < 2) return false;
-    v = le16(p);
-    p += 2;
-    left -= 2;
-    return true;
-  }
-  bool take(uint32_t n, const uint8_t*& out) {
-    if (left < n) return false;
-    out = p;
-    p += n;
-    left -= n;
-    return true;
-  }
-};
-
 // The frame buffer, with every write checked against its end.
 struct Frame {
   uint8_t* pixels;
@@ -188,32 +161,33 @@ struct Frame {
 };
 
 // One packet of n bytes at column x of line y: n literal bytes from the stream, or one byte n times.
-bool put_bytes(const Frame& f, Reader& r, uint32_t y, uint32_t x, uint32_t n, bool literal) {
+bool put_bytes(const Frame& f, ByteReader& r, uint32_t y, uint32_t x, uint32_t n, bool literal) {
   size_t at;
   if (!f.at(y, x, n, at)) return false;
   if (literal) {
-    const uint8_t* src;
-    if (!r.take(n, src)) return false;
+    const uint8_t* src = r.Span(n);
+    if (!src) return false;
     std::memcpy(f.pixels + at, src, n);
   } else {
-    uint8_t v;
-    if (!r.u8(v)) return false;
+    const uint8_t v = r.U8();
+    if (!r.Ok()) return false;
     std::memset(f.pixels + at, v, n);
   }
   return true;
 }
 
-bool decode_color(TFAnimation* a, Reader r, bool six_bit) {
-  uint16_t packets;
-  if (!r.u16(packets)) return false;
+bool decode_color(TFAnimation* a, ByteReader r, bool six_bit) {
+  const uint16_t packets = r.U16();
+  if (!r.Ok()) return false;
   uint32_t index = 0;
   for (uint32_t i = 0; i < packets; ++i) {
-    uint8_t skip, count_byte;
-    if (!r.u8(skip) || !r.u8(count_byte)) return false;
+    const uint8_t skip = r.U8(), count_byte = r.U8();
+    if (!r.Ok()) return false;
     index += skip;
     const uint32_t count = count_byte ? count_byte : 256;
-    const uint8_t* rgb;
-    if (index + count > 256 || !r.take(count * 3, rgb)) return false;
+    if (index + count > 256) return false;
+    const uint8_t* rgb = r.Span(count * 3);
+    if (!rgb) return false;
     uint8_t* out = a->palette + index * 3;
     for (uint32_t c = 0; c < count * 3; ++c) out[c] = six_bit ? rgb[c] : static_cast<uint8_t>(rgb[c] >> 2);
     index += count;
@@ -222,17 +196,17 @@ bool decode_color(TFAnimation* a, Reader r, bool six_bit) {
   return true;
 }
 
-bool decode_delta_fli(const Frame& f, Reader r) {
-  uint16_t first, lines;
-  if (!r.u16(first) || !r.u16(lines)) return false;
+bool decode_delta_fli(const Frame& f, ByteReader r) {
+  const uint16_t first = r.U16(), lines = r.U16();
+  if (!r.Ok()) return false;
   for (uint32_t line = 0; line < lines; ++line) {
     const uint32_t y = first + line;
-    uint8_t packets;
-    if (!r.u8(packets)) return false;
+    const uint8_t packets = r.U8();
+    if (!r.Ok()) return false;
     uint32_t x = 0;
     for (uint32_t i = 0; i < packets; ++i) {
-      uint8_t skip, count_byte;
-      if (!r.u8(skip) || !r.u8(count_byte)) return false;
+      const uint8_t skip = r.U8(), count_byte = r.U8();
+      if (!r.Ok()) return false;
       x += skip;
       const int count = static_cast<int8_t>(count_byte);
       const uint32_t n = count >= 0 ? count : -count;
@@ -243,13 +217,13 @@ bool decode_delta_fli(const Frame& f, Reader r) {
   return true;
 }
 
-bool decode_delta_flc(const Frame& f, Reader r) {
-  uint16_t lines;
-  if (!r.u16(lines)) return false;
+bool decode_delta_flc(const Frame& f, ByteReader r) {
+  const uint16_t lines = r.U16();
+  if (!r.Ok()) return false;
   uint32_t y = 0;
   for (uint32_t line = 0; line < lines; ++line) {
-    uint16_t word;
-    if (!r.u16(word)) return false;
+    uint16_t word = r.U16();
+    if (!r.Ok()) return false;
     for (;;) {
       if ((word & 0xC000) == 0xC000) {
         y += static_cast<uint32_t>(-static_cast<int16_t>(word));
@@ -260,24 +234,25 @@ bool decode_delta_flc(const Frame& f, Reader r) {
       } else {
         break;
       }
-      if (!r.u16(word)) return false;
+      word = r.U16();
+      if (!r.Ok()) return false;
     }
     uint32_t x = 0;
     for (uint32_t i = 0; i < word; ++i) {
-      uint8_t skip, count_byte;
-      if (!r.u8(skip) || !r.u8(count_byte)) return false;
+      const uint8_t skip = r.U8(), count_byte = r.U8();
+      if (!r.Ok()) return false;
       x += skip;
       const int count = static_cast<int8_t>(count_byte);
       const uint32_t n = 2u * static_cast<uint32_t>(count >= 0 ? count : -count);
       size_t at;
       if (!f.at(y, x, n, at)) return false;
       if (count >= 0) {
-        const uint8_t* src;
-        if (!r.take(n, src)) return false;
+        const uint8_t* src = r.Span(n);
+        if (!src) return false;
         std::memcpy(f.pixels + at, src, n);
       } else {
-        const uint8_t* pair;
-        if (!r.take(2, pair)) return false;
+        const uint8_t* pair = r.Span(2);
+        if (!pair) return false;
         for (uint32_t k = 0; k < n; k += 2) {
           f.pixels[at + k] = pair[0];
           f.pixels[at + k + 1] = pair[1];
@@ -290,14 +265,14 @@ bool decode_delta_flc(const Frame& f, Reader r) {
   return true;
 }
 
-bool decode_byte_run(const Frame& f, uint32_t height, Reader r) {
+bool decode_byte_run(const Frame& f, uint32_t height, ByteReader r) {
   for (uint32_t y = 0; y < height; ++y) {
-    uint8_t packets;
-    if (!r.u8(packets)) return false;
+    const uint8_t packets = r.U8();
+    if (!r.Ok()) return false;
     uint32_t x = 0;
     for (uint32_t i = 0; i < packets; ++i) {
-      uint8_t count_byte;
-      if (!r.u8(count_byte)) return false;
+      const uint8_t count_byte = r.U8();
+      if (!r.Ok()) return false;
       const int count = static_cast<int8_t>(count_byte);
       const uint32_t n = count >= 0 ? count : -count;
       if (!put_bytes(f, r, y, x, n, count < 0)) return false;
@@ -307,7 +282,7 @@ bool decode_byte_run(const Frame& f, uint32_t height, Reader r) {
   return true;
 }
 
-bool decode_sub_chunk(TFAnimation* a, uint16_t type, Reader r) {
+bool decode_sub_chunk(TFAnimation* a, uint16_t type, ByteReader r) {
   const Frame f{a->frame_buffer, frame_bytes(a), a->width};
   switch (type) {
     case SUB_COLOR_256: return decode_color(a, r, false);
@@ -316,8 +291,8 @@ bool decode_sub_chunk(TFAnimation* a, uint16_t type, Reader r) {
     case SUB_DELTA_FLC: return decode_delta_flc(f, r);
     case SUB_BYTE_RUN: return decode_byte_run(f, a->height, r);
     case SUB_FLI_COPY: {
-      const uint8_t* src;
-      if (!r.take(static_cast<uint32_t>(f.size), src)) return false;
+      const uint8_t* src = r.Span(f.size);
+      if (!src) return false;
       std::memcpy(f.pixels, src, f.size);
       return true;
     }
@@ -335,7 +310,7 @@ bool decode_frame_chunk(TFAnimation* a, const uint8_t* chunk, uint32_t size) {
     const uint32_t sub_size = le32(chunk + offset);
     if (sub_size < CHUNK_HEAD || sub_size > size - offset) return false;
     const uint16_t type = le16(chunk + offset + 4);
-    if (!decode_sub_chunk(a, type, Reader{chunk + offset + CHUNK_HEAD, sub_size - CHUNK_HEAD})) return false;
+    if (!decode_sub_chunk(a, type, ByteReader(chunk + offset + CHUNK_HEAD, sub_size - CHUNK_HEAD))) return false;
     offset += sub_size;
   }
   return true;

@@ -1,5 +1,5 @@
 // The multibyte code page behind the character-set layer's code-page mode.
-// The original leaned on the C runtime's locale names and multibyte code pages;
+// Locale names and multibyte code pages come from the Windows C runtime, and
 // Linux has neither in that form, so the rules live here: which locale names are
 // accepted, which code pages exist, and which bytes lead a two-byte character.
 // Locale-dependent comparisons and case stay those of the C locale; the process

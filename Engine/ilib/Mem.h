@@ -43,5 +43,6 @@ class Mem {
   static MemBlockHeader* header_of(void* block) { return static_cast<MemBlockHeader*>(block) - 1; }
 };
 
-// Bytes behind every block, as the original heap kept one spare byte after the data.
+// Bytes behind every block: its header, and one spare byte after the data so that a
+// terminator written just past the size asked for stays inside the block.
 constexpr size_t MEM_OVERHEAD = sizeof(MemBlockHeader) + 1;

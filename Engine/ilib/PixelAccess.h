@@ -32,9 +32,7 @@ struct PixelAccess<2> {
 // Three bytes: the low two as one 16-bit store, then the third.
 template <>
 struct PixelAccess<3> {
-  static uint32_t load(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
-  }
+  static uint32_t load(const uint8_t* p) { return le_n(p, 3); }
   static void store(uint8_t* p, uint32_t v) {
     PixelAccess<2>::store(p, v);
     p[2] = static_cast<uint8_t>(v >> 16);

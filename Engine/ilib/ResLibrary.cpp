@@ -42,7 +42,7 @@ bool ResLibrary::load_index(uint32_t file_bytes) {
   if (count_bytes_ == 4) {
     items = le32(head);
   } else {
-    items = static_cast<int16_t>(head[0] | (head[1] << 8));
+    items = le_i16(head);
     if (items < 0) {
       refuse("negative item count");
       return false;

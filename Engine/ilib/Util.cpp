@@ -239,8 +239,8 @@ uint64_t Util::available_memory() {
   return pages > 0 && page > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page) : 0;
 }
 
-// The original counted the C runtime's clock, which ran in wall milliseconds there; here the
-// same wait is taken from the millisecond timer.
+// A wait in wall time, taken from the millisecond timer: the C runtime's clock counts the
+// process's processor time on Linux, which a busy wait would not measure against the wall.
 void Util::delay(float seconds) {
   DWORD start = timeGetTime();
   DWORD wait = seconds > 0 ? static_cast<DWORD>(seconds * 1000.0f) : 0;

@@ -333,7 +333,7 @@ cString cIniFile::Save(bool makeBackup) {
   FILE* f = OpenFile(Text(m_FileName), "w+");
   if (!f) return cString();
   bool ok = true;
-  // Written as the original's text mode writes: each line ends with CR LF.
+  // Each line ends with CR LF, as in the game's own INI files, so a rewritten file keeps their form.
   for (int s = 0; s < SectionCount(); ++s) {
     if (s < m_SectionNames.GetSize() && !m_SectionNames.GetAt(s).IsEmpty()) {
       ok = WriteText(f, "[") && WriteText(f, Text(m_SectionNames.GetAt(s))) && WriteText(f, "]\r\n") && ok;

@@ -410,7 +410,8 @@ void cSystemInfo::GatherOs() {
   m_OsName.Format("%s %s", name.sysname, name.release);
 }
 
-// The device layer records the DirectX version it stands in for under the original's key.
+// The device layer records the DirectX version it stands in for under DirectX's own key,
+// where the system information looks for it.
 void cSystemInfo::GatherDirectX() {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX", 0, KEY_READ, &key) != ERROR_SUCCESS) return;

@@ -83,7 +83,8 @@ int32_t cDice::Roll(int32_t count, int32_t sides, int32_t bonus) {
 int32_t cDice::RollDie(int32_t sides) { return Roll(1, sides, 0); }
 
 int32_t cDice::RandomRange(int32_t a, int32_t b) {
-  // Wrapping arithmetic, as the 32-bit original computes it.
+  // Wrapping 32-bit arithmetic: a range wider than int32 wraps the same way on every build
+  // instead of overflowing.
   uint32_t difference = uint32_t(b) - uint32_t(a);
   if (int32_t(difference) < 0) difference = 0u - difference;
   int32_t low = a < b ? a : b;

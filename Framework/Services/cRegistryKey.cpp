@@ -1,5 +1,7 @@
 #include "Framework/Services/cRegistryKey.h"
 
+#include "Platform/win32/LittleEndian.h"
+
 #include <cstring>
 
 namespace {
@@ -150,7 +152,7 @@ bool cRegistryKey::ReadBytes(const cString& name, void* data, DWORD size) {
 int32_t cRegistryKey::GetInt(const cString& name, int32_t defaultValue) {
   uint8_t bytes[4] = {0, 0, 0, 0};
   if (!ReadBytes(name, bytes, 4)) return defaultValue;
-  return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+  return le_i32(bytes);
 }
 
 uint32_t cRegistryKey::GetDword(const cString& name, uint32_t defaultValue) {
@@ -160,10 +162,7 @@ uint32_t cRegistryKey::GetDword(const cString& name, uint32_t defaultValue) {
 float cRegistryKey::GetFloat(const cString& name, float defaultValue) {
   uint8_t bytes[4] = {0, 0, 0, 0};
   if (!ReadBytes(name, bytes, 4)) return defaultValue;
-  uint32_t bits = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-  float value;
-  std::memcpy(&value, &bits, 4);
-  return value;
+  return le_f32(bytes);
 }
 
 uint8_t cRegistryKey::GetBool(const cString& name, uint8_t defaultValue) {
@@ -197,7 +196,8 @@ bool cRegistryKey::WriteValue(const cString& name, DWORD type, const void* data,
 bool cRegistryKey::SetInt(const cString& name, int32_t value) { return SetDword(name, uint32_t(value)); }
 
 bool cRegistryKey::SetDword(const cString& name, uint32_t value) {
-  const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+  uint8_t bytes[4];
+  put_le32(bytes, value);
   return WriteValue(name, REG_BINARY, bytes, 4);
 }
 

@@ -6,6 +6,7 @@
 #include "Framework/Text/GlyphArchive.h"
 #include "Framework/Text/cVorlTexture.h"
 #include "Platform/d3d9/D3D9Format.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -424,16 +425,13 @@ bool cFace::FillSlot(GlyphSlot& slot, uint32_t code) {
       std::memset(base + static_cast<ptrdiff_t>(row) * locked.Pitch, 0, static_cast<size_t>(slot.width) * bytes);
 
   // The part of the bitmap that falls inside the slot, as a bitmap of its own.
-  const int bw = bitmap[0] | (bitmap[1] << 8), bh = bitmap[2] | (bitmap[3] << 8);
+  const int bw = le16(bitmap), bh = le16(bitmap + 2);
   const int firstRow = top < 0 ? -top : 0;
   const int rows = std::min(bh - firstRow, slot.height - std::max(top, 0));
   const int columns = std::min(bw, static_cast<int>(slot.width));
   if ((bytes == 2 || bytes == 4) && rows > 0 && columns > 0) {
     std::vector<uint8_t> clipped(4 + (static_cast<size_t>(rows) * columns + 7) / 8, 0);
-    clipped[0] = static_cast<uint8_t>(columns & 0xFF);
-    clipped[1] = static_cast<uint8_t>(columns >> 8);
-    clipped[2] = static_cast<uint8_t>(rows & 0xFF);
-    clipped[3] = static_cast<uint8_t>(rows >> 8);
+    put_le16(put_le16(clipped.data(), static_cast<uint32_t>(columns)), static_cast<uint32_t>(rows));
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < columns; ++c) {
         const size_t from = static_cast<size_t>(r + firstRow) * bw + c;

@@ -42,7 +42,8 @@ TextureListData& List() {
   static TextureListData list;
   return list;
 }
-// Created before start-up, like the original's static initialiser.
+// Made at static initialisation, so that the list and its first 100 slots exist before
+// anything at start-up registers a texture.
 TextureListData& g_list_at_start = List();
 
 }  // namespace

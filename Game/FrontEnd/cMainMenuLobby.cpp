@@ -15,6 +15,7 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/Session/cEditorScenarioData.h"
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"
 #include "Game/FrontEnd/cSideSelection.h"
@@ -193,7 +194,8 @@ void cMainMenu::JoinLobbyGame() {
 
   // The host answers with the lobby's state, which opens the side selection here.
   const uint32_t id = static_cast<uint32_t>(session->GetLocalPlayerId());
-  const uint8_t payload[4] = {uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24)};
+  uint8_t payload[4];
+  put_le32(payload, id);
   session->Send(cMultiplayerManager::TARGET_HOST, kJoinRequest, payload, sizeof(payload), &DispatchNetMessage, true,
                 true, true);
   CloseBox();

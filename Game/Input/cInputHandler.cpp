@@ -30,6 +30,7 @@
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32Time.h"
 #include "Game/Session/cScenarioLoader.h"
 
@@ -364,20 +365,13 @@ void cInputHandler::UpdateFrame() {
 
 namespace {
 
-void PutU32(uint8_t* at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t GetU32(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) | (static_cast<uint32_t>(at[2]) << 16) |
-         (static_cast<uint32_t>(at[3]) << 24);
-}
 void PutF(uint8_t* at, float v) {
   uint32_t bits;
   std::memcpy(&bits, &v, 4);
-  PutU32(at, bits);
+  put_le32(at, bits);
 }
 float GetF(const uint8_t* at) {
-  const uint32_t bits = GetU32(at);
+  const uint32_t bits = le32(at);
   float v;
   std::memcpy(&v, &bits, 4);
   return v;
@@ -392,7 +386,7 @@ bool Within(float v, float low, float high) { return std::isfinite(v) && v >= lo
 }  // namespace
 
 void cInputHandler::WriteCameraBlock(const CameraParams& c, uint8_t out[kCameraBlockSize]) {
-  PutU32(out, static_cast<uint32_t>(c.projection));
+  put_le32(out, static_cast<uint32_t>(c.projection));
   PutF(out + 4, c.target.x);
   PutF(out + 8, c.target.y);
   PutF(out + 12, c.target.z);
@@ -406,7 +400,7 @@ void cInputHandler::WriteCameraBlock(const CameraParams& c, uint8_t out[kCameraB
 
 bool cInputHandler::ReadCameraBlock(const uint8_t in[kCameraBlockSize], CameraParams* out) {
   CameraParams c = *out;
-  c.projection = static_cast<int32_t>(GetU32(in));
+  c.projection = le_i32(in);
   c.target.x = GetF(in + 4);
   c.target.y = GetF(in + 8);
   c.target.z = GetF(in + 12);

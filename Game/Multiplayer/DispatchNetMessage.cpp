@@ -12,6 +12,7 @@
 #include "Game/Multiplayer/cNetPlayer.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
 #include "Game/Objects/BuildingMessages.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ uint16_t PathSize(const uint8_t* payload, uint16_t size) {
 
 uint16_t ListsSize(const uint8_t* payload, uint16_t size) {
   if (size < 4) return 0;
-  int16_t c = static_cast<int16_t>(payload[0] | (payload[1] << 8));
-  int16_t r = static_cast<int16_t>(payload[2] | (payload[3] << 8));
+  int16_t c = le_i16(payload);
+  int16_t r = le_i16(payload + 2);
   if (c < 0 || r < 0 || c > cGameDataListsMessage::MAX_CIVS || r > cGameDataListsMessage::MAX_REALMS) return 0;
   return static_cast<uint16_t>(cGameDataListsMessage::MIN_SIZE + cGameDataListsMessage::ENTRY_SIZE * (c + r));
 }
@@ -246,7 +247,7 @@ const NetCatalogueEntry* GetNetCatalogue(int* count) {
 
 void DispatchNetMessage(uint32_t sender, const uint8_t* message, uint16_t size) {
   if (message == nullptr || size < 2) return;
-  int16_t id = static_cast<int16_t>(message[0] | (message[1] << 8));
+  int16_t id = le_i16(message);
   const Row* row = FindRow(id);
   // An id without a handler is nobody's business here.
   if (row == nullptr) return;

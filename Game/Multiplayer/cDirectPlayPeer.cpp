@@ -6,6 +6,7 @@
 
 #include "Game/Multiplayer/cNetContext.h"
 #include "Platform/dplay8/DPlay8Machine.h"
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {
@@ -200,9 +201,7 @@ void cDirectPlayPeer::WidenName(const cString& text, uint8_t* field) {
   const char* s = text.GetText();
   if (s == nullptr) return;
   for (int i = 0; i < kNameUnits - 1 && s[i] != 0; ++i) {
-    uint16_t unit = static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(s[i])));
-    field[2 * i] = static_cast<uint8_t>(unit);
-    field[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
+    put_le16(field + 2 * i, static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(s[i]))));
   }
 }
 
@@ -223,7 +222,7 @@ int16_t cDirectPlayPeer::PublishLocalPlayer() {
   WidenName(m_LocalPlayer->m_Name, m_PlayerBlock);
   WidenName(m_LocalPlayer->m_SecondName, m_PlayerBlock + 256);
   uint32_t lobby = static_cast<uint32_t>(m_LocalPlayer->m_LobbyId);
-  for (int i = 0; i < 4; ++i) m_PlayerBlock[512 + i] = static_cast<uint8_t>(lobby >> (8 * i));
+  put_le32(m_PlayerBlock + 512, lobby);
   DPN_PLAYER_INFO info{};
   info.dwSize = sizeof(info);
   info.dwInfoFlags = DPNINFO_NAME | DPNINFO_DATA;
@@ -248,8 +247,7 @@ bool cDirectPlayPeer::ReadPeerInfo(DPNID id, cNetPlayer* into, DWORD* playerFlag
     const uint8_t* block = static_cast<const uint8_t*>(info->pvData);
     NarrowName(block, &into->m_Name);
     NarrowName(block + 256, &into->m_SecondName);
-    into->m_LobbyId = static_cast<int32_t>(block[512] | (block[513] << 8) | (block[514] << 16) |
-                                           (static_cast<uint32_t>(block[515]) << 24));
+    into->m_LobbyId = le_i32(block + 512);
   } else {
     m_Context->Machine().Log("player %u has no readable player block", static_cast<unsigned>(id));
     into->m_Name = "";

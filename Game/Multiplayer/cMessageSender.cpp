@@ -1,5 +1,7 @@
 #include "Game/Multiplayer/cMessageSender.h"
 
+#include "Platform/win32/LittleEndian.h"
+
 #include <cstring>
 
 void cMessageSender::Bind(IDirectPlay8Peer* peer, uint32_t now) {
@@ -45,8 +47,7 @@ bool cMessageSender::Flush() {
   m_lastFlush = m_now;
   if (m_count == 0) return true;
   if (m_peer == nullptr) return false;
-  m_bundle[0] = static_cast<uint8_t>(BUNDLE_ID & 0xFF);
-  m_bundle[1] = static_cast<uint8_t>(BUNDLE_ID >> 8);
+  put_le16(m_bundle, BUNDLE_ID);
   DPN_BUFFER_DESC buffer;
   buffer.dwBufferSize = static_cast<DWORD>(m_fill);
   buffer.pBufferData = m_bundle;

@@ -11,21 +11,10 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/dplay8/DPlay8Wire.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-void WriteU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void WriteI16(uint8_t* p, int16_t v) {
-  p[0] = static_cast<uint8_t>(static_cast<uint16_t>(v));
-  p[1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
-}
 // A text into its fixed field, cut to leave room for the terminator.
 void PutText(uint8_t* field, const char* text) {
   std::memset(field, 0, cMultiplayerManager::TEXT_FIELD);
@@ -286,7 +275,7 @@ int32_t cMultiplayerManager::Send(uint32_t target, int16_t id, const void* data,
     longMessage.resize(static_cast<size_t>(size) + 2);
     message = longMessage.data();
   }
-  WriteI16(message, id);
+  put_le16(message, id);
   if (size > 0) std::memcpy(message + 2, data, static_cast<size_t>(size));
   uint16_t length = static_cast<uint16_t>(size + 2);
   if (dispatcher != nullptr) m_dispatcher = dispatcher;
@@ -373,7 +362,7 @@ const Rule kSessionSizes[] = {
 bool cMultiplayerManager::Accept(uint32_t sender, const uint8_t* message, uint16_t size, bool inBundle) {
   char reason[160];
   reason[0] = 0;
-  int16_t id = size >= 2 ? ReadI16(message) : 0;
+  int16_t id = size >= 2 ? le_i16(message) : 0;
   cDirectPlayPeer* peer = m_context->Peer();
   uint32_t self = GetLocalPlayerId();
   uint32_t host = HostPlayerId();
@@ -397,17 +386,17 @@ bool cMultiplayerManager::Accept(uint32_t sender, const uint8_t* message, uint16
           if (!fromHost) std::snprintf(reason, sizeof(reason), "only the host sends it");
           break;
         case MSG_PLAYER_TABLE: {
-          int16_t count = ReadI16(message + 2 + 32);
+          int16_t count = le_i16(message + 2 + 32);
           if (!fromHost) {
             std::snprintf(reason, sizeof(reason), "only the host sends it");
           } else if (count < 1 || count > MAX_PLAYERS) {
             std::snprintf(reason, sizeof(reason), "a table of %d players", count);
           } else {
             for (int i = 0; i < count && reason[0] == 0; ++i) {
-              uint32_t a = ReadU32(message + 2 + 4 * i);
+              uint32_t a = le32(message + 2 + 4 * i);
               if (a == 0) std::snprintf(reason, sizeof(reason), "player %d has no id", i);
               for (int j = 0; j < i && reason[0] == 0; ++j)
-                if (ReadU32(message + 2 + 4 * j) == a)
+                if (le32(message + 2 + 4 * j) == a)
                   std::snprintf(reason, sizeof(reason), "player %u listed twice", static_cast<unsigned>(a));
             }
           }
@@ -416,12 +405,12 @@ bool cMultiplayerManager::Accept(uint32_t sender, const uint8_t* message, uint16
         case MSG_TABLE_REQUEST:
           if (!peer->IsHost())
             std::snprintf(reason, sizeof(reason), "only the host answers it");
-          else if (ReadU32(message + 2) != sender || FindTableIndex(sender) < 0)
+          else if (le32(message + 2) != sender || FindTableIndex(sender) < 0)
             std::snprintf(reason, sizeof(reason), "asked for another player");
           break;
         case MSG_HELLO: {
-          uint32_t hostId = ReadU32(message + 2);
-          uint32_t joinerId = ReadU32(message + 6);
+          uint32_t hostId = le32(message + 2);
+          uint32_t joinerId = le32(message + 6);
           if (peer->IsHost()) {
             if (hostId != self || joinerId != sender || !IsPending(sender))
               std::snprintf(reason, sizeof(reason), "no greeting of ours awaits this answer");
@@ -470,14 +459,14 @@ void cMultiplayerManager::Receive(uint32_t sender, const uint8_t* message, uint1
 }
 
 void cMultiplayerManager::Handle(uint32_t sender, const uint8_t* message, uint16_t size) {
-  int16_t id = ReadI16(message);
+  int16_t id = le_i16(message);
   switch (id) {
     case MSG_PLAYER_TABLE: HandlePlayerTable(message + 2); break;
     case MSG_HELLO: HandleHello(sender, message + 2); break;
     case MSG_TABLE_REQUEST: {
       uint8_t table[PLAYER_TABLE_SIZE] = {};
-      for (int i = 0; i < m_tableCount; ++i) WriteU32(table + 4 * i, m_tableIds[i]);
-      WriteI16(table + 32, m_tableCount);
+      for (int i = 0; i < m_tableCount; ++i) put_le32(table + 4 * i, m_tableIds[i]);
+      put_le16(table + 32, m_tableCount);
       Send(sender, MSG_PLAYER_TABLE, table, sizeof(table), nullptr, true, true, false);
       break;
     }
@@ -501,14 +490,14 @@ void cMultiplayerManager::Handle(uint32_t sender, const uint8_t* message, uint16
 void cMultiplayerManager::HandlePlayerTable(const uint8_t* payload) {
   if (m_closeRequested) return;
   cDirectPlayPeer* peer = m_context->Peer();
-  int16_t count = ReadI16(payload + 32);
+  int16_t count = le_i16(payload + 32);
   uint32_t self = GetLocalPlayerId();
   uint32_t host = HostPlayerId();
   m_tableCount = count;
   m_localIndex = -1;
   m_hostIndex = -1;
   for (int16_t i = 0; i < MAX_PLAYERS; ++i) {
-    m_tableIds[i] = i < count ? ReadU32(payload + 4 * i) : 0;
+    m_tableIds[i] = i < count ? le32(payload + 4 * i) : 0;
     // A player the wrapper has not heard of yet gets its slot when asked for.
     m_table[i] = i < count ? peer->FindPlayerIndex(m_tableIds[i]) : -1;
     if (i < count && m_tableIds[i] == self) m_localIndex = i;
@@ -519,8 +508,8 @@ void cMultiplayerManager::HandlePlayerTable(const uint8_t* payload) {
 void cMultiplayerManager::SendHello(int16_t id, uint32_t target, uint32_t hostId, uint32_t joinerId, const char* name,
                                     const char* hostVersion, const char* joinerVersion) {
   uint8_t hello[HELLO_SIZE];
-  WriteU32(hello, hostId);
-  WriteU32(hello + 4, joinerId);
+  put_le32(hello, hostId);
+  put_le32(hello + 4, joinerId);
   PutText(hello + 8, name);
   PutText(hello + 40, hostVersion);
   PutText(hello + 72, joinerVersion);
@@ -569,7 +558,7 @@ void cMultiplayerManager::OnPlayerEvent(int32_t event, uint32_t id) {
           Admit(id);
       } else {
         uint8_t self[4];
-        WriteU32(self, GetLocalPlayerId());
+        put_le32(self, GetLocalPlayerId());
         Send(TARGET_HOST, MSG_TABLE_REQUEST, self, sizeof(self), nullptr, true, true, false);
       }
       break;
@@ -605,9 +594,9 @@ void cMultiplayerManager::Admit(uint32_t id) {
     return;
   }
   uint8_t table[PLAYER_TABLE_SIZE] = {};
-  for (int i = 0; i < m_tableCount; ++i) WriteU32(table + 4 * i, m_tableIds[i]);
-  WriteU32(table + 4 * m_tableCount, id);
-  WriteI16(table + 32, static_cast<int16_t>(m_tableCount + 1));
+  for (int i = 0; i < m_tableCount; ++i) put_le32(table + 4 * i, m_tableIds[i]);
+  put_le32(table + 4 * m_tableCount, id);
+  put_le16(table + 32, static_cast<int16_t>(m_tableCount + 1));
   Send(TARGET_ALL, MSG_PLAYER_TABLE, table, sizeof(table), nullptr, true, true, true);
 }
 

@@ -6,16 +6,13 @@
 #include "Game/GameData/cSite.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Session/cGameSide.h"
+#include "Platform/win32/LittleEndian.h"
 
 using namespace building_lookup;
 
 namespace {
 
 const int kIncomeTime = 0;
-
-void PutLE(uint8_t* out, uint32_t v) {
-  for (int b = 0; b < 4; ++b) out[b] = static_cast<uint8_t>(v >> (8 * b));
-}
 
 }  // namespace
 
@@ -38,9 +35,9 @@ cSiteInstance::cSiteInstance(InstanceId id, int16_t side, int16_t typeId, const 
 void cSiteInstance::FillFromType() {
   const cSite* type = dynamic_cast<const cSite*>(m_type);
   if (!type) return;
-  PutLE(m_site.typeHead, static_cast<uint32_t>(type->m_own.reserved));
+  put_le32(m_site.typeHead, static_cast<uint32_t>(type->m_own.reserved));
   m_site.demonIncome = type->m_own.demonBlood;
-  PutLE(m_site.typeMiddle, static_cast<uint32_t>(type->m_own.siteType));
+  put_le32(m_site.typeMiddle, static_cast<uint32_t>(type->m_own.siteType));
 }
 
 void cSiteInstance::RefreshLook() {

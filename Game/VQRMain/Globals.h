@@ -42,7 +42,7 @@ public:
 
 // Values other subsystems take from the start-up.
 constexpr int32_t kAiDistanceLimit = 25 * 25;
-// Computed in the original before the framework knew its screen height (0): 0 - 64 - 320.
+// Fixed before the framework knows its screen height, which counts as 0 then: 0 - 64 - 320.
 constexpr int32_t kHudOffset = 0 - 64 - 320;
 constexpr float kHudOverlayTop = 255.0f - 24.0f;
 constexpr float kHudOverlayHeight = 160.0f - 100.0f;

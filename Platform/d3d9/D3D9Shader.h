@@ -1,7 +1,7 @@
 // The shader function that CreateVertexShader and CreatePixelShader take, and that
 // GetFunction gives back. Our shaders are text in our own shading language, not byte
 // code; the function wraps that text so it still travels as the DWORD stream the
-// original interfaces pass around:
+// Direct3D interfaces pass around:
 //   token 0   version token (D3DVS_VERSION / D3DPS_VERSION)
 //   token 1   D3D9_SHADER_TEXT_TAG
 //   token 2   length of the text in bytes

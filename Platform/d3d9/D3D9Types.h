@@ -1,5 +1,5 @@
 // Types, enumerations and constants of our Direct3D 9 layer.
-// Every number is the one the original platform uses: render modes, texture stage
+// Every number is the one Direct3D 9 uses: render modes, texture stage
 // programs and scenario files store these values, so they must not drift.
 #pragma once
 
@@ -991,7 +991,7 @@ struct D3DDEVICE_CREATION_PARAMETERS {
 
 #define MAX_DEVICE_IDENTIFIER_STRING 512
 
-// The adapter's identity. The original record ends with a GUID that nothing here reads;
+// The adapter's identity. Direct3D's record ends with a GUID that nothing here reads;
 // it is left out until the Win32 layer brings a GUID type.
 struct D3DADAPTER_IDENTIFIER9 {
   char Driver[MAX_DEVICE_IDENTIFIER_STRING];

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-// The capability record's size in the original DirectX 7 layout; callers set dwSize to
+// The capability record's size in the DirectX 7 layout; callers set dwSize to
 // sizeof(DDCAPS), which GetCaps accepts.
 struct DDCAPS {
   DWORD dwSize;

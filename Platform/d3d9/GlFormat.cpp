@@ -1,6 +1,7 @@
 #include "Platform/d3d9/GlFormat.h"
 
 #include "Platform/d3d9/D3D9Format.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstring>
 
@@ -35,13 +36,6 @@ DWORD mix(DWORD a, DWORD b, DWORD wa, DWORD wb, DWORD div) {
     out |= ((ca * wa + cb * wb) / div) << s;
   }
   return out;
-}
-
-void put(BYTE* p, DWORD argb) {
-  p[0] = static_cast<BYTE>(argb);
-  p[1] = static_cast<BYTE>(argb >> 8);
-  p[2] = static_cast<BYTE>(argb >> 16);
-  p[3] = static_cast<BYTE>(argb >> 24);
 }
 
 }  // namespace
@@ -113,7 +107,8 @@ void gl_pack_level(D3DFORMAT format, const GlFormat& gl, const BYTE* bits, UINT 
   BYTE* dst = out->data();
   if (gl.transfer == GlTransfer::Compressed) {
     const UINT row = d3d9_row_bytes(format, width), rows = d3d9_row_count(format, height);
-    for (UINT y = 0; y < rows; ++y) std::memcpy(dst + static_cast<size_t>(y) * row, bits + static_cast<size_t>(y) * pitch, row);
+    for (UINT y = 0; y < rows; ++y)
+      std::memcpy(dst + static_cast<size_t>(y) * row, bits + static_cast<size_t>(y) * pitch, row);
     return;
   }
   if (d3d9_is_block_compressed(format)) {
@@ -122,7 +117,8 @@ void gl_pack_level(D3DFORMAT format, const GlFormat& gl, const BYTE* bits, UINT 
   }
   if (gl.transfer == GlTransfer::Direct) {
     const UINT row = d3d9_bytes_per_pixel(format) * width;
-    for (UINT y = 0; y < height; ++y) std::memcpy(dst + static_cast<size_t>(y) * row, bits + static_cast<size_t>(y) * pitch, row);
+    for (UINT y = 0; y < height; ++y)
+      std::memcpy(dst + static_cast<size_t>(y) * row, bits + static_cast<size_t>(y) * pitch, row);
     return;
   }
   const UINT bpp = d3d9_bytes_per_pixel(format);
@@ -131,7 +127,7 @@ void gl_pack_level(D3DFORMAT format, const GlFormat& gl, const BYTE* bits, UINT 
     for (UINT x = 0; x < width; ++x) {
       D3DCOLOR c = 0;
       d3d9_decode_color(format, src + static_cast<size_t>(x) * bpp, &c);
-      put(dst + (static_cast<size_t>(y) * width + x) * 4, c);
+      put_le32(dst + (static_cast<size_t>(y) * width + x) * 4, c);
     }
   }
 }
@@ -149,8 +145,7 @@ void gl_unpack_level(D3DFORMAT format, const GlFormat& gl, const BYTE* packed, U
   for (UINT y = 0; y < height; ++y) {
     for (UINT x = 0; x < width; ++x) {
       const BYTE* p = packed + (static_cast<size_t>(y) * width + x) * 4;
-      const D3DCOLOR c = static_cast<D3DCOLOR>(p[0]) | (static_cast<D3DCOLOR>(p[1]) << 8) |
-                         (static_cast<D3DCOLOR>(p[2]) << 16) | (static_cast<D3DCOLOR>(p[3]) << 24);
+      const D3DCOLOR c = le32(p);
       d3d9_encode_color(format, c, bits + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * bpp);
     }
   }
@@ -163,8 +158,8 @@ void gl_decode_dxt(D3DFORMAT format, const BYTE* blocks, UINT pitch, UINT width,
     for (UINT bx = 0; bx < (width + 3) / 4; ++bx) {
       const BYTE* b = blocks + static_cast<size_t>(by) * pitch + static_cast<size_t>(bx) * block_bytes;
       const BYTE* colour = dxt1 ? b : b + 8;
-      const WORD c0 = static_cast<WORD>(colour[0] | (colour[1] << 8));
-      const WORD c1 = static_cast<WORD>(colour[2] | (colour[3] << 8));
+      const WORD c0 = le16(colour);
+      const WORD c1 = le16(colour + 2);
       DWORD palette[4];
       palette[0] = rgb565_to_8888(c0);
       palette[1] = rgb565_to_8888(c1);
@@ -198,8 +193,7 @@ void gl_decode_dxt(D3DFORMAT format, const BYTE* blocks, UINT pitch, UINT width,
       } else {
         std::memset(alpha, 0xFF, sizeof(alpha));
       }
-      const DWORD indices = static_cast<DWORD>(colour[4]) | (static_cast<DWORD>(colour[5]) << 8) |
-                            (static_cast<DWORD>(colour[6]) << 16) | (static_cast<DWORD>(colour[7]) << 24);
+      const DWORD indices = le32(colour + 4);
       for (UINT py = 0; py < 4; ++py) {
         for (UINT px = 0; px < 4; ++px) {
           const UINT x = bx * 4 + px, y = by * 4 + py;
@@ -207,7 +201,7 @@ void gl_decode_dxt(D3DFORMAT format, const BYTE* blocks, UINT pitch, UINT width,
           const UINT i = py * 4 + px;
           DWORD c = palette[(indices >> (2 * i)) & 3];
           if (!dxt1) c = (c & 0x00FFFFFFu) | (static_cast<DWORD>(alpha[i]) << 24);
-          put(bgra + (static_cast<size_t>(y) * width + x) * 4, c);
+          put_le32(bgra + (static_cast<size_t>(y) * width + x) * 4, c);
         }
       }
     }

@@ -3,6 +3,7 @@
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3d9/D3D9Shader.h"
 #include "Platform/d3d9/NullD3D9.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstring>
 #include <new>
@@ -303,7 +304,7 @@ HRESULT NullDevice::validate_present_parameters(D3DPRESENT_PARAMETERS* pp) {
   if (pp->Windowed) {
     if (pp->FullScreen_RefreshRateInHz != 0) return D3DERR_INVALIDCALL;
     if (pp->BackBufferFormat == D3DFMT_UNKNOWN) pp->BackBufferFormat = desktop.Format;
-    // The original sizes a windowed swap chain from the window's client area; we have
+    // Direct3D sizes a windowed swap chain from the window's client area; we have
     // no window size here, so the desktop's stands in.
     if (pp->BackBufferWidth == 0) pp->BackBufferWidth = desktop.Width;
     if (pp->BackBufferHeight == 0) pp->BackBufferHeight = desktop.Height;
@@ -1468,8 +1469,7 @@ HRESULT NullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex,
   // Every index must fall inside the vertex range the call declares.
   const BYTE* data = indices_->data() + static_cast<size_t>(start_index) * size;
   for (UINT i = 0; i < index_count; ++i) {
-    DWORD index = data[i * size] | (static_cast<DWORD>(data[i * size + 1]) << 8);
-    if (size == 4) index |= (static_cast<DWORD>(data[i * size + 2]) << 16) | (static_cast<DWORD>(data[i * size + 3]) << 24);
+    const DWORD index = le_n(data + i * size, static_cast<int>(size));
     if (index < min_index || static_cast<uint64_t>(index) >= static_cast<uint64_t>(min_index) + num_vertices)
       return D3DERR_INVALIDCALL;
   }

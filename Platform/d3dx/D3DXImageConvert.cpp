@@ -1,6 +1,7 @@
 // Pixel work of the texture loader: formats to and from ARGB, DXT blocks, resampling.
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3dx/D3DXImage.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <stb/stb_dxt.h>
 
@@ -32,7 +33,7 @@ DWORD mix(DWORD a, DWORD b, DWORD wa, DWORD wb, DWORD total) {
 
 // The colour half of a block: four colours, or three and transparent black.
 void decode_color_block(const BYTE* block, bool allow_three, DWORD pixels[16]) {
-  const WORD c0 = static_cast<WORD>(block[0] | (block[1] << 8)), c1 = static_cast<WORD>(block[2] | (block[3] << 8));
+  const WORD c0 = le16(block), c1 = le16(block + 2);
   DWORD palette[4];
   palette[0] = 0xFF000000u | expand565(c0);
   palette[1] = 0xFF000000u | expand565(c1);
@@ -43,7 +44,7 @@ void decode_color_block(const BYTE* block, bool allow_three, DWORD pixels[16]) {
     palette[2] = 0xFF000000u | mix(palette[0], palette[1], 1, 1, 2);
     palette[3] = 0;
   }
-  const DWORD indices = block[4] | (block[5] << 8) | (block[6] << 16) | (static_cast<DWORD>(block[7]) << 24);
+  const DWORD indices = le32(block + 4);
   for (int i = 0; i < 16; ++i) pixels[i] = palette[(indices >> (2 * i)) & 3];
 }
 
@@ -78,11 +79,7 @@ void encode_dxt1_with_transparency(const DWORD pixels[16], BYTE* block) {
     }
     indices |= index << (2 * i);
   }
-  block[0] = static_cast<BYTE>(c0);
-  block[1] = static_cast<BYTE>(c0 >> 8);
-  block[2] = static_cast<BYTE>(c1);
-  block[3] = static_cast<BYTE>(c1 >> 8);
-  for (int k = 0; k < 4; ++k) block[4 + k] = static_cast<BYTE>(indices >> (8 * k));
+  put_le32(put_le16(put_le16(block, c0), c1), indices);
 }
 
 void encode_dxt_block(D3DFORMAT format, const DWORD pixels[16], BYTE* block) {

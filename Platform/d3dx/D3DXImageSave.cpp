@@ -179,7 +179,7 @@ bool float_rgb(const D3DSURFACE_DESC& desc, const std::vector<BYTE>& rows, std::
         const BYTE* p = rows.data() + (i * channels + c) * size;
         float v;
         if (half)
-          v = half_to_float(static_cast<WORD>(p[0] | (p[1] << 8)));
+          v = half_to_float(le16(p));
         else
           std::memcpy(&v, p, 4);
         (*rgb)[i * 3 + c] = v;

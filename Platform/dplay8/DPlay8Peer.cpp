@@ -196,9 +196,7 @@ void DP8PeerObject::EncodeInfo(Writer& w, const Player& p) {
 }
 
 static void AssignInfo(const Info& info, std::u16string* name, std::vector<uint8_t>* data) {
-  name->resize(info.nameUnits);
-  for (uint16_t i = 0; i < info.nameUnits; ++i)
-    (*name)[i] = static_cast<char16_t>(info.name[2 * i] | (info.name[2 * i + 1] << 8));
+  *name = UnitsText(info.name, info.nameUnits);
   data->assign(info.data, info.data + info.dataSize);
 }
 
@@ -482,9 +480,7 @@ void DP8PeerObject::ServiceSearch() {
     e.instance = r.instance;
     e.maxPlayers = r.maxPlayers;
     e.currentPlayers = r.currentPlayers;
-    e.name.resize(r.sessionNameUnits);
-    for (uint16_t i = 0; i < r.sessionNameUnits; ++i)
-      e.name[i] = static_cast<char16_t>(r.sessionName[2 * i] | (r.sessionName[2 * i + 1] << 8));
+    e.name = UnitsText(r.sessionName, r.sessionNameUnits);
     e.from = from;
     e.context = m_enumContext;
     Push(std::move(e));
@@ -900,10 +896,7 @@ void DP8PeerObject::ClientReceive(ENetPacket* packet, const Packet& p) {
       m_hostId = p.hostId;
       m_maxPlayers = p.maxPlayers;
       m_instance = p.guid;
-      m_sessionName.resize(p.sessionNameUnits);
-      for (uint16_t i = 0; i < p.sessionNameUnits; ++i)
-        m_sessionName[i] =
-            static_cast<char16_t>(p.sessionName[2 * i] | (p.sessionName[2 * i + 1] << 8));
+      m_sessionName = UnitsText(p.sessionName, p.sessionNameUnits);
       m_players.clear();
       for (int i = 0; i < p.playerCount; ++i) {
         Player pl;

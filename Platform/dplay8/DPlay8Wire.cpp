@@ -1,176 +1,137 @@
 #include "Platform/dplay8/DPlay8Wire.h"
 
+#include "Platform/win32/ByteCursor.h"
+
 #include <cstring>
 
 namespace dp8wire {
 
 namespace {
 
-// Reads fields in order; once a read runs past the end every later read fails too.
-class Reader {
-public:
-  Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  bool U8(uint8_t* v) {
-    if (!Need(1)) return false;
-    *v = m_data[m_pos++];
-    return true;
-  }
-  bool U16(uint16_t* v) {
-    if (!Need(2)) return false;
-    *v = static_cast<uint16_t>(m_data[m_pos] | (m_data[m_pos + 1] << 8));
-    m_pos += 2;
-    return true;
-  }
-  bool U32(uint32_t* v) {
-    if (!Need(4)) return false;
-    *v = static_cast<uint32_t>(m_data[m_pos]) | (static_cast<uint32_t>(m_data[m_pos + 1]) << 8) |
-         (static_cast<uint32_t>(m_data[m_pos + 2]) << 16) |
-         (static_cast<uint32_t>(m_data[m_pos + 3]) << 24);
-    m_pos += 4;
-    return true;
-  }
-  bool Guid(GUID* g) {
-    if (!U32(&g->Data1) || !U16(&g->Data2) || !U16(&g->Data3) || !Need(8)) return false;
-    std::memcpy(g->Data4, m_data + m_pos, 8);
-    m_pos += 8;
-    return true;
-  }
-  bool Span(size_t n, const uint8_t** at) {
-    if (!Need(n)) return false;
-    *at = m_data + m_pos;
-    m_pos += n;
-    return true;
-  }
-  bool Info(dp8wire::Info* info) {
-    size_t start = m_pos;
-    if (!U16(&info->nameUnits) || info->nameUnits > kMaxNameUnits) return false;
-    if (!Span(size_t{info->nameUnits} * 2, &info->name)) return false;
-    if (!U16(&info->dataSize) || info->dataSize > kMaxInfoData) return false;
-    if (!Span(info->dataSize, &info->data)) return false;
-    info->raw = m_data + start;
-    info->rawSize = static_cast<uint16_t>(m_pos - start);
-    return true;
-  }
-  size_t Left() const { return m_size - m_pos; }
-  bool AtEnd() const { return m_pos == m_size; }
+// The wire's own compound fields over the shared cursor: a GUID and a player's information.
+bool ReadGuid(ByteReader& r, GUID* g) {
+  g->Data1 = r.U32();
+  g->Data2 = r.U16();
+  g->Data3 = r.U16();
+  return r.Bytes(g->Data4, 8);
+}
 
-private:
-  bool Need(size_t n) const { return n <= m_size - m_pos; }
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_pos = 0;
-};
+// Units of 16 bits, at most `max` of them, counted by the field before them.
+bool ReadCountedUnits(ByteReader& r, uint16_t* units, const uint8_t** at, uint16_t max) {
+  *units = r.U16();
+  if (!r.Ok() || *units > max) return false;
+  *at = r.Span(size_t{*units} * 2);
+  return r.Ok();
+}
+
+bool ReadInfo(ByteReader& r, const uint8_t* data, dp8wire::Info* info) {
+  const size_t start = r.Offset();
+  if (!ReadCountedUnits(r, &info->nameUnits, &info->name, kMaxNameUnits)) return false;
+  info->dataSize = r.U16();
+  if (!r.Ok() || info->dataSize > kMaxInfoData) return false;
+  info->data = r.Span(info->dataSize);
+  if (!r.Ok()) return false;
+  info->raw = data + start;
+  info->rawSize = static_cast<uint16_t>(r.Offset() - start);
+  return true;
+}
 
 }  // namespace
 
 bool DecodePacket(const uint8_t* data, size_t size, Packet* out) {
   if (data == nullptr || size == 0) return false;
-  Reader r(data, size);
-  uint8_t kind = 0;
-  r.U8(&kind);
+  ByteReader r(data, size);
+  const uint8_t kind = r.U8();
   out->kind = static_cast<Kind>(kind);
   out->playerCount = 0;
   switch (kind) {
     case kHello: {
-      uint32_t magic = 0;
-      if (!r.U32(&magic) || magic != kMagic) return false;
-      if (!r.U16(&out->version) || !r.Guid(&out->guid) || !r.Info(&out->info)) return false;
+      if (r.U32() != kMagic) return false;
+      out->version = r.U16();
+      if (!ReadGuid(r, &out->guid) || !ReadInfo(r, data, &out->info)) return false;
       break;
     }
     case kWelcome: {
-      uint8_t count = 0;
-      if (!r.U32(&out->id) || !r.U32(&out->hostId) || !r.U32(&out->maxPlayers) ||
-          !r.Guid(&out->guid) || !r.U16(&out->sessionNameUnits))
+      out->id = r.U32();
+      out->hostId = r.U32();
+      out->maxPlayers = r.U32();
+      if (!ReadGuid(r, &out->guid) || !ReadCountedUnits(r, &out->sessionNameUnits, &out->sessionName, kMaxNameUnits))
         return false;
-      if (out->sessionNameUnits > kMaxNameUnits ||
-          !r.Span(size_t{out->sessionNameUnits} * 2, &out->sessionName))
-        return false;
-      if (!r.U8(&count) || count > kMaxPlayers) return false;
+      const uint8_t count = r.U8();
+      if (!r.Ok() || count > kMaxPlayers) return false;
       for (int i = 0; i < count; ++i) {
         PlayerEntry& p = out->players[i];
-        if (!r.U32(&p.id) || !r.U32(&p.flags) || !r.Info(&p.info)) return false;
-        if (p.id == 0) return false;
+        p.id = r.U32();
+        p.flags = r.U32();
+        if (!ReadInfo(r, data, &p.info) || p.id == 0) return false;
       }
       out->playerCount = count;
       if (out->id == 0 || out->hostId == 0) return false;
       break;
     }
     case kRefuse:
-    case kTerminate: {
-      uint32_t reason = 0;
-      if (!r.U32(&reason)) return false;
-      out->reason = static_cast<HRESULT>(reason);
-      break;
-    }
+    case kTerminate: out->reason = static_cast<HRESULT>(r.U32()); break;
     case kPlayerAdd:
     case kInfoUpdate:
-      if (!r.U32(&out->id) || out->id == 0 || !r.Info(&out->info)) return false;
+      out->id = r.U32();
+      if (!r.Ok() || out->id == 0 || !ReadInfo(r, data, &out->info)) return false;
       break;
     case kPlayerRemove:
-      if (!r.U32(&out->id) || out->id == 0) return false;
+      out->id = r.U32();
+      if (out->id == 0) return false;
       break;
     case kSend:
     case kRelay: {
-      if (!r.U32(&out->id) || !r.U8(&out->flags)) return false;
-      if (kind == kRelay && out->id == 0) return false;
-      size_t left = r.Left();
+      out->id = r.U32();
+      out->flags = r.U8();
+      if (!r.Ok() || (kind == kRelay && out->id == 0)) return false;
+      const size_t left = r.Left();
       if (left == 0 || left > static_cast<size_t>(kMaxPayload)) return false;
-      r.Span(left, &out->payload);
+      out->payload = r.Span(left);
       out->payloadSize = static_cast<uint32_t>(left);
       break;
     }
     case kInfo:
-      if (!r.Info(&out->info)) return false;
+      if (!ReadInfo(r, data, &out->info)) return false;
       break;
-    case kKeepAlive:
-      break;
-    default:
-      return false;
+    case kKeepAlive: break;
+    default: return false;
   }
   return r.AtEnd();
 }
 
 bool IsEnumDatagram(const uint8_t* data, size_t size) {
   if (size < 4) return false;
-  uint32_t magic = static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
-                   (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
+  const uint32_t magic = le32(data);
   return magic == kEnumQueryMagic || magic == kEnumResponseMagic;
 }
 
 bool DecodeEnumQuery(const uint8_t* data, size_t size, EnumQuery* out) {
-  Reader r(data, size);
-  uint32_t magic = 0;
-  uint16_t version = 0;
-  if (!r.U32(&magic) || magic != kEnumQueryMagic || !r.U16(&version) || version != kVersion)
-    return false;
-  if (!r.Guid(&out->application) || !r.U32(&out->token)) return false;
+  ByteReader r(data, size);
+  if (r.U32() != kEnumQueryMagic || r.U16() != kVersion) return false;
+  if (!ReadGuid(r, &out->application)) return false;
+  out->token = r.U32();
   return r.AtEnd();
 }
 
 bool DecodeEnumResponse(const uint8_t* data, size_t size, EnumResponse* out) {
-  Reader r(data, size);
-  uint32_t magic = 0;
-  uint16_t version = 0;
-  if (!r.U32(&magic) || magic != kEnumResponseMagic || !r.U16(&version) || version != kVersion)
-    return false;
-  if (!r.U32(&out->token) || !r.Guid(&out->instance) || !r.U32(&out->maxPlayers) ||
-      !r.U32(&out->currentPlayers) || !r.U16(&out->sessionNameUnits))
-    return false;
-  if (out->sessionNameUnits > kMaxNameUnits || out->maxPlayers > kMaxPlayers ||
+  ByteReader r(data, size);
+  if (r.U32() != kEnumResponseMagic || r.U16() != kVersion) return false;
+  out->token = r.U32();
+  if (!ReadGuid(r, &out->instance)) return false;
+  out->maxPlayers = r.U32();
+  out->currentPlayers = r.U32();
+  out->sessionNameUnits = r.U16();
+  if (!r.Ok() || out->sessionNameUnits > kMaxNameUnits || out->maxPlayers > kMaxPlayers ||
       out->currentPlayers > out->maxPlayers)
     return false;
-  if (!r.Span(size_t{out->sessionNameUnits} * 2, &out->sessionName)) return false;
+  out->sessionName = r.Span(size_t{out->sessionNameUnits} * 2);
   return r.AtEnd();
 }
 
-void Writer::U16(uint16_t v) {
-  m_buffer->push_back(static_cast<uint8_t>(v));
-  m_buffer->push_back(static_cast<uint8_t>(v >> 8));
-}
+void Writer::U16(uint16_t v) { append_le16(*m_buffer, v); }
 
-void Writer::U32(uint32_t v) {
-  for (int i = 0; i < 4; ++i) m_buffer->push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+void Writer::U32(uint32_t v) { append_le32(*m_buffer, v); }
 
 void Writer::Guid(const GUID& g) {
   U32(g.Data1);
@@ -208,9 +169,14 @@ void WriteInfo(Writer& w, const char16_t* name, const void* data, uint16_t dataS
 void ReadUnits(const uint8_t* units, uint16_t count, char16_t* out, size_t outUnits) {
   if (outUnits == 0) return;
   size_t n = count < outUnits - 1 ? count : outUnits - 1;
-  for (size_t i = 0; i < n; ++i)
-    out[i] = static_cast<char16_t>(units[2 * i] | (units[2 * i + 1] << 8));
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<char16_t>(le16(units + 2 * i));
   out[n] = 0;
+}
+
+std::u16string UnitsText(const uint8_t* units, uint16_t count) {
+  std::u16string text(count, u'\0');
+  for (uint16_t i = 0; i < count; ++i) text[i] = static_cast<char16_t>(le16(units + 2 * i));
+  return text;
 }
 
 }  // namespace dp8wire

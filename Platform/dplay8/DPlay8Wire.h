@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Platform/dplay8/DPlay8.h"
@@ -22,10 +23,10 @@ const int kMaxInfoData = 1024;   // bytes of a player's data block
 const int kMaxPayload = 60000;   // bytes of one message
 
 enum Kind : uint8_t {
-  kHello = 1,       // client -> host: application, version, player information
-  kWelcome = 2,     // host -> client: ids, session, every admitted player
-  kRefuse = 3,      // host -> client: why the joiner is not admitted
-  kPlayerAdd = 4,   // host -> client
+  kHello = 1,      // client -> host: application, version, player information
+  kWelcome = 2,    // host -> client: ids, session, every admitted player
+  kRefuse = 3,     // host -> client: why the joiner is not admitted
+  kPlayerAdd = 4,  // host -> client
   kPlayerRemove = 5,
   kSend = 6,        // client -> host: target, flags, message
   kRelay = 7,       // host -> client: true sender, flags, message
@@ -113,5 +114,7 @@ void WriteInfo(Writer& w, const char16_t* name, const void* data, uint16_t dataS
 uint16_t NameUnits(const char16_t* text);  // cut to kMaxNameUnits
 // A name in travelling form back to text, cut to fit and terminated.
 void ReadUnits(const uint8_t* units, uint16_t count, char16_t* out, size_t outUnits);
+// The whole name, as many units as were sent.
+std::u16string UnitsText(const uint8_t* units, uint16_t count);
 
 }  // namespace dp8wire

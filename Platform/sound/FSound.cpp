@@ -4,6 +4,7 @@
 #include "Platform/sound/FSound.h"
 
 #include "Platform/sound/SoundOutput.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -267,7 +268,7 @@ void ConvertRaw(const FSOUND_STREAM& s, int frames, std::vector<int16_t>& out) {
   } else {
     const bool isUnsigned = (s.mode & FSOUND_UNSIGNED) != 0;
     for (size_t i = 0; i < n; ++i) {
-      const uint16_t u = static_cast<uint16_t>(s.raw[2 * i] | (s.raw[2 * i + 1] << 8));
+      const uint16_t u = le16(s.raw.data() + 2 * i);
       out[i] = isUnsigned ? static_cast<int16_t>(static_cast<int>(u) - 32768) : static_cast<int16_t>(u);
     }
   }

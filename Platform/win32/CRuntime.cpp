@@ -40,7 +40,7 @@ int MulDiv(int number, int numerator, int denominator) {
   uint64_t divisor =
       denominator < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(denominator)) : static_cast<uint64_t>(denominator);
   uint64_t quotient = (magnitude + divisor / 2) / divisor;
-  // The original reports -1 for any result beyond +-2147483647, the most negative one too.
+  // Windows reports -1 for any result beyond +-2147483647, the most negative one too.
   if (quotient > 0x7FFFFFFFull) return -1;
   return negative ? -static_cast<int>(quotient) : static_cast<int>(quotient);
 }

@@ -1,4 +1,4 @@
-// The C runtime of the original where it differs from Linux's: its random generator (the
+// The Windows C runtime where it differs from Linux's: its random generator (the
 // sequences of seeded games depend on it), MulDiv, and the case and path helpers.
 #pragma once
 
@@ -6,12 +6,12 @@
 
 namespace crt {
 
-// The original's RAND_MAX; libc's RAND_MAX is another number, so code that scales a
+// The Windows runtime's RAND_MAX; libc's RAND_MAX is another number, so code that scales a
 // draw by the range uses this.
 constexpr int kRandMax = 32767;
 
 // Linear congruential generator: seed = seed * 214013 + 2531011, result bits 16..30.
-// Each thread has its own seed, starting at 1, as in the original's runtime.
+// Each thread has its own seed, starting at 1, as in the Windows runtime.
 int rand();
 void srand(unsigned int seed);
 

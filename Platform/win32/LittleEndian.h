@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 inline uint16_t le16(const void* at) {
@@ -44,8 +45,35 @@ inline unsigned char* put_le16(void* at, uint32_t v) { return put_le(at, v, 2); 
 inline unsigned char* put_le32(void* at, uint32_t v) { return put_le(at, v, 4); }
 inline unsigned char* put_le64(void* at, uint64_t v) { return put_le(at, v, 8); }
 
-inline void append_le(std::vector<uint8_t>& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+// Appenders onto any growing byte buffer (a std::vector<uint8_t>, a std::string).
+template <class Buffer>
+void append_le(Buffer& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<typename Buffer::value_type>(v >> (8 * i)));
 }
-inline void append_le16(std::vector<uint8_t>& out, uint32_t v) { append_le(out, v, 2); }
-inline void append_le32(std::vector<uint8_t>& out, uint32_t v) { append_le(out, v, 4); }
+template <class Buffer>
+void append_le16(Buffer& out, uint32_t v) {
+  append_le(out, v, 2);
+}
+template <class Buffer>
+void append_le32(Buffer& out, uint32_t v) {
+  append_le(out, v, 4);
+}
+
+// A float travels as the bits of its 32-bit form, never converted.
+inline float le_f32(const void* at) {
+  const uint32_t bits = le32(at);
+  float v;
+  std::memcpy(&v, &bits, 4);
+  return v;
+}
+inline unsigned char* put_le_f32(void* at, float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  return put_le32(at, bits);
+}
+template <class Buffer>
+void append_le_f32(Buffer& out, float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  append_le32(out, bits);
+}

@@ -73,7 +73,7 @@ DWORD AttributesOf(const struct stat& info) {
   return FILE_ATTRIBUTE_NORMAL;
 }
 
-// Resolves a name for a call that needs it to exist; reports the original's error when not.
+// Resolves a name for a call that needs it to exist; reports Windows' error when not.
 bool ResolveExisting(LPCSTR name, std::string& path, struct stat& info) {
   PathState state = ResolvePath(name, path);
   if (state == PathState::Invalid || state == PathState::ParentMissing) {
@@ -231,7 +231,7 @@ bool CopyContents(int from, int to) {
   }
 }
 
-// Copies a regular file, keeping its last-write time as the original's copy does.
+// Copies a regular file, keeping its last-write time as Windows' copy does.
 bool CopyRegularFile(const std::string& source, const std::string& target) {
   int from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (from < 0) {
@@ -535,7 +535,7 @@ BOOL MoveFileA(LPCSTR existing, LPCSTR target) {
       SetLastError(ERROR_ALREADY_EXISTS);
       return FALSE;
     }
-    // The same entry under another case: a rename of its case, which the original allows.
+    // The same entry under another case: a rename of its case, which Windows allows.
     std::string leaf = win32::GivenLeaf(target);
     if (leaf.empty() || leaf == "." || leaf == "..") {
       SetLastError(ERROR_INVALID_NAME);

@@ -120,7 +120,7 @@ int _findclose(intptr_t search);
 
 namespace win32 {
 
-// Whether a name matches a search pattern as the original's searches match it: "*" and
+// Whether a name matches a search pattern as Windows' searches match it: "*" and
 // "?" wildcards, case-insensitive, "*.*" matching names without a dot too, "*." matching
 // only names without one.
 bool MatchPattern(const char* pattern, const char* name);

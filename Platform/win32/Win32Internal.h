@@ -8,10 +8,10 @@
 
 namespace win32 {
 
-// The error code the original reports for a failed POSIX call's errno.
+// The error code Windows reports for a failed POSIX call's errno.
 DWORD ErrorFromErrno(int error);
 
-// Converts a Linux time stamp to 100-ns intervals since 1601, as the original stores times.
+// Converts a Linux time stamp to 100-ns intervals since 1601, as Windows stores times.
 FILETIME ToFileTime(const timespec& time);
 
 // The folder part of a Linux path ("/" for the root), and the last component.

@@ -123,8 +123,8 @@ PathState ResolvePath(const char* path, std::string& out) {
   out.clear();
   if (!path || !*path) return PathState::Invalid;
 
-  // Build the absolute path by name first: "." and ".." are resolved lexically, as the
-  // original did, before anything is looked up.
+  // Build the absolute path by name first: "." and ".." are resolved lexically, as
+  // Windows does, before anything is looked up.
   std::vector<std::string> components;
   size_t known = 0;  // leading components already spelled as on disk (the current folder)
   if (path[0] != '/' && path[0] != '\\') {

@@ -1,6 +1,6 @@
-// Path layer: the game names files as the original file system did ("Assets\Scripts",
+// Path layer: the game names files as Windows' file system does ("Assets\Scripts",
 // "assets/scripts" for the same folder). Both separators split components, "." and ".."
-// are resolved by name (as the original did), and every component is looked up
+// are resolved by name (as Windows does), and every component is looked up
 // case-insensitively against what exists. Components that do not exist keep the case
 // given, so new files are created as named.
 #pragma once
@@ -26,7 +26,7 @@ std::string ResolvePath(const char* path);
 // True when ResolvePath finds every component.
 bool PathExists(const char* path);
 
-// ASCII case-insensitive comparison, the way the original file system compares names.
+// ASCII case-insensitive comparison, the way Windows' file system compares names.
 int CompareNamesNoCase(const std::string& a, const std::string& b);
 
 // Keep the resolution cache right after a change on disk. The file and folder calls of

@@ -3,6 +3,7 @@
 #include "Platform/win32/AsciiCase.h"
 #include "Platform/win32/Win32Internal.h"
 #include "Platform/win32/Win32Shell.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -186,8 +187,7 @@ void AppendValue(std::string& out, const Value& value) {
     out += "sz:";
     AppendQuoted(out, value.data.data(), value.data.size() - 1);
   } else if (value.type == REG_DWORD && value.data.size() == 4) {
-    uint32_t number = static_cast<uint32_t>(value.data[0]) | (static_cast<uint32_t>(value.data[1]) << 8) |
-                      (static_cast<uint32_t>(value.data[2]) << 16) | (static_cast<uint32_t>(value.data[3]) << 24);
+    const uint32_t number = le32(value.data.data());
     char text[16];
     std::snprintf(text, sizeof(text), "dword:%08x", number);
     out += text;
@@ -289,8 +289,8 @@ bool ParseValueLine(const std::string& line, Value& value) {
       number = number * 16 + static_cast<uint32_t>(digit);
     }
     value.type = REG_DWORD;
-    value.data = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number >> 16),
-                  static_cast<uint8_t>(number >> 24)};
+    value.data.clear();
+    append_le32(value.data, number);
   } else if (rest.compare(0, 3, "hex") == 0) {
     size_t at = 3;
     value.type = REG_BINARY;

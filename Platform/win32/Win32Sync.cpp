@@ -127,7 +127,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES /*security*/, BOOL initialOwner, LPCST
       mutex->m_holdsName = false;
     }
   }
-  // As on the original, the initial owner flag counts only for the one who creates it.
+  // As on Windows, the initial owner flag counts only for the one who creates it.
   if (initialOwner && !existed) mutex->Wait(INFINITE);
   HANDLE handle = win32::RegisterHandle(mutex);
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);

@@ -13,7 +13,7 @@
 // A named mutex is also visible to other processes: it exists while some process holds
 // a handle to it (a locked file in the user runtime folder, released by the system when
 // the holder ends, even by a crash). Creating one that exists elsewhere returns a handle
-// with GetLastError() == ERROR_ALREADY_EXISTS, as on the original. Unnamed mutexes are
+// with GetLastError() == ERROR_ALREADY_EXISTS, as on Windows. Unnamed mutexes are
 // recursive locks within the process. Returns null on failure.
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES security, BOOL initialOwner, LPCSTR name);
 inline HANDLE CreateMutex(LPSECURITY_ATTRIBUTES security, BOOL initialOwner, LPCSTR name) {

@@ -61,7 +61,7 @@ void GetLocalTime(LPSYSTEMTIME time) {
   time->wDay = static_cast<WORD>(local.tm_mday);
   time->wHour = static_cast<WORD>(local.tm_hour);
   time->wMinute = static_cast<WORD>(local.tm_min);
-  // A leap second reads as the 59th, as the original never reports a 60th.
+  // A leap second reads as the 59th, as Windows never reports a 60th.
   time->wSecond = static_cast<WORD>(local.tm_sec > 59 ? 59 : local.tm_sec);
   time->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
 }

@@ -3,8 +3,8 @@
 
 #include "Platform/win32/Win32Types.h"
 
-// Milliseconds of a steady clock, 32-bit: wraps after about 49.7 days, as the original's
-// does, so code must compare times by unsigned difference.
+// Milliseconds of a steady clock, 32-bit: wraps after about 49.7 days, as Windows'
+// timer does, so code must compare times by unsigned difference.
 DWORD timeGetTime();
 // A steady counter of 10,000,000 ticks per second.
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter);

@@ -1,5 +1,5 @@
 // Base types, constants and the thread error code of our Win32 stand-in.
-// Widths follow the original platform (LONG and DWORD are 32-bit), never Linux's `long`.
+// Widths follow Windows (LONG and DWORD are 32-bit), never Linux's `long`.
 #pragma once
 
 #include <cstddef>
@@ -143,7 +143,7 @@ struct SYSTEMTIME {
 };
 typedef SYSTEMTIME* LPSYSTEMTIME;
 
-// 100-nanosecond intervals since 1 January 1601, as the original stores them.
+// 100-nanosecond intervals since 1 January 1601, as Windows stores them.
 struct FILETIME {
   DWORD dwLowDateTime;
   DWORD dwHighDateTime;

@@ -5,6 +5,7 @@
 #include "Platform/win32/Win32Signals.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32WindowState.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <SDL.h>
 
@@ -260,7 +261,7 @@ bool EnsureVideo() {
     // close, so a logout's SIGTERM or a terminal's Ctrl+C leaves the game as its close box does.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     InstallQuitSignals();
-    // The click that activates a window is delivered, as on the original system.
+    // The click that activates a window is delivered, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Only the kind of display the session names is tried, so a dead one costs no other
     // library's complaints.
@@ -1057,8 +1058,7 @@ intptr_t GetWindowLongPtrA(HWND hwnd, int index) {
     return 0;
   }
   const BYTE* p = &w->extra[static_cast<size_t>(index)];
-  return static_cast<LONG>(static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-                           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24));
+  return le_i32(p);
 }
 
 intptr_t SetWindowLongPtrA(HWND hwnd, int index, intptr_t value) {
@@ -1099,10 +1099,8 @@ intptr_t SetWindowLongPtrA(HWND hwnd, int index, intptr_t value) {
     return 0;
   }
   BYTE* p = &w->extra[static_cast<size_t>(index)];
-  old = static_cast<LONG>(static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-                          (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24));
-  DWORD v = static_cast<DWORD>(value);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
+  old = le_i32(p);
+  put_le32(p, static_cast<DWORD>(value));
   return old;
 }
 

@@ -1,4 +1,4 @@
-// The one header that code written against the original platform includes: every part of
+// The one header that code written against Windows includes: every part of
 // our Win32 stand-in.
 #pragma once
 

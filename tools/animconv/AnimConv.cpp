@@ -10,6 +10,7 @@
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/FileMem.h"
 #include "Engine/ilib/ResLx.h"
+#include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32File.h"
 
 namespace {
@@ -21,15 +22,6 @@ const char USAGE[] =
     "                                          beside the .AM2 library\n"
     "options -d<n>, -q<n> and -t<n> are accepted and change nothing\n";
 
-void put_i32(std::vector<uint8_t>& o, int32_t v) {
-  const uint32_t u = static_cast<uint32_t>(v);
-  for (int b = 0; b < 4; ++b) o.push_back(static_cast<uint8_t>(u >> (8 * b)));
-}
-void put_f32(std::vector<uint8_t>& o, float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  put_i32(o, static_cast<int32_t>(u));
-}
 void put_text(std::vector<uint8_t>& o, const char* text, size_t field) {
   const size_t n = strnlen(text, field);
   o.insert(o.end(), text, text + n);
@@ -83,70 +75,70 @@ void report_to_stderr(const char* line) { std::fprintf(stderr, "%s\n", line); }
 
 std::vector<uint8_t> write_processed_animation(const AnimDef& set) {
   std::vector<uint8_t> o;
-  put_i32(o, static_cast<int32_t>(set.tracks.size()));
-  put_i32(o, static_cast<int32_t>(set.actions.size()));
-  put_i32(o, static_cast<int32_t>(set.header_value1));
-  put_i32(o, static_cast<int32_t>(set.header_value2));
+  append_le32(o, static_cast<int32_t>(set.tracks.size()));
+  append_le32(o, static_cast<int32_t>(set.actions.size()));
+  append_le32(o, static_cast<int32_t>(set.header_value1));
+  append_le32(o, static_cast<int32_t>(set.header_value2));
   bool masked = false;
   for (const AnimAction& a : set.actions) {
     put_text(o, a.action_id, ANIM_ACTION_ID_MAX);
-    put_i32(o, a.value);
-    put_f32(o, a.start_time);
-    put_f32(o, a.end_time);
+    append_le32(o, a.value);
+    append_le_f32(o, a.start_time);
+    append_le_f32(o, a.end_time);
     masked = masked || a.masked;
   }
   for (const AnimTrack& track : set.tracks) {
-    put_i32(o, track.key_count());
+    append_le32(o, track.key_count());
     for (const AnimKey& k : track.keys) {
       D3DMATRIX m;
       k.to_matrix(m);
-      put_f32(o, k.time);
+      append_le_f32(o, k.time);
       for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 4; ++r) put_f32(o, m.m[r][c]);
+        for (int r = 0; r < 4; ++r) append_le_f32(o, m.m[r][c]);
     }
   }
   if (set.material_track_count > 0 || !set.markers.empty()) {
-    put_i32(o, 1);
-    put_i32(o, set.material_track_count);
+    append_le32(o, 1);
+    append_le32(o, set.material_track_count);
     for (int32_t i = 0; i < set.material_track_count; ++i) {
       const size_t n = static_cast<size_t>(i);
       if (n < set.colour_tracks.size()) {
-        put_i32(o, static_cast<int32_t>(set.colour_tracks[n].keys.size()));
+        append_le32(o, static_cast<int32_t>(set.colour_tracks[n].keys.size()));
         for (const ColorKey& k : set.colour_tracks[n].keys)
-          for (float f : {k.time, k.red, k.green, k.blue}) put_f32(o, f);
+          for (float f : {k.time, k.red, k.green, k.blue}) append_le_f32(o, f);
       } else {
-        put_i32(o, 0);
+        append_le32(o, 0);
       }
       if (n < set.alpha_tracks.size()) {
-        put_i32(o, static_cast<int32_t>(set.alpha_tracks[n].keys.size()));
+        append_le32(o, static_cast<int32_t>(set.alpha_tracks[n].keys.size()));
         for (const AlphaKey& k : set.alpha_tracks[n].keys) {
-          put_f32(o, k.time);
-          put_f32(o, k.alpha);
+          append_le_f32(o, k.time);
+          append_le_f32(o, k.alpha);
         }
       } else {
-        put_i32(o, 0);
+        append_le32(o, 0);
       }
     }
-    put_i32(o, static_cast<int32_t>(set.markers.size()));
+    append_le32(o, static_cast<int32_t>(set.markers.size()));
     for (const AnimEffectMarker& m : set.markers) {
-      put_f32(o, m.time);
-      put_i32(o, m.track == BONE_NONE ? -1 : m.track);
+      append_le_f32(o, m.time);
+      append_le32(o, m.track == BONE_NONE ? -1 : m.track);
       put_text(o, m.script, ANIM_SCRIPT_NAME_MAX);
       o.push_back(m.mode);
     }
   }
   if (masked) {
-    put_i32(o, 2);
+    append_le32(o, 2);
     for (const AnimAction& a : set.actions) {
       if (!a.masked) {
-        put_i32(o, 0);
+        append_le32(o, 0);
         continue;
       }
-      put_i32(o, ANIM_MASK_BYTES);
+      append_le32(o, ANIM_MASK_BYTES);
       o.insert(o.end(), a.bone_mask, a.bone_mask + ANIM_MASK_BYTES);
     }
   }
-  put_i32(o, 0);
+  append_le32(o, 0);
   return o;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/modeltool/ModelTool.h"
 
+#include "Platform/win32/LittleEndian.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -149,20 +151,6 @@ void add_ball(Material& m, Vec3 centre, Vec3 radii, int rings, int segments, Vec
 
 namespace {
 
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(v >> (8 * b)));
-}
-void puti(std::vector<uint8_t>& out, int32_t v) { put32(out, static_cast<uint32_t>(v)); }
-void putf(std::vector<uint8_t>& out, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  put32(out, bits);
-}
-void put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
 bool put_strip(std::vector<uint8_t>& out, const Material& m, uint32_t& total, std::string* error) {
   const std::vector<uint16_t> strip = strip_of(m.triangles);
   const size_t s = strip.size() >= 2 ? strip.size() - 2 : 0;
@@ -171,8 +159,8 @@ bool put_strip(std::vector<uint8_t>& out, const Material& m, uint32_t& total, st
     if (error) *error = "a material's strip or vertices pass what a section holds";
     return false;
   }
-  puti(out, static_cast<int32_t>(s));
-  puti(out, static_cast<int32_t>(m.vertices.size()));
+  append_le32(out, static_cast<int32_t>(s));
+  append_le32(out, static_cast<int32_t>(m.vertices.size()));
   return true;
 }
 
@@ -241,33 +229,33 @@ bool write_section_501(const Mesh& mesh, std::vector<uint8_t>* out, std::string*
       for (const Vertex& v : m.vertices)
         radius = std::fmax(radius, std::sqrt(dot(sub(v.pos, centre), sub(v.pos, centre))));
   }
-  puti(o, 501);
-  puti(o, static_cast<int32_t>(mesh.materials.size()));
-  puti(o, static_cast<int32_t>(textures.size()));
-  puti(o, static_cast<int32_t>(mesh.levels.size()));
-  for (float f : {centre.x, centre.y, centre.z, radius}) putf(o, f);
+  append_le32(o, 501);
+  append_le32(o, static_cast<int32_t>(mesh.materials.size()));
+  append_le32(o, static_cast<int32_t>(textures.size()));
+  append_le32(o, static_cast<int32_t>(mesh.levels.size()));
+  for (float f : {centre.x, centre.y, centre.z, radius}) append_le_f32(o, f);
   uint32_t total = 0;
   for (size_t i = 0; i < mesh.materials.size(); ++i) {
     const Material& m = mesh.materials[i];
     if (!put_strip(o, m, total, error)) return false;
     // Colours are alpha, red, green, blue.
-    for (float f : {1.0f, m.diffuse.x * 0.5f, m.diffuse.y * 0.5f, m.diffuse.z * 0.5f}) putf(o, f);
-    for (float f : {1.0f, m.diffuse.x, m.diffuse.y, m.diffuse.z}) putf(o, f);
-    for (float f : {1.0f, 0.0f, 0.0f, 0.0f}) putf(o, f);
-    for (float f : {1.0f, 0.0f, 0.0f, 0.0f}) putf(o, f);
-    for (int k = 0; k < 4; ++k) putf(o, 0.0f);
-    puti(o, texture_index[i]);
-    for (uint16_t x : strip_of(m.triangles)) put16(o, x);
+    for (float f : {1.0f, m.diffuse.x * 0.5f, m.diffuse.y * 0.5f, m.diffuse.z * 0.5f}) append_le_f32(o, f);
+    for (float f : {1.0f, m.diffuse.x, m.diffuse.y, m.diffuse.z}) append_le_f32(o, f);
+    for (float f : {1.0f, 0.0f, 0.0f, 0.0f}) append_le_f32(o, f);
+    for (float f : {1.0f, 0.0f, 0.0f, 0.0f}) append_le_f32(o, f);
+    for (int k = 0; k < 4; ++k) append_le_f32(o, 0.0f);
+    append_le32(o, texture_index[i]);
+    for (uint16_t x : strip_of(m.triangles)) append_le16(o, x);
     for (const Vertex& v : m.vertices)
       for (float f : {v.normal.x, v.normal.y, v.normal.z, v.pos.x, v.pos.y, v.pos.z, v.u, v.v, v.colour.x, v.colour.y,
                       v.colour.z})
-        putf(o, f);
+        append_le_f32(o, f);
   }
   for (const std::string& t : textures) {
     char name[20] = {};
     std::memcpy(name, t.data(), t.size() < sizeof name ? t.size() : sizeof name);
     o.insert(o.end(), name, name + 20);
-    puti(o, 0);
+    append_le32(o, 0);
   }
   for (const std::vector<Material>& level : mesh.levels) {
     if (level.size() != mesh.materials.size()) {
@@ -277,16 +265,16 @@ bool write_section_501(const Mesh& mesh, std::vector<uint8_t>* out, std::string*
     uint32_t level_total = 0;
     for (const Material& m : level) {
       if (!put_strip(o, m, level_total, error)) return false;
-      for (uint16_t x : strip_of(m.triangles)) put16(o, x);
+      for (uint16_t x : strip_of(m.triangles)) append_le16(o, x);
       for (const Vertex& v : m.vertices)
-        for (float f : {v.normal.x, v.normal.y, v.normal.z, v.pos.x, v.pos.y, v.pos.z, v.u, v.v}) putf(o, f);
+        for (float f : {v.normal.x, v.normal.y, v.normal.z, v.pos.x, v.pos.y, v.pos.z, v.u, v.v}) append_le_f32(o, f);
     }
   }
   for (const auto& e : mesh.extensions) {
-    puti(o, e.first);
+    append_le32(o, e.first);
     o.insert(o.end(), e.second.begin(), e.second.end());
   }
-  puti(o, 0);  // ends the extension blocks
+  append_le32(o, 0);  // ends the extension blocks
   return true;
 }
 

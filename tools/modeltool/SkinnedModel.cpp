@@ -1,5 +1,6 @@
 #include "tools/modeltool/SkinnedModel.h"
 
+#include "Platform/win32/LittleEndian.h"
 #include "tools/modeltool/SideColourTextures.h"
 
 #include <algorithm>
@@ -24,19 +25,6 @@ Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 mul(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 float length(Vec3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(v >> (8 * b)));
-}
-void puti(std::vector<uint8_t>& out, int32_t v) { put32(out, static_cast<uint32_t>(v)); }
-void putf(std::vector<uint8_t>& out, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  put32(out, bits);
-}
-void put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
 // A zero-padded text field; false when the text does not fit.
 bool put_text(std::vector<uint8_t>& out, const std::string& text, size_t field) {
   if (text.size() > field) return false;
@@ -68,13 +56,13 @@ bool write_skinned_section(const SkinnedMesh& mesh, int32_t version, std::vector
     }
     texture_index.push_back(index);
   }
-  puti(o, version);
-  puti(o, mesh.frame_count);
-  puti(o, static_cast<int32_t>(mesh.materials.size()));
-  puti(o, static_cast<int32_t>(textures.size()));
-  puti(o, 0);
+  append_le32(o, version);
+  append_le32(o, mesh.frame_count);
+  append_le32(o, static_cast<int32_t>(mesh.materials.size()));
+  append_le32(o, static_cast<int32_t>(textures.size()));
+  append_le32(o, 0);
   // The reader keeps half the stored radius.
-  for (float f : {mesh.centre.x, mesh.centre.y, mesh.centre.z, mesh.radius * 2.0f}) putf(o, f);
+  for (float f : {mesh.centre.x, mesh.centre.y, mesh.centre.z, mesh.radius * 2.0f}) append_le_f32(o, f);
   uint32_t strip_total = 0, vertex_total = 0;
   for (size_t i = 0; i < mesh.materials.size(); ++i) {
     const SkinnedMaterial& m = mesh.materials[i];
@@ -84,30 +72,31 @@ bool write_skinned_section(const SkinnedMesh& mesh, int32_t version, std::vector
     vertex_total += static_cast<uint32_t>(m.vertices.size());
     if (s > 0xFFFF || strip_total > 0xFFFF || vertex_total > 0xFFFF)
       return fail(error, "a material's strip or vertices pass what a section holds");
-    puti(o, static_cast<int32_t>(s));
-    puti(o, static_cast<int32_t>(m.vertices.size()));
+    append_le32(o, static_cast<int32_t>(s));
+    append_le32(o, static_cast<int32_t>(m.vertices.size()));
     // Colours are alpha, red, green, blue.
-    for (float f : {1.0f, m.diffuse.x * 0.5f, m.diffuse.y * 0.5f, m.diffuse.z * 0.5f}) putf(o, f);
-    for (float f : {1.0f, m.diffuse.x, m.diffuse.y, m.diffuse.z}) putf(o, f);
-    for (float f : {1.0f, 0.0f, 0.0f, 0.0f}) putf(o, f);
-    for (int k = 0; k < 4; ++k) putf(o, 0.0f);
-    puti(o, texture_index[i]);
-    for (uint16_t x : strip) put16(o, x);
+    for (float f : {1.0f, m.diffuse.x * 0.5f, m.diffuse.y * 0.5f, m.diffuse.z * 0.5f}) append_le_f32(o, f);
+    for (float f : {1.0f, m.diffuse.x, m.diffuse.y, m.diffuse.z}) append_le_f32(o, f);
+    for (float f : {1.0f, 0.0f, 0.0f, 0.0f}) append_le_f32(o, f);
+    for (int k = 0; k < 4; ++k) append_le_f32(o, 0.0f);
+    append_le32(o, texture_index[i]);
+    for (uint16_t x : strip) append_le16(o, x);
     for (const SkinnedVertex& v : m.vertices) {
       if (v.count < 1 || v.count > 4) return fail(error, "a skinned vertex has one to four influences");
-      putf(o, v.u);
-      putf(o, v.v);
+      append_le_f32(o, v.u);
+      append_le_f32(o, v.v);
       if (version == 501)
-        for (float f : {v.colour.x, v.colour.y, v.colour.z}) putf(o, f);
-      puti(o, 0);  // no extra words
-      puti(o, v.count);
+        for (float f : {v.colour.x, v.colour.y, v.colour.z}) append_le_f32(o, f);
+      append_le32(o, 0);  // no extra words
+      append_le32(o, v.count);
       for (int k = 0; k < v.count; ++k) {
         const Influence& in = v.influence[k];
         if (in.bone < 0 || in.bone >= mesh.frame_count)
           return fail(error, "an influence names a bone the section has no frame for");
-        puti(o, in.bone);
-        putf(o, in.weight);
-        for (float f : {in.offset.x, in.offset.y, in.offset.z, in.normal.x, in.normal.y, in.normal.z}) putf(o, f);
+        append_le32(o, in.bone);
+        append_le_f32(o, in.weight);
+        for (float f : {in.offset.x, in.offset.y, in.offset.z, in.normal.x, in.normal.y, in.normal.z})
+          append_le_f32(o, f);
       }
     }
   }
@@ -116,13 +105,13 @@ bool write_skinned_section(const SkinnedMesh& mesh, int32_t version, std::vector
     char name[20] = {};
     std::memcpy(name, t.data(), std::min(t.size(), sizeof name));
     o.insert(o.end(), name, name + 20);
-    puti(o, 0);
+    append_le32(o, 0);
   }
   for (const auto& e : mesh.extensions) {
-    puti(o, e.first);
+    append_le32(o, e.first);
     o.insert(o.end(), e.second.begin(), e.second.end());
   }
-  puti(o, 0);  // ends the extension blocks
+  append_le32(o, 0);  // ends the extension blocks
   return true;
 }
 
@@ -130,17 +119,17 @@ bool write_skinned_section(const SkinnedMesh& mesh, int32_t version, std::vector
 
 std::vector<uint8_t> write_bone_tree(const Skeleton& skeleton) {
   std::vector<uint8_t> o;
-  puti(o, static_cast<int32_t>(skeleton.size()));
+  append_le32(o, static_cast<int32_t>(skeleton.size()));
   for (size_t i = 0; i < skeleton.size(); ++i) {
-    puti(o, static_cast<int32_t>(i));
+    append_le32(o, static_cast<int32_t>(i));
     char name[50] = {};
     std::memcpy(name, skeleton[i].name.data(), std::min(skeleton[i].name.size(), sizeof name));
     o.insert(o.end(), name, name + 50);
     std::vector<int32_t> children;
     for (size_t c = 0; c < skeleton.size(); ++c)
       if (skeleton[c].parent == static_cast<int32_t>(i)) children.push_back(static_cast<int32_t>(c));
-    puti(o, static_cast<int32_t>(children.size()));
-    for (int32_t c : children) puti(o, c);
+    append_le32(o, static_cast<int32_t>(children.size()));
+    for (int32_t c : children) append_le32(o, c);
   }
   return o;
 }
@@ -182,61 +171,61 @@ Matrix Matrix::operator*(const Matrix& b) const {
 bool write_anim_set(const AnimSetOut& set, std::vector<uint8_t>* out, std::string* error) {
   std::vector<uint8_t>& o = *out;
   o.clear();
-  puti(o, static_cast<int32_t>(set.tracks.size()));
-  puti(o, static_cast<int32_t>(set.actions.size()));
-  puti(o, 0);
-  puti(o, 0);
+  append_le32(o, static_cast<int32_t>(set.tracks.size()));
+  append_le32(o, static_cast<int32_t>(set.actions.size()));
+  append_le32(o, 0);
+  append_le32(o, 0);
   bool masked = false;
   for (const ActionOut& a : set.actions) {
     if (!put_text(o, a.action_id, 50)) return fail(error, "an ACTION_ID longer than 50 characters");
     if (a.mask.size() > 4) return fail(error, "a bone mask covers at most four bytes");
     masked = masked || !a.mask.empty();
-    puti(o, 0);
-    putf(o, a.start);
-    putf(o, a.end);
+    append_le32(o, 0);
+    append_le_f32(o, a.start);
+    append_le_f32(o, a.end);
   }
   for (const std::vector<AnimKeyOut>& track : set.tracks) {
-    puti(o, static_cast<int32_t>(track.size()));
+    append_le32(o, static_cast<int32_t>(track.size()));
     for (const AnimKeyOut& k : track) {
-      putf(o, k.time);
+      append_le_f32(o, k.time);
       // The first three columns, column by column.
       for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 4; ++r) putf(o, k.pose.m[r][c]);
+        for (int r = 0; r < 4; ++r) append_le_f32(o, k.pose.m[r][c]);
     }
   }
   if (!set.material_tracks.empty() || !set.markers.empty()) {
-    puti(o, 1);
-    puti(o, static_cast<int32_t>(set.material_tracks.size()));
+    append_le32(o, 1);
+    append_le32(o, static_cast<int32_t>(set.material_tracks.size()));
     for (const auto& material : set.material_tracks) {
-      puti(o, static_cast<int32_t>(material.first.size()));
+      append_le32(o, static_cast<int32_t>(material.first.size()));
       for (const ColourKeyOut& k : material.first)
-        for (float f : {k.time, k.red, k.green, k.blue}) putf(o, f);
-      puti(o, static_cast<int32_t>(material.second.size()));
+        for (float f : {k.time, k.red, k.green, k.blue}) append_le_f32(o, f);
+      append_le32(o, static_cast<int32_t>(material.second.size()));
       for (const AlphaKeyOut& k : material.second) {
-        putf(o, k.time);
-        putf(o, k.alpha);
+        append_le_f32(o, k.time);
+        append_le_f32(o, k.alpha);
       }
     }
-    puti(o, static_cast<int32_t>(set.markers.size()));
+    append_le32(o, static_cast<int32_t>(set.markers.size()));
     for (const MarkerOut& m : set.markers) {
-      putf(o, m.time);
-      puti(o, m.track);
+      append_le_f32(o, m.time);
+      append_le32(o, m.track);
       if (!put_text(o, m.script, 50)) return fail(error, "a particle script name longer than 50 characters");
       o.push_back(m.mode);
     }
   }
   if (masked) {
-    puti(o, 2);
+    append_le32(o, 2);
     for (const ActionOut& a : set.actions) {
-      puti(o, static_cast<int32_t>(a.mask.size()));
+      append_le32(o, static_cast<int32_t>(a.mask.size()));
       o.insert(o.end(), a.mask.begin(), a.mask.end());
     }
   }
   for (int32_t tag : set.bare_tags) {
     if (tag == 0 || tag == 1 || tag == 2) return fail(error, "tags 0, 1 and 2 are not bare");
-    puti(o, tag);
+    append_le32(o, tag);
   }
-  puti(o, 0);
+  append_le32(o, 0);
   return true;
 }
 

@@ -3,6 +3,7 @@
 //   shaderpack OUT.pso IN.txt
 #include "Platform/d3d9/D3D9Shader.h"
 #include "Platform/d3dx/D3DXShaderText.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstdio>
 #include <fstream>
@@ -36,8 +37,7 @@ int main(int argc, char** argv) {
   }
   // The function is written token by token, little-endian.
   std::string bytes;
-  for (DWORD t : function)
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((t >> (8 * i)) & 0xFF);
+  for (DWORD t : function) append_le32(bytes, t);
   std::ofstream out(argv[1], std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) {

@@ -1,5 +1,7 @@
 #include "tools/skytex/SkyTex.h"
 
+#include "Platform/win32/LittleEndian.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -90,12 +92,11 @@ Image draw(const std::string& name) {
 std::vector<uint8_t> tga_bytes(const Image& image) {
   std::vector<uint8_t> f(18, 0);
   f[2] = 2;
-  f[12] = static_cast<uint8_t>(image.width & 0xFF), f[13] = static_cast<uint8_t>(image.width >> 8);
-  f[14] = static_cast<uint8_t>(image.height & 0xFF), f[15] = static_cast<uint8_t>(image.height >> 8);
+  put_le16(&f[12], static_cast<uint32_t>(image.width));
+  put_le16(&f[14], static_cast<uint32_t>(image.height));
   f[16] = 32;
   f[17] = 0x28;  // eight alpha bits, rows top-down
-  for (uint32_t p : image.argb)
-    for (int b = 0; b < 4; ++b) f.push_back(static_cast<uint8_t>(p >> (8 * b)));
+  for (uint32_t p : image.argb) append_le32(f, p);
   return f;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/soundtool/SoundTool.h"
 
+#include "Platform/win32/LittleEndian.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,15 +21,6 @@ struct Random {
     return (state >> 8) / 16777216.0;
   }
 };
-
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
 
 // Noise through a one-pole low-pass whose cutoff the kind chooses, with a slow swell.
 double noise_sample(Random& r, double* state, double smoothing) {
@@ -91,18 +84,18 @@ std::vector<uint8_t> wave_file(const std::vector<int16_t>& samples) {
   std::vector<uint8_t> out;
   const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
   out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  put32(out, 36 + bytes);
+  append_le32(out, 36 + bytes);
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put32(out, 16);
-  put16(out, 1);  // PCM
-  put16(out, 1);  // mono
-  put32(out, kRate);
-  put32(out, kRate * 2);
-  put16(out, 2);
-  put16(out, 16);
+  append_le32(out, 16);
+  append_le16(out, 1);  // PCM
+  append_le16(out, 1);  // mono
+  append_le32(out, kRate);
+  append_le32(out, kRate * 2);
+  append_le16(out, 2);
+  append_le16(out, 16);
   out.insert(out.end(), {'d', 'a', 't', 'a'});
-  put32(out, bytes);
-  for (int16_t v : samples) put16(out, static_cast<uint16_t>(v));
+  append_le32(out, bytes);
+  for (int16_t v : samples) append_le16(out, static_cast<uint16_t>(v));
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include "Engine/ilib/FileMem.h"
 #include "TempFolder.h"
 #include "Engine/ilib/FileTestSupport.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -273,8 +274,7 @@ TEST_F(AnimDefTest, DamagedSetsAreRefusedWithinTheDataAndLeaveTheSetEmpty) {
   const Bytes good = anim_writer::anim_set(sample_set());
   auto with_int = [&](size_t at, int32_t v) {
     Bytes b = good;
-    for (int k = 0; k < 4; ++k)
-      b[at + static_cast<size_t>(k)] = static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * k));
+    put_le32(&b[at], static_cast<uint32_t>(v));
     return b;
   };
   // Offsets in the sample: header 16 bytes, three actions of 62, then the tracks.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/d3d9/D3D9Types.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstdint>
 #include <cstring>
@@ -15,16 +16,9 @@ using Bytes = std::vector<unsigned char>;
 
 struct Out {
   Bytes b;
-  void i32(int32_t v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(u >> (8 * k)));
-  }
-  void u32(uint32_t v) { i32(static_cast<int32_t>(v)); }
-  void f32(float v) {
-    int32_t i;
-    std::memcpy(&i, &v, 4);
-    i32(i);
-  }
+  void i32(int32_t v) { append_le32(b, static_cast<uint32_t>(v)); }
+  void u32(uint32_t v) { append_le32(b, v); }
+  void f32(float v) { append_le_f32(b, v); }
   void vec(float x, float y, float z) {
     f32(x);
     f32(y);

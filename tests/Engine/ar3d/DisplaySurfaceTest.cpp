@@ -6,6 +6,7 @@
 #include "Engine/ilib/Pixel.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <fstream>
 #include <iterator>
@@ -17,10 +18,6 @@ namespace {
 std::vector<uint8_t> read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void put_le(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 class DisplaySurfaceTest : public SysFixture {
@@ -141,16 +138,16 @@ TEST_F(DisplaySurfaceTest, ABmpWrittenFromASurfaceReadsBackByteForByte) {
     EXPECT_EQ(pixel_get_mode(), display_mode);
 
     std::vector<uint8_t> expected = {'B', 'M'};
-    put_le(expected, 54 + 18, 4);
-    put_le(expected, 0, 4);
-    put_le(expected, 54, 4);
-    put_le(expected, 40, 4);
-    put_le(expected, 3, 4);
-    put_le(expected, 2, 4);
-    put_le(expected, 1, 2);
-    put_le(expected, 24, 2);
-    put_le(expected, 0, 4);
-    put_le(expected, 18, 4);
+    append_le(expected, 54 + 18, 4);
+    append_le(expected, 0, 4);
+    append_le(expected, 54, 4);
+    append_le(expected, 40, 4);
+    append_le(expected, 3, 4);
+    append_le(expected, 2, 4);
+    append_le(expected, 1, 2);
+    append_le(expected, 24, 2);
+    append_le(expected, 0, 4);
+    append_le(expected, 18, 4);
     expected.resize(54, 0);
     for (int y = 1; y >= 0; --y)
       for (int x = 0; x < 3; ++x) expected.insert(expected.end(), c.bgr[y][x], c.bgr[y][x] + 3);

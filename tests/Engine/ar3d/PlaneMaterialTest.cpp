@@ -7,6 +7,7 @@
 #include "Engine/ar3d/PlaneMaterial.h"
 #include "Engine/ar3d/Texture2DImage.h"
 #include "Engine/ar3d/TextureManager.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cmath>
 #include <cstring>
@@ -62,10 +63,7 @@ TEST(PlaneMaterialRecordTest, The93ByteRecordRoundTripsWithItsFieldsAtTheirOffse
   std::memset(bytes, 0xEE, sizeof bytes);
   m.write_record(bytes);
   EXPECT_EQ(bytes[PLANE_MATERIAL_RECORD_SIZE], 0xEE) << "exactly 93 bytes";
-  auto u32 = [&](int at) {
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
-  };
+  auto u32 = [&](int at) { return le32(bytes + at); };
   EXPECT_EQ(u32(0), 0x11223344u);
   EXPECT_EQ(u32(20), uint32_t(-7));
   EXPECT_EQ(u32(28), 0x80808080u);

@@ -8,6 +8,7 @@
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ilib/FileMem.h"
 #include "TextureFixture.h"
+#include "MeshSectionBytes.h"
 
 #include <array>
 #include <cmath>
@@ -17,40 +18,10 @@
 
 namespace {
 
+using mesh_bytes::Bytes;
+
 using texture_test::solid_tga;
 using texture_test::TextureFixture;
-
-struct Bytes {
-  std::string s;
-  Bytes& i32(int32_t v) {
-    for (int b = 0; b < 4; ++b) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
-    return *this;
-  }
-  Bytes& u16(uint16_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-    return *this;
-  }
-  Bytes& u8(uint8_t v) {
-    s += static_cast<char>(v);
-    return *this;
-  }
-  Bytes& fs(std::initializer_list<float> v) {
-    for (float x : v) {
-      int32_t bits;
-      std::memcpy(&bits, &x, 4);
-      i32(bits);
-    }
-    return *this;
-  }
-  Bytes& vec(const D3DVECTOR& v) { return fs({v.x, v.y, v.z}); }
-  Bytes& name20(const std::string& n) {
-    std::string field = n.substr(0, 20);
-    field.resize(20, '\0');
-    s += field;
-    return *this;
-  }
-};
 
 struct Influence {
   int32_t bone;

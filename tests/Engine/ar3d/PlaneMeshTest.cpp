@@ -6,6 +6,7 @@
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/FileMem.h"
 #include "TextureFixture.h"
+#include "MeshSectionBytes.h"
 
 #include <array>
 #include <cstring>
@@ -14,6 +15,8 @@
 
 namespace {
 
+using mesh_bytes::Bytes;
+
 using texture_test::solid_tga;
 using texture_test::TextureFixture;
 
@@ -21,34 +24,6 @@ struct V1 {
   D3DVECTOR pos, normal;
   uint32_t diffuse;
   float u, v;
-};
-
-struct Bytes {
-  std::string s;
-  Bytes& i32(int32_t v) {
-    for (int b = 0; b < 4; ++b) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
-    return *this;
-  }
-  Bytes& u16(uint16_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-    return *this;
-  }
-  Bytes& f(float v) {
-    int32_t bits;
-    std::memcpy(&bits, &v, 4);
-    return i32(bits);
-  }
-  Bytes& fs(std::initializer_list<float> v) {
-    for (float x : v) f(x);
-    return *this;
-  }
-  Bytes& name20(const std::string& n) {
-    std::string field = n.substr(0, 20);
-    field.resize(20, '\0');
-    s += field;
-    return *this;
-  }
 };
 
 // One material block of a version-500/501 section: vertex i lies at (i, 0, 0) with normal

@@ -8,6 +8,7 @@
 #include "Engine/ar3d/TextureManager.h"
 #include "Platform/d3d9/NullD3D9.h"
 #include "TempFolder.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +28,19 @@ inline std::vector<std::string>& log_lines() {
 inline std::string tga32(int w, int h, const std::vector<uint32_t>& argb) {
   std::string f(18, '\0');
   f[2] = 2;
-  f[12] = static_cast<char>(w & 0xFF), f[13] = static_cast<char>(w >> 8);
-  f[14] = static_cast<char>(h & 0xFF), f[15] = static_cast<char>(h >> 8);
+  put_le16(&f[12], static_cast<uint32_t>(w));
+  put_le16(&f[14], static_cast<uint32_t>(h));
   f[16] = 32;
   f[17] = 0x28;
-  for (uint32_t p : argb)
-    for (int b = 0; b < 4; ++b) f += static_cast<char>((p >> (8 * b)) & 0xFF);
+  for (uint32_t p : argb) append_le32(f, p);
   return f;
 }
 
 inline std::string tga_grey(int w, int h, const std::vector<uint8_t>& grey) {
   std::string f(18, '\0');
   f[2] = 3;
-  f[12] = static_cast<char>(w & 0xFF), f[13] = static_cast<char>(w >> 8);
-  f[14] = static_cast<char>(h & 0xFF), f[15] = static_cast<char>(h >> 8);
+  put_le16(&f[12], static_cast<uint32_t>(w));
+  put_le16(&f[14], static_cast<uint32_t>(h));
   f[16] = 8;
   f[17] = 0x20;
   for (uint8_t g : grey) f += static_cast<char>(g);

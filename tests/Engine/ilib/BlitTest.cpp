@@ -1,5 +1,6 @@
 #include "Engine/ilib/Blit.h"
 #include "Engine/ilib/Pixel.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +44,17 @@ std::vector<uint8_t> sprite(int w, int h, const std::vector<int>& codes) {
 
 // The sprite as one code per pixel (-1 transparent), decoded the slow way.
 std::vector<int> expand(const std::vector<uint8_t>& s) {
-    int w = s[0] | s[1] << 8, h = s[2] | s[3] << 8;
-    std::vector<int> out;
-    size_t i = 4;
-    while (out.size() < static_cast<size_t>(w) * h) {
-        uint8_t c = s.at(i++);
-        if (c < 0xF8) { out.push_back(c); continue; }
-        int n = c == 0xF8 ? s.at(i++) : 0x100 - c;
-        for (int k = 0; k < n; ++k) out.push_back(-1);
+  int w = le16(&s[0]), h = le16(&s[2]);
+  std::vector<int> out;
+  size_t i = 4;
+  while (out.size() < static_cast<size_t>(w) * h) {
+    uint8_t c = s.at(i++);
+    if (c < 0xF8) {
+      out.push_back(c);
+      continue;
+    }
+    int n = c == 0xF8 ? s.at(i++) : 0x100 - c;
+    for (int k = 0; k < n; ++k) out.push_back(-1);
     }
     out.resize(static_cast<size_t>(w) * h);
     return out;
@@ -95,21 +99,21 @@ void effect(int bpp, uint8_t* d, uint8_t c) {
 // the rectangle's pixels only.
 void reference_rle(Target& t, int x, int y, const std::vector<uint8_t>& s, bool mirror,
                    int sx0, int sy0, int sx1, int sy1) {
-    int w = s[0] | s[1] << 8, h = s[2] | s[3] << 8;
-    std::vector<int> px = expand(s);
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) {
-            int dc = mirror ? w - 1 - c : c;
-            int code = px[r * w + c];
-            if (code < 0 || dc < sx0 || dc > sx1 || r < sy0 || r > sy1) continue;
-            uint8_t* d = t.at(x + dc, y + r);
-            if (code < 0xEF) {
-                uint32_t v = t.bpp == 2 ? kPal.p16[code] : kPal.p32[code];
-                std::memcpy(d, &v, t.bpp);
-            } else {
-                effect(t.bpp, d, static_cast<uint8_t>(code));
-            }
-        }
+  int w = le16(&s[0]), h = le16(&s[2]);
+  std::vector<int> px = expand(s);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      int dc = mirror ? w - 1 - c : c;
+      int code = px[r * w + c];
+      if (code < 0 || dc < sx0 || dc > sx1 || r < sy0 || r > sy1) continue;
+      uint8_t* d = t.at(x + dc, y + r);
+      if (code < 0xEF) {
+        uint32_t v = t.bpp == 2 ? kPal.p16[code] : kPal.p32[code];
+        std::memcpy(d, &v, t.bpp);
+      } else {
+        effect(t.bpp, d, static_cast<uint8_t>(code));
+      }
+    }
 }
 
 void rle(int bpp, bool mirror, Target& t, int x, int y, const uint8_t* s) {

@@ -1,4 +1,5 @@
 #include "Engine/ilib/commframe.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -69,14 +70,14 @@ TEST(CommFrame, FrameSizesByMode) {
   const auto noise = random_bytes(300, 2);
   const auto stored = frame(COMM_MODE_COMPRESSED, noise);
   ASSERT_EQ(stored.size(), 306u);
-  EXPECT_EQ(stored[0] | (stored[1] << 8), 300);
-  EXPECT_EQ(stored[2] | (stored[3] << 8), 300);
+  EXPECT_EQ(le16(&stored[0]), 300);
+  EXPECT_EQ(le16(&stored[2]), 300);
 
   const std::vector<uint8_t> zeros(1000, 0);
   const auto packed = frame(COMM_MODE_COMPRESSED, zeros);
   ASSERT_FALSE(packed.empty());
-  EXPECT_LT(packed[0] | (packed[1] << 8), 1000);
-  EXPECT_EQ(packed[2] | (packed[3] << 8), 1000);
+  EXPECT_LT(le16(&packed[0]), 1000);
+  EXPECT_EQ(le16(&packed[2]), 1000);
 
   EXPECT_EQ(frame(COMM_MODE_RAW, five), five);
 }
@@ -134,7 +135,7 @@ TEST(CommFrame, SplitFrameIsDeliveredOnceWhenComplete) {
 // still arrives.
 TEST(CommFrame, MalformedFramesFromAPeerAreDropped) {
   auto zeros_frame = frame(COMM_MODE_COMPRESSED, std::vector<uint8_t>(800, 0));
-  const int stored = zeros_frame[0] | (zeros_frame[1] << 8);
+  const int stored = le16(&zeros_frame[0]);
 
   struct Case {
     const char* name;

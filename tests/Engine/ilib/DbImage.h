@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Engine/ilib/FileTestSupport.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstring>
 #include <string>
@@ -15,10 +16,6 @@ struct DbFieldSpec {
   int decimals;
 };
 
-inline void db_put(Bytes& b, size_t at, uint32_t v, int n) {
-  for (int i = 0; i < n; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
 // Each record is given as its data (without the flag); shorter data is blank-padded.
 inline Bytes make_db_image(const std::vector<DbFieldSpec>& fields, const std::vector<std::string>& records,
                            bool end_mark = true) {
@@ -28,21 +25,21 @@ inline Bytes make_db_image(const std::vector<DbFieldSpec>& fields, const std::ve
   Bytes b(header, 0);
   b[0] = 0x03;
   b[1] = 99, b[2] = 12, b[3] = 31;
-  db_put(b, 4, static_cast<uint32_t>(records.size()), 4);
-  db_put(b, 8, static_cast<uint32_t>(header), 2);
-  db_put(b, 10, static_cast<uint32_t>(length), 2);
+  put_le(&b[4], static_cast<uint32_t>(records.size()), 4);
+  put_le(&b[8], static_cast<uint32_t>(header), 2);
+  put_le(&b[10], static_cast<uint32_t>(length), 2);
   b[12] = 0x5A;  // a reserved byte that must be kept
   int position = 1;
   for (size_t i = 0; i < fields.size(); ++i) {
     const size_t at = 32 + 32 * i;
     std::memcpy(&b[at], fields[i].name.data(), std::min<size_t>(fields[i].name.size(), 11));
     b[at + 11] = static_cast<unsigned char>(fields[i].type);
-    db_put(b, at + 12, static_cast<uint32_t>(position), 4);
+    put_le(&b[at + 12], static_cast<uint32_t>(position), 4);
     if (fields[i].type == 'N') {
       b[at + 16] = static_cast<unsigned char>(fields[i].length);
       b[at + 17] = static_cast<unsigned char>(fields[i].decimals);
     } else {
-      db_put(b, at + 16, static_cast<uint32_t>(fields[i].length), 2);
+      put_le(&b[at + 16], static_cast<uint32_t>(fields[i].length), 2);
     }
     position += fields[i].length;
   }

@@ -151,17 +151,17 @@ TEST_F(DbTest, DamagedTablesAreRefused) {
     std::function<void(Bytes&)> damage;
   } cases[] = {
       {"shorter than a header", [](Bytes& b) { b.resize(31); }},
-      {"header size too small", [](Bytes& b) { db_put(b, 8, 32, 2); }},
-      {"records of no length", [](Bytes& b) { db_put(b, 10, 0, 2); }},
-      {"more records than the file", [](Bytes& b) { db_put(b, 4, 5, 4); }},
-      {"huge record count", [](Bytes& b) { db_put(b, 4, 0xFFFFFFFFu, 4); }},
-      {"header beyond the file", [](Bytes& b) { db_put(b, 8, 0xFFFF, 2); }},
+      {"header size too small", [](Bytes& b) { put_le(&b[8], 32, 2); }},
+      {"records of no length", [](Bytes& b) { put_le(&b[10], 0, 2); }},
+      {"more records than the file", [](Bytes& b) { put_le(&b[4], 5, 4); }},
+      {"huge record count", [](Bytes& b) { put_le(&b[4], 0xFFFFFFFFu, 4); }},
+      {"header beyond the file", [](Bytes& b) { put_le(&b[8], 0xFFFF, 2); }},
       {"last record cut", [](Bytes& b) { b.resize(b.size() - 2); }},
-      {"field at 0x80000000", [](Bytes& b) { db_put(b, 32 + 12, 0x80000000u, 4); }},
-      {"field at 0xFFFFFFFF", [](Bytes& b) { db_put(b, 32 + 12, 0xFFFFFFFFu, 4); }},
-      {"field on the deletion flag", [](Bytes& b) { db_put(b, 32 + 12, 0, 4); }},
-      {"last field running past the record", [](Bytes& b) { db_put(b, 32 * 3 + 12, 18, 4); }},
-      {"field longer than the record", [](Bytes& b) { db_put(b, 32 + 16, 0x100, 2); }},
+      {"field at 0x80000000", [](Bytes& b) { put_le(&b[32 + 12], 0x80000000u, 4); }},
+      {"field at 0xFFFFFFFF", [](Bytes& b) { put_le(&b[32 + 12], 0xFFFFFFFFu, 4); }},
+      {"field on the deletion flag", [](Bytes& b) { put_le(&b[32 + 12], 0, 4); }},
+      {"last field running past the record", [](Bytes& b) { put_le(&b[32 * 3 + 12], 18, 4); }},
+      {"field longer than the record", [](Bytes& b) { put_le(&b[32 + 16], 0x100, 2); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -270,7 +270,7 @@ TEST_F(DbTest, WritersRefuseWhatTheyCannotWrite) {
   // A descriptor that points outside the record cannot be cut out of it. Such a table is
   // refused when read, so the descriptor is damaged in memory.
   Bytes odd = table;
-  db_put(odd, 32 + 32 * 2 + 16, 2, 2);  // FLAG two bytes long at 17 of an 18-byte record
+  put_le(&odd[32 + 32 * 2 + 16], 2, 2);  // FLAG two bytes long at 17 of an 18-byte record
   Db bad;
   EXPECT_EQ(bad.attach(odd.data(), static_cast<uint32_t>(odd.size()), 1), 0);
   ASSERT_EQ(bad.attach(table.data(), static_cast<uint32_t>(table.size()), 1), 1);

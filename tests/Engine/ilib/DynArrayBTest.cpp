@@ -3,6 +3,7 @@
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/FileTestSupport.h"
 #include "Engine/ilib/Mem.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -228,8 +229,7 @@ TEST(DynArrayBFile, PointerImagesMakeTheirObjectsAgain) {
 // A room list that names slots outside the array, or one slot twice, is refused.
 TEST(DynArrayBFile, BadRoomListsChangeNothing) {
   auto le = [](Bytes& out, std::initializer_list<int32_t> values) {
-    for (int32_t v : values)
-      for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * i)));
+    for (int32_t v : values) append_le32(out, static_cast<uint32_t>(v));
   };
   struct Case {
     const char* name;

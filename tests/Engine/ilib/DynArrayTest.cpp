@@ -4,6 +4,7 @@
 #include "Engine/ilib/File.h"
 #include "Engine/ilib/FileTestSupport.h"
 #include "Engine/ilib/Mem.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -273,8 +274,7 @@ TEST(DynArray, ClearFreeingGivesBackTheBlocks) {
 
 Bytes le32s(std::initializer_list<int32_t> values) {
   Bytes out;
-  for (int32_t v : values)
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * i)));
+  for (int32_t v : values) append_le32(out, static_cast<uint32_t>(v));
   return out;
 }
 

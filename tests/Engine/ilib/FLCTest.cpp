@@ -15,9 +15,6 @@
 
 namespace {
 
-using flic::put16;
-using flic::put32;
-
 constexpr int W = 8, H = 5;
 
 std::vector<std::string> g_errors;
@@ -64,30 +61,30 @@ Bytes expected_frame3() {
 
 Bytes frame1() {
   Bytes color;
-  put16(color, 1);
+  append_le16(color, 1);
   for (int v : {0, 2, 0, 0, 0, 255, 128, 4}) color.push_back(static_cast<unsigned char>(v));
   return flic::frame({flic::chunk(flic::COLOR_256, color), flic::chunk(flic::BYTE_RUN, flic::byte_run(kFrame1, W, H))});
 }
 
 Bytes frame2() {
   Bytes d;
-  put16(d, 2);  // two lines with packets
-  put16(d, 1);  // line 0: one packet
+  append_le16(d, 2);  // two lines with packets
+  append_le16(d, 1);  // line 0: one packet
   for (int v : {2, 1, 20, 21}) d.push_back(static_cast<unsigned char>(v));
-  put16(d, 0xFFFE);         // skip two lines
-  put16(d, 0x8000 | 0x63);  // last pixel of the line
-  put16(d, 1);              // one packet: repeat the pair 30 31 twice
+  append_le16(d, 0xFFFE);         // skip two lines
+  append_le16(d, 0x8000 | 0x63);  // last pixel of the line
+  append_le16(d, 1);              // one packet: repeat the pair 30 31 twice
   for (int v : {0, 0xFE, 30, 31}) d.push_back(static_cast<unsigned char>(v));
   return flic::frame({flic::chunk(flic::DELTA_FLC, d)});
 }
 
 Bytes frame3() {
   Bytes d;
-  put16(d, 1);  // first line
-  put16(d, 2);  // lines
+  append_le16(d, 1);  // first line
+  append_le16(d, 2);  // lines
   for (int v : {2, 1, 2, 40, 41, 2, 0xFD, 42, 0}) d.push_back(static_cast<unsigned char>(v));
   Bytes color;
-  put16(color, 1);
+  append_le16(color, 1);
   for (int v : {5, 1, 10, 20, 63}) color.push_back(static_cast<unsigned char>(v));
   return flic::frame({flic::chunk(flic::DELTA_FLI, d), flic::chunk(flic::COLOR_64, color)});
 }
@@ -203,13 +200,13 @@ TEST_F(Flc, SeekDecodesForwardAndRewindsToGoBack) {
 
 TEST_F(Flc, PaletteChunksFillTheRightEntries) {
   Bytes all;
-  put16(all, 1);
+  append_le16(all, 1);
   all.push_back(0);
   all.push_back(0);  // count 0 means 256
   for (int i = 0; i < 256; ++i)
     for (int c = 0; c < 3; ++c) all.push_back(c == 0 ? 255 : static_cast<unsigned char>(i));
   Bytes skipping;
-  put16(skipping, 2);
+  append_le16(skipping, 2);
   for (int v : {254, 1, 4, 8, 12, 0, 1, 1, 2, 3}) skipping.push_back(static_cast<unsigned char>(v));
   const Bytes image = flic::image(
       W, H, 2,

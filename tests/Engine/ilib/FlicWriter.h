@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Platform/win32/LittleEndian.h"
+
 namespace flic {
 
 using Bytes = std::vector<unsigned char>;
@@ -21,21 +23,13 @@ enum : uint16_t {
   PREFIX = 0xF100,  // a top-level chunk that is not a frame
 };
 
-inline void put16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<unsigned char>(v));
-  b.push_back(static_cast<unsigned char>(v >> 8));
-}
-inline void put32(Bytes& b, uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
-}
 inline void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
 // A sub-chunk or a plain top-level chunk: size, type, data.
 inline Bytes chunk(uint16_t type, const Bytes& data) {
   Bytes b;
-  put32(b, static_cast<uint32_t>(data.size() + 6));
-  put16(b, type);
+  append_le32(b, static_cast<uint32_t>(data.size() + 6));
+  append_le16(b, type);
   append(b, data);
   return b;
 }
@@ -45,9 +39,9 @@ inline Bytes frame(const std::vector<Bytes>& subs) {
   Bytes body;
   for (const Bytes& s : subs) append(body, s);
   Bytes b;
-  put32(b, static_cast<uint32_t>(body.size() + 16));
-  put16(b, FRAME);
-  put16(b, static_cast<uint32_t>(subs.size()));
+  append_le32(b, static_cast<uint32_t>(body.size() + 16));
+  append_le16(b, FRAME);
+  append_le16(b, static_cast<uint32_t>(subs.size()));
   b.resize(16, 0);
   append(b, body);
   return b;
@@ -60,12 +54,12 @@ inline Bytes image(uint16_t width, uint16_t height, uint16_t frames, const std::
   Bytes b;
   size_t total = 128;
   for (const Bytes& c : chunks) total += c.size();
-  put32(b, static_cast<uint32_t>(total));
-  put16(b, 0xAF12);
-  put16(b, frames);
-  put16(b, width);
-  put16(b, height);
-  put16(b, depth);
+  append_le32(b, static_cast<uint32_t>(total));
+  append_le16(b, 0xAF12);
+  append_le16(b, frames);
+  append_le16(b, width);
+  append_le16(b, height);
+  append_le16(b, depth);
   b.resize(128, 0);
   for (const Bytes& c : chunks) append(b, c);
   return b;

@@ -6,6 +6,7 @@
 #include "Engine/ilib/DbImage.h"
 #include "Engine/ilib/ErrorBoxRecorder.h"
 #include "Engine/ilib/FileTestSupport.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ constexpr uint32_t kLargeSize = 70000;
 Bytes data_file() {
   Bytes b = {'x', 'y', 'z'};
   auto put_item = [&](uint32_t size, const Bytes& body) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(size >> (8 * i)));
+    append_le32(b, size);
     b.insert(b.end(), body.begin(), body.end());
   };
   put_item(5, {'h', 'e', 'l', 'l', 'o'});
@@ -32,7 +33,7 @@ Bytes data_file() {
 std::string key_record(const char* key, const uint32_t* offset) {
   std::string r(key, 4);
   if (!offset) return r + std::string(8, ' ');
-  for (int i = 0; i < 4; ++i) r.push_back(static_cast<char>(*offset >> (8 * i)));
+  append_le32(r, *offset);
   return r + "    ";
 }
 

@@ -6,6 +6,7 @@
 
 #include "Engine/ilib/ErrorBoxRecorder.h"
 #include "Engine/ilib/FileTestSupport.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,6 @@ struct Mode {
 };
 const Mode kModes[] = {{"own buffer", 0, 0}, {"shared buffer", 0, 1}, {"read all", 1, 0}};
 const Mode kOnDemand[] = {{"own buffer", 0, 0}, {"shared buffer", 0, 1}};
-
-void put_le(Bytes& b, size_t at, uint32_t v, int n) {
-  for (int i = 0; i < n; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
-}
 
 Item item(const std::string& name, size_t size, unsigned char seed) { return Item{name, pattern(size, seed)}; }
 
@@ -281,7 +278,7 @@ TYPED_TEST(ResLibraryTest, DamagedIndexIsRefusedWithoutReadingPastTheFile) {
   const Bytes good = this->image(items);
   const size_t rec = F::count_bytes;  // first index record
   const size_t off1 = rec + F::record_bytes - 4, off2 = off1 + F::record_bytes, off3 = off2 + F::record_bytes;
-  auto set_count = [](Bytes& b, uint32_t n) { put_le(b, 0, n, F::count_bytes); };
+  auto set_count = [](Bytes& b, uint32_t n) { put_le(&b[0], n, F::count_bytes); };
   struct Case {
     const char* label;
     std::function<void(Bytes&)> damage;
@@ -291,10 +288,10 @@ TYPED_TEST(ResLibraryTest, DamagedIndexIsRefusedWithoutReadingPastTheFile) {
       {"count beyond the file", [&](Bytes& b) { set_count(b, 1000); }},
       {"largest count", [&](Bytes& b) { set_count(b, F::count_bytes == 4 ? 0xFFFFFFFFu : 0x7FFFu); }},
       {"negative or huge count", [&](Bytes& b) { set_count(b, F::count_bytes == 4 ? 0x80000000u : 0x8000u); }},
-      {"end beyond the file", [&](Bytes& b) { put_le(b, off3, static_cast<uint32_t>(b.size() + 1), 4); }},
+      {"end beyond the file", [&](Bytes& b) { put_le(&b[off3], static_cast<uint32_t>(b.size() + 1), 4); }},
       {"data cut short", [](Bytes& b) { b.pop_back(); }},
-      {"offsets going back", [&](Bytes& b) { put_le(b, off2, 0, 4); }},
-      {"first item inside the index", [&](Bytes& b) { put_le(b, off1, static_cast<uint32_t>(rec), 4); }},
+      {"offsets going back", [&](Bytes& b) { put_le(&b[off2], 0, 4); }},
+      {"first item inside the index", [&](Bytes& b) { put_le(&b[off1], static_cast<uint32_t>(rec), 4); }},
       {"name without terminator", [&](Bytes& b) { std::memset(&b[rec], 'x', F::record_bytes - 4); }},
   };
   for (const Case& c : cases) {

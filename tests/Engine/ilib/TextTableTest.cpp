@@ -23,7 +23,7 @@ protected:
     dir_ = temp_.Path();
     ASSERT_EQ(mkdir((dir_ + "/resource").c_str(), 0755), 0);
     path_ = dir_ + "/resource/t_basic.txr";
-    // The engine names the file as the original file system did.
+    // The engine names files in Windows' form: backslashes and any case.
     name_ = dir_ + "\\RESOURCE\\T_BASIC.TXR";
   }
   void TearDown() override {

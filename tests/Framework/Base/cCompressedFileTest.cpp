@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -25,15 +26,9 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 
 std::string Int32(int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  return Bytes({static_cast<int>(u & 0xFF), static_cast<int>((u >> 8) & 0xFF), static_cast<int>((u >> 16) & 0xFF),
-                static_cast<int>(u >> 24)});
-}
-
-int32_t GetInt32(const std::string& s, size_t at) {
-  return static_cast<int32_t>(static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8) |
-                              (static_cast<uint8_t>(s[at + 2]) << 16) |
-                              (static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24));
+  std::string s;
+  append_le32(s, static_cast<uint32_t>(v));
+  return s;
 }
 
 // Text-like data that compresses well.
@@ -109,9 +104,9 @@ TEST(cCompressedFile, LargeStreamGrowsInStepsAndReadsBack) {
   }
   std::string disk = folder.Read("big.qsc");
   ASSERT_GE(disk.size(), 12u);
-  EXPECT_EQ(GetInt32(disk, 0), 1);
-  EXPECT_EQ(GetInt32(disk, 8), 300000);
-  EXPECT_EQ(static_cast<size_t>(GetInt32(disk, 4)), disk.size() - 12);
+  EXPECT_EQ(le_i32(&disk[0]), 1);
+  EXPECT_EQ(le_i32(&disk[8]), 300000);
+  EXPECT_EQ(static_cast<size_t>(le_i32(&disk[4])), disk.size() - 12);
   EXPECT_EQ(disk.substr(12), ZlibOf(data)) << "one zlib stream at the default level";
 
   cCompressedFile file;
@@ -297,7 +292,7 @@ TEST(cCompressedFile, TruncatedAndAlteredStreamsAreRefused) {
   std::string data = Words(4000);
   ASSERT_TRUE(WriteStream(folder / "good.bin", data));
   const std::string good = folder.Read("good.bin");
-  const int32_t c = GetInt32(good, 4);
+  const int32_t c = le_i32(&good[4]);
   const std::string stream = good.substr(12);
 
   struct Case {

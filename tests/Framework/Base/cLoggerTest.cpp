@@ -175,7 +175,7 @@ TEST_F(cLoggerTest, LongTextsAndNamesAreSafe) {
   log.Enable();
   size_t headerSize = Contents(log.GetPath()).size();
   std::string text(10000, 'z');
-  log.Log("%s", text.c_str());  // beyond the original 4,096-byte work area, written whole
+  log.Log("%s", text.c_str());  // beyond a 4,096-byte work area, written whole
   std::string body = Contents(log.GetPath()).substr(headerSize);
   EXPECT_NE(body.find(text + "\n"), std::string::npos);
 

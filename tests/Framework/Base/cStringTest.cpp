@@ -363,7 +363,7 @@ TEST(cString, FormatBuffers) {
   EXPECT_EQ(Text(self), "abcabcabcabc");
   EXPECT_EQ(self.GetCapacity(), 13);
 
-  // Longer than the original 4,096-byte work area: formatted whole.
+  // Longer than a 4,096-byte work area would hold: formatted whole.
   std::string longText(10000, 'q');
   cString s;
   s.Format("<%s>", longText.c_str());

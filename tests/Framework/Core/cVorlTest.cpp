@@ -24,6 +24,7 @@
 #include "Platform/win32/Win32Input.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Window.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -92,10 +93,6 @@ LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 std::vector<unsigned char> ReadFile(const std::string& name) {
   std::ifstream in(win32::ResolvePath(name.c_str()), std::ios::binary);
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-uint32_t U32(const std::vector<unsigned char>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
 // The framework opened on a borderless 800x600 window at the desktop's corner with a device
@@ -318,12 +315,12 @@ TEST_F(cVorlTest, PrintScreenTakesAScreenshotNumberedAfterTheExistingOnes) {
   ASSERT_EQ(bmp.size(), 54u + kWidth * kHeight * 3);
   EXPECT_EQ(bmp[0], 'B');
   EXPECT_EQ(bmp[1], 'M');
-  EXPECT_EQ(U32(bmp, 2), 54u + kWidth * kHeight * 3);
-  EXPECT_EQ(U32(bmp, 10), 54u);
-  EXPECT_EQ(U32(bmp, 18), static_cast<uint32_t>(kWidth));
-  EXPECT_EQ(U32(bmp, 22), static_cast<uint32_t>(kHeight));
+  EXPECT_EQ(le32(&bmp[2]), 54u + kWidth * kHeight * 3);
+  EXPECT_EQ(le32(&bmp[10]), 54u);
+  EXPECT_EQ(le32(&bmp[18]), static_cast<uint32_t>(kWidth));
+  EXPECT_EQ(le32(&bmp[22]), static_cast<uint32_t>(kHeight));
   EXPECT_EQ(bmp[28], 24);
-  EXPECT_EQ(U32(bmp, 38), 4724u);
+  EXPECT_EQ(le32(&bmp[38]), 4724u);
   // Blue, green, red.
   EXPECT_EQ(bmp[54], 0x99);
   EXPECT_EQ(bmp[55], 0x66);

@@ -6,17 +6,13 @@
 #include "Framework/Text/cFace.h"
 #include "Framework/Text/cFontSystem.h"
 #include "tools/fontgen/FontGen.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <cstring>
 
 namespace {
 
 const char16_t kA = 0x0410, kB = 0x0411, kC = 0x0412, kD = 0x0413;
-
-void PutLe16(std::vector<uint8_t>* b, size_t at, int v) {
-  (*b)[at] = static_cast<uint8_t>(v & 0xFF);
-  (*b)[at + 1] = static_cast<uint8_t>(v >> 8);
-}
 
 }  // namespace
 
@@ -215,8 +211,8 @@ TEST_F(GlyphArchiveTest, BlocksAreFoundByHighByteAndDamagedRecordsAreRefused) {
   fontgen::ArchiveItem shortItem;
   shortItem.name = "SHORT";
   shortItem.bytes.assign(12, 0);
-  PutLe16(&shortItem.bytes, 6, 0x0500);
-  PutLe16(&shortItem.bytes, 8, 0x0510);
+  put_le16(&shortItem.bytes[6], 0x0500);
+  put_le16(&shortItem.bytes[8], 0x0510);
   fontgen::ArchiveItem wild = block(0x0600, 0x0601, "WILD");
   wild.bytes[10 + 3] = 0xFF;
   wild.bytes[10 + 6] = 0x7F;

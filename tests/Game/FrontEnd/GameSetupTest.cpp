@@ -1,4 +1,5 @@
 #include "Game/FrontEnd/GameSetup.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,6 @@ GameSetup Sample() {
   return s;
 }
 
-uint32_t At(const std::vector<uint8_t>& b, size_t offset, int size) {
-  uint32_t v = 0;
-  for (int i = size - 1; i >= 0; --i) v = (v << 8) | b[offset + size_t(i)];
-  return v;
-}
-
 TEST(GameSetupTest, StoredFieldByFieldAtItsOffsets) {
   std::vector<uint8_t> bytes(GameSetup::kSize, 0xEE);
   WriteGameSetup(Sample(), bytes.data());
@@ -53,7 +48,7 @@ TEST(GameSetupTest, StoredFieldByFieldAtItsOffsets) {
                 {268, 4, 0xFFFFFFFFu}, {272, 4, 1800000},    {276, 2, 4},    {278, 2, 5},      {280, 2, 2},
                 {282, 2, 1},          {284, 1, 0},          {285, 1, 1},    {293, 1, 1},      {294, 2, 128},
                 {296, 2, 192},        {298, 2, 8},          {300, 4, 0xA1B2C3D4u}};
-  for (const auto& f : fields) EXPECT_EQ(At(bytes, f.offset, f.size), f.value) << f.offset;
+  for (const auto& f : fields) EXPECT_EQ(le_n(&bytes[f.offset], f.size), f.value) << f.offset;
 
   GameSetup back;
   ASSERT_TRUE(ReadGameSetup(bytes.data(), int(bytes.size()), &back));

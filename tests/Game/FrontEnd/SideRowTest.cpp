@@ -1,4 +1,5 @@
 #include "Game/FrontEnd/SideRow.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,6 @@ SideRow SampleRow(int16_t side) {
   return r;
 }
 
-uint32_t At(const std::vector<uint8_t>& b, size_t offset, int size) {
-  uint32_t v = 0;
-  for (int i = size - 1; i >= 0; --i) v = (v << 8) | b[offset + size_t(i)];
-  return v;
-}
-
 SideSelectionState SampleState() {
   SideSelectionState s;
   for (int i = 0; i < 8; ++i) s.rows[i] = SampleRow(int16_t(i));
@@ -57,7 +52,7 @@ TEST(SideRowTest, RowAndRowChangeAreByteExact) {
     uint32_t value;
   } fields[] = {{0, 2, 6},  {2, 2, 5},  {4, 2, 0x0203}, {6, 2, 1},  {8, 2, 2},  {10, 2, 3}, {12, 2, 1},
                 {14, 1, 1}, {15, 2, 2}, {17, 2, 4},     {19, 2, 2}, {53, 1, 1}, {57, 1, 5}, {58, 1, 1}};
-  for (const auto& f : fields) EXPECT_EQ(At(b, f.offset, f.size), f.value) << f.offset;
+  for (const auto& f : fields) EXPECT_EQ(le_n(&b[f.offset], f.size), f.value) << f.offset;
   EXPECT_STREQ(reinterpret_cast<const char*>(&b[21]), "Ysolde");
   EXPECT_EQ(b[52], 0) << "the name field ends inside its 32 bytes";
 
@@ -89,14 +84,14 @@ TEST(SideRowTest, LobbyStateAndSavedBlockKeepTheirOwnOrders) {
   WriteLobbyState(s, state.data());
   WriteSideBlock(s, block.data());
   // The message: rows, order at 464, set-up at 480, listed rows at 784.
-  EXPECT_EQ(At(state, 464, 2), 7u);
+  EXPECT_EQ(le_n(&state[464], 2), 7u);
   EXPECT_STREQ(reinterpret_cast<const char*>(&state[480]), "Misty Vale");
-  EXPECT_EQ(At(state, 784, 2), 6u);
+  EXPECT_EQ(le_n(&state[784], 2), 6u);
   // The saved block: rows, local position at 464, order at 466, set-up at 482.
-  EXPECT_EQ(At(block, 464, 2), 3u);
-  EXPECT_EQ(At(block, 466, 2), 7u);
+  EXPECT_EQ(le_n(&block[464], 2), 3u);
+  EXPECT_EQ(le_n(&block[466], 2), 7u);
   EXPECT_STREQ(reinterpret_cast<const char*>(&block[482]), "Misty Vale");
-  EXPECT_EQ(At(block, 782, 4), 0xCAFEF00Du);
+  EXPECT_EQ(le_n(&block[782], 4), 0xCAFEF00Du);
 
   SideSelectionState a, b;
   ASSERT_TRUE(ReadLobbyState(state.data(), int(state.size()), &a));
@@ -163,8 +158,7 @@ TEST(SideRowTest, MalformedMessagesAreRefused) {
     std::vector<uint8_t> bad = base;
     bad.resize(size_t(kLobbyStateSize + 1), 0);
     if (c.size == kLobbyStateSize) {
-      bad[c.offset] = uint8_t(c.value);
-      bad[c.offset + 1] = uint8_t(c.value >> 8);
+      put_le16(&bad[c.offset], uint16_t(c.value));
     }
     SideSelectionState kept = good;
     kept.listedRows = 3;
@@ -202,13 +196,13 @@ TEST(SideRowTest, CivilisationAndRealmListsCheckTheirCountsAgainstTheLength) {
   ASSERT_EQ(lists.Size(), 274);
   std::vector<uint8_t> b(size_t(lists.Size()));
   ASSERT_TRUE(WriteCivRealmLists(lists, b.data()));
-  EXPECT_EQ(At(b, 0, 2), 3u);
-  EXPECT_EQ(At(b, 2, 2), 2u);
-  EXPECT_EQ(At(b, 4 + 54, 2), 1u) << "second civilisation's age";
+  EXPECT_EQ(le_n(&b[0], 2), 3u);
+  EXPECT_EQ(le_n(&b[2], 2), 2u);
+  EXPECT_EQ(le_n(&b[4 + 54], 2), 1u) << "second civilisation's age";
   EXPECT_STREQ(reinterpret_cast<const char*>(&b[4 + 54 + 2]), "[CIV_1]");
-  EXPECT_EQ(At(b, 4 + 54 + 52, 2), 11u);
-  EXPECT_EQ(At(b, 4 + 3 * 54, 2), 20u) << "first realm's id";
-  EXPECT_EQ(At(b, 4 + 4 * 54 + 52, 2), 0u);
+  EXPECT_EQ(le_n(&b[4 + 54 + 52], 2), 11u);
+  EXPECT_EQ(le_n(&b[4 + 3 * 54], 2), 20u) << "first realm's id";
+  EXPECT_EQ(le_n(&b[4 + 4 * 54 + 52], 2), 0u);
 
   CivRealmLists back;
   ASSERT_TRUE(ReadCivRealmLists(b.data(), int(b.size()), &back));
@@ -236,10 +230,7 @@ TEST(SideRowTest, CivilisationAndRealmListsCheckTheirCountsAgainstTheLength) {
              {"realms over 100", 0, 101, 4 + 54 * 101},   {"no counts", 0, 0, 3}};
   for (const auto& c : bad) {
     std::vector<uint8_t> m(size_t(std::max(c.size, 4)), 0);
-    m[0] = uint8_t(c.civs);
-    m[1] = uint8_t(uint16_t(c.civs) >> 8);
-    m[2] = uint8_t(c.realms);
-    m[3] = uint8_t(uint16_t(c.realms) >> 8);
+    put_le16(put_le16(m.data(), uint16_t(c.civs)), uint16_t(c.realms));
     CivRealmLists kept = lists;
     EXPECT_FALSE(ReadCivRealmLists(m.data(), c.size, &kept)) << c.what;
     EXPECT_EQ(kept.civs.size(), 3u) << c.what;

@@ -11,6 +11,7 @@
 #include "Game/GameData/GameDataXml.h"
 #include "Game/Objects/ObjectsFixture.h"
 #include "Game/Session/cGameSide.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ TEST_F(TechTest, ADamagedBlockIsRefusedAndChangesNothing) {
   Load();
   auto withI32 = [&](size_t at, int32_t v) {
     Bytes b = good;
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * i));
+    put_le32(&b[at], static_cast<uint32_t>(v));
     return b;
   };
   Bytes unterminated = good;

@@ -10,6 +10,7 @@
 #include "Game/Hud/cFloatingButton.h"
 #include "Game/Hud/cFloatingCheckbox.h"
 #include "Game/Hud/cFloatingText.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -21,10 +22,8 @@ cVorlTexture* Sheet(int16_t index) { return index == 3 ? g_Sheet : nullptr; }
 std::vector<uint8_t> Tga(int width, int height, uint8_t value) {
   std::vector<uint8_t> out(18, 0);
   out[2] = 2;
-  out[12] = static_cast<uint8_t>(width);
-  out[13] = static_cast<uint8_t>(width >> 8);
-  out[14] = static_cast<uint8_t>(height);
-  out[15] = static_cast<uint8_t>(height >> 8);
+  put_le16(&out[12], static_cast<uint32_t>(width));
+  put_le16(&out[14], static_cast<uint32_t>(height));
   out[16] = 32;
   out[17] = 0x28;
   out.resize(18 + static_cast<size_t>(width) * height * 4, value);

@@ -8,6 +8,7 @@
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Map/cMapSector.h"
 #include "MapFixture.h"
+#include "MapImportFiles.h"
 
 namespace {
 
@@ -129,64 +130,14 @@ TEST_F(MapEditTest, RecomputingShadowsDropsTheGrassPatchesOfTheRegion) {
 }
 
 // --- Import from pictures, on the null device ------------------------------------------------
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
 
-// A 24-bit picture of `side` x `side` pixels, each given as 0xRRGGBB, row 0 at the top.
 std::string Bmp(int side, const std::vector<uint32_t>& rgb) {
-  std::vector<uint8_t> b;
-  const uint32_t row = static_cast<uint32_t>((side * 3 + 3) & ~3);
-  b.push_back('B');
-  b.push_back('M');
-  Put32(b, 54 + row * side);
-  Put32(b, 0);
-  Put32(b, 54);
-  Put32(b, 40);
-  Put32(b, side);
-  Put32(b, static_cast<uint32_t>(side));
-  Put16(b, 1);
-  Put16(b, 24);
-  for (int i = 0; i < 6; ++i) Put32(b, 0);
-  for (int y = side - 1; y >= 0; --y) {  // the bottom row first
-    for (int x = 0; x < side; ++x) {
-      const uint32_t c = rgb[static_cast<size_t>(y * side + x)];
-      b.push_back(static_cast<uint8_t>(c));
-      b.push_back(static_cast<uint8_t>(c >> 8));
-      b.push_back(static_cast<uint8_t>(c >> 16));
-    }
-    for (uint32_t pad = static_cast<uint32_t>(side * 3); pad < row; ++pad) b.push_back(0);
-  }
+  const std::vector<uint8_t> b = map_import_files::Bmp24(side, rgb);
   return std::string(b.begin(), b.end());
 }
 
-// A 16-bit (R5G6B5) picture of 4 x 4 white pixels.
 std::string Dds565() {
-  std::vector<uint8_t> b;
-  Put32(b, 0x20534444);
-  Put32(b, 124);
-  Put32(b, 0x1007);
-  Put32(b, 4);
-  Put32(b, 4);
-  for (int i = 0; i < 2; ++i) Put32(b, 0);
-  Put32(b, 1);
-  for (int i = 0; i < 11; ++i) Put32(b, 0);
-  Put32(b, 32);
-  Put32(b, 0x40);
-  Put32(b, 0);
-  Put32(b, 16);
-  Put32(b, 0xF800);
-  Put32(b, 0x7E0);
-  Put32(b, 0x1F);
-  Put32(b, 0);
-  Put32(b, 0x1000);
-  for (int i = 0; i < 4; ++i) Put32(b, 0);
-  for (int i = 0; i < 16; ++i) Put16(b, 0xFFFF);
+  const std::vector<uint8_t> b = map_import_files::Dds565White(4);
   return std::string(b.begin(), b.end());
 }
 

@@ -13,6 +13,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/Map/cMapSector.h"
 #include "DebugLogFile.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -81,18 +82,15 @@ protected:
   cGameScenarioData* options_ = nullptr;
 };
 
-// Little-endian 16-bit value at an offset.
-int16_t I16At(const Bytes& b, size_t at) { return static_cast<int16_t>(b[at] | (b[at + 1] << 8)); }
-
 TEST_F(cMapSystemSectionTest, TwoByThreeMapRoundTripsByteForByteInColumnOrder) {
   const Bytes saved = Save(MakeMarkedMap(2, 3), 91);
   // Size, then six records of 11 bytes: terrain (count, base, class, one pair, light), height,
   // flag byte.
   ASSERT_EQ(saved.size(), 4u + 6u * 11u);
-  EXPECT_EQ(I16At(saved, 0), 2);
-  EXPECT_EQ(I16At(saved, 2), 3);
+  EXPECT_EQ(le_i16(&saved[0]), 2);
+  EXPECT_EQ(le_i16(&saved[2]), 3);
   const int16_t heightsInOrder[] = {0, 10, 20, 100, 110, 120};  // (0,0) (0,1) (0,2) (1,0) (1,1) (1,2)
-  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(I16At(saved, 4 + i * 11 + 8), heightsInOrder[i]) << i;
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(le_i16(&saved[4 + i * 11 + 8]), heightsInOrder[i]) << i;
   EXPECT_EQ(saved[4 + 5 * 11 + 10], 0xFF);  // (1, 2) blocked
   EXPECT_EQ(saved[4 + 4 * 11 + 10], 0x00);
 

@@ -10,6 +10,7 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ bool IsTransferId(int16_t id) { return id >= 220 && id <= 227; }
 // A payload of that size that its record reads: zeros, but for a chunk's header.
 std::vector<uint8_t> Message(int16_t id, size_t payload) {
   std::vector<uint8_t> m(2 + payload, 0);
-  m[0] = static_cast<uint8_t>(id);
-  m[1] = static_cast<uint8_t>(static_cast<uint16_t>(id) >> 8);
+  put_le16(m.data(), static_cast<uint16_t>(id));
   if (id == 222 && payload >= 2) m[2] = 1;  // one chunk, index 0, nothing in it
   return m;
 }

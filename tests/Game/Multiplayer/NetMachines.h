@@ -13,6 +13,7 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Platform/dplay8/TestMachines.h"
+#include "Platform/win32/LittleEndian.h"
 
 struct NetMachine {
   struct Got {
@@ -50,12 +51,11 @@ struct NetMachine {
     return acting;
   }
   static void Dispatch(uint32_t sender, const uint8_t* message, uint16_t size) {
-    Acting()->got.push_back(
-        {sender, static_cast<int16_t>(message[0] | (message[1] << 8)), std::vector<uint8_t>(message, message + size)});
+    Acting()->got.push_back({sender, le_i16(message), std::vector<uint8_t>(message, message + size)});
   }
   static void Spy(uint32_t sender, const uint8_t* message, uint16_t size) {
-    Acting()->raw.push_back({sender, size >= 2 ? static_cast<int16_t>(message[0] | (message[1] << 8)) : int16_t(-1),
-                             std::vector<uint8_t>(message, message + size)});
+    Acting()->raw.push_back(
+        {sender, size >= 2 ? le_i16(message) : int16_t(-1), std::vector<uint8_t>(message, message + size)});
     cMultiplayerManager::GetInstance()->Receive(sender, message, size);
   }
   static void OnFound(const cFoundSessionRecord* record, int known) {

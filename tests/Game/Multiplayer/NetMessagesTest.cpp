@@ -10,6 +10,7 @@
 
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -20,15 +21,17 @@ struct Bytes {
     v.push_back(x);
     return *this;
   }
-  Bytes& i16(int16_t x) { return u8(static_cast<uint8_t>(x & 0xFF)).u8(static_cast<uint8_t>((x >> 8) & 0xFF)); }
+  Bytes& i16(int16_t x) {
+    append_le16(v, static_cast<uint16_t>(x));
+    return *this;
+  }
   Bytes& i32(int32_t x) {
-    for (int i = 0; i < 4; ++i) u8(static_cast<uint8_t>((static_cast<uint32_t>(x) >> (8 * i)) & 0xFF));
+    append_le32(v, static_cast<uint32_t>(x));
     return *this;
   }
   Bytes& f32(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, 4);
-    return i32(static_cast<int32_t>(b));
+    append_le_f32(v, x);
+    return *this;
   }
   Bytes& cell(int16_t x, int16_t y) { return i16(x).i16(y); }
   Bytes& text(const char* s, size_t n) {
@@ -740,8 +743,7 @@ TEST(NetMessagesTest, RecordsWithACountReadOnlyWhenTheCountMatchesTheBytes) {
   };
   for (CountCase c : {CountCase{0, true}, CountCase{500, true}, CountCase{501, false}, CountCase{-1, false}}) {
     std::vector<uint8_t> m(18 + 2 * (c.count > 0 ? c.count : 0), 0);
-    m[4] = static_cast<uint8_t>(c.count);
-    m[5] = static_cast<uint8_t>(static_cast<uint16_t>(c.count) >> 8);
+    put_le16(&m[4], static_cast<uint16_t>(c.count));
     EXPECT_EQ(DecodeNet(&back, m.data(), static_cast<uint16_t>(m.size())), c.ok) << c.count;
   }
   EXPECT_FALSE(DecodeNet(&back, bytes.data(), 3)) << "not even the count";
@@ -756,10 +758,7 @@ TEST(NetMessagesTest, RecordsWithACountReadOnlyWhenTheCountMatchesTheBytes) {
         ListCase{101, 0, 4 + 54 * 101, false}, ListCase{0, 101, 4 + 54 * 101, false}, ListCase{-1, 2, 4 + 54, false},
         ListCase{1, 1, 4 + 54, false}, ListCase{1, 0, 4 + 55, false}}) {
     std::vector<uint8_t> m(c.size, 0);
-    m[0] = static_cast<uint8_t>(c.civs);
-    m[1] = static_cast<uint8_t>(static_cast<uint16_t>(c.civs) >> 8);
-    m[2] = static_cast<uint8_t>(c.realms);
-    m[3] = static_cast<uint8_t>(static_cast<uint16_t>(c.realms) >> 8);
+    put_le16(put_le16(m.data(), static_cast<uint16_t>(c.civs)), static_cast<uint16_t>(c.realms));
     cGameDataListsMessage lists;
     EXPECT_EQ(DecodeNet(&lists, m.data(), static_cast<uint16_t>(m.size())), c.ok) << c.civs << " " << c.realms;
   }

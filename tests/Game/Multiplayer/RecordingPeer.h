@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "InertPeer.h"
+#include "Platform/win32/LittleEndian.h"
 
 class RecordingPeer : public InertPeer {
 public:
@@ -13,7 +14,7 @@ public:
     DPNID target;
     DWORD flags;
     std::vector<uint8_t> bytes;
-    int16_t Id() const { return bytes.size() >= 2 ? static_cast<int16_t>(bytes[0] | (bytes[1] << 8)) : -1; }
+    int16_t Id() const { return bytes.size() >= 2 ? le_i16(bytes.data()) : -1; }
   };
   std::vector<Sent> sent;
   HRESULT answer = DPN_OK;  // what every SendTo answers

@@ -5,6 +5,7 @@
 
 #include "Game/Multiplayer/RecordingPeer.h"
 #include "Game/Multiplayer/cMessageSender.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -14,8 +15,7 @@ const DWORD kFlush = kPlain | DPNSEND_COMPLETEONPROCESS | DPNSEND_GUARANTEED;
 // A message of the given total size: its id, then bytes counting up from the tag.
 std::vector<uint8_t> Message(int16_t id, size_t size, uint8_t tag = 0) {
   std::vector<uint8_t> m(size);
-  m[0] = static_cast<uint8_t>(id);
-  m[1] = static_cast<uint8_t>(id >> 8);
+  put_le16(m.data(), static_cast<uint16_t>(id));
   for (size_t i = 2; i < size; ++i) m[i] = static_cast<uint8_t>(tag + i);
   return m;
 }
@@ -115,7 +115,7 @@ TEST_F(MessageSenderTest, EveryMessageLeavesInTheOrderItWasSent) {
   for (const auto& s : peer.sent) {
     targets.push_back(s.target);
     if (s.Id() == 101)
-      for (const auto& e : Entries(s.bytes)) order.push_back(static_cast<int16_t>(e[0] | (e[1] << 8)));
+      for (const auto& e : Entries(s.bytes)) order.push_back(le_i16(&e[0]));
     else
       order.push_back(s.Id());
   }

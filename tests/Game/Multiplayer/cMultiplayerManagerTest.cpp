@@ -9,16 +9,15 @@
 #include "Game/Multiplayer/NetMachines.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
 std::vector<uint8_t> Frame(int16_t id, std::vector<uint8_t> payload = {}) {
-  std::vector<uint8_t> m{static_cast<uint8_t>(id), static_cast<uint8_t>(static_cast<uint16_t>(id) >> 8)};
+  std::vector<uint8_t> m;
+  append_le16(m, static_cast<uint16_t>(id));
   m.insert(m.end(), payload.begin(), payload.end());
   return m;
-}
-void PutU32(std::vector<uint8_t>* bytes, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 std::string TextAt(const std::vector<uint8_t>& bytes, size_t at) {
   return std::string(reinterpret_cast<const char*>(bytes.data() + at),
@@ -137,7 +136,7 @@ bool s_nested = false;
 // The handler of message 240 queues one for this machine and pumps from inside: unforced, then
 // forced, each time with a close pending.
 void NestingHandler(uint32_t, const uint8_t* message, uint16_t) {
-  int16_t id = static_cast<int16_t>(message[0] | (message[1] << 8));
+  int16_t id = le_i16(message);
   if (id == 241) ++s_delivered;
   if (id != 240 || s_nested) return;
   s_nested = true;
@@ -365,9 +364,8 @@ TEST_F(ThreePlayers, MalformedMessagesAreDroppedWholeWithOneLineEach) {
   uint32_t hostId = h.Id(), annId = a.Id(), bobId = b.Id();
   auto table = [&](int16_t count, std::vector<uint32_t> ids) {
     std::vector<uint8_t> p(34, 0);
-    for (size_t i = 0; i < ids.size(); ++i) PutU32(&p, 4 * i, ids[i]);
-    p[32] = static_cast<uint8_t>(count);
-    p[33] = static_cast<uint8_t>(static_cast<uint16_t>(count) >> 8);
+    for (size_t i = 0; i < ids.size(); ++i) put_le32(&p[4 * i], ids[i]);
+    put_le16(&p[32], static_cast<uint16_t>(count));
     return Frame(5, p);
   };
   auto bundle = [](std::vector<std::vector<uint8_t>> entries, int count = -1) {
@@ -379,8 +377,8 @@ TEST_F(ThreePlayers, MalformedMessagesAreDroppedWholeWithOneLineEach) {
     return m;
   };
   std::vector<uint8_t> hello(104, 0);
-  PutU32(&hello, 0, hostId);
-  PutU32(&hello, 4, bobId);
+  put_le32(&hello[0], hostId);
+  put_le32(&hello[4], bobId);
   struct Case {
     const char* what;
     NetMachine* on;

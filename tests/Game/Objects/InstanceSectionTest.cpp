@@ -43,11 +43,6 @@ protected:
     if (consumed) *consumed = in.Seek(0, 1);
     return ok;
   }
-  static void PutI32(Bytes& b, int32_t v) {
-    unsigned char raw[4];
-    put_le32(raw, static_cast<uint32_t>(v));
-    b.insert(b.end(), raw, raw + 4);
-  }
   static int32_t ObjectCount() {
     int32_t n = 0;
     for (InstanceId id = 0; id < kMaxInstances; ++id) n += Table()->GetObject(id) != nullptr;
@@ -77,10 +72,10 @@ TEST_F(InstanceSectionTest, TheSectionRoundTripsAndRestoresTheCursors) {
 
 TEST_F(InstanceSectionTest, AnEmptyTableWritesEveryGroupEnd) {
   Bytes expected;
-  for (int group = 0; group < 8; ++group) PutI32(expected, -1);
-  PutI32(expected, 0);
-  PutI32(expected, 0);
-  for (int s = 0; s < 9; ++s) PutI32(expected, s);
+  for (int group = 0; group < 8; ++group) append_le32(expected, -1);
+  append_le32(expected, 0);
+  append_le32(expected, 0);
+  for (int s = 0; s < 9; ++s) append_le32(expected, s);
   EXPECT_EQ(Saved(), expected);
 }
 
@@ -114,11 +109,11 @@ TEST_F(InstanceSectionTest, OlderVersionsReadTheirOwnLayout) {
     SCOPED_TRACE(c.version);
     cActiveObjectInstanceManager::DestroyInstance();
     Bytes b;
-    for (int g = 0; g < c.groups; ++g) PutI32(b, -1);
-    PutI32(b, 5);
-    PutI32(b, 6);
+    for (int g = 0; g < c.groups; ++g) append_le32(b, -1);
+    append_le32(b, 5);
+    append_le32(b, 6);
     if (c.lanes)
-      for (int s = 0; s < 9; ++s) PutI32(b, s + 18);
+      for (int s = 0; s < 9; ++s) append_le32(b, s + 18);
     b.push_back(0xAB);  // what follows the section
     int32_t consumed = 0;
     ASSERT_TRUE(LoadBytes(b, c.version, &consumed));

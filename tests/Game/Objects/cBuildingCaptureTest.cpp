@@ -17,6 +17,7 @@
 #include "Game/Session/cGameSide.h"
 #include "Game/Session/cGameTimer.h"
 #include "ObjectsFixture.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -233,8 +234,7 @@ TEST_F(CaptureTest, RepairAndAgentMessagesComeFromTheOwnerOrTheHost) {
   h.Use();
   auto message = [](int16_t id, auto record) {
     std::vector<uint8_t> m(2 + decltype(record)::SIZE);
-    m[0] = static_cast<uint8_t>(id);
-    m[1] = static_cast<uint8_t>(id >> 8);
+    put_le16(m.data(), static_cast<uint16_t>(id));
     EncodeNet(record, m.data() + 2);
     return m;
   };

@@ -28,7 +28,7 @@ namespace {
 
 const int16_t kChest = 2090;
 
-// The original run-time library's generator, written out here so the test does not trust the
+// The Windows C runtime's generator, written out here so the test does not trust the
 // code it checks.
 struct Lcg {
   uint32_t seed;

@@ -8,6 +8,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Objects/cMapBlocker.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -33,14 +34,6 @@ std::string Bytes(cMemoryFile& f) {
   f.SeekStart();
   f.Read(&out[0], static_cast<int32_t>(out.size()));
   return out;
-}
-
-void Put32(std::string& s, int32_t v) {
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void Put16(std::string& s, int16_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
 }
 
 bool LoadFrom(cMapBlocker& m, const std::string& bytes) {
@@ -151,10 +144,10 @@ TEST(MapBlocker, TheRecordStoresColumnsAndReadsBackOccupiedAsOne) {
   f.Open("blocker", 2);
   ASSERT_TRUE(m.Save(f, 91));
   std::string expected;
-  Put32(expected, 3);
-  Put32(expected, 2);
-  Put16(expected, 1);
-  Put16(expected, -4);
+  append_le32(expected, 3);
+  append_le32(expected, 2);
+  append_le16(expected, 1);
+  append_le16(expected, -4);
   expected += std::string("\x01\x00\x02\xC8\x00\x03", 6);  // column by column
   EXPECT_EQ(Bytes(f), expected);
 
@@ -170,10 +163,10 @@ TEST(MapBlocker, TheRecordStoresColumnsAndReadsBackOccupiedAsOne) {
 TEST(MapBlocker, ADamagedRecordIsRefusedAndTheMaskKept) {
   auto header = [](int32_t w, int32_t h) {
     std::string s;
-    Put32(s, w);
-    Put32(s, h);
-    Put16(s, 0);
-    Put16(s, 0);
+    append_le32(s, w);
+    append_le32(s, h);
+    append_le16(s, 0);
+    append_le16(s, 0);
     return s;
   };
   const struct {

@@ -23,6 +23,7 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "DebugLogFile.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -71,8 +72,7 @@ protected:
   }
   static std::string Blocker(int32_t version, int32_t w, int32_t h, const std::string& cells) {
     std::string s;
-    for (int32_t v : {version, w, h})
-      for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int32_t v : {version, w, h}) append_le32(s, static_cast<uint32_t>(v));
     s += std::string(4, '\0');  // origin (0, 0)
     return s + cells;
   }

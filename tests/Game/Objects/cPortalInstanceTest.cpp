@@ -10,6 +10,7 @@
 #include "Game/Session/cGameSide.h"
 #include "InstanceMapFixture.h"
 #include "ResourceModFixture.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(PortalTest, ThePendingBuildingIsStoredAfterVersion54AndCheckedOnLoad) {
   const int32_t badIds[] = {-2, kMaxInstances, 0x7FFFFFFF};
   for (int32_t bad : badIds) {
     std::vector<unsigned char> damaged = bytes;
-    for (int b = 0; b < 4; ++b) damaged[damaged.size() - 4 + b] = static_cast<uint8_t>(uint32_t(bad) >> (8 * b));
+    put_le32(&damaged[damaged.size() - 4], static_cast<uint32_t>(bad));
     LoadOf(damaged, 91, &ok);
     EXPECT_FALSE(ok) << bad;
   }

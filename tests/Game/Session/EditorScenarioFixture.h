@@ -25,6 +25,7 @@
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cScenarioFile.h"
 #include "Game/VQRMain/Globals.h"
+#include "Platform/win32/LittleEndian.h"
 
 // The start-up log, where a refused load names what it refused, written to the test's folder
 // while the capture lives.
@@ -155,9 +156,8 @@ protected:
   // Where the stored kind of the object record named `name` lies in `bytes` (the kind, the side
   // and the name's length come before the name); -1 unless exactly one record carries the name.
   static long KindFieldOf(const std::vector<unsigned char>& bytes, const std::string& name) {
-    std::vector<unsigned char> stored(4);
-    const uint32_t n = static_cast<uint32_t>(name.size() + 1);
-    for (int i = 0; i < 4; ++i) stored[static_cast<size_t>(i)] = static_cast<unsigned char>(n >> (8 * i));
+    std::vector<unsigned char> stored;
+    append_le32(stored, static_cast<uint32_t>(name.size() + 1));
     stored.insert(stored.end(), name.begin(), name.end());
     stored.push_back(0);
     long found = -1;

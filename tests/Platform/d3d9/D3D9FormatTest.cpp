@@ -1,6 +1,7 @@
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3d9/D3D9Shader.h"
 #include "Platform/d3d9/D3D9Types.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 #include <string>
 
 // Numbers that render modes, texture stage programs and stored files carry: they must stay
-// those of the original platform.
+// those of Direct3D 9.
 TEST(D3D9Numbers, StoredValuesMatchThePlatform) {
   struct Row {
     DWORD actual, expected;
@@ -155,7 +156,7 @@ TEST(D3D9Format, DepthAndStencilKeepTheUnwrittenPart) {
   EXPECT_EQ(s, 0x5Au);
   BYTE d16[2] = {};
   d3d9_encode_depth_stencil(D3DFMT_D16_LOCKABLE, 0.5f, 0, true, false, d16);
-  EXPECT_EQ(d16[0] | (d16[1] << 8), 32768);
+  EXPECT_EQ(le16(d16), 32768);
   EXPECT_FALSE(d3d9_encode_depth_stencil(D3DFMT_A8R8G8B8, 0.0f, 0, true, true, pixel));
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/d3d9/GlFormat.h"
 #include "Platform/d3d9/GlProgramKey.h"
 #include "Platform/d3d9/GlShaderText.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,7 @@ namespace {
 
 D3DCOLOR at(const std::vector<BYTE>& bgra, UINT width, UINT x, UINT y) {
   const BYTE* p = &bgra[(static_cast<size_t>(y) * width + x) * 4];
-  return static_cast<D3DCOLOR>(p[0]) | (static_cast<D3DCOLOR>(p[1]) << 8) | (static_cast<D3DCOLOR>(p[2]) << 16) |
-         (static_cast<D3DCOLOR>(p[3]) << 24);
+  return le32(p);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "Platform/d3dx/D3DX9Tex.h"
 #include "TempFolder.h"
 #include "Platform/d3dx/D3DXTestDevice.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -15,14 +16,6 @@ namespace {
 typedef std::vector<BYTE> Bytes;
 
 void put8(Bytes& b, DWORD v) { b.push_back(static_cast<BYTE>(v)); }
-void put16(Bytes& b, DWORD v) {
-  put8(b, v);
-  put8(b, v >> 8);
-}
-void put32(Bytes& b, DWORD v) {
-  put16(b, v);
-  put16(b, v >> 16);
-}
 
 // A TGA file: header, then the payload as given.
 Bytes tga(BYTE type, BYTE bits, BYTE descriptor, UINT w, UINT h, const Bytes& payload) {
@@ -31,10 +24,10 @@ Bytes tga(BYTE type, BYTE bits, BYTE descriptor, UINT w, UINT h, const Bytes& pa
   put8(b, 0);  // no colour map
   put8(b, type);
   for (int i = 0; i < 5; ++i) put8(b, 0);
-  put16(b, 0);
-  put16(b, 0);
-  put16(b, w);
-  put16(b, h);
+  append_le16(b, 0);
+  append_le16(b, 0);
+  append_le16(b, w);
+  append_le16(b, h);
   put8(b, bits);
   put8(b, descriptor);
   b.insert(b.end(), payload.begin(), payload.end());
@@ -45,15 +38,15 @@ Bytes tga(BYTE type, BYTE bits, BYTE descriptor, UINT w, UINT h, const Bytes& pa
 Bytes bmp24(UINT w, UINT h, const std::vector<DWORD>& pixels) {
   const UINT row = (w * 3 + 3) & ~3u;
   Bytes b = {'B', 'M'};
-  put32(b, 54 + row * h);
-  put32(b, 0);
-  put32(b, 54);
-  put32(b, 40);
-  put32(b, w);
-  put32(b, h);
-  put16(b, 1);
-  put16(b, 24);
-  for (int i = 0; i < 6; ++i) put32(b, 0);
+  append_le32(b, 54 + row * h);
+  append_le32(b, 0);
+  append_le32(b, 54);
+  append_le32(b, 40);
+  append_le32(b, w);
+  append_le32(b, h);
+  append_le16(b, 1);
+  append_le16(b, 24);
+  for (int i = 0; i < 6; ++i) append_le32(b, 0);
   for (UINT y = h; y-- > 0;) {
     for (UINT x = 0; x < w; ++x) {
       const DWORD p = pixels[y * w + x];
@@ -88,33 +81,33 @@ const DdsFormat kDxt5 = {0x4, D3DFMT_DXT5, 0, 0, 0, 0, 0};
 
 Bytes dds(UINT w, UINT h, UINT levels, const DdsFormat& f, DWORD caps2, const Bytes& payload, DWORD size = 124) {
   Bytes b;
-  put32(b, 0x20534444);
-  put32(b, size);
-  put32(b, 0x1007 | (levels > 1 ? 0x20000 : 0));
-  put32(b, h);
-  put32(b, w);
-  put32(b, 0);
-  put32(b, 0);
-  put32(b, levels);
-  for (int i = 0; i < 11; ++i) put32(b, 0);
-  put32(b, 32);
-  put32(b, f.flags);
-  put32(b, f.fourcc);
-  put32(b, f.bits);
-  put32(b, f.r);
-  put32(b, f.g);
-  put32(b, f.b);
-  put32(b, f.a);
-  put32(b, 0x1000);
-  put32(b, caps2);
-  for (int i = 0; i < 3; ++i) put32(b, 0);
+  append_le32(b, 0x20534444);
+  append_le32(b, size);
+  append_le32(b, 0x1007 | (levels > 1 ? 0x20000 : 0));
+  append_le32(b, h);
+  append_le32(b, w);
+  append_le32(b, 0);
+  append_le32(b, 0);
+  append_le32(b, levels);
+  for (int i = 0; i < 11; ++i) append_le32(b, 0);
+  append_le32(b, 32);
+  append_le32(b, f.flags);
+  append_le32(b, f.fourcc);
+  append_le32(b, f.bits);
+  append_le32(b, f.r);
+  append_le32(b, f.g);
+  append_le32(b, f.b);
+  append_le32(b, f.a);
+  append_le32(b, 0x1000);
+  append_le32(b, caps2);
+  for (int i = 0; i < 3; ++i) append_le32(b, 0);
   b.insert(b.end(), payload.begin(), payload.end());
   return b;
 }
 
 Bytes words(const std::vector<DWORD>& v) {
   Bytes b;
-  for (DWORD d : v) put32(b, d);
+  for (DWORD d : v) append_le32(b, d);
   return b;
 }
 
@@ -312,9 +305,9 @@ TEST_F(D3DXTextureTest, DxtBlocksKeepTheirBytesOrDecodeToTheirPalettes) {
 TEST_F(D3DXTextureTest, MipLevelsFromTheFileOrFilteredDown) {
   // The file's own levels are used as they are, not recomputed.
   Bytes levels;
-  for (int i = 0; i < 16; ++i) put32(levels, 0xFF000000);
-  for (int i = 0; i < 4; ++i) put32(levels, 0xFF00FF00);
-  put32(levels, 0xFF0000FF);
+  for (int i = 0; i < 16; ++i) append_le32(levels, 0xFF000000);
+  for (int i = 0; i < 4; ++i) append_le32(levels, 0xFF00FF00);
+  append_le32(levels, 0xFF0000FF);
   IDirect3DTexture9* t = nullptr;
   ASSERT_EQ(load_default(dds(4, 4, 3, kArgb32, 0, levels), &t), D3D_OK);
   ASSERT_EQ(t->GetLevelCount(), 3u);
@@ -344,7 +337,7 @@ TEST_F(D3DXTextureTest, CubeMapsFromCubeFilesAndFromPlainImages) {
   Bytes faces;
   auto colour = [](UINT f) { return 0xFF000000u | ((f + 1) * 0x20); };
   for (UINT f = 0; f < 6; ++f)
-    for (int i = 0; i < 4; ++i) put32(faces, colour(f));
+    for (int i = 0; i < 4; ++i) append_le32(faces, colour(f));
   const Bytes file = dds(2, 2, 1, kArgb32, 0xFE00, faces);
   IDirect3DCubeTexture9* cube = nullptr;
   ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemory(device, file.data(), static_cast<UINT>(file.size()), &cube), D3D_OK);
@@ -542,7 +535,7 @@ TEST_F(D3DXTextureTest, SavedFilesLoadBackTheSame) {
   // Two levels of distinct texels survive a DDS round trip.
   std::vector<DWORD> top = {0x11223344, 0x80FF0000, 0xFF00FF00, 0x000000FF}, small = {0xFEDCBA98};
   Bytes payload = words(top);
-  put32(payload, small[0]);
+  append_le32(payload, small[0]);
   IDirect3DTexture9* t = nullptr;
   ASSERT_EQ(load_default(dds(2, 2, 2, kArgb32, 0, payload), &t), D3D_OK);
   ASSERT_EQ(D3DXSaveTextureToFileA("out\\..\\Dump.dds", D3DXIFF_DDS, t, nullptr), D3D_OK);
@@ -576,7 +569,7 @@ TEST_F(D3DXTextureTest, SavedFilesLoadBackTheSame) {
   // A cube map keeps its six faces.
   Bytes faces;
   for (UINT f = 0; f < 6; ++f)
-    for (int i = 0; i < 4; ++i) put32(faces, 0xFF000000 | f);
+    for (int i = 0; i < 4; ++i) append_le32(faces, 0xFF000000 | f);
   IDirect3DCubeTexture9* cube = nullptr;
   ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemory(device, dds(2, 2, 1, kArgb32, 0xFE00, faces).data(),
                                                   static_cast<UINT>(faces.size() + 128), &cube),

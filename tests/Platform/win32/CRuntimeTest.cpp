@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(CRuntime, RandReproducesTheOriginalSequence) {
+TEST(CRuntime, RandReproducesTheWindowsSequence) {
   crt::srand(1);
   const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
   for (int value : expected) EXPECT_EQ(crt::rand(), value);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 TEST(LittleEndian, FieldsAreLowByteFirstAtAnyAddress) {
@@ -38,6 +41,27 @@ TEST(LittleEndian, WritersAndAppendersGiveWhatReadersRead) {
   append_le32(appended, 0xDEADBEEFu);
   append_le(appended, 0x0A0B0C, 3);
   EXPECT_EQ(appended, (std::vector<uint8_t>{0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 0x0C, 0x0B, 0x0A}));
+  std::string text;
+  append_le16(text, 0x4241);
+  EXPECT_EQ(text, "AB");
+}
+
+// Floats keep their bits: a negative zero and a NaN's payload come back as they went.
+TEST(LittleEndian, FloatsTravelAsTheirBits) {
+  const uint32_t nan = 0x7FC01234u;
+  float quiet;
+  std::memcpy(&quiet, &nan, 4);
+  for (float v : {1.5f, -0.0f, quiet}) {
+    unsigned char at[5] = {};
+    EXPECT_EQ(put_le_f32(at + 1, v), at + 5);
+    std::vector<uint8_t> appended;
+    append_le_f32(appended, v);
+    EXPECT_EQ(std::memcmp(appended.data(), at + 1, 4), 0);
+    const float back = le_f32(at + 1);
+    EXPECT_EQ(std::memcmp(&back, &v, 4), 0) << v;
+  }
+  EXPECT_EQ(le32(std::vector<uint8_t>{0x00, 0x00, 0xC0, 0x3F}.data()), 0x3FC00000u);
+  EXPECT_EQ(le_f32(std::vector<uint8_t>{0x00, 0x00, 0xC0, 0x3F}.data()), 1.5f);
 }
 
 }  // namespace

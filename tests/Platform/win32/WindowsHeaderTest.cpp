@@ -1,4 +1,4 @@
-// Code written for the original includes only Windows.h and calls the unsuffixed names.
+// Code written for Windows includes only Windows.h and calls the unsuffixed names.
 #include "Platform/win32/Windows.h"
 
 #include "TempFolder.h"

@@ -10,16 +10,13 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
 }  // namespace
@@ -36,7 +33,7 @@ TEST(DemoData, WritesEveryGeneratedFileInItsFormat) {
     ASSERT_GT(bytes.size(), 18u) << c.file;
     if (std::string(c.file).find(".png") != std::string::npos) {
       EXPECT_EQ(bytes[1], 'P') << c.file;
-      EXPECT_EQ(Le32(bytes, 16), 0x20000000u) << c.file << ": 32 pixels wide, big-endian";
+      EXPECT_EQ(le32(&bytes[16]), 0x20000000u) << c.file << ": 32 pixels wide, big-endian";
     } else {
       EXPECT_EQ(bytes[2], 2) << c.file << ": an uncompressed true-colour TGA";
       EXPECT_EQ(bytes[12] | (bytes[13] << 8), 32) << c.file;
@@ -49,8 +46,8 @@ TEST(DemoData, WritesEveryGeneratedFileInItsFormat) {
     const std::vector<uint8_t> wave = ReadAll(root + "/Assets/Sounds/Music/" + t.file);
     ASSERT_GE(wave.size(), 44u) << t.file;
     EXPECT_EQ(std::string(wave.begin(), wave.begin() + 4), "RIFF");
-    EXPECT_EQ(Le32(wave, 4), wave.size() - 8) << t.file;
-    EXPECT_EQ(Le32(wave, 40), wave.size() - 44) << t.file;
+    EXPECT_EQ(le32(&wave[4]), wave.size() - 8) << t.file;
+    EXPECT_EQ(le32(&wave[40]), wave.size() - 44) << t.file;
   }
   EXPECT_EQ(demodata::music_tones().size(), 11u);
 

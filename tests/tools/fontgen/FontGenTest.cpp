@@ -1,4 +1,5 @@
 #include "tools/fontgen/FontGen.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,6 @@
 namespace {
 
 std::string dejavu(const char* family) { return std::string(fontgen::kDejaVuFolder) + "/" + family + ".ttf"; }
-
-uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
 
 }  // namespace
 
@@ -76,8 +72,8 @@ TEST(FontGen, TgaHeaderSaysThirtyTwoBitsWithAlphaTopRowFirst) {
   const std::vector<uint8_t> tga = fontgen::tga_image(2, 1, {1, 2, 3, 4, 5, 6, 7, 8});
   ASSERT_EQ(tga.size(), 18u + 8u);
   EXPECT_EQ(tga[2], 2);
-  EXPECT_EQ(le16(tga, 12), 2);
-  EXPECT_EQ(le16(tga, 14), 1);
+  EXPECT_EQ(le16(&tga[12]), 2);
+  EXPECT_EQ(le16(&tga[14]), 1);
   EXPECT_EQ(tga[16], 32);
   EXPECT_EQ(tga[17], 0x28);
 }
@@ -93,20 +89,20 @@ TEST(FontGen, GlyphArchiveHasOneBlockPerHighByteWithRecordsAndBitmaps) {
   ASSERT_TRUE(fontgen::build_glyph_archive(spec, &items, &slot, &error)) << error;
   ASSERT_EQ(items.size(), 2u);
   const std::vector<uint8_t>& greek = items[0].bytes;
-  EXPECT_EQ(le16(greek, 6), 0x03B1);
-  EXPECT_EQ(le16(greek, 8), 0x03C9);
+  EXPECT_EQ(le16(&greek[6]), 0x03B1);
+  EXPECT_EQ(le16(&greek[8]), 0x03C9);
   const std::vector<uint8_t>& cyr = items[1].bytes;
-  ASSERT_EQ(le16(cyr, 6), 0x0410);
-  ASSERT_EQ(le16(cyr, 8), 0x044F);
+  ASSERT_EQ(le16(&cyr[6]), 0x0410);
+  ASSERT_EQ(le16(&cyr[8]), 0x044F);
   const size_t bitmaps = 10 + 7 * 64;
   for (int i = 0; i < 64; ++i) {
     const size_t rec = 10 + 7 * i;
     const int width = cyr[rec + 1], height = cyr[rec + 2];
-    const uint32_t offset = le32(cyr, rec + 3);
+    const uint32_t offset = le32(&cyr[rec + 3]);
     ASSERT_GT(width, 0);
     ASSERT_LE(width, slot.width);
     ASSERT_LT(bitmaps + offset + 4, cyr.size());
-    const int bw = le16(cyr, bitmaps + offset), bh = le16(cyr, bitmaps + offset + 2);
+    const int bw = le16(&cyr[bitmaps + offset]), bh = le16(&cyr[bitmaps + offset + 2]);
     EXPECT_EQ(bh, height);
     EXPECT_LE(bw, slot.width);
     EXPECT_LE(static_cast<int8_t>(cyr[rec]) + bh, slot.height + 1);
@@ -114,10 +110,10 @@ TEST(FontGen, GlyphArchiveHasOneBlockPerHighByteWithRecordsAndBitmaps) {
   }
   std::vector<uint8_t> image;
   ASSERT_TRUE(fontgen::resx_image(items, &image, &error));
-  EXPECT_EQ(le16(image, 0), 2);
+  EXPECT_EQ(le16(&image[0]), 2);
   EXPECT_STREQ(reinterpret_cast<const char*>(&image[2]), "B03");
-  EXPECT_EQ(le32(image, 2 + 9), 2u + 13u * 3u);
-  EXPECT_EQ(le32(image, 2 + 13 * 2 + 9), image.size());
+  EXPECT_EQ(le32(&image[2 + 9]), 2u + 13u * 3u);
+  EXPECT_EQ(le32(&image[2 + 13 * 2 + 9]), image.size());
 }
 
 TEST(FontGen, GameFontsCoverTheIndexesAndTheAssetNames) {

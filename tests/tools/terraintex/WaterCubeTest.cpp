@@ -1,16 +1,13 @@
 // The water's cube textures: whole six-face cubes of 32 pixels, the sky bright above and dark
 // below, the reflection small looking straight down and near full at grazing angles.
 #include "tools/terraintex/WaterCube.h"
+#include "Platform/win32/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
-
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
 
 // The texel's four bytes (blue, green, red, alpha) at (x, y) of a face.
 const uint8_t* Texel(const std::vector<uint8_t>& b, int face, int x, int y) {
@@ -24,12 +21,12 @@ TEST(WaterCubeTest, BothCubesAreWholeCubeFilesAndOtherNamesGiveNothing) {
     const int n = terraintex::kWaterCubeSize;
     ASSERT_EQ(b.size(), 128u + 6u * n * n * 4) << name;
     EXPECT_EQ(std::memcmp(b.data(), "DDS ", 4), 0);
-    EXPECT_EQ(Le32(b, 4), 124u);
-    EXPECT_EQ(Le32(b, 12), static_cast<uint32_t>(n));
-    EXPECT_EQ(Le32(b, 16), static_cast<uint32_t>(n));
-    EXPECT_EQ(Le32(b, 76), 32u);
-    EXPECT_EQ(Le32(b, 88), 32u);
-    EXPECT_EQ(Le32(b, 112), 0xFE00u) << "a cube with all six faces";
+    EXPECT_EQ(le32(&b[4]), 124u);
+    EXPECT_EQ(le32(&b[12]), static_cast<uint32_t>(n));
+    EXPECT_EQ(le32(&b[16]), static_cast<uint32_t>(n));
+    EXPECT_EQ(le32(&b[76]), 32u);
+    EXPECT_EQ(le32(&b[88]), 32u);
+    EXPECT_EQ(le32(&b[112]), 0xFE00u) << "a cube with all six faces";
   }
   EXPECT_TRUE(terraintex::water_cube_dds("water").empty());
 }
