@@ -40,7 +40,6 @@ struct Mode {
   int shared;
 };
 const Mode kModes[] = {{"own buffer", 0, 0}, {"shared buffer", 0, 1}, {"read all", 1, 0}};
-const Mode kOnDemand[] = {{"own buffer", 0, 0}, {"shared buffer", 0, 1}};
 
 void put_le(Bytes& b, size_t at, uint32_t v, int n) {
   for (int i = 0; i < n; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
