@@ -409,7 +409,9 @@ TEST_F(LobbyJoinTest, EachFailureEndsInItsBoxWithoutAskingToJoin) {
       return std::count_if(h.raw.begin(), h.raw.end(), [&](const NetMachine::Got& g) { return g.id == id; });
     };
     ASSERT_TRUE(PumpUntil([&] { return arrived(kMarkerId) > 0 || h.Peer()->GetPlayerCount() <= 1; },
-                          [&] { UpdateAll({&h, &j}); }));
+                          [&] {
+                            UpdateAll({&h, &j});
+                          }));
     j.Use();
     EXPECT_EQ(arrived(201), 0);
     EXPECT_EQ(h.Received(201), 0);

@@ -307,7 +307,11 @@ TEST(DPlay8Session, ANinthPlayerIsRefusedWhateverTheHostAskedFor) {
   }
   Node ninth;
   EXPECT_EQ(DPNERR_SESSIONFULL, Join(ninth, h, running));
-  EXPECT_TRUE(PumpUntil([&] { return Players(*joiners.back()).size() == 8; }, [&] { h.Work(); WorkAll(running); }));
+  EXPECT_TRUE(PumpUntil([&] { return Players(*joiners.back()).size() == 8; },
+                        [&] {
+                          h.Work();
+                          WorkAll(running);
+                        }));
   EXPECT_EQ(7, h.indications);
   EXPECT_EQ(8u, Players(h).size());
 }

@@ -160,9 +160,7 @@ inline bool Flushed(Node& from, Node& to, DPNID toId, const std::function<void()
   b.dwBufferSize = sizeof(kMarker) - 1;
   b.pBufferData = reinterpret_cast<BYTE*>(const_cast<char*>(kMarker));
   if (FAILED(from.peer->SendTo(toId, &b, 1, 0, nullptr, nullptr, DPNSEND_GUARANTEED))) return false;
-  auto isMarker = [](const Node::Received& r) {
-    return std::string(r.bytes.begin(), r.bytes.end()) == kMarker;
-  };
+  auto isMarker = [](const Node::Received& r) { return std::string(r.bytes.begin(), r.bytes.end()) == kMarker; };
   if (!PumpUntil([&] { return std::any_of(to.received.begin(), to.received.end(), isMarker); }, step)) return false;
   to.received.erase(std::find_if(to.received.begin(), to.received.end(), isMarker));
   return true;
