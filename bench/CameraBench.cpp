@@ -32,7 +32,7 @@ void BM_CameraScrollTurnShake(benchmark::State& state) {
   cInputHandler* handler = cInputHandler::GetCurrent();
   handler->ResetCamera();
   handler->OnMouseMove(512, 384);
-  g_KeyState['W'] = 1;
+  g_KeyState[int{'W'}] = 1;
   g_KeyState[KEY_LEFT] = 1;
   handler->AddCameraEpicenter(25, 25, 1.0f, 1.0e9f);
   for (auto _ : state) {

@@ -49,7 +49,7 @@ struct ScreenQuadDesc {
 class ScreenView : public View {
 public:
   ScreenView();
-  ~ScreenView();
+  virtual ~ScreenView();
 
   // Camera, target (the back buffer), no clearing, and ten empty layers for the current
   // display size; a second init rebuilds the layers. 1, or 0 when on_init refuses.

@@ -33,8 +33,6 @@ constexpr int kBonePaletteConstant = 13;
 constexpr int kMorphPaletteConstant = 65;
 constexpr int kBlendMatrixConstant0 = 14;
 constexpr int kBlendMatrixConstant1 = 15;
-// A triangle run of the shared index buffer holds whole triangles.
-constexpr uint32_t kDynamicTriangles = DYNAMIC_IB_INDICES / 3;
 
 bool is_texture_effect_mode(int32_t mode) { return mode >= 0x1000000 && mode <= 0x1FFFFFF; }
 

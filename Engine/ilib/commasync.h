@@ -92,8 +92,6 @@ class CommAsyncServer : public CommSignalObject {
   void free_nodes();
 
   int32_t m_frame_mode = 0;
-  int32_t m_send_factor = 1;
-  int32_t m_recv_factor = 1;
   int32_t m_backlog = 128;
   int m_record_size;
   CommAsyncConnect m_on_connect = nullptr;

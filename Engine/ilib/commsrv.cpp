@@ -21,9 +21,7 @@ constexpr int kServerPoolBlocks = 32;
 // ---- CommPlayerTable ----
 
 CommPlayerTable::CommPlayerTable(int record_size)
-    : m_stride(sizeof(Record) +
-               static_cast<size_t>(record_size > HEADER_BYTES ? record_size - HEADER_BYTES : 0)),
-      m_user_bytes(record_size > HEADER_BYTES ? record_size - HEADER_BYTES : 0) {
+    : m_stride(sizeof(Record) + static_cast<size_t>(record_size > HEADER_BYTES ? record_size - HEADER_BYTES : 0)) {
   // Records stay aligned for the header's fields.
   m_stride = (m_stride + alignof(Record) - 1) / alignof(Record) * alignof(Record);
 }

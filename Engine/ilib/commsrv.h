@@ -56,7 +56,6 @@ class CommPlayerTable {
   void occupy(int id, int connection, time_t now);
 
   size_t m_stride;
-  int m_user_bytes;
   int m_count = 0;
   int m_capacity = 0;
   uint8_t* m_data = nullptr;

@@ -100,8 +100,7 @@ void FindFreeLogName(const char* format, char* out, int size) {
 }
 
 cLogger::cLogger(const char* fileName, int flags, int16_t indentStep, bool enabled)
-    : m_Enabled(enabled), m_Flags(flags), m_HeaderWritten(false), m_IndentStep(indentStep),
-      m_Indent(0) {
+    : m_Enabled(enabled), m_HeaderWritten(false), m_IndentStep(indentStep), m_Indent(0) {
   m_Path[0] = 0;
   const char* folder = GetLogFolder((flags & FLAG_TITLE_FOLDER) ? "Quelmarch" : "Debug Logs");
   int n = snprintf(m_Path, sizeof m_Path, "%s\\%s", folder, fileName ? fileName : "");

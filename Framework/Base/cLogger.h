@@ -30,7 +30,6 @@ public:
 private:
   bool m_Enabled;
   char m_Path[MAX_PATH];  // empty when the full name does not fit: nothing is written then
-  int32_t m_Flags;
   bool m_HeaderWritten;
   int16_t m_IndentStep;
   int16_t m_Indent;

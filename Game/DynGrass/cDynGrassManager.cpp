@@ -29,7 +29,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kRadiansPerDegree = kPi / 180.0f;
-constexpr float kPatchSpan = 300.0f;  // 5 cells of 60
 constexpr float kPatchRadius = 212.13203f;  // 300 / sqrt(2)
 constexpr float kFadeBand = 200.0f;
 constexpr float kSteepHeight = 350.0f;
@@ -530,7 +529,7 @@ bool cDynGrassManager::AddInstance(ActorDef* definition, GrassPatch& patch, cons
   }
   mesh->world_space = 1;
   if (TransformFrame* wind = mesh->get_frame(1)) {
-    wind->local = D3DMATRIX{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    wind->local = D3DMATRIX{{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
     wind->invalidate();
   }
 

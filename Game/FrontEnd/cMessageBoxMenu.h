@@ -21,6 +21,7 @@ public:
   static void DestroyInstance();
 
   // A null or empty button text counts as no button.
+  using cVorlMenu::Show;
   void Show(const char* heading, const char* message, MessageBoxCallback callback, const char* leftText,
             const char* rightText);
 

@@ -16,6 +16,7 @@ public:
   static bool HasInstance();
   static void DestroyInstance();
 
+  using cVorlMenu::Show;
   void Show(const char* heading, const char* message, const char* message2, const char* function);
 
   int16_t Close() override;

@@ -17,7 +17,7 @@ public:
   static bool HasInstance();
   static void DestroyInstance();
 
-  void Show();
+  void Show() override;
 
   int16_t Close() override;
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override;

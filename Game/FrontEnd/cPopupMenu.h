@@ -19,6 +19,7 @@ public:
   static bool HasInstance();
   static void DestroyInstance();
 
+  using cVorlMenu::Show;
   void Show(const char* message, PopupCallback callback = nullptr);
   // Shows or hides the close button ("butt"): a notice the program takes away itself
   // has none.

@@ -18,6 +18,7 @@ public:
   static void DestroyInstance();
 
   // The button texts replace the description's only when both are given.
+  using cVorlMenu::Show;
   void Show(const char* heading, const char* message, TextEditCallback callback, const char* leftText,
             const char* rightText);
 

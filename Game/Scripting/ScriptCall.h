@@ -18,5 +18,5 @@ public:
 
 private:
   cString m_Function;
-  int m_Results;
+  [[maybe_unused]] int m_Results;  // how many results the Lua host takes back from the call
 };

@@ -1072,7 +1072,6 @@ void DP8PeerObject::AdmitJoiners() {
     pl.id = m_nextId++;
     pl.serial = c->serial;
     Packet hello;
-    Info info;
     {
       // The stored record was checked on arrival; read it back the same way.
       std::vector<uint8_t> record;
@@ -1168,7 +1167,12 @@ void DP8PeerObject::AnswerQueries() {
   for (size_t i = 0; i < m_queries.size() && m_handler != nullptr && m_host != nullptr; ++i) {
     DPNMSG_ENUM_HOSTS_QUERY m{};
     m.dwSize = sizeof(m);
-    if (FAILED(m_handler(m_context, DPN_MSGID_ENUM_HOSTS_QUERY, &m))) continue;
+    if (FAILED(m_handler(m_context, DPN_MSGID_ENUM_HOSTS_QUERY, &m))) {
+      char text[80];
+      m_machine->Log("search from %s not answered: the application refused it",
+                     AddressText(m_queries[i].from, text, sizeof(text)));
+      continue;
+    }
     if (m_host == nullptr || m_role != kHosting) break;
     Writer w(&m_out);
     w.U32(kEnumResponseMagic);

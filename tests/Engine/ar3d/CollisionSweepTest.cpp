@@ -15,7 +15,6 @@ namespace {
 
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
-const float kH = 0.70710678f;
 
 BoundingBox box(D3DVECTOR lo, D3DVECTOR hi) {
   BoundingBox b;

@@ -41,7 +41,6 @@ struct Mode {
   int shared;
 };
 const Mode kModes[] = {{"own buffer", 0, 0}, {"shared buffer", 0, 1}, {"read all", 1, 0}};
-const Mode kOnDemand[] = {{"own buffer", 0, 0}, {"shared buffer", 0, 1}};
 
 Item item(const std::string& name, size_t size, unsigned char seed) { return Item{name, pattern(size, seed)}; }
 

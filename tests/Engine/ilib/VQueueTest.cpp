@@ -128,7 +128,8 @@ TEST(Blob, CopiesResizesAndAssignsAsAValue) {
     c.assign(a);
     EXPECT_EQ(c.size, 8);
     EXPECT_EQ(std::memcmp(c.data, "ABCDEFGH", 8), 0);
-    c = c;
+    const Blob& same = c;
+    c = same;
 
     c.resize(0);
     EXPECT_EQ(c.data, nullptr);

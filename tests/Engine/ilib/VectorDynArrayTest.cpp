@@ -83,7 +83,8 @@ TEST(VectorDynArray, CopiesAndSwaps) {
     EXPECT_EQ(values(a), (std::vector<int>{4}));
     a = c;
     EXPECT_EQ(values(a), (std::vector<int>{1, 2, 3}));
-    a = a;
+    const VectorDynArray<int>& same = a;
+    a = same;
     EXPECT_EQ(values(a), (std::vector<int>{1, 2, 3}));
 
     VectorDynArrayBase wide(8, 2, 0);

@@ -60,9 +60,9 @@ TEST_F(EditorTest, KeysReachOnlyTheFocusedBox) {
   EXPECT_EQ(editor->OnKey(KEY_UP), 0);  // not an editing key
   EXPECT_EQ(editor->m_LastKey, KEY_UP);
   // While a box has the focus the game sees no held keys.
-  g_KeyState['W'] = 1;
+  g_KeyState[int{'W'}] = 1;
   EXPECT_FALSE(InputState::IsKeyDown('W'));
-  g_KeyState['W'] = 0;
+  g_KeyState[int{'W'}] = 0;
 }
 
 TEST_F(EditorTest, RefusesBytesPastTheLimit) {

@@ -221,7 +221,7 @@ TEST_F(GrassTest, APatchMeshNeverPassesWhatSixteenBitIndicesReach) {
   patch.sector = map_->GetSector(0);
   patch.sceneObject = patch.sector->m_sceneObject;
   std::unique_ptr<ActorDef> big = Tuft(13000);  // 39000 vertices
-  D3DMATRIX at = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 120, 120, 0, 1};
+  D3DMATRIX at = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 120, 120, 0, 1}}};
   const float bounds[4] = {150, 150, 0, 212};
   ASSERT_TRUE(grass_->AddInstance(big.get(), patch, at, bounds, 0.5f, D3DCOLOR_ARGB(0, 255, 255, 255)));
   EXPECT_FALSE(grass_->AddInstance(big.get(), patch, at, bounds, 0.5f, D3DCOLOR_ARGB(0, 255, 255, 255)));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -390,6 +391,10 @@ TEST_F(LobbyJoinTest, EachFailureEndsInItsBoxWithoutAskingToJoin) {
     std::remove("version.txt");
     win32::ClearPathCache();
     c.arrange(this);
+    // What the host's session delivers is seen before its manager takes it, whether or not
+    // the case's host has a manager over it.
+    h.SpyOnReceives();
+    j.Use();
     StartWith(kJoin);
     EXPECT_EQ(BoxText("str_heading"), std::string("text of ") + c.heading);
     EXPECT_EQ(BoxText("str_message"), std::string("text of ") + c.message);
@@ -397,7 +402,18 @@ TEST_F(LobbyJoinTest, EachFailureEndsInItsBoxWithoutAskingToJoin) {
     EXPECT_EQ(box->m_ButtonMode, cMessageBoxMenu::kOneButton);
     EXPECT_EQ(BoxText("butt_center"), "text of [OK]");
     EXPECT_EQ(box->m_Callback, &LobbyErrorQuit);
-    PumpFor([&] { UpdateAll({&h, &j}); }, 30);
+    // Whatever the program sent the host is there once a marker sent behind it is; when the
+    // host counts no one but itself, nothing of the program's is on its way.
+    j.Use()->Send(cMultiplayerManager::TARGET_HOST, kMarkerId, nullptr, 0, nullptr, true, true, false);
+    auto arrived = [&](int16_t id) {
+      return std::count_if(h.raw.begin(), h.raw.end(), [&](const NetMachine::Got& g) { return g.id == id; });
+    };
+    ASSERT_TRUE(PumpUntil([&] { return arrived(kMarkerId) > 0 || h.Peer()->GetPlayerCount() <= 1; },
+                          [&] {
+                            UpdateAll({&h, &j});
+                          }));
+    j.Use();
+    EXPECT_EQ(arrived(201), 0);
     EXPECT_EQ(h.Received(201), 0);
   }
 }

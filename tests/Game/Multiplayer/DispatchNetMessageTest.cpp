@@ -14,8 +14,6 @@
 
 namespace {
 
-bool IsTransferId(int16_t id) { return id >= 220 && id <= 227; }
-
 // A payload of that size that its record reads: zeros, but for a chunk's header.
 std::vector<uint8_t> Message(int16_t id, size_t payload) {
   std::vector<uint8_t> m(2 + payload, 0);

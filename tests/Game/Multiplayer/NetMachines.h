@@ -151,3 +151,20 @@ inline void HostAndJoin(NetMachine& h, const char* hostName, NetMachine& c, cons
   ASSERT_TRUE(PumpUntil([&] { return c.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
                         [&] { UpdateAll({&h, &c}); }));
 }
+
+// A message id of the game's range that no part of the game sends: the tests' marker.
+const int16_t kMarkerId = 499;
+
+// What `from` sent `to` before this call has arrived once this returns true: a guaranteed
+// marker sent now, past any bundle that waits, travels behind it on the one ordered channel
+// between the two (through the host when neither is it). Updates the machines given until the
+// marker arrives, then takes it off `to`'s list; false when it has not come by the deadline.
+inline bool Flushed(NetMachine& from, NetMachine& to, const std::vector<NetMachine*>& running) {
+  const uint32_t target = to.Id();
+  const int before = to.Received(kMarkerId);
+  if (from.Use()->Send(target, kMarkerId, nullptr, 0, nullptr, true, true, false) != 0) return false;
+  if (!PumpUntil([&] { return to.Received(kMarkerId) > before; }, [&] { UpdateAll(running); })) return false;
+  to.got.erase(std::remove_if(to.got.begin(), to.got.end(), [](const NetMachine::Got& g) { return g.id == kMarkerId; }),
+               to.got.end());
+  return true;
+}

@@ -176,6 +176,20 @@ struct ThreeMachines : ::testing::Test {
   }
   void TearDown() override { cNetContext::SetCurrent(nullptr); }
   uint32_t IdOf(Machine& m) { return Use(m)->GetLocalPlayer()->m_Id; }
+  // What `from` sent `to` before this call has arrived once this returns true: a guaranteed
+  // marker sent now travels behind it on the one ordered channel between the two (through the
+  // host when neither is it). The marker is taken off `to`'s list.
+  bool Flushed(Machine& from, Machine& to) {
+    const uint32_t toId = IdOf(to);
+    const int16_t slot = Use(from)->FindPlayerIndex(toId);
+    if (slot < 0 || Use(from)->Send("marker", 6, slot, false, false, true) != 0) return false;
+    auto isMarker = [](const Received& r) { return r.text == "marker"; };
+    if (!PumpUntil([&] { return std::any_of(to.received.begin(), to.received.end(), isMarker); },
+                   [&] { PollAll(all); }))
+      return false;
+    to.received.erase(std::find_if(to.received.begin(), to.received.end(), isMarker));
+    return true;
+  }
 };
 
 TEST(cDirectPlayPeer, ALocalSessionHasOnePlayerAndSendsToItselfWithoutASocket) {
@@ -233,8 +247,11 @@ TEST_F(ThreeMachines, EveryoneSeesTheSamePlayersAndAGuaranteedMessageArrivesOnce
   EXPECT_EQ(2, h.Count(cDirectPlayPeer::EVENT_PLAYER_CREATED));
 
   ASSERT_EQ(0, Use(a)->Send("hello all", 9, -1, false, false, true));
-  ASSERT_TRUE(PumpUntil([&] { return h.received.size() == 1 && b.received.size() == 1; }, [&] { PollAll(all); }));
-  PumpFor([&] { PollAll(all); }, 50);
+  // Once markers sent behind it have come, nothing more of it is on its way: not a second copy
+  // to the host or to b, nor one back to a from the host's relay.
+  ASSERT_TRUE(Flushed(a, h));
+  ASSERT_TRUE(Flushed(a, b));
+  ASSERT_TRUE(Flushed(h, a));
   for (Machine* m : {&h, &b}) {
     ASSERT_EQ(1u, m->received.size());
     EXPECT_EQ(IdOf(a), m->received[0].sender);
@@ -249,9 +266,10 @@ TEST_F(ThreeMachines, AnUnguaranteedBurstArrivesInOrderOrNotAtAll) {
     ASSERT_EQ(0, Use(a)->Send(text.c_str(), 4, -1, false, false, false));
   }
   Poll(a);
-  // Some arrive; then the rest of the burst has time to arrive or be lost.
+  // Some arrive. A guaranteed marker behind the burst settles the rest: an unguaranteed
+  // message that has not come before it is dropped if it ever comes.
   ASSERT_TRUE(PumpUntil([&] { return !b.received.empty(); }, [&] { PollAll(all); }));
-  PumpFor([&] { PollAll(all); }, 200);
+  ASSERT_TRUE(Flushed(a, b));
   for (size_t i = 1; i < b.received.size(); ++i) EXPECT_LT(b.received[i - 1].text, b.received[i].text);
   for (auto& r : b.received) EXPECT_EQ(IdOf(a), r.sender);
 }
@@ -317,10 +335,14 @@ TEST_F(ThreeMachines, WhileALevelLoadsSendsLeaveArrivalsWaitAndNoPeerIsDropped) 
   Use(h)->SetNetworkWorkSuspended(true);
   ASSERT_EQ(0, Use(h)->Send("from the loader", 15, -1, false, false, true));
   ASSERT_EQ(0, Use(a)->Send("to the loader", 13, -1, false, false, true));
+  // Twelve seconds on the machines' clocks. The loading host still relays, so a marker from a
+  // to b and one back show, each second, that it heard both and both heard it.
   for (int second = 0; second < 12; ++second) {
     for (Machine* m : all) m->now += 1000;
-    PumpFor([&] { PollAll(all); }, 20);
+    ASSERT_TRUE(Flushed(a, b)) << second;
+    ASSERT_TRUE(Flushed(b, a)) << second;
   }
+  ASSERT_TRUE(Flushed(h, a)) << "what the loader sent has arrived";
   EXPECT_TRUE(h.received.empty());
   ASSERT_EQ(1u, a.received.size());
   EXPECT_EQ("from the loader", a.received[0].text);
@@ -386,10 +408,9 @@ TEST(cDirectPlayPeer, SearchesFindTheHostByAddressAndByBroadcastUntilItStopsAcce
   Machine late;
   late.context.SetPort(port);
   ASSERT_EQ(0, Use(late)->EnumHosts(cDirectPlayPeer::SP_TCPIP, "127.0.0.1", &FoundCallback));
-  for (int turn = 0; turn < 5; ++turn) {
-    late.now += 1000;  // asks again each turn
-    PumpFor([&] { PollAll({&h, &late}); }, 30);
-  }
+  // The host hears the search and leaves it unanswered: no answer is on its way.
+  ASSERT_TRUE(PumpUntil([&] { return h.Logged("not answered"); }, [&] { PollAll({&h, &late}); }));
+  Poll(late);
   EXPECT_TRUE(late.found.empty());
   Use(late)->CancelEnumHosts();
   EXPECT_EQ(-1, Join(late, h, "Lou", {&a}));

@@ -271,15 +271,14 @@ TEST_F(ThreePlayers, AJoinerWithAnotherVersionIsRefusedAndDroppedAndOneThatNever
                           UpdateAll(all);
                           q.Peer()->Poll(false);
                         }));
-  // Ten seconds pass, everyone but the quiet joiner's program working as usual.
+  // Ten seconds pass, everyone but the quiet joiner's program working as usual. The session
+  // layer's own silence limit is set to its longest, so that only the greeting's time-out can
+  // drop anyone in these seconds, however few turns a loaded machine gives the keep-alives.
+  for (NetMachine* m : {&h, &a, &b, &q}) m->context.Machine().peerTimeoutMs = 30000;
   for (int second = 0; second <= 10 && h.Use()->GetPlayerCount() == 4; ++second) {
     for (NetMachine* m : {&h, &a, &b, &q}) m->now += 1001;
-    PumpFor(
-        [&] {
-          UpdateAll(all);
-          q.Peer()->Poll(false);
-        },
-        20);
+    UpdateAll(all);
+    q.Peer()->Poll(false);
   }
   ASSERT_TRUE(PumpUntil([&] { return h.Use()->GetPlayerCount() == 3; },
                         [&] {
@@ -330,8 +329,10 @@ TEST_F(ThreePlayers, SmallMessagesOfARunningGameTravelInBundles) {
     ASSERT_EQ(0, a.Use()->Send(cMultiplayerManager::TARGET_HOST, static_cast<int16_t>(301 + i), payload, 10, nullptr,
                                true, false, false));
   }
-  PumpFor([&] { UpdateAll(all); }, 50);
-  EXPECT_TRUE(h.raw.empty()) << "they wait up to 200 ms";
+  // They wait up to 200 ms on the sender's clock, in its bundle: nothing has left it.
+  UpdateAll(all);
+  EXPECT_EQ(a.context.MessageSender().GetEntryCount(), 3) << "they wait up to 200 ms";
+  EXPECT_TRUE(h.raw.empty());
   a.now += 201;
   ASSERT_TRUE(PumpUntil([&] { return !h.raw.empty(); }, [&] { UpdateAll(all); }));
   ASSERT_EQ(h.raw.size(), 1u);

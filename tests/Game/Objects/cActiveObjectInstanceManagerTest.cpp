@@ -230,7 +230,7 @@ TEST_F(InstanceTableTest, TheHostSendsTheSidesControlPointScores) {
   };
   Table()->Update(1000, 1000);  // the first pass starts the clock
   Table()->Update(5000, 5000);
-  for (int i = 0; i < 20; ++i) UpdateAll({&h, &c});
+  ASSERT_TRUE(Flushed(h, c, {&h, &c})) << "what the host sent the client has arrived";
   EXPECT_EQ(scores(), nullptr) << "every score is zero: nothing is sent";
 
   scenario->GetGameSide(1)->m_victoryPoints = 7;

@@ -349,7 +349,7 @@ TEST_F(ChestClaimTest, TheHostOpensForTheArmysPlayerAndTellsTheClientsWhoHearThe
   h.got.clear();
   c.got.clear();
   DispatchNetMessage(clientId, request.data(), static_cast<uint16_t>(request.size()));
-  for (int i = 0; i < 20; ++i) UpdateAll({&h, &c});
+  ASSERT_TRUE(Flushed(h, c, {&h, &c})) << "what the host sent the client has arrived";
   EXPECT_EQ(c.Received(319), 0);
 
   // On the client, with a fresh chest: a request, or anyone's word but the host's, opens nothing.

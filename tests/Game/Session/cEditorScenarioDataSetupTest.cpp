@@ -74,7 +74,7 @@ TEST_F(BuildingSetupTest, TwoMachinesWithTheSameSeedBuildTheSameTowns) {
     cLairOptions& lair = Add<cLairOptions>(static_cast<int16_t>(6 + 7 * i), 30, static_cast<int16_t>(20 + i));
     lair.m_typeMode = cLairOptions::kRandomType;
   }
-  const auto build = [this](uint32_t seed) {
+  const auto build = [](uint32_t seed) {
     ClearBuildings();
     cDice::GetInstance()->Seed(seed);
     Data()->m_villageAgeCursor = 0;

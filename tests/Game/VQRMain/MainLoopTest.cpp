@@ -348,7 +348,7 @@ TEST_F(MainLoopTest, SkirmishAndEditorLoadsFailWithABoxAndTheMenuStaysUsable) {
     EXPECT_EQ(orv->m_levelActive, 0) << what;
     EXPECT_EQ(orv->m_waitingCursor, 0) << what;
   };
-  const auto confirmAndUseTheMenu = [this](const char* what) {
+  const auto confirmAndUseTheMenu = [](const char* what) {
     cMessageBoxMenu::GetInstance()->OnClick(1, 0, 0);
     EXPECT_FALSE(BoxOpen()) << what;
     ASSERT_TRUE(MenuOpen()) << what;

@@ -321,9 +321,9 @@ bool GameDriver::StartSkirmish(const Skirmish& choices) {
   cMainMenu* menu = cMainMenu::GetInstance();
   if (!ClickWidget(menu, "butt_skirmish") || !RunFrames(2)) return false;
   cPlayerName* name = cPlayerName::GetInstance();
-  if (!name->m_Open)
+  if (const cVorlMenu* top = cVorlMenu::Top(); !name->m_Open)
     return Fail(std::string("no player name box after the skirmish button; menu open ") + std::to_string(menu->m_Open) +
-                ", top " + (cVorlMenu::Top() ? typeid(*cVorlMenu::Top()).name() : "none"));
+                ", top " + (top != nullptr ? typeid(*top).name() : "none"));
   // The name box holds the stored or default name: it is replaced as a player would.
   for (int i = 0; i < cPlayerName::kNameSize; ++i) Key(VK_BACK);
   Type(choices.playerName);

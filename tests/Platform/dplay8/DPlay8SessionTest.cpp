@@ -99,6 +99,9 @@ TEST_F(Session, HostGivesOutIdsAndRelaysDirectSendsWithTheTrueSender) {
   ASSERT_TRUE(SUCCEEDED(SendTo(a, bId, "to b", DPNSEND_GUARANTEED)));
   ASSERT_TRUE(PumpUntil([&] { return b.received.size() == 1; }, [&] { WorkAll({&h, &a, &b}); }));
   EXPECT_EQ(aId, b.received[0].sender);
+  // The host relayed it in the step that would have delivered it to itself, and anything it
+  // sent back to a is there once a marker behind it is.
+  ASSERT_TRUE(Flushed(h, a, aId, [&] { WorkAll({&h, &a, &b}); }));
   EXPECT_TRUE(h.received.empty());
   EXPECT_TRUE(a.received.empty());
   EXPECT_EQ(DPNERR_INVALIDPLAYER, SendTo(a, 9999, "nobody", 0));
@@ -197,14 +200,17 @@ TEST_F(Session, HostileInputIsLoggedAndDropsNothingElse) {
 }
 
 TEST_F(Session, AVanishedPlayerIsDroppedAfterThePeerTimeOutAndTheRestStays) {
-  DPNID aId = PlayerOf(a, 1);
+  DPNID hId = PlayerOf(h, 0), aId = PlayerOf(a, 1), bId = PlayerOf(b, 2);
   a.Vanish();
-  // The silence is measured on the machines' own clocks, moved a second per turn.
-  for (int second = 0; second < 12 && Players(b).count(aId) != 0; ++second) {
+  // The silence is measured on the machines' own clocks, moved a second at a time; within each
+  // second the host and b hear from each other (a marker each way), however slow the machine.
+  for (int second = 0; second < 12 && Players(h).count(aId) != 0; ++second) {
     h.tm.now += 1000;
     b.tm.now += 1000;
-    PumpFor([&] { WorkAll({&h, &b}); }, 30);
+    ASSERT_TRUE(Flushed(h, b, bId, [&] { WorkAll({&h, &b}); })) << second;
+    ASSERT_TRUE(Flushed(b, h, hId, [&] { WorkAll({&h, &b}); })) << second;
   }
+  ASSERT_TRUE(PumpUntil([&] { return Players(b).count(aId) == 0; }, [&] { WorkAll({&h, &b}); }));
   EXPECT_EQ(0u, Players(h).count(aId));
   EXPECT_EQ(0u, Players(b).count(aId));
   EXPECT_EQ(2u, Players(b).size());
@@ -213,14 +219,22 @@ TEST_F(Session, AVanishedPlayerIsDroppedAfterThePeerTimeOutAndTheRestStays) {
 }
 
 TEST_F(Session, WhileDeliveriesWaitTheNetworkIsKeptAliveAndNothingIsLost) {
-  DPNID aId = PlayerOf(a, 1);
+  DPNID aId = PlayerOf(a, 1), bId = PlayerOf(b, 2);
   for (const char* text : {"one", "two", "three"}) ASSERT_TRUE(SUCCEEDED(SendTo(a, 0, text, DPNSEND_GUARANTEED)));
-  // A long load on the host: twelve seconds of work without deliveries.
+  // A long load on the host: twelve seconds of work without deliveries. The host relays while
+  // it services, so a marker from a to b and one back show, each second, that the host heard
+  // both and both heard the host; the first shows too that a's three have reached the host.
+  auto serviceOnly = [&] {
+    h.pool->DoWork(100, DP8WORK_SERVICE_ONLY);
+    a.Work();
+    b.Work();
+  };
   for (int second = 0; second < 12; ++second) {
     h.tm.now += 1000;
     a.tm.now += 1000;
     b.tm.now += 1000;
-    PumpFor([&] { h.pool->DoWork(100, DP8WORK_SERVICE_ONLY); a.Work(); b.Work(); }, 20);
+    ASSERT_TRUE(Flushed(a, b, bId, serviceOnly)) << second;
+    ASSERT_TRUE(Flushed(b, a, aId, serviceOnly)) << second;
   }
   EXPECT_TRUE(h.received.empty());
   h.Work();
@@ -237,9 +251,11 @@ TEST_F(Session, ACloseInsideTheHandlerFinishesAfterTheDelivery) {
   };
   for (const char* text : {"one", "two", "three"}) ASSERT_TRUE(SUCCEEDED(SendTo(a, 0, text, DPNSEND_GUARANTEED)));
   ASSERT_TRUE(PumpUntil([&] { return !h.received.empty(); }, [&] { WorkAll({&a, &h}); }));
-  PumpFor([&] { WorkAll({&a, &b, &h}); }, 50);
+  // The others hear of the end only once the close has finished: from then on the host has no
+  // handler to deliver to.
+  ASSERT_TRUE(PumpUntil([&] { return a.terminated != 0 && b.terminated != 0; }, [&] { WorkAll({&a, &b, &h}); }));
+  h.Work();
   EXPECT_EQ(1u, h.received.size()) << "nothing is delivered after the close";
-  ASSERT_TRUE(PumpUntil([&] { return a.terminated != 0 && b.terminated != 0; }, [&] { WorkAll({&a, &b}); }));
   // The object can start again.
   h.onMessage = nullptr;
   ASSERT_EQ(DPN_OK, h.peer->Initialize(&h, &Node::Handler, 0));
@@ -258,9 +274,10 @@ TEST(DPlay8Session, AHostThatVanishesEndsTheSessionAfterThePeerTimeOut) {
   HostOn(h, 2);
   ASSERT_EQ(DPN_OK, Join(a, h));
   h.Vanish();
+  // Nobody is left to hear from: a turn per second of a's own clock is all the wait.
   for (int second = 0; second < 12 && a.terminated == 0; ++second) {
     a.tm.now += 1000;
-    PumpFor([&] { a.Work(); }, 10);
+    a.Work();
   }
   EXPECT_EQ(DPNERR_CONNECTIONLOST, a.terminated);
   EXPECT_TRUE(a.tm.Logged("host silent"));
@@ -270,8 +287,8 @@ TEST(DPlay8Session, AFullSessionRefusesBeforeTheApplicationHearsOfTheJoiner) {
   Node h, a, b;
   HostOn(h, 2);
   ASSERT_EQ(DPN_OK, Join(a, h));
+  // The host sends its refusal once it has decided, so the decision is all made by now.
   EXPECT_EQ(DPNERR_SESSIONFULL, Join(b, h, {&a}));
-  PumpFor([&] { WorkAll({&h, &a}); });
   EXPECT_EQ(1, h.indications);
   EXPECT_EQ(2u, Players(h).size());
   EXPECT_TRUE(h.tm.Logged("session is full"));
@@ -290,10 +307,13 @@ TEST(DPlay8Session, ANinthPlayerIsRefusedWhateverTheHostAskedFor) {
   }
   Node ninth;
   EXPECT_EQ(DPNERR_SESSIONFULL, Join(ninth, h, running));
-  PumpFor([&] { h.Work(); WorkAll(running); });
+  EXPECT_TRUE(PumpUntil([&] { return Players(*joiners.back()).size() == 8; },
+                        [&] {
+                          h.Work();
+                          WorkAll(running);
+                        }));
   EXPECT_EQ(7, h.indications);
   EXPECT_EQ(8u, Players(h).size());
-  EXPECT_EQ(8u, Players(*joiners.back()).size());
 }
 
 TEST(DPlay8Session, ConnectionsBeyondTheHostsRoomTimeOutAndSilentOnesAreDropped) {

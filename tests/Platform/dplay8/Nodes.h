@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Platform/dplay8/DPlay8.h"
@@ -146,4 +148,20 @@ inline HRESULT Join(Node& c, Node& h, std::vector<Node*> others = {}, DWORD adva
 
 inline void WorkAll(const std::vector<Node*>& nodes) {
   for (Node* n : nodes) n->Work();
+}
+
+// What `from` sent `to` before this call has arrived once this returns true: a guaranteed
+// marker sent now travels behind it on the one ordered channel between the two (through the
+// host when neither is it). Runs step until the marker arrives, then takes the marker off
+// `to`'s list; false when it has not come by the generous deadline.
+inline bool Flushed(Node& from, Node& to, DPNID toId, const std::function<void()>& step) {
+  static const char kMarker[] = "marker";
+  DPN_BUFFER_DESC b;
+  b.dwBufferSize = sizeof(kMarker) - 1;
+  b.pBufferData = reinterpret_cast<BYTE*>(const_cast<char*>(kMarker));
+  if (FAILED(from.peer->SendTo(toId, &b, 1, 0, nullptr, nullptr, DPNSEND_GUARANTEED))) return false;
+  auto isMarker = [](const Node::Received& r) { return std::string(r.bytes.begin(), r.bytes.end()) == kMarker; };
+  if (!PumpUntil([&] { return std::any_of(to.received.begin(), to.received.end(), isMarker); }, step)) return false;
+  to.received.erase(std::find_if(to.received.begin(), to.received.end(), isMarker));
+  return true;
 }

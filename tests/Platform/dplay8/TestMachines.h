@@ -43,19 +43,6 @@ inline bool PumpUntil(const std::function<bool()>& done, const std::function<voi
   }
 }
 
-// Runs step for a while, for checks that something does not happen: at least `turns` turns as
-// well as the time given, so that a loaded machine, which runs fewer turns in that time, still
-// lets everything in flight arrive before the check.
-inline void PumpFor(const std::function<void()>& step, int milliseconds = 150, int turns = 20) {
-  int turn = 0;
-  PumpUntil([&] { return false; },
-            [&] {
-              step();
-              ++turn;
-            },
-            milliseconds);
-  while (turn < turns) {
-    step();
-    ++turn;
-  }
-}
+// No test waits a fixed time to show that something does not come: it waits instead for a
+// marker sent behind it on the same ordered channel (Nodes.h, NetMachines.h), or for the step
+// that decided not to send it.

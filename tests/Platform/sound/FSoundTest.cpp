@@ -327,6 +327,14 @@ bool LoggingCallback(FSOUND_STREAM*, void* buffer, int length) {
   return true;
 }
 
+// Calls into a second stream, the marker that the layer's thread has fed its streams again.
+std::atomic<int> g_markerCalls{0};
+bool MarkerCallback(FSOUND_STREAM*, void* buffer, int length) {
+  std::memset(buffer, 0, static_cast<size_t>(length));
+  ++g_markerCalls;
+  return true;
+}
+
 void ResetLog(int length) {
   g_log.calls = 0;
   g_log.badLength = 0;
@@ -432,11 +440,20 @@ TEST(SoundLayer, NoSoundOutputFeedsStreamsOnItsOwnThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_GE(g_log.calls, 4);
   EXPECT_TRUE(g_log.offMainThread);
-  // Once closed, the callback is never entered again.
+  // Once closed, the callback is never entered again: not while the thread feeds another stream
+  // a few times over.
   ASSERT_TRUE(FSOUND_Stream_Close(stream));
   const int atClose = g_log.calls;
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  g_markerCalls = 0;
+  FSOUND_STREAM* marker = FSOUND_Stream_Create(MarkerCallback, 2048, FSOUND_16BITS | FSOUND_MONO, 44100);
+  ASSERT_NE(marker, nullptr);
+  ASSERT_GE(FSOUND_Stream_Play(FSOUND_FREE, marker), 0);
+  const auto markerDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (g_markerCalls < 4 && std::chrono::steady_clock::now() < markerDeadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GE(g_markerCalls, 4);
   EXPECT_EQ(g_log.calls, atClose);
+  ASSERT_TRUE(FSOUND_Stream_Close(marker));
   FSOUND_Close();
   ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
 }
