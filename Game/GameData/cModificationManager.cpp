@@ -27,7 +27,7 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 
 using namespace gamedata;
 

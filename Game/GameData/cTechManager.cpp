@@ -9,7 +9,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/Hud/cFloatingManager.h"

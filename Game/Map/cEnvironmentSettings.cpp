@@ -20,7 +20,7 @@
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Game/Map/GameFolderName.h"
 #include "Game/Map/cSkyManager.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 
 namespace {
 

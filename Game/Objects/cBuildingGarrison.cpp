@@ -19,7 +19,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Objects/cMapObjectDisplay.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 
 using namespace building_lookup;
 

@@ -25,7 +25,7 @@
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Objects/StoredKind.h"

@@ -18,7 +18,7 @@
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Session/ListFilesWithExtension.h"
 #include "Game/Session/cScenarioLoader.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/GameData/cObjectTypeStats.h"

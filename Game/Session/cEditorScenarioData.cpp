@@ -20,7 +20,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {

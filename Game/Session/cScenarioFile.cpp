@@ -15,7 +15,7 @@
 #include "Game/Objects/cFlagInstanceManager.h"
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Game/Session/cEditorScenarioData.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 
 namespace {
 

@@ -154,20 +154,6 @@ cGameGlobals::~cGameGlobals() {
   if (g_StartupLog == &m_startupLog) g_StartupLog = nullptr;
 }
 
-void StartupLogLine(const char* format, ...) {
-  if (!s_Globals) return;
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof(line), format, args);
-  va_end(args);
-  s_Globals->m_startupLog.Log("%s", line);
-}
-
-void StartupLogIndent(int16_t op) {
-  if (s_Globals) s_Globals->m_startupLog.SetIndent(op);
-}
-
 cMemoryLog* MemoryLog() { return s_Globals ? &s_Globals->m_memoryLog : nullptr; }
 
 cMusicPlayer* MusicPlayer() { return s_Globals ? &s_Globals->m_musicPlayer : nullptr; }
