@@ -29,7 +29,6 @@
 #include "Engine/ar3d/TextureManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/Map/cMapSector.h"
 #include "Framework/Services/cDice.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cPortal.h"
