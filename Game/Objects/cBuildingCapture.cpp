@@ -10,11 +10,10 @@
 #include "Game/GameData/cPortal.h"
 #include "Game/GameData/cResourceEvent.h"
 #include "Game/GameData/cVillage.h"
-#include "Game/Input/cInputHandler.h"
+#include "Game/Objects/cObjectListener.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
-#include "Game/HudCommand/cSelectionsPanel.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -115,8 +114,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
 
   const bool local = m_side == LocalSide();
   if (m_destroyOnDeath) {
-    if (cInputHandler* input = cInputHandler::GetCurrent())
-      input->AddCameraEpicenter(m_gridPos.x, m_gridPos.y, 1.0f, 2000.0f);
+    cObjectListeners::BuildingDestroyed(*this);
     Deselect();
     HoverOff();
     RunTypeScript(this, cBuildingEventScripts::ON_DESTROY, m_id, killerId, 0, 2);
@@ -160,7 +158,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
   }
   if (cModificationManager::HasInstance()) cModificationManager::GetInstance()->ApplyToObject(this);
   OnAttached();
-  cSelectionsPanel::RefreshUnitButtons();
+  cObjectListeners::UnitAbilitiesChanged();
 }
 
 void cBuildingInstance::Capture(int16_t side, cMapObjectActiveInstance* capturer) {

@@ -12,6 +12,10 @@
 #include "Framework/Core/CoreNeeds.h"
 #include "Framework/Widgets/WidgetNeeds.h"
 #include "Game/Hud/cFloatingManager.h"
+#include "Game/Hud/HudObjectListener.h"
+#include "Game/HudCommand/HudCommandObjectListener.h"
+#include "Game/Input/InputObjectListener.h"
+#include "Game/Objects/cObjectListener.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
@@ -142,6 +146,11 @@ cGameGlobals::cGameGlobals()
   g_VorlGameHooks.inputHandler = &cInputHandler::CurrentForRouter;
   g_VorlGameHooks.tickMiniMap = [] { StratMap::GetInstance()->Tick(); };
   g_VorlHudHooks.texture = &cFloatingManager::TableTexture;
+  // Inside the game the live objects tell the HUD and the input of their events through the
+  // objects' own listener list, so that they name neither.
+  cObjectListeners::Add(HudCommandObjectListener());
+  cObjectListeners::Add(HudObjectListener());
+  cObjectListeners::Add(InputObjectListener());
 }
 
 cGameGlobals::~cGameGlobals() {
@@ -151,6 +160,9 @@ cGameGlobals::~cGameGlobals() {
   actor_game_hooks = ActorGameHooks();
   g_VorlGameHooks = VorlGameHooks();
   g_VorlHudHooks = VorlHudHooks();
+  cObjectListeners::Remove(InputObjectListener());
+  cObjectListeners::Remove(HudObjectListener());
+  cObjectListeners::Remove(HudCommandObjectListener());
   if (g_StartupLog == &m_startupLog) g_StartupLog = nullptr;
 }
 

@@ -1,0 +1,44 @@
+// What the player's side of the program hears of the live objects: the HUD's panels follow the
+// selection, the camera shakes where a building comes down, damage shows as numbers. The objects
+// own the list and call it; they name none of its listeners, which the application registers in
+// one place when it starts (the game's static objects) and takes off when it ends.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class cBuildingInstance;
+class cMapObjectActiveInstance;
+
+class cObjectListener {
+public:
+  virtual ~cObjectListener() = default;
+  // The selection or the state of a selected object changed: shown anew at the next update.
+  virtual void SelectionChanged() {}
+  // The selected unit's abilities may have changed (spells, promotion, commander).
+  virtual void UnitAbilitiesChanged() {}
+  // The building selected alone (null: none), and whether the local side owns it.
+  virtual void BuildingSelected(cBuildingInstance* /*building*/, bool /*own*/) {}
+  // The city or village the pointer is over, or the one selected (null: none).
+  virtual void CityShown(cMapObjectActiveInstance* /*building*/) {}
+  // A building that is destroyed on death came down.
+  virtual void BuildingDestroyed(const cBuildingInstance& /*building*/) {}
+  // An object took damage it shows as a number.
+  virtual void DamageShown(cMapObjectActiveInstance* /*object*/, int16_t /*amount*/) {}
+};
+
+// The list is fixed once the application has started, so calling it allocates nothing.
+class cObjectListeners {
+public:
+  static void Add(cObjectListener* listener);
+  static void Remove(cObjectListener* listener);
+  static void SelectionChanged();
+  static void UnitAbilitiesChanged();
+  static void BuildingSelected(cBuildingInstance* building, bool own);
+  static void CityShown(cMapObjectActiveInstance* building);
+  static void BuildingDestroyed(const cBuildingInstance& building);
+  static void DamageShown(cMapObjectActiveInstance* object, int16_t amount);
+
+private:
+  static std::vector<cObjectListener*>& List();
+};
