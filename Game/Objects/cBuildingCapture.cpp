@@ -24,7 +24,6 @@
 #include "Game/Session/cGameSide.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Input/cSelectionManager.h"
-#include "Game/Session/cvqrSoundManager.h"
 #include "Game/Objects/cPortalInstance.h"
 #include "Game/AI/SideManager.h"
 
@@ -246,7 +245,8 @@ void cBuildingInstance::NotifyUnderAttack(int16_t) {
   if (m_kind == BK_CITY) tag = race == 1 ? "[UNDERATTACK_CONVERT]" : "[UNDERATTACK_CITY]";
   if (m_kind == BK_VILLAGE) tag = race == 1 ? "[UNDERATTACK_CONVERT]" : "[UNDERATTACK_VILLAGE]";
   if (tag) Notice(FillNoticeTag(tag, DisplayName(this).c_str()), this);
-  cvqrSoundManager::GetInstance()->PlayScreenSound("Assets\\Sounds\\Armies\\LevelUp.wav", -1, -1, -1, -1);
+  if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get())
+    sound->PlayScreenSound("Assets\\Sounds\\Armies\\LevelUp.wav", -1, -1, -1, -1);
 }
 
 // The host's capture, as every other machine applies it. The dispatcher has taken it from the

@@ -8,7 +8,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Session/cvqrSoundManager.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Game/Session/cEditorScenarioData.h"
 
 using namespace building_lookup;
@@ -33,7 +33,8 @@ bool cBuildingInstance::Select() {
   lists->Link(cListManager::LIST_SELECTION, -1, this);
   SetMapSelectedBuilding(m_id);
   m_selected = 1;
-  m_selectSound = cvqrSoundManager::GetInstance()->PlayBuildingSelectSound(m_id, m_selectSound);
+  if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get())
+    m_selectSound = sound->PlayBuildingSelectSound(m_id, m_selectSound);
   if (InRunningGame()) {
     cObjectListeners::SelectionChanged();
     cObjectListeners::BuildingSelected(this, m_side == LocalSide());

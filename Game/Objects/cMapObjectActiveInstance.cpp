@@ -48,7 +48,7 @@
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
-#include "Game/Session/cvqrSoundManager.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/AI/cAIPlayer.h"
 #include "Game/Rules/cParticleSystem.h"
@@ -162,9 +162,9 @@ bool cMapObjectActiveInstance::Select() {
   HoverOff();
   lists->Link(cListManager::LIST_SELECTION, -1, this);
   m_selected = 1;
-  if (m_activeKind == KIND_ARMY) {
+  cObjectSoundPlayer* sound = cObjectSoundPlayer::Get();
+  if (m_activeKind == KIND_ARMY && sound) {
     const bool onMap = m_gridPos.x >= 0 && m_gridPos.y >= 0;
-    cvqrSoundManager* sound = cvqrSoundManager::GetInstance();
     const int32_t played =
         onMap ? sound->PlaySelectionSound(m_id, m_lastSelectSound) : sound->PlayOrderSound(m_id, m_lastSelectSound);
     if (played >= 0) m_lastSelectSound = played;
@@ -1234,8 +1234,8 @@ void cMapObjectActiveInstance::PlayIdleAnimation() {
   const int32_t r = dice ? dice->RollDie(100) : 100;
   const int32_t action = r <= 9 ? ACTION_IDLE_C : (r <= 29 ? ACTION_IDLE_B : ACTION_IDLE);
   if (m_activeKind == KIND_ARMY) {
-    cvqrSoundManager::GetInstance()->PlayIdleSound(m_id,
-                                                   action == ACTION_IDLE_C ? 2 : (action == ACTION_IDLE_B ? 1 : 0));
+    if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get())
+      sound->PlayIdleSound(m_id, action == ACTION_IDLE_C ? 2 : (action == ACTION_IDLE_B ? 1 : 0));
     return PlayAnimation(action, nullptr);
   }
   if (building && action != ACTION_IDLE) {
