@@ -1,6 +1,7 @@
 #include "Game/Hud/HudObjectListener.h"
 
 #include "Game/Hud/cDamageDisplayManager.h"
+#include "Game/Hud/cNotificationPanel.h"
 #include "Game/Objects/cObjectListener.h"
 
 namespace {
@@ -11,6 +12,12 @@ class cHudListener final : public cObjectListener {
 public:
   void DamageShown(cMapObjectActiveInstance* object, int16_t amount) override {
     cDamageDisplayManager::AddDamageNumber(object, amount, kDamageNumberTime);
+  }
+  void NoticePosted(const char* text, const GridPos* cell) override {
+    if (cell)
+      cNotificationPanel::AddMessageAtCell(text, *cell);
+    else
+      cNotificationPanel::AddMessage(text, "");
   }
 };
 }  // namespace

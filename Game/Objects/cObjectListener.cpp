@@ -40,3 +40,7 @@ void cObjectListeners::BuildingDestroyed(const cBuildingInstance& building) {
 void cObjectListeners::DamageShown(cMapObjectActiveInstance* object, int16_t amount) {
   for (cObjectListener* listener : List()) listener->DamageShown(object, amount);
 }
+
+void cObjectListeners::NoticePosted(const char* text, const GridPos* cell) {
+  for (cObjectListener* listener : List()) listener->NoticePosted(text, cell);
+}

@@ -1,5 +1,6 @@
 // What the player's side of the program hears of the live objects: the HUD's panels follow the
-// selection, the camera shakes where a building comes down, damage shows as numbers. The objects
+// selection, the camera shakes where a building comes down, damage shows as numbers, notices
+// reach the notification panel. The objects
 // own the list and call it; they name none of its listeners, which the application registers in
 // one place when it starts (the game's static objects) and takes off when it ends.
 #pragma once
@@ -9,6 +10,7 @@
 
 class cBuildingInstance;
 class cMapObjectActiveInstance;
+struct GridPos;
 
 class cObjectListener {
 public:
@@ -25,6 +27,8 @@ public:
   virtual void BuildingDestroyed(const cBuildingInstance& /*building*/) {}
   // An object took damage it shows as a number.
   virtual void DamageShown(cMapObjectActiveInstance* /*object*/, int16_t /*amount*/) {}
+  // A notice for the local player, tied to a map cell or not (null).
+  virtual void NoticePosted(const char* /*text*/, const GridPos* /*cell*/) {}
 };
 
 // The list is fixed once the application has started, so calling it allocates nothing.
@@ -38,6 +42,7 @@ public:
   static void CityShown(cMapObjectActiveInstance* building);
   static void BuildingDestroyed(const cBuildingInstance& building);
   static void DamageShown(cMapObjectActiveInstance* object, int16_t amount);
+  static void NoticePosted(const char* text, const GridPos* cell);
 
 private:
   static std::vector<cObjectListener*>& List();

@@ -1,11 +1,12 @@
 // The live objects' listener list: what the objects tell the player's side of the program when
-// the selection changes or a building comes down, and that the application's own listeners are
-// on the list while the game's static objects exist.
+// the selection changes, a building comes down or a notice is posted, and that the application's
+// own listeners are on the list while the game's static objects exist.
 #include <string>
 #include <vector>
 
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Input/cInputHandler.h"
+#include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Session/cGameTimer.h"
@@ -25,6 +26,10 @@ public:
   }
   void BuildingDestroyed(const cBuildingInstance& building) override {
     events.push_back("destroyed " + std::to_string(building.m_id));
+  }
+  void NoticePosted(const char* text, const GridPos* cell) override {
+    events.push_back(std::string(text) +
+                     (cell ? " at " + std::to_string(cell->x) + "," + std::to_string(cell->y) : ""));
   }
   std::vector<std::string> events;
 };
@@ -74,8 +79,17 @@ TEST_F(ObjectListenerTest, TheSelectionAndADestroyedBuildingAreToldToEveryListen
   cBuildingInstance* wreck = Wreck(2);
   wreck->TakeDamage(Table()->CreateArmy(kSpearman, 1)->m_id, 100000);
   ASSERT_EQ(wreck->m_alive, 0);
-  EXPECT_EQ(heard_.events, std::vector<std::string>{"destroyed " + std::to_string(wreck->m_id)});
+  // The local side's building: its loss is a notice too, at its cell.
+  const std::string at = " at " + std::to_string(wreck->m_gridPos.x) + "," + std::to_string(wreck->m_gridPos.y);
+  EXPECT_EQ(heard_.events,
+            (std::vector<std::string>{"destroyed " + std::to_string(wreck->m_id), "[BEING_DESTROYED]" + at}));
   EXPECT_EQ(second.events.size(), selection.size()) << "a listener taken off hears nothing more";
+
+  heard_.events.clear();
+  const GridPos cell(4, 9);
+  PostNotice("Under attack", &cell);
+  PostNotice("Research done", nullptr);
+  EXPECT_EQ(heard_.events, (std::vector<std::string>{"Under attack at 4,9", "Research done"}));
 }
 
 TEST_F(ObjectListenerTest, TheApplicationsListenersHearWhileTheGamesStaticObjectsExist) {
