@@ -16,6 +16,9 @@
 #include "Game/HudCommand/HudCommandObjectListener.h"
 #include "Game/Input/InputObjectListener.h"
 #include "Game/Objects/cObjectListener.h"
+#include "Game/DynGrass/DynGrassMapListener.h"
+#include "Game/Map/StratMapListener.h"
+#include "Game/Map/cMapListener.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
@@ -151,6 +154,9 @@ cGameGlobals::cGameGlobals()
   cObjectListeners::Add(HudCommandObjectListener());
   cObjectListeners::Add(HudObjectListener());
   cObjectListeners::Add(InputObjectListener());
+  // The map tells the grass and the strategic map of its cells in the same way.
+  cMapListeners::Add(DynGrassMapListener());
+  cMapListeners::Add(StratMapListener());
 }
 
 cGameGlobals::~cGameGlobals() {
@@ -160,6 +166,8 @@ cGameGlobals::~cGameGlobals() {
   actor_game_hooks = ActorGameHooks();
   g_VorlGameHooks = VorlGameHooks();
   g_VorlHudHooks = VorlHudHooks();
+  cMapListeners::Remove(StratMapListener());
+  cMapListeners::Remove(DynGrassMapListener());
   cObjectListeners::Remove(InputObjectListener());
   cObjectListeners::Remove(HudObjectListener());
   cObjectListeners::Remove(HudCommandObjectListener());

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "Game/DynGrass/DynGrassMapListener.h"
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cEnvSoundManager.h"
+#include "Game/Map/StratMapListener.h"
+#include "Game/Map/cMapListener.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cSkyManager.h"
 #include "Game/Map/cTerrainSystem.h"
@@ -66,6 +69,9 @@ protected:
     cEnvironmentSettings::DestroyInstance();
     cSkyManager::DestroyInstance();
     cEnvSoundManager::DestroyInstance();
+    // The grass and the strategic map follow the map as the application registers them.
+    cMapListeners::Add(DynGrassMapListener());
+    cMapListeners::Add(StratMapListener());
   }
   void TearDown() override {
     cMapSystem::DestroyInstance();
@@ -73,6 +79,8 @@ protected:
     cTerrainSystem::DestroyInstance();
     cUtility::DestroyInstance();
     cVideoSettings::DestroyInstance();
+    cMapListeners::Remove(StratMapListener());
+    cMapListeners::Remove(DynGrassMapListener());
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();
   }
