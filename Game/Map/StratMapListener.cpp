@@ -6,7 +6,10 @@
 namespace {
 class cStratMapListener final : public cMapListener {
 public:
-  void TerrainRedrawn(GridPos, GridPos) override { StratMap::GetInstance()->m_terrainDirty = 1; }
+  // A strategic map made later starts dirty.
+  void TerrainRedrawn(GridPos, GridPos) override {
+    if (StratMap::HasInstance()) StratMap::GetInstance()->m_terrainDirty = 1;
+  }
 };
 }  // namespace
 
