@@ -44,3 +44,7 @@ void cObjectListeners::DamageShown(cMapObjectActiveInstance* object, int16_t amo
 void cObjectListeners::NoticePosted(const char* text, const GridPos* cell) {
   for (cObjectListener* listener : List()) listener->NoticePosted(text, cell);
 }
+
+void cObjectListeners::ObjectLeftMap(cMapObjectInstance* object) {
+  for (cObjectListener* listener : List()) listener->ObjectLeftMap(object);
+}

@@ -1,8 +1,8 @@
 // What the player's side of the program hears of the live objects: the HUD's panels follow the
 // selection, the camera shakes where a building comes down, damage shows as numbers, notices
-// reach the notification panel. The objects
-// own the list and call it; they name none of its listeners, which the application registers in
-// one place when it starts (the game's static objects) and takes off when it ends.
+// reach the notification panel, and the camera's fading lets go of an object that left the map.
+// The objects own the list and call it; they name none of its listeners, which the application
+// registers in one place when it starts (the game's static objects) and takes off when it ends.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 class cBuildingInstance;
 class cMapObjectActiveInstance;
+class cMapObjectInstance;
 struct GridPos;
 
 class cObjectListener {
@@ -29,6 +30,8 @@ public:
   virtual void DamageShown(cMapObjectActiveInstance* /*object*/, int16_t /*amount*/) {}
   // A notice for the local player, tied to a map cell or not (null).
   virtual void NoticePosted(const char* /*text*/, const GridPos* /*cell*/) {}
+  // An object left the map: nothing that kept it may touch it again.
+  virtual void ObjectLeftMap(cMapObjectInstance* /*object*/) {}
 };
 
 // The list is fixed once the application has started, so calling it allocates nothing.
@@ -43,6 +46,7 @@ public:
   static void BuildingDestroyed(const cBuildingInstance& building);
   static void DamageShown(cMapObjectActiveInstance* object, int16_t amount);
   static void NoticePosted(const char* text, const GridPos* cell);
+  static void ObjectLeftMap(cMapObjectInstance* object);
 
 private:
   static std::vector<cObjectListener*>& List();

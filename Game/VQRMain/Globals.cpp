@@ -17,6 +17,7 @@
 #include "Game/Input/InputObjectListener.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/DynGrass/DynGrassMapListener.h"
+#include "Game/Map/CameraTransparencyObjectListener.h"
 #include "Game/Map/StratMapListener.h"
 #include "Game/Map/cMapListener.h"
 #include "Game/Input/cInputHandler.h"
@@ -154,6 +155,7 @@ cGameGlobals::cGameGlobals()
   cObjectListeners::Add(HudCommandObjectListener());
   cObjectListeners::Add(HudObjectListener());
   cObjectListeners::Add(InputObjectListener());
+  cObjectListeners::Add(CameraTransparencyObjectListener());
   // The map tells the grass and the strategic map of its cells in the same way.
   cMapListeners::Add(DynGrassMapListener());
   cMapListeners::Add(StratMapListener());
@@ -168,6 +170,7 @@ cGameGlobals::~cGameGlobals() {
   g_VorlHudHooks = VorlHudHooks();
   cMapListeners::Remove(StratMapListener());
   cMapListeners::Remove(DynGrassMapListener());
+  cObjectListeners::Remove(CameraTransparencyObjectListener());
   cObjectListeners::Remove(InputObjectListener());
   cObjectListeners::Remove(HudObjectListener());
   cObjectListeners::Remove(HudCommandObjectListener());

@@ -14,12 +14,14 @@
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cEnvSoundManager.h"
+#include "Game/Map/CameraTransparencyObjectListener.h"
 #include "Game/Map/StratMapListener.h"
 #include "Game/Map/cMapListener.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cSkyManager.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
+#include "Game/Objects/cObjectListener.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Path.h"
@@ -69,9 +71,11 @@ protected:
     cEnvironmentSettings::DestroyInstance();
     cSkyManager::DestroyInstance();
     cEnvSoundManager::DestroyInstance();
-    // The grass and the strategic map follow the map as the application registers them.
+    // The grass, the strategic map and the camera's fading follow the map and its objects as the
+    // application registers them.
     cMapListeners::Add(DynGrassMapListener());
     cMapListeners::Add(StratMapListener());
+    cObjectListeners::Add(CameraTransparencyObjectListener());
   }
   void TearDown() override {
     cMapSystem::DestroyInstance();
@@ -79,6 +83,7 @@ protected:
     cTerrainSystem::DestroyInstance();
     cUtility::DestroyInstance();
     cVideoSettings::DestroyInstance();
+    cObjectListeners::Remove(CameraTransparencyObjectListener());
     cMapListeners::Remove(StratMapListener());
     cMapListeners::Remove(DynGrassMapListener());
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
