@@ -6,7 +6,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/AnimDef.h"
 #include "Game/Armies/UnitGroupManager.h"
-#include "Game/DynGrass/cDynGrassManager.h"
+#include "Game/Map/cMapListener.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cBuilding.h"
@@ -900,14 +900,12 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
       }
       if (!cell->m_zoneBuilding) cell->m_zoneBuilding = this;
     }
+  // The footprint and its shadow: what grows there grows anew.
   if (InGame())
-    for (int32_t j = -radius; j <= radius; j += 5)
-      for (int32_t i = -radius; i <= radius; i += 5) {
-        const GridPos patch(static_cast<int16_t>(x + i), static_cast<int16_t>(y + j));
-        cDynGrassManager* grass = cDynGrassManager::GetInstance();
-        grass->RemovePatchAt(patch.x, patch.y, true);
-        grass->RemovePatchAt(static_cast<int16_t>(patch.x + dx), static_cast<int16_t>(patch.y + dy), true);
-      }
+    cMapListeners::ShadowsChanged(
+        GridPos(static_cast<int16_t>(x - radius + std::min(0, dx)), static_cast<int16_t>(y - radius + std::min(0, dy))),
+        GridPos(static_cast<int16_t>(x + radius + std::max(0, dx)),
+                static_cast<int16_t>(y + radius + std::max(0, dy))));
 }
 
 void cBuildingInstance::ClearFootprint() {
