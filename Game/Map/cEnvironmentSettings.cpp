@@ -1,5 +1,5 @@
 #include "Game/Map/cEnvironmentSettings.h"
-#include "Game/Session/cScenarioLoader.h"
+#include "Game/Map/cMapListener.h"
 
 #include <cmath>
 #include <cstring>
@@ -234,7 +234,7 @@ void cEnvironmentSettings::ApplyFog() {
   main_view.enable_fog(true);
 }
 
-void cEnvironmentSettings::ApplySky() { cScenarioLoader::GetInstance()->SetupSky(); }
+void cEnvironmentSettings::ApplySky() { cMapListeners::SkyChanged(); }
 
 void cEnvironmentSettings::ApplySound() {
   if (!cVorlAssetSystem::HasInstance()) return;

@@ -36,3 +36,7 @@ void cMapListeners::TerrainRedrawn(GridPos low, GridPos high) {
 void cMapListeners::ShadowsChanged(GridPos low, GridPos high) {
   for (cMapListener* listener : List()) listener->ShadowsChanged(low, high);
 }
+
+void cMapListeners::SkyChanged() {
+  for (cMapListener* listener : List()) listener->SkyChanged();
+}

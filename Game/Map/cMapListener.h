@@ -1,7 +1,7 @@
-// What the drawing beside the map hears of it: the grass grows on the map's cells and the
-// strategic map pictures their terrain. The map owns the list and calls it; it names none of its
-// listeners, which the application registers in one place (the game's static objects) and takes
-// off when it ends.
+// What the drawing beside the map hears of it: the grass grows on the map's cells, the strategic
+// map pictures their terrain and the level's scene builds the environment's sky. The map owns the
+// list and calls it; it names none of its listeners, which the application registers in one
+// place (the game's static objects) and takes off when it ends.
 #pragma once
 
 #include <vector>
@@ -21,6 +21,8 @@ public:
   virtual void TerrainRedrawn(GridPos /*low*/, GridPos /*high*/) {}
   // The shadows of the cells from low to high were computed anew.
   virtual void ShadowsChanged(GridPos /*low*/, GridPos /*high*/) {}
+  // The map's environment names another sky: the scene's sky is built anew.
+  virtual void SkyChanged() {}
 };
 
 // The list is fixed once the application has started, so calling it allocates nothing.
@@ -34,6 +36,7 @@ public:
   static void MapStepped();
   static void TerrainRedrawn(GridPos low, GridPos high);
   static void ShadowsChanged(GridPos low, GridPos high);
+  static void SkyChanged();
 
 private:
   static std::vector<cMapListener*>& List();

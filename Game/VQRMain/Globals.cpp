@@ -20,6 +20,7 @@
 #include "Game/Map/CameraTransparencyObjectListener.h"
 #include "Game/Map/StratMapListener.h"
 #include "Game/Map/cMapListener.h"
+#include "Game/VQRMain/LevelSceneMapListener.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
@@ -159,6 +160,7 @@ cGameGlobals::cGameGlobals()
   // The map tells the grass and the strategic map of its cells in the same way.
   cMapListeners::Add(DynGrassMapListener());
   cMapListeners::Add(StratMapListener());
+  cMapListeners::Add(LevelSceneMapListener());
 }
 
 cGameGlobals::~cGameGlobals() {
@@ -168,6 +170,7 @@ cGameGlobals::~cGameGlobals() {
   actor_game_hooks = ActorGameHooks();
   g_VorlGameHooks = VorlGameHooks();
   g_VorlHudHooks = VorlHudHooks();
+  cMapListeners::Remove(LevelSceneMapListener());
   cMapListeners::Remove(StratMapListener());
   cMapListeners::Remove(DynGrassMapListener());
   cObjectListeners::Remove(CameraTransparencyObjectListener());

@@ -23,6 +23,7 @@
 #include "Game/Map/cUtility.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Session/cVideoSettings.h"
+#include "Game/VQRMain/LevelSceneMapListener.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
@@ -71,10 +72,11 @@ protected:
     cEnvironmentSettings::DestroyInstance();
     cSkyManager::DestroyInstance();
     cEnvSoundManager::DestroyInstance();
-    // The grass, the strategic map and the camera's fading follow the map and its objects as the
-    // application registers them.
+    // The grass, the strategic map, the level's sky and the camera's fading follow the map and its
+    // objects as the application registers them.
     cMapListeners::Add(DynGrassMapListener());
     cMapListeners::Add(StratMapListener());
+    cMapListeners::Add(LevelSceneMapListener());
     cObjectListeners::Add(CameraTransparencyObjectListener());
   }
   void TearDown() override {
@@ -84,6 +86,7 @@ protected:
     cUtility::DestroyInstance();
     cVideoSettings::DestroyInstance();
     cObjectListeners::Remove(CameraTransparencyObjectListener());
+    cMapListeners::Remove(LevelSceneMapListener());
     cMapListeners::Remove(StratMapListener());
     cMapListeners::Remove(DynGrassMapListener());
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
