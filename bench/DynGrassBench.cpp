@@ -13,7 +13,9 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/View.h"
+#include "Game/DynGrass/DynGrassMapListener.h"
 #include "Game/DynGrass/cDynGrassManager.h"
+#include "Game/Map/cMapListener.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
@@ -75,6 +77,8 @@ void BM_GrassFrame(benchmark::State& state) {
     win32::ClearPathCache();
   }
   cVideoSettings::GetInstance()->SetDynamicGrassDensity(100);
+  // The grass comes with the map's cells, as the application registers it.
+  cMapListeners::Add(DynGrassMapListener());
   cMapSystem* map = cMapSystem::GetInstance();
   map->Initialize(200, 200);
   for (int16_t x = 0; x < 200; ++x)
@@ -101,6 +105,7 @@ void BM_GrassFrame(benchmark::State& state) {
   sys.frame_time = 0;
   cMapSystem::DestroyInstance();
   cDynGrassManager::DestroyInstance();
+  cMapListeners::Remove(DynGrassMapListener());
   cTerrainSystem::DestroyInstance();
   cUtility::DestroyInstance();
   cVideoSettings::DestroyInstance();

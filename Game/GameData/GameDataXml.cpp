@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Framework/Base/cXMLFile.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 
 namespace gamedata {
 namespace {

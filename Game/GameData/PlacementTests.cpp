@@ -8,12 +8,6 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/ObjectsMessages.h"
-#include "Game/Objects/cBuildingInstance.h"
-#include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/cFlagInstance.h"
-#include "Game/Rules/cCombat.h"
-#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cMapBlocker.h"
 

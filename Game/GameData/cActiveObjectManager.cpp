@@ -24,7 +24,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/GameData/cResourceAmounts.h"
-#include "Game/Hud/cFloatingManager.h"
+#include "Game/GameData/PortraitTextures.h"
 #include "Game/VQRMain/GameDataPath.h"
 
 using namespace gamedata;
@@ -303,7 +303,7 @@ void cActiveObjectManager::ReadNameAndDisplay(cXMLFile& xml, XmlElement* element
 void cActiveObjectManager::ReadPortrait(cXMLFile& xml, XmlElement* element, cPortraitRecord& out) {
   out.portrait = -1;
   if (const char* file = Text(xml, element, "portrait_file")) {
-    out.portrait = cFloatingManager::GetInstance()->LoadTexture(file);
+    out.portrait = cPortraitTextures::Load(file);
     if (out.portrait != -1) {
       bool known = false;
       for (const cPortraitTexture& texture : m_portraitTextures) known = known || texture.texture == out.portrait;
@@ -665,7 +665,7 @@ void cActiveObjectManager::ReadUpgradeRules(cXMLFile& xml, XmlElement* element, 
 
 void cActiveObjectManager::ReloadPortraits() {
   for (cPortraitTexture& texture : m_portraitTextures)
-    texture.reloadedTexture = cFloatingManager::GetInstance()->LoadTexture(TextOf(texture.file));
+    texture.reloadedTexture = cPortraitTextures::Load(TextOf(texture.file));
   for (cMapObject* type : m_types) {
     cMapObjectActive* active = dynamic_cast<cMapObjectActive*>(type);
     if (!active || active->m_portrait == -1) continue;

@@ -14,20 +14,14 @@
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
-#include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/cFlagInstance.h"
-#include "Game/Rules/cCombat.h"
-#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 
 using namespace gamedata;
 

@@ -9,10 +9,10 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/GameData/cResourceAmounts.h"
-#include "Game/Hud/cFloatingManager.h"
+#include "Game/GameData/PortraitTextures.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void cTechManager::ReadTech(cXMLFile& xml, XmlElement* element) {
   tech->m_cost.m_amount[cResourceAmounts::BLOOD] = Number(xml, element, "cost_blood", 0.0f);
   tech->m_cost.m_amount[cResourceAmounts::SOULS] = Number(xml, element, "cost_souls", 0.0f);
 
-  tech->m_portrait = portraitFile ? cFloatingManager::GetInstance()->LoadTexture(portraitFile) : -1;
+  tech->m_portrait = portraitFile ? cPortraitTextures::Load(portraitFile) : -1;
   if (tech->m_portrait != -1) {
     bool known = false;
     for (const auto& p : m_portraits) known = known || p->textureIndex == tech->m_portrait;
@@ -130,7 +130,7 @@ void cTechManager::ResetAll() {
 }
 
 void cTechManager::ReloadPortraits() {
-  for (const auto& p : m_portraits) p->newIndex = cFloatingManager::GetInstance()->LoadTexture(p->file.GetText());
+  for (const auto& p : m_portraits) p->newIndex = cPortraitTextures::Load(p->file.GetText());
   for (const auto& tech : m_techs) {
     if (tech->m_portrait == -1) continue;
     int16_t found = -1;

@@ -1,16 +1,19 @@
-// The HUD's floating items, which the main loop hides and draws. When built it also fills the
-// widgets' hook to its texture table (g_VorlHudHooks).
+// The HUD's floating items, which the main loop hides and draws, and the HUD texture table the
+// game data's portraits load into. When built it also fills the widgets' hook to its texture
+// table (g_VorlHudHooks).
 #pragma once
 
 #include <cstdint>
 
+#include "Game/GameData/PortraitTextures.h"
+
 class cVorlTexture;
 
-struct cFloatingManager {
+struct cFloatingManager final : cPortraitTextures {
   static cFloatingManager* GetInstance();
   void Draw();
   // The HUD texture index of an image file; -1 when it cannot be loaded.
-  int16_t LoadTexture(const char* file);
+  int16_t LoadTexture(const char* file) override;
   // The input handlers' hit test and per-frame pass (bodies with the input handler's): true
   // when a panel takes the mouse.
   bool OnMouse(int16_t x, int16_t y, int32_t button);

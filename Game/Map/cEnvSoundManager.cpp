@@ -6,13 +6,13 @@
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/Map/GameFolderName.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/Editor/cSelectCustomDataMenu.h"
+#include "Game/VQRMain/GameDataFile.h"
 
 cString EnvironmentDataPath(const char* path) {
   cString file("");
   if (!path) {
     GetGameDataPath(file);
-  } else if (cSelectCustomDataMenu::GetInstance()->IsValidGameDataFile(cString(path))) {
+  } else if (IsValidGameDataFile(path)) {
     file = path;
   } else {
     file = "Assets";

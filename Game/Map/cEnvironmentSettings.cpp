@@ -1,5 +1,5 @@
 #include "Game/Map/cEnvironmentSettings.h"
-#include "Game/Session/cScenarioLoader.h"
+#include "Game/Map/cMapListener.h"
 
 #include <cmath>
 #include <cstring>
@@ -20,7 +20,7 @@
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Game/Map/GameFolderName.h"
 #include "Game/Map/cSkyManager.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 
 namespace {
 
@@ -234,7 +234,7 @@ void cEnvironmentSettings::ApplyFog() {
   main_view.enable_fog(true);
 }
 
-void cEnvironmentSettings::ApplySky() { cScenarioLoader::GetInstance()->SetupSky(); }
+void cEnvironmentSettings::ApplySky() { cMapListeners::SkyChanged(); }
 
 void cEnvironmentSettings::ApplySound() {
   if (!cVorlAssetSystem::HasInstance()) return;

@@ -9,12 +9,8 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/cFlagInstance.h"
-#include "Game/Rules/cCombat.h"
-#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 

@@ -4,10 +4,9 @@
 #include <new>
 
 #include "Framework/Base/Singleton.h"
-#include "Game/DynGrass/cDynGrassManager.h"
+#include "Game/Map/cMapListener.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Rules/cMissileInstanceManager.h"
-#include "Game/Map/StratMap.h"
 #include "Game/Map/WaveField.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cWaterSurface.h"
@@ -55,7 +54,7 @@ bool cMapSystem::Initialize(int16_t width, int16_t height) {
   m_cells = cells;
 
   cTerrainSystem::GetInstance()->LoadTerrainData(nullptr);
-  cDynGrassManager::GetInstance()->Init(1000, true);
+  cMapListeners::MapOpened();
 
   for (int16_t x = 0; x < width; ++x)
     for (int16_t y = 0; y < height; ++y) m_cells[static_cast<int32_t>(x) * height + y].Init(GridPos(x, y), 300);
@@ -69,7 +68,7 @@ void cMapSystem::Uninitialize() {
   if (!m_initialised) return;
   m_initialised = 0;
   // The grass's actors stand on the sectors' scene objects: they go first.
-  cDynGrassManager::DestroyInstance();
+  cMapListeners::MapClosing();
   delete[] m_cells;
   m_cells = nullptr;
   for (cMapSector*& sector : m_sectors) {
@@ -140,7 +139,7 @@ void cMapSystem::RefreshSectorsInRect(GridPos low, GridPos high) {
   for (int column = firstColumn; column <= lastColumn; ++column)
     for (int row = firstRow; row <= lastRow; ++row)
       if (cMapSector* sector = GetSector(static_cast<int16_t>(column * m_sectorsDown + row))) sector->Reinitialize();
-  StratMap::GetInstance()->m_terrainDirty = 1;
+  cMapListeners::TerrainRedrawn(low, high);
   if (cTerrainParticleInstanceManager::HasInstance()) cTerrainParticleInstanceManager::GetInstance()->Respawn();
 }
 
@@ -180,7 +179,7 @@ void cMapSystem::Update() {
   RefreshEditorSectors(false);
   cSelectionManager::Update();
   cMissileInstanceManager::Update(gameTime);
-  if (cDynGrassManager::HasInstance()) cDynGrassManager::GetInstance()->Update();
+  cMapListeners::MapStepped();
 }
 
 void cMapSystem::RenderOverlays() {

@@ -7,7 +7,7 @@
 
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlTexture.h"
-#include "Game/DynGrass/cDynGrassManager.h"
+#include "Game/Map/cMapListener.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapSector.h"
@@ -26,7 +26,6 @@ constexpr int kElevationThreshold = 20;
 constexpr int kShadowLength = 8;
 constexpr float kSteepElevation = 1.3962634f;
 constexpr float kSteepSlope = 5.67f;
-constexpr int kPatchSize = 5;
 
 // A picture read for the import: its top level locked for as long as the import reads it.
 class ImportPicture {
@@ -312,11 +311,5 @@ void cMapSystem::RecomputeShadows(GridPos low, GridPos high, float heading, floa
         }
       }
   }
-  if (!cDynGrassManager::HasInstance()) return;
-  cDynGrassManager* grass = cDynGrassManager::GetInstance();
-  // From the first patch the region touches, so that a region not aligned on patches drops
-  // every patch it overlaps.
-  for (int32_t x = x0 - x0 % kPatchSize; x <= x1; x += kPatchSize)
-    for (int32_t y = y0 - y0 % kPatchSize; y <= y1; y += kPatchSize)
-      grass->RemovePatchAt(static_cast<int16_t>(x), static_cast<int16_t>(y), true);
+  cMapListeners::ShadowsChanged(GridPos(x0, y0), GridPos(x1, y1));
 }

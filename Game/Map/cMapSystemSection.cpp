@@ -14,7 +14,7 @@
 #include "Game/Map/MapStream.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Time.h"
 

@@ -9,7 +9,7 @@
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/Session/cVideoSettings.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/Editor/cSelectCustomDataMenu.h"
+#include "Game/VQRMain/GameDataFile.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ void cTerrainSystem::LoadTerrainData(const char* path) {
   Clear();
   cString file("");
   if (path) {
-    if (cSelectCustomDataMenu::GetInstance()->IsValidGameDataFile(cString(path))) {
+    if (IsValidGameDataFile(path)) {
       file = path;
     } else {
       file = "Assets";

@@ -1,7 +1,7 @@
 #include "Game/Objects/NoticeText.h"
 
 #include "Framework/Text/cTextLibrary.h"
-#include "Game/Hud/cNotificationPanel.h"
+#include "Game/Objects/cObjectListener.h"
 
 const char* NoticeTagText(const char* tag) {
   cTextLibrary* library = cTextLibrary::GetInstance();
@@ -25,9 +25,5 @@ std::string FillNoticeTag(const char* tag, const char* first, const char* second
 }
 
 void PostNotice(const char* text, const GridPos* cell) {
-  if (!text) return;
-  if (cell)
-    cNotificationPanel::AddMessageAtCell(text, *cell);
-  else
-    cNotificationPanel::AddMessage(text, "");
+  if (text) cObjectListeners::NoticePosted(text, cell);
 }

@@ -25,7 +25,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameSide.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Rules/cStatisticsManager.h"

@@ -10,11 +10,10 @@
 #include "Game/GameData/cPortal.h"
 #include "Game/GameData/cResourceEvent.h"
 #include "Game/GameData/cVillage.h"
-#include "Game/Input/cInputHandler.h"
+#include "Game/Objects/cObjectListener.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
-#include "Game/HudCommand/cSelectionsPanel.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -25,7 +24,6 @@
 #include "Game/Session/cGameSide.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Input/cSelectionManager.h"
-#include "Game/Session/cvqrSoundManager.h"
 #include "Game/Objects/cPortalInstance.h"
 #include "Game/AI/SideManager.h"
 
@@ -115,8 +113,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
 
   const bool local = m_side == LocalSide();
   if (m_destroyOnDeath) {
-    if (cInputHandler* input = cInputHandler::GetCurrent())
-      input->AddCameraEpicenter(m_gridPos.x, m_gridPos.y, 1.0f, 2000.0f);
+    cObjectListeners::BuildingDestroyed(*this);
     Deselect();
     HoverOff();
     RunTypeScript(this, cBuildingEventScripts::ON_DESTROY, m_id, killerId, 0, 2);
@@ -160,7 +157,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
   }
   if (cModificationManager::HasInstance()) cModificationManager::GetInstance()->ApplyToObject(this);
   OnAttached();
-  cSelectionsPanel::RefreshUnitButtons();
+  cObjectListeners::UnitAbilitiesChanged();
 }
 
 void cBuildingInstance::Capture(int16_t side, cMapObjectActiveInstance* capturer) {
@@ -248,7 +245,8 @@ void cBuildingInstance::NotifyUnderAttack(int16_t) {
   if (m_kind == BK_CITY) tag = race == 1 ? "[UNDERATTACK_CONVERT]" : "[UNDERATTACK_CITY]";
   if (m_kind == BK_VILLAGE) tag = race == 1 ? "[UNDERATTACK_CONVERT]" : "[UNDERATTACK_VILLAGE]";
   if (tag) Notice(FillNoticeTag(tag, DisplayName(this).c_str()), this);
-  cvqrSoundManager::GetInstance()->PlayScreenSound("Assets\\Sounds\\Armies\\LevelUp.wav", -1, -1, -1, -1);
+  if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get())
+    sound->PlayScreenSound("Assets\\Sounds\\Armies\\LevelUp.wav", -1, -1, -1, -1);
 }
 
 // The host's capture, as every other machine applies it. The dispatcher has taken it from the

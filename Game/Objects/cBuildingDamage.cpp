@@ -22,7 +22,7 @@
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Platform/win32/CRuntime.h"
-#include "Game/Session/cvqrSoundManager.h"
+#include "Game/Objects/ObjectSounds.h"
 
 using namespace building_lookup;
 
@@ -297,9 +297,11 @@ void cBuildingInstance::Explode(cMapObjectActiveInstance* killer) {
       parent->OnAttached();
     }
   }
-  if (onScreen) cvqrSoundManager::GetInstance()->PlayDestructionSound(m_id);
-  // A ruin does not burn: the fire loop ends with the building.
-  if (m_loopSound >= 0) m_loopSound = static_cast<int16_t>(cvqrSoundManager::GetInstance()->StopBuildingSound(m_id));
+  if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get()) {
+    if (onScreen) sound->PlayDestructionSound(m_id);
+    // A ruin does not burn: the fire loop ends with the building.
+    if (m_loopSound >= 0) m_loopSound = static_cast<int16_t>(sound->StopBuildingSound(m_id));
+  }
   if (m_actor) m_actor->set_cast_shadow(0);
   if (!m_collapseHold && !m_attachFlag) {
     const cBuildingDisplay* display = dynamic_cast<const cBuildingDisplay*>(m_display);

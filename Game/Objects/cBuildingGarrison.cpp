@@ -13,13 +13,13 @@
 #include "Game/Objects/BuildingMessages.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
-#include "Game/HudCommand/cSelectionsPanel.h"
+#include "Game/Objects/cObjectListener.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Objects/cMapObjectDisplay.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 
 using namespace building_lookup;
 
@@ -86,7 +86,7 @@ void cBuildingInstance::GarrisonUnit(int32_t armyId) {
   m_garrisonLoad = static_cast<int16_t>(m_garrisonLoad + weight);
   RunBuildingScripts(this, cBuildingEventScripts::ON_GARRISON, m_id, armyId, 0, 2);
   army->RemoveFromMap();
-  if (m_selected && InRunningGame()) cSelectionsPanel::RequestRebuild();
+  if (m_selected && InRunningGame()) cObjectListeners::SelectionChanged();
 }
 
 void cBuildingInstance::UngarrisonUnit(int32_t armyId) {
@@ -105,7 +105,7 @@ void cBuildingInstance::UngarrisonUnit(int32_t armyId) {
     UnitGroupManager::GetInstance()->DeleteGroup(m_garrisonGroup);
     m_garrisonGroup = -1;
   }
-  if (m_selected && InRunningGame()) cSelectionsPanel::RequestRebuild();
+  if (m_selected && InRunningGame()) cObjectListeners::SelectionChanged();
 }
 
 void cBuildingInstance::ReleaseFromGarrison(int32_t armyId) {
@@ -121,7 +121,7 @@ void cBuildingInstance::ReleaseFromGarrison(int32_t armyId) {
     UnitGroupManager::GetInstance()->DeleteGroup(m_garrisonGroup);
     m_garrisonGroup = -1;
   }
-  if (m_selected && InRunningGame()) cSelectionsPanel::RequestRebuild();
+  if (m_selected && InRunningGame()) cObjectListeners::SelectionChanged();
 }
 
 void cBuildingInstance::ClearGarrison() {

@@ -6,8 +6,8 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/AnimDef.h"
 #include "Game/Armies/UnitGroupManager.h"
-#include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/GameData/StoredFieldParts.h"
+#include "Game/Map/cMapListener.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cBuilding.h"
@@ -26,14 +26,14 @@
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Objects/StoredKind.h"
 #include "Game/Rules/cParticleSystem.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Objects/NoticeText.h"
-#include "Game/Session/cvqrSoundManager.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/Rules/SpellManager.h"
 
@@ -174,8 +174,8 @@ cBuildingInstance::~cBuildingInstance() {
   for (InstanceId id : m_attached)
     if (cBuildingInstance* child = BuildingById(id)) child->m_parent = kNoInstance;
   // The table may have let this building go already, so the channel is stopped as it is.
-  if (m_loopSound >= 0 && cvqrSoundManager::HasInstance())
-    cvqrSoundManager::GetInstance()->StopSound(-1, m_loopSound, 0);
+  if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get(); sound && m_loopSound >= 0)
+    sound->StopSound(-1, m_loopSound, 0);
   // The lights hang on the actor's frame: they go before it does.
   RemoveDisplayLights();
   if (m_actor == m_ownActor.get()) m_actor = nullptr;
@@ -308,23 +308,26 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
 }
 
 void cBuildingInstance::StepLoopSound() {
-  cvqrSoundManager* sound = cvqrSoundManager::GetInstance();
+  cObjectSoundPlayer* sound = cObjectSoundPlayer::Get();
   // The sound is the local player's: his view of the cell decides, as a mask of his bit pair.
   const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
   int16_t viewer = data ? data->m_localSide : -1;
   if (viewer < 0 || viewer > 7) viewer = m_side <= 7 ? m_side : -1;
   const bool inSight =
       viewer >= 0 && s_cellVisibility && s_cellVisibility(m_gridPos, 3u << (2 * static_cast<uint32_t>(viewer))) == 0;
+  // Without a sound player the building still knows which loop it should play.
   if (inSight && (m_heavyDamageShown || m_lightDamageShown)) {
-    if (m_loopSound < 0)
-      m_loopSound = static_cast<int16_t>(sound->PlayBuildingStateSound(m_id, 3));
-    else if (m_loopSoundKind != 3)
-      m_loopSound = static_cast<int16_t>(sound->StopBuildingSound(m_id));
-    else
-      m_loopSound = static_cast<int16_t>(sound->UpdateBuildingSound(m_id));
+    if (sound) {
+      if (m_loopSound < 0)
+        m_loopSound = static_cast<int16_t>(sound->PlayBuildingStateSound(m_id, 3));
+      else if (m_loopSoundKind != 3)
+        m_loopSound = static_cast<int16_t>(sound->StopBuildingSound(m_id));
+      else
+        m_loopSound = static_cast<int16_t>(sound->UpdateBuildingSound(m_id));
+    }
     m_loopSoundKind = 3;
   } else {
-    if (m_loopSound >= 0) m_loopSound = static_cast<int16_t>(sound->StopBuildingSound(m_id));
+    if (sound && m_loopSound >= 0) m_loopSound = static_cast<int16_t>(sound->StopBuildingSound(m_id));
     m_loopSoundKind = 0;
   }
 }
@@ -762,14 +765,12 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
       }
       if (!cell->m_zoneBuilding) cell->m_zoneBuilding = this;
     }
+  // The footprint and its shadow: what grows there grows anew.
   if (InGame())
-    for (int32_t j = -radius; j <= radius; j += 5)
-      for (int32_t i = -radius; i <= radius; i += 5) {
-        const GridPos patch(static_cast<int16_t>(x + i), static_cast<int16_t>(y + j));
-        cDynGrassManager* grass = cDynGrassManager::GetInstance();
-        grass->RemovePatchAt(patch.x, patch.y, true);
-        grass->RemovePatchAt(static_cast<int16_t>(patch.x + dx), static_cast<int16_t>(patch.y + dy), true);
-      }
+    cMapListeners::ShadowsChanged(
+        GridPos(static_cast<int16_t>(x - radius + std::min(0, dx)), static_cast<int16_t>(y - radius + std::min(0, dy))),
+        GridPos(static_cast<int16_t>(x + radius + std::max(0, dx)),
+                static_cast<int16_t>(y + radius + std::max(0, dy))));
 }
 
 void cBuildingInstance::ClearFootprint() {

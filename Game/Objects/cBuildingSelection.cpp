@@ -1,16 +1,14 @@
 // A building's own selection (alone, with the HUD following it), its drawing step, its side
 // change together with its family and garrison, and the damage it takes.
 #include "Game/Map/cMapSystem.h"
-#include "Game/HudCommand/cSelectionsPanel.h"
+#include "Game/Objects/cObjectListener.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/HudCommand/cDiplomacyPanel.h"
-#include "Game/HudCommand/cProductionPanel.h"
-#include "Game/Session/cvqrSoundManager.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Game/Session/cEditorScenarioData.h"
 
 using namespace building_lookup;
@@ -35,11 +33,11 @@ bool cBuildingInstance::Select() {
   lists->Link(cListManager::LIST_SELECTION, -1, this);
   SetMapSelectedBuilding(m_id);
   m_selected = 1;
-  m_selectSound = cvqrSoundManager::GetInstance()->PlayBuildingSelectSound(m_id, m_selectSound);
+  if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get())
+    m_selectSound = sound->PlayBuildingSelectSound(m_id, m_selectSound);
   if (InRunningGame()) {
-    cSelectionsPanel::RequestRebuild();
-    cProductionPanel::SetBuilding(m_side == LocalSide() ? this : nullptr);
-    cDiplomacyPanel::ShowBuilding(this);
+    cObjectListeners::SelectionChanged();
+    cObjectListeners::BuildingSelected(this, m_side == LocalSide());
   }
   return true;
 }
@@ -51,9 +49,8 @@ bool cBuildingInstance::Deselect() {
   cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
   m_selected = 0;
   if (InRunningGame()) {
-    cProductionPanel::SetBuilding(nullptr);
-    cDiplomacyPanel::ShowBuilding(nullptr);
-    cSelectionsPanel::RequestRebuild();
+    cObjectListeners::BuildingSelected(nullptr, false);
+    cObjectListeners::SelectionChanged();
   }
   return true;
 }

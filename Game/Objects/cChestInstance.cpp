@@ -13,7 +13,7 @@
 #include "Game/GameData/cChest.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/HudCommand/cSelectionsPanel.h"
+#include "Game/Objects/cObjectListener.h"
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cMapObjectDisplay.h"
@@ -178,7 +178,7 @@ bool cChestInstance::Select() {
   if (cListManager::HasInstance()) cListManager::GetInstance()->DeselectAll();
   if (Map()) Map()->m_selectedChest = m_id;
   m_selected = 1;
-  if (InRunningGame()) cSelectionsPanel::RequestRebuild();
+  if (InRunningGame()) cObjectListeners::SelectionChanged();
   return true;
 }
 
@@ -186,7 +186,7 @@ bool cChestInstance::Deselect() {
   if (!m_selected) return true;
   if (Map() && Map()->m_selectedChest == m_id) Map()->m_selectedChest = -1;
   m_selected = 0;
-  if (InRunningGame()) cSelectionsPanel::RequestRebuild();
+  if (InRunningGame()) cObjectListeners::SelectionChanged();
   return true;
 }
 

@@ -13,7 +13,7 @@
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFlagDisplay.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {

@@ -12,13 +12,12 @@
 #include "Game/Scripting/ScriptCall.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Rules/EventManager.h"
-#include "Game/Editor/cEditorMain.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Session/ListFilesWithExtension.h"
 #include "Game/Session/cScenarioLoader.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {
@@ -317,10 +316,11 @@ bool cFlagInstanceManager::FillFlagRing(FlagRingVertex* vertices, const cFlagIns
   return true;
 }
 
-bool cFlagInstanceManager::FillPlacingRing(FlagRingVertex* vertices, const cMapObjectInstance* object) const {
+bool cFlagInstanceManager::FillPlacingRing(FlagRingVertex* vertices, const cMapObjectInstance* object,
+                                           int32_t radius) const {
   if (!object || !vertices) return false;
   float cx, cy;
   RingCentre(object, &cx, &cy);
-  FillRing(vertices, cx, cy, static_cast<float>(cEditorMain::GetZoneRadius()));
+  FillRing(vertices, cx, cy, static_cast<float>(radius));
   return true;
 }

@@ -70,8 +70,8 @@ public:
   // Null when no device can make it.
   IDirect3DVertexBuffer9* GetRingBuffer();
   bool FillFlagRing(FlagRingVertex* vertices, const cFlagInstance* flag) const;
-  // The editor's current zone radius around the object being placed.
-  bool FillPlacingRing(FlagRingVertex* vertices, const cMapObjectInstance* object) const;
+  // The editor's zone radius (in cells, the zone tool's choice) around the object being placed.
+  bool FillPlacingRing(FlagRingVertex* vertices, const cMapObjectInstance* object, int32_t radius) const;
 
   cFlagInstance* m_head = nullptr;
   int32_t m_nextId = 0;

@@ -29,7 +29,6 @@
 #include "Engine/ar3d/TextureManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/Map/cMapSector.h"
 #include "Framework/Services/cDice.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cPortal.h"
@@ -40,7 +39,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 
 #include "Game/GameData/StreamFields.h"
-#include "Game/HudCommand/cSelectionsPanel.h"
+#include "Game/Objects/cObjectListener.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/ActorMaterials.h"
@@ -49,14 +48,12 @@
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
-#include "Game/Session/cvqrSoundManager.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/AI/cAIPlayer.h"
-#include "Game/HudCommand/cDiplomacyPanel.h"
 #include "Game/Rules/cParticleSystem.h"
 #include "Game/Objects/cDemonStoneInstance.h"
 #include "Game/Rules/EffectManager.h"
-#include "Game/Hud/cDamageDisplayManager.h"
 #include "Game/AI/SideManager.h"
 
 cMapObjectActiveInstance::cMapObjectActiveInstance() : cMapObjectInstance(kNoInstance, 1) {}
@@ -165,14 +162,14 @@ bool cMapObjectActiveInstance::Select() {
   HoverOff();
   lists->Link(cListManager::LIST_SELECTION, -1, this);
   m_selected = 1;
-  if (m_activeKind == KIND_ARMY) {
+  cObjectSoundPlayer* sound = cObjectSoundPlayer::Get();
+  if (m_activeKind == KIND_ARMY && sound) {
     const bool onMap = m_gridPos.x >= 0 && m_gridPos.y >= 0;
-    cvqrSoundManager* sound = cvqrSoundManager::GetInstance();
     const int32_t played =
         onMap ? sound->PlaySelectionSound(m_id, m_lastSelectSound) : sound->PlayOrderSound(m_id, m_lastSelectSound);
     if (played >= 0) m_lastSelectSound = played;
   }
-  if (InRunningGame()) cSelectionsPanel::RequestRebuild();
+  if (InRunningGame()) cObjectListeners::SelectionChanged();
   return true;
 }
 
@@ -183,7 +180,7 @@ bool cMapObjectActiveInstance::Deselect() {
   if (!cSelectionManager::AllowsChanges() && m_alive && !m_remove) return false;
   cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
   m_selected = 0;
-  if (InRunningGame()) cSelectionsPanel::RequestRebuild();
+  if (InRunningGame()) cObjectListeners::SelectionChanged();
   return true;
 }
 
@@ -191,14 +188,14 @@ void cMapObjectActiveInstance::HoverOn() {
   if (m_hovered) return;
   cListManager::GetInstance()->Link(cListManager::LIST_HOVER, -1, this);
   m_hovered = 1;
-  if (InGame() && IsCityOrVillage(this)) cDiplomacyPanel::ShowBuilding(this);
+  if (InGame() && IsCityOrVillage(this)) cObjectListeners::CityShown(this);
 }
 
 void cMapObjectActiveInstance::HoverOff() {
   if (!m_hovered) return;
   cListManager::GetInstance()->Unlink(cListManager::LIST_HOVER, -1, this);
   m_hovered = 0;
-  if (InGame() && IsCityOrVillage(this)) cDiplomacyPanel::ShowBuilding(nullptr);
+  if (InGame() && IsCityOrVillage(this)) cObjectListeners::CityShown(nullptr);
 }
 
 namespace {
@@ -905,7 +902,7 @@ void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int)
     if (m_selected) {
       cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
       m_selected = 0;
-      if (InRunningGame()) cSelectionsPanel::RequestRebuild();
+      if (InRunningGame()) cObjectListeners::SelectionChanged();
     }
     HoverOff();
   }
@@ -953,7 +950,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(this);
   const bool demonStone = building && building->m_kind == BK_DEMONSTONE;
   if (amount > 0 && showNumber && m_actor && m_actor->shown && !demonStone)
-    cDamageDisplayManager::AddDamageNumber(this, static_cast<int16_t>(amount), 1500.0f);
+    cObjectListeners::DamageShown(this, static_cast<int16_t>(amount));
   if (cGameSettings::GetInstance()->m_blood && m_type) {
     cDice* dice = cDice::GetInstance();
     if (s.m_life <= 0.0f || (dice && dice->RandomUnit() < m_type->m_stats.m_bloodProbability)) StartHitEffect();
@@ -968,7 +965,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
     s.m_life = 0.0f;
     Die(attacker);
   }
-  if (m_activeKind == KIND_ARMY && m_selected && InRunningGame()) cSelectionsPanel::RequestRebuild();
+  if (m_activeKind == KIND_ARMY && m_selected && InRunningGame()) cObjectListeners::SelectionChanged();
 }
 
 void cMapObjectActiveInstance::Die(cMapObjectActiveInstance*) {
@@ -1237,8 +1234,8 @@ void cMapObjectActiveInstance::PlayIdleAnimation() {
   const int32_t r = dice ? dice->RollDie(100) : 100;
   const int32_t action = r <= 9 ? ACTION_IDLE_C : (r <= 29 ? ACTION_IDLE_B : ACTION_IDLE);
   if (m_activeKind == KIND_ARMY) {
-    cvqrSoundManager::GetInstance()->PlayIdleSound(m_id,
-                                                   action == ACTION_IDLE_C ? 2 : (action == ACTION_IDLE_B ? 1 : 0));
+    if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get())
+      sound->PlayIdleSound(m_id, action == ACTION_IDLE_C ? 2 : (action == ACTION_IDLE_B ? 1 : 0));
     return PlayAnimation(action, nullptr);
   }
   if (building && action != ACTION_IDLE) {

@@ -8,13 +8,13 @@
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/TransformFrame.h"
-#include "Game/Map/cCameraTransparencyManager.h"
+#include "Game/Objects/cObjectListener.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/GameData/cObjectTypeStats.h"
@@ -43,7 +43,7 @@ bool cMapObjectInstance::PlaceAt(int16_t x, int16_t y) {
 void cMapObjectInstance::RemoveFromMap() {
   RemoveDisplayLights();
   // A faded object that leaves the map must not be touched again.
-  if (cCameraTransparencyManager::HasInstance()) cCameraTransparencyManager::GetInstance()->ForgetObject(this);
+  cObjectListeners::ObjectLeftMap(this);
   m_gridPos = GridPos();
 }
 

@@ -7,6 +7,7 @@
 
 #include "Engine/ilib/VectorDynArray.h"
 #include "Game/Map/GridPos.h"
+#include "Game/Map/InstanceId.h"
 
 class Actor;
 class cArmyInstance;
@@ -19,12 +20,6 @@ class SceneObject;
 struct InstanceColour {
   uint8_t b = 255, g = 255, r = 255, a = 0;
 };
-
-// An InstanceId: 0..99999 names a slot of the instance table, -1 none.
-using InstanceId = int32_t;
-constexpr InstanceId kNoInstance = -1;
-constexpr int32_t kMaxInstances = 100000;
-inline bool IsValidInstanceId(int32_t id) { return id >= 0 && id < kMaxInstances; }
 
 // Entries of an object's first list of extra actors carry the actor in their second word.
 struct ActorListEntry {

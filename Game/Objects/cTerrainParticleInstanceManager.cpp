@@ -9,7 +9,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 
 namespace {
 cTerrainParticleInstanceManager* s_particles = nullptr;

@@ -14,7 +14,7 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/ListFilesWithExtension.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 #include "Platform/win32/Win32File.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "Game/Scripting/ScriptingEngine.h"
 
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 
 ScriptingEngine* ScriptingEngine::GetInstance() {
   static ScriptingEngine engine;

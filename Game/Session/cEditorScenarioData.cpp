@@ -10,17 +10,12 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/ObjectsMessages.h"
-#include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/cFlagInstance.h"
-#include "Game/Rules/cCombat.h"
-#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Game/Map/GridPos.h"
-#include "Game/Objects/cMapObjectActiveInstance.h"
+#include "Game/Map/InstanceId.h"
 #include "Game/Session/cBuildingOptions.h"
 #include "Game/Session/cScenarioData.h"
 

@@ -3,11 +3,6 @@
 // holds the building's id, the building the record's list index). A failure leaves neither.
 #include "Engine/ar3d/Actor.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Objects/ObjectsMessages.h"
-#include "Game/Objects/cChestInstance.h"
-#include "Game/Objects/cFlagInstance.h"
-#include "Game/Rules/cCombat.h"
-#include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Input/cEditorInputHandler.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"

@@ -7,7 +7,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Session/cScenarioFiles.h"
 #include "Game/GameData/cTechManager.h"
-#include "Game/Map/StratMap.h"
+#include "Game/Map/cMapListener.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -15,7 +15,7 @@
 #include "Game/Objects/cFlagInstanceManager.h"
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Game/Session/cEditorScenarioData.h"
-#include "Game/VQRMain/Globals.h"
+#include "Game/Session/StartupLogLine.h"
 
 namespace {
 
@@ -250,7 +250,9 @@ int16_t cScenarioFile::ReloadSnapshot(cFile& stream) {
     if (!cFlagInstanceManager::GetInstance()->LoadSnapshot(stream, version))
       return Refuse(kFlagsRefused, "zone flags", offset);
   }
-  if (StratMap::HasInstance()) StratMap::GetInstance()->m_terrainDirty = 1;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  cMapListeners::TerrainRedrawn(
+      GridPos(0, 0), GridPos(static_cast<int16_t>(map->m_width - 1), static_cast<int16_t>(map->m_height - 1)));
   cEditorScenarioData* data = cEditorScenarioData::GetInstance();
   data->RebuildBuildings(&stream, version);
   offset = Offset(stream);

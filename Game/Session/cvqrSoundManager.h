@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "Framework/Base/Singleton.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Platform/win32/Win32Types.h"
 
 class cMapObjectActiveInstance;
 struct GridPos;
 
-class cvqrSoundManager {
+class cvqrSoundManager final : public cObjectSoundPlayer {
 public:
   // Fixed buffers the file names are formed in; a name that would not fit is refused.
   enum { kMaxFileName = 260 };
@@ -47,26 +48,26 @@ public:
 
   // The channel when returnChannel is set, else the sample id; -1 when nothing played.
   int32_t PlayWorldSound(const char* name, int32_t sampleId, float x, float y, float z, bool fade, bool loop,
-                         bool returnChannel, bool highPriority);
+                         bool returnChannel, bool highPriority) override;
   // The channel, or -1. x of -1 plays at the centre.
-  int32_t PlayScreenSound(const char* name, int32_t x, int32_t y, int32_t fadeControl, int32_t category);
+  int32_t PlayScreenSound(const char* name, int32_t x, int32_t y, int32_t fadeControl, int32_t category) override;
   int32_t LoadSound(const char* name, bool loop);
-  int32_t StopSound(int32_t sampleId, int32_t channel, int32_t fadeSeconds);
+  int32_t StopSound(int32_t sampleId, int32_t channel, int32_t fadeSeconds) override;
   bool IsPlaying(int32_t sampleId);
 
-  int32_t PlaySelectionSound(int32_t id, int32_t avoidVariant);
-  int32_t PlayOrderSound(int32_t id, int32_t avoidVariant);
+  int32_t PlaySelectionSound(int32_t id, int32_t avoidVariant) override;
+  int32_t PlayOrderSound(int32_t id, int32_t avoidVariant) override;
   int32_t PlayDeathSound(int32_t id);
   // The sound of an army's idle animation variant 0 to 2, from its display; only in a running
   // game and for an army on the map. The sample id, or -1.
-  int32_t PlayIdleSound(int32_t id, int32_t variant);
+  int32_t PlayIdleSound(int32_t id, int32_t variant) override;
   int32_t PlayAttackSound(int32_t id);
   int32_t PlayBuildingAttackSound(int32_t id);
-  int32_t PlayBuildingSelectSound(int32_t id, int32_t keptSampleId);
-  int32_t PlayDestructionSound(int32_t id);
-  int32_t PlayBuildingStateSound(int32_t id, int32_t state);
-  int32_t UpdateBuildingSound(int32_t id);
-  int32_t StopBuildingSound(int32_t id);
+  int32_t PlayBuildingSelectSound(int32_t id, int32_t keptSampleId) override;
+  int32_t PlayDestructionSound(int32_t id) override;
+  int32_t PlayBuildingStateSound(int32_t id, int32_t state) override;
+  int32_t UpdateBuildingSound(int32_t id) override;
+  int32_t StopBuildingSound(int32_t id) override;
 
   // The pan 0 .. 1023/1024 of a world point, with its screen point.
   float ScreenPan(float x, float y, float z, int32_t* screenX, int32_t* screenY) const;
@@ -98,7 +99,7 @@ public:
 private:
   friend class Singleton<cvqrSoundManager>;
   cvqrSoundManager();
-  ~cvqrSoundManager();
+  ~cvqrSoundManager() override;
 
   static uint32_t Now();
   int32_t SampleIdFor(const char* name, bool* isNew);

@@ -12,6 +12,15 @@
 #include "Framework/Core/CoreNeeds.h"
 #include "Framework/Widgets/WidgetNeeds.h"
 #include "Game/Hud/cFloatingManager.h"
+#include "Game/Hud/HudObjectListener.h"
+#include "Game/HudCommand/HudCommandObjectListener.h"
+#include "Game/Input/InputObjectListener.h"
+#include "Game/Objects/cObjectListener.h"
+#include "Game/DynGrass/DynGrassMapListener.h"
+#include "Game/Map/CameraTransparencyObjectListener.h"
+#include "Game/Map/StratMapListener.h"
+#include "Game/Map/cMapListener.h"
+#include "Game/VQRMain/LevelSceneMapListener.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
@@ -142,6 +151,16 @@ cGameGlobals::cGameGlobals()
   g_VorlGameHooks.inputHandler = &cInputHandler::CurrentForRouter;
   g_VorlGameHooks.tickMiniMap = [] { StratMap::GetInstance()->Tick(); };
   g_VorlHudHooks.texture = &cFloatingManager::TableTexture;
+  // Inside the game the live objects tell the HUD and the input of their events through the
+  // objects' own listener list, so that they name neither.
+  cObjectListeners::Add(HudCommandObjectListener());
+  cObjectListeners::Add(HudObjectListener());
+  cObjectListeners::Add(InputObjectListener());
+  cObjectListeners::Add(CameraTransparencyObjectListener());
+  // The map tells the grass and the strategic map of its cells in the same way.
+  cMapListeners::Add(DynGrassMapListener());
+  cMapListeners::Add(StratMapListener());
+  cMapListeners::Add(LevelSceneMapListener());
 }
 
 cGameGlobals::~cGameGlobals() {
@@ -151,21 +170,14 @@ cGameGlobals::~cGameGlobals() {
   actor_game_hooks = ActorGameHooks();
   g_VorlGameHooks = VorlGameHooks();
   g_VorlHudHooks = VorlHudHooks();
+  cMapListeners::Remove(LevelSceneMapListener());
+  cMapListeners::Remove(StratMapListener());
+  cMapListeners::Remove(DynGrassMapListener());
+  cObjectListeners::Remove(CameraTransparencyObjectListener());
+  cObjectListeners::Remove(InputObjectListener());
+  cObjectListeners::Remove(HudObjectListener());
+  cObjectListeners::Remove(HudCommandObjectListener());
   if (g_StartupLog == &m_startupLog) g_StartupLog = nullptr;
-}
-
-void StartupLogLine(const char* format, ...) {
-  if (!s_Globals) return;
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof(line), format, args);
-  va_end(args);
-  s_Globals->m_startupLog.Log("%s", line);
-}
-
-void StartupLogIndent(int16_t op) {
-  if (s_Globals) s_Globals->m_startupLog.SetIndent(op);
 }
 
 cMemoryLog* MemoryLog() { return s_Globals ? &s_Globals->m_memoryLog : nullptr; }

@@ -11,6 +11,7 @@
 #include "Framework/Core/CoreNeeds.h"
 #include "Game/Session/cMemoryLog.h"
 #include "Game/Session/cMusicPlayer.h"
+#include "Game/Session/StartupLogLine.h"
 
 class cGameGlobals {
 public:
@@ -47,9 +48,6 @@ constexpr int32_t kHudOffset = 0 - 64 - 320;
 constexpr float kHudOverlayTop = 255.0f - 24.0f;
 constexpr float kHudOverlayHeight = 160.0f - 100.0f;
 
-// One line to the start-up log; nothing while the globals do not exist.
-void StartupLogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void StartupLogIndent(int16_t op);
 // The one music player; null while the globals do not exist.
 cMusicPlayer* MusicPlayer();
 // The memory log; null while the globals do not exist.

@@ -10,14 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "Game/DynGrass/DynGrassMapListener.h"
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cEnvSoundManager.h"
+#include "Game/Map/CameraTransparencyObjectListener.h"
+#include "Game/Map/StratMapListener.h"
+#include "Game/Map/cMapListener.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cSkyManager.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
+#include "Game/Objects/cObjectListener.h"
 #include "Game/Session/cVideoSettings.h"
+#include "Game/VQRMain/LevelSceneMapListener.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
@@ -66,6 +72,12 @@ protected:
     cEnvironmentSettings::DestroyInstance();
     cSkyManager::DestroyInstance();
     cEnvSoundManager::DestroyInstance();
+    // The grass, the strategic map, the level's sky and the camera's fading follow the map and its
+    // objects as the application registers them.
+    cMapListeners::Add(DynGrassMapListener());
+    cMapListeners::Add(StratMapListener());
+    cMapListeners::Add(LevelSceneMapListener());
+    cObjectListeners::Add(CameraTransparencyObjectListener());
   }
   void TearDown() override {
     cMapSystem::DestroyInstance();
@@ -73,6 +85,10 @@ protected:
     cTerrainSystem::DestroyInstance();
     cUtility::DestroyInstance();
     cVideoSettings::DestroyInstance();
+    cObjectListeners::Remove(CameraTransparencyObjectListener());
+    cMapListeners::Remove(LevelSceneMapListener());
+    cMapListeners::Remove(StratMapListener());
+    cMapListeners::Remove(DynGrassMapListener());
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     win32::ClearPathCache();
   }

@@ -2,6 +2,10 @@
 #include "Game/Map/cMapSystem.h"
 
 #include "Game/Map/StratMap.h"
+#include "Game/DynGrass/DynGrassMapListener.h"
+#include "Game/Map/StratMapListener.h"
+#include "Game/Map/cMapListener.h"
+#include "Game/VQRMain/Globals.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
@@ -126,6 +130,27 @@ TEST_F(cMapSystemTest, SetUpLoadsTheCatalogueAndEveryCellStartsOnTheBaseTerrain)
   EXPECT_TRUE(cDynGrassManager::GetInstance()->IsEnabled());
   ASSERT_EQ(map->m_sectorCount, 4);
   for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(map->GetSector(i)->m_meshBuilt, 1);
+}
+
+// The application's own listeners of the map, registered with the game's static objects: the
+// grass comes with the map's cells and goes before them, and redrawn terrain dirties the
+// strategic map. Without them the map sets up all the same.
+TEST_F(cMapSystemTest, TheGrassAndTheStrategicMapFollowTheMapWhileTheGamesStaticObjectsExist) {
+  cMapListeners::Remove(DynGrassMapListener());
+  cMapListeners::Remove(StratMapListener());
+  MakeMap(12, 12);
+  EXPECT_FALSE(cDynGrassManager::HasInstance());
+  cMapSystem::DestroyInstance();
+
+  cGameGlobals::Create();
+  cMapSystem* map = MakeMap(12, 12);
+  EXPECT_TRUE(cDynGrassManager::HasInstance());
+  StratMap::GetInstance()->m_terrainDirty = 0;
+  map->RefreshSectorsInRect(GridPos(0, 0), GridPos(3, 3));
+  EXPECT_EQ(StratMap::GetInstance()->m_terrainDirty, 1);
+  map->Uninitialize();
+  EXPECT_FALSE(cDynGrassManager::HasInstance());
+  cGameGlobals::Destroy();
 }
 
 // The sectors rebuilt since the last look: a rebuild clears the fog-refresh flag, which is set

@@ -161,6 +161,8 @@ protected:
     ASSERT_NE(cSoundSystem::GetInstance(), nullptr);
     cvqrSoundManager::SetClockForTesting(Clock);
     cvqrSoundManager::SetProjectionForTesting(CentreOfScreen);
+    // Made before the level's objects, as the level loader makes it.
+    cvqrSoundManager::GetInstance();
     std::vector<uint8_t> tone;
     sound_test::PutWavHeader(tone, 8000, 1, 8, 800);
     for (int i = 0; i < 800; ++i) tone.push_back(static_cast<uint8_t>(128 + ((i / 8) % 2 ? 40 : -40)));

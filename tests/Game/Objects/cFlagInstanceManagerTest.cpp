@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Engine/ar3d/Actor.h"
+#include "Game/Editor/cEditorMain.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFlagInstance.h"
@@ -202,8 +203,8 @@ TEST_F(FlagTableTest, TheEditorShowsFlagsOnTheirCellsWithARingOfTheirRadius) {
   EXPECT_EQ(std::memcmp(&ring[99], &ring[0], sizeof(FlagRingVertex)), 0) << "the ring closes";
   EXPECT_NEAR(ring[33].x, 600.0f + 300.0f * std::sin(33 * 6.2831853f / 99), 0.01f);
   EXPECT_FALSE(Flags()->FillFlagRing(ring, nullptr));
-  EXPECT_FALSE(Flags()->FillPlacingRing(ring, nullptr));
-  ASSERT_TRUE(Flags()->FillPlacingRing(ring, flag));
+  EXPECT_FALSE(Flags()->FillPlacingRing(ring, nullptr, cEditorMain::GetZoneRadius()));
+  ASSERT_TRUE(Flags()->FillPlacingRing(ring, flag, cEditorMain::GetZoneRadius()));
   EXPECT_FLOAT_EQ(ring[0].y, 900.0f) << "the zone tool's radius";
 
   // Not on an army's cell; a building's is fine.

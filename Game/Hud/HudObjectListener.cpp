@@ -1,0 +1,28 @@
+#include "Game/Hud/HudObjectListener.h"
+
+#include "Game/Hud/cDamageDisplayManager.h"
+#include "Game/Hud/cNotificationPanel.h"
+#include "Game/Objects/cObjectListener.h"
+
+namespace {
+// How long a damage number stays up, in milliseconds.
+constexpr float kDamageNumberTime = 1500.0f;
+
+class cHudListener final : public cObjectListener {
+public:
+  void DamageShown(cMapObjectActiveInstance* object, int16_t amount) override {
+    cDamageDisplayManager::AddDamageNumber(object, amount, kDamageNumberTime);
+  }
+  void NoticePosted(const char* text, const GridPos* cell) override {
+    if (cell)
+      cNotificationPanel::AddMessageAtCell(text, *cell);
+    else
+      cNotificationPanel::AddMessage(text, "");
+  }
+};
+}  // namespace
+
+cObjectListener* HudObjectListener() {
+  static cHudListener listener;
+  return &listener;
+}

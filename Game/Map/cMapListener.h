@@ -1,0 +1,43 @@
+// What the drawing beside the map hears of it: the grass grows on the map's cells, the strategic
+// map pictures their terrain and the level's scene builds the environment's sky. The map owns the
+// list and calls it; it names none of its listeners, which the application registers in one
+// place (the game's static objects) and takes off when it ends.
+#pragma once
+
+#include <vector>
+
+#include "Game/Map/GridPos.h"
+
+class cMapListener {
+public:
+  virtual ~cMapListener() = default;
+  // The map has its cells and its terrain catalogue, before the cells are set up.
+  virtual void MapOpened() {}
+  // The map is about to let its cells and sectors go.
+  virtual void MapClosing() {}
+  // The map's per-frame step is done.
+  virtual void MapStepped() {}
+  // The terrain of the cells from low to high was drawn anew (an edit, a reload).
+  virtual void TerrainRedrawn(GridPos /*low*/, GridPos /*high*/) {}
+  // The shadows of the cells from low to high were computed anew.
+  virtual void ShadowsChanged(GridPos /*low*/, GridPos /*high*/) {}
+  // The map's environment names another sky: the scene's sky is built anew.
+  virtual void SkyChanged() {}
+};
+
+// The list is fixed once the application has started, so calling it allocates nothing.
+class cMapListeners {
+public:
+  static void Add(cMapListener* listener);
+  static void Remove(cMapListener* listener);
+
+  static void MapOpened();
+  static void MapClosing();
+  static void MapStepped();
+  static void TerrainRedrawn(GridPos low, GridPos high);
+  static void ShadowsChanged(GridPos low, GridPos high);
+  static void SkyChanged();
+
+private:
+  static std::vector<cMapListener*>& List();
+};

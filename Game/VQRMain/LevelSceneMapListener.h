@@ -1,0 +1,7 @@
+// The level's scene as a listener of the map: a new sky in the map's environment is built into
+// the scene by the level loader. The game's static objects register it.
+#pragma once
+
+class cMapListener;
+
+cMapListener* LevelSceneMapListener();
