@@ -264,7 +264,7 @@ std::vector<uint8_t> EmptyForm(SavedBlock block) {
 bool WriteBlock(SavedBlock block, cFile& stream, int32_t version) {
   if (Filled(block)) {
     switch (block) {
-      case kStatisticsBlock: return cStatisticsManager::Save(stream, kRecordVersion);
+      case kStatisticsBlock: return cStatisticsManager::Save(stream, SavedGameAt(kRecordVersion)) == kStoredOk;
       default: return false;
     }
   }
@@ -276,7 +276,7 @@ bool WriteBlock(SavedBlock block, cFile& stream, int32_t version) {
 bool ReadBlock(SavedBlock block, cFile& stream, int32_t version) {
   if (Filled(block) && version >= kFilledFrom[block]) {
     switch (block) {
-      case kStatisticsBlock: return cStatisticsManager::Load(stream, kRecordVersion);
+      case kStatisticsBlock: return cStatisticsManager::Load(stream, SavedGameAt(kRecordVersion)) == kStoredOk;
       default: return false;
     }
   }
