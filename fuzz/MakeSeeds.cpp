@@ -605,7 +605,7 @@ void availability_block() {
   registry->m_upgradeRuleAvailability.push_back(cUpgradeRuleAvailability{-1, 2021, 0});
   cMemoryFile stream;
   stream.Open("seed", kFileWrite);
-  if (!registry->SaveAvailability(stream, 91)) fail("availability block not written");
+  if (registry->SaveAvailability(stream, SavedGameAt(91)) != kStoredOk) fail("availability block not written");
   const int32_t size = stream.GetSize();
   stream.Seek(0, 0);
   Bytes block(static_cast<size_t>(size));
@@ -875,7 +875,7 @@ void modification_blocks() {
   auto block = [&](const char* name) {
     cMemoryFile stream;
     stream.Open("seed", kFileWrite);
-    if (!manager->Save(stream, 91)) fail("modification block not written");
+    if (manager->Save(stream, SavedGameAt(91)) != kStoredOk) fail("modification block not written");
     const int32_t size = stream.GetSize();
     Bytes out(1 + static_cast<size_t>(size));
     out[0] = 91;

@@ -20,6 +20,7 @@
 namespace {
 
 bool SavedGame() { return cScenarioLoader::GetInstance()->m_loadKind == 1; }
+StoredContext At(int32_t version) { return SavedGame() ? SavedGameAt(version) : ScenarioAt(version); }
 
 const char* ScenarioName() {
   const char* name = cScenarioLoader::GetInstance()->m_scenarioName.GetText();
@@ -110,7 +111,7 @@ int16_t cScenarioFile::SaveMap(cFile& stream, int32_t version) {
   }
   if (!cFeatureInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
   if (!cTerrainParticleInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
-  if (SavedGame() && !cTechManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
+  if (SavedGame() && cTechManager::GetInstance()->Save(stream, At(version)) != kStoredOk) return kStoredWriteFailed;
   if (version >= 21 && !cFlagInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
   return kStoredOk;
 }
@@ -151,7 +152,8 @@ int16_t cScenarioFile::LoadMap(cFile& stream, int32_t version) {
   // Scenario files of versions 18 to 32 still carry the research state.
   if (version > 17 && (SavedGame() || version < 33)) {
     offset = Offset(stream);
-    if (!cTechManager::GetInstance()->Load(stream, version)) return Refuse(kResearchRefused, "research", offset);
+    if (cTechManager::GetInstance()->Load(stream, At(version)) != kStoredOk)
+      return Refuse(kResearchRefused, "research", offset);
   }
   if (version >= 21) {
     offset = Offset(stream);

@@ -173,9 +173,11 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
   if (!(block("demonstones") && Ok(savedgame::WriteBlock(savedgame::kDemonstoneBlock, stream, fileVersion), out)) ||
       !(block("morale") && Ok(savedgame::WriteBlock(savedgame::kMoraleBlock, stream, fileVersion), out)) ||
       !(block("missiles") && Ok(savedgame::WriteBlock(savedgame::kMissileBlock, stream, fileVersion), out)) ||
-      !(block("modifications") && Ok(cModificationManager::GetInstance()->Save(stream, version), out)) ||
+      !(block("modifications") &&
+        Ok(cModificationManager::GetInstance()->Save(stream, SavedGameAt(version)) == kStoredOk, out)) ||
       !(block("events") && Ok(savedgame::WriteBlock(savedgame::kEventBlock, stream, fileVersion), out)) ||
-      !(block("object types") && Ok(cActiveObjectManager::GetInstance()->SaveAvailability(stream, version), out)))
+      !(block("object types") &&
+        Ok(cActiveObjectManager::GetInstance()->SaveAvailability(stream, SavedGameAt(version)) == kStoredOk, out)))
     return out.Status();
 
   if (campaignGame) {
@@ -476,7 +478,6 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
     m_loadKind = 0;
     return end(status);
   };
-  auto need = [](bool done) { return done ? kStoredOk : kStoredBadValue; };
 
   FieldReader in(stream);
   const int32_t fileVersion = in.I32();
@@ -521,11 +522,11 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   if (version >= savedgame::kMoraleFrom && (status = block(savedgame::kMoraleBlock)) != kStoredOk)
     return fail(status, "morale");
   if ((status = block(savedgame::kMissileBlock)) != kStoredOk) return fail(status, "missiles");
-  if ((status = need(cModificationManager::GetInstance()->Load(stream, version))) != kStoredOk)
+  if ((status = cModificationManager::GetInstance()->Load(stream, SavedGameAt(version))) != kStoredOk)
     return fail(status, "modifications");
   if ((status = block(savedgame::kEventBlock)) != kStoredOk) return fail(status, "events");
   if (version >= savedgame::kRegistryFrom &&
-      (status = need(cActiveObjectManager::GetInstance()->LoadAvailability(stream, version))) != kStoredOk)
+      (status = cActiveObjectManager::GetInstance()->LoadAvailability(stream, SavedGameAt(version))) != kStoredOk)
     return fail(status, "object types");
 
   if (!m_scenarioName.IsEmpty()) PostLoadSetup(m_scenarioName.GetText(), version);
