@@ -1038,13 +1038,13 @@ void map_sections() {
     const char* name;
   } seeds[] = {{0, 91, "scenario_v91.bin"}, {2, 21, "scenario_v21.bin"}, {4 | 8, 91, "saved_fog_v91.bin"}};
   for (const auto& seed : seeds) {
-    cScenarioLoader::GetInstance()->m_loadKind = (seed.choice & 4) ? 1 : 0;
+    const StoredContext at = (seed.choice & 4) ? SavedGameAt(seed.version) : ScenarioAt(seed.version);
     cGameScenarioData::GetInstance()->m_fogOfWar = (seed.choice & 8) ? 1 : 0;
     GlobalVisibilityMap::Reset();
     GlobalVisibilityMap::SetVisibility(GridPos(0, 1), 0xAAAAAAAAu, GlobalVisibilityMap::MODE_HIDE);
     cMemoryFile stream;
     stream.Open("seed", kFileWrite);
-    if (!map->Save(stream, seed.version)) fail("map section not written");
+    if (map->Save(stream, at) != kStoredOk) fail("map section not written");
     const int32_t size = stream.GetSize();
     Bytes out(1 + static_cast<size_t>(size));
     out[0] = seed.choice;

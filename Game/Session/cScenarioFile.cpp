@@ -103,7 +103,7 @@ int16_t cScenarioFile::SaveScenarioInfo(cFile& stream, int32_t version) {
 
 int16_t cScenarioFile::SaveMap(cFile& stream, int32_t version) {
   // A body without its map could not be read back: no map, nothing written.
-  if (!cMapSystem::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
+  if (cMapSystem::GetInstance()->Save(stream, At(version)) != kStoredOk) return kStoredWriteFailed;
   if (SavedGame()) {
     const int16_t armies = cEditorScenarioData::GetInstance()->SaveArmies(stream, version);
     if (armies != kStoredOk) return armies;
@@ -128,7 +128,7 @@ int16_t cScenarioFile::LoadScenarioInfo(cFile& stream, int32_t version) {
 
 int16_t cScenarioFile::LoadMap(cFile& stream, int32_t version) {
   int32_t offset = Offset(stream);
-  if (!cMapSystem::GetInstance()->Load(&stream, version)) return Refuse(kMapRefused, "map", offset);
+  if (cMapSystem::GetInstance()->Load(&stream, At(version)) != kStoredOk) return Refuse(kMapRefused, "map", offset);
   Mark(&Loaded::map);
   cEditorScenarioData::GetInstance()->DropOffMapOptions();
   if (SavedGame()) {
@@ -239,7 +239,8 @@ int16_t cScenarioFile::ReloadSnapshot(cFile& stream) {
   int16_t status = LoadScenarioInfo(stream, version);
   if (status != kStoredOk) return status;
   int32_t offset = Offset(stream);
-  if (!cMapSystem::GetInstance()->LoadTerrain(stream, version)) return Refuse(kMapRefused, "map", offset);
+  if (cMapSystem::GetInstance()->LoadTerrain(stream, At(version)) != kStoredOk)
+    return Refuse(kMapRefused, "map", offset);
   cEditorScenarioData::GetInstance()->DropOffMapOptions();
   offset = Offset(stream);
   if (!cFeatureInstanceManager::GetInstance()->LoadSnapshot(stream, version))
