@@ -1122,7 +1122,7 @@ void environment_blocks() {
   for (const auto& seed : seeds) {
     cMemoryFile stream;
     stream.Open("seed", kFileWrite);
-    if (env->Save(stream, seed.version) != 0) fail("environment block not written");
+    if (env->Save(stream, ScenarioAt(seed.version)) != kStoredOk) fail("environment block not written");
     const int32_t size = stream.GetSize();
     Bytes out(1 + static_cast<size_t>(size) + static_cast<size_t>(seed.extra), 0);
     out[0] = seed.choice;

@@ -93,7 +93,7 @@ int16_t cScenarioFile::SaveScenarioBody(cFile& stream) {
   if (out.Ok()) out.Take(SaveScenarioInfo(stream, version));
   if (out.Ok()) out.Take(SaveMap(stream, version));
   if (out.Ok() && !SavedGame()) out.Take(cEditorScenarioData::GetInstance()->SaveArmies(stream, version));
-  if (out.Ok() && cEnvironmentSettings::GetInstance()->Save(stream, version) != 0) out.Take(kStoredWriteFailed);
+  if (out.Ok()) out.Take(cEnvironmentSettings::GetInstance()->Save(stream, At(version)));
   return out.Status();
 }
 
@@ -178,7 +178,7 @@ int16_t cScenarioFile::LoadScenarioBody(cFile& stream) {
   }
   if (status == kStoredOk && version >= 3) {
     const int32_t offset = Offset(stream);
-    if (cEnvironmentSettings::GetInstance()->Load(stream, version) != 0)
+    if (cEnvironmentSettings::GetInstance()->Load(stream, At(version)) != kStoredOk)
       return Refuse(kEnvironmentRefused, "environment", offset);
   }
   return status;
@@ -260,7 +260,7 @@ int16_t cScenarioFile::ReloadSnapshot(cFile& stream) {
   status = data->ReloadArmies(stream, version);
   if (status != kStoredOk) return Refuse(status, "armies", offset);
   offset = Offset(stream);
-  if (cEnvironmentSettings::GetInstance()->Load(stream, version) != 0)
+  if (cEnvironmentSettings::GetInstance()->Load(stream, At(version)) != kStoredOk)
     return Refuse(kEnvironmentRefused, "environment", offset);
   return kStoredOk;
 }

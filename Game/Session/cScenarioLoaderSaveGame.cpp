@@ -512,7 +512,7 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   if (status != kStoredOk) return fail(status, "scenario body");
   status = LoadMap(true, version);
   if (status != kStoredOk) return fail(status, "map");
-  if (version >= 3 && cEnvironmentSettings::GetInstance()->Load(stream, version) != 0)
+  if (version >= 3 && cEnvironmentSettings::GetInstance()->Load(stream, SavedGameAt(version)) != kStoredOk)
     return fail(cScenarioFile::kEnvironmentRefused, "environment");
 
   auto block = [&stream, fileVersion](savedgame::SavedBlock b) {
