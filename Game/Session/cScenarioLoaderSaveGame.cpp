@@ -197,12 +197,10 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
 
   block("camera");
   if (cInputHandler* input = cInputHandler::GetCurrent()) {
-    if (!Ok(input->Save(stream, version), out)) return out.Status();
+    if (!Ok(input->Save(stream, SavedGameAt(version)) == kStoredOk, out)) return out.Status();
   } else {
     // Without a camera the block still stands, so that every later block keeps its place.
-    uint8_t block[cInputHandler::kCameraBlockSize];
-    cInputHandler::WriteCameraBlock(CameraParams{}, block);
-    out.Bytes(block, sizeof block);
+    out.Take(WriteRecord(stream, CameraBlock{}, SavedGameAt(version)));
   }
   block("resource bar");
   Ok(savedgame::WriteBlock(savedgame::kResourceBarBlock, stream, fileVersion), out);
@@ -554,7 +552,7 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
 
   if (cInputHandler* input = cInputHandler::GetCurrent()) {
     // A camera no view can take is logged and the start camera kept; the block is read all the same.
-    if (input->Load(stream, version)) input->ApplyLoadedCamera();
+    if (input->Load(stream, SavedGameAt(version)) == kStoredOk) input->ApplyLoadedCamera();
   } else {
     uint8_t block[cInputHandler::kCameraBlockSize];
     in.Bytes(block, sizeof block);
