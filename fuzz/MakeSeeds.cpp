@@ -418,7 +418,7 @@ void map_cells() {
       for (int layer = 0; layer < (i < 2 ? 1 : (i < 4 ? 3 : 8)); ++layer)
         cell.m_terrain.AddLayer(static_cast<int16_t>(15 + layer), static_cast<uint8_t>(255 - 30 * layer));
       cell.m_flags = (i & 1) ? cMapGrid::FLAG_BLOCKED : 0;
-      cell.Save(file, version);
+      cell.Save(file, ScenarioAt(version));
     }
     Bytes bytes(static_cast<size_t>(file.GetSize()));
     file.Seek(0, 0);
@@ -565,12 +565,23 @@ void scenario_model() {
   cScenarioLoader::DestroyInstance();
 }
 
+// A block's Save, whether it takes the file's context and gives the stored status or takes the
+// version and gives whether it succeeded.
+template <class Block>
+auto save_block(const Block& b, cFile& s, int32_t v) -> decltype(b.Save(s, ScenarioAt(v)), bool()) {
+  return b.Save(s, ScenarioAt(v)) == kStoredOk;
+}
+template <class Block>
+auto save_block(const Block& b, cFile& s, int32_t v) -> decltype(b.Save(s, v), bool()) {
+  return b.Save(s, v);
+}
+
 // The game data's stored blocks as our writers make them: a kind byte, a version byte, the block.
 template <class Block>
 Bytes game_data_block(unsigned char kind, unsigned char version, const Block& block) {
   cMemoryFile stream;
   stream.Open("seed", kFileWrite);
-  if (!block.Save(stream, version)) fail("game data block not written");
+  if (!save_block(block, stream, version)) fail("game data block not written");
   Bytes out = {kind, version};
   const int32_t size = stream.GetSize();
   stream.Seek(0, 0);

@@ -26,15 +26,34 @@ void Open(cMemoryFile& stream, const uint8_t* data, size_t size) {
   stream.Seek(0, 0);
 }
 
+// A block's Save and Load, whether it takes the file's context and gives the stored status or
+// takes the version and gives whether it succeeded.
+template <class Block>
+auto SaveBlock(const Block& b, cFile& s, int32_t v) -> decltype(b.Save(s, ScenarioAt(v)), bool()) {
+  return b.Save(s, ScenarioAt(v)) == kStoredOk;
+}
+template <class Block>
+auto SaveBlock(const Block& b, cFile& s, int32_t v) -> decltype(b.Save(s, v), bool()) {
+  return b.Save(s, v);
+}
+template <class Block>
+auto LoadBlock(Block& b, cFile& s, int32_t v) -> decltype(b.Load(s, ScenarioAt(v)), bool()) {
+  return b.Load(s, ScenarioAt(v)) == kStoredOk;
+}
+template <class Block>
+auto LoadBlock(Block& b, cFile& s, int32_t v) -> decltype(b.Load(s, v), bool()) {
+  return b.Load(s, v);
+}
+
 // Saves the loaded record and loads it again into a fresh one.
 template <class Block>
 Block SavedAndLoaded(const Block& loaded) {
   cMemoryFile again;
   again.Open("again", kFileWrite);
-  if (!loaded.Save(again, 91)) std::abort();
+  if (!SaveBlock(loaded, again, 91)) std::abort();
   again.Seek(0, 0);
   Block reread;
-  if (!reread.Load(again, 91)) std::abort();
+  if (!LoadBlock(reread, again, 91)) std::abort();
   if (again.Seek(0, 1) != again.GetSize()) std::abort();
   return reread;
 }
@@ -55,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (kind) {
     case 0: {
       cObjectStats stats;
-      if (stats.Load(stream, version)) {
+      if (LoadBlock(stats, stream, version)) {
         const cObjectStats reread = SavedAndLoaded(stats);
         if (std::memcmp(&stats, &reread, sizeof stats) != 0) std::abort();
       }
@@ -63,12 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 1: {
       cBuildingEventScripts scripts;
-      if (scripts.Load(stream, version)) CheckNames(scripts.m_slots, SavedAndLoaded(scripts).m_slots);
+      if (LoadBlock(scripts, stream, version)) CheckNames(scripts.m_slots, SavedAndLoaded(scripts).m_slots);
       break;
     }
     default: {
       cArmyEventScripts scripts;
-      if (scripts.Load(stream, version)) CheckNames(scripts.m_slots, SavedAndLoaded(scripts).m_slots);
+      if (LoadBlock(scripts, stream, version)) CheckNames(scripts.m_slots, SavedAndLoaded(scripts).m_slots);
       break;
     }
   }

@@ -271,9 +271,10 @@ int16_t GlobalVisibilityMap::Load(cFile& stream, const StoredContext& at, int16_
   Reset(width, height);
   // The words are taken only once the whole block has been read: a short block leaves the
   // reset grid, never a grid revealed where the file ran out.
+  // The block is as long as the grid the reset made (none for a size below zero).
   FogGridBlock block;
-  block.width = width;
-  block.height = height;
+  block.width = static_cast<int16_t>(GetInstance()->m_width);
+  block.height = static_cast<int16_t>(GetInstance()->m_height);
   const int16_t status = ReadRecord(stream, block, at);
   if (status == kStoredOk) TakeBlock(block);
   return status;

@@ -106,6 +106,10 @@ private:
 template <class F>
 void FogGridBlock::Fields(F& f, const StoredContext& at) {
   if (!GlobalVisibilityMap::GridStored(at.version)) return;
-  if (F::kReading) words.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  if (F::kReading) {
+    // A size below zero holds no cells.
+    const size_t cells = width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+    words.assign(cells, 0);
+  }
   for (uint32_t& word : words) f("word", word);
 }

@@ -389,6 +389,16 @@ TEST_F(GlobalVisibilityMapTest, TheGridBlockRoundTripsUnderEveryOption) {
       fresh.height = 2;
       EXPECT_TRUE(FieldsRoundTrip(block, fresh, SavedGameAt(version)));
     }
+  // A size below zero (a damaged map size) holds no cells and reads nothing.
+  cMemoryFile some;
+  some.Open("fog", kFileReadWrite);
+  const uint8_t bytes[8] = {};
+  some.Write(bytes, sizeof bytes);
+  some.Seek(0, 0);
+  options_->m_fogOfWar = 1;
+  EXPECT_EQ(Fog::Load(some, SavedGameAt(91), -1, 3), kStoredOk);
+  EXPECT_EQ(Fog::GetInstance()->GetWidth(), 0);
+  EXPECT_EQ(some.Seek(0, 1), 0);
 }
 
 }  // namespace
