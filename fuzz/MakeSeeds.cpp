@@ -412,7 +412,7 @@ void map_cells() {
       for (int layer = 0; layer < (i < 2 ? 1 : (i < 4 ? 3 : 8)); ++layer)
         cell.m_terrain.AddLayer(static_cast<int16_t>(15 + layer), static_cast<uint8_t>(255 - 30 * layer));
       cell.m_flags = (i & 1) ? cMapGrid::FLAG_BLOCKED : 0;
-      cell.Save(file, version);
+      cell.Save(file, ScenarioAt(version));
     }
     Bytes bytes(static_cast<size_t>(file.GetSize()));
     file.Seek(0, 0);
@@ -559,14 +559,15 @@ void scenario_model() {
   cScenarioLoader::DestroyInstance();
 }
 
-// The building's scripts take the stored context and give the stored status; the other blocks
-// take a version and give a flag.
-bool SaveBlock(const cBuildingEventScripts& block, cFile& stream, int32_t version) {
-  return block.Save(stream, ScenarioAt(version)) == kStoredOk;
+// A block's Save, whether it takes the file's context and gives the stored status or takes the
+// version and gives whether it succeeded.
+template <class Block>
+auto save_block(const Block& b, cFile& s, int32_t v) -> decltype(b.Save(s, ScenarioAt(v)), bool()) {
+  return b.Save(s, ScenarioAt(v)) == kStoredOk;
 }
 template <class Block>
-bool SaveBlock(const Block& block, cFile& stream, int32_t version) {
-  return block.Save(stream, version);
+auto save_block(const Block& b, cFile& s, int32_t v) -> decltype(b.Save(s, v), bool()) {
+  return b.Save(s, v);
 }
 
 // The game data's stored blocks as our writers make them: a kind byte, a version byte, the block.
@@ -574,7 +575,7 @@ template <class Block>
 Bytes game_data_block(unsigned char kind, unsigned char version, const Block& block) {
   cMemoryFile stream;
   stream.Open("seed", kFileWrite);
-  if (!SaveBlock(block, stream, version)) fail("game data block not written");
+  if (!save_block(block, stream, version)) fail("game data block not written");
   Bytes out = {kind, version};
   const int32_t size = stream.GetSize();
   stream.Seek(0, 0);
@@ -609,7 +610,7 @@ void availability_block() {
   registry->m_upgradeRuleAvailability.push_back(cUpgradeRuleAvailability{-1, 2021, 0});
   cMemoryFile stream;
   stream.Open("seed", kFileWrite);
-  if (!registry->SaveAvailability(stream, 91)) fail("availability block not written");
+  if (registry->SaveAvailability(stream, SavedGameAt(91)) != kStoredOk) fail("availability block not written");
   const int32_t size = stream.GetSize();
   stream.Seek(0, 0);
   Bytes block(static_cast<size_t>(size));
@@ -880,7 +881,7 @@ void modification_blocks() {
   auto block = [&](const char* name) {
     cMemoryFile stream;
     stream.Open("seed", kFileWrite);
-    if (!manager->Save(stream, 91)) fail("modification block not written");
+    if (manager->Save(stream, SavedGameAt(91)) != kStoredOk) fail("modification block not written");
     const int32_t size = stream.GetSize();
     Bytes out(1 + static_cast<size_t>(size));
     out[0] = 91;
@@ -1017,13 +1018,13 @@ void map_sections() {
     const char* name;
   } seeds[] = {{0, 91, "scenario_v91.bin"}, {2, 21, "scenario_v21.bin"}, {4 | 8, 91, "saved_fog_v91.bin"}};
   for (const auto& seed : seeds) {
-    cScenarioLoader::GetInstance()->m_loadKind = (seed.choice & 4) ? 1 : 0;
+    const StoredContext at = (seed.choice & 4) ? SavedGameAt(seed.version) : ScenarioAt(seed.version);
     cGameScenarioData::GetInstance()->m_fogOfWar = (seed.choice & 8) ? 1 : 0;
     GlobalVisibilityMap::Reset();
     GlobalVisibilityMap::SetVisibility(GridPos(0, 1), 0xAAAAAAAAu, GlobalVisibilityMap::MODE_HIDE);
     cMemoryFile stream;
     stream.Open("seed", kFileWrite);
-    if (!map->Save(stream, seed.version)) fail("map section not written");
+    if (map->Save(stream, at) != kStoredOk) fail("map section not written");
     const int32_t size = stream.GetSize();
     Bytes out(1 + static_cast<size_t>(size));
     out[0] = seed.choice;
@@ -1100,7 +1101,7 @@ void environment_blocks() {
   for (const auto& seed : seeds) {
     cMemoryFile stream;
     stream.Open("seed", kFileWrite);
-    if (env->Save(stream, seed.version) != 0) fail("environment block not written");
+    if (env->Save(stream, ScenarioAt(seed.version)) != kStoredOk) fail("environment block not written");
     const int32_t size = stream.GetSize();
     Bytes out(1 + static_cast<size_t>(size) + static_cast<size_t>(seed.extra), 0);
     out[0] = seed.choice;

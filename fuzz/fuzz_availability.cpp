@@ -18,7 +18,7 @@ namespace {
 std::vector<uint8_t> Saved(const cActiveObjectManager* registry) {
   cMemoryFile out;
   out.Open("saved", kFileWrite);
-  if (!registry->SaveAvailability(out, kGameDataSaveVersion)) std::abort();
+  if (registry->SaveAvailability(out, SavedGameAt(kGameDataSaveVersion)) != kStoredOk) std::abort();
   std::vector<uint8_t> bytes(static_cast<size_t>(out.GetSize()));
   out.Seek(0, 0);
   if (!bytes.empty()) out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   registry->SetKindProductionAvailability(7, 3, 0);
   registry->m_upgradeRuleAvailability.push_back(cUpgradeRuleAvailability{7, 5, 0});
   const std::vector<uint8_t> running = Saved(registry);
-  if (!registry->LoadAvailability(stream, version)) {
+  if (registry->LoadAvailability(stream, SavedGameAt(version)) != kStoredOk) {
     if (Saved(registry) != running) std::abort();
     cActiveObjectManager::DestroyInstance();
     return 0;
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   again.Open("again", kFileWrite);
   again.Write(first.data(), static_cast<int32_t>(first.size()));
   again.Seek(0, 0);
-  if (!registry->LoadAvailability(again, kGameDataSaveVersion)) std::abort();
+  if (registry->LoadAvailability(again, SavedGameAt(kGameDataSaveVersion)) != kStoredOk) std::abort();
   if (again.Seek(0, 1) != again.GetSize()) std::abort();
   if (registry->m_productionAvailability.size() != production) std::abort();
   if (Saved(registry) != first) std::abort();

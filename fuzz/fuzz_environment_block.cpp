@@ -26,14 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.Write(data + 1, static_cast<int32_t>(size - 1));
   in.Seek(0, 0);
   cEnvironmentSettings* env = cEnvironmentSettings::GetInstance();
-  if (env->Load(in, version) == 0) {
+  if (env->Load(in, ScenarioAt(version)) == kStoredOk) {
     cMemoryFile out;
     out.Open("again", kFileReadWrite);
-    if (env->Save(out, version) != 0) std::abort();
+    if (env->Save(out, ScenarioAt(version)) != kStoredOk) std::abort();
     const std::string sky = env->GetSkyName(), sound = env->GetSoundFile();
     if (sky.size() > 259 || sound.size() > 259) std::abort();
     out.Seek(0, 0);
-    if (env->Load(out, version) != 0 || sky != env->GetSkyName() || sound != env->GetSoundFile()) std::abort();
+    if (env->Load(out, ScenarioAt(version)) != kStoredOk || sky != env->GetSkyName() || sound != env->GetSoundFile())
+      std::abort();
   }
   cEnvironmentSettings::DestroyInstance();
   cSkyManager::DestroyInstance();

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.Open("fog", kFileReadWrite);
   in.Write(data + 5, static_cast<int32_t>(size - 5));
   in.Seek(0, 0);
-  const bool loaded = GlobalVisibilityMap::Load(in, version, width, height);
+  const bool loaded = GlobalVisibilityMap::Load(in, SavedGameAt(version), width, height) == kStoredOk;
   const GlobalVisibilityMap* fog = GlobalVisibilityMap::GetInstance();
   const int16_t w = static_cast<int16_t>(fog->GetWidth()), h = static_cast<int16_t>(fog->GetHeight());
   for (int16_t y = 0; y < h; ++y)

@@ -26,21 +26,23 @@ void Open(cMemoryFile& stream, const uint8_t* data, size_t size) {
   stream.Seek(0, 0);
 }
 
-// The building's scripts take the stored context and give the stored status; the other blocks
-// take a version and give a flag.
-bool SaveBlock(const cBuildingEventScripts& block, cFile& stream, int32_t version) {
-  return block.Save(stream, ScenarioAt(version)) == kStoredOk;
-}
-bool LoadBlock(cBuildingEventScripts& block, cFile& stream, int32_t version) {
-  return block.Load(stream, ScenarioAt(version)) == kStoredOk;
+// A block's Save and Load, whether it takes the file's context and gives the stored status or
+// takes the version and gives whether it succeeded.
+template <class Block>
+auto SaveBlock(const Block& b, cFile& s, int32_t v) -> decltype(b.Save(s, ScenarioAt(v)), bool()) {
+  return b.Save(s, ScenarioAt(v)) == kStoredOk;
 }
 template <class Block>
-bool SaveBlock(const Block& block, cFile& stream, int32_t version) {
-  return block.Save(stream, version);
+auto SaveBlock(const Block& b, cFile& s, int32_t v) -> decltype(b.Save(s, v), bool()) {
+  return b.Save(s, v);
 }
 template <class Block>
-bool LoadBlock(Block& block, cFile& stream, int32_t version) {
-  return block.Load(stream, version);
+auto LoadBlock(Block& b, cFile& s, int32_t v) -> decltype(b.Load(s, ScenarioAt(v)), bool()) {
+  return b.Load(s, ScenarioAt(v)) == kStoredOk;
+}
+template <class Block>
+auto LoadBlock(Block& b, cFile& s, int32_t v) -> decltype(b.Load(s, v), bool()) {
+  return b.Load(s, v);
 }
 
 // Saves the loaded record and loads it again into a fresh one.
@@ -72,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (kind) {
     case 0: {
       cObjectStats stats;
-      if (stats.Load(stream, version)) {
+      if (LoadBlock(stats, stream, version)) {
         const cObjectStats reread = SavedAndLoaded(stats);
         if (std::memcmp(&stats, &reread, sizeof stats) != 0) std::abort();
       }
@@ -85,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     default: {
       cArmyEventScripts scripts;
-      if (scripts.Load(stream, version)) CheckNames(scripts.m_slots, SavedAndLoaded(scripts).m_slots);
+      if (LoadBlock(scripts, stream, version)) CheckNames(scripts.m_slots, SavedAndLoaded(scripts).m_slots);
       break;
     }
   }

@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int16_t x = 0; x < 6; ++x)
     for (int16_t y = 0; y < 5; ++y) {
       cMapGrid* cell = map->GetGrid(x, y);
-      if (reading) reading = (x + y) & 1 ? cell->Load(in, version) : cell->LoadTerrainAndHeight(in, version);
+      if (reading)
+        reading = ((x + y) & 1 ? cell->Load(in, ScenarioAt(version))
+                               : cell->LoadTerrainAndHeight(in, ScenarioAt(version))) == kStoredOk;
     }
   cMemoryFile out;
   out.Open("again", kFileReadWrite);
@@ -34,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       cMapGrid* cell = map->GetGrid(x, y);
       cell->ResetTerrainBlend();
       cell->SetTerrain(-1);
-      cell->Save(out, version);
+      cell->Save(out, ScenarioAt(version));
     }
   cMapSystem::DestroyInstance();
   return 0;

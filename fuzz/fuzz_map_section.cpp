@@ -7,7 +7,6 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cScenarioLoader.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
@@ -19,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder here;
   static const int32_t kVersions[] = {91, 22, 21, 18};
   const int32_t version = kVersions[data[0] & 3];
-  cScenarioLoader::GetInstance()->m_loadKind = (data[0] & 4) ? 1 : 0;
+  const StoredContext at = (data[0] & 4) ? SavedGameAt(version) : ScenarioAt(version);
   cGameScenarioData* options = cGameScenarioData::GetInstance();
   options->m_fogOfWar = (data[0] & 8) ? 1 : 0;
   options->m_hiddenMap = (data[0] & 16) ? 1 : 0;
@@ -29,12 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.Write(data + 1, static_cast<int32_t>(size - 1));
   in.Seek(0, 0);
   cMapSystem* map = cMapSystem::GetInstance();
-  if (map->Load(&in, version)) {
+  if (map->Load(&in, at) == kStoredOk) {
     cMemoryFile out;
     out.Open("again", kFileReadWrite);
-    map->Save(out, version);
+    map->Save(out, at);
     in.Seek(0, 0);
-    map->LoadTerrain(in, version);
+    map->LoadTerrain(in, at);
   }
   cMapSystem::DestroyInstance();
   return 0;

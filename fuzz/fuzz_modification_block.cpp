@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.Write(data + 1, static_cast<int32_t>(size - 1));
   in.Seek(0, 0);
   cModificationManager* manager = cModificationManager::GetInstance();
-  if (manager->Load(in, version)) {
+  if (manager->Load(in, SavedGameAt(version)) == kStoredOk) {
     const int32_t read = in.Seek(0, 1);
     if (version < cModificationManager::kBlockVersion ? read != 0 : read < 144) __builtin_trap();
   }

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.Seek(0, 0);
   cTechManager* techs = cTechManager::GetInstance();
   if (techs->GetTechCount() != 2) __builtin_trap();
-  if (techs->Load(in, version)) {
+  if (techs->Load(in, ScenarioAt(version)) == kStoredOk) {
     const int32_t read = in.Seek(0, 1);
     if (version < cTechManager::kBlockVersion ? read != 0 : read < 4) __builtin_trap();
   } else if (!StateIsClear(techs)) {

@@ -11,6 +11,7 @@
 #include "Game/GameData/cPromotionSet.h"
 #include "Game/GameData/cProductionAvailability.h"
 #include "Game/GameData/cResourceAmounts.h"
+#include "Game/Session/StoredFields.h"
 
 class cMapObject;
 class cMapObjectActive;
@@ -102,8 +103,8 @@ public:
   bool IsTypeAvailableForSide(int16_t side, int16_t typeId) const;
   // The availability block of a saved game. Loading replaces the entries with the saved ones; a
   // damaged block is refused whole and changes nothing.
-  bool SaveAvailability(cFile& stream, int32_t version) const;
-  bool LoadAvailability(cFile& stream, int32_t version);
+  int16_t SaveAvailability(cFile& stream, const StoredContext& at) const;
+  int16_t LoadAvailability(cFile& stream, const StoredContext& at);
 
   enum { TYPE_LIST_RACES = 2, TYPE_LIST_SLOTS = 7, DEMON_LISTS = 8 };
 

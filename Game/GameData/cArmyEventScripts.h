@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Game/GameData/StreamFields.h"
 #include "Game/Scripting/ScriptCall.h"
 
 class cFile;
@@ -13,11 +14,24 @@ public:
   enum { ON_CREATE = 0, ON_DESTROY = 1, ON_GARRISON = 2, ON_UNGARRISON = 3, ON_TAKEDAMAGE = 4, SLOT_COUNT = 5 };
   static const char* const kAttributeNames[SLOT_COUNT];
 
-  // The same form at every version.
-  bool Save(cFile& stream, int32_t version) const;
-  // As the building block: an empty stored name keeps the slot's name; a damaged block
-  // changes nothing and gives false.
-  bool Load(cFile& stream, int32_t version);
+  // The same form at every version: each slot's function name. As in the building block, an
+  // empty stored name keeps the slot's name.
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    for (int i = 0; i < SLOT_COUNT; ++i) {
+      cString name = m_slots[i].GetFunction();
+      if (F::kReading) name.Clear();
+      CountedText(f, kAttributeNames[i], name, kMaxStoredName);
+      if (F::kReading && !name.IsEmpty()) m_slots[i].SetFunction(name.GetText());
+    }
+  }
+  int16_t Save(cFile& stream, const StoredContext& at) const;
+  // A damaged block (cut short, a negative or oversized length, a version newer than this
+  // program's) changes nothing and gives its status.
+  int16_t Load(cFile& stream, const StoredContext& at);
+
+  // The longest function name a stored block may give.
+  static constexpr int32_t kMaxStoredName = 1023;
 
   ScriptCall m_slots[SLOT_COUNT];
 };

@@ -381,57 +381,69 @@ void cModificationManager::ApplyToObject(cMapObjectActiveInstance* object) {
   }
 }
 
-bool cModificationManager::Save(cFile& stream, int32_t) const {
-  cFieldWriter w(stream);
+namespace {
+
+// One live modification as a saved game stores it; its time left is relative to the game clock,
+// which starts again from 0 on loading.
+struct StoredModification {
+  int16_t defIndex = 0;
+  int32_t kind = 0;
+  int32_t targetId = -1;
+  int16_t scope = 0;
+  int32_t remaining = -1;
+  uint8_t local = 0;
+  int32_t targetKind = 0;
+
+  template <class F>
+  void Fields(F& f) {
+    f("defIndex", defIndex);
+    f("kind", kind);
+    f("targetId", targetId);
+    f("scope", scope);
+    f("remaining", remaining);
+    f("local", local);
+    f.Check(local <= 1);
+    f("targetKind", targetKind);
+    f.Check(targetKind >= 0 && targetKind <= 2);
+  }
+};
+
+// The live lists, one group per scope and kind. The records are dropped on loading (their
+// owners make them again), but one that does not belong to its group means the block is not
+// what it claims.
+struct ModificationBlock {
+  std::vector<StoredModification> groups[MOD_SCOPE_COUNT][MOD_KIND_COUNT];
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    if (at.version < cModificationManager::kBlockVersion) return;
+    for (int scope = 0; scope < MOD_SCOPE_COUNT; ++scope)
+      for (int kind = 0; kind < MOD_KIND_COUNT; ++kind)
+        f.template List<int16_t>("group", groups[scope][kind], INT16_MAX, [&](StoredModification& record) {
+          record.Fields(f);
+          f.Check(record.kind == kind && record.scope == scope);
+        });
+  }
+};
+
+}  // namespace
+
+int16_t cModificationManager::Save(cFile& stream, const StoredContext& at) const {
+  ModificationBlock block;
   const int32_t now = Now();
   for (int scope = 0; scope < MOD_SCOPE_COUNT; ++scope)
-    for (int kind = 0; kind < MOD_KIND_COUNT; ++kind) {
-      const auto& list = m_live[scope][kind];
-      w.I16(static_cast<int16_t>(list.size()));
-      for (const auto& rec : list) {
-        w.I16(rec->defIndex);
-        w.I32(rec->kind);
-        w.I32(rec->targetId);
-        w.I16(rec->scope);
-        w.I32(rec->expiry == -1 ? -1 : rec->expiry - now);
-        w.U8(rec->local);
-        w.I32(rec->targetKind);
-      }
-    }
-  return w.Ok();
+    for (int kind = 0; kind < MOD_KIND_COUNT; ++kind)
+      for (const auto& rec : m_live[scope][kind])
+        block.groups[scope][kind].push_back(StoredModification{rec->defIndex, rec->kind, rec->targetId, rec->scope,
+                                                               rec->expiry == -1 ? -1 : rec->expiry - now,
+                                                               static_cast<uint8_t>(rec->local), rec->targetKind});
+  return WriteRecord(stream, block, at);
 }
 
-bool cModificationManager::Load(cFile& stream, int32_t version) {
-  if (version < kBlockVersion) return true;
-  cFieldReader r(stream);
-  const char* field = nullptr;
-  int32_t offset = 0;
-  for (int scope = 0; scope < MOD_SCOPE_COUNT && !field; ++scope)
-    for (int kind = 0; kind < MOD_KIND_COUNT && !field; ++kind) {
-      offset = stream.Seek(0, 1);
-      const int16_t count = r.I16();
-      if (!r.Ok() || count < 0) {
-        field = "count";
-        break;
-      }
-      for (int16_t i = 0; i < count && !field; ++i) {
-        offset = stream.Seek(0, 1);
-        r.I16();  // definition index
-        const int32_t recKind = r.I32();
-        r.I32();  // target
-        const int16_t recScope = r.I16();
-        r.I32();  // remaining time
-        const uint8_t local = r.U8();
-        const int32_t targetKind = r.I32();
-        // The records are dropped (their owners make them again), but one that does not belong
-        // to its group means the block is not what it claims.
-        if (!r.Ok())
-          field = "record";
-        else if (recKind != kind || recScope != scope || local > 1 || targetKind < 0 || targetKind > 2)
-          field = "record fields";
-      }
-    }
-  if (!field) return true;
-  StartupLogLine("ERROR: modification block damaged: %s at offset %d\n", field, offset);
-  return false;
+int16_t cModificationManager::Load(cFile& stream, const StoredContext& at) {
+  ModificationBlock block;
+  const int16_t status = ReadRecord(stream, block, at);
+  if (status != kStoredOk)
+    StartupLogLine("ERROR: modification block damaged (%d) at offset %d\n", status, stream.Seek(0, 1));
+  return status;
 }

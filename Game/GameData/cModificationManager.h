@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/GameData/cModification.h"
+#include "Game/Session/StoredFields.h"
 
 class cFile;
 class cXMLFile;
@@ -53,10 +54,10 @@ public:
   LiveModification* GetLiveModification(int16_t scope, int32_t kind, int16_t i) const;
 
   // The live lists of a saved game: 72 groups of a count and 21-byte records.
-  bool Save(cFile& stream, int32_t version) const;
-  // Reads past the block (owners rebuild the live lists). A damaged block gives false with an
-  // error line naming the field and offset; nothing held changes either way.
-  bool Load(cFile& stream, int32_t version);
+  int16_t Save(cFile& stream, const StoredContext& at) const;
+  // Reads past the block (owners rebuild the live lists). A damaged block gives its status with
+  // an error line giving the offset where reading stopped; nothing held changes either way.
+  int16_t Load(cFile& stream, const StoredContext& at);
 
 private:
   cModificationManager() = default;

@@ -86,79 +86,52 @@ bool cActiveObjectManager::IsTypeAvailableForSide(int16_t side, int16_t typeId) 
   return allowed;
 }
 
-bool cActiveObjectManager::SaveAvailability(cFile& stream, int32_t version) const {
-  (void)version;
-  cFieldWriter out(stream);
-  out.I32(static_cast<int32_t>(m_productionAvailability.size()));
-  for (const cProductionAvailability& entry : m_productionAvailability) {
-    out.I16(entry.side);
-    out.I32(entry.kind);
-    out.Bytes(&entry.allOfKind, 1);
-    // Names longer than the loader keeps are saved as it will read them back.
-    int32_t length = entry.name.GetLength();
-    if (length > kNameBuffer - 1) length = kNameBuffer - 1;
-    out.I16(static_cast<int16_t>(length + 1));
-    if (length > 0) out.Bytes(entry.name.GetText(), length);
-    const char terminator = '\0';
-    out.Bytes(&terminator, 1);
-    out.Bytes(&entry.allowed, 1);
+namespace {
+
+// The block's two lists, as a saved game stores them.
+struct AvailabilityBlock {
+  std::vector<cProductionAvailability>& production;
+  std::vector<cUpgradeRuleAvailability>& upgradeRules;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    if (at.version >= AVAILABILITY_PRODUCTION_VERSION)
+      f.template List<int32_t>("production", production, kMaxEntries, [&](cProductionAvailability& entry) {
+        f("side", entry.side);
+        f("kind", entry.kind);
+        f("allOfKind", entry.allOfKind);
+        // Names longer than the loader keeps are saved as it will read them back.
+        TerminatedText<int16_t>(f, "name", entry.name, INT16_MIN, INT16_MAX, kNameBuffer, false);
+        f("allowed", entry.allowed);
+      });
+    if (at.version >= AVAILABILITY_UPGRADE_RULE_VERSION)
+      f.template List<int32_t>("upgradeRules", upgradeRules, kMaxEntries, [&](cUpgradeRuleAvailability& entry) {
+        f("side", entry.side);
+        f("typeId", entry.typeId);
+        f("allowed", entry.allowed);
+      });
   }
-  out.I32(static_cast<int32_t>(m_upgradeRuleAvailability.size()));
-  for (const cUpgradeRuleAvailability& entry : m_upgradeRuleAvailability) {
-    out.I16(entry.side);
-    out.I16(entry.typeId);
-    out.Bytes(&entry.allowed, 1);
-  }
-  return out.Ok();
+};
+
+}  // namespace
+
+int16_t cActiveObjectManager::SaveAvailability(cFile& stream, const StoredContext& at) const {
+  AvailabilityBlock block{const_cast<std::vector<cProductionAvailability>&>(m_productionAvailability),
+                          const_cast<std::vector<cUpgradeRuleAvailability>&>(m_upgradeRuleAvailability)};
+  return WriteRecord(stream, block, at);
 }
 
-bool cActiveObjectManager::LoadAvailability(cFile& stream, int32_t version) {
-  if (version > kGameDataSaveVersion) return false;
-  cFieldReader in(stream);
+int16_t cActiveObjectManager::LoadAvailability(cFile& stream, const StoredContext& at) {
+  if (at.version > kGameDataSaveVersion) return kStoredBadValue;
   std::vector<cProductionAvailability> production;
   std::vector<cUpgradeRuleAvailability> upgradeRules;
-  if (version >= AVAILABILITY_PRODUCTION_VERSION) {
-    const int32_t count = in.I32();
-    if (!in.Ok() || count < 0 || count > kMaxEntries) return false;
-    for (int32_t i = 0; i < count; ++i) {
-      cProductionAvailability entry;
-      entry.side = in.I16();
-      entry.kind = in.I32();
-      in.Bytes(&entry.allOfKind, 1);
-      const int16_t length = in.I16();
-      char name[kNameBuffer] = {};
-      if (length > 0) {
-        const int32_t kept = length < kNameBuffer ? length : kNameBuffer;
-        in.Bytes(name, kept);
-        for (int32_t rest = length - kept; rest > 0 && in.Ok();) {
-          char discard[kNameBuffer];
-          const int32_t piece = rest < kNameBuffer ? rest : kNameBuffer;
-          in.Bytes(discard, piece);
-          rest -= piece;
-        }
-        name[kNameBuffer - 1] = '\0';
-      }
-      entry.name.Assign(name);
-      in.Bytes(&entry.allowed, 1);
-      if (!in.Ok()) return false;
-      production.push_back(entry);
-    }
-  }
-  if (version >= AVAILABILITY_UPGRADE_RULE_VERSION) {
-    const int32_t count = in.I32();
-    if (!in.Ok() || count < 0 || count > kMaxEntries) return false;
-    for (int32_t i = 0; i < count; ++i) {
-      cUpgradeRuleAvailability entry;
-      entry.side = in.I16();
-      entry.typeId = in.I16();
-      in.Bytes(&entry.allowed, 1);
-      if (!in.Ok()) return false;
-      upgradeRules.push_back(entry);
-    }
-  }
+  AvailabilityBlock block{production, upgradeRules};
+  FieldReader in(stream);
+  block.Fields(in, at);
+  if (!in.Ok()) return in.Status();
   // The block is the registry's whole state: what a running game had set goes, or a save loaded
   // into it would take over its restrictions and the next save would hold both lists.
   m_productionAvailability.swap(production);
   m_upgradeRuleAvailability.swap(upgradeRules);
-  return true;
+  return kStoredOk;
 }

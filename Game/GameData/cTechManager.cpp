@@ -24,10 +24,31 @@ const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
 int32_t RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
 
-// The whole block as read, before any of it is taken.
+// One tech's stored state.
 struct StoredTech {
   cString name;
   uint8_t state[cTech::kSides][2] = {};  // researched, researching
+
+  // An old editor block is passed over whole; a name there need not end in its terminator.
+  template <class F>
+  void Fields(F& f, bool editorSkip) {
+    TerminatedText<int32_t>(f, "name", name, 1, cTechManager::kMaxStoredName, cTechManager::kMaxStoredName,
+                            !editorSkip);
+    f("state", state);
+  }
+};
+
+// The whole block, read before any of it is taken.
+struct TechBlock {
+  std::vector<StoredTech> techs;
+  bool editorSkip = false;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    if (at.version < cTechManager::kBlockVersion) return;
+    f.template List<int32_t>("techs", techs, cTechManager::kMaxStoredTechs,
+                             [&](StoredTech& tech) { tech.Fields(f, editorSkip); });
+  }
 };
 
 }  // namespace
@@ -148,72 +169,32 @@ void cTechManager::ReloadPortraits() {
   }
 }
 
-bool cTechManager::Save(cFile& stream, int32_t version) const {
-  if (version < kBlockVersion) return true;
-  cFieldWriter w(stream);
-  w.I32(static_cast<int32_t>(m_techs.size()));
-  for (const auto& tech : m_techs) {
-    const char* name = tech->m_name.GetText() ? tech->m_name.GetText() : "";
-    const int32_t length = static_cast<int32_t>(std::strlen(name)) + 1;
-    w.I32(length);
-    w.Bytes(name, length);
+int16_t cTechManager::Save(cFile& stream, const StoredContext& at) const {
+  TechBlock block;
+  block.techs.resize(m_techs.size());
+  for (size_t i = 0; i < m_techs.size(); ++i) {
+    StoredTech& entry = block.techs[i];
+    entry.name.Assign(TextOrEmpty(m_techs[i]->m_name.GetText()));
     for (int side = 0; side < cTech::kSides; ++side) {
-      w.U8(tech->m_researched[side]);
-      w.U8(tech->m_researching[side]);
+      entry.state[side][0] = m_techs[i]->m_researched[side];
+      entry.state[side][1] = m_techs[i]->m_researching[side];
     }
   }
-  return w.Ok();
+  return WriteRecord(stream, block, at);
 }
 
-bool cTechManager::Load(cFile& stream, int32_t version) {
-  if (version < kBlockVersion) return true;
-  const bool editorSkip = RunMode() == ORVMain::MODE_LOADING_EDITOR && version < kEditorSkipVersion;
-  cFieldReader r(stream);
-  const char* field = nullptr;
-  int32_t offset = stream.Seek(0, 1);
-  std::vector<StoredTech> stored;
-  const int32_t count = r.I32();
-  if (!r.Ok() || count < 0 || count > kMaxStoredTechs) field = "count";
-  for (int32_t i = 0; i < count && !field; ++i) {
-    offset = stream.Seek(0, 1);
-    const int32_t length = r.I32();
-    if (!r.Ok() || length < 1 || length > kMaxStoredName) {
-      field = "name length";
-      break;
-    }
-    char name[kMaxStoredName] = {};
-    offset = stream.Seek(0, 1);
-    if (!r.Bytes(name, length) || !r.Ok()) {
-      field = "name";
-      break;
-    }
-    // An old editor block is passed over whole; a name there need not be a name.
-    if (!editorSkip && name[length - 1] != 0) {
-      field = "name";
-      break;
-    }
-    name[length - 1] = 0;
-    StoredTech entry;
-    entry.name.Assign(name);
-    offset = stream.Seek(0, 1);
-    for (auto& pair : entry.state) {
-      pair[0] = r.U8();
-      pair[1] = r.U8();
-    }
-    if (!r.Ok()) {
-      field = "side state";
-      break;
-    }
-    stored.push_back(entry);
-  }
-  if (field) {
+int16_t cTechManager::Load(cFile& stream, const StoredContext& at) {
+  TechBlock block;
+  block.editorSkip = RunMode() == ORVMain::MODE_LOADING_EDITOR && at.version < kEditorSkipVersion;
+  const int16_t status = ReadRecord(stream, block, at);
+  if (status != kStoredOk) {
     const char* file = stream.GetName();
-    StartupLogLine("ERROR: tech block of %s damaged: %s at offset %d\n", file && file[0] ? file : "(stream)", field,
-                   offset);
-    return false;
+    StartupLogLine("ERROR: tech block of %s damaged (%d) at offset %d\n", file && file[0] ? file : "(stream)", status,
+                   stream.Seek(0, 1));
+    return status;
   }
-  if (editorSkip) return true;
-  for (const StoredTech& entry : stored) {
+  if (block.editorSkip) return kStoredOk;
+  for (const StoredTech& entry : block.techs) {
     // A tech the game data lacks keeps no state; the rest of the block still counts.
     cTech* tech = GetTech(entry.name.GetText());
     if (!tech) continue;
@@ -222,5 +203,5 @@ bool cTechManager::Load(cFile& stream, int32_t version) {
       if (entry.state[side][0]) tech->Complete(side, -1, true);
     }
   }
-  return true;
+  return kStoredOk;
 }

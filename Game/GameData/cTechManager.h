@@ -9,6 +9,7 @@
 
 #include "Framework/Base/cString.h"
 #include "Game/GameData/cTech.h"
+#include "Game/Session/StoredFields.h"
 
 class cFile;
 class cXMLFile;
@@ -57,12 +58,12 @@ public:
 
   // The tech block: a count, then per tech its name and per side its researched and researching
   // bytes. Nothing below version 18.
-  bool Save(cFile& stream, int32_t version) const;
+  int16_t Save(cFile& stream, const StoredContext& at) const;
   // A damaged block (a count or name length out of range, a name without its terminator, the
-  // data ending early) is refused with an error line naming the field and offset, and changes
+  // data ending early) is refused with an error line giving the offset where reading stopped, and changes
   // nothing. An accepted block restores the research state: a researched side-wide tech's
   // modifications are made again, without paying its reward or running its script again.
-  bool Load(cFile& stream, int32_t version);
+  int16_t Load(cFile& stream, const StoredContext& at);
 
 private:
   cTechManager() = default;

@@ -87,9 +87,9 @@ struct CursorChoice {
 };
 constexpr int16_t kMain = ORVMain::CURSOR_MAIN;
 const CursorChoice kCursorChoices[cInputHandler::kCursorCount] = {
-    {0, 0},       {1, 1},       {3, kMain},  {4, 4},      {7, kMain},  {9, kMain},  {5, kMain},  {6, kMain},
-    {8, 8},       {10, kMain},  {11, kMain}, {12, kMain}, {24, 24},    {15, 15},    {14, 14},    {13, 13},
-    {16, 16},     {2, 2},       {20, kMain}, {21, kMain}, {22, kMain}, {17, 17},    {18, 18},    {23, kMain},
+    {0, 0},   {1, 1},      {3, kMain},  {4, 4},      {7, kMain},  {9, kMain}, {5, kMain}, {6, kMain},
+    {8, 8},   {10, kMain}, {11, kMain}, {12, kMain}, {24, 24},    {15, 15},   {14, 14},   {13, 13},
+    {16, 16}, {2, 2},      {20, kMain}, {21, kMain}, {22, kMain}, {17, 17},   {18, 18},   {23, kMain},
 };
 
 }  // namespace
@@ -365,18 +365,6 @@ void cInputHandler::UpdateFrame() {
 
 namespace {
 
-void PutF(uint8_t* at, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  put_le32(at, bits);
-}
-float GetF(const uint8_t* at) {
-  const uint32_t bits = le32(at);
-  float v;
-  std::memcpy(&v, &bits, 4);
-  return v;
-}
-
 // What a camera can hold: no map is wider than a few hundred thousand units, no angle needs
 // more than a few turns, and a field of view or zoom is positive.
 constexpr float kMaxCoordinate = 1.0e6f;
@@ -385,31 +373,8 @@ bool Within(float v, float low, float high) { return std::isfinite(v) && v >= lo
 
 }  // namespace
 
-void cInputHandler::WriteCameraBlock(const CameraParams& c, uint8_t out[kCameraBlockSize]) {
-  put_le32(out, static_cast<uint32_t>(c.projection));
-  PutF(out + 4, c.target.x);
-  PutF(out + 8, c.target.y);
-  PutF(out + 12, c.target.z);
-  PutF(out + 16, c.heading);
-  PutF(out + 20, c.pitch);
-  PutF(out + 24, c.roll);
-  PutF(out + 28, c.distance);
-  PutF(out + 32, c.fov_tangent);
-  PutF(out + 36, c.ortho_scale);
-}
-
-bool cInputHandler::ReadCameraBlock(const uint8_t in[kCameraBlockSize], CameraParams* out) {
-  CameraParams c = *out;
-  c.projection = le_i32(in);
-  c.target.x = GetF(in + 4);
-  c.target.y = GetF(in + 8);
-  c.target.z = GetF(in + 12);
-  c.heading = GetF(in + 16);
-  c.pitch = GetF(in + 20);
-  c.roll = GetF(in + 24);
-  c.distance = GetF(in + 28);
-  c.fov_tangent = GetF(in + 32);
-  c.ortho_scale = GetF(in + 36);
+bool CameraBlock::Possible() const {
+  const CameraParams& c = camera;
   if (c.projection != 0 && c.projection != 1) return false;
   if (!Within(c.target.x, -kMaxCoordinate, kMaxCoordinate) || !Within(c.target.y, -kMaxCoordinate, kMaxCoordinate) ||
       !Within(c.target.z, -kMaxCoordinate, kMaxCoordinate))
@@ -417,31 +382,22 @@ bool cInputHandler::ReadCameraBlock(const uint8_t in[kCameraBlockSize], CameraPa
   if (!Within(c.heading, -kMaxAngle, kMaxAngle) || !Within(c.pitch, -kMaxAngle, kMaxAngle) ||
       !Within(c.roll, -kMaxAngle, kMaxAngle))
     return false;
-  if (!Within(c.distance, 0.0f, kMaxCoordinate) || !Within(c.fov_tangent, 1.0e-4f, 1.0e4f) ||
-      !Within(c.ortho_scale, 0.0f, kMaxCoordinate))
-    return false;
-  *out = c;
-  return true;
+  return Within(c.distance, 0.0f, kMaxCoordinate) && Within(c.fov_tangent, 1.0e-4f, 1.0e4f) &&
+         Within(c.ortho_scale, 0.0f, kMaxCoordinate);
 }
 
-bool cInputHandler::Save(cFile& stream, int32_t) {
-  uint8_t block[kCameraBlockSize];
-  WriteCameraBlock(m_camera, block);
-  return stream.Write(block, kCameraBlockSize) == kCameraBlockSize;
+int16_t cInputHandler::Save(cFile& stream, const StoredContext& at) {
+  return WriteRecord(stream, CameraBlock{m_camera}, at);
 }
 
-bool cInputHandler::Load(cFile& stream, int32_t version) {
-  if (version <= 13) return true;
-  uint8_t block[kCameraBlockSize];
-  if (stream.Read(block, kCameraBlockSize) != kCameraBlockSize) {
-    StartupLogLine("ERROR: saved game: camera block cut short (field cam_type, offset 0)\n");
-    return false;
-  }
-  if (!ReadCameraBlock(block, &m_camera)) {
+int16_t cInputHandler::Load(cFile& stream, const StoredContext& at) {
+  CameraBlock block{m_camera};
+  const int16_t status = ReadRecord(stream, block, at);
+  if (status == kStoredTruncated) StartupLogLine("ERROR: saved game: camera block cut short\n");
+  if (status == kStoredBadValue)
     StartupLogLine("ERROR: saved game: camera block holds a value no camera can have; the start camera is kept\n");
-    return false;
-  }
-  return true;
+  if (status == kStoredOk) m_camera = block.camera;
+  return status;
 }
 
 void cInputHandler::ApplyLoadedCamera() {

@@ -11,6 +11,7 @@
 #include "Framework/Core/CoreNeeds.h"
 #include "Game/Input/KeyCode.h"
 #include "Game/Input/cBuildingPlacement.h"
+#include "Game/Session/StoredFields.h"
 #include "Platform/win32/Win32Types.h"
 
 class cFile;
@@ -33,6 +34,32 @@ struct CameraEpicenter {
   float magnitude;
   float remaining;  // ms
   float duration;   // ms
+};
+
+// The camera block of a saved game from version 14: 40 bytes, the projection and then the
+// target, angles, distance, field of view and zoom as floats. The values are checked only once
+// all of them are read, so a block no camera can have still leaves the stream past it.
+struct CameraBlock {
+  CameraParams camera{};
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    if (at.version <= 13) return;
+    f("projection", camera.projection);
+    f("targetX", camera.target.x);
+    f("targetY", camera.target.y);
+    f("targetZ", camera.target.z);
+    f("heading", camera.heading);
+    f("pitch", camera.pitch);
+    f("roll", camera.roll);
+    f("distance", camera.distance);
+    f("fovTangent", camera.fov_tangent);
+    f("orthoScale", camera.ortho_scale);
+    f.Check(Possible());
+  }
+  // Whether a camera can hold the values: a known projection, finite values within a map's
+  // reach and a few turns, a positive field of view.
+  bool Possible() const;
 };
 
 class cInputHandler : public cVorlInputHandler {
@@ -67,15 +94,10 @@ public:
   int16_t OnMouseWheel(int16_t x, int16_t y, int16_t delta) override;
   virtual void OnAfterMove() = 0;
   virtual void Update() = 0;
-  // The 40-byte camera block, little-endian. Save gives false when the stream took fewer
-  // bytes. Load reads it from version 14 on; a block that is cut short or holds a value no
-  // camera can have is refused, and the camera stays as it was.
-  virtual bool Save(cFile& stream, int32_t version);
-  virtual bool Load(cFile& stream, int32_t version);
-
-  // The block as stored, and its reader; false for a block no camera can have.
-  static void WriteCameraBlock(const CameraParams& camera, uint8_t out[kCameraBlockSize]);
-  static bool ReadCameraBlock(const uint8_t in[kCameraBlockSize], CameraParams* out);
+  // The camera block (CameraBlock). A block that is cut short or holds a value no camera can
+  // have is refused and logged, and the camera stays as it was.
+  virtual int16_t Save(cFile& stream, const StoredContext& at);
+  virtual int16_t Load(cFile& stream, const StoredContext& at);
 
   void ApplyLoadedCamera();
   void SetCursor(int32_t index);

@@ -35,9 +35,6 @@ bool FogOptionSet() {
 // A side's own pair; sides beyond the word's sixteen pairs (and "no side") have none.
 uint32_t OwnPair(int side) { return side >= 0 && side < 16 ? 3u << (2 * side) : 0u; }
 
-// The words travel in blocks so that a large grid costs few stream calls.
-constexpr int kBlockWords = 1024;
-
 }  // namespace
 
 GlobalVisibilityMap::GlobalVisibilityMap() {
@@ -98,17 +95,10 @@ bool GlobalVisibilityMap::SetVisibility(GridPos cell, uint32_t mask, int mode) {
   const uint32_t old = word;
   uint32_t now = old & ~mask;
   switch (mode) {
-    case MODE_REVEAL:
-      break;
-    case MODE_FOG:
-      now |= mask & kLowBits;
-      break;
-    case MODE_HIDE:
-      now |= mask & kHighBits;
-      break;
-    default:
-      now = old;
-      break;
+    case MODE_REVEAL: break;
+    case MODE_FOG: now |= mask & kLowBits; break;
+    case MODE_HIDE: now |= mask & kHighBits; break;
+    default: now = old; break;
   }
   word = now;
   return old != now;
@@ -271,58 +261,41 @@ void GlobalVisibilityMap::UpdateFog(uint32_t budget) {
 
 bool GlobalVisibilityMap::GridStored(int32_t version) { return version >= 18 && FogOptionSet(); }
 
-bool GlobalVisibilityMap::Load(cFile& stream, int32_t version) {
+int16_t GlobalVisibilityMap::Load(cFile& stream, const StoredContext& at) {
   Reset();
   GlobalVisibilityMap* self = GetInstance();
-  return Load(stream, version, static_cast<int16_t>(self->m_width), static_cast<int16_t>(self->m_height));
+  return Load(stream, at, static_cast<int16_t>(self->m_width), static_cast<int16_t>(self->m_height));
 }
 
-bool GlobalVisibilityMap::Load(cFile& stream, int32_t version, int16_t width, int16_t height) {
+int16_t GlobalVisibilityMap::Load(cFile& stream, const StoredContext& at, int16_t width, int16_t height) {
   Reset(width, height);
-  if (!GridStored(version)) return true;
-  GlobalVisibilityMap* self = GetInstance();
   // The words are taken only once the whole block has been read: a short block leaves the
   // reset grid, never a grid revealed where the file ran out.
-  std::vector<uint32_t> words(self->m_cells.size());
-  uint8_t bytes[4 * kBlockWords];
-  size_t done = 0;
-  while (done < words.size()) {
-    const size_t n = words.size() - done < kBlockWords ? words.size() - done : kBlockWords;
-    const int32_t want = static_cast<int32_t>(4 * n);
-    if (stream.Read(bytes, want) != want) return false;
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t* b = bytes + 4 * i;
-      words[done + i] = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                        (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-    }
-    done += n;
-  }
-  self->m_cells.swap(words);
-  return true;
+  // The block is as long as the grid the reset made (none for a size below zero).
+  FogGridBlock block;
+  block.width = static_cast<int16_t>(GetInstance()->m_width);
+  block.height = static_cast<int16_t>(GetInstance()->m_height);
+  const int16_t status = ReadRecord(stream, block, at);
+  if (status == kStoredOk) TakeBlock(block);
+  return status;
 }
 
-bool GlobalVisibilityMap::Save(cFile& stream, int32_t version) {
-  if (!GridStored(version)) return true;
+void GlobalVisibilityMap::TakeBlock(FogGridBlock& block) {
+  GlobalVisibilityMap* self = GetInstance();
+  if (!block.words.empty() && block.words.size() == self->m_cells.size()) self->m_cells.swap(block.words);
+}
+
+int16_t GlobalVisibilityMap::Save(cFile& stream, const StoredContext& at) {
+  if (!GridStored(at.version)) return kStoredOk;
   const GlobalVisibilityMap* self = GetInstance();
   // The block's length is read back from the map's size, so a grid of another size cannot be
   // written in its place.
   const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  if (!map || !map->m_initialised || map->m_width != self->m_width || map->m_height != self->m_height) return false;
-  uint8_t bytes[4 * kBlockWords];
-  size_t done = 0;
-  while (done < self->m_cells.size()) {
-    const size_t n = self->m_cells.size() - done < kBlockWords ? self->m_cells.size() - done : kBlockWords;
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t w = self->m_cells[done + i];
-      uint8_t* b = bytes + 4 * i;
-      b[0] = static_cast<uint8_t>(w & 0xFF);
-      b[1] = static_cast<uint8_t>((w >> 8) & 0xFF);
-      b[2] = static_cast<uint8_t>((w >> 16) & 0xFF);
-      b[3] = static_cast<uint8_t>(w >> 24);
-    }
-    const int32_t want = static_cast<int32_t>(4 * n);
-    if (stream.Write(bytes, want) != want) return false;
-    done += n;
-  }
-  return true;
+  if (!map || !map->m_initialised || map->m_width != self->m_width || map->m_height != self->m_height)
+    return kStoredWriteFailed;
+  FogGridBlock block;
+  block.width = static_cast<int16_t>(self->m_width);
+  block.height = static_cast<int16_t>(self->m_height);
+  block.words = self->m_cells;
+  return WriteRecord(stream, block, at);
 }

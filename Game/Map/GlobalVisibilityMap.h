@@ -10,9 +10,21 @@
 
 #include "Engine/ilib/VectorDynArray.h"
 #include "Game/Map/GridPos.h"
+#include "Game/Session/StoredFields.h"
 
 class cFile;
 class cMapSector;
+
+// The grid block of a saved game: one word per cell, row by row, when the game's options keep
+// a fog. It has no header: its length follows from the map's size, which is not stored here.
+struct FogGridBlock {
+  int16_t width = 0;
+  int16_t height = 0;
+  std::vector<uint32_t> words;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at);
+};
 
 class GlobalVisibilityMap {
 public:
@@ -56,12 +68,16 @@ public:
   // Whether sector a comes after sector b in the refresh order.
   static bool IsLowerPriority(const cMapSector* a, const cMapSector* b);
 
-  // The grid block of a saved game. Load resets first and then takes the words; false (the
-  // reset grid kept) when the stream ends before the last word. Save is false when the grid does
-  // not match the map or the stream refuses a word.
-  static bool Load(cFile& stream, int32_t version);
-  static bool Load(cFile& stream, int32_t version, int16_t width, int16_t height);
-  static bool Save(cFile& stream, int32_t version);
+  // The grid block of a saved game. Load resets the grid (to the map's size, or to the one
+  // given) and then takes the words; a block cut short keeps the reset grid. Save fails when
+  // the grid does not match the map or the stream refuses a word.
+  static int16_t Load(cFile& stream, const StoredContext& at);
+  static int16_t Load(cFile& stream, const StoredContext& at, int16_t width, int16_t height);
+  static int16_t Save(cFile& stream, const StoredContext& at);
+  // Whether a file of that version holds the block under the game's options.
+  static bool GridStored(int32_t version);
+  // A block read for a grid of the size it was reset to replaces the grid's words.
+  static void TakeBlock(FogGridBlock& block);
 
   int32_t GetWidth() const { return m_width; }
   int32_t GetHeight() const { return m_height; }
@@ -76,11 +92,8 @@ public:
 
 private:
   GlobalVisibilityMap();
-  bool OnGrid(GridPos cell) const {
-    return cell.x >= 0 && cell.y >= 0 && cell.x < m_width && cell.y < m_height;
-  }
+  bool OnGrid(GridPos cell) const { return cell.x >= 0 && cell.y >= 0 && cell.x < m_width && cell.y < m_height; }
   uint32_t& Word(GridPos cell) { return m_cells[static_cast<size_t>(cell.x) + static_cast<size_t>(cell.y) * m_width]; }
-  static bool GridStored(int32_t version);
 
   std::vector<uint32_t> m_cells;
   int32_t m_width = 0, m_height = 0;
@@ -89,3 +102,14 @@ private:
   uint8_t m_disabled = 0;
   VectorDynArray<cMapSector*> m_queue{30, 0};
 };
+
+template <class F>
+void FogGridBlock::Fields(F& f, const StoredContext& at) {
+  if (!GlobalVisibilityMap::GridStored(at.version)) return;
+  if (F::kReading) {
+    // A size below zero holds no cells.
+    const size_t cells = width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+    words.assign(cells, 0);
+  }
+  for (uint32_t& word : words) f("word", word);
+}

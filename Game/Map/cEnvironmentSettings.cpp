@@ -37,84 +37,16 @@ std::unique_ptr<cAssetSound>& SpareSound() {
   return spare;
 }
 
-// --- The block's fields, little-endian -------------------------------------------------------
-class BlockWriter {
-public:
-  explicit BlockWriter(cFile& s) : m_stream(s) {}
-  void Float(float v) {
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                          static_cast<uint8_t>(u >> 24)};
-    Bytes(b, 4);
+// A name as the block's field holds it: at most 259 characters and the terminator; the rest of
+// the field is zero, never whatever memory held.
+void NameField(char (&field)[cEnvironmentSettings::kNameField], const cString& name) {
+  std::memset(field, 0, sizeof field);
+  if (const char* text = name.GetText()) {
+    size_t n = std::strlen(text);
+    if (n > sizeof field - 1) n = sizeof field - 1;
+    std::memcpy(field, text, n);
   }
-  void Byte(uint8_t v) { Bytes(&v, 1); }
-  // At most 259 characters and the terminator; the rest of the field is zero, never whatever
-  // memory held.
-  void Name(const cString& name) {
-    uint8_t field[cEnvironmentSettings::kNameField] = {};
-    const char* text = name.GetText();
-    if (text) {
-      size_t n = std::strlen(text);
-      if (n > cEnvironmentSettings::kNameField - 1) n = cEnvironmentSettings::kNameField - 1;
-      std::memcpy(field, text, n);
-    }
-    Bytes(field, sizeof field);
-  }
-  bool Ok() const { return m_ok; }
-
-private:
-  void Bytes(const void* p, int32_t n) {
-    if (m_ok && m_stream.Write(p, n) != n) m_ok = false;
-  }
-  cFile& m_stream;
-  bool m_ok = true;
-};
-
-class BlockReader {
-public:
-  explicit BlockReader(cFile& s) : m_stream(s) {}
-  bool Float(float* v, const char* field) {
-    uint8_t b[4];
-    if (!Bytes(b, 4, field)) return false;
-    const uint32_t u = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-    std::memcpy(v, &u, 4);
-    return true;
-  }
-  bool Byte(uint8_t* v, const char* field) { return Bytes(v, 1, field); }
-  bool Colour(float* rgb, const char* field) {
-    return Float(&rgb[0], field) && Float(&rgb[1], field) && Float(&rgb[2], field);
-  }
-  // The text up to the first NUL; a field without one gives its first 259 characters.
-  bool Name(cString* out, const char* field) {
-    char text[cEnvironmentSettings::kNameField];
-    const int32_t at = m_offset;
-    if (!Bytes(text, sizeof text, field)) return false;
-    text[sizeof text - 1] = '\0';
-    if (!IsGameFolderName(text)) return Refuse(field, at, "names a file outside the game folder");
-    out->Assign(text);
-    return true;
-  }
-  bool Skip(int32_t n, const char* field) {
-    uint8_t scratch[cEnvironmentSettings::kHdrRecordSize];
-    return Bytes(scratch, n, field);
-  }
-
-private:
-  bool Bytes(void* p, int32_t n, const char* field) {
-    if (m_stream.Read(p, n) != n) return Refuse(field, m_offset, "the block ends inside it");
-    m_offset += n;
-    return true;
-  }
-  bool Refuse(const char* field, int32_t offset, const char* reason) {
-    const char* name = m_stream.GetName();
-    StartupLogLine("ERROR: couldn't load the environment of %s: field %s at block offset %d %s\n",
-                   name && *name ? name : "(stream)", field, offset, reason);
-    return false;
-  }
-  cFile& m_stream;
-  int32_t m_offset = 0;
-};
+}
 
 }  // namespace
 
@@ -267,69 +199,58 @@ void cEnvironmentSettings::StopSound() {
   m_soundFile.Assign("");
 }
 
-int cEnvironmentSettings::Save(cFile& stream, int32_t version) const {
-  if (version < kFirstVersion) return 0;
-  BlockWriter w(stream);
-  for (float c : m_ambientColor) w.Float(c);
-  for (float c : m_directionalColor) w.Float(c);
-  w.Float(m_directionalHeading);
-  w.Float(m_directionalPitch);
-  w.Byte(m_fogEnabled);
-  for (float c : m_fogColor) w.Float(c);
-  w.Float(m_fogNear);
-  w.Float(m_fogFar);
-  w.Name(m_skyName);
-  w.Name(m_soundFile);
-  if (version >= kBrightnessVersion) {
-    w.Float(m_ambientBrightness);
-    w.Float(m_directionalBrightness);
+EnvironmentBlock cEnvironmentSettings::Block() const {
+  EnvironmentBlock b;
+  for (int i = 0; i < 3; ++i) {
+    b.ambientColor[i] = m_ambientColor[i];
+    b.directionalColor[i] = m_directionalColor[i];
+    b.fogColor[i] = m_fogColor[i];
   }
-  if (version >= kFirstHdrVersion && version <= kLastHdrVersion) {
-    // The readers of these versions expect the display record the block once carried: the
-    // video settings' defaults keep such a block readable.
-    w.Byte(0);
-    w.Byte(0);
-    for (float v : {1.2f, 0.6f, 0.35f, 0.35f, 1.0f}) w.Float(v);
-  }
-  return w.Ok() ? 0 : -1;
+  b.directionalHeading = m_directionalHeading;
+  b.directionalPitch = m_directionalPitch;
+  b.fogEnabled = m_fogEnabled;
+  b.fogNear = m_fogNear;
+  b.fogFar = m_fogFar;
+  NameField(b.skyName, m_skyName);
+  NameField(b.soundFile, m_soundFile);
+  b.ambientBrightness = m_ambientBrightness;
+  b.directionalBrightness = m_directionalBrightness;
+  return b;
 }
 
-int cEnvironmentSettings::Load(cFile& stream, int32_t version) {
-  if (version < kFirstVersion) return 0;
-  // Read whole into a copy first, so that a refused block changes nothing.
-  struct Block {
-    float ambient[3], directional[3], heading, pitch;
-    uint8_t fogOn;
-    float fog[3], fogNear, fogFar;
-    cString sky, sound;
-    float ambientBrightness = 1.0f, directionalBrightness = 1.0f;
-  } b;
-  BlockReader r(stream);
-  if (!r.Colour(b.ambient, "ambient colour") || !r.Colour(b.directional, "directional colour") ||
-      !r.Float(&b.heading, "directional heading") || !r.Float(&b.pitch, "directional pitch") ||
-      !r.Byte(&b.fogOn, "fog on") || !r.Colour(b.fog, "fog colour") || !r.Float(&b.fogNear, "fog near") ||
-      !r.Float(&b.fogFar, "fog far") || !r.Name(&b.sky, "sky name") || !r.Name(&b.sound, "sound file"))
-    return -1;
-  if (version >= kBrightnessVersion && (!r.Float(&b.ambientBrightness, "ambient brightness") ||
-                                        !r.Float(&b.directionalBrightness, "directional brightness")))
-    return -1;
-  if (version >= kFirstHdrVersion && version <= kLastHdrVersion && !r.Skip(kHdrRecordSize, "display HDR settings"))
-    return -1;
+int16_t cEnvironmentSettings::Save(cFile& stream, const StoredContext& at) const {
+  return WriteRecord(stream, Block(), at);
+}
 
-  for (int i = 0; i < 3; ++i) {
-    m_ambientColor[i] = b.ambient[i];
-    m_directionalColor[i] = b.directional[i];
-    m_fogColor[i] = b.fog[i];
+int16_t cEnvironmentSettings::Load(cFile& stream, const StoredContext& at) {
+  // Read whole into a copy first, so that a refused block changes nothing. The brightness
+  // values of blocks too old to hold them are 1.
+  EnvironmentBlock b = Block();
+  b.ambientBrightness = b.directionalBrightness = 1.0f;
+  const int32_t start = stream.Seek(0, 1);
+  const int16_t status = ReadRecord(stream, b, at);
+  if (status != kStoredOk) {
+    const char* name = stream.GetName();
+    StartupLogLine("ERROR: couldn't load the environment of %s: at block offset %d %s\n",
+                   name && *name ? name : "(stream)", stream.Seek(0, 1) - start,
+                   status == kStoredBadValue ? "a name names a file outside the game folder" : "the block ends early");
+    return status;
   }
-  m_directionalHeading = b.heading;
-  m_directionalPitch = b.pitch;
-  m_fogEnabled = b.fogOn;
+  if (at.version < kFirstVersion) return kStoredOk;
+  for (int i = 0; i < 3; ++i) {
+    m_ambientColor[i] = b.ambientColor[i];
+    m_directionalColor[i] = b.directionalColor[i];
+    m_fogColor[i] = b.fogColor[i];
+  }
+  m_directionalHeading = b.directionalHeading;
+  m_directionalPitch = b.directionalPitch;
+  m_fogEnabled = b.fogEnabled;
   m_fogNear = b.fogNear;
   m_fogFar = b.fogFar;
-  m_skyName = b.sky;
-  m_soundFile = b.sound;
+  m_skyName.Assign(b.skyName);
+  m_soundFile.Assign(b.soundFile);
   m_ambientBrightness = b.ambientBrightness;
   m_directionalBrightness = b.directionalBrightness;
   m_ambientDirty = m_directionalDirty = m_fogDirty = m_skyDirty = m_soundDirty = 1;
-  return 0;
+  return kStoredOk;
 }

@@ -6,8 +6,11 @@
 #include <cstdint>
 
 #include "Framework/Base/cString.h"
+#include "Game/Map/GameFolderName.h"
+#include "Game/Session/StoredFields.h"
 
 class cFile;
+struct EnvironmentBlock;
 
 class cEnvironmentSettings {
 public:
@@ -49,12 +52,13 @@ public:
   // Stops the environment sound at once and forgets its file.
   void StopSound();
 
-  // The environment block of a scenario body. Save gives 0, or -1 when the stream took fewer
-  // bytes; for versions 32 to 71 it ends with a default display record, which Load skips. Load gives 0, or -1 when the block is cut short or names a file outside the game
-  // folder: then an error names the field and its offset, and nothing changes. Below version 3
-  // neither touches the stream.
-  int Save(cFile& stream, int32_t version) const;
-  int Load(cFile& stream, int32_t version);
+  // The environment block of a scenario body (EnvironmentBlock). A block cut short or naming
+  // a file outside the game folder is refused with an error giving its offset, and nothing
+  // changes.
+  int16_t Save(cFile& stream, const StoredContext& at) const;
+  int16_t Load(cFile& stream, const StoredContext& at);
+  // The values as the block stores them.
+  EnvironmentBlock Block() const;
 
   // Never null: an empty name gives "".
   const char* GetSkyName() const { return m_skyName.GetText() ? m_skyName.GetText() : ""; }
@@ -81,3 +85,51 @@ public:
 
 // A colour component as the engine and the files take it: times 255, truncated, low 8 bits.
 uint8_t EnvironmentColourByte(float component);
+
+// The environment block as files store it, from version 3: the lights, the fog, the sky and
+// sound names in fixed fields, the brightness values from version 10. Versions 32 to 71 end
+// with a display record the block once carried: written with the video settings' defaults, so
+// that their readers still take the block, and read and dropped.
+struct EnvironmentBlock {
+  float ambientColor[3] = {};
+  float directionalColor[3] = {};
+  float directionalHeading = 0.0f;
+  float directionalPitch = 0.0f;
+  uint8_t fogEnabled = 0;
+  float fogColor[3] = {};
+  float fogNear = 0.0f;
+  float fogFar = 0.0f;
+  char skyName[cEnvironmentSettings::kNameField] = {};
+  char soundFile[cEnvironmentSettings::kNameField] = {};
+  float ambientBrightness = 1.0f;
+  float directionalBrightness = 1.0f;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    if (at.version < cEnvironmentSettings::kFirstVersion) return;
+    f("ambientColor", ambientColor);
+    f("directionalColor", directionalColor);
+    f("directionalHeading", directionalHeading);
+    f("directionalPitch", directionalPitch);
+    f("fogEnabled", fogEnabled);
+    f("fogColor", fogColor);
+    f("fogNear", fogNear);
+    f("fogFar", fogFar);
+    // A name field without a terminator gives its first 259 characters.
+    f("skyName", skyName);
+    f.Check(IsGameFolderName(skyName));
+    f("soundFile", soundFile);
+    f.Check(IsGameFolderName(soundFile));
+    if (at.version >= cEnvironmentSettings::kBrightnessVersion) {
+      f("ambientBrightness", ambientBrightness);
+      f("directionalBrightness", directionalBrightness);
+    }
+    if (at.version >= cEnvironmentSettings::kFirstHdrVersion && at.version <= cEnvironmentSettings::kLastHdrVersion) {
+      uint8_t hdrEnabled = 0, bloomEnabled = 0;
+      float display[5] = {1.2f, 0.6f, 0.35f, 0.35f, 1.0f};
+      f("hdrEnabled", hdrEnabled);
+      f("bloomEnabled", bloomEnabled);
+      f("display", display);
+    }
+  }
+};

@@ -1,12 +1,9 @@
 #include "Game/Map/cGridTerrain.h"
 
-#include "Game/Map/MapStream.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
-
-using namespace mapstream;
 
 void cGridTerrain::Init(int16_t x, int16_t y) {
   m_x = x;
@@ -90,37 +87,6 @@ void cGridTerrain::ComputeBlend() {
   }
 }
 
-bool cGridTerrain::Save(cFile& s, int32_t version) const {
-  const int n = m_layerCount <= kMaxLayers ? m_layerCount : kMaxLayers;
-  bool ok = WriteU8(s, static_cast<uint8_t>(n)) && WriteI16(s, m_baseTerrain) && WriteU8(s, m_blendClass);
-  for (int i = 0; ok && i < n; ++i)
-    ok = WriteU8(s, static_cast<uint8_t>(m_layerTerrain[i] & 0xFF)) && WriteU8(s, m_layerWeight[i]);
-  if (ok && version != 0) ok = WriteI16(s, m_light);
-  return ok;
-}
+int16_t cGridTerrain::Save(cFile& stream, const StoredContext& at) const { return WriteRecord(stream, *this, at); }
 
-bool cGridTerrain::Load(cFile& s, int32_t) {
-  m_layerCount = 0;
-  uint8_t head[4];
-  if (s.Read(head, 4) != 4) return false;
-  const int n = head[0];
-  m_baseTerrain = static_cast<int16_t>(static_cast<uint16_t>(head[1] | (head[2] << 8)));
-  m_blendClass = head[3];
-  // Every stored pair is read, so the stream stays in step; only the eight strongest stay.
-  uint8_t pairs[2 * 255];
-  if (n > 0 && s.Read(pairs, 2 * n) != 2 * n) return false;
-  for (int i = 0; i < n; ++i) AddLayer(pairs[2 * i], pairs[2 * i + 1]);
-  return ReadI16(s, &m_light);
-}
-
-bool cGridTerrain::LoadDirect(cFile& s, int32_t) {
-  m_layerCount = 0;
-  uint8_t n = 0;
-  if (!ReadU8(s, &n) || !ReadI16(s, &m_baseTerrain) || !ReadU8(s, &m_blendClass)) return false;
-  for (int i = 0; i < n; ++i) {
-    uint8_t id = 0, weight = 0;
-    if (!ReadU8(s, &id) || !ReadU8(s, &weight)) return false;
-    AddLayer(id, weight);
-  }
-  return ReadI16(s, &m_light);
-}
+int16_t cGridTerrain::Load(cFile& stream, const StoredContext& at) { return ReadRecord(stream, *this, at); }

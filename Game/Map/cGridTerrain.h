@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Game/Session/StoredFields.h"
+
 class cFile;
 
 class cGridTerrain {
@@ -29,11 +31,32 @@ public:
   // Back to the single layer of the base terrain at full weight.
   void ResetToBase();
 
-  bool Save(cFile& stream, int32_t version) const;
-  // Both read the same record; false when the stream ends inside it. A stored layer count
-  // above eight keeps the eight strongest layers, and the stream stays in step.
-  bool Load(cFile& stream, int32_t version);
-  bool LoadDirect(cFile& stream, int32_t version);
+  // The record in map files: the layer count, the base terrain, the blend class, the layers in
+  // their order (terrain id and weight), the light. The position is not stored. Every stored
+  // pair is read, so the stream stays in step, and passed through AddLayer: a stored count
+  // above eight keeps the eight strongest layers.
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    uint8_t count = m_layerCount <= kMaxLayers ? m_layerCount : kMaxLayers;
+    f("layerCount", count);
+    f("baseTerrain", m_baseTerrain);
+    f("blendClass", m_blendClass);
+    if (F::kReading) m_layerCount = 0;
+    for (int i = 0; i < count; ++i) {
+      uint8_t terrain = i < kMaxLayers ? static_cast<uint8_t>(m_layerTerrain[i] & 0xFF) : 0;
+      uint8_t weight = i < kMaxLayers ? m_layerWeight[i] : 0;
+      f("layerTerrain", terrain);
+      f("layerWeight", weight);
+      if (F::kReading) AddLayer(terrain, weight);
+    }
+    // A record always ends with its light: the readers of every version expect it.
+    f("light", m_light);
+  }
+  int16_t Save(cFile& stream, const StoredContext& at) const;
+  // The cell's full load and the editor's reload of terrain and height read the same record;
+  // a record cut short changes nothing.
+  int16_t Load(cFile& stream, const StoredContext& at);
+  int16_t LoadDirect(cFile& stream, const StoredContext& at) { return Load(stream, at); }
 
   // The reach in cells of a blend class (255: the default reach).
   static int Reach(uint8_t blendClass) { return blendClass == kBlendClassDefault ? kDefaultReach : blendClass; }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Game/Map/MapStream.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/GameData/cObjectTypeStats.h"
@@ -14,12 +13,7 @@
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 
-using namespace mapstream;
-
 namespace {
-
-// The version from which the cell record carries its flag byte.
-constexpr int32_t kFlagByteVersion = 22;
 
 template <class Fn>
 void ForEachActor(cMapObjectInstance* object, Fn fn) {
@@ -215,42 +209,51 @@ void cMapGrid::ResetTerrainBlend() {
   m_blendPending = 0;
 }
 
-bool cMapGrid::Save(cFile& s, int32_t version) const {
-  if (!m_terrain.Save(s, version) || !WriteI16(s, m_height)) return false;
-  if (version >= kFlagByteVersion) return WriteU8(s, IsBlocked() ? 0xFF : 0x00);
-  return true;
+cMapGridRecord cMapGrid::Record() const {
+  cMapGridRecord record;
+  record.terrain = m_terrain;
+  record.height = m_height;
+  record.blocked = IsBlocked();
+  return record;
 }
 
-bool cMapGrid::Load(cFile& s, int32_t version) {
-  if (!m_terrain.Load(s, version) || !ReadI16(s, &m_height)) return false;
+int16_t cMapGrid::Save(cFile& stream, const StoredContext& at) const { return WriteRecord(stream, Record(), at); }
+
+namespace {
+
+void SetBlocked(uint8_t& flags, bool blocked) {
+  if (blocked)
+    flags |= cMapGrid::FLAG_BLOCKED;
+  else
+    flags &= static_cast<uint8_t>(~cMapGrid::FLAG_BLOCKED);
+}
+
+}  // namespace
+
+int16_t cMapGrid::Load(cFile& stream, const StoredContext& at) {
+  cMapGridRecord record = Record();
+  const int16_t status = ReadRecord(stream, record, at);
+  if (status != kStoredOk) return status;
+  m_terrain = record.terrain;
+  m_height = record.height;
   m_features.clear();
   m_blockerCount = 0;
   m_featureCount = 0;
   m_army = nullptr;
   m_building = nullptr;
   m_flags &= static_cast<uint8_t>(~(FLAG_ELEVATED | FLAG_COVER));
-  if (version >= kFlagByteVersion) {
-    uint8_t flag = 0;
-    if (!ReadU8(s, &flag)) return false;
-    if (flag & 0x01)
-      m_flags |= FLAG_BLOCKED;
-    else
-      m_flags &= static_cast<uint8_t>(~FLAG_BLOCKED);
-  }
-  return true;
+  if (at.version >= cMapGridRecord::kFlagByteVersion) SetBlocked(m_flags, record.blocked);
+  return kStoredOk;
 }
 
-bool cMapGrid::LoadTerrainAndHeight(cFile& s, int32_t version) {
-  if (!m_terrain.LoadDirect(s, version) || !ReadI16(s, &m_height)) return false;
+int16_t cMapGrid::LoadTerrainAndHeight(cFile& stream, const StoredContext& at) {
+  cMapGridRecord record = Record();
+  const int16_t status = ReadRecord(stream, record, at);
+  if (status != kStoredOk) return status;
+  m_terrain = record.terrain;
+  m_height = record.height;
   // The ground moved: the world position follows the new height.
   UpdateWorldPosition();
-  if (version >= kFlagByteVersion) {
-    uint8_t flag = 0;
-    if (!ReadU8(s, &flag)) return false;
-    if (flag & 0x01)
-      m_flags |= FLAG_BLOCKED;
-    else
-      m_flags &= static_cast<uint8_t>(~FLAG_BLOCKED);
-  }
-  return true;
+  if (at.version >= cMapGridRecord::kFlagByteVersion) SetBlocked(m_flags, record.blocked);
+  return kStoredOk;
 }

@@ -18,6 +18,28 @@ class cChestInstance;
 class cFeatureInstance;
 class cMapSector;
 
+// A cell as map files store it: its ground, its height and, from version 22, whether it is
+// blocked (written 0xFF or 0x00; bit 0 set reads as blocked). A cell loads through it, so a
+// record cut short leaves the cell as it was.
+struct cMapGridRecord {
+  static constexpr int32_t kFlagByteVersion = 22;
+
+  cGridTerrain terrain;
+  int16_t height = 0;
+  bool blocked = false;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    f.Record("terrain", terrain, at);
+    f("height", height);
+    if (at.version >= kFlagByteVersion) {
+      uint8_t flag = blocked ? 0xFF : 0x00;
+      f("blocked", flag);
+      if (F::kReading) blocked = (flag & 0x01) != 0;
+    }
+  }
+};
+
 class cMapGrid {
 public:
   enum : uint8_t { FLAG_ELEVATED = 0x01, FLAG_COVER = 0x02, FLAG_BLOCKED = 0x04 };
@@ -53,10 +75,15 @@ public:
   void SetTerrain(int16_t terrainId);
   void ResetTerrainBlend();
 
-  bool Save(cFile& stream, int32_t version) const;
-  // False when the stream ends inside the record.
-  bool Load(cFile& stream, int32_t version);
-  bool LoadTerrainAndHeight(cFile& stream, int32_t version);
+  // The cell's record as it stands now.
+  cMapGridRecord Record() const;
+  int16_t Save(cFile& stream, const StoredContext& at) const;
+  // Load takes the record for a cell of a map being built: the occupants and the elevated and
+  // cover flags go, and before version 22 the blocked flag stays as it was.
+  // LoadTerrainAndHeight takes it for a cell that keeps its occupants: its world position
+  // follows the new height. Both change nothing when the record is cut short.
+  int16_t Load(cFile& stream, const StoredContext& at);
+  int16_t LoadTerrainAndHeight(cFile& stream, const StoredContext& at);
 
   uint8_t m_blendPending = 0;
   int8_t m_shadowCount = 0;

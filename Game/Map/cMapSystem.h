@@ -66,16 +66,15 @@ public:
   void RebuildBlockedSectors();
   void RefreshEditorSectors(bool all);
 
-  // The map section of scenario files, saved games and the editor's undo snapshot. Save gives
-  // false when the stream took fewer bytes than written, or when the fog of war could not
-  // write its grid. Load reads the whole section before it touches the current map: a section
-  // cut short or holding a size, count or flag that does not fit is refused with an error in
-  // the start-up log, and the map, the fog and the sides stay as they were. Without a stream
-  // Load builds a new flat map. LoadTerrain takes back heights, ground and blocked flags of a
-  // snapshot of this same map; occupants stay.
-  bool Save(cFile& stream, int32_t version);
-  bool Load(cFile* stream, int32_t version);
-  bool LoadTerrain(cFile& stream, int32_t version);
+  // The map section of scenario files, saved games and the editor's undo snapshot. Save fails
+  // when the stream took fewer bytes than written, or when the fog grid does not match the map. Load reads the whole
+  // section before it touches the current map: a section cut short or holding a size, count or flag that does not fit
+  // is refused with an error in the start-up log, and the map, the fog and the sides stay as they were. Without a
+  // stream Load builds a new flat map. LoadTerrain takes back heights, ground and blocked flags of a snapshot of this
+  // same map; occupants stay.
+  int16_t Save(cFile& stream, const StoredContext& at);
+  int16_t Load(cFile* stream, const StoredContext& at);
+  int16_t LoadTerrain(cFile& stream, const StoredContext& at);
 
   // Heights and tilt under a world point. Before the map has cells they give 0.
   float GetGroundHeight(float wx, float wy) const;

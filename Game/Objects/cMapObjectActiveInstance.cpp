@@ -417,7 +417,7 @@ void cMapObjectActiveInstance::Save(cFile& stream, int32_t version) {
   cMapObjectInstance::Save(stream, version);
   cFieldWriter w(stream);
   w.I16(m_typeId);
-  m_stats.Save(stream, version);
+  w.Take(m_stats.Save(stream, StoredContext{version}));
   w.I32(m_activeKind);
   w.I16(m_side);
   // The fields are gated as the reader gates them, so a record of any version reads back whole.
@@ -451,7 +451,7 @@ bool cMapObjectActiveInstance::Load(cFile& stream, int32_t version) {
   const bool known = cMapObjectInstance::Load(stream, version);
   cFieldReader r(stream);
   const int16_t typeId = r.I16();
-  if (!r.Ok() || !m_stats.Load(stream, version)) return false;
+  if (!r.Ok() || m_stats.Load(stream, StoredContext{version}) != kStoredOk) return false;
   const int32_t kind = r.I32();
   const int16_t side = r.I16();
   if (!r.Ok()) return false;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "Game/Session/StoredFields.h"
+
 class cFile;
 
 struct cDemonstoneManager {
@@ -13,9 +15,10 @@ struct cDemonstoneManager {
   static void ResetSideTables();
   static void DestroyInstance();
   static void Update(int32_t gameTime);
-  // The stones' block of a saved game.
-  static bool Save(cFile& stream, int32_t version);
-  static bool Load(cFile& stream, int32_t version);
+  // The stones' block of a saved game (the saved game writes its empty form until the manager
+  // keeps state of its own).
+  static int16_t Save(cFile& stream, const StoredContext& at);
+  static int16_t Load(cFile& stream, const StoredContext& at);
   // On the host: the side took a destroyed stone of that type index with its charge.
   static void TakeStone(int16_t side, int32_t stoneTypeIndex, int16_t charge);
 };

@@ -14,31 +14,6 @@ constexpr int32_t kTravelFlush = 100000000;
 
 bool ValidSide(int side) { return side >= 0 && side < SideStatistics::kSides; }
 
-struct WriteFields {
-  FieldWriter& out;
-  void I32(int32_t& v) { out.I32(v); }
-  void U8(uint8_t& v) { out.U8(v); }
-  void Reserved(int32_t n) {
-    for (int32_t i = 0; i < n; ++i) out.U8(0);
-  }
-};
-struct ReadFields {
-  FieldReader& in;
-  void I32(int32_t& v) { v = in.I32(); }
-  void U8(uint8_t& v) { v = in.U8(); }
-  void Reserved(int32_t n) {
-    for (int32_t i = 0; i < n; ++i) in.U8();
-  }
-};
-// Older files hold shorter records that this program no longer keeps: they are passed over
-// and the statistics stay as the reset left them.
-int32_t SkippedRecordSize(int32_t version) {
-  if (version < 14) return 0;
-  if (version <= 55) return 207;
-  if (version <= 80) return 219;
-  return -1;
-}
-
 }  // namespace
 
 cStatisticsManager* cStatisticsManager::GetInstance() { return Singleton<cStatisticsManager>::Get(); }
@@ -167,27 +142,11 @@ int32_t cStatisticsManager::GetStat(int kind, int side, int other) {
   }
 }
 
-bool cStatisticsManager::Save(cFile& stream, int32_t) {
-  FieldWriter out(stream);
-  WriteFields f{out};
-  for (SideStatistics& s : GetInstance()->m_sides) s.Fields(f);
-  return out.Ok();
+int16_t cStatisticsManager::Save(cFile& stream, const StoredContext& at) {
+  return WriteRecord(stream, *GetInstance(), at);
 }
 
-bool cStatisticsManager::Load(cFile& stream, int32_t version) {
-  FieldReader in(stream);
-  const int32_t skipped = SkippedRecordSize(version);
-  if (skipped >= 0) {
-    for (int side = 0; side < SideStatistics::kSides && in.Ok(); ++side)
-      for (int32_t i = 0; i < skipped; ++i) in.U8();
-    return in.Ok();
-  }
-  // The records are read into a copy and taken only whole.
-  SideStatistics read[SideStatistics::kSides];
-  ReadFields f{in};
-  for (SideStatistics& s : read) s.Fields(f);
-  if (!in.Ok()) return false;
-  cStatisticsManager* stats = GetInstance();
-  for (int side = 0; side < SideStatistics::kSides; ++side) stats->m_sides[side] = read[side];
-  return true;
+// The records are read into a copy and taken only whole.
+int16_t cStatisticsManager::Load(cFile& stream, const StoredContext& at) {
+  return ReadRecord(stream, *GetInstance(), at);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Game/Session/StoredFields.h"
+
 class cFile;
 
 // The kinds booked through AddStat.
@@ -56,32 +58,33 @@ struct SideStatistics {
   int32_t m_secondaryObjectivesMet = 0;
   int32_t m_realTime = 0;
 
-  // The record's saved form, one list for reading and writing: 223 bytes, the 49 reserved
-  // bytes written as zero and skipped on reading.
+  // The record's saved form: 223 bytes, the 49 reserved bytes written as zero and dropped on
+  // reading.
   template <class F>
-  void Fields(F& f) {
-    f.I32(m_armiesKilled);
-    f.I32(m_armiesLost);
-    for (int32_t& v : m_killsBySide) f.I32(v);
-    f.I32(m_armiesGained);
-    f.I32(m_buildingsRazed);
-    for (int32_t& v : m_razedBySide) f.I32(v);
-    f.I32(m_buildingsCaptured);
-    f.I32(m_buildingsBuilt);
-    f.I32(m_buildingsLost);
-    f.I32(m_spellsCast);
-    f.I32(m_mouseClicks);
-    f.I32(m_mouseTravel);
-    for (int32_t& v : m_resourcesGained) f.I32(v);
-    for (int32_t& v : m_resourcesSpent) f.I32(v);
-    f.I32(m_gameTime);
-    f.U8(m_isDemon);
-    f.U8(m_reserved);
-    f.Reserved(49);
-    f.I32(m_demonstonesTaken);
-    f.I32(m_essenceGained);
-    f.I32(m_secondaryObjectivesMet);
-    f.I32(m_realTime);
+  void Fields(F& f, const StoredContext&) {
+    f("armiesKilled", m_armiesKilled);
+    f("armiesLost", m_armiesLost);
+    f("killsBySide", m_killsBySide);
+    f("armiesGained", m_armiesGained);
+    f("buildingsRazed", m_buildingsRazed);
+    f("razedBySide", m_razedBySide);
+    f("buildingsCaptured", m_buildingsCaptured);
+    f("buildingsBuilt", m_buildingsBuilt);
+    f("buildingsLost", m_buildingsLost);
+    f("spellsCast", m_spellsCast);
+    f("mouseClicks", m_mouseClicks);
+    f("mouseTravel", m_mouseTravel);
+    f("resourcesGained", m_resourcesGained);
+    f("resourcesSpent", m_resourcesSpent);
+    f("gameTime", m_gameTime);
+    f("isDemon", m_isDemon);
+    f("reserved", m_reserved);
+    uint8_t padding[49] = {};
+    f("padding", padding);
+    f("demonstonesTaken", m_demonstonesTaken);
+    f("essenceGained", m_essenceGained);
+    f("secondaryObjectivesMet", m_secondaryObjectivesMet);
+    f("realTime", m_realTime);
   }
 };
 
@@ -105,9 +108,21 @@ public:
   static void RestartClocks();
   // Each present side's demon flag from its race in the game scenario (SetDemonFlags).
   static void RefreshRaceFlags();
-  // The saved-game block: the eight records, side 0 first.
-  static bool Save(cFile& stream, int32_t version);
-  static bool Load(cFile& stream, int32_t version);
+  // The saved-game block: the eight records, side 0 first. Older files hold shorter records
+  // that this program no longer keeps: they are passed over and the statistics stay as the
+  // reset left them.
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    const int32_t skipped = SkippedRecordSize(at.version);
+    if (skipped == 0) return;
+    if (skipped > 0) {
+      for (int32_t i = 0; i < SideStatistics::kSides * skipped; ++i) f.template Unused<uint8_t>("oldRecordByte");
+      return;
+    }
+    for (SideStatistics& side : m_sides) f.Record("side", side, at);
+  }
+  static int16_t Save(cFile& stream, const StoredContext& at);
+  static int16_t Load(cFile& stream, const StoredContext& at);
 
   SideStatistics m_sides[SideStatistics::kSides];
   int16_t m_lastMouseX = 0;
@@ -118,6 +133,14 @@ public:
   float m_spentFractions[SideStatistics::kSides][SideStatistics::kResources] = {};
 
 private:
+  // The bytes of one side's record in a file of that version that this program passes over:
+  // 0 when the file holds none, -1 when it holds today's record.
+  static int32_t SkippedRecordSize(int32_t version) {
+    if (version < 14) return 0;
+    if (version <= 55) return 207;
+    if (version <= 80) return 219;
+    return -1;
+  }
   void Clear();
   void FlushTravel(int side);
   void BookResource(int side, int resource, int16_t whole, int16_t fraction, bool gained);

@@ -20,6 +20,7 @@
 namespace {
 
 bool SavedGame() { return cScenarioLoader::GetInstance()->m_loadKind == 1; }
+StoredContext At(int32_t version) { return SavedGame() ? SavedGameAt(version) : ScenarioAt(version); }
 
 const char* ScenarioName() {
   const char* name = cScenarioLoader::GetInstance()->m_scenarioName.GetText();
@@ -92,7 +93,7 @@ int16_t cScenarioFile::SaveScenarioBody(cFile& stream) {
   if (out.Ok()) out.Take(SaveScenarioInfo(stream, version));
   if (out.Ok()) out.Take(SaveMap(stream, version));
   if (out.Ok() && !SavedGame()) out.Take(cEditorScenarioData::GetInstance()->SaveArmies(stream, version));
-  if (out.Ok() && cEnvironmentSettings::GetInstance()->Save(stream, version) != 0) out.Take(kStoredWriteFailed);
+  if (out.Ok()) out.Take(cEnvironmentSettings::GetInstance()->Save(stream, At(version)));
   return out.Status();
 }
 
@@ -102,7 +103,7 @@ int16_t cScenarioFile::SaveScenarioInfo(cFile& stream, int32_t version) {
 
 int16_t cScenarioFile::SaveMap(cFile& stream, int32_t version) {
   // A body without its map could not be read back: no map, nothing written.
-  if (!cMapSystem::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
+  if (cMapSystem::GetInstance()->Save(stream, At(version)) != kStoredOk) return kStoredWriteFailed;
   if (SavedGame()) {
     const int16_t armies = cEditorScenarioData::GetInstance()->SaveArmies(stream, version);
     if (armies != kStoredOk) return armies;
@@ -110,7 +111,7 @@ int16_t cScenarioFile::SaveMap(cFile& stream, int32_t version) {
   }
   if (!cFeatureInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
   if (!cTerrainParticleInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
-  if (SavedGame() && !cTechManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
+  if (SavedGame() && cTechManager::GetInstance()->Save(stream, At(version)) != kStoredOk) return kStoredWriteFailed;
   if (version >= 21 && !cFlagInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
   return kStoredOk;
 }
@@ -127,7 +128,7 @@ int16_t cScenarioFile::LoadScenarioInfo(cFile& stream, int32_t version) {
 
 int16_t cScenarioFile::LoadMap(cFile& stream, int32_t version) {
   int32_t offset = Offset(stream);
-  if (!cMapSystem::GetInstance()->Load(&stream, version)) return Refuse(kMapRefused, "map", offset);
+  if (cMapSystem::GetInstance()->Load(&stream, At(version)) != kStoredOk) return Refuse(kMapRefused, "map", offset);
   Mark(&Loaded::map);
   cEditorScenarioData::GetInstance()->DropOffMapOptions();
   if (SavedGame()) {
@@ -151,7 +152,8 @@ int16_t cScenarioFile::LoadMap(cFile& stream, int32_t version) {
   // Scenario files of versions 18 to 32 still carry the research state.
   if (version > 17 && (SavedGame() || version < 33)) {
     offset = Offset(stream);
-    if (!cTechManager::GetInstance()->Load(stream, version)) return Refuse(kResearchRefused, "research", offset);
+    if (cTechManager::GetInstance()->Load(stream, At(version)) != kStoredOk)
+      return Refuse(kResearchRefused, "research", offset);
   }
   if (version >= 21) {
     offset = Offset(stream);
@@ -176,7 +178,7 @@ int16_t cScenarioFile::LoadScenarioBody(cFile& stream) {
   }
   if (status == kStoredOk && version >= 3) {
     const int32_t offset = Offset(stream);
-    if (cEnvironmentSettings::GetInstance()->Load(stream, version) != 0)
+    if (cEnvironmentSettings::GetInstance()->Load(stream, At(version)) != kStoredOk)
       return Refuse(kEnvironmentRefused, "environment", offset);
   }
   return status;
@@ -237,7 +239,8 @@ int16_t cScenarioFile::ReloadSnapshot(cFile& stream) {
   int16_t status = LoadScenarioInfo(stream, version);
   if (status != kStoredOk) return status;
   int32_t offset = Offset(stream);
-  if (!cMapSystem::GetInstance()->LoadTerrain(stream, version)) return Refuse(kMapRefused, "map", offset);
+  if (cMapSystem::GetInstance()->LoadTerrain(stream, At(version)) != kStoredOk)
+    return Refuse(kMapRefused, "map", offset);
   cEditorScenarioData::GetInstance()->DropOffMapOptions();
   offset = Offset(stream);
   if (!cFeatureInstanceManager::GetInstance()->LoadSnapshot(stream, version))
@@ -259,7 +262,7 @@ int16_t cScenarioFile::ReloadSnapshot(cFile& stream) {
   status = data->ReloadArmies(stream, version);
   if (status != kStoredOk) return Refuse(status, "armies", offset);
   offset = Offset(stream);
-  if (cEnvironmentSettings::GetInstance()->Load(stream, version) != 0)
+  if (cEnvironmentSettings::GetInstance()->Load(stream, At(version)) != kStoredOk)
     return Refuse(kEnvironmentRefused, "environment", offset);
   return kStoredOk;
 }

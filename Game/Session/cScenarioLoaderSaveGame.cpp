@@ -173,9 +173,11 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
   if (!(block("demonstones") && Ok(savedgame::WriteBlock(savedgame::kDemonstoneBlock, stream, fileVersion), out)) ||
       !(block("morale") && Ok(savedgame::WriteBlock(savedgame::kMoraleBlock, stream, fileVersion), out)) ||
       !(block("missiles") && Ok(savedgame::WriteBlock(savedgame::kMissileBlock, stream, fileVersion), out)) ||
-      !(block("modifications") && Ok(cModificationManager::GetInstance()->Save(stream, version), out)) ||
+      !(block("modifications") &&
+        Ok(cModificationManager::GetInstance()->Save(stream, SavedGameAt(version)) == kStoredOk, out)) ||
       !(block("events") && Ok(savedgame::WriteBlock(savedgame::kEventBlock, stream, fileVersion), out)) ||
-      !(block("object types") && Ok(cActiveObjectManager::GetInstance()->SaveAvailability(stream, version), out)))
+      !(block("object types") &&
+        Ok(cActiveObjectManager::GetInstance()->SaveAvailability(stream, SavedGameAt(version)) == kStoredOk, out)))
     return out.Status();
 
   if (campaignGame) {
@@ -195,12 +197,10 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
 
   block("camera");
   if (cInputHandler* input = cInputHandler::GetCurrent()) {
-    if (!Ok(input->Save(stream, version), out)) return out.Status();
+    if (!Ok(input->Save(stream, SavedGameAt(version)) == kStoredOk, out)) return out.Status();
   } else {
     // Without a camera the block still stands, so that every later block keeps its place.
-    uint8_t block[cInputHandler::kCameraBlockSize];
-    cInputHandler::WriteCameraBlock(CameraParams{}, block);
-    out.Bytes(block, sizeof block);
+    out.Take(WriteRecord(stream, CameraBlock{}, SavedGameAt(version)));
   }
   block("resource bar");
   Ok(savedgame::WriteBlock(savedgame::kResourceBarBlock, stream, fileVersion), out);
@@ -264,7 +264,7 @@ std::vector<uint8_t> EmptyForm(SavedBlock block) {
 bool WriteBlock(SavedBlock block, cFile& stream, int32_t version) {
   if (Filled(block)) {
     switch (block) {
-      case kStatisticsBlock: return cStatisticsManager::Save(stream, kRecordVersion);
+      case kStatisticsBlock: return cStatisticsManager::Save(stream, SavedGameAt(kRecordVersion)) == kStoredOk;
       default: return false;
     }
   }
@@ -276,7 +276,7 @@ bool WriteBlock(SavedBlock block, cFile& stream, int32_t version) {
 bool ReadBlock(SavedBlock block, cFile& stream, int32_t version) {
   if (Filled(block) && version >= kFilledFrom[block]) {
     switch (block) {
-      case kStatisticsBlock: return cStatisticsManager::Load(stream, kRecordVersion);
+      case kStatisticsBlock: return cStatisticsManager::Load(stream, SavedGameAt(kRecordVersion)) == kStoredOk;
       default: return false;
     }
   }
@@ -476,7 +476,6 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
     m_loadKind = 0;
     return end(status);
   };
-  auto need = [](bool done) { return done ? kStoredOk : kStoredBadValue; };
 
   FieldReader in(stream);
   const int32_t fileVersion = in.I32();
@@ -511,7 +510,7 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   if (status != kStoredOk) return fail(status, "scenario body");
   status = LoadMap(true, version);
   if (status != kStoredOk) return fail(status, "map");
-  if (version >= 3 && cEnvironmentSettings::GetInstance()->Load(stream, version) != 0)
+  if (version >= 3 && cEnvironmentSettings::GetInstance()->Load(stream, SavedGameAt(version)) != kStoredOk)
     return fail(cScenarioFile::kEnvironmentRefused, "environment");
 
   auto block = [&stream, fileVersion](savedgame::SavedBlock b) {
@@ -521,11 +520,11 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   if (version >= savedgame::kMoraleFrom && (status = block(savedgame::kMoraleBlock)) != kStoredOk)
     return fail(status, "morale");
   if ((status = block(savedgame::kMissileBlock)) != kStoredOk) return fail(status, "missiles");
-  if ((status = need(cModificationManager::GetInstance()->Load(stream, version))) != kStoredOk)
+  if ((status = cModificationManager::GetInstance()->Load(stream, SavedGameAt(version))) != kStoredOk)
     return fail(status, "modifications");
   if ((status = block(savedgame::kEventBlock)) != kStoredOk) return fail(status, "events");
   if (version >= savedgame::kRegistryFrom &&
-      (status = need(cActiveObjectManager::GetInstance()->LoadAvailability(stream, version))) != kStoredOk)
+      (status = cActiveObjectManager::GetInstance()->LoadAvailability(stream, SavedGameAt(version))) != kStoredOk)
     return fail(status, "object types");
 
   if (!m_scenarioName.IsEmpty()) PostLoadSetup(m_scenarioName.GetText(), version);
@@ -553,7 +552,7 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
 
   if (cInputHandler* input = cInputHandler::GetCurrent()) {
     // A camera no view can take is logged and the start camera kept; the block is read all the same.
-    if (input->Load(stream, version)) input->ApplyLoadedCamera();
+    if (input->Load(stream, SavedGameAt(version)) == kStoredOk) input->ApplyLoadedCamera();
   } else {
     uint8_t block[cInputHandler::kCameraBlockSize];
     in.Bytes(block, sizeof block);

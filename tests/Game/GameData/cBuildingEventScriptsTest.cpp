@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/GameData/cArmyEventScripts.h"
+#include "tests/Game/StoredRoundTrip.h"
 #include "GameDataFixture.h"
 #include "Platform/win32/LittleEndian.h"
 #include "tests/Game/StoredRoundTrip.h"
@@ -152,7 +153,7 @@ TEST_F(EventScriptsTest, ADamagedBlockIsRefusedAndChangesNothing) {
     army.m_slots[0].SetFunction("Before");
     stream.Seek(0, 0);
     if (c.version <= 91) {
-      EXPECT_FALSE(army.Load(stream, c.version));
+      EXPECT_NE(army.Load(stream, ScenarioAt(c.version)), kStoredOk);
     }
     EXPECT_EQ(Name(army.m_slots[0]), "Before");
   }
@@ -164,15 +165,16 @@ TEST_F(EventScriptsTest, TheArmyBlockStoresItsFiveNamesAtEveryVersion) {
   saved.m_slots[cArmyEventScripts::ON_TAKEDAMAGE].SetFunction("Hurt");
   cMemoryFile stream;
   Empty(stream);
-  ASSERT_TRUE(saved.Save(stream, 1));
+  ASSERT_EQ(saved.Save(stream, ScenarioAt(1)), kStoredOk);
   EXPECT_EQ(Contents(stream), Names({"", "", "Garrisoned", "", "Hurt"}));
   stream.Seek(0, 0);
   cArmyEventScripts loaded;
   loaded.m_slots[0].SetFunction("Created");
-  ASSERT_TRUE(loaded.Load(stream, 1));
+  ASSERT_EQ(loaded.Load(stream, ScenarioAt(1)), kStoredOk);
   EXPECT_EQ(Name(loaded.m_slots[0]), "Created");
   EXPECT_EQ(Name(loaded.m_slots[2]), "Garrisoned");
   EXPECT_EQ(Name(loaded.m_slots[4]), "Hurt");
+  EXPECT_TRUE(FieldsRoundTrip(saved, cArmyEventScripts(), SavedGameAt(91)));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Session/cGameTimer.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -110,10 +111,10 @@ TEST(ModificationBlockTest, EmptyBlockIs144BytesAndRecordsRoundTripOrAreRefused)
   cModificationManager* m = cModificationManager::GetInstance();
   cMemoryFile file;
   file.Open("block", kFileReadWrite);
-  ASSERT_TRUE(m->Save(file, 91));
+  ASSERT_EQ(m->Save(file, SavedGameAt(91)), kStoredOk);
   EXPECT_EQ(file.Seek(0, 1), 144);
   file.Seek(0, 0);
-  EXPECT_TRUE(m->Load(file, 91));
+  EXPECT_EQ(m->Load(file, SavedGameAt(91)), kStoredOk);
   EXPECT_EQ(file.Seek(0, 1), 144);
 
   // A definition so that live records can be made (no objects or sides are there to take them).
@@ -126,11 +127,14 @@ TEST(ModificationBlockTest, EmptyBlockIs144BytesAndRecordsRoundTripOrAreRefused)
   EXPECT_EQ(m->AddLiveModification(0, 9, -1, MOD_TARGET_ARMY, 5), nullptr) << "no such kind";
   cMemoryFile two;
   two.Open("two", kFileReadWrite);
-  ASSERT_TRUE(m->Save(two, 91));
+  ASSERT_EQ(m->Save(two, SavedGameAt(91)), kStoredOk);
   EXPECT_EQ(two.Seek(0, 1), 144 + 2 * cModificationManager::kRecordSize);
   two.Seek(0, 0);
-  EXPECT_TRUE(m->Load(two, 91));
+  EXPECT_EQ(m->Load(two, SavedGameAt(91)), kStoredOk);
   EXPECT_EQ(m->GetLiveCount(5, MOD_LAIR), 2) << "loading reads past; it changes nothing held";
+  EXPECT_TRUE(SaveLoadRoundTrip(
+      *m, *m, [](cModificationManager& live, cFile& f) { return live.Save(f, SavedGameAt(91)); },
+      [](cModificationManager& live, cFile& f) { return live.Load(f, SavedGameAt(91)); }));
 
   // Cut short, a negative count, a record in the wrong group: refused.
   std::string bytes(144 + 2 * cModificationManager::kRecordSize, '\0');
@@ -141,7 +145,7 @@ TEST(ModificationBlockTest, EmptyBlockIs144BytesAndRecordsRoundTripOrAreRefused)
     bad.Open("bad", kFileReadWrite);
     bad.Write(image.data(), static_cast<int32_t>(image.size()));
     bad.Seek(0, 0);
-    return !m->Load(bad, 91);
+    return m->Load(bad, SavedGameAt(91)) != kStoredOk;
   };
   EXPECT_TRUE(refused(bytes.substr(0, bytes.size() - 1)));
   std::string negative = bytes;
@@ -157,7 +161,7 @@ TEST(ModificationBlockTest, EmptyBlockIs144BytesAndRecordsRoundTripOrAreRefused)
   // Before version 14 there is no block.
   cMemoryFile none;
   none.Open("none", kFileReadWrite);
-  EXPECT_TRUE(m->Load(none, 13));
+  EXPECT_EQ(m->Load(none, SavedGameAt(13)), kStoredOk);
   EXPECT_EQ(none.Seek(0, 1), 0);
   cModificationManager::DestroyInstance();
 }

@@ -7,6 +7,7 @@
 
 #include "GameDataFixture.h"
 #include "Platform/win32/LittleEndian.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
   static Bytes Saved(const cObjectStats& stats) {
     cMemoryFile stream;
     Empty(stream);
-    EXPECT_TRUE(stats.Save(stream, 91));
+    EXPECT_EQ(stats.Save(stream, ScenarioAt(91)), kStoredOk);
     return Contents(stream);
   }
   static bool SameBytes(const cObjectStats& a, const cObjectStats& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -60,13 +61,25 @@ TEST_F(ObjectStatsTest, ABlockSavedAtTheCurrentVersionLoadsBackFieldForField) {
   cMemoryFile stream;
   Fill(stream, bytes);
   cObjectStats loaded;
-  ASSERT_TRUE(loaded.Load(stream, 91));
+  ASSERT_EQ(loaded.Load(stream, ScenarioAt(91)), kStoredOk);
   cObjectStats expected = saved;
   for (int i = 0; i < 3; ++i) {  // not stored: reset on loading
     expected.m_rangeMultiplier[i] = 1.0f;
     expected.m_rangeAddition[i] = 0.0f;
   }
   EXPECT_TRUE(SameBytes(loaded, expected));
+}
+
+TEST_F(ObjectStatsTest, TheBlockOfEveryLayoutRoundTripsFieldByField) {
+  // Whole numbers survive the older layouts' 16-bit fields.
+  cObjectStats whole = Sample();
+  for (int i = 0; i < 3; ++i) whole.m_powerRegen[i] = whole.m_healthRegen[i] = static_cast<float>(i - 1);
+  whole.m_life = -40000.0f;  // held to 16 bits before it is written
+  whole.m_power = 12.0f;
+  for (int32_t version : {91, 40, 39, 30, 29, 28, 27, 17, 16}) {
+    SCOPED_TRACE(version);
+    EXPECT_TRUE(FieldsRoundTrip(version >= 28 ? Sample() : whole, cObjectStats(), ScenarioAt(version)));
+  }
 }
 
 TEST_F(ObjectStatsTest, OlderBlocksReadWholeNumberRegenerationLifeAndPowerAndKeepWhatTheyLack) {
@@ -90,7 +103,7 @@ TEST_F(ObjectStatsTest, OlderBlocksReadWholeNumberRegenerationLifeAndPowerAndKee
   cObjectStats stats = before;
   cMemoryFile stream;
   Fill(stream, v27);
-  ASSERT_TRUE(stats.Load(stream, 27));
+  ASSERT_EQ(stats.Load(stream, ScenarioAt(27)), kStoredOk);
   EXPECT_EQ(stream.Seek(0, 1), 94);
   EXPECT_EQ(stats.m_combat[0], 100);
   EXPECT_EQ(stats.m_maxPower[2], 129);
@@ -110,7 +123,7 @@ TEST_F(ObjectStatsTest, OlderBlocksReadWholeNumberRegenerationLifeAndPowerAndKee
   v16.erase(v16.begin() + 84, v16.begin() + 88);
   stats = before;
   Fill(stream, v16);
-  ASSERT_TRUE(stats.Load(stream, 16));
+  ASSERT_EQ(stats.Load(stream, ScenarioAt(16)), kStoredOk);
   EXPECT_EQ(stream.Seek(0, 1), 90);
   EXPECT_EQ(stats.m_flags, before.m_flags);
   EXPECT_EQ(stats.m_level, 2);
@@ -132,7 +145,7 @@ TEST_F(ObjectStatsTest, ADamagedBlockIsRefusedAndChangesNothing) {
       Fill(stream, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
       cObjectStats stats;
       const cObjectStats before = stats;
-      EXPECT_FALSE(stats.Load(stream, c.version));
+      EXPECT_EQ(stats.Load(stream, ScenarioAt(c.version)), kStoredTruncated);
       EXPECT_TRUE(SameBytes(stats, before));
       EXPECT_LE(stream.Seek(0, 1), static_cast<int32_t>(cut));
     }
@@ -141,7 +154,7 @@ TEST_F(ObjectStatsTest, ADamagedBlockIsRefusedAndChangesNothing) {
   Fill(stream, Saved(Sample()));
   cObjectStats stats;
   const cObjectStats before = stats;
-  EXPECT_FALSE(stats.Load(stream, 92));
+  EXPECT_EQ(stats.Load(stream, ScenarioAt(92)), kStoredBadValue);
   EXPECT_TRUE(SameBytes(stats, before));
 }
 

@@ -9,6 +9,7 @@
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "GameDataLoadFixture.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ protected:
     registry->m_upgradeRuleAvailability.push_back(cUpgradeRuleAvailability{-1, 12, 0});
     cMemoryFile stream;
     Empty(stream);
-    EXPECT_TRUE(registry->SaveAvailability(stream, kGameDataSaveVersion));
+    EXPECT_EQ(registry->SaveAvailability(stream, SavedGameAt(kGameDataSaveVersion)), kStoredOk);
     return Contents(stream);
   }
 };
@@ -165,7 +166,7 @@ TEST_F(AvailabilityBlockTest, LoadingReplacesTheEntriesWithWhatItsVersionCarries
     for (int load = 0; load < 2; ++load) {
       cMemoryFile stream;
       Fill(stream, bytes);
-      ASSERT_TRUE(registry->LoadAvailability(stream, c.version));
+      ASSERT_EQ(registry->LoadAvailability(stream, SavedGameAt(c.version)), kStoredOk);
       EXPECT_EQ(static_cast<size_t>(stream.Seek(0, 1)), c.consumed);
       ASSERT_EQ(registry->m_productionAvailability.size(), c.production);
       EXPECT_EQ(registry->m_upgradeRuleAvailability.size(), c.upgradeRules);
@@ -185,9 +186,20 @@ TEST_F(AvailabilityBlockTest, LoadingReplacesTheEntriesWithWhatItsVersionCarries
     if (c.version >= AVAILABILITY_UPGRADE_RULE_VERSION) {
       cMemoryFile again;
       Empty(again);
-      ASSERT_TRUE(registry->SaveAvailability(again, c.version));
+      ASSERT_EQ(registry->SaveAvailability(again, SavedGameAt(c.version)), kStoredOk);
       EXPECT_EQ(Contents(again), bytes);
     }
+  }
+}
+
+TEST_F(AvailabilityBlockTest, TheBlockOfEveryVersionRoundTrips) {
+  SavedBlock();
+  for (int32_t version : {91, 86, 85, 54, 53}) {
+    SCOPED_TRACE(version);
+    EXPECT_TRUE(SaveLoadRoundTrip(
+        *registry, *registry,
+        [&](cActiveObjectManager& r, cFile& f) { return r.SaveAvailability(f, SavedGameAt(version)); },
+        [&](cActiveObjectManager& r, cFile& f) { return r.LoadAvailability(f, SavedGameAt(version)); }));
   }
 }
 
@@ -195,11 +207,11 @@ TEST_F(AvailabilityBlockTest, LongNamesComeBackCutAndSavedLengthsAreHonoured) {
   registry->SetTypeProductionAvailability(0, ARMY, std::string(300, 'n').c_str(), 1);
   cMemoryFile stream;
   Empty(stream);
-  ASSERT_TRUE(registry->SaveAvailability(stream, kGameDataSaveVersion));
+  ASSERT_EQ(registry->SaveAvailability(stream, SavedGameAt(kGameDataSaveVersion)), kStoredOk);
   stream.Seek(0, 0);
   cActiveObjectManager::DestroyInstance();
   registry = cActiveObjectManager::GetInstance();
-  ASSERT_TRUE(registry->LoadAvailability(stream, kGameDataSaveVersion));
+  ASSERT_EQ(registry->LoadAvailability(stream, SavedGameAt(kGameDataSaveVersion)), kStoredOk);
   ASSERT_EQ(registry->m_productionAvailability.size(), 1u);
   EXPECT_EQ(std::string(registry->m_productionAvailability[0].name.GetText()), std::string(255, 'n'));
 
@@ -212,7 +224,7 @@ TEST_F(AvailabilityBlockTest, LongNamesComeBackCutAndSavedLengthsAreHonoured) {
   Fill(stream, bytes);
   cActiveObjectManager::DestroyInstance();
   registry = cActiveObjectManager::GetInstance();
-  ASSERT_TRUE(registry->LoadAvailability(stream, kGameDataSaveVersion));
+  ASSERT_EQ(registry->LoadAvailability(stream, SavedGameAt(kGameDataSaveVersion)), kStoredOk);
   ASSERT_EQ(registry->m_productionAvailability.size(), 1u);
   const cProductionAvailability& entry = registry->m_productionAvailability[0];
   EXPECT_EQ(entry.name.GetLength(), 255);
@@ -236,14 +248,14 @@ TEST_F(AvailabilityBlockTest, ADamagedBlockIsRefusedWholeAndChangesNothing) {
     SCOPED_TRACE(bytes.size());
     cMemoryFile stream;
     Fill(stream, bytes);
-    EXPECT_FALSE(registry->LoadAvailability(stream, kGameDataSaveVersion));
+    EXPECT_NE(registry->LoadAvailability(stream, SavedGameAt(kGameDataSaveVersion)), kStoredOk);
     ASSERT_EQ(registry->m_productionAvailability.size(), 1u);
     EXPECT_EQ(registry->m_productionAvailability[0].side, 5);
     EXPECT_TRUE(registry->m_upgradeRuleAvailability.empty());
   }
   cMemoryFile stream;
   Fill(stream, good);
-  EXPECT_FALSE(registry->LoadAvailability(stream, kGameDataSaveVersion + 1)) << "a newer version";
+  EXPECT_NE(registry->LoadAvailability(stream, SavedGameAt(kGameDataSaveVersion + 1)), kStoredOk) << "a newer version";
   EXPECT_EQ(registry->m_productionAvailability.size(), 1u);
 }
 

@@ -12,6 +12,7 @@
 #include "Game/Objects/ObjectsFixture.h"
 #include "Game/Session/cGameSide.h"
 #include "Platform/win32/LittleEndian.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -47,13 +48,13 @@ protected:
   static Bytes Block(int32_t version) {
     cMemoryFile out;
     Empty(out);
-    EXPECT_TRUE(Techs()->Save(out, version));
+    EXPECT_EQ(Techs()->Save(out, SavedGameAt(version)), kStoredOk);
     return Contents(out);
   }
   static bool LoadBlock(const Bytes& bytes, int32_t version) {
     cMemoryFile in;
     Fill(in, bytes);
-    return Techs()->Load(in, version);
+    return Techs()->Load(in, SavedGameAt(version)) == kStoredOk;
   }
 };
 
@@ -172,7 +173,7 @@ TEST_F(TechTest, AnOldEditorBlockIsReadPastAndKeepsNothing) {
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_EDITOR;
   cMemoryFile in;
   Fill(in, block);
-  EXPECT_TRUE(Techs()->Load(in, 32));
+  EXPECT_EQ(Techs()->Load(in, ScenarioAt(32)), kStoredOk);
   EXPECT_EQ(in.Seek(0, 1), static_cast<int32_t>(block.size()));
   EXPECT_EQ(Tech("TB")->m_researched[2], 0);
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
@@ -211,6 +212,23 @@ TEST_F(TechTest, LoadingRestoresModificationsWithoutPayingAgain) {
   EXPECT_EQ(Tech("TB")->m_researching[2], 1);
   EXPECT_EQ(army->m_stats.m_combat[M], combat + 1) << "the modifications exist again";
   EXPECT_FLOAT_EQ(Reputation(1), reputation) << "the reward was paid when the tech was first completed";
+}
+
+TEST_F(TechTest, TheBlockRoundTripsThroughTheLiveTechs) {
+  Tech("TB")->m_researched[2] = 1;
+  Tech("TA")->m_researching[7] = 1;
+  for (const StoredContext at : {SavedGameAt(91), ScenarioAt(32), SavedGameAt(18)}) {
+    SCOPED_TRACE(at.version);
+    EXPECT_TRUE(SaveLoadRoundTrip(
+        *Techs(), *Techs(), [&](cTechManager& techs, cFile& f) { return techs.Save(f, at); },
+        [&](cTechManager& techs, cFile& f) {
+          techs.ResetAll();
+          Load();
+          return techs.Load(f, at);
+        }));
+    EXPECT_EQ(Tech("TB")->m_researched[2], 1);
+    EXPECT_EQ(Tech("TA")->m_researching[7], 1);
+  }
 }
 
 TEST_F(TechTest, ADamagedBlockIsRefusedAndChangesNothing) {

@@ -18,6 +18,7 @@
 #include "Game/VQRMain/CursorTable.h"
 #include "Game/Hud/cFloatingManager.h"
 #include "InputFixture.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -52,8 +53,9 @@ TEST_F(cInputHandlerTest, TheHandlerFollowsTheApplicationMode) {
     int32_t mode;
     int16_t loadKind;
     int which;  // 0 none, 1 editor, 2 game
-  } cases[] = {{ORVMain::MODE_FRONT_END, 0, 0},     {ORVMain::MODE_EDITOR, 0, 1},        {ORVMain::MODE_GAME, 0, 2},
-               {ORVMain::MODE_LOADING_GAME, 1, 2},  {ORVMain::MODE_LOADING_GAME, 0, 0},  {ORVMain::MODE_CLOSING_GAME, 0, 0},
+  } cases[] = {{ORVMain::MODE_FRONT_END, 0, 0},      {ORVMain::MODE_EDITOR, 0, 1},
+               {ORVMain::MODE_GAME, 0, 2},           {ORVMain::MODE_LOADING_GAME, 1, 2},
+               {ORVMain::MODE_LOADING_GAME, 0, 0},   {ORVMain::MODE_CLOSING_GAME, 0, 0},
                {ORVMain::MODE_LOADING_EDITOR, 0, 0}, {ORVMain::MODE_CLOSING_EDITOR, 0, 0}};
   for (const auto& c : cases) {
     SetMode(c.mode);
@@ -222,15 +224,15 @@ TEST_F(cInputHandlerTest, TheHudKeyHidesAndShowsTheHudAndTheScreens) {
 
 TEST_F(cInputHandlerTest, EachCursorIndexShowsItsPictureByMode) {
   const char* const kGamePictures[cInputHandler::kCursorCount] = {
-      "CursorMain.png",          "CursorMove.png",        "CursorAttack.png",      "CursorSelect.png",
-      "CursorLoad.png",          "CursorUnload.png",      "CursorAmbassador.png",  "CursorAttackNeutrals.png",
-      "CursorNull.png",          "CursorSelectAdd.png",   "CursorSelectEnemy.png", "CursorSelectAlly.png",
-      "CursorMiniMap.png",       "CursorScrollLeft.png",  "CursorScrollRight.png", "CursorScrollUp.png",
-      "CursorScrollDown.png",    "CursorNoMove.png",      "CursorSpellTarget.tga", "CursorRally.tga",
-      "CursorProtect.tga",       "CursorScroll.tga",      "CursorRotate.tga",      "CursorMove.png"};
-  const bool kMainElsewhere[cInputHandler::kCursorCount] = {false, false, true,  false, true,  true,  true,  true,
-                                                            false, true,  true,  true,  false, false, false, false,
-                                                            false, false, true,  true,  true,  false, false, true};
+      "CursorMain.png",       "CursorMove.png",       "CursorAttack.png",      "CursorSelect.png",
+      "CursorLoad.png",       "CursorUnload.png",     "CursorAmbassador.png",  "CursorAttackNeutrals.png",
+      "CursorNull.png",       "CursorSelectAdd.png",  "CursorSelectEnemy.png", "CursorSelectAlly.png",
+      "CursorMiniMap.png",    "CursorScrollLeft.png", "CursorScrollRight.png", "CursorScrollUp.png",
+      "CursorScrollDown.png", "CursorNoMove.png",     "CursorSpellTarget.tga", "CursorRally.tga",
+      "CursorProtect.tga",    "CursorScroll.tga",     "CursorRotate.tga",      "CursorMove.png"};
+  const bool kMainElsewhere[cInputHandler::kCursorCount] = {false, false, true, false, true,  true,  true,  true,
+                                                            false, true,  true, true,  false, false, false, false,
+                                                            false, false, true, true,  true,  false, false, true};
   for (int i = 1; i <= cInputHandler::kCursorCount; ++i) {
     const int16_t game = cInputHandler::CursorSlot(i, ORVMain::MODE_GAME);
     ASSERT_GE(game, 0);
@@ -292,23 +294,28 @@ CameraParams SomeCamera() {
   return c;
 }
 
-bool SameCamera(const CameraParams& a, const CameraParams& b) {
-  uint8_t x[40], y[40];
-  cInputHandler::WriteCameraBlock(a, x);
-  cInputHandler::WriteCameraBlock(b, y);
-  return std::memcmp(x, y, 40) == 0;
+StoredBytes CameraBytes(const CameraParams& camera) {
+  int16_t status = kStoredOk;
+  return BytesWrittenBy([&](cFile& f) { return WriteRecord(f, CameraBlock{camera}, SavedGameAt(91)); }, &status);
 }
+
+bool SameCamera(const CameraParams& a, const CameraParams& b) { return CameraBytes(a) == CameraBytes(b); }
 
 TEST_F(cInputHandlerTest, TheCameraBlockIsRestoredFromVersion14AndRefusedWhenAbsurd) {
   cInputHandler* h = GameHandler();
   h->m_camera = SomeCamera();
   cMemoryFile file;
   ASSERT_TRUE(file.Open("camera", 2));
-  ASSERT_TRUE(h->Save(file, 13));
+  ASSERT_EQ(h->Save(file, SavedGameAt(13)), kStoredOk);
+  EXPECT_EQ(file.GetSize(), 0) << "a version without the block gets none";
+  ASSERT_EQ(h->Save(file, SavedGameAt(14)), kStoredOk);
   EXPECT_EQ(file.GetSize(), 40);
+  for (const int32_t version : {14, 91})
+    EXPECT_TRUE(FieldsRoundTrip(CameraBlock{SomeCamera()}, CameraBlock{}, SavedGameAt(version)));
 
-  uint8_t block[40];
-  cInputHandler::WriteCameraBlock(SomeCamera(), block);
+  const StoredBytes written = CameraBytes(SomeCamera());
+  ASSERT_EQ(written.size(), 40u);
+  const uint8_t* block = written.data();
   // Little-endian, field by field: cam_type, then pos_x.
   EXPECT_EQ(block[0], 1);
   EXPECT_EQ(block[1] | block[2] | block[3], 0);
@@ -327,7 +334,7 @@ TEST_F(cInputHandlerTest, TheCameraBlockIsRestoredFromVersion14AndRefusedWhenAbs
     EXPECT_TRUE(in.Open("camera", 2));
     in.Write(bytes, size);
     in.Seek(0, 0);
-    return h->Load(in, version);
+    return h->Load(in, SavedGameAt(version)) == kStoredOk;
   };
   EXPECT_TRUE(load(block, 40, 13));
   EXPECT_TRUE(SameCamera(h->m_camera, start)) << "version 13 keeps the level's camera";

@@ -11,6 +11,7 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -85,11 +86,22 @@ TEST_F(GlobalVisibilityMapTest, VisibilityOfACellForASetOfSides) {
     uint32_t mask;
     int expected;
   } cases[] = {
-      {0x00000000u, 0x3, 0},  {0x00000001u, 0x3, 1},  {0x00000002u, 0x3, 2},  {0x00000003u, 0x3, 1},
-      {0xFFFFFFF0u, 0x3, 0},  {0x00000008u, 0xC, 2},  {0x00000004u, 0xC, 1},  {0x00000002u, 0xC, 0},
+      {0x00000000u, 0x3, 0},
+      {0x00000001u, 0x3, 1},
+      {0x00000002u, 0x3, 2},
+      {0x00000003u, 0x3, 1},
+      {0xFFFFFFF0u, 0x3, 0},
+      {0x00000008u, 0xC, 2},
+      {0x00000004u, 0xC, 1},
+      {0x00000002u, 0xC, 0},
       // Two allied sides: one in sight wins, one that explored it beats one that never saw it.
-      {0x00000008u, 0xF, 0},  {0x00000009u, 0xF, 1},  {0x0000000Au, 0xF, 2},  {0x00000005u, 0xF, 1},
-      {0xAAAAAAAAu, 0xFFFF, 2}, {0x55555555u, 0xFFFF, 1}, {0xAAAA0AAAu, 0xFFFF, 0},
+      {0x00000008u, 0xF, 0},
+      {0x00000009u, 0xF, 1},
+      {0x0000000Au, 0xF, 2},
+      {0x00000005u, 0xF, 1},
+      {0xAAAAAAAAu, 0xFFFF, 2},
+      {0x55555555u, 0xFFFF, 1},
+      {0xAAAA0AAAu, 0xFFFF, 0},
       // An empty mask knows nothing.
       {0x00000000u, 0x0, 2},
   };
@@ -114,7 +126,8 @@ TEST_F(GlobalVisibilityMapTest, VisibilityOfACellForASetOfSides) {
 // never written.
 TEST_F(GlobalVisibilityMapTest, CellsOffTheGridAreNeitherReadNorWritten) {
   Fog::Reset(4, 3);
-  for (GridPos p : {GridPos(4, 0), GridPos(0, 3), GridPos(-1, 0), GridPos(0, -1), GridPos(-1, -1), GridPos(32767, 32767)}) {
+  for (GridPos p :
+       {GridPos(4, 0), GridPos(0, 3), GridPos(-1, 0), GridPos(0, -1), GridPos(-1, -1), GridPos(32767, 32767)}) {
     SCOPED_TRACE(::testing::Message() << p.x << "," << p.y);
     EXPECT_FALSE(Fog::SetVisibility(p, 0xFFFFFFFFu, Fog::MODE_REVEAL));
     EXPECT_EQ(Fog::GetVisibility(p, 0x3), 2);
@@ -134,9 +147,12 @@ TEST_F(GlobalVisibilityMapTest, SettingAPairReportsWhetherTheWordChanged) {
     bool changed;
     uint32_t word;
   } steps[] = {
-      {0x3, Fog::MODE_REVEAL, true, 0x55555554u}, {0x3, Fog::MODE_REVEAL, false, 0x55555554u},
-      {0x3, Fog::MODE_FOG, true, 0x55555555u},    {0xC, Fog::MODE_HIDE, true, 0x55555559u},
-      {0xC, 7, false, 0x55555559u},               {0xF, Fog::MODE_REVEAL, true, 0x55555550u},
+      {0x3, Fog::MODE_REVEAL, true, 0x55555554u},
+      {0x3, Fog::MODE_REVEAL, false, 0x55555554u},
+      {0x3, Fog::MODE_FOG, true, 0x55555555u},
+      {0xC, Fog::MODE_HIDE, true, 0x55555559u},
+      {0xC, 7, false, 0x55555559u},
+      {0xF, Fog::MODE_REVEAL, true, 0x55555550u},
   };
   for (const auto& s : steps) {
     EXPECT_EQ(Fog::SetVisibility(cell, s.mask, s.mode), s.changed);
@@ -334,15 +350,16 @@ TEST_F(GlobalVisibilityMapTest, GridBlockRoundTripsAndAShortOneKeepsTheReset) {
   Fog::SetVisibility(GridPos(0, 1), 0xC, Fog::MODE_HIDE);
   cMemoryFile file;
   file.Open("fog", kFileReadWrite);
-  ASSERT_TRUE(Fog::Save(file, 91));
+  ASSERT_EQ(Fog::Save(file, SavedGameAt(91)), kStoredOk);
   ASSERT_EQ(file.GetSize(), 4 * 144);
   file.Seek(0, 0);
   uint8_t first[8];
   ASSERT_EQ(file.Read(first, 8), 8);
-  EXPECT_EQ(std::vector<uint8_t>(first, first + 8), (std::vector<uint8_t>{0x55, 0x55, 0x55, 0x55, 0x54, 0x55, 0x55, 0x55}));
+  EXPECT_EQ(std::vector<uint8_t>(first, first + 8),
+            (std::vector<uint8_t>{0x55, 0x55, 0x55, 0x55, 0x54, 0x55, 0x55, 0x55}));
 
   file.Seek(0, 0);
-  ASSERT_TRUE(Fog::Load(file, 91));
+  ASSERT_EQ(Fog::Load(file, SavedGameAt(91)), kStoredOk);
   EXPECT_EQ(Fog::GetInstance()->GetWord(1, 0), 0x55555554u);
   EXPECT_EQ(Fog::GetInstance()->GetWord(0, 1), 0x55555559u);
 
@@ -351,9 +368,37 @@ TEST_F(GlobalVisibilityMapTest, GridBlockRoundTripsAndAShortOneKeepsTheReset) {
   const uint8_t some[12] = {};
   shortFile.Write(some, sizeof(some));
   shortFile.Seek(0, 0);
-  EXPECT_FALSE(Fog::Load(shortFile, 91));
+  EXPECT_EQ(Fog::Load(shortFile, SavedGameAt(91)), kStoredTruncated);
   EXPECT_EQ(Fog::GetInstance()->GetWord(0, 0), 0x55555555u);
   EXPECT_EQ(Fog::GetInstance()->GetWord(1, 0), 0x55555555u);
+}
+
+// The block under each option: one word per cell while a fog is kept, nothing without one or
+// before version 18.
+TEST_F(GlobalVisibilityMapTest, TheGridBlockRoundTripsUnderEveryOption) {
+  FogGridBlock block;
+  block.width = 3;
+  block.height = 2;
+  block.words = {0x55555555u, 0xAAAAAAAAu, 0u, 1u, 0x80000000u, 0x12345678u};
+  for (const bool fog : {true, false})
+    for (const int32_t version : {91, 18, 17}) {
+      SCOPED_TRACE(testing::Message() << "version " << version << (fog ? " fog" : ""));
+      options_->m_fogOfWar = fog ? 1 : 0;
+      FogGridBlock fresh;
+      fresh.width = 3;
+      fresh.height = 2;
+      EXPECT_TRUE(FieldsRoundTrip(block, fresh, SavedGameAt(version)));
+    }
+  // A size below zero (a damaged map size) holds no cells and reads nothing.
+  cMemoryFile some;
+  some.Open("fog", kFileReadWrite);
+  const uint8_t bytes[8] = {};
+  some.Write(bytes, sizeof bytes);
+  some.Seek(0, 0);
+  options_->m_fogOfWar = 1;
+  EXPECT_EQ(Fog::Load(some, SavedGameAt(91), -1, 3), kStoredOk);
+  EXPECT_EQ(Fog::GetInstance()->GetWidth(), 0);
+  EXPECT_EQ(some.Seek(0, 1), 0);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/Game/Map/MapFixture.h"
 #include "tests/Platform/sound/SoundTestFiles.h"
 #include "Game/Session/cScenarioLoader.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ protected:
   std::vector<uint8_t> Saved(int32_t version) {
     cMemoryFile file;
     file.Open("environment", 2);
-    EXPECT_EQ(cEnvironmentSettings::GetInstance()->Save(file, version), 0);
+    EXPECT_EQ(cEnvironmentSettings::GetInstance()->Save(file, ScenarioAt(version)), kStoredOk);
     std::vector<uint8_t> bytes(static_cast<size_t>(file.GetSize()));
     file.Seek(0, 0);
     if (!bytes.empty()) file.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -52,7 +53,7 @@ protected:
     file.Open("environment", 2);
     if (!bytes.empty()) file.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     file.Seek(0, 0);
-    const int result = cEnvironmentSettings::GetInstance()->Load(file, version);
+    const int result = cEnvironmentSettings::GetInstance()->Load(file, ScenarioAt(version));
     if (left) {
       uint8_t rest[64];
       *left = file.Read(rest, sizeof rest);
@@ -107,6 +108,26 @@ TEST_F(EnvironmentTest, BlockIsWrittenFieldByFieldAndReadBackPerVersion) {
   }
 }
 
+TEST_F(EnvironmentTest, TheBlockOfEveryVersionRoundTripsFieldByField) {
+  cEnvironmentSettings* env = cEnvironmentSettings::GetInstance();
+  env->m_directionalColor[2] = 0.125f;
+  env->m_directionalPitch = -0.5f;
+  env->m_fogEnabled = 1;
+  env->m_fogFar = 1234.5f;
+  env->m_skyName = "Dusk";
+  env->m_ambientBrightness = 0.25f;
+  env->m_directionalBrightness = 2.0f;
+  const EnvironmentBlock block = env->Block();
+  for (int32_t version : {91, 72, 71, 32, 31, 10, 9, 3, 2}) {
+    SCOPED_TRACE(version);
+    EXPECT_TRUE(FieldsRoundTrip(block, EnvironmentBlock(), ScenarioAt(version)));
+    EXPECT_TRUE(SaveLoadRoundTrip(
+        *env, *env, [&](cEnvironmentSettings& e, cFile& f) { return e.Save(f, ScenarioAt(version)); },
+        [&](cEnvironmentSettings& e, cFile& f) { return e.Load(f, ScenarioAt(version)); }));
+  }
+  EXPECT_NE(DumpRecord(block, ScenarioAt(91)).find("skyName = \"Dusk\""), std::string::npos);
+}
+
 TEST_F(EnvironmentTest, BadBlocksAreRefusedAndChangeNothing) {
   cEnvironmentSettings* env = cEnvironmentSettings::GetInstance();
   env->m_skyName = "Dusk";
@@ -128,7 +149,7 @@ TEST_F(EnvironmentTest, BadBlocksAreRefusedAndChangeNothing) {
   } cases[] = {{"cut", &cut, 91}, {"no hdr", &noHdr, 40}, {"climbing", &climbing, 91}, {"absolute", &absolute, 91}};
   for (const Case& c : cases) {
     env->m_skyDirty = 0;
-    EXPECT_EQ(Load(*c.bytes, c.version), -1) << c.what;
+    EXPECT_NE(Load(*c.bytes, c.version), kStoredOk) << c.what;
     EXPECT_EQ(env->GetSkyName(), sky) << c.what;
     EXPECT_EQ(env->m_ambientColor[0], 0.85f) << c.what;
     EXPECT_EQ(env->m_skyDirty, 0) << c.what;

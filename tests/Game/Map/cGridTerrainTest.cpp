@@ -5,6 +5,7 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "MapFixture.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -55,12 +56,12 @@ TEST(cGridTerrainLayers, RecordsRoundTripAndMalformedOnesAreReadSafely) {
   t.AddLayer(7, 55);
   cMemoryFile out;
   out.Open("cell", kFileReadWrite);
-  ASSERT_TRUE(t.Save(out, 91));
+  ASSERT_EQ(t.Save(out, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(out.GetSize(), 1 + 2 + 1 + 2 * 2 + 2);
   for (bool direct : {false, true}) {
     out.SeekStart();
     cGridTerrain back;
-    ASSERT_TRUE(direct ? back.LoadDirect(out, 91) : back.Load(out, 91));
+    ASSERT_EQ(direct ? back.LoadDirect(out, ScenarioAt(91)) : back.Load(out, ScenarioAt(91)), kStoredOk);
     EXPECT_EQ(LayersOf(back), LayersOf(t));
     EXPECT_EQ(back.m_baseTerrain, 15);
     EXPECT_EQ(back.m_blendClass, 4);
@@ -80,7 +81,7 @@ TEST(cGridTerrainLayers, RecordsRoundTripAndMalformedOnesAreReadSafely) {
     in.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     in.SeekStart();
     cGridTerrain back;
-    ASSERT_TRUE(direct ? back.LoadDirect(in, 91) : back.Load(in, 91));
+    ASSERT_EQ(direct ? back.LoadDirect(in, ScenarioAt(91)) : back.Load(in, ScenarioAt(91)), kStoredOk);
     ASSERT_EQ(back.m_layerCount, 8);
     EXPECT_EQ(back.m_layerTerrain[0], 109);
     EXPECT_EQ(back.m_layerWeight[0], 19);
@@ -96,9 +97,25 @@ TEST(cGridTerrainLayers, RecordsRoundTripAndMalformedOnesAreReadSafely) {
       shortIn.Write(bytes.data(), static_cast<int32_t>(cut));
       shortIn.SeekStart();
       cGridTerrain t2;
-      EXPECT_FALSE(direct ? t2.LoadDirect(shortIn, 91) : t2.Load(shortIn, 91)) << cut;
+      EXPECT_EQ(direct ? t2.LoadDirect(shortIn, ScenarioAt(91)) : t2.Load(shortIn, ScenarioAt(91)), kStoredTruncated)
+          << cut;
     }
   }
+}
+
+// Every field of the record comes back, at the newest version and at version 0, and a dump
+// names them.
+TEST(cGridTerrainLayers, TheRecordRoundTripsFieldByField) {
+  cGridTerrain t;
+  t.m_baseTerrain = 200;
+  t.m_blendClass = 9;
+  t.m_light = 240;
+  for (uint8_t i = 0; i < 8; ++i) t.AddLayer(static_cast<int16_t>(10 + i), static_cast<uint8_t>(250 - 20 * i));
+  for (const StoredContext at : {ScenarioAt(91), SavedGameAt(91), ScenarioAt(0)}) {
+    SCOPED_TRACE(at.version);
+    EXPECT_TRUE(FieldsRoundTrip(t, cGridTerrain(), at));
+  }
+  EXPECT_NE(DumpRecord(t, ScenarioAt(91)).find("light = 240"), std::string::npos);
 }
 
 class cGridTerrainBlend : public MapFixture {

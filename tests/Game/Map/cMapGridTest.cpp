@@ -11,6 +11,7 @@
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "MapFixture.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ TEST_F(cMapGridTest, CellRecordsByVersionAndWhatALoadClears) {
     cell->m_flags = c.blocked ? cMapGrid::FLAG_BLOCKED : 0;
     cMemoryFile file;
     file.Open("cell", kFileReadWrite);
-    ASSERT_TRUE(cell->Save(file, c.version));
+    ASSERT_EQ(cell->Save(file, ScenarioAt(c.version)), kStoredOk);
     ASSERT_EQ(file.GetSize(), c.size);
     if (c.version >= 22) {
       uint8_t flag = 0;
@@ -261,7 +262,7 @@ TEST_F(cMapGridTest, CellRecordsByVersionAndWhatALoadClears) {
     target->m_blockerCount = 3;
     target->m_flags = cMapGrid::FLAG_ELEVATED | cMapGrid::FLAG_COVER;
     file.SeekStart();
-    ASSERT_TRUE(target->Load(file, c.version));
+    ASSERT_EQ(target->Load(file, ScenarioAt(c.version)), kStoredOk);
     EXPECT_EQ(target->m_height, -120);
     EXPECT_EQ(target->m_army, nullptr);
     EXPECT_EQ(target->m_blockerCount, 0);
@@ -272,7 +273,7 @@ TEST_F(cMapGridTest, CellRecordsByVersionAndWhatALoadClears) {
     target->m_army = &army;
     target->m_flags = cMapGrid::FLAG_BLOCKED;
     file.SeekStart();
-    ASSERT_TRUE(target->LoadTerrainAndHeight(file, c.version));
+    ASSERT_EQ(target->LoadTerrainAndHeight(file, ScenarioAt(c.version)), kStoredOk);
     EXPECT_EQ(target->m_army, &army);
     EXPECT_EQ(target->IsBlocked(), c.version < 22 || c.blocked);
     EXPECT_FLOAT_EQ(target->m_worldPosition.z, -120.0f);
@@ -287,7 +288,7 @@ TEST_F(cMapGridTest, CellRecordsByVersionAndWhatALoadClears) {
       file.Read(bytes.data(), c.size);
       shortFile.Write(bytes.data(), cut);
       shortFile.SeekStart();
-      EXPECT_FALSE(Cell(10, 10)->Load(shortFile, c.version)) << cut;
+      EXPECT_EQ(Cell(10, 10)->Load(shortFile, ScenarioAt(c.version)), kStoredTruncated) << cut;
     }
   }
   // Bit 0 alone means blocked too.
@@ -296,9 +297,24 @@ TEST_F(cMapGridTest, CellRecordsByVersionAndWhatALoadClears) {
   const uint8_t record[] = {0, 15, 0, 255, 0x96, 0, 0x2C, 0x01, 0x01};
   one.Write(record, sizeof(record));
   one.SeekStart();
-  ASSERT_TRUE(Cell(1, 1)->Load(one, 22));
+  ASSERT_EQ(Cell(1, 1)->Load(one, ScenarioAt(22)), kStoredOk);
   EXPECT_TRUE(Cell(1, 1)->IsBlocked());
   EXPECT_EQ(Cell(1, 1)->m_height, 300);
+}
+
+// The cell record of every layout: before and from the flag byte, blocked or not.
+TEST(cMapGridRecordTest, TheRecordRoundTripsAtEveryLayout) {
+  for (const bool blocked : {false, true})
+    for (const int32_t version : {21, 22, 91}) {
+      SCOPED_TRACE(testing::Message() << "version " << version << (blocked ? " blocked" : ""));
+      cMapGridRecord record;
+      record.terrain.m_baseTerrain = 7;
+      record.terrain.AddLayer(7, 255);
+      record.terrain.AddLayer(15, 31);
+      record.height = -1234;
+      record.blocked = blocked;
+      EXPECT_TRUE(FieldsRoundTrip(record, cMapGridRecord(), ScenarioAt(version)));
+    }
 }
 
 }  // namespace

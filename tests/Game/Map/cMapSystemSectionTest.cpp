@@ -10,10 +10,10 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "MapFixture.h"
-#include "Game/Session/cScenarioLoader.h"
 #include "Game/Map/cMapSector.h"
 #include "DebugLogFile.h"
 #include "Platform/win32/LittleEndian.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -37,12 +37,12 @@ protected:
     options_ = cGameScenarioData::GetInstance();
     options_->m_hiddenMap = 0;
     options_->m_fogOfWar = 0;
-    cScenarioLoader::GetInstance()->m_loadKind = 0;
+    kind_ = StoredFile::kScenario;
     GlobalVisibilityMap::DestroyInstance();
   }
   void TearDown() override {
     GlobalVisibilityMap::DestroyInstance();
-    cScenarioLoader::GetInstance()->m_loadKind = 0;
+    kind_ = StoredFile::kScenario;
     cGameScenarioData::DestroyInstance();
     MapFixture::TearDown();
   }
@@ -63,10 +63,10 @@ protected:
     return map;
   }
 
-  static Bytes Save(cMapSystem* map, int32_t version, bool* ok = nullptr) {
+  Bytes Save(cMapSystem* map, int32_t version, bool* ok = nullptr) const {
     cMemoryFile out;
     out.Open("saved", kFileReadWrite);
-    const bool saved = map->Save(out, version);
+    const bool saved = map->Save(out, StoredContext{version, kind_}) == kStoredOk;
     if (ok) *ok = saved;
     Bytes bytes(static_cast<size_t>(out.GetSize()));
     out.Seek(0, 0);
@@ -74,12 +74,14 @@ protected:
     return bytes;
   }
 
-  static bool Load(const Bytes& bytes, int32_t version) {
+  bool Load(const Bytes& bytes, int32_t version) const {
     ByteStream in(bytes);
-    return cMapSystem::GetInstance()->Load(&in, version);
+    return cMapSystem::GetInstance()->Load(&in, StoredContext{version, kind_}) == kStoredOk;
   }
 
   cGameScenarioData* options_ = nullptr;
+  // The kind of file the section stands in.
+  StoredFile kind_ = StoredFile::kScenario;
 };
 
 TEST_F(cMapSystemSectionTest, TwoByThreeMapRoundTripsByteForByteInColumnOrder) {
@@ -170,7 +172,7 @@ TEST_F(cMapSystemSectionTest, SavedGameCarriesTheFogWords) {
   GlobalVisibilityMap::Reset();
   ASSERT_TRUE(GlobalVisibilityMap::SetVisibility(GridPos(1, 0), 3u << 2, GlobalVisibilityMap::MODE_REVEAL));
   ASSERT_TRUE(GlobalVisibilityMap::SetVisibility(GridPos(0, 2), 3u, GlobalVisibilityMap::MODE_HIDE));
-  cScenarioLoader::GetInstance()->m_loadKind = 1;
+  kind_ = StoredFile::kSavedGame;
   const Bytes saved = Save(cMapSystem::GetInstance(), 91);
   ASSERT_EQ(saved.size(), scenario.size() + 6 * 4);
   EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 4), Bytes(scenario.begin(), scenario.begin() + 4));
@@ -191,13 +193,13 @@ TEST_F(cMapSystemSectionTest, SavedGameCarriesTheFogWords) {
   options_->m_hiddenMap = 1;
   ASSERT_TRUE(Load(Save(cMapSystem::GetInstance(), 18), 18));
   EXPECT_EQ(fog->GetWord(1, 0), 0xAAAAAAAAu);
-  cScenarioLoader::GetInstance()->m_loadKind = 0;
+  kind_ = StoredFile::kScenario;
   options_->m_hiddenMap = 0;
   ASSERT_TRUE(Load(scenario, 91));
   EXPECT_EQ(fog->GetWord(1, 0), 0x55555555u);
 
   // With neither fog option the block is empty.
-  cScenarioLoader::GetInstance()->m_loadKind = 1;
+  kind_ = StoredFile::kSavedGame;
   options_->m_fogOfWar = 0;
   EXPECT_EQ(Save(cMapSystem::GetInstance(), 91), scenario);
   ASSERT_TRUE(Load(scenario, 91));
@@ -211,14 +213,14 @@ TEST_F(cMapSystemSectionTest, SavedGameWithAGridOfAnotherSizeIsRefused) {
   options_->m_hiddenMap = 1;
   MakeMarkedMap(2, 3);
   GlobalVisibilityMap::Reset(3, 3);
-  cScenarioLoader::GetInstance()->m_loadKind = 1;
+  kind_ = StoredFile::kSavedGame;
   bool ok = true;
   Save(cMapSystem::GetInstance(), 91, &ok);
   EXPECT_FALSE(ok);
   GlobalVisibilityMap::Reset();
   Save(cMapSystem::GetInstance(), 91, &ok);
   EXPECT_TRUE(ok);
-  cScenarioLoader::GetInstance()->m_loadKind = 0;
+  kind_ = StoredFile::kScenario;
   GlobalVisibilityMap::Reset(3, 3);
   Save(cMapSystem::GetInstance(), 91, &ok);
   EXPECT_TRUE(ok) << "a scenario carries no grid";
@@ -229,7 +231,7 @@ TEST_F(cMapSystemSectionTest, SavedGameWithAGridOfAnotherSizeIsRefused) {
 // fog nor the sides were reset.
 TEST_F(cMapSystemSectionTest, DamagedSectionIsRefusedWholeAndLosesNothing) {
   options_->m_fogOfWar = 1;
-  cScenarioLoader::GetInstance()->m_loadKind = 1;
+  kind_ = StoredFile::kSavedGame;
   MakeMarkedMap(2, 3);
   GlobalVisibilityMap::Reset();
   const Bytes good = Save(cMapSystem::GetInstance(), 91);
@@ -292,7 +294,7 @@ TEST_F(cMapSystemSectionTest, DamagedSectionIsRefusedWholeAndLosesNothing) {
 // height 350, with the catalogue's terrain for flat ground at that height.
 TEST_F(cMapSystemSectionTest, NewMapWithoutStreamIsFlatAndOfDefaultSize) {
   cMapSystem* map = cMapSystem::GetInstance();
-  ASSERT_TRUE(map->Load(nullptr, 91));
+  ASSERT_EQ(map->Load(nullptr, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(map->m_width, 500);
   EXPECT_EQ(map->m_height, 500);
   EXPECT_EQ(map->m_sectorCount, 2500);
@@ -335,14 +337,14 @@ TEST_F(cMapSystemSectionTest, UndoRestoreTakesBackGroundAndKeepsOccupants) {
   for (const auto& r : refused) {
     SCOPED_TRACE(r.what);
     ByteStream in(r.bytes);
-    EXPECT_FALSE(map->LoadTerrain(in, 91));
+    EXPECT_NE(map->LoadTerrain(in, ScenarioAt(91)), kStoredOk);
     EXPECT_EQ(cell->m_height, 999);
     EXPECT_TRUE(cell->IsBlocked());
   }
 
   map->GetSector(0)->m_fogRefresh = 1;  // a rebuild clears it
   ByteStream in(snapshot);
-  ASSERT_TRUE(map->LoadTerrain(in, 91));
+  ASSERT_EQ(map->LoadTerrain(in, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(cell->m_height, 210);
   EXPECT_FLOAT_EQ(cell->m_worldPosition.z, 210.0f);
   EXPECT_EQ(cell->m_terrain.m_baseTerrain, 15);
@@ -352,6 +354,22 @@ TEST_F(cMapSystemSectionTest, UndoRestoreTakesBackGroundAndKeepsOccupants) {
   EXPECT_EQ(cell->m_blockerCount, 3);
   EXPECT_TRUE(map->GetGrid(1, 2)->IsBlocked());
   EXPECT_EQ(map->GetSector(0)->m_fogRefresh, 0);
+}
+
+// Saved, loaded into the map again and saved again, the section gives the same bytes, for a
+// scenario, a saved game with its fog words and one too old for them.
+TEST_F(cMapSystemSectionTest, TheSectionRoundTripsForEveryKindOfFile) {
+  options_->m_hiddenMap = 1;
+  for (const StoredContext at : {ScenarioAt(91), SavedGameAt(91), SavedGameAt(18), ScenarioAt(21)}) {
+    SCOPED_TRACE(testing::Message() << at.version << (at.SavedGame() ? " saved game" : " scenario"));
+    cMapSystem* map = MakeMarkedMap(3, 2);
+    GlobalVisibilityMap::Reset();
+    GlobalVisibilityMap::SetVisibility(GridPos(2, 1), 0x3, GlobalVisibilityMap::MODE_REVEAL);
+    EXPECT_TRUE(SaveLoadRoundTrip(
+        *map, *map, [&](cMapSystem& m, cFile& f) { return m.Save(f, at); },
+        [&](cMapSystem& m, cFile& f) { return m.Load(&f, at); }));
+    cMapSystem::DestroyInstance();
+  }
 }
 
 TEST_F(cMapSystemSectionTest, SavingWithoutAMapWritesNothing) {

@@ -156,7 +156,7 @@ Bytes AsVersion91(Bytes bytes, int32_t statisticsMark) {
   const size_t missilesEnd = moraleAt + morale.size() + savedgame::EmptyForm(savedgame::kMissileBlock).size();
   cMemoryFile modifications;
   modifications.Open("modifications", kFileWrite);
-  cModificationManager::GetInstance()->Save(modifications, savedgame::kRecordVersion);
+  cModificationManager::GetInstance()->Save(modifications, SavedGameAt(savedgame::kRecordVersion));
   const size_t eventsAt = missilesEnd + static_cast<size_t>(modifications.GetSize());
   unsigned char mark[4];
   put_le32(mark, static_cast<uint32_t>(statisticsMark));
