@@ -516,8 +516,9 @@ void cBuildingInstance::PlayFirstAnimation() {
   m_animEnd = m_animStart + static_cast<int32_t>(length / speed) + 1;
 }
 
-void cBuildingInstance::Save(cFile& stream, int32_t version) {
-  cMapObjectActiveInstance::Save(stream, version);
+int16_t cBuildingInstance::Save(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
+  if (const int16_t status = cMapObjectActiveInstance::Save(stream, at); status != kStoredOk) return status;
   const bool savedGame = SavedGameStream();
   cFieldWriter w(stream);
   for (int16_t v : m_values.maxBuildings) w.I16(v);
@@ -588,9 +589,11 @@ void cBuildingInstance::Save(cFile& stream, int32_t version) {
   }
   if (version > 76) w.I16(m_spawnHold);
   if (version > 83) w.I16(m_garrisonBonus);
+  return w.Status();
 }
 
-bool cBuildingInstance::Load(cFile& stream, int32_t version) {
+int16_t cBuildingInstance::Load(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
   m_loadRefused = 0;
   m_animAction = ACTION_IDLE;
   m_constructionEffectMade = -1;
@@ -600,9 +603,9 @@ bool cBuildingInstance::Load(cFile& stream, int32_t version) {
   m_lastIncomeTime = 0;
   m_attachedCount = 0;
   m_attached.clear();
-  const bool activeOk = cMapObjectActiveInstance::Load(stream, version);
+  const bool activeOk = cMapObjectActiveInstance::Load(stream, at) == kStoredOk;
   // A damaged active block leaves the stream at an unknown place: nothing more can be read.
-  if (!activeOk) return false;
+  if (!activeOk) return kStoredBadValue;
   const bool savedGame = SavedGameStream();
 
   // The whole block is read into a scratch copy first; the building takes it when it is whole.
@@ -626,9 +629,9 @@ bool cBuildingInstance::Load(cFile& stream, int32_t version) {
     collapseEnd = r.I32();
     wreckTime = r.I32();
   }
-  if (!r.Ok() || kind != m_kind) return false;
+  if (!r.Ok() || kind != m_kind) return kStoredBadValue;
   cBuildingEventScripts scripts = m_scripts;
-  if (!scripts.Load(stream, version)) return false;
+  if (!scripts.Load(stream, version)) return kStoredBadValue;
 
   int16_t garrisonLoad = m_garrisonLoad, constructionPercent = m_constructionPercent;
   uint8_t complete = 1, repairing = 0;
@@ -648,15 +651,15 @@ bool cBuildingInstance::Load(cFile& stream, int32_t version) {
     repairing = r.U8();
     for (int32_t& v : income) v = r.I32();
     parentId = r.I32();
-    if (!r.Ok() || constructionPercent < 0 || constructionPercent > 100) return false;
+    if (!r.Ok() || constructionPercent < 0 || constructionPercent > 100) return kStoredBadValue;
     if (parentId >= 0) {
       parent = BuildingById(parentId);
       if (!parent) parentMissing = true;
     }
-    if (garrisonGroup >= 0 && !UnitGroupManager::LoadGroup(stream, garrisonGroup, version)) return false;
+    if (garrisonGroup >= 0 && !UnitGroupManager::LoadGroup(stream, garrisonGroup, version)) return kStoredBadValue;
     heading = r.F32();
   }
-  if (!r.Ok()) return false;
+  if (!r.Ok()) return kStoredBadValue;
 
   cResourceAmounts stock = m_stock;
   int32_t disposition[8] = {};
@@ -664,7 +667,7 @@ bool cBuildingInstance::Load(cFile& stream, int32_t version) {
   if (savedGame) {
     ReadAmounts(r, &stock);
     for (int32_t& v : disposition) v = r.I32();
-    if (!r.Ok() || !production.Load(stream, version)) return false;
+    if (!r.Ok() || !production.Load(stream, version)) return kStoredBadValue;
   }
   int32_t actionCooldown = 0, sideCooldowns[8][2] = {}, succubi[8] = {};
   if (version > 26) {
@@ -693,13 +696,13 @@ bool cBuildingInstance::Load(cFile& stream, int32_t version) {
   std::vector<int32_t> techIds;
   if (version > 69) {
     const int16_t n = r.I16();
-    if (!r.Ok() || n < 0 || n > kMaxStoredTechs) return false;
+    if (!r.Ok() || n < 0 || n > kMaxStoredTechs) return kStoredBadValue;
     for (int16_t i = 0; i < n && r.Ok(); ++i) techIds.push_back(r.I32());
   }
   std::vector<GridPos> rally;
   if (version > 73) {
     const int16_t n = r.I16();
-    if (!r.Ok() || n < 0 || n > kMaxStoredRallyPoints) return false;
+    if (!r.Ok() || n < 0 || n > kMaxStoredRallyPoints) return kStoredBadValue;
     for (int16_t i = 0; i < n && r.Ok(); ++i) {
       const int16_t x = r.I16();
       const int16_t y = r.I16();
@@ -708,12 +711,12 @@ bool cBuildingInstance::Load(cFile& stream, int32_t version) {
   }
   const int16_t spawnHold = version > 76 ? r.I16() : 0;
   const int16_t garrisonBonus = version > 83 ? r.I16() : 0;
-  if (!r.Ok()) return false;
+  if (!r.Ok()) return kStoredBadValue;
   if (parentMissing) {
     // The record was read to its end: the caller can drop this building and read on.
     StartupLogLine("WARNING: building %d names parent %d, which does not exist. (dropped)...\n", m_id, parentId);
     m_loadRefused = 1;
-    return false;
+    return kStoredBadValue;
   }
 
   m_values = values;
@@ -778,7 +781,7 @@ bool cBuildingInstance::Load(cFile& stream, int32_t version) {
   // Without a look or a type the building cannot be placed: it keeps its stored cell, as the
   // table keeps objects of unknown displays whole.
   m_placeAfterAttach = m_gridPos.x >= 0 && m_gridPos.y >= 0 && m_display && m_type;
-  return true;
+  return kStoredOk;
 }
 
 bool cBuildingInstance::CanPlaceAt(int16_t x, int16_t y, uint8_t flag) {

@@ -101,10 +101,10 @@ public:
 
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;
-  void Save(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
   // False when the active block or the building block is damaged, or a stored parent is
   // missing; m_loadRefused then tells that the record was still read to its end.
-  bool Load(cFile& stream, int32_t version) override;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
   bool PlaceAt(int16_t x, int16_t y) override;
   void RemoveFromMap() override;
   void ApplyUpkeep(int32_t) override {}

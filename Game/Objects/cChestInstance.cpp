@@ -269,8 +269,9 @@ void cChestInstance::Update(int32_t gameTime, int32_t realTime) {
   if (!Map() || Map()->m_selectedChest != m_id) m_selected = 0;
 }
 
-void cChestInstance::Save(cFile& stream, int32_t version) {
-  cMapObjectActiveInstance::Save(stream, version);
+int16_t cChestInstance::Save(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
+  if (const int16_t status = cMapObjectActiveInstance::Save(stream, at); status != kStoredOk) return status;
   cFieldWriter w(stream);
   w.I32(m_grade);
   // Older versions are written as they are read, so a record of any version reads back whole.
@@ -279,11 +280,13 @@ void cChestInstance::Save(cFile& stream, int32_t version) {
   else
     w.I16(0);
   if (SavedGameStream()) w.F32(m_heading);
+  return w.Status();
 }
 
-bool cChestInstance::Load(cFile& stream, int32_t version) {
+int16_t cChestInstance::Load(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
   m_animAction = ACTION_IDLE;
-  if (!cMapObjectActiveInstance::Load(stream, version)) return false;
+  if (const int16_t status = cMapObjectActiveInstance::Load(stream, at); status != kStoredOk) return status;
   cFieldReader r(stream);
   const int32_t grade = r.I32();
   InstanceId opener = kNoInstance;
@@ -293,7 +296,7 @@ bool cChestInstance::Load(cFile& stream, int32_t version) {
     r.I16();
   float heading = m_heading;
   if (SavedGameStream()) heading = r.F32();
-  if (!r.Ok()) return false;
+  if (!r.Ok()) return kStoredBadValue;
   m_grade = grade;
   m_tier = static_cast<uint8_t>(grade);
   m_opener = opener;
@@ -304,7 +307,7 @@ bool cChestInstance::Load(cFile& stream, int32_t version) {
   const GridPos stored = m_gridPos;
   m_gridPos = GridPos();
   if (!stored.IsNone()) PlaceAt(stored.x, stored.y);
-  return true;
+  return kStoredOk;
 }
 
 int32_t cChestInstance::DrawReward(std::vector<ChestRewardMessage>* out) {

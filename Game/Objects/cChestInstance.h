@@ -53,8 +53,8 @@ public:
   bool Claim(InstanceId army);
 
   void Update(int32_t gameTime, int32_t realTime) override;
-  void Save(cFile& stream, int32_t version) override;
-  bool Load(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
 
   // Draws with the run-time library's generator until an attempt gives something or the
   // attempts run out; the messages to send are appended. The result of the last attempt.

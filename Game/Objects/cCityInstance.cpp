@@ -183,19 +183,22 @@ void cCityInstance::Update(int32_t gameTime, int32_t realTime) {
   cBuildingInstance::Update(gameTime, realTime);
 }
 
-void cCityInstance::Save(cFile& stream, int32_t version) {
-  cBuildingInstance::Save(stream, version);
+int16_t cCityInstance::Save(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
+  if (const int16_t status = cBuildingInstance::Save(stream, at); status != kStoredOk) return status;
   m_city.Save(stream, version);
+  return kStoredOk;
 }
 
-bool cCityInstance::Load(cFile& stream, int32_t version) {
-  if (!cBuildingInstance::Load(stream, version)) return false;
-  if (!m_city.Load(stream, version)) return false;
+int16_t cCityInstance::Load(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
+  if (const int16_t status = cBuildingInstance::Load(stream, at); status != kStoredOk) return status;
+  if (!m_city.Load(stream, version)) return kStoredBadValue;
   SyncPopulation();
   m_sideChangeTime = GameNow();
   if (m_side >= 0 && m_side < 8) AddSidePopulation(m_side, m_city.population);
   UpdateDemonLook();
-  return true;
+  return kStoredOk;
 }
 
 void cCityInstance::RecomputeValues() {

@@ -61,8 +61,8 @@ public:
   void ApplySideModifications(bool withNeutral) override;
   void RemoveSideModifications(bool withNeutral) override;
   void Update(int32_t gameTime, int32_t realTime) override;
-  void Save(cFile& stream, int32_t version) override;
-  bool Load(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
   void ApplyUpkeep(int32_t time) override;
   void RollAttitudes() override;
   void UpdateAmbassadorCosts() override;

@@ -228,8 +228,9 @@ bool cDemonStoneInstance::AllDrainersOfSide(int16_t side) const {
   return true;
 }
 
-void cDemonStoneInstance::Save(cFile& stream, int32_t version) {
-  cBuildingInstance::Save(stream, version);
+int16_t cDemonStoneInstance::Save(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
+  if (const int16_t status = cBuildingInstance::Save(stream, at); status != kStoredOk) return status;
   cFieldWriter w(stream);
   // Older versions are written as they are read, so a block of any version reads back whole.
   if (version >= 38) {
@@ -243,10 +244,12 @@ void cDemonStoneInstance::Save(cFile& stream, int32_t version) {
   }
   if (version >= 73) w.I16(m_charge);
   if (version >= 87) w.U8(m_vanishActive);
+  return w.Status();
 }
 
-bool cDemonStoneInstance::Load(cFile& stream, int32_t version) {
-  if (!cBuildingInstance::Load(stream, version)) return false;
+int16_t cDemonStoneInstance::Load(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
+  if (const int16_t status = cBuildingInstance::Load(stream, at); status != kStoredOk) return status;
   cFieldReader r(stream);
   int32_t drainLeft = m_drainLeft;
   std::vector<InstanceId> drainers;
@@ -264,12 +267,12 @@ bool cDemonStoneInstance::Load(cFile& stream, int32_t version) {
   uint8_t vanishActive = m_vanishActive;
   if (version >= 73) charge = r.I16();
   if (version >= 87) vanishActive = r.U8();
-  if (!r.Ok()) return false;
+  if (!r.Ok()) return kStoredBadValue;
   m_drainLeft = drainLeft;
   m_drainers = std::move(drainers);
   m_charge = charge;
   m_vanishActive = vanishActive;
-  return true;
+  return kStoredOk;
 }
 
 // Not built yet: the demon stones' choice of attackers; none refuses

@@ -31,8 +31,8 @@ public:
   // A killer's side takes the stone's power; the stones are placed anew and this one destroyed.
   void Die(cMapObjectActiveInstance* killer) override;
   int32_t GetDamageEffectLevels() override { return 0; }
-  void Save(cFile& stream, int32_t version) override;
-  bool Load(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
 
   bool AddDrainer(InstanceId army);
   bool IsDrainerOrCompatible(InstanceId army) const;

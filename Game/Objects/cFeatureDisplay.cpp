@@ -26,7 +26,7 @@ bool ReadBlockingFile(const cString& path, cMapBlocker& footprint) {
   if (!file.Open(Text(path), kFileRead)) return false;
   FieldReader in(file);
   const int32_t version = in.I32();
-  const bool ok = in.Ok() && footprint.Load(file, version);
+  const bool ok = in.Ok() && footprint.Load(file, ScenarioAt(version)) == kStoredOk;
   file.Close();
   return ok;
 }
@@ -37,7 +37,7 @@ void WriteBlockingFile(const cString& path, const cMapBlocker& footprint) {
   if (!file.Open(Text(path), kFileWrite)) return;
   FieldWriter out(file);
   out.I32(kBlockingFileVersion);
-  const bool ok = out.Ok() && footprint.Save(file, kBlockingFileVersion);
+  const bool ok = out.Ok() && footprint.Save(file, ScenarioAt(kBlockingFileVersion)) == kStoredOk;
   file.Close();
   // A half-written file would be read as a damaged one and rebuilt; nothing more to do.
   (void)ok;

@@ -101,31 +101,30 @@ void cFeatureInstance::RemoveFromMap() {
   cMapObjectInstance::RemoveFromMap();
 }
 
-void cFeatureInstance::Save(cFile& stream, int32_t version) {
-  cMapObjectInstance::Save(stream, version);
-  // A feature moved in the editor is saved where its actor stands.
+int16_t cFeatureInstance::Save(cFile& stream, const StoredContext& at) {
   if (m_actor) {
-    D3DVECTOR at;
-    m_actor->get_position(&at);
-    m_position[0] = at.x;
-    m_position[1] = at.y;
-    m_position[2] = at.z;
+    D3DVECTOR standing;
+    m_actor->get_position(&standing);
+    m_position[0] = standing.x;
+    m_position[1] = standing.y;
+    m_position[2] = standing.z;
   }
-  cFieldWriter w(stream);
-  for (float v : m_position) w.F32(v);
+  return WriteRecord(stream, *this, at);
 }
 
-bool cFeatureInstance::Load(cFile& stream, int32_t version) {
-  const bool known = cMapObjectInstance::Load(stream, version);
-  cFieldReader r(stream);
+int16_t cFeatureInstance::Load(cFile& stream, const StoredContext& at) {
+  FieldReader in(stream);
+  Fields(in, at);
+  if (!in.Ok()) return in.Status();
+  // The stored position outlives the base's steps, which set the cell's own.
   float position[3];
-  for (float& v : position) v = r.F32();
-  if (!r.Ok()) return false;
+  for (int i = 0; i < 3; ++i) position[i] = m_position[i];
+  const bool known = SettleLoaded();
+  for (int i = 0; i < 3; ++i) m_position[i] = position[i];
   if (!known) {
     StartupLogLine("WARNING: attempted to load unknown feature (ignoring...)\n");
-    return false;
+    return kStoredOk;
   }
-  for (int i = 0; i < 3; ++i) m_position[i] = position[i];
   MakeActor();
   AttachActors();
   // Off the map the actor keeps the stored position, so that it is saved again unchanged.
@@ -134,7 +133,7 @@ bool cFeatureInstance::Load(cFile& stream, int32_t version) {
   const GridPos cell = m_gridPos;
   m_gridPos = GridPos();
   if (!cell.IsNone()) PlaceAtPosition(cell.x, cell.y, position);
-  return true;
+  return kStoredOk;
 }
 
 void cFeatureInstance::Update(int32_t, int32_t) {}

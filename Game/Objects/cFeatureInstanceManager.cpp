@@ -60,34 +60,36 @@ void cFeatureInstanceManager::Unlink(cFeatureInstance* feature) {
   feature->m_next = feature->m_prev = nullptr;
 }
 
-bool cFeatureInstanceManager::Load(cFile& stream, int32_t version) {
-  cFieldReader r(stream);
+int16_t cFeatureInstanceManager::Load(cFile& stream, const StoredContext& at) {
+  FieldReader r(stream);
   const int32_t count = r.I32();
   if (!r.Ok() || count < 0 || count > kMaxFeatures) {
     StartupLogLine("ERROR: feature section damaged: count %d\n", count);
-    return false;
+    return r.Ok() ? kStoredBadValue : r.Status();
   }
   // The records are gathered apart and joined only when all of them were read.
   std::vector<cFeatureInstance*> read;
+  const auto dropAll = [&read](int16_t status) {
+    for (cFeatureInstance* f : read) delete f;
+    return status;
+  };
   int32_t failed = 0;
   for (int32_t i = 0; i < count; ++i) {
     cFeatureInstance* feature = new (std::nothrow) cFeatureInstance();
+    if (!feature) return dropAll(kStoredBadValue);
     const int32_t before = stream.Seek(0, 1);
-    if (!feature) {
-      for (cFeatureInstance* f : read) delete f;
-      return false;
+    const int16_t status = feature->Load(stream, at);
+    if (status != kStoredOk) {
+      // A record cut short leaves nothing readable after it.
+      delete feature;
+      StartupLogLine("ERROR: feature section damaged at offset %d\n", before);
+      return dropAll(status);
     }
-    if (feature->Load(stream, version)) {
+    if (feature->HasDisplay()) {
       read.push_back(feature);
       continue;
     }
     delete feature;
-    // A record cut short leaves nothing readable after it.
-    if (stream.Seek(0, 1) - before < cMapObjectInstance::RecordSize(version) + 12) {
-      StartupLogLine("ERROR: feature section damaged at offset %d\n", before);
-      for (cFeatureInstance* f : read) delete f;
-      return false;
-    }
     ++failed;
   }
   cFeatureInstance* tail = m_head;
@@ -101,43 +103,43 @@ bool cFeatureInstanceManager::Load(cFile& stream, int32_t version) {
   std::unordered_set<int32_t> seen;
   for (cFeatureInstance* f = m_head; f; f = f->m_next)
     if (!seen.insert(f->m_id).second) f->m_id = m_nextId++;
-  return true;
+  return kStoredOk;
 }
 
-bool cFeatureInstanceManager::Save(cFile& stream, int32_t version) {
+int16_t cFeatureInstanceManager::Save(cFile& stream, const StoredContext& at) {
   int32_t walked = 0;
   for (cFeatureInstance* f = m_head; f; f = f->m_next) ++walked;
   if (walked != m_count)
     StartupLogLine("WARNING: feature manager thought it had %d features but only had %d. map is probably corrupt\n",
                    m_count, walked);
   // The number walked, so that the section reads back as written.
-  cFieldWriter w(stream);
+  FieldWriter w(stream);
   w.I32(walked);
-  for (cFeatureInstance* f = m_head; f && w.Ok(); f = f->m_next) f->Save(stream, version);
-  return w.Ok();
+  for (cFeatureInstance* f = m_head; f && w.Ok(); f = f->m_next) w.Take(f->Save(stream, at));
+  return w.Status();
 }
 
-bool cFeatureInstanceManager::LoadSnapshot(cFile& stream, int32_t version) {
+int16_t cFeatureInstanceManager::LoadSnapshot(cFile& stream, const StoredContext& at) {
   DestroyAll();
   Initialize();
-  cFieldReader r(stream);
+  FieldReader r(stream);
   const int32_t count = r.I32();
-  if (!r.Ok() || count < 0 || count > kMaxFeatures) return false;
+  if (!r.Ok()) return r.Status();
+  if (count < 0 || count > kMaxFeatures) return kStoredBadValue;
   cFeatureInstance* tail = nullptr;
   m_count = 0;
   for (int32_t i = 0; i < count; ++i) {
     cFeatureInstance* feature = new (std::nothrow) cFeatureInstance();
-    if (!feature) return false;
-    const int32_t before = stream.Seek(0, 1);
-    feature->Load(stream, version);
-    if (stream.Seek(0, 1) - before < cMapObjectInstance::RecordSize(version) + 12) {
+    if (!feature) return kStoredBadValue;
+    const int16_t status = feature->Load(stream, at);
+    if (status != kStoredOk) {
       delete feature;
-      return false;
+      return status;
     }
     Append(feature, tail);
     ++m_count;
   }
-  return true;
+  return kStoredOk;
 }
 
 void cFeatureInstanceManager::Update(int32_t gameTime) {

@@ -17,7 +17,6 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Session/ListFilesWithExtension.h"
-#include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
 
@@ -28,9 +27,9 @@ constexpr float kTwoPi = 6.28318530717958647692f;
 
 // A scenario started for play: its flags become zones. A saved game brings its triggers back
 // with the event manager's own block, and the editor has none.
-bool RegistersZones() {
+bool RegistersZones(const StoredContext& at) {
   if (cFlagInstance::InEditor()) return false;
-  return cScenarioLoader::GetInstance()->m_loadKind != 1;
+  return !at.SavedGame();
 }
 
 void RegisterZone(const cFlagInstance& flag) {
@@ -169,38 +168,36 @@ void cFlagInstanceManager::LoadScripts() {
   for (const std::string& file : files) ScriptingEngine::GetInstance()->LoadScript(file.c_str());
 }
 
-bool cFlagInstanceManager::Load(cFile& stream, int32_t version) {
-  cFieldReader r(stream);
+int16_t cFlagInstanceManager::Load(cFile& stream, const StoredContext& at) {
+  FieldReader r(stream);
   const int32_t count = r.I32();
   if (!r.Ok() || count < 0 || count > kMaxFlags) {
     StartupLogLine("ERROR: flag section damaged: count %d\n", count);
-    return false;
+    return r.Ok() ? kStoredBadValue : r.Status();
   }
   // Every record is read before anything joins the list or becomes a zone, so a section cut
   // short leaves no flag and no trigger behind.
   std::vector<cFlagInstance*> read;
   int32_t failed = 0;
-  auto dropAll = [&read]() {
+  auto dropAll = [&read](int16_t status) {
     for (cFlagInstance* f : read) delete f;
+    return status;
   };
   for (int32_t i = 0; i < count; ++i) {
     cFlagInstance* flag = new (std::nothrow) cFlagInstance();
-    if (!flag) {
-      dropAll();
-      return false;
-    }
+    if (!flag) return dropAll(kStoredBadValue);
     const int32_t before = stream.Seek(0, 1);
-    if (flag->Load(stream, version)) {
+    const int16_t status = flag->Load(stream, at);
+    if (status != kStoredOk) {
+      delete flag;
+      StartupLogLine("ERROR: flag section damaged at offset %d\n", before);
+      return dropAll(status);
+    }
+    if (flag->HasDisplay()) {
       read.push_back(flag);
       continue;
     }
-    const bool damaged = flag->m_recordDamaged != 0;
     delete flag;
-    if (damaged) {
-      StartupLogLine("ERROR: flag section damaged at offset %d\n", before);
-      dropAll();
-      return false;
-    }
     ++failed;
   }
   cFlagInstance* tail = m_head;
@@ -215,39 +212,41 @@ bool cFlagInstanceManager::Load(cFile& stream, int32_t version) {
     tail = f;
   }
   // Only flags that loaded become zones.
-  if (RegistersZones())
+  if (RegistersZones(at))
     for (const cFlagInstance* f : read) RegisterZone(*f);
   if (failed) StartupLogLine("WARNING: failed loading %d Flag(s)\n", failed);
   m_count += count - failed;
-  return true;
+  return kStoredOk;
 }
 
-bool cFlagInstanceManager::Save(cFile& stream, int32_t version) {
+int16_t cFlagInstanceManager::Save(cFile& stream, const StoredContext& at) {
   int32_t walked = 0;
   for (const cFlagInstance* f = m_head; f; f = f->m_next) ++walked;
   if (walked != m_count)
     StartupLogLine("WARNING: Flag manager thought it had %d Flags but only had %d. map is probably corrupt\n", m_count,
                    walked);
   // The number walked, so that the section reads back as written.
-  cFieldWriter w(stream);
+  FieldWriter w(stream);
   w.I32(walked);
-  for (cFlagInstance* f = m_head; f && w.Ok(); f = f->m_next) f->Save(stream, version);
-  return w.Ok();
+  for (cFlagInstance* f = m_head; f && w.Ok(); f = f->m_next) w.Take(f->Save(stream, at));
+  return w.Status();
 }
 
-bool cFlagInstanceManager::LoadSnapshot(cFile& stream, int32_t version) {
+int16_t cFlagInstanceManager::LoadSnapshot(cFile& stream, const StoredContext& at) {
   DestroyAll();
   Initialize();
-  cFieldReader r(stream);
+  FieldReader r(stream);
   const int32_t count = r.I32();
-  if (!r.Ok() || count < 0 || count > kMaxFlags) return false;
+  if (!r.Ok()) return r.Status();
+  if (count < 0 || count > kMaxFlags) return kStoredBadValue;
   cFlagInstance* tail = nullptr;
   for (int32_t i = 0; i < count; ++i) {
     cFlagInstance* flag = new (std::nothrow) cFlagInstance();
-    if (!flag) return false;
-    if (!flag->Load(stream, version) && flag->m_recordDamaged) {
+    if (!flag) return kStoredBadValue;
+    const int16_t status = flag->Load(stream, at);
+    if (status != kStoredOk) {
       delete flag;
-      return false;
+      return status;
     }
     flag->m_prev = tail;
     if (tail)
@@ -257,7 +256,7 @@ bool cFlagInstanceManager::LoadSnapshot(cFile& stream, int32_t version) {
     tail = flag;
     ++m_count;
   }
-  return true;
+  return kStoredOk;
 }
 
 IDirect3DVertexBuffer9* cFlagInstanceManager::GetRingBuffer() {

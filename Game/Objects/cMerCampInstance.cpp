@@ -25,22 +25,23 @@ void cMerCampInstance::AttachActors() {
   m_campRecord.reset();
 }
 
-void cMerCampInstance::Save(cFile& stream, int32_t version) {
-  cBuildingInstance::Save(stream, version);
+int16_t cMerCampInstance::Save(cFile& stream, const StoredContext& at) {
+  if (const int16_t status = cBuildingInstance::Save(stream, at); status != kStoredOk) return status;
   m_village.Save(stream, VillageValues::kWholeBlockVersion);
+  return kStoredOk;
 }
 
-bool cMerCampInstance::Load(cFile& stream, int32_t version) {
-  const bool building = cBuildingInstance::Load(stream, version);
-  if (!building && !m_loadRefused) return false;
+int16_t cMerCampInstance::Load(cFile& stream, const StoredContext& at) {
+  const bool building = cBuildingInstance::Load(stream, at) == kStoredOk;
+  if (!building && !m_loadRefused) return kStoredBadValue;
   // The camp came after the shorter village blocks: its block is always whole.
   if (!m_village.Load(stream, VillageValues::kWholeBlockVersion)) {
     m_loadRefused = 0;
-    return false;
+    return kStoredBadValue;
   }
-  if (!building) return false;
+  if (!building) return kStoredBadValue;
   RefreshLook();
-  return true;
+  return kStoredOk;
 }
 
 void cMerCampInstance::ApplyUpkeep(int32_t time) {

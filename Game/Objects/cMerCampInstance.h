@@ -13,8 +13,8 @@ public:
   cMerCampInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
 
   void AttachActors() override;
-  void Save(cFile& stream, int32_t version) override;
-  bool Load(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
   void ApplyUpkeep(int32_t time) override;
   void GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) override;
   bool AddModification(LiveModification* record) override;

@@ -71,31 +71,34 @@ void cPortalInstance::Update(int32_t gameTime, int32_t realTime) {
   }
 }
 
-void cPortalInstance::Save(cFile& stream, int32_t version) {
-  cBuildingInstance::Save(stream, version);
+int16_t cPortalInstance::Save(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
+  if (const int16_t status = cBuildingInstance::Save(stream, at); status != kStoredOk) return status;
   if (version > 54) {
     cFieldWriter w(stream);
     w.I32(m_pendingBuildingId);
   }
+  return kStoredOk;
 }
 
-bool cPortalInstance::Load(cFile& stream, int32_t version) {
+int16_t cPortalInstance::Load(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
   m_pendingBuildingId = -1;
   // A record the building refused but read to its end is still read through, so that the
   // section can go on with the next record.
-  const bool building = cBuildingInstance::Load(stream, version);
-  if (!building && !m_loadRefused) return false;
-  if (version <= 54) return building;
+  const bool building = cBuildingInstance::Load(stream, at) == kStoredOk;
+  if (!building && !m_loadRefused) return kStoredBadValue;
+  if (version <= 54) return building ? kStoredOk : kStoredBadValue;
   cFieldReader r(stream);
   const int32_t pending = r.I32();
   // An id the table cannot hold names no building.
   if (!r.Ok() || (pending != -1 && !IsValidInstanceId(pending))) {
     m_loadRefused = 0;
-    return false;
+    return kStoredBadValue;
   }
-  if (!building) return false;
+  if (!building) return kStoredBadValue;
   m_pendingBuildingId = pending;
-  return true;
+  return kStoredOk;
 }
 
 float cPortalInstance::GetBloodIncome() {

@@ -20,8 +20,8 @@ public:
   cPortalInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t complete);
 
   void Update(int32_t gameTime, int32_t realTime) override;
-  void Save(cFile& stream, int32_t version) override;
-  bool Load(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
   void ApplyUpkeep(int32_t time) override;
   void UpdateConstruction(int32_t time) override;
   float GetSoulsIncome() override { return 0.0f; }

@@ -92,22 +92,25 @@ void cSiteInstance::Update(int32_t gameTime, int32_t realTime) {
   cBuildingInstance::Update(gameTime, realTime);
 }
 
-void cSiteInstance::Save(cFile& stream, int32_t version) {
-  cBuildingInstance::Save(stream, version);
+int16_t cSiteInstance::Save(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
+  if (const int16_t status = cBuildingInstance::Save(stream, at); status != kStoredOk) return status;
   // Older readers take no block: a file of their version must hold none.
   if (version > 8) m_site.Save(stream);
+  return kStoredOk;
 }
 
-bool cSiteInstance::Load(cFile& stream, int32_t version) {
+int16_t cSiteInstance::Load(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
   // A record the building refused but read to its end is still read through its own block, so
   // that the section can go on with the next record.
-  const bool building = cBuildingInstance::Load(stream, version);
-  if (!building && !m_loadRefused) return false;
+  const bool building = cBuildingInstance::Load(stream, at) == kStoredOk;
+  if (!building && !m_loadRefused) return kStoredBadValue;
   if (!LoadOwn(stream, version)) {
     m_loadRefused = 0;
-    return false;
+    return kStoredBadValue;
   }
-  return building;
+  return building ? kStoredOk : kStoredBadValue;
 }
 
 bool cSiteInstance::LoadOwn(cFile& stream, int32_t version) {

@@ -34,8 +34,8 @@ public:
 
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;
-  void Save(cFile& stream, int32_t version) override;
-  bool Load(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
   // The site's own block after the building's record; false when it is damaged.
   bool LoadOwn(cFile& stream, int32_t version);
   void ApplyUpkeep(int32_t time) override;

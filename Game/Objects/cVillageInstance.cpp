@@ -241,24 +241,27 @@ void cVillageInstance::Update(int32_t gameTime, int32_t realTime) {
   cBuildingInstance::Update(gameTime, realTime);
 }
 
-void cVillageInstance::Save(cFile& stream, int32_t version) {
-  cBuildingInstance::Save(stream, version);
+int16_t cVillageInstance::Save(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
+  if (const int16_t status = cBuildingInstance::Save(stream, at); status != kStoredOk) return status;
   m_village.Save(stream, version);
+  return kStoredOk;
 }
 
-bool cVillageInstance::Load(cFile& stream, int32_t version) {
+int16_t cVillageInstance::Load(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
   // A record the building refused but read to its end is still read through its own block, so
   // that the section can go on with the next record.
-  const bool building = cBuildingInstance::Load(stream, version);
-  if (!building && !m_loadRefused) return false;
+  const bool building = cBuildingInstance::Load(stream, at) == kStoredOk;
+  if (!building && !m_loadRefused) return kStoredBadValue;
   if (!m_village.Load(stream, version)) {
     m_loadRefused = 0;
-    return false;
+    return kStoredBadValue;
   }
-  if (!building) return false;
+  if (!building) return kStoredBadValue;
   AddPopulationOf(m_side, m_village.population);
   RefreshLook();
-  return true;
+  return kStoredOk;
 }
 
 void cVillageInstance::TickPopulation() {

@@ -55,8 +55,8 @@ public:
 
   void AttachActors() override;
   void Update(int32_t gameTime, int32_t realTime) override;
-  void Save(cFile& stream, int32_t version) override;
-  bool Load(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
   void ApplyUpkeep(int32_t time) override;
   void ChangeSide(int16_t newSide, int16_t oldSide, int withFamily) override;
   void GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) override;

@@ -33,7 +33,7 @@ protected:
   static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
     cMemoryFile out;
     Empty(out);
-    b->Save(out, version);
+    b->Save(out, SavedGameAt(version));
     return Contents(out);
   }
   LiveModification m_records[2];

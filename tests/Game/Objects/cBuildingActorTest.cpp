@@ -166,7 +166,7 @@ TEST_F(BuildingActorTest, ALoadedBuildingStandsWhereItWasSavedInItsSidesColours)
   ASSERT_TRUE(lair->PlaceAt(12, 30));
   cMemoryFile out;
   Empty(out);
-  lair->Save(out, cActiveObjectInstanceManager::kSectionVersion);
+  lair->Save(out, SavedGameAt(cActiveObjectInstanceManager::kSectionVersion));
   const InstanceId id = lair->m_id;
   Table()->DeleteObject(id);
 
@@ -175,7 +175,7 @@ TEST_F(BuildingActorTest, ALoadedBuildingStandsWhereItWasSavedInItsSidesColours)
   ASSERT_NE(copy, nullptr);
   cMemoryFile in;
   Fill(in, Contents(out));
-  ASSERT_TRUE(copy->Load(in, cActiveObjectInstanceManager::kSectionVersion));
+  ASSERT_EQ(copy->Load(in, SavedGameAt(cActiveObjectInstanceManager::kSectionVersion)), kStoredOk);
   copy->AttachActors();
   EXPECT_EQ(copy->m_gridPos.x, 12);
   EXPECT_EQ(copy->m_gridPos.y, 30);

@@ -44,7 +44,7 @@ protected:
     SetSavedGame(savedGame);
     cMemoryFile out;
     Empty(out);
-    b->Save(out, version);
+    b->Save(out, savedGame ? SavedGameAt(version) : ScenarioAt(version));
     return Contents(out);
   }
   static std::unique_ptr<cBuildingInstance> LoadOf(const Bytes& bytes, int32_t version, bool savedGame, bool* ok) {
@@ -52,7 +52,7 @@ protected:
     cMemoryFile in;
     Fill(in, bytes);
     std::unique_ptr<cBuildingInstance> b(new cLairInstance());
-    *ok = b->Load(in, version);
+    *ok = b->Load(in, savedGame ? SavedGameAt(version) : ScenarioAt(version)) == kStoredOk;
     return b;
   }
 };
@@ -500,12 +500,12 @@ TEST_F(BuildingTest, AMissingParentDropsOnlyThatBuilding) {
   SetSavedGame(true);
   cMemoryFile out;
   Empty(out);
-  ASSERT_TRUE(Table()->Save(out, 91));
+  ASSERT_EQ(Table()->Save(out, SavedGameAt(91)), kStoredOk);
   const Bytes section = Contents(out);
   cActiveObjectInstanceManager::DestroyInstance();
   cMemoryFile in;
   Fill(in, section);
-  ASSERT_TRUE(Table()->Load(in, 91));
+  ASSERT_EQ(Table()->Load(in, SavedGameAt(91)), kStoredOk);
   EXPECT_EQ(Table()->GetObject(21), nullptr);
   EXPECT_NE(Table()->GetObject(30), nullptr) << "the record after it is read";
   EXPECT_EQ(Table()->m_droppedOnLoad, 1);

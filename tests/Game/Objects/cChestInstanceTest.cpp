@@ -191,11 +191,11 @@ TEST_F(ChestTest, RecordsOfVersions72And73Read) {
     SetSavedGame(c.savedGame);
     cMemoryFile file;
     Empty(file);
-    chest->Save(file, c.version);
+    chest->Save(file, c.savedGame ? SavedGameAt(c.version) : ScenarioAt(c.version));
     const std::vector<unsigned char> bytes = Contents(file);
     Fill(file, bytes);
     cChestInstance back;
-    ASSERT_TRUE(back.Load(file, c.version));
+    ASSERT_EQ(back.Load(file, c.savedGame ? SavedGameAt(c.version) : ScenarioAt(c.version)), kStoredOk);
     EXPECT_EQ(file.Seek(0, 1), file.GetSize()) << "the whole record is read";
     EXPECT_EQ(back.m_grade, 2);
     EXPECT_EQ(back.m_opener, c.opener);
@@ -207,7 +207,7 @@ TEST_F(ChestTest, RecordsOfVersions72And73Read) {
     Fill(file, std::vector<unsigned char>(bytes.begin(), bytes.end() - 2));
     cChestInstance cut;
     cut.m_opener = 77;
-    EXPECT_FALSE(cut.Load(file, c.version));
+    EXPECT_NE(cut.Load(file, c.savedGame ? SavedGameAt(c.version) : ScenarioAt(c.version)), kStoredOk);
     EXPECT_EQ(cut.m_opener, 77);
   }
 }

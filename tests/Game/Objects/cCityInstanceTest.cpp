@@ -50,14 +50,14 @@ protected:
   static std::vector<unsigned char> SaveOf(cCityInstance* city, int32_t version) {
     cMemoryFile out;
     Empty(out);
-    city->Save(out, version);
+    city->Save(out, SavedGameAt(version));
     return Contents(out);
   }
   static std::unique_ptr<cCityInstance> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
     cMemoryFile in;
     Fill(in, bytes);
     std::unique_ptr<cCityInstance> city(new cCityInstance());
-    *ok = city->Load(in, version);
+    *ok = city->Load(in, SavedGameAt(version)) == kStoredOk;
     return city;
   }
   static void Fingerprint(cCityInstance* city) {

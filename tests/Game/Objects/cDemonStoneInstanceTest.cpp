@@ -157,10 +157,10 @@ TEST_F(DemonStoneTest, TheBlockRoundTripsByVersion) {
     SCOPED_TRACE(c.version);
     cMemoryFile file;
     Empty(file);
-    stone->Save(file, c.version);
+    stone->Save(file, SavedGameAt(c.version));
     Fill(file, Contents(file));
     cDemonStoneInstance back;
-    ASSERT_TRUE(back.Load(file, c.version));
+    ASSERT_EQ(back.Load(file, SavedGameAt(c.version)), kStoredOk);
     EXPECT_EQ(file.Seek(0, 1), file.GetSize()) << "the whole record is read";
     EXPECT_EQ(back.m_drainLeft, c.drainLeft);
     EXPECT_EQ(back.m_drainers.size(), c.drainers);
@@ -175,7 +175,7 @@ TEST_F(DemonStoneTest, ABadDrainerCountIsRefused) {
   stone->m_drainers = {7};
   cMemoryFile file;
   Empty(file);
-  stone->Save(file, 91);
+  stone->Save(file, SavedGameAt(91));
   std::vector<unsigned char> bytes = Contents(file);
   // int32 drain left, int16 count, one id, int16 charge, uint8 flag end the record.
   const size_t countAt = bytes.size() - (1 + 2 + 4 + 2);
@@ -184,7 +184,7 @@ TEST_F(DemonStoneTest, ABadDrainerCountIsRefused) {
     bytes[countAt + 1] = static_cast<unsigned char>((bad >> 8) & 0xff);
     Fill(file, bytes);
     cDemonStoneInstance back;
-    EXPECT_FALSE(back.Load(file, 91)) << bad;
+    EXPECT_NE(back.Load(file, SavedGameAt(91)), kStoredOk) << bad;
     EXPECT_TRUE(back.m_drainers.empty());
   }
 }

@@ -26,7 +26,7 @@ protected:
     Fill(in, bytes);
     std::unique_ptr<cPortalInstance> b(new cPortalInstance());
     b->m_pendingBuildingId = 123;
-    *ok = b->Load(in, version);
+    *ok = b->Load(in, SavedGameAt(version)) == kStoredOk;
     return b;
   }
 };

@@ -34,7 +34,7 @@ protected:
     cMemoryFile in;
     Fill(in, bytes);
     std::unique_ptr<cSiteInstance> b(new cSiteInstance());
-    *ok = b->Load(in, version);
+    *ok = b->Load(in, SavedGameAt(version)) == kStoredOk;
     return b;
   }
 };

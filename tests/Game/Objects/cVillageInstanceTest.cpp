@@ -40,7 +40,7 @@ protected:
   static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
     cMemoryFile out;
     Empty(out);
-    b->Save(out, version);
+    b->Save(out, SavedGameAt(version));
     return Contents(out);
   }
   template <class T>
@@ -48,7 +48,7 @@ protected:
     cMemoryFile in;
     Fill(in, bytes);
     std::unique_ptr<T> b(new T());
-    *ok = b->Load(in, version);
+    *ok = b->Load(in, SavedGameAt(version)) == kStoredOk;
     return b;
   }
   static void Fingerprint(VillageValues& v) {
