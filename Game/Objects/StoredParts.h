@@ -71,7 +71,7 @@ void TextField(FieldDumper& f, const char* name, cString& text, const StoredText
 }
 
 namespace storedparts {
-inline int16_t Status(bool ok, int16_t failure) { return ok ? kStoredOk : failure; }
+inline int16_t Status(bool ok, int16_t failure) { return ok ? static_cast<int16_t>(kStoredOk) : failure; }
 inline int16_t Status(int16_t status, int16_t) { return status; }
 }  // namespace storedparts
 

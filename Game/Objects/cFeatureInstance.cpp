@@ -101,14 +101,17 @@ void cFeatureInstance::RemoveFromMap() {
   cMapObjectInstance::RemoveFromMap();
 }
 
+void cFeatureInstance::TakeActorPosition() {
+  if (!m_actor) return;
+  D3DVECTOR standing;
+  m_actor->get_position(&standing);
+  m_position[0] = standing.x;
+  m_position[1] = standing.y;
+  m_position[2] = standing.z;
+}
+
 int16_t cFeatureInstance::Save(cFile& stream, const StoredContext& at) {
-  if (m_actor) {
-    D3DVECTOR standing;
-    m_actor->get_position(&standing);
-    m_position[0] = standing.x;
-    m_position[1] = standing.y;
-    m_position[2] = standing.z;
-  }
+  TakeActorPosition();
   return WriteRecord(stream, *this, at);
 }
 
@@ -116,6 +119,11 @@ int16_t cFeatureInstance::Load(cFile& stream, const StoredContext& at) {
   FieldReader in(stream);
   Fields(in, at);
   if (!in.Ok()) return in.Status();
+  TakeLoadedPlace();
+  return kStoredOk;
+}
+
+bool cFeatureInstance::TakeLoadedPlace() {
   // The stored position outlives the base's steps, which set the cell's own.
   float position[3];
   for (int i = 0; i < 3; ++i) position[i] = m_position[i];
@@ -123,7 +131,7 @@ int16_t cFeatureInstance::Load(cFile& stream, const StoredContext& at) {
   for (int i = 0; i < 3; ++i) m_position[i] = position[i];
   if (!known) {
     StartupLogLine("WARNING: attempted to load unknown feature (ignoring...)\n");
-    return kStoredOk;
+    return false;
   }
   MakeActor();
   AttachActors();
@@ -133,7 +141,7 @@ int16_t cFeatureInstance::Load(cFile& stream, const StoredContext& at) {
   const GridPos cell = m_gridPos;
   m_gridPos = GridPos();
   if (!cell.IsNone()) PlaceAtPosition(cell.x, cell.y, position);
-  return kStoredOk;
+  return true;
 }
 
 void cFeatureInstance::Update(int32_t, int32_t) {}

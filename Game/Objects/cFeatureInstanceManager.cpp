@@ -19,6 +19,17 @@
 namespace {
 cFeatureInstanceManager* s_features = nullptr;
 
+// The section: the count of features, then their records. A reader makes each feature as its
+// record comes; the features stay apart from the table until the whole section was read.
+template <class F>
+void SectionFields(F& f, const StoredContext& at, std::vector<cFeatureInstance*>& features) {
+  f.template List<int32_t>("features", features, cFeatureInstanceManager::kMaxFeatures, [&](cFeatureInstance*& e) {
+    if (F::kReading) e = new (std::nothrow) cFeatureInstance();
+    f.Check(e != nullptr);
+    if (e) e->Fields(f, at);
+  });
+}
+
 bool InGame() {
   const int32_t mode = ORVMain::GetInstance()->m_runMode;
   return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
@@ -60,43 +71,35 @@ void cFeatureInstanceManager::Unlink(cFeatureInstance* feature) {
   feature->m_next = feature->m_prev = nullptr;
 }
 
+int16_t cFeatureInstanceManager::ReadSection(cFile& stream, const StoredContext& at,
+                                             std::vector<cFeatureInstance*>& read) {
+  const int32_t start = stream.Seek(0, 1);
+  FieldReader in(stream);
+  SectionFields(in, at, read);
+  if (in.Ok()) return kStoredOk;
+  StartupLogLine("ERROR: feature section damaged at offset %d\n", start);
+  for (cFeatureInstance* f : read) delete f;
+  read.clear();
+  return in.Status();
+}
+
 int16_t cFeatureInstanceManager::Load(cFile& stream, const StoredContext& at) {
-  FieldReader r(stream);
-  const int32_t count = r.I32();
-  if (!r.Ok() || count < 0 || count > kMaxFeatures) {
-    StartupLogLine("ERROR: feature section damaged: count %d\n", count);
-    return r.Ok() ? kStoredBadValue : r.Status();
-  }
-  // The records are gathered apart and joined only when all of them were read.
   std::vector<cFeatureInstance*> read;
-  const auto dropAll = [&read](int16_t status) {
-    for (cFeatureInstance* f : read) delete f;
-    return status;
-  };
+  const int16_t status = ReadSection(stream, at, read);
+  if (status != kStoredOk) return status;
   int32_t failed = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    cFeatureInstance* feature = new (std::nothrow) cFeatureInstance();
-    if (!feature) return dropAll(kStoredBadValue);
-    const int32_t before = stream.Seek(0, 1);
-    const int16_t status = feature->Load(stream, at);
-    if (status != kStoredOk) {
-      // A record cut short leaves nothing readable after it.
-      delete feature;
-      StartupLogLine("ERROR: feature section damaged at offset %d\n", before);
-      return dropAll(status);
-    }
-    if (feature->HasDisplay()) {
-      read.push_back(feature);
-      continue;
-    }
-    delete feature;
-    ++failed;
-  }
   cFeatureInstance* tail = m_head;
   while (tail && tail->m_next) tail = tail->m_next;
-  for (cFeatureInstance* f : read) Append(f, tail);
+  for (cFeatureInstance* f : read) {
+    if (f->TakeLoadedPlace()) {
+      Append(f, tail);
+      continue;
+    }
+    delete f;
+    ++failed;
+  }
   if (failed) StartupLogLine("WARNING: failed loading %d feature(s)\n", failed);
-  m_count = count - failed;
+  m_count = static_cast<int32_t>(read.size()) - failed;
   int32_t highest = -1;
   for (cFeatureInstance* f = m_head; f; f = f->m_next) highest = std::max(highest, f->m_id);
   m_nextId = highest + 1;
@@ -107,36 +110,32 @@ int16_t cFeatureInstanceManager::Load(cFile& stream, const StoredContext& at) {
 }
 
 int16_t cFeatureInstanceManager::Save(cFile& stream, const StoredContext& at) {
-  int32_t walked = 0;
-  for (cFeatureInstance* f = m_head; f; f = f->m_next) ++walked;
-  if (walked != m_count)
+  std::vector<cFeatureInstance*> walked;
+  for (cFeatureInstance* f = m_head; f; f = f->m_next) {
+    f->TakeActorPosition();
+    walked.push_back(f);
+  }
+  if (static_cast<int32_t>(walked.size()) != m_count)
     StartupLogLine("WARNING: feature manager thought it had %d features but only had %d. map is probably corrupt\n",
-                   m_count, walked);
+                   m_count, static_cast<int32_t>(walked.size()));
   // The number walked, so that the section reads back as written.
-  FieldWriter w(stream);
-  w.I32(walked);
-  for (cFeatureInstance* f = m_head; f && w.Ok(); f = f->m_next) w.Take(f->Save(stream, at));
-  return w.Status();
+  FieldWriter out(stream);
+  SectionFields(out, at, walked);
+  return out.Status();
 }
 
 int16_t cFeatureInstanceManager::LoadSnapshot(cFile& stream, const StoredContext& at) {
   DestroyAll();
   Initialize();
-  FieldReader r(stream);
-  const int32_t count = r.I32();
-  if (!r.Ok()) return r.Status();
-  if (count < 0 || count > kMaxFeatures) return kStoredBadValue;
+  std::vector<cFeatureInstance*> read;
+  const int16_t status = ReadSection(stream, at, read);
+  if (status != kStoredOk) return status;
+  // The editor's undo keeps features of unknown displays, as they were.
   cFeatureInstance* tail = nullptr;
   m_count = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    cFeatureInstance* feature = new (std::nothrow) cFeatureInstance();
-    if (!feature) return kStoredBadValue;
-    const int16_t status = feature->Load(stream, at);
-    if (status != kStoredOk) {
-      delete feature;
-      return status;
-    }
-    Append(feature, tail);
+  for (cFeatureInstance* f : read) {
+    f->TakeLoadedPlace();
+    Append(f, tail);
     ++m_count;
   }
   return kStoredOk;

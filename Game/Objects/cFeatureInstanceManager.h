@@ -50,6 +50,9 @@ public:
 
 private:
   cFeatureInstanceManager();
+  // The section's features, made but not joined; on a damaged section none, with the error
+  // logged, and the stored status.
+  static int16_t ReadSection(cFile& stream, const StoredContext& at, std::vector<cFeatureInstance*>& read);
   void Append(cFeatureInstance* feature, cFeatureInstance*& tail);
   void Unlink(cFeatureInstance* feature);
   template <class Fn>

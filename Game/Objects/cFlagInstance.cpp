@@ -87,15 +87,18 @@ bool cFlagInstance::PlaceAtPosition(int16_t x, int16_t y, const float position[3
   return true;
 }
 
+void cFlagInstance::TakeActorPosition() {
+  if (!m_actor) return;
+  D3DVECTOR standing;
+  m_actor->get_position(&standing);
+  m_position[0] = standing.x;
+  m_position[1] = standing.y;
+  m_position[2] = standing.z;
+  m_heading = m_actor->get_heading();
+}
+
 int16_t cFlagInstance::Save(cFile& stream, const StoredContext& at) {
-  if (m_actor) {
-    D3DVECTOR standing;
-    m_actor->get_position(&standing);
-    m_position[0] = standing.x;
-    m_position[1] = standing.y;
-    m_position[2] = standing.z;
-    m_heading = m_actor->get_heading();
-  }
+  TakeActorPosition();
   return WriteRecord(stream, *this, at);
 }
 
@@ -103,14 +106,19 @@ int16_t cFlagInstance::Load(cFile& stream, const StoredContext& at) {
   FieldReader in(stream);
   Fields(in, at);
   if (!in.Ok()) return in.Status();
+  TakeLoadedPlace();
+  return kStoredOk;
+}
+
+bool cFlagInstance::TakeLoadedPlace() {
   m_display =
       cMapObjectDisplayManager::HasInstance() ? cMapObjectDisplayManager::GetInstance()->GetFlagDisplay() : nullptr;
   if (!m_display) {
     StartupLogLine("WARNING: couldn't find flag display (ignoring)...\n");
     StartupLogLine("WARNING: attempted to load unknown Flag (ignoring...)\n");
-    return kStoredOk;
+    return false;
   }
-  if (!InEditor()) return kStoredOk;
+  if (!InEditor()) return true;
   MakeEditorActor();
   AttachActors();
   // The loaded cell is where the flag stood; it stands there again.
@@ -120,5 +128,5 @@ int16_t cFlagInstance::Load(cFile& stream, const StoredContext& at) {
     const float position[3] = {m_position[0], m_position[1], m_position[2]};
     PlaceAtPosition(cell.x, cell.y, position);
   }
-  return kStoredOk;
+  return true;
 }

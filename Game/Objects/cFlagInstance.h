@@ -51,6 +51,11 @@ public:
   // lines, for the table to drop. In the editor the loaded flag gets its model and stands on
   // its cell again.
   int16_t Load(cFile& stream, const StoredContext& at) override;
+  // Before saving: the position and heading of its model, where the editor may have moved it.
+  void TakeActorPosition();
+  // After its fields were read: the zone-flag display and, in the editor, its model on its cell
+  // again. False, with the warning lines, without the zone-flag display: the flag is dropped.
+  bool TakeLoadedPlace();
   // Outside the editor true at once, the cell and position as they are. In the editor false
   // when the cell is missing or holds an army; else the flag stands there with its model and
   // the display's particle effects.

@@ -32,6 +32,17 @@ bool RegistersZones(const StoredContext& at) {
   return !at.SavedGame();
 }
 
+// The section: the count of flags, then their records. A reader makes each flag as its record
+// comes; the flags stay apart from the table until the whole section was read.
+template <class F>
+void SectionFields(F& f, const StoredContext& at, std::vector<cFlagInstance*>& flags) {
+  f.template List<int32_t>("flags", flags, cFlagInstanceManager::kMaxFlags, [&](cFlagInstance*& e) {
+    if (F::kReading) e = new (std::nothrow) cFlagInstance();
+    f.Check(e != nullptr);
+    if (e) e->Fields(f, at);
+  });
+}
+
 void RegisterZone(const cFlagInstance& flag) {
   const ScriptCall enter(flag.m_script.GetText() ? flag.m_script.GetText() : "", 0);
   const ScriptCall none;
@@ -168,41 +179,33 @@ void cFlagInstanceManager::LoadScripts() {
   for (const std::string& file : files) ScriptingEngine::GetInstance()->LoadScript(file.c_str());
 }
 
+int16_t cFlagInstanceManager::ReadSection(cFile& stream, const StoredContext& at, std::vector<cFlagInstance*>& read) {
+  const int32_t start = stream.Seek(0, 1);
+  FieldReader in(stream);
+  SectionFields(in, at, read);
+  if (in.Ok()) return kStoredOk;
+  StartupLogLine("ERROR: flag section damaged at offset %d\n", start);
+  for (cFlagInstance* f : read) delete f;
+  read.clear();
+  return in.Status();
+}
+
 int16_t cFlagInstanceManager::Load(cFile& stream, const StoredContext& at) {
-  FieldReader r(stream);
-  const int32_t count = r.I32();
-  if (!r.Ok() || count < 0 || count > kMaxFlags) {
-    StartupLogLine("ERROR: flag section damaged: count %d\n", count);
-    return r.Ok() ? kStoredBadValue : r.Status();
-  }
   // Every record is read before anything joins the list or becomes a zone, so a section cut
   // short leaves no flag and no trigger behind.
   std::vector<cFlagInstance*> read;
+  const int16_t status = ReadSection(stream, at, read);
+  if (status != kStoredOk) return status;
   int32_t failed = 0;
-  auto dropAll = [&read](int16_t status) {
-    for (cFlagInstance* f : read) delete f;
-    return status;
-  };
-  for (int32_t i = 0; i < count; ++i) {
-    cFlagInstance* flag = new (std::nothrow) cFlagInstance();
-    if (!flag) return dropAll(kStoredBadValue);
-    const int32_t before = stream.Seek(0, 1);
-    const int16_t status = flag->Load(stream, at);
-    if (status != kStoredOk) {
-      delete flag;
-      StartupLogLine("ERROR: flag section damaged at offset %d\n", before);
-      return dropAll(status);
-    }
-    if (flag->HasDisplay()) {
-      read.push_back(flag);
-      continue;
-    }
-    delete flag;
-    ++failed;
-  }
   cFlagInstance* tail = m_head;
   while (tail && tail->m_next) tail = tail->m_next;
+  std::vector<const cFlagInstance*> joined;
   for (cFlagInstance* f : read) {
+    if (!f->TakeLoadedPlace()) {
+      delete f;
+      ++failed;
+      continue;
+    }
     f->m_next = nullptr;
     f->m_prev = tail;
     if (tail)
@@ -210,44 +213,41 @@ int16_t cFlagInstanceManager::Load(cFile& stream, const StoredContext& at) {
     else
       m_head = f;
     tail = f;
+    joined.push_back(f);
   }
   // Only flags that loaded become zones.
   if (RegistersZones(at))
-    for (const cFlagInstance* f : read) RegisterZone(*f);
+    for (const cFlagInstance* f : joined) RegisterZone(*f);
   if (failed) StartupLogLine("WARNING: failed loading %d Flag(s)\n", failed);
-  m_count += count - failed;
+  m_count += static_cast<int32_t>(joined.size());
   return kStoredOk;
 }
 
 int16_t cFlagInstanceManager::Save(cFile& stream, const StoredContext& at) {
-  int32_t walked = 0;
-  for (const cFlagInstance* f = m_head; f; f = f->m_next) ++walked;
-  if (walked != m_count)
+  std::vector<cFlagInstance*> walked;
+  for (cFlagInstance* f = m_head; f; f = f->m_next) {
+    f->TakeActorPosition();
+    walked.push_back(f);
+  }
+  if (static_cast<int32_t>(walked.size()) != m_count)
     StartupLogLine("WARNING: Flag manager thought it had %d Flags but only had %d. map is probably corrupt\n", m_count,
-                   walked);
+                   static_cast<int32_t>(walked.size()));
   // The number walked, so that the section reads back as written.
-  FieldWriter w(stream);
-  w.I32(walked);
-  for (cFlagInstance* f = m_head; f && w.Ok(); f = f->m_next) w.Take(f->Save(stream, at));
-  return w.Status();
+  FieldWriter out(stream);
+  SectionFields(out, at, walked);
+  return out.Status();
 }
 
 int16_t cFlagInstanceManager::LoadSnapshot(cFile& stream, const StoredContext& at) {
   DestroyAll();
   Initialize();
-  FieldReader r(stream);
-  const int32_t count = r.I32();
-  if (!r.Ok()) return r.Status();
-  if (count < 0 || count > kMaxFlags) return kStoredBadValue;
+  std::vector<cFlagInstance*> read;
+  const int16_t status = ReadSection(stream, at, read);
+  if (status != kStoredOk) return status;
+  // The editor's undo keeps flags without the display, as they were.
   cFlagInstance* tail = nullptr;
-  for (int32_t i = 0; i < count; ++i) {
-    cFlagInstance* flag = new (std::nothrow) cFlagInstance();
-    if (!flag) return kStoredBadValue;
-    const int16_t status = flag->Load(stream, at);
-    if (status != kStoredOk) {
-      delete flag;
-      return status;
-    }
+  for (cFlagInstance* flag : read) {
+    flag->TakeLoadedPlace();
     flag->m_prev = tail;
     if (tail)
       tail->m_next = flag;

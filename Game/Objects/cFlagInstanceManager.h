@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Framework/Base/cString.h"
 #include "Game/Objects/cMapObjectInstanceManager.h"
@@ -78,6 +79,9 @@ public:
   int32_t m_count = 0;
 
 private:
+  // The section's flags, made but not joined; on a damaged section none, with the error logged,
+  // and the stored status.
+  static int16_t ReadSection(cFile& stream, const StoredContext& at, std::vector<cFlagInstance*>& read);
   cFlagInstanceManager();
   void Unlink(cFlagInstance* flag);
   void ReleaseRing();
