@@ -7,7 +7,6 @@
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Objects/cFeatureDisplay.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"

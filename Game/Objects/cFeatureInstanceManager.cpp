@@ -6,7 +6,6 @@
 
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Base/cFile.h"
-#include "Game/GameData/StreamFields.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"

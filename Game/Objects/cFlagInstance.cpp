@@ -1,11 +1,8 @@
 #include "Game/Objects/cFlagInstance.h"
 
-#include <vector>
-
 #include <new>
 
 #include "Engine/ar3d/Actor.h"
-#include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"

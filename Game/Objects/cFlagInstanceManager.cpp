@@ -13,7 +13,6 @@
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Rules/EventManager.h"
 #include "Game/Editor/cEditorMain.h"
-#include "Game/GameData/StreamFields.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Session/ListFilesWithExtension.h"

@@ -39,7 +39,6 @@
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 
-#include "Game/GameData/StreamFields.h"
 #include "Game/HudCommand/cSelectionsPanel.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/ObjectsMessages.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Game/Objects/KindCast.h"
-#include "Game/GameData/StreamFields.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/SceneObject.h"

@@ -6,7 +6,6 @@
 
 #include "Engine/ParticleEffect.h"
 #include "Framework/Base/cFile.h"
-#include "Game/GameData/StreamFields.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/VQRMain/Globals.h"
 
