@@ -31,16 +31,19 @@ protected:
     table->m_highestId = 60;
     for (int s = 0; s < 9; ++s) table->m_laneCursor[s] = s + 9 * (s + 2);
   }
+  // The layout of the table's section with the buildings' records in their scenario form: these
+  // buildings are blank, and an unbuilt building read from a saved game starts its construction
+  // again with a quarter of its life.
   static Bytes Saved(int32_t version = 91) {
     cMemoryFile out;
     Empty(out);
-    EXPECT_EQ(Table()->Save(out, SavedGameAt(version)), kStoredOk);
+    EXPECT_EQ(Table()->Save(out, ScenarioAt(version)), kStoredOk);
     return Contents(out);
   }
   static bool LoadBytes(const Bytes& bytes, int32_t version, int32_t* consumed = nullptr) {
     cMemoryFile in;
     Fill(in, bytes);
-    const bool ok = Table()->Load(in, SavedGameAt(version)) == kStoredOk;
+    const bool ok = Table()->Load(in, ScenarioAt(version)) == kStoredOk;
     if (consumed) *consumed = in.Seek(0, 1);
     return ok;
   }
