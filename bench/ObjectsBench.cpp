@@ -88,7 +88,7 @@ void BM_SaveInstanceTable(benchmark::State& state) {
   for (auto _ : state) {
     out.Close();
     out.Open("InstanceTable", kFileWrite);
-    if (!table->Save(out, cActiveObjectInstanceManager::kSectionVersion)) {
+    if (table->Save(out, SavedGameAt(cActiveObjectInstanceManager::kSectionVersion)) != kStoredOk) {
       state.SkipWithError("the section was not written");
       break;
     }

@@ -862,7 +862,7 @@ void instance_sections() {
   for (int v : {38, 49, 66, 72, 73, 80, 88, 91}) {
     cMemoryFile stream;
     stream.Open("seed", kFileWrite);
-    if (!table->Save(stream, v)) fail("instance section not written");
+    if (table->Save(stream, SavedGameAt(v)) != kStoredOk) fail("instance section not written");
     const int32_t size = stream.GetSize();
     Bytes out(1 + static_cast<size_t>(size));
     out[0] = static_cast<unsigned char>(v);
@@ -926,7 +926,7 @@ void blocker_files() {
     stream.Open("seed", kFileWrite);
     FieldWriter out(stream);
     out.I32(91);
-    if (!out.Ok() || !masks[i]->Save(stream, 91)) fail("blocking file not written");
+    if (!out.Ok() || masks[i]->Save(stream, ScenarioAt(91)) != kStoredOk) fail("blocking file not written");
     const int32_t size = stream.GetSize();
     Bytes bytes(static_cast<size_t>(size));
     stream.Seek(0, 0);

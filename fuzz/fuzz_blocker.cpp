@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mask.m_mask.assign(1, 7);
   mask.m_width = mask.m_height = 1;
   mask.m_originX = mask.m_originY = 0;
-  if (!mask.Load(in, version)) {
+  if (mask.Load(in, ScenarioAt(version)) != kStoredOk) {
     if (mask.m_width != 1 || mask.m_mask.size() != 1 || mask.m_mask[0] != 7) std::abort();
     return 0;
   }
@@ -38,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   cMemoryFile out;
   out.Open("again", kFileReadWrite);
-  if (!mask.Save(out, version)) std::abort();
+  if (mask.Save(out, ScenarioAt(version)) != kStoredOk) std::abort();
   out.Seek(0, 0);
   cMapBlocker back;
-  if (!back.Load(out, version) || back.m_mask != mask.m_mask || back.m_originX != mask.m_originX ||
-      back.m_originY != mask.m_originY)
+  if (back.Load(out, ScenarioAt(version)) != kStoredOk || back.m_mask != mask.m_mask ||
+      back.m_originX != mask.m_originX || back.m_originY != mask.m_originY)
     std::abort();
 
   const float turns[][2] = {{0.0f, 1.0f}, {1.3f, 2.0f}, {3.1f, 0.5f}, {-0.7f, 3.0f}};

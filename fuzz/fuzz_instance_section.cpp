@@ -33,7 +33,7 @@ namespace {
 std::vector<uint8_t> Saved(int32_t version) {
   cMemoryFile out;
   out.Open("again", kFileReadWrite);
-  if (!cActiveObjectInstanceManager::GetInstance()->Save(out, version)) std::abort();
+  if (cActiveObjectInstanceManager::GetInstance()->Save(out, SavedGameAt(version)) != kStoredOk) std::abort();
   std::vector<uint8_t> bytes(static_cast<size_t>(out.GetSize()));
   out.Seek(0, 0);
   if (!bytes.empty()) out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -47,7 +47,8 @@ bool Reload(const std::vector<uint8_t>& bytes, int32_t version) {
   in.Open("again", kFileReadWrite);
   if (!bytes.empty()) in.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
   in.Seek(0, 0);
-  return cActiveObjectInstanceManager::GetInstance()->Load(in, version) && in.Seek(0, 1) == in.GetSize();
+  return cActiveObjectInstanceManager::GetInstance()->Load(in, SavedGameAt(version)) == kStoredOk &&
+         in.Seek(0, 1) == in.GetSize();
 }
 
 int32_t ObjectCount() {
@@ -69,16 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.Seek(0, 0);
   if (features) {
     cFeatureInstanceManager* manager = cFeatureInstanceManager::GetInstance();
-    if (manager->Load(in, version)) {
+    if (manager->Load(in, ScenarioAt(version)) == kStoredOk) {
       cMemoryFile out;
       out.Open("again", kFileReadWrite);
-      if (!manager->Save(out, version)) std::abort();
+      if (manager->Save(out, ScenarioAt(version)) != kStoredOk) std::abort();
     }
     cFeatureInstanceManager::DestroyInstance();
   } else {
     cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
     table->CreateBlankArmy(2)->AttachActors();
-    if (table->Load(in, version)) {
+    if (table->Load(in, SavedGameAt(version)) == kStoredOk) {
       if (!KindsMatchClasses()) std::abort();
       const std::vector<uint8_t> current = Saved(cActiveObjectInstanceManager::kSectionVersion);
       const std::vector<uint8_t> first = Saved(version);

@@ -17,16 +17,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 namespace {
 template <class Manager>
 void ReadBack(Manager* manager, cMemoryFile& in, int32_t version, bool (*empty)(Manager*)) {
-  if (!manager->Load(in, version)) {
+  if (manager->Load(in, ScenarioAt(version)) != kStoredOk) {
     if (!empty(manager)) std::abort();
     return;
   }
   cMemoryFile out;
   out.Open("again", kFileReadWrite);
-  if (!manager->Save(out, 91)) std::abort();
+  if (manager->Save(out, ScenarioAt(91)) != kStoredOk) std::abort();
   Manager::DestroyInstance();
   out.Seek(0, 0);
-  if (!Manager::GetInstance()->Load(out, 91)) std::abort();
+  if (Manager::GetInstance()->Load(out, ScenarioAt(91)) != kStoredOk) std::abort();
 }
 }  // namespace
 

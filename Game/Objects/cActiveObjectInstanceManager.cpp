@@ -9,7 +9,6 @@
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Base/cFile.h"
-#include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/GameData/cBuilding.h"
@@ -540,7 +539,7 @@ const int32_t kGroupOrder[] = {BK_LAIR, BK_CITY, BK_VILLAGE, BK_PORTAL, BK_SITE,
 constexpr int32_t kChestGroup = -2;
 }  // namespace
 
-bool cActiveObjectInstanceManager::Save(cFile& stream, int32_t version) {
+int16_t cActiveObjectInstanceManager::Save(cFile& stream, const StoredContext& at) {
   // One walk over the slots sorts the records into their groups, in id order within each.
   constexpr int32_t kGroups = sizeof kGroupOrder / sizeof kGroupOrder[0];
   std::vector<InstanceId> members[kGroups + 1];  // the last: the chests
@@ -556,57 +555,61 @@ bool cActiveObjectInstanceManager::Save(cFile& stream, int32_t version) {
     for (int32_t g = 0; g < kGroups; ++g)
       if (building->m_kind == kGroupOrder[g]) members[g].push_back(id);
   }
-  cFieldWriter w(stream);
+  FieldWriter w(stream);
   const auto group = [&](const std::vector<InstanceId>& ids) {
     for (InstanceId id : ids) {
       if (!w.Ok()) break;
       w.I32(id);
-      if (w.Ok()) m_table[id]->Save(stream, version);
+      if (w.Ok()) w.Take(m_table[id]->Save(stream, at));
     }
     w.I32(-1);
   };
   // The groups are gated as the reader gates them, so a section of any version reads back.
   for (int32_t g = 0; g < kGroups; ++g)
-    if (kGroupOrder[g] != BK_STRATEGIC_POINT || version >= 39) group(members[g]);
-  if (version >= 50) group(members[kGroups]);
-  w.I32(m_rollingCursor);
-  w.I32(m_highestId);
-  if (version >= 89)
-    for (int32_t lane : m_laneCursor) w.I32(lane);
-  return w.Ok();
+    if (kGroupOrder[g] != BK_STRATEGIC_POINT || at.version >= 39) group(members[g]);
+  if (at.version >= 50) group(members[kGroups]);
+  if (!w.Ok()) return w.Status();
+  StoredInstanceCursors cursors;
+  cursors.rollingCursor = m_rollingCursor;
+  cursors.highestId = m_highestId;
+  for (int32_t s = 0; s < kSideCount; ++s) cursors.laneCursor[s] = m_laneCursor[s];
+  return WriteRecord(stream, cursors, at);
 }
 
-bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
+int16_t cActiveObjectInstanceManager::Load(cFile& stream, const StoredContext& at) {
   m_droppedOnLoad = 0;
   m_lastIncomeStep = -1;
   m_thinkThreshold = 0;
   std::vector<InstanceId> loaded;
   int32_t failedAt = -1;
+  int16_t status = kStoredOk;
   InstanceId failedId = kNoInstance;  // the record refused, named in the log
   const char* what = "building";
-  const auto fail = [&](int32_t offset) {
+  const auto fail = [&](int32_t offset, int16_t why) {
     failedAt = offset;
+    status = why;
     return false;
   };
   const auto readGroup = [&](int32_t kind) -> bool {
     for (;;) {
       const int32_t offset = StreamOffset(stream);
-      cFieldReader r(stream);
+      FieldReader r(stream);
       const int32_t id = r.I32();
-      if (!r.Ok()) return fail(offset);
+      if (!r.Ok()) return fail(offset, r.Status());
       if (id == -1) return true;
       failedId = id;
-      if (!IsValidInstanceId(id) || m_table[id]) return fail(offset);
+      if (!IsValidInstanceId(id) || m_table[id]) return fail(offset, kStoredBadValue);
       cMapObjectActiveInstance* object = kind == kChestGroup
                                              ? static_cast<cMapObjectActiveInstance*>(CreateBlankChest(id))
                                              : CreateBlankBuilding(kind, id);
-      if (!object) return fail(offset);
+      if (!object) return fail(offset, kStoredBadValue);
       loaded.push_back(id);
-      if (!object->Load(stream, version)) {
+      const int16_t read = object->Load(stream, at);
+      if (read != kStoredOk) {
         // A building refused after its whole record was read (its parent is missing) is
         // dropped alone; the section reads on from the next record.
         const cBuildingInstance* refused = dynamic_cast<const cBuildingInstance*>(object);
-        if (!refused || !refused->m_loadRefused) return fail(offset);
+        if (!refused || !refused->m_loadRefused) return fail(offset, read);
         StartupLogLine("WARNING: building %d at offset %d was not loaded. (dropped)...\n", id, offset);
         loaded.pop_back();
         DeleteObject(id);
@@ -619,28 +622,24 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
       object->AttachActors();
     }
   };
-  bool ok = version >= 0 && version <= kSectionVersion;
+  bool ok = at.version >= 0 && at.version <= kSectionVersion;
+  if (!ok) status = kStoredBadValue;
   for (int32_t kind : kGroupOrder) {
     if (!ok) break;
-    if (kind == BK_STRATEGIC_POINT && version < 39) continue;
+    if (kind == BK_STRATEGIC_POINT && at.version < 39) continue;
     ok = readGroup(kind);
   }
-  if (ok && version >= 50) {
+  if (ok && at.version >= 50) {
     what = "Chest";
     ok = readGroup(kChestGroup);
   }
-  int32_t rolling = 0, highest = 0, lanes[kSideCount] = {};
+  StoredInstanceCursors cursors;
   if (ok) {
     what = "instance table";
     const int32_t offset = StreamOffset(stream);
-    cFieldReader r(stream);
-    rolling = r.I32();
-    highest = r.I32();
-    for (int s = 0; s < kSideCount; ++s) lanes[s] = version >= 89 ? r.I32() : s;
-    bool lanesOk = true;
-    for (int s = 0; s < kSideCount; ++s) lanesOk = lanesOk && IsValidInstanceId(lanes[s]) && lanes[s] % kSideCount == s;
-    ok = r.Ok() && IsValidInstanceId(rolling) && IsValidInstanceId(highest) && lanesOk;
-    if (!ok) fail(offset);
+    const int16_t read = ReadRecord(stream, cursors, at);
+    ok = read == kStoredOk;
+    if (!ok) fail(offset, read);
   }
   if (!ok) {
     if (failedId != kNoInstance)
@@ -649,13 +648,14 @@ bool cActiveObjectInstanceManager::Load(cFile& stream, int32_t version) {
     else
       StartupLogLine("ERROR: couldn't load %s. instance table section damaged at offset %d\n", what, failedAt);
     for (InstanceId id : loaded) DeleteObject(id);
-    return false;
+    return status;
   }
-  m_rollingCursor = rolling;
+  m_rollingCursor = cursors.rollingCursor;
+  int32_t highest = cursors.highestId;
   for (InstanceId id : loaded) highest = std::max(highest, id);
   m_highestId = std::max(m_highestId, highest);
-  for (int s = 0; s < kSideCount; ++s) m_laneCursor[s] = lanes[s];
-  return true;
+  for (int s = 0; s < kSideCount; ++s) m_laneCursor[s] = cursors.laneCursor[s];
+  return kStoredOk;
 }
 
 void AddSidePopulation(int side, float amount) {

@@ -23,6 +23,29 @@ class cDemonStoneInstance;
 class cStrategicPointInstance;
 class cObjectTypeStats;
 
+// The end of the saved-game section, after the groups of records: where the table hands out
+// its next ids.
+struct StoredInstanceCursors {
+  enum { kSideCount = 9 };
+  int32_t rollingCursor = 0;
+  int32_t highestId = 0;
+  // One lane per side: a side's lane gives the ids that are its number modulo kSideCount.
+  int32_t laneCursor[kSideCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    f("rollingCursor", rollingCursor);
+    f.Check(IsValidInstanceId(rollingCursor));
+    f("highestId", highestId);
+    f.Check(IsValidInstanceId(highestId));
+    if (at.version >= 89) {
+      f("laneCursor", laneCursor);
+      for (int32_t s = 0; s < kSideCount; ++s)
+        f.Check(IsValidInstanceId(laneCursor[s]) && laneCursor[s] % kSideCount == s);
+    }
+  }
+};
+
 class cActiveObjectInstanceManager {
 public:
   enum { kSideCount = 9, kThinkBudget = 20, kSectionVersion = 91 };
@@ -35,10 +58,10 @@ public:
   virtual void Update(int32_t gameTime, int32_t realTime);
   virtual void Draw();
   // Reads the saved-game section into an empty table. A damaged section (a record cut short, an
-  // id outside the table or taken twice, a group without its end) gives false with an error in
-  // the start-up log naming the offset, and leaves the table empty.
-  virtual bool Load(cFile& stream, int32_t version);
-  virtual bool Save(cFile& stream, int32_t version);
+  // id outside the table or taken twice, a group without its end) gives its stored status with
+  // an error in the start-up log naming the offset, and leaves the table empty.
+  virtual int16_t Load(cFile& stream, const StoredContext& at);
+  virtual int16_t Save(cFile& stream, const StoredContext& at);
   virtual ~cActiveObjectInstanceManager();
 
   cActiveObjectInstanceManager(const cActiveObjectInstanceManager&) = delete;

@@ -29,7 +29,6 @@
 #include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Objects/StoredKind.h"
 #include "Game/Rules/cParticleSystem.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Objects/NoticeText.h"
@@ -591,14 +590,6 @@ int16_t cBuildingInstance::Save(cFile& stream, const StoredContext& at) { return
 
 int16_t cBuildingInstance::Load(cFile& stream, const StoredContext& at) { return LoadBlock(*this, stream, at); }
 
-void cBuildingInstance::Save(cFile& stream, int32_t version) {
-  Save(stream, SavedGameStream() ? SavedGameAt(version) : ScenarioAt(version));
-}
-
-bool cBuildingInstance::Load(cFile& stream, int32_t version) {
-  return Load(stream, SavedGameStream() ? SavedGameAt(version) : ScenarioAt(version)) == kStoredOk;
-}
-
 int16_t cBuildingInstance::BeginLoad(cFile& stream, const StoredContext& at) {
   m_loadRefused = 0;
   m_animAction = ACTION_IDLE;
@@ -610,7 +601,7 @@ int16_t cBuildingInstance::BeginLoad(cFile& stream, const StoredContext& at) {
   m_attachedCount = 0;
   m_attached.clear();
   // A damaged active block leaves the stream at an unknown place: nothing more can be read.
-  return cMapObjectActiveInstance::Load(stream, at.version) ? kStoredOk : kStoredBadValue;
+  return cMapObjectActiveInstance::Load(stream, at);
 }
 
 int16_t cBuildingInstance::FinishLoad(const StoredContext& at) {

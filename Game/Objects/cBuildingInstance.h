@@ -104,13 +104,10 @@ public:
   void Update(int32_t gameTime, int32_t realTime) override;
   // The active block, then the building's fields (each kind adds its own after them); the
   // stored status.
-  virtual int16_t Save(cFile& stream, const StoredContext& at);
+  int16_t Save(cFile& stream, const StoredContext& at) override;
   // Fails when the active block or the building's record is damaged, or a stored parent is
   // missing; m_loadRefused then tells that the record was still read to its end.
-  virtual int16_t Load(cFile& stream, const StoredContext& at);
-  // The table's calls, which do not pass the kind of file yet: it comes from the loader.
-  void Save(cFile& stream, int32_t version) final;
-  bool Load(cFile& stream, int32_t version) final;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
   // The building's record after the active block, one list for writing, reading and dumps.
   template <class F>
   void Fields(F& f, const StoredContext& at);
@@ -363,7 +360,8 @@ protected:
   // and the kind's own); a kind's Load does what touches other objects once this gives kStoredOk.
   template <class Self>
   static int16_t SaveBlock(Self& self, cFile& stream, const StoredContext& at) {
-    self.cMapObjectActiveInstance::Save(stream, at.version);
+    const int16_t active = self.cMapObjectActiveInstance::Save(stream, at);
+    if (active != kStoredOk) return active;
     FieldWriter out(stream);
     self.Fields(out, at);
     return out.Status();

@@ -28,7 +28,6 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
 #include "Platform/win32/CRuntime.h"
-#include "Game/Objects/StoredKind.h"
 
 using namespace building_lookup;
 
@@ -270,13 +269,15 @@ void cChestInstance::Update(int32_t gameTime, int32_t realTime) {
 }
 
 int16_t cChestInstance::Save(cFile& stream, const StoredContext& at) {
-  cMapObjectActiveInstance::Save(stream, at.version);
+  const int16_t active = cMapObjectActiveInstance::Save(stream, at);
+  if (active != kStoredOk) return active;
   return WriteRecord(stream, *this, at);
 }
 
 int16_t cChestInstance::Load(cFile& stream, const StoredContext& at) {
   m_animAction = ACTION_IDLE;
-  if (!cMapObjectActiveInstance::Load(stream, at.version)) return kStoredBadValue;
+  const int16_t active = cMapObjectActiveInstance::Load(stream, at);
+  if (active != kStoredOk) return active;
   FieldReader in(stream);
   Fields(in, at);
   if (!in.Ok()) return in.Status();
@@ -288,14 +289,6 @@ int16_t cChestInstance::Load(cFile& stream, const StoredContext& at) {
   m_gridPos = GridPos();
   if (!stored.IsNone()) PlaceAt(stored.x, stored.y);
   return kStoredOk;
-}
-
-void cChestInstance::Save(cFile& stream, int32_t version) {
-  Save(stream, SavedGameStream() ? SavedGameAt(version) : ScenarioAt(version));
-}
-
-bool cChestInstance::Load(cFile& stream, int32_t version) {
-  return Load(stream, SavedGameStream() ? SavedGameAt(version) : ScenarioAt(version)) == kStoredOk;
 }
 
 int32_t cChestInstance::DrawReward(std::vector<ChestRewardMessage>* out) {

@@ -55,12 +55,9 @@ public:
 
   void Update(int32_t gameTime, int32_t realTime) override;
   // The active block, then the chest's fields; the stored status.
-  int16_t Save(cFile& stream, const StoredContext& at);
+  int16_t Save(cFile& stream, const StoredContext& at) override;
   // Into a fresh chest (the table drops it when this fails); placed on its stored cell.
-  int16_t Load(cFile& stream, const StoredContext& at);
-  // The table's calls, which do not pass the kind of file yet: it comes from the loader.
-  void Save(cFile& stream, int32_t version) final;
-  bool Load(cFile& stream, int32_t version) final;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
   template <class F>
   void Fields(F& f, const StoredContext& at) {
     f("grade", m_grade);

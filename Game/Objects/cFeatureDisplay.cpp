@@ -21,13 +21,26 @@ bool IsPlainFileName(const char* name) {
   return true;
 }
 
+// A blocking file: the version it was written by, then the footprint record (the same in every
+// version).
+struct BlockingFile {
+  int32_t version = kBlockingFileVersion;
+  cMapBlocker footprint;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    f("version", version);
+    f.Record("footprint", footprint, at);
+  }
+};
+
 bool ReadBlockingFile(const cString& path, cMapBlocker& footprint) {
   cFile file;
   if (!file.Open(Text(path), kFileRead)) return false;
-  FieldReader in(file);
-  const int32_t version = in.I32();
-  const bool ok = in.Ok() && footprint.Load(file, version);
+  BlockingFile stored;
+  const bool ok = ReadRecord(file, stored, ScenarioAt(kBlockingFileVersion)) == kStoredOk;
   file.Close();
+  if (ok) footprint = stored.footprint;
   return ok;
 }
 
@@ -35,12 +48,11 @@ void WriteBlockingFile(const cString& path, const cMapBlocker& footprint) {
   cFile file;
   // A file that cannot be written is not an error: the footprint is computed again next time.
   if (!file.Open(Text(path), kFileWrite)) return;
-  FieldWriter out(file);
-  out.I32(kBlockingFileVersion);
-  const bool ok = out.Ok() && footprint.Save(file, kBlockingFileVersion);
-  file.Close();
+  BlockingFile stored;
+  stored.footprint = footprint;
   // A half-written file would be read as a damaged one and rebuilt; nothing more to do.
-  (void)ok;
+  (void)WriteRecord(file, stored, ScenarioAt(kBlockingFileVersion));
+  file.Close();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Objects/cFeatureDisplay.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
@@ -101,31 +100,38 @@ void cFeatureInstance::RemoveFromMap() {
   cMapObjectInstance::RemoveFromMap();
 }
 
-void cFeatureInstance::Save(cFile& stream, int32_t version) {
-  cMapObjectInstance::Save(stream, version);
-  // A feature moved in the editor is saved where its actor stands.
-  if (m_actor) {
-    D3DVECTOR at;
-    m_actor->get_position(&at);
-    m_position[0] = at.x;
-    m_position[1] = at.y;
-    m_position[2] = at.z;
-  }
-  cFieldWriter w(stream);
-  for (float v : m_position) w.F32(v);
+void cFeatureInstance::TakeActorPosition() {
+  if (!m_actor) return;
+  D3DVECTOR standing;
+  m_actor->get_position(&standing);
+  m_position[0] = standing.x;
+  m_position[1] = standing.y;
+  m_position[2] = standing.z;
 }
 
-bool cFeatureInstance::Load(cFile& stream, int32_t version) {
-  const bool known = cMapObjectInstance::Load(stream, version);
-  cFieldReader r(stream);
+int16_t cFeatureInstance::Save(cFile& stream, const StoredContext& at) {
+  TakeActorPosition();
+  return WriteRecord(stream, *this, at);
+}
+
+int16_t cFeatureInstance::Load(cFile& stream, const StoredContext& at) {
+  FieldReader in(stream);
+  Fields(in, at);
+  if (!in.Ok()) return in.Status();
+  TakeLoadedPlace();
+  return kStoredOk;
+}
+
+bool cFeatureInstance::TakeLoadedPlace() {
+  // The stored position outlives the base's steps, which set the cell's own.
   float position[3];
-  for (float& v : position) v = r.F32();
-  if (!r.Ok()) return false;
+  for (int i = 0; i < 3; ++i) position[i] = m_position[i];
+  const bool known = SettleLoaded();
+  for (int i = 0; i < 3; ++i) m_position[i] = position[i];
   if (!known) {
     StartupLogLine("WARNING: attempted to load unknown feature (ignoring...)\n");
     return false;
   }
-  for (int i = 0; i < 3; ++i) m_position[i] = position[i];
   MakeActor();
   AttachActors();
   // Off the map the actor keeps the stored position, so that it is saved again unchanged.

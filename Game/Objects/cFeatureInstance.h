@@ -25,10 +25,23 @@ public:
   void RemoveFromMap() override;
   // Shadows and the stencil mark as the display and the model's materials allow.
   void AttachActors() override;
-  void Save(cFile& stream, int32_t version) override;
-  // False for a record cut short or an unknown display (the feature is then dropped). A
-  // loaded feature gets its actor from the display's model and stands on its cell again.
-  bool Load(cFile& stream, int32_t version) override;
+  // The base record, then where the actor stands.
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cMapObjectInstance::Fields(f, at);
+    f("position", m_position);
+  }
+  // A feature moved in the editor is saved where its actor stands.
+  int16_t Save(cFile& stream, const StoredContext& at) override;
+  // A loaded feature of a known display gets its actor from the display's model and stands on
+  // its cell again; one of an unknown display is left without a display (HasDisplay), for the
+  // table to drop.
+  int16_t Load(cFile& stream, const StoredContext& at) override;
+  // Before saving: the position where its actor stands, where the editor may have moved it.
+  void TakeActorPosition();
+  // After its fields were read: its display, its actor from the display's model, and its cell
+  // again. False, with a warning line, for an unknown display: the feature is then dropped.
+  bool TakeLoadedPlace();
   virtual void Update(int32_t gameTime, int32_t realTime);
   // Enters the cell's feature list at that world position; false when the cell is missing or
   // holds an army.

@@ -6,7 +6,6 @@
 
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Base/cFile.h"
-#include "Game/GameData/StreamFields.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"
@@ -18,6 +17,17 @@
 
 namespace {
 cFeatureInstanceManager* s_features = nullptr;
+
+// The section: the count of features, then their records. A reader makes each feature as its
+// record comes; the features stay apart from the table until the whole section was read.
+template <class F>
+void SectionFields(F& f, const StoredContext& at, std::vector<cFeatureInstance*>& features) {
+  f.template List<int32_t>("features", features, cFeatureInstanceManager::kMaxFeatures, [&](cFeatureInstance*& e) {
+    if (F::kReading) e = new (std::nothrow) cFeatureInstance();
+    f.Check(e != nullptr);
+    if (e) e->Fields(f, at);
+  });
+}
 
 bool InGame() {
   const int32_t mode = ORVMain::GetInstance()->m_runMode;
@@ -60,84 +70,74 @@ void cFeatureInstanceManager::Unlink(cFeatureInstance* feature) {
   feature->m_next = feature->m_prev = nullptr;
 }
 
-bool cFeatureInstanceManager::Load(cFile& stream, int32_t version) {
-  cFieldReader r(stream);
-  const int32_t count = r.I32();
-  if (!r.Ok() || count < 0 || count > kMaxFeatures) {
-    StartupLogLine("ERROR: feature section damaged: count %d\n", count);
-    return false;
-  }
-  // The records are gathered apart and joined only when all of them were read.
+int16_t cFeatureInstanceManager::ReadSection(cFile& stream, const StoredContext& at,
+                                             std::vector<cFeatureInstance*>& read) {
+  const int32_t start = stream.Seek(0, 1);
+  FieldReader in(stream);
+  SectionFields(in, at, read);
+  if (in.Ok()) return kStoredOk;
+  StartupLogLine("ERROR: feature section damaged at offset %d\n", start);
+  for (cFeatureInstance* f : read) delete f;
+  read.clear();
+  return in.Status();
+}
+
+int16_t cFeatureInstanceManager::Load(cFile& stream, const StoredContext& at) {
   std::vector<cFeatureInstance*> read;
+  const int16_t status = ReadSection(stream, at, read);
+  if (status != kStoredOk) return status;
   int32_t failed = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    cFeatureInstance* feature = new (std::nothrow) cFeatureInstance();
-    const int32_t before = stream.Seek(0, 1);
-    if (!feature) {
-      for (cFeatureInstance* f : read) delete f;
-      return false;
-    }
-    if (feature->Load(stream, version)) {
-      read.push_back(feature);
-      continue;
-    }
-    delete feature;
-    // A record cut short leaves nothing readable after it.
-    if (stream.Seek(0, 1) - before < cMapObjectInstance::RecordSize(version) + 12) {
-      StartupLogLine("ERROR: feature section damaged at offset %d\n", before);
-      for (cFeatureInstance* f : read) delete f;
-      return false;
-    }
-    ++failed;
-  }
   cFeatureInstance* tail = m_head;
   while (tail && tail->m_next) tail = tail->m_next;
-  for (cFeatureInstance* f : read) Append(f, tail);
+  for (cFeatureInstance* f : read) {
+    if (f->TakeLoadedPlace()) {
+      Append(f, tail);
+      continue;
+    }
+    delete f;
+    ++failed;
+  }
   if (failed) StartupLogLine("WARNING: failed loading %d feature(s)\n", failed);
-  m_count = count - failed;
+  m_count = static_cast<int32_t>(read.size()) - failed;
   int32_t highest = -1;
   for (cFeatureInstance* f = m_head; f; f = f->m_next) highest = std::max(highest, f->m_id);
   m_nextId = highest + 1;
   std::unordered_set<int32_t> seen;
   for (cFeatureInstance* f = m_head; f; f = f->m_next)
     if (!seen.insert(f->m_id).second) f->m_id = m_nextId++;
-  return true;
+  return kStoredOk;
 }
 
-bool cFeatureInstanceManager::Save(cFile& stream, int32_t version) {
-  int32_t walked = 0;
-  for (cFeatureInstance* f = m_head; f; f = f->m_next) ++walked;
-  if (walked != m_count)
+int16_t cFeatureInstanceManager::Save(cFile& stream, const StoredContext& at) {
+  std::vector<cFeatureInstance*> walked;
+  for (cFeatureInstance* f = m_head; f; f = f->m_next) {
+    f->TakeActorPosition();
+    walked.push_back(f);
+  }
+  if (static_cast<int32_t>(walked.size()) != m_count)
     StartupLogLine("WARNING: feature manager thought it had %d features but only had %d. map is probably corrupt\n",
-                   m_count, walked);
+                   m_count, static_cast<int32_t>(walked.size()));
   // The number walked, so that the section reads back as written.
-  cFieldWriter w(stream);
-  w.I32(walked);
-  for (cFeatureInstance* f = m_head; f && w.Ok(); f = f->m_next) f->Save(stream, version);
-  return w.Ok();
+  FieldWriter out(stream);
+  SectionFields(out, at, walked);
+  return out.Status();
 }
 
-bool cFeatureInstanceManager::LoadSnapshot(cFile& stream, int32_t version) {
+int16_t cFeatureInstanceManager::LoadSnapshot(cFile& stream, const StoredContext& at) {
   DestroyAll();
   Initialize();
-  cFieldReader r(stream);
-  const int32_t count = r.I32();
-  if (!r.Ok() || count < 0 || count > kMaxFeatures) return false;
+  std::vector<cFeatureInstance*> read;
+  const int16_t status = ReadSection(stream, at, read);
+  if (status != kStoredOk) return status;
+  // The editor's undo keeps features of unknown displays, as they were.
   cFeatureInstance* tail = nullptr;
   m_count = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    cFeatureInstance* feature = new (std::nothrow) cFeatureInstance();
-    if (!feature) return false;
-    const int32_t before = stream.Seek(0, 1);
-    feature->Load(stream, version);
-    if (stream.Seek(0, 1) - before < cMapObjectInstance::RecordSize(version) + 12) {
-      delete feature;
-      return false;
-    }
-    Append(feature, tail);
+  for (cFeatureInstance* f : read) {
+    f->TakeLoadedPlace();
+    Append(f, tail);
     ++m_count;
   }
-  return true;
+  return kStoredOk;
 }
 
 void cFeatureInstanceManager::Update(int32_t gameTime) {

@@ -22,13 +22,14 @@ public:
   ~cFeatureInstanceManager() override;
 
   void Initialize() override;
-  // Refuses a count that is negative or beyond kMaxFeatures, and a record cut short, with
-  // nothing added; features of unknown displays are dropped with a warning.
-  bool Load(cFile& stream, int32_t version) override;
+  // Refuses a count that is negative or beyond kMaxFeatures (kStoredBadValue), and a record
+  // cut short (kStoredTruncated), with nothing added; features of unknown displays are dropped
+  // with a warning.
+  int16_t Load(cFile& stream, const StoredContext& at) override;
   // Writes the number of features walked.
-  bool Save(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
   void Update(int32_t gameTime) override;
-  bool LoadSnapshot(cFile& stream, int32_t version) override;
+  int16_t LoadSnapshot(cFile& stream, const StoredContext& at) override;
 
   cFeatureInstance* AddFeature(int16_t displayId);
   // Takes the feature off the map and deletes it; false when it is not in the list.
@@ -49,6 +50,9 @@ public:
 
 private:
   cFeatureInstanceManager();
+  // The section's features, made but not joined; on a damaged section none, with the error
+  // logged, and the stored status.
+  static int16_t ReadSection(cFile& stream, const StoredContext& at, std::vector<cFeatureInstance*>& read);
   void Append(cFeatureInstance* feature, cFeatureInstance*& tail);
   void Unlink(cFeatureInstance* feature);
   template <class Fn>

@@ -1,11 +1,8 @@
 #include "Game/Objects/cFlagInstance.h"
 
-#include <vector>
-
 #include <new>
 
 #include "Engine/ar3d/Actor.h"
-#include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
@@ -15,27 +12,6 @@
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
-
-namespace {
-void WriteText(cFieldWriter& w, const cString& text) {
-  const int32_t length = text.GetLength();
-  w.I16(static_cast<int16_t>(length));
-  for (int32_t i = 0; i < length; ++i) w.U8(static_cast<uint8_t>(text.GetText()[i]));
-}
-// A length outside 0..limit is a record the flag cannot take.
-bool ReadText(cFieldReader& r, cString* out) {
-  const int16_t length = r.I16();
-  if (!r.Ok()) return false;
-  if (length < 0 || length > cFlagInstance::kMaxStoredText) {
-    r.Refuse();
-    return false;
-  }
-  std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
-  if (length > 0 && !r.Bytes(buffer.data(), length)) return false;
-  *out = buffer.data();
-  return true;
-}
-}  // namespace
 
 bool cFlagInstance::InEditor() {
   const int32_t mode = ORVMain::GetInstance()->m_runMode;
@@ -108,67 +84,37 @@ bool cFlagInstance::PlaceAtPosition(int16_t x, int16_t y, const float position[3
   return true;
 }
 
-void cFlagInstance::Save(cFile& stream, int32_t version) {
-  // A flag moved in the editor is saved where its model stands; one without a model (in a
-  // game) writes the heading and position it holds.
-  if (m_actor) {
-    D3DVECTOR at;
-    m_actor->get_position(&at);
-    m_position[0] = at.x;
-    m_position[1] = at.y;
-    m_position[2] = at.z;
-    m_heading = m_actor->get_heading();
-  }
-  cMapObjectInstance::Save(stream, version);
-  cFieldWriter w(stream);
-  for (float v : m_position) w.F32(v);
-  w.F32(m_radius);
-  w.I16(m_owner);
-  w.I32(m_scope);
-  WriteText(w, m_flagName);
-  WriteText(w, m_script);
+void cFlagInstance::TakeActorPosition() {
+  if (!m_actor) return;
+  D3DVECTOR standing;
+  m_actor->get_position(&standing);
+  m_position[0] = standing.x;
+  m_position[1] = standing.y;
+  m_position[2] = standing.z;
+  m_heading = m_actor->get_heading();
 }
 
-bool cFlagInstance::Load(cFile& stream, int32_t version) {
-  cFieldReader r(stream);
-  r.I16();  // the stored display id: a flag always shows the zone-flag display
-  const int16_t x = r.I16();
-  const int16_t y = r.I16();
-  const int32_t id = r.I32();
-  const uint8_t active = r.U8();
-  const float heading = r.F32();
-  const float scale = version >= 7 ? r.F32() : 1.0f;
-  float position[3];
-  for (float& v : position) v = r.F32();
-  const float radius = r.F32();
-  const int16_t owner = r.I16();
-  const int32_t scope = r.I32();
-  cString name, script;
-  m_recordDamaged = 0;
-  if (!ReadText(r, &name) || !ReadText(r, &script) || !r.Ok()) {
-    m_recordDamaged = 1;
-    return false;
-  }
+int16_t cFlagInstance::Save(cFile& stream, const StoredContext& at) {
+  TakeActorPosition();
+  return WriteRecord(stream, *this, at);
+}
 
-  cFlagDisplay* display =
+int16_t cFlagInstance::Load(cFile& stream, const StoredContext& at) {
+  FieldReader in(stream);
+  Fields(in, at);
+  if (!in.Ok()) return in.Status();
+  TakeLoadedPlace();
+  return kStoredOk;
+}
+
+bool cFlagInstance::TakeLoadedPlace() {
+  m_display =
       cMapObjectDisplayManager::HasInstance() ? cMapObjectDisplayManager::GetInstance()->GetFlagDisplay() : nullptr;
-  if (!display) {
+  if (!m_display) {
     StartupLogLine("WARNING: couldn't find flag display (ignoring)...\n");
     StartupLogLine("WARNING: attempted to load unknown Flag (ignoring...)\n");
     return false;
   }
-  m_display = display;
-  m_gridPos = GridPos(x, y);
-  m_id = id;
-  m_isActive = active;
-  m_heading = heading;
-  m_scale = scale;
-  for (int i = 0; i < 3; ++i) m_position[i] = position[i];
-  m_radius = radius;
-  m_owner = owner;
-  m_scope = scope;
-  m_flagName = name;
-  m_script = script;
   if (!InEditor()) return true;
   MakeEditorActor();
   AttachActors();
@@ -176,6 +122,7 @@ bool cFlagInstance::Load(cFile& stream, int32_t version) {
   const GridPos cell = m_gridPos;
   if (!cell.IsNone()) {
     m_gridPos = GridPos();
+    const float position[3] = {m_position[0], m_position[1], m_position[2]};
     PlaceAtPosition(cell.x, cell.y, position);
   }
   return true;

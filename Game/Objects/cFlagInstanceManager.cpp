@@ -16,7 +16,6 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Session/ListFilesWithExtension.h"
-#include "Game/Session/cScenarioLoader.h"
 #include "Game/Session/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 
@@ -27,9 +26,20 @@ constexpr float kTwoPi = 6.28318530717958647692f;
 
 // A scenario started for play: its flags become zones. A saved game brings its triggers back
 // with the event manager's own block, and the editor has none.
-bool RegistersZones() {
+bool RegistersZones(const StoredContext& at) {
   if (cFlagInstance::InEditor()) return false;
-  return cScenarioLoader::GetInstance()->m_loadKind != 1;
+  return !at.SavedGame();
+}
+
+// The section: the count of flags, then their records. A reader makes each flag as its record
+// comes; the flags stay apart from the table until the whole section was read.
+template <class F>
+void SectionFields(F& f, const StoredContext& at, std::vector<cFlagInstance*>& flags) {
+  f.template List<int32_t>("flags", flags, cFlagInstanceManager::kMaxFlags, [&](cFlagInstance*& e) {
+    if (F::kReading) e = new (std::nothrow) cFlagInstance();
+    f.Check(e != nullptr);
+    if (e) e->Fields(f, at);
+  });
 }
 
 void RegisterZone(const cFlagInstance& flag) {
@@ -168,43 +178,33 @@ void cFlagInstanceManager::LoadScripts() {
   for (const std::string& file : files) ScriptingEngine::GetInstance()->LoadScript(file.c_str());
 }
 
-bool cFlagInstanceManager::Load(cFile& stream, int32_t version) {
-  cFieldReader r(stream);
-  const int32_t count = r.I32();
-  if (!r.Ok() || count < 0 || count > kMaxFlags) {
-    StartupLogLine("ERROR: flag section damaged: count %d\n", count);
-    return false;
-  }
+int16_t cFlagInstanceManager::ReadSection(cFile& stream, const StoredContext& at, std::vector<cFlagInstance*>& read) {
+  const int32_t start = stream.Seek(0, 1);
+  FieldReader in(stream);
+  SectionFields(in, at, read);
+  if (in.Ok()) return kStoredOk;
+  StartupLogLine("ERROR: flag section damaged at offset %d\n", start);
+  for (cFlagInstance* f : read) delete f;
+  read.clear();
+  return in.Status();
+}
+
+int16_t cFlagInstanceManager::Load(cFile& stream, const StoredContext& at) {
   // Every record is read before anything joins the list or becomes a zone, so a section cut
   // short leaves no flag and no trigger behind.
   std::vector<cFlagInstance*> read;
+  const int16_t status = ReadSection(stream, at, read);
+  if (status != kStoredOk) return status;
   int32_t failed = 0;
-  auto dropAll = [&read]() {
-    for (cFlagInstance* f : read) delete f;
-  };
-  for (int32_t i = 0; i < count; ++i) {
-    cFlagInstance* flag = new (std::nothrow) cFlagInstance();
-    if (!flag) {
-      dropAll();
-      return false;
-    }
-    const int32_t before = stream.Seek(0, 1);
-    if (flag->Load(stream, version)) {
-      read.push_back(flag);
-      continue;
-    }
-    const bool damaged = flag->m_recordDamaged != 0;
-    delete flag;
-    if (damaged) {
-      StartupLogLine("ERROR: flag section damaged at offset %d\n", before);
-      dropAll();
-      return false;
-    }
-    ++failed;
-  }
   cFlagInstance* tail = m_head;
   while (tail && tail->m_next) tail = tail->m_next;
+  std::vector<const cFlagInstance*> joined;
   for (cFlagInstance* f : read) {
+    if (!f->TakeLoadedPlace()) {
+      delete f;
+      ++failed;
+      continue;
+    }
     f->m_next = nullptr;
     f->m_prev = tail;
     if (tail)
@@ -212,42 +212,41 @@ bool cFlagInstanceManager::Load(cFile& stream, int32_t version) {
     else
       m_head = f;
     tail = f;
+    joined.push_back(f);
   }
   // Only flags that loaded become zones.
-  if (RegistersZones())
-    for (const cFlagInstance* f : read) RegisterZone(*f);
+  if (RegistersZones(at))
+    for (const cFlagInstance* f : joined) RegisterZone(*f);
   if (failed) StartupLogLine("WARNING: failed loading %d Flag(s)\n", failed);
-  m_count += count - failed;
-  return true;
+  m_count += static_cast<int32_t>(joined.size());
+  return kStoredOk;
 }
 
-bool cFlagInstanceManager::Save(cFile& stream, int32_t version) {
-  int32_t walked = 0;
-  for (const cFlagInstance* f = m_head; f; f = f->m_next) ++walked;
-  if (walked != m_count)
+int16_t cFlagInstanceManager::Save(cFile& stream, const StoredContext& at) {
+  std::vector<cFlagInstance*> walked;
+  for (cFlagInstance* f = m_head; f; f = f->m_next) {
+    f->TakeActorPosition();
+    walked.push_back(f);
+  }
+  if (static_cast<int32_t>(walked.size()) != m_count)
     StartupLogLine("WARNING: Flag manager thought it had %d Flags but only had %d. map is probably corrupt\n", m_count,
-                   walked);
+                   static_cast<int32_t>(walked.size()));
   // The number walked, so that the section reads back as written.
-  cFieldWriter w(stream);
-  w.I32(walked);
-  for (cFlagInstance* f = m_head; f && w.Ok(); f = f->m_next) f->Save(stream, version);
-  return w.Ok();
+  FieldWriter out(stream);
+  SectionFields(out, at, walked);
+  return out.Status();
 }
 
-bool cFlagInstanceManager::LoadSnapshot(cFile& stream, int32_t version) {
+int16_t cFlagInstanceManager::LoadSnapshot(cFile& stream, const StoredContext& at) {
   DestroyAll();
   Initialize();
-  cFieldReader r(stream);
-  const int32_t count = r.I32();
-  if (!r.Ok() || count < 0 || count > kMaxFlags) return false;
+  std::vector<cFlagInstance*> read;
+  const int16_t status = ReadSection(stream, at, read);
+  if (status != kStoredOk) return status;
+  // The editor's undo keeps flags without the display, as they were.
   cFlagInstance* tail = nullptr;
-  for (int32_t i = 0; i < count; ++i) {
-    cFlagInstance* flag = new (std::nothrow) cFlagInstance();
-    if (!flag) return false;
-    if (!flag->Load(stream, version) && flag->m_recordDamaged) {
-      delete flag;
-      return false;
-    }
+  for (cFlagInstance* flag : read) {
+    flag->TakeLoadedPlace();
     flag->m_prev = tail;
     if (tail)
       tail->m_next = flag;
@@ -256,7 +255,7 @@ bool cFlagInstanceManager::LoadSnapshot(cFile& stream, int32_t version) {
     tail = flag;
     ++m_count;
   }
-  return true;
+  return kStoredOk;
 }
 
 IDirect3DVertexBuffer9* cFlagInstanceManager::GetRingBuffer() {

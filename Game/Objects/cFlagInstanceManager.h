@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Framework/Base/cString.h"
 #include "Game/Objects/cMapObjectInstanceManager.h"
@@ -39,12 +40,12 @@ public:
   // Refuses a count out of bounds or a record cut short with nothing added and no trigger
   // made. Flags without the zone-flag display are dropped with a warning. Loading a scenario
   // for play (not a saved game, not the editor) gives each loaded flag its zone trigger.
-  bool Load(cFile& stream, int32_t version) override;
+  int16_t Load(cFile& stream, const StoredContext& at) override;
   // Writes the number of flags walked, so the section reads back as written.
-  bool Save(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
   void Update(int32_t) override {}
   // The editor's undo: the flags replaced by the stored ones, no triggers.
-  bool LoadSnapshot(cFile& stream, int32_t version) override;
+  int16_t LoadSnapshot(cFile& stream, const StoredContext& at) override;
 
   cFlagInstance* AddFlag();
   // "Flag" and the smallest free number, at least two digits.
@@ -78,6 +79,9 @@ public:
   int32_t m_count = 0;
 
 private:
+  // The section's flags, made but not joined; on a damaged section none, with the error logged,
+  // and the stored status.
+  static int16_t ReadSection(cFile& stream, const StoredContext& at, std::vector<cFlagInstance*>& read);
   cFlagInstanceManager();
   void Unlink(cFlagInstance* flag);
   void ReleaseRing();

@@ -61,40 +61,9 @@ uint8_t cMapBlocker::GetValue(GridPos relative) const {
   return CellValue(x, y);
 }
 
-bool cMapBlocker::Save(cFile& stream, int32_t version) const {
-  (void)version;
-  FieldWriter out(stream);
-  out.I32(m_width);
-  out.I32(m_height);
-  out.I16(m_originX);
-  out.I16(m_originY);
-  // Column by column, as the record stores it.
-  for (int32_t x = 0; x < m_width && out.Ok(); ++x)
-    for (int32_t y = 0; y < m_height; ++y) out.U8(CellValue(x, y));
-  return out.Ok();
-}
+int16_t cMapBlocker::Save(cFile& stream, const StoredContext& at) const { return WriteRecord(stream, *this, at); }
 
-bool cMapBlocker::Load(cFile& stream, int32_t version) {
-  (void)version;
-  FieldReader in(stream);
-  const int32_t width = in.I32();
-  const int32_t height = in.I32();
-  const int16_t originX = in.I16();
-  const int16_t originY = in.I16();
-  if (!in.Ok()) return false;
-  if (width < 0 || height < 0 || width > MAX_SIDE || height > MAX_SIDE) return false;
-  std::vector<uint8_t> mask(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  for (int32_t x = 0; x < width && in.Ok(); ++x)
-    for (int32_t y = 0; y < height; ++y)
-      mask[static_cast<size_t>(x) + static_cast<size_t>(y) * width] = in.U8() != 0 ? 1 : 0;
-  if (!in.Ok()) return false;
-  m_mask.swap(mask);
-  m_width = width;
-  m_height = height;
-  m_originX = originX;
-  m_originY = originY;
-  return true;
-}
+int16_t cMapBlocker::Load(cFile& stream, const StoredContext& at) { return ReadRecord(stream, *this, at); }
 
 bool cMapBlocker::BeginModel(float radius) {
   Clear();

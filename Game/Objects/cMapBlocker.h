@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/Map/GridPos.h"
+#include "Game/Session/StoredFields.h"
 
 class cFile;
 struct Plane;
@@ -31,11 +32,31 @@ public:
   uint8_t GetValue(GridPos relative) const;
   bool IsBlocked(GridPos relative) const { return GetValue(relative) != 0; }
 
-  // The footprint record; the version is not used. Save is false when a field could not be
-  // written. Load reads the whole record first and takes it only when every field was there
-  // and the size fits: otherwise it is false and the mask is left as it was.
-  bool Save(cFile& stream, int32_t version) const;
-  bool Load(cFile& stream, int32_t version);
+  // The footprint record, the same in every version: its size and origin, then the cells
+  // column by column. A loaded cell is 1 when occupied at any height.
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    f("width", m_width);
+    f.Check(m_width >= 0 && m_width <= MAX_SIDE);
+    f("height", m_height);
+    f.Check(m_height >= 0 && m_height <= MAX_SIDE);
+    f("originX", m_originX);
+    f("originY", m_originY);
+    if constexpr (F::kReading) {
+      if (!f.Ok()) return;
+      m_mask.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), 0);
+    }
+    for (int32_t x = 0; x < m_width; ++x)
+      for (int32_t y = 0; y < m_height; ++y) {
+        uint8_t& cell = Cell(x, y);
+        f("cell", cell);
+        if (F::kReading) cell = cell != 0 ? 1 : 0;
+      }
+  }
+  int16_t Save(cFile& stream, const StoredContext& at) const;
+  // Takes the record only when every field was there and the size fits; otherwise the mask is
+  // left as it was.
+  int16_t Load(cFile& stream, const StoredContext& at);
 
   // Replaces the mask with the footprint of a model standing at (0, 0, 0): its main mesh, as
   // posed, and its bounding-sphere radius. False, with the mask empty, when the radius gives

@@ -200,42 +200,7 @@ void cMapObjectActiveInstance::HoverOff() {
 
 namespace {
 
-constexpr int32_t kMaxStoredName = 31;
-
 int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
-
-void WriteText(cFieldWriter& w, const cString& text, bool wide) {
-  const char* chars = text.GetText() ? text.GetText() : "";
-  const int32_t length = static_cast<int32_t>(std::strlen(chars));
-  const int32_t n = length > 0 ? length + 1 : 0;
-  if (wide)
-    w.I32(n);
-  else
-    w.I16(static_cast<int16_t>(n > INT16_MAX ? 0 : n));
-  if (n > 0 && n <= (wide ? INT32_MAX : INT16_MAX)) w.Bytes(chars, n);
-}
-
-// The stored length counts the terminating zero; only the first 31 characters are kept and the
-// rest of the bytes are passed over.
-bool ReadText(cFieldReader& r, int32_t n, cString* out) {
-  if (n < 0) {
-    r.Refuse();
-    return false;
-  }
-  char kept[kMaxStoredName + 1] = {};
-  char chunk[256];
-  int32_t done = 0;
-  while (done < n && r.Ok()) {
-    const int32_t step = n - done < static_cast<int32_t>(sizeof chunk) ? n - done : static_cast<int32_t>(sizeof chunk);
-    if (!r.Bytes(chunk, step)) break;
-    for (int32_t i = 0; i < step; ++i)
-      if (done + i < kMaxStoredName) kept[done + i] = chunk[i];
-    done += step;
-  }
-  if (!r.Ok()) return false;
-  out->Assign(kept);
-  return true;
-}
 
 }  // namespace
 
@@ -413,104 +378,36 @@ void cMapObjectActiveInstance::AddScriptEffect(int32_t particleSystemId, int32_t
   m_scriptEffects[m_scriptEffectCount++] = {particleSystemId, liveEffectId};
 }
 
-void cMapObjectActiveInstance::Save(cFile& stream, int32_t version) {
-  cMapObjectInstance::Save(stream, version);
-  cFieldWriter w(stream);
-  w.I16(m_typeId);
-  w.Take(m_stats.Save(stream, StoredContext{version}));
-  w.I32(m_activeKind);
-  w.I16(m_side);
-  // The fields are gated as the reader gates them, so a record of any version reads back whole.
-  if (version >= 12) WriteText(w, m_name, true);
-  if (version >= 31) w.I32(m_attackMode);
-  if (version >= 45) {
-    // Scenes only play on objects in the editor's scenarios; a game's save drops the animation.
-    if (ORVMain::GetInstance()->m_runMode == ORVMain::MODE_EDITOR)
-      WriteText(w, m_sceneAnimation, false);
-    else
-      w.I16(0);
-  }
-  if (version >= 57) {
-    for (float v : m_knockVector) w.F32(v);
-    for (float v : m_savedVector) w.F32(v);
-  }
-  if (version >= 60) w.U8(m_selectable);
-  if (version >= 66) {
-    w.I32(m_lastAttackTime);
-    w.I32(m_refireDelay);
-  }
-  if (version >= 82) w.U8(m_alive);
-  if (version >= 84) w.U8(m_invincible);
-  if (version >= 88) w.U8(m_destructibleByOwner);
-  // The game clock starts again from 0 on loading, so the time of death travels relative to it.
-  if (version >= 91) w.I32(m_deathTime - GameNow());
+bool cMapObjectActiveInstance::KeepsScenes() { return ORVMain::GetInstance()->m_runMode == ORVMain::MODE_EDITOR; }
+
+int32_t cMapObjectActiveInstance::StoredClock() { return GameNow(); }
+
+int16_t cMapObjectActiveInstance::Save(cFile& stream, const StoredContext& at) {
+  return WriteRecord(stream, *this, at);
 }
 
-bool cMapObjectActiveInstance::Load(cFile& stream, int32_t version) {
-  const InstanceId slot = m_id;
-  const bool known = cMapObjectInstance::Load(stream, version);
-  cFieldReader r(stream);
-  const int16_t typeId = r.I16();
-  if (!r.Ok() || m_stats.Load(stream, StoredContext{version}) != kStoredOk) return false;
-  const int32_t kind = r.I32();
-  const int16_t side = r.I16();
-  if (!r.Ok()) return false;
-  // A record under another id than its slot, of no side, or of another kind than the object
-  // made for it is damaged: the game casts an object by its kind, so a kind that disagrees with
-  // the class would let it read past the object.
-  if ((slot != kNoInstance && m_id != slot) || side < 0 || side > 8 || kind != m_activeKind) return false;
-  cString name, sceneAnimation;
-  if (version >= 12 && !ReadText(r, r.I32(), &name)) return false;
-  const int32_t attackMode = version >= 31 ? r.I32() : 0;
-  if (version >= 45) {
-    const int16_t n = r.I16();
-    if (!r.Ok() || !ReadText(r, n, &sceneAnimation)) return false;
-  }
-  float knock[3] = {0.0f, 0.0f, 0.0f}, saved[3] = {0.0f, 0.0f, 0.0f};
-  if (version >= 57) {
-    for (float& v : knock) v = r.F32();
-    for (float& v : saved) v = r.F32();
-  }
-  const uint8_t selectable = version >= 60 ? r.U8() : 1;
-  if (version >= 66) {
-    // No refire wait survives a load.
-    r.I32();
-    r.I32();
-  }
-  const uint8_t alive = version >= 82 ? r.U8() : 1;
-  const uint8_t invincible = version >= 84 ? r.U8() : 0;
-  const uint8_t destructible = version >= 88 ? r.U8() : 1;
-  const int32_t deathTime = version >= 91 ? r.I32() + GameNow() : m_deathTime;
-  if (!r.Ok()) return false;
+int16_t cMapObjectActiveInstance::Load(cFile& stream, const StoredContext& at) {
+  FieldReader in(stream);
+  Fields(in, at);
+  if (!in.Ok()) return in.Status();
+  SettleLoaded(at);
+  return kStoredOk;
+}
 
-  m_typeId = typeId;
+void cMapObjectActiveInstance::SettleLoaded(const StoredContext& at) {
+  // An unknown display leaves the object without a look but its record whole; the table keeps
+  // it (it refuses the section only for a damaged stream).
+  cMapObjectInstance::SettleLoaded();
   m_type = cActiveObjectManager::HasInstance()
-               ? dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId))
+               ? dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(m_typeId))
                : nullptr;
-  if (version < 17 && m_type) m_stats.m_flags = m_type->m_stats.m_flags;
-  m_side = side;
-  m_name = name;
-  m_attackMode = attackMode;
-  m_sceneAnimation = sceneAnimation;
-  for (int i = 0; i < 3; ++i) {
-    m_knockVector[i] = knock[i];
-    m_savedVector[i] = saved[i];
-  }
-  m_selectable = selectable;
-  // No refire wait survives a load: the object is left as a new one is, with no attack behind
-  // it (the saves before and after a load then agree).
-  if (version >= 66) m_lastAttackTime = m_refireDelay = -1;
-  m_alive = alive;
-  m_invincible = invincible;
-  m_destructibleByOwner = destructible;
-  m_deathTime = deathTime;
+  if (at.version < 17 && m_type) m_stats.m_flags = m_type->m_stats.m_flags;
+  // The object is left as a new one is, with no attack behind it (the saves before and after a
+  // load then agree).
+  if (at.version >= 66) m_lastAttackTime = m_refireDelay = -1;
   m_scale = 1.0f;
   m_markerFlags[0] = m_markerFlags[1] = 0;
   m_typeModsApplied = 0;
-  // An unknown display leaves the object without a look but its record whole; the table keeps
-  // it (it refuses the section only for a damaged stream).
-  (void)known;
-  return true;
 }
 
 // --- Speed tables ----------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "Framework/Base/cString.h"
 #include "Game/GameData/cObjectStats.h"
+#include "Game/Objects/StoredParts.h"
 #include "Game/Objects/cMapObjectInstance.h"
 
 class cController1D;
@@ -176,8 +177,54 @@ public:
   // step of the action.
   void AttackUpdate(int32_t time);
   // The active record after the base record.
-  void Save(cFile& stream, int32_t version) override;
-  bool Load(cFile& stream, int32_t version) override;
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    const InstanceId slot = m_id;
+    cMapObjectInstance::Fields(f, at);
+    // A record under another id than the slot it was made for is damaged.
+    f.Check(slot == kNoInstance || m_id == slot);
+    f("typeId", m_typeId);
+    SelfStoredPart(f, "stats", m_stats, at);
+    // The game casts an object by its kind: a kind that disagrees with the class of the object
+    // made for it would let it read past the object.
+    int32_t kind = m_activeKind;
+    f("activeKind", kind);
+    f.Check(kind == m_activeKind);
+    f("side", m_side);
+    f.Check(m_side >= 0 && m_side <= 8);
+    if (at.version >= 12) TextField<int32_t>(f, "name", m_name, kStoredNameForm);
+    if (at.version >= 31) f("attackMode", m_attackMode);
+    if (at.version >= 45) {
+      // Scenes only play on objects in the editor's scenarios; a game's save drops the animation.
+      cString dropped;
+      TextField<int16_t>(f, "sceneAnimation", F::kReading || KeepsScenes() ? m_sceneAnimation : dropped,
+                         kStoredNameForm);
+    }
+    if (at.version >= 57) {
+      f("knockVector", m_knockVector);
+      f("savedVector", m_savedVector);
+    }
+    if (at.version >= 60) f("selectable", m_selectable);
+    // Read and then cleared by SettleLoaded: no refire wait survives a load.
+    if (at.version >= 66) {
+      f("lastAttackTime", m_lastAttackTime);
+      f("refireDelay", m_refireDelay);
+    }
+    if (at.version >= 82) f("alive", m_alive);
+    if (at.version >= 84) f("invincible", m_invincible);
+    if (at.version >= 88) f("destructibleByOwner", m_destructibleByOwner);
+    if (at.version >= 91) {
+      // The game clock starts again from 0 on loading, so the time of death travels relative
+      // to it.
+      int32_t fromNow = m_deathTime - StoredClock();
+      f("deathTime", fromNow);
+      if (F::kReading) m_deathTime = fromNow + StoredClock();
+    }
+  }
+  int16_t Save(cFile& stream, const StoredContext& at) override;
+  // A record whose id, kind or side the object cannot take is kStoredBadValue; an unknown
+  // display leaves the object without a look but its record whole, and it is kept.
+  int16_t Load(cFile& stream, const StoredContext& at) override;
 
   // Flash and fog tint, then the kind's own step.
   void TintStep() override { cMapObjectInstance::TintStep(); }
@@ -248,7 +295,19 @@ private:
   // The side's colour set into the display's side-colour material of the object's actors.
   void ApplySideColours(int16_t side);
 
+protected:
+  // After the whole record was read: the base's steps, the type of the stored id, and the state
+  // a loaded object starts from.
+  void SettleLoaded(const StoredContext& at);
+
 public:
+  // The stored name and scene keep their first 31 characters.
+  static constexpr StoredTextForm kStoredNameForm = {true, INT32_MAX, 31};
+  // Whether this run keeps the objects' scenes in what it saves.
+  static bool KeepsScenes();
+  // The game clock the stored times are relative to.
+  static int32_t StoredClock();
+
   int16_t m_side = 8;
   int32_t m_activeKind = KIND_ARMY;
   cMapObjectActive* m_type = nullptr;  // not owned; null when not found

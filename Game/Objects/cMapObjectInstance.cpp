@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Game/Objects/KindCast.h"
-#include "Game/GameData/StreamFields.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/SceneObject.h"
@@ -147,34 +146,18 @@ void cMapObjectInstance::AttachActors() {
   OnAttached();
 }
 
-void cMapObjectInstance::Save(cFile& stream, int32_t version) {
-  cFieldWriter w(stream);
-  w.I16(m_displayId);
-  w.I16(m_gridPos.x);
-  w.I16(m_gridPos.y);
-  w.I32(m_id);
-  w.Bytes(&m_isActive, 1);
-  w.F32(m_heading);
-  if (version >= 7) w.F32(m_scale);
+int16_t cMapObjectInstance::Save(cFile& stream, const StoredContext& at) { return WriteRecord(stream, *this, at); }
+
+int16_t cMapObjectInstance::Load(cFile& stream, const StoredContext& at) {
+  FieldReader in(stream);
+  Fields(in, at);
+  if (!in.Ok()) return in.Status();
+  SettleLoaded();
+  return kStoredOk;
 }
 
-bool cMapObjectInstance::Load(cFile& stream, int32_t version) {
-  cFieldReader r(stream);
-  const int16_t displayId = r.I16();
-  const int16_t x = r.I16();
-  const int16_t y = r.I16();
-  const int32_t id = r.I32();
-  uint8_t active = 0;
-  r.Bytes(&active, 1);
-  const float heading = r.F32();
-  const float scale = version >= 7 ? r.F32() : 1.0f;
-  if (!r.Ok()) return false;
-  m_displayId = displayId;
-  m_gridPos = GridPos(x, y);
-  m_id = id;
-  m_isActive = active;
-  m_heading = heading;
-  m_scale = scale;
+bool cMapObjectInstance::SettleLoaded() {
+  const int16_t x = m_gridPos.x, y = m_gridPos.y;
   m_position[0] = m_position[1] = m_position[2] = 0.0f;
   if (x >= 0 && y >= 0) {
     m_position[0] = x * static_cast<float>(kCellSize);
@@ -182,10 +165,10 @@ bool cMapObjectInstance::Load(cFile& stream, int32_t version) {
     const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
     if (map && map->GetGrid(x, y)) m_position[2] = map->GetGridHeight(x, y);
   }
-  m_display = cMapObjectDisplayManager::HasInstance() ? cMapObjectDisplayManager::GetInstance()->GetDisplay(displayId)
+  m_display = cMapObjectDisplayManager::HasInstance() ? cMapObjectDisplayManager::GetInstance()->GetDisplay(m_displayId)
                                                       : nullptr;
   if (!m_display) {
-    StartupLogLine("WARNING: couldn't find display with id %d. (ignoring)...\n", displayId);
+    StartupLogLine("WARNING: couldn't find display with id %d. (ignoring)...\n", m_displayId);
     return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include "Engine/ilib/VectorDynArray.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Map/InstanceId.h"
+#include "Game/Session/StoredFields.h"
 
 class Actor;
 class cArmyInstance;
@@ -45,9 +46,25 @@ public:
   virtual bool PlaceAt(int16_t x, int16_t y);
   virtual void RemoveFromMap();
   virtual void AttachActors();
-  virtual void Save(cFile& stream, int32_t version);
-  // False when the stream ends inside the record or the display id is unknown.
-  virtual bool Load(cFile& stream, int32_t version);
+  // The record every saved object starts with; the kinds list theirs after it.
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    f("displayId", m_displayId);
+    f("gridX", m_gridPos.x);
+    f("gridY", m_gridPos.y);
+    f("id", m_id);
+    f("isActive", m_isActive);
+    f("heading", m_heading);
+    if (at.version >= 7)
+      f("scale", m_scale);
+    else if (F::kReading)
+      m_scale = 1.0f;
+  }
+  virtual int16_t Save(cFile& stream, const StoredContext& at);
+  // Reads into this object, which is a fresh one its owner drops when the status is not
+  // kStoredOk. A whole record of an unknown display leaves the object without one
+  // (HasDisplay), for the owner to drop or keep.
+  virtual int16_t Load(cFile& stream, const StoredContext& at);
   virtual void UpdateVisibility(bool keep);
   virtual void OnAttached();
   // The flash and fog tint of one tick.
@@ -80,6 +97,13 @@ public:
   // Where the local player's fog is read; tests put their own grid here.
   static int (*s_cellVisibility)(GridPos cell, uint32_t mask);
 
+protected:
+  // The steps after the whole record was read that look beyond it: the world position of the
+  // stored cell and the display of the stored id. False, with a warning line, when the display
+  // is unknown.
+  bool SettleLoaded();
+
+public:
   InstanceColour m_tint;
   InstanceColour m_fogTintTarget;
   InstanceColour m_fogTint;

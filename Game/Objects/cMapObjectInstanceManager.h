@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "Game/Session/StoredFields.h"
+
 class cFile;
 
 class cMapObjectInstanceManager {
@@ -10,10 +12,12 @@ public:
   virtual ~cMapObjectInstanceManager() = default;
   virtual void Initialize() = 0;
   virtual void Refresh() {}
-  virtual bool Load(cFile& stream, int32_t version) = 0;
-  virtual bool Save(cFile& stream, int32_t version) = 0;
+  // The manager's section of a scenario or saved game: the stored status (kStoredOk, or why
+  // the section was refused or not written).
+  virtual int16_t Load(cFile& stream, const StoredContext& at) = 0;
+  virtual int16_t Save(cFile& stream, const StoredContext& at) = 0;
   virtual void Update(int32_t gameTime) = 0;
-  virtual bool LoadSnapshot(cFile& stream, int32_t version) = 0;
+  virtual int16_t LoadSnapshot(cFile& stream, const StoredContext& at) = 0;
 
   uint8_t m_initialised = 0;
 };

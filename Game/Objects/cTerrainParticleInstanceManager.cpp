@@ -6,8 +6,6 @@
 
 #include "Engine/ParticleEffect.h"
 #include "Framework/Base/cFile.h"
-#include "Framework/Base/cMemoryFile.h"
-#include "Game/GameData/StreamFields.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/StartupLogLine.h"
 
@@ -15,13 +13,6 @@ namespace {
 cTerrainParticleInstanceManager* s_particles = nullptr;
 
 constexpr float kNotIndexed = std::numeric_limits<float>::quiet_NaN();
-
-// One stored emitter as read, before anything is started.
-struct StoredEmitter {
-  float position[3];
-  float heading;
-  char name[cTerrainParticleInstanceManager::kNameLength + 1];
-};
 }  // namespace
 
 cTerrainParticleInstanceManager* cTerrainParticleInstanceManager::GetInstance() {
@@ -103,75 +94,61 @@ ParticleEffect* cTerrainParticleInstanceManager::GetEffectAt(int32_t position) c
 
 int32_t cTerrainParticleInstanceManager::GetCount() const { return static_cast<int32_t>(m_record.m_effects.size()); }
 
-bool cTerrainParticleInstanceManager::Load(cFile& stream, int32_t version) {
-  if (version < 1) return true;
-  cFieldReader r(stream);
-  const int32_t count = r.I32();
-  if (!r.Ok()) {
-    StartupLogLine("ERROR: Couldn't read particle system info. map corrupt\n");
-    return false;
-  }
-  if (count < 0 || count > kMaxEmitters) {
-    StartupLogLine("ERROR: terrain particle count %d out of bounds. map corrupt\n", count);
-    return false;
-  }
+int16_t cTerrainParticleInstanceManager::Load(cFile& stream, const StoredContext& at) {
   // Every entry is read before any starts, so a section cut short starts nothing.
-  std::vector<StoredEmitter> entries;
-  entries.reserve(static_cast<size_t>(count < 1024 ? count : 1024));
-  for (int32_t i = 0; i < count; ++i) {
-    StoredEmitter e{};
-    for (float& v : e.position) v = r.F32();
-    e.heading = r.F32();
-    r.Bytes(e.name, kNameLength);
-    if (!r.Ok()) {
-      StartupLogLine("ERROR: terrain particle %d of %d cut short. map corrupt\n", i, count);
-      return false;
-    }
-    e.name[kNameLength] = '\0';
-    entries.push_back(e);
-  }
-  for (const StoredEmitter& e : entries) {
-    const int32_t scriptId = ParticleSystemManager::LookupParticleSystemId(e.name);
-    if (scriptId >= 0) Spawn(scriptId, e.position, e.heading);
-  }
-  return true;
+  StoredTerrainParticles stored;
+  const int32_t start = stream.Seek(0, 1);
+  const int16_t status = ReadRecord(stream, stored, at);
+  if (status == kStoredTruncated && stream.Seek(0, 1) - start < 4)
+    StartupLogLine("ERROR: Couldn't read particle system info. map corrupt\n");
+  else if (status == kStoredTruncated)
+    StartupLogLine("ERROR: terrain particle section cut short. map corrupt\n");
+  if (status == kStoredBadValue) StartupLogLine("ERROR: terrain particle count out of bounds. map corrupt\n");
+  if (status != kStoredOk) return status;
+  Start(stored);
+  return kStoredOk;
 }
 
-bool cTerrainParticleInstanceManager::Save(cFile& stream, int32_t version) {
-  if (version < 1) return true;
-  int32_t running = 0;
-  for (int32_t p = 0; p < GetCount(); ++p)
-    if (GetEffectAt(p)) ++running;
-  cFieldWriter w(stream);
-  w.I32(running);
-  for (int32_t p = 0; p < GetCount() && w.Ok(); ++p) {
+void cTerrainParticleInstanceManager::Start(const StoredTerrainParticles& stored) {
+  for (const StoredTerrainParticles::Emitter& e : stored.emitters) {
+    char name[kNameLength + 1] = {};
+    std::memcpy(name, e.name, kNameLength);
+    const int32_t scriptId = ParticleSystemManager::LookupParticleSystemId(name);
+    if (scriptId >= 0) Spawn(scriptId, e.position, e.heading);
+  }
+}
+
+StoredTerrainParticles cTerrainParticleInstanceManager::Stored() const {
+  StoredTerrainParticles stored;
+  for (int32_t p = 0; p < GetCount(); ++p) {
     const ParticleEffect* effect = GetEffectAt(p);
     if (!effect) continue;
-    w.F32(effect->emitter.position.x);
-    w.F32(effect->emitter.position.y);
-    w.F32(effect->emitter.position.z);
-    w.F32(effect->heading);
-    char name[kNameLength] = {};
+    StoredTerrainParticles::Emitter e;
+    e.position[0] = effect->emitter.position.x;
+    e.position[1] = effect->emitter.position.y;
+    e.position[2] = effect->emitter.position.z;
+    e.heading = effect->heading;
     const char* scriptName =
         ParticleSystemManager::GetParticleSystemName(ParticleSystemManager::GetParticleEffectSystem(m_record.m_effects[p]));
     if (!scriptName) scriptName = effect->emitter.name;
-    std::memcpy(name, scriptName, strnlen(scriptName, kNameLength));
-    w.Bytes(name, kNameLength);
+    std::memcpy(e.name, scriptName, strnlen(scriptName, kNameLength));
+    stored.emitters.push_back(e);
   }
-  return w.Ok();
+  return stored;
 }
 
-bool cTerrainParticleInstanceManager::LoadSnapshot(cFile& stream, int32_t version) {
+int16_t cTerrainParticleInstanceManager::Save(cFile& stream, const StoredContext& at) {
+  return WriteRecord(stream, Stored(), at);
+}
+
+int16_t cTerrainParticleInstanceManager::LoadSnapshot(cFile& stream, const StoredContext& at) {
   RemoveAll();
-  return Load(stream, version);
+  return Load(stream, at);
 }
 
 void cTerrainParticleInstanceManager::Respawn() {
-  cMemoryFile temp;
-  temp.Open("temp", kFileReadWrite);
-  Save(temp, kGameDataSaveVersion);
+  const StoredTerrainParticles stored = Stored();
   RemoveAll();
   m_record = TerrainParticleRecord();
-  temp.Seek(0, 0);
-  Load(temp, kGameDataSaveVersion);
+  Start(stored);
 }

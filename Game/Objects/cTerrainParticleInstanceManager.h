@@ -22,12 +22,37 @@ struct TerrainParticleRecord {
   std::vector<float> m_indexedX;  // by list position; NaN when not indexed
 };
 
-class cTerrainParticleInstanceManager : public cMapObjectInstanceManager {
-public:
+// The stored section: the running emitters as written, and as read before anything starts.
+struct StoredTerrainParticles {
   // Bytes of one stored emitter: position, heading, 32-character script name.
   enum { kEntrySize = 48, kNameLength = 32 };
   // The most emitters a section may announce; beyond this it is damage.
   enum { kMaxEmitters = 100000 };
+
+  struct Emitter {
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float heading = 0.0f;
+    // Zero-padded; a name of all 32 characters stands without an end.
+    uint8_t name[kNameLength] = {};
+  };
+  std::vector<Emitter> emitters;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    // The sections before version 1 hold nothing.
+    if (at.version < 1) return;
+    f.template List<int32_t>("emitters", emitters, kMaxEmitters, [&](Emitter& e) {
+      f("position", e.position);
+      f("heading", e.heading);
+      f("name", e.name);
+    });
+  }
+};
+
+class cTerrainParticleInstanceManager : public cMapObjectInstanceManager {
+public:
+  enum { kEntrySize = StoredTerrainParticles::kEntrySize, kNameLength = StoredTerrainParticles::kNameLength };
+  enum { kMaxEmitters = StoredTerrainParticles::kMaxEmitters };
 
   static cTerrainParticleInstanceManager* GetInstance();
   static bool HasInstance();
@@ -35,12 +60,15 @@ public:
 
   void Initialize() override;
   // Nothing below version 1. A count cut short or out of bounds, or an entry cut short, logs
-  // the error, starts nothing and answers false. Unknown scripts are dropped without a word.
-  bool Load(cFile& stream, int32_t version) override;
+  // the error, starts nothing and gives the stored status. Unknown scripts are dropped without
+  // a word.
+  int16_t Load(cFile& stream, const StoredContext& at) override;
   // Only the emitters whose effects still run.
-  bool Save(cFile& stream, int32_t version) override;
+  int16_t Save(cFile& stream, const StoredContext& at) override;
   void Update(int32_t) override {}
-  bool LoadSnapshot(cFile& stream, int32_t version) override;
+  int16_t LoadSnapshot(cFile& stream, const StoredContext& at) override;
+  // The running emitters as the section stores them.
+  StoredTerrainParticles Stored() const;
 
   // Starts the script on the map; the new list position, or -1 when nothing could start.
   int32_t Spawn(int32_t scriptId, const float position[3], float heading);
@@ -58,6 +86,8 @@ public:
 
 private:
   cTerrainParticleInstanceManager() { Initialize(); }
+  // Starts the emitters of known scripts.
+  void Start(const StoredTerrainParticles& stored);
 
   TerrainParticleRecord m_record;
 };

@@ -20,6 +20,10 @@
 
 namespace {
 
+StoredContext StoredAt(int32_t version) {
+  return cScenarioLoader::GetInstance()->m_loadKind == 1 ? SavedGameAt(version) : ScenarioAt(version);
+}
+
 // The order in which the option lists stand in the file.
 const int32_t kListOrder[] = {
     cBuildingOptions::kCity,   cBuildingOptions::kLair,       cBuildingOptions::kVillage,       cBuildingOptions::kSite,
@@ -336,7 +340,7 @@ int16_t cEditorScenarioData::SaveArmies(cFile& stream, int32_t version) {
   armies.Init(cListManager::LIST_ALL, 1, -1);
   for (cMapObjectActiveInstance* army = armies.First(); army && out.Ok(); army = armies.Next()) {
     out.I32(army->m_id);
-    army->Save(stream, version);
+    out.Take(army->Save(stream, StoredAt(version)));
     StartupLogLine("cEditorScenarioData::SaveArmies index=%d side=%d posn=(%d,%d)\n", army->m_id, army->m_side,
                    army->m_gridPos.x, army->m_gridPos.y);
   }
@@ -367,7 +371,7 @@ int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
     if (!army) {
       // A taken or impossible id: the record is read and dropped.
       cArmyInstance discarded;
-      if (!discarded.Load(stream, version)) {
+      if (discarded.Load(stream, StoredAt(version)) != kStoredOk) {
         status = kStoredBadValue;
         failedAt = offset;
         failedId = id;
@@ -376,7 +380,7 @@ int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
       continue;
     }
     made.push_back(id);
-    if (!army->Load(stream, version)) {
+    if (army->Load(stream, StoredAt(version)) != kStoredOk) {
       status = kStoredBadValue;
       failedAt = offset;
       failedId = id;
@@ -419,7 +423,7 @@ int16_t cEditorScenarioData::SaveBuildings(cFile& stream, int32_t version) {
     if (!building) continue;
     out.I32(id);
     out.I32(building->m_kind);
-    building->Save(stream, version);
+    out.Take(building->Save(stream, StoredAt(version)));
     StartupLogLine("cEditorScenarioData::SaveBuildings index=%d side=%d posn=(%d,%d)\n", id, building->m_side,
                    building->m_gridPos.x, building->m_gridPos.y);
   }
@@ -449,7 +453,7 @@ int16_t cEditorScenarioData::LoadBuildings(cFile& stream, int32_t version) {
       break;
     }
     made.push_back(id);
-    if (!building->Load(stream, version)) {
+    if (building->Load(stream, StoredAt(version)) != kStoredOk) {
       status = kStoredBadValue;
       break;
     }

@@ -107,12 +107,21 @@ int16_t cScenarioFile::SaveMap(cFile& stream, int32_t version) {
   if (SavedGame()) {
     const int16_t armies = cEditorScenarioData::GetInstance()->SaveArmies(stream, version);
     if (armies != kStoredOk) return armies;
-    if (!cActiveObjectInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
+    if (const int16_t objects = cActiveObjectInstanceManager::GetInstance()->Save(stream, At(version));
+        objects != kStoredOk)
+      return objects;
   }
-  if (!cFeatureInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
-  if (!cTerrainParticleInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
-  if (SavedGame() && cTechManager::GetInstance()->Save(stream, At(version)) != kStoredOk) return kStoredWriteFailed;
-  if (version >= 21 && !cFlagInstanceManager::GetInstance()->Save(stream, version)) return kStoredWriteFailed;
+  if (const int16_t features = cFeatureInstanceManager::GetInstance()->Save(stream, At(version));
+      features != kStoredOk)
+    return features;
+  if (const int16_t particles = cTerrainParticleInstanceManager::GetInstance()->Save(stream, At(version));
+      particles != kStoredOk)
+    return particles;
+  if (SavedGame()) {
+    const int16_t techs = cTechManager::GetInstance()->Save(stream, At(version));
+    if (techs != kStoredOk) return techs;
+  }
+  if (version >= 21) return cFlagInstanceManager::GetInstance()->Save(stream, At(version));
   return kStoredOk;
 }
 
@@ -137,16 +146,16 @@ int16_t cScenarioFile::LoadMap(cFile& stream, int32_t version) {
     if (armies != kStoredOk) return Refuse(armies, "armies", offset);
     Mark(&Loaded::armies);
     offset = Offset(stream);
-    if (!cActiveObjectInstanceManager::GetInstance()->Load(stream, version))
+    if (cActiveObjectInstanceManager::GetInstance()->Load(stream, At(version)) != kStoredOk)
       return Refuse(kObjectsRefused, "live objects", offset);
     Mark(&Loaded::objects);
   }
   offset = Offset(stream);
-  if (!cFeatureInstanceManager::GetInstance()->Load(stream, version))
+  if (cFeatureInstanceManager::GetInstance()->Load(stream, At(version)) != kStoredOk)
     return Refuse(kFeaturesRefused, "features", offset);
   Mark(&Loaded::features);
   offset = Offset(stream);
-  if (!cTerrainParticleInstanceManager::GetInstance()->Load(stream, version))
+  if (cTerrainParticleInstanceManager::GetInstance()->Load(stream, At(version)) != kStoredOk)
     return Refuse(kParticlesRefused, "terrain particles", offset);
   Mark(&Loaded::particles);
   // Scenario files of versions 18 to 32 still carry the research state.
@@ -157,7 +166,8 @@ int16_t cScenarioFile::LoadMap(cFile& stream, int32_t version) {
   }
   if (version >= 21) {
     offset = Offset(stream);
-    if (!cFlagInstanceManager::GetInstance()->Load(stream, version)) return Refuse(kFlagsRefused, "zone flags", offset);
+    if (cFlagInstanceManager::GetInstance()->Load(stream, At(version)) != kStoredOk)
+      return Refuse(kFlagsRefused, "zone flags", offset);
     Mark(&Loaded::flags);
   }
   return kStoredOk;
@@ -243,14 +253,14 @@ int16_t cScenarioFile::ReloadSnapshot(cFile& stream) {
     return Refuse(kMapRefused, "map", offset);
   cEditorScenarioData::GetInstance()->DropOffMapOptions();
   offset = Offset(stream);
-  if (!cFeatureInstanceManager::GetInstance()->LoadSnapshot(stream, version))
+  if (cFeatureInstanceManager::GetInstance()->LoadSnapshot(stream, At(version)) != kStoredOk)
     return Refuse(kFeaturesRefused, "features", offset);
   offset = Offset(stream);
-  if (!cTerrainParticleInstanceManager::GetInstance()->LoadSnapshot(stream, version))
+  if (cTerrainParticleInstanceManager::GetInstance()->LoadSnapshot(stream, At(version)) != kStoredOk)
     return Refuse(kParticlesRefused, "terrain particles", offset);
   if (version >= 21) {
     offset = Offset(stream);
-    if (!cFlagInstanceManager::GetInstance()->LoadSnapshot(stream, version))
+    if (cFlagInstanceManager::GetInstance()->LoadSnapshot(stream, At(version)) != kStoredOk)
       return Refuse(kFlagsRefused, "zone flags", offset);
   }
   const cMapSystem* map = cMapSystem::GetInstance();

@@ -2,6 +2,7 @@
 
 #include "ObjectsFixture.h"
 #include "Platform/win32/LittleEndian.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -30,16 +31,19 @@ protected:
     table->m_highestId = 60;
     for (int s = 0; s < 9; ++s) table->m_laneCursor[s] = s + 9 * (s + 2);
   }
+  // The layout of the table's section with the buildings' records in their scenario form: these
+  // buildings are blank, and an unbuilt building read from a saved game starts its construction
+  // again with a quarter of its life.
   static Bytes Saved(int32_t version = 91) {
     cMemoryFile out;
     Empty(out);
-    EXPECT_TRUE(Table()->Save(out, version));
+    EXPECT_EQ(Table()->Save(out, ScenarioAt(version)), kStoredOk);
     return Contents(out);
   }
   static bool LoadBytes(const Bytes& bytes, int32_t version, int32_t* consumed = nullptr) {
     cMemoryFile in;
     Fill(in, bytes);
-    const bool ok = Table()->Load(in, version);
+    const bool ok = Table()->Load(in, ScenarioAt(version)) == kStoredOk;
     if (consumed) *consumed = in.Seek(0, 1);
     return ok;
   }
@@ -68,6 +72,16 @@ TEST_F(InstanceSectionTest, TheSectionRoundTripsAndRestoresTheCursors) {
   EXPECT_EQ(lair->m_side, 3);
   EXPECT_EQ(lair->m_stats.m_life, 22.0f);
   EXPECT_EQ(table->AllocateId(0), 77) << "allocation goes on where the saved game stopped";
+}
+
+// The cursors at the section's end, before and after the lanes were stored.
+TEST_F(InstanceSectionTest, TheCursorsSaveAgainAsTheyWereRead) {
+  StoredInstanceCursors cursors;
+  cursors.rollingCursor = 77;
+  cursors.highestId = 60;
+  for (int s = 0; s < StoredInstanceCursors::kSideCount; ++s) cursors.laneCursor[s] = s + 9 * (s + 2);
+  for (int32_t version : {88, 89, 91})
+    EXPECT_TRUE(FieldsRoundTrip(cursors, StoredInstanceCursors(), SavedGameAt(version)));
 }
 
 TEST_F(InstanceSectionTest, AnEmptyTableWritesEveryGroupEnd) {

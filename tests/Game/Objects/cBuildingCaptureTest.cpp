@@ -49,7 +49,7 @@ protected:
     SetSavedGame(true);
     cMemoryFile out;
     Empty(out);
-    if (b) b->Save(out, 91);
+    if (b) b->Save(out, SavedGameAt(91));
     return Contents(out);
   }
 };

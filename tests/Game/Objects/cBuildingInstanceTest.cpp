@@ -636,12 +636,12 @@ TEST_F(BuildingTest, AMissingParentDropsOnlyThatBuilding) {
   SetSavedGame(true);
   cMemoryFile out;
   Empty(out);
-  ASSERT_TRUE(Table()->Save(out, 91));
+  ASSERT_EQ(Table()->Save(out, SavedGameAt(91)), kStoredOk);
   const Bytes section = Contents(out);
   cActiveObjectInstanceManager::DestroyInstance();
   cMemoryFile in;
   Fill(in, section);
-  ASSERT_TRUE(Table()->Load(in, 91));
+  ASSERT_EQ(Table()->Load(in, SavedGameAt(91)), kStoredOk);
   EXPECT_EQ(Table()->GetObject(21), nullptr);
   EXPECT_NE(Table()->GetObject(30), nullptr) << "the record after it is read";
   EXPECT_EQ(Table()->m_droppedOnLoad, 1);

@@ -67,7 +67,7 @@ protected:
   static Bytes SavedSection() {
     cMemoryFile out;
     Empty(out);
-    EXPECT_TRUE(Table()->Save(out, cActiveObjectInstanceManager::kSectionVersion));
+    EXPECT_EQ(Table()->Save(out, SavedGameAt(cActiveObjectInstanceManager::kSectionVersion)), kStoredOk);
     return Contents(out);
   }
 };
@@ -94,7 +94,7 @@ TEST_F(BuildingLiveStateTest, AHalfBuiltBuildingKeepsItsLiveStateAcrossASavedGam
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
   cMemoryFile in;
   Fill(in, section);
-  ASSERT_TRUE(Table()->Load(in, cActiveObjectInstanceManager::kSectionVersion));
+  ASSERT_EQ(Table()->Load(in, SavedGameAt(cActiveObjectInstanceManager::kSectionVersion)), kStoredOk);
   auto* copy = dynamic_cast<cBuildingInstance*>(Table()->GetObject(id));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->m_complete, 0) << "still under construction";

@@ -24,14 +24,14 @@ protected:
     for (const auto& f : features) {
       cFeatureInstance feature(f.first, f.second);
       feature.m_gridPos = GridPos(-1, -1);
-      feature.Save(out, 91);
+      feature.Save(out, ScenarioAt(91));
     }
     return Contents(out);
   }
   static bool LoadBytes(const Bytes& bytes) {
     cMemoryFile in;
     Fill(in, bytes);
-    return cFeatureInstanceManager::GetInstance()->Load(in, 91);
+    return cFeatureInstanceManager::GetInstance()->Load(in, ScenarioAt(91)) == kStoredOk;
   }
   static std::vector<int32_t> Ids() {
     std::vector<int32_t> ids;
@@ -79,19 +79,22 @@ TEST_F(FeatureTableTest, SavingWritesTheFeaturesWalked) {
   cFeatureInstanceManager* features = cFeatureInstanceManager::GetInstance();
   cMemoryFile out;
   Empty(out);
-  ASSERT_TRUE(features->Save(out, 91));
+  ASSERT_EQ(features->Save(out, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(Contents(out), (Bytes{0, 0, 0, 0}));
 
   features->AddFeature(70);
   features->AddFeature(71);
   features->m_count = 7;  // a stale count
   Empty(out);
-  ASSERT_TRUE(features->Save(out, 91));
+  ASSERT_EQ(features->Save(out, ScenarioAt(91)), kStoredOk);
   const Bytes saved = Contents(out);
   EXPECT_EQ(le_i32(saved.data()), 2);
   cFeatureInstanceManager::DestroyInstance();
   ASSERT_TRUE(LoadBytes(saved));
   EXPECT_EQ(Ids(), (std::vector<int32_t>{1, 0}));
+  Empty(out);
+  ASSERT_EQ(cFeatureInstanceManager::GetInstance()->Save(out, ScenarioAt(91)), kStoredOk);
+  EXPECT_EQ(Contents(out), saved) << "saved again as read";
 
   // Destroying by an id no feature has changes nothing.
   cFeatureInstanceManager::GetInstance()->DestroyFeature(42);

@@ -3,6 +3,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "ObjectsFixture.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ protected:
   static std::vector<unsigned char> SaveOf(cFeatureInstance& f) {
     cMemoryFile out;
     Empty(out);
-    f.Save(out, 91);
+    f.Save(out, ScenarioAt(91));
     return Contents(out);
   }
 };
@@ -34,7 +35,7 @@ TEST_F(FeatureTest, ARecordRoundTripsAndAShortOneIsRefused) {
   cMemoryFile in;
   Fill(in, bytes);
   cFeatureInstance back;
-  ASSERT_TRUE(back.Load(in, 91));
+  ASSERT_EQ(back.Load(in, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(in.Seek(0, 1), in.GetSize());
   EXPECT_EQ(back.m_id, 4);
   EXPECT_EQ(back.m_displayId, 70);
@@ -46,7 +47,28 @@ TEST_F(FeatureTest, ARecordRoundTripsAndAShortOneIsRefused) {
 
   Fill(in, std::vector<unsigned char>(bytes.begin(), bytes.end() - 4));
   cFeatureInstance cut;
-  EXPECT_FALSE(cut.Load(in, 91));
+  EXPECT_EQ(cut.Load(in, ScenarioAt(91)), kStoredTruncated);
+}
+
+// Through its own Save and Load, in both kinds of file and across the scale's version gate.
+TEST_F(FeatureTest, ARecordSavesAgainAsItWasRead) {
+  for (int32_t version : {6, 7, 91}) {
+    for (const StoredContext at : {ScenarioAt(version), SavedGameAt(version)}) {
+      SCOPED_TRACE(testing::Message() << version << (at.SavedGame() ? " saved game" : " scenario"));
+      cFeatureInstance feature(9, 71);
+      feature.m_gridPos = GridPos(-1, -1);
+      feature.m_heading = 1.25f;
+      if (version >= 7) feature.SetScale(0.5f);
+      feature.m_actor->set_position(40.0f, 50.0f, 6.0f);
+      cFeatureInstance fresh;
+      EXPECT_TRUE(SaveLoadRoundTrip(
+          feature, fresh, [&](cFeatureInstance& o, cFile& f) { return o.Save(f, at); },
+          [&](cFeatureInstance& o, cFile& f) { return o.Load(f, at); }))
+          << "saved:\n"
+          << DumpRecord(feature, at) << "loaded:\n"
+          << DumpRecord(fresh, at);
+    }
+  }
 }
 
 }  // namespace

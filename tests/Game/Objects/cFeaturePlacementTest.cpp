@@ -161,14 +161,14 @@ TEST_F(FeatureActorTest, PlacedAndLoadedFeaturesStandInTheSceneWithTheirModel) {
 
   cMemoryFile stream;
   stream.Open("stream", kFileWrite);
-  ASSERT_TRUE(Features()->Save(stream, 91));
+  ASSERT_EQ(Features()->Save(stream, ScenarioAt(91)), kStoredOk);
   const Actor* before = placed->m_actor;
   Features()->DestroyAll();
   EXPECT_FALSE(Holds(SceneOf(5, 6), before)) << "a deleted feature leaves the scene";
   EXPECT_EQ(Cell(5, 6)->m_featureCount, 0);
 
   stream.Seek(0, 0);
-  ASSERT_TRUE(Features()->Load(stream, 91));
+  ASSERT_EQ(Features()->Load(stream, ScenarioAt(91)), kStoredOk);
   cFeatureInstance* loaded = Features()->m_head;
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->m_gridPos, GridPos(5, 6));
@@ -195,10 +195,10 @@ TEST_F(FeatureActorTest, AFeatureWhoseModelIsMissingStandsWithAnEmptyActorAndALo
   off->m_actor->set_position(77.0f, 0.0f, 0.0f);
   cMemoryFile stream;
   stream.Open("stream", kFileWrite);
-  off->Save(stream, 91);
+  ASSERT_EQ(off->Save(stream, ScenarioAt(91)), kStoredOk);
   stream.Seek(0, 0);
   cFeatureInstance back;
-  ASSERT_TRUE(back.Load(stream, 91));
+  ASSERT_EQ(back.Load(stream, ScenarioAt(91)), kStoredOk);
   ASSERT_NE(back.m_actor, nullptr);
   EXPECT_TRUE(back.m_gridPos.IsNone());
   D3DVECTOR at;

@@ -11,7 +11,6 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFlagInstance.h"
-#include "Game/Session/cScenarioLoader.h"
 #include "ObjectsFixture.h"
 #include "Platform/win32/LittleEndian.h"
 
@@ -25,11 +24,9 @@ protected:
     ObjectsFixture::SetUp();
     LoadDemo();
     cFlagInstanceManager::DestroyInstance();
-    cScenarioLoader::GetInstance()->m_loadKind = 0;
   }
   void TearDown() override {
     cFlagInstanceManager::DestroyInstance();
-    cScenarioLoader::GetInstance()->m_loadKind = 0;
     ObjectsFixture::TearDown();
   }
   static cFlagInstanceManager* Flags() { return cFlagInstanceManager::GetInstance(); }
@@ -43,13 +40,13 @@ protected:
   static Bytes SaveSection() {
     cMemoryFile out;
     Empty(out);
-    EXPECT_TRUE(Flags()->Save(out, 91));
+    EXPECT_EQ(Flags()->Save(out, ScenarioAt(91)), kStoredOk);
     return Contents(out);
   }
-  static bool LoadSection(const Bytes& bytes) {
+  static bool LoadSection(const Bytes& bytes, const StoredContext& at = ScenarioAt(91)) {
     cMemoryFile in;
     Fill(in, bytes);
-    return Flags()->Load(in, 91);
+    return Flags()->Load(in, at) == kStoredOk;
   }
   // A section of flags named by the given texts, each at cell (i, i) with zone function "Z<i>".
   static Bytes Section(const std::vector<std::string>& names) {
@@ -120,25 +117,23 @@ TEST_F(FlagTableTest, EveryLoadKindReadsTheSectionAsItWasSaved) {
   const struct {
     const char* what;
     int32_t mode;
-    int16_t loadKind;
+    StoredContext at;
   } kCases[] = {
-      {"scenario for play", ORVMain::MODE_LOADING_GAME, 0},
-      {"saved game", ORVMain::MODE_LOADING_GAME, 1},
-      {"editor", ORVMain::MODE_LOADING_EDITOR, 0},
+      {"scenario for play", ORVMain::MODE_LOADING_GAME, ScenarioAt(91)},
+      {"saved game", ORVMain::MODE_LOADING_GAME, SavedGameAt(91)},
+      {"editor", ORVMain::MODE_LOADING_EDITOR, ScenarioAt(91)},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.what);
     cFlagInstanceManager::DestroyInstance();
     ORVMain::GetInstance()->m_runMode = k.mode;
-    cScenarioLoader::GetInstance()->m_loadKind = k.loadKind;
-    ASSERT_TRUE(LoadSection(section));
+    ASSERT_TRUE(LoadSection(section, k.at));
     EXPECT_EQ(Flags()->m_count, 3);
   }
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
   // Loaded flags keep file order and their ids; the zone is the flag's cell and whole cells.
   EXPECT_EQ(Name(Flags()->m_head), "East");
   cFlagInstanceManager::DestroyInstance();
-  cScenarioLoader::GetInstance()->m_loadKind = 0;
   ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
   ASSERT_TRUE(LoadSection(section));
   EXPECT_EQ(SaveSection(), section) << "saved as read";

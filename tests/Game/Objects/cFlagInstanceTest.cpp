@@ -3,6 +3,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "ObjectsFixture.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -17,13 +18,13 @@ protected:
   static Bytes SaveOf(cFlagInstance& flag, int32_t version) {
     cMemoryFile out;
     Empty(out);
-    flag.Save(out, version);
+    flag.Save(out, ScenarioAt(version));
     return Contents(out);
   }
   static bool LoadOf(const Bytes& bytes, int32_t version, cFlagInstance* flag) {
     cMemoryFile in;
     Fill(in, bytes);
-    const bool ok = flag->Load(in, version);
+    const bool ok = flag->Load(in, ScenarioAt(version)) == kStoredOk && flag->HasDisplay();
     if (ok) {
       EXPECT_EQ(in.Seek(0, 1), in.GetSize()) << "the whole record is read";
     }
@@ -71,7 +72,9 @@ TEST_F(FlagTest, ARecordRoundTripsAndVersion6HasNoScale) {
   }
 }
 
-TEST_F(FlagTest, BadTextLengthsAndShortRecordsAreRefusedAndChangeNothing) {
+// A flag is read into a fresh object that the table drops when it is refused; the table's own
+// test shows that a refused record adds nothing.
+TEST_F(FlagTest, BadTextLengthsAndShortRecordsAreRefusedWithTheirReason) {
   cFlagInstance flag(12);
   flag.m_gridPos = GridPos(-1, -1);
   flag.m_flagName = "abc";
@@ -80,6 +83,7 @@ TEST_F(FlagTest, BadTextLengthsAndShortRecordsAreRefusedAndChangeNothing) {
   const struct {
     const char* what;
     Bytes bytes;
+    int16_t status;
   } cases[] = {
       {"negative name length",
        [&] {
@@ -87,29 +91,66 @@ TEST_F(FlagTest, BadTextLengthsAndShortRecordsAreRefusedAndChangeNothing) {
          b[nameAt] = 0xff;
          b[nameAt + 1] = 0xff;
          return b;
-       }()},
+       }(),
+       kStoredBadValue},
       {"name longer than allowed",
        [&] {
          Bytes b = good;
          b[nameAt] = 0x01;
          b[nameAt + 1] = 0x7f;
          return b;
-       }()},
+       }(),
+       kStoredBadValue},
       {"name past the end",
        [&] {
          Bytes b = good;
          b[nameAt] = 40;
          return b;
-       }()},
-      {"script length missing", Bytes(good.begin(), good.end() - 1)},
+       }(),
+       kStoredTruncated},
+      {"script length missing", Bytes(good.begin(), good.end() - 1), kStoredTruncated},
   };
   for (const auto& c : cases) {
-    cFlagInstance back(77);
-    back.m_flagName = "kept";
-    EXPECT_FALSE(LoadOf(c.bytes, 91, &back)) << c.what;
-    EXPECT_EQ(back.m_id, 77) << c.what;
-    EXPECT_STREQ(back.m_flagName.GetText(), "kept") << c.what;
+    cMemoryFile in;
+    Fill(in, c.bytes);
+    cFlagInstance back;
+    EXPECT_EQ(back.Load(in, ScenarioAt(91)), c.status) << c.what;
   }
+}
+
+// Through its own Save and Load, in both kinds of file and across the scale's version gate; a
+// text no reader would take is not written.
+TEST_F(FlagTest, ARecordSavesAgainAsItWasReadAndATooLongTextIsNotWritten) {
+  for (int32_t version : {6, 7, 91}) {
+    for (const StoredContext at : {ScenarioAt(version), SavedGameAt(version)}) {
+      SCOPED_TRACE(testing::Message() << version << (at.SavedGame() ? " saved game" : " scenario"));
+      cFlagInstance flag(5);
+      flag.m_gridPos = GridPos(2, 6);
+      flag.m_heading = 0.5f;
+      flag.m_scale = version >= 7 ? 3.0f : 1.0f;
+      flag.m_position[2] = 9.0f;
+      flag.m_radius = 7.5f;
+      flag.m_owner = 4;
+      flag.m_scope = cFlagInstance::SCOPE_ALL;
+      flag.m_flagName = "ford";
+      flag.m_script = "OnFord";
+      cFlagInstance fresh;
+      EXPECT_TRUE(SaveLoadRoundTrip(
+          flag, fresh, [&](cFlagInstance& o, cFile& f) { return o.Save(f, at); },
+          [&](cFlagInstance& o, cFile& f) { return o.Load(f, at); }))
+          << "saved:\n"
+          << DumpRecord(flag, at) << "loaded:\n"
+          << DumpRecord(fresh, at);
+    }
+  }
+  cFlagInstance flag(6);
+  flag.m_script = cString(cFlagInstance::kMaxStoredText + 1, 'x');
+  cMemoryFile out;
+  Empty(out);
+  EXPECT_EQ(flag.Save(out, ScenarioAt(91)), kStoredBadValue);
+  flag.m_script = cString(cFlagInstance::kMaxStoredText, 'x');
+  Empty(out);
+  EXPECT_EQ(flag.Save(out, ScenarioAt(91)), kStoredOk) << "the longest a reader takes";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Objects/cMapBlocker.h"
 #include "Platform/win32/LittleEndian.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool LoadFrom(cMapBlocker& m, const std::string& bytes) {
   f.Open("blocker", 2);
   if (!bytes.empty()) f.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
   f.SeekStart();
-  return m.Load(f, 91);
+  return m.Load(f, ScenarioAt(91)) == kStoredOk;
 }
 
 }  // namespace
@@ -142,7 +143,7 @@ TEST(MapBlocker, TheRecordStoresColumnsAndReadsBackOccupiedAsOne) {
   const cMapBlocker m = Mask({{1, 2, 0}, {0, 200, 3}}, 1, -4);
   cMemoryFile f;
   f.Open("blocker", 2);
-  ASSERT_TRUE(m.Save(f, 91));
+  ASSERT_EQ(m.Save(f, ScenarioAt(91)), kStoredOk);
   std::string expected;
   append_le32(expected, 3);
   append_le32(expected, 2);
@@ -158,6 +159,14 @@ TEST(MapBlocker, TheRecordStoresColumnsAndReadsBackOccupiedAsOne) {
   EXPECT_EQ(back.m_originX, 1);
   EXPECT_EQ(back.m_originY, -4);
   EXPECT_EQ(back.m_mask, (std::vector<uint8_t>{1, 1, 0, 0, 1, 1}));
+}
+
+// Masks of occupied-or-free cells (what a loaded mask holds) save again as they were read.
+TEST(MapBlocker, AMaskSavesAgainAsItWasRead) {
+  const cMapBlocker masks[] = {cMapBlocker(), Mask({{1}}, 0, 0), Mask({{1, 0, 1}, {0, 1, 1}}, 1, -4),
+                               Mask({{0, 0}, {0, 1}, {1, 1}}, -2, 3)};
+  for (const cMapBlocker& m : masks)
+    EXPECT_TRUE(FieldsRoundTrip(m, cMapBlocker(), ScenarioAt(91))) << m.m_width << "x" << m.m_height;
 }
 
 TEST(MapBlocker, ADamagedRecordIsRefusedAndTheMaskKept) {

@@ -4,6 +4,7 @@
 #include "Framework/Services/cController1D.h"
 #include "Framework/Services/cController3D.h"
 #include "Framework/Text/cTextLibrary.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/KindCast.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Rules/ParticleScriptFolder.h"
@@ -11,6 +12,7 @@
 #include "Game/Session/cGameSide.h"
 #include "Game/Session/cGameTimer.h"
 #include "ObjectsFixture.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ struct Files : ObjectsFixture {
 
 void SaveLair(cLairInstance& source, int32_t version, cMemoryFile& file) {
   Files::Empty(file);
-  source.Save(file, version);
+  source.Save(file, SavedGameAt(version));
   file.Seek(0, 0);
 }
 
@@ -68,7 +70,7 @@ TEST_F(ActiveRecordTest, RoundTripsAtEveryVersionGate) {
     SaveLair(source, c.version, file);
     cLairInstance loaded;
     loaded.m_id = 12;
-    ASSERT_TRUE(loaded.Load(file, c.version));
+    ASSERT_EQ(loaded.Load(file, SavedGameAt(c.version)), kStoredOk);
     EXPECT_EQ(file.Seek(0, 1), file.GetSize()) << "the whole record is read";
     EXPECT_STREQ(loaded.GetName().GetText() ? loaded.GetName().GetText() : "", c.name);
     EXPECT_EQ(loaded.m_side, 5);
@@ -87,6 +89,54 @@ TEST_F(ActiveRecordTest, RoundTripsAtEveryVersionGate) {
   }
 }
 
+// The base record and the active record through their own Save and Load, at every version
+// gate and in both kinds of file: what was saved, loaded into a fresh object, saves the same.
+// (A loaded object has scale 1 and no refire wait, so the source starts that way.)
+TEST_F(ActiveRecordTest, TheBaseAndActiveRecordsSaveAgainAsTheyWereRead) {
+  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameTimer::GetInstance()->m_total = 3000;
+  for (int32_t version : {6, 7, 11, 12, 17, 31, 45, 57, 60, 66, 82, 84, 88, 91}) {
+    for (const StoredContext at : {ScenarioAt(version), SavedGameAt(version)}) {
+      SCOPED_TRACE(testing::Message() << version << (at.SavedGame() ? " saved game" : " scenario"));
+      cMapObjectInstance base(4, 0);
+      base.m_displayId = 70;
+      base.m_gridPos = GridPos(3, 8);
+      base.m_heading = 0.75f;
+      base.m_scale = version >= 7 ? 1.5f : 1.0f;
+      cMapObjectInstance freshBase;
+      EXPECT_TRUE(SaveLoadRoundTrip(
+          base, freshBase, [&](cMapObjectInstance& o, cFile& f) { return o.Save(f, at); },
+          [&](cMapObjectInstance& o, cFile& f) { return o.Load(f, at); }))
+          << "saved:\n"
+          << DumpRecord(base, at) << "loaded:\n"
+          << DumpRecord(freshBase, at);
+
+      cArmyInstance army(12, 5, -1, cObjectStats());
+      army.m_name = "Orr's Host";
+      army.m_sceneAnimation = "wave";
+      army.m_attackMode = 1;
+      army.m_knockVector[0] = 2.5f;
+      army.m_savedVector[1] = -1.0f;
+      army.m_selectable = 0;
+      army.m_alive = 0;
+      army.m_invincible = 1;
+      army.m_destructibleByOwner = 0;
+      army.m_deathTime = 2500;
+      army.m_stats.m_life = 31.0f;
+      army.m_gridPos = GridPos(7, 9);
+      cArmyInstance freshArmy;
+      freshArmy.m_id = 12;
+      EXPECT_TRUE(SaveLoadRoundTrip(
+          army, freshArmy, [&](cArmyInstance& o, cFile& f) { return o.Save(f, at); },
+          [&](cArmyInstance& o, cFile& f) { return o.Load(f, at); }))
+          << "saved:\n"
+          << DumpRecord(army, at) << "loaded:\n"
+          << DumpRecord(freshArmy, at);
+    }
+  }
+  cGameTimer::DestroyInstance();
+}
+
 TEST_F(ActiveRecordTest, OnlyTheEditorKeepsTheSceneAnimation) {
   cLairInstance source(12, 5, -1, cObjectStats(), 1);
   Dress(source);
@@ -95,7 +145,7 @@ TEST_F(ActiveRecordTest, OnlyTheEditorKeepsTheSceneAnimation) {
     cMemoryFile file;
     SaveLair(source, 91, file);
     cLairInstance loaded;
-    ASSERT_TRUE(loaded.Load(file, 91));
+    ASSERT_EQ(loaded.Load(file, SavedGameAt(91)), kStoredOk);
     EXPECT_STREQ(loaded.m_sceneAnimation.GetText() ? loaded.m_sceneAnimation.GetText() : "",
                  mode == ORVMain::MODE_EDITOR ? "wave" : "");
   }
@@ -110,7 +160,7 @@ TEST_F(ActiveRecordTest, TimeOfDeathKeepsItsDistanceFromTheGameClock) {
   SaveLair(source, 91, file);
   timer->m_total = 200;  // the loaded game's clock
   cLairInstance loaded;
-  ASSERT_TRUE(loaded.Load(file, 91));
+  ASSERT_EQ(loaded.Load(file, SavedGameAt(91)), kStoredOk);
   EXPECT_EQ(loaded.m_deathTime, -800) << "died 1000 ms before the save";
   cGameTimer::DestroyInstance();
 }
@@ -121,7 +171,7 @@ TEST_F(ActiveRecordTest, LongNamesAreCutAndBadRecordsRefused) {
   cMemoryFile file;
   SaveLair(source, 91, file);
   cLairInstance loaded;
-  ASSERT_TRUE(loaded.Load(file, 91));
+  ASSERT_EQ(loaded.Load(file, SavedGameAt(91)), kStoredOk);
   EXPECT_STREQ(loaded.m_name.GetText(), "A name that is far longer than ");
   EXPECT_EQ(file.Seek(0, 1), file.GetSize()) << "the rest of the name is passed over";
 
@@ -136,7 +186,7 @@ TEST_F(ActiveRecordTest, LongNamesAreCutAndBadRecordsRefused) {
     cMemoryFile part;
     Fill(part, std::vector<unsigned char>(bytes.begin(), bytes.begin() + cut));
     cLairInstance refused;
-    EXPECT_FALSE(refused.Load(part, 91));
+    EXPECT_NE(refused.Load(part, SavedGameAt(91)), kStoredOk);
   }
 }
 
@@ -148,15 +198,15 @@ TEST_F(ActiveRecordTest, ARecordOfAnotherKindIsRefusedAndCastsByKindAreChecked) 
   SaveLair(source, 91, file);
   cArmyInstance army;
   army.m_id = 12;
-  EXPECT_FALSE(army.Load(file, 91));
+  EXPECT_EQ(army.Load(file, SavedGameAt(91)), kStoredBadValue);
   EXPECT_EQ(army.m_activeKind, KIND_ARMY);
   file.Seek(0, 0);
   cChestInstance chest;
-  EXPECT_FALSE(chest.Load(file, 91));
+  EXPECT_EQ(chest.Load(file, SavedGameAt(91)), kStoredBadValue);
   EXPECT_EQ(chest.m_activeKind, KIND_CHEST);
   file.Seek(0, 0);
   cLairInstance lair;
-  EXPECT_TRUE(lair.Load(file, 91));
+  EXPECT_EQ(lair.Load(file, SavedGameAt(91)), kStoredOk);
 
   cMapObjectActiveInstance* asArmy = &army;
   EXPECT_EQ(KindCast<cArmyInstance>(asArmy), &army);

@@ -323,7 +323,7 @@ TEST_F(DisplayTest, AFeatureWritesItsBlockingFileOnceAndRebuildsADamagedOne) {
   written.Write(stored.data() + 4, static_cast<int32_t>(stored.size() - 4));
   written.SeekStart();
   cMapBlocker back;
-  ASSERT_TRUE(back.Load(written, 91));
+  ASSERT_EQ(back.Load(written, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(back.m_width, first.m_footprint.m_width);
   for (size_t i = 0; i < back.m_mask.size(); ++i) EXPECT_EQ(back.m_mask[i], first.m_footprint.m_mask[i] != 0);
 

@@ -10,6 +10,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameFixture.h"
 #include "Game/Rules/ParticleScriptFolder.h"
+#include "tests/Game/StoredRoundTrip.h"
 #include "Platform/win32/LittleEndian.h"
 
 namespace {
@@ -48,7 +49,7 @@ protected:
   static Bytes Saved() {
     cMemoryFile out;
     out.Open("out", kFileReadWrite);
-    EXPECT_TRUE(Manager()->Save(out, 91));
+    EXPECT_EQ(Manager()->Save(out, ScenarioAt(91)), kStoredOk);
     Bytes bytes(static_cast<size_t>(out.GetSize()));
     out.Seek(0, 0);
     if (!bytes.empty()) out.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -59,7 +60,7 @@ protected:
     in.Open("in", kFileReadWrite);
     if (!bytes.empty()) in.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     in.Seek(0, 0);
-    return Manager()->Load(in, version);
+    return Manager()->Load(in, ScenarioAt(version)) == kStoredOk;
   }
   static Bytes Entry(float x, float y, float z, float heading, const char* name) {
     Bytes e(48, 0);
@@ -156,10 +157,27 @@ TEST_F(TerrainParticleTest, SavingWritesOnlyRunningEmittersAndLoadingStartsThemA
   // Version 0 has no section: nothing read, nothing written.
   cMemoryFile none;
   none.Open("none", kFileReadWrite);
-  EXPECT_TRUE(Manager()->Save(none, 0));
+  EXPECT_EQ(Manager()->Save(none, ScenarioAt(0)), kStoredOk);
   EXPECT_EQ(none.GetSize(), 0);
   EXPECT_TRUE(LoadBytes(Bytes{1, 2, 3}, 0));
   EXPECT_EQ(Manager()->GetCount(), 2);
+}
+
+// The section's record saves again as it was read, in every version and kind of file (none
+// before version 1).
+TEST_F(TerrainParticleTest, TheStoredSectionSavesAgainAsItWasRead) {
+  StoredTerrainParticles stored;
+  for (int i = 0; i < 3; ++i) {
+    StoredTerrainParticles::Emitter e;
+    e.position[0] = 60.0f * i;
+    e.position[2] = -2.5f;
+    e.heading = 0.25f * i;
+    std::memcpy(e.name, i == 2 ? "A_name_of_all_thirty_two_letters" : "Smoke", i == 2 ? 32 : 5);
+    stored.emitters.push_back(e);
+  }
+  for (int32_t version : {0, 1, 91})
+    for (const StoredContext at : {ScenarioAt(version), SavedGameAt(version)})
+      EXPECT_TRUE(FieldsRoundTrip(stored, StoredTerrainParticles(), at)) << version;
 }
 
 TEST_F(TerrainParticleTest, DamagedSectionsStartNothing) {
