@@ -5,7 +5,7 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 
@@ -17,11 +17,7 @@ cMapSector* SectorOf(const cBuildingInstance* building) {
 }
 
 // The editor shows its map whole: no vision there.
-bool CountsVision() {
-  if (!ORVMain::HasInstance()) return false;
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  return mode != ORVMain::MODE_EDITOR && mode != ORVMain::MODE_LOADING_EDITOR;
-}
+bool CountsVision() { return !cGameMode::Get().IsEditor(); }
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
+#include "Game/Session/GameMode.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/Globals.h"
 
@@ -340,7 +341,7 @@ LiveModification* cModificationManager::AddLiveModification(int16_t defIndex, in
   m_live[scope][kind].push_back(record);
   Apply(record, true);
   if (kind == MOD_COST) {
-    const bool local = cGameScenarioData::HasInstance() && side == cGameScenarioData::GetInstance()->m_localSide;
+    const bool local = side == cGameMode::Get().GetLocalSide();
     if (scope == MOD_SCOPE_ALL || local) RefreshProductionInfoCosts();
   }
   return record.get();

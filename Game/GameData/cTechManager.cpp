@@ -10,7 +10,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/Globals.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/Hud/cFloatingManager.h"
 
@@ -21,8 +21,6 @@ cTechManager* s_techs = nullptr;
 bool s_fromPass = false;
 
 const char* TextOrEmpty(const char* text) { return text ? text : ""; }
-
-int32_t RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
 
 // The whole block as read, before any of it is taken.
 struct StoredTech {
@@ -167,7 +165,7 @@ bool cTechManager::Save(cFile& stream, int32_t version) const {
 
 bool cTechManager::Load(cFile& stream, int32_t version) {
   if (version < kBlockVersion) return true;
-  const bool editorSkip = RunMode() == ORVMain::MODE_LOADING_EDITOR && version < kEditorSkipVersion;
+  const bool editorSkip = cGameMode::Get().IsLoadingEditor() && version < kEditorSkipVersion;
   cFieldReader r(stream);
   const char* field = nullptr;
   int32_t offset = stream.Seek(0, 1);

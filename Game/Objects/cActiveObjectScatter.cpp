@@ -39,8 +39,7 @@ constexpr float kPi = 3.14159265358979f;
 
 template <class Message>
 void SendToAll(int16_t id, const Message& message) {
-  if (!ORVMain::HasInstance() || !ORVMain::GetInstance()->m_multiplayerGame || !cMultiplayerManager::GetInstance())
-    return;
+  if (!cGameMode::Get().IsMultiplayer() || !cMultiplayerManager::GetInstance()) return;
   uint8_t bytes[Message::SIZE];
   EncodeNet(message, bytes);
   cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, id, bytes, sizeof(bytes),
@@ -131,7 +130,7 @@ void PlaceGuard(cActiveObjectInstanceManager* table, cDemonStoneInstance* stone,
 }  // namespace
 
 int32_t cActiveObjectInstanceManager::ScatterDemonStones(int32_t count) {
-  if (!IsHostMachine() || !cMapSystem::HasInstance() || !cActiveObjectManager::HasInstance()) return 0;
+  if (!cGameMode::Get().IsHost() || !cMapSystem::HasInstance() || !cActiveObjectManager::HasInstance()) return 0;
   const cMapSystem* map = cMapSystem::GetInstance();
   cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
   std::vector<GridPos> stones = StandingCells(2, true);
@@ -191,7 +190,7 @@ int32_t cActiveObjectInstanceManager::ScatterDemonStones(int32_t count) {
 }
 
 int32_t cActiveObjectInstanceManager::ScatterChests(int32_t count) {
-  if (!IsHostMachine() || !cMapSystem::HasInstance() || !cActiveObjectManager::HasInstance()) return 0;
+  if (!cGameMode::Get().IsHost() || !cMapSystem::HasInstance() || !cActiveObjectManager::HasInstance()) return 0;
   const cMapSystem* map = cMapSystem::GetInstance();
   cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
   std::vector<GridPos> chests = StandingCells(4, false);

@@ -26,7 +26,7 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/VQRMain/Globals.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Objects/StoredKind.h"
 #include "Game/Rules/cParticleSystem.h"
@@ -50,11 +50,6 @@ const char* ProductionItemName(int kind, int32_t id) {
 
 int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
 
-int32_t RunMode() { return ORVMain::GetInstance()->m_runMode; }
-bool InGame() {
-  const int32_t mode = RunMode();
-  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
-}
 cMapObjectActiveInstance* ObjectById(InstanceId id) {
   return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
                                                      : nullptr;
@@ -195,7 +190,7 @@ void cBuildingInstance::AttachActors() {
   m_demonizeEffect = -1;
   m_attachReady = 1;
   m_production.m_ownerSide = m_side;
-  if (RunMode() == ORVMain::MODE_LOADING_GAME) {
+  if (cGameMode::Get().IsLoadingGame()) {
     if (const cBuilding* type = GetBuildingType()) {
       ProductionOptionList fresh[kRaces][kProductionKinds];
       MakeProductionOptions(type->m_production, fresh);
@@ -300,7 +295,8 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
     AddDisplayLights();
     GrantResourceEvent(2, m_side);
     const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-    if (data && data->m_localSide == m_side) PostNotice(NoticeTagText("[CONSTRUCTION_COMPLETE]"), &m_gridPos);
+    if (data && cGameMode::Get().GetLocalSide() == m_side)
+      PostNotice(NoticeTagText("[CONSTRUCTION_COMPLETE]"), &m_gridPos);
   } else {
     m_complete = 0;
   }
@@ -320,7 +316,7 @@ void cBuildingInstance::StepLoopSound() {
   cvqrSoundManager* sound = cvqrSoundManager::GetInstance();
   // The sound is the local player's: his view of the cell decides, as a mask of his bit pair.
   const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  int16_t viewer = data ? data->m_localSide : -1;
+  int16_t viewer = data ? cGameMode::Get().GetLocalSide() : -1;
   if (viewer < 0 || viewer > 7) viewer = m_side <= 7 ? m_side : -1;
   const bool inSight =
       viewer >= 0 && s_cellVisibility && s_cellVisibility(m_gridPos, 3u << (2 * static_cast<uint32_t>(viewer))) == 0;
@@ -346,8 +342,8 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
     RunAction(gameTime);
   else if (m_animAction == ACTION_ATTACK)
     AttackUpdate(gameTime);
-  if (RunMode() == ORVMain::MODE_GAME) UpdateDamageEffects();
-  if (InGame()) {
+  if (cGameMode::Get().IsRunningGame()) UpdateDamageEffects();
+  if (cGameMode::Get().IsGame()) {
     RefreshValues();
     RefreshOptionCosts();
     RefreshOptionLimits();
@@ -406,12 +402,12 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
     m_selected = 0;
   }
   if (m_demonizeEffect != -1 && !ParticleSystemManager::GetParticleEffect(m_demonizeEffect)) m_demonizeEffect = -1;
-  const bool show = !InGame() || m_selected;
+  const bool show = !cGameMode::Get().IsGame() || m_selected;
   UpdateRallyLines(show);
 }
 
 void cBuildingInstance::StepRepair(int32_t time) {
-  if (!m_repairing || !m_complete || m_collapsing || !IsGameHost()) return;
+  if (!m_repairing || !m_complete || m_collapsing || !cGameMode::Get().IsHost()) return;
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
   if (m_stats.m_life >= maxLife) {
     m_repairing = 0;
@@ -787,9 +783,8 @@ bool cBuildingInstance::CanPlaceAt(int16_t x, int16_t y, uint8_t flag) {
 }
 
 bool cBuildingInstance::PlaceAt(int16_t x, int16_t y) {
-  const int32_t mode = RunMode();
-  const int32_t radius =
-      mode == ORVMain::MODE_LOADING_GAME || mode == ORVMain::MODE_LOADING_EDITOR ? kLoadSearchRadius : kSearchRadius;
+  const bool loading = cGameMode::Get().IsLoadingGame() || cGameMode::Get().IsLoadingEditor();
+  const int32_t radius = loading ? kLoadSearchRadius : kSearchRadius;
   GridPos found;
   bool ok = false;
   const auto tryCell = [&](int32_t cx, int32_t cy) {
@@ -839,7 +834,7 @@ bool cBuildingInstance::PlaceAt(int16_t x, int16_t y) {
     StartPermanentEffects();
     AddDisplayLights();
   }
-  if (InGame()) {
+  if (cGameMode::Get().IsGame()) {
     m_ai.OnPlaced(this);
     RunSlot(m_scripts, cBuildingEventScripts::ON_CREATE, m_id, 0, 0, 1);
     if (const cBuilding* type = GetBuildingType())
@@ -861,7 +856,7 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
   cMapBlocker mask;
   int32_t radius = 0;
   if (!map || !BuildFootprint(&mask, &radius)) return;
-  const bool castShadows = InGame();
+  const bool castShadows = cGameMode::Get().IsGame();
   const cEnvironmentSettings* sun = cEnvironmentSettings::GetInstance();
   const float sunAngle = sun->m_directionalHeading, elevation = sun->m_directionalPitch;
   const int32_t dx = static_cast<int32_t>(std::cos(sunAngle) * 8.0f);
@@ -897,7 +892,7 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
       }
       if (!cell->m_zoneBuilding) cell->m_zoneBuilding = this;
     }
-  if (InGame())
+  if (cGameMode::Get().IsGame())
     for (int32_t j = -radius; j <= radius; j += 5)
       for (int32_t i = -radius; i <= radius; i += 5) {
         const GridPos patch(static_cast<int16_t>(x + i), static_cast<int16_t>(y + j));
@@ -932,7 +927,7 @@ void cBuildingInstance::RemoveFromMap() {
   for (InstanceId id : attached) {
     cBuildingInstance* child = BuildingById(id);
     if (!child) continue;
-    if (RunMode() == ORVMain::MODE_EDITOR && cEditorScenarioData::HasInstance()) {
+    if (cGameMode::Get().IsRunningEditor() && cEditorScenarioData::HasInstance()) {
       // The editor scenario deletes the building with its record.
       child->m_parent = kNoInstance;
       cEditorScenarioData::GetInstance()->RemoveBuilding(id);
@@ -947,14 +942,14 @@ void cBuildingInstance::RemoveFromMap() {
   cMapSystem* map = Map();
   cMapGrid* cell = map && m_gridPos.x >= 0 ? map->GetGrid(m_gridPos) : nullptr;
   if (cell) {
-    if (InGame()) m_ai.OnRemoved(this);
+    if (cGameMode::Get().IsGame()) m_ai.OnRemoved(this);
     if (cell->m_building == this) cell->RemoveBuilding();
   }
   if (m_gridPos.x >= 0) ClearFootprint();
   const GridPos was = m_gridPos;
   cMapObjectActiveInstance::RemoveFromMap();
   m_gridPos = GridPos();
-  if (InGame() && was.x >= 0 && Map()) {
+  if (cGameMode::Get().IsGame() && was.x >= 0 && Map()) {
     const int16_t r = static_cast<int16_t>(GetRadius() + 8);
     const cEnvironmentSettings* sun = cEnvironmentSettings::GetInstance();
     Map()->RecomputeShadows(GridPos(static_cast<int16_t>(was.x - r), static_cast<int16_t>(was.y - r)),

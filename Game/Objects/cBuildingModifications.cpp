@@ -6,7 +6,7 @@
 #include "Game/GameData/cTechManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 
@@ -15,12 +15,6 @@ const int16_t kSwitchedType = 2143;
 cBuildingInstance* BuildingById(int32_t id) {
   if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
   return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
-}
-
-bool InGame() {
-  if (!ORVMain::HasInstance()) return false;
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
 }
 
 const cModification* Definition(const LiveModification& record) {
@@ -282,13 +276,13 @@ void ForSideBuildingModifications(int16_t side, bool withNeutral, Visit visit) {
 }  // namespace
 
 void cBuildingInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side == 8 || m_side < 0 || m_side > 8 || !InGame()) return;
+  if (m_side == 8 || m_side < 0 || m_side > 8 || !cGameMode::Get().IsGame()) return;
   cMapObjectActiveInstance::ApplySideModifications(withNeutral);
   ForSideBuildingModifications(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
 }
 
 void cBuildingInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side == 8 || m_side < 0 || m_side > 8 || !InGame()) return;
+  if (m_side == 8 || m_side < 0 || m_side > 8 || !cGameMode::Get().IsGame()) return;
   cMapObjectActiveInstance::RemoveSideModifications(withNeutral);
   ForSideBuildingModifications(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
 }

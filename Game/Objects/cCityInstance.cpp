@@ -170,7 +170,7 @@ void cCityInstance::UpdateDemonLook() {
 }
 
 void cCityInstance::Update(int32_t gameTime, int32_t realTime) {
-  if (InGame()) {
+  if (cGameMode::Get().IsGame()) {
     RecomputeValues();
     if (m_side == 8) UpdateAmbassadorCosts();
     if (cActiveObjectInstanceManager::HasInstance() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
@@ -280,13 +280,13 @@ void ForSideCityMods(int16_t side, bool withNeutral, Each each) {
 }  // namespace
 
 void cCityInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side >= 8 || !InGame()) return;
+  if (m_side < 0 || m_side >= 8 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::ApplySideModifications(withNeutral);
   ForSideCityMods(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
 }
 
 void cCityInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side >= 8 || !InGame()) return;
+  if (m_side < 0 || m_side >= 8 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::RemoveSideModifications(withNeutral);
   ForSideCityMods(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
 }
@@ -307,7 +307,7 @@ float cCityInstance::GetGoldIncome() {
 
 void cCityInstance::ApplyUpkeep(int32_t time) {
   if (m_side == 8) {
-    if (!InGame() || m_city.demonHeld) return;
+    if (!cGameMode::Get().IsGame() || m_city.demonHeld) return;
     if (m_lastIncomeTime != 0) {
       m_incomePerMinute[cResourceAmounts::FOOD] = 0;
       m_incomePerMinute[cResourceAmounts::GOLD] = 0;
@@ -337,7 +337,7 @@ void cCityInstance::ApplyUpkeep(int32_t time) {
     m_incomePerMinute[cResourceAmounts::GOLD] = 0;
     m_incomePerMinute[cResourceAmounts::BLOOD] = 0;
     m_incomePerMinute[cResourceAmounts::SOULS] = 0;
-    if (InGame() && m_side == LocalSide())
+    if (cGameMode::Get().IsGame() && m_side == cGameMode::Get().GetLocalSide())
       for (int32_t& t : m_kindTimers) t = -1;
   }
   if (m_city.demonHeld) LoseAttachedBuildings(time);
@@ -359,7 +359,7 @@ void cCityInstance::LoseAttachedBuildings(int32_t time) {
     last->Die(this);
     break;
   }
-  if (m_side == LocalSide() && IsOnScreen()) StartNamedEffect("Plus1Stone", m_position);
+  if (m_side == cGameMode::Get().GetLocalSide() && IsOnScreen()) StartNamedEffect("Plus1Stone", m_position);
 }
 
 void cCityInstance::RollAttitudes() {
@@ -402,7 +402,7 @@ void cCityInstance::UpdatePopulation(int32_t) {
 }
 
 std::string cCityInstance::CityLine() {
-  const int16_t local = LocalSide();
+  const int16_t local = cGameMode::Get().GetLocalSide();
   const cGameSide* localRecord = SideRecord(local);
   const int16_t ambassador =
       cActiveObjectManager::GetInstance() ? cActiveObjectManager::GetInstance()->GetTypeId("ambassador") : int16_t(-1);

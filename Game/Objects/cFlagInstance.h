@@ -35,8 +35,6 @@ public:
   // the display's particle effects.
   virtual bool PlaceAtPosition(int16_t x, int16_t y, const float position[3]);
 
-  static bool InEditor();
-
   // Set by the last Load that met a record cut short or a text length out of bounds, as
   // against a whole record of a flag that cannot be shown.
   uint8_t m_recordDamaged = 0;

@@ -19,7 +19,7 @@
 #include "Game/Session/ListFilesWithExtension.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/Globals.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 cFlagInstanceManager* s_flags = nullptr;
@@ -29,7 +29,7 @@ constexpr float kTwoPi = 6.28318530717958647692f;
 // A scenario started for play: its flags become zones. A saved game brings its triggers back
 // with the event manager's own block, and the editor has none.
 bool RegistersZones() {
-  if (cFlagInstance::InEditor()) return false;
+  if (cGameMode::Get().IsEditor()) return false;
   return cScenarioLoader::GetInstance()->m_loadKind != 1;
 }
 

@@ -30,7 +30,7 @@ cLairInstance::cLairInstance(InstanceId id, int16_t side, int16_t typeId, const 
 }
 
 void cLairInstance::Update(int32_t gameTime, int32_t realTime) {
-  if (InGame() && cActiveObjectInstanceManager::HasInstance() &&
+  if (cGameMode::Get().IsGame() && cActiveObjectInstanceManager::HasInstance() &&
       cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
     ApplyUpkeep(gameTime);
   cBuildingInstance::Update(gameTime, realTime);
@@ -78,13 +78,13 @@ void ForSideLairMods(int16_t side, bool withNeutral, Each each) {
 }  // namespace
 
 void cLairInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side >= 8 || !InGame()) return;
+  if (m_side < 0 || m_side >= 8 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::ApplySideModifications(withNeutral);
   ForSideLairMods(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
 }
 
 void cLairInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side >= 8 || !InGame()) return;
+  if (m_side < 0 || m_side >= 8 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::RemoveSideModifications(withNeutral);
   ForSideLairMods(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
 }
@@ -92,6 +92,6 @@ void cLairInstance::RemoveSideModifications(bool withNeutral) {
 void cLairInstance::RollAttitudes() {
   const cLair* type = dynamic_cast<const cLair*>(m_type);
   // Demons roll -3..4, two better for the lair's own realm; mortals are its enemies.
-  RollSideAttitudes(m_disposition, {cSide::kDemon, cSide::kMortal, -3, 4, type != nullptr,
-                                    type ? type->m_own.realm : 0, 2, 0});
+  RollSideAttitudes(m_disposition,
+                    {cSide::kDemon, cSide::kMortal, -3, 4, type != nullptr, type ? type->m_own.realm : 0, 2, 0});
 }

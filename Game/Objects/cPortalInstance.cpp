@@ -57,7 +57,7 @@ void cPortalInstance::Update(int32_t gameTime, int32_t realTime) {
   cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
   const bool onCell = map && map->GetGrid(m_gridPos);
   if (onCell) {
-    if (InGame() && cActiveObjectInstanceManager::HasInstance() &&
+    if (cGameMode::Get().IsGame() && cActiveObjectInstanceManager::HasInstance() &&
         cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
       ApplyUpkeep(gameTime);
     cBuildingInstance::Update(gameTime, realTime);
@@ -119,7 +119,7 @@ void cPortalInstance::ApplyUpkeep(int32_t time) {
   const float rate = GetBloodIncome();
   m_incomePerMinute[cResourceAmounts::BLOOD] = static_cast<int32_t>(rate);
   m_incomePerMinute[cResourceAmounts::SOULS] = 0;
-  if (!InGame()) return;
+  if (!cGameMode::Get().IsGame()) return;
   m_kindTimers[kFirstIncomeTime] = -1;
   if (m_kindTimers[kSecondIncomeTime] < 0 && rate > 0.0f)
     m_kindTimers[kSecondIncomeTime] = time + static_cast<int32_t>(1000.0f / (rate / 60.0f));

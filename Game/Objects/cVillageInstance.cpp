@@ -228,7 +228,7 @@ void cVillageInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFami
 }
 
 void cVillageInstance::Update(int32_t gameTime, int32_t realTime) {
-  if (InGame()) {
+  if (cGameMode::Get().IsGame()) {
     RefreshValues();
     if (m_side == 8) UpdateAmbassadorCosts();
     if (cActiveObjectInstanceManager::HasInstance() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
@@ -345,13 +345,13 @@ void cVillageInstance::RefreshValues() {
 }
 
 void cVillageInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side > 7 || !InGame()) return;
+  if (m_side < 0 || m_side > 7 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::ApplySideModifications(withNeutral);
   ForSideVillageMods(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
 }
 
 void cVillageInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side > 7 || !InGame()) return;
+  if (m_side < 0 || m_side > 7 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::RemoveSideModifications(withNeutral);
   ForSideVillageMods(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
 }
@@ -376,7 +376,7 @@ void cVillageInstance::ApplyUpkeep(int32_t time) {
     // GetUpkeep() is 0: neither of the owner's upkeep totals changes.
     return;
   }
-  if (m_village.demonOwned || !InGame()) return;
+  if (m_village.demonOwned || !cGameMode::Get().IsGame()) return;
   NeutralIncome(time, IsCampType() ? kCampRates : kVillageRates);
 }
 
@@ -429,7 +429,7 @@ float cVillageInstance::GetBloodIncome() {
 void cVillageInstance::GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) {
   cBuildingInstance::GetDisplayName(out, outSize, out2, out2Size);
   if (!out2 || out2Size == 0) return;
-  const int16_t local = LocalSide();
+  const int16_t local = cGameMode::Get().GetLocalSide();
   const cGameSide* localRecord = SideRecord(local);
   if (!localRecord) return;
   // An ambassador of the local side standing on the map.
@@ -478,7 +478,7 @@ bool cVillageInstance::RequestEnlist(int16_t side) {
 }
 
 void cVillageInstance::HandleEnlist(int16_t side) {
-  if (!IsHostMachine() || !IsCampType()) return;
+  if (!cGameMode::Get().IsHost() || !IsCampType()) return;
   if (side >= 0 && side < 8 && cStatisticsManager::IsDemonSide(side)) return;
   const int16_t mode = m_side == 8 ? kEnlistNeutral : kEnlistOwned;
   ApplyEnlist(side, mode);
@@ -520,7 +520,7 @@ void HandleNetMessage(int16_t, uint32_t sender, const cEnlistCampRequestMessage&
 
 void HandleNetMessage(int16_t, uint32_t sender, const cEnlistCampMessage& message) {
   // The host applied its own answer before sending it.
-  if (IsHostMachine()) {
+  if (cGameMode::Get().IsHost()) {
     DropLog("enlist result from player %d not applied on the host: village %d", sender, message.village);
     return;
   }

@@ -52,8 +52,9 @@ TEST_F(cInputHandlerTest, TheHandlerFollowsTheApplicationMode) {
     int32_t mode;
     int16_t loadKind;
     int which;  // 0 none, 1 editor, 2 game
-  } cases[] = {{ORVMain::MODE_FRONT_END, 0, 0},     {ORVMain::MODE_EDITOR, 0, 1},        {ORVMain::MODE_GAME, 0, 2},
-               {ORVMain::MODE_LOADING_GAME, 1, 2},  {ORVMain::MODE_LOADING_GAME, 0, 0},  {ORVMain::MODE_CLOSING_GAME, 0, 0},
+  } cases[] = {{ORVMain::MODE_FRONT_END, 0, 0},      {ORVMain::MODE_EDITOR, 0, 1},
+               {ORVMain::MODE_GAME, 0, 2},           {ORVMain::MODE_LOADING_GAME, 1, 2},
+               {ORVMain::MODE_LOADING_GAME, 0, 0},   {ORVMain::MODE_CLOSING_GAME, 0, 0},
                {ORVMain::MODE_LOADING_EDITOR, 0, 0}, {ORVMain::MODE_CLOSING_EDITOR, 0, 0}};
   for (const auto& c : cases) {
     SetMode(c.mode);
@@ -178,13 +179,13 @@ TEST_F(cInputHandlerTest, CheatKeysNeedTheCheatFlagAndASinglePlayerGame) {
   EXPECT_TRUE(h->m_epicentres.empty());
 
   CheatLevel = 3;
-  app->m_multiplayerGame = 1;
+  cGameMode::SetRole(cGameMode::ROLE_CLIENT);
   h->OnKey(KEY_CTRL_F);
   h->OnKey(KEY_CTRL_Y);
   EXPECT_EQ(app->m_debugOverlay, overlay) << "no cheats in a multiplayer game";
   EXPECT_EQ(h->m_firstPersonAllowed, 0);
 
-  app->m_multiplayerGame = 0;
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
   h->OnKey(KEY_CTRL_F);
   EXPECT_NE(app->m_debugOverlay, overlay);
   h->OnKey(KEY_CTRL_Y);
@@ -222,15 +223,15 @@ TEST_F(cInputHandlerTest, TheHudKeyHidesAndShowsTheHudAndTheScreens) {
 
 TEST_F(cInputHandlerTest, EachCursorIndexShowsItsPictureByMode) {
   const char* const kGamePictures[cInputHandler::kCursorCount] = {
-      "CursorMain.png",          "CursorMove.png",        "CursorAttack.png",      "CursorSelect.png",
-      "CursorLoad.png",          "CursorUnload.png",      "CursorAmbassador.png",  "CursorAttackNeutrals.png",
-      "CursorNull.png",          "CursorSelectAdd.png",   "CursorSelectEnemy.png", "CursorSelectAlly.png",
-      "CursorMiniMap.png",       "CursorScrollLeft.png",  "CursorScrollRight.png", "CursorScrollUp.png",
-      "CursorScrollDown.png",    "CursorNoMove.png",      "CursorSpellTarget.tga", "CursorRally.tga",
-      "CursorProtect.tga",       "CursorScroll.tga",      "CursorRotate.tga",      "CursorMove.png"};
-  const bool kMainElsewhere[cInputHandler::kCursorCount] = {false, false, true,  false, true,  true,  true,  true,
-                                                            false, true,  true,  true,  false, false, false, false,
-                                                            false, false, true,  true,  true,  false, false, true};
+      "CursorMain.png",       "CursorMove.png",       "CursorAttack.png",      "CursorSelect.png",
+      "CursorLoad.png",       "CursorUnload.png",     "CursorAmbassador.png",  "CursorAttackNeutrals.png",
+      "CursorNull.png",       "CursorSelectAdd.png",  "CursorSelectEnemy.png", "CursorSelectAlly.png",
+      "CursorMiniMap.png",    "CursorScrollLeft.png", "CursorScrollRight.png", "CursorScrollUp.png",
+      "CursorScrollDown.png", "CursorNoMove.png",     "CursorSpellTarget.tga", "CursorRally.tga",
+      "CursorProtect.tga",    "CursorScroll.tga",     "CursorRotate.tga",      "CursorMove.png"};
+  const bool kMainElsewhere[cInputHandler::kCursorCount] = {false, false, true, false, true,  true,  true,  true,
+                                                            false, true,  true, true,  false, false, false, false,
+                                                            false, false, true, true,  true,  false, false, true};
   for (int i = 1; i <= cInputHandler::kCursorCount; ++i) {
     const int16_t game = cInputHandler::CursorSlot(i, ORVMain::MODE_GAME);
     ASSERT_GE(game, 0);

@@ -26,8 +26,8 @@ protected:
     options_->m_hiddenMap = 0;
     options_->m_fogOfWar = 1;
     options_->m_alliedVisionShared = 1;
-    options_->m_localSide = 0;
-    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+    cGameMode::SetLocalSide(0);
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
     savedFrustum_ = main_view.frustum_box;
     savedTarget_ = main_view.camera.target;
     SetViewBox(1.0e7f);
@@ -85,11 +85,22 @@ TEST_F(GlobalVisibilityMapTest, VisibilityOfACellForASetOfSides) {
     uint32_t mask;
     int expected;
   } cases[] = {
-      {0x00000000u, 0x3, 0},  {0x00000001u, 0x3, 1},  {0x00000002u, 0x3, 2},  {0x00000003u, 0x3, 1},
-      {0xFFFFFFF0u, 0x3, 0},  {0x00000008u, 0xC, 2},  {0x00000004u, 0xC, 1},  {0x00000002u, 0xC, 0},
+      {0x00000000u, 0x3, 0},
+      {0x00000001u, 0x3, 1},
+      {0x00000002u, 0x3, 2},
+      {0x00000003u, 0x3, 1},
+      {0xFFFFFFF0u, 0x3, 0},
+      {0x00000008u, 0xC, 2},
+      {0x00000004u, 0xC, 1},
+      {0x00000002u, 0xC, 0},
       // Two allied sides: one in sight wins, one that explored it beats one that never saw it.
-      {0x00000008u, 0xF, 0},  {0x00000009u, 0xF, 1},  {0x0000000Au, 0xF, 2},  {0x00000005u, 0xF, 1},
-      {0xAAAAAAAAu, 0xFFFF, 2}, {0x55555555u, 0xFFFF, 1}, {0xAAAA0AAAu, 0xFFFF, 0},
+      {0x00000008u, 0xF, 0},
+      {0x00000009u, 0xF, 1},
+      {0x0000000Au, 0xF, 2},
+      {0x00000005u, 0xF, 1},
+      {0xAAAAAAAAu, 0xFFFF, 2},
+      {0x55555555u, 0xFFFF, 1},
+      {0xAAAA0AAAu, 0xFFFF, 0},
       // An empty mask knows nothing.
       {0x00000000u, 0x0, 2},
   };
@@ -114,7 +125,8 @@ TEST_F(GlobalVisibilityMapTest, VisibilityOfACellForASetOfSides) {
 // never written.
 TEST_F(GlobalVisibilityMapTest, CellsOffTheGridAreNeitherReadNorWritten) {
   Fog::Reset(4, 3);
-  for (GridPos p : {GridPos(4, 0), GridPos(0, 3), GridPos(-1, 0), GridPos(0, -1), GridPos(-1, -1), GridPos(32767, 32767)}) {
+  for (GridPos p :
+       {GridPos(4, 0), GridPos(0, 3), GridPos(-1, 0), GridPos(0, -1), GridPos(-1, -1), GridPos(32767, 32767)}) {
     SCOPED_TRACE(::testing::Message() << p.x << "," << p.y);
     EXPECT_FALSE(Fog::SetVisibility(p, 0xFFFFFFFFu, Fog::MODE_REVEAL));
     EXPECT_EQ(Fog::GetVisibility(p, 0x3), 2);
@@ -134,9 +146,12 @@ TEST_F(GlobalVisibilityMapTest, SettingAPairReportsWhetherTheWordChanged) {
     bool changed;
     uint32_t word;
   } steps[] = {
-      {0x3, Fog::MODE_REVEAL, true, 0x55555554u}, {0x3, Fog::MODE_REVEAL, false, 0x55555554u},
-      {0x3, Fog::MODE_FOG, true, 0x55555555u},    {0xC, Fog::MODE_HIDE, true, 0x55555559u},
-      {0xC, 7, false, 0x55555559u},               {0xF, Fog::MODE_REVEAL, true, 0x55555550u},
+      {0x3, Fog::MODE_REVEAL, true, 0x55555554u},
+      {0x3, Fog::MODE_REVEAL, false, 0x55555554u},
+      {0x3, Fog::MODE_FOG, true, 0x55555555u},
+      {0xC, Fog::MODE_HIDE, true, 0x55555559u},
+      {0xC, 7, false, 0x55555559u},
+      {0xF, Fog::MODE_REVEAL, true, 0x55555550u},
   };
   for (const auto& s : steps) {
     EXPECT_EQ(Fog::SetVisibility(cell, s.mask, s.mode), s.changed);
@@ -199,7 +214,7 @@ TEST_F(GlobalVisibilityMapTest, AlliedAndVisionMasks) {
   Fog::SetVisibility(GridPos(1, 1), 0x30, Fog::MODE_REVEAL);
   EXPECT_EQ(Fog::GetVisibility(GridPos(1, 1), Fog::GetVisionMask(0)), 1);
   EXPECT_EQ(Fog::GetLocalVisibility(GridPos(1, 1)), 0);
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   EXPECT_EQ(Fog::GetLocalVisibility(GridPos(2, 2)), 0) << "the editor sees everything";
 }
 
@@ -251,7 +266,7 @@ TEST_F(GlobalVisibilityMapTest, UpdateFogRefreshesTheNearestOutOfViewSectorsFirs
     map->GetSector(i)->m_fogRefresh = 0;
     Fog::QueueSector(map->GetSector(i));
   }
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   Fog::UpdateFog(1);
   ASSERT_EQ(fog->GetQueuedCount(), 28);
   // The first entry, then the last one that took its place.
@@ -339,7 +354,8 @@ TEST_F(GlobalVisibilityMapTest, GridBlockRoundTripsAndAShortOneKeepsTheReset) {
   file.Seek(0, 0);
   uint8_t first[8];
   ASSERT_EQ(file.Read(first, 8), 8);
-  EXPECT_EQ(std::vector<uint8_t>(first, first + 8), (std::vector<uint8_t>{0x55, 0x55, 0x55, 0x55, 0x54, 0x55, 0x55, 0x55}));
+  EXPECT_EQ(std::vector<uint8_t>(first, first + 8),
+            (std::vector<uint8_t>{0x55, 0x55, 0x55, 0x55, 0x54, 0x55, 0x55, 0x55}));
 
   file.Seek(0, 0);
   ASSERT_TRUE(Fog::Load(file, 91));

@@ -46,7 +46,7 @@ void Dress(cLairInstance& lair) {
 TEST_F(ActiveRecordTest, RoundTripsAtEveryVersionGate) {
   cLairInstance source(12, 5, -1, cObjectStats(), 1);
   Dress(source);
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   const struct {
     int32_t version;
     const char* name;
@@ -91,7 +91,7 @@ TEST_F(ActiveRecordTest, OnlyTheEditorKeepsTheSceneAnimation) {
   cLairInstance source(12, 5, -1, cObjectStats(), 1);
   Dress(source);
   for (int32_t mode : {ORVMain::MODE_EDITOR, ORVMain::MODE_GAME}) {
-    ORVMain::GetInstance()->m_runMode = mode;
+    cGameMode::SetRunMode(mode);
     cMemoryFile file;
     SaveLair(source, 91, file);
     cLairInstance loaded;
@@ -329,7 +329,7 @@ TEST_F(SideQueryTest, AlliesAndRaceComeFromTheOwnerSideUnlessNeutral) {
 
   cArmyInstance homeless(3, 4, -1, cObjectStats());
   EXPECT_EQ(homeless.GetRace(), 0) << "a side without a record gives the type's race";
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   EXPECT_EQ(own.GetRace(), 0) << "outside a game the type decides";
 }
 

@@ -34,9 +34,7 @@ protected:
     Load();
     SetSavedGame(true);
   }
-  void TearDown() override {
-    ObjectsFixture::TearDown();
-  }
+  void TearDown() override { ObjectsFixture::TearDown(); }
   static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
     cMemoryFile out;
     Empty(out);
@@ -104,7 +102,7 @@ TEST_F(VillageTest, AmbassadorPricesFollowTheAttitudeAndANeutralVillageShowsHalf
   cVillageInstance* village = Table()->CreateVillage(kVillage, 8, 1);
   ASSERT_TRUE(village);
   MakeSide(0, cSide::kMortal);
-  cGameScenarioData::GetInstance()->m_localSide = 0;
+  cGameMode::SetLocalSide(0);
   village->m_disposition[0] = -3;
   village->Update(100, 100);  // a neutral village prices itself each update
   EXPECT_EQ(village->m_village.ambassadorCost[0], 50);
