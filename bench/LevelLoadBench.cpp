@@ -188,7 +188,7 @@ void BM_SaveTwinFords(benchmark::State& state) {
     state.SkipWithError("the game folder holds no Twin Fords");
     return;
   }
-  ORVMain* orv = ORVMain::GetInstance();
+  ORVMain::GetInstance();  // the loader shows its progress through the application
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
   cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
   if (loader->LoadScenario(kTwinFords) != 0) {

@@ -313,7 +313,6 @@ void cModificationManager::Apply(const std::shared_ptr<LiveModification>& record
     }
     return;
   }
-  if (!cListManager::HasInstance()) return;
   cListIterator it;
   // Removing visits every object: one that changed sides since may still hold the record.
   if (rec->scope == MOD_SCOPE_ALL || !add)

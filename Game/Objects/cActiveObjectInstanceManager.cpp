@@ -336,13 +336,11 @@ cBuildingInstance* cActiveObjectInstanceManager::CreateBlankBuilding(int32_t kin
 void cActiveObjectInstanceManager::DeleteObject(InstanceId id) {
   cMapObjectActiveInstance* object = GetObject(id);
   if (!object) return;
-  if (cListManager::HasInstance()) {
-    object->UnlinkSide();
-    object->UnlinkRow();
-    object->UnlinkAll();
-    object->Deselect();
-    object->HoverOff();
-  }
+  object->UnlinkSide();
+  object->UnlinkRow();
+  object->UnlinkAll();
+  object->Deselect();
+  object->HoverOff();
   object->ClearModifications();
   object->RemoveFromMap();
   m_table[id] = nullptr;

@@ -49,7 +49,6 @@ void SendToAll(int16_t id, const Message& message) {
 // The cells of the neutral objects of one kind already standing.
 std::vector<GridPos> StandingCells(int16_t filter, bool stonesOnly) {
   std::vector<GridPos> cells;
-  if (!cListManager::HasInstance()) return cells;
   cListIterator it;
   it.Init(cListManager::LIST_SIDE, filter, kNeutralSide);
   for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) {
@@ -73,7 +72,6 @@ bool NearListed(const std::vector<GridPos>& cells, int32_t x, int32_t y) {
 // Any building of the rows around whose cell lies within the columns around (every building
 // of each row is looked at, not only the first one met).
 bool BuildingNearby(const cMapSystem* map, int32_t x, int32_t y) {
-  if (!cListManager::HasInstance()) return false;
   const int32_t top = std::max(y - kRowReach, 0), bottom = std::min(y + kRowReach, map->m_height - 1);
   const int32_t left = std::max(x - kRowReach, 0), right = std::min(x + kRowReach, map->m_width - 1);
   for (int32_t row = top; row <= bottom; ++row) {

@@ -280,7 +280,7 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
     // The modifications in force for the side reach the building only once it stands.
     if (cModificationManager::HasInstance()) cModificationManager::GetInstance()->ApplyToObject(this);
     OnAttached();
-    if (m_side >= 0 && m_side < 8 && cListManager::HasInstance()) {
+    if (m_side >= 0 && m_side < 8) {
       cListIterator it;
       it.Init(1, 2, m_side);
       for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) o->OnAttached();
@@ -398,7 +398,7 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
   // 16 bits, so it is compared as the map holds it: a high id stays selected.
   if (m_selected && cMapSystem::HasInstance() &&
       cMapSystem::GetInstance()->m_selectedBuilding != static_cast<int16_t>(m_id)) {
-    if (cListManager::HasInstance()) cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
+    cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
     m_selected = 0;
   }
   if (m_demonizeEffect != -1 && !ParticleSystemManager::GetParticleEffect(m_demonizeEffect)) m_demonizeEffect = -1;

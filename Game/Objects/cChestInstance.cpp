@@ -173,7 +173,7 @@ void cChestInstance::AttachActors() {
 bool cChestInstance::Select() {
   if (m_selected) return true;
   HoverOff();
-  if (cListManager::HasInstance()) cListManager::GetInstance()->DeselectAll();
+  cListManager::GetInstance()->DeselectAll();
   if (Map()) Map()->m_selectedChest = m_id;
   m_selected = 1;
   if (cGameMode::Get().IsRunningGame()) cSelectionsPanel::RequestRebuild();
@@ -330,7 +330,7 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
     }
     case REWARD_RESEARCH: {
       std::vector<std::pair<int32_t, int16_t>> techs;
-      if (cListManager::HasInstance() && side >= 0 && side < cListManager::kSideCount)
+      if (side >= 0 && side < cListManager::kSideCount)
         for (cMapObjectActiveInstance* o = cListManager::GetInstance()->m_sideHeads[side]; o; o = o->m_sideNext)
           if (cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(o)) building->GetResearchableTechs(&techs);
       std::vector<std::pair<int32_t, int16_t>> kept;

@@ -407,7 +407,7 @@ std::string cCityInstance::CityLine() {
   const int16_t ambassador =
       cActiveObjectManager::GetInstance() ? cActiveObjectManager::GetInstance()->GetTypeId("ambassador") : int16_t(-1);
   bool hasAmbassador = false;
-  if (ambassador >= 0 && cListManager::HasInstance() && local >= 0 && local < cListManager::kSideCount)
+  if (ambassador >= 0 && local >= 0 && local < cListManager::kSideCount)
     for (cMapObjectActiveInstance* o = cListManager::GetInstance()->m_sideHeads[local]; o && !hasAmbassador;
          o = o->m_sideNext)
       hasAmbassador = o->m_activeKind == KIND_ARMY && o->m_typeId == ambassador;

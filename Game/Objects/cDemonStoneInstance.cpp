@@ -201,7 +201,7 @@ int32_t cDemonStoneInstance::StoneTypeIndex() const {
 }
 
 bool cDemonStoneInstance::IsTargeted() const {
-  if (m_charge <= kTargetedCharge || !cListManager::HasInstance()) return false;
+  if (m_charge <= kTargetedCharge) return false;
   for (cMapObjectActiveInstance* o = cListManager::GetInstance()->m_allHead; o; o = o->m_allNext)
     if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(o))
       if (army->m_demonStoneTarget == m_id) return true;

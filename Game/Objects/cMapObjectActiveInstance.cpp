@@ -130,6 +130,7 @@ void cMapObjectActiveInstance::UnlinkRow() {
 }
 
 void cMapObjectActiveInstance::UnlinkEverywhere() {
+  // The destructor's call: an object may outlive the lists of its level.
   if (!cListManager::HasInstance()) return;
   UnlinkAll();
   UnlinkSide();
@@ -775,7 +776,7 @@ void cMapObjectActiveInstance::RefreshModifications() {
   ApplyTypeModifications();
   cModificationManager::GetInstance()->ApplyToObject(this);
   OnAttached();
-  if (!cListManager::HasInstance() || m_side < 0 || m_side > 8) return;
+  if (m_side < 0 || m_side > 8) return;
   cListIterator it;
   it.Init(cListManager::LIST_SIDE, 2, m_side);
   for (cMapObjectActiveInstance* building = it.First(); building; building = it.Next()) building->OnAttached();

@@ -436,7 +436,7 @@ void cVillageInstance::GetDisplayName(char* out, size_t outSize, char* out2, siz
   const int16_t ambassadorType =
       cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId("ambassador") : -1;
   bool hasAmbassador = false;
-  if (ambassadorType >= 0 && cListManager::HasInstance()) {
+  if (ambassadorType >= 0) {
     cListIterator it;
     it.Init(1, 1, local);
     for (cMapObjectActiveInstance* o = it.First(); o && !hasAmbassador; o = it.Next())

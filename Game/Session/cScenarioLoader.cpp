@@ -455,9 +455,16 @@ void cScenarioLoader::UnloadAll() {
   cInputHandler::DestroyHandlers();
 }
 
+void cScenarioLoader::CreateLevelManagers() {
+  cListManager::GetInstance();
+  cModificationManager::GetInstance();
+  cActiveObjectInstanceManager::GetInstance();
+}
+
 int16_t cScenarioLoader::PreLoadSetup() {
   Marker(__LINE__, "Begin PreLoadSetup()");
   Indent();
+  CreateLevelManagers();
   Logged("SetupScene()", [this] { SetupScene(); });
   cFloatingManager::GetInstance();
   Marker(__LINE__, "Begin ParticleSystemManager initialize");

@@ -40,6 +40,7 @@ protected:
     cGameMode::SetRunMode(ORVMain::MODE_GAME);
     cGameMode::SetRole(cGameMode::ROLE_SINGLE);
     cGameMode::SetLocalSide(0);
+    cScenarioLoader::CreateLevelManagers();
   }
   void TearDown() override {
     DestroyObjects();
