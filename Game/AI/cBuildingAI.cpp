@@ -10,7 +10,6 @@
 namespace {
 
 cMapSector* SectorOf(const cBuildingInstance* building) {
-  if (!cMapSystem::HasInstance()) return nullptr;
   const cMapSystem* map = cMapSystem::GetInstance();
   if (!map->m_initialised || building->m_gridPos.IsNone()) return nullptr;
   return map->GetSector(map->GetSectorIndex(building->m_gridPos));

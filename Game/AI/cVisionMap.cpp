@@ -23,8 +23,8 @@ ChangedCellList s_second;
 bool s_frozen = false;
 
 const cMapSystem* LiveMap() {
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  return map && map->m_initialised ? map : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  return map->m_initialised ? map : nullptr;
 }
 
 const cGameScenarioData* Scenario() {

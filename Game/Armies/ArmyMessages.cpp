@@ -12,9 +12,7 @@ void HandleNetMessage(int16_t, uint32_t, const cSetLifeMessage& message) {
     cNetContext::GetCurrent()->Machine().Log("Receive msg but the game has ended, therefore this msg can be ignored");
     return;
   }
-  cMapObjectActiveInstance* army = cActiveObjectInstanceManager::HasInstance()
-                                       ? cActiveObjectInstanceManager::GetInstance()->GetObject(message.army)
-                                       : nullptr;
+  cMapObjectActiveInstance* army = cActiveObjectInstanceManager::GetInstance()->GetObject(message.army);
   if (!army || army->m_activeKind != KIND_ARMY) return;
   if (message.kind == 0)
     army->m_stats.m_maxLife[0] = message.value;
