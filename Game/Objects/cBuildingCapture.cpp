@@ -158,7 +158,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     }
     Capture(side, killer);
   }
-  if (cModificationManager::HasInstance()) cModificationManager::GetInstance()->ApplyToObject(this);
+  cModificationManager::GetInstance()->ApplyToObject(this);
   OnAttached();
   cSelectionsPanel::RefreshUnitButtons();
 }

@@ -278,7 +278,7 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
       parent->OnAttached();
     }
     // The modifications in force for the side reach the building only once it stands.
-    if (cModificationManager::HasInstance()) cModificationManager::GetInstance()->ApplyToObject(this);
+    cModificationManager::GetInstance()->ApplyToObject(this);
     OnAttached();
     if (m_side >= 0 && m_side < 8) {
       cListIterator it;

@@ -18,9 +18,7 @@ cBuildingInstance* BuildingById(int32_t id) {
 }
 
 const cModification* Definition(const LiveModification& record) {
-  return cModificationManager::HasInstance()
-             ? cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex)
-             : nullptr;
+  return cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex);
 }
 
 bool Holds(const std::vector<LiveModification*>& list, const LiveModification* record) {
@@ -225,6 +223,7 @@ namespace {
 void RemoveTechRecords(LocalTech& tech) {
   std::vector<LiveModification*> records;
   records.swap(tech.mods);
+  // Without the manager the records went with it.
   if (!cModificationManager::HasInstance()) return;
   for (LiveModification* record : records) cModificationManager::GetInstance()->RemoveLiveModification(record);
 }
@@ -264,7 +263,6 @@ const int32_t kBuildingKinds[] = {MOD_BUILDING, MOD_ALLOWANCE, MOD_COST};
 // Every live modification of the building kinds for the side (and for all sides when asked).
 template <class Visit>
 void ForSideBuildingModifications(int16_t side, bool withNeutral, Visit visit) {
-  if (!cModificationManager::HasInstance()) return;
   cModificationManager* manager = cModificationManager::GetInstance();
   const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
   for (int16_t scope : scopes)

@@ -217,10 +217,8 @@ void cCityInstance::RecomputeValues() {
 }
 
 void cCityInstance::AddCityModTerms(const LiveModification& record, int sign) {
-  const auto* def = cModificationManager::HasInstance()
-                        ? dynamic_cast<const cCityVillageModification*>(
-                              cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex))
-                        : nullptr;
+  const auto* def = dynamic_cast<const cCityVillageModification*>(
+      cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex));
   if (!def) return;
   const int16_t base = m_city.maxPopulation[CityValues::BASE];
   int16_t& population = m_city.maxPopulation[CityValues::MODIFIED];
@@ -244,9 +242,7 @@ void cCityInstance::AddCityModTerms(const LiveModification& record, int sign) {
 bool cCityInstance::AddModification(LiveModification* record) {
   if (!record || record->kind != MOD_CITYVILLAGE) return cBuildingInstance::AddModification(record);
   if (record->local && !IsModificationTarget(record->targetId)) return false;
-  const cModification* def = cModificationManager::HasInstance()
-                                 ? cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex)
-                                 : nullptr;
+  const cModification* def = cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex);
   if (!def || !def->IsTarget(m_id)) return false;
   if (std::find(m_cityMods.begin(), m_cityMods.end(), record) != m_cityMods.end()) return false;
   m_cityMods.push_back(record);
@@ -268,7 +264,6 @@ namespace {
 // The side's city-and-village modifications, and with withNeutral those of every side.
 template <class Each>
 void ForSideCityMods(int16_t side, bool withNeutral, Each each) {
-  if (!cModificationManager::HasInstance()) return;
   cModificationManager* manager = cModificationManager::GetInstance();
   const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
   for (int16_t scope : scopes) {
@@ -292,7 +287,6 @@ void cCityInstance::RemoveSideModifications(bool withNeutral) {
 }
 
 float cCityInstance::GetGoldIncome() {
-  if (!cModificationManager::HasInstance()) return 0.0f;
   const cModificationManager* manager = cModificationManager::GetInstance();
   float sum = 0.0f;
   for (const std::vector<LiveModification*>* list : {&m_statMods, &m_typeMods})

@@ -43,9 +43,7 @@ void cLairInstance::ApplyUpkeep(int32_t) {
 bool cLairInstance::AddModification(LiveModification* record) {
   if (!record || record->kind != MOD_LAIR) return cBuildingInstance::AddModification(record);
   if (record->local && !IsModificationTarget(record->targetId)) return false;
-  const cModification* def = cModificationManager::HasInstance()
-                                 ? cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex)
-                                 : nullptr;
+  const cModification* def = cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex);
   if (!def || !def->IsTarget(m_id)) return false;
   if (std::find(m_lairMods.begin(), m_lairMods.end(), record) != m_lairMods.end()) return true;
   // Lair modifications are read by those who ask for them; they change no value of the lair.
@@ -66,7 +64,6 @@ namespace {
 // The side's lair modifications, and with withNeutral those of every side, in list order.
 template <class Each>
 void ForSideLairMods(int16_t side, bool withNeutral, Each each) {
-  if (!cModificationManager::HasInstance()) return;
   cModificationManager* manager = cModificationManager::GetInstance();
   const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
   for (int16_t scope : scopes) {

@@ -532,7 +532,7 @@ void SetAttackDuration(int32_t step, int32_t duration) {
 namespace {
 
 const cActiveModification* ActiveDefinition(const LiveModification& record) {
-  if (record.kind != MOD_ACTIVE || !cModificationManager::HasInstance()) return nullptr;
+  if (record.kind != MOD_ACTIVE) return nullptr;
   return dynamic_cast<const cActiveModification*>(
       cModificationManager::GetInstance()->GetModification(MOD_ACTIVE, record.defIndex));
 }
@@ -641,9 +641,7 @@ bool cMapObjectActiveInstance::AddModification(LiveModification* record) {
   if (!record || record->kind != MOD_ACTIVE) return false;
   for (LiveModification* held : m_statMods)
     if (held == record) return false;
-  const cModification* def = cModificationManager::HasInstance()
-                                 ? cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex)
-                                 : nullptr;
+  const cModification* def = cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex);
   if (!def || !def->IsTarget(m_id)) return false;
   m_statMods.push_back(record);
   m_statModCount = static_cast<int16_t>(m_statMods.size());
@@ -729,6 +727,7 @@ void cMapObjectActiveInstance::ApplyTypeModifications() {
 }
 
 void cMapObjectActiveInstance::ClearModifications() {
+  // Without the manager the records went with it: its end took them off every object.
   if (cModificationManager::HasInstance()) {
     std::vector<LiveModification*> records;
     records.swap(m_typeMods);
@@ -740,8 +739,7 @@ void cMapObjectActiveInstance::ClearModifications() {
 }
 
 void cMapObjectActiveInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side == 8 || m_side < 0 || m_side > 8 || !cGameMode::Get().IsGame() || !cModificationManager::HasInstance())
-    return;
+  if (m_side == 8 || m_side < 0 || m_side > 8 || !cGameMode::Get().IsGame()) return;
   cModificationManager* manager = cModificationManager::GetInstance();
   const int16_t scopes[2] = {m_side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
   for (int16_t scope : scopes) {
@@ -758,7 +756,7 @@ void cMapObjectActiveInstance::ApplySideModifications(bool withNeutral) {
 }
 
 void cMapObjectActiveInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side > 8 || !cModificationManager::HasInstance()) return;
+  if (m_side < 0 || m_side > 8) return;
   cModificationManager* manager = cModificationManager::GetInstance();
   const int16_t scopes[2] = {m_side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
   for (int16_t scope : scopes) {

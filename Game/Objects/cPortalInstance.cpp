@@ -24,9 +24,7 @@ namespace {
 const int kFirstIncomeTime = 0, kSecondIncomeTime = 1;
 
 const cModification* Definition(const LiveModification& record) {
-  return cModificationManager::HasInstance()
-             ? cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex)
-             : nullptr;
+  return cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex);
 }
 
 int16_t FootprintRadius(const cMapObject* type) { return type ? type->GetRadius() : int16_t(0); }

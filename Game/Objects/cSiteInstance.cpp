@@ -124,7 +124,6 @@ void cSiteInstance::Die(cMapObjectActiveInstance* killer) {
 }
 
 float cSiteInstance::SumResource(float (*pick)(const cResourceModification&)) const {
-  if (!cModificationManager::HasInstance()) return 0.0f;
   cModificationManager* manager = cModificationManager::GetInstance();
   float sum = 0.0f;
   for (const std::vector<LiveModification*>* list : {&m_typeMods, &m_statMods})

@@ -55,7 +55,6 @@ void AddPopulationOf(int16_t side, float amount) {
 }
 
 const cCityVillageModification* Definition(const LiveModification& record) {
-  if (!cModificationManager::HasInstance()) return nullptr;
   return dynamic_cast<const cCityVillageModification*>(
       cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex));
 }
@@ -63,7 +62,6 @@ const cCityVillageModification* Definition(const LiveModification& record) {
 // The side's scoped city-and-village modifications, and with withNeutral those held for every side.
 template <class Each>
 void ForSideVillageMods(int16_t side, bool withNeutral, Each each) {
-  if (!cModificationManager::HasInstance()) return;
   cModificationManager* manager = cModificationManager::GetInstance();
   const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
   for (int16_t scope : scopes) {
@@ -301,9 +299,7 @@ bool cVillageInstance::AddModification(LiveModification* record) {
   if (!record || record->kind != MOD_CITYVILLAGE || !KeepsVillageModifications())
     return cBuildingInstance::AddModification(record);
   if (record->local && !IsModificationTarget(record->targetId)) return false;
-  const cModification* def = cModificationManager::HasInstance()
-                                 ? cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex)
-                                 : nullptr;
+  const cModification* def = cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex);
   if (!def || !def->IsTarget(m_id)) return false;
   if (std::find(m_villageMods.begin(), m_villageMods.end(), record) != m_villageMods.end()) return false;
   m_villageMods.push_back(record);
