@@ -4,7 +4,6 @@
 
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
-#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"

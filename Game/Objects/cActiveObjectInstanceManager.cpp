@@ -16,7 +16,6 @@
 #include "Game/GameData/cChest.h"
 #include "Game/GameData/cCity.h"
 #include "Game/GameData/cVillage.h"
-#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"

@@ -36,7 +36,6 @@
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 
 #include "Game/GameData/StreamFields.h"

@@ -19,7 +19,6 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
-#include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/GameMode.h"
 #include "Platform/win32/Win32Time.h"
 
