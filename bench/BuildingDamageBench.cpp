@@ -53,7 +53,7 @@ Plane* BoxMesh() {
 }
 
 void BM_BuildingDamageStep500(benchmark::State& state) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cMapSystem* map = cMapSystem::GetInstance();
   map->Initialize(64, 64);
   map->SetupMapSectors();

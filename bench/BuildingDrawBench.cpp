@@ -21,7 +21,7 @@
 namespace {
 
 cActiveObjectInstanceManager* Stand2000() {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (int i = 0; i < 2000; ++i) {
     cBuildingInstance* lair = table->CreateBlankBuilding(BK_LAIR, i);

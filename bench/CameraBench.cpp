@@ -28,7 +28,7 @@ void BM_CameraScrollTurnShake(benchmark::State& state) {
   cMapSystem::GetInstance()->Initialize(64, 64);
   cInputHandler::SetSegmentSourceForTesting(&Slanted);
   cInputHandler::SetClockForTesting(&Clock);
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cInputHandler* handler = cInputHandler::GetCurrent();
   handler->ResetCamera();
   handler->OnMouseMove(512, 384);
@@ -57,7 +57,8 @@ void BM_FloatingButtonRowMousePass(benchmark::State& state) {
   for (auto _ : state) {
     x = static_cast<int16_t>((x + 7) % 700);
     cFloatingManager::GetInstance()->m_mouseTaken = 0;
-    for (auto it = row.rbegin(); it != row.rend(); ++it) benchmark::DoNotOptimize((*it)->OnMouse(PackPosition(x, 710), 1));
+    for (auto it = row.rbegin(); it != row.rend(); ++it)
+      benchmark::DoNotOptimize((*it)->OnMouse(PackPosition(x, 710), 1));
   }
 }
 BENCHMARK(BM_FloatingButtonRowMousePass);

@@ -78,7 +78,7 @@ void BM_FogRefresh(benchmark::State& state) {
   cGameScenarioData* options = cGameScenarioData::GetInstance();
   options->m_hiddenMap = 1;
   options->m_fogOfWar = 1;
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cMapSystem* map = cMapSystem::GetInstance();
   map->Initialize(kMap, kMap);
   for (int16_t x = 0; x < kMap; ++x)
@@ -91,7 +91,8 @@ void BM_FogRefresh(benchmark::State& state) {
   // Half the map seen, a quarter fogged.
   for (int16_t x = 0; x < kMap / 2; ++x)
     for (int16_t y = 0; y < kMap; ++y)
-      GlobalVisibilityMap::SetVisibility(GridPos(x, y), 3, y % 2 ? GlobalVisibilityMap::MODE_REVEAL : GlobalVisibilityMap::MODE_FOG);
+      GlobalVisibilityMap::SetVisibility(GridPos(x, y), 3,
+                                         y % 2 ? GlobalVisibilityMap::MODE_REVEAL : GlobalVisibilityMap::MODE_FOG);
 
   int64_t refreshed = 0;
   int next = 0;

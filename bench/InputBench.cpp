@@ -20,7 +20,7 @@ bool Slanted(int, int, LineSegment* out) {
 
 void BM_InputFrameStep(benchmark::State& state) {
   cInputHandler::SetClockForTesting(&Clock);
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cInputHandler* handler = cInputHandler::GetCurrent();
   handler->OnMouseMove(512, 384);
   for (auto _ : state) {
@@ -37,7 +37,7 @@ void BM_ScreenToGridFine(benchmark::State& state) {
   cMapSystem* map = cMapSystem::GetInstance();
   map->Initialize(64, 64);
   cInputHandler::SetSegmentSourceForTesting(&Slanted);
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cInputHandler* handler = cInputHandler::GetCurrent();
   int16_t x = -1, y = -1;
   for (auto _ : state) {

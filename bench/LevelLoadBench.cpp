@@ -80,7 +80,7 @@ public:
 
 // The game's objects that live from one load to the next, ended as the program's end does.
 void EndTheGame() {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_FRONT_END;
+  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
   cScenarioLoader::GetInstance()->UnloadAll();
   cEditorScenarioData::DestroyInstance();
   cGameScenarioData::DestroyInstance();
@@ -91,7 +91,7 @@ void EndTheGame() {
 // One load; adds the time of each part to `seconds`. False when the scenario did not load.
 bool LoadOnce(const char* path, double seconds[cScenarioLoader::STEP_COUNT]) {
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
   if (loader->LoadScenario(path) != 0) return false;
   for (int i = 0; i < cScenarioLoader::STEP_COUNT; ++i) seconds[i] += loader->m_stepSeconds[i];
   return true;
@@ -188,13 +188,13 @@ void BM_SaveTwinFords(benchmark::State& state) {
     state.SkipWithError("the game folder holds no Twin Fords");
     return;
   }
-  ORVMain* orv = ORVMain::GetInstance();
+  ORVMain::GetInstance();  // the loader shows its progress through the application
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
-  orv->m_runMode = ORVMain::MODE_LOADING_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
   if (loader->LoadScenario(kTwinFords) != 0) {
     state.SkipWithError("the scenario did not load");
   } else {
-    orv->m_runMode = ORVMain::MODE_GAME;
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
     for (auto _ : state) {
       if (savedgame::WriteFile("Bench.sav", false) != 0) {
         state.SkipWithError("the game was not saved");
@@ -202,7 +202,7 @@ void BM_SaveTwinFords(benchmark::State& state) {
       }
     }
   }
-  orv->m_runMode = ORVMain::MODE_FRONT_END;
+  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
   loader->UnloadAll();
   cEditorScenarioData::DestroyInstance();
   cGameScenarioData::DestroyInstance();

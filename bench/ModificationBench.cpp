@@ -21,7 +21,7 @@ namespace {
 class ModifiedScope {
 public:
   ModifiedScope() {
-    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
     cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
     for (int i = 0; i < 2000; ++i) {
       cArmyInstance* army = table->CreateBlankArmy(i);

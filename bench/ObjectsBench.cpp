@@ -24,7 +24,7 @@ namespace {
 class ObjectsScope {
 public:
   ObjectsScope() {
-    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
     cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
     for (int i = 0; i < 5000; ++i) {
       cArmyInstance* army = table->CreateBlankArmy(i * 20);
@@ -79,7 +79,7 @@ BENCHMARK(BM_ListWalk)->Arg(cListManager::LIST_ALL)->Arg(cListManager::LIST_SIDE
 
 // 700 buildings of every saved kind and 100 chests spread over the table's slots.
 void BM_SaveInstanceTable(benchmark::State& state) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   const int32_t kinds[] = {BK_LAIR, BK_CITY, BK_VILLAGE, BK_PORTAL, BK_SITE, BK_DEMONSTONE, BK_STRATEGIC_POINT};
   for (int i = 0; i < 700; ++i) table->CreateBlankBuilding(kinds[i % 7], i * 131);

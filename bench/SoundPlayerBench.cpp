@@ -17,7 +17,7 @@
 namespace {
 
 void BM_SoundPlayerUpdatePass(benchmark::State& state) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   for (int i = 0; i < 2000; ++i) {
     cArmyInstance* army = table->CreateBlankArmy(i);

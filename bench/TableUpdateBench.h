@@ -15,7 +15,7 @@
 namespace bench {
 
 inline cActiveObjectInstanceManager* GameTable() {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   return cActiveObjectInstanceManager::GetInstance();
 }
 

@@ -30,7 +30,7 @@ void BM_VisionAddRemoveApply(benchmark::State& state) {
   options->m_hiddenMap = 1;
   options->m_fogOfWar = 1;
   options->m_localSide = 0;
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cMapSystem* map = cMapSystem::GetInstance();
   map->Initialize(kMap, kMap);
   GlobalVisibilityMap::Reset();

@@ -60,7 +60,7 @@ public:
 
   ~World() {
     if (loaded_) {
-      ORVMain::GetInstance()->m_runMode = ORVMain::MODE_FRONT_END;
+      cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
       cScenarioLoader::GetInstance()->UnloadAll();
       cEditorScenarioData::DestroyInstance();
       cGameScenarioData::DestroyInstance();
@@ -91,7 +91,7 @@ private:
       return;
     }
     ORVMain* orv = ORVMain::GetInstance();
-    orv->m_runMode = ORVMain::MODE_LOADING_GAME;
+    cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
     orv->m_levelActive = 1;
     const char* twin = "Scenario\\TwinFords\\TwinFords.qsc";
     const char* path = access("Scenario/TwinFords/TwinFords.qsc", R_OK) == 0 ? twin : "Scenario\\Demo\\Demo.qsc";
@@ -100,7 +100,7 @@ private:
       why_ = std::string("the scenario did not load: ") + path;
       return;
     }
-    orv->m_runMode = ORVMain::MODE_GAME;
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
   }
 
   char previous_[4096] = {};
@@ -183,7 +183,12 @@ void BM_PlainFrameByGammaRamp1024x768(benchmark::State& state) {
   });
   device->SetGammaRamp(0, D3DSGR_CALIBRATE, &kept);
 }
-BENCHMARK(BM_PlainFrameByGammaRamp1024x768)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40)->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainFrameByGammaRamp1024x768)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->MeasureProcessCPUTime();
 
 void BM_WorldFrame1024x768(benchmark::State& state) {
   World& world = World::Get();

@@ -5,23 +5,18 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 
 cMapSector* SectorOf(const cBuildingInstance* building) {
-  if (!cMapSystem::HasInstance()) return nullptr;
   const cMapSystem* map = cMapSystem::GetInstance();
   if (!map->m_initialised || building->m_gridPos.IsNone()) return nullptr;
   return map->GetSector(map->GetSectorIndex(building->m_gridPos));
 }
 
 // The editor shows its map whole: no vision there.
-bool CountsVision() {
-  if (!ORVMain::HasInstance()) return false;
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  return mode != ORVMain::MODE_EDITOR && mode != ORVMain::MODE_LOADING_EDITOR;
-}
+bool CountsVision() { return !cGameMode::Get().IsEditor(); }
 
 }  // namespace
 

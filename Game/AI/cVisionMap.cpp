@@ -14,6 +14,7 @@
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ ChangedCellList s_second;
 bool s_frozen = false;
 
 const cMapSystem* LiveMap() {
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  return map && map->m_initialised ? map : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  return map->m_initialised ? map : nullptr;
 }
 
 const cGameScenarioData* Scenario() {
@@ -147,7 +148,8 @@ void cVisionMap::ApplyChanges(const ChangedCellList* list, GridPos centre, int32
   const bool fogOfWar = scenario && scenario->m_fogOfWar;
   const bool writeFog = (hiddenMap || fogOfWar) && !s_frozen;
   const uint32_t sideMask = 3u << (2 * m_side);
-  const uint32_t localMask = writeFog && scenario ? GlobalVisibilityMap::GetVisionMask(scenario->m_localSide) : 0u;
+  const uint32_t localMask =
+      writeFog && scenario ? GlobalVisibilityMap::GetVisionMask(cGameMode::Get().GetLocalSide()) : 0u;
   const bool concernsLocal = (sideMask & localMask) != 0;
   const cMapSystem* map = LiveMap();
 

@@ -4,25 +4,15 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/VQRMain/ORVMain.h"
-
-namespace {
-// After the end of a multiplayer game the machines no longer agree to change it.
-bool GameEnded() {
-  const ORVMain* app = ORVMain::HasInstance() ? ORVMain::GetInstance() : nullptr;
-  return app && app->m_multiplayerGame && !app->m_multiplayerRunning;
-}
-}  // namespace
+#include "Game/Session/GameMode.h"
 
 // The host's guard of a new demonstone: its maximum (kind 0) or current (kind 1) life.
 void HandleNetMessage(int16_t, uint32_t, const cSetLifeMessage& message) {
-  if (GameEnded()) {
+  if (cGameMode::Get().IsSessionEnded()) {
     cNetContext::GetCurrent()->Machine().Log("Receive msg but the game has ended, therefore this msg can be ignored");
     return;
   }
-  cMapObjectActiveInstance* army = cActiveObjectInstanceManager::HasInstance()
-                                       ? cActiveObjectInstanceManager::GetInstance()->GetObject(message.army)
-                                       : nullptr;
+  cMapObjectActiveInstance* army = cActiveObjectInstanceManager::GetInstance()->GetObject(message.army);
   if (!army || army->m_activeKind != KIND_ARMY) return;
   if (message.kind == 0)
     army->m_stats.m_maxLife[0] = message.value;

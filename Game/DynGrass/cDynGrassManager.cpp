@@ -23,7 +23,7 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cVideoSettings.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 
@@ -69,17 +69,18 @@ D3DVECTOR TransformNormal(const D3DMATRIX& m, float x, float y, float z) {
 bool SameCell(const GrassPatch& p, int16_t x, int16_t y) { return p.x == x && p.y == y; }
 bool Before(const GrassPatch& p, int16_t x, int16_t y) { return p.x < x || (p.x == x && p.y < y); }
 
-int32_t RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
-
 // The offsets of position, normal, colour and texture coordinates in a model's layout; false
 // for a layout grass cannot take.
 struct SourceLayout {
   int32_t stride, normal, colour, uv;
 };
 bool LayoutOf(int type, SourceLayout* out) {
-  if (type == 1) *out = {36, 12, 24, 28};
-  else if (type == 2) *out = {64, 12, 24, 32};
-  else return false;
+  if (type == 1)
+    *out = {36, 12, 24, 28};
+  else if (type == 2)
+    *out = {64, 12, 24, 32};
+  else
+    return false;
   return true;
 }
 
@@ -252,12 +253,11 @@ void cDynGrassManager::Update() {
   // 6. and 7. Fading, fog and the wind's frame.
   bool fog = false;
   uint32_t mask = 0;
-  const int32_t mode = RunMode();
-  if ((mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME) && cGameScenarioData::HasInstance()) {
+  if (cGameMode::Get().IsGame() && cGameScenarioData::HasInstance()) {
     const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     if (scenario->m_fogOfWar || scenario->m_hiddenMap) {
       fog = true;
-      mask = GlobalVisibilityMap::GetVisionMask(scenario->m_localSide);
+      mask = GlobalVisibilityMap::GetVisionMask(cGameMode::Get().GetLocalSide());
     }
   }
   for (GrassPatch& patch : m_patches)
@@ -266,8 +266,8 @@ void cDynGrassManager::Update() {
 
 void cDynGrassManager::StepWind(float dt) {
   for (int i = 0; i < 3; ++i) m_displacement[i] += m_velocity[i] * dt;
-  const float squared =
-      m_displacement[0] * m_displacement[0] + m_displacement[1] * m_displacement[1] + m_displacement[2] * m_displacement[2];
+  const float squared = m_displacement[0] * m_displacement[0] + m_displacement[1] * m_displacement[1] +
+                        m_displacement[2] * m_displacement[2];
   if (squared > 100.0f) {
     const float scale = 10.0f / std::sqrt(squared);
     for (float& d : m_displacement) d *= scale;
@@ -298,8 +298,8 @@ void cDynGrassManager::StepWind(float dt) {
   for (int i = 0; i < 3; ++i) m_velocity[i] += acceleration[i] * dt;
 }
 
-void cDynGrassManager::ShadePatch(GrassPatch& patch, const D3DVECTOR& focus, float radius, float fadeStart,
-                                  bool fog, uint32_t mask) {
+void cDynGrassManager::ShadePatch(GrassPatch& patch, const D3DVECTOR& focus, float radius, float fadeStart, bool fog,
+                                  uint32_t mask) {
   Actor* actor = patch.actor.get();
   Plane* mesh = actor->plane;
   if (!mesh) return;
@@ -319,7 +319,8 @@ void cDynGrassManager::ShadePatch(GrassPatch& patch, const D3DVECTOR& focus, flo
       const cMapSystem* map = cMapSystem::GetInstance();
       const int16_t x2 = static_cast<int16_t>(std::min(patch.x + 4, map->m_width - 3));
       const int16_t y2 = static_cast<int16_t>(std::min(patch.y + 4, map->m_height - 3));
-      const GridPos corners[4] = {GridPos(patch.x, patch.y), GridPos(x2, patch.y), GridPos(patch.x, y2), GridPos(x2, y2)};
+      const GridPos corners[4] = {GridPos(patch.x, patch.y), GridPos(x2, patch.y), GridPos(patch.x, y2),
+                                  GridPos(x2, y2)};
       int v = 0;
       for (const GridPos& c : corners) v = std::max(v, GlobalVisibilityMap::GetVisibility(c, mask));
       shade = v < 2 ? kFogShade[v] : 0;

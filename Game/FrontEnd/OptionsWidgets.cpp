@@ -8,7 +8,7 @@
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cScrollbar.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 cScrollbar* FindScrollbar(cVorlMenu* menu, const char* name) {
   return menu ? dynamic_cast<cScrollbar*>(menu->FindWidget(name)) : nullptr;
@@ -55,9 +55,4 @@ void FormatValueLabel(const char* format, float value, char* out, int size) {
       &value, out, size);
 }
 
-int32_t OptionsRunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : 0; }
-
-bool OptionsOverLevel() {
-  const int32_t mode = OptionsRunMode();
-  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_EDITOR;
-}
+bool OptionsOverLevel() { return cGameMode::Get().IsRunningGame() || cGameMode::Get().IsRunningEditor(); }

@@ -25,7 +25,5 @@ int32_t BarPosition(float value, int32_t low, int32_t high);
 // conversion, %s among them, is kept as it stands, so a text can never read a missing
 // argument. Always terminated within size.
 void FormatValueLabel(const char* format, float value, char* out, int size);
-// The application's run mode, 0 (front end) while there is no application object.
-int32_t OptionsRunMode();
 // A game (mode 2) or the editor (mode 1) runs under the screen.
 bool OptionsOverLevel();

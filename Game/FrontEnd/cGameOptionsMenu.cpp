@@ -68,7 +68,7 @@ int16_t cGameOptionsMenu::OnScroll(int32_t source, int32_t) {
 
 int16_t cGameOptionsMenu::OnOpen() {
   cGameSettings* settings = cGameSettings::GetInstance();
-  const int32_t mode = OptionsRunMode();
+  const int32_t mode = cGameMode::Get().GetRunMode();
   const bool overLevel = OptionsOverLevel();
 
   if (cScrollbar* bar = FindScrollbar(this, "scroll_gamespeed")) {
@@ -113,7 +113,7 @@ void cGameOptionsMenu::Accept() {
 
   const int32_t speed = ScrollPosition(this, "scroll_gamespeed", settings->GetGameSpeed() - 1) + 1;
   cGameTimer* timer = cGameTimer::HasInstance() ? cGameTimer::GetInstance() : nullptr;
-  if (OptionsRunMode() == ORVMain::MODE_GAME && timer && timer->m_speed == 0) {
+  if (cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME && timer && timer->m_speed == 0) {
     // Paused by this screen: the new speed comes with the resume.
     cPauseMenu::GetInstance()->m_restoreSpeed = speed;
   } else if (timer) {

@@ -102,7 +102,7 @@ int32_t Chosen(int32_t stored, int32_t shown, int32_t choice) { return choice ==
 
 cGraphicsOptionsMenu::cGraphicsOptionsMenu()
     : cVorlMenu("Assets\\Screens\\GraphicsOptionsMenu.xml"), m_Handler(&cGraphicsOptionsMenu::Handle) {
-  if (OptionsRunMode() == ORVMain::MODE_FRONT_END) cVideoSettings::GetInstance()->Load();
+  if (cGameMode::Get().GetRunMode() == ORVMain::MODE_FRONT_END) cVideoSettings::GetInstance()->Load();
   Fill();
 }
 
@@ -132,7 +132,7 @@ int16_t cGraphicsOptionsMenu::OnDropSel(int32_t source, int32_t) {
 }
 
 int16_t cGraphicsOptionsMenu::OnOpen() {
-  if (OptionsRunMode() == ORVMain::MODE_FRONT_END)
+  if (cGameMode::Get().GetRunMode() == ORVMain::MODE_FRONT_END)
     cVideoSettings::GetInstance()->Load();
   else if (OptionsOverLevel())
     cPauseMenu::GetInstance()->PauseGame();
@@ -334,7 +334,7 @@ void cGraphicsOptionsMenu::Cancel() {
 void cGraphicsOptionsMenu::Accept() {
   cVideoSettings* video = cVideoSettings::GetInstance();
   const HDRSettings oldHdr = video->GetHDRSettings();
-  const int32_t mode = OptionsRunMode();
+  const int32_t mode = cGameMode::Get().GetRunMode();
 
   frontend::SetWaitingCursor(true);
   const int16_t current = g_Vorl ? g_Vorl->m_Resolution : static_cast<int16_t>(video->GetResolution());

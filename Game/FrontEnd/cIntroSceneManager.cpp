@@ -17,12 +17,12 @@ bool g_RunsEngine = false;
 void RunEngineFrames(bool on) {
   if (!ORVMain::HasInstance()) return;
   ORVMain* main = ORVMain::GetInstance();
-  if (on && !main->m_levelActive && main->m_runMode == ORVMain::MODE_FRONT_END) {
+  if (on && !main->m_levelActive && cGameMode::Get().IsFrontEnd()) {
     main->m_levelActive = 1;
     g_RunsEngine = true;
   } else if (!on && g_RunsEngine) {
     // A level that started meanwhile keeps its own.
-    if (main->m_runMode == ORVMain::MODE_FRONT_END) main->m_levelActive = 0;
+    if (cGameMode::Get().IsFrontEnd()) main->m_levelActive = 0;
     g_RunsEngine = false;
   }
 }

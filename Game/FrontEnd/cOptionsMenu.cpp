@@ -73,7 +73,7 @@ void cOptionsMenu::Handle(int code) {
       break;
     case kBack: {
       hub->Close();
-      const int32_t mode = OptionsRunMode();
+      const int32_t mode = cGameMode::Get().GetRunMode();
       if (mode == ORVMain::MODE_FRONT_END)
         mainMenu->OpenWithCallback(nullptr);
       else if (mode == ORVMain::MODE_EDITOR)

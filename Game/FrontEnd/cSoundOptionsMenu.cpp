@@ -82,7 +82,7 @@ void cSoundOptionsMenu::SetVolume(int channel, float volume) {
   if (channel == kMusic || channel == kAllChannels) sound->SetMusicVolume(volume);
   if (channel == kVoices || channel == kAllChannels) sound->SetVoiceVolume(volume);
 
-  const int32_t mode = OptionsRunMode();
+  const int32_t mode = cGameMode::Get().GetRunMode();
   if (sound->IsAtmospherePlaying()) {
     if (sound->GetEffectsVolume() <= 0.0f) sound->StopAtmosphere(0, 0);
   } else if (sound->GetEffectsVolume() > 0.0f && OptionsOverLevel()) {

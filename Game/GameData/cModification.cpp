@@ -57,7 +57,6 @@ void cModification::RegisterWithOwners() {
 }
 
 bool cModification::IsTarget(int32_t instanceId) const {
-  if (!cActiveObjectInstanceManager::HasInstance()) return false;
   const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(instanceId);
   if (!object) return false;
   if (!m_callback.IsEmpty()) return ScriptSays(m_callback, object->m_typeId);

@@ -20,6 +20,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
+#include "Game/Session/GameMode.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/Session/StartupLogLine.h"
 
@@ -306,7 +307,6 @@ void cModificationManager::Apply(const std::shared_ptr<LiveModification>& record
     }
     return;
   }
-  if (!cListManager::HasInstance()) return;
   cListIterator it;
   // Removing visits every object: one that changed sides since may still hold the record.
   if (rec->scope == MOD_SCOPE_ALL || !add)
@@ -334,7 +334,7 @@ LiveModification* cModificationManager::AddLiveModification(int16_t defIndex, in
   m_live[scope][kind].push_back(record);
   Apply(record, true);
   if (kind == MOD_COST) {
-    const bool local = cGameScenarioData::HasInstance() && side == cGameScenarioData::GetInstance()->m_localSide;
+    const bool local = side == cGameMode::Get().GetLocalSide();
     if (scope == MOD_SCOPE_ALL || local) RefreshProductionInfoCosts();
   }
   return record.get();

@@ -10,7 +10,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/Session/StartupLogLine.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/GameData/PortraitTextures.h"
 
@@ -21,8 +21,6 @@ cTechManager* s_techs = nullptr;
 bool s_fromPass = false;
 
 const char* TextOrEmpty(const char* text) { return text ? text : ""; }
-
-int32_t RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
 
 // One tech's stored state.
 struct StoredTech {
@@ -185,7 +183,7 @@ int16_t cTechManager::Save(cFile& stream, const StoredContext& at) const {
 
 int16_t cTechManager::Load(cFile& stream, const StoredContext& at) {
   TechBlock block;
-  block.editorSkip = RunMode() == ORVMain::MODE_LOADING_EDITOR && at.version < kEditorSkipVersion;
+  block.editorSkip = cGameMode::Get().IsLoadingEditor() && at.version < kEditorSkipVersion;
   const int16_t status = ReadRecord(stream, block, at);
   if (status != kStoredOk) {
     const char* file = stream.GetName();

@@ -18,7 +18,6 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {
@@ -28,12 +27,6 @@ bool s_PadDragging = false;
 const char* const kGameScreen = "Assets\\Screens\\StratMapMenu.xml";
 const char* const kEditorScreen = "Assets\\Screens\\StratMapMenuEditor.xml";
 constexpr float kCell = 60.0f;
-
-int32_t RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
-
-int16_t LocalSide() {
-  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_localSide : int16_t(-1);
-}
 
 bool WaitsForCell(int32_t actionMode) { return actionMode == 5 || actionMode == 6; }
 
@@ -51,10 +44,8 @@ const char* cStratMapMenu::ScreenFileForMode(int32_t mode) {
   switch (mode) {
     case ORVMain::MODE_GAME:
     case ORVMain::MODE_LOADING_GAME:
-    case ORVMain::MODE_CLOSING_GAME:
-      return kGameScreen;
-    default:
-      return kEditorScreen;
+    case ORVMain::MODE_CLOSING_GAME: return kGameScreen;
+    default: return kEditorScreen;
   }
 }
 
@@ -62,10 +53,10 @@ bool cStratMapMenu::IsPadDragging() { return s_PadDragging; }
 
 bool cStratMapMenu::Rebuild() {
   Unload();
-  const int32_t mode = RunMode();
+  const int32_t mode = cGameMode::Get().GetRunMode();
   if (Load(ScreenFileForMode(mode)) != 0) return false;
   if (mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME || mode == ORVMain::MODE_CLOSING_GAME) {
-    const int16_t side = LocalSide();
+    const int16_t side = cGameMode::Get().GetLocalSide();
     const bool demon = side >= 0 && side < 8 && cStatisticsManager::IsDemonSide(side);
     cStaticIcon* box = dynamic_cast<cStaticIcon*>(FindWidget("icon_stratbox"));
     cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(demon ? "img_stratmapbg_d" : "img_stratmapbg_h");
@@ -110,12 +101,12 @@ bool cStratMapMenu::PadToWorld(int16_t x, int16_t y, float* wx, float* wy) {
   const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
   if (!pad || !map || map->m_width <= 0 || map->m_height <= 0) return false;
   // The pad's events carry points of the pad itself.
-  StratMap::ClickToWorld(x, y, map->m_width * kCell, map->m_height * kCell, 0.0f, 0.0f, pad->m_Width, pad->m_Height,
-                         wx, wy);
+  StratMap::ClickToWorld(x, y, map->m_width * kCell, map->m_height * kCell, 0.0f, 0.0f, pad->m_Width, pad->m_Height, wx,
+                         wy);
   return true;
 }
 
-void cStratMapMenu::CountAction() { cStatisticsManager::AddStat(8, LocalSide(), -1, -1, -1, 1); }
+void cStratMapMenu::CountAction() { cStatisticsManager::AddStat(8, cGameMode::Get().GetLocalSide(), -1, -1, -1, 1); }
 
 void cStratMapMenu::CentreCamera(float wx, float wy) {
   cInputHandler* input = cInputHandler::GetCurrent();
@@ -140,8 +131,9 @@ void cStratMapMenu::OnPad(int32_t action, int16_t x, int16_t y) {
   if (action != kPadLeftDown && action != kPadRightDown && action != kPadDrag) return;
   float wx = 0.0f, wy = 0.0f;
   if (!PadToWorld(x, y, &wx, &wy)) return;
-  const int32_t mode = RunMode();
-  const bool inGame = mode != ORVMain::MODE_FRONT_END && mode != ORVMain::MODE_EDITOR && mode != ORVMain::MODE_LOADING_EDITOR;
+  const int32_t mode = cGameMode::Get().GetRunMode();
+  const bool inGame =
+      mode != ORVMain::MODE_FRONT_END && mode != ORVMain::MODE_EDITOR && mode != ORVMain::MODE_LOADING_EDITOR;
   const int16_t cellX = static_cast<int16_t>(wx / kCell), cellY = static_cast<int16_t>(wy / kCell);
 
   if (action == kPadDrag) {

@@ -38,16 +38,16 @@ namespace {
 
 DWORD (*s_Clock)() = nullptr;
 
-int32_t AppMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : -1; }
-
 // Cheats are a single player's: in a multiplayer game they would let one machine part from the
 // others (and from fairness).
 bool CheatsOn() {
   if (CheatLevel == 0) return false;
-  return !(ORVMain::HasInstance() && ORVMain::GetInstance()->m_multiplayerGame);
+  return !cGameMode::Get().IsMultiplayer();
 }
 
-bool EndSceneRunning() { return AppMode() == ORVMain::MODE_GAME && cVictorySceneManager::IsSceneRunning(); }
+bool EndSceneRunning() {
+  return cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME && cVictorySceneManager::IsSceneRunning();
+}
 
 int32_t Pack(int16_t x, int16_t y) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(x)) |
@@ -98,8 +98,7 @@ DWORD cInputHandler::Now() { return s_Clock ? s_Clock() : timeGetTime(); }
 void cInputHandler::SetClockForTesting(DWORD (*clock)()) { s_Clock = clock; }
 
 cInputHandler* cInputHandler::GetCurrent() {
-  if (!ORVMain::HasInstance()) return nullptr;
-  switch (AppMode()) {
+  switch (cGameMode::Get().GetRunMode()) {
     case ORVMain::MODE_EDITOR: return cEditorInputHandler::GetInstance();
     case ORVMain::MODE_GAME: return cGameInputHandler::GetInstance();
     case ORVMain::MODE_LOADING_GAME:
@@ -213,7 +212,7 @@ void cInputHandler::EndDrag(uint8_t* flag, int16_t anchorX, int16_t anchorY) {
 }
 
 int16_t cInputHandler::OnMouseMove(int16_t x, int16_t y) {
-  const int32_t mode = AppMode();
+  const int32_t mode = cGameMode::Get().GetRunMode();
   if (m_rotating && (mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_GAME)) {
     int dx = static_cast<int16_t>(x - m_mouseX);
     const int dy = static_cast<int16_t>(y - m_mouseY);
@@ -291,7 +290,7 @@ int16_t cInputHandler::OnKey(int16_t key) {
       if (CheatsOn()) cVisionMap::SetFrozen(!cVisionMap::IsFrozen());
       break;
     case KEY_CTRL_Y:
-      if (CheatsOn() && AppMode() == ORVMain::MODE_GAME &&
+      if (CheatsOn() && cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME &&
           (m_cameraMode == CAMERA_STRATEGIC || m_cameraMode == CAMERA_FIRST_PERSON)) {
         m_firstPersonAllowed = m_firstPersonAllowed ? 0 : 1;
         if (m_firstPersonAllowed) {
@@ -316,7 +315,7 @@ void cInputHandler::SetCursor(int32_t index) {
   if (index == m_cursor) return;
   m_cursor = index;
   if (index < 1 || index > kCursorCount) return;
-  if (cVorlCursor* cursor = GameCursor(CursorSlot(index, AppMode()))) cursor->Activate(true);
+  if (cVorlCursor* cursor = GameCursor(CursorSlot(index, cGameMode::Get().GetRunMode()))) cursor->Activate(true);
 }
 
 int16_t cInputHandler::CursorSlot(int32_t index, int32_t mode) {
@@ -336,8 +335,8 @@ void cInputHandler::UpdateFrame() {
   m_frameTime = now;
   if (delta == 0) return;
 
-  const bool ended = AppMode() == ORVMain::MODE_GAME && ORVMain::HasInstance() &&
-                     !ORVMain::GetInstance()->m_multiplayerGame && cVictoryConditions::IsGameOver();
+  const bool ended =
+      cGameMode::Get().IsRunningGame() && !cGameMode::Get().IsMultiplayer() && cVictoryConditions::IsGameOver();
   if (!ended) {
     FetchCamera();
     ApplyPendingMove();

@@ -17,7 +17,7 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Platform/win32/CRuntime.h"
@@ -39,8 +39,6 @@ constexpr float kMaxTurnStep = 0.21f;
 constexpr float kMaxShakeAngle = 0.012f, kMaxShakeDistance = 12.0f;
 
 float Degrees(float d) { return d * 0.017453292f; }
-
-int32_t AppMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : -1; }
 
 const cMapSystem* MapWithCells() {
   if (!cMapSystem::HasInstance()) return nullptr;
@@ -148,8 +146,8 @@ void cInputHandler::Scroll() {
   const float keyStep = base * 45.0f, edgeStep = base * 30.0f;
   const float s = std::sin(m_camera.heading), c = std::cos(m_camera.heading);
 
-  const int32_t mode = AppMode();
-  if (m_panning && (mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_GAME)) {
+  const int32_t mode = cGameMode::Get().GetRunMode();
+  if (m_panning && (mode == cGameMode::MODE_EDITOR || mode == cGameMode::MODE_GAME)) {
     const float ax = static_cast<float>(m_panAnchorX - m_mouseX) * base * 0.1f;
     const float ay = static_cast<float>(m_panAnchorY - m_mouseY) * base * 0.1f;
     if (std::fabs(ax) > 0.0001f) {
@@ -243,7 +241,7 @@ void cInputHandler::ZoomMove(float step) {
   if (step > 0.0f) {
     allowed = noLimit || m_camera.target.z > CellHeight(m_centreCellX, m_centreCellY) + kFloorAbove;
   } else if (step < 0.0f) {
-    const bool over = AppMode() == ORVMain::MODE_GAME && cVictoryConditions::IsGameOver();
+    const bool over = cGameMode::Get().GetRunMode() == cGameMode::MODE_GAME && cVictoryConditions::IsGameOver();
     allowed = noLimit || m_camera.target.z < (over ? kCeilingGameOver : kCeiling);
   }
   if (allowed) {
@@ -268,7 +266,7 @@ void cInputHandler::ZoomMove(float step) {
     return;
   }
   m_zoomSpeed = 0.0f;
-  if (AppMode() == ORVMain::MODE_EDITOR || m_firstPersonAllowed) {
+  if (cGameMode::Get().GetRunMode() == cGameMode::MODE_EDITOR || m_firstPersonAllowed) {
     EnterFirstPerson();
   } else if (!noLimit) {
     m_zoomPush += m_minimumHeight - m_camera.target.z;
@@ -370,7 +368,7 @@ void cInputHandler::Tilt(float impulse, bool apply) {
 void cInputHandler::TiltBy(float angle) {
   m_camera.pitch += angle;
   if (!NoLimit()) {
-    const bool game = AppMode() == ORVMain::MODE_GAME;
+    const bool game = cGameMode::Get().GetRunMode() == cGameMode::MODE_GAME;
     const float low = game ? kGamePitchLow : kPitchLow, high = game ? kGamePitchHigh : kPitchHigh;
     if (m_camera.pitch < low) {
       m_camera.pitch = low;
@@ -599,7 +597,7 @@ void cInputHandler::JumpToNext() { JumpTo(true); }
 void cInputHandler::JumpTo(bool forward) {
   if (!cGameScenarioData::HasInstance()) return;
   const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-  const int16_t side = scenario->m_localSide;
+  const int16_t side = cGameMode::Get().GetLocalSide();
   const cGameSide* own = scenario->GetGameSide(side);
   if (!own) return;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
@@ -650,7 +648,7 @@ void cInputHandler::AddCameraEpicenter(int16_t cellX, int16_t cellY, float magni
 void cInputHandler::UpdateShake() {
   if (m_epicentres.empty() || !cGameTimer::HasInstance() || cGameTimer::GetInstance()->m_speed == 0) return;
   ScreenToGridFine(512, 384, &m_centreCellX, &m_centreCellY);
-  const int16_t side = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_localSide : -1;
+  const int16_t side = cGameScenarioData::HasInstance() ? cGameMode::Get().GetLocalSide() : -1;
   for (CameraEpicenter& e : m_epicentres) {
     e.remaining -= static_cast<float>(m_frameDelta);
     if (!(e.remaining > 0.0f) || !(e.magnitude > 0.0f)) continue;

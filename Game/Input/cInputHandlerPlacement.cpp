@@ -19,7 +19,7 @@
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Session/cGameTimer.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Platform/win32/Win32Input.h"
 
 cBuildingPlacement::cBuildingPlacement() = default;
@@ -29,7 +29,6 @@ namespace {
 
 constexpr uint8_t kGhostAlpha = 150;
 
-bool InEditor() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_runMode == ORVMain::MODE_EDITOR; }
 bool KeyHeld(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
 cMapObjectDisplay* DisplayOf(const cBuildingPlacement& p) {
@@ -238,7 +237,7 @@ void cInputHandler::ColourGhost(int16_t cellX, int16_t cellY) {
 }
 
 bool cInputHandler::CanPlaceAt(int16_t cellX, int16_t cellY) {
-  return CanPlace(m_placement, cellX, cellY, InEditor(), m_placementScale);
+  return CanPlace(m_placement, cellX, cellY, cGameMode::Get().IsRunningEditor(), m_placementScale);
 }
 
 bool cInputHandler::CanPlace(const cBuildingPlacement& p, int16_t cellX, int16_t cellY, bool editor,

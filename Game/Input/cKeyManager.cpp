@@ -4,7 +4,7 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/GameMode.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/Rules/cStatisticsManager.h"
 
@@ -46,10 +46,8 @@ int32_t TypeOf(const char* text) {
 
 void cKeyManager::LoadBindings() {
   int8_t demon = 0;
-  if (cGameScenarioData::HasInstance()) {
-    const int16_t side = cGameScenarioData::GetInstance()->m_localSide;
-    if (side >= 0 && side < 8) demon = cStatisticsManager::IsDemonSide(side) ? 1 : 0;
-  }
+  const int16_t side = cGameMode::Get().GetLocalSide();
+  if (side >= 0 && side < 8) demon = cStatisticsManager::IsDemonSide(side) ? 1 : 0;
   KeyNameTable names;
   BuildKeyNameTable(names);
   m_bindings.clear();

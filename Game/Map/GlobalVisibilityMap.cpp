@@ -8,7 +8,7 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 
@@ -20,8 +20,6 @@ std::unique_ptr<GlobalVisibilityMap>& Holder() {
 // The live map, for the sectors that leave its queue as they go; null once it is gone (also
 // during exit, when the sectors may outlive it).
 GlobalVisibilityMap* s_live = nullptr;
-
-int RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
 
 const cGameScenarioData* Options() {
   return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
@@ -115,10 +113,9 @@ int GlobalVisibilityMap::GetVisibility(GridPos cell, uint32_t mask) {
 }
 
 int GlobalVisibilityMap::GetLocalVisibility(GridPos cell) {
-  const int mode = RunMode();
-  if (mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_LOADING_EDITOR) return 0;
+  if (cGameMode::Get().IsEditor()) return 0;
   if (!FogOptionSet()) return 0;
-  return GetVisibility(cell, GetAlliedMask(Options()->m_localSide));
+  return GetVisibility(cell, GetAlliedMask(cGameMode::Get().GetLocalSide()));
 }
 
 uint32_t GlobalVisibilityMap::GetVisionMask(int16_t side) {
@@ -206,7 +203,7 @@ void GlobalVisibilityMap::UpdateFog(uint32_t budget) {
   GlobalVisibilityMap* self = GetInstance();
   VectorDynArray<cMapSector*>& queue = self->m_queue;
   if (queue.empty()) return;
-  const bool game = RunMode() == ORVMain::MODE_GAME;
+  const bool game = cGameMode::Get().IsRunningGame();
   if (game) g_ProfileSystem.Begin(kUpdateFogProfileSection);
 
   int end = queue.size();

@@ -16,7 +16,7 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cSide.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {
@@ -29,12 +29,6 @@ constexpr float kFogCellMin = 0.01f;
 constexpr float kFogCellMax = 0.99f;
 
 uint32_t RealClock() { return timeGetTime(); }
-
-int RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
-bool InEditor() {
-  const int mode = RunMode();
-  return mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_LOADING_EDITOR;
-}
 
 // Heap order: the earliest due time on top; a pushed job rises only past strictly later ones.
 bool DueLater(const StratMapJob& a, const StratMapJob& b) { return a.due > b.due; }
@@ -254,7 +248,8 @@ void StratMap::Initialize(int width, int height) {
 
   if (!m_notifyLookedUp) {
     m_notifyLookedUp = 1;
-    if (cVorlAssetSystem::HasInstance()) m_notifyTexture = ImageTexture(cVorlAssetSystem::GetInstance()->FindAsset("bmp_notify"));
+    if (cVorlAssetSystem::HasInstance())
+      m_notifyTexture = ImageTexture(cVorlAssetSystem::GetInstance()->FindAsset("bmp_notify"));
   }
   cVorlAssetSystem::GetInstance()->RegisterUserFunction("StratMapDraw", &StratMapDrawCallback);
 
@@ -264,7 +259,7 @@ void StratMap::Initialize(int width, int height) {
   PushJob({1000, MakeLayer(SLOT_BUILDINGS), 1, &StratMap::DrawBuildings, 0});
   StratMapLayer* terrain = MakeLayer(SLOT_TERRAIN);
   terrain->m_texture->SetDynamic(true);
-  if (RunMode() == ORVMain::MODE_EDITOR) {
+  if (cGameMode::Get().IsRunningEditor()) {
     PushJob({2000, terrain, 1, &StratMap::UpdateTerrain, 0});
     StratMapLayer* flags = MakeLayer(SLOT_FLAGS);
     DrawFlags(flags);
@@ -278,9 +273,9 @@ void StratMap::Initialize(int width, int height) {
   PushJob({2000, features, 1, &StratMap::DrawFeatures, 0});
   PushJob({100, MakeLayer(SLOT_CAMERA), 1, &StratMap::DrawCameraFrame, 0});
 
-  const int mode = RunMode();
-  const bool editor = mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_LOADING_EDITOR;
-  const cGameScenarioData* game = !editor && cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const bool editor = cGameMode::Get().IsEditor();
+  const cGameScenarioData* game =
+      !editor && cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
   for (int i = 0; i < 9; ++i) {
     const cSide* side = game && i < 8 ? game->m_sides[i] : nullptr;
     if (side)
@@ -344,14 +339,14 @@ void StratMap::Tick() {
 
 void StratMap::Draw(int x, int y, int width, int height, uint32_t bits) {
   if (!m_initialised) return;
-  const bool editor = InEditor();
+  const bool editor = cGameMode::Get().IsEditor();
   struct Entry {
     uint32_t bit;
     int slot;
     bool gameOnly;
   };
-  static const Entry kOrder[] = {{0x10, SLOT_TERRAIN, false}, {0x04, SLOT_FEATURES, false}, {0x80, SLOT_FLAGS, false},
-                                 {0x02, SLOT_BUILDINGS, false}, {0x01, SLOT_ARMIES, false}, {0x08, SLOT_UNUSED, true},
+  static const Entry kOrder[] = {{0x10, SLOT_TERRAIN, false},   {0x04, SLOT_FEATURES, false}, {0x80, SLOT_FLAGS, false},
+                                 {0x02, SLOT_BUILDINGS, false}, {0x01, SLOT_ARMIES, false},   {0x08, SLOT_UNUSED, true},
                                  {0x20, SLOT_FOG, true},        {0x40, SLOT_CAMERA, false}};
   for (const Entry& e : kOrder) {
     if (!(bits & e.bit) || (e.gameOnly && editor)) continue;
@@ -444,8 +439,8 @@ void StratMap::UpdateTerrain(StratMapLayer* layer) {
           }
           for (int i = 0; i < distinct; ++i) counts[seen[i]] = 0;
           const double brightness = count > 0 ? static_cast<double>(sum) / count / 2000.0 + 0.35 : 0.35;
-          const uint8_t* rgba = water >= 0 ? (catalogue ? colourOf(catalogue->GetWaterTerrainId(water)) : nullptr)
-                                           : colourOf(best);
+          const uint8_t* rgba =
+              water >= 0 ? (catalogue ? colourOf(catalogue->GetWaterTerrainId(water)) : nullptr) : colourOf(best);
           if (!rgba) continue;
           uint32_t r = rgba[0], g = rgba[1], b = rgba[2];
           if (water < 0) {
@@ -471,13 +466,14 @@ void StratMap::UpdateFog(StratMapLayer* layer) {
   int pitch = 0;
   if (layer->Lock(&pixels, &pitch)) {
     layer->FillRect(0.0f, 0.0f, 1.0f, 1.0f, 0, pixels, pitch);
-    const int16_t side = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_localSide : 0;
+    const int16_t side = cGameMode::Get().GetLocalSide();
     const uint32_t mask = GlobalVisibilityMap::GetVisionMask(side);
     StratMapCoords c;
     if (c.FromMap()) {
       for (int y = 0; y < c.H; ++y)
         for (int x = 0; x < c.W; ++x) {
-          const int visibility = GlobalVisibilityMap::GetVisibility(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)), mask);
+          const int visibility =
+              GlobalVisibilityMap::GetVisibility(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)), mask);
           if (visibility == 0) continue;
           layer->FillRect(c.U(static_cast<float>(x)), c.V(static_cast<float>(y)), c.U(static_cast<float>(x + 1)),
                           c.V(static_cast<float>(y + 1)), visibility == 1 ? kFogged : kBlack, pixels, pitch);
@@ -518,7 +514,9 @@ void StratMap::PaintFogCell(GridPos cell, uint32_t colour, uint32_t* pixels, int
 }
 
 void StratMap::PaintCellInSight(GridPos cell, uint32_t* pixels, int pitch) { PaintFogCell(cell, 0, pixels, pitch); }
-void StratMap::PaintCellFogged(GridPos cell, uint32_t* pixels, int pitch) { PaintFogCell(cell, kFogged, pixels, pitch); }
+void StratMap::PaintCellFogged(GridPos cell, uint32_t* pixels, int pitch) {
+  PaintFogCell(cell, kFogged, pixels, pitch);
+}
 void StratMap::PaintCellUnexplored(GridPos cell, uint32_t* pixels, int pitch) {
   PaintFogCell(cell, kBlack, pixels, pitch);
 }

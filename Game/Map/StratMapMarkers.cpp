@@ -27,7 +27,7 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Game/Input/cInputHandler.h"
 
 namespace {
@@ -90,15 +90,9 @@ const Pattern kShapes[9] = {
       "KKKKCKKKK"}},
 };
 
-int RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
-bool InGame() {
-  const int mode = RunMode();
-  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
-}
 const cGameScenarioData* Game() {
   return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
 }
-int16_t LocalSide() { return Game() ? Game()->m_localSide : 0; }
 
 bool HasCell(GridPos cell) { return cell.x != -1 && cell.y != -1; }
 
@@ -161,8 +155,8 @@ void StratMap::DrawArmies(StratMapLayer* layer) {
   if (!paint.locked) return;
   StratMapCoords c;
   c.FromMap();
-  const bool game = InGame();
-  const int16_t local = LocalSide();
+  const bool game = cGameMode::Get().IsGame();
+  const int16_t local = cGameMode::Get().GetLocalSide();
   const uint32_t mask = game ? GlobalVisibilityMap::GetVisionMask(local) : 0;
   const cGameScenarioData* scenario = Game();
   cListIterator it;
@@ -183,10 +177,10 @@ void StratMap::DrawBuildings(StratMapLayer* layer) {
   if (!paint.locked) return;
   StratMapCoords c;
   c.FromMap();
-  const bool game = InGame();
+  const bool game = cGameMode::Get().IsGame();
   const cGameScenarioData* scenario = Game();
   const bool fog = game && scenario && (scenario->m_hiddenMap || scenario->m_fogOfWar);
-  const uint32_t mask = game ? GlobalVisibilityMap::GetVisionMask(LocalSide()) : 0;
+  const uint32_t mask = game ? GlobalVisibilityMap::GetVisionMask(cGameMode::Get().GetLocalSide()) : 0;
   cListIterator it;
   it.Init(cListManager::LIST_ALL, 2, -1);
   for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) {
@@ -273,13 +267,13 @@ void StratMap::DrawCameraFrame(StratMapLayer* layer) {
 }
 
 void StratMap::DrawNotifications(int x, int y, int width, int height) {
-  if (RunMode() != ORVMain::MODE_GAME || !m_notifyTexture) return;
+  if (!cGameMode::Get().IsRunningGame() || !m_notifyTexture) return;
   cNotificationPanel* panel = cNotificationPanel::GetInstance();
   if (!panel || (panel->m_notices.empty() && panel->m_pings.empty())) return;
   StratMapCoords c;
   c.FromMap();
   const uint32_t now = s_clock();
-  const int16_t local = LocalSide();
+  const int16_t local = cGameMode::Get().GetLocalSide();
 
   auto draw = [&](GridPos cell, uint32_t start) {
     const int32_t age = static_cast<int32_t>(now - start);

@@ -16,7 +16,7 @@
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cMapObjectInstance.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cEditorInputHandler.h"
 
@@ -24,11 +24,10 @@ namespace {
 
 // Every offset with dx * dx + dy * dy <= 10, nearest rings first.
 const int8_t kDisc[cCameraTransparencyManager::kDiscCells][2] = {
-    {0, 0},
-    {0, -1}, {1, 0},  {0, 1},  {-1, 0},  {1, 1},  {-1, 1}, {1, -1}, {-1, -1},
-    {0, -2}, {2, 0},  {0, 2},  {-2, 0},  {1, 2},  {2, 1},  {-1, 2}, {-2, 1},  {1, -2}, {2, -1}, {-1, -2}, {-2, -1},
-    {2, 2},  {-2, 2}, {2, -2}, {-2, -2},
-    {0, -3}, {3, 0},  {0, 3},  {-3, 0},  {1, 3},  {3, 1},  {-1, 3}, {-3, 1},  {1, -3}, {3, -1}, {-1, -3}, {-3, -1},
+    {0, 0},   {0, -1}, {1, 0},  {0, 1},  {-1, 0},  {1, 1},   {-1, 1},  {1, -1}, {-1, -1}, {0, -2},
+    {2, 0},   {0, 2},  {-2, 0}, {1, 2},  {2, 1},   {-1, 2},  {-2, 1},  {1, -2}, {2, -1},  {-1, -2},
+    {-2, -1}, {2, 2},  {-2, 2}, {2, -2}, {-2, -2}, {0, -3},  {3, 0},   {0, 3},  {-3, 0},  {1, 3},
+    {3, 1},   {-1, 3}, {-3, 1}, {1, -3}, {3, -1},  {-1, -3}, {-3, -1},
 };
 
 std::unique_ptr<cCameraTransparencyManager>& Instance() {
@@ -76,10 +75,10 @@ void cCameraTransparencyManager::Restore(cMapObjectInstance* object) {
 }
 
 void cCameraTransparencyManager::Update() {
-  const int mode = ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END;
-  if (mode != ORVMain::MODE_GAME && mode != ORVMain::MODE_EDITOR) return;
+  const cGameMode& mode = cGameMode::Get();
+  if (!mode.IsRunningGame() && !mode.IsRunningEditor()) return;
   int32_t cameraMode = 0;
-  if (mode == ORVMain::MODE_GAME) {
+  if (mode.IsRunningGame()) {
     const cGameInputHandler* handler = cGameInputHandler::GetInstance();
     m_targetX = handler->m_camera.target.x;
     m_targetY = handler->m_camera.target.y;

@@ -7,6 +7,7 @@
 #include "Game/Map/cWaterSurface.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameScenarioData.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void cMapSector::ApplyFog() {
   }
   FogRefresh refresh;
   refresh.sector = this;
-  refresh.mask = GlobalVisibilityMap::GetVisionMask(options->m_localSide);
+  refresh.mask = GlobalVisibilityMap::GetVisionMask(cGameMode::Get().GetLocalSide());
   std::memset(refresh.brightness, 0xFF, sizeof(refresh.brightness));
   std::memset(refresh.painted, 0, sizeof(refresh.painted));
 

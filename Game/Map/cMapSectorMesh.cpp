@@ -14,7 +14,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 
@@ -28,16 +28,6 @@ constexpr D3DCOLOR kSpecular = 0xFF808080;
 constexpr float kSpecularPower = 8.0f;
 // Red 255, green 51, blue 204 at alpha 150.
 constexpr D3DCOLOR kOverlayColour = (150u << 24) | (255u << 16) | (51u << 8) | 204u;
-
-int RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
-bool InGame() {
-  const int mode = RunMode();
-  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
-}
-bool InEditor() {
-  const int mode = RunMode();
-  return mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_LOADING_EDITOR;
-}
 
 // The heights of the sector's cells and a ring of one cell around them, the ring clamped to
 // the map, so that every grid vertex finds its eight neighbours.
@@ -133,9 +123,9 @@ uint8_t cMapSector::GetVertexBrightness(float wx, float wy) const {
   const int xHigh = i + 1 > map->m_width - 1 ? map->m_width - 1 : i + 1;
   const int yHigh = j + 1 > map->m_height - 1 ? map->m_height - 1 : j + 1;
 
-  const bool game = InGame() && cGameScenarioData::HasInstance();
+  const bool game = cGameMode::Get().IsGame() && cGameScenarioData::HasInstance();
   const cGameScenarioData* options = game ? cGameScenarioData::GetInstance() : nullptr;
-  const uint32_t mask = options ? GlobalVisibilityMap::GetVisionMask(options->m_localSide) : 0;
+  const uint32_t mask = options ? GlobalVisibilityMap::GetVisionMask(cGameMode::Get().GetLocalSide()) : 0;
   int32_t visibility = 0, light = 0, n = 0;
   for (int x = xLow; x <= xHigh; ++x) {
     for (int y = yLow; y <= yHigh; ++y) {
@@ -270,7 +260,7 @@ void cMapSector::BuildMesh() {
       if (m_y + m_height >= H) box.max.y = static_cast<float>((H - 1) * kCellSize + kApronReach);
     }
 
-    if (complete && InEditor() && cEditorMain::GetShowBlocked()) {
+    if (complete && cGameMode::Get().IsEditor() && cEditorMain::GetShowBlocked()) {
       const int32_t material = plane->add_materials(1);
       PlaneMaterial& m = plane->materials[material];
       m.init();
@@ -309,7 +299,7 @@ void cMapSector::BuildMesh() {
     SetScenePlane(plane, box);
   }
   RefreshWater();
-  if (InGame() && cGameScenarioData::HasInstance()) {
+  if (cGameMode::Get().IsGame() && cGameScenarioData::HasInstance()) {
     const cGameScenarioData* options = cGameScenarioData::GetInstance();
     if (options->m_fogOfWar || options->m_hiddenMap) GlobalVisibilityMap::QueueSector(this);
   }
@@ -321,7 +311,7 @@ void cMapSector::Reinitialize() {
   m_fogRefresh = 0;
   BuildMesh();
   const bool grassMet = SettleActors();
-  if (grassMet && InEditor() && cDynGrassManager::HasInstance())
+  if (grassMet && cGameMode::Get().IsEditor() && cDynGrassManager::HasInstance())
     cDynGrassManager::GetInstance()->RemoveSectorPatches(this, true);
   if (cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->m_fogOfWar)
     GlobalVisibilityMap::QueueSector(this);

@@ -14,7 +14,7 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameTimer.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 #include "Platform/win32/Win32Time.h"
@@ -149,7 +149,7 @@ void cMapSystem::RebuildBlockedSectors() {
 }
 
 void cMapSystem::RefreshEditorSectors(bool all) {
-  if (!ORVMain::HasInstance() || ORVMain::GetInstance()->m_runMode != ORVMain::MODE_EDITOR) return;
+  if (!cGameMode::Get().IsRunningEditor()) return;
   const int32_t now = static_cast<int32_t>(timeGetTime());
   // Before a save every pending sector is rebuilt whatever the pace: its cells' blends are
   // part of what is saved.

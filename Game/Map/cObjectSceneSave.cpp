@@ -17,7 +17,7 @@
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cSide.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 
@@ -32,9 +32,8 @@ D3DCOLOR ColourOf(const float (&rgb)[3]) {
 // colour outside the nine.
 int32_t SideColour(int16_t side) {
   if (side < 0 || side >= kNoSideColour) return kNoSideColour;
-  const int32_t mode = ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END;
   const cScenarioData* data = nullptr;
-  if (mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME) {
+  if (cGameMode::Get().IsGame()) {
     if (cGameScenarioData::HasInstance()) data = cGameScenarioData::GetInstance();
   } else if (cEditorScenarioData::HasInstance()) {
     data = cEditorScenarioData::GetInstance();

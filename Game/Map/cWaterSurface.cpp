@@ -19,7 +19,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cVideoSettings.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {
@@ -37,15 +37,11 @@ uint8_t g_waterReset = 0;
 Texture2DImage* g_bumpTexture = nullptr;
 DWORD g_lastWaterUpdate = 0;
 
-int RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
-
 int Bump() { return cVideoSettings::GetInstance()->GetBump(); }
 
 // The fog colour a fresh surface starts with, before the fog of war first colours it.
 uint8_t StartColour() {
-  const int mode = RunMode();
-  const bool game =
-      mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME || mode == ORVMain::MODE_CLOSING_GAME;
+  const bool game = cGameMode::Get().IsGame() || cGameMode::Get().GetRunMode() == cGameMode::MODE_CLOSING_GAME;
   if (!game || !cGameScenarioData::HasInstance()) return 255;
   const cGameScenarioData* options = cGameScenarioData::GetInstance();
   if (options->m_hiddenMap) return 0;
@@ -286,7 +282,7 @@ void cWaterSurface::ApplyFog() {
   if (!plane) return;
   const bool options = cGameScenarioData::HasInstance();
   const cGameScenarioData* scenario = options ? cGameScenarioData::GetInstance() : nullptr;
-  const uint32_t mask = scenario ? GlobalVisibilityMap::GetVisionMask(scenario->m_localSide) : 0;
+  const uint32_t mask = scenario ? GlobalVisibilityMap::GetVisionMask(cGameMode::Get().GetLocalSide()) : 0;
   int stride = 0;
   uint8_t* out = static_cast<uint8_t*>(plane->get_vertices(&stride));
   const int count = m_vertexCount < plane->vertex_count ? m_vertexCount : plane->vertex_count;

@@ -9,6 +9,7 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cNetContext.h"
+#include "Game/Session/GameMode.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/dplay8/DPlay8Wire.h"
 #include "Platform/win32/LittleEndian.h"
@@ -45,11 +46,8 @@ bool MayBeLong(int16_t id) {
 // The host-left box's button: the session ends and so does the game.
 void HostLeftClose(bool) {
   cMultiplayerManager::GetInstance()->RequestClose();
-  if (ORVMain::HasInstance()) {
-    ORVMain* app = ORVMain::GetInstance();
-    app->m_multiplayerRunning = 0;
-    if (app->m_runMode == ORVMain::MODE_GAME) app->RequestEndGame(0, 1);
-  }
+  cGameMode::SetSessionRunning(false);
+  if (ORVMain::HasInstance() && cGameMode::Get().IsRunningGame()) ORVMain::GetInstance()->RequestEndGame(0, 1);
 }
 
 }  // namespace
@@ -229,10 +227,7 @@ int32_t cMultiplayerManager::Close() {
   cDirectPlayPeer::GetInstance()->CancelEnumHosts();
   ResetTable();
   // The application's own end of a game unloads the level and returns to the front end.
-  if (ORVMain::HasInstance()) {
-    ORVMain* app = ORVMain::GetInstance();
-    if (app->m_runMode == ORVMain::MODE_GAME) app->RequestEndGame(0, 1);
-  }
+  if (ORVMain::HasInstance() && cGameMode::Get().IsRunningGame()) ORVMain::GetInstance()->RequestEndGame(0, 1);
   return 0;
 }
 

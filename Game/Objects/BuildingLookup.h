@@ -1,16 +1,15 @@
 // Small look-ups the building's operations share: objects by id through the instance table,
-// the game mode, the host test and the event scripts of a building and of its type.
+// the game clock and the event scripts of a building and of its type.
 #pragma once
 
 #include <cstdint>
 
 #include "Game/GameData/cBuilding.h"
-#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Game/Scripting/ScriptingEngine.h"
 
 namespace building_lookup {
@@ -21,24 +20,7 @@ inline cMapObjectActiveInstance* ObjectById(int32_t id) {
 }
 inline cBuildingInstance* BuildingById(int32_t id) { return dynamic_cast<cBuildingInstance*>(ObjectById(id)); }
 
-inline int32_t RunMode() {
-  return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END;
-}
-inline bool InGame() {
-  const int32_t mode = RunMode();
-  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
-}
-inline bool InRunningGame() { return RunMode() == ORVMain::MODE_GAME; }
 inline int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
-inline int16_t LocalSide() {
-  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_localSide : int16_t(-1);
-}
-
-// The host decides: the session's host, or any game that is not a multiplayer one.
-inline bool IsHostMachine() {
-  const cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();
-  return !peer || peer->IsHost() || !ORVMain::HasInstance() || !ORVMain::GetInstance()->m_multiplayerGame;
-}
 
 // One event script slot when its function is set.
 inline void RunSlot(const cBuildingEventScripts& scripts, int slot, int32_t a, int32_t b, int32_t c, int argc) {

@@ -24,12 +24,6 @@ namespace {
 
 DP8Machine& Log() { return cNetContext::GetCurrent()->Machine(); }
 
-// After the end of a multiplayer game the machines no longer agree to change it.
-bool GameEnded() {
-  const ORVMain* app = ORVMain::HasInstance() ? ORVMain::GetInstance() : nullptr;
-  return app && app->m_multiplayerGame && !app->m_multiplayerRunning;
-}
-
 // A building of a kind 0 to 5 for the side under the id (a new one for kNoInstance); null for
 // another kind, a taken or invalid id, or a type the registry does not know.
 cBuildingInstance* CreateOfKind(int32_t kind, int16_t type, int16_t side, InstanceId id) {
@@ -56,7 +50,7 @@ void SetHeading(cBuildingInstance* building, float heading) {
 }  // namespace
 
 void HandleNetMessage(int16_t, uint32_t, const cCreateBuildingMessage& message) {
-  if (GameEnded()) {
+  if (cGameMode::Get().IsSessionEnded()) {
     Log().Log("Receive create building (%d) but the game has ended, therefore this msg can be ignored",
               message.building);
     return;
@@ -85,7 +79,7 @@ void HandleNetMessage(int16_t, uint32_t, const cCreateBuildingMessage& message) 
 // The dispatcher has taken the message on the host only, and checked it against the host's own
 // game (RefusePlaceBuilding) before this runs.
 void HandleNetMessage(int16_t, uint32_t, const cPlaceBuildingMessage& message) {
-  if (GameEnded()) {
+  if (cGameMode::Get().IsSessionEnded()) {
     Log().Log("Receive create building (%d) for side (%d) but the game has ended, therefore this msg can be ignored",
               message.type, message.side);
     return;

@@ -19,11 +19,6 @@ using namespace building_lookup;
 
 namespace {
 
-bool GameEnded() {
-  const ORVMain* app = ORVMain::HasInstance() ? ORVMain::GetInstance() : nullptr;
-  return app && app->m_multiplayerGame && !app->m_multiplayerRunning;
-}
-
 cGameSide* RewardedSide(int16_t side) {
   if (side < 0 || side > 7 || !cGameScenarioData::HasInstance()) return nullptr;
   return cGameScenarioData::GetInstance()->GetGameSide(side);
@@ -35,7 +30,7 @@ void Notice(const std::string& text) { PostNotice(text.c_str(), nullptr); }
 
 void HandleNetMessage(int16_t, uint32_t, const cCreateChestMessage& message) {
   DP8Machine& log = cNetContext::GetCurrent()->Machine();
-  if (GameEnded()) {
+  if (cGameMode::Get().IsSessionEnded()) {
     log.Log("Receive create chest (%d) but the game has ended, therefore this msg can be ignored", message.chest);
     return;
   }
@@ -57,10 +52,10 @@ void HandleNetMessage(int16_t, uint32_t, const cCreateChestMessage& message) {
 }
 
 void HandleNetMessage(int16_t, uint32_t, const cChestResourceMessage& message) {
-  if (GameEnded()) return;
+  if (cGameMode::Get().IsSessionEnded()) return;
   cGameSide* side = RewardedSide(message.side);
   if (!side) return;
-  const bool local = message.side == LocalSide();
+  const bool local = message.side == cGameMode::Get().GetLocalSide();
   if (message.resource == -1) {
     if (local) Notice(NoticeTagText("[CHEST_TRAP]"));
     return;
@@ -74,9 +69,9 @@ void HandleNetMessage(int16_t, uint32_t, const cChestResourceMessage& message) {
 }
 
 void HandleNetMessage(int16_t, uint32_t, const cChestSkillMessage& message) {
-  if (GameEnded()) return;
+  if (cGameMode::Get().IsSessionEnded()) return;
   if (!RewardedSide(message.side)) return;
-  const bool local = message.side == LocalSide();
+  const bool local = message.side == cGameMode::Get().GetLocalSide();
   if (message.value == -1) {
     if (local) Notice(NoticeTagText("[CHEST_SKILL_NOTHING]"));
     return;

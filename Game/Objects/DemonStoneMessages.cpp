@@ -14,7 +14,7 @@ cDemonStoneInstance* StoneById(int32_t id) { return dynamic_cast<cDemonStoneInst
 
 // The host drained the stone itself before it sent this.
 void HandleNetMessage(int16_t, uint32_t, const cDrainStoneMessage& message) {
-  if (IsHostMachine()) return;
+  if (cGameMode::Get().IsHost()) return;
   cDemonStoneInstance* stone = StoneById(message.stone);
   cMapObjectActiveInstance* army = ObjectById(message.army);
   if (!stone || !army || army->m_activeKind != KIND_ARMY) {
@@ -26,7 +26,7 @@ void HandleNetMessage(int16_t, uint32_t, const cDrainStoneMessage& message) {
 
 // The host let the stone die itself before it sent this.
 void HandleNetMessage(int16_t, uint32_t, const cDemonStoneDieMessage& message) {
-  if (IsHostMachine()) return;
+  if (cGameMode::Get().IsHost()) return;
   cDemonStoneInstance* stone = StoneById(message.stone);
   if (!stone || !stone->m_alive) {
     Log().Log("Client got xMESSAGE_DS_DIE for a missing stone (%d)", message.stone);

@@ -5,13 +5,13 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameSide.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 
 template <class Message>
 void SendToAll(int16_t id, const Message& message) {
-  if (!ORVMain::HasInstance() || !ORVMain::GetInstance()->m_multiplayerGame) return;
+  if (!cGameMode::Get().IsMultiplayer()) return;
   cMultiplayerManager* session = cMultiplayerManager::GetInstance();
   if (!session) return;
   uint8_t bytes[Message::SIZE];

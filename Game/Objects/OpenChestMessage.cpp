@@ -13,12 +13,10 @@ using namespace building_lookup;
 
 namespace {
 
-bool SessionGame() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_multiplayerGame; }
-
 // The host's word to the other players: this army opens this chest.
 void SendConfirmation(const cOpenChestMessage& request) {
   cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-  if (!SessionGame() || !session) return;
+  if (!cGameMode::Get().IsMultiplayer() || !session) return;
   cOpenChestMessage confirmation = request;
   confirmation.request = 0;
   uint8_t bytes[cOpenChestMessage::SIZE];
@@ -47,8 +45,7 @@ const char* RefuseOpenChest(uint32_t sender, const cOpenChestMessage& message, i
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cOpenChestMessage& message) {
   DP8Machine& log = cNetContext::GetCurrent()->Machine();
-  const ORVMain* app = ORVMain::HasInstance() ? ORVMain::GetInstance() : nullptr;
-  if (app && app->m_multiplayerGame && !app->m_multiplayerRunning) {
+  if (cGameMode::Get().IsSessionEnded()) {
     log.Log("Receive open chest (%d) but the game has ended, therefore this msg can be ignored", message.chest);
     return;
   }
@@ -65,12 +62,12 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cOpenChestMessage& mess
             message.army);
     return;
   }
-  const bool onHost = IsHostMachine();
+  const bool onHost = cGameMode::Get().IsHost();
   const cMultiplayerManager* session = cMultiplayerManager::GetInstance();
   const uint32_t selfId = session ? session->GetLocalPlayerId() : 0;
   const uint32_t hostId = session ? session->GetPlayerId(session->GetHostIndex()) : 0;
   // A game without a session has no players: this machine hears only itself.
-  const uint32_t from = SessionGame() ? sender : selfId;
+  const uint32_t from = cGameMode::Get().IsMultiplayer() ? sender : selfId;
   if (const char* why = RefuseOpenChest(from, message, army->m_side, onHost, selfId, hostId)) {
     log.Log("message %d from player %u dropped: %s", id, static_cast<unsigned>(sender), why);
     return;

@@ -4,23 +4,16 @@
 
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
-#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/ORVMain.h"
-
-namespace {
-bool SessionGame() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_multiplayerGame; }
-}  // namespace
-
-bool IsGameHost() { return !SessionGame() || cDirectPlayPeer::GetInstance()->IsHost(); }
+#include "Game/Session/GameMode.h"
 
 void SendRepairMessage(int32_t building, float amount, uint8_t repairing) {
   cNetContext::GetCurrent()->Machine().Log("Sending Repair: B=%d, L=%d", building, static_cast<int>(amount));
-  if (!SessionGame()) return;
+  if (!cGameMode::Get().IsMultiplayer()) return;
   cRepairMessage message;
   message.building = building;
   message.amount = amount;
@@ -58,7 +51,7 @@ void HandleNetMessage(int16_t id, uint32_t sender, const cRepairMessage& message
     log.Log("message %d from player %u dropped: the repair is not a repair", id, static_cast<unsigned>(sender));
     return;
   }
-  const bool onHost = IsGameHost();
+  const bool onHost = cGameMode::Get().IsHost();
   const cMultiplayerManager* session = cMultiplayerManager::GetInstance();
   const uint32_t hostId = session->GetPlayerId(session->GetHostIndex());
   if (const char* why = RefuseRepair(sender, *building, onHost, session->GetLocalPlayerId(), hostId)) {

@@ -6,8 +6,6 @@
 
 class cBuildingInstance;
 
-// Whether this machine decides for the whole game: the host, or a game without a session.
-bool IsGameHost();
 // (building, life added, repairing) to every other player, logged as "Sending Repair: B=%d, L=%d";
 // nothing goes out in a game without a session.
 void SendRepairMessage(int32_t building, float amount, uint8_t repairing);

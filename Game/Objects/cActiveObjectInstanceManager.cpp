@@ -15,7 +15,6 @@
 #include "Game/GameData/cChest.h"
 #include "Game/GameData/cCity.h"
 #include "Game/GameData/cVillage.h"
-#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -25,7 +24,7 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameSide.h"
 #include "Game/Session/StartupLogLine.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Platform/win32/Windows.h"
@@ -38,11 +37,6 @@ cActiveObjectInstanceManager* s_table = nullptr;
 constexpr int32_t kIncomePeriodMs = 1000;
 
 int16_t Saturate(int32_t v) { return static_cast<int16_t>(std::min<int32_t>(std::max<int32_t>(v, -32768), 32767)); }
-
-bool InGame() {
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
-}
 
 cGameSide* ScenarioSide(int16_t side) {
   return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
@@ -98,8 +92,8 @@ void cActiveObjectInstanceManager::Clear() {
 }
 
 InstanceId cActiveObjectInstanceManager::AllocateId(int16_t side) {
-  const ORVMain* app = ORVMain::GetInstance();
-  if (!InGame() || !app->m_multiplayerGame) {
+  const cGameMode& mode = cGameMode::Get();
+  if (!mode.IsGame() || !mode.IsMultiplayer()) {
     bool wrapped = false;
     for (;;) {
       const int32_t at = m_rollingCursor;
@@ -111,8 +105,8 @@ InstanceId cActiveObjectInstanceManager::AllocateId(int16_t side) {
       }
     }
   }
-  int32_t lane = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_localSide : -1;
-  if (cDirectPlayPeer::GetInstance()->IsHost() && (side == 8 || SideManager::IsAIPlayer(side))) lane = side;
+  int32_t lane = mode.GetLocalSide();
+  if (mode.IsHost() && (side == 8 || SideManager::IsAIPlayer(side))) lane = side;
   if (lane < 0 || lane >= kSideCount) return kNoInstance;
   // A full lane fails: taking an id outside it could give two machines the same id.
   int32_t v = m_laneCursor[lane];
@@ -340,13 +334,11 @@ cBuildingInstance* cActiveObjectInstanceManager::CreateBlankBuilding(int32_t kin
 void cActiveObjectInstanceManager::DeleteObject(InstanceId id) {
   cMapObjectActiveInstance* object = GetObject(id);
   if (!object) return;
-  if (cListManager::HasInstance()) {
-    object->UnlinkSide();
-    object->UnlinkRow();
-    object->UnlinkAll();
-    object->Deselect();
-    object->HoverOff();
-  }
+  object->UnlinkSide();
+  object->UnlinkRow();
+  object->UnlinkAll();
+  object->Deselect();
+  object->HoverOff();
   object->ClearModifications();
   object->RemoveFromMap();
   m_table[id] = nullptr;
@@ -383,11 +375,10 @@ void cActiveObjectInstanceManager::Update(int32_t g, int32_t r) {
   for (InstanceId id = 0; id <= m_highestId; ++id)
     if (cMapObjectActiveInstance* object = m_table[id]) object->Update(g, r);
   m_previousTickTime = g;
-  if (ORVMain::GetInstance()->m_runMode == ORVMain::MODE_EDITOR) return;
+  if (cGameMode::Get().IsRunningEditor()) return;
   if (m_incomeStepFlag && m_incomeStepLength >= 1 && scenario) scenario->ApplyIncomes(m_incomeStepLength);
   m_thinkThreshold = m_thinkRefusals == 0 ? g : m_lowestRefused[std::min(m_thinkRefusals, int32_t(kThinkBudget)) - 1];
-  if (ORVMain::GetInstance()->m_multiplayerGame && cDirectPlayPeer::GetInstance()->IsHost() &&
-      !cVictoryConditions::IsDecided()) {
+  if (cGameMode::Get().GetRole() == cGameMode::ROLE_HOST && !cVictoryConditions::IsDecided()) {
     if (m_lastScoreSync == -1) {
       m_lastScoreSync = g;
     } else if (g - m_lastScoreSync > Global(&cActiveObjectManager::m_strategicPointGenerateTime, 3000.0f)) {
@@ -443,7 +434,7 @@ void cActiveObjectInstanceManager::RecountSide(int16_t s) {
       const cArmyInstance* army = KindCast<const cArmyInstance>(o);
       const cArmy* type = dynamic_cast<const cArmy*>(o->m_type);
       if (army->m_noUpkeep || !type) continue;
-      const cGameSide* owner = InGame() && army->m_side < 8 ? ScenarioSide(army->m_side) : nullptr;
+      const cGameSide* owner = cGameMode::Get().IsGame() && army->m_side < 8 ? ScenarioSide(army->m_side) : nullptr;
       const int32_t race = owner ? owner->m_race : type->m_stats.m_race;
       upkeep += static_cast<int32_t>(race == 0 ? type->m_upkeepFood : type->m_upkeepBlood);
       population += demon ? std::max<int32_t>(1, PopulationOf(type)) : 1;

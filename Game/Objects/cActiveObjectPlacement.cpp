@@ -13,7 +13,7 @@
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cMapBlocker.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 
@@ -23,8 +23,6 @@ const cBuilding* BuildingType(int16_t typeId) {
   if (!cActiveObjectManager::HasInstance()) return nullptr;
   return dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
 }
-
-bool InEditor() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_runMode == ORVMain::MODE_EDITOR; }
 
 // The editor keeps a fixed square per kind, so that its buildings keep their distance whatever
 // their models; -1 for a kind without one.
@@ -51,7 +49,7 @@ bool cActiveObjectInstanceManager::CanPlaceBuildingAt(int16_t typeId, int16_t x,
   const cMapObjectActiveInstance* ignored = IsValidInstanceId(ignoredId) ? GetObject(ignoredId) : nullptr;
   const cBuildingDisplay* display = dynamic_cast<const cBuildingDisplay*>(type->m_display);
   const float scale = type->m_display ? type->m_display->m_scale : 1.0f;
-  const bool editor = InEditor();
+  const bool editor = cGameMode::Get().IsRunningEditor();
 
   int32_t half = editor ? EditorHalfSize(type->m_buildingKind) : -1;
   if (half < 0) {

@@ -39,8 +39,7 @@ constexpr float kPi = 3.14159265358979f;
 
 template <class Message>
 void SendToAll(int16_t id, const Message& message) {
-  if (!ORVMain::HasInstance() || !ORVMain::GetInstance()->m_multiplayerGame || !cMultiplayerManager::GetInstance())
-    return;
+  if (!cGameMode::Get().IsMultiplayer() || !cMultiplayerManager::GetInstance()) return;
   uint8_t bytes[Message::SIZE];
   EncodeNet(message, bytes);
   cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, id, bytes, sizeof(bytes),
@@ -50,7 +49,6 @@ void SendToAll(int16_t id, const Message& message) {
 // The cells of the neutral objects of one kind already standing.
 std::vector<GridPos> StandingCells(int16_t filter, bool stonesOnly) {
   std::vector<GridPos> cells;
-  if (!cListManager::HasInstance()) return cells;
   cListIterator it;
   it.Init(cListManager::LIST_SIDE, filter, kNeutralSide);
   for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) {
@@ -74,7 +72,6 @@ bool NearListed(const std::vector<GridPos>& cells, int32_t x, int32_t y) {
 // Any building of the rows around whose cell lies within the columns around (every building
 // of each row is looked at, not only the first one met).
 bool BuildingNearby(const cMapSystem* map, int32_t x, int32_t y) {
-  if (!cListManager::HasInstance()) return false;
   const int32_t top = std::max(y - kRowReach, 0), bottom = std::min(y + kRowReach, map->m_height - 1);
   const int32_t left = std::max(x - kRowReach, 0), right = std::min(x + kRowReach, map->m_width - 1);
   for (int32_t row = top; row <= bottom; ++row) {
@@ -131,7 +128,7 @@ void PlaceGuard(cActiveObjectInstanceManager* table, cDemonStoneInstance* stone,
 }  // namespace
 
 int32_t cActiveObjectInstanceManager::ScatterDemonStones(int32_t count) {
-  if (!IsHostMachine() || !cMapSystem::HasInstance() || !cActiveObjectManager::HasInstance()) return 0;
+  if (!cGameMode::Get().IsHost() || !cMapSystem::HasInstance() || !cActiveObjectManager::HasInstance()) return 0;
   const cMapSystem* map = cMapSystem::GetInstance();
   cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
   std::vector<GridPos> stones = StandingCells(2, true);
@@ -191,7 +188,7 @@ int32_t cActiveObjectInstanceManager::ScatterDemonStones(int32_t count) {
 }
 
 int32_t cActiveObjectInstanceManager::ScatterChests(int32_t count) {
-  if (!IsHostMachine() || !cMapSystem::HasInstance() || !cActiveObjectManager::HasInstance()) return 0;
+  if (!cGameMode::Get().IsHost() || !cMapSystem::HasInstance() || !cActiveObjectManager::HasInstance()) return 0;
   const cMapSystem* map = cMapSystem::GetInstance();
   cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
   std::vector<GridPos> chests = StandingCells(4, false);

@@ -111,7 +111,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
         }
   ClearGarrison();
 
-  const bool local = m_side == LocalSide();
+  const bool local = m_side == cGameMode::Get().GetLocalSide();
   if (m_destroyOnDeath) {
     cObjectListeners::BuildingDestroyed(*this);
     Deselect();
@@ -133,7 +133,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     if (m_kind == BK_CITY) tag = race == 1 ? "[BEING_CAPTURED_CONVERT]" : "[BEING_CAPTURED_CITY]";
     if (m_kind == BK_VILLAGE) tag = race == 1 ? "[BEING_CAPTURED_CONVERT]" : "[BEING_CAPTURED_VILLAGE]";
     if (tag) Notice(FillNoticeTag(tag, name.c_str()), this);
-  } else if (m_side == 8 && killer && killer->m_side != 8 && killer->m_side != LocalSide() &&
+  } else if (m_side == 8 && killer && killer->m_side != 8 && killer->m_side != cGameMode::Get().GetLocalSide() &&
              (m_kind == BK_LAIR || m_kind == BK_CITY || m_kind == BK_VILLAGE)) {
     const cGameSide* side = SideRecord(killer->m_side);
     const char* sideName = side && side->m_name.GetText() ? NoticeTagText(side->m_name.GetText()) : "";
@@ -146,7 +146,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
   }
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
   m_stats.m_life = m_kind == BK_STRATEGIC_POINT ? maxLife : maxLife * 0.25f;
-  if (IsHostMachine()) {
+  if (cGameMode::Get().IsHost()) {
     int16_t side = DecideCapturer();
     if (side == 8) {
       if (killer && killer->m_side != m_side) side = killer->m_side;
@@ -155,7 +155,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     }
     Capture(side, killer);
   }
-  if (cModificationManager::HasInstance()) cModificationManager::GetInstance()->ApplyToObject(this);
+  cModificationManager::GetInstance()->ApplyToObject(this);
   OnAttached();
   cObjectListeners::UnitAbilitiesChanged();
 }
@@ -238,7 +238,7 @@ void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* cap
 }
 
 void cBuildingInstance::NotifyUnderAttack(int16_t) {
-  if (m_side != LocalSide()) return;
+  if (m_side != cGameMode::Get().GetLocalSide()) return;
   const int32_t race = GetRace();
   const char* tag = nullptr;
   if (m_kind == BK_LAIR) tag = "[UNDERATTACK_LAIR]";

@@ -249,8 +249,7 @@ void cBuildingInstance::RebuildActor(int32_t stage) {
 
 void cBuildingInstance::UpdateVisibility(bool keep) {
   cMapObjectActiveInstance::UpdateVisibility(keep);
-  const int32_t mode = RunMode();
-  if (mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_LOADING_EDITOR) return;
+  if (cGameMode::Get().IsEditor()) return;
   const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
   if (!data || (!data->m_fogOfWar && !data->m_hiddenMap) || m_gridPos.x < 0 || !m_actor) return;
   if (m_constructionEffect && m_constructionEffect->emitter.proxy &&

@@ -9,6 +9,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cNetPlayer.h"
 #include "Game/Objects/BuildingMessages.h"
 #include "Game/Session/cGameSide.h"
@@ -20,6 +21,7 @@
 #include "Game/Armies/UnitGroupManager.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Session/StartupLogLine.h"
+#include "Game/Session/GameMode.h"
 
 using namespace building_lookup;
 
@@ -86,7 +88,7 @@ void cBuildingInstance::GarrisonUnit(int32_t armyId) {
   m_garrisonLoad = static_cast<int16_t>(m_garrisonLoad + weight);
   RunBuildingScripts(this, cBuildingEventScripts::ON_GARRISON, m_id, armyId, 0, 2);
   army->RemoveFromMap();
-  if (m_selected && InRunningGame()) cObjectListeners::SelectionChanged();
+  if (m_selected && cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
 }
 
 void cBuildingInstance::UngarrisonUnit(int32_t armyId) {
@@ -105,7 +107,7 @@ void cBuildingInstance::UngarrisonUnit(int32_t armyId) {
     UnitGroupManager::GetInstance()->DeleteGroup(m_garrisonGroup);
     m_garrisonGroup = -1;
   }
-  if (m_selected && InRunningGame()) cObjectListeners::SelectionChanged();
+  if (m_selected && cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
 }
 
 void cBuildingInstance::ReleaseFromGarrison(int32_t armyId) {
@@ -121,7 +123,7 @@ void cBuildingInstance::ReleaseFromGarrison(int32_t armyId) {
     UnitGroupManager::GetInstance()->DeleteGroup(m_garrisonGroup);
     m_garrisonGroup = -1;
   }
-  if (m_selected && InRunningGame()) cObjectListeners::SelectionChanged();
+  if (m_selected && cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
 }
 
 void cBuildingInstance::ClearGarrison() {
@@ -175,7 +177,7 @@ bool cBuildingInstance::IsUnitAdjacent(int32_t armyId) const {
 }
 
 int32_t cBuildingInstance::ReleaseAgents(int16_t side) {
-  if (side < 0 || side > 7 || !IsHostMachine()) return 0;
+  if (side < 0 || side > 7 || !cGameMode::Get().IsHost()) return 0;
   struct AgentKind {
     const char* typeName;
     int32_t* inside;

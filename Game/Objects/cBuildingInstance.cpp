@@ -27,7 +27,7 @@
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/Session/StartupLogLine.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cParticleSystem.h"
 #include "Game/Scripting/ScriptingEngine.h"
@@ -50,11 +50,6 @@ const char* ProductionItemName(int kind, int32_t id) {
 
 int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
 
-int32_t RunMode() { return ORVMain::GetInstance()->m_runMode; }
-bool InGame() {
-  const int32_t mode = RunMode();
-  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
-}
 cMapObjectActiveInstance* ObjectById(InstanceId id) {
   return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
                                                      : nullptr;
@@ -185,7 +180,7 @@ void cBuildingInstance::AttachActors() {
   m_demonizeEffect = -1;
   m_attachReady = 1;
   m_production.m_ownerSide = m_side;
-  if (RunMode() == ORVMain::MODE_LOADING_GAME) {
+  if (cGameMode::Get().IsLoadingGame()) {
     if (const cBuilding* type = GetBuildingType()) {
       ProductionOptionList fresh[kRaces][kProductionKinds];
       MakeProductionOptions(type->m_production, fresh);
@@ -273,9 +268,9 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
       parent->OnAttached();
     }
     // The modifications in force for the side reach the building only once it stands.
-    if (cModificationManager::HasInstance()) cModificationManager::GetInstance()->ApplyToObject(this);
+    cModificationManager::GetInstance()->ApplyToObject(this);
     OnAttached();
-    if (m_side >= 0 && m_side < 8 && cListManager::HasInstance()) {
+    if (m_side >= 0 && m_side < 8) {
       cListIterator it;
       it.Init(1, 2, m_side);
       for (cMapObjectActiveInstance* o = it.First(); o; o = it.Next()) o->OnAttached();
@@ -290,7 +285,8 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
     AddDisplayLights();
     GrantResourceEvent(2, m_side);
     const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-    if (data && data->m_localSide == m_side) PostNotice(NoticeTagText("[CONSTRUCTION_COMPLETE]"), &m_gridPos);
+    if (data && cGameMode::Get().GetLocalSide() == m_side)
+      PostNotice(NoticeTagText("[CONSTRUCTION_COMPLETE]"), &m_gridPos);
   } else {
     m_complete = 0;
   }
@@ -310,7 +306,7 @@ void cBuildingInstance::StepLoopSound() {
   cObjectSoundPlayer* sound = cObjectSoundPlayer::Get();
   // The sound is the local player's: his view of the cell decides, as a mask of his bit pair.
   const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  int16_t viewer = data ? data->m_localSide : -1;
+  int16_t viewer = data ? cGameMode::Get().GetLocalSide() : -1;
   if (viewer < 0 || viewer > 7) viewer = m_side <= 7 ? m_side : -1;
   const bool inSight =
       viewer >= 0 && s_cellVisibility && s_cellVisibility(m_gridPos, 3u << (2 * static_cast<uint32_t>(viewer))) == 0;
@@ -339,8 +335,8 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
     RunAction(gameTime);
   else if (m_animAction == ACTION_ATTACK)
     AttackUpdate(gameTime);
-  if (RunMode() == ORVMain::MODE_GAME) UpdateDamageEffects();
-  if (InGame()) {
+  if (cGameMode::Get().IsRunningGame()) UpdateDamageEffects();
+  if (cGameMode::Get().IsGame()) {
     RefreshValues();
     RefreshOptionCosts();
     RefreshOptionLimits();
@@ -395,16 +391,16 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
   // 16 bits, so it is compared as the map holds it: a high id stays selected.
   if (m_selected && cMapSystem::HasInstance() &&
       cMapSystem::GetInstance()->m_selectedBuilding != static_cast<int16_t>(m_id)) {
-    if (cListManager::HasInstance()) cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
+    cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
     m_selected = 0;
   }
   if (m_demonizeEffect != -1 && !ParticleSystemManager::GetParticleEffect(m_demonizeEffect)) m_demonizeEffect = -1;
-  const bool show = !InGame() || m_selected;
+  const bool show = !cGameMode::Get().IsGame() || m_selected;
   UpdateRallyLines(show);
 }
 
 void cBuildingInstance::StepRepair(int32_t time) {
-  if (!m_repairing || !m_complete || m_collapsing || !IsGameHost()) return;
+  if (!m_repairing || !m_complete || m_collapsing || !cGameMode::Get().IsHost()) return;
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
   if (m_stats.m_life >= maxLife) {
     m_repairing = 0;
@@ -646,9 +642,8 @@ bool cBuildingInstance::CanPlaceAt(int16_t x, int16_t y, uint8_t flag) {
 }
 
 bool cBuildingInstance::PlaceAt(int16_t x, int16_t y) {
-  const int32_t mode = RunMode();
-  const int32_t radius =
-      mode == ORVMain::MODE_LOADING_GAME || mode == ORVMain::MODE_LOADING_EDITOR ? kLoadSearchRadius : kSearchRadius;
+  const bool loading = cGameMode::Get().IsLoadingGame() || cGameMode::Get().IsLoadingEditor();
+  const int32_t radius = loading ? kLoadSearchRadius : kSearchRadius;
   GridPos found;
   bool ok = false;
   const auto tryCell = [&](int32_t cx, int32_t cy) {
@@ -698,7 +693,7 @@ bool cBuildingInstance::PlaceAt(int16_t x, int16_t y) {
     StartPermanentEffects();
     AddDisplayLights();
   }
-  if (InGame()) {
+  if (cGameMode::Get().IsGame()) {
     m_ai.OnPlaced(this);
     RunSlot(m_scripts, cBuildingEventScripts::ON_CREATE, m_id, 0, 0, 1);
     if (const cBuilding* type = GetBuildingType())
@@ -720,7 +715,7 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
   cMapBlocker mask;
   int32_t radius = 0;
   if (!map || !BuildFootprint(&mask, &radius)) return;
-  const bool castShadows = InGame();
+  const bool castShadows = cGameMode::Get().IsGame();
   const cEnvironmentSettings* sun = cEnvironmentSettings::GetInstance();
   const float sunAngle = sun->m_directionalHeading, elevation = sun->m_directionalPitch;
   const int32_t dx = static_cast<int32_t>(std::cos(sunAngle) * 8.0f);
@@ -757,7 +752,7 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
       if (!cell->m_zoneBuilding) cell->m_zoneBuilding = this;
     }
   // The footprint and its shadow: what grows there grows anew.
-  if (InGame())
+  if (cGameMode::Get().IsGame())
     cMapListeners::ShadowsChanged(
         GridPos(static_cast<int16_t>(x - radius + std::min(0, dx)), static_cast<int16_t>(y - radius + std::min(0, dy))),
         GridPos(static_cast<int16_t>(x + radius + std::max(0, dx)),
@@ -789,7 +784,7 @@ void cBuildingInstance::RemoveFromMap() {
   for (InstanceId id : attached) {
     cBuildingInstance* child = BuildingById(id);
     if (!child) continue;
-    if (RunMode() == ORVMain::MODE_EDITOR && cEditorScenarioData::HasInstance()) {
+    if (cGameMode::Get().IsRunningEditor() && cEditorScenarioData::HasInstance()) {
       // The editor scenario deletes the building with its record.
       child->m_parent = kNoInstance;
       cEditorScenarioData::GetInstance()->RemoveBuilding(id);
@@ -804,14 +799,14 @@ void cBuildingInstance::RemoveFromMap() {
   cMapSystem* map = Map();
   cMapGrid* cell = map && m_gridPos.x >= 0 ? map->GetGrid(m_gridPos) : nullptr;
   if (cell) {
-    if (InGame()) m_ai.OnRemoved(this);
+    if (cGameMode::Get().IsGame()) m_ai.OnRemoved(this);
     if (cell->m_building == this) cell->RemoveBuilding();
   }
   if (m_gridPos.x >= 0) ClearFootprint();
   const GridPos was = m_gridPos;
   cMapObjectActiveInstance::RemoveFromMap();
   m_gridPos = GridPos();
-  if (InGame() && was.x >= 0 && Map()) {
+  if (cGameMode::Get().IsGame() && was.x >= 0 && Map()) {
     const int16_t r = static_cast<int16_t>(GetRadius() + 8);
     const cEnvironmentSettings* sun = cEnvironmentSettings::GetInstance();
     Map()->RecomputeShadows(GridPos(static_cast<int16_t>(was.x - r), static_cast<int16_t>(was.y - r)),

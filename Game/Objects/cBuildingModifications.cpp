@@ -6,7 +6,7 @@
 #include "Game/GameData/cTechManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 
@@ -17,16 +17,8 @@ cBuildingInstance* BuildingById(int32_t id) {
   return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
 }
 
-bool InGame() {
-  if (!ORVMain::HasInstance()) return false;
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
-}
-
 const cModification* Definition(const LiveModification& record) {
-  return cModificationManager::HasInstance()
-             ? cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex)
-             : nullptr;
+  return cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex);
 }
 
 bool Holds(const std::vector<LiveModification*>& list, const LiveModification* record) {
@@ -231,6 +223,7 @@ namespace {
 void RemoveTechRecords(LocalTech& tech) {
   std::vector<LiveModification*> records;
   records.swap(tech.mods);
+  // Without the manager the records went with it.
   if (!cModificationManager::HasInstance()) return;
   for (LiveModification* record : records) cModificationManager::GetInstance()->RemoveLiveModification(record);
 }
@@ -270,7 +263,6 @@ const int32_t kBuildingKinds[] = {MOD_BUILDING, MOD_ALLOWANCE, MOD_COST};
 // Every live modification of the building kinds for the side (and for all sides when asked).
 template <class Visit>
 void ForSideBuildingModifications(int16_t side, bool withNeutral, Visit visit) {
-  if (!cModificationManager::HasInstance()) return;
   cModificationManager* manager = cModificationManager::GetInstance();
   const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
   for (int16_t scope : scopes)
@@ -282,13 +274,13 @@ void ForSideBuildingModifications(int16_t side, bool withNeutral, Visit visit) {
 }  // namespace
 
 void cBuildingInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side == 8 || m_side < 0 || m_side > 8 || !InGame()) return;
+  if (m_side == 8 || m_side < 0 || m_side > 8 || !cGameMode::Get().IsGame()) return;
   cMapObjectActiveInstance::ApplySideModifications(withNeutral);
   ForSideBuildingModifications(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
 }
 
 void cBuildingInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side == 8 || m_side < 0 || m_side > 8 || !InGame()) return;
+  if (m_side == 8 || m_side < 0 || m_side > 8 || !cGameMode::Get().IsGame()) return;
   cMapObjectActiveInstance::RemoveSideModifications(withNeutral);
   ForSideBuildingModifications(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
 }

@@ -243,7 +243,6 @@ void cBuildingInstance::AddLocalTech(int16_t techId) {
 }
 
 int32_t cBuildingInstance::SumIncomeBonus(int32_t resource) const {
-  if (!cModificationManager::HasInstance()) return 0;
   const cModificationManager* manager = cModificationManager::GetInstance();
   int32_t sum = 0;
   for (const LocalTech& tech : m_localTechs)

@@ -10,6 +10,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Session/cEditorScenarioData.h"
+#include "Game/Session/GameMode.h"
 
 using namespace building_lookup;
 
@@ -35,9 +36,9 @@ bool cBuildingInstance::Select() {
   m_selected = 1;
   if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get())
     m_selectSound = sound->PlayBuildingSelectSound(m_id, m_selectSound);
-  if (InRunningGame()) {
+  if (cGameMode::Get().IsRunningGame()) {
     cObjectListeners::SelectionChanged();
-    cObjectListeners::BuildingSelected(this, m_side == LocalSide());
+    cObjectListeners::BuildingSelected(this, m_side == cGameMode::Get().GetLocalSide());
   }
   return true;
 }
@@ -48,7 +49,7 @@ bool cBuildingInstance::Deselect() {
   SetMapSelectedBuilding(-1);
   cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
   m_selected = 0;
-  if (InRunningGame()) {
+  if (cGameMode::Get().IsRunningGame()) {
     cObjectListeners::BuildingSelected(nullptr, false);
     cObjectListeners::SelectionChanged();
   }
@@ -77,8 +78,8 @@ void cBuildingInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFam
     m_production.CancelAll();
     m_production.m_ownerSide = newSide;
   }
-  if (InGame()) m_ai.OnSideChange(newSide, oldSide);
-  if (RunMode() == ORVMain::MODE_EDITOR && m_editorIndex != -1 && cEditorScenarioData::HasInstance()) {
+  if (cGameMode::Get().IsGame()) m_ai.OnSideChange(newSide, oldSide);
+  if (cGameMode::Get().IsRunningEditor() && m_editorIndex != -1 && cEditorScenarioData::HasInstance()) {
     auto& records = cEditorScenarioData::GetInstance()->m_buildingOptions;
     if (m_editorIndex >= 0 && static_cast<size_t>(m_editorIndex) < records.size() && records[m_editorIndex])
       records[m_editorIndex]->m_owner = newSide;
@@ -97,7 +98,7 @@ void cBuildingInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFam
     if (UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup))
       for (int16_t i = 0; i < group->GetCount(); ++i)
         if (cArmyInstance* army = group->GetUnit(i)) army->ChangeSide(newSide, oldSide, 1);
-  if (InGame() && m_complete) ApplyTypeModifications();
+  if (cGameMode::Get().IsGame() && m_complete) ApplyTypeModifications();
 }
 
 void cBuildingInstance::TakeDamage(int32_t attackerId, int32_t amount) {

@@ -251,7 +251,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
     if (cMapObjectActiveInstance* army = ObjectById(entry.first)) PutOutside(army, entry.second);
 
   // 15: the owner hears of it.
-  if (side == LocalSide())
+  if (side == cGameMode::Get().GetLocalSide())
     if (const char* tag = NoticeTag(action)) {
       cTextLibrary* library = cTextLibrary::GetInstance();
       const char* text = library ? library->GetText(tag) : nullptr;

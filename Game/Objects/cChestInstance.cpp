@@ -27,6 +27,7 @@
 #include "Game/Rules/cCombat.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Session/cGameSide.h"
+#include "Game/Session/GameMode.h"
 #include "Platform/win32/CRuntime.h"
 
 using namespace building_lookup;
@@ -38,8 +39,6 @@ const int32_t kKindWeights[5] = {40, 10, 20, 20, 10};
 int32_t Roll() { return crt::rand(); }
 
 cMapSystem* Map() { return cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr; }
-
-bool SessionGame() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_multiplayerGame; }
 
 ChestRewardMessage Resource(int16_t side, int32_t resource, int32_t amount) {
   ChestRewardMessage m;
@@ -62,7 +61,7 @@ template <class Message>
 void SendToAll(int16_t id, const Message& message) {
   uint8_t bytes[Message::SIZE];
   EncodeNet(message, bytes);
-  if (SessionGame() && cMultiplayerManager::GetInstance()) {
+  if (cGameMode::Get().IsMultiplayer() && cMultiplayerManager::GetInstance()) {
     // The deciding machine applies its decision through the same message as everyone else.
     cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, id, bytes, sizeof(bytes),
                                              &DispatchNetMessage, true, false, true);
@@ -74,7 +73,7 @@ void SendToAll(int16_t id, const Message& message) {
 
 // The trap's hit told to the other players; this machine has dealt it already.
 void SendTrapDamage(InstanceId victim, InstanceId chest, int32_t amount) {
-  if (!SessionGame() || !cMultiplayerManager::GetInstance()) return;
+  if (!cGameMode::Get().IsMultiplayer() || !cMultiplayerManager::GetInstance()) return;
   cDamageMessage message;
   message.victim = victim;
   message.attacker = chest;
@@ -174,10 +173,10 @@ void cChestInstance::AttachActors() {
 bool cChestInstance::Select() {
   if (m_selected) return true;
   HoverOff();
-  if (cListManager::HasInstance()) cListManager::GetInstance()->DeselectAll();
+  cListManager::GetInstance()->DeselectAll();
   if (Map()) Map()->m_selectedChest = m_id;
   m_selected = 1;
-  if (InRunningGame()) cObjectListeners::SelectionChanged();
+  if (cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
   return true;
 }
 
@@ -185,7 +184,7 @@ bool cChestInstance::Deselect() {
   if (!m_selected) return true;
   if (Map() && Map()->m_selectedChest == m_id) Map()->m_selectedChest = -1;
   m_selected = 0;
-  if (InRunningGame()) cObjectListeners::SelectionChanged();
+  if (cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
   return true;
 }
 
@@ -259,7 +258,7 @@ void cChestInstance::Update(int32_t gameTime, int32_t realTime) {
     case ACTION_OPEN: OpeningStep(gameTime); break;
     default: break;
   }
-  if (InGame() && m_remove) {
+  if (cGameMode::Get().IsGame() && m_remove) {
     RemoveFromMap();
     // The table deletes this chest: nothing of it may be touched after.
     if (cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
@@ -316,7 +315,7 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
     }
     case REWARD_RESEARCH: {
       std::vector<std::pair<int32_t, int16_t>> techs;
-      if (cListManager::HasInstance() && side >= 0 && side < cListManager::kSideCount)
+      if (side >= 0 && side < cListManager::kSideCount)
         for (cMapObjectActiveInstance* o = cListManager::GetInstance()->m_sideHeads[side]; o; o = o->m_sideNext)
           if (cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(o)) building->GetResearchableTechs(&techs);
       std::vector<std::pair<int32_t, int16_t>> kept;
@@ -362,7 +361,7 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
 }
 
 void cChestInstance::GiveReward() {
-  if (!IsHostMachine() || m_opener == kNoInstance) return;
+  if (!cGameMode::Get().IsHost() || m_opener == kNoInstance) return;
   std::vector<ChestRewardMessage> messages;
   DrawReward(&messages);
   for (const ChestRewardMessage& m : messages) {

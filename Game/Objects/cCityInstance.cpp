@@ -124,7 +124,7 @@ void cCityInstance::UpdateDemonLook() {
 }
 
 void cCityInstance::Update(int32_t gameTime, int32_t realTime) {
-  if (InGame()) {
+  if (cGameMode::Get().IsGame()) {
     RecomputeValues();
     if (m_side == 8) UpdateAmbassadorCosts();
     if (cActiveObjectInstanceManager::HasInstance() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
@@ -168,10 +168,8 @@ void cCityInstance::RecomputeValues() {
 }
 
 void cCityInstance::AddCityModTerms(const LiveModification& record, int sign) {
-  const auto* def = cModificationManager::HasInstance()
-                        ? dynamic_cast<const cCityVillageModification*>(
-                              cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex))
-                        : nullptr;
+  const auto* def = dynamic_cast<const cCityVillageModification*>(
+      cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex));
   if (!def) return;
   const int16_t base = m_city.maxPopulation[CityValues::BASE];
   int16_t& population = m_city.maxPopulation[CityValues::MODIFIED];
@@ -195,9 +193,7 @@ void cCityInstance::AddCityModTerms(const LiveModification& record, int sign) {
 bool cCityInstance::AddModification(LiveModification* record) {
   if (!record || record->kind != MOD_CITYVILLAGE) return cBuildingInstance::AddModification(record);
   if (record->local && !IsModificationTarget(record->targetId)) return false;
-  const cModification* def = cModificationManager::HasInstance()
-                                 ? cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex)
-                                 : nullptr;
+  const cModification* def = cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex);
   if (!def || !def->IsTarget(m_id)) return false;
   if (std::find(m_cityMods.begin(), m_cityMods.end(), record) != m_cityMods.end()) return false;
   m_cityMods.push_back(record);
@@ -219,7 +215,6 @@ namespace {
 // The side's city-and-village modifications, and with withNeutral those of every side.
 template <class Each>
 void ForSideCityMods(int16_t side, bool withNeutral, Each each) {
-  if (!cModificationManager::HasInstance()) return;
   cModificationManager* manager = cModificationManager::GetInstance();
   const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
   for (int16_t scope : scopes) {
@@ -231,19 +226,18 @@ void ForSideCityMods(int16_t side, bool withNeutral, Each each) {
 }  // namespace
 
 void cCityInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side >= 8 || !InGame()) return;
+  if (m_side < 0 || m_side >= 8 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::ApplySideModifications(withNeutral);
   ForSideCityMods(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
 }
 
 void cCityInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side >= 8 || !InGame()) return;
+  if (m_side < 0 || m_side >= 8 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::RemoveSideModifications(withNeutral);
   ForSideCityMods(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
 }
 
 float cCityInstance::GetGoldIncome() {
-  if (!cModificationManager::HasInstance()) return 0.0f;
   const cModificationManager* manager = cModificationManager::GetInstance();
   float sum = 0.0f;
   for (const std::vector<LiveModification*>* list : {&m_statMods, &m_typeMods})
@@ -258,7 +252,7 @@ float cCityInstance::GetGoldIncome() {
 
 void cCityInstance::ApplyUpkeep(int32_t time) {
   if (m_side == 8) {
-    if (!InGame() || m_city.demonHeld) return;
+    if (!cGameMode::Get().IsGame() || m_city.demonHeld) return;
     if (m_lastIncomeTime != 0) {
       m_incomePerMinute[cResourceAmounts::FOOD] = 0;
       m_incomePerMinute[cResourceAmounts::GOLD] = 0;
@@ -288,7 +282,7 @@ void cCityInstance::ApplyUpkeep(int32_t time) {
     m_incomePerMinute[cResourceAmounts::GOLD] = 0;
     m_incomePerMinute[cResourceAmounts::BLOOD] = 0;
     m_incomePerMinute[cResourceAmounts::SOULS] = 0;
-    if (InGame() && m_side == LocalSide())
+    if (cGameMode::Get().IsGame() && m_side == cGameMode::Get().GetLocalSide())
       for (int32_t& t : m_kindTimers) t = -1;
   }
   if (m_city.demonHeld) LoseAttachedBuildings(time);
@@ -310,7 +304,7 @@ void cCityInstance::LoseAttachedBuildings(int32_t time) {
     last->Die(this);
     break;
   }
-  if (m_side == LocalSide() && IsOnScreen()) StartNamedEffect("Plus1Stone", m_position);
+  if (m_side == cGameMode::Get().GetLocalSide() && IsOnScreen()) StartNamedEffect("Plus1Stone", m_position);
 }
 
 void cCityInstance::RollAttitudes() {
@@ -353,12 +347,12 @@ void cCityInstance::UpdatePopulation(int32_t) {
 }
 
 std::string cCityInstance::CityLine() {
-  const int16_t local = LocalSide();
+  const int16_t local = cGameMode::Get().GetLocalSide();
   const cGameSide* localRecord = SideRecord(local);
   const int16_t ambassador =
       cActiveObjectManager::GetInstance() ? cActiveObjectManager::GetInstance()->GetTypeId("ambassador") : int16_t(-1);
   bool hasAmbassador = false;
-  if (ambassador >= 0 && cListManager::HasInstance() && local >= 0 && local < cListManager::kSideCount)
+  if (ambassador >= 0 && local >= 0 && local < cListManager::kSideCount)
     for (cMapObjectActiveInstance* o = cListManager::GetInstance()->m_sideHeads[local]; o && !hasAmbassador;
          o = o->m_sideNext)
       hasAmbassador = o->m_activeKind == KIND_ARMY && o->m_typeId == ambassador;

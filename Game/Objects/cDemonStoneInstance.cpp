@@ -29,11 +29,9 @@ const float kRegenPerSecond = 2.0f;
 // The drain action of an army (its current action while it drains).
 const int32_t kDrainAction = 3;
 
-bool SessionGame() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_multiplayerGame; }
-
 template <class Message>
 void SendToAll(int16_t id, const Message& message) {
-  if (!SessionGame() || !cMultiplayerManager::GetInstance()) return;
+  if (!cGameMode::Get().IsMultiplayer() || !cMultiplayerManager::GetInstance()) return;
   uint8_t bytes[Message::SIZE];
   EncodeNet(message, bytes);
   cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, id, bytes, sizeof(bytes),
@@ -77,7 +75,7 @@ void cDemonStoneInstance::AttachActors() {
 }
 
 void cDemonStoneInstance::Vanish(cMapObjectActiveInstance* killer) {
-  if (IsHostMachine()) {
+  if (cGameMode::Get().IsHost()) {
     cDemonStoneDieMessage message;
     message.stone = m_id;
     message.killer = killer ? killer->m_id : -1;
@@ -92,7 +90,7 @@ void cDemonStoneInstance::Vanish(cMapObjectActiveInstance* killer) {
 void cDemonStoneInstance::Update(int32_t gameTime, int32_t realTime) {
   if (m_alive) {
     const int32_t elapsed = gameTime - m_sideChangeTime;
-    if (InRunningGame()) {
+    if (cGameMode::Get().IsRunningGame()) {
       if (m_vanishActive && m_charge < kChargeHoldsVanish) m_vanishLeft = std::max(0, m_vanishLeft - elapsed);
       m_sideChangeTime = gameTime;
     }
@@ -117,7 +115,7 @@ void cDemonStoneInstance::Update(int32_t gameTime, int32_t realTime) {
 }
 
 void cDemonStoneInstance::StepDrain(int32_t, int32_t elapsed) {
-  const bool host = IsHostMachine();
+  const bool host = cGameMode::Get().IsHost();
   int16_t side = -1;
   for (size_t i = 0; i < m_drainers.size();) {
     cMapObjectActiveInstance* army = ObjectById(m_drainers[i]);
@@ -156,7 +154,7 @@ void cDemonStoneInstance::StepDrain(int32_t, int32_t elapsed) {
 bool cDemonStoneInstance::AddDrainer(InstanceId armyId) {
   cMapObjectActiveInstance* army = ObjectById(armyId);
   if (!army) return false;
-  const bool host = IsHostMachine();
+  const bool host = cGameMode::Get().IsHost();
   bool sideDraining = false, listed = false;
   for (InstanceId id : m_drainers) {
     cMapObjectActiveInstance* other = ObjectById(id);
@@ -183,7 +181,7 @@ bool cDemonStoneInstance::AddDrainer(InstanceId armyId) {
 }
 
 void cDemonStoneInstance::Die(cMapObjectActiveInstance* killer) {
-  const bool host = IsHostMachine();
+  const bool host = cGameMode::Get().IsHost();
   if (killer) {
     if (host) cDemonstoneManager::TakeStone(killer->m_side, StoneTypeIndex(), m_charge);
     cStatisticsManager::AddStat(15, killer->m_side, -1, -1, -1, 1);
@@ -203,7 +201,7 @@ int32_t cDemonStoneInstance::StoneTypeIndex() const {
 }
 
 bool cDemonStoneInstance::IsTargeted() const {
-  if (m_charge <= kTargetedCharge || !cListManager::HasInstance()) return false;
+  if (m_charge <= kTargetedCharge) return false;
   for (cMapObjectActiveInstance* o = cListManager::GetInstance()->m_allHead; o; o = o->m_allNext)
     if (const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(o))
       if (army->m_demonStoneTarget == m_id) return true;

@@ -12,7 +12,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Session/StartupLogLine.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Platform/win32/Windows.h"
 
 namespace {
@@ -29,10 +29,6 @@ void SectionFields(F& f, const StoredContext& at, std::vector<cFeatureInstance*>
   });
 }
 
-bool InGame() {
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
-}
 }  // namespace
 
 cFeatureInstanceManager* cFeatureInstanceManager::GetInstance() {
@@ -141,7 +137,7 @@ int16_t cFeatureInstanceManager::LoadSnapshot(cFile& stream, const StoredContext
 }
 
 void cFeatureInstanceManager::Update(int32_t gameTime) {
-  if (ORVMain::GetInstance()->m_runMode != ORVMain::MODE_GAME) return;
+  if (!cGameMode::Get().IsRunningGame()) return;
   const int32_t now = static_cast<int32_t>(timeGetTime());
   for (cFeatureInstance* f = m_head; f; f = f->m_next) f->Update(gameTime, now);
 }
@@ -242,6 +238,6 @@ void cFeatureInstanceManager::ResetScales() {
 }
 
 void cFeatureInstanceManager::UpdateVisibilityAll() {
-  if (!InGame()) return;
+  if (!cGameMode::Get().IsGame()) return;
   for (cFeatureInstance* f = m_head; f; f = f->m_next) f->UpdateVisibility(false);
 }

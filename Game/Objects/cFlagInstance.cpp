@@ -11,17 +11,12 @@
 #include "Game/Objects/cFlagDisplay.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/StartupLogLine.h"
-#include "Game/VQRMain/ORVMain.h"
-
-bool cFlagInstance::InEditor() {
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  return mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_LOADING_EDITOR;
-}
+#include "Game/Session/GameMode.h"
 
 cFlagInstance::cFlagInstance() : cMapObjectInstance() {}
 
 cFlagInstance::cFlagInstance(InstanceId id) : cMapObjectInstance(id, 0) {
-  if (!InEditor()) return;
+  if (!cGameMode::Get().IsEditor()) return;
   m_display =
       cMapObjectDisplayManager::HasInstance() ? cMapObjectDisplayManager::GetInstance()->GetFlagDisplay() : nullptr;
   MakeEditorActor();
@@ -48,7 +43,7 @@ void cFlagInstance::MakeEditorActor() {
 }
 
 void cFlagInstance::AttachActors() {
-  if (!InEditor()) return;
+  if (!cGameMode::Get().IsEditor()) return;
   cMapObjectInstance::AttachActors();
   if (!m_actor) return;
   // In the editor a flag is drawn as the scenery is.
@@ -66,14 +61,14 @@ void cFlagInstance::AttachActors() {
 }
 
 void cFlagInstance::RemoveFromMap() {
-  if (!InEditor()) return;
+  if (!cGameMode::Get().IsEditor()) return;
   cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(m_gridPos) : nullptr;
   if (cell && !cell->UnlinkFromSector(this)) return;
   cMapObjectInstance::RemoveFromMap();
 }
 
 bool cFlagInstance::PlaceAtPosition(int16_t x, int16_t y, const float position[3]) {
-  if (!InEditor()) return true;
+  if (!cGameMode::Get().IsEditor()) return true;
   cMapObjectInstance::PlaceAt(x, y);
   cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(x, y) : nullptr;
   if (!cell || cell->LinkFlag(this) < 0) return false;
@@ -115,7 +110,7 @@ bool cFlagInstance::TakeLoadedPlace() {
     StartupLogLine("WARNING: attempted to load unknown Flag (ignoring...)\n");
     return false;
   }
-  if (!InEditor()) return true;
+  if (!cGameMode::Get().IsEditor()) return true;
   MakeEditorActor();
   AttachActors();
   // The loaded cell is where the flag stood; it stands there again.

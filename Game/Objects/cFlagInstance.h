@@ -61,7 +61,6 @@ public:
   // the display's particle effects.
   virtual bool PlaceAtPosition(int16_t x, int16_t y, const float position[3]);
 
-  static bool InEditor();
 
   float m_radius = 5.0f;
   int16_t m_owner = 0;

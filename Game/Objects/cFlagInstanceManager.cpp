@@ -17,7 +17,7 @@
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Session/ListFilesWithExtension.h"
 #include "Game/Session/StartupLogLine.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 cFlagInstanceManager* s_flags = nullptr;
@@ -27,7 +27,7 @@ constexpr float kTwoPi = 6.28318530717958647692f;
 // A scenario started for play: its flags become zones. A saved game brings its triggers back
 // with the event manager's own block, and the editor has none.
 bool RegistersZones(const StoredContext& at) {
-  if (cFlagInstance::InEditor()) return false;
+  if (cGameMode::Get().IsEditor()) return false;
   return !at.SavedGame();
 }
 

@@ -30,7 +30,7 @@ cLairInstance::cLairInstance(InstanceId id, int16_t side, int16_t typeId, const 
 }
 
 void cLairInstance::Update(int32_t gameTime, int32_t realTime) {
-  if (InGame() && cActiveObjectInstanceManager::HasInstance() &&
+  if (cGameMode::Get().IsGame() && cActiveObjectInstanceManager::HasInstance() &&
       cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
     ApplyUpkeep(gameTime);
   cBuildingInstance::Update(gameTime, realTime);
@@ -43,9 +43,7 @@ void cLairInstance::ApplyUpkeep(int32_t) {
 bool cLairInstance::AddModification(LiveModification* record) {
   if (!record || record->kind != MOD_LAIR) return cBuildingInstance::AddModification(record);
   if (record->local && !IsModificationTarget(record->targetId)) return false;
-  const cModification* def = cModificationManager::HasInstance()
-                                 ? cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex)
-                                 : nullptr;
+  const cModification* def = cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex);
   if (!def || !def->IsTarget(m_id)) return false;
   if (std::find(m_lairMods.begin(), m_lairMods.end(), record) != m_lairMods.end()) return true;
   // Lair modifications are read by those who ask for them; they change no value of the lair.
@@ -66,7 +64,6 @@ namespace {
 // The side's lair modifications, and with withNeutral those of every side, in list order.
 template <class Each>
 void ForSideLairMods(int16_t side, bool withNeutral, Each each) {
-  if (!cModificationManager::HasInstance()) return;
   cModificationManager* manager = cModificationManager::GetInstance();
   const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
   for (int16_t scope : scopes) {
@@ -78,13 +75,13 @@ void ForSideLairMods(int16_t side, bool withNeutral, Each each) {
 }  // namespace
 
 void cLairInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side >= 8 || !InGame()) return;
+  if (m_side < 0 || m_side >= 8 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::ApplySideModifications(withNeutral);
   ForSideLairMods(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
 }
 
 void cLairInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side >= 8 || !InGame()) return;
+  if (m_side < 0 || m_side >= 8 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::RemoveSideModifications(withNeutral);
   ForSideLairMods(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
 }
@@ -92,6 +89,6 @@ void cLairInstance::RemoveSideModifications(bool withNeutral) {
 void cLairInstance::RollAttitudes() {
   const cLair* type = dynamic_cast<const cLair*>(m_type);
   // Demons roll -3..4, two better for the lair's own realm; mortals are its enemies.
-  RollSideAttitudes(m_disposition, {cSide::kDemon, cSide::kMortal, -3, 4, type != nullptr,
-                                    type ? type->m_own.realm : 0, 2, 0});
+  RollSideAttitudes(m_disposition,
+                    {cSide::kDemon, cSide::kMortal, -3, 4, type != nullptr, type ? type->m_own.realm : 0, 2, 0});
 }

@@ -35,7 +35,6 @@
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 
 #include "Game/GameData/StreamFields.h"
@@ -49,7 +48,7 @@
 #include "Game/Session/cGameSettings.h"
 #include "Game/Session/cGameTimer.h"
 #include "Game/Objects/ObjectSounds.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Game/AI/cAIPlayer.h"
 #include "Game/Rules/cParticleSystem.h"
 #include "Game/Objects/cDemonStoneInstance.h"
@@ -127,6 +126,7 @@ void cMapObjectActiveInstance::UnlinkRow() {
 }
 
 void cMapObjectActiveInstance::UnlinkEverywhere() {
+  // The destructor's call: an object may outlive the lists of its level.
   if (!cListManager::HasInstance()) return;
   UnlinkAll();
   UnlinkSide();
@@ -141,12 +141,6 @@ void cMapObjectActiveInstance::UnlinkEverywhere() {
 
 namespace {
 // Asked also while objects are torn down, so they never bring the application object back.
-bool InGame() {
-  if (!ORVMain::HasInstance()) return false;
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
-}
-bool InRunningGame() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_runMode == ORVMain::MODE_GAME; }
 bool IsCityOrVillage(const cMapObjectActiveInstance* object) {
   const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
   return building && (building->m_kind == BK_CITY || building->m_kind == BK_VILLAGE);
@@ -169,7 +163,7 @@ bool cMapObjectActiveInstance::Select() {
         onMap ? sound->PlaySelectionSound(m_id, m_lastSelectSound) : sound->PlayOrderSound(m_id, m_lastSelectSound);
     if (played >= 0) m_lastSelectSound = played;
   }
-  if (InRunningGame()) cObjectListeners::SelectionChanged();
+  if (cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
   return true;
 }
 
@@ -180,7 +174,7 @@ bool cMapObjectActiveInstance::Deselect() {
   if (!cSelectionManager::AllowsChanges() && m_alive && !m_remove) return false;
   cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
   m_selected = 0;
-  if (InRunningGame()) cObjectListeners::SelectionChanged();
+  if (cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
   return true;
 }
 
@@ -188,14 +182,14 @@ void cMapObjectActiveInstance::HoverOn() {
   if (m_hovered) return;
   cListManager::GetInstance()->Link(cListManager::LIST_HOVER, -1, this);
   m_hovered = 1;
-  if (InGame() && IsCityOrVillage(this)) cObjectListeners::CityShown(this);
+  if (cGameMode::Get().IsGame() && IsCityOrVillage(this)) cObjectListeners::CityShown(this);
 }
 
 void cMapObjectActiveInstance::HoverOff() {
   if (!m_hovered) return;
   cListManager::GetInstance()->Unlink(cListManager::LIST_HOVER, -1, this);
   m_hovered = 0;
-  if (InGame() && IsCityOrVillage(this)) cObjectListeners::CityShown(nullptr);
+  if (cGameMode::Get().IsGame() && IsCityOrVillage(this)) cObjectListeners::CityShown(nullptr);
 }
 
 namespace {
@@ -333,8 +327,7 @@ void cMapObjectActiveInstance::GetAllies(uint8_t out[8]) {
 
 int32_t cMapObjectActiveInstance::GetRace() const {
   const int32_t typeRace = m_type ? m_type->m_stats.m_race : 0;
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  if (m_side == 8 || (mode != ORVMain::MODE_GAME && mode != ORVMain::MODE_LOADING_GAME)) return typeRace;
+  if (m_side == 8 || !cGameMode::Get().IsGame()) return typeRace;
   const cSide* side = cGameScenarioData::GetInstance()->GetSide(m_side);
   return side ? side->m_race : typeRace;
 }
@@ -378,7 +371,7 @@ void cMapObjectActiveInstance::AddScriptEffect(int32_t particleSystemId, int32_t
   m_scriptEffects[m_scriptEffectCount++] = {particleSystemId, liveEffectId};
 }
 
-bool cMapObjectActiveInstance::KeepsScenes() { return ORVMain::GetInstance()->m_runMode == ORVMain::MODE_EDITOR; }
+bool cMapObjectActiveInstance::KeepsScenes() { return cGameMode::Get().IsRunningEditor(); }
 
 int32_t cMapObjectActiveInstance::StoredClock() { return GameNow(); }
 
@@ -432,7 +425,7 @@ void SetAttackDuration(int32_t step, int32_t duration) {
 namespace {
 
 const cActiveModification* ActiveDefinition(const LiveModification& record) {
-  if (record.kind != MOD_ACTIVE || !cModificationManager::HasInstance()) return nullptr;
+  if (record.kind != MOD_ACTIVE) return nullptr;
   return dynamic_cast<const cActiveModification*>(
       cModificationManager::GetInstance()->GetModification(MOD_ACTIVE, record.defIndex));
 }
@@ -453,11 +446,6 @@ cMapObjectActiveInstance* Lookup(int32_t id) {
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 
-bool IsHostMachine() {
-  const cDirectPlayPeer* peer = cDirectPlayPeer::GetInstance();
-  return !peer || peer->IsHost() || !ORVMain::HasInstance() || !ORVMain::GetInstance()->m_multiplayerGame;
-}
-
 // Times and statistics computed in floating point from game data: a value beyond int32 is held
 // at the limit rather than converted out of range.
 int32_t ToInt(double v) {
@@ -465,8 +453,6 @@ int32_t ToInt(double v) {
   if (!(v < 2147483648.0)) return INT32_MAX;
   return static_cast<int32_t>(v);
 }
-
-int16_t LocalSide() { return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_localSide : -1; }
 
 // The frame of the actor's bone of that id (BONE_ID_...) or name; null when the model has no such
 // bone.
@@ -548,9 +534,7 @@ bool cMapObjectActiveInstance::AddModification(LiveModification* record) {
   if (!record || record->kind != MOD_ACTIVE) return false;
   for (LiveModification* held : m_statMods)
     if (held == record) return false;
-  const cModification* def = cModificationManager::HasInstance()
-                                 ? cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex)
-                                 : nullptr;
+  const cModification* def = cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex);
   if (!def || !def->IsTarget(m_id)) return false;
   m_statMods.push_back(record);
   m_statModCount = static_cast<int16_t>(m_statMods.size());
@@ -608,7 +592,7 @@ void cMapObjectActiveInstance::RecomputeStats() {
 }
 
 void cMapObjectActiveInstance::ApplyTypeModifications() {
-  if (m_side < 0 || m_side > 7 || !InGame() || !m_type) return;
+  if (m_side < 0 || m_side > 7 || !cGameMode::Get().IsGame() || !m_type) return;
   cModificationManager* manager = cModificationManager::GetInstance();
   if (m_typeModsApplied) {
     std::vector<LiveModification*> kept;
@@ -636,6 +620,7 @@ void cMapObjectActiveInstance::ApplyTypeModifications() {
 }
 
 void cMapObjectActiveInstance::ClearModifications() {
+  // Without the manager the records went with it: its end took them off every object.
   if (cModificationManager::HasInstance()) {
     std::vector<LiveModification*> records;
     records.swap(m_typeMods);
@@ -647,7 +632,7 @@ void cMapObjectActiveInstance::ClearModifications() {
 }
 
 void cMapObjectActiveInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side == 8 || m_side < 0 || m_side > 8 || !InGame() || !cModificationManager::HasInstance()) return;
+  if (m_side == 8 || m_side < 0 || m_side > 8 || !cGameMode::Get().IsGame()) return;
   cModificationManager* manager = cModificationManager::GetInstance();
   const int16_t scopes[2] = {m_side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
   for (int16_t scope : scopes) {
@@ -664,7 +649,7 @@ void cMapObjectActiveInstance::ApplySideModifications(bool withNeutral) {
 }
 
 void cMapObjectActiveInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side > 8 || !cModificationManager::HasInstance()) return;
+  if (m_side < 0 || m_side > 8) return;
   cModificationManager* manager = cModificationManager::GetInstance();
   const int16_t scopes[2] = {m_side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
   for (int16_t scope : scopes) {
@@ -682,7 +667,7 @@ void cMapObjectActiveInstance::RefreshModifications() {
   ApplyTypeModifications();
   cModificationManager::GetInstance()->ApplyToObject(this);
   OnAttached();
-  if (!cListManager::HasInstance() || m_side < 0 || m_side > 8) return;
+  if (m_side < 0 || m_side > 8) return;
   cListIterator it;
   it.Init(cListManager::LIST_SIDE, 2, m_side);
   for (cMapObjectActiveInstance* building = it.First(); building; building = it.Next()) building->OnAttached();
@@ -702,7 +687,7 @@ void cMapObjectActiveInstance::GrantResourceEvent(int32_t eventType, int16_t sid
                         ((e.sides & RESOURCE_SIDE_ALLY) && allied) || ((e.sides & RESOURCE_SIDE_ENEMY) && !allied);
     if (!passes) continue;
     const float n = e.perLevel && m_activeKind == KIND_ARMY ? static_cast<float>(m_stats.m_level) : 1.0f;
-    const bool shown = side == LocalSide() && IsOnScreen();
+    const bool shown = side == cGameMode::Get().GetLocalSide() && IsOnScreen();
     for (int32_t r : {cResourceAmounts::GOLD, cResourceAmounts::REPUTATION, cResourceAmounts::BLOOD,
                       cResourceAmounts::SOULS, cResourceAmounts::STONE}) {
       const cGameSide::PerEvent pair = payee->GetPerEvent(r);
@@ -730,7 +715,7 @@ void cMapObjectActiveInstance::GrantResourceEvent(int32_t eventType, int16_t sid
 bool cMapObjectActiveInstance::IsComputerControlled() const { return m_side == 8 || SideManager::IsAIPlayer(m_side); }
 
 bool cMapObjectActiveInstance::IsLocallyControlled() const {
-  return (IsComputerControlled() && IsHostMachine()) || m_side == LocalSide();
+  return (IsComputerControlled() && cGameMode::Get().IsHost()) || m_side == cGameMode::Get().GetLocalSide();
 }
 
 // --- Side change, damage and death -----------------------------------------------------------
@@ -789,7 +774,7 @@ void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int)
   ApplySideModifications(oldSide < 0 || oldSide > 7);
   LinkSide(newSide);
   OnAttached();
-  if (InGame() && m_gridPos.x >= 0 && m_gridPos.y >= 0) {
+  if (cGameMode::Get().IsGame() && m_gridPos.x >= 0 && m_gridPos.y >= 0) {
     UpdateVisibility(false);
     cVisionMap::RemoveObjectViewer(this, oldSide);
     cVisionMap::AddObjectViewer(this, newSide);
@@ -799,7 +784,7 @@ void cMapObjectActiveInstance::ChangeSide(int16_t newSide, int16_t oldSide, int)
     if (m_selected) {
       cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
       m_selected = 0;
-      if (InRunningGame()) cObjectListeners::SelectionChanged();
+      if (cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
     }
     HoverOff();
   }
@@ -809,7 +794,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   if (!m_alive) return;
   cMapObjectActiveInstance* attacker = Lookup(attackerId);
   if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(attacker)) army->EndConceal();
-  const bool host = IsHostMachine();
+  const bool host = cGameMode::Get().IsHost();
   cObjectStats& s = m_stats;
   const int16_t bossSide = attacker ? attacker->m_side : int16_t(-1);
   // The boss keeps a pool per attacking side; a neutral attacker has none and hits its life.
@@ -840,7 +825,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
       notice = time;
       ObjectsMessages::SendBossNotice(336, bossSide, m_id, 0);
     }
-    showNumber = bossSide == LocalSide();
+    showNumber = bossSide == cGameMode::Get().GetLocalSide();
   } else {
     s.m_life = fAmount > s.m_life ? 0.0f : s.m_life - fAmount;
   }
@@ -862,7 +847,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
     s.m_life = 0.0f;
     Die(attacker);
   }
-  if (m_activeKind == KIND_ARMY && m_selected && InRunningGame()) cObjectListeners::SelectionChanged();
+  if (m_activeKind == KIND_ARMY && m_selected && cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
 }
 
 void cMapObjectActiveInstance::Die(cMapObjectActiveInstance*) {
@@ -1326,8 +1311,7 @@ void cMapObjectActiveInstance::StartHitEffect() {
 // Not built yet: the active objects' own per-kind behaviour
 void cMapObjectActiveInstance::Update(int32_t gameTime, int32_t) {
   TintStep();
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  if (mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME) RecomputeStats();
+  if (cGameMode::Get().IsGame()) RecomputeStats();
   ExtraAnimationStep(gameTime);
   OutlineStep();
 }

@@ -12,7 +12,7 @@
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 const char* const kUndefinedAnim = "Undefined_Anim";
 const char* const kMissingSideColourFile = "missingSideColor.txt";
@@ -101,8 +101,7 @@ int SideColourIndex(int16_t side) {
   if (side < 0 || side >= SIDE_COLOURS) return NEUTRAL_SIDE_COLOUR;
   if (side == NEUTRAL_SIDE_COLOUR) return side;
   int16_t colour = -1;
-  const int32_t mode = ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END;
-  if (mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME) {
+  if (cGameMode::Get().IsGame()) {
     const cSide* record = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetSide(side) : nullptr;
     if (record) colour = record->m_colour;
   } else {

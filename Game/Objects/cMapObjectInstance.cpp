@@ -14,7 +14,7 @@
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Session/StartupLogLine.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Objects/ActorMaterials.h"
@@ -34,8 +34,7 @@ cMapObjectInstance::~cMapObjectInstance() { RemoveDisplayLights(); }
 
 bool cMapObjectInstance::PlaceAt(int16_t x, int16_t y) {
   m_gridPos = GridPos(x, y);
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  if (mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME) UpdateVisibility(false);
+  if (cGameMode::Get().IsGame()) UpdateVisibility(false);
   return true;
 }
 
@@ -188,8 +187,7 @@ uint8_t FadeByte(uint8_t current, uint8_t target) {
 }  // namespace
 
 void cMapObjectInstance::UpdateVisibility(bool keep) {
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  if (mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_LOADING_EDITOR) return;
+  if (cGameMode::Get().IsEditor()) return;
   const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   const bool hiddenMap = scenario->m_hiddenMap != 0, fogOfWar = scenario->m_fogOfWar != 0;
   if (!hiddenMap && !fogOfWar) return;
@@ -208,7 +206,7 @@ void cMapObjectInstance::UpdateVisibility(bool keep) {
 
   InstanceColour tint;
   bool visible = true;
-  if (active && active->m_side == scenario->m_localSide) {
+  if (active && active->m_side == cGameMode::Get().GetLocalSide()) {
     tint.a = 255;
   } else {
     GridPos low = m_gridPos, high = m_gridPos;
@@ -222,7 +220,7 @@ void cMapObjectInstance::UpdateVisibility(bool keep) {
       low = GridPos(clamp(m_gridPos.x - reach - 1, maxX), clamp(m_gridPos.y - reach - 1, maxY));
       high = GridPos(clamp(m_gridPos.x + reach + 1, maxX), clamp(m_gridPos.y + reach + 1, maxY));
     }
-    const uint32_t mask = GlobalVisibilityMap::GetVisionMask(scenario->m_localSide);
+    const uint32_t mask = GlobalVisibilityMap::GetVisionMask(cGameMode::Get().GetLocalSide());
     const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
     int32_t counted = 0, light = 0, alpha = 0;
     bool anyInSight = false, anyFogged = false;
@@ -258,7 +256,8 @@ void cMapObjectInstance::UpdateVisibility(bool keep) {
       case VC_DEMONSTONE: visible = anyInSight; break;
       case VC_ARMY: {
         const cArmyInstance* army = KindCast<const cArmyInstance>(active);
-        const bool concealed = army->m_concealed && !scenario->AreAllied(active->m_side, scenario->m_localSide);
+        const bool concealed =
+            army->m_concealed && !scenario->AreAllied(active->m_side, cGameMode::Get().GetLocalSide());
         visible = anyInSight && !concealed;
         break;
       }

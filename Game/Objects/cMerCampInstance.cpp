@@ -55,11 +55,11 @@ bool cMerCampInstance::AddModification(LiveModification* record) { return cBuild
 void cMerCampInstance::RemoveModification(LiveModification* record) { cBuildingInstance::RemoveModification(record); }
 
 void cMerCampInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side > 7 || !InGame()) return;
+  if (m_side < 0 || m_side > 7 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::ApplySideModifications(withNeutral);
 }
 
 void cMerCampInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side > 7 || !InGame()) return;
+  if (m_side < 0 || m_side > 7 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::RemoveSideModifications(withNeutral);
 }

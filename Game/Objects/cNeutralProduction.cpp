@@ -52,7 +52,7 @@ int16_t cBuildingInstance::GetSpawnHold() {
 }
 
 void cBuildingInstance::UpdateNeutralProduction() {
-  if (!IsHostMachine() || m_noAutoSpawn) return;
+  if (!cGameMode::Get().IsHost() || m_noAutoSpawn) return;
   const cBuilding* type = GetBuildingType();
   const int32_t capacity = m_garrisonBonus + (type ? type->m_values.garrison : 0);
   if (capacity == 0) return;

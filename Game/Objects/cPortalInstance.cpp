@@ -24,9 +24,7 @@ namespace {
 const int kFirstIncomeTime = 0, kSecondIncomeTime = 1;
 
 const cModification* Definition(const LiveModification& record) {
-  return cModificationManager::HasInstance()
-             ? cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex)
-             : nullptr;
+  return cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex);
 }
 
 int16_t FootprintRadius(const cMapObject* type) { return type ? type->GetRadius() : int16_t(0); }
@@ -57,7 +55,7 @@ void cPortalInstance::Update(int32_t gameTime, int32_t realTime) {
   cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
   const bool onCell = map && map->GetGrid(m_gridPos);
   if (onCell) {
-    if (InGame() && cActiveObjectInstanceManager::HasInstance() &&
+    if (cGameMode::Get().IsGame() && cActiveObjectInstanceManager::HasInstance() &&
         cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
       ApplyUpkeep(gameTime);
     cBuildingInstance::Update(gameTime, realTime);
@@ -99,7 +97,7 @@ void cPortalInstance::ApplyUpkeep(int32_t time) {
   const float rate = GetBloodIncome();
   m_incomePerMinute[cResourceAmounts::BLOOD] = static_cast<int32_t>(rate);
   m_incomePerMinute[cResourceAmounts::SOULS] = 0;
-  if (!InGame()) return;
+  if (!cGameMode::Get().IsGame()) return;
   m_kindTimers[kFirstIncomeTime] = -1;
   if (m_kindTimers[kSecondIncomeTime] < 0 && rate > 0.0f)
     m_kindTimers[kSecondIncomeTime] = time + static_cast<int32_t>(1000.0f / (rate / 60.0f));

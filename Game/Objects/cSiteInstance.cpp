@@ -60,8 +60,8 @@ void cSiteInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFamily)
 }
 
 void cSiteInstance::Update(int32_t gameTime, int32_t realTime) {
-  if (InGame() && m_complete && m_side == LocalSide() && cActiveObjectInstanceManager::HasInstance() &&
-      cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
+  if (cGameMode::Get().IsGame() && m_complete && m_side == cGameMode::Get().GetLocalSide() &&
+      cActiveObjectInstanceManager::HasInstance() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
     ApplyUpkeep(gameTime);
   cBuildingInstance::Update(gameTime, realTime);
 }
@@ -81,7 +81,6 @@ void cSiteInstance::Die(cMapObjectActiveInstance* killer) {
 }
 
 float cSiteInstance::SumResource(float (*pick)(const cResourceModification&)) const {
-  if (!cModificationManager::HasInstance()) return 0.0f;
   cModificationManager* manager = cModificationManager::GetInstance();
   float sum = 0.0f;
   for (const std::vector<LiveModification*>* list : {&m_typeMods, &m_statMods})
@@ -110,7 +109,7 @@ void cSiteInstance::ApplyUpkeep(int32_t time) {
     m_incomePerMinute[cResourceAmounts::GOLD] = 0;
     m_incomePerMinute[cResourceAmounts::FOOD] = 0;
     m_incomePerMinute[cResourceAmounts::BLOOD] = m_site.demonSecond;
-    if (InGame() && m_side == LocalSide()) m_kindTimers[kIncomeTime] = -1;
+    if (cGameMode::Get().IsGame() && m_side == cGameMode::Get().GetLocalSide()) m_kindTimers[kIncomeTime] = -1;
     // GetUpkeep() is 0: the owner's demon upkeep does not change.
     return;
   }

@@ -47,7 +47,7 @@ void cStrategicPointInstance::AttachActors() {
 }
 
 void cStrategicPointInstance::Update(int32_t gameTime, int32_t realTime) {
-  if (IsHostMachine() && m_side != 8) {
+  if (cGameMode::Get().IsHost() && m_side != 8) {
     if (m_holderSide != m_side) {
       m_holderSide = m_side;
       m_periodStart = gameTime;
@@ -90,7 +90,7 @@ void cStrategicPointInstance::Die(cMapObjectActiveInstance* killer) {
   if (m_destroyOnDeath) return;
   PostCaptureNotices(killer);
   m_stats.m_life = m_stats.m_maxLife[cObjectStats::FINAL];
-  if (!IsHostMachine()) return;
+  if (!cGameMode::Get().IsHost()) return;
   if (killer) {
     Capture(killer->m_side, killer);
   } else {

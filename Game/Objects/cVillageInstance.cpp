@@ -44,7 +44,6 @@ void AddPopulationOf(int16_t side, float amount) {
 }
 
 const cCityVillageModification* Definition(const LiveModification& record) {
-  if (!cModificationManager::HasInstance()) return nullptr;
   return dynamic_cast<const cCityVillageModification*>(
       cModificationManager::GetInstance()->GetModification(record.kind, record.defIndex));
 }
@@ -52,7 +51,6 @@ const cCityVillageModification* Definition(const LiveModification& record) {
 // The side's scoped city-and-village modifications, and with withNeutral those held for every side.
 template <class Each>
 void ForSideVillageMods(int16_t side, bool withNeutral, Each each) {
-  if (!cModificationManager::HasInstance()) return;
   cModificationManager* manager = cModificationManager::GetInstance();
   const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
   for (int16_t scope : scopes) {
@@ -172,7 +170,7 @@ void cVillageInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFami
 }
 
 void cVillageInstance::Update(int32_t gameTime, int32_t realTime) {
-  if (InGame()) {
+  if (cGameMode::Get().IsGame()) {
     RefreshValues();
     if (m_side == 8) UpdateAmbassadorCosts();
     if (cActiveObjectInstanceManager::HasInstance() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
@@ -235,9 +233,7 @@ bool cVillageInstance::AddModification(LiveModification* record) {
   if (!record || record->kind != MOD_CITYVILLAGE || !KeepsVillageModifications())
     return cBuildingInstance::AddModification(record);
   if (record->local && !IsModificationTarget(record->targetId)) return false;
-  const cModification* def = cModificationManager::HasInstance()
-                                 ? cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex)
-                                 : nullptr;
+  const cModification* def = cModificationManager::GetInstance()->GetModification(record->kind, record->defIndex);
   if (!def || !def->IsTarget(m_id)) return false;
   if (std::find(m_villageMods.begin(), m_villageMods.end(), record) != m_villageMods.end()) return false;
   m_villageMods.push_back(record);
@@ -279,13 +275,13 @@ void cVillageInstance::RefreshValues() {
 }
 
 void cVillageInstance::ApplySideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side > 7 || !InGame()) return;
+  if (m_side < 0 || m_side > 7 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::ApplySideModifications(withNeutral);
   ForSideVillageMods(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
 }
 
 void cVillageInstance::RemoveSideModifications(bool withNeutral) {
-  if (m_side < 0 || m_side > 7 || !InGame()) return;
+  if (m_side < 0 || m_side > 7 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::RemoveSideModifications(withNeutral);
   ForSideVillageMods(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
 }
@@ -310,7 +306,7 @@ void cVillageInstance::ApplyUpkeep(int32_t time) {
     // GetUpkeep() is 0: neither of the owner's upkeep totals changes.
     return;
   }
-  if (m_village.demonOwned || !InGame()) return;
+  if (m_village.demonOwned || !cGameMode::Get().IsGame()) return;
   NeutralIncome(time, IsCampType() ? kCampRates : kVillageRates);
 }
 
@@ -363,14 +359,14 @@ float cVillageInstance::GetBloodIncome() {
 void cVillageInstance::GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size) {
   cBuildingInstance::GetDisplayName(out, outSize, out2, out2Size);
   if (!out2 || out2Size == 0) return;
-  const int16_t local = LocalSide();
+  const int16_t local = cGameMode::Get().GetLocalSide();
   const cGameSide* localRecord = SideRecord(local);
   if (!localRecord) return;
   // An ambassador of the local side standing on the map.
   const int16_t ambassadorType =
       cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId("ambassador") : -1;
   bool hasAmbassador = false;
-  if (ambassadorType >= 0 && cListManager::HasInstance()) {
+  if (ambassadorType >= 0) {
     cListIterator it;
     it.Init(1, 1, local);
     for (cMapObjectActiveInstance* o = it.First(); o && !hasAmbassador; o = it.Next())
@@ -412,7 +408,7 @@ bool cVillageInstance::RequestEnlist(int16_t side) {
 }
 
 void cVillageInstance::HandleEnlist(int16_t side) {
-  if (!IsHostMachine() || !IsCampType()) return;
+  if (!cGameMode::Get().IsHost() || !IsCampType()) return;
   if (side >= 0 && side < 8 && cStatisticsManager::IsDemonSide(side)) return;
   const int16_t mode = m_side == 8 ? kEnlistNeutral : kEnlistOwned;
   ApplyEnlist(side, mode);
@@ -454,7 +450,7 @@ void HandleNetMessage(int16_t, uint32_t sender, const cEnlistCampRequestMessage&
 
 void HandleNetMessage(int16_t, uint32_t sender, const cEnlistCampMessage& message) {
   // The host applied its own answer before sending it.
-  if (IsHostMachine()) {
+  if (cGameMode::Get().IsHost()) {
     DropLog("enlist result from player %d not applied on the host: village %d", sender, message.village);
     return;
   }

@@ -12,8 +12,6 @@ cCombat* cCombat::GetInstance() {
 // fire, capture tally, attack notice, morale, last-combat times or unmasking.
 // Not built yet: the rest of a hit in the combat rules
 void cCombat::ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount) {
-  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::HasInstance()
-                                         ? cActiveObjectInstanceManager::GetInstance()->GetObject(victim)
-                                         : nullptr;
+  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(victim);
   if (object && object->m_alive) object->TakeDamage(attacker, amount);
 }

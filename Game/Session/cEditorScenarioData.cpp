@@ -16,7 +16,7 @@
 #include "Game/Session/cEditorSide.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Session/StartupLogLine.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 
@@ -473,8 +473,7 @@ void cEditorScenarioData::RebuildBuildings(cFile*, int32_t) {
     const cMapObjectActiveInstance* object = table->GetObject(id);
     if (object && object->m_activeKind == KIND_BUILDING) table->DeleteObject(id);
   }
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  if (mode != ORVMain::MODE_GAME && mode != ORVMain::MODE_LOADING_GAME)
+  if (!cGameMode::Get().IsGame())
     SetupEditorBuildings();
   else if (cScenarioLoader::GetInstance()->m_loadKind != 1)
     SetupGameBuildings();

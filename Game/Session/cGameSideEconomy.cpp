@@ -68,8 +68,7 @@ void cGameSide::RecomputeIncomes() {
     rate->current = rate->base;
   for (PerEvent* pair : {&m_goldPerEvent, &m_bloodPerEvent, &m_soulsPerEvent, &m_stonePerEvent, &m_reputationPerEvent})
     *pair = PerEvent();
-  cModificationManager* manager = cModificationManager::HasInstance() ? cModificationManager::GetInstance() : nullptr;
-  if (!manager) return;
+  const cModificationManager* manager = cModificationManager::GetInstance();
   for (int16_t i = 0; i < m_sideModificationCount && i < static_cast<int16_t>(m_sideModifications.size()); ++i) {
     const LiveModification* record = m_sideModifications[i].get();
     // A record whose definition is gone (the game data changed under it) adds nothing.

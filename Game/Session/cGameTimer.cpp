@@ -1,7 +1,7 @@
 #include "Game/Session/cGameTimer.h"
 
 #include "Framework/Base/Singleton.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Platform/win32/Win32Time.h"
 
 const float cGameTimer::kSpeedMultipliers[SPEED_COUNT] = {0.0f, 0.35f, 0.7f, 1.0f, 1.5f, 2.0f, 3.0f};
@@ -47,7 +47,7 @@ void cGameTimer::HouseKeep() {
 
 void cGameTimer::SetSpeed(int32_t speed) {
   if (speed == m_speed) return;
-  if (ORVMain::GetInstance()->m_runMode == ORVMain::MODE_GAME) {
+  if (cGameMode::Get().IsRunningGame()) {
     const int32_t now = Now();
     if (m_speed != SPEED_PAUSED && speed == SPEED_PAUSED) {
       m_pauseStart = now;

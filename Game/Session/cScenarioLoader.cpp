@@ -91,6 +91,7 @@
 #include "Game/Session/cScenarioFile.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/VQRMain/Globals.h"
+#include "Game/Session/GameMode.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 #include "Game/Session/cScenarioFiles.h"
@@ -117,12 +118,6 @@ void Logged(const char* call, Step step) {
   Marker(__LINE__, ("End " + text).c_str());
 }
 
-bool InGameMode() {
-  if (!ORVMain::HasInstance()) return false;
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
-}
-bool LoadingGame() { return ORVMain::HasInstance() && ORVMain::GetInstance()->m_runMode == ORVMain::MODE_LOADING_GAME; }
 void Progress(int16_t percent, const char* tag) {
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
 }
@@ -278,6 +273,9 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   m_scenarioName = given.c_str();
   TimeStamps stamps("time_stamp.txt");
 
+  // The side this computer plays is the one the start chose (side selection or campaign) in the
+  // game's scenario data; the editor plays none.
+  cGameMode::SetLocalSide(cGameMode::Get().IsGame() ? cGameScenarioData::GetInstance()->m_localSide : int16_t(-1));
   Progress(6, "[PRE_LOAD_SETUP]");
   PreLoadSetup();
   for (double& seconds : m_stepSeconds) seconds = 0;
@@ -299,7 +297,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
     cEditorScenarioData::GetInstance();
     LoadMap(false, version);
   } else {
-    if (InGameMode()) {
+    if (cGameMode::Get().IsGame()) {
       opened = given;
     } else {
       // In the editor the name is a scenario's stem: the game's folder first, then the user's.
@@ -327,13 +325,13 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
     const int16_t map = LoadMap(true, version);
     if (map != 0) return fail(map);
     m_stepSeconds[STEP_INSTANCES] = stamps.Line("Completed LoadMap - Time: %f\n");
-    if (!InGameMode()) cScenarioFiles::GetInstance()->ReadTextHeader(opened.c_str(), nullptr, true);
+    if (!cGameMode::Get().IsGame()) cScenarioFiles::GetInstance()->ReadTextHeader(opened.c_str(), nullptr, true);
   }
 
-  PostLoadSetup(InGameMode() ? given.c_str() : opened.c_str(), version);
+  PostLoadSetup(cGameMode::Get().IsGame() ? given.c_str() : opened.c_str(), version);
   m_stepSeconds[STEP_SCENE] = stamps.Line("Completed PostLoadSetup - Time: %f\n");
 
-  if (InGameMode()) {
+  if (cGameMode::Get().IsGame()) {
     ScriptingEngine* scripts = ScriptingEngine::GetInstance();
     if (!given.empty()) {
       // The temp folder holds what a host sent: its scripts run only inside the sandbox.
@@ -376,11 +374,11 @@ int16_t cScenarioLoader::LoadMap(bool withFile, int32_t) {
   Progress(40, "[DISPLAY_SETUP]");
   if (withFile) {
     Progress(55, "[LOADING_MAP_OBJECTS]");
-    if (InGameMode() && m_loadKind != 1) {
+    if (cGameMode::Get().IsGame() && m_loadKind != 1) {
       Logged("cEditorScenarioData::GetInstance()->SetupGameBuildings()",
              [] { cEditorScenarioData::GetInstance()->SetupGameBuildings(); });
       stamps.Line("Completed SetupGameBuildings - Time: %f\n");
-    } else if (!InGameMode()) {
+    } else if (!cGameMode::Get().IsGame()) {
       Logged("cEditorScenarioData::GetInstance()->SetupEditorBuildings()",
              [] { cEditorScenarioData::GetInstance()->SetupEditorBuildings(); });
     }
@@ -426,7 +424,7 @@ void cScenarioLoader::UnloadAll() {
   cListManager::DestroyInstance();
   SpellManager::DestroyInstance();
 
-  if (LoadingGame()) {
+  if (cGameMode::Get().IsLoadingGame()) {
     // A game keeps the definitions; only the building displays go.
     if (cMapObjectDisplayManager::HasInstance()) cMapObjectDisplayManager::GetInstance()->ReleaseUnused();
   } else {
@@ -457,9 +455,16 @@ void cScenarioLoader::UnloadAll() {
   cInputHandler::DestroyHandlers();
 }
 
+void cScenarioLoader::CreateLevelManagers() {
+  cListManager::GetInstance();
+  cModificationManager::GetInstance();
+  cActiveObjectInstanceManager::GetInstance();
+}
+
 int16_t cScenarioLoader::PreLoadSetup() {
   Marker(__LINE__, "Begin PreLoadSetup()");
   Indent();
+  CreateLevelManagers();
   Logged("SetupScene()", [this] { SetupScene(); });
   cFloatingManager::GetInstance();
   Marker(__LINE__, "Begin ParticleSystemManager initialize");
@@ -492,7 +497,7 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
     Marker(__LINE__, (std::string("End ") + tag).c_str());
   };
   step(63, "[SCENE_INFO_SETUP]", [this, version] { SetupSceneInfo(version); });
-  if (LoadingGame()) {
+  if (cGameMode::Get().IsLoadingGame()) {
     step(65, "[SPELLS_EFFECTS]", [] {
       cTechManager::GetInstance()->ReloadPortraits();
       cActiveObjectManager::GetInstance()->ReloadPortraits();
@@ -508,7 +513,7 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
     step(89, "[STRATMAP_SETUP]", [] { ShowPanels(); });
     step(-1, "[GAMEINPUTHANDLER_SETUP]", [] {
       const cGameScenarioData* game = cGameScenarioData::GetInstance();
-      const cGameSide* player = game->GetGameSide(game->m_localSide);
+      const cGameSide* player = game->GetGameSide(cGameMode::Get().GetLocalSide());
       cGameInputHandler::GetInstance()->m_mortalSide = player != nullptr && player->m_race == cSide::kMortal ? 1 : 0;
     });
     step(92, "[AI_SETUP]", [] {

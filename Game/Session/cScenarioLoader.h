@@ -43,6 +43,10 @@ public:
   void UnloadAll();
   // The managers, scripts and game data a level needs before its file is read; 0.
   int16_t PreLoadSetup();
+  // The managers every level has, made in this one place before anything of the level is read,
+  // so that the level's code calls them without asking whether they exist. Tests that build a
+  // level of their own make them here too.
+  static void CreateLevelManagers();
   // The set-up of map objects after the map part is read: buildings, cover, transparency.
   int16_t LoadMap(bool withFile, int32_t version);
   // The finishing steps after the file is read; 0.

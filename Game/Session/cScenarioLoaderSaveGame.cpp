@@ -43,6 +43,7 @@
 #include "Game/Session/cScenarioFile.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/Globals.h"
+#include "Game/Session/GameMode.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32File.h"
@@ -495,6 +496,8 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   }
   int16_t status = cGameScenarioData::GetInstance()->Load(&stream, version);
   if (status != kStoredOk) return fail(status, "game scenario");
+  // Everything built from here on sees the side the saved game was played from.
+  cGameMode::SetLocalSide(cGameScenarioData::GetInstance()->m_localSide);
   const bool campaignGame = in.U8() != 0;
   if (!in.Ok()) return fail(in.Status(), "campaign flag");
   cCampaignMenu::SetCampaignGame(campaignGame);

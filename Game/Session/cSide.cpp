@@ -2,14 +2,11 @@
 
 #include <cstring>
 
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 
 namespace {
 
 // An editor loading a file from before sides had chosen colours gives each its slot's colour.
-bool LoadingEditor() {
-  return ORVMain::HasInstance() && ORVMain::GetInstance()->m_runMode == ORVMain::MODE_LOADING_EDITOR;
-}
 
 }  // namespace
 
@@ -40,7 +37,7 @@ void cSide::ReadFields(FieldReader& in, int32_t version) {
   m_startingUnits = in.I32();
   m_resourceLevel = in.I32();
   if (version >= 20) m_colour = in.I16();
-  if (version < 25 && LoadingEditor()) m_colour = DefaultColour(m_index);
+  if (version < 25 && cGameMode::Get().IsLoadingEditor()) m_colour = DefaultColour(m_index);
   if (version >= 47) {
     // The text ends at the first zero; a field without one holds all 32 characters.
     char field[kNameField + 1] = {};

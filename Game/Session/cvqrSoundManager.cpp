@@ -19,8 +19,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {
@@ -37,7 +36,9 @@ const char kBuildingFolder[] = "Assets\\Sounds\\Buildings\\";
 
 enum { kSampleOneShot = 5, kSampleLoop = 6, kActionDying = 5 };
 
-bool ProjectThroughView(float x, float y, float z, int* sx, int* sy) { return cUtility::WorldToScreen(x, y, z, sx, sy); }
+bool ProjectThroughView(float x, float y, float z, int* sx, int* sy) {
+  return cUtility::WorldToScreen(x, y, z, sx, sy);
+}
 
 bool CellFromHandler(int16_t sx, int16_t sy, GridPos* cell) {
   cInputHandler* handler = cInputHandler::GetCurrent();
@@ -69,11 +70,9 @@ cSoundSystem* Sound() { return cSoundSystem::GetInstance(); }
 
 int32_t Random(int32_t a, int32_t b) { return cDice::GetInstance()->RandomRange(a, b); }
 
-bool InGame() { return ORVMain::GetInstance()->m_runMode == ORVMain::MODE_GAME; }
-
 // The mask of the local side's own pair in the visibility words.
 uint32_t LocalMask() {
-  int16_t side = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_localSide : 0;
+  int16_t side = cGameMode::Get().GetLocalSide();
   if (side < 0 || side > 15) return 0;
   return 3u << (2 * side);
 }
@@ -84,7 +83,9 @@ cvqrSoundManager* cvqrSoundManager::GetInstance() { return Singleton<cvqrSoundMa
 bool cvqrSoundManager::HasInstance() { return Singleton<cvqrSoundManager>::Has(); }
 void cvqrSoundManager::DestroyInstance() { Singleton<cvqrSoundManager>::Destroy(); }
 void cvqrSoundManager::SetClockForTesting(DWORD (*clock)()) { s_clock = clock; }
-void cvqrSoundManager::SetProjectionForTesting(bool (*project)(float, float, float, int*, int*)) { s_project = project; }
+void cvqrSoundManager::SetProjectionForTesting(bool (*project)(float, float, float, int*, int*)) {
+  s_project = project;
+}
 void cvqrSoundManager::SetCellLookupForTesting(bool (*lookup)(int16_t, int16_t, GridPos*)) { s_cellLookup = lookup; }
 
 uint32_t cvqrSoundManager::Now() { return s_clock ? s_clock() : timeGetTime(); }
@@ -169,7 +170,8 @@ int32_t cvqrSoundManager::PlayWorldSound(const char* name, int32_t sampleId, flo
 
   const uintptr_t key = reinterpret_cast<uintptr_t>(name);
   const uint32_t now = Now();
-  auto entry = std::find_if(m_repeatGuard.begin(), m_repeatGuard.end(), [&](const RepeatEntry& e) { return e.key == key; });
+  auto entry =
+      std::find_if(m_repeatGuard.begin(), m_repeatGuard.end(), [&](const RepeatEntry& e) { return e.key == key; });
   if (entry != m_repeatGuard.end()) {
     if (now - entry->time < static_cast<uint32_t>(kRepeatWindowMs)) return -1;
     entry->time = now;
@@ -181,7 +183,8 @@ int32_t cvqrSoundManager::PlayWorldSound(const char* name, int32_t sampleId, flo
   return returnChannel ? channel : sampleId;
 }
 
-int32_t cvqrSoundManager::PlayScreenSound(const char* name, int32_t x, int32_t y, int32_t fadeControl, int32_t category) {
+int32_t cvqrSoundManager::PlayScreenSound(const char* name, int32_t x, int32_t y, int32_t fadeControl,
+                                          int32_t category) {
   if (!name) return -1;
   const float pan = x == -1 ? 0.5f : static_cast<float>(x) / 1024.0f;
   const float volume = (fadeControl == -1 && x != -1) ? EdgeFade(x, y) : 1.0f;
@@ -253,7 +256,7 @@ int32_t cvqrSoundManager::PlayDeathSound(int32_t id) {
 }
 
 int32_t cvqrSoundManager::PlayIdleSound(int32_t id, int32_t variant) {
-  if (!m_enabled || !InGame()) return -1;
+  if (!m_enabled || !cGameMode::Get().IsRunningGame()) return -1;
   cMapObjectActiveInstance* object = FindObject(id);
   if (!object || object->m_gridPos.x < 0 || variant < 0 || variant > 2) return -1;
   const auto* display = dynamic_cast<const cArmyDisplay*>(object->m_display);
@@ -362,7 +365,7 @@ int32_t cvqrSoundManager::StopBuildingSound(int32_t id) {
 void cvqrSoundManager::Update(uint32_t now) {
   if (now - m_lastUpdateTime < static_cast<uint32_t>(kUpdateIntervalMs)) return;
   m_lastUpdateTime = now;
-  if (!InGame()) {
+  if (!cGameMode::Get().IsRunningGame()) {
     StopLoops();
     return;
   }
@@ -383,9 +386,10 @@ void cvqrSoundManager::Update(uint32_t now) {
   }
 
   // Entries at least the repeat window old no longer hold anything back.
-  m_repeatGuard.erase(std::remove_if(m_repeatGuard.begin(), m_repeatGuard.end(),
-                                     [&](const RepeatEntry& e) { return now - e.time >= static_cast<uint32_t>(kRepeatWindowMs); }),
-                      m_repeatGuard.end());
+  m_repeatGuard.erase(
+      std::remove_if(m_repeatGuard.begin(), m_repeatGuard.end(),
+                     [&](const RepeatEntry& e) { return now - e.time >= static_cast<uint32_t>(kRepeatWindowMs); }),
+      m_repeatGuard.end());
 
   for (size_t i = 0; i < m_loops.size();) {
     const Loop& loop = m_loops[i];
@@ -413,7 +417,8 @@ void cvqrSoundManager::Update(uint32_t now) {
   }
 
   for (Loop& candidate : candidates) {
-    const bool playing = std::any_of(m_loops.begin(), m_loops.end(), [&](const Loop& l) { return l.sampleId == candidate.sampleId; });
+    const bool playing =
+        std::any_of(m_loops.begin(), m_loops.end(), [&](const Loop& l) { return l.sampleId == candidate.sampleId; });
     if (playing) continue;
     cMapObjectActiveInstance* object = FindObject(candidate.id);
     if (!object) continue;

@@ -75,14 +75,15 @@ int32_t ReflectionSetting() { return cVideoSettings::GetInstance()->GetReflectio
 
 // Particle effects in the fog of war are hidden from the local side, as the cells they stand on.
 int32_t CellHidden(int32_t x, int32_t y) {
-  if (!ORVMain::HasInstance() || ORVMain::GetInstance()->m_runMode != ORVMain::MODE_GAME) return 0;
+  if (!cGameMode::Get().IsRunningGame()) return 0;
   if (!cMapSystem::HasInstance() || !cGameScenarioData::HasInstance()) return 0;
   const cMapSystem* map = cMapSystem::GetInstance();
   if (!map->m_initialised || x < 0 || y < 0 || x >= map->m_width || y >= map->m_height) return 0;
   const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-  if (!scenario->m_fogOfWar || scenario->m_localSide < 0) return 0;
+  if (!scenario->m_fogOfWar || cGameMode::Get().GetLocalSide() < 0) return 0;
   const GridPos cell(static_cast<int16_t>(x), static_cast<int16_t>(y));
-  return GlobalVisibilityMap::GetVisibility(cell, GlobalVisibilityMap::GetVisionMask(scenario->m_localSide)) != 0;
+  return GlobalVisibilityMap::GetVisibility(cell,
+                                            GlobalVisibilityMap::GetVisionMask(cGameMode::Get().GetLocalSide())) != 0;
 }
 
 bool MoviePlayingHook() {
@@ -100,8 +101,8 @@ int16_t QuitHook() {
   return app ? app->Quit() : 1;
 }
 
-// Asked every HDR frame: no application object yet is the front end, and the question makes none.
-int32_t RunMode() { return ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END; }
+// Asked every HDR frame.
+int32_t RunMode() { return cGameMode::Get().GetRunMode(); }
 
 }  // namespace
 

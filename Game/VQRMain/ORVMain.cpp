@@ -146,7 +146,6 @@ bool ORVMain::HasInstance() { return Singleton<ORVMain>::Has(); }
 ORVMain::ORVMain()
     : m_levelActive(0),
       m_quit(0),
-      m_runMode(MODE_FRONT_END),
       m_waitingCursor(0),
       m_windowActive(1),
       m_launchRequest(0),
@@ -159,9 +158,7 @@ ORVMain::ORVMain()
       m_bandsShown(0),
       m_moviePlaying(0),
       m_movieAsync(0),
-      m_soundPausedByDeactivate(0),
-      m_multiplayerGame(0),
-      m_multiplayerRunning(0) {
+      m_soundPausedByDeactivate(0) {
   ReadVersionText(m_version, VERSION_SIZE);
   for (int i = 0; i < cGameGlobals::CURSOR_COUNT; ++i) {
     cVorlCursor* cursor = GameCursor(i);
@@ -183,8 +180,8 @@ ORVMain::~ORVMain() {
 // Start-up
 
 bool ORVMain::OpenORV() {
-  m_multiplayerGame = 0;
-  m_multiplayerRunning = 0;
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
+  cGameMode::SetSessionRunning(false);
   StartupLogLine("ORVMain::StartORV Initializing Vorl");
   bool ready = InitVorlSystem();
   const bool lobby = cMultiplayerManager::IsLobbyLaunched();
@@ -269,10 +266,10 @@ bool ORVMain::StartORV() {
 }
 
 void ORVMain::CloseORV() {
-  if (m_runMode == MODE_GAME) {
+  if (cGameMode::Get().IsRunningGame()) {
     StartupLogLine("ORVMain::StartORV Closing main game");
     RequestEndGame(0, 0);
-  } else if (m_runMode == MODE_EDITOR) {
+  } else if (cGameMode::Get().IsRunningEditor()) {
     StartupLogLine("ORVMain::StartORV Closing editor");
     CloseEditor();
   }
@@ -450,7 +447,7 @@ void ORVMain::SetWaitingCursor(bool on) {
 
 void ORVMain::OnActivate() {
   m_windowActive = 1;
-  if (m_runMode == MODE_GAME) cGameTimer::GetInstance()->Resync();
+  if (cGameMode::Get().IsRunningGame()) cGameTimer::GetInstance()->Resync();
   if (m_soundPausedByDeactivate) {
     if (cSoundSystem::HasInstance()) cSoundSystem::GetInstance()->Resume();
     m_soundPausedByDeactivate = 0;
@@ -464,16 +461,16 @@ void ORVMain::OnDeactivate() {
 }
 
 int16_t ORVMain::Quit() {
-  if (m_runMode == MODE_GAME || m_runMode == MODE_LOADING_GAME)
+  if (cGameMode::Get().IsGame())
     RequestEndGame(0, 0);
-  else if (m_runMode == MODE_EDITOR || m_runMode == MODE_LOADING_EDITOR)
+  else if (cGameMode::Get().IsEditor())
     CloseEditor();
   m_quit = 1;
   return 0;
 }
 
 void ORVMain::ShowLoadProgress(int16_t percent, const char* text) {
-  if (m_runMode != MODE_LOADING_GAME && m_runMode != MODE_LOADING_EDITOR) return;
+  if (!cGameMode::Get().IsLoadingGame() && !cGameMode::Get().IsLoadingEditor()) return;
   cProgressScreen::Show(percent, text);
   if (FrameworkOpen()) g_Vorl->xMain();
 }
@@ -506,8 +503,7 @@ void ORVMain::OnDeviceLost() {
     cMoviePlayer::DestroyInstance();
   }
   if (FrameworkOpen()) g_Vorl->m_Display->OnLostDevice();
-  if (m_runMode == MODE_EDITOR || m_runMode == MODE_GAME || m_runMode == MODE_LOADING_GAME ||
-      m_runMode == MODE_LOADING_EDITOR) {
+  if (cGameMode::Get().IsGame() || cGameMode::Get().IsEditor()) {
     cSelectionManager::ReleaseDeviceResources();
     cMissileManager::ReleaseDeviceResources();
     cParticleRenderer::ReleaseDeviceResources();
@@ -523,8 +519,7 @@ void ORVMain::OnDeviceReset() {
   if (FrameworkOpen()) g_Vorl->m_Display->OnResetDevice();
   cMapSelection::RebuildPreview();
   cScenarioInfoMenu::RebuildPreview();
-  if (m_runMode == MODE_EDITOR || m_runMode == MODE_GAME || m_runMode == MODE_LOADING_GAME ||
-      m_runMode == MODE_LOADING_EDITOR) {
+  if (cGameMode::Get().IsGame() || cGameMode::Get().IsEditor()) {
     cSelectionManager::RestoreDeviceResources();
     cMissileManager::RestoreDeviceResources();
     cParticleRenderer::RestoreDeviceResources();
@@ -559,7 +554,7 @@ ORVMain::Pass ORVMain::MainLoopPass() {
   if (cMusicPlayer* music = MusicPlayer()) music->Tick(now);
 
   // An inactive single-player game waits; a multiplayer game keeps its peers in step.
-  if (!m_multiplayerGame && !(m_windowActive && sys.is_active)) {
+  if (!cGameMode::Get().IsMultiplayer() && !(m_windowActive && sys.is_active)) {
     s_Sleep(300);
     return PASS_IDLE;
   }
@@ -568,7 +563,7 @@ ORVMain::Pass ORVMain::MainLoopPass() {
 
   RunGameFrame(now);
   DrawFrame(now);
-  if (m_runMode == MODE_GAME || m_runMode == MODE_LOADING_GAME) PathFinder::ProcessRequests(-1);
+  if (cGameMode::Get().IsGame()) PathFinder::ProcessRequests(-1);
   s_Sleep(0);
   return PASS_FRAME;
 }
@@ -584,7 +579,7 @@ bool ORVMain::CarryOutRequest() {
       SetWaitingCursor(false);
       return true;
     }
-    if (m_runMode == MODE_CLOSING_GAME) {
+    if (cGameMode::Get().GetRunMode() == MODE_CLOSING_GAME) {
       // The closing popup has been drawn once.
       m_endGameRequest = 0;
       ActualCloseMainGame(false);
@@ -600,7 +595,7 @@ bool ORVMain::CarryOutRequest() {
       cPopupMenu::GetInstance()->Show(frontend::Text("[QUITING_GAME]"));
     }
     m_endSilent = 0;
-    m_runMode = MODE_CLOSING_GAME;
+    cGameMode::SetRunMode(MODE_CLOSING_GAME);
   }
 
   if (m_startGameRequest) {
@@ -627,7 +622,7 @@ void ORVMain::RunGameFrame(uint32_t now) {
   if (cInputHandler* input = cInputHandler::GetCurrent()) input->Update();
   s_Timings.housekeep = timeGetTime() - mark;
 
-  if (m_runMode == MODE_GAME) {
+  if (cGameMode::Get().IsRunningGame()) {
     cCameraTransparencyManager::GetInstance()->Update();
     if (!cVictoryConditions::IsDecided()) {
       const cGameTimer* clock = cGameTimer::GetInstance();
@@ -656,14 +651,14 @@ void ORVMain::RunGameFrame(uint32_t now) {
 
 void ORVMain::DrawFrame(uint32_t now) {
   IDirect3DDevice9* device = FrameworkDevice();
-  if (m_runMode != MODE_EDITOR && m_runMode != MODE_GAME && device && g_Vorl->m_Rendering)
+  if (!cGameMode::Get().IsRunningEditor() && !cGameMode::Get().IsRunningGame() && device && g_Vorl->m_Rendering)
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
 
   if (m_levelActive) {
     const uint32_t mark = timeGetTime();
     sys.Tick();
     // The level's time of day moves with the engine's clock, and the sky's light with it.
-    if (m_runMode == MODE_GAME) {
+    if (cGameMode::Get().IsRunningGame()) {
       day_clock.advance();
       LightSys::update();
     }
@@ -678,14 +673,14 @@ void ORVMain::DrawFrame(uint32_t now) {
   }
 
   if (!sys.is_active) return;
-  if (m_runMode == MODE_EDITOR || m_runMode == MODE_GAME) {
+  if (cGameMode::Get().IsRunningEditor() || cGameMode::Get().IsRunningGame()) {
     cMissileManager::Render();
     cParticleRenderer::Render(now);
     cMapSystem::RenderOverlays();
     PathFinder::DrawDebug();
   }
-  if (cVideoSettings::GetInstance()->GetSceneglow()) screen_glow.run(m_runMode);
-  if (m_runMode == MODE_GAME && device) {
+  if (cVideoSettings::GetInstance()->GetSceneglow()) screen_glow.run(cGameMode::Get().GetRunMode());
+  if (cGameMode::Get().IsRunningGame() && device) {
     device->BeginScene();
     cFloatingManager::GetInstance()->Draw();
     device->EndScene();
@@ -694,7 +689,7 @@ void ORVMain::DrawFrame(uint32_t now) {
   const uint32_t mark = timeGetTime();
   if (FrameworkOpen()) {
     g_Vorl->xMain();
-    if (m_runMode == MODE_GAME && device) {
+    if (cGameMode::Get().IsRunningGame() && device) {
       if (!cFloatingManager::GetInstance()->m_hidden) {
         device->BeginScene();
         g_Vorl->BeginSprites();

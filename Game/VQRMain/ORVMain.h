@@ -1,6 +1,6 @@
-// The application object: one instance that every subsystem reaches through GetInstance. It
-// holds the run mode that all subsystems read, the requests that others post instead of
-// switching modes themselves, the main window's state and the mouse cursors. Its main loop
+// The application object: one instance that the application's screens reach through
+// GetInstance. It sets the game mode (cGameMode) as levels open and close, holds the requests
+// that others post instead of switching modes themselves, the main window's state and the mouse cursors. Its main loop
 // pumps window messages, carries out one pending request at a time, and otherwise runs one
 // frame of the whole game.
 #pragma once
@@ -8,21 +8,22 @@
 #include <cstdint>
 
 #include "Framework/Base/cString.h"
+#include "Game/Session/GameMode.h"
 #include "Platform/win32/Win32Types.h"
 
 class cVorlCursor;
 
 class ORVMain {
 public:
-  enum RunMode {
-    MODE_FRONT_END = 0,
-    MODE_EDITOR = 1,
-    MODE_GAME = 2,
-    MODE_LOADING_GAME = 3,
-    MODE_CLOSING_GAME = 4,
-    MODE_LOADING_EDITOR = 5,
-    MODE_CLOSING_EDITOR = 6,
-  };
+  // The run modes are the game mode's: the application object sets them, everyone reads them there.
+  using RunMode = cGameMode::RunMode;
+  static constexpr RunMode MODE_FRONT_END = cGameMode::MODE_FRONT_END;
+  static constexpr RunMode MODE_EDITOR = cGameMode::MODE_EDITOR;
+  static constexpr RunMode MODE_GAME = cGameMode::MODE_GAME;
+  static constexpr RunMode MODE_LOADING_GAME = cGameMode::MODE_LOADING_GAME;
+  static constexpr RunMode MODE_CLOSING_GAME = cGameMode::MODE_CLOSING_GAME;
+  static constexpr RunMode MODE_LOADING_EDITOR = cGameMode::MODE_LOADING_EDITOR;
+  static constexpr RunMode MODE_CLOSING_EDITOR = cGameMode::MODE_CLOSING_EDITOR;
   enum { VERSION_SIZE = 256 };
   // The cursors by their place in the table; the main and the waiting cursor are used here.
   enum { CURSOR_MAIN = 0, CURSOR_WAITING = 19 };
@@ -100,7 +101,6 @@ public:
 
   uint8_t m_levelActive;
   uint8_t m_quit;
-  int32_t m_runMode;
   uint8_t m_waitingCursor;
   uint8_t m_windowActive;
   uint8_t m_launchRequest;
@@ -116,8 +116,6 @@ public:
   uint8_t m_moviePlaying;
   uint8_t m_movieAsync;
   uint8_t m_soundPausedByDeactivate;
-  uint8_t m_multiplayerGame;
-  uint8_t m_multiplayerRunning;
   char m_version[VERSION_SIZE];
 
 private:

@@ -37,7 +37,7 @@ void ORVMain::ChangeResolution(bool windowed, int16_t resolution, bool force) {
     if (!force && Unchanged(windowed, resolution)) return;
   }
 
-  if (m_runMode == MODE_GAME) cScenarioLoader::HidePanels();
+  if (cGameMode::Get().IsRunningGame()) cScenarioLoader::HidePanels();
   screen_view.release();
   // Only a mode the device took becomes the framework's.
   if (const DisplayMode* mode = get_display_mode(resolution)) {
@@ -49,8 +49,8 @@ void ORVMain::ChangeResolution(bool windowed, int16_t resolution, bool force) {
   screen_view.init();
   if (RenderDevice::hdr_bloom) RenderDevice::hdr_bloom->check_resize();
 
-  if (m_runMode == MODE_GAME) cScenarioLoader::ShowPanels();
-  if (m_runMode == MODE_EDITOR || m_runMode == MODE_GAME) {
+  if (cGameMode::Get().IsRunningGame()) cScenarioLoader::ShowPanels();
+  if (cGameMode::Get().IsRunningEditor() || cGameMode::Get().IsRunningGame()) {
     StratMap::GetInstance()->Reinitialize();
     if (cStratMapMenu* strat = cStratMapMenu::GetInstance()) strat->Show();
   }

@@ -152,7 +152,7 @@ int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
   MutedEffects quiet;
   Marker(__LINE__, "Begin LoadMainGame()");
   Indent();
-  m_runMode = MODE_LOADING_GAME;
+  cGameMode::SetRunMode(MODE_LOADING_GAME);
   Marker(__LINE__, "Begin ChangeResolution()");
   cVideoSettings* video = cVideoSettings::GetInstance();
   ChangeResolution(video->GetFullscreen() == 0, static_cast<int16_t>(video->GetResolution()), false);
@@ -191,7 +191,7 @@ int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
     cVictoryConditions::SetVictoryType(cGameScenarioData::GetInstance()->m_victoryType);
   cPointPanel::SetStartTime(static_cast<float>(cGameTimer::GetInstance()->m_total));
   cProgressScreen::Close();
-  m_runMode = MODE_GAME;
+  cGameMode::SetRunMode(MODE_GAME);
   Outdent();
   Marker(__LINE__, "End LoadMainGame()");
   SuspendNetworkWork(false);
@@ -203,7 +203,7 @@ int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
 }
 
 int16_t ORVMain::LoadEditor(const char* path) {
-  m_runMode = MODE_LOADING_EDITOR;
+  cGameMode::SetRunMode(MODE_LOADING_EDITOR);
   InitResources();
   PreloadParticles(kEditorParticleFiles);
   m_levelActive = 1;
@@ -217,7 +217,7 @@ int16_t ORVMain::LoadEditor(const char* path) {
   }
   ShowLoadProgress(100, "[DONE]");
   cProgressScreen::Close();
-  m_runMode = MODE_EDITOR;
+  cGameMode::SetRunMode(MODE_EDITOR);
   CentreCursor();
   SetWaitingCursor(false);
   cEditorPanel::Close();
@@ -230,7 +230,7 @@ int16_t ORVMain::LoadEditor(const char* path) {
 // A level that did not load leaves nothing behind: it is closed like any level, the player is
 // told, and the main menu comes back when the box is confirmed.
 void ORVMain::ShowLevelLoadFailure() {
-  if (m_runMode == MODE_LOADING_GAME)
+  if (cGameMode::Get().IsLoadingGame())
     ActualCloseMainGame(false);
   else
     CloseEditor();
@@ -260,10 +260,10 @@ void ORVMain::LaunchScenario() {
   if (network) {
     if (box != nullptr)
       box->Show(frontend::Text("[PLEASEWAIT]"), frontend::Text("[SENDINGMAPDATA]"), nullptr, nullptr, nullptr);
-    m_multiplayerGame = 1;
-    m_multiplayerRunning = 1;
+    cGameMode::SetRole(cDirectPlayPeer::GetInstance()->IsHost() ? cGameMode::ROLE_HOST : cGameMode::ROLE_CLIENT);
+    cGameMode::SetSessionRunning(true);
   } else {
-    m_multiplayerGame = 0;
+    cGameMode::SetRole(cGameMode::ROLE_SINGLE);
     cString listed = cScenarioFiles::GetInstance()->GetPath(m_mapName.GetText() != nullptr ? m_mapName.GetText() : "");
     if (listed.GetText() != nullptr && listed.GetText()[0] != 0) name = listed.GetText();
   }
@@ -307,8 +307,8 @@ void ORVMain::LaunchScenario() {
 }
 
 void ORVMain::ShowStartFailure(const char* why) {
-  m_multiplayerGame = 0;
-  m_multiplayerRunning = 0;
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
+  cGameMode::SetSessionRunning(false);
   SetWaitingCursor(false);
   if (cMessageBoxMenu* box = cMessageBoxMenu::GetInstance())
     box->Show(frontend::Text("[LEVELNOTLOADED]"), why, &OnLoadFailureConfirmed, frontend::Text("[OKAY]"), nullptr);
@@ -413,8 +413,8 @@ void ORVMain::StartCampaignGame() {
 void ORVMain::ActualCloseMainGame(bool keepEditorData) {
   Marker(__LINE__, "Begin ActualCloseMainGame()");
   Indent();
-  m_runMode = MODE_CLOSING_GAME;
-  m_multiplayerRunning = 0;
+  cGameMode::SetRunMode(MODE_CLOSING_GAME);
+  cGameMode::SetSessionRunning(false);
   if (cVorlCursor* cursor = GameCursor(CURSOR_MAIN)) cursor->Activate(true);
   cvqrSoundManager::GetInstance()->Reset(false);
   cScenarioLoader::GetInstance()->UnloadAll();
@@ -428,18 +428,19 @@ void ORVMain::ActualCloseMainGame(bool keepEditorData) {
   cDamageDisplayManager::DestroyInstance();
   cStratMapMenu::DestroyInstance();
   FreeResources();
-  m_runMode = MODE_FRONT_END;
+  cGameMode::SetRunMode(MODE_FRONT_END);
   m_levelActive = 0;
   // A network game leaves its session; a one-player game's own session simply ends with it.
-  if (m_multiplayerGame) cMultiplayerManager::GetInstance()->RequestDisconnect();
-  m_multiplayerGame = 0;
+  if (cGameMode::Get().IsMultiplayer()) cMultiplayerManager::GetInstance()->RequestDisconnect();
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
+  cGameMode::SetLocalSide(-1);
   Outdent();
   Marker(__LINE__, "End ActualCloseMainGame()");
 }
 
 void ORVMain::CloseEditor() {
-  if (m_runMode != MODE_EDITOR && m_runMode != MODE_LOADING_EDITOR) return;
-  m_runMode = MODE_CLOSING_EDITOR;
+  if (!cGameMode::Get().IsEditor()) return;
+  cGameMode::SetRunMode(MODE_CLOSING_EDITOR);
   if (cVorlCursor* cursor = GameCursor(CURSOR_MAIN)) cursor->Activate(true);
   cEditorPanel::Close();
   cEditorMain::DestroyInstance();
@@ -451,7 +452,7 @@ void ORVMain::CloseEditor() {
   cParticleRenderer::DestroyInstance();
   FreeResources();
   m_levelActive = 0;
-  m_runMode = MODE_FRONT_END;
+  cGameMode::SetRunMode(MODE_FRONT_END);
 }
 
 // Every service that is left at program end, the ones that others use last.

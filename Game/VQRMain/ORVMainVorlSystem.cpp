@@ -240,13 +240,13 @@ void GetScenarioGameDataPath(cString& out, const cString& scenarioName) {
 }
 
 void GetGameDataPath(cString& out) {
-  const int32_t mode = ORVMain::HasInstance() ? ORVMain::GetInstance()->m_runMode : ORVMain::MODE_FRONT_END;
+  const cGameMode& mode = cGameMode::Get();
   cString candidate("");
-  if (mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME) {
+  if (mode.IsGame()) {
     const cString* temp = cDirectorySupport::GetInstance()->GetDirectory(11);
     candidate = temp ? *temp : cString("");
     candidate.Append("GameData.xml");
-  } else if (mode == ORVMain::MODE_EDITOR || mode == ORVMain::MODE_LOADING_EDITOR) {
+  } else if (mode.IsEditor()) {
     GetScenarioGameDataPath(candidate, cScenarioLoader::GetInstance()->GetScenarioName());
   }
   if (cSelectCustomDataMenu::GetInstance()->IsValidGameDataFile(candidate)) {

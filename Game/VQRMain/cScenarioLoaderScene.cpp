@@ -31,7 +31,7 @@
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Session/GameMode.h"
 #include "Game/Session/cScenarioLoader.h"
 
 namespace {
@@ -46,11 +46,6 @@ constexpr float kSkyHalfSize = 2000.0f;
 constexpr int32_t kSkyRenderMode = 5;
 constexpr int32_t kScatteringTextureMode = 17;
 constexpr uint32_t kAllFaces = 63;
-
-bool InGameMode() {
-  const int32_t mode = ORVMain::GetInstance()->m_runMode;
-  return mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME;
-}
 
 uint8_t LowByte(int value) { return static_cast<uint8_t>(value & 0xFF); }
 
@@ -166,7 +161,7 @@ void cScenarioLoader::SetupCamera() {
   main_view.set_scene(&main_scene);
 
   // The handler of the mode is made here, so it starts with the level's camera.
-  if (!InGameMode()) {
+  if (!cGameMode::Get().IsGame()) {
     cEditorInputHandler::GetInstance();
     return;
   }
@@ -176,7 +171,7 @@ void cScenarioLoader::SetupCamera() {
   GetMousePositionXY(&input->m_mouseX, &input->m_mouseY);
 
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-  const int16_t sideIndex = scenario->m_localSide;
+  const int16_t sideIndex = cGameMode::Get().GetLocalSide();
   if (sideIndex < 0 || sideIndex >= 8) return;
   const cGameSide* side = scenario->GetGameSide(sideIndex);
   if (!side) return;

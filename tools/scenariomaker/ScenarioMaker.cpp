@@ -135,11 +135,11 @@ void TearDownLevel() {
   cSkyManager::DestroyInstance();
   cEnvSoundManager::DestroyInstance();
   cActiveObjectManager::DestroyInstance();
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_FRONT_END;
+  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
 }
 
 void EnterEditor() {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   cScenarioLoader::GetInstance()->m_loadKind = 0;
   cActiveObjectManager::GetInstance()->LoadData();
 }
@@ -205,7 +205,8 @@ double DistanceToSegment(double px, double py, const recipe::Point& a, const rec
 
 double DistanceToCourse(double px, double py, const std::vector<recipe::Point>& course) {
   double best = 1e9;
-  for (size_t i = 0; i + 1 < course.size(); ++i) best = std::min(best, DistanceToSegment(px, py, course[i], course[i + 1]));
+  for (size_t i = 0; i + 1 < course.size(); ++i)
+    best = std::min(best, DistanceToSegment(px, py, course[i], course[i + 1]));
   return best;
 }
 
@@ -263,7 +264,8 @@ void ShapeHeights(const recipe::Recipe& r, Field& f) {
         if (d <= river.width) {
           double depth = river.depth * (1.0 - 0.6 * (d / river.width) * (d / river.width));
           for (const recipe::Ford& ford : r.fords)
-            if (std::hypot(x - ford.centre.x, y - ford.centre.y) <= ford.radius) depth = std::min(depth, double(ford.depth));
+            if (std::hypot(x - ford.centre.x, y - ford.centre.y) <= ford.radius)
+              depth = std::min(depth, double(ford.depth));
           h = std::min(h, kWaterLevel - std::max(1.0, depth));
         } else {
           const double t = (d - river.width) / std::max(1, river.bank);
@@ -340,9 +342,9 @@ bool PaintTerrain(const recipe::Recipe& r, Field& f, std::string* error) {
         break;
       }
       if (f.terrain[f.Index(x, y)] < 0) {
-        *error = r.file + ": no 'paint' rule holds cell " + std::to_string(x) + " " + std::to_string(y) +
-                 " (height " + std::to_string(cell->m_height) + ", slope " + std::to_string(slope) +
-                 ", water " + std::to_string(water) + ")";
+        *error = r.file + ": no 'paint' rule holds cell " + std::to_string(x) + " " + std::to_string(y) + " (height " +
+                 std::to_string(cell->m_height) + ", slope " + std::to_string(slope) + ", water " +
+                 std::to_string(water) + ")";
         return false;
       }
     }
@@ -423,25 +425,34 @@ bool PlaceBuildings(const recipe::Recipe& r, const Field& f, cEditorScenarioData
     const char* wanted = nullptr;
     switch (b.kind) {
       case recipe::kStartCity:
-        if (dynamic_cast<const cCity*>(type)) placed = data->AddCity(id, static_cast<int16_t>(b.side), cell);
-        else if (dynamic_cast<const cLair*>(type)) placed = data->AddLair(id, static_cast<int16_t>(b.side), cell);
-        else wanted = "a city or lair";
+        if (dynamic_cast<const cCity*>(type))
+          placed = data->AddCity(id, static_cast<int16_t>(b.side), cell);
+        else if (dynamic_cast<const cLair*>(type))
+          placed = data->AddLair(id, static_cast<int16_t>(b.side), cell);
+        else
+          wanted = "a city or lair";
         break;
       case recipe::kVillage:
       case recipe::kCamp: {
         const cVillage* village = dynamic_cast<const cVillage*>(type);
         const bool camp = village && village->m_own.isCamp;
-        if (!village || camp != (b.kind == recipe::kCamp)) wanted = b.kind == recipe::kCamp ? "a camp" : "a village";
-        else placed = data->AddVillage(id, kNeutral, cell);
+        if (!village || camp != (b.kind == recipe::kCamp))
+          wanted = b.kind == recipe::kCamp ? "a camp" : "a village";
+        else
+          placed = data->AddVillage(id, kNeutral, cell);
         break;
       }
       case recipe::kStrategicPoint:
-        if (dynamic_cast<const cStrategicPoint*>(type)) placed = data->AddStrategicPoint(id, kNeutral, cell);
-        else wanted = "a strategic point";
+        if (dynamic_cast<const cStrategicPoint*>(type))
+          placed = data->AddStrategicPoint(id, kNeutral, cell);
+        else
+          wanted = "a strategic point";
         break;
       case recipe::kDemonStone:
-        if (dynamic_cast<const cDemonStone*>(type)) placed = data->AddDemonStone(id, kNeutral, cell);
-        else wanted = "a demonstone";
+        if (dynamic_cast<const cDemonStone*>(type))
+          placed = data->AddDemonStone(id, kNeutral, cell);
+        else
+          wanted = "a demonstone";
         break;
     }
     if (wanted) {
@@ -521,7 +532,8 @@ bool PlaceFeatures(const recipe::Recipe& r, const Field& f, std::string* error) 
       if (f.waterDistance[f.Index(x, y)] <= 1 || f.road[f.Index(x, y)] || NearBuilding(r, x, y)) continue;
       if (cMapSystem::GetInstance()->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y))->m_featureCount > 0)
         continue;
-      if (features->CreateFeatureByName(name.c_str(), static_cast<int16_t>(x), static_cast<int16_t>(y), scale, heading) >= 0)
+      if (features->CreateFeatureByName(name.c_str(), static_cast<int16_t>(x), static_cast<int16_t>(y), scale,
+                                        heading) >= 0)
         ++placed;
     }
     if (placed == 0) {

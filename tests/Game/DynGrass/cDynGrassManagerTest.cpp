@@ -158,11 +158,11 @@ TEST_F(GrassTest, APatchFadesOutTowardTheEdgeAndKeepsItsActorWhileInRange) {
 }
 
 TEST_F(GrassTest, UnderFogAPatchDimsToItsLeastVisibleCornerOrHides) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   scenario->m_fogOfWar = 1;
   scenario->m_hiddenMap = 0;
-  scenario->m_localSide = 0;
+  cGameMode::SetLocalSide(0);
   LookAtDistanceFrom(5, 5, 500.0f);  // well inside the radius: full alpha without fog
   const uint32_t mask = GlobalVisibilityMap::GetVisionMask(0);
   struct Case {
@@ -173,10 +173,11 @@ TEST_F(GrassTest, UnderFogAPatchDimsToItsLeastVisibleCornerOrHides) {
   for (const Case& c : cases) {
     GlobalVisibilityMap::Reset(60, 60);
     for (int16_t x = 0; x < 60; ++x)
-      for (int16_t y = 0; y < 60; ++y) GlobalVisibilityMap::SetVisibility(GridPos(x, y), mask, GlobalVisibilityMap::MODE_REVEAL);
+      for (int16_t y = 0; y < 60; ++y)
+        GlobalVisibilityMap::SetVisibility(GridPos(x, y), mask, GlobalVisibilityMap::MODE_REVEAL);
     if (c.fogged)
-      GlobalVisibilityMap::SetVisibility(GridPos(9, 9), mask,
-                                         c.fogged == 1 ? GlobalVisibilityMap::MODE_FOG : GlobalVisibilityMap::MODE_HIDE);
+      GlobalVisibilityMap::SetVisibility(
+          GridPos(9, 9), mask, c.fogged == 1 ? GlobalVisibilityMap::MODE_FOG : GlobalVisibilityMap::MODE_HIDE);
     grass_->Update();
     GrassPatch* patch = Patch(5, 5);
     ASSERT_TRUE(patch && patch->actor) << c.fogged;

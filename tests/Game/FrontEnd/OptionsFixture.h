@@ -75,7 +75,7 @@ protected:
   }
 
   // The run mode the screens see.
-  static void SetRunMode(int32_t mode) { ORVMain::GetInstance()->m_runMode = mode; }
+  static void SetRunMode(int32_t mode) { cGameMode::SetRunMode(mode); }
 
   // Ends the program's settings and reads them again from the store, as a new run would.
   static void Restart() {

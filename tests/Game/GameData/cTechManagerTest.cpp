@@ -170,13 +170,13 @@ TEST_F(TechTest, AnOldEditorBlockIsReadPastAndKeepsNothing) {
   const Bytes block = Block(32);
   Techs()->ResetAll();
   Load();
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_LOADING_EDITOR);
   cMemoryFile in;
   Fill(in, block);
   EXPECT_EQ(Techs()->Load(in, ScenarioAt(32)), kStoredOk);
   EXPECT_EQ(in.Seek(0, 1), static_cast<int32_t>(block.size()));
   EXPECT_EQ(Tech("TB")->m_researched[2], 0);
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
 }
 
 TEST_F(TechTest, TheBlockOfTwoShortNamesIs49Bytes) {

@@ -55,7 +55,7 @@ protected:
   cInputHandler* GameOnMap() {
     cMapSystem* map = cMapSystem::GetInstance();
     EXPECT_TRUE(map->Initialize(40, 20));
-    cGameScenarioData::GetInstance()->m_localSide = 3;
+    cGameMode::SetLocalSide(3);
     cInputHandler* h = GameHandler();
     g_Handler = h;
     cInputHandler::SetSegmentSourceForTesting(&CameraLine);
@@ -112,7 +112,8 @@ TEST_F(cStratMapMenuTest, LoadsTheDescriptionOfTheModeAndOpensWhereItSays) {
     ASSERT_NE(s->m_Frame, nullptr);
     EXPECT_EQ(s->m_Frame->m_X, 0);
     EXPECT_EQ(s->m_Frame->m_Y, 568) << "the lower left corner";
-    for (const char* name : {"strat_pad", "icon_strat", "icon_stratbox"}) EXPECT_NE(s->FindWidget(name), nullptr) << name;
+    for (const char* name : {"strat_pad", "icon_strat", "icon_stratbox"})
+      EXPECT_NE(s->FindWidget(name), nullptr) << name;
     EXPECT_NE(dynamic_cast<cPad*>(s->FindWidget("strat_pad")), nullptr);
     EXPECT_EQ(s->FindWidget("butt_menu") != nullptr, c.menuButton);
   }
@@ -133,14 +134,10 @@ TEST_F(cStratMapMenuTest, PadPointsBecomeWorldPositionsOnAMapThatIsNotSquare) {
     int16_t x, y;
     float wx, wy;
   } cases[] = {
-      {"centre", 90, 90, 1200, 600},
-      {"above the centre", 90, 60, 1200, 1165},
-      {"pad top left", 0, 0, 1, 1198},
-      {"pad top right", 179, 0, 2398, 1198},
-      {"pad bottom left", 0, 179, 1, 1},
-      {"pad bottom right", 179, 179, 2398, 1},
-      {"picture top left", 27, 27, 12, 1198},
-      {"picture bottom right", 153, 153, 2387, 1},
+      {"centre", 90, 90, 1200, 600},          {"above the centre", 90, 60, 1200, 1165},
+      {"pad top left", 0, 0, 1, 1198},        {"pad top right", 179, 0, 2398, 1198},
+      {"pad bottom left", 0, 179, 1, 1},      {"pad bottom right", 179, 179, 2398, 1},
+      {"picture top left", 27, 27, 12, 1198}, {"picture bottom right", 153, 153, 2387, 1},
   };
   for (const auto& c : cases) {
     float wx = -1, wy = -1;
@@ -232,7 +229,7 @@ TEST_F(cStratMapMenuTest, WaitingTargetsTakeTheLeftPressAndRightPressOrders) {
 
   const struct {
     const char* what;
-    int32_t mode;       // the application's
+    int32_t mode;        // the application's
     int32_t actionMode;  // the game handler's, before
     int32_t action;
     bool shift;
@@ -267,17 +264,17 @@ TEST_F(cStratMapMenuTest, WaitingTargetsTakeTheLeftPressAndRightPressOrders) {
   (void)h;
 }
 
-
 // In a game the frame is the local side's; the editor keeps the description's picture.
 TEST_F(cStratMapMenuTest, TheFrameIsTheLocalSidesPicture) {
-  std::ofstream("Frames.xml") << "<Assets>"
-                                 "<UserGraphic tag=\"img_stratmapbg_h\" callback=\"none\" data=\"0\" destwidth=\"1\" destheight=\"1\"/>"
-                                 "<UserGraphic tag=\"img_stratmapbg_d\" callback=\"none\" data=\"0\" destwidth=\"1\" destheight=\"1\"/>"
-                                 "</Assets>";
+  std::ofstream("Frames.xml")
+      << "<Assets>"
+         "<UserGraphic tag=\"img_stratmapbg_h\" callback=\"none\" data=\"0\" destwidth=\"1\" destheight=\"1\"/>"
+         "<UserGraphic tag=\"img_stratmapbg_d\" callback=\"none\" data=\"0\" destwidth=\"1\" destheight=\"1\"/>"
+         "</Assets>";
   win32::ClearPathCache();
   cVorlAssetSystem* assets = cVorlAssetSystem::GetInstance();
   ASSERT_TRUE(cVorlAssetSystem::AddLibrary("Frames.xml"));
-  cGameScenarioData::GetInstance()->m_localSide = 2;
+  cGameMode::SetLocalSide(2);
   const struct {
     int32_t mode;
     bool demon;

@@ -60,7 +60,7 @@ protected:
     win32::ClearPathCache();
   }
 
-  static void SetMode(int32_t mode) { ORVMain::GetInstance()->m_runMode = mode; }
+  static void SetMode(int32_t mode) { cGameMode::SetRunMode(mode); }
   // The game handler in a running game.
   static cInputHandler* GameHandler() {
     SetMode(ORVMain::MODE_GAME);

@@ -37,7 +37,8 @@ protected:
     win32::ClearPathCache();
     cActiveObjectManager* types = cActiveObjectManager::GetInstance();
     types->LoadData();
-    for (int i = 0; (city_ = dynamic_cast<cBuilding*>(types->GetTypeAt(i))) == nullptr || city_->m_buildingKind != 1; ++i)
+    for (int i = 0; (city_ = dynamic_cast<cBuilding*>(types->GetTypeAt(i))) == nullptr || city_->m_buildingKind != 1;
+         ++i)
       if (!types->GetTypeAt(i)) break;
     ASSERT_NE(city_, nullptr) << "the demo data has a city type";
 
@@ -121,7 +122,10 @@ TEST_F(PlaceBuildingMessageTest, TheHostRefusesWhatTheSenderMayNotBuildThere) {
       {"no such type", kClient, [](cPlaceBuildingMessage& m) { m.type = 32000; }},
       {"no producing building", kClient, [](cPlaceBuildingMessage& m) { m.parent = 51; }},
       {"a producing id out of range", kClient, [](cPlaceBuildingMessage& m) { m.parent = -7; }},
-      {"a cell off the map", kClient, [](cPlaceBuildingMessage& m) { m.cell = {45, 3}; }},
+      {"a cell off the map", kClient,
+       [](cPlaceBuildingMessage& m) {
+         m.cell = {45, 3};
+       }},
       {"a heading that is no number", kClient, [](cPlaceBuildingMessage& m) { m.heading = std::nanf(""); }},
   };
   for (const Case& c : cases) {
@@ -151,14 +155,15 @@ TEST_F(PlaceBuildingMessageTest, TheHostBuildsAClientsPlacementAndTellsEveryMach
   ASSERT_NE(parent, nullptr);
   parent->m_values.maxBuildings[2] = 4;
   SetMode(ORVMain::MODE_GAME);
-  ORVMain::GetInstance()->m_multiplayerGame = 1;
-  ORVMain::GetInstance()->m_multiplayerRunning = 1;
+  PlayNetworkGame();
+  cGameMode::SetSessionRunning(true);
+  cGameMode::SetLocalSide(0);  // the host's player
 
   // The client asks; it builds nothing itself.
   uint8_t bytes[cPlaceBuildingMessage::SIZE];
   EncodeNet(Good(), bytes);
-  ASSERT_EQ(c.Use()->Send(cMultiplayerManager::TARGET_HOST, 312, bytes, sizeof(bytes), &DispatchNetMessage, true,
-                          false, false),
+  ASSERT_EQ(c.Use()->Send(cMultiplayerManager::TARGET_HOST, 312, bytes, sizeof(bytes), &DispatchNetMessage, true, false,
+                          false),
             0);
   ASSERT_TRUE(PumpUntil([&] { return FirstOf(h, 312) != nullptr; }, [&] { UpdateAll({&h, &c}); }));
   ASSERT_EQ(CityAt20(), nullptr);
@@ -193,12 +198,12 @@ TEST_F(PlaceBuildingMessageTest, TheHostBuildsAClientsPlacementAndTellsEveryMach
   EXPECT_EQ(FirstOf(h, 311), nullptr) << "the host built it already";
 
   // Once the game has ended the host builds nothing more.
-  ORVMain::GetInstance()->m_multiplayerRunning = 0;
+  cGameMode::SetSessionRunning(false);
   cActiveObjectInstanceManager::GetInstance()->DeleteObject(city->m_id);
   DispatchNetMessage(request.sender, request.bytes.data(), static_cast<uint16_t>(request.bytes.size()));
   EXPECT_EQ(CityAt20(), nullptr);
   EXPECT_TRUE(h.Logged("but the game has ended"));
-  ORVMain::GetInstance()->m_multiplayerGame = 0;
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
 }  // namespace

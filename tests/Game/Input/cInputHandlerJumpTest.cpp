@@ -32,7 +32,7 @@ protected:
     cInputHandler::SetSegmentSourceForTesting(&StraightDown);
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side : {0, 1}) ASSERT_TRUE(scenario->GetGameSide(side) || scenario->CreateSide(side));
-    scenario->m_localSide = 0;
+    cGameMode::SetLocalSide(0);
     h_ = GameHandler();
     ASSERT_NE(h_, nullptr);
     h_->m_centreCellX = h_->m_centreCellY = 5;
@@ -123,11 +123,11 @@ TEST_F(cInputHandlerJumpTest, WithoutAHomeBuildingTheFirstJumpTakesTheList) {
 }
 
 TEST_F(cInputHandlerJumpTest, NothingHappensWithoutASideOrASettlement) {
-  cGameScenarioData::GetInstance()->m_localSide = -1;
+  cGameMode::SetLocalSide(-1);
   EXPECT_EQ(Jump(true), -1);
   EXPECT_FALSE(h_->m_movePending);
 
-  cGameScenarioData::GetInstance()->m_localSide = 2;  // a side with no buildings
+  cGameMode::SetLocalSide(2);  // a side with no buildings
   ASSERT_TRUE(cGameScenarioData::GetInstance()->CreateSide(2));
   EXPECT_EQ(Jump(false), -1);
   EXPECT_FALSE(h_->m_movePending);

@@ -180,13 +180,13 @@ TEST_F(cInputHandlerTest, CheatKeysNeedTheCheatFlagAndASinglePlayerGame) {
   EXPECT_TRUE(h->m_epicentres.empty());
 
   CheatLevel = 3;
-  app->m_multiplayerGame = 1;
+  cGameMode::SetRole(cGameMode::ROLE_CLIENT);
   h->OnKey(KEY_CTRL_F);
   h->OnKey(KEY_CTRL_Y);
   EXPECT_EQ(app->m_debugOverlay, overlay) << "no cheats in a multiplayer game";
   EXPECT_EQ(h->m_firstPersonAllowed, 0);
 
-  app->m_multiplayerGame = 0;
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
   h->OnKey(KEY_CTRL_F);
   EXPECT_NE(app->m_debugOverlay, overlay);
   h->OnKey(KEY_CTRL_Y);

@@ -27,12 +27,12 @@ TEST(KeyNameTable, HoldsEveryNameWithItsCode) {
   const struct {
     const char* name;
     int code;
-  } cases[] = {{"SPACE", 32},          {"ENTER", 13},       {"BACKTAB", 11},       {"F10", 319},
-               {"(0x00010000L)", 307}, {"CTRL_S", 483},     {"CTRL_F", 470},       {"CTRL_Y", 489},
-               {"CTRL_0", 448},        {"CTRL_SPACE", 432}, {"ALT_F4", 703},       {"ALT_Z", 690},
-               {"ALT_ESCAPE", 627},    {"CTRL_F1", 720},    {"CTRL_F12", 731},     {"SHIFT_F1", 740},
+  } cases[] = {{"SPACE", 32},          {"ENTER", 13},       {"BACKTAB", 11},         {"F10", 319},
+               {"(0x00010000L)", 307}, {"CTRL_S", 483},     {"CTRL_F", 470},         {"CTRL_Y", 489},
+               {"CTRL_0", 448},        {"CTRL_SPACE", 432}, {"ALT_F4", 703},         {"ALT_Z", 690},
+               {"ALT_ESCAPE", 627},    {"CTRL_F1", 720},    {"CTRL_F12", 731},       {"SHIFT_F1", 740},
                {"SHIFT_F12", 751},     {"KEYPAD_9", 509},   {"KEYPAD_DECIMAL", 515}, {"SHIFT_ENTER", 800},
-               {"SHIFTCTRL_TAB", 801}, {"SCROLLLOCK", 814}, {"PAUSE", 323},        {"LEFTSHIFT", 802}};
+               {"SHIFTCTRL_TAB", 801}, {"SCROLLLOCK", 814}, {"PAUSE", 323},          {"LEFTSHIFT", 802}};
   for (const auto& c : cases) {
     auto it = table.find(c.name);
     ASSERT_NE(it, table.end()) << c.name;
@@ -119,7 +119,7 @@ TEST_F(cKeyManagerTest, RaceBindingsFollowTheLocalSide) {
   EXPECT_EQ(keys->GetBindingCount(), 2);
 
   // A demon side at the next read; the bindings of a game stay as they were read.
-  cGameScenarioData::GetInstance()->m_localSide = 2;
+  cGameMode::SetLocalSide(2);
   cStatisticsManager::GetInstance()->m_sides[2].m_isDemon = 1;
   EXPECT_STREQ(keys->GetBindingName(314), "mortal");
   keys = Read();

@@ -27,8 +27,8 @@ protected:
     options_->m_hiddenMap = 0;
     options_->m_fogOfWar = 1;
     options_->m_alliedVisionShared = 1;
-    options_->m_localSide = 0;
-    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+    cGameMode::SetLocalSide(0);
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
     savedFrustum_ = main_view.frustum_box;
     savedTarget_ = main_view.camera.target;
     SetViewBox(1.0e7f);
@@ -215,7 +215,7 @@ TEST_F(GlobalVisibilityMapTest, AlliedAndVisionMasks) {
   Fog::SetVisibility(GridPos(1, 1), 0x30, Fog::MODE_REVEAL);
   EXPECT_EQ(Fog::GetVisibility(GridPos(1, 1), Fog::GetVisionMask(0)), 1);
   EXPECT_EQ(Fog::GetLocalVisibility(GridPos(1, 1)), 0);
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   EXPECT_EQ(Fog::GetLocalVisibility(GridPos(2, 2)), 0) << "the editor sees everything";
 }
 
@@ -267,7 +267,7 @@ TEST_F(GlobalVisibilityMapTest, UpdateFogRefreshesTheNearestOutOfViewSectorsFirs
     map->GetSector(i)->m_fogRefresh = 0;
     Fog::QueueSector(map->GetSector(i));
   }
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   Fog::UpdateFog(1);
   ASSERT_EQ(fog->GetQueuedCount(), 28);
   // The first entry, then the last one that took its place.

@@ -35,7 +35,7 @@ protected:
     saved_clock_ = StratMap::s_clock;
     StratMap::s_clock = &FakeClock;
     s_now = 1000;
-    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
   }
   void TearDown() override {
     StratMap::DestroyInstance();
@@ -168,7 +168,7 @@ TEST_F(StratMapTest, JobsFallingDueTogetherRunOnePerFrame) {
 
 TEST_F(StratMapTest, TheEditorHasFlagsAndATerrainJobButNoFog) {
   Map(40, 40);
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   StratMap* strat = StratMap::GetInstance();
   strat->Initialize(150, 150);
   EXPECT_EQ(strat->GetJobCount(), 6u);
@@ -283,7 +283,7 @@ TEST_F(StratMapTest, LinesAreTwoPixelsThickAndClippedToThePicture) {
 TEST_F(StratMapTest, TheFogLayerShowsTheLocalSidesViewFramedInBlackAndSectorsRepaintCells) {
   Map(10, 10);
   cGameScenarioData* game = cGameScenarioData::GetInstance();
-  game->m_localSide = 0;
+  cGameMode::SetLocalSide(0);
   game->m_fogOfWar = 1;
   game->m_hiddenMap = 1;
   GlobalVisibilityMap::Reset(10, 10);

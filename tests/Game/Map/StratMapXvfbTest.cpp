@@ -54,7 +54,7 @@ protected:
     g_Vorl->m_Resolution = 0;
     g_Vorl->m_Width = static_cast<int16_t>(g_ScreenWidth = 256);
     g_Vorl->m_Height = static_cast<int16_t>(g_ScreenHeight = 192);
-    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
   }
 
   void TearDown() override {
@@ -159,8 +159,8 @@ TEST_F(StratMapXvfb, AGeneratedMapShowsTheCataloguesTerrainColours) {
         ++total;
         match += near(picture[static_cast<size_t>(y) * kSize + x] & 0xFFFFFF, r.expected);
       }
-    EXPECT_GT(match * 10, total * 9) << r.what << ": " << match << " of " << total << ", middle "
-                                     << std::hex << picture[static_cast<size_t>((r.y0 + r.y1) / 2) * kSize + (r.x0 + r.x1) / 2]
+    EXPECT_GT(match * 10, total * 9) << r.what << ": " << match << " of " << total << ", middle " << std::hex
+                                     << picture[static_cast<size_t>((r.y0 + r.y1) / 2) * kSize + (r.x0 + r.x1) / 2]
                                      << " expected " << r.expected << std::dec;
   }
   // Outside the square the clear colour stays, up to the target's far corner.

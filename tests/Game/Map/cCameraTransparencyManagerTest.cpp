@@ -24,7 +24,7 @@ protected:
   void SetUp() override {
     MapFixture::SetUp();
     WriteGameData(kTwoTerrains);
-    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
     map_ = MakeMap(20, 20);
     for (Actor* a : {&buildingActor, &armyActor, &featureActor, &hiddenFeatureActor}) {
       a->alpha_user = a->alpha_fade = a->alpha_distance = 255;
@@ -77,11 +77,11 @@ TEST_F(CameraTransparencyTest, ObjectsInTheDiscFadeByTheirNearestCellAndComeBack
   // Target (600, 550): cell (10, 9). The building covers (10, 9) and (10, 10): 10 and 50 units.
   map_->GetGrid(10, 9)->m_building = &building;
   map_->GetGrid(10, 10)->m_building = &building;
-  map_->GetGrid(12, 10)->m_army = &army;  // (120, 50): 130 units
+  map_->GetGrid(12, 10)->m_army = &army;   // (120, 50): 130 units
   cMapGrid* rocks = map_->GetGrid(13, 9);  // (180, -10): beyond the fade
   rocks->m_features.push_back(&feature);
   rocks->m_features.push_back(&hiddenFeature);
-  rocks->m_featureCount = 1;  // the list is longer than the count
+  rocks->m_featureCount = 1;             // the list is longer than the count
   map_->GetGrid(14, 9)->m_army = &army;  // outside the disc
 
   Fader* fader = Fader::GetInstance();
@@ -140,7 +140,7 @@ TEST_F(CameraTransparencyTest, ATargetLeftOfTheMapMeasuresFromItsOwnPosition) {
   EXPECT_FLOAT_EQ(fader->m_entries[0].nearestDistance, 30.0f);
 
   // Outside a game or the editor the fader does nothing at all.
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_FRONT_END;
+  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
   Target(600, 600, 0);
   fader->Update();
   EXPECT_EQ(fader->m_entries.size(), 1);

@@ -404,7 +404,7 @@ TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
   // apron widening them again.
   (&tree)->kind = 3;  // a grass actor
   (&tree)->set_position(30.0f, 30.0f, 999.0f);
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   std::vector<GrassPatch>& patches = cDynGrassManager::GetInstance()->m_patches;
   patches.emplace_back();
   patches.back().sector = a;
@@ -422,7 +422,7 @@ TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
   (&tree)->get_position(&placed);
   EXPECT_FLOAT_EQ(placed.z, static_cast<float>(cMapSystem::GetInstance()->GetGridAtWorldPos(30, 30)->m_height))
       << "the grass is put on the new ground too";
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   patches.emplace_back();
   patches.back().sector = a;
   a->Reinitialize();
@@ -444,7 +444,7 @@ TEST_F(cMapSectorTest, TheFirstPassHoldsThePlaneAndTheActorsInTheMainScene) {
 
 // In a running game with the fog options the sector waits for its fog after every build.
 TEST_F(cMapSectorTest, InAGameWithFogEveryBuildQueuesTheSectorForItsFog) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cGameScenarioData::GetInstance()->m_fogOfWar = 1;
   GlobalVisibilityMap::Reset(12, 12);
   cMapSystem* map = MakeTerrainMap(12, 12, [](int, int) { return std::vector<Layer>{{15, 255}}; });

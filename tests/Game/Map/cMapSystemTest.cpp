@@ -167,7 +167,7 @@ std::vector<int> RebuiltSectors(cMapSystem* map) {
 // A change of the terrain's bump quality rebuilds every sector once, at the map's next step.
 TEST_F(cMapSystemTest, ABumpQualityChangeRebuildsEverySectorAtTheNextStep) {
   cMapSystem* map = MakeMap(30, 30);
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   RebuiltSectors(map);
   map->RequestSectorRebuild();
   map->RequestSectorRebuild();
@@ -183,12 +183,12 @@ TEST_F(cMapSystemTest, ABumpQualityChangeRebuildsEverySectorAtTheNextStep) {
 TEST_F(cMapSystemTest, EditorRefreshesPendingSectorsOneAtATimeAndASaveDoesAllAtOnce) {
   cMapSystem* map = MakeMap(40, 40);
   for (int16_t i : {1, 5, 9, 12}) map->GetSector(i)->m_blendPending = 1;
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   RebuiltSectors(map);
   map->RefreshEditorSectors(false);
   EXPECT_TRUE(RebuiltSectors(map).empty()) << "only the editor paces rebuilds";
 
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   DWORD offset = 0;
   win32::FreezeTimeGetTime(true);
   win32::SetTimeGetTimeOffset(offset);

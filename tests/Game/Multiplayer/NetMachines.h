@@ -12,6 +12,7 @@
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
+#include "Game/Session/GameMode.h"
 #include "Platform/dplay8/TestMachines.h"
 #include "Platform/win32/LittleEndian.h"
 
@@ -67,6 +68,9 @@ struct NetMachine {
   cMultiplayerManager* Use() {
     Acting() = this;
     cNetContext::SetCurrent(&context);
+    // In a network game the machine acted as plays its own end of the session.
+    if (cGameMode::Get().IsMultiplayer())
+      cGameMode::SetRole(context.HasPeer() && context.Peer()->IsHost() ? cGameMode::ROLE_HOST : cGameMode::ROLE_CLIENT);
     return cMultiplayerManager::GetInstance();
   }
   cDirectPlayPeer* Peer() {
@@ -85,6 +89,12 @@ struct NetMachine {
     return static_cast<int>(std::count_if(got.begin(), got.end(), [&](const Got& g) { return g.id == id; }));
   }
 };
+
+// A network game on the machine made current last: the host's end when it hosts, else a
+// client's, as the game's launch sets the mode.
+inline void PlayNetworkGame() {
+  cGameMode::SetRole(cDirectPlayPeer::GetInstance()->IsHost() ? cGameMode::ROLE_HOST : cGameMode::ROLE_CLIENT);
+}
 
 inline void UpdateAll(const std::vector<NetMachine*>& machines) {
   for (NetMachine* m : machines) m->Update();
@@ -149,7 +159,9 @@ inline void HostAndJoin(NetMachine& h, const char* hostName, NetMachine& c, cons
   ASSERT_NO_FATAL_FAILURE(HostGame(h, hostName));
   ASSERT_TRUE(JoinGame(c, h, clientName));
   ASSERT_TRUE(PumpUntil([&] { return c.Use()->AllPlayersKnown() && h.Use()->GetTableCount() == 2; },
-                        [&] { UpdateAll({&h, &c}); }));
+                        [&] {
+                          UpdateAll({&h, &c});
+                        }));
 }
 
 // A message id of the game's range that no part of the game sends: the tests' marker.

@@ -35,8 +35,8 @@ protected:
     // The machines go first: their last polls may still deliver.
     client_.reset();
     host_.reset();
-    ORVMain::GetInstance()->m_multiplayerGame = 0;
-    ORVMain::GetInstance()->m_multiplayerRunning = 0;
+    cGameMode::SetRole(cGameMode::ROLE_SINGLE);
+    cGameMode::SetSessionRunning(false);
     ObjectsFixture::TearDown();
   }
   // A flat dry map of that size, its sectors made.
@@ -55,13 +55,16 @@ protected:
     host_ = std::make_unique<NetMachine>();
     client_ = std::make_unique<NetMachine>();
     ASSERT_NO_FATAL_FAILURE(HostAndJoin(*host_, "Hal", *client_, "Cy"));
-    ORVMain::GetInstance()->m_multiplayerGame = 1;
-    ORVMain::GetInstance()->m_multiplayerRunning = 1;
+    PlayNetworkGame();
+    cGameMode::SetSessionRunning(true);
   }
   static int Count(const NetMachine& m, int16_t id) { return m.Received(id); }
   // Waits until the machine's dispatcher has been given that many messages of the id.
   void Await(NetMachine& m, int16_t id, int count = 1) {
-    ASSERT_TRUE(PumpUntil([&] { return Count(m, id) >= count; }, [&] { UpdateAll({host_.get(), client_.get()}); }))
+    ASSERT_TRUE(PumpUntil([&] { return Count(m, id) >= count; },
+                          [&] {
+                            UpdateAll({host_.get(), client_.get()});
+                          }))
         << id;
   }
   // The first message of the id the machine's dispatcher was given.
@@ -147,7 +150,7 @@ TEST_F(WorldMessagesTest, AGuardsLifeReachesTheClientAndNothingAfterTheEnd) {
   EXPECT_FLOAT_EQ(guard->m_stats.m_life, 360.0f);
 
   guard->m_stats.m_maxLife[0] = 10;
-  ORVMain::GetInstance()->m_multiplayerRunning = 0;
+  cGameMode::SetSessionRunning(false);
   c.log.clear();
   Deliver(c, 323);
   EXPECT_EQ(guard->m_stats.m_maxLife[0], 10);

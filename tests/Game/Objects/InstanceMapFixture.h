@@ -24,8 +24,8 @@ protected:
   void SetUp() override {
     MapFixture::SetUp();
     WriteGameData(kTwoTerrains);
-    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
-    cGameScenarioData::GetInstance()->m_localSide = 0;
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
+    cGameMode::SetLocalSide(0);
   }
   void TearDown() override {
     cMapObjectInstance::s_cellVisibility = &GlobalVisibilityMap::GetVisibility;

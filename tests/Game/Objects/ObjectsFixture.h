@@ -36,8 +36,11 @@ protected:
   void SetUp() override {
     GameDataLoadFixture::SetUp();
     DestroyObjects();
-    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
-    ORVMain::GetInstance()->m_multiplayerGame = 0;
+    // A single-player game whose player has side 0, as the level loader leaves it.
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
+    cGameMode::SetRole(cGameMode::ROLE_SINGLE);
+    cGameMode::SetLocalSide(0);
+    cScenarioLoader::CreateLevelManagers();
   }
   void TearDown() override {
     DestroyObjects();

@@ -305,10 +305,10 @@ TEST_F(EffectTest, ARewardRisesAsParticlesOnlyForTheLocalSide) {
   e.amounts.m_amount[cResourceAmounts::REPUTATION] = 9.0f;  // has none
   events.push_back(e);
 
-  scenario->m_localSide = 2;
+  cGameMode::SetLocalSide(2);
   lair->GrantResourceEvent(RESOURCE_EVENT_DESTROY, 1);
   EXPECT_TRUE(Effects().empty()) << "another side's reward is not shown";
-  scenario->m_localSide = 1;
+  cGameMode::SetLocalSide(1);
   lair->GrantResourceEvent(RESOURCE_EVENT_DESTROY, 1);
   ASSERT_EQ(Effects().size(), 2u);
   EXPECT_EQ(Script(Effects()[0]), 0) << "gold";

@@ -31,8 +31,8 @@ TEST_F(InstanceTableTest, OutsideMultiplayerIdsRollOnWrapAndSkipTakenSlots) {
 }
 
 TEST_F(InstanceTableTest, InMultiplayerEachSideAllocatesInItsOwnLane) {
-  ORVMain::GetInstance()->m_multiplayerGame = 1;
-  cGameScenarioData::GetInstance()->m_localSide = 3;
+  PlayNetworkGame();
+  cGameMode::SetLocalSide(3);
   cActiveObjectInstanceManager* table = Table();
   for (InstanceId expected : {3, 12, 21}) {
     const InstanceId id = table->AllocateId(3);
@@ -222,7 +222,7 @@ TEST_F(InstanceTableTest, TheHostSendsTheSidesControlPointScores) {
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   for (int16_t side : {0, 1}) ASSERT_TRUE(scenario->CreateSide(side));
   h.Use();
-  ORVMain::GetInstance()->m_multiplayerGame = 1;
+  PlayNetworkGame();
   auto scores = [&]() -> const NetMachine::Got* {
     for (const NetMachine::Got& got : c.got)
       if (got.id == 450) return &got;
@@ -244,7 +244,7 @@ TEST_F(InstanceTableTest, TheHostSendsTheSidesControlPointScores) {
   EXPECT_EQ(m.points[2], -1) << "no such side";
   EXPECT_EQ(m.any, 1);
   h.Use();
-  ORVMain::GetInstance()->m_multiplayerGame = 0;
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(PlacementAreaTest, TheEditorKeepsAFixedSquarePerKindScaledByTheType) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   cBuildingInstance* other = Table()->CreateBlankBuilding(BK_LAIR, 50);
   const struct {
     const char* type;

@@ -97,7 +97,7 @@ TEST_F(ScatterTest, AMapTooSmallForTheMarginsScattersNothing) {
 TEST_F(ScatterTest, AClientNeverScatters) {
   Flat(100);
   ASSERT_FALSE(cDirectPlayPeer::GetInstance()->IsHost());
-  ORVMain::GetInstance()->m_multiplayerGame = 1;
+  cGameMode::SetRole(cGameMode::ROLE_CLIENT);
   EXPECT_EQ(Table()->ScatterDemonStones(10), 0);
   EXPECT_EQ(Table()->ScatterChests(10), 0);
   EXPECT_EQ(Table()->m_highestId, 0);

@@ -170,7 +170,7 @@ TEST_F(BuildingActorTest, ALoadedBuildingStandsWhereItWasSavedInItsSidesColours)
   const InstanceId id = lair->m_id;
   Table()->DeleteObject(id);
 
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
   cBuildingInstance* copy = Table()->CreateBlankBuilding(BK_LAIR, id);
   ASSERT_NE(copy, nullptr);
   cMemoryFile in;

@@ -22,7 +22,7 @@ protected:
   void SetUp() override {
     InstanceMapFixture::SetUp();
     MakeFlat(16, 16);
-    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+    cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
     display.m_footprint.m_width = display.m_footprint.m_height = 1;
     display.m_footprint.m_mask.assign(1, 1);
     display.m_radiusB = 1;

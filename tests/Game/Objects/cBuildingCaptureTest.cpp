@@ -33,7 +33,7 @@ protected:
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side = 0; side < 8; ++side) ASSERT_TRUE(scenario->CreateSide(side));
     scenario->GetGameSide(4)->m_race = 1;
-    scenario->m_localSide = 7;
+    cGameMode::SetLocalSide(7);
   }
   void TearDown() override {
     cInputHandler::DestroyHandlers();
@@ -151,7 +151,7 @@ TEST_F(CaptureTest, ACaptureRestoresLifeMovesPopulationAndStartsTheCampsCountdow
 }
 
 TEST_F(CaptureTest, AKillCapturesALairAndWrecksAMortalOne) {
-  cGameScenarioData::GetInstance()->m_localSide = 2;
+  cGameMode::SetLocalSide(2);
   cBuildingInstance* lair = Table()->CreateLair(kLair, 2, 1);
   cArmyInstance* killer = Table()->CreateArmy(kSpearman, 1);
   lair->TakeDamage(killer->m_id, 100000);
@@ -279,7 +279,7 @@ TEST_F(CaptureTest, TheHostsCaptureAppliedElsewhereGivesTheSameBuildingAndAClien
   };
   cBuildingInstance* city = world();
   h.Use();
-  ORVMain::GetInstance()->m_multiplayerGame = 1;
+  PlayNetworkGame();
   city->Capture(5, Table()->GetObject(42));
   const std::vector<unsigned char> onHost = StateOf(city), siteOnHost = StateOf(Table()->GetObject(41));
   auto captureOf = [&]() -> const NetMachine::Got* {
@@ -304,7 +304,7 @@ TEST_F(CaptureTest, TheHostsCaptureAppliedElsewhereGivesTheSameBuildingAndAClien
   EXPECT_EQ(StateOf(city), onHost);
   EXPECT_EQ(StateOf(Table()->GetObject(41)), siteOnHost);
   EXPECT_EQ(city->m_side, 5);
-  ORVMain::GetInstance()->m_multiplayerGame = 0;
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
 }  // namespace

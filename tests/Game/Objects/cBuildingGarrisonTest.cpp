@@ -101,10 +101,10 @@ TEST_F(GarrisonTest, AgentsLeaveOnlyOnTheHostAndWaitWhenTheyCannotGetOut) {
   ASSERT_GE(cActiveObjectManager::GetInstance()->GetTypeId("spy"), 0);
   cBuildingInstance* city = Table()->CreateCity(kCity, 2, 1);
   city->m_spiesInside[3] = 2;
-  ORVMain::GetInstance()->m_multiplayerGame = 1;
+  cGameMode::SetRole(cGameMode::ROLE_CLIENT);
   EXPECT_EQ(city->ReleaseAgents(3), 0) << "a client releases nobody";
   EXPECT_EQ(city->m_spiesInside[3], 2);
-  ORVMain::GetInstance()->m_multiplayerGame = 0;
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
   EXPECT_EQ(city->ReleaseAgents(9), 0);
   // No exit cell: the release ends at once, and the agents stay for a later one.
   EXPECT_EQ(city->ReleaseAgents(3), 0);

@@ -332,7 +332,7 @@ TEST_F(BuildingTest, TheEditorRemovesAttachedBuildingsThroughItsScenario) {
   const InstanceId childId = child->m_id;
   for (int16_t& m : parent->m_values.maxBuildings) m = 2;
   parent->AttachBuilding(childId);
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   cEditorScenarioData::GetInstance();
   parent->RemoveFromMap();
   EXPECT_EQ(Table()->GetObject(childId), nullptr) << "the scenario deleted it";
@@ -611,7 +611,7 @@ TEST_F(BuildingTest, ATruncatedBlockIsRefusedWithoutDroppingTheSection) {
 TEST_F(BuildingTest, TheLoopSoundAsksTheFogWithTheLocalPlayersMask) {
   cBuildingInstance* lair = Lair(1, 1);
   ASSERT_NE(lair, nullptr);
-  cGameScenarioData::GetInstance()->m_localSide = 2;
+  cGameMode::SetLocalSide(2);
   static uint32_t s_mask;
   s_mask = 0;
   cMapObjectInstance::s_cellVisibility = [](GridPos, uint32_t mask) {

@@ -62,7 +62,7 @@ protected:
     ASSERT_NE(LoadDemo(), nullptr);
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side = 0; side < 3; ++side) ASSERT_TRUE(scenario->CreateSide(side));
-    scenario->m_localSide = 2;
+    cGameMode::SetLocalSide(2);
   }
   static Bytes SavedSection() {
     cMemoryFile out;
@@ -91,7 +91,7 @@ TEST_F(BuildingLiveStateTest, AHalfBuiltBuildingKeepsItsLiveStateAcrossASavedGam
   const Bytes section = SavedSection();
 
   cActiveObjectInstanceManager::DestroyInstance();
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
   cMemoryFile in;
   Fill(in, section);
   ASSERT_EQ(Table()->Load(in, SavedGameAt(cActiveObjectInstanceManager::kSectionVersion)), kStoredOk);

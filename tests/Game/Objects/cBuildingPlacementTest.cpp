@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(BuildingPlacementTest, TheRingSearchTakesTheTopRowFirstAndPlusBeforeMinus) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   ProbeLair lair;
   lair.accepted = {{12, 8}, {8, 12}};
   lair.PlaceAt(10, 10);
@@ -68,7 +68,7 @@ TEST_F(BuildingPlacementTest, TheSearchRadiusDependsOnTheMode) {
   } cases[] = {{ORVMain::MODE_EDITOR, 81}, {ORVMain::MODE_LOADING_EDITOR, 33 * 33}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
-    ORVMain::GetInstance()->m_runMode = c.mode;
+    cGameMode::SetRunMode(c.mode);
     ProbeLair lair;
     EXPECT_FALSE(lair.PlaceAt(40, 40));
     EXPECT_EQ(lair.m_gridPos.x, -1) << "no cell: off the map";
@@ -78,7 +78,7 @@ TEST_F(BuildingPlacementTest, TheSearchRadiusDependsOnTheMode) {
 
 TEST_F(BuildingPlacementTest, StampingThenRemovingLeavesTheCellsAsTheyWere) {
   MakeFlat(16, 16);
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   cBuildingDisplay display(1, "hall", "hall", "", nullptr, nullptr, nullptr, nullptr);
   GiveFootprint(display);
   const std::vector<CellState> before = Snapshot(16, 16);

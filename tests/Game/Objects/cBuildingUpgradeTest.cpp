@@ -25,7 +25,7 @@ protected:
     cGameTimer::GetInstance()->m_total = 1000;
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side = 0; side < 2; ++side) ASSERT_TRUE(scenario->CreateSide(side));
-    scenario->m_localSide = 1;
+    cGameMode::SetLocalSide(1);
     cMapSystem* map = cMapSystem::GetInstance();
     ASSERT_TRUE(map->Initialize(48, 48));
     map->SetupMapSectors();

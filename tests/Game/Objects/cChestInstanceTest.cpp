@@ -225,9 +225,9 @@ TEST_F(ChestTest, TheHostsRewardReachesEveryPlayerItselfIncludedAndAClientsIsDro
   ASSERT_TRUE(chest && opener);
   chest->m_opener = opener->m_id;
   h.Use();
-  ORVMain::GetInstance()->m_multiplayerGame = 1;
-  ORVMain::GetInstance()->m_multiplayerRunning = 1;
-  cGameScenarioData::GetInstance()->m_localSide = 1;
+  PlayNetworkGame();
+  cGameMode::SetSessionRunning(true);
+  cGameMode::SetLocalSide(1);
   chest->GiveReward();
   auto rewardIn = [](const NetMachine& m) -> const NetMachine::Got* {
     for (const NetMachine::Got& got : m.got)
@@ -242,7 +242,7 @@ TEST_F(ChestTest, TheHostsRewardReachesEveryPlayerItselfIncludedAndAClientsIsDro
   c.Use();
   DispatchNetMessage(clientId, message.data(), static_cast<uint16_t>(message.size()));
   EXPECT_TRUE(c.Logged("only the host sends it"));
-  ORVMain::GetInstance()->m_multiplayerRunning = 0;
+  cGameMode::SetSessionRunning(false);
 }
 
 // A chest standing at (4, 4) and an army of side 1 to open it.
@@ -321,8 +321,8 @@ TEST_F(ChestClaimTest, TheHostOpensForTheArmysPlayerAndTellsTheClientsWhoHearThe
   ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
   const uint32_t hostId = h.Id(), clientId = c.Id();
   cGameScenarioData::GetInstance()->GetGameSide(1)->m_playerId = static_cast<int32_t>(clientId);
-  ORVMain::GetInstance()->m_multiplayerGame = 1;
-  ORVMain::GetInstance()->m_multiplayerRunning = 1;
+  PlayNetworkGame();
+  cGameMode::SetSessionRunning(true);
 
   // On the host: a player asks only for his own armies.
   h.Use();
@@ -373,7 +373,7 @@ TEST_F(ChestClaimTest, TheHostOpensForTheArmysPlayerAndTellsTheClientsWhoHearThe
   ASSERT_NE(late, nullptr);
   late->m_gridPos = GridPos(4, 4);
   chest = late;
-  ORVMain::GetInstance()->m_multiplayerRunning = 0;
+  cGameMode::SetSessionRunning(false);
   word = Wire(Request(0));
   DispatchNetMessage(hostId, word.data(), static_cast<uint16_t>(word.size()));
   EXPECT_EQ(chest->m_opener, kNoInstance);
@@ -409,7 +409,7 @@ TEST_F(ChestRewardTest, AResourceRewardIsBookedOnEveryMachine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "side " << c.side << " resource " << c.resource);
-    cGameScenarioData::GetInstance()->m_localSide = c.local;
+    cGameMode::SetLocalSide(c.local);
     const int watched = c.resource >= 0 && c.resource < cResourceAmounts::COUNT ? c.resource : cResourceAmounts::GOLD;
     const float before = c.side <= 2 ? Stock(c.side, watched) : 0.0f;
     cChestResourceMessage m;
@@ -427,7 +427,7 @@ TEST_F(ChestRewardTest, ASkillRewardCompletesTheTech) {
   ASSERT_TRUE(cTechManager::HasInstance());
   cTech* tech = cTechManager::GetInstance()->GetTech("Masonry");
   ASSERT_NE(tech, nullptr);
-  cGameScenarioData::GetInstance()->m_localSide = 1;
+  cGameMode::SetLocalSide(1);
   tech->m_researching[1] = 1;
   cChestSkillMessage m;
   m.side = 1;

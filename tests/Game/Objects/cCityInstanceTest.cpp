@@ -182,7 +182,7 @@ TEST_F(CityTest, ANeutralCityGainsFifteenGoldAndTwentyFiveFoodAMinute) {
   EXPECT_FLOAT_EQ(city->m_stock.m_amount[cResourceAmounts::GOLD], 22.5f);
   EXPECT_EQ(city->m_incomePerMinute[cResourceAmounts::GOLD], 0);
 
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   city->ApplyUpkeep(155000);
   EXPECT_FLOAT_EQ(city->m_stock.m_amount[cResourceAmounts::GOLD], 22.5f) << "nothing outside a game";
 }
@@ -316,7 +316,7 @@ TEST_F(CityTest, AMortalOwnerSchedulesGoldAndAnEmptyDemonCityLosesItsAttachments
   city->m_city.population = 4.0f;
   city->ApplyUpkeep(50004);
   EXPECT_EQ(city->m_nextAttachedLoss, -1) << "not while people live there";
-  cGameScenarioData::GetInstance()->m_localSide = 3;
+  cGameMode::SetLocalSide(3);
   city->ApplyUpkeep(90000);
   EXPECT_EQ(city->m_kindTimers[1], -1);
 }
@@ -338,7 +338,7 @@ TEST_F(CityTest, PopulationMovesFollowTheCitysOwnFigure) {
 TEST_F(CityTest, TheTooltipLineShowsTheAmbassadorPriceOrThePopulation) {
   MakeSides();
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-  scenario->m_localSide = 0;
+  cGameMode::SetLocalSide(0);
   cCityInstance* neutral = Table()->CreateCity(kCity, 8, 1);
   cCityInstance* demonOwned = Table()->CreateCity(kCity, 3, 1);
   cCityInstance* mortalOwned = Table()->CreateCity(kCity, 2, 1);

@@ -216,12 +216,12 @@ TEST_F(DemonStoneTest, ADestroyedStoneIsReplacedOnTheHostOnly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.client) + std::to_string(c.killer));
-    ORVMain::GetInstance()->m_multiplayerGame = 0;
+    cGameMode::SetRole(cGameMode::ROLE_SINGLE);
     cDemonStoneInstance* stone = Table()->CreateDemonStone(kStone, 8, 1);
     cArmyInstance* killer = Table()->CreateArmy(1, 4);
     ASSERT_TRUE(stone && killer);
     stone->m_charge = 55;
-    ORVMain::GetInstance()->m_multiplayerGame = c.client ? 1 : 0;
+    cGameMode::SetRole(c.client ? cGameMode::ROLE_CLIENT : cGameMode::ROLE_SINGLE);
     const int32_t before = standingStones();
     stone->Die(c.killer ? killer : nullptr);
     EXPECT_EQ(standingStones() - before, c.place ? 1 : 0) << "a new stone stands on the map";

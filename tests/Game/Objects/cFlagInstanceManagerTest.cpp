@@ -126,15 +126,15 @@ TEST_F(FlagTableTest, EveryLoadKindReadsTheSectionAsItWasSaved) {
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.what);
     cFlagInstanceManager::DestroyInstance();
-    ORVMain::GetInstance()->m_runMode = k.mode;
+    cGameMode::SetRunMode(k.mode);
     ASSERT_TRUE(LoadSection(section, k.at));
     EXPECT_EQ(Flags()->m_count, 3);
   }
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   // Loaded flags keep file order and their ids; the zone is the flag's cell and whole cells.
   EXPECT_EQ(Name(Flags()->m_head), "East");
   cFlagInstanceManager::DestroyInstance();
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
   ASSERT_TRUE(LoadSection(section));
   EXPECT_EQ(SaveSection(), section) << "saved as read";
 }
@@ -156,7 +156,7 @@ TEST_F(FlagTableTest, DamagedSectionsAddNoFlag) {
       {"huge count", huge},        {"cut short", Bytes(two.begin(), two.end() - 1)},
       {"name too long", longName},
   };
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.what);
     cFlagInstanceManager::DestroyInstance();
@@ -169,7 +169,7 @@ TEST_F(FlagTableTest, DamagedSectionsAddNoFlag) {
 TEST_F(FlagTableTest, FlagsWithoutTheirDisplayAreDroppedWithAWarning) {
   const Bytes section = Section({"North", "South"});
   cMapObjectDisplayManager::DestroyInstance();
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
   ASSERT_TRUE(LoadSection(section));
   EXPECT_EQ(Flags()->m_head, nullptr);
   EXPECT_EQ(Flags()->m_count, 0);
@@ -181,7 +181,7 @@ TEST_F(FlagTableTest, TheEditorShowsFlagsOnTheirCellsWithARingOfTheirRadius) {
   map->SetupMapSectors();
   for (int16_t x = 0; x < 20; ++x)
     for (int16_t y = 0; y < 20; ++y) map->GetGrid(x, y)->m_height = 0;
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   cFlagInstance* flag = Flags()->AddFlag();
   ASSERT_NE(flag->m_actor, nullptr) << "the zone-flag model";
   EXPECT_EQ(flag->m_actor->kind, cFeatureInstance::kDrawCategory) << "drawn as the scenery is";
@@ -226,7 +226,7 @@ TEST_F(FlagTableTest, TheEditorShowsFlagsOnTheirCellsWithARingOfTheirRadius) {
 
   // In a game a flag has no model but keeps its zone data.
   Flags()->DestroyAll();
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   ASSERT_TRUE(LoadSection(saved));
   EXPECT_EQ(Flags()->m_head->m_next->m_actor, nullptr);
   EXPECT_EQ(Flags()->m_head->m_next->m_gridPos, GridPos(10, 10));

@@ -4,6 +4,7 @@
 #include "Framework/Services/cController1D.h"
 #include "Framework/Services/cController3D.h"
 #include "Framework/Text/cTextLibrary.h"
+#include "Game/Session/GameMode.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/KindCast.h"
 #include "Game/Objects/cChestInstance.h"
@@ -48,7 +49,7 @@ void Dress(cLairInstance& lair) {
 TEST_F(ActiveRecordTest, RoundTripsAtEveryVersionGate) {
   cLairInstance source(12, 5, -1, cObjectStats(), 1);
   Dress(source);
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   const struct {
     int32_t version;
     const char* name;
@@ -93,7 +94,7 @@ TEST_F(ActiveRecordTest, RoundTripsAtEveryVersionGate) {
 // gate and in both kinds of file: what was saved, loaded into a fresh object, saves the same.
 // (A loaded object has scale 1 and no refire wait, so the source starts that way.)
 TEST_F(ActiveRecordTest, TheBaseAndActiveRecordsSaveAgainAsTheyWereRead) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(cGameMode::MODE_EDITOR);
   cGameTimer::GetInstance()->m_total = 3000;
   for (int32_t version : {6, 7, 11, 12, 17, 31, 45, 57, 60, 66, 82, 84, 88, 91}) {
     for (const StoredContext at : {ScenarioAt(version), SavedGameAt(version)}) {
@@ -141,7 +142,7 @@ TEST_F(ActiveRecordTest, OnlyTheEditorKeepsTheSceneAnimation) {
   cLairInstance source(12, 5, -1, cObjectStats(), 1);
   Dress(source);
   for (int32_t mode : {ORVMain::MODE_EDITOR, ORVMain::MODE_GAME}) {
-    ORVMain::GetInstance()->m_runMode = mode;
+    cGameMode::SetRunMode(mode);
     cMemoryFile file;
     SaveLair(source, 91, file);
     cLairInstance loaded;
@@ -379,7 +380,7 @@ TEST_F(SideQueryTest, AlliesAndRaceComeFromTheOwnerSideUnlessNeutral) {
 
   cArmyInstance homeless(3, 4, -1, cObjectStats());
   EXPECT_EQ(homeless.GetRace(), 0) << "a side without a record gives the type's race";
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   EXPECT_EQ(own.GetRace(), 0) << "outside a game the type decides";
 }
 

@@ -105,7 +105,7 @@ TEST(SideColourNames, TheBaseEndsAtTheFirstMarkerAndTheSuffixIsAlwaysUpperCase) 
 TEST_F(DisplayTest, SidesTakeTheirColoursAndEveryIndexStaysInTheTable) {
   cMapObjectDisplay d(1, "wall");
   ASSERT_TRUE(SideColourNamesOf("wall-c2", d.m_sideColourTexture));
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cGameScenarioData* game = cGameScenarioData::GetInstance();
   ASSERT_TRUE(game->CreateSide(3));
   game->GetSide(3)->m_colour = 6;
@@ -121,7 +121,7 @@ TEST_F(DisplayTest, SidesTakeTheirColoursAndEveryIndexStaysInTheTable) {
   for (const auto& c : cases) EXPECT_STREQ(d.GetSideColourTexture(c.side), c.texture) << c.side;
 
   // Outside a game the editor's side records decide.
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   cEditorScenarioData* editor = cEditorScenarioData::GetInstance();
   ASSERT_TRUE(editor->CreateSide(2));
   editor->GetSide(2)->m_colour = 7;

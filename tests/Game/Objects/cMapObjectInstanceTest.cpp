@@ -108,7 +108,7 @@ TEST_F(VisibilityTest, NothingChangesWithoutFogOptionsInTheEditorOrOffTheMap) {
   for (const auto& c : kCases) {
     scenario->m_hiddenMap = c.hiddenMap;
     scenario->m_fogOfWar = c.fogOfWar;
-    ORVMain::GetInstance()->m_runMode = c.mode;
+    cGameMode::SetRunMode(c.mode);
     auto object = Make(BUILDING);
     if (c.onMap) object->m_gridPos = GridPos(2, 2);
     object->UpdateVisibility(false);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Session/GameMode.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Objects/NoticeText.h"
@@ -43,6 +44,7 @@ protected:
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side = 0; side < 8; ++side) ASSERT_TRUE(scenario->CreateSide(side));
     scenario->m_localSide = 2;
+    cGameMode::SetLocalSide(2);
   }
   void TearDown() override {
     cObjectListeners::Remove(&heard_);

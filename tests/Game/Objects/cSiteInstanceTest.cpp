@@ -74,7 +74,7 @@ TEST_F(SiteTest, ADemonOwnerTakesItsFixedRateAndNothingFromTheModifications) {
   EXPECT_FLOAT_EQ(site->GetDemonIncome(), 5.0f);
   site->m_site.demonSecond = 9;
   site->m_kindTimers[0] = 1234;
-  cGameScenarioData::GetInstance()->m_localSide = 3;
+  cGameMode::SetLocalSide(3);
   site->ApplyUpkeep(5000);
   EXPECT_EQ(site->m_incomePerMinute[cResourceAmounts::GOLD], 0);
   EXPECT_EQ(site->m_incomePerMinute[cResourceAmounts::BLOOD], 9);

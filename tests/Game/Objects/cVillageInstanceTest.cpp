@@ -103,7 +103,7 @@ TEST_F(VillageTest, AmbassadorPricesFollowTheAttitudeAndANeutralVillageShowsHalf
   cVillageInstance* village = Table()->CreateVillage(kVillage, 8, 1);
   ASSERT_TRUE(village);
   MakeSide(0, cSide::kMortal);
-  cGameScenarioData::GetInstance()->m_localSide = 0;
+  cGameMode::SetLocalSide(0);
   village->m_disposition[0] = -3;
   village->Update(100, 100);  // a neutral village prices itself each update
   EXPECT_EQ(village->m_village.ambassadorCost[0], 50);

@@ -79,7 +79,7 @@ protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
     LoadDemo();
-    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+    cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
     cScenarioLoader::GetInstance()->m_loadKind = 0;
     MakeFlatMap();
   }

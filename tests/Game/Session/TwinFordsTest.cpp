@@ -110,7 +110,7 @@ protected:
     home = cwd;
     setenv("QUELMARCH_HOME", cwd, 1);
     orv = ORVMain::GetInstance();
-    orv->m_runMode = ORVMain::MODE_FRONT_END;
+    cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
     // The start-up log and the error boxes are where a load reports what went wrong.
     cGameGlobals::Create();
     s_boxes.clear();
@@ -160,7 +160,7 @@ TEST_F(TwinFordsTest, LoadsAsAGameWithEverythingItsRecipePlacesAndNoErrorLine) {
   // Each side may be played as either race: its start is a city or a lair accordingly.
   for (const bool firstIsDemon : {false, true}) {
     SCOPED_TRACE(firstIsDemon ? "side 0 demon, side 1 mortal" : "side 0 mortal, side 1 demon");
-    if (orv->m_runMode == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
+    if (cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
     // The sides as the side selection hands them to the game.
     cGameScenarioData* game = cGameScenarioData::GetInstance();
     for (int16_t side : {0, 1}) {
@@ -171,7 +171,7 @@ TEST_F(TwinFordsTest, LoadsAsAGameWithEverythingItsRecipePlacesAndNoErrorLine) {
       game->GetGameSide(side)->m_civilisation = demon ? 1 : 0;
     }
     ASSERT_EQ(orv->LoadMainGame("Scenario\\TwinFords\\TwinFords.qsc", 0), 0);
-    ASSERT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+    ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
     game = cGameScenarioData::GetInstance();
     for (int16_t side : {0, 1}) {
       const cGameSide* record = game->GetGameSide(side);

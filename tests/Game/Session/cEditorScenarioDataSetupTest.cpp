@@ -6,7 +6,7 @@ class BuildingSetupTest : public EditorScenarioFixture {
 protected:
   void SetUp() override {
     EditorScenarioFixture::SetUp();
-    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
+    cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
     cGameScenarioData* game = cGameScenarioData::GetInstance();
     game->SetDefaults();
     TwoSides(game);
@@ -91,7 +91,8 @@ TEST_F(BuildingSetupTest, TwoMachinesWithTheSameSeedBuildTheSameTowns) {
 TEST_F(BuildingSetupTest, VillagesFollowTheAgeRules) {
   // Random-age game: the villages cycle through the two ages.
   Game()->m_age = 2;
-  for (int16_t i = 0; i < 4; ++i) Add<cVillageOptions>(static_cast<int16_t>(6 + 10 * i), 6, static_cast<int16_t>(30 + i));
+  for (int16_t i = 0; i < 4; ++i)
+    Add<cVillageOptions>(static_cast<int16_t>(6 + 10 * i), 6, static_cast<int16_t>(30 + i));
   Data()->SetupGameBuildings();
   EXPECT_EQ(TypeOf(30), kFenVillage);
   EXPECT_EQ(TypeOf(31), kClVillage);
@@ -100,9 +101,7 @@ TEST_F(BuildingSetupTest, VillagesFollowTheAgeRules) {
   EXPECT_EQ(Data()->m_villageAgeCursor, 0) << "wrapped";
 
   // First age: one roll of ten, 1 and 2 take the next age's villages.
-  const struct {
-    uint32_t seed;
-  } seeds[] = {{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}};
+  const struct { uint32_t seed; } seeds[] = {{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}};
   Game()->m_age = 0;
   for (const auto& s : seeds) {
     SCOPED_TRACE(s.seed);
@@ -198,7 +197,7 @@ TEST_F(BuildingSetupTest, RecordsThatMakeNoBuilding) {
 }
 
 TEST_F(BuildingSetupTest, TheEditorMakesEachRecordAsStored) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_LOADING_EDITOR);
   cCityOptions& town = Add<cCityOptions>(8, 8, 70, 2);
   town.m_typeId = kFenTown;
   town.m_aligned = 1;  // no alignment in the editor

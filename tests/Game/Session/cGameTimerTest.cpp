@@ -14,7 +14,7 @@ protected:
   void SetUp() override {
     s_Now = 10000;
     cGameTimer::SetClock(&FakeClock);
-    ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
   }
   void TearDown() override {
     cGameTimer::SetClock(nullptr);
@@ -69,7 +69,7 @@ TEST_F(cGameTimerTest, APauseInARunningGameAddsNothing) {
 }
 
 TEST_F(cGameTimerTest, OutsideAGameAPauseIsCountedOnResume) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_FRONT_END;
+  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
   At(10000);
   timer.SetSpeed(0);
   At(15000);

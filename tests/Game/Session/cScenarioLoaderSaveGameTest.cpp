@@ -56,12 +56,13 @@ protected:
     cEditorScenarioData::DestroyInstance();
     DestroyObjects();
     orv = ORVMain::GetInstance();
-    orv->m_runMode = ORVMain::MODE_FRONT_END;
+    cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
     hidden = cVorlCursor::GetHideCount();
     ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
   }
   void TearDown() override {
-    if (orv->m_runMode == ORVMain::MODE_GAME || orv->m_runMode == ORVMain::MODE_LOADING_GAME)
+    if (cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME ||
+        cGameMode::Get().GetRunMode() == ORVMain::MODE_LOADING_GAME)
       orv->ActualCloseMainGame(false);
     StratMap::DestroyInstance();
     cMessageBoxMenu::DestroyInstance();
@@ -127,7 +128,7 @@ TEST_F(SaveGameTest, AGameRoundTripsAndACampaignGameIsNotSavedWithoutItsCampaign
   Change(1, "SavedNoon", 10.0f);
   cStatisticsManager::Reset();
   ASSERT_EQ(LoadSave("Plain.sav"), 0);
-  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   EXPECT_TRUE(Take() == saved);
   EXPECT_EQ(cStatisticsManager::GetStat(STAT_MOUSE_CLICKS, 1, -1), 1) << "the statistics came back";
   EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadedFromSave, 1);
@@ -138,6 +139,28 @@ TEST_F(SaveGameTest, AGameRoundTripsAndACampaignGameIsNotSavedWithoutItsCampaign
   EXPECT_FALSE(cScenarioLoader::GetInstance()->WriteScriptInt(5));
   EXPECT_EQ(cScenarioLoader::GetInstance()->ReadScriptInt(), 0);
   EXPECT_EQ(cScenarioLoader::GetInstance()->ReadScriptFloat(), 0.0f);
+}
+
+// A saved game is played again from the side it was saved from: the load sets the game mode's
+// local side, and the simulation takes it from there.
+TEST_F(SaveGameTest, ALoadedGameIsPlayedFromTheSideItWasSavedFrom) {
+  cGameScenarioData::GetInstance()->m_localSide = 1;
+  ASSERT_EQ(savedgame::Save("Side.sav", false), 0);
+  ASSERT_EQ(LoadSave("Side.sav"), 0);
+  const cGameMode& mode = cGameMode::Get();
+  EXPECT_TRUE(mode.IsRunningGame());
+  EXPECT_EQ(mode.GetRole(), cGameMode::ROLE_SINGLE);
+  EXPECT_EQ(mode.GetLocalSide(), 1);
+  cMapObjectActiveInstance* building = nullptr;
+  for (InstanceId id = 0; id <= Table()->m_highestId && !building; ++id)
+    if (cMapObjectActiveInstance* o = Table()->GetObject(id))
+      if (o->m_activeKind == KIND_BUILDING) building = o;
+  ASSERT_NE(building, nullptr);
+  building->m_side = 1;
+  EXPECT_TRUE(building->IsLocallyControlled()) << "the player's own building is run here";
+  orv->ActualCloseMainGame(false);
+  EXPECT_TRUE(mode.IsFrontEnd());
+  EXPECT_EQ(mode.GetLocalSide(), -1) << "no side is played at the front end";
 }
 
 // A save of the version before the empty forms, made from a save of this version: the blocks of
@@ -205,7 +228,7 @@ TEST_F(SaveGameTest, ASaveOfANewerVersionIsRefusedWithTheBoxAndChangesNothing) {
   EXPECT_FALSE(cSaveGameFiles::GetInstance()->Load("Newer.sav"));
   ASSERT_TRUE(cMessageBoxMenu::HasInstance());
   EXPECT_EQ(cMessageBoxMenu::GetInstance()->m_ButtonMode, cMessageBoxMenu::kOneButton) << "the player is told";
-  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   EXPECT_TRUE(Take() == running);
   EXPECT_EQ(cScenarioLoader::ReadSaveHeader("Newer.sav").valid, 0);
 }
@@ -251,7 +274,7 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedAndTheRunningGameStaysWhole) {
     EXPECT_TRUE(Take() == running);
     EXPECT_EQ(cEditorScenarioData::GetInstance(), data);
     EXPECT_FALSE(cSaveGameFiles::GetInstance()->Load("Bad.sav")) << "refused before the game is left";
-    EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+    EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   }
   EXPECT_EQ(cScenarioLoader::GetInstance()->LoadGame("Nowhere.sav"), -1);
 }
@@ -304,7 +327,7 @@ TEST_F(SaveGameTest, ObjectRecordsClaimingAnotherKindAreRefusedAndLeaveNoLevel) 
     EXPECT_NE(LoadSave("Crafted.sav"), 0);
     const std::string log = capture.Text().substr(before);
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-    EXPECT_NE(orv->m_runMode, ORVMain::MODE_GAME);
+    EXPECT_NE(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
     EXPECT_FALSE(cEditorScenarioData::HasInstance());
     EXPECT_FALSE(cMapSystem::HasInstance() && cMapSystem::GetInstance()->m_initialised);
     if (cActiveObjectInstanceManager::HasInstance()) {

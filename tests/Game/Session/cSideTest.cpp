@@ -116,7 +116,7 @@ TEST_F(cSideTest, OlderSidesReadWithTheFieldsTheyHad) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
-    if (c.loadingEditor) ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_EDITOR;
+    if (c.loadingEditor) cGameMode::SetRunMode(ORVMain::MODE_LOADING_EDITOR);
     Bytes data = common().b;
     data.insert(data.end(), c.tail.begin(), c.tail.end());
     data.insert(data.end(), 7, 0);  // the editor's lock bytes

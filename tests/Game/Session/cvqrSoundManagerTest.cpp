@@ -103,8 +103,8 @@ TEST_F(SoundPlayerTest, PanAndEdgeFadeFollowThePlaceOnTheScreen) {
   const struct {
     int x, y;
     float fade;
-  } cases[] = {{512, 384, 1.0f}, {0, 384, 200.0f / 712.0f}, {-200, 384, 0.0f}, {1224, 384, 0.0f},
-               {512, -200, 0.0f}, {512, 968, 0.0f},       {1023, 767, 201.0f / 712.0f}};
+  } cases[] = {{512, 384, 1.0f},  {0, 384, 200.0f / 712.0f}, {-200, 384, 0.0f},           {1224, 384, 0.0f},
+               {512, -200, 0.0f}, {512, 968, 0.0f},          {1023, 767, 201.0f / 712.0f}};
   for (const auto& c : cases) EXPECT_NEAR(Player()->EdgeFade(c.x, c.y), c.fade, 1e-6f) << c.x << "," << c.y;
   int32_t sx = 0, sy = 0;
   g_ScreenX = 5000;
@@ -131,7 +131,7 @@ TEST_F(SoundPlayerTest, AWorldSoundAtTheCentrePlaysFullAndFogOrTheEdgeSilenceIt)
   cGameScenarioData* game = cGameScenarioData::GetInstance();
   game->m_hiddenMap = 0;
   game->m_fogOfWar = 1;
-  game->m_localSide = 1;
+  cGameMode::SetLocalSide(1);
   ASSERT_TRUE(cMapSystem::GetInstance()->Initialize(8, 8));
   GlobalVisibilityMap::Reset(8, 8);
   GlobalVisibilityMap::SetVisibility(GridPos(2, 2), 3u << 2, GlobalVisibilityMap::MODE_REVEAL);
@@ -213,7 +213,8 @@ TEST_F(SoundPlayerTest, UnitVoicesFollowTheNamingRulesAndTheirPause) {
   EXPECT_TRUE(Known("Assets\\Sounds\\Armies\\Order\\OrderKnight" + std::to_string(order) + ".wav"));
 
   EXPECT_NE(Player()->PlayDeathSound(army->m_id), -1);
-  EXPECT_TRUE(Known("Assets\\Sounds\\Armies\\Death\\DeathMan0.wav") || Known("Assets\\Sounds\\Armies\\Death\\DeathMan1.wav"));
+  EXPECT_TRUE(Known("Assets\\Sounds\\Armies\\Death\\DeathMan0.wav") ||
+              Known("Assets\\Sounds\\Armies\\Death\\DeathMan1.wav"));
 
   // Nameless, unknown or switched off: nothing.
   type->m_deathSound[0] = '\0';
@@ -282,14 +283,17 @@ TEST_F(SoundPlayerTest, IdleSoundsPlayTheirVariantsNameFromTheDisplayOnlyInAGame
   army->m_display = &display;
   army->m_gridPos = GridPos(3, 3);
   ORVMain* orv = ORVMain::GetInstance();
-  const int32_t mode = orv->m_runMode;
-  orv->m_runMode = ORVMain::MODE_GAME;
+  const int32_t mode = cGameMode::Get().GetRunMode();
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
 
   const struct {
     int32_t variant;
     const char* name;  // null: nothing plays
-  } cases[] = {{0, "Assets\\Sounds\\Idle\\Yawn.wav"}, {2, "Assets\\Sounds\\Idle\\Stretch.wav"}, {1, nullptr},
-               {3, nullptr}, {-1, nullptr}};
+  } cases[] = {{0, "Assets\\Sounds\\Idle\\Yawn.wav"},
+               {2, "Assets\\Sounds\\Idle\\Stretch.wav"},
+               {1, nullptr},
+               {3, nullptr},
+               {-1, nullptr}};
   for (const auto& c : cases) {
     g_Now += 5000;
     const int32_t id = Player()->PlayIdleSound(army->m_id, c.variant);
@@ -304,9 +308,9 @@ TEST_F(SoundPlayerTest, IdleSoundsPlayTheirVariantsNameFromTheDisplayOnlyInAGame
   army->m_gridPos = GridPos(-1, -1);
   EXPECT_EQ(Player()->PlayIdleSound(army->m_id, 0), -1) << "off the map";
   army->m_gridPos = GridPos(3, 3);
-  orv->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   EXPECT_EQ(Player()->PlayIdleSound(army->m_id, 0), -1) << "outside a game";
-  orv->m_runMode = mode;
+  cGameMode::SetRunMode(mode);
   army->m_display = kept;
 }
 
@@ -344,11 +348,12 @@ TEST_F(SoundPlayerTest, TheUpdateLoopsOneObjectPerSoundAndStopsItOffScreenOrOuts
     for (const cvqrSoundManager::Loop& loop : Player()->m_loops) ids.push_back(loop.id);
     return ids;
   };
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   // The local side sees the first two; the third stands in its fog.
-  cGameScenarioData::GetInstance()->m_localSide = 0;
+  cGameMode::SetLocalSide(0);
   GlobalVisibilityMap::Reset(16, 16);
-  for (int i = 0; i < 2; ++i) GlobalVisibilityMap::SetVisibility(s_lairs[i]->m_gridPos, 3u, GlobalVisibilityMap::MODE_REVEAL);
+  for (int i = 0; i < 2; ++i)
+    GlobalVisibilityMap::SetVisibility(s_lairs[i]->m_gridPos, 3u, GlobalVisibilityMap::MODE_REVEAL);
 
   g_Now += 1000;
   Player()->Update(g_Now);
@@ -387,7 +392,7 @@ TEST_F(SoundPlayerTest, TheUpdateLoopsOneObjectPerSoundAndStopsItOffScreenOrOuts
   g_Now += 1000;
   Player()->Update(g_Now);
   EXPECT_EQ(looping(), std::vector<int32_t>{s_lairs[2]->m_id});
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_FRONT_END;
+  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
   g_Now += 1000;
   Player()->Update(g_Now);
   EXPECT_TRUE(looping().empty()) << "outside a game every loop stops";

@@ -40,7 +40,7 @@ constexpr int16_t kMapCells = 32;
 // Grass on the west half, dirt on the east, blended along the middle, on dry land: every
 // sector's ground has at least one textured layer.
 bool WriteGroundScenario(const char* path) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   cScenarioLoader::GetInstance()->m_loadKind = 0;
   cActiveObjectManager::GetInstance()->LoadData();
   cMapSystem* map = cMapSystem::GetInstance();
@@ -64,15 +64,15 @@ bool WriteGroundScenario(const char* path) {
     data->GetSide(0)->m_race = cSide::kMortal;
     data->GetSide(1)->m_race = cSide::kDemon;
     data->GetSide(1)->m_civilisation = 1;
-    ok = data->AddCity(kFenTown, 8, GridPos(8, 8)) != nullptr && data->AddLair(kDrLair, 8, GridPos(24, 24)) != nullptr &&
-         cScenarioFile::SaveScenario(path) == kStoredOk;
+    ok = data->AddCity(kFenTown, 8, GridPos(8, 8)) != nullptr &&
+         data->AddLair(kDrLair, 8, GridPos(24, 24)) != nullptr && cScenarioFile::SaveScenario(path) == kStoredOk;
   }
   cEditorScenarioData::DestroyInstance();
   cActiveObjectInstanceManager::DestroyInstance();
   cFeatureInstanceManager::DestroyInstance();
   cMapSystem::DestroyInstance();
   cActiveObjectManager::DestroyInstance();
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_FRONT_END;
+  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
   return ok;
 }
 
@@ -116,7 +116,7 @@ protected:
   void TearDown() override {
     cGameTimer::SetClock(nullptr);
     sys.is_active = 0;
-    if (orv && orv->m_runMode == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
+    if (orv && cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
     StratMap::DestroyInstance();
     cScenarioLoader::DestroyInstance();
     cEditorScenarioData::DestroyInstance();
@@ -193,7 +193,7 @@ protected:
 
 TEST_F(LevelLoadResolutionTest, AResolutionChangeInAGameKeepsTheLevelAndItsTextures) {
   ASSERT_EQ(orv->LoadMainGame("Ground.qsc", 0), 0);
-  ASSERT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   const int buildings = CountBuildings();
   ASSERT_GT(buildings, 0);
   const std::set<TextureBase*> terrain = TerrainTextures();
@@ -211,7 +211,7 @@ TEST_F(LevelLoadResolutionTest, AResolutionChangeInAGameKeepsTheLevelAndItsTextu
   EXPECT_EQ(RenderDevice::present.BackBufferWidth, resolution == 1 ? 800u : 1024u);
 
   // The level as it was: map, objects, the game's own state.
-  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   EXPECT_EQ(orv->m_levelActive, 1);
   EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
   EXPECT_EQ(CountBuildings(), buildings);
@@ -231,7 +231,7 @@ TEST_F(LevelLoadResolutionTest, AResolutionChangeInAGameKeepsTheLevelAndItsTextu
   device->clear_log();
   const uint32_t frames = sys.frame_count;
   RunFrames(10);
-  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   EXPECT_GT(sys.frame_count, frames + 5);
   EXPECT_GT(DrawsBinding(bound), 0u) << "the terrain was drawn with its textures after the reset";
   EXPECT_EQ(device->cooperation(), d3d9null::Cooperation::Operational);

@@ -78,7 +78,7 @@ protected:
     home = cwd;
     setenv("QUELMARCH_HOME", cwd, 1);
     orv = ORVMain::GetInstance();
-    orv->m_runMode = ORVMain::MODE_FRONT_END;
+    cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
     hidden = cVorlCursor::GetHideCount();
   }
   void TearDown() override {
@@ -91,7 +91,7 @@ protected:
   }
   // No level state: no map, no scenario data, no objects, run mode and flag reset.
   void ExpectNoLevel(const char* what) {
-    EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END) << what;
+    EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_FRONT_END) << what;
     EXPECT_EQ(orv->m_levelActive, 0) << what;
     EXPECT_FALSE(cMapSystem::HasInstance() && cMapSystem::GetInstance()->m_initialised) << what;
     EXPECT_FALSE(cEditorScenarioData::HasInstance()) << what;
@@ -118,7 +118,7 @@ protected:
 
 TEST_F(LevelLoadTest, AScenarioLoadsIntoAPlayableGame) {
   ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
-  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   EXPECT_EQ(orv->m_levelActive, 1);
   EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
   EXPECT_EQ(cMapSystem::GetInstance()->m_width, kMapSize);
@@ -153,7 +153,7 @@ TEST_F(LevelLoadTest, TheLoadedLevelRunsMainLoopFramesInGameMode) {
   s_clockReadLimit = 30;
   orv->MainLoop();
 
-  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME) << "no request left the game";
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME) << "no request left the game";
   // The day goes on with the frames: 10 more frames of 20 ms of game time move it by at least
   // 10 x 20 x 24 / 60000 minutes (the first also takes the game time since the engine's last
   // reading), and the sky's light follows the clock.
@@ -228,7 +228,7 @@ TEST_F(LevelLoadTest, NetworkWorkWaitsWhileALevelLoads) {
     orv->LoadMainGame(path, 0);
     EXPECT_TRUE(s_suspendedInLoad) << path;
     EXPECT_FALSE(cDirectPlayPeer::GetInstance()->IsNetworkWorkSuspended()) << path;
-    if (orv->m_runMode == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
+    if (cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
   }
   cGameTimer::SetClock(nullptr);
   cMultiplayerManager::DestroyInstance();
@@ -243,9 +243,9 @@ TEST_F(LevelLoadTest, ClosingLeavesTheSessionOnlyForANetworkGame) {
     ASSERT_EQ(session->Initialize(&local, true), 0);
     ASSERT_TRUE(session->Host("Single", 1));
     ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
-    orv->m_multiplayerGame = network;
+    cGameMode::SetRole(network ? cGameMode::ROLE_HOST : cGameMode::ROLE_SINGLE);
     orv->ActualCloseMainGame(false);
-    EXPECT_EQ(orv->m_multiplayerGame, 0);
+    EXPECT_FALSE(cGameMode::Get().IsMultiplayer());
     ExpectNoLevel("closed game");
     // The session carries out a disconnect at its next pump.
     cDirectPlayPeer::GetInstance()->Poll(true);
@@ -259,12 +259,12 @@ TEST_F(LevelLoadTest, ARestartLaunchesTheSameScenarioAgainOrSaysWhyNot) {
   StageForLaunch("Scenario");
   orv->m_scenarioName.Assign("Vale");
   orv->LaunchScenario();
-  ASSERT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   // The end-of-game screen's restart: the game closes keeping the editor data, then starts over.
   orv->ActualCloseMainGame(true);
   EXPECT_TRUE(cEditorScenarioData::HasInstance());
   orv->RestartScenario();
-  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   EXPECT_EQ(orv->m_levelActive, 1);
   EXPECT_GT(CountObjects(KIND_BUILDING), 0);
   EXPECT_FALSE(BoxShown());
@@ -305,7 +305,7 @@ TEST_F(LevelLoadTest, TheSidesChosenBeforeALaunchAreTheLevelsSides) {
 
   orv->m_scenarioName.Assign("Vale");
   orv->LaunchScenario();
-  ASSERT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   const cGameScenarioData* game = cGameScenarioData::GetInstance();
   const cGameSide* human = game->GetGameSide(0);
   const cGameSide* ai = game->GetGameSide(1);
@@ -320,6 +320,43 @@ TEST_F(LevelLoadTest, TheSidesChosenBeforeALaunchAreTheLevelsSides) {
   EXPECT_EQ(ai->m_team, 1);
   for (int16_t closed = 2; closed < cSideSelection::kRows; ++closed)
     EXPECT_EQ(game->GetGameSide(closed), nullptr) << closed;
+}
+
+// A launch leaves the mode the game reads: a running single-player game played from the side
+// chosen. The simulation takes the local side from it: the player's objects are run on this
+// machine, another player's are not. The close returns to the front end.
+TEST_F(LevelLoadTest, ALaunchSetsTheGameModeTheSimulationReads) {
+  StageForLaunch("Scenario");
+  cSideSelection* screen = cSideSelection::GetInstance();
+  CloseEveryRow(screen);
+  for (int row : {0, 1}) {
+    screen->m_Rows[row].controller = SideRow::kHuman;
+    screen->m_Rows[row].race = SideRow::kMortal;
+  }
+  screen->ApplySidesToScenario();
+  cGameScenarioData::GetInstance()->m_localSide = 1;
+  orv->m_scenarioName.Assign("Vale");
+  orv->LaunchScenario();
+  const cGameMode& mode = cGameMode::Get();
+  ASSERT_TRUE(mode.IsRunningGame());
+  EXPECT_EQ(mode.GetRole(), cGameMode::ROLE_SINGLE);
+  EXPECT_EQ(mode.GetLocalSide(), 1);
+  cMapObjectActiveInstance* building = nullptr;
+  for (InstanceId id = 0; id <= Table()->m_highestId && !building; ++id)
+    if (cMapObjectActiveInstance* o = Table()->GetObject(id))
+      if (o->m_activeKind == KIND_BUILDING) building = o;
+  ASSERT_NE(building, nullptr);
+  const struct {
+    int16_t side;
+    bool here;
+  } cases[] = {{1, true}, {0, false}};
+  for (const auto& c : cases) {
+    building->m_side = c.side;
+    EXPECT_EQ(building->IsLocallyControlled(), c.here) << c.side;
+  }
+  orv->ActualCloseMainGame(false);
+  EXPECT_TRUE(mode.IsFrontEnd());
+  EXPECT_EQ(mode.GetLocalSide(), -1);
 }
 
 // The game input handler knows whether the player leads a mortal side, from the side chosen.
@@ -341,7 +378,7 @@ TEST_F(LevelLoadTest, TheInputHandlerKnowsWhetherThePlayerIsMortal) {
     cGameScenarioData::GetInstance()->m_localSide = c.localSide;
     orv->m_scenarioName.Assign("Vale");
     orv->LaunchScenario();
-    ASSERT_EQ(orv->m_runMode, ORVMain::MODE_GAME) << c.race << " " << c.localSide;
+    ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME) << c.race << " " << c.localSide;
     EXPECT_EQ(cGameInputHandler::GetInstance()->m_mortalSide, c.mortal) << c.race << " " << c.localSide;
     orv->ActualCloseMainGame(false);
   }
@@ -371,7 +408,7 @@ TEST_F(LevelLoadTest, ADemonPlayerGetsTheDemonBindingsAndPaysAsADemon) {
     cGameScenarioData::GetInstance()->m_localSide = 0;
     orv->m_scenarioName.Assign("Vale");
     orv->LaunchScenario();
-    ASSERT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+    ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
     EXPECT_EQ(cStatisticsManager::IsDemonSide(0), demon);
     EXPECT_EQ(cStatisticsManager::IsDemonSide(1), !demon);
     cKeyManager::DestroyInstance();
@@ -405,7 +442,7 @@ TEST_F(LevelLoadTest, TheEditorLoadsTheSameFileWithEditorBuildings) {
   ASSERT_EQ(system("mkdir -p Scenario/Vale && cp Vale.qsc Scenario/Vale/Vale.qsc"), 0);
   win32::ClearPathCache();
   ASSERT_EQ(orv->LoadEditor("Vale"), 0);
-  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_EDITOR);
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_EDITOR);
   EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
   EXPECT_GT(CountObjects(KIND_BUILDING), 0);
   orv->CloseEditor();

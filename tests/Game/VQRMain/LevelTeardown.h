@@ -14,7 +14,7 @@
 
 inline void CloseLevelAndItsScreens(ORVMain* orv) {
   sys.is_active = 0;
-  if (orv->m_runMode == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
+  if (cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
   orv->CloseEditor();
   StratMap::DestroyInstance();
   // The failure box and the menu it brings back were made without a framework.

@@ -24,7 +24,7 @@ TEST_F(LowerLayerHooks, TheRunModeAndTheFogAnswerAsTheGameStands) {
   EXPECT_EQ(hdr_game_run_mode(), 0);
   EXPECT_FALSE(ORVMain::HasInstance());
   for (int32_t mode : {ORVMain::MODE_EDITOR, ORVMain::MODE_GAME, ORVMain::MODE_LOADING_EDITOR}) {
-    ORVMain::GetInstance()->m_runMode = mode;
+    cGameMode::SetRunMode(mode);
     EXPECT_EQ(hdr_game_run_mode(), mode);
   }
   // Without a map no cell is hidden.

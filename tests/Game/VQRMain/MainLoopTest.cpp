@@ -86,7 +86,7 @@ protected:
 };
 
 TEST_F(MainLoopTest, RequestsAreCarriedOutOnePerPassEndGameFirst) {
-  orv->m_runMode = ORVMain::MODE_CLOSING_GAME;  // the closing popup has been drawn
+  cGameMode::SetRunMode(ORVMain::MODE_CLOSING_GAME);  // the closing popup has been drawn
   orv->m_levelActive = 1;
   orv->m_endGameRequest = 1;
   orv->m_startGameRequest = 1;
@@ -96,7 +96,7 @@ TEST_F(MainLoopTest, RequestsAreCarriedOutOnePerPassEndGameFirst) {
   EXPECT_EQ(orv->m_endGameRequest, 0);
   EXPECT_EQ(orv->m_startGameRequest, 1);
   EXPECT_EQ(orv->m_launchRequest, 1);
-  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END) << "the game closed";
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_FRONT_END) << "the game closed";
   EXPECT_EQ(orv->m_levelActive, 0);
   EXPECT_TRUE(MenuOpen()) << "back at the main menu";
 
@@ -109,19 +109,19 @@ TEST_F(MainLoopTest, RequestsAreCarriedOutOnePerPassEndGameFirst) {
 }
 
 TEST_F(MainLoopTest, AQuitMessageEndsTheLoopAtOnce) {
-  orv->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   orv->m_endGameRequest = 1;
   PostQuitMessage(0);
   orv->MainLoop();
   EXPECT_EQ(orv->m_quit, 1);
   EXPECT_EQ(orv->m_endGameRequest, 1) << "no end-game processing in the loop";
-  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   EXPECT_FALSE(cPopupMenu::HasInstance()) << "no closing popup";
   EXPECT_EQ(sleeps, std::vector<DWORD>()) << "no frame";
 }
 
 TEST_F(MainLoopTest, AnEndGamePostedByQuitIsCarriedOutBeforeTheLoopEnds) {
-  orv->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   EXPECT_EQ(orv->Quit(), 0);
   EXPECT_EQ(orv->m_quit, 1);
   orv->MainLoop();
@@ -131,21 +131,21 @@ TEST_F(MainLoopTest, AnEndGamePostedByQuitIsCarriedOutBeforeTheLoopEnds) {
   EXPECT_EQ(sleeps, std::vector<DWORD>{0});
   EXPECT_TRUE(cMainMenu::GetInstance()->m_Open);
   EXPECT_EQ(cMainMenu::GetInstance()->m_Callback, &ORVMain::OnMainMenuEvent);
-  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END);
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_FRONT_END);
   EXPECT_EQ(orv->m_endGameRequest, 0);
 }
 
 TEST_F(MainLoopTest, EndGameVariants) {
   // With the result: the statistics screen instead of the main menu. Silent: no popup.
-  orv->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   orv->RequestEndGame(1, 0);
   RunPasses(1);
   EXPECT_EQ(orv->m_endGameRequest, 0);
-  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END);
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_FRONT_END);
   EXPECT_FALSE(MenuOpen()) << "the result screen comes instead of the main menu";
   EXPECT_TRUE(cFloatingManager::GetInstance()->m_hidden);
 
-  orv->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   orv->RequestEndGame(0, 1);
   RunPasses(50);
   EXPECT_FALSE(cPopupMenu::HasInstance() && cPopupMenu::GetInstance()->m_Open) << "a silent end shows no popup";
@@ -153,7 +153,7 @@ TEST_F(MainLoopTest, EndGameVariants) {
 }
 
 TEST_F(MainLoopTest, AnInactiveSinglePlayerGameIdles) {
-  orv->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   orv->m_windowActive = 0;
   s_PassLimit = 3;
   orv->MainLoop();
@@ -169,7 +169,7 @@ TEST_F(MainLoopTest, AnInactiveSinglePlayerGameIdles) {
     orv->m_quit = 0;
     orv->m_windowActive = 1;
     sys.is_active = 0;
-    orv->m_multiplayerGame = multiplayer;
+    cGameMode::SetRole(multiplayer ? cGameMode::ROLE_HOST : cGameMode::ROLE_SINGLE);
     orv->MainLoop();
     EXPECT_EQ(sleeps, multiplayer ? (std::vector<DWORD>{0, 0, 0}) : (std::vector<DWORD>{300, 300, 300}));
   }
@@ -180,7 +180,7 @@ DWORD FakeClock() { return s_Now; }
 
 TEST_F(MainLoopTest, TheGameClockSkipsTheInactiveTime) {
   cGameTimer::SetClock(&FakeClock);
-  orv->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   cGameTimer* clock = cGameTimer::GetInstance();
   s_Now = 10000;
   clock->HouseKeep();
@@ -199,7 +199,7 @@ TEST_F(MainLoopTest, TheGameClockSkipsTheInactiveTime) {
 TEST_F(MainLoopTest, EveryModeRunsOneFrameAndTheGamesSoundsPerPass) {
   cGameTimer::SetClock(&FakeClock);
   for (int32_t mode : {ORVMain::MODE_GAME, ORVMain::MODE_FRONT_END, ORVMain::MODE_EDITOR}) {
-    orv->m_runMode = mode;
+    cGameMode::SetRunMode(mode);
     s_Now = 5000;
     sleeps.clear();
     cvqrSoundManager::GetInstance()->m_lastUpdateTime = 0;
@@ -249,7 +249,7 @@ TEST_F(MainLoopTest, AResolutionChangeFitsAWindowToTheDesktop) {
     EXPECT_EQ(RenderDevice::windowed, c.windowed) << c.asked;
   }
 
-  orv->m_runMode = ORVMain::MODE_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
   orv->ChangeResolution(g_Vorl->m_Windowed, g_Vorl->m_Resolution, true);
   // The mini-map's screen is rebuilt for the game, hidden with the panels and shown again.
   ASSERT_TRUE(cStratMapMenu::HasInstance());
@@ -259,7 +259,7 @@ TEST_F(MainLoopTest, AResolutionChangeFitsAWindowToTheDesktop) {
   ASSERT_NE(strat->FindWidget("strat_pad"), nullptr);
   for (cVorlMenu::WidgetNode* n = strat->m_Widgets; n; n = n->next)
     EXPECT_TRUE(n->widget->m_Visible) << n->widget->m_Name;
-  orv->m_runMode = ORVMain::MODE_FRONT_END;
+  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
   RenderDevice::mode_change_pause_ms = 1000;
 }
 
@@ -344,7 +344,7 @@ TEST_F(MainLoopTest, SkirmishAndEditorLoadsFailWithABoxAndTheMenuStaysUsable) {
     EXPECT_EQ(BoxText("str_heading"), "[LEVELNOTLOADED]") << what;
     EXPECT_EQ(BoxText("str_message"), message) << what;
     EXPECT_EQ(cMessageBoxMenu::GetInstance()->m_ButtonMode, cMessageBoxMenu::kOneButton) << what;
-    EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END) << what;
+    EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_FRONT_END) << what;
     EXPECT_EQ(orv->m_levelActive, 0) << what;
     EXPECT_EQ(orv->m_waitingCursor, 0) << what;
   };
@@ -382,7 +382,7 @@ TEST_F(MainLoopTest, SkirmishAndEditorLoadsFailWithABoxAndTheMenuStaysUsable) {
   // A load asked for directly reports its failure too.
   EXPECT_EQ(orv->LoadMainGame("Scenario\\Nowhere.qsc", 0), -1);
   EXPECT_EQ(orv->LoadEditor("Nowhere"), -1);
-  EXPECT_EQ(orv->m_runMode, ORVMain::MODE_FRONT_END);
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_FRONT_END);
 }
 
 TEST_F(MainLoopTest, CinematicOverlaysChangeOnlyWhatDiffers) {
@@ -443,7 +443,7 @@ TEST_F(MainLoopTest, ASkirmishStagesItsScenarioInTempThenReachesTheLevelLoader) 
   EXPECT_EQ(ReadWholeFile(win32::ResolvePath((temp + "Marsh.lua").c_str())), "-- the marsh's script");
   ASSERT_TRUE(BoxOpen());
   EXPECT_EQ(BoxText("str_message"), "[LEVELFILEBAD]") << "the loader refuses the damaged file, not the transfer";
-  EXPECT_EQ(orv->m_multiplayerGame, 0);
+  EXPECT_EQ(cGameMode::Get().IsMultiplayer(), 0);
 }
 
 }  // namespace

@@ -232,12 +232,12 @@ TEST_F(VorlSystemTest, TheGameDataFileInEffect) {
     else
       DeleteFileA((temp + "GameData.xml").c_str());
     win32::ClearPathCache();
-    orv->m_runMode = c.mode;
+    cGameMode::SetRunMode(c.mode);
     cScenarioLoader::GetInstance()->m_scenarioName = c.scenario;
     GetGameDataPath(path);
     EXPECT_EQ(std::string(path.GetText()), c.expected) << c.mode << " " << c.scenario;
   }
-  orv->m_runMode = ORVMain::MODE_FRONT_END;
+  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
   // Only the folders made here: the game folder's own scenarios stay for the other tests.
   std::system("rm -rf Scenario/Both Scenario/Broken");
   RemoveDirectoryA("Scenario");

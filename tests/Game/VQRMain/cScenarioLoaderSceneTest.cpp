@@ -295,7 +295,7 @@ bool GroundAtCentre(float* x, float* y) {
 // the side away from the map's centre, at the start height and pitch, and the game handler
 // works from that camera from its first frame on.
 TEST_F(cScenarioLoaderSceneTest, CameraLooksFromTheStartCityTowardsTheMapCentre) {
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_LOADING_GAME;
+  cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
   cMapSystem* map = cMapSystem::GetInstance();
   // Large enough that the start camera's view line meets the map itself, not its border.
   ASSERT_TRUE(map->Initialize(60, 60));  // centre (1800, 1800)
@@ -309,7 +309,7 @@ TEST_F(cScenarioLoaderSceneTest, CameraLooksFromTheStartCityTowardsTheMapCentre)
   cInputHandler::SetSegmentSourceForTesting(&CentreLine);
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   ASSERT_TRUE(scenario->CreateSide(0));
-  scenario->m_localSide = 0;
+  cGameMode::SetLocalSide(0);
   scenario->GetGameSide(0)->m_startCity = 42;
   cMapObjectActiveInstance* city = cActiveObjectInstanceManager::GetInstance()->CreateBlankCity(42);
   ASSERT_NE(city, nullptr);
@@ -360,7 +360,7 @@ TEST_F(cScenarioLoaderSceneTest, CameraLooksFromTheStartCityTowardsTheMapCentre)
     EXPECT_NEAR(gx, 1800.0f, 1.0f) << none;
     EXPECT_NEAR(gy, 1800.0f, 1.0f) << none;
   }
-  ORVMain::GetInstance()->m_runMode = ORVMain::MODE_EDITOR;
+  cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
   loader_->SetupCamera();
   EXPECT_EQ(cInputHandler::GetCurrent(), cEditorInputHandler::GetInstance());
   cInputHandler::SetSegmentSourceForTesting(nullptr);

@@ -380,7 +380,7 @@ bool GameDriver::StartSkirmish(const Skirmish& choices) {
                 std::to_string(other.computerLevel) + ", race " + std::to_string(other.race));
 
   if (!ClickWidget(sides, "butt_start")) return false;
-  if (!RunUntil([this] { return App()->m_runMode == ORVMain::MODE_GAME && App()->m_levelActive; }, 20))
+  if (!RunUntil([this] { return cGameMode::Get().IsRunningGame() && App()->m_levelActive; }, 20))
     return Fail("the level did not start (see Startup.log)");
   return RunFrames(1);
 }
@@ -390,10 +390,10 @@ bool GameDriver::StartSkirmish(const Skirmish& choices) {
 ORVMain* GameDriver::App() const { return ORVMain::GetInstance(); }
 
 cGameSide* GameDriver::LocalSide() const {
-  if (!ORVMain::HasInstance() || App()->m_runMode != ORVMain::MODE_GAME || !cGameScenarioData::HasInstance())
-    return nullptr;
+  if (!ORVMain::HasInstance() || !cGameMode::Get().IsRunningGame() || !cGameScenarioData::HasInstance()) return nullptr;
   const cGameScenarioData* game = cGameScenarioData::GetInstance();
-  return game->m_localSide < 0 ? nullptr : game->GetGameSide(game->m_localSide);
+  const int16_t local = cGameMode::Get().GetLocalSide();
+  return local < 0 ? nullptr : game->GetGameSide(local);
 }
 
 cBuildingInstance* GameDriver::StartBuilding() const {

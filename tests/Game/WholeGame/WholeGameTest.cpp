@@ -48,7 +48,7 @@ protected:
 
 TEST_F(WholeGame, TheSkirmishReachesTwinFordsAndItsWorldRunsWithThePlayersCityInHisColour) {
   ORVMain* app = game.App();
-  EXPECT_EQ(app->m_runMode, ORVMain::MODE_GAME);
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   EXPECT_STREQ(app->m_mapName.GetText(), "Twin Fords");
   EXPECT_EQ(cMapSystem::GetInstance()->m_width, 120);
 
@@ -64,7 +64,7 @@ TEST_F(WholeGame, TheSkirmishReachesTwinFordsAndItsWorldRunsWithThePlayersCityIn
   const int32_t clockBefore = cGameTimer::GetInstance()->m_total;
   const uint32_t drawnBefore = sys.frame_count;
   ASSERT_TRUE(game.RunFrames(50)) << game.Error();
-  EXPECT_EQ(app->m_runMode, ORVMain::MODE_GAME) << "nothing ended the game";
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME) << "nothing ended the game";
   EXPECT_EQ(cGameTimer::GetInstance()->m_total - clockBefore, 50 * int32_t(GameDriver::kStep))
       << "the game clock follows the frames at normal speed";
   EXPECT_GE(sys.frame_count - drawnBefore, 50u) << "every frame drew the level";
@@ -97,7 +97,7 @@ TEST_F(WholeGame, SaveLoadAndSaveAgainGiveTheSameBytesInEveryBlock) {
   std::vector<savedgame::BlockStart> firstBlocks, secondBlocks;
   ASSERT_EQ(savedgame::Save(first.c_str(), false, &firstBlocks), 0);
   ASSERT_TRUE(cSaveGameFiles::GetInstance()->Load(first.c_str()));
-  ASSERT_EQ(game.App()->m_runMode, ORVMain::MODE_GAME) << "the saved game did not load";
+  ASSERT_TRUE(cGameMode::Get().IsRunningGame()) << "the saved game did not load";
   EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadedFromSave, 1);
   ASSERT_EQ(savedgame::Save(second.c_str(), false, &secondBlocks), 0);
 
