@@ -11,7 +11,7 @@ class cGameScenarioDataTest : public ScenarioFixture {};
 
 Bytes StoredScenario(cScenarioData& s, int32_t version = 91) {
   ByteStream out;
-  EXPECT_EQ(s.Save(&out, version), kStoredOk);
+  EXPECT_EQ(s.Save(&out, ScenarioAt(version)), kStoredOk);
   return out.Data();
 }
 
@@ -71,7 +71,7 @@ TEST_F(cGameScenarioDataTest, TheGameScenarioRoundTripsWithItsSides) {
 
   cGameScenarioData back;
   ByteStream in(stored);
-  ASSERT_EQ(back.Load(&in, 91), kStoredOk);
+  ASSERT_EQ(back.Load(&in, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(in.Position(), static_cast<int32_t>(stored.size()));
   EXPECT_EQ(back.CountSides(), 3);
   EXPECT_EQ(back.GetSide(2), nullptr);
@@ -116,7 +116,7 @@ TEST_F(cGameScenarioDataTest, DefaultsTakeTheMapSizeWhenThereIsAMap) {
     }
     cGameScenarioData game;
     game.m_localSide = 4;
-    game.Load(nullptr, 91);
+    game.Load(nullptr, ScenarioAt(91));
     EXPECT_EQ(game.m_mapWidth, c.width);
     EXPECT_EQ(game.m_mapHeight, c.height);
     EXPECT_EQ(game.CountSides(), 8);
@@ -164,7 +164,7 @@ TEST_F(cGameScenarioDataTest, OlderHeadersReadWithTheDefaultsOfTheFieldsTheyLack
     game.m_dominationPoints = 333;
     const Bytes data = body(c.version);
     ByteStream in(data);
-    ASSERT_EQ(game.Load(&in, c.version), kStoredOk);
+    ASSERT_EQ(game.Load(&in, ScenarioAt(c.version)), kStoredOk);
     EXPECT_EQ(in.Position(), static_cast<int32_t>(data.size()));
     EXPECT_EQ(game.m_resourceSetup, c.resourceSetup);
     EXPECT_EQ(game.m_kingOfTheHillTime, c.kingTime);
@@ -182,7 +182,7 @@ TEST_F(cGameScenarioDataTest, ARandomAgeSurvivesLoadAndSave) {
   const Bytes stored = StoredScenario(game);
   cGameScenarioData back;
   ByteStream in(stored);
-  ASSERT_EQ(back.Load(&in, 91), kStoredOk);
+  ASSERT_EQ(back.Load(&in, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(back.m_age, 4);
 }
 
@@ -218,7 +218,7 @@ TEST_F(cGameScenarioDataTest, DamagedScenariosAreRefusedAndTheLoadedOneStays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ByteStream in(c.data);
-    EXPECT_EQ(loaded->Load(&in, 91), c.status);
+    EXPECT_EQ(loaded->Load(&in, ScenarioAt(91)), c.status);
     EXPECT_EQ(loaded->GetSide(6), sideBefore) << "the sides were not replaced";
     EXPECT_EQ(StoredScenario(*loaded), before);
     EXPECT_LE(in.Asked(), static_cast<int64_t>(c.data.size()) + cSide::kNameField);
@@ -226,7 +226,7 @@ TEST_F(cGameScenarioDataTest, DamagedScenariosAreRefusedAndTheLoadedOneStays) {
 
   // The side list alone refuses the same way.
   ByteStream cut(Build().i32(2).i32(1).b);
-  EXPECT_EQ(loaded->LoadSides(cut, 91), kStoredTruncated);
+  EXPECT_EQ(loaded->LoadSides(cut, ScenarioAt(91)), kStoredTruncated);
   EXPECT_EQ(loaded->CountSides(), 8);
 }
 
