@@ -80,3 +80,17 @@ void StoredName(F& f, const char* name, cString& text) {
   virtual void VisitFields(FieldReader& f, const StoredContext& at) = 0;  \
   virtual void VisitFields(FieldWriter& f, const StoredContext& at) = 0;  \
   virtual void VisitFields(FieldDumper& f, const StoredContext& at) = 0;
+
+// A text field whose bytes after the terminator are written as zeros, so that nothing of what
+// followed the text in memory reaches a file or a peer. Works with any visitor that takes a
+// char array.
+template <class F, size_t N>
+void BoundedText(F& f, const char* name, char (&text)[N]) {
+  if constexpr (F::kReading) {
+    f(name, text);
+  } else {
+    char field[N] = {};
+    std::memcpy(field, text, strnlen(text, N - 1));
+    f(name, field);
+  }
+}

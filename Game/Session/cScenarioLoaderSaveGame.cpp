@@ -164,8 +164,8 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
   savedgame::FormatDate(local, text ? text->GetLanguage() : 0, header.date);
   out.Take(WriteRecord(stream, header, file));
 
-  if (block("map selection") && Ok(cMapSelection::Save(stream, version), out) && block("side selection") &&
-      Ok(cSideSelection::Save(stream, version), out) && block("game scenario"))
+  if (block("map selection") && Taken(cMapSelection::Save(stream, at), out) && block("side selection") &&
+      Taken(cSideSelection::Save(stream, at), out) && block("game scenario"))
     out.Take(cGameScenarioData::GetInstance()->Save(&stream, at));
   block("campaign flag");
   out.U8(campaignGame ? 1 : 0);
@@ -184,7 +184,7 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
 
   if (campaignGame) {
     block("campaign");
-    if (!Ok(cCampaignData::Save(stream, version), out)) return out.Status();
+    if (!Taken(cCampaignData::Save(stream, at), out)) return out.Status();
     LoadCampaignScripts(loader->m_scenarioName.GetText());
     s_script = ScriptValues();
     s_script.writing = true;
@@ -510,11 +510,13 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   int32_t version = file.version < savedgame::kRecordVersion ? file.version : savedgame::kRecordVersion;
   m_scenarioName = header.scenarioName;
 
+  int16_t status = kStoredOk;
   if (version >= savedgame::kSetupFrom) {
-    if (!cMapSelection::Load(stream, version)) return fail(kStoredBadValue, "map selection");
-    if (!cSideSelection::Load(stream, version)) return fail(kStoredBadValue, "side selection");
+    if ((status = cMapSelection::Load(stream, SavedGameAt(version))) != kStoredOk) return fail(status, "map selection");
+    if ((status = cSideSelection::Load(stream, SavedGameAt(version))) != kStoredOk)
+      return fail(status, "side selection");
   }
-  int16_t status = cGameScenarioData::GetInstance()->Load(&stream, SavedGameAt(version));
+  status = cGameScenarioData::GetInstance()->Load(&stream, SavedGameAt(version));
   if (status != kStoredOk) return fail(status, "game scenario");
   const bool campaignGame = in.U8() != 0;
   if (!in.Ok()) return fail(in.Status(), "campaign flag");
@@ -550,7 +552,7 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   if (!m_scenarioName.IsEmpty()) PostLoadSetup(m_scenarioName.GetText(), version);
 
   if (campaignGame) {
-    if (!cCampaignData::Load(stream, version)) return fail(kStoredBadValue, "campaign");
+    if ((status = cCampaignData::Load(stream, at)) != kStoredOk) return fail(status, "campaign");
     const int32_t count = in.I32();
     const int32_t valuesAt = stream.Seek(0, 1);
     if (!in.Ok() || count < 0 || count > savedgame::kMaxScriptValues || count > (stream.GetSize() - valuesAt) / 4)
