@@ -1,6 +1,7 @@
 #include "EditorScenarioFixture.h"
 
 #include "Game/GameData/cArmy.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -25,6 +26,20 @@ TEST_F(EditorScenarioDataTest, TheInfoSectionRoundTripsFieldForField) {
   ASSERT_EQ(copy.m_buildingOptions.size(), 4u);
   EXPECT_EQ(copy.m_buildingOptions[0]->m_kind, cBuildingOptions::kCity) << "cities are written first";
   EXPECT_EQ(StoredInfo(&copy), once);
+}
+
+// The section before the resource lock (34), the demonstone list (13) and the strategic
+// points (39) came, and now.
+TEST_F(EditorScenarioDataTest, TheInfoSectionRoundTripsAtEachVersion) {
+  BuildScenario();
+  for (const int32_t version : {int32_t(cScenarioFile::kVersion), 38, 33, 12}) {
+    SCOPED_TRACE(version);
+    const StoredContext at = ScenarioAt(version);
+    cEditorScenarioData fresh;
+    EXPECT_TRUE(SaveLoadRoundTrip(
+        *Data(), fresh, [&](cEditorScenarioData& d, cFile& f) { return d.Save(&f, at); },
+        [&](cEditorScenarioData& d, cFile& f) { return d.Load(&f, at); }));
+  }
 }
 
 TEST_F(EditorScenarioDataTest, RecordsOnRowOrColumnZeroAreKeptAndUnplacedOnesDropped) {

@@ -4,6 +4,7 @@
 
 #include "Game/Map/cMapSystem.h"
 #include "ScenarioFixture.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -78,6 +79,20 @@ TEST_F(cGameScenarioDataTest, TheGameScenarioRoundTripsWithItsSides) {
   EXPECT_STREQ(back.GetGameSide(1)->m_name.GetText(), "Brannoc");
   EXPECT_EQ(back.m_localSide, 3);
   EXPECT_EQ(StoredScenario(back), stored);
+}
+
+// The header's list and the whole record (header, side list of game sides, local side, start
+// count) at the current version, in a saved game, and before the fields that came later.
+TEST_F(cGameScenarioDataTest, TheHeaderAndTheRecordRoundTripAtEachVersionAndKind) {
+  for (const StoredContext at : {ScenarioAt(91), SavedGameAt(91), ScenarioAt(60), ScenarioAt(30), SavedGameAt(13)}) {
+    SCOPED_TRACE(std::to_string(at.version) + (at.SavedGame() ? " saved game" : " scenario"));
+    EXPECT_TRUE(FieldsRoundTrip(FilledGame()->GetHeader(), cScenarioData::Header(), at));
+    auto filled = FilledGame();
+    cGameScenarioData fresh;
+    EXPECT_TRUE(SaveLoadRoundTrip(
+        *filled, fresh, [&](cGameScenarioData& g, cFile& f) { return g.Save(&f, at); },
+        [&](cGameScenarioData& g, cFile& f) { return g.Load(&f, at); }));
+  }
 }
 
 TEST_F(cGameScenarioDataTest, SavingCountsTheSidesAndListsTheirSlots) {
