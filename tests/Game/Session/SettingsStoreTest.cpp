@@ -35,6 +35,39 @@ protected:
   std::string StartupLog() const { return ReadWhole(home_ + "/data/Quelmarch/Startup.log"); }
 };
 
+// Every value of the three sections, away from its default, is saved and read back by a
+// fresh instance: the dumps of the field lists agree name for name.
+TEST_F(SettingsStoreTest, EverySectionRoundTripsThroughItsFieldList) {
+  cGameGlobals::Create();
+  cVideoSettings* video = cVideoSettings::GetInstance();
+  video->m_Resolution = 2;
+  video->m_Shadows = 1;
+  video->m_GammaB = 1.25f;
+  video->m_LodRangeModifier = 1.5f;
+  video->m_HDR.enable = 1;
+  video->m_HDR.intensity = 0.8f;
+  video->m_AutoDetectCount = 3;  // no detection on the reload
+  video->m_dynamic_grass_density = 40;
+  cGameSettings* game = cGameSettings::GetInstance();
+  game->m_playerName = "Ysolde";
+  game->m_scrollSpeed = 3.5f;
+  game->m_no_camera_limit = 1;
+  game->m_playerHiddenMap = true;
+  cSoundSettings* sound = cSoundSettings::GetInstance();
+  sound->m_musicVol = 12;
+  sound->m_b3DSound = 1;
+  const std::string dumps[] = {DumpSettings(*video), DumpSettings(*game), DumpSettings(*sound)};
+  video->Save();
+  game->Save();
+  sound->Save();
+  cVideoSettings::DestroyInstance();
+  cGameSettings::DestroyInstance();
+  cSoundSettings::DestroyInstance();
+  EXPECT_EQ(DumpSettings(*cVideoSettings::GetInstance()), dumps[0]);
+  EXPECT_EQ(DumpSettings(*cGameSettings::GetInstance()), dumps[1]);
+  EXPECT_EQ(DumpSettings(*cSoundSettings::GetInstance()), dumps[2]);
+}
+
 TEST_F(SettingsStoreTest, StoredVideoValuesOutOfRangeReadAsTheirDefaultWithALogLine) {
   struct Case {
     const char* name;
