@@ -66,7 +66,7 @@ void StoredName(F& f, const char* name, cString& text) {
 
 // A class whose records are kept behind a pointer to their base: its Save and Load, and the
 // three visits through which a list of such records reaches the class's one field list.
-#define QM_STORED_RECORD(Class)                                                                                  \
+#define QM_STORED_RECORD()                                                                                       \
   int16_t Save(cFile& stream, const StoredContext& at) const override { return WriteRecord(stream, *this, at); } \
   int16_t Load(cFile& stream, const StoredContext& at) override { return ReadRecord(stream, *this, at); }        \
   void VisitFields(FieldReader& f, const StoredContext& at) override { Fields(f, at); }                          \

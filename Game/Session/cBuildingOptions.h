@@ -88,7 +88,7 @@ public:
     f("siteCount", m_siteCount);
     EventScripts(f, at);
   }
-  QM_STORED_RECORD(cCityOptions)
+  QM_STORED_RECORD()
   uint8_t m_aligned = 0;
   uint8_t m_alignedSide = kNoSide;
   uint8_t m_startCandidate = 0;
@@ -116,7 +116,7 @@ public:
     f("portalCount", m_portalCount);
     EventScripts(f, at);
   }
-  QM_STORED_RECORD(cLairOptions)
+  QM_STORED_RECORD()
   uint8_t m_aligned = 0;
   uint8_t m_alignedSide = kNoSide;
   uint8_t m_startCandidate = 0;
@@ -137,7 +137,7 @@ public:
     f("typeId", m_typeId);
     EventScripts(f, at);
   }
-  QM_STORED_RECORD(cVillageOptions)
+  QM_STORED_RECORD()
   int32_t m_typeMode = 0;  // the editor's choice; the game set-up does not consult it
   int16_t m_typeId = -1;
 };
@@ -156,7 +156,7 @@ public:
     f("randomType", m_randomType);
     if (at.version >= 5) EventScripts(f, at);
   }
-  QM_STORED_RECORD(cSiteOptions)
+  QM_STORED_RECORD()
   int16_t m_typeId = 0;
   int32_t m_parentId = -1;  // the city or village the site belongs to
   uint8_t m_randomType = 0;
@@ -175,7 +175,7 @@ public:
     f("randomType", m_randomType);
     if (at.version >= 5) EventScripts(f, at);
   }
-  QM_STORED_RECORD(cPortalOptions)
+  QM_STORED_RECORD()
   int16_t m_parentId = -1;  // the lair the portal belongs to
   int16_t m_typeId = -1;
   uint8_t m_randomType = 0;
@@ -191,7 +191,7 @@ public:
     f("typeId", m_typeId);
     EventScripts(f, at);
   }
-  QM_STORED_RECORD(cDemonStoneOptions)
+  QM_STORED_RECORD()
   int16_t m_typeId = -1;
 };
 
@@ -205,6 +205,6 @@ public:
     f("typeId", m_typeId);
     EventScripts(f, at);
   }
-  QM_STORED_RECORD(cStrategicPointOptions)
+  QM_STORED_RECORD()
   int16_t m_typeId = -1;
 };
