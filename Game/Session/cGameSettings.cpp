@@ -9,9 +9,8 @@ void cGameSettings::DestroyInstance() { DestroyOne(); }
 cGameSettings::cGameSettings() { Open(); }
 
 void cGameSettings::SavePlayerOptions() {
-  SetBool("playerHiddenMap", m_playerHiddenMap);
-  SetBool("playerFogOfWar", m_playerFogOfWar);
-  SetBool("playerAIResigns", m_playerAIResigns);
+  SettingsWriter<cGameSettings> out(*this);
+  PlayerOptions(out);
 }
 
 void cGameSettings::ApplyMouseSpeed() {

@@ -49,6 +49,11 @@ public:
     f.KeepInt("script_debug_level", m_script_debug_level);
     f.KeepInt("ai_debug_level", m_ai_debug_level);
     f.KeepInt("developer", m_developer);
+    PlayerOptions(f);
+  }
+  // The rules the player last chose on the map selection, also saved by themselves.
+  template <class F>
+  void PlayerOptions(F& f) {
     f.KeepBool("playerHiddenMap", m_playerHiddenMap);
     f.KeepBool("playerFogOfWar", m_playerFogOfWar);
     f.KeepBool("playerAIResigns", m_playerAIResigns);
