@@ -190,8 +190,9 @@ void libraries_and_tables() {
 
   Bytes header = db_image({{"NAME", 'C', 8, 0}, {"DESC", 'C', 60, 0}}, {"DEMO    A small demo set"});
   Bytes units = db_image({{"NAME", 'C', 12, 0}, {"COST", 'N', 5, 0}}, {"Pikeman      120", "Archer       150"});
-  write("fuzz_game_set", "DEMO.SET",
-        library(Format::Resx, {{"HEADER", header}, {"UNITS", units}, {"RELEASE", db_image({{"V", 'N', 2, 0}}, {"1"})}}));
+  write(
+      "fuzz_game_set", "DEMO.SET",
+      library(Format::Resx, {{"HEADER", header}, {"UNITS", units}, {"RELEASE", db_image({{"V", 'N', 2, 0}}, {"1"})}}));
 
   // A glyph archive block: 6 bytes, first and last code, 7-byte records, the bitmap area.
   Bytes block(6, 0);
@@ -241,7 +242,8 @@ void flics() {
   palette.push_back(1), palette.push_back(0);
   palette.push_back(0), palette.push_back(0);
   for (int i = 0; i < 256; ++i) {
-    palette.push_back(uint8_t(i & 63)), palette.push_back(uint8_t((i * 3) & 63)), palette.push_back(uint8_t((i * 7) & 63));
+    palette.push_back(uint8_t(i & 63)), palette.push_back(uint8_t((i * 3) & 63)),
+        palette.push_back(uint8_t((i * 7) & 63));
   }
   Bytes color256 = palette;
   const int w = 8, h = 4;
@@ -260,8 +262,9 @@ void flics() {
               {frame({chunk(COLOR_64, palette), chunk(BYTE_RUN, byte_run(pixels, w, h))}),
                frame({chunk(DELTA_FLC, delta)}), frame({chunk(BLACK, {})}), frame({chunk(FLI_COPY, pixels)})}));
   write("fuzz_flic", "fli.flc",
-        image(w, h, 2, {chunk(PREFIX, {}), frame({chunk(COLOR_256, color256), chunk(FLI_COPY, pixels)}),
-                        frame({chunk(DELTA_FLI, fli_delta)})}));
+        image(w, h, 2,
+              {chunk(PREFIX, {}), frame({chunk(COLOR_256, color256), chunk(FLI_COPY, pixels)}),
+               frame({chunk(DELTA_FLI, fli_delta)})}));
 }
 
 // Tiny PNG of 2x2 RGBA pixels.
@@ -274,7 +277,8 @@ Bytes png() {
     body.insert(body.end(), data.begin(), data.end());
     uLong crc = crc32(0, body.data(), uInt(body.size()));
     b.insert(b.end(), body.begin(), body.end());
-    b.push_back(uint8_t(crc >> 24)), b.push_back(uint8_t(crc >> 16)), b.push_back(uint8_t(crc >> 8)), b.push_back(uint8_t(crc));
+    b.push_back(uint8_t(crc >> 24)), b.push_back(uint8_t(crc >> 16)), b.push_back(uint8_t(crc >> 8)),
+        b.push_back(uint8_t(crc));
     out.insert(out.end(), b.begin(), b.end());
   };
   Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -320,7 +324,8 @@ void images() {
   pp.BackBufferWidth = 64, pp.BackBufferHeight = 64, pp.BackBufferFormat = D3DFMT_X8R8G8B8;
   pp.BackBufferCount = 1, pp.SwapEffect = D3DSWAPEFFECT_COPY, pp.Windowed = TRUE;
   IDirect3DDevice9* device = nullptr;
-  if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device) != D3D_OK) {
+  if (!d3d ||
+      d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device) != D3D_OK) {
     return fail("no null device");
   }
   struct Kind {
@@ -329,10 +334,11 @@ void images() {
     UINT levels;
     D3DXIMAGE_FILEFORMAT file;
   };
-  const Kind kinds[] = {{"argb.dds", D3DFMT_A8R8G8B8, 3, D3DXIFF_DDS},      {"dxt1.dds", D3DFMT_DXT1, 1, D3DXIFF_DDS},
-                        {"dxt5.dds", D3DFMT_DXT5, 2, D3DXIFF_DDS},          {"r5g6b5.dds", D3DFMT_R5G6B5, 1, D3DXIFF_DDS},
-                        {"float.dds", D3DFMT_A32B32G32R32F, 1, D3DXIFF_DDS}, {"half.dds", D3DFMT_A16B16G16R16F, 1, D3DXIFF_DDS},
-                        {"rgb.bmp", D3DFMT_X8R8G8B8, 1, D3DXIFF_BMP},       {"argb.bmp", D3DFMT_A8R8G8B8, 1, D3DXIFF_BMP}};
+  const Kind kinds[] = {
+      {"argb.dds", D3DFMT_A8R8G8B8, 3, D3DXIFF_DDS},       {"dxt1.dds", D3DFMT_DXT1, 1, D3DXIFF_DDS},
+      {"dxt5.dds", D3DFMT_DXT5, 2, D3DXIFF_DDS},           {"r5g6b5.dds", D3DFMT_R5G6B5, 1, D3DXIFF_DDS},
+      {"float.dds", D3DFMT_A32B32G32R32F, 1, D3DXIFF_DDS}, {"half.dds", D3DFMT_A16B16G16R16F, 1, D3DXIFF_DDS},
+      {"rgb.bmp", D3DFMT_X8R8G8B8, 1, D3DXIFF_BMP},        {"argb.bmp", D3DFMT_A8R8G8B8, 1, D3DXIFF_BMP}};
   for (const Kind& kind : kinds) {
     IDirect3DTexture9* texture = nullptr;
     if (device->CreateTexture(8, 8, kind.levels, 0, kind.format, D3DPOOL_MANAGED, &texture, nullptr) != D3D_OK) {
@@ -387,7 +393,9 @@ void from_data(const fs::path& source) {
     const char* target;
     const char* folder;
   };
-  const Copy copies[] = {{"fuzz_xml", "data/Assets"}, {"fuzz_xml", "data/Video"}, {"fuzz_screen", "data/Assets/Screens"},
+  const Copy copies[] = {{"fuzz_xml", "data/Assets"},
+                         {"fuzz_xml", "data/Video"},
+                         {"fuzz_screen", "data/Assets/Screens"},
                          {"fuzz_text_library", "data/English"}};
   for (const Copy& copy : copies) {
     std::error_code error;
@@ -417,7 +425,8 @@ void map_cells() {
     Bytes bytes(static_cast<size_t>(file.GetSize()));
     file.Seek(0, 0);
     file.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
-    write("fuzz_map_cells", version == 91 ? "cells_v91.bin" : "cells_v21.bin", prefixed({static_cast<unsigned char>(version == 91 ? 0 : 1)}, bytes));
+    write("fuzz_map_cells", version == 91 ? "cells_v91.bin" : "cells_v21.bin",
+          prefixed({static_cast<unsigned char>(version == 91 ? 0 : 1)}, bytes));
   }
 }
 
@@ -499,10 +508,10 @@ void net_frames() {
 
 // The scenario model's records, each behind its reader's byte and the version's byte.
 template <class Record>
-Bytes stored(Record& r, int32_t version) {
+Bytes stored(Record& r, const StoredContext& at) {
   cMemoryFile file;
   file.Open("seed", kFileWrite);
-  r.Save(file, version);
+  r.Save(file, at);
   Bytes out(static_cast<size_t>(file.GetSize()));
   file.Seek(0, 0);
   if (!out.empty()) file.Read(out.data(), static_cast<int32_t>(out.size()));
@@ -520,7 +529,7 @@ void scenario_model() {
       game.GetGameSide(1)->m_spells = {3};
       cMemoryFile file;
       file.Open("seed", kFileWrite);
-      game.Save(&file, version);
+      game.Save(&file, ScenarioAt(version));
       Bytes out(static_cast<size_t>(file.GetSize()));
       file.Seek(0, 0);
       file.Read(out.data(), static_cast<int32_t>(out.size()));
@@ -529,13 +538,13 @@ void scenario_model() {
     cEditorSide editorSide(1);
     editorSide.Init();
     editorSide.m_name.Assign("Editor side");
-    write("fuzz_scenario_model", "editorside" + tag + ".bin", prefixed({1, v}, stored(editorSide, version)));
+    write("fuzz_scenario_model", "editorside" + tag + ".bin",
+          prefixed({1, v}, stored(editorSide, ScenarioAt(version))));
     cGameSide gameSide(2, 1);
     gameSide.m_name.Assign("Game side");
-    write("fuzz_scenario_model", "gameside" + tag + ".bin", prefixed({2, v}, stored(gameSide, version)));
-    cScenarioLoader::GetInstance()->m_loadKind = 1;
-    write("fuzz_scenario_model", "savedside" + tag + ".bin", prefixed({0x82, v}, stored(gameSide, version)));
-    cScenarioLoader::GetInstance()->m_loadKind = 0;
+    write("fuzz_scenario_model", "gameside" + tag + ".bin", prefixed({2, v}, stored(gameSide, ScenarioAt(version))));
+    write("fuzz_scenario_model", "savedside" + tag + ".bin",
+          prefixed({0x82, v}, stored(gameSide, SavedGameAt(version))));
     cLairOptions lair;
     cCityOptions city;
     city.m_eventScripts.m_slots[cBuildingEventScripts::ON_CAPTURE].SetFunction("OnCityTaken");
@@ -544,13 +553,13 @@ void scenario_model() {
     cSiteOptions site;
     cDemonStoneOptions stone;
     cStrategicPointOptions point;
-    write("fuzz_scenario_model", "lair" + tag + ".bin", prefixed({3, v}, stored(lair, version)));
-    write("fuzz_scenario_model", "city" + tag + ".bin", prefixed({4, v}, stored(city, version)));
-    write("fuzz_scenario_model", "village" + tag + ".bin", prefixed({5, v}, stored(village, version)));
-    write("fuzz_scenario_model", "portal" + tag + ".bin", prefixed({6, v}, stored(portal, version)));
-    write("fuzz_scenario_model", "site" + tag + ".bin", prefixed({7, v}, stored(site, version)));
-    write("fuzz_scenario_model", "stone" + tag + ".bin", prefixed({8, v}, stored(stone, version)));
-    write("fuzz_scenario_model", "point" + tag + ".bin", prefixed({9, v}, stored(point, version)));
+    write("fuzz_scenario_model", "lair" + tag + ".bin", prefixed({3, v}, stored(lair, ScenarioAt(version))));
+    write("fuzz_scenario_model", "city" + tag + ".bin", prefixed({4, v}, stored(city, ScenarioAt(version))));
+    write("fuzz_scenario_model", "village" + tag + ".bin", prefixed({5, v}, stored(village, ScenarioAt(version))));
+    write("fuzz_scenario_model", "portal" + tag + ".bin", prefixed({6, v}, stored(portal, ScenarioAt(version))));
+    write("fuzz_scenario_model", "site" + tag + ".bin", prefixed({7, v}, stored(site, ScenarioAt(version))));
+    write("fuzz_scenario_model", "stone" + tag + ".bin", prefixed({8, v}, stored(stone, ScenarioAt(version))));
+    write("fuzz_scenario_model", "point" + tag + ".bin", prefixed({9, v}, stored(point, ScenarioAt(version))));
   }
   cGameSide side(2, 1);
   uint8_t message[cGameSide::kDiplomaticSettingsSize];
@@ -659,7 +668,8 @@ void mesh_sections() {
     const int ok = std::string(kind) == "v50" ? p.write_mesh(&out) : p.write_chunks(&out);
     out.close();
     if (!ok) return fail("writing a mesh seed");
-    write(std::string(kind) == "v50" ? "fuzz_mesh_section" : "fuzz_plane_chunks", std::string("chest_") + kind, read(kind));
+    write(std::string(kind) == "v50" ? "fuzz_mesh_section" : "fuzz_plane_chunks", std::string("chest_") + kind,
+          read(kind));
   }
   p.destroy();
 }
@@ -667,8 +677,9 @@ void mesh_sections() {
 // Bone files and animation sets from the tests' writer: a small skeleton and a set with every
 // block.
 void anim_files() {
-  write("fuzz_bone_tree", "skeleton",
-        anim_writer::bone_file({{0, "Bip01 Pelvis", {1, 2}}, {1, "Bip01 head", {}}, {2, "Tail", {3}}, {4, "Spear", {}}}));
+  write(
+      "fuzz_bone_tree", "skeleton",
+      anim_writer::bone_file({{0, "Bip01 Pelvis", {1, 2}}, {1, "Bip01 head", {}}, {2, "Tail", {3}}, {4, "Spear", {}}}));
   anim_writer::AnimSet s;
   const D3DMATRIX id = anim_writer::identity();
   D3DMATRIX moved = id;

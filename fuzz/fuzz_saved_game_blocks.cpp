@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.Seek(0, 0);
   cStatisticsManager::Reset();
   cStatisticsManager::AddStat(STAT_MOUSE_CLICKS, 3, -1, -1, -1, 1);
-  const bool taken = savedgame::ReadBlock(block, in, version);
+  const bool taken = savedgame::ReadBlock(block, in, SavedGameAt(version)) == kStoredOk;
   if (in.Seek(0, 1) > in.GetSize()) std::abort();
   if (!taken && cStatisticsManager::GetStat(STAT_MOUSE_CLICKS, 3, -1) != 1) std::abort();
   cStatisticsManager::DestroyInstance();

@@ -53,28 +53,28 @@ void RegisterSpells() {
 }
 
 template <class Record>
-Bytes Stored(const Record& r, int32_t version) {
+Bytes Stored(const Record& r, const StoredContext& at) {
   ByteStream out;
-  r.Save(out, version);
+  r.Save(out, at);
   return out.m_data;
 }
-Bytes StoredScenario(cScenarioData& r, int32_t version) {
+Bytes StoredScenario(cScenarioData& r, const StoredContext& at) {
   ByteStream out;
-  r.Save(&out, version);
+  r.Save(&out, at);
   return out.m_data;
 }
 
 template <class Record>
-void Check(Record& record, int32_t version, const uint8_t* data, size_t size) {
-  const Bytes before = Stored(record, version);
+void Check(Record& record, const StoredContext& at, const uint8_t* data, size_t size) {
+  const Bytes before = Stored(record, at);
   ByteStream in(data, size);
-  if (record.Load(in, version) != kStoredOk) {
-    if (Stored(record, version) != before) std::abort();
+  if (record.Load(in, at) != kStoredOk) {
+    if (Stored(record, at) != before) std::abort();
     return;
   }
-  const Bytes once = Stored(record, version);
+  const Bytes once = Stored(record, at);
   ByteStream again(once.data(), once.size());
-  if (record.Load(again, version) != kStoredOk || Stored(record, version) != once) std::abort();
+  if (record.Load(again, at) != kStoredOk || Stored(record, at) != once) std::abort();
 }
 
 }  // namespace
@@ -88,60 +88,60 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t kind = fuzz::take_u8(data, size);
   const int32_t version = fuzz::take_u8(data, size) % 100;
-  cScenarioLoader::GetInstance()->m_loadKind = (kind & 0x80) ? 1 : 0;
+  const StoredContext at{version, (kind & 0x80) ? StoredFile::kSavedGame : StoredFile::kScenario};
   switch (kind & 0x7F) {
     case 0: {
       cGameScenarioData* game = cGameScenarioData::GetInstance();
       game->SetDefaults();
-      const Bytes before = StoredScenario(*game, version);
+      const Bytes before = StoredScenario(*game, at);
       ByteStream in(data, size);
-      if (game->Load(&in, version) != kStoredOk && StoredScenario(*game, version) != before) std::abort();
+      if (game->Load(&in, at) != kStoredOk && StoredScenario(*game, at) != before) std::abort();
       cGameScenarioData::DestroyInstance();
       break;
     }
     case 1: {
       cEditorSide side(1);
-      Check(side, version, data, size);
+      Check(side, at, data, size);
       break;
     }
     case 2: {
       cGameSide side(2, 1);
-      Check(side, version, data, size);
+      Check(side, at, data, size);
       break;
     }
     case 3: {
       cLairOptions o;
-      Check(o, version, data, size);
+      Check(o, at, data, size);
       break;
     }
     case 4: {
       cCityOptions o;
-      Check(o, version, data, size);
+      Check(o, at, data, size);
       break;
     }
     case 5: {
       cVillageOptions o;
-      Check(o, version, data, size);
+      Check(o, at, data, size);
       break;
     }
     case 6: {
       cPortalOptions o;
-      Check(o, version, data, size);
+      Check(o, at, data, size);
       break;
     }
     case 7: {
       cSiteOptions o;
-      Check(o, version, data, size);
+      Check(o, at, data, size);
       break;
     }
     case 8: {
       cDemonStoneOptions o;
-      Check(o, version, data, size);
+      Check(o, at, data, size);
       break;
     }
     case 9: {
       cStrategicPointOptions o;
-      Check(o, version, data, size);
+      Check(o, at, data, size);
       break;
     }
     case 10: {

@@ -4,63 +4,22 @@
 
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cFile.h"
+#include "Game/FrontEnd/RecordBytes.h"
 #include "Game/Session/cScenarioFiles.h"
-#include "Platform/win32/ByteCursor.h"
 
 void ClearGameSetup(GameSetup* setup) {
   if (setup) std::memset(setup, 0, sizeof(*setup));
 }
 
 void WriteGameSetup(const GameSetup& s, uint8_t* out) {
-  ByteWriter w(out, GameSetup::kSize);
-  w.Text(s.mapName, sizeof(s.mapName));
-  w.Text(s.folderName, sizeof(s.folderName));
-  w.U8(s.hiddenMap);
-  w.U8(s.fogOfWar);
-  w.U8(s.aiResigns);
-  w.U8(s.ruleFlag1);
-  w.U8(s.ruleFlag2);
-  w.U8(s.shareVisibility);
-  w.U16(uint16_t(s.victoryType));
-  w.U32(uint32_t(s.pointTarget));
-  w.U32(uint32_t(s.timeLimit));
-  w.U16(uint16_t(s.age));
-  w.U16(uint16_t(s.ruleValue));
-  w.U16(uint16_t(s.neutralStrength));
-  w.U16(uint16_t(s.resourceSetup));
-  w.Bytes(s.fixed, sizeof(s.fixed));
-  w.U16(uint16_t(s.mapHeight));
-  w.U16(uint16_t(s.mapWidth));
-  w.U16(uint16_t(s.maxPlayers));
-  w.U32(s.checksum);
+  NetWriter w(out);
+  WriteRecordBytes(w, s, StoredContext{});
 }
 
 bool ReadGameSetup(const uint8_t* data, int size, GameSetup* setup) {
   if (!data || !setup || size < GameSetup::kSize) return false;
-  GameSetup s;
-  ByteReader r(data, GameSetup::kSize);
-  r.Text(s.mapName, sizeof(s.mapName));
-  r.Text(s.folderName, sizeof(s.folderName));
-  s.hiddenMap = r.U8();
-  s.fogOfWar = r.U8();
-  s.aiResigns = r.U8();
-  s.ruleFlag1 = r.U8();
-  s.ruleFlag2 = r.U8();
-  s.shareVisibility = r.U8();
-  s.victoryType = int16_t(r.U16());
-  s.pointTarget = int32_t(r.U32());
-  s.timeLimit = int32_t(r.U32());
-  s.age = int16_t(r.U16());
-  s.ruleValue = int16_t(r.U16());
-  s.neutralStrength = int16_t(r.U16());
-  s.resourceSetup = int16_t(r.U16());
-  r.Bytes(s.fixed, sizeof(s.fixed));
-  s.mapHeight = int16_t(r.U16());
-  s.mapWidth = int16_t(r.U16());
-  s.maxPlayers = int16_t(r.U16());
-  s.checksum = r.U32();
-  *setup = s;
-  return true;
+  NetReader r(data, GameSetup::kSize);
+  return ReadRecordBytes(r, setup, StoredContext{});
 }
 
 int32_t TimeLimitFromIndex(int entry) { return entry >= 0 && entry <= 5 ? 600000 * (entry + 1) : 600000; }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Game/Session/StoredParts.h"
+
 struct GameSetup {
   enum { kSize = 304, kMapNameSize = 180, kFolderSize = 80, kFixedFlagCount = 10 };
   // Order of the fixed flags.
@@ -36,12 +38,37 @@ struct GameSetup {
   int16_t age;          // entry of the age list; the count of ages means all ages
   int16_t ruleValue;    // always 5
   int16_t neutralStrength;
-  int16_t resourceSetup;  // 0 low, 1 medium, 2 high
+  int16_t resourceSetup;           // 0 low, 1 medium, 2 high
   uint8_t fixed[kFixedFlagCount];  // 1: the scenario fixes the rule
   int16_t mapHeight;
   int16_t mapWidth;
   int16_t maxPlayers;
   uint32_t checksum;
+
+  // The stored form, 304 bytes; both names are cut to their fields and always terminated.
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    BoundedText(f, "mapName", mapName);
+    BoundedText(f, "folderName", folderName);
+    f("hiddenMap", hiddenMap);
+    f("fogOfWar", fogOfWar);
+    f("aiResigns", aiResigns);
+    f("ruleFlag1", ruleFlag1);
+    f("ruleFlag2", ruleFlag2);
+    f("shareVisibility", shareVisibility);
+    f("victoryType", victoryType);
+    f("pointTarget", pointTarget);
+    f("timeLimit", timeLimit);
+    f("age", age);
+    f("ruleValue", ruleValue);
+    f("neutralStrength", neutralStrength);
+    f("resourceSetup", resourceSetup);
+    f("fixed", fixed);
+    f("mapHeight", mapHeight);
+    f("mapWidth", mapWidth);
+    f("maxPlayers", maxPlayers);
+    f("checksum", checksum);
+  }
 };
 
 // All zero: empty names, every rule 0.

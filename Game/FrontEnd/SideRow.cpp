@@ -2,87 +2,47 @@
 
 #include <cstring>
 
-#include "Game/Multiplayer/NetMessages.h"
+#include "Game/FrontEnd/RecordBytes.h"
 
 namespace {
 
 bool InRange(int v, int low, int high) { return v >= low && v <= high; }
 
-void WriteRow(NetWriter& w, const SideRow& row) {
-  w.I16(row.side);
-  w.I16(row.colour);
-  w.I16(row.civ);
-  w.I16(row.race);
-  w.I16(row.resourceLevel);
-  w.I16(row.startingUnits);
-  w.I16(row.team);
-  w.U8(row.ready);
-  w.I16(row.playerIndex);
-  w.I16(row.computerLevel);
-  w.I16(row.controller);
-  char name[SideRow::kNameSize] = {};
-  std::memcpy(name, row.name, strnlen(row.name, sizeof(name) - 1));
-  w.Bytes(reinterpret_cast<const uint8_t*>(name), sizeof(name));
-  w.Bytes(row.fixed, sizeof(row.fixed));
-}
+void WriteRow(NetWriter& w, const SideRow& row) { WriteRecordBytes(w, row, StoredContext{}); }
 
-// Every field a peer or a file could set out of range is checked here, so that no widget,
-// table or array is ever indexed by a received value.
-bool ReadRow(NetReader& r, SideRow* out) {
-  SideRow row;
-  row.side = r.I16();
-  row.colour = r.I16();
-  row.civ = r.I16();
-  row.race = r.I16();
-  row.resourceLevel = r.I16();
-  row.startingUnits = r.I16();
-  row.team = r.I16();
-  row.ready = r.U8();
-  row.playerIndex = r.I16();
-  row.computerLevel = r.I16();
-  row.controller = r.I16();
-  r.Text(row.name, SideRow::kNameSize);
-  r.Bytes(row.fixed, sizeof(row.fixed));
-  if (!r.Ok()) return false;
-  if (!InRange(row.side, 0, 7) || !InRange(row.colour, 0, 7) || !InRange(row.race, -1, 1) ||
-      !InRange(row.controller, 0, 3) || !InRange(row.computerLevel, 0, 4) || !InRange(row.team, 0, 7) ||
-      !InRange(row.playerIndex, -1, 7) || row.ready > 1)
-    return false;
-  *out = row;
-  return true;
-}
+bool ReadRow(NetReader& r, SideRow* out) { return ReadRecordBytes(r, out, StoredContext{}); }
 
-void WriteSetup(NetWriter& w, const GameSetup& setup) {
-  uint8_t bytes[GameSetup::kSize];
-  WriteGameSetup(setup, bytes);
-  w.Bytes(bytes, sizeof(bytes));
-}
+void WriteSetup(NetWriter& w, const GameSetup& setup) { WriteRecordBytes(w, setup, StoredContext{}); }
 
 bool ReadSetup(NetReader& r, GameSetup* out) {
-  uint8_t bytes[GameSetup::kSize];
-  r.Bytes(bytes, sizeof(bytes));
-  if (!r.Ok()) return false;
-  GameSetup setup;
-  if (!ReadGameSetup(bytes, sizeof(bytes), &setup)) return false;
-  // The folder name becomes a path on this machine: it has to be a name and nothing more.
-  if (setup.folderName[0] != 0 && !IsPlainFolderName(setup.folderName)) return false;
-  if (!InRange(setup.victoryType, 0, 4) || !InRange(setup.maxPlayers, 0, 8)) return false;
+  GameSetup setup = *out;
+  if (!ReadRecordBytes(r, &setup, StoredContext{}) || !SideSelectionState::SetupAcceptable(setup)) return false;
   *out = setup;
   return true;
 }
 
-// The rows must name their own slots and the order each side at most once.
-bool RowsAgree(const SideSelectionState& s) {
-  for (int i = 0; i < SideSelectionState::kRows; ++i)
-    if (s.rows[i].side != i) return false;
-  bool seen[SideSelectionState::kRows] = {};
-  for (int16_t side : s.order) {
+}  // namespace
+
+bool SideSelectionState::SetupAcceptable(const GameSetup& s) {
+  if (s.folderName[0] != 0 && !IsPlainFolderName(s.folderName)) return false;
+  return InRange(s.victoryType, 0, 4) && InRange(s.maxPlayers, 0, 8);
+}
+
+bool SideSelectionState::RowsAgree() const {
+  for (int i = 0; i < kRows; ++i)
+    if (rows[i].side != i) return false;
+  bool seen[kRows] = {};
+  for (int16_t side : order) {
     if (side == -1) continue;
     if (!InRange(side, 0, 7) || seen[side]) return false;
     seen[side] = true;
   }
   return true;
 }
+
+namespace {
+
+bool RowsAgree(const SideSelectionState& s) { return s.RowsAgree(); }
 
 }  // namespace
 
@@ -104,10 +64,7 @@ bool ReadSideRow(const uint8_t* data, int size, SideRow* row) {
 
 void WriteSideBlock(const SideSelectionState& s, uint8_t* out) {
   NetWriter w(out);
-  for (const SideRow& row : s.rows) WriteRow(w, row);
-  w.I16(s.localPosition);
-  for (int16_t side : s.order) w.I16(side);
-  WriteSetup(w, s.setup);
+  WriteRecordBytes(w, s, SavedGameAt(kSideBlockVersion));
 }
 
 int SideBlockSize(int32_t version) {
@@ -122,14 +79,7 @@ bool ReadSideBlock(const uint8_t* data, int size, int32_t version, SideSelection
   if (need == 0) return true;
   SideSelectionState s = *state;
   NetReader r(data, uint16_t(need));
-  for (SideRow& row : s.rows)
-    if (!ReadRow(r, &row)) return false;
-  s.localPosition = r.I16();
-  if (need == kSideBlockSize) {
-    for (int16_t& side : s.order) side = r.I16();
-    if (!ReadSetup(r, &s.setup)) return false;
-  }
-  if (!r.AtEnd() || !InRange(s.localPosition, -1, 7) || !RowsAgree(s)) return false;
+  if (!ReadRecordBytes(r, &s, SavedGameAt(version)) || !r.AtEnd()) return false;
   *state = s;
   return true;
 }
@@ -220,13 +170,7 @@ bool ReadCivRealmLists(const uint8_t* data, int size, CivRealmLists* lists) {
 
 void WriteMapRules(const MapRules& rules, uint8_t* out) {
   NetWriter w(out);
-  w.I16(rules.victoryType);
-  w.I16(rules.age);
-  w.I16(rules.neutralStrength);
-  w.I16(rules.resource);
-  w.U8(rules.hiddenMap);
-  w.U8(rules.fogOfWar);
-  w.U8(rules.aiResigns);
+  WriteRecordBytes(w, rules, StoredContext{});
 }
 
 int MapRulesSize(int32_t version) { return version > 62 ? MapRules::kSize : 0; }
@@ -234,17 +178,5 @@ int MapRulesSize(int32_t version) { return version > 62 ? MapRules::kSize : 0; }
 bool ReadMapRules(const uint8_t* data, int size, MapRules* rules) {
   if (!data || !rules || size < MapRules::kSize) return false;
   NetReader r(data, MapRules::kSize);
-  MapRules m;
-  m.victoryType = r.I16();
-  m.age = r.I16();
-  m.neutralStrength = r.I16();
-  m.resource = r.I16();
-  m.hiddenMap = r.U8();
-  m.fogOfWar = r.U8();
-  m.aiResigns = r.U8();
-  if (!r.AtEnd() || !InRange(m.victoryType, 0, 4) || !InRange(m.resource, 0, 2) || !InRange(m.age, 0, 10) ||
-      m.hiddenMap > 1 || m.fogOfWar > 1 || m.aiResigns > 1)
-    return false;
-  *rules = m;
-  return true;
+  return ReadRecordBytes(r, rules, StoredContext{}) && r.AtEnd();
 }

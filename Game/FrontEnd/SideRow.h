@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/FrontEnd/GameSetup.h"
+#include "Game/Session/StoredFields.h"
 
 struct SideRow {
   enum { kSize = 58, kNameSize = 32, kFlagCount = 5 };
@@ -24,11 +25,38 @@ struct SideRow {
   int16_t startingUnits = 0;
   int16_t team = 0;
   uint8_t ready = 0;
-  int16_t playerIndex = -1;  // the session's player list index of the human holding it
+  int16_t playerIndex = -1;   // the session's player list index of the human holding it
   int16_t computerLevel = 0;  // 0 easy .. 4 impossible
   int16_t controller = kClosed;
   char name[kNameSize] = {};
   uint8_t fixed[kFlagCount] = {};
+
+  // Every field a peer or a file could set out of range is checked, so that no widget, table
+  // or array is ever indexed by a received value.
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    f("side", side);
+    f.Check(side >= 0 && side <= 7);
+    f("colour", colour);
+    f.Check(colour >= 0 && colour <= 7);
+    f("civ", civ);
+    f("race", race);
+    f.Check(race >= -1 && race <= 1);
+    f("resourceLevel", resourceLevel);
+    f("startingUnits", startingUnits);
+    f("team", team);
+    f.Check(team >= 0 && team <= 7);
+    f("ready", ready);
+    f.Check(ready <= 1);
+    f("playerIndex", playerIndex);
+    f.Check(playerIndex >= -1 && playerIndex <= 7);
+    f("computerLevel", computerLevel);
+    f.Check(computerLevel >= 0 && computerLevel <= 4);
+    f("controller", controller);
+    f.Check(controller >= 0 && controller <= 3);
+    BoundedText(f, "name", name);
+    f("fixed", fixed);
+  }
 };
 
 // Copies the name into the row's field, cut and always terminated.
@@ -41,7 +69,7 @@ bool ReadSideRow(const uint8_t* data, int size, SideRow* row);
 
 // The side selection's state as the lobby and the saved games carry it.
 struct SideSelectionState {
-  enum { kRows = 8 };
+  enum { kRows = 8, kBlockVersion = 68 };
   // Each row in its own side's slot.
   SideSelectionState() {
     for (int i = 0; i < kRows; ++i) rows[i].side = int16_t(i);
@@ -51,10 +79,29 @@ struct SideSelectionState {
   int16_t localPosition = -1;
   int16_t listedRows = 0;
   GameSetup setup = {};
+
+  // The saved game's block (see SideBlockSize): the rows and the local row position, from
+  // version 68 the row order and the set-up. The rows must name their own slots and the order
+  // each side at most once; the set-up's folder name becomes a path on this machine.
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    for (SideRow& row : rows) f.Record("row", row, at);
+    f("localPosition", localPosition);
+    f.Check(localPosition >= -1 && localPosition <= 7);
+    if (at.version >= kBlockVersion) {
+      f("order", order);
+      f.Record("setup", setup, at);
+      f.Check(SetupAcceptable(setup));
+    }
+    f.Check(RowsAgree());
+  }
+  bool RowsAgree() const;
+  static bool SetupAcceptable(const GameSetup& setup);
 };
 
-// The saved game's block: rows, local row position, row order, set-up.
-enum { kSideBlockSize = 786 };
+// The saved game's block: rows, local row position, row order, set-up; written whole, as a
+// file of version 68 and later holds it.
+enum { kSideBlockSize = 786, kSideBlockVersion = SideSelectionState::kBlockVersion };
 void WriteSideBlock(const SideSelectionState& state, uint8_t* out);
 // Version 62 and lower carry nothing of the block (0 bytes), 63 to 67 the rows and the
 // local row position (466), 68 and above all of it. False, state untouched, on a short or
@@ -100,6 +147,23 @@ struct MapRules {
   uint8_t hiddenMap = 0;
   uint8_t fogOfWar = 0;
   uint8_t aiResigns = 0;
+
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    f("victoryType", victoryType);
+    f.Check(victoryType >= 0 && victoryType <= 4);
+    f("age", age);
+    f.Check(age >= 0 && age <= 10);
+    f("neutralStrength", neutralStrength);
+    f("resource", resource);
+    f.Check(resource >= 0 && resource <= 2);
+    f("hiddenMap", hiddenMap);
+    f.Check(hiddenMap <= 1);
+    f("fogOfWar", fogOfWar);
+    f.Check(fogOfWar <= 1);
+    f("aiResigns", aiResigns);
+    f.Check(aiResigns <= 1);
+  }
 };
 void WriteMapRules(const MapRules& rules, uint8_t* out);
 // Version 62 and lower have no block (0 bytes).

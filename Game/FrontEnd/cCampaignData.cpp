@@ -5,8 +5,8 @@ std::string cCampaignData::GetCurrentEpisodePath() { return std::string(); }
 void cCampaignData::DestroyInstance() {}
 // Not built yet: the campaign's progress; a campaign game cannot be played, so its block
 // is never written.
-bool cCampaignData::Save(cFile&, int32_t) { return false; }
+int16_t cCampaignData::Save(cFile&, const StoredContext&) { return kStoredWriteFailed; }
 // Not built yet: the campaign's progress; a saved campaign game cannot be read back.
-bool cCampaignData::Load(cFile&, int32_t) { return false; }
+int16_t cCampaignData::Load(cFile&, const StoredContext&) { return kStoredBadValue; }
 // Not built yet: the campaign data.
 void cCampaignData::Reload() {}

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Game/Session/StoredFields.h"
+
 class cFile;
 
 struct cCampaignData {
@@ -11,8 +13,8 @@ struct cCampaignData {
   static std::string GetCurrentEpisodePath();
   static void DestroyInstance();
   // The campaign's progress in a saved game.
-  static bool Save(cFile& stream, int32_t version);
-  static bool Load(cFile& stream, int32_t version);
+  static int16_t Save(cFile& stream, const StoredContext& at);
+  static int16_t Load(cFile& stream, const StoredContext& at);
   // Reads the campaign named by the stored key again and rebuilds its progress lists.
   static void Reload();
 };

@@ -38,7 +38,7 @@ namespace {
 const char* const kFontTags[3] = {"font_system_hi", "font_system", "font_small"};
 const char* const kRuleWidgets[6] = {"drop_victory",    "drop_age",  "drop_resource",
                                      "check_hiddenmap", "check_fog", "check_airesigns"};
-const int32_t kRuleWidgetIds[6] = {cMapSelection::kVictoryId, cMapSelection::kAgeId, cMapSelection::kResourceId,
+const int32_t kRuleWidgetIds[6] = {cMapSelection::kVictoryId,   cMapSelection::kAgeId, cMapSelection::kResourceId,
                                    cMapSelection::kHiddenMapId, cMapSelection::kFogId, cMapSelection::kAIResignsId};
 
 template <class W>
@@ -104,9 +104,7 @@ cMapSelection* cMapSelection::GetInstance() { return Singleton<cMapSelection>::G
 bool cMapSelection::HasInstance() { return Singleton<cMapSelection>::Has(); }
 void cMapSelection::DestroyInstance() { Singleton<cMapSelection>::Destroy(); }
 
-cVorlMenu* cMapSelection::GetScreen() {
-  return HasInstance() && GetInstance()->m_Open ? GetInstance() : nullptr;
-}
+cVorlMenu* cMapSelection::GetScreen() { return HasInstance() && GetInstance()->m_Open ? GetInstance() : nullptr; }
 
 void cMapSelection::RebuildPreview() {
   if (HasInstance()) GetInstance()->RereadSelectedMapInfo();
@@ -116,8 +114,8 @@ void cMapSelection::ApplyRules() {
   if (HasInstance()) GetInstance()->ApplyRulesToScenario();
 }
 
-bool cMapSelection::Save(cFile& stream, int32_t) { return GetInstance()->SaveSetup(stream); }
-bool cMapSelection::Load(cFile& stream, int32_t version) { return GetInstance()->LoadSetup(stream, version); }
+int16_t cMapSelection::Save(cFile& stream, const StoredContext& at) { return GetInstance()->SaveSetup(stream, at); }
+int16_t cMapSelection::Load(cFile& stream, const StoredContext& at) { return GetInstance()->LoadSetup(stream, at); }
 
 void cMapSelection::OpenScreen(int singlePlayer, int protocol, int sessionSize) {
   cMapSelection* screen = GetInstance();
@@ -317,7 +315,7 @@ void cMapSelection::ShowSelectedMap() {
     drop->AddItem(frontend::Text(kOwn[m_ScenarioVictory]));
     if (m_ScenarioVictory != 0) drop->AddItem(frontend::Text("[ANNIHILATION]"));
     drop->SetSelection(m_RememberedVictory >= 1 && m_RememberedVictory < drop->GetItemCount() ? m_RememberedVictory
-                                                                                               : 0);
+                                                                                              : 0);
     SetEnabled(drop, !info->m_victoryFixed);
   }
   ShowVictoryOptions(ChosenVictoryType());
@@ -433,7 +431,8 @@ void cMapSelection::ApplySetup(const GameSetup& setup) {
   if (cDropList* drop = Find<cDropList>(this, "drop_victory")) SetEnabled(drop, !setup.fixed[GameSetup::kFixedVictory]);
   ShowVictoryOptions(ChosenVictoryType());
   if (cDropList* drop = Find<cDropList>(this, "drop_time")) drop->SetSelection(TimeIndexFromLimit(setup.timeLimit));
-  if (cDropList* drop = Find<cDropList>(this, "drop_point")) drop->SetSelection(PointsIndexFromValue(setup.pointTarget));
+  if (cDropList* drop = Find<cDropList>(this, "drop_point"))
+    drop->SetSelection(PointsIndexFromValue(setup.pointTarget));
   if (cDropList* drop = Find<cDropList>(this, "drop_age")) {
     drop->SetSelection(setup.age);
     SetEnabled(drop, !setup.fixed[GameSetup::kFixedAge]);
@@ -484,7 +483,7 @@ void cMapSelection::RereadSelectedMapInfo() {
   if (line && GetScenarioFilePath(line, path, sizeof(path))) cScenarioLoader::GetInstance()->ReadScenarioInfo(path);
 }
 
-bool cMapSelection::SaveSetup(cFile& stream) {
+int16_t cMapSelection::SaveSetup(cFile& stream, const StoredContext& at) {
   MapRules rules;
   cDropList* victory = Find<cDropList>(this, "drop_victory");
   cDropList* age = Find<cDropList>(this, "drop_age");
@@ -498,17 +497,15 @@ bool cMapSelection::SaveSetup(cFile& stream) {
   rules.hiddenMap = boxes[0] && boxes[0]->m_Value ? 1 : 0;
   rules.fogOfWar = boxes[1] && boxes[1]->m_Value ? 1 : 0;
   rules.aiResigns = boxes[2] && boxes[2]->m_Value ? 1 : 0;
-  uint8_t bytes[MapRules::kSize];
-  WriteMapRules(rules, bytes);
-  return stream.Write(bytes, sizeof(bytes)) == int32_t(sizeof(bytes));
+  return WriteRecord(stream, rules, at);
 }
 
-bool cMapSelection::LoadSetup(cFile& stream, int32_t version) {
-  const int size = MapRulesSize(version);
-  if (size == 0) return true;
-  uint8_t bytes[MapRules::kSize];
+// Files before the map selection's block hold nothing of it.
+int16_t cMapSelection::LoadSetup(cFile& stream, const StoredContext& at) {
+  if (MapRulesSize(at.version) == 0) return kStoredOk;
   MapRules rules;
-  if (stream.Read(bytes, size) != size || !ReadMapRules(bytes, size, &rules)) return false;
+  const int16_t status = ReadRecord(stream, rules, at);
+  if (status != kStoredOk) return status;
   m_ScenarioVictory = rules.victoryType;
   if (cDropList* drop = Find<cDropList>(this, "drop_age")) drop->SetSelection(rules.age);
   if (cDropList* drop = Find<cDropList>(this, "drop_resource")) drop->SetSelection(rules.resource);
@@ -516,7 +513,7 @@ bool cMapSelection::LoadSetup(cFile& stream, int32_t version) {
   const char* names[3] = {"check_hiddenmap", "check_fog", "check_airesigns"};
   for (int i = 0; i < 3; ++i)
     if (cWindow* box = FindWidget(names[i])) box->m_Value = values[i];
-  return true;
+  return kStoredOk;
 }
 
 void cMapSelection::Continue() {
@@ -600,11 +597,11 @@ int16_t cMapSelection::OnClick(int32_t source, int16_t, int16_t) {
     case kAIResignsId: {
       static const char* const names[3] = {"check_hiddenmap", "check_fog", "check_airesigns"};
       uint8_t* fields[3] = {&m_HiddenMap, &m_FogOfWar, &m_AIResigns};
-      if (cWindow* box = FindWidget(names[source - kHiddenMapId])) *fields[source - kHiddenMapId] = box->m_Value ? 1 : 0;
+      if (cWindow* box = FindWidget(names[source - kHiddenMapId]))
+        *fields[source - kHiddenMapId] = box->m_Value ? 1 : 0;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return 0;
 }
@@ -672,8 +669,9 @@ void cMapSelection::ShowHelp(int32_t source) {
       break;
     }
     case kNeutralId: {
-      static const char* const pairs[3][2] = {
-          {"[WEAKNEUTRAL]", "[WEAK_HELP]"}, {"[AVERAGENEUTRAL]", "[NORMAL_HELP]"}, {"[STRONGNEUTRAL]", "[STRONG_HELP]"}};
+      static const char* const pairs[3][2] = {{"[WEAKNEUTRAL]", "[WEAK_HELP]"},
+                                              {"[AVERAGENEUTRAL]", "[NORMAL_HELP]"},
+                                              {"[STRONGNEUTRAL]", "[STRONG_HELP]"}};
       const int i = entry("drop_neutral");
       if (i >= 0 && i <= 2) title = pairs[i][0], desc = pairs[i][1];
       break;

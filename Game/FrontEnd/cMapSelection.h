@@ -10,6 +10,7 @@
 #include "Game/FrontEnd/GameSetup.h"
 #include "Game/FrontEnd/MapListEntry.h"
 #include "Game/Session/cScenarioFiles.h"
+#include "Game/Session/StoredFields.h"
 
 template <class T>
 class Singleton;
@@ -48,8 +49,9 @@ public:
   static void ApplyRules();
   // The rule block of a saved game, through the screen (made for it when a game was loaded
   // without it).
-  static bool Save(cFile& stream, int32_t version);
-  static bool Load(cFile& stream, int32_t version);
+  // The saved game's block; the stored status.
+  static int16_t Save(cFile& stream, const StoredContext& at);
+  static int16_t Load(cFile& stream, const StoredContext& at);
   // (1, -1, 1) for a skirmish; (0, protocol choice, players) for a network host.
   static void OpenScreen(int singlePlayer, int protocol, int sessionSize);
 
@@ -74,8 +76,8 @@ public:
   // Reads one entry's size and players; false when its file cannot be read.
   bool ReadMapEntryInfo(MapListEntry* entry);
   // The saved game's rule block; false on a short or damaged block (nothing changes).
-  bool SaveSetup(cFile& stream);
-  bool LoadSetup(cFile& stream, int32_t version);
+  int16_t SaveSetup(cFile& stream, const StoredContext& at);
+  int16_t LoadSetup(cFile& stream, const StoredContext& at);
   // Continue: the set-up, the session and the side selection.
   void Continue();
 

@@ -96,9 +96,7 @@ cSideSelection::cSideSelection() : cVorlMenu("Assets\\Screens\\SideSelection.xml
 cSideSelection* cSideSelection::GetInstance() { return Singleton<cSideSelection>::Get(); }
 bool cSideSelection::HasInstance() { return Singleton<cSideSelection>::Has(); }
 void cSideSelection::DestroyInstance() { Singleton<cSideSelection>::Destroy(); }
-cVorlMenu* cSideSelection::GetScreen() {
-  return HasInstance() && GetInstance()->m_Open ? GetInstance() : nullptr;
-}
+cVorlMenu* cSideSelection::GetScreen() { return HasInstance() && GetInstance()->m_Open ? GetInstance() : nullptr; }
 void cSideSelection::SetHostFlag(uint8_t host) { GetInstance()->m_Host = host ? 1 : 0; }
 const GameSetup& cSideSelection::GetKeptSetup() { return HasInstance() ? GetInstance()->m_Setup : s_KeptSetup; }
 
@@ -136,7 +134,8 @@ void cSideSelection::OpenScreen(int host, const GameSetup& setup, int singlePlay
     if (IsPlainFolderName(setup.folderName)) {
       const std::string inUser = std::string(user ? TextOf(*user) : "") + setup.folderName + "\\GameData.xml";
       cFile probe;
-      data = probe.Open(inUser.c_str(), kFileRead) ? inUser : std::string("Scenario\\") + setup.folderName + "\\GameData.xml";
+      data = probe.Open(inUser.c_str(), kFileRead) ? inUser
+                                                   : std::string("Scenario\\") + setup.folderName + "\\GameData.xml";
       probe.Close();
     }
     cCivManager::GetInstance()->Reload(data.c_str());
@@ -318,7 +317,8 @@ void cSideSelection::FillCivList(int position, const SideRow& row) {
     const std::vector<const Civ*> civs = ListedCivs();
     for (size_t i = 0; i < civs.size(); ++i) {
       std::string text = frontend::Text(TextOf(civs[i]->name));
-      if (allAges && civs[i]->age >= 0 && civs[i]->age < 5) text = text + " - " + frontend::Text(kAgeTags[civs[i]->age]);
+      if (allAges && civs[i]->age >= 0 && civs[i]->age < 5)
+        text = text + " - " + frontend::Text(kAgeTags[civs[i]->age]);
       drop->AddItem(text.c_str());
       if (civs[i]->id == row.civ) selected = int16_t(i);
     }
@@ -356,7 +356,8 @@ void cSideSelection::ApplyRow(const SideRow& in) {
   m_Rows[row.side] = row;
   if (position < 0) return;
   if (row.race == SideRow::kNoRace) {
-    for (const char* name : {"drop_side%d", "drop_type%d", "drop_civ%d", "drop_team%d", "butt_color%d", "check_ready%d"})
+    for (const char* name :
+         {"drop_side%d", "drop_type%d", "drop_civ%d", "drop_team%d", "butt_color%d", "check_ready%d"})
       ShowWidget(Find<cWindow>(this, name, position), false);
     return;
   }
@@ -405,7 +406,8 @@ void cSideSelection::RefreshStartButton() {
   if (cWindow* button = FindWidget("butt_start")) SetEnabled(button, start);
   if (!m_SinglePlayer && !m_Host) {
     const bool ready = m_LocalPosition >= 0 && m_Order[m_LocalPosition] >= 0 && m_Rows[m_Order[m_LocalPosition]].ready;
-    frontend::SetWidgetText(this, "str_mp_client_click", frontend::Text(ready ? "[MP_CLIENT_READY]" : "[MP_CLICK_READY]"));
+    frontend::SetWidgetText(this, "str_mp_client_click",
+                            frontend::Text(ready ? "[MP_CLIENT_READY]" : "[MP_CLICK_READY]"));
   }
 }
 
@@ -436,7 +438,8 @@ bool cSideSelection::CanStart() {
   bool teams[kRows] = {};
   int teamCount = 0;
   for (const SideRow& row : m_Rows) {
-    if (row.race == SideRow::kNoRace || row.controller == SideRow::kOpen || row.controller == SideRow::kClosed) continue;
+    if (row.race == SideRow::kNoRace || row.controller == SideRow::kOpen || row.controller == SideRow::kClosed)
+      continue;
     ++taken;
     if (row.team >= 0 && row.team < kRows && !teams[row.team]) {
       teams[row.team] = true;
@@ -720,31 +723,29 @@ void cSideSelection::OnPlayersChanged() {
     for (int side = 0; side < kRows; ++side) LobbySendRow(m_Rows[side]);
 }
 
-bool cSideSelection::Save(cFile& stream, int32_t) { return GetInstance()->SaveSides(stream); }
-bool cSideSelection::Load(cFile& stream, int32_t version) { return GetInstance()->LoadSides(stream, version); }
+int16_t cSideSelection::Save(cFile& stream, const StoredContext& at) { return GetInstance()->SaveSides(stream, at); }
+int16_t cSideSelection::Load(cFile& stream, const StoredContext& at) { return GetInstance()->LoadSides(stream, at); }
 
-bool cSideSelection::SaveSides(cFile& stream) {
+int16_t cSideSelection::SaveSides(cFile& stream, const StoredContext& at) {
   SideSelectionState state;
   GetState(&state);
-  uint8_t bytes[kSideBlockSize];
-  WriteSideBlock(state, bytes);
-  return stream.Write(bytes, sizeof(bytes)) == int32_t(sizeof(bytes));
+  return WriteRecord(stream, state, at);
 }
 
-bool cSideSelection::LoadSides(cFile& stream, int32_t version) {
-  const int size = SideBlockSize(version);
-  if (size == 0) return true;
-  uint8_t bytes[kSideBlockSize];
+// Files before the side selection's block hold nothing of it.
+int16_t cSideSelection::LoadSides(cFile& stream, const StoredContext& at) {
+  if (SideBlockSize(at.version) == 0) return kStoredOk;
   SideSelectionState state;
   GetState(&state);
-  if (stream.Read(bytes, size) != size || !ReadSideBlock(bytes, size, version, &state)) return false;
+  const int16_t status = ReadRecord(stream, state, at);
+  if (status != kStoredOk) return status;
   for (int i = 0; i < kRows; ++i) {
     m_Rows[i] = state.rows[i];
     m_Order[i] = state.order[i];
   }
   m_LocalPosition = state.localPosition;
   m_Setup = state.setup;
-  return true;
+  return kStoredOk;
 }
 
 void ApplyGameRules(const GameSetup& s) {

@@ -11,6 +11,7 @@
 #include "Framework/Text/cAsset.h"
 #include "Game/FrontEnd/GameSetup.h"
 #include "Game/FrontEnd/SideRow.h"
+#include "Game/Session/StoredFields.h"
 
 template <class T>
 class Singleton;
@@ -39,8 +40,9 @@ public:
   static void Start();
   // The side block of a saved game, through the screen (made for it when a game was loaded
   // without it).
-  static bool Save(cFile& stream, int32_t version);
-  static bool Load(cFile& stream, int32_t version);
+  // The saved game's block; the stored status.
+  static int16_t Save(cFile& stream, const StoredContext& at);
+  static int16_t Load(cFile& stream, const StoredContext& at);
 
   int16_t Close() override;
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
@@ -58,9 +60,9 @@ public:
   bool IsRowChangeAllowed(const SideRow& row, int16_t senderIndex);
   void ReceiveCivRealmList(const CivRealmLists& lists);
   void Randomize();
-  bool SaveSides(cFile& stream);
+  int16_t SaveSides(cFile& stream, const StoredContext& at);
   // False on a short or damaged block; nothing changes then.
-  bool LoadSides(cFile& stream, int32_t version);
+  int16_t LoadSides(cFile& stream, const StoredContext& at);
   // A player left the session: his row opens and every other human row keeps its player,
   // whose index in the session's list may have moved.
   void OnPlayersChanged();

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/Session/StoredFields.h"
+
 class cFile;
 
 namespace savedgame {
@@ -69,14 +71,36 @@ constexpr int32_t kFilledFrom[kSavedBlockCount] = {
 constexpr bool Filled(SavedBlock block) { return kFilledFrom[block] != 0; }
 
 // The block's form with nothing in it: no stones, commanders, missiles or events, zeroed
-// statistics, a resource bar with both timers off and no quick spells.
+// statistics, a resource bar with both timers off and no quick spells. Its fields hold the
+// only values a reader takes.
+struct EmptyBlock {
+  SavedBlock block = kStatisticsBlock;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at);
+};
 std::vector<uint8_t> EmptyForm(SavedBlock block);
-// The owner's state when it fills the block, else the empty form.
-bool WriteBlock(SavedBlock block, cFile& stream, int32_t version);
+// The owner's state when it fills the block, else the empty form. `at` is the file's own
+// version. Both give the stored status.
+int16_t WriteBlock(SavedBlock block, cFile& stream, const StoredContext& at);
 // The block as a file of that version holds it: the owner reads its state when the file has
 // it; otherwise the empty form is read (anything else is refused) or, in a file from before
 // the empty forms, nothing, and the owner keeps the defaults of the load's reset.
-bool ReadBlock(SavedBlock block, cFile& stream, int32_t version);
+int16_t ReadBlock(SavedBlock block, cFile& stream, const StoredContext& at);
+
+// The header every save opens with: the file's version, the scenario's name and the date.
+struct Header {
+  int32_t version = kVersion;
+  char scenarioName[kNameSize] = {};
+  char date[kDateSize] = {};
+
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    f("version", version);
+    f("scenarioName", scenarioName);
+    f("date", date);
+  }
+};
 
 // The tag that ends every complete save, after the count of the bytes before it.
 constexpr char kEndTag[4] = {'Q', 'E', 'N', 'D'};

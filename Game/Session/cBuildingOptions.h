@@ -9,6 +9,7 @@
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Session/StoredFields.h"
+#include "Game/Session/StoredParts.h"
 
 class cFile;
 
@@ -33,16 +34,23 @@ public:
 
   // Makes the record and its live building neutral and forgets how it was tied to a side.
   virtual void ResetOwner();
-  virtual int16_t Save(cFile& stream, int32_t version) const = 0;
-  // A damaged stream is refused and the record stays as it was.
-  virtual int16_t Load(cFile& stream, int32_t version) = 0;
+  // Load refuses a damaged stream and the record stays as it was.
+  QM_STORED_BASE()
   virtual int16_t GetTypeId() const = 0;
   // A copy of the event functions, for the live building made from the record.
   void CopyEventScripts(cBuildingEventScripts* out) const { *out = m_eventScripts; }
 
-  // The whole stored form of the kind.
-  virtual void ReadFields(FieldReader& in, int32_t version);
-  virtual void WriteFields(FieldWriter& out, int32_t version) const;
+  // The fields every kind starts with. The stored kind overwrites the constructor's: the list
+  // a record is in decides its class.
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    f("kind", m_kind);
+    f("instanceId", m_instanceId);
+    f("positionX", m_position.x);
+    f("positionY", m_position.y);
+    f("owner", m_owner);
+    f("heading", m_heading);
+  }
 
   int32_t m_kind;
   int16_t m_instanceId = kNoBuilding;  // the live building made from the record
@@ -52,8 +60,10 @@ public:
   cBuildingEventScripts m_eventScripts;
 
 protected:
-  void ReadEventScripts(FieldReader& in, int32_t version);
-  void WriteEventScripts(FieldWriter& out, int32_t version) const;
+  template <class F>
+  void EventScripts(F& f, const StoredContext& at) {
+    f.Record("eventScripts", m_eventScripts, at);
+  }
 };
 
 // A city or lair may be tied to a side slot and become that side's at the start.
@@ -64,12 +74,21 @@ public:
 
   cCityOptions() : cBuildingOptions(kCity) {}
   void ResetOwner() override;
-  int16_t Save(cFile& stream, int32_t version) const override { return SaveWhole(*this, stream, version); }
-  int16_t Load(cFile& stream, int32_t version) override { return LoadWhole(*this, stream, version); }
   int16_t GetTypeId() const override { return m_typeId; }
-  void ReadFields(FieldReader& in, int32_t version) override;
-  void WriteFields(FieldWriter& out, int32_t version) const override;
-
+  // The reserved flags stand before the site count in the stream.
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cBuildingOptions::Fields(f, at);
+    f("aligned", m_aligned);
+    f("alignedSide", m_alignedSide);
+    f("startCandidate", m_startCandidate);
+    f("typeMode", m_typeMode);
+    f("typeId", m_typeId);
+    f("reservedFlags", m_reservedFlags);
+    f("siteCount", m_siteCount);
+    EventScripts(f, at);
+  }
+  QM_STORED_RECORD()
   uint8_t m_aligned = 0;
   uint8_t m_alignedSide = kNoSide;
   uint8_t m_startCandidate = 0;
@@ -85,12 +104,19 @@ public:
 
   cLairOptions() : cBuildingOptions(kLair) {}
   void ResetOwner() override;
-  int16_t Save(cFile& stream, int32_t version) const override { return SaveWhole(*this, stream, version); }
-  int16_t Load(cFile& stream, int32_t version) override { return LoadWhole(*this, stream, version); }
   int16_t GetTypeId() const override { return m_typeId; }
-  void ReadFields(FieldReader& in, int32_t version) override;
-  void WriteFields(FieldWriter& out, int32_t version) const override;
-
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cBuildingOptions::Fields(f, at);
+    f("aligned", m_aligned);
+    f("alignedSide", m_alignedSide);
+    f("startCandidate", m_startCandidate);
+    f("typeMode", m_typeMode);
+    f("typeId", m_typeId);
+    f("portalCount", m_portalCount);
+    EventScripts(f, at);
+  }
+  QM_STORED_RECORD()
   uint8_t m_aligned = 0;
   uint8_t m_alignedSide = kNoSide;
   uint8_t m_startCandidate = 0;
@@ -103,12 +129,15 @@ class cVillageOptions : public cBuildingOptions {
 public:
   cVillageOptions() : cBuildingOptions(kVillage) {}
   void ResetOwner() override;
-  int16_t Save(cFile& stream, int32_t version) const override { return SaveWhole(*this, stream, version); }
-  int16_t Load(cFile& stream, int32_t version) override { return LoadWhole(*this, stream, version); }
   int16_t GetTypeId() const override { return m_typeId; }
-  void ReadFields(FieldReader& in, int32_t version) override;
-  void WriteFields(FieldWriter& out, int32_t version) const override;
-
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cBuildingOptions::Fields(f, at);
+    f("typeMode", m_typeMode);
+    f("typeId", m_typeId);
+    EventScripts(f, at);
+  }
+  QM_STORED_RECORD()
   int32_t m_typeMode = 0;  // the editor's choice; the game set-up does not consult it
   int16_t m_typeId = -1;
 };
@@ -117,12 +146,17 @@ class cSiteOptions : public cBuildingOptions {
 public:
   cSiteOptions() : cBuildingOptions(kSite) {}
   void ResetOwner() override;
-  int16_t Save(cFile& stream, int32_t version) const override { return SaveWhole(*this, stream, version); }
-  int16_t Load(cFile& stream, int32_t version) override { return LoadWhole(*this, stream, version); }
   int16_t GetTypeId() const override { return m_typeId; }
-  void ReadFields(FieldReader& in, int32_t version) override;
-  void WriteFields(FieldWriter& out, int32_t version) const override;
-
+  // Sites and portals carry event functions from version 5.
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cBuildingOptions::Fields(f, at);
+    f("typeId", m_typeId);
+    f("parentId", m_parentId);
+    f("randomType", m_randomType);
+    if (at.version >= 5) EventScripts(f, at);
+  }
+  QM_STORED_RECORD()
   int16_t m_typeId = 0;
   int32_t m_parentId = -1;  // the city or village the site belongs to
   uint8_t m_randomType = 0;
@@ -132,12 +166,16 @@ class cPortalOptions : public cBuildingOptions {
 public:
   cPortalOptions() : cBuildingOptions(kPortal) {}
   void ResetOwner() override;
-  int16_t Save(cFile& stream, int32_t version) const override { return SaveWhole(*this, stream, version); }
-  int16_t Load(cFile& stream, int32_t version) override { return LoadWhole(*this, stream, version); }
   int16_t GetTypeId() const override { return m_typeId; }
-  void ReadFields(FieldReader& in, int32_t version) override;
-  void WriteFields(FieldWriter& out, int32_t version) const override;
-
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cBuildingOptions::Fields(f, at);
+    f("parentId", m_parentId);
+    f("typeId", m_typeId);
+    f("randomType", m_randomType);
+    if (at.version >= 5) EventScripts(f, at);
+  }
+  QM_STORED_RECORD()
   int16_t m_parentId = -1;  // the lair the portal belongs to
   int16_t m_typeId = -1;
   uint8_t m_randomType = 0;
@@ -146,23 +184,27 @@ public:
 class cDemonStoneOptions : public cBuildingOptions {
 public:
   cDemonStoneOptions() : cBuildingOptions(kDemonStone) {}
-  int16_t Save(cFile& stream, int32_t version) const override { return SaveWhole(*this, stream, version); }
-  int16_t Load(cFile& stream, int32_t version) override { return LoadWhole(*this, stream, version); }
   int16_t GetTypeId() const override { return m_typeId; }
-  void ReadFields(FieldReader& in, int32_t version) override;
-  void WriteFields(FieldWriter& out, int32_t version) const override;
-
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cBuildingOptions::Fields(f, at);
+    f("typeId", m_typeId);
+    EventScripts(f, at);
+  }
+  QM_STORED_RECORD()
   int16_t m_typeId = -1;
 };
 
 class cStrategicPointOptions : public cBuildingOptions {
 public:
   cStrategicPointOptions() : cBuildingOptions(kStrategicPoint) {}
-  int16_t Save(cFile& stream, int32_t version) const override { return SaveWhole(*this, stream, version); }
-  int16_t Load(cFile& stream, int32_t version) override { return LoadWhole(*this, stream, version); }
   int16_t GetTypeId() const override { return m_typeId; }
-  void ReadFields(FieldReader& in, int32_t version) override;
-  void WriteFields(FieldWriter& out, int32_t version) const override;
-
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cBuildingOptions::Fields(f, at);
+    f("typeId", m_typeId);
+    EventScripts(f, at);
+  }
+  QM_STORED_RECORD()
   int16_t m_typeId = -1;
 };

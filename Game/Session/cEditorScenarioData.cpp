@@ -1,4 +1,3 @@
-#include "Game/Session/cScenarioLoader.h"
 #include "Game/Session/cEditorScenarioData.h"
 
 #include <cstring>
@@ -19,10 +18,6 @@
 #include "Game/Session/GameMode.h"
 
 namespace {
-
-StoredContext StoredAt(int32_t version) {
-  return cScenarioLoader::GetInstance()->m_loadKind == 1 ? SavedGameAt(version) : ScenarioAt(version);
-}
 
 // The order in which the option lists stand in the file.
 const int32_t kListOrder[] = {
@@ -102,107 +97,143 @@ void cEditorScenarioData::SetDefaults() {
   m_dominationPoints = 10000;
 }
 
-int16_t cEditorScenarioData::LoadSides(cFile& stream, int32_t version) { return LoadSideSection(stream, version); }
+int16_t cEditorScenarioData::LoadSides(cFile& stream, const StoredContext& at) { return LoadSideSection(stream, at); }
 
-int16_t cEditorScenarioData::SaveSides(cFile& stream, int32_t version) { return SaveSideSection(stream, version); }
+int16_t cEditorScenarioData::SaveSides(cFile& stream, const StoredContext& at) { return SaveSideSection(stream, at); }
 
 // --- The scenario-info section ------------------------------------------------------------
 
-int16_t cEditorScenarioData::Load(cFile* stream, int32_t version) {
+// The scenario-info section: the playable flag, the header and sides, the preview, the ten lock
+// bytes (the resource setup's from version 34) and the option lists.
+struct cEditorScenarioData::EditorForm : StoredForm {
+  using StoredForm::StoredForm;
+  uint8_t playable = 0;
+  std::vector<uint32_t> previewPixels;
+  uint8_t locks[9] = {};
+  uint8_t resourceSetupFixed = 0;
+  OptionList options;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    f("playable", playable);
+    StoredForm::Fields(f, at);
+    // The pixels stand as one block of little-endian words, row after row.
+    StoredPart(
+        f,
+        [&](FieldReader& in) {
+          std::vector<uint8_t> raw(kPreviewPixels * 4);
+          if (!in.Bytes(raw.data(), static_cast<int32_t>(raw.size()))) return;
+          previewPixels.resize(kPreviewPixels);
+          for (int32_t i = 0; i < kPreviewPixels; ++i)
+            previewPixels[i] = static_cast<uint32_t>(raw[4 * i]) | static_cast<uint32_t>(raw[4 * i + 1]) << 8 |
+                               static_cast<uint32_t>(raw[4 * i + 2]) << 16 |
+                               static_cast<uint32_t>(raw[4 * i + 3]) << 24;
+        },
+        [&](FieldWriter& out) {
+          std::vector<uint8_t> raw(kPreviewPixels * 4);
+          for (int32_t i = 0; i < kPreviewPixels && i < static_cast<int32_t>(previewPixels.size()); ++i)
+            for (int b = 0; b < 4; ++b) raw[4 * i + b] = static_cast<uint8_t>(previewPixels[i] >> (8 * b));
+          out.Bytes(raw.data(), static_cast<int32_t>(raw.size()));
+        },
+        [&](FieldDumper& d) {
+          int32_t pixels = static_cast<int32_t>(previewPixels.size());
+          d("previewPixels", pixels);
+        });
+    f("locks", locks);
+    if (at.version >= 34) f("resourceSetupFixed", resourceSetupFixed);
+    OptionLists(f, at, options);
+  }
+};
+
+int16_t cEditorScenarioData::Load(cFile* stream, const StoredContext& at) {
   if (!stream) {
     SetDefaults();
     return kStoredOk;
   }
   // Everything is read into scratch first, so a damaged section changes nothing.
+  EditorForm form(*this, false);
   FieldReader in(*stream);
-  PendingLoad pending;
-  pending.header = GetHeader();
-  const uint8_t playable = in.U8();
-  ReadHeader(in, version, &pending.header);
-  if (in.Ok()) ReadSideList(in, version, pending.sides);
-  std::vector<uint8_t> raw(kPreviewPixels * 4);
-  if (in.Ok()) in.Bytes(raw.data(), static_cast<int32_t>(raw.size()));
-  uint8_t locks[9] = {};
-  for (uint8_t& b : locks) b = in.U8();
-  const uint8_t resourceSetupFixed = version >= 34 ? in.U8() : 0;
-  OptionList options;
-  if (in.Ok()) ReadOptionLists(in, version, &options);
+  form.Fields(in, at);
   if (!in.Ok()) return in.Status();
 
-  Commit(pending);
-  m_playable = playable;
-  for (int32_t i = 0; i < kPreviewPixels; ++i)
-    m_previewPixels[i] = static_cast<uint32_t>(raw[4 * i]) | static_cast<uint32_t>(raw[4 * i + 1]) << 8 |
-                         static_cast<uint32_t>(raw[4 * i + 2]) << 16 | static_cast<uint32_t>(raw[4 * i + 3]) << 24;
-  m_lockReserved = locks[0];
-  m_ageFixed = locks[1];
-  m_victoryFixed = locks[2];
-  m_hiddenMapFixed = locks[3];
-  m_fogOfWarFixed = locks[4];
-  m_neutralStrengthFixed = locks[5];
-  m_aiResignsFixed = locks[6];
-  m_lockFlagA = locks[7];
-  m_lockFlagB = locks[8];
-  m_resourceSetupFixed = resourceSetupFixed;
-  m_buildingOptions = std::move(options);
+  Commit(form);
+  m_playable = form.playable;
+  m_previewPixels = std::move(form.previewPixels);
+  m_lockReserved = form.locks[0];
+  m_ageFixed = form.locks[1];
+  m_victoryFixed = form.locks[2];
+  m_hiddenMapFixed = form.locks[3];
+  m_fogOfWarFixed = form.locks[4];
+  m_neutralStrengthFixed = form.locks[5];
+  m_aiResignsFixed = form.locks[6];
+  m_lockFlagA = form.locks[7];
+  m_lockFlagB = form.locks[8];
+  m_resourceSetupFixed = form.resourceSetupFixed;
+  m_buildingOptions = std::move(form.options);
   BuildPreviewTexture();
   return kStoredOk;
 }
 
-int16_t cEditorScenarioData::Save(cFile* stream, int32_t version) {
+int16_t cEditorScenarioData::Save(cFile* stream, const StoredContext& at) {
   if (!stream) return kStoredWriteFailed;
   m_playable = IsPlayable() ? 1 : 0;
-  FieldWriter out(*stream);
-  out.U8(m_playable);
-  WriteHeader(out);
-  WriteSideList(out, version);
+  PrepareSave();
   RenderPreview();
-  std::vector<uint8_t> raw(kPreviewPixels * 4);
-  for (int32_t i = 0; i < kPreviewPixels; ++i)
-    for (int b = 0; b < 4; ++b) raw[4 * i + b] = static_cast<uint8_t>(m_previewPixels[i] >> (8 * b));
-  out.Bytes(raw.data(), static_cast<int32_t>(raw.size()));
-  for (uint8_t b : {m_lockReserved, m_ageFixed, m_victoryFixed, m_hiddenMapFixed, m_fogOfWarFixed,
-                    m_neutralStrengthFixed, m_aiResignsFixed, m_lockFlagA, m_lockFlagB, m_resourceSetupFixed})
-    out.U8(b);
-  WriteOptionLists(out, version);
-  return out.Status();
+  EditorForm form(*this, true);
+  form.playable = m_playable;
+  form.previewPixels = m_previewPixels;
+  const uint8_t locks[9] = {m_lockReserved,         m_ageFixed,       m_victoryFixed, m_hiddenMapFixed, m_fogOfWarFixed,
+                            m_neutralStrengthFixed, m_aiResignsFixed, m_lockFlagA,    m_lockFlagB};
+  std::memcpy(form.locks, locks, sizeof locks);
+  form.resourceSetupFixed = m_resourceSetupFixed;
+  // The records are lent to the form for the write and taken back after it.
+  form.options = std::move(m_buildingOptions);
+  const int16_t status = WriteRecord(*stream, form, at);
+  m_buildingOptions = std::move(form.options);
+  return status;
 }
 
 // --- Option lists -------------------------------------------------------------------------
 
-void cEditorScenarioData::ReadOptionLists(FieldReader& in, int32_t version, OptionList* out) {
-  for (int32_t kind : kListOrder) {
-    if (!ListStored(kind, version)) continue;
-    for (;;) {
-      const int32_t index = in.I32();
-      if (!in.Ok() || index == -1) break;
-      std::unique_ptr<cBuildingOptions> record = NewRecord(kind);
-      record->ReadFields(in, version);
-      if (!in.Ok()) return;
-      // The list decides the record's class; a record of another kind in it is damage that
-      // the building set-up would take for the wrong class.
-      if (record->m_kind != kind) return in.Refuse();
-      // Only unplaced records are dropped: a building on row or column 0 stands on the map.
-      if (record->m_position.x >= 0 && record->m_position.y >= 0) out->push_back(std::move(record));
+template <class F>
+void cEditorScenarioData::OptionLists(F& f, const StoredContext& at, OptionList& list) {
+  if constexpr (F::kReading) {
+    OptionList read;
+    for (int32_t kind : kListOrder) {
+      if (!ListStored(kind, at.version)) continue;
+      for (;;) {
+        int32_t index = -1;
+        f("index", index);
+        if (!f.Ok() || index == -1) break;
+        std::unique_ptr<cBuildingOptions> record = NewRecord(kind);
+        record->VisitFields(f, at);
+        if (!f.Ok()) return;
+        // The list decides the record's class; a record of another kind in it is damage that
+        // the building set-up would take for the wrong class.
+        if (record->m_kind != kind) return f.Refuse();
+        // Only unplaced records are dropped: a building on row or column 0 stands on the map.
+        if (record->m_position.x >= 0 && record->m_position.y >= 0) read.push_back(std::move(record));
+      }
+      if (!f.Ok()) return;
     }
-    if (!in.Ok()) return;
-  }
-}
-
-void cEditorScenarioData::WriteOptionLists(FieldWriter& out, int32_t version) const {
-  const cMapSystem* map = cMapSystem::GetInstance();
-  // The records are numbered as they are written, so a record left out leaves no gap that the
-  // next save, of the records read back, would not have.
-  int32_t written = 0;
-  for (int32_t kind : kListOrder) {
-    // A list the reader of that version does not know is not written either.
-    if (!ListStored(kind, version)) continue;
-    for (const auto& record : m_buildingOptions) {
-      if (record->m_kind != kind || !OptionStored(*record, map)) continue;
-      out.I32(written++);
-      record->WriteFields(out, version);
+    list = std::move(read);
+  } else {
+    const cMapSystem* map = cMapSystem::GetInstance();
+    // The records are numbered as they are written, so a record left out leaves no gap that the
+    // next save, of the records read back, would not have.
+    int32_t written = 0;
+    for (int32_t kind : kListOrder) {
+      // A list the reader of that version does not know is not written either.
+      if (!ListStored(kind, at.version)) continue;
+      for (const auto& record : list) {
+        if (record->m_kind != kind || !OptionStored(*record, map)) continue;
+        int32_t index = written++;
+        f("index", index);
+        record->VisitFields(f, at);
+      }
+      int32_t end = -1;
+      f("index", end);
     }
-    out.I32(-1);
   }
 }
 
@@ -223,18 +254,18 @@ int32_t cEditorScenarioData::DropOffMapOptions() {
   return dropped;
 }
 
-int16_t cEditorScenarioData::LoadOptionLists(cFile& stream, int32_t version) {
+int16_t cEditorScenarioData::LoadOptionLists(cFile& stream, const StoredContext& at) {
   FieldReader in(stream);
   OptionList options;
-  ReadOptionLists(in, version, &options);
+  OptionLists(in, at, options);
   if (!in.Ok()) return in.Status();
   m_buildingOptions = std::move(options);
   return kStoredOk;
 }
 
-int16_t cEditorScenarioData::SaveOptionLists(cFile& stream, int32_t version) {
+int16_t cEditorScenarioData::SaveOptionLists(cFile& stream, const StoredContext& at) {
   FieldWriter out(stream);
-  WriteOptionLists(out, version);
+  OptionLists(out, at, m_buildingOptions);
   return out.Status();
 }
 
@@ -333,14 +364,14 @@ void cEditorScenarioData::ValidateBuildingOwners() {
 
 // --- Armies and buildings of the object table -----------------------------------------------
 
-int16_t cEditorScenarioData::SaveArmies(cFile& stream, int32_t version) {
-  if (version < 2) return kStoredOk;
+int16_t cEditorScenarioData::SaveArmies(cFile& stream, const StoredContext& at) {
+  if (at.version < 2) return kStoredOk;
   FieldWriter out(stream);
   cListIterator armies;
   armies.Init(cListManager::LIST_ALL, 1, -1);
   for (cMapObjectActiveInstance* army = armies.First(); army && out.Ok(); army = armies.Next()) {
     out.I32(army->m_id);
-    out.Take(army->Save(stream, StoredAt(version)));
+    out.Take(army->Save(stream, at));
     StartupLogLine("cEditorScenarioData::SaveArmies index=%d side=%d posn=(%d,%d)\n", army->m_id, army->m_side,
                    army->m_gridPos.x, army->m_gridPos.y);
   }
@@ -348,8 +379,8 @@ int16_t cEditorScenarioData::SaveArmies(cFile& stream, int32_t version) {
   return out.Status();
 }
 
-int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
-  if (version < 2) return kStoredOk;
+int16_t cEditorScenarioData::LoadArmies(cFile& stream, const StoredContext& at) {
+  if (at.version < 2) return kStoredOk;
   cActiveObjectInstanceManager* table = Table();
   const cMapSystem* map = cMapSystem::GetInstance();
   std::vector<InstanceId> made;
@@ -371,7 +402,7 @@ int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
     if (!army) {
       // A taken or impossible id: the record is read and dropped.
       cArmyInstance discarded;
-      if (discarded.Load(stream, StoredAt(version)) != kStoredOk) {
+      if (discarded.Load(stream, at) != kStoredOk) {
         status = kStoredBadValue;
         failedAt = offset;
         failedId = id;
@@ -380,7 +411,7 @@ int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
       continue;
     }
     made.push_back(id);
-    if (army->Load(stream, StoredAt(version)) != kStoredOk) {
+    if (army->Load(stream, at) != kStoredOk) {
       status = kStoredBadValue;
       failedAt = offset;
       failedId = id;
@@ -406,16 +437,16 @@ int16_t cEditorScenarioData::LoadArmies(cFile& stream, int32_t version) {
   return status;
 }
 
-int16_t cEditorScenarioData::ReloadArmies(cFile& stream, int32_t version) {
+int16_t cEditorScenarioData::ReloadArmies(cFile& stream, const StoredContext& at) {
   cActiveObjectInstanceManager* table = Table();
   for (InstanceId id = 0; id <= table->m_highestId; ++id) {
     const cMapObjectActiveInstance* object = table->GetObject(id);
     if (object && object->m_activeKind == KIND_ARMY) DeleteArmy(id);
   }
-  return LoadArmies(stream, version);
+  return LoadArmies(stream, at);
 }
 
-int16_t cEditorScenarioData::SaveBuildings(cFile& stream, int32_t version) {
+int16_t cEditorScenarioData::SaveBuildings(cFile& stream, const StoredContext& at) {
   FieldWriter out(stream);
   cActiveObjectInstanceManager* table = Table();
   for (InstanceId id = 0; id <= table->m_highestId && out.Ok(); ++id) {
@@ -423,7 +454,7 @@ int16_t cEditorScenarioData::SaveBuildings(cFile& stream, int32_t version) {
     if (!building) continue;
     out.I32(id);
     out.I32(building->m_kind);
-    out.Take(building->Save(stream, StoredAt(version)));
+    out.Take(building->Save(stream, at));
     StartupLogLine("cEditorScenarioData::SaveBuildings index=%d side=%d posn=(%d,%d)\n", id, building->m_side,
                    building->m_gridPos.x, building->m_gridPos.y);
   }
@@ -431,8 +462,8 @@ int16_t cEditorScenarioData::SaveBuildings(cFile& stream, int32_t version) {
   return out.Status();
 }
 
-int16_t cEditorScenarioData::LoadBuildings(cFile& stream, int32_t version) {
-  if (version < 2) return kStoredOk;
+int16_t cEditorScenarioData::LoadBuildings(cFile& stream, const StoredContext& at) {
+  if (at.version < 2) return kStoredOk;
   cActiveObjectInstanceManager* table = Table();
   std::vector<InstanceId> made;
   int16_t status = kStoredOk;
@@ -453,7 +484,7 @@ int16_t cEditorScenarioData::LoadBuildings(cFile& stream, int32_t version) {
       break;
     }
     made.push_back(id);
-    if (building->Load(stream, StoredAt(version)) != kStoredOk) {
+    if (building->Load(stream, at) != kStoredOk) {
       status = kStoredBadValue;
       break;
     }
@@ -467,7 +498,7 @@ int16_t cEditorScenarioData::LoadBuildings(cFile& stream, int32_t version) {
   return status;
 }
 
-void cEditorScenarioData::RebuildBuildings(cFile*, int32_t) {
+void cEditorScenarioData::RebuildBuildings(cFile*, const StoredContext& at) {
   cActiveObjectInstanceManager* table = Table();
   for (InstanceId id = 0; id <= table->m_highestId; ++id) {
     const cMapObjectActiveInstance* object = table->GetObject(id);
@@ -475,6 +506,6 @@ void cEditorScenarioData::RebuildBuildings(cFile*, int32_t) {
   }
   if (!cGameMode::Get().IsGame())
     SetupEditorBuildings();
-  else if (cScenarioLoader::GetInstance()->m_loadKind != 1)
+  else if (!at.SavedGame())
     SetupGameBuildings();
 }

@@ -33,25 +33,25 @@ public:
 
   // The scenario-info section: playable flag, header and sides, preview, fixed flags, option
   // lists. A damaged section is refused and the record, sides, preview and options stay.
-  int16_t Load(cFile* stream, int32_t version) override;
-  int16_t Save(cFile* stream, int32_t version) override;
+  int16_t Load(cFile* stream, const StoredContext& at) override;
+  int16_t Save(cFile* stream, const StoredContext& at) override;
   void SetDefaults() override;
-  int16_t LoadSides(cFile& stream, int32_t version) override;
-  int16_t SaveSides(cFile& stream, int32_t version) override;
+  int16_t LoadSides(cFile& stream, const StoredContext& at) override;
+  int16_t SaveSides(cFile& stream, const StoredContext& at) override;
 
   // Removes every building and makes them again from the option records; reads nothing.
-  virtual void RebuildBuildings(cFile* stream, int32_t version);
+  virtual void RebuildBuildings(cFile* stream, const StoredContext& at);
   // Removes every army, then reads the armies section.
-  virtual int16_t ReloadArmies(cFile& stream, int32_t version);
+  virtual int16_t ReloadArmies(cFile& stream, const StoredContext& at);
   // A damaged armies section is refused and the armies it made are removed again.
-  virtual int16_t LoadArmies(cFile& stream, int32_t version);
-  virtual int16_t SaveArmies(cFile& stream, int32_t version);
-  virtual int16_t SaveBuildings(cFile& stream, int32_t version);
+  virtual int16_t LoadArmies(cFile& stream, const StoredContext& at);
+  virtual int16_t SaveArmies(cFile& stream, const StoredContext& at);
+  virtual int16_t SaveBuildings(cFile& stream, const StoredContext& at);
   // Stops at a record no building can read (an unknown kind, a taken slot).
-  virtual int16_t LoadBuildings(cFile& stream, int32_t version);
+  virtual int16_t LoadBuildings(cFile& stream, const StoredContext& at);
   // A damaged list is refused and the records stay as they were.
-  virtual int16_t LoadOptionLists(cFile& stream, int32_t version);
-  virtual int16_t SaveOptionLists(cFile& stream, int32_t version);
+  virtual int16_t LoadOptionLists(cFile& stream, const StoredContext& at);
+  virtual int16_t SaveOptionLists(cFile& stream, const StoredContext& at);
   // Once the map is read: drops, with a log line each, the records the writer would leave out
   // (a building whose cell is not on the map), so that what is loaded saves back the same.
   // Gives the number dropped.
@@ -107,8 +107,10 @@ protected:
 
 private:
   using OptionList = std::vector<std::unique_ptr<cBuildingOptions>>;
-  static void ReadOptionLists(FieldReader& in, int32_t version, OptionList* out);
-  void WriteOptionLists(FieldWriter& out, int32_t version) const;
+  struct EditorForm;
+  // One list per kind, each of (int32 index, record) pairs ended by -1.
+  template <class F>
+  static void OptionLists(F& f, const StoredContext& at, OptionList& list);
 
   // The set-up's passes, one kind each.
   void SetupGameCity(int32_t index, cCityOptions& record);

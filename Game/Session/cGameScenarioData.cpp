@@ -10,33 +10,46 @@ bool cGameScenarioData::HasInstance() { return Singleton<cGameScenarioData>::Has
 
 void cGameScenarioData::DestroyInstance() { Singleton<cGameScenarioData>::Destroy(); }
 
-int16_t cGameScenarioData::Load(cFile* stream, int32_t version) {
+namespace {
+
+// The game's record adds the local side and the number of sides at the start after its sides.
+struct GameForm : cScenarioData::StoredForm {
+  using StoredForm::StoredForm;
+  int16_t localSide = 0;
+  int16_t startSideCount = 0;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    StoredForm::Fields(f, at);
+    f("localSide", localSide);
+    f("startSideCount", startSideCount);
+  }
+};
+
+}  // namespace
+
+int16_t cGameScenarioData::Load(cFile* stream, const StoredContext& at) {
   if (!stream) {
     SetDefaults();
     return kStoredOk;
   }
+  GameForm form(*this, false);
   FieldReader in(*stream);
-  PendingLoad pending;
-  pending.header = GetHeader();
-  ReadHeader(in, version, &pending.header);
-  if (in.Ok()) ReadSideList(in, version, pending.sides);
-  const int16_t localSide = in.I16();
-  const int16_t startSideCount = in.I16();
+  form.Fields(in, at);
   if (!in.Ok()) return in.Status();
-  Commit(pending);
-  m_localSide = localSide;
-  m_startSideCount = startSideCount;
+  Commit(form);
+  m_localSide = form.localSide;
+  m_startSideCount = form.startSideCount;
   return kStoredOk;
 }
 
-int16_t cGameScenarioData::Save(cFile* stream, int32_t version) {
+int16_t cGameScenarioData::Save(cFile* stream, const StoredContext& at) {
   if (!stream) return kStoredWriteFailed;
-  FieldWriter out(*stream);
-  WriteHeader(out);
-  WriteSideList(out, version);
-  out.I16(m_localSide);
-  out.I16(m_startSideCount);
-  return out.Status();
+  PrepareSave();
+  GameForm form(*this, true);
+  form.localSide = m_localSide;
+  form.startSideCount = m_startSideCount;
+  return WriteRecord(*stream, form, at);
 }
 
 cSide* cGameScenarioData::NewSide(int16_t index) { return new cGameSide(index, m_resourceSetup); }
@@ -46,9 +59,9 @@ void cGameScenarioData::SetDefaults() {
   m_localSide = 0;
 }
 
-int16_t cGameScenarioData::LoadSides(cFile& stream, int32_t version) { return LoadSideSection(stream, version); }
+int16_t cGameScenarioData::LoadSides(cFile& stream, const StoredContext& at) { return LoadSideSection(stream, at); }
 
-int16_t cGameScenarioData::SaveSides(cFile& stream, int32_t version) { return SaveSideSection(stream, version); }
+int16_t cGameScenarioData::SaveSides(cFile& stream, const StoredContext& at) { return SaveSideSection(stream, at); }
 
 cGameSide* cGameScenarioData::GetGameSide(int16_t index) const { return static_cast<cGameSide*>(GetSide(index)); }
 

@@ -19,11 +19,11 @@ public:
 
   // No stream: the defaults. Otherwise the header and sides, then the local side and the number
   // of sides at the start; a damaged stream changes nothing.
-  int16_t Load(cFile* stream, int32_t version) override;
-  int16_t Save(cFile* stream, int32_t version) override;
+  int16_t Load(cFile* stream, const StoredContext& at) override;
+  int16_t Save(cFile* stream, const StoredContext& at) override;
   void SetDefaults() override;
-  int16_t LoadSides(cFile& stream, int32_t version) override;
-  int16_t SaveSides(cFile& stream, int32_t version) override;
+  int16_t LoadSides(cFile& stream, const StoredContext& at) override;
+  int16_t SaveSides(cFile& stream, const StoredContext& at) override;
 
   // Null for 8 (neutral), any index outside 0..7 and an empty slot.
   cGameSide* GetGameSide(int16_t index) const;

@@ -7,6 +7,7 @@
 
 #include "Framework/Base/cString.h"
 #include "Game/Session/Settings.h"
+#include "Game/Session/SettingsFields.h"
 
 class cGameSettings : public SettingsImp<cGameSettings, RegistryStoragePolicy<cGameSettings>, SaveOnCommand> {
 public:
@@ -14,8 +15,49 @@ public:
   static void DestroyInstance();
   static const char* SectionName() { return "GameSettings"; }
 
-  void Save() override;
-  void Load() override;
+  void Save() override { SaveSettingsFields(*this); }
+  void Load() override { LoadSettingsFields(*this); }
+  template <class F>
+  void Fields(F& f) {
+    f.Text("PreviousGameName", m_previousGameName, "");
+    f.Text("PreviousIP", m_previousIP);
+    f.Text("PreviousPlayerName", m_previousPlayerName, "");
+    f.Int("NumPlayers", m_numPlayers, 2);
+    f.Int("ConnectionMethod", m_connectionMethod, 2);
+    f.Float("scrollSpeed", m_scrollSpeed, 2.0f);
+    f.Float("zoomSpeed", m_zoomSpeed, 2.0f);
+    f.Float("rotateSpeed", m_rotateSpeed, 2.0f);
+    f.Int("mouseSpeed", m_mouseSpeed, 10);
+    if (F::kReading) ApplyMouseSpeed();
+    f.KeepText("playerName", m_playerName);
+    // A built-in key: it enters the registry only once someone has set it there.
+    if (F::kReading || f.Has("cheatKeyword")) f.KeepText("cheatKeyword", m_cheatKeyword);
+    f.KeepInt("gameSpeed", m_gameSpeed);
+    f.KeepInt("campaign", m_campaign);
+    f.KeepInt("unit_behind_building", m_unit_behind_building);
+    f.KeepInt("blood", m_blood);
+    f.KeepInt("show_groupid", m_show_groupid);
+    f.KeepInt("show_namebar", m_show_namebar);
+    f.KeepInt("show_promotebox", m_show_promotebox);
+    f.KeepInt("check_building_visibility", m_check_building_visibility);
+    // The half-transparent drawing is retired: such a setting is shown with the render flag.
+    if (F::kReading && m_check_building_visibility == 1) m_check_building_visibility = 2;
+    f.KeepInt("write_comms_log", m_write_comms_log);
+    // A developer switch: it enters the key only once someone has set it.
+    if (F::kReading || m_no_camera_limit != 0 || f.Has("no_camera_limit"))
+      f.KeepInt("no_camera_limit", m_no_camera_limit);
+    f.KeepInt("script_debug_level", m_script_debug_level);
+    f.KeepInt("ai_debug_level", m_ai_debug_level);
+    f.KeepInt("developer", m_developer);
+    PlayerOptions(f);
+  }
+  // The rules the player last chose on the map selection, also saved by themselves.
+  template <class F>
+  void PlayerOptions(F& f) {
+    f.KeepBool("playerHiddenMap", m_playerHiddenMap);
+    f.KeepBool("playerFogOfWar", m_playerFogOfWar);
+    f.KeepBool("playerAIResigns", m_playerAIResigns);
+  }
   // Only the three skirmish flags.
   void SavePlayerOptions();
 
@@ -86,6 +128,8 @@ public:
   bool m_playerAIResigns = true;
 
 private:
+  // The system's pointer speed follows the stored one.
+  void ApplyMouseSpeed();
   friend class SettingsImp<cGameSettings, RegistryStoragePolicy<cGameSettings>, SaveOnCommand>;
   cGameSettings();
   ~cGameSettings() override = default;

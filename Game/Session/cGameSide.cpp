@@ -1,4 +1,3 @@
-#include "Game/Session/cScenarioLoader.h"
 #include "Game/Session/cGameSide.h"
 
 #include <cstring>
@@ -11,13 +10,6 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Platform/win32/LittleEndian.h"
 
-namespace {
-
-// The start city and the diplomacy prices travel only in saved games.
-bool SavedGameBody() { return cScenarioLoader::GetInstance()->m_loadKind == 1; }
-
-}  // namespace
-
 cGameSide::cGameSide(int16_t index, int resourceSetup) : cSide(index) {
   m_resources.m_owner = index;
   m_resources.SetPreset(resourceSetup);
@@ -25,56 +17,9 @@ cGameSide::cGameSide(int16_t index, int resourceSetup) : cSide(index) {
   for (int32_t& share : m_tradingPercentage) share = 50;
 }
 
-int16_t cGameSide::Load(cFile& stream, int32_t version) { return LoadWhole(*this, stream, version); }
-
-int16_t cGameSide::Save(cFile& stream, int32_t version) const { return SaveWhole(*this, stream, version); }
-
 void cGameSide::Init() {
   cSide::Init();
   m_resources.SetPreset(3);
-}
-
-void cGameSide::ReadFields(FieldReader& in, int32_t version) {
-  cSide::ReadFields(in, version);
-  for (float& amount : m_resources.m_amount) amount = in.F32();
-  m_resources.m_owner = in.I16();
-  if (version >= 14 && SavedGameBody()) {
-    m_startCity = in.I32();
-    for (int32_t& cost : m_ambassadorCost) cost = in.I32();
-    for (int32_t& share : m_tradingPercentage) share = in.I32();
-  }
-  if (version >= 18) ReadSpells(in);
-  if (version >= 30) in.Bytes(m_alliedWith, kSideSlots);
-  // Victory points were two bytes before version 90.
-  if (version >= 90)
-    m_victoryPoints = in.I32();
-  else if (version >= 39)
-    m_victoryPoints = in.I16();
-  if (version >= 40) m_bossKilled = in.U8();
-  if (version >= 44) m_canUpgradeBuildings = in.U8();
-  if (version >= 71) m_canUpgradeVillages = in.U8();
-}
-
-// Each field is written under the gate it is read under, so a record written at any version
-// reads back at that version.
-void cGameSide::WriteFields(FieldWriter& out, int32_t version) const {
-  cSide::WriteFields(out, version);
-  for (float amount : m_resources.m_amount) out.F32(amount);
-  out.I16(m_resources.m_owner);
-  if (version >= 14 && SavedGameBody()) {
-    out.I32(m_startCity);
-    for (int32_t cost : m_ambassadorCost) out.I32(cost);
-    for (int32_t share : m_tradingPercentage) out.I32(share);
-  }
-  if (version >= 18) WriteSpells(out);
-  if (version >= 30) out.Bytes(m_alliedWith, kSideSlots);
-  if (version >= 90)
-    out.I32(m_victoryPoints);
-  else if (version >= 39)
-    out.I16(static_cast<int16_t>(m_victoryPoints));
-  if (version >= 40) out.U8(m_bossKilled);
-  if (version >= 44) out.U8(m_canUpgradeBuildings);
-  if (version >= 71) out.U8(m_canUpgradeVillages);
 }
 
 // Spells are stored by name so that a changed spell table keeps them; names the table does not

@@ -28,11 +28,40 @@ public:
   // The stock starts from the scenario's resource setup, owned by the side.
   cGameSide(int16_t index, int resourceSetup);
 
-  int16_t Load(cFile& stream, int32_t version) override;
-  int16_t Save(cFile& stream, int32_t version) const override;
+  int16_t Load(cFile& stream, const StoredContext& at) override { return ReadRecord(stream, *this, at); }
+  int16_t Save(cFile& stream, const StoredContext& at) const override { return WriteRecord(stream, *this, at); }
   void Init() override;
-  void ReadFields(FieldReader& in, int32_t version) override;
-  void WriteFields(FieldWriter& out, int32_t version) const override;
+  void VisitFields(FieldReader& f, const StoredContext& at) override { Fields(f, at); }
+  void VisitFields(FieldWriter& f, const StoredContext& at) override { Fields(f, at); }
+  void VisitFields(FieldDumper& f, const StoredContext& at) override { Fields(f, at); }
+
+  // The start city and the diplomacy prices travel only in saved games.
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    cSide::Fields(f, at);
+    f("resources", m_resources.m_amount);
+    f("resourceOwner", m_resources.m_owner);
+    if (at.version >= 14 && at.SavedGame()) {
+      f("startCity", m_startCity);
+      f("ambassadorCost", m_ambassadorCost);
+      f("tradingPercentage", m_tradingPercentage);
+    }
+    if (at.version >= 18)
+      StoredPart(
+          f, [&](FieldReader& in) { ReadSpells(in); }, [&](FieldWriter& out) { WriteSpells(out); },
+          [&](FieldDumper& d) {
+            d.template List<int32_t>("spells", m_spells, kMaxSpells, [&](int32_t& id) { d("id", id); });
+          });
+    if (at.version >= 30) f("alliedWith", m_alliedWith);
+    // Victory points were two bytes before version 90.
+    if (at.version >= 90)
+      f("victoryPoints", m_victoryPoints);
+    else if (at.version >= 39)
+      f.template As<int16_t>("victoryPoints", m_victoryPoints);
+    if (at.version >= 40) f("bossKilled", m_bossKilled);
+    if (at.version >= 44) f("canUpgradeBuildings", m_canUpgradeBuildings);
+    if (at.version >= 71) f("canUpgradeVillages", m_canUpgradeVillages);
+  }
 
   // False for an index outside 0..8.
   bool IsAlliedWith(int16_t side) const;

@@ -9,7 +9,14 @@ cScenarioData::cScenarioData() { SetHeader(Header()); }
 
 cScenarioData::~cScenarioData() { DestroySides(); }
 
-cScenarioData::PendingLoad::~PendingLoad() {
+cScenarioData::StoredForm::StoredForm(cScenarioData& o, bool lendSides)
+    : owner(o), header(o.GetHeader()), lent(lendSides) {
+  if (lent)
+    for (int i = 0; i < kSideSlots; ++i) sides[i] = o.m_sides[i];
+}
+
+cScenarioData::StoredForm::~StoredForm() {
+  if (lent) return;
   for (cSide*& side : sides) {
     delete side;
     side = nullptr;
@@ -58,53 +65,27 @@ void cScenarioData::SetHeader(const Header& h) {
   m_resourceSetup = h.resourceSetup;
 }
 
-int16_t cScenarioData::Load(cFile* stream, int32_t version) {
+int16_t cScenarioData::Load(cFile* stream, const StoredContext& at) {
   if (!stream) {
     SetDefaults();
     return kStoredOk;
   }
+  StoredForm form(*this, false);
   FieldReader in(*stream);
-  PendingLoad pending;
-  pending.header = GetHeader();
-  ReadHeader(in, version, &pending.header);
-  if (in.Ok()) ReadSideList(in, version, pending.sides);
+  form.Fields(in, at);
   if (!in.Ok()) return in.Status();
-  Commit(pending);
+  Commit(form);
   return kStoredOk;
 }
 
-int16_t cScenarioData::Save(cFile* stream, int32_t version) {
+int16_t cScenarioData::Save(cFile* stream, const StoredContext& at) {
   if (!stream) return kStoredWriteFailed;
-  FieldWriter out(*stream);
-  WriteHeader(out);
-  WriteSideList(out, version);
-  return out.Status();
+  PrepareSave();
+  StoredForm form(*this, true);
+  return WriteRecord(*stream, form, at);
 }
 
-void cScenarioData::ReadHeader(FieldReader& in, int32_t version, Header* h) {
-  h->sideCount = in.U8();
-  h->mapWidth = in.I16();
-  h->mapHeight = in.I16();
-  h->reserved1 = in.U8();
-  h->age = in.I16();
-  h->hiddenMap = in.U8();
-  h->fogOfWar = in.U8();
-  h->victoryType = in.U8();
-  h->neutralStrength = in.U8();
-  h->aiResigns = in.U8();
-  h->reserved2 = in.U8();
-  h->reserved3 = in.U8();
-  h->resourceSetup = version >= 34 ? in.U8() : 1;
-  // Older files keep the limits the record has.
-  if (version >= 46) {
-    h->kingOfTheHillTime = in.U32();
-    h->kingOfTheHillTimeLeft = in.U32();
-    h->dominationPoints = in.U32();
-  }
-  h->alliedVisionShared = version >= 78 ? in.U8() : 1;
-}
-
-void cScenarioData::WriteHeader(FieldWriter& out) {
+void cScenarioData::PrepareSave() {
   m_sideCount = static_cast<uint8_t>(CountSides());
   // Without a map the record keeps the size it has.
   const cMapSystem* map = cMapSystem::GetInstance();
@@ -112,50 +93,11 @@ void cScenarioData::WriteHeader(FieldWriter& out) {
     m_mapWidth = map->m_width;
     m_mapHeight = map->m_height;
   }
-  out.U8(m_sideCount);
-  out.I16(m_mapWidth);
-  out.I16(m_mapHeight);
-  out.U8(m_reserved1);
-  out.I16(m_age);
-  out.U8(m_hiddenMap);
-  out.U8(m_fogOfWar);
-  out.U8(m_victoryType);
-  out.U8(m_neutralStrength);
-  out.U8(m_aiResigns);
-  out.U8(m_reserved2);
-  out.U8(m_reserved3);
-  out.U8(m_resourceSetup);
-  out.U32(m_kingOfTheHillTime);
-  out.U32(m_kingOfTheHillTimeLeft);
-  out.U32(m_dominationPoints);
-  out.U8(m_alliedVisionShared);
 }
 
-void cScenarioData::ReadSideList(FieldReader& in, int32_t version, cSide* sides[kSideSlots]) {
-  for (;;) {
-    const int32_t index = in.I32();
-    if (!in.Ok() || index == -1) return;
-    // The writer never stores an index outside the slots, nor one slot twice.
-    if (index < 0 || index >= kSideSlots || sides[index]) return in.Refuse();
-    sides[index] = NewSide(static_cast<int16_t>(index));
-    if (!sides[index]) return in.Refuse();
-    sides[index]->ReadFields(in, version);
-    if (!in.Ok()) return;
-  }
-}
-
-void cScenarioData::WriteSideList(FieldWriter& out, int32_t version) const {
-  for (int16_t i = 0; i < kSideSlots; ++i) {
-    if (!m_sides[i]) continue;
-    out.I32(i);
-    m_sides[i]->WriteFields(out, version);
-  }
-  out.I32(-1);
-}
-
-void cScenarioData::Commit(PendingLoad& pending) {
-  SetHeader(pending.header);
-  ReplaceSides(pending.sides);
+void cScenarioData::Commit(StoredForm& form) {
+  SetHeader(form.header);
+  ReplaceSides(form.sides);
   cVictoryConditions::SetVictoryType(m_victoryType);
 }
 
@@ -199,22 +141,23 @@ void cScenarioData::SetDefaults() {
     if (!m_sides[i]) CreateSide(i);
 }
 
-int16_t cScenarioData::LoadSides(cFile&, int32_t) { return kStoredOk; }
+int16_t cScenarioData::LoadSides(cFile&, const StoredContext&) { return kStoredOk; }
 
-int16_t cScenarioData::SaveSides(cFile&, int32_t) { return kStoredOk; }
+int16_t cScenarioData::SaveSides(cFile&, const StoredContext&) { return kStoredOk; }
 
-int16_t cScenarioData::LoadSideSection(cFile& stream, int32_t version) {
+int16_t cScenarioData::LoadSideSection(cFile& stream, const StoredContext& at) {
+  StoredForm form(*this, false);
   FieldReader in(stream);
-  PendingLoad pending;
-  ReadSideList(in, version, pending.sides);
+  SideList(in, at, form.sides);
   if (!in.Ok()) return in.Status();
-  ReplaceSides(pending.sides);
+  ReplaceSides(form.sides);
   return kStoredOk;
 }
 
-int16_t cScenarioData::SaveSideSection(cFile& stream, int32_t version) const {
+int16_t cScenarioData::SaveSideSection(cFile& stream, const StoredContext& at) {
+  StoredForm form(*this, true);
   FieldWriter out(stream);
-  WriteSideList(out, version);
+  SideList(out, at, form.sides);
   return out.Status();
 }
 

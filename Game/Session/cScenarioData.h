@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "Game/Session/StoredFields.h"
+#include "Game/Session/cSide.h"
 
 class cFile;
-class cSide;
 
 class cScenarioData {
 public:
@@ -42,6 +42,37 @@ public:
     uint8_t reserved2 = 1;
     uint8_t reserved3 = 1;
     uint8_t resourceSetup = 1;  // 0 low, 1 medium, 2 high
+
+    // Older files keep the limits the record has; the resource setup and the shared vision
+    // take their defaults.
+    template <class F>
+    void Fields(F& f, const StoredContext& at) {
+      f("sideCount", sideCount);
+      f("mapWidth", mapWidth);
+      f("mapHeight", mapHeight);
+      f("reserved1", reserved1);
+      f("age", age);
+      f("hiddenMap", hiddenMap);
+      f("fogOfWar", fogOfWar);
+      f("victoryType", victoryType);
+      f("neutralStrength", neutralStrength);
+      f("aiResigns", aiResigns);
+      f("reserved2", reserved2);
+      f("reserved3", reserved3);
+      if (at.version >= 34)
+        f("resourceSetup", resourceSetup);
+      else if (F::kReading)
+        resourceSetup = 1;
+      if (at.version >= 46) {
+        f("kingOfTheHillTime", kingOfTheHillTime);
+        f("kingOfTheHillTimeLeft", kingOfTheHillTimeLeft);
+        f("dominationPoints", dominationPoints);
+      }
+      if (at.version >= 78)
+        f("alliedVisionShared", alliedVisionShared);
+      else if (F::kReading)
+        alliedVisionShared = 1;
+    }
   };
 
   // Defaults in the fields, every slot empty.
@@ -52,15 +83,15 @@ public:
 
   // The header, then the sides. A damaged stream is refused (kStoredTruncated, kStoredBadValue)
   // and the record, its sides included, stays as it was.
-  virtual int16_t Load(cFile* stream, int32_t version);
-  virtual int16_t Save(cFile* stream, int32_t version);
+  virtual int16_t Load(cFile* stream, const StoredContext& at);
+  virtual int16_t Save(cFile* stream, const StoredContext& at);
   // A new side of the record's own kind in an empty slot, initialised; false when the index is
   // outside 0..7 or the slot is taken.
   bool CreateSide(int16_t index);
   virtual void DeleteSide(int16_t index);
   virtual void SetDefaults();
-  virtual int16_t LoadSides(cFile& stream, int32_t version);
-  virtual int16_t SaveSides(cFile& stream, int32_t version);
+  virtual int16_t LoadSides(cFile& stream, const StoredContext& at);
+  virtual int16_t SaveSides(cFile& stream, const StoredContext& at);
 
   // Null for an index outside 0..7 and for an empty slot.
   cSide* GetSide(int16_t index) const;
@@ -89,27 +120,62 @@ public:
   uint8_t m_resourceSetup;
   cSide* m_sides[kSideSlots] = {};
 
-protected:
-  // A whole load not yet taken over: its header and its sides, freed unless committed.
-  struct PendingLoad {
+  // The header and the sides as a stream holds them. A load fills a fresh form (its sides are
+  // freed unless the record takes them over); a save fills one from the record, lending it
+  // the record's sides. Fields older versions lack keep the values the form starts with.
+  struct StoredForm {
+    StoredForm(cScenarioData& owner, bool lendSides);
+    ~StoredForm();
+    StoredForm(const StoredForm&) = delete;
+    StoredForm& operator=(const StoredForm&) = delete;
+
+    template <class F>
+    void Fields(F& f, const StoredContext& at) {
+      f.Record("header", header, at);
+      owner.SideList(f, at, sides);
+    }
+
+    cScenarioData& owner;
     Header header;
     cSide* sides[kSideSlots] = {};
-    ~PendingLoad();
+    bool lent;
   };
 
+protected:
   // A side of the record's own class, not yet initialised.
   virtual cSide* NewSide(int16_t index) = 0;
-  // Fields older versions lack keep the values pending.header starts with.
-  static void ReadHeader(FieldReader& in, int32_t version, Header* header);
-  void WriteHeader(FieldWriter& out);
-  // The list of (int32 index, side) pairs ended by -1: the shared form of the two kinds.
-  void ReadSideList(FieldReader& in, int32_t version, cSide* sides[kSideSlots]);
-  void WriteSideList(FieldWriter& out, int32_t version) const;
+  // Brings the side count and, with a map, the map size up to date before a save.
+  void PrepareSave();
+  // The list of (int32 index, side) pairs ended by -1: the shared form of the two kinds. The
+  // writer never stores an index outside the slots, nor one slot twice.
+  template <class F>
+  void SideList(F& f, const StoredContext& at, cSide* (&sides)[kSideSlots]) {
+    if constexpr (F::kReading) {
+      for (;;) {
+        int32_t index = -1;
+        f("index", index);
+        if (!f.Ok() || index == -1) return;
+        if (index < 0 || index >= kSideSlots || sides[index]) return f.Refuse();
+        sides[index] = NewSide(static_cast<int16_t>(index));
+        if (!sides[index]) return f.Refuse();
+        sides[index]->VisitFields(f, at);
+        if (!f.Ok()) return;
+      }
+    } else {
+      for (int32_t i = 0; i < kSideSlots; ++i) {
+        if (!sides[i]) continue;
+        f("index", i);
+        sides[i]->VisitFields(f, at);
+      }
+      int32_t end = -1;
+      f("index", end);
+    }
+  }
   // The side list as a section of its own: read whole before the sides are replaced.
-  int16_t LoadSideSection(cFile& stream, int32_t version);
-  int16_t SaveSideSection(cFile& stream, int32_t version) const;
+  int16_t LoadSideSection(cFile& stream, const StoredContext& at);
+  int16_t SaveSideSection(cFile& stream, const StoredContext& at);
   // The header and sides of a whole load; tells the victory conditions the victory type.
-  void Commit(PendingLoad& pending);
+  void Commit(StoredForm& form);
   void ReplaceSides(cSide* sides[kSideSlots]);
   void DestroySides();
 };

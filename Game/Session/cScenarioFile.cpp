@@ -19,9 +19,6 @@
 
 namespace {
 
-bool SavedGame() { return cScenarioLoader::GetInstance()->m_loadKind == 1; }
-StoredContext At(int32_t version) { return SavedGame() ? SavedGameAt(version) : ScenarioAt(version); }
-
 const char* ScenarioName() {
   const char* name = cScenarioLoader::GetInstance()->m_scenarioName.GetText();
   return name ? name : "";
@@ -79,116 +76,121 @@ int16_t cScenarioFile::SaveScenario(const char* path) {
   SetScenarioName(path);
   cCompressedFile file;
   if (!path || !file.Open(path, kFileWrite)) return kCannotOpen;
+  // Records of other owners still ask the loader which kind of file they stand in.
   cScenarioLoader::GetInstance()->m_loadKind = 0;
-  const int16_t status = SaveScenarioBody(file);
+  const int16_t status = SaveScenarioBody(file, StoredFile::kScenario);
   // The file reaches the disk only as it closes.
   if (!file.Close()) return kStoredWriteFailed;
   return status;
 }
 
-int16_t cScenarioFile::SaveScenarioBody(cFile& stream) {
-  const int32_t version = kVersion;
+int16_t cScenarioFile::SaveScenarioBody(cFile& stream, StoredFile file) {
+  const StoredContext at{kVersion, file};
+  const int32_t version = at.version;
   FieldWriter out(stream);
   out.I32(version);
-  if (out.Ok()) out.Take(SaveScenarioInfo(stream, version));
-  if (out.Ok()) out.Take(SaveMap(stream, version));
-  if (out.Ok() && !SavedGame()) out.Take(cEditorScenarioData::GetInstance()->SaveArmies(stream, version));
-  if (out.Ok()) out.Take(cEnvironmentSettings::GetInstance()->Save(stream, At(version)));
+  if (out.Ok()) out.Take(SaveScenarioInfo(stream, at));
+  if (out.Ok()) out.Take(SaveMap(stream, at));
+  if (out.Ok() && !at.SavedGame()) out.Take(cEditorScenarioData::GetInstance()->SaveArmies(stream, at));
+  if (out.Ok()) out.Take(cEnvironmentSettings::GetInstance()->Save(stream, at));
   return out.Status();
 }
 
-int16_t cScenarioFile::SaveScenarioInfo(cFile& stream, int32_t version) {
-  return cEditorScenarioData::GetInstance()->Save(&stream, version);
+int16_t cScenarioFile::SaveScenarioInfo(cFile& stream, const StoredContext& at) {
+  return cEditorScenarioData::GetInstance()->Save(&stream, at);
 }
 
-int16_t cScenarioFile::SaveMap(cFile& stream, int32_t version) {
+int16_t cScenarioFile::SaveMap(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
   // A body without its map could not be read back: no map, nothing written.
-  if (cMapSystem::GetInstance()->Save(stream, At(version)) != kStoredOk) return kStoredWriteFailed;
-  if (SavedGame()) {
-    const int16_t armies = cEditorScenarioData::GetInstance()->SaveArmies(stream, version);
+  if (const int16_t map = cMapSystem::GetInstance()->Save(stream, at); map != kStoredOk) return map;
+  if (at.SavedGame()) {
+    const int16_t armies = cEditorScenarioData::GetInstance()->SaveArmies(stream, at);
     if (armies != kStoredOk) return armies;
-    if (const int16_t objects = cActiveObjectInstanceManager::GetInstance()->Save(stream, At(version));
+    if (const int16_t objects = cActiveObjectInstanceManager::GetInstance()->Save(stream, at);
         objects != kStoredOk)
       return objects;
   }
-  if (const int16_t features = cFeatureInstanceManager::GetInstance()->Save(stream, At(version));
+  if (const int16_t features = cFeatureInstanceManager::GetInstance()->Save(stream, at);
       features != kStoredOk)
     return features;
-  if (const int16_t particles = cTerrainParticleInstanceManager::GetInstance()->Save(stream, At(version));
+  if (const int16_t particles = cTerrainParticleInstanceManager::GetInstance()->Save(stream, at);
       particles != kStoredOk)
     return particles;
-  if (SavedGame()) {
-    const int16_t techs = cTechManager::GetInstance()->Save(stream, At(version));
+  if (at.SavedGame()) {
+    const int16_t techs = cTechManager::GetInstance()->Save(stream, at);
     if (techs != kStoredOk) return techs;
   }
-  if (version >= 21) return cFlagInstanceManager::GetInstance()->Save(stream, At(version));
+  if (version >= 21) return cFlagInstanceManager::GetInstance()->Save(stream, at);
   return kStoredOk;
 }
 
 // --- Reading -------------------------------------------------------------------------------
 
-int16_t cScenarioFile::LoadScenarioInfo(cFile& stream, int32_t version) {
+int16_t cScenarioFile::LoadScenarioInfo(cFile& stream, const StoredContext& at) {
   const int32_t offset = Offset(stream);
-  const int16_t status = cEditorScenarioData::GetInstance()->Load(&stream, version);
+  const int16_t status = cEditorScenarioData::GetInstance()->Load(&stream, at);
   if (status != kStoredOk) return Refuse(status, "scenario info", offset);
   Mark(&Loaded::info);
   return kStoredOk;
 }
 
-int16_t cScenarioFile::LoadMap(cFile& stream, int32_t version) {
+int16_t cScenarioFile::LoadMap(cFile& stream, const StoredContext& at) {
+  const int32_t version = at.version;
   int32_t offset = Offset(stream);
-  if (cMapSystem::GetInstance()->Load(&stream, At(version)) != kStoredOk) return Refuse(kMapRefused, "map", offset);
+  if (cMapSystem::GetInstance()->Load(&stream, at) != kStoredOk) return Refuse(kMapRefused, "map", offset);
   Mark(&Loaded::map);
   cEditorScenarioData::GetInstance()->DropOffMapOptions();
-  if (SavedGame()) {
+  if (at.SavedGame()) {
     offset = Offset(stream);
-    const int16_t armies = cEditorScenarioData::GetInstance()->LoadArmies(stream, version);
+    const int16_t armies = cEditorScenarioData::GetInstance()->LoadArmies(stream, at);
     if (armies != kStoredOk) return Refuse(armies, "armies", offset);
     Mark(&Loaded::armies);
     offset = Offset(stream);
-    if (cActiveObjectInstanceManager::GetInstance()->Load(stream, At(version)) != kStoredOk)
+    if (cActiveObjectInstanceManager::GetInstance()->Load(stream, at) != kStoredOk)
       return Refuse(kObjectsRefused, "live objects", offset);
     Mark(&Loaded::objects);
   }
   offset = Offset(stream);
-  if (cFeatureInstanceManager::GetInstance()->Load(stream, At(version)) != kStoredOk)
+  if (cFeatureInstanceManager::GetInstance()->Load(stream, at) != kStoredOk)
     return Refuse(kFeaturesRefused, "features", offset);
   Mark(&Loaded::features);
   offset = Offset(stream);
-  if (cTerrainParticleInstanceManager::GetInstance()->Load(stream, At(version)) != kStoredOk)
+  if (cTerrainParticleInstanceManager::GetInstance()->Load(stream, at) != kStoredOk)
     return Refuse(kParticlesRefused, "terrain particles", offset);
   Mark(&Loaded::particles);
   // Scenario files of versions 18 to 32 still carry the research state.
-  if (version > 17 && (SavedGame() || version < 33)) {
+  if (version > 17 && (at.SavedGame() || version < 33)) {
     offset = Offset(stream);
-    if (cTechManager::GetInstance()->Load(stream, At(version)) != kStoredOk)
+    if (cTechManager::GetInstance()->Load(stream, at) != kStoredOk)
       return Refuse(kResearchRefused, "research", offset);
   }
   if (version >= 21) {
     offset = Offset(stream);
-    if (cFlagInstanceManager::GetInstance()->Load(stream, At(version)) != kStoredOk)
+    if (cFlagInstanceManager::GetInstance()->Load(stream, at) != kStoredOk)
       return Refuse(kFlagsRefused, "zone flags", offset);
     Mark(&Loaded::flags);
   }
   return kStoredOk;
 }
 
-int16_t cScenarioFile::LoadScenarioBody(cFile& stream) {
+int16_t cScenarioFile::LoadScenarioBody(cFile& stream, StoredFile file) {
   FieldReader in(stream);
   const int32_t version = in.I32();
   if (!in.Ok()) return Refuse(in.Status(), "version", 0);
   if (version < 0) return Refuse(kStoredBadValue, "version", 0);
-  int16_t status = LoadScenarioInfo(stream, version);
-  if (status == kStoredOk) status = LoadMap(stream, version);
-  if (status == kStoredOk && !SavedGame()) {
+  const StoredContext at{version, file};
+  int16_t status = LoadScenarioInfo(stream, at);
+  if (status == kStoredOk) status = LoadMap(stream, at);
+  if (status == kStoredOk && !at.SavedGame()) {
     const int32_t offset = Offset(stream);
-    status = cEditorScenarioData::GetInstance()->LoadArmies(stream, version);
+    status = cEditorScenarioData::GetInstance()->LoadArmies(stream, at);
     if (status != kStoredOk) return Refuse(status, "armies", offset);
     Mark(&Loaded::armies);
   }
   if (status == kStoredOk && version >= 3) {
     const int32_t offset = Offset(stream);
-    if (cEnvironmentSettings::GetInstance()->Load(stream, At(version)) != kStoredOk)
+    if (cEnvironmentSettings::GetInstance()->Load(stream, at) != kStoredOk)
       return Refuse(kEnvironmentRefused, "environment", offset);
   }
   return status;
@@ -219,7 +221,7 @@ int16_t cScenarioFile::LoadScenario(const char* path) {
   Loaded loaded;
   loaded.hadInfo = cEditorScenarioData::HasInstance();
   s_loading = &loaded;
-  const int16_t status = LoadScenarioBody(body);
+  const int16_t status = LoadScenarioBody(body, StoredFile::kScenario);
   s_loading = nullptr;
   if (status != kStoredOk) TakeBack(loaded);
   return status;
@@ -234,7 +236,7 @@ int16_t cScenarioFile::ReadScenarioInfo(const char* path) {
   if (!in.Ok()) return Refuse(in.Status(), "version", 0);
   if (version > kVersion) return kCannotOpen;
   if (version < 0) return Refuse(kStoredBadValue, "version", 0);
-  const int16_t status = LoadScenarioInfo(file, version);
+  const int16_t status = LoadScenarioInfo(file, ScenarioAt(version));
   file.Close();
   if (status != kStoredOk) return status;
   cScenarioFiles::GetInstance()->ReadTextHeader(path, nullptr, true);
@@ -246,33 +248,35 @@ int16_t cScenarioFile::ReloadSnapshot(cFile& stream) {
   const int32_t version = in.I32();
   if (!in.Ok()) return Refuse(in.Status(), "version", 0);
   if (version < 0) return Refuse(kStoredBadValue, "version", 0);
-  int16_t status = LoadScenarioInfo(stream, version);
+  // An undo snapshot is the editor's scenario body.
+  const StoredContext at = ScenarioAt(version);
+  int16_t status = LoadScenarioInfo(stream, at);
   if (status != kStoredOk) return status;
   int32_t offset = Offset(stream);
-  if (cMapSystem::GetInstance()->LoadTerrain(stream, At(version)) != kStoredOk)
+  if (cMapSystem::GetInstance()->LoadTerrain(stream, at) != kStoredOk)
     return Refuse(kMapRefused, "map", offset);
   cEditorScenarioData::GetInstance()->DropOffMapOptions();
   offset = Offset(stream);
-  if (cFeatureInstanceManager::GetInstance()->LoadSnapshot(stream, At(version)) != kStoredOk)
+  if (cFeatureInstanceManager::GetInstance()->LoadSnapshot(stream, at) != kStoredOk)
     return Refuse(kFeaturesRefused, "features", offset);
   offset = Offset(stream);
-  if (cTerrainParticleInstanceManager::GetInstance()->LoadSnapshot(stream, At(version)) != kStoredOk)
+  if (cTerrainParticleInstanceManager::GetInstance()->LoadSnapshot(stream, at) != kStoredOk)
     return Refuse(kParticlesRefused, "terrain particles", offset);
   if (version >= 21) {
     offset = Offset(stream);
-    if (cFlagInstanceManager::GetInstance()->LoadSnapshot(stream, At(version)) != kStoredOk)
+    if (cFlagInstanceManager::GetInstance()->LoadSnapshot(stream, at) != kStoredOk)
       return Refuse(kFlagsRefused, "zone flags", offset);
   }
   const cMapSystem* map = cMapSystem::GetInstance();
   cMapListeners::TerrainRedrawn(
       GridPos(0, 0), GridPos(static_cast<int16_t>(map->m_width - 1), static_cast<int16_t>(map->m_height - 1)));
   cEditorScenarioData* data = cEditorScenarioData::GetInstance();
-  data->RebuildBuildings(&stream, version);
+  data->RebuildBuildings(&stream, at);
   offset = Offset(stream);
-  status = data->ReloadArmies(stream, version);
+  status = data->ReloadArmies(stream, at);
   if (status != kStoredOk) return Refuse(status, "armies", offset);
   offset = Offset(stream);
-  if (cEnvironmentSettings::GetInstance()->Load(stream, At(version)) != kStoredOk)
+  if (cEnvironmentSettings::GetInstance()->Load(stream, at) != kStoredOk)
     return Refuse(kEnvironmentRefused, "environment", offset);
   return kStoredOk;
 }

@@ -3,8 +3,8 @@
 // info, the map part (map, features, terrain particles, zone flags, and for a saved game the
 // live objects and research), the armies and the environment. The same body stands in saved
 // games and, uncompressed, in the editor's undo snapshots. No section carries its length, so a
-// reader consumes exactly what the writer wrote; the loader's load kind (1 for a saved game)
-// decides which sections a body has.
+// reader consumes exactly what the writer wrote; the kind of file the caller names (scenario or
+// saved game) decides which sections a body has.
 //
 // These are the level loader's operations on the file; the loader's own set-up around the
 // sections (managers, scene, path tables) stays the loader's.
@@ -35,9 +35,9 @@ public:
   // Writes the body into a new compressed file; -1 when it cannot be created, a write failure
   // when the body or the file could not be written whole.
   static int16_t SaveScenario(const char* path);
-  static int16_t SaveScenarioBody(cFile& stream);
-  static int16_t SaveScenarioInfo(cFile& stream, int32_t version);
-  static int16_t SaveMap(cFile& stream, int32_t version);
+  static int16_t SaveScenarioBody(cFile& stream, StoredFile file);
+  static int16_t SaveScenarioInfo(cFile& stream, const StoredContext& at);
+  static int16_t SaveMap(cFile& stream, const StoredContext& at);
 
   // The whole file: its body is inflated and checked for its declared length before any
   // section is read, and a section that is refused takes everything the earlier sections
@@ -45,9 +45,9 @@ public:
   // the file, the section and its offset.
   static int16_t LoadScenario(const char* path);
   // The sections of a body, in order, with their version gates.
-  static int16_t LoadScenarioBody(cFile& stream);
-  static int16_t LoadScenarioInfo(cFile& stream, int32_t version);
-  static int16_t LoadMap(cFile& stream, int32_t version);
+  static int16_t LoadScenarioBody(cFile& stream, StoredFile file);
+  static int16_t LoadScenarioInfo(cFile& stream, const StoredContext& at);
+  static int16_t LoadMap(cFile& stream, const StoredContext& at);
 
   // The header, sides, preview and option records alone, into the editor scenario data, for
   // the screens that show a scenario without loading it. -1 when the file cannot be opened or

@@ -295,7 +295,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   std::string opened;
   if (given.empty()) {
     cEditorScenarioData::GetInstance();
-    LoadMap(false, version);
+    LoadMap(false, ScenarioAt(version));
   } else {
     if (cGameMode::Get().IsGame()) {
       opened = given;
@@ -322,7 +322,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
     m_scenarioName = given.c_str();
     if (status != kStoredOk) return fail(status);
     m_stepSeconds[STEP_MAP] = stamps.Line("Completed Load - Time: %f\n");
-    const int16_t map = LoadMap(true, version);
+    const int16_t map = LoadMap(true, ScenarioAt(version));
     if (map != 0) return fail(map);
     m_stepSeconds[STEP_INSTANCES] = stamps.Line("Completed LoadMap - Time: %f\n");
     if (!cGameMode::Get().IsGame()) cScenarioFiles::GetInstance()->ReadTextHeader(opened.c_str(), nullptr, true);
@@ -366,7 +366,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   return 0;
 }
 
-int16_t cScenarioLoader::LoadMap(bool withFile, int32_t) {
+int16_t cScenarioLoader::LoadMap(bool withFile, const StoredContext& at) {
   Marker(__LINE__, "Begin LoadMap()");
   Indent();
   TimeStamps stamps("load_map_time_stamp.txt");
@@ -374,7 +374,7 @@ int16_t cScenarioLoader::LoadMap(bool withFile, int32_t) {
   Progress(40, "[DISPLAY_SETUP]");
   if (withFile) {
     Progress(55, "[LOADING_MAP_OBJECTS]");
-    if (cGameMode::Get().IsGame() && m_loadKind != 1) {
+    if (cGameMode::Get().IsGame() && !at.SavedGame()) {
       Logged("cEditorScenarioData::GetInstance()->SetupGameBuildings()",
              [] { cEditorScenarioData::GetInstance()->SetupGameBuildings(); });
       stamps.Line("Completed SetupGameBuildings - Time: %f\n");

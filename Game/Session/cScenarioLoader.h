@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Framework/Base/cString.h"
+#include "Game/Session/StoredFields.h"
 
 class cScenarioLoader {
 public:
@@ -47,8 +48,10 @@ public:
   // so that the level's code calls them without asking whether they exist. Tests that build a
   // level of their own make them here too.
   static void CreateLevelManagers();
-  // The set-up of map objects after the map part is read: buildings, cover, transparency.
-  int16_t LoadMap(bool withFile, int32_t version);
+  // The set-up of map objects after the map part is read: buildings (made from the scenario's
+  // option records unless the file is a saved game, which holds its live buildings), cover,
+  // transparency.
+  int16_t LoadMap(bool withFile, const StoredContext& at);
   // The finishing steps after the file is read; 0.
   int16_t PostLoadSetup(const char* name, int32_t version);
   // Resets the main scene to the world bounds of every map.
@@ -85,7 +88,8 @@ public:
   double m_stepSeconds[STEP_COUNT] = {};
 
   cString m_scenarioName;
-  // 1 while a saved game is loaded or written, 0 for a scenario.
+  // 1 while a saved game is loaded or written, 0 for a scenario: kept for the records that
+  // still ask for it; the loader passes the kind of file to the records it reads and writes.
   int16_t m_loadKind = 0;
   // Set at the start of every scenario load; a script may clear it to keep the random
   // demonstones and chests off the map.

@@ -130,6 +130,11 @@ bool Ok(bool done, FieldWriter& out) {
   return out.Ok();
 }
 
+bool Taken(int16_t status, FieldWriter& out) {
+  out.Take(status);
+  return out.Ok();
+}
+
 std::vector<uint8_t> Contents(cMemoryFile& file) {
   std::vector<uint8_t> out(static_cast<size_t>(file.GetSize()));
   file.Seek(0, 0);
@@ -141,49 +146,46 @@ std::vector<uint8_t> Contents(cMemoryFile& file) {
 // begins.
 int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::BlockStart>* blocks) {
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
-  const int32_t fileVersion = savedgame::kVersion;
   const int32_t version = savedgame::kRecordVersion;
+  // The file's blocks go by the file's version, the records inside by their own.
+  const StoredContext file = SavedGameAt(savedgame::kVersion);
+  const StoredContext at = SavedGameAt(version);
   FieldWriter out(stream);
   const auto block = [&stream, blocks](const char* name) {
     if (blocks) blocks->push_back({name, stream.Seek(0, 1)});
     return true;
   };
   block("header");
-  out.I32(fileVersion);
-  char name[savedgame::kNameSize] = {};
-  std::snprintf(name, sizeof name, "%s", Text(loader->m_scenarioName.GetText()));
-  out.Bytes(name, sizeof name);
-  char date[savedgame::kDateSize] = {};
+  savedgame::Header header;
+  std::snprintf(header.scenarioName, sizeof header.scenarioName, "%s", Text(loader->m_scenarioName.GetText()));
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   const cTextLibrary* text = cTextLibrary::GetInstance();
-  savedgame::FormatDate(local, text ? text->GetLanguage() : 0, date);
-  out.Bytes(date, sizeof date);
+  savedgame::FormatDate(local, text ? text->GetLanguage() : 0, header.date);
+  out.Take(WriteRecord(stream, header, file));
 
-  if (block("map selection") && Ok(cMapSelection::Save(stream, version), out) && block("side selection") &&
-      Ok(cSideSelection::Save(stream, version), out) && block("game scenario"))
-    out.Take(cGameScenarioData::GetInstance()->Save(&stream, version));
+  if (block("map selection") && Taken(cMapSelection::Save(stream, at), out) && block("side selection") &&
+      Taken(cSideSelection::Save(stream, at), out) && block("game scenario"))
+    out.Take(cGameScenarioData::GetInstance()->Save(&stream, at));
   block("campaign flag");
   out.U8(campaignGame ? 1 : 0);
   block("statistics");
-  if (!Ok(savedgame::WriteBlock(savedgame::kStatisticsBlock, stream, fileVersion), out)) return out.Status();
+  if (!Taken(savedgame::WriteBlock(savedgame::kStatisticsBlock, stream, file), out)) return out.Status();
   block("scenario body");
-  out.Take(cScenarioFile::SaveScenarioBody(stream));
+  out.Take(cScenarioFile::SaveScenarioBody(stream, StoredFile::kSavedGame));
   if (!out.Ok()) return out.Status();
-  if (!(block("demonstones") && Ok(savedgame::WriteBlock(savedgame::kDemonstoneBlock, stream, fileVersion), out)) ||
-      !(block("morale") && Ok(savedgame::WriteBlock(savedgame::kMoraleBlock, stream, fileVersion), out)) ||
-      !(block("missiles") && Ok(savedgame::WriteBlock(savedgame::kMissileBlock, stream, fileVersion), out)) ||
-      !(block("modifications") &&
-        Ok(cModificationManager::GetInstance()->Save(stream, SavedGameAt(version)) == kStoredOk, out)) ||
-      !(block("events") && Ok(savedgame::WriteBlock(savedgame::kEventBlock, stream, fileVersion), out)) ||
-      !(block("object types") &&
-        Ok(cActiveObjectManager::GetInstance()->SaveAvailability(stream, SavedGameAt(version)) == kStoredOk, out)))
+  if (!(block("demonstones") && Taken(savedgame::WriteBlock(savedgame::kDemonstoneBlock, stream, file), out)) ||
+      !(block("morale") && Taken(savedgame::WriteBlock(savedgame::kMoraleBlock, stream, file), out)) ||
+      !(block("missiles") && Taken(savedgame::WriteBlock(savedgame::kMissileBlock, stream, file), out)) ||
+      !(block("modifications") && Taken(cModificationManager::GetInstance()->Save(stream, SavedGameAt(version)), out)) ||
+      !(block("events") && Taken(savedgame::WriteBlock(savedgame::kEventBlock, stream, file), out)) ||
+      !(block("object types") && Taken(cActiveObjectManager::GetInstance()->SaveAvailability(stream, SavedGameAt(version)), out)))
     return out.Status();
 
   if (campaignGame) {
     block("campaign");
-    if (!Ok(cCampaignData::Save(stream, version), out)) return out.Status();
+    if (!Taken(cCampaignData::Save(stream, at), out)) return out.Status();
     LoadCampaignScripts(loader->m_scenarioName.GetText());
     s_script = ScriptValues();
     s_script.writing = true;
@@ -204,7 +206,7 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
     out.Take(WriteRecord(stream, CameraBlock{}, SavedGameAt(version)));
   }
   block("resource bar");
-  Ok(savedgame::WriteBlock(savedgame::kResourceBarBlock, stream, fileVersion), out);
+  Taken(savedgame::WriteBlock(savedgame::kResourceBarBlock, stream, file), out);
   return out.Status();
 }
 
@@ -230,62 +232,83 @@ void FormatDate(const std::tm& when, int16_t language, char (&out)[kDateSize]) {
 
 std::string TempPath(const char* path) { return std::string(Text(path)) + ".tmp"; }
 
-std::vector<uint8_t> EmptyForm(SavedBlock block) {
-  std::vector<uint8_t> bytes;
-  auto i32 = [&bytes](int32_t v) {
-    unsigned char b[4];
-    put_le32(b, static_cast<uint32_t>(v));
-    bytes.insert(bytes.end(), b, b + 4);
-  };
+namespace {
+
+// A field whose one value the empty form allows.
+template <class T, class F>
+void Fixed(F& f, const char* name, T value) {
+  T v = value;
+  f(name, v);
+  f.Check(v == value);
+}
+
+}  // namespace
+
+template <class F>
+void EmptyBlock::Fields(F& f, const StoredContext&) {
   switch (block) {
-    case kStatisticsBlock: bytes.assign(SideStatistics::kSides * SideStatistics::kSavedSize, 0); break;
+    case kStatisticsBlock:
+      for (int32_t i = 0; i < SideStatistics::kSides * SideStatistics::kSavedSize; ++i) Fixed<uint8_t>(f, "zero", 0);
+      break;
     case kDemonstoneBlock:
-      i32(0);                            // no taken or activated stones
-      bytes.insert(bytes.end(), 16, 0);  // the eight sides' essence
+      Fixed<int32_t>(f, "stones", 0);  // no taken or activated stones
+      for (int32_t side = 0; side < 8; ++side) Fixed<int16_t>(f, "essence", 0);
       break;
     case kMoraleBlock:
       for (int32_t side = 0; side < 8; ++side) {
-        i32(side);
-        i32(0);  // no commanders
+        Fixed<int32_t>(f, "side", side);
+        Fixed<int32_t>(f, "commanders", 0);
       }
       break;
-    case kMissileBlock: bytes.assign(2, 0); break;  // no missiles
-    case kEventBlock: i32(0); break;                // no event slots
+    case kMissileBlock: Fixed<int16_t>(f, "missiles", 0); break;
+    case kEventBlock: Fixed<int32_t>(f, "eventSlots", 0); break;
     case kResourceBarBlock:
-      i32(2);  // both timers, off
-      bytes.push_back(0);
-      bytes.push_back(0);
-      for (int slot = 0; slot < 5; ++slot) i32(-1);  // no quick spells
+      Fixed<int32_t>(f, "timers", 2);  // both, off
+      Fixed<uint8_t>(f, "firstTimerOn", 0);
+      Fixed<uint8_t>(f, "secondTimerOn", 0);
+      for (int slot = 0; slot < 5; ++slot) Fixed<int32_t>(f, "quickSpell", -1);
       break;
     default: break;
   }
-  return bytes;
 }
 
-bool WriteBlock(SavedBlock block, cFile& stream, int32_t version) {
+// The tests' round trip and dump reach the list as well as the file's own writer and reader.
+template void EmptyBlock::Fields(FieldWriter&, const StoredContext&);
+template void EmptyBlock::Fields(FieldReader&, const StoredContext&);
+template void EmptyBlock::Fields(FieldDumper&, const StoredContext&);
+
+std::vector<uint8_t> EmptyForm(SavedBlock block) {
+  cMemoryFile file;
+  file.Open("EmptyBlock", kFileWrite);
+  EmptyBlock empty;
+  empty.block = block;
+  WriteRecord(file, empty, SavedGameAt(kVersion));
+  return Contents(file);
+}
+
+int16_t WriteBlock(SavedBlock block, cFile& stream, const StoredContext& at) {
   if (Filled(block)) {
     switch (block) {
-      case kStatisticsBlock: return cStatisticsManager::Save(stream, SavedGameAt(kRecordVersion)) == kStoredOk;
-      default: return false;
+      case kStatisticsBlock: return cStatisticsManager::Save(stream, SavedGameAt(kRecordVersion));
+      default: return kStoredWriteFailed;
     }
   }
-  (void)version;
-  const std::vector<uint8_t> empty = EmptyForm(block);
-  return stream.Write(empty.data(), static_cast<int32_t>(empty.size())) == static_cast<int32_t>(empty.size());
+  EmptyBlock empty;
+  empty.block = block;
+  return WriteRecord(stream, empty, at);
 }
 
-bool ReadBlock(SavedBlock block, cFile& stream, int32_t version) {
-  if (Filled(block) && version >= kFilledFrom[block]) {
+int16_t ReadBlock(SavedBlock block, cFile& stream, const StoredContext& at) {
+  if (Filled(block) && at.version >= kFilledFrom[block]) {
     switch (block) {
-      case kStatisticsBlock: return cStatisticsManager::Load(stream, SavedGameAt(kRecordVersion)) == kStoredOk;
-      default: return false;
+      case kStatisticsBlock: return cStatisticsManager::Load(stream, SavedGameAt(kRecordVersion));
+      default: return kStoredBadValue;
     }
   }
-  if (version < kEmptyFormsFrom) return true;
-  const std::vector<uint8_t> empty = EmptyForm(block);
-  std::vector<uint8_t> read(empty.size());
-  if (stream.Read(read.data(), static_cast<int32_t>(read.size())) != static_cast<int32_t>(read.size())) return false;
-  return read == empty;
+  if (at.version < kEmptyFormsFrom) return kStoredOk;
+  EmptyBlock empty;
+  empty.block = block;
+  return ReadRecord(stream, empty, at);
 }
 
 int16_t WriteFile(const char* path, bool campaignGame, std::vector<BlockStart>* blocks) {
@@ -389,14 +412,12 @@ cScenarioLoader::SaveHeader cScenarioLoader::ReadSaveHeader(const char* path) {
   SaveHeader header;
   cFile file;
   if (!path || !file.Open(path, kFileRead)) return header;
-  FieldReader in(file);
-  const int32_t version = in.I32();
-  in.Bytes(header.scenarioName, sizeof header.scenarioName);
-  in.Bytes(header.date, sizeof header.date);
+  savedgame::Header stored;
+  const int16_t status = ReadRecord(file, stored, SavedGameAt(savedgame::kVersion));
   file.Close();
-  if (!in.Ok() || version < 0 || version > savedgame::kVersion) return SaveHeader();
-  header.scenarioName[sizeof header.scenarioName - 1] = 0;
-  header.date[sizeof header.date - 1] = 0;
+  if (status != kStoredOk || stored.version < 0 || stored.version > savedgame::kVersion) return SaveHeader();
+  std::memcpy(header.scenarioName, stored.scenarioName, sizeof header.scenarioName);
+  std::memcpy(header.date, stored.date, sizeof header.date);
   header.valid = 1;
   return header;
 }
@@ -479,46 +500,44 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   };
 
   FieldReader in(stream);
-  const int32_t fileVersion = in.I32();
+  savedgame::Header header;
+  const int16_t read = ReadRecord(stream, header, SavedGameAt(savedgame::kVersion));
+  if (read != kStoredOk) return fail(read, "header");
+  const StoredContext file = SavedGameAt(header.version);
   // The records inside are of the system's newest version at most.
-  int32_t version = fileVersion < savedgame::kRecordVersion ? fileVersion : savedgame::kRecordVersion;
-  char name[savedgame::kNameSize];
-  in.Bytes(name, sizeof name);
-  name[sizeof name - 1] = 0;
-  char date[savedgame::kDateSize];
-  in.Bytes(date, sizeof date);
-  if (!in.Ok()) return fail(in.Status(), "header");
-  m_scenarioName = name;
+  int32_t version = file.version < savedgame::kRecordVersion ? file.version : savedgame::kRecordVersion;
+  m_scenarioName = header.scenarioName;
 
+  int16_t status = kStoredOk;
   if (version >= savedgame::kSetupFrom) {
-    if (!cMapSelection::Load(stream, version)) return fail(kStoredBadValue, "map selection");
-    if (!cSideSelection::Load(stream, version)) return fail(kStoredBadValue, "side selection");
+    if ((status = cMapSelection::Load(stream, SavedGameAt(version))) != kStoredOk) return fail(status, "map selection");
+    if ((status = cSideSelection::Load(stream, SavedGameAt(version))) != kStoredOk)
+      return fail(status, "side selection");
   }
-  int16_t status = cGameScenarioData::GetInstance()->Load(&stream, version);
+  status = cGameScenarioData::GetInstance()->Load(&stream, SavedGameAt(version));
   if (status != kStoredOk) return fail(status, "game scenario");
   // Everything built from here on sees the side the saved game was played from.
   cGameMode::SetLocalSide(cGameScenarioData::GetInstance()->m_localSide);
   const bool campaignGame = in.U8() != 0;
   if (!in.Ok()) return fail(in.Status(), "campaign flag");
   cCampaignMenu::SetCampaignGame(campaignGame);
-  if (!savedgame::ReadBlock(savedgame::kStatisticsBlock, stream, fileVersion))
-    return fail(kStoredBadValue, "statistics");
+  if ((status = savedgame::ReadBlock(savedgame::kStatisticsBlock, stream, file)) != kStoredOk)
+    return fail(status, "statistics");
 
   // The body's own version gates the blocks from here on.
   version = in.I32();
   if (!in.Ok()) return fail(in.Status(), "scenario body");
   if (version < 0 || version > savedgame::kRecordVersion) return fail(kStoredBadValue, "scenario body");
-  status = cScenarioFile::LoadScenarioInfo(stream, version);
-  if (status == kStoredOk) status = cScenarioFile::LoadMap(stream, version);
+  const StoredContext at = SavedGameAt(version);
+  status = cScenarioFile::LoadScenarioInfo(stream, at);
+  if (status == kStoredOk) status = cScenarioFile::LoadMap(stream, at);
   if (status != kStoredOk) return fail(status, "scenario body");
-  status = LoadMap(true, version);
+  status = LoadMap(true, at);
   if (status != kStoredOk) return fail(status, "map");
   if (version >= 3 && cEnvironmentSettings::GetInstance()->Load(stream, SavedGameAt(version)) != kStoredOk)
     return fail(cScenarioFile::kEnvironmentRefused, "environment");
 
-  auto block = [&stream, fileVersion](savedgame::SavedBlock b) {
-    return savedgame::ReadBlock(b, stream, fileVersion) ? kStoredOk : kStoredBadValue;
-  };
+  auto block = [&stream, file](savedgame::SavedBlock b) { return savedgame::ReadBlock(b, stream, file); };
   if ((status = block(savedgame::kDemonstoneBlock)) != kStoredOk) return fail(status, "demonstones");
   if (version >= savedgame::kMoraleFrom && (status = block(savedgame::kMoraleBlock)) != kStoredOk)
     return fail(status, "morale");
@@ -533,10 +552,10 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   if (!m_scenarioName.IsEmpty()) PostLoadSetup(m_scenarioName.GetText(), version);
 
   if (campaignGame) {
-    if (!cCampaignData::Load(stream, version)) return fail(kStoredBadValue, "campaign");
+    if ((status = cCampaignData::Load(stream, at)) != kStoredOk) return fail(status, "campaign");
     const int32_t count = in.I32();
-    const int32_t at = stream.Seek(0, 1);
-    if (!in.Ok() || count < 0 || count > savedgame::kMaxScriptValues || count > (stream.GetSize() - at) / 4)
+    const int32_t valuesAt = stream.Seek(0, 1);
+    if (!in.Ok() || count < 0 || count > savedgame::kMaxScriptValues || count > (stream.GetSize() - valuesAt) / 4)
       return fail(in.Ok() ? static_cast<int16_t>(kStoredBadValue) : in.Status(), "campaign script values");
     s_script = ScriptValues();
     s_script.bytes.resize(static_cast<size_t>(count) * 4);
@@ -560,8 +579,8 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
     uint8_t block[cInputHandler::kCameraBlockSize];
     in.Bytes(block, sizeof block);
   }
-  if (!savedgame::ReadBlock(savedgame::kResourceBarBlock, stream, fileVersion))
-    return fail(kStoredBadValue, "resource bar");
+  if ((status = savedgame::ReadBlock(savedgame::kResourceBarBlock, stream, file)) != kStoredOk)
+    return fail(status, "resource bar");
   if (stream.Seek(0, 1) != stream.GetSize()) return fail(kStoredBadValue, "end");
 
   cStatisticsManager::RestartClocks();

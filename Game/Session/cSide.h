@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "Framework/Base/cString.h"
+#include "Game/Session/GameMode.h"
 #include "Game/Session/StoredFields.h"
+#include "Game/Session/StoredParts.h"
 
 class cFile;
 
@@ -22,13 +24,30 @@ public:
   cSide& operator=(const cSide&) = default;
 
   // A damaged stream is refused (kStoredTruncated, kStoredBadValue) and the side stays as it was.
-  virtual int16_t Load(cFile& stream, int32_t version);
-  virtual int16_t Save(cFile& stream, int32_t version) const;
+  virtual int16_t Load(cFile& stream, const StoredContext& at) { return ReadRecord(stream, *this, at); }
+  virtual int16_t Save(cFile& stream, const StoredContext& at) const { return WriteRecord(stream, *this, at); }
   virtual void Init();
 
-  // The whole stored form of the class, for Load and Save and for the side lists.
-  virtual void ReadFields(FieldReader& in, int32_t version);
-  virtual void WriteFields(FieldWriter& out, int32_t version) const;
+  // The side lists keep sides of either kind: each reaches its class's field list through these.
+  virtual void VisitFields(FieldReader& f, const StoredContext& at) { Fields(f, at); }
+  virtual void VisitFields(FieldWriter& f, const StoredContext& at) { Fields(f, at); }
+  virtual void VisitFields(FieldDumper& f, const StoredContext& at) { Fields(f, at); }
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    f("controller", m_controller);
+    f("civilisation", m_civilisation);
+    f("aiLevel", m_aiLevel);
+    f("team", m_team);
+    f("race", m_race);
+    f("startingUnits", m_startingUnits);
+    f("resourceLevel", m_resourceLevel);
+    if (at.version >= 20) f("colour", m_colour);
+    // An editor loading a file from before sides had chosen colours gives each its slot's colour.
+    // An editor loading a file from before sides had chosen colours gives each its slot's colour.
+    if (F::kReading && at.version < 25 && cGameMode::Get().IsLoadingEditor()) m_colour = DefaultColour(m_index);
+    if (at.version >= 47) StoredName<kNameField>(f, "name", m_name);
+  }
 
   // (index + 1) mod 8, keeping the sign of a negative index as C's remainder does.
   static int16_t DefaultColour(int16_t index) { return static_cast<int16_t>((index + 1) % 8); }
@@ -45,4 +64,6 @@ public:
   int32_t m_playerId = -1;  // the network player; -1 for a computer side
   int16_t m_playerSlot = -1;
   cString m_name;
+
+private:
 };

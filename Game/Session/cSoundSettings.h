@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Game/Session/Settings.h"
+#include "Game/Session/SettingsFields.h"
 
 class cSoundSettings : public SettingsImp<cSoundSettings, RegistryStoragePolicy<cSoundSettings>, SaveOnCommand> {
 public:
@@ -13,8 +14,16 @@ public:
   static void DestroyInstance();
   static const char* SectionName() { return "SoundSettings"; }
 
-  void Save() override;
-  void Load() override;
+  void Save() override { SaveSettingsFields(*this); }
+  void Load() override { LoadSettingsFields(*this); }
+  // A missing value keeps the volume it has.
+  template <class F>
+  void Fields(F& f) {
+    f.KeepInt("soundVol", m_soundVol);
+    f.KeepInt("musicVol", m_musicVol);
+    f.KeepInt("voiceVol", m_voiceVol);
+    f.KeepInt("b3DSound", m_b3DSound);
+  }
 
   int32_t GetSoundVolume() const { return m_soundVol; }
   int32_t GetMusicVolume() const { return m_musicVol; }

@@ -124,99 +124,11 @@ void cVideoSettings::SetGraphicQuality(int32_t tier) {
   m_GraphicQuality = tier;
 }
 
-void cVideoSettings::Save() {
-  SetInt("Resolution", m_Resolution);
-  SetInt("Fullscreen", m_Fullscreen);
-  SetInt("DetailedTextures", m_DetailedTextures);
-  SetInt("Bitdepth", m_Bitdepth);
-  SetInt("Shadows", m_Shadows);
-  SetInt("Blood", m_Blood);
-  SetInt("ShaderQuality", m_ShaderQuality);
-  SetInt("Cursor", m_Cursor);
-  SetInt("Sceneglow", m_Sceneglow);
-  SetInt("NoTwoSidedStencil", m_NoTwoSidedStencil);
-  SetInt("DebugShadowVolume", m_DebugShadowVolume);
-  SetInt("Reflection", m_Reflection);
-  SetInt("Bump", m_Bump);
-  SetInt("Gamma", m_Gamma);
-  SetFloat("GammaB", m_GammaB);
-  SetInt("LodRangeModifier", static_cast<int32_t>(m_LodRangeModifier * 100.0f + 0.5f));
-  SetInt("HDR-enable", m_HDR.enable ? 1 : 0);
-  SetInt("HDR-bloom", m_HDR.bloom ? 1 : 0);
-  SetFloat("HDR-threshold", m_HDR.threshold);
-  SetFloat("HDR-exposure", m_HDR.exposure);
-  SetFloat("HDR-gaussian_multi", m_HDR.gaussian_multiplier);
-  SetFloat("HDR-intensity", m_HDR.intensity);
-  SetFloat("HDR-intensityB", m_HDR.second_intensity);
-  SetInt("GraphicQuality", m_GraphicQuality);
-  SetInt("LodLevel", m_LodLevel);
-  SetInt("HemisphericLighting", m_HemisphericLighting);
-  SetInt("AutoDetectCount", m_AutoDetectCount);
-  SetInt("dynamic_grass_density", m_dynamic_grass_density);
-  SetInt("AntiAliasing", m_AntiAliasing);
-  SetInt("Contrast", m_Contrast);
-  SetInt("Brightness", m_Brightness);
-}
-
-void cVideoSettings::Load() {
-  // Values with a stated range are taken only within it: a resolution index past the mode
-  // table, say, would otherwise end the program at the first mode change.
-  auto intOr = [this](const char* name, int32_t missing) { return HasValue(name) ? GetInt(name) : missing; };
-
-  m_Resolution = IntInRange("Resolution", 0, 5, 4);
-  m_Fullscreen = intOr("Fullscreen", 1);
-  m_DetailedTextures = IntInRange("DetailedTextures", 0, 2, 0);
-  m_Bitdepth = intOr("Bitdepth", 1);
-  if (HasValue("Shadows")) {
-    m_Shadows = IntInRange("Shadows", 0, 3, 2);
-    m_ShadowMode = m_Shadows != 0 ? 2 : 0;
-  } else {
-    m_Shadows = 2;
-  }
-  m_Blood = intOr("Blood", 1);
-  m_Cursor = intOr("Cursor", 1);
-  m_Sceneglow = intOr("Sceneglow", 1);
-  m_NoTwoSidedStencil = intOr("NoTwoSidedStencil", 0);
-  m_DebugShadowVolume = intOr("DebugShadowVolume", 0);
-  m_Reflection = IntInRange("Reflection", 0, 2, 1);
-  m_Bump = IntInRange("Bump", 0, 2, 2);
-  m_ShaderQuality = intOr("ShaderQuality", 1);
-  m_Gamma = IntInRange("Gamma", 0, 255, 82);
-  m_GammaB = HasValue("GammaB") ? GetFloat("GammaB") : 1.0f;
-  m_LodRangeModifier = static_cast<float>(intOr("LodRangeModifier", 100)) / 100.0f;
-
-  if (HasValue("HDR-enable")) {
-    m_HDR.enable = GetInt("HDR-enable") > 0 ? 1 : 0;
-    m_HDR.bloom = GetInt("HDR-bloom") > 0 ? 1 : 0;
-    m_HDR.threshold = GetFloat("HDR-threshold");
-    m_HDR.exposure = GetFloat("HDR-exposure");
-    m_HDR.gaussian_multiplier = GetFloat("HDR-gaussian_multi");
-    m_HDR.intensity = HasValue("HDR-intensity") ? GetFloat("HDR-intensity") : m_HDR.exposure;
-    if (HasValue("HDR-intensityB")) {
-      m_HDR.second_intensity = GetFloat("HDR-intensityB");
-    } else {
-      // Written before the intensities existed: start them afresh.
-      m_HDR.exposure = 0.35f;
-      m_HDR.intensity = 0.35f;
-      m_HDR.second_intensity = 1.0f;
-    }
-  } else {
-    SetHDRDefaults(m_HDR);
-  }
-
-  m_GraphicQuality = IntInRange("GraphicQuality", 0, 4, 1);  // 4: custom, no preset
-  m_LodLevel = IntInRange("LodLevel", 0, 2, 1);
-  m_HemisphericLighting = intOr("HemisphericLighting", 1);
-  m_AutoDetectCount = intOr("AutoDetectCount", 0);
+void cVideoSettings::DetectAdapterIfDue() {
   if (m_AutoDetectCount <= 0 && RenderDevice::device) {
     ApplyAdapterRating(RateAdapter());
     m_AutoDetectCount = m_AutoDetectCount < 0 ? 0 : m_AutoDetectCount + 1;
   }
-  // After the detection: the player's own choices win over the preset's.
-  m_AntiAliasing = IntInRange("AntiAliasing", 0, 3, 0);
-  m_Contrast = IntInRange("Contrast", 0, 255, 82);
-  m_Brightness = IntInRange("Brightness", 0, 255, 82);
-  if (HasValue("dynamic_grass_density")) m_dynamic_grass_density = GetInt("dynamic_grass_density");
 }
 
 // --- Adapter rating -------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "Engine/ar3d/GameNeeds.h"
 #include "Game/Session/Settings.h"
+#include "Game/Session/SettingsFields.h"
 
 // One row of the graphic quality presets, by tier 0 to 3.
 struct GraphicQualityPreset {
@@ -38,8 +39,63 @@ public:
   static void DestroyInstance();
   static const char* SectionName() { return "VideoSettings"; }
 
-  void Save() override;
-  void Load() override;
+  void Save() override { SaveSettingsFields(*this); }
+  void Load() override { LoadSettingsFields(*this); }
+  // Values with a stated range are taken only within it: a resolution index past the mode
+  // table, say, would otherwise end the program at the first mode change.
+  template <class F>
+  void Fields(F& f) {
+    f.IntIn("Resolution", m_Resolution, 0, 5, 4);
+    f.Int("Fullscreen", m_Fullscreen, 1);
+    f.IntIn("DetailedTextures", m_DetailedTextures, 0, 2, 0);
+    f.Int("Bitdepth", m_Bitdepth, 1);
+    // A stored shadow level sets the shadow mode with it; a missing one leaves the mode.
+    if (F::kReading && !f.Has("Shadows")) {
+      m_Shadows = 2;
+    } else {
+      f.IntIn("Shadows", m_Shadows, 0, 3, 2);
+      if (F::kReading) m_ShadowMode = m_Shadows != 0 ? 2 : 0;
+    }
+    f.Int("Blood", m_Blood, 1);
+    f.Int("Cursor", m_Cursor, 1);
+    f.Int("Sceneglow", m_Sceneglow, 1);
+    f.Int("NoTwoSidedStencil", m_NoTwoSidedStencil, 0);
+    f.Int("DebugShadowVolume", m_DebugShadowVolume, 0);
+    f.IntIn("Reflection", m_Reflection, 0, 2, 1);
+    f.IntIn("Bump", m_Bump, 0, 2, 2);
+    f.Int("ShaderQuality", m_ShaderQuality, 1);
+    f.IntIn("Gamma", m_Gamma, 0, 255, 82);
+    f.Float("GammaB", m_GammaB, 1.0f);
+    f.Percent("LodRangeModifier", m_LodRangeModifier, 100);
+    if (F::kReading && !f.Has("HDR-enable")) {
+      SetHDRDefaults(m_HDR);
+    } else {
+      f.Switch("HDR-enable", m_HDR.enable);
+      f.Switch("HDR-bloom", m_HDR.bloom);
+      f.Float("HDR-threshold", m_HDR.threshold);
+      f.Float("HDR-exposure", m_HDR.exposure);
+      f.Float("HDR-gaussian_multi", m_HDR.gaussian_multiplier);
+      f.Float("HDR-intensity", m_HDR.intensity, m_HDR.exposure);
+      if (F::kReading && !f.Has("HDR-intensityB")) {
+        // Written before the intensities existed: start them afresh.
+        m_HDR.exposure = 0.35f;
+        m_HDR.intensity = 0.35f;
+        m_HDR.second_intensity = 1.0f;
+      } else {
+        f.Float("HDR-intensityB", m_HDR.second_intensity);
+      }
+    }
+    f.IntIn("GraphicQuality", m_GraphicQuality, 0, 4, 1);  // 4: custom, no preset
+    f.IntIn("LodLevel", m_LodLevel, 0, 2, 1);
+    f.Int("HemisphericLighting", m_HemisphericLighting, 1);
+    f.Int("AutoDetectCount", m_AutoDetectCount, 0);
+    if (F::kReading) DetectAdapterIfDue();
+    // After the detection: the player's own choices win over the preset's.
+    f.IntIn("AntiAliasing", m_AntiAliasing, 0, 3, 0);
+    f.IntIn("Contrast", m_Contrast, 0, 255, 82);
+    f.IntIn("Brightness", m_Brightness, 0, 255, 82);
+    f.KeepInt("dynamic_grass_density", m_dynamic_grass_density);
+  }
 
   int32_t GetResolution() const { return m_Resolution; }
   int32_t GetFullscreen() const { return m_Fullscreen; }
@@ -141,6 +197,8 @@ public:
   int32_t m_dynamic_grass_density = 25;
 
 private:
+  // Rates the adapter and applies its tier while the stored count asks for it.
+  void DetectAdapterIfDue();
   friend class SettingsImp<cVideoSettings, RegistryStoragePolicy<cVideoSettings>, SaveOnCommand>;
   cVideoSettings();
   ~cVideoSettings() override = default;

@@ -70,7 +70,9 @@ protected:
     list->SetSelection(list->FindLine(map), true, false);
     screen->OnListSel(cMapSelection::kMapListId, list->FindLine(map));
   }
-  static cDropList* Drop(cVorlMenu* screen, const char* name) { return dynamic_cast<cDropList*>(screen->FindWidget(name)); }
+  static cDropList* Drop(cVorlMenu* screen, const char* name) {
+    return dynamic_cast<cDropList*>(screen->FindWidget(name));
+  }
 };
 
 TEST_F(MapSelectionTest, TheListReadsItsFirstMapAtOnceAndOneMoreEachTick) {
@@ -149,7 +151,7 @@ TEST_F(MapSelectionTest, ASavedRuleBlockComesBackAndAnOldGameHasNone) {
   {
     cFile out;
     ASSERT_TRUE(out.Open(path.c_str(), kFileWrite));
-    ASSERT_TRUE(screen->SaveSetup(out));
+    ASSERT_EQ(screen->SaveSetup(out, SavedGameAt(91)), kStoredOk);
     out.Close();
   }
   screen->FindWidget("check_fog")->m_Value = 0;
@@ -157,12 +159,12 @@ TEST_F(MapSelectionTest, ASavedRuleBlockComesBackAndAnOldGameHasNone) {
   cFile in;
   ASSERT_TRUE(in.Open(path.c_str(), kFileRead));
   EXPECT_EQ(in.GetSize(), 11);
-  ASSERT_TRUE(screen->LoadSetup(in, 62));
+  ASSERT_EQ(screen->LoadSetup(in, SavedGameAt(62)), kStoredOk);
   EXPECT_EQ(screen->FindWidget("check_fog")->m_Value, 0) << "version 62 has no block";
-  ASSERT_TRUE(screen->LoadSetup(in, 63));
+  ASSERT_EQ(screen->LoadSetup(in, SavedGameAt(63)), kStoredOk);
   EXPECT_EQ(screen->FindWidget("check_fog")->m_Value, 1);
   EXPECT_EQ(Drop(screen, "drop_resource")->GetSelection(), 2);
-  EXPECT_FALSE(screen->LoadSetup(in, 63)) << "nothing left to read";
+  EXPECT_EQ(screen->LoadSetup(in, SavedGameAt(63)), kStoredTruncated) << "nothing left to read";
   EXPECT_EQ(screen->FindWidget("check_fog")->m_Value, 1);
 }
 
@@ -254,9 +256,7 @@ TEST_F(SideSelectionTest, ASkirmishStartsOnlyWithAComputerOnAnotherTeam) {
 TEST_F(SideSelectionTest, ColourCyclingSkipsColoursOtherRowsUse) {
   cSideSelection* screen = OpenSkirmish();
   Choose(screen, "drop_side%d", 0, 0);
-  const struct {
-    int16_t own, other, expected;
-  } cases[] = {{0, 1, 2}, {7, 0, 1}, {3, 4, 5}, {6, 7, 0}};
+  const struct { int16_t own, other, expected; } cases[] = {{0, 1, 2}, {7, 0, 1}, {3, 4, 5}, {6, 7, 0}};
   for (const auto& c : cases) {
     screen->m_Rows[0].colour = c.own;
     screen->m_Rows[1].colour = c.other;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/Game/StoredRoundTrip.h"
+
 namespace {
 
 SideRow SampleRow(int16_t side) {
@@ -101,6 +103,22 @@ TEST(SideRowTest, LobbyStateAndSavedBlockKeepTheirOwnOrders) {
   EXPECT_EQ(again, state);
   WriteSideBlock(b, again.data());
   EXPECT_EQ(again, block);
+}
+
+TEST(SideRowTest, TheSavedRecordsRoundTripThroughTheirFieldLists) {
+  for (const StoredContext at : {SavedGameAt(91), SavedGameAt(67)}) {
+    SCOPED_TRACE(at.version);
+    EXPECT_TRUE(FieldsRoundTrip(SampleState(), SideSelectionState(), at));
+  }
+  GameSetup none;
+  ClearGameSetup(&none);
+  EXPECT_TRUE(FieldsRoundTrip(SampleState().setup, none, SavedGameAt(91)));
+  MapRules rules;
+  rules.victoryType = 3;
+  rules.age = 2;
+  rules.resource = 1;
+  rules.fogOfWar = 1;
+  EXPECT_TRUE(FieldsRoundTrip(rules, MapRules(), SavedGameAt(91)));
 }
 
 TEST(SideRowTest, SavedBlockPartsFollowTheVersion) {
@@ -225,9 +243,12 @@ TEST(SideRowTest, CivilisationAndRealmListsCheckTheirCountsAgainstTheLength) {
     const char* what;
     int16_t civs, realms;
     int size;
-  } bad[] = {{"one entry more than the bytes", 3, 3, 274}, {"one entry fewer", 3, 1, 274},
-             {"a negative count", -1, 6, 274},            {"civilisations over 100", 101, 0, 4 + 54 * 101},
-             {"realms over 100", 0, 101, 4 + 54 * 101},   {"no counts", 0, 0, 3}};
+  } bad[] = {{"one entry more than the bytes", 3, 3, 274},
+             {"one entry fewer", 3, 1, 274},
+             {"a negative count", -1, 6, 274},
+             {"civilisations over 100", 101, 0, 4 + 54 * 101},
+             {"realms over 100", 0, 101, 4 + 54 * 101},
+             {"no counts", 0, 0, 3}};
   for (const auto& c : bad) {
     std::vector<uint8_t> m(size_t(std::max(c.size, 4)), 0);
     put_le16(put_le16(m.data(), uint16_t(c.civs)), uint16_t(c.realms));

@@ -126,13 +126,13 @@ protected:
   static std::vector<unsigned char> StoredOptions() {
     cMemoryFile out;
     Empty(out);
-    EXPECT_EQ(Data()->SaveOptionLists(out, cScenarioFile::kVersion), kStoredOk);
+    EXPECT_EQ(Data()->SaveOptionLists(out, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
     return Contents(out);
   }
   static std::vector<unsigned char> StoredInfo(cEditorScenarioData* data) {
     cMemoryFile out;
     Empty(out);
-    EXPECT_EQ(data->Save(&out, cScenarioFile::kVersion), kStoredOk);
+    EXPECT_EQ(data->Save(&out, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
     return Contents(out);
   }
 

@@ -118,8 +118,8 @@ protected:
 
 // Everything a record writes at a version: equal bytes mean equal stored fields.
 template <class Record>
-Bytes Stored(const Record& r, int32_t version = 91) {
+Bytes Stored(const Record& r, const StoredContext& at = ScenarioAt(91)) {
   ByteStream s;
-  EXPECT_EQ(r.Save(s, version), kStoredOk);
+  EXPECT_EQ(r.Save(s, at), kStoredOk);
   return s.Data();
 }

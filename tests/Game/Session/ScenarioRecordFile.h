@@ -16,7 +16,7 @@ inline ::testing::AssertionResult WriteScenarioRecordFile(const std::string& pat
   if (!file.Open(path.c_str(), kFileWrite)) return ::testing::AssertionFailure() << path << " cannot be made";
   FieldWriter out(file);
   out.I32(cScenarioFile::kVersion);
-  if (data.Save(&file, cScenarioFile::kVersion) != kStoredOk)
+  if (data.Save(&file, ScenarioAt(cScenarioFile::kVersion)) != kStoredOk)
     return ::testing::AssertionFailure() << "the record was not written";
   if (!file.Close()) return ::testing::AssertionFailure() << path << " was not closed";
   return ::testing::AssertionSuccess();

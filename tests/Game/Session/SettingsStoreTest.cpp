@@ -35,6 +35,46 @@ protected:
   std::string StartupLog() const { return ReadWhole(home_ + "/data/Quelmarch/Startup.log"); }
 };
 
+// Every value of the three sections, away from its default, is saved and read back over
+// values changed since: the dumps of the field lists agree name for name.
+TEST_F(SettingsStoreTest, EverySectionRoundTripsThroughItsFieldList) {
+  // Fresh instances over this test's store, whatever ran before in the process.
+  cVideoSettings::DestroyInstance();
+  cGameSettings::DestroyInstance();
+  cSoundSettings::DestroyInstance();
+  cVideoSettings* video = cVideoSettings::GetInstance();
+  cGameSettings* game = cGameSettings::GetInstance();
+  cSoundSettings* sound = cSoundSettings::GetInstance();
+  auto fill = [&](int32_t n) {
+    video->m_Resolution = n % 6;
+    video->m_Shadows = n % 4;
+    video->m_GammaB = 1.0f + 0.25f * static_cast<float>(n);
+    video->m_LodRangeModifier = 0.5f * static_cast<float>(n);
+    video->m_HDR.enable = 1;
+    video->m_HDR.intensity = 0.1f * static_cast<float>(n);
+    video->m_AutoDetectCount = n;  // positive: no detection on the load
+    video->m_dynamic_grass_density = 10 * n;
+    game->m_playerName = n == 1 ? "Ysolde" : "Aldric";
+    game->m_scrollSpeed = 1.5f * static_cast<float>(n);
+    game->m_no_camera_limit = n;
+    game->m_playerHiddenMap = n == 1;
+    sound->m_musicVol = 12 * n;
+    sound->m_b3DSound = n;
+  };
+  fill(1);
+  const std::string dumps[] = {DumpSettings(*video), DumpSettings(*game), DumpSettings(*sound)};
+  video->Save();
+  game->Save();
+  sound->Save();
+  fill(2);
+  video->Load();
+  game->Load();
+  sound->Load();
+  EXPECT_EQ(DumpSettings(*video), dumps[0]);
+  EXPECT_EQ(DumpSettings(*game), dumps[1]);
+  EXPECT_EQ(DumpSettings(*sound), dumps[2]);
+}
+
 TEST_F(SettingsStoreTest, StoredVideoValuesOutOfRangeReadAsTheirDefaultWithALogLine) {
   struct Case {
     const char* name;

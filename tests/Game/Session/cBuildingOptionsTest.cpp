@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ScenarioFixture.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -29,11 +30,22 @@ std::unique_ptr<cBuildingOptions> Filled(std::function<void(T&)> fill) {
   return o;
 }
 
+using RoundTrip = std::function<::testing::AssertionResult(const cBuildingOptions&, const StoredContext&)>;
+
+// Saves the record as its own class, loads a fresh one and compares, naming the fields.
+template <class T>
+RoundTrip AsKind() {
+  return [](const cBuildingOptions& r, const StoredContext& at) {
+    return FieldsRoundTrip(static_cast<const T&>(r), T(), at);
+  };
+}
+
 struct Kind {
   const char* name;
   Make empty;
   Make filled;
   size_t size;  // without the event scripts
+  RoundTrip roundTrip;
 };
 
 std::vector<Kind> Kinds() {
@@ -49,7 +61,7 @@ std::vector<Kind> Kinds() {
            o.m_portalCount = 3;
          });
        },
-       16 + 3 + 4 + 2 + 2},
+       16 + 3 + 4 + 2 + 2, AsKind<cLairOptions>()},
       {"city", [] { return std::make_unique<cCityOptions>(); },
        [] {
          return Filled<cCityOptions>([](cCityOptions& o) {
@@ -63,7 +75,7 @@ std::vector<Kind> Kinds() {
            std::memcpy(o.m_reservedFlags, flags, 5);
          });
        },
-       16 + 3 + 4 + 2 + 5 + 2},
+       16 + 3 + 4 + 2 + 5 + 2, AsKind<cCityOptions>()},
       {"village", [] { return std::make_unique<cVillageOptions>(); },
        [] {
          return Filled<cVillageOptions>([](cVillageOptions& o) {
@@ -71,7 +83,7 @@ std::vector<Kind> Kinds() {
            o.m_typeId = 9;
          });
        },
-       16 + 4 + 2},
+       16 + 4 + 2, AsKind<cVillageOptions>()},
       {"portal", [] { return std::make_unique<cPortalOptions>(); },
        [] {
          return Filled<cPortalOptions>([](cPortalOptions& o) {
@@ -80,7 +92,7 @@ std::vector<Kind> Kinds() {
            o.m_randomType = 1;
          });
        },
-       16 + 2 + 2 + 1},
+       16 + 2 + 2 + 1, AsKind<cPortalOptions>()},
       {"site", [] { return std::make_unique<cSiteOptions>(); },
        [] {
          return Filled<cSiteOptions>([](cSiteOptions& o) {
@@ -89,11 +101,13 @@ std::vector<Kind> Kinds() {
            o.m_randomType = 1;
          });
        },
-       16 + 2 + 4 + 1},
+       16 + 2 + 4 + 1, AsKind<cSiteOptions>()},
       {"demonstone", [] { return std::make_unique<cDemonStoneOptions>(); },
-       [] { return Filled<cDemonStoneOptions>([](cDemonStoneOptions& o) { o.m_typeId = 31; }); }, 16 + 2},
+       [] { return Filled<cDemonStoneOptions>([](cDemonStoneOptions& o) { o.m_typeId = 31; }); }, 16 + 2,
+       AsKind<cDemonStoneOptions>()},
       {"strategic point", [] { return std::make_unique<cStrategicPointOptions>(); },
-       [] { return Filled<cStrategicPointOptions>([](cStrategicPointOptions& o) { o.m_typeId = 33; }); }, 16 + 2},
+       [] { return Filled<cStrategicPointOptions>([](cStrategicPointOptions& o) { o.m_typeId = 33; }); }, 16 + 2,
+       AsKind<cStrategicPointOptions>()},
   };
 }
 
@@ -115,13 +129,21 @@ TEST_F(cBuildingOptionsTest, EveryKindRoundTripsAtTheCurrentVersion) {
 
     auto back = k.empty();
     ByteStream in(stored);
-    ASSERT_EQ(back->Load(in, 91), kStoredOk);
+    ASSERT_EQ(back->Load(in, ScenarioAt(91)), kStoredOk);
     EXPECT_EQ(in.Position(), static_cast<int32_t>(stored.size()));
     EXPECT_EQ(back->GetTypeId(), filled->GetTypeId());
     EXPECT_FLOAT_EQ(back->m_heading, 1.5f);
     EXPECT_STREQ(back->m_eventScripts.m_slots[cBuildingEventScripts::ON_RAZE].GetFunction().GetText(), "OnTowerRazed");
     EXPECT_EQ(Stored(*back), stored);
   }
+}
+
+TEST_F(cBuildingOptionsTest, EveryKindRoundTripsThroughItsFieldListAtEachVersionAndFileKind) {
+  for (const Kind& k : Kinds())
+    for (const StoredContext at : {ScenarioAt(91), SavedGameAt(91), ScenarioAt(4)}) {
+      SCOPED_TRACE(std::string(k.name) + " at version " + std::to_string(at.version));
+      EXPECT_TRUE(k.roundTrip(*k.filled(), at));
+    }
 }
 
 TEST_F(cBuildingOptionsTest, ACitysReservedFlagsStandBeforeItsSiteCount) {
@@ -139,11 +161,11 @@ TEST_F(cBuildingOptionsTest, SitesAndPortalsCarryEventScriptsFromVersionFive) {
     const std::string name = k.name;
     if (name != "site" && name != "portal") continue;
     SCOPED_TRACE(name);
-    const Bytes v4 = Stored(*k.filled(), 4);
+    const Bytes v4 = Stored(*k.filled(), ScenarioAt(4));
     EXPECT_EQ(v4.size(), k.size);
     auto back = k.empty();
     ByteStream in(v4);
-    ASSERT_EQ(back->Load(in, 4), kStoredOk);
+    ASSERT_EQ(back->Load(in, ScenarioAt(4)), kStoredOk);
     EXPECT_EQ(in.Position(), static_cast<int32_t>(v4.size()));
     EXPECT_TRUE(back->m_eventScripts.m_slots[cBuildingEventScripts::ON_RAZE].IsEmpty());
     // Saved again at the current version the record writes them.
@@ -161,7 +183,7 @@ TEST_F(cBuildingOptionsTest, DamagedRecordsAreRefusedAndChangeNothing) {
     for (size_t cut = 0; cut < good.size(); ++cut) {
       SCOPED_TRACE(cut);
       ByteStream in(Bytes(good.begin(), good.begin() + cut));
-      EXPECT_NE(record->Load(in, 91), kStoredOk);
+      EXPECT_NE(record->Load(in, ScenarioAt(91)), kStoredOk);
       EXPECT_EQ(Stored(*record), before);
     }
   }

@@ -1,6 +1,7 @@
 #include "EditorScenarioFixture.h"
 
 #include "Game/GameData/cArmy.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ TEST_F(EditorScenarioDataTest, TheInfoSectionRoundTripsFieldForField) {
   cEditorScenarioData copy;
   cMemoryFile in;
   Fill(in, once);
-  ASSERT_EQ(copy.Load(&in, cScenarioFile::kVersion), kStoredOk);
+  ASSERT_EQ(copy.Load(&in, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
   EXPECT_EQ(in.Seek(0, 1), static_cast<int32_t>(once.size())) << "the section is consumed exactly";
   EXPECT_EQ(copy.m_playable, 0) << "no side has an army to start from";
   EXPECT_EQ(copy.m_ageFixed, 1);
@@ -27,6 +28,20 @@ TEST_F(EditorScenarioDataTest, TheInfoSectionRoundTripsFieldForField) {
   EXPECT_EQ(StoredInfo(&copy), once);
 }
 
+// The section before the resource lock (34), the demonstone list (13) and the strategic
+// points (39) came, and now.
+TEST_F(EditorScenarioDataTest, TheInfoSectionRoundTripsAtEachVersion) {
+  BuildScenario();
+  for (const int32_t version : {int32_t(cScenarioFile::kVersion), 38, 33, 12}) {
+    SCOPED_TRACE(version);
+    const StoredContext at = ScenarioAt(version);
+    cEditorScenarioData fresh;
+    EXPECT_TRUE(SaveLoadRoundTrip(
+        *Data(), fresh, [&](cEditorScenarioData& d, cFile& f) { return d.Save(&f, at); },
+        [&](cEditorScenarioData& d, cFile& f) { return d.Load(&f, at); }));
+  }
+}
+
 TEST_F(EditorScenarioDataTest, RecordsOnRowOrColumnZeroAreKeptAndUnplacedOnesDropped) {
   cEditorScenarioData* data = Data();
   auto city = std::make_unique<cCityOptions>();
@@ -34,14 +49,14 @@ TEST_F(EditorScenarioDataTest, RecordsOnRowOrColumnZeroAreKeptAndUnplacedOnesDro
   auto village = std::make_unique<cVillageOptions>();
   village->m_position = GridPos(7, 0);
   auto stone = std::make_unique<cDemonStoneOptions>();  // written without a cell, dropped on reading
-  auto lost = std::make_unique<cLairOptions>();          // no cell: not even written
+  auto lost = std::make_unique<cLairOptions>();         // no cell: not even written
   data->m_buildingOptions.push_back(std::move(city));
   data->m_buildingOptions.push_back(std::move(village));
   data->m_buildingOptions.push_back(std::move(stone));
   data->m_buildingOptions.push_back(std::move(lost));
   cMemoryFile stream;
   Fill(stream, StoredOptions());
-  ASSERT_EQ(data->LoadOptionLists(stream, cScenarioFile::kVersion), kStoredOk);
+  ASSERT_EQ(data->LoadOptionLists(stream, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
   ASSERT_EQ(data->m_buildingOptions.size(), 2u);
   EXPECT_EQ(data->m_buildingOptions[0]->m_position.x, 0);
   EXPECT_EQ(data->m_buildingOptions[1]->m_position.y, 0);
@@ -56,7 +71,7 @@ TEST_F(EditorScenarioDataTest, OlderVersionsHaveFewerOptionLists) {
     SCOPED_TRACE(c.version);
     cMemoryFile stream;
     Fill(stream, Bytes(4 * 8, 0xFF));
-    ASSERT_EQ(Data()->LoadOptionLists(stream, c.version), kStoredOk);
+    ASSERT_EQ(Data()->LoadOptionLists(stream, ScenarioAt(c.version)), kStoredOk);
     EXPECT_EQ(stream.Seek(0, 1), 4 * c.lists);
   }
 }
@@ -71,13 +86,15 @@ TEST_F(EditorScenarioDataTest, ADamagedInfoSectionChangesNothing) {
   const struct {
     const char* what;
     size_t keep;
-  } cuts[] = {{"inside the header", 10}, {"inside the preview", 5000}, {"inside the option lists", good.size() - 9},
+  } cuts[] = {{"inside the header", 10},
+              {"inside the preview", 5000},
+              {"inside the option lists", good.size() - 9},
               {"before the last end mark", good.size() - 1}};
   for (const auto& c : cuts) {
     SCOPED_TRACE(c.what);
     cMemoryFile in;
     Fill(in, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c.keep)));
-    EXPECT_NE(target.Load(&in, cScenarioFile::kVersion), kStoredOk);
+    EXPECT_NE(target.Load(&in, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
     EXPECT_EQ(StoredInfo(&target), before);
   }
 }
@@ -91,7 +108,7 @@ TEST_F(EditorScenarioDataTest, ARecordOfAnotherKindInAListIsRefused) {
   stored[4] = cBuildingOptions::kLair;
   cMemoryFile in;
   Fill(in, stored);
-  EXPECT_EQ(Data()->LoadOptionLists(in, cScenarioFile::kVersion), kStoredBadValue);
+  EXPECT_EQ(Data()->LoadOptionLists(in, ScenarioAt(cScenarioFile::kVersion)), kStoredBadValue);
   EXPECT_EQ(Data()->m_buildingOptions.size(), 1u) << "the list stays";
 }
 
@@ -224,18 +241,18 @@ TEST_F(EditorScenarioDataTest, TheBuildingsListStopsAtARecordNoBuildingCanRead) 
   ASSERT_NE(data->AddCity(kFenTown, 8, GridPos(10, 10)), nullptr);
   cMemoryFile stream;
   Empty(stream);
-  ASSERT_EQ(data->SaveBuildings(stream, cScenarioFile::kVersion), kStoredOk);
+  ASSERT_EQ(data->SaveBuildings(stream, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
   Bytes stored = Contents(stream);
   for (InstanceId id = 0; id <= Table()->m_highestId; ++id) Table()->DeleteObject(id);
   cMemoryFile good;
   Fill(good, stored);
-  ASSERT_EQ(data->LoadBuildings(good, cScenarioFile::kVersion), kStoredOk);
+  ASSERT_EQ(data->LoadBuildings(good, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
   EXPECT_EQ(CountObjects(KIND_BUILDING), 1);
   for (InstanceId id = 0; id <= Table()->m_highestId; ++id) Table()->DeleteObject(id);
   stored[4] = BK_MERCAMP;  // the kind after the id: no building reads a camp's record here
   cMemoryFile bad;
   Fill(bad, stored);
-  EXPECT_EQ(data->LoadBuildings(bad, cScenarioFile::kVersion), kStoredBadValue);
+  EXPECT_EQ(data->LoadBuildings(bad, ScenarioAt(cScenarioFile::kVersion)), kStoredBadValue);
   EXPECT_EQ(CountObjects(KIND_BUILDING), 0);
 }
 
@@ -249,7 +266,7 @@ TEST_F(EditorScenarioDataTest, TheArmiesSectionKeepsTheFirstOfAnIdAndFlagsWhatCa
   army->m_gridPos = GridPos(3, 4);
   cMemoryFile stream;
   Empty(stream);
-  ASSERT_EQ(data->SaveArmies(stream, cScenarioFile::kVersion), kStoredOk);
+  ASSERT_EQ(data->SaveArmies(stream, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
   Bytes one = Contents(stream);
   // The same army twice, then the boss class: the second copy is read and dropped.
   Bytes twice(one.begin(), one.end() - 4);
@@ -258,7 +275,7 @@ TEST_F(EditorScenarioDataTest, TheArmiesSectionKeepsTheFirstOfAnIdAndFlagsWhatCa
 
   cMemoryFile in;
   Fill(in, twice);
-  ASSERT_EQ(data->LoadArmies(in, cScenarioFile::kVersion), kStoredOk);
+  ASSERT_EQ(data->LoadArmies(in, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
   EXPECT_EQ(in.Seek(0, 1), static_cast<int32_t>(twice.size())) << "the duplicate was consumed";
   EXPECT_EQ(CountObjects(KIND_ARMY), 1);
   const cMapObjectActiveInstance* loaded = Table()->GetObject(40);
@@ -280,7 +297,7 @@ TEST_F(EditorScenarioDataTest, TheBossClassIsRemovedOutsideTheBossKillGame) {
   boss->m_gridPos = GridPos(3, 4);
   cMemoryFile stream;
   Empty(stream);
-  ASSERT_EQ(data->SaveArmies(stream, cScenarioFile::kVersion), kStoredOk);
+  ASSERT_EQ(data->SaveArmies(stream, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
   const Bytes stored = Contents(stream);
   const struct {
     uint8_t victory;
@@ -292,7 +309,7 @@ TEST_F(EditorScenarioDataTest, TheBossClassIsRemovedOutsideTheBossKillGame) {
     data->m_victoryType = c.victory;
     cMemoryFile in;
     Fill(in, stored);
-    ASSERT_EQ(data->LoadArmies(in, cScenarioFile::kVersion), kStoredOk);
+    ASSERT_EQ(data->LoadArmies(in, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
     const cMapObjectActiveInstance* loaded = Table()->GetObject(41);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->m_remove, c.removed);
@@ -307,14 +324,14 @@ TEST_F(EditorScenarioDataTest, ADamagedArmiesSectionTakesBackItsArmies) {
   Army(51, 1);
   cMemoryFile stream;
   Empty(stream);
-  ASSERT_EQ(data->SaveArmies(stream, cScenarioFile::kVersion), kStoredOk);
+  ASSERT_EQ(data->SaveArmies(stream, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
   const Bytes stored = Contents(stream);
   Table()->DeleteAllArmies();
   for (size_t keep : {size_t(2), size_t(6), stored.size() / 2, stored.size() - 2}) {
     SCOPED_TRACE(keep);
     cMemoryFile in;
     Fill(in, Bytes(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(keep)));
-    EXPECT_NE(data->LoadArmies(in, cScenarioFile::kVersion), kStoredOk);
+    EXPECT_NE(data->LoadArmies(in, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
     EXPECT_EQ(CountObjects(KIND_ARMY), 0);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "Game/Map/cMapSystem.h"
 #include "ScenarioFixture.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ class cGameScenarioDataTest : public ScenarioFixture {};
 
 Bytes StoredScenario(cScenarioData& s, int32_t version = 91) {
   ByteStream out;
-  EXPECT_EQ(s.Save(&out, version), kStoredOk);
+  EXPECT_EQ(s.Save(&out, ScenarioAt(version)), kStoredOk);
   return out.Data();
 }
 
@@ -71,13 +72,27 @@ TEST_F(cGameScenarioDataTest, TheGameScenarioRoundTripsWithItsSides) {
 
   cGameScenarioData back;
   ByteStream in(stored);
-  ASSERT_EQ(back.Load(&in, 91), kStoredOk);
+  ASSERT_EQ(back.Load(&in, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(in.Position(), static_cast<int32_t>(stored.size()));
   EXPECT_EQ(back.CountSides(), 3);
   EXPECT_EQ(back.GetSide(2), nullptr);
   EXPECT_STREQ(back.GetGameSide(1)->m_name.GetText(), "Brannoc");
   EXPECT_EQ(back.m_localSide, 3);
   EXPECT_EQ(StoredScenario(back), stored);
+}
+
+// The header's list and the whole record (header, side list of game sides, local side, start
+// count) at the current version, in a saved game, and before the fields that came later.
+TEST_F(cGameScenarioDataTest, TheHeaderAndTheRecordRoundTripAtEachVersionAndKind) {
+  for (const StoredContext at : {ScenarioAt(91), SavedGameAt(91), ScenarioAt(60), ScenarioAt(30), SavedGameAt(13)}) {
+    SCOPED_TRACE(std::to_string(at.version) + (at.SavedGame() ? " saved game" : " scenario"));
+    EXPECT_TRUE(FieldsRoundTrip(FilledGame()->GetHeader(), cScenarioData::Header(), at));
+    auto filled = FilledGame();
+    cGameScenarioData fresh;
+    EXPECT_TRUE(SaveLoadRoundTrip(
+        *filled, fresh, [&](cGameScenarioData& g, cFile& f) { return g.Save(&f, at); },
+        [&](cGameScenarioData& g, cFile& f) { return g.Load(&f, at); }));
+  }
 }
 
 TEST_F(cGameScenarioDataTest, SavingCountsTheSidesAndListsTheirSlots) {
@@ -116,7 +131,7 @@ TEST_F(cGameScenarioDataTest, DefaultsTakeTheMapSizeWhenThereIsAMap) {
     }
     cGameScenarioData game;
     game.m_localSide = 4;
-    game.Load(nullptr, 91);
+    game.Load(nullptr, ScenarioAt(91));
     EXPECT_EQ(game.m_mapWidth, c.width);
     EXPECT_EQ(game.m_mapHeight, c.height);
     EXPECT_EQ(game.CountSides(), 8);
@@ -164,7 +179,7 @@ TEST_F(cGameScenarioDataTest, OlderHeadersReadWithTheDefaultsOfTheFieldsTheyLack
     game.m_dominationPoints = 333;
     const Bytes data = body(c.version);
     ByteStream in(data);
-    ASSERT_EQ(game.Load(&in, c.version), kStoredOk);
+    ASSERT_EQ(game.Load(&in, ScenarioAt(c.version)), kStoredOk);
     EXPECT_EQ(in.Position(), static_cast<int32_t>(data.size()));
     EXPECT_EQ(game.m_resourceSetup, c.resourceSetup);
     EXPECT_EQ(game.m_kingOfTheHillTime, c.kingTime);
@@ -182,7 +197,7 @@ TEST_F(cGameScenarioDataTest, ARandomAgeSurvivesLoadAndSave) {
   const Bytes stored = StoredScenario(game);
   cGameScenarioData back;
   ByteStream in(stored);
-  ASSERT_EQ(back.Load(&in, 91), kStoredOk);
+  ASSERT_EQ(back.Load(&in, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(back.m_age, 4);
 }
 
@@ -218,7 +233,7 @@ TEST_F(cGameScenarioDataTest, DamagedScenariosAreRefusedAndTheLoadedOneStays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ByteStream in(c.data);
-    EXPECT_EQ(loaded->Load(&in, 91), c.status);
+    EXPECT_EQ(loaded->Load(&in, ScenarioAt(91)), c.status);
     EXPECT_EQ(loaded->GetSide(6), sideBefore) << "the sides were not replaced";
     EXPECT_EQ(StoredScenario(*loaded), before);
     EXPECT_LE(in.Asked(), static_cast<int64_t>(c.data.size()) + cSide::kNameField);
@@ -226,7 +241,7 @@ TEST_F(cGameScenarioDataTest, DamagedScenariosAreRefusedAndTheLoadedOneStays) {
 
   // The side list alone refuses the same way.
   ByteStream cut(Build().i32(2).i32(1).b);
-  EXPECT_EQ(loaded->LoadSides(cut, 91), kStoredTruncated);
+  EXPECT_EQ(loaded->LoadSides(cut, ScenarioAt(91)), kStoredTruncated);
   EXPECT_EQ(loaded->CountSides(), 8);
 }
 

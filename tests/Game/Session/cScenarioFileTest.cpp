@@ -21,8 +21,8 @@ protected:
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   static void WriteBytes(const char* path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   // A compressed file around any body.
   static void WriteCompressed(const char* path, const Bytes& body) {
@@ -139,8 +139,8 @@ TEST_F(ScenarioFileTest, DamagedFilesAreRefusedWithNothingHalfLoaded) {
   } cases[] = {
       {"not a compressed stream", Bytes{'n', 'o', 't', ' ', 'a', ' ', 's', 'c', 'e', 'n', 'a', 'r', 'i', 'o'}, false},
       {"an empty file", Bytes(), false},
-      {"the compressed data cut short", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2)),
-       false},
+      {"the compressed data cut short",
+       Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2)), false},
       {"a body shorter than its declared length", longer, false},
       {"a flipped byte in the compressed data", flipped, false},
       {"a body cut inside the map", Bytes(body.begin(), body.begin() + 100000), true},
@@ -260,7 +260,8 @@ TEST_F(ScenarioFileTest, CutAndFlippedCopiesOfARealFileNeverHalfLoad) {
     Unload();
   };
   const size_t steps = 24;
-  for (size_t i = 1; i < steps; ++i) run(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() * i / steps)));
+  for (size_t i = 1; i < steps; ++i)
+    run(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() * i / steps)));
   for (size_t i = 0; i < steps; ++i) {
     Bytes flipped = file;
     flipped[(file.size() - 1) * i / (steps - 1)] ^= static_cast<unsigned char>(1u << (i % 8));
@@ -273,7 +274,7 @@ TEST_F(ScenarioFileTest, AnUndoSnapshotRestoresTheEditorsScenario) {
   BuildScenario();
   cMemoryFile snapshot;
   snapshot.Open("UndoBuffer", kFileReadWrite);
-  ASSERT_EQ(cScenarioFile::SaveScenarioBody(snapshot), kStoredOk);
+  ASSERT_EQ(cScenarioFile::SaveScenarioBody(snapshot, StoredFile::kScenario), kStoredOk);
   const Bytes options = StoredOptions();
   const InstanceId town = Data()->m_buildingOptions[0]->m_instanceId;
 

@@ -30,6 +30,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32Path.h"
+#include "tests/Game/StoredRoundTrip.h"
 
 namespace {
 
@@ -465,6 +466,13 @@ namespace {
 
 // The blocks by themselves: an owner that is not built writes its empty form and reads back
 // exactly that; a file from before the empty forms holds nothing for it.
+TEST(SavedGameBlockTest, TheHeaderRoundTripsWithItsTextsTerminated) {
+  savedgame::Header header;
+  std::memset(header.scenarioName, 'n', sizeof header.scenarioName);
+  std::snprintf(header.date, sizeof header.date, "%s", "12:00:00 - 01/02/2026");
+  EXPECT_TRUE(FieldsRoundTrip(header, savedgame::Header(), SavedGameAt(savedgame::kVersion)));
+}
+
 TEST(SavedGameBlockTest, EmptyFormsRoundTripAndAFilledBlockFollowsItsOwner) {
   for (int b = 0; b < savedgame::kSavedBlockCount; ++b) {
     const auto block = static_cast<savedgame::SavedBlock>(b);
@@ -473,14 +481,17 @@ TEST(SavedGameBlockTest, EmptyFormsRoundTripAndAFilledBlockFollowsItsOwner) {
     if (savedgame::Filled(block)) continue;
     cMemoryFile file;
     file.Open("block", kFileReadWrite);
-    ASSERT_TRUE(savedgame::WriteBlock(block, file, savedgame::kVersion));
+    ASSERT_EQ(savedgame::WriteBlock(block, file, SavedGameAt(savedgame::kVersion)), kStoredOk);
     const Bytes empty = savedgame::EmptyForm(block);
+    savedgame::EmptyBlock form;
+    form.block = block;
+    EXPECT_TRUE(FieldsRoundTrip(form, form, SavedGameAt(savedgame::kVersion)));
     ASSERT_EQ(file.GetSize(), static_cast<int32_t>(empty.size()));
     file.Seek(0, 0);
-    EXPECT_TRUE(savedgame::ReadBlock(block, file, savedgame::kVersion));
+    EXPECT_EQ(savedgame::ReadBlock(block, file, SavedGameAt(savedgame::kVersion)), kStoredOk);
     EXPECT_EQ(file.Seek(0, 1), file.GetSize());
     file.Seek(0, 0);
-    EXPECT_TRUE(savedgame::ReadBlock(block, file, 91));
+    EXPECT_EQ(savedgame::ReadBlock(block, file, SavedGameAt(91)), kStoredOk);
     EXPECT_EQ(file.Seek(0, 1), 0) << "an older file holds nothing here";
     // One changed byte is not the empty form.
     Bytes changed = empty;
@@ -489,7 +500,7 @@ TEST(SavedGameBlockTest, EmptyFormsRoundTripAndAFilledBlockFollowsItsOwner) {
     bad.Open("bad", kFileReadWrite);
     bad.Write(changed.data(), static_cast<int32_t>(changed.size()));
     bad.Seek(0, 0);
-    EXPECT_FALSE(savedgame::ReadBlock(block, bad, savedgame::kVersion));
+    EXPECT_NE(savedgame::ReadBlock(block, bad, SavedGameAt(savedgame::kVersion)), kStoredOk);
   }
 
   // The statistics fill theirs: eight records of 223 bytes, read back whole.
@@ -498,11 +509,11 @@ TEST(SavedGameBlockTest, EmptyFormsRoundTripAndAFilledBlockFollowsItsOwner) {
   cStatisticsManager::AddStat(STAT_REAL_TIME, 7, -1, 900, -1, 1);
   cMemoryFile file;
   file.Open("statistics", kFileReadWrite);
-  ASSERT_TRUE(savedgame::WriteBlock(savedgame::kStatisticsBlock, file, savedgame::kVersion));
+  ASSERT_EQ(savedgame::WriteBlock(savedgame::kStatisticsBlock, file, SavedGameAt(savedgame::kVersion)), kStoredOk);
   EXPECT_EQ(file.GetSize(), 8 * SideStatistics::kSavedSize);
   cStatisticsManager::Reset();
   file.Seek(0, 0);
-  ASSERT_TRUE(savedgame::ReadBlock(savedgame::kStatisticsBlock, file, savedgame::kVersion));
+  ASSERT_EQ(savedgame::ReadBlock(savedgame::kStatisticsBlock, file, SavedGameAt(savedgame::kVersion)), kStoredOk);
   EXPECT_EQ(cStatisticsManager::GetStat(STAT_KILLS_BY_SIDE, 2, 5), 1);
   EXPECT_EQ(cStatisticsManager::GetStat(STAT_REAL_TIME, 7, -1), 900);
   // Cut short, nothing is taken.
@@ -511,7 +522,7 @@ TEST(SavedGameBlockTest, EmptyFormsRoundTripAndAFilledBlockFollowsItsOwner) {
   std::vector<unsigned char> some(100, 1);
   cut.Write(some.data(), 100);
   cut.Seek(0, 0);
-  EXPECT_FALSE(savedgame::ReadBlock(savedgame::kStatisticsBlock, cut, savedgame::kVersion));
+  EXPECT_NE(savedgame::ReadBlock(savedgame::kStatisticsBlock, cut, SavedGameAt(savedgame::kVersion)), kStoredOk);
   EXPECT_EQ(cStatisticsManager::GetStat(STAT_REAL_TIME, 7, -1), 900);
   cStatisticsManager::DestroyInstance();
 }

@@ -4,6 +4,7 @@
 #include "Game/Session/cGameSide.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "ScenarioFixture.h"
+#include "tests/Game/StoredRoundTrip.h"
 #include "Game/Session/cScenarioLoader.h"
 
 namespace {
@@ -53,38 +54,40 @@ TEST_F(cSideTest, EverySideKindRoundTripsAtTheCurrentVersion) {
   // The start city and diplomacy prices travel in saved games only: once without, once with.
   const struct {
     const char* what;
-    int16_t loadKind;
+    StoredContext at;
     size_t size;  // the stored form's length
   } cases[] = {
-      {"editor side", 0, 57 + 7},
-      {"game side in a scenario body", 0, 57 + 26 + (4 + 4 + 9 + 4 + 18) + 9 + 4 + 1 + 1 + 1},
-      {"game side in a saved game", 1, 57 + 26 + 4 + 32 + 24 + (4 + 4 + 9 + 4 + 18) + 9 + 4 + 1 + 1 + 1},
+      {"editor side", ScenarioAt(91), 57 + 7},
+      {"game side in a scenario body", ScenarioAt(91), 57 + 26 + (4 + 4 + 9 + 4 + 18) + 9 + 4 + 1 + 1 + 1},
+      {"game side in a saved game", SavedGameAt(91), 57 + 26 + 4 + 32 + 24 + (4 + 4 + 9 + 4 + 18) + 9 + 4 + 1 + 1 + 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    cScenarioLoader::GetInstance()->m_loadKind = c.loadKind;
+    const bool savedGame = c.at.SavedGame();
     Bytes stored;
     Bytes again;
     if (std::string(c.what) == "editor side") {
-      stored = Stored(FilledEditorSide());
+      stored = Stored(FilledEditorSide(), c.at);
+      EXPECT_TRUE(FieldsRoundTrip(FilledEditorSide(), cEditorSide(2), c.at));
       cEditorSide back(2);
       ByteStream in(stored);
-      ASSERT_EQ(back.Load(in, 91), kStoredOk);
+      ASSERT_EQ(back.Load(in, c.at), kStoredOk);
       EXPECT_EQ(back.m_civilisationLocked, 1);
       EXPECT_EQ(back.m_teamLocked, 1);
-      again = Stored(back);
+      again = Stored(back, c.at);
     } else {
-      stored = Stored(FilledGameSide());
+      stored = Stored(FilledGameSide(), c.at);
+      EXPECT_TRUE(FieldsRoundTrip(FilledGameSide(), cGameSide(5, 1), c.at));
       cGameSide back(5, 1);
       ByteStream in(stored);
-      ASSERT_EQ(back.Load(in, 91), kStoredOk);
+      ASSERT_EQ(back.Load(in, c.at), kStoredOk);
       EXPECT_EQ(back.m_victoryPoints, 123456);
       EXPECT_EQ(back.m_spells, (std::vector<int32_t>{3, 7}));
-      EXPECT_EQ(back.m_startCity, c.loadKind == 1 ? 4711 : -1);
-      EXPECT_EQ(back.m_ambassadorCost[7], c.loadKind == 1 ? 17 : 50);
+      EXPECT_EQ(back.m_startCity, savedGame ? 4711 : -1);
+      EXPECT_EQ(back.m_ambassadorCost[7], savedGame ? 17 : 50);
       EXPECT_FLOAT_EQ(back.m_resources.m_amount[1], 20.25f);
       EXPECT_TRUE(back.IsAlliedWith(4));
-      again = Stored(back);
+      again = Stored(back, c.at);
     }
     EXPECT_EQ(stored.size(), c.size);
     // The read side writes what it read: every stored field came back.
@@ -124,7 +127,7 @@ TEST_F(cSideTest, OlderSidesReadWithTheFieldsTheyHad) {
     side.m_colour = 7;
     side.m_name.Assign("kept");
     ByteStream in(data);
-    ASSERT_EQ(side.Load(in, c.version), kStoredOk);
+    ASSERT_EQ(side.Load(in, ScenarioAt(c.version)), kStoredOk);
     EXPECT_EQ(in.Position(), static_cast<int32_t>(data.size()));
     EXPECT_EQ(side.m_colour, c.colour);
     EXPECT_STREQ(side.m_name.GetText(), c.name);
@@ -158,7 +161,7 @@ TEST_F(cSideTest, OlderGameSidesReadTheirVictoryPointsAndFlagsByVersion) {
     cGameSide side(0, 1);
     side.m_victoryPoints = 99;
     ByteStream in(b.b);
-    ASSERT_EQ(side.Load(in, c.version), kStoredOk);
+    ASSERT_EQ(side.Load(in, ScenarioAt(c.version)), kStoredOk);
     EXPECT_EQ(in.Position(), static_cast<int32_t>(b.b.size()));
     EXPECT_EQ(side.m_victoryPoints, c.points);
     EXPECT_EQ(side.m_bossKilled, c.boss);
@@ -176,14 +179,14 @@ TEST_F(cSideTest, NamesAreCutToTheirFieldAndReadUpToTheirEnd) {
   EXPECT_EQ(stored[25 + 31], 0) << "31 characters and a terminating zero";
   cEditorSide back(0);
   ByteStream in(stored);
-  ASSERT_EQ(back.Load(in, 91), kStoredOk);
+  ASSERT_EQ(back.Load(in, ScenarioAt(91)), kStoredOk);
   EXPECT_STREQ(back.m_name.GetText(), "A name of forty characters, muc");
 
   // A full field without a zero gives all 32 characters and nothing beyond.
   Bytes full = stored;
   for (int i = 0; i < 32; ++i) full[25 + i] = 'x';
   ByteStream in2(full);
-  ASSERT_EQ(back.Load(in2, 91), kStoredOk);
+  ASSERT_EQ(back.Load(in2, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(back.m_name.GetLength(), 32);
 }
 
@@ -193,7 +196,7 @@ TEST_F(cSideTest, SpellsTravelByNameAndUnknownOnesAreDropped) {
   const Bytes stored = Stored(side);
   cGameSide back(0, 1);
   ByteStream in(stored);
-  ASSERT_EQ(back.Load(in, 91), kStoredOk);
+  ASSERT_EQ(back.Load(in, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(back.m_spells, (std::vector<int32_t>{3, 7}));
 
   // A name the table does not know is read past and dropped.
@@ -203,13 +206,13 @@ TEST_F(cSideTest, SpellsTravelByNameAndUnknownOnesAreDropped) {
   b.i16(0).i32(2).i32(8).text("Unknown", 8).i32(9).text("Fireball", 9);
   b.text("", 9).i32(0).u8(0).u8(1).u8(1);
   ByteStream in2(b.b);
-  ASSERT_EQ(back.Load(in2, 91), kStoredOk);
+  ASSERT_EQ(back.Load(in2, ScenarioAt(91)), kStoredOk);
   EXPECT_EQ(back.m_spells, (std::vector<int32_t>{3}));
 }
 
 TEST_F(cSideTest, DamagedSidesAreRefusedAndChangeNothing) {
-  cScenarioLoader::GetInstance()->m_loadKind = 1;
-  const Bytes good = Stored(FilledGameSide());
+  const StoredContext at = SavedGameAt(91);
+  const Bytes good = Stored(FilledGameSide(), at);
   const int spellsAt = 57 + 26 + 4 + 32 + 24;
   auto with = [&](int at, int32_t v) {
     Bytes b = good;
@@ -231,13 +234,13 @@ TEST_F(cSideTest, DamagedSidesAreRefusedAndChangeNothing) {
     cases.push_back({"cut at " + std::to_string(cut), Bytes(good.begin(), good.begin() + cut), kStoredTruncated});
 
   const cGameSide before = FilledGameSide();
-  const Bytes beforeBytes = Stored(before);
+  const Bytes beforeBytes = Stored(before, at);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     cGameSide side = before;
     ByteStream in(c.data);
-    EXPECT_EQ(side.Load(in, 91), c.status);
-    EXPECT_EQ(Stored(side), beforeBytes);
+    EXPECT_EQ(side.Load(in, at), c.status);
+    EXPECT_EQ(Stored(side, at), beforeBytes);
     // Nothing is asked for past the first short read.
     EXPECT_LE(in.Asked(), static_cast<int64_t>(c.data.size()) + cSide::kNameField);
   }
