@@ -29,9 +29,7 @@ constexpr float kRad = kPi / 180.0f;
 // Sky files are a few kilobytes; anything far larger is not one.
 constexpr long kMaxSkyFile = 1 << 20;
 
-void copy_name(char* out, const char* in) {
-  std::snprintf(out, LIGHTSYS_NAME + 1, "%s", in ? in : "");
-}
+void copy_name(char* out, const char* in) { std::snprintf(out, LIGHTSYS_NAME + 1, "%s", in ? in : ""); }
 
 // The token reader over one sky file, keeping the line of the last value read for errors.
 class SkyReader {
@@ -337,7 +335,8 @@ bool LightSys::load_from_texts(const std::string& common_lgt, const std::string&
   copy_name(name_3, schedule.name_3);
   select_current();
 
-  const int16_t w = static_cast<int16_t>(current_display_mode.width), h = static_cast<int16_t>(current_display_mode.height);
+  const int16_t w = static_cast<int16_t>(current_display_mode.width),
+                h = static_cast<int16_t>(current_display_mode.height);
   flare.init(100, 0.0f, 1.0f, static_cast<int16_t>(w / 2), static_cast<int16_t>(h / 2));
   constexpr D3DCOLOR kFlareColour = 0x55AAAAAA;
   flare.add(kFlareColour, 220, 1.0f, "sun01a");
@@ -467,9 +466,11 @@ void LightSys::update_step() {
     const float step = std::fmin(dt, special_transition.remaining);
     const float w = step * special_transition.factor;
     for (int i = 0; i < 5; ++i)
-      current.scattering.values[SCATTER_MULTIPLIERS + i] += w * special_transition.scattering.values[SCATTER_MULTIPLIERS + i];
+      current.scattering.values[SCATTER_MULTIPLIERS + i] +=
+          w * special_transition.scattering.values[SCATTER_MULTIPLIERS + i];
     for (int i = 0; i < 3; ++i)
-      current.scattering.values[SCATTER_SUN_COLOUR + i] += w * special_transition.scattering.values[SCATTER_SUN_COLOUR + i];
+      current.scattering.values[SCATTER_SUN_COLOUR + i] +=
+          w * special_transition.scattering.values[SCATTER_SUN_COLOUR + i];
     special_transition.remaining -= dt;
   }
 

@@ -168,8 +168,7 @@ int32_t particle_draw_quads(ParticleSequence& s, Plane* plane, View* view, const
       break;
     }
     case 3:
-    case 4:
-      break;
+    case 4: break;
     default: {
       D3DVECTOR o = s.orientation;
       vector_normalize(o);
@@ -271,7 +270,8 @@ int32_t particle_draw_quads(ParticleSequence& s, Plane* plane, View* view, const
     const uint16_t i0 = static_cast<uint16_t>(v0);
     uint16_t* idx = tris + 3 * static_cast<size_t>(tri);
     idx[0] = i0, idx[1] = static_cast<uint16_t>(i0 + 1), idx[2] = static_cast<uint16_t>(i0 + 2);
-    idx[3] = static_cast<uint16_t>(i0 + 2), idx[4] = static_cast<uint16_t>(i0 + 1), idx[5] = static_cast<uint16_t>(i0 + 3);
+    idx[3] = static_cast<uint16_t>(i0 + 2), idx[4] = static_cast<uint16_t>(i0 + 1),
+    idx[5] = static_cast<uint16_t>(i0 + 3);
     tri_materials[tri] = mat_index;
     tri_materials[tri + 1] = mat_index;
     ++written;
@@ -304,16 +304,12 @@ void particle_orient_models(ParticleSequence& s, View* view, float heading, floa
       if (angle_step_changed(a->get_roll(), v, kDegree, 360)) a->set_roll(v);
     };
     switch (s.follow_camera) {
-      case 0:
-        set_heading(flat ? heading : orientation_yaw + heading);
-        break;
+      case 0: set_heading(flat ? heading : orientation_yaw + heading); break;
       case 1:
         set_heading(cam.heading - kTwoPi / 4);
         set_roll(-cam.pitch);
         break;
-      case 2:
-        set_heading(cam.heading - kTwoPi / 4);
-        break;
+      case 2: set_heading(cam.heading - kTwoPi / 4); break;
       case 3:
         set_heading(yaw_of(p.velocity) + heading);
         set_pitch(-tilt_of(p.velocity));
@@ -322,8 +318,7 @@ void particle_orient_models(ParticleSequence& s, View* view, float heading, floa
         set_heading(orientation_yaw + heading);
         set_pitch(-orientation_tilt);
         break;
-      default:
-        break;
+      default: break;
     }
     if (s.self_rotation) {
       const float before = p.spin_angle;

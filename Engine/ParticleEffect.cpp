@@ -184,17 +184,13 @@ int ParticleEffect::update(View* view) {
         case 1:
         case 3:
         case 4:
-        case 5:
-          proxy->set_position(point);
-          break;
+        case 5: proxy->set_position(point); break;
         case 2:
         case 6:
           proxy->set_position(offset);
           if (proxy->frame && proxy->frame->get_parent() != parent) proxy->frame->set_parent(parent);
           break;
-        default:
-          attached = 0;
-          break;
+        default: attached = 0; break;
       }
       emitter.previous_position = emitter.position;
       emitter.position = point;
@@ -304,7 +300,8 @@ void ParticleEffectList::remove(int32_t id) {
 
 void ParticleEffectList::clear() {
   EffectListState& s = state();
-  for (int32_t id = static_cast<int32_t>(s.effects.size()); id >= 1; --id) s.effects[static_cast<size_t>(id - 1)].reset();
+  for (int32_t id = static_cast<int32_t>(s.effects.size()); id >= 1; --id)
+    s.effects[static_cast<size_t>(id - 1)].reset();
   s.effects.clear();
   s.effects.shrink_to_fit();
   s.free_slots.clear();

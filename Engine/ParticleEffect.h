@@ -41,8 +41,8 @@ public:
 
   void start(SceneObject* scene_object, ParticleEmitter* source, const D3DVECTOR& offset, const D3DVECTOR& position,
              uint8_t mode, float heading, int32_t delay, int32_t duration);
-  void restart(SceneObject* scene_object, ParticleEmitter* source, const D3DVECTOR& offset,
-               const D3DVECTOR& position, uint8_t mode, float heading, int32_t delay, int32_t duration);
+  void restart(SceneObject* scene_object, ParticleEmitter* source, const D3DVECTOR& offset, const D3DVECTOR& position,
+               uint8_t mode, float heading, int32_t delay, int32_t duration);
   void setup(ParticleEmitter* source, const D3DVECTOR& offset, SceneObject* scene_object);
   ParticleEffect* attach(Actor* actor, TransformFrame* frame);
   void follow(Actor* actor);

@@ -540,8 +540,8 @@ void ParticleEmitter::update(float elapsed_ms, View* view) {
     particle_sequence_update(*s, c, list);
     if (!view) continue;
     if (!s->use_models) {
-      particle_draw_quads(*s, plane, view, plane->world_space ? identity : c.world, s->source_blend, s->dest_blend,
-                          c.t, list);
+      particle_draw_quads(*s, plane, view, plane->world_space ? identity : c.world, s->source_blend, s->dest_blend, c.t,
+                          list);
     } else {
       particle_orient_models(*s, view, heading, c.t, list);
     }
@@ -653,8 +653,8 @@ void particle_sequence_update(ParticleSequence& s, const ParticleStepContext& c,
       }
       if (s.texture_frames > 1 && !s.use_models) {
         if (p.frame_timer + step >= s.texture_period) {
-          p.frame = static_cast<int16_t>(s.random_frames ? util.random(s.texture_frames)
-                                                          : (p.frame + 1) % s.texture_frames);
+          p.frame =
+              static_cast<int16_t>(s.random_frames ? util.random(s.texture_frames) : (p.frame + 1) % s.texture_frames);
           p.frame_timer = 0.0f;
         } else {
           p.frame_timer += step;
@@ -731,8 +731,7 @@ void particle_sequence_update(ParticleSequence& s, const ParticleStepContext& c,
   }
 }
 
-void particle_orientation_angles(const D3DVECTOR& o, float* heading, bool* has_heading, float* pitch,
-                                 bool* has_pitch) {
+void particle_orientation_angles(const D3DVECTOR& o, float* heading, bool* has_heading, float* pitch, bool* has_pitch) {
   // Later rules replace earlier ones, as successive turns of the model would.
   *has_heading = *has_pitch = false;
   *heading = *pitch = 0.0f;

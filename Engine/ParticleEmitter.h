@@ -31,7 +31,7 @@ class ParticleList {
 public:
   std::vector<Particle> particles;  // slot i is particles[i - 1]
   std::vector<int32_t> free_slots;  // freed slots, the latest last
-  int32_t has_particles = 0;  // some particle is alive
+  int32_t has_particles = 0;        // some particle is alive
   int32_t stopped = 0;
   int32_t emitted = 0;
   uint32_t start_time = 0;  // engine clock, ms

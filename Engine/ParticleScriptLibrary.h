@@ -14,7 +14,7 @@ class ParticleEmitter;
 constexpr int32_t PARTICLE_SCRIPT_MAX_BYTES = 1 << 20;
 
 struct ParticleScriptEntry {
-  std::string name;  // the file name with its extension
+  std::string name;   // the file name with its extension
   int16_t index = 0;  // 1-based
   std::unique_ptr<ParticleEmitter> emitter;
 };

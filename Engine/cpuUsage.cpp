@@ -17,40 +17,118 @@
 
 CpuUsage cpu_usage;
 
-const char section_name[CPU_USAGE_SECTION_NAMES][50] = {
-    "Grand total", "total disp frame", "View3D::render", "Scene::render", "render sky box", "turn on light",
-    "sort sector", "render all sector front to back", "render grouped primitive", "render sector",
-    "render plane (wall)", "render plane (road)", "render plane (water)", "render plane (2D)",
-    "render plane (actor)", "render plane (billboard)", "render plane (particles)", "render plane (others)",
-    "render actors in sector", "disp actor (others)", "update bones for actor (others)",
-    "update skins for actor (others)", "disp groupable actor", "flush groupable actor", "plane recalculate change",
-    "plane render all triangle", "plane set material", "plane set stage", "plane set custom texture",
-    "plane apply stage", "plane submit hardware skin", "plane draw primitives", "submit dynamic vertex",
-    "submit dynamic index", "submit static vertex/index", "render all sector back to front", "sector sort actor",
-    "draw shadow", "create shadow volume", "render shadow volume", "turn off light", "view3d render primitives",
-    "view3d render actor", "view3d EndScene", "display optimization profile", "debug_display_top_bar",
-    "view2d render", "World activate sectors", "total detect", "total process", "game process", "unit process",
-    "unit process 1", "unit process 2", "unit process action", "unit process move", "unit process rotate",
-    "unit process script", "script search for unit", "script search for item", "trigger process",
-    "trigger process sound", "particle add", "particle load", "physics process", "physics check pass through",
-    "physics get slope height", "find path", "find polygon", "collision detection process", "weather process",
-    "particle process", "particle emitter update", "particle event sequence update",
-    "particle event sequence update smo", "particle run event", "particle update", "particle update in plane1",
-    "particle add particle", "particle create particle", "particle reuse particle",
-    "particle create particle in plane", "total sys yield", "total grouping primitive", "view3d render ordered",
-    "scene render ordered", "scene sector render ordered", "RenderOrder set key", "RenderOrder add vertex",
-    "flip (Awaiting GPU to render)", "dummy 1", "dummy 2", "dummy 3", "dummy 4"};
+const char section_name[CPU_USAGE_SECTION_NAMES][50] = {"Grand total",
+                                                        "total disp frame",
+                                                        "View3D::render",
+                                                        "Scene::render",
+                                                        "render sky box",
+                                                        "turn on light",
+                                                        "sort sector",
+                                                        "render all sector front to back",
+                                                        "render grouped primitive",
+                                                        "render sector",
+                                                        "render plane (wall)",
+                                                        "render plane (road)",
+                                                        "render plane (water)",
+                                                        "render plane (2D)",
+                                                        "render plane (actor)",
+                                                        "render plane (billboard)",
+                                                        "render plane (particles)",
+                                                        "render plane (others)",
+                                                        "render actors in sector",
+                                                        "disp actor (others)",
+                                                        "update bones for actor (others)",
+                                                        "update skins for actor (others)",
+                                                        "disp groupable actor",
+                                                        "flush groupable actor",
+                                                        "plane recalculate change",
+                                                        "plane render all triangle",
+                                                        "plane set material",
+                                                        "plane set stage",
+                                                        "plane set custom texture",
+                                                        "plane apply stage",
+                                                        "plane submit hardware skin",
+                                                        "plane draw primitives",
+                                                        "submit dynamic vertex",
+                                                        "submit dynamic index",
+                                                        "submit static vertex/index",
+                                                        "render all sector back to front",
+                                                        "sector sort actor",
+                                                        "draw shadow",
+                                                        "create shadow volume",
+                                                        "render shadow volume",
+                                                        "turn off light",
+                                                        "view3d render primitives",
+                                                        "view3d render actor",
+                                                        "view3d EndScene",
+                                                        "display optimization profile",
+                                                        "debug_display_top_bar",
+                                                        "view2d render",
+                                                        "World activate sectors",
+                                                        "total detect",
+                                                        "total process",
+                                                        "game process",
+                                                        "unit process",
+                                                        "unit process 1",
+                                                        "unit process 2",
+                                                        "unit process action",
+                                                        "unit process move",
+                                                        "unit process rotate",
+                                                        "unit process script",
+                                                        "script search for unit",
+                                                        "script search for item",
+                                                        "trigger process",
+                                                        "trigger process sound",
+                                                        "particle add",
+                                                        "particle load",
+                                                        "physics process",
+                                                        "physics check pass through",
+                                                        "physics get slope height",
+                                                        "find path",
+                                                        "find polygon",
+                                                        "collision detection process",
+                                                        "weather process",
+                                                        "particle process",
+                                                        "particle emitter update",
+                                                        "particle event sequence update",
+                                                        "particle event sequence update smo",
+                                                        "particle run event",
+                                                        "particle update",
+                                                        "particle update in plane1",
+                                                        "particle add particle",
+                                                        "particle create particle",
+                                                        "particle reuse particle",
+                                                        "particle create particle in plane",
+                                                        "total sys yield",
+                                                        "total grouping primitive",
+                                                        "view3d render ordered",
+                                                        "scene render ordered",
+                                                        "scene sector render ordered",
+                                                        "RenderOrder set key",
+                                                        "RenderOrder add vertex",
+                                                        "flip (Awaiting GPU to render)",
+                                                        "dummy 1",
+                                                        "dummy 2",
+                                                        "dummy 3",
+                                                        "dummy 4"};
 
 namespace {
 
 const char CPU_USAGE_TAG[] = "Engine\\cpuUsage";
 const char INDENT[] = ":  :  :  :  :  :  :  ";
 const char DASHES[] = "----------------------------------------";
-const char* const COUNTER_LABELS[12] = {
-    "Triangle per frame: ",          "DrawPrimitive calls per frame: ", "State change calls per frame: ",
-    "Switch vertex buffer per frame: ", "Material/texture changes per frame: ", "Grouped DrawPrimitive: ",
-    "Total Scene Sector Count: ",    "Scene Sector Tested: ",           "Scene Sector Rendered: ",
-    "Scene Sector Plane Rendered: ", "Scene Actor Tested: ",            "Scene Actor Rendered: "};
+const char* const COUNTER_LABELS[12] = {"Triangle per frame: ",
+                                        "DrawPrimitive calls per frame: ",
+                                        "State change calls per frame: ",
+                                        "Switch vertex buffer per frame: ",
+                                        "Material/texture changes per frame: ",
+                                        "Grouped DrawPrimitive: ",
+                                        "Total Scene Sector Count: ",
+                                        "Scene Sector Tested: ",
+                                        "Scene Sector Rendered: ",
+                                        "Scene Sector Plane Rendered: ",
+                                        "Scene Actor Tested: ",
+                                        "Scene Actor Rendered: "};
 
 uint64_t now_cycles() {
   uint64_t c;
@@ -308,7 +386,7 @@ void section_line(const CpuUsage& usage, int i, char* line, size_t size) {
 }
 
 class FileSink : public LineSink {
- public:
+public:
   explicit FileSink(File& file) : file_(file) {}
   bool line(const char* text) override {
     put(text);
@@ -317,12 +395,12 @@ class FileSink : public LineSink {
   }
   void put(const char* text) { file_.write(text, static_cast<int>(std::strlen(text))); }
 
- private:
+private:
   File& file_;
 };
 
 class BufferSink : public LineSink {
- public:
+public:
   BufferSink(char* lines, int width, int count) : lines_(lines), width_(width), count_(count) {}
   bool line(const char* text) override {
     if (used_ >= count_) {
@@ -340,7 +418,7 @@ class BufferSink : public LineSink {
   }
   int result = 0;
 
- private:
+private:
   char* lines_;
   int width_;
   int count_;

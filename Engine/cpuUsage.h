@@ -9,9 +9,9 @@
 struct ProfileSectionRecord;
 
 struct ProfileNode {
-  uint64_t last;     // cycles of its last call
-  uint64_t sum;      // cycles of the period
-  uint64_t start;    // stamp of the open call
+  uint64_t last;   // cycles of its last call
+  uint64_t sum;    // cycles of the period
+  uint64_t start;  // stamp of the open call
   int nesting;
   uint64_t average;  // per frame, last period
   int section;       // 0 for the root
@@ -38,7 +38,7 @@ constexpr int CPU_USAGE_SECTION_NAMES = 94;
 extern const char section_name[CPU_USAGE_SECTION_NAMES][50];
 
 class CpuUsage {
- public:
+public:
   int state;  // 0 not initialised, -1 while init runs, 1 ready
   int n;      // sections 1..n
   int frames;
@@ -79,7 +79,7 @@ class CpuUsage {
   double cycles_to_ms(uint64_t cycles) const;
   double section_percent(int i) const;
 
- private:
+private:
   void free_tree(ProfileNode* node);
   void average_nodes(ProfileNode* node);
   ProfileNode* new_node(ProfileNode* parent, int section);
@@ -89,12 +89,12 @@ extern CpuUsage cpu_usage;
 
 // Times a section for the length of a scope.
 class CpuUsageScope {
- public:
+public:
   explicit CpuUsageScope(int section) : section_(section) { cpu_usage.begin_section(section_); }
   ~CpuUsageScope() { cpu_usage.end_section(section_); }
   CpuUsageScope(const CpuUsageScope&) = delete;
   CpuUsageScope& operator=(const CpuUsageScope&) = delete;
 
- private:
+private:
   int section_;
 };

@@ -39,8 +39,8 @@ void BM_LightGlowFrame(benchmark::State& state) {
   view.set_scene(&scene);
   LightGlowList glows;
   for (int i = 0; i < 200; ++i)
-    glows.add(0, 1, static_cast<float>(i % 20) * 100.0f + 80.0f, static_cast<float>(i / 20) * 150.0f, 120.0f, 0, 0,
-              0, 40.0f, nullptr);
+    glows.add(0, 1, static_cast<float>(i % 20) * 100.0f + 80.0f, static_cast<float>(i / 20) * 150.0f, 120.0f, 0, 0, 0,
+              40.0f, nullptr);
   const uint32_t saved = sys.game_time;
   for (auto _ : state) {
     sys.game_time += 16;

@@ -31,7 +31,8 @@ void BM_StratMapArmyJob(benchmark::State& state) {
     for (size_t i = 0; i < at.size(); i += 2) layer.DrawMarker(at[i], at[i + 1], 6, 0xFF0000FFu, pixels.data(), kSide);
     benchmark::DoNotOptimize(pixels.data());
   }
-  state.counters["markers/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 500, benchmark::Counter::kIsRate);
+  state.counters["markers/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 500, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StratMapArmyJob);
 

@@ -46,7 +46,7 @@ std::string tga(int side, unsigned seed) {
 // A folder of generated textures under "Assets\Ardune" in a fresh current folder, with a
 // null device to load them onto.
 class TextureFolder {
- public:
+public:
   explicit TextureFolder(bool dds) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qm-bench-XXXXXX";
@@ -64,8 +64,8 @@ class TextureFolder {
     std::memset(&pp, 0, sizeof pp);
     pp.Windowed = TRUE;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    ok_ = ok_ && d3d_ && SUCCEEDED(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr,
-                                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_));
+    ok_ = ok_ && d3d_ &&
+          SUCCEEDED(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_));
     RenderDevice::device = device_;
     for (int i = 0; ok_ && i < kFiles; ++i) {
       const std::string base = "Assets/Ardune/Terrain/Ground" + std::to_string(i);
@@ -77,10 +77,9 @@ class TextureFolder {
         continue;
       }
       IDirect3DTexture9* t = nullptr;
-      ok_ = SUCCEEDED(D3DXCreateTextureFromFileInMemoryEx(device_, bytes.data(), static_cast<UINT>(bytes.size()),
-                                                          D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_DXT1,
-                                                          D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
-                                                          nullptr, &t)) &&
+      ok_ = SUCCEEDED(D3DXCreateTextureFromFileInMemoryEx(
+                device_, bytes.data(), static_cast<UINT>(bytes.size()), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                D3DFMT_DXT1, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &t)) &&
             SUCCEEDED(D3DXSaveTextureToFileA((base + ".dds").c_str(), D3DXIFF_DDS, t, nullptr));
       if (t) t->Release();
     }
@@ -96,16 +95,17 @@ class TextureFolder {
     d3d9_set_backend(previous_backend_.c_str());
     if (chdir(old_.c_str()) != 0) std::perror("chdir");
     if (!root_.empty())
-      nftw(root_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); }, 16,
-           FTW_DEPTH | FTW_PHYS);
+      nftw(
+          root_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); }, 16,
+          FTW_DEPTH | FTW_PHYS);
   }
   bool ok() const { return ok_; }
 
- private:
-   std::string root_, old_, previous_backend_;
-   bool ok_ = false;
-   IDirect3D9* d3d_ = nullptr;
-   IDirect3DDevice9* device_ = nullptr;
+private:
+  std::string root_, old_, previous_backend_;
+  bool ok_ = false;
+  IDirect3D9* d3d_ = nullptr;
+  IDirect3DDevice9* device_ = nullptr;
 };
 
 // Arg 0: 32-bit TGA files; 1: DXT1 DDS files with their mip chains. Each pass loads every

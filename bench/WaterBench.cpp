@@ -24,7 +24,8 @@ void BM_WaveFieldAdvance(benchmark::State& state) {
     t += 0.025 * 0.25;
     benchmark::DoNotOptimize(field.GetHeights());
   }
-  state.counters["advances/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["advances/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WaveFieldAdvance);
 
@@ -52,7 +53,8 @@ void BM_WaterSurfaceWaves(benchmark::State& state) {
   for (auto _ : state) {
     if (water) water->UpdateWaves();
   }
-  state.counters["surfaces/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["surfaces/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   cMapSystem::DestroyInstance();
   cVideoSettings::DestroyInstance();
 }

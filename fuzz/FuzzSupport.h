@@ -20,13 +20,13 @@ void init();
 // game's folder). Each input runs inside one, so the fuzzer's own paths, relative to where it
 // was started, keep working between inputs.
 class InFolder {
- public:
+public:
   InFolder();
   ~InFolder();
   InFolder(const InFolder&) = delete;
   InFolder& operator=(const InFolder&) = delete;
 
- private:
+private:
   int saved_;
 };
 

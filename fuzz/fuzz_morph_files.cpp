@@ -1,7 +1,7 @@
 // Morph data (".MDA") and morph animation (".MA") files. The input is the length of an ".MDA"
-// image (4 bytes, little-endian), that image, and an ".MA" image. Any bytes give a morph or are refused leaving it empty, never
-// read past their end; every morphed vertex of a morph that is read has a value in every target,
-// and an animation applies to it at any time without touching memory it does not own.
+// image (4 bytes, little-endian), that image, and an ".MA" image. Any bytes give a morph or are refused leaving it
+// empty, never read past their end; every morphed vertex of a morph that is read has a value in every target, and an
+// animation applies to it at any time without touching memory it does not own.
 #include "FuzzSupport.h"
 
 #include <algorithm>

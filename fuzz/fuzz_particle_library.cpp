@@ -62,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       for (int32_t i = 1; i <= e->emitter.sequence_count(); ++i)
         if (static_cast<size_t>(i) <= e->emitter.particle_lists.size() &&
-            e->emitter.particle_lists[static_cast<size_t>(i - 1)].slot_count() >
-                e->emitter.sequence(i)->max_particles)
+            e->emitter.particle_lists[static_cast<size_t>(i - 1)].slot_count() > e->emitter.sequence(i)->max_particles)
           std::abort();
     }
   }

@@ -10,7 +10,7 @@
 namespace {
 
 class FuzzGraphic : public cGraphicAsset {
- public:
+public:
   void Draw(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
 };
 

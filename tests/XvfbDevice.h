@@ -34,18 +34,18 @@ enum class Depth {
 };
 
 struct DeviceSetup {
-  UINT size = 64;             // the target is size x size, and so are the window and back buffer
-  bool target = true;         // a render-target texture set as target 0
-  Depth depth = Depth::None;  // what depth_surface holds
-  bool begin_scene = true;    // BeginScene after set-up, EndScene before the device goes
-  bool last_reference = true; // the device's final Release must return 0 (nothing leaked)
-  UINT window = 0;            // when set, the window and back buffer are window x window instead
+  UINT size = 64;              // the target is size x size, and so are the window and back buffer
+  bool target = true;          // a render-target texture set as target 0
+  Depth depth = Depth::None;   // what depth_surface holds
+  bool begin_scene = true;     // BeginScene after set-up, EndScene before the device goes
+  bool last_reference = true;  // the device's final Release must return 0 (nothing leaked)
+  UINT window = 0;             // when set, the window and back buffer are window x window instead
 };
 
 inline bool under_xvfb() { return std::getenv("QM_XVFB") != nullptr; }
 
 class XvfbDeviceTest : public win32test::WindowTest {
- protected:
+protected:
   explicit XvfbDeviceTest(DeviceSetup setup = {}) : setup_(setup) {}
 
   void SetUp() override {
@@ -124,7 +124,7 @@ class XvfbDeviceTest : public win32test::WindowTest {
   IDirect3DSurface9* target_surface = nullptr;
   IDirect3DSurface9* depth_surface = nullptr;
 
- private:
+private:
   DeviceSetup setup_;
   std::string previous_backend_;
   bool window_open_ = false;

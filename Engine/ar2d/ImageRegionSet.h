@@ -7,8 +7,8 @@
 #include <vector>
 
 struct ImageRegion {
-  char name[9];      // up to 8 characters, terminated
-  char texture[33];  // the texture file name as the texture manager knows it
+  char name[9];                      // up to 8 characters, terminated
+  char texture[33];                  // the texture file name as the texture manager knows it
   int16_t left, top, right, bottom;  // inclusive texels; -1: the texture's edge
   int16_t rotation;                  // quarter turns added to the caller's
   uint8_t spare[4];

@@ -204,8 +204,12 @@ int ScreenView::render() {
 void ScreenView::draw_layers() {
   IDirect3DDevice9* device = RenderDevice::device;
   if (!device) return;
-  D3DVIEWPORT9 vp{static_cast<DWORD>(left), static_cast<DWORD>(top), static_cast<DWORD>(width),
-                  static_cast<DWORD>(height), 0.0f, 1.0f};
+  D3DVIEWPORT9 vp{static_cast<DWORD>(left),
+                  static_cast<DWORD>(top),
+                  static_cast<DWORD>(width),
+                  static_cast<DWORD>(height),
+                  0.0f,
+                  1.0f};
   device->SetViewport(&vp);
   DWORD flags = 0;
   if (clear_colour_flag) flags |= D3DCLEAR_TARGET;
@@ -330,9 +334,9 @@ int ScreenView::draw_quad(ScreenQuadDesc q) {
   return 1;
 }
 
-int ScreenView::draw_frame(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t layer, ColorRGBA colour,
-                           int16_t t, TextureBase* texture, int16_t sel_a, int16_t sel_b, int16_t sampler, int16_t s0,
-                           int16_t t0, int16_t s1, int16_t t1, int16_t rotation) {
+int ScreenView::draw_frame(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t layer, ColorRGBA colour, int16_t t,
+                           TextureBase* texture, int16_t sel_a, int16_t sel_b, int16_t sampler, int16_t s0, int16_t t0,
+                           int16_t s1, int16_t t1, int16_t rotation) {
   const int16_t strips[4][4] = {
       {x0, y0, static_cast<int16_t>(x1 - t), static_cast<int16_t>(y0 + t - 1)},
       {x0, static_cast<int16_t>(y0 + t), static_cast<int16_t>(x0 + t - 1), y1},
@@ -340,15 +344,16 @@ int ScreenView::draw_frame(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16
       {static_cast<int16_t>(x1 - t + 1), y0, x1, static_cast<int16_t>(y1 - t)},
   };
   for (const auto& s : strips) {
-    ScreenQuadDesc q{s[0], s[1], s[2], s[3], layer, colour, texture, 6, sel_a, sel_b, sampler, s0, t0, s1, t1, rotation};
+    ScreenQuadDesc q{s[0],  s[1],  s[2],    s[3], layer, colour, texture, 6,
+                     sel_a, sel_b, sampler, s0,   t0,    s1,     t1,      rotation};
     if (!draw_quad(q)) return 0;
   }
   return 1;
 }
 
-int ScreenView::draw_texture(int16_t x, int16_t y, int16_t layer, TextureBase* texture, ColorRGBA colour,
-                             int16_t sel_a, int16_t sel_b, int16_t sampler, int16_t s0, int16_t t0, int16_t s1,
-                             int16_t t1, int16_t rotation, int16_t x1, int16_t y1) {
+int ScreenView::draw_texture(int16_t x, int16_t y, int16_t layer, TextureBase* texture, ColorRGBA colour, int16_t sel_a,
+                             int16_t sel_b, int16_t sampler, int16_t s0, int16_t t0, int16_t s1, int16_t t1,
+                             int16_t rotation, int16_t x1, int16_t y1) {
   if (!texture || !texture->is_ready()) return 0;
   const int32_t a0 = s0 == -1 ? 0 : s0, b0 = t0 == -1 ? 0 : t0;
   const int32_t a1 = s1 == -1 ? texture->width - 1 : s1, b1 = t1 == -1 ? texture->height - 1 : t1;
@@ -356,8 +361,8 @@ int ScreenView::draw_texture(int16_t x, int16_t y, int16_t layer, TextureBase* t
   if (rotation & 1) std::swap(w, h);
   if (x1 == -1) x1 = static_cast<int16_t>(x + w - 1);
   if (y1 == -1) y1 = static_cast<int16_t>(y + h - 1);
-  return draw_quad(ScreenQuadDesc{x, y, x1, y1, layer, colour, texture, 6, sel_a, sel_b, sampler, s0, t0, s1, t1,
-                                  rotation});
+  return draw_quad(
+      ScreenQuadDesc{x, y, x1, y1, layer, colour, texture, 6, sel_a, sel_b, sampler, s0, t0, s1, t1, rotation});
 }
 
 // Steps shared by both region draws: the texture, the texel rectangle s (4) and the
@@ -410,8 +415,8 @@ int ScreenView::draw_region_scaled(int16_t x, int16_t y, int16_t layer, const ch
   int16_t d[4];
   scale_rect_to_display(rect[0], rect[1], rect[2], rect[3], &fx, &fy, &d[0], &d[1], &d[2], &d[3], ref_width,
                         ref_height);
-  return draw_quad(
-      ScreenQuadDesc{d[0], d[1], d[2], d[3], layer, colour, tex, 6, sel_a, sel_b, sampler, s[0], s[1], s[2], s[3], rect[4]});
+  return draw_quad(ScreenQuadDesc{d[0], d[1], d[2], d[3], layer, colour, tex, 6, sel_a, sel_b, sampler, s[0], s[1],
+                                  s[2], s[3], rect[4]});
 }
 
 int ScreenView::draw_model(int16_t x, int16_t y, int16_t layer, ModelHolder* holder, float heading, float pitch,

@@ -39,11 +39,11 @@ struct ScreenQuadDesc {
   int16_t x0, y0, x1, y1;  // inclusive pixels
   int32_t layer;           // 1..10
   ColorRGBA colour;
-  TextureBase* texture;     // stage 0, or none
+  TextureBase* texture;  // stage 0, or none
   int16_t render_mode;
   int16_t selector_a, selector_b, sampler_selector;  // 0..4
-  int16_t s0, t0, s1, t1;                             // inclusive texels; -1: the texture's edge
-  int16_t rotation;                                   // quarter turns of the texture corners
+  int16_t s0, t0, s1, t1;                            // inclusive texels; -1: the texture's edge
+  int16_t rotation;                                  // quarter turns of the texture corners
 };
 
 class ScreenView : public View {
@@ -91,9 +91,8 @@ public:
   // Rectangles scaled about their centres, rounded half away from zero; each gives 1.
   static int scale_rect(int16_t x0, int16_t y0, int16_t x1, int16_t y1, double fx, double fy, int16_t* ox0,
                         int16_t* oy0, int16_t* ox1, int16_t* oy1);
-  static int scale_rect_to_display(int16_t x0, int16_t y0, int16_t x1, int16_t y1, double* fx, double* fy,
-                                   int16_t* ox0, int16_t* oy0, int16_t* ox1, int16_t* oy1, int16_t ref_width,
-                                   int16_t ref_height);
+  static int scale_rect_to_display(int16_t x0, int16_t y0, int16_t x1, int16_t y1, double* fx, double* fy, int16_t* ox0,
+                                   int16_t* oy0, int16_t* ox1, int16_t* oy1, int16_t ref_width, int16_t ref_height);
   static int place_rect_640(int16_t x0, int16_t y0, int16_t x1, int16_t y1, double* fx, double* fy, int16_t* ox0,
                             int16_t* oy0, int16_t* ox1, int16_t* oy1);
   static int scale_triangle_640(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2, int16_t y2, double* fx,

@@ -83,17 +83,69 @@ void set_actor_kind_enabled(int32_t kind, bool on) {
 }
 
 Actor::Actor()
-    : def(nullptr), anim(nullptr), kind(0), owner_type(0), owner(nullptr), scene_object(nullptr), scene(nullptr),
-      next_attached(nullptr), prev_attached(nullptr), scale(1.0f), fade_speed(0.0f), fade_max(0), fade_start(0),
-      action_effect(0), action(0), sub_library(0), action_start(0), anim_speed(1.0f), clock_scale(0.0f), loop(0),
-      last_anim_time(0), last_shadow_anim_time(0), blending(0), blend_ms(0.0f), blend_pending(0),
-      key_cache_owner(nullptr), bone_count(0), frame(nullptr), plane(nullptr), drawn_plane(nullptr),
-      sphere_cached(0), world_sphere{}, last_lod(0), detail_on(0), visible(0), camera_distance(0.0f),
-      transparent(0), tinted(0), stencil_mark(0), cast_shadow(0), alpha_distance(0), alpha_fade(0),
-      alpha_user(0), draw_list{}, heading(0.0f), pitch(0.0f), roll(0.0f), second_action(0),
-      second_sub_library(0), second_start(0), second_loop(0), shadow_cast_level(0), shadow_receive_level(0),
-      fade_stamp(0), distance_fade_started(0), shown(1), parted(0), part_defs{}, part_planes{}, part_anims{},
-      part_frames(nullptr), part_frame_count(0), parts_sphere{} {}
+    : def(nullptr),
+      anim(nullptr),
+      kind(0),
+      owner_type(0),
+      owner(nullptr),
+      scene_object(nullptr),
+      scene(nullptr),
+      next_attached(nullptr),
+      prev_attached(nullptr),
+      scale(1.0f),
+      fade_speed(0.0f),
+      fade_max(0),
+      fade_start(0),
+      action_effect(0),
+      action(0),
+      sub_library(0),
+      action_start(0),
+      anim_speed(1.0f),
+      clock_scale(0.0f),
+      loop(0),
+      last_anim_time(0),
+      last_shadow_anim_time(0),
+      blending(0),
+      blend_ms(0.0f),
+      blend_pending(0),
+      key_cache_owner(nullptr),
+      bone_count(0),
+      frame(nullptr),
+      plane(nullptr),
+      drawn_plane(nullptr),
+      sphere_cached(0),
+      world_sphere{},
+      last_lod(0),
+      detail_on(0),
+      visible(0),
+      camera_distance(0.0f),
+      transparent(0),
+      tinted(0),
+      stencil_mark(0),
+      cast_shadow(0),
+      alpha_distance(0),
+      alpha_fade(0),
+      alpha_user(0),
+      draw_list{},
+      heading(0.0f),
+      pitch(0.0f),
+      roll(0.0f),
+      second_action(0),
+      second_sub_library(0),
+      second_start(0),
+      second_loop(0),
+      shadow_cast_level(0),
+      shadow_receive_level(0),
+      fade_stamp(0),
+      distance_fade_started(0),
+      shown(1),
+      parted(0),
+      part_defs{},
+      part_planes{},
+      part_anims{},
+      part_frames(nullptr),
+      part_frame_count(0),
+      parts_sphere{} {}
 
 // An owner that forgets deinit must not leave the plane or frame behind.
 Actor::~Actor() { deinit(); }
@@ -155,7 +207,7 @@ void Actor::reset_bone_state(const Model* model) {
   }
   blending = 0;
   key_cache.reset(bone_count > 0 && model && model->animated == 1 ? new int32_t[static_cast<size_t>(bone_count)]()
-                                                                   : nullptr);
+                                                                  : nullptr);
   if (key_cache) std::fill(key_cache.get(), key_cache.get() + bone_count, -1);
 }
 
@@ -267,9 +319,7 @@ void Actor::set_heading_pitch_roll(float h, float p, float r) {
   heading = h, pitch = p, roll = r;
   rebuild_rotation();
 }
-void Actor::get_heading_pitch_roll(float* h, float* p, float* r) const {
-  *h = heading, *p = pitch, *r = roll;
-}
+void Actor::get_heading_pitch_roll(float* h, float* p, float* r) const { *h = heading, *p = pitch, *r = roll; }
 
 void Actor::set_local_matrix(const D3DMATRIX& m) {
   if (!frame) return;

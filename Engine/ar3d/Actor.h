@@ -31,7 +31,7 @@ using BonePose = AnimKey;
 
 struct BoneRotation {
   int32_t part;
-  int32_t bone;  // BONE_NONE: none
+  int32_t bone;   // BONE_NONE: none
   float a, b, c;  // angles for matrix_from_euler
 };
 

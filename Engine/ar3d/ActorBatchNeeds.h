@@ -19,10 +19,10 @@ struct ActorBatchFacts {
   Plane* plane;           // the part's plane, or the actor's own; null: none
   uint8_t made_of_parts;  // the plane above is a part's
   uint8_t transparent;
-  uint8_t faded;           // the product of the three alpha factors is below 255
-  uint8_t third_alpha;     // the alpha factor that set_alpha sets for kinds other than 0 and 1
-  int32_t fade_rate;       // non-zero while the actor fades in or out
-  int32_t morph_count;     // morph animations it carries
+  uint8_t faded;        // the product of the three alpha factors is below 255
+  uint8_t third_alpha;  // the alpha factor that set_alpha sets for kinds other than 0 and 1
+  int32_t fade_rate;    // non-zero while the actor fades in or out
+  int32_t morph_count;  // morph animations it carries
 };
 
 // The actor's own answers.

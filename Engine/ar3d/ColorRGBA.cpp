@@ -6,9 +6,7 @@ namespace {
 
 uint8_t wrap(int v) { return static_cast<uint8_t>(v & 0xFF); }
 
-uint8_t wrap_scaled(int k, uint8_t channel) {
-  return wrap(static_cast<int16_t>(k) * static_cast<int>(channel));
-}
+uint8_t wrap_scaled(int k, uint8_t channel) { return wrap(static_cast<int16_t>(k) * static_cast<int>(channel)); }
 
 // k x channel truncated toward zero, then reduced modulo 256; fmod keeps products beyond the
 // range of int well defined.
@@ -28,8 +26,7 @@ D3DCOLORVALUE& bytes_to_value(D3DCOLORVALUE& out, uint8_t r, uint8_t g, uint8_t 
   return out;
 }
 
-D3DCOLORVALUE& bytes_to_value_scaled(D3DCOLORVALUE& out, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
-                                     float intensity) {
+D3DCOLORVALUE& bytes_to_value_scaled(D3DCOLORVALUE& out, uint8_t r, uint8_t g, uint8_t b, uint8_t a, float intensity) {
   const float k = intensity * COLOR_BYTE_TO_FLOAT;
   out.r = r * k;
   out.g = g * k;
@@ -63,7 +60,9 @@ uint8_t subtract(uint8_t a, uint8_t b) { return wrap(a - b); }
 
 }  // namespace
 
-D3DCOLORVALUE& ColorRGBA::to_colorvalue(D3DCOLORVALUE& out) const { return bytes_to_value(out, red, green, blue, alpha); }
+D3DCOLORVALUE& ColorRGBA::to_colorvalue(D3DCOLORVALUE& out) const {
+  return bytes_to_value(out, red, green, blue, alpha);
+}
 
 D3DCOLORVALUE& ColorRGBA::to_colorvalue_scaled(D3DCOLORVALUE& out, float intensity) const {
   return bytes_to_value_scaled(out, red, green, blue, alpha, intensity);

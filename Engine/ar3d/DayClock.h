@@ -6,7 +6,7 @@
 
 class DayClock {
 public:
-  int32_t start_day;   // day number of the starting date
+  int32_t start_day;  // day number of the starting date
   int32_t start_year;
   int32_t day_number;  // current day number
   float time;          // minute of the day, 0 <= time < day_length

@@ -13,7 +13,7 @@ struct DisplayMode {
   int32_t word_a, word_b;                              // 0 and 100, read by nobody
   int32_t view_x0, view_y0, view_x1, view_y1;          // inclusive
   int32_t view_width, view_height;
-  int32_t box_x0, box_y0, box_x1, box_y1;              // inclusive; carried, read by nobody
+  int32_t box_x0, box_y0, box_x1, box_y1;  // inclusive; carried, read by nobody
   int32_t box_width, box_height;
 };
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class FrameTimer {
- public:
+public:
   uint32_t rate = 0, period = 0;          // frames per second and 1000 / rate ms
   uint32_t alt_rate = 0, alt_period = 0;  // the alternative rate
   uint32_t skip_limit = 0;                // stored, consulted by nothing

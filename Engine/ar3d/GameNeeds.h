@@ -33,8 +33,8 @@ struct GameVideoSettings {
 
 // Read while no hook is set.
 struct GameValues {
-  int32_t game_time = 0;  // ms, the game clock's total
-  int32_t shadows = 0;    // 0 none, 1 to 3 shadow maps of rising quality
+  int32_t game_time = 0;            // ms, the game clock's total
+  int32_t shadows = 0;              // 0 none, 1 to 3 shadow maps of rising quality
   float lod_range_modifier = 1.0f;  // scales the distances of the levels of detail
   HDRSettings hdr{};
   GameVideoSettings video{};

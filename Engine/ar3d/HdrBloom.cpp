@@ -76,7 +76,8 @@ void clear_hdr_targets() {
 int hdr_post_pass() { return RenderDevice::hdr_bloom ? RenderDevice::hdr_bloom->phase : -1; }
 
 void hdr_post_record(int pass, int entry_index) {
-  if (RenderDevice::hdr_bloom && pass >= 0 && pass < HDR_PHASES) RenderDevice::hdr_bloom->shader_ids[pass] = entry_index;
+  if (RenderDevice::hdr_bloom && pass >= 0 && pass < HDR_PHASES)
+    RenderDevice::hdr_bloom->shader_ids[pass] = entry_index;
 }
 
 int hdr_post_entry(int pass) {
@@ -306,10 +307,20 @@ void HdrBloom::clear_targets() {
   device->GetDepthStencilSurface(&old_depth);
   device->SetDepthStencilSurface(nullptr);
   const std::pair<TextureRenderTarget*, D3DCOLOR> targets[] = {
-      {scene, kBlack},        {bright_pass, kBlack},     {down_sample, kBlack},      {h_blur, kBlack},
-      {v_blur, kBlack},       {luminance[0], kBlack},    {luminance[1], kBlack},     {luminance[2], kBlack},
-      {luminance[3], kBlack}, {luminance[4], kBlack},    {luminance[5], kBlack},     {adapted_current, kAdapted},
-      {adapted_previous, kAdapted}, {fixed_luminance, kFixed},
+      {scene, kBlack},
+      {bright_pass, kBlack},
+      {down_sample, kBlack},
+      {h_blur, kBlack},
+      {v_blur, kBlack},
+      {luminance[0], kBlack},
+      {luminance[1], kBlack},
+      {luminance[2], kBlack},
+      {luminance[3], kBlack},
+      {luminance[4], kBlack},
+      {luminance[5], kBlack},
+      {adapted_current, kAdapted},
+      {adapted_previous, kAdapted},
+      {fixed_luminance, kFixed},
   };
   for (const auto& t : targets) {
     IDirect3DSurface9* s = render_target_surface(t.first);

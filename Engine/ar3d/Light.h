@@ -66,7 +66,7 @@ public:
 
   View* shadow_view;  // owned; made by the view's shadow pass on first use
   int32_t dirty;
-  int32_t slot;  // device light slot while enabled, -1 when none
+  int32_t slot;      // device light slot while enabled, -1 when none
   int32_t queue_id;  // the render queue's pool id of this light's copy, 0 when none
 
   // Sets the type and every default; spot and point lights get a frame node (a second init

@@ -47,8 +47,8 @@ void LightGlow::init(int32_t k, int32_t f, float x, float y, float z, float e0, 
   size = s;
   billboard.reset(new (std::nothrow) Billboard());
   if (billboard) {
-    billboard->build(position, size, size, texture_name, 0, ColorRGBA{0xFF, 0xFF, 0xFF, 0xAA}, 0.0f, 0.0f, 0.0f,
-                     0.0f, 18, 1, 2);
+    billboard->build(position, size, size, texture_name, 0, ColorRGBA{0xFF, 0xFF, 0xFF, 0xAA}, 0.0f, 0.0f, 0.0f, 0.0f,
+                     18, 1, 2);
     if (Plane* p = billboard->get_plane()) {
       // Alpha-test reference 4 keeps the halo's transparent corners out of the depth buffer.
       if (p->materials) p->materials[0].raster_state = 0x100;

@@ -80,8 +80,7 @@ void LightModifier::update() {
       start_phase(clock);
     }
     const float r = util.random_unit();
-    const float value =
-        static_cast<float>(Util::clamp_float(minimum + (r - 0.5f) * amplitude, minimum, maximum));
+    const float value = static_cast<float>(Util::clamp_float(minimum + (r - 0.5f) * amplitude, minimum, maximum));
     for (Light* light : *lights) {
       light->attenuation[1] = value;
       light->set_dirty();
@@ -92,8 +91,7 @@ void LightModifier::update() {
     if (first == maximum) direction = -1;
     const float step = static_cast<float>(sys.game_frame_time) * rate / 1000.0f * static_cast<float>(direction);
     for (Light* light : *lights) {
-      light->attenuation[1] =
-          static_cast<float>(Util::clamp_float(light->attenuation[1] + step, minimum, maximum));
+      light->attenuation[1] = static_cast<float>(Util::clamp_float(light->attenuation[1] + step, minimum, maximum));
       light->set_dirty();
     }
   }

@@ -4,8 +4,8 @@
 
 #include "Engine/ilib/Util.h"
 
-const D3DMATRIX identity_matrix = {{{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
-                                     0.0f, 0.0f, 1.0f}}};
+const D3DMATRIX identity_matrix = {
+    {{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}}};
 const D3DVECTOR zero_vector = {0.0f, 0.0f, 0.0f};
 
 namespace {

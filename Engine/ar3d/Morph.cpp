@@ -132,8 +132,8 @@ bool read_mda(FileMem* f, uint32_t first_base, const D3DMATRIX* m, MdaImage* out
   return r.ok();
 }
 
-bool open_morph_file(FileMem* f, const char* folder, const char* file, const char* extension,
-                     const char* missing, FixedString* path) {
+bool open_morph_file(FileMem* f, const char* folder, const char* file, const char* extension, const char* missing,
+                     FixedString* path) {
   *path = folder ? folder : "";
   *path += file ? file : "";
   *path += extension;
@@ -261,7 +261,8 @@ void MorphData::append(const MorphData* other, const D3DMATRIX* m) {
   for (const D3DVECTOR& p : other->base_positions) base_positions.push_back(as_point(p, m));
   for (const D3DVECTOR& n : other->base_normals) base_normals.push_back(as_direction(n, m));
   for (MorphTarget& t : targets) {
-    t.positions.insert(t.positions.end(), base_positions.begin() + static_cast<std::ptrdiff_t>(old), base_positions.end());
+    t.positions.insert(t.positions.end(), base_positions.begin() + static_cast<std::ptrdiff_t>(old),
+                       base_positions.end());
     t.normals.insert(t.normals.end(), base_normals.begin() + static_cast<std::ptrdiff_t>(old), base_normals.end());
     t.position_deltas.resize(indices.size(), D3DVECTOR{0, 0, 0});
     t.normal_deltas.resize(indices.size(), D3DVECTOR{0, 0, 0});

@@ -263,9 +263,9 @@ bool ObjectGlow::create_depth_surface(int32_t width, int32_t height) {
   if (!device || width <= 0 || height <= 0) return false;
   // A second call replaces the surface rather than losing the first.
   release_depth_surface();
-  const HRESULT hr = device->CreateDepthStencilSurface(static_cast<UINT>(width), static_cast<UINT>(height),
-                                                       RenderDevice::depth_format, D3DMULTISAMPLE_NONE, 0, TRUE,
-                                                       &depth, nullptr);
+  const HRESULT hr =
+      device->CreateDepthStencilSurface(static_cast<UINT>(width), static_cast<UINT>(height), RenderDevice::depth_format,
+                                        D3DMULTISAMPLE_NONE, 0, TRUE, &depth, nullptr);
   if (FAILED(hr) || !depth) {
     depth = nullptr;
     ErrorHandler::message_box("CreateDepthStencilSurface fails (%s)", RenderDevice::error_string(hr));

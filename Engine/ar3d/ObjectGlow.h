@@ -18,8 +18,15 @@ class TextureRenderTarget;
 class View;
 
 // Passes of the glow, as the drawing code reads them.
-enum { GLOW_STAGE_NONE = 0, GLOW_STAGE_SCENE = 1, GLOW_STAGE_MASK = 2, GLOW_STAGE_COMBINE = 3, GLOW_STAGE_H_BLUR = 4,
-       GLOW_STAGE_V_BLUR = 5, GLOW_STAGE_COMPOSITE = 6 };
+enum {
+  GLOW_STAGE_NONE = 0,
+  GLOW_STAGE_SCENE = 1,
+  GLOW_STAGE_MASK = 2,
+  GLOW_STAGE_COMBINE = 3,
+  GLOW_STAGE_H_BLUR = 4,
+  GLOW_STAGE_V_BLUR = 5,
+  GLOW_STAGE_COMPOSITE = 6
+};
 
 class ObjectGlow {
 public:

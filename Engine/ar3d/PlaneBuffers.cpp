@@ -19,8 +19,7 @@ void report_failure(const char* format, HRESULT hr) {
 
 void register_listener(Plane* p) {
   if (p->reset_listener.owner) return;
-  if (!p->reset_listener.callback)
-    p->reset_listener.init(&Plane::on_device_reset, reinterpret_cast<uintptr_t>(p), 0);
+  if (!p->reset_listener.callback) p->reset_listener.init(&Plane::on_device_reset, reinterpret_cast<uintptr_t>(p), 0);
   RenderDevice::add_reset_listener(&p->reset_listener);
 }
 

@@ -209,7 +209,8 @@ bool bind_geometry(Plane* p) {
   if (p->buffer_mode == 0) {
     plane_runs::share_source_buffers(p);
     if (!p->vertex_buffer || !p->index_buffer) return false;
-    HRESULT hr = device->SetStreamSource(0, p->vertex_buffer, 0, static_cast<UINT>(plane_vertex_stride(p->vertex_type)));
+    HRESULT hr =
+        device->SetStreamSource(0, p->vertex_buffer, 0, static_cast<UINT>(plane_vertex_stride(p->vertex_type)));
     if (FAILED(hr)) {
       ErrorHandler::fatal("Cannot set vertex buffer (%s)", RenderDevice::error_string(hr));
       return false;

@@ -475,8 +475,8 @@ bool read_extensions(Plane* p, Reader& r, int32_t first_material, int32_t M, int
           uint8_t two_sided;
           if (!r.i32(a, "specular record") || !r.i32(b, "specular record") || !r.u8(two_sided, "specular two-sided"))
             return false;
-          apply_specular(p, p->materials[first_material + m], a, two_sided, table.at(tex_index[m]), skin ? 50.0f : 32.0f,
-                         async);
+          apply_specular(p, p->materials[first_material + m], a, two_sided, table.at(tex_index[m]),
+                         skin ? 50.0f : 32.0f, async);
         }
         break;
       case 3: {

@@ -146,7 +146,8 @@ void Plane::queue(RenderQueue* q, View* view, int32_t pass) {
         for (uint32_t b = i; b < end;) {
           const int size = triangle_entry_size(triangles, static_cast<int32_t>(b));
           uint32_t block_end = b + 1;
-          while (block_end < end && triangle_entry_size(triangles, static_cast<int32_t>(block_end)) == size) ++block_end;
+          while (block_end < end && triangle_entry_size(triangles, static_cast<int32_t>(block_end)) == size)
+            ++block_end;
           key->primitive = static_cast<uint32_t>(size);
           q->begin_item(0);
           for (uint32_t e = b; e < block_end && size != 4; ++e) {

@@ -9,13 +9,13 @@ namespace {
 enum Addressing : uint8_t { ADDR_NONE, ADDR_WRAP, ADDR_CLAMP, ADDR_WRAP_012, ADDR_WRAP_01 };
 
 enum Extra : uint8_t {
-  EX_NOTHING = 1,        // the mode sets no state at all
-  EX_NO_LV_SPEC = 2,     // leaves LOCALVIEWER and SPECULARENABLE alone
-  EX_LOCAL_VIEWER = 4,   // LOCALVIEWER true
-  EX_AMBIENT_FIRST = 8,  // AMBIENTMATERIALSOURCE COLOR1 before the rest
-  EX_AMBIENT = 16,       // AMBIENTMATERIALSOURCE COLOR1 after the rest
-  EX_POINT = 32,         // stage 0 filters POINT
-  EX_NO_COLOR_MASK = 64, // blending ZERO / ONE only where colour writes cannot be masked
+  EX_NOTHING = 1,         // the mode sets no state at all
+  EX_NO_LV_SPEC = 2,      // leaves LOCALVIEWER and SPECULARENABLE alone
+  EX_LOCAL_VIEWER = 4,    // LOCALVIEWER true
+  EX_AMBIENT_FIRST = 8,   // AMBIENTMATERIALSOURCE COLOR1 before the rest
+  EX_AMBIENT = 16,        // AMBIENTMATERIALSOURCE COLOR1 after the rest
+  EX_POINT = 32,          // stage 0 filters POINT
+  EX_NO_COLOR_MASK = 64,  // blending ZERO / ONE only where colour writes cannot be masked
 };
 
 // -1: the state is not set.
@@ -29,57 +29,57 @@ struct Row {
 constexpr uint8_t SA = D3DBLEND_SRCALPHA, ISA = D3DBLEND_INVSRCALPHA, ONE = D3DBLEND_ONE, ZERO = D3DBLEND_ZERO;
 
 const Row kRows[51] = {
-    {1, 1, 1, 0, 0, 0, 0, ADDR_WRAP, 0},                                        // 0
-    {1, 1, 1, 1, SA, ISA, 1, ADDR_WRAP, 0},                                     // 1
-    {-1, -1, -1, -1, 0, 0, -1, ADDR_NONE, EX_NOTHING},                          // 2
-    {-1, -1, -1, -1, 0, 0, -1, ADDR_NONE, EX_NOTHING},                          // 3
-    {1, 1, 1, 0, 0, 0, 1, ADDR_WRAP, 0},                                        // 4
-    {0, 0, 0, 0, 0, 0, 0, ADDR_WRAP, 0},                                        // 5
-    {0, 0, 0, 1, SA, ISA, 0, ADDR_CLAMP, 0},                                    // 6
-    {0, -1, -1, 1, SA, ISA, 0, ADDR_CLAMP, 0},                                  // 7
-    {0, 0, 0, 1, SA, ONE, 0, ADDR_CLAMP, 0},                                    // 8
-    {0, 0, 0, 1, ONE, ONE, 0, ADDR_CLAMP, 0},                                   // 9
-    {0, 0, 0, 1, ZERO, D3DBLEND_INVSRCCOLOR, 0, ADDR_CLAMP, 0},                 // 10
-    {0, 0, 0, 1, D3DBLEND_INVDESTCOLOR, ONE, 0, ADDR_CLAMP, 0},                 // 11
-    {0, 1, 1, 0, 0, 0, 0, ADDR_WRAP, 0},                                        // 12
-    {0, 1, 1, 1, SA, ISA, 1, ADDR_WRAP, 0},                                     // 13
-    {0, 1, 1, 1, SA, ONE, 1, ADDR_WRAP, 0},                                     // 14
-    {1, 1, 1, 1, SA, ISA, 1, ADDR_WRAP_012, 0},                                 // 15
-    {0, 1, 1, 1, SA, ISA, 1, ADDR_WRAP_012, 0},                                 // 16
-    {1, 1, 1, 1, SA, ZERO, -1, ADDR_WRAP_01, EX_NO_LV_SPEC},                    // 17
-    {0, 0, 0, 1, SA, ONE, 1, ADDR_WRAP, 0},                                     // 18
-    {0, 1, 0, -1, ZERO, ONE, 0, ADDR_NONE, EX_NO_COLOR_MASK},                   // 19
-    {0, 0, 0, 1, SA, ISA, 0, ADDR_NONE, 0},                                     // 20
-    {1, 1, 1, 1, D3DBLEND_SRCCOLOR, ZERO, 0, ADDR_WRAP, 0},                     // 21
-    {0, 0, 0, 1, D3DBLEND_INVDESTALPHA, ONE, 0, ADDR_WRAP, 0},                  // 22
-    {0, 0, 0, 1, SA, ONE, 1, ADDR_WRAP, 0},                                     // 23
-    {0, 1, 0, 1, ONE, ISA, 1, ADDR_WRAP, 0},                                    // 24
-    {1, 1, 1, 0, 0, 0, 0, ADDR_WRAP, 0},                                        // 25
-    {1, 1, 1, 1, SA, ISA, 1, ADDR_WRAP, 0},                                     // 26
-    {0, 0, 0, 0, 0, 0, 0, ADDR_NONE, 0},                                        // 27
-    {0, 0, 0, 1, D3DBLEND_INVDESTCOLOR, ONE, 0, ADDR_CLAMP, 0},                 // 28
-    {0, 1, 0, 1, SA, ISA, 0, ADDR_WRAP, 0},                                     // 29
-    {0, 1, 1, 0, 0, 0, 1, ADDR_WRAP, 0},                                        // 30
-    {0, 1, 1, 0, 0, 0, 1, ADDR_WRAP, 0},                                        // 31
-    {1, 1, 1, 0, 0, 0, 0, ADDR_WRAP, EX_AMBIENT_FIRST},                         // 32
-    {0, 1, 0, 1, SA, ISA, 1, ADDR_WRAP, EX_NO_LV_SPEC},                         // 33
-    {1, 1, 0, 1, ONE, ONE, 1, ADDR_WRAP, EX_LOCAL_VIEWER | EX_AMBIENT},         // 34
-    {1, 1, 0, 1, ONE, ONE, 1, ADDR_WRAP, EX_LOCAL_VIEWER | EX_AMBIENT},         // 35
-    {-1, -1, -1, -1, 0, 0, -1, ADDR_NONE, EX_NOTHING},                          // 36
-    {0, 1, 0, 1, SA, ISA, 0, ADDR_NONE, 0},                                     // 37
-    {0, 0, 0, 0, 0, 0, 0, ADDR_CLAMP, 0},                                       // 38
-    {0, 0, 0, 0, 0, 0, 0, ADDR_CLAMP, EX_POINT},                                // 39
-    {0, 0, 0, 0, 0, 0, 0, ADDR_NONE, 0},                                        // 40
-    {0, 0, 0, 0, 0, 0, 0, ADDR_NONE, 0},                                        // 41
-    {0, 0, 0, 0, 0, 0, 0, ADDR_NONE, 0},                                        // 42
-    {0, 0, 0, 0, 0, 0, 0, ADDR_NONE, 0},                                        // 43
-    {0, 1, 1, 1, SA, ISA, 1, ADDR_WRAP, 0},                                     // 44
-    {1, 1, 1, 1, SA, ISA, 1, ADDR_WRAP, EX_AMBIENT},                            // 45
-    {-1, -1, -1, -1, 0, 0, -1, ADDR_NONE, EX_NOTHING},                          // 46
-    {0, 0, 0, 1, ONE, ONE, 0, ADDR_NONE, 0},                                    // 47
-    {0, 0, 0, 0, 0, 0, 0, ADDR_NONE, 0},                                        // 48
-    {0, 0, 0, 0, 0, 0, 0, ADDR_NONE, 0},                                        // 49
-    {0, 0, 0, 1, SA, ONE, 0, ADDR_NONE, 0},                                     // 50
+    {1, 1, 1, 0, 0, 0, 0, ADDR_WRAP, 0},                                 // 0
+    {1, 1, 1, 1, SA, ISA, 1, ADDR_WRAP, 0},                              // 1
+    {-1, -1, -1, -1, 0, 0, -1, ADDR_NONE, EX_NOTHING},                   // 2
+    {-1, -1, -1, -1, 0, 0, -1, ADDR_NONE, EX_NOTHING},                   // 3
+    {1, 1, 1, 0, 0, 0, 1, ADDR_WRAP, 0},                                 // 4
+    {0, 0, 0, 0, 0, 0, 0, ADDR_WRAP, 0},                                 // 5
+    {0, 0, 0, 1, SA, ISA, 0, ADDR_CLAMP, 0},                             // 6
+    {0, -1, -1, 1, SA, ISA, 0, ADDR_CLAMP, 0},                           // 7
+    {0, 0, 0, 1, SA, ONE, 0, ADDR_CLAMP, 0},                             // 8
+    {0, 0, 0, 1, ONE, ONE, 0, ADDR_CLAMP, 0},                            // 9
+    {0, 0, 0, 1, ZERO, D3DBLEND_INVSRCCOLOR, 0, ADDR_CLAMP, 0},          // 10
+    {0, 0, 0, 1, D3DBLEND_INVDESTCOLOR, ONE, 0, ADDR_CLAMP, 0},          // 11
+    {0, 1, 1, 0, 0, 0, 0, ADDR_WRAP, 0},                                 // 12
+    {0, 1, 1, 1, SA, ISA, 1, ADDR_WRAP, 0},                              // 13
+    {0, 1, 1, 1, SA, ONE, 1, ADDR_WRAP, 0},                              // 14
+    {1, 1, 1, 1, SA, ISA, 1, ADDR_WRAP_012, 0},                          // 15
+    {0, 1, 1, 1, SA, ISA, 1, ADDR_WRAP_012, 0},                          // 16
+    {1, 1, 1, 1, SA, ZERO, -1, ADDR_WRAP_01, EX_NO_LV_SPEC},             // 17
+    {0, 0, 0, 1, SA, ONE, 1, ADDR_WRAP, 0},                              // 18
+    {0, 1, 0, -1, ZERO, ONE, 0, ADDR_NONE, EX_NO_COLOR_MASK},            // 19
+    {0, 0, 0, 1, SA, ISA, 0, ADDR_NONE, 0},                              // 20
+    {1, 1, 1, 1, D3DBLEND_SRCCOLOR, ZERO, 0, ADDR_WRAP, 0},              // 21
+    {0, 0, 0, 1, D3DBLEND_INVDESTALPHA, ONE, 0, ADDR_WRAP, 0},           // 22
+    {0, 0, 0, 1, SA, ONE, 1, ADDR_WRAP, 0},                              // 23
+    {0, 1, 0, 1, ONE, ISA, 1, ADDR_WRAP, 0},                             // 24
+    {1, 1, 1, 0, 0, 0, 0, ADDR_WRAP, 0},                                 // 25
+    {1, 1, 1, 1, SA, ISA, 1, ADDR_WRAP, 0},                              // 26
+    {0, 0, 0, 0, 0, 0, 0, ADDR_NONE, 0},                                 // 27
+    {0, 0, 0, 1, D3DBLEND_INVDESTCOLOR, ONE, 0, ADDR_CLAMP, 0},          // 28
+    {0, 1, 0, 1, SA, ISA, 0, ADDR_WRAP, 0},                              // 29
+    {0, 1, 1, 0, 0, 0, 1, ADDR_WRAP, 0},                                 // 30
+    {0, 1, 1, 0, 0, 0, 1, ADDR_WRAP, 0},                                 // 31
+    {1, 1, 1, 0, 0, 0, 0, ADDR_WRAP, EX_AMBIENT_FIRST},                  // 32
+    {0, 1, 0, 1, SA, ISA, 1, ADDR_WRAP, EX_NO_LV_SPEC},                  // 33
+    {1, 1, 0, 1, ONE, ONE, 1, ADDR_WRAP, EX_LOCAL_VIEWER | EX_AMBIENT},  // 34
+    {1, 1, 0, 1, ONE, ONE, 1, ADDR_WRAP, EX_LOCAL_VIEWER | EX_AMBIENT},  // 35
+    {-1, -1, -1, -1, 0, 0, -1, ADDR_NONE, EX_NOTHING},                   // 36
+    {0, 1, 0, 1, SA, ISA, 0, ADDR_NONE, 0},                              // 37
+    {0, 0, 0, 0, 0, 0, 0, ADDR_CLAMP, 0},                                // 38
+    {0, 0, 0, 0, 0, 0, 0, ADDR_CLAMP, EX_POINT},                         // 39
+    {0, 0, 0, 0, 0, 0, 0, ADDR_NONE, 0},                                 // 40
+    {0, 0, 0, 0, 0, 0, 0, ADDR_NONE, 0},                                 // 41
+    {0, 0, 0, 0, 0, 0, 0, ADDR_NONE, 0},                                 // 42
+    {0, 0, 0, 0, 0, 0, 0, ADDR_NONE, 0},                                 // 43
+    {0, 1, 1, 1, SA, ISA, 1, ADDR_WRAP, 0},                              // 44
+    {1, 1, 1, 1, SA, ISA, 1, ADDR_WRAP, EX_AMBIENT},                     // 45
+    {-1, -1, -1, -1, 0, 0, -1, ADDR_NONE, EX_NOTHING},                   // 46
+    {0, 0, 0, 1, ONE, ONE, 0, ADDR_NONE, 0},                             // 47
+    {0, 0, 0, 0, 0, 0, 0, ADDR_NONE, 0},                                 // 48
+    {0, 0, 0, 0, 0, 0, 0, ADDR_NONE, 0},                                 // 49
+    {0, 0, 0, 1, SA, ONE, 0, ADDR_NONE, 0},                              // 50
 };
 
 // The glow alpha pass draws the few modes it keeps additively and unlit.

@@ -26,8 +26,10 @@ uint8_t RenderDevice::vertex_shader_bound = 0;
 namespace {
 
 const D3DTEXTURESTAGESTATETYPE kStageStates[8] = {
-    D3DTSS_TEXCOORDINDEX, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTSS_COLOROP,  D3DTSS_COLORARG1,
-    D3DTSS_COLORARG2,     D3DTSS_ALPHAOP,               D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2,
+    D3DTSS_TEXCOORDINDEX, D3DTSS_TEXTURETRANSFORMFLAGS,
+    D3DTSS_COLOROP,       D3DTSS_COLORARG1,
+    D3DTSS_COLORARG2,     D3DTSS_ALPHAOP,
+    D3DTSS_ALPHAARG1,     D3DTSS_ALPHAARG2,
 };
 
 inline bool valid_stage(int stage) { return stage >= 0 && stage < 8; }
@@ -220,11 +222,28 @@ void plain_mode_stages(int32_t tm, int32_t* fog, int32_t* tint) {
   switch (tm) {
     case 0: *fog = *tint = 0; return;
     case 1: *fog = *tint = 1; return;
-    case 2: case 5: case 6: case 9: case 15: case 28: case 46: *fog = *tint = 2; return;
-    case 3: case 14: case 29: *fog = *tint = 3; return;
+    case 2:
+    case 5:
+    case 6:
+    case 9:
+    case 15:
+    case 28:
+    case 46: *fog = *tint = 2; return;
+    case 3:
+    case 14:
+    case 29: *fog = *tint = 3; return;
     case 4: *fog = *tint = 4; return;
-    case 7: case 8: *fog = -1; *tint = 2; return;
-    case 58: case 59: case 62: *fog = -1; *tint = 4; return;
+    case 7:
+    case 8:
+      *fog = -1;
+      *tint = 2;
+      return;
+    case 58:
+    case 59:
+    case 62:
+      *fog = -1;
+      *tint = 4;
+      return;
     default:
       if (tm >= 30 && tm <= 37) {
         *fog = *tint = 0;
@@ -533,11 +552,10 @@ void RenderDevice::bind_shaders() {
 
   PixelShaderTable* pst = PixelShaderTable::instance();
   if (pst) {
-    const void* ps = pst->select(applied_states.vertex_type, applied_states.render_mode,
-                                 applied_states.texture_mode, applied_states.flags);
+    const void* ps = pst->select(applied_states.vertex_type, applied_states.render_mode, applied_states.texture_mode,
+                                 applied_states.flags);
     if (!ps) {
-      if (applied_states.pixel_shader && applied_states.pixel_shader != SHADER_UNKNOWN)
-        device->SetPixelShader(nullptr);
+      if (applied_states.pixel_shader && applied_states.pixel_shader != SHADER_UNKNOWN) device->SetPixelShader(nullptr);
     } else {
       if (ps != applied_states.pixel_shader) pst->bind(ps);
       pst->set_constants(ps, (applied_states.flags & RF_TINT) != 0);

@@ -79,8 +79,8 @@ public:
   int32_t active_occluders;
   int32_t show_occluders;
   int32_t occlusion;
-  uint8_t lights_on;  // 0 while the scene lights are enabled during a render
-  Plane* overlay;     // owned
+  uint8_t lights_on;           // 0 while the scene lights are enabled during a render
+  Plane* overlay;              // owned
   std::vector<Actor*> actors;  // scene actors attached to no object; not owned
   Plane* occluder_display;     // owned
   SceneShaderLightState shader_light_state;

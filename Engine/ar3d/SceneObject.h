@@ -32,12 +32,12 @@ public:
   SceneObject& operator=(const SceneObject&) = delete;
 
   Scene* scene;
-  SceneTreeNode* tree_node;  // its leaf, set by the tree build
-  BoundingBox bounds;        // what the tree, culling, queries and sorting use
-  BoundingBox placement;     // the box given at reset
-  Plane* plane;              // owned
-  Actor* actor;              // owned with its definition
-  Plane* shadow_plane;       // owned
+  SceneTreeNode* tree_node;      // its leaf, set by the tree build
+  BoundingBox bounds;            // what the tree, culling, queries and sorting use
+  BoundingBox placement;         // the box given at reset
+  Plane* plane;                  // owned
+  Actor* actor;                  // owned with its definition
+  Plane* shadow_plane;           // owned
   std::vector<Portal*> portals;  // not owned
   uint8_t outside_shadow_view;
   int32_t portal_references;
@@ -46,7 +46,7 @@ public:
   D3DXPLANE clip_planes[SCENE_OBJECT_CLIP_PLANES];
   int32_t clip_plane_count;
   std::vector<TextureProjector*> projectors;  // owned
-  Actor* first;  // attached actors, linked through their own next and previous links
+  Actor* first;                               // attached actors, linked through their own next and previous links
   Actor* last;
   std::vector<Light*> lights;  // owned
   uint8_t ignore_scene_lights;

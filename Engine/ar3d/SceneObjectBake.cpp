@@ -97,7 +97,8 @@ void SceneObject::bake_vertex_lighting(Plane* p, uint32_t colour) {
       if (!(f > 0.0f)) continue;
       const uint8_t light_bgr[3] = {l->colour[2], l->colour[1], l->colour[0]};
       for (int ch = 0; ch < 3; ++ch)
-        c[ch] = static_cast<uint8_t>(std::min(255.0f, static_cast<float>(c[ch]) + f * static_cast<float>(light_bgr[ch])));
+        c[ch] =
+            static_cast<uint8_t>(std::min(255.0f, static_cast<float>(c[ch]) + f * static_cast<float>(light_bgr[ch])));
     }
   }
   p->mark_dirty(PLANE_CHANGED_VERTICES);

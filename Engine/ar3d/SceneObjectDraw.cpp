@@ -41,7 +41,8 @@ bool fade_with_distance(Plane* p, View* view, const BoundingBox& bounds) {
   if (d > SHADOW_FADE_END) return false;
   if (!p) return true;
   p->set_texture_factor_tint(1);
-  const int alpha = static_cast<int>((d - SHADOW_FADE_START) / (SHADOW_FADE_END - SHADOW_FADE_START) * -255.0f + 255.0f);
+  const int alpha =
+      static_cast<int>((d - SHADOW_FADE_START) / (SHADOW_FADE_END - SHADOW_FADE_START) * -255.0f + 255.0f);
   ColorBGRA colour;
   color_from_rgba(colour, ColorRGBA(255, 255, 255, static_cast<uint8_t>(std::clamp(alpha, 0, 255))));
   p->set_color(color_get_value(colour));
@@ -159,15 +160,13 @@ void SceneObject::draw_simple(View* view, int pass) {
 
 bool SceneObject::shadow_plane_visible(View* view) { return fade_with_distance(shadow_plane, view, bounds); }
 
-bool SceneObject::actor_visible(View* view) {
-  return fade_with_distance(actor ? actor->plane : nullptr, view, bounds);
-}
+bool SceneObject::actor_visible(View* view) { return fade_with_distance(actor ? actor->plane : nullptr, view, bounds); }
 
 void SceneObject::draw_projectors(View* view, int pass) {
   if (!plane || plane->material_count <= 0) return;
   const D3DCAPS9& caps = RenderDevice::caps;
-  const int stages = static_cast<int>(
-      std::min<DWORD>(std::min<DWORD>(caps.MaxSimultaneousTextures, caps.FVFCaps & 0xFFFF), 4));
+  const int stages =
+      static_cast<int>(std::min<DWORD>(std::min<DWORD>(caps.MaxSimultaneousTextures, caps.FVFCaps & 0xFFFF), 4));
   if (stages <= 0) return;
   D3DXMATRIX inverse_view;
   const D3DXMATRIX current_view(*view->get_view_matrix());

@@ -185,8 +185,8 @@ void ScreenGlow::run(int32_t game_mode) {
 
   const int16_t w = static_cast<int16_t>(current_display_mode.width - 1);
   const int16_t h = static_cast<int16_t>(current_display_mode.height - 1);
-  screen_view.draw_quad(ScreenQuadDesc{0, 0, w, h, 10, ColorRGBA(255, 255, 255, 255), target_a, kScreenBlend,
-                                       kModulate, 0, kLinear, 0, 0, kSmall - 1, kUsedRows - 1, 0});
+  screen_view.draw_quad(ScreenQuadDesc{0, 0, w, h, 10, ColorRGBA(255, 255, 255, 255), target_a, kScreenBlend, kModulate,
+                                       0, kLinear, 0, 0, kSmall - 1, kUsedRows - 1, 0});
 
   for (IDirect3DSurface9* s : {sa, sb, back, depth})
     if (s) s->Release();

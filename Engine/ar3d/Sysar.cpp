@@ -390,7 +390,8 @@ void on_error_begin() {}
 
 void on_error_box_open() {
   if (RenderDevice::state < RENDER_DEVICE_READY) return;
-  if (RenderDevice::state >= RENDER_DEVICE_SURFACES && back_buffer_surface.surface) back_buffer_surface.save_and_unlock();
+  if (RenderDevice::state >= RENDER_DEVICE_SURFACES && back_buffer_surface.surface)
+    back_buffer_surface.save_and_unlock();
   flip_to_original_begin();
 }
 

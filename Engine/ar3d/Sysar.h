@@ -11,14 +11,14 @@
 
 // Window and activity flags.
 class SysBase {
- public:
+public:
   HINSTANCE instance;
-  HWND window;              // null while there is none
-  uint8_t is_active;        // low byte of the last WM_ACTIVATEAPP's wparam
-  uint8_t suspended;        // set by deactivate, cleared by activate
-  uint8_t initialised;      // the window was created
-  uint8_t redraw_pending;   // the next tick renders a frame
-  uint8_t window_gone;      // WM_DESTROY was seen
+  HWND window;             // null while there is none
+  uint8_t is_active;       // low byte of the last WM_ACTIVATEAPP's wparam
+  uint8_t suspended;       // set by deactivate, cleared by activate
+  uint8_t initialised;     // the window was created
+  uint8_t redraw_pending;  // the next tick renders a frame
+  uint8_t window_gone;     // WM_DESTROY was seen
 
   SysBase();
   virtual ~SysBase();
@@ -47,7 +47,7 @@ constexpr int SYS_READ_BUFFER_SIZE = 65536;
 
 // The 3D system on top of the window.
 class SysAppBaseAR : public SysBase {
- public:
+public:
   uint8_t* read_buffer;  // SYS_READ_BUFFER_SIZE bytes from Mem
 
   SysAppBaseAR();
@@ -68,7 +68,7 @@ class SysAppBaseAR : public SysBase {
 };
 
 class Sys : public SysAppBaseAR {
- public:
+public:
   uint32_t tick_count;       // effect ticks run
   uint32_t frame_count;      // frames rendered
   uint32_t real_time;        // ms, sum of all tick lengths
@@ -102,7 +102,7 @@ class Sys : public SysAppBaseAR {
   void Tick() { engine_tick(); }
   void RequestRender() { request_redraw(0); }
 
- private:
+private:
   void find_cd_drive();
   void find_music_folder(const char* probe_file, const char* folder, char* out);
 };

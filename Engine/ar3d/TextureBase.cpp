@@ -145,9 +145,7 @@ int32_t TextureBase::texture_alpha_kind(IDirect3DTexture9* texture) {
         case D3DFMT_A4R4G4B4:
           translucent = any_texel<uint16_t>(bits, w, h, [](uint16_t t) { return t < 0xF000u; });
           break;
-        case D3DFMT_A8:
-          translucent = any_texel<uint8_t>(bits, w, h, [](uint8_t t) { return t < 252; });
-          break;
+        case D3DFMT_A8: translucent = any_texel<uint8_t>(bits, w, h, [](uint8_t t) { return t < 252; }); break;
         default:  // A8R3G3B2, A8P8
           translucent = any_texel<uint16_t>(bits, w, h, [](uint16_t t) { return t < 0xFC00u; });
           break;

@@ -13,9 +13,9 @@ struct TextureManager;
 // Creation kinds.
 enum {
   TEXTURE_KIND_NONE = 0,
-  TEXTURE_KIND_2D = 1,           // 2D texture read from a file or created empty
-  TEXTURE_KIND_CUBE = 2,         // cube texture, or bump texture built from a file
-  TEXTURE_KIND_BUMP = 3,         // bump texture created empty
+  TEXTURE_KIND_2D = 1,    // 2D texture read from a file or created empty
+  TEXTURE_KIND_CUBE = 2,  // cube texture, or bump texture built from a file
+  TEXTURE_KIND_BUMP = 3,  // bump texture created empty
   TEXTURE_KIND_RENDER_TARGET = 4,
   TEXTURE_KIND_DEPTH_STENCIL = 5,
 };
@@ -23,7 +23,7 @@ enum {
 constexpr int TEXTURE_NAME_MAX = 32;
 
 class TextureBase {
- public:
+public:
   IDirect3DBaseTexture9* base_texture = nullptr;  // one reference held
   int32_t kind = TEXTURE_KIND_NONE;
   int32_t ref_count = 1;
@@ -31,9 +31,9 @@ class TextureBase {
   TextureManager* manager = nullptr;
   char name[TEXTURE_NAME_MAX + 1] = {};
   int32_t width = 0, height = 0;
-  int32_t levels = 0;      // before a deferred load completes: the levels asked for
-  int32_t alpha_kind = -1; // -1 not yet known, -2 cannot be known, 0 opaque, 1 translucent texels
-  int32_t alpha_bits = -1; // -1 not yet known, -2 cannot be known, else 0, 1, 4 or 8
+  int32_t levels = 0;            // before a deferred load completes: the levels asked for
+  int32_t alpha_kind = -1;       // -1 not yet known, -2 cannot be known, 0 opaque, 1 translucent texels
+  int32_t alpha_bits = -1;       // -1 not yet known, -2 cannot be known, else 0, 1, 4 or 8
   FileLoader* loader = nullptr;  // a pending deferred load's reader; owned
   int32_t load_priority = 0;     // completion steps during which the pending load is urgent
 
@@ -56,7 +56,7 @@ class TextureBase {
   // Makes a pending load urgent for two completion steps; 0 without one.
   int32_t raise_priority(int32_t value);
 
- protected:
+protected:
   // The queries of the 2D-like kinds, over their Direct3D texture (null when they have none).
   int32_t texture_alpha_kind(IDirect3DTexture9* texture);
   // `level0` is null when the texture has none or its description cannot be read.

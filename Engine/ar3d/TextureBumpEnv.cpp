@@ -62,9 +62,9 @@ int32_t TextureBumpEnv::get_alpha_bits() {
 
 int TextureBumpEnv::create(int32_t w, int32_t h, int32_t level_count, int32_t format_code) {
   IDirect3DTexture9* made = nullptr;
-  const HRESULT hr = D3DXCreateTexture(RenderDevice::device, static_cast<UINT>(w), static_cast<UINT>(h),
-                                       static_cast<UINT>(level_count), 0, code_to_format(format_code),
-                                       D3DPOOL_MANAGED, &made);
+  const HRESULT hr =
+      D3DXCreateTexture(RenderDevice::device, static_cast<UINT>(w), static_cast<UINT>(h),
+                        static_cast<UINT>(level_count), 0, code_to_format(format_code), D3DPOOL_MANAGED, &made);
   if (FAILED(hr) || !made) return texture_creation_failed();
   if (texture) texture->Release();
   texture = made;
@@ -83,8 +83,8 @@ void TextureBumpEnv::build_from_height_map(IDirect3DTexture9* source, IDirect3DT
   if (FAILED(source->GetLevelDesc(0, &desc))) return;
   const DWORD count = source->GetLevelCount();
   IDirect3DTexture9* made = nullptr;
-  if (FAILED(D3DXCreateTexture(RenderDevice::device, desc.Width, desc.Height, count, 0, D3DFMT_V8U8,
-                               D3DPOOL_MANAGED, &made)) ||
+  if (FAILED(D3DXCreateTexture(RenderDevice::device, desc.Width, desc.Height, count, 0, D3DFMT_V8U8, D3DPOOL_MANAGED,
+                               &made)) ||
       !made)
     return;
   // A level that cannot be converted leaves no half-made bump texture behind.

@@ -4,7 +4,7 @@
 #include "Engine/ar3d/TextureBase.h"
 
 class TextureBumpEnv : public TextureBase {
- public:
+public:
   IDirect3DTexture9* texture = nullptr;  // the same object as base_texture; its own reference
 
   ~TextureBumpEnv() override;

@@ -4,7 +4,7 @@
 #include "Engine/ar3d/TextureBase.h"
 
 class TextureCube : public TextureBase {
- public:
+public:
   IDirect3DCubeTexture9* texture = nullptr;  // the same object as base_texture; its own reference
 
   ~TextureCube() override;

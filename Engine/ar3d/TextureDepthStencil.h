@@ -6,7 +6,7 @@
 #include "Engine/ar3d/TextureBase.h"
 
 class TextureDepthStencil : public TextureBase {
- public:
+public:
   IDirect3DTexture9* texture = nullptr;
   D3DFORMAT requested_format = D3DFMT_UNKNOWN;  // as given; 0 = the device's depth format
   ResetListener reset_listener;

@@ -140,7 +140,8 @@ int32_t TextureDirectory::add_folder(const char* path, bool recursive, const cha
   const int32_t r = find_root(root_name);
   if (r < 0) return -1;
   Root& root = roots[r];
-  if (root.folder_count >= root.folder_capacity) grow(&root.folders, &root.folder_capacity, root.folder_capacity + kGrowth);
+  if (root.folder_count >= root.folder_capacity)
+    grow(&root.folders, &root.folder_capacity, root.folder_capacity + kGrowth);
   Folder& row = root.folders[root.folder_count];
   std::memset(&row, 0, sizeof row);
   bounded_copy(row.path, path, sizeof row.path);
@@ -197,15 +198,16 @@ void TextureDirectory::scan_folder(int32_t r, int32_t f) {
           const uint16_t bit = (entry.attrib & _A_SUBDIR) ? 0 : indexable_bit(entry.name, base);
           if (!bit) continue;
           int position = 0;
-          const int found = Util::binary_search(base, root.files, root.file_count, sizeof(FileRow),
-                                                &compare_file_row, &position);
+          const int found =
+              Util::binary_search(base, root.files, root.file_count, sizeof(FileRow), &compare_file_row, &position);
           if (found) {
             // The folder indexed first keeps the name.
             if (root.files[found - 1].folder == f) root.files[found - 1].extension_bits |= bit;
             continue;
           }
           // The listing may have grown since it was counted.
-          if (root.file_count >= root.file_capacity) grow(&root.files, &root.file_capacity, root.file_capacity + kGrowth);
+          if (root.file_count >= root.file_capacity)
+            grow(&root.files, &root.file_capacity, root.file_capacity + kGrowth);
           FileRow row;
           std::memset(&row, 0, sizeof row);
           bounded_copy(row.base_name, base, sizeof row.base_name);
@@ -229,8 +231,8 @@ void TextureDirectory::scan_folder(int32_t r, int32_t f) {
           if (!(entry.attrib & _A_SUBDIR) || is_dot_entry(entry.name)) continue;
           char path[TEXDIR_PATH_MAX + 1];
           if (!join_path(path, roots[r].folders[f].path, entry.name)) continue;
-          const int32_t sub = add_folder(path, roots[r].folders[f].recursive != 0, roots[r].name,
-                                         roots[r].folders[f].on_demand != 0);
+          const int32_t sub =
+              add_folder(path, roots[r].folders[f].recursive != 0, roots[r].name, roots[r].folders[f].on_demand != 0);
           if (sub >= 0) scan_folder(r, sub);
         } while (_findnext(search, &entry) == 0);
         _findclose(search);

@@ -55,7 +55,7 @@ struct TextureDirectory {
   static const char* lookup(const char* texture_name);
   static int32_t find_root(const char* root_name);
 
- private:
+private:
   static void scan_folder(int32_t root, int32_t folder);
   static bool search_folder(const char* texture_name, const char* folder, bool recursive, char* out);
 };

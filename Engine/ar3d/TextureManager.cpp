@@ -268,9 +268,9 @@ TextureBase* TextureManager::load(const char* name, int32_t type, uint8_t deferr
   IDirect3DDevice9* device = RenderDevice::device;
   if (type == TEXTURE_LOAD_2D) {
     IDirect3DTexture9* made = nullptr;
-    if (FAILED(D3DXCreateTextureFromFileExA(device, path, D3DX_DEFAULT, D3DX_DEFAULT, levels_or_default(mip_levels),
-                                            0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                            nullptr, nullptr, &made)) ||
+    if (FAILED(D3DXCreateTextureFromFileExA(device, path, D3DX_DEFAULT, D3DX_DEFAULT, levels_or_default(mip_levels), 0,
+                                            D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                            nullptr, &made)) ||
         !made) {
       report_unreadable(texture, path);
       return texture;
@@ -279,11 +279,10 @@ TextureBase* TextureManager::load(const char* name, int32_t type, uint8_t deferr
     made->Release();
   } else if (type == TEXTURE_LOAD_CUBE) {
     IDirect3DCubeTexture9* made = nullptr;
-    const HRESULT hr =
-        mip_levels ? D3DXCreateCubeTextureFromFileExA(device, path, D3DX_DEFAULT, static_cast<UINT>(mip_levels), 0,
-                                                      D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                      nullptr, nullptr, &made)
-                   : D3DXCreateCubeTextureFromFileA(device, path, &made);
+    const HRESULT hr = mip_levels ? D3DXCreateCubeTextureFromFileExA(
+                                        device, path, D3DX_DEFAULT, static_cast<UINT>(mip_levels), 0, D3DFMT_UNKNOWN,
+                                        D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &made)
+                                  : D3DXCreateCubeTextureFromFileA(device, path, &made);
     if (FAILED(hr) || !made) {
       report_unreadable(texture, path);
       return texture;
@@ -432,12 +431,10 @@ void TextureManager::on_cube_loaded(void* user, void* buffer, int size) {
     IDirect3DCubeTexture9* made = nullptr;
     const UINT bytes = static_cast<UINT>(size);
     const HRESULT hr =
-        texture->levels
-            ? D3DXCreateCubeTextureFromFileInMemoryEx(RenderDevice::device, buffer, bytes, D3DX_DEFAULT,
-                                                      static_cast<UINT>(texture->levels), 0, D3DFMT_UNKNOWN,
-                                                      D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
-                                                      nullptr, &made)
-            : D3DXCreateCubeTextureFromFileInMemory(RenderDevice::device, buffer, bytes, &made);
+        texture->levels ? D3DXCreateCubeTextureFromFileInMemoryEx(
+                              RenderDevice::device, buffer, bytes, D3DX_DEFAULT, static_cast<UINT>(texture->levels), 0,
+                              D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &made)
+                        : D3DXCreateCubeTextureFromFileInMemory(RenderDevice::device, buffer, bytes, &made);
     if (FAILED(hr) || !made) return "undecodable";
     static_cast<TextureCube*>(texture)->adopt(made, TEXTURE_KIND_CUBE);
     made->Release();

@@ -23,10 +23,10 @@ struct TextureManager {
     int32_t count = 0, capacity = 0;
     TextureBase** items = nullptr;
   };
-  static List named;    // by name, case-insensitive; equal names allowed
-  static List unnamed;  // by address
-  static List cache;    // by address; each entry owns one reference
-  static List pending;  // by address; each entry owns one reference
+  static List named;          // by name, case-insensitive; equal names allowed
+  static List unnamed;        // by address
+  static List cache;          // by address; each entry owns one reference
+  static List pending;        // by address; each entry owns one reference
   static int32_t mip_levels;  // for textures read from files; 0 = the full chain
   static int32_t keep_alive;
   static int32_t frame_stamp;
@@ -64,7 +64,7 @@ struct TextureManager {
   static void on_cube_loaded(void* texture, void* buffer, int size);
   static void on_bump_loaded(void* texture, void* buffer, int size);
 
- private:
+private:
   // The 1-based position the texture had, or 0.
   static int32_t remove_named(TextureBase* texture);
   static TextureBase* file_new(TextureBase* texture);

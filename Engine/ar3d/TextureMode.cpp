@@ -40,11 +40,18 @@ void clean_up(int32_t previous, int32_t next) {
       return;
     case 15: write_stage_state(1, STAGE_TEXCOORD, 1); return;
     case 26: write_stage_state(0, STAGE_TEXCOORD, 0); return;
-    case 47: case 48: case 49: case 50: case 60: case 61:
+    case 47:
+    case 48:
+    case 49:
+    case 50:
+    case 60:
+    case 61:
       write_stage_state(0, STAGE_TEXCOORD, 0);
       write_stage_addressing(0, D3DTADDRESS_WRAP);
       return;
-    case 51: case 59: case 62:
+    case 51:
+    case 59:
+    case 62:
       for (int s = 0; s < 2; ++s) {
         write_stage_state(s, STAGE_TEXCOORD, static_cast<DWORD>(s));
         write_stage_addressing(s, D3DTADDRESS_WRAP);
@@ -119,7 +126,12 @@ void plain_mode(int32_t tm) {
       write_stage_state(1, STAGE_TEXCOORD, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR | 1);
       return;
     }
-    case 10: case 53: case 54: case 55: case 56: case 57:
+    case 10:
+    case 53:
+    case 54:
+    case 55:
+    case 56:
+    case 57:
       for (int s = 0; s < 6; ++s) {
         write_sampler_state(s, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
         write_sampler_state(s, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
@@ -145,7 +157,10 @@ void plain_mode(int32_t tm) {
       write_stage_state(0, STAGE_TEXCOORD, 0);
       write_stage_state(1, STAGE_TEXCOORD, 0);
       return;
-    case 47: case 48: case 49: case 50:
+    case 47:
+    case 48:
+    case 49:
+    case 50:
       write_stage_state(0, STAGE_TEXCOORD, 0);
       write_stage_state(0, STAGE_TRANSFORM, D3DTTFF_DISABLE);
       write_stage_color(0, D3DTOP_SELECTARG1, TEX);
@@ -172,7 +187,10 @@ void plain_mode(int32_t tm) {
       write_stage_off(3);
       return;
     case 58: RenderDevice::set_blend_layers(1); return;
-    case 59: case 60: case 61: case 62:
+    case 59:
+    case 60:
+    case 61:
+    case 62:
       write_stage_state(0, STAGE_TEXCOORD, 0);
       write_stage_addressing(0, D3DTADDRESS_CLAMP);
       write_stage_color(0, D3DTOP_SELECTARG1, TEX);

@@ -8,18 +8,18 @@
 namespace {
 
 const VertexType kVertexTypes[VERTEX_TYPE_COUNT] = {
-    {0, 1, 1, 1, 28, 0, 0x144},       // screen space: XYZRHW, diffuse, one 2D coordinate
-    {1, 1, 0, 0, 36, 12, 0x152},      // XYZ, normal, diffuse, one 2D coordinate
-    {2, 4, 0, 0, 64, 12, 0x4D2},      // XYZ, normal, diffuse, specular, four 2D coordinates
-    {3, 1, 0, 1, 28, 0, 0x10142},     // XYZ, diffuse, one 3D coordinate
-    {4, 1, 0, 1, 24, 0, 0x142},       // XYZ, diffuse, one 2D coordinate
-    {5, 1, 0, 0, 72, 12, 0x540452},   // bump-mapped: one 2D and three 3D coordinates
-    {6, 0, 0, 1, 20, 0, 0x62},        // point sprites: XYZ, point size, diffuse
-    {7, 1, 0, 0, 72, 24, 0},          // skinned
-    {8, 1, 0, 0, 40, 16, 0x156},      // one blend weight
-    {9, 1, 0, 1, 80, 0, 0},           // particle billboards
-    {10, 1, 0, 0, 52, 24, 0},         // morphed
-    {11, 1, 0, 0, 108, 24, 0},        // skinned bump-mapped
+    {0, 1, 1, 1, 28, 0, 0x144},      // screen space: XYZRHW, diffuse, one 2D coordinate
+    {1, 1, 0, 0, 36, 12, 0x152},     // XYZ, normal, diffuse, one 2D coordinate
+    {2, 4, 0, 0, 64, 12, 0x4D2},     // XYZ, normal, diffuse, specular, four 2D coordinates
+    {3, 1, 0, 1, 28, 0, 0x10142},    // XYZ, diffuse, one 3D coordinate
+    {4, 1, 0, 1, 24, 0, 0x142},      // XYZ, diffuse, one 2D coordinate
+    {5, 1, 0, 0, 72, 12, 0x540452},  // bump-mapped: one 2D and three 3D coordinates
+    {6, 0, 0, 1, 20, 0, 0x62},       // point sprites: XYZ, point size, diffuse
+    {7, 1, 0, 0, 72, 24, 0},         // skinned
+    {8, 1, 0, 0, 40, 16, 0x156},     // one blend weight
+    {9, 1, 0, 1, 80, 0, 0},          // particle billboards
+    {10, 1, 0, 0, 52, 24, 0},        // morphed
+    {11, 1, 0, 0, 108, 24, 0},       // skinned bump-mapped
 };
 
 bool vertices_locked = false;

@@ -23,13 +23,13 @@
 typedef uint8_t PaletteBitmap;
 typedef uint8_t RleSprite;
 
-#define QM_BLIT_FAMILY(name, Sprite, bits, Entry)                                                          \
-    void name##_##bits(void* base, int32_t pitch, int x, int y, const Sprite* s, const Entry* pal);       \
-    void name##_mirror_##bits(void* base, int32_t pitch, int x, int y, const Sprite* s, const Entry* pal); \
-    void name##_clip_##bits(void* base, int32_t pitch, int x, int y, const Sprite* s,                     \
-                            int sx0, int sy0, int sx1, int sy1, const Entry* pal);                        \
-    void name##_mirror_clip_##bits(void* base, int32_t pitch, int x, int y, const Sprite* s,              \
-                                   int sx0, int sy0, int sx1, int sy1, const Entry* pal);
+#define QM_BLIT_FAMILY(name, Sprite, bits, Entry)                                                                     \
+  void name##_##bits(void* base, int32_t pitch, int x, int y, const Sprite* s, const Entry* pal);                     \
+  void name##_mirror_##bits(void* base, int32_t pitch, int x, int y, const Sprite* s, const Entry* pal);              \
+  void name##_clip_##bits(void* base, int32_t pitch, int x, int y, const Sprite* s, int sx0, int sy0, int sx1,        \
+                          int sy1, const Entry* pal);                                                                 \
+  void name##_mirror_clip_##bits(void* base, int32_t pitch, int x, int y, const Sprite* s, int sx0, int sy0, int sx1, \
+                                 int sy1, const Entry* pal);
 
 QM_BLIT_FAMILY(blit_opaque, PaletteBitmap, 16, uint16_t)
 QM_BLIT_FAMILY(blit_opaque, PaletteBitmap, 24, uint32_t)
@@ -52,31 +52,34 @@ QM_BLIT_FAMILY(blit_half_rle, RleSprite, 16, uint16_t)
 // skipping every pixel equal to the process-wide key colour.
 void blit_set_color16_key(uint16_t key);
 void blit_color16_keyed_16(void* base, int32_t pitch, int x, int y, const uint8_t* bitmap);
-void blit_color16_keyed_clip_16(void* base, int32_t pitch, int x, int y, const uint8_t* bitmap,
-                                int sx0, int sy0, int sx1, int sy1);
+void blit_color16_keyed_clip_16(void* base, int32_t pitch, int x, int y, const uint8_t* bitmap, int sx0, int sy0,
+                                int sx1, int sy1);
 
 // blit_rle onto one byte per pixel; every code below 0xF8 goes through the table.
 void blit_rle_to8(void* base, int32_t pitch, int x, int y, const RleSprite* s, const uint8_t* table);
 
 // Copies the inclusive rectangle to the same place of another buffer.
-void blit_copy_rect_16(void* dst, int32_t dst_pitch, const void* src, int32_t src_pitch, int x0, int y0, int x1, int y1);
-void blit_copy_rect_24(void* dst, int32_t dst_pitch, const void* src, int32_t src_pitch, int x0, int y0, int x1, int y1);
-void blit_copy_rect_32(void* dst, int32_t dst_pitch, const void* src, int32_t src_pitch, int x0, int y0, int x1, int y1);
+void blit_copy_rect_16(void* dst, int32_t dst_pitch, const void* src, int32_t src_pitch, int x0, int y0, int x1,
+                       int y1);
+void blit_copy_rect_24(void* dst, int32_t dst_pitch, const void* src, int32_t src_pitch, int x0, int y0, int x1,
+                       int y1);
+void blit_copy_rect_32(void* dst, int32_t dst_pitch, const void* src, int32_t src_pitch, int x0, int y0, int x1,
+                       int y1);
 
 // A PaletteBitmap whose index 0xFF shows the pixel at the same place of a second buffer.
-void blit_masked_copy_16(void* dst, int32_t dst_pitch, const void* back, int32_t back_pitch,
-                         int x, int y, const PaletteBitmap* s, const uint16_t* pal);
-void blit_masked_copy_24(void* dst, int32_t dst_pitch, const void* back, int32_t back_pitch,
-                         int x, int y, const PaletteBitmap* s, const uint32_t* pal);
-void blit_masked_copy_32(void* dst, int32_t dst_pitch, const void* back, int32_t back_pitch,
-                         int x, int y, const PaletteBitmap* s, const uint32_t* pal);
+void blit_masked_copy_16(void* dst, int32_t dst_pitch, const void* back, int32_t back_pitch, int x, int y,
+                         const PaletteBitmap* s, const uint16_t* pal);
+void blit_masked_copy_24(void* dst, int32_t dst_pitch, const void* back, int32_t back_pitch, int x, int y,
+                         const PaletteBitmap* s, const uint32_t* pal);
+void blit_masked_copy_32(void* dst, int32_t dst_pitch, const void* back, int32_t back_pitch, int x, int y,
+                         const PaletteBitmap* s, const uint32_t* pal);
 
 // A bitmap of 16-bit entries: the entry picks a ready-scaled colour from a
 // 65536-entry table, and its high byte halved is the shift k by which the
 // destination shows through: colour + ((destination >> k) AND mask k).
 void blit_shift_table_16(void* base, int32_t pitch, int x, int y, const uint8_t* bitmap, const uint16_t* table);
-void blit_shift_table_clip_16(void* base, int32_t pitch, int x, int y, const uint8_t* bitmap,
-                              int sx0, int sy0, int sx1, int sy1, const uint16_t* table);
+void blit_shift_table_clip_16(void* base, int32_t pitch, int x, int y, const uint8_t* bitmap, int sx0, int sy0, int sx1,
+                              int sy1, const uint16_t* table);
 
 // A PaletteBitmap drawn as an isometric diamond in pixel pairs: along a source
 // row two pixels right and one down per pair, down the rows two left and one
@@ -85,12 +88,12 @@ void blit_shift_table_clip_16(void* base, int32_t pitch, int x, int y, const uin
 void blit_diamond_16(void* base, int32_t pitch, int x, int y, const PaletteBitmap* s, const uint16_t* pal);
 void blit_diamond_24(void* base, int32_t pitch, int x, int y, const PaletteBitmap* s, const uint32_t* pal);
 void blit_diamond_32(void* base, int32_t pitch, int x, int y, const PaletteBitmap* s, const uint32_t* pal);
-void blit_diamond_clip_16(void* base, int32_t pitch, int x, int y, const PaletteBitmap* s,
-                          int cx0, int cy0, int cx1, int cy1, const uint16_t* pal);
-void blit_diamond_clip_24(void* base, int32_t pitch, int x, int y, const PaletteBitmap* s,
-                          int cx0, int cy0, int cx1, int cy1, const uint32_t* pal);
-void blit_diamond_clip_32(void* base, int32_t pitch, int x, int y, const PaletteBitmap* s,
-                          int cx0, int cy0, int cx1, int cy1, const uint32_t* pal);
+void blit_diamond_clip_16(void* base, int32_t pitch, int x, int y, const PaletteBitmap* s, int cx0, int cy0, int cx1,
+                          int cy1, const uint16_t* pal);
+void blit_diamond_clip_24(void* base, int32_t pitch, int x, int y, const PaletteBitmap* s, int cx0, int cy0, int cx1,
+                          int cy1, const uint32_t* pal);
+void blit_diamond_clip_32(void* base, int32_t pitch, int x, int y, const PaletteBitmap* s, int cx0, int cy0, int cx1,
+                          int cy1, const uint32_t* pal);
 
 // The code of pixel (x, y): the byte reached after y * width + x pixels, or
 // 0xFF where the pixel lies in a run (transparent) or outside the sprite.

@@ -2,7 +2,7 @@
 #pragma once
 
 class Blob {
- public:
+public:
   unsigned char* data = nullptr;  // Mem block or null
   int size = 0;                   // bytes
 

@@ -13,7 +13,7 @@ enum {
 };
 
 class Calendar {
- public:
+public:
   // -1 when day_of_year rejects the date.
   int day_number(int year, int month, int day) const;
   // Eight digits YYYYMMDD as a dBase date field holds them; -1 for anything else.

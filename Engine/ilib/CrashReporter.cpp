@@ -397,7 +397,8 @@ INT_PTR run_dialog(HINSTANCE instance, const char* report) {
   bug_report_email[0] = '\0';
   bug_report_description[0] = '\0';
   if (ErrorHandler::callback[1] != nullptr) ErrorHandler::callback[1]();
-  const INT_PTR answer = CrashReporter::dialog_function != nullptr ? CrashReporter::dialog_function(instance, report) : 0;
+  const INT_PTR answer =
+      CrashReporter::dialog_function != nullptr ? CrashReporter::dialog_function(instance, report) : 0;
   if (ErrorHandler::callback[2] != nullptr) ErrorHandler::callback[2]();
   bug_report_email[CRASH_EMAIL_SIZE - 1] = '\0';
   bug_report_description[CRASH_DESCRIPTION_SIZE - 1] = '\0';
@@ -453,8 +454,15 @@ const DialogItemResource kBugReportItems[] = {
     {IDC_BUG_VIEW, "BUTTON", "", BS_PUSHBUTTON, 7, 198, 80, 14},
     {IDOK, "BUTTON", "", BS_DEFPUSHBUTTON, 126, 198, 50, 14},
 };
-const DialogResource kBugReportDialog = {"Bug Report", DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, 0, 183, 221,
-                                         "Times New Roman", 9, kBugReportItems,
+const DialogResource kBugReportDialog = {"Bug Report",
+                                         DS_MODALFRAME | DS_CENTER | DS_SETFONT,
+                                         0,
+                                         0,
+                                         183,
+                                         221,
+                                         "Times New Roman",
+                                         9,
+                                         kBugReportItems,
                                          static_cast<int>(sizeof(kBugReportItems) / sizeof(kBugReportItems[0]))};
 
 // The report the dialog's "View Bug Report" shows.
@@ -472,7 +480,7 @@ void bug_report_dialog_init(HWND dialog) {
     UINT string;
     int control;
   };
-  const Text texts[] = {{2, IDC_BUG_HEADLINE}, {1, IDC_BUG_TEXT},        {3, IDC_BUG_DETAILS_LABEL},
+  const Text texts[] = {{2, IDC_BUG_HEADLINE},    {1, IDC_BUG_TEXT}, {3, IDC_BUG_DETAILS_LABEL},
                         {5, IDC_BUG_EMAIL_LABEL}, {4, IDC_BUG_VIEW}, {6, IDOK}};
   for (const Text& text : texts) {
     char buffer[512];
@@ -496,15 +504,12 @@ INT_PTR CALLBACK bug_report_dialog_proc(HWND dialog, UINT message, WPARAM wparam
       GetDlgItemTextA(dialog, IDC_BUG_DESCRIPTION, bug_report_description, CRASH_DESCRIPTION_SIZE);
       EndDialog(dialog, IDOK);
       return TRUE;
-    case IDCANCEL:
-      EndDialog(dialog, 0);
-      return TRUE;
+    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
     case IDC_BUG_VIEW:
       MessageBoxA(dialog, s_dialog_report != nullptr ? s_dialog_report : "", "Quelmarch Call Stack",
                   MB_OK | MB_ICONERROR);
       return TRUE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -515,8 +520,8 @@ INT_PTR show_bug_report_dialog(HINSTANCE instance, const char* report) {
   register_bug_report_dialog(instance);
   s_dialog_report = report;
   // The window in front is the engine's window once it exists.
-  const INT_PTR answer = DialogBoxParamA(instance, MAKEINTRESOURCEA(kBugReportResource), GetActiveWindow(),
-                                         bug_report_dialog_proc, 0);
+  const INT_PTR answer =
+      DialogBoxParamA(instance, MAKEINTRESOURCEA(kBugReportResource), GetActiveWindow(), bug_report_dialog_proc, 0);
   s_dialog_report = nullptr;
   return answer == IDOK ? IDOK : 0;
 }
@@ -736,8 +741,7 @@ bool CrashReporter::write_dump(const char* report, int length) {
   return ok;
 }
 
-__attribute__((noinline)) void CrashReporter::report(HINSTANCE instance, const CrashContext* context, bool dump,
-                                                     int) {
+__attribute__((noinline)) void CrashReporter::report(HINSTANCE instance, const CrashContext* context, bool dump, int) {
   prepare();
   char* text = static_cast<char*>(std::malloc(CRASH_REPORT_SIZE));
   if (text == nullptr) return;
@@ -774,7 +778,8 @@ bool CrashReporter::offer_saved_report(HINSTANCE instance) {
 
   char path[sizeof(folder) + MAX_PATH];
   std::snprintf(path, sizeof(path), "%s%s", folder, newest);
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   char* text = static_cast<char*>(std::calloc(CRASH_REPORT_SIZE, 1));
   DWORD got = 0;
@@ -822,8 +827,8 @@ bool CrashReporter::send_report(const char* report, const char* description, con
   CommClient* clients[1] = {&client};
   if (!dispatcher.init(1, clients, 0, nullptr, 0, nullptr)) return false;
   bool sent = false;
-  const int result = client.connect(&dispatcher, address, static_cast<uint16_t>(port), ignore_received, 0,
-                                    COMM_MODE_CHECKED);
+  const int result =
+      client.connect(&dispatcher, address, static_cast<uint16_t>(port), ignore_received, 0, COMM_MODE_CHECKED);
   if (result == 1 || result == 2) {
     const DWORD start = Util::get_time();
     do {

@@ -38,8 +38,8 @@ int crash_fill_packet(uint8_t packet[CRASH_PACKET_SIZE], const char* description
                       const char* report);
 
 // "<program without its extension>-YYYY-MM-DD-HHMMSS.dmz"; false when it does not fit.
-bool crash_dump_name(const char* program, int year, int month, int day, int hour, int minute, int second,
-                     char* out, int capacity);
+bool crash_dump_name(const char* program, int year, int month, int day, int hour, int minute, int second, char* out,
+                     int capacity);
 
 // Where a fault happened, as the signal handler sees it; null for a report without one.
 struct CrashContext {
@@ -64,7 +64,7 @@ class CommClient;
 void ignore_received(CommClient* client, const uint8_t* payload, int length);
 
 class CrashReporter {
- public:
+public:
   // Catches the fatal signals, then offers a report that an earlier run left (once).
   static bool install(HINSTANCE instance = nullptr);
   static void release();

@@ -25,11 +25,11 @@ struct DbHeader {
 };
 
 struct DbField {
-  char name[11];     // zero-padded; 11 bytes without a terminator are a full name
-  char type;         // 'N' numeric, 'C', 'D', 'L', ...
-  uint32_t position; // offset in the record, the deletion flag counted
-  uint8_t length;    // low byte of the length
-  uint8_t decimals;  // 'N': decimals; other types: high byte of the length
+  char name[11];      // zero-padded; 11 bytes without a terminator are a full name
+  char type;          // 'N' numeric, 'C', 'D', 'L', ...
+  uint32_t position;  // offset in the record, the deletion flag counted
+  uint8_t length;     // low byte of the length
+  uint8_t decimals;   // 'N': decimals; other types: high byte of the length
   uint8_t reserved[14];
 };
 
@@ -41,7 +41,7 @@ void db_encode_field(const DbField& in, unsigned char* out);
 int db_field_bytes(const DbField& field);
 
 class Db : public File {
- public:
+public:
   DbHeader header = {};
   unsigned char* record_buffer = nullptr;  // one record, when reading one at a time
   int current_record = 0;
@@ -89,7 +89,7 @@ class Db : public File {
   int add_field(const char* field_name, char type, int length, const char* file_name);
   int write_without_field(const char* field_name, const char* file_name);
 
- private:
+private:
   const DbField* find_field(const char* field_name) const;
   bool check_layout(uint64_t available, const char* source);
   bool read_fields(const unsigned char* bytes, const char* source);

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-const D3DFORMAT chooser_formats[CHOOSER_FORMAT_COUNT] = {D3DFMT_X8R8G8B8,    D3DFMT_A8R8G8B8, D3DFMT_A2R10G10B10,
-                                                         D3DFMT_X1R5G5B5,    D3DFMT_A1R5G5B5, D3DFMT_R5G6B5};
+const D3DFORMAT chooser_formats[CHOOSER_FORMAT_COUNT] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A2R10G10B10,
+                                                         D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5};
 
 DisplayModeSelection display_mode_selection = {0, 0, D3DFMT_X8R8G8B8};
 
@@ -22,8 +22,16 @@ const DialogItemResource kItems[] = {
     {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON, 100, 58, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON, 157, 58, 50, 14},
 };
-const DialogResource kDialog = {"Select Device", DS_MODALFRAME | DS_CENTER, 0, 0, 214, 79,
-                                "MS Sans Serif", 8, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0])};
+const DialogResource kDialog = {"Select Device",
+                                DS_MODALFRAME | DS_CENTER,
+                                0,
+                                0,
+                                214,
+                                79,
+                                "MS Sans Serif",
+                                8,
+                                kItems,
+                                static_cast<int>(sizeof kItems / sizeof kItems[0])};
 
 struct AdapterTable {
   int count;
@@ -46,7 +54,7 @@ bool mode_of_item(DWORD value, D3DDISPLAYMODE* mode) {
   const unsigned position = HIWORD(value);
   if (position >= CHOOSER_FORMAT_COUNT || !RenderDevice::d3d) return false;
   return SUCCEEDED(RenderDevice::d3d->EnumAdapterModes(display_mode_selection.adapter, chooser_formats[position],
-                                                        LOWORD(value), mode));
+                                                       LOWORD(value), mode));
 }
 
 void take_item(DWORD value) {
@@ -69,9 +77,9 @@ void fill_mode_list(HWND dialog) {
       if (FAILED(d3d->EnumAdapterModes(adapter, format, j, &mode))) continue;
       if (find_display_mode(static_cast<int>(mode.Width), static_cast<int>(mode.Height)) == -1) continue;
       if (!format_supported(adapter, mode.Format)) continue;
-      const char* text = text_format("%1d x %2d x %3d %4z%4?{Hz|}", static_cast<int>(mode.Width),
-                                     static_cast<int>(mode.Height), format_bytes_per_pixel(format) * 8,
-                                     static_cast<int>(mode.RefreshRate));
+      const char* text =
+          text_format("%1d x %2d x %3d %4z%4?{Hz|}", static_cast<int>(mode.Width), static_cast<int>(mode.Height),
+                      format_bytes_per_pixel(format) * 8, static_cast<int>(mode.RefreshRate));
       add_item(dialog, IDC_MODE_LIST, text, (static_cast<DWORD>(position) << 16) | j);
     }
   }
@@ -88,8 +96,7 @@ void select_default_mode(HWND dialog) {
     if (!current || !mode_of_item(value, &mode)) continue;
     if (static_cast<int>(mode.Width) != current->width || static_cast<int>(mode.Height) != current->height) continue;
     if (same_size < 0) same_size = i;
-    if (HIWORD(value) < CHOOSER_FORMAT_COUNT && format_bytes_per_pixel(chooser_formats[HIWORD(value)]) == 4)
-      taken = i;
+    if (HIWORD(value) < CHOOSER_FORMAT_COUNT && format_bytes_per_pixel(chooser_formats[HIWORD(value)]) == 4) taken = i;
   }
   if (taken < 0) taken = same_size >= 0 ? same_size : 0;
   take_item(static_cast<DWORD>(list_message(dialog, IDC_MODE_LIST, CB_GETITEMDATA, taken)));
@@ -139,9 +146,7 @@ bool format_supported(UINT adapter, D3DFORMAT display_format) {
 
 INT_PTR CALLBACK display_mode_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG:
-      display_mode_dialog_init(dialog);
-      return FALSE;  // the focus is set
+    case WM_INITDIALOG: display_mode_dialog_init(dialog); return FALSE;  // the focus is set
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
       const int code = HIWORD(wparam);
@@ -159,14 +164,12 @@ INT_PTR CALLBACK display_mode_dialog_proc(HWND dialog, UINT message, WPARAM wpar
       }
       if (id == IDC_MODE_LIST && code == CBN_SELCHANGE) {
         const LRESULT position = list_message(dialog, IDC_MODE_LIST, CB_GETCURSEL);
-        if (position >= 0)
-          take_item(static_cast<DWORD>(list_message(dialog, IDC_MODE_LIST, CB_GETITEMDATA, position)));
+        if (position >= 0) take_item(static_cast<DWORD>(list_message(dialog, IDC_MODE_LIST, CB_GETITEMDATA, position)));
         return TRUE;
       }
       return FALSE;
     }
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

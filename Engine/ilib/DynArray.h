@@ -36,16 +36,16 @@ static_assert(sizeof(FileListEntry) == 273, "file list entries are 273 bytes");
 int compare_file_names(const void* a, const void* b);
 
 class DynArray {
- public:
+public:
   typedef int (*Compare)(const void* a, const void* b);
 
-  int capacity;     // elements the block holds
-  int growth;       // growth step in elements, at least 1
-  int cursor;       // 1-based current element, 0 = none
+  int capacity;  // elements the block holds
+  int growth;    // growth step in elements, at least 1
+  int cursor;    // 1-based current element, 0 = none
   int count;
-  int elem_size;    // bytes per element
-  int key_offset;   // byte offset of the sort key, -1 = none
-  int key_type;     // DYNARRAY_KEY_*
+  int elem_size;        // bytes per element
+  int key_offset;       // byte offset of the sort key, -1 = none
+  int key_type;         // DYNARRAY_KEY_*
   unsigned char* data;  // null while capacity is 0
 
   DynArray(int elem_size, int growth, int initial_capacity);
@@ -103,7 +103,7 @@ class DynArray {
   // the platform's search, or by name ignoring case with `sort`; returns count.
   int list_files(const char* pattern, int sort);
 
- protected:
+protected:
   void grow_to(int needed);
   unsigned char* at(int pos) const { return data + static_cast<size_t>(pos - 1) * elem_size; }
   void put(int pos, const void* record);

@@ -24,7 +24,7 @@ enum {
 };
 
 class DynArrayB : public DynArray {
- public:
+public:
   typedef int (*TimeRoutine)();
   typedef unsigned (*TimeRoutineUnsigned)();
   // Creates an object, adds it to the array (its pointer first in the element) and returns it.
@@ -71,7 +71,7 @@ class DynArrayB : public DynArray {
   bool write_pointers(File& file, int object_size) const;
   bool read_pointers(File& file, int object_size, Allocator allocate);
 
- private:
+private:
   bool has_time_source() const { return time_kind != DYNARRAYB_TIME_NONE && time_source.routine != nullptr; }
   int32_t current_time() const;
   bool write_rooms(File& file) const;

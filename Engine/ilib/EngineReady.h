@@ -4,7 +4,7 @@
 #include <cstdint>
 
 class EngineReadyFlag {
- public:
+public:
   int32_t value = 0;
 
   constexpr EngineReadyFlag() = default;

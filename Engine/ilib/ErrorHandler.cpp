@@ -108,8 +108,7 @@ void ErrorHandler::fatal_at(const char* text, const char* file, int line) {
   if (text)
     std::snprintf(message, sizeof message, "Error : %s\nFile : %s\nLine : %d\n", text, file, line);
   else
-    std::snprintf(message, sizeof message, "%s(%d) : Error on File : %s\nLine : %d\n", file, line,
-                  file, line);
+    std::snprintf(message, sizeof message, "%s(%d) : Error on File : %s\nLine : %d\n", file, line, file, line);
   char buffer[156];
   fatal_report(buffer, sizeof buffer, message, nullptr);
 }

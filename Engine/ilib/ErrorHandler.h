@@ -17,7 +17,7 @@ typedef void (*ErrorCallback)();
 typedef int (*ErrorBoxFunction)(HWND owner, const char* text, const char* caption, UINT type);
 
 class ErrorHandler {
- public:
+public:
   // 0: before formatting (fatal reports and exhausted memory only); 1: after formatting, before
   // the box; 2: after the box. Installed by the engine's start-up; each may be null.
   static ErrorCallback callback[3];
@@ -42,7 +42,7 @@ class ErrorHandler {
 
 // Plain prompts, titled with the game's title. A null owner means the engine's window.
 class MsgBox {
- public:
+public:
   // True when the box answers IDOK or IDYES. Type 0: a warning with Yes and No.
   static bool ask_yes_no(const char* text, HWND owner = nullptr, UINT type = 0);
   // The pressed button. Type 0: a question.

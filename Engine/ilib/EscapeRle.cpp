@@ -61,7 +61,7 @@ int decode_stream(Next&& next, uint8_t* out, int capacity, uint8_t escape) {
 // size outside 1..3 is not a piece of this stream.
 template <class Source>
 class PieceReader {
- public:
+public:
   explicit PieceReader(Source& source) : source_(source) {}
 
   bool operator()(uint8_t& b) {
@@ -80,7 +80,7 @@ class PieceReader {
     return true;
   }
 
- private:
+private:
   Source& source_;
   uint8_t piece_[3] = {};
   int len_ = 0;
@@ -127,12 +127,12 @@ int EscapeRle::decode(const void* input, int input_length, void* output, int cap
 int EscapeRle::encode_to_file(const void* data, int length, File& file, uint8_t escape) const {
   if (length < 0 || (length > 0 && !data)) return -1;
   int written = 0;
-  const bool ok = for_each_piece(static_cast<const uint8_t*>(data), length, escape,
-                                 [&](const uint8_t* piece, int bytes) {
-                                   if (!file.write(piece, bytes)) return false;
-                                   written += bytes;
-                                   return true;
-                                 });
+  const bool ok =
+      for_each_piece(static_cast<const uint8_t*>(data), length, escape, [&](const uint8_t* piece, int bytes) {
+        if (!file.write(piece, bytes)) return false;
+        written += bytes;
+        return true;
+      });
   return ok ? written : -1;
 }
 

@@ -10,7 +10,7 @@ class File;
 class FileMem;
 
 class EscapeRle {
- public:
+public:
   EscapeRle() {}
   ~EscapeRle() {}
 

@@ -42,8 +42,8 @@ struct TFAnimation {
   uint16_t width;
   uint16_t height;
   uint16_t frame_count;
-  uint16_t current_frame;   // frames decoded since the start
-  uint8_t user_buffers;     // the buffers are the caller's
+  uint16_t current_frame;  // frames decoded since the start
+  uint8_t user_buffers;    // the buffers are the caller's
   uint8_t* frame_buffer;
   uint8_t* palette;
   bool loop;

@@ -12,7 +12,7 @@
 constexpr int FILE_NAME_MAX = 260;
 
 class File {
- public:
+public:
   char name[FILE_NAME_MAX + 1] = {};
   HANDLE handle = INVALID_HANDLE_VALUE;
   int report_errors = 0;
@@ -53,7 +53,7 @@ class File {
   int tell();
   int size();
 
- private:
+private:
   int open_with(const char* file_name, int report, int prefix, int how);
   int write_bytes(const void* buffer, int64_t bytes);
   void write_failed();

@@ -12,7 +12,7 @@ enum {
 };
 
 class FileLoader {
- public:
+public:
   typedef void (*Callback)(void* user, void* buffer, int bytes_read);
 
   char path[FILE_NAME_MAX + 1];
@@ -46,6 +46,6 @@ class FileLoader {
   void allocate(int n);
   void release();
 
- private:
+private:
   int allocated = 0;
 };

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class FileMem {
- public:
+public:
   char name[FILE_NAME_MAX + 1] = {};
   unsigned char prefix_mode = 0;
   unsigned char report_errors = 0;
@@ -52,7 +52,7 @@ class FileMem {
   // Bytes from the read offset to the end of the data.
   int64_t remaining() const;
 
- private:
+private:
   int load_bytes(int bytes, int available);
   template <class Source>
   int copy_from(Source* source, int bytes, int source_size);

@@ -9,7 +9,7 @@ constexpr char FILETXT_END = 0x1A;
 constexpr int FILETXT_TOKEN_MAX = 128;
 
 class FileTxt : public File {
- public:
+public:
   char* text_pos = nullptr;
   char* text = nullptr;  // text_size + 1 bytes, the last FILETXT_END
   char token[FILETXT_TOKEN_MAX + 1] = {};
@@ -40,7 +40,7 @@ class FileTxt : public File {
   // characters stored + 1.
   int read_text_block(char* buffer, int size);
 
- private:
+private:
   void take(const char* bytes, int n);
   void skip_separators();
   bool at_line_end() const { return *text_pos == '\r' || *text_pos == '\n'; }

@@ -8,7 +8,7 @@
 constexpr int FIXED_STRING_MAX = 400;
 
 class FixedString {
- public:
+public:
   char text[FIXED_STRING_MAX + 1];
 
   FixedString();

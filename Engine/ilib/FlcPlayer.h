@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class FlcPlayer {
- public:
+public:
   TFAnimation* animation = nullptr;
   uint8_t* frame_buffer = nullptr;
   uint8_t* palette = nullptr;
@@ -33,6 +33,6 @@ class FlcPlayer {
   // the rectangle does not lie inside the frame.
   bool CopyRect(void* dest, int16_t x0, int16_t y0, int16_t x1, int16_t y1) const;
 
- private:
+private:
   int take(TFAnimation* opened);
 };

@@ -70,7 +70,8 @@ void GameSet::list_sets() {
   std::snprintf(pattern, sizeof pattern, "%s*.SET", kFolder);
   int found = files.list_files(pattern, 1);
   if (found > INT16_MAX) found = INT16_MAX;
-  sets = static_cast<SetEntry*>(Mem::alloc_zeroed(sizeof(SetEntry) * static_cast<size_t>(found), GAMESET_TAG, __LINE__));
+  sets =
+      static_cast<SetEntry*>(Mem::alloc_zeroed(sizeof(SetEntry) * static_cast<size_t>(found), GAMESET_TAG, __LINE__));
   for (int i = 1; i <= found; ++i) {
     const auto* file = static_cast<const FileListEntry*>(files.element(i));
     char library_name[FILE_NAME_MAX + 2];

@@ -17,7 +17,7 @@ struct SetEntry {
 };
 
 class GameSet {
- public:
+public:
   unsigned char initialised = 0;
   int16_t current_set = 0;  // 1-based, of the set last opened
   int16_t set_count = 0;
@@ -47,7 +47,7 @@ class GameSet {
   // 1-based index of the first set of exactly that name, 0 when none.
   int find_set(const char* set_name) const;
 
- private:
+private:
   bool read_header(const char* library_name, SetEntry* entry);
 };
 

@@ -22,8 +22,7 @@ std::unordered_set<const MemBlockHeader*>& live_set() {
 
 // The header that would stand in front of `block`, computed without touching memory.
 const MemBlockHeader* header_address(const void* block) {
-  return reinterpret_cast<const MemBlockHeader*>(reinterpret_cast<uintptr_t>(block) -
-                                                 sizeof(MemBlockHeader));
+  return reinterpret_cast<const MemBlockHeader*>(reinterpret_cast<uintptr_t>(block) - sizeof(MemBlockHeader));
 }
 
 MemBlockHeader* raw_alloc(size_t size) {
@@ -34,8 +33,7 @@ MemBlockHeader* raw_alloc(size_t size) {
 void raw_free(MemBlockHeader* header) { ::operator delete(header, kAlign); }
 
 void bad_free(const char* file, int line) {
-  ErrorHandler::fatal("Mem::del - Free value not found, File name:%s, line no.:%d\n",
-                      file ? file : "", line);
+  ErrorHandler::fatal("Mem::del - Free value not found, File name:%s, line no.:%d\n", file ? file : "", line);
 }
 
 }  // namespace
@@ -44,9 +42,7 @@ int Mem::count = 0;
 MemBlockHeader* Mem::first = nullptr;
 MemBlockHeader* Mem::last = nullptr;
 
-bool Mem::is_live(const void* block) {
-  return block && live_set().count(header_address(block)) != 0;
-}
+bool Mem::is_live(const void* block) { return block && live_set().count(header_address(block)) != 0; }
 
 void* Mem::alloc(size_t size, const char*, int) {
   MemBlockHeader* header = raw_alloc(size);

@@ -18,10 +18,10 @@ struct alignas(16) MemBlockHeader {
 };
 
 class Mem {
- public:
-  static int count;               // live blocks
-  static MemBlockHeader* first;   // oldest live block
-  static MemBlockHeader* last;    // newest live block
+public:
+  static int count;              // live blocks
+  static MemBlockHeader* first;  // oldest live block
+  static MemBlockHeader* last;   // newest live block
 
   // A block of `size` bytes (0 gives a valid block); contents undefined. Exhausted memory ends the
   // program through ErrorHandler::out_of_memory.

@@ -12,7 +12,7 @@
 class Db;
 
 class ResDb : public File {
- public:
+public:
   unsigned char opened = 0;
   Db* table = nullptr;     // not owned
   int field_position = 0;  // of the item offset in Db::get_record's data
@@ -43,7 +43,7 @@ class ResDb : public File {
   // The item at a byte offset of the data file; read whole, a pointer into the data.
   unsigned char* read_at(uint32_t offset);
 
- private:
+private:
   uint32_t file_bytes_ = 0;
   uint32_t capacity_ = 0;  // of the own buffer
   bool item_offset(const unsigned char* record, int blanks, uint32_t* offset);

@@ -23,7 +23,7 @@ struct ResIndexEntry {
 };
 
 class ResLibrary : public File {
- public:
+public:
   ResIndexEntry* index = nullptr;   // count + 1 records in file order
   unsigned char* data = nullptr;    // whole data, the shared read buffer, or the own buffer
   uint32_t data_capacity = 0;       // bytes of the own buffer
@@ -77,13 +77,13 @@ class ResLibrary : public File {
   // Orders index records by name: -1, 0 or 1 as the first differing byte compares (unsigned).
   static int compare_names(const void* a, const void* b);
 
- protected:
+protected:
   // count_bytes: 4 (unsigned) or 2 (signed); name_bytes: stored width of a name; tag: the
   // source tag of this format's blocks.
   ResLibrary(int count_bytes, int name_bytes, const char* tag);
   void sort_index();
 
- private:
+private:
   int count_bytes_;
   int name_bytes_;
   const char* tag_;

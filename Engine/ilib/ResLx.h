@@ -9,7 +9,7 @@ constexpr int RESLX_NAME_MAX = RESLX_NAME_BYTES - 1;
 constexpr int RESLX_RECORD_BYTES = RESLX_NAME_BYTES + 4;
 
 class ResLx : public ResLibrary {
- public:
+public:
   ResLx();
 };
 

@@ -10,7 +10,7 @@ constexpr int RESX_RECORD_BYTES = RESX_NAME_BYTES + 4;
 constexpr int RESX_COUNT_MAX = 32767;
 
 class ResX : public ResLibrary {
- public:
+public:
   ResX();
 };
 

@@ -13,7 +13,7 @@ struct StringPoolChunk {
 };
 
 class StringPool {
- public:
+public:
   StringPoolChunk* first = nullptr;
   StringPoolChunk* last = nullptr;
 

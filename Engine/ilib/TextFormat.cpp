@@ -17,7 +17,7 @@ uint32_t g_number_index = 0;
 // would leave no room for the terminator is not written, nor anything after it,
 // so a long result is cut at a character boundary instead of running over.
 class Out {
- public:
+public:
   Out(char* buf, int cap, int unit) : m_buf(buf), m_cap(cap), m_unit(unit) {}
 
   void put(uint32_t ch) {
@@ -48,7 +48,7 @@ class Out {
     }
   }
 
- private:
+private:
   char* m_buf;
   int m_cap;
   int m_unit;
@@ -58,7 +58,7 @@ class Out {
 
 // Byte writer of the number ring (number texts are plain bytes in every mode).
 class NumOut {
- public:
+public:
   explicit NumOut(char* buf) : m_buf(buf) {}
   void put(char c) {
     if (m_pos < TEMP_NUMBER_BYTES - 1) m_buf[m_pos++] = c;
@@ -79,7 +79,7 @@ class NumOut {
     return m_buf;
   }
 
- private:
+private:
   char* m_buf;
   int m_pos = 0;
 };
@@ -295,7 +295,13 @@ namespace {
 // The argument a specifier's letter takes; ARG_SLOT for a letter that takes none.
 ArgType letter_type(uint32_t letter) {
   switch (letter) {
-    case 'd': case 'z': case 'r': case '?': case 'p': case 'q': case 'j': return ARG_INT;
+    case 'd':
+    case 'z':
+    case 'r':
+    case '?':
+    case 'p':
+    case 'q':
+    case 'j': return ARG_INT;
     case 'f': return ARG_REAL;
     case 's': return ARG_TEXT;
     default: return ARG_SLOT;
@@ -370,9 +376,10 @@ const char* expand(const char* format, const Arg* arg, int count) {
       case 'r':
         if (s.number <= 8 && int_of(a) != 0) out.bytes(text_roman(int_of(a)));
         break;
-      case '?': case 'p': case 'q': case 'j':
-        expand_section(out, s, a, p);
-        break;
+      case '?':
+      case 'p':
+      case 'q':
+      case 'j': expand_section(out, s, a, p); break;
       default: break;
     }
   }

@@ -11,10 +11,10 @@
 #include <cstdint>
 
 class TextPtr {
- public:
+public:
   TextPtr() : m_p(nullptr) {}
   TextPtr(std::nullptr_t) : m_p(nullptr) {}  // NOLINT
-  TextPtr(char* p) : m_p(p) {}  // NOLINT: plain pointers stand in for TextPtr arguments
+  TextPtr(char* p) : m_p(p) {}               // NOLINT: plain pointers stand in for TextPtr arguments
   // Read-only texts are accepted too; writing through them is the caller's fault.
   TextPtr(const char* p) : m_p(const_cast<char*>(p)) {}  // NOLINT
   TextPtr(const TextPtr&) = default;
@@ -101,7 +101,7 @@ class TextPtr {
     return a.addr() >= b.addr();
   }
 
- private:
+private:
   uintptr_t addr() const { return reinterpret_cast<uintptr_t>(m_p); }
   char* m_p;
 };

@@ -21,9 +21,7 @@ const char* const kTag = "Engine\\ilib\\text";
 
 // The whole file in memory. A file that cannot be opened stops the program
 // ("Error opening file %s."), as every engine file does.
-bool read_table_file(const char* name, FileMem& data) {
-  return data.open(name, 1, 0) == 1 && data.buffer != nullptr;
-}
+bool read_table_file(const char* name, FileMem& data) { return data.open(name, 1, 0) == 1 && data.buffer != nullptr; }
 TextRecord* alloc_records(int n) {
   return static_cast<TextRecord*>(Mem::alloc_zeroed(sizeof(TextRecord) * static_cast<size_t>(n), kTag, __LINE__));
 }
@@ -35,7 +33,7 @@ void free_records(TextRecord* r) { Mem::del(r, kTag, __LINE__); }
 // and blanks, commas, colons, tabs and equals signs before a line are passed over.
 
 class LineReader {
- public:
+public:
   LineReader(const unsigned char* data, int size) : m_pos(data), m_end(data + size) {
     const void* mark = std::memchr(data, 0x1A, size);
     if (mark) m_end = static_cast<const unsigned char*>(mark);
@@ -64,7 +62,7 @@ class LineReader {
     return lines;
   }
 
- private:
+private:
   static bool separator(unsigned char c) { return c == ' ' || c == ',' || c == ':' || c == '\t' || c == '='; }
   bool at_line_end() const { return !at_end() && (*m_pos == '\r' || *m_pos == '\n'); }
   void skip_separators() {

@@ -20,7 +20,7 @@ struct TextRecord {
 };
 
 class TextTable {
- public:
+public:
   int count = 0;
   TextRecord* records = nullptr;
   char* parse_pos = nullptr;  // only while a record line is being split
@@ -73,7 +73,7 @@ class TextTable {
   // Loads "RESOURCE\T_BASIC.TXR".
   bool load_basic();
 
- private:
+private:
   void parse_record(TextRecord& r);
   const char* format_record(TextRecord& r, const char* refused, const char* kinds, va_list args);
 };

@@ -21,7 +21,9 @@ const char* TextTable::date_format(int variant, int day, int month, int year) {
 
 const char* TextTable::date_word(bool flag, int value) { return get("DATE", flag ? 3 : 4, "d", value); }
 
-const char* TextTable::weekday_name(int weekday, bool long_name) { return get("DATE", long_name ? 5 : 6, "d", weekday); }
+const char* TextTable::weekday_name(int weekday, bool long_name) {
+  return get("DATE", long_name ? 5 : 6, "d", weekday);
+}
 
 const char* TextTable::am_text() { return get("AMPM", 1, ""); }
 const char* TextTable::pm_text() { return get("AMPM", 2, ""); }

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class Util {
- public:
+public:
   char scratch[121];  // field readers
   unsigned char flag;
   uint32_t seed;
@@ -26,14 +26,14 @@ class Util {
   int random15();     // 0 .. 32767
   // Other modules know the 15-bit draw by this name.
   int next15() { return random15(); }
-  uint32_t random_raw();     // the new seed
-  float random_fraction();   // random15 / 32768
-  float random_unit();       // random15 * 32769 / 2^30, just below 1 at most
+  uint32_t random_raw();           // the new seed
+  float random_fraction();         // random15 / 32768
+  float random_unit();             // random15 * 32769 / 2^30, just below 1 at most
   int random_int(int lo, int hi);  // lo .. hi
   // Other modules know random_int by this name.
   int random_range(int lo, int hi) { return random_int(lo, hi); }
   float random_float(float lo, float hi);
-  int roll_percent();        // 1 .. 100; the chance sum starts again
+  int roll_percent();          // 1 .. 100; the chance sum starts again
   int add_chance(int weight);  // 1 while the roll lies below the sum of the weights so far
 
   // --- Numbers.
@@ -125,8 +125,7 @@ class Util {
   static void* insert_row(void* table, int n, int size, int r, const void* row);
   // The first row equal to the key, 0 when none; `position` receives where the key would go
   // after all rows equal to it.
-  static int binary_search(const void* key, const void* table, int n, int size, RowCompare compare,
-                           int* position);
+  static int binary_search(const void* key, const void* table, int n, int size, RowCompare compare, int* position);
 
   // --- Fills.
   static void fill16(void* target, uint16_t value, int count);

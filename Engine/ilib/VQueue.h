@@ -3,7 +3,7 @@
 #pragma once
 
 class VQueue {
- public:
+public:
   unsigned char* data = nullptr;      // Mem block or null
   int capacity = 0;                   // bytes allocated
   int length = 0;                     // bytes held

@@ -99,7 +99,8 @@ void VectorDynArrayBase::resize(int n) {
   if (n < 0) n = 0;
   grow_rounded(n);
   // Fresh elements are zeroed, so nothing reads what the block held before.
-  if (n > count) std::memset(data + static_cast<size_t>(count) * elem_size, 0, static_cast<size_t>(n - count) * elem_size);
+  if (n > count)
+    std::memset(data + static_cast<size_t>(count) * elem_size, 0, static_cast<size_t>(n - count) * elem_size);
   count = n;
   if (cursor > count) cursor = count;
   ++stamp;

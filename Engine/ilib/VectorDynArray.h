@@ -10,7 +10,7 @@
 #include <type_traits>
 
 class VectorDynArrayBase : public DynArray {
- public:
+public:
   int stamp = 0;
 
   VectorDynArrayBase(int elem_size, int growth, int initial_capacity);
@@ -29,16 +29,16 @@ class VectorDynArrayBase : public DynArray {
   // "expired VectorDynArray iterator stamp" when the vector is null or has changed since.
   static void check_iterator(const VectorDynArrayBase* vector, int iterator_stamp);
 
-  void* append_new();       // zero-filled, at the end
-  int insert_at(int i);     // zero-filled, before element i (at the end when i >= count)
-  void erase(int i);        // nothing when out of range
+  void* append_new();                     // zero-filled, at the end
+  int insert_at(int i);                   // zero-filled, before element i (at the end when i >= count)
+  void erase(int i);                      // nothing when out of range
   void erase_range(int first, int last);  // elements first .. last - 1
-  void clear();             // frees the block
-  void resize(int n);       // new elements are zero-filled
+  void clear();                           // frees the block
+  void resize(int n);                     // new elements are zero-filled
   void reserve(int n);
   void swap(VectorDynArrayBase& other);
 
- private:
+private:
   void grow_rounded(int n);
 };
 
@@ -46,10 +46,10 @@ template <class T>
 class VectorDynArray : public VectorDynArrayBase {
   static_assert(std::is_trivially_copyable<T>::value, "elements are moved byte-wise");
 
- public:
+public:
   template <bool Const>
   class Iterator {
-   public:
+  public:
     using Vector = typename std::conditional<Const, const VectorDynArray, VectorDynArray>::type;
     using Ref = typename std::conditional<Const, const T&, T&>::type;
 
@@ -73,7 +73,7 @@ class VectorDynArray : public VectorDynArrayBase {
     bool operator!=(const Iterator& other) const { return !(*this == other); }
     int index() const { return index_; }
 
-   private:
+  private:
     int index_ = 0;
     Vector* vector_ = nullptr;
     int stamp_ = 0;

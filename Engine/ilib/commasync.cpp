@@ -180,12 +180,8 @@ void CommAsyncServer::run_network() {
       while (node != nullptr) {
         CommEventNode* next = node->next;
         switch (node->kind) {
-          case COMM_EVENT_DISCONNECTED:
-            server.disconnect(node->player_id);
-            break;
-          case COMM_EVENT_WRITE:
-            server.write(node->player_id, node->data, node->length);
-            break;
+          case COMM_EVENT_DISCONNECTED: server.disconnect(node->player_id); break;
+          case COMM_EVENT_WRITE: server.write(node->player_id, node->data, node->length); break;
           case COMM_EVENT_LOG_LEVEL: {
             int32_t level = 0;
             std::memcpy(&level, node->data, sizeof(level));
@@ -198,8 +194,7 @@ void CommAsyncServer::run_network() {
             server.set_log_callback(callback);
             break;
           }
-          default:
-            break;
+          default: break;
         }
         m_free.push(node);
         node = next;
@@ -225,8 +220,8 @@ void CommAsyncServer::server_connect(CommServer* server, int player_id, int) {
   int sock = -1;
   sockaddr_in peer{};
   socklen_t size = sizeof(peer);
-  if (server->player_socket(player_id, &sock) &&
-      ::getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &size) == 0 && peer.sin_family == AF_INET) {
+  if (server->player_socket(player_id, &sock) && ::getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
+      peer.sin_family == AF_INET) {
     // Address then port, both as the socket address holds them (network order).
     std::memcpy(node->data, &peer.sin_addr.s_addr, 4);
     std::memcpy(node->data + 4, &peer.sin_port, 2);
@@ -329,8 +324,7 @@ void CommAsyncServer::on_signal(int budget_ms) {
           m_on_receive(this, node->player_id, node->data, node->length);
         }
         break;
-      default:
-        break;
+      default: break;
     }
     m_free.push(node);
     if (++handled % 32 == 0 && static_cast<int>(Util::get_time() - start) > budget_ms) break;

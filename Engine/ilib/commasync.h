@@ -33,13 +33,13 @@ struct CommEventNode {
 // A stack that threads share: pushes and the taking of the whole stack are atomic, so no node is
 // ever lost (a single node is never popped by compare-and-swap, which keeps it free of ABA).
 class CommNodeStack {
- public:
+public:
   void push(CommEventNode* node) { push_list(node, node); }
   void push_list(CommEventNode* first, CommEventNode* last);
   // The whole stack, newest first.
   CommEventNode* take_all() { return m_head.exchange(nullptr, std::memory_order_acquire); }
 
- private:
+private:
   std::atomic<CommEventNode*> m_head{nullptr};
 };
 
@@ -49,7 +49,7 @@ typedef void (*CommAsyncReceive)(CommAsyncServer* server, int player_id, const u
 typedef void (*CommAsyncDisconnect)(CommAsyncServer* server, int player_id, int connection, int closing);
 
 class CommAsyncServer : public CommSignalObject {
- public:
+public:
   // Player records hold at least the server's part, 2 spare bytes, the peer's port and address.
   static constexpr int MIN_RECORD_SIZE = 28;
 
@@ -77,7 +77,7 @@ class CommAsyncServer : public CommSignalObject {
   int messages_sent() const { return m_total_sent.load(); }
   int messages_received() const { return m_total_received.load(); }
 
- private:
+private:
   static void* thread_main(void* self);
   static void server_connect(CommServer* server, int player_id, int connection);
   static void server_receive(CommServer* server, int player_id, const uint8_t* payload, int length);

@@ -107,18 +107,10 @@ bool CommClient::write(const void* data, uint16_t length) {
     return false;
   }
   switch (m_connection_state) {
-    case COMM_CONNECT_FAILED:
-      log(201, "[cannot write, connection failed]");
-      return false;
-    case COMM_DISCONNECTED:
-      log(201, "[cannot write, connection disconnected]");
-      return false;
-    case COMM_NOT_INITIATED:
-      log(201, "[cannot write, connection not initiated]");
-      return false;
-    case COMM_CONNECTING:
-      log(201, "[socket not connected, queueing out whole message]");
-      break;
+    case COMM_CONNECT_FAILED: log(201, "[cannot write, connection failed]"); return false;
+    case COMM_DISCONNECTED: log(201, "[cannot write, connection disconnected]"); return false;
+    case COMM_NOT_INITIATED: log(201, "[cannot write, connection not initiated]"); return false;
+    case COMM_CONNECTING: log(201, "[socket not connected, queueing out whole message]"); break;
     default:
       if (m_link->broken) return false;
       break;

@@ -21,14 +21,14 @@ enum CommConnectionState : int32_t {
 };
 
 class CommClient : public CommEndpoint {
- public:
+public:
   CommClient();
   ~CommClient();
 
   // Connects to an IPv4 address in dotted text. 0 failure, 1 connecting, 2 connected at once,
   // 3 LZO unusable.
-  int connect(poll_fd_array* dispatcher, const char* address, uint16_t port, CommClientReceive receive,
-              int user_value, int frame_mode);
+  int connect(poll_fd_array* dispatcher, const char* address, uint16_t port, CommClientReceive receive, int user_value,
+              int frame_mode);
   // The connection's state, or -2 when there is no connection.
   int status() const;
   // Frames and queues a payload; false when it cannot go (no usable connection, too long).
@@ -46,7 +46,7 @@ class CommClient : public CommEndpoint {
   uint16_t port() const { return m_port; }
   int32_t state() const { return m_state; }
 
- private:
+private:
   static void on_send_complete(CommSendBlock* block);
   static void deliver(void* context, const uint8_t* payload, int length);
   void set_connected(const char* message);

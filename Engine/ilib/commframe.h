@@ -45,7 +45,7 @@ int comm_frame_bound(int mode, int length);
 
 // Reassembles frames of modes 1 and 2 from the bytes of a stream.
 class CommRecvBuffer {
- public:
+public:
   CommRecvBuffer() = default;
   ~CommRecvBuffer() { release(); }
   CommRecvBuffer(const CommRecvBuffer&) = delete;
@@ -62,7 +62,7 @@ class CommRecvBuffer {
   int live() const { return m_fill - m_read; }
   void release();
 
- private:
+private:
   static bool grow(uint8_t** data, int* capacity, int needed);
 
   int m_capacity = 0;
@@ -85,7 +85,7 @@ void comm_unframe(int mode, CommRecvBuffer* buffer, CommDeliver deliver, void* c
 
 // A FIFO of outgoing messages with a list of free nodes for reuse.
 class CommMessageQueue {
- public:
+public:
   struct Node {
     Node* next;
     int length;
@@ -110,7 +110,7 @@ class CommMessageQueue {
   void release();
   bool empty() const { return m_head == nullptr; }
 
- private:
+private:
   Node* m_head = nullptr;
   Node* m_tail = nullptr;
   Node* m_free = nullptr;

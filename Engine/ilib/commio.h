@@ -23,14 +23,14 @@ typedef void (*CommCompletion)(CommSendBlock* block);
 
 struct CommSendBlock {
   uint32_t guard_head;
-  void* owner;        // the client or server; null once it closed (the completion only frees)
-  int status;         // COMM_STATUS_PENDING, then 0 or the errno of the failure
+  void* owner;  // the client or server; null once it closed (the completion only frees)
+  int status;   // COMM_STATUS_PENDING, then 0 or the errno of the failure
   int capacity;
   int socket;
-  int length;         // bytes of the block
-  int done;           // bytes the socket has taken
-  int player_id;      // the server's player, 0 for a client
-  int pended;         // the socket did not take it all at once
+  int length;     // bytes of the block
+  int done;       // bytes the socket has taken
+  int player_id;  // the server's player, 0 for a client
+  int pended;     // the socket did not take it all at once
   CommCompletion completion;
   CommSendBlock* next;
   uint32_t guard_tail;

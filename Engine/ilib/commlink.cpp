@@ -52,8 +52,7 @@ bool CommEndpoint::queue_frame(CommLink* link, const void* data, int length) {
   return true;
 }
 
-void CommEndpoint::flush(CommLink* link, int socket, int player_id, CommCompletion completion,
-                         const char* reason) {
+void CommEndpoint::flush(CommLink* link, int socket, int player_id, CommCompletion completion, const char* reason) {
   while (!link->send_in_flight && !link->broken) {
     int unsent = 0;
     const uint8_t* bytes = link->queue.peek(&unsent);

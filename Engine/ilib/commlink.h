@@ -33,7 +33,7 @@ constexpr uint8_t COMM_RECV_RUNNING = 1;
 constexpr uint8_t COMM_RECV_DISCONNECT = 2;
 
 class CommEndpoint {
- public:
+public:
   void set_log_callback(CommLogCallback callback) { m_log_callback = callback; }
   void set_log_level(int level) { m_log_level = level; }
   int log_level() const { return m_log_level; }
@@ -44,7 +44,7 @@ class CommEndpoint {
   // Send blocks in use, their bytes (capacity + header each), and two counters that stay 0.
   void statistics(int* blocks, int* bytes, int* zero1, int* zero2) const;
 
- protected:
+protected:
   explicit CommEndpoint(int pool_limit) : m_pool_limit(pool_limit) {}
   ~CommEndpoint();
   CommEndpoint(const CommEndpoint&) = delete;
@@ -71,7 +71,7 @@ class CommEndpoint {
   int32_t m_messages_sent = 0;
   int32_t m_reads_done = 0;
 
- private:
+private:
   int m_pool_limit;
   CommSendBlock** m_pool = nullptr;
   int m_pool_count = 0;

@@ -22,10 +22,10 @@ constexpr int COMM_WAIT_INFINITE = -1;
 
 // Objects in the dispatcher's third group: their signal handler runs when their slot is ready.
 class CommSignalObject {
- public:
+public:
   virtual void on_signal(int budget_ms) = 0;
 
- protected:
+protected:
   ~CommSignalObject() = default;
   bool m_running = false;
   friend class poll_fd_array;
@@ -33,7 +33,7 @@ class CommSignalObject {
 
 // An auto-reset event over an eventfd.
 class CommEvent {
- public:
+public:
   CommEvent() = default;
   ~CommEvent() { close(); }
   CommEvent(const CommEvent&) = delete;
@@ -48,7 +48,7 @@ class CommEvent {
   bool wait(int milliseconds);
   int fd() const { return m_fd; }
 
- private:
+private:
   int m_fd = -1;
 };
 
@@ -60,7 +60,7 @@ struct CommSlot {
 };
 
 class poll_fd_array {
- public:
+public:
   poll_fd_array() = default;
   ~poll_fd_array() { destroy(); }
   poll_fd_array(const poll_fd_array&) = delete;
@@ -98,7 +98,7 @@ class poll_fd_array {
   int count() const { return m_count; }
   int extra() const { return m_extra; }
 
- private:
+private:
   bool ensure(int capacity);
   void route(int slot, int remaining_ms);
 

@@ -139,7 +139,7 @@ void CommPlayerTable::clear() {
 CommServer::CommServer(int player_record_size)
     : CommEndpoint(kServerPoolBlocks),
       m_players(player_record_size < CommPlayerTable::HEADER_BYTES ? CommPlayerTable::HEADER_BYTES
-                                                                    : player_record_size) {}
+                                                                   : player_record_size) {}
 
 CommServer::~CommServer() {
   close();
@@ -147,8 +147,7 @@ CommServer::~CommServer() {
 }
 
 int CommServer::listen(poll_fd_array* dispatcher, uint16_t port, CommServerConnect on_connect,
-                       CommServerReceive on_receive, CommServerDisconnect on_disconnect, void* owner,
-                       int frame_mode) {
+                       CommServerReceive on_receive, CommServerDisconnect on_disconnect, void* owner, int frame_mode) {
   close();
   m_on_connect = on_connect;
   m_on_receive = on_receive;
@@ -244,7 +243,8 @@ bool CommServer::add_connection(int sock) {
     int* ids = static_cast<int*>(std::realloc(m_ids, static_cast<size_t>(capacity) * sizeof(int)));
     if (ids == nullptr) return false;
     m_ids = ids;
-    CommLink** links = static_cast<CommLink**>(std::realloc(m_links, static_cast<size_t>(capacity) * sizeof(CommLink*)));
+    CommLink** links =
+        static_cast<CommLink**>(std::realloc(m_links, static_cast<size_t>(capacity) * sizeof(CommLink*)));
     if (links == nullptr) return false;
     m_links = links;
     m_connection_capacity = capacity;

@@ -15,7 +15,7 @@
 // Player ids from 1, each with a record of the caller's size. A released id is reused, oldest
 // first, only when it was released more than 600 seconds ago.
 class CommPlayerTable {
- public:
+public:
   // Bytes of the server's own part of a record, which the record size includes.
   static constexpr int HEADER_BYTES = 20;
   static constexpr double REUSE_SECONDS = 600.0;
@@ -41,7 +41,7 @@ class CommPlayerTable {
   int next_in_use(int id) const;
   void clear();
 
- private:
+private:
   struct Record {
     int prev;
     int next;
@@ -69,7 +69,7 @@ typedef void (*CommServerReceive)(CommServer* server, int player_id, const uint8
 typedef void (*CommServerDisconnect)(CommServer* server, int player_id, int connection, int closing);
 
 class CommServer : public CommEndpoint {
- public:
+public:
   explicit CommServer(int player_record_size = CommPlayerTable::HEADER_BYTES);
   ~CommServer();
 
@@ -96,7 +96,7 @@ class CommServer : public CommEndpoint {
   void on_accept(short revents);
   void on_connection_event(int connection, short revents);
 
- private:
+private:
   struct DeliverContext {
     CommServer* server;
     int player_id;

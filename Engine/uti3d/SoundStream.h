@@ -11,7 +11,7 @@
 constexpr int32_t SOUND_STREAM_START_THRESHOLD = 20480;
 
 class SoundStream {
- public:
+public:
   static SoundStream* get_instance();
   // Closes and deletes the instance.
   static void destroy_instance();
@@ -37,7 +37,7 @@ class SoundStream {
   // wait (nothing is taken then). Always true.
   static bool fill(FSOUND_STREAM* stream, void* out, int length);
 
- private:
+private:
   SoundStream() = default;
 
   int32_t mode_ = 0;

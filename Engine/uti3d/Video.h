@@ -15,11 +15,11 @@
 
 // Statuses of Video::update.
 enum {
-  VIDEO_NOTHING = 0,          // not open, or neither a picture nor a sound to play
-  VIDEO_PLAYING = 1,          // playing, no picture available
-  VIDEO_PICTURE = 2,          // playing, a picture is available
-  VIDEO_ENDED = 3,            // ended, no picture was ever decoded
-  VIDEO_ENDED_PICTURE = 4     // ended, the last picture is available
+  VIDEO_NOTHING = 0,       // not open, or neither a picture nor a sound to play
+  VIDEO_PLAYING = 1,       // playing, no picture available
+  VIDEO_PICTURE = 2,       // playing, a picture is available
+  VIDEO_ENDED = 3,         // ended, no picture was ever decoded
+  VIDEO_ENDED_PICTURE = 4  // ended, the last picture is available
 };
 
 // Movie kinds.
@@ -31,22 +31,22 @@ struct VideoAudioTarget {
   std::vector<FSOUND_SAMPLE*> samples;  // queued sound-layer samples
   int32_t channel = 0;
 
-  void init();          // empty queue, channel 0
-  void reset();         // channel -1, empty queue
-  void service();       // nothing to do between frames
-  void stop();          // stops the channel
+  void init();     // empty queue, channel 0
+  void reset();    // channel -1, empty queue
+  void service();  // nothing to do between frames
+  void stop();     // stops the channel
   bool is_playing();
   void free_samples();  // frees every queued sample
 };
 
 struct Video {
-  int32_t is_open = 0;  // a movie is open
+  int32_t is_open = 0;                        // a movie is open
   Texture2DImage* decode_texture = nullptr;   // system memory: pictures are decoded into it
   Texture2DImage* display_texture = nullptr;  // default pool: what the caller draws
   VideoAudioTarget* audio_target = nullptr;   // not owned
-  uint16_t video_stream = 0;  // 1-based stream number; 0 none
+  uint16_t video_stream = 0;                  // 1-based stream number; 0 none
   uint16_t audio_stream = 0;
-  int32_t width = 0;   // picture size
+  int32_t width = 0;  // picture size
   int32_t height = 0;
   uint16_t channels = 0;  // sound handed to the stream
   uint16_t bits = 0;
@@ -58,8 +58,8 @@ struct Video {
   bool video_ended = false;
   bool audio_ended = false;
   uint32_t audio_position_time = 0;  // ms
-  uint32_t last_video_time = 0;  // ms of the last decoded picture; 0 none yet
-  uint32_t last_audio_time = 0;  // ms of the end of the last decoded sound; 0 none yet
+  uint32_t last_video_time = 0;      // ms of the last decoded picture; 0 none yet
+  uint32_t last_audio_time = 0;      // ms of the end of the last decoded sound; 0 none yet
 
   Video();
   ~Video();
@@ -80,7 +80,7 @@ struct Video {
   // The 44-byte header of a PCM wave file holding `length` bytes of this movie's sound.
   void write_wav_header(void* destination, int32_t length) const;
 
- private:
+private:
   void release();
   bool open_streams(VideoAudioTarget* target);
   bool make_textures(int texture_width, int texture_height);

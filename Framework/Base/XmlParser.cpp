@@ -65,7 +65,18 @@ char* DecodeRange(const char* text, size_t n) {
 
 // ---- tokens ----
 
-enum TokenKind { kEnd, kClearToken, kQuoted, kShortClose, kEndMarker, kDeclMarker, kStartMarker, kEquals, kClose, kWord };
+enum TokenKind {
+  kEnd,
+  kClearToken,
+  kQuoted,
+  kShortClose,
+  kEndMarker,
+  kDeclMarker,
+  kStartMarker,
+  kEquals,
+  kClose,
+  kWord
+};
 
 struct Token {
   TokenKind kind;
@@ -132,12 +143,18 @@ Token Next(Parser& p) {
     return t;
   }
   char d = left > 1 ? at[1] : 0;
-  if (c == '/' && d == '>') t.kind = kShortClose, t.length = 2;
-  else if (c == '<' && d == '/') t.kind = kEndMarker, t.length = 2;
-  else if (c == '<' && d == '?') t.kind = kDeclMarker, t.length = 2;
-  else if (c == '<') t.kind = kStartMarker, t.length = 1;
-  else if (c == '=') t.kind = kEquals, t.length = 1;
-  else if (c == '>') t.kind = kClose, t.length = 1;
+  if (c == '/' && d == '>')
+    t.kind = kShortClose, t.length = 2;
+  else if (c == '<' && d == '/')
+    t.kind = kEndMarker, t.length = 2;
+  else if (c == '<' && d == '?')
+    t.kind = kDeclMarker, t.length = 2;
+  else if (c == '<')
+    t.kind = kStartMarker, t.length = 1;
+  else if (c == '=')
+    t.kind = kEquals, t.length = 1;
+  else if (c == '>')
+    t.kind = kClose, t.length = 1;
   if (t.kind != kEnd) {
     p.pos += t.length;
     return t;
@@ -164,7 +181,9 @@ bool NameMatches(const char* elementName, const Parser& p, const Token& word) {
   return static_cast<size_t>(word.length) >= n && SameNoCase(elementName, p.text + word.start, n);
 }
 
-char* DecodeToken(const Parser& p, const Token& t) { return DecodeRange(p.text + t.start, static_cast<size_t>(t.length)); }
+char* DecodeToken(const Parser& p, const Token& t) {
+  return DecodeRange(p.text + t.start, static_cast<size_t>(t.length));
+}
 
 void FlushText(Parser& p, XmlElement* element, int& pending, int end) {
   if (pending < 0) return;
@@ -244,8 +263,7 @@ bool ParseContent(Parser& p, XmlElement* element, int depth) {
       }
 
       case kClose:
-      case kShortClose:
-        return Fail(p, kXmlUnexpectedToken);
+      case kShortClose: return Fail(p, kXmlUnexpectedToken);
 
       case kEnd:
         FlushText(p, element, pending, p.pos);
@@ -287,7 +305,8 @@ bool ParseElement(Parser& p, XmlElement* element, int depth) {
         }
         if (t.kind == kClose || t.kind == kShortClose) {
           int n = WithoutQuestionMark(p, element, name);
-          if (n > 0) AddXmlAttribute(element, DecodeRange(p.text + name.start, static_cast<size_t>(n)), nullptr, kXmlGrowth);
+          if (n > 0)
+            AddXmlAttribute(element, DecodeRange(p.text + name.start, static_cast<size_t>(n)), nullptr, kXmlGrowth);
           if (t.kind == kClose) return ParseContent(p, element, depth);
           return true;
         }
@@ -314,8 +333,8 @@ XmlEntry* AddEntry(XmlElement* element, int32_t kind, int growth) {
   if (!element) return nullptr;
   if (element->count >= element->capacity) {
     int grow = growth > 0 ? growth : kXmlGrowth;
-    XmlEntry* entries =
-        static_cast<XmlEntry*>(realloc(element->entries, sizeof(XmlEntry) * static_cast<size_t>(element->capacity + grow)));
+    XmlEntry* entries = static_cast<XmlEntry*>(
+        realloc(element->entries, sizeof(XmlEntry) * static_cast<size_t>(element->capacity + grow)));
     if (!entries) return nullptr;
     element->entries = entries;
     element->capacity += grow;
@@ -335,20 +354,15 @@ void FreeEntry(XmlEntry& entry) {
         free(entry.attribute);
       }
       break;
-    case kXmlElement:
-      FreeXmlElement(entry.element);
-      break;
-    case kXmlText:
-      free(entry.text);
-      break;
+    case kXmlElement: FreeXmlElement(entry.element); break;
+    case kXmlText: free(entry.text); break;
     case kXmlClear:
       if (entry.clear) {
         free(entry.clear->value);
         free(entry.clear);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -524,10 +538,17 @@ char* WriteXmlText(const XmlElement* element, int depth, int* length) {
 }
 
 const char* XmlErrorText(int code) {
-  static const char* const kTexts[] = {"No error",          "No XML data",          "First token not start tag",
-                                       "Missing start tag name", "Missing end tag name", "Unmatched quote",
-                                       "Unmatched end tag", "Unexpected token found", "Invalid tag found",
-                                       "No elements found", "File not found"};
+  static const char* const kTexts[] = {"No error",
+                                       "No XML data",
+                                       "First token not start tag",
+                                       "Missing start tag name",
+                                       "Missing end tag name",
+                                       "Unmatched quote",
+                                       "Unmatched end tag",
+                                       "Unexpected token found",
+                                       "Invalid tag found",
+                                       "No elements found",
+                                       "File not found"};
   if (code < 0 || code >= static_cast<int>(sizeof kTexts / sizeof kTexts[0])) return "Unknown";
   return kTexts[code];
 }

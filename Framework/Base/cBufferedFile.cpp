@@ -72,9 +72,12 @@ int32_t cBufferedFile::Seek(int32_t offset, int16_t origin) {
     // The whole file is in the buffer: positions count within it, not from where the
     // disk file was left after loading.
     int64_t target = offset;
-    if (origin == 1) target += m_BufferPos;
-    else if (origin == 2) target += m_BufferSize;
-    else if (origin != 0) return -1;
+    if (origin == 1)
+      target += m_BufferPos;
+    else if (origin == 2)
+      target += m_BufferSize;
+    else if (origin != 0)
+      return -1;
     if (target < 0 || target > INT32_MAX) return -1;
     m_BufferPos = static_cast<int32_t>(target);
     return m_BufferPos;

@@ -53,8 +53,7 @@ bool cFile::Open(const char* name, int16_t mode) {
       share = 0;
       disposition = CREATE_ALWAYS;
       break;
-    default:
-      return false;
+    default: return false;
   }
   if (!StoreName(name)) return false;
   m_Mode = mode;

@@ -260,7 +260,9 @@ bool cIniFile::DeleteIndexed(int section, const cString& key) {
   return true;
 }
 
-bool cIniFile::DeleteKey(const cString& section, const cString& key) { return DeleteIndexed(FindSection(section), key); }
+bool cIniFile::DeleteKey(const cString& section, const cString& key) {
+  return DeleteIndexed(FindSection(section), key);
+}
 
 bool cIniFile::DeleteKey(const cString& key) { return DeleteIndexed(0, key); }
 

@@ -17,8 +17,7 @@
 
 namespace {
 
-const char kDashes[] =
-    "--------------------------------------------------------------------------------";
+const char kDashes[] = "--------------------------------------------------------------------------------";
 
 FILE* OpenFile(const char* path, const char* mode) {
   std::string linuxPath = win32::ResolvePath(path);
@@ -30,9 +29,7 @@ FILE* OpenFile(const char* path, const char* mode) {
 
 void CreateFolder(const char* path) { CreateDirectoryA(path, nullptr); }
 
-bool DocumentsFolder(char* out) {
-  return SHGetSpecialFolderPathA(nullptr, out, CSIDL_PERSONAL, TRUE) != FALSE;
-}
+bool DocumentsFolder(char* out) { return SHGetSpecialFolderPathA(nullptr, out, CSIDL_PERSONAL, TRUE) != FALSE; }
 
 // The C runtime's text of the local time, as ctime gives it, without its line feed.
 void TimeStamp(char* out, size_t size) {
@@ -105,8 +102,7 @@ cLogger::cLogger(const char* fileName, int flags, int16_t indentStep, bool enabl
   const char* folder = GetLogFolder((flags & FLAG_TITLE_FOLDER) ? "Quelmarch" : "Debug Logs");
   int n = snprintf(m_Path, sizeof m_Path, "%s\\%s", folder, fileName ? fileName : "");
   // A cut name would write to some other file.
-  if (n < 0 || n >= static_cast<int>(sizeof m_Path) || !folder[0] || !fileName || !*fileName)
-    m_Path[0] = 0;
+  if (n < 0 || n >= static_cast<int>(sizeof m_Path) || !folder[0] || !fileName || !*fileName) m_Path[0] = 0;
   if (m_Enabled) WriteHeader();
 }
 
@@ -138,18 +134,13 @@ void cLogger::Log(const char* format, ...) {
 
 void cLogger::Indent(int16_t op) {
   switch (op) {
-    case INDENT_IN:
-      m_Indent = static_cast<int16_t>(m_Indent + m_IndentStep);
-      break;
+    case INDENT_IN: m_Indent = static_cast<int16_t>(m_Indent + m_IndentStep); break;
     case INDENT_OUT:
       m_Indent = static_cast<int16_t>(m_Indent - m_IndentStep);
       if (m_Indent < 0) m_Indent = 0;
       break;
-    case INDENT_RULE:
-      Log("%s\n", kDashes);
-      break;
-    default:
-      break;
+    case INDENT_RULE: Log("%s\n", kDashes); break;
+    default: break;
   }
 }
 
@@ -172,8 +163,7 @@ void cLogger::WriteHeader() {
   time_t now = time(nullptr);
   struct tm local;
   created[0] = 0;
-  if (!localtime_r(&now, &local) ||
-      strftime(created, sizeof created, "%H:%M:%S  -  %a, %b %d, %Y", &local) == 0)
+  if (!localtime_r(&now, &local) || strftime(created, sizeof created, "%H:%M:%S  -  %a, %b %d, %Y", &local) == 0)
     created[0] = 0;
 
   fprintf(f, "%s\n", kDashes);

@@ -30,18 +30,13 @@ bool cMemoryFile::Open(const char* name, int16_t mode) {
   m_Open = 1;
   switch (mode) {
     case kFileReadWrite:
-    case kFileRead:
-      m_Position = 0;
-      break;
+    case kFileRead: m_Position = 0; break;
     case kFileWrite:
       Release();
       m_Position = 0;
       break;
-    case kFileAppend:
-      m_Position = GetSize();
-      break;
-    default:
-      break;
+    case kFileAppend: m_Position = GetSize(); break;
+    default: break;
   }
   return true;
 }
@@ -55,18 +50,10 @@ int32_t cMemoryFile::Seek(int32_t offset, int16_t origin) {
   if (!m_Open) return 0;
   int64_t target;
   switch (origin) {
-    case 0:
-      target = offset;
-      break;
-    case 1:
-      target = static_cast<int64_t>(m_Position) + offset;
-      break;
-    case 2:
-      target = static_cast<int64_t>(GetSize()) - offset;
-      break;
-    default:
-      target = 0;
-      break;
+    case 0: target = offset; break;
+    case 1: target = static_cast<int64_t>(m_Position) + offset; break;
+    case 2: target = static_cast<int64_t>(GetSize()) - offset; break;
+    default: target = 0; break;
   }
   // Positions outside the contents are kept (Read and Write refuse them), but must fit.
   if (target < INT32_MIN || target > INT32_MAX) return -1;

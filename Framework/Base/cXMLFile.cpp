@@ -120,7 +120,9 @@ int cXMLFile::CountChildrenNamed(XmlElement* element, const char* name) {
   return count;
 }
 
-bool cXMLFile::HasAttribute(XmlElement* element, const char* name) { return FindXmlAttribute(element, name) != nullptr; }
+bool cXMLFile::HasAttribute(XmlElement* element, const char* name) {
+  return FindXmlAttribute(element, name) != nullptr;
+}
 
 const char* cXMLFile::GetAttribute(XmlElement* element, const char* name) {
   XmlAttribute* attribute = FindXmlAttribute(element, name);

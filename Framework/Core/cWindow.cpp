@@ -115,10 +115,14 @@ void cWindow::AddChild(cWindow* child) {
 
 void cWindow::RemoveChild(cWindow* child) {
   if (child == nullptr || child->m_Parent != this) return;
-  if (child->m_Prev) child->m_Prev->m_Next = child->m_Next;
-  else m_FirstChild = child->m_Next;
-  if (child->m_Next) child->m_Next->m_Prev = child->m_Prev;
-  else m_LastChild = child->m_Prev;
+  if (child->m_Prev)
+    child->m_Prev->m_Next = child->m_Next;
+  else
+    m_FirstChild = child->m_Next;
+  if (child->m_Next)
+    child->m_Next->m_Prev = child->m_Prev;
+  else
+    m_LastChild = child->m_Prev;
   child->m_Prev = child->m_Next = nullptr;
   child->m_Parent = nullptr;
 }

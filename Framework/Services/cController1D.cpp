@@ -7,9 +7,9 @@ float cLinearController1D::Evaluate(float t) {
   if (t < m_T0) return m_From;
   // t >= t1 also covers an empty range, which would otherwise divide by zero.
   if (t >= m_T1) return m_To;
-  return static_cast<float>(static_cast<double>(m_From) +
-                            (static_cast<double>(m_To) - m_From) * (static_cast<double>(t) - m_T0) /
-                                (static_cast<double>(m_T1) - m_T0));
+  return static_cast<float>(static_cast<double>(m_From) + (static_cast<double>(m_To) - m_From) *
+                                                              (static_cast<double>(t) - m_T0) /
+                                                              (static_cast<double>(m_T1) - m_T0));
 }
 
 cBezierController1D::cBezierController1D(float t0, float t1, float p0, float p1, float p2)

@@ -21,8 +21,7 @@ float Clamp(float t, float t0, float t1) {
 
 }  // namespace
 
-cLinearController3D::cLinearController3D(float t0, float t1, const ControllerVector& start,
-                                         const ControllerVector& end)
+cLinearController3D::cLinearController3D(float t0, float t1, const ControllerVector& start, const ControllerVector& end)
     : cController3D(t0, t1), m_Start(start), m_End(end) {}
 
 ControllerVector cLinearController3D::Evaluate(float t) {
@@ -33,8 +32,8 @@ ControllerVector cLinearController3D::Evaluate(float t) {
                           m_Start.z + u * (m_End.z - m_Start.z)};
 }
 
-cBezierController3D::cBezierController3D(float t0, float t1, const ControllerVector& p0,
-                                         const ControllerVector& p1, const ControllerVector& p2)
+cBezierController3D::cBezierController3D(float t0, float t1, const ControllerVector& p0, const ControllerVector& p1,
+                                         const ControllerVector& p2)
     : cController3D(t0, t1), m_P0(p0), m_P1(p1), m_P2(p2) {}
 
 ControllerVector cBezierController3D::Evaluate(float t) {
@@ -49,20 +48,18 @@ ControllerVector cBezierController3D::Evaluate(float t) {
                           w0 * m_P0.z + w1 * m_P1.z + w2 * m_P2.z};
 }
 
-cCircleController3D::cCircleController3D(float t0, float t1, const ControllerVector& centre, float radius,
-                                         float turns)
+cCircleController3D::cCircleController3D(float t0, float t1, const ControllerVector& centre, float radius, float turns)
     : cController3D(t0, t1), m_Centre(centre), m_Radius(radius), m_Turns(turns) {}
 
 ControllerVector cCircleController3D::Evaluate(float t) {
   const float u = Normalised(Clamp(t, m_T0, m_T1), m_T0, m_T1);
   const float angle = static_cast<float>(u * kPi * 2.0 * m_Turns);
-  return ControllerVector{static_cast<float>(m_Centre.x + std::cos(static_cast<double>(angle)) * m_Radius),
-                          m_Centre.y,
+  return ControllerVector{static_cast<float>(m_Centre.x + std::cos(static_cast<double>(angle)) * m_Radius), m_Centre.y,
                           static_cast<float>(m_Centre.z + std::sin(static_cast<double>(angle)) * m_Radius)};
 }
 
-cSpiralController3D::cSpiralController3D(float t0, float t1, const ControllerVector& centre, float height,
-                                         float r0, float r1, float turns)
+cSpiralController3D::cSpiralController3D(float t0, float t1, const ControllerVector& centre, float height, float r0,
+                                         float r1, float turns)
     : cController3D(t0, t1),
       m_R0(r0),
       m_R1(r1),
@@ -72,8 +69,8 @@ cSpiralController3D::cSpiralController3D(float t0, float t1, const ControllerVec
       m_Orientation{1, 0, 0, 0, 1, 0, 0, 0, 1},
       m_Axis(kSpiralAxisY) {}
 
-cSpiralController3D::cSpiralController3D(float t0, float t1, const ControllerVector& centre, float height,
-                                         float r0, float r1, float turns, const float* orientation)
+cSpiralController3D::cSpiralController3D(float t0, float t1, const ControllerVector& centre, float height, float r0,
+                                         float r1, float turns, const float* orientation)
     : cSpiralController3D(t0, t1, centre, height, r0, r1, turns) {
   for (int i = 0; i < 9; ++i) m_Orientation[i] = orientation[i];
   const float* row = m_Orientation + 3;

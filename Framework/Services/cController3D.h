@@ -66,8 +66,8 @@ public:
   cSpiralController3D(float t0, float t1, const ControllerVector& centre, float height, float r0, float r1,
                       float turns);
   // The axis is taken from the orientation's second row (row by row, nine floats).
-  cSpiralController3D(float t0, float t1, const ControllerVector& centre, float height, float r0, float r1,
-                      float turns, const float* orientation);
+  cSpiralController3D(float t0, float t1, const ControllerVector& centre, float height, float r0, float r1, float turns,
+                      const float* orientation);
   ControllerVector Evaluate(float t) override;
 
   float m_R0;

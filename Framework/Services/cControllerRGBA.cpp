@@ -1,7 +1,6 @@
 #include "Framework/Services/cControllerRGBA.h"
 
-cLinearControllerRGBA::cLinearControllerRGBA(float t0, float t1, const ControllerColour& c0,
-                                             const ControllerColour& c1)
+cLinearControllerRGBA::cLinearControllerRGBA(float t0, float t1, const ControllerColour& c0, const ControllerColour& c1)
     : cControllerRGBA(t0, t1), m_C0(c0), m_C1(c1) {}
 
 namespace {

@@ -53,13 +53,10 @@ unsigned int LoadModeFor(int category) {
   switch (category) {
     case kSoundMusic:
     case kSoundSystemVoice:
-    case kSoundInterface:
-      return FSOUND_2D | FSOUND_LOOP_OFF;
+    case kSoundInterface: return FSOUND_2D | FSOUND_LOOP_OFF;
     case kSoundAtmosphere:
-    case kSoundEnvironment:
-      return FSOUND_LOOP_NORMAL;
-    default:
-      return FSOUND_LOOP_OFF;
+    case kSoundEnvironment: return FSOUND_LOOP_NORMAL;
+    default: return FSOUND_LOOP_OFF;
   }
 }
 
@@ -199,9 +196,7 @@ bool cSoundSystem::Shutdown() {
   return true;
 }
 
-bool cSoundSystem::ValidSample(int index) const {
-  return m_Samples && index >= 0 && index < m_SampleCapacity;
-}
+bool cSoundSystem::ValidSample(int index) const { return m_Samples && index >= 0 && index < m_SampleCapacity; }
 
 bool cSoundSystem::ValidSlot(int slot) const { return slot >= 0 && slot < kChannelSlots; }
 
@@ -545,8 +540,7 @@ void cSoundSystem::Resume() {
   m_VoiceVolume = Truncate(m_SavedVoiceVolume);
   if (m_Initialised) {
     if (m_Music.sample)
-      FSOUND_SetVolumeAbsolute(m_Music.channel,
-                               m_Music.ducked ? Truncate(m_MusicVolume * kDuckFactor) : m_MusicVolume);
+      FSOUND_SetVolumeAbsolute(m_Music.channel, m_Music.ducked ? Truncate(m_MusicVolume * kDuckFactor) : m_MusicVolume);
     FSOUND_SetSFXMasterVolume(m_EffectsVolume);
     for (const ChannelSlot& c : m_Channels)
       if (c.inUse && m_Samples[c.sampleIndex].category == kSoundVoice) ApplyVoiceLevel(c);
@@ -605,8 +599,7 @@ void cSoundSystem::SetMusicVolume(float level) {
   std::lock_guard<std::recursive_mutex> hold(m_Lock);
   m_MusicVolume = LevelFromFloat(level);
   if (m_Initialised && m_Music.sample)
-    FSOUND_SetVolumeAbsolute(m_Music.channel,
-                             m_Music.ducked ? Truncate(m_MusicVolume * kDuckFactor) : m_MusicVolume);
+    FSOUND_SetVolumeAbsolute(m_Music.channel, m_Music.ducked ? Truncate(m_MusicVolume * kDuckFactor) : m_MusicVolume);
 }
 
 void cSoundSystem::SetEffectsVolume(float level) {
@@ -740,8 +733,7 @@ void cSoundSystem::Update() {
       } else {
         m_Music.ramp = false;
       }
-      FSOUND_SetVolumeAbsolute(m_Music.channel,
-                               m_Music.ducked ? Truncate(m_MusicVolume * kDuckFactor) : m_MusicVolume);
+      FSOUND_SetVolumeAbsolute(m_Music.channel, m_Music.ducked ? Truncate(m_MusicVolume * kDuckFactor) : m_MusicVolume);
     }
   }
 
@@ -794,9 +786,8 @@ void cSoundSystem::Update() {
   }
 
   if (m_3DEnabled) {
-    FSOUND_3D_Listener_SetAttributes(m_ListenerPosition, m_ListenerVelocity, m_ListenerForward[0],
-                                     m_ListenerForward[1], m_ListenerForward[2], m_ListenerUp[0], m_ListenerUp[1],
-                                     m_ListenerUp[2]);
+    FSOUND_3D_Listener_SetAttributes(m_ListenerPosition, m_ListenerVelocity, m_ListenerForward[0], m_ListenerForward[1],
+                                     m_ListenerForward[2], m_ListenerUp[0], m_ListenerUp[1], m_ListenerUp[2]);
     FSOUND_3D_Update();
   }
 }

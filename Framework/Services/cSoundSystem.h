@@ -24,9 +24,9 @@ enum SoundCategory : int32_t {
 };
 
 enum SampleCacheMode : int32_t {
-  kSampleCached = 0,     // counted against the budget, evicted when idle and room is needed
-  kSampleNotCached = 1,  // not counted; freed when its last play ends
-  kSampleCacheLocked = 2 // counted, never evicted
+  kSampleCached = 0,      // counted against the budget, evicted when idle and room is needed
+  kSampleNotCached = 1,   // not counted; freed when its last play ends
+  kSampleCacheLocked = 2  // counted, never evicted
 };
 
 class cSoundSystem final {
@@ -72,8 +72,7 @@ public:
 
   // Closes the output and deletes this object.
   virtual bool Shutdown();
-  virtual bool DefineSample(int index, const cString& name, int category, uint8_t priority, int cacheMode,
-                            bool is3D);
+  virtual bool DefineSample(int index, const cString& name, int category, uint8_t priority, int cacheMode, bool is3D);
   virtual bool LoadSample(int index);
   virtual bool FreeSample(int index);
   virtual void SetMemoryBudget(int kilobytes);

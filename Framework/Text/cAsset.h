@@ -27,7 +27,7 @@ struct UserDrawRecord {
   int32_t value;  // the third draw value
   int32_t width;
   int32_t height;
-  uint8_t stop;   // user sounds: 0 play, 1 stop
+  uint8_t stop;  // user sounds: 0 play, 1 stop
 };
 
 // The game's drawing or sound code, registered by name.

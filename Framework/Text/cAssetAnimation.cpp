@@ -11,8 +11,7 @@ DWORD (*s_Clock)() = nullptr;
 
 void cAssetAnimation::SetClock(DWORD (*clock)()) { s_Clock = clock; }
 
-cAssetAnimation::cAssetAnimation()
-    : m_FrameCount(0), m_Width(0), m_Height(0), m_Period(1000), m_Frames(nullptr) {}
+cAssetAnimation::cAssetAnimation() : m_FrameCount(0), m_Width(0), m_Height(0), m_Period(1000), m_Frames(nullptr) {}
 
 cAssetAnimation::~cAssetAnimation() { delete[] m_Frames; }
 

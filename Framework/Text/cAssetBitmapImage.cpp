@@ -6,9 +6,16 @@
 cAssetBitmapImage::cAssetBitmapImage()
     : m_BitmapTag(""),
       m_Bitmap(nullptr),
-      m_X(0), m_Y(0), m_Width(0), m_Height(0),
-      m_DestWidth(0), m_DestHeight(0),
-      m_Red(255), m_Green(255), m_Blue(255), m_Alpha(255) {}
+      m_X(0),
+      m_Y(0),
+      m_Width(0),
+      m_Height(0),
+      m_DestWidth(0),
+      m_DestHeight(0),
+      m_Red(255),
+      m_Green(255),
+      m_Blue(255),
+      m_Alpha(255) {}
 
 void cAssetBitmapImage::Init(const char* tag, const char* bitmapTag, int32_t x, int32_t y, int32_t width,
                              int32_t height, int32_t destWidth, int32_t destHeight, int32_t red, int32_t green,
@@ -37,13 +44,13 @@ void cAssetBitmapImage::Draw(int32_t x, int32_t y, int32_t value, int32_t width,
   DrawPart(0, 0, x, y, value, width, height, -1, -1);
 }
 
-void cAssetBitmapImage::DrawPart(int32_t offsetX, int32_t offsetY, int32_t x, int32_t y, int32_t value,
-                                 int32_t width, int32_t height, int32_t sourceWidth, int32_t sourceHeight) {
+void cAssetBitmapImage::DrawPart(int32_t offsetX, int32_t offsetY, int32_t x, int32_t y, int32_t value, int32_t width,
+                                 int32_t height, int32_t sourceWidth, int32_t sourceHeight) {
   if (!m_Bitmap) return;
   if (width == -1) width = m_DestWidth;
   if (height == -1) height = m_DestHeight;
   if (sourceWidth == -1) sourceWidth = m_Width;
   if (sourceHeight == -1) sourceHeight = m_Height;
-  m_Bitmap->DrawRegion(m_X + offsetX, m_Y + offsetY, sourceWidth, sourceHeight, x, y, width, height, value, 0, 0,
-                       m_Red, m_Green, m_Blue, m_Alpha);
+  m_Bitmap->DrawRegion(m_X + offsetX, m_Y + offsetY, sourceWidth, sourceHeight, x, y, width, height, value, 0, 0, m_Red,
+                       m_Green, m_Blue, m_Alpha);
 }

@@ -2,8 +2,7 @@
 
 #include "Framework/Text/cVorlAssetSystem.h"
 
-cAssetCursor::cAssetCursor()
-    : m_ImageTag(""), m_HotX(0), m_HotY(0), m_Width(0), m_Height(0), m_Image(nullptr) {}
+cAssetCursor::cAssetCursor() : m_ImageTag(""), m_HotX(0), m_HotY(0), m_Width(0), m_Height(0), m_Image(nullptr) {}
 
 void cAssetCursor::Init(const char* tag, const char* imageTag, int32_t hotX, int32_t hotY, int32_t width,
                         int32_t height) {

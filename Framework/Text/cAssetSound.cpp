@@ -12,7 +12,12 @@ const uint8_t kPriorities[8] = {0, 40, 80, 120, 160, 200, 250, 255};
 }  // namespace
 
 cAssetSound::cAssetSound()
-    : m_Path(""), m_Precache(0), m_Category(kSoundEffect), m_CacheMode(kSampleCached), m_Priority(0), m_Fade(0),
+    : m_Path(""),
+      m_Precache(0),
+      m_Category(kSoundEffect),
+      m_CacheMode(kSampleCached),
+      m_Priority(0),
+      m_Fade(0),
       m_Sample(0) {}
 
 int32_t cAssetSound::CategoryFromType(const char* type) {
@@ -53,16 +58,22 @@ void cAssetSound::Init(const char* tag, const char* path, bool precache, int32_t
 
 void cAssetSound::Play() {
   cSoundSystem* sound = cSoundSystem::GetInstance();
-  if (m_Category == kSoundAtmosphere) sound->PlayAtmosphere(m_Sample, m_Fade);
-  else if (m_Category == kSoundMusic) sound->PlayMusic(m_Sample, m_Fade);
-  else sound->PlaySample(m_Sample, 0, 0.5f, 1.0f);
+  if (m_Category == kSoundAtmosphere)
+    sound->PlayAtmosphere(m_Sample, m_Fade);
+  else if (m_Category == kSoundMusic)
+    sound->PlayMusic(m_Sample, m_Fade);
+  else
+    sound->PlaySample(m_Sample, 0, 0.5f, 1.0f);
 }
 
 void cAssetSound::Stop() {
   cSoundSystem* sound = cSoundSystem::GetInstance();
-  if (m_Category == kSoundAtmosphere) sound->StopAtmosphere(m_Sample, m_Fade);
-  else if (m_Category == kSoundMusic) sound->StopMusic(m_Fade);
-  else sound->StopSample(m_Sample, m_Fade);
+  if (m_Category == kSoundAtmosphere)
+    sound->StopAtmosphere(m_Sample, m_Fade);
+  else if (m_Category == kSoundMusic)
+    sound->StopMusic(m_Fade);
+  else
+    sound->StopSample(m_Sample, m_Fade);
 }
 
 void cAssetSound::SetVolume(float volume) {

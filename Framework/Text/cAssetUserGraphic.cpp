@@ -5,8 +5,7 @@
 cAssetUserGraphic::cAssetUserGraphic()
     : m_Callback(""), m_Width(256), m_Height(256), m_UserValue(0), m_Function(nullptr) {}
 
-void cAssetUserGraphic::Init(const char* tag, const char* callback, int32_t userValue, int32_t width,
-                             int32_t height) {
+void cAssetUserGraphic::Init(const char* tag, const char* callback, int32_t userValue, int32_t width, int32_t height) {
   cAsset::Init(tag, kAssetUserGraphic);
   m_Callback = callback ? callback : "";
   m_UserValue = userValue;

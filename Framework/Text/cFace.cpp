@@ -279,7 +279,9 @@ void cFace::DrawText(float x, float y, const char* text, const uint8_t colour[4]
   }
 }
 
-void cFace::DrawTextDefault(float x, float y, const char* text) { DrawText(x, y, text, m_DefaultColour, m_DefaultColour); }
+void cFace::DrawTextDefault(float x, float y, const char* text) {
+  DrawText(x, y, text, m_DefaultColour, m_DefaultColour);
+}
 
 // ---------------------------------------------------------------------------
 // Slot cache
@@ -388,8 +390,10 @@ int16_t cFace::FindSlot(uint32_t code) {
   // To the tail: the most recently used.
   GlyphSlot& s = m_Slots[slot];
   if (slot != m_LruTail) {
-    if (s.previous >= 0) m_Slots[s.previous].next = s.next;
-    else m_LruHead = s.next;
+    if (s.previous >= 0)
+      m_Slots[s.previous].next = s.next;
+    else
+      m_LruHead = s.next;
     if (s.next >= 0) m_Slots[s.next].previous = s.previous;
     s.previous = m_LruTail;
     s.next = -1;

@@ -47,9 +47,7 @@ void cFont::SetFont(int16_t font) {
 
 int32_t cFont::GetTextWidth(const char* text) const { return cFontSystem::GetInstance()->GetTextWidth(m_Font, text); }
 
-int32_t cFont::GetTextHeight(const char* text) const {
-  return cFontSystem::GetInstance()->GetFontHeight(m_Font, text);
-}
+int32_t cFont::GetTextHeight(const char* text) const { return cFontSystem::GetInstance()->GetFontHeight(m_Font, text); }
 
 bool cFont::AdvanceChar(uint32_t c, int n, int x, int* pen, int* right) const {
   return cFontSystem::GetInstance()->AdvanceChar(m_Font, c, n, x, pen, right);

@@ -39,10 +39,9 @@ public:
   // Bytes of the leading characters whose right edge stays within the width.
   int FitLength(int width, const char* text) const;
 
-  void DrawTextBox(int16_t x, int16_t y, int16_t width, int16_t height, const char* text, uint32_t flags,
-                   uint8_t alpha, int16_t red, int16_t green, int16_t blue) const;
-  void DrawText(int32_t x, int32_t y, const char* text, uint8_t alpha, int16_t red, int16_t green,
-                int16_t blue) const;
+  void DrawTextBox(int16_t x, int16_t y, int16_t width, int16_t height, const char* text, uint32_t flags, uint8_t alpha,
+                   int16_t red, int16_t green, int16_t blue) const;
+  void DrawText(int32_t x, int32_t y, const char* text, uint8_t alpha, int16_t red, int16_t green, int16_t blue) const;
   void DrawTextCentred(int32_t x, int32_t y, const char* text, uint8_t alpha, int16_t red, int16_t green,
                        int16_t blue) const;
   void DrawTextRight(int32_t x, int32_t y, const char* text, uint8_t alpha, int16_t red, int16_t green,

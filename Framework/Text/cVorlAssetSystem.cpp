@@ -313,7 +313,8 @@ cAsset* MakeAsset(cXMLFile& xml, XmlElement* e) {
   }
   if (Named(e, "Sound")) {
     cAssetSound* a = new cAssetSound();
-    a->Init(tag, Content(xml, e), Int(xml, e, "precache") != 0, cAssetSound::CategoryFromType(xml.GetAttribute(e, "type")),
+    a->Init(tag, Content(xml, e), Int(xml, e, "precache") != 0,
+            cAssetSound::CategoryFromType(xml.GetAttribute(e, "type")),
             cAssetSound::CacheModeFromWord(xml.GetAttribute(e, "cache")),
             cAssetSound::PriorityFromLevel(Int(xml, e, "priority")), Int(xml, e, "fade"));
     return a;

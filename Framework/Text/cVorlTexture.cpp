@@ -241,9 +241,9 @@ int16_t cVorlTexture::CreateDeviceTexture() {
     sizeKB = size >> 10;
   } else {
     if (!device || m_Width <= 0 || m_Height <= 0) return kTextureCreateFailed;
-    const HRESULT hr = device->CreateTexture(static_cast<UINT>(m_Width), static_cast<UINT>(m_Height),
-                                             static_cast<UINT>(m_MipLevels), usage,
-                                             m_Alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, pool, &texture, nullptr);
+    const HRESULT hr =
+        device->CreateTexture(static_cast<UINT>(m_Width), static_cast<UINT>(m_Height), static_cast<UINT>(m_MipLevels),
+                              usage, m_Alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, pool, &texture, nullptr);
     if (FAILED(hr) || !texture) return kTextureCreateFailed;
     sizeKB = static_cast<int32_t>(m_Width) * m_Height * 4 / 1024;
   }
@@ -352,8 +352,14 @@ int16_t cVorlTexture::DrawTinted(int16_t sx, int16_t sy, int16_t sw, int16_t sh,
   const int16_t code = Prepare();
   if (code != kTextureOk) return code;
   if (sw == 0 || sh == 0 || dw == 0 || dh == 0 || !m_Texture) return kTextureOk;
-  Transform t = {static_cast<float>(dw) / sw, static_cast<float>(dh) / sh, dx, dy, centre != nullptr,
-                 centre ? static_cast<float>(centre[0]) : 0.0f, centre ? static_cast<float>(centre[1]) : 0.0f, false};
+  Transform t = {static_cast<float>(dw) / sw,
+                 static_cast<float>(dh) / sh,
+                 dx,
+                 dy,
+                 centre != nullptr,
+                 centre ? static_cast<float>(centre[0]) : 0.0f,
+                 centre ? static_cast<float>(centre[1]) : 0.0f,
+                 false};
   Submit(sx, sy, sw, sh, t, angle, colour);
   return kTextureOk;
 }

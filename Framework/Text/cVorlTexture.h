@@ -36,8 +36,8 @@ public:
   void ReleaseDeviceTexture();
 
   // Virtual-screen coordinates; angles in radians; a positive angle turns counter-clockwise.
-  int16_t Draw(int16_t sx, int16_t sy, int16_t sw, int16_t sh, float dx, float dy, int16_t dw, int16_t dh,
-               float angle, bool rotate);
+  int16_t Draw(int16_t sx, int16_t sy, int16_t sw, int16_t sh, float dx, float dy, int16_t dw, int16_t dh, float angle,
+               bool rotate);
   int16_t DrawAll(float dx, float dy, int16_t dw, int16_t dh, float angle, bool rotate);
   int16_t DrawOneToOne(int16_t sx, int16_t sy, int16_t sw, int16_t sh, float dx, float dy, float angle, bool rotate);
   int16_t DrawAt(float dx, float dy, float angle, bool rotate);

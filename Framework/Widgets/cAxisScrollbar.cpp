@@ -46,19 +46,25 @@ int16_t cAxisScrollbar<kHorizontal>::Draw() {
   // Where a piece starting at offset s along the long axis is drawn.
   const auto atX = [&](int s) { return kHorizontal ? x + s : x; };
   const auto atY = [&](int s) { return kHorizontal ? y : y + s; };
-  if (kHorizontal) DrawGraphic(m_Background, x + b, y, m_Width - 2 * b, m_Height);
-  else DrawGraphic(m_Background, x, y + b, m_Width, m_Height - 2 * b);
+  if (kHorizontal)
+    DrawGraphic(m_Background, x + b, y, m_Width - 2 * b, m_Height);
+  else
+    DrawGraphic(m_Background, x, y + b, m_Width, m_Height - 2 * b);
 
   // Unlike the vertical bar, a disabled horizontal bar never shows its arrows pressed.
   const bool pressable = m_Input || !kHorizontal;
   cGraphicAsset* dec = m_DecGrayed;
-  if (m_PressedPart == kPartDecrease && pressable) dec = m_DecPressed;
-  else if (m_Position > m_Min && m_Input) dec = m_DecActive;
+  if (m_PressedPart == kPartDecrease && pressable)
+    dec = m_DecPressed;
+  else if (m_Position > m_Min && m_Input)
+    dec = m_DecActive;
   DrawGraphic(dec, x, y, b, b);
 
   cGraphicAsset* inc = m_IncGrayed;
-  if (m_PressedPart == kPartIncrease && pressable) inc = m_IncPressed;
-  else if (m_Position < m_Max && m_Input) inc = m_IncActive;
+  if (m_PressedPart == kPartIncrease && pressable)
+    inc = m_IncPressed;
+  else if (m_Position < m_Max && m_Input)
+    inc = m_IncActive;
   DrawGraphic(inc, atX(Length() - b), atY(Length() - b), b, b);
 
   if (m_State != 3 && m_Input) DrawGraphic(m_Thumb, atX(m_ThumbPos - Own()), atY(m_ThumbPos - Own()), b, b);

@@ -41,9 +41,7 @@ void cButton::Init(int16_t id, int16_t x, int16_t y, int16_t width, int16_t heig
   SetPos(x, y);
 }
 
-bool cButton::IsInside(int16_t x, int16_t y) const {
-  return x >= 0 && x <= m_Width - 1 && y >= 0 && y <= m_Height - 1;
-}
+bool cButton::IsInside(int16_t x, int16_t y) const { return x >= 0 && x <= m_Width - 1 && y >= 0 && y <= m_Height - 1; }
 
 void cButton::Send(int16_t kind, int32_t value) {
   WidgetEvent event;

@@ -29,9 +29,8 @@ public:
   cButton(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, cGraphicAsset* active,
           cGraphicAsset* highlight, cGraphicAsset* pressed, cGraphicAsset* grayed, cAudioAsset* pressSound,
           cAudioAsset* releaseSound);
-  cButton(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, const char* active,
-          const char* highlight, const char* pressed, const char* grayed, const char* pressSound,
-          const char* releaseSound);
+  cButton(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, const char* active, const char* highlight,
+          const char* pressed, const char* grayed, const char* pressSound, const char* releaseSound);
   ~cButton() override;
 
   // A width or height below 1 takes the active graphic's size when there is one.
@@ -50,7 +49,7 @@ public:
   virtual int32_t GetClickValue();
 
   int16_t m_Id;
-  int32_t m_HotKey;  // a framework key code; 0 none
+  int32_t m_HotKey;              // a framework key code; 0 none
   cGraphicAsset* m_Graphics[4];  // by state
   cAudioAsset* m_PressSound;
   cAudioAsset* m_ReleaseSound;

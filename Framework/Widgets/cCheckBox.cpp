@@ -17,8 +17,8 @@ cCheckBox::cCheckBox(int16_t id, int16_t x, int16_t y, int16_t width, int16_t he
 }
 
 cCheckBox::cCheckBox(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t boxWidth,
-                     const char* text, const char* font, const char* active, const char* highlight,
-                     const char* pressed, const char* grayed, const char* checkedActive, const char* checkedHighlight,
+                     const char* text, const char* font, const char* active, const char* highlight, const char* pressed,
+                     const char* grayed, const char* checkedActive, const char* checkedHighlight,
                      const char* checkedPressed, const char* checkedGrayed, const char* pressSound,
                      const char* releaseSound) {
   Init(id, x, y, width, height, boxWidth, text, FindFontAsset(font), FindGraphicAsset(active),
@@ -34,8 +34,7 @@ void cCheckBox::Init(int16_t id, int16_t x, int16_t y, int16_t width, int16_t he
                      cGraphicAsset* pressed, cGraphicAsset* grayed, cGraphicAsset* checkedActive,
                      cGraphicAsset* checkedHighlight, cGraphicAsset* checkedPressed, cGraphicAsset* checkedGrayed,
                      cAudioAsset* pressSound, cAudioAsset* releaseSound) {
-  cTextButton::Init(id, x, y, width, height, text, font, active, highlight, pressed, grayed, pressSound,
-                    releaseSound);
+  cTextButton::Init(id, x, y, width, height, text, font, active, highlight, pressed, grayed, pressSound, releaseSound);
   m_TextFormat = kJustifySingleLine | kJustifyVCenter | kJustifyLeft;
   m_BoxWidth = boxWidth;
   m_CheckedGraphics[kButtonActive] = checkedActive;

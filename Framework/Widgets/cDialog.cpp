@@ -31,8 +31,7 @@ void cDialog::Reset() {
 
 void cDialog::SetBackground(cGraphicAsset* background) {
   m_Background = background;
-  if (background)
-    SetSize(static_cast<int16_t>(background->GetWidth()), static_cast<int16_t>(background->GetHeight()));
+  if (background) SetSize(static_cast<int16_t>(background->GetWidth()), static_cast<int16_t>(background->GetHeight()));
 }
 
 void cDialog::Attach(int16_t x, int16_t y, WidgetEventHandler handler) {

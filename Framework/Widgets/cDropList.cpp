@@ -22,18 +22,17 @@ cDropList::cDropList() {
   Init(0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, none, none);
 }
 
-cDropList::cDropList(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t leftEdge,
-                     int16_t topEdge, int16_t topHeight, int16_t lineHeight, cAssetFont* font,
-                     cAssetFont* highlightFont, cGraphicAsset* const boxGraphics[kGraphicCount],
+cDropList::cDropList(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t leftEdge, int16_t topEdge,
+                     int16_t topHeight, int16_t lineHeight, cAssetFont* font, cAssetFont* highlightFont,
+                     cGraphicAsset* const boxGraphics[kGraphicCount],
                      cGraphicAsset* const listGraphics[kGraphicCount]) {
   Init(id, x, y, width, height, leftEdge, topEdge, topHeight, lineHeight, font, highlightFont, boxGraphics,
        listGraphics);
 }
 
-cDropList::cDropList(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t leftEdge,
-                     int16_t topEdge, int16_t topHeight, int16_t lineHeight, const char* font,
-                     const char* highlightFont, const char* const boxGraphics[kGraphicCount],
-                     const char* const listGraphics[kGraphicCount]) {
+cDropList::cDropList(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t leftEdge, int16_t topEdge,
+                     int16_t topHeight, int16_t lineHeight, const char* font, const char* highlightFont,
+                     const char* const boxGraphics[kGraphicCount], const char* const listGraphics[kGraphicCount]) {
   cGraphicAsset* box[kGraphicCount] = {};
   cGraphicAsset* list[kGraphicCount] = {};
   for (int i = 0; i < kGraphicCount; ++i) {
@@ -46,9 +45,9 @@ cDropList::cDropList(int16_t id, int16_t x, int16_t y, int16_t width, int16_t he
 
 cDropList::~cDropList() {}
 
-void cDropList::Init(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t leftEdge,
-                     int16_t topEdge, int16_t topHeight, int16_t lineHeight, cAssetFont* font,
-                     cAssetFont* highlightFont, cGraphicAsset* const boxGraphics[kGraphicCount],
+void cDropList::Init(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t leftEdge, int16_t topEdge,
+                     int16_t topHeight, int16_t lineHeight, cAssetFont* font, cAssetFont* highlightFont,
+                     cGraphicAsset* const boxGraphics[kGraphicCount],
                      cGraphicAsset* const listGraphics[kGraphicCount]) {
   m_Font = font;
   m_HighlightFont = highlightFont;
@@ -243,8 +242,8 @@ int16_t cDropList::Draw() {
   for (int i = 0; i < m_Count; ++i, rowY += m_LineHeight) {
     const bool lit = i == m_Highlighted;
     DrawGraphic(m_ListGraphics[lit ? 3 : 2], x, rowY, w, m_LineHeight);
-    DrawFontTextBox(lit ? m_HighlightFont : m_Font, x + m_LeftEdge, rowY, w - 2 * m_LeftEdge, m_LineHeight,
-                    ItemText(i), kRowTextFormat);
+    DrawFontTextBox(lit ? m_HighlightFont : m_Font, x + m_LeftEdge, rowY, w - 2 * m_LeftEdge, m_LineHeight, ItemText(i),
+                    kRowTextFormat);
   }
   DrawGraphic(m_ListGraphics[1], x, rowY, w, m_TopHeight);
   return 0;

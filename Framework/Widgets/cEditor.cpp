@@ -38,8 +38,7 @@ cEditor::cEditor(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height
 }
 
 cEditor::cEditor(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t caretWidth,
-                 int16_t caretHeight, const char* font, const char* background, const char* caret,
-                 int16_t textXOffset)
+                 int16_t caretHeight, const char* font, const char* background, const char* caret, int16_t textXOffset)
     : m_EventValue(NextEventValue()) {
   LiveEditors()[m_EventValue] = this;
   Init(id, x, y, width, height, caretWidth, caretHeight, FindFontAsset(font), FindGraphicAsset(background),
@@ -180,15 +179,12 @@ int16_t cEditor::OnKey(int16_t code) {
       SetText(m_SavedText.c_str());
       Notify();
       return 1;
-    case 9:
-      Notify();
-      return 1;
+    case 9: Notify(); return 1;
     case KEY_HOME:
       if (m_Text) m_Text[0] = '\0';
       Notify();
       return 1;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -205,15 +201,14 @@ int16_t cEditor::Draw() {
   // Built to the text's own size: no limit is too long for it.
   const std::string shown = GetShownText();
   if (m_Font && m_Font->m_Font && m_Text) {
-    m_Font->m_Font->DrawTextBox(static_cast<int16_t>(x + m_MarginX + m_TextXOffset),
-                                   static_cast<int16_t>(y + m_MarginY + m_TextYOffset),
-                                   static_cast<int16_t>(m_Width - 2 * m_MarginX),
-                                   static_cast<int16_t>(m_Height - 2 * m_MarginY), shown.c_str(),
-                                   m_TextFormat | kJustifySingleLine, m_State == kEditorFaded ? 128 : 255, -1, -1, -1);
+    m_Font->m_Font->DrawTextBox(
+        static_cast<int16_t>(x + m_MarginX + m_TextXOffset), static_cast<int16_t>(y + m_MarginY + m_TextYOffset),
+        static_cast<int16_t>(m_Width - 2 * m_MarginX), static_cast<int16_t>(m_Height - 2 * m_MarginY), shown.c_str(),
+        m_TextFormat | kJustifySingleLine, m_State == kEditorFaded ? 128 : 255, -1, -1, -1);
   }
   if (m_State == kEditorEditing && m_Caret) {
-    m_Caret->Draw(x + TextWidth(shown.c_str()) + m_MarginX + 1 + m_TextXOffset,
-                  y + m_Height / 2 - m_CaretHeight / 2, 0, m_CaretWidth, m_CaretHeight);
+    m_Caret->Draw(x + TextWidth(shown.c_str()) + m_MarginX + 1 + m_TextXOffset, y + m_Height / 2 - m_CaretHeight / 2, 0,
+                  m_CaretWidth, m_CaretHeight);
   }
   return 0;
 }

@@ -18,17 +18,17 @@ cIconButton::cIconButton(int16_t id, int16_t x, int16_t y, int16_t width, int16_
                          int16_t iconX, int16_t iconY, int16_t iconWidth, int16_t iconHeight, const char* active,
                          const char* highlight, const char* pressed, const char* grayed, const char* pressSound,
                          const char* releaseSound) {
-  Init(id, x, y, width, height, FindGraphicAsset(icon), iconX, iconY, iconWidth, iconHeight,
-       FindGraphicAsset(active), FindGraphicAsset(highlight), FindGraphicAsset(pressed), FindGraphicAsset(grayed),
-       FindAudioAsset(pressSound), FindAudioAsset(releaseSound));
+  Init(id, x, y, width, height, FindGraphicAsset(icon), iconX, iconY, iconWidth, iconHeight, FindGraphicAsset(active),
+       FindGraphicAsset(highlight), FindGraphicAsset(pressed), FindGraphicAsset(grayed), FindAudioAsset(pressSound),
+       FindAudioAsset(releaseSound));
 }
 
 cIconButton::~cIconButton() = default;
 
 void cIconButton::Init(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, cGraphicAsset* icon,
                        int16_t iconX, int16_t iconY, int16_t iconWidth, int16_t iconHeight, cGraphicAsset* active,
-                       cGraphicAsset* highlight, cGraphicAsset* pressed, cGraphicAsset* grayed,
-                       cAudioAsset* pressSound, cAudioAsset* releaseSound) {
+                       cGraphicAsset* highlight, cGraphicAsset* pressed, cGraphicAsset* grayed, cAudioAsset* pressSound,
+                       cAudioAsset* releaseSound) {
   cButton::Init(id, x, y, width, height, active, highlight, pressed, grayed, pressSound, releaseSound);
   m_Icon = icon;
   m_IconX = iconX;

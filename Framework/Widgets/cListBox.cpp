@@ -243,8 +243,7 @@ int16_t cListBox::OnLUp(int16_t, int16_t) {
 }
 
 int16_t cListBox::OnLDbl(int16_t, int16_t y) {
-  if (m_Selection >= 0 && m_Selection < m_LineCount && y < m_Edge + ShownLines() * m_LineHeight)
-    Notify(9, m_Selection);
+  if (m_Selection >= 0 && m_Selection < m_LineCount && y < m_Edge + ShownLines() * m_LineHeight) Notify(9, m_Selection);
   return 0;
 }
 
@@ -277,8 +276,8 @@ int16_t cListBox::Draw() {
   for (int i = 0; i < shown; ++i) {
     const int line = m_TopLine + i;
     cAssetFont* font = line == m_Selection ? m_HighlightFont : m_Font;
-    DrawFontTextBox(font, x + m_Edge, y + m_Edge + i * m_LineHeight, m_Width - 2 * m_Edge, m_LineHeight,
-                    LineText(line), kLineFormat);
+    DrawFontTextBox(font, x + m_Edge, y + m_Edge + i * m_LineHeight, m_Width - 2 * m_Edge, m_LineHeight, LineText(line),
+                    kLineFormat);
   }
   return 0;
 }

@@ -3,25 +3,24 @@
 #include "Framework/Widgets/WidgetAssets.h"
 
 cRadioButton::cRadioButton() {
-  Init(0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-       nullptr, nullptr, nullptr);
+  Init(0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+       nullptr, nullptr);
 }
 
 cRadioButton::cRadioButton(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t boxWidth,
                            int16_t group, const char* text, cAssetFont* font, cGraphicAsset* active,
                            cGraphicAsset* highlight, cGraphicAsset* pressed, cGraphicAsset* grayed,
-                           cGraphicAsset* checkedActive, cGraphicAsset* checkedHighlight,
-                           cGraphicAsset* checkedPressed, cGraphicAsset* checkedGrayed, cAudioAsset* pressSound,
-                           cAudioAsset* releaseSound) {
+                           cGraphicAsset* checkedActive, cGraphicAsset* checkedHighlight, cGraphicAsset* checkedPressed,
+                           cGraphicAsset* checkedGrayed, cAudioAsset* pressSound, cAudioAsset* releaseSound) {
   Init(id, x, y, width, height, boxWidth, group, text, font, active, highlight, pressed, grayed, checkedActive,
        checkedHighlight, checkedPressed, checkedGrayed, pressSound, releaseSound);
 }
 
 cRadioButton::cRadioButton(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t boxWidth,
-                           int16_t group, const char* text, const char* font, const char* active,
-                           const char* highlight, const char* pressed, const char* grayed,
-                           const char* checkedActive, const char* checkedHighlight, const char* checkedPressed,
-                           const char* checkedGrayed, const char* pressSound, const char* releaseSound) {
+                           int16_t group, const char* text, const char* font, const char* active, const char* highlight,
+                           const char* pressed, const char* grayed, const char* checkedActive,
+                           const char* checkedHighlight, const char* checkedPressed, const char* checkedGrayed,
+                           const char* pressSound, const char* releaseSound) {
   Init(id, x, y, width, height, boxWidth, group, text, FindFontAsset(font), FindGraphicAsset(active),
        FindGraphicAsset(highlight), FindGraphicAsset(pressed), FindGraphicAsset(grayed),
        FindGraphicAsset(checkedActive), FindGraphicAsset(checkedHighlight), FindGraphicAsset(checkedPressed),
@@ -33,9 +32,8 @@ cRadioButton::~cRadioButton() = default;
 void cRadioButton::Init(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t boxWidth,
                         int16_t group, const char* text, cAssetFont* font, cGraphicAsset* active,
                         cGraphicAsset* highlight, cGraphicAsset* pressed, cGraphicAsset* grayed,
-                        cGraphicAsset* checkedActive, cGraphicAsset* checkedHighlight,
-                        cGraphicAsset* checkedPressed, cGraphicAsset* checkedGrayed, cAudioAsset* pressSound,
-                        cAudioAsset* releaseSound) {
+                        cGraphicAsset* checkedActive, cGraphicAsset* checkedHighlight, cGraphicAsset* checkedPressed,
+                        cGraphicAsset* checkedGrayed, cAudioAsset* pressSound, cAudioAsset* releaseSound) {
   cCheckBox::Init(id, x, y, width, height, boxWidth, text, font, active, highlight, pressed, grayed, checkedActive,
                   checkedHighlight, checkedPressed, checkedGrayed, pressSound, releaseSound);
   m_TextFormat = kJustifySingleLine | kJustifyVCenter | kJustifyLeft;

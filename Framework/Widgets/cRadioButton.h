@@ -14,16 +14,15 @@ public:
                cAudioAsset* pressSound, cAudioAsset* releaseSound);
   cRadioButton(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t boxWidth, int16_t group,
                const char* text, const char* font, const char* active, const char* highlight, const char* pressed,
-               const char* grayed, const char* checkedActive, const char* checkedHighlight,
-               const char* checkedPressed, const char* checkedGrayed, const char* pressSound,
-               const char* releaseSound);
+               const char* grayed, const char* checkedActive, const char* checkedHighlight, const char* checkedPressed,
+               const char* checkedGrayed, const char* pressSound, const char* releaseSound);
   ~cRadioButton() override;
 
   void Init(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t boxWidth, int16_t group,
-            const char* text, cAssetFont* font, cGraphicAsset* active, cGraphicAsset* highlight,
-            cGraphicAsset* pressed, cGraphicAsset* grayed, cGraphicAsset* checkedActive,
-            cGraphicAsset* checkedHighlight, cGraphicAsset* checkedPressed, cGraphicAsset* checkedGrayed,
-            cAudioAsset* pressSound, cAudioAsset* releaseSound);
+            const char* text, cAssetFont* font, cGraphicAsset* active, cGraphicAsset* highlight, cGraphicAsset* pressed,
+            cGraphicAsset* grayed, cGraphicAsset* checkedActive, cGraphicAsset* checkedHighlight,
+            cGraphicAsset* checkedPressed, cGraphicAsset* checkedGrayed, cAudioAsset* pressSound,
+            cAudioAsset* releaseSound);
 
   void SetValue(int32_t value) override;
   int16_t OnLUp(int16_t x, int16_t y) override;

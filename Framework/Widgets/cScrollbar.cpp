@@ -22,8 +22,8 @@ cScrollbar::cScrollbar() {
 }
 
 cScrollbar::cScrollbar(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t buttonSize,
-                       int32_t minimum, int32_t maximum, int32_t page, bool arrowKeys, bool pageKeys,
-                       bool homeEndKeys, cGraphicAsset* background, cGraphicAsset* thumb, cGraphicAsset* decActive,
+                       int32_t minimum, int32_t maximum, int32_t page, bool arrowKeys, bool pageKeys, bool homeEndKeys,
+                       cGraphicAsset* background, cGraphicAsset* thumb, cGraphicAsset* decActive,
                        cGraphicAsset* decPressed, cGraphicAsset* decGrayed, cGraphicAsset* incActive,
                        cGraphicAsset* incPressed, cGraphicAsset* incGrayed) {
   cGraphicAsset* const graphics[8] = {background, thumb,     decActive,  decPressed,
@@ -32,10 +32,9 @@ cScrollbar::cScrollbar(int16_t id, int16_t x, int16_t y, int16_t width, int16_t 
 }
 
 cScrollbar::cScrollbar(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t buttonSize,
-                       int32_t minimum, int32_t maximum, int32_t page, bool arrowKeys, bool pageKeys,
-                       bool homeEndKeys, const char* background, const char* thumb, const char* decActive,
-                       const char* decPressed, const char* decGrayed, const char* incActive, const char* incPressed,
-                       const char* incGrayed) {
+                       int32_t minimum, int32_t maximum, int32_t page, bool arrowKeys, bool pageKeys, bool homeEndKeys,
+                       const char* background, const char* thumb, const char* decActive, const char* decPressed,
+                       const char* decGrayed, const char* incActive, const char* incPressed, const char* incGrayed) {
   cGraphicAsset* const graphics[8] = {FindGraphicAsset(background), FindGraphicAsset(thumb),
                                       FindGraphicAsset(decActive),  FindGraphicAsset(decPressed),
                                       FindGraphicAsset(decGrayed),  FindGraphicAsset(incActive),
@@ -46,8 +45,8 @@ cScrollbar::cScrollbar(int16_t id, int16_t x, int16_t y, int16_t width, int16_t 
 cScrollbar::~cScrollbar() {}
 
 void cScrollbar::Init(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t buttonSize,
-                      int32_t minimum, int32_t maximum, int32_t page, bool arrowKeys, bool pageKeys,
-                      bool homeEndKeys, cGraphicAsset* const graphics[8]) {
+                      int32_t minimum, int32_t maximum, int32_t page, bool arrowKeys, bool pageKeys, bool homeEndKeys,
+                      cGraphicAsset* const graphics[8]) {
   m_State = 0;
   m_Input = true;
   m_Click = true;
@@ -225,7 +224,8 @@ int16_t cScrollbar::ThumbAlong(int own, int thickness, int length) const {
   const int64_t end = own + length - 2 * thickness;
   // A description may give an empty range; the thumb then stays at the start of the track.
   if (m_Max <= m_Min) return static_cast<int16_t>(start);
-  const int64_t offset = (end - start) * (static_cast<int64_t>(m_Position) - m_Min) / (static_cast<int64_t>(m_Max) - m_Min);
+  const int64_t offset =
+      (end - start) * (static_cast<int64_t>(m_Position) - m_Min) / (static_cast<int64_t>(m_Max) - m_Min);
   return static_cast<int16_t>(start + offset);
 }
 

@@ -14,7 +14,14 @@ class cListBox;
 class cScrollbar : public cWindow {
 public:
   // The parts along the bar's long axis, as HitPart returns them.
-  enum { kPartNone = -1, kPartDecrease = 0, kPartPageBack = 1, kPartThumb = 2, kPartPageForward = 3, kPartIncrease = 4 };
+  enum {
+    kPartNone = -1,
+    kPartDecrease = 0,
+    kPartPageBack = 1,
+    kPartThumb = 2,
+    kPartPageForward = 3,
+    kPartIncrease = 4
+  };
 
   cScrollbar();
   cScrollbar(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t buttonSize, int32_t minimum,

@@ -15,8 +15,7 @@ public:
                 uint32_t format);
   ~cStaticString() override;
 
-  void Init(int16_t x, int16_t y, int16_t width, int16_t height, cAssetFont* font, const char* text,
-            uint32_t format);
+  void Init(int16_t x, int16_t y, int16_t width, int16_t height, cAssetFont* font, const char* text, uint32_t format);
   int16_t Draw() override;
 
   // -1 takes the font's own colour.

@@ -16,8 +16,7 @@ cTextButton::cTextButton(int16_t id, int16_t x, int16_t y, int16_t width, int16_
                          const char* font, const char* active, const char* highlight, const char* pressed,
                          const char* grayed, const char* pressSound, const char* releaseSound) {
   Init(id, x, y, width, height, text, FindFontAsset(font), FindGraphicAsset(active), FindGraphicAsset(highlight),
-       FindGraphicAsset(pressed), FindGraphicAsset(grayed), FindAudioAsset(pressSound),
-       FindAudioAsset(releaseSound));
+       FindGraphicAsset(pressed), FindGraphicAsset(grayed), FindAudioAsset(pressSound), FindAudioAsset(releaseSound));
 }
 
 cTextButton::~cTextButton() = default;
@@ -36,7 +35,7 @@ void cTextButton::Init(int16_t id, int16_t x, int16_t y, int16_t width, int16_t 
 void cTextButton::DrawCaption(int x, int y, int width, int height, uint8_t alpha) {
   if (m_Font == nullptr || m_Font->m_Font == nullptr || m_Text == nullptr || m_Text[0] == '\0') return;
   m_Font->m_Font->DrawTextBox(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
-                                 static_cast<int16_t>(height), m_Text, m_TextFormat, alpha, -1, -1, -1);
+                              static_cast<int16_t>(height), m_Text, m_TextFormat, alpha, -1, -1, -1);
 }
 
 int16_t cTextButton::Draw() {

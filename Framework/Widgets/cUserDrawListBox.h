@@ -10,10 +10,10 @@ typedef void (*ListBoxDrawFunction)(int16_t x, int16_t y, int16_t line, bool sel
 class cUserDrawListBox : public cListBox {
 public:
   cUserDrawListBox();
-  cUserDrawListBox(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t edge,
-                   int16_t lineHeight, cGraphicAsset* background);
-  cUserDrawListBox(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t edge,
-                   int16_t lineHeight, const char* background);
+  cUserDrawListBox(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t edge, int16_t lineHeight,
+                   cGraphicAsset* background);
+  cUserDrawListBox(int16_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t edge, int16_t lineHeight,
+                   const char* background);
   ~cUserDrawListBox() override;
 
   int16_t Draw() override;

@@ -87,6 +87,5 @@ public:
 private:
   void DropActor(GrassPatch& patch);
   void StepWind(float dt);
-  void ShadePatch(GrassPatch& patch, const D3DVECTOR& focus, float radius, float fadeStart, bool fog,
-                  uint32_t mask);
+  void ShadePatch(GrassPatch& patch, const D3DVECTOR& focus, float radius, float fadeStart, bool fog, uint32_t mask);
 };

@@ -28,7 +28,8 @@ void SetWaitingCursor(bool on);
 // gives "%", and the first conversion (flags, width, precision, letter) that fill takes is
 // replaced by what fill appends; every other character is kept as it stands. The result is cut
 // to size - 1 characters.
-void FillFirstConversion(const char* format, bool (*fill)(const std::string& conversion, const void* value, std::string* out),
+void FillFirstConversion(const char* format,
+                         bool (*fill)(const std::string& conversion, const void* value, std::string* out),
                          const void* value, char* out, int size);
 
 }  // namespace frontend

@@ -30,14 +30,24 @@ static_assert(int(CivRealmLists::kMaxCivs) == int(cGameDataListsMessage::MAX_CIV
                   int(CivRealmLists::kEntrySize) == int(cGameDataListsMessage::ENTRY_SIZE),
               "one layout of the lists");
 
-enum { kChat = 200, kJoin = 201, kState = 202, kRowChange = 203, kJoined = 204, kJoining = 205, kStart = 206, kLists = 207 };
+enum {
+  kChat = 200,
+  kJoin = 201,
+  kState = 202,
+  kRowChange = 203,
+  kJoined = 204,
+  kJoining = 205,
+  kStart = 206,
+  kLists = 207
+};
 
 cMultiplayerManager* Session() { return cMultiplayerManager::GetInstance(); }
 bool IsHost() { return cDirectPlayPeer::GetInstance()->IsHost(); }
 bool FromSelf(uint32_t sender) { return sender == Session()->GetLocalPlayerId(); }
 
 cSideSelection* OpenScreen() {
-  return cSideSelection::HasInstance() && cSideSelection::GetInstance()->m_Open ? cSideSelection::GetInstance() : nullptr;
+  return cSideSelection::HasInstance() && cSideSelection::GetInstance()->m_Open ? cSideSelection::GetInstance()
+                                                                                : nullptr;
 }
 
 void SendBytes(uint32_t target, int16_t id, const uint8_t* bytes, int size, bool loopback) {

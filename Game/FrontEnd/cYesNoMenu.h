@@ -17,8 +17,8 @@ public:
   static void DestroyInstance();
 
   // Without yes or no texts the buttons show "[YES]" and "[NO]".
-  void Ask(const char* heading, const char* message, YesNoCallback callback, const char* yesText,
-           const char* noText, int smallHeading);
+  void Ask(const char* heading, const char* message, YesNoCallback callback, const char* yesText, const char* noText,
+           int smallHeading);
 
   int16_t Close() override;
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override;

@@ -60,8 +60,9 @@ bool SideOf(const cBuilding& type, int16_t index, UpgradeRuleSide* out) {
   out->race = side->m_race;
   out->civOrRealm = side->m_civilisation;
   out->unlocked = &side->m_unlockIds;
-  out->portalAvailable = !IsPortal(type) || (cActiveObjectManager::HasInstance() &&
-                                              cActiveObjectManager::GetInstance()->IsTypeAvailableForSide(index, type.m_id));
+  out->portalAvailable =
+      !IsPortal(type) || (cActiveObjectManager::HasInstance() &&
+                          cActiveObjectManager::GetInstance()->IsTypeAvailableForSide(index, type.m_id));
   return true;
 }
 }  // namespace

@@ -58,8 +58,7 @@ void cFloatingButton::SetResolution(int16_t resolutionClass) {
   cFloatingGraphic::SetResolution(resolutionClass);
 }
 
-bool cFloatingButton::DrawLists(const cFloatingImageList* const* lists, int count, int32_t x, int32_t y,
-                                bool tinted) {
+bool cFloatingButton::DrawLists(const cFloatingImageList* const* lists, int count, int32_t x, int32_t y, bool tinted) {
   cFloatingManager* manager = cFloatingManager::GetInstance();
   for (int l = 0; l < count; ++l) {
     if (!lists[l]) continue;

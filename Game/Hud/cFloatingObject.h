@@ -82,8 +82,8 @@ public:
 
   void ComputeClip(const int16_t* clip, int32_t absolute);
   // One piece, honouring the clip state.
-  void DrawImage(cVorlTexture* texture, int16_t sx, int16_t sy, int16_t sw, int16_t sh, float dx, float dy,
-                 int16_t dw, int16_t dh, int16_t alpha, int16_t red, int16_t green, int16_t blue);
+  void DrawImage(cVorlTexture* texture, int16_t sx, int16_t sy, int16_t sw, int16_t sh, float dx, float dy, int16_t dw,
+                 int16_t dh, int16_t alpha, int16_t red, int16_t green, int16_t blue);
   // The part of a piece the clip leaves, source rect then destination rect; false when nothing
   // of it is drawn.
   bool ClipPiece(int16_t src[4], float dst[2], int16_t size[2]) const;

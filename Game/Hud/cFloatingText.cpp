@@ -1,6 +1,5 @@
 #include "Game/Hud/cFloatingText.h"
 
-
 cFloatingText::cFloatingText(int32_t position, int16_t width, int16_t height, int16_t fontIndex, const char* text)
     : cFloatingObject(position, width, height),
       m_fontIndex(fontIndex),

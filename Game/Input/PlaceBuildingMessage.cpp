@@ -39,7 +39,8 @@ const char* RefusePlaceBuilding(uint32_t sender, const cPlaceBuildingMessage& m)
   if (building->m_buildingKind != m.kind) return "the type is not of the kind named";
   if (!IsValidInstanceId(m.parent)) return "the producing building is out of range";
   const cMapObjectActiveInstance* parent = cActiveObjectInstanceManager::GetInstance()->GetObject(m.parent);
-  if (!parent || !parent->m_alive || parent->m_activeKind != KIND_BUILDING) return "the producing building does not exist";
+  if (!parent || !parent->m_alive || parent->m_activeKind != KIND_BUILDING)
+    return "the producing building does not exist";
   if (parent->m_side != m.side) return "the producing building is not the sender's";
   if (!std::isfinite(m.heading)) return "the heading is not a number";
   cBuildingPlacement placement;

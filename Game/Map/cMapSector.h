@@ -100,8 +100,8 @@ public:
   // the shared counter, and the triangles' indices are appended; false (nothing added) when the
   // sector touches no edge.
   bool BuildBorderApron(int pass, TerrainVertex* apronVertices, int16_t* vertexCounter, int16_t* apronNumbers,
-                        const TerrainVertex* gridVertices, int16_t* gridNumbers, uint16_t* indices,
-                        int32_t* indexCount, const float scales[2]);
+                        const TerrainVertex* gridVertices, int16_t* gridNumbers, uint16_t* indices, int32_t* indexCount,
+                        const float scales[2]);
 
   // The water: the rectangle of cells around the quads whose first corner lies at most 16
   // above the water level (false when none does), the surface rebuilt on it, and its waves.

@@ -171,7 +171,8 @@ bool cMapSector::BuildBorderApron(int pass, TerrainVertex* apron, int16_t* verte
       piece({I0, I1, G0, G1}, {I0, G0, I1, I1, G0, G1});
     }
     for (int j = 0; first && j < lastJ; ++j) {
-      const int I0 = A(Inner(kWest, j)), I1 = A(Inner(kWest, j + 1)), O0 = A(Outer(kWest, j)), O1 = A(Outer(kWest, j + 1));
+      const int I0 = A(Inner(kWest, j)), I1 = A(Inner(kWest, j + 1)), O0 = A(Outer(kWest, j)),
+                O1 = A(Outer(kWest, j + 1));
       piece({I0, I1, O0, O1}, {O0, I0, O1, O1, I0, I1});
     }
   }
@@ -182,7 +183,8 @@ bool cMapSector::BuildBorderApron(int pass, TerrainVertex* apron, int16_t* verte
       piece({I0, I1, G0, G1}, {I0, I1, G0, G0, I1, G1});
     }
     for (int i = 0; first && i < lastI; ++i) {
-      const int I0 = A(Inner(kNorth, i)), I1 = A(Inner(kNorth, i + 1)), O0 = A(Outer(kNorth, i)), O1 = A(Outer(kNorth, i + 1));
+      const int I0 = A(Inner(kNorth, i)), I1 = A(Inner(kNorth, i + 1)), O0 = A(Outer(kNorth, i)),
+                O1 = A(Outer(kNorth, i + 1));
       piece({I0, I1, O0, O1}, {O0, O1, I0, I0, O1, I1});
     }
   }
@@ -193,7 +195,8 @@ bool cMapSector::BuildBorderApron(int pass, TerrainVertex* apron, int16_t* verte
       piece({I0, I1, G0, G1}, {G0, I0, G1, G1, I0, I1});
     }
     for (int j = 0; first && j < lastJ; ++j) {
-      const int I0 = A(Inner(kEast, j)), I1 = A(Inner(kEast, j + 1)), O0 = A(Outer(kEast, j)), O1 = A(Outer(kEast, j + 1));
+      const int I0 = A(Inner(kEast, j)), I1 = A(Inner(kEast, j + 1)), O0 = A(Outer(kEast, j)),
+                O1 = A(Outer(kEast, j + 1));
       piece({I0, I1, O0, O1}, {I0, O0, I1, I1, O0, O1});
     }
   }
@@ -204,7 +207,8 @@ bool cMapSector::BuildBorderApron(int pass, TerrainVertex* apron, int16_t* verte
       piece({I0, I1, G0, G1}, {G0, G1, I0, I0, G1, I1});
     }
     for (int i = 0; first && i < lastI; ++i) {
-      const int I0 = A(Inner(kSouth, i)), I1 = A(Inner(kSouth, i + 1)), O0 = A(Outer(kSouth, i)), O1 = A(Outer(kSouth, i + 1));
+      const int I0 = A(Inner(kSouth, i)), I1 = A(Inner(kSouth, i + 1)), O0 = A(Outer(kSouth, i)),
+                O1 = A(Outer(kSouth, i + 1));
       piece({I0, I1, O0, O1}, {I0, I1, O0, O0, I1, O1});
     }
   }
@@ -217,19 +221,22 @@ bool cMapSector::BuildBorderApron(int pass, TerrainVertex* apron, int16_t* verte
   }
   if (west && south) {
     const int C = A(CornerInner(kSouthWest)), D = A(CornerOuter(kSouthWest)), g = G(0, lastJ);
-    const int wI = A(Inner(kWest, lastJ)), wO = A(Outer(kWest, lastJ)), sI = A(Inner(kSouth, 0)), sO = A(Outer(kSouth, 0));
+    const int wI = A(Inner(kWest, lastJ)), wO = A(Outer(kWest, lastJ)), sI = A(Inner(kSouth, 0)),
+              sO = A(Outer(kSouth, 0));
     if (weighted(g)) piece({C, wI, sI, g}, {wI, g, C, C, g, sI});
     if (first) piece({C, sI, wI, D, sO, wO}, {C, sI, sO, C, sO, D, C, D, wO, C, wO, wI});
   }
   if (east && north) {
     const int C = A(CornerInner(kNorthEast)), D = A(CornerOuter(kNorthEast)), g = G(lastI, 0);
-    const int eI = A(Inner(kEast, 0)), eO = A(Outer(kEast, 0)), nI = A(Inner(kNorth, lastI)), nO = A(Outer(kNorth, lastI));
+    const int eI = A(Inner(kEast, 0)), eO = A(Outer(kEast, 0)), nI = A(Inner(kNorth, lastI)),
+              nO = A(Outer(kNorth, lastI));
     if (weighted(g)) piece({C, eI, nI, g}, {nI, C, g, g, C, eI});
     if (first) piece({C, nI, eI, D, nO, eO}, {C, nI, nO, C, nO, D, C, D, eO, C, eO, eI});
   }
   if (east && south) {
     const int C = A(CornerInner(kSouthEast)), D = A(CornerOuter(kSouthEast)), g = G(lastI, lastJ);
-    const int eI = A(Inner(kEast, lastJ)), eO = A(Outer(kEast, lastJ)), sI = A(Inner(kSouth, lastI)), sO = A(Outer(kSouth, lastI));
+    const int eI = A(Inner(kEast, lastJ)), eO = A(Outer(kEast, lastJ)), sI = A(Inner(kSouth, lastI)),
+              sO = A(Outer(kSouth, lastI));
     if (weighted(g)) piece({C, eI, sI, g}, {g, eI, sI, sI, eI, C});
     if (first) piece({C, eI, sI, D, eO, sO}, {C, eI, eO, C, eO, D, C, D, sO, C, sO, sI});
   }

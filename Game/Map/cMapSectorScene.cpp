@@ -81,8 +81,8 @@ bool cMapSector::SettleActors() {
     if (a->army_mark == 1 || !a->frame) continue;
     D3DVECTOR p;
     a->get_position(&p);
-    const cMapGrid* cell =
-        map->GetGridAtWorldPos(static_cast<int16_t>(static_cast<int>(p.x)), static_cast<int16_t>(static_cast<int>(p.y)));
+    const cMapGrid* cell = map->GetGridAtWorldPos(static_cast<int16_t>(static_cast<int>(p.x)),
+                                                  static_cast<int16_t>(static_cast<int>(p.y)));
     a->set_position(p.x, p.y, cell ? static_cast<float>(cell->m_height) : p.z);
     if (a->ground_tilt) {
       float pitch = 0.0f, roll = 0.0f;

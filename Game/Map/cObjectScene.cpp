@@ -156,7 +156,8 @@ void cObjectScene::WriteActorLine(std::string& out, const SceneActor& a) {
 }
 
 void cObjectScene::WriteParticleLine(std::string& out, const SceneParticle& p) {
-  Append(out, "\t<Particle name=\"%s\" pos_x=\"%f\" pos_y=\"%f\" pos_z=\"%f\" h_dir=\"%f\" v_dir=\"%f\" rot_a=\"%f\" />\r\n",
+  Append(out,
+         "\t<Particle name=\"%s\" pos_x=\"%f\" pos_y=\"%f\" pos_z=\"%f\" h_dir=\"%f\" v_dir=\"%f\" rot_a=\"%f\" />\r\n",
          EscapeXmlText(Text(p.name)).c_str(), p.position.x, p.position.y, p.position.z, p.heading, p.pitch, p.roll);
 }
 

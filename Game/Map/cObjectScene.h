@@ -23,8 +23,13 @@ class cXMLFile;
 struct XmlElement;
 
 // Attach codes of an actor record: none, its parent's scene object only, then three bones.
-enum { SCENE_ATTACH_NONE = -1, SCENE_ATTACH_OBJECT = 0, SCENE_ATTACH_RIGHT_HAND = 1, SCENE_ATTACH_LEFT_HAND = 2,
-       SCENE_ATTACH_HEAD = 3 };
+enum {
+  SCENE_ATTACH_NONE = -1,
+  SCENE_ATTACH_OBJECT = 0,
+  SCENE_ATTACH_RIGHT_HAND = 1,
+  SCENE_ATTACH_LEFT_HAND = 2,
+  SCENE_ATTACH_HEAD = 3
+};
 
 struct SceneLights {
   D3DCOLOR ambient = 0xFF000000u;

@@ -98,9 +98,8 @@ std::vector<ScriptFile> ListParticleScripts() {
     FindClose(search);
   }
   // The folder's own order is the file system's; by name it is the same on every machine.
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return _stricmp(a.c_str(), b.c_str()) < 0;
-  });
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) < 0; });
   std::vector<ScriptFile> files;
   std::string last;
   for (const std::string& name : names) {

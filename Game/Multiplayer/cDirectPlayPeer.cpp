@@ -81,8 +81,7 @@ int16_t cDirectPlayPeer::CreateObjects() {
   if (m_Peer != nullptr) return 0;
   DP8Machine* machine = &m_Context->Machine();
   if (m_ThreadPool == nullptr) {
-    if (FAILED(DirectPlay8Create(machine, CLSID_DirectPlay8ThreadPool,
-                                 reinterpret_cast<void**>(&m_ThreadPool))) ||
+    if (FAILED(DirectPlay8Create(machine, CLSID_DirectPlay8ThreadPool, reinterpret_cast<void**>(&m_ThreadPool))) ||
         FAILED(m_ThreadPool->Initialize(m_Context, &MessageHandler, 0))) {
       machine->Log("the session layer's thread pool cannot be made");
       if (m_ThreadPool != nullptr) m_ThreadPool->Release();
@@ -177,9 +176,7 @@ void cDirectPlayPeer::RaiseEvent(int32_t event, const cNetPlayer* player, uint32
   m_PlayerEventCallback(event, name != nullptr ? name : "", name != nullptr ? length : 0, id);
 }
 
-void cDirectPlayPeer::AnnouncePlayer(uint32_t id) {
-  RaiseEvent(EVENT_PLAYER_ADMITTED, FindPlayer(id), id);
-}
+void cDirectPlayPeer::AnnouncePlayer(uint32_t id) { RaiseEvent(EVENT_PLAYER_ADMITTED, FindPlayer(id), id); }
 
 int16_t cDirectPlayPeer::SetLocalName(const char* text) {
   m_LocalPlayer->m_Name = text != nullptr ? text : "";
@@ -234,8 +231,7 @@ int16_t cDirectPlayPeer::PublishLocalPlayer() {
 bool cDirectPlayPeer::ReadPeerInfo(DPNID id, cNetPlayer* into, DWORD* playerFlags) {
   if (m_Peer == nullptr) return false;
   DWORD size = 0;
-  if (m_Peer->GetPeerInfo(id, nullptr, &size, 0) != DPNERR_BUFFERTOOSMALL ||
-      size < sizeof(DPN_PLAYER_INFO))
+  if (m_Peer->GetPeerInfo(id, nullptr, &size, 0) != DPNERR_BUFFERTOOSMALL || size < sizeof(DPN_PLAYER_INFO))
     return false;
   std::vector<uint64_t> buffer((size + 7) / 8, 0);  // aligned for the record at its head
   DPN_PLAYER_INFO* info = reinterpret_cast<DPN_PLAYER_INFO*>(buffer.data());
@@ -271,8 +267,8 @@ int16_t cDirectPlayPeer::DestroyPeer(uint32_t id) {
 
 // ---- sessions ----
 
-int16_t cDirectPlayPeer::Host(int32_t type, const char* sessionName, const cString& name,
-                              const cString& secondName, int32_t maxPlayers) {
+int16_t cDirectPlayPeer::Host(int32_t type, const char* sessionName, const cString& name, const cString& secondName,
+                              int32_t maxPlayers) {
   if (m_Peer == nullptr) return -1;
   const GUID* provider = ProviderFor(type);
   if (provider == nullptr) return -1;
@@ -281,8 +277,7 @@ int16_t cDirectPlayPeer::Host(int32_t type, const char* sessionName, const cStri
   m_LocalPlayer->m_Name = name;
   m_LocalPlayer->m_SecondName = secondName;
   IDirectPlay8Address* address = nullptr;
-  if (FAILED(DirectPlay8Create(&m_Context->Machine(), CLSID_DirectPlay8Address,
-                               reinterpret_cast<void**>(&address))))
+  if (FAILED(DirectPlay8Create(&m_Context->Machine(), CLSID_DirectPlay8Address, reinterpret_cast<void**>(&address))))
     return -1;
   if (FAILED(address->SetSP(provider))) {
     address->Release();
@@ -335,8 +330,7 @@ int16_t cDirectPlayPeer::EnumHosts(int32_t type, const char* hostAddress, EnumCa
   DP8Machine* machine = &m_Context->Machine();
   IDirectPlay8Address* host = nullptr;
   IDirectPlay8Address* device = nullptr;
-  if (FAILED(DirectPlay8Create(machine, CLSID_DirectPlay8Address, reinterpret_cast<void**>(&host))))
-    return -1;
+  if (FAILED(DirectPlay8Create(machine, CLSID_DirectPlay8Address, reinterpret_cast<void**>(&host)))) return -1;
   if (FAILED(DirectPlay8Create(machine, CLSID_DirectPlay8Address, reinterpret_cast<void**>(&device)))) {
     host->Release();
     return -1;
@@ -347,8 +341,8 @@ int16_t cDirectPlayPeer::EnumHosts(int32_t type, const char* hostAddress, EnumCa
     Widen(hostAddress, wide.data(), 1023);
     size_t length = 0;
     while (wide[length] != 0) ++length;
-    ok = SUCCEEDED(host->AddComponent(DPNA_KEY_HOSTNAME, wide.data(),
-                                      static_cast<DWORD>((length + 1) * 2), DPNA_DATATYPE_STRING));
+    ok = SUCCEEDED(
+        host->AddComponent(DPNA_KEY_HOSTNAME, wide.data(), static_cast<DWORD>((length + 1) * 2), DPNA_DATATYPE_STRING));
   }
   if (ok && (type == SP_TCPIP || type == SP_TCPIP_LAN)) {
     DWORD port = m_Context->GetPort();
@@ -381,8 +375,8 @@ int16_t cDirectPlayPeer::CancelEnumHosts() {
   return 0;
 }
 
-int16_t cDirectPlayPeer::Connect(IDirectPlay8Address* host, IDirectPlay8Address* device,
-                                 const cString& name, const cString& secondName) {
+int16_t cDirectPlayPeer::Connect(IDirectPlay8Address* host, IDirectPlay8Address* device, const cString& name,
+                                 const cString& secondName) {
   if (m_Peer == nullptr) return -1;
   DP8Machine* machine = &m_Context->Machine();
   m_LocalPlayer->m_Name = name;
@@ -406,12 +400,11 @@ int16_t cDirectPlayPeer::Connect(IDirectPlay8Address* host, IDirectPlay8Address*
     // Asynchronous, then a bounded wait for the notice; its result decides.
     m_ConnectDone = 0;
     DPNHANDLE handle = 0;
-    IDirectPlay8Address* firstDevice =
-        lobby->cNumDeviceAddresses > 0 && lobby->ppdp8DeviceAddresses != nullptr
-            ? lobby->ppdp8DeviceAddresses[0]
-            : nullptr;
-    hr = m_Peer->Connect(&lobby->dpnAppDesc, lobby->pdp8HostAddress, firstDevice, nullptr,
-                         nullptr, nullptr, 0, nullptr, nullptr, &handle, 0);
+    IDirectPlay8Address* firstDevice = lobby->cNumDeviceAddresses > 0 && lobby->ppdp8DeviceAddresses != nullptr
+                                           ? lobby->ppdp8DeviceAddresses[0]
+                                           : nullptr;
+    hr = m_Peer->Connect(&lobby->dpnAppDesc, lobby->pdp8HostAddress, firstDevice, nullptr, nullptr, nullptr, 0, nullptr,
+                         nullptr, &handle, 0);
     if (FAILED(hr)) {
       m_LocalSession = wasLocal;
       return -1;
@@ -436,8 +429,7 @@ int16_t cDirectPlayPeer::Connect(IDirectPlay8Address* host, IDirectPlay8Address*
     DPN_APPLICATION_DESC desc{};
     desc.dwSize = sizeof(desc);
     desc.guidApplication = kApplicationGuid;
-    hr = m_Peer->Connect(&desc, host, device, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
-                         nullptr, DPNCONNECT_SYNC);
+    hr = m_Peer->Connect(&desc, host, device, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, DPNCONNECT_SYNC);
   }
   if (FAILED(hr)) {
     machine->Log("joining failed: 0x%08x", static_cast<unsigned>(hr));
@@ -465,8 +457,8 @@ void cDirectPlayPeer::SetLobbyConnection(DPL_CONNECTION_SETTINGS* settings) {
 
 // ---- messages ----
 
-int16_t cDirectPlayPeer::Send(const void* message, uint16_t size, int16_t targetSlot,
-                              bool deliverLocally, bool flush, bool guaranteed) {
+int16_t cDirectPlayPeer::Send(const void* message, uint16_t size, int16_t targetSlot, bool deliverLocally, bool flush,
+                              bool guaranteed) {
   if (message == nullptr || size == 0) return -1;
   if (!m_LocalSession && m_Peer == nullptr) return -1;
   DWORD flags = DPNSEND_COALESCE | DPNSEND_NOLOOPBACK;
@@ -479,8 +471,7 @@ int16_t cDirectPlayPeer::Send(const void* message, uint16_t size, int16_t target
     if (target == 0) return -1;  // no player in that slot
   }
   bool toSelf = target != 0 && m_LocalPlayer != nullptr && target == m_LocalPlayer->m_Id;
-  SendRecord* record =
-      static_cast<SendRecord*>(std::malloc(offsetof(SendRecord, message) + size));
+  SendRecord* record = static_cast<SendRecord*>(std::malloc(offsetof(SendRecord, message) + size));
   if (record == nullptr) return -1;
   record->next = nullptr;
   record->size = size;
@@ -523,8 +514,7 @@ void cDirectPlayPeer::Poll(bool checkClose) {
     records = record->next;
     if (m_Peer != nullptr && record->toNetwork)
       sender.Add(record->target, record->size, record->message, record->flags);
-    if (m_ReceiveCallback != nullptr && record->deliverLocally)
-      m_ReceiveCallback(self, record->message, record->size);
+    if (m_ReceiveCallback != nullptr && record->deliverLocally) m_ReceiveCallback(self, record->message, record->size);
     std::free(record);
   }
   sender.Tick();
@@ -565,13 +555,12 @@ HRESULT cDirectPlayPeer::HandleMessage(DWORD messageId, void* message) {
     case DPN_MSGID_RECEIVE: {
       DPNMSG_RECEIVE* m = static_cast<DPNMSG_RECEIVE*>(message);
       if (m->dwReceiveDataSize == 0 || m->dwReceiveDataSize > 0xFFFF) {
-        machine.Log("message of %u bytes from player %u dropped",
-                    static_cast<unsigned>(m->dwReceiveDataSize), static_cast<unsigned>(m->dpnidSender));
+        machine.Log("message of %u bytes from player %u dropped", static_cast<unsigned>(m->dwReceiveDataSize),
+                    static_cast<unsigned>(m->dpnidSender));
         return DPN_OK;
       }
       if (m_ReceiveCallback != nullptr)
-        m_ReceiveCallback(m->dpnidSender, m->pReceiveData,
-                          static_cast<uint16_t>(m->dwReceiveDataSize));
+        m_ReceiveCallback(m->dpnidSender, m->pReceiveData, static_cast<uint16_t>(m->dwReceiveDataSize));
       return DPN_OK;
     }
     case DPN_MSGID_CREATE_PLAYER: {
@@ -598,13 +587,10 @@ HRESULT cDirectPlayPeer::HandleMessage(DWORD messageId, void* message) {
       m_Players[slot] = record;
       ++m_PlayerCount;
       if ((flags & DPNPLAYER_HOST) != 0) {
-        if (m_HostPlayer != nullptr && m_HostPlayer != m_LocalPlayer &&
-            GetHostIndex() < 0)
-          delete m_HostPlayer;
+        if (m_HostPlayer != nullptr && m_HostPlayer != m_LocalPlayer && GetHostIndex() < 0) delete m_HostPlayer;
         m_HostPlayer = record;
       }
-      RaiseEvent(m_IsHost && local ? EVENT_PLAYER_ADMITTED : EVENT_PLAYER_CREATED, record,
-                 record->m_Id);
+      RaiseEvent(m_IsHost && local ? EVENT_PLAYER_ADMITTED : EVENT_PLAYER_CREATED, record, record->m_Id);
       return DPN_OK;
     }
     case DPN_MSGID_DESTROY_PLAYER: {
@@ -640,17 +626,14 @@ HRESULT cDirectPlayPeer::HandleMessage(DWORD messageId, void* message) {
       RaiseEvent(EVENT_HOST_MIGRATED, nullptr, m->dpnidNewHost);
       return DPN_OK;
     }
-    case DPN_MSGID_TERMINATE_SESSION:
-      RaiseEvent(EVENT_SESSION_TERMINATED, nullptr, 0);
-      return DPN_OK;
+    case DPN_MSGID_TERMINATE_SESSION: RaiseEvent(EVENT_SESSION_TERMINATED, nullptr, 0); return DPN_OK;
     case DPN_MSGID_CONNECT_COMPLETE: {
       DPNMSG_CONNECT_COMPLETE* m = static_cast<DPNMSG_CONNECT_COMPLETE*>(message);
       m_ConnectDone = 1;
       m_ConnectResult = m->hResultCode;
       return DPN_OK;
     }
-    case DPN_MSGID_ENUM_HOSTS_QUERY:
-      return m_Accepting ? DPN_OK : static_cast<HRESULT>(-1);
+    case DPN_MSGID_ENUM_HOSTS_QUERY: return m_Accepting ? DPN_OK : static_cast<HRESULT>(-1);
     case DPN_MSGID_INDICATE_CONNECT:
       if (!m_Accepting) return static_cast<HRESULT>(-1);
       CancelEnumHosts();
@@ -666,8 +649,7 @@ HRESULT cDirectPlayPeer::HandleMessage(DWORD messageId, void* message) {
       char name[256];
       int n = 0;
       if (desc->pwszSessionName != nullptr)
-        for (; n < 255 && desc->pwszSessionName[n] != 0; ++n)
-          name[n] = static_cast<char>(desc->pwszSessionName[n]);
+        for (; n < 255 && desc->pwszSessionName[n] != 0; ++n) name[n] = static_cast<char>(desc->pwszSessionName[n]);
       name[n] = 0;
       if (m_EnumCallback != nullptr) {
         m_EnumCallback(desc->guidInstance, name, static_cast<int16_t>(desc->dwMaxPlayers),
@@ -678,8 +660,7 @@ HRESULT cDirectPlayPeer::HandleMessage(DWORD messageId, void* message) {
       }
       return m_EnumStopped ? 1 : 0;
     }
-    default:
-      return DPN_OK;
+    default: return DPN_OK;
   }
 }
 

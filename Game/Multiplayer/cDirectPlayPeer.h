@@ -35,12 +35,10 @@ public:
 
   // Every received message with the player who truly sent it and its size.
   typedef void (*ReceiveCallback)(uint32_t sender, const uint8_t* message, uint16_t size);
-  typedef void (*PlayerEventCallback)(int32_t event, const char* name, int16_t nameLength,
-                                      uint32_t playerId);
+  typedef void (*PlayerEventCallback)(int32_t event, const char* name, int16_t nameLength, uint32_t playerId);
   // One found session; the callee owns (releases) the two address copies.
   typedef void (*EnumCallback)(const GUID& instance, const char* sessionName, int16_t maxPlayers,
-                               int16_t currentPlayers, IDirectPlay8Address* host,
-                               IDirectPlay8Address* device);
+                               int16_t currentPlayers, IDirectPlay8Address* host, IDirectPlay8Address* device);
 
   static cDirectPlayPeer* GetInstance();
   static void DestroyInstance();
@@ -54,8 +52,8 @@ public:
   int16_t CreateObjects();
 
   int16_t StartLocalSession();
-  int16_t Host(int32_t type, const char* sessionName, const cString& name,
-               const cString& secondName, int32_t maxPlayers);
+  int16_t Host(int32_t type, const char* sessionName, const cString& name, const cString& secondName,
+               int32_t maxPlayers);
   int16_t EnumHosts(int32_t type, const char* hostAddress, EnumCallback callback);
   int16_t CancelEnumHosts();
   int16_t Connect(IDirectPlay8Address* host, IDirectPlay8Address* device, const cString& name,
@@ -84,8 +82,8 @@ public:
   int16_t DestroyPlayer(int16_t slot);
   int16_t DestroyPeer(uint32_t id);
 
-  int16_t Send(const void* message, uint16_t size, int16_t targetSlot, bool deliverLocally,
-               bool flush, bool guaranteed);
+  int16_t Send(const void* message, uint16_t size, int16_t targetSlot, bool deliverLocally, bool flush,
+               bool guaranteed);
   void Poll(bool checkClose);
   void SetReceiveCallback(ReceiveCallback callback) { m_ReceiveCallback = callback; }
   void SetPlayerEventCallback(PlayerEventCallback callback) { m_PlayerEventCallback = callback; }

@@ -8,7 +8,7 @@
 class cNetPlayer {
 public:
   cString m_Name;
-  cString m_SecondName;  // every writer gives it the name's text; it travels separately
-  uint32_t m_Id = 0;     // the session's player id (DPNID)
+  cString m_SecondName;   // every writer gives it the name's text; it travels separately
+  uint32_t m_Id = 0;      // the session's player id (DPNID)
   int32_t m_LobbyId = 0;  // the value a lobby gave this player, 0 otherwise
 };

@@ -13,8 +13,8 @@ void RollSideAttitudes(int32_t (&disposition)[8], const AttitudeRoll& roll) {
     if (record->m_race == roll.rollingRace) {
       cDice* dice = cDice::GetInstance();
       int32_t standing = dice ? dice->RandomRange(roll.low, roll.high) : 0;
-      standing += roll.haveCivilisation && record->m_civilisation == roll.civilisation ? roll.matchBonus
-                                                                                        : roll.otherBonus;
+      standing +=
+          roll.haveCivilisation && record->m_civilisation == roll.civilisation ? roll.matchBonus : roll.otherBonus;
       disposition[side] = standing;
     } else if (record->m_race == roll.hostileRace) {
       disposition[side] = kHostileAttitude;

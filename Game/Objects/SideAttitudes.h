@@ -6,13 +6,13 @@
 #include <cstdint>
 
 struct AttitudeRoll {
-  int32_t rollingRace;   // the race whose sides roll a standing
-  int32_t hostileRace;   // the race whose sides get kHostile
-  int32_t low, high;     // the uniform roll's bounds, both included
-  bool haveCivilisation; // false: no side matches (the building has no type)
-  int32_t civilisation;  // the side's civilisation-or-realm value that earns matchBonus
+  int32_t rollingRace;    // the race whose sides roll a standing
+  int32_t hostileRace;    // the race whose sides get kHostile
+  int32_t low, high;      // the uniform roll's bounds, both included
+  bool haveCivilisation;  // false: no side matches (the building has no type)
+  int32_t civilisation;   // the side's civilisation-or-realm value that earns matchBonus
   int32_t matchBonus;
-  int32_t otherBonus;    // for a rolling side whose civilisation differs
+  int32_t otherBonus;  // for a rolling side whose civilisation differs
 };
 
 enum { kHostileAttitude = -20 };

@@ -1,7 +1,7 @@
 #include "Game/Objects/cArmyDisplay.h"
 
-cArmyDisplay::cArmyDisplay(int16_t id, const char* name, const char* model, const char* folder,
-                           const char* animFile, const cString (&names)[ANIM_SLOTS], int16_t attackDelay) {
+cArmyDisplay::cArmyDisplay(int16_t id, const char* name, const char* model, const char* folder, const char* animFile,
+                           const cString (&names)[ANIM_SLOTS], int16_t attackDelay) {
   m_modelsLoaded = 0;
   Init(id, name);
   m_kind = DISPLAY_KIND_ARMY;
@@ -10,7 +10,8 @@ cArmyDisplay::cArmyDisplay(int16_t id, const char* name, const char* model, cons
   m_animFile.Assign(animFile);
   m_attackDelay = attackDelay;
   for (int i = 0; i < ANIM_SLOTS; ++i) m_animationName[i] = names[i];
-  if (m_animationName[ANIM_SLOT_SECOND_IDLE].IsEmpty()) m_animationName[ANIM_SLOT_SECOND_IDLE] = m_animationName[ANIM_SLOT_IDLE];
+  if (m_animationName[ANIM_SLOT_SECOND_IDLE].IsEmpty())
+    m_animationName[ANIM_SLOT_SECOND_IDLE] = m_animationName[ANIM_SLOT_IDLE];
   for (cString& sound : m_sound) sound.Clear();
 }
 

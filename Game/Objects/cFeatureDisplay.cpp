@@ -76,8 +76,8 @@ void LoadOrBuildFootprint(const char* displayName, ActorDef* def, cMapBlocker& f
   if (named) WriteBlockingFile(path, footprint);
 }
 
-cFeatureDisplay::cFeatureDisplay(int16_t id, const char* name, const char* model, const char* folder,
-                                 int16_t category, const char* text)
+cFeatureDisplay::cFeatureDisplay(int16_t id, const char* name, const char* model, const char* folder, int16_t category,
+                                 const char* text)
     : cMapObjectDisplay(id, name) {
   Init(id, name);
   m_kind = DISPLAY_KIND_FEATURE;

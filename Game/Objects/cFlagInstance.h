@@ -61,7 +61,6 @@ public:
   // the display's particle effects.
   virtual bool PlaceAtPosition(int16_t x, int16_t y, const float position[3]);
 
-
   float m_radius = 5.0f;
   int16_t m_owner = 0;
   int32_t m_scope = SCOPE_SIDE;

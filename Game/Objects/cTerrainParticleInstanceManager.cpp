@@ -128,8 +128,8 @@ StoredTerrainParticles cTerrainParticleInstanceManager::Stored() const {
     e.position[1] = effect->emitter.position.y;
     e.position[2] = effect->emitter.position.z;
     e.heading = effect->heading;
-    const char* scriptName =
-        ParticleSystemManager::GetParticleSystemName(ParticleSystemManager::GetParticleEffectSystem(m_record.m_effects[p]));
+    const char* scriptName = ParticleSystemManager::GetParticleSystemName(
+        ParticleSystemManager::GetParticleEffectSystem(m_record.m_effects[p]));
     if (!scriptName) scriptName = effect->emitter.name;
     std::memcpy(e.name, scriptName, strnlen(scriptName, kNameLength));
     stored.emitters.push_back(e);

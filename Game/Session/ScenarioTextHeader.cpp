@@ -41,7 +41,8 @@ void ParseListTitle(const char* bytes, size_t size, char (&title)[kListTitleSize
   if (!bytes) return;
   if (size > kListReadLimit) size = kListReadLimit;
   size_t n = 0;
-  for (size_t i = 5; i < size && !LineEnd(bytes[i]) && bytes[i] != '\0' && n + 1 < kListTitleSize; ++i) title[n++] = bytes[i];
+  for (size_t i = 5; i < size && !LineEnd(bytes[i]) && bytes[i] != '\0' && n + 1 < kListTitleSize; ++i)
+    title[n++] = bytes[i];
   title[n] = '\0';
 }
 

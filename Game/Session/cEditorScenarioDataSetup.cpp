@@ -324,7 +324,8 @@ void cEditorScenarioData::AssignStartCities() {
     const std::vector<const cBuildingOptions*>& candidates = aligned.empty() ? owned : aligned;
     cMapObjectActiveInstance* start = nullptr;
     if (!candidates.empty()) {
-      const cBuildingOptions* chosen = candidates[static_cast<size_t>(Roll(static_cast<int32_t>(candidates.size())) - 1)];
+      const cBuildingOptions* chosen =
+          candidates[static_cast<size_t>(Roll(static_cast<int32_t>(candidates.size())) - 1)];
       start = Table()->GetObject(chosen->m_instanceId);
     }
     if (start) {
@@ -342,9 +343,9 @@ void cEditorScenarioData::AssignStartCities() {
 
 void cEditorScenarioData::SetupEditorBuildings() {
   cActiveObjectInstanceManager* table = Table();
-  for (int32_t kind : {cBuildingOptions::kCity, cBuildingOptions::kLair, cBuildingOptions::kVillage,
-                       cBuildingOptions::kSite, cBuildingOptions::kPortal, cBuildingOptions::kDemonStone,
-                       cBuildingOptions::kStrategicPoint}) {
+  for (int32_t kind :
+       {cBuildingOptions::kCity, cBuildingOptions::kLair, cBuildingOptions::kVillage, cBuildingOptions::kSite,
+        cBuildingOptions::kPortal, cBuildingOptions::kDemonStone, cBuildingOptions::kStrategicPoint}) {
     for (size_t i = 0; i < m_buildingOptions.size(); ++i) {
       cBuildingOptions& record = *m_buildingOptions[i];
       if (record.m_kind != kind || record.m_instanceId < 0) continue;

@@ -151,7 +151,9 @@ void cScenarioList::Refresh() {
   }
 }
 
-const char* cScenarioList::GetTitle(int index) const { return index >= 0 && index < m_count ? m_titles[index] : nullptr; }
+const char* cScenarioList::GetTitle(int index) const {
+  return index >= 0 && index < m_count ? m_titles[index] : nullptr;
+}
 
 const char* cScenarioList::GetScenarioPath(int index) const {
   static char s_path[2 * kNameSize + 8];

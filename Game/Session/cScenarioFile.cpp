@@ -107,12 +107,10 @@ int16_t cScenarioFile::SaveMap(cFile& stream, const StoredContext& at) {
   if (at.SavedGame()) {
     const int16_t armies = cEditorScenarioData::GetInstance()->SaveArmies(stream, at);
     if (armies != kStoredOk) return armies;
-    if (const int16_t objects = cActiveObjectInstanceManager::GetInstance()->Save(stream, at);
-        objects != kStoredOk)
+    if (const int16_t objects = cActiveObjectInstanceManager::GetInstance()->Save(stream, at); objects != kStoredOk)
       return objects;
   }
-  if (const int16_t features = cFeatureInstanceManager::GetInstance()->Save(stream, at);
-      features != kStoredOk)
+  if (const int16_t features = cFeatureInstanceManager::GetInstance()->Save(stream, at); features != kStoredOk)
     return features;
   if (const int16_t particles = cTerrainParticleInstanceManager::GetInstance()->Save(stream, at);
       particles != kStoredOk)
@@ -162,8 +160,7 @@ int16_t cScenarioFile::LoadMap(cFile& stream, const StoredContext& at) {
   // Scenario files of versions 18 to 32 still carry the research state.
   if (version > 17 && (at.SavedGame() || version < 33)) {
     offset = Offset(stream);
-    if (cTechManager::GetInstance()->Load(stream, at) != kStoredOk)
-      return Refuse(kResearchRefused, "research", offset);
+    if (cTechManager::GetInstance()->Load(stream, at) != kStoredOk) return Refuse(kResearchRefused, "research", offset);
   }
   if (version >= 21) {
     offset = Offset(stream);
@@ -253,8 +250,7 @@ int16_t cScenarioFile::ReloadSnapshot(cFile& stream) {
   int16_t status = LoadScenarioInfo(stream, at);
   if (status != kStoredOk) return status;
   int32_t offset = Offset(stream);
-  if (cMapSystem::GetInstance()->LoadTerrain(stream, at) != kStoredOk)
-    return Refuse(kMapRefused, "map", offset);
+  if (cMapSystem::GetInstance()->LoadTerrain(stream, at) != kStoredOk) return Refuse(kMapRefused, "map", offset);
   cEditorScenarioData::GetInstance()->DropOffMapOptions();
   offset = Offset(stream);
   if (cFeatureInstanceManager::GetInstance()->LoadSnapshot(stream, at) != kStoredOk)

@@ -178,9 +178,11 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
   if (!(block("demonstones") && Taken(savedgame::WriteBlock(savedgame::kDemonstoneBlock, stream, file), out)) ||
       !(block("morale") && Taken(savedgame::WriteBlock(savedgame::kMoraleBlock, stream, file), out)) ||
       !(block("missiles") && Taken(savedgame::WriteBlock(savedgame::kMissileBlock, stream, file), out)) ||
-      !(block("modifications") && Taken(cModificationManager::GetInstance()->Save(stream, SavedGameAt(version)), out)) ||
+      !(block("modifications") &&
+        Taken(cModificationManager::GetInstance()->Save(stream, SavedGameAt(version)), out)) ||
       !(block("events") && Taken(savedgame::WriteBlock(savedgame::kEventBlock, stream, file), out)) ||
-      !(block("object types") && Taken(cActiveObjectManager::GetInstance()->SaveAvailability(stream, SavedGameAt(version)), out)))
+      !(block("object types") &&
+        Taken(cActiveObjectManager::GetInstance()->SaveAvailability(stream, SavedGameAt(version)), out)))
     return out.Status();
 
   if (campaignGame) {

@@ -20,34 +20,34 @@ class IDirect3DPixelShader9;
 // The reference-counted root of every interface here. COM's IUnknown belongs to the Win32
 // layer; until it exists this is our own root, offering only what the system calls.
 class IDirect3DObject9 {
- public:
+public:
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
 
- protected:
+protected:
   virtual ~IDirect3DObject9() = default;
 };
 
 class IDirect3DResource9 : public IDirect3DObject9 {
- public:
+public:
   virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
   virtual D3DRESOURCETYPE GetType() = 0;
 };
 
 class IDirect3DSurface9 : public IDirect3DResource9 {
- public:
+public:
   virtual HRESULT GetDesc(D3DSURFACE_DESC* desc) = 0;
   virtual HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
   virtual HRESULT UnlockRect() = 0;
 };
 
 class IDirect3DBaseTexture9 : public IDirect3DResource9 {
- public:
+public:
   virtual DWORD GetLevelCount() = 0;
 };
 
 class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
- public:
+public:
   virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;
   virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) = 0;
   virtual HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
@@ -56,7 +56,7 @@ class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
 };
 
 class IDirect3DCubeTexture9 : public IDirect3DBaseTexture9 {
- public:
+public:
   virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;
   virtual HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) = 0;
   virtual HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
@@ -66,21 +66,21 @@ class IDirect3DCubeTexture9 : public IDirect3DBaseTexture9 {
 };
 
 class IDirect3DVertexBuffer9 : public IDirect3DResource9 {
- public:
+public:
   virtual HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) = 0;
   virtual HRESULT Unlock() = 0;
   virtual HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) = 0;
 };
 
 class IDirect3DIndexBuffer9 : public IDirect3DResource9 {
- public:
+public:
   virtual HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) = 0;
   virtual HRESULT Unlock() = 0;
   virtual HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) = 0;
 };
 
 class IDirect3DVertexDeclaration9 : public IDirect3DObject9 {
- public:
+public:
   virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
   // With a null array only the count (elements plus the end marker) is written.
   virtual HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) = 0;
@@ -88,20 +88,20 @@ class IDirect3DVertexDeclaration9 : public IDirect3DObject9 {
 
 // Shader objects hold the shader function they were made from (Platform/d3d9/D3D9Shader.h).
 class IDirect3DVertexShader9 : public IDirect3DObject9 {
- public:
+public:
   virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
   // With a null buffer only the size in bytes is written.
   virtual HRESULT GetFunction(void* data, UINT* size) = 0;
 };
 
 class IDirect3DPixelShader9 : public IDirect3DObject9 {
- public:
+public:
   virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
   virtual HRESULT GetFunction(void* data, UINT* size) = 0;
 };
 
 class IDirect3DDevice9 : public IDirect3DObject9 {
- public:
+public:
   // Device and presentation
   virtual HRESULT TestCooperativeLevel() = 0;
   virtual UINT GetAvailableTextureMem() = 0;
@@ -114,26 +114,24 @@ class IDirect3DDevice9 : public IDirect3DObject9 {
   virtual BOOL ShowCursor(BOOL show) = 0;
   virtual HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) = 0;
   virtual HRESULT Present(const RECT* source, const RECT* dest, HWND dest_window, const void* dirty_region) = 0;
-  virtual HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type,
-                                IDirect3DSurface9** surface) = 0;
+  virtual HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) = 0;
   virtual void SetGammaRamp(UINT swap_chain, DWORD flags, const D3DGAMMARAMP* ramp) = 0;
   virtual void GetGammaRamp(UINT swap_chain, D3DGAMMARAMP* ramp) = 0;
 
   // Resources
-  virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                                D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* shared) = 0;
+  virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                IDirect3DTexture9** texture, HANDLE* shared) = 0;
   virtual HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                     IDirect3DCubeTexture9** texture, HANDLE* shared) = 0;
-  virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                     IDirect3DVertexBuffer9** buffer, HANDLE* shared) = 0;
+  virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                                     HANDLE* shared) = 0;
   virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                     IDirect3DIndexBuffer9** buffer, HANDLE* shared) = 0;
   virtual HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample,
-                                     DWORD quality, BOOL lockable, IDirect3DSurface9** surface,
-                                     HANDLE* shared) = 0;
-  virtual HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
-                                            D3DMULTISAMPLE_TYPE multisample, DWORD quality, BOOL discard,
-                                            IDirect3DSurface9** surface, HANDLE* shared) = 0;
+                                     DWORD quality, BOOL lockable, IDirect3DSurface9** surface, HANDLE* shared) = 0;
+  virtual HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample,
+                                            DWORD quality, BOOL discard, IDirect3DSurface9** surface,
+                                            HANDLE* shared) = 0;
   virtual HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                               IDirect3DSurface9** surface, HANDLE* shared) = 0;
   virtual HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
@@ -152,8 +150,7 @@ class IDirect3DDevice9 : public IDirect3DObject9 {
   virtual HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) = 0;
   virtual HRESULT BeginScene() = 0;
   virtual HRESULT EndScene() = 0;
-  virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-                        DWORD stencil) = 0;
+  virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
 
   // Fixed-function state
   virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) = 0;
@@ -183,11 +180,10 @@ class IDirect3DDevice9 : public IDirect3DObject9 {
   virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) = 0;
   virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index, UINT num_vertices,
                                        UINT start_index, UINT primitive_count) = 0;
-  virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices,
-                                  UINT stride) = 0;
-  virtual HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT num_vertices,
-                                         UINT primitive_count, const void* indices, D3DFORMAT index_format,
-                                         const void* vertices, UINT stride) = 0;
+  virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride) = 0;
+  virtual HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT num_vertices, UINT primitive_count,
+                                         const void* indices, D3DFORMAT index_format, const void* vertices,
+                                         UINT stride) = 0;
   virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                           IDirect3DVertexDeclaration9** declaration) = 0;
   virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
@@ -221,19 +217,18 @@ class IDirect3DDevice9 : public IDirect3DObject9 {
 };
 
 class IDirect3D9 : public IDirect3DObject9 {
- public:
+public:
   virtual UINT GetAdapterCount() = 0;
   virtual HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) = 0;
   virtual UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) = 0;
   virtual HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* out) = 0;
   virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) = 0;
-  virtual HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT display_format,
-                                  D3DFORMAT back_buffer_format, BOOL windowed) = 0;
+  virtual HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT display_format, D3DFORMAT back_buffer_format,
+                                  BOOL windowed) = 0;
   virtual HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format, DWORD usage,
                                     D3DRESOURCETYPE resource_type, D3DFORMAT check_format) = 0;
-  virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surface_format,
-                                             BOOL windowed, D3DMULTISAMPLE_TYPE multisample,
-                                             DWORD* quality_levels) = 0;
+  virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surface_format, BOOL windowed,
+                                             D3DMULTISAMPLE_TYPE multisample, DWORD* quality_levels) = 0;
   virtual HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format,
                                          D3DFORMAT render_target_format, D3DFORMAT depth_stencil_format) = 0;
   virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;

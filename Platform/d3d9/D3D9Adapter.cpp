@@ -16,8 +16,8 @@ D3DCAPS9 make_caps() {
   c.DeviceType = D3DDEVTYPE_HAL;
   c.AdapterOrdinal = 0;
   c.Caps = D3DCAPS_READ_SCANLINE;
-  c.Caps2 = D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_CANCALIBRATEGAMMA | D3DCAPS2_DYNAMICTEXTURES |
-            D3DCAPS2_CANMANAGERESOURCE;
+  c.Caps2 =
+      D3DCAPS2_FULLSCREENGAMMA | D3DCAPS2_CANCALIBRATEGAMMA | D3DCAPS2_DYNAMICTEXTURES | D3DCAPS2_CANMANAGERESOURCE;
   c.Caps3 = D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD | D3DCAPS3_COPY_TO_VIDMEM | D3DCAPS3_COPY_TO_SYSTEMMEM;
   c.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_TWO;
   c.CursorCaps = D3DCURSORCAPS_COLOR;
@@ -90,11 +90,11 @@ D3DCAPS9 make_caps() {
   c.MasterAdapterOrdinal = 0;
   c.AdapterOrdinalInGroup = 0;
   c.NumberOfAdaptersInGroup = 1;
-  c.DeclTypes = D3DDTCAPS_UBYTE4 | D3DDTCAPS_UBYTE4N | D3DDTCAPS_SHORT2N | D3DDTCAPS_SHORT4N |
-                D3DDTCAPS_USHORT2N | D3DDTCAPS_USHORT4N | D3DDTCAPS_FLOAT16_2 | D3DDTCAPS_FLOAT16_4;
+  c.DeclTypes = D3DDTCAPS_UBYTE4 | D3DDTCAPS_UBYTE4N | D3DDTCAPS_SHORT2N | D3DDTCAPS_SHORT4N | D3DDTCAPS_USHORT2N |
+                D3DDTCAPS_USHORT4N | D3DDTCAPS_FLOAT16_2 | D3DDTCAPS_FLOAT16_4;
   c.NumSimultaneousRTs = 1;
-  c.StretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
-                            D3DPTFILTERCAPS_MAGFLINEAR;
+  c.StretchRectFilterCaps =
+      D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFLINEAR;
   c.VS20Caps.Caps = 0;
   c.VS20Caps.DynamicFlowControlDepth = 0;
   c.VS20Caps.NumTemps = 12;
@@ -117,29 +117,29 @@ bool contains(const D3DFORMAT* list, size_t count, D3DFORMAT format) {
 }
 
 const D3DFORMAT kTextureFormats[] = {
-    D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5,      D3DFMT_A1R5G5B5,
-    D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4, D3DFMT_A8,       D3DFMT_L8,            D3DFMT_A8L8,
-    D3DFMT_L16,      D3DFMT_V8U8,     D3DFMT_Q8W8V8U8, D3DFMT_V16U16,        D3DFMT_X8L8V8U8,
-    D3DFMT_L6V5U5,   D3DFMT_G16R16,   D3DFMT_A2R10G10B10, D3DFMT_A16B16G16R16, D3DFMT_DXT1,
-    D3DFMT_DXT2,     D3DFMT_DXT3,     D3DFMT_DXT4,     D3DFMT_DXT5,          D3DFMT_R16F,
-    D3DFMT_G16R16F,  D3DFMT_A16B16G16R16F, D3DFMT_R32F, D3DFMT_G32R32F,      D3DFMT_A32B32G32R32F,
+    D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8,      D3DFMT_R5G6B5,      D3DFMT_X1R5G5B5,     D3DFMT_A1R5G5B5,
+    D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4,      D3DFMT_A8,          D3DFMT_L8,           D3DFMT_A8L8,
+    D3DFMT_L16,      D3DFMT_V8U8,          D3DFMT_Q8W8V8U8,    D3DFMT_V16U16,       D3DFMT_X8L8V8U8,
+    D3DFMT_L6V5U5,   D3DFMT_G16R16,        D3DFMT_A2R10G10B10, D3DFMT_A16B16G16R16, D3DFMT_DXT1,
+    D3DFMT_DXT2,     D3DFMT_DXT3,          D3DFMT_DXT4,        D3DFMT_DXT5,         D3DFMT_R16F,
+    D3DFMT_G16R16F,  D3DFMT_A16B16G16R16F, D3DFMT_R32F,        D3DFMT_G32R32F,      D3DFMT_A32B32G32R32F,
 };
 const D3DFORMAT kRenderTargetFormats[] = {
-    D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,         D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
-    D3DFMT_A8,       D3DFMT_R16F,     D3DFMT_G16R16F,        D3DFMT_A16B16G16R16F, D3DFMT_R32F,
-    D3DFMT_G32R32F,  D3DFMT_A32B32G32R32F, D3DFMT_A2R10G10B10, D3DFMT_G16R16, D3DFMT_A16B16G16R16,
+    D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8,      D3DFMT_R5G6B5,      D3DFMT_X1R5G5B5,      D3DFMT_A1R5G5B5,
+    D3DFMT_A8,       D3DFMT_R16F,          D3DFMT_G16R16F,     D3DFMT_A16B16G16R16F, D3DFMT_R32F,
+    D3DFMT_G32R32F,  D3DFMT_A32B32G32R32F, D3DFMT_A2R10G10B10, D3DFMT_G16R16,        D3DFMT_A16B16G16R16,
 };
 // Formats that filter when sampled: the 32-bit float ones do not, as on the cards of the time.
 const D3DFORMAT kUnfilteredFormats[] = {D3DFMT_R32F, D3DFMT_G32R32F, D3DFMT_A32B32G32R32F};
 // Formats that blend as render targets.
-const D3DFORMAT kBlendingFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8,  D3DFMT_R5G6B5,
+const D3DFORMAT kBlendingFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,
                                       D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A16B16G16R16F};
-const D3DFORMAT kDepthSurfaceFormats[] = {D3DFMT_D16,          D3DFMT_D16_LOCKABLE, D3DFMT_D24X8,
-                                          D3DFMT_D24S8,        D3DFMT_D32,          D3DFMT_D32F_LOCKABLE};
+const D3DFORMAT kDepthSurfaceFormats[] = {D3DFMT_D16,   D3DFMT_D16_LOCKABLE, D3DFMT_D24X8,
+                                          D3DFMT_D24S8, D3DFMT_D32,          D3DFMT_D32F_LOCKABLE};
 // Depth formats that can be textures (shadow maps that are read back as depth).
 const D3DFORMAT kDepthTextureFormats[] = {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8};
-const D3DFORMAT kCubeFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5,
-                                  D3DFMT_A4R4G4B4, D3DFMT_DXT1,     D3DFMT_DXT3,   D3DFMT_DXT5,
+const D3DFORMAT kCubeFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8,      D3DFMT_R5G6B5, D3DFMT_A1R5G5B5,
+                                  D3DFMT_A4R4G4B4, D3DFMT_DXT1,          D3DFMT_DXT3,   D3DFMT_DXT5,
                                   D3DFMT_R16F,     D3DFMT_A16B16G16R16F, D3DFMT_R32F};
 
 #define COUNT(a) (sizeof(a) / sizeof((a)[0]))
@@ -161,8 +161,8 @@ D3D9AdapterProfile d3d9_default_adapter_profile() {
   p.identifier.WHQLLevel = 1;
   p.caps = make_caps();
   p.desktop = {1600, 1200, 60, D3DFMT_X8R8G8B8};
-  static const UINT sizes[][2] = {{640, 480},   {800, 600},   {1024, 768},  {1152, 864},
-                                  {1280, 960},  {1280, 1024}, {1600, 1200}};
+  static const UINT sizes[][2] = {{640, 480},  {800, 600},   {1024, 768}, {1152, 864},
+                                  {1280, 960}, {1280, 1024}, {1600, 1200}};
   static const D3DFORMAT formats[] = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5};
   for (D3DFORMAT f : formats)
     for (const auto& s : sizes) p.modes.push_back({s[0], s[1], 60, f});
@@ -208,21 +208,30 @@ HRESULT d3d9_check_device_format(const D3D9AdapterProfile& profile, D3DFORMAT ad
   bool ok = false;
   switch (resource_type) {
     case D3DRTYPE_SURFACE:
-      if (ds) ok = contains(kDepthSurfaceFormats, COUNT(kDepthSurfaceFormats), check_format);
-      else if (rt) ok = contains(kRenderTargetFormats, COUNT(kRenderTargetFormats), check_format);
-      else ok = contains(kTextureFormats, COUNT(kTextureFormats), check_format) ||
-                contains(kDepthSurfaceFormats, COUNT(kDepthSurfaceFormats), check_format);
+      if (ds)
+        ok = contains(kDepthSurfaceFormats, COUNT(kDepthSurfaceFormats), check_format);
+      else if (rt)
+        ok = contains(kRenderTargetFormats, COUNT(kRenderTargetFormats), check_format);
+      else
+        ok = contains(kTextureFormats, COUNT(kTextureFormats), check_format) ||
+             contains(kDepthSurfaceFormats, COUNT(kDepthSurfaceFormats), check_format);
       break;
     case D3DRTYPE_TEXTURE:
-      if (ds) ok = contains(kDepthTextureFormats, COUNT(kDepthTextureFormats), check_format);
-      else if (rt) ok = contains(kRenderTargetFormats, COUNT(kRenderTargetFormats), check_format);
-      else ok = contains(kTextureFormats, COUNT(kTextureFormats), check_format);
+      if (ds)
+        ok = contains(kDepthTextureFormats, COUNT(kDepthTextureFormats), check_format);
+      else if (rt)
+        ok = contains(kRenderTargetFormats, COUNT(kRenderTargetFormats), check_format);
+      else
+        ok = contains(kTextureFormats, COUNT(kTextureFormats), check_format);
       break;
     case D3DRTYPE_CUBETEXTURE:
-      if (ds) ok = false;
-      else if (rt) ok = contains(kRenderTargetFormats, COUNT(kRenderTargetFormats), check_format) &&
-                        contains(kCubeFormats, COUNT(kCubeFormats), check_format);
-      else ok = contains(kCubeFormats, COUNT(kCubeFormats), check_format);
+      if (ds)
+        ok = false;
+      else if (rt)
+        ok = contains(kRenderTargetFormats, COUNT(kRenderTargetFormats), check_format) &&
+             contains(kCubeFormats, COUNT(kCubeFormats), check_format);
+      else
+        ok = contains(kCubeFormats, COUNT(kCubeFormats), check_format);
       break;
     case D3DRTYPE_VERTEXBUFFER: ok = check_format == D3DFMT_VERTEXDATA; break;
     case D3DRTYPE_INDEXBUFFER: ok = check_format == D3DFMT_INDEX16 || check_format == D3DFMT_INDEX32; break;
@@ -234,8 +243,7 @@ HRESULT d3d9_check_device_format(const D3D9AdapterProfile& profile, D3DFORMAT ad
   if ((usage & D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING) &&
       !contains(kBlendingFormats, COUNT(kBlendingFormats), check_format))
     return D3DERR_NOTAVAILABLE;
-  if (usage & (D3DUSAGE_QUERY_VERTEXTEXTURE | D3DUSAGE_QUERY_SRGBREAD | D3DUSAGE_QUERY_SRGBWRITE |
-               D3DUSAGE_DMAP))
+  if (usage & (D3DUSAGE_QUERY_VERTEXTEXTURE | D3DUSAGE_QUERY_SRGBREAD | D3DUSAGE_QUERY_SRGBWRITE | D3DUSAGE_DMAP))
     return D3DERR_NOTAVAILABLE;
   if (usage & D3DUSAGE_AUTOGENMIPMAP) return D3DOK_NOAUTOGEN;
   return D3D_OK;

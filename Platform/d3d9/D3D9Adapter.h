@@ -12,10 +12,10 @@
 struct D3D9AdapterProfile {
   D3DADAPTER_IDENTIFIER9 identifier;
   D3DCAPS9 caps;
-  D3DDISPLAYMODE desktop;               // the mode the adapter is in
-  std::vector<D3DDISPLAYMODE> modes;    // every full-screen mode, of every display format
-  UINT video_memory_bytes;              // total local video memory
-  DWORD max_multisample_quality_levels; // quality levels offered for NONMASKABLE
+  D3DDISPLAYMODE desktop;                // the mode the adapter is in
+  std::vector<D3DDISPLAYMODE> modes;     // every full-screen mode, of every display format
+  UINT video_memory_bytes;               // total local video memory
+  DWORD max_multisample_quality_levels;  // quality levels offered for NONMASKABLE
   // User clip planes the device takes; drivers that report none may still take some.
   DWORD clip_planes_accepted;
 };

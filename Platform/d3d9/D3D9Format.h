@@ -43,8 +43,7 @@ bool d3d9_decode_color(D3DFORMAT format, const BYTE* pixel, D3DCOLOR* color);
 
 // Writes depth (0..1) and/or stencil into one pixel of a depth format, keeping the part
 // that is not written. False for a format that is not a depth format.
-bool d3d9_encode_depth_stencil(D3DFORMAT format, float z, DWORD stencil, bool write_z, bool write_stencil,
-                               BYTE* pixel);
+bool d3d9_encode_depth_stencil(D3DFORMAT format, float z, DWORD stencil, bool write_z, bool write_stencil, BYTE* pixel);
 // Reads the depth (0..1) and stencil of one pixel of a depth format.
 bool d3d9_decode_depth_stencil(D3DFORMAT format, const BYTE* pixel, float* z, DWORD* stencil);
 

@@ -23,9 +23,9 @@
 
 struct D3D9ShaderFunction {
   DWORD version;
-  const char* text;    // not terminated; text_length bytes
+  const char* text;  // not terminated; text_length bytes
   size_t text_length;
-  size_t size_bytes;   // size of the whole function
+  size_t size_bytes;  // size of the whole function
 };
 
 bool d3d9_is_vertex_shader_version(DWORD version);

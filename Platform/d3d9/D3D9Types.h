@@ -7,9 +7,8 @@
 
 typedef DWORD D3DCOLOR;
 
-#define D3DCOLOR_ARGB(a, r, g, b)                                                        \
-  (static_cast<D3DCOLOR>(((static_cast<DWORD>(a) & 0xff) << 24) |                        \
-                         ((static_cast<DWORD>(r) & 0xff) << 16) |                        \
+#define D3DCOLOR_ARGB(a, r, g, b)                                                                          \
+  (static_cast<D3DCOLOR>(((static_cast<DWORD>(a) & 0xff) << 24) | ((static_cast<DWORD>(r) & 0xff) << 16) | \
                          ((static_cast<DWORD>(g) & 0xff) << 8) | (static_cast<DWORD>(b) & 0xff)))
 #define D3DCOLOR_RGBA(r, g, b, a) D3DCOLOR_ARGB(a, r, g, b)
 #define D3DCOLOR_XRGB(r, g, b) D3DCOLOR_ARGB(0xff, r, g, b)
@@ -86,11 +85,11 @@ enum D3DFORMAT : DWORD {
   D3DFMT_Q8W8V8U8 = 63,
   D3DFMT_V16U16 = 64,
   D3DFMT_A2W10V10U10 = 67,
-  D3DFMT_UYVY = 0x59565955,      // 'UYVY'
-  D3DFMT_R8G8_B8G8 = 0x47424752, // 'RGBG'
-  D3DFMT_YUY2 = 0x32595559,      // 'YUY2'
-  D3DFMT_G8R8_G8B8 = 0x42475247, // 'GRGB'
-  D3DFMT_DXT1 = 0x31545844,      // 'DXT1'
+  D3DFMT_UYVY = 0x59565955,       // 'UYVY'
+  D3DFMT_R8G8_B8G8 = 0x47424752,  // 'RGBG'
+  D3DFMT_YUY2 = 0x32595559,       // 'YUY2'
+  D3DFMT_G8R8_G8B8 = 0x42475247,  // 'GRGB'
+  D3DFMT_DXT1 = 0x31545844,       // 'DXT1'
   D3DFMT_DXT2 = 0x32545844,
   D3DFMT_DXT3 = 0x33545844,
   D3DFMT_DXT4 = 0x34545844,
@@ -589,10 +588,10 @@ enum D3DLIGHTTYPE : DWORD {
 #define D3DFVF_TEXTUREFORMAT2 0
 #define D3DFVF_TEXTUREFORMAT3 1
 #define D3DFVF_TEXTUREFORMAT4 2
-#define D3DFVF_TEXCOORDSIZE1(i) (D3DFVF_TEXTUREFORMAT1 << ((i) * 2 + 16))
+#define D3DFVF_TEXCOORDSIZE1(i) (D3DFVF_TEXTUREFORMAT1 << ((i)*2 + 16))
 #define D3DFVF_TEXCOORDSIZE2(i) (D3DFVF_TEXTUREFORMAT2)
-#define D3DFVF_TEXCOORDSIZE3(i) (D3DFVF_TEXTUREFORMAT3 << ((i) * 2 + 16))
-#define D3DFVF_TEXCOORDSIZE4(i) (D3DFVF_TEXTUREFORMAT4 << ((i) * 2 + 16))
+#define D3DFVF_TEXCOORDSIZE3(i) (D3DFVF_TEXTUREFORMAT3 << ((i)*2 + 16))
+#define D3DFVF_TEXCOORDSIZE4(i) (D3DFVF_TEXTUREFORMAT4 << ((i)*2 + 16))
 
 // Vertex declarations.
 enum D3DDECLTYPE : BYTE {
@@ -654,7 +653,8 @@ struct D3DVERTEXELEMENT9 {
   BYTE UsageIndex;
 };
 
-#define D3DDECL_END() {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}
+#define D3DDECL_END() \
+  { 0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0 }
 
 // Shader versions.
 #define D3DPS_VERSION(major, minor) (0xFFFF0000u | ((major) << 8) | (minor))

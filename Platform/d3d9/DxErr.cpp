@@ -9,7 +9,8 @@ struct Name {
   const char* name;
 };
 
-#define NAME(code) {code, #code}
+#define NAME(code) \
+  { code, #code }
 const Name kNames[] = {
     NAME(S_OK),
     NAME(S_FALSE),

@@ -77,7 +77,7 @@ struct GlShader : d3d9null::BackendData {
 constexpr unsigned kGlSamplers = 16;
 
 class GlDevice : public d3d9null::NullDevice {
- public:
+public:
   GlDevice(d3d9null::NullDirect3D* direct3d, const D3D9AdapterProfile& profile,
            const D3DDEVICE_CREATION_PARAMETERS& params, SDL_Window* window, void* context, const GlFunctions& gl,
            bool s3tc);
@@ -121,7 +121,7 @@ class GlDevice : public d3d9null::NullDevice {
   void sync_memory(d3d9null::NullSurface* surface) override;
   void memory_written(d3d9null::NullSurface* surface) override;
 
- protected:
+protected:
   void apply_clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil,
                    const RECT& area) override;
   void apply_color_fill(d3d9null::NullSurface* surface, const RECT& rect, D3DCOLOR color) override;
@@ -129,11 +129,37 @@ class GlDevice : public d3d9null::NullDevice {
                      D3DTEXTUREFILTERTYPE filter) override;
   void apply_present() override;
 
- private:
+private:
   enum Uniform : unsigned {
-    kWv, kWvNormal, kProj, kViewport, kClip, kAmbient, kMaterial, kLight, kFog, kPoint, kPointScale, kTexture,
-    kTfactor, kConstant, kBump, kBumpLuminance, kFogColor, kAlpharef,
-    kVsFloat, kVsInt, kVsBool, kPsFloat, kPsInt, kPsBool, kAlphaFunc, kPsAlpharef, kShaderClip, kShaderFog, kUniformCount
+    kWv,
+    kWvNormal,
+    kProj,
+    kViewport,
+    kClip,
+    kAmbient,
+    kMaterial,
+    kLight,
+    kFog,
+    kPoint,
+    kPointScale,
+    kTexture,
+    kTfactor,
+    kConstant,
+    kBump,
+    kBumpLuminance,
+    kFogColor,
+    kAlpharef,
+    kVsFloat,
+    kVsInt,
+    kVsBool,
+    kPsFloat,
+    kPsInt,
+    kPsBool,
+    kAlphaFunc,
+    kPsAlpharef,
+    kShaderClip,
+    kShaderFog,
+    kUniformCount
   };
   struct Program {
     GLuint id = 0;
@@ -149,7 +175,9 @@ class GlDevice : public d3d9null::NullDevice {
     uint32_t pixel_shader;
   };
   struct DrawKeyHash {
-    size_t operator()(const DrawKey& k) const { return gl_key_hash(k.ff) * 31u + k.vertex_shader * 7u + k.pixel_shader; }
+    size_t operator()(const DrawKey& k) const {
+      return gl_key_hash(k.ff) * 31u + k.vertex_shader * 7u + k.pixel_shader;
+    }
   };
   struct DrawKeyEqual {
     bool operator()(const DrawKey& a, const DrawKey& b) const { return std::memcmp(&a, &b, sizeof(a)) == 0; }
@@ -180,8 +208,7 @@ class GlDevice : public d3d9null::NullDevice {
   void upload(GlImage* image, UINT index, d3d9null::NullSurface* s);
   // Brings GL's copy up to date before GL reads or writes it; false without a GL copy.
   // A draw target brings its multisampled copy up to date instead of the plain one.
-  bool gl_current(d3d9null::NullSurface* s, GlImage** image = nullptr, UINT* index = nullptr,
-                  bool draw_target = false);
+  bool gl_current(d3d9null::NullSurface* s, GlImage** image = nullptr, UINT* index = nullptr, bool draw_target = false);
   // single: the plain copy was written, not the multisampled one a draw writes.
   void gl_wrote(d3d9null::NullSurface* s, bool single = false);
   void resolve(GlImage* image);

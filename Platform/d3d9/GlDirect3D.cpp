@@ -47,10 +47,10 @@ void narrow_mip_blending(const GlFunctions& gl, D3DCAPS9* caps) {
 }
 
 class GlDirect3D : public d3d9null::NullDirect3D {
- public:
+public:
   explicit GlDirect3D(const D3D9AdapterProfile& profile) : NullDirect3D(profile) {}
 
- protected:
+protected:
   d3d9null::NullDevice* make_device(const D3DDEVICE_CREATION_PARAMETERS& creation,
                                     const D3DPRESENT_PARAMETERS& parameters) override {
     HWND hwnd = parameters.hDeviceWindow ? parameters.hDeviceWindow : creation.hFocusWindow;

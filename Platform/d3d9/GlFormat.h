@@ -18,7 +18,7 @@ enum class GlTransfer : unsigned char {
 
 struct GlFormat {
   GLenum internal_format;
-  GLenum format;   // of the data sent and read
+  GLenum format;  // of the data sent and read
   GLenum type;
   GlTransfer transfer;
   GLint swizzle[4];  // what sampling returns for R, G, B, A

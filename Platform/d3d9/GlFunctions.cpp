@@ -5,11 +5,11 @@
 #include <cstring>
 
 bool GlFunctions::load(const char** missing) {
-#define QM_GL_LOAD(name, upper)                                                   \
-  name = reinterpret_cast<PFN##upper##PROC>(SDL_GL_GetProcAddress(#name));        \
-  if (!name) {                                                                    \
-    if (missing) *missing = #name;                                                \
-    return false;                                                                 \
+#define QM_GL_LOAD(name, upper)                                            \
+  name = reinterpret_cast<PFN##upper##PROC>(SDL_GL_GetProcAddress(#name)); \
+  if (!name) {                                                             \
+    if (missing) *missing = #name;                                         \
+    return false;                                                          \
   }
   QM_GL_FUNCTIONS(QM_GL_LOAD)
 #undef QM_GL_LOAD

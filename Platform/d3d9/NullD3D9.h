@@ -32,14 +32,14 @@ IDirect3D9* create_direct3d();
 
 // Owned memory that is allocated without throwing.
 class Bytes {
- public:
+public:
   bool allocate(size_t size, BYTE fill);
   BYTE* data() { return data_.get(); }
   const BYTE* data() const { return data_.get(); }
   size_t size() const { return size_; }
   void swap(Bytes& other);
 
- private:
+private:
   std::unique_ptr<BYTE[]> data_;
   size_t size_ = 0;
 };
@@ -59,7 +59,7 @@ struct BackendData {
 // device's own bindings (SetTexture, SetStreamSource, SetRenderTarget...) hold bind
 // counts, so an object released by the caller while still bound lives on until unbound.
 class DeviceChild {
- public:
+public:
   // Not yet known to the device: the creating call registers it once it is complete.
   DeviceChild(NullDevice* device, bool device_owned);
   virtual ~DeviceChild();
@@ -88,7 +88,7 @@ class DeviceChild {
 
   std::unique_ptr<BackendData> backend_data;
 
- protected:
+protected:
   NullDevice* device_;
   ULONG public_refs_ = 0;
   ULONG bind_refs_ = 0;
@@ -101,7 +101,7 @@ class DeviceChild {
 class NullTextureBase;
 
 class NullSurface : public IDirect3DSurface9, public DeviceChild {
- public:
+public:
   // A surface of its own (container null) or a level of a texture.
   NullSurface(NullDevice* device, NullTextureBase* container, bool device_owned, UINT width, UINT height,
               D3DFORMAT format, DWORD usage, D3DPOOL pool, D3DMULTISAMPLE_TYPE multisample, DWORD quality,
@@ -142,7 +142,7 @@ class NullSurface : public IDirect3DSurface9, public DeviceChild {
   void swap_contents(NullSurface& other) { data_.swap(other.data_); }
   void set_lockable(bool lockable) { lockable_ = lockable; }
 
- private:
+private:
   NullTextureBase* container_;
   UINT width_, height_;
   D3DFORMAT format_;
@@ -162,9 +162,9 @@ class NullSurface : public IDirect3DSurface9, public DeviceChild {
 
 // Shared by 2D and cube textures: levels of surfaces, the dirty region for UpdateTexture.
 class NullTextureBase : public DeviceChild {
- public:
-  NullTextureBase(NullDevice* device, UINT width, UINT height, UINT levels, UINT faces, DWORD usage,
-                  D3DFORMAT format, D3DPOOL pool);
+public:
+  NullTextureBase(NullDevice* device, UINT width, UINT height, UINT levels, UINT faces, DWORD usage, D3DFORMAT format,
+                  D3DPOOL pool);
   bool allocate();
 
   UINT width() const { return width_; }
@@ -186,7 +186,7 @@ class NullTextureBase : public DeviceChild {
 
   virtual IDirect3DBaseTexture9* interface_pointer() = 0;
 
- protected:
+protected:
   UINT width_, height_, levels_, faces_;
   DWORD usage_;
   D3DFORMAT format_;
@@ -197,9 +197,8 @@ class NullTextureBase : public DeviceChild {
 };
 
 class NullTexture : public IDirect3DTexture9, public NullTextureBase {
- public:
-  NullTexture(NullDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-              D3DPOOL pool)
+public:
+  NullTexture(NullDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
       : NullTextureBase(device, width, height, levels, 1, usage, format, pool) {}
   ULONG AddRef() override { return add_public(); }
   ULONG Release() override { return release_public(); }
@@ -215,7 +214,7 @@ class NullTexture : public IDirect3DTexture9, public NullTextureBase {
 };
 
 class NullCubeTexture : public IDirect3DCubeTexture9, public NullTextureBase {
- public:
+public:
   NullCubeTexture(NullDevice* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
       : NullTextureBase(device, edge, edge, levels, 6, usage, format, pool) {}
   ULONG AddRef() override { return add_public(); }
@@ -225,8 +224,7 @@ class NullCubeTexture : public IDirect3DCubeTexture9, public NullTextureBase {
   DWORD GetLevelCount() override { return levels_; }
   HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
   HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) override;
-  HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
-                   DWORD flags) override;
+  HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
   HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
   HRESULT AddDirtyRect(D3DCUBEMAP_FACES face, const RECT* rect) override;
   IDirect3DBaseTexture9* interface_pointer() override { return this; }
@@ -234,7 +232,7 @@ class NullCubeTexture : public IDirect3DCubeTexture9, public NullTextureBase {
 
 // Vertex and index buffers share their memory rules.
 class NullBufferCore : public DeviceChild {
- public:
+public:
   NullBufferCore(NullDevice* device, UINT length, DWORD usage, D3DPOOL pool);
   bool allocate();
   HRESULT lock(UINT offset, UINT size, void** data, DWORD flags);
@@ -254,7 +252,7 @@ class NullBufferCore : public DeviceChild {
   // the buffer new storage in between.
   bool take_written(UINT* first, UINT* end, bool* fresh);
 
- protected:
+protected:
   UINT length_;
   DWORD usage_;
   D3DPOOL pool_;
@@ -266,7 +264,7 @@ class NullBufferCore : public DeviceChild {
 };
 
 class NullVertexBuffer : public IDirect3DVertexBuffer9, public NullBufferCore {
- public:
+public:
   NullVertexBuffer(NullDevice* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
       : NullBufferCore(device, length, usage, pool), fvf_(fvf) {}
   ULONG AddRef() override { return add_public(); }
@@ -278,12 +276,12 @@ class NullVertexBuffer : public IDirect3DVertexBuffer9, public NullBufferCore {
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
   DWORD fvf() const { return fvf_; }
 
- private:
+private:
   DWORD fvf_;
 };
 
 class NullIndexBuffer : public IDirect3DIndexBuffer9, public NullBufferCore {
- public:
+public:
   NullIndexBuffer(NullDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
       : NullBufferCore(device, length, usage, pool), format_(format) {}
   ULONG AddRef() override { return add_public(); }
@@ -296,12 +294,12 @@ class NullIndexBuffer : public IDirect3DIndexBuffer9, public NullBufferCore {
   D3DFORMAT format() const { return format_; }
   UINT index_size() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
 
- private:
+private:
   D3DFORMAT format_;
 };
 
 class NullVertexDeclaration : public IDirect3DVertexDeclaration9, public DeviceChild {
- public:
+public:
   NullVertexDeclaration(NullDevice* device, std::vector<D3DVERTEXELEMENT9> elements);
   ULONG AddRef() override { return add_public(); }
   ULONG Release() override { return release_public(); }
@@ -310,25 +308,25 @@ class NullVertexDeclaration : public IDirect3DVertexDeclaration9, public DeviceC
   // Elements without the end marker.
   const std::vector<D3DVERTEXELEMENT9>& elements() const { return elements_; }
 
- private:
+private:
   std::vector<D3DVERTEXELEMENT9> elements_;
 };
 
 // Both shader kinds keep their function (and so their text).
 class NullShaderCore : public DeviceChild {
- public:
+public:
   NullShaderCore(NullDevice* device, const DWORD* function, size_t bytes);
   HRESULT get_function(void* data, UINT* size) const;
   DWORD version() const;
   // The shader's source text.
   std::string text() const;
 
- protected:
+protected:
   std::vector<DWORD> function_;
 };
 
 class NullVertexShader : public IDirect3DVertexShader9, public NullShaderCore {
- public:
+public:
   using NullShaderCore::NullShaderCore;
   ULONG AddRef() override { return add_public(); }
   ULONG Release() override { return release_public(); }
@@ -337,7 +335,7 @@ class NullVertexShader : public IDirect3DVertexShader9, public NullShaderCore {
 };
 
 class NullPixelShader : public IDirect3DPixelShader9, public NullShaderCore {
- public:
+public:
   using NullShaderCore::NullShaderCore;
   ULONG AddRef() override { return add_public(); }
   ULONG Release() override { return release_public(); }
@@ -434,7 +432,7 @@ struct CallRecord {
 struct Counters {
   uint64_t draw_calls = 0;
   uint64_t primitives = 0;
-  uint64_t triangles = 0;  // primitives of triangle lists, strips and fans
+  uint64_t triangles = 0;      // primitives of triangle lists, strips and fans
   uint64_t state_changes = 0;  // render, texture-stage and sampler states
   uint64_t texture_changes = 0;
   uint64_t program_switches = 0;  // programs the GL backend switched between for draws
@@ -480,7 +478,7 @@ struct StreamBinding {
 enum class Cooperation { Operational, Lost, NotReset };
 
 class NullDevice : public IDirect3DDevice9 {
- public:
+public:
   NullDevice(NullDirect3D* direct3d, const D3D9AdapterProfile& profile, const D3DDEVICE_CREATION_PARAMETERS& params);
   ~NullDevice() override;
   // Builds the swap chain; fills in the parameters the caller left to the device.
@@ -548,13 +546,12 @@ class NullDevice : public IDirect3DDevice9 {
                             IDirect3DCubeTexture9** texture, HANDLE* shared) override;
   HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
                              HANDLE* shared) override;
-  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                            IDirect3DIndexBuffer9** buffer, HANDLE* shared) override;
-  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample,
-                             DWORD quality, BOOL lockable, IDirect3DSurface9** surface, HANDLE* shared) override;
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
+                            HANDLE* shared) override;
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample, DWORD quality,
+                             BOOL lockable, IDirect3DSurface9** surface, HANDLE* shared) override;
   HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample,
-                                    DWORD quality, BOOL discard, IDirect3DSurface9** surface,
-                                    HANDLE* shared) override;
+                                    DWORD quality, BOOL discard, IDirect3DSurface9** surface, HANDLE* shared) override;
   HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DSurface9** surface, HANDLE* shared) override;
   HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
@@ -634,7 +631,7 @@ class NullDevice : public IDirect3DDevice9 {
   HRESULT SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) override;
   HRESULT GetPixelShaderConstantB(UINT start, BOOL* data, UINT count) override;
 
- protected:
+protected:
   // The pixel work of Clear, ColorFill, StretchRect and Present once the call is found
   // valid; here it is done on the memory copies, a drawing backend does it on its own.
   // area is the viewport, cut by the scissor rectangle when that test is on.
@@ -651,7 +648,9 @@ class NullDevice : public IDirect3DDevice9 {
   void release_swap_chain();
   void unbind_all();
   void set_default_state();
-  bool refuse_default_pool(D3DPOOL pool) const { return pool == D3DPOOL_DEFAULT && cooperation_ != Cooperation::Operational; }
+  bool refuse_default_pool(D3DPOOL pool) const {
+    return pool == D3DPOOL_DEFAULT && cooperation_ != Cooperation::Operational;
+  }
   CallRecord* record(Call call, DWORD a = 0, DWORD b = 0, DWORD c = 0, DWORD d = 0, DWORD e = 0,
                      const void* object = nullptr);
   void record_draw(Call call, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e);
@@ -670,8 +669,8 @@ class NullDevice : public IDirect3DDevice9 {
   static HRESULT get_shader(Shader* bound, Interface** shader);
   HRESULT create_surface(UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
                          D3DMULTISAMPLE_TYPE multisample, DWORD quality, bool lockable, IDirect3DSurface9** out);
-  HRESULT create_texture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                         bool cube, NullTextureBase** out);
+  HRESULT create_texture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, bool cube,
+                         NullTextureBase** out);
   void full_target_rect(RECT* rect) const;
 
   ULONG refs_ = 1;
@@ -712,7 +711,7 @@ class NullDevice : public IDirect3DDevice9 {
 };
 
 class NullDirect3D : public IDirect3D9 {
- public:
+public:
   explicit NullDirect3D(const D3D9AdapterProfile& profile) : profile_(profile) {}
   ULONG AddRef() override;
   ULONG Release() override;
@@ -735,13 +734,13 @@ class NullDirect3D : public IDirect3D9 {
 
   const D3D9AdapterProfile& profile() const { return profile_; }
 
- protected:
+protected:
   ~NullDirect3D() override = default;
   // The device CreateDevice starts; a drawing backend makes its own.
   virtual NullDevice* make_device(const D3DDEVICE_CREATION_PARAMETERS& creation,
                                   const D3DPRESENT_PARAMETERS& parameters);
 
- private:
+private:
   bool valid(UINT adapter, D3DDEVTYPE type) const { return adapter == 0 && type == D3DDEVTYPE_HAL; }
   ULONG refs_ = 1;
   D3D9AdapterProfile profile_;

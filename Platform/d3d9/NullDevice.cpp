@@ -13,27 +13,109 @@ namespace d3d9null {
 namespace {
 
 const D3DRENDERSTATETYPE kRenderStates[] = {
-    D3DRS_ZENABLE, D3DRS_FILLMODE, D3DRS_SHADEMODE, D3DRS_ZWRITEENABLE, D3DRS_ALPHATESTENABLE, D3DRS_LASTPIXEL,
-    D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_CULLMODE, D3DRS_ZFUNC, D3DRS_ALPHAREF, D3DRS_ALPHAFUNC,
-    D3DRS_DITHERENABLE, D3DRS_ALPHABLENDENABLE, D3DRS_FOGENABLE, D3DRS_SPECULARENABLE, D3DRS_FOGCOLOR,
-    D3DRS_FOGTABLEMODE, D3DRS_FOGSTART, D3DRS_FOGEND, D3DRS_FOGDENSITY, D3DRS_RANGEFOGENABLE, D3DRS_STENCILENABLE,
-    D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL, D3DRS_STENCILPASS, D3DRS_STENCILFUNC, D3DRS_STENCILREF,
-    D3DRS_STENCILMASK, D3DRS_STENCILWRITEMASK, D3DRS_TEXTUREFACTOR, D3DRS_WRAP0, D3DRS_WRAP1, D3DRS_WRAP2,
-    D3DRS_WRAP3, D3DRS_WRAP4, D3DRS_WRAP5, D3DRS_WRAP6, D3DRS_WRAP7, D3DRS_CLIPPING, D3DRS_LIGHTING, D3DRS_AMBIENT,
-    D3DRS_FOGVERTEXMODE, D3DRS_COLORVERTEX, D3DRS_LOCALVIEWER, D3DRS_NORMALIZENORMALS,
-    D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_SPECULARMATERIALSOURCE, D3DRS_AMBIENTMATERIALSOURCE,
-    D3DRS_EMISSIVEMATERIALSOURCE, D3DRS_VERTEXBLEND, D3DRS_CLIPPLANEENABLE, D3DRS_POINTSIZE, D3DRS_POINTSIZE_MIN,
-    D3DRS_POINTSPRITEENABLE, D3DRS_POINTSCALEENABLE, D3DRS_POINTSCALE_A, D3DRS_POINTSCALE_B, D3DRS_POINTSCALE_C,
-    D3DRS_MULTISAMPLEANTIALIAS, D3DRS_MULTISAMPLEMASK, D3DRS_PATCHEDGESTYLE, D3DRS_DEBUGMONITORTOKEN,
-    D3DRS_POINTSIZE_MAX, D3DRS_INDEXEDVERTEXBLENDENABLE, D3DRS_COLORWRITEENABLE, D3DRS_TWEENFACTOR, D3DRS_BLENDOP,
-    D3DRS_POSITIONDEGREE, D3DRS_NORMALDEGREE, D3DRS_SCISSORTESTENABLE, D3DRS_SLOPESCALEDEPTHBIAS,
-    D3DRS_ANTIALIASEDLINEENABLE, D3DRS_MINTESSELLATIONLEVEL, D3DRS_MAXTESSELLATIONLEVEL, D3DRS_ADAPTIVETESS_X,
-    D3DRS_ADAPTIVETESS_Y, D3DRS_ADAPTIVETESS_Z, D3DRS_ADAPTIVETESS_W, D3DRS_ENABLEADAPTIVETESSELLATION,
-    D3DRS_TWOSIDEDSTENCILMODE, D3DRS_CCW_STENCILFAIL, D3DRS_CCW_STENCILZFAIL, D3DRS_CCW_STENCILPASS,
-    D3DRS_CCW_STENCILFUNC, D3DRS_COLORWRITEENABLE1, D3DRS_COLORWRITEENABLE2, D3DRS_COLORWRITEENABLE3,
-    D3DRS_BLENDFACTOR, D3DRS_SRGBWRITEENABLE, D3DRS_DEPTHBIAS, D3DRS_WRAP8, D3DRS_WRAP9, D3DRS_WRAP10, D3DRS_WRAP11,
-    D3DRS_WRAP12, D3DRS_WRAP13, D3DRS_WRAP14, D3DRS_WRAP15, D3DRS_SEPARATEALPHABLENDENABLE, D3DRS_SRCBLENDALPHA,
-    D3DRS_DESTBLENDALPHA, D3DRS_BLENDOPALPHA,
+    D3DRS_ZENABLE,
+    D3DRS_FILLMODE,
+    D3DRS_SHADEMODE,
+    D3DRS_ZWRITEENABLE,
+    D3DRS_ALPHATESTENABLE,
+    D3DRS_LASTPIXEL,
+    D3DRS_SRCBLEND,
+    D3DRS_DESTBLEND,
+    D3DRS_CULLMODE,
+    D3DRS_ZFUNC,
+    D3DRS_ALPHAREF,
+    D3DRS_ALPHAFUNC,
+    D3DRS_DITHERENABLE,
+    D3DRS_ALPHABLENDENABLE,
+    D3DRS_FOGENABLE,
+    D3DRS_SPECULARENABLE,
+    D3DRS_FOGCOLOR,
+    D3DRS_FOGTABLEMODE,
+    D3DRS_FOGSTART,
+    D3DRS_FOGEND,
+    D3DRS_FOGDENSITY,
+    D3DRS_RANGEFOGENABLE,
+    D3DRS_STENCILENABLE,
+    D3DRS_STENCILFAIL,
+    D3DRS_STENCILZFAIL,
+    D3DRS_STENCILPASS,
+    D3DRS_STENCILFUNC,
+    D3DRS_STENCILREF,
+    D3DRS_STENCILMASK,
+    D3DRS_STENCILWRITEMASK,
+    D3DRS_TEXTUREFACTOR,
+    D3DRS_WRAP0,
+    D3DRS_WRAP1,
+    D3DRS_WRAP2,
+    D3DRS_WRAP3,
+    D3DRS_WRAP4,
+    D3DRS_WRAP5,
+    D3DRS_WRAP6,
+    D3DRS_WRAP7,
+    D3DRS_CLIPPING,
+    D3DRS_LIGHTING,
+    D3DRS_AMBIENT,
+    D3DRS_FOGVERTEXMODE,
+    D3DRS_COLORVERTEX,
+    D3DRS_LOCALVIEWER,
+    D3DRS_NORMALIZENORMALS,
+    D3DRS_DIFFUSEMATERIALSOURCE,
+    D3DRS_SPECULARMATERIALSOURCE,
+    D3DRS_AMBIENTMATERIALSOURCE,
+    D3DRS_EMISSIVEMATERIALSOURCE,
+    D3DRS_VERTEXBLEND,
+    D3DRS_CLIPPLANEENABLE,
+    D3DRS_POINTSIZE,
+    D3DRS_POINTSIZE_MIN,
+    D3DRS_POINTSPRITEENABLE,
+    D3DRS_POINTSCALEENABLE,
+    D3DRS_POINTSCALE_A,
+    D3DRS_POINTSCALE_B,
+    D3DRS_POINTSCALE_C,
+    D3DRS_MULTISAMPLEANTIALIAS,
+    D3DRS_MULTISAMPLEMASK,
+    D3DRS_PATCHEDGESTYLE,
+    D3DRS_DEBUGMONITORTOKEN,
+    D3DRS_POINTSIZE_MAX,
+    D3DRS_INDEXEDVERTEXBLENDENABLE,
+    D3DRS_COLORWRITEENABLE,
+    D3DRS_TWEENFACTOR,
+    D3DRS_BLENDOP,
+    D3DRS_POSITIONDEGREE,
+    D3DRS_NORMALDEGREE,
+    D3DRS_SCISSORTESTENABLE,
+    D3DRS_SLOPESCALEDEPTHBIAS,
+    D3DRS_ANTIALIASEDLINEENABLE,
+    D3DRS_MINTESSELLATIONLEVEL,
+    D3DRS_MAXTESSELLATIONLEVEL,
+    D3DRS_ADAPTIVETESS_X,
+    D3DRS_ADAPTIVETESS_Y,
+    D3DRS_ADAPTIVETESS_Z,
+    D3DRS_ADAPTIVETESS_W,
+    D3DRS_ENABLEADAPTIVETESSELLATION,
+    D3DRS_TWOSIDEDSTENCILMODE,
+    D3DRS_CCW_STENCILFAIL,
+    D3DRS_CCW_STENCILZFAIL,
+    D3DRS_CCW_STENCILPASS,
+    D3DRS_CCW_STENCILFUNC,
+    D3DRS_COLORWRITEENABLE1,
+    D3DRS_COLORWRITEENABLE2,
+    D3DRS_COLORWRITEENABLE3,
+    D3DRS_BLENDFACTOR,
+    D3DRS_SRGBWRITEENABLE,
+    D3DRS_DEPTHBIAS,
+    D3DRS_WRAP8,
+    D3DRS_WRAP9,
+    D3DRS_WRAP10,
+    D3DRS_WRAP11,
+    D3DRS_WRAP12,
+    D3DRS_WRAP13,
+    D3DRS_WRAP14,
+    D3DRS_WRAP15,
+    D3DRS_SEPARATEALPHABLENDENABLE,
+    D3DRS_SRCBLENDALPHA,
+    D3DRS_DESTBLENDALPHA,
+    D3DRS_BLENDOPALPHA,
 };
 
 bool valid_render_state(DWORD state) {
@@ -74,8 +156,8 @@ bool intersect(RECT* r, const RECT& with) {
 }
 
 bool valid_rect(const RECT& r, UINT width, UINT height) {
-  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-         static_cast<UINT>(r.right) <= width && static_cast<UINT>(r.bottom) <= height;
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<UINT>(r.right) <= width &&
+         static_cast<UINT>(r.bottom) <= height;
 }
 
 RECT whole(const NullSurface* s) { return {0, 0, static_cast<LONG>(s->width()), static_cast<LONG>(s->height())}; }
@@ -123,8 +205,8 @@ bool stretch(NullSurface* src, const RECT& s, NullSurface* dst, const RECT& d, D
   }
   D3DCOLOR probe;
   BYTE scratch[16] = {};
-  const bool colour = d3d9_decode_color(src->format(), src->bits(), &probe) &&
-                      d3d9_encode_color(dst->format(), 0, scratch);
+  const bool colour =
+      d3d9_decode_color(src->format(), src->bits(), &probe) && d3d9_encode_color(dst->format(), 0, scratch);
   const UINT bpp = d3d9_bytes_per_pixel(dst->format());
   if (!colour && !(same && bpp)) return false;
   const bool linear = colour && filter == D3DTEXF_LINEAR;
@@ -371,10 +453,9 @@ HRESULT NullDevice::build_swap_chain(const D3DPRESENT_PARAMETERS& pp) {
   }
   register_child(front_.get());
   for (UINT i = 0; i < pp.BackBufferCount; ++i) {
-    std::unique_ptr<NullSurface> b(new (std::nothrow) NullSurface(this, nullptr, true, w, h, pp.BackBufferFormat,
-                                                                  D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                                                                  pp.MultiSampleType, pp.MultiSampleQuality,
-                                                                  lockable, 0));
+    std::unique_ptr<NullSurface> b(
+        new (std::nothrow) NullSurface(this, nullptr, true, w, h, pp.BackBufferFormat, D3DUSAGE_RENDERTARGET,
+                                       D3DPOOL_DEFAULT, pp.MultiSampleType, pp.MultiSampleQuality, lockable, 0));
     if (!b || !b->allocate()) {
       release_swap_chain();
       return E_OUTOFMEMORY;
@@ -385,9 +466,9 @@ HRESULT NullDevice::build_swap_chain(const D3DPRESENT_PARAMETERS& pp) {
   if (pp.EnableAutoDepthStencil) {
     const bool depth_lockable =
         pp.AutoDepthStencilFormat == D3DFMT_D16_LOCKABLE || pp.AutoDepthStencilFormat == D3DFMT_D32F_LOCKABLE;
-    auto_depth_.reset(new (std::nothrow) NullSurface(this, nullptr, true, w, h, pp.AutoDepthStencilFormat,
-                                                     D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, pp.MultiSampleType,
-                                                     pp.MultiSampleQuality, depth_lockable, 0));
+    auto_depth_.reset(new (std::nothrow)
+                          NullSurface(this, nullptr, true, w, h, pp.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL,
+                                      D3DPOOL_DEFAULT, pp.MultiSampleType, pp.MultiSampleQuality, depth_lockable, 0));
     if (!auto_depth_ || !auto_depth_->allocate()) {
       release_swap_chain();
       return E_OUTOFMEMORY;
@@ -740,10 +821,10 @@ HRESULT NullDevice::create_texture(UINT width, UINT height, UINT levels, DWORD u
   if (cube) bytes *= 6;
   const HRESULT hr = check_new_resource(pool, bytes);
   if (FAILED(hr)) return hr;
-  NullTextureBase* t = cube ? static_cast<NullTextureBase*>(new (std::nothrow)
-                                                                NullCubeTexture(this, width, levels, usage, format, pool))
-                            : static_cast<NullTextureBase*>(new (std::nothrow) NullTexture(
-                                  this, width, height, levels, usage, format, pool));
+  NullTextureBase* t =
+      cube ? static_cast<NullTextureBase*>(new (std::nothrow) NullCubeTexture(this, width, levels, usage, format, pool))
+           : static_cast<NullTextureBase*>(new (std::nothrow)
+                                               NullTexture(this, width, height, levels, usage, format, pool));
   if (!t) return E_OUTOFMEMORY;
   if (!t->allocate()) {
     delete t;
@@ -850,8 +931,7 @@ HRESULT NullDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format
   if (!surface) return D3DERR_INVALIDCALL;
   *surface = nullptr;
   if (shared) return D3DERR_INVALIDCALL;
-  if (FAILED(d3d9_check_device_format(profile_, display_mode_.Format, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE,
-                                      format)))
+  if (FAILED(d3d9_check_device_format(profile_, display_mode_.Format, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, format)))
     return D3DERR_INVALIDCALL;
   return create_surface(width, height, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, multisample, quality,
                         lockable != FALSE, surface);
@@ -864,8 +944,7 @@ HRESULT NullDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
   if (!surface) return D3DERR_INVALIDCALL;
   *surface = nullptr;
   if (shared) return D3DERR_INVALIDCALL;
-  if (FAILED(d3d9_check_device_format(profile_, display_mode_.Format, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                      format)))
+  if (FAILED(d3d9_check_device_format(profile_, display_mode_.Format, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, format)))
     return D3DERR_INVALIDCALL;
   const bool lockable = format == D3DFMT_D16_LOCKABLE || format == D3DFMT_D32F_LOCKABLE;
   return create_surface(width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multisample, quality, lockable,
@@ -945,8 +1024,8 @@ HRESULT NullDevice::GetRenderTargetData(IDirect3DSurface9* render_target, IDirec
   NullSurface* src = own_surface(render_target);
   NullSurface* dst = own_surface(dest);
   if (!src || !dst || !(src->usage() & D3DUSAGE_RENDERTARGET) || src->pool() != D3DPOOL_DEFAULT ||
-      src->multisample() != D3DMULTISAMPLE_NONE || dst->pool() != D3DPOOL_SYSTEMMEM ||
-      src->format() != dst->format() || src->width() != dst->width() || src->height() != dst->height())
+      src->multisample() != D3DMULTISAMPLE_NONE || dst->pool() != D3DPOOL_SYSTEMMEM || src->format() != dst->format() ||
+      src->width() != dst->width() || src->height() != dst->height())
     return D3DERR_INVALIDCALL;
   sync_memory(src);
   copy_region(src, whole(src), dst, 0, 0);
@@ -981,8 +1060,7 @@ HRESULT NullDevice::StretchRect(IDirect3DSurface9* source, const RECT* source_re
                                 const RECT* dest_rect, D3DTEXTUREFILTERTYPE filter) {
   NullSurface* src = own_surface(source);
   NullSurface* dst = own_surface(dest);
-  if (!src || !dst || src->pool() != D3DPOOL_DEFAULT || dst->pool() != D3DPOOL_DEFAULT)
-    return D3DERR_INVALIDCALL;
+  if (!src || !dst || src->pool() != D3DPOOL_DEFAULT || dst->pool() != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
   if (filter != D3DTEXF_NONE && filter != D3DTEXF_POINT && filter != D3DTEXF_LINEAR) return D3DERR_INVALIDCALL;
   const bool src_depth = d3d9_is_depth_format(src->format()), dst_depth = d3d9_is_depth_format(dst->format());
   if (src_depth || dst_depth) {
@@ -1535,8 +1613,8 @@ HRESULT NullDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
     if (i > MAXD3DDECLLENGTH) return D3DERR_INVALIDCALL;  // no end marker within the limit
     const D3DVERTEXELEMENT9& e = elements[i];
     if (e.Stream == 0xFF) break;
-    if (e.Stream >= profile_.caps.MaxStreams || e.Type >= D3DDECLTYPE_UNUSED || e.Method > D3DDECLMETHOD_LOOKUPPRESAMPLED ||
-        e.Usage > D3DDECLUSAGE_SAMPLE || e.UsageIndex >= 16)
+    if (e.Stream >= profile_.caps.MaxStreams || e.Type >= D3DDECLTYPE_UNUSED ||
+        e.Method > D3DDECLMETHOD_LOOKUPPRESAMPLED || e.Usage > D3DDECLUSAGE_SAMPLE || e.UsageIndex >= 16)
       return D3DERR_INVALIDCALL;
     for (const D3DVERTEXELEMENT9& other : list)
       if (other.Usage == e.Usage && other.UsageIndex == e.UsageIndex) return D3DERR_INVALIDCALL;
@@ -1709,7 +1787,8 @@ HRESULT NullDevice::get_shader(Shader* bound, Interface** shader) {
 }
 
 HRESULT NullDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) {
-  return create_shader<NullVertexShader>(function, d3d9_is_vertex_shader_version, profile_.caps.VertexShaderVersion, shader);
+  return create_shader<NullVertexShader>(function, d3d9_is_vertex_shader_version, profile_.caps.VertexShaderVersion,
+                                         shader);
 }
 
 HRESULT NullDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
@@ -1744,7 +1823,8 @@ HRESULT NullDevice::GetVertexShaderConstantB(UINT start, BOOL* data, UINT count)
 }
 
 HRESULT NullDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) {
-  return create_shader<NullPixelShader>(function, d3d9_is_pixel_shader_version, profile_.caps.PixelShaderVersion, shader);
+  return create_shader<NullPixelShader>(function, d3d9_is_pixel_shader_version, profile_.caps.PixelShaderVersion,
+                                        shader);
 }
 
 HRESULT NullDevice::SetPixelShader(IDirect3DPixelShader9* shader) {

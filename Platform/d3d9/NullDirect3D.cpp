@@ -76,9 +76,8 @@ HRESULT NullDirect3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT
   return d3d9_check_device_format(profile_, adapter_format, usage, resource_type, check_format);
 }
 
-HRESULT NullDirect3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surface_format,
-                                                 BOOL windowed, D3DMULTISAMPLE_TYPE multisample,
-                                                 DWORD* quality_levels) {
+HRESULT NullDirect3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surface_format, BOOL windowed,
+                                                 D3DMULTISAMPLE_TYPE multisample, DWORD* quality_levels) {
   if (!valid(adapter, type)) return D3DERR_INVALIDCALL;
   return d3d9_check_multisample(profile_, surface_format, windowed, multisample, quality_levels);
 }
@@ -100,8 +99,8 @@ HRESULT NullDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus_win
   if (!device) return D3DERR_INVALIDCALL;
   *device = nullptr;
   if (!valid(adapter, type) || !parameters) return D3DERR_INVALIDCALL;
-  const DWORD processing = behavior_flags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING |
-                                             D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
+  const DWORD processing = behavior_flags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                             D3DCREATE_MIXED_VERTEXPROCESSING);
   // Exactly one kind of vertex processing.
   if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
       processing != D3DCREATE_MIXED_VERTEXPROCESSING)

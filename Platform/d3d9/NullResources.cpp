@@ -67,8 +67,8 @@ HRESULT give_device(NullDevice* device, IDirect3DDevice9** out) {
 }
 
 bool valid_rect(const RECT& r, UINT width, UINT height) {
-  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-         static_cast<UINT>(r.right) <= width && static_cast<UINT>(r.bottom) <= height;
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<UINT>(r.right) <= width &&
+         static_cast<UINT>(r.bottom) <= height;
 }
 
 }  // namespace
@@ -198,9 +198,9 @@ bool NullTextureBase::allocate() {
                         (pool_ != D3DPOOL_DEFAULT || (usage_ & D3DUSAGE_DYNAMIC));
   for (UINT f = 0; f < faces_; ++f) {
     for (UINT l = 0; l < levels_; ++l) {
-      std::unique_ptr<NullSurface> s(new (std::nothrow) NullSurface(
-          device_, this, false, d3d9_level_size(width_, l), d3d9_level_size(height_, l), format_, usage_, pool_,
-          D3DMULTISAMPLE_NONE, 0, lockable, l));
+      std::unique_ptr<NullSurface> s(new (std::nothrow) NullSurface(device_, this, false, d3d9_level_size(width_, l),
+                                                                    d3d9_level_size(height_, l), format_, usage_, pool_,
+                                                                    D3DMULTISAMPLE_NONE, 0, lockable, l));
       if (!s || !s->allocate()) return false;
       s->set_face(f);
       surfaces_.push_back(std::move(s));

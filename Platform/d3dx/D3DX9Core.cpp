@@ -8,7 +8,7 @@
 namespace {
 
 class Buffer : public d3dx::RefCounted<ID3DXBuffer> {
- public:
+public:
   explicit Buffer(DWORD size) : size_(size) {}
   bool allocate() {
     // Whole DWORDs, so that compiled fragments can be read as a token stream.
@@ -18,7 +18,7 @@ class Buffer : public d3dx::RefCounted<ID3DXBuffer> {
   void* GetBufferPointer() override { return words_; }
   DWORD GetBufferSize() override { return size_; }
 
- private:
+private:
   ~Buffer() override { delete[] words_; }
   DWORD size_;
   DWORD* words_ = nullptr;

@@ -35,7 +35,7 @@ typedef D3DXHANDLE* LPD3DXHANDLE;
 
 // A block of bytes owned by the buffer; its pointer is DWORD-aligned.
 class ID3DXBuffer : public IDirect3DObject9 {
- public:
+public:
   virtual void* GetBufferPointer() = 0;
   virtual DWORD GetBufferSize() = 0;
 };

@@ -59,7 +59,7 @@ struct D3DXCONSTANT_DESC {
 // takes the constant's name. Writes to a constant the shader lacks do nothing and return
 // D3DERR_INVALIDCALL; writes longer than the constant are cut to its registers.
 class ID3DXConstantTable : public ID3DXBuffer {
- public:
+public:
   // Fills at most *count descriptions (one for a plain constant) and sets *count.
   virtual HRESULT GetConstantDesc(D3DXHANDLE constant, D3DXCONSTANT_DESC* desc, UINT* count) = 0;
   // Top-level constants only: parent must be null. Null when there is none of that name.
@@ -98,22 +98,22 @@ enum D3DXINCLUDE_TYPE : DWORD {
 // Serves the files that "#include" lines of fragment sources name. The data stays the
 // handler's; Close is called once the text has been copied.
 class ID3DXInclude {
- public:
+public:
   virtual HRESULT Open(D3DXINCLUDE_TYPE type, LPCSTR name, LPCVOID parent_data, LPCVOID* data, UINT* bytes) = 0;
   virtual HRESULT Close(LPCVOID data) = 0;
 
- protected:
+protected:
   ~ID3DXInclude() = default;
 };
 typedef ID3DXInclude* LPD3DXINCLUDE;
 
 // Checks a fragment file (includes read through the handler, macros given by the null-
 // named end of the array) and returns its fragments in a buffer for AddFragments.
-HRESULT D3DXGatherFragments(LPCSTR source, UINT length, const D3DXMACRO* defines, ID3DXInclude* include,
-                            DWORD flags, ID3DXBuffer** fragments, ID3DXBuffer** errors);
+HRESULT D3DXGatherFragments(LPCSTR source, UINT length, const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags,
+                            ID3DXBuffer** fragments, ID3DXBuffer** errors);
 
 class ID3DXFragmentLinker : public IDirect3DObject9 {
- public:
+public:
   virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
   // Null when no fragment has the name.
   virtual D3DXHANDLE GetFragmentHandleByName(LPCSTR name) = 0;

@@ -25,7 +25,7 @@
 #define D3DXSPRITE_SORT_DEPTH_BACKTOFRONT (1 << 7)
 
 class ID3DXSprite : public IDirect3DObject9 {
- public:
+public:
   virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
   virtual HRESULT GetTransform(D3DXMATRIX* transform) = 0;
   // Applies to the draws that follow.

@@ -61,9 +61,11 @@ UINT fit_levels(UINT levels, UINT width, UINT height) {
 
 D3DFORMAT with_alpha(D3DFORMAT f) {
   switch (f) {
-    case D3DFMT_X8R8G8B8: case D3DFMT_R8G8B8: return D3DFMT_A8R8G8B8;
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_R8G8B8: return D3DFMT_A8R8G8B8;
     case D3DFMT_X8B8G8R8: return D3DFMT_A8B8G8R8;
-    case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: return D3DFMT_A1R5G5B5;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5: return D3DFMT_A1R5G5B5;
     case D3DFMT_X4R4G4B4: return D3DFMT_A4R4G4B4;
     case D3DFMT_R3G3B2: return D3DFMT_A8R3G3B2;
     case D3DFMT_L8: return D3DFMT_A8L8;
@@ -100,8 +102,10 @@ struct Target {
                 : texture->LockRect(level, lr, nullptr, 0);
   }
   void unlock(UINT face, UINT level) {
-    if (cube) cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), level);
-    else texture->UnlockRect(level);
+    if (cube)
+      cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), level);
+    else
+      texture->UnlockRect(level);
   }
   IDirect3DBaseTexture9* base() { return cube ? static_cast<IDirect3DBaseTexture9*>(cube) : texture; }
 };
@@ -112,8 +116,8 @@ void apply_color_key(Argb* image, D3DCOLOR key) {
     if (p == key) p = 0;
 }
 
-HRESULT fill_face(Target& target, UINT face, const Image& image, UINT src_face, UINT width, UINT height,
-                  UINT levels, D3DFORMAT format, DWORD filter, DWORD mip_filter, D3DCOLOR key) {
+HRESULT fill_face(Target& target, UINT face, const Image& image, UINT src_face, UINT width, UINT height, UINT levels,
+                  D3DFORMAT format, DWORD filter, DWORD mip_filter, D3DCOLOR key) {
   Argb previous;
   bool have_previous = false;
   DWORD level_filter = mip_filter;
@@ -133,8 +137,8 @@ HRESULT fill_face(Target& target, UINT face, const Image& image, UINT src_face, 
     if (file_level && image.format == format && !key) {
       const UINT row_bytes = d3d9_row_bytes(format, w), row_count = d3d9_row_count(format, h);
       for (UINT r = 0; r < row_count; ++r)
-        std::memcpy(rows + static_cast<size_t>(r) * lr.Pitch, file_level->data.data() + static_cast<size_t>(r) * row_bytes,
-                    row_bytes);
+        std::memcpy(rows + static_cast<size_t>(r) * lr.Pitch,
+                    file_level->data.data() + static_cast<size_t>(r) * row_bytes, row_bytes);
       have_previous = false;
     } else {
       Argb pixels;
@@ -149,7 +153,8 @@ HRESULT fill_face(Target& target, UINT face, const Image& image, UINT src_face, 
       } else {
         if (!have_previous) {
           // The level above came straight from the file: read it back for filtering.
-          ok = level - 1 < image.levels && d3dx::surface_to_argb(image.format, image.at(src_face, level - 1), &previous);
+          ok =
+              level - 1 < image.levels && d3dx::surface_to_argb(image.format, image.at(src_face, level - 1), &previous);
         }
         if (ok) d3dx::resample(previous, w, h, level_filter, &pixels);
       }
@@ -176,8 +181,10 @@ HRESULT read_whole_file(LPCSTR file, std::unique_ptr<BYTE[]>* data, DWORD* size)
   } else {
     data->reset(new (std::nothrow) BYTE[bytes]);
     DWORD got = 0;
-    if (!*data) hr = E_OUTOFMEMORY;
-    else if (!ReadFile(h, data->get(), bytes, &got, nullptr) || got != bytes) hr = D3DXERR_INVALIDDATA;
+    if (!*data)
+      hr = E_OUTOFMEMORY;
+    else if (!ReadFile(h, data->get(), bytes, &got, nullptr) || got != bytes)
+      hr = D3DXERR_INVALIDDATA;
     *size = bytes;
   }
   CloseHandle(h);
@@ -185,9 +192,9 @@ HRESULT read_whole_file(LPCSTR file, std::unique_ptr<BYTE[]>* data, DWORD* size)
 }
 
 // The shared body of every loading call.
-HRESULT load(IDirect3DDevice9* device, LPCVOID data, UINT data_size, bool cube, UINT width, UINT height,
-             UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter,
-             D3DCOLOR key, D3DXIMAGE_INFO* info, IDirect3DBaseTexture9** out) {
+HRESULT load(IDirect3DDevice9* device, LPCVOID data, UINT data_size, bool cube, UINT width, UINT height, UINT levels,
+             DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter, D3DCOLOR key,
+             D3DXIMAGE_INFO* info, IDirect3DBaseTexture9** out) {
   if (!device || !data || !out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   Image image;
@@ -220,8 +227,8 @@ HRESULT load(IDirect3DDevice9* device, LPCVOID data, UINT data_size, bool cube, 
   if (key) format = with_alpha(format);
   format = supported_format(device, format, usage, cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE);
   // Block-compressed levels come in whole blocks.
-  if (d3dx::is_dxt(format) && ((w % 4) || (h % 4))) format = supported_format(device, D3DFMT_A8R8G8B8, usage,
-                                                                               cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE);
+  if (d3dx::is_dxt(format) && ((w % 4) || (h % 4)))
+    format = supported_format(device, D3DFMT_A8R8G8B8, usage, cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE);
 
   // Default-pool textures cannot be locked: fill a system-memory copy and upload it.
   const bool staged = pool == D3DPOOL_DEFAULT && !(usage & D3DUSAGE_DYNAMIC);
@@ -253,40 +260,43 @@ HRESULT load(IDirect3DDevice9* device, LPCVOID data, UINT data_size, bool cube, 
   return D3D_OK;
 }
 
-HRESULT load_2d(IDirect3DDevice9* device, LPCVOID data, UINT size, UINT width, UINT height, UINT levels,
-                DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter, D3DCOLOR key,
-                D3DXIMAGE_INFO* info, IDirect3DTexture9** texture) {
+HRESULT load_2d(IDirect3DDevice9* device, LPCVOID data, UINT size, UINT width, UINT height, UINT levels, DWORD usage,
+                D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter, D3DCOLOR key, D3DXIMAGE_INFO* info,
+                IDirect3DTexture9** texture) {
   if (!texture) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   IDirect3DBaseTexture9* base = nullptr;
-  const HRESULT hr = load(device, data, size, false, width, height, levels, usage, format, pool, filter, mip_filter,
-                          key, info, &base);
+  const HRESULT hr =
+      load(device, data, size, false, width, height, levels, usage, format, pool, filter, mip_filter, key, info, &base);
   if (SUCCEEDED(hr)) *texture = static_cast<IDirect3DTexture9*>(base);
   return hr;
 }
 
 HRESULT load_cube(IDirect3DDevice9* device, LPCVOID data, UINT data_size, UINT size, UINT levels, DWORD usage,
-                  D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter, D3DCOLOR key,
-                  D3DXIMAGE_INFO* info, IDirect3DCubeTexture9** texture) {
+                  D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter, D3DCOLOR key, D3DXIMAGE_INFO* info,
+                  IDirect3DCubeTexture9** texture) {
   if (!texture) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   IDirect3DBaseTexture9* base = nullptr;
-  const HRESULT hr = load(device, data, data_size, true, size, size, levels, usage, format, pool, filter,
-                          mip_filter, key, info, &base);
+  const HRESULT hr = load(device, data, data_size, true, size, size, levels, usage, format, pool, filter, mip_filter,
+                          key, info, &base);
   if (SUCCEEDED(hr)) *texture = static_cast<IDirect3DCubeTexture9*>(base);
   return hr;
 }
 
 }  // namespace
 
-HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
-                          D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture) {
+HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                          D3DPOOL pool, IDirect3DTexture9** texture) {
   if (!device || !texture) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   const Caps caps = device_caps(device);
-  if (is_default(width) && is_default(height)) width = height = 256;
-  else if (is_default(width)) width = height;
-  else if (is_default(height)) height = width;
+  if (is_default(width) && is_default(height))
+    width = height = 256;
+  else if (is_default(width))
+    width = height;
+  else if (is_default(height))
+    height = width;
   width = fit_side(width, caps.max_width, caps.pow2);
   height = fit_side(height, caps.max_height, caps.pow2);
   levels = fit_levels(levels, width, height);
@@ -308,11 +318,10 @@ HRESULT D3DXCreateCubeTexture(IDirect3DDevice9* device, UINT size, UINT levels, 
   return device->CreateCubeTexture(size, levels, usage, format, pool, texture, nullptr);
 }
 
-HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID data, UINT size, UINT width,
-                                            UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                            DWORD filter, DWORD mip_filter, D3DCOLOR color_key,
-                                            D3DXIMAGE_INFO* info, PALETTEENTRY* /*palette*/,
-                                            IDirect3DTexture9** texture) {
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID data, UINT size, UINT width, UINT height,
+                                            UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                            DWORD mip_filter, D3DCOLOR color_key, D3DXIMAGE_INFO* info,
+                                            PALETTEENTRY* /*palette*/, IDirect3DTexture9** texture) {
   return load_2d(device, data, size, width, height, levels, usage, format, pool, filter, mip_filter, color_key, info,
                  texture);
 }
@@ -333,8 +342,8 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR file, UINT
   DWORD size = 0;
   const HRESULT hr = read_whole_file(file, &bytes, &size);
   if (FAILED(hr)) return hr;
-  return load_2d(device, bytes.get(), size, width, height, levels, usage, format, pool, filter, mip_filter,
-                 color_key, info, texture);
+  return load_2d(device, bytes.get(), size, width, height, levels, usage, format, pool, filter, mip_filter, color_key,
+                 info, texture);
 }
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR file, IDirect3DTexture9** texture) {
@@ -343,10 +352,9 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR file, IDirec
 }
 
 HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID data, UINT data_size, UINT size,
-                                                UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                                DWORD filter, DWORD mip_filter, D3DCOLOR color_key,
-                                                D3DXIMAGE_INFO* info, PALETTEENTRY* /*palette*/,
-                                                IDirect3DCubeTexture9** texture) {
+                                                UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                                DWORD mip_filter, D3DCOLOR color_key, D3DXIMAGE_INFO* info,
+                                                PALETTEENTRY* /*palette*/, IDirect3DCubeTexture9** texture) {
   return load_cube(device, data, data_size, size, levels, usage, format, pool, filter, mip_filter, color_key, info,
                    texture);
 }
@@ -357,10 +365,10 @@ HRESULT D3DXCreateCubeTextureFromFileInMemory(IDirect3DDevice9* device, LPCVOID 
                    D3DX_DEFAULT, 0, nullptr, texture);
 }
 
-HRESULT D3DXCreateCubeTextureFromFileExA(IDirect3DDevice9* device, LPCSTR file, UINT size, UINT levels,
-                                         DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
-                                         DWORD mip_filter, D3DCOLOR color_key, D3DXIMAGE_INFO* info,
-                                         PALETTEENTRY* /*palette*/, IDirect3DCubeTexture9** texture) {
+HRESULT D3DXCreateCubeTextureFromFileExA(IDirect3DDevice9* device, LPCSTR file, UINT size, UINT levels, DWORD usage,
+                                         D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter,
+                                         D3DCOLOR color_key, D3DXIMAGE_INFO* info, PALETTEENTRY* /*palette*/,
+                                         IDirect3DCubeTexture9** texture) {
   if (!device || !texture) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   std::unique_ptr<BYTE[]> bytes;
@@ -372,6 +380,6 @@ HRESULT D3DXCreateCubeTextureFromFileExA(IDirect3DDevice9* device, LPCSTR file, 
 }
 
 HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice9* device, LPCSTR file, IDirect3DCubeTexture9** texture) {
-  return D3DXCreateCubeTextureFromFileExA(device, file, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
-                                          D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, texture);
+  return D3DXCreateCubeTextureFromFileExA(device, file, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                          D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, texture);
 }

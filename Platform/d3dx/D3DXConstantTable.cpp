@@ -16,7 +16,7 @@ using d3dx::ShaderConstant;
 const size_t kMaxFunctionBytes = 16 + D3D9_SHADER_MAX_TEXT + 4;
 
 class ConstantTable : public d3dx::RefCounted<ID3DXConstantTable> {
- public:
+public:
   struct Entry {
     ShaderConstant c;
     std::vector<INT> int_defaults;
@@ -98,7 +98,7 @@ class ConstantTable : public d3dx::RefCounted<ID3DXConstantTable> {
     return write(device, *e, values.data(), static_cast<UINT>(values.size()));
   }
 
- private:
+private:
   ~ConstantTable() override = default;
 
   const Entry* find(D3DXHANDLE handle) const {
@@ -139,10 +139,14 @@ class ConstantTable : public d3dx::RefCounted<ID3DXConstantTable> {
     d->Elements = c.elements;
     d->StructMembers = 0;
     d->Bytes = 4 * d->Rows * d->Columns * d->Elements;
-    if (c.defaults.empty()) d->DefaultValue = nullptr;
-    else if (c.set == RegisterSet::Int4) d->DefaultValue = e.int_defaults.data();
-    else if (c.set == RegisterSet::Bool) d->DefaultValue = e.bool_defaults.data();
-    else d->DefaultValue = c.defaults.data();
+    if (c.defaults.empty())
+      d->DefaultValue = nullptr;
+    else if (c.set == RegisterSet::Int4)
+      d->DefaultValue = e.int_defaults.data();
+    else if (c.set == RegisterSet::Bool)
+      d->DefaultValue = e.bool_defaults.data();
+    else
+      d->DefaultValue = c.defaults.data();
   }
 
   HRESULT set(IDirect3DDevice9* device, D3DXHANDLE constant, const float* values, UINT count) {

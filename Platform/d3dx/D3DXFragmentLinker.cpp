@@ -93,7 +93,7 @@ struct StoredFragment {
 };
 
 class FragmentLinker : public d3dx::DeviceChild<ID3DXFragmentLinker> {
- public:
+public:
   explicit FragmentLinker(IDirect3DDevice9* device) : DeviceChild(device) {}
 
   D3DXHANDLE GetFragmentHandleByName(LPCSTR name) override {
@@ -151,7 +151,7 @@ class FragmentLinker : public d3dx::DeviceChild<ID3DXFragmentLinker> {
     return device_->CreateVertexShader(function.data(), shader);
   }
 
- private:
+private:
   ~FragmentLinker() override = default;
 
   // Handles are the names this linker hands out; a name given directly works as well.

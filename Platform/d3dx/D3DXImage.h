@@ -22,8 +22,8 @@ struct Image {
   D3DFORMAT file_pixels = D3DFMT_UNKNOWN;  // what the file stores, as reported to callers
   bool has_alpha = false;
   UINT width = 0, height = 0;
-  UINT levels = 1;  // per face
-  UINT faces = 1;   // 6 for a cube map
+  UINT levels = 1;                     // per face
+  UINT faces = 1;                      // 6 for a cube map
   std::vector<ImageSurface> surfaces;  // face-major: face * levels + level
   const ImageSurface& at(UINT face, UINT level) const { return surfaces[face * levels + level]; }
 };

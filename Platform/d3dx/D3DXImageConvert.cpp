@@ -71,7 +71,8 @@ void encode_dxt1_with_transparency(const DWORD pixels[16], BYTE* block) {
       for (DWORD k = 0; k < 3; ++k) {
         long d = 0;
         for (int shift = 0; shift < 24; shift += 8) {
-          const long e = static_cast<long>((pixels[i] >> shift) & 0xFF) - static_cast<long>((palette[k] >> shift) & 0xFF);
+          const long e =
+              static_cast<long>((pixels[i] >> shift) & 0xFF) - static_cast<long>((palette[k] >> shift) & 0xFF);
           d += e * e;
         }
         if (best < 0 || d < best) best = d, index = k;
@@ -94,8 +95,10 @@ void encode_dxt_block(D3DFORMAT format, const DWORD pixels[16], BYTE* block) {
   }
   switch (format) {
     case D3DFMT_DXT1:
-      if (transparent) encode_dxt1_with_transparency(pixels, block);
-      else stb_compress_dxt_block(block, rgba, 0, STB_DXT_HIGHQUAL);
+      if (transparent)
+        encode_dxt1_with_transparency(pixels, block);
+      else
+        stb_compress_dxt_block(block, rgba, 0, STB_DXT_HIGHQUAL);
       break;
     case D3DFMT_DXT2:
     case D3DFMT_DXT3: {
@@ -119,11 +122,21 @@ bool is_dxt(D3DFORMAT format) {
 
 bool format_has_alpha(D3DFORMAT f) {
   switch (f) {
-    case D3DFMT_A8R8G8B8: case D3DFMT_A8B8G8R8: case D3DFMT_A2R10G10B10: case D3DFMT_A1R5G5B5:
-    case D3DFMT_A4R4G4B4: case D3DFMT_A8R3G3B2: case D3DFMT_A8L8: case D3DFMT_A8: case D3DFMT_DXT2:
-    case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5: case D3DFMT_A16B16G16R16:
-    case D3DFMT_A16B16G16R16F: case D3DFMT_A32B32G32R32F:
-      return true;
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_A2R10G10B10:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_A8R3G3B2:
+    case D3DFMT_A8L8:
+    case D3DFMT_A8:
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+    case D3DFMT_A16B16G16R16:
+    case D3DFMT_A16B16G16R16F:
+    case D3DFMT_A32B32G32R32F: return true;
     default: return false;
   }
 }

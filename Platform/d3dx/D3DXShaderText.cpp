@@ -40,9 +40,7 @@ std::string trimmed(const std::string& s) {
 bool is_header(const std::string& t) { return !t.empty() && t[0] == '@'; }
 bool is_ignorable(const std::string& t) { return t.empty() || t.compare(0, 2, "//") == 0; }
 
-std::string fail_text(int line, const std::string& message) {
-  return std::to_string(line) + ": error: " + message;
-}
+std::string fail_text(int line, const std::string& message) { return std::to_string(line) + ": error: " + message; }
 
 bool word_char(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-' || c == '+';
@@ -92,12 +90,30 @@ bool parse_type(const std::string& word, ShaderType* t) {
   t->glsl = word;
   t->rows = t->columns = 1;
   t->matrix = false;
-  if (word == "float") { t->base = BaseType::Float; return true; }
-  if (word == "int") { t->base = BaseType::Int; return true; }
-  if (word == "bool") { t->base = BaseType::Bool; return true; }
-  if (word == "sampler2D") { t->base = BaseType::Sampler2D; return true; }
-  if (word == "sampler3D") { t->base = BaseType::Sampler3D; return true; }
-  if (word == "samplerCube") { t->base = BaseType::SamplerCube; return true; }
+  if (word == "float") {
+    t->base = BaseType::Float;
+    return true;
+  }
+  if (word == "int") {
+    t->base = BaseType::Int;
+    return true;
+  }
+  if (word == "bool") {
+    t->base = BaseType::Bool;
+    return true;
+  }
+  if (word == "sampler2D") {
+    t->base = BaseType::Sampler2D;
+    return true;
+  }
+  if (word == "sampler3D") {
+    t->base = BaseType::Sampler3D;
+    return true;
+  }
+  if (word == "samplerCube") {
+    t->base = BaseType::SamplerCube;
+    return true;
+  }
   if (word.size() == 4 && (word.compare(0, 3, "vec") == 0) && word[3] >= '2' && word[3] <= '4') {
     t->base = BaseType::Float;
     t->rows = static_cast<UINT>(word[3] - '0');
@@ -157,8 +173,14 @@ int limit_index(RegisterSet s) {
 }
 
 bool parse_number(const std::string& w, float* v) {
-  if (w == "true") { *v = 1.0f; return true; }
-  if (w == "false") { *v = 0.0f; return true; }
+  if (w == "true") {
+    *v = 1.0f;
+    return true;
+  }
+  if (w == "false") {
+    *v = 0.0f;
+    return true;
+  }
   char* end = nullptr;
   const double d = std::strtod(w.c_str(), &end);
   if (w.empty() || *end) return false;
@@ -170,11 +192,18 @@ bool parse_semantic(const std::string& word, ShaderVariable* v) {
   static const struct {
     const char* name;
     BYTE usage;
-  } kUsages[] = {{"POSITIONT", D3DDECLUSAGE_POSITIONT}, {"POSITION", D3DDECLUSAGE_POSITION},
-                 {"BLENDWEIGHT", D3DDECLUSAGE_BLENDWEIGHT}, {"BLENDINDICES", D3DDECLUSAGE_BLENDINDICES},
-                 {"NORMAL", D3DDECLUSAGE_NORMAL}, {"PSIZE", D3DDECLUSAGE_PSIZE}, {"TEXCOORD", D3DDECLUSAGE_TEXCOORD},
-                 {"TANGENT", D3DDECLUSAGE_TANGENT}, {"BINORMAL", D3DDECLUSAGE_BINORMAL}, {"COLOR", D3DDECLUSAGE_COLOR},
-                 {"FOG", kUsageFog}, {"DEPTH", kUsageDepth}};
+  } kUsages[] = {{"POSITIONT", D3DDECLUSAGE_POSITIONT},
+                 {"POSITION", D3DDECLUSAGE_POSITION},
+                 {"BLENDWEIGHT", D3DDECLUSAGE_BLENDWEIGHT},
+                 {"BLENDINDICES", D3DDECLUSAGE_BLENDINDICES},
+                 {"NORMAL", D3DDECLUSAGE_NORMAL},
+                 {"PSIZE", D3DDECLUSAGE_PSIZE},
+                 {"TEXCOORD", D3DDECLUSAGE_TEXCOORD},
+                 {"TANGENT", D3DDECLUSAGE_TANGENT},
+                 {"BINORMAL", D3DDECLUSAGE_BINORMAL},
+                 {"COLOR", D3DDECLUSAGE_COLOR},
+                 {"FOG", kUsageFog},
+                 {"DEPTH", kUsageDepth}};
   size_t digits = word.size();
   while (digits > 0 && std::isdigit(static_cast<unsigned char>(word[digits - 1]))) --digits;
   const std::string base = word.substr(0, digits);
@@ -230,8 +259,8 @@ bool parse_uniform(const std::vector<std::string>& t, int line, bool allow_regis
     char* end = nullptr;
     const long n = r.size() > 1 ? std::strtol(r.c_str() + 1, &end, 10) : -1;
     if (r.size() < 2 || *end || n < 0 || r[0] != set_letter(c->set)) {
-      *error = fail_text(line, std::string("the register of '") + c->name + "' must be " + set_letter(c->set) +
-                                   " and a number");
+      *error = fail_text(
+          line, std::string("the register of '") + c->name + "' must be " + set_letter(c->set) + " and a number");
       return false;
     }
     c->fixed_register = static_cast<int>(n);
@@ -270,8 +299,8 @@ bool parse_variable(const std::vector<std::string>& t, int line, bool with_seman
                     std::string* error) {
   v->line = line;
   const size_t want = with_semantic ? 4 : 2;
-  if (t.size() != want || !parse_type(t[0], &v->type) || !valid_name(t[1]) ||
-      (with_semantic && t[2] != ":") || v->type.base > BaseType::Bool) {
+  if (t.size() != want || !parse_type(t[0], &v->type) || !valid_name(t[1]) || (with_semantic && t[2] != ":") ||
+      v->type.base > BaseType::Bool) {
     *error = fail_text(line, with_semantic ? "expected: type name : SEMANTIC" : "expected: type name");
     return false;
   }
@@ -315,10 +344,10 @@ bool shader_profile(const std::string& profile, DWORD* version, UINT limits[4]) 
     DWORD version;
     UINT limits[4];  // float, int, bool, sampler
   } kProfiles[] = {
-      {"vs_1_1", D3DVS_VERSION(1, 1), {256, 16, 16, 0}}, {"vs_2_0", D3DVS_VERSION(2, 0), {256, 16, 16, 0}},
-      {"vs_3_0", D3DVS_VERSION(3, 0), {256, 16, 16, 4}}, {"ps_1_1", D3DPS_VERSION(1, 1), {8, 0, 0, 4}},
-      {"ps_1_2", D3DPS_VERSION(1, 2), {8, 0, 0, 4}},     {"ps_1_3", D3DPS_VERSION(1, 3), {8, 0, 0, 4}},
-      {"ps_1_4", D3DPS_VERSION(1, 4), {8, 0, 0, 6}},     {"ps_2_0", D3DPS_VERSION(2, 0), {32, 16, 16, 16}},
+      {"vs_1_1", D3DVS_VERSION(1, 1), {256, 16, 16, 0}},  {"vs_2_0", D3DVS_VERSION(2, 0), {256, 16, 16, 0}},
+      {"vs_3_0", D3DVS_VERSION(3, 0), {256, 16, 16, 4}},  {"ps_1_1", D3DPS_VERSION(1, 1), {8, 0, 0, 4}},
+      {"ps_1_2", D3DPS_VERSION(1, 2), {8, 0, 0, 4}},      {"ps_1_3", D3DPS_VERSION(1, 3), {8, 0, 0, 4}},
+      {"ps_1_4", D3DPS_VERSION(1, 4), {8, 0, 0, 6}},      {"ps_2_0", D3DPS_VERSION(2, 0), {32, 16, 16, 16}},
       {"ps_3_0", D3DPS_VERSION(3, 0), {224, 16, 16, 16}},
   };
   for (const auto& p : kProfiles) {
@@ -521,7 +550,8 @@ std::string constant_line(const ShaderConstant& c, bool with_register) {
 }
 
 std::string variable_line(const char* directive, const ShaderVariable& v) {
-  return std::string("@") + directive + " " + v.type.glsl + " " + v.name + (v.semantic.empty() ? "" : " : " + v.semantic);
+  return std::string("@") + directive + " " + v.type.glsl + " " + v.name +
+         (v.semantic.empty() ? "" : " : " + v.semantic);
 }
 
 }  // namespace d3dx

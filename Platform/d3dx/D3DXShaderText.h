@@ -67,7 +67,7 @@ struct ShaderType {
 struct ShaderConstant {
   std::string name;
   ShaderType type;
-  UINT elements = 1;        // 1 for a plain constant, n for [n]
+  UINT elements = 1;  // 1 for a plain constant, n for [n]
   bool is_array = false;
   RegisterSet set = RegisterSet::Float4;
   int fixed_register = -1;  // as declared, -1 when the linker or parser chooses
@@ -125,8 +125,8 @@ bool shader_profile(const std::string& profile, DWORD* version, UINT limits[4]);
 // Parse a program; on failure the error holds "line: error: message" and false is given.
 bool parse_shader_program(const char* text, size_t length, ShaderProgram* out, std::string* error);
 // Parse a fragment file; macros given by the caller come first, then the file's own.
-bool parse_fragment_file(const char* text, size_t length, const std::vector<ShaderMacro>& macros,
-                         FragmentFile* out, std::string* error);
+bool parse_fragment_file(const char* text, size_t length, const std::vector<ShaderMacro>& macros, FragmentFile* out,
+                         std::string* error);
 
 // Places the constants without a register after the fixed ones, within the limits; false
 // with an error when they overlap or do not fit.

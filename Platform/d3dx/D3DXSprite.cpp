@@ -37,36 +37,46 @@ struct SamplerValue {
 };
 
 const RenderValue kRenderStates[] = {
-    {D3DRS_ALPHABLENDENABLE, FALSE},     {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}, {D3DRS_BLENDOP, D3DBLENDOP_ADD},
-    {D3DRS_ALPHATESTENABLE, FALSE},      {D3DRS_ALPHAFUNC, D3DCMP_GREATER},
-    {D3DRS_ALPHAREF, 0},                 {D3DRS_SEPARATEALPHABLENDENABLE, FALSE},
-    {D3DRS_CULLMODE, D3DCULL_NONE},      {D3DRS_FILLMODE, D3DFILL_SOLID},
-    {D3DRS_SHADEMODE, D3DSHADE_GOURAUD}, {D3DRS_ZENABLE, D3DZB_FALSE},
-    {D3DRS_ZWRITEENABLE, FALSE},         {D3DRS_STENCILENABLE, FALSE},
-    {D3DRS_LIGHTING, FALSE},             {D3DRS_FOGENABLE, FALSE},
-    {D3DRS_SPECULARENABLE, FALSE},       {D3DRS_CLIPPING, TRUE},
-    {D3DRS_CLIPPLANEENABLE, 0},          {D3DRS_VERTEXBLEND, D3DVBF_DISABLE},
-    {D3DRS_SCISSORTESTENABLE, FALSE},    {D3DRS_COLORWRITEENABLE, 0xF},
+    {D3DRS_ALPHABLENDENABLE, FALSE},
+    {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+    {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+    {D3DRS_ALPHATESTENABLE, FALSE},
+    {D3DRS_ALPHAFUNC, D3DCMP_GREATER},
+    {D3DRS_ALPHAREF, 0},
+    {D3DRS_SEPARATEALPHABLENDENABLE, FALSE},
+    {D3DRS_CULLMODE, D3DCULL_NONE},
+    {D3DRS_FILLMODE, D3DFILL_SOLID},
+    {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+    {D3DRS_ZENABLE, D3DZB_FALSE},
+    {D3DRS_ZWRITEENABLE, FALSE},
+    {D3DRS_STENCILENABLE, FALSE},
+    {D3DRS_LIGHTING, FALSE},
+    {D3DRS_FOGENABLE, FALSE},
+    {D3DRS_SPECULARENABLE, FALSE},
+    {D3DRS_CLIPPING, TRUE},
+    {D3DRS_CLIPPLANEENABLE, 0},
+    {D3DRS_VERTEXBLEND, D3DVBF_DISABLE},
+    {D3DRS_SCISSORTESTENABLE, FALSE},
+    {D3DRS_COLORWRITEENABLE, 0xF},
 };
 const StageValue kStageStates[] = {
-    {0, D3DTSS_COLOROP, D3DTOP_MODULATE},   {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
-    {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},   {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
-    {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},   {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
-    {0, D3DTSS_TEXCOORDINDEX, 0},           {0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE},
-    {1, D3DTSS_COLOROP, D3DTOP_DISABLE},    {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+    {0, D3DTSS_COLOROP, D3DTOP_MODULATE}, {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+    {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE}, {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+    {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE}, {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+    {0, D3DTSS_TEXCOORDINDEX, 0},         {0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE},
+    {1, D3DTSS_COLOROP, D3DTOP_DISABLE},  {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
 };
 const SamplerValue kSamplerStates[] = {
-    {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP}, {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
-    {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},   {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
-    {D3DSAMP_MIPFILTER, D3DTEXF_LINEAR},
+    {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP}, {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP}, {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+    {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},   {D3DSAMP_MIPFILTER, D3DTEXF_LINEAR},
 };
 const size_t kRenderCount = sizeof(kRenderStates) / sizeof(kRenderStates[0]);
 const size_t kStageCount = sizeof(kStageStates) / sizeof(kStageStates[0]);
 const size_t kSamplerCount = sizeof(kSamplerStates) / sizeof(kSamplerStates[0]);
 
 class Sprite : public d3dx::DeviceChild<ID3DXSprite> {
- public:
+public:
   explicit Sprite(IDirect3DDevice9* device) : DeviceChild(device) { D3DXMatrixIdentity(&transform_); }
 
   HRESULT GetTransform(D3DXMATRIX* transform) override {
@@ -90,8 +100,8 @@ class Sprite : public d3dx::DeviceChild<ID3DXSprite> {
     return D3D_OK;
   }
 
-  HRESULT Draw(IDirect3DTexture9* texture, const RECT* source, const D3DXVECTOR3* center,
-               const D3DXVECTOR3* position, D3DCOLOR color) override {
+  HRESULT Draw(IDirect3DTexture9* texture, const RECT* source, const D3DXVECTOR3* center, const D3DXVECTOR3* position,
+               D3DCOLOR color) override {
     if (!begun_ || !texture) return D3DERR_INVALIDCALL;
     D3DSURFACE_DESC desc;
     HRESULT hr = texture->GetLevelDesc(0, &desc);
@@ -149,8 +159,8 @@ class Sprite : public d3dx::DeviceChild<ID3DXSprite> {
         ++end;
       }
       device_->SetTexture(0, queue_[i].texture);
-      const HRESULT hr = device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(batch.size() / 3),
-                                                  batch.data(), sizeof(SpriteVertex));
+      const HRESULT hr = device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(batch.size() / 3), batch.data(),
+                                                  sizeof(SpriteVertex));
       if (FAILED(hr)) result = hr;
       i = end;
     }
@@ -167,7 +177,7 @@ class Sprite : public d3dx::DeviceChild<ID3DXSprite> {
     return hr;
   }
 
- private:
+private:
   ~Sprite() override {
     for (Quad& q : queue_) q.texture->Release();
     release_saved();
@@ -205,8 +215,10 @@ class Sprite : public d3dx::DeviceChild<ID3DXSprite> {
     for (size_t i = 0; i < kSamplerCount; ++i) device_->SetSamplerState(0, kSamplerStates[i].state, sampler_[i]);
     device_->SetVertexShader(vertex_shader_);
     device_->SetPixelShader(pixel_shader_);
-    if (declaration_) device_->SetVertexDeclaration(declaration_);
-    else device_->SetFVF(fvf_);
+    if (declaration_)
+      device_->SetVertexDeclaration(declaration_);
+    else
+      device_->SetFVF(fvf_);
     device_->SetTexture(0, texture_);
     device_->SetStreamSource(0, stream_, stream_offset_, stream_stride_);
     release_saved();

@@ -249,10 +249,8 @@ public:
   virtual HRESULT GetSP(GUID* serviceProvider) = 0;
   // Only "hostname" (a string) and "port" (a DWORD) mean anything to this layer; other keys
   // are kept and ignored.
-  virtual HRESULT AddComponent(const char16_t* name, const void* data, DWORD dataSize,
-                               DWORD dataType) = 0;
-  virtual HRESULT GetComponentByName(const char16_t* name, void* buffer, DWORD* bufferSize,
-                                     DWORD* dataType) = 0;
+  virtual HRESULT AddComponent(const char16_t* name, const void* data, DWORD dataSize, DWORD dataType) = 0;
+  virtual HRESULT GetComponentByName(const char16_t* name, void* buffer, DWORD* bufferSize, DWORD* dataType) = 0;
   virtual HRESULT Duplicate(IDirectPlay8Address** copy) = 0;
 
 protected:
@@ -284,31 +282,23 @@ public:
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
   virtual HRESULT Initialize(void* userContext, PFNDPNMESSAGEHANDLER handler, DWORD flags) = 0;
-  virtual HRESULT Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* const* devices,
-                       DWORD deviceCount, const void* security, const void* credentials,
-                       void* playerContext, DWORD flags) = 0;
-  virtual HRESULT Connect(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host,
-                          IDirectPlay8Address* device, const void* security,
-                          const void* credentials, const void* userConnectData,
-                          DWORD userConnectDataSize, void* playerContext, void* asyncContext,
-                          DPNHANDLE* asyncHandle, DWORD flags) = 0;
-  virtual HRESULT EnumHosts(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host,
-                            IDirectPlay8Address* device, const void* userData,
-                            DWORD userDataSize, DWORD enumCount, DWORD retryInterval,
-                            DWORD timeOut, void* userContext, DPNHANDLE* asyncHandle,
-                            DWORD flags) = 0;
+  virtual HRESULT Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* const* devices, DWORD deviceCount,
+                       const void* security, const void* credentials, void* playerContext, DWORD flags) = 0;
+  virtual HRESULT Connect(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host, IDirectPlay8Address* device,
+                          const void* security, const void* credentials, const void* userConnectData,
+                          DWORD userConnectDataSize, void* playerContext, void* asyncContext, DPNHANDLE* asyncHandle,
+                          DWORD flags) = 0;
+  virtual HRESULT EnumHosts(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host, IDirectPlay8Address* device,
+                            const void* userData, DWORD userDataSize, DWORD enumCount, DWORD retryInterval,
+                            DWORD timeOut, void* userContext, DPNHANDLE* asyncHandle, DWORD flags) = 0;
   virtual HRESULT CancelAsyncOperation(DPNHANDLE asyncHandle, DWORD flags) = 0;
-  virtual HRESULT SendTo(DPNID target, const DPN_BUFFER_DESC* buffers, DWORD bufferCount,
-                         DWORD timeOut, void* asyncContext, DPNHANDLE* asyncHandle,
-                         DWORD flags) = 0;
-  virtual HRESULT SetPeerInfo(const DPN_PLAYER_INFO* info, void* asyncContext,
-                              DPNHANDLE* asyncHandle, DWORD flags) = 0;
-  virtual HRESULT GetPeerInfo(DPNID player, DPN_PLAYER_INFO* info, DWORD* size,
-                              DWORD flags) = 0;
+  virtual HRESULT SendTo(DPNID target, const DPN_BUFFER_DESC* buffers, DWORD bufferCount, DWORD timeOut,
+                         void* asyncContext, DPNHANDLE* asyncHandle, DWORD flags) = 0;
+  virtual HRESULT SetPeerInfo(const DPN_PLAYER_INFO* info, void* asyncContext, DPNHANDLE* asyncHandle, DWORD flags) = 0;
+  virtual HRESULT GetPeerInfo(DPNID player, DPN_PLAYER_INFO* info, DWORD* size, DWORD flags) = 0;
   virtual HRESULT DestroyPeer(DPNID player, const void* data, DWORD dataSize, DWORD flags) = 0;
   virtual HRESULT TerminateSession(const void* data, DWORD dataSize, DWORD flags) = 0;
-  virtual HRESULT RegisterLobby(DPNHANDLE lobby, IDirectPlay8LobbiedApplication* application,
-                                DWORD flags) = 0;
+  virtual HRESULT RegisterLobby(DPNHANDLE lobby, IDirectPlay8LobbiedApplication* application, DWORD flags) = 0;
   virtual HRESULT Close(DWORD flags) = 0;
 
 protected:
@@ -333,10 +323,9 @@ class IDirectPlay8LobbiedApplication {
 public:
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
-  virtual HRESULT Initialize(void* userContext, PFNDPLLOBBYHANDLER handler,
-                             DPNHANDLE* connection, DWORD flags) = 0;
-  virtual HRESULT GetConnectionSettings(DPNHANDLE connection, DPL_CONNECTION_SETTINGS* settings,
-                                        DWORD* size, DWORD flags) = 0;
+  virtual HRESULT Initialize(void* userContext, PFNDPLLOBBYHANDLER handler, DPNHANDLE* connection, DWORD flags) = 0;
+  virtual HRESULT GetConnectionSettings(DPNHANDLE connection, DPL_CONNECTION_SETTINGS* settings, DWORD* size,
+                                        DWORD flags) = 0;
   virtual HRESULT Close(DWORD flags) = 0;
 
 protected:

@@ -9,10 +9,12 @@
 #include "Platform/dplay8/DPlay8Peer.h"
 
 // The class ids are this layer's own values.
-const GUID CLSID_DirectPlay8ThreadPool = {0x51DA6E01u, 0x2C3E, 0x4B7A, {0x9A, 0x11, 0x5E, 0x0C, 0x71, 0x44, 0x20, 0x01}};
+const GUID CLSID_DirectPlay8ThreadPool = {
+    0x51DA6E01u, 0x2C3E, 0x4B7A, {0x9A, 0x11, 0x5E, 0x0C, 0x71, 0x44, 0x20, 0x01}};
 const GUID CLSID_DirectPlay8Peer = {0x51DA6E02u, 0x2C3E, 0x4B7A, {0x9A, 0x11, 0x5E, 0x0C, 0x71, 0x44, 0x20, 0x02}};
 const GUID CLSID_DirectPlay8Address = {0x51DA6E03u, 0x2C3E, 0x4B7A, {0x9A, 0x11, 0x5E, 0x0C, 0x71, 0x44, 0x20, 0x03}};
-const GUID CLSID_DirectPlay8LobbiedApplication = {0x51DA6E04u, 0x2C3E, 0x4B7A, {0x9A, 0x11, 0x5E, 0x0C, 0x71, 0x44, 0x20, 0x04}};
+const GUID CLSID_DirectPlay8LobbiedApplication = {
+    0x51DA6E04u, 0x2C3E, 0x4B7A, {0x9A, 0x11, 0x5E, 0x0C, 0x71, 0x44, 0x20, 0x04}};
 const GUID CLSID_DP8SP_MODEM = {0x51DA6E10u, 0x2C3E, 0x4B7A, {0x9A, 0x11, 0x5E, 0x0C, 0x71, 0x44, 0x20, 0x10}};
 const GUID CLSID_DP8SP_IPX = {0x51DA6E11u, 0x2C3E, 0x4B7A, {0x9A, 0x11, 0x5E, 0x0C, 0x71, 0x44, 0x20, 0x11}};
 const GUID CLSID_DP8SP_TCPIP = {0x51DA6E12u, 0x2C3E, 0x4B7A, {0x9A, 0x11, 0x5E, 0x0C, 0x71, 0x44, 0x20, 0x12}};
@@ -58,8 +60,7 @@ public:
     m_components.push_back(std::move(c));
     return DPN_OK;
   }
-  HRESULT GetComponentByName(const char16_t* name, void* buffer, DWORD* size,
-                             DWORD* type) override {
+  HRESULT GetComponentByName(const char16_t* name, void* buffer, DWORD* size, DWORD* type) override {
     if (name == nullptr || size == nullptr || type == nullptr) return DPNERR_INVALIDPARAM;
     for (auto& c : m_components) {
       if (c.key != name) continue;
@@ -110,9 +111,7 @@ public:
     m_initialized = false;
     return DPN_OK;
   }
-  HRESULT SetThreadCount(DWORD, DWORD, DWORD) override {
-    return m_initialized ? DPN_OK : DPNERR_UNINITIALIZED;
-  }
+  HRESULT SetThreadCount(DWORD, DWORD, DWORD) override { return m_initialized ? DPN_OK : DPNERR_UNINITIALIZED; }
   HRESULT DoWork(DWORD, DWORD flags) override {
     if (!m_initialized) return DPNERR_UNINITIALIZED;
     return m_machine->DoWork(flags);

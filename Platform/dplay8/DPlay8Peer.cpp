@@ -66,9 +66,8 @@ const char* AddressText(const ENetAddress& a, char* buffer, size_t size) {
 }
 
 const char* KindName(uint8_t kind) {
-  static const char* const kNames[] = {"unknown",    "hello",       "welcome", "refuse",
-                                       "player-add", "player-remove", "send",  "relay",
-                                       "info",       "info-update", "terminate", "keep-alive"};
+  static const char* const kNames[] = {"unknown", "hello", "welcome", "refuse",      "player-add", "player-remove",
+                                       "send",    "relay", "info",    "info-update", "terminate",  "keep-alive"};
   return kind < sizeof(kNames) / sizeof(kNames[0]) ? kNames[kind] : "unknown";
 }
 
@@ -80,16 +79,13 @@ bool ReadAddress(IDirectPlay8Address* address, std::string* host, uint16_t* port
   char16_t name[256];
   DWORD size = sizeof(name);
   DWORD type = 0;
-  if (SUCCEEDED(address->GetComponentByName(DPNA_KEY_HOSTNAME, name, &size, &type)) &&
-      type == DPNA_DATATYPE_STRING) {
+  if (SUCCEEDED(address->GetComponentByName(DPNA_KEY_HOSTNAME, name, &size, &type)) && type == DPNA_DATATYPE_STRING) {
     name[255] = 0;
-    for (int i = 0; name[i] != 0; ++i)
-      host->push_back(name[i] < 128 ? static_cast<char>(name[i]) : '?');
+    for (int i = 0; name[i] != 0; ++i) host->push_back(name[i] < 128 ? static_cast<char>(name[i]) : '?');
   }
   DWORD value = 0;
   size = sizeof(value);
-  if (SUCCEEDED(address->GetComponentByName(DPNA_KEY_PORT, &value, &size, &type)) &&
-      type == DPNA_DATATYPE_DWORD) {
+  if (SUCCEEDED(address->GetComponentByName(DPNA_KEY_PORT, &value, &size, &type)) && type == DPNA_DATATYPE_DWORD) {
     if (value > 0xFFFF) return false;
     *port = static_cast<uint16_t>(value);
   }
@@ -176,8 +172,7 @@ DP8PeerObject::Connection* DP8PeerObject::ConnectionOf(ENetPeer* peer) {
 
 void DP8PeerObject::SendPacket(Connection* c, bool reliable) {
   if (c == nullptr || c->peer == nullptr || c->peer->state != ENET_PEER_STATE_CONNECTED) return;
-  ENetPacket* packet =
-      enet_packet_create(m_out.data(), m_out.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+  ENetPacket* packet = enet_packet_create(m_out.data(), m_out.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
   if (packet == nullptr || enet_peer_send(c->peer, 0, packet) != 0) {
     if (packet != nullptr) enet_packet_destroy(packet);
     m_machine->Log("send of %zu bytes to a peer failed", m_out.size());
@@ -202,15 +197,14 @@ static void AssignInfo(const Info& info, std::u16string* name, std::vector<uint8
 
 // ---- sessions ----
 
-HRESULT DP8PeerObject::Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* const* devices,
-                            DWORD deviceCount, const void*, const void*, void*, DWORD) {
+HRESULT DP8PeerObject::Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* const* devices, DWORD deviceCount,
+                            const void*, const void*, void*, DWORD) {
   if (m_handler == nullptr) return DPNERR_UNINITIALIZED;
   if (desc == nullptr || desc->dwSize != sizeof(DPN_APPLICATION_DESC)) return DPNERR_INVALIDPARAM;
   if (m_role != kIdle) return DPNERR_ALREADYCONNECTED;
   std::string ignored;
   uint16_t port = kDefaultPort;
-  if (devices != nullptr && deviceCount > 0 && !ReadAddress(devices[0], &ignored, &port))
-    return DPNERR_INVALIDPARAM;
+  if (devices != nullptr && deviceCount > 0 && !ReadAddress(devices[0], &ignored, &port)) return DPNERR_INVALIDPARAM;
 
   ENetAddress bind{};
   bind.host = ENET_HOST_ANY;
@@ -228,12 +222,9 @@ HRESULT DP8PeerObject::Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Addres
 
   m_application = desc->guidApplication;
   m_instance = RandomGuid();
-  m_maxPlayers = desc->dwMaxPlayers == 0 || desc->dwMaxPlayers > kMaxPlayers
-                     ? kMaxPlayers
-                     : desc->dwMaxPlayers;
+  m_maxPlayers = desc->dwMaxPlayers == 0 || desc->dwMaxPlayers > kMaxPlayers ? kMaxPlayers : desc->dwMaxPlayers;
   m_sessionName.clear();
-  if (desc->pwszSessionName != nullptr)
-    m_sessionName.assign(desc->pwszSessionName, NameUnits(desc->pwszSessionName));
+  if (desc->pwszSessionName != nullptr) m_sessionName.assign(desc->pwszSessionName, NameUnits(desc->pwszSessionName));
   m_players.clear();
   m_connections.clear();
   Player self;
@@ -251,9 +242,9 @@ HRESULT DP8PeerObject::Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Addres
   return DPN_OK;
 }
 
-HRESULT DP8PeerObject::Connect(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host,
-                               IDirectPlay8Address*, const void*, const void*, const void*, DWORD,
-                               void*, void* asyncContext, DPNHANDLE* asyncHandle, DWORD flags) {
+HRESULT DP8PeerObject::Connect(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host, IDirectPlay8Address*,
+                               const void*, const void*, const void*, DWORD, void*, void* asyncContext,
+                               DPNHANDLE* asyncHandle, DWORD flags) {
   if (m_handler == nullptr) return DPNERR_UNINITIALIZED;
   if (desc == nullptr || desc->dwSize != sizeof(DPN_APPLICATION_DESC)) return DPNERR_INVALIDPARAM;
   if (m_role != kIdle) return DPNERR_ALREADYCONNECTED;
@@ -394,10 +385,9 @@ HRESULT DP8PeerObject::RegisterLobby(DPNHANDLE, IDirectPlay8LobbiedApplication*,
 
 // ---- search ----
 
-HRESULT DP8PeerObject::EnumHosts(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host,
-                                 IDirectPlay8Address*, const void*, DWORD, DWORD enumCount,
-                                 DWORD retryInterval, DWORD timeOut, void* userContext,
-                                 DPNHANDLE* asyncHandle, DWORD) {
+HRESULT DP8PeerObject::EnumHosts(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host, IDirectPlay8Address*,
+                                 const void*, DWORD, DWORD enumCount, DWORD retryInterval, DWORD timeOut,
+                                 void* userContext, DPNHANDLE* asyncHandle, DWORD) {
   if (m_handler == nullptr) return DPNERR_UNINITIALIZED;
   if (desc == nullptr || desc->dwSize != sizeof(DPN_APPLICATION_DESC)) return DPNERR_INVALIDPARAM;
   std::string hostName;
@@ -453,8 +443,7 @@ void DP8PeerObject::SendEnumQuery() {
   ENetBuffer buffer;
   buffer.data = m_out.data();
   buffer.dataLength = m_out.size();
-  if (enet_socket_send(m_enumSocket, &m_enumTarget, &buffer, 1) < 0)
-    m_machine->Log("search query could not be sent");
+  if (enet_socket_send(m_enumSocket, &m_enumTarget, &buffer, 1) < 0) m_machine->Log("search query could not be sent");
   m_enumLastSent = Now();
 }
 
@@ -471,8 +460,7 @@ void DP8PeerObject::ServiceSearch() {
     EnumResponse r;
     char text[80];
     if (!DecodeEnumResponse(data, static_cast<size_t>(got), &r) || r.token != m_enumToken) {
-      m_machine->Log("search answer from %s refused (%d bytes)", AddressText(from, text, sizeof(text)),
-                     got);
+      m_machine->Log("search answer from %s refused (%d bytes)", AddressText(from, text, sizeof(text)), got);
       continue;
     }
     Event e;
@@ -516,19 +504,17 @@ HRESULT DP8PeerObject::CancelAsyncOperation(DPNHANDLE handle, DWORD flags) {
 
 // ---- sends and player information ----
 
-HRESULT DP8PeerObject::SendTo(DPNID target, const DPN_BUFFER_DESC* buffers, DWORD bufferCount,
-                              DWORD, void*, DPNHANDLE* asyncHandle, DWORD flags) {
+HRESULT DP8PeerObject::SendTo(DPNID target, const DPN_BUFFER_DESC* buffers, DWORD bufferCount, DWORD, void*,
+                              DPNHANDLE* asyncHandle, DWORD flags) {
   if (m_handler == nullptr) return DPNERR_UNINITIALIZED;
   if (m_role != kHosting && m_role != kJoined) return DPNERR_NOCONNECTION;
   if (buffers == nullptr || bufferCount == 0) return DPNERR_INVALIDPARAM;
   size_t size = 0;
   for (DWORD i = 0; i < bufferCount; ++i) {
-    if (buffers[i].pBufferData == nullptr && buffers[i].dwBufferSize != 0)
-      return DPNERR_INVALIDPARAM;
+    if (buffers[i].pBufferData == nullptr && buffers[i].dwBufferSize != 0) return DPNERR_INVALIDPARAM;
     size += buffers[i].dwBufferSize;
   }
-  if (size == 0 || size > static_cast<size_t>(kMaxPayload))
-    return DPNERR_INVALIDPARAM;
+  if (size == 0 || size > static_cast<size_t>(kMaxPayload)) return DPNERR_INVALIDPARAM;
   Player* to = target != 0 ? FindPlayer(target) : nullptr;
   if (target != 0 && to == nullptr) return DPNERR_INVALIDPLAYER;
   bool reliable = (flags & DPNSEND_GUARANTEED) != 0;
@@ -539,8 +525,7 @@ HRESULT DP8PeerObject::SendTo(DPNID target, const DPN_BUFFER_DESC* buffers, DWOR
     if (copy == nullptr) return DPNERR_OUTOFMEMORY;
     size_t at = 0;
     for (DWORD i = 0; i < bufferCount; ++i) {
-      if (buffers[i].dwBufferSize != 0)
-        std::memcpy(copy->data + at, buffers[i].pBufferData, buffers[i].dwBufferSize);
+      if (buffers[i].dwBufferSize != 0) std::memcpy(copy->data + at, buffers[i].pBufferData, buffers[i].dwBufferSize);
       at += buffers[i].dwBufferSize;
     }
     Event e;
@@ -572,8 +557,7 @@ HRESULT DP8PeerObject::SetPeerInfo(const DPN_PLAYER_INFO* info, void*, DPNHANDLE
   if (m_handler == nullptr) return DPNERR_UNINITIALIZED;
   if (info == nullptr || info->dwSize != sizeof(DPN_PLAYER_INFO)) return DPNERR_INVALIDPARAM;
   if ((info->dwInfoFlags & DPNINFO_DATA) != 0 &&
-      (info->dwDataSize > static_cast<DWORD>(kMaxInfoData) ||
-       (info->pvData == nullptr && info->dwDataSize != 0)))
+      (info->dwDataSize > static_cast<DWORD>(kMaxInfoData) || (info->pvData == nullptr && info->dwDataSize != 0)))
     return DPNERR_INVALIDPARAM;
   if ((info->dwInfoFlags & DPNINFO_NAME) != 0) {
     m_localName.clear();
@@ -776,8 +760,7 @@ void DP8PeerObject::OnReceive(const ENetEvent& e) {
   Packet p;
   if (!DecodePacket(e.packet->data, e.packet->dataLength, &p)) {
     char text[80];
-    m_machine->Log("malformed packet of %zu bytes (kind %u) from %s dropped",
-                   e.packet->dataLength,
+    m_machine->Log("malformed packet of %zu bytes (kind %u) from %s dropped", e.packet->dataLength,
                    e.packet->dataLength > 0 ? static_cast<unsigned>(e.packet->data[0]) : 0u,
                    AddressText(e.peer->address, text, sizeof(text)));
     enet_packet_destroy(e.packet);
@@ -818,8 +801,8 @@ void DP8PeerObject::HostReceive(Connection* c, ENetPacket* packet, const Packet&
       bool reliable = (p.flags & kFlagGuaranteed) != 0;
       Player* to = p.id != 0 ? FindPlayer(p.id) : nullptr;
       if (p.id == sender || (p.id != 0 && to == nullptr)) {
-        m_machine->Log("player %u sent to player %u, who is not another player: dropped",
-                       static_cast<unsigned>(sender), static_cast<unsigned>(p.id));
+        m_machine->Log("player %u sent to player %u, who is not another player: dropped", static_cast<unsigned>(sender),
+                       static_cast<unsigned>(p.id));
         break;
       }
       if (p.id != m_localId) {
@@ -861,11 +844,10 @@ void DP8PeerObject::HostReceive(Connection* c, ENetPacket* packet, const Packet&
       Push(std::move(e));
       break;
     }
-    case kKeepAlive:
-      break;
+    case kKeepAlive: break;
     default:
-      m_machine->Log("player %u sent a %s packet, which only a host sends: dropped",
-                     static_cast<unsigned>(sender), KindName(p.kind));
+      m_machine->Log("player %u sent a %s packet, which only a host sends: dropped", static_cast<unsigned>(sender),
+                     KindName(p.kind));
       break;
   }
   enet_packet_destroy(packet);
@@ -901,8 +883,7 @@ void DP8PeerObject::ClientReceive(ENetPacket* packet, const Packet& p) {
       for (int i = 0; i < p.playerCount; ++i) {
         Player pl;
         pl.id = p.players[i].id;
-        pl.flags = (pl.id == m_hostId ? DPNPLAYER_HOST : 0u) |
-                   (pl.id == m_localId ? DPNPLAYER_LOCAL : 0u);
+        pl.flags = (pl.id == m_hostId ? DPNPLAYER_HOST : 0u) | (pl.id == m_localId ? DPNPLAYER_LOCAL : 0u);
         AssignInfo(p.players[i].info, &pl.name, &pl.data);
         m_players.push_back(std::move(pl));
       }
@@ -918,8 +899,7 @@ void DP8PeerObject::ClientReceive(ENetPacket* packet, const Packet& p) {
       FinishConnect(DPN_OK);
       return;
     }
-    if (p.kind != kKeepAlive)
-      m_machine->Log("host sent a %s packet before its welcome: dropped", KindName(p.kind));
+    if (p.kind != kKeepAlive) m_machine->Log("host sent a %s packet before its welcome: dropped", KindName(p.kind));
     enet_packet_destroy(packet);
     return;
   }
@@ -930,8 +910,7 @@ void DP8PeerObject::ClientReceive(ENetPacket* packet, const Packet& p) {
   switch (p.kind) {
     case kPlayerAdd:
       if (FindPlayer(p.id) != nullptr || m_players.size() >= static_cast<size_t>(kMaxPlayers)) {
-        m_machine->Log("host added player %u, who cannot be added: dropped",
-                       static_cast<unsigned>(p.id));
+        m_machine->Log("host added player %u, who cannot be added: dropped", static_cast<unsigned>(p.id));
       } else {
         Player pl;
         pl.id = p.id;
@@ -976,11 +955,8 @@ void DP8PeerObject::ClientReceive(ENetPacket* packet, const Packet& p) {
       m_machine->Log("host ended the session");
       EndSession(DPNERR_HOSTTERMINATEDSESSION);
       return;
-    case kKeepAlive:
-      break;
-    default:
-      m_machine->Log("host sent a %s packet out of place: dropped", KindName(p.kind));
-      break;
+    case kKeepAlive: break;
+    default: m_machine->Log("host sent a %s packet out of place: dropped", KindName(p.kind)); break;
   }
   enet_packet_destroy(packet);
 }
@@ -988,19 +964,16 @@ void DP8PeerObject::ClientReceive(ENetPacket* packet, const Packet& p) {
 void DP8PeerObject::CheckTimers() {
   DWORD now = Now();
   if (m_role == kConnecting && now - m_connectStarted > m_machine->connectTimeoutMs) {
-    m_machine->Log("no answer from the host within %u ms",
-                   static_cast<unsigned>(m_machine->connectTimeoutMs));
+    m_machine->Log("no answer from the host within %u ms", static_cast<unsigned>(m_machine->connectTimeoutMs));
     FinishConnect(DPNERR_TIMEDOUT);
     return;
   }
   if (m_role == kAwaitingWelcome && now - m_connectStarted > m_machine->admissionTimeoutMs) {
-    m_machine->Log("host did not admit this joiner within %u ms",
-                   static_cast<unsigned>(m_machine->admissionTimeoutMs));
+    m_machine->Log("host did not admit this joiner within %u ms", static_cast<unsigned>(m_machine->admissionTimeoutMs));
     FinishConnect(DPNERR_TIMEDOUT);
     return;
   }
-  if (m_role == kJoined && !m_connections.empty() &&
-      now - m_connections[0].lastHeard > m_machine->peerTimeoutMs) {
+  if (m_role == kJoined && !m_connections.empty() && now - m_connections[0].lastHeard > m_machine->peerTimeoutMs) {
     m_machine->Log("host silent for %u ms: session lost", static_cast<unsigned>(now - m_connections[0].lastHeard));
     EndSession(DPNERR_CONNECTIONLOST);
     return;
@@ -1077,8 +1050,7 @@ void DP8PeerObject::AdmitJoiners() {
       std::vector<uint8_t> record;
       record.push_back(kInfo);
       record.insert(record.end(), c->helloInfo.begin(), c->helloInfo.end());
-      if (DecodePacket(record.data(), record.size(), &hello))
-        AssignInfo(hello.info, &pl.name, &pl.data);
+      if (DecodePacket(record.data(), record.size(), &hello)) AssignInfo(hello.info, &pl.name, &pl.data);
     }
     c->player = pl.id;
     c->helloSeen = false;
@@ -1148,8 +1120,7 @@ int DP8PeerObject::Intercept(ENetHost* host) {
   // ENet turns away a connection it has no room for without a word: say so, once per caller.
   if ((data[header] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT) {
     bool room = false;
-    for (size_t i = 0; i < host->peerCount && !room; ++i)
-      room = host->peers[i].state == ENET_PEER_STATE_DISCONNECTED;
+    for (size_t i = 0; i < host->peerCount && !room; ++i) room = host->peers[i].state == ENET_PEER_STATE_DISCONNECTED;
     const ENetAddress& from = host->receivedAddress;
     if (!room && (from.host != m_lastTurnedAway.host || from.port != m_lastTurnedAway.port)) {
       m_lastTurnedAway = from;
@@ -1267,8 +1238,7 @@ void DP8PeerObject::Deliver() {
         size_t n = 0;
         for (; ip[n] != 0 && n < 63; ++n) wide[n] = static_cast<char16_t>(ip[n]);
         wide[n] = 0;
-        sender->AddComponent(DPNA_KEY_HOSTNAME, wide, static_cast<DWORD>((n + 1) * 2),
-                             DPNA_DATATYPE_STRING);
+        sender->AddComponent(DPNA_KEY_HOSTNAME, wide, static_cast<DWORD>((n + 1) * 2), DPNA_DATATYPE_STRING);
         DWORD port = e.from.port;
         sender->AddComponent(DPNA_KEY_PORT, &port, sizeof(port), DPNA_DATATYPE_DWORD);
         DPN_APPLICATION_DESC desc{};
@@ -1295,8 +1265,7 @@ void DP8PeerObject::Deliver() {
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
     if (e.packet != nullptr) enet_packet_destroy(e.packet);
   }

@@ -20,27 +20,22 @@ public:
   explicit DP8PeerObject(DP8Machine* machine);
 
   HRESULT Initialize(void* userContext, PFNDPNMESSAGEHANDLER handler, DWORD flags) override;
-  HRESULT Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* const* devices,
-               DWORD deviceCount, const void* security, const void* credentials,
-               void* playerContext, DWORD flags) override;
-  HRESULT Connect(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host,
-                  IDirectPlay8Address* device, const void* security, const void* credentials,
-                  const void* userConnectData, DWORD userConnectDataSize, void* playerContext,
-                  void* asyncContext, DPNHANDLE* asyncHandle, DWORD flags) override;
-  HRESULT EnumHosts(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host,
-                    IDirectPlay8Address* device, const void* userData, DWORD userDataSize,
-                    DWORD enumCount, DWORD retryInterval, DWORD timeOut, void* userContext,
-                    DPNHANDLE* asyncHandle, DWORD flags) override;
+  HRESULT Host(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* const* devices, DWORD deviceCount,
+               const void* security, const void* credentials, void* playerContext, DWORD flags) override;
+  HRESULT Connect(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host, IDirectPlay8Address* device,
+                  const void* security, const void* credentials, const void* userConnectData, DWORD userConnectDataSize,
+                  void* playerContext, void* asyncContext, DPNHANDLE* asyncHandle, DWORD flags) override;
+  HRESULT EnumHosts(const DPN_APPLICATION_DESC* desc, IDirectPlay8Address* host, IDirectPlay8Address* device,
+                    const void* userData, DWORD userDataSize, DWORD enumCount, DWORD retryInterval, DWORD timeOut,
+                    void* userContext, DPNHANDLE* asyncHandle, DWORD flags) override;
   HRESULT CancelAsyncOperation(DPNHANDLE asyncHandle, DWORD flags) override;
-  HRESULT SendTo(DPNID target, const DPN_BUFFER_DESC* buffers, DWORD bufferCount, DWORD timeOut,
-                 void* asyncContext, DPNHANDLE* asyncHandle, DWORD flags) override;
-  HRESULT SetPeerInfo(const DPN_PLAYER_INFO* info, void* asyncContext, DPNHANDLE* asyncHandle,
-                      DWORD flags) override;
+  HRESULT SendTo(DPNID target, const DPN_BUFFER_DESC* buffers, DWORD bufferCount, DWORD timeOut, void* asyncContext,
+                 DPNHANDLE* asyncHandle, DWORD flags) override;
+  HRESULT SetPeerInfo(const DPN_PLAYER_INFO* info, void* asyncContext, DPNHANDLE* asyncHandle, DWORD flags) override;
   HRESULT GetPeerInfo(DPNID player, DPN_PLAYER_INFO* info, DWORD* size, DWORD flags) override;
   HRESULT DestroyPeer(DPNID player, const void* data, DWORD dataSize, DWORD flags) override;
   HRESULT TerminateSession(const void* data, DWORD dataSize, DWORD flags) override;
-  HRESULT RegisterLobby(DPNHANDLE lobby, IDirectPlay8LobbiedApplication* application,
-                        DWORD flags) override;
+  HRESULT RegisterLobby(DPNHANDLE lobby, IDirectPlay8LobbiedApplication* application, DWORD flags) override;
   HRESULT Close(DWORD flags) override;
 
   // The thread pool's work step, split.

@@ -669,8 +669,8 @@ bool FSOUND_3D_GetAttributes(int channel, float* position, float* velocity) {
   return true;
 }
 
-void FSOUND_3D_Listener_SetAttributes(const float* position, const float* velocity, float fx, float fy,
-                                      float fz, float ux, float uy, float uz) {
+void FSOUND_3D_Listener_SetAttributes(const float* position, const float* velocity, float fx, float fy, float fz,
+                                      float ux, float uy, float uz) {
   Layer& l = TheLayer();
   Lock lock(l.mutex);
   if (position) std::copy(position, position + 3, l.listener.position);
@@ -681,8 +681,8 @@ void FSOUND_3D_Listener_SetAttributes(const float* position, const float* veloci
   std::copy(up, up + 3, l.listener.up);
 }
 
-void FSOUND_3D_Listener_GetAttributes(float* position, float* velocity, float* fx, float* fy, float* fz,
-                                      float* ux, float* uy, float* uz) {
+void FSOUND_3D_Listener_GetAttributes(float* position, float* velocity, float* fx, float* fy, float* fz, float* ux,
+                                      float* uy, float* uz) {
   Layer& l = TheLayer();
   Lock lock(l.mutex);
   const Listener& s = l.listener;
@@ -710,8 +710,8 @@ FSOUND_STREAM* FSOUND_Stream_Create(FSOUND_STREAMCALLBACK callback, int length, 
   const int channels = (mode & FSOUND_STEREO) ? 2 : 1;
   const int bytesPerFrame = channels * ((mode & FSOUND_8BITS) ? 1 : 2);
   // A block must hold whole frames, and a second of audio at most eight times over.
-  if (!callback || rate < kMinRate || rate > kMaxRate || length < bytesPerFrame ||
-      length % bytesPerFrame != 0 || length / bytesPerFrame > rate * 8) {
+  if (!callback || rate < kMinRate || rate > kMaxRate || length < bytesPerFrame || length % bytesPerFrame != 0 ||
+      length / bytesPerFrame > rate * 8) {
     Fail(l, FMOD_ERR_INVALID_PARAM);
     return nullptr;
   }

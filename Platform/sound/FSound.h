@@ -70,15 +70,15 @@ enum : unsigned int {
 // What FSOUND_GetError reports about the last failed call.
 enum {
   FMOD_ERR_NONE = 0,
-  FMOD_ERR_UNINITIALIZED,   // the call needs FSOUND_Init first
-  FMOD_ERR_INIT,            // the output could not be opened
-  FMOD_ERR_PLAY,            // the sound could not be started
-  FMOD_ERR_FILE_NOTFOUND,   // the file could not be opened
-  FMOD_ERR_FILE_FORMAT,     // not a sound format we decode
-  FMOD_ERR_FILE_BAD,        // the data is damaged, truncated or out of range
-  FMOD_ERR_MEMORY,          // out of memory, or the output refused the data
-  FMOD_ERR_INVALID_PARAM,   // a bad handle, index or argument
-  FMOD_ERR_CHANNEL_ALLOC    // no channel was free and none could be taken
+  FMOD_ERR_UNINITIALIZED,  // the call needs FSOUND_Init first
+  FMOD_ERR_INIT,           // the output could not be opened
+  FMOD_ERR_PLAY,           // the sound could not be started
+  FMOD_ERR_FILE_NOTFOUND,  // the file could not be opened
+  FMOD_ERR_FILE_FORMAT,    // not a sound format we decode
+  FMOD_ERR_FILE_BAD,       // the data is damaged, truncated or out of range
+  FMOD_ERR_MEMORY,         // out of memory, or the output refused the data
+  FMOD_ERR_INVALID_PARAM,  // a bad handle, index or argument
+  FMOD_ERR_CHANNEL_ALLOC   // no channel was free and none could be taken
 };
 
 // Set-up. SetOutput, SetDriver and SetHWND take effect at the next Init.
@@ -130,10 +130,10 @@ unsigned int FSOUND_GetCurrentPosition(int channel);
 // as they are. Only sounds loaded with FSOUND_HW3D are placed; others keep their pan.
 bool FSOUND_3D_SetAttributes(int channel, const float* position, const float* velocity);
 bool FSOUND_3D_GetAttributes(int channel, float* position, float* velocity);
-void FSOUND_3D_Listener_SetAttributes(const float* position, const float* velocity, float fx, float fy,
-                                      float fz, float ux, float uy, float uz);
-void FSOUND_3D_Listener_GetAttributes(float* position, float* velocity, float* fx, float* fy, float* fz,
-                                      float* ux, float* uy, float* uz);
+void FSOUND_3D_Listener_SetAttributes(const float* position, const float* velocity, float fx, float fy, float fz,
+                                      float ux, float uy, float uz);
+void FSOUND_3D_Listener_GetAttributes(float* position, float* velocity, float* fx, float* fy, float* fz, float* ux,
+                                      float* uy, float* uz);
 void FSOUND_3D_Update();  // applies the listener
 
 // Streams: fed by a callback (raw PCM in the mode's format: 8 or 16 bits, signed or

@@ -10,7 +10,7 @@ struct sf_private_tag;
 namespace sound {
 
 class SoundDecoder {
- public:
+public:
   SoundDecoder() = default;
   ~SoundDecoder();
   SoundDecoder(const SoundDecoder&) = delete;
@@ -40,7 +40,7 @@ class SoundDecoder {
     int64_t pos = 0;
   };
 
- private:
+private:
   Memory m_memory;
   sf_private_tag* m_file = nullptr;
   int m_error = 0;

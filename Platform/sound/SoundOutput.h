@@ -77,7 +77,7 @@ bool ProduceStreamBlock(FSOUND_STREAM& stream, std::vector<int16_t>& out);
 float ChannelGain(const Channel& channel, int sfxVolume);
 
 class SoundOutput {
- public:
+public:
   virtual ~SoundOutput() = default;
   virtual bool Open(int rate, int channelCount) = 0;
   virtual void Close() = 0;

@@ -51,15 +51,15 @@ void ToAL(const float* v, ALfloat* out) {
 }
 
 class OpenALOutput : public SoundOutput {
- public:
+public:
   OpenALOutput(bool loopback, std::vector<Channel>& channels) : m_loopback(loopback), m_channels(channels) {}
   ~OpenALOutput() override { Close(); }
 
   bool Open(int rate, int channelCount) override {
     if (m_loopback) {
       if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
-      auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-          alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+      auto openLoopback =
+          reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
       auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
           alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
       m_render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
@@ -70,8 +70,8 @@ class OpenALOutput : public SoundOutput {
         Close();
         return false;
       }
-      const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                              ALC_FREQUENCY, rate, 0};
+      const ALCint attrs[] = {
+          ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, rate, 0};
       m_context = alcCreateContext(m_device, attrs);
     } else {
       m_device = OpenDefaultDeviceQuietly();
@@ -254,7 +254,7 @@ class OpenALOutput : public SoundOutput {
     return done;
   }
 
- private:
+private:
   void DropStreamBuffers(Channel& c) {
     if (c.streamBuffers.empty()) return;
     alDeleteBuffers(static_cast<ALsizei>(c.streamBuffers.size()), c.streamBuffers.data());

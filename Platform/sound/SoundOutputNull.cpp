@@ -16,7 +16,7 @@ namespace {
 const int64_t kStreamBlocksAhead = 2;
 
 class NullOutput : public SoundOutput {
- public:
+public:
   NullOutput(bool realtime, std::vector<Channel>& channels) : m_realtime(realtime), m_channels(channels) {}
 
   bool Open(int rate, int) override {
@@ -27,9 +27,7 @@ class NullOutput : public SoundOutput {
   }
   void Close() override {}
   const char* Name() const override { return m_realtime ? "null" : "manual"; }
-  int OutputType() const override {
-    return m_realtime ? FSOUND_OUTPUT_NOSOUND : FSOUND_OUTPUT_NOSOUND_NONREALTIME;
-  }
+  int OutputType() const override { return m_realtime ? FSOUND_OUTPUT_NOSOUND : FSOUND_OUTPUT_NOSOUND_NONREALTIME; }
   bool Realtime() const override { return m_realtime; }
 
   bool CreateBuffer(FSOUND_SAMPLE&) override { return true; }
@@ -73,7 +71,7 @@ class NullOutput : public SoundOutput {
     return frames;
   }
 
- private:
+private:
   // Moves every playing channel on by frames at the output rate.
   void Pass(int64_t outFrames) {
     for (Channel& c : m_channels) {

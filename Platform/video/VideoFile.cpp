@@ -33,7 +33,7 @@ struct Stream {
   unsigned int flags = 0;
   std::deque<AVPacket*> packets;  // read for this stream while another one was wanted
   std::deque<QueuedFrame> frames;
-  bool drained = false;  // the decoder has been told the stream ended and has given all it had
+  bool drained = false;   // the decoder has been told the stream ended and has given all it had
   int64_t next_time = 0;  // where the next sample starts when the file gives no time stamp
 
   SwsContext* scaler = nullptr;
@@ -180,8 +180,8 @@ bool convert_picture(Stream& s, AVFrame* frame, VIDEOSAMPLE* out) {
   const int w = s.info.width, h = s.info.height;
   const int pitch = w * 4;
   s.out.resize(static_cast<size_t>(pitch) * static_cast<size_t>(h));
-  s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                  w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w,
+                                  h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!s.scaler) return false;
   uint8_t* rows[4] = {s.out.data(), nullptr, nullptr, nullptr};
   int strides[4] = {pitch, 0, 0, 0};
@@ -234,8 +234,8 @@ bool convert_sound(Stream& s, AVFrame* frame, VIDEOSAMPLE* out) {
   const size_t frame_bytes = static_cast<size_t>(s.info.channels) * 2;
   s.out.resize(static_cast<size_t>(room) * frame_bytes + frame_bytes);
   uint8_t* dst = s.out.data();
-  const int done = swr_convert(s.resampler, &dst, room, const_cast<const uint8_t**>(frame->extended_data),
-                               frame->nb_samples);
+  const int done =
+      swr_convert(s.resampler, &dst, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
   if (done < 0) return false;
   out->data = s.out.data();
   out->size = done * static_cast<int>(frame_bytes);

@@ -17,23 +17,19 @@
 
 struct VIDEOFILE;
 
-enum {
-  VIDEOSTREAM_OTHER = 0,
-  VIDEOSTREAM_VIDEO = 1,
-  VIDEOSTREAM_AUDIO = 2
-};
+enum { VIDEOSTREAM_OTHER = 0, VIDEOSTREAM_VIDEO = 1, VIDEOSTREAM_AUDIO = 2 };
 
 // Selection flags.
 enum : unsigned int {
-  VIDEOFILE_SELECT = 0x1,     // deliver this stream's samples
-  VIDEOFILE_BOTTOM_UP = 0x2   // pictures: last row first, as a Windows bitmap lies in memory
+  VIDEOFILE_SELECT = 0x1,    // deliver this stream's samples
+  VIDEOFILE_BOTTOM_UP = 0x2  // pictures: last row first, as a Windows bitmap lies in memory
 };
 
 // Limits on what a file may declare before it is believed.
 enum {
-  VIDEOFILE_MAX_SIZE = 8192,       // picture width and height
-  VIDEOFILE_MAX_CHANNELS = 8,      // audio channels of the source
-  VIDEOFILE_MAX_RATE = 384000      // audio samples per second
+  VIDEOFILE_MAX_SIZE = 8192,   // picture width and height
+  VIDEOFILE_MAX_CHANNELS = 8,  // audio channels of the source
+  VIDEOFILE_MAX_RATE = 384000  // audio samples per second
 };
 
 struct VIDEOSTREAMINFO {
@@ -41,10 +37,10 @@ struct VIDEOSTREAMINFO {
   bool decodable;  // a codec for it exists: pictures convert to X8R8G8B8, sound to PCM
   int width;       // pictures: size in pixels
   int height;
-  int channels;    // sound: the PCM handed out (a source of more than two is mixed down to two)
-  int bits;        // 16
-  int rate;        // samples per second
-  int64_t start;   // 100-ns units
+  int channels;      // sound: the PCM handed out (a source of more than two is mixed down to two)
+  int bits;          // 16
+  int rate;          // samples per second
+  int64_t start;     // 100-ns units
   int64_t duration;  // 0 when the file does not say
 };
 

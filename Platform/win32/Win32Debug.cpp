@@ -14,12 +14,12 @@ namespace win32 {
 int MessageBoxDefaultAnswer(UINT type) {
   // A default beyond the box's buttons falls back to its first button.
   static const int kButtons[6][3] = {
-      {IDOK, IDOK, IDOK},             // MB_OK
-      {IDOK, IDCANCEL, IDOK},         // MB_OKCANCEL
-      {IDABORT, IDRETRY, IDIGNORE},   // MB_ABORTRETRYIGNORE
-      {IDYES, IDNO, IDCANCEL},        // MB_YESNOCANCEL
-      {IDYES, IDNO, IDYES},           // MB_YESNO
-      {IDRETRY, IDCANCEL, IDRETRY},   // MB_RETRYCANCEL
+      {IDOK, IDOK, IDOK},            // MB_OK
+      {IDOK, IDCANCEL, IDOK},        // MB_OKCANCEL
+      {IDABORT, IDRETRY, IDIGNORE},  // MB_ABORTRETRYIGNORE
+      {IDYES, IDNO, IDCANCEL},       // MB_YESNOCANCEL
+      {IDYES, IDNO, IDYES},          // MB_YESNO
+      {IDRETRY, IDCANCEL, IDRETRY},  // MB_RETRYCANCEL
   };
   UINT kind = type & MB_TYPEMASK;
   if (kind > 5) kind = 0;

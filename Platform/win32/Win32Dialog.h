@@ -68,7 +68,7 @@ struct DialogItemResource {
   int id;
   const char* className;  // "BUTTON", "EDIT", "STATIC", "COMBOBOX"
   const char* text;
-  DWORD style;            // BS_DEFPUSHBUTTON marks the default button
+  DWORD style;  // BS_DEFPUSHBUTTON marks the default button
   short x, y, cx, cy;
 };
 
@@ -88,8 +88,7 @@ BOOL RegisterDialogResource(HINSTANCE instance, LPCSTR name, const DialogResourc
 BOOL RegisterStringResource(HINSTANCE instance, UINT id, LPCSTR text);
 
 int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
-INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc,
-                        LPARAM initParam);
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND control);
@@ -100,8 +99,7 @@ LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LP
 inline int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax) {
   return LoadStringA(instance, id, buffer, bufferMax);
 }
-inline INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc,
-                              LPARAM initParam) {
+inline INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam) {
   return DialogBoxParamA(instance, templateName, owner, proc, initParam);
 }
 inline INT_PTR DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc) {
@@ -110,11 +108,8 @@ inline INT_PTR DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DL
 inline UINT GetDlgItemText(HWND dialog, int id, LPSTR text, int maxCount) {
   return GetDlgItemTextA(dialog, id, text, maxCount);
 }
-inline BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text) {
-  return SetDlgItemTextA(dialog, id, text);
-}
-inline LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam,
-                                  LPARAM lParam) {
+inline BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text) { return SetDlgItemTextA(dialog, id, text); }
+inline LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
   return SendDlgItemMessageA(dialog, id, message, wParam, lParam);
 }
 

@@ -90,7 +90,9 @@ inline BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
 inline BOOL MoveFile(LPCSTR existing, LPCSTR target) { return MoveFileA(existing, target); }
 inline BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security) { return CreateDirectoryA(path, security); }
 inline BOOL RemoveDirectory(LPCSTR path) { return RemoveDirectoryA(path); }
-inline DWORD GetCurrentDirectory(DWORD bufferLength, LPSTR buffer) { return GetCurrentDirectoryA(bufferLength, buffer); }
+inline DWORD GetCurrentDirectory(DWORD bufferLength, LPSTR buffer) {
+  return GetCurrentDirectoryA(bufferLength, buffer);
+}
 inline DWORD GetFileAttributes(LPCSTR name) { return GetFileAttributesA(name); }
 inline HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATAA data) { return FindFirstFileA(pattern, data); }
 inline BOOL FindNextFile(HANDLE search, LPWIN32_FIND_DATAA data) { return FindNextFileA(search, data); }

@@ -8,7 +8,7 @@
 namespace win32 {
 
 class KernelObject {
- public:
+public:
   enum class Kind { File, Find, Mutex, RegistryKey, Other };
   explicit KernelObject(Kind kind) : m_kind(kind) {}
   virtual ~KernelObject() = default;
@@ -17,7 +17,7 @@ class KernelObject {
   KernelObject(const KernelObject&) = delete;
   KernelObject& operator=(const KernelObject&) = delete;
 
- private:
+private:
   Kind m_kind;
 };
 

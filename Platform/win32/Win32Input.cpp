@@ -24,9 +24,8 @@ struct KeyInfo {
 
 KeyInfo KeyFromScancode(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
-    static const BYTE kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                         0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                         0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    static const BYTE kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                         0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
     int i = sc - SDL_SCANCODE_A;
     return KeyInfo{static_cast<BYTE>('A' + i), kLetterScan[i], false};
   }
@@ -147,12 +146,10 @@ void SetKey(BYTE* keys, BYTE vk, BYTE sided, bool down) {
 int ToAnsi(uint32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
   static const std::map<uint32_t, int> kSpecials = {
-      {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
-      {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A},
-      {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92},
-      {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97},
-      {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
-      {0x017E, 0x9E}, {0x0178, 0x9F}};
+      {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86}, {0x2021, 0x87},
+      {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91},
+      {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98},
+      {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F}};
   auto it = kSpecials.find(cp);
   return it == kSpecials.end() ? '?' : it->second;
 }
@@ -254,8 +251,7 @@ void TranslateText(const SDL_TextInputEvent& e, DWORD time) {
   bool sys = s.asyncKeys[VK_MENU] && !s.asyncKeys[VK_CONTROL];
   for (uint32_t cp : DecodeUtf8(e.text, sizeof(e.text))) {
     if (cp < 0x20 || cp == 0x7F) continue;
-    Queue(target, sys ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ToAnsi(cp)), 1, time,
-          InputKind::Post);
+    Queue(target, sys ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ToAnsi(cp)), 1, time, InputKind::Post);
   }
 }
 
@@ -288,8 +284,7 @@ POINT ToScreen(HWND hwnd, int x, int y) {
 }
 
 LPARAM PackPoint(POINT p) {
-  return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)),
-                    static_cast<WORD>(static_cast<SHORT>(p.y)));
+  return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y)));
 }
 
 void QueueMouseMove(HWND target, POINT client, DWORD time) {
@@ -298,8 +293,7 @@ void QueueMouseMove(HWND target, POINT client, DWORD time) {
   // Moves not yet read collapse into the newest, as the system keeps only one.
   if (!s.input.empty()) {
     QueuedInput& last = s.input.back();
-    if (last.kind == InputKind::Post && last.msg.message == WM_MOUSEMOVE &&
-        last.msg.hwnd == target) {
+    if (last.kind == InputKind::Post && last.msg.message == WM_MOUSEMOVE && last.msg.hwnd == target) {
       last.msg = m;
       return;
     }
@@ -310,9 +304,9 @@ void QueueMouseMove(HWND target, POINT client, DWORD time) {
 // The pointer speed the program set (1 to 20, 10 the desktop's own), as a factor on the
 // desktop's moves: the same steps as the system's pointer speed without acceleration.
 double PointerSpeedFactor(int speed) {
-  static const double kFactors[21] = {1.0,  1.0 / 32, 1.0 / 16, 1.0 / 8, 2.0 / 8, 3.0 / 8, 4.0 / 8,
-                                      5.0 / 8, 6.0 / 8, 7.0 / 8, 1.0,  1.25,     1.5,     1.75,
-                                      2.0,  2.25,     2.5,      2.75,    3.0,     3.25,    3.5};
+  static const double kFactors[21] = {1.0,     1.0 / 32, 1.0 / 16, 1.0 / 8, 2.0 / 8, 3.0 / 8, 4.0 / 8,
+                                      5.0 / 8, 6.0 / 8,  7.0 / 8,  1.0,     1.25,    1.5,     1.75,
+                                      2.0,     2.25,     2.5,      2.75,    3.0,     3.25,    3.5};
   return speed >= 1 && speed <= 20 ? kFactors[speed] : 1.0;
 }
 
@@ -372,9 +366,18 @@ void TranslateButton(const SDL_MouseButtonEvent& e, DWORD time) {
   UINT downMsg = 0;
   BYTE vk = 0;
   switch (e.button) {
-    case SDL_BUTTON_LEFT: downMsg = WM_LBUTTONDOWN; vk = VK_LBUTTON; break;
-    case SDL_BUTTON_RIGHT: downMsg = WM_RBUTTONDOWN; vk = VK_RBUTTON; break;
-    case SDL_BUTTON_MIDDLE: downMsg = WM_MBUTTONDOWN; vk = VK_MBUTTON; break;
+    case SDL_BUTTON_LEFT:
+      downMsg = WM_LBUTTONDOWN;
+      vk = VK_LBUTTON;
+      break;
+    case SDL_BUTTON_RIGHT:
+      downMsg = WM_RBUTTONDOWN;
+      vk = VK_RBUTTON;
+      break;
+    case SDL_BUTTON_MIDDLE:
+      downMsg = WM_MBUTTONDOWN;
+      vk = VK_MBUTTON;
+      break;
     default: return;
   }
   HWND hwnd = MouseWindow(e.windowID);
@@ -390,9 +393,8 @@ void TranslateButton(const SDL_MouseButtonEvent& e, DWORD time) {
     ClickRecord& last = s.lastClick;
     DWORD elapsed = time - last.time;
     int half = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
-    bool dbl = w && (w->classStyle & CS_DBLCLKS) && last.valid && last.hwnd == target &&
-               last.button == downMsg && elapsed <= GetDoubleClickTime() &&
-               std::abs(s.cursorPos.x - last.pt.x) <= half &&
+    bool dbl = w && (w->classStyle & CS_DBLCLKS) && last.valid && last.hwnd == target && last.button == downMsg &&
+               elapsed <= GetDoubleClickTime() && std::abs(s.cursorPos.x - last.pt.x) <= half &&
                std::abs(s.cursorPos.y - last.pt.y) <= half;
     if (dbl) {
       // The system's third click starts a new pair.
@@ -407,8 +409,8 @@ void TranslateButton(const SDL_MouseButtonEvent& e, DWORD time) {
 
 void TranslateWheel(const SDL_MouseWheelEvent& e, DWORD time) {
   State& s = S();
-  long delta = e.y != 0 ? static_cast<long>(e.y) * WHEEL_DELTA
-                        : std::lround(static_cast<double>(e.preciseY) * WHEEL_DELTA);
+  long delta =
+      e.y != 0 ? static_cast<long>(e.y) * WHEEL_DELTA : std::lround(static_cast<double>(e.preciseY) * WHEEL_DELTA);
   if (e.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
   if (delta == 0) return;
   delta = std::max(-32768L, std::min(32767L, delta));
@@ -416,8 +418,7 @@ void TranslateWheel(const SDL_MouseWheelEvent& e, DWORD time) {
   HWND target = KeyboardTarget();
   if (target == nullptr) target = MouseWindow(e.windowID);
   if (target == nullptr) return;
-  WPARAM wParam = MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(s)),
-                             static_cast<WORD>(static_cast<SHORT>(delta)));
+  WPARAM wParam = MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(s)), static_cast<WORD>(static_cast<SHORT>(delta)));
   Queue(target, WM_MOUSEWHEEL, wParam, PackPoint(s.cursorPos), time, InputKind::Post);
 }
 
@@ -426,15 +427,9 @@ void TranslateWindowEvent(const SDL_WindowEvent& e, DWORD time) {
   Window* w = Find(hwnd);
   if (w == nullptr) return;
   switch (e.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      Queue(hwnd, WM_NULL, 0, 0, time, InputKind::Activate);
-      break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      Queue(hwnd, WM_NULL, 0, 0, time, InputKind::Deactivate);
-      break;
-    case SDL_WINDOWEVENT_CLOSE:
-      Queue(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0, time, InputKind::Send);
-      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Queue(hwnd, WM_NULL, 0, 0, time, InputKind::Activate); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: Queue(hwnd, WM_NULL, 0, 0, time, InputKind::Deactivate); break;
+    case SDL_WINDOWEVENT_CLOSE: Queue(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0, time, InputKind::Send); break;
     case SDL_WINDOWEVENT_MOVED: {
       if (w->modeWidth > 0) break;  // full screen: the window stays at its place in the mode
       POINT o = ClientOrigin(*w);
@@ -478,8 +473,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& e, DWORD time) {
       Queue(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cx, cy), time, InputKind::Send);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -488,25 +482,13 @@ void Translate(const SDL_Event& e) {
   DWORD time = e.common.timestamp + S().sdlTickOffset;
   switch (e.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      TranslateKey(e.key, time);
-      break;
-    case SDL_TEXTINPUT:
-      TranslateText(e.text, time);
-      break;
-    case SDL_MOUSEMOTION:
-      TranslateMotion(e.motion, time);
-      break;
+    case SDL_KEYUP: TranslateKey(e.key, time); break;
+    case SDL_TEXTINPUT: TranslateText(e.text, time); break;
+    case SDL_MOUSEMOTION: TranslateMotion(e.motion, time); break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      TranslateButton(e.button, time);
-      break;
-    case SDL_MOUSEWHEEL:
-      TranslateWheel(e.wheel, time);
-      break;
-    case SDL_WINDOWEVENT:
-      TranslateWindowEvent(e.window, time);
-      break;
+    case SDL_MOUSEBUTTONUP: TranslateButton(e.button, time); break;
+    case SDL_MOUSEWHEEL: TranslateWheel(e.wheel, time); break;
+    case SDL_WINDOWEVENT: TranslateWindowEvent(e.window, time); break;
     default:
       // SDL_QUIT only follows the last window's close, which already arrived as SC_CLOSE.
       break;
@@ -527,8 +509,8 @@ SDL_SystemCursor SystemCursorOf(uintptr_t id) {
 }
 
 bool IsSystemCursor(uintptr_t id) {
-  return id == 32512 || id == 32513 || id == 32514 || id == 32515 || id == 32646 ||
-         id == 32648 || id == 32649 || id == 32650;
+  return id == 32512 || id == 32513 || id == 32514 || id == 32515 || id == 32646 || id == 32648 || id == 32649 ||
+         id == 32650;
 }
 
 }  // namespace
@@ -566,8 +548,7 @@ void NoteRetrieved(const MSG& msg) {
       BYTE vk = static_cast<BYTE>(msg.wParam);
       DWORD flags = HIWORD(msg.lParam);
       bool down = (flags & KF_UP) == 0;
-      SetKey(s.syncKeys, vk,
-             SidedModifier(vk, static_cast<BYTE>(flags & 0xFF), (flags & KF_EXTENDED) != 0), down);
+      SetKey(s.syncKeys, vk, SidedModifier(vk, static_cast<BYTE>(flags & 0xFF), (flags & KF_EXTENDED) != 0), down);
       break;
     }
     case WM_LBUTTONDOWN:

@@ -9,7 +9,7 @@
 namespace {
 
 class ProcessObject : public win32::KernelObject {
- public:
+public:
   explicit ProcessObject(DWORD id) : KernelObject(Kind::Other), m_id(id) {}
   DWORD m_id;
 };

@@ -78,7 +78,7 @@ bool IsStrictlyInside(const std::string& path, const std::string& folder) {
 bool LooksLikeRoot(const std::string& given) {
   std::string trimmed = given;
   while (!trimmed.empty() && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.pop_back();
-  if (trimmed.empty()) return true;  // "/" or "\"
+  if (trimmed.empty()) return true;                 // "/" or "\"
   return trimmed.size() == 2 && trimmed[1] == ':';  // a drive, "C:" or "C:\"
 }
 
@@ -155,15 +155,9 @@ BOOL SHGetSpecialFolderPathA(HWND /*owner*/, LPSTR path, int folder, BOOL create
   switch (folder & 0xFF) {
     case CSIDL_PERSONAL:
     case CSIDL_APPDATA:
-    case CSIDL_LOCAL_APPDATA:
-      result = win32::GetUserDataFolder();
-      break;
-    case CSIDL_INTERNET_CACHE:
-      result = win32::GetUserCacheFolder();
-      break;
-    default:
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return FALSE;
+    case CSIDL_LOCAL_APPDATA: result = win32::GetUserDataFolder(); break;
+    case CSIDL_INTERNET_CACHE: result = win32::GetUserCacheFolder(); break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
   }
   if (result.size() >= MAX_PATH) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);

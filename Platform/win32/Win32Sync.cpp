@@ -18,7 +18,7 @@ namespace win32 {
 namespace {
 
 class MutexObject : public KernelObject {
- public:
+public:
   MutexObject() : KernelObject(Kind::Mutex) {}
   ~MutexObject() override {
     if (m_lockFile >= 0) close(m_lockFile);  // also releases the name for other processes
@@ -57,7 +57,7 @@ class MutexObject : public KernelObject {
   int m_lockFile = -1;
   bool m_holdsName = true;  // unnamed mutexes have nothing to take
 
- private:
+private:
   // A handle to a named mutex that existed elsewhere first takes the name's lock.
   bool TakeName(DWORD milliseconds, std::chrono::steady_clock::time_point deadline) {
     std::lock_guard<std::mutex> guard(m_nameLock);

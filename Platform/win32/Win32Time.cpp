@@ -18,7 +18,7 @@ DWORD SteadyMilliseconds() {
   return static_cast<DWORD>(ms);
 }
 std::atomic<void (*)(DWORD)> g_sleepHook{nullptr};
-}
+}  // namespace
 
 namespace win32 {
 void SetTimeGetTimeOffset(DWORD offset) { g_timeOffset.store(offset); }

@@ -57,12 +57,8 @@ void DeliverSent() {
       s.input.pop_front();
     }
     switch (q.kind) {
-      case InputKind::Send:
-        Call(q.msg.hwnd, q.msg.message, q.msg.wParam, q.msg.lParam);
-        break;
-      case InputKind::Activate:
-        Activate(q.msg.hwnd, q.msg.wParam != 0);
-        break;
+      case InputKind::Send: Call(q.msg.hwnd, q.msg.message, q.msg.wParam, q.msg.lParam); break;
+      case InputKind::Activate: Activate(q.msg.hwnd, q.msg.wParam != 0); break;
       case InputKind::Deactivate: {
         bool active = false;
         {
@@ -72,8 +68,7 @@ void DeliverSent() {
         if (active) DeactivateApp();
         break;
       }
-      case InputKind::Post:
-        break;
+      case InputKind::Post: break;
     }
   }
 }
@@ -125,8 +120,7 @@ bool Retrieve(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
       if (remove) {
         s.input.erase(it);
         NoteRetrieved(*out);
-        setCursor = IsMouseMessage(out->message) && out->message != WM_MOUSEWHEEL &&
-                    s.capture == nullptr;
+        setCursor = IsMouseMessage(out->message) && out->message != WM_MOUSEWHEEL && s.capture == nullptr;
       }
       s.lastMessageTime = out->time;
       s.lastMessagePos = out->pt;
@@ -147,8 +141,7 @@ bool Retrieve(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
       DWORD now = Now();
       Timer* best = nullptr;
       for (Timer& t : s.timers) {
-        if (!Due(t.due, now) || !WindowMatches(t.hwnd, filter) ||
-            !RangeMatches(WM_TIMER, lo, hi)) {
+        if (!Due(t.due, now) || !WindowMatches(t.hwnd, filter) || !RangeMatches(WM_TIMER, lo, hi)) {
           continue;
         }
         if (best == nullptr || static_cast<int32_t>(t.due - best->due) < 0 ||
@@ -157,8 +150,7 @@ bool Retrieve(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
         }
       }
       if (best == nullptr) return false;
-      *out = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), now,
-                 s.cursorPos};
+      *out = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), now, s.cursorPos};
       if (remove) {
         // One WM_TIMER per period at most; a late reader does not get a burst of them.
         best->due += best->elapse;
@@ -169,8 +161,7 @@ bool Retrieve(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
   }
   if (setCursor) {
     // As the pointer moves over a window, the window chooses the cursor first.
-    Call(out->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(out->hwnd),
-         MAKELPARAM(HTCLIENT, out->message));
+    Call(out->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(out->hwnd), MAKELPARAM(HTCLIENT, out->message));
   }
   return true;
 }
@@ -277,18 +268,10 @@ BOOL TranslateMessage(const MSG* msg) {
   bool alt = GetKeyState(VK_MENU) < 0;
   int ch = -1;
   switch (msg->wParam) {
-    case VK_BACK:
-      ch = ctrl ? 0x7F : 0x08;
-      break;
-    case VK_TAB:
-      ch = ctrl ? -1 : 0x09;
-      break;
-    case VK_RETURN:
-      ch = ctrl ? 0x0A : 0x0D;
-      break;
-    case VK_ESCAPE:
-      ch = 0x1B;
-      break;
+    case VK_BACK: ch = ctrl ? 0x7F : 0x08; break;
+    case VK_TAB: ch = ctrl ? -1 : 0x09; break;
+    case VK_RETURN: ch = ctrl ? 0x0A : 0x0D; break;
+    case VK_ESCAPE: ch = 0x1B; break;
     default:
       if (ctrl && !alt && msg->wParam >= 'A' && msg->wParam <= 'Z') {
         ch = static_cast<int>(msg->wParam - 'A' + 1);
@@ -299,8 +282,7 @@ BOOL TranslateMessage(const MSG* msg) {
   Lock lock = Locked();
   State& s = S();
   if (s.posted.size() < kPostedLimit) {
-    s.posted.push_back(MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(ch), msg->lParam, msg->time,
-                           msg->pt});
+    s.posted.push_back(MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(ch), msg->lParam, msg->time, msg->pt});
     Wake();
   }
   return TRUE;
@@ -315,8 +297,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
     {
       Lock lock = Locked();
       for (const Timer& t : S().timers) {
-        if (t.hwnd == msg->hwnd && t.id == msg->wParam &&
-            reinterpret_cast<LPARAM>(t.proc) == msg->lParam) {
+        if (t.hwnd == msg->hwnd && t.id == msg->wParam && reinterpret_cast<LPARAM>(t.proc) == msg->lParam) {
           proc = t.proc;
         }
       }
@@ -354,14 +335,13 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   elapse = std::max<UINT>(elapse, USER_TIMER_MINIMUM);
   elapse = std::min<UINT>(elapse, 0x7FFFFFFF);
   if (hwnd == nullptr) {
-    bool exists = id != 0 && std::any_of(s.timers.begin(), s.timers.end(), [&](const Timer& t) {
-                    return t.hwnd == nullptr && t.id == id;
-                  });
+    bool exists = id != 0 && std::any_of(s.timers.begin(), s.timers.end(),
+                                         [&](const Timer& t) { return t.hwnd == nullptr && t.id == id; });
     if (!exists) id = s.nextThreadTimerId++;
   }
-  s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
-                                [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }),
-                 s.timers.end());
+  s.timers.erase(
+      std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }),
+      s.timers.end());
   s.timers.push_back(Timer{hwnd, id, elapse, proc, Now() + elapse, s.timerOrder++});
   Wake();
   return id != 0 ? id : 1;
@@ -370,8 +350,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   Lock lock = Locked();
   State& s = S();
-  auto end = std::remove_if(s.timers.begin(), s.timers.end(),
-                            [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  auto end =
+      std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
   if (end == s.timers.end()) return FALSE;
   s.timers.erase(end, s.timers.end());
   return TRUE;

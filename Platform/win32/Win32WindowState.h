@@ -99,7 +99,7 @@ struct ClickRecord {
   HWND hwnd = nullptr;
   UINT button = 0;  // the button-down message
   DWORD time = 0;
-  POINT pt{0, 0};   // screen coordinates
+  POINT pt{0, 0};  // screen coordinates
   bool valid = false;
 };
 
@@ -166,10 +166,10 @@ typedef std::unique_lock<std::recursive_mutex> Lock;
 inline Lock Locked() { return Lock(S().mutex); }
 
 DWORD Now();
-void Wake();  // caller holds the lock
-Window* Find(HWND hwnd);        // caller holds the lock
-HWND TopLevel(HWND hwnd);       // caller holds the lock
-HWND WindowFromSdlId(uint32_t id);  // caller holds the lock
+void Wake();                          // caller holds the lock
+Window* Find(HWND hwnd);              // caller holds the lock
+HWND TopLevel(HWND hwnd);             // caller holds the lock
+HWND WindowFromSdlId(uint32_t id);    // caller holds the lock
 POINT ClientOrigin(const Window& w);  // screen position of the client area's top-left
 void ClientSize(const Window& w, int* cx, int* cy);
 // Where a window in a full-screen mode shows the mode's picture, in SDL window pixels: the

@@ -81,8 +81,8 @@ TEST_F(LightSysTest, OnlyTheSunAngleSetsTheSunDirection) {
   SkySets out;
   std::string error;
   const std::string lgt = light_file(sets, false), sca = scattering_file(sets);
-  ASSERT_TRUE(sky_read_sets("common.lgt", lgt.data(), int(lgt.size()), "common.sca", sca.data(), int(sca.size()),
-                            false, &out, &error))
+  ASSERT_TRUE(sky_read_sets("common.lgt", lgt.data(), int(lgt.size()), "common.sca", sca.data(), int(sca.size()), false,
+                            &out, &error))
       << error;
   const float* d = &out.sets[0].scattering.values[SCATTER_SUN_DIRECTION];
   EXPECT_NEAR(d[0], 1.0f, 1e-6f);
@@ -215,15 +215,18 @@ TEST_F(LightSysTest, DamagedSkyFilesAreRefusedWithFileAndLine) {
     std::string lgt, sca, slgt, ssca, day;
     const char* expect;  // file and line in the message
   } cases[] = {
-      {"ten lights per set", replaced(lgt, "LightsPerSet: 1", "LightsPerSet: 10"), sca, slgt, ssca, day, "common.lgt, line 1"},
+      {"ten lights per set", replaced(lgt, "LightsPerSet: 1", "LightsPerSet: 10"), sca, slgt, ssca, day,
+       "common.lgt, line 1"},
       {"negative set count", replaced(lgt, "Sets: 3", "Sets: -1"), sca, slgt, ssca, day, "common.lgt, line 2"},
       {"huge set count", replaced(lgt, "Sets: 3", "Sets: 99999"), sca, slgt, ssca, day, "common.lgt, line 2"},
       {"fewer sets than counted", replaced(lgt, "Sets: 3", "Sets: 4"), sca, slgt, ssca, day, "common.lgt, line 30"},
       {"colour not a number", replaced(lgt, "Red: 200", "Red: lots"), sca, slgt, ssca, day, "common.lgt, line 15"},
       {"colour beyond 255", replaced(lgt, "Red: 200", "Red: 256"), sca, slgt, ssca, day, "common.lgt, line 15"},
       {"sca cut short", lgt, sca.substr(0, 60), slgt, ssca, day, "common.sca, line"},
-      {"special count", lgt, sca, replaced(slgt, "SpecialSets: 1", "SpecialSets: 300"), ssca, day, "special.lgt, line 2"},
-      {"special lights", lgt, sca, replaced(slgt, "SpecialLights: 1", "SpecialLights: 12"), ssca, day, "special.lgt, line 1"},
+      {"special count", lgt, sca, replaced(slgt, "SpecialSets: 1", "SpecialSets: 300"), ssca, day,
+       "special.lgt, line 2"},
+      {"special lights", lgt, sca, replaced(slgt, "SpecialLights: 1", "SpecialLights: 12"), ssca, day,
+       "special.lgt, line 1"},
       {"no slots", lgt, sca, slgt, ssca, replaced(day, "Slots: 3", "Slots: 0"), "test.day, line 1"},
       {"too many slots", lgt, sca, slgt, ssca, replaced(day, "Slots: 3", "Slots: 999"), "test.day, line 1"},
       {"slot names a missing set", lgt, sca, slgt, ssca, replaced(day, "Set: Day", "Set: Noon"), "test.day, line 10"},
@@ -268,8 +271,8 @@ TEST_F(LightSysTest, TheDemoSkiesLoad) {
     return s.str();
   };
   for (const char* sky : {"Clear", "Overcast", "Dusk"}) {
-    EXPECT_TRUE(sys_.load_from_texts(text("common.lgt"), text("common.sca"), text("special.lgt"),
-                                     text("special.sca"), sky, text(std::string(sky) + ".day")))
+    EXPECT_TRUE(sys_.load_from_texts(text("common.lgt"), text("common.sca"), text("special.lgt"), text("special.sca"),
+                                     sky, text(std::string(sky) + ".day")))
         << sky << ": " << sys_.last_error;
     EXPECT_EQ(sys_.find_special_set("RAIN"), 1) << sky;
     EXPECT_EQ(sys_.set_count, 4) << sky;

@@ -48,8 +48,8 @@ protected:
     sys.game_time = sys.game_frame_time = 0;
   }
   int16_t add(uint8_t mode, int32_t delay, int32_t duration, ParticleEmitter* from = nullptr) {
-    return ParticleEffectList::add(nullptr, from ? from : &source, D3DVECTOR{0, 0, 0}, D3DVECTOR{5, 6, 7}, mode,
-                                   0.0f, delay, duration);
+    return ParticleEffectList::add(nullptr, from ? from : &source, D3DVECTOR{0, 0, 0}, D3DVECTOR{5, 6, 7}, mode, 0.0f,
+                                   delay, duration);
   }
   void frame(uint32_t ms) {
     sys.game_time += ms;

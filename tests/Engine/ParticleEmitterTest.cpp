@@ -230,9 +230,9 @@ TEST_F(ParticleDrawTest, TwentyThousandLiveQuadsStayWithinOneFillOfTheSharedBuff
 }
 
 TEST_F(ParticleDrawTest, QuadsCarryTheirColourFrameAndSize) {
-  ParticleEffect* e = play(system_of(sequence(
-      "Lifetime = 100\nEmitRate = 1000\nNumParticles = 1\nTextureNumber = 4\nTexturePeriod = 100\n"
-      "FollowCamera = 0\nInitial Size = 4\nInitial Color = RGBA(10, 20, 30, 40)")));
+  ParticleEffect* e = play(
+      system_of(sequence("Lifetime = 100\nEmitRate = 1000\nNumParticles = 1\nTextureNumber = 4\nTexturePeriod = 100\n"
+                         "FollowCamera = 0\nInitial Size = 4\nInitial Color = RGBA(10, 20, 30, 40)")));
   ASSERT_NE(e, nullptr);
   frame(20, &view);
   ParticleList& list = e->emitter.particle_lists[0];
@@ -278,10 +278,10 @@ TEST_F(ParticleDrawTest, AFreeModelSpinTurnsTheModelAboutItsSpinAxis) {
   };
   const float r = 0.57735027f;
   const Case cases[] = {
-      {{0, 0, 1}, {0, 0, 0}},  // about the vertical: a heading
-      {{0, 1, 0}, {0, 0, 0}},  // a pitch
-      {{1, 0, 0}, {0, 0, 0}},  // a roll
-      {{r, r, r}, {0, 0, 0}},  // all three
+      {{0, 0, 1}, {0, 0, 0}},   // about the vertical: a heading
+      {{0, 1, 0}, {0, 0, 0}},   // a pitch
+      {{1, 0, 0}, {0, 0, 0}},   // a roll
+      {{r, r, r}, {0, 0, 0}},   // all three
       {{r, -r, r}, {0, 1, 0}},  // after a quarter turn of heading
   };
   const float spin = 0.7f;

@@ -49,8 +49,8 @@ struct Slot {
 
 inline std::string day_file(const std::vector<Slot>& slots, float rain_percent = 40.0f) {
   char b[256];
-  std::snprintf(b, sizeof b, "Slots: %zu\nDayValue: 1\nRain: %g\nThe sky mesh is called: skydome01\n",
-                slots.size(), rain_percent);
+  std::snprintf(b, sizeof b, "Slots: %zu\nDayValue: 1\nRain: %g\nThe sky mesh is called: skydome01\n", slots.size(),
+                rain_percent);
   std::string s = b;
   s += "Name2: haze\nName3: stars\n";
   for (const Slot& e : slots) {
@@ -62,7 +62,8 @@ inline std::string day_file(const std::vector<Slot>& slots, float rain_percent =
 
 // Angles: the sun below the horizon at night (z >= 0), above by day.
 inline std::vector<SetSpec> common_sets() {
-  return {{"Night", 10, 10, 40, 180.0f, 0.1f, 0.1f}, {"Dawn", 200, 120, 60, 60.0f, 0.3f, 0.9f},
+  return {{"Night", 10, 10, 40, 180.0f, 0.1f, 0.1f},
+          {"Dawn", 200, 120, 60, 60.0f, 0.3f, 0.9f},
           {"Day", 250, 250, 240, 10.0f, 0.2f, 1.0f}};
 }
 inline std::vector<SetSpec> special_sets() { return {{"RAIN", 90, 90, 100, 20.0f, 0.5f, 0.4f}}; }

@@ -23,7 +23,8 @@ inline bool save(const std::string& path, const std::vector<uint8_t>& bytes) {
 inline bool write_walking_unit(const std::string& folder, std::string* error) {
   using namespace modeltool;
   std::vector<uint8_t> model, anims;
-  if (!write_skinned_section(build_figure(Figure::Soldier, {0.9f, 0.8f, 0.2f}, 0, ""), 500, &model, error)) return false;
+  if (!write_skinned_section(build_figure(Figure::Soldier, {0.9f, 0.8f, 0.2f}, 0, ""), 500, &model, error))
+    return false;
   if (!write_anim_set(animate_figure(Figure::Soldier), &anims, error)) return false;
   const std::vector<uint8_t> bones = write_bone_tree(figure_skeleton());
   for (const auto& [name, bytes] : {std::pair<const char*, const std::vector<uint8_t>*>{"unit.AM1", &model},

@@ -18,7 +18,7 @@ struct EngineSetup {
 };
 
 class XvfbEngineTest : public XvfbDeviceTest {
- protected:
+protected:
   explicit XvfbEngineTest(DeviceSetup device_setup = {}, EngineSetup engine_setup = {})
       : XvfbDeviceTest(device_setup), engine_(engine_setup) {}
 
@@ -59,7 +59,7 @@ class XvfbEngineTest : public XvfbDeviceTest {
 
   DisplaySurface colour, depth;  // target_surface and depth_surface as the engine's surfaces
 
- private:
+private:
   EngineSetup engine_;
   D3DCAPS9 saved_caps_{};
   bool record_set_ = false;

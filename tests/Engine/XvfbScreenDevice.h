@@ -12,7 +12,7 @@
 namespace xvfbtest {
 
 class XvfbScreenTest : public XvfbEngineTest {
- protected:
+protected:
   explicit XvfbScreenTest(UINT size = 64) : XvfbEngineTest({size, true, Depth::Own}, {true, true}) {}
 
   void SetUp() override {
@@ -39,7 +39,7 @@ class XvfbScreenTest : public XvfbEngineTest {
     return n;
   }
 
- private:
+private:
   DisplayMode saved_mode_{};
   bool mode_set_ = false;
 };

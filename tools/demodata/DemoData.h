@@ -1,7 +1,7 @@
 // The demo game folder's generated files, all our own: the 24 cursor pictures under
 // "Assets\Graphics", the music tones under "Assets\Sounds\Music" and the standard palette
-// "RESOURCE\PAL_STD.RES", and the particle texture "Assets\Ardune\Particle\campfire_flame.tga". The texture stage programs and animations are packed from their text
-// sources in data/RESOURCE by the archive tool.
+// "RESOURCE\PAL_STD.RES", and the particle texture "Assets\Ardune\Particle\campfire_flame.tga". The texture stage
+// programs and animations are packed from their text sources in data/RESOURCE by the archive tool.
 #pragma once
 
 #include <cstdint>

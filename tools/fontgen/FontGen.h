@@ -71,8 +71,7 @@ struct ArchiveItem {
   std::string name;
   std::vector<uint8_t> bytes;
 };
-bool build_glyph_archive(const ArchiveSpec& spec, std::vector<ArchiveItem>* items, SlotSize* slot,
-                         std::string* error);
+bool build_glyph_archive(const ArchiveSpec& spec, std::vector<ArchiveItem>* items, SlotSize* slot, std::string* error);
 // The resx library image of the items (through the archive tool's writer).
 bool resx_image(const std::vector<ArchiveItem>& items, std::vector<uint8_t>* out, std::string* error);
 

@@ -33,8 +33,7 @@ bool SplitWords(const std::string& line, std::vector<std::string>* words, std::s
       continue;
     }
     size_t end = i;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '"')
-      ++end;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '"') ++end;
     words->push_back(line.substr(i, end - i));
     i = end;
   }
@@ -175,8 +174,8 @@ std::vector<std::string> SplitList(const std::string& text) {
 // Keywords that place things on cells need the size first.
 bool NeedsSize(const std::string& keyword) {
   return keyword != "title" && keyword != "description" && keyword != "size" && keyword != "seed" &&
-         keyword != "keep_clear" && keyword != "noise" && keyword != "paint" && keyword != "side" &&
-         keyword != "sky" && keyword != "fog" && keyword != "ambient" && keyword != "sun";
+         keyword != "keep_clear" && keyword != "noise" && keyword != "paint" && keyword != "side" && keyword != "sky" &&
+         keyword != "fog" && keyword != "ambient" && keyword != "sun";
 }
 
 bool ReadLine(LineReader& in, int line, Recipe& r) {
@@ -241,12 +240,18 @@ bool ReadLine(LineReader& in, int line, Recipe& r) {
     bool seen[3] = {false, false, false};
     for (size_t i = 2; i < in.Count() && in.Ok(); ++i) {
       int which = -1;
-      if (in.KeyedRange(i, "height", kMinHeight, kMaxHeight, &rule.height)) which = 0;
-      else if (in.KeyedRange(i, "slope", 0, kMaxSlope, &rule.slope)) which = 1;
-      else if (in.KeyedRange(i, "water", 0, kMaxWaterDistance, &rule.water)) which = 2;
-      if (which < 0) in.Fail("'" + in.Word(i) + "' is none of height=, slope=, water=");
-      else if (seen[which]) in.Fail("'" + in.Word(i) + "' repeats a range");
-      else seen[which] = true;
+      if (in.KeyedRange(i, "height", kMinHeight, kMaxHeight, &rule.height))
+        which = 0;
+      else if (in.KeyedRange(i, "slope", 0, kMaxSlope, &rule.slope))
+        which = 1;
+      else if (in.KeyedRange(i, "water", 0, kMaxWaterDistance, &rule.water))
+        which = 2;
+      if (which < 0)
+        in.Fail("'" + in.Word(i) + "' is none of height=, slope=, water=");
+      else if (seen[which])
+        in.Fail("'" + in.Word(i) + "' repeats a range");
+      else
+        seen[which] = true;
     }
     r.paint.push_back(rule);
   } else if (keyword == "road") {
@@ -262,9 +267,12 @@ bool ReadLine(LineReader& in, int line, Recipe& r) {
     Side s;
     s.slot = in.Number(1, "side", 0, kMaxSides - 1);
     const std::string race = in.Word(2);
-    if (race == "mortal") s.race = kMortal;
-    else if (race == "demon") s.race = kDemon;
-    else in.Fail("race '" + race + "' is neither mortal nor demon");
+    if (race == "mortal")
+      s.race = kMortal;
+    else if (race == "demon")
+      s.race = kDemon;
+    else
+      in.Fail("race '" + race + "' is neither mortal nor demon");
     s.civilisation = in.Number(3, "civilisation", 0, kMaxCivilisation);
     s.line = line;
     for (const Side& other : r.sides)
@@ -286,8 +294,10 @@ bool ReadLine(LineReader& in, int line, Recipe& r) {
   } else if (keyword == "village" || keyword == "camp" || keyword == "strategic_point" || keyword == "demonstone") {
     if (!in.Arguments(3, 3)) return false;
     Building b;
-    b.kind = keyword == "village" ? kVillage : keyword == "camp" ? kCamp
-           : keyword == "strategic_point" ? kStrategicPoint : kDemonStone;
+    b.kind = keyword == "village"           ? kVillage
+             : keyword == "camp"            ? kCamp
+             : keyword == "strategic_point" ? kStrategicPoint
+                                            : kDemonStone;
     b.type = in.Text(1, "type", kMaxNameLength);
     b.cell = in.Cell(2, r.width, r.height);
     b.line = line;
@@ -297,7 +307,8 @@ bool ReadLine(LineReader& in, int line, Recipe& r) {
     Scatter s;
     s.displays = SplitList(in.Text(1, "displays", 255));
     for (const std::string& d : s.displays)
-      if (in.Ok() && (d.empty() || d.size() > kMaxNameLength)) in.Fail("a display name in '" + in.Word(1) + "' is empty or too long");
+      if (in.Ok() && (d.empty() || d.size() > kMaxNameLength))
+        in.Fail("a display name in '" + in.Word(1) + "' is empty or too long");
     s.count = in.Number(2, "count", 1, kMaxScatter);
     s.centre = in.Cell(3, r.width, r.height);
     s.radius = in.Number(5, "radius", 1, kMaxRadius);
@@ -402,11 +413,16 @@ bool Read(const char* text, size_t size, const char* fileName, Recipe* out, std:
   }
   if (fault.empty()) {
     // What the whole recipe must hold.
-    if (r.width == 0) fault = "no 'size'";
-    else if (r.title.empty()) fault = "no 'title'";
-    else if (r.paint.empty()) fault = "no 'paint' rule";
-    else if (r.sides.size() < 2) fault = "fewer than two sides";
-    else if (r.environment.sky.empty()) fault = "no 'sky'";
+    if (r.width == 0)
+      fault = "no 'size'";
+    else if (r.title.empty())
+      fault = "no 'title'";
+    else if (r.paint.empty())
+      fault = "no 'paint' rule";
+    else if (r.sides.size() < 2)
+      fault = "fewer than two sides";
+    else if (r.environment.sky.empty())
+      fault = "no 'sky'";
     if (!fault.empty()) line = 0;
   }
   if (!fault.empty()) {

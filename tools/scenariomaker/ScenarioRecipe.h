@@ -158,7 +158,7 @@ struct Environment {
   bool sunGiven = false;
   Colour sun;
   int32_t sunHeading = 0, sunPitch = 0;  // degrees
-  int32_t sunBrightness = 100;          // percent
+  int32_t sunBrightness = 100;           // percent
   int skyLine = 0;
 };
 

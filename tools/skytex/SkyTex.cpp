@@ -28,13 +28,13 @@ void radial(Image* img, int x0, int y0, float r, float g, float b, F f) {
 }
 
 void sun(Image* img, int x0, int y0) {
-  radial(img, x0, y0, 1.0f, 0.95f, 0.8f, [](float d) { return d < 0.35f ? 1.0f : (d >= 1.0f ? 0.0f : std::pow(1.0f - d, 2.0f) * 2.4f); });
+  radial(img, x0, y0, 1.0f, 0.95f, 0.8f,
+         [](float d) { return d < 0.35f ? 1.0f : (d >= 1.0f ? 0.0f : std::pow(1.0f - d, 2.0f) * 2.4f); });
 }
 void ring(Image* img, int x0, int y0, int kind) {
   // 1: a soft halo; 2: a thin ring; 3: a small bright spot.
   if (kind == 1) radial(img, x0, y0, 0.6f, 0.8f, 1.0f, [](float d) { return 0.5f * (1.0f - d); });
-  if (kind == 2)
-    radial(img, x0, y0, 0.9f, 0.7f, 1.0f, [](float d) { return 1.0f - std::fabs(d - 0.8f) * 10.0f; });
+  if (kind == 2) radial(img, x0, y0, 0.9f, 0.7f, 1.0f, [](float d) { return 1.0f - std::fabs(d - 0.8f) * 10.0f; });
   if (kind == 3) radial(img, x0, y0, 1.0f, 0.9f, 0.6f, [](float d) { return 1.0f - d * 1.6f; });
 }
 

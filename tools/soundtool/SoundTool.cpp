@@ -56,7 +56,9 @@ std::vector<int16_t> make_loop(Ambience kind, uint32_t seconds, uint32_t seed) {
   const int events = kind == Ambience::Grasslands ? 5 : kind == Ambience::Night ? 12 : kind == Ambience::Marsh ? 4 : 0;
   for (int e = 0; e < events; ++e) {
     const uint32_t start = static_cast<uint32_t>(r.next() * (n - kRate / 2));
-    const double pitch = kind == Ambience::Night ? 4200.0 : kind == Ambience::Marsh ? 180.0 : 2400.0 + 1200.0 * r.next();
+    const double pitch = kind == Ambience::Night   ? 4200.0
+                         : kind == Ambience::Marsh ? 180.0
+                                                   : 2400.0 + 1200.0 * r.next();
     const uint32_t length = kind == Ambience::Marsh ? kRate / 5 : kRate / 12;
     for (uint32_t i = 0; i < length && start + i < n; ++i) {
       const double t = static_cast<double>(i) / kRate;

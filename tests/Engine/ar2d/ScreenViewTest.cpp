@@ -137,9 +137,9 @@ TEST_F(ScreenViewTest, ARectangleCoversWholePixelsAndMapsItsTexelRectangle) {
     float left, top, right, bottom;
   };
   const Case cases[] = {
-      {-1, -1, -1, -1, 0.0f, 0.0f, 1.0f, 1.0f},           // the whole texture
-      {0, -1, 63, -1, 0.0f, 0.0f, 64 / 128.0f, 1.0f},      // exactly the left half
-      {64, 16, 127, 31, 0.5f, 0.25f, 1.0f, 0.5f},          // an inner rectangle
+      {-1, -1, -1, -1, 0.0f, 0.0f, 1.0f, 1.0f},        // the whole texture
+      {0, -1, 63, -1, 0.0f, 0.0f, 64 / 128.0f, 1.0f},  // exactly the left half
+      {64, 16, 127, 31, 0.5f, 0.25f, 1.0f, 0.5f},      // an inner rectangle
   };
   TextureBase* t = texture(128, 64);
   for (const Case& c : cases) {
@@ -320,7 +320,7 @@ TEST(ScreenViewCoordinates, RectanglesScaleAboutTheirCentresAndRoundHalfAway) {
   const Case cases[] = {
       {{0, 0, 9, 9}, 2.0, 2.0, {0, 0, 19, 19}},
       {{10, 20, 19, 29}, 1.6, 1.6, {16, 32, 31, 47}},
-      {{1, 1, 2, 2}, 1.25, 1.25, {1, 1, 3, 3}},     // 1.25 and 2.5 round away from zero
+      {{1, 1, 2, 2}, 1.25, 1.25, {1, 1, 3, 3}},  // 1.25 and 2.5 round away from zero
       {{-4, -4, -1, -1}, 0.5, 0.5, {-2, -2, -1, -1}},
   };
   for (const Case& c : cases) {

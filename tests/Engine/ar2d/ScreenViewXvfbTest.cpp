@@ -88,10 +88,11 @@ TEST_F(ScreenViewXvfb, AHeldUnitWalksInItsLayer) {
   actor->init();
   ASSERT_NE(actor->plane, nullptr);
   // Both faces drawn: the screen's y runs downwards.
-  for (Plane* p : {actor->plane, actor->plane->lods[0], actor->plane->lods[1], actor->plane->lods[2],
-                   actor->plane->lods[3]})
+  for (Plane* p :
+       {actor->plane, actor->plane->lods[0], actor->plane->lods[1], actor->plane->lods[2], actor->plane->lods[3]})
     if (p)
-      for (int i = 0; i < p->material_count; ++i) p->materials[i].raster_state = (p->materials[i].raster_state & ~0xFu) | 2;
+      for (int i = 0; i < p->material_count; ++i)
+        p->materials[i].raster_state = (p->materials[i].raster_state & ~0xFu) | 2;
   actor->plane->buffer_mode = 0;
   const float radius = actor->def->model->radius > 0 ? actor->def->model->radius : 1.0f;
   const D3DVECTOR centre = actor->def->model->centre;

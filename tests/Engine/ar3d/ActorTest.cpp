@@ -259,9 +259,7 @@ TEST_F(ActorTest, KindSwitchesAndDrawGroups) {
     set_actor_kind_enabled(k, false);
     EXPECT_TRUE(actor_kind_enabled(k)) << k << " lies outside the table";
   }
-  const struct {
-    int32_t kind, group;
-  } groups[] = {{10, 1}, {2, 3}, {8, 3}, {14, 3}, {18, 3}, {0, 2}, {7, 2}};
+  const struct { int32_t kind, group; } groups[] = {{10, 1}, {2, 3}, {8, 3}, {14, 3}, {18, 3}, {0, 2}, {7, 2}};
   for (const auto& g : groups) {
     actor.kind = g.kind;
     EXPECT_EQ(actor.draw_group(), g.group) << g.kind;
@@ -460,7 +458,7 @@ TEST_F(ActorTest, PlayingTheSameActionAgainKeepsItsTextureAnimation) {
 TEST_F(ActorTest, TheDistanceFadeStepsBy15PerTickBeyondTheMiddleOfTheFogRange) {
   make_actor();
   view.set_fog_range(0.0f, 1000.0f);  // far from 500 on
-  actor.set_position(800, 0, 0);       // 900 from the camera
+  actor.set_position(800, 0, 0);      // 900 from the camera
   EXPECT_FALSE(actor.is_visible(&view, 1)) << "far at the first step: C is 0";
   EXPECT_EQ(actor.alpha_distance, 0);
 

@@ -71,7 +71,8 @@ TEST_F(ActorWalkXvfb, AWalkingUnitChangesWhereItStands) {
   actor.init();
   for (Plane* p : {actor.plane, actor.plane->lods[0], actor.plane->lods[1], actor.plane->lods[2], actor.plane->lods[3]})
     if (p)
-      for (int i = 0; i < p->material_count; ++i) p->materials[i].raster_state = (p->materials[i].raster_state & ~0xFu) | 2;
+      for (int i = 0; i < p->material_count; ++i)
+        p->materials[i].raster_state = (p->materials[i].raster_state & ~0xFu) | 2;
   // This device has none of the shared dynamic buffers: the unit draws from buffers of its own.
   actor.plane->buffer_mode = 0;
   actor.play_action(&set, "walk", 0, 1, 0, 0.0f, 1.0f);
@@ -103,7 +104,8 @@ TEST_F(ActorWalkXvfb, AWalkingUnitChangesWhereItStands) {
   ASSERT_EQ(b.size(), kSize * kSize);
   int covered = 0, changed = 0, changed_off_unit = 0;
   for (size_t i = 0; i < a.size(); ++i) {
-    const bool on_a = (a[i] & 0xFFFFFF) != (kBackground & 0xFFFFFF), on_b = (b[i] & 0xFFFFFF) != (kBackground & 0xFFFFFF);
+    const bool on_a = (a[i] & 0xFFFFFF) != (kBackground & 0xFFFFFF),
+               on_b = (b[i] & 0xFFFFFF) != (kBackground & 0xFFFFFF);
     covered += on_a;
     if (a[i] != b[i]) {
       ++changed;

@@ -77,9 +77,9 @@ TEST_F(AnimSampleTest, LoopingWrapsAndClampingHoldsTheEnds) {
     float expect_x;
   } cases[] = {
       {1, 2500.0f, 1, 500.0f},  // 2.5 lengths loops to half of one
-      {1, 500.0f, 1, 500.0f},   {2, 1000.0f, 1, 400.0f}, {2, 50.0f, 0, 250.0f},
-      {2, 5000.0f, 0, 600.0f},  // beyond the end holds the end pose
-      {2, -300.0f, 0, 200.0f},  // before the start holds the start pose
+      {1, 500.0f, 1, 500.0f},   {2, 1000.0f, 1, 400.0f},
+      {2, 50.0f, 0, 250.0f},    {2, 5000.0f, 0, 600.0f},  // beyond the end holds the end pose
+      {2, -300.0f, 0, 200.0f},                            // before the start holds the start pose
       {1, 1000.0f, 0, 1000.0f},
   };
   for (const Case& c : cases) {
@@ -140,8 +140,8 @@ TEST(AnimTrackSample, HintedSearchAgreesWithUnhintedOverATableOfTimes) {
   AnimTrack track;
   const float times[] = {0, 10, 15, 40, 41, 100, 180, 181, 182, 300, 450, 460, 900, 1000};
   for (float t : times) track.keys.push_back(key(t, t * 0.002f, t));
-  const float probes[] = {-5, 0, 3, 10, 12.5f, 15, 39, 40.5f, 41, 70, 100, 179, 181.5f, 182, 250,
-                          300, 451, 460, 700, 899, 900, 999, 1000, 1200, 40.9f, 5, 455, 0.5f};
+  const float probes[] = {-5,  0,   3,   10,  12.5f, 15,  39,  40.5f, 41,   70,   100,   179, 181.5f, 182,
+                          250, 300, 451, 460, 700,   899, 900, 999,   1000, 1200, 40.9f, 5,   455,    0.5f};
   for (int32_t start_hint : {-1, 0, 3, 7, 13, 99}) {
     int32_t hint = start_hint;
     for (float t : probes) {

@@ -72,7 +72,7 @@ TEST_F(EnvironmentTest, AGlowsTargetFollowsItsDistanceFromTheCameraTarget) {
     float x;
     int32_t flags;
     float target;
-  } cases[] = {{999.0f, 1, 1.0f}, {1000.0f, 1, 1.0f}, {1750.0f, 1, 0.5f}, {2500.0f, 16, 0.0f},
+  } cases[] = {{999.0f, 1, 1.0f},  {1000.0f, 1, 1.0f},  {1750.0f, 1, 0.5f}, {2500.0f, 16, 0.0f},
                {2501.0f, 1, 0.0f}, {10.0f, 0x20, 0.0f}, {10.0f, 0, 0.0f}};
   for (const Case& c : cases) {
     const int32_t id = glows.add(0, c.flags, c.x, 0.0f, 0.0f, 0, 0, 0, 50.0f, "glow");

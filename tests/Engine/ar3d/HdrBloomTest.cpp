@@ -29,9 +29,9 @@ namespace {
 // What the game's draws in the scene saw: their order, and the device as each found it.
 struct GameDraw {
   std::string what;
-  size_t log_position;       // device calls made before it
-  int phase;                 // the effect's
-  const void* target;        // render target 0
+  size_t log_position;  // device calls made before it
+  int phase;            // the effect's
+  const void* target;   // render target 0
   IDirect3DPixelShader9* pixel_shader;
   IDirect3DVertexShader9* vertex_shader;
   DWORD fog;
@@ -45,10 +45,20 @@ int32_t g_run_mode = 0;
 
 void note_draw(const char* what, uint32_t now) {
   IDirect3DDevice9* device = RenderDevice::device;
-  GameDraw d{what, d3d9null::device_of(device)->log().size(), RenderDevice::hdr_bloom->phase, nullptr, nullptr,
-             nullptr, 0, RenderDevice::get_applied_render_mode(), RenderDevice::get_texture_mode(),
-             RenderDevice::get_sampler_mode(), RenderDevice::get_applied_render_flags(), RenderDevice::get_cull_mode(),
-             RenderDevice::get_stencil_mode(), now};
+  GameDraw d{what,
+             d3d9null::device_of(device)->log().size(),
+             RenderDevice::hdr_bloom->phase,
+             nullptr,
+             nullptr,
+             nullptr,
+             0,
+             RenderDevice::get_applied_render_mode(),
+             RenderDevice::get_texture_mode(),
+             RenderDevice::get_sampler_mode(),
+             RenderDevice::get_applied_render_flags(),
+             RenderDevice::get_cull_mode(),
+             RenderDevice::get_stencil_mode(),
+             now};
   IDirect3DSurface9* target = nullptr;
   if (SUCCEEDED(device->GetRenderTarget(0, &target)) && target) {
     d.target = target;
@@ -61,7 +71,6 @@ void note_draw(const char* what, uint32_t now) {
   device->GetRenderState(D3DRS_FOGENABLE, &d.fog);
   g_draws.push_back(d);
 }
-
 
 class HdrBloomTest : public RenderStateFixture {
 protected:
@@ -110,12 +119,18 @@ protected:
       int phase;
     };
     const Owner owners[] = {
-        {hdr->bright_pass, HDR_BRIGHT_PASS}, {hdr->down_sample, HDR_DOWN_SAMPLE},
-        {hdr->h_blur, HDR_H_BLUR},           {hdr->v_blur, HDR_V_BLUR},
-        {hdr->luminance[5], HDR_FIRST_LUMINANCE}, {hdr->luminance[4], HDR_LUMINANCE_REDUCTION},
-        {hdr->luminance[3], HDR_LUMINANCE_REDUCTION}, {hdr->luminance[2], HDR_LUMINANCE_REDUCTION},
-        {hdr->luminance[1], HDR_LUMINANCE_REDUCTION}, {hdr->luminance[0], HDR_LUMINANCE_REDUCTION},
-        {hdr->adapted_current, HDR_ADAPTATION},   {hdr->adapted_previous, HDR_ADAPTATION},
+        {hdr->bright_pass, HDR_BRIGHT_PASS},
+        {hdr->down_sample, HDR_DOWN_SAMPLE},
+        {hdr->h_blur, HDR_H_BLUR},
+        {hdr->v_blur, HDR_V_BLUR},
+        {hdr->luminance[5], HDR_FIRST_LUMINANCE},
+        {hdr->luminance[4], HDR_LUMINANCE_REDUCTION},
+        {hdr->luminance[3], HDR_LUMINANCE_REDUCTION},
+        {hdr->luminance[2], HDR_LUMINANCE_REDUCTION},
+        {hdr->luminance[1], HDR_LUMINANCE_REDUCTION},
+        {hdr->luminance[0], HDR_LUMINANCE_REDUCTION},
+        {hdr->adapted_current, HDR_ADAPTATION},
+        {hdr->adapted_previous, HDR_ADAPTATION},
     };
     std::vector<std::pair<const void*, int>> surfaces;
     for (const Owner& o : owners) {
@@ -150,9 +165,9 @@ TEST_F(HdrBloomTest, TargetsFollowTheBackBuffer) {
     int32_t w, h;
   };
   const Case cases[] = {
-      {hdr->scene, 1024, 768}, {hdr->bright_pass, 512, 384}, {hdr->down_sample, 128, 96},
-      {hdr->h_blur, 128, 96},  {hdr->v_blur, 128, 96},       {hdr->luminance[0], 1, 1},
-      {hdr->luminance[1], 3, 3}, {hdr->luminance[5], 243, 243}, {hdr->adapted_current, 1, 1},
+      {hdr->scene, 1024, 768},       {hdr->bright_pass, 512, 384},  {hdr->down_sample, 128, 96},
+      {hdr->h_blur, 128, 96},        {hdr->v_blur, 128, 96},        {hdr->luminance[0], 1, 1},
+      {hdr->luminance[1], 3, 3},     {hdr->luminance[5], 243, 243}, {hdr->adapted_current, 1, 1},
       {hdr->adapted_previous, 1, 1}, {hdr->fixed_luminance, 1, 1},
   };
   for (const Case& c : cases) {
@@ -162,8 +177,8 @@ TEST_F(HdrBloomTest, TargetsFollowTheBackBuffer) {
   }
   // The scene is sampled with filtering: the render-target choice gives way to the filterable.
   EXPECT_EQ(hdr->target_format, hdr->filter_format);
-  EXPECT_EQ(hdr->target_format, HdrBloom::choose_filter_format(RenderDevice::d3d, &RenderDevice::caps,
-                                                               D3DFMT_X8R8G8B8));
+  EXPECT_EQ(hdr->target_format,
+            HdrBloom::choose_filter_format(RenderDevice::d3d, &RenderDevice::caps, D3DFMT_X8R8G8B8));
   EXPECT_NE(hdr->luminance_format, D3DFMT_UNKNOWN);
   EXPECT_EQ(hdr->view->get_hdr_flag(), 1);
   EXPECT_EQ(hdr->luminance_on, 1);

@@ -107,9 +107,7 @@ protected:
     return pixels();
   }
 
-  static int brightness(D3DCOLOR c) {
-    return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
-  }
+  static int brightness(D3DCOLOR c) { return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)); }
 
   HdrBloom hdr;
   int32_t mode_index_;

@@ -114,8 +114,7 @@ TEST(Math3D, DirectionRotations) {
     int value;
     float cos, sin;
   } cases[] = {
-      {0, 1, 0},     {32, h, h},    {64, 0, 1},    {96, -h, h},
-      {128, -1, 0},  {160, -h, -h}, {192, 0, -1},  {224, h, -h},
+      {0, 1, 0}, {32, h, h}, {64, 0, 1}, {96, -h, h}, {128, -1, 0}, {160, -h, -h}, {192, 0, -1}, {224, h, -h},
   };
   for (const Case& c : cases) {
     const D3DMATRIX m = matrix_rotation_for_direction(ByteAngle(static_cast<uint8_t>(c.value)));

@@ -98,8 +98,8 @@ protected:
   ErrorBoxFunction saved_box_ = ErrorHandler::box_function;
 };
 
-const char* const kDumpNames[] = {"objglowmask", "objglownormal", "objglowscalemask",
-                                  "objglowsource", "objglowHblur", "objglowVblur"};
+const char* const kDumpNames[] = {"objglowmask",   "objglownormal", "objglowscalemask",
+                                  "objglowsource", "objglowHblur",  "objglowVblur"};
 
 TEST_F(ObjectGlowDeviceTest, TargetsAreDumpedOncePerRequestWhereTheMarkerStands) {
   ObjectGlow& glow = made();
@@ -229,8 +229,10 @@ TEST_F(ObjectGlowDeviceTest, EveryPassDrawsIntoItsTarget) {
     const char* name;
     bool on_refresh, between;
   };
-  const Target targets[] = {{glow.mask, "mask", true, false},     {glow.source, "source", true, false},
-                            {glow.h_blur, "h_blur", true, false}, {glow.v_blur, "v_blur", true, false},
+  const Target targets[] = {{glow.mask, "mask", true, false},
+                            {glow.source, "source", true, false},
+                            {glow.h_blur, "h_blur", true, false},
+                            {glow.v_blur, "v_blur", true, false},
                             {nullptr, "frame", true, true}};
   for (bool refresh : {true, false}) {
     SCOPED_TRACE(refresh ? "refresh" : "composite only");

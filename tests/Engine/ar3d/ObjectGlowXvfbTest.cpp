@@ -142,7 +142,8 @@ protected:
   static int green(D3DCOLOR c) { return static_cast<int>((c >> 8) & 0xFF); }
   static int edge(const std::vector<D3DCOLOR>& px, int row) {
     int right = static_cast<int>(kSize) / 2;
-    while (right + 1 < static_cast<int>(kSize) && (px[static_cast<size_t>(row) * kSize + right + 1] & 0xFFFFFF)) ++right;
+    while (right + 1 < static_cast<int>(kSize) && (px[static_cast<size_t>(row) * kSize + right + 1] & 0xFFFFFF))
+      ++right;
     return right;
   }
   int corners_lit(const std::vector<D3DCOLOR>& px) const {

@@ -371,8 +371,8 @@ TEST_F(PlaneDrawTest, AProjectedReflectionSetsItsStageForTheRunAndClearsItAfter)
         log.push_back("F" + std::to_string(r.c));
     }
     if (setting == 2) {
-      EXPECT_EQ(log, (std::vector<std::string>{"X", "F" + std::to_string(D3DTTFF_COUNT4 | D3DTTFF_PROJECTED), "D",
-                                               "X", "F0"}));
+      EXPECT_EQ(log, (std::vector<std::string>{"X", "F" + std::to_string(D3DTTFF_COUNT4 | D3DTTFF_PROJECTED), "D", "X",
+                                               "F0"}));
       EXPECT_EQ(device_state().stage[1][D3DTSS_TEXCOORDINDEX], 1u);
     } else {
       EXPECT_EQ(log, std::vector<std::string>{"D"});

@@ -69,7 +69,8 @@ float sample(float u, float v, int shift) {
   auto at = [&](int x, int y) {
     return static_cast<float>((texel_colour((x + kTexels) % kTexels, (y + kTexels) % kTexels) >> shift) & 0xFF);
   };
-  return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) + (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+  return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+         (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
 }
 
 TEST_F(PlaneDrawXvfb, ATexturedLitPlaneMatchesTheCpuReference) {
@@ -90,7 +91,8 @@ TEST_F(PlaneDrawXvfb, ATexturedLitPlaneMatchesTheCpuReference) {
   plane.init(1, 0);
   ASSERT_TRUE(plane.setup(4, 2, 1, 1));
   LitVertex* v = static_cast<LitVertex*>(plane.get_vertices(nullptr));
-  const float corners[4][4] = {{-kHalf, kHalf, 0, 0}, {kHalf, kHalf, 1, 0}, {-kHalf, -kHalf, 0, 1}, {kHalf, -kHalf, 1, 1}};
+  const float corners[4][4] = {
+      {-kHalf, kHalf, 0, 0}, {kHalf, kHalf, 1, 0}, {-kHalf, -kHalf, 0, 1}, {kHalf, -kHalf, 1, 1}};
   for (int i = 0; i < 4; ++i) {
     v[i] = LitVertex{{corners[i][0], corners[i][1], 0}, {0, 0, -1}, 0xFFFFFFFFu, {corners[i][2], corners[i][3]}};
   }

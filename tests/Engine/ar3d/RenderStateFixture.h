@@ -12,7 +12,7 @@
 #include <vector>
 
 class RenderStateFixture : public SysFixture {
- protected:
+protected:
   void SetUp() override {
     SysFixture::SetUp();
     // The device record outlives a device: start every case from fresh requests.
@@ -36,9 +36,7 @@ class RenderStateFixture : public SysFixture {
     for (const d3d9null::CallRecord& r : null_device()->log()) {
       switch (r.call) {
         case d3d9null::Call::SetRenderState: std::snprintf(text, sizeof text, "R%u=%u", r.a, r.b); break;
-        case d3d9null::Call::SetTextureStageState:
-          std::snprintf(text, sizeof text, "T%u.%u=%u", r.a, r.b, r.c);
-          break;
+        case d3d9null::Call::SetTextureStageState: std::snprintf(text, sizeof text, "T%u.%u=%u", r.a, r.b, r.c); break;
         case d3d9null::Call::SetSamplerState: std::snprintf(text, sizeof text, "S%u.%u=%u", r.a, r.b, r.c); break;
         case d3d9null::Call::SetTransform: std::snprintf(text, sizeof text, "X%u", r.a); break;
         default: continue;

@@ -23,7 +23,7 @@ void request(int8_t vt, int32_t rm, int32_t tm, uint32_t flags, D3DCOLOR factor 
 }
 
 class RenderStateTest : public RenderStateFixture {
- protected:
+protected:
   void TearDown() override {
     RenderDevice::bump_mapping = 0;
     RenderDevice::set_mirror(0);
@@ -122,15 +122,22 @@ TEST_F(RenderStateTest, EachRenderModeRowSetsExactlyItsStates) {
     Writes expected;
   } cases[] = {
       {0, 1, 0,
-       cat({{FOG, R(D3DRS_LIGHTING, 1), R(D3DRS_ZENABLE, 1), R(D3DRS_ZWRITEENABLE, 1)}, blend_alpha,
-            {R(D3DRS_ALPHATESTENABLE, 1)}, wrap(0, D3DTADDRESS_WRAP), {LV0, SPEC0}})},
+       cat({{FOG, R(D3DRS_LIGHTING, 1), R(D3DRS_ZENABLE, 1), R(D3DRS_ZWRITEENABLE, 1)},
+            blend_alpha,
+            {R(D3DRS_ALPHATESTENABLE, 1)},
+            wrap(0, D3DTADDRESS_WRAP),
+            {LV0, SPEC0}})},
       {0, 7, 0,
-       cat({{FOG, R(D3DRS_LIGHTING, 0)}, blend_alpha, {R(D3DRS_ALPHATESTENABLE, 0)}, wrap(0, D3DTADDRESS_CLAMP),
+       cat({{FOG, R(D3DRS_LIGHTING, 0)},
+            blend_alpha,
+            {R(D3DRS_ALPHATESTENABLE, 0)},
+            wrap(0, D3DTADDRESS_CLAMP),
             {LV0, SPEC0}})},
       {0, 17, 0,
        cat({{FOG, R(D3DRS_LIGHTING, 1), R(D3DRS_ZENABLE, 1), R(D3DRS_ZWRITEENABLE, 1), R(D3DRS_ALPHABLENDENABLE, 1),
              R(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), R(D3DRS_DESTBLEND, D3DBLEND_ZERO)},
-            wrap(0, D3DTADDRESS_WRAP), wrap(1, D3DTADDRESS_WRAP)})},
+            wrap(0, D3DTADDRESS_WRAP),
+            wrap(1, D3DTADDRESS_WRAP)})},
       {0, 34, 0,
        cat({{FOG, R(D3DRS_LIGHTING, 1), R(D3DRS_ZENABLE, 1), R(D3DRS_ZWRITEENABLE, 0), R(D3DRS_ALPHABLENDENABLE, 1),
              R(D3DRS_SRCBLEND, D3DBLEND_ONE), R(D3DRS_DESTBLEND, D3DBLEND_ONE), R(D3DRS_ALPHATESTENABLE, 1)},
@@ -139,12 +146,16 @@ TEST_F(RenderStateTest, EachRenderModeRowSetsExactlyItsStates) {
       {34, 12, 0,
        cat({{FOG, R(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL), R(D3DRS_LIGHTING, 0), R(D3DRS_ZENABLE, 1),
              R(D3DRS_ZWRITEENABLE, 1), R(D3DRS_ALPHABLENDENABLE, 0), R(D3DRS_ALPHATESTENABLE, 0)},
-            wrap(0, D3DTADDRESS_WRAP), {LV0, SPEC0}})},
+            wrap(0, D3DTADDRESS_WRAP),
+            {LV0, SPEC0}})},
       {0, 32, 0,
        cat({{FOG, R(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1), R(D3DRS_LIGHTING, 1), R(D3DRS_ZENABLE, 1),
              R(D3DRS_ZWRITEENABLE, 1), R(D3DRS_ALPHABLENDENABLE, 0), R(D3DRS_ALPHATESTENABLE, 0)},
-            wrap(0, D3DTADDRESS_WRAP), {LV0, SPEC0}})},
-      {0, 19, 0,
+            wrap(0, D3DTADDRESS_WRAP),
+            {LV0, SPEC0}})},
+      {0,
+       19,
+       0,
        {FOG, R(D3DRS_LIGHTING, 0), R(D3DRS_ZENABLE, 1), R(D3DRS_ZWRITEENABLE, 0), R(D3DRS_ALPHATESTENABLE, 0), LV0,
         SPEC0}},
       {0, 39, 0,
@@ -157,9 +168,12 @@ TEST_F(RenderStateTest, EachRenderModeRowSetsExactlyItsStates) {
       {0, 46, 0, {FOG}},
       {0, 99, 0, {FOG}},
       {0, 0x10065, 0,
-       cat({{FOG, R(D3DRS_LIGHTING, 0), R(D3DRS_ZENABLE, 1), R(D3DRS_ZWRITEENABLE, 0)}, blend_alpha,
+       cat({{FOG, R(D3DRS_LIGHTING, 0), R(D3DRS_ZENABLE, 1), R(D3DRS_ZWRITEENABLE, 0)},
+            blend_alpha,
             {R(D3DRS_ALPHATESTENABLE, 0), LV0, SPEC0}})},
-      {0, 0x10000, 0,
+      {0,
+       0x10000,
+       0,
        {FOG, R(D3DRS_LIGHTING, 0), R(D3DRS_ZENABLE, 1), R(D3DRS_ZWRITEENABLE, 0), R(D3DRS_ALPHABLENDENABLE, 1),
         R(D3DRS_SRCBLEND, D3DBLEND_ZERO), R(D3DRS_DESTBLEND, D3DBLEND_ZERO), R(D3DRS_ALPHATESTENABLE, 0), LV0, SPEC0}},
       // Blend indices 14 and 15 lie outside the factor table: refused, nothing read past it.
@@ -169,7 +183,8 @@ TEST_F(RenderStateTest, EachRenderModeRowSetsExactlyItsStates) {
       // The glow alpha pass: most modes set nothing, the few it keeps draw additively.
       {0, 13, 2, {FOG}},
       {0, 1, 2,
-       cat({{FOG, R(D3DRS_LIGHTING, 0), R(D3DRS_ZENABLE, 1), R(D3DRS_ZWRITEENABLE, 0)}, wrap(0, D3DTADDRESS_WRAP),
+       cat({{FOG, R(D3DRS_LIGHTING, 0), R(D3DRS_ZENABLE, 1), R(D3DRS_ZWRITEENABLE, 0)},
+            wrap(0, D3DTADDRESS_WRAP),
             wrap(1, D3DTADDRESS_WRAP),
             {R(D3DRS_ALPHABLENDENABLE, 1), R(D3DRS_SRCBLEND, D3DBLEND_ONE), R(D3DRS_DESTBLEND, D3DBLEND_ONE),
              R(D3DRS_ALPHATESTENABLE, 0), LV0, SPEC0}})},
@@ -223,8 +238,8 @@ TEST_F(RenderStateTest, ARepeatedRequestSetsNothingAndAChangedSamplerModeOnlyIts
   EXPECT_EQ(apply(), expected);
 
   // Without anisotropic caps mode 0 filters linearly, still with the anisotropy level 4.
-  RenderDevice::caps.TextureFilterCaps &= ~static_cast<DWORD>(D3DPTFILTERCAPS_MAGFANISOTROPIC |
-                                                              D3DPTFILTERCAPS_MINFANISOTROPIC);
+  RenderDevice::caps.TextureFilterCaps &=
+      ~static_cast<DWORD>(D3DPTFILTERCAPS_MAGFANISOTROPIC | D3DPTFILTERCAPS_MINFANISOTROPIC);
   RenderDevice::set_sampler_mode(0);
   const Writes w = apply();
   ASSERT_EQ(w.size(), 32u);
@@ -281,10 +296,10 @@ TEST_F(RenderStateTest, TextureModesSetTheirStagesAndCleanUpAfterThePreviousMode
     Writes expected;
   } cases[] = {
       // The clean-up resets coordinates and addressing and leaves the operations.
-      {52, 1,
-       cat({{T(0, TCI, 0)}, addr(0, 1), {T(1, TCI, 1)}, addr(1, 1), {T(2, TCI, 2)}, addr(2, 1)})},
+      {52, 1, cat({{T(0, TCI, 0)}, addr(0, 1), {T(1, TCI, 1)}, addr(1, 1), {T(2, TCI, 2)}, addr(2, 1)})},
       // Colour choice 2, alpha choice 5 (none), stage 1 off.
-      {1, 0x10052,
+      {1,
+       0x10052,
        {T(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), T(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
         T(1, D3DTSS_COLOROP, D3DTOP_DISABLE), T(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE)}},
       {0x2000005, 0x2000003, cat({stage_reset(3), stage_reset(4)})},
@@ -387,9 +402,11 @@ TEST_F(RenderStateTest, CullWordsAndStencilModes) {
     Writes expected;
   } cull_cases[] = {
       // Cull nibble 3 leaves culling alone.
-      {0x1123, 0,
+      {0x1123,
+       0,
        {R(D3DRS_DEPTHBIAS, 0x38800000u), R(D3DRS_ALPHAREF, 4), R(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1)}},
-      {0x0002, 0,
+      {0x0002,
+       0,
        {R(D3DRS_CULLMODE, D3DCULL_NONE), R(D3DRS_DEPTHBIAS, 0), R(D3DRS_ALPHAREF, 128),
         R(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL)}},
       // The ambient source is written only when it changes.

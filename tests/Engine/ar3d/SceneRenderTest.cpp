@@ -172,8 +172,8 @@ TEST_F(SceneRenderTest, TheShadowPlaneFadesWithTheGroundDistanceToTheCameraTarge
     bool visible;
     uint8_t tint;
     int alpha;  // -1: the colour is not set
-  } cases[] = {{0, true, 0, -1},     {1450, true, 0, -1},   {1451, true, 1, 254},
-               {2261, true, 1, 127}, {3072, true, 1, 0},    {3072.5f, false, 0, -1}};
+  } cases[] = {{0, true, 0, -1},     {1450, true, 0, -1}, {1451, true, 1, 254},
+               {2261, true, 1, 127}, {3072, true, 1, 0},  {3072.5f, false, 0, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.distance);
     SceneObject* o = place(box(c.distance - 1, -1, 100, c.distance + 1, 1, 300));  // height does not count
@@ -405,7 +405,8 @@ TEST(SkyClearColour, FollowsTheScatteringModelAndSurvivesZeroExtinction) {
   uint8_t want[3];
   for (int i = 0; i < 3; ++i) {
     const float e = (100 * v[19] * v[3 + i] + 100 * v[20] * (v[6 + i] + v[9 + i])) * v[23];
-    const float phase = 5.968310356140137f * v[19] * v[3 + i] * 2 + 7.957746982574463f * v[20] * v[6 + i] * (1 - g * g) / pw;
+    const float phase =
+        5.968310356140137f * v[19] * v[3 + i] * 2 + 7.957746982574463f * v[20] * v[6 + i] * (1 - g * g) / pw;
     const float value = (1 - std::exp(-e * 2000)) / e * v[15 + i] * phase * v[21] * v[18] * 255;
     want[i] = value > 255 ? 255 : value < 0 ? 0 : static_cast<uint8_t>(value);
   }
@@ -445,7 +446,8 @@ TEST(SceneObjectQueue, OversizedSubmissionsSplitIntoRunsThatFit) {
       // Triangles walking the vertices, each opening with its highest index: a first index
       // must move both ends of a run's range.
       const int32_t a = (t * 3) % (c.vertex_count - 2);
-      indices.insert(indices.end(), {static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a)});
+      indices.insert(indices.end(),
+                     {static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a)});
     }
     queue.clear();
     queue.begin_item(0);

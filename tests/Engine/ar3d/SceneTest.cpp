@@ -335,8 +335,7 @@ protected:
     one = place(&scene, box(0, 0, 0, 1, 1, 1));
     two = place(&scene, box(2, 0, 0, 3, 1, 1));
   }
-  void TearDown() override {
-  }
+  void TearDown() override {}
   std::vector<Actor*> list_of(SceneObject* o) {
     std::vector<Actor*> out;
     for (Actor* a = o->first_actor(); a; a = (a)->next_attached) out.push_back(a);

@@ -117,7 +117,6 @@ bool inside(const float p[2], const float a[2], const float b[2], const float c[
   return (e0 > margin && e1 > margin && e2 > margin) || (e0 < -margin && e1 < -margin && e2 < -margin);
 }
 
-
 D3DMATRIX translation_rotation(float dx, float dy, float degrees) {
   D3DMATRIX m;
   std::memset(&m, 0, sizeof(m));

@@ -18,7 +18,7 @@ bool called(const char* name) {
 
 // The tick without a window or device: clocks, counters and the effect tick.
 class EngineTickTest : public SysFixture {
- protected:
+protected:
   void SetUp() override {
     SysFixture::SetUp();
     FrameworkDouble::get().resolution = 9;
@@ -41,12 +41,9 @@ TEST_F(EngineTickTest, FrameFactorAndClocksFollowTheGameClock) {
     uint32_t frame_time;
     float factor;
   } cases[] = {
-      {0, 0, 1.0f},      // no progress: 1.0
-      {200, 200, 5.0f},  // 6.0 capped
-      {300, 100, 3.0f},
-      {333, 33, 0.99f},
-      {2333, 2000, 5.0f},
-      {2333, 0, 1.0f},  // paused game
+      {0, 0, 1.0f},                                                             // no progress: 1.0
+      {200, 200, 5.0f},                                                         // 6.0 capped
+      {300, 100, 3.0f}, {333, 33, 0.99f}, {2333, 2000, 5.0f}, {2333, 0, 1.0f},  // paused game
   };
   uint32_t real = 0;
   for (const Case& c : cases) {
@@ -130,7 +127,7 @@ TEST_F(EngineTickTest, WithoutARenderableViewNothingIsDrawnButTheFrameStillCount
 
 // The render driver's choice of paths, over a started engine.
 class RenderPathTest : public SysFixture {
- protected:
+protected:
   void SetUp() override {
     SysFixture::SetUp();
     start_active();
@@ -181,7 +178,7 @@ TEST_F(RenderPathTest, ShadowQualityAndGlowChooseTheNormalPath) {
     int32_t shadows;
     bool glow;
     const std::vector<std::string>& calls;
-  } cases[] = {{0, false, plain}, {1, false, maps},  {3, false, maps},  {4, false, plain},  // outside 1 to 3: as 0
+  } cases[] = {{0, false, plain},  {1, false, maps}, {3, false, maps}, {4, false, plain},  // outside 1 to 3: as 0
                {-1, false, plain}, {0, true, glow0}, {2, true, glow1}, {4, true, glow0}};
   // The test sets the enabled byte of the view's glow object itself.
   main_view.enable_glow(false);

@@ -5,7 +5,7 @@ namespace {
 using texture_test::TextureFixture;
 
 class TextureDirectoryTest : public TextureFixture {
- protected:
+protected:
   static std::string lookup(const char* name) {
     const char* path = TextureDirectory::lookup(name);
     return path ? path : "(none)";

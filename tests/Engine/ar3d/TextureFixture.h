@@ -52,7 +52,7 @@ inline std::string solid_tga(int w, int h, uint32_t argb = 0xFF336699u) {
 }
 
 class TextureFixture : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_TRUE(here.Ok());
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -90,7 +90,9 @@ class TextureFixture : public ::testing::Test {
     TextureManager::purge_cache(2);
     TextureManager::complete_loads(0);
   }
-  void make(const std::string& relative, const std::string& bytes) { folder.MakeFile("Assets/Ardune/" + relative, bytes); }
+  void make(const std::string& relative, const std::string& bytes) {
+    folder.MakeFile("Assets/Ardune/" + relative, bytes);
+  }
 
   TempFolder folder;
   CurrentFolder here{folder.Path()};

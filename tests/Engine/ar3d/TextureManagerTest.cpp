@@ -9,10 +9,11 @@ using texture_test::solid_tga;
 using texture_test::TextureFixture;
 
 class TextureManagerTest : public TextureFixture {
- protected:
+protected:
   void SetUp() override {
     TextureFixture::SetUp();
-    for (const char* name : {"Grass01", "Grass02", "Rock", "Sand", "Snow", "Mud"}) make(std::string(name) + ".tga", solid_tga(8, 8));
+    for (const char* name : {"Grass01", "Grass02", "Rock", "Sand", "Snow", "Mud"})
+      make(std::string(name) + ".tga", solid_tga(8, 8));
     start();
   }
 };

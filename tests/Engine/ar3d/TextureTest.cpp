@@ -14,7 +14,7 @@ using texture_test::log_lines;
 using texture_test::TextureFixture;
 
 class TextureTest : public TextureFixture {
- protected:
+protected:
   void SetUp() override {
     TextureFixture::SetUp();
     start();
@@ -149,14 +149,12 @@ TEST_F(TextureTest, AHeightMapBecomesTheHandComputedV8U8Texels) {
   };
   // du = left - right, dv = above - below, each as a byte.
   const uint8_t expected[16][2] = {
-      {uint8_t(30 - 10), uint8_t(5 - 255)},  {uint8_t(0 - 20), uint8_t(5 - 0)},
-      {uint8_t(10 - 30), uint8_t(5 - 0)},   {uint8_t(20 - 0), uint8_t(100 - 0)},
-      {uint8_t(0 - 0), uint8_t(0 - 0)},      {uint8_t(255 - 0), uint8_t(10 - 0)},
-      {uint8_t(0 - 0), uint8_t(20 - 40)},    {uint8_t(0 - 255), uint8_t(30 - 0)},
-      {uint8_t(0 - 0), uint8_t(255 - 5)},    {uint8_t(0 - 40), uint8_t(0 - 5)},
-      {uint8_t(0 - 0), uint8_t(0 - 5)},      {uint8_t(40 - 0), uint8_t(0 - 100)},
-      {uint8_t(100 - 5), uint8_t(0 - 0)},    {uint8_t(5 - 5), uint8_t(0 - 10)},
-      {uint8_t(5 - 100), uint8_t(40 - 20)},  {uint8_t(5 - 5), uint8_t(0 - 30)},
+      {uint8_t(30 - 10), uint8_t(5 - 255)}, {uint8_t(0 - 20), uint8_t(5 - 0)},   {uint8_t(10 - 30), uint8_t(5 - 0)},
+      {uint8_t(20 - 0), uint8_t(100 - 0)},  {uint8_t(0 - 0), uint8_t(0 - 0)},    {uint8_t(255 - 0), uint8_t(10 - 0)},
+      {uint8_t(0 - 0), uint8_t(20 - 40)},   {uint8_t(0 - 255), uint8_t(30 - 0)}, {uint8_t(0 - 0), uint8_t(255 - 5)},
+      {uint8_t(0 - 40), uint8_t(0 - 5)},    {uint8_t(0 - 0), uint8_t(0 - 5)},    {uint8_t(40 - 0), uint8_t(0 - 100)},
+      {uint8_t(100 - 5), uint8_t(0 - 0)},   {uint8_t(5 - 5), uint8_t(0 - 10)},   {uint8_t(5 - 100), uint8_t(40 - 20)},
+      {uint8_t(5 - 5), uint8_t(0 - 30)},
   };
   make("Ripple.tga", texture_test::tga_grey(4, 4, heights));
   TextureDirectory::build();
@@ -198,7 +196,8 @@ TEST_F(TextureTest, HeightMapsThatCannotBeWalkedAreRefusedWithOneLine) {
       D3DPRESENT_PARAMETERS pp = RenderDevice::present;
       IDirect3D9* other = Direct3DCreate9(D3D_SDK_VERSION);
       ASSERT_NE(other, nullptr);
-      const HRESULT made = other->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pow2);
+      const HRESULT made =
+          other->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pow2);
       other->Release();
       d3d9null::reset_adapter_profile();
       ASSERT_EQ(made, D3D_OK);
@@ -281,7 +280,7 @@ TEST_F(TextureTest, RenderTargetFormatKinds) {
 
 // Render targets over the engine's own device, through a real device reset.
 class RenderTargetResetTest : public SysFixture {
- protected:
+protected:
   static uint32_t texel0(IDirect3DTexture9* target) {
     IDirect3DSurface9* level = nullptr;
     IDirect3DSurface9* copy = nullptr;
@@ -289,7 +288,7 @@ class RenderTargetResetTest : public SysFixture {
     uint32_t value = 0;
     if (SUCCEEDED(target->GetSurfaceLevel(0, &level)) && SUCCEEDED(level->GetDesc(&desc)) &&
         SUCCEEDED(RenderDevice::device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
-                                                                     D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
+                                                                    D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
         SUCCEEDED(RenderDevice::device->GetRenderTargetData(level, copy))) {
       D3DLOCKED_RECT bits;
       if (SUCCEEDED(copy->LockRect(&bits, nullptr, D3DLOCK_READONLY))) {

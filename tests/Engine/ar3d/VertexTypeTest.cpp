@@ -5,7 +5,7 @@
 namespace {
 
 class VertexTypeTest : public RenderStateFixture {
- protected:
+protected:
   // Discarding locks the buffer of a type has seen.
   UINT discards(int type) {
     return static_cast<d3d9null::NullVertexBuffer*>(RenderDevice::dynamic_vbs[type])->generation();

@@ -29,7 +29,7 @@ std::vector<uint8_t> frame_of(int mode, const std::string& text) {
 }
 
 class CommClientTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     received().clear();
     CommClient* clients[1] = {&client};

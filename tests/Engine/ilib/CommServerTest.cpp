@@ -38,7 +38,7 @@ void on_client_receive(CommClient*, const uint8_t* data, int length) {
 }
 
 class CommServerTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     events() = Events{};
     log_lines().clear();

@@ -34,7 +34,7 @@ inline bool pump(poll_fd_array& dispatcher, const std::function<bool()>& done, i
 
 // A listening plain socket on the loopback address.
 class RawListener {
- public:
+public:
   RawListener() {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in local{};
@@ -84,7 +84,7 @@ class RawListener {
   }
   int peer() const { return m_peer; }
 
- private:
+private:
   int m_fd = -1;
   int m_peer = -1;
   uint16_t m_port = 0;

@@ -23,7 +23,7 @@ std::string padded(const std::string& data, int length) {
 }
 
 class DbTest : public ::testing::Test {
- protected:
+protected:
   TempFolder dir;
   std::string path = dir.file("table.dbf");
   ErrorBoxRecorder boxes;
@@ -37,11 +37,12 @@ class DbTest : public ::testing::Test {
     std::function<int(Db&, const Bytes&, const std::string&)> open;
   };
   static std::vector<Source> sources() {
-    return {{"file, all records", [](Db& db, const Bytes&, const std::string& p) { return db.open(p.c_str(), 1, 1); }},
-            {"file, one at a time", [](Db& db, const Bytes&, const std::string& p) { return db.open(p.c_str(), 0, 1); }},
-            {"image", [](Db& db, const Bytes& b, const std::string&) {
-               return db.attach(b.data(), static_cast<uint32_t>(b.size()), 1);
-             }}};
+    return {
+        {"file, all records", [](Db& db, const Bytes&, const std::string& p) { return db.open(p.c_str(), 1, 1); }},
+        {"file, one at a time", [](Db& db, const Bytes&, const std::string& p) { return db.open(p.c_str(), 0, 1); }},
+        {"image", [](Db& db, const Bytes& b, const std::string&) {
+           return db.attach(b.data(), static_cast<uint32_t>(b.size()), 1);
+         }}};
   }
   void overwrite(long at, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "r+b");
@@ -116,8 +117,8 @@ TEST_F(DbTest, FieldLookupsIgnoreCase) {
     const char* name;
     int type, position, length, decimals;
   } cases[] = {
-      {"NAME", 'C', 0, 10, -1},  {"name", 'C', 0, 10, -1}, {"Score", 'N', 10, 6, 2},
-      {"flag", 'L', 16, 1, -1},  {"FLAGS", 0, -1, -1, -1}, {"", 0, -1, -1, -1},
+      {"NAME", 'C', 0, 10, -1}, {"name", 'C', 0, 10, -1}, {"Score", 'N', 10, 6, 2},
+      {"flag", 'L', 16, 1, -1}, {"FLAGS", 0, -1, -1, -1}, {"", 0, -1, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

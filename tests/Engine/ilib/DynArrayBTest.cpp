@@ -235,12 +235,9 @@ TEST(DynArrayBFile, BadRoomListsChangeNothing) {
     const char* name;
     std::initializer_list<int32_t> rooms;
   } cases[] = {
-      {"slot beyond count", {1, 3, 0}},
-      {"slot 0", {1, 0, 0}},
-      {"twice", {2, 1, 0, 1, 0}},
-      {"more rooms than slots", {3, 1, 0, 2, 0, 1, 0}},
-      {"cut short", {2, 1, 0}},
-      {"no room count", {}},
+      {"slot beyond count", {1, 3, 0}}, {"slot 0", {1, 0, 0}},
+      {"twice", {2, 1, 0, 1, 0}},       {"more rooms than slots", {3, 1, 0, 2, 0, 1, 0}},
+      {"cut short", {2, 1, 0}},         {"no room count", {}},
   };
   TempFolder temp;
   for (const Case& c : cases) {

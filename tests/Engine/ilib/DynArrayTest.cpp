@@ -192,10 +192,10 @@ TEST(DynArray, SearchesByBytesAndFields) {
     char type;
     int want;
   } cases[] = {
-      {"BETA", offsetof(Named, name), 'C', 2},    {"ALPHABET", offsetof(Named, name), 'C', 3},
-      {"first", offsetof(Named, label), 'P', 1},  {"third", offsetof(Named, label), 'P', 3},
-      {"x", offsetof(Named, c), 'c', 1},          {&rows[0].d, offsetof(Named, d), 'd', 1},
-      {&rows[2].i, offsetof(Named, i), 'i', 3},   {"GAMMA", offsetof(Named, name), 'C', 0},
+      {"BETA", offsetof(Named, name), 'C', 2},   {"ALPHABET", offsetof(Named, name), 'C', 3},
+      {"first", offsetof(Named, label), 'P', 1}, {"third", offsetof(Named, label), 'P', 3},
+      {"x", offsetof(Named, c), 'c', 1},         {&rows[0].d, offsetof(Named, d), 'd', 1},
+      {&rows[2].i, offsetof(Named, i), 'i', 3},  {"GAMMA", offsetof(Named, name), 'C', 0},
       {&rows[2].i, offsetof(Named, i), 'z', 0},
   };
   for (const Case& c : cases) {

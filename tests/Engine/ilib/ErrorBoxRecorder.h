@@ -18,7 +18,7 @@ struct RecordedBox {
 };
 
 class ErrorBoxRecorder {
- public:
+public:
   ErrorBoxRecorder() {
     instance() = this;
     saved_ = ErrorHandler::box_function;
@@ -34,7 +34,7 @@ class ErrorBoxRecorder {
   int fallback = IDNO;
   std::vector<RecordedBox> boxes;
 
- private:
+private:
   static ErrorBoxRecorder*& instance() {
     static ErrorBoxRecorder* current = nullptr;
     return current;

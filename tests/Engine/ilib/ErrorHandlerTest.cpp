@@ -18,7 +18,7 @@ std::vector<std::string>* g_trace = nullptr;
 
 // Installs callbacks that record their order beside the boxes, and removes them afterwards.
 class ErrorHandlerTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     g_trace = &trace;
     ErrorHandler::callback[0] = [] { g_trace->push_back("cb0"); };
@@ -40,7 +40,8 @@ TEST_F(ErrorHandlerTest, MessageBoxFormatsAndShowsBetweenCallbacks) {
     return kIdOk;
   };
   ErrorHandler::message_box("failed to create %s %d", "water bump texture", 3);
-  EXPECT_EQ(trace, (std::vector<std::string>{"cb1", "box Quelmarch: failed to create water bump texture 3 type 16", "cb2"}));
+  EXPECT_EQ(trace,
+            (std::vector<std::string>{"cb1", "box Quelmarch: failed to create water bump texture 3 type 16", "cb2"}));
   EXPECT_EQ(ErrorHandler::in_error, 0);
 }
 
@@ -125,8 +126,8 @@ TEST(ErrorHandlerDeathTest, FatalReportsEndTheProgram) {
 // Without a stand-in the platform's message box shows the report, captioned with the title.
 TEST(ErrorHandlerDeathTest, ThePlatformBoxShowsTheReport) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(ErrorHandler::fatal("Error opening file %s.", "Maps\\x.map"),
-              ::testing::ExitedWithCode(kFatalExitStatus), "Quelmarch: Error opening file Maps.x\\.map\\.");
+  EXPECT_EXIT(ErrorHandler::fatal("Error opening file %s.", "Maps\\x.map"), ::testing::ExitedWithCode(kFatalExitStatus),
+              "Quelmarch: Error opening file Maps.x\\.map\\.");
 }
 
 TEST(ErrorHandlerDeathTest, FatalTextIsCutTo103Characters) {

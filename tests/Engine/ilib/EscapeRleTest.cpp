@@ -52,9 +52,9 @@ TEST(EscapeRle, RoundTripsRunsAtBothEndsAndEveryEscape) {
   const Bytes inputs[] = {
       {},
       {0x55},
-      cat(repeat(700, 0x80), {1, 2}),                       // long run at the start
-      cat({1, 2}, repeat(700, 0x80)),                       // long run at the end
-      cat(cat(repeat(3, 0xFF), mixed), repeat(2, 0xFF)),    // escape runs at both ends
+      cat(repeat(700, 0x80), {1, 2}),                     // long run at the start
+      cat({1, 2}, repeat(700, 0x80)),                     // long run at the end
+      cat(cat(repeat(3, 0xFF), mixed), repeat(2, 0xFF)),  // escape runs at both ends
       cat(repeat(1, 0), cat(pattern(500, 3), repeat(1, 0))),
       repeat(510, 0),
   };
@@ -114,31 +114,28 @@ TEST(EscapeRle, FilesRoundTripPlainAndSizePrefixed) {
     {
       File f;
       ASSERT_EQ(f.create(path.c_str(), 0, prefix), 1);
-      EXPECT_EQ(rle.encode_to_file(in.data(), static_cast<int>(in.size()), f, 0xFF),
-                static_cast<int>(plain.size()));
+      EXPECT_EQ(rle.encode_to_file(in.data(), static_cast<int>(in.size()), f, 0xFF), static_cast<int>(plain.size()));
     }
     Bytes stored = read_all(path);
     if (prefix == 0) {
       EXPECT_EQ(stored, plain);
     } else {
       // Pieces: run of 4 FF, 1, group 2 2, 3, run 255, run 45, end.
-      Bytes expected = {3, 0, 0xFF, 4,    0xFF, 1, 0, 1,    2, 0,    2, 2, 1, 0,    3,
-                        3, 0, 0xFF, 0xFF, 9,    3, 0, 0xFF, 45, 9,    2, 0, 0xFF, 0};
+      Bytes expected = {3, 0, 0xFF, 4,    0xFF, 1, 0, 1,    2,  0, 2, 2, 1,    0, 3,
+                        3, 0, 0xFF, 0xFF, 9,    3, 0, 0xFF, 45, 9, 2, 0, 0xFF, 0};
       EXPECT_EQ(stored, expected);
     }
 
     Bytes out(in.size());
     File f;
     ASSERT_EQ(f.open(path.c_str(), 0, prefix), 1);
-    EXPECT_EQ(rle.decode_from_file(f, out.data(), static_cast<int>(out.size()), 0xFF),
-              static_cast<int>(in.size()));
+    EXPECT_EQ(rle.decode_from_file(f, out.data(), static_cast<int>(out.size()), 0xFF), static_cast<int>(in.size()));
     EXPECT_EQ(out, in);
 
     FileMem m;
     ASSERT_EQ(m.open_memory(stored.data(), static_cast<int>(stored.size()), 0, prefix), 1);
     std::fill(out.begin(), out.end(), 0);
-    EXPECT_EQ(rle.decode_from_filemem(m, out.data(), static_cast<int>(out.size()), 0xFF),
-              static_cast<int>(in.size()));
+    EXPECT_EQ(rle.decode_from_filemem(m, out.data(), static_cast<int>(out.size()), 0xFF), static_cast<int>(in.size()));
     EXPECT_EQ(out, in);
   }
 }
@@ -185,8 +182,7 @@ TEST(Crc8, CheckValues) {
       {"", 0x00},
       {std::string(1, '\0'), 0x00},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(crc8(c.data.data(), static_cast<uint32_t>(c.data.size())), c.crc) << c.data;
+  for (const Case& c : cases) EXPECT_EQ(crc8(c.data.data(), static_cast<uint32_t>(c.data.size())), c.crc) << c.data;
   // Appending the check value leaves no remainder.
   std::string with = std::string("123456789") + static_cast<char>(0x91);
   EXPECT_EQ(crc8(with.data(), static_cast<uint32_t>(with.size())), 0);

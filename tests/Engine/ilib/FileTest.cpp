@@ -46,7 +46,7 @@ const uint32_t kEndMark = 0xC0FFEE11u;
 
 template <class Reader>
 class PrefixedReading : public ::testing::Test {
- protected:
+protected:
   // Writes the given content with prefixes, followed by an end mark that shows where a read
   // left the position.
   template <class Write>
@@ -91,7 +91,8 @@ TYPED_TEST(PrefixedReading, ArraysAreReshapedToTheCallersRecords) {
   // Three stored records of 8 bytes: 0x11.., 0x21.., 0x31..
   Bytes stored(24);
   for (int r = 0; r < 3; ++r)
-    for (int i = 0; i < 8; ++i) stored[static_cast<size_t>(r * 8 + i)] = static_cast<unsigned char>(0x11 + r * 0x10 + i);
+    for (int i = 0; i < 8; ++i)
+      stored[static_cast<size_t>(r * 8 + i)] = static_cast<unsigned char>(0x11 + r * 0x10 + i);
   auto rec = [&](int r, int i) { return stored[static_cast<size_t>(r * 8 + i)]; };
 
   struct Case {
@@ -104,7 +105,8 @@ TYPED_TEST(PrefixedReading, ArraysAreReshapedToTheCallersRecords) {
     for (int r = 0; r < c.count; ++r) {
       for (int i = 0; i < c.size; ++i) {
         unsigned char want = (r < 3 && i < 8) ? rec(r, i) : 0;
-        ASSERT_EQ(got[static_cast<size_t>(r * c.size + i)], want) << c.count << "x" << c.size << " record " << r << " byte " << i;
+        ASSERT_EQ(got[static_cast<size_t>(r * c.size + i)], want)
+            << c.count << "x" << c.size << " record " << r << " byte " << i;
       }
     }
     EXPECT_EQ(got.back(), 0xAA) << "wrote past the caller's buffer";
@@ -134,11 +136,11 @@ TYPED_TEST(PrefixedReading, TruncatedBlocksAndArraysAreErrors) {
     bool array;
     Bytes present;
   } cases[] = {
-      {{100, 0, 1, 2, 3}, false, {1, 2, 3}},                 // block of 100, 3 bytes present
-      {{5}, false, {}},                                      // half a length
-      {{10, 0, 8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true, {}},  // 10 records of 8, 10 bytes present
+      {{100, 0, 1, 2, 3}, false, {1, 2, 3}},                         // block of 100, 3 bytes present
+      {{5}, false, {}},                                              // half a length
+      {{10, 0, 8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true, {}},          // 10 records of 8, 10 bytes present
       {{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 8, 0, 0, 0}, true, {}},  // 4G records
-      {{0, 0, 0, 0, 3, 0}, true, {}},                        // cut long header
+      {{0, 0, 0, 0, 3, 0}, true, {}},                                // cut long header
   };
   for (const Case& c : cases) {
     write_all(this->path, c.file);

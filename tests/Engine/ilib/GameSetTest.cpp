@@ -24,7 +24,7 @@ Bytes header_table(const std::string& name, const std::string& description) {
 const std::vector<std::string> kUnits = {"Pikeman   ", "Archer    "};
 
 class GameSetTest : public ::testing::Test {
- protected:
+protected:
   TempFolder dir;
   ErrorBoxRecorder boxes;
   char old_dir[4096] = {};
@@ -38,12 +38,14 @@ class GameSetTest : public ::testing::Test {
   void make_set(const std::string& file, const std::vector<res_archive::Item>& items) {
     mkdir(dir.file("Resource").c_str(), 0755);
     std::string error;
-    ASSERT_TRUE(res_archive::write_file(res_archive::Format::Resx, items, dir.file("Resource/" + file), &error)) << error;
+    ASSERT_TRUE(res_archive::write_file(res_archive::Format::Resx, items, dir.file("Resource/" + file), &error))
+        << error;
   }
   void make_sets() {
     const Bytes units = make_db_image({{"UNIT", 'C', 10, 0}}, kUnits);
     make_set("beta.set", {{"HEADER", header_table("BETA", "Second set")}, {"UNITS", units}});
-    make_set("Alpha.SET", {{"UNITS", units}, {"HEADER", header_table("ALPHA", "The first set, with a long description")}});
+    make_set("Alpha.SET",
+             {{"UNITS", units}, {"HEADER", header_table("ALPHA", "The first set, with a long description")}});
     make_set("GAMMA.set", {{"HEADER", header_table("GAMMA", "")}});
     // Not sets: a damaged library and one without a header.
     write_all(dir.file("Resource/broken.set"), Bytes{1});

@@ -38,7 +38,7 @@ std::string key_record(const char* key, const uint32_t* offset) {
 }
 
 class ResDbTest : public ::testing::Test {
- protected:
+protected:
   TempFolder dir;
   std::string path = dir.file("items.dat");
   ErrorBoxRecorder boxes;
@@ -120,8 +120,8 @@ TEST_F(ResDbTest, ReadsAtOffsetsWithinTheFileOnly) {
     ASSERT_EQ(hello, whole.data + kHello + 4);
     EXPECT_EQ(db_text(hello, 5), "hello");
     EXPECT_NE(whole.read_at(kLarge), nullptr);
-    for (uint32_t offset : {kCut, static_cast<uint32_t>(bytes.size()) - 2, static_cast<uint32_t>(bytes.size()),
-                            0xFFFFFFFFu})
+    for (uint32_t offset :
+         {kCut, static_cast<uint32_t>(bytes.size()) - 2, static_cast<uint32_t>(bytes.size()), 0xFFFFFFFFu})
       EXPECT_EQ(whole.read_at(offset), nullptr) << offset;
   }
   EXPECT_EQ(Mem::count, blocks);

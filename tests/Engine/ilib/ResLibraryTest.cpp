@@ -51,7 +51,7 @@ std::vector<Item> mixed_items() {
 
 template <class Lib>
 class ResLibraryTest : public ::testing::Test {
- protected:
+protected:
   using F = LibraryFormat<Lib>;
   TempFolder dir;
   std::string path = dir.file("lib.res");

@@ -42,24 +42,25 @@ TEST_F(TextFormat, IntegerDirectives) {
       {"%1,4d", 12345, 0, "12345"},
       {"%1,0d", 12345, 0, "12,345"},
       {"%1z|%2z", 0, 3, "|3"},
-      {"%2d", 0, 5, "5"},          // argument 1 takes its slot unused
+      {"%2d", 0, 5, "5"},  // argument 1 takes its slot unused
       {"%3r", 0, 0, ""},
       {"%1r %2r", 1994, 0, "MCMXCIV "},
       {"%9r", 0, 0, ""},
       {"100%%", 0, 0, "100%"},
       {"%1d%x", 5, 0, "5%"},
-      {"a%", 0, 0, "a%"},          // no specifier: returned as it is
-      {"%1d%", 5, 0, "5"},         // a final "%" is dropped
-      {"<%1k>", 5, 0, "<>"},       // unknown letter
-      {"<%0d%10d>", 5, 0, "<>"},   // numbers outside 1..9
-      {"<%0q{a|b}>", 5, 0, "<>"},  // ... skip their section
-      {"%1qx", 5, 0, "x"},         // section letter without a section
+      {"a%", 0, 0, "a%"},             // no specifier: returned as it is
+      {"%1d%", 5, 0, "5"},            // a final "%" is dropped
+      {"<%1k>", 5, 0, "<>"},          // unknown letter
+      {"<%0d%10d>", 5, 0, "<>"},      // numbers outside 1..9
+      {"<%0q{a|b}>", 5, 0, "<>"},     // ... skip their section
+      {"%1qx", 5, 0, "x"},            // section letter without a section
       {"%1q{a|b}.", 5, 0, "{a|b}."},  // missing alternative: the section stays as text
       {"%1?{only}", 0, 0, "{only}"},
       {"%1?{%2d|x}", 1, 7, "%2d"},  // alternatives are not expanded
-      {"%1?{open", 1, 0, "open"},  // a section left open ends with the format
+      {"%1?{open", 1, 0, "open"},   // a section left open ends with the format
   };
-  for (const Case& c : cases) EXPECT_STREQ(text_format(c.format, c.a1, c.a2, 0, 0, 0, 0, 0, 0, 0), c.expected) << c.format;
+  for (const Case& c : cases)
+    EXPECT_STREQ(text_format(c.format, c.a1, c.a2, 0, 0, 0, 0, 0, 0, 0), c.expected) << c.format;
 }
 
 TEST_F(TextFormat, RomanTextsAndSeveralArguments) {
@@ -85,9 +86,14 @@ TEST_F(TextFormat, NumberTexts) {
     int value, style;
     const char* expected;
   } ints[] = {
-      {1234567, 1, "1,234,567"}, {-1234, 2, "($1,234)"},  {50, 3, "50%"},
-      {12345, 4, "12345"},       {0, 1, "0"},             {999, 1, "999"},
-      {1000, 1, "1,000"},        {-2147483647 - 1, 2, "($2,147,483,648)"},
+      {1234567, 1, "1,234,567"},
+      {-1234, 2, "($1,234)"},
+      {50, 3, "50%"},
+      {12345, 4, "12345"},
+      {0, 1, "0"},
+      {999, 1, "999"},
+      {1000, 1, "1,000"},
+      {-2147483647 - 1, 2, "($2,147,483,648)"},
   };
   for (const IntCase& c : ints) EXPECT_STREQ(text_number(c.value, c.style), c.expected) << c.value;
 
@@ -96,20 +102,21 @@ TEST_F(TextFormat, NumberTexts) {
     int style;
     const char* expected;
   } reals[] = {
-      {5.25, 1, "5.25"},     {-5.25, 1, "(5.25)"},     {0.05, 1, "0.05"},       {1234.5, 1, "1,234"},
-      {12.5, 3, "12.50%"},   {-3.5, 2, "($3.50)"},     {2000.0, 3, "2,000%"},   {0.0, 1, "0.00"},
-      {999.5, 4, "999.50"},  {-999.99, 1, "(999.99)"}, {-1000.0, 1, "(1,000)"}, {1234567.0, 1, "1,234,567"},
+      {5.25, 1, "5.25"},    {-5.25, 1, "(5.25)"},     {0.05, 1, "0.05"},       {1234.5, 1, "1,234"},
+      {12.5, 3, "12.50%"},  {-3.5, 2, "($3.50)"},     {2000.0, 3, "2,000%"},   {0.0, 1, "0.00"},
+      {999.5, 4, "999.50"}, {-999.99, 1, "(999.99)"}, {-1000.0, 1, "(1,000)"}, {1234567.0, 1, "1,234,567"},
   };
   for (const RealCase& c : reals) EXPECT_STREQ(text_real(c.value, c.style), c.expected) << c.value;
 
   struct RomanCase {
     int value;
     const char* expected;
-  } romans[] = {
-      {1, "I"},          {4, "IV"},      {9, "IX"},   {14, "XIV"}, {40, "XL"},       {90, "XC"},
-      {400, "CD"},       {1994, "MCMXCIV"}, {3999, "MMMCMXCIX"}, {0, ""}, {-5, ""},
-      {4000, "MMMM"},    {12345, "MMCCCXLV"},  // only four positions are written
-  };
+  } romans[] =
+      {
+          {1, "I"},   {4, "IV"},      {9, "IX"},           {14, "XIV"},         {40, "XL"},
+          {90, "XC"}, {400, "CD"},    {1994, "MCMXCIV"},   {3999, "MMMCMXCIX"}, {0, ""},
+          {-5, ""},   {4000, "MMMM"}, {12345, "MMCCCXLV"},  // only four positions are written
+      };
   for (const RomanCase& c : romans) EXPECT_STREQ(text_roman(c.value), c.expected) << c.value;
 }
 
@@ -180,16 +187,17 @@ TEST_F(TextFormat, CheckedFormatsReadOnlyTheArgumentsGiven) {
       {"%4d", "ddd", nullptr},
       {"%9?{a|b}", "", nullptr},
       {"%1d and %1s", "d", nullptr},
-      {"%1d", "dq", nullptr},        // an unknown kind
+      {"%1d", "dq", nullptr},          // an unknown kind
       {"%1d", "dddddddddd", nullptr},  // more than nine
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.format) + " with " + c.kinds);
-    const char* r = c.kinds[0] == 'd' && c.kinds[1] == 'd' ? checked(c.format, c.kinds, 1, 2, 2000, 4, 5, 6, 7, 8, 9, 10)
-                    : c.kinds[0] == 's'                    ? checked(c.format, c.kinds, "text", -2.0, 3)
-                    : c.kinds[0] == 'd'                    ? checked(c.format, c.kinds, 1)
-                    : c.kinds[0] == 'f'                    ? checked(c.format, c.kinds, 1.5)
-                                                           : checked(c.format, c.kinds);
+    const char* r = c.kinds[0] == 'd' && c.kinds[1] == 'd'
+                        ? checked(c.format, c.kinds, 1, 2, 2000, 4, 5, 6, 7, 8, 9, 10)
+                    : c.kinds[0] == 's' ? checked(c.format, c.kinds, "text", -2.0, 3)
+                    : c.kinds[0] == 'd' ? checked(c.format, c.kinds, 1)
+                    : c.kinds[0] == 'f' ? checked(c.format, c.kinds, 1.5)
+                                        : checked(c.format, c.kinds);
     if (c.expected) {
       ASSERT_NE(r, nullptr);
       EXPECT_STREQ(r, c.expected);
@@ -207,7 +215,9 @@ TEST_F(TextFormat, WalksTheFormatByCharacters) {
   select_text_mode(3, "81-9f");
   const char* f = "\x82%1d";
   EXPECT_EQ(text_format(f, 5), f);
-  EXPECT_STREQ(text_format("\x82\x41%1d\x82\x42", 5), "\x82\x41" "5\x82\x42");
+  EXPECT_STREQ(text_format("\x82\x41%1d\x82\x42", 5),
+               "\x82\x41"
+               "5\x82\x42");
 
   // Wide mode: format and result are wide; number texts become wide characters.
   select_text_mode(2);

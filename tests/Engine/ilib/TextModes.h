@@ -20,7 +20,7 @@ inline void select_text_mode(int mode, const char* lead_ranges = "") {
 inline void select_code_page_932() { set_code_page("Japanese_Japan.932", 932, 0, ""); }
 
 class TextModeTest : public ::testing::Test {
- protected:
+protected:
   void TearDown() override { select_text_mode(0); }
 };
 

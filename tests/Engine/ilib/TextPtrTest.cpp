@@ -155,16 +155,30 @@ TEST_F(TextPtrModes, SearchAndCasePerMode) {
     const char* lower;
     const char* upper;
   } cases[] = {
-      {0, 1, 2, 1, "\x82" "aa b", "\x82" "AA B"},
-      {1, 2, 2, 2, "\x82" "Aa b", "\x82" "AA B"},
-      {3, 2, 2, 1, "\x82" "Aa b", "\x82" "AA B"},  // its text search is byte-wise
+      {0, 1, 2, 1,
+       "\x82"
+       "aa b",
+       "\x82"
+       "AA B"},
+      {1, 2, 2, 2,
+       "\x82"
+       "Aa b",
+       "\x82"
+       "AA B"},
+      {3, 2, 2, 1,
+       "\x82"
+       "Aa b",
+       "\x82"
+       "AA B"},  // its text search is byte-wise
   };
   for (const Case& c : cases) {
     if (c.mode == 1)
       select_code_page_932();
     else
       select_text_mode(c.mode, "81-9f,e0-fc");
-    const char text[] = "\x82" "AA b";
+    const char text[] =
+        "\x82"
+        "AA b";
     TextPtr t(text);
     TextPtr f = t.find_char('A');
     EXPECT_EQ(f.is_null() ? -1 : f.ptr() - text, c.find_a) << c.mode;
@@ -351,7 +365,10 @@ TEST_F(TextPtrModes, CodePageChoice) {
   set_code_page("Klingon", 936, 0, "");
   EXPECT_EQ(text_mode(), 1);
   EXPECT_EQ(mb_code_page(), 936u);
-  EXPECT_EQ(TextPtr("\xb0\xa1" "a").length(), 2);
+  EXPECT_EQ(TextPtr("\xb0\xa1"
+                    "a")
+                .length(),
+            2);
 
   // Neither: a box says so and the given mode stays.
   {
@@ -362,13 +379,22 @@ TEST_F(TextPtrModes, CodePageChoice) {
     EXPECT_EQ(boxes.boxes[0].caption, "Quelmarch");
   }
   EXPECT_EQ(text_mode(), 3);
-  EXPECT_EQ(TextPtr("\xe0" "a").length(), 1);
-  EXPECT_EQ(TextPtr("\x82" "a").length(), 2);
+  EXPECT_EQ(TextPtr("\xe0"
+                    "a")
+                .length(),
+            1);
+  EXPECT_EQ(TextPtr("\x82"
+                    "a")
+                .length(),
+            2);
 
   // A mode above 3 changes nothing.
   select_text_mode(7);
   EXPECT_EQ(text_mode(), 3);
-  EXPECT_EQ(TextPtr("\xe0" "a").length(), 1);
+  EXPECT_EQ(TextPtr("\xe0"
+                    "a")
+                .length(),
+            1);
 }
 
 TEST(MbCodePage, LocaleNames) {
@@ -377,9 +403,15 @@ TEST(MbCodePage, LocaleNames) {
     bool accepted;
     unsigned code_page;
   } cases[] = {
-      {"Japanese_Japan.932", true, 932}, {"german", true, 1252}, {"Russian_Russia", true, 1251},
-      {"korean", true, 949},             {".936", true, 936},    {"C", true, 0},
-      {"English.65001", false, 0},       {"Klingon", false, 0},  {"English.abc", false, 0},
+      {"Japanese_Japan.932", true, 932},
+      {"german", true, 1252},
+      {"Russian_Russia", true, 1251},
+      {"korean", true, 949},
+      {".936", true, 936},
+      {"C", true, 0},
+      {"English.65001", false, 0},
+      {"Klingon", false, 0},
+      {"English.abc", false, 0},
       {"_Japan", false, 0},
   };
   for (const Case& c : cases) {

@@ -137,8 +137,8 @@ TEST(UtilNumbers, Headings) {
   EXPECT_EQ(Util::step_heading(5, -3), 135);
   struct Case {
     int degrees, dx, dy;
-  } cases[] = {{0, 0, 1},     {45, 1, 1},   {90, 1, 0},   {135, 1, -1}, {180, 0, -1}, {186, -1, -1},
-               {270, -1, 0},  {300, -1, 1}, {354, 0, 1},  {-90, -1, 0}, {450, 1, 0},  {85, 1, 0}};
+  } cases[] = {{0, 0, 1},    {45, 1, 1},   {90, 1, 0},  {135, 1, -1}, {180, 0, -1}, {186, -1, -1},
+               {270, -1, 0}, {300, -1, 1}, {354, 0, 1}, {-90, -1, 0}, {450, 1, 0},  {85, 1, 0}};
   for (const Case& c : cases) {
     int dx = 9, dy = 9;
     Util::heading_step(c.degrees, &dx, &dy);
@@ -185,8 +185,11 @@ TEST(UtilTexts, StringHelpers) {
     const char* text;
     int n;
     const char* want;
-  } cuts[] = {{"hello world", 8, "hello"},  {"hello world", 5, "hello"}, {"hello", 8, "hello"},
-              {"helloworld", 5, "hello"},   {"a b c d", 4, "a b"}};
+  } cuts[] = {{"hello world", 8, "hello"},
+              {"hello world", 5, "hello"},
+              {"hello", 8, "hello"},
+              {"helloworld", 5, "hello"},
+              {"a b c d", 4, "a b"}};
   for (const Cut& c : cuts) EXPECT_STREQ(Util::cut_at_word(out, c.text, c.n), c.want) << c.text << " " << c.n;
 
   EXPECT_EQ(Util::to_upper('q'), 'Q');
@@ -339,8 +342,7 @@ TEST(UtilFill, Fill16AndFillExcept) {
 }
 
 TEST(UtilSpiral, WalksRingsClockwise) {
-  const int want[][2] = {{0, 0},  {0, 1},  {1, 1},   {1, 0},  {1, -1},
-                         {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {-1, 2}};
+  const int want[][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {-1, 2}};
   for (int index = 1; index <= 10; ++index) {
     int dx, dy;
     Util::spiral_offset(index, 900, 900, &dx, &dy);

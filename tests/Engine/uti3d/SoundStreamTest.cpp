@@ -13,7 +13,7 @@ constexpr int kStereo16 = FSOUND_STEREO | FSOUND_16BITS | FSOUND_SIGNED | FSOUND
 
 // The sound layer's manual null output: the stream thread only runs when a test says so.
 class SoundStreamTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     setenv("QUELMARCH_SOUND", "manual", 1);
     ASSERT_TRUE(FSOUND_Init(44100, 16, 0));

@@ -22,12 +22,8 @@ std::string DumpEntries(const XmlElement* e) {
         s += std::string("@") + entry.attribute->name;
         if (entry.attribute->value) s += std::string("=") + entry.attribute->value;
         break;
-      case kXmlElement:
-        s += Dump(entry.element);
-        break;
-      case kXmlText:
-        s += std::string("'") + entry.text + "'";
-        break;
+      case kXmlElement: s += Dump(entry.element); break;
+      case kXmlText: s += std::string("'") + entry.text + "'"; break;
       case kXmlClear:
         s += std::string("[") + entry.clear->open + "|" + entry.clear->value + "|" + entry.clear->close + "]";
         break;

@@ -21,10 +21,9 @@ TEST(cString, CompareSortsEmptyLast) {
     bool ignoreCase;
     int sign;
   } cases[] = {
-      {nullptr, "abc", false, 1},  {"", "abc", false, 1},     {"abc", "", false, -1},
-      {"abc", nullptr, false, -1}, {nullptr, "", false, 0},   {"", nullptr, true, 0},
-      {"abc", "ABC", false, 1},    {"abc", "ABC", true, 0},   {"abc", "abd", false, -1},
-      {"b", "abc", true, 1},       {"ab", "abc", false, -1},  {"\xe9", "z", false, 1},
+      {nullptr, "abc", false, 1}, {"", "abc", false, 1},  {"abc", "", false, -1},   {"abc", nullptr, false, -1},
+      {nullptr, "", false, 0},    {"", nullptr, true, 0}, {"abc", "ABC", false, 1}, {"abc", "ABC", true, 0},
+      {"abc", "abd", false, -1},  {"b", "abc", true, 1},  {"ab", "abc", false, -1}, {"\xe9", "z", false, 1},
   };
   for (const Case& c : cases) {
     cString s = Make(c.self);
@@ -53,13 +52,12 @@ TEST(cString, FindAndFindLastPositions) {
     SCOPED_TRACE(std::string(c.hay) + " / " + c.needle);
     cString hay(c.hay);
     int pos = 1234;
-    bool found = c.last ? hay.FindLast(c.needle, &pos, c.ignoreCase)
-                        : hay.Find(c.needle, &pos, c.ignoreCase);
+    bool found = c.last ? hay.FindLast(c.needle, &pos, c.ignoreCase) : hay.Find(c.needle, &pos, c.ignoreCase);
     EXPECT_EQ(found, c.found);
     EXPECT_EQ(pos, c.pos);
     pos = 1234;
-    found = c.last ? hay.FindLast(cString(c.needle), &pos, c.ignoreCase)
-                   : hay.Find(cString(c.needle), &pos, c.ignoreCase);
+    found =
+        c.last ? hay.FindLast(cString(c.needle), &pos, c.ignoreCase) : hay.Find(cString(c.needle), &pos, c.ignoreCase);
     EXPECT_EQ(found, c.found);
     EXPECT_EQ(pos, c.pos);
   }
@@ -179,9 +177,8 @@ TEST(cString, InsertAndDelete) {
     const char* insert;
     const char* result;
   } inserts[] = {
-      {"abc", 0, "xy", "xyabc"}, {"abc", 3, "xy", "abcxy"}, {"abc", 1, "xy", "axybc"},
-      {"abc", 4, "xy", "abc"},   {"abc", -1, "xy", "abc"},  {"abc", 1, "", "abc"},
-      {nullptr, 0, "xy", "xy"},
+      {"abc", 0, "xy", "xyabc"}, {"abc", 3, "xy", "abcxy"}, {"abc", 1, "xy", "axybc"}, {"abc", 4, "xy", "abc"},
+      {"abc", -1, "xy", "abc"},  {"abc", 1, "", "abc"},     {nullptr, 0, "xy", "xy"},
   };
   for (const Case& c : inserts) {
     cString s = Make(c.start);
@@ -217,9 +214,8 @@ TEST(cString, InsertAndDelete) {
     int count;
     const char* result;
   } deletes[] = {
-      {"hello", 1, 2, "hlo"}, {"hello", 3, 10, "hel"}, {"hello", 6, 1, "hello"},
-      {"hello", 0, 0, "hello"}, {"hello", 5, 3, "hello"}, {"hello", 2, -2, "hello"},
-      {"hello", -1, 2, "hello"},
+      {"hello", 1, 2, "hlo"},   {"hello", 3, 10, "hel"},   {"hello", 6, 1, "hello"},  {"hello", 0, 0, "hello"},
+      {"hello", 5, 3, "hello"}, {"hello", 2, -2, "hello"}, {"hello", -1, 2, "hello"},
   };
   for (const Del& d : deletes) {
     cString s(d.start);
@@ -239,10 +235,9 @@ TEST(cString, PiecesAndTrimming) {
     int b;
     const char* result;
   } cases[] = {
-      {'M', "hello", 1, 3, "ell"}, {'M', "hello", 5, 1, ""},   {'M', "hello", -1, 2, ""},
-      {'M', "hello", 3, 10, "lo"}, {'M', "hello", 0, 0, ""},   {'L', "abc", 10, 0, "abc"},
-      {'L', "abc", 0, 0, ""},      {'L', "abc", 2, 0, "ab"},   {'R', "abc", 2, 0, "bc"},
-      {'R', "abc", 9, 0, "abc"},   {'R', "abc", -1, 0, ""},    {'L', nullptr, 3, 0, ""},
+      {'M', "hello", 1, 3, "ell"}, {'M', "hello", 5, 1, ""},   {'M', "hello", -1, 2, ""}, {'M', "hello", 3, 10, "lo"},
+      {'M', "hello", 0, 0, ""},    {'L', "abc", 10, 0, "abc"}, {'L', "abc", 0, 0, ""},    {'L', "abc", 2, 0, "ab"},
+      {'R', "abc", 2, 0, "bc"},    {'R', "abc", 9, 0, "abc"},  {'R', "abc", -1, 0, ""},   {'L', nullptr, 3, 0, ""},
   };
   for (const Case& c : cases) {
     cString s = Make(c.text);
@@ -324,8 +319,8 @@ TEST(cString, NumberConversions) {
     int asInt;
     double asDouble;
   } cases[] = {
-      {nullptr, 0, 0.0}, {"", 0, 0.0},        {"42", 42, 42.0},     {"-17xyz", -17, -17.0},
-      {"  8", 8, 8.0},   {"abc", 0, 0.0},     {"3.75", 3, 3.75},    {"1e3", 1, 1000.0},
+      {nullptr, 0, 0.0}, {"", 0, 0.0},    {"42", 42, 42.0},  {"-17xyz", -17, -17.0},
+      {"  8", 8, 8.0},   {"abc", 0, 0.0}, {"3.75", 3, 3.75}, {"1e3", 1, 1000.0},
   };
   for (const Case& c : cases) {
     cString s = Make(c.text);

@@ -141,12 +141,8 @@ TEST(cControllerRGBA, StartMidAndEndValues) {
     float t;
     ControllerColour expected;
   } cases[] = {
-      {-1.0f, {1, 0, 0.5f, 1}},
-      {0.0f, {1, 0, 0.5f, 1}},
-      {0.5f, {0.75f, 0.25f, 0.5f, 0.75f}},
-      {1.0f, {0.5f, 0.5f, 0.5f, 0.5f}},
-      {2.0f, {0, 1, 0.5f, 0}},
-      {7.0f, {0, 1, 0.5f, 0}},
+      {-1.0f, {1, 0, 0.5f, 1}},         {0.0f, {1, 0, 0.5f, 1}}, {0.5f, {0.75f, 0.25f, 0.5f, 0.75f}},
+      {1.0f, {0.5f, 0.5f, 0.5f, 0.5f}}, {2.0f, {0, 1, 0.5f, 0}}, {7.0f, {0, 1, 0.5f, 0}},
   };
   for (const auto& c : cases) {
     const ControllerColour v = ctl.Evaluate(c.t);

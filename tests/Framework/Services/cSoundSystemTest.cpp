@@ -208,7 +208,7 @@ TEST_F(SoundSystemTest, ChannelsCarryVolumePanAndVoiceScale) {
   EXPECT_EQ(VolumeOf(FramesForMs(1000)), 127);
   EXPECT_EQ(FSOUND_GetPan(ChannelPlaying(FramesForMs(1000))), 63);
   EXPECT_EQ(FSOUND_GetPriority(ChannelPlaying(FramesForMs(1000))), 128);
-  EXPECT_EQ(VolumeOf(FramesForMs(1100)), 127);  // 255 scaled by the voice level
+  EXPECT_EQ(VolumeOf(FramesForMs(1100)), 127);   // 255 scaled by the voice level
   EXPECT_EQ(m_Sys->GetChannelPan(voice), 1.0f);  // clamped
   EXPECT_EQ(m_Sys->GetChannelVolume(fx), 127 / 255.0f);
   EXPECT_EQ(m_Sys->FindChannel(2), voice);

@@ -24,13 +24,14 @@ inline std::string FixtureFontData(int dotWidth = 3) {
       leading = 2;
     }
     std::snprintf(line, sizeof(line),
-                  "<Glyph code=\"%d\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"16\" trailing=\"%d\" leading=\"%d\"", c, x,
-                  y, width, trailing, leading);
+                  "<Glyph code=\"%d\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"16\" trailing=\"%d\" leading=\"%d\"", c,
+                  x, y, width, trailing, leading);
     xml += line;
     if (c == '|') {
-      xml += "><SubGlyph x=\"200\" y=\"100\" width=\"4\" height=\"4\" offsetx=\"1\" offsety=\"-5\"/>"
-             "<Other x=\"1\"/>"
-             "<SubGlyph x=\"210\" y=\"100\" width=\"5\" height=\"3\" offsetx=\"2\" offsety=\"20\"/></Glyph>\n";
+      xml +=
+          "><SubGlyph x=\"200\" y=\"100\" width=\"4\" height=\"4\" offsetx=\"1\" offsety=\"-5\"/>"
+          "<Other x=\"1\"/>"
+          "<SubGlyph x=\"210\" y=\"100\" width=\"5\" height=\"3\" offsetx=\"2\" offsety=\"20\"/></Glyph>\n";
     } else {
       xml += "/>\n";
     }
@@ -64,8 +65,8 @@ inline std::string FontIni(const std::vector<IniFont>& fonts, const std::string&
   std::string ini = "[FONTSYSTEM]\nNumFonts=" + std::to_string(fonts.size()) + "\n";
   if (slotedCount) ini += "SlotedFace=" + std::to_string(slotedCount) + "\n";
   for (size_t i = 0; i < fonts.size(); ++i) {
-    ini += "[FONT." + std::to_string(i + 1) + "]\nFile=" + fonts[i].file + "\nPointSize=" +
-           std::to_string(fonts[i].pointSize) + "\n" + fonts[i].extra;
+    ini += "[FONT." + std::to_string(i + 1) + "]\nFile=" + fonts[i].file +
+           "\nPointSize=" + std::to_string(fonts[i].pointSize) + "\n" + fonts[i].extra;
   }
   return ini + sloted;
 }

@@ -9,7 +9,7 @@
 #include <memory>
 
 class GeneratedFontsTest : public TextDisplayTest {
- protected:
+protected:
   // The whole set is made once for the suite.
   static void SetUpTestSuite() {
     folder = new TempFolder();
@@ -110,5 +110,6 @@ TEST_F(GeneratedFontsTest, AWordDrawsOneTexturedQuadPerGlyph) {
     EXPECT_EQ(d.colour, 0xFFFFFFFFu);
     pen += n > 0 ? g->trailing : g->trailing + g->leading;
   }
-  EXPECT_EQ(font.GetTextWidth(word), static_cast<int>(sprite->draws.back().At(sprite->draws.back().Width(), 0).x) - 100);
+  EXPECT_EQ(font.GetTextWidth(word),
+            static_cast<int>(sprite->draws.back().At(sprite->draws.back().Width(), 0).x) - 100);
 }

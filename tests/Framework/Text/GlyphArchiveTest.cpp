@@ -17,7 +17,7 @@ const char16_t kA = 0x0410, kB = 0x0411, kC = 0x0412, kD = 0x0413;
 }  // namespace
 
 class GlyphArchiveTest : public TextDisplayTest {
- protected:
+protected:
   void SetUp() override {
     TextDisplayTest::SetUp();
     mono = WriteFixtureFont(temp.Path());
@@ -44,14 +44,13 @@ class GlyphArchiveTest : public TextDisplayTest {
   void LoadFonts(int slots, bool sloted = true, int cellHeight = 0) {
     const int height = cellHeight > 0 ? cellHeight : slot.height;
     const std::string sizes = "SlotWidth=" + std::to_string(slot.width) + "\nSlotHeight=" + std::to_string(height);
-    const std::string region = "[SLOTEDFACE.1]\nFile=" + mono + "\nX=0\nY=96\nWidth=" +
-                               std::to_string(slots * (slot.width + 1)) + "\nHeight=" + std::to_string(height + 1) +
-                               "\n" + sizes + "\n";
-    WriteText(temp / "Font.ini",
-              FontIni({{mono, 14,
-                        "ColorRed=255\nColorGreen=255\nColorBlue=255\nColorAlpha=255\nExtendFile=" + (temp / "Cyrillic.res") +
-                            "\nExtendGreen=0\nExtendYOffset=2\n"}},
-                      sloted ? region : "", sloted ? 1 : 0));
+    const std::string region = "[SLOTEDFACE.1]\nFile=" + mono +
+                               "\nX=0\nY=96\nWidth=" + std::to_string(slots * (slot.width + 1)) +
+                               "\nHeight=" + std::to_string(height + 1) + "\n" + sizes + "\n";
+    WriteText(temp / "Font.ini", FontIni({{mono, 14,
+                                           "ColorRed=255\nColorGreen=255\nColorBlue=255\nColorAlpha=255\nExtendFile=" +
+                                               (temp / "Cyrillic.res") + "\nExtendGreen=0\nExtendYOffset=2\n"}},
+                                         sloted ? region : "", sloted ? 1 : 0));
     ASSERT_TRUE(fonts()->Load((temp / "Font.ini").c_str()));
     face = fonts()->GetFace(0);
   }

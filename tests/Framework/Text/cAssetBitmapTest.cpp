@@ -25,7 +25,8 @@ protected:
   void LoadLibrary(const std::string& elements) {
     WriteFile(temp / "Sheet.tga", fontgen::tga_image(64, 32, std::vector<uint8_t>(64 * 32 * 4, 0xFF)));
     const std::string path = temp / "Assets.xml";
-    WriteText(path, "<Assets>\n<Bitmap tag=\"sheet\">" + temp.Path() + "\\SHEET.tga</Bitmap>\n" + elements + "</Assets>\n");
+    WriteText(path,
+              "<Assets>\n<Bitmap tag=\"sheet\">" + temp.Path() + "\\SHEET.tga</Bitmap>\n" + elements + "</Assets>\n");
     ASSERT_TRUE(cVorlAssetSystem::AddLibrary(path.c_str()));
     ASSERT_TRUE(cVorlAssetSystem::Resolve());
   }
@@ -67,8 +68,8 @@ TEST_F(AssetBitmapTest, ImagesDrawTheirRectangleOfTheSheet) {
     EXPECT_NEAR(d.At(0, 0).y, 50.0f, 1e-3) << c.tag;
     EXPECT_NEAR(d.At(static_cast<float>(d.Width()), static_cast<float>(d.Height())).x, 100.0f + c.outWidth, 1e-3);
     EXPECT_NEAR(d.At(static_cast<float>(d.Width()), static_cast<float>(d.Height())).y, 50.0f + c.outHeight, 1e-3);
-    EXPECT_EQ(d.texture, static_cast<cAssetBitmap*>(cVorlAssetSystem::GetInstance()->FindAsset("sheet"))
-                             ->m_Texture->GetTexture());
+    EXPECT_EQ(d.texture,
+              static_cast<cAssetBitmap*>(cVorlAssetSystem::GetInstance()->FindAsset("sheet"))->m_Texture->GetTexture());
   }
   // The sprite batch hands the quads to the null device.
   const uint64_t before = Triangles();
@@ -96,9 +97,13 @@ TEST_F(AssetBitmapTest, ImagesDrawTheirRectangleOfTheSheet) {
 
 TEST_F(AssetBitmapTest, BitmapsAreCreatedWhenDrawnOrPreloaded) {
   WriteFile(temp / "Pre.tga", fontgen::tga_image(16, 16, std::vector<uint8_t>(16 * 16 * 4, 0xFF)));
-  LoadLibrary("<Bitmap tag=\"pre\" precache=\"1\">" + temp.Path() + "/Pre.tga</Bitmap>\n"
-              "<Bitmap tag=\"missing\" precache=\"1\">" + temp.Path() + "/None.tga</Bitmap>\n"
-              "<BitmapImage tag=\"lost\" bitmap=\"missing\" width=\"4\" height=\"4\" destwidth=\"4\" destheight=\"4\"/>\n");
+  LoadLibrary(
+      "<Bitmap tag=\"pre\" precache=\"1\">" + temp.Path() +
+      "/Pre.tga</Bitmap>\n"
+      "<Bitmap tag=\"missing\" precache=\"1\">" +
+      temp.Path() +
+      "/None.tga</Bitmap>\n"
+      "<BitmapImage tag=\"lost\" bitmap=\"missing\" width=\"4\" height=\"4\" destwidth=\"4\" destheight=\"4\"/>\n");
   cVorlAssetSystem* assets = cVorlAssetSystem::GetInstance();
   auto* sheet = static_cast<cAssetBitmap*>(assets->FindAsset("sheet"));
   auto* pre = static_cast<cAssetBitmap*>(assets->FindAsset("pre"));

@@ -73,9 +73,9 @@ TEST_F(AssetKindTest, AnAnimationShowsTheFrameOfTheTime) {
     DWORD time;
     const char* frame;
   } cases[] = {
-      {600u * 1000 + 0, "one"},    {600u * 1000 + 99, "one"},    {600u * 7 + 100, "two"},
-      {600u * 5000 + 150, "two"},  {600u * 3 + 299, "two"},      {600u * 3 + 300, "three"},
-      {600u * 5000 + 599, "three"}, {599, "three"},             {0xFFFFFFFFu, "three"},  // 4294967295 mod 600 = 495
+      {600u * 1000 + 0, "one"}, {600u * 1000 + 99, "one"}, {600u * 7 + 100, "two"},      {600u * 5000 + 150, "two"},
+      {600u * 3 + 299, "two"},  {600u * 3 + 300, "three"}, {600u * 5000 + 599, "three"}, {599, "three"},
+      {0xFFFFFFFFu, "three"},  // 4294967295 mod 600 = 495
   };
   for (const auto& c : cases) {
     g_Clock = c.time;
@@ -204,10 +204,13 @@ TEST_F(AssetKindTest, SoundWordsAndLevels) {
   const struct {
     const char* type;
     int32_t category;
-  } types[] = {{"music", kSoundMusic},           {"atmosphere", kSoundAtmosphere}, {"voice", kSoundVoice},
-               {"systemvoice", kSoundSystemVoice}, {"interface", kSoundInterface},  {"environment", kSoundEnvironment},
-               {"Music", kSoundEffect},          {"", kSoundEffect},               {nullptr, kSoundEffect}};
-  for (const auto& t : types) EXPECT_EQ(cAssetSound::CategoryFromType(t.type), t.category) << (t.type ? t.type : "null");
+  } types[] = {{"music", kSoundMusic},         {"atmosphere", kSoundAtmosphere},
+               {"voice", kSoundVoice},         {"systemvoice", kSoundSystemVoice},
+               {"interface", kSoundInterface}, {"environment", kSoundEnvironment},
+               {"Music", kSoundEffect},        {"", kSoundEffect},
+               {nullptr, kSoundEffect}};
+  for (const auto& t : types)
+    EXPECT_EQ(cAssetSound::CategoryFromType(t.type), t.category) << (t.type ? t.type : "null");
   EXPECT_EQ(cAssetSound::CacheModeFromWord("notcached"), kSampleNotCached);
   EXPECT_EQ(cAssetSound::CacheModeFromWord("cachelocked"), kSampleCacheLocked);
   EXPECT_EQ(cAssetSound::CacheModeFromWord("cached"), kSampleCached);

@@ -6,7 +6,7 @@
 #include <cstring>
 
 class cFontSystemTest : public TextDisplayTest {
- protected:
+protected:
   void SetUp() override {
     TextDisplayTest::SetUp();
     mono = WriteFixtureFont(temp.Path());
@@ -48,12 +48,10 @@ TEST_F(cFontSystemTest, ScaleOnShrinksThePointSizeBelowTheVirtualWidth) {
     int pointSize;
     int expected;
   } cases[] = {
-      {1, "on", 14, 12},    // 14 x 800 / 1024 = 10, raised to 12
-      {2, "on", 14, 14},    // 1024 wide: unchanged
-      {1, "On", 14, 14},    // only "on" counts
-      {1, "on", 20, 15},
-      {5, "on", 14, 21},
-      {1, "off", 14, 14},
+      {1, "on", 14, 12},  // 14 x 800 / 1024 = 10, raised to 12
+      {2, "on", 14, 14},  // 1024 wide: unchanged
+      {1, "On", 14, 14},  // only "on" counts
+      {1, "on", 20, 15}, {5, "on", 14, 21}, {1, "off", 14, 14},
   };
   for (const Case& c : cases) {
     SetMode(c.mode);
@@ -122,9 +120,8 @@ TEST_F(cFontSystemTest, GlyphMetrics) {
     const char* text;
     int width;
   } cases[] = {
-      {"", 0},      {"a", 10},   {"ab", 20},  {"WW", 24},  {"a.", 13},
-      {"A", 10},    // no glyph for "A": measured as "_"
-      {"\x7f", 10}, // outside the table: "_"
+      {"", 0},       {"a", 10}, {"ab", 20}, {"WW", 24}, {"a.", 13}, {"A", 10},  // no glyph for "A": measured as "_"
+      {"\x7f", 10},                                                             // outside the table: "_"
       {"a\x01", 20},
   };
   for (const Case& c : cases) EXPECT_EQ(fonts()->GetTextWidth(0, c.text), c.width) << c.text;
@@ -175,11 +172,9 @@ TEST_F(cFontSystemTest, SlotRegionIsCutIntoSlotsWithAGap) {
     int16_t x, y, w, h, sw, sh;
     int count;
   } cases[] = {
-      {0, 88, 100, 40, 19, 19, 10},  // 5 columns, 2 rows
-      {200, 100, 100, 40, 19, 19, 2},   // cut to the page: 56 x 28
-      {0, 0, 10, 10, 19, 19, 0},
-      {0, 0, 100, 40, 0, 19, 0},
-      {0, 0, 100, 40, -1, 19, 0},       // no slot without a texel
+      {0, 88, 100, 40, 19, 19, 10},    // 5 columns, 2 rows
+      {200, 100, 100, 40, 19, 19, 2},  // cut to the page: 56 x 28
+      {0, 0, 10, 10, 19, 19, 0},      {0, 0, 100, 40, 0, 19, 0}, {0, 0, 100, 40, -1, 19, 0},  // no slot without a texel
   };
   for (const Case& c : cases) {
     face->SetupSlots(c.x, c.y, c.w, c.h, c.sw, c.sh);

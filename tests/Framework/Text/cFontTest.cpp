@@ -8,12 +8,13 @@
 
 // The fixture font is monospaced: 10 per character, "." 3.
 class cFontTest : public TextDisplayTest {
- protected:
+protected:
   void SetUp() override {
     TextDisplayTest::SetUp();
     const std::string mono = WriteFixtureFont(temp.Path());
     const std::string wide = WriteFixtureFont(temp.Path(), "WideDots", 12);
-    WriteText(temp / "Font.ini", FontIni({{mono, 14, "ColorAlpha=255\n"}, {mono, 14, "LineHeight=12\nColorAlpha=255\n"},
+    WriteText(temp / "Font.ini", FontIni({{mono, 14, "ColorAlpha=255\n"},
+                                          {mono, 14, "LineHeight=12\nColorAlpha=255\n"},
                                           {wide, 14, "ColorAlpha=255\n"}}));
     ASSERT_TRUE(cFontSystem::GetInstance()->Load((temp / "Font.ini").c_str()));
   }
@@ -21,7 +22,8 @@ class cFontTest : public TextDisplayTest {
     cFontSystem::DestroyInstance();
     TextDisplayTest::TearDown();
   }
-  std::vector<std::string> Wrap(const char* text, int width, int maxLines = 32, bool ellipsis = false, int16_t index = 0) {
+  std::vector<std::string> Wrap(const char* text, int width, int maxLines = 32, bool ellipsis = false,
+                                int16_t index = 0) {
     cFont font(index);
     cFont::LineBuffer lines;
     const int n = font.WrapText(text, width, maxLines, ellipsis, lines);

@@ -4,7 +4,7 @@
 #include "tools/fontgen/FontGen.h"
 
 class cVorlCursorTest : public TextDisplayTest {
- protected:
+protected:
   void SetUp() override {
     TextDisplayTest::SetUp();
     const std::string path = temp / "Cursor.tga";

@@ -32,8 +32,7 @@ struct DrawCall {
 };
 
 inline std::ostream& operator<<(std::ostream& out, const DrawCall& c) {
-  return out << c.name << " (" << c.x << ", " << c.y << ", " << c.value << ", " << c.width << ", " << c.height
-             << ")";
+  return out << c.name << " (" << c.x << ", " << c.y << ", " << c.value << ", " << c.width << ", " << c.height << ")";
 }
 
 inline std::vector<DrawCall>& DrawLog() {

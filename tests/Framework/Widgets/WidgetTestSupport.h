@@ -34,8 +34,8 @@ struct Picture : cGraphicAsset {
   explicit Picture(const char* name) : name(name) {}
   void Draw(int32_t x, int32_t y, int32_t value, int32_t width, int32_t height) override {
     EXPECT_EQ(value, 0) << "widgets pass 0 as the third value";
-    Draws().push_back(name + " " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) +
-                      "x" + std::to_string(height));
+    Draws().push_back(name + " " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
+                      std::to_string(height));
   }
   std::string name;
 };

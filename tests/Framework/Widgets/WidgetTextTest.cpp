@@ -105,8 +105,8 @@ TEST_F(WidgetTextTest, ListBoxDrawsTheShownLinesWithTheHighlightFontOnTheSelecti
   list->SetSelection(2, false, false);
   list->Draw();
   EXPECT_EQ(Draws(), (std::vector<std::string>{"bg 100,100 200x90"}));
-  EXPECT_EQ(Queue(), (std::vector<std::string>{"0:line 1@105,105", "1:line 2@105,125", "0:line 3@105,145",
-                                               "0:line 4@105,165"}));
+  EXPECT_EQ(Queue(),
+            (std::vector<std::string>{"0:line 1@105,105", "1:line 2@105,125", "0:line 3@105,145", "0:line 4@105,165"}));
   cFontSystem::GetInstance()->FlushText();
 
   // The box is the list's width less both edges: 20 characters of 10 pixels do not fit in 190.
@@ -147,9 +147,8 @@ TEST_F(WidgetTextTest, DropListShowsItsSelectionAndDrawsTheOpenListOverEarlierTe
   EXPECT_EQ(queued[1].rfind("1:green@108,", 0), 0u);
   EXPECT_EQ(queued[2].rfind("0:blue@108,", 0), 0u);
   EXPECT_EQ(Draws(), (std::vector<std::string>{"top 100,600 200x30", "top 100,600 200x30", "center 100,600 200x30",
-                                                "cap_top 100,630 200x10", "row 100,640 200x20",
-                                                "row_hi 100,660 200x20", "row 100,680 200x20",
-                                                "cap_bottom 100,700 200x10"}));
+                                               "cap_top 100,630 200x10", "row 100,640 200x20", "row_hi 100,660 200x20",
+                                               "row 100,680 200x20", "cap_bottom 100,700 200x10"}));
   cFontSystem::GetInstance()->FlushText();
 
   // A selection field gone out of range shows no text.

@@ -181,8 +181,8 @@ TEST_F(ButtonTest, HotKeyUnderModalScreenIsConsumedByTheRouter) {
 
 TEST_F(ButtonTest, CheckBoxTogglesBeforeItClicks) {
   TestScreen screen(true);
-  cCheckBox* box = new cCheckBox(3, 10, 10, 120, 20, 16, "Sound", kNoFont, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  cCheckBox* box = new cCheckBox(3, 10, 10, 120, 20, 16, "Sound", kNoFont, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr);
   box->m_HotKey = 'M';
   screen.AddWidget(box);
   screen.Open(0, 0);
@@ -207,8 +207,8 @@ TEST_F(ButtonTest, RadioGroupStaysExclusive) {
   screen.Open(0, 0);
   cDialog* frame = screen.m_Frame;
   auto radio = [&](int16_t id, int16_t y, int16_t group) {
-    cRadioButton* r = new cRadioButton(id, 10, y, 100, 20, 16, group, "r", kNoFont, nullptr, nullptr, nullptr,
-                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    cRadioButton* r = new cRadioButton(id, 10, y, 100, 20, 16, group, "r", kNoFont, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     frame->AddChild(r);
     return r;
   };
@@ -252,8 +252,8 @@ TEST_F(ButtonTest, DrawingFollowsTheState) {
   FakeGraphic active("active"), highlight("highlight"), pressed("pressed"), grayed("grayed"), icon("icon");
   TestFont font;
   cDialog* frame = OpenFrame(100, 50, 400, 300);
-  cTextButton* text = new cTextButton(1, 10, 20, 80, 24, "OK", &font, &active, &highlight, &pressed, &grayed,
-                                      nullptr, nullptr);
+  cTextButton* text =
+      new cTextButton(1, 10, 20, 80, 24, "OK", &font, &active, &highlight, &pressed, &grayed, nullptr, nullptr);
   frame->AddChild(text);
 
   // The caption is centred in the box 4 pixels below the button's top.
@@ -299,8 +299,8 @@ TEST_F(ButtonTest, DrawingFollowsTheState) {
   EXPECT_EQ(DrawLog(), (std::vector<DrawCall>{{"icon", 104, 55, 0, 32, 30}}));
 
   FakeGraphic checked("checked");
-  cCheckBox* box = new cCheckBox(3, 0, 100, 150, 20, 16, "Music", &font, &active, nullptr, nullptr, &grayed,
-                                 &checked, nullptr, nullptr, nullptr, nullptr, nullptr);
+  cCheckBox* box = new cCheckBox(3, 0, 100, 150, 20, 16, "Music", &font, &active, nullptr, nullptr, &grayed, &checked,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr);
   frame->AddChild(box);
   DrawLog().clear();
   cFontSystem::GetInstance()->FlushText();

@@ -89,12 +89,12 @@ TEST_F(DropListTest, ListOpensDownWhenItEndsByTheBottomLineElseUp) {
     int frameY, y, items;
     bool down;
   } cases[] = {
-      {0, 600, 6, true},   // 600 + 140 = 740
-      {0, 615, 6, true},   // 755 exactly
-      {0, 616, 6, false},  //
-      {0, 620, 6, false},  //
+      {0, 600, 6, true},     // 600 + 140 = 740
+      {0, 615, 6, true},     // 755 exactly
+      {0, 616, 6, false},    //
+      {0, 620, 6, false},    //
       {100, 520, 6, false},  // the absolute position counts
-      {0, 700, 0, true},   // an empty list is just its caps
+      {0, 700, 0, true},     // an empty list is just its caps
   };
   for (const Case& c : cases) {
     cWindow* frame = Add(new cWindow);
@@ -112,10 +112,10 @@ TEST_F(DropListTest, ItemUnderThePointerFollowsTheRowsOfTheOpenList) {
   struct Case {
     int x, y;
     int16_t item;
-  } downCases[] = {{10, 10, -2}, {10, 39, -1}, {10, 40, 0}, {10, 60, 0}, {10, 61, 1}, {10, 150, 5},
+  } downCases[] = {{10, 10, -2}, {10, 39, -1},  {10, 40, 0},  {10, 60, 0},   {10, 61, 1}, {10, 150, 5},
                    {10, 160, 5}, {10, 161, -1}, {-1, 50, -1}, {200, 50, -1}, {10, -5, -1}},
-    upCases[] = {{10, 10, -2}, {10, -130, 0}, {10, -110, 0}, {10, -109, 1}, {10, -10, 5}, {10, -131, -1},
-                 {10, 31, -1}, {250, -100, -1}};
+    upCases[] = {{10, 10, -2}, {10, -130, 0},  {10, -110, 0}, {10, -109, 1},
+                 {10, -10, 5}, {10, -131, -1}, {10, 31, -1},  {250, -100, -1}};
   down->m_State = 2;
   for (const Case& c : downCases) EXPECT_EQ(down->ItemAt(c.x, c.y), c.item) << "down at " << c.x << "," << c.y;
   up->m_State = 2;
@@ -246,8 +246,8 @@ TEST_F(DropListTest, DrawingShowsTheBoxByStateAndTheOpenListBelowOrAbove) {
   down->Draw();
   down->m_Input = false;
   down->Draw();
-  EXPECT_EQ(Draws(), (std::vector<std::string>{"top 100,600 200x30", "bottom 100,600 200x30",
-                                                "center_hi 100,600 200x30"}));
+  EXPECT_EQ(Draws(),
+            (std::vector<std::string>{"top 100,600 200x30", "bottom 100,600 200x30", "center_hi 100,600 200x30"}));
 
   Draws().clear();
   down->m_Input = true;
@@ -255,9 +255,8 @@ TEST_F(DropListTest, DrawingShowsTheBoxByStateAndTheOpenListBelowOrAbove) {
   RouteLeftDown(150, 615);
   down->SetHighlight(1);
   down->Draw();
-  EXPECT_EQ(Draws(), (std::vector<std::string>{"center 100,600 200x30", "cap_top 100,630 200x10",
-                                                "row 100,640 200x20", "row_hi 100,660 200x20",
-                                                "cap_bottom 100,680 200x10"}));
+  EXPECT_EQ(Draws(), (std::vector<std::string>{"center 100,600 200x30", "cap_top 100,630 200x10", "row 100,640 200x20",
+                                               "row_hi 100,660 200x20", "cap_bottom 100,680 200x10"}));
   EXPECT_TRUE(frame->m_Overlays.empty()) << "opened downward it needs no second pass";
   down->OnKey(27);
 
@@ -266,9 +265,8 @@ TEST_F(DropListTest, DrawingShowsTheBoxByStateAndTheOpenListBelowOrAbove) {
   frame->AddChild(up);
   RouteLeftDown(150, 715);
   up->Draw();
-  EXPECT_EQ(Draws(), (std::vector<std::string>{"center 100,700 200x30", "cap_top 100,640 200x10",
-                                                "row 100,650 200x20", "row 100,670 200x20",
-                                                "cap_bottom 100,690 200x10"}));
+  EXPECT_EQ(Draws(), (std::vector<std::string>{"center 100,700 200x30", "cap_top 100,640 200x10", "row 100,650 200x20",
+                                               "row 100,670 200x20", "cap_bottom 100,690 200x10"}));
   EXPECT_EQ(frame->m_Overlays, (std::vector<cWindow*>{up})) << "drawn once more over its siblings";
   up->OnKey(27);
   frame->m_Overlays.clear();

@@ -157,7 +157,9 @@ TEST_F(EditorTest, MultibyteTextEditsByCharacter) {
     cEditor* editor = NewEditor(&m_Font, 400);
     editor->SetMaxChars(5);
     editor->BeginEdit();
-    Type(editor, "a\x82\xa0" "b");
+    Type(editor,
+         "a\x82\xa0"
+         "b");
     // Backspace takes "b", then the two-byte character whole.
     editor->OnKey(8);
     editor->OnKey(8);

@@ -138,8 +138,8 @@ TEST_F(ListBoxTest, SelectionSendsOneEventPerChangeAndRefusesLinesThatDoNotExist
 TEST_F(ListBoxTest, AttachedScrollbarMirrorsTheLinesAndScrollsTheList) {
   cListBox* list = Add(MakeList(3));
   cVerticalScrollbar* bar = Add(new cVerticalScrollbar(9, 300, 100, 20, 90, 20, 0, 1, -1, false, false, false,
-                                                       static_cast<cGraphicAsset*>(nullptr), nullptr, nullptr,
-                                                       nullptr, nullptr, nullptr, nullptr, nullptr));
+                                                       static_cast<cGraphicAsset*>(nullptr), nullptr, nullptr, nullptr,
+                                                       nullptr, nullptr, nullptr, nullptr));
   bar->SetOwnerList(list);
   EXPECT_EQ(list->m_Scrollbar, bar);
   EXPECT_FALSE(bar->m_Input) << "3 lines fit in 4 rows";

@@ -126,9 +126,8 @@ TEST_F(ScrollbarTest, ThumbSitsAlongTheTrackAndPartsAreHitByThickness) {
   struct Case {
     int16_t along, across, part;
   } cases[] = {
-      {0, 10, 0},   {19, 10, 0},   {20, 10, 1},  {89, 10, 1}, {90, 10, 2}, {109, 10, 2},  {110, 10, 3},
-      {179, 10, 3}, {180, 10, 4},  {199, 0, 4},  {199, 19, 4}, {200, 10, -1}, {-1, 10, -1}, {50, -1, -1},
-      {50, 20, -1},
+      {0, 10, 0},   {19, 10, 0}, {20, 10, 1},  {89, 10, 1},   {90, 10, 2},  {109, 10, 2}, {110, 10, 3}, {179, 10, 3},
+      {180, 10, 4}, {199, 0, 4}, {199, 19, 4}, {200, 10, -1}, {-1, 10, -1}, {50, -1, -1}, {50, 20, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(v->HitPart(c.across, c.along), c.part) << "vertical at " << c.along;
@@ -230,13 +229,13 @@ TEST_F(ScrollbarTest, KeysActOnlyWithTheirFlags) {
     int16_t handled;
     int32_t position;  // from 50, page step 10
   } cases[] = {
-      {true, false, false, KEY_DOWN, 0, 50},   {true, true, false, KEY_DOWN, 1, 51},
-      {true, true, false, KEY_UP, 1, 49},      {true, true, false, KEY_RIGHT, 0, 50},
-      {false, true, false, KEY_RIGHT, 1, 51},  {false, true, false, KEY_LEFT, 1, 49},
-      {false, true, false, KEY_DOWN, 0, 50},   {true, false, false, KEY_PAGEDOWN, 0, 50},
+      {true, false, false, KEY_DOWN, 0, 50},    {true, true, false, KEY_DOWN, 1, 51},
+      {true, true, false, KEY_UP, 1, 49},       {true, true, false, KEY_RIGHT, 0, 50},
+      {false, true, false, KEY_RIGHT, 1, 51},   {false, true, false, KEY_LEFT, 1, 49},
+      {false, true, false, KEY_DOWN, 0, 50},    {true, false, false, KEY_PAGEDOWN, 0, 50},
       {true, false, true, KEY_PAGEDOWN, 1, 60}, {true, false, true, KEY_PAGEUP, 1, 40},
-      {true, false, false, KEY_HOME, 0, 50},   {true, false, true, KEY_HOME, 1, 0},
-      {true, false, true, KEY_END, 1, 160},    {true, true, true, 'A', 0, 50},
+      {true, false, false, KEY_HOME, 0, 50},    {true, false, true, KEY_HOME, 1, 0},
+      {true, false, true, KEY_END, 1, 160},     {true, true, true, 'A', 0, 50},
   };
   for (const Case& c : cases) {
     cScrollbar* bar = c.vertical ? static_cast<cScrollbar*>(MakeVertical()) : MakeHorizontal();
@@ -274,23 +273,23 @@ TEST_F(ScrollbarTest, DrawingShowsArrowsByStateAndTheThumbOnlyWhenUsable) {
   Pictures p;
   cVerticalScrollbar* v = Add(MakeVertical(&p));
   v->Draw();
-  EXPECT_EQ(Draws(), (std::vector<std::string>{"bg 300,120 20x160", "dec_grayed 300,100 20x20",
-                                                "inc 300,280 20x20", "thumb 300,120 20x20"}));
+  EXPECT_EQ(Draws(), (std::vector<std::string>{"bg 300,120 20x160", "dec_grayed 300,100 20x20", "inc 300,280 20x20",
+                                               "thumb 300,120 20x20"}));
 
   Draws().clear();
   v->SetValue(160);
   v->m_PressedPart = 0;
   v->Draw();
   EXPECT_EQ(Draws(), (std::vector<std::string>{"bg 300,120 20x160", "dec_pressed 300,100 20x20",
-                                                "inc_grayed 300,280 20x20", "thumb 300,260 20x20"}));
+                                               "inc_grayed 300,280 20x20", "thumb 300,260 20x20"}));
 
   // Disabled: grayed arrows and no thumb, yet a pressed arrow still shows pressed on the vertical bar.
   Draws().clear();
   v->m_Input = false;
   v->m_PressedPart = 4;
   v->Draw();
-  EXPECT_EQ(Draws(), (std::vector<std::string>{"bg 300,120 20x160", "dec_grayed 300,100 20x20",
-                                                "inc_pressed 300,280 20x20"}));
+  EXPECT_EQ(Draws(),
+            (std::vector<std::string>{"bg 300,120 20x160", "dec_grayed 300,100 20x20", "inc_pressed 300,280 20x20"}));
 
   Draws().clear();
   v->m_Input = true;
@@ -305,13 +304,13 @@ TEST_F(ScrollbarTest, DrawingShowsArrowsByStateAndTheThumbOnlyWhenUsable) {
   h->SetValue(80);
   h->Draw();
   EXPECT_EQ(Draws(), (std::vector<std::string>{"bg 120,300 160x20", "dec 100,300 20x20", "inc 280,300 20x20",
-                                                "thumb 190,300 20x20"}));
+                                               "thumb 190,300 20x20"}));
   Draws().clear();
   h->m_Input = false;
   h->m_PressedPart = 4;
   h->Draw();
-  EXPECT_EQ(Draws(), (std::vector<std::string>{"bg 120,300 160x20", "dec_grayed 100,300 20x20",
-                                                "inc_grayed 280,300 20x20"}));
+  EXPECT_EQ(Draws(),
+            (std::vector<std::string>{"bg 120,300 160x20", "dec_grayed 100,300 20x20", "inc_grayed 280,300 20x20"}));
 
   Draws().clear();
   h->m_Background = nullptr;

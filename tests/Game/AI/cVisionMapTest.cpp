@@ -38,7 +38,8 @@ protected:
   // The two bits of `side` in the cell's fog word: 0 in sight, 1 fogged, 2 unexplored.
   static uint32_t Pair(int side, int x, int y) {
     return (GlobalVisibilityMap::GetInstance()->GetWord(static_cast<int16_t>(x), static_cast<int16_t>(y)) >>
-            (2 * side)) & 3u;
+            (2 * side)) &
+           3u;
   }
   static int32_t DiscCells(const cVisionMap& vision, int value) {
     int32_t n = 0;
@@ -233,7 +234,8 @@ TEST_F(VisionMapTest, ABuildingUncoversItsDiscAndTakesItAlongToItsNewSide) {
   lair.RemoveFromMap();
   EXPECT_EQ(Pair(1, 20, 24), 1u);
   EXPECT_EQ(SideManager::GetVisionMap(1)->GetCount(GridPos(20, 20)), 0);
-  EXPECT_EQ(SideManager::GetVisionMap(1)->GetCount(GridPos(20, 30)), 1) << "a viewer outside its old disc keeps its count";
+  EXPECT_EQ(SideManager::GetVisionMap(1)->GetCount(GridPos(20, 30)), 1)
+      << "a viewer outside its old disc keeps its count";
   EXPECT_EQ(sector->m_objects.size(), 0);
 }
 

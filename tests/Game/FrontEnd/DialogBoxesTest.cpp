@@ -38,8 +38,7 @@ TEST_F(DialogBoxesTest, MessageBoxButtonModes) {
     const char* right;
     int mode;
     const char* centreText;
-  } cases[] = {
-      {"L", "R", 2, nullptr}, {"L", nullptr, 1, "L"}, {nullptr, "R", 1, "R"}, {nullptr, nullptr, 0, nullptr}};
+  } cases[] = {{"L", "R", 2, nullptr}, {"L", nullptr, 1, "L"}, {nullptr, "R", 1, "R"}, {nullptr, nullptr, 0, nullptr}};
   cMessageBoxMenu* box = cMessageBoxMenu::GetInstance();
   for (const auto& c : cases) {
     box->Show("Head", "Message", &Answer, c.left, c.right);

@@ -44,10 +44,9 @@ TEST(GameSetupTest, StoredFieldByFieldAtItsOffsets) {
     size_t offset;
     int size;
     uint32_t value;
-  } fields[] = {{260, 1, 1},          {261, 1, 0},          {262, 1, 1},    {265, 1, 1},      {266, 2, 3},
-                {268, 4, 0xFFFFFFFFu}, {272, 4, 1800000},    {276, 2, 4},    {278, 2, 5},      {280, 2, 2},
-                {282, 2, 1},          {284, 1, 0},          {285, 1, 1},    {293, 1, 1},      {294, 2, 128},
-                {296, 2, 192},        {298, 2, 8},          {300, 4, 0xA1B2C3D4u}};
+  } fields[] = {{260, 1, 1},       {261, 1, 0}, {262, 1, 1},   {265, 1, 1},   {266, 2, 3}, {268, 4, 0xFFFFFFFFu},
+                {272, 4, 1800000}, {276, 2, 4}, {278, 2, 5},   {280, 2, 2},   {282, 2, 1}, {284, 1, 0},
+                {285, 1, 1},       {293, 1, 1}, {294, 2, 128}, {296, 2, 192}, {298, 2, 8}, {300, 4, 0xA1B2C3D4u}};
   for (const auto& f : fields) EXPECT_EQ(le_n(&bytes[f.offset], f.size), f.value) << f.offset;
 
   GameSetup back;
@@ -79,7 +78,7 @@ TEST(GameSetupTest, TimeAndPointEntries) {
   const struct {
     int entry;
     int32_t time, points;
-  } cases[] = {{-1, 600000, 5000}, {0, 600000, 5000},  {1, 1200000, 10000}, {2, 1800000, 15000},
+  } cases[] = {{-1, 600000, 5000},  {0, 600000, 5000},  {1, 1200000, 10000}, {2, 1800000, 15000},
                {3, 2400000, 20000}, {4, 3000000, 5000}, {5, 3600000, 5000},  {6, 600000, 5000}};
   for (const auto& c : cases) {
     EXPECT_EQ(TimeLimitFromIndex(c.entry), c.time) << c.entry;

@@ -31,9 +31,9 @@ TEST(MapListEntryTest, SizeClassesFollowTheArea) {
 }
 
 TEST(MapListEntryTest, EachKeyBreaksTiesWithTheOthersAndKeepsEqualEntriesInPlace) {
-  const std::vector<MapListEntry> base = {Entry("delta", 200, 200, 4), Entry("Alpha", 300, 300, 2),
+  const std::vector<MapListEntry> base = {Entry("delta", 200, 200, 4),   Entry("Alpha", 300, 300, 2),
                                           Entry("charlie", 200, 200, 2), Entry("bravo", 100, 100, 4),
-                                          Entry("unread", 0, 0, 0), Entry("alpha", 100, 100, 2)};
+                                          Entry("unread", 0, 0, 0),      Entry("alpha", 100, 100, 2)};
   const struct {
     int key;
     const char* order;

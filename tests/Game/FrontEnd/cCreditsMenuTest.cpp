@@ -47,8 +47,9 @@ TEST_F(CreditsMenuTest, LinesKeepTheirOrderTypeTextAndColour) {
   const struct {
     const char* text;
     uint8_t type, red, green, blue;
-  } expected[] = {{"Quelmarch", 2, 255, 255, 0},  {" ", 0, 255, 255, 255},           {"Team", 1, 0, 255, 255},
-                  {"unknown colour", 0, 255, 255, 255}, {"red alone", 0, 10, 255, 255}, {"colour first", 0, 0, 0, 0},
+  } expected[] = {{"Quelmarch", 2, 255, 255, 0},  {" ", 0, 255, 255, 255},
+                  {"Team", 1, 0, 255, 255},       {"unknown colour", 0, 255, 255, 255},
+                  {"red alone", 0, 10, 255, 255}, {"colour first", 0, 0, 0, 0},
                   {"", 0, 255, 255, 255}};
   ASSERT_EQ(credits->m_LineCount, 7);
   const CreditsLine* line = credits->m_Lines;
@@ -65,8 +66,9 @@ TEST_F(CreditsMenuTest, LinesKeepTheirOrderTypeTextAndColour) {
 }
 
 TEST_F(CreditsMenuTest, TheTextRisesOnePixelPer30MsAndFadesInAtTheBottom) {
-  WriteCredits("<Credits><Line>first</Line><Line type=\"heading\">second</Line><Line type=\"big\">third</Line>"
-               "<Line>fourth</Line></Credits>");
+  WriteCredits(
+      "<Credits><Line>first</Line><Line type=\"heading\">second</Line><Line type=\"big\">third</Line>"
+      "<Line>fourth</Line></Credits>");
   cCreditsMenu* credits = OpenCredits();
   std::vector<CreditsShownLine> shown = Shown(credits);
   ASSERT_EQ(shown.size(), 1u) << "only the first line is inside the band";

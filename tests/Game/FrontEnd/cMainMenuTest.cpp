@@ -73,8 +73,7 @@ TEST_F(MainMenuTest, OpeningFillsTheLinesStartsTheSceneAndClosesTheMessageBox) {
   EXPECT_FALSE(cIntroSceneManager::IsScenePlaying());
   // Every widget the code names is in the description.
   for (const char* name : {"butt_campaign", "butt_skirmish", "butt_multiplayer", "butt_loadgame", "butt_tutorial",
-                           "butt_settings", "butt_editor", "butt_quit", "icon_title", "str_version",
-                           "str_copyright"})
+                           "butt_settings", "butt_editor", "butt_quit", "icon_title", "str_version", "str_copyright"})
     EXPECT_NE(menu->FindWidget(name), nullptr) << name;
 }
 

@@ -99,10 +99,10 @@ TEST_F(PlacementTest, OccupantsWaterAndScenery) {
     void (*put)(cMapGrid* cell, PlacementTest* t, cArmyInstance* walker, cArmyInstance* flyer);
     bool building, buildingNoFeatures, chest;
   } kCases[] = {
-      {"army on the footprint", -1, -1, [](cMapGrid* c, PlacementTest*, cArmyInstance* w, cArmyInstance*) { c->m_army = w; },
-       false, false, false},
-      {"flyer on the footprint", -1, -1, [](cMapGrid* c, PlacementTest*, cArmyInstance*, cArmyInstance* f) { c->m_army = f; },
-       true, true, true},
+      {"army on the footprint", -1, -1,
+       [](cMapGrid* c, PlacementTest*, cArmyInstance* w, cArmyInstance*) { c->m_army = w; }, false, false, false},
+      {"flyer on the footprint", -1, -1,
+       [](cMapGrid* c, PlacementTest*, cArmyInstance*, cArmyInstance* f) { c->m_army = f; }, true, true, true},
       {"army beside the footprint", -2, -2,
        [](cMapGrid* c, PlacementTest*, cArmyInstance* w, cArmyInstance*) { c->m_army = w; }, true, true, false},
       {"blocked footprint", -1, -1,
@@ -123,8 +123,8 @@ TEST_F(PlacementTest, OccupantsWaterAndScenery) {
        [](cMapGrid* c, PlacementTest* t, cArmyInstance*, cArmyInstance*) { c->m_zoneBuilding = &t->otherBuilding_; },
        false, false, false},
       {"chest in the circle", 6, 6,
-       [](cMapGrid* c, PlacementTest* t, cArmyInstance*, cArmyInstance*) { c->m_chest = &t->otherChest_; }, false, false,
-       false},
+       [](cMapGrid* c, PlacementTest* t, cArmyInstance*, cArmyInstance*) { c->m_chest = &t->otherChest_; }, false,
+       false, false},
       {"water in the circle", 6, 5,
        [](cMapGrid* c, PlacementTest*, cArmyInstance*, cArmyInstance*) { c->m_height = -100; }, false, false, false},
   };

@@ -17,7 +17,9 @@
 namespace {
 
 std::vector<std::string> g_Calls;
-void Hover(int16_t id, int32_t entered) { g_Calls.push_back("hover " + std::to_string(id) + " " + std::to_string(entered)); }
+void Hover(int16_t id, int32_t entered) {
+  g_Calls.push_back("hover " + std::to_string(id) + " " + std::to_string(entered));
+}
 void Click(int16_t id, int32_t pressed, int32_t button) {
   g_Calls.push_back("click " + std::to_string(id) + " " + std::to_string(pressed) + " " + std::to_string(button));
 }
@@ -63,9 +65,9 @@ TEST_F(FloatingWidgetTest, ImagesScaleTheirOffsetsBetweenResolutionClasses) {
   // A check box fills every list with flags 0xff (the overlay is 0x100).
   cFloatingCheckbox box(PackPosition(0, 0), 20, 20, 0);
   box.SetImage(image, 0xff);
-  for (const cFloatingImageList* list : {&box.m_images, &box.m_hoverImages, &box.m_pressedImages, &box.m_disabledImages,
-                                         &box.m_checkedImages, &box.m_checkedHoverImages, &box.m_checkedPressedImages,
-                                         &box.m_checkedDisabledImages})
+  for (const cFloatingImageList* list :
+       {&box.m_images, &box.m_hoverImages, &box.m_pressedImages, &box.m_disabledImages, &box.m_checkedImages,
+        &box.m_checkedHoverImages, &box.m_checkedPressedImages, &box.m_checkedDisabledImages})
     EXPECT_EQ(list->size(), 1);
   EXPECT_EQ(box.m_disabledOverlayImages.size(), 0);
 }
@@ -190,8 +192,8 @@ TEST_F(FloatingWidgetTest, CheckBoxesFlipOnReleaseAndIgnoreTheMiddleButton) {
 TEST_F(FloatingWidgetTest, ARadioGroupKeepsOneCheckedAndTakesTen) {
   cFloatingRadioGroup group;
   for (int16_t i = 0; i < 3; ++i)
-    EXPECT_EQ(group.AddMember(std::make_unique<cFloatingCheckbox>(PackPosition(static_cast<int16_t>(10 + 30 * i), 10), 20,
-                                                                 20, 1)),
+    EXPECT_EQ(group.AddMember(
+                  std::make_unique<cFloatingCheckbox>(PackPosition(static_cast<int16_t>(10 + 30 * i), 10), 20, 20, 1)),
               i);
   EXPECT_EQ(group.m_selected, 0);
   EXPECT_EQ(group.GetMember(1)->m_checked, 0);

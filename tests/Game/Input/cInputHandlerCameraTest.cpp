@@ -79,14 +79,10 @@ TEST_F(cInputHandlerCameraTest, TheStartCameraAndTheKeyAndEdgeSteps) {
     int16_t mouseX, mouseY;
     float dx, dy;
   } cases[] = {
-      {"W", {'W', 0}, 512, 384, 0.0f, 306.0f},
-      {"top edge", {0, 0}, 512, 2, 0.0f, 204.0f},
-      {"bottom edge", {0, 0}, 512, 765, 0.0f, -204.0f},
-      {"W at the top edge", {'W', 0}, 512, 1, 0.0f, 306.0f},
-      {"W and S", {'W', 'S'}, 512, 384, 0.0f, 0.0f},
-      {"W with CTRL", {'W', KEY_LCTRL}, 512, 384, 0.0f, 0.0f},
-      {"A", {'A', 0}, 512, 384, -306.0f, 0.0f},
-      {"right edge", {0, 0}, 1020, 384, 204.0f, 0.0f},
+      {"W", {'W', 0}, 512, 384, 0.0f, 306.0f},          {"top edge", {0, 0}, 512, 2, 0.0f, 204.0f},
+      {"bottom edge", {0, 0}, 512, 765, 0.0f, -204.0f}, {"W at the top edge", {'W', 0}, 512, 1, 0.0f, 306.0f},
+      {"W and S", {'W', 'S'}, 512, 384, 0.0f, 0.0f},    {"W with CTRL", {'W', KEY_LCTRL}, 512, 384, 0.0f, 0.0f},
+      {"A", {'A', 0}, 512, 384, -306.0f, 0.0f},         {"right edge", {0, 0}, 1020, 384, 204.0f, 0.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

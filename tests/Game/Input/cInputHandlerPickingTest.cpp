@@ -144,8 +144,9 @@ struct Target {
 
 cMapObjectActiveInstance* Place(InstanceId id, int32_t kind, Actor* actor) {
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  cMapObjectActiveInstance* o = kind == KIND_BUILDING ? static_cast<cMapObjectActiveInstance*>(table->CreateBlankLair(id))
-                                                      : static_cast<cMapObjectActiveInstance*>(table->CreateBlankArmy(id));
+  cMapObjectActiveInstance* o = kind == KIND_BUILDING
+                                    ? static_cast<cMapObjectActiveInstance*>(table->CreateBlankLair(id))
+                                    : static_cast<cMapObjectActiveInstance*>(table->CreateBlankArmy(id));
   if (!o) return nullptr;
   o->LinkAll();
   o->m_actor = actor;

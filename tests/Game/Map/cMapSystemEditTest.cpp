@@ -124,8 +124,8 @@ TEST_F(MapEditTest, RecomputingShadowsDropsTheGrassPatchesOfTheRegion) {
   map->RecomputeShadows(GridPos(3, 3), GridPos(7, 7), 0.0f, 0.5f, 2);
   std::vector<std::pair<int, int>> left;
   for (const GrassPatch& p : patches) left.emplace_back(p.x, p.y);
-  const std::vector<std::pair<int, int>> expected = {{0, 10},  {0, 20},  {5, 10},  {5, 20},  {10, 10},
-                                                     {10, 20}, {20, 0},  {20, 5},  {20, 10}, {20, 20}};
+  const std::vector<std::pair<int, int>> expected = {{0, 10},  {0, 20}, {5, 10}, {5, 20},  {10, 10},
+                                                     {10, 20}, {20, 0}, {20, 5}, {20, 10}, {20, 20}};
   EXPECT_EQ(left, expected);
 }
 
@@ -158,7 +158,8 @@ protected:
     win32::ClearPathCache();
   }
   static bool ErrorShown() {
-    return cMessageBoxMenu::HasInstance() && cMessageBoxMenu::GetInstance()->m_ButtonMode == cMessageBoxMenu::kOneButton;
+    return cMessageBoxMenu::HasInstance() &&
+           cMessageBoxMenu::GetInstance()->m_ButtonMode == cMessageBoxMenu::kOneButton;
   }
 
   struct Fixture : MapFixture {
@@ -203,8 +204,10 @@ TEST_F(MapImportTest, TheFirstSchemeCanBeChosenAndTheColourMapPaintsTerrainIds) 
 
   // Colours: the catalogue's second terrain (index 1) has id 7.
   map_.WriteGameData(
-      "  <Terrain name=\"Short Grass hi\" file=\"Grass01\" id=\"15\"><StratColor red=\"0\" green=\"200\" blue=\"0\"/></Terrain>\n"
-      "  <Terrain name=\"Cliff\" file=\"Rock01\" id=\"7\"><StratColor red=\"200\" green=\"200\" blue=\"200\"/></Terrain>\n");
+      "  <Terrain name=\"Short Grass hi\" file=\"Grass01\" id=\"15\"><StratColor red=\"0\" green=\"200\" "
+      "blue=\"0\"/></Terrain>\n"
+      "  <Terrain name=\"Cliff\" file=\"Rock01\" id=\"7\"><StratColor red=\"200\" green=\"200\" "
+      "blue=\"200\"/></Terrain>\n");
   cTerrainSystem::GetInstance()->LoadTerrainData(nullptr);
   std::vector<uint32_t> colours(16, 0x00C800);
   colours[0] = 0xC8C8C8;

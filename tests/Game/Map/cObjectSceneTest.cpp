@@ -173,7 +173,8 @@ TEST_F(cObjectSceneTest, RandomSceneDrawsOneDieRollPerLaterCandidate) {
   cDice::GetInstance()->Seed(9);
   const uint32_t next = cDice::GetInstance()->Random32();
   cDice::GetInstance()->Seed(9);
-  cObjectScene* scene = LoadText("<RandomObjectScene><ObjectScene><SkyBox name=\"only\"/></ObjectScene></RandomObjectScene>");
+  cObjectScene* scene =
+      LoadText("<RandomObjectScene><ObjectScene><SkyBox name=\"only\"/></ObjectScene></RandomObjectScene>");
   EXPECT_STREQ(scene->sky_box.name.GetText(), "only");
   EXPECT_EQ(cDice::GetInstance()->Random32(), next);
 }

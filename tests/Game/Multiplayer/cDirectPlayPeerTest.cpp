@@ -66,7 +66,8 @@ struct Machine {
                        [&](const std::string& l) { return l.find(needle) != std::string::npos; });
   }
   int Count(int32_t code) const {
-    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.code == code; }));
+    return static_cast<int>(
+        std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.code == code; }));
   }
 };
 
@@ -87,8 +88,8 @@ void EventCallback(int32_t code, const char* name, int16_t length, uint32_t id) 
   g_acting->events.push_back({code, std::string(name, static_cast<size_t>(length)), id, listed});
 }
 
-void FoundCallback(const GUID&, const char* name, int16_t maxPlayers, int16_t currentPlayers,
-                   IDirectPlay8Address* host, IDirectPlay8Address* device) {
+void FoundCallback(const GUID&, const char* name, int16_t maxPlayers, int16_t currentPlayers, IDirectPlay8Address* host,
+                   IDirectPlay8Address* device) {
   g_acting->found.push_back({name, maxPlayers, currentPlayers, host});
   if (device != nullptr) device->Release();
 }
@@ -151,7 +152,8 @@ int16_t Join(Machine& joiner, Machine& host, const char* name, std::vector<Machi
   w.others.insert(w.others.begin(), &host);
   joiner.context.Machine().waitHook = &PumpOthersThenReturn;
   joiner.context.Machine().waitHookContext = &w;
-  IDirectPlay8Address* made = address == nullptr ? MakeAddress("127.0.0.1", host.context.Machine().listenPort) : nullptr;
+  IDirectPlay8Address* made =
+      address == nullptr ? MakeAddress("127.0.0.1", host.context.Machine().listenPort) : nullptr;
   int16_t result = Use(joiner)->Connect(address != nullptr ? address : made, nullptr, cString(name), cString(name));
   if (made != nullptr) made->Release();
   joiner.context.Machine().waitHook = nullptr;
@@ -170,9 +172,9 @@ struct ThreeMachines : ::testing::Test {
     HostTestGame(h);
     ASSERT_EQ(0, Join(a, h, "Ann"));
     ASSERT_EQ(0, Join(b, h, "Bob", {&a}));
-    ASSERT_TRUE(PumpUntil(
-        [&] { return PlayerIds(h).size() == 3 && PlayerIds(a).size() == 3 && PlayerIds(b).size() == 3; },
-        [&] { PollAll(all); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return PlayerIds(h).size() == 3 && PlayerIds(a).size() == 3 && PlayerIds(b).size() == 3; },
+                  [&] { PollAll(all); }));
   }
   void TearDown() override { cNetContext::SetCurrent(nullptr); }
   uint32_t IdOf(Machine& m) { return Use(m)->GetLocalPlayer()->m_Id; }
@@ -278,8 +280,13 @@ TEST_F(ThreeMachines, APlayerWhoLeavesIsAnnouncedWhileStillListed) {
   uint32_t bId = IdOf(b);
   Use(b)->RequestClose();
   Poll(b, true);
-  ASSERT_TRUE(PumpUntil([&] { return h.Count(cDirectPlayPeer::EVENT_PLAYER_LEFT) == 1 && a.Count(cDirectPlayPeer::EVENT_PLAYER_LEFT) == 1; },
-                        [&] { PollAll({&h, &a}); }));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return h.Count(cDirectPlayPeer::EVENT_PLAYER_LEFT) == 1 && a.Count(cDirectPlayPeer::EVENT_PLAYER_LEFT) == 1;
+      },
+      [&] {
+        PollAll({&h, &a});
+      }));
   for (Machine* m : {&h, &a}) {
     const Event& left = m->events.back();
     EXPECT_EQ(bId, left.id);
@@ -298,9 +305,14 @@ TEST_F(ThreeMachines, TheHostClosingEndsTheSessionOnTheClients) {
   EXPECT_FALSE(Use(h)->IsHost());
   EXPECT_EQ(0, Use(h)->GetPlayerCount());
   // Well within the peer time-out: the clients are told.
-  ASSERT_TRUE(PumpUntil([&] { return a.Count(cDirectPlayPeer::EVENT_SESSION_TERMINATED) == 1 &&
-                                     b.Count(cDirectPlayPeer::EVENT_SESSION_TERMINATED) == 1; },
-                        [&] { PollAll({&a, &b}); }));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return a.Count(cDirectPlayPeer::EVENT_SESSION_TERMINATED) == 1 &&
+               b.Count(cDirectPlayPeer::EVENT_SESSION_TERMINATED) == 1;
+      },
+      [&] {
+        PollAll({&a, &b});
+      }));
 }
 
 TEST_F(ThreeMachines, ACloseOrDestructionInsideAPollWaitsForTheOutermostPoll) {
@@ -314,7 +326,11 @@ TEST_F(ThreeMachines, ACloseOrDestructionInsideAPollWaitsForTheOutermostPoll) {
   };
   ASSERT_EQ(0, Use(a)->Send("one", 3, -1, false, false, true));
   ASSERT_EQ(0, Use(a)->Send("two", 3, -1, false, false, true));
-  ASSERT_TRUE(PumpUntil([&] { return h.received.size() >= 4; }, [&] { PollAll({&a, &b}); Poll(h); }));
+  ASSERT_TRUE(PumpUntil([&] { return h.received.size() >= 4; },
+                        [&] {
+                          PollAll({&a, &b});
+                          Poll(h);
+                        }));
   EXPECT_EQ("one", h.received[0].text);
   EXPECT_EQ("echo", h.received[1].text) << "the nested poll delivers only the sends made since";
   EXPECT_EQ("two", h.received[2].text);
@@ -325,7 +341,11 @@ TEST_F(ThreeMachines, ACloseOrDestructionInsideAPollWaitsForTheOutermostPoll) {
   EXPECT_TRUE(Use(h)->IsHost()) << "no close inside the poll";
   h.onReceive = [&](const Received&) { cDirectPlayPeer::DestroyInstance(); };
   ASSERT_EQ(0, Use(a)->Send("three", 5, -1, false, false, true));
-  ASSERT_TRUE(PumpUntil([&] { return !h.context.HasPeer(); }, [&] { PollAll({&a, &b}); if (h.context.HasPeer()) Poll(h); }));
+  ASSERT_TRUE(PumpUntil([&] { return !h.context.HasPeer(); },
+                        [&] {
+                          PollAll({&a, &b});
+                          if (h.context.HasPeer()) Poll(h);
+                        }));
   h.onReceive = nullptr;
   cDirectPlayPeer* fresh = Use(h);
   EXPECT_FALSE(fresh->IsHost());

@@ -14,12 +14,8 @@ namespace {
 
 class ModificationTest : public ObjectsFixture {
 protected:
-  void SetUp() override {
-    ObjectsFixture::SetUp();
-  }
-  void TearDown() override {
-    ObjectsFixture::TearDown();
-  }
+  void SetUp() override { ObjectsFixture::SetUp(); }
+  void TearDown() override { ObjectsFixture::TearDown(); }
   static cModificationManager* LoadWith(const std::string& mods) {
     std::string data = DemoGameData();
     data.insert(data.rfind("</GameData>"), mods);

@@ -26,9 +26,7 @@ protected:
     win32::ClearPathCache();
     Load();
   }
-  void TearDown() override {
-    ObjectsFixture::TearDown();
-  }
+  void TearDown() override { ObjectsFixture::TearDown(); }
   static cModificationManager* Mods() { return cModificationManager::GetInstance(); }
   static ProductionOption* Spearmen(cBuildingInstance* b) { return b->FindProductionOption(0, kSpearman); }
 };

@@ -21,9 +21,7 @@ protected:
     win32::ClearPathCache();
     Load();
   }
-  void TearDown() override {
-    ObjectsFixture::TearDown();
-  }
+  void TearDown() override { ObjectsFixture::TearDown(); }
 };
 
 TEST_F(LairTest, MortalsAreAlwaysHostileAndDemonsOfItsRealmRollHigher) {

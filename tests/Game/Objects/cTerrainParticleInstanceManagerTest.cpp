@@ -144,8 +144,8 @@ TEST_F(TerrainParticleTest, SavingWritesOnlyRunningEmittersAndLoadingStartsThemA
 
   cTerrainParticleInstanceManager::DestroyInstance();
   // An emitter of a script that is not loaded is dropped at load, and so at the next save.
-  Bytes withUnknown = Section(3, {Entry(60, 120, 5, 1.5f, "Smoke"), Entry(1, 2, 3, 0, "Lava"),
-                                  Entry(180, 240, 7, 0.25f, "Mist")});
+  Bytes withUnknown =
+      Section(3, {Entry(60, 120, 5, 1.5f, "Smoke"), Entry(1, 2, 3, 0, "Lava"), Entry(180, 240, 7, 0.25f, "Mist")});
   ASSERT_TRUE(LoadBytes(withUnknown));
   EXPECT_EQ(Manager()->GetCount(), 2);
   EXPECT_EQ(Saved(), saved);

@@ -18,7 +18,7 @@ const Rating kRatings[] = {
     {"NVIDIA GeForce FX 5700", 20, 45, 1},
     {"NVIDIA GeForce FX 5200", 20, 25, 0},
     {"NVIDIA GeForce FX 5950 Ultra", 20, 68, 2},
-    {"NVIDIA GeForce 6800", 20, 80, 3},       // no "fx": the number follows "geforce"
+    {"NVIDIA GeForce 6800", 20, 80, 3},  // no "fx": the number follows "geforce"
     {"NVIDIA GeForce FX 5900", 20, 62, 2},
     {"NVIDIA GeForce4 Ti 4600", 14, 25, 0},
     {"RADEON 9600 XT", 20, 33, 1},

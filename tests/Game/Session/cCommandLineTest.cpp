@@ -46,8 +46,7 @@ TEST(cCommandLineTest, EveryOptionPrefixAndBadValue) {
       {"-LOBBYX", {1, 0, 0, "", "", "", "", 0, 1, 0, 2, 1, 0}},
       {"-NUMPLAYERS:4 -HOST", {0, 1, 4, "", "", "", "", 0, 1, 0, 2, 1, 0}},
       {"-IP:192.168.0.7 -VICTORY:2", {0, 0, 0, "192.168.0.7", "", "", "", 2, 1, 0, 2, 1, 0}},
-      {"-HIDDENMAP:1 -NEUTRALS:0 -RESOURCE:3 -AIRESIGNS:0 -PLOBBYID:77",
-       {0, 0, 0, "", "", "", "", 0, 0, 1, 0, 3, 77}},
+      {"-HIDDENMAP:1 -NEUTRALS:0 -RESOURCE:3 -AIRESIGNS:0 -PLOBBYID:77", {0, 0, 0, "", "", "", "", 0, 0, 1, 0, 3, 77}},
       {"-LEVEL:\"Twin Rivers\" -PNAME:\"Aline\" -HNAME:\"Host Box\"",
        {0, 0, 0, "", "Twin Rivers", "Aline", "Host Box", 0, 1, 0, 2, 1, 0}},
       // A quoted option needs its quote; a missing closing quote takes the rest.

@@ -6,12 +6,31 @@ namespace {
 
 class GameSettingsTest : public SettingsFixture {};
 
-const char* const kSavedValues[] = {
-    "PreviousGameName", "PreviousIP",    "PreviousPlayerName", "NumPlayers",     "ConnectionMethod",
-    "script_debug_level", "ai_debug_level", "developer",        "playerName",     "gameSpeed",
-    "scrollSpeed",      "zoomSpeed",     "rotateSpeed",        "mouseSpeed",     "campaign",
-    "unit_behind_building", "blood",     "show_groupid",       "show_namebar",   "show_promotebox",
-    "check_building_visibility", "write_comms_log", "playerHiddenMap", "playerFogOfWar", "playerAIResigns"};
+const char* const kSavedValues[] = {"PreviousGameName",
+                                    "PreviousIP",
+                                    "PreviousPlayerName",
+                                    "NumPlayers",
+                                    "ConnectionMethod",
+                                    "script_debug_level",
+                                    "ai_debug_level",
+                                    "developer",
+                                    "playerName",
+                                    "gameSpeed",
+                                    "scrollSpeed",
+                                    "zoomSpeed",
+                                    "rotateSpeed",
+                                    "mouseSpeed",
+                                    "campaign",
+                                    "unit_behind_building",
+                                    "blood",
+                                    "show_groupid",
+                                    "show_namebar",
+                                    "show_promotebox",
+                                    "check_building_visibility",
+                                    "write_comms_log",
+                                    "playerHiddenMap",
+                                    "playerFogOfWar",
+                                    "playerAIResigns"};
 
 }  // namespace
 
@@ -57,10 +76,10 @@ TEST_F(GameSettingsTest, ValuesOfAnotherWidthReadAsTheKindsDefault) {
   const int64_t wide = 7;
   const int32_t dword = 7;
   const int32_t four = 1;
-  WriteRaw("GameSettings", "NumPlayers", REG_BINARY, &wide, 8);      // present: 0, not Load's 2
+  WriteRaw("GameSettings", "NumPlayers", REG_BINARY, &wide, 8);        // present: 0, not Load's 2
   WriteRaw("GameSettings", "ConnectionMethod", REG_DWORD, &dword, 4);  // the type is not checked
-  WriteRaw("GameSettings", "playerFogOfWar", REG_BINARY, &four, 4);  // a flag written as an integer
-  WriteRaw("GameSettings", "playerName", REG_BINARY, "abc", 4);     // a text of the wrong type
+  WriteRaw("GameSettings", "playerFogOfWar", REG_BINARY, &four, 4);    // a flag written as an integer
+  WriteRaw("GameSettings", "playerName", REG_BINARY, "abc", 4);        // a text of the wrong type
   cGameSettings* s = cGameSettings::GetInstance();
   EXPECT_EQ(s->GetNumPlayers(), 0);
   EXPECT_EQ(s->GetConnectionMethod(), 7);

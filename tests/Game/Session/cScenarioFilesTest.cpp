@@ -140,7 +140,8 @@ TEST_F(ScenarioFilesTest, FileListsGoNewestFirstAndByNameWhenWrittenTogether) {
     ASSERT_EQ(utime((std::string("Saves/") + s.name).c_str(), &times), 0);
   }
   cFileList list;
-  ASSERT_TRUE(list.Fill("Saves\\*.sav", [](const char* n) { return n[0] != '.'; }, 7, true));
+  ASSERT_TRUE(list.Fill(
+      "Saves\\*.sav", [](const char* n) { return n[0] != '.'; }, 7, true));
   std::vector<std::string> names;
   for (int i = 0; i < list.GetCount(); ++i) names.push_back(list.GetName(i));
   EXPECT_EQ(names, (std::vector<std::string>{"z.sav", "b.sav", "a.sav", "C.sav"}));

@@ -1419,7 +1419,8 @@ TEST_F(QuelmarchXvfbPacing, IdleMainMenuKeepsToTheRefreshOnAFractionOfACore) {
   // waits wake late and its frames bunch, so the rate is judged only on a quiet machine.
   if (idle.waitingCores < 0.1) {
     EXPECT_GT(idle.framesPerSecond, 0.6 * refresh) << "the menu fell well below the refresh of " << refresh << " Hz";
-    EXPECT_LT(idle.framesPerSecond, 1.2 * refresh) << "the menu presents faster than the refresh of " << refresh << " Hz";
+    EXPECT_LT(idle.framesPerSecond, 1.2 * refresh)
+        << "the menu presents faster than the refresh of " << refresh << " Hz";
   }
   EXPECT_LT(idle.loopCores, 0.5) << "the main loop is busy between frames";
   RecordProperty("frames_per_second", std::to_string(idle.framesPerSecond));

@@ -88,9 +88,9 @@ TEST(D3D9Format, PixelAndBlockSizes) {
       {D3DFMT_D24S8, 4, 4, 2, 8, 2, 2},
       {D3DFMT_A16B16G16R16F, 8, 8, 3, 24, 1, 1},
       {D3DFMT_A32B32G32R32F, 16, 16, 1, 16, 1, 1},
-      {D3DFMT_DXT1, 0, 8, 10, 24, 10, 3},   // 3 blocks across, 3 block rows
+      {D3DFMT_DXT1, 0, 8, 10, 24, 10, 3},  // 3 blocks across, 3 block rows
       {D3DFMT_DXT5, 0, 16, 4, 16, 4, 1},
-      {D3DFMT_DXT3, 0, 16, 1, 16, 1, 1},    // a 1x1 level still takes a whole block
+      {D3DFMT_DXT3, 0, 16, 1, 16, 1, 1},  // a 1x1 level still takes a whole block
   };
   for (const Row& r : rows) {
     D3D9FormatInfo info;
@@ -124,15 +124,11 @@ TEST(D3D9Format, ColoursSurviveEncodingWhereTheFormatHoldsThem) {
     D3DFORMAT format;
     D3DCOLOR in, out;
   } rows[] = {
-      {D3DFMT_A8R8G8B8, 0x80FF4020, 0x80FF4020},
-      {D3DFMT_X8R8G8B8, 0x00FF4020, 0xFFFF4020},  // no alpha: reads opaque
-      {D3DFMT_R5G6B5, 0xFFFF0000, 0xFFFF0000},
-      {D3DFMT_R5G6B5, 0xFF00FF00, 0xFF00FF00},
+      {D3DFMT_A8R8G8B8, 0x80FF4020, 0x80FF4020}, {D3DFMT_X8R8G8B8, 0x00FF4020, 0xFFFF4020},  // no alpha: reads opaque
+      {D3DFMT_R5G6B5, 0xFFFF0000, 0xFFFF0000},   {D3DFMT_R5G6B5, 0xFF00FF00, 0xFF00FF00},
       {D3DFMT_A1R5G5B5, 0x7F0000FF, 0x000000FF},  // alpha below half: the bit is clear
-      {D3DFMT_A4R4G4B4, 0xFF112233, 0xFF112233},
-      {D3DFMT_A8, 0x40123456, 0x40000000},
-      {D3DFMT_R32F, 0xFF800000, 0xFF800000},
-      {D3DFMT_A16B16G16R16F, 0x80FF0080, 0x80FF0080},
+      {D3DFMT_A4R4G4B4, 0xFF112233, 0xFF112233}, {D3DFMT_A8, 0x40123456, 0x40000000},
+      {D3DFMT_R32F, 0xFF800000, 0xFF800000},     {D3DFMT_A16B16G16R16F, 0x80FF0080, 0x80FF0080},
   };
   for (const Row& r : rows) {
     BYTE pixel[16] = {};
@@ -165,8 +161,8 @@ TEST(D3D9Format, VertexStridesOfTheEngineLayouts) {
   struct Row {
     DWORD fvf;
     UINT stride;
-  } rows[] = {{0x144, 28}, {0x152, 36}, {0x4D2, 64}, {0x10142, 28}, {0x142, 24},
-              {0x540452, 72}, {0x62, 20}, {0x156, 40}};
+  } rows[] = {{0x144, 28}, {0x152, 36},    {0x4D2, 64}, {0x10142, 28},
+              {0x142, 24}, {0x540452, 72}, {0x62, 20},  {0x156, 40}};
   for (const Row& r : rows) EXPECT_EQ(d3d9_fvf_stride(r.fvf), r.stride) << std::hex << r.fvf;
   EXPECT_EQ(d3d9_fvf_stride(D3DFVF_DIFFUSE), 0u);  // no position
   EXPECT_EQ(d3d9_vertex_count(D3DPT_TRIANGLESTRIP, 4), 6u);

@@ -104,8 +104,7 @@ struct Scene {
   std::vector<Probe> probes;
 };
 
-const D3DCOLOR kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
-               kBlack = 0xFF000000;
+const D3DCOLOR kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
 
 // Edges half a pixel before the pixel centres, as Direct3D places them: a half-pixel slip
 // shows at the edges.
@@ -218,7 +217,7 @@ void render_target_stretched(Ctx& c) {
 
 // The device alone, drawing into its back buffer; each scene begins and ends its own scene.
 class GlDeviceXvfb : public xvfbtest::XvfbDeviceTest {
- protected:
+protected:
   GlDeviceXvfb() : XvfbDeviceTest({kSize, false, xvfbtest::Depth::None, false}) {}
 
   // The back buffer as drawn, read through GetRenderTargetData.
@@ -226,8 +225,7 @@ class GlDeviceXvfb : public xvfbtest::XvfbDeviceTest {
     std::vector<D3DCOLOR> out;
     IDirect3DSurface9 *back = nullptr, *copy = nullptr;
     if (dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK) return out;
-    if (dev->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr) ==
-            D3D_OK &&
+    if (dev->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr) == D3D_OK &&
         dev->GetRenderTargetData(back, copy) == D3D_OK) {
       D3DLOCKED_RECT lr;
       if (copy->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
@@ -268,21 +266,38 @@ std::string run(IDirect3DDevice9* device, const Scene& scene) {
 
 TEST_F(GlDeviceXvfb, SmallScenesDrawTheirPixels) {
   const Scene scenes[] = {
-      {"pre-transformed quad", pretransformed_quad,
-       {{8, 8, kRed}, {23, 23, kRed}, {24, 24, kBlue}, {7, 8, kBlue}, {8, 7, kBlue}, {16, 24, kBlue},
-        {40, 40, kBlue}}},
-      {"transformed quads with culling", transformed_quads,
+      {"pre-transformed quad",
+       pretransformed_quad,
+       {{8, 8, kRed}, {23, 23, kRed}, {24, 24, kBlue}, {7, 8, kBlue}, {8, 7, kBlue}, {16, 24, kBlue}, {40, 40, kBlue}}},
+      {"transformed quads with culling",
+       transformed_quads,
        {{16, 16, kGreen}, {31, 31, kGreen}, {15, 16, kBlue}, {16, 15, kBlue}, {32, 32, kBlue}, {44, 36, kBlue}}},
-      {"texture wrapped and clamped", textured_wrap_and_clamp,
-       {{4, 4, kRed}, {12, 4, kGreen}, {20, 4, kRed}, {4, 12, kBlue}, {28, 28, kWhite},
-        {36, 4, kRed}, {44, 4, kGreen}, {60, 4, kGreen}, {36, 28, kBlue}, {60, 28, kWhite}}},
+      {"texture wrapped and clamped",
+       textured_wrap_and_clamp,
+       {{4, 4, kRed},
+        {12, 4, kGreen},
+        {20, 4, kRed},
+        {4, 12, kBlue},
+        {28, 28, kWhite},
+        {36, 4, kRed},
+        {44, 4, kGreen},
+        {60, 4, kGreen},
+        {36, 28, kBlue},
+        {60, 28, kWhite}}},
       {"alpha blending", alpha_blending, {{16, 16, 0xFF80007F}, {48, 16, 0xFF00FFFF}, {16, 48, kBlue}}},
       {"alpha test", alpha_test, {{16, 16, kBlue}, {48, 16, kRed}}},
       {"stencil mask", stencil_mask, {{8, 8, kBlack}, {16, 16, kWhite}, {47, 47, kWhite}, {48, 48, kBlack}}},
       {"clear inside the viewport", clear_in_viewport, {{8, 8, kRed}, {23, 23, kRed}, {7, 7, kBlue}, {24, 8, kBlue}}},
-      {"render target drawn into and stretched", render_target_stretched,
-       {{40, 40, kRed}, {47, 63, kRed}, {48, 40, kGreen}, {63, 63, kGreen}, {31, 31, kBlue}, {4, 40, kRed},
-        {12, 40, kGreen}, {20, 40, kBlue}}},
+      {"render target drawn into and stretched",
+       render_target_stretched,
+       {{40, 40, kRed},
+        {47, 63, kRed},
+        {48, 40, kGreen},
+        {63, 63, kGreen},
+        {31, 31, kBlue},
+        {4, 40, kRed},
+        {12, 40, kGreen},
+        {20, 40, kBlue}}},
   };
 
   // The null backend takes the same calls.
@@ -291,8 +306,7 @@ TEST_F(GlDeviceXvfb, SmallScenesDrawTheirPixels) {
   ASSERT_NE(null_d3d, nullptr);
   D3DPRESENT_PARAMETERS pp = parameters(nullptr);
   IDirect3DDevice9* null_device = nullptr;
-  ASSERT_EQ(null_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                   &null_device),
+  ASSERT_EQ(null_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &null_device),
             D3D_OK);
 
   for (const Scene& scene : scenes) {
@@ -305,8 +319,8 @@ TEST_F(GlDeviceXvfb, SmallScenesDrawTheirPixels) {
     ASSERT_EQ(pixels.size(), kSize * kSize) << scene.name;
     for (const Probe& p : scene.probes) {
       const D3DCOLOR got = pixels[p.y * kSize + p.x];
-      EXPECT_TRUE(near(got, p.color, 2)) << scene.name << " at (" << p.x << ", " << p.y << "): " << std::hex
-                                         << got << " not " << p.color;
+      EXPECT_TRUE(near(got, p.color, 2)) << scene.name << " at (" << p.x << ", " << p.y << "): " << std::hex << got
+                                         << " not " << p.color;
     }
   }
   EXPECT_EQ(null_device->Release(), 0u);
@@ -333,9 +347,9 @@ TEST_F(GlDeviceXvfb, ScreenshotOfAFrameMatchesWhatWasDrawn) {
   D3DDISPLAYMODE mode;
   ASSERT_EQ(device->GetDisplayMode(0, &mode), D3D_OK);
   IDirect3DSurface9* shot = nullptr;
-  ASSERT_EQ(device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &shot,
-                                                nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &shot, nullptr),
+      D3D_OK);
   ASSERT_EQ(device->GetFrontBufferData(0, shot), D3D_OK);
   D3DLOCKED_RECT lr;
   ASSERT_EQ(shot->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
@@ -425,8 +439,8 @@ TEST_F(GlDeviceXvfb, TheGammaRampIsAppliedToTheWindowOnlyWhenItChangesSomething)
       }
       return static_cast<DWORD>(v & 0xFF);
     };
-    const D3DCOLOR c = 0xFF000000u | (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) |
-                       channel(image->blue_mask);
+    const D3DCOLOR c =
+        0xFF000000u | (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) | channel(image->blue_mask);
     XDestroyImage(image);
     return c;
   };
@@ -517,9 +531,8 @@ TEST_F(GlDeviceXvfb, AThousandSpritesCompileNoProgramAfterTheFirstFrame) {
       }
       const float x = static_cast<float>(i % 32) * 2 - 32, y = 32 - static_cast<float>(i / 32) * 2;
       const D3DCOLOR col = 0xC0FFFFFF;
-      const WorldVertex q[6] = {{x, y, 1, col, 0, 0},         {x + 2, y, 1, col, 1, 0}, {x, y - 2, 1, col, 0, 1},
-                                {x + 2, y, 1, col, 1, 0},     {x + 2, y - 2, 1, col, 1, 1},
-                                {x, y - 2, 1, col, 0, 1}};
+      const WorldVertex q[6] = {{x, y, 1, col, 0, 0},     {x + 2, y, 1, col, 1, 0},     {x, y - 2, 1, col, 0, 1},
+                                {x + 2, y, 1, col, 1, 0}, {x + 2, y - 2, 1, col, 1, 1}, {x, y - 2, 1, col, 0, 1}};
       std::memcpy(data + written * sizeof(WorldVertex), q, sizeof(q));
       written += 6;
     }
@@ -589,7 +602,8 @@ TEST_F(GlDeviceXvfb, TextureFormatsAndLevelsSampleAsDecoded) {
       BYTE block[16];
       std::memset(block, 0, sizeof(block));
       BYTE* colour = k.format == D3DFMT_DXT1 ? block : block + 8;
-      const WORD c565 = static_cast<WORD>(((k.color >> 8) & 0xF800) | ((k.color >> 5) & 0x07E0) | ((k.color >> 3) & 0x1F));
+      const WORD c565 =
+          static_cast<WORD>(((k.color >> 8) & 0xF800) | ((k.color >> 5) & 0x07E0) | ((k.color >> 3) & 0x1F));
       colour[0] = colour[2] = static_cast<BYTE>(c565);
       colour[1] = colour[3] = static_cast<BYTE>(c565 >> 8);
       if (k.format == D3DFMT_DXT3) std::memset(block, 0xFF, 8);
@@ -695,10 +709,10 @@ TEST_F(GlDeviceXvfb, LocksColorFillAndUpdatesKeepBothCopiesInStep) {
   ASSERT_EQ(c.failure, "");
   const std::vector<D3DCOLOR> pixels = back_buffer_pixels(device);
   ASSERT_EQ(pixels.size(), kSize * kSize);
-  EXPECT_EQ(pixels[4 * kSize + 2], 0xFF808000u);   // filled half
-  EXPECT_EQ(pixels[4 * kSize + 12], kWhite);       // updated half
-  EXPECT_EQ(pixels[20 * kSize + 20], kGreen);      // the target's top, stretched 8x
-  EXPECT_EQ(pixels[62 * kSize + 40], kBlue);       // the row written through the lock
+  EXPECT_EQ(pixels[4 * kSize + 2], 0xFF808000u);  // filled half
+  EXPECT_EQ(pixels[4 * kSize + 12], kWhite);      // updated half
+  EXPECT_EQ(pixels[20 * kSize + 20], kGreen);     // the target's top, stretched 8x
+  EXPECT_EQ(pixels[62 * kSize + 40], kBlue);      // the row written through the lock
   EXPECT_EQ(pixels[50 * kSize + 40], kRed);
   level->Release();
   shown->Release();
@@ -775,14 +789,14 @@ TEST_F(GlDeviceXvfbPacing, PresentsKeepToTheDisplaysRefreshUnlessImmediate) {
 TEST_F(GlDeviceXvfb, DrawsReachPastTheWindowOnALargerTarget) {
   constexpr UINT kBig = kSize * 4;
   IDirect3DTexture9* big = nullptr;
-  ASSERT_EQ(device->CreateTexture(kBig, kBig, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &big,
-                                  nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      device->CreateTexture(kBig, kBig, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &big, nullptr),
+      D3D_OK);
   IDirect3DSurface9 *surface = nullptr, *own_depth = nullptr, *window_depth = nullptr;
   ASSERT_EQ(big->GetSurfaceLevel(0, &surface), D3D_OK);
-  ASSERT_EQ(device->CreateDepthStencilSurface(kBig, kBig, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, &own_depth,
-                                              nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      device->CreateDepthStencilSurface(kBig, kBig, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, &own_depth, nullptr),
+      D3D_OK);
   ASSERT_EQ(device->GetDepthStencilSurface(&window_depth), D3D_OK);
   for (IDirect3DSurface9* depth : {window_depth, own_depth}) {
     const char* which = depth == own_depth ? "target-sized depth" : "window-sized depth";
@@ -800,8 +814,8 @@ TEST_F(GlDeviceXvfb, DrawsReachPastTheWindowOnALargerTarget) {
     EXPECT_EQ(c.failure, "") << which;
     const std::vector<D3DCOLOR> pixels = target_pixels(device, surface, kBig);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kBig) * kBig);
-    const Probe probes[] = {{kBig - 1, kBig - 1, kRed}, {kBig / 2, kBig - 8, kRed}, {kBig - 8, 8, kRed},
-                            {kBig / 2 - 1, kBig - 1, kBlue}, {8, kBig - 8, kBlue}, {kSize + 4, kSize + 4, kBlue}};
+    const Probe probes[] = {{kBig - 1, kBig - 1, kRed},      {kBig / 2, kBig - 8, kRed}, {kBig - 8, 8, kRed},
+                            {kBig / 2 - 1, kBig - 1, kBlue}, {8, kBig - 8, kBlue},       {kSize + 4, kSize + 4, kBlue}};
     for (const Probe& p : probes) {
       const D3DCOLOR got = pixels[static_cast<size_t>(p.y) * kBig + p.x];
       EXPECT_TRUE(near(got, p.color, 2)) << which << " at (" << p.x << ", " << p.y << "): " << std::hex << got

@@ -18,13 +18,12 @@ namespace {
 D3DPRESENT_PARAMETERS windowed(UINT w, UINT h) { return windowed_present(w, h, true); }
 
 class NullDeviceTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     pp = windowed(320, 240);
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
-              D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
     null = d3d9null::device_of(device);
     ASSERT_NE(null, nullptr);
   }
@@ -72,8 +71,7 @@ TEST_F(NullDeviceTest, CreationFillsInWhatTheCallerLeftOpen) {
   open.Windowed = TRUE;
   open.SwapEffect = D3DSWAPEFFECT_DISCARD;
   IDirect3DDevice9* second = nullptr;
-  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &open, &second),
-            D3D_OK);
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &open, &second), D3D_OK);
   EXPECT_EQ(open.BackBufferFormat, D3DFMT_X8R8G8B8);  // the desktop's
   EXPECT_EQ(open.BackBufferCount, 1u);
   EXPECT_GT(open.BackBufferWidth, 0u);
@@ -86,12 +84,23 @@ TEST_F(NullDeviceTest, CreationFillsInWhatTheCallerLeftOpen) {
     void (*change)(D3DPRESENT_PARAMETERS*);
     DWORD flags;
   } bad[] = {
-      {"full screen size that is no mode", [](D3DPRESENT_PARAMETERS* p) { p->Windowed = FALSE; p->BackBufferWidth = 333; }, D3DCREATE_HARDWARE_VERTEXPROCESSING},
-      {"four back buffers", [](D3DPRESENT_PARAMETERS* p) { p->BackBufferCount = 4; }, D3DCREATE_HARDWARE_VERTEXPROCESSING},
-      {"copy with two back buffers", [](D3DPRESENT_PARAMETERS* p) { p->BackBufferCount = 2; }, D3DCREATE_HARDWARE_VERTEXPROCESSING},
-      {"multisampling without discard", [](D3DPRESENT_PARAMETERS* p) { p->MultiSampleType = D3DMULTISAMPLE_NONMASKABLE; }, D3DCREATE_HARDWARE_VERTEXPROCESSING},
-      {"depth format that is not one", [](D3DPRESENT_PARAMETERS* p) { p->AutoDepthStencilFormat = D3DFMT_A8R8G8B8; }, D3DCREATE_HARDWARE_VERTEXPROCESSING},
-      {"two kinds of vertex processing", [](D3DPRESENT_PARAMETERS*) {}, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_SOFTWARE_VERTEXPROCESSING},
+      {"full screen size that is no mode",
+       [](D3DPRESENT_PARAMETERS* p) {
+         p->Windowed = FALSE;
+         p->BackBufferWidth = 333;
+       },
+       D3DCREATE_HARDWARE_VERTEXPROCESSING},
+      {"four back buffers", [](D3DPRESENT_PARAMETERS* p) { p->BackBufferCount = 4; },
+       D3DCREATE_HARDWARE_VERTEXPROCESSING},
+      {"copy with two back buffers", [](D3DPRESENT_PARAMETERS* p) { p->BackBufferCount = 2; },
+       D3DCREATE_HARDWARE_VERTEXPROCESSING},
+      {"multisampling without discard",
+       [](D3DPRESENT_PARAMETERS* p) { p->MultiSampleType = D3DMULTISAMPLE_NONMASKABLE; },
+       D3DCREATE_HARDWARE_VERTEXPROCESSING},
+      {"depth format that is not one", [](D3DPRESENT_PARAMETERS* p) { p->AutoDepthStencilFormat = D3DFMT_A8R8G8B8; },
+       D3DCREATE_HARDWARE_VERTEXPROCESSING},
+      {"two kinds of vertex processing", [](D3DPRESENT_PARAMETERS*) {},
+       D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_SOFTWARE_VERTEXPROCESSING},
   };
   for (const Bad& b : bad) {
     D3DPRESENT_PARAMETERS p = windowed(320, 240);
@@ -104,8 +113,8 @@ TEST_F(NullDeviceTest, CreationFillsInWhatTheCallerLeftOpen) {
 
 // Each format and level locks with its own size and pitch and keeps what was written.
 TEST_F(NullDeviceTest, LockedContentsPerFormatAndLevel) {
-  const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A8, D3DFMT_V8U8,
-                               D3DFMT_A16B16G16R16F, D3DFMT_DXT1, D3DFMT_DXT5};
+  const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8,      D3DFMT_R5G6B5, D3DFMT_A8,  D3DFMT_V8U8,
+                               D3DFMT_A16B16G16R16F, D3DFMT_DXT1,   D3DFMT_DXT5};
   for (D3DFORMAT format : formats) {
     IDirect3DTexture9* t = nullptr;
     ASSERT_EQ(device->CreateTexture(20, 8, 0, 0, format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK) << format;
@@ -275,8 +284,7 @@ TEST_F(NullDeviceTest, NoOverwriteKeepsAndDiscardRenews) {
 
 TEST_F(NullDeviceTest, RenderTargetsAndDepthSurfaces) {
   IDirect3DTexture9* target = nullptr;
-  ASSERT_EQ(device->CreateTexture(64, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                  nullptr),
+  ASSERT_EQ(device->CreateTexture(64, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
             D3D_OK);
   IDirect3DSurface9* level0 = nullptr;
   ASSERT_EQ(target->GetSurfaceLevel(0, &level0), D3D_OK);
@@ -314,9 +322,9 @@ TEST_F(NullDeviceTest, RenderTargetsAndDepthSurfaces) {
 
   // A lockable depth surface shows what Clear wrote.
   IDirect3DSurface9* depth = nullptr;
-  ASSERT_EQ(device->CreateDepthStencilSurface(64, 32, D3DFMT_D16_LOCKABLE, D3DMULTISAMPLE_NONE, 0, FALSE, &depth,
-                                              nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      device->CreateDepthStencilSurface(64, 32, D3DFMT_D16_LOCKABLE, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr),
+      D3D_OK);
   ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
   EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 1), D3DERR_INVALIDCALL);  // no stencil bits
@@ -393,7 +401,7 @@ TEST_F(NullDeviceTest, StretchRectPresentAndFrontBuffer) {
   ASSERT_EQ(device->GetFrontBufferData(0, desktop), D3D_OK);
   EXPECT_EQ(read_pixel(desktop, 1, 1), 0xFFFF0000u);
   EXPECT_EQ(read_pixel(desktop, 100, 100), 0xFF0000FFu);
-  EXPECT_EQ(read_pixel(desktop, 1000, 1000), 0xFF000000u);  // outside our window
+  EXPECT_EQ(read_pixel(desktop, 1000, 1000), 0xFF000000u);                 // outside our window
   EXPECT_EQ(device->GetFrontBufferData(0, readback), D3DERR_INVALIDCALL);  // smaller than the desktop
   for (IDirect3DSurface9* s : {back, small0, readback, desktop}) s->Release();
   small->Release();
@@ -568,10 +576,10 @@ TEST_F(NullDeviceTest, CallLogOfASmallFrame) {
   ASSERT_EQ(device->EndScene(), D3D_OK);
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
-  const std::vector<Call> expected = {Call::Clear,           Call::BeginScene,  Call::SetRenderState,
-                                      Call::SetTexture,      Call::SetFVF,      Call::SetStreamSource,
-                                      Call::SetIndices,      Call::DrawPrimitive, Call::DrawIndexedPrimitive,
-                                      Call::DrawPrimitive,   Call::EndScene,    Call::Present};
+  const std::vector<Call> expected = {Call::Clear,         Call::BeginScene,    Call::SetRenderState,
+                                      Call::SetTexture,    Call::SetFVF,        Call::SetStreamSource,
+                                      Call::SetIndices,    Call::DrawPrimitive, Call::DrawIndexedPrimitive,
+                                      Call::DrawPrimitive, Call::EndScene,      Call::Present};
   EXPECT_EQ(calls(null), expected);
   const auto& log = null->log();
   EXPECT_EQ(log[0].a, static_cast<DWORD>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER));
@@ -653,13 +661,20 @@ TEST_F(NullDeviceTest, StateReadBack) {
     D3DRENDERSTATETYPE state;
     DWORD initial, set;
   } render[] = {
-      {D3DRS_ZENABLE, D3DZB_TRUE, D3DZB_FALSE},          {D3DRS_CULLMODE, D3DCULL_CCW, D3DCULL_CW},
-      {D3DRS_LIGHTING, TRUE, FALSE},                     {D3DRS_ALPHAREF, 0, 128},
-      {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS, D3DCMP_GREATEREQUAL}, {D3DRS_SRCBLEND, D3DBLEND_ONE, D3DBLEND_SRCALPHA},
-      {D3DRS_DESTBLEND, D3DBLEND_ZERO, D3DBLEND_INVSRCALPHA}, {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF, 0x80402010},
-      {D3DRS_FOGCOLOR, 0, 0xFF808080},                   {D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL, D3DMCS_COLOR1},
-      {D3DRS_COLORWRITEENABLE, 0xF, 0x8},                {D3DRS_MULTISAMPLEANTIALIAS, TRUE, FALSE},
-      {D3DRS_STENCILMASK, 0xFFFFFFFF, 0x8F},             {D3DRS_DEPTHBIAS, 0, 0x3951B717},
+      {D3DRS_ZENABLE, D3DZB_TRUE, D3DZB_FALSE},
+      {D3DRS_CULLMODE, D3DCULL_CCW, D3DCULL_CW},
+      {D3DRS_LIGHTING, TRUE, FALSE},
+      {D3DRS_ALPHAREF, 0, 128},
+      {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS, D3DCMP_GREATEREQUAL},
+      {D3DRS_SRCBLEND, D3DBLEND_ONE, D3DBLEND_SRCALPHA},
+      {D3DRS_DESTBLEND, D3DBLEND_ZERO, D3DBLEND_INVSRCALPHA},
+      {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF, 0x80402010},
+      {D3DRS_FOGCOLOR, 0, 0xFF808080},
+      {D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL, D3DMCS_COLOR1},
+      {D3DRS_COLORWRITEENABLE, 0xF, 0x8},
+      {D3DRS_MULTISAMPLEANTIALIAS, TRUE, FALSE},
+      {D3DRS_STENCILMASK, 0xFFFFFFFF, 0x8F},
+      {D3DRS_DEPTHBIAS, 0, 0x3951B717},
   };
   for (const RenderRow& r : render) {
     DWORD v = 0;
@@ -779,10 +794,9 @@ TEST_F(NullDeviceTest, StateReadBack) {
 }
 
 TEST_F(NullDeviceTest, DeclarationsAndFlexibleFormatsReplaceEachOther) {
-  const D3DVERTEXELEMENT9 elements[] = {
-      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-      {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-      D3DDECL_END()};
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                        {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+                                        D3DDECL_END()};
   IDirect3DVertexDeclaration9* decl = nullptr;
   ASSERT_EQ(device->CreateVertexDeclaration(elements, &decl), D3D_OK);
   UINT count = 0;
@@ -799,10 +813,9 @@ TEST_F(NullDeviceTest, DeclarationsAndFlexibleFormatsReplaceEachOther) {
   EXPECT_EQ(bound, nullptr);
   decl->Release();
 
-  const D3DVERTEXELEMENT9 twice[] = {
-      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-      {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-      D3DDECL_END()};
+  const D3DVERTEXELEMENT9 twice[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                     {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                     D3DDECL_END()};
   EXPECT_EQ(device->CreateVertexDeclaration(twice, &decl), D3DERR_INVALIDCALL);
   std::vector<D3DVERTEXELEMENT9> endless(70, elements[0]);
   for (size_t i = 0; i < endless.size(); ++i) endless[i].UsageIndex = static_cast<BYTE>(i % 16);

@@ -12,7 +12,8 @@
 inline std::vector<D3DCOLOR> target_pixels(IDirect3DDevice9* device, IDirect3DSurface9* target, UINT size) {
   std::vector<D3DCOLOR> out;
   IDirect3DSurface9* copy = nullptr;
-  EXPECT_EQ(device->CreateOffscreenPlainSurface(size, size, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  EXPECT_EQ(device->CreateOffscreenPlainSurface(size, size, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+            D3D_OK);
   if (!copy) return out;
   EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
   D3DLOCKED_RECT lr;

@@ -18,8 +18,8 @@ D3DXMATRIX rows(float a11, float a12, float a13, float a14, float a21, float a22
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
       if (std::fabs(got.m[r][c] - want.m[r][c]) > 1e-5f)
-        return ::testing::AssertionFailure() << "element (" << r + 1 << ", " << c + 1 << ") is " << got.m[r][c]
-                                             << ", expected " << want.m[r][c];
+        return ::testing::AssertionFailure()
+               << "element (" << r + 1 << ", " << c + 1 << ") is " << got.m[r][c] << ", expected " << want.m[r][c];
   return ::testing::AssertionSuccess();
 }
 

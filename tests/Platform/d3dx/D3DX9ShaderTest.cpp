@@ -50,8 +50,8 @@ TEST(D3DXShaderText, ProgramHeaderGivesConstantsAndRegisters) {
     d3dx::RegisterSet set;
     UINT index, count;
   } want[] = {
-      {"weights", d3dx::RegisterSet::Float4, 0, 4},   {"tint", d3dx::RegisterSet::Float4, 4, 1},
-      {"threshold", d3dx::RegisterSet::Float4, 5, 1}, {"frame", d3dx::RegisterSet::Float4, 6, 3},
+      {"weights", d3dx::RegisterSet::Float4, 0, 4},     {"tint", d3dx::RegisterSet::Float4, 4, 1},
+      {"threshold", d3dx::RegisterSet::Float4, 5, 1},   {"frame", d3dx::RegisterSet::Float4, 6, 3},
       {"bHemiLighting", d3dx::RegisterSet::Bool, 0, 1}, {"loops", d3dx::RegisterSet::Int4, 0, 1},
       {"base", d3dx::RegisterSet::Sampler, 1, 1},
   };
@@ -139,7 +139,7 @@ TEST_F(D3DXShaderTest, ConstantTableWritesThePixelShaderRegisters) {
   EXPECT_EQ(s.ps_float[4][0], 1.0f);  // "tint" untouched
   D3DXMATRIX m(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
   ASSERT_EQ(table->SetMatrix(device, frame, &m), D3D_OK);
-  EXPECT_EQ(std::vector<float>(s.ps_float[6], s.ps_float[6] + 4), (std::vector<float>{1, 5, 9, 13}));  // column 0
+  EXPECT_EQ(std::vector<float>(s.ps_float[6], s.ps_float[6] + 4), (std::vector<float>{1, 5, 9, 13}));   // column 0
   EXPECT_EQ(std::vector<float>(s.ps_float[8], s.ps_float[8] + 4), (std::vector<float>{3, 7, 11, 15}));  // column 2
   EXPECT_EQ(table->SetMatrix(device, "tint", &m), D3DERR_INVALIDCALL);
   ASSERT_EQ(table->SetBool(device, "bHemiLighting", FALSE), D3D_OK);
@@ -174,7 +174,7 @@ namespace {
 
 // Serves include files from a map, and counts what it hands out and gets back.
 class MapInclude : public ID3DXInclude {
- public:
+public:
   std::map<std::string, std::string> files;
   int open = 0;
   HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR name, LPCVOID, LPCVOID* data, UINT* bytes) override {
@@ -220,7 +220,7 @@ const char kLightGroup[] =
 }  // namespace
 
 class D3DXFragmentTest : public D3DXShaderTest {
- protected:
+protected:
   void SetUp() override {
     D3DXShaderTest::SetUp();
     include.files["common.inc"] =
@@ -235,8 +235,8 @@ class D3DXFragmentTest : public D3DXShaderTest {
     const D3DXMACRO defines[] = {{"MAX_BONE_COUNT", bones}, {nullptr, nullptr}};
     ID3DXBuffer* fragments = nullptr;
     ID3DXBuffer* error_text = nullptr;
-    HRESULT hr = D3DXGatherFragments(text, static_cast<UINT>(std::strlen(text)), defines, &include, 0, &fragments,
-                                     &error_text);
+    HRESULT hr =
+        D3DXGatherFragments(text, static_cast<UINT>(std::strlen(text)), defines, &include, 0, &fragments, &error_text);
     if (errors) *errors = text_of(error_text);
     if (error_text) error_text->Release();
     if (fragments) {
@@ -338,7 +338,8 @@ TEST_F(D3DXFragmentTest, LinkAndGatherErrorsComeWithCodesAndText) {
     const char* error;
   } cases[] = {
       {"an unknown directive", "@fragment a\n@varying vec4 x\n@code\n", "2: error: unknown directive '@varying'"},
-      {"a register in a fragment", "@fragment a\n@uniform vec4 x : c3\n@code\n", "2: error: fragment constants take no register"},
+      {"a register in a fragment", "@fragment a\n@uniform vec4 x : c3\n@code\n",
+       "2: error: fragment constants take no register"},
       {"code outside a section", "@fragment a\n@code\n x = 1;\n@common\n@fragment b\n@code\n", ""},
       {"a fragment twice", "@fragment a\n@code\n@fragment a\n@code\n", "3: error: fragment 'a' is defined twice"},
       {"a missing include", "#include \"nowhere.inc\"\n", "1: error: cannot open include file 'nowhere.inc'"},
@@ -384,11 +385,13 @@ TEST(D3DXDeclarator, DeclarationsOfFlexibleFormats) {
     DWORD fvf;
     std::vector<std::vector<int>> want;  // offset, type, usage, index
   } cases[] = {
-      {"position, normal, one set", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1,
+      {"position, normal, one set",
+       D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1,
        {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0},
         {12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0},
         {24, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0}}},
-      {"three betas, the last one indices", D3DFVF_XYZB3 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL,
+      {"three betas, the last one indices",
+       D3DFVF_XYZB3 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL,
        {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0},
         {12, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_BLENDWEIGHT, 0},
         {20, D3DDECLTYPE_UBYTE4, D3DDECLUSAGE_BLENDINDICES, 0},
@@ -400,7 +403,8 @@ TEST(D3DXDeclarator, DeclarationsOfFlexibleFormats) {
         {20, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1},
         {24, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0},
         {32, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 1}}},
-      {"point size", D3DFVF_XYZ | D3DFVF_PSIZE | D3DFVF_DIFFUSE,
+      {"point size",
+       D3DFVF_XYZ | D3DFVF_PSIZE | D3DFVF_DIFFUSE,
        {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0},
         {12, D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_PSIZE, 0},
         {16, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0}}},

@@ -8,7 +8,7 @@ using d3d9null::Call;
 using d3d9null::CallRecord;
 
 class D3DXSpriteTest : public D3DXDeviceTest {
- protected:
+protected:
   void SetUp() override {
     D3DXDeviceTest::SetUp();
     ASSERT_EQ(D3DXCreateTexture(device, 16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &a), D3D_OK);

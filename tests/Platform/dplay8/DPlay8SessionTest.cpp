@@ -85,7 +85,9 @@ struct Session : ::testing::Test {
     ASSERT_EQ(DPN_OK, Join(a, h));
     ASSERT_EQ(DPN_OK, Join(b, h, {&a}));
     ASSERT_TRUE(PumpUntil([&] { return Players(h).size() == 3 && Players(a).size() == 3 && Players(b).size() == 3; },
-                          [&] { WorkAll({&h, &a, &b}); }));
+                          [&] {
+                            WorkAll({&h, &a, &b});
+                          }));
   }
 };
 
@@ -144,7 +146,11 @@ TEST_F(Session, HostileInputIsLoggedAndDropsNothingElse) {
          enet_socket_destroy(s);
        },
        "malformed search datagram"},
-      {"a truncated transport packet", [&] { raw->Send({kSend, 0, 0}); }, "malformed packet"},
+      {"a truncated transport packet",
+       [&] {
+         raw->Send({kSend, 0, 0});
+       },
+       "malformed packet"},
       {"a client claiming another sender",
        [&] {
          std::vector<uint8_t> bytes;
@@ -171,10 +177,17 @@ TEST_F(Session, HostileInputIsLoggedAndDropsNothingElse) {
 
   RawClient client(port);
   raw = &client;
-  ASSERT_TRUE(PumpUntil([&] { return client.connected; }, [&] { client.Service(); h.Work(); }));
+  ASSERT_TRUE(PumpUntil([&] { return client.connected; },
+                        [&] {
+                          client.Service();
+                          h.Work();
+                        }));
   client.Hello();
   ASSERT_TRUE(PumpUntil([&] { return Players(h).size() == 4; },
-                        [&] { client.Service(); WorkAll({&h, &a, &b}); }));
+                        [&] {
+                          client.Service();
+                          WorkAll({&h, &a, &b});
+                        }));
   for (const Case& c : cases) {
     size_t before = h.tm.log.size();
     c.act();
@@ -184,7 +197,10 @@ TEST_F(Session, HostileInputIsLoggedAndDropsNothingElse) {
             if (h.tm.log[i].find(c.logged) != std::string::npos) return true;
           return false;
         },
-        [&] { client.Service(); WorkAll({&h, &a, &b}); }))
+        [&] {
+          client.Service();
+          WorkAll({&h, &a, &b});
+        }))
         << c.what;
     // The session carries on: the others are all there and still talk.
     EXPECT_EQ(4u, Players(h).size()) << c.what;
@@ -192,7 +208,10 @@ TEST_F(Session, HostileInputIsLoggedAndDropsNothingElse) {
     b.received.clear();
     ASSERT_TRUE(SUCCEEDED(SendTo(a, bId, "still here", DPNSEND_GUARANTEED)));
     ASSERT_TRUE(PumpUntil([&] { return !b.received.empty(); },
-                          [&] { client.Service(); WorkAll({&h, &a, &b}); }))
+                          [&] {
+                            client.Service();
+                            WorkAll({&h, &a, &b});
+                          }))
         << c.what;
     EXPECT_EQ(aId, b.received[0].sender) << c.what;
     EXPECT_EQ(1u, b.received.size()) << c.what << ": nothing forged got through";
@@ -321,9 +340,11 @@ TEST(DPlay8Session, ConnectionsBeyondTheHostsRoomTimeOutAndSilentOnesAreDropped)
   HostOn(h, 8);
   std::vector<std::unique_ptr<RawClient>> silent;
   for (int i = 0; i < 12; ++i) silent.push_back(std::make_unique<RawClient>(h.tm.machine.listenPort));
-  ASSERT_TRUE(PumpUntil(
-      [&] { return std::all_of(silent.begin(), silent.end(), [](auto& c) { return c->connected; }); },
-      [&] { for (auto& c : silent) c->Service(); h.Work(); }));
+  ASSERT_TRUE(PumpUntil([&] { return std::all_of(silent.begin(), silent.end(), [](auto& c) { return c->connected; }); },
+                        [&] {
+                          for (auto& c : silent) c->Service();
+                          h.Work();
+                        }));
   // The next connection finds no room: it ends at its connect deadline.
   EXPECT_EQ(DPNERR_TIMEDOUT, Join(late, h, {}, 100));
   EXPECT_TRUE(late.tm.Logged("no answer from the host"));
@@ -411,8 +432,8 @@ TEST(DPlay8Session, AJoinerRefusesAHostsMalformedAnswers) {
     joiner.tm.machine.waitHookContext = &fake;
     IDirectPlay8Address* address = MakeAddress("127.0.0.1", fake.Port());
     DPN_APPLICATION_DESC d = Desc(0);
-    EXPECT_EQ(c.result, joiner.peer->Connect(&d, address, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
-                                            nullptr, nullptr, DPNCONNECT_SYNC))
+    EXPECT_EQ(c.result, joiner.peer->Connect(&d, address, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                                             nullptr, DPNCONNECT_SYNC))
         << c.what;
     address->Release();
     joiner.tm.machine.waitHook = nullptr;
@@ -432,8 +453,8 @@ TEST(DPlay8Session, OperationsFailCleanlyOutsideASession) {
   DWORD size = 0;
   EXPECT_EQ(DPNERR_INVALIDPLAYER, n.peer->GetPeerInfo(5, nullptr, &size, 0));
   IDirectPlay8Address* noHost = MakeAddress(nullptr, 1);
-  EXPECT_EQ(DPNERR_INVALIDHOSTADDRESS,
-            n.peer->Connect(&d, noHost, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, DPNCONNECT_SYNC));
+  EXPECT_EQ(DPNERR_INVALIDHOSTADDRESS, n.peer->Connect(&d, noHost, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                                                       nullptr, nullptr, DPNCONNECT_SYNC));
   noHost->Release();
   EXPECT_EQ(DPNERR_INVALIDHANDLE, n.peer->RegisterLobby(1, nullptr, DPNLOBBY_REGISTER));
   // A nested work step is refused, so a handler cannot reorder or free what the outer one holds.
@@ -444,11 +465,10 @@ TEST(DPlay8Session, OperationsFailCleanlyOutsideASession) {
 
 TEST(DPlay8Session, ALobbyLaunchFindsNoLobby) {
   IDirectPlay8LobbiedApplication* lobby = nullptr;
-  ASSERT_EQ(DPN_OK, DirectPlay8Create(nullptr, CLSID_DirectPlay8LobbiedApplication,
-                                      reinterpret_cast<void**>(&lobby)));
+  ASSERT_EQ(DPN_OK, DirectPlay8Create(nullptr, CLSID_DirectPlay8LobbiedApplication, reinterpret_cast<void**>(&lobby)));
   DPNHANDLE connection = 99;
-  ASSERT_EQ(DPN_OK, lobby->Initialize(nullptr, [](void*, DWORD, void*) -> HRESULT { return 0; },
-                                      &connection, 0));
+  ASSERT_EQ(DPN_OK, lobby->Initialize(
+                        nullptr, [](void*, DWORD, void*) -> HRESULT { return 0; }, &connection, 0));
   EXPECT_EQ(0u, connection);
   DWORD size = 0;
   EXPECT_TRUE(FAILED(lobby->GetConnectionSettings(connection, nullptr, &size, 0)));

@@ -75,8 +75,7 @@ TEST(DPlay8Wire, PacketsReadBackAsWritten) {
 TEST(DPlay8Wire, EveryCutOfAPacketIsRefused) {
   std::vector<uint8_t> b = Welcome();
   Packet p;
-  for (size_t size = 0; size < b.size(); ++size)
-    EXPECT_FALSE(DecodePacket(b.data(), size, &p)) << "cut at " << size;
+  for (size_t size = 0; size < b.size(); ++size) EXPECT_FALSE(DecodePacket(b.data(), size, &p)) << "cut at " << size;
   b.push_back(0);
   EXPECT_FALSE(DecodePacket(b.data(), b.size(), &p)) << "a byte left over";
 }
@@ -94,22 +93,66 @@ TEST(DPlay8Wire, MalformedFieldsAreRefused) {
   };
   const std::vector<Case> cases = {
       {"unknown kind", {99, 0, 0, 0, 0}},
-      {"relay without a message", make([](Writer& w) { w.U8(kRelay); w.U32(5); w.U8(0); })},
-      {"relay from player 0", make([](Writer& w) { w.U8(kRelay); w.U32(0); w.U8(0); w.U8(1); })},
-      {"hello with another magic",
-       make([](Writer& w) { w.U8(kHello); w.U32(1234); w.U16(kVersion); w.Guid(kApp); WriteInfo(w, u"a", nullptr, 0); })},
-      {"name longer than its limit",
-       make([](Writer& w) { w.U8(kInfo); w.U16(kMaxNameUnits + 1); for (int i = 0; i <= kMaxNameUnits; ++i) w.U16('a'); w.U16(0); })},
-      {"data longer than its limit",
-       make([](Writer& w) { w.U8(kInfo); w.U16(0); w.U16(kMaxInfoData + 1); for (int i = 0; i <= kMaxInfoData; ++i) w.U8(0); })},
-      {"nine players in a welcome",
-       make([](Writer& w) {
-         w.U8(kWelcome); w.U32(3); w.U32(2); w.U32(8); w.Guid(kApp); w.U16(0); w.U8(9);
-         for (int i = 0; i < 9; ++i) { w.U32(2 + i); w.U32(0); WriteInfo(w, u"p", nullptr, 0); }
+      {"relay without a message", make([](Writer& w) {
+         w.U8(kRelay);
+         w.U32(5);
+         w.U8(0);
        })},
-      {"player 0 in a welcome",
-       make([](Writer& w) { w.U8(kWelcome); w.U32(3); w.U32(2); w.U32(8); w.Guid(kApp); w.U16(0); w.U8(1); w.U32(0); w.U32(0); WriteInfo(w, u"p", nullptr, 0); })},
-      {"removal of player 0", make([](Writer& w) { w.U8(kPlayerRemove); w.U32(0); })},
+      {"relay from player 0", make([](Writer& w) {
+         w.U8(kRelay);
+         w.U32(0);
+         w.U8(0);
+         w.U8(1);
+       })},
+      {"hello with another magic", make([](Writer& w) {
+         w.U8(kHello);
+         w.U32(1234);
+         w.U16(kVersion);
+         w.Guid(kApp);
+         WriteInfo(w, u"a", nullptr, 0);
+       })},
+      {"name longer than its limit", make([](Writer& w) {
+         w.U8(kInfo);
+         w.U16(kMaxNameUnits + 1);
+         for (int i = 0; i <= kMaxNameUnits; ++i) w.U16('a');
+         w.U16(0);
+       })},
+      {"data longer than its limit", make([](Writer& w) {
+         w.U8(kInfo);
+         w.U16(0);
+         w.U16(kMaxInfoData + 1);
+         for (int i = 0; i <= kMaxInfoData; ++i) w.U8(0);
+       })},
+      {"nine players in a welcome", make([](Writer& w) {
+         w.U8(kWelcome);
+         w.U32(3);
+         w.U32(2);
+         w.U32(8);
+         w.Guid(kApp);
+         w.U16(0);
+         w.U8(9);
+         for (int i = 0; i < 9; ++i) {
+           w.U32(2 + i);
+           w.U32(0);
+           WriteInfo(w, u"p", nullptr, 0);
+         }
+       })},
+      {"player 0 in a welcome", make([](Writer& w) {
+         w.U8(kWelcome);
+         w.U32(3);
+         w.U32(2);
+         w.U32(8);
+         w.Guid(kApp);
+         w.U16(0);
+         w.U8(1);
+         w.U32(0);
+         w.U32(0);
+         WriteInfo(w, u"p", nullptr, 0);
+       })},
+      {"removal of player 0", make([](Writer& w) {
+         w.U8(kPlayerRemove);
+         w.U32(0);
+       })},
       {"keep-alive with bytes", {kKeepAlive, 1}},
   };
   for (const Case& c : cases) {
@@ -118,7 +161,13 @@ TEST(DPlay8Wire, MalformedFieldsAreRefused) {
   }
   EnumResponse r;
   std::vector<uint8_t> full = make([](Writer& w) {
-    w.U32(kEnumResponseMagic); w.U16(kVersion); w.U32(1); w.Guid(kApp); w.U32(4); w.U32(5); w.U16(0);
+    w.U32(kEnumResponseMagic);
+    w.U16(kVersion);
+    w.U32(1);
+    w.Guid(kApp);
+    w.U32(4);
+    w.U32(5);
+    w.U16(0);
   });
   EXPECT_FALSE(DecodeEnumResponse(full.data(), full.size(), &r)) << "more players than room";
 }

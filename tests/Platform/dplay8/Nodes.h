@@ -76,9 +76,7 @@ struct Node {
         ++self->indications;
         self->events.emplace_back(id, 0);
         break;
-      default:
-        self->events.emplace_back(id, 0);
-        break;
+      default: self->events.emplace_back(id, 0); break;
     }
     if (self->onMessage) self->onMessage(id);
     return DPN_OK;
@@ -91,8 +89,7 @@ inline IDirectPlay8Address* MakeAddress(const char* host, DWORD port) {
   a->SetSP(&CLSID_DP8SP_TCPIP);
   if (host != nullptr) {
     std::u16string wide(host, host + strlen(host));
-    a->AddComponent(DPNA_KEY_HOSTNAME, wide.c_str(), static_cast<DWORD>((wide.size() + 1) * 2),
-                    DPNA_DATATYPE_STRING);
+    a->AddComponent(DPNA_KEY_HOSTNAME, wide.c_str(), static_cast<DWORD>((wide.size() + 1) * 2), DPNA_DATATYPE_STRING);
   }
   a->AddComponent(DPNA_KEY_PORT, &port, sizeof(port), DPNA_DATATYPE_DWORD);
   return a;
@@ -139,8 +136,8 @@ inline HRESULT Join(Node& c, Node& h, std::vector<Node*> others = {}, DWORD adva
   c.tm.machine.waitHookContext = &w;
   IDirectPlay8Address* host = MakeAddress("127.0.0.1", h.tm.machine.listenPort);
   DPN_APPLICATION_DESC d = Desc(0);
-  HRESULT hr = c.peer->Connect(&d, host, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
-                               nullptr, DPNCONNECT_SYNC);
+  HRESULT hr =
+      c.peer->Connect(&d, host, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, DPNCONNECT_SYNC);
   host->Release();
   c.tm.machine.waitHook = nullptr;
   return hr;

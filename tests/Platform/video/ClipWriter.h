@@ -16,7 +16,7 @@ extern "C" {
 #include <vector>
 
 struct ClipSpec {
-  const char* container = "avi";  // "avi" or "asf"
+  const char* container = "avi";           // "avi" or "asf"
   AVCodecID video = AV_CODEC_ID_RAWVIDEO;  // AV_CODEC_ID_NONE: no picture stream
   int width = 64;
   int height = 48;
@@ -133,9 +133,8 @@ inline bool write_clip(const std::string& path, const ClipSpec& spec, std::strin
   const int total_samples = static_cast<int>(static_cast<int64_t>(spec.rate) * spec.audio_ms / 1000);
   std::vector<uint32_t> bgra(static_cast<size_t>(spec.width) * spec.height);
   while (ok && !(video.done && audio.done)) {
-    const bool pick_video =
-        !video.done && (audio.done || av_compare_ts(video.next, video.codec->time_base, audio.next,
-                                                    audio.codec->time_base) <= 0);
+    const bool pick_video = !video.done && (audio.done || av_compare_ts(video.next, video.codec->time_base, audio.next,
+                                                                        audio.codec->time_base) <= 0);
     if (pick_video) {
       if (video.next >= spec.frames) {
         ok = clip_detail::drain(oc, video, nullptr);
@@ -144,7 +143,8 @@ inline bool write_clip(const std::string& path, const ClipSpec& spec, std::strin
       }
       const int f = static_cast<int>(video.next);
       for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) bgra[static_cast<size_t>(y) * spec.width + x] = spec.pixel(f, x, y) | 0xFF000000u;
+        for (int x = 0; x < spec.width; ++x)
+          bgra[static_cast<size_t>(y) * spec.width + x] = spec.pixel(f, x, y) | 0xFF000000u;
       const uint8_t* src[1] = {reinterpret_cast<const uint8_t*>(bgra.data())};
       const int src_stride[1] = {spec.width * 4};
       av_frame_make_writable(vframe);

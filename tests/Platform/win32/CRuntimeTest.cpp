@@ -32,18 +32,18 @@ TEST(CRuntime, MulDivRoundsAndRefuses) {
     int a, b, c, expected;
   };
   const Case cases[] = {
-      {10, 3, 4, 8},          // 7.5 rounds up
-      {-10, 3, 4, -8},        // -7.5 rounds away from zero
+      {10, 3, 4, 8},    // 7.5 rounds up
+      {-10, 3, 4, -8},  // -7.5 rounds away from zero
       {10, -3, 4, -8},
       {10, 3, -4, -8},
       {-10, -3, -4, -8},
-      {7, 1, 3, 2},           // 2.33
-      {5, 1, 3, 2},           // 1.67
+      {7, 1, 3, 2},                  // 2.33
+      {5, 1, 3, 2},                  // 1.67
       {65536, 65536, 65536, 65536},  // the product needs 64 bits
       {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
-      {INT_MAX, 2, 1, -1},    // overflow
-      {INT_MIN, 1, 1, -1},    // beyond -2147483647 too
-      {1, 1, 0, -1},          // no divisor
+      {INT_MAX, 2, 1, -1},  // overflow
+      {INT_MIN, 1, 1, -1},  // beyond -2147483647 too
+      {1, 1, 0, -1},        // no divisor
       {0, 5, 7, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;

@@ -19,8 +19,7 @@ const DialogItemResource kReportItems[] = {
     {1007, "BUTTON", "View", BS_PUSHBUTTON, 7, 200, 50, 14},
     {1010, "EDIT", "", ES_MULTILINE, 7, 100, 170, 60},
 };
-const DialogResource kReport = {"Bug Report", DS_MODALFRAME, 0, 0, 183, 221,
-                                "Times New Roman", 9, kReportItems, 5};
+const DialogResource kReport = {"Bug Report", DS_MODALFRAME, 0, 0, 183, 221, "Times New Roman", 9, kReportItems, 5};
 
 struct ReportRun {
   std::vector<UINT> messages;
@@ -55,8 +54,7 @@ INT_PTR CALLBACK ReportProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         return TRUE;
       }
       return FALSE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -102,12 +100,11 @@ const DialogItemResource kSelectItems[] = {
     {1000, "COMBOBOX", "", CBS_DROPDOWNLIST, 0, 20, 150, 100},
     {1001, "COMBOBOX", "", CBS_DROPDOWNLIST, 0, 40, 150, 100},
 };
-const DialogResource kSelect = {"Select Device", DS_MODALFRAME, 0, 0, 200, 80, nullptr, 0,
-                                kSelectItems, 4};
+const DialogResource kSelect = {"Select Device", DS_MODALFRAME, 0, 0, 200, 80, nullptr, 0, kSelectItems, 4};
 
 struct ComboResults {
-  LRESULT count = 0, sel = 0, data = 0, len = 0, badData = 0, afterReset = 0, selAfterReset = 0,
-          found = 0, insertAt = 0, deleted = 0;
+  LRESULT count = 0, sel = 0, data = 0, len = 0, badData = 0, afterReset = 0, selAfterReset = 0, found = 0,
+          insertAt = 0, deleted = 0;
   std::string text;
   char itemText[64] = {};
 };
@@ -118,8 +115,7 @@ INT_PTR CALLBACK SelectProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
     const char* modes[] = {"640 x 480 x 32 60Hz", "800 x 600 x 32 60Hz", "1024 x 768 x 32 60Hz"};
     for (int i = 0; i < 3; ++i) {
       LRESULT at = SendDlgItemMessageA(dlg, 1001, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(modes[i]));
-      SendDlgItemMessageA(dlg, 1001, CB_SETITEMDATA, static_cast<WPARAM>(at),
-                          MAKELONG(i, 0) | (1 << 16));
+      SendDlgItemMessageA(dlg, 1001, CB_SETITEMDATA, static_cast<WPARAM>(at), MAKELONG(i, 0) | (1 << 16));
     }
     g_combo.count = SendDlgItemMessageA(dlg, 1001, CB_GETCOUNT, 0, 0);
     SendDlgItemMessageA(dlg, 1001, CB_SETCURSEL, 2, 0);
@@ -133,8 +129,7 @@ INT_PTR CALLBACK SelectProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
     g_combo.text = shown;
     g_combo.found = SendDlgItemMessageA(dlg, 1001, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                         reinterpret_cast<LPARAM>("800 X 600 X 32 60HZ"));
-    g_combo.insertAt = SendDlgItemMessageA(dlg, 1001, CB_INSERTSTRING, 0,
-                                           reinterpret_cast<LPARAM>("first"));
+    g_combo.insertAt = SendDlgItemMessageA(dlg, 1001, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("first"));
     g_combo.deleted = SendDlgItemMessageA(dlg, 1001, CB_DELETESTRING, 7, 0);
     SendDlgItemMessageA(dlg, 1000, CB_RESETCONTENT, 0, 0);
     SendDlgItemMessageA(dlg, 1001, CB_RESETCONTENT, 0, 0);

@@ -45,9 +45,7 @@ TEST_F(Win32Input, KeyEventsBecomeKeyMessagesPackedAsOnWindows) {
       {"held letter repeats",
        {{SDL_SCANCODE_A, 'a', true, N, false}, {SDL_SCANCODE_A, 'a', true, N, true}},
        {{WM_KEYDOWN, 'A', 0x001E0001}, {WM_KEYDOWN, 'A', 0x401E0001}}},
-      {"letters follow the layout",
-       {{SDL_SCANCODE_Q, 'a', true, N, false}},
-       {{WM_KEYDOWN, 'A', 0x00100001}}},
+      {"letters follow the layout", {{SDL_SCANCODE_Q, 'a', true, N, false}}, {{WM_KEYDOWN, 'A', 0x00100001}}},
       {"Alt+S is a system key",
        {{SDL_SCANCODE_LALT, SDLK_LALT, true, N, false},
         {SDL_SCANCODE_S, 's', true, N, false},
@@ -70,9 +68,7 @@ TEST_F(Win32Input, KeyEventsBecomeKeyMessagesPackedAsOnWindows) {
        {{SDL_SCANCODE_LCTRL, SDLK_LCTRL, true, N, false},
         {SDL_SCANCODE_LALT, SDLK_LALT, true, N, false},
         {SDL_SCANCODE_S, 's', true, N, false}},
-       {{WM_KEYDOWN, VK_CONTROL, 0x001D0001},
-        {WM_KEYDOWN, VK_MENU, 0x20380001},
-        {WM_KEYDOWN, 'S', 0x201F0001}}},
+       {{WM_KEYDOWN, VK_CONTROL, 0x001D0001}, {WM_KEYDOWN, VK_MENU, 0x20380001}, {WM_KEYDOWN, 'S', 0x201F0001}}},
       {"right Ctrl and right Alt are extended",
        {{SDL_SCANCODE_RCTRL, SDLK_RCTRL, true, N, false},
         {SDL_SCANCODE_RCTRL, SDLK_RCTRL, false, N, false},
@@ -81,8 +77,7 @@ TEST_F(Win32Input, KeyEventsBecomeKeyMessagesPackedAsOnWindows) {
         {WM_KEYUP, VK_CONTROL, 0xC11D0001},
         {WM_SYSKEYDOWN, VK_MENU, 0x21380001}}},
       {"shifts are never extended",
-       {{SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, true, N, false},
-        {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, true, N, false}},
+       {{SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, true, N, false}, {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, true, N, false}},
        {{WM_KEYDOWN, VK_SHIFT, 0x002A0001}, {WM_KEYDOWN, VK_SHIFT, 0x00360001}}},
       {"arrows and the navigation block are extended",
        {{SDL_SCANCODE_UP, SDLK_UP, true, N, false},
@@ -94,23 +89,18 @@ TEST_F(Win32Input, KeyEventsBecomeKeyMessagesPackedAsOnWindows) {
         {WM_KEYDOWN, VK_DELETE, 0x01530001},
         {WM_KEYDOWN, VK_NEXT, 0x01510001}}},
       {"keypad Enter is the extended Enter",
-       {{SDL_SCANCODE_RETURN, SDLK_RETURN, true, N, false},
-        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, true, N, false}},
+       {{SDL_SCANCODE_RETURN, SDLK_RETURN, true, N, false}, {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, true, N, false}},
        {{WM_KEYDOWN, VK_RETURN, 0x001C0001}, {WM_KEYDOWN, VK_RETURN, 0x011C0001}}},
       {"keypad digits follow Num Lock",
        {{SDL_SCANCODE_KP_8, SDLK_KP_8, true, KMOD_NUM, false},
         {SDL_SCANCODE_KP_8, SDLK_KP_8, true, KMOD_NONE, false},
         {SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, true, KMOD_NUM, false}},
-       {{WM_KEYDOWN, VK_NUMPAD8, 0x00480001},
-        {WM_KEYDOWN, VK_UP, 0x00480001},
-        {WM_KEYDOWN, VK_DIVIDE, 0x01350001}}},
+       {{WM_KEYDOWN, VK_NUMPAD8, 0x00480001}, {WM_KEYDOWN, VK_UP, 0x00480001}, {WM_KEYDOWN, VK_DIVIDE, 0x01350001}}},
       {"Shift+Tab and Print Screen",
        {{SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, true, N, false},
         {SDL_SCANCODE_TAB, SDLK_TAB, true, N, false},
         {SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, false, N, false}},
-       {{WM_KEYDOWN, VK_SHIFT, 0x002A0001},
-        {WM_KEYDOWN, VK_TAB, 0x000F0001},
-        {WM_KEYUP, VK_SNAPSHOT, 0xC1370001}}},
+       {{WM_KEYDOWN, VK_SHIFT, 0x002A0001}, {WM_KEYDOWN, VK_TAB, 0x000F0001}, {WM_KEYUP, VK_SNAPSHOT, 0xC1370001}}},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,8 +235,7 @@ TEST_F(Win32Input, ThirdQuickClickStartsANewPair) {
   for (const MSG& m : Drain(WM_LBUTTONDOWN, WM_LBUTTONDBLCLK)) {
     if (m.message != WM_LBUTTONUP) downs.push_back(m.message);
   }
-  EXPECT_EQ(downs, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN,
-                                      WM_LBUTTONDBLCLK}));
+  EXPECT_EQ(downs, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}));
 }
 
 TEST_F(Win32Input, MouseMessagesCarryButtonStateAndClientCoordinates) {
@@ -288,10 +277,14 @@ TEST_F(Win32Input, TheProgramsPointerSpeedScalesMovesOverItsWindow) {
     int speed;
     int startX, startY, dx, dy;
     int x, y;
-  } cases[] = {{20, 100, 100, 10, 4, 135, 114}, {5, 100, 100, 16, 8, 106, 103}, {1, 100, 100, 32, 0, 101, 100},
-               {10, 100, 100, 10, 4, 110, 104}, {20, 630, 470, 10, 10, 639, 479}};
+  } cases[] = {{20, 100, 100, 10, 4, 135, 114},
+               {5, 100, 100, 16, 8, 106, 103},
+               {1, 100, 100, 32, 0, 101, 100},
+               {10, 100, 100, 10, 4, 110, 104},
+               {20, 630, 470, 10, 10, 639, 479}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<LPVOID>(static_cast<intptr_t>(c.speed)), 0));
+    ASSERT_TRUE(
+        SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<LPVOID>(static_cast<intptr_t>(c.speed)), 0));
     WindowEvent(hwnd, SDL_WINDOWEVENT_LEAVE);
     Motion(hwnd, c.startX, c.startY);
     Drain();
@@ -313,8 +306,7 @@ TEST_F(Win32Input, TheProgramsPointerSpeedScalesMovesOverItsWindow) {
 
 TEST_F(Win32Input, CapturedPointerOutsideTheWindowGivesNegativeCoordinates) {
   HWND hwnd = MakeWindow();
-  HWND other = CreateWindowExA(0, "Test", "Other", WS_POPUP, 700, 100, 100, 100, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND other = CreateWindowExA(0, "Test", "Other", WS_POPUP, 700, 100, 100, 100, nullptr, nullptr, nullptr, nullptr);
   ShowWindow(other, SW_SHOWNA);
   Drain();
   EXPECT_EQ(SetCapture(hwnd), nullptr);
@@ -354,9 +346,7 @@ TEST_F(Win32Input, WheelGoesToTheFocusWindowInScreenCoordinates) {
     int y;
     SDL_MouseWheelDirection direction;
     SHORT delta;
-  } cases[] = {{1, SDL_MOUSEWHEEL_NORMAL, 120},
-               {-2, SDL_MOUSEWHEEL_NORMAL, -240},
-               {1, SDL_MOUSEWHEEL_FLIPPED, -120}};
+  } cases[] = {{1, SDL_MOUSEWHEEL_NORMAL, 120}, {-2, SDL_MOUSEWHEEL_NORMAL, -240}, {1, SDL_MOUSEWHEEL_FLIPPED, -120}};
   for (const auto& c : cases) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;

@@ -42,9 +42,8 @@ TEST_F(Win32Window, EngineWindowHasTheAskedClientAreaAtTheScreenOrigin) {
     if (m == WM_CREATE) createParam = reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams;
     return false;
   };
-  HWND hwnd = CreateWindowExA(WS_EX_APPWINDOW, "QUELMARCH", "Quelmarch", kEngineStyle, r.left,
-                              r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                              nullptr, &marker);
+  HWND hwnd = CreateWindowExA(WS_EX_APPWINDOW, "QUELMARCH", "Quelmarch", kEngineStyle, r.left, r.top, r.right - r.left,
+                              r.bottom - r.top, nullptr, nullptr, nullptr, &marker);
   ASSERT_NE(hwnd, nullptr);
   ASSERT_NE(win32::GetSdlWindow(hwnd), nullptr);
 
@@ -91,13 +90,11 @@ TEST_F(Win32Window, ClassRegistrationIsCaseInsensitiveAndUnique) {
   EXPECT_EQ(RegisterClassExA(&wc), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
 
-  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                            nullptr, nullptr),
-            nullptr);
+  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
 
-  HWND hwnd = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "Splash", "Splash", WS_POPUP, 0,
-                              0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "Splash", "Splash", WS_POPUP, 0, 0, 200, 100, nullptr,
+                              nullptr, nullptr, nullptr);
   ASSERT_NE(hwnd, nullptr);
   EXPECT_FALSE(UnregisterClassA("SPLASH", nullptr));  // a window of it still exists
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
@@ -116,8 +113,7 @@ TEST_F(Win32Window, CreateRefusedByTheProcedureGivesNoWindow) {
   wc.lpfnWndProc = RecordingProc;
   wc.lpszClassName = "Refuse";
   RegisterClassA(&wc);
-  HWND hwnd = CreateWindowExA(0, "Refuse", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                              nullptr);
+  HWND hwnd = CreateWindowExA(0, "Refuse", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(hwnd, nullptr);
   ASSERT_FALSE(Log().empty());
   EXPECT_EQ(Log().back().message, static_cast<UINT>(WM_NCDESTROY));
@@ -465,8 +461,7 @@ TEST_F(Win32Window, StyleChangeAndSetWindowPosResizeTheClientArea) {
   // Full screen as the device does it: a top-most popup covering the screen.
   SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN));
   SetWindowLongA(hwnd, GWL_EXSTYLE, WS_EX_APPWINDOW | WS_EX_TOPMOST);
-  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)),
-            static_cast<DWORD>(WS_EX_APPWINDOW | WS_EX_TOPMOST));
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)), static_cast<DWORD>(WS_EX_APPWINDOW | WS_EX_TOPMOST));
   RECT r{0, 0, 1024, 768};
   AdjustWindowRectEx(&r, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, FALSE, 0);
   EXPECT_EQ(r.left, 0);
@@ -501,8 +496,7 @@ TEST_F(Win32Window, MetricsAndSettingsWithoutADisplay) {
   int speed = 0;
   ASSERT_TRUE(SystemParametersInfoA(SPI_GETMOUSESPEED, 0, &speed, 0));
   EXPECT_EQ(speed, 10);
-  ASSERT_TRUE(SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<LPVOID>(15),
-                                    SPIF_SENDCHANGE));
+  ASSERT_TRUE(SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<LPVOID>(15), SPIF_SENDCHANGE));
   SystemParametersInfoA(SPI_GETMOUSESPEED, 0, &speed, 0);
   EXPECT_EQ(speed, 15);
   EXPECT_FALSE(SystemParametersInfoA(SPI_SETMOUSESPEED, 0, reinterpret_cast<LPVOID>(21), 0));

@@ -49,7 +49,7 @@ inline DWORD FakeClock() { return FakeNow(); }
 constexpr DWORD kEngineStyle = WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 class WindowTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     if (std::getenv("QM_XVFB") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 1);
     win32::ResetWindowSystemForTesting();
@@ -74,9 +74,8 @@ class WindowTest : public ::testing::Test {
     RegisterClassA(&wc);
     RECT r{0, 0, width, height};
     AdjustWindowRectEx(&r, kEngineStyle, FALSE, WS_EX_APPWINDOW);
-    HWND hwnd = CreateWindowExA(WS_EX_APPWINDOW, "Test", "Test", kEngineStyle, r.left, r.top,
-                                r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr,
-                                nullptr);
+    HWND hwnd = CreateWindowExA(WS_EX_APPWINDOW, "Test", "Test", kEngineStyle, r.left, r.top, r.right - r.left,
+                                r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
     EXPECT_NE(hwnd, nullptr);
     ShowWindow(hwnd, SW_SHOW);
     Drain();
@@ -101,8 +100,7 @@ class WindowTest : public ::testing::Test {
     return w ? SDL_GetWindowID(w) : 0;
   }
 
-  static void Key(SDL_Scancode sc, SDL_Keycode sym, bool down, Uint16 mod = KMOD_NUM,
-                  bool repeat = false) {
+  static void Key(SDL_Scancode sc, SDL_Keycode sym, bool down, Uint16 mod = KMOD_NUM, bool repeat = false) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;

@@ -51,7 +51,8 @@ TEST(SideColourTextures, EveryBuildingModelGetsNineTexturesInItsSidesColours) {
   for (int i = 0; i < modeltool::kSideColours; ++i) {
     const std::string file = (fs::path(folder.Path()) / "Assets" / modeltool::kSideColourFolder /
                               modeltool::side_colour_texture_name("fen_town", i))
-                                 .string() + ".png";
+                                 .string() +
+                             ".png";
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
     ASSERT_NE(pixels, nullptr) << file;

@@ -88,8 +88,8 @@ TEST(ScenarioRecipe, TwinFordsRecipeReadsAsItStandsInTheTree) {
   const char* source = std::getenv("QM_SOURCE_DIR");
   recipe::Recipe r;
   std::string error;
-  ASSERT_TRUE(recipe::ReadFile((std::string(source ? source : ".") + "/data/Scenarios/TwinFords.recipe").c_str(), &r,
-                               &error))
+  ASSERT_TRUE(
+      recipe::ReadFile((std::string(source ? source : ".") + "/data/Scenarios/TwinFords.recipe").c_str(), &r, &error))
       << error;
   EXPECT_EQ(r.title, "Twin Fords");
   EXPECT_EQ(r.width, 120);
