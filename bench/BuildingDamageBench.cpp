@@ -22,8 +22,8 @@
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cGameSettings.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Settings/cGameSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {

@@ -18,9 +18,9 @@
 
 #include "Framework/Base/cDirectorySupport.h"
 #include "Game/GameData/cGameDataDocument.h"
-#include "Game/Session/cEditorScenarioData.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/SavedGameFile.h"
+#include "Game/Scenario/cEditorScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/SavedGameFile.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "NullDeviceBench.h"

@@ -5,7 +5,7 @@
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // so each frame asks them many thousand times.
 #include <benchmark/benchmark.h>
 
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
 
 namespace {
 

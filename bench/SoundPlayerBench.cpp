@@ -11,7 +11,7 @@
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Session/cvqrSoundManager.h"
+#include "Game/Sound/cvqrSoundManager.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cWaterSurface.h"
-#include "Game/Session/cVideoSettings.h"
+#include "Game/Settings/cVideoSettings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Objects/cMapBlocker.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();

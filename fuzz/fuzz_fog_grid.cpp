@@ -8,7 +8,7 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Platform/win32/LittleEndian.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -6,7 +6,7 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();

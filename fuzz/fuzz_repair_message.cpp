@@ -11,7 +11,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
 
 namespace {
 const uint32_t kOwner = 5;

@@ -17,9 +17,9 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Session/SavedGameFile.h"
-#include "Game/Session/cEditorScenarioData.h"
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Scenario/SavedGameFile.h"
+#include "Game/Scenario/cEditorScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Platform/win32/LittleEndian.h"
 

@@ -9,7 +9,7 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Session/SavedGameFile.h"
+#include "Game/Scenario/SavedGameFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();

@@ -21,8 +21,8 @@
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Session/cEditorScenarioData.h"
-#include "Game/Session/cScenarioFile.h"
+#include "Game/Scenario/cEditorScenarioData.h"
+#include "Game/Scenario/cScenarioFile.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "ObjectKinds.h"
 

@@ -11,10 +11,10 @@
 
 #include "Framework/Base/cFile.h"
 #include "Game/Rules/SpellManager.h"
-#include "Game/Session/cBuildingOptions.h"
-#include "Game/Session/cEditorSide.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cBuildingOptions.h"
+#include "Game/Scenario/cEditorSide.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Platform/win32/LittleEndian.h"
 

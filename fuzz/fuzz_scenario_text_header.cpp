@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Game/Session/ScenarioTextHeader.h"
+#include "Game/Scenario/ScenarioTextHeader.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();

@@ -5,7 +5,7 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/GameMode.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Objects/cFeatureInstance.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/GameMode.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/GameMode.h"
 
 // The host's guard of a new demonstone: its maximum (kind 0) or current (kind 1) life.
 void HandleNetMessage(int16_t, uint32_t, const cSetLifeMessage& message) {

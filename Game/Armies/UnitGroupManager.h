@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Game/Armies/UnitGroup.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 class cFile;
 

@@ -1,7 +1,7 @@
 #include "Game/Editor/cSelectCustomDataMenu.h"
 
 #include "Framework/Base/Singleton.h"
-#include "Game/VQRMain/GameDataFile.h"
+#include "Game/GameData/GameDataFile.h"
 
 cSelectCustomDataMenu* cSelectCustomDataMenu::GetInstance() { return Singleton<cSelectCustomDataMenu>::Get(); }
 void cSelectCustomDataMenu::DestroyInstance() { Singleton<cSelectCustomDataMenu>::Destroy(); }

@@ -5,7 +5,7 @@
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cFile.h"
 #include "Game/FrontEnd/RecordBytes.h"
-#include "Game/Session/cScenarioFiles.h"
+#include "Game/Scenario/cScenarioFiles.h"
 
 void ClearGameSetup(GameSetup* setup) {
   if (setup) std::memset(setup, 0, sizeof(*setup));

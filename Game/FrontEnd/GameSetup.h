@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Game/Session/StoredParts.h"
+#include "Game/Scenario/StoredParts.h"
 
 struct GameSetup {
   enum { kSize = 304, kMapNameSize = 180, kFolderSize = 80, kFixedFlagCount = 10 };

@@ -8,7 +8,7 @@
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cScrollbar.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/GameMode.h"
 
 cScrollbar* FindScrollbar(cVorlMenu* menu, const char* name) {
   return menu ? dynamic_cast<cScrollbar*>(menu->FindWidget(name)) : nullptr;

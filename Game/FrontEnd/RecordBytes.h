@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Game/Multiplayer/NetMessages.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 // A message's writer or reader taking the named fields of a stored record.
 template <class V, bool Reading>

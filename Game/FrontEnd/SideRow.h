@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Game/FrontEnd/GameSetup.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 struct SideRow {
   enum { kSize = 58, kNameSize = 32, kFlagCount = 5 };

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 class cFile;
 

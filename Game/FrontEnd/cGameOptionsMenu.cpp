@@ -12,9 +12,9 @@
 #include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
-#include "Game/Session/cGameSettings.h"
-#include "Game/Session/cGameTimer.h"
-#include "Game/Session/cVideoSettings.h"
+#include "Game/Settings/cGameSettings.h"
+#include "Game/Scenario/cGameTimer.h"
+#include "Game/Settings/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Window.h"
 

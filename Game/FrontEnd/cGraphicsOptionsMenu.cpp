@@ -20,7 +20,7 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
-#include "Game/Session/cVideoSettings.h"
+#include "Game/Settings/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
-#include "Game/Session/cGameSettings.h"
+#include "Game/Settings/cGameSettings.h"
 
 int8_t CheatLevel = 0;
 

@@ -5,7 +5,7 @@
 
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Core/cVorl.h"
-#include "Game/Session/cScenarioFiles.h"
+#include "Game/Scenario/cScenarioFiles.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/GameSetup.h"
 #include "Game/FrontEnd/cMainMenu.h"
@@ -14,13 +14,13 @@
 #include "Game/Map/FileChecksum.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Session/cCommandLine.h"
-#include "Game/Session/cEditorScenarioData.h"
+#include "Game/Scenario/cEditorScenarioData.h"
 #include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
-#include "Game/Session/cGameSettings.h"
+#include "Game/Settings/cGameSettings.h"
 #include "Game/Session/cScenarioLoader.h"
 
 namespace {

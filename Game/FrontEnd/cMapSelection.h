@@ -9,8 +9,8 @@
 #include "Framework/Core/cVorlMenu.h"
 #include "Game/FrontEnd/GameSetup.h"
 #include "Game/FrontEnd/MapListEntry.h"
-#include "Game/Session/cScenarioFiles.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/cScenarioFiles.h"
+#include "Game/Scenario/StoredFields.h"
 
 template <class T>
 class Singleton;

@@ -7,7 +7,7 @@
 #include "Framework/Core/cWindow.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/VQRMain/ORVMain.h"
-#include "Game/Session/cGameSettings.h"
+#include "Game/Settings/cGameSettings.h"
 #include "Game/FrontEnd/cMapSelection.h"
 
 cPlayerName::cPlayerName() : cVorlMenu("Assets\\Screens\\PlayerName.xml") {}

@@ -11,7 +11,7 @@
 #include "Framework/Text/cAsset.h"
 #include "Game/FrontEnd/GameSetup.h"
 #include "Game/FrontEnd/SideRow.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 template <class T>
 class Singleton;

@@ -10,8 +10,8 @@
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
-#include "Game/Session/cMusicPlayer.h"
-#include "Game/Session/cSoundSettings.h"
+#include "Game/Sound/cMusicPlayer.h"
+#include "Game/Settings/cSoundSettings.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Framework/Base/cXMLFile.h"
-#include "Game/Session/StartupLogLine.h"
+#include "Game/Scenario/StartupLogLine.h"
 
 namespace gamedata {
 namespace {

@@ -1,4 +1,4 @@
-// Fields that the shared visitors (Game/Session/StoredFields.h) do not name themselves, for the
+// Fields that the shared visitors (Game/Scenario/StoredFields.h) do not name themselves, for the
 // field lists of the buildings and their parts: a text of stated length, and a part that writes
 // and reads itself through its own Save and Load. Each works with all three visitors.
 #pragma once
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Framework/Base/cString.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 namespace storedparts {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Framework/Base/cString.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 // The version of scenarios and saved games written now; older ones stay readable.
 const int32_t kGameDataSaveVersion = 91;

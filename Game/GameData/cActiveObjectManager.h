@@ -11,7 +11,7 @@
 #include "Game/GameData/cPromotionSet.h"
 #include "Game/GameData/cProductionAvailability.h"
 #include "Game/GameData/cResourceAmounts.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 class cMapObject;
 class cMapObjectActive;

@@ -5,7 +5,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/BoundedText.h"
 #include "Game/GameData/GameDataXml.h"
-#include "Game/VQRMain/GameDataFile.h"
+#include "Game/GameData/GameDataFile.h"
 #include "Game/VQRMain/GameDataPath.h"
 
 template <class Definition, int Capacity>

@@ -9,7 +9,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/HudCommand/cProductionInfo.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/StreamFields.h"
@@ -18,11 +18,11 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/SpellManager.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cGameTimer.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameTimer.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/Session/StartupLogLine.h"
+#include "Game/Scenario/StartupLogLine.h"
 
 using namespace gamedata;
 

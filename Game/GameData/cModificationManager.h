@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Game/GameData/cModification.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 class cFile;
 class cXMLFile;

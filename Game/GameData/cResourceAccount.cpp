@@ -1,6 +1,6 @@
 #include "Game/GameData/cResourceAccount.h"
 
-#include "Game/Session/cGameTimer.h"
+#include "Game/Scenario/cGameTimer.h"
 
 cResourceAccount::cResourceAccount() : m_cap(0), m_lastUpdate(0) {}
 

@@ -9,8 +9,8 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/Session/StartupLogLine.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/StartupLogLine.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/GameData/PortraitTextures.h"
 

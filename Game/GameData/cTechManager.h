@@ -9,7 +9,7 @@
 
 #include "Framework/Base/cString.h"
 #include "Game/GameData/cTech.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 class cFile;
 class cXMLFile;

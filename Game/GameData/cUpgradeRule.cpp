@@ -4,8 +4,8 @@
 
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cBuilding.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
 
 namespace {
 bool IsPortal(const cBuilding& type) { return type.m_buildingKind == BUILDING_KIND_PORTAL; }

@@ -3,7 +3,7 @@
 // diplomacy screens and actions. (The agents at a site are handled in Game/Objects/.)
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cNetContext.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cDiplomaticSettingsMessage& message) {
   uint8_t bytes[cDiplomaticSettingsMessage::SIZE];

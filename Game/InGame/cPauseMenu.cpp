@@ -1,7 +1,7 @@
 #include "Game/InGame/cPauseMenu.h"
 
 #include "Framework/Base/Singleton.h"
-#include "Game/Session/cGameTimer.h"
+#include "Game/Scenario/cGameTimer.h"
 
 cPauseMenu* cPauseMenu::GetInstance() { return Singleton<cPauseMenu>::Get(); }
 void cPauseMenu::DestroyInstance() { Singleton<cPauseMenu>::Destroy(); }

@@ -8,8 +8,8 @@
 #include "Game/Input/cInputHandler.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
 
 cPlaceBuildingMessage MakePlaceBuildingMessage(const cBuildingPlacement& placement, int16_t side) {
   cPlaceBuildingMessage m;

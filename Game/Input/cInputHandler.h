@@ -11,7 +11,7 @@
 #include "Framework/Core/CoreNeeds.h"
 #include "Game/Input/KeyCode.h"
 #include "Game/Input/cBuildingPlacement.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 #include "Platform/win32/Win32Types.h"
 
 class cFile;

@@ -18,8 +18,8 @@
 #include "Game/Objects/cFeatureDisplay.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Objects/cMapObjectDisplay.h"
-#include "Game/Session/cGameTimer.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/cGameTimer.h"
+#include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Win32Input.h"
 
 cBuildingPlacement::cBuildingPlacement() = default;

@@ -4,7 +4,7 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/Rules/cStatisticsManager.h"
 

@@ -1,5 +1,10 @@
-// The selection's drag box, as the input handlers see it.
+// The player's selection as the input handlers see it: the drag box, and emptying it.
 #include "Game/Input/cSelectionManager.h"
+
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Objects/cMapObjectActiveInstance.h"
 
 // Not built yet: the drag box; none is ever drawn.
 bool cSelectionManager::IsDragSelecting() { return false; }
@@ -24,3 +29,19 @@ void cSelectionManager::DrawOverlays() {}
 void cSelectionManager::DrawOccludedOutlines() {}
 // Not built yet: the drag box.
 void cSelectionManager::DrawDragBox() {}
+
+// The selection lives in the instance lists and the map's selected building; this is all of it
+// there is to clear until the selection manager keeps move points of its own, which it will
+// clear here as well.
+void cSelectionManager::ClearSelection() {
+  if (!AllowsChanges()) return;
+  cListManager::GetInstance()->DeselectAll();
+  if (!cMapSystem::HasInstance()) return;
+  cMapSystem* map = cMapSystem::GetInstance();
+  if (map->m_selectedBuilding == -1) return;
+  if (cActiveObjectInstanceManager::HasInstance())
+    if (cMapObjectActiveInstance* building =
+            cActiveObjectInstanceManager::GetInstance()->GetObject(map->m_selectedBuilding))
+      building->Deselect();
+  map->m_selectedBuilding = -1;
+}

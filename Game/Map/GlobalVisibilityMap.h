@@ -10,7 +10,7 @@
 
 #include "Engine/ilib/VectorDynArray.h"
 #include "Game/Map/GridPos.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 class cFile;
 class cMapSector;

@@ -14,9 +14,9 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cSide.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cSide.h"
+#include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {

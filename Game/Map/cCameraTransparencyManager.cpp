@@ -16,7 +16,7 @@
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cMapObjectInstance.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cEditorInputHandler.h"
 

@@ -6,7 +6,7 @@
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/Map/GameFolderName.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/VQRMain/GameDataFile.h"
+#include "Game/GameData/GameDataFile.h"
 
 cString EnvironmentDataPath(const char* path) {
   cString file("");

@@ -20,7 +20,7 @@
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Game/Map/GameFolderName.h"
 #include "Game/Map/cSkyManager.h"
-#include "Game/Session/StartupLogLine.h"
+#include "Game/Scenario/StartupLogLine.h"
 
 namespace {
 

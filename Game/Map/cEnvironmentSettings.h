@@ -7,7 +7,7 @@
 
 #include "Framework/Base/cString.h"
 #include "Game/Map/GameFolderName.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 class cFile;
 struct EnvironmentBlock;

@@ -6,8 +6,8 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cWaterSurface.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/GameMode.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/GameMode.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "Game/Editor/cNewMapMenu.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/StartupLogLine.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/StartupLogLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Time.h"
 

@@ -27,7 +27,7 @@
 #include "Engine/ilib/FileMem.h"
 #include "Engine/ilib/FileTxt.h"
 #include "Game/Map/cObjectScene.h"
-#include "Game/Session/cGameTimer.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Platform/win32/CRuntime.h"
 #include "Platform/win32/Win32File.h"
 

@@ -14,10 +14,10 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
-#include "Game/Session/cEditorScenarioData.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cSide.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/cEditorScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cSide.h"
+#include "Game/Scenario/GameMode.h"
 
 namespace {
 

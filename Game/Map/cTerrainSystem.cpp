@@ -7,9 +7,9 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/cGameDataDocument.h"
-#include "Game/Session/cVideoSettings.h"
+#include "Game/Settings/cVideoSettings.h"
 #include "Game/VQRMain/GameDataPath.h"
-#include "Game/VQRMain/GameDataFile.h"
+#include "Game/GameData/GameDataFile.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cVideoSettings.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Settings/cVideoSettings.h"
+#include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cNetContext.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/dplay8/DPlay8Wire.h"
 #include "Platform/win32/LittleEndian.h"

@@ -7,14 +7,14 @@
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Services/cDice.h"
-#include "Game/Session/cScenarioFiles.h"
+#include "Game/Scenario/cScenarioFiles.h"
 #include "Game/Map/FileChecksum.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "Game/GameData/cBuilding.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cGameTimer.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameTimer.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/Scripting/ScriptingEngine.h"
 
 namespace building_lookup {

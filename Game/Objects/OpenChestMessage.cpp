@@ -7,7 +7,7 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cChestInstance.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 
 using namespace building_lookup;
 

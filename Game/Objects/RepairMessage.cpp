@@ -8,8 +8,8 @@
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/GameMode.h"
 
 void SendRepairMessage(int32_t building, float amount, uint8_t repairing) {
   cNetContext::GetCurrent()->Machine().Log("Sending Repair: B=%d, L=%d", building, static_cast<int>(amount));

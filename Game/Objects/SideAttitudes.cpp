@@ -1,8 +1,8 @@
 #include "Game/Objects/SideAttitudes.h"
 
 #include "Framework/Services/cDice.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
 
 void RollSideAttitudes(int32_t (&disposition)[8], const AttitudeRoll& roll) {
   cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;

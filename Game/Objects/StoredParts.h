@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Framework/Base/cString.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 struct StoredTextForm {
   // The stored length counts a terminating zero, which is stored too; an empty text is 0.

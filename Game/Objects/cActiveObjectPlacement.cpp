@@ -13,7 +13,7 @@
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cMapBlocker.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/GameMode.h"
 
 namespace {
 

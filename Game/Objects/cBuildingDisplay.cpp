@@ -6,7 +6,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/Session/cGameTimer.h"
+#include "Game/Scenario/cGameTimer.h"
 
 const char* const cBuildingDisplay::kStageSuffix[STAGES] = {"_idle", "_create", "_destroy"};
 

@@ -16,7 +16,7 @@
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 class cBuilding;
 class Actor;

@@ -26,8 +26,8 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Session/cGameSide.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/GameMode.h"
 #include "Platform/win32/CRuntime.h"
 
 using namespace building_lookup;

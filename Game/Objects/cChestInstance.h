@@ -9,7 +9,7 @@
 
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 // One reward message as the deciding machine sends it: 320 (resources) or 321 (research or
 // promotion).

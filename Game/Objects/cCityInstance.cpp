@@ -13,7 +13,7 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/SideAttitudes.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 
 using namespace building_lookup;
 

@@ -4,7 +4,7 @@
 
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cFile.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Session/StartupLogLine.h"
+#include "Game/Scenario/StartupLogLine.h"
 
 cFeatureInstance::cFeatureInstance(InstanceId id, int16_t displayId) : cMapObjectInstance(id, 0) {
   m_displayId = displayId;

@@ -11,8 +11,8 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cFeatureInstance.h"
-#include "Game/Session/StartupLogLine.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/StartupLogLine.h"
+#include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Windows.h"
 
 namespace {

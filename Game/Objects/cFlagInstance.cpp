@@ -10,8 +10,8 @@
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFlagDisplay.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/Session/StartupLogLine.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/StartupLogLine.h"
+#include "Game/Scenario/GameMode.h"
 
 cFlagInstance::cFlagInstance() : cMapObjectInstance() {}
 

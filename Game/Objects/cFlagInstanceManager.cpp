@@ -15,9 +15,9 @@
 #include "Game/GameData/StreamFields.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cFlagInstance.h"
-#include "Game/Session/ListFilesWithExtension.h"
-#include "Game/Session/StartupLogLine.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/ListFilesWithExtension.h"
+#include "Game/Scenario/StartupLogLine.h"
+#include "Game/Scenario/GameMode.h"
 
 namespace {
 cFlagInstanceManager* s_flags = nullptr;

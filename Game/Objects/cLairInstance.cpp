@@ -6,7 +6,7 @@
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/SideAttitudes.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 
 using namespace building_lookup;
 

@@ -7,7 +7,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/VectorLib.h"
 #include "Framework/Base/cFile.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Game/Map/GridPos.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 class cFile;
 struct Plane;

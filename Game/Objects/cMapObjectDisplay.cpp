@@ -9,10 +9,10 @@
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cLogger.h"
 #include "Game/GameData/BoundedText.h"
-#include "Game/Session/cEditorScenarioData.h"
+#include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/GameMode.h"
 
 const char* const kUndefinedAnim = "Undefined_Anim";
 const char* const kMissingSideColourFile = "missingSideColor.txt";

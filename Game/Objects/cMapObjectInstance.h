@@ -8,7 +8,7 @@
 #include "Engine/ilib/VectorDynArray.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Map/InstanceId.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 class Actor;
 class cArmyInstance;

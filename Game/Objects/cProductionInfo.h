@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Game/Map/GridPos.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 class cFile;
 struct ProductionOption;

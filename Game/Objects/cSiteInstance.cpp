@@ -5,7 +5,7 @@
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cSite.h"
 #include "Game/Objects/BuildingLookup.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 #include "Platform/win32/LittleEndian.h"
 
 using namespace building_lookup;

@@ -6,7 +6,7 @@
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/AI/SideManager.h"
 

@@ -7,7 +7,7 @@
 #include "Engine/ParticleEffect.h"
 #include "Framework/Base/cFile.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/Session/StartupLogLine.h"
+#include "Game/Scenario/StartupLogLine.h"
 
 namespace {
 cTerrainParticleInstanceManager* s_particles = nullptr;

@@ -13,8 +13,8 @@
 #include "Engine/ar3d/Actor.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Session/ListFilesWithExtension.h"
-#include "Game/Session/StartupLogLine.h"
+#include "Game/Scenario/ListFilesWithExtension.h"
+#include "Game/Scenario/StartupLogLine.h"
 #include "Platform/win32/Win32File.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "Framework/Base/Singleton.h"
-#include "Game/Session/StoredFields.h"
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Scenario/StoredFields.h"
+#include "Game/Scenario/cGameScenarioData.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 class cFile;
 

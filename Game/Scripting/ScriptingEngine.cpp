@@ -1,6 +1,6 @@
 #include "Game/Scripting/ScriptingEngine.h"
 
-#include "Game/Session/StartupLogLine.h"
+#include "Game/Scenario/StartupLogLine.h"
 
 ScriptingEngine* ScriptingEngine::GetInstance() {
   static ScriptingEngine engine;

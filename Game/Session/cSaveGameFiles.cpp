@@ -9,8 +9,8 @@
 #include "Framework/Base/cFile.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
-#include "Game/Session/SavedGameFile.h"
-#include "Game/Session/cFileList.h"
+#include "Game/Scenario/SavedGameFile.h"
+#include "Game/Scenario/cFileList.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/ORVMain.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "Game/Session/cScenarioFiles.h"
+#include "Game/Scenario/cScenarioFiles.h"
 
 template <class T>
 class Singleton;

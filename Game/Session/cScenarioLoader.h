@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Framework/Base/cString.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 class cScenarioLoader {
 public:
@@ -70,7 +70,7 @@ public:
   // that come from a peer go nowhere else.
   static bool IsSafeScenarioStem(const char* stem);
 
-  // The scene of a loaded level (bodies in Game/VQRMain/cScenarioLoaderScene.cpp): the main
+  // The scene of a loaded level (bodies in Game/Session/cScenarioLoaderScene.cpp): the main
   // view and camera, then for a scenario body older than version 3 the fog, lights and sky from
   // the game data file, else the scenario's own environment.
   void SetupSceneInfo(int32_t version);

@@ -25,14 +25,14 @@
 #include "Game/Map/StratMap.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Rules/ParticleSystemManager.h"
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Session/cGameTimer.h"
-#include "Game/Session/cVideoSettings.h"
+#include "Game/Scenario/cGameTimer.h"
+#include "Game/Settings/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Rules/cMissileManager.h"
 #include "Game/Rules/cParticleRenderer.h"
-#include "Game/Session/cMusicPlayer.h"
+#include "Game/Sound/cMusicPlayer.h"
 
 namespace {
 

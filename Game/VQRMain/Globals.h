@@ -10,8 +10,8 @@
 #include "Framework/Base/cLogger.h"
 #include "Framework/Core/CoreNeeds.h"
 #include "Game/Session/cMemoryLog.h"
-#include "Game/Session/cMusicPlayer.h"
-#include "Game/Session/StartupLogLine.h"
+#include "Game/Sound/cMusicPlayer.h"
+#include "Game/Scenario/StartupLogLine.h"
 
 class cGameGlobals {
 public:

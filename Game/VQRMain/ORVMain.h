@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Framework/Base/cString.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/GameMode.h"
 #include "Platform/win32/Win32Types.h"
 
 class cVorlCursor;

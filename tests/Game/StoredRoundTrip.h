@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/StoredFields.h"
 
 using StoredBytes = std::vector<uint8_t>;
 

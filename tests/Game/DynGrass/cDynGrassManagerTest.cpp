@@ -14,7 +14,7 @@
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSector.h"
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "tests/Game/Map/MapFixture.h"
 

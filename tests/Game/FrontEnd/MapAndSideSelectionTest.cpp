@@ -15,11 +15,11 @@
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Session/StoredFields.h"
-#include "Game/Session/cEditorScenarioData.h"
-#include "Game/Session/cGameSettings.h"
-#include "Game/Session/cScenarioFile.h"
-#include "Game/Session/ScenarioRecordFile.h"
+#include "Game/Scenario/StoredFields.h"
+#include "Game/Scenario/cEditorScenarioData.h"
+#include "Game/Settings/cGameSettings.h"
+#include "Game/Scenario/cScenarioFile.h"
+#include "tests/Game/Scenario/ScenarioRecordFile.h"
 
 namespace {
 

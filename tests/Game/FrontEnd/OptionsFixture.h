@@ -21,12 +21,12 @@
 #include "Game/FrontEnd/cGraphicsOptionsMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/FrontEnd/cSoundOptionsMenu.h"
-#include "Game/Session/cGameTimer.h"
-#include "Game/Session/cSoundSettings.h"
-#include "Game/Session/cVideoSettings.h"
+#include "Game/Scenario/cGameTimer.h"
+#include "Game/Settings/cSoundSettings.h"
+#include "Game/Settings/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Registry.h"
-#include "Game/Session/cGameSettings.h"
+#include "Game/Settings/cGameSettings.h"
 
 class OptionsTest : public FrontEndTest {
 protected:

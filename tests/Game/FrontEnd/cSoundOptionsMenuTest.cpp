@@ -12,7 +12,7 @@
 #include "Framework/Text/cVorlAssetSystem.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cSkyManager.h"
-#include "Game/Session/cMusicPlayer.h"
+#include "Game/Sound/cMusicPlayer.h"
 #include "Game/VQRMain/Globals.h"
 #include "Platform/sound/SoundTestFiles.h"
 #include "Platform/win32/Win32Time.h"

@@ -8,7 +8,7 @@
 #include "Game/GameData/GameDataLoadFixture.h"
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/GameData/cModificationManager.h"
-#include "Game/Session/cGameTimer.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "tests/Game/StoredRoundTrip.h"
 
 namespace {

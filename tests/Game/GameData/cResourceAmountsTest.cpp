@@ -8,8 +8,8 @@
 #include "Game/GameData/cResourceAccount.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cGameTimer.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "GameDataFixture.h"
 
 namespace {

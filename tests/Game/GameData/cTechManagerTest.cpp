@@ -10,7 +10,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/Objects/ObjectsFixture.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 #include "Platform/win32/LittleEndian.h"
 #include "tests/Game/StoredRoundTrip.h"
 

@@ -20,7 +20,7 @@
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 #include "InputFixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "Engine/ar3d/View.h"
 #include "Framework/Core/RootWindow.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Session/cGameSettings.h"
-#include "Game/Session/cGameTimer.h"
+#include "Game/Settings/cGameSettings.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "InputFixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSector.h"
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
 #include "tests/Game/StoredRoundTrip.h"

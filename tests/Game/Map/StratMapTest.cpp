@@ -8,7 +8,7 @@
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Map/cMapGrid.h"
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
 

@@ -18,7 +18,7 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Map/cWaterSurface.h"
-#include "Game/Session/cVideoSettings.h"
+#include "Game/Settings/cVideoSettings.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Time.h"
 #include "TempFolder.h"

@@ -8,7 +8,7 @@
 #include "Game/AI/cVisionMap.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "MapFixture.h"
 #include "Game/Map/cMapSector.h"
 #include "DebugLogFile.h"

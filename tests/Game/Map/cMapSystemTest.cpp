@@ -6,7 +6,7 @@
 #include "Game/Map/StratMapListener.h"
 #include "Game/Map/cMapListener.h"
 #include "Game/VQRMain/Globals.h"
-#include "Game/Session/cGameTimer.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
 #include "Platform/win32/Win32Time.h"

@@ -23,8 +23,8 @@
 #include "Game/Objects/cFeatureDisplay.h"
 #include "Game/Objects/cFeatureInstance.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
-#include "Game/Session/cEditorScenarioData.h"
-#include "Game/Session/cSide.h"
+#include "Game/Scenario/cEditorScenarioData.h"
+#include "Game/Scenario/cSide.h"
 #include "MapFixture.h"
 
 namespace {

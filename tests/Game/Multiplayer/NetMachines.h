@@ -12,7 +12,7 @@
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/GameMode.h"
 #include "Platform/dplay8/TestMachines.h"
 #include "Platform/win32/LittleEndian.h"
 

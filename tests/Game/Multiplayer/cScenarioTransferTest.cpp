@@ -17,7 +17,7 @@
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
-#include "Game/Session/cGameScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Platform/win32/Win32Path.h"
 #include "TempFolder.h"
 

@@ -25,10 +25,10 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
 #include "Game/Session/cScenarioLoader.h"
-#include "Game/Session/cVideoSettings.h"
+#include "Game/Settings/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 
 class ObjectsFixture : public GameDataLoadFixture {

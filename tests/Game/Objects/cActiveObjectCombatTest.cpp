@@ -7,7 +7,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/AnimDef.h"
 #include "Game/GameData/cMapObjectActive.h"
-#include "Game/Session/cGameTimer.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "ObjectsFixture.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Rules/ParticleScriptFolder.h"
-#include "Game/Session/cGameSettings.h"
-#include "Game/Session/cGameTimer.h"
+#include "Game/Settings/cGameSettings.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "ObjectsFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Game/GameData/cMapObjectActive.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 #include "ObjectsFixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "Game/Map/cMapSector.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Session/cGameTimer.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "ObjectsFixture.h"
 
 namespace {

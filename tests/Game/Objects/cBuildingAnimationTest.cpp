@@ -7,7 +7,7 @@
 #include "Game/GameData/cMapObjectActive.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Session/cGameTimer.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "InstanceMapFixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "Game/Objects/RepairMessage.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Rules/ParticleScriptFolder.h"
-#include "Game/Session/cEditorScenarioData.h"
+#include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Multiplayer/NetLog.h"
 #include "ObjectsFixture.h"
 #include "tests/Game/StoredRoundTrip.h"

@@ -15,7 +15,7 @@
 #include "Framework/Services/cSoundSystem.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Session/cvqrSoundManager.h"
+#include "Game/Sound/cvqrSoundManager.h"
 #include "ObjectsFixture.h"
 #include "Platform/sound/SoundTestFiles.h"
 #include "TempFolder.h"

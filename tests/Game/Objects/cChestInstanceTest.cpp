@@ -13,7 +13,7 @@
 #include "Game/Objects/NoticeText.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cChestInstance.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/NetMessages.h"

@@ -13,8 +13,8 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Framework/Text/cTextLibrary.h"
-#include "Game/Session/cGameSide.h"
-#include "Game/Session/cGameTimer.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "ObjectsFixture.h"
 
 namespace {

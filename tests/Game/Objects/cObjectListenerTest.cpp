@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "Game/Session/GameMode.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cObjectListener.h"
-#include "Game/Session/cGameTimer.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/Globals.h"
 #include "ObjectsFixture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Framework/Base/cMemoryFile.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 #include "InstanceMapFixture.h"
 #include "ResourceModFixture.h"
 #include "Platform/win32/LittleEndian.h"

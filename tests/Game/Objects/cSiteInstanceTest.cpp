@@ -10,7 +10,7 @@
 #include "tests/Game/StoredRoundTrip.h"
 #include "Game/GameData/cSite.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 #include "ResourceModFixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Strategic points: the held point's score at the game data's pace (one period per update, the
 // fraction dropped), a new period at each change of hands, and the capture in place of death.
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 #include "ObjectsFixture.h"
 
 namespace {

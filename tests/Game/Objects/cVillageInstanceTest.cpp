@@ -13,7 +13,7 @@
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Session/cGameSide.h"
+#include "Game/Scenario/cGameSide.h"
 #include "ObjectsFixture.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Rules/ParticleScriptFolder.h"
-#include "Game/Session/cVideoSettings.h"
+#include "Game/Settings/cVideoSettings.h"
 #include "Platform/win32/CRuntime.h"
 #include "TempFolder.h"
 

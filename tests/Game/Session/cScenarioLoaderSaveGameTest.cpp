@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "EditorScenarioFixture.h"
+#include "tests/Game/Scenario/EditorScenarioFixture.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Text/cVorlCursor.h"
 #include "Game/FrontEnd/cMainMenu.h"
@@ -24,8 +24,8 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Session/SavedGameFile.h"
-#include "Game/Session/cFileList.h"
+#include "Game/Scenario/SavedGameFile.h"
+#include "Game/Scenario/cFileList.h"
 #include "Game/Session/cSaveGameFiles.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Platform/win32/LittleEndian.h"

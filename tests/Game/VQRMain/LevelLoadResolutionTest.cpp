@@ -21,12 +21,12 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
-#include "Game/Session/cEditorScenarioData.h"
-#include "Game/Session/cGameScenarioData.h"
-#include "Game/Session/cScenarioFile.h"
+#include "Game/Scenario/cEditorScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cScenarioFile.h"
 #include "Game/Session/cScenarioLoader.h"
-#include "Game/Session/cSide.h"
-#include "Game/Session/StoredFields.h"
+#include "Game/Scenario/cSide.h"
+#include "Game/Scenario/StoredFields.h"
 
 namespace {
 

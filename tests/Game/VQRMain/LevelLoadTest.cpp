@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../Session/EditorScenarioFixture.h"
+#include "tests/Game/Scenario/EditorScenarioFixture.h"
 #include "Framework/Base/cCompressedFile.h"
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Text/cVorlCursor.h"
@@ -25,8 +25,8 @@
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
-#include "Game/Session/cGameSide.h"
-#include "Game/Session/cGameTimer.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/Globals.h"
 #include "Engine/LightSys.h"

@@ -18,7 +18,7 @@
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cPlayerName.h"
 #include "Game/Hud/cFloatingManager.h"
-#include "Game/Session/cvqrSoundManager.h"
+#include "Game/Sound/cvqrSoundManager.h"
 
 namespace {
 

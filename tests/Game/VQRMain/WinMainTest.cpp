@@ -11,7 +11,7 @@
 #include "Framework/Core/PluginManager.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Session/SplashScreen.h"
-#include "Game/Session/cMusicPlayer.h"
+#include "Game/Sound/cMusicPlayer.h"
 #include "Game/VQRMain/GuardedStretch.h"
 #include "Game/VQRMain/WinMain.h"
 #include "Platform/win32/Win32Handle.h"

@@ -1,0 +1,263 @@
+// A building's death: destruction for one marked to be destroyed, else capture by the side that
+// hit it hardest in the last five seconds. The host decides the capture and tells the other
+// players (message 332); every machine applies it the same way. Also the notices the local player
+// gets when his buildings are attacked, lost or wrecked.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Game/GameData/cModificationManager.h"
+#include "Game/GameData/cPortal.h"
+#include "Game/GameData/cResourceEvent.h"
+#include "Game/GameData/cVillage.h"
+#include "Game/Objects/cObjectListener.h"
+#include "Game/Multiplayer/NetMessageHandlers.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/cNetContext.h"
+#include "Game/Objects/BuildingLookup.h"
+#include "Game/Objects/NoticeText.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Armies/UnitGroupManager.h"
+#include "Game/Objects/ObjectSounds.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Input/cSelectionManager.h"
+#include "Game/Objects/cPortalInstance.h"
+#include "Game/AI/SideManager.h"
+
+using namespace building_lookup;
+
+namespace {
+
+const int32_t kTallyWindow = 5000;
+const int16_t kCaptureId = 332;
+
+std::string DisplayName(cBuildingInstance* building) {
+  char name[128];
+  building->GetDisplayName(name, sizeof name, nullptr, 0);
+  return name;
+}
+
+cGameSide* SideRecord(int16_t side) {
+  if (side < 0 || side > 7 || !cGameScenarioData::HasInstance()) return nullptr;
+  return cGameScenarioData::GetInstance()->GetGameSide(side);
+}
+
+bool IsComputerSide(int16_t side) { return side == 8 || SideManager::IsAIPlayer(side); }
+
+void Notice(const std::string& text, const cBuildingInstance* at) {
+  if (at) {
+    const GridPos cell = at->m_gridPos;
+    PostNotice(text.c_str(), &cell);
+  } else {
+    PostNotice(text.c_str(), nullptr);
+  }
+}
+
+void Log(const char* format, int32_t a, int32_t b) {
+  char line[160];
+  std::snprintf(line, sizeof line, format, a, b);
+  cNetContext::GetCurrent()->Machine().Log("%s", line);
+}
+
+}  // namespace
+
+int16_t cBuildingInstance::DecideCapturer() {
+  const int32_t now = GameNow();
+  int16_t best = -1;
+  for (int16_t i = 0; i < 8; ++i) {
+    if (static_cast<int64_t>(now) - m_lastHitBySide[i] >= kTallyWindow) continue;
+    if (best == -1) {
+      best = i;
+      continue;
+    }
+    const int16_t d = m_damageBySide[i];
+    if (best == m_side && i != m_side && d > 0) {
+      best = i;
+    } else if (d > 0 && (d > m_damageBySide[best] ||
+                         (d == m_damageBySide[best] && m_lastHitBySide[i] > m_lastHitBySide[best]))) {
+      best = i;
+    }
+  }
+  if (best == -1) {
+    m_alive = 1;
+    m_noAutoSpawn = 0;
+    return 8;
+  }
+  return best == m_side ? int16_t(8) : best;
+}
+
+void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
+  cMapObjectActiveInstance::Die(killer);
+  m_production.CancelAll();
+  const int32_t killerId = killer ? killer->m_id : -1;
+  if (m_parent != kNoInstance) {
+    // This building counts as complete for its parent's test.
+    const uint8_t complete = m_complete;
+    m_complete = 1;
+    if (cBuildingInstance* parent = BuildingById(m_parent))
+      if (parent->AllAttachedComplete()) parent->m_attachReady = 1;
+    m_complete = complete;
+  }
+  if (cPortalInstance* portal = dynamic_cast<cPortalInstance*>(this)) portal->ReleasePendingBuilding();
+  if (m_kind == BK_SITE && m_garrisonGroup != -1)
+    if (UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup))
+      for (int16_t i = 0; i < group->GetCount(); ++i)
+        if (cArmyInstance* unit = group->GetUnit(i)) {
+          const int32_t damage = static_cast<int32_t>(unit->m_stats.m_life / 2.0f);
+          if (damage > 0 && killer) unit->TakeDamage(killerId, damage);
+        }
+  ClearGarrison();
+
+  const bool local = m_side == cGameMode::Get().GetLocalSide();
+  if (m_destroyOnDeath) {
+    cObjectListeners::BuildingDestroyed(*this);
+    Deselect();
+    HoverOff();
+    RunTypeScript(this, cBuildingEventScripts::ON_DESTROY, m_id, killerId, 0, 2);
+    RunSlot(m_scripts, cBuildingEventScripts::ON_DESTROY, m_id, killerId, 0, 2);
+    Explode(killer);
+    const int32_t race = GetRace();
+    if (local && ((race == 0 && HasFlag(UF_MORTAL)) || (race == 1 && HasFlag(UF_DEMON))))
+      Notice(FillNoticeTag("[BEING_DESTROYED]", DisplayName(this).c_str()), this);
+    return;
+  }
+
+  const std::string name = DisplayName(this);
+  const int32_t race = GetRace();
+  if (local) {
+    const char* tag = nullptr;
+    if (m_kind == BK_LAIR) tag = "[BEING_CAPTURED_LAIR]";
+    if (m_kind == BK_CITY) tag = race == 1 ? "[BEING_CAPTURED_CONVERT]" : "[BEING_CAPTURED_CITY]";
+    if (m_kind == BK_VILLAGE) tag = race == 1 ? "[BEING_CAPTURED_CONVERT]" : "[BEING_CAPTURED_VILLAGE]";
+    if (tag) Notice(FillNoticeTag(tag, name.c_str()), this);
+  } else if (m_side == 8 && killer && killer->m_side != 8 && killer->m_side != cGameMode::Get().GetLocalSide() &&
+             (m_kind == BK_LAIR || m_kind == BK_CITY || m_kind == BK_VILLAGE)) {
+    const cGameSide* side = SideRecord(killer->m_side);
+    const char* sideName = side && side->m_name.GetText() ? NoticeTagText(side->m_name.GetText()) : "";
+    if (IsComputerSide(killer->m_side) || !sideName[0]) {
+      const std::string number = std::to_string(killer->m_side + 1);
+      Notice(FillNoticeTag("[ENEMY_CAPTURED_NEUTRAL_BUILDING2]", number.c_str(), name.c_str()), nullptr);
+    } else {
+      Notice(FillNoticeTag("[ENEMY_CAPTURED_NEUTRAL_BUILDING]", sideName, name.c_str()), nullptr);
+    }
+  }
+  const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
+  m_stats.m_life = m_kind == BK_STRATEGIC_POINT ? maxLife : maxLife * 0.25f;
+  if (cGameMode::Get().IsHost()) {
+    int16_t side = DecideCapturer();
+    if (side == 8) {
+      if (killer && killer->m_side != m_side) side = killer->m_side;
+      m_alive = 1;
+      m_noAutoSpawn = 0;
+    }
+    Capture(side, killer);
+  }
+  cModificationManager::GetInstance()->ApplyToObject(this);
+  OnAttached();
+  cObjectListeners::UnitAbilitiesChanged();
+}
+
+void cBuildingInstance::Capture(int16_t side, cMapObjectActiveInstance* capturer) {
+  ApplyCapture(side, capturer);
+  cCaptureMessage message;
+  message.building = m_id;
+  message.capturer = capturer ? capturer->m_id : -1;
+  message.side = side;
+  uint8_t payload[cCaptureMessage::SIZE];
+  EncodeNet(message, payload);
+  cMultiplayerManager::GetInstance()->Send(0, kCaptureId, payload, cCaptureMessage::SIZE, nullptr, true, false, false);
+}
+
+void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* capturer) {
+  const int16_t old = m_side;
+  ClearGarrison();
+  RunTypeScript(this, cBuildingEventScripts::ON_CAPTURE, m_id, side, 0, 2);
+  if (capturer) GrantResourceEvent(RESOURCE_EVENT_CAPTURE, capturer->m_side);
+  m_alive = m_collapsing ? 0 : 1;
+  // A repair in progress belongs to the old owner.
+  if (side != old) m_repairing = 0;
+  const bool wasSelected = m_selected != 0;
+  const int32_t race0 = old == 8 ? GetRace() : 0;
+  UnlinkSide();
+  ChangeSide(side, old, 0);
+  LinkSide(side);
+  m_production.m_ownerSide = side;
+  StartNamedEffect("Capture", m_position);
+
+  cGameSide* newSide = SideRecord(side);
+  cGameSide* oldSide = SideRecord(old);
+  if (newSide && newSide->m_startCity == -1) newSide->m_startCity = m_id;
+  const bool raceChanges =
+      (old == 8 && newSide && newSide->m_race != race0) || (newSide && oldSide && newSide->m_race != oldSide->m_race);
+  if (raceChanges) {
+    // Dying detaches each one from this building, so the list is taken first.
+    std::vector<cBuildingInstance*> family;
+    for (InstanceId id : m_attached)
+      if (cBuildingInstance* child = BuildingById(id)) family.push_back(child);
+    for (cBuildingInstance* child : family) {
+      child->m_destroyOnDeath = 1;
+      const cPortal* portal = dynamic_cast<const cPortal*>(child->m_type);
+      if (child->m_kind == BK_PORTAL && portal && portal->m_own.downgrade) child->m_attachFlag = 0;
+      child->Die(nullptr);
+    }
+  } else {
+    for (size_t i = 0; i < m_attached.size(); ++i)
+      if (cBuildingInstance* child = BuildingById(m_attached[i])) child->ApplyCapture(side, capturer);
+  }
+  char sound[160];
+  std::snprintf(sound, sizeof sound, "%sCapture.wav", "Assets\\Sounds\\Buildings\\");
+  PlayWorldSoundAt(sound, m_position);
+  std::memset(m_sideBytes, 0, sizeof m_sideBytes);
+  std::memset(m_damageBySide, 0, sizeof m_damageBySide);
+  std::memset(m_lastHitBySide, 0, sizeof m_lastHitBySide);
+  if (wasSelected) {
+    cSelectionManager::ClearSelection();
+    cSelectionManager::Update();
+    Select();
+  }
+  if (side != 8) ReleaseAgents(side);
+  if (m_kind == BK_CITY || m_kind == BK_VILLAGE) {
+    if (newSide) AddSidePopulation(side, m_initialPopulation);
+    if (oldSide) AddSidePopulation(old, -m_initialPopulation);
+  }
+  const cVillage* village = dynamic_cast<const cVillage*>(m_type);
+  if (m_kind == BK_VILLAGE && village && village->m_own.isCamp) {
+    if (!m_campRecord) m_campRecord.reset(new CampRecord());
+    *m_campRecord = CampRecord();
+    if (side >= 0 && side <= 7) {
+      m_campRecord->captured[side] = 1;
+      m_campRecord->countdown[side] = 60000;
+    }
+  }
+  cStatisticsManager::AddStat(5, side, -1, -1, -1, 1);
+  cStatisticsManager::AddStat(6, old, -1, -1, -1, 1);
+  RunSlot(m_scripts, cBuildingEventScripts::ON_CAPTURE, m_id, side, 0, 2);
+}
+
+void cBuildingInstance::NotifyUnderAttack(int16_t) {
+  if (m_side != cGameMode::Get().GetLocalSide()) return;
+  const int32_t race = GetRace();
+  const char* tag = nullptr;
+  if (m_kind == BK_LAIR) tag = "[UNDERATTACK_LAIR]";
+  if (m_kind == BK_CITY) tag = race == 1 ? "[UNDERATTACK_CONVERT]" : "[UNDERATTACK_CITY]";
+  if (m_kind == BK_VILLAGE) tag = race == 1 ? "[UNDERATTACK_CONVERT]" : "[UNDERATTACK_VILLAGE]";
+  if (tag) Notice(FillNoticeTag(tag, DisplayName(this).c_str()), this);
+  if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get())
+    sound->PlayScreenSound("Assets\\Sounds\\Armies\\LevelUp.wav", -1, -1, -1, -1);
+}
+
+// The host's capture, as every other machine applies it. The dispatcher has taken it from the
+// host alone; what it names is still checked here, as every received id is.
+void HandleNetMessage(int16_t id, uint32_t sender, const cCaptureMessage& message) {
+  cBuildingInstance* building = BuildingById(message.building);
+  if (!building || message.side < 0 || message.side > 8) {
+    Log("capture from player %d dropped: no building %d or no such side", static_cast<int32_t>(sender),
+        message.building);
+    return;
+  }
+  (void)id;
+  building->ApplyCapture(static_cast<int16_t>(message.side), ObjectById(message.capturer));
+}

@@ -1,0 +1,132 @@
+// The scenario as its file stores it and as the editor edits it: the header and sides, which
+// rules a player may no longer change before a game, the 150 x 150 preview picture, and one
+// option record per placed building. Every scenario is read into this object, also when a game
+// starts from it; the game's buildings are then made from the option records.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Game/Map/GridPos.h"
+#include "Game/Map/InstanceId.h"
+#include "Game/Scenario/cBuildingOptions.h"
+#include "Game/Scenario/cScenarioData.h"
+
+class cArmyInstance;
+class cBuildingInstance;
+class cVorlTexture;
+
+class cEditorScenarioData : public cScenarioData {
+public:
+  enum { kPreviewSize = 150, kPreviewPixels = kPreviewSize * kPreviewSize };
+  enum { kDescriptionField = 50 };
+  // The ids a record's 16-bit field can name.
+  enum { kMaxRecordedId = 32767 };
+
+  static cEditorScenarioData* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+
+  cEditorScenarioData();
+  ~cEditorScenarioData() override;
+
+  // The scenario-info section: playable flag, header and sides, preview, fixed flags, option
+  // lists. A damaged section is refused and the record, sides, preview and options stay.
+  int16_t Load(cFile* stream, const StoredContext& at) override;
+  int16_t Save(cFile* stream, const StoredContext& at) override;
+  void SetDefaults() override;
+  int16_t LoadSides(cFile& stream, const StoredContext& at) override;
+  int16_t SaveSides(cFile& stream, const StoredContext& at) override;
+
+  // Removes every building and makes them again from the option records; reads nothing.
+  virtual void RebuildBuildings(cFile* stream, const StoredContext& at);
+  // Removes every army, then reads the armies section.
+  virtual int16_t ReloadArmies(cFile& stream, const StoredContext& at);
+  // A damaged armies section is refused and the armies it made are removed again.
+  virtual int16_t LoadArmies(cFile& stream, const StoredContext& at);
+  virtual int16_t SaveArmies(cFile& stream, const StoredContext& at);
+  virtual int16_t SaveBuildings(cFile& stream, const StoredContext& at);
+  // Stops at a record no building can read (an unknown kind, a taken slot).
+  virtual int16_t LoadBuildings(cFile& stream, const StoredContext& at);
+  // A damaged list is refused and the records stay as they were.
+  virtual int16_t LoadOptionLists(cFile& stream, const StoredContext& at);
+  virtual int16_t SaveOptionLists(cFile& stream, const StoredContext& at);
+  // Once the map is read: drops, with a log line each, the records the writer would leave out
+  // (a building whose cell is not on the map), so that what is loaded saves back the same.
+  // Gives the number dropped.
+  int32_t DropOffMapOptions();
+
+  void BuildPreviewTexture();
+  void RenderPreview();
+  void SetDescription(const char* text);
+  bool IsPlayable() const;
+  void ValidateBuildingOwners();
+  // 150 x 150; null when the scenario has no preview.
+  cVorlTexture* GetPreviewTexture() const { return m_previewTexture.get(); }
+
+  // --- Building set-up from the option records ----------------------------------------------
+  void SetupGameBuildings();
+  void SetupEditorBuildings();
+  bool PlaceBuilding(int32_t index);
+  void AssignStartCities();
+
+  // --- Editor placement ---------------------------------------------------------------------
+  // The new building, linked both ways with its new record; null leaves neither behind.
+  cBuildingInstance* AddCity(int16_t type, int16_t side, GridPos cell);
+  cBuildingInstance* AddLair(int16_t type, int16_t side, GridPos cell);
+  cBuildingInstance* AddVillage(int16_t type, int16_t side, GridPos cell);
+  cBuildingInstance* AddDemonStone(int16_t type, int16_t side, GridPos cell);
+  cBuildingInstance* AddStrategicPoint(int16_t type, int16_t side, GridPos cell);
+  cBuildingInstance* AddSite(int16_t type, int16_t side, InstanceId parent, GridPos cell);
+  cBuildingInstance* AddPortal(int16_t type, int16_t side, InstanceId parent, GridPos cell);
+  cArmyInstance* AddArmy(int16_t type, int16_t side, GridPos cell);
+  void DeleteArmy(InstanceId id);
+  void RemoveBuilding(InstanceId id);
+
+  // The ten lock bytes, stored in this order (resourceSetupFixed from version 34).
+  uint8_t m_lockReserved = 0;
+  uint8_t m_ageFixed = 0;
+  uint8_t m_victoryFixed = 0;
+  uint8_t m_hiddenMapFixed = 0;
+  uint8_t m_fogOfWarFixed = 0;
+  uint8_t m_neutralStrengthFixed = 0;
+  uint8_t m_aiResignsFixed = 0;
+  uint8_t m_lockFlagA = 0;
+  uint8_t m_lockFlagB = 1;
+  uint8_t m_resourceSetupFixed = 0;
+  char m_description[kDescriptionField] = {};  // from the language text header; not stored
+  uint8_t m_playable = 0;
+  std::unique_ptr<cVorlTexture> m_previewTexture;
+  std::vector<uint32_t> m_previewPixels;  // kPreviewPixels, row after row
+  std::vector<std::unique_ptr<cBuildingOptions>> m_buildingOptions;
+  int32_t m_villageAgeCursor = 0;
+
+protected:
+  cSide* NewSide(int16_t index) override;
+
+private:
+  using OptionList = std::vector<std::unique_ptr<cBuildingOptions>>;
+  struct EditorForm;
+  // One list per kind, each of (int32 index, record) pairs ended by -1.
+  template <class F>
+  static void OptionLists(F& f, const StoredContext& at, OptionList& list);
+
+  // The set-up's passes, one kind each.
+  void SetupGameCity(int32_t index, cCityOptions& record);
+  void SetupGameLair(int32_t index, cLairOptions& record);
+  void SetupGameVillage(int32_t index, cVillageOptions& record);
+  void SetupGameSite(int32_t index, cSiteOptions& record);
+  void SetupGamePortal(int32_t index, cPortalOptions& record);
+  void FinishGameBuilding(int32_t index, cBuildingInstance* building);
+  // Heading and cell of record `index` for its building; a building that does not fit is
+  // deleted and the record marked not placed.
+  bool PlaceRecordBuilding(int32_t index, cBuildingInstance* building);
+  int16_t StartAge() const;
+
+  // The building of a kind by type, side and requested id; null when none could be made.
+  static cBuildingInstance* MakeBuilding(int32_t kind, int16_t type, int16_t side, InstanceId id);
+  // The common steps of the Add family.
+  cBuildingInstance* AddBuilding(std::unique_ptr<cBuildingOptions> record, int16_t type, int16_t side,
+                                 InstanceId parent, GridPos cell);
+};
