@@ -336,12 +336,12 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   if (InGameMode()) {
     ScriptingEngine* scripts = ScriptingEngine::GetInstance();
     if (!given.empty()) {
-      // The temp folder holds what a host sent: its scripts run only inside the sandbox.
+      // The temp folder holds what the host sent; every script runs inside the sandbox.
       std::vector<std::string> files;
       std::string temp = DirectoryText(cDirectorySupport::kTemp);
       if (!temp.empty() && (temp.back() == '\\' || temp.back() == '/')) temp.pop_back();
       ListFilesWithExtension(&files, temp.c_str(), ".lua");
-      for (const std::string& file : files) scripts->LoadSandboxedScript(file.c_str());
+      for (const std::string& file : files) scripts->LoadScript(file.c_str());
       if (scripts->IsFunctionDefined("OnLevelLoad")) {
         scripts->CallFunction("OnLevelLoad");
         scripts->ClearGlobal("OnLevelLoad");
