@@ -34,7 +34,9 @@ protected:
   }
   ScriptingEngine* Engine() { return ScriptingEngine::GetInstance(); }
   std::string LogText() { return temp_.Read(Engine()->GetLogPath().substr(temp_.Path().size() + 1)); }
-  void Global(const std::string& name, const std::string& text) { temp_.MakeFile("assets/scripts/global/" + name, text); }
+  void Global(const std::string& name, const std::string& text) {
+    temp_.MakeFile("assets/scripts/global/" + name, text);
+  }
   double Number(const char* name) {
     lua_State* L = Engine()->GetState();
     lua_getglobal(L, name);
@@ -200,7 +202,8 @@ TEST(ScriptValueStream, GoldenBytesAndDamagedStreams) {
       {ScriptValue(), 16, std::string(4, '\0') + zero8},
       {ScriptValue("ab"), 15, std::string("\2\0\0\0", 4) + zero8},
       {ScriptValue("ab"), 16, std::string("\2\0\0\0\2\0\0\0ab", 10)},
-      {ScriptValue(static_cast<void*>(&zero8[0] == nullptr ? nullptr : const_cast<char*>(zero8.data()))), 16, std::string("\3\0\0\0", 4) + zero8},
+      {ScriptValue(static_cast<void*>(&zero8[0] == nullptr ? nullptr : const_cast<char*>(zero8.data()))), 16,
+       std::string("\3\0\0\0", 4) + zero8},
   };
   for (const Case& c : cases) {
     cMemoryFile file;
@@ -221,13 +224,13 @@ TEST(ScriptValueStream, GoldenBytesAndDamagedStreams) {
   }
 
   const std::string damaged[] = {
-      std::string("\4\0\0\0", 4) + zero8,                  // no such type
-      std::string("\xff\xff\xff\xff", 4) + zero8,          // negative type
-      std::string("\2\0\0\0\x10\0\0\0ab", 10),             // a length beyond the bytes left
-      std::string("\2\0\0\0\xff\xff\xff\xff", 8),          // a negative length
-      std::string("\2\0\0\0\0\0\0\x7f", 8) + zero8 + zero8, // beyond the limit
-      std::string("\1\0\0\0\0\0", 6),                     // cut inside the number
-      std::string("\1\0", 2),                              // cut inside the type
+      std::string("\4\0\0\0", 4) + zero8,                    // no such type
+      std::string("\xff\xff\xff\xff", 4) + zero8,            // negative type
+      std::string("\2\0\0\0\x10\0\0\0ab", 10),               // a length beyond the bytes left
+      std::string("\2\0\0\0\xff\xff\xff\xff", 8),            // a negative length
+      std::string("\2\0\0\0\0\0\0\x7f", 8) + zero8 + zero8,  // beyond the limit
+      std::string("\1\0\0\0\0\0", 6),                        // cut inside the number
+      std::string("\1\0", 2),                                // cut inside the type
   };
   for (const std::string& bytes : damaged) {
     cMemoryFile file;
