@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -244,6 +245,26 @@ TEST(ScriptValueStream, GoldenBytesAndDamagedStreams) {
     EXPECT_NE(error.find("offset 4"), std::string::npos) << error;
     EXPECT_EQ(value.GetNumber(), 3.0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every Lua file of the demo data loads without an error line.
+TEST_F(Scripting, EveryLuaFileOfTheDataLoadsCleanly) {
+  const char* source = std::getenv("QM_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(source) + "/data")) {
+    if (entry.path().extension() != ".lua") continue;
+    ++files;
+    ScriptingEngine::DestroyInstance();
+    Engine()->Initialize();
+    EXPECT_TRUE(Engine()->LoadScript(entry.path().c_str())) << entry.path();
+    EXPECT_EQ(LogText().find("ERROR"), std::string::npos) << LogText();
+  }
+  EXPECT_GE(files, 2);
 }
 
 }  // namespace
