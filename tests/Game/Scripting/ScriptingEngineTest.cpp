@@ -14,6 +14,7 @@
 #include "Game/Scripting/ScriptValue.h"
 #include "Game/Session/cGameSettings.h"
 #include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Registry.h"
 #include "TempFolder.h"
 
 namespace {
@@ -23,6 +24,8 @@ class Scripting : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.Ok());
+    // An engine an earlier test left behind logs into that test's folder.
+    ScriptingEngine::DestroyInstance();
     temp_.SetHome();
     win32::ClearPathCache();
     cDirectorySupport::DestroyInstance();
@@ -32,6 +35,8 @@ protected:
     ScriptingEngine::DestroyInstance();
     cGameSettings::DestroyInstance();
     cDirectorySupport::DestroyInstance();
+    // The settings' store lives in this test's folder, which goes with the test.
+    win32::ForgetRegistry();
   }
   ScriptingEngine* Engine() { return ScriptingEngine::GetInstance(); }
   std::string LogText() { return temp_.Read(Engine()->GetLogPath().substr(temp_.Path().size() + 1)); }
