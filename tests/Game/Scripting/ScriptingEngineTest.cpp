@@ -185,6 +185,34 @@ TEST_F(Scripting, AFailingNestedCallKeepsTheStack) {
   EXPECT_NE(LogText().find("\tERROR: runtime error when calling function\n"), std::string::npos);
 }
 
+// Game -> Lua -> host -> Lua -> host -> Lua: the innermost call fails; every level keeps its
+// stack and its results, and the outer calls go on.
+int g_depthsKept = 0;
+int RunNested(lua_State* L) {
+  const int top = lua_gettop(L);
+  const char* name = lua_tostring(L, 1);
+  ScriptCall call(name ? name : "", 1);
+  const double result = call.Call(ScriptValue(2.0)).GetNumber();
+  if (lua_gettop(L) == top) ++g_depthsKept;
+  lua_pushnumber(L, result);
+  return 1;
+}
+
+TEST_F(Scripting, AFailingCallThreeDeepKeepsEveryStack) {
+  Global("a.lua",
+         "function outer(x) return x + nest('middle') end "
+         "function middle(x) return x + nest('bad') + 100 end "
+         "function bad(x) error('three deep') end");
+  Engine()->Initialize();
+  lua_register(Engine()->GetState(), "nest", RunNested);
+  g_depthsKept = 0;
+  ScriptCall outer("outer", 1);
+  EXPECT_EQ(outer.Call(ScriptValue(1.0)).GetNumber(), 1.0 + 2.0 + 0.0 + 100.0);
+  EXPECT_EQ(g_depthsKept, 2);
+  EXPECT_EQ(lua_gettop(Engine()->GetState()), 0);
+  EXPECT_NE(LogText().find("a.lua:1: three deep"), std::string::npos) << LogText();
+}
+
 TEST_F(Scripting, CallScriptNumberGivesTheFirstResult) {
   Global("a.lua", "function add(a, b) return a + b end");
   Engine()->Initialize();
