@@ -51,7 +51,7 @@ public:
   lua_State* GetState() const;
   const std::string& GetLogPath() const { return m_logPath; }
   // The log stops growing here, with one line saying so.
-  static const long kMaxLogBytes = 16L * 1024 * 1024;
+  static constexpr long kMaxLogBytes = 16L * 1024 * 1024;
 
 private:
   ScriptingEngine();

@@ -213,6 +213,31 @@ TEST_F(Scripting, AFailingCallThreeDeepKeepsEveryStack) {
   EXPECT_NE(LogText().find("a.lua:1: three deep"), std::string::npos) << LogText();
 }
 
+TEST_F(Scripting, TheLogStopsAtItsCapWithOneLineSayingSo) {
+  const std::string big(1024 * 1024, 'x');
+  for (int i = 0; i < 20; ++i) Engine()->Log(big.c_str());
+  Engine()->Log("after the cap");
+  const std::string log = LogText();
+  EXPECT_LE(static_cast<long>(log.size()), ScriptingEngine::kMaxLogBytes);
+  EXPECT_EQ(log.find("after the cap"), std::string::npos);
+  const std::string last = "ScriptingEngine.log is full: no further lines are written\n";
+  ASSERT_GE(log.size(), last.size());
+  EXPECT_EQ(log.substr(log.size() - last.size()), last);
+}
+
+TEST_F(Scripting, AScriptMayRunScriptsOfTheTempFolderOnly) {
+  ASSERT_TRUE(cDirectorySupport::GetInstance()->Init(true));
+  const std::string temp = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kTemp)->GetText();
+  ASSERT_FALSE(temp.empty());
+  std::string tempFolder = win32::ResolvePath(temp.c_str());
+  temp_.MakeFile(tempFolder.substr(temp_.Path().size() + 1) + "/part.lua", "part = 4");
+  temp_.MakeFile("elsewhere/part.lua", "part = 5");
+  Global("a.lua", "dofile('temp/part.lua') ok, message = pcall(dofile, 'elsewhere/part.lua')");
+  Engine()->Initialize();
+  EXPECT_EQ(Number("part"), 4.0);
+  EXPECT_EQ(Number("ok"), 0.0);
+}
+
 TEST_F(Scripting, CallScriptNumberGivesTheFirstResult) {
   Global("a.lua", "function add(a, b) return a + b end");
   Engine()->Initialize();
