@@ -104,7 +104,7 @@ void cMainMenu::HostLobbyGame() {
   setup.mapHeight = static_cast<int16_t>(info->m_mapHeight);
   setup.mapWidth = static_cast<int16_t>(info->m_mapWidth);
   setup.maxPlayers = info->m_sideCount;
-  setup.checksum = static_cast<uint32_t>(GetFileChecksum(path.c_str()));
+  setup.checksum = static_cast<uint32_t>(GetScenarioChecksum(path.c_str()));
   // The entry after the last age means all ages.
   setup.age = static_cast<int16_t>(cAgeManager::GetInstance()->GetAgeCount());
   setup.hiddenMap = line->m_hiddenMap == 1 || line->m_hiddenMap == 3;

@@ -305,7 +305,7 @@ void cMapSelection::ShowSelectedMap() {
   m_MapWidth = info->m_mapWidth;
   m_MapHeight = info->m_mapHeight;
   m_MaxPlayers = info->m_sideCount;
-  m_Checksum = static_cast<uint32_t>(GetFileChecksum(path));
+  m_Checksum = static_cast<uint32_t>(GetScenarioChecksum(path));
   SetPlayersText(this, m_MaxPlayers);
   frontend::SetWidgetText(this, "str_name", name.c_str());
 

@@ -218,7 +218,7 @@ bool cScenarioTransfer::HasScenario(bool checksumTest) const {
   auto matches = [&](const std::string& path) {
     if (!Opens(path)) return false;
     if (!checksumTest) return true;
-    int32_t sum = GetFileChecksum(path.c_str());
+    int32_t sum = GetScenarioChecksum(path.c_str());
     return sum != -1 && expected != 0 && sum == expected;
   };
   if (matches(GameFolder() + "Scenario\\" + name + "\\" + file)) return true;

@@ -1,28 +1,83 @@
-// The Lua engine: the game's scripts, the level hooks, and the globals the game sets.
+// The Lua engine: one interpreter state per level, the scripting log, the game's calls of script
+// functions by name, and the pending calls of ScriptCall.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/lua4/Lua4.h"
 
 class ScriptingEngine {
 public:
+  // Created on first use; DestroyInstance closes the state and the log.
   static ScriptingEngine* GetInstance();
-  // Runs a Lua file and its "InitScript"; false when the file did not run.
+  static void DestroyInstance();
+
+  // A fresh state, the host API, the trace hook when the settings' script_debug_level asks
+  // (the loader passes it: the engine reads no settings of its own), the global scripts.
+  void Initialize(int32_t debugLevel = 0);
+  // The script_debug_level the state was made with: above 0, calls that go wrong say more.
+  int32_t GetDebugLevel() const { return m_debugLevel; }
+  // Runs a Lua file and then its "InitScript"; false when the file failed.
   bool LoadScript(const char* path);
-  void SetGlobalNumber(const char* name, int32_t value);
-  // A transferred script runs only in the sandbox (no file or process access).
-  bool LoadSandboxedScript(const char* path);
-  // The level hooks by name.
   bool IsFunctionDefined(const char* name);
-  void CallFunction(const char* name);
+  // Calls the global with no arguments and no results; the interpreter's status (0 success).
+  int CallFunction(const char* name);
   // The function with the first argc (1 to 3) of the numbers as its arguments, as the event
   // scripts of objects are called; false when the function did not run.
   bool CallFunction(const char* name, int32_t a, int32_t b, int32_t c, int argc);
   void ClearGlobal(const char* name);
-  // A new Lua state with the host interface and the global scripts.
-  void Initialize();
-  static void DestroyInstance();
+  void SetGlobalNumber(const char* name, int32_t value);
+  void Log(const char* message);
+
+  // A call with arguments: BeginCall pushes the function, the pushes give its arguments, EndCall
+  // runs it protected. On failure the stack is as it was before BeginCall.
+  void BeginCall(const char* name, int32_t argumentCount, int32_t resultCount);
+  int EndCall();
+  void PushNumber(double value);
+  void PushString(const char* text);
+  void PushPointer(void* pointer);
+  bool IsTopNumber();
+  bool IsTopString();
+  bool IsTopPointer();
+  double TopToNumber();
+  const char* TopToString();
+  void* TopToPointer();
+  void Pop(int count);
+
+  static void TraceHook(lua_State* L, lua_Debug* ar);
+  void RegisterHostAPI();
+
+  lua_State* GetState() const;
+  const std::string& GetLogPath() const { return m_logPath; }
+  // The log stops growing here, with one line saying so.
+  static constexpr long kMaxLogBytes = 16L * 1024 * 1024;
+
+private:
+  ScriptingEngine();
+  ~ScriptingEngine();
+  void NewState();
+  void WriteRaw(const char* text);
+
+  struct PendingCall {
+    int32_t arguments;
+    int32_t results;
+  };
+  struct ScriptLuaState {
+    LuaStateOwner owner{true, 0, false};
+    std::vector<PendingCall> pending;
+  };
+  std::unique_ptr<ScriptLuaState> m_state;
+  std::FILE* m_log = nullptr;
+  std::string m_logPath;
+  long m_logBytes = 0;
+  bool m_logFull = false;
+  int32_t m_debugLevel = 0;
 };
 
-// Runs the global Lua function with the arguments and gives its first result as a number; 0 when
-// no script ran.
+// Runs the global Lua function with the numbers as its arguments and gives its first result as a
+// number; 0 when the function is missing or fails.
 double CallScriptNumber(const char* function, int argc, const double* argv);

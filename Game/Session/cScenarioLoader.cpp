@@ -78,6 +78,7 @@
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Settings/cGameSettings.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Rules/ParticleSystemManager.h"
@@ -334,12 +335,12 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   if (cGameMode::Get().IsGame()) {
     ScriptingEngine* scripts = ScriptingEngine::GetInstance();
     if (!given.empty()) {
-      // The temp folder holds what a host sent: its scripts run only inside the sandbox.
+      // The temp folder holds what the host sent; every script runs inside the sandbox.
       std::vector<std::string> files;
       std::string temp = DirectoryText(cDirectorySupport::kTemp);
       if (!temp.empty() && (temp.back() == '\\' || temp.back() == '/')) temp.pop_back();
       ListFilesWithExtension(&files, temp.c_str(), ".lua");
-      for (const std::string& file : files) scripts->LoadSandboxedScript(file.c_str());
+      for (const std::string& file : files) scripts->LoadScript(file.c_str());
       if (scripts->IsFunctionDefined("OnLevelLoad")) {
         scripts->CallFunction("OnLevelLoad");
         scripts->ClearGlobal("OnLevelLoad");
@@ -470,7 +471,8 @@ int16_t cScenarioLoader::PreLoadSetup() {
   Marker(__LINE__, "Begin ParticleSystemManager initialize");
   ParticleSystemManager::GetInstance();
   Marker(__LINE__, "End ParticleSystemManager initialize");
-  Logged("ScriptingEngine::GetInstance()->Initialize()", [] { ScriptingEngine::GetInstance()->Initialize(); });
+  Logged("ScriptingEngine::GetInstance()->Initialize()",
+         [] { ScriptingEngine::GetInstance()->Initialize(cGameSettings::GetInstance()->m_script_debug_level); });
   Logged("SpellManager::GetInstance()->Initialize()", [] { SpellManager::GetInstance(); });
   Logged("cDiplomaticActionManager::GetInstance()->Initialize()", [] { cDiplomaticActionManager::Initialize(); });
   Logged("cMoraleManager::GetInstance()->Initialize()", [] { cMoraleManager::Initialize(); });

@@ -38,4 +38,27 @@ TEST(FileChecksumTest, SumsTheBytesAndRefusesAMissingFile) {
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+TEST(FileChecksumTest, AScenarioChecksumCoversItsScripts) {
+  char pattern[] = "/tmp/quelmarch-checksum-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  win32::ClearPathCache();
+  const std::string scenario = dir + "/Map.qsc";
+  std::ofstream(scenario, std::ios::binary) << "map";
+  const int32_t alone = GetScenarioChecksum(scenario.c_str());
+  EXPECT_EQ(alone, GetFileChecksum(scenario.c_str()));
+  std::ofstream(dir + "/Map.lua", std::ios::binary) << "x = 1";
+  win32::ClearPathCache();
+  const int32_t withScript = GetScenarioChecksum(scenario.c_str());
+  EXPECT_NE(withScript, alone);
+  std::ofstream(dir + "/Map.lua", std::ios::binary) << "x = 2";
+  EXPECT_NE(GetScenarioChecksum(scenario.c_str()), withScript);
+  std::ofstream(dir + "/notes.txt", std::ios::binary) << "not a script";
+  win32::ClearPathCache();
+  std::ofstream(dir + "/Map.lua", std::ios::binary) << "x = 1";
+  EXPECT_EQ(GetScenarioChecksum(scenario.c_str()), withScript);
+  EXPECT_EQ(GetScenarioChecksum((dir + "/missing.qsc").c_str()), -1);
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 }  // namespace

@@ -212,7 +212,7 @@ TEST_F(TransferTest, ThreeMachinesShareTheScenarioAndTheSeedThenPassTheBarrierTo
   Place(b, "B");
   GiveScenario("H");
   GiveScenario("B");
-  cGameScenarioData::GetInstance()->m_scenarioChecksum = GetFileChecksum((GameScenario("B") + "Marsh.qsc").c_str());
+  cGameScenarioData::GetInstance()->m_scenarioChecksum = GetScenarioChecksum((GameScenario("B") + "Marsh.qsc").c_str());
   a.SpyOnReceives();
   b.SpyOnReceives();
 
@@ -269,7 +269,7 @@ TEST_F(TransferTest, AClientWhoseCopyHasAnotherChecksumReceivesTheHostsScenario)
   Place(b, "B");
   GiveScenario("H");
   WriteAt(GameScenario("B") + "Marsh.qsc", Noise(9000, 8));
-  cGameScenarioData::GetInstance()->m_scenarioChecksum = GetFileChecksum((GameScenario("H") + "Marsh.qsc").c_str());
+  cGameScenarioData::GetInstance()->m_scenarioChecksum = GetScenarioChecksum((GameScenario("H") + "Marsh.qsc").c_str());
   b.SpyOnReceives();
   for (NetMachine* m : {&h, &b}) Transfer(*m)->Start();
   ASSERT_TRUE(RunTransfers({&h, &b}));

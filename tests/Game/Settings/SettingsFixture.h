@@ -23,6 +23,10 @@ protected:
     home_ = temp_.Path();
     setenv("QUELMARCH_HOME", home_.c_str(), 1);
     win32::ClearPathCache();
+    // Settings an earlier test made (a level load reads them) were read from that test's store.
+    cGameSettings::DestroyInstance();
+    cSoundSettings::DestroyInstance();
+    cVideoSettings::DestroyInstance();
     win32::ForgetRegistry();
   }
 

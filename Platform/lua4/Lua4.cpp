@@ -1,0 +1,805 @@
+// The C headers the interpreter's headers include come first, so that they stay in the global
+// namespace.
+#include <limits.h>
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdio.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+// The interpreter's own headers live in a namespace of their own, so that their names and ours
+// (the same calls with the older conventions) never meet.
+namespace l51 {
+extern "C" {
+#include <lua5.1/lauxlib.h>
+#include <lua5.1/lua.h>
+#include <lua5.1/lualib.h>
+}
+}  // namespace l51
+
+#undef lua_getglobal
+#undef lua_setglobal
+#undef lua_tostring
+#undef lua_register
+#undef lua_getgccount
+#undef lua_call
+
+// The interpreter's own type tags and codes, under names of their own; the names are ours below.
+namespace l51c {
+constexpr int TNIL = LUA_TNIL, TBOOLEAN = LUA_TBOOLEAN, TLIGHT = LUA_TLIGHTUSERDATA, TNUMBER = LUA_TNUMBER,
+              TSTRING = LUA_TSTRING, TTABLE = LUA_TTABLE, TFUNCTION = LUA_TFUNCTION;
+constexpr int ERRRUN = LUA_ERRRUN, ERRSYNTAX = LUA_ERRSYNTAX, ERRMEM = LUA_ERRMEM, ERRERR = LUA_ERRERR;
+}  // namespace l51c
+#undef LUA_TNONE
+#undef LUA_TNIL
+#undef LUA_TBOOLEAN
+#undef LUA_TLIGHTUSERDATA
+#undef LUA_TNUMBER
+#undef LUA_TSTRING
+#undef LUA_TTABLE
+#undef LUA_TFUNCTION
+#undef LUA_TUSERDATA
+#undef LUA_TTHREAD
+#undef LUA_ERRRUN
+#undef LUA_ERRSYNTAX
+#undef LUA_ERRMEM
+#undef LUA_ERRERR
+#undef LUA_ERRFILE
+#undef LUA_MULTRET
+
+#include "Platform/lua4/Lua4.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/win32/Win32Path.h"
+
+using CFn = l51::lua_CFunction;
+
+namespace {
+
+// Per state: limits, the host's settings and the last error.
+struct Sandbox {
+  LuaStateOwner* owner = nullptr;
+  size_t used = 0;
+  // The allocator refuses only while Lua code runs: a refusal raises an error, and an error
+  // must never cross a host function's frames.
+  bool inLua = false;
+  int depth = 0;
+  long remaining = LUA4_INSTRUCTION_BUDGET;
+  bool stopped = false;
+  lua_Hook callHook = nullptr;
+  lua4_PrintHandler print = nullptr;
+  void* printContext = nullptr;
+  std::vector<std::pair<std::string, std::string>> folders;  // prefix, game folder
+  std::string lastError;
+};
+
+// The count hook sees the budget in steps of this many instructions.
+constexpr int kHookStep = 1000;
+
+l51::lua_State* S(lua_State* L) { return reinterpret_cast<l51::lua_State*>(L); }
+lua_State* G(l51::lua_State* L) { return reinterpret_cast<lua_State*>(L); }
+
+Sandbox* Box(l51::lua_State* L) {
+  void* ud = nullptr;
+  l51::lua_getallocf(L, &ud);
+  return static_cast<Sandbox*>(ud);
+}
+
+void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
+  Sandbox* box = static_cast<Sandbox*>(ud);
+  if (nsize == 0) {
+    std::free(ptr);
+    box->used -= osize;
+    return nullptr;
+  }
+  if (nsize > osize && box->inLua && box->used - osize + nsize > static_cast<size_t>(LUA4_MEMORY_LIMIT)) return nullptr;
+  void* grown = std::realloc(ptr, nsize);
+  if (!grown) return nullptr;
+  box->used = box->used - osize + nsize;
+  return grown;
+}
+
+// Host mode for the span of a scope: allocations are not refused.
+class HostMode {
+public:
+  explicit HostMode(Sandbox* box) : m_box(box), m_saved(box->inLua) { box->inLua = false; }
+  ~HostMode() { m_box->inLua = m_saved; }
+
+private:
+  Sandbox* m_box;
+  bool m_saved;
+};
+
+bool Valid(l51::lua_State* L, int index) {
+  const int top = l51::lua_gettop(L);
+  return index != 0 && (index > 0 ? index <= top : -index <= top);
+}
+
+// Pushes "script stopped: instruction limit reached at <file>:<line>" for the running function.
+void PushStopMessage(l51::lua_State* L) {
+  l51::lua_Debug ar;
+  std::memset(&ar, 0, sizeof ar);
+  int line = -1;
+  const char* file = "?";
+  for (int level = 0; l51::lua_getstack(L, level, &ar); ++level) {
+    if (l51::lua_getinfo(L, "Sl", &ar) && ar.currentline >= 0) {
+      line = ar.currentline;
+      file = ar.short_src;
+      break;
+    }
+  }
+  l51::lua_pushfstring(L, "script stopped: instruction limit reached at %s:%d", file, line);
+}
+
+// Stops the running call: every later instruction raises again, so a pcall inside the script
+// cannot go on past the budget.
+int Stop(l51::lua_State* L, Sandbox* box) {
+  if (!box->stopped) {
+    box->stopped = true;
+    box->remaining = 0;
+    l51::lua_sethook(L, l51::lua_gethook(L), l51::lua_gethookmask(L) | LUA_MASKCOUNT, 1);
+  }
+  PushStopMessage(L);
+  return l51::lua_error(L);
+}
+
+void Hook(l51::lua_State* L, l51::lua_Debug* ar) {
+  Sandbox* box = Box(L);
+  if (ar->event == LUA_HOOKCOUNT) {
+    if (box->stopped) {
+      Stop(L, box);
+      return;
+    }
+    box->remaining -= kHookStep;
+    if (box->remaining <= 0) Stop(L, box);
+    return;
+  }
+  if (!box->callHook) return;
+  lua_Debug record;
+  std::memset(&record, 0, sizeof record);
+  static_assert(sizeof(l51::lua_Debug) <= sizeof record.impl, "the interpreter's record fits");
+  std::memcpy(record.impl, ar, sizeof *ar);
+  record.event = ar->event == LUA_HOOKCALL ? "call" : ar->event == LUA_HOOKRET ? "return" : "tail return";
+  record.currentline = -1;
+  HostMode host(box);
+  box->callHook(G(L), &record);
+}
+
+void SetHookMask(l51::lua_State* L, Sandbox* box) {
+  const int mask = LUA_MASKCOUNT | (box->callHook ? LUA_MASKCALL | LUA_MASKRET : 0);
+  l51::lua_sethook(L, Hook, mask, box->stopped ? 1 : kHookStep);
+}
+
+// Charges work done inside a library function; stops the call when the budget cannot pay it.
+void Charge(l51::lua_State* L, Sandbox* box, double cost) {
+  if (box->stopped || cost >= static_cast<double>(box->remaining)) {
+    Stop(L, box);
+    return;
+  }
+  box->remaining -= static_cast<long>(cost);
+}
+
+// A step of the library's C loops costs a fraction of a VM instruction.
+constexpr double kStepsPerInstruction = 16.0;
+
+// The pattern functions run in C, where the count hook sees nothing. Before one runs, the work
+// its backtracking can take is bounded from the subject's length and the pattern's repetitions
+// (each '*', '+' or '-' can try every position, '?' two ways, %b and back-references scan the
+// subject); the call pays that bound, and one the budget cannot pay stops the script.
+double PatternBound(size_t subjectLength, const char* pattern, size_t patternLength, bool plain) {
+  const double n = static_cast<double>(subjectLength) + 1.0;
+  const double p = static_cast<double>(patternLength) + 1.0;
+  if (plain) return n * p;
+  double bound = (patternLength > 0 && pattern[0] == '^') ? p : n * p;
+  bool inSet = false;
+  for (size_t i = 0; i < patternLength && bound < 1e18; ++i) {
+    const char c = pattern[i];
+    if (c == '%' && i + 1 < patternLength) {
+      const char next = pattern[i + 1];
+      if (!inSet && (next == 'b' || (next >= '1' && next <= '9'))) bound *= n;
+      ++i;
+      continue;
+    }
+    if (inSet) {
+      if (c == ']') inSet = false;
+      continue;
+    }
+    if (c == '[') {
+      inSet = true;
+      if (i + 1 < patternLength && pattern[i + 1] == '^') ++i;
+      if (i + 1 < patternLength && pattern[i + 1] == ']') ++i;
+      continue;
+    }
+    if (i > 0 && (c == '*' || c == '+' || c == '-')) bound *= n;
+    if (i > 0 && c == '?') bound *= 2;
+  }
+  return bound;
+}
+
+int CountedPattern(l51::lua_State* L) {
+  Sandbox* box = Box(L);
+  size_t subjectLength = 0;
+  size_t patternLength = 0;
+  const char* subject = l51::lua_tolstring(L, 1, &subjectLength);
+  const char* pattern = l51::lua_tolstring(L, 2, &patternLength);
+  if (subject && pattern) {
+    const bool plain = l51::lua_toboolean(L, lua_upvalueindex(2)) && l51::lua_toboolean(L, 4);
+    Charge(L, box, PatternBound(subjectLength, pattern, patternLength, plain) / kStepsPerInstruction);
+  }
+  l51::lua_pushvalue(L, lua_upvalueindex(1));
+  l51::lua_insert(L, 1);
+  l51::lua_call(L, l51::lua_gettop(L) - 1, LUA_MULTRET);
+  return l51::lua_gettop(L);
+}
+
+// string.rep asks for its whole result first, so a huge one fails as a memory error at once
+// rather than after growing a buffer to the limit.
+int CountedRep(l51::lua_State* L) {
+  size_t length = 0;
+  l51::luaL_checklstring(L, 1, &length);
+  const double times = l51::luaL_checknumber(L, 2);
+  const double total = static_cast<double>(length) * (times > 0 ? times : 0);
+  if (total > static_cast<double>(LUA4_MEMORY_LIMIT)) {
+    l51::lua_newuserdata(L, static_cast<size_t>(LUA4_MEMORY_LIMIT) + 1);  // refused: raises a memory error
+  }
+  Charge(L, Box(L), total / kStepsPerInstruction);
+  l51::lua_pushvalue(L, lua_upvalueindex(1));
+  l51::lua_insert(L, 1);
+  l51::lua_call(L, l51::lua_gettop(L) - 1, LUA_MULTRET);
+  return l51::lua_gettop(L);
+}
+
+void WrapField(l51::lua_State* L, const char* table, const char* field, CFn wrapper) {
+  l51::lua_getfield(L, LUA_GLOBALSINDEX, table);
+  l51::lua_getfield(L, -1, field);
+  l51::lua_pushboolean(L, std::strcmp(field, "find") == 0);
+  l51::lua_pushcclosure(L, wrapper, 2);
+  l51::lua_setfield(L, -2, field);
+  l51::lua_pop(L, 1);
+}
+
+// pcall and xpcall that give way to a stopped call instead of catching it.
+int SandboxPcall(l51::lua_State* L) {
+  l51::luaL_checkany(L, 1);
+  const int status = l51::lua_pcall(L, l51::lua_gettop(L) - 1, LUA_MULTRET, 0);
+  if (Box(L)->stopped) return l51::lua_error(L);
+  l51::lua_pushboolean(L, status == 0);
+  l51::lua_insert(L, 1);
+  return l51::lua_gettop(L);
+}
+
+// The handler runs after the failed call has unwound, as an ordinary call: an error raised from
+// the count hook would run a handler given to the interpreter with the hook switched off.
+int SandboxXpcall(l51::lua_State* L) {
+  l51::luaL_checkany(L, 2);
+  l51::lua_settop(L, 2);
+  l51::lua_pushvalue(L, 1);
+  const int status = l51::lua_pcall(L, 0, LUA_MULTRET, 0);
+  if (Box(L)->stopped) return l51::lua_error(L);
+  if (status != 0) {
+    l51::lua_pushvalue(L, 2);
+    l51::lua_insert(L, -2);
+    l51::lua_call(L, 1, 1);
+  }
+  l51::lua_pushboolean(L, status == 0);
+  l51::lua_replace(L, 1);
+  l51::lua_remove(L, 2);
+  return l51::lua_gettop(L);
+}
+
+// A value as print shows it, without running any metatable.
+void AppendValue(l51::lua_State* L, int index, std::string& out) {
+  switch (l51::lua_type(L, index)) {
+    case l51c::TNUMBER:
+    case l51c::TSTRING: {
+      size_t length = 0;
+      l51::lua_pushvalue(L, index);
+      const char* text = l51::lua_tolstring(L, -1, &length);
+      out.append(text, length);
+      l51::lua_pop(L, 1);
+      break;
+    }
+    case l51c::TNIL: out += "nil"; break;
+    case l51c::TBOOLEAN: out += l51::lua_toboolean(L, index) ? "true" : "false"; break;
+    default: {
+      char text[64];
+      std::snprintf(text, sizeof text, "%s: %p", l51::lua_typename(L, l51::lua_type(L, index)),
+                    l51::lua_topointer(L, index));
+      out += text;
+    }
+  }
+}
+
+int SandboxPrint(l51::lua_State* L) {
+  Sandbox* box = Box(L);
+  HostMode host(box);
+  std::string line;
+  const int n = l51::lua_gettop(L);
+  for (int i = 1; i <= n; ++i) {
+    if (i > 1) line += '\t';
+    AppendValue(L, i, line);
+  }
+  if (box->print) box->print(box->printContext, line.c_str());
+  return 0;
+}
+
+bool IEquals(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// Splits a script's path into components; false for an absolute path or one that climbs out.
+bool SplitScriptPath(const char* path, std::vector<std::string>& parts) {
+  if (!path || !*path || path[0] == '/' || path[0] == '\\' || std::strchr(path, ':')) return false;
+  std::string part;
+  for (const char* c = path;; ++c) {
+    if (*c == '/' || *c == '\\' || *c == '\0') {
+      if (part == "..") return false;
+      if (!part.empty() && part != ".") parts.push_back(part);
+      part.clear();
+      if (*c == '\0') break;
+    } else {
+      part += *c;
+    }
+  }
+  return !parts.empty();
+}
+
+bool EndsWithLua(const std::string& name) { return name.size() > 4 && IEquals(name.substr(name.size() - 4), ".lua"); }
+
+// The game path a script's dofile names, or empty when the sandbox does not allow it.
+std::string AllowedScriptPath(Sandbox* box, const char* path) {
+  std::vector<std::string> parts;
+  if (!SplitScriptPath(path, parts) || !EndsWithLua(parts.back())) return std::string();
+  for (const auto& folder : box->folders) {
+    std::vector<std::string> prefix;
+    if (!SplitScriptPath(folder.first.c_str(), prefix) || prefix.size() >= parts.size()) continue;
+    bool match = true;
+    for (size_t i = 0; i < prefix.size() && match; ++i) match = IEquals(prefix[i], parts[i]);
+    if (!match) continue;
+    std::string out = folder.second;
+    for (size_t i = prefix.size(); i < parts.size(); ++i) out += "/" + parts[i];
+    return out;
+  }
+  return std::string();
+}
+
+// Loads a file's source text as a chunk (pushed), or pushes a message and gives the code.
+int LoadFile(l51::lua_State* L, const char* path) {
+  std::string text;
+  {
+    const std::string resolved = win32::ResolvePath(path);
+    std::FILE* file = resolved.empty() ? nullptr : std::fopen(resolved.c_str(), "rb");
+    if (!file) {
+      l51::lua_pushfstring(L, "cannot open %s", path ? path : "");
+      return LUA_ERRFILE;
+    }
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+      if (text.size() + got > static_cast<size_t>(LUA4_MEMORY_LIMIT)) {
+        std::fclose(file);
+        l51::lua_pushfstring(L, "%s is too large", path);
+        return LUA_ERRFILE;
+      }
+      text.append(chunk, got);
+    }
+    std::fclose(file);
+  }
+  if (!text.empty() && text[0] == LUA_SIGNATURE[0]) {
+    l51::lua_pushfstring(L, "%s: precompiled chunks are not run", path);
+    return LUA_ERRSYNTAX;
+  }
+  const std::string name = std::string("@") + path;
+  const int status = l51::luaL_loadbuffer(L, text.data(), text.size(), name.c_str());
+  return status == 0 ? 0 : status == l51c::ERRMEM ? LUA_ERRMEM : LUA_ERRSYNTAX;
+}
+
+int SandboxDofile(l51::lua_State* L) {
+  Sandbox* box = Box(L);
+  int status = 0;
+  {
+    HostMode host(box);
+    const char* path = l51::lua_tolstring(L, 1, nullptr);
+    const std::string allowed = AllowedScriptPath(box, path);
+    if (allowed.empty()) {
+      l51::luaL_where(L, 1);
+      l51::lua_pushfstring(L, "dofile: \"%s\" is not a script this game may run", path ? path : "?");
+      l51::lua_concat(L, 2);
+      status = LUA_ERRRUN;
+    } else {
+      status = LoadFile(L, allowed.c_str());
+    }
+  }
+  if (status != 0) return l51::lua_error(L);
+  const int base = l51::lua_gettop(L) - 1;
+  l51::lua_call(L, 0, LUA_MULTRET);
+  return l51::lua_gettop(L) - base;
+}
+
+// The host's functions run in host mode, so that nothing they do can raise an error.
+int HostTrampoline(l51::lua_State* L) {
+  Sandbox* box = Box(L);
+  const auto fn = reinterpret_cast<::lua_CFunction>(l51::lua_touserdata(L, lua_upvalueindex(1)));
+  int results = 0;
+  {
+    HostMode host(box);
+    results = fn(G(L));
+  }
+  const int top = l51::lua_gettop(L);
+  return results < 0 ? 0 : results > top ? top : results;
+}
+
+// The older library's global names beside the newer tables; trigonometry in degrees.
+const char kPrelude[] = R"(
+local m, s, t = math, string, table
+local rad, deg = m.rad, m.deg
+local msin, mcos, mtan, masin, macos, matan, matan2 = m.sin, m.cos, m.tan, m.asin, m.acos, m.atan, m.atan2
+sin = function(x) return msin(rad(x)) end
+cos = function(x) return mcos(rad(x)) end
+tan = function(x) return mtan(rad(x)) end
+asin = function(x) return deg(masin(x)) end
+acos = function(x) return deg(macos(x)) end
+atan = function(x) return deg(matan(x)) end
+atan2 = function(y, x) return deg(matan2(y, x)) end
+abs, ceil, floor, sqrt, min, max = m.abs, m.ceil, m.floor, m.sqrt, m.min, m.max
+log, log10, exp, frexp, ldexp, deg, rad = m.log, m.log10, m.exp, m.frexp, m.ldexp, m.deg, m.rad
+random, randomseed, mod, PI = m.random, m.randomseed, m.fmod, m.pi
+strlen, strsub, strlower, strupper, strchar, strrep, strbyte = s.len, s.sub, s.lower, s.upper, s.char, s.rep, s.byte
+format, strfind, gsub = s.format, s.find, s.gsub
+getn, tinsert, tremove, sort, foreach, foreachi = t.getn, t.insert, t.remove, t.sort, t.foreach, t.foreachi
+)";
+
+void OpenSandbox(l51::lua_State* L) {
+  const CFn libraries[] = {l51::luaopen_base, l51::luaopen_table, l51::luaopen_string, l51::luaopen_math};
+  for (CFn open : libraries) {
+    l51::lua_pushcfunction(L, open);
+    l51::lua_call(L, 0, 0);
+  }
+  l51::lua_settop(L, 0);
+  const char* removed[] = {"io",      "os",         "package",  "debug",          "coroutine",
+                           "load",    "loadstring", "loadfile", "require",        "module",
+                           "setfenv", "getfenv",    "newproxy", "collectgarbage", "gcinfo"};
+  for (const char* name : removed) {
+    l51::lua_pushnil(L);
+    l51::lua_setfield(L, LUA_GLOBALSINDEX, name);
+  }
+  l51::lua_getfield(L, LUA_GLOBALSINDEX, "string");
+  l51::lua_pushnil(L);
+  l51::lua_setfield(L, -2, "dump");
+  l51::lua_pop(L, 1);
+  const std::pair<const char*, CFn> replaced[] = {
+      {"print", SandboxPrint}, {"dofile", SandboxDofile}, {"pcall", SandboxPcall}, {"xpcall", SandboxXpcall}};
+  for (const auto& entry : replaced) {
+    l51::lua_pushcfunction(L, entry.second);
+    l51::lua_setfield(L, LUA_GLOBALSINDEX, entry.first);
+  }
+  for (const char* name : {"find", "match", "gmatch", "gsub"}) WrapField(L, "string", name, CountedPattern);
+  WrapField(L, "string", "rep", CountedRep);
+  if (l51::luaL_loadbuffer(L, kPrelude, sizeof kPrelude - 1, "=prelude") == 0) l51::lua_pcall(L, 0, 0, 0);
+  l51::lua_settop(L, 0);
+}
+
+// Takes the error message off the stack into the sandbox.
+void KeepError(l51::lua_State* L, Sandbox* box) {
+  const char* message = l51::lua_type(L, -1) == l51c::TSTRING || l51::lua_type(L, -1) == l51c::TNUMBER
+                            ? l51::lua_tolstring(L, -1, nullptr)
+                            : nullptr;
+  box->lastError = message ? message : "(error object is not a string)";
+  l51::lua_pop(L, 1);
+}
+
+int Code(int status) {
+  switch (status) {
+    case 0: return LUA_OK;
+    case l51c::ERRRUN: return LUA_ERRRUN;
+    case l51c::ERRSYNTAX: return LUA_ERRSYNTAX;
+    case l51c::ERRMEM: return LUA_ERRMEM;
+    case l51c::ERRERR: return LUA_ERRERR;
+    default: return LUA_ERRRUN;
+  }
+}
+
+// Runs the function below its nargs arguments, protected, with the budget of the outermost call.
+int ProtectedCall(l51::lua_State* L, Sandbox* box, int nargs, int nresults) {
+  if (box->depth >= LUA4_MAX_NESTED_CALLS) {
+    l51::lua_settop(L, -(nargs + 1) - 1);
+    box->lastError = "too many nested script calls";
+    return LUA_ERRRUN;
+  }
+  if (box->depth == 0) {
+    box->remaining = LUA4_INSTRUCTION_BUDGET;
+    box->stopped = false;
+    SetHookMask(L, box);
+  }
+  ++box->depth;
+  const bool saved = box->inLua;
+  box->inLua = true;
+  const int status = l51::lua_pcall(L, nargs, nresults, 0);
+  box->inLua = saved;
+  --box->depth;
+  if (status != 0) {
+    HostMode host(box);
+    KeepError(L, box);
+  }
+  return Code(status);
+}
+
+}  // namespace
+
+LuaStateOwner::LuaStateOwner(bool, int, bool) : m_state(nullptr) {
+  Sandbox* box = new Sandbox;
+  l51::lua_State* L = l51::lua_newstate(Allocate, box);
+  if (!L) {
+    delete box;
+    return;
+  }
+  box->owner = this;
+  OpenSandbox(L);
+  SetHookMask(L, box);
+  m_state = G(L);
+}
+
+LuaStateOwner::~LuaStateOwner() {
+  if (m_state) lua_close(m_state);
+}
+
+void lua_close(lua_State* L) {
+  if (!L) return;
+  Sandbox* box = Box(S(L));
+  if (box->owner) box->owner->Forget();
+  l51::lua_close(S(L));
+  delete box;
+}
+
+void lua_getglobal(lua_State* L, const char* name) {
+  l51::lua_checkstack(S(L), 2);
+  HostMode host(Box(S(L)));
+  l51::lua_pushstring(S(L), name ? name : "");
+  l51::lua_rawget(S(L), LUA_GLOBALSINDEX);
+}
+
+void lua_setglobal(lua_State* L, const char* name) {
+  if (l51::lua_gettop(S(L)) < 1) return;
+  l51::lua_checkstack(S(L), 2);
+  HostMode host(Box(S(L)));
+  l51::lua_pushstring(S(L), name ? name : "");
+  l51::lua_insert(S(L), -2);
+  l51::lua_rawset(S(L), LUA_GLOBALSINDEX);
+}
+
+int lua_gettop(lua_State* L) { return l51::lua_gettop(S(L)); }
+
+void lua_settop(lua_State* L, int index) {
+  const int top = l51::lua_gettop(S(L));
+  if (index < 0) {
+    if (-index - 1 > top) index = -top - 1;
+  } else if (index > top && !l51::lua_checkstack(S(L), index - top)) {
+    return;
+  }
+  l51::lua_settop(S(L), index);
+}
+
+void lua_remove(lua_State* L, int index) {
+  if (Valid(S(L), index)) l51::lua_remove(S(L), index);
+}
+
+void lua_pushvalue(lua_State* L, int index) {
+  if (!l51::lua_checkstack(S(L), 1)) return;
+  if (Valid(S(L), index))
+    l51::lua_pushvalue(S(L), index);
+  else
+    l51::lua_pushnil(S(L));
+}
+
+void lua_concat(lua_State* L, int n) {
+  l51::lua_State* s = S(L);
+  if (n < 1 || n > l51::lua_gettop(s) || !l51::lua_checkstack(s, 1)) return;
+  HostMode host(Box(s));
+  std::string joined;
+  for (int i = -n; i < 0; ++i) {
+    size_t length = 0;
+    const char* text = l51::lua_isstring(s, i) ? l51::lua_tolstring(s, i, &length) : nullptr;
+    if (text) joined.append(text, length);
+  }
+  l51::lua_pop(s, n);
+  l51::lua_pushlstring(s, joined.data(), joined.size());
+}
+
+void lua_pushnumber(lua_State* L, double n) {
+  if (l51::lua_checkstack(S(L), 1)) l51::lua_pushnumber(S(L), n);
+}
+
+void lua_pushstring(lua_State* L, const char* s) {
+  if (!l51::lua_checkstack(S(L), 1)) return;
+  HostMode host(Box(S(L)));
+  if (s)
+    l51::lua_pushstring(S(L), s);
+  else
+    l51::lua_pushnil(S(L));
+}
+
+void lua_pushnil(lua_State* L) {
+  if (l51::lua_checkstack(S(L), 1)) l51::lua_pushnil(S(L));
+}
+
+void lua_pushcclosure(lua_State* L, ::lua_CFunction fn, int n) {
+  l51::lua_State* s = S(L);
+  if (n > 0) lua_settop(L, -n - 1);  // host functions take no upvalues
+  if (!fn || !l51::lua_checkstack(s, 2)) return;
+  HostMode host(Box(s));
+  l51::lua_pushlightuserdata(s, reinterpret_cast<void*>(fn));
+  l51::lua_pushcclosure(s, HostTrampoline, 1);
+}
+
+void lua_pushpointer(lua_State* L, void* p) {
+  if (l51::lua_checkstack(S(L), 1)) l51::lua_pushlightuserdata(S(L), p);
+}
+
+void lua_register(lua_State* L, const char* name, ::lua_CFunction fn) {
+  lua_pushcclosure(L, fn, 0);
+  lua_setglobal(L, name);
+}
+
+double lua_tonumber(lua_State* L, int index) {
+  if (!Valid(S(L), index)) return 0.0;
+  if (l51::lua_type(S(L), index) == l51c::TBOOLEAN) return l51::lua_toboolean(S(L), index) ? 1.0 : 0.0;
+  return l51::lua_tonumber(S(L), index);
+}
+
+const char* lua_tostring(lua_State* L, int index) {
+  if (!Valid(S(L), index) || !l51::lua_isstring(S(L), index)) return nullptr;
+  HostMode host(Box(S(L)));
+  return l51::lua_tolstring(S(L), index, nullptr);
+}
+
+int lua_isnumber(lua_State* L, int index) {
+  if (!Valid(S(L), index)) return 0;
+  return l51::lua_type(S(L), index) == l51c::TBOOLEAN || l51::lua_isnumber(S(L), index);
+}
+
+int lua_isstring(lua_State* L, int index) { return Valid(S(L), index) && l51::lua_isstring(S(L), index); }
+
+int lua_ispointer(lua_State* L, int index) { return Valid(S(L), index) && l51::lua_type(S(L), index) == l51c::TLIGHT; }
+
+void* lua_getpointer(lua_State* L, int index) {
+  return lua_ispointer(L, index) ? l51::lua_touserdata(S(L), index) : nullptr;
+}
+
+int lua_rawtag(lua_State* L, int index) {
+  if (!Valid(S(L), index)) return LUA_TNONE;
+  switch (l51::lua_type(S(L), index)) {
+    case l51c::TNIL: return LUA_TNIL;
+    case l51c::TBOOLEAN:
+    case l51c::TNUMBER: return LUA_TNUMBER;
+    case l51c::TSTRING: return LUA_TSTRING;
+    case l51c::TTABLE: return LUA_TTABLE;
+    case l51c::TFUNCTION: return LUA_TFUNCTION;
+    case l51c::TLIGHT: return LUA_TPOINTER;
+    default: return LUA_TUSERDATA;
+  }
+}
+
+void lua_rawget(lua_State* L, int index) {
+  l51::lua_State* s = S(L);
+  if (l51::lua_gettop(s) < 1) return;
+  if (!Valid(s, index) || l51::lua_type(s, index) != l51c::TTABLE || l51::lua_type(s, -1) == l51c::TNIL) {
+    l51::lua_pop(s, 1);
+    l51::lua_pushnil(s);
+    return;
+  }
+  l51::lua_rawget(s, index);
+}
+
+void lua_rawgeti(lua_State* L, int index, int n) {
+  l51::lua_State* s = S(L);
+  if (!l51::lua_checkstack(s, 1)) return;
+  if (!Valid(s, index) || l51::lua_type(s, index) != l51c::TTABLE) {
+    l51::lua_pushnil(s);
+    return;
+  }
+  l51::lua_rawgeti(s, index, n);
+}
+
+int lua_call(lua_State* L, int nargs, int nresults) {
+  l51::lua_State* s = S(L);
+  Sandbox* box = Box(s);
+  if (nargs < 0 || nargs + 1 > l51::lua_gettop(s) || (nresults > 0 && !l51::lua_checkstack(s, nresults))) {
+    box->lastError = "bad call from the host";
+    return LUA_ERRRUN;
+  }
+  return ProtectedCall(s, box, nargs, nresults);
+}
+
+int lua_dofile(lua_State* L, const char* path) {
+  l51::lua_State* s = S(L);
+  Sandbox* box = Box(s);
+  int status = 0;
+  {
+    HostMode host(box);
+    status = LoadFile(s, path);
+  }
+  if (status != 0) {
+    KeepError(s, box);
+    return status;
+  }
+  return ProtectedCall(s, box, 0, 0);
+}
+
+int lua_dobuffer(lua_State* L, const char* buffer, size_t size, const char* name) {
+  l51::lua_State* s = S(L);
+  Sandbox* box = Box(s);
+  HostMode host(box);
+  if (size > 0 && buffer[0] == LUA_SIGNATURE[0]) {
+    box->lastError = std::string(name ? name : "?") + ": precompiled chunks are not run";
+    return LUA_ERRSYNTAX;
+  }
+  const int status = l51::luaL_loadbuffer(s, buffer, size, name ? name : "=buffer");
+  if (status != 0) {
+    KeepError(s, box);
+    return status == l51c::ERRMEM ? LUA_ERRMEM : LUA_ERRSYNTAX;
+  }
+  return ProtectedCall(s, box, 0, 0);
+}
+
+lua_Hook lua_setcallhook(lua_State* L, lua_Hook hook) {
+  Sandbox* box = Box(S(L));
+  const lua_Hook previous = box->callHook;
+  box->callHook = hook;
+  SetHookMask(S(L), box);
+  return previous;
+}
+
+int lua_getinfo(lua_State* L, const char* what, lua_Debug* ar) {
+  if (!ar || !what) return 0;
+  l51::lua_Debug* inner = reinterpret_cast<l51::lua_Debug*>(ar->impl);
+  if (!l51::lua_getinfo(S(L), what, inner)) return 0;
+  if (std::strchr(what, 'S')) {
+    // A host function's source is two characters long, so that a trace can tell it from a file.
+    ar->what = inner->what;
+    ar->source = inner->what && std::strcmp(inner->what, "C") == 0 ? "=C" : inner->source;
+    std::memcpy(ar->short_src, inner->short_src, sizeof ar->short_src);
+    ar->short_src[sizeof ar->short_src - 1] = '\0';
+  }
+  if (std::strchr(what, 'l')) ar->currentline = inner->currentline;
+  if (std::strchr(what, 'n')) {
+    ar->name = inner->name;
+    ar->namewhat = inner->namewhat;
+  }
+  return 1;
+}
+
+int lua_getstack(lua_State* L, int level, lua_Debug* ar) {
+  if (!ar) return 0;
+  std::memset(ar, 0, sizeof *ar);
+  ar->currentline = -1;
+  return l51::lua_getstack(S(L), level, reinterpret_cast<l51::lua_Debug*>(ar->impl));
+}
+
+void lua_setgcthreshold(lua_State* L, int kilobytes) {
+  HostMode host(Box(S(L)));
+  if (kilobytes < l51::lua_gc(S(L), LUA_GCCOUNT, 0)) l51::lua_gc(S(L), LUA_GCCOLLECT, 0);
+}
+
+int lua_getgccount(lua_State* L) { return l51::lua_gc(S(L), LUA_GCCOUNT, 0); }
+
+void lua4_setprinthandler(lua_State* L, lua4_PrintHandler handler, void* context) {
+  Sandbox* box = Box(S(L));
+  box->print = handler;
+  box->printContext = context;
+}
+
+void lua4_allowfolder(lua_State* L, const char* prefix, const char* folder) {
+  if (!prefix || !folder) return;
+  Box(S(L))->folders.emplace_back(prefix, folder);
+}
+
+const char* lua4_lasterror(lua_State* L) { return Box(S(L))->lastError.c_str(); }

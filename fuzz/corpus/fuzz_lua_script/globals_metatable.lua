@@ -1,0 +1,1 @@
+setmetatable(_G, {__index = function() while true do end end, __newindex = function() error('no') end})

@@ -1,0 +1,70 @@
+// A scenario's event scripts in the whole game: the transfer carries them into "temp" with the
+// scenario, the loader runs them there and calls OnLevelLoad, and the new game calls
+// OnLevelStart; a script that never ends is stopped and the level plays all the same.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scripting/ScriptingEngine.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/WholeGame/GameDriver.h"
+
+#ifdef QM_GAME_DIR
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string ScriptLog() { return ReadText(ScriptingEngine::GetInstance()->GetLogPath()); }
+
+TEST(ScenarioScripts, TwinFordsRunsItsScriptFromTempAndCallsItsLevelFunctions) {
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  const std::string log = ScriptLog();
+  // The script ran from the transfer folder, not from the scenario's own.
+  const size_t loading = log.find("Loading Script: ");
+  const size_t script = log.find("TwinFords.lua\n", loading);
+  ASSERT_NE(script, std::string::npos) << log;
+  const size_t lineStart = log.rfind("Loading Script: ", script);
+  EXPECT_NE(log.substr(lineStart, script - lineStart).find("temp"), std::string::npos) << log;
+  const size_t load = log.find("\tTwin Fords: the two fords are open; each side holds one bank.\n");
+  const size_t start = log.find("\tTwin Fords: the armies march.\n");
+  EXPECT_NE(load, std::string::npos) << log;
+  EXPECT_NE(start, std::string::npos) << log;
+  EXPECT_LT(load, start);
+  EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+  EXPECT_FALSE(ScriptingEngine::GetInstance()->IsFunctionDefined("OnLevelLoad"));
+  EXPECT_TRUE(ScriptingEngine::GetInstance()->IsFunctionDefined("BackupDangerousFunctions"));
+  EXPECT_TRUE(game.RunFrames(5));
+}
+
+TEST(ScenarioScripts, AnOnLevelLoadThatNeverEndsIsStoppedAndTheLevelPlays) {
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  {
+    std::ofstream script(game.GameFolder() + "/Scenario/TwinFords/TwinFords.lua", std::ios::trunc);
+    script << "function OnLevelLoad()\n  while true do end\nend\n"
+              "function OnLevelStart() print('started anyway') end\n";
+  }
+  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), cGameMode::MODE_GAME);
+  const std::string log = ScriptLog();
+  EXPECT_NE(log.find("\tERROR: runtime error when calling function: OnLevelLoad\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\tERROR: script stopped: instruction limit reached at "), std::string::npos) << log;
+  EXPECT_NE(log.find("TwinFords.lua:2\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\tstarted anyway\n"), std::string::npos) << log;
+  EXPECT_TRUE(game.RunFrames(10));
+}
+
+}  // namespace
+
+#endif
