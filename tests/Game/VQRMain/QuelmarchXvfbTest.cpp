@@ -1059,6 +1059,7 @@ TEST_F(QuelmarchXvfbMenu, ARunWritesOnlyWhereTheReadmeSays) {
       "data/Quelmarch/Startup.log",
       "data/Quelmarch/pyl_mem_log.txt",
       "data/Quelmarch/PluginManager.log",
+      "data/Quelmarch/ScriptingEngine.log",
       "data/Quelmarch/Screen",
       "data/Quelmarch/Saved Games/",
       "data/Quelmarch/Scenario/",
