@@ -34,6 +34,7 @@ void HandleNetMessage(int16_t, uint32_t, const cCreateChestMessage& message) {
     log.Log("Receive create chest (%d) but the game has ended, therefore this msg can be ignored", message.chest);
     return;
   }
+  // A message may arrive in the lobby or after the level closed: it makes no table then.
   cActiveObjectInstanceManager* objects =
       cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance() : nullptr;
   // The contents value is the chest's tier: a byte.

@@ -51,12 +51,10 @@ const char* ProductionItemName(int kind, int32_t id) {
 int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
 
 cMapObjectActiveInstance* ObjectById(InstanceId id) {
-  return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
-                                                     : nullptr;
+  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 cBuildingInstance* BuildingById(InstanceId id) { return dynamic_cast<cBuildingInstance*>(ObjectById(id)); }
 int32_t PreviousTick(int32_t time) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return time;
   const int32_t previous = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
   return previous < 0 ? time : previous;
 }
@@ -350,8 +348,7 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
       if (m_remove) {
         if ((m_kind == BK_CITY || m_kind == BK_VILLAGE) && m_side >= 0 && m_side < 8)
           AddSidePopulation(m_side, -m_initialPopulation);
-        if (cActiveObjectInstanceManager::HasInstance())
-          cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
+        cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
         return;
       }
     }
@@ -411,8 +408,8 @@ void cBuildingInstance::StepRepair(int32_t time) {
   if (time - m_repairTime <= 300) return;
   const float amount = std::min(static_cast<float>(time - m_repairTime) * GetRepairRate(), maxLife - m_stats.m_life);
   m_repairTime = time;
-  cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  cGameSide* side = data && m_side >= 0 && m_side < 8 ? data->GetGameSide(m_side) : nullptr;
+  cGameScenarioData* data = cGameScenarioData::GetInstance();
+  cGameSide* side = m_side >= 0 && m_side < 8 ? data->GetGameSide(m_side) : nullptr;
   if (side) {
     const cResourceAmounts cost = GetRepairCost(amount);
     if (!side->m_resources.CanAfford(cost)) {
@@ -456,8 +453,8 @@ bool cBuildingInstance::ApplyRepair(bool onHost, float amount, uint8_t repairing
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
   if (amount > 0.0f) {
     m_stats.m_life = std::min(maxLife, m_stats.m_life + amount);
-    cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-    cGameSide* side = data && m_side >= 0 && m_side < 8 ? data->GetGameSide(m_side) : nullptr;
+    cGameScenarioData* data = cGameScenarioData::GetInstance();
+    cGameSide* side = m_side >= 0 && m_side < 8 ? data->GetGameSide(m_side) : nullptr;
     if (side) side->m_resources -= GetRepairCost(amount);
   }
   return true;

@@ -13,7 +13,6 @@ namespace {
 const int16_t kSwitchedType = 2143;
 
 cBuildingInstance* BuildingById(int32_t id) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
   return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
 }
 

@@ -86,7 +86,7 @@ void cBuildingInstance::SetAgents(const int32_t spies[8], const int32_t ambassad
 
 int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32_t newId) {
   const cBuilding* type = GetBuildingType();
-  if (!type || !cActiveObjectInstanceManager::HasInstance()) return -1;
+  if (!type) return -1;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   // A neutral building has no side record: it uses the rules every civilisation or realm of
   // its race shares.
@@ -269,7 +269,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
   StartNamedEffect("UpgradeBuilding", made->m_position);
 
   // 18: the owner pays; a neutral building pays nothing.
-  if (side >= 0 && side < 8 && cGameScenarioData::HasInstance())
+  if (side >= 0 && side < 8)
     if (cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(side)) record->m_resources -= cost;
 
   // 19.

@@ -261,7 +261,7 @@ void cChestInstance::Update(int32_t gameTime, int32_t realTime) {
   if (cGameMode::Get().IsGame() && m_remove) {
     RemoveFromMap();
     // The table deletes this chest: nothing of it may be touched after.
-    if (cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
+    cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
     return;
   }
   if (!Map() || Map()->m_selectedChest != m_id) m_selected = 0;
@@ -304,8 +304,8 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
   cMapObjectActiveInstance* opener = ObjectById(m_opener);
   if (!opener) return RESULT_NO_OPENER;
   const int16_t side = opener->m_side;
-  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  const cGameSide* record = scenario && side >= 0 && side < 8 ? scenario->GetGameSide(side) : nullptr;
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  const cGameSide* record = side >= 0 && side < 8 ? scenario->GetGameSide(side) : nullptr;
   const bool demon = record && record->m_race == cSide::kDemon;
   switch (kind) {
     case REWARD_RESOURCES: {

@@ -441,10 +441,7 @@ void AddWholeToFloat(float (&triple)[3], const ModifierValue& value, int32_t lev
       static_cast<float>(sign) * static_cast<float>(ModifierWholeSum(value, triple[cObjectStats::BASE], level));
 }
 
-cMapObjectActiveInstance* Lookup(int32_t id) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
+cMapObjectActiveInstance* Lookup(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
 
 // Times and statistics computed in floating point from game data: a value beyond int32 is held
 // at the limit rather than converted out of range.
@@ -674,7 +671,7 @@ void cMapObjectActiveInstance::RefreshModifications() {
 }
 
 void cMapObjectActiveInstance::GrantResourceEvent(int32_t eventType, int16_t side) {
-  if (side == 8 || !m_type || !cGameScenarioData::HasInstance()) return;
+  if (side == 8 || !m_type) return;
   const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   cGameSide* payee = scenario->GetGameSide(side);
   if (!payee) return;
@@ -968,7 +965,7 @@ bool cMapObjectActiveInstance::CanAttackTarget(int32_t targetId, int16_t attackI
   const cMapObjectActiveInstance* target = Lookup(targetId);
   if (!target || !m_type || attackIndex < 0 || attackIndex >= static_cast<int>(m_type->m_attacks.attacks.size()))
     return false;
-  if (m_side >= 0 && m_side <= 7 && target->m_side >= 0 && target->m_side <= 7 && cGameScenarioData::HasInstance())
+  if (m_side >= 0 && m_side <= 7 && target->m_side >= 0 && target->m_side <= 7)
     if (const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(m_side))
       if (side->IsAlliedWith(target->m_side)) return false;
   if (target->HasFlag(UF_GREATER)) return true;
@@ -1072,8 +1069,7 @@ int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
   cMapObjectActiveInstance* target = Lookup(m_action.targetId);
   if (!target) return 0;
   const bool building = m_activeKind == KIND_BUILDING;
-  if (building && cGameScenarioData::HasInstance() &&
-      cGameScenarioData::GetInstance()->AreAllied(m_side, target->m_side)) {
+  if (building && cGameScenarioData::GetInstance()->AreAllied(m_side, target->m_side)) {
     SetAction(ACTION_IDLE, -1, -1, nullptr);
     ProcessAction();
     return 0;

@@ -67,7 +67,7 @@ void cStrategicPointInstance::Update(int32_t gameTime, int32_t realTime) {
 }
 
 void cStrategicPointInstance::PostCaptureNotices(cMapObjectActiveInstance* killer) {
-  const uint8_t victory = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_victoryType : 0;
+  const uint8_t victory = cGameScenarioData::GetInstance()->m_victoryType;
   const bool hill = victory == kKingOfTheHill;
   const GridPos cell = m_gridPos;
   auto notice = [&](int16_t side, const char* aiTag, const char* playerTag) {

@@ -173,8 +173,7 @@ void cVillageInstance::Update(int32_t gameTime, int32_t realTime) {
   if (cGameMode::Get().IsGame()) {
     RefreshValues();
     if (m_side == 8) UpdateAmbassadorCosts();
-    if (cActiveObjectInstanceManager::HasInstance() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
-      ApplyUpkeep(gameTime);
+    if (cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod()) ApplyUpkeep(gameTime);
     if (m_lastPopulationTick < 0 || gameTime - m_lastPopulationTick >= kPopulationTick) {
       TickPopulation();
       m_lastPopulationTick = gameTime;

@@ -459,6 +459,9 @@ void cScenarioLoader::CreateLevelManagers() {
   cListManager::GetInstance();
   cModificationManager::GetInstance();
   cActiveObjectInstanceManager::GetInstance();
+  // A game's sides, alliances and fog live in its scenario data; the editor edits the
+  // scenario's own record and has none.
+  if (cGameMode::Get().IsGame()) cGameScenarioData::GetInstance();
 }
 
 int16_t cScenarioLoader::PreLoadSetup() {
