@@ -32,10 +32,7 @@ cModificationManager* g_instance = nullptr;
 
 int32_t Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
 
-cMapObjectActiveInstance* Object(int32_t id) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
+cMapObjectActiveInstance* Object(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
 
 // An attachment chain longer than this is damaged data (a loop), not a deeper building.
 constexpr int kMaxChain = 64;
