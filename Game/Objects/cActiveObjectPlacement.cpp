@@ -44,7 +44,7 @@ int32_t EditorHalfSize(int32_t kind) {
 bool cActiveObjectInstanceManager::CanPlaceBuildingAt(int16_t typeId, int16_t x, int16_t y, int32_t rotation,
                                                       InstanceId ignoredId) {
   const cBuilding* type = BuildingType(typeId);
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
   if (!type || !map || !map->m_initialised) return false;
   const cMapObjectActiveInstance* ignored = IsValidInstanceId(ignoredId) ? GetObject(ignoredId) : nullptr;
   const cBuildingDisplay* display = dynamic_cast<const cBuildingDisplay*>(type->m_display);
@@ -99,7 +99,7 @@ bool cActiveObjectInstanceManager::ClearBuildingArea(int16_t typeId, GridPos cen
   if (!type) return false;
   ids.clear();
   cells.clear();
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
   if (!map) return true;
   const int32_t r = type->GetRadius() + 1;
   VectorDynArray<int32_t> near;
@@ -121,7 +121,7 @@ bool cActiveObjectInstanceManager::ClearBuildingArea(int16_t typeId, GridPos cen
 
 void cActiveObjectInstanceManager::ReplaceClearedArmies(const std::vector<InstanceId>& ids,
                                                         const std::vector<GridPos>& cells) {
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
   for (size_t i = 0; i < ids.size() && i < cells.size(); ++i) {
     cArmyInstance* army = dynamic_cast<cArmyInstance*>(GetObject(ids[i]));
     if (!army) continue;

@@ -160,7 +160,7 @@ bool cBuildingInstance::IsUnitAdjacent(int32_t armyId) const {
   // Ids are whole 32-bit numbers here: only a negative one names no army.
   if (armyId < 0) return false;
   const cMapObjectActiveInstance* army = ObjectById(armyId);
-  if (!army || !cMapSystem::HasInstance()) return false;
+  if (!army) return false;
   const float radius = army->m_display ? army->m_display->GetRadius() : 0.0f;
   const int32_t d = static_cast<int32_t>(radius + 1.5f);
   cMapSystem* map = cMapSystem::GetInstance();

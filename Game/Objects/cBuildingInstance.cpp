@@ -58,6 +58,7 @@ int32_t PreviousTick(int32_t time) {
   const int32_t previous = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
   return previous < 0 ? time : previous;
 }
+// The destructor's call too: a building may outlive its level's map.
 cMapSystem* Map() { return cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr; }
 
 // A set event script with up to three arguments; nothing for an empty slot.
@@ -386,8 +387,7 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
   // A building selected no more by the map leaves the selection whole: flag and list together,
   // so the list never keeps an object that believes itself unselected. The map keeps the id in
   // 16 bits, so it is compared as the map holds it: a high id stays selected.
-  if (m_selected && cMapSystem::HasInstance() &&
-      cMapSystem::GetInstance()->m_selectedBuilding != static_cast<int16_t>(m_id)) {
+  if (m_selected && cMapSystem::GetInstance()->m_selectedBuilding != static_cast<int16_t>(m_id)) {
     cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
     m_selected = 0;
   }

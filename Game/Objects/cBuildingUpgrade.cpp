@@ -59,7 +59,7 @@ cBuildingInstance* CreateOfKind(int32_t kind, int16_t typeId, int16_t side, Inst
 void PutOutside(cMapObjectActiveInstance* object, GridPos near) {
   cArmyInstance* army = dynamic_cast<cArmyInstance*>(object);
   if (!army) return;
-  cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  cMapSystem* map = cMapSystem::GetInstance();
   GridPos cell;
   if (map) {
     const int16_t radius = army->GetRadius();
@@ -154,7 +154,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
 
   // 5: armies in the way, pushed out to the new building's edge when it is larger.
   std::vector<std::pair<InstanceId, GridPos>> inTheWay;
-  cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  cMapSystem* map = cMapSystem::GetInstance();
   const int32_t reach = newType->GetRadius() + 1;
   if (map && cell.x >= 0) {
     VectorDynArray<int32_t> near;

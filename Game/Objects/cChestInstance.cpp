@@ -38,6 +38,7 @@ const int32_t kKindWeights[5] = {40, 10, 20, 20, 10};
 
 int32_t Roll() { return crt::rand(); }
 
+// The destructor's call too: a chest may outlive its level's map.
 cMapSystem* Map() { return cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr; }
 
 ChestRewardMessage Resource(int16_t side, int32_t resource, int32_t amount) {
@@ -328,7 +329,7 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
     }
     case REWARD_TRAP: {
       out->push_back(Resource(side, -1, 0));
-      if (cMapSystem::HasInstance()) {
+      {
         VectorDynArray<int32_t> near;
         cMapSystem::GetInstance()->GetObjectsWithinRange(m_gridPos, kTrapRange, near);
         for (int32_t i = 0; i < static_cast<int32_t>(near.size()); ++i)

@@ -944,7 +944,6 @@ bool cMapObjectActiveInstance::IsWithinRange(int32_t attackerId, int16_t range) 
   const int32_t dx = std::abs(from.x - m_gridPos.x), dy = std::abs(from.y - m_gridPos.y);
   if (std::max(dx, dy) > a + t) return false;
   if (m_activeKind == KIND_ARMY) return true;
-  if (!cMapSystem::HasInstance()) return false;
   cMapSystem* map = cMapSystem::GetInstance();
   const int32_t reach = a + t;
   const int32_t x0 = std::max(0, from.x - reach), x1 = std::min<int32_t>(map->m_width - 1, from.x + reach);
@@ -1251,7 +1250,7 @@ void cMapObjectActiveInstance::StartSecondaryEffect(const cAttackDefinition& att
   cMapObjectActiveInstance* target = Lookup(m_action.targetId);
   if (!target || !target->m_actor || !target->IsOnScreen()) return;
   D3DVECTOR offset = {0.0f, 0.0f, 0.0f};
-  if (target->m_activeKind == KIND_BUILDING && cMapSystem::HasInstance()) {
+  if (target->m_activeKind == KIND_BUILDING) {
     // The blow lands on the building's near side: the first of its cells on the line from the
     // attacker, in the building's own frame.
     const cMapSystem* map = cMapSystem::GetInstance();

@@ -52,7 +52,7 @@ cPortalInstance::cPortalInstance(InstanceId id, int16_t side, int16_t typeId, co
 }
 
 void cPortalInstance::Update(int32_t gameTime, int32_t realTime) {
-  cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  cMapSystem* map = cMapSystem::GetInstance();
   const bool onCell = map && map->GetGrid(m_gridPos);
   if (onCell) {
     if (cGameMode::Get().IsGame() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
@@ -140,9 +140,8 @@ bool cPortalInstance::ResettleArmy(InstanceId id, GridPos near) {
   cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id));
   if (!army) return false;
   GridPos free(-1, -1);
-  if (cMapSystem::HasInstance())
-    cMapSystem::GetInstance()->GetFreeLocation(&free, near, static_cast<int16_t>(army->GetRadius() + 1),
-                                               kArmySearchRadius);
+  cMapSystem::GetInstance()->GetFreeLocation(&free, near, static_cast<int16_t>(army->GetRadius() + 1),
+                                             kArmySearchRadius);
   if (free.x >= 0 && army->PlaceAtCell(free, 1)) return true;
   table->DeleteObject(id);
   return false;
@@ -163,7 +162,7 @@ cPortalInstance* cPortalInstance::RunUpgrade() {
   const int32_t reach = FootprintRadius(next) + 1;
 
   std::vector<MovedArmy> armies;
-  cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  cMapSystem* map = cMapSystem::GetInstance();
   if (map) {
     VectorDynArray<int32_t> near;
     map->GetObjectsWithinRange(centre, reach, near);

@@ -459,6 +459,7 @@ void cScenarioLoader::CreateLevelManagers() {
   cListManager::GetInstance();
   cModificationManager::GetInstance();
   cActiveObjectInstanceManager::GetInstance();
+  cMapSystem::GetInstance();
   // A game's sides, alliances and fog live in its scenario data; the editor edits the
   // scenario's own record and has none.
   if (cGameMode::Get().IsGame()) cGameScenarioData::GetInstance();
