@@ -20,7 +20,6 @@ namespace {
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
 const cBuilding* BuildingType(int16_t typeId) {
-  if (!cActiveObjectManager::HasInstance()) return nullptr;
   return dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
 }
 
@@ -81,7 +80,7 @@ bool cActiveObjectInstanceManager::CanPlaceBuildingAt(int16_t typeId, int16_t x,
       if (cell->m_featureCount > 0 || !cell->m_features.empty()) withFeatures.push_back(cell);
     }
   }
-  if (!withFeatures.empty() && cFeatureInstanceManager::HasInstance()) {
+  if (!withFeatures.empty()) {
     cFeatureInstanceManager* features = cFeatureInstanceManager::GetInstance();
     for (cMapGrid* cell : withFeatures) {
       while (!cell->m_features.empty()) {

@@ -103,9 +103,7 @@ cBuildingInstance::cBuildingInstance(InstanceId id, int16_t side, int16_t typeId
 
 namespace {
 cBuildingValueTriples ValuesOfType(int16_t typeId) {
-  const cBuilding* type = cActiveObjectManager::HasInstance()
-                              ? dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId))
-                              : nullptr;
+  const cBuilding* type = dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
   if (!type) return cBuildingValueTriples();
   return cBuildingValueTriples::FromBase(type->m_values.buildingsMax, type->m_values.factors[0],
                                          type->m_values.factors[1]);
@@ -113,10 +111,7 @@ cBuildingValueTriples ValuesOfType(int16_t typeId) {
 struct OptionsOfType {
   ProductionOptionList lists[cBuildingInstance::kRaces][cBuildingInstance::kProductionKinds];
   explicit OptionsOfType(int16_t typeId) {
-    const cBuilding* type =
-        cActiveObjectManager::HasInstance()
-            ? dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId))
-            : nullptr;
+    const cBuilding* type = dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
     if (type) cBuildingInstance::MakeProductionOptions(type->m_production, lists);
   }
 };
@@ -727,7 +722,7 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
       if (!cell) continue;
       const GridPos offset(static_cast<int16_t>(i), static_cast<int16_t>(j));
       if (mask.IsBlocked(offset)) {
-        if (cell->m_featureCount > 0 && cFeatureInstanceManager::HasInstance()) cell->DestroyFeatures();
+        if (cell->m_featureCount > 0) cell->DestroyFeatures();
         if (!cell->m_building) {
           cell->m_building = this;
           cell->m_buildingHeight = static_cast<int16_t>(mask.GetValue(offset) * 8 + height - cell->m_height);
@@ -944,7 +939,6 @@ bool cBuildingInstance::GetFirstQueuedUnit(int16_t* typeId) const { return m_pro
 int32_t cBuildingInstance::GetAvailableProductionIds(int row, int kind, std::vector<int32_t>* out, bool readyOnly,
                                                      int16_t side) {
   if (row < 0 || row >= kRaces || kind < 0 || kind >= kProductionKinds || !out) return 0;
-  if (!cActiveObjectManager::HasInstance()) return 0;
   const cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
   int32_t added = 0;
   for (const ProductionOption& option : m_productionOptions[row][kind]) {

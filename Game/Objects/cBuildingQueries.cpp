@@ -23,9 +23,7 @@ using namespace building_lookup;
 
 namespace {
 
-const cActiveObjectManager* Registry() {
-  return cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance() : nullptr;
-}
+const cActiveObjectManager* Registry() { return cActiveObjectManager::GetInstance(); }
 // The registry's cooldown lengths, whole milliseconds.
 int32_t SearchSpiesLength() {
   const cActiveObjectManager* r = Registry();
@@ -275,8 +273,7 @@ void cBuildingInstance::SetTypeScopedMods(bool on) {
 }
 
 int32_t cBuildingInstance::GetResearchableTechs(std::vector<std::pair<int32_t, int16_t>>* out) {
-  if (!out || m_side < 0 || m_side > 7 || !cTechManager::HasInstance() || !cActiveObjectManager::HasInstance())
-    return 0;
+  if (!out || m_side < 0 || m_side > 7) return 0;
   const cTechManager* techs = cTechManager::GetInstance();
   const cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
   const int race = GetRace() == 1 ? 1 : 0;

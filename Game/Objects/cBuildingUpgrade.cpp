@@ -101,10 +101,8 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
   }
   if (!rule || rule->targetCount < 1) return -1;
   const int32_t target = rule->targets[targetIndex >= 0 && targetIndex < rule->targetCount ? targetIndex : 0];
-  const cBuilding* newType = cActiveObjectManager::HasInstance()
-                                 ? dynamic_cast<const cBuilding*>(
-                                       cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(target)))
-                                 : nullptr;
+  const cBuilding* newType =
+      dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(target)));
   // What cannot be made is refused before anything is taken down: the old building stays.
   if (!newType || !HasCreator(newType->m_buildingKind)) return -1;
   if (newId != kNoInstance && newId != m_id && (!IsValidInstanceId(newId) || table->GetObject(newId))) return -1;

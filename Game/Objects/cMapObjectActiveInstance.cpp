@@ -59,8 +59,7 @@ cMapObjectActiveInstance::cMapObjectActiveInstance() : cMapObjectInstance(kNoIns
 
 cMapObjectActiveInstance::cMapObjectActiveInstance(InstanceId id, int16_t side, int16_t typeId, int32_t kind)
     : cMapObjectInstance(id, 1), m_side(side), m_activeKind(kind), m_typeId(typeId) {
-  if (cActiveObjectManager::HasInstance())
-    m_type = dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
+  m_type = dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
   if (m_type) {
     m_display = m_type->m_display;
     m_displayId = m_display ? m_display->m_id : -1;
@@ -391,9 +390,7 @@ void cMapObjectActiveInstance::SettleLoaded(const StoredContext& at) {
   // An unknown display leaves the object without a look but its record whole; the table keeps
   // it (it refuses the section only for a damaged stream).
   cMapObjectInstance::SettleLoaded();
-  m_type = cActiveObjectManager::HasInstance()
-               ? dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(m_typeId))
-               : nullptr;
+  m_type = dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(m_typeId));
   if (at.version < 17 && m_type) m_stats.m_flags = m_type->m_stats.m_flags;
   // The object is left as a new one is, with no attack behind it (the saves before and after a
   // load then agree).

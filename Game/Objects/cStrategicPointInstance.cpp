@@ -51,7 +51,7 @@ void cStrategicPointInstance::Update(int32_t gameTime, int32_t realTime) {
     if (m_holderSide != m_side) {
       m_holderSide = m_side;
       m_periodStart = gameTime;
-    } else if (cActiveObjectManager::HasInstance()) {
+    } else {
       const cActiveObjectManager* data = cActiveObjectManager::GetInstance();
       const float period = data->m_strategicPointGenerateTime;
       // One period at a time: a lag is made up over the following updates.

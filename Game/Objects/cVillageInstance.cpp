@@ -362,8 +362,7 @@ void cVillageInstance::GetDisplayName(char* out, size_t outSize, char* out2, siz
   const cGameSide* localRecord = SideRecord(local);
   if (!localRecord) return;
   // An ambassador of the local side standing on the map.
-  const int16_t ambassadorType =
-      cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId("ambassador") : -1;
+  const int16_t ambassadorType = cActiveObjectManager::GetInstance()->GetTypeId("ambassador");
   bool hasAmbassador = false;
   if (ambassadorType >= 0) {
     cListIterator it;
