@@ -54,7 +54,7 @@ int16_t IdInSpace(int32_t space, const char* name) {
   if (!name) return -1;
   switch (space) {
     case 0:
-    case 1: return cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId(name) : -1;
+    case 1: return cActiveObjectManager::GetInstance()->GetTypeId(name);
     case 2: {
       cTechManager* techs = cTechManager::GetInstance();
       const cTech* tech = techs ? techs->GetTech(name) : nullptr;
