@@ -27,9 +27,7 @@ const cMapSystem* LiveMap() {
   return map->m_initialised ? map : nullptr;
 }
 
-const cGameScenarioData* Scenario() {
-  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-}
+const cGameScenarioData* Scenario() { return cGameScenarioData::GetInstance(); }
 
 // The scan box of a disc, clipped to the map; empty (low above high) when the disc misses it.
 struct Box {
