@@ -254,7 +254,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
       if (sound) sound->SetEffectsVolume(0.0f);
     }
     ~MutedEffects() {
-      if (sound && cSoundSystem::HasInstance()) sound->SetEffectsVolume(volume);
+      if (sound) sound->SetEffectsVolume(volume);
     }
   } quiet;
   m_loadKind = 0;
