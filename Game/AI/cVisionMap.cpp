@@ -1,6 +1,7 @@
 #include "Game/AI/cVisionMap.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "Game/AI/cUnitAI.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -27,7 +28,11 @@ const cMapSystem* LiveMap() {
   return map->m_initialised ? map : nullptr;
 }
 
-const cGameScenarioData* Scenario() { return cGameScenarioData::GetInstance(); }
+const cGameScenarioData* Scenario() {
+  // The game's scenario is made with a game's level (cScenarioLoader::CreateLevelManagers).
+  assert(cGameScenarioData::HasInstance());
+  return cGameScenarioData::GetInstance();
+}
 
 // The scan box of a disc, clipped to the map; empty (low above high) when the disc misses it.
 struct Box {

@@ -1,5 +1,7 @@
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
+#include <cassert>
+
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Services/cController1D.h"
 #include "Framework/Services/cController3D.h"
@@ -668,6 +670,8 @@ void cMapObjectActiveInstance::RefreshModifications() {
 }
 
 void cMapObjectActiveInstance::GrantResourceEvent(int32_t eventType, int16_t side) {
+  // The game's scenario is made with a game's level (cScenarioLoader::CreateLevelManagers).
+  assert(cGameScenarioData::HasInstance());
   if (side == 8 || !m_type) return;
   const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   cGameSide* payee = scenario->GetGameSide(side);

@@ -1,5 +1,6 @@
 #include "Game/Objects/cStrategicPointInstance.h"
 
+#include <cassert>
 #include <string>
 
 #include "Game/GameData/cActiveObjectManager.h"
@@ -67,6 +68,8 @@ void cStrategicPointInstance::Update(int32_t gameTime, int32_t realTime) {
 }
 
 void cStrategicPointInstance::PostCaptureNotices(cMapObjectActiveInstance* killer) {
+  // The game's scenario is made with a game's level (cScenarioLoader::CreateLevelManagers).
+  assert(cGameScenarioData::HasInstance());
   const uint8_t victory = cGameScenarioData::GetInstance()->m_victoryType;
   const bool hill = victory == kKingOfTheHill;
   const GridPos cell = m_gridPos;
