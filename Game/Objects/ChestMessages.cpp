@@ -78,7 +78,7 @@ void HandleNetMessage(int16_t, uint32_t, const cChestSkillMessage& message) {
     return;
   }
   if (message.kind == 2) {
-    cTech* tech = cTechManager::HasInstance() ? cTechManager::GetInstance()->GetTechById(message.value) : nullptr;
+    cTech* tech = cTechManager::GetInstance()->GetTechById(message.value);
     if (!tech) return;
     tech->Complete(message.side, -1);
     tech->m_researching[message.side] = 0;

@@ -41,7 +41,7 @@ namespace {
 // The name of a tech (kind 2) or spell (kind 3) by id; null when unknown.
 const char* ProductionItemName(int kind, int32_t id) {
   if (kind == 2) {
-    const cTech* tech = cTechManager::HasInstance() ? cTechManager::GetInstance()->GetTechById(id) : nullptr;
+    const cTech* tech = cTechManager::GetInstance()->GetTechById(id);
     return tech ? tech->m_name.GetText() : nullptr;
   }
   if (kind == 3) return SpellManager::GetInstance()->GetSpellName(id);

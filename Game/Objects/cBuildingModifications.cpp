@@ -229,7 +229,6 @@ void RemoveTechRecords(LocalTech& tech) {
 }  // namespace
 
 void cBuildingInstance::RemoveLocalTechGroup(int16_t group) {
-  if (!cTechManager::HasInstance()) return;
   for (size_t i = 0; i < m_localTechs.size(); ++i) {
     const cTech* tech = cTechManager::GetInstance()->GetTechById(m_localTechs[i].techId);
     if (tech && tech->m_group == group) RemoveTechRecords(m_localTechs[i]);
@@ -238,7 +237,6 @@ void cBuildingInstance::RemoveLocalTechGroup(int16_t group) {
 
 void cBuildingInstance::CompleteLocalTechs() {
   for (size_t i = 0; i < m_localTechs.size(); ++i) RemoveTechRecords(m_localTechs[i]);
-  if (!cTechManager::HasInstance()) return;
   // The ids first: completing may add entries to the list.
   std::vector<int32_t> ids;
   for (const LocalTech& tech : m_localTechs) ids.push_back(tech.techId);
