@@ -1,6 +1,7 @@
 #include "Game/AI/cVisionMap.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "Game/AI/cUnitAI.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -28,7 +29,9 @@ const cMapSystem* LiveMap() {
 }
 
 const cGameScenarioData* Scenario() {
-  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  // The game's scenario is made with a game's level (cScenarioLoader::CreateLevelManagers).
+  assert(cGameScenarioData::HasInstance());
+  return cGameScenarioData::GetInstance();
 }
 
 // The scan box of a disc, clipped to the map; empty (low above high) when the disc misses it.

@@ -24,7 +24,6 @@ bool InsideBorders(const cMapSystem* map, int16_t x, int16_t y, int32_t r) {
 }  // namespace
 
 bool cBuilding::canPlaceBuilding(int16_t x, int16_t y, float scale, float angle, bool noFeatures) const {
-  if (!cMapSystem::HasInstance()) return false;
   const cMapSystem* map = cMapSystem::GetInstance();
   cBuildingDisplay* display = dynamic_cast<cBuildingDisplay*>(m_display);
   // A building type without a building display has no footprint to test.
@@ -56,7 +55,6 @@ bool cBuilding::canPlaceBuilding(int16_t x, int16_t y, float scale, float angle,
 }
 
 bool cChest::CanPlace(int16_t x, int16_t y, int32_t, int32_t) const {
-  if (!cMapSystem::HasInstance()) return false;
   const cMapSystem* map = cMapSystem::GetInstance();
   if (!map->m_initialised) return false;
   const int32_t r = GetRadius();

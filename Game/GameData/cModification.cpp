@@ -28,7 +28,6 @@ bool Contains(const std::vector<int16_t>& ids, int16_t id) {
 }
 
 cMapObjectActive* ActiveType(int16_t id) {
-  if (!cActiveObjectManager::HasInstance()) return nullptr;
   return dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(id));
 }
 

@@ -32,10 +32,7 @@ cModificationManager* g_instance = nullptr;
 
 int32_t Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
 
-cMapObjectActiveInstance* Object(int32_t id) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
+cMapObjectActiveInstance* Object(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
 
 // An attachment chain longer than this is damaged data (a loop), not a deeper building.
 constexpr int kMaxChain = 64;
@@ -57,7 +54,7 @@ int16_t IdInSpace(int32_t space, const char* name) {
   if (!name) return -1;
   switch (space) {
     case 0:
-    case 1: return cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId(name) : -1;
+    case 1: return cActiveObjectManager::GetInstance()->GetTypeId(name);
     case 2: {
       cTechManager* techs = cTechManager::GetInstance();
       const cTech* tech = techs ? techs->GetTech(name) : nullptr;

@@ -12,7 +12,7 @@
 namespace {
 
 cBuildingInstance* BuildingById(int32_t id) {
-  if (id == -1 || !cActiveObjectInstanceManager::HasInstance()) return nullptr;
+  if (id == -1) return nullptr;
   return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
 }
 

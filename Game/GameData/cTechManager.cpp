@@ -137,7 +137,7 @@ cTech* cTechManager::GetTechById(int32_t id) const {
 }
 
 void cTechManager::RemoveGroupModifications(int16_t side, int16_t group, int32_t building) {
-  if (building != -1 && cActiveObjectInstanceManager::HasInstance())
+  if (building != -1)
     if (auto* b = dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(building)))
       b->RemoveLocalTechGroup(group);
   for (const auto& tech : m_techs)

@@ -61,8 +61,7 @@ bool SideOf(const cBuilding& type, int16_t index, UpgradeRuleSide* out) {
   out->civOrRealm = side->m_civilisation;
   out->unlocked = &side->m_unlockIds;
   out->portalAvailable =
-      !IsPortal(type) || (cActiveObjectManager::HasInstance() &&
-                          cActiveObjectManager::GetInstance()->IsTypeAvailableForSide(index, type.m_id));
+      !IsPortal(type) || cActiveObjectManager::GetInstance()->IsTypeAvailableForSide(index, type.m_id);
   return true;
 }
 }  // namespace

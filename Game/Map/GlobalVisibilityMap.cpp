@@ -59,7 +59,7 @@ GlobalVisibilityMap* GlobalVisibilityMap::GetInstance() {
 void GlobalVisibilityMap::DestroyInstance() { Holder().reset(); }
 
 void GlobalVisibilityMap::Reset() {
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
   if (map && map->m_initialised)
     Reset(map->m_width, map->m_height);
   else
@@ -168,7 +168,6 @@ void GlobalVisibilityMap::DropSector(cMapSector* sector) {
 }
 
 void GlobalVisibilityMap::RefreshAllSectors() {
-  if (!cMapSystem::HasInstance()) return;
   const cMapSystem* map = cMapSystem::GetInstance();
   for (int16_t i = 0; i < map->m_sectorCount; ++i) QueueSector(map->GetSector(i));
 }
@@ -287,8 +286,8 @@ int16_t GlobalVisibilityMap::Save(cFile& stream, const StoredContext& at) {
   const GlobalVisibilityMap* self = GetInstance();
   // The block's length is read back from the map's size, so a grid of another size cannot be
   // written in its place.
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  if (!map || !map->m_initialised || map->m_width != self->m_width || map->m_height != self->m_height)
+  const cMapSystem* map = cMapSystem::GetInstance();
+  if (!map->m_initialised || map->m_width != self->m_width || map->m_height != self->m_height)
     return kStoredWriteFailed;
   FogGridBlock block;
   block.width = static_cast<int16_t>(self->m_width);

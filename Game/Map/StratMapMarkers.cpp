@@ -293,7 +293,7 @@ void StratMap::DrawNotifications(int x, int y, int width, int height) {
       draw(notice.cell, notice.startTime);
       continue;
     }
-    if (!notice.hasObject || !cActiveObjectInstanceManager::HasInstance()) continue;
+    if (!notice.hasObject) continue;
     const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(notice.objectId);
     if (!object || !object->m_isActive || object->m_side != local) continue;
     GridPos cell = object->m_gridPos;

@@ -110,8 +110,8 @@ void cCameraTransparencyManager::Sweep() {
 }
 
 void cCameraTransparencyManager::MarkNearbyObjects() {
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  if (!map || !map->m_initialised) return;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  if (!map->m_initialised) return;
   for (const int8_t* offset : kDisc) {
     const int32_t x = m_targetCellX + offset[0], y = m_targetCellY + offset[1];
     if (x < 0 || y < 0 || x >= map->m_width || y >= map->m_height) continue;

@@ -79,6 +79,7 @@ void cMapSystem::Uninitialize() {
   cActiveObjectInstanceManager::DestroyInstance();
   cFeatureInstanceManager::DestroyInstance();
   // The next map starts with empty lists and a row array sized for it.
+  // The editor and the front end close maps the lists may already have left.
   if (cListManager::HasInstance()) cListManager::GetInstance()->ClearAll();
   cFlagInstanceManager::DestroyInstance();
   cTerrainParticleInstanceManager::DestroyInstance();
@@ -183,7 +184,7 @@ void cMapSystem::Update() {
 }
 
 void cMapSystem::RenderOverlays() {
-  if (cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->Draw();
+  cActiveObjectInstanceManager::GetInstance()->Draw();
   cSelectionManager::DrawOverlays();
   cSelectionManager::DrawOccludedOutlines();
   cSelectionManager::DrawDragBox();

@@ -221,8 +221,7 @@ void cMapSystem::FindFreeGrid(GridPos* out, GridPos centre, int16_t circleRadius
 }
 
 void cMapSystem::GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDynArray<int32_t>& out) const {
-  if (!m_initialised || m_sectorsAcross < 1 || m_sectorsDown < 1 || !cActiveObjectInstanceManager::HasInstance())
-    return;
+  if (!m_initialised || m_sectorsAcross < 1 || m_sectorsDown < 1) return;
   const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   // Objects stand in the sector of their cell but reach beyond it by their size.
   const int64_t reach = static_cast<int64_t>(radius) + 44;

@@ -86,6 +86,7 @@ bool cObjectScene::Save(const char* path) {
 }
 
 void cObjectScene::WriteActors(std::string& out) const {
+  // The front end's scenes are written with no level behind them.
   if (cActiveObjectInstanceManager::HasInstance()) {
     const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
     for (InstanceId id = 0; id < kMaxInstances; ++id) {

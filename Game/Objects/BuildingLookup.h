@@ -15,8 +15,7 @@
 namespace building_lookup {
 
 inline cMapObjectActiveInstance* ObjectById(int32_t id) {
-  return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
-                                                     : nullptr;
+  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 inline cBuildingInstance* BuildingById(int32_t id) { return dynamic_cast<cBuildingInstance*>(ObjectById(id)); }
 

@@ -27,6 +27,7 @@ DP8Machine& Log() { return cNetContext::GetCurrent()->Machine(); }
 // A building of a kind 0 to 5 for the side under the id (a new one for kNoInstance); null for
 // another kind, a taken or invalid id, or a type the registry does not know.
 cBuildingInstance* CreateOfKind(int32_t kind, int16_t type, int16_t side, InstanceId id) {
+  // A message may arrive in the lobby or after the level closed: it makes no table then.
   if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   // The table would hand a taken id's building a new id: the machines would then disagree.

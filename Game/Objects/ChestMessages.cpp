@@ -34,6 +34,7 @@ void HandleNetMessage(int16_t, uint32_t, const cCreateChestMessage& message) {
     log.Log("Receive create chest (%d) but the game has ended, therefore this msg can be ignored", message.chest);
     return;
   }
+  // A message may arrive in the lobby or after the level closed: it makes no table then.
   cActiveObjectInstanceManager* objects =
       cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance() : nullptr;
   // The contents value is the chest's tier: a byte.
@@ -77,7 +78,7 @@ void HandleNetMessage(int16_t, uint32_t, const cChestSkillMessage& message) {
     return;
   }
   if (message.kind == 2) {
-    cTech* tech = cTechManager::HasInstance() ? cTechManager::GetInstance()->GetTechById(message.value) : nullptr;
+    cTech* tech = cTechManager::GetInstance()->GetTechById(message.value);
     if (!tech) return;
     tech->Complete(message.side, -1);
     tech->m_researching[message.side] = 0;

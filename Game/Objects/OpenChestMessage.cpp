@@ -36,8 +36,8 @@ const char* RefuseOpenChest(uint32_t sender, const cOpenChestMessage& message, i
   }
   if (message.request != 1) return "the host takes requests only";
   if (sender == selfId) return nullptr;
-  const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  const cGameSide* side = data && armySide >= 0 && armySide < 8 ? data->GetGameSide(armySide) : nullptr;
+  const cGameScenarioData* data = cGameScenarioData::GetInstance();
+  const cGameSide* side = armySide >= 0 && armySide < 8 ? data->GetGameSide(armySide) : nullptr;
   if (!side || side->m_playerId == -1 || static_cast<uint32_t>(side->m_playerId) != sender)
     return "the army is not the sender's";
   return nullptr;

@@ -28,9 +28,8 @@ const char* RefuseRepair(uint32_t sender, const cBuildingInstance& building, boo
                          uint32_t hostId) {
   if (!onHost) return hostId != 0 && sender == hostId ? nullptr : "a repair is the host's to tell";
   if (sender == selfId) return nullptr;
-  const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  const cGameSide* side =
-      data && building.m_side >= 0 && building.m_side < 8 ? data->GetGameSide(building.m_side) : nullptr;
+  const cGameScenarioData* data = cGameScenarioData::GetInstance();
+  const cGameSide* side = building.m_side >= 0 && building.m_side < 8 ? data->GetGameSide(building.m_side) : nullptr;
   if (!side || side->m_playerId == -1 || static_cast<uint32_t>(side->m_playerId) != sender)
     return "the building is not the sender's";
   return nullptr;
@@ -38,6 +37,7 @@ const char* RefuseRepair(uint32_t sender, const cBuildingInstance& building, boo
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cRepairMessage& message) {
   DP8Machine& log = cNetContext::GetCurrent()->Machine();
+  // A message may arrive in the lobby or after the level closed: it makes no table then.
   cMapObjectActiveInstance* object = cActiveObjectInstanceManager::HasInstance() && IsValidInstanceId(message.building)
                                          ? cActiveObjectInstanceManager::GetInstance()->GetObject(message.building)
                                          : nullptr;

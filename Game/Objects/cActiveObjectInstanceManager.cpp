@@ -42,13 +42,9 @@ cGameSide* ScenarioSide(int16_t side) {
   return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
 }
 
-cMapObject* TypeById(int16_t typeId) {
-  return cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeById(typeId) : nullptr;
-}
+cMapObject* TypeById(int16_t typeId) { return cActiveObjectManager::GetInstance()->GetTypeById(typeId); }
 
-float Global(float cActiveObjectManager::*field, float fallback) {
-  return cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->*field : fallback;
-}
+float Global(float cActiveObjectManager::*field) { return cActiveObjectManager::GetInstance()->*field; }
 
 void Scale(int16_t (&triple)[3], float factor) {
   for (int16_t& v : triple) v = static_cast<int16_t>(static_cast<int32_t>(v * factor));
@@ -146,10 +142,10 @@ void cActiveObjectInstanceManager::InitStatsFromType(const cObjectTypeStats& typ
   const auto fill = [](float(&t)[3], float v) { t[0] = t[1] = t[2] = v; };
   if (scaled) {
     const bool demon = (type.m_flags & 0x10000) != 0;
-    Scale(out.m_maxLife, demon ? Global(&cActiveObjectManager::m_armyDeLifeMulti, 1.0f)
-                               : Global(&cActiveObjectManager::m_armyHuLifeMulti, 1.0f));
-    Scale(out.m_maxPower, demon ? Global(&cActiveObjectManager::m_armyDePowerMulti, 1.0f)
-                                : Global(&cActiveObjectManager::m_armyHuPowerMulti, 1.0f));
+    Scale(out.m_maxLife,
+          demon ? Global(&cActiveObjectManager::m_armyDeLifeMulti) : Global(&cActiveObjectManager::m_armyHuLifeMulti));
+    Scale(out.m_maxPower, demon ? Global(&cActiveObjectManager::m_armyDePowerMulti)
+                                : Global(&cActiveObjectManager::m_armyHuPowerMulti));
     out.m_life = out.m_maxLife[cObjectStats::BASE];
     out.m_power = out.m_maxPower[cObjectStats::BASE];
     const bool class6 = (type.m_class & 0xFF) == 6;
@@ -187,7 +183,7 @@ T* cActiveObjectInstanceManager::CreateBuilding(int16_t typeId, int16_t side, ui
   InitStatsFromType(type->m_stats, stats, false);
   const int32_t kind = type->m_buildingKind;
   if (kind == BK_LAIR || kind == BK_CITY) {
-    Scale(stats.m_maxLife, Global(&cActiveObjectManager::m_townLifeMulti, 1.0f));
+    Scale(stats.m_maxLife, Global(&cActiveObjectManager::m_townLifeMulti));
     stats.m_life = stats.m_maxLife[cObjectStats::BASE];
   }
   object = new (std::nothrow) T(slot, side, typeId, stats, built);
@@ -381,7 +377,7 @@ void cActiveObjectInstanceManager::Update(int32_t g, int32_t r) {
   if (cGameMode::Get().GetRole() == cGameMode::ROLE_HOST && !cVictoryConditions::IsDecided()) {
     if (m_lastScoreSync == -1) {
       m_lastScoreSync = g;
-    } else if (g - m_lastScoreSync > Global(&cActiveObjectManager::m_strategicPointGenerateTime, 3000.0f)) {
+    } else if (g - m_lastScoreSync > Global(&cActiveObjectManager::m_strategicPointGenerateTime)) {
       int32_t scores[8];
       ObjectsMessages::GetControlPointScores(scores);
       uint8_t any = 0;

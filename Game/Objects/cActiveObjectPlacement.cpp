@@ -20,7 +20,6 @@ namespace {
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
 const cBuilding* BuildingType(int16_t typeId) {
-  if (!cActiveObjectManager::HasInstance()) return nullptr;
   return dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
 }
 
@@ -44,7 +43,7 @@ int32_t EditorHalfSize(int32_t kind) {
 bool cActiveObjectInstanceManager::CanPlaceBuildingAt(int16_t typeId, int16_t x, int16_t y, int32_t rotation,
                                                       InstanceId ignoredId) {
   const cBuilding* type = BuildingType(typeId);
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
   if (!type || !map || !map->m_initialised) return false;
   const cMapObjectActiveInstance* ignored = IsValidInstanceId(ignoredId) ? GetObject(ignoredId) : nullptr;
   const cBuildingDisplay* display = dynamic_cast<const cBuildingDisplay*>(type->m_display);
@@ -81,7 +80,7 @@ bool cActiveObjectInstanceManager::CanPlaceBuildingAt(int16_t typeId, int16_t x,
       if (cell->m_featureCount > 0 || !cell->m_features.empty()) withFeatures.push_back(cell);
     }
   }
-  if (!withFeatures.empty() && cFeatureInstanceManager::HasInstance()) {
+  if (!withFeatures.empty()) {
     cFeatureInstanceManager* features = cFeatureInstanceManager::GetInstance();
     for (cMapGrid* cell : withFeatures) {
       while (!cell->m_features.empty()) {
@@ -99,7 +98,7 @@ bool cActiveObjectInstanceManager::ClearBuildingArea(int16_t typeId, GridPos cen
   if (!type) return false;
   ids.clear();
   cells.clear();
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
   if (!map) return true;
   const int32_t r = type->GetRadius() + 1;
   VectorDynArray<int32_t> near;
@@ -121,7 +120,7 @@ bool cActiveObjectInstanceManager::ClearBuildingArea(int16_t typeId, GridPos cen
 
 void cActiveObjectInstanceManager::ReplaceClearedArmies(const std::vector<InstanceId>& ids,
                                                         const std::vector<GridPos>& cells) {
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
   for (size_t i = 0; i < ids.size() && i < cells.size(); ++i) {
     cArmyInstance* army = dynamic_cast<cArmyInstance*>(GetObject(ids[i]));
     if (!army) continue;

@@ -128,7 +128,7 @@ void PlaceGuard(cActiveObjectInstanceManager* table, cDemonStoneInstance* stone,
 }  // namespace
 
 int32_t cActiveObjectInstanceManager::ScatterDemonStones(int32_t count) {
-  if (!cGameMode::Get().IsHost() || !cMapSystem::HasInstance() || !cActiveObjectManager::HasInstance()) return 0;
+  if (!cGameMode::Get().IsHost()) return 0;
   const cMapSystem* map = cMapSystem::GetInstance();
   cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
   std::vector<GridPos> stones = StandingCells(2, true);
@@ -188,7 +188,7 @@ int32_t cActiveObjectInstanceManager::ScatterDemonStones(int32_t count) {
 }
 
 int32_t cActiveObjectInstanceManager::ScatterChests(int32_t count) {
-  if (!cGameMode::Get().IsHost() || !cMapSystem::HasInstance() || !cActiveObjectManager::HasInstance()) return 0;
+  if (!cGameMode::Get().IsHost()) return 0;
   const cMapSystem* map = cMapSystem::GetInstance();
   cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
   std::vector<GridPos> chests = StandingCells(4, false);

@@ -41,7 +41,7 @@ namespace {
 // The name of a tech (kind 2) or spell (kind 3) by id; null when unknown.
 const char* ProductionItemName(int kind, int32_t id) {
   if (kind == 2) {
-    const cTech* tech = cTechManager::HasInstance() ? cTechManager::GetInstance()->GetTechById(id) : nullptr;
+    const cTech* tech = cTechManager::GetInstance()->GetTechById(id);
     return tech ? tech->m_name.GetText() : nullptr;
   }
   if (kind == 3) return SpellManager::GetInstance()->GetSpellName(id);
@@ -51,15 +51,14 @@ const char* ProductionItemName(int kind, int32_t id) {
 int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
 
 cMapObjectActiveInstance* ObjectById(InstanceId id) {
-  return cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance()->GetObject(id)
-                                                     : nullptr;
+  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
 cBuildingInstance* BuildingById(InstanceId id) { return dynamic_cast<cBuildingInstance*>(ObjectById(id)); }
 int32_t PreviousTick(int32_t time) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return time;
   const int32_t previous = cActiveObjectInstanceManager::GetInstance()->m_previousTickTime;
   return previous < 0 ? time : previous;
 }
+// The destructor's call too: a building may outlive its level's map.
 cMapSystem* Map() { return cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr; }
 
 // A set event script with up to three arguments; nothing for an empty slot.
@@ -104,9 +103,7 @@ cBuildingInstance::cBuildingInstance(InstanceId id, int16_t side, int16_t typeId
 
 namespace {
 cBuildingValueTriples ValuesOfType(int16_t typeId) {
-  const cBuilding* type = cActiveObjectManager::HasInstance()
-                              ? dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId))
-                              : nullptr;
+  const cBuilding* type = dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
   if (!type) return cBuildingValueTriples();
   return cBuildingValueTriples::FromBase(type->m_values.buildingsMax, type->m_values.factors[0],
                                          type->m_values.factors[1]);
@@ -114,10 +111,7 @@ cBuildingValueTriples ValuesOfType(int16_t typeId) {
 struct OptionsOfType {
   ProductionOptionList lists[cBuildingInstance::kRaces][cBuildingInstance::kProductionKinds];
   explicit OptionsOfType(int16_t typeId) {
-    const cBuilding* type =
-        cActiveObjectManager::HasInstance()
-            ? dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId))
-            : nullptr;
+    const cBuilding* type = dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
     if (type) cBuildingInstance::MakeProductionOptions(type->m_production, lists);
   }
 };
@@ -350,8 +344,7 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
       if (m_remove) {
         if ((m_kind == BK_CITY || m_kind == BK_VILLAGE) && m_side >= 0 && m_side < 8)
           AddSidePopulation(m_side, -m_initialPopulation);
-        if (cActiveObjectInstanceManager::HasInstance())
-          cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
+        cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
         return;
       }
     }
@@ -389,8 +382,7 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
   // A building selected no more by the map leaves the selection whole: flag and list together,
   // so the list never keeps an object that believes itself unselected. The map keeps the id in
   // 16 bits, so it is compared as the map holds it: a high id stays selected.
-  if (m_selected && cMapSystem::HasInstance() &&
-      cMapSystem::GetInstance()->m_selectedBuilding != static_cast<int16_t>(m_id)) {
+  if (m_selected && cMapSystem::GetInstance()->m_selectedBuilding != static_cast<int16_t>(m_id)) {
     cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
     m_selected = 0;
   }
@@ -411,8 +403,8 @@ void cBuildingInstance::StepRepair(int32_t time) {
   if (time - m_repairTime <= 300) return;
   const float amount = std::min(static_cast<float>(time - m_repairTime) * GetRepairRate(), maxLife - m_stats.m_life);
   m_repairTime = time;
-  cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  cGameSide* side = data && m_side >= 0 && m_side < 8 ? data->GetGameSide(m_side) : nullptr;
+  cGameScenarioData* data = cGameScenarioData::GetInstance();
+  cGameSide* side = m_side >= 0 && m_side < 8 ? data->GetGameSide(m_side) : nullptr;
   if (side) {
     const cResourceAmounts cost = GetRepairCost(amount);
     if (!side->m_resources.CanAfford(cost)) {
@@ -456,8 +448,8 @@ bool cBuildingInstance::ApplyRepair(bool onHost, float amount, uint8_t repairing
   const float maxLife = m_stats.m_maxLife[cObjectStats::FINAL];
   if (amount > 0.0f) {
     m_stats.m_life = std::min(maxLife, m_stats.m_life + amount);
-    cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-    cGameSide* side = data && m_side >= 0 && m_side < 8 ? data->GetGameSide(m_side) : nullptr;
+    cGameScenarioData* data = cGameScenarioData::GetInstance();
+    cGameSide* side = m_side >= 0 && m_side < 8 ? data->GetGameSide(m_side) : nullptr;
     if (side) side->m_resources -= GetRepairCost(amount);
   }
   return true;
@@ -730,7 +722,7 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
       if (!cell) continue;
       const GridPos offset(static_cast<int16_t>(i), static_cast<int16_t>(j));
       if (mask.IsBlocked(offset)) {
-        if (cell->m_featureCount > 0 && cFeatureInstanceManager::HasInstance()) cell->DestroyFeatures();
+        if (cell->m_featureCount > 0) cell->DestroyFeatures();
         if (!cell->m_building) {
           cell->m_building = this;
           cell->m_buildingHeight = static_cast<int16_t>(mask.GetValue(offset) * 8 + height - cell->m_height);
@@ -947,7 +939,6 @@ bool cBuildingInstance::GetFirstQueuedUnit(int16_t* typeId) const { return m_pro
 int32_t cBuildingInstance::GetAvailableProductionIds(int row, int kind, std::vector<int32_t>* out, bool readyOnly,
                                                      int16_t side) {
   if (row < 0 || row >= kRaces || kind < 0 || kind >= kProductionKinds || !out) return 0;
-  if (!cActiveObjectManager::HasInstance()) return 0;
   const cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
   int32_t added = 0;
   for (const ProductionOption& option : m_productionOptions[row][kind]) {

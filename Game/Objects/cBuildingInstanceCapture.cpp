@@ -41,7 +41,7 @@ std::string DisplayName(cBuildingInstance* building) {
 }
 
 cGameSide* SideRecord(int16_t side) {
-  if (side < 0 || side > 7 || !cGameScenarioData::HasInstance()) return nullptr;
+  if (side < 0 || side > 7) return nullptr;
   return cGameScenarioData::GetInstance()->GetGameSide(side);
 }
 

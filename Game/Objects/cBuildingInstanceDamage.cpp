@@ -270,7 +270,6 @@ bool cBuildingInstance::GetExitCell(int16_t radius, GridPos* out) {
     *out = cell;
     return true;
   }
-  if (!cMapSystem::HasInstance()) return false;
   GridPos found;
   cMapSystem::GetInstance()->GetFreeLocation(&found, cell, radius, 40);
   *out = found;

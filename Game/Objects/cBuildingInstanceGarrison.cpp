@@ -31,17 +31,13 @@ const int kMaxClearAttempts = 1000;
 const int16_t kSiteAgentsId = 368;
 
 bool IsLarge(int16_t typeId) {
-  const cArmy* type = cActiveObjectManager::HasInstance()
-                          ? dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId))
-                          : nullptr;
+  const cArmy* type = dynamic_cast<const cArmy*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
   return type && type->m_large != 0;
 }
 
 int32_t ClassOfType(int16_t typeId) {
   const cMapObjectActive* type =
-      cActiveObjectManager::HasInstance()
-          ? dynamic_cast<const cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId))
-          : nullptr;
+      dynamic_cast<const cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
   return type ? (type->m_stats.m_class & 0xFF) : 0;
 }
 
@@ -160,7 +156,7 @@ bool cBuildingInstance::IsUnitAdjacent(int32_t armyId) const {
   // Ids are whole 32-bit numbers here: only a negative one names no army.
   if (armyId < 0) return false;
   const cMapObjectActiveInstance* army = ObjectById(armyId);
-  if (!army || !cMapSystem::HasInstance()) return false;
+  if (!army) return false;
   const float radius = army->m_display ? army->m_display->GetRadius() : 0.0f;
   const int32_t d = static_cast<int32_t>(radius + 1.5f);
   cMapSystem* map = cMapSystem::GetInstance();
@@ -187,8 +183,7 @@ int32_t cBuildingInstance::ReleaseAgents(int16_t side) {
   int32_t placed = 0;
   for (int16_t kind = 0; kind < 3; ++kind) {
     int32_t& waiting = kinds[kind].inside[side];
-    const int16_t typeId =
-        cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId(kinds[kind].typeName) : -1;
+    const int16_t typeId = cActiveObjectManager::GetInstance()->GetTypeId(kinds[kind].typeName);
     const cMapObjectActive* type =
         typeId >= 0 ? dynamic_cast<const cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId))
                     : nullptr;

@@ -13,7 +13,6 @@ namespace {
 const int16_t kSwitchedType = 2143;
 
 cBuildingInstance* BuildingById(int32_t id) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
   return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
 }
 
@@ -230,7 +229,6 @@ void RemoveTechRecords(LocalTech& tech) {
 }  // namespace
 
 void cBuildingInstance::RemoveLocalTechGroup(int16_t group) {
-  if (!cTechManager::HasInstance()) return;
   for (size_t i = 0; i < m_localTechs.size(); ++i) {
     const cTech* tech = cTechManager::GetInstance()->GetTechById(m_localTechs[i].techId);
     if (tech && tech->m_group == group) RemoveTechRecords(m_localTechs[i]);
@@ -239,7 +237,6 @@ void cBuildingInstance::RemoveLocalTechGroup(int16_t group) {
 
 void cBuildingInstance::CompleteLocalTechs() {
   for (size_t i = 0; i < m_localTechs.size(); ++i) RemoveTechRecords(m_localTechs[i]);
-  if (!cTechManager::HasInstance()) return;
   // The ids first: completing may add entries to the list.
   std::vector<int32_t> ids;
   for (const LocalTech& tech : m_localTechs) ids.push_back(tech.techId);

@@ -75,8 +75,7 @@ void cBuildingInstance::UpdateNeutralProduction() {
   if (queued > 0) return;
 
   if (m_spawnHold < 1) {
-    const cActiveObjectManager* registry =
-        cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance() : nullptr;
+    const cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
     int32_t bought = 0;
     for (const ProductionOption& option : options) {
       if (bought >= wanted) break;

@@ -23,9 +23,7 @@ using namespace building_lookup;
 
 namespace {
 
-const cActiveObjectManager* Registry() {
-  return cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance() : nullptr;
-}
+const cActiveObjectManager* Registry() { return cActiveObjectManager::GetInstance(); }
 // The registry's cooldown lengths, whole milliseconds.
 int32_t SearchSpiesLength() {
   const cActiveObjectManager* r = Registry();
@@ -102,7 +100,7 @@ void cBuildingInstance::UpdateAmbassadorCosts() {
 }
 
 int32_t cBuildingInstance::GetCellDistance(GridPos cell) {
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
   cGridIterator line(cell, m_gridPos, cGridIterator::kLine);
   int32_t count = 0;
   for (const GridPos* p = line.Next(); p; p = line.Next()) {
@@ -123,7 +121,7 @@ void cBuildingInstance::UpdateOcclusion(bool force) {
     if (m_occluded) SetOccluded(false);
     return;
   }
-  cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  cMapSystem* map = cMapSystem::GetInstance();
   if (!map || !map->GetGrid(m_gridPos)) return;
   if (!force && (!m_actor || !m_actor->shown || !IsOnScreen())) return;
 
@@ -201,7 +199,7 @@ void cBuildingInstance::UpdateOcclusion(bool force) {
 GridPos cBuildingInstance::FindApproachCell(GridPos from, int16_t footprint, int32_t maxRing, int32_t,
                                             const cArmyInstance* ignored) {
   GridPos best;
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
   if (!map) return best;
   int32_t bestSteps = maxRing + 10;
   uint32_t bestScore = static_cast<uint32_t>(maxRing) * static_cast<uint32_t>(maxRing) * 4u + 250000u;
@@ -275,8 +273,7 @@ void cBuildingInstance::SetTypeScopedMods(bool on) {
 }
 
 int32_t cBuildingInstance::GetResearchableTechs(std::vector<std::pair<int32_t, int16_t>>* out) {
-  if (!out || m_side < 0 || m_side > 7 || !cTechManager::HasInstance() || !cActiveObjectManager::HasInstance())
-    return 0;
+  if (!out || m_side < 0 || m_side > 7) return 0;
   const cTechManager* techs = cTechManager::GetInstance();
   const cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
   const int race = GetRace() == 1 ? 1 : 0;

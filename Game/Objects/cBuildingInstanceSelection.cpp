@@ -19,9 +19,7 @@ namespace {
 int32_t s_buildingDraws = 0;
 const int32_t kDrawsBeforeCooldowns = 10;
 
-void SetMapSelectedBuilding(int32_t id) {
-  if (cMapSystem::HasInstance()) cMapSystem::GetInstance()->m_selectedBuilding = static_cast<int16_t>(id);
-}
+void SetMapSelectedBuilding(int32_t id) { cMapSystem::GetInstance()->m_selectedBuilding = static_cast<int16_t>(id); }
 }  // namespace
 
 bool cBuildingInstance::Select() {

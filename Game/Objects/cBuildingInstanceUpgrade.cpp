@@ -59,7 +59,7 @@ cBuildingInstance* CreateOfKind(int32_t kind, int16_t typeId, int16_t side, Inst
 void PutOutside(cMapObjectActiveInstance* object, GridPos near) {
   cArmyInstance* army = dynamic_cast<cArmyInstance*>(object);
   if (!army) return;
-  cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  cMapSystem* map = cMapSystem::GetInstance();
   GridPos cell;
   if (map) {
     const int16_t radius = army->GetRadius();
@@ -86,7 +86,7 @@ void cBuildingInstance::SetAgents(const int32_t spies[8], const int32_t ambassad
 
 int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32_t newId) {
   const cBuilding* type = GetBuildingType();
-  if (!type || !cActiveObjectInstanceManager::HasInstance()) return -1;
+  if (!type) return -1;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   // A neutral building has no side record: it uses the rules every civilisation or realm of
   // its race shares.
@@ -101,10 +101,8 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
   }
   if (!rule || rule->targetCount < 1) return -1;
   const int32_t target = rule->targets[targetIndex >= 0 && targetIndex < rule->targetCount ? targetIndex : 0];
-  const cBuilding* newType = cActiveObjectManager::HasInstance()
-                                 ? dynamic_cast<const cBuilding*>(
-                                       cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(target)))
-                                 : nullptr;
+  const cBuilding* newType =
+      dynamic_cast<const cBuilding*>(cActiveObjectManager::GetInstance()->GetTypeById(static_cast<int16_t>(target)));
   // What cannot be made is refused before anything is taken down: the old building stays.
   if (!newType || !HasCreator(newType->m_buildingKind)) return -1;
   if (newId != kNoInstance && newId != m_id && (!IsValidInstanceId(newId) || table->GetObject(newId))) return -1;
@@ -154,7 +152,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
 
   // 5: armies in the way, pushed out to the new building's edge when it is larger.
   std::vector<std::pair<InstanceId, GridPos>> inTheWay;
-  cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  cMapSystem* map = cMapSystem::GetInstance();
   const int32_t reach = newType->GetRadius() + 1;
   if (map && cell.x >= 0) {
     VectorDynArray<int32_t> near;
@@ -269,7 +267,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
   StartNamedEffect("UpgradeBuilding", made->m_position);
 
   // 18: the owner pays; a neutral building pays nothing.
-  if (side >= 0 && side < 8 && cGameScenarioData::HasInstance())
+  if (side >= 0 && side < 8)
     if (cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(side)) record->m_resources -= cost;
 
   // 19.

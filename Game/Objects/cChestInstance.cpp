@@ -38,6 +38,7 @@ const int32_t kKindWeights[5] = {40, 10, 20, 20, 10};
 
 int32_t Roll() { return crt::rand(); }
 
+// The destructor's call too: a chest may outlive its level's map.
 cMapSystem* Map() { return cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr; }
 
 ChestRewardMessage Resource(int16_t side, int32_t resource, int32_t amount) {
@@ -131,7 +132,7 @@ bool cChestInstance::PlaceAt(int16_t x, int16_t y) {
   m_position[1] = y * static_cast<float>(kCellSize);
   ForSquare([this](cMapGrid* cell) {
     // The feature table deletes the scenery under the chest.
-    if (cell->m_featureCount > 0 && cFeatureInstanceManager::HasInstance()) cell->DestroyFeatures();
+    if (cell->m_featureCount > 0) cell->DestroyFeatures();
     if (!cell->m_chest) cell->m_chest = this;
   });
   PlayAnimation(ACTION_IDLE, nullptr);
@@ -261,7 +262,7 @@ void cChestInstance::Update(int32_t gameTime, int32_t realTime) {
   if (cGameMode::Get().IsGame() && m_remove) {
     RemoveFromMap();
     // The table deletes this chest: nothing of it may be touched after.
-    if (cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
+    cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_id);
     return;
   }
   if (!Map() || Map()->m_selectedChest != m_id) m_selected = 0;
@@ -304,8 +305,8 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
   cMapObjectActiveInstance* opener = ObjectById(m_opener);
   if (!opener) return RESULT_NO_OPENER;
   const int16_t side = opener->m_side;
-  const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  const cGameSide* record = scenario && side >= 0 && side < 8 ? scenario->GetGameSide(side) : nullptr;
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  const cGameSide* record = side >= 0 && side < 8 ? scenario->GetGameSide(side) : nullptr;
   const bool demon = record && record->m_race == cSide::kDemon;
   switch (kind) {
     case REWARD_RESOURCES: {
@@ -328,7 +329,7 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
     }
     case REWARD_TRAP: {
       out->push_back(Resource(side, -1, 0));
-      if (cMapSystem::HasInstance()) {
+      {
         VectorDynArray<int32_t> near;
         cMapSystem::GetInstance()->GetObjectsWithinRange(m_gridPos, kTrapRange, near);
         for (int32_t i = 0; i < static_cast<int32_t>(near.size()); ++i)

@@ -127,8 +127,7 @@ void cCityInstance::Update(int32_t gameTime, int32_t realTime) {
   if (cGameMode::Get().IsGame()) {
     RecomputeValues();
     if (m_side == 8) UpdateAmbassadorCosts();
-    if (cActiveObjectInstanceManager::HasInstance() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
-      ApplyUpkeep(gameTime);
+    if (cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod()) ApplyUpkeep(gameTime);
     if (m_sideChangeTime == -1 || gameTime - m_sideChangeTime >= kPopulationStep) {
       UpdatePopulation(gameTime);
       m_sideChangeTime = gameTime;

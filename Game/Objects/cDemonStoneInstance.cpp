@@ -187,8 +187,7 @@ void cDemonStoneInstance::Die(cMapObjectActiveInstance* killer) {
     cStatisticsManager::AddStat(15, killer->m_side, -1, -1, -1, 1);
   }
   // A new stone takes the place of the one that died somewhere else on the map.
-  if (host && cActiveObjectInstanceManager::HasInstance())
-    cActiveObjectInstanceManager::GetInstance()->ScatterDemonStones(1);
+  if (host) cActiveObjectInstanceManager::GetInstance()->ScatterDemonStones(1);
   cBuildingInstance::Die(killer);
 }
 

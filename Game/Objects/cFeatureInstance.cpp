@@ -146,7 +146,7 @@ bool cFeatureInstance::TakeLoadedPlace() {
 void cFeatureInstance::Update(int32_t, int32_t) {}
 
 bool cFeatureInstance::PlaceAtPosition(int16_t x, int16_t y, const float position[3]) {
-  cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(x, y) : nullptr;
+  cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(x, y);
   if (!cell || cell->m_army) return false;
   if (cell->AddFeature(this) < 0) return false;
   cMapObjectInstance::PlaceAt(x, y);

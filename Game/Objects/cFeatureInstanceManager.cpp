@@ -203,7 +203,7 @@ int32_t cFeatureInstanceManager::CreateFeatureByName(const char* name, int16_t x
 
 template <class Fn>
 void cFeatureInstanceManager::ForCellsInCircle(int16_t x, int16_t y, int16_t r, Fn fn) {
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
   if (!map) return;
   for (int32_t i = x - r; i < x + r; ++i) {
     for (int32_t j = y - r; j < y + r; ++j) {

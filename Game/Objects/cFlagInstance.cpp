@@ -70,7 +70,7 @@ void cFlagInstance::RemoveFromMap() {
 bool cFlagInstance::PlaceAtPosition(int16_t x, int16_t y, const float position[3]) {
   if (!cGameMode::Get().IsEditor()) return true;
   cMapObjectInstance::PlaceAt(x, y);
-  cMapGrid* cell = cMapSystem::HasInstance() ? cMapSystem::GetInstance()->GetGrid(x, y) : nullptr;
+  cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(x, y);
   if (!cell || cell->LinkFlag(this) < 0) return false;
   for (int i = 0; i < 3; ++i) m_position[i] = position[i];
   if (!m_actor) return true;

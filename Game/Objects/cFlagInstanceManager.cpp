@@ -273,7 +273,7 @@ IDirect3DVertexBuffer9* cFlagInstanceManager::GetRingBuffer() {
 
 void cFlagInstanceManager::FillRing(FlagRingVertex* vertices, float cx, float cy, float radius) {
   const float r = radius * static_cast<float>(kCellSize);
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
   for (int i = 0; i < kRingVertices - 1; ++i) {
     const float a = static_cast<float>(i) * kTwoPi / static_cast<float>(kRingVertices - 1);
     FlagRingVertex& v = vertices[i];

@@ -30,8 +30,7 @@ cLairInstance::cLairInstance(InstanceId id, int16_t side, int16_t typeId, const 
 }
 
 void cLairInstance::Update(int32_t gameTime, int32_t realTime) {
-  if (cGameMode::Get().IsGame() && cActiveObjectInstanceManager::HasInstance() &&
-      cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
+  if (cGameMode::Get().IsGame() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
     ApplyUpkeep(gameTime);
   cBuildingInstance::Update(gameTime, realTime);
 }

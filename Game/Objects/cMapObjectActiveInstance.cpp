@@ -1,5 +1,7 @@
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
+#include <cassert>
+
 #include "Engine/ar3d/Actor.h"
 #include "Framework/Services/cController1D.h"
 #include "Framework/Services/cController3D.h"
@@ -59,8 +61,7 @@ cMapObjectActiveInstance::cMapObjectActiveInstance() : cMapObjectInstance(kNoIns
 
 cMapObjectActiveInstance::cMapObjectActiveInstance(InstanceId id, int16_t side, int16_t typeId, int32_t kind)
     : cMapObjectInstance(id, 1), m_side(side), m_activeKind(kind), m_typeId(typeId) {
-  if (cActiveObjectManager::HasInstance())
-    m_type = dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
+  m_type = dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(typeId));
   if (m_type) {
     m_display = m_type->m_display;
     m_displayId = m_display ? m_display->m_id : -1;
@@ -391,9 +392,7 @@ void cMapObjectActiveInstance::SettleLoaded(const StoredContext& at) {
   // An unknown display leaves the object without a look but its record whole; the table keeps
   // it (it refuses the section only for a damaged stream).
   cMapObjectInstance::SettleLoaded();
-  m_type = cActiveObjectManager::HasInstance()
-               ? dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(m_typeId))
-               : nullptr;
+  m_type = dynamic_cast<cMapObjectActive*>(cActiveObjectManager::GetInstance()->GetTypeById(m_typeId));
   if (at.version < 17 && m_type) m_stats.m_flags = m_type->m_stats.m_flags;
   // The object is left as a new one is, with no attack behind it (the saves before and after a
   // load then agree).
@@ -441,10 +440,7 @@ void AddWholeToFloat(float (&triple)[3], const ModifierValue& value, int32_t lev
       static_cast<float>(sign) * static_cast<float>(ModifierWholeSum(value, triple[cObjectStats::BASE], level));
 }
 
-cMapObjectActiveInstance* Lookup(int32_t id) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
-  return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
-}
+cMapObjectActiveInstance* Lookup(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
 
 // Times and statistics computed in floating point from game data: a value beyond int32 is held
 // at the limit rather than converted out of range.
@@ -674,7 +670,9 @@ void cMapObjectActiveInstance::RefreshModifications() {
 }
 
 void cMapObjectActiveInstance::GrantResourceEvent(int32_t eventType, int16_t side) {
-  if (side == 8 || !m_type || !cGameScenarioData::HasInstance()) return;
+  // The game's scenario is made with a game's level (cScenarioLoader::CreateLevelManagers).
+  assert(cGameScenarioData::HasInstance());
+  if (side == 8 || !m_type) return;
   const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
   cGameSide* payee = scenario->GetGameSide(side);
   if (!payee) return;
@@ -947,7 +945,6 @@ bool cMapObjectActiveInstance::IsWithinRange(int32_t attackerId, int16_t range) 
   const int32_t dx = std::abs(from.x - m_gridPos.x), dy = std::abs(from.y - m_gridPos.y);
   if (std::max(dx, dy) > a + t) return false;
   if (m_activeKind == KIND_ARMY) return true;
-  if (!cMapSystem::HasInstance()) return false;
   cMapSystem* map = cMapSystem::GetInstance();
   const int32_t reach = a + t;
   const int32_t x0 = std::max(0, from.x - reach), x1 = std::min<int32_t>(map->m_width - 1, from.x + reach);
@@ -968,7 +965,7 @@ bool cMapObjectActiveInstance::CanAttackTarget(int32_t targetId, int16_t attackI
   const cMapObjectActiveInstance* target = Lookup(targetId);
   if (!target || !m_type || attackIndex < 0 || attackIndex >= static_cast<int>(m_type->m_attacks.attacks.size()))
     return false;
-  if (m_side >= 0 && m_side <= 7 && target->m_side >= 0 && target->m_side <= 7 && cGameScenarioData::HasInstance())
+  if (m_side >= 0 && m_side <= 7 && target->m_side >= 0 && target->m_side <= 7)
     if (const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(m_side))
       if (side->IsAlliedWith(target->m_side)) return false;
   if (target->HasFlag(UF_GREATER)) return true;
@@ -1072,8 +1069,7 @@ int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
   cMapObjectActiveInstance* target = Lookup(m_action.targetId);
   if (!target) return 0;
   const bool building = m_activeKind == KIND_BUILDING;
-  if (building && cGameScenarioData::HasInstance() &&
-      cGameScenarioData::GetInstance()->AreAllied(m_side, target->m_side)) {
+  if (building && cGameScenarioData::GetInstance()->AreAllied(m_side, target->m_side)) {
     SetAction(ACTION_IDLE, -1, -1, nullptr);
     ProcessAction();
     return 0;
@@ -1255,7 +1251,7 @@ void cMapObjectActiveInstance::StartSecondaryEffect(const cAttackDefinition& att
   cMapObjectActiveInstance* target = Lookup(m_action.targetId);
   if (!target || !target->m_actor || !target->IsOnScreen()) return;
   D3DVECTOR offset = {0.0f, 0.0f, 0.0f};
-  if (target->m_activeKind == KIND_BUILDING && cMapSystem::HasInstance()) {
+  if (target->m_activeKind == KIND_BUILDING) {
     // The blow lands on the building's near side: the first of its cells on the line from the
     // attacker, in the building's own frame.
     const cMapSystem* map = cMapSystem::GetInstance();

@@ -161,7 +161,7 @@ bool cMapObjectInstance::SettleLoaded() {
   if (x >= 0 && y >= 0) {
     m_position[0] = x * static_cast<float>(kCellSize);
     m_position[1] = y * static_cast<float>(kCellSize);
-    const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+    const cMapSystem* map = cMapSystem::GetInstance();
     if (map && map->GetGrid(x, y)) m_position[2] = map->GetGridHeight(x, y);
   }
   m_display = cMapObjectDisplayManager::HasInstance() ? cMapObjectDisplayManager::GetInstance()->GetDisplay(m_displayId)
@@ -221,7 +221,7 @@ void cMapObjectInstance::UpdateVisibility(bool keep) {
       high = GridPos(clamp(m_gridPos.x + reach + 1, maxX), clamp(m_gridPos.y + reach + 1, maxY));
     }
     const uint32_t mask = GlobalVisibilityMap::GetVisionMask(cGameMode::Get().GetLocalSide());
-    const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+    const cMapSystem* map = cMapSystem::GetInstance();
     int32_t counted = 0, light = 0, alpha = 0;
     bool anyInSight = false, anyFogged = false;
     for (int32_t x = low.x; x <= high.x; ++x) {
@@ -322,7 +322,7 @@ void cMapObjectInstance::TintStep() {
   int32_t r = m_fogTint.r * flash[0] / 255, g = m_fogTint.g * flash[1] / 255, b = m_fogTint.b * flash[2] / 255;
   if (m_isActive && m_gridPos.x != -1) {
     const cMapObjectActiveInstance* active = dynamic_cast<cMapObjectActiveInstance*>(this);
-    if (active && active->m_activeKind == KIND_ARMY && !active->HasFlag(UF_FLYER) && cMapSystem::HasInstance()) {
+    if (active && active->m_activeKind == KIND_ARMY && !active->HasFlag(UF_FLYER)) {
       const cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(m_gridPos);
       if (cell && cell->m_shadowCount > 0) {
         r = r * 160 / 255;
@@ -349,7 +349,7 @@ GridPos cMapObjectInstance::FindApproachCell(GridPos from, int16_t footprint, in
   const int32_t r = GetRadius();
   GridPos best;
   uint32_t bestCost = static_cast<uint32_t>(maxRing) * static_cast<uint32_t>(maxRing) * 4u + 250000u;
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  const cMapSystem* map = cMapSystem::GetInstance();
   const int32_t ox = m_gridPos.x, oy = m_gridPos.y;
   auto consider = [&](int32_t cx, int32_t cy) {
     const int32_t dx = cx - ox, dy = cy - oy;

@@ -52,18 +52,17 @@ cPortalInstance::cPortalInstance(InstanceId id, int16_t side, int16_t typeId, co
 }
 
 void cPortalInstance::Update(int32_t gameTime, int32_t realTime) {
-  cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  cMapSystem* map = cMapSystem::GetInstance();
   const bool onCell = map && map->GetGrid(m_gridPos);
   if (onCell) {
-    if (cGameMode::Get().IsGame() && cActiveObjectInstanceManager::HasInstance() &&
-        cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
+    if (cGameMode::Get().IsGame() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
       ApplyUpkeep(gameTime);
     cBuildingInstance::Update(gameTime, realTime);
   } else if (m_collapsing) {
     cBuildingInstance::Update(gameTime, realTime);
   }
   // Last of all: the upgrade deletes this object.
-  if (m_upgradeDue && cActiveObjectInstanceManager::HasInstance() && BuildingById(m_id) == this) {
+  if (m_upgradeDue && BuildingById(m_id) == this) {
     m_upgradeDue = 0;
     RunUpgrade();
   }
@@ -123,8 +122,7 @@ void cPortalInstance::ReleasePendingBuilding() {
     pending->cMapObjectActiveInstance::Die(nullptr);
     if (parent) parent->DetachBuilding(pending->m_id);
   }
-  if (cActiveObjectInstanceManager::HasInstance())
-    cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_pendingBuildingId);
+  cActiveObjectInstanceManager::GetInstance()->DeleteObject(m_pendingBuildingId);
   m_pendingBuildingId = -1;
   if (parent) parent->AttachBuilding(m_id);
 }
@@ -138,21 +136,18 @@ GridPos cPortalInstance::PushedCell(GridPos centre, GridPos cell, int32_t reach)
 }
 
 bool cPortalInstance::ResettleArmy(InstanceId id, GridPos near) {
-  if (!cActiveObjectInstanceManager::HasInstance()) return false;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id));
   if (!army) return false;
   GridPos free(-1, -1);
-  if (cMapSystem::HasInstance())
-    cMapSystem::GetInstance()->GetFreeLocation(&free, near, static_cast<int16_t>(army->GetRadius() + 1),
-                                               kArmySearchRadius);
+  cMapSystem::GetInstance()->GetFreeLocation(&free, near, static_cast<int16_t>(army->GetRadius() + 1),
+                                             kArmySearchRadius);
   if (free.x >= 0 && army->PlaceAtCell(free, 1)) return true;
   table->DeleteObject(id);
   return false;
 }
 
 cPortalInstance* cPortalInstance::RunUpgrade() {
-  if (!cActiveObjectInstanceManager::HasInstance() || !cActiveObjectManager::HasInstance()) return nullptr;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   const int16_t newType = static_cast<int16_t>(m_typeId - 1);
   const cMapObject* next = cActiveObjectManager::GetInstance()->GetTypeById(newType);
@@ -167,7 +162,7 @@ cPortalInstance* cPortalInstance::RunUpgrade() {
   const int32_t reach = FootprintRadius(next) + 1;
 
   std::vector<MovedArmy> armies;
-  cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
+  cMapSystem* map = cMapSystem::GetInstance();
   if (map) {
     VectorDynArray<int32_t> near;
     map->GetObjectsWithinRange(centre, reach, near);

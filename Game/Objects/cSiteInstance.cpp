@@ -61,7 +61,7 @@ void cSiteInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFamily)
 
 void cSiteInstance::Update(int32_t gameTime, int32_t realTime) {
   if (cGameMode::Get().IsGame() && m_complete && m_side == cGameMode::Get().GetLocalSide() &&
-      cActiveObjectInstanceManager::HasInstance() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
+      cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
     ApplyUpkeep(gameTime);
   cBuildingInstance::Update(gameTime, realTime);
 }

@@ -1,5 +1,6 @@
 #include "Game/Objects/cStrategicPointInstance.h"
 
+#include <cassert>
 #include <string>
 
 #include "Game/GameData/cActiveObjectManager.h"
@@ -51,7 +52,7 @@ void cStrategicPointInstance::Update(int32_t gameTime, int32_t realTime) {
     if (m_holderSide != m_side) {
       m_holderSide = m_side;
       m_periodStart = gameTime;
-    } else if (cActiveObjectManager::HasInstance()) {
+    } else {
       const cActiveObjectManager* data = cActiveObjectManager::GetInstance();
       const float period = data->m_strategicPointGenerateTime;
       // One period at a time: a lag is made up over the following updates.
@@ -67,7 +68,9 @@ void cStrategicPointInstance::Update(int32_t gameTime, int32_t realTime) {
 }
 
 void cStrategicPointInstance::PostCaptureNotices(cMapObjectActiveInstance* killer) {
-  const uint8_t victory = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_victoryType : 0;
+  // The game's scenario is made with a game's level (cScenarioLoader::CreateLevelManagers).
+  assert(cGameScenarioData::HasInstance());
+  const uint8_t victory = cGameScenarioData::GetInstance()->m_victoryType;
   const bool hill = victory == kKingOfTheHill;
   const GridPos cell = m_gridPos;
   auto notice = [&](int16_t side, const char* aiTag, const char* playerTag) {

@@ -173,8 +173,7 @@ void cVillageInstance::Update(int32_t gameTime, int32_t realTime) {
   if (cGameMode::Get().IsGame()) {
     RefreshValues();
     if (m_side == 8) UpdateAmbassadorCosts();
-    if (cActiveObjectInstanceManager::HasInstance() && cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod())
-      ApplyUpkeep(gameTime);
+    if (cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod()) ApplyUpkeep(gameTime);
     if (m_lastPopulationTick < 0 || gameTime - m_lastPopulationTick >= kPopulationTick) {
       TickPopulation();
       m_lastPopulationTick = gameTime;
@@ -363,8 +362,7 @@ void cVillageInstance::GetDisplayName(char* out, size_t outSize, char* out2, siz
   const cGameSide* localRecord = SideRecord(local);
   if (!localRecord) return;
   // An ambassador of the local side standing on the map.
-  const int16_t ambassadorType =
-      cActiveObjectManager::HasInstance() ? cActiveObjectManager::GetInstance()->GetTypeId("ambassador") : -1;
+  const int16_t ambassadorType = cActiveObjectManager::GetInstance()->GetTypeId("ambassador");
   bool hasAmbassador = false;
   if (ambassadorType >= 0) {
     cListIterator it;

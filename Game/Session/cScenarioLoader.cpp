@@ -255,7 +255,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
       if (sound) sound->SetEffectsVolume(0.0f);
     }
     ~MutedEffects() {
-      if (sound && cSoundSystem::HasInstance()) sound->SetEffectsVolume(volume);
+      if (sound) sound->SetEffectsVolume(volume);
     }
   } quiet;
   m_loadKind = 0;
@@ -460,6 +460,10 @@ void cScenarioLoader::CreateLevelManagers() {
   cListManager::GetInstance();
   cModificationManager::GetInstance();
   cActiveObjectInstanceManager::GetInstance();
+  cMapSystem::GetInstance();
+  // A game's sides, alliances and fog live in its scenario data; the editor edits the
+  // scenario's own record and has none.
+  if (cGameMode::Get().IsGame()) cGameScenarioData::GetInstance();
 }
 
 int16_t cScenarioLoader::PreLoadSetup() {

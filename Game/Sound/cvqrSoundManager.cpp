@@ -62,6 +62,7 @@ bool FormatName(char (&out)[cvqrSoundManager::kMaxFileName], const char* format,
 }
 
 cMapObjectActiveInstance* FindObject(int32_t id) {
+  // Sound also plays in the front end, where no level exists.
   if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
 }
@@ -372,6 +373,7 @@ void cvqrSoundManager::Update(uint32_t now) {
 
   std::vector<Loop>& candidates = m_candidates;
   candidates.clear();
+  // Sound also plays in the front end, where no level exists.
   if (cActiveObjectInstanceManager::HasInstance()) {
     const uint32_t mask = LocalMask();
     cListIterator it;
