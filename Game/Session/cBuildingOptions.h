@@ -9,7 +9,6 @@
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Session/StoredFields.h"
-#include "Game/Session/StoredParts.h"
 
 class cFile;
 
