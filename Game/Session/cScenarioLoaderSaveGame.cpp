@@ -314,16 +314,13 @@ int16_t ReadBlock(SavedBlock block, cFile& stream, const StoredContext& at) {
 }
 
 int16_t WriteFile(const char* path, bool campaignGame, std::vector<BlockStart>* blocks) {
-  cScenarioLoader* loader = cScenarioLoader::GetInstance();
   cFile file;
   if (!path || !file.Open(path, kFileWrite)) return -1;
   // The blocks go to memory first: the end mark counts them, and the disk sees one write.
   cMemoryFile rows;
   rows.Open("SavedGame", kFileWrite);
-  loader->m_loadKind = 1;
   if (blocks) blocks->clear();
   int16_t status = WriteRows(rows, campaignGame, blocks);
-  loader->m_loadKind = 0;
   std::vector<uint8_t> bytes = Contents(rows);
   unsigned char mark[kEndMarkSize];
   put_le32(mark, static_cast<uint32_t>(bytes.size()));
@@ -473,7 +470,6 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   if (checked != kStoredOk) return end(checked);
   const std::string given = Text(path);
 
-  m_loadKind = 1;
   // Every reader of the game data during the load reads one parse of it.
   cGameDataLoad gameData;
   UnloadAll();
@@ -497,7 +493,6 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
     s_script = ScriptValues();
     UnloadAll();
     cEditorScenarioData::DestroyInstance();
-    m_loadKind = 0;
     return end(status);
   };
 
@@ -574,7 +569,7 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
     cCampaignData::Reload();
   }
 
-  if (cInputHandler* input = cInputHandler::GetCurrent()) {
+  if (cInputHandler* input = cInputHandler::GetCurrent(StoredFile::kSavedGame)) {
     // A camera no view can take is logged and the start camera kept; the block is read all the same.
     if (input->Load(stream, SavedGameAt(version)) == kStoredOk) input->ApplyLoadedCamera();
   } else {
@@ -588,7 +583,6 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   cStatisticsManager::RestartClocks();
   cStatisticsManager::RefreshRaceFlags();
   cGameTimer::GetInstance()->Resync();
-  m_loadKind = 0;
   cVorlCursor::SetDrawnPosition(512 | (384 << 16));
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(false);
   m_loadedFromSave = 1;

@@ -33,7 +33,6 @@
 #include "Game/Session/StoredFields.h"
 #include "Game/Session/cEditorScenarioData.h"
 #include "Game/Session/cScenarioFile.h"
-#include "Game/Session/cScenarioLoader.h"
 #include "Game/Session/cSide.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Path.h"
@@ -140,7 +139,6 @@ void TearDownLevel() {
 
 void EnterEditor() {
   cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
-  cScenarioLoader::GetInstance()->m_loadKind = 0;
   cActiveObjectManager::GetInstance()->LoadData();
 }
 

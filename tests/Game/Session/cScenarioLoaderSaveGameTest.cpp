@@ -59,7 +59,7 @@ protected:
     orv = ORVMain::GetInstance();
     cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
     hidden = cVorlCursor::GetHideCount();
-    ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+    ASSERT_EQ(orv->LoadMainGame("Vale.qsc", StoredFile::kScenario), 0);
   }
   void TearDown() override {
     if (cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME ||
@@ -107,8 +107,7 @@ protected:
   }
   int16_t LoadSave(const char* path) {
     orv->ActualCloseMainGame(false);
-    cScenarioLoader::GetInstance()->m_loadKind = 1;
-    return orv->LoadMainGame(path, 0);
+    return orv->LoadMainGame(path, StoredFile::kSavedGame);
   }
 
   ORVMain* orv = nullptr;
@@ -120,7 +119,6 @@ TEST_F(SaveGameTest, AGameRoundTripsAndACampaignGameIsNotSavedWithoutItsCampaign
   cStatisticsManager::AddStat(STAT_MOUSE_CLICKS, 1, -1, -1, -1, 1);
   const Snapshot saved = Take();
   ASSERT_EQ(savedgame::Save("Plain.sav", false), 0);
-  EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadKind, 0);
   // The campaign's own block cannot be written while there is no campaign: no file is left.
   EXPECT_NE(savedgame::Save("Campaign.sav", true), 0);
   EXPECT_FALSE(win32::PathExists("Campaign.sav"));
@@ -133,7 +131,6 @@ TEST_F(SaveGameTest, AGameRoundTripsAndACampaignGameIsNotSavedWithoutItsCampaign
   EXPECT_TRUE(Take() == saved);
   EXPECT_EQ(cStatisticsManager::GetStat(STAT_MOUSE_CLICKS, 1, -1), 1) << "the statistics came back";
   EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadedFromSave, 1);
-  EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadKind, 0);
   EXPECT_STREQ(cScenarioLoader::GetInstance()->m_scenarioName.GetText(), "Vale.qsc");
   EXPECT_EQ(cVorlCursor::GetHideCount(), hidden) << "the cursor is shown as often as it was hidden";
   // Outside a save nothing is written and reads give 0.
@@ -345,7 +342,7 @@ TEST_F(SaveGameTest, ALevelLoadParsesTheGameDataOnce) {
   ASSERT_EQ(cScenarioLoader::GetInstance()->SaveGame("Vale.sav"), 0);
   orv->ActualCloseMainGame(false);
   int32_t before = cGameDataDocument::GetParseCount();
-  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", StoredFile::kScenario), 0);
   EXPECT_EQ(cGameDataDocument::GetParseCount() - before, 1) << "a scenario";
   before = cGameDataDocument::GetParseCount();
   ASSERT_EQ(LoadSave("Vale.sav"), 0);
