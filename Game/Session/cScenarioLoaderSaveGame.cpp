@@ -321,11 +321,10 @@ int16_t WriteFile(const char* path, bool campaignGame, std::vector<BlockStart>* 
   rows.Open("SavedGame", kFileWrite);
   if (blocks) blocks->clear();
   int16_t status = WriteRows(rows, campaignGame, blocks);
+  EndMark mark;
+  mark.bodySize = rows.GetSize();
+  if (status == kStoredOk) status = WriteRecord(rows, mark, SavedGameAt(kVersion));
   std::vector<uint8_t> bytes = Contents(rows);
-  unsigned char mark[kEndMarkSize];
-  put_le32(mark, static_cast<uint32_t>(bytes.size()));
-  std::memcpy(mark + 4, savedgame::kEndTag, 4);
-  bytes.insert(bytes.end(), mark, mark + kEndMarkSize);
   if (status == kStoredOk && bytes.size() > static_cast<size_t>(kMaxFileSize)) status = kStoredWriteFailed;
   if (status == kStoredOk &&
       file.Write(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size()))
@@ -386,12 +385,14 @@ int16_t ReadChecked(const char* path, std::vector<uint8_t>* rows) {
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   const int32_t got = size > 0 ? file.Read(bytes.data(), size) : 0;
+  EndMark mark;
+  const bool marked = got == size && size >= kHeaderSize + kEndMarkSize && file.Seek(size - kEndMarkSize, 0) >= 0 &&
+                      ReadRecord(file, mark, SavedGameAt(kVersion)) == kStoredOk;
   file.Close();
   if (got != size) return RefuseFile(path, kStoredTruncated, "size", got, "the file could not be read whole");
   if (size < kHeaderSize + kEndMarkSize)
     return RefuseFile(path, kNoEndMark, "end mark", size, "the file ends before its end mark");
-  const uint8_t* mark = bytes.data() + size - kEndMarkSize;
-  if (std::memcmp(mark + 4, savedgame::kEndTag, 4) != 0 || le_i32(mark) != size - kEndMarkSize)
+  if (!marked || !mark.Ends(size))
     return RefuseFile(path, kNoEndMark, "end mark", size - kEndMarkSize, "the file is cut short or damaged");
   const int32_t version = le_i32(bytes.data());
   if (version < 0 || version > kVersion)

@@ -470,6 +470,16 @@ TEST(SavedGameBlockTest, TheHeaderRoundTripsWithItsTextsTerminated) {
   EXPECT_TRUE(FieldsRoundTrip(header, savedgame::Header(), SavedGameAt(savedgame::kVersion)));
 }
 
+TEST(SavedGameBlockTest, TheEndMarkRoundTripsAndEndsOnlyTheFileItWasWrittenFor) {
+  savedgame::EndMark mark;
+  mark.bodySize = 4321;
+  EXPECT_TRUE(FieldsRoundTrip(mark, savedgame::EndMark(), SavedGameAt(savedgame::kVersion)));
+  EXPECT_TRUE(mark.Ends(4321 + savedgame::kEndMarkSize));
+  EXPECT_FALSE(mark.Ends(4321 + savedgame::kEndMarkSize + 1)) << "a file grown after it was written";
+  mark.tag[3] = 'X';
+  EXPECT_FALSE(mark.Ends(4321 + savedgame::kEndMarkSize));
+}
+
 TEST(SavedGameBlockTest, EmptyFormsRoundTripAndAFilledBlockFollowsItsOwner) {
   for (int b = 0; b < savedgame::kSavedBlockCount; ++b) {
     const auto block = static_cast<savedgame::SavedBlock>(b);
