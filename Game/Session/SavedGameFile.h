@@ -103,6 +103,16 @@ struct Header {
   }
 };
 
+// The values a campaign's scripts keep across a save, in the order they gave them.
+struct ScriptValueBlock {
+  std::vector<uint32_t> values;
+
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    f.template List<int32_t>("values", values, kMaxScriptValues, [&](uint32_t& v) { f("value", v); });
+  }
+};
+
 // The mark that ends every complete save: the count of the bytes before it, then a tag. A file
 // cut short or grown after it was written no longer ends in its mark.
 struct EndMark {

@@ -480,6 +480,21 @@ TEST(SavedGameBlockTest, TheEndMarkRoundTripsAndEndsOnlyTheFileItWasWrittenFor) 
   EXPECT_FALSE(mark.Ends(4321 + savedgame::kEndMarkSize));
 }
 
+TEST(SavedGameBlockTest, TheCampaignScriptValuesRoundTripAndACountOverTheLimitIsRefused) {
+  const StoredContext at = SavedGameAt(savedgame::kRecordVersion);
+  savedgame::ScriptValueBlock values;
+  values.values = {0u, 7u, 0xFFFFFFFFu};
+  EXPECT_TRUE(FieldsRoundTrip(values, savedgame::ScriptValueBlock(), at));
+  int16_t status = kStoredOk;
+  const StoredBytes bytes = BytesWrittenBy([&](cFile& f) { return WriteRecord(f, values, at); }, &status);
+  EXPECT_EQ(bytes, StoredBytes({3, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+  StoredBytes tooMany = bytes;
+  put_le32(tooMany.data(), savedgame::kMaxScriptValues + 1);
+  savedgame::ScriptValueBlock kept = values;
+  EXPECT_EQ(ReadFromBytes(tooMany, [&](cFile& f) { return ReadRecord(f, kept, at); }), kStoredBadValue);
+  EXPECT_EQ(kept.values.size(), 3u);
+}
+
 TEST(SavedGameBlockTest, EmptyFormsRoundTripAndAFilledBlockFollowsItsOwner) {
   for (int b = 0; b < savedgame::kSavedBlockCount; ++b) {
     const auto block = static_cast<savedgame::SavedBlock>(b);
