@@ -1043,7 +1043,6 @@ void map_sections() {
     stream.Read(out.data() + 1, size);
     write("fuzz_map_section", seed.name, out);
   }
-  cScenarioLoader::GetInstance()->m_loadKind = 0;
   cMapSystem::DestroyInstance();
 }
 

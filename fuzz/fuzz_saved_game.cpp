@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/Base/cMemoryFile.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
@@ -21,7 +22,6 @@
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Session/cScenarioLoader.h"
-#include "Platform/win32/LittleEndian.h"
 
 namespace {
 
@@ -68,9 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool rows = (data[0] & 1) != 0;
   std::vector<uint8_t> bytes(data + 1, data + size);
   if (rows) {
-    uint8_t mark[savedgame::kEndMarkSize];
-    put_le32(mark, static_cast<uint32_t>(bytes.size()));
-    std::memcpy(mark + 4, savedgame::kEndTag, sizeof savedgame::kEndTag);
+    // The mark a complete save ends in, as the writer puts it there.
+    savedgame::EndMark end;
+    end.bodySize = static_cast<int32_t>(bytes.size());
+    cMemoryFile file;
+    file.Open("end mark", kFileWrite);
+    WriteRecord(file, end, SavedGameAt(savedgame::kVersion));
+    uint8_t mark[savedgame::kEndMarkSize] = {};
+    file.Seek(0, 0);
+    file.Read(mark, sizeof mark);
     bytes.insert(bytes.end(), mark, mark + sizeof mark);
   }
   fuzz::InFolder here;

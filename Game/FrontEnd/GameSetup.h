@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Game/Scenario/StoredParts.h"
+#include "Game/Scenario/StoredFields.h"
 
 struct GameSetup {
   enum { kSize = 304, kMapNameSize = 180, kFolderSize = 80, kFixedFlagCount = 10 };
@@ -48,8 +48,8 @@ struct GameSetup {
   // The stored form, 304 bytes; both names are cut to their fields and always terminated.
   template <class F>
   void Fields(F& f, const StoredContext&) {
-    BoundedText(f, "mapName", mapName);
-    BoundedText(f, "folderName", folderName);
+    f("mapName", mapName);
+    f("folderName", folderName);
     f("hiddenMap", hiddenMap);
     f("fogOfWar", fogOfWar);
     f("aiResigns", aiResigns);

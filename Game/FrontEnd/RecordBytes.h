@@ -3,6 +3,8 @@
 // over such a block, so that a message and a file read and write the same fields.
 #pragma once
 
+#include <cstring>
+
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Scenario/StoredFields.h"
 
@@ -15,6 +17,15 @@ public:
   template <class T>
   void operator()(const char*, T& x) {
     m_v(x);
+  }
+  // A text is sent cut to its field, terminated, and zero after its end, so nothing that
+  // followed it in memory reaches a peer (as a FieldWriter leaves a file).
+  template <size_t N>
+  void operator()(const char*, char (&text)[N]) {
+    if (Reading) return m_v(text);
+    char field[N] = {};
+    std::memcpy(field, text, strnlen(text, N - 1));
+    m_v(field);
   }
   template <class R>
   void Record(const char*, R& record, const StoredContext& at) {

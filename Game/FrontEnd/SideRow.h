@@ -54,7 +54,7 @@ struct SideRow {
     f.Check(computerLevel >= 0 && computerLevel <= 4);
     f("controller", controller);
     f.Check(controller >= 0 && controller <= 3);
-    BoundedText(f, "name", name);
+    f("name", name);
     f("fixed", fixed);
   }
 };

@@ -20,8 +20,7 @@ public:
   void Fields(F& f, const StoredContext&) {
     for (int i = 0; i < SLOT_COUNT; ++i) {
       cString name = m_slots[i].GetFunction();
-      if (F::kReading) name.Clear();
-      CountedText(f, kAttributeNames[i], name, kMaxStoredName);
+      f.template Text<int32_t>(kAttributeNames[i], name, StoredText{kMaxStoredName});
       if (F::kReading && !name.IsEmpty()) m_slots[i].SetFunction(name.GetText());
     }
   }

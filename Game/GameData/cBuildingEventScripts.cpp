@@ -22,26 +22,6 @@ int LastStoredScriptSlot(int32_t version) {
   return cBuildingEventScripts::ON_CAPTURE;
 }
 
-bool ReadScriptName(cFieldReader& in, cString& name, bool& present) {
-  present = false;
-  const int32_t length = in.I32();
-  if (!in.Ok() || length < 0 || length > kMaxScriptNameLength) return false;
-  if (length == 0) return true;
-  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
-  if (!in.Bytes(text.data(), length)) return false;
-  name.Assign(text.data());
-  present = true;
-  return true;
-}
-
-bool WriteScriptName(cFile& stream, const ScriptCall& slot) {
-  cFieldWriter out(stream);
-  const cString& name = slot.GetFunction();
-  out.I32(name.GetLength());
-  out.Bytes(name.GetText(), name.GetLength());
-  return out.Ok();
-}
-
 int16_t cBuildingEventScripts::Save(cFile& stream, const StoredContext& at) const {
   return WriteRecord(stream, *this, at);
 }

@@ -6,12 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Game/GameData/StoredFieldParts.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/Scripting/ScriptCall.h"
 
 class cFile;
-using cFieldReader = FieldReader;
 
 class cBuildingEventScripts {
 public:
@@ -73,12 +71,7 @@ void cBuildingEventScripts::Fields(F& f, const StoredContext& at) {
   }
   for (int i = 0; i <= LastStoredScriptSlot(at.version); ++i) {
     cString name = m_slots[i].GetFunction();
-    storedparts::Text(f, kSlotNames[i], name, kMaxScriptNameLength);
+    f.template Text<int32_t>(kSlotNames[i], name, StoredText{kMaxScriptNameLength});
     if (F::kReading && !name.IsEmpty()) m_slots[i].SetFunction(name.GetText());
   }
 }
-
-// One stored name: an int32 length, then that many characters. A length of 0 leaves present
-// false; false when the block is damaged.
-bool ReadScriptName(cFieldReader& in, cString& name, bool& present);
-bool WriteScriptName(cFile& stream, const ScriptCall& slot);

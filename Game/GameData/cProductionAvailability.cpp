@@ -13,6 +13,8 @@ using namespace gamedata;
 namespace {
 // The part of a saved name that is kept; the rest of it is read past.
 const int32_t kNameBuffer = 256;
+// A name and its zero, cut to what the loader keeps; a negative length reads as an empty name.
+const StoredText kNameForm = {INT16_MAX, kNameBuffer - 1, StoredText::kEndAlways, true, INT16_MIN};
 // Entries in one block at most: far more than scripts set in a game, and a damaged count cannot
 // make the loader reserve without bound.
 const int32_t kMaxEntries = 1 << 20;
@@ -101,7 +103,7 @@ struct AvailabilityBlock {
         f("kind", entry.kind);
         f("allOfKind", entry.allOfKind);
         // Names longer than the loader keeps are saved as it will read them back.
-        TerminatedText<int16_t>(f, "name", entry.name, INT16_MIN, INT16_MAX, kNameBuffer, false);
+        f.template Text<int16_t>("name", entry.name, kNameForm);
         f("allowed", entry.allowed);
       });
     if (at.version >= AVAILABILITY_UPGRADE_RULE_VERSION)

@@ -30,8 +30,8 @@ struct StoredTech {
   // An old editor block is passed over whole; a name there need not end in its terminator.
   template <class F>
   void Fields(F& f, bool editorSkip) {
-    TerminatedText<int32_t>(f, "name", name, 1, cTechManager::kMaxStoredName, cTechManager::kMaxStoredName,
-                            !editorSkip);
+    const int32_t most = cTechManager::kMaxStoredName;
+    f.template Text<int32_t>("name", name, StoredText{most, most - 1, StoredText::kEndAlways, true, 1, !editorSkip});
     f("state", state);
   }
 };

@@ -32,7 +32,6 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32Time.h"
-#include "Game/Session/cScenarioLoader.h"
 
 namespace {
 
@@ -97,12 +96,12 @@ const CursorChoice kCursorChoices[cInputHandler::kCursorCount] = {
 DWORD cInputHandler::Now() { return s_Clock ? s_Clock() : timeGetTime(); }
 void cInputHandler::SetClockForTesting(DWORD (*clock)()) { s_Clock = clock; }
 
-cInputHandler* cInputHandler::GetCurrent() {
+cInputHandler* cInputHandler::GetCurrent(StoredFile loading) {
   switch (cGameMode::Get().GetRunMode()) {
     case ORVMain::MODE_EDITOR: return cEditorInputHandler::GetInstance();
     case ORVMain::MODE_GAME: return cGameInputHandler::GetInstance();
     case ORVMain::MODE_LOADING_GAME:
-      return cScenarioLoader::GetInstance()->m_loadKind == 1 ? cGameInputHandler::GetInstance() : nullptr;
+      return loading == StoredFile::kSavedGame ? cGameInputHandler::GetInstance() : nullptr;
     default: return nullptr;
   }
 }

@@ -68,7 +68,9 @@ public:
   enum { kButtonNone = 0, kButtonLeft = 1, kButtonRight = 2, kButtonMiddle = 3 };
 
   // The handler of the application's mode, made on first use; null outside the editor and a game.
-  static cInputHandler* GetCurrent();
+  // While a game loads, only the loader of a saved game (`loading`) has a handler: it restores
+  // the camera the game was saved with.
+  static cInputHandler* GetCurrent(StoredFile loading = StoredFile::kScenario);
   // The game handler, then the editor handler.
   static void DestroyHandlers();
   // The framework's hook: the current handler as the routers see it.

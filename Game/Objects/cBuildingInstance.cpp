@@ -6,7 +6,6 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/AnimDef.h"
 #include "Game/Armies/UnitGroupManager.h"
-#include "Game/GameData/StoredFieldParts.h"
 #include "Game/Map/cMapListener.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -530,8 +529,8 @@ void cBuildingInstance::Fields(F& f, const StoredContext& at) {
     f("incomePerMinute", m_incomePerMinute);
     f("parent", m_parent);
     if (m_garrisonGroup >= 0)
-      storedparts::SelfStored(
-          f, "garrison", [&](cFile& s) { return UnitGroupManager::SaveGroup(s, m_garrisonGroup, at); },
+      f.PartBy(
+          "garrison", [&](cFile& s) { return UnitGroupManager::SaveGroup(s, m_garrisonGroup, at); },
           [&](cFile& s) { return UnitGroupManager::LoadGroup(s, m_garrisonGroup, at); });
     f("heading", m_heading);
     f("stock", m_stock.m_amount);

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "Framework/Base/cString.h"
-#include "Game/Objects/StoredParts.h"
 #include "Game/Objects/cMapObjectInstance.h"
 
 class cFlagInstance : public cMapObjectInstance {
@@ -16,7 +15,7 @@ public:
   // Longest name or script function a stored record may carry.
   enum { kMaxStoredText = 1024 };
   // A text's stored length counts no terminating zero.
-  static constexpr StoredTextForm kStoredTextForm = {false, kMaxStoredText, kMaxStoredText};
+  static constexpr StoredText kStoredTextForm = {kMaxStoredText};
 
   // Before Load: the zone defaults.
   cFlagInstance();
@@ -39,8 +38,8 @@ public:
     f("radius", m_radius);
     f("owner", m_owner);
     f("scope", m_scope);
-    TextField<int16_t>(f, "flagName", m_flagName, kStoredTextForm);
-    TextField<int16_t>(f, "script", m_script, kStoredTextForm);
+    f.template Text<int16_t>("flagName", m_flagName, kStoredTextForm);
+    f.template Text<int16_t>("script", m_script, kStoredTextForm);
   }
   // A flag moved in the editor is saved where its model stands; one without a model (in a
   // game) writes the heading and position it holds. A name or script longer than

@@ -11,7 +11,7 @@
 
 #include "Framework/Base/cString.h"
 #include "Game/GameData/cObjectStats.h"
-#include "Game/Objects/StoredParts.h"
+#include "Game/Scenario/StoredFields.h"
 #include "Game/Objects/cMapObjectInstance.h"
 
 class cController1D;
@@ -184,7 +184,7 @@ public:
     // A record under another id than the slot it was made for is damaged.
     f.Check(slot == kNoInstance || m_id == slot);
     f("typeId", m_typeId);
-    SelfStoredPart(f, "stats", m_stats, at);
+    f.Part("stats", m_stats, at);
     // The game casts an object by its kind: a kind that disagrees with the class of the object
     // made for it would let it read past the object.
     int32_t kind = m_activeKind;
@@ -192,13 +192,13 @@ public:
     f.Check(kind == m_activeKind);
     f("side", m_side);
     f.Check(m_side >= 0 && m_side <= 8);
-    if (at.version >= 12) TextField<int32_t>(f, "name", m_name, kStoredNameForm);
+    if (at.version >= 12) f.template Text<int32_t>("name", m_name, kStoredNameForm);
     if (at.version >= 31) f("attackMode", m_attackMode);
     if (at.version >= 45) {
       // Scenes only play on objects in the editor's scenarios; a game's save drops the animation.
       cString dropped;
-      TextField<int16_t>(f, "sceneAnimation", F::kReading || KeepsScenes() ? m_sceneAnimation : dropped,
-                         kStoredNameForm);
+      f.template Text<int16_t>("sceneAnimation", F::kReading || KeepsScenes() ? m_sceneAnimation : dropped,
+                               kStoredNameForm);
     }
     if (at.version >= 57) {
       f("knockVector", m_knockVector);
@@ -302,7 +302,7 @@ protected:
 
 public:
   // The stored name and scene keep their first 31 characters.
-  static constexpr StoredTextForm kStoredNameForm = {true, INT32_MAX, 31};
+  static constexpr StoredText kStoredNameForm = {INT32_MAX, 31, StoredText::kEndAfterText};
   // Whether this run keeps the objects' scenes in what it saves.
   static bool KeepsScenes();
   // The game clock the stored times are relative to.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -102,8 +103,34 @@ struct Header {
   }
 };
 
-// The tag that ends every complete save, after the count of the bytes before it.
-constexpr char kEndTag[4] = {'Q', 'E', 'N', 'D'};
+// The values a campaign's scripts keep across a save, in the order they gave them.
+struct ScriptValueBlock {
+  std::vector<uint32_t> values;
+
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    f.template List<int32_t>("values", values, kMaxScriptValues, [&](uint32_t& v) { f("value", v); });
+  }
+};
+
+// The mark that ends every complete save: the count of the bytes before it, then a tag. A file
+// cut short or grown after it was written no longer ends in its mark.
+struct EndMark {
+  int32_t bodySize = 0;
+  uint8_t tag[4] = {'Q', 'E', 'N', 'D'};
+
+  // Whether this mark, read from the end of a file of `fileSize` bytes, is the one written there.
+  bool Ends(int32_t fileSize) const {
+    const EndMark written;
+    return std::memcmp(tag, written.tag, sizeof tag) == 0 && bodySize == fileSize - kEndMarkSize;
+  }
+
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    f("bodySize", bodySize);
+    f("tag", tag);
+  }
+};
 
 // The date text of a save: with day and month names in English (language 0), in figures for
 // every other language; at most kDateMax characters, always terminated.

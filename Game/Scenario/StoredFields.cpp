@@ -51,6 +51,26 @@ float FieldReader::F32() {
   return v;
 }
 
+void FieldReader::TextOf(int64_t stored, cString& text, const StoredText& form) {
+  if (stored < form.least || stored > form.most) return Refuse();
+  if (stored <= 0) return text.Clear();
+  // Read in pieces: a hostile length costs no more memory than the characters kept.
+  const int64_t keep = stored < form.kept ? stored : form.kept;
+  std::vector<char> kept(static_cast<size_t>(keep) + 1, '\0');
+  char piece[256];
+  char last = 0;
+  for (int64_t done = 0; done < stored;) {
+    const int32_t step =
+        static_cast<int32_t>(stored - done < static_cast<int64_t>(sizeof piece) ? stored - done : sizeof piece);
+    if (!Bytes(piece, step)) return;
+    for (int32_t i = 0; i < step && done + i < keep; ++i) kept[static_cast<size_t>(done + i)] = piece[i];
+    last = piece[step - 1];
+    done += step;
+  }
+  if (form.needEnd && stored <= keep + 1 && last != 0) return Refuse();
+  text.Assign(kept.data());
+}
+
 bool FieldWriter::Bytes(const void* data, int32_t count) {
   if (count < 0 && Ok()) m_status = kStoredBadValue;
   if (count <= 0 || !Ok()) return Ok();
@@ -84,6 +104,13 @@ void FieldDumper::Line(const char* name) {
   m_text.append(static_cast<size_t>(m_depth) * 2, ' ');
   m_text += name;
   m_text += " = ";
+}
+
+void FieldDumper::Quoted(const char* name, const cString& text) {
+  Line(name);
+  m_text += '"';
+  if (text.GetText()) m_text += text.GetText();
+  m_text += "\"\n";
 }
 
 void FieldDumper::Value(float v) {

@@ -16,8 +16,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <limits>
 #include <type_traits>
 #include <vector>
+
+#include "Framework/Base/cString.h"
 
 class cFile;
 
@@ -43,6 +46,29 @@ struct StoredContext {
 inline StoredContext ScenarioAt(int32_t version) { return {version, StoredFile::kScenario}; }
 inline StoredContext SavedGameAt(int32_t version) { return {version, StoredFile::kSavedGame}; }
 
+// How a text of stated length is stored: the length at the width the field names, then the
+// characters.
+struct StoredText {
+  // Whether a terminating zero is stored after the characters and counted in the length.
+  enum End : uint8_t {
+    kNoEnd,
+    kEndAfterText,  // an empty text is a length of 0 alone
+    kEndAlways,     // an empty text too is a length of 1 and the zero
+  };
+  // The longest stored length a reader takes; a writer refuses a longer text rather than write a
+  // record no reader would take.
+  int32_t most;
+  // The characters a reader keeps; it passes over the rest.
+  int32_t kept = std::numeric_limits<int32_t>::max();
+  End end = kNoEnd;
+  // A writer cuts the text to `kept` characters rather than refuse it.
+  bool cut = false;
+  // The shortest stored length a reader takes; a length of 0 or less is an empty text.
+  int32_t least = 0;
+  // A reader refuses a text it keeps whole whose last stored character is not the zero.
+  bool needEnd = false;
+};
+
 namespace storedfields {
 // The plain values a field can hold at its own width.
 template <class T>
@@ -50,6 +76,9 @@ constexpr bool kPlain =
     std::is_same<T, uint8_t>::value || std::is_same<T, int8_t>::value || std::is_same<T, int16_t>::value ||
     std::is_same<T, uint16_t>::value || std::is_same<T, int32_t>::value || std::is_same<T, uint32_t>::value ||
     std::is_same<T, float>::value;
+// The status of a part that saved or loaded itself, whether it says so as a status or a bool.
+inline int16_t Status(int16_t status, int16_t) { return status; }
+inline int16_t Status(bool ok, int16_t failure) { return ok ? static_cast<int16_t>(kStoredOk) : failure; }
 }  // namespace storedfields
 
 class FieldReader {
@@ -131,6 +160,32 @@ public:
   void Record(const char*, R& record, const StoredContext& at) {
     record.Fields(*this, at);
   }
+  // A text of stated length, its length at width W (see StoredText).
+  template <class W>
+  void Text(const char*, cString& text, const StoredText& form) {
+    static_assert(storedfields::kPlain<W> && !std::is_same<W, float>::value, "a stored width");
+    W stored = 0;
+    Value(stored);
+    if (Ok()) TextOf(static_cast<int64_t>(stored), text, form);
+  }
+  // A text kept in a cString, stored in a field of N bytes: read up to its first zero, all N
+  // characters when the field holds none.
+  template <size_t N>
+  void FixedText(const char*, cString& text) {
+    char field[N + 1] = {};
+    if (Bytes(field, static_cast<int32_t>(N))) text.Assign(field);
+  }
+  // A part of another owner that reads itself in its place, `part.Load(stream, at)`, giving a
+  // stored status or whether it was read; a part that cannot be read cuts the record short.
+  template <class P>
+  void Part(const char*, P& part, const StoredContext& at) {
+    if (Ok()) Take(storedfields::Status(part.Load(m_stream, at), kStoredTruncated));
+  }
+  // The same given as two calls on the stream, `save(cFile&)` and `load(cFile&)`.
+  template <class Save, class Load>
+  void PartBy(const char*, Save, Load load) {
+    if (Ok()) Take(storedfields::Status(load(m_stream), kStoredTruncated));
+  }
   // A value the record cannot take refuses the whole record; only a reader checks.
   void Check(bool ok) {
     if (!ok) Refuse();
@@ -153,6 +208,7 @@ private:
   void Value(T (&values)[N]) {
     for (T& v : values) Value(v);
   }
+  void TextOf(int64_t stored, cString& text, const StoredText& form);
 
   cFile& m_stream;
   int16_t m_status = kStoredOk;
@@ -213,9 +269,46 @@ public:
   void Record(const char*, R& record, const StoredContext& at) {
     record.Fields(*this, at);
   }
+  // A text longer than its count's width can say is stored empty.
+  template <class W>
+  void Text(const char*, cString& text, const StoredText& form) {
+    static_assert(storedfields::kPlain<W> && !std::is_same<W, float>::value, "a stored width");
+    TextOf(text, form, static_cast<int64_t>(std::numeric_limits<W>::max()), [&](int64_t n) {
+      W stored = static_cast<W>(n);
+      Value(stored);
+    });
+  }
+  // Written cut to N - 1 characters and zero to the field's end.
+  template <size_t N>
+  void FixedText(const char*, cString& text) {
+    char field[N] = {};
+    if (text.GetText()) std::strncpy(field, text.GetText(), N - 1);
+    Bytes(field, static_cast<int32_t>(N));
+  }
+  template <class P>
+  void Part(const char*, P& part, const StoredContext& at) {
+    if (Ok()) Take(storedfields::Status(part.Save(m_stream, at), kStoredWriteFailed));
+  }
+  template <class Save, class Load>
+  void PartBy(const char*, Save save, Load) {
+    if (Ok()) Take(storedfields::Status(save(m_stream), kStoredWriteFailed));
+  }
   void Check(bool) {}
 
 private:
+  template <class Count>
+  void TextOf(cString& text, const StoredText& form, int64_t widest, Count count) {
+    const char* chars = text.GetText() ? text.GetText() : "";
+    int64_t length = static_cast<int64_t>(std::strlen(chars));
+    if (form.cut && length > form.kept) length = form.kept;
+    const bool end = form.end == StoredText::kEndAlways || (form.end == StoredText::kEndAfterText && length > 0);
+    const int64_t n = length + (end ? 1 : 0);
+    if (n > form.most) return Take(kStoredBadValue);
+    if (n > widest) return count(0);
+    count(n);
+    Bytes(chars, static_cast<int32_t>(length));
+    if (end) U8(0);
+  }
   void Value(uint8_t v) { U8(v); }
   void Value(int8_t v) { U8(static_cast<uint8_t>(v)); }
   void Value(int16_t v) { I16(v); }
@@ -225,10 +318,10 @@ private:
   void Value(float v) { F32(v); }
   template <size_t N>
   void Value(const char (&text)[N]) {
-    // A text always ends inside its field, as a reader leaves it.
-    char field[N];
-    std::memcpy(field, text, N);
-    field[N - 1] = 0;
+    // A text always ends inside its field, as a reader leaves it, and the field is zero after
+    // it, so nothing that followed the text in memory reaches a file.
+    char field[N] = {};
+    std::memcpy(field, text, strnlen(text, N - 1));
     Bytes(field, static_cast<int32_t>(N));
   }
   template <class T, size_t N>
@@ -285,12 +378,31 @@ public:
     record.Fields(*this, at);
     --m_depth;
   }
+  template <class W>
+  void Text(const char* name, cString& text, const StoredText&) {
+    Quoted(name, text);
+  }
+  template <size_t N>
+  void FixedText(const char* name, cString& text) {
+    Quoted(name, text);
+  }
+  template <class P>
+  void Part(const char* name, P&, const StoredContext&) {
+    Line(name);
+    m_text += "(its own record)\n";
+  }
+  template <class Save, class Load>
+  void PartBy(const char* name, Save, Load) {
+    Line(name);
+    m_text += "(its own record)\n";
+  }
   void Check(bool) {}
 
   const std::string& Text() const { return m_text; }
 
 private:
   void Line(const char* name);
+  void Quoted(const char* name, const cString& text);
   template <class E, class Each>
   void Nest(std::vector<E>& list, Each each) {
     ++m_depth;
@@ -325,6 +437,23 @@ private:
   int m_depth = 0;
 };
 
+// A class whose records are kept behind a pointer to their base: its Save and Load, and the
+// three visits through which a list of such records reaches the class's one field list.
+#define QM_STORED_RECORD()                                                                                       \
+  int16_t Save(cFile& stream, const StoredContext& at) const override { return WriteRecord(stream, *this, at); } \
+  int16_t Load(cFile& stream, const StoredContext& at) override { return ReadRecord(stream, *this, at); }        \
+  void VisitFields(FieldReader& f, const StoredContext& at) override { Fields(f, at); }                          \
+  void VisitFields(FieldWriter& f, const StoredContext& at) override { Fields(f, at); }                          \
+  void VisitFields(FieldDumper& f, const StoredContext& at) override { Fields(f, at); }
+
+// The base's side of QM_STORED_RECORD.
+#define QM_STORED_BASE()                                                  \
+  virtual int16_t Save(cFile& stream, const StoredContext& at) const = 0; \
+  virtual int16_t Load(cFile& stream, const StoredContext& at) = 0;       \
+  virtual void VisitFields(FieldReader& f, const StoredContext& at) = 0;  \
+  virtual void VisitFields(FieldWriter& f, const StoredContext& at) = 0;  \
+  virtual void VisitFields(FieldDumper& f, const StoredContext& at) = 0;
+
 // Writes a record through its field list.
 template <class R>
 int16_t WriteRecord(cFile& stream, const R& record, const StoredContext& at) {
@@ -350,23 +479,4 @@ std::string DumpRecord(const R& record, const StoredContext& at) {
   FieldDumper out;
   const_cast<R&>(record).Fields(out, at);
   return out.Text();
-}
-
-// Reads a scratch copy of a record and takes it over only when the whole record was read, so a
-// damaged stream leaves the record as it was. The record's ReadFields reads its whole form.
-template <class Record>
-int16_t LoadWhole(Record& record, cFile& stream, int32_t version) {
-  Record scratch(record);
-  FieldReader in(stream);
-  scratch.ReadFields(in, version);
-  if (!in.Ok()) return in.Status();
-  record = scratch;
-  return kStoredOk;
-}
-
-template <class Record>
-int16_t SaveWhole(const Record& record, cFile& stream, int32_t version) {
-  FieldWriter out(stream);
-  record.WriteFields(out, version);
-  return out.Status();
 }

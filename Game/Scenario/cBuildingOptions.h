@@ -9,7 +9,6 @@
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Scenario/StoredFields.h"
-#include "Game/Scenario/StoredParts.h"
 
 class cFile;
 

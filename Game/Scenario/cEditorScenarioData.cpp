@@ -1,5 +1,6 @@
 #include "Game/Scenario/cEditorScenarioData.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Framework/Base/Singleton.h"
@@ -117,28 +118,12 @@ struct cEditorScenarioData::EditorForm : StoredForm {
   void Fields(F& f, const StoredContext& at) {
     f("playable", playable);
     StoredForm::Fields(f, at);
-    // The pixels stand as one block of little-endian words, row after row.
-    StoredPart(
-        f,
-        [&](FieldReader& in) {
-          std::vector<uint8_t> raw(kPreviewPixels * 4);
-          if (!in.Bytes(raw.data(), static_cast<int32_t>(raw.size()))) return;
-          previewPixels.resize(kPreviewPixels);
-          for (int32_t i = 0; i < kPreviewPixels; ++i)
-            previewPixels[i] = static_cast<uint32_t>(raw[4 * i]) | static_cast<uint32_t>(raw[4 * i + 1]) << 8 |
-                               static_cast<uint32_t>(raw[4 * i + 2]) << 16 |
-                               static_cast<uint32_t>(raw[4 * i + 3]) << 24;
-        },
-        [&](FieldWriter& out) {
-          std::vector<uint8_t> raw(kPreviewPixels * 4);
-          for (int32_t i = 0; i < kPreviewPixels && i < static_cast<int32_t>(previewPixels.size()); ++i)
-            for (int b = 0; b < 4; ++b) raw[4 * i + b] = static_cast<uint8_t>(previewPixels[i] >> (8 * b));
-          out.Bytes(raw.data(), static_cast<int32_t>(raw.size()));
-        },
-        [&](FieldDumper& d) {
-          int32_t pixels = static_cast<int32_t>(previewPixels.size());
-          d("previewPixels", pixels);
-        });
+    // The pixels stand as one block of words, row after row; a writer fills a short image with 0.
+    std::vector<uint32_t> pixels(kPreviewPixels, 0);
+    if (!F::kReading)
+      std::copy_n(previewPixels.begin(), std::min<size_t>(previewPixels.size(), kPreviewPixels), pixels.begin());
+    for (uint32_t& pixel : pixels) f("previewPixel", pixel);
+    if (F::kReading) previewPixels = std::move(pixels);
     f("locks", locks);
     if (at.version >= 34) f("resourceSetupFixed", resourceSetupFixed);
     OptionLists(f, at, options);

@@ -24,36 +24,19 @@ void cGameSide::Init() {
 
 // Spells are stored by name so that a changed spell table keeps them; names the table does not
 // know are dropped.
-void cGameSide::ReadSpells(FieldReader& in) {
-  const int32_t count = in.I32();
-  if (!in.Ok()) return;
-  if (count < 0 || count > kMaxSpells) return in.Refuse();
-  m_spells.clear();
-  char name[kMaxSpellName + 1];
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t length = in.I32();
-    if (!in.Ok()) return;
-    if (length < 0 || length > kMaxSpellName) return in.Refuse();
-    std::memset(name, 0, sizeof name);
-    if (!in.Bytes(name, length)) return;
-    const int32_t id = SpellManager::GetInstance()->LookupSpellIdFromName(name);
-    if (id != -1) m_spells.push_back(id);
-  }
+std::vector<cString> cGameSide::SpellNames() const {
+  // Only spells the table names can be stored: an id without a spell would read back as nothing.
+  std::vector<cString> names;
+  for (int32_t id : m_spells)
+    if (const char* name = SpellManager::GetInstance()->GetSpellName(id)) names.emplace_back(name);
+  return names;
 }
 
-void cGameSide::WriteSpells(FieldWriter& out) const {
-  // Only spells the table names can be stored: an id without a spell would read back as nothing.
-  int32_t count = 0;
-  for (int32_t id : m_spells)
-    if (SpellManager::GetInstance()->GetSpellName(id)) ++count;
-  out.I32(count);
-  for (int32_t id : m_spells) {
-    const char* name = SpellManager::GetInstance()->GetSpellName(id);
-    if (!name) continue;
-    int32_t length = static_cast<int32_t>(strnlen(name, kMaxSpellName - 1)) + 1;
-    out.I32(length);
-    out.Bytes(name, length - 1);
-    out.U8(0);
+void cGameSide::TakeSpells(const std::vector<cString>& names) {
+  m_spells.clear();
+  for (const cString& name : names) {
+    const int32_t id = SpellManager::GetInstance()->LookupSpellIdFromName(name.GetText() ? name.GetText() : "");
+    if (id != -1) m_spells.push_back(id);
   }
 }
 

@@ -46,12 +46,13 @@ public:
       f("ambassadorCost", m_ambassadorCost);
       f("tradingPercentage", m_tradingPercentage);
     }
-    if (at.version >= 18)
-      StoredPart(
-          f, [&](FieldReader& in) { ReadSpells(in); }, [&](FieldWriter& out) { WriteSpells(out); },
-          [&](FieldDumper& d) {
-            d.template List<int32_t>("spells", m_spells, kMaxSpells, [&](int32_t& id) { d("id", id); });
-          });
+    if (at.version >= 18) {
+      std::vector<cString> names;
+      if (!F::kReading) names = SpellNames();
+      f.template List<int32_t>("spells", names, kMaxSpells,
+                               [&](cString& name) { f.template Text<int32_t>("name", name, kSpellNameForm); });
+      if (F::kReading) TakeSpells(names);
+    }
     if (at.version >= 30) f("alliedWith", m_alliedWith);
     // Victory points were two bytes before version 90.
     if (at.version >= 90)
@@ -135,7 +136,9 @@ public:
   float m_population = 0.0f;
 
 private:
-  void ReadSpells(FieldReader& in);
-  void WriteSpells(FieldWriter& out) const;
+  // Each spell name is stored with its zero, cut to what a reader keeps.
+  static constexpr StoredText kSpellNameForm = {kMaxSpellName, kMaxSpellName - 1, StoredText::kEndAlways, true};
+  std::vector<cString> SpellNames() const;
+  void TakeSpells(const std::vector<cString>& names);
   bool ChangeAlliance(int16_t side, uint8_t value);
 };

@@ -76,8 +76,6 @@ int16_t cScenarioFile::SaveScenario(const char* path) {
   SetScenarioName(path);
   cCompressedFile file;
   if (!path || !file.Open(path, kFileWrite)) return kCannotOpen;
-  // Records of other owners still ask the loader which kind of file they stand in.
-  cScenarioLoader::GetInstance()->m_loadKind = 0;
   const int16_t status = SaveScenarioBody(file, StoredFile::kScenario);
   // The file reaches the disk only as it closes.
   if (!file.Close()) return kStoredWriteFailed;

@@ -8,7 +8,6 @@
 #include "Framework/Base/cString.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/StoredFields.h"
-#include "Game/Scenario/StoredParts.h"
 
 class cFile;
 
@@ -46,7 +45,7 @@ public:
     // An editor loading a file from before sides had chosen colours gives each its slot's colour.
     // An editor loading a file from before sides had chosen colours gives each its slot's colour.
     if (F::kReading && at.version < 25 && cGameMode::Get().IsLoadingEditor()) m_colour = DefaultColour(m_index);
-    if (at.version >= 47) StoredName<kNameField>(f, "name", m_name);
+    if (at.version >= 47) f.template FixedText<kNameField>("name", m_name);
   }
 
   // (index + 1) mod 8, keeping the sign of a negative index as C's remainder does.

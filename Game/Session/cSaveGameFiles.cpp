@@ -97,7 +97,6 @@ bool cSaveGameFiles::Load(const char* path) {
     return false;
   }
   Remember(path);
-  cScenarioLoader::GetInstance()->m_loadKind = 1;
-  if (ORVMain::HasInstance()) ORVMain::GetInstance()->LoadMainGame(path, 0);
+  if (ORVMain::HasInstance()) ORVMain::GetInstance()->LoadMainGame(path, StoredFile::kSavedGame);
   return true;
 }

@@ -258,7 +258,6 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
       if (sound) sound->SetEffectsVolume(volume);
     }
   } quiet;
-  m_loadKind = 0;
   int32_t version = kNoFileVersion;
   m_activateDemonstones = 1;
   // Every reader of the game data during the load reads one parse of it.

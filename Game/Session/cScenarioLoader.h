@@ -88,9 +88,6 @@ public:
   double m_stepSeconds[STEP_COUNT] = {};
 
   cString m_scenarioName;
-  // 1 while a saved game is loaded or written, 0 for a scenario: kept for the records that
-  // still ask for it; the loader passes the kind of file to the records it reads and writes.
-  int16_t m_loadKind = 0;
   // Set at the start of every scenario load; a script may clear it to keep the random
   // demonstones and chests off the map.
   uint8_t m_activateDemonstones = 0;

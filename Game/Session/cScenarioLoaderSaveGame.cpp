@@ -74,7 +74,7 @@ const char* Text(const char* s) { return s ? s : ""; }
 struct ScriptValues {
   bool writing = false;
   bool reading = false;
-  std::vector<uint8_t> bytes;
+  savedgame::ScriptValueBlock block;
   size_t readAt = 0;
   bool overread = false;
   bool overflow = false;
@@ -83,31 +83,27 @@ ScriptValues s_script;
 
 bool PutScriptValue(uint32_t bits) {
   if (!s_script.writing) return false;
-  if (s_script.bytes.size() / 4 >= static_cast<size_t>(savedgame::kMaxScriptValues)) {
+  if (s_script.block.values.size() >= static_cast<size_t>(savedgame::kMaxScriptValues)) {
     if (!s_script.overflow)
       StartupLogLine("ERROR: saved game: the campaign scripts write more than %d values\n",
                      savedgame::kMaxScriptValues);
     s_script.overflow = true;
     return false;
   }
-  unsigned char b[4];
-  put_le32(b, bits);
-  s_script.bytes.insert(s_script.bytes.end(), b, b + 4);
+  s_script.block.values.push_back(bits);
   return true;
 }
 
 uint32_t TakeScriptValue() {
   if (!s_script.reading) return 0;
-  if (s_script.readAt + 4 > s_script.bytes.size()) {
+  if (s_script.readAt >= s_script.block.values.size()) {
     if (!s_script.overread)
       StartupLogLine("ERROR: saved game: the campaign scripts read more values than the %d saved\n",
-                     static_cast<int>(s_script.bytes.size() / 4));
+                     static_cast<int>(s_script.block.values.size()));
     s_script.overread = true;
     return 0;
   }
-  const uint32_t bits = le32(s_script.bytes.data() + s_script.readAt);
-  s_script.readAt += 4;
-  return bits;
+  return s_script.block.values[s_script.readAt++];
 }
 
 // The campaign's scripts of the scenario: every ".lua" of "Assets\Campaign\<scenario file
@@ -195,8 +191,7 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
     if (scripts->IsFunctionDefined("OnLevelSaveGame")) scripts->CallFunction("OnLevelSaveGame");
     s_script.writing = false;
     block("campaign script values");
-    out.I32(static_cast<int32_t>(s_script.bytes.size() / 4));
-    out.Bytes(s_script.bytes.data(), static_cast<int32_t>(s_script.bytes.size()));
+    out.Take(WriteRecord(stream, s_script.block, at));
     s_script = ScriptValues();
   }
 
@@ -314,21 +309,17 @@ int16_t ReadBlock(SavedBlock block, cFile& stream, const StoredContext& at) {
 }
 
 int16_t WriteFile(const char* path, bool campaignGame, std::vector<BlockStart>* blocks) {
-  cScenarioLoader* loader = cScenarioLoader::GetInstance();
   cFile file;
   if (!path || !file.Open(path, kFileWrite)) return -1;
   // The blocks go to memory first: the end mark counts them, and the disk sees one write.
   cMemoryFile rows;
   rows.Open("SavedGame", kFileWrite);
-  loader->m_loadKind = 1;
   if (blocks) blocks->clear();
   int16_t status = WriteRows(rows, campaignGame, blocks);
-  loader->m_loadKind = 0;
+  EndMark mark;
+  mark.bodySize = rows.GetSize();
+  if (status == kStoredOk) status = WriteRecord(rows, mark, SavedGameAt(kVersion));
   std::vector<uint8_t> bytes = Contents(rows);
-  unsigned char mark[kEndMarkSize];
-  put_le32(mark, static_cast<uint32_t>(bytes.size()));
-  std::memcpy(mark + 4, savedgame::kEndTag, 4);
-  bytes.insert(bytes.end(), mark, mark + kEndMarkSize);
   if (status == kStoredOk && bytes.size() > static_cast<size_t>(kMaxFileSize)) status = kStoredWriteFailed;
   if (status == kStoredOk &&
       file.Write(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size()))
@@ -389,12 +380,14 @@ int16_t ReadChecked(const char* path, std::vector<uint8_t>* rows) {
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   const int32_t got = size > 0 ? file.Read(bytes.data(), size) : 0;
+  EndMark mark;
+  const bool marked = got == size && size >= kHeaderSize + kEndMarkSize && file.Seek(size - kEndMarkSize, 0) >= 0 &&
+                      ReadRecord(file, mark, SavedGameAt(kVersion)) == kStoredOk;
   file.Close();
   if (got != size) return RefuseFile(path, kStoredTruncated, "size", got, "the file could not be read whole");
   if (size < kHeaderSize + kEndMarkSize)
     return RefuseFile(path, kNoEndMark, "end mark", size, "the file ends before its end mark");
-  const uint8_t* mark = bytes.data() + size - kEndMarkSize;
-  if (std::memcmp(mark + 4, savedgame::kEndTag, 4) != 0 || le_i32(mark) != size - kEndMarkSize)
+  if (!marked || !mark.Ends(size))
     return RefuseFile(path, kNoEndMark, "end mark", size - kEndMarkSize, "the file is cut short or damaged");
   const int32_t version = le_i32(bytes.data());
   if (version < 0 || version > kVersion)
@@ -473,7 +466,6 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   if (checked != kStoredOk) return end(checked);
   const std::string given = Text(path);
 
-  m_loadKind = 1;
   // Every reader of the game data during the load reads one parse of it.
   cGameDataLoad gameData;
   UnloadAll();
@@ -497,7 +489,6 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
     s_script = ScriptValues();
     UnloadAll();
     cEditorScenarioData::DestroyInstance();
-    m_loadKind = 0;
     return end(status);
   };
 
@@ -555,26 +546,20 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
 
   if (campaignGame) {
     if ((status = cCampaignData::Load(stream, at)) != kStoredOk) return fail(status, "campaign");
-    const int32_t count = in.I32();
-    const int32_t valuesAt = stream.Seek(0, 1);
-    if (!in.Ok() || count < 0 || count > savedgame::kMaxScriptValues || count > (stream.GetSize() - valuesAt) / 4)
-      return fail(in.Ok() ? static_cast<int16_t>(kStoredBadValue) : in.Status(), "campaign script values");
     s_script = ScriptValues();
-    s_script.bytes.resize(static_cast<size_t>(count) * 4);
-    in.Bytes(s_script.bytes.data(), count * 4);
-    if (!in.Ok()) return fail(in.Status(), "campaign script values");
+    if ((status = ReadRecord(stream, s_script.block, at)) != kStoredOk) return fail(status, "campaign script values");
     LoadCampaignScripts(m_scenarioName.GetText());
     s_script.reading = true;
     ScriptingEngine* scripts = ScriptingEngine::GetInstance();
     if (scripts->IsFunctionDefined("OnLevelLoadGame")) scripts->CallFunction("OnLevelLoadGame");
-    if (s_script.readAt < s_script.bytes.size())
+    if (s_script.readAt < s_script.block.values.size())
       StartupLogLine("ERROR: saved game \"%s\": the campaign scripts read %d of their %d values\n", given.c_str(),
-                     static_cast<int>(s_script.readAt / 4), count);
+                     static_cast<int>(s_script.readAt), static_cast<int>(s_script.block.values.size()));
     s_script = ScriptValues();
     cCampaignData::Reload();
   }
 
-  if (cInputHandler* input = cInputHandler::GetCurrent()) {
+  if (cInputHandler* input = cInputHandler::GetCurrent(StoredFile::kSavedGame)) {
     // A camera no view can take is logged and the start camera kept; the block is read all the same.
     if (input->Load(stream, SavedGameAt(version)) == kStoredOk) input->ApplyLoadedCamera();
   } else {
@@ -588,7 +573,6 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   cStatisticsManager::RestartClocks();
   cStatisticsManager::RefreshRaceFlags();
   cGameTimer::GetInstance()->Resync();
-  m_loadKind = 0;
   cVorlCursor::SetDrawnPosition(512 | (384 << 16));
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(false);
   m_loadedFromSave = 1;

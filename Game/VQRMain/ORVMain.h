@@ -12,6 +12,7 @@
 #include "Platform/win32/Win32Types.h"
 
 class cVorlCursor;
+enum class StoredFile : uint8_t;
 
 class ORVMain {
 public:
@@ -79,7 +80,8 @@ public:
   const char* GetPreferredLanguage() const { return ""; }
 
   // Loading and closing a game or the editor, and the framework's start-up and close.
-  int16_t LoadMainGame(const char* path, int32_t unused);
+  // `kind`: a scenario starts a new game, a saved game goes on from where it was saved.
+  int16_t LoadMainGame(const char* path, StoredFile kind);
   int16_t LoadEditor(const char* path);
   void LaunchScenario();
   void RestartScenario();

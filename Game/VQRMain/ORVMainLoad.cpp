@@ -147,7 +147,7 @@ void ORVMain::InitResources() { g_bone_names.init(kLevelBones, BONE_WELL_KNOWN_C
 
 void ORVMain::FreeResources() { g_bone_names.deinit(); }
 
-int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
+int16_t ORVMain::LoadMainGame(const char* path, StoredFile kind) {
   SuspendNetworkWork(true);
   MutedEffects quiet;
   Marker(__LINE__, "Begin LoadMainGame()");
@@ -172,7 +172,7 @@ int16_t ORVMain::LoadMainGame(const char* path, int32_t) {
   m_levelActive = 1;
 
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
-  const bool scenario = loader->m_loadKind != 1;
+  const bool scenario = kind != StoredFile::kSavedGame;
   const int16_t result = scenario ? loader->LoadScenario(path) : loader->LoadGame(path);
   ShowLoadProgress(100, "[DONE]");
   if (result != 0) {
@@ -287,7 +287,7 @@ void ORVMain::LaunchScenario() {
     return;
   }
   cDice::GetInstance()->Seed(static_cast<uint32_t>(transfer->GetSeed()));
-  if (LoadMainGame(transfer->GetLevelPath().c_str(), 0) != 0 || !network) return;
+  if (LoadMainGame(transfer->GetLevelPath().c_str(), StoredFile::kScenario) != 0 || !network) return;
 
   if (box != nullptr)
     box->Show(frontend::Text("[PLEASEWAIT]"), frontend::Text("[WAITINGFOROTHERPLAYERS]"), nullptr, nullptr, nullptr);
@@ -406,8 +406,7 @@ void ORVMain::StartCampaignGame() {
     return;
   }
   cDice::GetInstance()->Seed(static_cast<uint32_t>(transfer->GetSeed()));
-  cScenarioLoader::GetInstance()->m_loadKind = 0;
-  LoadMainGame(path.c_str(), 0);
+  LoadMainGame(path.c_str(), StoredFile::kScenario);
 }
 
 void ORVMain::ActualCloseMainGame(bool keepEditorData) {

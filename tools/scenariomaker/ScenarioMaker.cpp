@@ -33,7 +33,6 @@
 #include "Game/Scenario/StoredFields.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cScenarioFile.h"
-#include "Game/Session/cScenarioLoader.h"
 #include "Game/Scenario/cSide.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Path.h"
@@ -140,7 +139,6 @@ void TearDownLevel() {
 
 void EnterEditor() {
   cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
-  cScenarioLoader::GetInstance()->m_loadKind = 0;
   cActiveObjectManager::GetInstance()->LoadData();
 }
 

@@ -49,23 +49,24 @@ struct NullDisplay {
 
 TEST_F(cInputHandlerTest, TheHandlerFollowsTheApplicationMode) {
   EXPECT_EQ(cInputHandler::GetCurrent(), nullptr) << "no application object";
+  constexpr StoredFile kScenario = StoredFile::kScenario, kSavedGame = StoredFile::kSavedGame;
   const struct {
     int32_t mode;
-    int16_t loadKind;
+    StoredFile loading;
     int which;  // 0 none, 1 editor, 2 game
-  } cases[] = {{ORVMain::MODE_FRONT_END, 0, 0},      {ORVMain::MODE_EDITOR, 0, 1},
-               {ORVMain::MODE_GAME, 0, 2},           {ORVMain::MODE_LOADING_GAME, 1, 2},
-               {ORVMain::MODE_LOADING_GAME, 0, 0},   {ORVMain::MODE_CLOSING_GAME, 0, 0},
-               {ORVMain::MODE_LOADING_EDITOR, 0, 0}, {ORVMain::MODE_CLOSING_EDITOR, 0, 0}};
+  } cases[] = {{ORVMain::MODE_FRONT_END, kScenario, 0},      {ORVMain::MODE_EDITOR, kScenario, 1},
+               {ORVMain::MODE_GAME, kScenario, 2},           {ORVMain::MODE_LOADING_GAME, kSavedGame, 2},
+               {ORVMain::MODE_LOADING_GAME, kScenario, 0},   {ORVMain::MODE_CLOSING_GAME, kScenario, 0},
+               {ORVMain::MODE_LOADING_EDITOR, kScenario, 0}, {ORVMain::MODE_CLOSING_EDITOR, kScenario, 0}};
   for (const auto& c : cases) {
     SetMode(c.mode);
-    cScenarioLoader::GetInstance()->m_loadKind = c.loadKind;
     cInputHandler* expected = c.which == 1   ? static_cast<cInputHandler*>(cEditorInputHandler::GetInstance())
                               : c.which == 2 ? static_cast<cInputHandler*>(cGameInputHandler::GetInstance())
                                              : nullptr;
-    EXPECT_EQ(cInputHandler::GetCurrent(), expected) << c.mode << " " << c.loadKind;
-    // The framework's routers reach the same handler through their hook.
-    EXPECT_EQ(GameInputHandler(), static_cast<cVorlInputHandler*>(expected)) << c.mode;
+    EXPECT_EQ(cInputHandler::GetCurrent(c.loading), expected) << c.mode << " " << static_cast<int>(c.loading);
+    // The framework's routers reach the same handler through their hook, outside a saved
+    // game's load.
+    if (c.loading == kScenario) EXPECT_EQ(GameInputHandler(), static_cast<cVorlInputHandler*>(expected)) << c.mode;
   }
   cInputHandler::DestroyHandlers();
   EXPECT_FALSE(cGameInputHandler::HasInstance());

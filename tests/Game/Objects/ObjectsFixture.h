@@ -62,9 +62,6 @@ protected:
     cUtility::DestroyInstance();
     cVideoSettings::DestroyInstance();
   }
-  // The level loader's load kind, which tells the objects whether their blocks belong to a
-  // saved game.
-  static void SetSavedGame(bool on) { cScenarioLoader::GetInstance()->m_loadKind = on ? 1 : 0; }
   // The main view on a 1024 x 768 screen, looking down at a point from `distance` away; gives the
   // camera's place in the world.
   D3DVECTOR LookAt(float x, float y, float z, float distance = 2000.0f) {

@@ -21,7 +21,6 @@ protected:
     std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
     win32::ClearPathCache();
     Load();
-    SetSavedGame(true);
     for (int i = 0; i < 2; ++i) {
       m_records[i].defIndex = static_cast<int16_t>(i);
       m_records[i].kind = MOD_RESOURCE;

@@ -159,7 +159,6 @@ TEST_F(BuildingActorTest, AStencilMarkOnlyWhenEveryMaterialIsPlain) {
 }
 
 TEST_F(BuildingActorTest, ALoadedBuildingStandsWhereItWasSavedInItsSidesColours) {
-  SetSavedGame(true);
   cBuildingInstance* lair = Table()->CreateLair(kLair, 1, 1);
   ASSERT_NE(lair, nullptr);
   lair->m_heading = 1.5f;

@@ -46,7 +46,6 @@ protected:
   }
   // A building as the saved game writes it.
   static std::vector<unsigned char> StateOf(cMapObjectActiveInstance* b) {
-    SetSavedGame(true);
     cMemoryFile out;
     Empty(out);
     if (b) b->Save(out, SavedGameAt(91));

@@ -633,7 +633,6 @@ TEST_F(BuildingTest, AMissingParentDropsOnlyThatBuilding) {
   ASSERT_TRUE(site && stone);
   site->m_parent = 99;
   site->m_complete = stone->m_complete = 1;
-  SetSavedGame(true);
   cMemoryFile out;
   Empty(out);
   ASSERT_EQ(Table()->Save(out, SavedGameAt(91)), kStoredOk);

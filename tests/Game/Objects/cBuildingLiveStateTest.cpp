@@ -86,8 +86,6 @@ TEST_F(BuildingLiveStateTest, AHalfBuiltBuildingKeepsItsLiveStateAcrossASavedGam
   lair->m_stock.m_amount[cResourceAmounts::GOLD] = 77.0f;
   lair->m_stats.m_life = 12.5f;
   const InstanceId id = lair->m_id, parentId = parent->m_id;
-  // The saved-game writer sets the loader's load kind around the file it writes and reads.
-  SetSavedGame(true);
   const Bytes section = SavedSection();
 
   cActiveObjectInstanceManager::DestroyInstance();

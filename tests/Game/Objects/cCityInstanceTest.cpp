@@ -35,7 +35,6 @@ protected:
     std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
     win32::ClearPathCache();
     Load();
-    SetSavedGame(true);
   }
   void TearDown() override {
     cGameTimer::DestroyInstance();

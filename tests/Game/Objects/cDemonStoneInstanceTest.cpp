@@ -23,7 +23,6 @@ protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
     LoadDemo();
-    SetSavedGame(true);
   }
   void TearDown() override { ObjectsFixture::TearDown(); }
   // An army of that side draining the stone.

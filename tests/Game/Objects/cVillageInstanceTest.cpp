@@ -33,7 +33,6 @@ protected:
     std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
     win32::ClearPathCache();
     Load();
-    SetSavedGame(true);
   }
   void TearDown() override { ObjectsFixture::TearDown(); }
   static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {

@@ -80,7 +80,6 @@ protected:
     ObjectsFixture::SetUp();
     LoadDemo();
     cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
-    cScenarioLoader::GetInstance()->m_loadKind = 0;
     MakeFlatMap();
   }
   void TearDown() override {

@@ -104,7 +104,6 @@ protected:
   void SetUp() override {
     using namespace scenario_doubles;
     RegisterSpells();
-    cScenarioLoader::GetInstance()->m_loadKind = 0;
   }
   void TearDown() override {
     cGameScenarioData::DestroyInstance();

@@ -156,10 +156,106 @@ TEST(StoredFieldsTest, ATextEndsInsideItsFieldAndAListTooLongIsNotWritten) {
   std::memset(s.name, 'x', sizeof s.name);  // no terminator in memory
   const StoredBytes bytes = Written(s, ScenarioAt(6));
   EXPECT_EQ(bytes[1 + 4 + 4 + 7], 0) << "the last byte of a text field";
+  std::memcpy(s.name, "ab\0yyyyy", sizeof s.name);  // something after the terminator
+  const StoredBytes cleared = Written(s, ScenarioAt(6));
+  EXPECT_EQ(StoredBytes(cleared.begin() + 9, cleared.begin() + 17), StoredBytes({'a', 'b', 0, 0, 0, 0, 0, 0}));
 
   s.rally.resize(5);
   int16_t status = kStoredOk;
   BytesWrittenBy([&](cFile& f) { return WriteRecord(f, s, ScenarioAt(6)); }, &status);
+  EXPECT_EQ(status, kStoredBadValue) << "a reader would refuse it";
+}
+
+// A part of another owner that stores itself; its Load says only whether it was read.
+struct Counter {
+  int32_t n = 0;
+  int16_t Save(cFile& stream, const StoredContext&) const {
+    FieldWriter out(stream);
+    out.I32(n);
+    return out.Status();
+  }
+  bool Load(cFile& stream, const StoredContext&) {
+    FieldReader in(stream);
+    n = in.I32();
+    return in.Ok();
+  }
+};
+
+// Texts kept in cStrings, in each form a record stores them, and a part that stores itself.
+struct Texts {
+  cString plain, named, cut, fixed;
+  Counter counter;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    f.template Text<int32_t>("plain", plain, StoredText{8});
+    f.template Text<int16_t>("named", named, StoredText{100, 3, StoredText::kEndAfterText});
+    f.template Text<uint8_t>("cut", cut, StoredText{5, 4, StoredText::kEndAlways, true, 1, true});
+    f.template FixedText<6>("fixed", fixed);
+    f.Part("counter", counter, at);
+  }
+};
+
+Texts FilledTexts(const char* plain, const char* named, const char* cut, const char* fixed) {
+  Texts t;
+  t.plain = plain;
+  t.named = named;
+  t.cut = cut;
+  t.fixed = fixed;
+  t.counter.n = 7;
+  return t;
+}
+
+TEST(StoredFieldsTest, TextsOfStatedLengthAndPartsThatStoreThemselves) {
+  const StoredContext at = ScenarioAt(1);
+  int16_t status = kStoredOk;
+  const Texts full = FilledTexts("abc", "Hello", "toolong", "abcdefgh");
+  const StoredBytes bytes = BytesWrittenBy([&](cFile& f) { return WriteRecord(f, full, at); }, &status);
+  ASSERT_EQ(status, kStoredOk);
+  const StoredBytes expected = {3,   0,   0,   0,   'a', 'b', 'c',            // no terminator
+                                6,   0,   'H', 'e', 'l', 'l', 'o', 0,         // its terminator counted
+                                5,   't', 'o', 'o', 'l', 0,                   // cut to what a reader keeps
+                                'a', 'b', 'c', 'd', 'e', 0,   7,   0, 0, 0};  // the fixed field, the part
+  EXPECT_EQ(bytes, expected);
+
+  Texts back;
+  ASSERT_EQ(ReadFromBytes(bytes, [&](cFile& f) { return ReadRecord(f, back, at); }), kStoredOk);
+  EXPECT_STREQ(back.plain.GetText(), "abc");
+  EXPECT_STREQ(back.named.GetText(), "Hel") << "a reader keeps 3 characters and passes over the rest";
+  EXPECT_STREQ(back.cut.GetText(), "tool");
+  EXPECT_STREQ(back.fixed.GetText(), "abcde");
+  EXPECT_EQ(back.counter.n, 7);
+  EXPECT_TRUE(FieldsRoundTrip(FilledTexts("", "", "", ""), Texts(), at));
+  const std::string dump = DumpRecord(full, at);
+  EXPECT_NE(dump.find("named = \"Hello\"\ncut = \"toolong\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("counter = (its own record)"), std::string::npos) << dump;
+
+  StoredBytes overLimit = bytes, negative = bytes, shortCut = bytes, unterminated = bytes;
+  overLimit[0] = 9;
+  negative[3] = 0xFF;
+  shortCut[15] = 0;        // below the least length the form takes
+  unterminated[20] = 'x';  // kept whole, yet without its zero
+  struct Case {
+    const char* what;
+    StoredBytes bytes;
+    int16_t status;
+  } cases[] = {
+      {"a length over the limit", overLimit, kStoredBadValue},
+      {"a negative length", negative, kStoredBadValue},
+      {"a length under the least", shortCut, kStoredBadValue},
+      {"a text without its zero", unterminated, kStoredBadValue},
+      {"cut inside a text", StoredBytes(bytes.begin(), bytes.begin() + 12), kStoredTruncated},
+      {"cut inside the part", StoredBytes(bytes.begin(), bytes.end() - 2), kStoredTruncated},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Texts live = FilledTexts("live", "", "", "");
+    EXPECT_EQ(ReadFromBytes(c.bytes, [&](cFile& f) { return ReadRecord(f, live, at); }), c.status);
+    EXPECT_STREQ(live.plain.GetText(), "live");
+  }
+
+  const Texts tooLong = FilledTexts("123456789", "", "", "");
+  BytesWrittenBy([&](cFile& f) { return WriteRecord(f, tooLong, at); }, &status);
   EXPECT_EQ(status, kStoredBadValue) << "a reader would refuse it";
 }
 

@@ -170,7 +170,7 @@ TEST_F(TwinFordsTest, LoadsAsAGameWithEverythingItsRecipePlacesAndNoErrorLine) {
       game->GetGameSide(side)->m_race = demon ? cSide::kDemon : cSide::kMortal;
       game->GetGameSide(side)->m_civilisation = demon ? 1 : 0;
     }
-    ASSERT_EQ(orv->LoadMainGame("Scenario\\TwinFords\\TwinFords.qsc", 0), 0);
+    ASSERT_EQ(orv->LoadMainGame("Scenario\\TwinFords\\TwinFords.qsc", StoredFile::kScenario), 0);
     ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
     game = cGameScenarioData::GetInstance();
     for (int16_t side : {0, 1}) {
@@ -254,7 +254,7 @@ TEST_F(TwinFordsTest, TheFirstCameraLooksAtThePlayersStartCity) {
     game->GetGameSide(side)->m_race = side == 0 ? cSide::kMortal : cSide::kDemon;
     game->GetGameSide(side)->m_civilisation = side;
   }
-  ASSERT_EQ(orv->LoadMainGame("Scenario\\TwinFords\\TwinFords.qsc", 0), 0);
+  ASSERT_EQ(orv->LoadMainGame("Scenario\\TwinFords\\TwinFords.qsc", StoredFile::kScenario), 0);
   game = cGameScenarioData::GetInstance();
   ASSERT_EQ(game->m_localSide, 0);
   const auto* city = dynamic_cast<const cBuildingInstance*>(Table()->GetObject(game->GetGameSide(0)->m_startCity));

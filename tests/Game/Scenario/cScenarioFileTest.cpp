@@ -58,13 +58,10 @@ protected:
 
 TEST_F(ScenarioFileTest, AScenarioWrittenAndReadBackGivesItsSectionsInOrder) {
   BuildScenario();
-  // A saved game read before: the scenario writer still writes a scenario body.
-  cScenarioLoader::GetInstance()->m_loadKind = 1;
   cEnvironmentSettings::GetInstance()->m_skyName = "Dusk";
   cFlagInstance* gate = cFlagInstanceManager::GetInstance()->AddFlag();
   gate->m_script = "OnGate";
   ASSERT_EQ(cScenarioFile::SaveScenario("Vale.qsc"), kStoredOk);
-  EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadKind, 0);
   const Bytes first = Body("Vale.qsc");
 
   Unload();

@@ -59,7 +59,7 @@ protected:
     orv = ORVMain::GetInstance();
     cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
     hidden = cVorlCursor::GetHideCount();
-    ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+    ASSERT_EQ(orv->LoadMainGame("Vale.qsc", StoredFile::kScenario), 0);
   }
   void TearDown() override {
     if (cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME ||
@@ -107,8 +107,7 @@ protected:
   }
   int16_t LoadSave(const char* path) {
     orv->ActualCloseMainGame(false);
-    cScenarioLoader::GetInstance()->m_loadKind = 1;
-    return orv->LoadMainGame(path, 0);
+    return orv->LoadMainGame(path, StoredFile::kSavedGame);
   }
 
   ORVMain* orv = nullptr;
@@ -120,7 +119,6 @@ TEST_F(SaveGameTest, AGameRoundTripsAndACampaignGameIsNotSavedWithoutItsCampaign
   cStatisticsManager::AddStat(STAT_MOUSE_CLICKS, 1, -1, -1, -1, 1);
   const Snapshot saved = Take();
   ASSERT_EQ(savedgame::Save("Plain.sav", false), 0);
-  EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadKind, 0);
   // The campaign's own block cannot be written while there is no campaign: no file is left.
   EXPECT_NE(savedgame::Save("Campaign.sav", true), 0);
   EXPECT_FALSE(win32::PathExists("Campaign.sav"));
@@ -133,7 +131,6 @@ TEST_F(SaveGameTest, AGameRoundTripsAndACampaignGameIsNotSavedWithoutItsCampaign
   EXPECT_TRUE(Take() == saved);
   EXPECT_EQ(cStatisticsManager::GetStat(STAT_MOUSE_CLICKS, 1, -1), 1) << "the statistics came back";
   EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadedFromSave, 1);
-  EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadKind, 0);
   EXPECT_STREQ(cScenarioLoader::GetInstance()->m_scenarioName.GetText(), "Vale.qsc");
   EXPECT_EQ(cVorlCursor::GetHideCount(), hidden) << "the cursor is shown as often as it was hidden";
   // Outside a save nothing is written and reads give 0.
@@ -345,7 +342,7 @@ TEST_F(SaveGameTest, ALevelLoadParsesTheGameDataOnce) {
   ASSERT_EQ(cScenarioLoader::GetInstance()->SaveGame("Vale.sav"), 0);
   orv->ActualCloseMainGame(false);
   int32_t before = cGameDataDocument::GetParseCount();
-  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", StoredFile::kScenario), 0);
   EXPECT_EQ(cGameDataDocument::GetParseCount() - before, 1) << "a scenario";
   before = cGameDataDocument::GetParseCount();
   ASSERT_EQ(LoadSave("Vale.sav"), 0);
@@ -471,6 +468,31 @@ TEST(SavedGameBlockTest, TheHeaderRoundTripsWithItsTextsTerminated) {
   std::memset(header.scenarioName, 'n', sizeof header.scenarioName);
   std::snprintf(header.date, sizeof header.date, "%s", "12:00:00 - 01/02/2026");
   EXPECT_TRUE(FieldsRoundTrip(header, savedgame::Header(), SavedGameAt(savedgame::kVersion)));
+}
+
+TEST(SavedGameBlockTest, TheEndMarkRoundTripsAndEndsOnlyTheFileItWasWrittenFor) {
+  savedgame::EndMark mark;
+  mark.bodySize = 4321;
+  EXPECT_TRUE(FieldsRoundTrip(mark, savedgame::EndMark(), SavedGameAt(savedgame::kVersion)));
+  EXPECT_TRUE(mark.Ends(4321 + savedgame::kEndMarkSize));
+  EXPECT_FALSE(mark.Ends(4321 + savedgame::kEndMarkSize + 1)) << "a file grown after it was written";
+  mark.tag[3] = 'X';
+  EXPECT_FALSE(mark.Ends(4321 + savedgame::kEndMarkSize));
+}
+
+TEST(SavedGameBlockTest, TheCampaignScriptValuesRoundTripAndACountOverTheLimitIsRefused) {
+  const StoredContext at = SavedGameAt(savedgame::kRecordVersion);
+  savedgame::ScriptValueBlock values;
+  values.values = {0u, 7u, 0xFFFFFFFFu};
+  EXPECT_TRUE(FieldsRoundTrip(values, savedgame::ScriptValueBlock(), at));
+  int16_t status = kStoredOk;
+  const StoredBytes bytes = BytesWrittenBy([&](cFile& f) { return WriteRecord(f, values, at); }, &status);
+  EXPECT_EQ(bytes, StoredBytes({3, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+  StoredBytes tooMany = bytes;
+  put_le32(tooMany.data(), savedgame::kMaxScriptValues + 1);
+  savedgame::ScriptValueBlock kept = values;
+  EXPECT_EQ(ReadFromBytes(tooMany, [&](cFile& f) { return ReadRecord(f, kept, at); }), kStoredBadValue);
+  EXPECT_EQ(kept.values.size(), 3u);
 }
 
 TEST(SavedGameBlockTest, EmptyFormsRoundTripAndAFilledBlockFollowsItsOwner) {

@@ -41,7 +41,6 @@ constexpr int16_t kMapCells = 32;
 // sector's ground has at least one textured layer.
 bool WriteGroundScenario(const char* path) {
   cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
-  cScenarioLoader::GetInstance()->m_loadKind = 0;
   cActiveObjectManager::GetInstance()->LoadData();
   cMapSystem* map = cMapSystem::GetInstance();
   bool ok = map->Initialize(kMapCells, kMapCells);
@@ -192,7 +191,7 @@ protected:
 };
 
 TEST_F(LevelLoadResolutionTest, AResolutionChangeInAGameKeepsTheLevelAndItsTextures) {
-  ASSERT_EQ(orv->LoadMainGame("Ground.qsc", 0), 0);
+  ASSERT_EQ(orv->LoadMainGame("Ground.qsc", StoredFile::kScenario), 0);
   ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   const int buildings = CountBuildings();
   ASSERT_GT(buildings, 0);

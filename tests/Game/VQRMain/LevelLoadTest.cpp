@@ -117,7 +117,7 @@ protected:
 };
 
 TEST_F(LevelLoadTest, AScenarioLoadsIntoAPlayableGame) {
-  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", StoredFile::kScenario), 0);
   EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
   EXPECT_EQ(orv->m_levelActive, 1);
   EXPECT_TRUE(cMapSystem::GetInstance()->m_initialised);
@@ -135,7 +135,7 @@ TEST_F(LevelLoadTest, AScenarioLoadsIntoAPlayableGame) {
 }
 
 TEST_F(LevelLoadTest, TheLoadedLevelRunsMainLoopFramesInGameMode) {
-  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+  ASSERT_EQ(orv->LoadMainGame("Vale.qsc", StoredFile::kScenario), 0);
   const int buildings = CountObjects(KIND_BUILDING);
   cGameTimer::SetClock(&SteppingClock);
   cGameTimer::GetInstance()->Resync();
@@ -198,7 +198,7 @@ TEST_F(LevelLoadTest, MissingOrDamagedFilesGiveTheErrorAndLeaveNoLevel) {
   }
   win32::ClearPathCache();
   for (const char* path : {"Nowhere.qsc", "Cut.qsc", "Junk.qsc", "Short.qsc"}) {
-    EXPECT_NE(orv->LoadMainGame(path, 0), 0) << path;
+    EXPECT_NE(orv->LoadMainGame(path, StoredFile::kScenario), 0) << path;
     ExpectNoLevel(path);
   }
   // The editor too, and by a name that would leave the scenario folders.
@@ -225,7 +225,7 @@ TEST_F(LevelLoadTest, NetworkWorkWaitsWhileALevelLoads) {
   cGameTimer::SetClock(&NoteSuspendedClock);
   for (const char* path : {"Vale.qsc", "Nowhere.qsc"}) {
     s_suspendedInLoad = false;
-    orv->LoadMainGame(path, 0);
+    orv->LoadMainGame(path, StoredFile::kScenario);
     EXPECT_TRUE(s_suspendedInLoad) << path;
     EXPECT_FALSE(cDirectPlayPeer::GetInstance()->IsNetworkWorkSuspended()) << path;
     if (cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
@@ -242,7 +242,7 @@ TEST_F(LevelLoadTest, ClosingLeavesTheSessionOnlyForANetworkGame) {
     local.protocol = 2;
     ASSERT_EQ(session->Initialize(&local, true), 0);
     ASSERT_TRUE(session->Host("Single", 1));
-    ASSERT_EQ(orv->LoadMainGame("Vale.qsc", 0), 0);
+    ASSERT_EQ(orv->LoadMainGame("Vale.qsc", StoredFile::kScenario), 0);
     cGameMode::SetRole(network ? cGameMode::ROLE_HOST : cGameMode::ROLE_SINGLE);
     orv->ActualCloseMainGame(false);
     EXPECT_FALSE(cGameMode::Get().IsMultiplayer());

@@ -380,7 +380,7 @@ TEST_F(MainLoopTest, SkirmishAndEditorLoadsFailWithABoxAndTheMenuStaysUsable) {
   EXPECT_EQ(sleeps, std::vector<DWORD>{0}) << "the front end's frames run again";
 
   // A load asked for directly reports its failure too.
-  EXPECT_EQ(orv->LoadMainGame("Scenario\\Nowhere.qsc", 0), -1);
+  EXPECT_EQ(orv->LoadMainGame("Scenario\\Nowhere.qsc", StoredFile::kScenario), -1);
   EXPECT_EQ(orv->LoadEditor("Nowhere"), -1);
   EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_FRONT_END);
 }
