@@ -40,3 +40,7 @@ void cMapListeners::ShadowsChanged(GridPos low, GridPos high) {
 void cMapListeners::SkyChanged() {
   for (cMapListener* listener : List()) listener->SkyChanged();
 }
+
+void cMapListeners::LoadProgress(int16_t percent, const char* tag) {
+  for (cMapListener* listener : List()) listener->LoadProgress(percent, tag);
+}

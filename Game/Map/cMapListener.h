@@ -4,6 +4,7 @@
 // place (the game's static objects) and takes off when it ends.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "Game/Map/GridPos.h"
@@ -23,6 +24,9 @@ public:
   virtual void ShadowsChanged(GridPos /*low*/, GridPos /*high*/) {}
   // The map's environment names another sky: the scene's sky is built anew.
   virtual void SkyChanged() {}
+  // Loading the map's section has reached a step (percent of the whole level, the text's tag):
+  // the loading screen shows it.
+  virtual void LoadProgress(int16_t /*percent*/, const char* /*tag*/) {}
 };
 
 // The list is fixed once the application has started, so calling it allocates nothing.
@@ -37,6 +41,7 @@ public:
   static void TerrainRedrawn(GridPos low, GridPos high);
   static void ShadowsChanged(GridPos low, GridPos high);
   static void SkyChanged();
+  static void LoadProgress(int16_t percent, const char* tag);
 
 private:
   static std::vector<cMapListener*>& List();

@@ -21,9 +21,11 @@
 #include "Game/Map/StratMapListener.h"
 #include "Game/Map/cMapListener.h"
 #include "Game/VQRMain/LevelSceneMapListener.h"
+#include "Game/VQRMain/SessionListener.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cSessionListener.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Session/cGameScenarioData.h"
 #include "Game/Map/cMapSystem.h"
@@ -162,6 +164,8 @@ cGameGlobals::cGameGlobals()
   cMapListeners::Add(DynGrassMapListener());
   cMapListeners::Add(StratMapListener());
   cMapListeners::Add(LevelSceneMapListener());
+  // The network session tells the application of the host leaving and of its own end.
+  cSessionListeners::Add(ApplicationSessionListener());
 }
 
 cGameGlobals::~cGameGlobals() {
@@ -171,6 +175,7 @@ cGameGlobals::~cGameGlobals() {
   actor_game_hooks = ActorGameHooks();
   g_VorlGameHooks = VorlGameHooks();
   g_VorlHudHooks = VorlHudHooks();
+  cSessionListeners::Remove(ApplicationSessionListener());
   cMapListeners::Remove(LevelSceneMapListener());
   cMapListeners::Remove(StratMapListener());
   cMapListeners::Remove(DynGrassMapListener());
