@@ -1,14 +1,15 @@
 // The selection's drag box, as the input handlers see it.
 #include "Game/Input/cSelectionManager.h"
 
+#include "Game/Objects/cListManager.h"
+
 // Not built yet: the drag box; none is ever drawn.
 bool cSelectionManager::IsDragSelecting() { return false; }
 // Not built yet: the drag box.
 void cSelectionManager::SetDragStart(int16_t, int16_t) {}
 
-// Until a script can set the lock, the player may always change the selection.
-// Not built yet: the scripts' lock on the selection
-bool cSelectionManager::AllowsChanges() { return true; }
+// The lock is the selection's, which the instance lists keep.
+bool cSelectionManager::AllowsChanges() { return cListManager::AllowsSelectionChanges(); }
 
 // Not built yet: the selection's rings and move flag; there is nothing to draw them with.
 void cSelectionManager::StartLevel() {}

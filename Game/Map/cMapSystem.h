@@ -115,9 +115,8 @@ public:
   // The graphics options changed what the terrain's mesh is built for (its bump quality): every
   // sector is rebuilt at the map's next frame step, once, whatever the number of requests.
   void RequestSectorRebuild() { m_rebuildAllSectors = 1; }
-  // The per-frame step and the overlay pass after the 3D scene.
+  // The per-frame step.
   void Update();
-  static void RenderOverlays();
   // The water waves' frame step.
   void UpdateWater();
 

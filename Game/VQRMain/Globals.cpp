@@ -141,7 +141,7 @@ cGameGlobals::cGameGlobals()
   hdr_game_hooks.run_mode = &RunMode;
   hdr_game_hooks.render_missiles = &cMissileManager::Render;
   hdr_game_hooks.render_particles = &cParticleRenderer::Render;
-  hdr_game_hooks.render_overlays = &cMapSystem::RenderOverlays;
+  hdr_game_hooks.render_overlays = &RenderMapOverlays;
   reflection_setting_hook = &ReflectionSetting;
   actor_game_hooks.cell_hidden = &CellHidden;
   actor_game_hooks.remove_actor_particle_systems = &ParticleSystemManager::OnActorDeinit;

@@ -53,6 +53,7 @@
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
 #include "Game/Input/cSelectionManager.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Multiplayer/cMultiplayerEnumGames.h"
 #include "Game/Multiplayer/cMultiplayerGameName.h"
@@ -111,6 +112,13 @@ cVorlCursor* GameCursor(int index) {
   cGameGlobals* globals = cGameGlobals::Get();
   if (!globals || index < 0 || index >= cGameGlobals::CURSOR_COUNT) return nullptr;
   return &globals->m_cursors[index];
+}
+
+void RenderMapOverlays() {
+  if (cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->Draw();
+  cSelectionManager::DrawOverlays();
+  cSelectionManager::DrawOccludedOutlines();
+  cSelectionManager::DrawDragBox();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -655,7 +663,7 @@ void ORVMain::DrawFrame(uint32_t now) {
   if (cGameMode::Get().IsRunningEditor() || cGameMode::Get().IsRunningGame()) {
     cMissileManager::Render();
     cParticleRenderer::Render(now);
-    cMapSystem::RenderOverlays();
+    RenderMapOverlays();
     PathFinder::DrawDebug();
   }
   if (cVideoSettings::GetInstance()->GetSceneglow()) screen_glow.run(cGameMode::Get().GetRunMode());

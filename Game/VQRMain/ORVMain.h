@@ -144,3 +144,6 @@ extern bool g_deferPresent;
 
 // The cursor of the table (0..24); null while the program's globals do not exist.
 cVorlCursor* GameCursor(int index);
+
+// The overlay pass after the level's 3D scene: the objects' own drawing, then the selection's.
+void RenderMapOverlays();
