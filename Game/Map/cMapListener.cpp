@@ -44,3 +44,7 @@ void cMapListeners::SkyChanged() {
 void cMapListeners::LoadProgress(int16_t percent, const char* tag) {
   for (cMapListener* listener : List()) listener->LoadProgress(percent, tag);
 }
+
+void cMapListeners::ImportRefused(const char* file) {
+  for (cMapListener* listener : List()) listener->ImportRefused(file);
+}

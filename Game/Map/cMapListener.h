@@ -1,7 +1,8 @@
 // What the drawing beside the map hears of it: the grass grows on the map's cells, the strategic
-// map pictures their terrain and the level's scene builds the environment's sky. The map owns the
-// list and calls it; it names none of its listeners, which the application registers in one
-// place (the game's static objects) and takes off when it ends.
+// map pictures their terrain, the level's scene builds the environment's sky and the editor
+// tells of a picture it could not import. The map owns the list and calls it; it names none of
+// its listeners, which the application registers in one place (the game's static objects) and
+// takes off when it ends.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,8 @@ public:
   // Loading the map's section has reached a step (percent of the whole level, the text's tag):
   // the loading screen shows it.
   virtual void LoadProgress(int16_t /*percent*/, const char* /*tag*/) {}
+  // A picture the editor asked to import could not be read: the user is told which.
+  virtual void ImportRefused(const char* /*file*/) {}
 };
 
 // The list is fixed once the application has started, so calling it allocates nothing.
@@ -42,6 +45,7 @@ public:
   static void ShadowsChanged(GridPos low, GridPos high);
   static void SkyChanged();
   static void LoadProgress(int16_t percent, const char* tag);
+  static void ImportRefused(const char* file);
 
 private:
   static std::vector<cMapListener*>& List();
