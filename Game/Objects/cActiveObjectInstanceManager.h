@@ -101,7 +101,7 @@ public:
   void DeleteAllArmies();
   void UpdateVisibilityAll();
 
-  int16_t GetArmyCount(int16_t side);
+  int16_t GetArmyCount(int16_t side) override;
   int16_t GetLiveArmyCount(int16_t side);
   int16_t GetUpkeepTotal(int16_t side);
   int16_t GetArmyCountWithQueued(int16_t side);
