@@ -48,3 +48,7 @@ void cMapListeners::LoadProgress(int16_t percent, const char* tag) {
 void cMapListeners::ImportRefused(const char* file) {
   for (cMapListener* listener : List()) listener->ImportRefused(file);
 }
+
+void cMapListeners::PreviewWanted(uint32_t* pixels, int32_t size) {
+  for (cMapListener* listener : List()) listener->PreviewWanted(pixels, size);
+}
