@@ -12,6 +12,7 @@
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/Scenario/VersionText.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/FrontEnd/cCampaignMenu.h"

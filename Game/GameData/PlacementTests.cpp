@@ -7,14 +7,10 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
-#include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cMapBlocker.h"
 
 namespace {
-
-// A flying army hovers above the ground and leaves the cell to whatever is built under it.
-bool BlockedByArmy(const cMapGrid* cell) { return cell->m_army && !cell->m_army->HasFlag(UF_FLYER); }
 
 // The whole square must lie inside the map, the outermost row and column excluded.
 bool InsideBorders(const cMapSystem* map, int16_t x, int16_t y, int32_t r) {
@@ -44,7 +40,7 @@ bool cBuilding::canPlaceBuilding(int16_t x, int16_t y, float scale, float angle,
       if (!cell || cell->IsUnderWater()) return false;
       if (cell->m_building || cell->m_zoneBuilding || cell->m_chest) return false;
       if (footprint.IsBlocked(GridPos(static_cast<int16_t>(dx), static_cast<int16_t>(dy)))) {
-        if (BlockedByArmy(cell) || cell->IsBlocked()) return false;
+        if (cell->HasGroundArmy() || cell->IsBlocked()) return false;
         if (noFeatures && cell->m_featureCount > 0) return false;
       }
       if (cell->m_height > maxHeight) maxHeight = cell->m_height;
@@ -66,7 +62,7 @@ bool cChest::CanPlace(int16_t x, int16_t y, int32_t, int32_t) const {
       const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(i), static_cast<int16_t>(j));
       if (!cell || cell->IsUnderWater()) return false;
       if (cell->m_chest || cell->m_building || cell->m_zoneBuilding) return false;
-      if (BlockedByArmy(cell) || cell->IsBlocked() || cell->m_featureCount > 0) return false;
+      if (cell->HasGroundArmy() || cell->IsBlocked() || cell->m_featureCount > 0) return false;
     }
   }
   return true;

@@ -22,9 +22,9 @@
 #include "Game/GameData/cTechManager.h"
 #include "Game/GameData/cVillage.h"
 #include "Game/Rules/SpellManager.h"
-#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/GameData/PortraitTextures.h"
+#include "Game/GameData/ParticleScriptIds.h"
 #include "Game/VQRMain/GameDataPath.h"
 
 using namespace gamedata;
@@ -379,7 +379,7 @@ void cActiveObjectManager::ReadType(cXMLFile& xml, XmlElement* element, Kind kin
       effect.offsetX = Int(xml, particle, "xoffset", 0);
       effect.offsetY = Int(xml, particle, "yoffset", 0);
       effect.offsetZ = Int(xml, particle, "zoffset", 0);
-      effect.particle = ParticleSystemManager::LookupParticleSystemId(TextOf(effect.effect));
+      effect.particle = cParticleScriptIds::Lookup(TextOf(effect.effect));
     }
     AddType(new cChest(id, stats, base, portrait, requirements, effect), kind);
     return;

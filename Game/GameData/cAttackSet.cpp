@@ -9,7 +9,7 @@
 #include "Game/Rules/cMissileManager.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cActiveObjectManager.h"
-#include "Game/Rules/ParticleSystemManager.h"
+#include "Game/GameData/ParticleScriptIds.h"
 
 using namespace gamedata;
 
@@ -55,7 +55,7 @@ void ReadAttachment(cXMLFile& xml, XmlElement* element, const char* name, int32_
 
 int16_t Particle(cXMLFile& xml, XmlElement* element, const char* name) {
   const char* script = Text(xml, element, name);
-  return script ? static_cast<int16_t>(ParticleSystemManager::LookupParticleSystemId(script)) : int16_t(-1);
+  return script ? static_cast<int16_t>(cParticleScriptIds::Lookup(script)) : int16_t(-1);
 }
 
 }  // namespace

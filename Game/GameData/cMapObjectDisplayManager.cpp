@@ -6,11 +6,11 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cGameDataDocument.h"
+#include "Game/GameData/ParticleScriptIds.h"
 #include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureDisplay.h"
 #include "Game/Objects/cFlagDisplay.h"
-#include "Game/Rules/ParticleSystemManager.h"
 #include "Game/VQRMain/GameDataPath.h"
 
 using namespace gamedata;
@@ -40,7 +40,7 @@ DisplayParticle ReadParticle(cXMLFile& xml, XmlElement* element) {
   particle.xOffset = Int(xml, element, "xoffset", 0);
   particle.yOffset = Int(xml, element, "yoffset", 0);
   particle.zOffset = Int(xml, element, "zoffset", 0);
-  particle.particleId = ParticleSystemManager::LookupParticleSystemId(TextOf(particle.name));
+  particle.particleId = cParticleScriptIds::Lookup(TextOf(particle.name));
   return particle;
 }
 
@@ -247,7 +247,7 @@ void cMapObjectDisplayManager::ReadArmyDisplay(cXMLFile& xml, XmlElement* elemen
         dust.yOffset = Number(xml, child, "y_offset", 0);
         dust.zOffset = Number(xml, child, "z_offset", 0);
         const char* particle = Text(xml, child, "particle");
-        dust.particleId = particle ? ParticleSystemManager::LookupParticleSystemId(particle) : -1;
+        dust.particleId = particle ? cParticleScriptIds::Lookup(particle) : -1;
       }
     } else if (NameIs(child, "SpellEffectParticle")) {
       SpellEffectParticle spell;

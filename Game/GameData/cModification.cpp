@@ -6,8 +6,8 @@
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cMapObjectActive.h"
+#include "Game/GameData/cLiveObjects.h"
 #include "Game/GameData/cTechManager.h"
-#include "Game/Objects/cActiveObjectInstanceManager.h"
 
 using gamedata::TextOf;
 
@@ -56,11 +56,13 @@ void cModification::RegisterWithOwners() {
 }
 
 bool cModification::IsTarget(int32_t instanceId) const {
-  const cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(instanceId);
-  if (!object) return false;
-  if (!m_callback.IsEmpty()) return ScriptSays(m_callback, object->m_typeId);
-  if (m_selectionTypeCount > 0 && !Contains(m_selectionTypes, object->m_typeId)) return false;
-  const uint32_t flags = object->m_type ? object->m_type->m_stats.m_flags : 0;
+  const cLiveObjects* objects = cLiveObjects::Get();
+  int16_t typeId = -1;
+  const cMapObjectActive* type = nullptr;
+  if (!objects || !objects->GetObjectType(instanceId, &typeId, &type)) return false;
+  if (!m_callback.IsEmpty()) return ScriptSays(m_callback, typeId);
+  if (m_selectionTypeCount > 0 && !Contains(m_selectionTypes, typeId)) return false;
+  const uint32_t flags = type ? type->m_stats.m_flags : 0;
   return (flags & m_selectionFlags) == m_selectionFlags;
 }
 

@@ -8,12 +8,12 @@
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/cGameDataDocument.h"
-#include "Game/HudCommand/cProductionInfo.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cCostListener.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
@@ -332,7 +332,7 @@ LiveModification* cModificationManager::AddLiveModification(int16_t defIndex, in
   Apply(record, true);
   if (kind == MOD_COST) {
     const bool local = side == cGameMode::Get().GetLocalSide();
-    if (scope == MOD_SCOPE_ALL || local) RefreshProductionInfoCosts();
+    if (scope == MOD_SCOPE_ALL || local) cCostListener::NotifyCostsChanged();
   }
   return record.get();
 }

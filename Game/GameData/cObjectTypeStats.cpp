@@ -8,7 +8,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/GameData/cActiveObjectManager.h"
-#include "Game/Rules/ParticleSystemManager.h"
+#include "Game/GameData/ParticleScriptIds.h"
 
 const char* const kMissingFlagsFile = "missingFlags.txt";
 
@@ -78,7 +78,7 @@ void ReadStats(cXMLFile& xml, XmlElement* element, cObjectTypeStats& out, const 
 
   if (const char* blood = xml.GetAttribute(element, "blood_type")) {
     out.m_bloodType.Assign(blood);
-    out.m_bloodParticle = ParticleSystemManager::LookupParticleSystemId(blood);
+    out.m_bloodParticle = cParticleScriptIds::Lookup(blood);
     if (out.m_bloodParticle >= 0) out.m_bloodType.Assign("blood");
   } else {
     out.m_bloodType.Assign("blood");

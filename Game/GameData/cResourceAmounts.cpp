@@ -1,10 +1,10 @@
 #include "Game/GameData/cResourceAmounts.h"
+#include "Game/GameData/cLiveObjects.h"
 
 #include <cmath>
 
 #include "Game/AI/SideManager.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
 namespace {
@@ -170,7 +170,8 @@ cResourceAmounts::Payer cResourceAmounts::GetPayer() const {
 }
 
 bool cResourceAmounts::HasSoulRoom(float soulsCost) const {
-  const int64_t armies = cActiveObjectInstanceManager::GetInstance()->GetArmyCount(m_owner);
+  cLiveObjects* objects = cLiveObjects::Get();
+  const int64_t armies = objects ? objects->GetArmyCount(m_owner) : 0;
   return armies + TruncateToInt(soulsCost) <= SideManager::GetMaxSouls(m_owner);
 }
 

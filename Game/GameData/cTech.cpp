@@ -4,35 +4,23 @@
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/GameData/cTechManager.h"
-#include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cBuildingInstance.h"
+#include "Game/GameData/cLiveObjects.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 
 namespace {
 
-cBuildingInstance* BuildingById(int32_t id) {
-  if (id == -1) return nullptr;
-  return dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(id));
-}
-
-// The entry of the tech in the building, made when it has none.
-LocalTech* EntryOf(cBuildingInstance* building, int16_t techId) {
-  if (LocalTech* entry = building->GetLocalTechEntry(techId)) return entry;
-  LocalTech tech;
-  tech.techId = techId;
-  building->m_localTechs.push_back(tech);
-  return &building->m_localTechs.back();
-}
+bool IsBuilding(cLiveObjects* objects, int32_t id) { return objects && objects->HasBuilding(id); }
 
 }  // namespace
 
 void cTech::Complete(int16_t side, int32_t buildingId, bool restoring) {
   if (side < 0 || side >= kSides) return;
-  cBuildingInstance* building = BuildingById(buildingId);
+  cLiveObjects* objects = cLiveObjects::Get();
+  const bool building = IsBuilding(objects, buildingId);
   if (m_localTech) {
     if (!building) return;
-    if (!building->HasLocalTech(m_id)) EntryOf(building, m_id);
+    objects->AddLocalTech(buildingId, m_id, nullptr);
   }
   cGameSide* sideRecord =
       cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
@@ -53,19 +41,18 @@ void cTech::Complete(int16_t side, int32_t buildingId, bool restoring) {
       if (!def) continue;
       if (m_localTech) {
         // The building may have gone while the modifications of the group came off.
-        cBuildingInstance* at = BuildingById(buildingId);
-        if (!at) break;
+        if (!IsBuilding(objects, buildingId)) break;
         LiveModification* record = manager->AddLiveModification(index, kind, buildingId, MOD_TARGET_OBJECT, side);
-        if (record) EntryOf(at, m_id)->mods.push_back(record);
+        if (record) objects->AddLocalTech(buildingId, m_id, record);
       } else if (!def->m_local) {
         LiveModification* record = manager->AddLiveModification(index, kind, m_id, MOD_TARGET_OBJECT, side);
         if (record) {
           m_sideModifications[side].push_back(record);
           m_sideModificationCount[side] = static_cast<int16_t>(m_sideModifications[side].size());
         }
-      } else if (cBuildingInstance* at = BuildingById(buildingId)) {
+      } else if (IsBuilding(objects, buildingId)) {
         LiveModification* record = manager->AddLiveModification(index, kind, buildingId, MOD_TARGET_OBJECT, side);
-        if (record) EntryOf(at, m_id)->mods.push_back(record);
+        if (record) objects->AddLocalTech(buildingId, m_id, record);
       }
     }
   if (restoring) return;

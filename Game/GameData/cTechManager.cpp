@@ -6,13 +6,12 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/StreamFields.h"
-#include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cBuildingInstance.h"
 #include "Game/VQRMain/GameDataPath.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/GameData/PortraitTextures.h"
+#include "Game/GameData/cLiveObjects.h"
 
 namespace {
 
@@ -138,8 +137,7 @@ cTech* cTechManager::GetTechById(int32_t id) const {
 
 void cTechManager::RemoveGroupModifications(int16_t side, int16_t group, int32_t building) {
   if (building != -1)
-    if (auto* b = dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(building)))
-      b->RemoveLocalTechGroup(group);
+    if (cLiveObjects* objects = cLiveObjects::Get()) objects->RemoveLocalTechGroup(building, group);
   for (const auto& tech : m_techs)
     if (tech->m_group == group) tech->RemoveSideModifications(side);
 }

@@ -353,6 +353,7 @@ void cInputHandler::UpdateFrame() {
   cPopupHelp::Update(clock);
   cFloatingManager::GetInstance()->Update(clock);
   if (cMapSystem::HasInstance()) cMapSystem::GetInstance()->Update();
+  cSelectionManager::Update();
   const int32_t gameTime = cGameTimer::GetInstance()->m_total;
   cParticleRenderer::Update(gameTime);
   cActiveObjectInstanceManager::GetInstance()->Update(gameTime, static_cast<int32_t>(clock));

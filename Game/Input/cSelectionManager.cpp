@@ -1,19 +1,15 @@
 // The player's selection as the input handlers see it: the drag box, and emptying it.
 #include "Game/Input/cSelectionManager.h"
 
-#include "Game/Map/cMapSystem.h"
-#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Objects/cMapObjectActiveInstance.h"
 
 // Not built yet: the drag box; none is ever drawn.
 bool cSelectionManager::IsDragSelecting() { return false; }
 // Not built yet: the drag box.
 void cSelectionManager::SetDragStart(int16_t, int16_t) {}
 
-// Until a script can set the lock, the player may always change the selection.
-// Not built yet: the scripts' lock on the selection
-bool cSelectionManager::AllowsChanges() { return true; }
+// The lock is the selection's, which the instance lists keep.
+bool cSelectionManager::AllowsChanges() { return cListManager::AllowsSelectionChanges(); }
 
 // Not built yet: the selection's rings and move flag; there is nothing to draw them with.
 void cSelectionManager::StartLevel() {}
@@ -30,18 +26,7 @@ void cSelectionManager::DrawOccludedOutlines() {}
 // Not built yet: the drag box.
 void cSelectionManager::DrawDragBox() {}
 
-// The selection lives in the instance lists and the map's selected building; this is all of it
-// there is to clear until the selection manager keeps move points of its own, which it will
-// clear here as well.
-void cSelectionManager::ClearSelection() {
-  if (!AllowsChanges()) return;
-  cListManager::GetInstance()->DeselectAll();
-  if (!cMapSystem::HasInstance()) return;
-  cMapSystem* map = cMapSystem::GetInstance();
-  if (map->m_selectedBuilding == -1) return;
-  if (cActiveObjectInstanceManager::HasInstance())
-    if (cMapObjectActiveInstance* building =
-            cActiveObjectInstanceManager::GetInstance()->GetObject(map->m_selectedBuilding))
-      building->Deselect();
-  map->m_selectedBuilding = -1;
-}
+// The selection lives in the instance lists and the map's selected building, which the lists
+// clear; until the selection manager keeps move points of its own, which it will clear here as
+// well, that is all there is.
+void cSelectionManager::ClearSelection() { cListManager::GetInstance()->ClearSelection(); }

@@ -257,3 +257,5 @@ int16_t cMapGrid::LoadTerrainAndHeight(cFile& stream, const StoredContext& at) {
   if (at.version >= cMapGridRecord::kFlagByteVersion) SetBlocked(m_flags, record.blocked);
   return kStoredOk;
 }
+
+bool cMapGrid::HasGroundArmy() const { return m_army && !m_army->HasFlag(UF_FLYER); }

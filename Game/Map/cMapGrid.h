@@ -55,6 +55,9 @@ public:
   bool IsFree() const;
   bool IsUnderWater() const;
   bool IsBlocked() const { return (m_flags & FLAG_BLOCKED) != 0; }
+  // An army stands on the cell and does not fly: a flying army hovers above the ground and
+  // leaves the cell to whatever is built under it.
+  bool HasGroundArmy() const;
 
   // The occupancy operations give the cell's sector index, or -1 when refused.
   int16_t LinkToSector(cMapObjectInstance* object);

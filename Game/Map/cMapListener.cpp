@@ -40,3 +40,15 @@ void cMapListeners::ShadowsChanged(GridPos low, GridPos high) {
 void cMapListeners::SkyChanged() {
   for (cMapListener* listener : List()) listener->SkyChanged();
 }
+
+void cMapListeners::LoadProgress(int16_t percent, const char* tag) {
+  for (cMapListener* listener : List()) listener->LoadProgress(percent, tag);
+}
+
+void cMapListeners::ImportRefused(const char* file) {
+  for (cMapListener* listener : List()) listener->ImportRefused(file);
+}
+
+void cMapListeners::PreviewWanted(uint32_t* pixels, int32_t size) {
+  for (cMapListener* listener : List()) listener->PreviewWanted(pixels, size);
+}

@@ -1,9 +1,11 @@
 // What the drawing beside the map hears of it: the grass grows on the map's cells, the strategic
-// map pictures their terrain and the level's scene builds the environment's sky. The map owns the
-// list and calls it; it names none of its listeners, which the application registers in one
-// place (the game's static objects) and takes off when it ends.
+// map pictures their terrain (and a saved scenario's preview), the level's scene builds the
+// environment's sky and the editor tells of a picture it could not import. The map owns the list and calls it; it names
+// none of its listeners, which the application registers in one place (the game's static objects) and takes off when it
+// ends.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "Game/Map/GridPos.h"
@@ -23,6 +25,13 @@ public:
   virtual void ShadowsChanged(GridPos /*low*/, GridPos /*high*/) {}
   // The map's environment names another sky: the scene's sky is built anew.
   virtual void SkyChanged() {}
+  // Loading the map's section has reached a step (percent of the whole level, the text's tag):
+  // the loading screen shows it.
+  virtual void LoadProgress(int16_t /*percent*/, const char* /*tag*/) {}
+  // A picture the editor asked to import could not be read: the user is told which.
+  virtual void ImportRefused(const char* /*file*/) {}
+  // A scenario is being saved: its preview (size x size pixels) pictures the map as it stands.
+  virtual void PreviewWanted(uint32_t* /*pixels*/, int32_t /*size*/) {}
 };
 
 // The list is fixed once the application has started, so calling it allocates nothing.
@@ -37,6 +46,9 @@ public:
   static void TerrainRedrawn(GridPos low, GridPos high);
   static void ShadowsChanged(GridPos low, GridPos high);
   static void SkyChanged();
+  static void LoadProgress(int16_t percent, const char* tag);
+  static void ImportRefused(const char* file);
+  static void PreviewWanted(uint32_t* pixels, int32_t size);
 
 private:
   static std::vector<cMapListener*>& List();

@@ -5,7 +5,6 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Game/Map/cMapListener.h"
-#include "Game/Input/cSelectionManager.h"
 #include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Map/WaveField.h"
 #include "Game/Map/cTerrainSystem.h"
@@ -178,14 +177,6 @@ void cMapSystem::Update() {
       if (m_sectors[i]) m_sectors[i]->Reinitialize();
   }
   RefreshEditorSectors(false);
-  cSelectionManager::Update();
   cMissileInstanceManager::Update(gameTime);
   cMapListeners::MapStepped();
-}
-
-void cMapSystem::RenderOverlays() {
-  cActiveObjectInstanceManager::GetInstance()->Draw();
-  cSelectionManager::DrawOverlays();
-  cSelectionManager::DrawOccludedOutlines();
-  cSelectionManager::DrawDragBox();
 }

@@ -102,8 +102,9 @@ public:
   void ApplyPendingBlends(uint8_t blendClass);
   // A new map's heights and terrains from pictures (either may be null). A scheme of 0 or more
   // becomes the catalogue's current scheme and paints the terrains by height and slope; below 0
-  // the current scheme stays. A picture that cannot be read, or is not of 24 or 32 bits, shows
-  // the import error box and gives false; a refused height map leaves the map unchanged.
+  // the current scheme stays. A picture that cannot be read, or is not of 24 or 32 bits, is told to
+  // the map's listeners (the editor shows the import error box) and gives false; a refused
+  // height map leaves the map unchanged.
   bool ImportMaps(const char* heightFile, const char* colourFile, int16_t scheme);
   // After a level's objects stand: the elevated and cover flags, and the mean height.
   void PreProcessCoverAndElevation();
@@ -115,9 +116,8 @@ public:
   // The graphics options changed what the terrain's mesh is built for (its bump quality): every
   // sector is rebuilt at the map's next frame step, once, whatever the number of requests.
   void RequestSectorRebuild() { m_rebuildAllSectors = 1; }
-  // The per-frame step and the overlay pass after the 3D scene.
+  // The per-frame step.
   void Update();
-  static void RenderOverlays();
   // The water waves' frame step.
   void UpdateWater();
 

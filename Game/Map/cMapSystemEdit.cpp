@@ -5,10 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlTexture.h"
 #include "Game/Map/cMapListener.h"
-#include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Map/cGridIterator.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
@@ -99,13 +97,6 @@ private:
   int32_t m_width = 0, m_height = 0;
 };
 
-void ShowImportError(const char* file) {
-  cTextLibrary* text = cTextLibrary::GetInstance();
-  const cString heading(text->GetText("[ERRORIMPORTDATA]"));
-  const cString okay(text->GetText("[OKAY]"));
-  cMessageBoxMenu::GetInstance()->Show(heading.GetText(), file ? file : "", nullptr, nullptr, okay.GetText());
-}
-
 int16_t Clamp(int32_t v, int32_t low, int32_t high) {
   return static_cast<int16_t>(v < low ? low : (v > high ? high : v));
 }
@@ -194,7 +185,7 @@ bool cMapSystem::ImportMaps(const char* heightFile, const char* colourFile, int1
   ImportPicture picture;
   if (heightFile) {
     if (!picture.Load(heightFile)) {
-      ShowImportError(heightFile);
+      cMapListeners::ImportRefused(heightFile);
       return false;
     }
     // Every scheme of the catalogue can be chosen, the first included; below 0 keeps the
@@ -218,7 +209,7 @@ bool cMapSystem::ImportMaps(const char* heightFile, const char* colourFile, int1
   }
   if (colourFile) {
     if (!picture.Load(colourFile)) {
-      ShowImportError(colourFile);
+      cMapListeners::ImportRefused(colourFile);
       return false;
     }
     const cTerrainSystem* terrains = cTerrainSystem::GetInstance();

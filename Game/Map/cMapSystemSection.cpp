@@ -8,10 +8,10 @@
 #include "Game/AI/SideManager.h"
 #include "Game/Editor/cNewMapMenu.h"
 #include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Map/cMapListener.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/StartupLogLine.h"
-#include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {
@@ -71,9 +71,7 @@ private:
   bool m_open = false;
 };
 
-void ShowStep(int16_t percent, const char* tag) {
-  if (ORVMain::HasInstance()) ORVMain::GetInstance()->ShowLoadProgress(percent, tag);
-}
+void ShowStep(int16_t percent, const char* tag) { cMapListeners::LoadProgress(percent, tag); }
 
 int16_t Refuse(const char* what, const char* reason, int16_t status = kStoredBadValue) {
   StartupLogLine("ERROR: couldn't load the map %s: %s\n", what, reason);

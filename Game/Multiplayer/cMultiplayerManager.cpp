@@ -4,13 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "Game/FrontEnd/FrontEndWidgets.h"
-#include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/VQRMain/ORVMain.h"
+#include "Game/Multiplayer/cSessionListener.h"
+#include "Game/Scenario/VersionText.h"
 #include "Platform/dplay8/DPlay8Wire.h"
 #include "Platform/win32/LittleEndian.h"
 
@@ -41,13 +40,6 @@ static_assert(cMultiplayerManager::MAX_LONG_MESSAGE <= dp8wire::kMaxPayload, "th
 // Only a game message may be longer than the usual buffer; the session's own never are.
 bool MayBeLong(int16_t id) {
   return id >= cMultiplayerManager::MSG_GAME_FIRST && id <= cMultiplayerManager::MSG_GAME_LAST;
-}
-
-// The host-left box's button: the session ends and so does the game.
-void HostLeftClose(bool) {
-  cMultiplayerManager::GetInstance()->RequestClose();
-  cGameMode::SetSessionRunning(false);
-  if (ORVMain::HasInstance() && cGameMode::Get().IsRunningGame()) ORVMain::GetInstance()->RequestEndGame(0, 1);
 }
 
 }  // namespace
@@ -227,7 +219,7 @@ int32_t cMultiplayerManager::Close() {
   cDirectPlayPeer::GetInstance()->CancelEnumHosts();
   ResetTable();
   // The application's own end of a game unloads the level and returns to the front end.
-  if (ORVMain::HasInstance() && cGameMode::Get().IsRunningGame()) ORVMain::GetInstance()->RequestEndGame(0, 1);
+  cSessionListeners::SessionClosed();
   return 0;
 }
 
@@ -640,9 +632,8 @@ void cMultiplayerManager::LoseHost() {
   m_hostLost = 1;
   if (!m_gameStarted || m_closeRequested) return;
   m_context->Machine().Log("the host has left: the game ends");
-  if (cMessageBoxMenu* box = cMessageBoxMenu::GetInstance())
-    box->Show(frontend::Text("[HOSTLEFT]"), frontend::Text("[NOBATTLE]"), &HostLeftClose, frontend::Text("[OK]"),
-              nullptr);
+  // The player is told; answering closes the session and ends the game.
+  cSessionListeners::HostLeft();
   // No more game messages from a game that cannot go on.
   m_gameStarted = 0;
   m_context->MessageSender().SetGameStarted(false);

@@ -74,11 +74,51 @@ cActiveObjectInstanceManager::cActiveObjectInstanceManager() : m_table(new cMapO
     m_laneCursor[s] = s;
     m_populationCount[s] = m_liveArmyCount[s] = m_upkeepTotal[s] = m_populationWithQueued[s] = -1;
   }
+  cLiveObjects::Register(this);
 }
 
 cActiveObjectInstanceManager::~cActiveObjectInstanceManager() {
   Clear();
   delete[] m_table;
+  if (cLiveObjects::Get() == this) cLiveObjects::Register(nullptr);
+}
+
+bool cActiveObjectInstanceManager::GetObjectType(int32_t instanceId, int16_t* typeId,
+                                                 const cMapObjectActive** type) const {
+  const cMapObjectActiveInstance* object = GetObject(instanceId);
+  if (!object) return false;
+  if (typeId) *typeId = object->m_typeId;
+  if (type) *type = object->m_type;
+  return true;
+}
+
+void cActiveObjectInstanceManager::MakeNeutral(int32_t instanceId) {
+  constexpr int16_t kNeutral = kSideCount - 1;  // the last of the sides
+  cMapObjectActiveInstance* object = GetObject(instanceId);
+  if (object && object->GetSide() != kNeutral) object->ChangeSide(kNeutral, -1, 1);
+}
+
+bool cActiveObjectInstanceManager::HasBuilding(int32_t buildingId) const {
+  return buildingId != -1 && dynamic_cast<cBuildingInstance*>(GetObject(buildingId)) != nullptr;
+}
+
+void cActiveObjectInstanceManager::AddLocalTech(int32_t buildingId, int16_t techId, LiveModification* record) {
+  cBuildingInstance* building = buildingId != -1 ? dynamic_cast<cBuildingInstance*>(GetObject(buildingId)) : nullptr;
+  if (!building) return;
+  LocalTech* entry = building->GetLocalTechEntry(techId);
+  if (!entry) {
+    LocalTech tech;
+    tech.techId = techId;
+    building->m_localTechs.push_back(tech);
+    entry = &building->m_localTechs.back();
+  }
+  if (record) entry->mods.push_back(record);
+}
+
+void cActiveObjectInstanceManager::RemoveLocalTechGroup(int32_t buildingId, int16_t group) {
+  if (buildingId == -1) return;
+  if (cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(GetObject(buildingId)))
+    building->RemoveLocalTechGroup(group);
 }
 
 void cActiveObjectInstanceManager::Clear() {

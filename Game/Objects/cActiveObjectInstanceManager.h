@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Game/GameData/cLiveObjects.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
@@ -46,7 +47,7 @@ struct StoredInstanceCursors {
   }
 };
 
-class cActiveObjectInstanceManager {
+class cActiveObjectInstanceManager : public cLiveObjects {
 public:
   enum { kSideCount = 9, kThinkBudget = 20, kSectionVersion = 91 };
 
@@ -100,7 +101,7 @@ public:
   void DeleteAllArmies();
   void UpdateVisibilityAll();
 
-  int16_t GetArmyCount(int16_t side);
+  int16_t GetArmyCount(int16_t side) override;
   int16_t GetLiveArmyCount(int16_t side);
   int16_t GetUpkeepTotal(int16_t side);
   int16_t GetArmyCountWithQueued(int16_t side);
@@ -130,7 +131,13 @@ public:
   void StartNeutrals();
 
   // Set during the tick in which an income step happens.
-  bool IsEconomyPeriod() const { return m_incomeStepFlag != 0; }
+  bool IsEconomyPeriod() const override { return m_incomeStepFlag != 0; }
+  // The model's questions of the live objects, by id.
+  bool GetObjectType(int32_t instanceId, int16_t* typeId, const cMapObjectActive** type) const override;
+  void MakeNeutral(int32_t instanceId) override;
+  bool HasBuilding(int32_t buildingId) const override;
+  void AddLocalTech(int32_t buildingId, int16_t techId, LiveModification* record) override;
+  void RemoveLocalTechGroup(int32_t buildingId, int16_t group) override;
 
   // The statistics an object starts from: scaled for armies, as they stand for buildings and
   // chests.

@@ -23,7 +23,6 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Rules/cStatisticsManager.h"
-#include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/cPortalInstance.h"
 #include "Game/AI/SideManager.h"
 
@@ -214,8 +213,7 @@ void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* cap
   std::memset(m_damageBySide, 0, sizeof m_damageBySide);
   std::memset(m_lastHitBySide, 0, sizeof m_lastHitBySide);
   if (wasSelected) {
-    cSelectionManager::ClearSelection();
-    cSelectionManager::Update();
+    cListManager::GetInstance()->ClearSelection();
     Select();
   }
   if (side != 8) ReleaseAgents(side);

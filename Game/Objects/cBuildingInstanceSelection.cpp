@@ -2,7 +2,6 @@
 // change together with its family and garrison, and the damage it takes.
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cObjectListener.h"
-#include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -24,7 +23,7 @@ void SetMapSelectedBuilding(int32_t id) { cMapSystem::GetInstance()->m_selectedB
 
 bool cBuildingInstance::Select() {
   if (m_selected) return true;
-  if (!cSelectionManager::AllowsChanges()) return false;
+  if (!cListManager::AllowsSelectionChanges()) return false;
   HoverOff();
   cListManager* lists = cListManager::GetInstance();
   lists->DeselectAll();
@@ -43,7 +42,7 @@ bool cBuildingInstance::Select() {
 
 bool cBuildingInstance::Deselect() {
   if (!m_selected) return true;
-  if (!cSelectionManager::AllowsChanges() && m_alive && !m_remove) return false;
+  if (!cListManager::AllowsSelectionChanges() && m_alive && !m_remove) return false;
   SetMapSelectedBuilding(-1);
   cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
   m_selected = 0;

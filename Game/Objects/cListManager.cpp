@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
 namespace {
@@ -164,6 +165,23 @@ void cListManager::DeselectAll() {
     o = next;
   }
   m_selectionHead = nullptr;
+}
+
+// Until a script can set the lock, the player may always change the selection.
+// Not built yet: the scripts' lock on the selection
+bool cListManager::AllowsSelectionChanges() { return true; }
+
+void cListManager::ClearSelection() {
+  if (!AllowsSelectionChanges()) return;
+  DeselectAll();
+  if (!cMapSystem::HasInstance()) return;
+  cMapSystem* map = cMapSystem::GetInstance();
+  if (map->m_selectedBuilding == -1) return;
+  if (cActiveObjectInstanceManager::HasInstance())
+    if (cMapObjectActiveInstance* building =
+            cActiveObjectInstanceManager::GetInstance()->GetObject(map->m_selectedBuilding))
+      building->Deselect();
+  map->m_selectedBuilding = -1;
 }
 
 void cListManager::UnhoverAll() {

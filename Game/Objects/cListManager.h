@@ -28,6 +28,11 @@ public:
   void ClearAll();
   void DeselectAll();
   void UnhoverAll();
+  // The player's selection: the selected objects and the map's selected building are let go,
+  // unless scripts locked the selection.
+  void ClearSelection();
+  // True while the player may change the selection (scripts lock it).
+  static bool AllowsSelectionChanges();
 
   // The head of a list, null for an empty or unknown one.
   cMapObjectActiveInstance* Head(int16_t kind, int16_t key) const;

@@ -41,7 +41,6 @@
 
 #include "Game/GameData/StreamFields.h"
 #include "Game/Objects/cObjectListener.h"
-#include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/ActorMaterials.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -150,7 +149,7 @@ bool IsCityOrVillage(const cMapObjectActiveInstance* object) {
 
 bool cMapObjectActiveInstance::Select() {
   if (m_selected) return true;
-  if (!cSelectionManager::AllowsChanges()) return false;
+  if (!cListManager::AllowsSelectionChanges()) return false;
   cListManager* lists = cListManager::GetInstance();
   if (lists->m_selectionCount >= cListManager::kMaxSelected) return false;
   // A selected object is shown as selected, not as hovered.
@@ -172,7 +171,7 @@ bool cMapObjectActiveInstance::Deselect() {
   if (!m_selected) return true;
   // While the selection is locked a living object stays selected; one that is dead or waits
   // for removal leaves, so the selection never holds what is gone.
-  if (!cSelectionManager::AllowsChanges() && m_alive && !m_remove) return false;
+  if (!cListManager::AllowsSelectionChanges() && m_alive && !m_remove) return false;
   cListManager::GetInstance()->Unlink(cListManager::LIST_SELECTION, -1, this);
   m_selected = 0;
   if (cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();

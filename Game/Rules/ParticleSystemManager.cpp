@@ -125,12 +125,14 @@ ParticleSystemManager::ParticleSystemManager() {
     LoadScript(path.c_str());
   }
   m_accepting = true;
+  cParticleScriptIds::Register(this);
 }
 
 ParticleSystemManager::~ParticleSystemManager() {
   // The effects go first, whoever started them: they play the scripts' sequences. Their proxies
   // are taken down meanwhile, so the engine stops asking first.
   m_accepting = false;
+  cParticleScriptIds::Register(nullptr);
   ParticleEffectList::clear();
   m_scripts.clear();
   m_durations.clear();
@@ -191,11 +193,14 @@ int32_t ParticleSystemManager::Start(const cParticleSpawnInfo& info) {
 }
 
 int32_t ParticleSystemManager::LookupParticleSystemId(const char* name) {
+  return s_instance ? s_instance->ScriptIdOf(name) : -1;
+}
+
+int32_t ParticleSystemManager::ScriptIdOf(const char* name) const {
   // An empty name names nothing, not a script whose name could not be read.
-  if (!s_instance || !name || !name[0]) return -1;
-  const std::vector<std::unique_ptr<ParticleEmitter>>& scripts = s_instance->m_scripts;
-  for (size_t i = 0; i < scripts.size(); ++i)
-    if (SameName(scripts[i]->name, name)) return static_cast<int32_t>(i);
+  if (!name || !name[0]) return -1;
+  for (size_t i = 0; i < m_scripts.size(); ++i)
+    if (SameName(m_scripts[i]->name, name)) return static_cast<int32_t>(i);
   return -1;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "Game/GameData/ParticleScriptIds.h"
 #include "Platform/d3d9/D3D9Types.h"
 
 class Actor;
@@ -30,7 +31,7 @@ struct cParticleSpawnInfo {
   uint8_t m_mode = 0;
 };
 
-class ParticleSystemManager {
+class ParticleSystemManager final : public cParticleScriptIds {
 public:
   enum { kNameLength = 32 };  // names are compared in this many leading characters
   // Script ids travel in 16-bit fields of the game data, so no more scripts than this load.
@@ -43,6 +44,8 @@ public:
   // The first script whose declared name equals name in its first 32 characters (case counts);
   // an empty name names none.
   static int32_t LookupParticleSystemId(const char* name);
+  // The same on this manager's scripts: the game data types ask it while the manager exists.
+  int32_t ScriptIdOf(const char* name) const override;
   // Starts the script at a map position, in the scene of the map sector under it.
   static int32_t CreateParticleSystem(cParticleSpawnInfo info);
   // As CreateParticleSystem, then binds the effect to the actor (no bone; a null actor leaves

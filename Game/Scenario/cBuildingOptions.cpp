@@ -1,13 +1,12 @@
 #include "Game/Scenario/cBuildingOptions.h"
 
-#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/GameData/cLiveObjects.h"
 
 void cBuildingOptions::ResetOwner() {
   m_owner = kNeutralSide;
   // Negative ids are marks, not buildings; 16 bits never reach past the object table.
   if (m_instanceId < 0) return;
-  cMapObjectActiveInstance* building = cActiveObjectInstanceManager::GetInstance()->GetObject(m_instanceId);
-  if (building && building->GetSide() != kNeutralSide) building->ChangeSide(kNeutralSide, -1, 1);
+  if (cLiveObjects* objects = cLiveObjects::Get()) objects->MakeNeutral(m_instanceId);
 }
 
 void cCityOptions::ResetOwner() {

@@ -6,7 +6,7 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cFile.h"
 #include "Framework/Text/cVorlTexture.h"
-#include "Game/Map/StratMap.h"
+#include "Game/Map/cMapListener.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -273,16 +273,8 @@ void cEditorScenarioData::BuildPreviewTexture() {
   texture->UnlockRect(0);
 }
 
-void cEditorScenarioData::RenderPreview() {
-  if (!StratMap::HasInstance()) return;
-  StratMap* strat = StratMap::GetInstance();
-  // The layers copy their whole picture: only pictures of the preview's size fit the buffer.
-  for (int slot : {StratMap::SLOT_TERRAIN, StratMap::SLOT_FEATURES, StratMap::SLOT_BUILDINGS}) {
-    const StratMapLayer* layer = strat->GetLayer(slot);
-    if (layer && (layer->m_width != kPreviewSize || layer->m_height != kPreviewSize)) return;
-  }
-  strat->ComposePreview(m_previewPixels.data());
-}
+// The strategic map, a listener of the map, pictures it; without one the preview stays.
+void cEditorScenarioData::RenderPreview() { cMapListeners::PreviewWanted(m_previewPixels.data(), kPreviewSize); }
 
 void cEditorScenarioData::SetDescription(const char* text) {
   if (!text) return;

@@ -2,7 +2,7 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cFile.h"
-#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/GameData/cLiveObjects.h"
 
 cGameScenarioData* cGameScenarioData::GetInstance() { return Singleton<cGameScenarioData>::Get(); }
 
@@ -25,6 +25,12 @@ struct GameForm : cScenarioData::StoredForm {
     f("startSideCount", startSideCount);
   }
 };
+
+// Without an object table no period elapses.
+bool EconomyPeriod() {
+  const cLiveObjects* objects = cLiveObjects::Get();
+  return objects && objects->IsEconomyPeriod();
+}
 
 }  // namespace
 
@@ -85,13 +91,13 @@ bool cGameScenarioData::AreSpecialsHostile(int16_t a, int16_t b) const {
 }
 
 void cGameScenarioData::ResetIncomes() {
-  if (!cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod()) return;
+  if (!EconomyPeriod()) return;
   for (cSide* side : m_sides)
     if (side) static_cast<cGameSide*>(side)->ResetIncomes();
 }
 
 void cGameScenarioData::ApplyIncomes(int32_t elapsedMs) {
-  if (elapsedMs < 1 || !cActiveObjectInstanceManager::GetInstance()->IsEconomyPeriod()) return;
+  if (elapsedMs < 1 || !EconomyPeriod()) return;
   // The income rates are per minute.
   const double minutes = elapsedMs / 60000.0;
   for (int i = 0; i < kSideSlots; ++i)

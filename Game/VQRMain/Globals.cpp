@@ -14,16 +14,21 @@
 #include "Game/Hud/cFloatingManager.h"
 #include "Game/Hud/HudObjectListener.h"
 #include "Game/HudCommand/HudCommandObjectListener.h"
+#include "Game/HudCommand/cProductionInfo.h"
+#include "Game/GameData/cCostListener.h"
 #include "Game/Input/InputObjectListener.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/DynGrass/DynGrassMapListener.h"
+#include "Game/Editor/EditorMapListener.h"
 #include "Game/Map/CameraTransparencyObjectListener.h"
 #include "Game/Map/StratMapListener.h"
 #include "Game/Map/cMapListener.h"
 #include "Game/VQRMain/LevelSceneMapListener.h"
+#include "Game/VQRMain/SessionListener.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/StratMap.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cSessionListener.h"
 #include "Game/Rules/ParticleSystemManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Map/cMapSystem.h"
@@ -139,7 +144,7 @@ cGameGlobals::cGameGlobals()
   hdr_game_hooks.run_mode = &RunMode;
   hdr_game_hooks.render_missiles = &cMissileManager::Render;
   hdr_game_hooks.render_particles = &cParticleRenderer::Render;
-  hdr_game_hooks.render_overlays = &cMapSystem::RenderOverlays;
+  hdr_game_hooks.render_overlays = &RenderMapOverlays;
   reflection_setting_hook = &ReflectionSetting;
   actor_game_hooks.cell_hidden = &CellHidden;
   actor_game_hooks.remove_actor_particle_systems = &ParticleSystemManager::OnActorDeinit;
@@ -158,10 +163,15 @@ cGameGlobals::cGameGlobals()
   cObjectListeners::Add(HudObjectListener());
   cObjectListeners::Add(InputObjectListener());
   cObjectListeners::Add(CameraTransparencyObjectListener());
-  // The map tells the grass and the strategic map of its cells in the same way.
+  // The map tells the grass, the strategic map, the scene and the editor of itself in the same way.
   cMapListeners::Add(DynGrassMapListener());
   cMapListeners::Add(StratMapListener());
   cMapListeners::Add(LevelSceneMapListener());
+  cMapListeners::Add(EditorMapListener());
+  // The network session tells the application of the host leaving and of its own end.
+  cSessionListeners::Add(ApplicationSessionListener());
+  // A modification that changes the local player's costs tells the production info panel.
+  cCostListener::Register(ProductionInfoCostListener());
 }
 
 cGameGlobals::~cGameGlobals() {
@@ -171,6 +181,9 @@ cGameGlobals::~cGameGlobals() {
   actor_game_hooks = ActorGameHooks();
   g_VorlGameHooks = VorlGameHooks();
   g_VorlHudHooks = VorlHudHooks();
+  cCostListener::Register(nullptr);
+  cSessionListeners::Remove(ApplicationSessionListener());
+  cMapListeners::Remove(EditorMapListener());
   cMapListeners::Remove(LevelSceneMapListener());
   cMapListeners::Remove(StratMapListener());
   cMapListeners::Remove(DynGrassMapListener());

@@ -26,6 +26,8 @@
 #include "Game/Session/SplashScreen.h"
 #include "Game/Session/cCommandLine.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "Game/Scenario/VersionText.h"
+#include "Game/Scenario/cGameTimer.h"
 #include "Game/VQRMain/CursorTable.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/Map/StratMap.h"
@@ -52,6 +54,7 @@
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
 #include "Game/Input/cSelectionManager.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Multiplayer/cMultiplayerEnumGames.h"
 #include "Game/Multiplayer/cMultiplayerGameName.h"
@@ -70,7 +73,6 @@
 #include "Game/Sound/cvqrSoundManager.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 #include "Platform/sound/FSound.h"
-#include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Time.h"
 #include "Platform/win32/Win32Window.h"
 
@@ -113,25 +115,11 @@ cVorlCursor* GameCursor(int index) {
   return &globals->m_cursors[index];
 }
 
-void ReadVersionText(char* out, int size) {
-  if (size <= 0) return;
-  out[0] = '\0';
-  // At most 256 bytes are read; the first line of them counts.
-  char first[257] = {};
-  const std::string path = win32::ResolvePath("version.txt");
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    const size_t n = std::fread(first, 1, 256, file);
-    first[n] = '\0';
-    std::fclose(file);
-  }
-  size_t length = std::strcspn(first, "\r\n");
-  if (length == 0) {
-    std::snprintf(out, static_cast<size_t>(size), "%s.%s", "0", "90");
-    return;
-  }
-  if (length > static_cast<size_t>(size - 1)) length = static_cast<size_t>(size - 1);
-  std::memcpy(out, first, length);
-  out[length] = '\0';
+void RenderMapOverlays() {
+  if (cActiveObjectInstanceManager::HasInstance()) cActiveObjectInstanceManager::GetInstance()->Draw();
+  cSelectionManager::DrawOverlays();
+  cSelectionManager::DrawOccludedOutlines();
+  cSelectionManager::DrawDragBox();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -676,7 +664,7 @@ void ORVMain::DrawFrame(uint32_t now) {
   if (cGameMode::Get().IsRunningEditor() || cGameMode::Get().IsRunningGame()) {
     cMissileManager::Render();
     cParticleRenderer::Render(now);
-    cMapSystem::RenderOverlays();
+    RenderMapOverlays();
     PathFinder::DrawDebug();
   }
   if (cVideoSettings::GetInstance()->GetSceneglow()) screen_glow.run(cGameMode::Get().GetRunMode());

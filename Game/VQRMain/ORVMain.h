@@ -147,5 +147,5 @@ extern bool g_deferPresent;
 // The cursor of the table (0..24); null while the program's globals do not exist.
 cVorlCursor* GameCursor(int index);
 
-// The version text "version.txt" gives, or "0.90": at most 255 characters of its first line.
-void ReadVersionText(char* out, int size);
+// The overlay pass after the level's 3D scene: the objects' own drawing, then the selection's.
+void RenderMapOverlays();

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "Framework/Text/TextTestDisplay.h"
+#include "Game/Editor/EditorMapListener.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/Map/cMapListener.h"
 #include "Game/Map/cMapSector.h"
 #include "MapFixture.h"
 #include "MapImportFiles.h"
@@ -147,8 +149,11 @@ protected:
     TextDisplayTest::SetUp();
     map_.SetUpForTest();
     map_.WriteGameData(kTwoTerrains);
+    // The editor hears of a refused picture as the game's static objects make it.
+    cMapListeners::Add(EditorMapListener());
   }
   void TearDown() override {
+    cMapListeners::Remove(EditorMapListener());
     cMessageBoxMenu::DestroyInstance();
     map_.TearDownForTest();
     TextDisplayTest::TearDown();

@@ -3,6 +3,8 @@
 
 #include "Game/FrontEnd/FrontEndFixture.h"
 #include "Game/Multiplayer/NetMachines.h"
+#include "Game/Multiplayer/cSessionListener.h"
+#include "Game/VQRMain/SessionListener.h"
 
 namespace {
 
@@ -11,6 +13,8 @@ class HostLeftTest : public FrontEndTest {
 protected:
   void SetUp() override {
     FrontEndTest::SetUp();
+    // The application hears the session as the game's static objects make it.
+    cSessionListeners::Add(ApplicationSessionListener());
     for (const char* tag : {"[HOSTLEFT]", "[NOBATTLE]"})
       cTextLibrary::GetInstance()->SetText(tag, (std::string("text of ") + tag).c_str());
     HostGame(h, "Hal");
@@ -26,6 +30,7 @@ protected:
   }
   void TearDown() override {
     cNetContext::SetCurrent(nullptr);
+    cSessionListeners::Remove(ApplicationSessionListener());
     FrontEndTest::TearDown();
   }
   void HostLeaves() {

@@ -10,6 +10,7 @@
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/InGame/cStratMapMenu.h"
+#include "Game/Scenario/VersionText.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Platform/win32/Win32Sync.h"
 #include "TempFolder.h"
