@@ -1,41 +1,9 @@
 // The script boundary: host functions called from Lua through the sandbox, and the game's event
 // dispatch (ScriptCall::Call with three numbers and one result), each beside the same work on a
 // bare Lua 5.1 state, which shows what the sandbox's hooks and checks cost.
-#include <limits.h>
-#include <stdarg.h>
-#include <stddef.h>
-#include <stdio.h>
 
 // The bare reference state speaks the interpreter's own interface, kept apart from ours.
-namespace l51 {
-extern "C" {
-#include <lua5.1/lauxlib.h>
-#include <lua5.1/lua.h>
-#include <lua5.1/lualib.h>
-}
-}  // namespace l51
-#undef lua_getglobal
-#undef lua_setglobal
-#undef lua_tostring
-#undef lua_register
-#undef lua_getgccount
-#undef lua_call
-#undef LUA_TNONE
-#undef LUA_TNIL
-#undef LUA_TBOOLEAN
-#undef LUA_TLIGHTUSERDATA
-#undef LUA_TNUMBER
-#undef LUA_TSTRING
-#undef LUA_TTABLE
-#undef LUA_TFUNCTION
-#undef LUA_TUSERDATA
-#undef LUA_TTHREAD
-#undef LUA_ERRRUN
-#undef LUA_ERRSYNTAX
-#undef LUA_ERRMEM
-#undef LUA_ERRERR
-#undef LUA_ERRFILE
-#undef LUA_MULTRET
+#include "Platform/lua4/Lua51Inside.h"
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

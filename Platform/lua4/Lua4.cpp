@@ -1,57 +1,8 @@
-// The C headers the interpreter's headers include come first, so that they stay in the global
-// namespace.
-#include <limits.h>
-#include <stdarg.h>
-#include <stddef.h>
-#include <stdio.h>
-
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <strings.h>
-
-// The interpreter's own headers live in a namespace of their own, so that their names and ours
-// (the same calls with the older conventions) never meet.
-namespace l51 {
-extern "C" {
-#include <lua5.1/lauxlib.h>
-#include <lua5.1/lua.h>
-#include <lua5.1/lualib.h>
-}
-}  // namespace l51
-
-#undef lua_getglobal
-#undef lua_setglobal
-#undef lua_tostring
-#undef lua_register
-#undef lua_getgccount
-#undef lua_call
-
-// The interpreter's own type tags and codes, under names of their own; the names are ours below.
-namespace l51c {
-constexpr int TNIL = LUA_TNIL, TBOOLEAN = LUA_TBOOLEAN, TLIGHT = LUA_TLIGHTUSERDATA, TNUMBER = LUA_TNUMBER,
-              TSTRING = LUA_TSTRING, TTABLE = LUA_TTABLE, TFUNCTION = LUA_TFUNCTION;
-constexpr int ERRRUN = LUA_ERRRUN, ERRSYNTAX = LUA_ERRSYNTAX, ERRMEM = LUA_ERRMEM, ERRERR = LUA_ERRERR;
-}  // namespace l51c
-#undef LUA_TNONE
-#undef LUA_TNIL
-#undef LUA_TBOOLEAN
-#undef LUA_TLIGHTUSERDATA
-#undef LUA_TNUMBER
-#undef LUA_TSTRING
-#undef LUA_TTABLE
-#undef LUA_TFUNCTION
-#undef LUA_TUSERDATA
-#undef LUA_TTHREAD
-#undef LUA_ERRRUN
-#undef LUA_ERRSYNTAX
-#undef LUA_ERRMEM
-#undef LUA_ERRERR
-#undef LUA_ERRFILE
-#undef LUA_MULTRET
-
+// Lua 5.1 first, in its own namespace, then our older-convention names over it.
+#include "Platform/lua4/Lua51Inside.h"
 #include "Platform/lua4/Lua4.h"
+
+#include <strings.h>
 
 #include <cmath>
 #include <cstdio>
