@@ -108,6 +108,9 @@ public:
   // The main loop's step in the editor: the position overlay's lines while it is on
   // (cEditorMainOverlay.cpp).
   static void QueueOverlay();
+  // The overlay's line of a cell: its height and -1 when it is non-walkable, else 0; false off the
+  // map.
+  static bool CellLine(int16_t x, int16_t y, char* out, int size);
 
   // --- Undo ---------------------------------------------------------------------------------
   void TakeSnapshot();

@@ -46,8 +46,13 @@ void cEditorMain::QueueOverlay() {
   FormatChecked(text->GetText("[POS_MAP]"), cellValues, 2, line, sizeof line);
   Line(line, 30);
 
-  if (const cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(cellX, cellY)) {
-    std::snprintf(line, sizeof line, "Height: %i, Non-Walkable: %i", cell->m_height, cell->IsBlocked() ? -1 : 0);
-    Line(line, 50);
-  }
+  if (CellLine(cellX, cellY, line, sizeof line)) Line(line, 50);
+}
+
+bool cEditorMain::CellLine(int16_t x, int16_t y, char* out, int size) {
+  const cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(x, y);
+  if (!cell || !out || size <= 0) return false;
+  std::snprintf(out, static_cast<size_t>(size), "Height: %i, Non-Walkable: %i", cell->m_height,
+                cell->IsBlocked() ? -1 : 0);
+  return true;
 }
