@@ -2,10 +2,6 @@
 // button is held, against a step that only refreshes the same square; and one undo step taken
 // and restored. The brushes' own work allocates nothing once a stroke has begun.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <string>
-
 #include "Framework/Services/cDice.h"
 #include "Game/Editor/cEditorMain.h"
 #include "Game/Map/cMapSystem.h"
@@ -14,6 +10,7 @@
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Session/cScenarioLoader.h"
+#include "bench/ScratchFolderBench.h"
 
 namespace {
 
@@ -24,11 +21,6 @@ constexpr int16_t kSize = 500, kCentre = 250, kRadius = 30;
 class EditorScope {
 public:
   EditorScope() {
-    char pattern[] = "/tmp/quelmarch-editorbench-XXXXXX";
-    if (mkdtemp(pattern)) {
-      home_ = pattern;
-      setenv("QUELMARCH_HOME", home_.c_str(), 1);
-    }
     cGameMode::SetRunMode(cGameMode::MODE_EDITOR);
     cScenarioLoader::CreateLevelManagers();
     cMapSystem* map = cMapSystem::GetInstance();
@@ -53,11 +45,10 @@ public:
     cUtility::DestroyInstance();
     cDice::DestroyInstance();
     cGameMode::Reset();
-    if (!home_.empty()) std::system(("rm -rf '" + home_ + "'").c_str());
   }
 
 private:
-  std::string home_;
+  bench::ScratchHome home_;
 };
 
 enum Brush { kRefreshOnly, kRaise, kSmooth, kRoughen };

@@ -2,12 +2,8 @@
 #pragma once
 
 #include "Game/Editor/cSimpleMenu.h"
-#include "Game/Map/InstanceId.h"
 
-class cCharacterEditorPane : public cEditorPane<cCharacterEditorPane> {
+class cCharacterEditorPane : public cObjectEditorPane<cCharacterEditorPane> {
 public:
   cCharacterEditorPane();
-  // The army whose settings the pane shows.
-  void Edit(InstanceId army) { m_army = army; }
-  InstanceId m_army = kNoInstance;
 };

@@ -2,12 +2,8 @@
 #pragma once
 
 #include "Game/Editor/cSimpleMenu.h"
-#include "Game/Map/InstanceId.h"
 
-class cCityEditorPane : public cEditorPane<cCityEditorPane> {
+class cCityEditorPane : public cObjectEditorPane<cCityEditorPane> {
 public:
   cCityEditorPane();
-  // The building whose settings the pane shows.
-  void Edit(InstanceId building) { m_building = building; }
-  InstanceId m_building = kNoInstance;
 };

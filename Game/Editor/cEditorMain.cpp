@@ -37,42 +37,15 @@ cEditorMain::cEditorMain() {
 
 cEditorMain::~cEditorMain() = default;
 
-void cEditorMain::SetBuildingOp(int32_t op) {
-  m_buildingOp = op;
-  UpdatePlacementGhost();
-}
-void cEditorMain::SetFeatureOp(int32_t op) {
-  m_featureOp = op;
-  UpdatePlacementGhost();
-}
-void cEditorMain::SetParticleOp(int32_t op) {
-  m_particleOp = op;
-  UpdatePlacementGhost();
-}
-void cEditorMain::SetCharacterOp(int32_t op) {
-  m_characterOp = op;
-  UpdatePlacementGhost();
-}
-void cEditorMain::SetFlagOp(int32_t op) {
-  m_flagOp = op;
-  UpdatePlacementGhost();
-}
-void cEditorMain::SetBuildingType(int16_t id) {
-  m_buildingTypeId = id;
-  UpdatePlacementGhost();
-}
-void cEditorMain::SetFeatureType(int16_t displayId) {
-  m_featureDisplayId = displayId;
-  UpdatePlacementGhost();
-}
-void cEditorMain::SetParticleType(int16_t scriptId) {
-  m_particleScriptId = scriptId;
-  UpdatePlacementGhost();
-}
-void cEditorMain::SetCharacterType(int16_t id) {
-  m_armyTypeId = id;
-  UpdatePlacementGhost();
-}
+void cEditorMain::SetBuildingOp(int32_t op) { Choose(m_buildingOp, op); }
+void cEditorMain::SetFeatureOp(int32_t op) { Choose(m_featureOp, op); }
+void cEditorMain::SetParticleOp(int32_t op) { Choose(m_particleOp, op); }
+void cEditorMain::SetCharacterOp(int32_t op) { Choose(m_characterOp, op); }
+void cEditorMain::SetFlagOp(int32_t op) { Choose(m_flagOp, op); }
+void cEditorMain::SetBuildingType(int16_t id) { Choose(m_buildingTypeId, id); }
+void cEditorMain::SetFeatureType(int16_t displayId) { Choose(m_featureDisplayId, displayId); }
+void cEditorMain::SetParticleType(int16_t scriptId) { Choose(m_particleScriptId, scriptId); }
+void cEditorMain::SetCharacterType(int16_t id) { Choose(m_armyTypeId, id); }
 
 bool cEditorMain::SetArmySide(int16_t side) {
   // A side beyond the eight and neutral would name no side the scenario has.

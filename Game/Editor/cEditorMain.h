@@ -144,6 +144,17 @@ private:
   // The end of every height brush: automatic texturing when the terrain pane has it on, then
   // the refresh of the square.
   void FinishHeightBrush(int16_t x, int16_t y, int16_t radius, int16_t textureRadius);
+  // The add of buildings and armies: displays to show, a cell and the ghost's placement test
+  // there, then the step and the placement.
+  void AddWithGhost(int16_t x, int16_t y, void (cEditorMain::*place)(int16_t, int16_t));
+  // Lighten (sign 1) and darken (sign -1).
+  void ShadeTerrain(int16_t x, int16_t y, int16_t radius, int16_t amount, int32_t sign);
+  // A choice of a pane: stored, then the ghost follows it.
+  template <class V>
+  void Choose(V& field, V value) {
+    field = value;
+    UpdatePlacementGhost();
+  }
 
   std::vector<std::unique_ptr<cMemoryFile>> m_snapshots;
   // Smoothing's results, computed from the heights before the brush; kept between steps.

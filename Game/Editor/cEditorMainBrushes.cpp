@@ -193,29 +193,28 @@ void cEditorMain::RoughenTerrain(int16_t x, int16_t y, int16_t radius, int16_t n
 }
 
 void cEditorMain::LightenTerrain(int16_t x, int16_t y, int16_t radius, int16_t amount) {
-  TakeSnapshot();
-  m_snapshotArmed = false;
-  cMapGrid* centre = cMapSystem::GetInstance()->GetGrid(x, y);
-  if (!centre) return;
-  int16_t& light = centre->m_terrain.m_light;
-  light = static_cast<int16_t>(std::min<int32_t>(kBrightest, light + amount));
-  ForRoundBrush(x, y, radius, [amount](cMapGrid* cell, float w) {
-    const int32_t c = static_cast<int32_t>(amount - amount * std::sin(w * 0.5 * kPi));
-    cell->m_terrain.m_light = static_cast<int16_t>(std::min<int32_t>(kBrightest, cell->m_terrain.m_light + c));
-  });
-  Refresh(SquareOf(x, y, radius));
+  ShadeTerrain(x, y, radius, amount, 1);
 }
 
 void cEditorMain::DarkenTerrain(int16_t x, int16_t y, int16_t radius, int16_t amount) {
+  ShadeTerrain(x, y, radius, amount, -1);
+}
+
+void cEditorMain::ShadeTerrain(int16_t x, int16_t y, int16_t radius, int16_t amount, int32_t sign) {
   TakeSnapshot();
   m_snapshotArmed = false;
   cMapGrid* centre = cMapSystem::GetInstance()->GetGrid(x, y);
   if (!centre) return;
-  int16_t& light = centre->m_terrain.m_light;
-  light = static_cast<int16_t>(std::max<int32_t>(kDarkest, light - amount));
-  ForRoundBrush(x, y, radius, [amount](cMapGrid* cell, float w) {
-    const int32_t c = static_cast<int32_t>(amount - amount * std::sin(w * 0.5 * kPi));
-    cell->m_terrain.m_light = static_cast<int16_t>(std::max<int32_t>(kDarkest, cell->m_terrain.m_light - c));
+  const auto shade = [sign](cMapGrid* cell, int32_t change) {
+    int16_t& light = cell->m_terrain.m_light;
+    // Each keeps to the limit it moves toward only, as a cell loaded darker or brighter may be.
+    light = static_cast<int16_t>(sign > 0 ? std::min<int32_t>(kBrightest, light + change)
+                                          : std::max<int32_t>(kDarkest, light - change));
+  };
+  shade(centre, amount);
+  // Buildings do not stop the light brushes.
+  ForRoundBrush(x, y, radius, [amount, &shade](cMapGrid* cell, float w) {
+    shade(cell, static_cast<int32_t>(amount - amount * std::sin(w * 0.5 * kPi)));
   });
   Refresh(SquareOf(x, y, radius));
 }

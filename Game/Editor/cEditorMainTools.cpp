@@ -103,13 +103,15 @@ void OpenPane() {
 
 }  // namespace
 
+void cEditorMain::AddWithGhost(int16_t x, int16_t y, void (cEditorMain::*place)(int16_t, int16_t)) {
+  if (!MayAdd(x, y)) return;
+  TakeSnapshot();
+  (this->*place)(x, y);
+}
+
 void cEditorMain::UseBuildingTool(int16_t x, int16_t y) {
   switch (m_buildingOp) {
-    case BUILDING_ADD:
-      if (!MayAdd(x, y)) return;
-      TakeSnapshot();
-      PlaceBuilding(x, y);
-      return;
+    case BUILDING_ADD: AddWithGhost(x, y, &cEditorMain::PlaceBuilding); return;
     case BUILDING_EDIT: {
       cBuildingInstance* building = BuildingAt(x, y);
       cSelectionManager::ClearSelection();
@@ -226,11 +228,7 @@ void cEditorMain::RemoveFeaturesUnderBuilding(int16_t x, int16_t y) {
 
 void cEditorMain::UseCharacterTool(int16_t x, int16_t y) {
   switch (m_characterOp) {
-    case OP_ADD:
-      if (!MayAdd(x, y)) return;
-      TakeSnapshot();
-      PlaceArmy(x, y);
-      return;
+    case OP_ADD: AddWithGhost(x, y, &cEditorMain::PlaceArmy); return;
     case OP_DELETE:
       if (const cArmyInstance* army = ArmyAt(x, y)) {
         TakeSnapshot();

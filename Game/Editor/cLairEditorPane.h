@@ -2,12 +2,8 @@
 #pragma once
 
 #include "Game/Editor/cSimpleMenu.h"
-#include "Game/Map/InstanceId.h"
 
-class cLairEditorPane : public cEditorPane<cLairEditorPane> {
+class cLairEditorPane : public cObjectEditorPane<cLairEditorPane> {
 public:
   cLairEditorPane();
-  // The building whose settings the pane shows.
-  void Edit(InstanceId building) { m_building = building; }
-  InstanceId m_building = kNoInstance;
 };

@@ -9,6 +9,7 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Framework/Core/cVorlMenu.h"
+#include "Game/Map/InstanceId.h"
 
 template <class T>
 class cSimpleMenu : public cVorlMenu {
@@ -53,4 +54,13 @@ public:
 
 protected:
   cEditorPane() = default;
+};
+
+// An editor pane that shows the settings of one object (a building, an army, a flag), which the
+// editor's tools hand it before opening it.
+template <class T, class Id = InstanceId>
+class cObjectEditorPane : public cEditorPane<T> {
+public:
+  void Edit(Id object) { m_object = object; }
+  Id m_object = -1;
 };

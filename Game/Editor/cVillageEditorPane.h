@@ -2,12 +2,8 @@
 #pragma once
 
 #include "Game/Editor/cSimpleMenu.h"
-#include "Game/Map/InstanceId.h"
 
-class cVillageEditorPane : public cEditorPane<cVillageEditorPane> {
+class cVillageEditorPane : public cObjectEditorPane<cVillageEditorPane> {
 public:
   cVillageEditorPane();
-  // The building whose settings the pane shows.
-  void Edit(InstanceId building) { m_building = building; }
-  InstanceId m_building = kNoInstance;
 };

@@ -110,7 +110,7 @@ TEST_F(EditorTools, PortalsAndSitesReturnToTheirOwnersPane) {
   Editor()->PlaceBuilding(16, 6);
   EXPECT_EQ(Editor()->m_buildingCategory, cEditorMain::CATEGORY_CITY);
   ASSERT_TRUE(cCityEditorPane::HasInstance());
-  EXPECT_EQ(cCityEditorPane::GetInstance()->m_building, town->m_id);
+  EXPECT_EQ(cCityEditorPane::GetInstance()->m_object, town->m_id);
 
   // Leaving portal placement of a lair: its pane, the category kept.
   Editor()->m_editedBuilding = lair->m_id;
@@ -118,7 +118,7 @@ TEST_F(EditorTools, PortalsAndSitesReturnToTheirOwnersPane) {
   Editor()->ReturnToEditedBuilding();
   EXPECT_EQ(Editor()->m_buildingCategory, cEditorMain::CATEGORY_PORTAL);
   ASSERT_TRUE(cLairEditorPane::HasInstance());
-  EXPECT_EQ(cLairEditorPane::GetInstance()->m_building, lair->m_id);
+  EXPECT_EQ(cLairEditorPane::GetInstance()->m_object, lair->m_id);
 }
 
 TEST_F(EditorTools, TheGhostFollowsTheToolAndItsOperation) {

@@ -57,7 +57,7 @@ TEST(SimpleMenu, APaneIsMadeOnFirstUseAndFreshAfterItsDestruction) {
   cCityEditorPane::DestroyInstance();
   EXPECT_FALSE(cCityEditorPane::HasInstance());
   cCityEditorPane::DestroyInstance();
-  EXPECT_EQ(cCityEditorPane::GetInstance()->m_building, kNoInstance) << "a fresh pane";
+  EXPECT_EQ(cCityEditorPane::GetInstance()->m_object, kNoInstance) << "a fresh pane";
   cCityEditorPane::DestroyInstance();
 }
 
