@@ -1,4 +1,9 @@
+#include <string>
+
 #include "EditorFixture.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Objects/cFlagInstanceManager.h"
 
 namespace {
 
@@ -90,6 +95,56 @@ TEST_F(EditorUndo, ResetKeepsUndoOnButEmptiesTheListAndArms) {
   EXPECT_TRUE(Editor()->m_undoOn);
   EXPECT_TRUE(Editor()->m_snapshotArmed);
   EXPECT_EQ(Editor()->GetUndoCount(), 0);
+}
+
+TEST_F(EditorUndo, AStepThatCouldNotBeWrittenIsNotKept) {
+  BuildScenario();
+  ToggleUndo();
+  const Bytes start = Body();
+  Stroke(20, 2);
+  ASSERT_EQ(Editor()->GetUndoCount(), 1);
+  // A script name no reader would take: the scenario body cannot be written whole.
+  cFlagInstance* flag = cFlagInstanceManager::GetInstance()->AddFlag();
+  flag->m_script = std::string(cFlagInstance::kMaxStoredText + 1, 'x').c_str();
+  Stroke(30, 2);
+  EXPECT_EQ(Editor()->GetUndoCount(), 1) << "no empty step to restore";
+  cFlagInstanceManager::GetInstance()->RemoveFlag(flag);
+  Editor()->Undo();
+  EXPECT_EQ(Body(), start) << "the step before it is whole";
+}
+
+TEST_F(EditorUndo, FeatureAndFlagAddsTakeAStepPerStrokeAndDeletesOneEach) {
+  BuildScenario();
+  ToggleUndo();
+  const float at[3] = {20 * 60.0f + 30.0f, 20 * 60.0f + 30.0f, 100.0f};
+  Editor()->SetFeatureType(76);
+  for (int16_t x = 20; x < 24; ++x) Editor()->UseFeatureTool(x, 20, at);
+  Release();
+  EXPECT_EQ(cFeatureInstanceManager::GetInstance()->m_count, 4);
+  EXPECT_EQ(Editor()->GetUndoCount(), 1) << "one stroke of adds";
+  Editor()->UseFeatureTool(20, 20, nullptr);
+  EXPECT_EQ(cFeatureInstanceManager::GetInstance()->m_count, 4) << "no position given";
+
+  Editor()->SetFeatureOp(cEditorMain::OP_DELETE);
+  Editor()->UseFeatureTool(21, 20, nullptr);
+  Editor()->UseFeatureTool(22, 20, nullptr);
+  Editor()->UseFeatureTool(30, 3, nullptr);  // nothing there: no step
+  EXPECT_EQ(cFeatureInstanceManager::GetInstance()->m_count, 2);
+  EXPECT_EQ(Editor()->GetUndoCount(), 3) << "each delete its own step";
+  Editor()->Undo();
+  EXPECT_EQ(cFeatureInstanceManager::GetInstance()->m_count, 3);
+
+  Editor()->SetFlagOp(cEditorMain::OP_ADD);
+  Editor()->ClearUndo();
+  Editor()->UseFlagTool(40, 40, at);
+  Editor()->UseFlagTool(41, 40, at);
+  Release();
+  EXPECT_EQ(Editor()->GetUndoCount(), 1);
+  cFlagInstance* first = cFlagInstanceManager::GetInstance()->m_head;
+  ASSERT_NE(first, nullptr);
+  Editor()->SetFlagOp(cEditorMain::OP_DELETE);
+  Editor()->UseFlagTool(first->m_gridPos.x, first->m_gridPos.y, nullptr);
+  EXPECT_EQ(Editor()->GetUndoCount(), 2);
 }
 
 }  // namespace
