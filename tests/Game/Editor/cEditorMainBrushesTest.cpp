@@ -1,5 +1,7 @@
 #include <functional>
 
+#include "Game/Map/cTerrainSystem.h"
+
 #include "EditorFixture.h"
 
 namespace {
@@ -210,6 +212,32 @@ TEST_F(EditorBrushes, BrushesAtTheEdgeClipTheirSquare) {
   }
   Editor()->RaiseTerrain(kX, kY, 32767, 10);  // a radius beyond any map: squares cannot overflow
   EXPECT_EQ(HeightAt(kX, kY) > 300, true);
+}
+
+TEST_F(EditorBrushes, TexturePaintingTakesThePanesTerrainAndHeightBrushesTheAutomaticOneWhenOn) {
+  const TerrainType* terrain = cTerrainSystem::GetInstance()->GetTerrain(1);
+  ASSERT_NE(terrain, nullptr);
+  Editor()->m_terrainId = static_cast<int16_t>(terrain->id);
+  Editor()->PaintTexture(kX, kY, 2, 10, true);
+  EXPECT_EQ(At(kX + 1, kY)->m_terrain.m_baseTerrain, terrain->id);
+  EXPECT_NE(At(kX + 6, kY)->m_terrain.m_baseTerrain, terrain->id);
+
+  // The automatic scheme picks by height and slope: the painted cells change again.
+  cTerrainSystem* catalogue = cTerrainSystem::GetInstance();
+  ASSERT_GT(catalogue->m_schemeCount, 0);
+  catalogue->m_currentScheme = 0;
+  Editor()->RaiseTerrain(kX, kY, 3, 500);
+  EXPECT_EQ(At(kX + 1, kY)->m_terrain.m_baseTerrain, terrain->id) << "automatic texturing is off";
+  const auto grounds = [] {
+    std::vector<int16_t> out;
+    for (int dx = -3; dx <= 3; ++dx)
+      for (int dy = -3; dy <= 3; ++dy) out.push_back(At(kX + dx, kY + dy)->m_terrain.m_baseTerrain);
+    return out;
+  };
+  const std::vector<int16_t> painted = grounds();
+  cTerrainPane::GetInstance()->m_autoTexturing = true;
+  Editor()->RaiseTerrain(kX, kY, 3, 500);
+  EXPECT_NE(grounds(), painted) << "the scheme's terrains by height and slope";
 }
 
 }  // namespace
