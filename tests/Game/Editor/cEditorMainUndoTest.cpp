@@ -73,15 +73,17 @@ TEST_F(EditorUndo, FourStepsWalkBackByteForByteAndAFifthUndoDoesNothing) {
 TEST_F(EditorUndo, PlacementsThatLeaveTheSnapshotArmedTakeAStepEach) {
   BuildScenario();
   ToggleUndo();
+  cEditorInputHandler::GetInstance()->m_tool = cEditorMain::MODE_BUILDINGS;
   Editor()->m_buildingCategory = cEditorMain::CATEGORY_DEMONSTONE;
   Editor()->SetBuildingType(kStone);
+  Editor()->SetBuildingOp(cEditorMain::BUILDING_ADD);
   // Placed with CTRL held: no release between them.
-  Editor()->TakeSnapshot();
-  Editor()->PlaceBuilding(40, 40);
-  Editor()->TakeSnapshot();
-  Editor()->PlaceBuilding(6, 40);
+  Editor()->UseBuildingTool(45, 45);
+  Editor()->UseBuildingTool(6, 40);
   EXPECT_EQ(Editor()->GetUndoCount(), 2);
   EXPECT_EQ(CountObjects(KIND_BUILDING), 6);
+  Editor()->UseBuildingTool(-1, 40);
+  EXPECT_EQ(Editor()->GetUndoCount(), 2) << "no cell: no step";
   Editor()->Undo();
   EXPECT_EQ(CountObjects(KIND_BUILDING), 5);
 }
