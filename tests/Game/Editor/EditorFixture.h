@@ -6,9 +6,15 @@
 
 #include "../Scenario/EditorScenarioFixture.h"
 #include "Framework/Services/cDice.h"
+#include "Game/Editor/cBuildingPane.h"
+#include "Game/Editor/cCharacterEditorPane.h"
+#include "Game/Editor/cCharacterPane.h"
 #include "Game/Editor/cCityEditorPane.h"
 #include "Game/Editor/cEditorMain.h"
+#include "Game/Editor/cFlagCtrlPane.h"
+#include "Game/Editor/cFlagEditorPane.h"
 #include "Game/Editor/cLairEditorPane.h"
+#include "Game/Editor/cPortalEditorPane.h"
 #include "Game/Editor/cSiteEditorPane.h"
 #include "Game/Editor/cTerrainPane.h"
 #include "Game/Editor/cUndoMenu.h"
@@ -29,6 +35,12 @@ protected:
     cVillageEditorPane::DestroyInstance();
     cLairEditorPane::DestroyInstance();
     cSiteEditorPane::DestroyInstance();
+    cPortalEditorPane::DestroyInstance();
+    cBuildingPane::DestroyInstance();
+    cCharacterPane::DestroyInstance();
+    cCharacterEditorPane::DestroyInstance();
+    cFlagCtrlPane::DestroyInstance();
+    cFlagEditorPane::DestroyInstance();
     cUndoMenu::DestroyInstance();
     EditorScenarioFixture::TearDown();
   }

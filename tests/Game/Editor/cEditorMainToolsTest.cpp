@@ -203,4 +203,27 @@ TEST_F(EditorTools, TheOverlayLineOfACellAndItsTranslatedFormats) {
   EXPECT_STREQ(small, "Cell ");
 }
 
+TEST_F(EditorTools, EditingABuildingHandsItToThePaneOfItsKind) {
+  BuildScenario();
+  Editor()->SetBuildingOp(cEditorMain::BUILDING_EDIT);
+  struct Case {
+    int x, y;
+    std::function<InstanceId()> shown;
+  };
+  const std::vector<Case> cases = {
+      {10, 10, [] { return cCityEditorPane::GetInstance()->m_object; }},
+      {30, 12, [] { return cVillageEditorPane::GetInstance()->m_object; }},
+      {14, 14, [] { return cSiteEditorPane::GetInstance()->m_object; }},
+  };
+  for (const Case& c : cases) {
+    const cBuildingInstance* building = BuildingOn(c.x, c.y);
+    ASSERT_NE(building, nullptr);
+    Editor()->UseBuildingTool(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y));
+    EXPECT_EQ(c.shown(), building->m_id) << c.x << "," << c.y;
+  }
+  EXPECT_FALSE(cBuildingPane::HasInstance());
+  Editor()->UseBuildingTool(2, 44);
+  EXPECT_TRUE(cBuildingPane::HasInstance()) << "nothing picked: the building pane again";
+}
+
 }  // namespace
