@@ -14,4 +14,7 @@ public:
   // The placement tool's rotation in radians, given to what the editor places; the editor's
   // input will turn it.
   float m_rotation = 0.0f;
+  // The tool the panes chose: 0 to 4, 9 and 11 the terrain brushes, 5 features, 6 buildings,
+  // 7 particles, 8 armies, 10 zone flags, 12 none.
+  int32_t m_tool = 0;
 };

@@ -260,7 +260,7 @@ void cMapSector::BuildMesh() {
       if (m_y + m_height >= H) box.max.y = static_cast<float>((H - 1) * kCellSize + kApronReach);
     }
 
-    if (complete && cGameMode::Get().IsEditor() && cEditorMain::GetShowBlocked()) {
+    if (complete && cGameMode::Get().IsEditor() && cEditorMain::IsNonWalkableDisplayOn()) {
       const int32_t material = plane->add_materials(1);
       PlaneMaterial& m = plane->materials[material];
       m.init();

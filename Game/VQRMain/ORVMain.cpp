@@ -14,6 +14,7 @@
 #include "Framework/Core/cVorl.h"
 #include "Framework/Core/cVorlDisplay.h"
 #include "Framework/Services/cSoundSystem.h"
+#include "Game/Editor/cEditorMain.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -674,6 +675,7 @@ void ORVMain::DrawFrame(uint32_t now) {
     device->EndScene();
     g_deferPresent = true;
   }
+  if (cGameMode::Get().IsRunningEditor()) cEditorMain::QueueOverlay();
   const uint32_t mark = timeGetTime();
   if (FrameworkOpen()) {
     g_Vorl->xMain();
