@@ -610,31 +610,27 @@ Rig chest_rig(int detail) {
   return rig;
 }
 
-// A building on one bone, with its banner (mortal halls, flags) or its spike (demon mounds) on
-// a second that sways.
-Rig building_rig(Kind kind, int detail, uint32_t seed, const std::string& side_texture, float shade) {
-  Mesh m = build(kind, detail, seed, side_texture);
+// A building on one bone, with the part that sways (its main banner, a lair's shard, a flag's
+// cloth) on a second that turns about that part's lowest point.
+Rig building_rig(Kind kind, int detail, uint32_t seed, const std::string& side_texture, float shade,
+                 Stage stage = Stage::Whole) {
+  Mesh m = build(kind, detail, seed, side_texture, stage);
   scale_mesh(m, MODEL_SCALE);
   for (Material& mat : m.materials) {
     mat.diffuse = mul(mat.diffuse, shade);
     for (Vertex& v : mat.vertices) v.colour = mul(v.colour, shade);
   }
   Rig rig;
-  const bool mound = kind == Kind::DemonMound;
-  const float spike_from = 7.5f * MODEL_SCALE;
-  // The swaying part turns about its lowest point.
   Vec3 joint{0, 0, 1e30f};
-  for (size_t i = 0; i < m.materials.size(); ++i)
-    for (const Vertex& v : m.materials[i].vertices)
-      if ((mound && v.pos.z >= spike_from) || (!mound && i >= 2))
-        if (v.pos.z < joint.z) joint = v.pos;
+  for (const Material& mat : m.materials)
+    for (const Vertex& v : mat.vertices)
+      if (v.bone == 1 && v.pos.z < joint.z) joint = v.pos;
   if (joint.z > 1e29f) joint = {0, 0, 0};
-  rig.skeleton = {{"root", -1, {0, 0, 0}}, {mound ? "spike" : "banner", 0, joint}};
+  rig.skeleton = {{"root", -1, {0, 0, 0}}, {"banner", 0, joint}};
   SkinBuilder b{rig.skeleton, std::move(m), {}, {}};
-  for (size_t i = 0; i < b.mesh.materials.size(); ++i) {
+  for (const Material& mat : b.mesh.materials) {
     std::vector<int> bones;
-    for (const Vertex& v : b.mesh.materials[i].vertices)
-      bones.push_back(((mound && v.pos.z >= spike_from) || (!mound && i >= 2)) ? 1 : 0);
+    for (const Vertex& v : mat.vertices) bones.push_back(v.bone);
     b.blend_of.emplace_back(bones.size(), false);
     b.bone_of.push_back(std::move(bones));
   }
@@ -713,10 +709,10 @@ const std::vector<UnitEntry>& demo_units() {
 
 const std::vector<StagedEntry>& demo_staged_buildings() {
   static const std::vector<StagedEntry> buildings = {
-      {"Thornwild", "tw_lair", Kind::DemonMound}, {"Thornwild", "tw_greatlair", Kind::DemonMound},
-      {"Dreamrot", "dr_lair", Kind::DemonMound},  {"Dreamrot", "dr_greatlair", Kind::DemonMound},
-      {"Fenwardens", "fen_town", Kind::House},    {"Fenwardens", "fen_stronghold", Kind::Hall},
-      {"CopperLeague", "cl_town", Kind::House},   {"CopperLeague", "cl_city", Kind::Hall},
+      {"Thornwild", "tw_lair", Kind::Lair},    {"Thornwild", "tw_greatlair", Kind::GreatLair},
+      {"Dreamrot", "dr_lair", Kind::Lair},     {"Dreamrot", "dr_greatlair", Kind::GreatLair},
+      {"Fenwardens", "fen_town", Kind::Keep},  {"Fenwardens", "fen_stronghold", Kind::Citadel},
+      {"CopperLeague", "cl_town", Kind::Keep}, {"CopperLeague", "cl_city", Kind::Citadel},
   };
   return buildings;
 }
@@ -760,18 +756,21 @@ bool generate_animated(const std::string& game_folder, std::string* error) {
     const std::string folder = folder_of(game_folder, s.folder);
     const std::string side = side_colour_texture(s.model);
     const char* const stages[3] = {"_idle", "_create", "_destroy"};
-    // Being built it stands pale; being destroyed, scorched.
-    const float shades[3] = {1.0f, 1.15f, 0.5f};
+    // Being built it stands in scaffolding, its walls half up; destroyed, scorched and roofless.
+    const float shades[3] = {1.0f, 1.0f, 0.5f};
+    const Stage stand[3] = {Stage::Whole, Stage::Rising, Stage::Ruined};
     for (int stage = 0; stage < 3; ++stage) {
       const std::string stem = folder + s.model + stages[stage];
-      const Rig rig = building_rig(s.kind, 0, seed, side, shades[stage]);
+      const Rig rig = building_rig(s.kind, 0, seed, side, shades[stage], stand[stage]);
       Mesh shadow = shadow_volume(s.kind, seed);
       scale_mesh(shadow, MODEL_SCALE);
       std::vector<uint8_t> shadow_bytes;
       if (!save_skinned(stem + ".AM1", rig.mesh, 501, error) ||
-          !save_skinned(stem + "#2.AM1", building_rig(s.kind, 1, seed, side, shades[stage]).mesh, 501, error) ||
+          !save_skinned(stem + "#2.AM1", building_rig(s.kind, 1, seed, side, shades[stage], stand[stage]).mesh, 501,
+                        error) ||
           // The model and its set share the name, and so the bone tree beside them.
-          !save_set(stem, sway(rig.skeleton, s.kind == Kind::DemonMound ? 0.08f : 0.3f), rig.skeleton, error) ||
+          !save_set(stem, sway(rig.skeleton, s.kind == Kind::Lair || s.kind == Kind::GreatLair ? 0.08f : 0.3f),
+                    rig.skeleton, error) ||
           !write_section_501(shadow, &shadow_bytes, error) || !save_bytes(stem + "#V.SMO", shadow_bytes, error))
         return false;
     }

@@ -62,9 +62,8 @@ TEST_F(ModelToolTest, StripsGiveBackEveryTriangleWithItsWinding) {
 
 TEST_F(ModelToolTest, EveryKindAndDetailReadsBackWhole) {
   using modeltool::Kind;
-  for (Kind kind : {Kind::House, Kind::Hall, Kind::Village, Kind::DemonMound, Kind::DemonSpire, Kind::Portal,
-                    Kind::Demonstone, Kind::Beacon, Kind::Chest, Kind::Tree, Kind::Pine, Kind::Rock, Kind::Slab,
-                    Kind::Column, Kind::Arch, Kind::Campfire, Kind::Reeds, Kind::Flag}) {
+  for (int k = 0; k <= static_cast<int>(Kind::Altar); ++k) {
+    const Kind kind = static_cast<Kind>(k);
     size_t previous = SIZE_MAX;
     for (int detail = 0; detail < 3; ++detail) {
       modeltool::Mesh mesh = modeltool::build(kind, detail, 7);
