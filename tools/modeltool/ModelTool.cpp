@@ -305,24 +305,60 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
     }
     case Kind::Tree:
     case Kind::Pine: {
+      // A trunk that leans a little, and a crown in layers of two greens.
       Material& bark = mesh.materials[mesh.material({0.35f, 0.24f, 0.14f})];
-      add_column(bark, {0, 0, 0}, 0.8f, 0.4f, 6.0f, seg / 2 + 2, bark.diffuse, 6);
-      Material& leaves = mesh.materials[mesh.material({0.18f, 0.42f, 0.16f})];
+      const float lean = 0.8f * (rnd.next() - 0.5f);
+      add_column(bark, {0, 0, 0}, 0.9f, 0.35f, kind == Kind::Pine ? 12.0f : 7.5f, seg / 2 + 2, bark.diffuse, 6, lean);
+      if (kind == Kind::Tree && detail < 2)
+        for (int i = 0; i < 3; ++i) {
+          const float a = 2 * PI * i / 3 + rnd.next();
+          add_column(bark, {0.3f * std::cos(a), 0.3f * std::sin(a), 4.5f}, 0.3f, 0.1f, 4.0f, 4, bark.diffuse, 8,
+                     2.5f * std::cos(a));
+        }
+      const int dark = mesh.material({0.14f, 0.34f, 0.12f});
+      const int light = mesh.material({0.26f, 0.5f, 0.18f});
       if (kind == Kind::Pine) {
-        for (int i = 0; i < (detail == 2 ? 2 : 3); ++i)
-          add_column(leaves, {0, 0, 4.0f + 3.0f * i}, 4.0f - i, 0.0f, 5.0f, seg, leaves.diffuse, 16);
+        const int tiers = detail == 2 ? 3 : 5;
+        for (int i = 0; i < tiers; ++i) {
+          const float r = 4.6f - 3.4f * i / tiers, z = 3.0f + 10.0f * i / tiers;
+          add_column(mesh.materials[i % 2 ? light : dark], {lean * z / 12.0f, 0, z}, r, 0.0f, 4.5f, seg,
+                     mesh.materials[i % 2 ? light : dark].diffuse, 17);
+        }
       } else {
-        add_ball(leaves, {0, 0, 9}, {5, 5, 4}, rings, seg, leaves.diffuse, 13, rnd, 0.4f);
+        add_ball(mesh.materials[dark], {lean, 0, 9}, {5, 5, 3.6f}, rings, seg, mesh.materials[dark].diffuse, 13, rnd,
+                 0.4f);
+        const int clumps = detail == 2 ? 1 : 3;
+        for (int i = 0; i < clumps; ++i) {
+          const float a = 2 * PI * i / clumps + rnd.next();
+          add_ball(mesh.materials[light], {lean + 2.6f * std::cos(a), 2.6f * std::sin(a), 11.0f + rnd.next()},
+                   {3.0f, 3.0f, 2.4f}, rings > 4 ? rings - 2 : rings, seg, mesh.materials[light].diffuse, 13, rnd,
+                   0.35f);
+        }
       }
       break;
     }
     case Kind::Rock:
     case Kind::Slab: {
       Material& rock = mesh.materials[mesh.material({0.5f, 0.5f, 0.48f})];
-      if (kind == Kind::Rock)
+      if (kind == Kind::Rock) {
+        // A boulder with smaller stones against it, and moss on its top.
         add_ball(rock, {0, 0, 1.5f}, {3, 2.5f, 2.2f}, rings, seg, rock.diffuse, 4, rnd, 0.5f);
-      else
-        add_box(rock, {0, 0, 0}, {1.5f, 0.5f, 3.5f}, rock.diffuse, 7);
+        if (detail < 2) {
+          add_ball(rock, {2.8f, 1.2f, 0.5f}, {1.3f, 1.1f, 1.0f}, 4, 6, {0.42f, 0.42f, 0.4f}, 4, rnd, 0.5f);
+          add_ball(rock, {-2.4f, -1.6f, 0.3f}, {0.9f, 0.8f, 0.7f}, 3, 5, {0.55f, 0.54f, 0.5f}, 4, rnd, 0.5f);
+          Material& moss = mesh.materials[mesh.material({0.3f, 0.42f, 0.18f})];
+          add_ball(moss, {0.3f, 0.2f, 3.2f}, {1.8f, 1.5f, 0.5f}, 3, seg, moss.diffuse, 4, rnd, 0.3f);
+        }
+      } else {
+        // A standing stone, its top broken off at a slant, on a rubble foot.
+        add_box(rock, {0, 0, 0}, {1.5f, 0.6f, 3.2f}, rock.diffuse, 7);
+        add_quad(rock, {-1.5f, -0.6f, 6.4f}, {1.5f, -0.6f, 7.4f}, {1.5f, 0.6f, 7.4f}, {-1.5f, 0.6f, 6.4f},
+                 {-0.3f, 0, 1}, rock.diffuse, 7);
+        if (detail < 2)
+          for (int i = 0; i < 3; ++i)
+            add_ball(rock, {-1.8f + 1.8f * i, -1.2f, 0.2f}, {0.6f, 0.5f, 0.4f}, 3, 5, {0.45f, 0.44f, 0.42f}, 7, rnd,
+                     0.4f);
+      }
       break;
     }
     case Kind::Column:
