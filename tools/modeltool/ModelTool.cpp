@@ -415,6 +415,44 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
       banner(mesh, {0, 0, 4}, 8, side_texture);
       break;
     }
+    case Kind::Meadow: {
+      // Rings out from the middle, closer near it; greens that vary smoothly over the ground, a
+      // dirt track across it, and far out a haze the colour of the scene's fog, so that the
+      // ground melts into it.
+      Material& ground = mesh.materials[mesh.material({0.3f, 0.45f, 0.18f})];
+      const int ringCount = detail == 0 ? 20 : detail == 1 ? 12 : 6, segments = detail == 0 ? 48 : 24;
+      const float radius = 1800.0f;
+      auto at = [&](int ring, int segment) {
+        const float r = radius * ring * ring / (ringCount * ringCount), a = 2 * PI * segment / segments;
+        return Vec3{r * std::cos(a), r * std::sin(a), 0.0f};
+      };
+      auto colour = [&](Vec3 p) {
+        const float n = 0.5f + 0.25f * (std::sin(p.x * 0.031f + 1.3f) + std::sin(p.y * 0.027f + p.x * 0.011f));
+        const Vec3 grass{0.2f + 0.08f * n, 0.32f + 0.12f * n, 0.11f + 0.04f * n}, dirt{0.4f, 0.32f, 0.2f};
+        const Vec3 haze{0.59f, 0.55f, 0.47f};
+        const float d = std::sqrt(p.x * p.x + p.y * p.y) / radius;
+        const Vec3 base = std::fabs(p.y + 0.15f * p.x) < 9.0f ? dirt : grass;
+        const float h = std::fmin(1.0f, std::fmax(0.0f, (d - 0.08f) / 0.5f));
+        return add(scale(base, 1 - h), scale(haze, h));
+      };
+      const uint16_t centre = add_vertex(ground, {0, 0, 0}, {0, 0, 1}, 0.5f, 0.5f, colour({0, 0, 0}));
+      for (int ring = 1; ring <= ringCount; ++ring)
+        for (int segment = 0; segment < segments; ++segment) {
+          const Vec3 p = at(ring, segment);
+          add_vertex(ground, p, {0, 0, 1}, 0.5f + p.x / (2 * radius), 0.5f + p.y / (2 * radius), colour(p));
+        }
+      auto index = [&](int ring, int segment) {
+        return static_cast<uint16_t>(1 + (ring - 1) * segments + (segment % segments));
+      };
+      for (int segment = 0; segment < segments; ++segment)
+        add_triangle(ground, centre, index(1, segment), index(1, segment + 1), {0, 0, 1});
+      for (int ring = 1; ring < ringCount; ++ring)
+        for (int segment = 0; segment < segments; ++segment) {
+          add_triangle(ground, index(ring, segment), index(ring + 1, segment), index(ring + 1, segment + 1), {0, 0, 1});
+          add_triangle(ground, index(ring, segment), index(ring + 1, segment + 1), index(ring, segment + 1), {0, 0, 1});
+        }
+      break;
+    }
     default: break;  // the buildings, made above
   }
   return mesh;
@@ -477,6 +515,8 @@ const std::vector<ModelEntry>& demo_models() {
       {"Models/Features", "fallen_arch", Kind::Arch},
       {"Models/Features", "campfire", Kind::Campfire},
       {"Models/Features", "marsh_reeds", Kind::Reeds},
+      // The ground of the main menu's scene.
+      {"Models/Features", "menu_meadow", Kind::Meadow},
       // The zone flag every game shows where a side holds a zone.
       {"Ardune/ZoneFlag", "zone_flag", Kind::Flag},
       // The dynamic grass's tufts, named by the game data's grass sets.

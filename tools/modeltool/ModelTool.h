@@ -63,6 +63,8 @@ enum class Kind {
   Campfire,
   Reeds,
   Flag,
+  // The ground the main menu's scene stands on: a wide disc of meadow with a track across it.
+  Meadow,
   // The buildings, each with a silhouette of its own, a side-colour part on its roofs, banners
   // or glow, and sized to read at the game's default zoom (a city or a lair about two cells).
   Hamlet,       // cottages and a well inside a palisade
