@@ -102,8 +102,10 @@ struct Builder {
       Material& m = roof == 0 ? of(kTiles) : roof == 1 ? of(kThatch) : side();
       const Vec3 colour = roof == 0 ? kTiles : roof == 1 ? kThatch : side_colour();
       add_roof(m, centre, {w / 2 + 0.4f, d / 2 + 0.4f, 0}, at.z + wall, at.z + wall + 0.5f * d + 0.8f, colour, top);
-    } else if (stage == Stage::Rising) {
-      scaffold(centre, {w / 2, d / 2, 0}, wall);
+    } else {
+      // Being built or fallen, a cloth in the side colour hangs over the wall: whose it is.
+      if (stage == Stage::Rising) scaffold(centre, {w / 2, d / 2, 0}, wall);
+      add_box(side(), {0, -d / 2 - 0.1f, at.z + h * 0.4f}, {w * 0.3f, 0.1f, h * 0.3f}, side_colour(), top);
     }
     turn_since(from, angle, {0, 0, 0}, {at.x, at.y, 0});
   }
@@ -115,8 +117,10 @@ struct Builder {
     if (whole()) {
       add_column(of(kDarkStone), {base.x, base.y, base.z + built}, r * 1.12f, r * 1.12f, 0.6f, seg(), kDarkStone, top);
       add_column(side(), {base.x, base.y, base.z + built + 0.6f}, r * 1.3f, 0.0f, r * 1.9f, seg(), side_colour(), top);
-    } else if (stage == Stage::Rising) {
-      scaffold(base, {r, r, 0}, h);
+    } else {
+      if (stage == Stage::Rising) scaffold(base, {r, r, 0}, h);
+      add_box(side(), {base.x, base.y - r - 0.1f, base.z + built * 0.4f}, {r * 0.6f, 0.1f, built * 0.3f}, side_colour(),
+              top);
     }
   }
 
