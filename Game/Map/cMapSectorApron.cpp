@@ -1,6 +1,9 @@
 // The apron that carries the ground past the map's edges: a narrow inner strip from the edge
-// cells to a ring two cells out at the edge heights, where the weights and the brightness fall
-// to zero, and a wide outer strip out to 120 cells at height 600, with fans at the corners.
+// cells to a ring two cells out at the edge heights, and a wide outer strip out to 120 cells at
+// height 600, with fans at the corners. The ground runs on with the edge's own layers, as dim
+// as ground under the fog of war (no side ever sees there), never as a black void; far out the
+// environment's distance fog takes it into its colour.
+#include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 
@@ -44,6 +47,18 @@ void SetApronVertex(TerrainVertex& v, float x, float y, float z) {
   v.y = y;
   v.z = z;
   v.nz = 1.0f;
+}
+
+// The share of its light that ground under the fog of war keeps (of 255), as the sector's
+// brightness gives it.
+constexpr int kFoggedSight = 100;
+
+// The edge vertex's layers for this pass, at the brightness of the apron beside it.
+void SetApronGround(TerrainVertex& v, const TerrainVertex& edge, uint8_t brightness) {
+  v.blue = edge.blue;
+  v.alpha = edge.alpha;
+  v.red = brightness;
+  v.green = 0;
 }
 
 void SetApronUv(TerrainVertex& v, float cu, float cv, const float scales[2]) {
@@ -160,8 +175,29 @@ bool cMapSector::BuildBorderApron(int pass, TerrainVertex* apron, int16_t* verte
   SetApronUv(apron[CornerInner(kSouthEast)], uvInnerEast, uvInnerSouth, scales);
   SetApronUv(apron[CornerOuter(kSouthEast)], uvOuterEast, uvOuterSouth, scales);
 
+  // Every pass carries its own layers onto the apron, each vertex those of the edge vertex it
+  // continues.
+  auto ground = [&](int a, int i, int j) {
+    const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(m_x + i), static_cast<int16_t>(m_y + j));
+    const int light = cell ? cell->m_terrain.m_light : 0;
+    const int value = light < 0 ? 0 : light * kFoggedSight / 255;
+    SetApronGround(apron[a], grid[G(i, j)], static_cast<uint8_t>(value > 255 ? 255 : value));
+  };
+  for (int j = 0; j < m_height; ++j) {
+    if (west) ground(Inner(kWest, j), 0, j), ground(Outer(kWest, j), 0, j);
+    if (east) ground(Inner(kEast, j), lastI, j), ground(Outer(kEast, j), lastI, j);
+  }
+  for (int i = 0; i < m_width; ++i) {
+    if (north) ground(Inner(kNorth, i), i, 0), ground(Outer(kNorth, i), i, 0);
+    if (south) ground(Inner(kSouth, i), i, lastJ), ground(Outer(kSouth, i), i, lastJ);
+  }
+  if (west && north) ground(CornerInner(kNorthWest), 0, 0), ground(CornerOuter(kNorthWest), 0, 0);
+  if (west && south) ground(CornerInner(kSouthWest), 0, lastJ), ground(CornerOuter(kSouthWest), 0, lastJ);
+  if (east && north) ground(CornerInner(kNorthEast), lastI, 0), ground(CornerOuter(kNorthEast), lastI, 0);
+  if (east && south) ground(CornerInner(kSouthEast), lastI, lastJ), ground(CornerOuter(kSouthEast), lastI, lastJ);
+
   PieceWriter piece{vertexCounter, apronNumbers, gridNumbers, indices, indexCount};
-  // A later pass draws an inner piece only where one of its grid vertices has weight there.
+  // A later pass draws a piece only where one of the edge vertices it continues has weight there.
   auto weighted = [&](int g) { return first || grid[g].blue != 0 || grid[g].alpha != 0; };
 
   if (west) {
@@ -170,7 +206,8 @@ bool cMapSector::BuildBorderApron(int pass, TerrainVertex* apron, int16_t* verte
       const int I0 = A(Inner(kWest, j)), I1 = A(Inner(kWest, j + 1)), G0 = G(0, j), G1 = G(0, j + 1);
       piece({I0, I1, G0, G1}, {I0, G0, I1, I1, G0, G1});
     }
-    for (int j = 0; first && j < lastJ; ++j) {
+    for (int j = 0; j < lastJ; ++j) {
+      if (!weighted(G(0, j)) && !weighted(G(0, j + 1))) continue;
       const int I0 = A(Inner(kWest, j)), I1 = A(Inner(kWest, j + 1)), O0 = A(Outer(kWest, j)),
                 O1 = A(Outer(kWest, j + 1));
       piece({I0, I1, O0, O1}, {O0, I0, O1, O1, I0, I1});
@@ -182,7 +219,8 @@ bool cMapSector::BuildBorderApron(int pass, TerrainVertex* apron, int16_t* verte
       const int I0 = A(Inner(kNorth, i)), I1 = A(Inner(kNorth, i + 1)), G0 = G(i, 0), G1 = G(i + 1, 0);
       piece({I0, I1, G0, G1}, {I0, I1, G0, G0, I1, G1});
     }
-    for (int i = 0; first && i < lastI; ++i) {
+    for (int i = 0; i < lastI; ++i) {
+      if (!weighted(G(i, 0)) && !weighted(G(i + 1, 0))) continue;
       const int I0 = A(Inner(kNorth, i)), I1 = A(Inner(kNorth, i + 1)), O0 = A(Outer(kNorth, i)),
                 O1 = A(Outer(kNorth, i + 1));
       piece({I0, I1, O0, O1}, {O0, O1, I0, I0, O1, I1});
@@ -194,7 +232,8 @@ bool cMapSector::BuildBorderApron(int pass, TerrainVertex* apron, int16_t* verte
       const int I0 = A(Inner(kEast, j)), I1 = A(Inner(kEast, j + 1)), G0 = G(lastI, j), G1 = G(lastI, j + 1);
       piece({I0, I1, G0, G1}, {G0, I0, G1, G1, I0, I1});
     }
-    for (int j = 0; first && j < lastJ; ++j) {
+    for (int j = 0; j < lastJ; ++j) {
+      if (!weighted(G(lastI, j)) && !weighted(G(lastI, j + 1))) continue;
       const int I0 = A(Inner(kEast, j)), I1 = A(Inner(kEast, j + 1)), O0 = A(Outer(kEast, j)),
                 O1 = A(Outer(kEast, j + 1));
       piece({I0, I1, O0, O1}, {I0, O0, I1, I1, O0, O1});
@@ -206,7 +245,8 @@ bool cMapSector::BuildBorderApron(int pass, TerrainVertex* apron, int16_t* verte
       const int I0 = A(Inner(kSouth, i)), I1 = A(Inner(kSouth, i + 1)), G0 = G(i, lastJ), G1 = G(i + 1, lastJ);
       piece({I0, I1, G0, G1}, {G0, G1, I0, I0, G1, I1});
     }
-    for (int i = 0; first && i < lastI; ++i) {
+    for (int i = 0; i < lastI; ++i) {
+      if (!weighted(G(i, lastJ)) && !weighted(G(i + 1, lastJ))) continue;
       const int I0 = A(Inner(kSouth, i)), I1 = A(Inner(kSouth, i + 1)), O0 = A(Outer(kSouth, i)),
                 O1 = A(Outer(kSouth, i + 1));
       piece({I0, I1, O0, O1}, {I0, I1, O0, O0, I1, O1});
@@ -217,28 +257,28 @@ bool cMapSector::BuildBorderApron(int pass, TerrainVertex* apron, int16_t* verte
     const int C = A(CornerInner(kNorthWest)), D = A(CornerOuter(kNorthWest)), g = G(0, 0);
     const int wI = A(Inner(kWest, 0)), wO = A(Outer(kWest, 0)), nI = A(Inner(kNorth, 0)), nO = A(Outer(kNorth, 0));
     if (weighted(g)) piece({C, wI, nI, g}, {C, nI, wI, wI, nI, g});
-    if (first) piece({C, wI, nI, D, wO, nO}, {C, wI, wO, C, wO, D, C, D, nO, C, nO, nI});
+    if (weighted(g)) piece({C, wI, nI, D, wO, nO}, {C, wI, wO, C, wO, D, C, D, nO, C, nO, nI});
   }
   if (west && south) {
     const int C = A(CornerInner(kSouthWest)), D = A(CornerOuter(kSouthWest)), g = G(0, lastJ);
     const int wI = A(Inner(kWest, lastJ)), wO = A(Outer(kWest, lastJ)), sI = A(Inner(kSouth, 0)),
               sO = A(Outer(kSouth, 0));
     if (weighted(g)) piece({C, wI, sI, g}, {wI, g, C, C, g, sI});
-    if (first) piece({C, sI, wI, D, sO, wO}, {C, sI, sO, C, sO, D, C, D, wO, C, wO, wI});
+    if (weighted(g)) piece({C, sI, wI, D, sO, wO}, {C, sI, sO, C, sO, D, C, D, wO, C, wO, wI});
   }
   if (east && north) {
     const int C = A(CornerInner(kNorthEast)), D = A(CornerOuter(kNorthEast)), g = G(lastI, 0);
     const int eI = A(Inner(kEast, 0)), eO = A(Outer(kEast, 0)), nI = A(Inner(kNorth, lastI)),
               nO = A(Outer(kNorth, lastI));
     if (weighted(g)) piece({C, eI, nI, g}, {nI, C, g, g, C, eI});
-    if (first) piece({C, nI, eI, D, nO, eO}, {C, nI, nO, C, nO, D, C, D, eO, C, eO, eI});
+    if (weighted(g)) piece({C, nI, eI, D, nO, eO}, {C, nI, nO, C, nO, D, C, D, eO, C, eO, eI});
   }
   if (east && south) {
     const int C = A(CornerInner(kSouthEast)), D = A(CornerOuter(kSouthEast)), g = G(lastI, lastJ);
     const int eI = A(Inner(kEast, lastJ)), eO = A(Outer(kEast, lastJ)), sI = A(Inner(kSouth, lastI)),
               sO = A(Outer(kSouth, lastI));
     if (weighted(g)) piece({C, eI, sI, g}, {g, eI, sI, sI, eI, C});
-    if (first) piece({C, eI, sI, D, eO, sO}, {C, eI, eO, C, eO, D, C, D, sO, C, sO, sI});
+    if (weighted(g)) piece({C, eI, sI, D, eO, sO}, {C, eI, eO, C, eO, D, C, D, sO, C, sO, sI});
   }
   return true;
 }

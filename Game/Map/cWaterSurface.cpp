@@ -39,13 +39,26 @@ DWORD g_lastWaterUpdate = 0;
 
 int Bump() { return cVideoSettings::GetInstance()->GetBump(); }
 
-// The fog colour a fresh surface starts with, before the fog of war first colours it.
-uint8_t StartColour() {
+// What the local side knows of the water: in sight, under the fog of war, or never seen.
+enum Sight { kInSight, kFogged, kUnseen };
+
+// Water in sight shows as it is; under the fog of war it keeps a dark-blue tint, so that a
+// river known but not watched still reads as water, where the ground beside it only dims;
+// water never seen stays black, so that it tells nothing.
+void Tint(WaterVertex* v, Sight sight) {
+  static const uint8_t kTints[3][3] = {{255, 255, 255}, {70, 100, 150}, {0, 0, 0}};
+  v->red = kTints[sight][0];
+  v->green = kTints[sight][1];
+  v->blue = kTints[sight][2];
+}
+
+// How a fresh surface starts, before the fog of war first colours it.
+Sight StartSight() {
   const bool game = cGameMode::Get().IsGame() || cGameMode::Get().GetRunMode() == cGameMode::MODE_CLOSING_GAME;
-  if (!game || !cGameScenarioData::HasInstance()) return 255;
+  if (!game || !cGameScenarioData::HasInstance()) return kInSight;
   const cGameScenarioData* options = cGameScenarioData::GetInstance();
-  if (options->m_hiddenMap) return 0;
-  return options->m_fogOfWar ? 25 : 255;
+  if (options->m_hiddenMap) return kUnseen;
+  return options->m_fogOfWar ? kFogged : kInSight;
 }
 
 uint8_t DepthAlpha(float z, int16_t ground) {
@@ -200,7 +213,7 @@ void cWaterSurface::Build() {
   }
   int stride = 0;
   uint8_t* out = static_cast<uint8_t*>(plane->get_vertices(&stride));
-  const uint8_t colour = StartColour();
+  const Sight start = StartSight();
   int32_t t = first;
   for (int k = 0; k < m_vertexCount; ++k) {
     const int x = m_lowX + k / rows, y = m_lowY + k % rows;
@@ -215,7 +228,7 @@ void cWaterSurface::Build() {
     v.nz = 1.0f;
     v.alpha =
         DepthAlpha(v.z, cMapSystem::GetInstance()->GetGridHeight(static_cast<int16_t>(x), static_cast<int16_t>(y)));
-    v.blue = v.green = v.red = colour;
+    Tint(&v, start);
     TextureCoordinates(x, y, &v);
     std::memcpy(out + static_cast<size_t>(base + k) * stride, &v, sizeof(v));
     if (x < m_highX && y < m_highY) {
@@ -259,7 +272,7 @@ void cWaterSurface::UpdateWaves() {
       v->z = m_waterLevel;
       v->nx = v->ny = 0.0f;
       v->nz = 1.0f;
-      v->blue = v->green = v->red = 255;
+      Tint(v, kInSight);
       v->alpha = kFlatAlpha;
       TextureCoordinates(m_lowX + k / rows, m_lowY + k % rows, v);
     }
@@ -293,8 +306,7 @@ void cWaterSurface::ApplyFog() {
     int s = GlobalVisibilityMap::GetVisibility(cell, mask);
     if (s == 2 && !(scenario && scenario->m_hiddenMap)) s = 1;
     if (s == 1 && !(scenario && scenario->m_fogOfWar)) s = 0;
-    const uint8_t colour = s == 0 ? 255 : (s == 1 ? 25 : 0);
-    v->blue = v->green = v->red = colour;
+    Tint(v, s == 0 ? kInSight : s == 1 ? kFogged : kUnseen);
   }
   plane->mark_dirty(PLANE_CHANGED_VERTICES);
 }

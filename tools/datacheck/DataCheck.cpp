@@ -10,15 +10,13 @@
 #include "Engine/LightSys.h"
 #include "Engine/ParticleEmitter.h"
 #include "Engine/ParticleScript.h"
-#include "Engine/ar3d/RenderDevice.h"
-#include "Engine/ar3d/TextureDirectory.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Framework/Core/ScreenFactory.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cActiveObjectManager.h"
-#include "Platform/d3d9/NullD3D9.h"
 #include "Platform/win32/Win32Path.h"
+#include "tools/common/NullTextures.h"
 
 namespace fs = std::filesystem;
 
@@ -137,29 +135,14 @@ std::vector<std::string> CheckGameFolder() {
   win32::ClearPathCache();
 
   // Textures are loaded as the game loads them, into a device that keeps them in memory.
-  IDirect3D9* d3d = d3d9null::create_direct3d();
-  D3DPRESENT_PARAMETERS pp = {};
-  pp.Windowed = TRUE;
-  pp.SwapEffect = D3DSWAPEFFECT_COPY;
-  IDirect3DDevice9* device = nullptr;
-  if (d3d) d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
-  if (d3d9null::NullDevice* null = device ? d3d9null::device_of(device) : nullptr) null->set_log_limit(0);
-  RenderDevice::device = device;
-  TextureManager::log_output = &TextureLine;
-  TextureDirectory::init();
-  TextureManager::init();
+  {
+    const demo_tools::NullTextures textures(&TextureLine);
+    CheckParticleScripts();
+    CheckSkyFiles();
+    CheckScreens();
+    CheckGameData();
+  }
 
-  CheckParticleScripts();
-  CheckSkyFiles();
-  CheckScreens();
-  CheckGameData();
-
-  TextureManager::free();
-  TextureDirectory::clear();
-  TextureManager::log_output = nullptr;
-  RenderDevice::device = nullptr;
-  if (device) device->Release();
-  if (d3d) d3d->Release();
   s_errors = nullptr;
   return errors;
 }

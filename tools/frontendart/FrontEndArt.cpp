@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,9 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
 #include <stb/stb_image_write.h>
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
 #pragma GCC diagnostic pop
 
 namespace frontendart {
@@ -47,55 +51,109 @@ std::function<Rgba(int, int)> Framed(Rgba fill, Rgba edge, int width, int height
   };
 }
 
-// The title's letters, five by seven, a row a string ("#" set).
-struct Letter {
-  char name;
-  const char* rows[7];
-};
-const Letter kLetters[] = {
-    {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
-    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
-    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
-    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
-    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
-    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
-    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-};
+// The title's face: a serif of the system's DejaVu fonts, which the game's own fonts come from.
+const char kTitleFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
 const char kTitle[] = "QUELMARCH";
-const int kTitleLength = sizeof kTitle - 1;
-const int kTitleScale = 2;  // picture pixels per letter pixel
+constexpr int kTitleWidth = 512, kTitleHeight = 128;
 
-bool LetterSet(char name, int column, int row) {
-  for (const Letter& l : kLetters)
-    if (l.name == name) return l.rows[row][column] == '#';
-  return false;
+// Coverage (0 to 255) of the title's letters, centred on the picture; empty where the face
+// cannot be read.
+std::vector<uint8_t> TitleInk() {
+  std::vector<uint8_t> ink(static_cast<size_t>(kTitleWidth) * kTitleHeight, 0);
+  FILE* f = std::fopen(kTitleFont, "rb");
+  if (!f) return ink;
+  std::vector<unsigned char> font;
+  unsigned char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) font.insert(font.end(), chunk, chunk + n);
+  std::fclose(f);
+  stbtt_fontinfo info;
+  const int offset = stbtt_GetFontOffsetForIndex(font.data(), 0);
+  if (offset < 0 || !stbtt_InitFont(&info, font.data(), offset)) return ink;
+  const float scale = stbtt_ScaleForPixelHeight(&info, 66.0f);
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+  // The letters spaced a little wider than set, as carved titles are.
+  const int spacing = 4;
+  float width = 0;
+  for (const char* c = kTitle; *c; ++c) {
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&info, *c, &advance, &bearing);
+    width += advance * scale + (c[1] ? stbtt_GetCodepointKernAdvance(&info, c[0], c[1]) * scale + spacing : 0);
+  }
+  float pen = (kTitleWidth - width) / 2;
+  const int baseline = (kTitleHeight + static_cast<int>((ascent + descent) * scale)) / 2;
+  for (const char* c = kTitle; *c; ++c) {
+    int x0, y0, x1, y1;
+    stbtt_GetCodepointBitmapBox(&info, *c, scale, scale, &x0, &y0, &x1, &y1);
+    const int w = x1 - x0, h = y1 - y0;
+    if (w > 0 && h > 0) {
+      std::vector<unsigned char> glyph(static_cast<size_t>(w) * h);
+      stbtt_MakeCodepointBitmap(&info, glyph.data(), w, h, w, scale, scale, *c);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const int px = static_cast<int>(pen) + x0 + x, py = baseline + y0 + y;
+          if (px < 0 || py < 0 || px >= kTitleWidth || py >= kTitleHeight) continue;
+          uint8_t& at = ink[static_cast<size_t>(py) * kTitleWidth + px];
+          at = std::max(at, glyph[static_cast<size_t>(y) * w + x]);
+        }
+    }
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&info, *c, &advance, &bearing);
+    pen += advance * scale + (c[1] ? stbtt_GetCodepointKernAdvance(&info, c[0], c[1]) * scale + spacing : 0);
+  }
+  return ink;
 }
 
-// The game's name in dark letters on a gold bar, framed in brown.
-Rgba TitlePixel(int x, int y) {
-  const Rgba border{120, 60, 20, 255}, gold{230, 180, 60, 255}, ink{70, 30, 10, 255};
-  if (!(4 <= x && x < 124 && 4 <= y && y < 28)) return border;
-  // Letters six font pixels apart, centred on the bar.
-  const int width = (kTitleLength * 6 - 1) * kTitleScale;
-  const int left = (128 - width) / 2, top = (32 - 7 * kTitleScale) / 2;
-  if (x < left || y < top) return gold;
-  const int fx = (x - left) / kTitleScale, fy = (y - top) / kTitleScale;
-  if (fy >= 7) return gold;
-  const int index = fx / 6, column = fx % 6;
-  if (index < kTitleLength && column < 5 && LetterSet(kTitle[index], column, fy)) return ink;
-  return gold;
+// The game's name in gold letters with a dark outline and a shadow, on a dark red banner in a
+// gold edge with cut corners; clear outside the banner.
+Picture TitlePicture() {
+  const std::vector<uint8_t> ink = TitleInk();
+  const auto inkAt = [&](int x, int y) -> int {
+    if (x < 0 || y < 0 || x >= kTitleWidth || y >= kTitleHeight) return 0;
+    return ink[static_cast<size_t>(y) * kTitleWidth + x];
+  };
+  return Draw("Title.png", kTitleWidth, kTitleHeight, [&](int x, int y) {
+    // The banner: its corners cut at 45 degrees.
+    const int cut = 18, inset = 4;
+    const int dx = std::min(x - inset, kTitleWidth - 1 - inset - x),
+              dy = std::min(y - inset, kTitleHeight - 1 - inset - y);
+    if (dx < 0 || dy < 0 || dx + dy < cut) return Rgba{0, 0, 0, 0};
+    const bool edge = dx < 4 || dy < 4 || dx + dy < cut + 5;
+    const float shade = 1.0f - 0.35f * static_cast<float>(y) / kTitleHeight;
+    Rgba c = edge ? Rgba{static_cast<uint8_t>(215 * shade), static_cast<uint8_t>(170 * shade),
+                         static_cast<uint8_t>(75 * shade), 255}
+                  : Rgba{static_cast<uint8_t>(110 * shade), static_cast<uint8_t>(24 * shade),
+                         static_cast<uint8_t>(18 * shade), 255};
+    // The shadow, down and to the right, then the outline, then the letters.
+    const int shadow = inkAt(x - 4, y - 4);
+    const auto darken = [](Rgba base, int amount, Rgba to) {
+      const auto mix = [&](uint8_t a, uint8_t b) {
+        return static_cast<uint8_t>((a * (255 - amount) + b * amount) / 255);
+      };
+      return Rgba{mix(base.r, to.r), mix(base.g, to.g), mix(base.b, to.b), base.a};
+    };
+    c = darken(c, shadow * 3 / 5, Rgba{20, 5, 4, 255});
+    int outline = 0;
+    for (int oy = -3; oy <= 3; ++oy)
+      for (int ox = -3; ox <= 3; ++ox)
+        if (ox * ox + oy * oy <= 9) outline = std::max(outline, inkAt(x + ox, y + oy));
+    c = darken(c, outline, Rgba{45, 22, 8, 255});
+    const float t = static_cast<float>(y) / kTitleHeight;
+    const Rgba gold{255, static_cast<uint8_t>(235 - 90 * t), static_cast<uint8_t>(150 - 110 * t), 255};
+    return darken(c, inkAt(x, y), gold);
+  });
 }
 
 }  // namespace
 
 std::vector<Picture> pictures() {
   std::vector<Picture> out;
-  // A dusk gradient behind the main menu.
+  // A dusk sky behind the main menu's scene: deep blue above, warm toward the horizon, where the
+  // scene's ground meets it in its fog.
   out.push_back(Draw("Backdrop.png", 64, 64, [](int, int y) {
-    return Rgba{static_cast<uint8_t>(20 + y * 3 / 4), static_cast<uint8_t>(16 + y * 3 / 8),
-                static_cast<uint8_t>(40 + y * 3 / 2), 255};
+    const float t = static_cast<float>(y) / 63.0f, w = t * t;
+    return Rgba{static_cast<uint8_t>(28 + 150 * w), static_cast<uint8_t>(36 + 110 * w),
+                static_cast<uint8_t>(84 + 40 * w), 255};
   }));
   out.push_back(Draw("Box.png", 64, 32, Framed({52, 40, 28, 245}, {190, 150, 80, 255}, 64, 32, 2)));
   out.push_back(Draw("Parchment.png", 32, 32, [](int x, int y) {
@@ -127,7 +185,7 @@ std::vector<Picture> pictures() {
       }));
     }
   out.push_back(Draw("Caret.png", 1, 4, [](int, int) { return Rgba{255, 230, 120, 255}; }));
-  out.push_back(Draw("Title.png", 128, 32, TitlePixel));
+  out.push_back(TitlePicture());
   // The strategic map's frames: a dark stone edge for mortal sides, a red one for demon sides.
   out.push_back(Draw("StratMapFrameH.png", 32, 32, Framed({40, 34, 28, 255}, {190, 150, 80, 255}, 32, 32, 2)));
   out.push_back(Draw("StratMapFrameD.png", 32, 32, Framed({48, 16, 14, 255}, {200, 60, 40, 255}, 32, 32, 2)));

@@ -49,9 +49,7 @@ void add_triangle(Material& m, uint16_t a, uint16_t b, uint16_t c, Vec3 outward)
   m.triangles.insert(m.triangles.end(), {a, b, c});
 }
 
-namespace {
-
-void quad(Material& m, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 normal, Vec3 colour, float top) {
+void add_quad(Material& m, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 normal, Vec3 colour, float top) {
   const uint16_t a = add_vertex(m, p0, normal, 0, 0, shade(colour, p0.z, top));
   const uint16_t b = add_vertex(m, p1, normal, 1, 0, shade(colour, p1.z, top));
   const uint16_t c = add_vertex(m, p2, normal, 1, 1, shade(colour, p2.z, top));
@@ -60,26 +58,21 @@ void quad(Material& m, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 normal, Vec3 col
   add_triangle(m, a, c, d, normal);
 }
 
-}  // namespace
-
 void add_box(Material& m, Vec3 centre, Vec3 half, Vec3 colour, float top) {
   const float x0 = centre.x - half.x, x1 = centre.x + half.x, y0 = centre.y - half.y, y1 = centre.y + half.y;
   const float z0 = centre.z, z1 = centre.z + 2 * half.z;
-  quad(m, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, {0, -1, 0}, colour, top);
-  quad(m, {x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {0, 1, 0}, colour, top);
-  quad(m, {x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {-1, 0, 0}, colour, top);
-  quad(m, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}, {1, 0, 0}, colour, top);
-  quad(m, {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, {0, 0, 1}, colour, top);
+  add_quad(m, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, {0, -1, 0}, colour, top);
+  add_quad(m, {x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {0, 1, 0}, colour, top);
+  add_quad(m, {x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {-1, 0, 0}, colour, top);
+  add_quad(m, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}, {1, 0, 0}, colour, top);
+  add_quad(m, {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, {0, 0, 1}, colour, top);
 }
 
-namespace {
-
-// A pitched roof over the box of the same footprint: two slopes and two gables.
-void roof(Material& m, Vec3 centre, Vec3 half, float eaves, float ridge, Vec3 colour, float top) {
+void add_roof(Material& m, Vec3 centre, Vec3 half, float eaves, float ridge, Vec3 colour, float top) {
   const float x0 = centre.x - half.x, x1 = centre.x + half.x, y0 = centre.y - half.y, y1 = centre.y + half.y;
   const Vec3 r0{x0, centre.y, ridge}, r1{x1, centre.y, ridge};
-  quad(m, {x0, y0, eaves}, {x1, y0, eaves}, r1, r0, unit({0, -(ridge - eaves), half.y}), colour, top);
-  quad(m, {x1, y1, eaves}, {x0, y1, eaves}, r0, r1, unit({0, ridge - eaves, half.y}), colour, top);
+  add_quad(m, {x0, y0, eaves}, {x1, y0, eaves}, r1, r0, unit({0, -(ridge - eaves), half.y}), colour, top);
+  add_quad(m, {x1, y1, eaves}, {x0, y1, eaves}, r0, r1, unit({0, ridge - eaves, half.y}), colour, top);
   for (int side = 0; side < 2; ++side) {
     const float x = side ? x1 : x0;
     const Vec3 n{side ? 1.0f : -1.0f, 0, 0};
@@ -89,8 +82,6 @@ void roof(Material& m, Vec3 centre, Vec3 half, float eaves, float ridge, Vec3 co
     add_triangle(m, a, b, c, n);
   }
 }
-
-}  // namespace
 
 void add_column(Material& m, Vec3 base, float r0, float r1, float height, int segments, Vec3 colour, float top,
                 float lean) {
@@ -290,91 +281,19 @@ void banner(Mesh& mesh, Vec3 foot, float top, const std::string& side_texture) {
   cloth.texture = side_texture;
   add_box(cloth, {foot.x + 1.75f, foot.y, foot.z + 3.6f}, {1.6f, 0.2f, 1.1f}, cloth.diffuse, top + 3);
   add_box(cloth, {foot.x, foot.y + 1.75f, foot.z + 3.6f}, {0.2f, 1.6f, 1.1f}, cloth.diffuse, top + 3);
+  // The cloth sways where the flag is animated.
+  for (Vertex& v : cloth.vertices) v.bone = 1;
 }
 
 }  // namespace
 
-Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture) {
+Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture, Stage stage) {
   Mesh mesh;
+  if (build_building(kind, detail, seed, side_texture, stage, &mesh)) return mesh;
   Random rnd{seed * 2654435761u + 12345u};
   const int seg = detail == 0 ? 12 : detail == 1 ? 8 : 5;
   const int rings = detail == 0 ? 8 : detail == 1 ? 5 : 3;
   switch (kind) {
-    case Kind::House:
-    case Kind::Hall: {
-      const float w = kind == Kind::Hall ? 14.0f : 9.0f + 3.0f * rnd.next(), d = kind == Kind::Hall ? 10.0f : 7.0f;
-      const float wall = kind == Kind::Hall ? 9.0f : 6.0f, top = wall + 6.0f;
-      Material& walls = mesh.materials[mesh.material({0.78f, 0.70f, 0.56f})];
-      add_box(walls, {0, 0, 0}, {w / 2, d / 2, wall / 2}, walls.diffuse, top);
-      Material& tiles = mesh.materials[mesh.material({0.55f, 0.22f, 0.15f})];
-      roof(tiles, {0, 0, 0}, {w / 2 + 0.6f, d / 2 + 0.6f, 0}, wall, top, tiles.diffuse, top);
-      if (detail < 2) banner(mesh, {w / 2 - 1, 0, top - 2}, top, side_texture);
-      break;
-    }
-    case Kind::Village: {
-      // A few cottages about a well, each turned its own way.
-      const int count = detail == 2 ? 3 : 5;
-      const int walls = mesh.material({0.74f, 0.66f, 0.52f});
-      const int tiles = mesh.material({0.45f, 0.30f, 0.16f});
-      for (int i = 0; i < count; ++i) {
-        const float a = 2 * PI * i / count + 0.4f * rnd.next();
-        const Vec3 at{7.5f * std::cos(a), 7.5f * std::sin(a), 0};
-        const float w = 2.2f + rnd.next(), d = 1.8f, wall = 2.4f, top = wall + 2.0f;
-        add_box(mesh.materials[walls], at, {w / 2, d / 2, wall / 2}, mesh.materials[walls].diffuse, top);
-        roof(mesh.materials[tiles], at, {w / 2 + 0.3f, d / 2 + 0.3f, 0}, wall, top, mesh.materials[tiles].diffuse, top);
-      }
-      add_column(mesh.materials[walls], {0, 0, 0}, 1.0f, 1.0f, 1.0f, seg, {0.5f, 0.5f, 0.5f}, 2);
-      if (detail < 2) banner(mesh, {0, 2.5f, 0}, 6, side_texture);
-      break;
-    }
-    case Kind::DemonMound: {
-      Material& flesh = mesh.materials[mesh.material({0.35f, 0.12f, 0.18f})];
-      add_ball(flesh, {0, 0, 0}, {8, 8, 6}, rings, seg, flesh.diffuse, 6, rnd, 0.35f);
-      add_column(flesh, {2, 1, 3}, 1.5f, 0.0f, 9.0f, seg / 2 + 2, {0.2f, 0.05f, 0.1f}, 12);
-      if (detail < 2) banner(mesh, {-3, -5, 3}, 9, side_texture);
-      break;
-    }
-    case Kind::DemonSpire: {
-      Material& horn = mesh.materials[mesh.material({0.25f, 0.08f, 0.12f})];
-      add_column(horn, {0, 0, 0}, 4.0f, 0.0f, 22.0f, seg, horn.diffuse, 22, 1.5f);
-      for (int i = 0; i < 3; ++i) {
-        const float a = 2 * PI * i / 3;
-        add_column(horn, {5 * std::cos(a), 5 * std::sin(a), 0}, 1.6f, 0.0f, 9.0f + 3 * rnd.next(), seg / 2 + 2,
-                   horn.diffuse, 22);
-      }
-      if (detail < 2) banner(mesh, {-5, -3, 0}, 6, side_texture);
-      break;
-    }
-    case Kind::Portal: {
-      // A ring of horns about a glowing rift.
-      Material& horn = mesh.materials[mesh.material({0.28f, 0.09f, 0.14f})];
-      const int horns = detail == 2 ? 5 : 8;
-      for (int i = 0; i < horns; ++i) {
-        const float a = 2 * PI * i / horns;
-        add_column(horn, {6 * std::cos(a), 6 * std::sin(a), 0}, 1.1f, 0.0f, 7.0f + 3 * rnd.next(), seg / 2 + 2,
-                   horn.diffuse, 10, -0.8f * std::cos(a));
-      }
-      Material& rift = mesh.materials[mesh.material({0.7f, 0.15f, 0.55f})];
-      add_ball(rift, {0, 0, 0.3f}, {4.5f, 4.5f, 0.6f}, rings / 2 + 2, seg, rift.diffuse, 1, rnd, 0.1f);
-      if (detail < 2) banner(mesh, {0, 7.5f, 0}, 6, side_texture);
-      break;
-    }
-    case Kind::Demonstone: {
-      Material& stone = mesh.materials[mesh.material({0.3f, 0.3f, 0.38f})];
-      add_column(stone, {0, 0, 0}, 1.8f, 0.6f, 8.0f, 4 + (detail == 0 ? 2 : 0), stone.diffuse, 8);
-      Material& glow = mesh.materials[mesh.material({0.9f, 0.3f, 0.1f})];
-      add_ball(glow, {0, 0, 8.6f}, {0.7f, 0.7f, 0.7f}, rings / 2 + 2, seg / 2 + 2, glow.diffuse, 9, rnd, 0.0f);
-      if (detail < 2) banner(mesh, {2.5f, 0, 0}, 6, side_texture);
-      break;
-    }
-    case Kind::Beacon: {
-      Material& stone = mesh.materials[mesh.material({0.55f, 0.55f, 0.5f})];
-      add_column(stone, {0, 0, 0}, 2.5f, 1.8f, 10.0f, seg, stone.diffuse, 12);
-      Material& fire = mesh.materials[mesh.material({1.0f, 0.75f, 0.2f})];
-      add_column(fire, {0, 0, 10}, 1.6f, 0.0f, 3.0f, seg, fire.diffuse, 13);
-      if (detail < 2) banner(mesh, {3, 0, 0}, 6, side_texture);
-      break;
-    }
     case Kind::Chest: {
       Material& wood = mesh.materials[mesh.material({0.45f, 0.28f, 0.12f})];
       add_box(wood, {0, 0, 0}, {1.2f, 0.8f, 0.6f}, wood.diffuse, 1.8f);
@@ -386,26 +305,60 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
     }
     case Kind::Tree:
     case Kind::Pine: {
+      // A trunk that leans a little, and a crown in layers of two greens.
       Material& bark = mesh.materials[mesh.material({0.35f, 0.24f, 0.14f})];
-      add_column(bark, {0, 0, 0}, 0.8f, 0.4f, 6.0f, seg / 2 + 2, bark.diffuse, 6);
-      Material& leaves = mesh.materials[mesh.material({0.18f, 0.42f, 0.16f})];
+      const float lean = 0.8f * (rnd.next() - 0.5f);
+      add_column(bark, {0, 0, 0}, 0.9f, 0.35f, kind == Kind::Pine ? 12.0f : 7.5f, seg / 2 + 2, bark.diffuse, 6, lean);
+      if (kind == Kind::Tree && detail < 2)
+        for (int i = 0; i < 3; ++i) {
+          const float a = 2 * PI * i / 3 + rnd.next();
+          add_column(bark, {0.3f * std::cos(a), 0.3f * std::sin(a), 4.5f}, 0.3f, 0.1f, 4.0f, 4, bark.diffuse, 8,
+                     2.5f * std::cos(a));
+        }
+      const int dark = mesh.material({0.14f, 0.34f, 0.12f});
+      const int light = mesh.material({0.26f, 0.5f, 0.18f});
       if (kind == Kind::Pine) {
-        for (int i = 0; i < (detail == 2 ? 2 : 3); ++i)
-          add_column(leaves, {0, 0, 4.0f + 3.0f * i}, 4.0f - i, 0.0f, 5.0f, seg, leaves.diffuse, 16);
+        const int tiers = detail == 2 ? 3 : 5;
+        for (int i = 0; i < tiers; ++i) {
+          const float r = 4.6f - 3.4f * i / tiers, z = 3.0f + 10.0f * i / tiers;
+          add_column(mesh.materials[i % 2 ? light : dark], {lean * z / 12.0f, 0, z}, r, 0.0f, 4.5f, seg,
+                     mesh.materials[i % 2 ? light : dark].diffuse, 17);
+        }
       } else {
-        add_ball(leaves, {0, 0, 9}, {5, 5, 4}, rings, seg, leaves.diffuse, 13, rnd, 0.4f);
+        add_ball(mesh.materials[dark], {lean, 0, 9}, {5, 5, 3.6f}, rings, seg, mesh.materials[dark].diffuse, 13, rnd,
+                 0.4f);
+        const int clumps = detail == 2 ? 1 : 3;
+        for (int i = 0; i < clumps; ++i) {
+          const float a = 2 * PI * i / clumps + rnd.next();
+          add_ball(mesh.materials[light], {lean + 2.6f * std::cos(a), 2.6f * std::sin(a), 11.0f + rnd.next()},
+                   {3.0f, 3.0f, 2.4f}, rings > 4 ? rings - 2 : rings, seg, mesh.materials[light].diffuse, 13, rnd,
+                   0.35f);
+        }
       }
       break;
     }
     case Kind::Rock:
     case Kind::Slab: {
       Material& rock = mesh.materials[mesh.material({0.5f, 0.5f, 0.48f})];
-      if (kind == Kind::Rock)
+      if (kind == Kind::Rock) {
+        // A boulder with smaller stones against it, and moss on its top.
         add_ball(rock, {0, 0, 1.5f}, {3, 2.5f, 2.2f}, rings, seg, rock.diffuse, 4, rnd, 0.5f);
-      else
-        add_box(rock, {0, 0, 0}, {1.5f, 0.5f, 3.5f}, rock.diffuse, 7);
-      // Scenery stays plain; a site built on the same shape shows its owner.
-      if (!side_texture.empty() && detail < 2) banner(mesh, {2.5f, 0, 0}, 6, side_texture);
+        if (detail < 2) {
+          add_ball(rock, {2.8f, 1.2f, 0.5f}, {1.3f, 1.1f, 1.0f}, 4, 6, {0.42f, 0.42f, 0.4f}, 4, rnd, 0.5f);
+          add_ball(rock, {-2.4f, -1.6f, 0.3f}, {0.9f, 0.8f, 0.7f}, 3, 5, {0.55f, 0.54f, 0.5f}, 4, rnd, 0.5f);
+          Material& moss = mesh.materials[mesh.material({0.3f, 0.42f, 0.18f})];
+          add_ball(moss, {0.3f, 0.2f, 3.2f}, {1.8f, 1.5f, 0.5f}, 3, seg, moss.diffuse, 4, rnd, 0.3f);
+        }
+      } else {
+        // A standing stone, its top broken off at a slant, on a rubble foot.
+        add_box(rock, {0, 0, 0}, {1.5f, 0.6f, 3.2f}, rock.diffuse, 7);
+        add_quad(rock, {-1.5f, -0.6f, 6.4f}, {1.5f, -0.6f, 7.4f}, {1.5f, 0.6f, 7.4f}, {-1.5f, 0.6f, 6.4f},
+                 {-0.3f, 0, 1}, rock.diffuse, 7);
+        if (detail < 2)
+          for (int i = 0; i < 3; ++i)
+            add_ball(rock, {-1.8f + 1.8f * i, -1.2f, 0.2f}, {0.6f, 0.5f, 0.4f}, 3, 5, {0.45f, 0.44f, 0.42f}, 7, rnd,
+                     0.4f);
+      }
       break;
     }
     case Kind::Column:
@@ -462,6 +415,45 @@ Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture
       banner(mesh, {0, 0, 4}, 8, side_texture);
       break;
     }
+    case Kind::Meadow: {
+      // Rings out from the middle, closer near it; greens that vary smoothly over the ground, a
+      // dirt track across it, and far out a haze the colour of the scene's fog, so that the
+      // ground melts into it.
+      Material& ground = mesh.materials[mesh.material({0.3f, 0.45f, 0.18f})];
+      const int ringCount = detail == 0 ? 20 : detail == 1 ? 12 : 6, segments = detail == 0 ? 48 : 24;
+      const float radius = 1800.0f;
+      auto at = [&](int ring, int segment) {
+        const float r = radius * ring * ring / (ringCount * ringCount), a = 2 * PI * segment / segments;
+        return Vec3{r * std::cos(a), r * std::sin(a), 0.0f};
+      };
+      auto colour = [&](Vec3 p) {
+        const float n = 0.5f + 0.25f * (std::sin(p.x * 0.031f + 1.3f) + std::sin(p.y * 0.027f + p.x * 0.011f));
+        const Vec3 grass{0.2f + 0.08f * n, 0.32f + 0.12f * n, 0.11f + 0.04f * n}, dirt{0.4f, 0.32f, 0.2f};
+        const Vec3 haze{0.59f, 0.55f, 0.47f};
+        const float d = std::sqrt(p.x * p.x + p.y * p.y) / radius;
+        const Vec3 base = std::fabs(p.y + 0.15f * p.x) < 9.0f ? dirt : grass;
+        const float h = std::fmin(1.0f, std::fmax(0.0f, (d - 0.08f) / 0.5f));
+        return add(scale(base, 1 - h), scale(haze, h));
+      };
+      const uint16_t centre = add_vertex(ground, {0, 0, 0}, {0, 0, 1}, 0.5f, 0.5f, colour({0, 0, 0}));
+      for (int ring = 1; ring <= ringCount; ++ring)
+        for (int segment = 0; segment < segments; ++segment) {
+          const Vec3 p = at(ring, segment);
+          add_vertex(ground, p, {0, 0, 1}, 0.5f + p.x / (2 * radius), 0.5f + p.y / (2 * radius), colour(p));
+        }
+      auto index = [&](int ring, int segment) {
+        return static_cast<uint16_t>(1 + (ring - 1) * segments + (segment % segments));
+      };
+      for (int segment = 0; segment < segments; ++segment)
+        add_triangle(ground, centre, index(1, segment), index(1, segment + 1), {0, 0, 1});
+      for (int ring = 1; ring < ringCount; ++ring)
+        for (int segment = 0; segment < segments; ++segment) {
+          add_triangle(ground, index(ring, segment), index(ring + 1, segment), index(ring + 1, segment + 1), {0, 0, 1});
+          add_triangle(ground, index(ring, segment), index(ring + 1, segment + 1), index(ring, segment + 1), {0, 0, 1});
+        }
+      break;
+    }
+    default: break;  // the buildings, made above
   }
   return mesh;
 }
@@ -488,33 +480,33 @@ Mesh shadow_volume(Kind kind, uint32_t seed) {
 
 const std::vector<ModelEntry>& demo_models() {
   static const std::vector<ModelEntry> models = {
-      {"Models/Fenwardens", "fen_village", Kind::Village},
-      {"Models/CopperLeague", "cl_village", Kind::Village},
-      {"Models/Common", "mc_camp", Kind::House},
-      {"Models/Common", "site_farm", Kind::House},
-      {"Models/Common", "site_mine", Kind::House},
-      {"Models/Common", "site_temple", Kind::Hall},
-      {"Models/Common", "site_altar", Kind::Demonstone},
-      {"Models/Common", "site_forge", Kind::House},
-      {"Models/Common", "site_barracks", Kind::Hall},
-      {"Models/Common", "site_tower", Kind::Beacon},
-      {"Models/Common", "site_stable", Kind::House},
-      {"Models/Common", "site_tomb", Kind::Slab},
-      {"Models/Thornwild", "tw_rift", Kind::Portal},
-      {"Models/Thornwild", "tw_gate", Kind::Portal},
-      {"Models/Thornwild", "tw_maw", Kind::Portal},
-      {"Models/Dreamrot", "dr_rift", Kind::Portal},
-      {"Models/Dreamrot", "dr_gate", Kind::Portal},
-      {"Models/Dreamrot", "dr_maw", Kind::Portal},
-      {"Models/Common", "stone_wrath", Kind::Demonstone},
-      {"Models/Common", "stone_ward", Kind::Demonstone},
-      {"Models/Common", "stone_ages", Kind::Demonstone},
-      {"Models/Common", "stone_command", Kind::Demonstone},
-      {"Models/Common", "stone_frenzy", Kind::Demonstone},
-      {"Models/Common", "stone_haste", Kind::Demonstone},
-      {"Models/Common", "stone_might", Kind::Demonstone},
-      {"Models/Common", "stone_vigour", Kind::Demonstone},
-      {"Models/Common", "strategic_point", Kind::Beacon},
+      {"Models/Fenwardens", "fen_village", Kind::Hamlet},
+      {"Models/CopperLeague", "cl_village", Kind::Hamlet},
+      {"Models/Common", "mc_camp", Kind::Camp},
+      {"Models/Common", "site_farm", Kind::Farm},
+      {"Models/Common", "site_mine", Kind::Mine},
+      {"Models/Common", "site_temple", Kind::Temple},
+      {"Models/Common", "site_altar", Kind::Altar},
+      {"Models/Common", "site_forge", Kind::Forge},
+      {"Models/Common", "site_barracks", Kind::Barracks},
+      {"Models/Common", "site_tower", Kind::WatchTower},
+      {"Models/Common", "site_stable", Kind::Stable},
+      {"Models/Common", "site_tomb", Kind::Tomb},
+      {"Models/Thornwild", "tw_rift", Kind::Gate},
+      {"Models/Thornwild", "tw_gate", Kind::Gate},
+      {"Models/Thornwild", "tw_maw", Kind::Gate},
+      {"Models/Dreamrot", "dr_rift", Kind::Gate},
+      {"Models/Dreamrot", "dr_gate", Kind::Gate},
+      {"Models/Dreamrot", "dr_maw", Kind::Gate},
+      {"Models/Common", "stone_wrath", Kind::Obelisk},
+      {"Models/Common", "stone_ward", Kind::Obelisk},
+      {"Models/Common", "stone_ages", Kind::Obelisk},
+      {"Models/Common", "stone_command", Kind::Obelisk},
+      {"Models/Common", "stone_frenzy", Kind::Obelisk},
+      {"Models/Common", "stone_haste", Kind::Obelisk},
+      {"Models/Common", "stone_might", Kind::Obelisk},
+      {"Models/Common", "stone_vigour", Kind::Obelisk},
+      {"Models/Common", "strategic_point", Kind::StoneCircle},
       {"Models/Features", "fen_willow", Kind::Tree},
       {"Models/Features", "marsh_pine", Kind::Pine},
       {"Models/Features", "grey_boulder", Kind::Rock},
@@ -523,6 +515,8 @@ const std::vector<ModelEntry>& demo_models() {
       {"Models/Features", "fallen_arch", Kind::Arch},
       {"Models/Features", "campfire", Kind::Campfire},
       {"Models/Features", "marsh_reeds", Kind::Reeds},
+      // The ground of the main menu's scene.
+      {"Models/Features", "menu_meadow", Kind::Meadow},
       // The zone flag every game shows where a side holds a zone.
       {"Ardune/ZoneFlag", "zone_flag", Kind::Flag},
       // The dynamic grass's tufts, named by the game data's grass sets.

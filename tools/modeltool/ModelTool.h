@@ -1,6 +1,5 @@
-// Our procedural demo models: parametric shapes (houses with pitched roofs and banners, villages,
-// demon mounds and spires, portals, demonstones, beacons, chests, trees, rocks, reeds, ruins,
-// campfires) built into meshes and
+// Our procedural demo models: parametric shapes (the buildings of Buildings.cpp, chests, trees,
+// rocks, reeds, ruins, campfires, flags, grass) built into meshes and
 // written as version-501 static mesh sections: vertex colours, strips, optional level-of-detail
 // blocks and extension tags. Each model is a main file, lower levels of detail beside it
 // (name#2.SMO, name#3.SMO) and a one-material shadow volume (name#V.SMO).
@@ -20,6 +19,9 @@ struct Vertex {
   Vec3 pos, normal;
   float u, v;
   Vec3 colour;  // red, green, blue in 0..1
+  // 1 on the part of an animated building that sways (its main banner, a lair's shard); not
+  // written into static sections.
+  uint8_t bone = 0;
 };
 
 struct Material {
@@ -51,14 +53,6 @@ bool write_section_501(const Mesh& mesh, std::vector<uint8_t>* out, std::string*
 
 // The model kinds and the detail level 0 (full) to 2 (coarsest).
 enum class Kind {
-  House,
-  Hall,
-  Village,
-  DemonMound,
-  DemonSpire,
-  Portal,
-  Demonstone,
-  Beacon,
   Chest,
   Tree,
   Pine,
@@ -69,13 +63,42 @@ enum class Kind {
   Campfire,
   Reeds,
   Flag,
+  // The ground the main menu's scene stands on: a wide disc of meadow with a track across it.
+  Meadow,
+  // The buildings, each with a silhouette of its own, a side-colour part on its roofs, banners
+  // or glow, and sized to read at the game's default zoom (a city or a lair about two cells).
+  Hamlet,       // cottages and a well inside a palisade
+  Keep,         // a town: a keep, four towers and curtain walls
+  Citadel,      // a city: a great keep, six towers, a round donjon
+  Lair,         // horns about a glowing pit on a mound
+  GreatLair,    // a wider mound, more horns and three spires
+  Gate,         // a portal: a stone arch about a glowing rift
+  Camp,         // mercenaries: tents in a fence about a fire
+  StoneCircle,  // a strategic point: standing stones about a beacon
+  Obelisk,      // a demon stone: a tapered stone with glowing runes
+  Farm,
+  Mine,
+  Temple,
+  Forge,
+  Barracks,
+  WatchTower,
+  Stable,
+  Tomb,
+  Altar,
   // Grass tufts for the dynamic grass, built in world units: a few tapered blades.
   GrassTuft,
   DryTuft
 };
+// How far an animated building stands: whole, rising in its scaffolding, or in ruins.
+enum class Stage { Whole, Rising, Ruined };
 // side_texture names the texture of the parts shown in the side colour (banners, flags); empty
 // leaves them plain.
-Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture = std::string());
+Mesh build(Kind kind, int detail, uint32_t seed, const std::string& side_texture = std::string(),
+           Stage stage = Stage::Whole);
+// The building kinds (Hamlet and after): into mesh, whose first material is the side-colour
+// part at every detail and stage, so that the game finds it at the same index in each level.
+// False for a kind that is no building.
+bool build_building(Kind kind, int detail, uint32_t seed, const std::string& side_texture, Stage stage, Mesh* mesh);
 // One material holding every triangle of the coarsest level: the shadow volume.
 Mesh shadow_volume(Kind kind, uint32_t seed);
 // The material of a mesh that shows the side colour, or -1.
@@ -102,6 +125,10 @@ struct Random {
 };
 uint16_t add_vertex(Material& m, Vec3 pos, Vec3 normal, float u, float v, Vec3 colour);
 void add_triangle(Material& m, uint16_t a, uint16_t b, uint16_t c, Vec3 outward);
+// A quad of two triangles, its corners in turn.
+void add_quad(Material& m, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 normal, Vec3 colour, float top);
+// A pitched roof over the box of the same footprint: two slopes and two gables, the ridge along x.
+void add_roof(Material& m, Vec3 centre, Vec3 half, float eaves, float ridge, Vec3 colour, float top);
 // A box standing on centre.z, without its bottom face.
 void add_box(Material& m, Vec3 centre, Vec3 half, Vec3 colour, float top);
 // A cylinder or cone (top radius 0) around the z axis through base, with a top cap.

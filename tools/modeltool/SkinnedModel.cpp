@@ -335,14 +335,17 @@ float ease(float t) { return t * t * (3 - 2 * t); }
 Pose figure_pose(Figure figure, int action, float t) {
   Pose p;
   const float s = std::sin(2 * PI * t), c = std::cos(2 * PI * t);
-  const float arms = figure == Figure::Flyer ? 0.6f : 0.0f;  // flyers hold their arms out
+  // Flyers hold their arms out, their wings on them, and beat them while they stand or go.
+  const bool flyer = figure == Figure::Flyer, rider = figure == Figure::Rider;
+  const float arms = flyer ? 0.6f + (action < 4 ? 0.35f * std::sin(4 * PI * t) : 0.0f) : 0.0f;
   p.turn[L_UPPER_ARM].y = -arms;
   p.turn[R_UPPER_ARM].y = arms;
+  if (flyer && action < 4) p.lift.z = 5.0f + 0.8f * std::sin(4 * PI * t);
   switch (action) {
     case 0:  // idle: breathing
       p.turn[SPINE].x = 0.03f * s;
       p.turn[L_UPPER_ARM].x = p.turn[R_UPPER_ARM].x = 0.05f * s;
-      p.lift.z = 0.15f * s;
+      p.lift.z += 0.15f * s;
       break;
     case 1:  // idle2: a look about
       p.turn[HEAD].z = 0.6f * s;
@@ -356,7 +359,7 @@ Pose figure_pose(Figure figure, int action, float t) {
       p.turn[R_CALF].x = 0.6f * std::max(0.0f, -s);
       p.turn[L_UPPER_ARM].x = 0.4f * s;
       p.turn[R_UPPER_ARM].x = -0.4f * s;
-      p.lift.z = 0.4f * std::fabs(c);
+      p.lift.z += 0.4f * std::fabs(c);
       break;
     case 3: {  // attack: raise the weapon, strike, recover
       const float raise = t < 0.4f   ? ease(t / 0.4f)
@@ -364,6 +367,8 @@ Pose figure_pose(Figure figure, int action, float t) {
                                      : -0.25f * (1.0f - ease((t - 0.7f) / 0.3f));
       p.turn[R_UPPER_ARM].x = -2.4f * raise;
       p.turn[R_FOREARM].x = -0.6f * std::max(0.0f, raise);
+      // A caster casts: both arms up and out, then thrown forward.
+      if (figure == Figure::Caster) p.turn[L_UPPER_ARM].x = -2.4f * raise, p.turn[L_UPPER_ARM].y = -0.4f * raise;
       p.turn[SPINE].z = 0.3f * std::sin(PI * t);
       p.turn[L_THIGH].x = -0.2f * std::sin(PI * t);
       break;
@@ -372,8 +377,12 @@ Pose figure_pose(Figure figure, int action, float t) {
     case 5:    // knockdown: the same fall, quicker
     case 6: {  // getup: the fall backwards in time
       const float f = ease(action == 6 ? 1.0f - t : t);
-      // The feet stay on the ground while the body tips, until the back lands.
-      p.turn[PELVIS].x = -1.45f * f;
+      // The feet stay on the ground while the body tips, until the back lands; a rider and
+      // his mount roll onto their side.
+      if (rider)
+        p.turn[PELVIS].y = 1.4f * f;
+      else
+        p.turn[PELVIS].x = -1.45f * f;
       p.lift = {0, 0, std::max(13.5f * std::cos(1.45f * f), 2.5f) - 13.5f};
       p.turn[L_UPPER_ARM].y = -arms - 0.8f * f;
       p.turn[R_UPPER_ARM].y = arms + 0.8f * f;
@@ -384,6 +393,12 @@ Pose figure_pose(Figure figure, int action, float t) {
       break;
     }
     default: break;
+  }
+  if (rider) {
+    // In the saddle: the legs straddle the mount and stay with it.
+    p.turn[L_THIGH] = {-0.3f, -0.6f, 0};
+    p.turn[R_THIGH] = {-0.3f, 0.6f, 0};
+    p.turn[L_CALF].x = p.turn[R_CALF].x = 0.5f;
   }
   return p;
 }
@@ -480,21 +495,37 @@ const Skeleton& figure_skeleton() {
   return skeleton;
 }
 
-SkinnedMesh build_figure(Figure figure, Vec3 cloth, int detail, const std::string& side_texture) {
-  const Skeleton& sk = figure_skeleton();
+float figure_scale(Figure figure) { return figure == Figure::Brute ? 1.6f : figure == Figure::Beast ? 1.25f : 1.0f; }
+
+namespace {
+
+Skeleton scaled_skeleton(float scale) {
+  Skeleton sk = figure_skeleton();
+  for (Bone& b : sk) b.joint = mul(b.joint, scale);
+  return sk;
+}
+
+}  // namespace
+
+SkinnedMesh build_figure(Figure figure, Vec3 cloth, int detail, const std::string& side_texture, const Trim& trim) {
+  const Skeleton sk = scaled_skeleton(figure_scale(figure));
   SkinBuilder b{sk, {}, {}, {}};
   Random rnd{static_cast<uint32_t>(figure) * 7919u + 17u};
   const bool brute = figure == Figure::Brute || figure == Figure::Beast;
   const float bulk = brute ? 1.3f : 1.0f;
   const Vec3 skin = figure == Figure::Beast ? Vec3{0.4f, 0.3f, 0.25f} : Vec3{0.85f, 0.66f, 0.52f};
   const Vec3 dark = mul(cloth, 0.55f);
+  const Vec3 wood{0.45f, 0.3f, 0.15f}, metal{0.7f, 0.7f, 0.75f}, bone{0.9f, 0.85f, 0.7f};
+  // Skinned sections keep no vertex colours: each colour that must show is a material.
   const int flesh = b.material(skin);
   const int tabard = b.material(cloth, side_texture);
   const int gear = b.material({0.45f, 0.4f, 0.36f});
+  const int timber = b.material(wood);
+  const int steel = b.material(metal);
   const float top = 30.0f;
-  auto limb = [&](int m, int bone, Vec3 centre, Vec3 half, Vec3 colour) {
+  auto limb = [&](int m, int bone_index, Vec3 centre, Vec3 half, Vec3 colour) {
     add_box(b[m], centre, {half.x * bulk, half.y * bulk, half.z}, colour, top);
-    b.tag(m, bone, true);
+    b.tag(m, bone_index, true);
   };
   limb(tabard, PELVIS, {0, 0, 13.5f}, {3, 1.8f, 1.5f}, dark);
   limb(tabard, SPINE, {0, 0, 16.5f}, {3.2f, 2, 4}, cloth);
@@ -517,71 +548,139 @@ SkinnedMesh build_figure(Figure figure, Vec3 cloth, int detail, const std::strin
     limb(gear, thigh + 2, {leg, -0.8f, 0}, {1.1f, 2, 1}, b[gear].diffuse);
   }
   // What the figure carries, in its hands or on its back.
-  const Vec3 wood{0.45f, 0.3f, 0.15f}, metal{0.7f, 0.7f, 0.75f};
   const int segments = detail == 0 ? 6 : 4;
   switch (figure) {
     case Figure::Soldier:
     case Figure::Rider: {
       const float length = figure == Figure::Rider ? 26.0f : 20.0f;
-      add_column(b[gear], {4.2f, -1.2f, 6}, 0.3f, 0.3f, length, segments, wood, top);
-      add_column(b[gear], {4.2f, -1.2f, 6 + length}, 0.6f, 0.0f, 2.5f, segments, metal, top);
-      b.tag(gear, R_HAND);
-      if (detail == 0) {
-        add_box(b[tabard], {-5.6f, 0, 13}, {0.3f, 2.6f, 3.5f}, cloth, top);  // shield
-        b.tag(tabard, L_FOREARM);
-      }
+      add_column(b[timber], {4.2f, -1.2f, 6}, 0.3f, 0.3f, length, segments, wood, top);
+      b.tag(timber, R_HAND);
+      add_column(b[steel], {4.2f, -1.2f, 6 + length}, 0.6f, 0.0f, 2.5f, segments, metal, top);
+      b.tag(steel, R_HAND);
+      add_box(b[tabard], {-5.6f, 0, 12}, {0.3f, 2.6f, 3.5f}, cloth, top);  // the shield, in the side colour
+      b.tag(tabard, L_FOREARM);
+      add_column(b[steel], {0, 0, 28.2f}, 2.3f, 0.0f, 2.6f, segments, metal, top);  // a helmet
+      b.tag(steel, HEAD);
       break;
     }
     case Figure::Archer:
-      add_box(b[gear], {-4.2f, -1.2f, 8}, {0.3f, 0.3f, 7.5f}, wood, top);
+      // A bow in three limbs, its string, and a quiver on the back.
+      add_box(b[timber], {-4.2f, -2.4f, 11.5f}, {0.3f, 0.3f, 3.0f}, wood, top);
+      add_box(b[timber], {-4.2f, -1.7f, 17.5f}, {0.3f, 0.3f, 2.6f}, wood, top);
+      add_box(b[timber], {-4.2f, -1.7f, 6.8f}, {0.3f, 0.3f, 2.4f}, wood, top);
+      add_box(b[gear], {-4.2f, -0.9f, 6.8f}, {0.08f, 0.08f, 8.0f}, b[gear].diffuse, top);
+      b.tag(timber, L_HAND);
       b.tag(gear, L_HAND);
+      add_box(b[timber], {1.4f, 2.5f, 15.5f}, {0.8f, 0.6f, 3.0f}, wood, top);
+      b.tag(timber, SPINE);
       break;
     case Figure::Brute:
-      add_column(b[gear], {4.2f, -1.0f, 8}, 0.6f, 1.6f, 9.0f, segments, wood, top);
-      b.tag(gear, R_HAND);
+      add_column(b[timber], {4.2f, -1.0f, 8}, 0.6f, 1.6f, 9.0f, segments, wood, top);
+      b.tag(timber, R_HAND);
+      add_box(b[gear], {0, 0, 22.5f}, {4.4f, 2.4f, 1.0f}, b[gear].diffuse, top);  // shoulder hides
+      b.tag(gear, SPINE);
       break;
     case Figure::Caster:
-      add_column(b[gear], {4.2f, -1.2f, 4}, 0.3f, 0.3f, 22.0f, segments, wood, top);
-      add_ball(b[gear], {4.2f, -1.2f, 27.0f}, {1, 1, 1}, 3, segments, {0.5f, 0.7f, 1.0f}, top, rnd, 0.0f);
-      b.tag(gear, R_HAND);
+      add_column(b[timber], {4.2f, -1.2f, 4}, 0.3f, 0.3f, 22.0f, segments, wood, top);
+      b.tag(timber, R_HAND);
+      add_ball(b[steel], {4.2f, -1.2f, 27.0f}, {1.1f, 1.1f, 1.1f}, 3, segments, metal, top, rnd, 0.0f);
+      b.tag(steel, R_HAND);
       add_box(b[tabard], {0, 0, 5}, {3.3f, 2.1f, 4.5f}, dark, top);  // robe
       b.tag(tabard, PELVIS);
+      add_column(b[tabard], {0, 0, 28.6f}, 2.1f, 0.0f, 4.5f, segments, cloth, top);  // a pointed hood
+      b.tag(tabard, HEAD);
       break;
     case Figure::Flyer:
+      // Wings on the arms, so that they beat as the arms do.
       for (int side = 0; side < 2; ++side) {
-        const float x = side ? 5.5f : -5.5f;
-        add_box(b[tabard], {x, 2.2f, 17}, {3.5f, 0.2f, 4.5f}, dark, top);
-        b.tag(tabard, SPINE);
+        const float x = side ? 8.0f : -8.0f;
+        add_box(b[tabard], {x, 1.6f, 17}, {4.5f, 0.2f, 3.5f}, dark, top);
+        add_box(b[gear], {x * 1.2f, 1.6f, 14.5f}, {2.5f, 0.15f, 2.5f}, b[gear].diffuse, top);
+        b.tag(tabard, side ? R_UPPER_ARM : L_UPPER_ARM);
+        b.tag(gear, side ? R_UPPER_ARM : L_UPPER_ARM);
       }
-      add_box(b[gear], {4.2f, -1.2f, 13}, {0.25f, 0.25f, 3.5f}, metal, top);
-      b.tag(gear, R_HAND);
+      add_box(b[steel], {4.2f, -1.2f, 13}, {0.25f, 0.25f, 3.5f}, metal, top);
+      b.tag(steel, R_HAND);
       break;
     case Figure::Beast:
-      if (detail == 0)
-        for (int side = 0; side < 2; ++side) {
-          add_column(b[gear], {side ? 1.2f : -1.2f, 0, 28.5f}, 0.5f, 0.0f, 3.5f, segments, {0.9f, 0.85f, 0.7f}, top,
-                     side ? 1.2f : -1.2f);
-          b.tag(gear, HEAD);
-        }
       for (int side = 0; side < 2; ++side) {
-        add_column(b[gear], {side ? 4.2f : -4.2f, -0.6f, 11}, 0.5f, 0.0f, 2.0f, segments, {0.9f, 0.85f, 0.7f}, top);
+        add_column(b[gear], {side ? 4.2f : -4.2f, -0.6f, 11}, 0.5f, 0.0f, 2.0f, segments, bone, top);
         b.tag(gear, side ? R_HAND : L_HAND);
       }
+      add_column(b[gear], {0, 2.2f, 18.0f}, 1.0f, 0.0f, 4.0f, segments, bone, top, 0);  // a dorsal spine
+      b.tag(gear, SPINE);
       break;
   }
+  if (figure == Figure::Rider) {
+    // The mount: body, neck, head, legs and tail on the pelvis, a saddle cloth in the side
+    // colour; the rider's legs straddle it.
+    const int hide = b.material({0.42f, 0.28f, 0.17f});
+    add_box(b[hide], {0, 1.0f, 7.6f}, {2.0f, 5.5f, 2.4f}, b[hide].diffuse, top);
+    add_box(b[hide], {0, -5.2f, 10.5f}, {1.0f, 1.3f, 2.8f}, b[hide].diffuse, top);
+    add_box(b[hide], {0, -7.0f, 14.0f}, {0.9f, 2.2f, 1.1f}, b[hide].diffuse, top);
+    for (float y : {-3.5f, 5.5f})
+      for (float x : {-1.3f, 1.3f}) add_box(b[hide], {x, y, 0}, {0.55f, 0.55f, 3.9f}, b[hide].diffuse, top);
+    add_box(b[hide], {0, 6.8f, 8.5f}, {0.35f, 0.4f, 2.0f}, b[hide].diffuse, top);
+    b.tag(hide, PELVIS);
+    add_box(b[tabard], {0, 0.8f, 12.2f}, {2.4f, 2.6f, 0.5f}, cloth, top);
+    b.tag(tabard, PELVIS);
+  }
+  if (trim.demon) {
+    // Horns that curve out from the brow.
+    for (int side = 0; side < 2; ++side) {
+      add_column(b[gear], {side ? 1.2f : -1.2f, -0.3f, 28.8f}, 0.55f, 0.0f, 4.0f, segments, bone, top,
+                 side ? 1.6f : -1.6f);
+      b.tag(gear, HEAD);
+    }
+  }
+  if (trim.hero) {
+    // A cape in the side colour from the shoulders down the back.
+    add_box(b[tabard], {0, 2.4f, 9.5f}, {3.0f, 0.2f, 7.0f}, cloth, top);
+    b.tag(tabard, SPINE);
+  }
+  scale_mesh(b.mesh, figure_scale(figure));
   return b.skin(FIGURE_BONES);
 }
 
-AnimSetOut animate_figure(Figure figure) {
+namespace {
+
+// The lowest point of the mesh in a pose (one model-space matrix per bone).
+float lowest_in(const SkinnedMesh& mesh, const std::vector<Matrix>& pose) {
+  float low = 1e30f;
+  for (const SkinnedMaterial& m : mesh.materials)
+    for (const SkinnedVertex& v : m.vertices) {
+      float z = 0;
+      for (int i = 0; i < v.count; ++i) {
+        const Influence& in = v.influence[i];
+        const Matrix& x = pose[static_cast<size_t>(in.bone)];
+        z += in.weight * (in.offset.x * x.m[0][2] + in.offset.y * x.m[1][2] + in.offset.z * x.m[2][2] + x.m[3][2]);
+      }
+      low = std::min(low, z);
+    }
+  return low;
+}
+
+}  // namespace
+
+AnimSetOut animate_figure(Figure figure, const Trim& trim) {
   AnimSetOut set;
-  const Skeleton& sk = figure_skeleton();
+  const float scale = figure_scale(figure);
+  const Skeleton sk = scaled_skeleton(scale);
+  // A fall lands on the ground whatever the figure carries: each key of the falling actions
+  // is lifted or lowered until the figure's lowest point touches it.
+  const SkinnedMesh mesh = build_figure(figure, {1, 1, 1}, 0, std::string(), trim);
   const float durations[7] = {1200, 1600, 800, 800, 1200, 600, 900};
   const int steps[7] = {12, 16, 8, 8, 12, 6, 9};
+  std::vector<Matrix> pose;
   for (int a = 0; a < 7; ++a)
     add_action(set, sk, UNIT_ACTIONS[a], durations[a], steps[a], [&](float t, std::vector<Turn>& turn, Vec3& lift) {
       const Pose p = figure_pose(figure, a, t);
       std::copy(p.turn.begin(), p.turn.end(), turn.begin());
-      lift = p.lift;
+      lift = mul(p.lift, scale);
+      if (a >= 4) {
+        pose_matrices(sk, turn, lift, pose);
+        lift.z -= lowest_in(mesh, pose);
+      }
     });
   return set;
 }
@@ -610,31 +709,27 @@ Rig chest_rig(int detail) {
   return rig;
 }
 
-// A building on one bone, with its banner (mortal halls, flags) or its spike (demon mounds) on
-// a second that sways.
-Rig building_rig(Kind kind, int detail, uint32_t seed, const std::string& side_texture, float shade) {
-  Mesh m = build(kind, detail, seed, side_texture);
+// A building on one bone, with the part that sways (its main banner, a lair's shard, a flag's
+// cloth) on a second that turns about that part's lowest point.
+Rig building_rig(Kind kind, int detail, uint32_t seed, const std::string& side_texture, float shade,
+                 Stage stage = Stage::Whole) {
+  Mesh m = build(kind, detail, seed, side_texture, stage);
   scale_mesh(m, MODEL_SCALE);
   for (Material& mat : m.materials) {
     mat.diffuse = mul(mat.diffuse, shade);
     for (Vertex& v : mat.vertices) v.colour = mul(v.colour, shade);
   }
   Rig rig;
-  const bool mound = kind == Kind::DemonMound;
-  const float spike_from = 7.5f * MODEL_SCALE;
-  // The swaying part turns about its lowest point.
   Vec3 joint{0, 0, 1e30f};
-  for (size_t i = 0; i < m.materials.size(); ++i)
-    for (const Vertex& v : m.materials[i].vertices)
-      if ((mound && v.pos.z >= spike_from) || (!mound && i >= 2))
-        if (v.pos.z < joint.z) joint = v.pos;
+  for (const Material& mat : m.materials)
+    for (const Vertex& v : mat.vertices)
+      if (v.bone == 1 && v.pos.z < joint.z) joint = v.pos;
   if (joint.z > 1e29f) joint = {0, 0, 0};
-  rig.skeleton = {{"root", -1, {0, 0, 0}}, {mound ? "spike" : "banner", 0, joint}};
+  rig.skeleton = {{"root", -1, {0, 0, 0}}, {"banner", 0, joint}};
   SkinBuilder b{rig.skeleton, std::move(m), {}, {}};
-  for (size_t i = 0; i < b.mesh.materials.size(); ++i) {
+  for (const Material& mat : b.mesh.materials) {
     std::vector<int> bones;
-    for (const Vertex& v : b.mesh.materials[i].vertices)
-      bones.push_back(((mound && v.pos.z >= spike_from) || (!mound && i >= 2)) ? 1 : 0);
+    for (const Vertex& v : mat.vertices) bones.push_back(v.bone);
     b.blend_of.emplace_back(bones.size(), false);
     b.bone_of.push_back(std::move(bones));
   }
@@ -679,8 +774,8 @@ const std::vector<UnitEntry>& demo_units() {
       {"Fenwardens", "fen_outrider", "fen_outrider_anims", Figure::Rider, {0.35f, 0.45f, 0.2f}},
       {"Fenwardens", "fen_kiterider", "fen_kiterider_anims", Figure::Flyer, {0.3f, 0.55f, 0.45f}},
       {"Fenwardens", "fen_boggiant", "fen_boggiant_anims", Figure::Brute, {0.3f, 0.35f, 0.2f}},
-      {"Fenwardens", "fen_captain", "fen_captain_anims", Figure::Soldier, {0.2f, 0.4f, 0.2f}},
-      {"Fenwardens", "fen_greenmother", "fen_greenmother_anims", Figure::Caster, {0.35f, 0.6f, 0.3f}},
+      {"Fenwardens", "fen_captain", "fen_captain_anims", Figure::Soldier, {0.2f, 0.4f, 0.2f}, {true, false}},
+      {"Fenwardens", "fen_greenmother", "fen_greenmother_anims", Figure::Caster, {0.35f, 0.6f, 0.3f}, {true, false}},
       {"CopperLeague", "cl_pikeman", "cl_pikeman_anims", Figure::Soldier, {0.7f, 0.45f, 0.2f}},
       {"CopperLeague", "cl_hammerman", "cl_hammerman_anims", Figure::Brute, {0.65f, 0.4f, 0.2f}},
       {"CopperLeague", "cl_crossbowman", "cl_crossbowman_anims", Figure::Archer, {0.7f, 0.5f, 0.25f}},
@@ -689,22 +784,22 @@ const std::vector<UnitEntry>& demo_units() {
       {"CopperLeague", "cl_horsearcher", "cl_horsearcher_anims", Figure::Archer, {0.7f, 0.4f, 0.15f}},
       {"CopperLeague", "cl_gyrofly", "cl_gyrofly_anims", Figure::Flyer, {0.6f, 0.5f, 0.3f}},
       {"CopperLeague", "cl_colossus", "cl_colossus_anims", Figure::Brute, {0.55f, 0.4f, 0.25f}},
-      {"CopperLeague", "cl_guildmaster", "cl_guildmaster_anims", Figure::Caster, {0.7f, 0.55f, 0.2f}},
-      {"CopperLeague", "cl_founder", "cl_founder_anims", Figure::Caster, {0.8f, 0.6f, 0.25f}},
-      {"Thornwild", "tw_thornling", "tw_thornling_anims", Figure::Beast, {0.35f, 0.3f, 0.15f}},
-      {"Thornwild", "tw_barbshooter", "tw_barbshooter_anims", Figure::Archer, {0.4f, 0.3f, 0.15f}},
-      {"Thornwild", "tw_thornwasp", "tw_thornwasp_anims", Figure::Flyer, {0.5f, 0.45f, 0.1f}},
-      {"Thornwild", "tw_behemoth", "tw_behemoth_anims", Figure::Beast, {0.3f, 0.25f, 0.12f}},
-      {"Thornwild", "tw_huntress", "tw_huntress_anims", Figure::Soldier, {0.4f, 0.35f, 0.2f}},
-      {"Thornwild", "tw_thornlord", "tw_thornlord_anims", Figure::Brute, {0.35f, 0.25f, 0.1f}},
-      {"Dreamrot", "dr_sleepwalker", "dr_sleepwalker_anims", Figure::Beast, {0.4f, 0.3f, 0.45f}},
-      {"Dreamrot", "dr_moth", "dr_moth_anims", Figure::Flyer, {0.5f, 0.4f, 0.55f}},
-      {"Dreamrot", "dr_rotmaw", "dr_rotmaw_anims", Figure::Brute, {0.35f, 0.25f, 0.4f}},
-      {"Dreamrot", "dr_dreamweaver", "dr_dreamweaver_anims", Figure::Caster, {0.45f, 0.3f, 0.55f}},
-      {"Dreamrot", "dr_somnarch", "dr_somnarch_anims", Figure::Beast, {0.3f, 0.2f, 0.35f}},
+      {"CopperLeague", "cl_guildmaster", "cl_guildmaster_anims", Figure::Caster, {0.7f, 0.55f, 0.2f}, {true, false}},
+      {"CopperLeague", "cl_founder", "cl_founder_anims", Figure::Caster, {0.8f, 0.6f, 0.25f}, {true, false}},
+      {"Thornwild", "tw_thornling", "tw_thornling_anims", Figure::Beast, {0.35f, 0.3f, 0.15f}, {false, true}},
+      {"Thornwild", "tw_barbshooter", "tw_barbshooter_anims", Figure::Archer, {0.4f, 0.3f, 0.15f}, {false, true}},
+      {"Thornwild", "tw_thornwasp", "tw_thornwasp_anims", Figure::Flyer, {0.5f, 0.45f, 0.1f}, {false, true}},
+      {"Thornwild", "tw_behemoth", "tw_behemoth_anims", Figure::Beast, {0.3f, 0.25f, 0.12f}, {false, true}},
+      {"Thornwild", "tw_huntress", "tw_huntress_anims", Figure::Soldier, {0.4f, 0.35f, 0.2f}, {true, true}},
+      {"Thornwild", "tw_thornlord", "tw_thornlord_anims", Figure::Brute, {0.35f, 0.25f, 0.1f}, {true, true}},
+      {"Dreamrot", "dr_sleepwalker", "dr_sleepwalker_anims", Figure::Beast, {0.4f, 0.3f, 0.45f}, {false, true}},
+      {"Dreamrot", "dr_moth", "dr_moth_anims", Figure::Flyer, {0.5f, 0.4f, 0.55f}, {false, true}},
+      {"Dreamrot", "dr_rotmaw", "dr_rotmaw_anims", Figure::Brute, {0.35f, 0.25f, 0.4f}, {false, true}},
+      {"Dreamrot", "dr_dreamweaver", "dr_dreamweaver_anims", Figure::Caster, {0.45f, 0.3f, 0.55f}, {true, true}},
+      {"Dreamrot", "dr_somnarch", "dr_somnarch_anims", Figure::Beast, {0.3f, 0.2f, 0.35f}, {true, true}},
       {"Common", "ag_ambassador", "ag_ambassador_anims", Figure::Caster, {0.55f, 0.55f, 0.6f}},
       {"Common", "ag_spy", "ag_spy_anims", Figure::Soldier, {0.25f, 0.25f, 0.28f}},
-      {"Common", "ag_succubus", "ag_succubus_anims", Figure::Flyer, {0.6f, 0.2f, 0.3f}},
+      {"Common", "ag_succubus", "ag_succubus_anims", Figure::Flyer, {0.6f, 0.2f, 0.3f}, {false, true}},
       {"Common", "cd_husk", "cd_husk_anims", Figure::Beast, {0.45f, 0.42f, 0.35f}},
       {"Common", "mc_sellsword", "mc_sellsword_anims", Figure::Soldier, {0.5f, 0.35f, 0.3f}},
   };
@@ -713,10 +808,10 @@ const std::vector<UnitEntry>& demo_units() {
 
 const std::vector<StagedEntry>& demo_staged_buildings() {
   static const std::vector<StagedEntry> buildings = {
-      {"Thornwild", "tw_lair", Kind::DemonMound}, {"Thornwild", "tw_greatlair", Kind::DemonMound},
-      {"Dreamrot", "dr_lair", Kind::DemonMound},  {"Dreamrot", "dr_greatlair", Kind::DemonMound},
-      {"Fenwardens", "fen_town", Kind::House},    {"Fenwardens", "fen_stronghold", Kind::Hall},
-      {"CopperLeague", "cl_town", Kind::House},   {"CopperLeague", "cl_city", Kind::Hall},
+      {"Thornwild", "tw_lair", Kind::Lair},    {"Thornwild", "tw_greatlair", Kind::GreatLair},
+      {"Dreamrot", "dr_lair", Kind::Lair},     {"Dreamrot", "dr_greatlair", Kind::GreatLair},
+      {"Fenwardens", "fen_town", Kind::Keep},  {"Fenwardens", "fen_stronghold", Kind::Citadel},
+      {"CopperLeague", "cl_town", Kind::Keep}, {"CopperLeague", "cl_city", Kind::Citadel},
   };
   return buildings;
 }
@@ -733,10 +828,10 @@ bool generate_animated(const std::string& game_folder, std::string* error) {
   for (const UnitEntry& u : demo_units()) {
     const std::string folder = folder_of(game_folder, u.folder), stem = folder + u.model;
     const std::string side = side_colour_texture(u.model);
-    if (!save_skinned(stem + ".AM1", build_figure(u.figure, u.cloth, 0, side), 500, error) ||
-        !save_skinned(stem + "#2.AM1", build_figure(u.figure, u.cloth, 1, side), 500, error) ||
+    if (!save_skinned(stem + ".AM1", build_figure(u.figure, u.cloth, 0, side, u.trim), 500, error) ||
+        !save_skinned(stem + "#2.AM1", build_figure(u.figure, u.cloth, 1, side, u.trim), 500, error) ||
         !save_bytes(stem + ".AM3", write_bone_tree(figure_skeleton()), error) ||
-        !save_set(folder + u.anim, animate_figure(u.figure), figure_skeleton(), error))
+        !save_set(folder + u.anim, animate_figure(u.figure, u.trim), figure_skeleton(), error))
       return false;
   }
 
@@ -760,18 +855,21 @@ bool generate_animated(const std::string& game_folder, std::string* error) {
     const std::string folder = folder_of(game_folder, s.folder);
     const std::string side = side_colour_texture(s.model);
     const char* const stages[3] = {"_idle", "_create", "_destroy"};
-    // Being built it stands pale; being destroyed, scorched.
-    const float shades[3] = {1.0f, 1.15f, 0.5f};
+    // Being built it stands in scaffolding, its walls half up; destroyed, scorched and roofless.
+    const float shades[3] = {1.0f, 1.0f, 0.5f};
+    const Stage stand[3] = {Stage::Whole, Stage::Rising, Stage::Ruined};
     for (int stage = 0; stage < 3; ++stage) {
       const std::string stem = folder + s.model + stages[stage];
-      const Rig rig = building_rig(s.kind, 0, seed, side, shades[stage]);
+      const Rig rig = building_rig(s.kind, 0, seed, side, shades[stage], stand[stage]);
       Mesh shadow = shadow_volume(s.kind, seed);
       scale_mesh(shadow, MODEL_SCALE);
       std::vector<uint8_t> shadow_bytes;
       if (!save_skinned(stem + ".AM1", rig.mesh, 501, error) ||
-          !save_skinned(stem + "#2.AM1", building_rig(s.kind, 1, seed, side, shades[stage]).mesh, 501, error) ||
+          !save_skinned(stem + "#2.AM1", building_rig(s.kind, 1, seed, side, shades[stage], stand[stage]).mesh, 501,
+                        error) ||
           // The model and its set share the name, and so the bone tree beside them.
-          !save_set(stem, sway(rig.skeleton, s.kind == Kind::DemonMound ? 0.08f : 0.3f), rig.skeleton, error) ||
+          !save_set(stem, sway(rig.skeleton, s.kind == Kind::Lair || s.kind == Kind::GreatLair ? 0.08f : 0.3f),
+                    rig.skeleton, error) ||
           !write_section_501(shadow, &shadow_bytes, error) || !save_bytes(stem + "#V.SMO", shadow_bytes, error))
         return false;
     }

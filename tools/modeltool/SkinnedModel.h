@@ -116,12 +116,19 @@ extern const char* const UNIT_ACTIONS[7];
 
 enum class Figure { Soldier, Archer, Rider, Flyer, Brute, Caster, Beast };
 
+// What marks a figure beyond its kind: a hero's cape, a demon's horns.
+struct Trim {
+  bool hero = false;
+  bool demon = false;
+};
+
 struct UnitEntry {
   const char* folder;  // under Assets/Models
   const char* model;
   const char* anim;
   Figure figure;
   Vec3 cloth;  // main colour of the figure's clothes or hide
+  Trim trim = {};
 };
 // Every unit and the chest the demo game data names as animated.
 const std::vector<UnitEntry>& demo_units();
@@ -139,10 +146,17 @@ constexpr const char* kChestModel = "treasure_chest";
 
 // The humanoid skeleton every figure shares; its bones use the names of the bone name table.
 const Skeleton& figure_skeleton();
-// A figure at detail 0 (full) or 1 (coarse), skinned to figure_skeleton().
-SkinnedMesh build_figure(Figure figure, Vec3 cloth, int detail, const std::string& side_texture);
-// The seven unit actions of a figure.
-AnimSetOut animate_figure(Figure figure);
+// How much larger than a man a figure stands (giants, beasts); its joints and its keys grow
+// with it, the bone names stay.
+float figure_scale(Figure figure);
+// A figure at detail 0 (full) or 1 (coarse), skinned to figure_skeleton() grown by
+// figure_scale(): a spearman with helmet and shield, an archer with bow and quiver, a rider on
+// a mount, a flyer with wings on its arms, a giant with a club, a caster with staff and hood, a
+// beast with claws; the tabard, shield, cape and saddle cloth in the side colour.
+SkinnedMesh build_figure(Figure figure, Vec3 cloth, int detail, const std::string& side_texture,
+                         const Trim& trim = Trim());
+// The seven unit actions of a figure; its falls land on the ground.
+AnimSetOut animate_figure(Figure figure, const Trim& trim = Trim());
 
 // Skinned sections keep no vertex colours, and the game lights a model with the colours of its
 // vertices, not of its materials: an untextured skinned material shows in the engine's default

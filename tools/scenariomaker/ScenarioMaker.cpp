@@ -36,6 +36,7 @@
 #include "Game/Scenario/cSide.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Path.h"
+#include "tools/common/SideColours.h"
 
 namespace {
 // The demo game data's types.
@@ -641,7 +642,18 @@ bool MakePreview(const recipe::Recipe& r, const Field& f, cEditorScenarioData* d
       p.underWater = cell->m_height <= kWaterLevel;
       p.deepWater = kWaterLevel - cell->m_height > kDeepWater;
       if (const uint8_t* c = colourOf(cell->m_terrain.m_baseTerrain)) std::memcpy(p.colour, c, 3);
+      p.feature = cell->m_featureCount > 0;
     }
+  for (const recipe::Building& b : r.buildings) {
+    if (b.cell.x < 0 || b.cell.y < 0 || b.cell.x >= f.width || b.cell.y >= f.height) continue;
+    PreviewCell& p = cells[f.Index(b.cell.x, b.cell.y)];
+    p.building = true;
+    const int colour = b.side >= 0 && b.side < demo_art::kSideColourCount ? b.side : demo_art::kSideColourCount - 1;
+    // Neutral buildings show light, so that they stand out from the ground.
+    static const uint8_t kNeutral[3] = {225, 220, 205};
+    std::memcpy(p.buildingColour,
+                colour == demo_art::kSideColourCount - 1 ? kNeutral : demo_art::kSideColourTable[colour], 3);
+  }
   data->m_previewPixels = RenderRecipePreview(f.width, f.height, cells, shallow, deep);
   return true;
 }
@@ -713,7 +725,7 @@ std::vector<uint32_t> RenderRecipePreview(int32_t width, int32_t height, const s
       const int cx0 = (px - x0) * M / kSize;
       const int cx1 = std::min(width, std::max(cx0 + 1, (px - x0 + 1) * M / kSize));
       int64_t sum = 0, rgb[3] = {0, 0, 0};
-      int count = 0, land = 0, water = -1;
+      int count = 0, land = 0, water = -1, features = 0;
       for (int cy = cy0; cy < cy1; ++cy)
         for (int cx = cx0; cx < cx1; ++cx) {
           const PreviewCell& c = cells[static_cast<size_t>(cx) * height + (height - 1 - cy)];
@@ -724,6 +736,7 @@ std::vector<uint32_t> RenderRecipePreview(int32_t width, int32_t height, const s
           } else {
             for (int k = 0; k < 3; ++k) rgb[k] += c.colour[k];
             ++land;
+            features += c.feature;
           }
         }
       uint32_t r, g, b;
@@ -737,9 +750,27 @@ std::vector<uint32_t> RenderRecipePreview(int32_t width, int32_t height, const s
         g = static_cast<uint32_t>(rgb[1] / land * f);
         b = static_cast<uint32_t>(rgb[2] / land * f);
       }
+      if (features * 3 >= land && land > 0) r = r * 3 / 4, g = g * 3 / 4, b = b * 3 / 4;
       pixels[static_cast<size_t>(py) * kSize + px] = 0xFF000000u | r << 16 | g << 8 | b;
     }
   }
+  // Buildings over the ground: a square of five pixels in a dark edge, so that a village reads.
+  for (int cx = 0; cx < width; ++cx)
+    for (int cy = 0; cy < height; ++cy) {
+      const PreviewCell& c = cells[static_cast<size_t>(cx) * height + cy];
+      if (!c.building) continue;
+      const int px = x0 + (2 * cx + 1) * kSize / (2 * M), py = y0 + (2 * (height - 1 - cy) + 1) * kSize / (2 * M);
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const int x = px + dx, y = py + dy;
+          if (x < x0 || y < y0 || x >= x0 + fw || y >= y0 + fh) continue;
+          const bool edge = dx == -2 || dx == 2 || dy == -2 || dy == 2;
+          const uint32_t colour = edge ? 0xFF281E14u
+                                       : 0xFF000000u | static_cast<uint32_t>(c.buildingColour[0]) << 16 |
+                                             static_cast<uint32_t>(c.buildingColour[1]) << 8 | c.buildingColour[2];
+          pixels[static_cast<size_t>(y) * kSize + x] = colour;
+        }
+    }
   return pixels;
 }
 

@@ -15,13 +15,17 @@
 bool MakeDemoScenario(const char* path);
 
 // The 150 x 150 preview picture of a map of that size: each pixel the terrain colour of the
-// cells it covers, darkened with their height, water in the water colour. Rows run from the
-// map's far edge (y = height - 1) to its near edge, as the mini-map shows it.
+// cells it covers, darkened with their height, water in the water colour, woods and stones a
+// shade darker, and each building a small square in its side's colour in a dark edge. Rows run
+// from the map's far edge (y = height - 1) to its near edge, as the mini-map shows it.
 struct PreviewCell {
   int16_t height = 0;
   bool underWater = false;
   bool deepWater = false;
   uint8_t colour[3] = {};
+  bool feature = false;
+  bool building = false;
+  uint8_t buildingColour[3] = {};
 };
 std::vector<uint32_t> RenderRecipePreview(int32_t width, int32_t height, const std::vector<PreviewCell>& cells,
                                           const uint8_t shallowColour[3], const uint8_t deepColour[3]);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/common/NullTextures.h"
 #include "tools/scenariomaker/ScenarioMaker.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "scenariomaker: cannot enter %s\n", argv[1]);
     return 1;
   }
+  // The buildings' models are read with their textures, as the game reads them, so that their
+  // side-colour sets are found and none is noted as missing one.
+  const demo_tools::NullTextures textures;
   if (argc == 3) {
     if (!MakeDemoScenario(argv[2])) {
       std::fprintf(stderr, "scenariomaker: %s not made\n", argv[2]);

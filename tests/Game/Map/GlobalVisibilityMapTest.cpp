@@ -8,6 +8,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSector.h"
+#include "Game/Map/cWaterSurface.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "MapFixture.h"
@@ -314,7 +315,8 @@ TEST_F(GlobalVisibilityMapTest, ApplyFogShadesTheTerrainByWhatTheLocalSideSees) 
     EXPECT_EQ(reds(), std::vector<int>{s.red});
   }
 
-  // The corner sector's apron lies beyond the map: it keeps the colour its build gave it.
+  // The corner sector's apron lies beyond the map: it keeps the colour its build gave it, as dim
+  // as fogged ground whatever the side sees.
   cMapSector* corner = map->GetSector(0);
   corner->ApplyFog();
   const Plane* cornerPlane = corner->GetPlane();
@@ -323,7 +325,7 @@ TEST_F(GlobalVisibilityMapTest, ApplyFogShadesTheTerrainByWhatTheLocalSideSees) 
   for (int i = 0; i < cornerPlane->vertex_count; ++i) {
     if (cv[i].x < 0 || cv[i].y < 0) {
       ++apron;
-      EXPECT_EQ(cv[i].red, 0) << cv[i].x << "," << cv[i].y;
+      EXPECT_EQ(cv[i].red, 58) << cv[i].x << "," << cv[i].y;
     } else if (cv[i].x == 0 && cv[i].y == 0) {
       lit += cv[i].red == 150;
     }
@@ -339,6 +341,34 @@ TEST_F(GlobalVisibilityMapTest, ApplyFogShadesTheTerrainByWhatTheLocalSideSees) 
   EXPECT_EQ(sector->m_fogRefresh, 0);
   EXPECT_EQ(reds(), std::vector<int>{150});
   Fog::DropSector(sector);
+}
+
+// Water under the fog of war keeps a dark-blue tint, so that a known river still reads as water;
+// water never seen stays black, so that it tells nothing; in sight it shows whole.
+TEST_F(GlobalVisibilityMapTest, ApplyFogTintsTheWaterByWhatTheLocalSideSees) {
+  options_->m_hiddenMap = 1;
+  cMapSystem* map = MakeLitMap(31, 31, 150);
+  map->GetGrid(15, 15)->m_height = 150;  // below the water level
+  cMapSector* sector = map->GetSector(5);
+  sector->RefreshWater();
+  ASSERT_NE(sector->m_waterSurface, nullptr);
+  const Plane* plane = sector->m_waterSurface->GetPlane();
+  ASSERT_NE(plane, nullptr);
+  const struct {
+    int mode;
+    uint8_t red, green, blue;
+  } steps[] = {{-1, 0, 0, 0}, {Fog::MODE_FOG, 70, 100, 150}, {Fog::MODE_REVEAL, 255, 255, 255}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.mode);
+    if (s.mode >= 0) SetAll(0x3, s.mode);
+    sector->ApplyFog();
+    const WaterVertex* v = reinterpret_cast<const WaterVertex*>(plane->vertices);
+    for (int i = 0; i < plane->vertex_count; ++i) {
+      EXPECT_EQ(v[i].red, s.red) << i;
+      EXPECT_EQ(v[i].green, s.green) << i;
+      EXPECT_EQ(v[i].blue, s.blue) << i;
+    }
+  }
 }
 
 // The grid block of a saved game: row by row, little-endian; a short block keeps the reset

@@ -258,8 +258,14 @@ TEST_F(cMapSectorTest, TheCornerSectorsApronReachesBeyondTheMap) {
     const TerrainVertex& v = Vertex(plane, i);
     xs.insert(v.x);
     ys.insert(v.y);
-    if (v.x == -120.0f || v.y == -120.0f) {
-      EXPECT_EQ(v.blue | v.alpha | v.red, 0) << "apron vertices carry no weight or brightness";
+    if (v.x < 0.0f || v.y < 0.0f) {
+      // The ground runs on with the layers of the edge vertex it continues, as dim as ground
+      // under the fog of war.
+      const TerrainVertex* edge = VertexAt(plane, std::max(v.x, 0.0f), std::max(v.y, 0.0f));
+      ASSERT_NE(edge, nullptr) << v.x << "," << v.y;
+      EXPECT_EQ(v.blue, edge->blue) << v.x << "," << v.y;
+      EXPECT_GT(v.blue, 0) << v.x << "," << v.y;
+      EXPECT_EQ(v.red, map->GetGrid(0, 0)->m_terrain.m_light * 100 / 255) << v.x << "," << v.y;
       EXPECT_FLOAT_EQ(v.nz, 1.0f);
     }
     if (v.x == -7200.0f || v.y == -7200.0f) {
@@ -305,8 +311,8 @@ TEST_F(cMapSectorTest, TheEastApronRunsOneCellFurtherInTextureThanInPosition) {
   EXPECT_FLOAT_EQ(outer->v0, 5 * 0.25f);
 }
 
-// On a map of one sector every edge and corner has its apron; a later pass draws the inner
-// pieces only beside grid vertices with weight there, and no outer piece.
+// On a map of one sector every edge and corner has its apron; a later pass draws its pieces
+// only beside edge vertices with weight there.
 TEST_F(cMapSectorTest, ASingleSectorMapHasEveryStripAndCornerAndLaterPassesOnlyWeightedInnerPieces) {
   cMapSystem* map = MakeTerrainMap(11, 11, [](int x, int y) {
     std::vector<Layer> layers{{3, 255}, {7, 255}};
@@ -319,8 +325,8 @@ TEST_F(cMapSectorTest, ASingleSectorMapHasEveryStripAndCornerAndLaterPassesOnlyW
   ASSERT_NE(plane, nullptr);
   EXPECT_EQ(TrianglesOf(plane, 0), 200 + 4 * 40 + 4 * 6);
   // Pass 1: the four quads around (0, 4) cut to the two inside the map, and the two west inner
-  // quads beside it.
-  EXPECT_EQ(TrianglesOf(plane, 1), 2 * 2 + 2 * 2);
+  // and two west outer quads beside it.
+  EXPECT_EQ(TrianglesOf(plane, 1), 2 * 2 + 2 * 2 + 2 * 2);
   const BoundingBox& working = sector->GetWorkingBox();
   const BoundingBox& base = sector->GetBaseBox();
   EXPECT_FLOAT_EQ(working.max.x, base.max.x + 7200.0f);

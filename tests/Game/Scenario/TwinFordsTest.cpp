@@ -399,6 +399,17 @@ TEST(RecipePreview, AMapKeepsItsShapeWithWaterInItsColoursAndHigherLandLighter) 
   EXPECT_GT((high >> 8) & 0xFF, (low >> 8) & 0xFF) << "higher land is lighter";
   EXPECT_EQ(at(110, 75), 0xFF0A14C8u);
   EXPECT_EQ(at(140, 75), 0xFF00005Au);
+  // Woods darken the land under them; a building is a square in its colour in a dark edge.
+  std::vector<PreviewCell> marked = cells;
+  for (int32_t y = 0; y < h; ++y) marked[static_cast<size_t>(2) * h + y].feature = true;
+  PreviewCell& town = marked[static_cast<size_t>(15) * h + 7];
+  town.building = true;
+  town.buildingColour[0] = 200;
+  const std::vector<uint32_t> drawn = RenderRecipePreview(w, h, marked, shallow, deep);
+  const auto markedAt = [&](int x, int y) { return drawn[static_cast<size_t>(y) * 150 + x]; };
+  EXPECT_LT((markedAt(12, 75) >> 8) & 0xFF, (at(12, 75) >> 8) & 0xFF) << "a wood is darker than open land";
+  EXPECT_EQ(markedAt(77, 75), 0xFFC80000u) << "the building's colour at its cell";
+  EXPECT_EQ(markedAt(75, 75), 0xFF281E14u) << "its dark edge";
   // A size the cells do not fill gives a black picture, not a read beyond them.
   EXPECT_EQ(RenderRecipePreview(w, h + 1, cells, shallow, deep), std::vector<uint32_t>(150u * 150u, 0xFF000000u));
 }

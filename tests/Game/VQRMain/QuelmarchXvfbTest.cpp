@@ -32,6 +32,30 @@
 #include <poll.h>
 
 #include <SDL.h>
+#include <zlib.h>
+
+// The README's pictures are written with zlib's deflate, which packs them a third smaller than
+// stb's own.
+namespace {
+unsigned char* DeflateForPng(unsigned char* data, int length, int* outLength, int) {
+  uLongf size = compressBound(static_cast<uLong>(length));
+  unsigned char* out = static_cast<unsigned char*>(std::malloc(size));
+  if (out && compress2(out, &size, data, static_cast<uLong>(length), Z_BEST_COMPRESSION) == Z_OK) {
+    *outLength = static_cast<int>(size);
+    return out;
+  }
+  std::free(out);
+  return nullptr;
+}
+}  // namespace
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_ZLIB_COMPRESS DeflateForPng
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
 
 #include "TempFolder.h"
 
@@ -374,9 +398,29 @@ namespace {
 struct Box {
   int x, y, width, height;
 };
-constexpr Box kQuitButton = {422, 592, 180, 40};                // "butt_quit" of MainMenu.xml
-constexpr Box kSettingsButton = {422, 480, 180, 40};            // "butt_settings"
-constexpr Box kQuestionBox = {272, 264, 480, 240};              // YesNoMenu.xml, centred
+constexpr Box kQuitButton = {422, 592, 180, 40};      // "butt_quit" of MainMenu.xml
+constexpr Box kSettingsButton = {422, 480, 180, 40};  // "butt_settings"
+constexpr Box kQuestionBox = {272, 264, 480, 240};    // YesNoMenu.xml, centred
+// Where QM_DOCS_DIR names a folder (scripts/docs-pictures), the picture the game shows is also
+// written there as a small PNG for the README: the game's area at half size, each channel cut to
+// five bits, which keeps the ground's grain and the file small.
+void SaveDocsPicture(const Shot& screen, int left, int right, const std::string& name) {
+  const char* folder = std::getenv("QM_DOCS_DIR");
+  if (!folder || screen.width == 0) return;
+  const int width = (right - left) / 2, height = screen.height / 2;
+  std::vector<uint8_t> rgb;
+  rgb.reserve(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int shift : {16, 8, 0}) {
+        int sum = 0;
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx) sum += (screen.at(left + 2 * x + dx, 2 * y + dy) >> shift) & 0xFF;
+        rgb.push_back(static_cast<uint8_t>((sum / 4) & 0xF8));
+      }
+  stbi_write_png((std::string(folder) + "/" + name).c_str(), width, height, 3, rgb.data(), width * 3);
+}
+
 constexpr Box kYesButton = {272 + 40, 264 + 180, 180, 40};      // "butt_yes" sits where "butt_no" was laid out
 constexpr Box kOptionsLeftEdge = {312, 174, 88, 420};           // OptionsMenu.xml, centred, left of its buttons
 constexpr Box kOptionsBack = {312 + 90, 174 + 350, 220, 40};    // its "butt_back"
@@ -413,6 +457,40 @@ int PixelsOfHueIn(const Shot& screen, const Placement& at, const Box& box, uint3
 int AreaOf(const Placement& at, const Box& box) {
   return (at.ScreenX(box.x + box.width) - at.ScreenX(box.x)) * (at.ScreenY(box.y + box.height) - at.ScreenY(box.y));
 }
+// How many colour cells (each channel cut into four steps) hold at least `least` pixels of a
+// rectangle: a grey box on its ground fills a handful, a building of several materials in its
+// side's colour many more.
+int ColourCellsIn(const Shot& s, const Placement& at, const Box& box, int least) {
+  int cells[64] = {};
+  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
+    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
+      const uint32_t p = s.at(x, y);
+      ++cells[((p >> 22) & 3) * 16 + ((p >> 14) & 3) * 4 + ((p >> 6) & 3)];
+    }
+  return static_cast<int>(std::count_if(std::begin(cells), std::end(cells), [&](int n) { return n >= least; }));
+}
+// Pixels of a rectangle in water's blue: blue well above red and above green, bright enough to
+// be more than shadow.
+int WaterPixelsIn(const Shot& s, const Placement& at, const Box& box) {
+  int count = 0;
+  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
+    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
+      const int r = (s.at(x, y) >> 16) & 0xFF, g = (s.at(x, y) >> 8) & 0xFF, b = s.at(x, y) & 0xFF;
+      count += b >= 40 && b > r + 25 && b > g + 8;
+    }
+  return count;
+}
+// Pixels of a rectangle that are black: darker than the darkest ground under the fog of war.
+int BlackPixelsIn(const Shot& s, const Placement& at, const Box& box) {
+  int count = 0;
+  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
+    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) {
+      const uint32_t p = s.at(x, y);
+      count += std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 12;
+    }
+  return count;
+}
+
 // How many pixels of a rectangle differ between two screenshots.
 int ChangedIn(const Shot& a, const Shot& b, const Placement& at, const Box& box) {
   int count = 0;
@@ -514,6 +592,7 @@ protected:
     RecordProperty("start_to_menu_ms", static_cast<int>(seconds * 1000.0));
     std::printf("start to main menu: %.2f s\n", seconds);
     SaveScreen(menu_, "quelmarch-main-menu.ppm");
+    SaveDocsPicture(menu_, at_.ScreenX(32), at_.ScreenX(992), "main-menu.png");
     ASSERT_TRUE(drawn) << "the main menu's quit button never showed";
   }
 
@@ -803,6 +882,12 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
   const Box city = {412, 260, 200, 200};
   EXPECT_GE(PixelsOfHueIn(world, at_, city, playerColour_), 20)
       << "no building in the player's colour " << std::hex << playerColour_ << " at the start city";
+  // A city of several materials, its side's colour on roofs and walls: more colours than ground
+  // and one building, and far more of the side's colour than a banner shows.
+  EXPECT_GE(ColourCellsIn(world, at_, city, 40), 9) << "the start city shows few colours";
+  EXPECT_GE(PixelsOfHueIn(world, at_, city, playerColour_), 600)
+      << "the player's colour shows on little more than a banner at the start city";
+  SaveDocsPicture(world, at_.ScreenX(32), at_.ScreenX(992), "world-city.png");
 
   // Tilted up to the game's flattest view (the game's pitch keeps the sky out of sight): page
   // down is held until the picture has changed and then stays the same over eight pictures
@@ -865,6 +950,11 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheWorldAndTheCameraMoves) {
     Shot after;
     ASSERT_TRUE(WorldSettled(&after)) << "the picture did not settle after the " << m.what;
     SaveScreen(after, std::string("quelmarch-world-") + m.what + ".ppm");
+    if (std::string(m.what) == "zoom") {
+      // Zoomed out the river is in sight, under the fog of war: it shows as water, not black.
+      EXPECT_GE(WaterPixelsIn(after, at_, {0, 0, 1024, 560}), 2000) << "no water in sight after the zoom";
+      SaveDocsPicture(after, at_.ScreenX(32), at_.ScreenX(992), "world-river.png");
+    }
     EXPECT_GT(ChangedIn(before, after, at_, whole), AreaOf(at_, whole) / 4) << "the " << m.what << " moved nothing";
     before = after;
   }
@@ -911,6 +1001,10 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheStrategicMapInItsCorner) {
   SaveScreen(moved, "quelmarch-strategic-map-click.ppm");
   EXPECT_GT(ChangedIn(world, moved, at_, above), AreaOf(at_, above) / 4) << "the click on the map moved nothing";
   EXPECT_LT(ChangedIn(world, moved, at_, kStratFrameLeft), AreaOf(at_, kStratFrameLeft) / 4) << "the frame stays";
+  // The map's far corner: the ground runs on past the edge, no black void (inside the bars
+  // beside the game's picture).
+  const Box corner = {48, 0, 928, 560};
+  EXPECT_LT(BlackPixelsIn(moved, at_, corner), AreaOf(at_, corner) / 100) << "black beyond the map's edge";
 
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
   ASSERT_TRUE(SendClose("Quelmarch"));

@@ -62,9 +62,8 @@ TEST_F(ModelToolTest, StripsGiveBackEveryTriangleWithItsWinding) {
 
 TEST_F(ModelToolTest, EveryKindAndDetailReadsBackWhole) {
   using modeltool::Kind;
-  for (Kind kind : {Kind::House, Kind::Hall, Kind::Village, Kind::DemonMound, Kind::DemonSpire, Kind::Portal,
-                    Kind::Demonstone, Kind::Beacon, Kind::Chest, Kind::Tree, Kind::Pine, Kind::Rock, Kind::Slab,
-                    Kind::Column, Kind::Arch, Kind::Campfire, Kind::Reeds, Kind::Flag}) {
+  for (int k = 0; k <= static_cast<int>(Kind::Altar); ++k) {
+    const Kind kind = static_cast<Kind>(k);
     size_t previous = SIZE_MAX;
     for (int detail = 0; detail < 3; ++detail) {
       modeltool::Mesh mesh = modeltool::build(kind, detail, 7);
@@ -84,6 +83,22 @@ TEST_F(ModelToolTest, EveryKindAndDetailReadsBackWhole) {
     EXPECT_EQ(plane.material_count, 1);
   }
   EXPECT_TRUE(lines().empty()) << lines().front();
+}
+
+// The game recolours one material by its index in the model and in each of its levels: every
+// building has its side-colour part first, at every detail and in every stage.
+TEST_F(ModelToolTest, EveryBuildingShowsItsSideColourOnItsFirstMaterialInEveryLevelAndStage) {
+  using modeltool::Kind;
+  using modeltool::Stage;
+  for (int k = static_cast<int>(Kind::Hamlet); k <= static_cast<int>(Kind::Altar); ++k)
+    for (int detail = 0; detail < 3; ++detail)
+      for (Stage stage : {Stage::Whole, Stage::Rising, Stage::Ruined}) {
+        const modeltool::Mesh mesh = modeltool::build(static_cast<Kind>(k), detail, 7, "house-C0", stage);
+        EXPECT_EQ(modeltool::side_material(mesh), 0) << k << " " << detail;
+        EXPECT_FALSE(mesh.materials[0].triangles.empty()) << k << " " << detail;
+        EXPECT_GE(mesh.materials.size(), 3u) << k << ": a building of several materials";
+      }
+  EXPECT_EQ(modeltool::side_material(modeltool::build(Kind::Tree, 0, 7)), -1) << "scenery belongs to no one";
 }
 
 TEST_F(ModelToolTest, LevelBlocksAndExtensionsAreWrittenForTheReader) {

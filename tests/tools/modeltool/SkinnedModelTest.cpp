@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -410,6 +411,26 @@ TEST_F(SkinnedModelTest, EveryAnimatedMaterialNamesATextureAndEveryTintIsWritten
   EXPECT_EQ(tint[4], 255);  // the second pixel, unshaded
   EXPECT_EQ(tint[5], 128);
   EXPECT_EQ(tint[6], 0);
+}
+
+// The build makes the models every time: a second run writes the same files, byte for byte.
+TEST_F(SkinnedModelTest, ASecondRunWritesTheSameBytes) {
+  TempFolder again;
+  std::string error;
+  ASSERT_TRUE(modeltool::generate(again.Path(), &error)) << error;
+  namespace fs = std::filesystem;
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  int files = 0;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(game_folder())) {
+    if (!e.is_regular_file()) continue;
+    ++files;
+    const fs::path twin = fs::path(again.Path()) / fs::relative(e.path(), game_folder());
+    EXPECT_EQ(read(e.path()), read(twin)) << twin;
+  }
+  EXPECT_GT(files, 100);
 }
 
 // The flags the game names itself: the zone flag and the selection's rally flags.
