@@ -1,0 +1,119 @@
+// The node store of one kind of search (cells or beacons): a node per item, reset lazily by a
+// generation stamp so that a search costs only what it touches, an open list kept as a binary
+// heap on g + h whose storage stays from one search to the next, and closed flags with a count.
+// A node remembers its place in the heap, so a node whose cost fell moves up from there.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Game/Armies/PathRequest.h"
+
+class PathSearch {
+public:
+  // One node per item, standing for it for as long as the tables live.
+  void Setup(const std::vector<const void*>& items) {
+    m_nodes.assign(items.size(), SearchNode());
+    for (size_t i = 0; i < items.size(); ++i) m_nodes[i].item = items[i];
+    m_open.clear();
+    m_open.reserve(256);
+    m_closed = 0;
+  }
+
+  void Reset() {
+    ++m_generation;
+    m_open.clear();
+    m_closed = 0;
+    ++m_searches;
+  }
+
+  int32_t Size() const { return static_cast<int32_t>(m_nodes.size()); }
+  // The node of item i, reset if an earlier search left it.
+  SearchNode* Node(int32_t i) {
+    SearchNode* n = &m_nodes[static_cast<size_t>(i)];
+    if (n->stamp != m_generation) {
+      n->g = n->h = 0.0f;
+      n->parent = nullptr;
+      n->inClosed = n->inOpen = 0;
+      n->depth = 0;
+      n->heapIndex = -1;
+      n->stamp = m_generation;
+    }
+    return n;
+  }
+  int32_t IndexOf(const SearchNode* n) const { return static_cast<int32_t>(n - m_nodes.data()); }
+
+  bool OpenEmpty() const { return m_open.empty(); }
+  SearchNode* Top() const { return m_open.front(); }
+  void Push(SearchNode* n) {
+    n->inOpen = 1;
+    n->heapIndex = static_cast<int32_t>(m_open.size());
+    m_open.push_back(n);
+    Up(n->heapIndex);
+  }
+  void PopBest() {
+    SearchNode* top = m_open.front();
+    top->inOpen = 0;
+    top->heapIndex = -1;
+    SearchNode* last = m_open.back();
+    m_open.pop_back();
+    if (last == top) return;
+    m_open[0] = last;
+    last->heapIndex = 0;
+    Down(0);
+  }
+  // The node's g + h only ever falls while it is open.
+  void Alter(SearchNode* n) {
+    if (n->heapIndex > 0) Up(n->heapIndex);
+  }
+  void Close(SearchNode* n) {
+    n->inClosed = 1;
+    ++m_closed;
+  }
+  void Reopen(SearchNode* n) {
+    n->inClosed = 0;
+    --m_closed;
+  }
+  int32_t Searches() const { return m_searches; }
+
+private:
+  static float F(const SearchNode* n) { return n->g + n->h; }
+  void Place(int32_t at, SearchNode* n) {
+    m_open[static_cast<size_t>(at)] = n;
+    n->heapIndex = at;
+  }
+  void Up(int32_t at) {
+    SearchNode* n = m_open[static_cast<size_t>(at)];
+    const float f = F(n);
+    while (at > 0) {
+      const int32_t parent = (at - 1) / 2;
+      SearchNode* p = m_open[static_cast<size_t>(parent)];
+      if (!(F(p) > f)) break;
+      Place(at, p);
+      at = parent;
+    }
+    Place(at, n);
+  }
+  void Down(int32_t at) {
+    const int32_t size = static_cast<int32_t>(m_open.size());
+    SearchNode* n = m_open[static_cast<size_t>(at)];
+    const float f = F(n);
+    for (;;) {
+      int32_t child = 2 * at + 1;
+      if (child >= size) break;
+      if (child + 1 < size && F(m_open[static_cast<size_t>(child + 1)]) < F(m_open[static_cast<size_t>(child)]))
+        ++child;
+      SearchNode* c = m_open[static_cast<size_t>(child)];
+      if (!(F(c) < f)) break;
+      Place(at, c);
+      at = child;
+    }
+    Place(at, n);
+  }
+
+  std::vector<SearchNode> m_nodes;
+  int32_t m_generation = 0;
+  std::vector<SearchNode*> m_open;
+  int32_t m_closed = 0;
+  int32_t m_searches = 0;
+};
