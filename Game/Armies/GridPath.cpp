@@ -128,7 +128,8 @@ void GridPath::FollowOffset(const GridPath& source, int16_t mapWidth, int16_t ma
   const PathWaypoint& p = source.waypoints[0];
   const int16_t maxX = static_cast<int16_t>(mapWidth - 1), maxY = static_cast<int16_t>(mapHeight - 1);
   GridPos end = Shifted(p.cell, request.dst.x - source.request.dst.x, request.dst.y - source.request.dst.y, maxX, maxY);
-  end = GridPos(Toward(end.x, request.dst.x), Toward(end.y, request.dst.y));
+  // Nudged toward the follower's goal, and kept on the map should that goal lie off it.
+  end = GridPos(Clamp(Toward(end.x, request.dst.x), maxX), Clamp(Toward(end.y, request.dst.y), maxY));
   Append(end, p.recalc);
   const int32_t dx = request.src.x - source.request.src.x, dy = request.src.y - source.request.src.y;
   const GridPos q = Shifted(p.cell, dx, dy, maxX, maxY);
