@@ -11,6 +11,7 @@
 #include "Framework/Core/ProfileSystem.h"
 #include "Framework/Text/cFontSystem.h"
 #include "Game/Armies/PathCache.h"
+#include "Game/Armies/PathRuleCells.h"
 #include "Game/Map/FileChecksum.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
@@ -151,59 +152,107 @@ void PathFinder::AppendWalkBack(GridPath& out, const SearchNode* end, GridPos sr
   }
 }
 
-void PathFinder::SearchGrid(const PathRequest& r, GridPath& out) {
-  g_ProfileSystem.Begin(kProfileNarrow);
-  ++m_searchesThisFrame;
-  out.Clear();
-  m_cells.Reset();
-  if (r.dst.IsNone() || !m_tables.NodeAt(r.src) || !m_tables.NodeAt(r.dst)) {
-    if (!r.dst.IsNone()) out.request = r;
-    g_ProfileSystem.End(kProfileNarrow);
-    return;
+namespace {
+
+// The request's own rules, called through their pointers.
+struct CalledRules {
+  // A rule of the caller's may read any field of the node it is given.
+  static constexpr bool kReadsCellsOnly = false;
+  void Prefetch(const PathTables&, GridPos) const {}
+  const PathFinder& finder;
+  const PathRequest& r;
+  bool CanStep(const SearchNode& a, const SearchNode& b) const { return r.canStep(finder, a, b, r); }
+  float StepCost(const SearchNode& a, const SearchNode& b) const { return r.stepCost(finder, a, b, r); }
+  float Estimate(const SearchNode& a, const SearchNode& goal) const { return r.heuristic(finder, a, goal, r); }
+};
+
+// The rules a request has unless it chooses others (footprint, turning cost, squared distance),
+// inline, with the goal's and start's cells looked up once per search.
+struct FootprintRules {
+  // These read only the cells a node stands for, so a neighbour is tested before its node is
+  // touched.
+  static constexpr bool kReadsCellsOnly = true;
+  // The map cells of the neighbours are asked for all at once: they lie a column apart.
+  void Prefetch(const PathTables& t, GridPos c) const {
+    for (int k = 0; k < 8; ++k) {
+      const int32_t x = c.x + kSuccessorX[k], y = c.y + kSuccessorY[k];
+      if (!t.OnMap(x, y)) continue;
+      // What stands on a cell spans two cache lines for half the cells.
+      const cMapGrid* cell = t.Node(x, y)->mapCell;
+      __builtin_prefetch(&cell->m_blockerCount);
+      __builtin_prefetch(&cell->m_chest);
+    }
   }
-  const int32_t width = m_tables.Width();
+  const PathTables& tables;
+  const cMapGrid* goal;
+  const cMapGrid* start;
+  int32_t half;
+  bool CanStep(const SearchNode&, const GridNode& to) const {
+    if (pathcells::OnGoalsOccupant(to.mapCell, goal, start)) return true;
+    if (!to.beacon) return false;
+    if (half == 0) return pathcells::FootprintCellFree(to, goal, start);
+    return pathcells::ForFootprint(tables, to.cell, half, [this](const GridNode& node) {
+      return pathcells::FootprintCellFree(node, goal, start);
+    });
+  }
+  float StepCost(const SearchNode& a, const SearchNode& b) const { return pathcells::TurningCost(a, b); }
+  float Estimate(const SearchNode& a, const SearchNode& goal) const {
+    return pathcells::SquaredDistance(a.Cell(), goal.Cell());
+  }
+};
+
+}  // namespace
+
+template <class Rules>
+uint32_t PathFinder::ExpandCells(const PathRequest& r, const Rules& rules, uint32_t maxIter, SearchNode*& best,
+                                 SearchNode*& reached) {
+  const int32_t width = m_tables.Width(), height = m_tables.Height();
+  const GridNode* nodes = m_tables.Nodes().data();
   SearchNode* start = m_cells.Node(r.src.y * width + r.src.x);
   SearchNode* goal = m_cells.Node(r.dst.y * width + r.dst.x);
   start->g = 0.0f;
-  start->h = r.heuristic(*this, *start, *goal, r) * 1.002f;
-
-  uint32_t maxIter = std::min<uint32_t>(r.maxIterations, kMaxIterations);
-  const int32_t budgetFloor = m_iterationsThisFrame > kFrameBudget
-                                  ? kBudgetFloor
-                                  : std::max(kFrameBudget - m_iterationsThisFrame, +kBudgetFloor);
-  if (cGameMode::Get().IsRunningGame()) maxIter = std::min(static_cast<uint32_t>(budgetFloor), maxIter);
-
+  start->h = rules.Estimate(*start, *goal) * 1.002f;
   const cMapGrid* goalCell = Cell(r.dst);
   const cMapGrid* startCell = Cell(r.src);
   const int64_t radius2 = static_cast<int64_t>(r.goalRadius) * r.goalRadius;
-  const int32_t height = m_tables.Height();
+  const double costLimit = static_cast<double>(r.costLimit);
 
   m_cells.Push(start);
   uint32_t n = 0;
-  SearchNode* best = start;
-  SearchNode* reached = nullptr;
+  best = start;
+  reached = nullptr;
   while (!m_cells.OpenEmpty() && n < maxIter) {
     SearchNode* cur = m_cells.Top();
     m_cells.PopBest();
     const GridPos c = cur->Cell();
     const int64_t dx = c.x - r.dst.x, dy = c.y - r.dst.y;
-    if (c == r.dst || dx * dx + dy * dy <= radius2 || cur->Grid()->mapCell->SharesOccupant(goalCell, startCell)) {
+    if (c == r.dst || dx * dx + dy * dy <= radius2 ||
+        pathcells::OnGoalsOccupant(cur->Grid()->mapCell, goalCell, startCell)) {
       reached = cur;
       break;
     }
-    if (static_cast<double>(cur->g) + cur->h > static_cast<double>(r.costLimit)) break;
+    if (static_cast<double>(cur->g) + cur->h > costLimit) break;
+    rules.Prefetch(m_tables, c);
     for (int k = 0; k < 8; ++k) {
       const int32_t sx = c.x + kSuccessorX[k], sy = c.y + kSuccessorY[k];
       if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
-      SearchNode* s = m_cells.Node(sy * width + sx);
-      if (s == cur->parent) continue;
-      if (!r.canStep(*this, *cur, *s, r)) continue;
-      const float g2 = r.stepCost(*this, *cur, *s, r) + cur->g;
+      const int32_t index = sy * width + sx;
+      SearchNode* s;
+      if constexpr (Rules::kReadsCellsOnly) {
+        // The rules read the grid node alone: a neighbour they refuse leaves its search node as
+        // it was.
+        if (m_cells.Stale(index) == cur->parent || !rules.CanStep(*cur, nodes[index])) continue;
+        s = m_cells.Node(index);
+      } else {
+        s = m_cells.Node(index);
+        if (s == cur->parent || !rules.CanStep(*cur, *s)) continue;
+      }
+      const float g2 = rules.StepCost(*cur, *s) + cur->g;
       if ((s->inOpen || s->inClosed) && s->g <= g2) continue;
       s->parent = cur;
       s->g = g2;
       s->depth = cur->depth + 1;
-      s->h = r.heuristic(*this, *s, *goal, r) * 1.001f;
+      s->h = rules.Estimate(*s, *goal) * 1.001f;
       if (s->h * 8.0f + s->g < best->h * 8.0f + best->g) best = s;
       if (s->inClosed) m_cells.Reopen(s);
       if (s->inOpen)
@@ -214,6 +263,36 @@ void PathFinder::SearchGrid(const PathRequest& r, GridPath& out) {
     m_cells.Close(cur);
     ++n;
   }
+  return n;
+}
+
+void PathFinder::SearchGrid(const PathRequest& r, GridPath& out) {
+  g_ProfileSystem.Begin(kProfileNarrow);
+  ++m_searchesThisFrame;
+  out.Clear();
+  m_cells.Reset();
+  if (r.dst.IsNone() || !m_tables.NodeAt(r.src) || !m_tables.NodeAt(r.dst)) {
+    if (!r.dst.IsNone()) out.request = r;
+    g_ProfileSystem.End(kProfileNarrow);
+    return;
+  }
+  uint32_t maxIter = std::min<uint32_t>(r.maxIterations, kMaxIterations);
+  const int32_t budgetFloor = m_iterationsThisFrame > kFrameBudget
+                                  ? kBudgetFloor
+                                  : std::max(kFrameBudget - m_iterationsThisFrame, +kBudgetFloor);
+  if (cGameMode::Get().IsRunningGame()) maxIter = std::min(static_cast<uint32_t>(budgetFloor), maxIter);
+
+  SearchNode* best = nullptr;
+  SearchNode* reached = nullptr;
+  uint32_t n;
+  if (r.canStep == &PathRules::CanStepFootprint && r.stepCost == &PathRules::StepCostTurning &&
+      r.heuristic == &PathRules::SquaredDistance) {
+    const FootprintRules rules{m_tables, Cell(r.dst), Cell(r.src), pathcells::FootprintHalf(r)};
+    n = ExpandCells(r, rules, maxIter, best, reached);
+  } else {
+    n = ExpandCells(r, CalledRules{*this, r}, maxIter, best, reached);
+  }
+  const SearchNode* start = m_cells.Node(r.src.y * m_tables.Width() + r.src.x);
 
   m_iterationsThisFrame += static_cast<int32_t>(n);
   out.request = r;

@@ -7,43 +7,24 @@
 
 #include "Game/Armies/PathFinder.h"
 #include "Game/Armies/PathRequest.h"
+#include "Game/Armies/PathRuleCells.h"
 #include "Game/Map/cMapGrid.h"
-#include "Game/Map/cUtility.h"
 #include "Game/Objects/cBuildingInstance.h"
 
 namespace {
 
-// The widest footprint looked at: a request's width comes from messages and scripts too, and a
-// width of -1 would otherwise make every step scan the whole map.
-constexpr int32_t kMaxFootprintHalf = 8;
-
 const GridNode* NodeOf(const PathFinder& pf, const SearchNode& n) { return pf.Tables().NodeAt(n.Cell()); }
 
-// Calls `each(node)` for the cells of the footprint square around `centre`, clipped to the map,
-// until it gives false; false then.
 template <class Each>
 bool ForFootprint(const PathFinder& pf, GridPos centre, const PathRequest& r, Each each) {
-  const int32_t half = std::min<int32_t>(static_cast<int32_t>(static_cast<uint32_t>(r.width) / 2), kMaxFootprintHalf);
-  const PathTables& t = pf.Tables();
-  const int32_t x0 = std::max(centre.x - half, 0), x1 = std::min(centre.x + half, t.Width() - 1);
-  const int32_t y0 = std::max(centre.y - half, 0), y1 = std::min(centre.y + half, t.Height() - 1);
-  for (int32_t y = y0; y <= y1; ++y)
-    for (int32_t x = x0; x <= x1; ++x)
-      if (!each(*t.Node(x, y))) return false;
-  return true;
+  return pathcells::ForFootprint(pf.Tables(), centre, pathcells::FootprintHalf(r), each);
 }
 
 bool FootprintFree(const PathFinder& pf, const GridNode& to, const PathRequest& r) {
   const cMapGrid* goal = pf.Cell(r.dst);
   const cMapGrid* start = pf.Cell(r.src);
-  return ForFootprint(pf, to.cell, r, [goal, start](const GridNode& node) {
-    const cMapGrid* c = node.mapCell;
-    if (!c) return false;
-    if (c->m_building && (!goal || c->m_building != goal->m_building)) return false;
-    if (c->m_chest && (!goal || c->m_chest != goal->m_chest)) return false;
-    if (c->m_blockerCount > 0 && !c->SharesOccupant(goal, start)) return false;
-    return !node.water && !c->IsBlocked();
-  });
+  return ForFootprint(pf, to.cell, r,
+                      [goal, start](const GridNode& node) { return pathcells::FootprintCellFree(node, goal, start); });
 }
 
 // No army but the mover (the one on the start cell) stands in the footprint.
@@ -58,16 +39,7 @@ bool FootprintWithoutArmies(const PathFinder& pf, const GridNode& to, const Path
 
 // The mover may always step onto what it is going to (the goal's army, building or feature).
 bool OnGoalsOccupant(const PathFinder& pf, const GridNode& to, const PathRequest& r) {
-  return to.mapCell && to.mapCell->SharesOccupant(pf.Cell(r.dst), pf.Cell(r.src));
-}
-
-float Turn(const SearchNode& a, const SearchNode& b) {
-  if (!a.parent) return 0.0f;
-  const GridPos p = a.parent->Cell(), ac = a.Cell(), bc = b.Cell();
-  int32_t turn =
-      std::abs(cUtility::GetDirection(ac.x, ac.y, bc.x, bc.y) - cUtility::GetDirection(p.x, p.y, ac.x, ac.y));
-  if (turn > 180) turn = 360 - turn;
-  return static_cast<float>(turn) / 45.0f / 10.0f;
+  return pathcells::OnGoalsOccupant(to.mapCell, pf.Cell(r.dst), pf.Cell(r.src));
 }
 
 bool Straight(const SearchNode& a, const SearchNode& b) {
@@ -80,9 +52,7 @@ bool Straight(const SearchNode& a, const SearchNode& b) {
 namespace PathRules {
 
 float SquaredDistance(const PathFinder&, const SearchNode& a, const SearchNode& b, const PathRequest&) {
-  const GridPos ac = a.Cell(), bc = b.Cell();
-  const int32_t dx = ac.x - bc.x, dy = ac.y - bc.y;
-  return static_cast<float>(dx * dx + dy * dy);
+  return pathcells::SquaredDistance(a.Cell(), b.Cell());
 }
 
 float SquaredDistanceToBuilding(const PathFinder& pf, const SearchNode& a, const SearchNode& goal,
@@ -102,13 +72,11 @@ float SquaredDistanceToBuilding(const PathFinder& pf, const SearchNode& a, const
     else
       at.x = static_cast<int16_t>(at.x + (dx > 0 ? 1 : -1));
   }
-  const GridPos ac = a.Cell();
-  const int32_t dx = ac.x - at.x, dy = ac.y - at.y;
-  return static_cast<float>(dx * dx + dy * dy);
+  return pathcells::SquaredDistance(a.Cell(), at);
 }
 
 float StepCostTurning(const PathFinder&, const SearchNode& a, const SearchNode& b, const PathRequest&) {
-  return (Straight(a, b) ? 1.0f : 1.41f) + Turn(a, b);
+  return pathcells::TurningCost(a, b);
 }
 
 float StepCostFlat(const PathFinder&, const SearchNode& a, const SearchNode& b, const PathRequest&) {
@@ -137,7 +105,7 @@ bool CanStepOverWater(const PathFinder& pf, const SearchNode&, const SearchNode&
   const GridNode* to = NodeOf(pf, b);
   if (!to) return false;
   if (OnGoalsOccupant(pf, *to, r)) return true;
-  return to->beacon && to->mapCell && !to->mapCell->IsBlocked();
+  return to->beacon && !to->blocked;
 }
 
 bool CanStepOverWaterAvoidingArmies(const PathFinder& pf, const SearchNode& a, const SearchNode& b,
@@ -153,17 +121,17 @@ bool CanStepWithinAreas(const PathFinder& pf, const SearchNode& a, const SearchN
   const int32_t column = to->cell.x / PathTables::kAreaSize, row = to->cell.y / PathTables::kAreaSize;
   if (column != r.src.x / PathTables::kAreaSize && column != r.dst.x / PathTables::kAreaSize) return false;
   if (row != r.src.y / PathTables::kAreaSize && row != r.dst.y / PathTables::kAreaSize) return false;
-  return to->water == from->water && to->mapCell && !to->mapCell->IsBlocked();
+  return to->water == from->water && !to->blocked;
 }
 
 bool CellPassable(const PathFinder& pf, const SearchNode&, const SearchNode& b, const PathRequest&) {
   const GridNode* to = NodeOf(pf, b);
-  return to && !to->water && to->mapCell && !to->mapCell->IsBlocked();
+  return to && !to->water && !to->blocked;
 }
 
 bool CellPassableOverWater(const PathFinder& pf, const SearchNode&, const SearchNode& b, const PathRequest&) {
   const GridNode* to = NodeOf(pf, b);
-  return to && to->mapCell && !to->mapCell->IsBlocked();
+  return to && !to->blocked;
 }
 
 }  // namespace PathRules

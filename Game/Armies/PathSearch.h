@@ -41,30 +41,34 @@ public:
     }
     return n;
   }
+  // The node of item i as an earlier search may have left it: only its item is sure.
+  SearchNode* Stale(int32_t i) { return &m_nodes[static_cast<size_t>(i)]; }
   int32_t IndexOf(const SearchNode* n) const { return static_cast<int32_t>(n - m_nodes.data()); }
 
   bool OpenEmpty() const { return m_open.empty(); }
-  SearchNode* Top() const { return m_open.front(); }
+  SearchNode* Top() const { return m_open.front().node; }
   void Push(SearchNode* n) {
     n->inOpen = 1;
     n->heapIndex = static_cast<int32_t>(m_open.size());
-    m_open.push_back(n);
+    m_open.push_back({n->g + n->h, n});
     Up(n->heapIndex);
   }
   void PopBest() {
-    SearchNode* top = m_open.front();
+    SearchNode* top = m_open.front().node;
     top->inOpen = 0;
     top->heapIndex = -1;
-    SearchNode* last = m_open.back();
+    const Entry last = m_open.back();
     m_open.pop_back();
-    if (last == top) return;
+    if (last.node == top) return;
     m_open[0] = last;
-    last->heapIndex = 0;
+    last.node->heapIndex = 0;
     Down(0);
   }
   // The node's g + h only ever falls while it is open.
   void Alter(SearchNode* n) {
-    if (n->heapIndex > 0) Up(n->heapIndex);
+    if (n->heapIndex < 0) return;
+    m_open[static_cast<size_t>(n->heapIndex)].f = n->g + n->h;
+    Up(n->heapIndex);
   }
   void Close(SearchNode* n) {
     n->inClosed = 1;
@@ -77,43 +81,44 @@ public:
   int32_t Searches() const { return m_searches; }
 
 private:
-  static float F(const SearchNode* n) { return n->g + n->h; }
-  void Place(int32_t at, SearchNode* n) {
-    m_open[static_cast<size_t>(at)] = n;
-    n->heapIndex = at;
+  // A heap entry carries its node's g + h, so that ordering the heap reads the heap alone.
+  struct Entry {
+    float f;
+    SearchNode* node;
+  };
+  void Place(int32_t at, const Entry& e) {
+    m_open[static_cast<size_t>(at)] = e;
+    e.node->heapIndex = at;
   }
   void Up(int32_t at) {
-    SearchNode* n = m_open[static_cast<size_t>(at)];
-    const float f = F(n);
+    const Entry e = m_open[static_cast<size_t>(at)];
     while (at > 0) {
       const int32_t parent = (at - 1) / 2;
-      SearchNode* p = m_open[static_cast<size_t>(parent)];
-      if (!(F(p) > f)) break;
+      const Entry& p = m_open[static_cast<size_t>(parent)];
+      if (!(p.f > e.f)) break;
       Place(at, p);
       at = parent;
     }
-    Place(at, n);
+    Place(at, e);
   }
   void Down(int32_t at) {
     const int32_t size = static_cast<int32_t>(m_open.size());
-    SearchNode* n = m_open[static_cast<size_t>(at)];
-    const float f = F(n);
+    const Entry e = m_open[static_cast<size_t>(at)];
     for (;;) {
       int32_t child = 2 * at + 1;
       if (child >= size) break;
-      if (child + 1 < size && F(m_open[static_cast<size_t>(child + 1)]) < F(m_open[static_cast<size_t>(child)]))
-        ++child;
-      SearchNode* c = m_open[static_cast<size_t>(child)];
-      if (!(F(c) < f)) break;
+      if (child + 1 < size && m_open[static_cast<size_t>(child + 1)].f < m_open[static_cast<size_t>(child)].f) ++child;
+      const Entry& c = m_open[static_cast<size_t>(child)];
+      if (!(c.f < e.f)) break;
       Place(at, c);
       at = child;
     }
-    Place(at, n);
+    Place(at, e);
   }
 
   std::vector<SearchNode> m_nodes;
   int32_t m_generation = 0;
-  std::vector<SearchNode*> m_open;
+  std::vector<Entry> m_open;
   int32_t m_closed = 0;
   int32_t m_searches = 0;
 };

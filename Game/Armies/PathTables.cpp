@@ -103,6 +103,7 @@ void PathTables::BindMap(const cMapSystem& map) {
   for (GridNode& node : m_nodes) {
     node.mapCell = map.GetGrid(node.cell);
     node.water = node.mapCell && node.mapCell->IsUnderWater() ? 1 : 0;
+    node.blocked = !node.mapCell || node.mapCell->IsBlocked() ? 1 : 0;
   }
 }
 
@@ -119,10 +120,7 @@ void PathTables::Build(const cMapSystem& map) {
 
 void PathTables::FillArea(const cMapSystem&, int32_t ax0, int32_t ay0) {
   const int32_t xEnd = std::min(ax0 + kAreaSize, m_width), yEnd = std::min(ay0 + kAreaSize, m_height);
-  auto blocked = [this](int32_t x, int32_t y) {
-    const GridNode* n = Node(x, y);
-    return !n->mapCell || n->mapCell->IsBlocked();
-  };
+  auto blocked = [this](int32_t x, int32_t y) { return Node(x, y)->blocked != 0; };
   auto inside = [&](int32_t x, int32_t y) { return x >= ax0 && x < xEnd && y >= ay0 && y < yEnd; };
   GridNode* work[kAreaCells];
   int32_t workCount = 0;

@@ -28,12 +28,14 @@ struct Beacon {
 struct GridNode {
   // First, as a search node's rules read it.
   GridPos cell;
-  Beacon* beacon = nullptr;
   int32_t reserved = 0;
-  // The map cell it stands for, and whether that was under water when the tables were made
-  // (a region is land or water for the whole level).
+  Beacon* beacon = nullptr;
+  // The map cell it stands for, and its ground as the level was loaded: under water, blocked.
+  // Both stay for the level (only the editor changes them, and a game's load makes new tables);
+  // what stands on the cell is read from the map cell when it is asked.
   cMapGrid* mapCell = nullptr;
   uint8_t water = 0;
+  uint8_t blocked = 0;
 };
 
 class PathTables {

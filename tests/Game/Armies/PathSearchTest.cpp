@@ -207,6 +207,44 @@ TEST_F(PathSearchTest, AMoverFollowingFindPathReachesAFarGoalThroughTheDoorways)
   EXPECT_EQ(at, r.dst) << asks << " requests";
 }
 
+// The default rules, called through pointers of their own: the cell search then takes its
+// general loop rather than its inline one.
+bool ViaPointer(const PathFinder& f, const SearchNode& a, const SearchNode& b, const PathRequest& r) {
+  return PathRules::CanStepFootprint(f, a, b, r);
+}
+
+TEST_F(PathSearchTest, TheInlineRulesFindWhatTheRulesThemselvesFind) {
+  Draw({
+      "........................................",
+      "....####.......~~~~~....................",
+      "....#..#.......~~~~~.........#####......",
+      "....#..........~~~~~.............#......",
+      "....####.......~~~~~.............#......",
+      "..................................#.....",
+      "........................................",
+  });
+  for (int i = 0; i < 10; ++i) Mark(3 * i + 1, 6 + (i % 3) - 2, '#');
+  cBuildingInstance building, goalBuilding;
+  map_->GetGrid(22, 3)->m_building = &building;
+  map_->GetGrid(23, 3)->m_building = &building;
+  map_->GetGrid(37, 1)->m_building = &goalBuilding;
+  map_->GetGrid(26, 5)->m_blockerCount = 1;
+  Build();
+  for (const int width : {1, 3}) {
+    for (const PathRequest& base : {Request(0, 0, 39, 6), Request(6, 3, 37, 1), Request(39, 0, 1, 6),
+                                    Request(12, 6, 27, 1), Request(0, 6, 22, 2)}) {
+      PathRequest r = base;
+      r.width = width;
+      GridPath inline_ = Grid(r);
+      r.canStep = &ViaPointer;
+      GridPath called = Grid(r);
+      EXPECT_EQ(PathCells(inline_), PathCells(called)) << r.src << "->" << r.dst << " width " << width;
+      EXPECT_EQ(inline_.request.maxIterations, called.request.maxIterations);
+      EXPECT_EQ(inline_.request.dst, called.request.dst);
+    }
+  }
+}
+
 std::vector<std::pair<GridPos, GridPos>> s_tested;
 bool NoteStep(const PathFinder&, const SearchNode& a, const SearchNode& b, const PathRequest&) {
   s_tested.emplace_back(a.Cell(), b.Cell());
