@@ -1245,7 +1245,8 @@ void path_records() {
   }
   cMapSystem::DestroyInstance();
   GridPath path;
-  for (int i = 40; i >= 0; --i) path.Append(GridPos(static_cast<int16_t>(i < 20 ? i : 20), static_cast<int16_t>(i < 20 ? 0 : i - 20)), 0);
+  for (int i = 40; i >= 0; --i)
+    path.Append(GridPos(static_cast<int16_t>(i < 20 ? i : 20), static_cast<int16_t>(i < 20 ? 0 : i - 20)), 0);
   CompactPath message;
   path.Encode(message);
   Bytes payload(cPathMessage::MAX_SIZE);
