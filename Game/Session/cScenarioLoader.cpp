@@ -414,6 +414,8 @@ void cScenarioLoader::UnloadAll() {
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
 
   cDynGrassManager::DestroyInstance();
+  // Its tables point into the map's cells.
+  PathFinder::DestroyInstance();
   cMapSystem::DestroyInstance();
   cActiveObjectInstanceManager::DestroyInstance();
   cUnitGroupManager::DestroyInstance();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/Game/Scenario/EditorScenarioFixture.h"
+#include "Game/Armies/PathFinder.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
@@ -271,6 +272,42 @@ TEST_F(TwinFordsTest, TheFirstCameraLooksAtThePlayersStartCity) {
   EXPECT_NEAR(groundX, city->m_position[0], 1.0f);
   EXPECT_NEAR(groundY, city->m_position[1], 1.0f);
   EXPECT_TRUE(city->m_actor->is_visible(&main_view, 1)) << "the city's actor is out of the first view";
+}
+
+// The level load makes the path finder's tables: built and written to the path cache on the
+// first load, read from it on the next, built again once the scenario file's bytes change.
+TEST_F(TwinFordsTest, ThePathTablesAreBuiltOnceThenReadUntilTheScenarioChanges) {
+  cGameScenarioData* game = cGameScenarioData::GetInstance();
+  for (int16_t side : {0, 1}) {
+    game->DeleteSide(side);
+    ASSERT_TRUE(game->CreateSide(side));
+    game->GetGameSide(side)->m_race = side == 0 ? cSide::kMortal : cSide::kDemon;
+    game->GetGameSide(side)->m_civilisation = side;
+  }
+  const char* scenario = "Scenario\\TwinFords\\TwinFords.qsc";
+  const std::string cache = win32::ResolvePath(PathFinder::CacheFileName(scenario).c_str());
+  EXPECT_NE(cache.find("/PATH/TwinFords.path"), std::string::npos) << cache;
+  auto load = [&] {
+    if (cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
+    EXPECT_EQ(orv->LoadMainGame(scenario, StoredFile::kScenario), 0);
+    return PathFinder::HasInstance() ? PathFinder::GetInstance()->LastLoad() : PathFinder::kNotLoaded;
+  };
+  auto beacons = [] {
+    std::vector<std::pair<int32_t, uint32_t>> out;
+    for (const Beacon* b : PathFinder::GetInstance()->Tables().BeaconTable())
+      if (b) out.emplace_back(b->index, b->cell.Packed());
+    return out;
+  };
+  ASSERT_EQ(load(), PathFinder::kBuilt);
+  EXPECT_TRUE(fs::exists(cache));
+  const auto built = beacons();
+  EXPECT_GT(built.size(), 25u) << "a beacon or more for each of the map's 25 areas";
+  EXPECT_EQ(load(), PathFinder::kRead);
+  EXPECT_EQ(beacons(), built);
+  // A byte more at the file's end: the game reads the scenario as before, but it is another file.
+  std::ofstream(win32::ResolvePath(scenario), std::ios::binary | std::ios::app) << '\1';
+  EXPECT_EQ(load(), PathFinder::kBuilt);
+  EXPECT_EQ(beacons(), built);
 }
 
 TEST_F(TwinFordsTest, TheCatalogueListsItWithItsHeaderAndPreview) {
