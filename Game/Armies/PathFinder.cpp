@@ -596,7 +596,10 @@ int16_t PathFinder::CalculateWidthInGrids(bool enabled, GridPos cell) const {
 
 // ---- Per frame -----------------------------------------------------------------------------
 
-void PathFinder::QueueRequest(const PathRequest& request, GridPath* target) { m_queue.push_back({request, target}); }
+void PathFinder::QueueRequest(const PathRequest& request, GridPath* target) {
+  m_queue.push_back({request, target});
+  ++m_requestsThisFrame;
+}
 
 void PathFinder::ProcessRequests(uint32_t) {
   if (!s_instance) return;

@@ -63,7 +63,10 @@ public:
   // Books this frame's counts and empties them; with a display on, shows the statistics.
   static void DrawDebug();
   void EndFrame();
+  // Queued requests are counted in the frame's statistics and let go by the next pass; searches
+  // are made where they are asked for.
   void QueueRequest(const PathRequest& request, GridPath* target);
+  int32_t QueuedRequests() const { return static_cast<int32_t>(m_queue.size()); }
 
   // What the rules read.
   const PathTables& Tables() const { return m_tables; }
