@@ -158,21 +158,37 @@ namespace {
 struct CalledRules {
   // A rule of the caller's may read any field of the node it is given.
   static constexpr bool kReadsCellsOnly = false;
+  void Begin(const SearchNode&, GridPos) {}
   void Prefetch(const PathTables&, GridPos) const {}
   const PathFinder& finder;
   const PathRequest& r;
-  bool CanStep(const SearchNode& a, const SearchNode& b) const { return r.canStep(finder, a, b, r); }
-  float StepCost(const SearchNode& a, const SearchNode& b) const { return r.stepCost(finder, a, b, r); }
-  float Estimate(const SearchNode& a, const SearchNode& goal) const { return r.heuristic(finder, a, goal, r); }
+  bool CanStep(const SearchNode& a, const SearchNode& b, const GridNode&) const { return r.canStep(finder, a, b, r); }
+  float StepCost(const SearchNode& a, const SearchNode& b, int) const { return r.stepCost(finder, a, b, r); }
+  float Estimate(const SearchNode& a, GridPos, const SearchNode& goal) const { return r.heuristic(finder, a, goal, r); }
 };
 
 // The rules a request has unless it chooses others (footprint, turning cost, squared distance),
-// inline, with the goal's and start's cells looked up once per search.
+// inline, with the goal's and start's cells looked up once per search and the direction the
+// expanded node was entered by once per expansion.
 struct FootprintRules {
   // These read only the cells a node stands for, so a neighbour is tested before its node is
   // touched.
   static constexpr bool kReadsCellsOnly = true;
-  // The map cells of the neighbours are asked for all at once: they lie a column apart.
+  // The directions of the neighbours in the order they are looked at (0 is +x, 2 is +y).
+  static constexpr int8_t kDirection[8] = {6, 7, 0, 1, 2, 3, 4, 5};
+
+  const PathTables& tables;
+  const cMapGrid* goal;
+  const cMapGrid* start;
+  int32_t half;
+  GridPos goalCell;
+  // The direction the expanded node was entered by, -1 for the start.
+  int32_t entered = -1;
+
+  void Begin(const SearchNode& cur, GridPos c) {
+    entered = cur.parent ? pathcells::Direction(cur.parent->Cell(), c) : -1;
+  }
+  // The map cells of a node's neighbours are asked for all at once: they lie a column apart.
   void Prefetch(const PathTables& t, GridPos c) const {
     for (int k = 0; k < 8; ++k) {
       const int32_t x = c.x + kSuccessorX[k], y = c.y + kSuccessorY[k];
@@ -183,11 +199,7 @@ struct FootprintRules {
       __builtin_prefetch(&cell->m_chest);
     }
   }
-  const PathTables& tables;
-  const cMapGrid* goal;
-  const cMapGrid* start;
-  int32_t half;
-  bool CanStep(const SearchNode&, const GridNode& to) const {
+  bool CanStep(const SearchNode&, const SearchNode&, const GridNode& to) const {
     if (pathcells::OnGoalsOccupant(to.mapCell, goal, start)) return true;
     if (!to.beacon) return false;
     if (half == 0) return pathcells::FootprintCellFree(to, goal, start);
@@ -195,29 +207,35 @@ struct FootprintRules {
       return pathcells::FootprintCellFree(node, goal, start);
     });
   }
-  float StepCost(const SearchNode& a, const SearchNode& b) const { return pathcells::TurningCost(a, b); }
-  float Estimate(const SearchNode& a, const SearchNode& goal) const {
-    return pathcells::SquaredDistance(a.Cell(), goal.Cell());
+  // As pathcells::TurningCost, with both directions known without a look at the nodes.
+  float StepCost(const SearchNode&, const SearchNode&, int k) const {
+    float cost = (k & 1) ? 1.41f : 1.0f;
+    if (entered >= 0) cost += pathcells::TurnCost(kDirection[k] - entered);
+    return cost;
+  }
+  float Estimate(const SearchNode&, GridPos at, const SearchNode&) const {
+    return pathcells::SquaredDistance(at, goalCell);
   }
 };
 
 }  // namespace
 
 template <class Rules>
-uint32_t PathFinder::ExpandCells(const PathRequest& r, const Rules& rules, uint32_t maxIter, SearchNode*& best,
+uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t maxIter, SearchNode*& best,
                                  SearchNode*& reached) {
   const int32_t width = m_tables.Width(), height = m_tables.Height();
   const GridNode* nodes = m_tables.Nodes().data();
   SearchNode* start = m_cells.Node(r.src.y * width + r.src.x);
   SearchNode* goal = m_cells.Node(r.dst.y * width + r.dst.x);
   start->g = 0.0f;
-  start->h = rules.Estimate(*start, *goal) * 1.002f;
+  start->h = rules.Estimate(*start, r.src, *goal) * 1.002f;
   const cMapGrid* goalCell = Cell(r.dst);
   const cMapGrid* startCell = Cell(r.src);
   const int64_t radius2 = static_cast<int64_t>(r.goalRadius) * r.goalRadius;
   const double costLimit = static_cast<double>(r.costLimit);
 
   m_cells.Push(start);
+  rules.Prefetch(m_tables, r.src);
   uint32_t n = 0;
   best = start;
   reached = nullptr;
@@ -232,7 +250,7 @@ uint32_t PathFinder::ExpandCells(const PathRequest& r, const Rules& rules, uint3
       break;
     }
     if (static_cast<double>(cur->g) + cur->h > costLimit) break;
-    rules.Prefetch(m_tables, c);
+    rules.Begin(*cur, c);
     for (int k = 0; k < 8; ++k) {
       const int32_t sx = c.x + kSuccessorX[k], sy = c.y + kSuccessorY[k];
       if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
@@ -241,18 +259,19 @@ uint32_t PathFinder::ExpandCells(const PathRequest& r, const Rules& rules, uint3
       if constexpr (Rules::kReadsCellsOnly) {
         // The rules read the grid node alone: a neighbour they refuse leaves its search node as
         // it was.
-        if (m_cells.Stale(index) == cur->parent || !rules.CanStep(*cur, nodes[index])) continue;
+        SearchNode* stale = m_cells.Stale(index);
+        if (stale == cur->parent || !rules.CanStep(*cur, *stale, nodes[index])) continue;
         s = m_cells.Node(index);
       } else {
         s = m_cells.Node(index);
-        if (s == cur->parent || !rules.CanStep(*cur, *s)) continue;
+        if (s == cur->parent || !rules.CanStep(*cur, *s, nodes[index])) continue;
       }
-      const float g2 = rules.StepCost(*cur, *s) + cur->g;
+      const float g2 = rules.StepCost(*cur, *s, k) + cur->g;
       if ((s->inOpen || s->inClosed) && s->g <= g2) continue;
       s->parent = cur;
       s->g = g2;
       s->depth = cur->depth + 1;
-      s->h = rules.Estimate(*s, *goal) * 1.001f;
+      s->h = rules.Estimate(*s, GridPos(static_cast<int16_t>(sx), static_cast<int16_t>(sy)), *goal) * 1.001f;
       if (s->h * 8.0f + s->g < best->h * 8.0f + best->g) best = s;
       if (s->inClosed) m_cells.Reopen(s);
       if (s->inOpen)
@@ -262,6 +281,9 @@ uint32_t PathFinder::ExpandCells(const PathRequest& r, const Rules& rules, uint3
     }
     m_cells.Close(cur);
     ++n;
+    // The next node to expand is known now: its neighbours' cells are asked for while this
+    // loop comes round.
+    if (!m_cells.OpenEmpty()) rules.Prefetch(m_tables, m_cells.Top()->Cell());
   }
   return n;
 }
@@ -287,10 +309,11 @@ void PathFinder::SearchGrid(const PathRequest& r, GridPath& out) {
   uint32_t n;
   if (r.canStep == &PathRules::CanStepFootprint && r.stepCost == &PathRules::StepCostTurning &&
       r.heuristic == &PathRules::SquaredDistance) {
-    const FootprintRules rules{m_tables, Cell(r.dst), Cell(r.src), pathcells::FootprintHalf(r)};
+    FootprintRules rules{m_tables, Cell(r.dst), Cell(r.src), pathcells::FootprintHalf(r), r.dst};
     n = ExpandCells(r, rules, maxIter, best, reached);
   } else {
-    n = ExpandCells(r, CalledRules{*this, r}, maxIter, best, reached);
+    CalledRules rules{*this, r};
+    n = ExpandCells(r, rules, maxIter, best, reached);
   }
   const SearchNode* start = m_cells.Node(r.src.y * m_tables.Width() + r.src.x);
 

@@ -107,8 +107,7 @@ private:
   // The cell search's loop under a set of rules; gives the expansions made, the best node found
   // and the node that reached the goal (null when none did).
   template <class Rules>
-  uint32_t ExpandCells(const PathRequest& r, const Rules& rules, uint32_t maxIter, SearchNode*& best,
-                       SearchNode*& reached);
+  uint32_t ExpandCells(const PathRequest& r, Rules& rules, uint32_t maxIter, SearchNode*& best, SearchNode*& reached);
   // Appends the cells from `end` back to the start (not included), keeping the part nearest the
   // start when the store cannot take them all; the last kept waypoint then asks again.
   void AppendWalkBack(GridPath& out, const SearchNode* end, GridPos src, uint8_t recalc) const;

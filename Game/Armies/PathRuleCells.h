@@ -64,18 +64,21 @@ inline int32_t Direction(GridPos a, GridPos b) {
   return kBySign[(b.x > a.x) - (b.x < a.x) + 1][(b.y > a.y) - (b.y < a.y) + 1];
 }
 
-// 1 straight, 1.41 diagonal, and 0.1 for each 45 degrees the way turns from the step before.
-inline float TurningCost(const SearchNode& a, const SearchNode& b) {
-  // By the turn in steps of 45 degrees, as degrees / 45 / 10.
+// The cost of a turn between two directions (steps of 45 degrees): 0.1 per 45 degrees, the
+// shorter way round, as degrees / 45 / 10.
+inline float TurnCost(int32_t difference) {
   static const float kTurn[5] = {0.0f / 45.0f / 10.0f, 45.0f / 45.0f / 10.0f, 90.0f / 45.0f / 10.0f,
                                  135.0f / 45.0f / 10.0f, 180.0f / 45.0f / 10.0f};
+  int32_t turn = std::abs(difference);
+  if (turn > 4) turn = 8 - turn;
+  return kTurn[turn];
+}
+
+// 1 straight, 1.41 diagonal, and the turn from the step before.
+inline float TurningCost(const SearchNode& a, const SearchNode& b) {
   const GridPos ac = a.Cell(), bc = b.Cell();
   float cost = (ac.x == bc.x || ac.y == bc.y) ? 1.0f : 1.41f;
-  if (a.parent) {
-    int32_t turn = std::abs(Direction(ac, bc) - Direction(a.parent->Cell(), ac));
-    if (turn > 4) turn = 8 - turn;
-    cost += kTurn[turn];
-  }
+  if (a.parent) cost += TurnCost(Direction(ac, bc) - Direction(a.parent->Cell(), ac));
   return cost;
 }
 

@@ -90,10 +90,13 @@ private:
     m_open[static_cast<size_t>(at)] = e;
     e.node->heapIndex = at;
   }
+  // A heap of four children to a node: half the levels of a binary one, and a node's children
+  // side by side in memory.
+  enum { kArity = 4 };
   void Up(int32_t at) {
     const Entry e = m_open[static_cast<size_t>(at)];
     while (at > 0) {
-      const int32_t parent = (at - 1) / 2;
+      const int32_t parent = (at - 1) / kArity;
       const Entry& p = m_open[static_cast<size_t>(parent)];
       if (!(p.f > e.f)) break;
       Place(at, p);
@@ -105,9 +108,12 @@ private:
     const int32_t size = static_cast<int32_t>(m_open.size());
     const Entry e = m_open[static_cast<size_t>(at)];
     for (;;) {
-      int32_t child = 2 * at + 1;
-      if (child >= size) break;
-      if (child + 1 < size && m_open[static_cast<size_t>(child + 1)].f < m_open[static_cast<size_t>(child)].f) ++child;
+      const int32_t first = kArity * at + 1;
+      if (first >= size) break;
+      const int32_t last = first + kArity < size ? first + kArity : size;
+      int32_t child = first;
+      for (int32_t c = first + 1; c < last; ++c)
+        if (m_open[static_cast<size_t>(c)].f < m_open[static_cast<size_t>(child)].f) child = c;
       const Entry& c = m_open[static_cast<size_t>(child)];
       if (!(c.f < e.f)) break;
       Place(at, c);
