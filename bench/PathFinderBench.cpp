@@ -282,24 +282,22 @@ void BM_PathFindPathMaze(benchmark::State& state) {
 }
 BENCHMARK(BM_PathFindPathMaze)->Unit(benchmark::kMillisecond);
 
-void BM_PathSearchGridTwinFords(benchmark::State& state) {
+// On Twin Fords as a game loads it, or skipped when it does not load.
+void OnTwinFords(benchmark::State& state, void (*measure)(benchmark::State&, PathFinder&)) {
   TwinFordsGame game;
   if (!game.loaded()) {
     state.SkipWithError("Twin Fords did not load");
     return;
   }
-  CompareCellSearches(state, *PathFinder::GetInstance(), 60);
+  measure(state, *PathFinder::GetInstance());
+}
+
+void BM_PathSearchGridTwinFords(benchmark::State& state) {
+  OnTwinFords(state, [](benchmark::State& s, PathFinder& finder) { CompareCellSearches(s, finder, 60); });
 }
 BENCHMARK(BM_PathSearchGridTwinFords)->Unit(benchmark::kMillisecond);
 
-void BM_PathFindPathTwinFords(benchmark::State& state) {
-  TwinFordsGame game;
-  if (!game.loaded()) {
-    state.SkipWithError("Twin Fords did not load");
-    return;
-  }
-  MeasureFindPath(state, *PathFinder::GetInstance());
-}
+void BM_PathFindPathTwinFords(benchmark::State& state) { OnTwinFords(state, &MeasureFindPath); }
 BENCHMARK(BM_PathFindPathTwinFords)->Unit(benchmark::kMillisecond);
 
 // Building the tables of the maze, as a level load without a cache file does.

@@ -268,16 +268,8 @@ uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t ma
       }
       const float g2 = rules.StepCost(*cur, *s, k) + cur->g;
       if ((s->inOpen || s->inClosed) && s->g <= g2) continue;
-      s->parent = cur;
-      s->g = g2;
-      s->depth = cur->depth + 1;
-      s->h = rules.Estimate(*s, GridPos(static_cast<int16_t>(sx), static_cast<int16_t>(sy)), *goal) * 1.001f;
-      if (s->h * 8.0f + s->g < best->h * 8.0f + best->g) best = s;
-      if (s->inClosed) m_cells.Reopen(s);
-      if (s->inOpen)
-        m_cells.Alter(s);
-      else
-        m_cells.Push(s);
+      const float h = rules.Estimate(*s, GridPos(static_cast<int16_t>(sx), static_cast<int16_t>(sy)), *goal) * 1.001f;
+      m_cells.Improve(s, cur, g2, h, best);
     }
     m_cells.Close(cur);
     ++n;
@@ -396,16 +388,8 @@ void PathFinder::SearchBeacons(const PathRequest& r, GridPath& out) {
         const uint32_t link =
             static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(m_tables.LinkWidth(cb, sb))));
         if (link < static_cast<uint32_t>(r.width)) continue;
-        s->parent = cur;
-        s->g = g2;
-        s->depth = cur->depth + 1;
-        s->h = static_cast<float>(std::max(std::abs(sb->cell.x - gc.x), std::abs(sb->cell.y - gc.y)));
-        if (s->h * 8.0f + s->g < best->h * 8.0f + best->g) best = s;
-        if (s->inClosed) m_beacons.Reopen(s);
-        if (s->inOpen)
-          m_beacons.Alter(s);
-        else
-          m_beacons.Push(s);
+        const float h = static_cast<float>(std::max(std::abs(sb->cell.x - gc.x), std::abs(sb->cell.y - gc.y)));
+        m_beacons.Improve(s, cur, g2, h, best);
       }
     }
     m_beacons.Close(cur);

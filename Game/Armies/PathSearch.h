@@ -70,6 +70,20 @@ public:
     m_open[static_cast<size_t>(n->heapIndex)].f = n->g + n->h;
     Up(n->heapIndex);
   }
+  // A better way to s through cur: s takes it, becomes the best node when it is nearer the goal
+  // by h x 8 + g, and is (re)opened.
+  void Improve(SearchNode* s, SearchNode* cur, float g, float h, SearchNode*& best) {
+    s->parent = cur;
+    s->g = g;
+    s->depth = cur->depth + 1;
+    s->h = h;
+    if (s->h * 8.0f + s->g < best->h * 8.0f + best->g) best = s;
+    if (s->inClosed) Reopen(s);
+    if (s->inOpen)
+      Alter(s);
+    else
+      Push(s);
+  }
   void Close(SearchNode* n) {
     n->inClosed = 1;
     ++m_closed;
