@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <queue>
@@ -28,7 +28,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The searches are timed by this thread's processor time: on a busy machine the wall clock would
+// count the other programs' turns too.
+struct Clock {
+  using time_point = double;
+  static double now() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+  }
+};
 
 // The textbook search: the same start, goal, limits, successors and rules as the cell search.
 class TextbookAStar {
@@ -111,7 +120,7 @@ std::vector<PathRequest> Pairs(const PathFinder& finder, int count, int32_t maxD
   return pairs;
 }
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+double Seconds(Clock::time_point from) { return Clock::now() - from; }
 
 // Both cell searches over the same pairs, in turns.
 void CompareCellSearches(benchmark::State& state, PathFinder& finder, int32_t maxDistance) {
