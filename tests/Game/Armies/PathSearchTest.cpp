@@ -38,10 +38,9 @@ protected:
 TEST_F(PathSearchTest, AGameFramesCellSearchesShareOneBudget) {
   Land(60, 60);
   // The goal is walled in: every search runs to its own limit.
-  Block(45, 45, 55, 45);
-  Block(45, 55, 55, 55);
-  Block(45, 45, 45, 55);
-  Block(55, 45, 55, 55);
+  for (int y = 45; y <= 55; ++y)
+    for (int x = 45; x <= 55; ++x)
+      if (x == 45 || x == 55 || y == 45 || y == 55) Mark(x, y, '#');
   Build();
   PathRequest r = Request(5, 5, 50, 50);
   r.maxIterations = 400;
