@@ -178,6 +178,7 @@ struct FootprintRules {
   static constexpr int8_t kDirection[8] = {6, 7, 0, 1, 2, 3, 4, 5};
 
   const PathTables& tables;
+  const cMapSystem* map;
   const cMapGrid* goal;
   const cMapGrid* start;
   int32_t half;
@@ -189,12 +190,16 @@ struct FootprintRules {
     entered = cur.parent ? pathcells::Direction(cur.parent->Cell(), c) : -1;
   }
   // The map cells of a node's neighbours are asked for all at once: they lie a column apart.
-  void Prefetch(const PathTables& t, GridPos c) const {
+  // Their addresses come from the coordinates alone, so no request waits for another. Kept
+  // inline: a call to a function that only prefetches counts as one without effect and goes.
+  __attribute__((always_inline)) void Prefetch(const PathTables& t, GridPos c) const {
     for (int k = 0; k < 8; ++k) {
       const int32_t x = c.x + kSuccessorX[k], y = c.y + kSuccessorY[k];
       if (!t.OnMap(x, y)) continue;
+      __builtin_prefetch(t.Node(x, y));
+      if (!map) continue;
       // What stands on a cell spans two cache lines for half the cells.
-      const cMapGrid* cell = t.Node(x, y)->mapCell;
+      const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
       __builtin_prefetch(&cell->m_blockerCount);
       __builtin_prefetch(&cell->m_chest);
     }
@@ -301,7 +306,7 @@ void PathFinder::SearchGrid(const PathRequest& r, GridPath& out) {
   uint32_t n;
   if (r.canStep == &PathRules::CanStepFootprint && r.stepCost == &PathRules::StepCostTurning &&
       r.heuristic == &PathRules::SquaredDistance) {
-    FootprintRules rules{m_tables, Cell(r.dst), Cell(r.src), pathcells::FootprintHalf(r), r.dst};
+    FootprintRules rules{m_tables, m_map, Cell(r.dst), Cell(r.src), pathcells::FootprintHalf(r), r.dst};
     n = ExpandCells(r, rules, maxIter, best, reached);
   } else {
     CalledRules rules{*this, r};
