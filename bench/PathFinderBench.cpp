@@ -259,6 +259,25 @@ private:
   PathFinder m_finder;
 };
 
+// An open field small enough for every table to stay in the processor's caches: the searches'
+// own cost, without the wait for memory of a large map.
+class OpenField {
+public:
+  OpenField() {
+    cMapSystem* map = cMapSystem::GetInstance();
+    map->Initialize(64, 64);
+    map->SetupMapSectors();
+    for (int16_t x = 0; x < 64; ++x)
+      for (int16_t y = 0; y < 64; ++y) map->GetGrid(x, y)->m_height = 1000;
+    m_finder.InitPathfinder(*map);
+  }
+  ~OpenField() { cMapSystem::DestroyInstance(); }
+  PathFinder& finder() { return m_finder; }
+
+private:
+  PathFinder m_finder;
+};
+
 // Twin Fords loaded as a game: the loader builds the path finder's tables.
 class TwinFordsGame {
 public:
@@ -284,6 +303,12 @@ void BM_PathSearchGridMaze(benchmark::State& state) {
   CompareCellSearches(state, maze.finder(), 60);
 }
 BENCHMARK(BM_PathSearchGridMaze)->Unit(benchmark::kMillisecond);
+
+void BM_PathSearchGridOpenField(benchmark::State& state) {
+  OpenField field;
+  CompareCellSearches(state, field.finder(), 60);
+}
+BENCHMARK(BM_PathSearchGridOpenField)->Unit(benchmark::kMillisecond);
 
 void BM_PathFindPathMaze(benchmark::State& state) {
   MazeMap maze;

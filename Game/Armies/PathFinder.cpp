@@ -183,6 +183,8 @@ struct FootprintRules {
   const cMapGrid* start;
   int32_t half;
   GridPos goalCell;
+  // Whether anything stands on the goal that a mover could be going to.
+  bool goalHeld = pathcells::HasOccupant(goal);
   // The direction the expanded node was entered by, -1 for the start.
   int32_t entered = -1;
 
@@ -205,7 +207,7 @@ struct FootprintRules {
     }
   }
   bool CanStep(const SearchNode&, const SearchNode&, const GridNode& to) const {
-    if (pathcells::OnGoalsOccupant(to.mapCell, goal, start)) return true;
+    if (goalHeld && pathcells::OnGoalsOccupant(to.mapCell, goal, start)) return true;
     if (!to.beacon) return false;
     if (half == 0) return pathcells::FootprintCellFree(to, goal, start);
     return pathcells::ForFootprint(tables, to.cell, half, [this](const GridNode& node) {
@@ -236,6 +238,7 @@ uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t ma
   start->h = rules.Estimate(*start, r.src, *goal) * 1.002f;
   const cMapGrid* goalCell = Cell(r.dst);
   const cMapGrid* startCell = Cell(r.src);
+  const bool goalHeld = pathcells::HasOccupant(goalCell);
   const int64_t radius2 = static_cast<int64_t>(r.goalRadius) * r.goalRadius;
   const double costLimit = static_cast<double>(r.costLimit);
 
@@ -250,7 +253,7 @@ uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t ma
     const GridPos c = cur->Cell();
     const int64_t dx = c.x - r.dst.x, dy = c.y - r.dst.y;
     if (c == r.dst || dx * dx + dy * dy <= radius2 ||
-        pathcells::OnGoalsOccupant(cur->Grid()->mapCell, goalCell, startCell)) {
+        (goalHeld && pathcells::OnGoalsOccupant(cur->Grid()->mapCell, goalCell, startCell))) {
       reached = cur;
       break;
     }
