@@ -32,6 +32,17 @@ enum {
 
 PathFinder* s_instance = nullptr;
 
+// What comes before the tables in a path cache file: the file version and the scenario's key.
+struct PathCacheHeader {
+  int32_t version = PathTables::kFileVersion;
+  int32_t key = 0;
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    f("version", version);
+    f("key", key);
+  }
+};
+
 // A cell search looks at the 8 neighbours in this order.
 const int8_t kSuccessorX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 const int8_t kSuccessorY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
@@ -108,10 +119,10 @@ PathFinder::LoadResult PathFinder::LoadOrBuild(const char* scenarioPath, const c
   // A file of another version or scenario, or one that does not fit this map, is stale.
   cCompressedFile in;
   if (in.Open(name.c_str(), kFileRead)) {
-    FieldReader header(in);
-    const int32_t version = header.I32();
-    const int32_t stored = header.I32();
-    if (header.Ok() && version == PathTables::kFileVersion && stored == key && m_tables.Read(in, map)) {
+    PathCacheHeader header;
+    header.version = 0;
+    if (ReadRecord(in, header, ScenarioAt(PathTables::kFileVersion)) == kStoredOk &&
+        header.version == PathTables::kFileVersion && header.key == key && m_tables.Read(in, map)) {
       in.Close();
       SetupSearches();
       return m_lastLoad = kRead;
@@ -124,10 +135,9 @@ PathFinder::LoadResult PathFinder::LoadOrBuild(const char* scenarioPath, const c
   cCompressedFile out;
   bool written = out.Open(name.c_str(), kFileWrite);
   if (written) {
-    FieldWriter header(out);
-    header.I32(PathTables::kFileVersion);
-    header.I32(key);
-    written = header.Ok() && m_tables.Write(out);
+    PathCacheHeader header;
+    header.key = key;
+    written = WriteRecord(out, header, ScenarioAt(PathTables::kFileVersion)) == kStoredOk && m_tables.Write(out);
     written = out.Close() && written;
   }
   if (!written) StartupLogLine("WARNING: path cache file %s could not be written.\n", name.c_str());
