@@ -49,26 +49,21 @@ public:
   SearchNode* Top() const { return m_open.front().node; }
   void Push(SearchNode* n) {
     n->inOpen = 1;
-    n->heapIndex = static_cast<int32_t>(m_open.size());
-    m_open.push_back({n->g + n->h, n});
-    Up(n->heapIndex);
+    m_open.emplace_back();
+    Up(static_cast<int32_t>(m_open.size()) - 1, n->g + n->h, n);
   }
   void PopBest() {
     SearchNode* top = m_open.front().node;
     top->inOpen = 0;
     top->heapIndex = -1;
-    const Entry last = m_open.back();
+    const float f = m_open.back().f;
+    SearchNode* last = m_open.back().node;
     m_open.pop_back();
-    if (last.node == top) return;
-    m_open[0] = last;
-    last.node->heapIndex = 0;
-    Down(0);
+    if (last != top) Down(0, f, last);
   }
   // The node's g + h only ever falls while it is open.
   void Alter(SearchNode* n) {
-    if (n->heapIndex < 0) return;
-    m_open[static_cast<size_t>(n->heapIndex)].f = n->g + n->h;
-    Up(n->heapIndex);
+    if (n->heapIndex >= 0) Up(n->heapIndex, n->g + n->h, n);
   }
   // A better way to s through cur: s takes it, becomes the best node when it is nearer the goal
   // by h x 8 + g, and is (re)opened.
@@ -95,32 +90,35 @@ public:
   int32_t Searches() const { return m_searches; }
 
 private:
-  // A heap entry carries its node's g + h, so that ordering the heap reads the heap alone.
+  // A heap entry carries its node's g + h, so that ordering the heap reads the heap alone. The
+  // entry being placed travels as its two fields, never through memory as a whole.
   struct Entry {
     float f;
     SearchNode* node;
   };
-  void Place(int32_t at, const Entry& e) {
-    m_open[static_cast<size_t>(at)] = e;
-    e.node->heapIndex = at;
+  void Place(int32_t at, float f, SearchNode* n) {
+    Entry& e = m_open[static_cast<size_t>(at)];
+    e.f = f;
+    e.node = n;
+    n->heapIndex = at;
   }
   // A heap of four children to a node: half the levels of a binary one, and a node's children
   // side by side in memory.
   enum { kArity = 4 };
-  void Up(int32_t at) {
-    const Entry e = m_open[static_cast<size_t>(at)];
+  // Places (f, n) at `at` or above it.
+  void Up(int32_t at, float f, SearchNode* n) {
     while (at > 0) {
       const int32_t parent = (at - 1) / kArity;
       const Entry& p = m_open[static_cast<size_t>(parent)];
-      if (!(p.f > e.f)) break;
-      Place(at, p);
+      if (!(p.f > f)) break;
+      Place(at, p.f, p.node);
       at = parent;
     }
-    Place(at, e);
+    Place(at, f, n);
   }
-  void Down(int32_t at) {
+  // Places (f, n) at `at` or below it.
+  void Down(int32_t at, float f, SearchNode* n) {
     const int32_t size = static_cast<int32_t>(m_open.size());
-    const Entry e = m_open[static_cast<size_t>(at)];
     for (;;) {
       const int32_t first = kArity * at + 1;
       if (first >= size) break;
@@ -129,11 +127,11 @@ private:
       for (int32_t c = first + 1; c < last; ++c)
         if (m_open[static_cast<size_t>(c)].f < m_open[static_cast<size_t>(child)].f) child = c;
       const Entry& c = m_open[static_cast<size_t>(child)];
-      if (!(c.f < e.f)) break;
-      Place(at, c);
+      if (!(c.f < f)) break;
+      Place(at, c.f, c.node);
       at = child;
     }
-    Place(at, e);
+    Place(at, f, n);
   }
 
   std::vector<SearchNode> m_nodes;
