@@ -25,12 +25,16 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "NullDeviceBench.h"
 #include "Platform/win32/Win32Path.h"
+#include "GameFolderBench.h"
 #include "ScratchFolderBench.h"
 #include "tools/scenariomaker/ScenarioMaker.h"
 
 namespace {
 
 // A scratch working folder with the demo game data and the demo scenario made from it.
+using bench::EndTheGame;
+using bench::GameFolderView;
+
 class ScenarioFolder : public bench::ScratchFolder {
 public:
   ScenarioFolder() {
@@ -42,51 +46,6 @@ public:
   }
   ~ScenarioFolder() { unsetenv("QUELMARCH_HOME"); }
 };
-
-// Twin Fords as the build wrote it, in the game folder seen through links from a scratch folder,
-// so that the loader's diagnostic files stay out of the build.
-class GameFolderView : public bench::ScratchFolder {
-public:
-  GameFolderView() {
-    if (ok()) setenv("QUELMARCH_HOME", root().c_str(), 1);
-    std::error_code error;
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(QM_GAME_DIR, error)) {
-      if (!ok()) break;
-      const std::filesystem::path name = entry.path().filename();
-      if (entry.is_directory() || name.extension() != ".txt")
-        std::filesystem::create_symlink(entry.path(), name, error);
-      if (error) Fail();
-    }
-    if (error) Fail();
-    win32::ClearPathCache();
-    // The user folders as a start makes them, so that the blocking files are written and read.
-    if (ok()) cDirectorySupport::GetInstance()->CreateFolders(true);
-  }
-  ~GameFolderView() {
-    cDirectorySupport::DestroyInstance();
-    unsetenv("QUELMARCH_HOME");
-  }
-
-  // How many blocking files the user folders hold.
-  int BlockingFiles() const {
-    std::error_code error;
-    int count = 0;
-    for (std::filesystem::directory_iterator it(root() + "/cache/BlockingData", error), end; !error && it != end;
-         it.increment(error))
-      ++count;
-    return count;
-  }
-};
-
-// The game's objects that live from one load to the next, ended as the program's end does.
-void EndTheGame() {
-  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
-  cScenarioLoader::GetInstance()->UnloadAll();
-  cEditorScenarioData::DestroyInstance();
-  cGameScenarioData::DestroyInstance();
-  cScenarioLoader::DestroyInstance();
-  ORVMain::DestroyInstance();
-}
 
 // One load; adds the time of each part to `seconds`. False when the scenario did not load.
 bool LoadOnce(const char* path, double seconds[cScenarioLoader::STEP_COUNT]) {

@@ -54,6 +54,9 @@
 #include "Game/Scenario/StoredFields.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Armies/CompactPath.h"
+#include "Game/Armies/GridPath.h"
+#include "Game/Armies/PathTables.h"
 #include "tests/Engine/ar3d/AnimFileWriter.h"
 #include "tests/Engine/ar3d/MeshSectionBytes.h"
 #include "tests/Game/Map/MapImportFiles.h"
@@ -1218,6 +1221,39 @@ void saved_games() {
   GlobalVisibilityMap::DestroyInstance();
 }
 
+// The tables of a small map with a wall, land and water, as the path cache file's body holds
+// them; and paths as the path message carries them.
+void path_records() {
+  cMapSystem* map = cMapSystem::GetInstance();
+  if (map->Initialize(30, 27)) {
+    map->SetupMapSectors();
+    for (int16_t x = 0; x < 30; ++x)
+      for (int16_t y = 0; y < 27; ++y) {
+        cMapGrid* cell = map->GetGrid(x, y);
+        cell->m_height = x < 8 ? 0 : 1000;
+        if (x == 15 && y < 20) cell->m_flags |= cMapGrid::FLAG_BLOCKED;
+      }
+    PathTables tables;
+    tables.Build(*map);
+    cMemoryFile file;
+    file.Open("tables", kFileReadWrite);
+    tables.Write(file);
+    Bytes bytes(static_cast<size_t>(file.GetSize()));
+    file.Seek(0, 0);
+    file.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+    write("fuzz_path_cache", "wall_and_water_30x27.bin", prefixed({28, 25}, bytes));
+  }
+  cMapSystem::DestroyInstance();
+  GridPath path;
+  for (int i = 40; i >= 0; --i)
+    path.Append(GridPos(static_cast<int16_t>(i < 20 ? i : 20), static_cast<int16_t>(i < 20 ? 0 : i - 20)), 0);
+  CompactPath message;
+  path.Encode(message);
+  Bytes payload(cPathMessage::MAX_SIZE);
+  payload.resize(EncodeNet(static_cast<const cPathMessage&>(message), payload.data()));
+  write("fuzz_compact_path", "corner_64x64.bin", prefixed({63, 63}, payload));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds <output folder> <source folder>\n");
@@ -1258,6 +1294,7 @@ int main(int argc, char** argv) {
   import_pictures();
   scenario_files();
   saved_games();
+  path_records();
   fs::current_path(g_out);
   fs::remove_all(work);
   return g_failures == 0 ? 0 : 1;

@@ -1,10 +1,666 @@
 #include "Game/Armies/PathFinder.h"
 
-// Not built yet: the path finder; there is no debug display.
-void PathFinder::DrawDebug() {}
-// Not built yet: the path finder; no request is ever made.
-void PathFinder::ProcessRequests(int) {}
-// Not built yet: the path finder; it has no tables to drop.
-void PathFinder::DestroyInstance() {}
-// Not built yet: the path finder; no tables are read or built for the map.
-void PathFinder::LoadOrBuild(const char*) {}
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Framework/Base/cCompressedFile.h"
+#include "Framework/Base/cDirectorySupport.h"
+#include "Framework/Core/ProfileSystem.h"
+#include "Framework/Text/cFontSystem.h"
+#include "Game/Armies/PathCache.h"
+#include "Game/Armies/PathRuleCells.h"
+#include "Game/Map/FileChecksum.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/StartupLogLine.h"
+#include "Game/Scenario/StoredFields.h"
+
+namespace {
+
+enum {
+  kProfileInit = 2,
+  kProfileConstructBeacons = 4,
+  kProfileSolution = 7,
+  kProfileWidthInGrids = 8,
+  kProfileNarrow = 9,
+  kProfileBroad = 17,
+};
+
+PathFinder* s_instance = nullptr;
+
+// What comes before the tables in a path cache file: the file version and the scenario's key.
+struct PathCacheHeader {
+  int32_t version = PathTables::kFileVersion;
+  int32_t key = 0;
+  template <class F>
+  void Fields(F& f, const StoredContext&) {
+    f("version", version);
+    f("key", key);
+  }
+};
+
+// A cell search looks at the 8 neighbours in this order.
+const int8_t kSuccessorX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+const int8_t kSuccessorY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+}  // namespace
+
+PathFinder::History PathFinder::s_history;
+bool PathFinder::s_showPaths = false;
+bool PathFinder::s_showBeacons = false;
+bool PathFinder::s_showCursor = false;
+
+PathFinder* PathFinder::GetInstance() {
+  if (!s_instance) s_instance = new PathFinder();
+  return s_instance;
+}
+
+void PathFinder::DestroyInstance() {
+  delete s_instance;
+  s_instance = nullptr;
+}
+
+bool PathFinder::HasInstance() { return s_instance != nullptr; }
+
+void PathFinder::Log(const char* format, ...) const {
+  if (!m_debugLines) return;
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  StartupLogLine("%s\n", line);
+}
+
+// ---- Tables --------------------------------------------------------------------------------
+
+void PathFinder::SetupSearches() {
+  std::vector<const void*> items;
+  items.reserve(m_tables.Nodes().size());
+  for (const GridNode& n : m_tables.Nodes()) items.push_back(&n);
+  m_cells.Setup(items);
+  items.clear();
+  for (const Beacon* b : m_tables.BeaconTable()) items.push_back(b);
+  m_beacons.Setup(items);
+}
+
+void PathFinder::InitPathfinder(const cMapSystem& map) {
+  g_ProfileSystem.Begin(kProfileInit);
+  m_map = &map;
+  m_tables.Build(map);
+  g_ProfileSystem.Begin(kProfileConstructBeacons);
+  SetupSearches();
+  g_ProfileSystem.End(kProfileConstructBeacons);
+  g_ProfileSystem.End(kProfileInit);
+}
+
+std::string PathFinder::CacheFileName(const char* scenarioPath) {
+  std::string stem = scenarioPath ? scenarioPath : "";
+  const size_t slash = stem.find_last_of("\\/");
+  if (slash != std::string::npos) stem.erase(0, slash + 1);
+  const size_t dot = stem.find_last_of('.');
+  if (dot != std::string::npos) stem.erase(dot);
+  const cString* cache = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kCache);
+  const std::string folder = cache && cache->GetText() ? cache->GetText() : "";
+  return folder + "PATH\\" + stem + ".path";
+}
+
+PathFinder::LoadResult PathFinder::LoadOrBuild(const char* scenarioPath, const cMapSystem& map, bool debugLines) {
+  PathCache::DestroyInstance();
+  m_debugLines = debugLines;
+  m_map = &map;
+  const int32_t key = GetFileChecksum(scenarioPath);
+  const std::string name = CacheFileName(scenarioPath);
+
+  // A file of another version or scenario, or one that does not fit this map, is stale.
+  cCompressedFile in;
+  if (in.Open(name.c_str(), kFileRead)) {
+    PathCacheHeader header;
+    header.version = 0;
+    if (ReadRecord(in, header, ScenarioAt(PathTables::kFileVersion)) == kStoredOk &&
+        header.version == PathTables::kFileVersion && header.key == key && m_tables.Read(in, map)) {
+      in.Close();
+      SetupSearches();
+      return m_lastLoad = kRead;
+    }
+    in.Close();
+  }
+
+  InitPathfinder(map);
+  CreateDirectoryTree(name.substr(0, name.find_last_of('\\') + 1).c_str());
+  cCompressedFile out;
+  bool written = out.Open(name.c_str(), kFileWrite);
+  if (written) {
+    PathCacheHeader header;
+    header.key = key;
+    written = WriteRecord(out, header, ScenarioAt(PathTables::kFileVersion)) == kStoredOk && m_tables.Write(out);
+    written = out.Close() && written;
+  }
+  if (!written) StartupLogLine("WARNING: path cache file %s could not be written.\n", name.c_str());
+  return m_lastLoad = kBuilt;
+}
+
+// ---- Searches ------------------------------------------------------------------------------
+
+void PathFinder::AppendWalkBack(GridPath& out, const SearchNode* end, GridPos src, uint8_t recalc) const {
+  // The chain is walked once to measure it: the store keeps the part nearest the start.
+  const int32_t bound = m_cells.Size() + m_beacons.Size();
+  int32_t length = 0;
+  for (const SearchNode* n = end; n && n->Cell() != src && length <= bound; n = n->parent) ++length;
+  const int32_t room = GridPath::kMaxWaypoints - out.GetCount();
+  int32_t skip = std::max(length - room, 0);
+  const SearchNode* n = end;
+  for (; skip > 0 && n; --skip) n = n->parent;
+  bool first = true;
+  for (int32_t k = 0; n && n->Cell() != src && k < length; n = n->parent, ++k) {
+    out.Append(n->Cell(), first && length > room ? 1 : recalc);
+    first = false;
+  }
+}
+
+namespace {
+
+// The request's own rules, called through their pointers.
+struct CalledRules {
+  // A rule of the caller's may read any field of the node it is given.
+  static constexpr bool kReadsCellsOnly = false;
+  void Begin(const SearchNode&, GridPos) {}
+  void Prefetch(const PathTables&, GridPos) const {}
+  const PathFinder& finder;
+  const PathRequest& r;
+  bool CanStep(const SearchNode& a, const SearchNode& b, const GridNode&) const { return r.canStep(finder, a, b, r); }
+  float StepCost(const SearchNode& a, const SearchNode& b, int) const { return r.stepCost(finder, a, b, r); }
+  float Estimate(const SearchNode& a, GridPos, const SearchNode& goal) const { return r.heuristic(finder, a, goal, r); }
+};
+
+// The rules a request has unless it chooses others (footprint, turning cost, squared distance),
+// inline, with the goal's and start's cells looked up once per search and the direction the
+// expanded node was entered by once per expansion.
+struct FootprintRules {
+  // These read only the cells a node stands for, so a neighbour is tested before its node is
+  // touched.
+  static constexpr bool kReadsCellsOnly = true;
+  // The directions of the neighbours in the order they are looked at (0 is +x, 2 is +y).
+  static constexpr int8_t kDirection[8] = {6, 7, 0, 1, 2, 3, 4, 5};
+
+  const PathTables& tables;
+  const cMapSystem* map;
+  const cMapGrid* goal;
+  const cMapGrid* start;
+  int32_t half;
+  GridPos goalCell;
+  // Whether anything stands on the goal that a mover could be going to.
+  bool goalHeld = pathcells::HasOccupant(goal);
+  // The direction the expanded node was entered by, -1 for the start.
+  int32_t entered = -1;
+
+  void Begin(const SearchNode& cur, GridPos c) {
+    entered = cur.parent ? pathcells::Direction(cur.parent->Cell(), c) : -1;
+  }
+  // The map cells of a node's neighbours are asked for all at once: they lie a column apart.
+  // Their addresses come from the coordinates alone, so no request waits for another. Kept
+  // inline: a call to a function that only prefetches counts as one without effect and goes.
+  __attribute__((always_inline)) void Prefetch(const PathTables& t, GridPos c) const {
+    for (int k = 0; k < 8; ++k) {
+      const int32_t x = c.x + kSuccessorX[k], y = c.y + kSuccessorY[k];
+      if (!t.OnMap(x, y)) continue;
+      __builtin_prefetch(t.Node(x, y));
+      if (!map) continue;
+      // What stands on a cell spans two cache lines for half the cells.
+      const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
+      __builtin_prefetch(&cell->m_blockerCount);
+      __builtin_prefetch(&cell->m_chest);
+    }
+  }
+  bool CanStep(const SearchNode&, const SearchNode&, const GridNode& to) const {
+    if (goalHeld && pathcells::OnGoalsOccupant(to.mapCell, goal, start)) return true;
+    if (!to.beacon) return false;
+    if (half == 0) return pathcells::FootprintCellFree(to, goal, start);
+    return pathcells::ForFootprint(tables, to.cell, half, [this](const GridNode& node) {
+      return pathcells::FootprintCellFree(node, goal, start);
+    });
+  }
+  // As pathcells::TurningCost, with both directions known without a look at the nodes.
+  float StepCost(const SearchNode&, const SearchNode&, int k) const {
+    float cost = (k & 1) ? 1.41f : 1.0f;
+    if (entered >= 0) cost += pathcells::TurnCost(kDirection[k] - entered);
+    return cost;
+  }
+  float Estimate(const SearchNode&, GridPos at, const SearchNode&) const {
+    return pathcells::SquaredDistance(at, goalCell);
+  }
+};
+
+}  // namespace
+
+template <class Rules>
+uint32_t PathFinder::ExpandCells(const PathRequest& r, Rules& rules, uint32_t maxIter, SearchNode*& best,
+                                 SearchNode*& reached) {
+  const int32_t width = m_tables.Width(), height = m_tables.Height();
+  const GridNode* nodes = m_tables.Nodes().data();
+  SearchNode* start = m_cells.Node(r.src.y * width + r.src.x);
+  SearchNode* goal = m_cells.Node(r.dst.y * width + r.dst.x);
+  start->g = 0.0f;
+  start->h = rules.Estimate(*start, r.src, *goal) * 1.002f;
+  const cMapGrid* goalCell = Cell(r.dst);
+  const cMapGrid* startCell = Cell(r.src);
+  const bool goalHeld = pathcells::HasOccupant(goalCell);
+  const int64_t radius2 = static_cast<int64_t>(r.goalRadius) * r.goalRadius;
+  const double costLimit = static_cast<double>(r.costLimit);
+
+  m_cells.Push(start);
+  rules.Prefetch(m_tables, r.src);
+  uint32_t n = 0;
+  best = start;
+  reached = nullptr;
+  while (!m_cells.OpenEmpty() && n < maxIter) {
+    SearchNode* cur = m_cells.Top();
+    m_cells.PopBest();
+    const GridPos c = cur->Cell();
+    const int64_t dx = c.x - r.dst.x, dy = c.y - r.dst.y;
+    if (c == r.dst || dx * dx + dy * dy <= radius2 ||
+        (goalHeld && pathcells::OnGoalsOccupant(cur->Grid()->mapCell, goalCell, startCell))) {
+      reached = cur;
+      break;
+    }
+    if (static_cast<double>(cur->g) + cur->h > costLimit) break;
+    rules.Begin(*cur, c);
+    for (int k = 0; k < 8; ++k) {
+      const int32_t sx = c.x + kSuccessorX[k], sy = c.y + kSuccessorY[k];
+      if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+      const int32_t index = sy * width + sx;
+      SearchNode* s;
+      if constexpr (Rules::kReadsCellsOnly) {
+        // The rules read the grid node alone: a neighbour they refuse leaves its search node as
+        // it was.
+        SearchNode* stale = m_cells.Stale(index);
+        if (stale == cur->parent || !rules.CanStep(*cur, *stale, nodes[index])) continue;
+        s = m_cells.Node(index);
+      } else {
+        s = m_cells.Node(index);
+        if (s == cur->parent || !rules.CanStep(*cur, *s, nodes[index])) continue;
+      }
+      const float g2 = rules.StepCost(*cur, *s, k) + cur->g;
+      if ((s->inOpen || s->inClosed) && s->g <= g2) continue;
+      const float h = rules.Estimate(*s, GridPos(static_cast<int16_t>(sx), static_cast<int16_t>(sy)), *goal) * 1.001f;
+      m_cells.Improve(s, cur, g2, h, best);
+    }
+    m_cells.Close(cur);
+    ++n;
+    // The next node to expand is known now: its neighbours' cells are asked for while this
+    // loop comes round.
+    if (!m_cells.OpenEmpty()) rules.Prefetch(m_tables, m_cells.Top()->Cell());
+  }
+  return n;
+}
+
+void PathFinder::SearchGrid(const PathRequest& r, GridPath& out) {
+  g_ProfileSystem.Begin(kProfileNarrow);
+  ++m_searchesThisFrame;
+  out.Clear();
+  m_cells.Reset();
+  if (r.dst.IsNone() || !m_tables.NodeAt(r.src) || !m_tables.NodeAt(r.dst)) {
+    if (!r.dst.IsNone()) out.request = r;
+    g_ProfileSystem.End(kProfileNarrow);
+    return;
+  }
+  uint32_t maxIter = std::min<uint32_t>(r.maxIterations, kMaxIterations);
+  const int32_t budgetFloor = m_iterationsThisFrame > kFrameBudget
+                                  ? kBudgetFloor
+                                  : std::max(kFrameBudget - m_iterationsThisFrame, +kBudgetFloor);
+  if (cGameMode::Get().IsRunningGame()) maxIter = std::min(static_cast<uint32_t>(budgetFloor), maxIter);
+
+  SearchNode* best = nullptr;
+  SearchNode* reached = nullptr;
+  uint32_t n;
+  if (r.canStep == &PathRules::CanStepFootprint && r.stepCost == &PathRules::StepCostTurning &&
+      r.heuristic == &PathRules::SquaredDistance) {
+    FootprintRules rules{m_tables, m_map, Cell(r.dst), Cell(r.src), pathcells::FootprintHalf(r), r.dst};
+    n = ExpandCells(r, rules, maxIter, best, reached);
+  } else {
+    CalledRules rules{*this, r};
+    n = ExpandCells(r, rules, maxIter, best, reached);
+  }
+  const SearchNode* start = m_cells.Node(r.src.y * m_tables.Width() + r.src.x);
+
+  m_iterationsThisFrame += static_cast<int32_t>(n);
+  out.request = r;
+  out.request.maxIterations = n;
+  if (reached) {
+    g_ProfileSystem.Begin(kProfileSolution);
+    AppendWalkBack(out, reached, r.src, 0);
+    out.request.dst = reached->Cell();
+    out.request.width = -1;
+    g_ProfileSystem.End(kProfileSolution);
+  } else if (!m_cells.OpenEmpty() && best != start) {
+    out.request.dst = best->Cell();
+    // Cut short by the budget: the way ends at the goal itself, so that the mover heads on and
+    // asks again.
+    if (best->Cell() != r.dst && n >= static_cast<uint32_t>(budgetFloor)) {
+      out.request.dst = r.dst;
+      out.Append(r.dst, 0);
+    }
+    AppendWalkBack(out, best, r.src, 0);
+    if (n < static_cast<uint32_t>(budgetFloor)) {
+      if (out.GetCount() > 0) out.At(out.GetCount() / 2).recalc = 1;
+    } else if (out.GetCount() >= 3) {
+      out.At(out.GetCount() - 1).recalc = 1;
+    }
+  }
+  g_ProfileSystem.End(kProfileNarrow);
+}
+
+void PathFinder::SearchBeacons(const PathRequest& r, GridPath& out) {
+  g_ProfileSystem.Begin(kProfileBroad);
+  m_beacons.Reset();
+  const Beacon* from = BeaconOf(r.src);
+  const Beacon* to = BeaconOf(r.dst);
+  if (!from || !to) {
+    g_ProfileSystem.End(kProfileBroad);
+    return;
+  }
+  SearchNode* start = m_beacons.Node(from->index);
+  SearchNode* goal = m_beacons.Node(to->index);
+  const GridPos sc = from->cell, gc = to->cell;
+  start->g = 0.0f;
+  start->h = static_cast<float>(
+      std::max(std::abs(sc.x - gc.x + 1) / PathTables::kAreaSize, std::abs(sc.y - gc.y + 1) / PathTables::kAreaSize));
+  SearchNode* best = start;
+  m_beacons.Push(start);
+  const int32_t columns = m_tables.AreaColumns(), rows = m_tables.AreaRows();
+  const int32_t tableSize = m_beacons.Size();
+  const double limit = static_cast<double>(r.costLimit) + 50.0;
+  static const int8_t kAreaX[5] = {0, 1, 0, -1, 0};
+  static const int8_t kAreaY[5] = {0, 0, 1, 0, -1};
+  while (!m_beacons.OpenEmpty()) {
+    SearchNode* cur = m_beacons.Top();
+    m_beacons.PopBest();
+    const Beacon* cb = static_cast<const Beacon*>(cur->item);
+    if (cb->cell == goal->Cell()) {
+      AppendWalkBack(out, cur, sc, 1);
+      out.request = r;
+      out.request.width = -1;
+      g_ProfileSystem.End(kProfileBroad);
+      return;
+    }
+    if (static_cast<double>(cur->g) + cur->h > limit) break;
+    const int32_t area = cb->index / PathTables::kBeaconsPerArea;
+    const int32_t ax = area % columns, ay = area / columns;
+    for (int a = 0; a < 5; ++a) {
+      const int32_t nx = ax + kAreaX[a], ny = ay + kAreaY[a];
+      if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
+      for (int slot = 0; slot < PathTables::kBeaconsPerArea; ++slot) {
+        const int32_t index = (ny * columns + nx) * PathTables::kBeaconsPerArea + slot;
+        if (index >= tableSize) continue;
+        SearchNode* s = m_beacons.Node(index);
+        const Beacon* sb = static_cast<const Beacon*>(s->item);
+        if (s == cur || !sb || s == cur->parent) continue;
+        if (!r.cellPassable(*this, *cur, *s, r)) continue;
+        const float g2 =
+            cur->g + static_cast<float>(std::max(std::abs(sb->cell.x - cb->cell.x), std::abs(sb->cell.y - cb->cell.y)));
+        if ((s->inOpen || s->inClosed) && s->g <= g2) continue;
+        const uint32_t link =
+            static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(m_tables.LinkWidth(cb, sb))));
+        if (link < static_cast<uint32_t>(r.width)) continue;
+        const float h = static_cast<float>(std::max(std::abs(sb->cell.x - gc.x), std::abs(sb->cell.y - gc.y)));
+        m_beacons.Improve(s, cur, g2, h, best);
+      }
+    }
+    m_beacons.Close(cur);
+  }
+  if (!m_beacons.OpenEmpty() && best != start) {
+    const int32_t before = out.GetCount();
+    AppendWalkBack(out, best, sc, 0);
+    if (out.GetCount() > before) out.waypoints[before].recalc = 1;
+    out.request = r;
+    out.request.width = -1;
+  }
+  g_ProfileSystem.End(kProfileBroad);
+}
+
+void PathFinder::FindPath(const PathRequest& r, GridPath& out) {
+  out.Clear();
+  GridPath broad;
+  broad.request = r;
+  PathRequest bR = r;
+  PathRequest cR = r;
+  if (r.src.IsNone() || r.dst.IsNone()) return;
+  // Messages and scripts reach here: a cell off the map is no request.
+  if (!m_tables.NodeAt(r.src) || !m_tables.NodeAt(r.dst)) return;
+
+  const Beacon* srcBeacon = BeaconOf(r.src);
+  if (!srcBeacon) {
+    Log("WARNING: no beacon for path request source (%d,%d).", r.src.x, r.src.y);
+    out.request.dst = r.src;
+    return;
+  }
+  bR.src = srcBeacon->cell;
+  const Beacon* dstBeacon = BeaconOf(r.dst);
+  if (!dstBeacon) {
+    Log("WARNING: got movement path request for impassable grid (%d,%d).", r.dst.x, r.dst.y);
+    if (m_map) {
+      GridPos free;
+      const cMapGrid* start = Cell(r.src);
+      m_map->FindFreeGrid(&free, r.dst, 1, 20, start ? start->m_army : nullptr, r.src);
+      if (free.x >= 0 && free.y >= 0) {
+        dstBeacon = BeaconOf(free);
+        cR.dst = free;
+      }
+    }
+    if (!dstBeacon) {
+      Log("WARNING: no beacon for path request goal (%d,%d).", r.dst.x, r.dst.y);
+      return;
+    }
+  }
+  bR.dst = dstBeacon->cell;
+  const GridPos savedGoal = cR.dst;
+  int32_t split = -1;
+  if (srcBeacon != dstBeacon) {
+    SearchBeacons(bR, broad);
+    broad.request = r;
+    const int32_t bc = broad.GetCount();
+    if (bc == 0) {
+      split = -2;
+    } else if (bc <= kNarrowReach && broad.At(bc - 1).cell == dstBeacon->cell) {
+      split = bc - 1;
+      // The last beacon is the goal's own: the narrow search goes to the goal itself.
+      broad.At(bc - 1) = {savedGoal, 0};
+      cR.dst = savedGoal;
+    } else {
+      if (bc > kNarrowReach) {
+        split = 2;
+        cR.dst = broad.At(2).cell;
+      }
+      double ref = std::atan2(static_cast<double>(cR.dst.y - cR.src.y), static_cast<double>(cR.dst.x - cR.src.x));
+      for (int32_t i = std::min(bc, 2) - 1; i >= 0; --i) {
+        const GridPos w = broad.At(i).cell;
+        const double a = std::atan2(static_cast<double>(w.y - cR.src.y), static_cast<double>(w.x - cR.src.x));
+        double d = a - ref;
+        if (d > M_PI) d -= 2 * M_PI;
+        if (d < -M_PI) d += 2 * M_PI;
+        // A nearer broad waypoint becomes the goal where the way to it turns from the way on.
+        if (std::fabs(d) > 0.7853982) {
+          split = i;
+          cR.dst = w;
+          ref = a;
+        }
+      }
+    }
+  }
+  const GridNode* goalNode = m_tables.NodeAt(cR.dst);
+  if (goalNode && goalNode->water) {
+    Log("WARNING: got movement path request for water grid (%d,%d).", cR.dst.x, cR.dst.y);
+    cR.maxIterations = 100;
+  } else if (split == -2) {
+    cR.maxIterations = 100;
+  }
+  SearchGrid(cR, out);
+  const cMapGrid* reachedCell = Cell(out.request.dst);
+  const cMapGrid* goalCell = Cell(cR.dst);
+  const bool sameBuilding =
+      reachedCell && goalCell && reachedCell->m_building && reachedCell->m_building == goalCell->m_building;
+  if (split > 0 && out.IsValid() && (!out.EndsAtGoal() || (out.request.dst != cR.dst && !sameBuilding))) {
+    cR.dst = broad.At(0).cell;
+    SearchGrid(cR, out);
+  }
+  Log(out.EndsAtGoal() ? "FindPath found a path from (%3d,%3d) to (%3d,%3d) in %d iterations"
+                       : "FindPath couldnt find a path from (%3d,%3d) to (%3d,%3d) in %d iterations",
+      cR.src.x, cR.src.y, cR.dst.x, cR.dst.y, static_cast<int>(out.request.maxIterations));
+  const GridPos last = out.GetCount() > 0 ? out.waypoints[0].cell : GridPos();
+  if (out.IsValid() && out.GetCount() >= 2 && !IsGridWithinRange(&last, &r.dst, r.goalRadius) &&
+      !IsGridWithinRange(&last, &savedGoal, r.goalRadius)) {
+    const int32_t k = (out.GetCount() * 2) / 3 - 1;
+    if (k > 0 && k < out.GetCount()) {
+      out.At(k).recalc = 1;
+      out.waypoints[0].recalc = 1;
+    }
+  }
+  if (out.IsValid()) {
+    out.request.dst = r.dst;
+  } else {
+    Log("DEBUG: found broad path but no narrow path for path (%d,%d)(%d,%d)", r.src.x, r.src.y, r.dst.x, r.dst.y);
+    out.request = r;
+  }
+}
+
+// ---- Line tests ----------------------------------------------------------------------------
+
+bool PathFinder::LineOfSight(GridPos a, GridPos b, const PathRequest& r) const {
+  if (!m_tables.NodeAt(a) || !m_tables.NodeAt(b)) return false;
+  const int32_t dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+  const int32_t sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
+  const bool xMajor = dx >= dy;
+  const int32_t n = xMajor ? dx : dy;
+  const int32_t minor = xMajor ? dy : dx;
+  int32_t err = 2 * minor - n;
+  const int32_t diagonal = 2 * minor - 2 * n, straight = 2 * minor;
+  const int32_t majorX = xMajor ? sx : 0, majorY = xMajor ? 0 : sy;
+  const int32_t minorX = xMajor ? 0 : sx, minorY = xMajor ? sy : 0;
+  // The rule sees bare nodes: the grid node as item and nothing else.
+  SearchNode from, to;
+  from.item = m_tables.NodeAt(a);
+  int32_t x = a.x, y = a.y;
+  for (int32_t i = 1; i <= n; ++i) {
+    x += majorX;
+    y += majorY;
+    if (err >= 0) {
+      if (i < n) {
+        to.item = m_tables.Node(x, y);
+        if (!r.canStep(*this, from, to, r)) return false;
+      }
+      x += minorX;
+      y += minorY;
+      err += diagonal;
+    } else {
+      err += straight;
+    }
+    to.item = m_tables.Node(x, y);
+    if (!r.canStep(*this, from, to, r)) return false;
+    from.item = to.item;
+  }
+  return true;
+}
+
+bool PathFinder::WorldLineOfSight(GridPos a, GridPos b, const PathRequest& r) const {
+  if (!m_tables.NodeAt(a) || !m_tables.NodeAt(b)) return false;
+  // In cell units (60 world units each) a cell spans [x, x + 1): walk the segment from one
+  // border crossing to the next.
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const int32_t stepX = dx > 0 ? 1 : (dx < 0 ? -1 : 0), stepY = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
+  const double inf = 1e30;
+  const double deltaX = stepX ? 1.0 / std::fabs(dx) : inf, deltaY = stepY ? 1.0 / std::fabs(dy) : inf;
+  double nextX = stepX > 0 ? deltaX : (stepX < 0 ? 0.0 : inf);
+  double nextY = stepY > 0 ? deltaY : (stepY < 0 ? 0.0 : inf);
+  SearchNode from, to;
+  from.item = m_tables.NodeAt(a);
+  int32_t x = a.x, y = a.y;
+  for (;;) {
+    double t;
+    if (nextX <= nextY) {
+      t = nextX;
+      x += stepX;
+      nextX += deltaX;
+    } else {
+      t = nextY;
+      y += stepY;
+      nextY += deltaY;
+    }
+    if (t >= 1.0) return true;
+    to.item = m_tables.OnMap(x, y) ? m_tables.Node(x, y) : nullptr;
+    if (!to.item || !r.canStep(*this, from, to, r)) return false;
+    from.item = to.item;
+  }
+}
+
+int16_t PathFinder::CalculateWidthInGrids(bool enabled, GridPos cell) const {
+  if (!enabled) return -1;
+  const GridNode* centre = m_tables.NodeAt(cell);
+  if (!centre) return -1;
+  g_ProfileSystem.Begin(kProfileWidthInGrids);
+  int16_t result = 5;
+  for (int32_t i = 1; i <= 2 && result == 5; ++i) {
+    for (int32_t y = std::max(cell.y - 3, 0); y <= std::min(cell.y + 3, m_tables.Height() - 1) && result == 5; ++y)
+      for (int32_t x = std::max(cell.x - 3, 0); x <= std::min(cell.x + 3, m_tables.Width() - 1); ++x) {
+        const GridNode* node = m_tables.Node(x, y);
+        const cMapGrid* c = node->mapCell;
+        const int32_t dx = x - cell.x, dy = y - cell.y;
+        if (!c || (i * i >= dx * dx + dy * dy &&
+                   (c->m_building || c->m_chest || c->m_blockerCount >= 1 || (node->water && !centre->water)))) {
+          result = static_cast<int16_t>(2 * i);
+          break;
+        }
+      }
+  }
+  g_ProfileSystem.End(kProfileWidthInGrids);
+  return result;
+}
+
+// ---- Per frame -----------------------------------------------------------------------------
+
+void PathFinder::QueueRequest(const PathRequest& request, GridPath* target) {
+  m_queue.push_back({request, target});
+  ++m_requestsThisFrame;
+}
+
+void PathFinder::ProcessRequests(uint32_t) {
+  if (!s_instance) return;
+  PathFinder& self = *s_instance;
+  self.m_requestsThisFrame = 0;
+  if (self.m_queue.empty()) return;
+  std::sort(self.m_queue.begin(), self.m_queue.end(), [](const QueuedRequest& a, const QueuedRequest& b) {
+    return a.request.src.x * a.request.src.x + a.request.src.y * a.request.src.y <
+           b.request.src.x * b.request.src.x + b.request.src.y * b.request.src.y;
+  });
+  // Searches are made where they are asked for: a queued entry is only let go.
+  while (!self.m_queue.empty()) self.m_queue.pop_back();
+}
+
+void PathFinder::EndFrame() {
+  History& h = s_history;
+  h.searches[h.slot] = m_searchesThisFrame;
+  h.requests[h.slot] = m_requestsThisFrame;
+  h.iterations[h.slot] = m_iterationsThisFrame;
+  m_searchesThisFrame = 0;
+  m_iterationsThisFrame = 0;
+  if (!s_showPaths && !s_showBeacons) return;
+  auto largest = [](const int32_t(&values)[kHistoryFrames]) {
+    return *std::max_element(values, values + kHistoryFrames);
+  };
+  cFontSystem* fonts = cFontSystem::GetInstance();
+  char line[64];
+  std::snprintf(line, sizeof line, "Paths Per Frame: %i %i", h.searches[h.slot], largest(h.searches));
+  fonts->QueueText(0, line, 10, 50, 255, -1, -1, -1);
+  std::snprintf(line, sizeof line, "Requests Per Frame: %i", largest(h.requests));
+  fonts->QueueText(0, line, 10, 80, 255, -1, -1, -1);
+  std::snprintf(line, sizeof line, "Iterations Per Frame: %i", largest(h.iterations));
+  fonts->QueueText(0, line, 10, 110, 255, -1, -1, -1);
+  h.slot = (h.slot + 1) % kHistoryFrames;
+}
+
+void PathFinder::DrawDebug() {
+  if (s_instance) s_instance->EndFrame();
+}

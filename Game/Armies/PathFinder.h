@@ -1,10 +1,122 @@
-// The path finder: its areas, beacons and cache file for each map, and its search requests.
+// The path finder of a level: its tables (read from the path cache file or built from the map),
+// the two-level search (beacons for the way, cells for the next stretch), the line test the
+// smoothing uses, and the per-frame counters that share one budget of cell expansions among
+// the frame's searches. The level loader makes it anew for each level.
 #pragma once
 
-struct PathFinder {
-  static void DrawDebug();
-  static void ProcessRequests(int budget);
-  // Rebuilt for each game's map.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game/Armies/GridPath.h"
+#include "Game/Armies/PathRequest.h"
+#include "Game/Armies/PathSearch.h"
+#include "Game/Armies/PathTables.h"
+
+class cMapGrid;
+class cMapSystem;
+
+class PathFinder {
+public:
+  enum {
+    kMaxIterations = 3000,
+    // The expansions the frame's cell searches share in a running game, and the least each keeps.
+    kFrameBudget = 3000,
+    kBudgetFloor = 30,
+    kHistoryFrames = 20,
+    // The broad search gives the narrow one at most this many beacons ahead.
+    kNarrowReach = 3,
+  };
+  enum LoadResult { kNotLoaded, kBuilt, kRead };
+
+  static PathFinder* GetInstance();
   static void DestroyInstance();
-  static void LoadOrBuild(const char* scenarioName);
+  static bool HasInstance();
+
+  PathFinder() = default;
+  PathFinder(const PathFinder&) = delete;
+  PathFinder& operator=(const PathFinder&) = delete;
+
+  // Reads the tables from "PATH\<scenario>.path" in the user folder "Cache" when that file was
+  // made for this very scenario file and map, else builds them and writes the file. `debugLines`
+  // lets the searches write their result and warning lines to the start-up log.
+  LoadResult LoadOrBuild(const char* scenarioPath, const cMapSystem& map, bool debugLines = false);
+  void InitPathfinder(const cMapSystem& map);
+  static std::string CacheFileName(const char* scenarioPath);
+
+  // The two-level search; `out` is cleared first.
+  void FindPath(const PathRequest& request, GridPath& out);
+  // The cell search: toward the goal for at most the request's expansions and, in a running game,
+  // what is left of the frame's budget.
+  void SearchGrid(const PathRequest& request, GridPath& out);
+  // The beacon search between two beacon cells; appends to `out`.
+  void SearchBeacons(const PathRequest& request, GridPath& out);
+  // Whether the request's step rule lets a mover walk the straight grid line from a to b.
+  bool LineOfSight(GridPos a, GridPos b, const PathRequest& request) const;
+  // The same over the straight world segment between the two cells' centres.
+  bool WorldLineOfSight(GridPos a, GridPos b, const PathRequest& request) const;
+  // The free width around a cell in cells (2 or 4, 5 when wide open); -1 when not enabled.
+  int16_t CalculateWidthInGrids(bool enabled, GridPos cell) const;
+
+  // Per frame, from the main loop.
+  static void ProcessRequests(uint32_t limit);
+  // Books this frame's counts and empties them; with a display on, shows the statistics.
+  static void DrawDebug();
+  void EndFrame();
+  // Queued requests are counted in the frame's statistics and let go by the next pass; searches
+  // are made where they are asked for.
+  void QueueRequest(const PathRequest& request, GridPath* target);
+  int32_t QueuedRequests() const { return static_cast<int32_t>(m_queue.size()); }
+
+  // What the rules read.
+  const PathTables& Tables() const { return m_tables; }
+  const cMapSystem* Map() const { return m_map; }
+  cMapGrid* Cell(GridPos p) const {
+    const GridNode* n = m_tables.NodeAt(p);
+    return n ? n->mapCell : nullptr;
+  }
+  const Beacon* BeaconOf(GridPos p) const {
+    const GridNode* n = m_tables.NodeAt(p);
+    return n ? n->beacon : nullptr;
+  }
+  LoadResult LastLoad() const { return m_lastLoad; }
+
+  int32_t m_searchesThisFrame = 0;
+  int32_t m_iterationsThisFrame = 0;
+  int32_t m_requestsThisFrame = 0;
+  bool m_debugLines = false;
+
+  // The last 20 frames' counts, shared by every path finder of the program.
+  struct History {
+    int32_t searches[kHistoryFrames] = {};
+    int32_t requests[kHistoryFrames] = {};
+    int32_t iterations[kHistoryFrames] = {};
+    int32_t slot = 0;
+  };
+  static History s_history;
+  // The debug displays, off at start.
+  static bool s_showPaths, s_showBeacons, s_showCursor;
+
+private:
+  struct QueuedRequest {
+    PathRequest request;
+    GridPath* target = nullptr;
+  };
+
+  void SetupSearches();
+  // The cell search's loop under a set of rules; gives the expansions made, the best node found
+  // and the node that reached the goal (null when none did).
+  template <class Rules>
+  uint32_t ExpandCells(const PathRequest& r, Rules& rules, uint32_t maxIter, SearchNode*& best, SearchNode*& reached);
+  // Appends the cells from `end` back to the start (not included), keeping the part nearest the
+  // start when the store cannot take them all; the last kept waypoint then asks again.
+  void AppendWalkBack(GridPath& out, const SearchNode* end, GridPos src, uint8_t recalc) const;
+  void Log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+  const cMapSystem* m_map = nullptr;
+  PathTables m_tables;
+  PathSearch m_cells;
+  PathSearch m_beacons;
+  std::vector<QueuedRequest> m_queue;
+  LoadResult m_lastLoad = kNotLoaded;
 };

@@ -414,6 +414,8 @@ void cScenarioLoader::UnloadAll() {
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
 
   cDynGrassManager::DestroyInstance();
+  // Its tables point into the map's cells.
+  PathFinder::DestroyInstance();
   cMapSystem::DestroyInstance();
   cActiveObjectInstanceManager::DestroyInstance();
   cUnitGroupManager::DestroyInstance();
@@ -509,7 +511,8 @@ int16_t cScenarioLoader::PostLoadSetup(const char* name, int32_t version) {
     });
     step(68, "[PATHFINDER_SETUP]", [name] {
       PathFinder::DestroyInstance();
-      PathFinder::LoadOrBuild(name);
+      PathFinder::GetInstance()->LoadOrBuild(name, *cMapSystem::GetInstance(),
+                                             cGameSettings::GetInstance()->m_ai_debug_level > 0);
     });
     step(80, "[UPDATEFOG]", [] { GlobalVisibilityMap::UpdateFog(10); });
     step(85, "[COMBAT_SETUP]", [] { cUnitDuelMatrix::Initialize(); });

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/Game/Scenario/EditorScenarioFixture.h"
+#include "Game/Armies/PathFinder.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
@@ -139,6 +140,19 @@ protected:
     return n;
   }
 
+  // The two sides as the side selection hands them to the game: side 0 a demon when asked, the
+  // other of the other race.
+  static void SetTwoSides(bool firstIsDemon) {
+    cGameScenarioData* game = cGameScenarioData::GetInstance();
+    for (int16_t side : {0, 1}) {
+      game->DeleteSide(side);
+      ASSERT_TRUE(game->CreateSide(side));
+      const bool demon = (side == 0) == firstIsDemon;
+      game->GetGameSide(side)->m_race = demon ? cSide::kDemon : cSide::kMortal;
+      game->GetGameSide(side)->m_civilisation = demon ? 1 : 0;
+    }
+  }
+
   // Every log the program wrote below the user folder.
   std::string LogText() const {
     std::string text;
@@ -161,18 +175,10 @@ TEST_F(TwinFordsTest, LoadsAsAGameWithEverythingItsRecipePlacesAndNoErrorLine) {
   for (const bool firstIsDemon : {false, true}) {
     SCOPED_TRACE(firstIsDemon ? "side 0 demon, side 1 mortal" : "side 0 mortal, side 1 demon");
     if (cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
-    // The sides as the side selection hands them to the game.
-    cGameScenarioData* game = cGameScenarioData::GetInstance();
-    for (int16_t side : {0, 1}) {
-      game->DeleteSide(side);
-      ASSERT_TRUE(game->CreateSide(side));
-      const bool demon = (side == 0) == firstIsDemon;
-      game->GetGameSide(side)->m_race = demon ? cSide::kDemon : cSide::kMortal;
-      game->GetGameSide(side)->m_civilisation = demon ? 1 : 0;
-    }
+    SetTwoSides(firstIsDemon);
     ASSERT_EQ(orv->LoadMainGame("Scenario\\TwinFords\\TwinFords.qsc", StoredFile::kScenario), 0);
     ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_GAME);
-    game = cGameScenarioData::GetInstance();
+    cGameScenarioData* game = cGameScenarioData::GetInstance();
     for (int16_t side : {0, 1}) {
       const cGameSide* record = game->GetGameSide(side);
       ASSERT_NE(record, nullptr) << side;
@@ -247,15 +253,9 @@ TEST_F(TwinFordsTest, LoadsAsAGameWithEverythingItsRecipePlacesAndNoErrorLine) {
 // city, and the city's actor passes the view's test. The camera is placed before any frame is
 // drawn, while the view's matrices still hold the level's default camera.
 TEST_F(TwinFordsTest, TheFirstCameraLooksAtThePlayersStartCity) {
-  cGameScenarioData* game = cGameScenarioData::GetInstance();
-  for (int16_t side : {0, 1}) {
-    game->DeleteSide(side);
-    ASSERT_TRUE(game->CreateSide(side));
-    game->GetGameSide(side)->m_race = side == 0 ? cSide::kMortal : cSide::kDemon;
-    game->GetGameSide(side)->m_civilisation = side;
-  }
+  SetTwoSides(false);
   ASSERT_EQ(orv->LoadMainGame("Scenario\\TwinFords\\TwinFords.qsc", StoredFile::kScenario), 0);
-  game = cGameScenarioData::GetInstance();
+  cGameScenarioData* game = cGameScenarioData::GetInstance();
   ASSERT_EQ(game->m_localSide, 0);
   const auto* city = dynamic_cast<const cBuildingInstance*>(Table()->GetObject(game->GetGameSide(0)->m_startCity));
   ASSERT_NE(city, nullptr);
@@ -271,6 +271,36 @@ TEST_F(TwinFordsTest, TheFirstCameraLooksAtThePlayersStartCity) {
   EXPECT_NEAR(groundX, city->m_position[0], 1.0f);
   EXPECT_NEAR(groundY, city->m_position[1], 1.0f);
   EXPECT_TRUE(city->m_actor->is_visible(&main_view, 1)) << "the city's actor is out of the first view";
+}
+
+// The level load makes the path finder's tables: built and written to the path cache on the
+// first load, read from it on the next, built again once the scenario file's bytes change.
+TEST_F(TwinFordsTest, ThePathTablesAreBuiltOnceThenReadUntilTheScenarioChanges) {
+  SetTwoSides(false);
+  const char* scenario = "Scenario\\TwinFords\\TwinFords.qsc";
+  const std::string cache = win32::ResolvePath(PathFinder::CacheFileName(scenario).c_str());
+  EXPECT_NE(cache.find("/PATH/TwinFords.path"), std::string::npos) << cache;
+  auto load = [&] {
+    if (cGameMode::Get().GetRunMode() == ORVMain::MODE_GAME) orv->ActualCloseMainGame(false);
+    EXPECT_EQ(orv->LoadMainGame(scenario, StoredFile::kScenario), 0);
+    return PathFinder::HasInstance() ? PathFinder::GetInstance()->LastLoad() : PathFinder::kNotLoaded;
+  };
+  auto beacons = [] {
+    std::vector<std::pair<int32_t, uint32_t>> out;
+    for (const Beacon* b : PathFinder::GetInstance()->Tables().BeaconTable())
+      if (b) out.emplace_back(b->index, b->cell.Packed());
+    return out;
+  };
+  ASSERT_EQ(load(), PathFinder::kBuilt);
+  EXPECT_TRUE(fs::exists(cache));
+  const auto built = beacons();
+  EXPECT_GT(built.size(), 25u) << "a beacon or more for each of the map's 25 areas";
+  EXPECT_EQ(load(), PathFinder::kRead);
+  EXPECT_EQ(beacons(), built);
+  // A byte more at the file's end: the game reads the scenario as before, but it is another file.
+  std::ofstream(win32::ResolvePath(scenario), std::ios::binary | std::ios::app) << '\1';
+  EXPECT_EQ(load(), PathFinder::kBuilt);
+  EXPECT_EQ(beacons(), built);
 }
 
 TEST_F(TwinFordsTest, TheCatalogueListsItWithItsHeaderAndPreview) {

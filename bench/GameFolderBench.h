@@ -1,0 +1,64 @@
+// The game folder the build assembles, seen from a scratch folder, for the benchmarks that load
+// Twin Fords as a player's game does; and the end of such a game.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Framework/Base/cDirectorySupport.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cEditorScenarioData.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Session/cScenarioLoader.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Platform/win32/Win32Path.h"
+#include "ScratchFolderBench.h"
+
+namespace bench {
+
+// Twin Fords as the build wrote it, in the game folder seen through links from a scratch folder,
+// so that the loader's diagnostic files stay out of the build.
+class GameFolderView : public bench::ScratchFolder {
+public:
+  GameFolderView() {
+    if (ok()) setenv("QUELMARCH_HOME", root().c_str(), 1);
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(QM_GAME_DIR, error)) {
+      if (!ok()) break;
+      const std::filesystem::path name = entry.path().filename();
+      if (entry.is_directory() || name.extension() != ".txt")
+        std::filesystem::create_symlink(entry.path(), name, error);
+      if (error) Fail();
+    }
+    if (error) Fail();
+    win32::ClearPathCache();
+    // The user folders as a start makes them, so that the blocking files are written and read.
+    if (ok()) cDirectorySupport::GetInstance()->CreateFolders(true);
+  }
+  ~GameFolderView() {
+    cDirectorySupport::DestroyInstance();
+    unsetenv("QUELMARCH_HOME");
+  }
+
+  // How many blocking files the user folders hold.
+  int BlockingFiles() const {
+    std::error_code error;
+    int count = 0;
+    for (std::filesystem::directory_iterator it(root() + "/cache/BlockingData", error), end; !error && it != end;
+         it.increment(error))
+      ++count;
+    return count;
+  }
+};
+
+// The game's objects that live from one load to the next, ended as the program's end does.
+inline void EndTheGame() {
+  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
+  cScenarioLoader::GetInstance()->UnloadAll();
+  cEditorScenarioData::DestroyInstance();
+  cGameScenarioData::DestroyInstance();
+  cScenarioLoader::DestroyInstance();
+  ORVMain::DestroyInstance();
+}
+
+}  // namespace bench
