@@ -1,3 +1,4 @@
+#include "Game/FrontEnd/cMoviePlayer.h"
 #include "Game/VQRMain/Globals.h"
 
 #include <cstdarg>
@@ -156,6 +157,8 @@ cGameGlobals::cGameGlobals()
   g_VorlGameHooks.pollSession = [] { cDirectPlayPeer::GetInstance()->Poll(false); };
   g_VorlGameHooks.inputHandler = &cInputHandler::CurrentForRouter;
   g_VorlGameHooks.tickMiniMap = [] { StratMap::GetInstance()->Tick(); };
+  g_VorlGameHooks.movieMessage = &cMoviePlayer::MovieInputFilter;
+  g_VorlGameHooks.drawMovieFrame = &cMoviePlayer::MovieFrameHook;
   g_VorlHudHooks.texture = &cFloatingManager::TableTexture;
   // Inside the game the live objects tell the HUD and the input of their events through the
   // objects' own listener list, so that they name neither.

@@ -92,8 +92,6 @@ const std::map<std::string, const char*> kOwnerNotBuilt = {
     {"g_VorlGameHooks.mediaClipShown", "the media clips of the slide show"},
     {"g_VorlGameHooks.mediaClipMessage", "the media clips of the slide show"},
     {"g_VorlGameHooks.drawMediaClips", "the media clips of the slide show"},
-    {"g_VorlGameHooks.movieMessage", "the movie player's window procedure (cMoviePlayer)"},
-    {"g_VorlGameHooks.drawMovieFrame", "the movie player's frame (cMoviePlayer)"},
 };
 
 TEST(StartupHooks, TheProgramFillsEveryLowerLayerHookAndItsShutDownClearsThem) {
