@@ -350,6 +350,8 @@ bool cCampaignData::NextEpisode(int32_t chapter, int32_t episode, int32_t* outCh
     e = 0;
     ++c;
   }
+  // A chapter without episodes has no first episode to give: the walk goes on past it.
+  while (c < ChapterCount() && m_chapters[static_cast<size_t>(c)].episodes.empty()) ++c;
   if (c >= ChapterCount()) return false;
   *outChapter = static_cast<int32_t>(c);
   *outEpisode = static_cast<int32_t>(e);

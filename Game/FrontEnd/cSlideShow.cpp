@@ -227,7 +227,7 @@ bool cSlideShow::Place(const Display& d, int32_t t, Placement* out) const {
   out->left = x + static_cast<float>(d.width) / 2.0f - out->width / 2.0f;
   out->top = y + static_cast<float>(d.height) / 2.0f - out->height / 2.0f;
   out->angle = Value(d, kAngle, r) * kPi / 180.0f;
-  out->alpha = static_cast<uint8_t>(alpha < 0.0f ? 0.0f : alpha > 255.0f ? 255.0f : alpha);
+  out->alpha = static_cast<uint8_t>(!(alpha > 0.0f) ? 0.0f : alpha > 255.0f ? 255.0f : alpha);
   return true;
 }
 

@@ -211,6 +211,14 @@ TEST_F(cCampaignDataTest, OpeningRulesFollowTheDoneFlags) {
     EXPECT_EQ(e, n.nextEpisode) << n.chapter << "," << n.episode;
   }
 
+  // Chapters without episodes are passed over.
+  temp_.MakeFile("Assets/Campaign/Gaps.xml", Definition({0, 2, 0, 0, 1}, "GAPS"));
+  data = Open("Gaps");
+  int32_t c = -1, e = -1;
+  std::string walk;
+  while (data->NextEpisode(c, e, &c, &e)) walk += std::to_string(c) + "." + std::to_string(e) + " ";
+  EXPECT_EQ(walk, "1.0 1.1 4.0 ");
+
   temp_.MakeFile("Assets/Campaign/Empty.xml", Definition({}, "EMPT"));
   EXPECT_EQ(Open("Empty")->CurrentChapter(), -1);
   EXPECT_EQ(Open("Empty")->CurrentEpisode(), -1);
