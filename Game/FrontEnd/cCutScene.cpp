@@ -120,7 +120,9 @@ bool cCutScene::Load(const char* file) {
     }
     Text& t = m_texts[m_textCount];
     t.time = xml.GetAttributeInt(e, "time");
-    CopyWhole(t.text, xml.GetText(e), kTextBytes);
+    // A subtitle may be a tag of the text library, which hands any other text back unchanged.
+    const char* text = xml.GetText(e);
+    CopyWhole(t.text, text ? cTextLibrary::GetInstance()->GetText(text) : nullptr, kTextBytes);
     if (m_textCount > 0) {
       Text& before = m_texts[m_textCount - 1];
       before.display = static_cast<int32_t>(static_cast<int64_t>(t.time) - before.time);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "Framework/Text/cTextLibrary.h"
+#include "Game/FrontEnd/cCutScene.h"
 #include "Game/FrontEnd/cIntroSceneManager.h"
 #include "Game/Map/cObjectScene.h"
 #include "Platform/win32/Win32Path.h"
@@ -145,3 +147,40 @@ TEST_F(cSlideShowTest, TheIntroSceneKeepsARunningShowOfTheSameNameInAnyCase) {
 }
 
 }  // namespace
+
+#ifdef QM_GAME_DIR
+namespace {
+
+// The demo game folder's slide shows and cut scene, as the build assembles them: every picture,
+// the voice and the subtitles are there.
+TEST(DemoCinematics, TheShowsFindTheirPicturesAndTheCutSceneItsVoiceAndTexts) {
+  CurrentFolder game(QM_GAME_DIR);
+  ASSERT_TRUE(game.Ok());
+  win32::ClearPathCache();
+  for (const char* name : {"Video\\Campaign.xml", "Video\\Prologue.xml"}) {
+    cSlideShow show;
+    show.SetFileName(name);
+    show.Load();
+    EXPECT_FALSE(show.m_displays.empty()) << name;
+    for (const cSlideShow::Bitmap& b : show.m_bitmaps) EXPECT_TRUE(win32::PathExists(b.file.c_str())) << b.file;
+    for (const cSlideShow::Display& d : show.m_displays) {
+      const cSlideShow::Image* image = show.FindImage(d.image);
+      ASSERT_NE(image, nullptr) << name;
+      EXPECT_NE(show.FindBitmap(image->bitmap), nullptr) << name;
+    }
+  }
+  cTextLibrary* text = cTextLibrary::GetInstance();
+  text->SetLanguage(0);
+  ASSERT_TRUE(text->LoadFile(cString("VQRText.xml")));
+  cCutScene* cut = cCutScene::GetInstance();
+  ASSERT_TRUE(cut->Load("CutScenes\\Prologue.xml"));
+  EXPECT_EQ(cut->m_textCount, 3);
+  for (int i = 0; i < cut->m_textCount; ++i) EXPECT_NE(cut->m_texts[i].text[0], '[') << "an unresolved tag";
+  EXPECT_TRUE(win32::PathExists(cut->m_voicePath.c_str())) << cut->m_voicePath;
+  EXPECT_TRUE(win32::PathExists(cut->m_file.c_str())) << cut->m_file;
+  cTextLibrary::DestroyInstance();
+  win32::ClearPathCache();
+}
+
+}  // namespace
+#endif
