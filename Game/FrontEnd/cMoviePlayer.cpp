@@ -151,7 +151,10 @@ bool cMoviePlayer::MovieInputFilter(HWND, UINT message, WPARAM, LPARAM) {
     case WM_SYSKEYUP:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
-      if (ORVMain::HasInstance()) ORVMain::GetInstance()->m_moviePlaying = 0;
+      if (ORVMain::HasInstance() && ORVMain::GetInstance()->m_moviePlaying) {
+        ORVMain::GetInstance()->m_moviePlaying = 0;
+        StartupLogLine("Movie: movie skipped by the player\n");
+      }
       return true;
     default: return message >= WM_RBUTTONDOWN && message <= WM_MOUSEWHEEL;
   }
