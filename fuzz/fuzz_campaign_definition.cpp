@@ -9,15 +9,11 @@
 #include "Game/FrontEnd/cCampaignData.h"
 #include "Game/FrontEnd/cCampaignManager.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
+QM_FUZZ_INITIALIZE()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder in;
-  fuzz::clear_folder();
-  if (!fuzz::write_file("Assets/Campaign/Fuzz.xml", data, size)) return 0;
+  if (!fuzz::only_file("Assets/Campaign/Fuzz.xml", data, size)) return 0;
   cCampaignData* campaign = cCampaignData::GetInstance();
   campaign->ClearChapters();
   campaign->m_progress.Reset();

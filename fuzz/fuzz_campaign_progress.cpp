@@ -9,10 +9,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/FrontEnd/cCampaignData.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
+QM_FUZZ_INITIALIZE()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cMemoryFile in;

@@ -10,15 +10,11 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/FrontEnd/cCutScene.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
+QM_FUZZ_INITIALIZE()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder in;
-  fuzz::clear_folder();
-  if (!fuzz::write_file("English/Cut.xml", data, size)) return 0;
+  if (!fuzz::only_file("English/Cut.xml", data, size)) return 0;
   cTextLibrary::GetInstance()->SetLanguage(0);
   cCutScene* cut = cCutScene::GetInstance();
   const bool loaded = cut->Load("Cut.xml");

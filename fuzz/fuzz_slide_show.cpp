@@ -6,15 +6,11 @@
 
 #include "Game/FrontEnd/cSlideShow.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
+QM_FUZZ_INITIALIZE()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder in;
-  fuzz::clear_folder();
-  if (!fuzz::write_file("Show.xml", data, size)) return 0;
+  if (!fuzz::only_file("Show.xml", data, size)) return 0;
   cSlideShow show;
   show.SetFileName("Show.xml");
   if (!show.Load() || !show.m_loaded) std::abort();

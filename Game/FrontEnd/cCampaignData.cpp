@@ -359,6 +359,8 @@ bool cCampaignData::NextEpisode(int32_t chapter, int32_t episode, int32_t* outCh
 }
 
 int16_t cCampaignData::SaveGameBlock(cFile& stream, const StoredContext& at) {
+  // Without a running episode there is no campaign game to save, and no reader would take it.
+  if (!ValidSlot(m_runningChapter, m_runningEpisode)) return kStoredBadValue;
   CampaignGameBlock block{m_runningChapter, m_runningEpisode, m_runningCampaign};
   return WriteRecord(stream, block, at);
 }

@@ -13,6 +13,7 @@
 #include "Framework/Text/cFontSystem.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlAssetSystem.h"
+#include "Game/FrontEnd/CinematicInput.h"
 #include "Game/FrontEnd/cSlideShow.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Platform/win32/Win32Time.h"
@@ -263,18 +264,12 @@ bool cCutScene::CutSceneInputFilter(HWND, UINT message, WPARAM wParam, LPARAM) {
       s_CutScene.Stop();
       return true;
     case WM_KEYDOWN:
-      if (wParam == 13 || wParam == 27 || wParam == 32) s_CutScene.Stop();
+      if (IsCinematicSkipKey(wParam)) s_CutScene.Stop();
       return true;
     case WM_LBUTTONUP:
       if (timeGetTime() - s_CutScene.m_startTime >= kClickGuardMs) s_CutScene.Stop();
       return true;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK: return true;
     case WM_TIMER: s_CutScene.Update(); return true;
-    default: return false;
+    default: return IsSwallowedPointerMessage(message);
   }
 }

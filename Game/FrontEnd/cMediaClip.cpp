@@ -1,6 +1,7 @@
 #include "Game/FrontEnd/cMediaClip.h"
 
 #include "Framework/Core/cVorl.h"
+#include "Game/FrontEnd/CinematicInput.h"
 #include "Platform/win32/Win32Window.h"
 
 namespace {
@@ -72,18 +73,12 @@ bool cMediaClip::MediaClipInputFilter(HWND, UINT message, WPARAM wParam, LPARAM)
       StopCurrent();
       return false;
     case WM_KEYDOWN:
-      if (s_Clips.skipByKey && (wParam == 13 || wParam == 27 || wParam == 32)) StopCurrent();
+      if (s_Clips.skipByKey && IsCinematicSkipKey(wParam)) StopCurrent();
       return true;
     case WM_LBUTTONUP:
       if (s_Clips.skipByClick) StopCurrent();
       return true;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
     case WM_TIMER: return true;
-    default: return false;
+    default: return IsSwallowedPointerMessage(message);
   }
 }

@@ -48,7 +48,7 @@ void cMoviePlayer::PlayFile(const char* path) {
 
 void cMoviePlayer::Open(const char* path) {
   if (!Util::file_exists(path)) {
-    StartupLogLine("ERROR: movie \"%s\" not found; it is skipped\n", path);
+    StartupLogLine("WARNING: movie \"%s\" not found; it is skipped\n", path);
     return;
   }
   cFile file;
@@ -56,13 +56,13 @@ void cMoviePlayer::Open(const char* path) {
   const int32_t size = readable ? file.GetSize() : 0;
   if (readable) file.Close();
   if (size <= 0) {
-    StartupLogLine("ERROR: movie \"%s\" is empty or unreadable; it is skipped\n", path);
+    StartupLogLine("WARNING: movie \"%s\" is empty or unreadable; it is skipped\n", path);
     return;
   }
   m_picture = false;
   m_video.open(path, &m_sound);
   if (!IsOpen()) {
-    StartupLogLine("ERROR: movie \"%s\" could not be played; it is skipped\n", path);
+    StartupLogLine("WARNING: movie \"%s\" could not be played; it is skipped\n", path);
     return;
   }
   float scale = 1.0f;
@@ -107,7 +107,7 @@ int cMoviePlayer::Update() {
     m_picture = true;
   }
   if (status == PLAYING && now - m_lastPictureTime >= kStallMs) {
-    StartupLogLine("ERROR: movie shows no picture for %u ms; it is ended\n", static_cast<unsigned>(kStallMs));
+    StartupLogLine("WARNING: movie shows no picture for %u ms; it is ended\n", static_cast<unsigned>(kStallMs));
     return FINISHED;
   }
   return status;

@@ -78,7 +78,7 @@ bool cSlideShow::Load() {
   XmlElement* root = nullptr;
   if (!m_fileName.empty() && xml.SetFileName(m_fileName.c_str()) && xml.Load()) root = xml.FindRoot("SlideShow");
   if (!root) {
-    StartupLogLine("ERROR: slide show \"%s\" could not be read; it shows nothing\n", m_fileName.c_str());
+    StartupLogLine("WARNING: slide show \"%s\" could not be read; it shows nothing\n", m_fileName.c_str());
     return true;
   }
   const char* loop = xml.GetAttribute(root, "loop");

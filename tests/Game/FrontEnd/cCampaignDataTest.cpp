@@ -287,6 +287,10 @@ TEST_F(cCampaignDataTest, TheSavedGameBlockRoundTripsAndABadOneIsRefused) {
   temp_.MakeFile("Assets/Campaign/Human.xml", Definition({3, 4}));
   temp_.MakeFile("Assets/Campaign/Series.xml", Definition({2}, "IQSC"));
   cCampaignData* data = cCampaignData::GetInstance();
+  cMemoryFile none;
+  none.Open("None", kFileWrite);
+  EXPECT_NE(cCampaignData::Save(none, SavedGameAt(91)), kStoredOk) << "no running episode, no block";
+  EXPECT_EQ(none.GetSize(), 0);
   data->m_runningChapter = 1;
   data->m_runningEpisode = 3;
   data->m_runningCampaign = PackCampaignId("ICHU");

@@ -11,6 +11,7 @@
 #include "Framework/Text/cAssetSound.h"
 #include "Framework/Text/cTextLibrary.h"
 #include "Framework/Text/cVorlAssetSystem.h"
+#include "Game/FrontEnd/HeldClockFixture.h"
 #include "Game/FrontEnd/cSlideShow.h"
 #include "Platform/sound/SoundTestFiles.h"
 #include "Platform/win32/Win32Path.h"
@@ -30,13 +31,10 @@ std::string Texts(const std::vector<int>& times) {
 
 // Cut scenes in a scratch game folder's English folder, on a clock the test moves, with the
 // framework rendering as in a running game.
-class cCutSceneTest : public ::testing::Test {
+class cCutSceneTest : public HeldClockTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(folder_.Ok());
-    win32::ClearPathCache();
-    win32::FreezeTimeGetTime(true);
-    Clock(0);
+    HeldClockTest::SetUp();
     ASSERT_NE(g_Vorl, nullptr);
     rendering_ = g_Vorl->m_Rendering;
     g_Vorl->m_Rendering = true;
@@ -45,23 +43,17 @@ protected:
   void TearDown() override {
     cut_->Stop();
     g_Vorl->m_Rendering = rendering_;
-    Clock(0);
-    win32::FreezeTimeGetTime(false);
     cTextLibrary::DestroyInstance();
-    win32::ClearPathCache();
+    HeldClockTest::TearDown();
   }
-  void Clock(DWORD ms) { win32::SetTimeGetTimeOffset(ms); }
   bool Load(const std::string& attributes, const std::string& body) {
-    temp_.MakeFile("English/Cut.xml", "<CutScene " + attributes + ">" + body + "</CutScene>");
-    win32::ClearPathCache();
+    MakeFile("English/Cut.xml", "<CutScene " + attributes + ">" + body + "</CutScene>");
     return cut_->Load("Cut.xml");
   }
   static bool Message(UINT message, WPARAM wParam = 0) {
     return cCutScene::CutSceneInputFilter(nullptr, message, wParam, 0);
   }
 
-  TempFolder temp_;
-  CurrentFolder folder_{temp_.Path()};
   cCutScene* cut_ = cCutScene::GetInstance();
   bool rendering_ = false;
 };
@@ -112,8 +104,7 @@ TEST_F(cCutSceneTest, TheRecordKeepsTwelveTextsCutOnACharacter) {
   EXPECT_EQ(cut_->m_textCount, 0);
   cut_->Start();
   EXPECT_FALSE(cCutScene::CutScenePlaying());
-  temp_.MakeFile("English/Other.xml", "<SlideShow/>");
-  win32::ClearPathCache();
+  MakeFile("English/Other.xml", "<SlideShow/>");
   EXPECT_FALSE(cut_->Load("Other.xml"));
 }
 

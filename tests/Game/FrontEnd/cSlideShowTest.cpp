@@ -7,6 +7,7 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/FrontEnd/cCutScene.h"
 #include "Game/FrontEnd/cIntroSceneManager.h"
+#include "Game/FrontEnd/HeldClockFixture.h"
 #include "Game/Map/cObjectScene.h"
 #include "Platform/win32/Win32Path.h"
 #include "Platform/win32/Win32Time.h"
@@ -15,32 +16,20 @@
 namespace {
 
 // A show in a scratch folder, on a clock the test moves.
-class cSlideShowTest : public ::testing::Test {
+class cSlideShowTest : public HeldClockTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(folder_.Ok());
-    win32::ClearPathCache();
-    win32::FreezeTimeGetTime(true);
-    win32::SetTimeGetTimeOffset(0);
-  }
   void TearDown() override {
     cIntroSceneManager::SetEnabled(false);
     cObjectScene::DestroyInstance();
-    win32::SetTimeGetTimeOffset(0);
-    win32::FreezeTimeGetTime(false);
-    win32::ClearPathCache();
+    HeldClockTest::TearDown();
   }
-  void Clock(DWORD ms) { win32::SetTimeGetTimeOffset(ms); }
   cSlideShow& Show(const std::string& xml, const char* name = "Show.xml") {
-    temp_.MakeFile(name, xml);
-    win32::ClearPathCache();
+    MakeFile(name, xml);
     show_.SetFileName(name);
     show_.Load();
     return show_;
   }
 
-  TempFolder temp_;
-  CurrentFolder folder_{temp_.Path()};
   cSlideShow show_;
 };
 
@@ -125,9 +114,8 @@ TEST_F(cSlideShowTest, AnUnreadableFileGivesAnEmptyLoadedShow) {
 }
 
 TEST_F(cSlideShowTest, TheIntroSceneKeepsARunningShowOfTheSameNameInAnyCase) {
-  temp_.MakeFile("Video/Campaign.xml", "<SlideShow duration=\"1000\" loop=\"on\"><Image id=\"1\"/></SlideShow>");
-  temp_.MakeFile("Video/Other.xml", "<SlideShow/>");
-  win32::ClearPathCache();
+  MakeFile("Video/Campaign.xml", "<SlideShow duration=\"1000\" loop=\"on\"><Image id=\"1\"/></SlideShow>");
+  MakeFile("Video/Other.xml", "<SlideShow/>");
   cIntroSceneManager::SetEnabled(true);
   cIntroSceneManager::Play("Video\\Campaign.xml");
   cSlideShow* running = cIntroSceneManager::GetSlideShow();
