@@ -1,5 +1,5 @@
 // movietool GAME_FOLDER: writes the demo game folder's movies below GAME_FOLDER/MOVIE: the intro
-// "PYL Intro.wmv" (six seconds of our four-quarter picture and a tone) and the logo movie
+// "PYL Intro.wmv" (four seconds of our four-quarter picture and a tone) and the logo movie
 // "Logo.wmv" that "Video\logo_movie.xml" lists. Windows Media video and audio, which Debian's
 // FFmpeg both writes and reads.
 #include <cmath>
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "movietool: FFmpeg lacks the Windows Media encoders\n");
     return 1;
   }
-  const bool ok = Write(folder + "/PYL Intro.wmv", 320, 240, 60, 440.0, false) &&
+  const bool ok = Write(folder + "/PYL Intro.wmv", 320, 240, 40, 440.0, false) &&
                   Write(folder + "/Logo.wmv", 320, 240, 10, 660.0, true);
   return ok ? 0 : 1;
 }
