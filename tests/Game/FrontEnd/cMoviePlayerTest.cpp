@@ -173,4 +173,26 @@ TEST_F(cMoviePlayerTest, AMissingOrEmptyMovieIsSkippedWithALineNamingIt) {
   EXPECT_NE(Log().find("\"MOVIE\\Junk.wmv\" could not be played"), std::string::npos) << Log();
 }
 
+#ifdef QM_GAME_DIR
+// The demo game folder's movies, as the movie tool makes them, open and show pictures.
+TEST_F(cMoviePlayerTest, TheDemoIntroAndLogoMoviesPlay) {
+  CurrentFolder game(QM_GAME_DIR);
+  ASSERT_TRUE(game.Ok());
+  win32::ClearPathCache();
+  for (const char* movie : {"MOVIE\\PYL Intro.wmv", "MOVIE\\Logo.wmv"}) {
+    cMoviePlayer* player = cMoviePlayer::GetInstance();
+    player->PlayFile(movie);
+    ASSERT_TRUE(player->IsOpen()) << movie << "\n" << Log();
+    EXPECT_EQ(player->m_video.width, 320) << movie;
+    EXPECT_EQ(player->m_video.height, 240) << movie;
+    EXPECT_TRUE(player->m_video.has_audio()) << movie;
+    int status = cMoviePlayer::PLAYING;
+    for (int step = 0; step < 3 && status != cMoviePlayer::NEW_FRAME; ++step) status = player->Update();
+    EXPECT_EQ(status, cMoviePlayer::NEW_FRAME) << movie;
+    cMoviePlayer::DestroyInstance();
+  }
+  win32::ClearPathCache();
+}
+#endif
+
 }  // namespace
