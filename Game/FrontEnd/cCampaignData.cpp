@@ -157,7 +157,7 @@ cCampaignEpisode ReadEpisode(cXMLFile& xml, XmlElement* e) {
 
 }  // namespace
 
-bool cCampaignManager::ReadHeader(cXMLFile& xml, XmlElement* root, cCampaignInfo* info) {
+bool ReadCampaignHeader(cXMLFile& xml, XmlElement* root, cCampaignInfo* info) {
   const std::string idText = Attribute(xml, root, "id");
   if (!IsCampaignIdText(idText.c_str())) return false;
   info->idText = idText;
@@ -178,7 +178,7 @@ bool cCampaignData::LoadDefinition() {
     return false;
   }
   cCampaignInfo header = m_header;
-  if (!cCampaignManager::ReadHeader(xml, root, &header)) {
+  if (!ReadCampaignHeader(xml, root, &header)) {
     StartupLogLine("ERROR: campaign \"%s\": its id is not 1 to 4 letters or digits\n", path.c_str());
     return false;
   }

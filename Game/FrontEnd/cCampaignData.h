@@ -9,6 +9,8 @@
 #include "Game/Scenario/StoredFields.h"
 
 class cFile;
+class cXMLFile;
+struct XmlElement;
 
 // A campaign id is its id text's first four characters, character 0 in the lowest byte.
 int32_t PackCampaignId(const char* idText);
@@ -25,6 +27,10 @@ struct cCampaignInfo {
   std::string fileName;
   std::string video;
 };
+
+// Fills the header fields from a definition's root, the catalogue's and the loaded campaign's
+// alike; false when its id text names no file.
+bool ReadCampaignHeader(cXMLFile& xml, XmlElement* root, cCampaignInfo* info);
 
 struct cCampaignEpisode {
   enum { kBattle = 0, kCinematic = 1 };

@@ -35,7 +35,7 @@ void cCampaignManager::ScanCampaigns() {
     info.fileName = name.substr(0, name.size() - 4);
     // The definition's tags resolve through its own text file, read before anything else.
     cTextLibrary::GetInstance()->LoadFile(cString((info.fileName + " Text.xml").c_str()));
-    if (!ReadHeader(xml, root, &info)) {
+    if (!ReadCampaignHeader(xml, root, &info)) {
       StartupLogLine("ERROR: campaign \"%s\" is left out: its id is not 1 to 4 letters or digits\n", name.c_str());
       continue;
     }

@@ -20,7 +20,4 @@ public:
   const char* FileNameOf(int32_t id) const;
 
   std::vector<cCampaignInfo> m_campaigns;
-
-  // Fills the header fields of a definition's root; false when its id text names no file.
-  static bool ReadHeader(class cXMLFile& xml, struct XmlElement* root, cCampaignInfo* info);
 };
