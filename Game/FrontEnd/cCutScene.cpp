@@ -171,6 +171,8 @@ void cCutScene::Start() {
 }
 
 void cCutScene::Stop(bool) {
+  // An idle player has nothing to end, and the voice's asset may be sounding for someone else.
+  if (!m_playing) return;
   m_playing = 0;
   if (cAssetSound* voice = Voice()) {
     voice->Stop();
