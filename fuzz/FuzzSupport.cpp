@@ -83,6 +83,11 @@ InFolder::~InFolder() {
 
 const std::string& folder() { return g_folder; }
 
+bool only_file(const std::string& name, const uint8_t* data, size_t size) {
+  clear_folder();
+  return write_file(name, data, size);
+}
+
 bool write_file(const std::string& name, const uint8_t* data, size_t size, std::string* path) {
   std::string full = g_folder + "/" + name;
   for (size_t slash = full.find('/', g_folder.size() + 1); slash != std::string::npos;

@@ -43,9 +43,18 @@ bool write_file(const std::string& name, const uint8_t* data, size_t size, std::
 
 // Empties the folder, so each input starts from nothing.
 void clear_folder();
+// Empties the folder and writes the input as its one file; false when it could not be written.
+bool only_file(const std::string& name, const uint8_t* data, size_t size);
 
 // Reads a little-endian value out of the input without going past its end (0 beyond).
 uint32_t take_u32(const uint8_t*& data, size_t& size);
 uint8_t take_u8(const uint8_t*& data, size_t& size);
 
 }  // namespace fuzz
+
+// The initialisation of a target that needs nothing beyond the shared folder.
+#define QM_FUZZ_INITIALIZE()                           \
+  extern "C" int LLVMFuzzerInitialize(int*, char***) { \
+    fuzz::init();                                      \
+    return 0;                                          \
+  }

@@ -7,15 +7,11 @@
 
 #include "Game/Input/cKeyManager.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
+QM_FUZZ_INITIALIZE()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder in;
-  fuzz::clear_folder();
-  if (!fuzz::write_file("Assets/Keys.xml", data, size)) return 0;
+  if (!fuzz::only_file("Assets/Keys.xml", data, size)) return 0;
   cKeyManager* keys = cKeyManager::GetInstance();
   for (int code = -300; code < 1000; ++code) {
     const KeyBinding* b = keys->FindBinding(static_cast<KeyCode>(code));

@@ -10,15 +10,11 @@
 
 #include "Game/Map/cObjectScene.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
+QM_FUZZ_INITIALIZE()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder in;
-  fuzz::clear_folder();
-  if (!fuzz::write_file("scene.osc", data, size)) return 0;
+  if (!fuzz::only_file("scene.osc", data, size)) return 0;
   cObjectScene* scene = cObjectScene::GetInstance();
   if (scene->Load("scene.osc")) {
     const size_t actors = scene->actors.size(), particles = scene->particles.size();

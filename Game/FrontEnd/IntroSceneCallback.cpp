@@ -1,4 +1,5 @@
 #include "Game/FrontEnd/IntroSceneCallback.h"
 
-// Not built yet: the intro scene's drawing into its widget.
-void IntroSceneCallback(int32_t, UserDrawRecord*) {}
+#include "Game/FrontEnd/cIntroSceneManager.h"
+
+void IntroSceneCallback(int32_t, UserDrawRecord*) { cIntroSceneManager::DrawFrame(); }

@@ -1,7 +1,9 @@
 #include "Game/FrontEnd/cIntroSceneManager.h"
 
+#include <memory>
 #include <string>
 
+#include "Game/FrontEnd/cSlideShow.h"
 #include "Game/Map/cObjectScene.h"
 #include "Platform/win32/CRuntime.h"
 #include "Game/VQRMain/ORVMain.h"
@@ -11,6 +13,7 @@ bool g_Enabled = false;
 bool g_Playing = false;
 // The file of the slide show now running; empty when none runs.
 std::string g_SlideShow;
+std::unique_ptr<cSlideShow> g_Show;
 // The engine's frame runs only while a level is active; the front end's scene runs it too.
 bool g_RunsEngine = false;
 
@@ -53,11 +56,28 @@ void cIntroSceneManager::Play(const char* sceneFile) {
   PlaySlideShow(sceneFile);
 }
 
-// Not built yet: the slide show player; until it exists the menu keeps its own picture.
-void cIntroSceneManager::PlaySlideShow(const char*) {}
+void cIntroSceneManager::PlaySlideShow(const char* sceneFile) {
+  g_Show.reset(new cSlideShow());
+  g_Show->Reset();
+  g_Show->SetFileName(sceneFile);
+  g_Show->Load();
+  g_Show->Start();
+}
+
+cSlideShow* cIntroSceneManager::GetSlideShow() { return g_Show.get(); }
+
+void cIntroSceneManager::DrawFrame() {
+  if (!g_Enabled || g_Playing || !g_Show) return;
+  g_Show->Advance();
+  g_Show->Draw();
+}
 
 void cIntroSceneManager::Stop() {
   g_SlideShow.clear();
+  if (g_Show) {
+    g_Show->Stop();
+    g_Show.reset();
+  }
   if (!g_Playing) return;
   g_Playing = false;
   cObjectScene::GetInstance()->Deactivate();

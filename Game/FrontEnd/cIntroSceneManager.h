@@ -2,6 +2,8 @@
 // reads as one, otherwise the front end's slide show of that name.
 #pragma once
 
+class cSlideShow;
+
 class cIntroSceneManager {
 public:
   static void SetEnabled(bool enabled);
@@ -12,6 +14,10 @@ public:
   static void Stop();
   // True while an object scene shows.
   static bool IsScenePlaying();
+  // The slide show running, or null.
+  static cSlideShow* GetSlideShow();
+  // Each frame where a screen places it: advances and draws the slide show while enabled.
+  static void DrawFrame();
 
 private:
   static void PlaySlideShow(const char* sceneFile);

@@ -1,3 +1,6 @@
+#include "Game/FrontEnd/cCutScene.h"
+#include "Game/FrontEnd/cMediaClip.h"
+#include "Game/FrontEnd/cMoviePlayer.h"
 #include "Game/VQRMain/Globals.h"
 
 #include <cstdarg>
@@ -156,6 +159,18 @@ cGameGlobals::cGameGlobals()
   g_VorlGameHooks.pollSession = [] { cDirectPlayPeer::GetInstance()->Poll(false); };
   g_VorlGameHooks.inputHandler = &cInputHandler::CurrentForRouter;
   g_VorlGameHooks.tickMiniMap = [] { StratMap::GetInstance()->Tick(); };
+  g_VorlGameHooks.movieMessage = &cMoviePlayer::MovieInputFilter;
+  g_VorlGameHooks.drawMovieFrame = &cMoviePlayer::MovieFrameHook;
+  g_VorlGameHooks.startCutScenes = &cCutScene::CutSceneStartupHook;
+  g_VorlGameHooks.stopCutScene = &cCutScene::CutSceneShutdownHook;
+  g_VorlGameHooks.cutScenePlaying = &cCutScene::CutScenePlaying;
+  g_VorlGameHooks.cutSceneMessage = &cCutScene::CutSceneInputFilter;
+  g_VorlGameHooks.drawCutScene = &cCutScene::CutSceneFrameHook;
+  g_VorlGameHooks.startMediaClips = &cMediaClip::MediaClipStartupHook;
+  g_VorlGameHooks.stopMediaClips = &cMediaClip::MediaClipShutdownHook;
+  g_VorlGameHooks.mediaClipShown = &cMediaClip::MediaClipShown;
+  g_VorlGameHooks.mediaClipMessage = &cMediaClip::MediaClipInputFilter;
+  g_VorlGameHooks.drawMediaClips = &cMediaClip::MediaClipFrameHook;
   g_VorlHudHooks.texture = &cFloatingManager::TableTexture;
   // Inside the game the live objects tell the HUD and the input of their events through the
   // objects' own listener list, so that they name neither.

@@ -349,9 +349,9 @@ bool ORVMain::RunMovie(bool builtIn, const char* file, int number) {
   const bool drawWidgets = display ? display->m_DrawWidgets : true;
   cMoviePlayer* player = cMoviePlayer::GetInstance();
   if (builtIn)
-    player->OpenBuiltIn(number);
+    player->PlayIndex(number);
   else
-    player->Open(file);
+    player->PlayFile(file);
   const bool opened = player->IsOpen();
   if (opened) {
     m_moviePlaying = 1;
@@ -401,9 +401,8 @@ void ORVMain::UpdateMovie() {
 void ORVMain::OnMovieFrame() {
   IDirect3DDevice9* device = FrameworkDevice();
   if (device == nullptr || !g_Vorl->m_Rendering) return;
+  // The picture itself is drawn over this by the movie player's frame hook.
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-  // The frame itself is drawn by the movie player's texture through the sprite batch.
-  GameDrawMovieFrame();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -502,7 +501,7 @@ void ORVMain::OnDeviceLost() {
 
 void ORVMain::OnDeviceReset() {
   if (s_MovieAcrossReset >= 0) {
-    cMoviePlayer::GetInstance()->OpenBuiltIn(s_MovieAcrossReset);
+    cMoviePlayer::GetInstance()->PlayIndex(s_MovieAcrossReset);
     s_MovieAcrossReset = -1;
   }
   if (FrameworkOpen()) g_Vorl->m_Display->OnResetDevice();

@@ -101,23 +101,59 @@ std::vector<uint8_t> wave_file(const std::vector<int16_t>& samples) {
   return out;
 }
 
+std::vector<int16_t> make_voice(uint32_t seconds, uint32_t seed) {
+  std::vector<int16_t> out(static_cast<size_t>(kRate) * seconds, 0);
+  uint32_t state = seed * 2654435761u + 1;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
+  };
+  const double kTwoPi = 6.283185307179586;
+  size_t at = 0;
+  double phase = 0.0;
+  while (at < out.size()) {
+    // A phrase of three to six syllables, then a breath.
+    const int syllables = 3 + static_cast<int>(next() * 4);
+    for (int s = 0; s < syllables && at < out.size(); ++s) {
+      const size_t length = static_cast<size_t>(kRate * (0.12 + 0.15 * next()));
+      const double from = 110.0 + 50.0 * next(), to = from * (0.85 + 0.3 * next());
+      for (size_t i = 0; i < length && at < out.size(); ++i, ++at) {
+        const double t = static_cast<double>(i) / static_cast<double>(length);
+        phase += kTwoPi * (from + (to - from) * t) / kRate;
+        const double envelope = std::sin(3.141592653589793 * t);
+        const double v = std::sin(phase) + 0.5 * std::sin(2 * phase) + 0.3 * std::sin(3 * phase);
+        out[at] = static_cast<int16_t>(7000.0 * envelope * v / 1.8);
+      }
+      at += static_cast<size_t>(kRate * 0.04);
+    }
+    at += static_cast<size_t>(kRate * (0.3 + 0.3 * next()));
+  }
+  return out;
+}
+
+namespace {
+
+bool WriteWave(const std::string& path, const std::vector<int16_t>& samples, std::string* error) {
+  const std::vector<uint8_t> bytes = wave_file(samples);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f) std::fclose(f);
+  if (!ok && error) *error = "cannot write " + path;
+  return ok;
+}
+
+}  // namespace
+
 bool generate(const std::string& game_folder, std::string* error) {
   const std::filesystem::path folder = std::filesystem::path(game_folder) / "Assets" / "Sounds" / "Ambient";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   uint32_t seed = 7;
-  for (const AmbienceEntry& e : ambient_sounds()) {
-    const std::vector<uint8_t> bytes = wave_file(make_loop(e.kind, 3, seed++));
-    const std::string path = (folder / e.file).string();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f) std::fclose(f);
-    if (!ok) {
-      if (error) *error = "cannot write " + path;
-      return false;
-    }
-  }
-  return true;
+  for (const AmbienceEntry& e : ambient_sounds())
+    if (!WriteWave((folder / e.file).string(), make_loop(e.kind, 3, seed++), error)) return false;
+  const std::filesystem::path voices = std::filesystem::path(game_folder) / "English" / "CutScenes";
+  std::filesystem::create_directories(voices, ec);
+  return WriteWave((voices / "Prologue.wav").string(), make_voice(12, 3), error);
 }
 
 }  // namespace soundtool

@@ -302,15 +302,22 @@ protected:
   std::string StartupLog() const { return ReadFile(home_ + "/data/Quelmarch/Startup.log"); }
 
   void Start() {
+    ASSERT_NO_FATAL_FAILURE(Launch(exe_));
+    ASSERT_NO_FATAL_FAILURE(WaitForMainLoop());
+  }
+  // The program started, not yet waited for.
+  void Launch(const std::string& exe) {
     started_ = Clock::now();
     pid_ = fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
       setenv("QUELMARCH_HOME", home_.c_str(), 1);
       setenv("SDL_VIDEODRIVER", "x11", 1);
-      execl(exe_.c_str(), exe_.c_str(), static_cast<char*>(nullptr));
+      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+  }
+  void WaitForMainLoop() {
     bool looping = false;
     while (Clock::now() < deadline_ && !looping) {
       looping = StartupLog().find("ORVMain::StartORV Entering main loop") != std::string::npos;
@@ -1526,4 +1533,59 @@ TEST_F(QuelmarchXvfbPacing, IdleMainMenuKeepsToTheRefreshOnAFractionOfACore) {
               idle.framesPerSecond, refresh, idle.processCores, idle.loopCores, idle.waitingCores);
   EXPECT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+
+// Whether the window shows the intro movie's four quarters: the top-left one changes with the
+// picture, the other three are light grey, dark grey and orange.
+bool ShowsTheIntro(const Shot& s, const Placement& at) {
+  const int w = at.width, h = at.height;
+  if (w <= 0 || h <= 0) return false;
+  const struct {
+    int x, y;
+    uint32_t colour;
+  } quarters[] = {{3 * w / 4, h / 4, 0xE0E0E0}, {w / 4, 3 * h / 4, 0x404040}, {3 * w / 4, 3 * h / 4, 0xE08020}};
+  for (const auto& q : quarters) {
+    const int x = at.x + q.x, y = at.y + q.y;
+    if (x < 8 || y < 8 || x + 8 > s.width || y + 8 > s.height) return false;
+    if (PixelsUnlike(s, x - 8, y - 8, x + 8, y + 8, q.colour) > 16) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The intro movie at start: its pictures reach the window, and a key's release skips it to the
+// main menu.
+TEST_F(QuelmarchXvfb, TheIntroMoviePlaysAtStartAndAKeyReleaseSkipsIt) {
+  ASSERT_NO_FATAL_FAILURE(Launch(exe_));
+  Placement at;
+  Shot shot;
+  const bool shown =
+      WaitForScreen([&](const Shot& s) { return FindPlacement("Quelmarch", &at) && ShowsTheIntro(s, at); }, &shot,
+                    std::chrono::milliseconds(100));
+  SaveScreen(shot, "intro_movie.ppm");
+  ASSERT_TRUE(shown) << "the intro's pictures never reached the window\n" << StartupLog();
+  EXPECT_EQ(StartupLog().find("Entering main loop"), std::string::npos) << "the menu came before the movie ended";
+  FakeKey(XK_space, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(StartupLog().find("movie skipped"), std::string::npos) << "a key's press alone skipped the movie";
+  FakeKey(XK_space, false);
+  ASSERT_NO_FATAL_FAILURE(WaitForMainLoop());
+  EXPECT_NE(StartupLog().find("movie skipped"), std::string::npos) << StartupLog();
+  ASSERT_TRUE(WaitForScreen([&](const Shot& s) { return !ShowsTheIntro(s, at); }, &shot));
+  EXPECT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// Without the intro movie's file the menu comes up all the same and the start-up log names it.
+TEST_F(QuelmarchXvfbBroken, WithoutTheIntroMovieTheMenuComesUpAndTheLogNamesIt) {
+  ASSERT_NO_FATAL_FAILURE(MakeGameFolder());
+  ASSERT_NO_FATAL_FAILURE(Replace("MOVIE/PYL Intro.wmv", nullptr));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_NE(StartupLog().find("movie \"MOVIE\\PYL Intro.wmv\" not found"), std::string::npos) << StartupLog();
+  EXPECT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+  std::filesystem::remove_all(game_);
 }

@@ -94,10 +94,12 @@ bool GameDriver::MakeGameFolder() {
   fs::create_directories(m_home, error);
   // The scenario folders are copied (the catalogue lists real folders only and a game writes
   // beside its scenario); everything else is seen through links, except the text files the
-  // program writes beside itself.
+  // program writes beside itself. The movies stay out: the clock the driver holds still would
+  // never let them end.
   for (const fs::directory_entry& entry : fs::directory_iterator(QM_GAME_DIR, error)) {
     const fs::path name = entry.path().filename();
     const fs::path to = fs::path(m_game) / name;
+    if (name == "MOVIE") continue;
     if (name == "Scenario")
       fs::copy(entry.path(), to, fs::copy_options::recursive, error);
     else if (entry.is_directory() || name.extension() != ".txt")

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -79,34 +78,12 @@ std::vector<Slot> Slots() {
   return slots;
 }
 
-// Slots whose owner is not built yet, with that owner: they stay empty (the lower layer then
-// does without) until the owner exists and fills its slot, when it comes off this list.
-const std::map<std::string, const char*> kOwnerNotBuilt = {
-    {"g_VorlGameHooks.startCutScenes", "the cut-scene player (cCutScene)"},
-    {"g_VorlGameHooks.stopCutScene", "the cut-scene player (cCutScene)"},
-    {"g_VorlGameHooks.cutScenePlaying", "the cut-scene player (cCutScene)"},
-    {"g_VorlGameHooks.cutSceneMessage", "the cut-scene player (cCutScene)"},
-    {"g_VorlGameHooks.drawCutScene", "the cut-scene player (cCutScene)"},
-    {"g_VorlGameHooks.startMediaClips", "the media clips of the slide show"},
-    {"g_VorlGameHooks.stopMediaClips", "the media clips of the slide show"},
-    {"g_VorlGameHooks.mediaClipShown", "the media clips of the slide show"},
-    {"g_VorlGameHooks.mediaClipMessage", "the media clips of the slide show"},
-    {"g_VorlGameHooks.drawMediaClips", "the media clips of the slide show"},
-    {"g_VorlGameHooks.movieMessage", "the movie player's window procedure (cMoviePlayer)"},
-    {"g_VorlGameHooks.drawMovieFrame", "the movie player's frame (cMoviePlayer)"},
-};
-
 TEST(StartupHooks, TheProgramFillsEveryLowerLayerHookAndItsShutDownClearsThem) {
   GameDriver game;
   ASSERT_TRUE(game.Start()) << game.Error();
   const std::vector<Slot> slots = Slots();
   for (const Slot& slot : slots) {
-    const auto notBuilt = kOwnerNotBuilt.find(slot.name);
-    if (notBuilt == kOwnerNotBuilt.end())
-      EXPECT_TRUE(slot.filled()) << slot.name << " is empty after start-up";
-    else
-      EXPECT_FALSE(slot.filled()) << slot.name << " is filled: " << notBuilt->second
-                                  << " exists now, so its slot comes off the list of owners not built";
+    EXPECT_TRUE(slot.filled()) << slot.name << " is empty after start-up";
   }
   game.Stop();
   for (const Slot& slot : slots)
