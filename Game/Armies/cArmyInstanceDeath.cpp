@@ -1,0 +1,130 @@
+// An army's damage and death: the host decides every death, a client only asks; the body plays
+// its death, lets its cells go, leaves the map's sight and is removed once it has faded.
+#include <cmath>
+
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/cMoraleManager.h"
+#include "Game/Armies/cUnitCapManager.h"
+#include "Game/GameData/cArmy.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Rules/ParticleSystemManager.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/GameMode.h"
+
+void cArmyInstance::TakeDamage(int32_t attackerId, int32_t amount) {
+  if (m_invincible) return;
+  const ScriptValue args[3] = {ScriptValue(m_id), ScriptValue(attackerId), ScriptValue(amount)};
+  CallEventScripts(cArmyEventScripts::ON_TAKEDAMAGE, args, 3);
+  cMapObjectActiveInstance::TakeDamage(attackerId, amount);
+  m_unitAI.RespondToAttack(attackerId, 0);
+}
+
+void cArmyInstance::Die(cMapObjectActiveInstance* killer) {
+  const cGameMode& mode = cGameMode::Get();
+  const int32_t killerId = killer ? killer->m_id : -1;
+  const int16_t killerSide = killer ? killer->m_side : int16_t(-1);
+  if (mode.IsMultiplayer() && !mode.IsHost()) {
+    // The host's 326 kills the army here; until it comes, ask once a second, not every tick.
+    const int32_t now = Now();
+    if (m_dieAskedAt != -1 && static_cast<int64_t>(now) - m_dieAskedAt < kDieAskInterval && now >= m_dieAskedAt) return;
+    m_dieAskedAt = now;
+    ObjectsMessages::SendArmyDie(true, m_id, m_side, killerId, killerSide);
+    return;
+  }
+  if (mode.IsMultiplayer()) ObjectsMessages::SendArmyDie(false, m_id, m_side, killerId, killerSide);
+  ActualDie(killer);
+}
+
+void cArmyInstance::ActualDie(cMapObjectActiveInstance* killer) {
+  if (!m_alive) return;
+  LeaveTaskforce();
+  cMapObjectActiveInstance::Die(killer);
+  if (m_removeWhenFaded) m_deathTime = SaturatingSub(m_deathTime, kFadeDelay - 50);
+  const ScriptValue args[2] = {ScriptValue(m_id), ScriptValue(killer ? killer->m_id : -1)};
+  CallEventScripts(cArmyEventScripts::ON_DESTROY, args, 2);
+  m_alive = 0;
+  m_dieAskedAt = -1;
+  if (killer) {
+    m_killerId = killer->m_id;
+    if (killer->m_side != 8) {
+      GrantResourceEvent(1, killer->m_side);
+      cStatisticsManager::AddStat(STAT_ARMIES_KILLED, killer->m_side, m_side, 0, 0, 1);
+    }
+  } else {
+    m_killerId = kNoInstance;
+  }
+  if (!IsOnMap() && m_garrisonId != kNoInstance) {
+    if (cBuildingInstance* building =
+            dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonId)))
+      building->UngarrisonUnit(m_id);
+    m_remove = 1;
+  }
+  RefreshPanel();
+  cMoraleManager::OnUnitDied(this, 1);
+  cStatisticsManager::AddStat(STAT_ARMIES_LOST, m_side, 0, 0, 0, 1);
+  if (m_actor) {
+    m_actor->set_cast_shadow(0);
+    m_actor->set_stencil_mark(0);
+  }
+  LeaveUnitGroup();
+  Deselect();
+  HoverOff();
+  m_orders.Update();
+  EndConceal(0);
+  EndConceal(1);
+  if (m_side != 8 && cGameMode::Get().IsRunningGame())
+    if (cUnitCount* count = cUnitCapManager::GetInstance()->GetCount(m_side)) count->Remove(m_typeId);
+}
+
+int32_t cArmyInstance::HeadingTo(InstanceId id) const {
+  const cMapObjectActiveInstance* other = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+  if (!other || other == this || !IsOnMap() || other->m_gridPos.IsNone()) return -1;
+  const int32_t dx = other->m_gridPos.x - m_gridPos.x, dy = other->m_gridPos.y - m_gridPos.y;
+  if (dy == 0) return dx >= 0 ? 0 : 180;
+  if (dx == 0) return dy > 0 ? 90 : 270;
+  double degrees = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / M_PI;
+  if (degrees < 0.0) degrees += 360.0;
+  return static_cast<int32_t>(degrees);
+}
+
+void cArmyInstance::StartDying() { StartDeathAnimation(HeadingTo(m_killerId)); }
+
+void cArmyInstance::StartDeathAnimation(int32_t heading) {
+  if (heading != -1) {
+    const float radians = static_cast<float>(heading * M_PI / 180.0);
+    if (m_actor) m_actor->set_heading(radians);
+    for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
+      if (Actor* part = m_actorList[i].actor) part->set_heading(radians);
+  }
+  const cArmyDisplay* display = ArmyDisplay();
+  if (display && display->m_death.explode && m_actor) {
+    cParticleSpawnInfo info;
+    info.m_scriptId = ParticleSystemManager::LookupParticleSystemId(display->m_death.explodeParticle.GetText());
+    info.m_actor = m_actor;
+    m_actor->get_position(&info.m_position);
+    ParticleSystemManager::CreateParticleSystemOnActor(info);
+  }
+  PlayAnimation(ACTION_DYING, nullptr);
+  m_dyingMark = m_animEnd;
+}
+
+void cArmyInstance::UpdateDying(int32_t now) {
+  const cArmyDisplay* display = ArmyDisplay();
+  const bool fast = display && display->m_death.fastDisappear;
+  const int32_t end = m_animEnd;
+  const int64_t t1 = static_cast<int64_t>(end) + (fast ? 1 : kFadeDelay);
+  const int64_t t2 = static_cast<int64_t>(end) + (fast ? 101 : kFadeDelay + kFadeLength);
+  if (now >= end && m_dyingMark < t1 && m_dyingMark < now) {
+    ClearFootprint();
+    m_dyingMark = static_cast<int32_t>(std::min<int64_t>(t1, INT32_MAX));
+  }
+  if (now >= t1 && m_dyingMark < t2 && m_dyingMark < now) {
+    if (IsOnMap()) m_unitAI.OnUnitDestroyed();
+    m_dyingMark = static_cast<int32_t>(std::min<int64_t>(t2, INT32_MAX));
+  }
+  if (now >= t2 && m_dyingMark < now) ProcessAction();
+}
