@@ -32,7 +32,7 @@ void cOrderQueue::Update() {
   if (!army->m_alive) {
     if (!m_list.empty()) Clear();
     // A body that only fades out idles; any other dead army plays its death.
-    const int32_t task = army->m_removeWhenFaded ? ACTION_IDLE : ACTION_DYING;
+    const int32_t task = army->m_removeWhenFaded ? int32_t(ACTION_IDLE) : int32_t(ACTION_DYING);
     if (army->m_action.action != task) {
       army->SetAction(task, -1, -1, nullptr);
       army->ProcessAction();

@@ -1,0 +1,76 @@
+// The demo's armies in the running game on Twin Fords: one of each type stands on its cells with
+// its model and idles; one killed plays its death, fades out and is gone.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Engine/ar3d/Actor.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cArmy.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/WholeGame/GameDriver.h"
+
+#ifdef QM_GAME_DIR
+
+namespace {
+
+bool Idling(const cArmyInstance* army) {
+  return army->m_animAction == ACTION_IDLE || army->m_animAction == ACTION_IDLE_B ||
+         army->m_animAction == ACTION_IDLE_C;
+}
+
+TEST(WholeGameArmies, EveryDemoTypeStandsAndIdlesAndOneKilledDiesFadesAndGoes) {
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  const cBuildingInstance* city = game.StartBuilding();
+  ASSERT_NE(city, nullptr);
+  const int16_t side = static_cast<int16_t>(game.LocalSide()->m_index);
+
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const cMapSystem* map = cMapSystem::GetInstance();
+  const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  std::vector<InstanceId> ids;
+  for (int i = 0; i < types->GetTypeCount(); ++i) {
+    const cArmy* type = dynamic_cast<const cArmy*>(types->GetTypeAt(i));
+    if (!type) continue;
+    GridPos cell;
+    map->FindFreeGrid(&cell, city->m_gridPos, 2, 40, nullptr, GridPos());
+    ASSERT_FALSE(cell.IsNone()) << type->m_name.GetText();
+    cArmyInstance* army = table->CreateArmyAt(type->m_id, side, cell, 0);
+    ASSERT_NE(army, nullptr) << type->m_name.GetText();
+    ids.push_back(army->m_id);
+  }
+  ASSERT_GE(ids.size(), 30u) << "the demo's roster";
+
+  ASSERT_TRUE(game.RunFrames(50)) << game.Error();
+  for (InstanceId id : ids) {
+    const cArmyInstance* army = dynamic_cast<const cArmyInstance*>(table->GetObject(id));
+    ASSERT_NE(army, nullptr);
+    SCOPED_TRACE(army->m_type->m_name.GetText());
+    EXPECT_EQ(army->m_alive, 1);
+    ASSERT_FALSE(army->m_gridPos.IsNone());
+    EXPECT_EQ(map->GetGrid(army->m_gridPos)->m_army, army) << "it holds its cell";
+    ASSERT_NE(army->m_actor, nullptr) << "it has its model";
+    EXPECT_TRUE(Idling(army)) << army->m_animAction;
+  }
+
+  cArmyInstance* victim = dynamic_cast<cArmyInstance*>(table->GetObject(ids.front()));
+  const GridPos at = victim->m_gridPos;
+  victim->TakeDamage(-1, 100000);
+  EXPECT_EQ(victim->m_alive, 0);
+  EXPECT_EQ(victim->m_animAction, ACTION_DYING) << "its death plays";
+  ASSERT_TRUE(game.RunUntil([&] { return victim->m_actor->alpha_fade < 255; }, 1000)) << "the body fades";
+  EXPECT_EQ(map->GetGrid(at)->m_army, nullptr) << "its cells are free again";
+  ASSERT_TRUE(game.RunUntil([&] { return table->GetObject(ids.front()) == nullptr; }, 1000)) << "and it is gone";
+  game.Stop();
+}
+
+}  // namespace
+
+#endif
