@@ -133,8 +133,10 @@ TEST_F(ArmyTest, KnockBacksThrowsAndKnockDowns) {
   cArmyInstance* army = PlacedArmy(1, 10, 10);
   cMapObjectDisplay* display = army->m_display;
   ASSERT_TRUE(display);
+  ASSERT_STREQ(display->m_animationName[ACTION_THROWN].GetText(), "knockdown") << "the demo's spearman falls";
+  display->m_animationName[ACTION_THROWN].Assign("");
   EXPECT_FALSE(army->KnockBack(500, 10)) << "no thrown animation";
-  display->m_animationName[ACTION_THROWN].Assign("death");
+  display->m_animationName[ACTION_THROWN].Assign("knockdown");
   EXPECT_FALSE(army->KnockBack(99, 10)) << "below the default knockdown level of 100";
   Tick(1000);
   const float startZ = army->m_position[2];
