@@ -22,6 +22,14 @@ template <class Message>
 void SendToAll(int16_t id, const Message& message) {
   SendTo(cMultiplayerManager::TARGET_ALL, id, message);
 }
+// The side and boss every boss notice starts with.
+template <class Message>
+Message BossMessage(int32_t side, int32_t boss) {
+  Message m;
+  m.side = side;
+  m.boss = boss;
+  return m;
+}
 
 }  // namespace
 
@@ -55,20 +63,13 @@ void ObjectsMessages::SendAttack(int32_t, int32_t, uint8_t, uint8_t, uint8_t) {}
 
 void ObjectsMessages::SendBossNotice(int16_t messageId, int32_t side, int32_t bossId, int32_t value) {
   if (messageId == 336) {
-    cBossAttackedMessage m;
-    m.side = side;
-    m.boss = bossId;
-    SendToAll(336, m);
+    SendToAll(336, BossMessage<cBossAttackedMessage>(side, bossId));
   } else if (messageId == 337) {
-    cBossHealthMessage m;
-    m.side = side;
-    m.boss = bossId;
+    cBossHealthMessage m = BossMessage<cBossHealthMessage>(side, bossId);
     m.percent = value;
     SendToAll(337, m);
   } else if (messageId == 338) {
-    cBossKilledMessage m;
-    m.side = side;
-    m.boss = bossId;
+    cBossKilledMessage m = BossMessage<cBossKilledMessage>(side, bossId);
     m.killer = value;
     SendToAll(338, m);
   }

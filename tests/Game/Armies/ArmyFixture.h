@@ -14,9 +14,8 @@ protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
     LoadDemo();
-    cMapSystem* map = cMapSystem::GetInstance();
-    ASSERT_TRUE(map->Initialize(60, 60));
-    map->SetupMapSectors();
+    cMapSystem* map = MakeMap(60, 60);
+    ASSERT_TRUE(map);
     for (int16_t x = 0; x < 60; ++x)
       for (int16_t y = 0; y < 60; ++y) map->GetGrid(x, y)->m_height = 100;
     for (int16_t i = 0; i < map->m_sectorCount; ++i)

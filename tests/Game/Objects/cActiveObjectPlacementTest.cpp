@@ -16,9 +16,7 @@ protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
     LoadDemo();
-    cMapSystem* map = cMapSystem::GetInstance();
-    ASSERT_TRUE(map->Initialize(60, 60));
-    map->SetupMapSectors();
+    ASSERT_TRUE(MakeMap(60, 60));
   }
   static cMapGrid* Cell(int x, int y) {
     return cMapSystem::GetInstance()->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
