@@ -233,6 +233,8 @@ private:
   void Claim(int16_t x, int16_t y, bool keepOthers);
   // The army's own event script of the slot, then its type's, each when set.
   void CallEventScripts(int slot, const ScriptValue* args, int count);
+  // A body killed by a heavy blow flung through the air along a curve.
+  void FlingBody(const cArmyDisplay& display);
   // The heading from the army's cell to the object's, in degrees; -1 without one.
   int32_t HeadingTo(InstanceId id) const;
 

@@ -1,12 +1,16 @@
 // An army's damage and death: the host decides every death, a client only asks; the body plays
 // its death, lets its cells go, leaves the map's sight and is removed once it has faded.
 #include <cmath>
+#include <random>
 
+#include "Framework/Services/cController1D.h"
+#include "Framework/Services/cController3D.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cMoraleManager.h"
 #include "Game/Armies/cUnitCapManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Objects/ObjectSounds.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cArmyDisplay.h"
@@ -91,7 +95,10 @@ int32_t cArmyInstance::HeadingTo(InstanceId id) const {
   return static_cast<int32_t>(degrees);
 }
 
-void cArmyInstance::StartDying() { StartDeathAnimation(HeadingTo(m_killerId)); }
+void cArmyInstance::StartDying() {
+  StartDeathAnimation(HeadingTo(m_killerId));
+  if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get()) sound->PlayDeathSound(m_id);
+}
 
 void cArmyInstance::StartDeathAnimation(int32_t heading) {
   if (heading != -1) {
@@ -110,6 +117,36 @@ void cArmyInstance::StartDeathAnimation(int32_t heading) {
   }
   PlayAnimation(ACTION_DYING, nullptr);
   m_dyingMark = m_animEnd;
+  if (m_bigHit && display && display->m_death.flailOnExplosion && m_actor) FlingBody(*display);
+}
+
+void cArmyInstance::FlingBody(const cArmyDisplay& display) {
+  // The flight is only seen, never agreed between machines: it draws from a stream of its own,
+  // so the game's dice stay the same on every machine.
+  static std::minstd_rand cosmetic(0x5EED);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const float distance = (2.0f * unit(cosmetic) + 3.0f) * 60.0f;
+  const float spin = 3.0f * unit(cosmetic) + 1.0f;
+  const float rise = 100.0f * unit(cosmetic) + 150.0f;
+  const cArmy* type = ArmyType();
+  D3DVECTOR at;
+  m_actor->get_position(&at);
+  const float heading = m_actor->get_heading();
+  const ControllerVector p0 = {at.x, at.y, at.z + (type ? type->m_zOffset : 0.0f)};
+  ControllerVector p2 = {p0.x - distance * std::cos(heading), p0.y - distance * std::sin(heading), 0.0f};
+  const cMapSystem* map = cMapSystem::GetInstance();
+  p2.z = map ? map->GetGroundHeight(p2.x, p2.y) : p0.z;
+  const ControllerVector p1 = {(p0.x + p2.x) / 2.0f, (p0.y + p2.y) / 2.0f, (p0.z + p2.z) / 2.0f + rise};
+  std::unique_ptr<ExtraAnimation> flight(new (std::nothrow) ExtraAnimation());
+  if (!flight) return;
+  const float now = static_cast<float>(Now());
+  flight->m_actor = m_actor;
+  flight->m_positionCurve.reset(new (std::nothrow) cBezierController3D(now, now + 1000.0f, p0, p1, p2));
+  if (display.m_death.rotateOnExplosion)
+    flight->m_headingCurve.reset(new (std::nothrow) cLinearController1D(now, now + 1000.0f, heading, heading + spin));
+  flight->m_animation = ACTION_DYING;
+  flight->PlayNamedAnimation(m_display, display.m_death.flailParticle.GetText());
+  m_extraAnimations.push_back(std::move(flight));
 }
 
 void cArmyInstance::UpdateDying(int32_t now) {

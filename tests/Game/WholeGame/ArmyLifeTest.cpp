@@ -11,6 +11,7 @@
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cArmyDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/WholeGame/GameDriver.h"
@@ -59,6 +60,22 @@ TEST(WholeGameArmies, EveryDemoTypeStandsAndIdlesAndOneKilledDiesFadesAndGoes) {
     ASSERT_NE(army->m_actor, nullptr) << "it has its model";
     EXPECT_TRUE(Idling(army)) << army->m_animAction;
   }
+
+  // A giant felled by a heavy blow is flung backwards through the air.
+  cArmyInstance* giant = nullptr;
+  for (InstanceId id : ids)
+    if (cArmyInstance* army = dynamic_cast<cArmyInstance*>(table->GetObject(id)))
+      if (army->ArmyDisplay()->m_death.flailOnExplosion) giant = army;
+  ASSERT_NE(giant, nullptr) << "the demo has a display that flings its body";
+  D3DVECTOR before;
+  giant->m_actor->get_position(&before);
+  giant->TakeDamage(-1, 100000);
+  ASSERT_EQ(giant->m_extraAnimations.size(), 1u);
+  ASSERT_TRUE(game.RunFrames(25)) << game.Error();
+  D3DVECTOR after;
+  giant->m_actor->get_position(&after);
+  EXPECT_GT((after.x - before.x) * (after.x - before.x) + (after.y - before.y) * (after.y - before.y), 120.0f * 120.0f)
+      << "it lands at least two cells away";
 
   cArmyInstance* victim = dynamic_cast<cArmyInstance*>(table->GetObject(ids.front()));
   const GridPos at = victim->m_gridPos;
