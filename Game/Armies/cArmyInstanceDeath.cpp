@@ -28,6 +28,8 @@ void cArmyInstance::TakeDamage(int32_t attackerId, int32_t amount) {
 }
 
 void cArmyInstance::Die(cMapObjectActiveInstance* killer) {
+  // The dead are neither asked about nor announced again.
+  if (!m_alive) return;
   const cGameMode& mode = cGameMode::Get();
   const int32_t killerId = killer ? killer->m_id : -1;
   const int16_t killerSide = killer ? killer->m_side : int16_t(-1);

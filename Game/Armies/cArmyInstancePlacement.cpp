@@ -101,7 +101,17 @@ bool cArmyInstance::PlaceAtCell(GridPos at, int attach) {
     for (int i = 0; i < 3; ++i) m_segmentStart[i] = m_segmentEnd[i] = m_movePosition[i] = m_position[i];
     m_segmentTimeShift = 0;
     m_pauseStart = 0;
-    if (m_actor) m_actor->set_position(m_position[0], m_position[1], m_position[2]);
+    if (m_actor) {
+      m_actor->set_position(m_position[0], m_position[1], m_position[2]);
+      const cMapSystem* map = cMapSystem::GetInstance();
+      if (m_display && m_display->m_tilt && map) {
+        float pitch = 0.0f, roll = 0.0f;
+        map->GetGroundTilt(m_position[0], m_position[1], m_actor->get_heading(), &pitch, &roll);
+        m_actor->set_pitch(pitch);
+        m_actor->set_roll(roll);
+        m_actor->ground_tilt = 1;
+      }
+    }
     for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i)
       if (Actor* extra = m_extraActors[i]) extra->set_position(m_position[0], m_position[1], m_position[2]);
   }

@@ -36,4 +36,23 @@ TEST_F(ArmyNetTest, AClientsDyingArmyAsksTheHostOnceThenAfterASecondAndTheHostsD
   cGameMode::SetSessionRunning(false);
 }
 
+TEST_F(ArmyNetTest, ABossWhoseSideValuesDrainToZeroIsReportedOncePerSide) {
+  NetMachine h, c;
+  ASSERT_NO_FATAL_FAILURE(HostAndJoin(h, "Hal", c, "Cy"));
+  cArmyInstance* boss = PlacedArmy(8, 10, 10);
+  boss->m_stats.m_class = CLASS_DIABLO;
+  for (float& v : boss->m_stats.m_healthRegen) v = -5.0f;
+  for (float& v : boss->m_stats.m_sideLife) v = 2.0f;
+  cGameMode::SetSessionRunning(true);
+  h.Use();
+  PlayNetworkGame();
+  Tick(1000);
+  for (int32_t t = 1100; t <= 3000; t += 100) Tick(t);
+  ASSERT_TRUE(Flushed(h, c, {&h, &c}));
+  EXPECT_EQ(c.Received(337), 8) << "once for each side, not on every tick after";
+  for (float v : boss->m_stats.m_sideLife) EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(boss->m_alive, 1) << "its own life is untouched";
+  cGameMode::SetSessionRunning(false);
+}
+
 }  // namespace

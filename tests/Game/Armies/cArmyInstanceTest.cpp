@@ -59,20 +59,21 @@ TEST_F(ArmyTest, RegenerationGarrisonedAndOfTheBoss) {
   cArmyInstance* housed = MakeArmy(1);
   cArmyInstance* boss = PlacedArmy(1, 20, 20);
   for (cArmyInstance* a : {field, housed, boss}) {
-    a->m_stats.m_maxLife[cObjectStats::FINAL] = 100;
-    a->m_stats.m_healthRegen[cObjectStats::FINAL] = 2.0f;
+    // The base values: the final ones are recomputed from them on every tick of a game.
+    for (int16_t& v : a->m_stats.m_maxLife) v = 100;
+    for (float& v : a->m_stats.m_healthRegen) v = 2.0f;
     a->m_stats.m_life = 50.0f;
-    a->m_statsDirty = 0;
   }
   boss->m_stats.m_class = CLASS_DIABLO;
   for (float& v : boss->m_stats.m_sideLife) v = 10.0f;
   Tick(1000);
   Tick(2000);
-  // Stats are recomputed from the type each tick in a game; read the rise, not a set value.
-  const float fieldRise = field->m_stats.m_life - 50.0f;
-  EXPECT_NEAR(housed->m_stats.m_life - 50.0f - fieldRise, 1.0f, 0.01f) << "1 life a second more off the map";
+  EXPECT_FLOAT_EQ(field->m_stats.m_life, 52.0f);
+  EXPECT_FLOAT_EQ(housed->m_stats.m_life, 53.0f) << "1 life a second more off the map";
   EXPECT_EQ(boss->m_stats.m_life, 50.0f) << "the boss's own life never regenerates";
-  for (float v : boss->m_stats.m_sideLife) EXPECT_NEAR(v, 10.0f + fieldRise, 0.01f);
+  for (float v : boss->m_stats.m_sideLife) EXPECT_FLOAT_EQ(v, 12.0f);
+  Tick(60000);
+  EXPECT_FLOAT_EQ(field->m_stats.m_life, 100.0f) << "never above the maximum";
 }
 
 TEST_F(ArmyTest, UpkeepTakesFoodHalvedInALairCityOrVillage) {
