@@ -8,12 +8,12 @@
 void cUnitAI::WakeUp(cArmyInstance*) {}
 
 void cUnitAI::OnUnitCreated() {
-  if (cMapSystem* map = cMapSystem::GetInstance()) map->AddSectorObject(m_owner->m_gridPos, m_owner->m_id);
+  if (cMapSystem* map = cArmyInstance::Map()) map->AddSectorObject(m_owner->m_gridPos, m_owner->m_id);
   cVisionMap::AddObjectViewer(m_owner, m_owner->m_side);
 }
 
 void cUnitAI::OnUnitMove(GridPos from, GridPos to) {
-  cMapSystem* map = cMapSystem::GetInstance();
+  cMapSystem* map = cArmyInstance::Map();
   if (map && map->GetSectorIndex(from) != map->GetSectorIndex(to)) {
     map->RemoveSectorObject(from, m_owner->m_id);
     map->AddSectorObject(to, m_owner->m_id);
@@ -27,7 +27,7 @@ void cUnitAI::OnUnitMove(GridPos from, GridPos to) {
 
 void cUnitAI::OnUnitDestroyed() {
   cVisionMap::RemoveObjectViewer(m_owner, m_owner->m_side);
-  if (cMapSystem* map = cMapSystem::GetInstance()) map->RemoveSectorObject(m_owner->m_gridPos, m_owner->m_id);
+  if (cMapSystem* map = cArmyInstance::Map()) map->RemoveSectorObject(m_owner->m_gridPos, m_owner->m_id);
 }
 
 // Not built yet: the armies' AI; it never thinks

@@ -21,6 +21,8 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 
+cMapSystem* cArmyInstance::Map() { return cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr; }
+
 int32_t cArmyInstance::Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
 
 int32_t cArmyInstance::SaturatingSub(int32_t value, int32_t amount) {
@@ -46,7 +48,7 @@ cArmyInstance::cArmyInstance(InstanceId id, int16_t side, int16_t typeId, const 
 cArmyInstance::~cArmyInstance() {
   LeaveTaskforce();
   // No cell may keep pointing at an army that is gone, whoever deletes it.
-  if (cMapSystem* map = cMapSystem::GetInstance()) {
+  if (cMapSystem* map = cArmyInstance::Map()) {
     if (cMapGrid* cell = IsOnMap() ? map->GetGrid(m_gridPos) : nullptr)
       if (cell->m_army == this) cell->RemoveArmy();
     ClearFootprint();

@@ -18,6 +18,7 @@
 class cArmyDisplay;
 class cArmy;
 class cMapGrid;
+class cMapSystem;
 class ScriptValue;
 
 // The army's status effects; their rules belong with concealment and conversion.
@@ -212,6 +213,8 @@ public:
   // A neutral army busy farther than this from its home building goes back to it.
   static constexpr int32_t kHomeLeash = 35;
 
+  // The map while one exists: an army never makes one.
+  static cMapSystem* Map();
   // The game clock; value - amount held within int32.
   static int32_t Now();
   static int32_t SaturatingSub(int32_t value, int32_t amount);

@@ -11,7 +11,7 @@
 
 namespace {
 cMapGrid* CellAt(int32_t x, int32_t y) {
-  cMapSystem* map = cMapSystem::GetInstance();
+  cMapSystem* map = cArmyInstance::Map();
   if (!map || x < 0 || y < 0 || x > INT16_MAX || y > INT16_MAX) return nullptr;
   return map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
 }
@@ -103,7 +103,7 @@ bool cArmyInstance::PlaceAtCell(GridPos at, int attach) {
     m_pauseStart = 0;
     if (m_actor) {
       m_actor->set_position(m_position[0], m_position[1], m_position[2]);
-      const cMapSystem* map = cMapSystem::GetInstance();
+      const cMapSystem* map = cArmyInstance::Map();
       if (m_display && m_display->m_tilt && map) {
         float pitch = 0.0f, roll = 0.0f;
         map->GetGroundTilt(m_position[0], m_position[1], m_actor->get_heading(), &pitch, &roll);
@@ -124,7 +124,7 @@ bool cArmyInstance::PlaceAtCell(GridPos at, int attach) {
     const ScriptValue args[1] = {ScriptValue(m_id)};
     CallEventScripts(cArmyEventScripts::ON_CREATE, args, 1);
   } else if (IsEditorMode()) {
-    if (cMapSystem* map = cMapSystem::GetInstance()) map->AddSectorObject(at, m_id);
+    if (cMapSystem* map = cArmyInstance::Map()) map->AddSectorObject(at, m_id);
   }
   StartDisplayParticles();
   return true;
@@ -172,7 +172,7 @@ void cArmyInstance::RemoveFromMap() {
     const bool dying = m_animAction == ACTION_DYING;
     if (IsGameMode() && !dying)
       m_unitAI.OnUnitDestroyed();
-    else if (cMapSystem* map = cMapSystem::GetInstance())
+    else if (cMapSystem* map = cArmyInstance::Map())
       map->RemoveSectorObject(m_gridPos, m_id);
     ClearFootprint();
     UnregisterFrom(cell);
