@@ -162,9 +162,9 @@ bool IsIdleTask(int32_t task) { return task == ACTION_IDLE || task == ACTION_IDL
 
 void cArmyInstance::RefreshPanel() const {
   const cBuildingInstance* garrison = nullptr;
-  if (!m_selected && m_garrisonId != kNoInstance)
-    garrison =
-        dynamic_cast<const cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonId));
+  if (!m_selected && m_garrisonBuildingId != kNoInstance)
+    garrison = dynamic_cast<const cBuildingInstance*>(
+        cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonBuildingId));
   if (m_selected || (garrison && garrison->m_selected)) cObjectListeners::SelectionChanged();
 }
 
@@ -318,8 +318,8 @@ void cArmyInstance::UpdateFade(int32_t now) {
 
 void cArmyInstance::Remove() {
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
-  if (m_garrisonId != kNoInstance)
-    if (cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(table->GetObject(m_garrisonId)))
+  if (m_garrisonBuildingId != kNoInstance)
+    if (cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(table->GetObject(m_garrisonBuildingId)))
       building->UngarrisonUnit(m_id);
   if (m_alive && m_side != 8 && cGameMode::Get().IsRunningGame())
     if (cUnitCount* count = cUnitCapManager::GetInstance()->GetCount(m_side)) count->Remove(m_typeId);
@@ -339,9 +339,9 @@ void cArmyInstance::ApplyUpkeep(int32_t) {
     return;
   }
   float food = type->m_upkeepFood;
-  if (m_garrisonId != kNoInstance) {
-    const cBuildingInstance* building =
-        dynamic_cast<const cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonId));
+  if (m_garrisonBuildingId != kNoInstance) {
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(
+        cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonBuildingId));
     // Armies housed in a lair, city or village live off it for half.
     if (building && (building->m_kind == BK_LAIR || building->m_kind == BK_CITY || building->m_kind == BK_VILLAGE))
       food /= 2.0f;

@@ -169,7 +169,7 @@ public:
   int32_t m_orderLinesUntil = -1;
   InstanceId m_killerId = kNoInstance;
   // The building it is garrisoned in; -1 none.
-  InstanceId m_garrisonId = kNoInstance;
+  InstanceId m_garrisonBuildingId = kNoInstance;
   int16_t m_targetHeading = 0;
   float m_stepPhase = 0.0f;
   int32_t m_taskforceId = -1;

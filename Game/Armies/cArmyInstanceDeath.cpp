@@ -63,9 +63,9 @@ void cArmyInstance::ActualDie(cMapObjectActiveInstance* killer) {
   } else {
     m_killerId = kNoInstance;
   }
-  if (!IsOnMap() && m_garrisonId != kNoInstance) {
-    if (cBuildingInstance* building =
-            dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonId)))
+  if (!IsOnMap() && m_garrisonBuildingId != kNoInstance) {
+    if (cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(
+            cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonBuildingId)))
       building->UngarrisonUnit(m_id);
     m_remove = 1;
   }

@@ -169,7 +169,7 @@ void cArmyInstance::UpdateCasting(int32_t now) {
 
 void cArmyInstance::RunOnUnGarrisonScripts() {
   cBuildingInstance* building =
-      dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonId));
+      dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonBuildingId));
   const int32_t buildingId = building ? building->m_id : -1;
   if (building) {
     building->UngarrisonUnit(m_id);

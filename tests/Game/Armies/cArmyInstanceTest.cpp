@@ -87,11 +87,11 @@ TEST_F(ArmyTest, UpkeepTakesFoodHalvedInALairCityOrVillage) {
   } kCases[] = {{-1, food}, {BK_LAIR, food / 2}, {BK_CITY, food / 2}, {BK_VILLAGE, food / 2}, {BK_PORTAL, food}};
   InstanceId next = 300;
   for (const auto& c : kCases) {
-    army->m_garrisonId = kNoInstance;
+    army->m_garrisonBuildingId = kNoInstance;
     if (c.kind >= 0) {
       cBuildingInstance* building = Table()->CreateBlankBuilding(c.kind, next++);
       ASSERT_TRUE(building);
-      army->m_garrisonId = building->m_id;
+      army->m_garrisonBuildingId = building->m_id;
     }
     side->m_foodIncome.base = 0.0f;
     army->ApplyUpkeep(0);
