@@ -109,14 +109,11 @@ public:
   int32_t FadePercent(int32_t now) const;
 
   // --- thrown, knocked down, custom animation, casting ------------------------------------
-  bool KnockBack(int32_t hitLevel, int32_t force);
-  void Throw(int32_t hitLevel, const float velocity[3]);
+  bool KnockBack(int32_t hitLevel, int32_t force) override;
+  void Throw(int32_t hitLevel, const float velocity[3]) override;
   bool KnockDown(int32_t ms);
-  bool TryKnockDown(int32_t hitLevel, int32_t force) override { return KnockBack(hitLevel, force); }
-  void StartKnockDown(int32_t hitLevel, const float velocity[3]) override { Throw(hitLevel, velocity); }
-  bool CanActEarly(int32_t now) override { return ShouldInterruptIdle(now); }
   // Movement decides this; until then an idle army finishes its idle.
-  bool ShouldInterruptIdle(int32_t now);
+  bool ShouldInterruptIdle(int32_t now) override;
   void PlayLanding();
   void UpdateThrown(int32_t now);
   void UpdateLanding(int32_t now);

@@ -879,7 +879,7 @@ void cMapObjectActiveInstance::ProcessAction() {
 }
 
 void cMapObjectActiveInstance::RunAction(int32_t time) {
-  if (time < m_animEnd && !CanActEarly(time)) return;
+  if (time < m_animEnd && !ShouldInterruptIdle(time)) return;
   ProcessAction();
 }
 
