@@ -161,6 +161,7 @@ bool IsIdleTask(int32_t task) { return task == ACTION_IDLE || task == ACTION_IDL
 }  // namespace
 
 void cArmyInstance::RefreshPanel() const {
+  if (!cGameMode::Get().IsRunningGame()) return;
   const cBuildingInstance* garrison = nullptr;
   if (!m_selected && m_garrisonBuildingId != kNoInstance)
     garrison = dynamic_cast<const cBuildingInstance*>(

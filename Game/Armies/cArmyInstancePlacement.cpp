@@ -89,6 +89,8 @@ bool cArmyInstance::PlaceAtCell(GridPos at, int attach) {
   // A refused cell leaves the army off the map, not on a cell it holds no claim on.
   if (!target || (!(loading && target->m_army == this) && !target->IsFree())) return false;
   if (!before.IsNone()) {
+    // Placed anew from where it stood: its sight and sector entry there go first.
+    if (IsGameMode()) m_unitAI.OnUnitDestroyed();
     if (cMapGrid* old = CellAt(before.x, before.y)) UnregisterFrom(old);
     ClearFootprint();
   }

@@ -82,4 +82,24 @@ TEST_F(ArmyPlacementTest, DeletingAnArmyLeavesNoCellPointingAtIt) {
     for (int y = 0; y < 60; ++y) ASSERT_EQ(Cell(x, y)->m_army, nullptr) << x << "," << y;
 }
 
+TEST_F(ArmyPlacementTest, TheArmyIsListedOnceInTheSectorItStandsIn) {
+  cMapSystem* map = cMapSystem::GetInstance();
+  auto listed = [map](GridPos cell, InstanceId id) {
+    const cMapSector* sector = map->GetSector(map->GetSectorIndex(cell));
+    int n = 0;
+    for (int i = 0; i < sector->m_objects.size(); ++i) n += sector->m_objects[i] == id;
+    return n;
+  };
+  cArmyInstance* army = PlacedArmy(1, 5, 5);
+  const InstanceId id = army->m_id;
+  EXPECT_EQ(listed(GridPos(5, 5), id), 1);
+  ASSERT_TRUE(army->PlaceAtCell(GridPos(6, 5), 1));
+  EXPECT_EQ(listed(GridPos(5, 5), id), 1) << "placed anew, not listed twice";
+  ASSERT_TRUE(army->MoveToCell(25, 5, 1));
+  EXPECT_EQ(listed(GridPos(5, 5), id), 0);
+  EXPECT_EQ(listed(GridPos(25, 5), id), 1);
+  army->RemoveFromMap();
+  EXPECT_EQ(listed(GridPos(25, 5), id), 0);
+}
+
 }  // namespace
