@@ -174,11 +174,8 @@ void cArmyInstance::UpdateAnimationState(int32_t now) {
     case ACTION_IDLE:
     case ACTION_IDLE_B:
     case ACTION_IDLE_C: RunAction(now); break;
-    case ACTION_MOVE:
-    case ACTION_CAUTIOUS_MOVE:
-      // Movement steps the army along its path; until it does, a moving army ends its step.
-      if (now >= m_animEnd) ProcessAction();
-      break;
+    case ACTION_MOVE: UpdateMove(now); break;
+    case ACTION_CAUTIOUS_MOVE: UpdateCautiousMove(now); break;
     case ACTION_ATTACK: AttackUpdate(now); break;
     case ACTION_DYING: UpdateDying(now); break;
     case ACTION_THROWN: UpdateThrown(now); break;

@@ -132,6 +132,13 @@ public:
   void StartDying();
   void StartGarrison(cMapObjectActiveInstance* building);
 
+  // --- movement ---------------------------------------------------------------------------
+  // A path to the goal for this army; false when none was found.
+  bool RequestPath(GridPos goal, bool share, bool force);
+  void FollowPath();
+  void UpdateMove(int32_t now);
+  void UpdateCautiousMove(int32_t now);
+
   // --- cells ------------------------------------------------------------------------------
   // False, the army left off the map, when the cell is missing or taken.
   bool PlaceAtCell(GridPos cell, int attach);

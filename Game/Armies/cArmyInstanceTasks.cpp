@@ -3,6 +3,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scenario/GameMode.h"
 
 void cArmyInstance::ProcessAction() {
   if (IsLocallyControlled()) m_orders.Update();
@@ -20,8 +21,11 @@ void cArmyInstance::StartAction() {
       StartGarrison(cActiveObjectInstanceManager::GetInstance()->GetObject(m_action.targetId));
       break;
     case ACTION_LEAVE_BUILDING: RunOnUnGarrisonScripts(); break;
+    case ACTION_MOVE:
+      RequestPath(m_action.targetCell, true, false);
+      FollowPath();
+      break;
     case ACTION_CASTING: StartCasting(); break;
-    // Moves start once the path finder serves armies.
     default: break;
   }
 }
@@ -29,6 +33,10 @@ void cArmyInstance::StartAction() {
 void cArmyInstance::ContinueAction() {
   switch (m_action.action) {
     case ACTION_IDLE: PlayIdleAnimation(); break;
+    case ACTION_MOVE:
+      // Clients move by the host's path ticks.
+      if (cGameMode::Get().IsHost()) FollowPath();
+      break;
     case ACTION_ATTACK: StartAttackOnTarget(); break;
     case ACTION_DYING: MarkRemoved(); break;
     case ACTION_LEAVE_BUILDING: RunOnUnGarrisonScripts(); break;
