@@ -1,4 +1,9 @@
 #include "Game/Armies/ArmyGarrisonBuilding.h"
 
-// Not built yet: armies entering buildings; no army is ever garrisoned.
-int16_t ArmyGarrisonBuilding(const cArmyInstance*) { return -1; }
+#include "Game/Armies/cArmyInstance.h"
+
+int16_t ArmyGarrisonBuilding(const cArmyInstance* army) {
+  return army && army->m_garrisonBuildingId >= 0 && army->m_garrisonBuildingId <= INT16_MAX
+             ? static_cast<int16_t>(army->m_garrisonBuildingId)
+             : int16_t(-1);
+}

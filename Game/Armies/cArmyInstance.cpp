@@ -1,15 +1,390 @@
 #include "Game/Armies/cArmyInstance.h"
 
-cArmyInstance::cArmyInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats)
-    : cMapObjectActiveInstance(id, side, typeId, KIND_ARMY) {
-  m_stats = stats;
+#include <algorithm>
+#include <climits>
+
+#include "Game/AI/SideManager.h"
+#include "Game/Armies/UnitGroupManager.h"
+#include "Game/Armies/cUnitCapManager.h"
+#include "Game/GameData/cArmy.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cDemonStoneInstance.h"
+#include "Game/Objects/cObjectListener.h"
+#include "Game/Rules/SpellManager.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameTimer.h"
+
+cMapSystem* cArmyInstance::Map() { return cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr; }
+
+int32_t cArmyInstance::Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+
+int32_t cArmyInstance::SaturatingSub(int32_t value, int32_t amount) {
+  const int64_t d = static_cast<int64_t>(value) - amount;
+  return d < INT32_MIN ? INT32_MIN : (d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d));
 }
 
-// Not built yet: the army's own step (orders, movement, morale); it only runs the shared one
-void cArmyInstance::Update(int32_t g, int32_t r) { cMapObjectActiveInstance::Update(g, r); }
-// Not built yet: the army's concealment
-void cArmyInstance::EndConceal() {}
-// Not built yet: the army type's concealment
-void cArmyInstance::ApplyTypeConcealment() {}
-// Not built yet: an army's claim of the cells it stands on
-bool cArmyInstance::PlaceAtCell(GridPos, int) { return false; }
+cArmyInstance::cArmyInstance() : m_unitAI(this), m_orders(this) {
+  m_activeKind = KIND_ARMY;
+  m_deathTime = -1;
+}
+
+cArmyInstance::cArmyInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats)
+    : cMapObjectActiveInstance(id, side, typeId, KIND_ARMY), m_unitAI(this), m_orders(this) {
+  m_stats = stats;
+  m_deathTime = -1;
+  m_gridPos = GridPos();
+  if (side != 8 && cGameMode::Get().IsGame())
+    if (cUnitCount* count = cUnitCapManager::GetInstance()->GetCount(side)) count->Add(typeId);
+  cStatisticsManager::AddStat(STAT_ARMIES_GAINED, side, 0, 0, 0, 1);
+}
+
+cArmyInstance::~cArmyInstance() {
+  LeaveTaskforce();
+  // No cell may keep pointing at an army that is gone, whoever deletes it.
+  if (cMapSystem* map = cArmyInstance::Map()) {
+    if (cMapGrid* cell = IsOnMap() ? map->GetGrid(m_gridPos) : nullptr)
+      if (cell->m_army == this) cell->RemoveArmy();
+    ClearFootprint();
+  }
+  m_extraActors.clear();
+  m_actorList.clear();
+  if (m_actor == m_ownActor.get()) m_actor = nullptr;
+}
+
+const cArmy* cArmyInstance::ArmyType() const { return dynamic_cast<const cArmy*>(m_type); }
+const cArmyDisplay* cArmyInstance::ArmyDisplay() const { return dynamic_cast<const cArmyDisplay*>(m_display); }
+
+void cArmyInstance::AttachActors() {
+  if (!m_actor && m_display) {
+    m_ownActor = m_display->MakeMainActor(true);
+    m_actor = m_ownActor.get();
+  }
+  cMapObjectActiveInstance::AttachActors();
+  m_selectSoundVariant = -1;
+  if (m_taskforceId != -1) SetTaskforce(m_taskforceId);
+  m_unitGroupId = -1;
+  m_displayLevel = -1;
+  m_remove = 0;
+  m_orderLinesUntil = 0;
+  m_requestedGoal = GridPos();
+}
+
+void cArmyInstance::ChangeSide(int16_t newSide, int16_t oldSide, int flag) {
+  // Per-side tables hold 0..7 and the neutral 8; any other side would index past them.
+  if (newSide < 0 || newSide > 8) return;
+  LeaveTaskforce();
+  const int16_t before = m_side;
+  cMapObjectActiveInstance::ChangeSide(newSide, oldSide, flag);
+  // The same side (a new army dressed in its colours, before the table lists it) changes no
+  // count.
+  if (!cGameMode::Get().IsGame() || oldSide == newSide || (oldSide == -1 && before == newSide)) return;
+  cUnitCapManager::GetInstance()->Recount(m_typeId, oldSide == -1 ? before : oldSide, newSide);
+}
+
+bool cArmyInstance::LeaveUnitGroup() {
+  bool removed = false;
+  UnitGroupManager* groups = UnitGroupManager::GetInstance();
+  if (UnitGroup* group = groups->GetGroup(m_unitGroupId)) {
+    if (group->GetCount() > 0) {
+      group->RemoveUnit(m_id);
+      removed = true;
+      if (group->GetCount() == 0) groups->DeleteGroup(m_unitGroupId);
+    }
+  }
+  m_unitGroupId = -1;
+  return removed;
+}
+
+// Not built yet: the computer players' taskforces; no taskforce exists to join
+bool cArmyInstance::SetTaskforce(int32_t id) {
+  LeaveTaskforce();
+  m_taskforceId = id;
+  return id == -1;
+}
+
+int32_t cArmyInstance::LeaveTaskforce() {
+  if (m_taskforceId == -1) return -1;
+  m_taskforceId = -1;
+  return 0;
+}
+
+void cArmyInstance::CallEventScripts(int slot, const ScriptValue* args, int count) {
+  auto run = [args, count](ScriptCall& call) {
+    for (int i = 0; i < count; ++i) call.SetArg(i, args[i]);
+    call.Call();
+  };
+  ScriptCall& own = m_eventScripts.m_slots[slot];
+  if (!own.IsEmpty()) run(own);
+  const cArmy* type = ArmyType();
+  if (type && !type->m_scripts.m_slots[slot].IsEmpty()) {
+    ScriptCall call = type->m_scripts.m_slots[slot];
+    run(call);
+  }
+}
+
+// --- concealment --------------------------------------------------------------------------
+
+void cArmyInstance::SetConcealment(int8_t mode, int32_t timeLeft) {
+  m_status.m_concealMode = mode;
+  m_status.m_concealTimeLeft = timeLeft;
+  m_concealed = mode != 0 ? 1 : 0;
+}
+
+void cArmyInstance::EndConceal(int mode) {
+  if (mode == 0) {
+    m_status.m_concealMode = 0;
+    m_status.m_concealTimeLeft = 0;
+    m_concealed = 0;
+  } else {
+    m_status.m_invisible = 0;
+  }
+}
+
+void cArmyInstance::ApplyTypeConcealment() {
+  const cArmy* type = ArmyType();
+  if (!type || type->m_cloak == static_cast<uint8_t>(m_status.m_concealMode)) return;
+  m_revealed = 0;
+  SetConcealment(static_cast<int8_t>(type->m_cloak), 0);
+}
+
+// --- the update ---------------------------------------------------------------------------
+
+namespace {
+bool IsIdleTask(int32_t task) { return task == ACTION_IDLE || task == ACTION_IDLE_B || task == ACTION_IDLE_C; }
+}  // namespace
+
+void cArmyInstance::RefreshPanel() const {
+  if (!cGameMode::Get().IsRunningGame()) return;
+  const cBuildingInstance* garrison = nullptr;
+  if (!m_selected && m_garrisonBuildingId != kNoInstance)
+    garrison = dynamic_cast<const cBuildingInstance*>(
+        cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonBuildingId));
+  if (m_selected || (garrison && garrison->m_selected)) cObjectListeners::SelectionChanged();
+}
+
+void cArmyInstance::UpdateAnimationState(int32_t now) {
+  switch (m_animAction) {
+    case ACTION_IDLE:
+    case ACTION_IDLE_B:
+    case ACTION_IDLE_C: RunAction(now); break;
+    case ACTION_MOVE: UpdateMove(now); break;
+    case ACTION_CAUTIOUS_MOVE: UpdateCautiousMove(now); break;
+    case ACTION_ATTACK: AttackUpdate(now); break;
+    case ACTION_DYING: UpdateDying(now); break;
+    case ACTION_THROWN: UpdateThrown(now); break;
+    case ACTION_LANDING: UpdateLanding(now); break;
+    case ACTION_CASTING: UpdateCasting(now); break;
+    case ACTION_KNOCKED_DOWN: UpdateKnockedDown(now); break;
+    case ACTION_CUSTOM: UpdateCustomAnimation(now); break;
+    case ACTION_NONE:
+      // A new army has played nothing yet: its task starts it.
+      if (m_alive) ProcessAction();
+      break;
+    default: break;
+  }
+}
+
+void cArmyInstance::Update(int32_t now, int32_t realTime) {
+  cMapObjectActiveInstance::Update(now, realTime);
+  UpdateAnimationState(now);
+  if (cGameMode::Get().IsRunningEditor()) return;
+  if (m_alive && !UpdateAlive(now)) return;
+  if (!m_alive) UpdateFade(now);
+  if (m_remove) Remove();
+}
+
+bool cArmyInstance::UpdateAlive(int32_t now) {
+  const cGameMode& mode = cGameMode::Get();
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const int32_t previous = table->m_previousTickTime == -1 ? now : table->m_previousTickTime;
+  const int32_t elapsed = SaturatingSub(now, previous);
+  m_unitAI.Update();
+  ArmyStatus& st = m_status;
+  if (st.m_concealMode == 1) {
+    st.m_concealTimeLeft = SaturatingSub(st.m_concealTimeLeft, elapsed);
+    if (st.m_concealTimeLeft < 0) {
+      EndConceal(0);
+      EndConceal(1);
+    }
+  }
+  if (st.m_hasLifeSpan) {
+    st.m_lifeSpanLeft = SaturatingSub(st.m_lifeSpanLeft, elapsed);
+    if (st.m_lifeSpanLeft < 0) {
+      Die(nullptr);
+      return false;
+    }
+  }
+  if (mode.IsHost() && st.m_invisible && m_orders.IsOrderType(ORDER_MOVE)) {
+    st.m_invisibleTimeLeft = 0;
+    EndConceal(0);
+    EndConceal(1);
+    ObjectsMessages::SendConceal(m_id, 0, GridPos());
+  }
+  if (st.m_invisibleTimeLeft > 0) {
+    st.m_invisibleTimeLeft = std::max(0, SaturatingSub(st.m_invisibleTimeLeft, elapsed));
+    if (!IsOnMap() || !IsGridWithinRange(&m_gridPos, &st.m_invisibleCell, 30)) {
+      const bool was = st.m_invisible != 0;
+      EndConceal(1);
+      if (mode.IsHost() && was) ObjectsMessages::SendConceal(m_id, 0, GridPos());
+    }
+  }
+  if (m_guardRadius == 0 && !m_keptFromAI && m_side != 8 && IsComputerControlled() && SideManager::IsAIPlayer(m_side) &&
+      m_taskforceId == -1)
+    SideManager::AdoptArmy(m_side, m_id);
+  if (table->IsEconomyPeriod()) ApplyUpkeep(now);
+  Regenerate(elapsed);
+  if (m_stats.m_life < 1.0f) {
+    Die(nullptr);
+    return false;
+  }
+  ExpireSpellCooldowns();
+  if (m_side == 8) CheckHomeAndStone();
+  return true;
+}
+
+void cArmyInstance::Regenerate(int32_t elapsed) {
+  cObjectStats& s = m_stats;
+  const float maxPower = s.m_maxPower[cObjectStats::FINAL];
+  if (s.m_power < maxPower) {
+    s.m_power += static_cast<float>(elapsed) * s.m_powerRegen[cObjectStats::FINAL] / 1000.0f;
+    RefreshPanel();
+  }
+  s.m_power = std::min(s.m_power, maxPower);
+  const float rate = s.m_healthRegen[cObjectStats::FINAL] + (IsOnMap() ? 0.0f : 1.0f);
+  const float maxLife = s.m_maxLife[cObjectStats::FINAL];
+  const float step = static_cast<float>(elapsed) * rate / 1000.0f;
+  const int16_t local = cGameMode::Get().GetLocalSide();
+  if ((s.m_class & 0xFF) == CLASS_DIABLO) {
+    // Each side brings the boss down on its own: its values heal or drain, never its life.
+    for (int side = 0; side < 8; ++side) {
+      float& value = s.m_sideLife[side];
+      if (rate > 0.0001f && value < maxLife) {
+        value = std::min(maxLife, value + step);
+        if (side == local) RefreshPanel();
+      } else if (rate < -0.0001f) {
+        if (value > 0.0f) value += step;
+        if (value < 1.0f) {
+          value = 0.0f;
+          // Told once when the side's value is gone, not on every tick after.
+          const uint8_t bit = static_cast<uint8_t>(1u << side);
+          if (!(m_sideLifeGone & bit) && cGameMode::Get().IsHost()) ObjectsMessages::SendBossNotice(337, side, m_id, 0);
+          m_sideLifeGone |= bit;
+        } else {
+          m_sideLifeGone &= static_cast<uint8_t>(~(1u << side));
+        }
+        if (side == local) RefreshPanel();
+      }
+    }
+    return;
+  }
+  if (rate > 0.0001f && s.m_life < maxLife) {
+    s.m_life = std::min(maxLife, s.m_life + step);
+    RefreshPanel();
+  } else if (rate < -0.0001f) {
+    if (s.m_life > 0.0f) s.m_life += step;
+    RefreshPanel();
+  }
+}
+
+int32_t cArmyInstance::FadePercent(int32_t now) const {
+  const cArmyDisplay* display = ArmyDisplay();
+  const int64_t since = static_cast<int64_t>(now) - m_deathTime;
+  // Integer arithmetic kept in range: a clock far from the death only means fully faded.
+  const int64_t p = display && display->m_death.vanish ? since - 1 : (since - kFadeDelay) * 100 / kFadeLength;
+  return static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(100, p)));
+}
+
+void cArmyInstance::UpdateFade(int32_t now) {
+  const int32_t p = FadePercent(now);
+  if (p > 0) {
+    if (m_actor) m_actor->set_cast_shadow(0);
+    for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
+      if (Actor* part = m_actorList[i].actor) part->set_cast_shadow(0);
+  }
+  const cArmyDisplay* display = ArmyDisplay();
+  const bool partsRun = display && display->m_death.runAttachedActors;
+  SetTransparency(static_cast<int16_t>(100 - p), !partsRun, true);
+  if (m_removeWhenFaded && p >= 100) m_remove = 1;
+}
+
+void cArmyInstance::Remove() {
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  if (m_garrisonBuildingId != kNoInstance)
+    if (cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(table->GetObject(m_garrisonBuildingId)))
+      building->UngarrisonUnit(m_id);
+  if (m_alive && m_side != 8 && cGameMode::Get().IsRunningGame())
+    if (cUnitCount* count = cUnitCapManager::GetInstance()->GetCount(m_side)) count->Remove(m_typeId);
+  LeaveTaskforce();
+  RemoveFromMap();
+  // Deletes this army: nothing of it is touched after.
+  table->DeleteObject(m_id);
+}
+
+void cArmyInstance::ApplyUpkeep(int32_t) {
+  if (m_noUpkeep || m_side == 8 || !cGameScenarioData::HasInstance()) return;
+  cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(m_side);
+  const cArmy* type = ArmyType();
+  if (!side || !type) return;
+  if (GetRace() != 0) {
+    side->m_bloodIncome.base -= type->m_upkeepBlood;
+    return;
+  }
+  float food = type->m_upkeepFood;
+  if (m_garrisonBuildingId != kNoInstance) {
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(
+        cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonBuildingId));
+    // Armies housed in a lair, city or village live off it for half.
+    if (building && (building->m_kind == BK_LAIR || building->m_kind == BK_CITY || building->m_kind == BK_VILLAGE))
+      food /= 2.0f;
+  }
+  side->m_foodIncome.base -= food;
+}
+
+void cArmyInstance::CheckHomeAndStone() {
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const bool idle = IsIdleTask(m_action.action);
+  if (cBuildingInstance* home = dynamic_cast<cBuildingInstance*>(table->GetObject(m_homeBuildingId))) {
+    if (!IsOnMap()) return;
+    cOrder* attack = m_orders.GetOrderOfType(ORDER_ATTACK);
+    const bool awayOrBusy = !idle && (!attack || IsGridWithinRange(&m_gridPos, &home->m_gridPos, kHomeLeash));
+    if (!awayOrBusy) {
+      const cMapObjectActiveInstance* target = attack ? table->GetObject(attack->GetTargetId()) : nullptr;
+      const cMapObjectActiveInstance* victim = target ? table->GetObject(target->m_action.targetId) : nullptr;
+      // Keeps defending its side against one who attacks it.
+      if (target && target->m_action.action == ACTION_ATTACK && victim && victim->m_side == m_side) return;
+      // Orders home are the orders' business; the army goes idle towards them.
+      if (home->m_side == m_side) {
+        if (home->CanGarrison(this) || !home->IsUnitAdjacent(m_id)) {
+          m_orders.Clear();
+          SetAction(ACTION_IDLE, -1, -1, nullptr);
+        }
+      } else {
+        m_orders.Clear();
+        SetAction(ACTION_IDLE, -1, -1, nullptr);
+      }
+    }
+  }
+  if (m_guardedStoneId != kNoInstance && idle) {
+    const cMapObjectActiveInstance* stone = table->GetObject(m_guardedStoneId);
+    if (!stone || !dynamic_cast<const cDemonStoneInstance*>(stone) || !stone->m_alive) {
+      m_removeWhenFaded = 1;
+      Die(nullptr);
+    }
+  }
+}
+
+void cArmyInstance::ExpireSpellCooldowns() {
+  const int32_t now = Now();
+  m_spellCooldowns.erase(std::remove_if(m_spellCooldowns.begin(), m_spellCooldowns.end(),
+                                        [now](const SpellCooldown& c) {
+                                          return !SpellManager::GetInstance()->GetSpell(c.spellId) || c.readyTime < now;
+                                        }),
+                         m_spellCooldowns.end());
+}

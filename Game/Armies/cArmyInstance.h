@@ -1,30 +1,249 @@
-// An army on the map: its per-tick update, its movement and its place on the cells.
+// An army on the map: one unit with its own orders, timers and status. Its construction and
+// per-tick update are in cArmyInstance.cpp, damage and death in cArmyInstanceDeath.cpp, the
+// thrown, knocked-down and casting states in cArmyInstanceStates.cpp, its claim on the map's
+// cells in cArmyInstancePlacement.cpp and the dispatch of its tasks in cArmyInstanceTasks.cpp.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "Game/AI/cUnitAI.h"
+#include "Game/Armies/cOrderQueue.h"
+#include "Game/GameData/cArmyEventScripts.h"
+#include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Map/GridPos.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
+class cArmyDisplay;
+class cArmy;
+class cMapGrid;
+class cMapSystem;
+class ScriptValue;
+
+// The army's status effects; their rules belong with concealment and conversion.
+struct ArmyStatus {
+  uint8_t m_ordersLocked = 0;
+  int32_t m_reserved = 0;
+  uint8_t m_hasLifeSpan = 0;
+  int32_t m_lifeSpanLeft = 0;  // ms
+  int16_t m_lastSide = -1;
+  int8_t m_concealMode = 0;  // 0 none, 1 timed, 2 while unseen
+  int32_t m_concealTimeLeft = 0;
+  int32_t m_concealDelay = 0;
+  int32_t m_invisibleTimeLeft = 0;
+  uint8_t m_invisible = 0;
+  GridPos m_invisibleCell;
+  uint8_t m_attackDisabled = 0;
+  uint8_t m_reservedByte = 0;
+};
+
+// A spell the army is casting; the casting state deletes it when the cast ends.
+struct PendingSpell {
+  uint8_t m_flag = 0;
+  int16_t m_spellId = -1;
+  GridPos m_target;
+  int32_t m_value = -1;
+  uint8_t m_castDone = 0;
+};
+
+struct SpellCooldown {
+  int16_t spellId;
+  int32_t readyTime;  // game ms
+};
+
+// Task and animation codes the army adds to the shared ones.
+enum : int32_t {
+  ACTION_DYING = 5,
+  ACTION_GARRISON = 6,
+  ACTION_LEAVE_BUILDING = 7,
+  ACTION_CAUTIOUS_MOVE = 9,
+  ACTION_THROWN = 10,
+  ACTION_LANDING = 11,
+  ACTION_CASTING = 13,
+  ACTION_CUSTOM = 15,
+};
+
 class cArmyInstance : public cMapObjectActiveInstance {
 public:
-  cArmyInstance() { m_activeKind = KIND_ARMY; }
+  // Before Load fills it: no unit count and no statistic.
+  cArmyInstance();
+  // A new army of the type for the side: counted in the side's unit caps in a game and booked as
+  // a created unit.
   cArmyInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats);
-  void Update(int32_t gameTime, int32_t realTime) override;
-  void ApplyTypeConcealment();
-  // An attacking army shows itself.
-  void EndConceal();
-  // False: armies cannot yet stand on cells.
-  bool PlaceAtCell(GridPos cell, int flag);
+  ~cArmyInstance() override;
 
+  // --- construction and sides -------------------------------------------------------------
+  void AttachActors() override;
+  // A side outside 0..8 is refused: nothing changes.
+  void ChangeSide(int16_t newSide, int16_t oldSide, int flag) override;
+  bool LeaveUnitGroup();
+  int32_t GetTaskforceId() const { return m_taskforceId; }
+  bool SetTaskforce(int32_t id);
+  // -1 when the army had no taskforce.
+  int32_t LeaveTaskforce();
+  // The type's own concealment, once after creation.
+  void ApplyTypeConcealment();
+  // Mode 0 ends the concealment, mode 1 the invisibility.
+  void EndConceal(int mode);
+  void EndConceal() { EndConceal(0); }
+  void SetConcealment(int8_t mode, int32_t timeLeft);
+
+  // --- the update -------------------------------------------------------------------------
+  void Update(int32_t gameTime, int32_t realTime) override;
+  void UpdateAnimationState(int32_t now);
+  void ApplyUpkeep(int32_t now) override;
+  void CheckHomeAndStone();
+  // Cool-downs of spells whose time has come.
+  void ExpireSpellCooldowns();
+
+  // --- damage and death -------------------------------------------------------------------
+  void TakeDamage(int32_t attackerId, int32_t amount) override;
+  // The host decides: a client only asks, once and then again each second without an answer.
+  void Die(cMapObjectActiveInstance* killer) override;
+  void ActualDie(cMapObjectActiveInstance* killer);
+  void StartDeathAnimation(int32_t heading);
+  void MarkRemoved() { m_remove = 1; }
+  void UpdateDying(int32_t now);
+  // The body's opacity from the time of death: 100 opaque, 0 gone.
+  int32_t FadePercent(int32_t now) const;
+
+  // --- thrown, knocked down, custom animation, casting ------------------------------------
+  bool KnockBack(int32_t hitLevel, int32_t force) override;
+  void Throw(int32_t hitLevel, const float velocity[3]) override;
+  bool KnockDown(int32_t ms);
+  // Movement decides this; until then an idle army finishes its idle.
+  bool ShouldInterruptIdle(int32_t now) override;
+  void PlayLanding();
+  void UpdateThrown(int32_t now);
+  void UpdateLanding(int32_t now);
+  void UpdateKnockedDown(int32_t now);
+  void UpdateCustomAnimation(int32_t now);
+  void SetPendingSpell(uint8_t flag, int16_t spellId, int16_t x, int16_t y, int32_t value);
+  void StartCasting();
+  void ContinueCasting();
+  void UpdateCasting(int32_t now);
+  void RunOnUnGarrisonScripts();
+
+  // --- tasks ------------------------------------------------------------------------------
+  void ProcessAction() override;
+  void StartAction() override;
+  void ContinueAction() override;
+  void StartDying();
+  void StartGarrison(cMapObjectActiveInstance* building);
+
+  // --- movement ---------------------------------------------------------------------------
+  // A path to the goal for this army; false when none was found.
+  bool RequestPath(GridPos goal, bool share, bool force);
+  void FollowPath();
+  void UpdateMove(int32_t now);
+  void UpdateCautiousMove(int32_t now);
+
+  // --- cells ------------------------------------------------------------------------------
+  // False, the army left off the map, when the cell is missing or taken.
+  bool PlaceAtCell(GridPos cell, int attach);
+  bool PlaceAtCell(int16_t x, int16_t y, int attach) { return PlaceAtCell(GridPos(x, y), attach); }
+  // Mode 0 only where the army may stand, 1 over every footprint cell, 2 leaving other armies'.
+  bool MoveToCell(int16_t x, int16_t y, int mode);
+  void ForceToCell(int16_t x, int16_t y);
+  void RemoveFromMap() override;
+  void ClearFootprint();
+  bool CanOccupy(int16_t x, int16_t y, bool ignoreArmies) const;
+  bool IsOnCover() const;
+  void RevealHiddenEnemies();
+  bool IsOnMap() const { return m_gridPos.x >= 0 && m_gridPos.y >= 0; }
+  bool IsFlyer() const { return HasFlag(UF_FLYER); }
+
+  const cArmy* ArmyType() const;
+  const cArmyDisplay* ArmyDisplay() const;
+
+  cArmyEventScripts m_eventScripts;
+  int32_t m_waitUntil = 0;
+  int32_t m_waitCount = 0;
+  int32_t m_unitGroupId = -1;
+  cUnitAI m_unitAI;
+  cOrderQueue m_orders;
+  float m_segmentStart[3] = {0.0f, 0.0f, 0.0f};
+  float m_segmentEnd[3] = {0.0f, 0.0f, 0.0f};
+  float m_movePosition[3] = {-1000000.0f, -1000000.0f, 0.0f};
+  int32_t m_segmentTimeShift = 0;
+  int32_t m_pauseStart = 0;
+  int16_t m_segmentSpeed = 0;
+  GridPos m_requestedGoal;
+  int32_t m_orderLinesUntil = -1;
+  InstanceId m_killerId = kNoInstance;
+  // The building it is garrisoned in; -1 none.
+  InstanceId m_garrisonBuildingId = kNoInstance;
+  int16_t m_targetHeading = 0;
+  float m_stepPhase = 0.0f;
+  int32_t m_taskforceId = -1;
+  int16_t m_orderSoundVariant = 0;
+  int16_t m_selectSoundVariant = -1;
+  int16_t m_moveSoundVariant = -1;
+  int16_t m_displayLevel = -1;
+  int32_t m_leaderEffectId = -1;
+  ArmyStatus m_status;
   uint8_t m_noUpkeep = 0;
   uint8_t m_keptFromAI = 0;
-  // Hidden from the sides it is not allied with.
+  uint8_t m_guardRadius = 0;
+  int32_t m_customAnimationUntil = -1;
+  int32_t m_knockedDownUntil = -1;
+  InstanceId m_homeBuildingId = kNoInstance;
+  uint8_t m_removeWhenFaded = 0;
+  InstanceId m_guardedStoneId = kNoInstance;
+  std::unique_ptr<PendingSpell> m_pendingSpell;
+  std::vector<SpellCooldown> m_spellCooldowns;
+  int8_t m_revealed = 0;
+
+  // Shown as concealed to the sides it is not allied with.
   uint8_t m_concealed = 0;
-  // The building it is garrisoned in; -1 none.
-  int32_t m_garrisonId = -1;
-  // The demonstone it guards; -1 none.
-  InstanceId m_guardedStoneId = -1;
   // The demon stone its orders lead it to; -1 none. The army's orders will set it.
   InstanceId m_demonStoneTarget = kNoInstance;
+
+  // The dying state's progress mark.
+  int32_t m_dyingMark = 0;
+  // Where a throw started and how fast it goes (world units per ms).
+  float m_throwStart[3] = {0.0f, 0.0f, 0.0f};
+  float m_throwVelocity[3] = {0.0f, 0.0f, 0.0f};
+  // A client's last request for the host to decide this army's death (game ms); -1 none.
+  int32_t m_dieAskedAt = -1;
+  // The sides whose life value this army has reported at 0 (bit per side), so each goes once.
+  uint8_t m_sideLifeGone = 0;
+  // How long a client waits for the host's answer before it asks again.
+  static constexpr int32_t kDieAskInterval = 1000;
+  // A body stays opaque this long after death, then fades over the next length.
+  static constexpr int32_t kFadeDelay = 8000;
+  static constexpr int32_t kFadeLength = 10000;
+  // A neutral army busy farther than this from its home building goes back to it.
+  static constexpr int32_t kHomeLeash = 35;
+
+  // The map while one exists: an army never makes one.
+  static cMapSystem* Map();
+  // The game clock; value - amount held within int32.
+  static int32_t Now();
+  static int32_t SaturatingSub(int32_t value, int32_t amount);
+
+private:
+  // The steps of a living army's update; false when it died in them.
+  bool UpdateAlive(int32_t now);
+  void Regenerate(int32_t elapsed);
+  void UpdateFade(int32_t now);
+  // Takes the army off the map and out of the table: it is deleted.
+  void Remove();
+  // The selections panel shows the army's values anew when they are on it.
+  void RefreshPanel() const;
+  // The centre cell holds the army in its sector (the slot, -1 refused), or lets it go; the
+  // cell keeps another army that it names.
+  int16_t RegisterAt(cMapGrid* cell);
+  void UnregisterFrom(cMapGrid* cell);
+  // Every footprint cell around (x, y) names this army; with keepOthers only cells without one.
+  void Claim(int16_t x, int16_t y, bool keepOthers);
+  // The army's own event script of the slot, then its type's, each when set.
+  void CallEventScripts(int slot, const ScriptValue* args, int count);
+  // A body killed by a heavy blow flung through the air along a curve.
+  void FlingBody(const cArmyDisplay& display);
+  // The heading from the army's cell to the object's, in degrees; -1 without one.
+  int32_t HeadingTo(InstanceId id) const;
+
+  std::unique_ptr<Actor> m_ownActor;
 };

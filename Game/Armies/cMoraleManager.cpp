@@ -4,3 +4,5 @@
 void cMoraleManager::Initialize() {}
 // Not built yet: morale and commanders.
 void cMoraleManager::DestroyInstance() {}
+// Not built yet: morale and commanders; no army is a commander.
+void cMoraleManager::OnUnitDied(cArmyInstance*, int) {}

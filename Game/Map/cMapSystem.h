@@ -95,6 +95,10 @@ public:
   // Appends the live objects within `radius` cells of the centre, each once, reading only the
   // sectors around it.
   void GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDynArray<int32_t>& out) const;
+  // The object list of the sector holding the cell, which that search reads; nothing for a
+  // cell off the map.
+  void AddSectorObject(GridPos cell, int32_t id);
+  void RemoveSectorObject(GridPos cell, int32_t id);
 
   // Terrain editing. The brushes only mark sectors; the editor's paced refresh rebuilds them.
   void PaintTerrain(int16_t x, int16_t y, int16_t radius, int16_t strength, int16_t terrainId, bool circle);

@@ -220,6 +220,16 @@ void cMapSystem::FindFreeGrid(GridPos* out, GridPos centre, int16_t circleRadius
   }
 }
 
+void cMapSystem::AddSectorObject(GridPos cell, int32_t id) {
+  if (cMapSector* sector = cell.x >= 0 && cell.y >= 0 ? GetSector(GetSectorIndex(cell)) : nullptr)
+    sector->m_objects.push_back(id);
+}
+
+void cMapSystem::RemoveSectorObject(GridPos cell, int32_t id) {
+  if (cMapSector* sector = cell.x >= 0 && cell.y >= 0 ? GetSector(GetSectorIndex(cell)) : nullptr)
+    sector->RemoveObject(id);
+}
+
 void cMapSystem::GetObjectsWithinRange(GridPos centre, int32_t radius, VectorDynArray<int32_t>& out) const {
   if (!m_initialised || m_sectorsAcross < 1 || m_sectorsDown < 1) return;
   const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();

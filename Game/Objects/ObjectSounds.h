@@ -21,6 +21,8 @@ public:
   virtual int32_t PlaySelectionSound(int32_t id, int32_t avoidVariant) = 0;
   virtual int32_t PlayOrderSound(int32_t id, int32_t avoidVariant) = 0;
   virtual int32_t PlayIdleSound(int32_t id, int32_t variant) = 0;
+  // An army's cry as it falls; the sample, or -1.
+  virtual int32_t PlayDeathSound(int32_t id) = 0;
   virtual int32_t PlayBuildingSelectSound(int32_t id, int32_t keptSampleId) = 0;
   virtual int32_t PlayDestructionSound(int32_t id) = 0;
   // A building's loop (fire): started, kept up and stopped; each answers the loop's channel,

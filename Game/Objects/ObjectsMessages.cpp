@@ -10,13 +10,25 @@
 namespace {
 
 template <class Message>
-void SendToAll(int16_t id, const Message& message) {
+void SendTo(uint32_t target, int16_t id, const Message& message) {
   if (!cGameMode::Get().IsMultiplayer()) return;
   cMultiplayerManager* session = cMultiplayerManager::GetInstance();
   if (!session) return;
   uint8_t bytes[Message::SIZE];
   EncodeNet(message, bytes);
-  session->Send(cMultiplayerManager::TARGET_ALL, id, bytes, sizeof(bytes), &DispatchNetMessage, true, false, false);
+  session->Send(target, id, bytes, sizeof(bytes), &DispatchNetMessage, true, false, false);
+}
+template <class Message>
+void SendToAll(int16_t id, const Message& message) {
+  SendTo(cMultiplayerManager::TARGET_ALL, id, message);
+}
+// The side and boss every boss notice starts with.
+template <class Message>
+Message BossMessage(int32_t side, int32_t boss) {
+  Message m;
+  m.side = side;
+  m.boss = boss;
+  return m;
 }
 
 }  // namespace
@@ -49,5 +61,53 @@ void ObjectsMessages::SendControlPointScores(const int32_t scores[8], uint8_t an
 // Not built yet: the combat rules that resolve an attack on every machine (message 330)
 void ObjectsMessages::SendAttack(int32_t, int32_t, uint8_t, uint8_t, uint8_t) {}
 
-// Not built yet: the HUD's boss notices that messages 336 to 338 carry
-void ObjectsMessages::SendBossNotice(int16_t, int32_t, int32_t, int32_t) {}
+void ObjectsMessages::SendBossNotice(int16_t messageId, int32_t side, int32_t bossId, int32_t value) {
+  if (messageId == 336) {
+    SendToAll(336, BossMessage<cBossAttackedMessage>(side, bossId));
+  } else if (messageId == 337) {
+    cBossHealthMessage m = BossMessage<cBossHealthMessage>(side, bossId);
+    m.percent = value;
+    SendToAll(337, m);
+  } else if (messageId == 338) {
+    cBossKilledMessage m = BossMessage<cBossKilledMessage>(side, bossId);
+    m.killer = value;
+    SendToAll(338, m);
+  }
+}
+
+void ObjectsMessages::SendArmyDie(bool request, int32_t armyId, int16_t side, int32_t killerId, int16_t killerSide) {
+  cArmyDieMessage m;
+  m.army = armyId;
+  m.side = side;
+  m.attacker = killerId;
+  m.attackerSide = killerSide;
+  // A client only asks the host, which decides for everyone.
+  if (request)
+    SendTo(cMultiplayerManager::TARGET_HOST, 327, m);
+  else
+    SendToAll(326, m);
+}
+
+void ObjectsMessages::SendKnockdown(int32_t victimId, int32_t sourceId, int32_t level, const float velocity[3]) {
+  cKnockdownMessage m;
+  m.victim = victimId;
+  m.attacker = sourceId;
+  m.level = level;
+  for (int i = 0; i < 3; ++i) m.velocity[i] = velocity[i];
+  SendToAll(335, m);
+}
+
+void ObjectsMessages::SendConceal(int32_t armyId, uint8_t concealed, GridPos cell) {
+  cConcealMessage m;
+  m.army = armyId;
+  m.concealed = concealed;
+  m.cell.x = cell.x;
+  m.cell.y = cell.y;
+  SendToAll(306, m);
+}
+
+void ObjectsMessages::SendUngarrison(int32_t armyId) {
+  cUngarrisonMessage m;
+  m.army = armyId;
+  SendToAll(305, m);
+}

@@ -78,7 +78,7 @@ void cBuildingInstance::GarrisonUnit(int32_t armyId) {
   UnitGroup* group = m_garrisonGroup == -1 ? nullptr : groups->GetGroup(m_garrisonGroup);
   // Without a group to hold it the army stays where it is.
   if (!group) return;
-  army->m_garrisonId = m_id;
+  army->m_garrisonBuildingId = m_id;
   group->AddUnit(armyId);
   ++m_garrisonCount;
   m_garrisonLoad = static_cast<int16_t>(m_garrisonLoad + weight);
@@ -90,8 +90,8 @@ void cBuildingInstance::GarrisonUnit(int32_t armyId) {
 void cBuildingInstance::UngarrisonUnit(int32_t armyId) {
   if (m_garrisonGroup == -1) return;
   cArmyInstance* army = dynamic_cast<cArmyInstance*>(ObjectById(armyId));
-  if (!army || army->m_garrisonId != m_id) return;
-  army->m_garrisonId = -1;
+  if (!army || army->m_garrisonBuildingId != m_id) return;
+  army->m_garrisonBuildingId = -1;
   UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup);
   if (group) group->RemoveUnit(armyId);
   GridPos cell;
@@ -109,8 +109,8 @@ void cBuildingInstance::UngarrisonUnit(int32_t armyId) {
 void cBuildingInstance::ReleaseFromGarrison(int32_t armyId) {
   if (m_garrisonGroup == -1) return;
   cArmyInstance* army = dynamic_cast<cArmyInstance*>(ObjectById(armyId));
-  if (!army || army->m_garrisonId != m_id) return;
-  army->m_garrisonId = -1;
+  if (!army || army->m_garrisonBuildingId != m_id) return;
+  army->m_garrisonBuildingId = -1;
   if (UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup)) group->RemoveUnit(armyId);
   --m_garrisonCount;
   m_garrisonLoad = static_cast<int16_t>(m_garrisonLoad - WeightIn(m_kind, army->m_typeId));

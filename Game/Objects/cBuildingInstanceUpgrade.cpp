@@ -237,7 +237,7 @@ int32_t cBuildingInstance::Upgrade(int16_t ruleIndex, int16_t targetIndex, int32
   for (int32_t id : garrison) {
     made->GarrisonUnit(id);
     cArmyInstance* unit = dynamic_cast<cArmyInstance*>(ObjectById(id));
-    if (!unit || unit->m_garrisonId == made->m_id) continue;
+    if (!unit || unit->m_garrisonBuildingId == made->m_id) continue;
     if (placed)
       PutOutside(unit, made->m_gridPos);
     else

@@ -879,7 +879,7 @@ void cMapObjectActiveInstance::ProcessAction() {
 }
 
 void cMapObjectActiveInstance::RunAction(int32_t time) {
-  if (time < m_animEnd && !CanActEarly(time)) return;
+  if (time < m_animEnd && !ShouldInterruptIdle(time)) return;
   ProcessAction();
 }
 
@@ -1007,7 +1007,7 @@ int8_t cMapObjectActiveInstance::Attack(int32_t targetId) {
     int32_t from = m_id;
     if (!onMap) {
       const cArmyInstance* self = dynamic_cast<const cArmyInstance*>(this);
-      const cMapObjectActiveInstance* garrison = self ? Lookup(self->m_garrisonId) : nullptr;
+      const cMapObjectActiveInstance* garrison = self ? Lookup(self->m_garrisonBuildingId) : nullptr;
       if (!garrison) {
         ScriptingEngine::GetInstance()->CallFunction("RestoreDangerousFunctions");
         return 0;
@@ -1077,7 +1077,7 @@ int32_t cMapObjectActiveInstance::StartAttackOnTarget() {
   const float* position = m_position;
   if (m_activeKind == KIND_ARMY && (m_gridPos.x < 0 || m_gridPos.y < 0)) {
     const cArmyInstance* self = dynamic_cast<const cArmyInstance*>(this);
-    const cMapObjectActiveInstance* garrison = self ? Lookup(self->m_garrisonId) : nullptr;
+    const cMapObjectActiveInstance* garrison = self ? Lookup(self->m_garrisonBuildingId) : nullptr;
     if (garrison) {
       from = garrison->m_id;
       position = garrison->m_position;

@@ -249,13 +249,13 @@ public:
   // writes nothing.
   virtual void GetDisplayName(char* out, size_t outSize, char* out2, size_t out2Size);
   // Only armies can be knocked down.
-  virtual bool TryKnockDown(int32_t, int32_t) { return false; }
-  virtual void StartKnockDown(int32_t, const float[3]) {}
+  virtual bool KnockBack(int32_t, int32_t) { return false; }
+  virtual void Throw(int32_t, const float[3]) {}
   // Buildings answer for themselves and what is attached to them.
   virtual bool IsModificationTarget(int32_t) { return false; }
   virtual const char* GetLoopSound() { return ""; }
   // Only armies may act before their turn.
-  virtual bool CanActEarly(int32_t) { return false; }
+  virtual bool ShouldInterruptIdle(int32_t) { return false; }
 
   // False while four effects are kept or the particle system is already running on the object;
   // pairs whose effect has ended or moved to another system are dropped first.

@@ -401,7 +401,7 @@ int16_t cEditorScenarioData::LoadArmies(cFile& stream, const StoredContext& at) 
       const cMapGrid* cell = map->GetGrid(pos);
       if (!cell || cell->m_army != army) LogCellDiagnostics(cell, pos);
       if (!cell || !cell->m_army) army->m_remove = 1;
-    } else if (army->m_garrisonId == -1) {
+    } else if (army->m_garrisonBuildingId == -1) {
       army->m_remove = 1;
     }
   }

@@ -28,6 +28,7 @@
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/cUnitCapManager.h"
 #include "Game/Objects/ObjectsMessages.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
@@ -572,6 +573,8 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
 
   cStatisticsManager::RestartClocks();
   cStatisticsManager::RefreshRaceFlags();
+  // Loaded armies are not counted as they are made.
+  cUnitCapManager::GetInstance()->RecountAll();
   cGameTimer::GetInstance()->Resync();
   cVorlCursor::SetDrawnPosition(512 | (384 << 16));
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(false);

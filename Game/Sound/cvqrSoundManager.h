@@ -57,7 +57,7 @@ public:
 
   int32_t PlaySelectionSound(int32_t id, int32_t avoidVariant) override;
   int32_t PlayOrderSound(int32_t id, int32_t avoidVariant) override;
-  int32_t PlayDeathSound(int32_t id);
+  int32_t PlayDeathSound(int32_t id) override;
   // The sound of an army's idle animation variant 0 to 2, from its display; only in a running
   // game and for an army on the map. The sample id, or -1.
   int32_t PlayIdleSound(int32_t id, int32_t variant) override;

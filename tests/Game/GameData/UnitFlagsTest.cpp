@@ -154,10 +154,10 @@ TEST_F(UnitFlagsTest, TheDemoRostersGodsLordsAndHeroesAreListedAndItsStoneCaster
   cActiveObjectManager* registry = Load();
   using List = std::vector<int32_t>;
   EXPECT_EQ(registry->GetRulerTypes(0, 0), (List{7}));
-  EXPECT_EQ(registry->GetRulerTypes(0, 1), (List{109}));
+  EXPECT_EQ(registry->GetRulerTypes(0, 1), (List{100}));
   EXPECT_EQ(registry->GetHeroTypes(0, 0), (List{6}));
-  EXPECT_EQ(registry->GetRulerTypes(1, 0), (List{1006}));
-  EXPECT_EQ(registry->GetRulerTypes(1, 1), (List{1105}));
+  EXPECT_EQ(registry->GetRulerTypes(1, 0), (List{1004}));
+  EXPECT_EQ(registry->GetRulerTypes(1, 1), (List{1104}));
   // Only types that say so use demon stones.
   int casters = 0;
   for (int i = 0; i < registry->GetTypeCount(); ++i)

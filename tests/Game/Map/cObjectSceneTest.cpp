@@ -348,6 +348,9 @@ TEST_F(cObjectSceneSaveTest, TheRunningMapIsWrittenAndReadsBack) {
     EXPECT_EQ(a.attach, expected[i].attach);
     EXPECT_FLOAT_EQ(a.motion_speed, 1.0f);
   }
+  // The objects go while the displays they point at still live.
+  cActiveObjectInstanceManager::DestroyInstance();
+  cFeatureInstanceManager::DestroyInstance();
 }
 
 TEST_F(cObjectSceneSaveTest, AFileThatCannotBeMadeChangesNothing) {

@@ -80,6 +80,13 @@ protected:
     const D3DMATRIX& at = *main_view.get_camera_frame()->get_world_matrix();
     return {at._41, at._42, at._43};
   }
+  // A map of that size with its sectors set up.
+  static cMapSystem* MakeMap(int16_t width, int16_t height) {
+    cMapSystem* map = cMapSystem::GetInstance();
+    if (!map->Initialize(width, height)) return nullptr;
+    map->SetupMapSectors();
+    return map;
+  }
   bool m_viewMade = false;
   static cActiveObjectInstanceManager* Table() { return cActiveObjectInstanceManager::GetInstance(); }
   static cActiveObjectManager* LoadDemo() {

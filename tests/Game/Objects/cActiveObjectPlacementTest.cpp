@@ -16,9 +16,7 @@ protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
     LoadDemo();
-    cMapSystem* map = cMapSystem::GetInstance();
-    ASSERT_TRUE(map->Initialize(60, 60));
-    map->SetupMapSectors();
+    ASSERT_TRUE(MakeMap(60, 60));
   }
   static cMapGrid* Cell(int x, int y) {
     return cMapSystem::GetInstance()->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
@@ -127,10 +125,10 @@ TEST_F(PlacementAreaTest, ArmiesAroundANewBuildingStepAsideAndComeBackOrGo) {
     EXPECT_EQ(cells[i], GridPos(static_cast<int16_t>(30 + r), 30)) << "on the centre: angle 0; east: angle 0";
   EXPECT_TRUE(Table()->GetObject(3)->m_gridPos.IsNone()) << "off the map while the building goes up";
 
-  // Back near their cells: an army that cannot be put back is not left off the map (while the
-  // armies cannot stand on cells, none can).
+  // Back near their cells: an army that cannot be put back is not left off the map.
   Table()->ReplaceClearedArmies({3, 4}, {GridPos(36, 30), GridPos(500, 500)});
-  EXPECT_EQ(Table()->GetObject(3), nullptr);
+  ASSERT_NE(Table()->GetObject(3), nullptr);
+  EXPECT_FALSE(Table()->GetObject(3)->m_gridPos.IsNone());
   EXPECT_EQ(Table()->GetObject(4), nullptr);
 }
 

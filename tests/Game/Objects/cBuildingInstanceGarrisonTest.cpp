@@ -43,7 +43,7 @@ TEST_F(GarrisonTest, WithoutAGroupToHoldItTheArmyStaysWhereItIs) {
   cArmyInstance* unit = Unit(kSpearman);
   ASSERT_TRUE(lair->CanGarrison(unit));
   lair->GarrisonUnit(unit->m_id);
-  EXPECT_EQ(unit->m_garrisonId, -1);
+  EXPECT_EQ(unit->m_garrisonBuildingId, -1);
   EXPECT_EQ(lair->m_garrisonCount, 0);
   EXPECT_EQ(lair->m_garrisonLoad, 0);
   EXPECT_EQ(lair->m_garrisonGroup, -1);

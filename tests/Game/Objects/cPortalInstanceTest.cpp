@@ -139,8 +139,8 @@ TEST_F(PortalTest, ABuiltTransformingPortalBecomesTheTypeBeforeItUnderTheSameId)
   EXPECT_EQ(rift->m_typeId, kRift);
 }
 
-// The armies an upgrade took off the map, pushed out to the new reach; while armies cannot stand
-// on cells, none can be put back, and none is left inside the footprint.
+// The armies an upgrade took off the map, pushed out to the new reach; none is left inside the
+// footprint.
 class PortalArmyTest : public InstanceMapFixture {
 protected:
   void SetUp() override {
@@ -159,9 +159,10 @@ TEST_F(PortalArmyTest, AnArmyTwoCellsOutIsPushedToFourOrLeaves) {
   ASSERT_TRUE(table->CreateBlankArmy(5));
   const GridPos pushed = cPortalInstance::PushedCell(centre, GridPos(22, 20), 4);
   ASSERT_EQ(pushed, GridPos(24, 20));
-  EXPECT_FALSE(cPortalInstance::ResettleArmy(5, pushed));
-  EXPECT_EQ(table->GetObject(5), nullptr);
-  EXPECT_FALSE(cPortalInstance::ResettleArmy(5, pushed)) << "an id that names nothing";
+  EXPECT_TRUE(cPortalInstance::ResettleArmy(5, pushed));
+  ASSERT_NE(table->GetObject(5), nullptr);
+  EXPECT_EQ(table->GetObject(5)->m_gridPos, pushed);
+  EXPECT_FALSE(cPortalInstance::ResettleArmy(6, pushed)) << "an id that names nothing";
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(EditorScenarioDataTest, PlacingThenRemovingLeavesTheRecordsAsBefore) {
   cEditorInputHandler::GetInstance()->m_rotation = 1.5f;
   cBuildingInstance* town = data->AddCity(kFenTown, 8, GridPos(10, 10));
   ASSERT_TRUE(town);
-  EXPECT_EQ(data->AddArmy(kSpearman, 0, GridPos(20, 20)), nullptr) << "armies cannot stand on cells yet";
+  EXPECT_NE(data->AddArmy(kSpearman, 0, GridPos(20, 20)), nullptr) << "an army stands on its cell";
   EXPECT_EQ(town->m_side, 8) << "the editor's buildings are neutral";
   EXPECT_EQ(town->m_editorIndex, 1);
   EXPECT_FLOAT_EQ(data->m_buildingOptions[1]->m_heading, 1.5f);

@@ -1,0 +1,169 @@
+// An army's damage and death: the host decides every death, a client only asks; the body plays
+// its death, lets its cells go, leaves the map's sight and is removed once it has faded.
+#include <cmath>
+#include <random>
+
+#include "Framework/Services/cController1D.h"
+#include "Framework/Services/cController3D.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/cMoraleManager.h"
+#include "Game/Armies/cUnitCapManager.h"
+#include "Game/GameData/cArmy.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/ObjectSounds.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Rules/ParticleSystemManager.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/GameMode.h"
+
+void cArmyInstance::TakeDamage(int32_t attackerId, int32_t amount) {
+  if (m_invincible) return;
+  const ScriptValue args[3] = {ScriptValue(m_id), ScriptValue(attackerId), ScriptValue(amount)};
+  CallEventScripts(cArmyEventScripts::ON_TAKEDAMAGE, args, 3);
+  cMapObjectActiveInstance::TakeDamage(attackerId, amount);
+  m_unitAI.RespondToAttack(attackerId, 0);
+}
+
+void cArmyInstance::Die(cMapObjectActiveInstance* killer) {
+  // The dead are neither asked about nor announced again.
+  if (!m_alive) return;
+  const cGameMode& mode = cGameMode::Get();
+  const int32_t killerId = killer ? killer->m_id : -1;
+  const int16_t killerSide = killer ? killer->m_side : int16_t(-1);
+  if (mode.IsMultiplayer() && !mode.IsHost()) {
+    // The host's 326 kills the army here; until it comes, ask once a second, not every tick.
+    const int32_t now = Now();
+    if (m_dieAskedAt != -1 && static_cast<int64_t>(now) - m_dieAskedAt < kDieAskInterval && now >= m_dieAskedAt) return;
+    m_dieAskedAt = now;
+    ObjectsMessages::SendArmyDie(true, m_id, m_side, killerId, killerSide);
+    return;
+  }
+  if (mode.IsMultiplayer()) ObjectsMessages::SendArmyDie(false, m_id, m_side, killerId, killerSide);
+  ActualDie(killer);
+}
+
+void cArmyInstance::ActualDie(cMapObjectActiveInstance* killer) {
+  if (!m_alive) return;
+  LeaveTaskforce();
+  cMapObjectActiveInstance::Die(killer);
+  if (m_removeWhenFaded) m_deathTime = SaturatingSub(m_deathTime, kFadeDelay - 50);
+  const ScriptValue args[2] = {ScriptValue(m_id), ScriptValue(killer ? killer->m_id : -1)};
+  CallEventScripts(cArmyEventScripts::ON_DESTROY, args, 2);
+  m_alive = 0;
+  m_dieAskedAt = -1;
+  if (killer) {
+    m_killerId = killer->m_id;
+    if (killer->m_side != 8) {
+      GrantResourceEvent(1, killer->m_side);
+      cStatisticsManager::AddStat(STAT_ARMIES_KILLED, killer->m_side, m_side, 0, 0, 1);
+    }
+  } else {
+    m_killerId = kNoInstance;
+  }
+  if (!IsOnMap() && m_garrisonBuildingId != kNoInstance) {
+    if (cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(
+            cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonBuildingId)))
+      building->UngarrisonUnit(m_id);
+    m_remove = 1;
+  }
+  RefreshPanel();
+  cMoraleManager::OnUnitDied(this, 1);
+  cStatisticsManager::AddStat(STAT_ARMIES_LOST, m_side, 0, 0, 0, 1);
+  if (m_actor) {
+    m_actor->set_cast_shadow(0);
+    m_actor->set_stencil_mark(0);
+  }
+  LeaveUnitGroup();
+  Deselect();
+  HoverOff();
+  m_orders.Update();
+  EndConceal(0);
+  EndConceal(1);
+  if (m_side != 8 && cGameMode::Get().IsRunningGame())
+    if (cUnitCount* count = cUnitCapManager::GetInstance()->GetCount(m_side)) count->Remove(m_typeId);
+}
+
+int32_t cArmyInstance::HeadingTo(InstanceId id) const {
+  const cMapObjectActiveInstance* other = cActiveObjectInstanceManager::GetInstance()->GetObject(id);
+  if (!other || other == this || !IsOnMap() || other->m_gridPos.IsNone()) return -1;
+  const int32_t dx = other->m_gridPos.x - m_gridPos.x, dy = other->m_gridPos.y - m_gridPos.y;
+  if (dy == 0) return dx >= 0 ? 0 : 180;
+  if (dx == 0) return dy > 0 ? 90 : 270;
+  double degrees = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / M_PI;
+  if (degrees < 0.0) degrees += 360.0;
+  return static_cast<int32_t>(degrees);
+}
+
+void cArmyInstance::StartDying() {
+  StartDeathAnimation(HeadingTo(m_killerId));
+  if (cObjectSoundPlayer* sound = cObjectSoundPlayer::Get()) sound->PlayDeathSound(m_id);
+}
+
+void cArmyInstance::StartDeathAnimation(int32_t heading) {
+  if (heading != -1) {
+    const float radians = static_cast<float>(heading * M_PI / 180.0);
+    if (m_actor) m_actor->set_heading(radians);
+    for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
+      if (Actor* part = m_actorList[i].actor) part->set_heading(radians);
+  }
+  const cArmyDisplay* display = ArmyDisplay();
+  if (display && display->m_death.explode && m_actor) {
+    cParticleSpawnInfo info;
+    info.m_scriptId = ParticleSystemManager::LookupParticleSystemId(display->m_death.explodeParticle.GetText());
+    info.m_actor = m_actor;
+    m_actor->get_position(&info.m_position);
+    ParticleSystemManager::CreateParticleSystemOnActor(info);
+  }
+  PlayAnimation(ACTION_DYING, nullptr);
+  m_dyingMark = m_animEnd;
+  if (m_bigHit && display && display->m_death.flailOnExplosion && m_actor) FlingBody(*display);
+}
+
+void cArmyInstance::FlingBody(const cArmyDisplay& display) {
+  // The flight is only seen, never agreed between machines: it draws from a stream of its own,
+  // so the game's dice stay the same on every machine.
+  static std::minstd_rand cosmetic(0x5EED);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const float distance = (2.0f * unit(cosmetic) + 3.0f) * 60.0f;
+  const float spin = 3.0f * unit(cosmetic) + 1.0f;
+  const float rise = 100.0f * unit(cosmetic) + 150.0f;
+  const cArmy* type = ArmyType();
+  D3DVECTOR at;
+  m_actor->get_position(&at);
+  const float heading = m_actor->get_heading();
+  const ControllerVector p0 = {at.x, at.y, at.z + (type ? type->m_zOffset : 0.0f)};
+  ControllerVector p2 = {p0.x - distance * std::cos(heading), p0.y - distance * std::sin(heading), 0.0f};
+  const cMapSystem* map = cArmyInstance::Map();
+  p2.z = map ? map->GetGroundHeight(p2.x, p2.y) : p0.z;
+  const ControllerVector p1 = {(p0.x + p2.x) / 2.0f, (p0.y + p2.y) / 2.0f, (p0.z + p2.z) / 2.0f + rise};
+  std::unique_ptr<ExtraAnimation> flight(new (std::nothrow) ExtraAnimation());
+  if (!flight) return;
+  const float now = static_cast<float>(Now());
+  flight->m_actor = m_actor;
+  flight->m_positionCurve.reset(new (std::nothrow) cBezierController3D(now, now + 1000.0f, p0, p1, p2));
+  if (display.m_death.rotateOnExplosion)
+    flight->m_headingCurve.reset(new (std::nothrow) cLinearController1D(now, now + 1000.0f, heading, heading + spin));
+  flight->m_animation = ACTION_DYING;
+  flight->PlayNamedAnimation(m_display, display.m_death.flailParticle.GetText());
+  m_extraAnimations.push_back(std::move(flight));
+}
+
+void cArmyInstance::UpdateDying(int32_t now) {
+  const cArmyDisplay* display = ArmyDisplay();
+  const bool fast = display && display->m_death.fastDisappear;
+  const int32_t end = m_animEnd;
+  const int64_t t1 = static_cast<int64_t>(end) + (fast ? 1 : kFadeDelay);
+  const int64_t t2 = static_cast<int64_t>(end) + (fast ? 101 : kFadeDelay + kFadeLength);
+  if (now >= end && m_dyingMark < t1 && m_dyingMark < now) {
+    ClearFootprint();
+    m_dyingMark = static_cast<int32_t>(std::min<int64_t>(t1, INT32_MAX));
+  }
+  if (now >= t1 && m_dyingMark < t2 && m_dyingMark < now) {
+    if (IsOnMap()) m_unitAI.OnUnitDestroyed();
+    m_dyingMark = static_cast<int32_t>(std::min<int64_t>(t2, INT32_MAX));
+  }
+  if (now >= t2 && m_dyingMark < now) ProcessAction();
+}

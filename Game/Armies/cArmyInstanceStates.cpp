@@ -1,0 +1,182 @@
+// The states that interrupt whatever an army was doing and end by picking its task up again:
+// thrown, landing, knocked down, a scripted custom animation; and the casting of a spell.
+#include <cmath>
+#include <cstring>
+
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/GameData/cArmy.h"
+#include "Game/Objects/ObjectsMessages.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Rules/SpellManager.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/GameMode.h"
+
+namespace {
+// Gravity of a throw, world units per ms².
+constexpr float kGravity = -0.0006f;
+
+// The display's own animation of the slot, without the idle it falls back to.
+bool HasAnimation(const cMapObjectDisplay* display, int32_t slot) {
+  const char* name = display ? display->m_animationName[slot].GetText() : nullptr;
+  return name && name[0] && std::strcmp(name, "Undefined_Anim") != 0;
+}
+}  // namespace
+
+bool cArmyInstance::KnockBack(int32_t hitLevel, int32_t force) {
+  const int32_t level = m_type ? m_type->m_stats.m_knockdownLevel : 100;
+  if (hitLevel < level) return false;
+  if (!HasAnimation(m_display, ACTION_THROWN)) return false;
+  const cGameMode& mode = cGameMode::Get();
+  // The host decides; a client only reports that it would.
+  if (mode.IsMultiplayer() && !mode.IsHost()) return true;
+  if (m_animAction == ACTION_DYING || m_animAction == ACTION_THROWN || m_animAction == ACTION_LANDING) return false;
+  float velocity[3] = {0.0f, 0.0f, 0.0f};
+  if (force > 0)
+    velocity[2] =
+        std::sqrt(static_cast<float>(force + 1) / static_cast<float>(static_cast<int64_t>(level) + 1)) * 0.12f;
+  ObjectsMessages::SendKnockdown(m_id, -1, hitLevel, velocity);
+  Throw(hitLevel, velocity);
+  return true;
+}
+
+void cArmyInstance::Throw(int32_t, const float velocity[3]) {
+  PlayAnimation(ACTION_THROWN, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    m_throwVelocity[i] = velocity[i];
+    m_throwStart[i] = m_position[i];
+  }
+}
+
+bool cArmyInstance::KnockDown(int32_t ms) {
+  if (m_animAction == ACTION_DYING || m_animAction == ACTION_THROWN || m_animAction == ACTION_LANDING ||
+      m_animAction == ACTION_KNOCKED_DOWN)
+    return false;
+  m_knockedDownUntil = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(Now()) + ms, INT32_MAX));
+  PlayAnimation(ACTION_KNOCKED_DOWN, nullptr);
+  return true;
+}
+
+// Not built yet: movement's early end of an idle; an idle army finishes its idle
+bool cArmyInstance::ShouldInterruptIdle(int32_t) { return false; }
+
+void cArmyInstance::PlayLanding() { PlayAnimation(ACTION_LANDING, nullptr); }
+
+void cArmyInstance::UpdateThrown(int32_t now) {
+  const float t = static_cast<float>(static_cast<int64_t>(now) - m_animStart);
+  float d[3];
+  for (int i = 0; i < 3; ++i) d[i] = m_throwVelocity[i] * t;
+  d[2] += 0.5f * kGravity * t * t;
+  // Never below where the throw began.
+  if (d[2] < 0.0f) d[2] = 0.0f;
+  for (int i = 0; i < 3; ++i) m_position[i] = m_throwStart[i] + d[i];
+  if (m_actor) m_actor->set_position(m_position[0], m_position[1], m_position[2]);
+  if (now >= m_animEnd && d[2] == 0.0f) {
+    if (HasAnimation(m_display, ACTION_LANDING))
+      PlayLanding();
+    else
+      ProcessAction();
+  }
+}
+
+void cArmyInstance::UpdateLanding(int32_t now) {
+  if (now >= m_animEnd) ProcessAction();
+}
+
+namespace {
+// A timed pose held until its own end time: played again while time is left.
+void HoldPose(cArmyInstance* army, int32_t now, int32_t state, int32_t& until) {
+  if (now < army->m_animEnd) return;
+  if (now < until) {
+    army->PlayAnimation(state, nullptr);
+    return;
+  }
+  until = -1;
+  army->ProcessAction();
+}
+}  // namespace
+
+void cArmyInstance::UpdateKnockedDown(int32_t now) { HoldPose(this, now, ACTION_KNOCKED_DOWN, m_knockedDownUntil); }
+
+void cArmyInstance::UpdateCustomAnimation(int32_t now) { HoldPose(this, now, ACTION_CUSTOM, m_customAnimationUntil); }
+
+// --- casting ------------------------------------------------------------------------------
+
+void cArmyInstance::SetPendingSpell(uint8_t flag, int16_t spellId, int16_t x, int16_t y, int32_t value) {
+  if (!m_pendingSpell) m_pendingSpell.reset(new (std::nothrow) PendingSpell());
+  if (!m_pendingSpell) return;
+  m_pendingSpell->m_flag = flag;
+  m_pendingSpell->m_spellId = spellId;
+  m_pendingSpell->m_target = GridPos(x, y);
+  m_pendingSpell->m_value = value;
+  m_pendingSpell->m_castDone = 0;
+}
+
+void cArmyInstance::StartCasting() {
+  if (!m_pendingSpell || m_pendingSpell->m_flag) return;
+  const GridPos target = m_pendingSpell->m_target;
+  if (!target.IsNone() && target.x != m_gridPos.x && target.y != m_gridPos.y) {
+    const float angle = std::atan2(target.y * 60.0f - m_position[1], target.x * 60.0f - m_position[0]);
+    if (m_actor) m_actor->set_heading(angle);
+    for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
+      if (Actor* part = m_actorList[i].actor) part->set_heading(angle);
+  }
+  const cSpellDefinition* spell = SpellManager::GetInstance()->GetSpell(m_pendingSpell->m_spellId);
+  PlayAnimation(ACTION_CASTING, spell ? spell->AnimName : nullptr);
+}
+
+void cArmyInstance::ContinueCasting() {
+  if (m_pendingSpell) return StartCasting();
+  SetAction(ACTION_IDLE, -1, -1, nullptr);
+  ProcessAction();
+}
+
+void cArmyInstance::UpdateCasting(int32_t now) {
+  if (!m_pendingSpell) return ProcessAction();
+  if (m_pendingSpell->m_flag) return;
+  cSpellDefinition* spell = SpellManager::GetInstance()->GetSpell(m_pendingSpell->m_spellId);
+  if (!spell) {
+    m_pendingSpell.reset();
+    return ProcessAction();
+  }
+  const bool due =
+      static_cast<int64_t>(now) >= static_cast<int64_t>(m_animStart) + spell->CastDelay || now >= m_animEnd;
+  if (!m_pendingSpell->m_castDone && due) {
+    m_pendingSpell->m_castDone = 1;
+    // The army must still have the power the spell costs.
+    if (spell->PowerCost > m_stats.m_power) return ProcessAction();
+    if (spell->PowerCost > 0) {
+      const float maxPower = m_stats.m_maxPower[cObjectStats::FINAL];
+      m_stats.m_power = std::max(0.0f, std::min(maxPower, m_stats.m_power - static_cast<float>(spell->PowerCost)));
+    }
+    if (spell->CoolDown > 0)
+      m_spellCooldowns.push_back(
+          {m_pendingSpell->m_spellId,
+           static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(now) + spell->CoolDown, INT32_MAX))});
+    const GridPos target = m_pendingSpell->m_target;
+    if (!spell->OnActivateFunc.IsEmpty())
+      spell->OnActivateFunc.Call(ScriptValue(m_id), ScriptValue(static_cast<int32_t>(target.x)),
+                                 ScriptValue(static_cast<int32_t>(target.y)), ScriptValue(spell->EffectiveRadius));
+    cStatisticsManager::AddStat(STAT_SPELLS_CAST, m_side, 0, 0, 0, 1);
+    if (now < m_animEnd) return;
+  }
+  if (now < m_animEnd) return;
+  m_pendingSpell.reset();
+  ProcessAction();
+}
+
+// --- leaving a building -------------------------------------------------------------------
+
+void cArmyInstance::RunOnUnGarrisonScripts() {
+  cBuildingInstance* building =
+      dynamic_cast<cBuildingInstance*>(cActiveObjectInstanceManager::GetInstance()->GetObject(m_garrisonBuildingId));
+  const int32_t buildingId = building ? building->m_id : -1;
+  if (building) {
+    building->UngarrisonUnit(m_id);
+    if (IsLocallyControlled()) ObjectsMessages::SendUngarrison(m_id);
+  }
+  SetAction(ACTION_IDLE, -1, -1, nullptr);
+  ProcessAction();
+  const ScriptValue args[2] = {ScriptValue(m_id), ScriptValue(buildingId)};
+  CallEventScripts(cArmyEventScripts::ON_UNGARRISON, args, 2);
+}

@@ -1,0 +1,56 @@
+// The army's task machinery: whenever its current step or animation ends, its order queue
+// (on the machine that controls it) sets its task, and the task starts or goes on.
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scenario/GameMode.h"
+
+void cArmyInstance::ProcessAction() {
+  if (IsLocallyControlled()) m_orders.Update();
+  cMapObjectActiveInstance::ProcessAction();
+}
+
+void cArmyInstance::StartAction() {
+  m_action.changed = 0;
+  if (m_waitUntil > Now()) m_waitUntil = 0;
+  switch (m_action.action) {
+    case ACTION_IDLE: PlayIdleAnimation(); break;
+    case ACTION_ATTACK: StartAttackOnTarget(); break;
+    case ACTION_DYING: StartDying(); break;
+    case ACTION_GARRISON:
+      StartGarrison(cActiveObjectInstanceManager::GetInstance()->GetObject(m_action.targetId));
+      break;
+    case ACTION_LEAVE_BUILDING: RunOnUnGarrisonScripts(); break;
+    case ACTION_MOVE:
+      RequestPath(m_action.targetCell, true, false);
+      FollowPath();
+      break;
+    case ACTION_CASTING: StartCasting(); break;
+    default: break;
+  }
+}
+
+void cArmyInstance::ContinueAction() {
+  switch (m_action.action) {
+    case ACTION_IDLE: PlayIdleAnimation(); break;
+    case ACTION_MOVE:
+      // Clients move by the host's path ticks.
+      if (cGameMode::Get().IsHost()) FollowPath();
+      break;
+    case ACTION_ATTACK: StartAttackOnTarget(); break;
+    case ACTION_DYING: MarkRemoved(); break;
+    case ACTION_LEAVE_BUILDING: RunOnUnGarrisonScripts(); break;
+    case ACTION_CASTING: ContinueCasting(); break;
+    default: break;
+  }
+}
+
+void cArmyInstance::StartGarrison(cMapObjectActiveInstance* target) {
+  cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(target);
+  if (building) building->GarrisonUnit(m_id);
+  Deselect();
+  SetAction(ACTION_IDLE, -1, -1, nullptr);
+  if (!building) return;
+  const ScriptValue args[2] = {ScriptValue(m_id), ScriptValue(building->m_id)};
+  CallEventScripts(cArmyEventScripts::ON_GARRISON, args, 2);
+}

@@ -1,0 +1,61 @@
+// Armies updated per second: the instance table's pass over 2,000 armies that idle, heal or lie
+// dying and fading. None may allocate once the armies stand.
+#include <benchmark/benchmark.h>
+
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/cUnitCapManager.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameTimer.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace {
+
+enum ArmyState { IDLE = 0, HEALING = 1, DYING = 2 };
+
+constexpr int kArmies = 2000;
+
+class ArmyScope {
+public:
+  explicit ArmyScope(int state) {
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
+    cGameTimer::GetInstance()->m_total = 1000;
+    cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+    for (int i = 0; i < kArmies; ++i) {
+      cArmyInstance* army = table->CreateBlankArmy(i);
+      army->m_side = static_cast<int16_t>(i % 8);
+      army->AttachActors();
+      army->m_stats.m_maxLife[cObjectStats::FINAL] = 1000;
+      army->m_stats.m_life = state == HEALING ? 10.0f : 1000.0f;
+      army->m_stats.m_healthRegen[cObjectStats::FINAL] = state == HEALING ? 0.001f : 0.0f;
+      if (state == DYING) army->Die(nullptr);
+    }
+  }
+  ~ArmyScope() {
+    cActiveObjectInstanceManager::DestroyInstance();
+    cUnitCapManager::DestroyInstance();
+    cListManager::DestroyInstance();
+    cGameScenarioData::DestroyInstance();
+    cGameTimer::DestroyInstance();
+    ORVMain::DestroyInstance();
+  }
+};
+
+void BM_ArmyUpdate2000(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  ArmyScope scope(kind);
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  cGameTimer* timer = cGameTimer::GetInstance();
+  // The dying are held inside their fade, so that every pass fades every body and none goes.
+  int32_t now = kind == DYING ? 1000 + 12000 : 1000;
+  for (auto _ : state) {
+    if (kind != DYING) now += 16;
+    timer->m_total = now;
+    table->Update(now, now);
+  }
+  state.SetItemsProcessed(state.iterations() * kArmies);
+}
+BENCHMARK(BM_ArmyUpdate2000)->Arg(IDLE)->Arg(HEALING)->Arg(DYING);
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The demo game data, a flat 60 x 60 map of dry land, sides 0 to 3 and the game clock, for the
+// tests of armies living on it; Tick runs the instance table's pass as the game does.
+#pragma once
+
+#include "../Objects/ObjectsFixture.h"
+#include "Game/Armies/cUnitCapManager.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/cGameTimer.h"
+
+class ArmyFixture : public ObjectsFixture {
+protected:
+  void SetUp() override {
+    ObjectsFixture::SetUp();
+    LoadDemo();
+    cMapSystem* map = MakeMap(60, 60);
+    ASSERT_TRUE(map);
+    for (int16_t x = 0; x < 60; ++x)
+      for (int16_t y = 0; y < 60; ++y) map->GetGrid(x, y)->m_height = 100;
+    for (int16_t i = 0; i < map->m_sectorCount; ++i)
+      if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 0;
+    for (int16_t side = 0; side < 4; ++side) MakeSide(side, 0);
+    cStatisticsManager::Reset();
+    Clock(1000);
+  }
+  void TearDown() override {
+    cUnitCapManager::DestroyInstance();
+    cStatisticsManager::DestroyInstance();
+    cGameTimer::DestroyInstance();
+    ObjectsFixture::TearDown();
+  }
+  static void Clock(int32_t now) { cGameTimer::GetInstance()->m_total = now; }
+  // One pass of the instance table at that game time.
+  static void Tick(int32_t now) {
+    Clock(now);
+    Table()->Update(now, now);
+  }
+  static cMapGrid* Cell(int x, int y) {
+    return cMapSystem::GetInstance()->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
+  }
+  // The number of cells that name the army.
+  static int Claimed(const cArmyInstance* army) {
+    int n = 0;
+    for (int x = 0; x < 60; ++x)
+      for (int y = 0; y < 60; ++y) n += Cell(x, y)->m_army == army;
+    return n;
+  }
+  // A new army of the demo's first type whose display has the radius given.
+  static cArmyInstance* MakeArmy(int16_t side, int radius = 0, int16_t typeId = 1) {
+    cArmyInstance* army = Table()->CreateArmy(typeId, side);
+    if (army && army->m_display) {
+      army->m_display->m_hasFixedRadius = 1;
+      army->m_display->m_fixedRadius = static_cast<float>(radius);
+    }
+    return army;
+  }
+  static cArmyInstance* PlacedArmy(int16_t side, int x, int y, int radius = 0) {
+    cArmyInstance* army = MakeArmy(side, radius);
+    EXPECT_TRUE(army && army->PlaceAtCell(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y)), 1));
+    return army;
+  }
+  static bool Exists(InstanceId id) { return Table()->GetObject(id) != nullptr; }
+};
