@@ -39,9 +39,7 @@ constexpr int32_t kIncomePeriodMs = 1000;
 
 int16_t Saturate(int32_t v) { return static_cast<int16_t>(std::min<int32_t>(std::max<int32_t>(v, -32768), 32767)); }
 
-cGameSide* ScenarioSide(int16_t side) {
-  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
-}
+cGameSide* ScenarioSide(int16_t side) { return cGameScenarioData::SideInGame(side); }
 
 cMapObject* TypeById(int16_t typeId) { return cActiveObjectManager::GetInstance()->GetTypeById(typeId); }
 
@@ -403,7 +401,7 @@ void cActiveObjectInstanceManager::Update(int32_t g, int32_t r) {
     m_incomeStepFlag = m_incomeStepLength > 0;
   }
   if (m_previousTickTime == -1) m_previousTickTime = g;
-  cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  cGameScenarioData* scenario = cGameScenarioData::InGame();
   if (m_incomeStepFlag && scenario) scenario->ResetIncomes();
   m_thinkGrants = m_thinkRefusals = 0;
   m_lowestRefused[0] = 0;
@@ -703,9 +701,8 @@ int16_t cActiveObjectInstanceManager::Load(cFile& stream, const StoredContext& a
 }
 
 void AddSidePopulation(int side, float amount) {
-  if (side < 0 || side >= 8 || !cGameScenarioData::HasInstance()) return;
-  if (cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side)))
-    record->AddPopulation(amount);
+  if (side < 0 || side >= 8) return;
+  if (cGameSide* record = cGameScenarioData::SideInGame(static_cast<int16_t>(side))) record->AddPopulation(amount);
 }
 // Not built yet: the neutral armies' start-up; no neutral army starts.
 void cActiveObjectInstanceManager::StartNeutrals() {}

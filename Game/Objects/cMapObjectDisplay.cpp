@@ -102,7 +102,7 @@ int SideColourIndex(int16_t side) {
   if (side == NEUTRAL_SIDE_COLOUR) return side;
   int16_t colour = -1;
   if (cGameMode::Get().IsGame()) {
-    const cSide* record = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetSide(side) : nullptr;
+    const cSide* record = cGameScenarioData::SideInGame(side);
     if (record) colour = record->m_colour;
   } else {
     const cSide* record =
