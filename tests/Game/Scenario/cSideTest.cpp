@@ -6,6 +6,7 @@
 #include "tests/Game/Scenario/ScenarioFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 #include "Game/Session/cScenarioLoader.h"
+#include "Game/Scenario/GameMode.h"
 
 namespace {
 
@@ -300,6 +301,7 @@ TEST_F(cSideTest, AGameFromAScenarioTakesTheEditorSidesChoices) {
 }
 
 TEST_F(cSideTest, AlliancesAreMadeOnlyWithHumanSidesOfTheGame) {
+  cGameMode::SetRunMode(cGameMode::MODE_GAME);
   cGameScenarioData* game = cGameScenarioData::GetInstance();
   game->CreateSide(0);
   game->CreateSide(1);
@@ -328,6 +330,7 @@ TEST_F(cSideTest, AlliancesAreMadeOnlyWithHumanSidesOfTheGame) {
 }
 
 TEST_F(cSideTest, DiplomaticSettingsTravelAsLow16BitsAndOnlyTheHostOrTheOwnerChangeThem) {
+  cGameMode::SetRunMode(cGameMode::MODE_GAME);
   cGameScenarioData* game = cGameScenarioData::GetInstance();
   game->CreateSide(3);
   cGameSide* side = game->GetGameSide(3);
