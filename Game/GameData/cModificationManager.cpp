@@ -281,8 +281,7 @@ void cModificationManager::Apply(const std::shared_ptr<LiveModification>& record
   if (rec->kind == MOD_RESOURCE) {
     if (add) {
       const int16_t side = rec->grantSide;
-      if (side >= 0 && side < 8 && cGameScenarioData::HasInstance() &&
-          cGameScenarioData::GetInstance()->GetGameSide(side))
+      if (side >= 0 && side < 8 && cGameScenarioData::SideInGame(side))
         AddSideResourceModification(side, record);
       else
         rec->grantSide = -1;

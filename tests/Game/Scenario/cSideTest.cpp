@@ -270,6 +270,7 @@ TEST_F(cSideTest, AGameSideStartsFromTheScenarioAndClearsTheOtherRacesResources)
 }
 
 TEST_F(cSideTest, AGameFromAScenarioTakesTheEditorSidesChoices) {
+  cGameMode::SetRunMode(cGameMode::MODE_GAME);
   const struct {
     int32_t level;
     int expectedLevel;
