@@ -140,7 +140,7 @@ void cMapSystem::RefreshSectorsInRect(GridPos low, GridPos high) {
     for (int row = firstRow; row <= lastRow; ++row)
       if (cMapSector* sector = GetSector(static_cast<int16_t>(column * m_sectorsDown + row))) sector->Reinitialize();
   cMapListeners::TerrainRedrawn(low, high);
-  if (cTerrainParticleInstanceManager::HasInstance()) cTerrainParticleInstanceManager::GetInstance()->Respawn();
+  cTerrainParticleInstanceManager::GetInstance()->Respawn();
 }
 
 void cMapSystem::RebuildBlockedSectors() {
