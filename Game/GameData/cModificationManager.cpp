@@ -30,7 +30,7 @@ namespace {
 
 cModificationManager* g_instance = nullptr;
 
-int32_t Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+int32_t Now() { return cGameTimer::GetInstance()->m_total; }
 
 cMapObjectActiveInstance* Object(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
 

@@ -169,7 +169,7 @@ void cMapSystem::RefreshEditorSectors(bool all) {
 }
 
 void cMapSystem::Update() {
-  const int32_t gameTime = cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0;
+  const int32_t gameTime = cGameTimer::GetInstance()->m_total;
   UpdateWater();
   if (m_rebuildAllSectors) {
     m_rebuildAllSectors = 0;

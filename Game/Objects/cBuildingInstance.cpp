@@ -47,7 +47,7 @@ const char* ProductionItemName(int kind, int32_t id) {
   return nullptr;
 }
 
-int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+int32_t GameNow() { return cGameTimer::GetInstance()->m_total; }
 
 cMapObjectActiveInstance* ObjectById(InstanceId id) {
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);

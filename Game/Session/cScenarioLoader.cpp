@@ -456,6 +456,7 @@ void cScenarioLoader::UnloadAll() {
 }
 
 void cScenarioLoader::CreateLevelManagers() {
+  cGameTimer::GetInstance();
   cListManager::GetInstance();
   cModificationManager::GetInstance();
   cActiveObjectInstanceManager::GetInstance();
