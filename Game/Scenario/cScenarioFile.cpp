@@ -90,6 +90,15 @@ int16_t ReadSection(cFile& stream, const char* name, int16_t refused, bool Loade
   return kStoredOk;
 }
 
+// A section its owner writes and reads itself (`Save(stream, at)`, `Load(stream, at)`).
+template <class F, class Owner>
+void OwnedSection(F& f, const char* name, Owner& owner, int16_t refused, bool Loaded::*loaded,
+                  const StoredContext& at) {
+  f.PartBy(
+      name, [&](cFile& s) { return owner.Save(s, at); },
+      [&](cFile& s) { return ReadSection(s, name, refused, loaded, [&] { return owner.Load(s, at); }); });
+}
+
 // A table of map objects (features, terrain particles, zone flags): a snapshot takes its
 // objects back in place.
 template <class F>
@@ -126,27 +135,15 @@ void MapPart(F& f, const StoredContext& at, BodyRead read) {
         [&](cFile& s) {
           return ReadSection(s, "armies", 0, &Loaded::armies, [&] { return data->LoadArmies(s, at); });
         });
-    cActiveObjectInstanceManager* objects = cActiveObjectInstanceManager::GetInstance();
-    f.PartBy(
-        "live objects", [&](cFile& s) { return objects->Save(s, at); },
-        [&](cFile& s) {
-          return ReadSection(s, "live objects", cScenarioFile::kObjectsRefused, &Loaded::objects,
-                             [&] { return objects->Load(s, at); });
-        });
+    OwnedSection(f, "live objects", *cActiveObjectInstanceManager::GetInstance(), cScenarioFile::kObjectsRefused,
+                 &Loaded::objects, at);
   }
   TableSection(f, "features", *cFeatureInstanceManager::GetInstance(), cScenarioFile::kFeaturesRefused,
                &Loaded::features, at, read);
   TableSection(f, "terrain particles", *cTerrainParticleInstanceManager::GetInstance(),
                cScenarioFile::kParticlesRefused, &Loaded::particles, at, read);
-  if (version > 17 && (at.SavedGame() || version < 33)) {
-    cTechManager* techs = cTechManager::GetInstance();
-    f.PartBy(
-        "research", [&](cFile& s) { return techs->Save(s, at); },
-        [&](cFile& s) {
-          return ReadSection(s, "research", cScenarioFile::kResearchRefused, nullptr,
-                             [&] { return techs->Load(s, at); });
-        });
-  }
+  if (version > 17 && (at.SavedGame() || version < 33))
+    OwnedSection(f, "research", *cTechManager::GetInstance(), cScenarioFile::kResearchRefused, nullptr, at);
   if (version >= 21)
     TableSection(f, "zone flags", *cFlagInstanceManager::GetInstance(), cScenarioFile::kFlagsRefused, &Loaded::flags,
                  at, read);
@@ -203,15 +200,9 @@ struct Body {
               return read == BodyRead::kSnapshot ? data->ReloadArmies(s, at) : data->LoadArmies(s, at);
             });
           });
-    if (version >= 3) {
-      cEnvironmentSettings* environment = cEnvironmentSettings::GetInstance();
-      f.PartBy(
-          "environment", [&](cFile& s) { return environment->Save(s, at); },
-          [&](cFile& s) {
-            return ReadSection(s, "environment", cScenarioFile::kEnvironmentRefused, nullptr,
-                               [&] { return environment->Load(s, at); });
-          });
-    }
+    if (version >= 3)
+      OwnedSection(f, "environment", *cEnvironmentSettings::GetInstance(), cScenarioFile::kEnvironmentRefused, nullptr,
+                   at);
   }
 };
 
