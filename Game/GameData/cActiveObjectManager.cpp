@@ -118,7 +118,7 @@ void cActiveObjectManager::LoadData() {
     cFile list;
     if (list.Open(GetDebugLogPath(kMissingFlagsFile), kFileWrite)) list.Close();
   }
-  if (!cMapObjectDisplayManager::HasInstance() || !cMapObjectDisplayManager::GetInstance()->IsDataPathCurrent()) {
+  if (!cMapObjectDisplayManager::GetInstance()->IsDataPathCurrent()) {
     cMapObjectDisplayManager::DestroyInstance();
     cMapObjectDisplayManager::GetInstance();
   }

@@ -30,7 +30,7 @@ namespace {
 
 cModificationManager* g_instance = nullptr;
 
-int32_t Now() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+int32_t Now() { return cGameTimer::GetInstance()->m_total; }
 
 cMapObjectActiveInstance* Object(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
 
@@ -281,8 +281,7 @@ void cModificationManager::Apply(const std::shared_ptr<LiveModification>& record
   if (rec->kind == MOD_RESOURCE) {
     if (add) {
       const int16_t side = rec->grantSide;
-      if (side >= 0 && side < 8 && cGameScenarioData::HasInstance() &&
-          cGameScenarioData::GetInstance()->GetGameSide(side))
+      if (side >= 0 && side < 8 && cGameScenarioData::SideInGame(side))
         AddSideResourceModification(side, record);
       else
         rec->grantSide = -1;

@@ -55,8 +55,7 @@ cResourceAmounts::cResourceAmounts(int raceKind, float a, float b, float c) : m_
 void cResourceAmounts::SetPreset(int preset) {
   if (preset < 0 || preset > 3) return;
   const PresetRow& row = kPresets[preset];
-  const cGameSide* side =
-      cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(m_owner) : nullptr;
+  const cGameSide* side = cGameScenarioData::SideInGame(m_owner);
   const int32_t race = side ? side->m_race : -1;
   for (int i = 0; i < COUNT; ++i) {
     if (race < 0)

@@ -22,8 +22,7 @@ void cTech::Complete(int16_t side, int32_t buildingId, bool restoring) {
     if (!building) return;
     objects->AddLocalTech(buildingId, m_id, nullptr);
   }
-  cGameSide* sideRecord =
-      cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
+  cGameSide* sideRecord = cGameScenarioData::SideInGame(side);
   if (!sideRecord) return;
   if (m_lairUpgrade != -1) {
     std::vector<int32_t>& unlocked = sideRecord->m_unlockIds;

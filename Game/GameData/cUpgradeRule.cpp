@@ -54,8 +54,8 @@ const cUpgradeRule* SelectUpgradeRule(const cBuilding& type, const UpgradeRuleSi
 namespace {
 // The side's part of the choice; false for a side outside 0..7 or without a record.
 bool SideOf(const cBuilding& type, int16_t index, UpgradeRuleSide* out) {
-  if (index < 0 || index > 7 || !cGameScenarioData::HasInstance()) return false;
-  const cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(index);
+  if (index < 0 || index > 7) return false;
+  const cGameSide* side = cGameScenarioData::SideInGame(index);
   if (!side) return false;
   out->race = side->m_race;
   out->civOrRealm = side->m_civilisation;

@@ -21,9 +21,8 @@ std::unique_ptr<GlobalVisibilityMap>& Holder() {
 // during exit, when the sectors may outlive it).
 GlobalVisibilityMap* s_live = nullptr;
 
-const cGameScenarioData* Options() {
-  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-}
+// The fog's options are a game's; the editor and the front end have none.
+const cGameScenarioData* Options() { return cGameMode::Get().IsGame() ? cGameScenarioData::GetInstance() : nullptr; }
 
 bool FogOptionSet() {
   const cGameScenarioData* options = Options();

@@ -140,7 +140,7 @@ void cMapSystem::RefreshSectorsInRect(GridPos low, GridPos high) {
     for (int row = firstRow; row <= lastRow; ++row)
       if (cMapSector* sector = GetSector(static_cast<int16_t>(column * m_sectorsDown + row))) sector->Reinitialize();
   cMapListeners::TerrainRedrawn(low, high);
-  if (cTerrainParticleInstanceManager::HasInstance()) cTerrainParticleInstanceManager::GetInstance()->Respawn();
+  cTerrainParticleInstanceManager::GetInstance()->Respawn();
 }
 
 void cMapSystem::RebuildBlockedSectors() {
@@ -169,7 +169,7 @@ void cMapSystem::RefreshEditorSectors(bool all) {
 }
 
 void cMapSystem::Update() {
-  const int32_t gameTime = cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0;
+  const int32_t gameTime = cGameTimer::GetInstance()->m_total;
   UpdateWater();
   if (m_rebuildAllSectors) {
     m_rebuildAllSectors = 0;

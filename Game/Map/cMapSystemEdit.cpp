@@ -176,7 +176,7 @@ void cMapSystem::ApplyPendingBlends(uint8_t blendClass) {
     cell.m_terrain.m_blendClass = blendClass;
     cell.ResetTerrainBlend();
   }
-  if (cTerrainParticleInstanceManager::HasInstance()) cTerrainParticleInstanceManager::GetInstance()->Respawn();
+  cTerrainParticleInstanceManager::GetInstance()->Respawn();
 }
 
 bool cMapSystem::ImportMaps(const char* heightFile, const char* colourFile, int16_t scheme) {

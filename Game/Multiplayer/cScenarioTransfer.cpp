@@ -214,7 +214,8 @@ bool cScenarioTransfer::HasScenario(bool checksumTest) const {
   if (m_isHost) return true;
   std::string name = Name();
   std::string file = Text(&m_fileName);
-  int32_t expected = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_scenarioChecksum : 0;
+  // The side selection keeps the host's checksum in the game's scenario; 0 until it came.
+  int32_t expected = cGameScenarioData::GetInstance()->m_scenarioChecksum;
   auto matches = [&](const std::string& path) {
     if (!Opens(path)) return false;
     if (!checksumTest) return true;

@@ -19,7 +19,7 @@ inline cMapObjectActiveInstance* ObjectById(int32_t id) {
 }
 inline cBuildingInstance* BuildingById(int32_t id) { return dynamic_cast<cBuildingInstance*>(ObjectById(id)); }
 
-inline int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+inline int32_t GameNow() { return cGameTimer::GetInstance()->m_total; }
 
 // One event script slot when its function is set.
 inline void RunSlot(const cBuildingEventScripts& scripts, int slot, int32_t a, int32_t b, int32_t c, int argc) {

@@ -17,6 +17,7 @@
 #include "Game/Objects/cPortalInstance.h"
 #include "Game/Objects/cSiteInstance.h"
 #include "Game/Objects/cVillageInstance.h"
+#include "Game/Scenario/GameMode.h"
 
 using namespace building_lookup;
 
@@ -27,8 +28,8 @@ DP8Machine& Log() { return cNetContext::GetCurrent()->Machine(); }
 // A building of a kind 0 to 5 for the side under the id (a new one for kNoInstance); null for
 // another kind, a taken or invalid id, or a type the registry does not know.
 cBuildingInstance* CreateOfKind(int32_t kind, int16_t type, int16_t side, InstanceId id) {
-  // A message may arrive in the lobby or after the level closed: it makes no table then.
-  if (!cActiveObjectInstanceManager::HasInstance()) return nullptr;
+  // A message may arrive in the lobby or after the game closed: it makes nothing then.
+  if (!cGameMode::Get().IsGame()) return nullptr;
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   // The table would hand a taken id's building a new id: the machines would then disagree.
   if (id != kNoInstance && (!IsValidInstanceId(id) || table->GetObject(id) != nullptr)) return nullptr;

@@ -14,15 +14,13 @@
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/GameMode.h"
 
 using namespace building_lookup;
 
 namespace {
 
-cGameSide* RewardedSide(int16_t side) {
-  if (side < 0 || side > 7 || !cGameScenarioData::HasInstance()) return nullptr;
-  return cGameScenarioData::GetInstance()->GetGameSide(side);
-}
+cGameSide* RewardedSide(int16_t side) { return cGameScenarioData::SideInGame(side); }
 
 void Notice(const std::string& text) { PostNotice(text.c_str(), nullptr); }
 
@@ -34,9 +32,9 @@ void HandleNetMessage(int16_t, uint32_t, const cCreateChestMessage& message) {
     log.Log("Receive create chest (%d) but the game has ended, therefore this msg can be ignored", message.chest);
     return;
   }
-  // A message may arrive in the lobby or after the level closed: it makes no table then.
+  // A message may arrive in the lobby or after the game closed: it makes nothing then.
   cActiveObjectInstanceManager* objects =
-      cActiveObjectInstanceManager::HasInstance() ? cActiveObjectInstanceManager::GetInstance() : nullptr;
+      cGameMode::Get().IsGame() ? cActiveObjectInstanceManager::GetInstance() : nullptr;
   // The contents value is the chest's tier: a byte.
   cChestInstance* chest =
       objects && IsValidInstanceId(message.chest) && message.contents >= 0 && message.contents <= 255

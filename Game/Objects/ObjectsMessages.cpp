@@ -44,7 +44,7 @@ void ObjectsMessages::SendArmyCreated(InstanceId id, int16_t typeId, int16_t sid
 }
 
 void ObjectsMessages::GetControlPointScores(int32_t scores[8]) {
-  const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameScenarioData* data = cGameScenarioData::InGame();
   for (int16_t s = 0; s < 8; ++s) {
     const cGameSide* side = data ? data->GetGameSide(s) : nullptr;
     scores[s] = side ? side->m_victoryPoints : 0;

@@ -37,8 +37,8 @@ const char* RefuseRepair(uint32_t sender, const cBuildingInstance& building, boo
 
 void HandleNetMessage(int16_t id, uint32_t sender, const cRepairMessage& message) {
   DP8Machine& log = cNetContext::GetCurrent()->Machine();
-  // A message may arrive in the lobby or after the level closed: it makes no table then.
-  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::HasInstance() && IsValidInstanceId(message.building)
+  // A message may arrive in the lobby or after the game closed: it finds nothing then.
+  cMapObjectActiveInstance* object = cGameMode::Get().IsGame() && IsValidInstanceId(message.building)
                                          ? cActiveObjectInstanceManager::GetInstance()->GetObject(message.building)
                                          : nullptr;
   cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(object);

@@ -5,7 +5,7 @@
 #include "Game/Scenario/cGameSide.h"
 
 void RollSideAttitudes(int32_t (&disposition)[8], const AttitudeRoll& roll) {
-  cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  cGameScenarioData* scenario = cGameScenarioData::InGame();
   for (int16_t side = 0; side < 8; ++side) {
     disposition[side] = 0;
     const cGameSide* record = scenario ? scenario->GetGameSide(side) : nullptr;

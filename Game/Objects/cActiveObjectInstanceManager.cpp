@@ -24,6 +24,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/StartupLogLine.h"
+#include "Game/Scenario/StoredObjectList.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Rules/cStatisticsManager.h"
@@ -38,9 +39,7 @@ constexpr int32_t kIncomePeriodMs = 1000;
 
 int16_t Saturate(int32_t v) { return static_cast<int16_t>(std::min<int32_t>(std::max<int32_t>(v, -32768), 32767)); }
 
-cGameSide* ScenarioSide(int16_t side) {
-  return cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetGameSide(side) : nullptr;
-}
+cGameSide* ScenarioSide(int16_t side) { return cGameScenarioData::SideInGame(side); }
 
 cMapObject* TypeById(int16_t typeId) { return cActiveObjectManager::GetInstance()->GetTypeById(typeId); }
 
@@ -402,7 +401,7 @@ void cActiveObjectInstanceManager::Update(int32_t g, int32_t r) {
     m_incomeStepFlag = m_incomeStepLength > 0;
   }
   if (m_previousTickTime == -1) m_previousTickTime = g;
-  cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  cGameScenarioData* scenario = cGameScenarioData::InGame();
   if (m_incomeStepFlag && scenario) scenario->ResetIncomes();
   m_thinkGrants = m_thinkRefusals = 0;
   m_lowestRefused[0] = 0;
@@ -562,133 +561,148 @@ void cActiveObjectInstanceManager::SetupNeutralBuildings() {
 // --- The saved-game section -------------------------------------------------------------------
 
 namespace {
+
 const int32_t kGroupOrder[] = {BK_LAIR, BK_CITY, BK_VILLAGE, BK_PORTAL, BK_SITE, BK_DEMONSTONE, BK_STRATEGIC_POINT};
+constexpr int32_t kGroups = sizeof kGroupOrder / sizeof kGroupOrder[0];
 constexpr int32_t kChestGroup = -2;
+
+struct TableSection;
+
+// An object of a group: the live object written, or the blank one made in its slot for the
+// record read.
+struct TableSlot {
+  int32_t id = storedlist::kEnd;
+  cMapObjectActiveInstance* object = nullptr;
+  TableSection* section = nullptr;
+  int32_t kind = kChestGroup;
+
+  int16_t Save(cFile& stream, const StoredContext& at) const { return object->Save(stream, at); }
+  int16_t Load(cFile& stream, const StoredContext& at);
+};
+
+// The saved-game section: the buildings in groups by kind, then the chests, each group in id
+// order, then where the table hands out its next ids.
+struct TableSection {
+  explicit TableSection(cActiveObjectInstanceManager& table) : table(table) {}
+
+  cActiveObjectInstanceManager& table;
+  std::vector<TableSlot> groups[kGroups + 1];  // the last: the chests
+  StoredInstanceCursors cursors;
+  // What a read made, taken back when it fails; the records it dropped; the record refused.
+  std::vector<InstanceId> loaded;
+  int32_t dropped = 0;
+  InstanceId failedId = kNoInstance;
+  int32_t failedAt = -1;
+  const char* what = "building";
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    f.Check(at.version >= 0 && at.version <= cActiveObjectInstanceManager::kSectionVersion);
+    const auto group = [&](int32_t g, int32_t kind) {
+      storedlist::Ended(f, "id", groups[g], kMaxInstances, [&](TableSlot& slot) {
+        slot.section = this;
+        slot.kind = kind;
+        f.Part("record", slot, at);
+      });
+    };
+    for (int32_t g = 0; g < kGroups; ++g)
+      if (kGroupOrder[g] != BK_STRATEGIC_POINT || at.version >= 39) group(g, kGroupOrder[g]);
+    if (at.version >= 50) {
+      if (storedlist::Whole(f)) what = "Chest";
+      group(kGroups, kChestGroup);
+    }
+    if (storedlist::Whole(f)) what = "instance table";
+    f.Record("cursors", cursors, at);
+  }
+};
+
+int16_t TableSlot::Load(cFile& stream, const StoredContext& at) {
+  cActiveObjectInstanceManager& table = section->table;
+  section->failedId = id;
+  section->failedAt = StreamOffset(stream) - 4;
+  if (!IsValidInstanceId(id) || table.GetObject(id)) return kStoredBadValue;
+  object = kind == kChestGroup ? static_cast<cMapObjectActiveInstance*>(table.CreateBlankChest(id))
+                               : table.CreateBlankBuilding(kind, id);
+  if (!object) return kStoredBadValue;
+  section->loaded.push_back(id);
+  const int16_t read = object->Load(stream, at);
+  if (read != kStoredOk) {
+    // A building refused after its whole record was read (its parent is missing) is dropped
+    // alone; the section reads on from the next record.
+    const cBuildingInstance* refused = dynamic_cast<const cBuildingInstance*>(object);
+    if (!refused || !refused->m_loadRefused) return read;
+    StartupLogLine("WARNING: building %d at offset %d was not loaded. (dropped)...\n", id, section->failedAt);
+    section->loaded.pop_back();
+    table.DeleteObject(id);
+    object = nullptr;
+    ++section->dropped;
+    section->failedId = kNoInstance;
+    return kStoredOk;
+  }
+  section->failedId = kNoInstance;
+  if (kind != kChestGroup) cModificationManager::GetInstance()->ApplyToObject(object);
+  object->AttachActors();
+  return kStoredOk;
+}
+
 }  // namespace
 
 int16_t cActiveObjectInstanceManager::Save(cFile& stream, const StoredContext& at) {
   // One walk over the slots sorts the records into their groups, in id order within each.
-  constexpr int32_t kGroups = sizeof kGroupOrder / sizeof kGroupOrder[0];
-  std::vector<InstanceId> members[kGroups + 1];  // the last: the chests
+  TableSection section(*this);
   for (InstanceId id = 0; id < kMaxInstances; ++id) {
-    const cMapObjectActiveInstance* o = m_table[id];
+    cMapObjectActiveInstance* o = m_table[id];
     if (!o) continue;
+    TableSlot slot;
+    slot.id = id;
+    slot.object = o;
     if (o->m_activeKind == KIND_CHEST) {
-      members[kGroups].push_back(id);
+      section.groups[kGroups].push_back(slot);
       continue;
     }
     const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(o);
     if (o->m_activeKind != KIND_BUILDING || !building) continue;
     for (int32_t g = 0; g < kGroups; ++g)
-      if (building->m_kind == kGroupOrder[g]) members[g].push_back(id);
+      if (building->m_kind == kGroupOrder[g]) section.groups[g].push_back(slot);
   }
-  FieldWriter w(stream);
-  const auto group = [&](const std::vector<InstanceId>& ids) {
-    for (InstanceId id : ids) {
-      if (!w.Ok()) break;
-      w.I32(id);
-      if (w.Ok()) w.Take(m_table[id]->Save(stream, at));
-    }
-    w.I32(-1);
-  };
-  // The groups are gated as the reader gates them, so a section of any version reads back.
-  for (int32_t g = 0; g < kGroups; ++g)
-    if (kGroupOrder[g] != BK_STRATEGIC_POINT || at.version >= 39) group(members[g]);
-  if (at.version >= 50) group(members[kGroups]);
-  if (!w.Ok()) return w.Status();
-  StoredInstanceCursors cursors;
-  cursors.rollingCursor = m_rollingCursor;
-  cursors.highestId = m_highestId;
-  for (int32_t s = 0; s < kSideCount; ++s) cursors.laneCursor[s] = m_laneCursor[s];
-  return WriteRecord(stream, cursors, at);
+  section.cursors.rollingCursor = m_rollingCursor;
+  section.cursors.highestId = m_highestId;
+  for (int32_t s = 0; s < kSideCount; ++s) section.cursors.laneCursor[s] = m_laneCursor[s];
+  return WriteRecord(stream, section, at);
 }
 
 int16_t cActiveObjectInstanceManager::Load(cFile& stream, const StoredContext& at) {
   m_droppedOnLoad = 0;
   m_lastIncomeStep = -1;
   m_thinkThreshold = 0;
-  std::vector<InstanceId> loaded;
-  int32_t failedAt = -1;
-  int16_t status = kStoredOk;
-  InstanceId failedId = kNoInstance;  // the record refused, named in the log
-  const char* what = "building";
-  const auto fail = [&](int32_t offset, int16_t why) {
-    failedAt = offset;
-    status = why;
-    return false;
-  };
-  const auto readGroup = [&](int32_t kind) -> bool {
-    for (;;) {
-      const int32_t offset = StreamOffset(stream);
-      FieldReader r(stream);
-      const int32_t id = r.I32();
-      if (!r.Ok()) return fail(offset, r.Status());
-      if (id == -1) return true;
-      failedId = id;
-      if (!IsValidInstanceId(id) || m_table[id]) return fail(offset, kStoredBadValue);
-      cMapObjectActiveInstance* object = kind == kChestGroup
-                                             ? static_cast<cMapObjectActiveInstance*>(CreateBlankChest(id))
-                                             : CreateBlankBuilding(kind, id);
-      if (!object) return fail(offset, kStoredBadValue);
-      loaded.push_back(id);
-      const int16_t read = object->Load(stream, at);
-      if (read != kStoredOk) {
-        // A building refused after its whole record was read (its parent is missing) is
-        // dropped alone; the section reads on from the next record.
-        const cBuildingInstance* refused = dynamic_cast<const cBuildingInstance*>(object);
-        if (!refused || !refused->m_loadRefused) return fail(offset, read);
-        StartupLogLine("WARNING: building %d at offset %d was not loaded. (dropped)...\n", id, offset);
-        loaded.pop_back();
-        DeleteObject(id);
-        ++m_droppedOnLoad;
-        failedId = kNoInstance;
-        continue;
-      }
-      failedId = kNoInstance;
-      if (kind != kChestGroup) cModificationManager::GetInstance()->ApplyToObject(object);
-      object->AttachActors();
-    }
-  };
-  bool ok = at.version >= 0 && at.version <= kSectionVersion;
-  if (!ok) status = kStoredBadValue;
-  for (int32_t kind : kGroupOrder) {
-    if (!ok) break;
-    if (kind == BK_STRATEGIC_POINT && at.version < 39) continue;
-    ok = readGroup(kind);
-  }
-  if (ok && at.version >= 50) {
-    what = "Chest";
-    ok = readGroup(kChestGroup);
-  }
-  StoredInstanceCursors cursors;
-  if (ok) {
-    what = "instance table";
-    const int32_t offset = StreamOffset(stream);
-    const int16_t read = ReadRecord(stream, cursors, at);
-    ok = read == kStoredOk;
-    if (!ok) fail(offset, read);
-  }
-  if (!ok) {
-    if (failedId != kNoInstance)
-      StartupLogLine("ERROR: couldn't load %s %d. instance table section damaged at offset %d\n", what, failedId,
-                     failedAt);
+  // The objects are made in the table as they are read: the section is its own scratch, and a
+  // damaged one takes back what it made.
+  TableSection section(*this);
+  FieldReader in(stream);
+  section.Fields(in, at);
+  m_droppedOnLoad = section.dropped;
+  if (!in.Ok()) {
+    if (section.failedId != kNoInstance)
+      StartupLogLine("ERROR: couldn't load %s %d. instance table section damaged at offset %d\n", section.what,
+                     section.failedId, section.failedAt);
     else
-      StartupLogLine("ERROR: couldn't load %s. instance table section damaged at offset %d\n", what, failedAt);
-    for (InstanceId id : loaded) DeleteObject(id);
-    return status;
+      StartupLogLine("ERROR: couldn't load %s. instance table section damaged at offset %d\n", section.what,
+                     StreamOffset(stream));
+    for (InstanceId id : section.loaded) DeleteObject(id);
+    return in.Status();
   }
+  const StoredInstanceCursors& cursors = section.cursors;
   m_rollingCursor = cursors.rollingCursor;
   int32_t highest = cursors.highestId;
-  for (InstanceId id : loaded) highest = std::max(highest, id);
+  for (InstanceId id : section.loaded) highest = std::max(highest, id);
   m_highestId = std::max(m_highestId, highest);
   for (int s = 0; s < kSideCount; ++s) m_laneCursor[s] = cursors.laneCursor[s];
   return kStoredOk;
 }
 
 void AddSidePopulation(int side, float amount) {
-  if (side < 0 || side >= 8 || !cGameScenarioData::HasInstance()) return;
-  if (cGameSide* record = cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(side)))
-    record->AddPopulation(amount);
+  if (side < 0 || side >= 8) return;
+  if (cGameSide* record = cGameScenarioData::SideInGame(static_cast<int16_t>(side))) record->AddPopulation(amount);
 }
 // Not built yet: the neutral armies' start-up; no neutral army starts.
 void cActiveObjectInstanceManager::StartNeutrals() {}

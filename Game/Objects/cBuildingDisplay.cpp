@@ -118,7 +118,7 @@ void cBuildingDisplay::LoadModels() {
   Plane* mesh = nullptr;
   float radius = 0.0f;
   std::unique_ptr<Actor> posed;
-  const int32_t now = cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0;
+  const int32_t now = cGameTimer::GetInstance()->m_total;
   if (MeasureModel(now, &posed, &mesh, &radius)) m_footprint.BuildFromModel(mesh, radius);
   m_sinkDepth = 0;
   if (MeasureModel(0, &posed, &mesh, &radius)) {

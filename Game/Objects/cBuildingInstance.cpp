@@ -47,7 +47,7 @@ const char* ProductionItemName(int kind, int32_t id) {
   return nullptr;
 }
 
-int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+int32_t GameNow() { return cGameTimer::GetInstance()->m_total; }
 
 cMapObjectActiveInstance* ObjectById(InstanceId id) {
   return cActiveObjectInstanceManager::GetInstance()->GetObject(id);
@@ -277,8 +277,7 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
     StartPermanentEffects();
     AddDisplayLights();
     GrantResourceEvent(2, m_side);
-    const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-    if (data && cGameMode::Get().GetLocalSide() == m_side)
+    if (cGameMode::Get().IsGame() && cGameMode::Get().GetLocalSide() == m_side)
       PostNotice(NoticeTagText("[CONSTRUCTION_COMPLETE]"), &m_gridPos);
   } else {
     m_complete = 0;
@@ -298,8 +297,7 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
 void cBuildingInstance::StepLoopSound() {
   cObjectSoundPlayer* sound = cObjectSoundPlayer::Get();
   // The sound is the local player's: his view of the cell decides, as a mask of his bit pair.
-  const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  int16_t viewer = data ? cGameMode::Get().GetLocalSide() : -1;
+  int16_t viewer = cGameMode::Get().IsGame() ? cGameMode::Get().GetLocalSide() : -1;
   if (viewer < 0 || viewer > 7) viewer = m_side <= 7 ? m_side : -1;
   const bool inSight =
       viewer >= 0 && s_cellVisibility && s_cellVisibility(m_gridPos, 3u << (2 * static_cast<uint32_t>(viewer))) == 0;
@@ -775,7 +773,7 @@ void cBuildingInstance::RemoveFromMap() {
   for (InstanceId id : attached) {
     cBuildingInstance* child = BuildingById(id);
     if (!child) continue;
-    if (cGameMode::Get().IsRunningEditor() && cEditorScenarioData::HasInstance()) {
+    if (cGameMode::Get().IsRunningEditor()) {
       // The editor scenario deletes the building with its record.
       child->m_parent = kNoInstance;
       cEditorScenarioData::GetInstance()->RemoveBuilding(id);
@@ -832,8 +830,7 @@ bool cBuildingInstance::AllAttachedComplete() const {
 }
 
 bool cBuildingInstance::CanProduceAttached(int32_t typeId) {
-  const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
-  const cGameSide* side = data && m_side >= 0 && m_side < 8 ? data->GetGameSide(m_side) : nullptr;
+  const cGameSide* side = cGameScenarioData::SideInGame(m_side);
   if (!side) return false;
   const int32_t race = side->m_race == 1 ? 1 : 0;
   const ProductionOption* entry = nullptr;

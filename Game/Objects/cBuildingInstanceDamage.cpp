@@ -250,7 +250,7 @@ void cBuildingInstance::RebuildActor(int32_t stage) {
 void cBuildingInstance::UpdateVisibility(bool keep) {
   cMapObjectActiveInstance::UpdateVisibility(keep);
   if (cGameMode::Get().IsEditor()) return;
-  const cGameScenarioData* data = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
+  const cGameScenarioData* data = cGameScenarioData::InGame();
   if (!data || (!data->m_fogOfWar && !data->m_hiddenMap) || m_gridPos.x < 0 || !m_actor) return;
   if (m_constructionEffect && m_constructionEffect->emitter.proxy &&
       m_constructionEffect->emitter.proxy->shown != m_actor->shown)

@@ -221,9 +221,7 @@ const int32_t kMostAgentsInside = 10;
 bool SpeaksFor(uint32_t sender, int16_t side) {
   const cNetPlayer* host = cDirectPlayPeer::GetInstance()->GetHostPlayer();
   if (host && host->m_Id == sender) return true;
-  const cGameSide* record = side >= 0 && side <= 7 && cGameScenarioData::HasInstance()
-                                ? cGameScenarioData::GetInstance()->GetGameSide(side)
-                                : nullptr;
+  const cGameSide* record = cGameScenarioData::SideInGame(side);
   return record && record->m_playerId != -1 && static_cast<uint32_t>(record->m_playerId) == sender;
 }
 }  // namespace

@@ -60,7 +60,8 @@ void cBuildingInstance::UpdateNeutralProduction() {
   const ProductionOptionList& options = m_productionOptions[race][0];
   if (options.empty()) return;
 
-  int32_t strength = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_neutralStrength : 2;
+  const cGameScenarioData* game = cGameScenarioData::InGame();
+  int32_t strength = game ? game->m_neutralStrength : 2;
   const cVillage* village = dynamic_cast<const cVillage*>(m_type);
   if (m_kind == BK_VILLAGE && village && village->m_own.isCamp) strength = kCampStrength;
   int32_t wanted = NeutralWantedUnits(strength) - m_garrisonLoad;

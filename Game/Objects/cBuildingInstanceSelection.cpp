@@ -76,7 +76,7 @@ void cBuildingInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFam
     m_production.m_ownerSide = newSide;
   }
   if (cGameMode::Get().IsGame()) m_ai.OnSideChange(newSide, oldSide);
-  if (cGameMode::Get().IsRunningEditor() && m_editorIndex != -1 && cEditorScenarioData::HasInstance()) {
+  if (cGameMode::Get().IsRunningEditor() && m_editorIndex != -1) {
     auto& records = cEditorScenarioData::GetInstance()->m_buildingOptions;
     if (m_editorIndex >= 0 && static_cast<size_t>(m_editorIndex) < records.size() && records[m_editorIndex])
       records[m_editorIndex]->m_owner = newSide;

@@ -80,10 +80,7 @@ void cCityInstance::FillFromType() {
   SyncPopulation();
 }
 
-const cGameSide* cCityInstance::SideRecord(int16_t side) {
-  if (side < 0 || side >= 8 || !cGameScenarioData::HasInstance()) return nullptr;
-  return cGameScenarioData::GetInstance()->GetGameSide(side);
-}
+const cGameSide* cCityInstance::SideRecord(int16_t side) { return cGameScenarioData::SideInGame(side); }
 
 void cCityInstance::AttachActors() {
   cBuildingInstance::AttachActors();
@@ -355,7 +352,8 @@ std::string cCityInstance::CityLine() {
     for (cMapObjectActiveInstance* o = cListManager::GetInstance()->m_sideHeads[local]; o && !hasAmbassador;
          o = o->m_sideNext)
       hasAmbassador = o->m_activeKind == KIND_ARMY && o->m_typeId == ambassador;
-  const bool allied = cGameScenarioData::HasInstance() && cGameScenarioData::GetInstance()->AreAllied(m_side, local);
+  const cGameScenarioData* game = cGameScenarioData::InGame();
+  const bool allied = game && game->AreAllied(m_side, local);
   if (hasAmbassador && localRecord && m_side != local && !allied) {
     int32_t cost;
     if (m_side == 8) {

@@ -14,8 +14,7 @@
 
 cFeatureInstance::cFeatureInstance(InstanceId id, int16_t displayId) : cMapObjectInstance(id, 0) {
   m_displayId = displayId;
-  if (cMapObjectDisplayManager::HasInstance())
-    m_display = cMapObjectDisplayManager::GetInstance()->GetDisplay(displayId);
+  m_display = cMapObjectDisplayManager::GetInstance()->GetDisplay(displayId);
   MakeActor();
   AttachActors();
 }

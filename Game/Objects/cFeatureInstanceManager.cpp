@@ -181,10 +181,9 @@ void cFeatureInstanceManager::DestroyAll() {
 
 int32_t cFeatureInstanceManager::CreateFeatureByName(const char* name, int16_t x, int16_t y, float scale,
                                                      float heading) {
-  const cMapObjectDisplay* display =
-      cMapObjectDisplayManager::HasInstance() ? cMapObjectDisplayManager::GetInstance()->FindDisplay(name) : nullptr;
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  if (!display || !map || !map->GetGrid(x, y)) return -1;
+  const cMapObjectDisplay* display = cMapObjectDisplayManager::GetInstance()->FindDisplay(name);
+  const cMapSystem* map = cMapSystem::GetInstance();
+  if (!display || !map->GetGrid(x, y)) return -1;
   cFeatureInstance* feature = AddFeature(display->m_id);
   if (!feature) return -1;
   feature->SetScale(scale);

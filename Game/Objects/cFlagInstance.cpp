@@ -17,8 +17,7 @@ cFlagInstance::cFlagInstance() : cMapObjectInstance() {}
 
 cFlagInstance::cFlagInstance(InstanceId id) : cMapObjectInstance(id, 0) {
   if (!cGameMode::Get().IsEditor()) return;
-  m_display =
-      cMapObjectDisplayManager::HasInstance() ? cMapObjectDisplayManager::GetInstance()->GetFlagDisplay() : nullptr;
+  m_display = cMapObjectDisplayManager::GetInstance()->GetFlagDisplay();
   MakeEditorActor();
   AttachActors();
 }
@@ -103,8 +102,7 @@ int16_t cFlagInstance::Load(cFile& stream, const StoredContext& at) {
 }
 
 bool cFlagInstance::TakeLoadedPlace() {
-  m_display =
-      cMapObjectDisplayManager::HasInstance() ? cMapObjectDisplayManager::GetInstance()->GetFlagDisplay() : nullptr;
+  m_display = cMapObjectDisplayManager::GetInstance()->GetFlagDisplay();
   if (!m_display) {
     StartupLogLine("WARNING: couldn't find flag display (ignoring)...\n");
     StartupLogLine("WARNING: attempted to load unknown Flag (ignoring...)\n");

@@ -203,7 +203,7 @@ void cListIterator::Init(int16_t kind, int16_t filter, int16_t key) {
 
 cMapObjectActiveInstance* cListIterator::First() {
   m_started = 1;
-  m_current = cListManager::HasInstance() ? cListManager::GetInstance()->Head(m_kind, m_key) : nullptr;
+  m_current = cListManager::GetInstance()->Head(m_kind, m_key);
   return Next();
 }
 

@@ -194,7 +194,7 @@ void cMapObjectActiveInstance::HoverOff() {
 
 namespace {
 
-int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+int32_t GameNow() { return cGameTimer::GetInstance()->m_total; }
 
 }  // namespace
 

@@ -100,15 +100,12 @@ bool FindSideColour(const ActorDef* def, SideColourSet& out) {
 int SideColourIndex(int16_t side) {
   if (side < 0 || side >= SIDE_COLOURS) return NEUTRAL_SIDE_COLOUR;
   if (side == NEUTRAL_SIDE_COLOUR) return side;
-  int16_t colour = -1;
-  if (cGameMode::Get().IsGame()) {
-    const cSide* record = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->GetSide(side) : nullptr;
-    if (record) colour = record->m_colour;
-  } else {
-    const cSide* record =
-        cEditorScenarioData::HasInstance() ? cEditorScenarioData::GetInstance()->GetSide(side) : nullptr;
-    if (record) colour = record->m_colour;
-  }
+  // A game's sides are its scenario's; the editor's are the edited scenario's.
+  const cGameMode& mode = cGameMode::Get();
+  const cSide* record = mode.IsGame()     ? cGameScenarioData::SideInGame(side)
+                        : mode.IsEditor() ? cEditorScenarioData::GetInstance()->GetSide(side)
+                                          : nullptr;
+  const int16_t colour = record ? record->m_colour : -1;
   if (colour < 0) return side;  // no record
   // A colour read from a scenario may be anything: one outside the table draws as the side.
   return colour < SIDE_COLOURS ? colour : side;

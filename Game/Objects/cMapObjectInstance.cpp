@@ -63,8 +63,8 @@ void cMapObjectInstance::AddDisplayLights() {
   if (!m_display) return;
   RemoveDisplayLights();
   if (m_gridPos.x < 0 || m_gridPos.y < 0) return;
-  const cMapSystem* map = cMapSystem::HasInstance() ? cMapSystem::GetInstance() : nullptr;
-  if (!map || !map->m_initialised || map->m_width < 1 || map->m_height < 1) return;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  if (!map->m_initialised || map->m_width < 1 || map->m_height < 1) return;
   const float turnCos = std::cos(m_heading), turnSin = std::sin(m_heading);
   for (const DisplayLight& def : m_display->m_lights) {
     const int32_t reach = static_cast<int32_t>(def.radius / static_cast<float>(kCellSize)) + 1;
@@ -164,8 +164,7 @@ bool cMapObjectInstance::SettleLoaded() {
     const cMapSystem* map = cMapSystem::GetInstance();
     if (map && map->GetGrid(x, y)) m_position[2] = map->GetGridHeight(x, y);
   }
-  m_display = cMapObjectDisplayManager::HasInstance() ? cMapObjectDisplayManager::GetInstance()->GetDisplay(m_displayId)
-                                                      : nullptr;
+  m_display = cMapObjectDisplayManager::GetInstance()->GetDisplay(m_displayId);
   if (!m_display) {
     StartupLogLine("WARNING: couldn't find display with id %d. (ignoring)...\n", m_displayId);
     return false;

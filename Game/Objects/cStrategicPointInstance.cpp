@@ -18,10 +18,7 @@ namespace {
 // Games of the other victory types show the domination texts.
 const uint8_t kKingOfTheHill = 1;
 
-cGameSide* SideRecord(int16_t side) {
-  if (side < 0 || side > 7 || !cGameScenarioData::HasInstance()) return nullptr;
-  return cGameScenarioData::GetInstance()->GetGameSide(side);
-}
+cGameSide* SideRecord(int16_t side) { return cGameScenarioData::SideInGame(side); }
 
 }  // namespace
 

@@ -34,10 +34,7 @@ const int16_t kEnlistNeutral = 2, kEnlistOwned = 1;
 const cVillageInstance::NeutralRates kVillageRates = {8.0f, 5.0f, 5.0f, 5.0f, 5.0f};
 const cVillageInstance::NeutralRates kCampRates = {50.0f, 50.0f, 60.0f, 70.0f, 70.0f};
 
-cGameSide* SideRecord(int16_t side) {
-  if (side < 0 || side > 7 || !cGameScenarioData::HasInstance()) return nullptr;
-  return cGameScenarioData::GetInstance()->GetGameSide(side);
-}
+cGameSide* SideRecord(int16_t side) { return cGameScenarioData::SideInGame(side); }
 
 void AddPopulationOf(int16_t side, float amount) {
   if (cGameSide* record = SideRecord(side)) record->AddPopulation(amount);
@@ -370,8 +367,8 @@ void cVillageInstance::GetDisplayName(char* out, size_t outSize, char* out2, siz
     for (cMapObjectActiveInstance* o = it.First(); o && !hasAmbassador; o = it.Next())
       hasAmbassador = o->m_typeId == ambassadorType && o->m_alive;
   }
-  const bool foreign = m_side == 8 || (m_side != local && cGameScenarioData::HasInstance() &&
-                                       !cGameScenarioData::GetInstance()->AreAllied(m_side, local));
+  const cGameScenarioData* game = cGameScenarioData::InGame();
+  const bool foreign = m_side == 8 || (m_side != local && game && !game->AreAllied(m_side, local));
   if (hasAmbassador && foreign) {
     int32_t cost;
     if (m_side == 8) {

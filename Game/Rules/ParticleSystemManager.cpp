@@ -77,9 +77,8 @@ int32_t CellOf(float world, int32_t limit) {
   return static_cast<int32_t>(cell);
 }
 
-// The scene of the map sector under the position; none while no map is loaded.
+// The scene of the map sector under the position; none while the level's map is not loaded.
 SceneObject* SceneUnder(const D3DVECTOR& position) {
-  if (!cMapSystem::HasInstance()) return nullptr;
   const cMapSystem* map = cMapSystem::GetInstance();
   if (!map->m_initialised || map->m_width < 1 || map->m_height < 1) return nullptr;
   const GridPos cell(static_cast<int16_t>(CellOf(position.x, map->m_width)),

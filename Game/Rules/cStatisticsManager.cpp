@@ -36,15 +36,16 @@ void cStatisticsManager::RestartClocks() {}
 
 void cStatisticsManager::RefreshRaceFlags() {
   cStatisticsManager* stats = GetInstance();
-  if (!cGameScenarioData::HasInstance()) return;
-  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  // The sides' races are a game's; the editor and the front end keep none.
+  const cGameScenarioData* scenario = cGameScenarioData::InGame();
+  if (!scenario) return;
   for (int16_t side = 0; side < SideStatistics::kSides; ++side)
     if (const cGameSide* s = scenario->GetGameSide(side))
       stats->m_sides[side].m_isDemon = s->m_race == cSide::kDemon ? 1 : 0;
 }
 
 bool cStatisticsManager::IsDemonSide(int side) {
-  return ValidSide(side) && HasInstance() && GetInstance()->m_sides[side].m_isDemon != 0;
+  return ValidSide(side) && GetInstance()->m_sides[side].m_isDemon != 0;
 }
 
 void cStatisticsManager::FlushTravel(int side) {

@@ -16,6 +16,7 @@
 #include "Game/Scenario/cEditorSide.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/StartupLogLine.h"
+#include "Game/Scenario/StoredObjectList.h"
 #include "Game/Scenario/GameMode.h"
 
 namespace {
@@ -341,77 +342,148 @@ void cEditorScenarioData::ValidateBuildingOwners() {
 
 // --- Armies and buildings of the object table -----------------------------------------------
 
-int16_t cEditorScenarioData::SaveArmies(cFile& stream, const StoredContext& at) {
-  if (at.version < 2) return kStoredOk;
-  FieldWriter out(stream);
-  cListIterator armies;
-  armies.Init(cListManager::LIST_ALL, 1, -1);
-  for (cMapObjectActiveInstance* army = armies.First(); army && out.Ok(); army = armies.Next()) {
-    out.I32(army->m_id);
-    out.Take(army->Save(stream, at));
+namespace {
+
+// An army of the armies section: the live army written, or the one made in its slot for the
+// record read.
+struct ArmySlot {
+  int32_t id = storedlist::kEnd;
+  cArmyInstance* army = nullptr;
+  struct ArmySection* section = nullptr;
+
+  int16_t Save(cFile& stream, const StoredContext& at) const {
+    const int16_t status = army->Save(stream, at);
     StartupLogLine("cEditorScenarioData::SaveArmies index=%d side=%d posn=(%d,%d)\n", army->m_id, army->m_side,
                    army->m_gridPos.x, army->m_gridPos.y);
+    return status;
   }
-  out.I32(-1);
-  return out.Status();
+  int16_t Load(cFile& stream, const StoredContext& at);
+};
+
+struct ArmySection {
+  std::vector<ArmySlot> armies;
+  uint8_t victoryType = 0;
+  // The armies made by a read, taken back when a later record is refused, and the record
+  // refused, for the log.
+  std::vector<InstanceId> made;
+  int32_t refusedId = -1;
+  int32_t refusedAt = -1;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    if (at.version < 2) return;
+    storedlist::Ended(f, "army", armies, kMaxInstances, [&](ArmySlot& slot) {
+      // A negative id is passed over: no record follows it.
+      if (slot.id < 0) return;
+      slot.section = this;
+      f.Part("record", slot, at);
+    });
+  }
+};
+
+int16_t ArmySlot::Load(cFile& stream, const StoredContext& at) {
+  const auto refuse = [this, offset = StreamOffset(stream) - 4] {
+    section->refusedId = id;
+    section->refusedAt = offset;
+    return kStoredBadValue;
+  };
+  cActiveObjectInstanceManager* table = Table();
+  army = table->GetObject(id) ? nullptr : table->CreateBlankArmy(id);
+  if (!army) {
+    // A taken or impossible id: the record is read and dropped.
+    cArmyInstance discarded;
+    return discarded.Load(stream, at) == kStoredOk ? kStoredOk : refuse();
+  }
+  section->made.push_back(id);
+  if (army->Load(stream, at) != kStoredOk) return refuse();
+  army->AttachActors();
+  if ((army->m_stats.m_class & 0xFF) == 6 && section->victoryType != cScenarioData::kKillTheBoss) army->m_remove = 1;
+  const GridPos pos = army->m_gridPos;
+  if (pos.x != -1 && pos.y != -1 && pos.x >= 0) {
+    const cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(pos);
+    if (!cell || cell->m_army != army) LogCellDiagnostics(cell, pos);
+    if (!cell || !cell->m_army) army->m_remove = 1;
+  } else if (army->m_garrisonBuildingId == -1) {
+    army->m_remove = 1;
+  }
+  return kStoredOk;
+}
+
+// A building of the buildings list: its kind, then its record.
+struct BuildingSlot {
+  int32_t id = storedlist::kEnd;
+  int32_t kind = 0;
+  cBuildingInstance* building = nullptr;
+  std::vector<InstanceId>* made = nullptr;
+
+  int16_t Save(cFile& stream, const StoredContext& at) const {
+    const int16_t status = building->Save(stream, at);
+    StartupLogLine("cEditorScenarioData::SaveBuildings index=%d side=%d posn=(%d,%d)\n", id, building->m_side,
+                   building->m_gridPos.x, building->m_gridPos.y);
+    return status;
+  }
+  // Only a building knows the length of its record: one that cannot be made stops the list.
+  int16_t Load(cFile& stream, const StoredContext& at) {
+    building = kind == BK_MERCAMP ? nullptr : Table()->CreateBlankBuilding(kind, id);
+    if (!building) return kStoredBadValue;
+    made->push_back(id);
+    if (building->Load(stream, at) != kStoredOk) return kStoredBadValue;
+    building->AttachActors();
+    StartupLogLine("cEditorScenarioData::LoadBuildings index=%d side=%d posn=(%d,%d)\n", id, building->m_side,
+                   building->m_gridPos.x, building->m_gridPos.y);
+    return kStoredOk;
+  }
+};
+
+struct BuildingSection {
+  std::vector<BuildingSlot> buildings;
+  std::vector<InstanceId> made;
+
+  template <class F>
+  void Fields(F& f, const StoredContext& at) {
+    if (at.version < 2) return;
+    storedlist::Ended(f, "building", buildings, kMaxInstances, [&](BuildingSlot& slot) {
+      if (slot.id < 0) return;
+      slot.made = &made;
+      f("kind", slot.kind);
+      f.Part("record", slot, at);
+    });
+  }
+};
+
+}  // namespace
+
+int16_t cEditorScenarioData::SaveArmies(cFile& stream, const StoredContext& at) {
+  // The armies of the objects list, in id order: the list takes each army read at its head, so
+  // its own order would turn round with every save and load.
+  ArmySection section;
+  cActiveObjectInstanceManager* table = Table();
+  for (InstanceId id = 0; id < kMaxInstances; ++id) {
+    cMapObjectActiveInstance* object = table->GetObject(id);
+    if (!object || object->m_activeKind != KIND_ARMY || !object->m_inAllList) continue;
+    ArmySlot slot;
+    slot.id = id;
+    slot.army = static_cast<cArmyInstance*>(object);
+    section.armies.push_back(slot);
+  }
+  return WriteRecord(stream, section, at);
 }
 
 int16_t cEditorScenarioData::LoadArmies(cFile& stream, const StoredContext& at) {
-  if (at.version < 2) return kStoredOk;
-  cActiveObjectInstanceManager* table = Table();
-  const cMapSystem* map = cMapSystem::GetInstance();
-  std::vector<InstanceId> made;
-  int16_t status = kStoredOk;
-  int32_t failedAt = -1;
-  int32_t failedId = -1;  // the record refused, named in the log
-  for (;;) {
-    const int32_t offset = StreamOffset(stream);
-    FieldReader in(stream);
-    const int32_t id = in.I32();
-    if (!in.Ok()) {
-      status = in.Status();
-      failedAt = offset;
-      break;
-    }
-    if (id == -1) break;
-    if (id < 0) continue;
-    cArmyInstance* army = table->GetObject(id) ? nullptr : table->CreateBlankArmy(id);
-    if (!army) {
-      // A taken or impossible id: the record is read and dropped.
-      cArmyInstance discarded;
-      if (discarded.Load(stream, at) != kStoredOk) {
-        status = kStoredBadValue;
-        failedAt = offset;
-        failedId = id;
-        break;
-      }
-      continue;
-    }
-    made.push_back(id);
-    if (army->Load(stream, at) != kStoredOk) {
-      status = kStoredBadValue;
-      failedAt = offset;
-      failedId = id;
-      break;
-    }
-    army->AttachActors();
-    if ((army->m_stats.m_class & 0xFF) == 6 && m_victoryType != kKillTheBoss) army->m_remove = 1;
-    const GridPos pos = army->m_gridPos;
-    if (pos.x != -1 && pos.y != -1 && pos.x >= 0) {
-      const cMapGrid* cell = map->GetGrid(pos);
-      if (!cell || cell->m_army != army) LogCellDiagnostics(cell, pos);
-      if (!cell || !cell->m_army) army->m_remove = 1;
-    } else if (army->m_garrisonBuildingId == -1) {
-      army->m_remove = 1;
-    }
-  }
-  if (status == kStoredOk) return kStoredOk;
-  if (failedId >= 0)
-    StartupLogLine("ERROR: couldn't load army %d. armies section damaged at offset %d\n", failedId, failedAt);
+  // The armies are made in the table as they are read: the section is its own scratch, and a
+  // damaged one takes back what it made.
+  ArmySection section;
+  section.victoryType = m_victoryType;
+  FieldReader in(stream);
+  section.Fields(in, at);
+  if (in.Ok()) return kStoredOk;
+  if (section.refusedId >= 0)
+    StartupLogLine("ERROR: couldn't load army %d. armies section damaged at offset %d\n", section.refusedId,
+                   section.refusedAt);
   else
-    StartupLogLine("ERROR: couldn't load army. armies section damaged at offset %d\n", failedAt);
-  for (InstanceId id : made) table->DeleteObject(id);
-  return status;
+    StartupLogLine("ERROR: couldn't load army. armies section damaged at offset %d\n", StreamOffset(stream));
+  for (InstanceId id : section.made) Table()->DeleteObject(id);
+  return in.Status();
 }
 
 int16_t cEditorScenarioData::ReloadArmies(cFile& stream, const StoredContext& at) {
@@ -424,55 +496,28 @@ int16_t cEditorScenarioData::ReloadArmies(cFile& stream, const StoredContext& at
 }
 
 int16_t cEditorScenarioData::SaveBuildings(cFile& stream, const StoredContext& at) {
-  FieldWriter out(stream);
+  BuildingSection section;
   cActiveObjectInstanceManager* table = Table();
-  for (InstanceId id = 0; id <= table->m_highestId && out.Ok(); ++id) {
+  for (InstanceId id = 0; id <= table->m_highestId; ++id) {
     cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(table->GetObject(id));
     if (!building) continue;
-    out.I32(id);
-    out.I32(building->m_kind);
-    out.Take(building->Save(stream, at));
-    StartupLogLine("cEditorScenarioData::SaveBuildings index=%d side=%d posn=(%d,%d)\n", id, building->m_side,
-                   building->m_gridPos.x, building->m_gridPos.y);
+    BuildingSlot slot;
+    slot.id = id;
+    slot.kind = building->m_kind;
+    slot.building = building;
+    section.buildings.push_back(slot);
   }
-  out.I32(-1);
-  return out.Status();
+  return WriteRecord(stream, section, at);
 }
 
 int16_t cEditorScenarioData::LoadBuildings(cFile& stream, const StoredContext& at) {
-  if (at.version < 2) return kStoredOk;
-  cActiveObjectInstanceManager* table = Table();
-  std::vector<InstanceId> made;
-  int16_t status = kStoredOk;
-  for (;;) {
-    FieldReader in(stream);
-    const int32_t id = in.I32();
-    if (in.Ok() && id == -1) break;
-    if (in.Ok() && id < 0) continue;
-    const int32_t kind = in.I32();
-    if (!in.Ok()) {
-      status = in.Status();
-      break;
-    }
-    // Only a building knows the length of its record: one that cannot be made stops the load.
-    cBuildingInstance* building = kind == BK_MERCAMP ? nullptr : table->CreateBlankBuilding(kind, id);
-    if (!building) {
-      status = kStoredBadValue;
-      break;
-    }
-    made.push_back(id);
-    if (building->Load(stream, at) != kStoredOk) {
-      status = kStoredBadValue;
-      break;
-    }
-    building->AttachActors();
-    StartupLogLine("cEditorScenarioData::LoadBuildings index=%d side=%d posn=(%d,%d)\n", id, building->m_side,
-                   building->m_gridPos.x, building->m_gridPos.y);
-  }
-  if (status == kStoredOk) return kStoredOk;
+  BuildingSection section;
+  FieldReader in(stream);
+  section.Fields(in, at);
+  if (in.Ok()) return kStoredOk;
   StartupLogLine("ERROR: couldn't load building. buildings list damaged at offset %d\n", StreamOffset(stream));
-  for (InstanceId id : made) table->DeleteObject(id);
-  return status;
+  for (InstanceId id : section.made) Table()->DeleteObject(id);
+  return in.Status();
 }
 
 void cEditorScenarioData::RebuildBuildings(cFile*, const StoredContext& at) {

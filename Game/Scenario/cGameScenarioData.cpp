@@ -1,14 +1,28 @@
 #include "Game/Scenario/cGameScenarioData.h"
 
+#include <cassert>
+
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cFile.h"
 #include "Game/GameData/cLiveObjects.h"
+#include "Game/Scenario/GameMode.h"
 
 cGameScenarioData* cGameScenarioData::GetInstance() { return Singleton<cGameScenarioData>::Get(); }
 
 bool cGameScenarioData::HasInstance() { return Singleton<cGameScenarioData>::Has(); }
 
 void cGameScenarioData::DestroyInstance() { Singleton<cGameScenarioData>::Destroy(); }
+
+cGameScenarioData* cGameScenarioData::InGame() {
+  if (!cGameMode::Get().IsGame()) return nullptr;
+  assert(HasInstance());
+  return GetInstance();
+}
+
+cGameSide* cGameScenarioData::SideInGame(int16_t index) {
+  const cGameScenarioData* game = InGame();
+  return game ? game->GetGameSide(index) : nullptr;
+}
 
 namespace {
 

@@ -14,6 +14,13 @@ public:
   static cGameScenarioData* GetInstance();
   static bool HasInstance();
   static void DestroyInstance();
+  // The game's scenario while a game is open or loading; null in the editor and the front end,
+  // which keep none. A game's level makes it (cScenarioLoader::CreateLevelManagers), so a game
+  // without it is a programming error, asserted here.
+  static cGameScenarioData* InGame();
+  // InGame()'s record of the side: null outside a game, for 8 (neutral), any index outside 0..7
+  // and an empty slot.
+  static cGameSide* SideInGame(int16_t index);
 
   cGameScenarioData() = default;
 

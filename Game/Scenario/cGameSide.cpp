@@ -47,9 +47,9 @@ bool cGameSide::SetAlliance(int16_t side) { return ChangeAlliance(side, 1); }
 bool cGameSide::ClearAlliance(int16_t side) { return ChangeAlliance(side, 0); }
 
 bool cGameSide::ChangeAlliance(int16_t side, uint8_t value) {
-  if (side < 0 || side >= cScenarioData::kSideSlots || !cGameScenarioData::HasInstance()) return false;
+  if (side < 0 || side >= cScenarioData::kSideSlots) return false;
   // An empty slot has nobody to ally with.
-  const cGameSide* other = cGameScenarioData::GetInstance()->GetGameSide(side);
+  const cGameSide* other = cGameScenarioData::SideInGame(side);
   if (!other || other->m_controller != kHuman) return false;
   m_alliedWith[side] = value;
   GlobalVisibilityMap::InvalidateSideMasks(m_index, side);
@@ -85,10 +85,11 @@ bool cGameSide::SendDiplomacyCosts() const {
 }
 
 bool cGameSide::OnDiplomaticSettings(uint32_t sender, const uint8_t* message, uint16_t size) {
-  if (!message || size != kDiplomaticSettingsSize || !cGameScenarioData::HasInstance()) return false;
+  if (!message || size != kDiplomaticSettingsSize) return false;
   const int32_t index = le_i32(message);
   if (index < 0 || index >= cScenarioData::kSideSlots) return false;
-  cGameSide* side = cGameScenarioData::GetInstance()->GetGameSide(static_cast<int16_t>(index));
+  // Outside a game the message finds no side.
+  cGameSide* side = cGameScenarioData::SideInGame(static_cast<int16_t>(index));
   if (!side) return false;
   // Only the host and the side's own player speak for a side.
   const cNetPlayer* host = cDirectPlayPeer::GetInstance()->GetHostPlayer();

@@ -128,11 +128,9 @@ bool cGameSide::IsStarving() const {
 
 // The modification manager hands a side its resource records and takes them back.
 void AddSideResourceModification(int16_t side, const std::shared_ptr<const LiveModification>& record) {
-  if (!cGameScenarioData::HasInstance()) return;
-  if (cGameSide* owner = cGameScenarioData::GetInstance()->GetGameSide(side)) owner->AddModification(record);
+  if (cGameSide* owner = cGameScenarioData::SideInGame(side)) owner->AddModification(record);
 }
 
 void RemoveSideResourceModification(int16_t side, const LiveModification* record) {
-  if (!cGameScenarioData::HasInstance()) return;
-  if (cGameSide* owner = cGameScenarioData::GetInstance()->GetGameSide(side)) owner->RemoveModification(record);
+  if (cGameSide* owner = cGameScenarioData::SideInGame(side)) owner->RemoveModification(record);
 }

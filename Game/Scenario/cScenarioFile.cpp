@@ -70,6 +70,144 @@ void Mark(bool Loaded::*what) {
 
 }  // namespace
 
+// --- The sections -----------------------------------------------------------------------------
+
+namespace {
+
+// How a body is read: into a new level, or over the editor's open level as an undo snapshot
+// (the map's terrain and the object tables taken back in place, the buildings made again from
+// the option records, the armies replaced).
+enum class BodyRead : uint8_t { kLevel, kSnapshot };
+
+// A section read through `load`, refused with `refused` (or the load's own status when it is
+// 0) and named in the log; what it loaded is noted for the take-back.
+template <class Load>
+int16_t ReadSection(cFile& stream, const char* name, int16_t refused, bool Loaded::*loaded, Load load) {
+  const int32_t offset = Offset(stream);
+  const int16_t status = load();
+  if (status != kStoredOk) return Refuse(refused ? refused : status, name, offset);
+  if (loaded) Mark(loaded);
+  return kStoredOk;
+}
+
+// A section its owner writes and reads itself (`Save(stream, at)`, `Load(stream, at)`).
+template <class F, class Owner>
+void OwnedSection(F& f, const char* name, Owner& owner, int16_t refused, bool Loaded::*loaded,
+                  const StoredContext& at) {
+  f.PartBy(
+      name, [&](cFile& s) { return owner.Save(s, at); },
+      [&](cFile& s) { return ReadSection(s, name, refused, loaded, [&] { return owner.Load(s, at); }); });
+}
+
+// A table of map objects (features, terrain particles, zone flags): a snapshot takes its
+// objects back in place.
+template <class F>
+void TableSection(F& f, const char* name, cMapObjectInstanceManager& table, int16_t refused, bool Loaded::*loaded,
+                  const StoredContext& at, BodyRead read) {
+  f.PartBy(
+      name, [&](cFile& s) { return table.Save(s, at); },
+      [&](cFile& s) {
+        return ReadSection(s, name, refused, read == BodyRead::kSnapshot ? nullptr : loaded,
+                           [&] { return read == BodyRead::kSnapshot ? table.LoadSnapshot(s, at) : table.Load(s, at); });
+      });
+}
+
+// The map part of a body: the map, for a saved game the armies and the object table, the
+// features, the terrain particles, the research (saved games, and scenarios of versions 18 to
+// 32), the zone flags (from version 21).
+template <class F>
+void MapPart(F& f, const StoredContext& at, BodyRead read) {
+  const int32_t version = at.version;
+  cMapSystem* map = cMapSystem::GetInstance();
+  f.PartBy(
+      "map", [&](cFile& s) { return map->Save(s, at); },
+      [&](cFile& s) {
+        const int16_t status = ReadSection(s, "map", cScenarioFile::kMapRefused, &Loaded::map, [&] {
+          return read == BodyRead::kSnapshot ? map->LoadTerrain(s, at) : map->Load(&s, at);
+        });
+        if (status == kStoredOk) cEditorScenarioData::GetInstance()->DropOffMapOptions();
+        return status;
+      });
+  if (at.SavedGame()) {
+    cEditorScenarioData* data = cEditorScenarioData::GetInstance();
+    f.PartBy(
+        "armies", [&](cFile& s) { return data->SaveArmies(s, at); },
+        [&](cFile& s) {
+          return ReadSection(s, "armies", 0, &Loaded::armies, [&] { return data->LoadArmies(s, at); });
+        });
+    OwnedSection(f, "live objects", *cActiveObjectInstanceManager::GetInstance(), cScenarioFile::kObjectsRefused,
+                 &Loaded::objects, at);
+  }
+  TableSection(f, "features", *cFeatureInstanceManager::GetInstance(), cScenarioFile::kFeaturesRefused,
+               &Loaded::features, at, read);
+  TableSection(f, "terrain particles", *cTerrainParticleInstanceManager::GetInstance(),
+               cScenarioFile::kParticlesRefused, &Loaded::particles, at, read);
+  if (version > 17 && (at.SavedGame() || version < 33))
+    OwnedSection(f, "research", *cTechManager::GetInstance(), cScenarioFile::kResearchRefused, nullptr, at);
+  if (version >= 21)
+    TableSection(f, "zone flags", *cFlagInstanceManager::GetInstance(), cScenarioFile::kFlagsRefused, &Loaded::flags,
+                 at, read);
+}
+
+// A scenario body: its version, the scenario info, the map part, the armies (a scenario's; a
+// saved game keeps them in its map part) and the environment (from version 3). The kind of file
+// decides which sections stand in it.
+struct Body {
+  StoredFile file = StoredFile::kScenario;
+  BodyRead read = BodyRead::kLevel;
+  int32_t version = cScenarioFile::kVersion;
+
+  template <class F>
+  void Fields(F& f) {
+    f.PartBy(
+        "version",
+        [&](cFile& s) {
+          FieldWriter out(s);
+          out.I32(version);
+          return out.Status();
+        },
+        [&](cFile& s) {
+          FieldReader in(s);
+          version = in.I32();
+          if (!in.Ok()) return Refuse(in.Status(), "version", 0);
+          return version < 0 ? Refuse(kStoredBadValue, "version", 0) : int16_t(kStoredOk);
+        });
+    const StoredContext at{version, file};
+    f.PartBy(
+        "scenario info", [&](cFile& s) { return cScenarioFile::SaveScenarioInfo(s, at); },
+        [&](cFile& s) { return cScenarioFile::LoadScenarioInfo(s, at); });
+    MapPart(f, at, read);
+    cEditorScenarioData* data = cEditorScenarioData::GetInstance();
+    if constexpr (F::kReading) {
+      // A snapshot's step between its sections: the buildings come again from the option
+      // records, over the terrain taken back.
+      if (read == BodyRead::kSnapshot)
+        f.PartBy(
+            "buildings", [](cFile&) { return int16_t(kStoredOk); },
+            [&](cFile&) {
+              const cMapSystem* map = cMapSystem::GetInstance();
+              cMapListeners::TerrainRedrawn(GridPos(0, 0), GridPos(static_cast<int16_t>(map->m_width - 1),
+                                                                   static_cast<int16_t>(map->m_height - 1)));
+              data->RebuildBuildings(nullptr, at);
+              return int16_t(kStoredOk);
+            });
+    }
+    if (!at.SavedGame())
+      f.PartBy(
+          "armies", [&](cFile& s) { return data->SaveArmies(s, at); },
+          [&](cFile& s) {
+            return ReadSection(s, "armies", 0, &Loaded::armies, [&] {
+              return read == BodyRead::kSnapshot ? data->ReloadArmies(s, at) : data->LoadArmies(s, at);
+            });
+          });
+    if (version >= 3)
+      OwnedSection(f, "environment", *cEnvironmentSettings::GetInstance(), cScenarioFile::kEnvironmentRefused, nullptr,
+                   at);
+  }
+};
+
+}  // namespace
+
 // --- Writing -------------------------------------------------------------------------------
 
 int16_t cScenarioFile::SaveScenario(const char* path) {
@@ -83,14 +221,10 @@ int16_t cScenarioFile::SaveScenario(const char* path) {
 }
 
 int16_t cScenarioFile::SaveScenarioBody(cFile& stream, StoredFile file) {
-  const StoredContext at{kVersion, file};
-  const int32_t version = at.version;
+  Body body;
+  body.file = file;
   FieldWriter out(stream);
-  out.I32(version);
-  if (out.Ok()) out.Take(SaveScenarioInfo(stream, at));
-  if (out.Ok()) out.Take(SaveMap(stream, at));
-  if (out.Ok() && !at.SavedGame()) out.Take(cEditorScenarioData::GetInstance()->SaveArmies(stream, at));
-  if (out.Ok()) out.Take(cEnvironmentSettings::GetInstance()->Save(stream, at));
+  body.Fields(out);
   return out.Status();
 }
 
@@ -99,96 +233,30 @@ int16_t cScenarioFile::SaveScenarioInfo(cFile& stream, const StoredContext& at) 
 }
 
 int16_t cScenarioFile::SaveMap(cFile& stream, const StoredContext& at) {
-  const int32_t version = at.version;
-  // A body without its map could not be read back: no map, nothing written.
-  if (const int16_t map = cMapSystem::GetInstance()->Save(stream, at); map != kStoredOk) return map;
-  if (at.SavedGame()) {
-    const int16_t armies = cEditorScenarioData::GetInstance()->SaveArmies(stream, at);
-    if (armies != kStoredOk) return armies;
-    if (const int16_t objects = cActiveObjectInstanceManager::GetInstance()->Save(stream, at); objects != kStoredOk)
-      return objects;
-  }
-  if (const int16_t features = cFeatureInstanceManager::GetInstance()->Save(stream, at); features != kStoredOk)
-    return features;
-  if (const int16_t particles = cTerrainParticleInstanceManager::GetInstance()->Save(stream, at);
-      particles != kStoredOk)
-    return particles;
-  if (at.SavedGame()) {
-    const int16_t techs = cTechManager::GetInstance()->Save(stream, at);
-    if (techs != kStoredOk) return techs;
-  }
-  if (version >= 21) return cFlagInstanceManager::GetInstance()->Save(stream, at);
-  return kStoredOk;
+  FieldWriter out(stream);
+  MapPart(out, at, BodyRead::kLevel);
+  return out.Status();
 }
 
 // --- Reading -------------------------------------------------------------------------------
 
 int16_t cScenarioFile::LoadScenarioInfo(cFile& stream, const StoredContext& at) {
-  const int32_t offset = Offset(stream);
-  const int16_t status = cEditorScenarioData::GetInstance()->Load(&stream, at);
-  if (status != kStoredOk) return Refuse(status, "scenario info", offset);
-  Mark(&Loaded::info);
-  return kStoredOk;
+  return ReadSection(stream, "scenario info", 0, &Loaded::info,
+                     [&] { return cEditorScenarioData::GetInstance()->Load(&stream, at); });
 }
 
 int16_t cScenarioFile::LoadMap(cFile& stream, const StoredContext& at) {
-  const int32_t version = at.version;
-  int32_t offset = Offset(stream);
-  if (cMapSystem::GetInstance()->Load(&stream, at) != kStoredOk) return Refuse(kMapRefused, "map", offset);
-  Mark(&Loaded::map);
-  cEditorScenarioData::GetInstance()->DropOffMapOptions();
-  if (at.SavedGame()) {
-    offset = Offset(stream);
-    const int16_t armies = cEditorScenarioData::GetInstance()->LoadArmies(stream, at);
-    if (armies != kStoredOk) return Refuse(armies, "armies", offset);
-    Mark(&Loaded::armies);
-    offset = Offset(stream);
-    if (cActiveObjectInstanceManager::GetInstance()->Load(stream, at) != kStoredOk)
-      return Refuse(kObjectsRefused, "live objects", offset);
-    Mark(&Loaded::objects);
-  }
-  offset = Offset(stream);
-  if (cFeatureInstanceManager::GetInstance()->Load(stream, at) != kStoredOk)
-    return Refuse(kFeaturesRefused, "features", offset);
-  Mark(&Loaded::features);
-  offset = Offset(stream);
-  if (cTerrainParticleInstanceManager::GetInstance()->Load(stream, at) != kStoredOk)
-    return Refuse(kParticlesRefused, "terrain particles", offset);
-  Mark(&Loaded::particles);
-  // Scenario files of versions 18 to 32 still carry the research state.
-  if (version > 17 && (at.SavedGame() || version < 33)) {
-    offset = Offset(stream);
-    if (cTechManager::GetInstance()->Load(stream, at) != kStoredOk) return Refuse(kResearchRefused, "research", offset);
-  }
-  if (version >= 21) {
-    offset = Offset(stream);
-    if (cFlagInstanceManager::GetInstance()->Load(stream, at) != kStoredOk)
-      return Refuse(kFlagsRefused, "zone flags", offset);
-    Mark(&Loaded::flags);
-  }
-  return kStoredOk;
+  FieldReader in(stream);
+  MapPart(in, at, BodyRead::kLevel);
+  return in.Status();
 }
 
 int16_t cScenarioFile::LoadScenarioBody(cFile& stream, StoredFile file) {
+  Body body;
+  body.file = file;
   FieldReader in(stream);
-  const int32_t version = in.I32();
-  if (!in.Ok()) return Refuse(in.Status(), "version", 0);
-  if (version < 0) return Refuse(kStoredBadValue, "version", 0);
-  const StoredContext at{version, file};
-  int16_t status = LoadScenarioInfo(stream, at);
-  if (status == kStoredOk) status = LoadMap(stream, at);
-  if (status == kStoredOk && !at.SavedGame()) {
-    const int32_t offset = Offset(stream);
-    status = cEditorScenarioData::GetInstance()->LoadArmies(stream, at);
-    if (status != kStoredOk) return Refuse(status, "armies", offset);
-    Mark(&Loaded::armies);
-  }
-  if (status == kStoredOk && version >= 3) {
-    const int32_t offset = Offset(stream);
-    if (cEnvironmentSettings::GetInstance()->Load(stream, at) != kStoredOk)
-      return Refuse(kEnvironmentRefused, "environment", offset);
-  }
-  return status;
+  body.Fields(in);
+  return in.Status();
 }
 
 int16_t cScenarioFile::LoadScenario(const char* path) {
@@ -239,38 +307,10 @@ int16_t cScenarioFile::ReadScenarioInfo(const char* path) {
 }
 
 int16_t cScenarioFile::ReloadSnapshot(cFile& stream) {
-  FieldReader in(stream);
-  const int32_t version = in.I32();
-  if (!in.Ok()) return Refuse(in.Status(), "version", 0);
-  if (version < 0) return Refuse(kStoredBadValue, "version", 0);
   // An undo snapshot is the editor's scenario body.
-  const StoredContext at = ScenarioAt(version);
-  int16_t status = LoadScenarioInfo(stream, at);
-  if (status != kStoredOk) return status;
-  int32_t offset = Offset(stream);
-  if (cMapSystem::GetInstance()->LoadTerrain(stream, at) != kStoredOk) return Refuse(kMapRefused, "map", offset);
-  cEditorScenarioData::GetInstance()->DropOffMapOptions();
-  offset = Offset(stream);
-  if (cFeatureInstanceManager::GetInstance()->LoadSnapshot(stream, at) != kStoredOk)
-    return Refuse(kFeaturesRefused, "features", offset);
-  offset = Offset(stream);
-  if (cTerrainParticleInstanceManager::GetInstance()->LoadSnapshot(stream, at) != kStoredOk)
-    return Refuse(kParticlesRefused, "terrain particles", offset);
-  if (version >= 21) {
-    offset = Offset(stream);
-    if (cFlagInstanceManager::GetInstance()->LoadSnapshot(stream, at) != kStoredOk)
-      return Refuse(kFlagsRefused, "zone flags", offset);
-  }
-  const cMapSystem* map = cMapSystem::GetInstance();
-  cMapListeners::TerrainRedrawn(
-      GridPos(0, 0), GridPos(static_cast<int16_t>(map->m_width - 1), static_cast<int16_t>(map->m_height - 1)));
-  cEditorScenarioData* data = cEditorScenarioData::GetInstance();
-  data->RebuildBuildings(&stream, at);
-  offset = Offset(stream);
-  status = data->ReloadArmies(stream, at);
-  if (status != kStoredOk) return Refuse(status, "armies", offset);
-  offset = Offset(stream);
-  if (cEnvironmentSettings::GetInstance()->Load(stream, at) != kStoredOk)
-    return Refuse(kEnvironmentRefused, "environment", offset);
-  return kStoredOk;
+  Body body;
+  body.read = BodyRead::kSnapshot;
+  FieldReader in(stream);
+  body.Fields(in);
+  return in.Status();
 }

@@ -157,7 +157,7 @@ cString cScenarioFiles::ReadTextHeader(const char* scenarioPath, const char* def
     char title[scenario_header::kTitleSize];
     char description[scenario_header::kDescriptionSize];
     scenario_header::Parse(bytes, got > 0 ? static_cast<size_t>(got) : 0, title, description);
-    if (apply && cEditorScenarioData::HasInstance()) cEditorScenarioData::GetInstance()->SetDescription(description);
+    if (apply) cEditorScenarioData::GetInstance()->SetDescription(description);
     return cString(title);
   }
   return cString(defaultTitle ? defaultTitle : scenarioPath);

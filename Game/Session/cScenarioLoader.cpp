@@ -458,6 +458,7 @@ void cScenarioLoader::UnloadAll() {
 }
 
 void cScenarioLoader::CreateLevelManagers() {
+  cGameTimer::GetInstance();
   cListManager::GetInstance();
   cModificationManager::GetInstance();
   cActiveObjectInstanceManager::GetInstance();

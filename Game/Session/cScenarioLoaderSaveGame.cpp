@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -122,16 +123,6 @@ void LoadCampaignScripts(const char* scenarioName) {
   for (const std::string& file : files) scripts->LoadScript(file.c_str());
 }
 
-bool Ok(bool done, FieldWriter& out) {
-  if (!done) out.Take(kStoredWriteFailed);
-  return out.Ok();
-}
-
-bool Taken(int16_t status, FieldWriter& out) {
-  out.Take(status);
-  return out.Ok();
-}
-
 std::vector<uint8_t> Contents(cMemoryFile& file) {
   std::vector<uint8_t> out(static_cast<size_t>(file.GetSize()));
   file.Seek(0, 0);
@@ -139,72 +130,209 @@ std::vector<uint8_t> Contents(cMemoryFile& file) {
   return out;
 }
 
+// The visitor of a save's blocks: the writer's or the reader's, which also notes where each
+// block begins (the writer, for the tests that compare saves block by block) and which block it
+// is in (the reader, to name a damaged one). Only a reader carries out the steps that follow a
+// block it read (AfterRead): the set-up the rest of the file relies on.
+template <class F>
+class BlockVisitor {
+public:
+  static constexpr bool kReading = F::kReading;
+
+  BlockVisitor(F& inner, std::vector<savedgame::BlockStart>* starts) : m_f(inner), m_starts(starts) {}
+
+  template <class T>
+  void operator()(const char* name, T& v) {
+    Start(name);
+    m_f(name, v);
+  }
+  template <class W, class T>
+  void As(const char* name, T& v) {
+    Start(name);
+    m_f.template As<W>(name, v);
+  }
+  template <class R>
+  void Record(const char* name, R& record, const StoredContext& at) {
+    Start(name);
+    m_f.Record(name, record, at);
+  }
+  template <class P>
+  void Part(const char* name, P& part, const StoredContext& at) {
+    Start(name);
+    m_f.Part(name, part, at);
+  }
+  template <class Save, class Load>
+  void PartBy(const char* name, Save save, Load load) {
+    Start(name);
+    m_f.PartBy(name, save, load);
+  }
+  void Check(bool ok) { m_f.Check(ok); }
+  template <class Step>
+  void AfterRead(Step step) {
+    if constexpr (kReading)
+      if (m_f.Ok()) step();
+  }
+
+  const char* Block() const { return m_block; }
+
+private:
+  void Start(const char* name) {
+    if (!m_f.Ok()) return;
+    m_block = name;
+    if (m_starts) m_starts->push_back({name, m_f.Stream().Seek(0, 1)});
+  }
+
+  F& m_f;
+  std::vector<savedgame::BlockStart>* m_starts;
+  const char* m_block = "header";
+};
+
+// A running game as a save holds it: its blocks in file order, one list for the writer and the
+// reader. The file's own blocks go by the file's version; the records before the scenario body
+// by the smaller of it and the newest record version; the rest by the body's own version.
+struct SavedGameBlocks {
+  explicit SavedGameBlocks(cScenarioLoader& loader) : loader(loader) {}
+
+  cScenarioLoader& loader;
+  // The file read, for the log.
+  std::string path;
+  savedgame::Header header;
+  uint8_t campaignGame = 0;
+  int32_t bodyVersion = cScenarioFile::kVersion;
+
+  template <class F>
+  void Fields(F& f);
+};
+
+template <class F>
+void SavedGameBlocks::Fields(F& f) {
+  using savedgame::ReadBlock;
+  using savedgame::WriteBlock;
+  f.Record("header", header, SavedGameAt(savedgame::kVersion));
+  f.Check(header.version >= 0 && header.version <= savedgame::kVersion);
+  const StoredContext file = SavedGameAt(header.version);
+  const StoredContext records = SavedGameAt(std::min<int32_t>(header.version, savedgame::kRecordVersion));
+  f.AfterRead([&] { loader.m_scenarioName = header.scenarioName; });
+  const auto block = [&](const char* name, savedgame::SavedBlock b) {
+    f.PartBy(
+        name, [&](cFile& s) { return WriteBlock(b, s, file); }, [&](cFile& s) { return ReadBlock(b, s, file); });
+  };
+  if (records.version >= savedgame::kSetupFrom) {
+    f.PartBy(
+        "map selection", [&](cFile& s) { return cMapSelection::Save(s, records); },
+        [&](cFile& s) { return cMapSelection::Load(s, records); });
+    f.PartBy(
+        "side selection", [&](cFile& s) { return cSideSelection::Save(s, records); },
+        [&](cFile& s) { return cSideSelection::Load(s, records); });
+  }
+  cGameScenarioData* game = cGameScenarioData::GetInstance();
+  f.PartBy(
+      "game scenario", [&](cFile& s) { return game->Save(&s, records); },
+      [&](cFile& s) { return game->Load(&s, records); });
+  // Everything built from here on sees the side the saved game was played from.
+  f.AfterRead([&] { cGameMode::SetLocalSide(game->m_localSide); });
+  f.template As<uint8_t>("campaign flag", campaignGame);
+  f.AfterRead([&] { cCampaignMenu::SetCampaignGame(campaignGame != 0); });
+  block("statistics", savedgame::kStatisticsBlock);
+
+  // The scenario body in its saved-game form: its own version gates the blocks from here on.
+  f("scenario body", bodyVersion);
+  f.Check(bodyVersion >= 0 && bodyVersion <= savedgame::kRecordVersion);
+  const StoredContext at = SavedGameAt(bodyVersion);
+  f.PartBy(
+      "scenario info", [&](cFile& s) { return cScenarioFile::SaveScenarioInfo(s, at); },
+      [&](cFile& s) { return cScenarioFile::LoadScenarioInfo(s, at); });
+  f.PartBy(
+      "map", [&](cFile& s) { return cScenarioFile::SaveMap(s, at); },
+      [&](cFile& s) {
+        const int16_t status = cScenarioFile::LoadMap(s, at);
+        return status == kStoredOk ? loader.LoadMap(true, at) : status;
+      });
+  if (at.version >= 3) f.Part("environment", *cEnvironmentSettings::GetInstance(), at);
+
+  block("demonstones", savedgame::kDemonstoneBlock);
+  if (at.version >= savedgame::kMoraleFrom) block("morale", savedgame::kMoraleBlock);
+  block("missiles", savedgame::kMissileBlock);
+  f.Part("modifications", *cModificationManager::GetInstance(), at);
+  block("events", savedgame::kEventBlock);
+  cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  if (at.version >= savedgame::kRegistryFrom)
+    f.PartBy(
+        "object types", [&](cFile& s) { return types->SaveAvailability(s, at); },
+        [&](cFile& s) { return types->LoadAvailability(s, at); });
+  f.AfterRead([&] {
+    if (!loader.m_scenarioName.IsEmpty()) loader.PostLoadSetup(loader.m_scenarioName.GetText(), at.version);
+  });
+
+  if (campaignGame) {
+    f.PartBy(
+        "campaign", [&](cFile& s) { return cCampaignData::Save(s, at); },
+        [&](cFile& s) { return cCampaignData::Load(s, at); });
+    // The campaign's scripts give their values while the save is written and take them back
+    // once the level is set up again.
+    f.PartBy(
+        "campaign script values",
+        [&](cFile& s) {
+          LoadCampaignScripts(loader.m_scenarioName.GetText());
+          s_script = ScriptValues();
+          s_script.writing = true;
+          ScriptingEngine* scripts = ScriptingEngine::GetInstance();
+          if (scripts->IsFunctionDefined("OnLevelSaveGame")) scripts->CallFunction("OnLevelSaveGame");
+          s_script.writing = false;
+          const int16_t status = WriteRecord(s, s_script.block, at);
+          s_script = ScriptValues();
+          return status;
+        },
+        [&](cFile& s) {
+          s_script = ScriptValues();
+          const int16_t status = ReadRecord(s, s_script.block, at);
+          if (status != kStoredOk) return status;
+          LoadCampaignScripts(loader.m_scenarioName.GetText());
+          s_script.reading = true;
+          ScriptingEngine* scripts = ScriptingEngine::GetInstance();
+          if (scripts->IsFunctionDefined("OnLevelLoadGame")) scripts->CallFunction("OnLevelLoadGame");
+          if (s_script.readAt < s_script.block.values.size())
+            StartupLogLine("ERROR: saved game \"%s\": the campaign scripts read %d of their %d values\n", path.c_str(),
+                           static_cast<int>(s_script.readAt), static_cast<int>(s_script.block.values.size()));
+          s_script = ScriptValues();
+          cCampaignData::Reload();
+          return status;
+        });
+  }
+
+  // Without a camera the block still stands, so that every later block keeps its place. A
+  // camera no view can take is logged and the start camera kept; the block is read all the same.
+  cInputHandler* input = cInputHandler::GetCurrent(StoredFile::kSavedGame);
+  f.PartBy(
+      "camera", [&](cFile& s) { return input ? input->Save(s, at) : WriteRecord(s, CameraBlock{}, at); },
+      [&](cFile& s) -> int16_t {
+        if (input) {
+          if (input->Load(s, at) == kStoredOk) input->ApplyLoadedCamera();
+          return kStoredOk;
+        }
+        uint8_t skipped[cInputHandler::kCameraBlockSize];
+        if (at.version > 13 && s.Read(skipped, sizeof skipped) != static_cast<int32_t>(sizeof skipped))
+          return kStoredTruncated;
+        return kStoredOk;
+      });
+  block("resource bar", savedgame::kResourceBarBlock);
+}
+
 // Every block of the running game, in file order, into the stream; with blocks, where each
 // begins.
 int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::BlockStart>* blocks) {
-  cScenarioLoader* loader = cScenarioLoader::GetInstance();
-  const int32_t version = savedgame::kRecordVersion;
-  // The file's blocks go by the file's version, the records inside by their own.
-  const StoredContext file = SavedGameAt(savedgame::kVersion);
-  const StoredContext at = SavedGameAt(version);
-  FieldWriter out(stream);
-  const auto block = [&stream, blocks](const char* name) {
-    if (blocks) blocks->push_back({name, stream.Seek(0, 1)});
-    return true;
-  };
-  block("header");
-  savedgame::Header header;
-  std::snprintf(header.scenarioName, sizeof header.scenarioName, "%s", Text(loader->m_scenarioName.GetText()));
+  SavedGameBlocks game(*cScenarioLoader::GetInstance());
+  std::snprintf(game.header.scenarioName, sizeof game.header.scenarioName, "%s",
+                Text(game.loader.m_scenarioName.GetText()));
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   const cTextLibrary* text = cTextLibrary::GetInstance();
-  savedgame::FormatDate(local, text ? text->GetLanguage() : 0, header.date);
-  out.Take(WriteRecord(stream, header, file));
-
-  if (block("map selection") && Taken(cMapSelection::Save(stream, at), out) && block("side selection") &&
-      Taken(cSideSelection::Save(stream, at), out) && block("game scenario"))
-    out.Take(cGameScenarioData::GetInstance()->Save(&stream, at));
-  block("campaign flag");
-  out.U8(campaignGame ? 1 : 0);
-  block("statistics");
-  if (!Taken(savedgame::WriteBlock(savedgame::kStatisticsBlock, stream, file), out)) return out.Status();
-  block("scenario body");
-  out.Take(cScenarioFile::SaveScenarioBody(stream, StoredFile::kSavedGame));
-  if (!out.Ok()) return out.Status();
-  if (!(block("demonstones") && Taken(savedgame::WriteBlock(savedgame::kDemonstoneBlock, stream, file), out)) ||
-      !(block("morale") && Taken(savedgame::WriteBlock(savedgame::kMoraleBlock, stream, file), out)) ||
-      !(block("missiles") && Taken(savedgame::WriteBlock(savedgame::kMissileBlock, stream, file), out)) ||
-      !(block("modifications") &&
-        Taken(cModificationManager::GetInstance()->Save(stream, SavedGameAt(version)), out)) ||
-      !(block("events") && Taken(savedgame::WriteBlock(savedgame::kEventBlock, stream, file), out)) ||
-      !(block("object types") &&
-        Taken(cActiveObjectManager::GetInstance()->SaveAvailability(stream, SavedGameAt(version)), out)))
-    return out.Status();
-
-  if (campaignGame) {
-    block("campaign");
-    if (!Taken(cCampaignData::Save(stream, at), out)) return out.Status();
-    LoadCampaignScripts(loader->m_scenarioName.GetText());
-    s_script = ScriptValues();
-    s_script.writing = true;
-    ScriptingEngine* scripts = ScriptingEngine::GetInstance();
-    if (scripts->IsFunctionDefined("OnLevelSaveGame")) scripts->CallFunction("OnLevelSaveGame");
-    s_script.writing = false;
-    block("campaign script values");
-    out.Take(WriteRecord(stream, s_script.block, at));
-    s_script = ScriptValues();
-  }
-
-  block("camera");
-  if (cInputHandler* input = cInputHandler::GetCurrent()) {
-    if (!Ok(input->Save(stream, SavedGameAt(version)) == kStoredOk, out)) return out.Status();
-  } else {
-    // Without a camera the block still stands, so that every later block keeps its place.
-    out.Take(WriteRecord(stream, CameraBlock{}, SavedGameAt(version)));
-  }
-  block("resource bar");
-  Taken(savedgame::WriteBlock(savedgame::kResourceBarBlock, stream, file), out);
+  savedgame::FormatDate(local, text ? text->GetLanguage() : 0, game.header.date);
+  game.campaignGame = campaignGame ? 1 : 0;
+  FieldWriter out(stream);
+  BlockVisitor<FieldWriter> visit(out, blocks);
+  game.Fields(visit);
   return out.Status();
 }
 
@@ -493,82 +621,12 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
     return end(status);
   };
 
+  SavedGameBlocks game(*this);
+  game.path = given;
   FieldReader in(stream);
-  savedgame::Header header;
-  const int16_t read = ReadRecord(stream, header, SavedGameAt(savedgame::kVersion));
-  if (read != kStoredOk) return fail(read, "header");
-  const StoredContext file = SavedGameAt(header.version);
-  // The records inside are of the system's newest version at most.
-  int32_t version = file.version < savedgame::kRecordVersion ? file.version : savedgame::kRecordVersion;
-  m_scenarioName = header.scenarioName;
-
-  int16_t status = kStoredOk;
-  if (version >= savedgame::kSetupFrom) {
-    if ((status = cMapSelection::Load(stream, SavedGameAt(version))) != kStoredOk) return fail(status, "map selection");
-    if ((status = cSideSelection::Load(stream, SavedGameAt(version))) != kStoredOk)
-      return fail(status, "side selection");
-  }
-  status = cGameScenarioData::GetInstance()->Load(&stream, SavedGameAt(version));
-  if (status != kStoredOk) return fail(status, "game scenario");
-  // Everything built from here on sees the side the saved game was played from.
-  cGameMode::SetLocalSide(cGameScenarioData::GetInstance()->m_localSide);
-  const bool campaignGame = in.U8() != 0;
-  if (!in.Ok()) return fail(in.Status(), "campaign flag");
-  cCampaignMenu::SetCampaignGame(campaignGame);
-  if ((status = savedgame::ReadBlock(savedgame::kStatisticsBlock, stream, file)) != kStoredOk)
-    return fail(status, "statistics");
-
-  // The body's own version gates the blocks from here on.
-  version = in.I32();
-  if (!in.Ok()) return fail(in.Status(), "scenario body");
-  if (version < 0 || version > savedgame::kRecordVersion) return fail(kStoredBadValue, "scenario body");
-  const StoredContext at = SavedGameAt(version);
-  status = cScenarioFile::LoadScenarioInfo(stream, at);
-  if (status == kStoredOk) status = cScenarioFile::LoadMap(stream, at);
-  if (status != kStoredOk) return fail(status, "scenario body");
-  status = LoadMap(true, at);
-  if (status != kStoredOk) return fail(status, "map");
-  if (version >= 3 && cEnvironmentSettings::GetInstance()->Load(stream, SavedGameAt(version)) != kStoredOk)
-    return fail(cScenarioFile::kEnvironmentRefused, "environment");
-
-  auto block = [&stream, file](savedgame::SavedBlock b) { return savedgame::ReadBlock(b, stream, file); };
-  if ((status = block(savedgame::kDemonstoneBlock)) != kStoredOk) return fail(status, "demonstones");
-  if (version >= savedgame::kMoraleFrom && (status = block(savedgame::kMoraleBlock)) != kStoredOk)
-    return fail(status, "morale");
-  if ((status = block(savedgame::kMissileBlock)) != kStoredOk) return fail(status, "missiles");
-  if ((status = cModificationManager::GetInstance()->Load(stream, SavedGameAt(version))) != kStoredOk)
-    return fail(status, "modifications");
-  if ((status = block(savedgame::kEventBlock)) != kStoredOk) return fail(status, "events");
-  if (version >= savedgame::kRegistryFrom &&
-      (status = cActiveObjectManager::GetInstance()->LoadAvailability(stream, SavedGameAt(version))) != kStoredOk)
-    return fail(status, "object types");
-
-  if (!m_scenarioName.IsEmpty()) PostLoadSetup(m_scenarioName.GetText(), version);
-
-  if (campaignGame) {
-    if ((status = cCampaignData::Load(stream, at)) != kStoredOk) return fail(status, "campaign");
-    s_script = ScriptValues();
-    if ((status = ReadRecord(stream, s_script.block, at)) != kStoredOk) return fail(status, "campaign script values");
-    LoadCampaignScripts(m_scenarioName.GetText());
-    s_script.reading = true;
-    ScriptingEngine* scripts = ScriptingEngine::GetInstance();
-    if (scripts->IsFunctionDefined("OnLevelLoadGame")) scripts->CallFunction("OnLevelLoadGame");
-    if (s_script.readAt < s_script.block.values.size())
-      StartupLogLine("ERROR: saved game \"%s\": the campaign scripts read %d of their %d values\n", given.c_str(),
-                     static_cast<int>(s_script.readAt), static_cast<int>(s_script.block.values.size()));
-    s_script = ScriptValues();
-    cCampaignData::Reload();
-  }
-
-  if (cInputHandler* input = cInputHandler::GetCurrent(StoredFile::kSavedGame)) {
-    // A camera no view can take is logged and the start camera kept; the block is read all the same.
-    if (input->Load(stream, SavedGameAt(version)) == kStoredOk) input->ApplyLoadedCamera();
-  } else {
-    uint8_t block[cInputHandler::kCameraBlockSize];
-    in.Bytes(block, sizeof block);
-  }
-  if ((status = savedgame::ReadBlock(savedgame::kResourceBarBlock, stream, file)) != kStoredOk)
-    return fail(status, "resource bar");
+  BlockVisitor<FieldReader> visit(in, nullptr);
+  game.Fields(visit);
+  if (!in.Ok()) return fail(in.Status(), visit.Block());
   if (stream.Seek(0, 1) != stream.GetSize()) return fail(kStoredBadValue, "end");
 
   cStatisticsManager::RestartClocks();

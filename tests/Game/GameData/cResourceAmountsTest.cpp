@@ -8,6 +8,7 @@
 #include "Game/GameData/cResourceAccount.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "GameDataFixture.h"
@@ -20,6 +21,8 @@ class ResourceAmountsTest : public GameDataFixture {
 protected:
   void SetUp() override {
     GameDataFixture::SetUp();
+    // The resources of a game's sides.
+    cGameMode::SetRunMode(cGameMode::MODE_GAME);
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     scenario->SetDefaults();
     scenario->GetGameSide(0)->m_race = cSide::kMortal;
@@ -32,6 +35,7 @@ protected:
     for (int16_t side = 0; side < 9; ++side) table->m_populationCount[side] = side == 1 ? 3 : 0;
   }
   void TearDown() override {
+    cGameMode::Reset();
     cStatisticsManager::DestroyInstance();
     cGameScenarioData::DestroyInstance();
     cActiveObjectInstanceManager::DestroyInstance();

@@ -16,9 +16,12 @@
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cKeyManager.h"
+#include "Game/GameData/cModificationManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/VQRMain/Globals.h"
@@ -43,6 +46,8 @@ protected:
     CheatLevel = 0;
   }
   void TearDown() override {
+    // The level closes as the program closes it: the game is left before its managers go.
+    cGameMode::Reset();
     cInputHandler::SetClockForTesting(nullptr);
     cInputHandler::SetSegmentSourceForTesting(nullptr);
     cInputHandler::DestroyHandlers();
@@ -50,7 +55,9 @@ protected:
     cGameSettings::DestroyInstance();
     cGameScenarioData::DestroyInstance();
     cActiveObjectInstanceManager::DestroyInstance();
+    cModificationManager::DestroyInstance();
     cMapSystem::DestroyInstance();
+    cListManager::DestroyInstance();
     cUtility::DestroyInstance();
     cScenarioLoader::DestroyInstance();
     ORVMain::DestroyInstance();
@@ -61,9 +68,10 @@ protected:
   }
 
   static void SetMode(int32_t mode) { cGameMode::SetRunMode(mode); }
-  // The game handler in a running game.
+  // The game handler in a running game, with the managers the game's level is made with.
   static cInputHandler* GameHandler() {
     SetMode(ORVMain::MODE_GAME);
+    cScenarioLoader::CreateLevelManagers();
     return cInputHandler::GetCurrent();
   }
   static DWORD Clock() { return s_now; }

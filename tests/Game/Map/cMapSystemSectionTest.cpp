@@ -8,6 +8,7 @@
 #include "Game/AI/cVisionMap.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "MapFixture.h"
 #include "Game/Map/cMapSector.h"
@@ -34,6 +35,8 @@ protected:
   void SetUp() override {
     MapFixture::SetUp();
     WriteGameData(kTwoTerrains);
+    // The fog's options are a game's.
+    cGameMode::SetRunMode(cGameMode::MODE_GAME);
     options_ = cGameScenarioData::GetInstance();
     options_->m_hiddenMap = 0;
     options_->m_fogOfWar = 0;

@@ -11,10 +11,13 @@
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
+#include "Game/GameData/cModificationManager.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectInstance.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Map/GlobalVisibilityMap.h"
@@ -26,9 +29,12 @@ protected:
     WriteGameData(kTwoTerrains);
     cGameMode::SetRunMode(ORVMain::MODE_GAME);
     cGameMode::SetLocalSide(0);
+    cScenarioLoader::CreateLevelManagers();
   }
   void TearDown() override {
     cMapObjectInstance::s_cellVisibility = &GlobalVisibilityMap::GetVisibility;
+    cActiveObjectInstanceManager::DestroyInstance();
+    cModificationManager::DestroyInstance();
     cListManager::DestroyInstance();
     cGameScenarioData::DestroyInstance();
     cGameTimer::DestroyInstance();

@@ -166,15 +166,6 @@ TEST_F(FlagTableTest, DamagedSectionsAddNoFlag) {
   }
 }
 
-TEST_F(FlagTableTest, FlagsWithoutTheirDisplayAreDroppedWithAWarning) {
-  const Bytes section = Section({"North", "South"});
-  cMapObjectDisplayManager::DestroyInstance();
-  cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
-  ASSERT_TRUE(LoadSection(section));
-  EXPECT_EQ(Flags()->m_head, nullptr);
-  EXPECT_EQ(Flags()->m_count, 0);
-}
-
 TEST_F(FlagTableTest, TheEditorShowsFlagsOnTheirCellsWithARingOfTheirRadius) {
   cMapSystem* map = cMapSystem::GetInstance();
   ASSERT_TRUE(map->Initialize(20, 20));

@@ -336,4 +336,48 @@ TEST_F(EditorScenarioDataTest, ADamagedArmiesSectionTakesBackItsArmies) {
   }
 }
 
+// The object lists of a scenario and a saved game, each saved, loaded into an emptied table and
+// saved again: the armies section, the buildings list and the object table's own section.
+TEST_F(EditorScenarioDataTest, TheObjectListsRoundTrip) {
+  cEditorScenarioData* data = Data();
+  ASSERT_NE(data->AddCity(kFenTown, 8, GridPos(10, 10)), nullptr);
+  ASSERT_NE(data->AddVillage(kFenVillage, 8, GridPos(30, 30)), nullptr);
+  Army(50, 0)->m_gridPos = GridPos(3, 4);
+  Army(51, 1)->m_gridPos = GridPos(5, 6);
+  const auto clear = [](int32_t kind) {
+    for (InstanceId id = 0; id <= Table()->m_highestId; ++id) {
+      const cMapObjectActiveInstance* object = Table()->GetObject(id);
+      if (object && object->m_activeKind == kind) Table()->DeleteObject(id);
+    }
+  };
+  const StoredContext scenario = ScenarioAt(cScenarioFile::kVersion);
+  const StoredContext saved = SavedGameAt(cScenarioFile::kVersion);
+  const struct {
+    const char* what;
+    int16_t (*save)(cFile&, const StoredContext&);
+    int32_t emptied;
+    int16_t (*load)(cFile&, const StoredContext&);
+    StoredContext at;
+  } lists[] = {
+      {"armies", [](cFile& f, const StoredContext& at) { return Data()->SaveArmies(f, at); }, KIND_ARMY,
+       [](cFile& f, const StoredContext& at) { return Data()->LoadArmies(f, at); }, scenario},
+      {"buildings", [](cFile& f, const StoredContext& at) { return Data()->SaveBuildings(f, at); }, KIND_BUILDING,
+       [](cFile& f, const StoredContext& at) { return Data()->LoadBuildings(f, at); }, scenario},
+      {"object table", [](cFile& f, const StoredContext& at) { return Table()->Save(f, at); }, KIND_BUILDING,
+       [](cFile& f, const StoredContext& at) { return Table()->Load(f, at); }, saved},
+  };
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.what);
+    const int32_t before = CountObjects(list.emptied);
+    ASSERT_GT(before, 0);
+    EXPECT_TRUE(SaveLoadRoundTrip(
+        *data, *data, [&](cEditorScenarioData&, cFile& f) { return list.save(f, list.at); },
+        [&](cEditorScenarioData&, cFile& f) {
+          clear(list.emptied);
+          return list.load(f, list.at);
+        }));
+    EXPECT_EQ(CountObjects(list.emptied), before);
+  }
+}
+
 }  // namespace

@@ -13,12 +13,15 @@
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/GameMode.h"
 
 namespace {
 
 class cGameSideEconomyTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The sides of a game.
+    cGameMode::SetRunMode(cGameMode::MODE_GAME);
     ASSERT_TRUE(cGameScenarioData::GetInstance()->CreateSide(2));
     side = cGameScenarioData::GetInstance()->GetGameSide(2);
     side->m_resources.m_amount[cResourceAmounts::GOLD] = 0;

@@ -6,6 +6,7 @@
 #include "tests/Game/Scenario/ScenarioFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 #include "Game/Session/cScenarioLoader.h"
+#include "Game/Scenario/GameMode.h"
 
 namespace {
 
@@ -269,6 +270,7 @@ TEST_F(cSideTest, AGameSideStartsFromTheScenarioAndClearsTheOtherRacesResources)
 }
 
 TEST_F(cSideTest, AGameFromAScenarioTakesTheEditorSidesChoices) {
+  cGameMode::SetRunMode(cGameMode::MODE_GAME);
   const struct {
     int32_t level;
     int expectedLevel;
@@ -300,6 +302,7 @@ TEST_F(cSideTest, AGameFromAScenarioTakesTheEditorSidesChoices) {
 }
 
 TEST_F(cSideTest, AlliancesAreMadeOnlyWithHumanSidesOfTheGame) {
+  cGameMode::SetRunMode(cGameMode::MODE_GAME);
   cGameScenarioData* game = cGameScenarioData::GetInstance();
   game->CreateSide(0);
   game->CreateSide(1);
@@ -328,6 +331,7 @@ TEST_F(cSideTest, AlliancesAreMadeOnlyWithHumanSidesOfTheGame) {
 }
 
 TEST_F(cSideTest, DiplomaticSettingsTravelAsLow16BitsAndOnlyTheHostOrTheOwnerChangeThem) {
+  cGameMode::SetRunMode(cGameMode::MODE_GAME);
   cGameScenarioData* game = cGameScenarioData::GetInstance();
   game->CreateSide(3);
   cGameSide* side = game->GetGameSide(3);

@@ -11,6 +11,7 @@
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/Scenario/VersionText.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Platform/win32/Win32Sync.h"
 #include "TempFolder.h"
@@ -76,7 +77,20 @@ protected:
     orv->m_quit = 0;
     orv->MainLoop();
   }
+  // A running game, with the managers its level is made with.
+  void EnterGame() {
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
+    cScenarioLoader::CreateLevelManagers();
+    entered_ = true;
+  }
   void TearDown() override {
+    // The level the test entered closes as the program closes it.
+    if (entered_) {
+      cGameMode::SetRunMode(ORVMain::MODE_CLOSING_GAME);
+      cScenarioLoader::GetInstance()->UnloadAll();
+      cGameScenarioData::DestroyInstance();
+      cScenarioLoader::DestroyInstance();
+    }
     cMusicPlayer::SetTickObserverForTesting(nullptr);
     cVorlMenu::CloseAll();
     cMessageBoxMenu::DestroyInstance();
@@ -84,6 +98,7 @@ protected:
     GameFixture::TearDown();
   }
   ORVMain* orv = nullptr;
+  bool entered_ = false;
 };
 
 TEST_F(MainLoopTest, RequestsAreCarriedOutOnePerPassEndGameFirst) {
@@ -110,7 +125,7 @@ TEST_F(MainLoopTest, RequestsAreCarriedOutOnePerPassEndGameFirst) {
 }
 
 TEST_F(MainLoopTest, AQuitMessageEndsTheLoopAtOnce) {
-  cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  EnterGame();
   orv->m_endGameRequest = 1;
   PostQuitMessage(0);
   orv->MainLoop();
@@ -122,7 +137,7 @@ TEST_F(MainLoopTest, AQuitMessageEndsTheLoopAtOnce) {
 }
 
 TEST_F(MainLoopTest, AnEndGamePostedByQuitIsCarriedOutBeforeTheLoopEnds) {
-  cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  EnterGame();
   EXPECT_EQ(orv->Quit(), 0);
   EXPECT_EQ(orv->m_quit, 1);
   orv->MainLoop();
@@ -138,7 +153,7 @@ TEST_F(MainLoopTest, AnEndGamePostedByQuitIsCarriedOutBeforeTheLoopEnds) {
 
 TEST_F(MainLoopTest, EndGameVariants) {
   // With the result: the statistics screen instead of the main menu. Silent: no popup.
-  cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  EnterGame();
   orv->RequestEndGame(1, 0);
   RunPasses(1);
   EXPECT_EQ(orv->m_endGameRequest, 0);
@@ -146,7 +161,7 @@ TEST_F(MainLoopTest, EndGameVariants) {
   EXPECT_FALSE(MenuOpen()) << "the result screen comes instead of the main menu";
   EXPECT_TRUE(cFloatingManager::GetInstance()->m_hidden);
 
-  cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  EnterGame();
   orv->RequestEndGame(0, 1);
   RunPasses(50);
   EXPECT_FALSE(cPopupMenu::HasInstance() && cPopupMenu::GetInstance()->m_Open) << "a silent end shows no popup";
@@ -154,7 +169,7 @@ TEST_F(MainLoopTest, EndGameVariants) {
 }
 
 TEST_F(MainLoopTest, AnInactiveSinglePlayerGameIdles) {
-  cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  EnterGame();
   orv->m_windowActive = 0;
   s_PassLimit = 3;
   orv->MainLoop();
@@ -181,7 +196,7 @@ DWORD FakeClock() { return s_Now; }
 
 TEST_F(MainLoopTest, TheGameClockSkipsTheInactiveTime) {
   cGameTimer::SetClock(&FakeClock);
-  cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  EnterGame();
   cGameTimer* clock = cGameTimer::GetInstance();
   s_Now = 10000;
   clock->HouseKeep();
@@ -201,6 +216,8 @@ TEST_F(MainLoopTest, EveryModeRunsOneFrameAndTheGamesSoundsPerPass) {
   cGameTimer::SetClock(&FakeClock);
   for (int32_t mode : {ORVMain::MODE_GAME, ORVMain::MODE_FRONT_END, ORVMain::MODE_EDITOR}) {
     cGameMode::SetRunMode(mode);
+    // A game's frame steps the level's managers.
+    if (mode == ORVMain::MODE_GAME) EnterGame();
     s_Now = 5000;
     sleeps.clear();
     cvqrSoundManager::GetInstance()->m_lastUpdateTime = 0;
@@ -250,7 +267,7 @@ TEST_F(MainLoopTest, AResolutionChangeFitsAWindowToTheDesktop) {
     EXPECT_EQ(RenderDevice::windowed, c.windowed) << c.asked;
   }
 
-  cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  EnterGame();
   orv->ChangeResolution(g_Vorl->m_Windowed, g_Vorl->m_Resolution, true);
   // The mini-map's screen is rebuilt for the game, hidden with the panels and shown again.
   ASSERT_TRUE(cStratMapMenu::HasInstance());

@@ -16,6 +16,8 @@
 #include "Engine/ar3d/TextureBase.h"
 #include "Game/WholeGame/GameDriver.h"
 #include "Game/Map/cMapSystem.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Scenario/SavedGameFile.h"
@@ -28,6 +30,18 @@
 #ifdef QM_GAME_DIR
 
 namespace {
+
+const int16_t kSpearman = 1;
+
+int32_t CountObjects(int32_t kind) {
+  const cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  int32_t n = 0;
+  for (InstanceId id = 0; id < kMaxInstances; ++id) {
+    const cMapObjectActiveInstance* object = table->GetObject(id);
+    if (object && object->m_activeKind == kind) ++n;
+  }
+  return n;
+}
 
 std::vector<uint8_t> Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -92,13 +106,30 @@ TEST_F(WholeGame, TheSkirmishReachesTwinFordsAndItsWorldRunsWithThePlayersCityIn
 // Save, load that save into the running program, save again: every block of the two files is
 // the same, byte for byte. The header's date is the time of each save and is left out.
 TEST_F(WholeGame, SaveLoadAndSaveAgainGiveTheSameBytesInEveryBlock) {
+  // Armies of both sides beside the player's city, so that the armies section holds several
+  // records beside the buildings and chests of the object table. (Armies do not stand on cells
+  // yet: the table lists and saves them all the same.)
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const cBuildingInstance* city = game.StartBuilding();
+  ASSERT_NE(city, nullptr);
+  for (int16_t i = 0; i < 4; ++i) {
+    cArmyInstance* army = table->CreateArmy(kSpearman, static_cast<int16_t>(i % 2));
+    ASSERT_NE(army, nullptr);
+    army->m_gridPos =
+        GridPos(static_cast<int16_t>(city->m_gridPos.x + 3 * i), static_cast<int16_t>(city->m_gridPos.y + 4));
+  }
   ASSERT_TRUE(game.RunFrames(50)) << game.Error();
+  const int32_t armies = CountObjects(KIND_ARMY), buildings = CountObjects(KIND_BUILDING);
+  ASSERT_GE(armies, 4);
+  ASSERT_GT(buildings, 1);
   const std::string first = game.Home() + "/first.sav", second = game.Home() + "/second.sav";
   std::vector<savedgame::BlockStart> firstBlocks, secondBlocks;
   ASSERT_EQ(savedgame::Save(first.c_str(), false, &firstBlocks), 0);
   ASSERT_TRUE(cSaveGameFiles::GetInstance()->Load(first.c_str()));
   ASSERT_TRUE(cGameMode::Get().IsRunningGame()) << "the saved game did not load";
   EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadedFromSave, 1);
+  EXPECT_EQ(CountObjects(KIND_ARMY), armies);
+  EXPECT_EQ(CountObjects(KIND_BUILDING), buildings);
   ASSERT_EQ(savedgame::Save(second.c_str(), false, &secondBlocks), 0);
 
   std::vector<uint8_t> a = Bytes(first), b = Bytes(second);
