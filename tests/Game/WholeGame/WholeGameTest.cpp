@@ -106,17 +106,14 @@ TEST_F(WholeGame, TheSkirmishReachesTwinFordsAndItsWorldRunsWithThePlayersCityIn
 // Save, load that save into the running program, save again: every block of the two files is
 // the same, byte for byte. The header's date is the time of each save and is left out.
 TEST_F(WholeGame, SaveLoadAndSaveAgainGiveTheSameBytesInEveryBlock) {
-  // Armies of both sides beside the player's city, so that the armies section holds several
-  // records beside the buildings and chests of the object table. (Armies do not stand on cells
-  // yet: the table lists and saves them all the same.)
+  // Armies of both sides standing beside the player's city, so that the armies section holds
+  // several records and the map's cells name them.
   cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
   const cBuildingInstance* city = game.StartBuilding();
   ASSERT_NE(city, nullptr);
   for (int16_t i = 0; i < 4; ++i) {
-    cArmyInstance* army = table->CreateArmy(kSpearman, static_cast<int16_t>(i % 2));
-    ASSERT_NE(army, nullptr);
-    army->m_gridPos =
-        GridPos(static_cast<int16_t>(city->m_gridPos.x + 3 * i), static_cast<int16_t>(city->m_gridPos.y + 4));
+    const GridPos cell(static_cast<int16_t>(city->m_gridPos.x + 3 * i), static_cast<int16_t>(city->m_gridPos.y + 4));
+    ASSERT_NE(table->CreateArmyAt(kSpearman, static_cast<int16_t>(i % 2), cell, 0), nullptr);
   }
   ASSERT_TRUE(game.RunFrames(50)) << game.Error();
   const int32_t armies = CountObjects(KIND_ARMY), buildings = CountObjects(KIND_BUILDING);
