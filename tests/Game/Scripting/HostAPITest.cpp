@@ -1,0 +1,209 @@
+// The host API frame: what every fresh state holds, the stand-ins' warnings, and the table of
+// bad calls over every registered name. A family that gets built adds its names to
+// kAnswers (what a bad call gives back) and keeps the table passing.
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Game/GameData/cActiveObjectManager.h"
+#include "HostAPIFixture.h"
+
+namespace {
+
+using HostAPITest = HostAPIFixture;
+
+TEST_F(HostAPITest, AFreshStateHoldsEveryFunctionAndConstant) {
+  const std::vector<std::string>& names = Engine()->GetHostFunctionNames();
+  EXPECT_EQ(names.size(), 485u);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 485u) << "no name twice";
+  for (const std::string& name : names) EXPECT_EQ(Tag(name.c_str()), LUA_TFUNCTION) << name;
+  // LOG and HOST_LOG are one function; every other name has its own.
+  ASSERT_TRUE(Run("same = (LOG == HOST_LOG) and 1 or 0"));
+  EXPECT_EQ(Number("same"), 1.0);
+
+  const std::map<std::string, int32_t> constants = {
+      {"ATTACK_BIAS", 0},    {"DEFENSE_BIAS", 1},  {"SCOUT_BIAS", 2},         {"EXPANSION_BIAS", 3},
+      {"RESOURCE_BIAS", 5},  {"RESEARCH_BIAS", 6}, {"BUILDING_BIAS", 7},      {"NEUTRAL_SIDE", 8},
+      {"eotMove", 0},        {"eotAttack", 1},     {"eotGuardArea", 5},       {"eotPrimary", 0},
+      {"eotSecondary", 1},   {"eabOrigin", 0},     {"eabRightHand", 1},       {"eabLeftHand", 2},
+      {"eabHead", 3},        {"ON_CREATE", 0},     {"ON_DESTROY", 1},         {"ON_CONVERT", 2},
+      {"ON_CAPTURE", 3},     {"ON_RESEARCH", 4},   {"ON_GARRISON", 5},        {"ON_UNGARRISON", 6},
+      {"ON_PRODUCEUNIT", 7}, {"ON_TAKEDAMAGE", 8}, {"ON_BUILDATTACHMENT", 9}, {"ON_FINISHLIFEREGEN", 10},
+      {"ON_RAZE", 11},       {"ubsNORMAL", 0},     {"ubsAGRESSIVE", 1},       {"ubsRETREAT", 2},
+      {"ubsMANUAL", 3},      {"egsPaused", 0},     {"egsVerySlow", 1},        {"egsSlow", 2},
+      {"egsNormal", 3},      {"egsFast", 4},       {"egsVeryFast", 5},        {"egsSuperSonic", 6},
+      {"ecmRally", 13},      {"ecmDemonstone", 3}, {"efmBuilding", 2}};
+  EXPECT_EQ(constants.size(), 43u);
+  for (const auto& c : constants) {
+    EXPECT_EQ(Tag(c.first.c_str()), LUA_TNUMBER) << c.first;
+    EXPECT_EQ(Number(c.first.c_str()), c.second) << c.first;
+  }
+
+  // The unit flags come with the attack and promotion scripts; bit 31 reads negative.
+  EXPECT_EQ(Tag("UF_CANT_GARRISON"), LUA_TNIL);
+  cActiveObjectManager::GetInstance()->LoadScripts();
+  EXPECT_EQ(Number("UF_CANT_GARRISON"), -2147483648.0);
+  EXPECT_EQ(Number("UF_NO_THREAT_ASSESS"), 1073741824.0);
+
+  // A script that assigns over a constant or a function changes its own state only.
+  ASSERT_TRUE(Run("NEUTRAL_SIDE = 3 HOST_LOG = nil"));
+  EXPECT_EQ(Number("NEUTRAL_SIDE"), 3.0);
+  Engine()->Initialize();
+  EXPECT_EQ(Number("NEUTRAL_SIDE"), 8.0);
+  EXPECT_EQ(Tag("HOST_LOG"), LUA_TFUNCTION);
+}
+
+TEST_F(HostAPITest, LogAndHostLogWriteTheSameLine) {
+  ASSERT_TRUE(Run("LOG('one line') HOST_LOG('one line') LOG(12) LOG({}) LOG()"));
+  const std::string log = LogText();
+  EXPECT_EQ(Count(log, "\tone line\n"), 2u) << log;
+  EXPECT_EQ(Count(log, "\t12\n"), 1u) << log;
+}
+
+TEST_F(HostAPITest, AFunctionNotBuiltYetWarnsOncePerLevelAndAnswersNothing) {
+  ASSERT_TRUE(Run("a = HOST_SET_AI_BIAS(0, 0, 1) b = HOST_SET_AI_BIAS(0, 0, 1) HOST_TEST()"));
+  EXPECT_EQ(Tag("a"), LUA_TNIL);
+  std::string log = LogText();
+  EXPECT_EQ(Count(log, "WARNING: HOST_SET_AI_BIAS is not available yet"), 1u) << log;
+  EXPECT_EQ(Count(log, "WARNING: HOST_TEST is not available yet"), 1u) << log;
+  Engine()->Initialize();
+  ASSERT_TRUE(Run("HOST_SET_AI_BIAS(0, 0, 1)"));
+  log = LogText();
+  EXPECT_EQ(Count(log, "WARNING: HOST_SET_AI_BIAS is not available yet"), 2u) << "the next level warns again";
+}
+
+// --- Bad calls ---------------------------------------------------------------------------------
+
+// What a built function gives back for arguments that designate nothing.
+enum class Answer {
+  kNothing,  // no value
+  kNone,     // one value that designates nothing: nil, 0, or a new empty list
+};
+const std::map<std::string, Answer> kAnswers = {
+    {"LOG", Answer::kNothing},
+    {"HOST_LOG", Answer::kNothing},
+    {"HOST_GET_ACTIVE_OBJECTS_IF", Answer::kNone},
+    {"HOST_DELETE_ACTIVE_OBJECT_LIST", Answer::kNothing},
+    {"HOST_FOR_EACH_ACTIVE_OBJECT", Answer::kNothing},
+    {"HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE", Answer::kNone},
+    {"HOST_GET_ENEMY_WITHIN_VIS", Answer::kNone},
+    {"HOST_GET_ALLY_UNIT_WITHIN_VIS", Answer::kNone},
+    {"HOST_GET_ACTIVE_OBJECT_FROM_LIST", Answer::kNone},
+    {"HOST_INSERT_ACTIVE_OBJECT_INTO_LIST", Answer::kNothing},
+    {"HOST_REMOVE_ACTIVE_OBJECT_FROM_LIST", Answer::kNothing},
+    {"HOST_GET_ACTIVE_OBJECT_LIST_SIZE", Answer::kNone},
+    {"HOST_REMOVE_ACTIVE_OBJECTS_FROM_LIST_IF", Answer::kNothing},
+    {"HOST_SORT_ACTIVE_OBJECT_LIST", Answer::kNothing},
+    {"HOST_LOOKUP_OBJECT_ID_FROM_NAME", Answer::kNone},
+    {"HOST_GET_ACTIVE_OBJECTS_OF_TYPE_FOR_SIDE", Answer::kNone},
+    {"HOST_GET_ACTIVE_OBJECT_ID_FROM_LIST_CLOSEST_TO_POINT", Answer::kNone},
+    {"HOST_GET_ACTIVE_ARMY_FOR_SIDE", Answer::kNone},
+    {"HOST_COUNT_ENEMY_ARMIES_WITHIN_RANGE", Answer::kNone},
+    {"HOST_COUNT_ALLY_ARMIES_WITHIN_RANGE", Answer::kNone},
+    {"HOST_COUNT_COMBAT_THREATS", Answer::kNone},
+};
+
+// Bad values, each given in every argument position.
+struct BadValue {
+  const char* label;
+  void (*push)(lua_State*);
+};
+void* s_stale = nullptr;
+const BadValue kBadValues[] = {
+    {"nil", [](lua_State* L) { lua_pushnil(L); }},
+    {"table", [](lua_State* L) { lua_getglobal(L, "bad_table"); }},
+    {"function", [](lua_State* L) { lua_getglobal(L, "bad_function"); }},
+    {"text", [](lua_State* L) { lua_pushstring(L, "no such thing"); }},
+    {"NaN", [](lua_State* L) { lua_pushnumber(L, std::nan("")); }},
+    {"+inf", [](lua_State* L) { lua_pushnumber(L, HUGE_VAL); }},
+    {"-inf", [](lua_State* L) { lua_pushnumber(L, -HUGE_VAL); }},
+    {"-2", [](lua_State* L) { lua_pushnumber(L, -2); }},
+    {"100000", [](lua_State* L) { lua_pushnumber(L, 100000); }},
+    {"2^31", [](lua_State* L) { lua_pushnumber(L, 2147483648.0); }},
+    {"side -1", [](lua_State* L) { lua_pushnumber(L, -1); }},
+    {"side 9", [](lua_State* L) { lua_pushnumber(L, 9); }},
+    {"side 255", [](lua_State* L) { lua_pushnumber(L, 255); }},
+    {"stale list", [](lua_State* L) { lua_pushpointer(L, s_stale); }},
+    {"foreign pointer", [](lua_State* L) { lua_pushpointer(L, &s_stale); }},
+    {"wrong-kind pointer", [](lua_State* L) { lua_pushpointer(L, reinterpret_cast<void*>(uintptr_t{0x12})); }},
+};
+
+class BadCallTest : public HostAPIFixture {
+protected:
+  void SetUp() override {
+    HostAPIFixture::SetUp();
+    // One of each: an army, a building, a chest; a list deleted before the calls.
+    Army(10, 0, 20, 20);
+    Building(Table()->CreateBlankLair(11), 1, 24, 20);
+    cChestInstance* chest = Table()->CreateBlankChest(12);
+    chest->AttachActors();
+    Stand(chest, 20, 24);
+    ASSERT_TRUE(
+        Run("stale = HOST_GET_ACTIVE_ARMY_FOR_SIDE(0) HOST_DELETE_ACTIVE_OBJECT_LIST(stale)\n"
+            "bad_table = {} bad_function = function() return 1 end"));
+    lua_getglobal(L(), "stale");
+    s_stale = lua_getpointer(L(), -1);
+    lua_settop(L(), -2);
+    ASSERT_NE(s_stale, nullptr);
+  }
+  // Calls the global with the bad value in every position (after `lead` good arguments); the
+  // number of results, the first one left on the stack.
+  int Call(const std::string& name, const BadValue& bad, int lead) {
+    lua_settop(L(), 0);
+    lua_getglobal(L(), name.c_str());
+    if (lead >= 1) lua_getglobal(L(), "good");
+    if (lead >= 2) lua_pushnumber(L(), 0);
+    for (int i = lead; i < 3; ++i) bad.push(L());
+    const int status = lua_call(L(), 3, LUA_MULTRET);
+    EXPECT_EQ(status, 0) << lua4_lasterror(L());
+    return lua_gettop(L());
+  }
+};
+
+TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
+  ASSERT_TRUE(Run("good = HOST_GET_ACTIVE_ARMY_FOR_SIDE(0)"));
+  const std::vector<unsigned char> world = World();
+  for (const std::string& name : Engine()->GetHostFunctionNames()) {
+    auto found = kAnswers.find(name);
+    const bool standIn = found == kAnswers.end();
+    for (const BadValue& bad : kBadValues)
+      for (int lead = 0; lead < 3; ++lead) {
+        SCOPED_TRACE(name + " with " + bad.label + " after " + std::to_string(lead) + " good arguments");
+        const int results = Call(name, bad, lead);
+        if (standIn || found->second == Answer::kNothing) {
+          EXPECT_EQ(results, 0);
+          continue;
+        }
+        ASSERT_EQ(results, 1);
+        const int tag = lua_rawtag(L(), 1);
+        if (tag == LUA_TNUMBER) {
+          // A count of nothing, or what the good list holds: its size, its army at position 0.
+          const double value = lua_tonumber(L(), 1);
+          EXPECT_TRUE(value == 0 || (lead >= 1 && (value == 1 || value == 10))) << value;
+        } else if (tag == LUA_TPOINTER) {
+          // A new list: empty, the one army of side 0, or (a filter that selects all) the army
+          // and the building; never the chest.
+          ActiveObjectList* list = Engine()->GetHostObjects()->FindList(lua_getpointer(L(), 1));
+          ASSERT_NE(list, nullptr);
+          EXPECT_LE(list->size(), 2);
+          Engine()->GetHostObjects()->DeleteList(lua_getpointer(L(), 1));
+        } else {
+          EXPECT_EQ(tag, LUA_TNIL);
+        }
+      }
+    // The good list is still whole, and the world untouched.
+    ASSERT_TRUE(Run("good_n = HOST_GET_ACTIVE_OBJECT_LIST_SIZE(good)"));
+    if (name != "HOST_DELETE_ACTIVE_OBJECT_LIST" && name != "HOST_INSERT_ACTIVE_OBJECT_INTO_LIST" &&
+        name != "HOST_REMOVE_ACTIVE_OBJECT_FROM_LIST" && name != "HOST_REMOVE_ACTIVE_OBJECTS_FROM_LIST_IF")
+      EXPECT_EQ(Number("good_n"), 1.0) << name;
+    ASSERT_TRUE(
+        Run("if HOST_GET_ACTIVE_OBJECT_LIST_SIZE(good) ~= 1 then\n"
+            "  HOST_DELETE_ACTIVE_OBJECT_LIST(good) good = HOST_GET_ACTIVE_ARMY_FOR_SIDE(0)\nend"));
+    EXPECT_TRUE(World() == world) << name << " changed the world";
+  }
+  EXPECT_EQ(Engine()->GetHostObjects()->LiveCount(), 1) << "only the good list lives";
+}
+
+}  // namespace
