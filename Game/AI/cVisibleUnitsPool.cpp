@@ -21,11 +21,6 @@ const cBuildingInstance* AsBuilding(const cMapObjectActiveInstance* object) {
   return object && object->m_activeKind == KIND_BUILDING ? static_cast<const cBuildingInstance*>(object) : nullptr;
 }
 
-bool IsDemonstone(const cMapObjectActiveInstance* object) {
-  const cBuildingInstance* building = AsBuilding(object);
-  return building && building->m_kind == BK_DEMONSTONE;
-}
-
 // The top of the building's attached-to chain; null when the chain is broken or loops.
 const cBuildingInstance* RootOf(const cBuildingInstance* building, const cActiveObjectInstanceManager* table) {
   for (int step = 0; building && step < cVisibleUnitsPool::kMaxAttachDepth; ++step) {
