@@ -46,8 +46,9 @@ public:
       seed = seed * 1103515245u + 12345u;
       cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateBlankArmy(i);
       army->m_side = static_cast<int16_t>(i % 4);
-      army->m_stats.m_vision[cObjectStats::FINAL] = 8;
       army->AttachActors();
+      // After attaching, which settles the statistics from the (missing) type.
+      army->m_stats.m_vision[cObjectStats::FINAL] = 8;
       army->m_gridPos = GridPos(static_cast<int16_t>((seed >> 8) % kMap), static_cast<int16_t>((seed >> 20) % kMap));
       // Where the area search finds it, as a placed army stands.
       map->GetSector(map->GetSectorIndex(army->m_gridPos))->m_objects.push_back(i);
@@ -99,18 +100,20 @@ void BM_HostGetActiveObjectsWithinRange(benchmark::State& state) {
   ArmyField field;
   ScriptingEngine* engine = ScriptingEngine::GetInstance();
   engine->Initialize();
-  if (!Define(state, "function Around(x, y)\n"
-                     "  local l = HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE(x, y, 10)\n"
-                     "  found = HOST_GET_ACTIVE_OBJECT_LIST_SIZE(l)\n"
-                     "  HOST_DELETE_ACTIVE_OBJECT_LIST(l)\n"
-                     "end"))
+  if (!Define(state,
+              "function Around(x, y)\n"
+              "  local l = HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE(x, y, 10)\n"
+              "  found = HOST_GET_ACTIVE_OBJECT_LIST_SIZE(l)\n"
+              "  HOST_DELETE_ACTIVE_OBJECT_LIST(l)\n"
+              "end"))
     return;
   int32_t x = 10;
   for (auto _ : state) {
     engine->CallFunction("Around", x, 60, 0, 2);
     x = x >= kMap - 10 ? 10 : x + 3;
   }
-  state.counters["queries/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["queries/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HostGetActiveObjectsWithinRange);
 

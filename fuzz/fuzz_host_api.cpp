@@ -40,8 +40,9 @@ void MakeWorld() {
   for (int i = 0; i < kObjects - 1; ++i) {
     cArmyInstance* army = table->CreateBlankArmy(i);
     army->m_side = static_cast<int16_t>(i % 3);
-    army->m_stats.m_vision[cObjectStats::FINAL] = 6;
     army->AttachActors();
+    // After attaching, which settles the statistics from the (missing) type.
+    army->m_stats.m_vision[cObjectStats::FINAL] = 6;
     Stand(army, static_cast<int16_t>(10 + i), 12);
   }
   cBuildingInstance* lair = table->CreateBlankLair(kObjects - 1);

@@ -29,58 +29,62 @@ int HostNotAvailable(lua_State*, const char* name) {
   return 0;
 }
 
+namespace {
+
+struct HostConstant {
+  const char* name;
+  int32_t value;
+};
+
+// Computer-player bias kinds (no constant names the kind 4), the neutral side and the order types.
+const HostConstant kOrderConstants[] = {{"ATTACK_BIAS", 0},    {"DEFENSE_BIAS", 1},  {"SCOUT_BIAS", 2},
+                                        {"EXPANSION_BIAS", 3}, {"RESOURCE_BIAS", 5}, {"RESEARCH_BIAS", 6},
+                                        {"BUILDING_BIAS", 7},  {"NEUTRAL_SIDE", 8},  {"eotMove", 0},
+                                        {"eotAttack", 1},      {"eotGuardArea", 5}};
+const HostConstant kObjectiveConstants[] = {{"eotPrimary", 0}, {"eotSecondary", 1}};
+const HostConstant kEventConstants[] = {{"ON_CREATE", 0},          {"ON_DESTROY", 1},          {"ON_CONVERT", 2},
+                                        {"ON_CAPTURE", 3},         {"ON_RESEARCH", 4},         {"ON_GARRISON", 5},
+                                        {"ON_UNGARRISON", 6},      {"ON_PRODUCEUNIT", 7},      {"ON_TAKEDAMAGE", 8},
+                                        {"ON_BUILDATTACHMENT", 9}, {"ON_FINISHLIFEREGEN", 10}, {"ON_RAZE", 11}};
+const HostConstant kStanceConstants[] = {{"ubsNORMAL", 0}, {"ubsAGRESSIVE", 1}, {"ubsRETREAT", 2}, {"ubsMANUAL", 3}};
+// Attachment points on a model, and the game speeds.
+const HostConstant kTimeConstants[] = {{"eabOrigin", 0}, {"eabRightHand", 1}, {"eabLeftHand", 2},  {"eabHead", 3},
+                                       {"egsPaused", 0}, {"egsVerySlow", 1},  {"egsSlow", 2},      {"egsNormal", 3},
+                                       {"egsFast", 4},   {"egsVeryFast", 5},  {"egsSuperSonic", 6}};
+// Command-panel button kinds and the function-panel mode.
+const HostConstant kPanelConstants[] = {{"ecmRally", 13}, {"ecmDemonstone", 3}, {"efmBuilding", 2}};
+
+template <size_t N>
+void Constants(HostRegistrar& r, const HostConstant (&constants)[N]) {
+  for (const HostConstant& c : constants) r.Constant(c.name, c.value);
+}
+
+}  // namespace
+
 void ScriptingEngine::RegisterHostAPI() {
   lua_State* L = GetState();
   if (!L) return;
   m_hostFunctionNames.clear();
   HostRegistrar r(this, L);
   RegisterOrdersFunctions(r);
-  // Computer-player bias kinds, the neutral side and the order types.
-  r.Constant("ATTACK_BIAS", 0);
-  r.Constant("DEFENSE_BIAS", 1);
-  r.Constant("SCOUT_BIAS", 2);
-  r.Constant("EXPANSION_BIAS", 3);
-  r.Constant("RESOURCE_BIAS", 5);
-  r.Constant("RESEARCH_BIAS", 6);
-  r.Constant("BUILDING_BIAS", 7);
-  r.Constant("NEUTRAL_SIDE", 8);
-  r.Constant("eotMove", 0);
-  r.Constant("eotAttack", 1);
-  r.Constant("eotGuardArea", 5);
+  Constants(r, kOrderConstants);
   RegisterScreensFunctions(r);
-  // Objective kinds.
-  r.Constant("eotPrimary", 0);
-  r.Constant("eotSecondary", 1);
+  Constants(r, kObjectiveConstants);
   RegisterDiplomacyFunctions(r);
   RegisterSpellRegistrationFunctions(r);
   RegisterEffectInstancesFunctions(r);
   RegisterListsFunctions(r);
   RegisterSelectionFunctions(r);
   RegisterUnitsFunctions(r);
-  // The objects' event slots.
-  static const char* const kEvents[] = {"ON_CREATE",     "ON_DESTROY",         "ON_CONVERT",         "ON_CAPTURE",
-                                        "ON_RESEARCH",   "ON_GARRISON",        "ON_UNGARRISON",      "ON_PRODUCEUNIT",
-                                        "ON_TAKEDAMAGE", "ON_BUILDATTACHMENT", "ON_FINISHLIFEREGEN", "ON_RAZE"};
-  for (int32_t i = 0; i < 12; ++i) r.Constant(kEvents[i], i);
+  Constants(r, kEventConstants);
   RegisterPopulationFunctions(r);
   RegisterBuildingsFunctions(r);
   RegisterStatisticsFunctions(r);
   RegisterPlacementFunctions(r);
-  // Army stances.
-  r.Constant("ubsNORMAL", 0);
-  r.Constant("ubsAGRESSIVE", 1);
-  r.Constant("ubsRETREAT", 2);
-  r.Constant("ubsMANUAL", 3);
+  Constants(r, kStanceConstants);
   RegisterCombatFunctions(r);
   RegisterTimeFunctions(r);
-  // Attachment points on a model, and the game speeds.
-  r.Constant("eabOrigin", 0);
-  r.Constant("eabRightHand", 1);
-  r.Constant("eabLeftHand", 2);
-  r.Constant("eabHead", 3);
-  static const char* const kSpeeds[] = {"egsPaused", "egsVerySlow", "egsSlow",      "egsNormal",
-                                        "egsFast",   "egsVeryFast", "egsSuperSonic"};
-  for (int32_t i = 0; i < 7; ++i) r.Constant(kSpeeds[i], i);
+  Constants(r, kTimeConstants);
   RegisterFunctionObjectsFunctions(r);
   RegisterResourcesFunctions(r);
   RegisterVisionFunctions(r);
@@ -88,8 +92,5 @@ void ScriptingEngine::RegisterHostAPI() {
   RegisterGarrisonsFunctions(r);
   RegisterPlayersFunctions(r);
   RegisterFeaturesFunctions(r);
-  // Command-panel button kinds and the function-panel mode.
-  r.Constant("ecmRally", 13);
-  r.Constant("ecmDemonstone", 3);
-  r.Constant("efmBuilding", 2);
+  Constants(r, kPanelConstants);
 }

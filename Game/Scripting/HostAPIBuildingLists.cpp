@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for building and object lists by kind
 constexpr const char* kNames[] = {
     "HOST_GET_MAX_PLAYABLE_SIDES",
     "HOST_GET_BUILDINGS_OF_SIDE",
@@ -32,6 +31,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for building and object lists by kind
 void RegisterBuildingListsFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

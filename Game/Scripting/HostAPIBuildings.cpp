@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for buildings, production, sides and unit flags
 constexpr const char* kNames[] = {
     "HOST_GET_ARMY_COUNT",
     "HOST_GET_ARMY_HEAD_COUNT",
@@ -45,6 +44,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for buildings, production, sides and unit flags
 void RegisterBuildingsFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for combat, demonstones and missiles
 constexpr const char* kNames[] = {
     "HOST_ARMY_GET_TARGET",
     "HOST_DO_COMBAT",
@@ -33,6 +32,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for combat, demonstones and missiles
 void RegisterCombatFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

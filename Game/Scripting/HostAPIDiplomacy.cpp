@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for diplomacy
 constexpr const char* kNames[] = {
     "HOST_REGISTER_DIPLOMATIC_ACTION",
     "HOST_DIPLOMATIC_MESSAGE",
@@ -23,6 +22,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for diplomacy
 void RegisterDiplomacyFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

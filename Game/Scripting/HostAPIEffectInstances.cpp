@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for effect instances
 constexpr const char* kNames[] = {
     "HOST_CREATE_EFFECT_INSTANCE",           "HOST_OBJECT_HAS_EFFECT",
     "HOST_GET_EFFECT_INSTANCE_BY_SOURCE_ID", "HOST_GET_EFFECT_INSTANCE_ON_ACTIVE_OBJECT",
@@ -12,6 +11,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for effect instances
 void RegisterEffectInstancesFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

@@ -1,4 +1,5 @@
-// The host functions for unit effects, features, diplomatic costs and agents, animations and interface panels.
+// The host functions for unit effects, features, diplomatic costs and agents, animations and
+// interface panels.
 #include "Game/AI/cVisibleUnitsPool.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Scripting/HostAPI.h"
@@ -6,8 +7,6 @@
 
 namespace {
 
-// Not built yet: the host functions for unit effects, features, diplomatic costs and agents, animations and interface
-// panels, but for HOST_COUNT_COMBAT_THREATS
 constexpr const char* kNames[] = {
     "HOST_CHECK_DIPLOMACY_ACTION_COST",
     "HOST_DEDUCT_DIPLOMACY_ACTION_COST",
@@ -61,6 +60,7 @@ int ScriptingEngine::HostAPI::HOST_COUNT_COMBAT_THREATS(lua_State* L) {
   return args.Number(cVisibleUnitsPool::GetInstance()->CountCombatThreats(id));
 }
 
+// Not built yet: the effect, feature, agent, animation and panel host functions but one
 void RegisterFeaturesFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {{"HOST_COUNT_COMBAT_THREATS", &ScriptingEngine::HostAPI::HOST_COUNT_COMBAT_THREATS}});

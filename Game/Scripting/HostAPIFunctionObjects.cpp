@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for function objects, trigger events, flags, victory and defeat
 constexpr const char* kNames[] = {
     "HOST_CREATE_FUNCTION_OBJECT",
     "HOST_DELETE_FUNCTION_OBJECT",
@@ -30,6 +29,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for function objects, trigger events, flags, victory and defeat
 void RegisterFunctionObjectsFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for garrisons, free cells, radii, building creation and placement
 constexpr const char* kNames[] = {
     "HOST_REMOVE_FROM_GARRISON_WITHOUT_ADD_TO_MAP",
     "HOST_REMOVE_FROM_GARRISON",
@@ -33,6 +32,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for garrisons, free cells, radii, building creation and placement
 void RegisterGarrisonsFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

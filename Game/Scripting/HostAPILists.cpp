@@ -67,6 +67,14 @@ ActiveObjectList* Relook(lua_State* L, int index) {
   return lua_ispointer(L, index) && Registry() ? Registry()->FindList(lua_getpointer(L, index)) : nullptr;
 }
 
+// The area search's result, kept between calls so that counting allocates nothing; no script
+// runs while it is in use.
+VectorDynArray<int32_t>& AreaScratch() {
+  static VectorDynArray<int32_t> scratch(30);
+  scratch.resize(0);
+  return scratch;
+}
+
 bool StopsCallbacks(lua_State* L) { return lua4_budgetspent(L) != 0; }
 
 bool OnMap(GridPos cell) {
@@ -91,7 +99,7 @@ int CountArmies(lua_State* L, const char* name, bool enemies) {
   const cMapObjectActiveInstance* object = ObjectById(id);
   if (!object || object->m_gridPos.x == -1 || object->m_gridPos.y == -1 || radius < 0 || !OnMap(object->m_gridPos))
     return args.Number(0);
-  VectorDynArray<int32_t> around(30);
+  VectorDynArray<int32_t>& around = AreaScratch();
   cMapSystem::GetInstance()->GetObjectsWithinRange(object->m_gridPos, radius, around);
   const cGameScenarioData* scenario = cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance() : nullptr;
   const int16_t side = object->m_side;
@@ -150,7 +158,7 @@ int HostAPI::HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE(lua_State* L) {
   int32_t x = 0, y = 0, radius = 0;
   if (!args.Int(1, &x) || !args.Int(2, &y) || !args.Int(3, &radius)) return args.Nil();
   const GridPos cell(static_cast<int16_t>(x), static_cast<int16_t>(y));
-  VectorDynArray<int32_t> found(30);
+  VectorDynArray<int32_t>& found = AreaScratch();
   // A cell off the map or a negative radius holds nothing.
   if (radius >= 0 && OnMap(cell)) cMapSystem::GetInstance()->GetObjectsWithinRange(cell, radius, found);
   return HandOut(args, found);

@@ -7,7 +7,6 @@
 
 namespace {
 
-// Not built yet: the order, camera and debugging host functions other than LOG and HOST_LOG
 constexpr const char* kNames[] = {
     "HOST_STACK_TRACE",
     "HOST_TEST",
@@ -50,6 +49,7 @@ int ScriptingEngine::HostAPI::LOG(lua_State* L) {
   return 0;
 }
 
+// Not built yet: the order, camera and debugging host functions other than LOG and HOST_LOG
 void RegisterOrdersFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(),
                    {{"LOG", &ScriptingEngine::HostAPI::LOG}, {"HOST_LOG", &ScriptingEngine::HostAPI::LOG}});

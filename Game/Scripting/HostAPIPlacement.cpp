@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for army placement, attitudes and leaders
 constexpr const char* kNames[] = {
     "HOST_SET_OBJECT_DIRECTION",
     "HOST_ARMY_GET_ENEMY_ARMY_IN_FRONT",
@@ -24,6 +23,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for army placement, attitudes and leaders
 void RegisterPlacementFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

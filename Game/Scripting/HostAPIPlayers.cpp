@@ -1,10 +1,9 @@
-// The host functions for player tests, saved values, extended combat, missiles, damage numbers, objectives and notices.
+// The host functions for player tests, saved values, extended combat, missiles, damage numbers,
+// objectives and notices.
 #include "Game/Scripting/HostAPI.h"
 
 namespace {
 
-// Not built yet: the host functions for player tests, saved values, extended combat, missiles, damage numbers,
-// objectives and notices
 constexpr const char* kNames[] = {
     "HOST_IS_AI",
     "HOST_IS_HUMANPLAYER",
@@ -38,6 +37,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the player, saved value, missile, objective and notice host functions
 void RegisterPlayersFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for population, agents, garrisons and attached buildings
 constexpr const char* kNames[] = {
     "HOST_GET_POPULATION_MAX",
     "HOST_GET_POPULATION",
@@ -28,6 +27,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for population, agents, garrisons and attached buildings
 void RegisterPopulationFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

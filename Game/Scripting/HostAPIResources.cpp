@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for production availability, resources and costs
 constexpr const char* kNames[] = {
     "HOST_GET_OBJECT_COST",
     "HOST_SET_RESOURCE",
@@ -37,6 +36,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for production availability, resources and costs
 void RegisterResourcesFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

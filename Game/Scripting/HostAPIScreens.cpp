@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for screens, conversations, sound, tutorial and messages
 constexpr const char* kNames[] = {
     "HOST_DISPLAY_SCREEN",
     "HOST_CLOSE_SCREEN",
@@ -26,6 +25,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for screens, conversations, sound, tutorial and messages
 void RegisterScreensFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

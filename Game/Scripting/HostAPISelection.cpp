@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for selection, groups and positions
 constexpr const char* kNames[] = {
     "HOST_GET_LOCATION_OF_OBJECT",
     "HOST_GET_WORLD_POS",
@@ -23,6 +22,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for selection, groups and positions
 void RegisterSelectionFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

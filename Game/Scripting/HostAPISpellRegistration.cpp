@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for spell and effect registration
 constexpr const char* kNames[] = {
     "HOST_REGISTER_SPELL",
     "HOST_ADD_SPELL_TO_SIDE",
@@ -17,6 +16,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for spell and effect registration
 void RegisterSpellRegistrationFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

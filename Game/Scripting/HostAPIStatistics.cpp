@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for unit statistics and levels
 constexpr const char* kNames[] = {
     "HOST_GET_BASE_ARMOR",
     "HOST_GET_FINAL_ARMOR",
@@ -59,6 +58,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for unit statistics and levels
 void RegisterStatisticsFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for time, timers and particle systems
 constexpr const char* kNames[] = {
     "HOST_CAN_CREATE_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT",
     "HOST_ADD_CREATED_PARTICLE_SYSTEM_FROM_ID_ON_ACTIVE_OBJECT",
@@ -27,6 +26,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for time, timers and particle systems
 void RegisterTimeFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

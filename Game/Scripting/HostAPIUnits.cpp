@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for units, damage, sides, kind tests and names
 constexpr const char* kNames[] = {
     "HOST_SIDE_CAN_CREATE_UNIT",
     "HOST_CREATE_UNIT",
@@ -41,6 +40,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for units, damage, sides, kind tests and names
 void RegisterUnitsFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }

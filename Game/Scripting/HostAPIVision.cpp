@@ -3,7 +3,6 @@
 
 namespace {
 
-// Not built yet: the host functions for vision, techs, side lists and range queries
 constexpr const char* kNames[] = {
     "HOST_GET_TECH_GROUPID",
     "HOST_GET_TECH_NAME",
@@ -32,6 +31,7 @@ constexpr const char* kNames[] = {
 
 }  // namespace
 
+// Not built yet: the host functions for vision, techs, side lists and range queries
 void RegisterVisionFunctions(HostRegistrar& r) {
   r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
 }
