@@ -49,6 +49,27 @@ bool HostArgs::Text(int index, std::string* out) const {
   return true;
 }
 
+bool HostArgs::FieldNumber(int table, const char* key, double* out) const {
+  if (!IsTable(table) || !key) return false;
+  lua_pushstring(m_state, key);
+  lua_rawget(m_state, table);
+  const bool ok = lua_rawtag(m_state, -1) == LUA_TNUMBER && std::isfinite(lua_tonumber(m_state, -1));
+  if (ok) *out = lua_tonumber(m_state, -1);
+  lua_settop(m_state, -2);
+  return ok;
+}
+
+bool HostArgs::FieldText(int table, const char* key, std::string* out) const {
+  if (!IsTable(table) || !key) return false;
+  lua_pushstring(m_state, key);
+  lua_rawget(m_state, table);
+  const char* text = lua_isstring(m_state, -1) ? lua_tostring(m_state, -1) : nullptr;
+  const bool ok = text && std::strlen(text) <= kMaxText;
+  if (ok) out->assign(text);
+  lua_settop(m_state, -2);
+  return ok;
+}
+
 bool HostArgs::IsFunction(int index) const { return Present(index) && lua_rawtag(m_state, index) == LUA_TFUNCTION; }
 bool HostArgs::IsTable(int index) const { return Present(index) && lua_rawtag(m_state, index) == LUA_TTABLE; }
 bool HostArgs::IsPointer(int index) const { return Present(index) && lua_ispointer(m_state, index); }

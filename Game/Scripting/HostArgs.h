@@ -30,6 +30,11 @@ public:
   bool IsFunction(int index) const;
   bool IsTable(int index) const;
   bool IsPointer(int index) const;
+  // A field of the table at the position, read raw (no tag methods) and removed from the stack
+  // whatever it was: a number only when it is a real number (a numeric string is not), a text
+  // when it is a string or a number. False leaves the caller's default.
+  bool FieldNumber(int table, const char* key, double* out) const;
+  bool FieldText(int table, const char* key, std::string* out) const;
   // The live list the pointer value designates; null for anything else.
   ActiveObjectList* List(int index) const;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/Scripting/HostArgs.h"
 #include "HostAPIFixture.h"
 
 namespace {
@@ -204,6 +205,45 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
     EXPECT_TRUE(World() == world) << name << " changed the world";
   }
   EXPECT_EQ(Engine()->GetHostObjects()->LiveCount(), 1) << "only the good list lives";
+}
+
+}  // namespace
+
+namespace {
+
+// The argument readers on values as scripts give them: "12" is a number in a position but not in
+// a table field; nothing outside 32 bits, NaN or an infinity reads as an integer.
+TEST_F(HostAPITest, TheReadersTakeOnlyWhatTheyCanHold) {
+  ASSERT_TRUE(Run("t = {n = 12, s = '12', name = 'Lair', long = strrep('x', 5000)}"));
+  lua_State* state = L();
+  lua_settop(state, 0);
+  lua_getglobal(state, "t");
+  lua_pushstring(state, "12");
+  lua_pushnumber(state, 2147483648.0);
+  lua_pushnumber(state, -2.9);
+  lua_pushnumber(state, 8);
+  const HostArgs args(state, "TEST");
+  double number = 0;
+  int32_t whole = 0;
+  int16_t side = -1;
+  std::string text;
+  EXPECT_TRUE(args.FieldNumber(1, "n", &number));
+  EXPECT_EQ(number, 12.0);
+  EXPECT_FALSE(args.FieldNumber(1, "s", &number)) << "a numeric string is no number in a table field";
+  EXPECT_FALSE(args.FieldNumber(1, "none", &number));
+  EXPECT_TRUE(args.FieldText(1, "name", &text));
+  EXPECT_EQ(text, "Lair");
+  EXPECT_FALSE(args.FieldText(1, "long", &text)) << "texts are bounded";
+  EXPECT_TRUE(args.Int(2, &whole));
+  EXPECT_EQ(whole, 12) << "a numeric string in a position";
+  EXPECT_FALSE(args.Int(3, &whole)) << "2^31";
+  EXPECT_TRUE(args.Int(4, &whole));
+  EXPECT_EQ(whole, -2) << "truncated toward zero";
+  EXPECT_FALSE(args.Side(5, false, &side));
+  EXPECT_TRUE(args.Side(5, true, &side));
+  EXPECT_FALSE(args.Int(6, &whole)) << "missing";
+  EXPECT_EQ(lua_gettop(state), 5) << "the readers leave the stack as it was";
+  lua_settop(state, 0);
 }
 
 }  // namespace
