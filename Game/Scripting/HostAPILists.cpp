@@ -42,8 +42,12 @@ std::vector<int32_t> Walk(int16_t list, int16_t filter, int16_t key) {
 int HandOut(const HostArgs& args, const int32_t* ids, int count) {
   HostObjectRegistry* registry = Registry();
   void* handle = nullptr;
-  ActiveObjectList* list = registry && registry->CanGrow(count) ? registry->NewList(&handle) : nullptr;
-  if (!list) return args.Nil();
+  if (!registry || !registry->Charge(count)) return args.Nil();
+  ActiveObjectList* list = registry->NewList(&handle);
+  if (!list) {
+    registry->Refund(count);
+    return args.Nil();
+  }
   list->reserve(count);
   for (int i = 0; i < count; ++i) list->push_back(ids[i]);
   return args.Pointer(handle);
@@ -194,7 +198,7 @@ int HostAPI::HOST_INSERT_ACTIVE_OBJECT_INTO_LIST(lua_State* L) {
     args.WarnIndex();
     return args.None();
   }
-  if (!Registry()->CanGrow(1)) return args.None();
+  if (!Registry()->Charge(1)) return args.None();
   const int at = list->insert_at(position);
   (*list)[at] = id;
   return args.None();
@@ -210,6 +214,7 @@ int HostAPI::HOST_REMOVE_ACTIVE_OBJECT_FROM_LIST(lua_State* L) {
     return args.None();
   }
   list->erase(position);
+  Registry()->Refund(1);
   return args.None();
 }
 
@@ -228,10 +233,12 @@ int HostAPI::HOST_REMOVE_ACTIVE_OBJECTS_FROM_LIST_IF(lua_State* L) {
     const bool remove = Selects(CallNumberFunction(L, 2, (*list)[position]));
     ActiveObjectList* after = Relook(L, 1);
     if (!after || position >= after->size()) break;
-    if (remove)
+    if (remove) {
       after->erase(position);
-    else
+      Registry()->Refund(1);
+    } else {
       ++position;
+    }
   }
   return args.None();
 }

@@ -34,16 +34,13 @@ const HostObjectRegistry::Slot* HostObjectRegistry::Find(const void* handle, Hos
   return &s;
 }
 
-int64_t HostObjectRegistry::ElementsInUse() const {
-  int64_t n = 0;
-  for (const Slot& s : m_slots)
-    if (s.list) n += s.list->size();
-  return n;
+bool HostObjectRegistry::Charge(int64_t extra) {
+  if (extra < 0 || m_elements + extra > kMaxListElements) return false;
+  m_elements += extra;
+  return true;
 }
 
-bool HostObjectRegistry::CanGrow(int64_t extra) const {
-  return extra >= 0 && ElementsInUse() + extra <= kMaxListElements;
-}
+void HostObjectRegistry::Refund(int64_t count) { m_elements = count > m_elements ? 0 : m_elements - count; }
 
 ActiveObjectList* HostObjectRegistry::NewList(void** handle) {
   *handle = nullptr;
@@ -73,6 +70,7 @@ bool HostObjectRegistry::DeleteList(const void* handle) {
   uint32_t index = 0;
   if (!Find(handle, HostObjectKind::kList, &index)) return false;
   Slot& s = m_slots[index];
+  Refund(s.list->size());
   s.list.reset();
   s.kind = HostObjectKind::kNone;
   // A generation that wrapped to 0 would be the first one again: skip it.

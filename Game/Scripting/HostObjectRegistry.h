@@ -31,8 +31,12 @@ public:
   ActiveObjectList* FindList(const void* handle) const;
   // Frees the list; false for a value that designates no live list.
   bool DeleteList(const void* handle);
-  // Whether `extra` more elements fit the budget of all lists.
-  bool CanGrow(int64_t extra) const;
+  // Takes `extra` elements from the budget of all lists; false, taking nothing, when they do not
+  // fit. Every element a list gains is charged, every one it loses refunded (deleting a list
+  // refunds its elements).
+  bool Charge(int64_t extra);
+  void Refund(int64_t count);
+  int64_t ElementsInUse() const { return m_elements; }
   int32_t LiveCount() const { return m_live; }
 
 private:
@@ -43,9 +47,9 @@ private:
   };
   static void* Encode(HostObjectKind kind, uint32_t slot, uint32_t generation);
   const Slot* Find(const void* handle, HostObjectKind kind, uint32_t* index) const;
-  int64_t ElementsInUse() const;
 
   std::vector<Slot> m_slots;
   std::vector<uint32_t> m_free;
   int32_t m_live = 0;
+  int64_t m_elements = 0;
 };
