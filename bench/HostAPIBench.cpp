@@ -23,6 +23,7 @@
 #include "Game/Scripting/ScriptOrderLess.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "bench/MapWorldBench.h"
 #include "bench/ScratchFolderBench.h"
 
 namespace {
@@ -60,12 +61,7 @@ public:
     cActiveObjectInstanceManager::DestroyInstance();
     cListManager::DestroyInstance();
     SideManager::DestroyInstance();
-    cMapSystem::DestroyInstance();
-    GlobalVisibilityMap::DestroyInstance();
-    cTerrainSystem::DestroyInstance();
-    cUtility::DestroyInstance();
-    ORVMain::DestroyInstance();
-    cGameScenarioData::DestroyInstance();
+    bench::DestroyMapWorld();
   }
   bench::ScratchHome home;
 };
