@@ -77,40 +77,47 @@ TEST_F(HostAPITest, AFunctionNotBuiltYetWarnsOncePerLevelAndAnswersNothing) {
 
 // --- Bad calls ---------------------------------------------------------------------------------
 
-// What a built function gives back for arguments that designate nothing.
+// What a built function gives back for arguments that designate nothing, and whether a pointer
+// first argument that designates no live list is warned of ("invalid parameters").
 enum class Answer {
   kNothing,  // no value
   kNone,     // one value that designates nothing: nil, 0, or a new empty list
 };
-const std::map<std::string, Answer> kAnswers = {
-    {"LOG", Answer::kNothing},
-    {"HOST_LOG", Answer::kNothing},
-    {"HOST_GET_ACTIVE_OBJECTS_IF", Answer::kNone},
-    {"HOST_DELETE_ACTIVE_OBJECT_LIST", Answer::kNothing},
-    {"HOST_FOR_EACH_ACTIVE_OBJECT", Answer::kNothing},
-    {"HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE", Answer::kNone},
-    {"HOST_GET_ENEMY_WITHIN_VIS", Answer::kNone},
-    {"HOST_GET_ALLY_UNIT_WITHIN_VIS", Answer::kNone},
-    {"HOST_GET_ACTIVE_OBJECT_FROM_LIST", Answer::kNone},
-    {"HOST_INSERT_ACTIVE_OBJECT_INTO_LIST", Answer::kNothing},
-    {"HOST_REMOVE_ACTIVE_OBJECT_FROM_LIST", Answer::kNothing},
-    {"HOST_GET_ACTIVE_OBJECT_LIST_SIZE", Answer::kNone},
-    {"HOST_REMOVE_ACTIVE_OBJECTS_FROM_LIST_IF", Answer::kNothing},
-    {"HOST_SORT_ACTIVE_OBJECT_LIST", Answer::kNothing},
-    {"HOST_LOOKUP_OBJECT_ID_FROM_NAME", Answer::kNone},
-    {"HOST_GET_ACTIVE_OBJECTS_OF_TYPE_FOR_SIDE", Answer::kNone},
-    {"HOST_GET_ACTIVE_OBJECT_ID_FROM_LIST_CLOSEST_TO_POINT", Answer::kNone},
-    {"HOST_GET_ACTIVE_ARMY_FOR_SIDE", Answer::kNone},
-    {"HOST_COUNT_ENEMY_ARMIES_WITHIN_RANGE", Answer::kNone},
-    {"HOST_COUNT_ALLY_ARMIES_WITHIN_RANGE", Answer::kNone},
-    {"HOST_COUNT_COMBAT_THREATS", Answer::kNone},
+struct Expected {
+  Answer answer;
+  bool warnsOnBadList;
+};
+const std::map<std::string, Expected> kAnswers = {
+    {"LOG", {Answer::kNothing, false}},
+    {"HOST_LOG", {Answer::kNothing, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_IF", {Answer::kNone, false}},
+    {"HOST_DELETE_ACTIVE_OBJECT_LIST", {Answer::kNothing, true}},
+    {"HOST_FOR_EACH_ACTIVE_OBJECT", {Answer::kNothing, true}},
+    {"HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE", {Answer::kNone, false}},
+    {"HOST_GET_ENEMY_WITHIN_VIS", {Answer::kNone, false}},
+    {"HOST_GET_ALLY_UNIT_WITHIN_VIS", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECT_FROM_LIST", {Answer::kNone, true}},
+    {"HOST_INSERT_ACTIVE_OBJECT_INTO_LIST", {Answer::kNothing, true}},
+    {"HOST_REMOVE_ACTIVE_OBJECT_FROM_LIST", {Answer::kNothing, true}},
+    {"HOST_GET_ACTIVE_OBJECT_LIST_SIZE", {Answer::kNone, true}},
+    {"HOST_REMOVE_ACTIVE_OBJECTS_FROM_LIST_IF", {Answer::kNothing, true}},
+    {"HOST_SORT_ACTIVE_OBJECT_LIST", {Answer::kNothing, true}},
+    {"HOST_LOOKUP_OBJECT_ID_FROM_NAME", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECTS_OF_TYPE_FOR_SIDE", {Answer::kNone, false}},
+    {"HOST_GET_ACTIVE_OBJECT_ID_FROM_LIST_CLOSEST_TO_POINT", {Answer::kNone, true}},
+    {"HOST_GET_ACTIVE_ARMY_FOR_SIDE", {Answer::kNone, false}},
+    {"HOST_COUNT_ENEMY_ARMIES_WITHIN_RANGE", {Answer::kNone, false}},
+    {"HOST_COUNT_ALLY_ARMIES_WITHIN_RANGE", {Answer::kNone, false}},
+    {"HOST_COUNT_COMBAT_THREATS", {Answer::kNone, false}},
 };
 
 // Bad values, each given in every argument position.
 struct BadValue {
   const char* label;
   void (*push)(lua_State*);
+  bool pointer = false;
 };
+const std::string kInvalid = "WARNING: invalid parameters to ScriptingEngine::HostAPI::";
 void* s_stale = nullptr;
 const BadValue kBadValues[] = {
     {"nil", [](lua_State* L) { lua_pushnil(L); }},
@@ -126,9 +133,9 @@ const BadValue kBadValues[] = {
     {"side -1", [](lua_State* L) { lua_pushnumber(L, -1); }},
     {"side 9", [](lua_State* L) { lua_pushnumber(L, 9); }},
     {"side 255", [](lua_State* L) { lua_pushnumber(L, 255); }},
-    {"stale list", [](lua_State* L) { lua_pushpointer(L, s_stale); }},
-    {"foreign pointer", [](lua_State* L) { lua_pushpointer(L, &s_stale); }},
-    {"wrong-kind pointer", [](lua_State* L) { lua_pushpointer(L, reinterpret_cast<void*>(uintptr_t{0x12})); }},
+    {"stale list", [](lua_State* L) { lua_pushpointer(L, s_stale); }, true},
+    {"foreign pointer", [](lua_State* L) { lua_pushpointer(L, &s_stale); }, true},
+    {"wrong-kind pointer", [](lua_State* L) { lua_pushpointer(L, reinterpret_cast<void*>(uintptr_t{0x12})); }, true},
 };
 
 class BadCallTest : public HostAPIFixture {
@@ -172,8 +179,11 @@ TEST_F(BadCallTest, EveryFunctionRefusesWhatDesignatesNothing) {
     for (const BadValue& bad : kBadValues)
       for (int lead = 0; lead < 3; ++lead) {
         SCOPED_TRACE(name + " with " + bad.label + " after " + std::to_string(lead) + " good arguments");
+        const bool warns = !standIn && found->second.warnsOnBadList && lead == 0 && bad.pointer;
+        const size_t warned = warns ? Count(LogText(), kInvalid + name + "\n") : 0;
         const int results = Call(name, bad, lead);
-        if (standIn || found->second == Answer::kNothing) {
+        if (warns) EXPECT_EQ(Count(LogText(), kInvalid + name + "\n"), warned + 1);
+        if (standIn || found->second.answer == Answer::kNothing) {
           EXPECT_EQ(results, 0);
           continue;
         }
