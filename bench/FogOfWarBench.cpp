@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/MapWorldBench.h"
 #include "bench/ScratchFolderBench.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSector.h"
@@ -105,12 +106,7 @@ void BM_FogRefresh(benchmark::State& state) {
     refreshed += 11;
   }
   state.counters["sectors/s"] = benchmark::Counter(static_cast<double>(refreshed), benchmark::Counter::kIsRate);
-  cMapSystem::DestroyInstance();
-  GlobalVisibilityMap::DestroyInstance();
-  cTerrainSystem::DestroyInstance();
-  cUtility::DestroyInstance();
-  ORVMain::DestroyInstance();
-  cGameScenarioData::DestroyInstance();
+  bench::DestroyMapWorld();
 }
 BENCHMARK(BM_FogRefresh);
 

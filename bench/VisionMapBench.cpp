@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/MapWorldBench.h"
 #include "bench/ScratchFolderBench.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cVisionMap.h"
@@ -53,12 +54,7 @@ void BM_VisionAddRemoveApply(benchmark::State& state) {
   }
   state.counters["cells/s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
   SideManager::DestroyInstance();
-  cMapSystem::DestroyInstance();
-  GlobalVisibilityMap::DestroyInstance();
-  cTerrainSystem::DestroyInstance();
-  cUtility::DestroyInstance();
-  ORVMain::DestroyInstance();
-  cGameScenarioData::DestroyInstance();
+  bench::DestroyMapWorld();
 }
 BENCHMARK(BM_VisionAddRemoveApply);
 

@@ -252,8 +252,7 @@ void ScriptingEngine::TraceHook(lua_State* L, lua_Debug* ar) {
   OutputDebugStringA((line + "\n").c_str());
 }
 
-// Not built yet: the host API; scripts see no HOST_ functions or constants.
-void ScriptingEngine::RegisterHostAPI() {}
+bool ScriptingEngine::FirstWarning(const char* name) { return m_state && name && m_state->warned.insert(name).second; }
 
 double CallScriptNumber(const char* function, int argc, const double* argv) {
   ScriptCall call(function, 1);

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Game/Scripting/HostObjectRegistry.h"
 #include "Platform/lua4/Lua4.h"
 
 class ScriptingEngine {
@@ -49,7 +51,18 @@ public:
   void Pop(int count);
 
   static void TraceHook(lua_State* L, lua_Debug* ar);
+  // Installs every host function and constant into the current state (HostAPI.cpp).
   void RegisterHostAPI();
+  class HostAPI;
+
+  // What the state's scripts were handed (lists, function objects): closed with the state.
+  HostObjectRegistry* GetHostObjects() const { return m_state ? &m_state->hostObjects : nullptr; }
+  // True the first time in this state that the name asks: a warning repeated every frame would
+  // bury the log.
+  bool FirstWarning(const char* name);
+  // The global names of the host functions in registration order.
+  const std::vector<std::string>& GetHostFunctionNames() const { return m_hostFunctionNames; }
+  void AddHostFunctionName(const char* name) { m_hostFunctionNames.emplace_back(name); }
 
   lua_State* GetState() const;
   const std::string& GetLogPath() const { return m_logPath; }
@@ -69,6 +82,8 @@ private:
   struct ScriptLuaState {
     LuaStateOwner owner{true, 0, false};
     std::vector<PendingCall> pending;
+    HostObjectRegistry hostObjects;
+    std::set<std::string> warned;
   };
   std::unique_ptr<ScriptLuaState> m_state;
   std::FILE* m_log = nullptr;
@@ -76,6 +91,7 @@ private:
   long m_logBytes = 0;
   bool m_logFull = false;
   int32_t m_debugLevel = 0;
+  std::vector<std::string> m_hostFunctionNames;
 };
 
 // Runs the global Lua function with the numbers as its arguments and gives its first result as a

@@ -754,3 +754,5 @@ void lua4_allowfolder(lua_State* L, const char* prefix, const char* folder) {
 }
 
 const char* lua4_lasterror(lua_State* L) { return Box(S(L))->lastError.c_str(); }
+
+int lua4_budgetspent(lua_State* L) { return Box(S(L))->stopped ? 1 : 0; }

@@ -121,3 +121,6 @@ void lua4_setprinthandler(lua_State* L, lua4_PrintHandler handler, void* context
 void lua4_allowfolder(lua_State* L, const char* prefix, const char* folder);
 // The message of the last failed call ("file:line: text", or the stop's own text).
 const char* lua4_lasterror(lua_State* L);
+// True once the running call from the host has spent its instruction budget: a host function
+// that calls back into scripts in a loop stops there, since every further call fails at once.
+int lua4_budgetspent(lua_State* L);

@@ -1,0 +1,95 @@
+// The host API: the global functions and numeric constants through which scripts read and
+// change the game. Every fresh interpreter state gets all of them before its first script runs
+// (ScriptingEngine::RegisterHostAPI); each family of functions lives in a file of its own and
+// registers its names in order through a HostRegistrar.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "Game/Scripting/ScriptingEngine.h"
+
+struct HostFunction {
+  const char* name;
+  lua_CFunction function;
+};
+
+// A family's names not built yet share one body: it warns "WARNING: <name> is not available yet"
+// the first time a level's scripts call it and answers nothing.
+int HostNotAvailable(lua_State* L, const char* name);
+template <const char* const* Names, size_t I>
+int HostStandIn(lua_State* L) {
+  return HostNotAvailable(L, Names[I]);
+}
+
+class HostRegistrar {
+public:
+  HostRegistrar(ScriptingEngine* engine, lua_State* L) : m_engine(engine), m_state(L) {}
+  void Function(const char* name, lua_CFunction function);
+  void Constant(const char* name, int32_t value);
+  // Registers a family's names in order: the built ones with their functions, the others with
+  // the stand-in body.
+  template <const char* const* Names, size_t... I>
+  void Family(std::index_sequence<I...>, std::initializer_list<HostFunction> built) {
+    (Entry(Names[I], &HostStandIn<Names, I>, built), ...);
+  }
+
+private:
+  void Entry(const char* name, lua_CFunction standIn, std::initializer_list<HostFunction> built);
+  ScriptingEngine* m_engine;
+  lua_State* m_state;
+  std::vector<HostFunction> m_made;
+};
+
+// The families, in registration order.
+void RegisterOrdersFunctions(HostRegistrar& r);
+void RegisterScreensFunctions(HostRegistrar& r);
+void RegisterDiplomacyFunctions(HostRegistrar& r);
+void RegisterSpellRegistrationFunctions(HostRegistrar& r);
+void RegisterEffectInstancesFunctions(HostRegistrar& r);
+void RegisterListsFunctions(HostRegistrar& r);
+void RegisterSelectionFunctions(HostRegistrar& r);
+void RegisterUnitsFunctions(HostRegistrar& r);
+void RegisterPopulationFunctions(HostRegistrar& r);
+void RegisterBuildingsFunctions(HostRegistrar& r);
+void RegisterStatisticsFunctions(HostRegistrar& r);
+void RegisterPlacementFunctions(HostRegistrar& r);
+void RegisterCombatFunctions(HostRegistrar& r);
+void RegisterTimeFunctions(HostRegistrar& r);
+void RegisterFunctionObjectsFunctions(HostRegistrar& r);
+void RegisterResourcesFunctions(HostRegistrar& r);
+void RegisterVisionFunctions(HostRegistrar& r);
+void RegisterBuildingListsFunctions(HostRegistrar& r);
+void RegisterGarrisonsFunctions(HostRegistrar& r);
+void RegisterPlayersFunctions(HostRegistrar& r);
+void RegisterFeaturesFunctions(HostRegistrar& r);
+
+// The functions built so far, named as the globals they are registered under.
+class ScriptingEngine::HostAPI {
+public:
+  static int LOG(lua_State* L);
+
+  static int HOST_GET_ACTIVE_OBJECTS_IF(lua_State* L);
+  static int HOST_DELETE_ACTIVE_OBJECT_LIST(lua_State* L);
+  static int HOST_FOR_EACH_ACTIVE_OBJECT(lua_State* L);
+  static int HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE(lua_State* L);
+  static int HOST_GET_ENEMY_WITHIN_VIS(lua_State* L);
+  static int HOST_GET_ALLY_UNIT_WITHIN_VIS(lua_State* L);
+  static int HOST_GET_ACTIVE_OBJECT_FROM_LIST(lua_State* L);
+  static int HOST_INSERT_ACTIVE_OBJECT_INTO_LIST(lua_State* L);
+  static int HOST_REMOVE_ACTIVE_OBJECT_FROM_LIST(lua_State* L);
+  static int HOST_GET_ACTIVE_OBJECT_LIST_SIZE(lua_State* L);
+  static int HOST_REMOVE_ACTIVE_OBJECTS_FROM_LIST_IF(lua_State* L);
+  static int HOST_SORT_ACTIVE_OBJECT_LIST(lua_State* L);
+  static int HOST_LOOKUP_OBJECT_ID_FROM_NAME(lua_State* L);
+  static int HOST_GET_ACTIVE_OBJECTS_OF_TYPE_FOR_SIDE(lua_State* L);
+  static int HOST_GET_ACTIVE_OBJECT_ID_FROM_LIST_CLOSEST_TO_POINT(lua_State* L);
+  static int HOST_GET_ACTIVE_ARMY_FOR_SIDE(lua_State* L);
+  static int HOST_COUNT_ENEMY_ARMIES_WITHIN_RANGE(lua_State* L);
+  static int HOST_COUNT_ALLY_ARMIES_WITHIN_RANGE(lua_State* L);
+
+  static int HOST_COUNT_COMBAT_THREATS(lua_State* L);
+};

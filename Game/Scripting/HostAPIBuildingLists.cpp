@@ -1,0 +1,37 @@
+// The host functions for building and object lists by kind.
+#include "Game/Scripting/HostAPI.h"
+
+namespace {
+
+constexpr const char* kNames[] = {
+    "HOST_GET_MAX_PLAYABLE_SIDES",
+    "HOST_GET_BUILDINGS_OF_SIDE",
+    "HOST_GET_BUILDINGS_OF_SIDE_IF_CITY_OR_LAIR",
+    "HOST_GET_BUILDINGS_OF_SIDE_IF_CITY_OR_VILLAGE_OR_LAIR",
+    "HOST_GET_ACTIVE_OBJECTS_IF_DEMONSTONE",
+    "HOST_GET_DEMONSTONE_WITHIN_RANGE",
+    "HOST_GET_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE",
+    "HOST_GET_ACTIVE_OBJECTS_IF_CITY_OR_VILLAGE_OR_LAIR",
+    "HOST_GET_ACTIVE_OBJECTS_IF_LAIR",
+    "HOST_GET_ACTIVE_OBJECTS_IF_CITY",
+    "HOST_GET_ACTIVE_OBJECTS_IF_GOD",
+    "HOST_GET_ACTIVE_OBJECTS_IF_LORD",
+    "HOST_GET_ACTIVE_OBJECTS_IF_HUMAN",
+    "HOST_GET_ACTIVE_OBJECTS_IF_DEMON",
+    "HOST_GET_ACTIVE_OBJECTS_IF_DEMON_HUNTER",
+    "HOST_GET_ACTIVE_OBJECTS_IF_TANEBRAE",
+    "HOST_GET_ACTIVE_OBJECTS_OF_MY_DEMONIZED_CITIES",
+    "HOST_GET_ACTIVE_OBJECTS_IF_DEMON_ATTACHMENT",
+    "HOST_GET_ACTIVE_OBJECTS_IF_SITE",
+    "HOST_GET_ACTIVE_OBJECTS_IF_VILLAGE",
+    "HOST_GET_ACTIVE_OBJECTS_IF_VILLAGE_NOT_CAMP",
+    "HOST_GET_ACTIVE_OBJECTS_IF_CAMP",
+    "HOST_GET_ATTACHED_BUILDING_OF_TYPE",
+};
+
+}  // namespace
+
+// Not built yet: the host functions for building and object lists by kind
+void RegisterBuildingListsFunctions(HostRegistrar& r) {
+  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
+}

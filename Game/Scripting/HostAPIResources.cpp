@@ -1,0 +1,42 @@
+// The host functions for production availability, resources and costs.
+#include "Game/Scripting/HostAPI.h"
+
+namespace {
+
+constexpr const char* kNames[] = {
+    "HOST_GET_OBJECT_COST",
+    "HOST_SET_RESOURCE",
+    "HOST_GET_RESOURCE",
+    "HOST_GET_NEUTRAL_GOLD",
+    "HOST_ADD_NEUTRAL_RESOURCE",
+    "HOST_SET_NEUTRAL_RESOURCE",
+    "HOST_GET_NEUTRAL_RESOURCE",
+    "HOST_GET_UPGRADE_LAIR_COST",
+    "HOST_GET_REPAIR_TIME",
+    "HOST_GET_NEUTRAL_HATEINDEX",
+    "HOST_SET_NEUTRAL_HATEINDEX",
+    "HOST_ADD_NEUTRAL_HATEINDEX",
+    "HOST_SET_AMBASSADOR_COST",
+    "HOST_GET_DIPLOMATIC_ACTION_BONUS",
+    "HOST_SET_PRODUCTION_AVAILABILITY",
+    "HOST_SET_PRODUCTION_AVAILABILITY_ARMY",
+    "HOST_SET_PRODUCTION_AVAILABILITY_BUILDING",
+    "HOST_SET_PRODUCTION_AVAILABILITY_TECH",
+    "HOST_SET_PRODUCTION_AVAILABILITY_SPELL",
+    "HOST_SET_PRODUCTION_AVAILABILITY_ALL_ARMIES",
+    "HOST_SET_PRODUCTION_AVAILABILITY_ALL_BUILDINGS",
+    "HOST_SET_PRODUCTION_AVAILABILITY_ALL_TECHS",
+    "HOST_SET_PRODUCTION_AVAILABILITY_ALL_SPELLS",
+    "HOST_SET_UPGRADE_RULE",
+    "HOST_GET_AMBASSADOR_COST",
+    "HOST_GET_SIDE_AMBASSADOR_COST",
+    "HOST_GET_BUILDING_RESOURCE_PER_MINUTE",
+    "HOST_GET_TRADING_PERCENTAGE",
+};
+
+}  // namespace
+
+// Not built yet: the host functions for production availability, resources and costs
+void RegisterResourcesFunctions(HostRegistrar& r) {
+  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
+}

@@ -1,0 +1,64 @@
+// The host functions for unit statistics and levels.
+#include "Game/Scripting/HostAPI.h"
+
+namespace {
+
+constexpr const char* kNames[] = {
+    "HOST_GET_BASE_ARMOR",
+    "HOST_GET_FINAL_ARMOR",
+    "HOST_SET_BASE_ARMOR",
+    "HOST_GET_BASE_COMBAT",
+    "HOST_GET_FINAL_COMBAT",
+    "HOST_SET_BASE_COMBAT",
+    "HOST_GET_BASE_MOVEMENT_SPEED",
+    "HOST_GET_FINAL_MOVEMENT_SPEED",
+    "HOST_SET_BASE_MOVEMENT_SPEED",
+    "HOST_GET_BASE_ATTACK_SPEED",
+    "HOST_GET_FINAL_ATTACK_SPEED",
+    "HOST_SET_BASE_ATTACK_SPEED",
+    "HOST_GET_BASE_DAMAGE",
+    "HOST_GET_FINAL_DAMAGE",
+    "HOST_SET_BASE_DAMAGE",
+    "HOST_GET_BASE_LEADERSHIP",
+    "HOST_GET_FINAL_LEADERSHIP",
+    "HOST_SET_BASE_LEADERSHIP",
+    "HOST_GET_BASE_RANGE",
+    "HOST_GET_FINAL_RANGE",
+    "HOST_SET_BASE_RANGE",
+    "HOST_GET_BASE_MAX_LIFE",
+    "HOST_GET_FINAL_MAX_LIFE",
+    "HOST_SET_BASE_MAX_LIFE",
+    "HOST_GET_BASE_MAX_POWER",
+    "HOST_GET_FINAL_MAX_POWER",
+    "HOST_SET_BASE_MAX_POWER",
+    "HOST_GET_BASE_LIFE_REGEN",
+    "HOST_GET_FINAL_LIFE_REGEN",
+    "HOST_SET_BASE_LIFE_REGEN",
+    "HOST_GET_BASE_POWER_REGEN",
+    "HOST_GET_FINAL_POWER_REGEN",
+    "HOST_SET_BASE_POWER_REGEN",
+    "HOST_GET_CURRENT_LIFE",
+    "HOST_SET_CURRENT_LIFE",
+    "HOST_GET_CURRENT_POWER",
+    "HOST_SET_CURRENT_POWER",
+    "HOST_GET_BASE_VISION",
+    "HOST_GET_FINAL_VISION",
+    "HOST_SET_BASE_VISION",
+    "HOST_SET_LEVEL",
+    "HOST_GET_LEVEL",
+    "HOST_PROMOTE",
+    "HOST_CAN_PROMOTE",
+    "HOST_GET_UNIT_ID_FROM_ACTIVE_OBJECT",
+    "HOST_GET_CURRENT_ATTACK_RANGE",
+    "HOST_SET_ACTIVE_DAMAGE",
+    "HOST_SET_ACTIVE_POWER",
+    "HOST_GET_ACTIVE_LIFE",
+    "HOST_GET_ACTIVE_ARMOR",
+};
+
+}  // namespace
+
+// Not built yet: the host functions for unit statistics and levels
+void RegisterStatisticsFunctions(HostRegistrar& r) {
+  r.Family<kNames>(std::make_index_sequence<sizeof kNames / sizeof *kNames>(), {});
+}

@@ -1,0 +1,152 @@
+// The scripts' area queries and sort: the visible-units search that every unit's think runs,
+// the host function that lists the objects around a cell, and sorting 1,000 ids by a Lua order
+// function beside the same sort by a C++ comparison. The map is Twin Fords' size (120 x 120)
+// with 1,000 armies of four sides standing in its sectors; the pool's records and lists are
+// warm after the first rounds, so the search allocates nothing (the heap-records counter stays 0).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Game/AI/SideManager.h"
+#include "Game/AI/cVisibleUnitsPool.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Map/cMapSector.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Map/cTerrainSystem.h"
+#include "Game/Map/cUtility.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scripting/ScriptOrderLess.h"
+#include "Game/Scripting/ScriptingEngine.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "bench/MapWorldBench.h"
+#include "bench/ScratchFolderBench.h"
+
+namespace {
+
+constexpr int16_t kMap = 120;
+constexpr int kArmies = 1000;
+
+// The map with its armies, made and taken down around one benchmark.
+class ArmyField {
+public:
+  ArmyField() {
+    cGameMode::SetRunMode(ORVMain::MODE_GAME);
+    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+    for (int16_t side = 0; side < 4; ++side)
+      if (!scenario->GetGameSide(side)) scenario->CreateSide(side);
+    cMapSystem* map = cMapSystem::GetInstance();
+    map->Initialize(kMap, kMap);
+    map->SetupMapSectors();
+    uint32_t seed = 12345;
+    for (int i = 0; i < kArmies; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      cArmyInstance* army = cActiveObjectInstanceManager::GetInstance()->CreateBlankArmy(i);
+      army->m_side = static_cast<int16_t>(i % 4);
+      army->AttachActors();
+      // After attaching, which settles the statistics from the (missing) type.
+      army->m_stats.m_vision[cObjectStats::FINAL] = 8;
+      army->m_gridPos = GridPos(static_cast<int16_t>((seed >> 8) % kMap), static_cast<int16_t>((seed >> 20) % kMap));
+      // Where the area search finds it, as a placed army stands.
+      map->GetSector(map->GetSectorIndex(army->m_gridPos))->m_objects.push_back(i);
+    }
+  }
+  ~ArmyField() {
+    ScriptingEngine::DestroyInstance();
+    cVisibleUnitsPool::DestroyInstance();
+    cActiveObjectInstanceManager::DestroyInstance();
+    cListManager::DestroyInstance();
+    SideManager::DestroyInstance();
+    bench::DestroyMapWorld();
+  }
+  bench::ScratchHome home;
+};
+
+void BM_FindVisibleUnits(benchmark::State& state) {
+  ArmyField field;
+  cVisibleUnitsPool* pool = cVisibleUnitsPool::GetInstance();
+  int64_t searches = 0, seen = 0;
+  InstanceId viewer = 0;
+  for (auto _ : state) {
+    cVisibleUnitsPool::Lease record;
+    pool->FindVisibleUnits(viewer, record.Get(), true);
+    seen += record->m_enemies.size() + record->m_friends.size();
+    ++searches;
+    viewer = (viewer + 1) % kArmies;
+  }
+  state.counters["searches/s"] = benchmark::Counter(static_cast<double>(searches), benchmark::Counter::kIsRate);
+  state.counters["seen/search"] = searches ? static_cast<double>(seen) / static_cast<double>(searches) : 0.0;
+  state.counters["heap records"] = pool->HeapRecordsOut();
+}
+BENCHMARK(BM_FindVisibleUnits);
+
+// Runs the chunk in the engine's state; the benchmark stops when it does not run.
+bool Define(benchmark::State& state, const std::string& chunk) {
+  lua_State* L = ScriptingEngine::GetInstance()->GetState();
+  if (L && lua_dobuffer(L, chunk.data(), chunk.size(), "bench") == 0) return true;
+  state.SkipWithError(L ? lua4_lasterror(L) : "no interpreter");
+  return false;
+}
+
+void BM_HostGetActiveObjectsWithinRange(benchmark::State& state) {
+  ArmyField field;
+  ScriptingEngine* engine = ScriptingEngine::GetInstance();
+  engine->Initialize();
+  if (!Define(state,
+              "function Around(x, y)\n"
+              "  local l = HOST_GET_ACTIVE_OBJECTS_WITHIN_RANGE(x, y, 10)\n"
+              "  found = HOST_GET_ACTIVE_OBJECT_LIST_SIZE(l)\n"
+              "  HOST_DELETE_ACTIVE_OBJECT_LIST(l)\n"
+              "end"))
+    return;
+  int32_t x = 10;
+  for (auto _ : state) {
+    engine->CallFunction("Around", x, 60, 0, 2);
+    x = x >= kMap - 10 ? 10 : x + 3;
+  }
+  state.counters["queries/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HostGetActiveObjectsWithinRange);
+
+std::vector<int32_t> ShuffledIds() {
+  std::vector<int32_t> ids(1000);
+  for (int i = 0; i < 1000; ++i) ids[i] = (i * 7919) % 1009;
+  return ids;
+}
+
+void BM_SortIdsByLuaOrder(benchmark::State& state) {
+  bench::ScratchHome home;
+  ScriptingEngine* engine = ScriptingEngine::GetInstance();
+  engine->Initialize();
+  if (!Define(state, "function Order(a, b) return b - a end")) return;
+  lua_State* L = engine->GetState();
+  const std::vector<int32_t> ids = ShuffledIds();
+  std::vector<int32_t> work;
+  for (auto _ : state) {
+    work = ids;
+    lua_getglobal(L, "Order");
+    SortByScriptOrder(&work, ScriptOrderLess(L, lua_gettop(L)));
+    lua_settop(L, -2);
+    benchmark::DoNotOptimize(work.data());
+  }
+  ScriptingEngine::DestroyInstance();
+}
+BENCHMARK(BM_SortIdsByLuaOrder)->Unit(benchmark::kMillisecond);
+
+void BM_SortIdsByCppOrder(benchmark::State& state) {
+  const std::vector<int32_t> ids = ShuffledIds();
+  std::vector<int32_t> work;
+  for (auto _ : state) {
+    work = ids;
+    std::sort(work.begin(), work.end(), [](int32_t a, int32_t b) { return b - a > 0; });
+    benchmark::DoNotOptimize(work.data());
+  }
+}
+BENCHMARK(BM_SortIdsByCppOrder)->Unit(benchmark::kMillisecond);
+
+}  // namespace
