@@ -242,7 +242,12 @@ void cNewMapMenu::CreateMap(const char* typed) {
   }
   cScenarioLoader::GetInstance()->m_scenarioName = name.c_str();
   cEditorScenarioData* data = cEditorScenarioData::GetInstance();
-  for (int16_t side = 2; side < cScenarioData::kSideSlots; ++side) data->DeleteSide(side);
+  // A new map has the two sides a game needs at least, whatever the fresh record holds.
+  for (int16_t side = 0; side < cScenarioData::kSideSlots; ++side)
+    if (side >= 2)
+      data->DeleteSide(side);
+    else if (!data->GetSide(side))
+      data->CreateSide(side);
   cSaveMapMenu::SetEditedName(name.c_str());
   Close();
   if (cSidesUsedPane::HasInstance()) cSidesUsedPane::GetInstance()->Refresh();
