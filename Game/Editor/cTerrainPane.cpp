@@ -204,12 +204,26 @@ void cTerrainPane::OnFillAnswer(bool yes) {
   GetInstance()->m_fillState = kFillAsked;
 }
 
+int cTerrainPane::FillCentres(int extent, int16_t* out, int max) {
+  int count = 0;
+  int covered = -1;  // the last cell painted so far
+  for (int centre = kFillStep / 2; covered < extent - 1 && count < max; centre += kFillStep) {
+    const int at = centre < extent ? centre : extent - 1;
+    out[count++] = static_cast<int16_t>(at);
+    covered = at + kFillRadius;
+  }
+  return count;
+}
+
 void cTerrainPane::FillMap() {
+  enum { kMaxCentres = 1024 };
   cEditorMain* editor = cEditorMain::GetInstance();
   const cMapSystem* map = cMapSystem::GetInstance();
-  for (int y = kFillStep / 2; y < map->m_height; y += kFillStep)
-    for (int x = kFillStep / 2; x < map->m_width; x += kFillStep)
-      editor->PaintTexture(static_cast<int16_t>(x), static_cast<int16_t>(y), kFillRadius, 1, false);
+  int16_t columns[kMaxCentres], rows[kMaxCentres];
+  const int across = FillCentres(map->m_width, columns, kMaxCentres);
+  const int down = FillCentres(map->m_height, rows, kMaxCentres);
+  for (int y = 0; y < down; ++y)
+    for (int x = 0; x < across; ++x) editor->PaintTexture(columns[x], rows[y], kFillRadius, 1, false);
 }
 
 int16_t cTerrainPane::Update(uint32_t time) {

@@ -25,6 +25,10 @@ public:
   void StepMagnitude(int n);
   // The chosen terrain over the whole map.
   static void FillMap();
+  // The centres of the patches along one side of the map, at most max of them: every step from
+  // half a step in, and, where the last patch would stop short of the edge, one more at the
+  // edge, so that no band of cells is left unpainted. Gives how many.
+  static int FillCentres(int extent, int16_t* out, int max);
   // The yes/no answer of the fill question.
   static void OnFillAnswer(bool yes);
 
