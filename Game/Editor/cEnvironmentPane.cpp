@@ -84,8 +84,9 @@ int32_t PositionFrom(const Slider& s, float v) {
   switch (s.scale) {
     case Scale::kColour:
     case Scale::kIntensity: return static_cast<int32_t>(v * 100.0f);
-    case Scale::kHeading: return static_cast<int32_t>(v / kDegree);
-    case Scale::kElevation: return static_cast<int32_t>(v / kDegree - 10.0f);
+    // In double, as the label: a stored 50 degrees shows 40, not 39.
+    case Scale::kHeading: return static_cast<int32_t>(static_cast<double>(v) / kDegree);
+    case Scale::kElevation: return static_cast<int32_t>(static_cast<double>(v) / kDegree - 10.0);
     case Scale::kFogDistance: return static_cast<int32_t>(v / 50.0f);
   }
   return 0;
@@ -94,7 +95,7 @@ int32_t PositionFrom(const Slider& s, float v) {
 FormatValue LabelFrom(const Slider& s, float v) {
   switch (s.scale) {
     case Scale::kHeading:
-    case Scale::kElevation: return FormatValue::Real(v / kDegree);
+    case Scale::kElevation: return FormatValue::Real(static_cast<double>(v) / kDegree);
     case Scale::kFogDistance: return FormatValue::Int(static_cast<int32_t>(v));
     default: return FormatValue::Real(v);
   }

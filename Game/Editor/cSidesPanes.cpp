@@ -176,6 +176,8 @@ int16_t cSidesPane::OnOpen() {
 
 void cSidesPane::SetSide(int16_t side) {
   m_side = side;
+  // An open pane shows the new side at once; opening shows it anyway.
+  if (m_Open) Refresh();
   Open(-1, -1);
 }
 

@@ -29,6 +29,8 @@ protected:
                               .c_str()),
               0);
     win32::ClearPathCache();
+    // The game data's path was asked of the custom data screen before its description was here.
+    DestroyAllScreens();
     ASSERT_EQ(RootWindow::Create(), 0);
     cDirectorySupport::GetInstance()->Init(true);
     cEditorInputHandler::GetInstance();
