@@ -4,6 +4,7 @@
 #include "Framework/Core/cVorl.h"
 
 cUndoMenu* cUndoMenu::GetInstance() { return Singleton<cUndoMenu>::Get(); }
+bool cUndoMenu::HasInstance() { return Singleton<cUndoMenu>::Has(); }
 void cUndoMenu::DestroyInstance() { Singleton<cUndoMenu>::Destroy(); }
 
 cUndoMenu::cUndoMenu() { Load("Assets\\Screens\\UndoBox.xml"); }

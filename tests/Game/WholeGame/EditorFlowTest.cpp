@@ -24,6 +24,7 @@
 #include "Game/Editor/cNewMapMenu.h"
 #include "Game/Editor/cSaveMapMenu.h"
 #include "Game/Editor/cTerrainPane.h"
+#include "Game/Editor/cUndoMenu.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
@@ -158,6 +159,21 @@ TEST_F(EditorFlow, ANewMapIsShapedSavedLeftAndLoadedAgainTheSame) {
   EXPECT_TRUE(cEditorPanel::GetInstance()->m_Open);
   EXPECT_TRUE(cTerrainPane::GetInstance()->m_Open) << "the editor opens on the terrain pane";
 
+  // In the editor, load and new ask before the map is left; no leaves everything as it was.
+  cEditorPanel::SelectPane(cEditorPanel::kMenu);
+  for (int32_t button : {1, 2}) {
+    cLevelEditorMenu::GetInstance()->OnClick(button, 0, 0);
+    ASSERT_TRUE(cYesNoMenu::GetInstance()->m_Open) << button;
+    EXPECT_EQ(WidgetText(cYesNoMenu::GetInstance(), "str_message"), Text("[LEAVECURRENTMAP]"));
+    cYesNoMenu::GetInstance()->OnClick(0, 0, 0);
+    ASSERT_TRUE(game.RunFrames(1));
+    EXPECT_FALSE(cLoadMapMenu::GetInstance()->m_Open);
+    EXPECT_FALSE(cNewMapMenu::GetInstance()->m_Open);
+    EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_EDITOR);
+  }
+  cLevelEditorMenu::GetInstance()->OnClick(0, 0, 0);  // continue
+  EXPECT_TRUE(cTerrainPane::GetInstance()->m_Open);
+
   // The editor's input handler is not built yet: the brushes are driven through the core.
   cEditorMain* editor = cEditorMain::GetInstance();
   editor->RaiseTerrain(60, 50, 10, 40);
@@ -175,6 +191,23 @@ TEST_F(EditorFlow, ANewMapIsShapedSavedLeftAndLoadedAgainTheSame) {
   const std::string file = UserScenarios() + "/Riverbend/Riverbend.qsc";
   const std::vector<uint8_t> saved = Bytes(file);
   ASSERT_FALSE(saved.empty());
+
+  // An undone change saves as the map did before it, and the box stood while it was undone.
+  // A stroke takes its step as it begins, as the input handler arms it at the button's release.
+  editor->m_undoOn = true;
+  editor->m_snapshotArmed = true;
+  editor->TakeSnapshot();
+  editor->RaiseTerrain(90, 20, 12, 60);
+  ASSERT_FALSE(MapCells() == shaped);
+  editor->Undo();
+  EXPECT_TRUE(cUndoMenu::HasInstance() && cUndoMenu::GetInstance()->m_Loaded);
+  EXPECT_FALSE(cUndoMenu::GetInstance()->m_Open);
+  EXPECT_TRUE(MapCells() == shaped);
+  cEditorPanel::SelectPane(cEditorPanel::kMenu);
+  cLevelEditorMenu::GetInstance()->OnClick(3, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  CloseBox();
+  EXPECT_TRUE(Bytes(file) == saved) << "the undone map saves differently";
 
   cLevelEditorMenu::Quit();
   ASSERT_TRUE(game.RunFrames(2));
