@@ -244,14 +244,9 @@ void BM_EditorSaveMapTwinFords(benchmark::State& state) {
       cVorlMenu::CloseAll();
     }
   }
-  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
   DestroyAllScreens();
   RootWindow::Destroy();
-  loader->UnloadAll();
-  cEditorScenarioData::DestroyInstance();
-  cGameScenarioData::DestroyInstance();
-  cScenarioLoader::DestroyInstance();
-  ORVMain::DestroyInstance();
+  EndTheGame();
 }
 BENCHMARK(BM_EditorSaveMapTwinFords)->Unit(benchmark::kMillisecond);
 

@@ -110,6 +110,20 @@ int16_t FindByFile(const std::vector<Entry>& list, const char* file) {
   return -1;
 }
 
+// Selects the entry of the file in the drop list; a file the list no longer offers becomes the
+// first one's, marked to reach the scene with the next apply.
+template <class Entry>
+void SelectOffered(cDropList* drop, const std::vector<Entry>& list, cString& file, uint8_t& dirty) {
+  if (!drop) return;
+  int16_t found = FindByFile(list, file.GetText());
+  if (found < 0 && !list.empty()) {
+    found = 0;
+    file = list.front().file;
+    dirty = 1;
+  }
+  drop->SetSelection(found);
+}
+
 void StoreSlider(cVorlMenu* pane, cEnvironmentSettings* env, const Slider& s) {
   const int32_t p = ScrollPosition(pane, s.bar, 0);
   FieldOf(env, s) = ValueFrom(s, p);
@@ -213,26 +227,9 @@ void cEnvironmentPane::Refresh() {
   editor::SetValue(this, "check_fog", env->m_fogEnabled ? 1 : 0);
 
   // A sky or sound no longer offered gives way to the first one offered.
-  const auto& presets = cSkyManager::GetInstance()->m_presets;
-  if (cDropList* sky = FindDropList(this, "drop_sky")) {
-    int16_t found = FindByFile(presets, env->GetSkyName());
-    if (found < 0 && !presets.empty()) {
-      found = 0;
-      env->m_skyName = presets.front().file;
-      env->m_skyDirty = 1;
-    }
-    sky->SetSelection(found);
-  }
-  const auto& sounds = cEnvSoundManager::GetInstance()->m_entries;
-  if (cDropList* sound = FindDropList(this, "drop_ambsound")) {
-    int16_t found = FindByFile(sounds, env->GetSoundFile());
-    if (found < 0 && !sounds.empty()) {
-      found = 0;
-      env->m_soundFile = sounds.front().file;
-      env->m_soundDirty = 1;
-    }
-    sound->SetSelection(found);
-  }
+  SelectOffered(FindDropList(this, "drop_sky"), cSkyManager::GetInstance()->m_presets, env->m_skyName, env->m_skyDirty);
+  SelectOffered(FindDropList(this, "drop_ambsound"), cEnvSoundManager::GetInstance()->m_entries, env->m_soundFile,
+                env->m_soundDirty);
 }
 
 void cEnvironmentPane::OnSkyAnswer(bool yes) {

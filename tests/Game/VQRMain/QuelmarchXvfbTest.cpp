@@ -448,14 +448,18 @@ protected:
     ClickIn(at_, kBoxOk);
     MovePointerAway();
     Shot back;
-    const bool menuBack = WaitForScreen(
+    const bool menuBack = WaitForTheMenu(&back);
+    SaveScreen(back, shotName);
+    return menuBack;
+  }
+  // Waits for the main menu to stand as it did (menu_): the box's place and the quit button.
+  bool WaitForTheMenu(Shot* shot) {
+    return WaitForScreen(
         [&](const Shot& s) {
           return ChangedIn(s, menu_, at_, kBox) < AreaOf(at_, kBox) / 50 &&
                  ChangedIn(s, menu_, at_, kQuitButton) < AreaOf(at_, kQuitButton) / 50;
         },
-        &back);
-    SaveScreen(back, shotName);
-    return menuBack;
+        shot);
   }
 
   // The screen as it stands with no button lit by the pointer (the 3D backdrop behind the
@@ -736,13 +740,7 @@ TEST_F(QuelmarchXvfbMenu, TheEditorMenuLeadsToTheNewMapScreenAndEscapeLeadsBack)
       << "Escape on the new-map screen did not bring the editor menu back";
   FakeKey(XK_Escape, true);
   FakeKey(XK_Escape, false);
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) {
-        return ChangedIn(s, menu_, at_, kBox) < AreaOf(at_, kBox) / 50 &&
-               ChangedIn(s, menu_, at_, kQuitButton) < AreaOf(at_, kQuitButton) / 50;
-      },
-      &back))
-      << "Escape on the editor menu did not bring the main menu back";
+  ASSERT_TRUE(WaitForTheMenu(&back)) << "Escape on the editor menu did not bring the main menu back";
   SaveScreen(back, "quelmarch-menu-back-editor.ppm");
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the editor's menus";
 
@@ -1013,13 +1011,7 @@ TEST_F(QuelmarchXvfbMenu, EscapeClosesABoxAndACheckBoxShowsItsState) {
   // A key press is one message: the menu's quit button answers its key-down.
   FakeKey(XK_Escape, true);
   FakeKey(XK_Escape, false);
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) {
-        return ChangedIn(s, menu_, at_, kBox) < AreaOf(at_, kBox) / 50 &&
-               ChangedIn(s, menu_, at_, kQuitButton) < AreaOf(at_, kQuitButton) / 50;
-      },
-      &shot))
-      << "Escape did not leave the editor menu";
+  ASSERT_TRUE(WaitForTheMenu(&shot)) << "Escape did not leave the editor menu";
   SaveScreen(shot, "quelmarch-escape-closed-box.ppm");
 
   ClickIn(at_, kSkirmishButton);
