@@ -1,10 +1,13 @@
 #include "Game/Editor/EditorWidgets.h"
 
+#include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Widgets/cDropList.h"
 #include "Framework/Widgets/cListBox.h"
+#include "Game/Editor/cEditorMain.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/Input/cEditorInputHandler.h"
 
 namespace editor {
 
@@ -32,6 +35,10 @@ bool IsActive(cVorlMenu* menu, const char* name) {
   return w && w->m_Input;
 }
 
+uint8_t IsChecked(cVorlMenu* menu, const char* name) { return ValueOf(menu, name, 0) != 0 ? 1 : 0; }
+
+bool EditorReady() { return cEditorInputHandler::GetInstance() && cEditorMain::GetInstance(); }
+
 void FillTags(cDropList* list, const char* const* tags, int count) {
   if (!list) return;
   list->Clear();
@@ -43,6 +50,11 @@ void ShowFormatted(cVorlMenu* menu, const char* name, const char* tag, const For
   char text[256];
   if (!FormatChecked(Text(tag), values, count, text, sizeof text)) text[0] = 0;
   frontend::SetWidgetText(menu, name, text);
+}
+
+std::string Folder(int index) {
+  const cString* folder = cDirectorySupport::GetInstance()->GetDirectory(index);
+  return folder && folder->GetText() ? folder->GetText() : "";
 }
 
 const char* LineOf(cListBox* list, int index) {

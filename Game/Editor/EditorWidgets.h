@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Game/Editor/CheckedFormat.h"
 
@@ -25,11 +26,17 @@ void SetValue(cVorlMenu* menu, const char* name, int32_t value);
 // Shown and active in state 0, or shown greyed: inactive in state 3.
 void SetEnabled(cVorlMenu* menu, const char* name, bool enabled);
 bool IsActive(cVorlMenu* menu, const char* name);
+// A check box's state as a stored flag: 1 checked, 0 not or missing.
+uint8_t IsChecked(cVorlMenu* menu, const char* name);
+// The editor input handler and the editor core, made when missing: the panes' refresh needs both.
+bool EditorReady();
 // Clears the drop list and adds the texts of the tags.
 void FillTags(cDropList* list, const char* const* tags, int count);
 // The tag's text used as a format with the values; a text whose conversions do not match the
 // values shows nothing rather than reading what was not given.
 void ShowFormatted(cVorlMenu* menu, const char* name, const char* tag, const FormatValue* values, int count);
+// A folder of the user's (cDirectorySupport's index), ending with its separator; "" without.
+std::string Folder(int index);
 // The text of a list line, "" for none.
 const char* LineOf(cListBox* list, int index);
 

@@ -87,9 +87,7 @@ void cLoadMapMenu::Preview(const std::string& title) {
     const std::string game = "Scenario\\" + folder + "\\" + folder + ".qsc";
     status = cScenarioLoader::GetInstance()->ReadScenarioInfo(game.c_str());
     if (status != 0) {
-      const cString* user = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kScenario);
-      const std::string path =
-          std::string(user && user->GetText() ? user->GetText() : "") + folder + "\\" + folder + ".qsc";
+      const std::string path = editor::Folder(cDirectorySupport::kScenario) + folder + "\\" + folder + ".qsc";
       status = cScenarioLoader::GetInstance()->ReadScenarioInfo(path.c_str());
     }
   }

@@ -39,11 +39,6 @@ enum : int32_t {
   kHigh = 21
 };
 
-std::string Folder(int index) {
-  const cString* folder = cDirectorySupport::GetInstance()->GetDirectory(index);
-  return folder && folder->GetText() ? folder->GetText() : "";
-}
-
 void ShowSize(cVorlMenu* menu, const char* name, int16_t size) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", size);
@@ -225,10 +220,10 @@ void cNewMapMenu::CreateMap(const char* typed) {
   if (!cScenarioLoader::IsSafeScenarioStem(name.c_str())) return;
   frontend::SetWidgetText(cSaveMapMenu::GetInstance(), "filename_box", name.c_str());
   cScenarioFiles::GetInstance()->DeleteScenario(name.c_str());
-  const std::string folder = Folder(cDirectorySupport::kScenario) + name + "\\";
+  const std::string folder = editor::Folder(cDirectorySupport::kScenario) + name + "\\";
   CreateDirectoryTree(folder.c_str());
   if (HasCustomData() && cScenarioLoader::IsSafeScenarioStem(m_customFile.c_str())) {
-    const std::string custom = Folder(cDirectorySupport::kCustomGameData) + m_customFile;
+    const std::string custom = editor::Folder(cDirectorySupport::kCustomGameData) + m_customFile;
     CopyFile(custom.c_str(), (folder + "GameData.xml").c_str(), FALSE);
   }
 
@@ -258,8 +253,8 @@ void cNewMapMenu::CreateMap(const char* typed) {
   cProgressScreen::Open(100);
   cProgressScreen::Show(100, editor::Text("[IMPORTMAPINFO]"));
   if (g_Vorl && g_Vorl->m_Opened) g_Vorl->xMain();
-  const std::string heightPath = Folder(cDirectorySupport::kHeightMaps) + m_heightFile;
-  const std::string colourPath = Folder(cDirectorySupport::kColorMaps) + m_colorFile;
+  const std::string heightPath = editor::Folder(cDirectorySupport::kHeightMaps) + m_heightFile;
+  const std::string colourPath = editor::Folder(cDirectorySupport::kColorMaps) + m_colorFile;
   cMapSystem::GetInstance()->ImportMaps(height ? heightPath.c_str() : nullptr, colour ? colourPath.c_str() : nullptr,
                                         m_scheme);
   cProgressScreen::Close();

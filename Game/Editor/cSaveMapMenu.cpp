@@ -26,11 +26,6 @@ namespace {
 
 enum : int32_t { kCancel = 0, kSave = 1, kStoreCamera = 13, kUseCamera = 14 };
 
-std::string Folder(int index) {
-  const cString* folder = cDirectorySupport::GetInstance()->GetDirectory(index);
-  return folder && folder->GetText() ? folder->GetText() : "";
-}
-
 // The catalogue's folder of a name, the name itself when it is not catalogued or the folder
 // would leave the scenario folder.
 std::string CatalogueFolder(const char* name) {
@@ -47,7 +42,9 @@ bool GameFolderHas(const std::string& folder) {
 }
 
 // A scratch file beside the user's folders, so that putting it in place is a rename.
-std::string Scratch(const char* extension) { return Folder(cDirectorySupport::kTemp) + "EditorSave" + extension; }
+std::string Scratch(const char* extension) {
+  return editor::Folder(cDirectorySupport::kTemp) + "EditorSave" + extension;
+}
 
 // Replaces target with the whole scratch file.
 bool PutInPlace(const std::string& scratch, const std::string& target) {
@@ -172,7 +169,7 @@ void cSaveMapMenu::ShowSaveResult(int16_t status) {
 int16_t cSaveMapMenu::WriteScenarioFile(const char* name) {
   const std::string scratch = Scratch(".qsc");
   const int16_t status = cScenarioFile::SaveScenario(scratch.c_str());
-  const std::string target = Folder(cDirectorySupport::kScenario) + name + "\\" + name + ".qsc";
+  const std::string target = editor::Folder(cDirectorySupport::kScenario) + name + "\\" + name + ".qsc";
   cScenarioLoader::GetInstance()->m_scenarioName = name;
   if (status != 0) {
     DeleteFile(scratch.c_str());
@@ -189,7 +186,7 @@ bool cSaveMapMenu::SaveMap() {
     ShowRefusedName();
     return false;
   }
-  const std::string user = Folder(cDirectorySupport::kScenario);
+  const std::string user = editor::Folder(cDirectorySupport::kScenario);
   const std::string target = user + name + "\\";
   const std::string catalogued = user + CatalogueFolder(name.c_str()) + "\\";
   std::string source = catalogued;

@@ -9,8 +9,7 @@
 #include "Game/Scenario/ListFilesWithExtension.h"
 
 std::vector<std::string> FileNamesIn(int folderIndex, const char* extension) {
-  const cString* folder = cDirectorySupport::GetInstance()->GetDirectory(folderIndex);
-  std::string path = folder && folder->GetText() ? folder->GetText() : "";
+  std::string path = editor::Folder(folderIndex);
   if (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   std::vector<std::string> found;
   if (!path.empty()) ListFilesWithExtension(&found, path.c_str(), extension);
@@ -38,8 +37,7 @@ int16_t cSelectCustomDataMenu::OnOpen() {
   if (list) list->Clear();
   m_files.assign(1, editor::Text("[DEFAULT]"));
   int chosen = 0;
-  const cString* folder = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kCustomGameData);
-  const std::string base = folder && folder->GetText() ? folder->GetText() : "";
+  const std::string base = editor::Folder(cDirectorySupport::kCustomGameData);
   for (const std::string& name : FileNamesIn(cDirectorySupport::kCustomGameData, ".xml")) {
     if (!IsValidGameDataFile((base + name).c_str())) continue;
     if (name == m_current) chosen = static_cast<int>(m_files.size());

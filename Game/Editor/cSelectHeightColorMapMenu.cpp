@@ -70,9 +70,8 @@ void cSelectHeightColorMapMenu::FillSchemes() {
   cTerrainSystem terrain;
   terrain.LoadTerrainData(nullptr);
   if (cNewMapMenu::HasInstance() && cNewMapMenu::GetInstance()->HasCustomData()) {
-    const cString* folder = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kCustomGameData);
-    const std::string path = std::string(folder && folder->GetText() ? folder->GetText() : "") +
-                             cNewMapMenu::GetInstance()->GetCustomDataFile();
+    const std::string path =
+        editor::Folder(cDirectorySupport::kCustomGameData) + cNewMapMenu::GetInstance()->GetCustomDataFile();
     terrain.Reload(path.c_str());
   }
   for (int i = 0; i < terrain.m_schemeCount; ++i)

@@ -19,6 +19,8 @@ public:
   void Apply();
   // The model's side of the stored index, null when there is none.
   cEditorSide* Side() const;
+  // "[SIDEN]" with the side's number (its index + 1) in the named widget.
+  static void ShowHeading(cVorlMenu* menu, const char* name, int side);
 
   int16_t m_side = 0;
 };
