@@ -278,6 +278,28 @@ TEST_F(EditorFlow, AGameMapSavedUnderANewNameBringsItsFilesButNotItsOldScenarioF
   ASSERT_TRUE(game.RunFrames(1));
   CloseBox();
   EXPECT_TRUE(Bytes(UserScenarios() + "/Fords Again/Fords Again.qsc") == first);
+
+  // A new map under the game map's name is refused; under a user map's name it is asked first,
+  // and no leaves everything as it was.
+  cEditorPanel::SelectPane(cEditorPanel::kMenu);
+  cLevelEditorMenu::GetInstance()->OnClick(2, 0, 0);
+  cYesNoMenu::GetInstance()->OnClick(1, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  cNewMapMenu* screen = cNewMapMenu::GetInstance();
+  ASSERT_TRUE(screen->m_Open);
+  screen->FindWidget("filename_box")->SetText(edited.c_str());
+  screen->OnClick(1, 0, 0);
+  EXPECT_EQ(BoxText(), Text("[CANNOTOVERWRITE]"));
+  CloseBox();
+  screen->FindWidget("filename_box")->SetText("Fords Again");
+  screen->OnClick(1, 0, 0);
+  ASSERT_TRUE(cYesNoMenu::GetInstance()->m_Open);
+  EXPECT_EQ(WidgetText(cYesNoMenu::GetInstance(), "str_message"), Text("[OVERWRITE]"));
+  cYesNoMenu::GetInstance()->OnClick(0, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_TRUE(screen->m_Open);
+  EXPECT_TRUE(Bytes(UserScenarios() + "/Fords Again/Fords Again.qsc") == first);
+  EXPECT_EQ(cMapSystem::GetInstance()->m_width, 120) << "the edited map stays";
 }
 
 TEST_F(EditorFlow, NamesThatLeaveTheScenarioFolderAreRefusedAndNothingIsWritten) {
