@@ -159,8 +159,13 @@ TEST_F(EditorFlow, ANewMapIsShapedSavedLeftAndLoadedAgainTheSame) {
   EXPECT_TRUE(cEditorPanel::GetInstance()->m_Open);
   EXPECT_TRUE(cTerrainPane::GetInstance()->m_Open) << "the editor opens on the terrain pane";
 
-  // In the editor, load and new ask before the map is left; no leaves everything as it was.
+  // In the editor the menu takes its own description, with save, save as and continue.
   cEditorPanel::SelectPane(cEditorPanel::kMenu);
+  EXPECT_NE(std::string(cLevelEditorMenu::GetInstance()->m_ScreenFile.GetText()).find("LevelEditorMenu.xml"),
+            std::string::npos);
+  for (const char* name : {"butt_continue", "butt_save", "butt_saveas"})
+    EXPECT_TRUE(cLevelEditorMenu::GetInstance()->FindWidget(name)->m_Input) << name;
+  // In the editor, load and new ask before the map is left; no leaves everything as it was.
   for (int32_t button : {1, 2}) {
     cLevelEditorMenu::GetInstance()->OnClick(button, 0, 0);
     ASSERT_TRUE(cYesNoMenu::GetInstance()->m_Open) << button;
