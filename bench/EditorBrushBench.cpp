@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include "Framework/Services/cDice.h"
 #include "Game/Editor/cEditorMain.h"
+#include "Game/Editor/cTerrainPane.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
@@ -93,5 +94,20 @@ void BM_EditorUndoStep(benchmark::State& state) {
   if (editor->GetUndoCount() != 0) state.SkipWithError("a step was left behind");
 }
 BENCHMARK(BM_EditorUndoStep)->Unit(benchmark::kMillisecond);
+
+// The terrain pane's fill of the whole 500 x 500 map with one terrain, patch by patch.
+void BM_EditorFillMap(benchmark::State& state) {
+  EditorScope scope;
+  cEditorMain* editor = cEditorMain::GetInstance();
+  int16_t terrains[2] = {15, 20};
+  int turn = 0;
+  for (auto _ : state) {
+    // Another terrain each time, so every fill paints every cell.
+    editor->m_terrainId = terrains[turn++ % 2];
+    cTerrainPane::FillMap();
+    benchmark::DoNotOptimize(cMapSystem::GetInstance()->GetGrid(kCentre, kCentre)->m_terrain.m_baseTerrain);
+  }
+}
+BENCHMARK(BM_EditorFillMap)->Unit(benchmark::kMillisecond);
 
 }  // namespace

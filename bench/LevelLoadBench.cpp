@@ -17,6 +17,12 @@
 #include <memory>
 
 #include "Framework/Base/cDirectorySupport.h"
+#include "Framework/Core/RootWindow.h"
+#include "Framework/Core/cVorlMenu.h"
+#include "Framework/Core/cWindow.h"
+#include "Game/Editor/cNewMapMenu.h"
+#include "Game/Editor/cSaveMapMenu.h"
+#include "Game/VQRMain/ScreenList.h"
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -169,5 +175,38 @@ void BM_SaveTwinFords(benchmark::State& state) {
   ORVMain::DestroyInstance();
 }
 BENCHMARK(BM_SaveTwinFords)->Unit(benchmark::kMillisecond);
+
+// The editor's save of Twin Fords under a name of the user's: the scenario written whole to a
+// scratch file, the game folder's files copied into the new folder, the old scenario file and
+// texts removed from it, and the new file put in place.
+void BM_EditorSaveMapTwinFords(benchmark::State& state) {
+  bench::NullDeviceScope device;
+  GameFolderView folder;
+  if (!folder.ok() || !win32::PathExists(kTwinFords) || RootWindow::Create() != 0) {
+    state.SkipWithError("the game folder holds no Twin Fords");
+    return;
+  }
+  ORVMain::GetInstance();
+  cScenarioLoader* loader = cScenarioLoader::GetInstance();
+  cGameMode::SetRunMode(ORVMain::MODE_LOADING_EDITOR);
+  if (loader->LoadScenario("TwinFords") != 0) {
+    state.SkipWithError("the scenario did not load");
+  } else {
+    cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
+    for (auto _ : state) {
+      cSaveMapMenu::SetEditedName("TwinFords");
+      cSaveMapMenu::GetInstance()->FindWidget("filename_box")->SetText("Bench");
+      if (!cSaveMapMenu::SaveMap()) {
+        state.SkipWithError("the map was not saved");
+        break;
+      }
+      cVorlMenu::CloseAll();
+    }
+  }
+  DestroyAllScreens();
+  RootWindow::Destroy();
+  EndTheGame();
+}
+BENCHMARK(BM_EditorSaveMapTwinFords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

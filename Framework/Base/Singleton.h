@@ -16,6 +16,13 @@ public:
   static bool Has() { return s_instance != nullptr; }
   // The instance or null; makes none.
   static T* Peek() { return s_instance; }
+  // Puts another object in the instance's place without deleting the one there, which the
+  // caller takes back; a screen that reads into a fresh object sets the kept one aside so.
+  static T* Exchange(T* other) {
+    T* previous = s_instance;
+    s_instance = other;
+    return previous;
+  }
   static void Destroy() {
     delete s_instance;
     s_instance = nullptr;

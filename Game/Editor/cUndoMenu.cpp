@@ -1,11 +1,16 @@
 #include "Game/Editor/cUndoMenu.h"
 
 #include "Framework/Base/Singleton.h"
+#include "Framework/Core/cVorl.h"
 
 cUndoMenu* cUndoMenu::GetInstance() { return Singleton<cUndoMenu>::Get(); }
+bool cUndoMenu::HasInstance() { return Singleton<cUndoMenu>::Has(); }
 void cUndoMenu::DestroyInstance() { Singleton<cUndoMenu>::Destroy(); }
 
 cUndoMenu::cUndoMenu() { Load("Assets\\Screens\\UndoBox.xml"); }
 
-// Not built yet: drawing the box at once, before the restore holds the main loop.
-int16_t cUndoMenu::OnOpen() { return 0; }
+// The restore holds the main loop, so the box is drawn at once or never.
+int16_t cUndoMenu::OnOpen() {
+  if (g_Vorl && g_Vorl->m_Opened) g_Vorl->xMain();
+  return 0;
+}

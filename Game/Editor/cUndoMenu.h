@@ -6,6 +6,7 @@
 class cUndoMenu : public cVorlMenu {
 public:
   static cUndoMenu* GetInstance();
+  static bool HasInstance();
   static void DestroyInstance();
   cUndoMenu();
   int16_t OnOpen() override;

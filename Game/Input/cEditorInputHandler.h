@@ -17,4 +17,7 @@ public:
   // The tool the panes chose: 0 to 4, 9 and 11 the terrain brushes, 5 features, 6 buildings,
   // 7 particles, 8 armies, 10 zone flags, 12 none.
   int32_t m_tool = 0;
+  // The terrain brushes' size and magnitude, as the terrain pane's bars set them.
+  int16_t m_brushSize = 10;
+  int16_t m_magnitude = 10;
 };

@@ -145,7 +145,7 @@ int16_t cMapSystem::Load(cFile* stream, const StoredContext& at) {
     if (status != kStoredOk) return status;
     width = section.width;
     height = section.height;
-  } else if (const cNewMapMenu* menu = cNewMapMenu::GetInstance()) {
+  } else if (const cNewMapMenu* menu = cNewMapMenu::GetOpenInstance()) {
     width = menu->m_width;
     height = menu->m_height;
     if (!IsValidMapSize(width, height)) return Refuse(what, "the new map's size does not fit the sector table");

@@ -81,6 +81,9 @@ void LogCellDiagnostics(const cMapGrid* cell, GridPos pos) {
 cEditorScenarioData* cEditorScenarioData::GetInstance() { return Singleton<cEditorScenarioData>::Get(); }
 bool cEditorScenarioData::HasInstance() { return Singleton<cEditorScenarioData>::Has(); }
 void cEditorScenarioData::DestroyInstance() { Singleton<cEditorScenarioData>::Destroy(); }
+cEditorScenarioData* cEditorScenarioData::SetInstance(cEditorScenarioData* data) {
+  return Singleton<cEditorScenarioData>::Exchange(data);
+}
 
 cEditorScenarioData::cEditorScenarioData() : m_previewPixels(kPreviewPixels, 0u) {}
 

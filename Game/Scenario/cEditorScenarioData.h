@@ -27,6 +27,8 @@ public:
   static cEditorScenarioData* GetInstance();
   static bool HasInstance();
   static void DestroyInstance();
+  // Makes data the instance (null: none) and hands back the previous one, not deleted.
+  static cEditorScenarioData* SetInstance(cEditorScenarioData* data);
 
   cEditorScenarioData();
   ~cEditorScenarioData() override;

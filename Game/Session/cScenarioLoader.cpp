@@ -294,7 +294,10 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
 
   std::string opened;
   if (given.empty()) {
-    cEditorScenarioData::GetInstance();
+    // A new map: flat, of the size the new-map screen gives, with a scenario of defaults.
+    const int16_t map = cMapSystem::GetInstance()->Load(nullptr, ScenarioAt(version));
+    if (map != kStoredOk) return fail(map);
+    cEditorScenarioData::GetInstance()->SetDefaults();
     LoadMap(false, ScenarioAt(version));
   } else {
     if (cGameMode::Get().IsGame()) {

@@ -302,7 +302,7 @@ void ORVMain::OnMainMenuEvent(int event) {
       break;
     case 6:
       if (cMusicPlayer* music = MusicPlayer()) music->Stop(0);
-      if (cLevelEditorMenu::Open(1)) menu->Close();
+      if (cLevelEditorMenu* editor = cLevelEditorMenu::GetInstance()) editor->Show(true);
       break;
     case 7:
       cYesNoMenu::GetInstance()->Ask(frontend::Text("[QUIT_PROMPT_HEADER]"), frontend::Text("[QUIT_PROMPT_TEXT]"),

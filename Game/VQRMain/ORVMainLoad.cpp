@@ -220,10 +220,12 @@ int16_t ORVMain::LoadEditor(const char* path) {
   cGameMode::SetRunMode(MODE_EDITOR);
   CentreCursor();
   SetWaitingCursor(false);
-  cEditorPanel::Close();
-  cEditorPanel::Open();
+  if (cEditorPanel* panel = cEditorPanel::GetInstance()) {
+    panel->Close();
+    panel->Open(-1, -1);
+  }
   cEditorPanel::SetRadioButton("radio_terrain", 1);
-  cEditorPanel::SelectPane(0);
+  cEditorPanel::SelectPane(cEditorPanel::kTerrain);
   return 0;
 }
 
@@ -441,7 +443,7 @@ void ORVMain::CloseEditor() {
   if (!cGameMode::Get().IsEditor()) return;
   cGameMode::SetRunMode(MODE_CLOSING_EDITOR);
   if (cVorlCursor* cursor = GameCursor(CURSOR_MAIN)) cursor->Activate(true);
-  cEditorPanel::Close();
+  if (cEditorPanel::HasInstance()) cEditorPanel::GetInstance()->Close();
   cEditorMain::DestroyInstance();
   cScenarioLoader::GetInstance()->UnloadAll();
   cGameScenarioData::DestroyInstance();

@@ -1,5 +1,6 @@
 #include "Game/VQRMain/ScreenList.h"
 
+#include "Game/Editor/EditorScreens.h"
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cGameOptionsMenu.h"
@@ -38,4 +39,5 @@ void DestroyAllScreens() {
   cPauseMenu::DestroyInstance();
   cStratMapMenu::DestroyInstance();
   cMoviePlayer::DestroyInstance();
+  DestroyEditorScreens();
 }

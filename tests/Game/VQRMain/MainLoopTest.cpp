@@ -1,4 +1,5 @@
 // The main loop driven by posted messages, over the null device.
+#include "Game/Editor/cLevelEditorMenu.h"
 #include "Game/GameFixture.h"
 
 #include <limits.h>
@@ -331,11 +332,13 @@ TEST_F(MainLoopTest, MainMenuEvents) {
   }
   cVorlMenu::CloseAll();
 
-  // The editor's screens do not exist: its button says so over the menu, which stays.
+  // The editor's button opens the editor's file menu over the main menu, which stays beneath.
   cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
   ORVMain::OnMainMenuEvent(6);
   EXPECT_TRUE(MenuOpen());
-  EXPECT_TRUE(BoxOpen());
+  EXPECT_FALSE(BoxOpen());
+  EXPECT_TRUE(cLevelEditorMenu::GetInstance()->m_Open);
+  EXPECT_TRUE(cLevelEditorMenu::GetInstance()->m_backdrop);
   cVorlMenu::CloseAll();
   // The options hub and the credits open over the main menu.
   ORVMain::OnMainMenuEvent(5);

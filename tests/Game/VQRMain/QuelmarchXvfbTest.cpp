@@ -433,6 +433,8 @@ constexpr Box kOptionsLeftEdge = {312, 174, 88, 420};           // OptionsMenu.x
 constexpr Box kOptionsBack = {312 + 90, 174 + 350, 220, 40};    // its "butt_back"
 constexpr Box kSkirmishButton = {422, 256, 180, 40};            // "butt_skirmish"
 constexpr Box kEditorButton = {422, 536, 180, 40};              // "butt_editor"
+constexpr Box kEditorMenuNew = {352 + 40, 169 + 152, 240, 32};  // LevelEditorMenu2.xml, centred: "butt_new"
+constexpr Box kNewMapBox = {192, 194, 640, 380};                // NewMapMenu.xml, centred
 constexpr Box kBox = {272, 264, 480, 240};                      // MessageBox.xml and PlayerName.xml, centred
 constexpr Box kBoxOk = {272 + 150, 264 + 180, 180, 40};         // the message box's "butt_center"
 constexpr Box kNameContinue = {272 + 260, 264 + 180, 180, 40};  // PlayerName.xml's "butt_continue"
@@ -531,14 +533,18 @@ protected:
     ClickIn(at_, kBoxOk);
     MovePointerAway();
     Shot back;
-    const bool menuBack = WaitForScreen(
+    const bool menuBack = WaitForTheMenu(&back);
+    SaveScreen(back, shotName);
+    return menuBack;
+  }
+  // Waits for the main menu to stand as it did (menu_): the box's place and the quit button.
+  bool WaitForTheMenu(Shot* shot) {
+    return WaitForScreen(
         [&](const Shot& s) {
           return ChangedIn(s, menu_, at_, kBox) < AreaOf(at_, kBox) / 50 &&
                  ChangedIn(s, menu_, at_, kQuitButton) < AreaOf(at_, kQuitButton) / 50;
         },
-        &back);
-    SaveScreen(back, shotName);
-    return menuBack;
+        shot);
   }
 
   // The screen as it stands with no button lit by the pointer (the 3D backdrop behind the
@@ -778,25 +784,51 @@ TEST_F(QuelmarchXvfbMenu, SettingsOpensTheOptionsScreenAndBackClosesIt) {
 
 // No level can be loaded into the editor yet: it ends in a box that says so, and its button
 // brings back the main menu as it was.
-TEST_F(QuelmarchXvfbMenu, EditorShowsTheLoadFailureAndTheMenuComesBack) {
+// The editor button opens the editor's file menu on its backdrop; its new-map button opens the
+// new-map screen, Escape there goes back to the file menu, and Escape on the file menu leaves
+// the editor for the main menu.
+TEST_F(QuelmarchXvfbMenu, TheEditorMenuLeadsToTheNewMapScreenAndEscapeLeadsBack) {
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
   // The menu as it stands with no button lit by the pointer, which starts over one.
   menu_ = Settled();
   ASSERT_GT(menu_.width, 0) << "the menu did not settle";
   const Shot before = menu_;
   ClickIn(at_, kEditorButton);
-  Shot failed;
+  Shot editorMenu;
   const bool shown = WaitForScreen(
       [&](const Shot& s) {
         return ChangedIn(s, menu_, at_, kBox) > AreaOf(at_, kBox) / 2 &&
                ChangedIn(s, before, at_, kBetweenNameButtons) > AreaOf(at_, kBetweenNameButtons) / 2;
       },
-      &failed);
-  SaveScreen(failed, "quelmarch-load-failed-editor.ppm");
-  ASSERT_TRUE(shown) << "no failure box after the editor button";
-  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended after the editor button";
-  ASSERT_TRUE(AnswerBoxAndSeeTheMenu("quelmarch-menu-back-editor.ppm"))
-      << "the main menu did not come back after the editor failure";
+      &editorMenu);
+  SaveScreen(editorMenu, "quelmarch-editor-menu.ppm");
+  ASSERT_TRUE(shown) << "no editor menu after the editor button";
+  MovePointerAway();
+  ASSERT_TRUE(SettledIn(kEditorMenuNew, &editorMenu)) << "the editor menu did not settle";
+
+  ClickIn(at_, kEditorMenuNew);
+  MovePointerAway();
+  Shot newMap;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, editorMenu, at_, kNewMapBox) > AreaOf(at_, kNewMapBox) / 4; }, &newMap))
+      << "no new-map screen after the new button";
+  SaveScreen(newMap, "quelmarch-editor-new-map.ppm");
+
+  // The first Escape ends the editing of the name box, which has the keys; the second leaves.
+  for (int i = 0; i < 2; ++i) {
+    FakeKey(XK_Escape, true);
+    FakeKey(XK_Escape, false);
+  }
+  Shot back;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, editorMenu, at_, kEditorMenuNew) < AreaOf(at_, kEditorMenuNew) / 50; },
+      &back))
+      << "Escape on the new-map screen did not bring the editor menu back";
+  FakeKey(XK_Escape, true);
+  FakeKey(XK_Escape, false);
+  ASSERT_TRUE(WaitForTheMenu(&back)) << "Escape on the editor menu did not bring the main menu back";
+  SaveScreen(back, "quelmarch-menu-back-editor.ppm");
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the editor's menus";
 
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
@@ -1059,8 +1091,8 @@ TEST_F(QuelmarchXvfbMenu, TheDemoMapShowsTheWorldAndTheCameraFrameOnTheMiniMap) 
   EXPECT_EQ(WaitForExit(), 0);
 }
 
-// Escape answers the one-button box the editor's failure shows, and the menu comes back; a check
-// box of the map selection shows its new state as soon as it is clicked, the pointer still over
+// Escape leaves the editor's file menu, which the editor button opens, and the main menu comes
+// back; a check box of the map selection shows its new state as soon as it is clicked, the pointer still over
 // it, and again once the pointer has left.
 TEST_F(QuelmarchXvfbMenu, EscapeClosesABoxAndACheckBoxShowsItsState) {
   ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
@@ -1075,18 +1107,12 @@ TEST_F(QuelmarchXvfbMenu, EscapeClosesABoxAndACheckBoxShowsItsState) {
                ChangedIn(s, before, at_, kBetweenNameButtons) > AreaOf(at_, kBetweenNameButtons) / 2;
       },
       &shot))
-      << "no failure box after the editor button";
+      << "no editor menu after the editor button";
   MovePointerAway();
-  // A key press is one message: the box answers its key-down.
+  // A key press is one message: the menu's quit button answers its key-down.
   FakeKey(XK_Escape, true);
   FakeKey(XK_Escape, false);
-  ASSERT_TRUE(WaitForScreen(
-      [&](const Shot& s) {
-        return ChangedIn(s, menu_, at_, kBox) < AreaOf(at_, kBox) / 50 &&
-               ChangedIn(s, menu_, at_, kQuitButton) < AreaOf(at_, kQuitButton) / 50;
-      },
-      &shot))
-      << "Escape did not close the box";
+  ASSERT_TRUE(WaitForTheMenu(&shot)) << "Escape did not leave the editor menu";
   SaveScreen(shot, "quelmarch-escape-closed-box.ppm");
 
   ClickIn(at_, kSkirmishButton);

@@ -1,0 +1,43 @@
+// What the editor's panes and file screens share: widgets found by name each time, a missing
+// widget skipped, and data-given labels filled only through the checked formatter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Game/Editor/CheckedFormat.h"
+
+class cCheckBox;
+class cDropList;
+class cListBox;
+class cScrollbar;
+class cVorlMenu;
+class cWindow;
+
+namespace editor {
+
+// The text library's text for a tag; a text that is no tag comes back as it stands.
+const char* Text(const char* tag);
+cListBox* FindList(cVorlMenu* menu, const char* name);
+// The widget's value (a check box's or radio button's state, a bar's position), or the
+// fallback without the widget.
+int32_t ValueOf(cVorlMenu* menu, const char* name, int32_t fallback);
+void SetValue(cVorlMenu* menu, const char* name, int32_t value);
+// Shown and active in state 0, or shown greyed: inactive in state 3.
+void SetEnabled(cVorlMenu* menu, const char* name, bool enabled);
+bool IsActive(cVorlMenu* menu, const char* name);
+// A check box's state as a stored flag: 1 checked, 0 not or missing.
+uint8_t IsChecked(cVorlMenu* menu, const char* name);
+// The editor input handler and the editor core, made when missing: the panes' refresh needs both.
+bool EditorReady();
+// Clears the drop list and adds the texts of the tags.
+void FillTags(cDropList* list, const char* const* tags, int count);
+// The tag's text used as a format with the values; a text whose conversions do not match the
+// values shows nothing rather than reading what was not given.
+void ShowFormatted(cVorlMenu* menu, const char* name, const char* tag, const FormatValue* values, int count);
+// A folder of the user's (cDirectorySupport's index), ending with its separator; "" without.
+std::string Folder(int index);
+// The text of a list line, "" for none.
+const char* LineOf(cListBox* list, int index);
+
+}  // namespace editor

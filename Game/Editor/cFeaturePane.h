@@ -1,0 +1,9 @@
+// The editor pane that chooses the features to place.
+#pragma once
+
+#include "Game/Editor/cSimpleMenu.h"
+
+class cFeaturePane : public cEditorPane<cFeaturePane> {
+public:
+  cFeaturePane();
+};

@@ -1,0 +1,353 @@
+// The editor as a player reaches it from the main menu: a new map made, shaped, saved, left and
+// loaded again; a map of the game's own folder loaded and saved under another name; and names
+// that would leave the scenario folder refused before anything is written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <dirent.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Framework/Base/cDirectorySupport.h"
+#include "Framework/Core/cWindow.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Framework/Widgets/cListBox.h"
+#include "Framework/Widgets/cScrollbar.h"
+#include "Game/Editor/cEditorMain.h"
+#include "Game/Editor/cEditorPanel.h"
+#include "Game/Editor/cLevelEditorMenu.h"
+#include "Game/Editor/cLoadMapMenu.h"
+#include "Game/Editor/cNewMapMenu.h"
+#include "Game/Editor/cSaveMapMenu.h"
+#include "Game/Editor/cTerrainPane.h"
+#include "Game/Editor/cUndoMenu.h"
+#include "Game/FrontEnd/cMainMenu.h"
+#include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/FrontEnd/cYesNoMenu.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cEditorScenarioData.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "Game/WholeGame/GameDriver.h"
+#include "Platform/win32/Win32Path.h"
+
+#ifdef QM_GAME_DIR
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every file below a folder, by its path below it.
+void ListTree(const std::string& root, const std::string& below, std::set<std::string>* out) {
+  DIR* dir = opendir((root + below).c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info;
+    const std::string path = below + "/" + name;
+    if (stat((root + path).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      ListTree(root, path, out);
+    else
+      out->insert(path);
+  }
+  closedir(dir);
+}
+
+std::string WidgetText(cVorlMenu* menu, const char* name) {
+  cWindow* w = menu->FindWidget(name);
+  return w && w->m_Text ? w->m_Text : "";
+}
+
+// Heights and terrains of every cell, column by column.
+std::vector<int32_t> MapCells() {
+  cMapSystem* map = cMapSystem::GetInstance();
+  std::vector<int32_t> out;
+  for (int16_t x = 0; x < map->m_width; ++x)
+    for (int16_t y = 0; y < map->m_height; ++y) {
+      const cMapGrid* cell = map->GetGrid(x, y);
+      out.push_back(cell->m_height);
+      out.push_back(cell->m_terrain.m_baseTerrain);
+      out.push_back(cell->m_terrain.m_layerCount);
+    }
+  return out;
+}
+
+class EditorFlow : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(game.Start()) << game.Error(); }
+  void TearDown() override { game.Stop(); }
+
+  // The main menu's editor button: the file menu on its backdrop.
+  cLevelEditorMenu* OpenEditorMenu() {
+    cMainMenu::GetInstance()->OnClick(6, 0, 0);
+    EXPECT_TRUE(game.RunFrames(2));
+    cLevelEditorMenu* menu = cLevelEditorMenu::GetInstance();
+    EXPECT_TRUE(menu->m_Open);
+    return menu;
+  }
+  static std::string UserScenarios() {
+    return win32::ResolvePath(cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kScenario)->GetText());
+  }
+  std::string BoxText() { return WidgetText(cMessageBoxMenu::GetInstance(), "str_message"); }
+  static const char* Text(const char* tag) { return cTextLibrary::GetInstance()->GetText(tag); }
+  void CloseBox() {
+    cMessageBoxMenu::GetInstance()->Close();
+    ASSERT_TRUE(game.RunFrames(1));
+  }
+  // The load screen's line of that title, chosen and loaded.
+  void LoadListed(const std::string& title) {
+    cLoadMapMenu* load = cLoadMapMenu::GetInstance();
+    ASSERT_TRUE(load->m_Open);
+    cListBox* list = dynamic_cast<cListBox*>(load->FindWidget("maplist"));
+    ASSERT_NE(list, nullptr);
+    const int16_t line = list->FindLine(title.c_str());
+    ASSERT_GE(line, 0) << title;
+    list->SetSelection(line, true, false);
+    load->OnListSel(20, line);
+    load->OnClick(1, 0, 0);
+    ASSERT_TRUE(game.RunFrames(3));
+    ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_EDITOR);
+  }
+  void SaveAs(const char* name) {
+    cSaveMapMenu* save = cSaveMapMenu::GetInstance();
+    save->Open(-1, -1);
+    save->FindWidget("filename_box")->SetText(name);
+    save->OnClick(1, 0, 0);
+    ASSERT_TRUE(game.RunFrames(1));
+  }
+
+  GameDriver game;
+};
+
+TEST_F(EditorFlow, ANewMapIsShapedSavedLeftAndLoadedAgainTheSame) {
+  cLevelEditorMenu* menu = OpenEditorMenu();
+  // From the front end only load, new and quit are offered, and Escape quits.
+  for (const char* name : {"butt_continue", "butt_save", "butt_saveas", "butt_settings"})
+    EXPECT_FALSE(menu->FindWidget(name)->m_Input) << name;
+  for (const char* name : {"butt_load", "butt_new", "butt_quit"}) EXPECT_TRUE(menu->FindWidget(name)->m_Input) << name;
+
+  menu->OnClick(2, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  cNewMapMenu* screen = cNewMapMenu::GetInstance();
+  ASSERT_TRUE(screen->m_Open);
+  EXPECT_FALSE(screen->FindWidget("butt_create")->m_Input) << "no name, nothing to create";
+  dynamic_cast<cScrollbar*>(screen->FindWidget("scroll_x"))->SetValue(37);
+  screen->OnScroll(20, 37);
+  EXPECT_EQ(WidgetText(screen, "string_width"), "125");
+  screen->FindWidget("filename_box")->SetText("Riverbend");
+  screen->OnEdit(10, 0);
+  EXPECT_TRUE(screen->FindWidget("butt_create")->m_Input);
+  screen->OnClick(1, 0, 0);
+  ASSERT_TRUE(game.RunFrames(3));
+
+  ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_EDITOR);
+  EXPECT_FALSE(screen->m_Open);
+  cMapSystem* map = cMapSystem::GetInstance();
+  EXPECT_EQ(map->m_width, 125);
+  EXPECT_EQ(map->m_height, 100);
+  cEditorScenarioData* data = cEditorScenarioData::GetInstance();
+  for (int16_t side = 0; side < 8; ++side) EXPECT_EQ(data->GetSide(side) != nullptr, side < 2) << side;
+  EXPECT_TRUE(cEditorPanel::GetInstance()->m_Open);
+  EXPECT_TRUE(cTerrainPane::GetInstance()->m_Open) << "the editor opens on the terrain pane";
+
+  // In the editor the menu takes its own description, with save, save as and continue.
+  cEditorPanel::SelectPane(cEditorPanel::kMenu);
+  EXPECT_NE(std::string(cLevelEditorMenu::GetInstance()->m_ScreenFile.GetText()).find("LevelEditorMenu.xml"),
+            std::string::npos);
+  for (const char* name : {"butt_continue", "butt_save", "butt_saveas"})
+    EXPECT_TRUE(cLevelEditorMenu::GetInstance()->FindWidget(name)->m_Input) << name;
+  // In the editor, load and new ask before the map is left; no leaves everything as it was.
+  for (int32_t button : {1, 2}) {
+    cLevelEditorMenu::GetInstance()->OnClick(button, 0, 0);
+    ASSERT_TRUE(cYesNoMenu::GetInstance()->m_Open) << button;
+    EXPECT_EQ(WidgetText(cYesNoMenu::GetInstance(), "str_message"), Text("[LEAVECURRENTMAP]"));
+    cYesNoMenu::GetInstance()->OnClick(0, 0, 0);
+    ASSERT_TRUE(game.RunFrames(1));
+    EXPECT_FALSE(cLoadMapMenu::GetInstance()->m_Open);
+    EXPECT_FALSE(cNewMapMenu::GetInstance()->m_Open);
+    EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_EDITOR);
+  }
+  cLevelEditorMenu::GetInstance()->OnClick(0, 0, 0);  // continue
+  EXPECT_TRUE(cTerrainPane::GetInstance()->m_Open);
+
+  // The editor's input handler is not built yet: the brushes are driven through the core.
+  cEditorMain* editor = cEditorMain::GetInstance();
+  editor->RaiseTerrain(60, 50, 10, 40);
+  editor->m_terrainId = 2;
+  editor->PaintTexture(30, 30, 6, 1, true);
+  const std::vector<int32_t> shaped = MapCells();
+
+  // The quick save writes under the new map's name.
+  cEditorPanel::SelectPane(cEditorPanel::kMenu);
+  ASSERT_TRUE(cLevelEditorMenu::GetInstance()->m_Open);
+  cLevelEditorMenu::GetInstance()->OnClick(3, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_EQ(WidgetText(cMessageBoxMenu::GetInstance(), "str_heading"), Text("[SCENARIO_SAVED]"));
+  CloseBox();
+  const std::string file = UserScenarios() + "/Riverbend/Riverbend.qsc";
+  const std::vector<uint8_t> saved = Bytes(file);
+  ASSERT_FALSE(saved.empty());
+
+  // An undone change saves as the map did before it, and the box stood while it was undone.
+  // A stroke takes its step as it begins, as the input handler arms it at the button's release.
+  editor->m_undoOn = true;
+  editor->m_snapshotArmed = true;
+  editor->TakeSnapshot();
+  editor->RaiseTerrain(90, 20, 12, 60);
+  ASSERT_FALSE(MapCells() == shaped);
+  editor->Undo();
+  EXPECT_TRUE(cUndoMenu::HasInstance() && cUndoMenu::GetInstance()->m_Loaded);
+  EXPECT_FALSE(cUndoMenu::GetInstance()->m_Open);
+  EXPECT_TRUE(MapCells() == shaped);
+  cEditorPanel::SelectPane(cEditorPanel::kMenu);
+  cLevelEditorMenu::GetInstance()->OnClick(3, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  CloseBox();
+  EXPECT_TRUE(Bytes(file) == saved) << "the undone map saves differently";
+
+  cLevelEditorMenu::Quit();
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_FRONT_END);
+  EXPECT_TRUE(cMainMenu::GetInstance()->m_Open);
+
+  OpenEditorMenu()->OnClick(1, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  ASSERT_NO_FATAL_FAILURE(LoadListed("Riverbend"));
+  map = cMapSystem::GetInstance();
+  EXPECT_EQ(map->m_width, 125);
+  EXPECT_EQ(map->m_height, 100);
+  EXPECT_TRUE(MapCells() == shaped) << "the map loaded is not the map saved";
+  EXPECT_EQ(cSaveMapMenu::EditedName(), "Riverbend");
+
+  // Saved unchanged under its own name: the same bytes, and nothing copied beside them.
+  std::set<std::string> before;
+  ListTree(UserScenarios(), "", &before);
+  SaveAs("Riverbend");
+  ASSERT_TRUE(cYesNoMenu::GetInstance()->m_Open) << "an existing user map is overwritten only when asked";
+  cYesNoMenu::GetInstance()->OnClick(1, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_EQ(WidgetText(cMessageBoxMenu::GetInstance(), "str_heading"), Text("[SCENARIO_SAVED]"));
+  CloseBox();
+  EXPECT_TRUE(Bytes(file) == saved);
+  std::set<std::string> after;
+  ListTree(UserScenarios(), "", &after);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(EditorFlow, AGameMapSavedUnderANewNameBringsItsFilesButNotItsOldScenarioFile) {
+  OpenEditorMenu()->OnClick(1, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  ASSERT_NO_FATAL_FAILURE(LoadListed("Twin Fords"));
+  const std::string edited = cSaveMapMenu::EditedName();
+  ASSERT_FALSE(edited.empty());
+
+  // The game's own map can only be saved under another name.
+  cEditorPanel::SelectPane(cEditorPanel::kMenu);
+  cLevelEditorMenu::GetInstance()->OnClick(3, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_EQ(BoxText(), Text("[PLEASEUSESAVEAS]"));
+  CloseBox();
+  SaveAs(edited.c_str());
+  EXPECT_EQ(BoxText(), Text("[CANNOTOVERWRITE]"));
+  CloseBox();
+
+  SaveAs("Fords Again");
+  EXPECT_EQ(WidgetText(cMessageBoxMenu::GetInstance(), "str_heading"), Text("[SCENARIO_SAVED]"));
+  CloseBox();
+  std::set<std::string> files;
+  ListTree(UserScenarios() + "/Fords Again", "", &files);
+  EXPECT_TRUE(files.count("/Fords Again.qsc"));
+  EXPECT_TRUE(files.count("/" + edited + ".lua")) << "the map's own files come along";
+  EXPECT_FALSE(files.count("/" + edited + ".qsc")) << "the old scenario file does not";
+  EXPECT_FALSE(files.count("/" + edited + ".en")) << "nor its texts, which would name the old map";
+  EXPECT_EQ(cSaveMapMenu::EditedName(), "Fords Again");
+
+  // Loaded into the editor and saved unchanged, a map keeps its bytes.
+  const std::vector<uint8_t> first = Bytes(UserScenarios() + "/Fords Again/Fords Again.qsc");
+  cEditorPanel::SelectPane(cEditorPanel::kMenu);
+  cLevelEditorMenu::GetInstance()->OnClick(1, 0, 0);
+  cYesNoMenu::GetInstance()->OnClick(1, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  ASSERT_NO_FATAL_FAILURE(LoadListed("Fords Again"));
+  cEditorPanel::SelectPane(cEditorPanel::kMenu);
+  cLevelEditorMenu::GetInstance()->OnClick(3, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  CloseBox();
+  EXPECT_TRUE(Bytes(UserScenarios() + "/Fords Again/Fords Again.qsc") == first);
+
+  // A new map under the game map's name is refused; under a user map's name it is asked first,
+  // and no leaves everything as it was.
+  cEditorPanel::SelectPane(cEditorPanel::kMenu);
+  cLevelEditorMenu::GetInstance()->OnClick(2, 0, 0);
+  cYesNoMenu::GetInstance()->OnClick(1, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  cNewMapMenu* screen = cNewMapMenu::GetInstance();
+  ASSERT_TRUE(screen->m_Open);
+  screen->FindWidget("filename_box")->SetText(edited.c_str());
+  screen->OnClick(1, 0, 0);
+  EXPECT_EQ(BoxText(), Text("[CANNOTOVERWRITE]"));
+  CloseBox();
+  screen->FindWidget("filename_box")->SetText("Fords Again");
+  screen->OnClick(1, 0, 0);
+  ASSERT_TRUE(cYesNoMenu::GetInstance()->m_Open);
+  EXPECT_EQ(WidgetText(cYesNoMenu::GetInstance(), "str_message"), Text("[OVERWRITE]"));
+  cYesNoMenu::GetInstance()->OnClick(0, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  EXPECT_TRUE(screen->m_Open);
+  EXPECT_TRUE(Bytes(UserScenarios() + "/Fords Again/Fords Again.qsc") == first);
+  EXPECT_EQ(cMapSystem::GetInstance()->m_width, 120) << "the edited map stays";
+}
+
+TEST_F(EditorFlow, NamesThatLeaveTheScenarioFolderAreRefusedAndNothingIsWritten) {
+  OpenEditorMenu()->OnClick(1, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  ASSERT_NO_FATAL_FAILURE(LoadListed("Twin Fords"));
+  std::set<std::string> home;
+  ListTree(game.Home(), "", &home);
+  for (const char* name : {"..", "a\\b", "a/b", "C:x", "..\\..\\x", ""}) {
+    SCOPED_TRACE(name);
+    SaveAs(name);
+    if (name[0]) EXPECT_EQ(BoxText(), Text("[BADMAPNAME]"));
+    cMessageBoxMenu::GetInstance()->Close();
+    cSaveMapMenu::GetInstance()->Close();
+    ASSERT_TRUE(game.RunFrames(1));
+    std::set<std::string> now;
+    ListTree(game.Home(), "", &now);
+    EXPECT_EQ(now, home);
+  }
+
+  // Escape keeps a typed name for the next save; cancel puts back the name it opened with.
+  const std::string edited = cSaveMapMenu::EditedName();
+  cSaveMapMenu* save = cSaveMapMenu::GetInstance();
+  save->Open(-1, -1);
+  save->FindWidget("filename_box")->SetText("Typed");
+  save->OnKey(27);
+  EXPECT_EQ(cSaveMapMenu::EditedName(), "Typed");
+  save->Open(-1, -1);
+  save->FindWidget("filename_box")->SetText("Other");
+  save->OnClick(0, 0, 0);
+  EXPECT_EQ(cSaveMapMenu::EditedName(), "Typed");
+  cSaveMapMenu::SetEditedName(edited.c_str());
+
+  // Previews on the load screen leave the name of the map being edited as it was.
+  cLevelEditorMenu::GetInstance()->Close();
+  cLoadMapMenu* load = cLoadMapMenu::GetInstance();
+  load->Show(false);
+  load->OnListSel(20, 0);
+  load->OnKey(27);
+  EXPECT_EQ(cSaveMapMenu::EditedName(), edited);
+  EXPECT_EQ(cMapSystem::GetInstance()->m_width, 120) << "the edited map stays";
+}
+
+}  // namespace
+
+#endif
