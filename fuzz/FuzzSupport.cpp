@@ -138,3 +138,9 @@ IDirect3DDevice9* null_device() {
 }
 
 }  // namespace fuzz
+
+// Every target's set-up unless it defines its own (a strong definition replaces this one).
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::init();
+  return 0;
+}

@@ -13,7 +13,8 @@ class IDirect3DDevice9;
 namespace fuzz {
 
 // Once per process, from LLVMFuzzerInitialize: makes the folder, points the user and config
-// folders at it and silences the boxes.
+// folders at it and silences the boxes. FuzzSupport.cpp defines a weak LLVMFuzzerInitialize that
+// does only this, so a target needs its own only for more set-up (and then calls init() first).
 void init();
 
 // The folder is the working folder while one of these lives (readers take names relative to the
