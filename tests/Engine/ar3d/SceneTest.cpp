@@ -19,6 +19,7 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/View.h"
+#include "TestView.h"
 
 namespace {
 
@@ -174,11 +175,7 @@ TEST(SceneTree, TheBoxQueryIgnoresVisibilityAndTheViewQueryDoesNot) {
   Scene scene;
   scene.init();
   View view;
-  view.init();
-  view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-  CameraParams cam;
-  cam.init();
-  view.set_camera(&cam);
+  aim_test_view(view);
   view.set_scene(&scene);
   SceneObject* shown = place(&scene, box(-5, -5, -5, 5, 5, 5));
   SceneObject* hidden = place(&scene, box(10, -5, -5, 20, 5, 5));
@@ -254,11 +251,7 @@ TEST(SceneLists, OcclusionSelectsTheOccludersInViewFirstAndShowsThemFromBothSide
   Scene scene;
   scene.init();
   View view;
-  view.init();
-  view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-  CameraParams cam;
-  cam.init();
-  view.set_camera(&cam);
+  aim_test_view(view);
   view.set_scene(&scene);
   // Behind the camera, across the view, behind the camera again.
   const D3DVECTOR quads[3][4] = {{{-200, -10, -10}, {-200, 10, -10}, {-200, 10, 10}, {-200, -10, 10}},
