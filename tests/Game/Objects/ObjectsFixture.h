@@ -86,6 +86,13 @@ protected:
     UseDemoGameData();
     return Load();
   }
+  // A building's stored record in a saved game of that version.
+  static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
+    cMemoryFile out;
+    Empty(out);
+    EXPECT_EQ(b->Save(out, SavedGameAt(version)), kStoredOk);
+    return Contents(out);
+  }
   // The game side's record, made when missing, of that race.
   static cGameSide* MakeSide(int16_t side, int32_t race) {
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();

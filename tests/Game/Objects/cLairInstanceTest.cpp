@@ -15,11 +15,7 @@ class LairTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    std::string data = DemoGameData();
-    data.insert(data.rfind("</GameData>"), R"(<Mod type="lair"/>)");
-    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
-    win32::ClearPathCache();
-    Load();
+    LoadDemoWith(R"(<Mod type="lair"/>)");
   }
   void TearDown() override { ObjectsFixture::TearDown(); }
 };
