@@ -6,16 +6,9 @@
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/View.h"
+#include "TestBox.h"
 
 namespace {
-
-BoundingBox box(float x0, float y0, float z0, float x1, float y1, float z1) {
-  BoundingBox b;
-  b.min = D3DVECTOR{x0, y0, z0};
-  b.max = D3DVECTOR{x1, y1, z1};
-  b.center = D3DVECTOR{(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2};
-  return b;
-}
 
 class PortalTest : public ::testing::Test {
 protected:

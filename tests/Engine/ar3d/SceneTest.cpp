@@ -20,12 +20,9 @@
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/View.h"
 #include "TestView.h"
+#include "TestBox.h"
 
 namespace {
-
-BoundingBox box(float x0, float y0, float z0, float x1, float y1, float z1) {
-  return BoundingBox{{x0, y0, z0}, {x1, y1, z1}, {(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2}};
-}
 
 SceneObject* place(Scene* scene, const BoundingBox& b) {
   SceneObject* o = scene->add_object();
