@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "Engine/ar3d/PlaneMesh.h"
+#include "Engine/ar3d/TextureManager.h"
 #include "Engine/ilib/ErrorHandler.h"
 #include "Platform/d3d9/D3D9.h"
 #include "Platform/d3d9/D3D9Backend.h"
@@ -101,6 +103,12 @@ bool write_file(const std::string& name, const uint8_t* data, size_t size, std::
 void clear_folder() {
   remove_tree(g_folder, true);
   win32::ClearPathCache();
+}
+
+void quiet_mesh_reading() {
+  plane_mesh::log_output = [](const char*) {};
+  TextureManager::log_output = [](const char*) {};
+  TextureManager::init();
 }
 
 uint32_t take_u32(const uint8_t*& data, size_t& size) {

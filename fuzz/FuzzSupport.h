@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "Engine/ilib/FileMem.h"
 
 class IDirect3DDevice9;
 
@@ -44,6 +47,27 @@ bool write_file(const std::string& name, const uint8_t* data, size_t size, std::
 
 // Empties the folder, so each input starts from nothing.
 void clear_folder();
+
+// Bytes in a block of their own of exactly their size, open as a memory file, so that a read past
+// their end is caught.
+class MemoryInput {
+public:
+  MemoryInput(const uint8_t* data, size_t size) : image_(data, data + size) {
+    file_.open_memory(image_.data(), static_cast<int>(image_.size()));
+  }
+  MemoryInput(const MemoryInput&) = delete;
+  MemoryInput& operator=(const MemoryInput&) = delete;
+  FileMem& file() { return file_; }
+  int size() const { return static_cast<int>(image_.size()); }
+
+private:
+  std::vector<uint8_t> image_;
+  FileMem file_;
+};
+
+// The mesh and texture readers' report lines silenced (a refused input is not news) and the
+// texture manager started, for the targets that read planes.
+void quiet_mesh_reading();
 
 // Reads a little-endian value out of the input without going past its end (0 beyond).
 uint32_t take_u32(const uint8_t*& data, size_t& size);
