@@ -2,24 +2,11 @@
 
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/SendToAll.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/GameMode.h"
-
-namespace {
-
-template <class Message>
-void SendToAll(int16_t id, const Message& message) {
-  if (!cGameMode::Get().IsMultiplayer()) return;
-  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-  if (!session) return;
-  uint8_t bytes[Message::SIZE];
-  EncodeNet(message, bytes);
-  session->Send(cMultiplayerManager::TARGET_ALL, id, bytes, sizeof(bytes), &DispatchNetMessage, true, false, false);
-}
-
-}  // namespace
 
 void ObjectsMessages::SendArmyCreated(InstanceId id, int16_t typeId, int16_t side, GridPos cell) {
   cCreateArmyMessage m;
