@@ -25,16 +25,7 @@
 
 namespace {
 
-struct Planes {
-  std::vector<Plane*> list;
-  Plane* add(Plane* p) {
-    list.push_back(p);
-    return p;
-  }
-  ~Planes() {
-    for (Plane* p : list) plane_delete(p);
-  }
-};
+using Planes = TestPlanes;
 
 class PlaneDrawTest : public RenderStateFixture {
 protected:

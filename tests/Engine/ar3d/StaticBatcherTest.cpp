@@ -30,18 +30,11 @@ Plane* make_plane(int32_t n, std::initializer_list<uint16_t> materials, int32_t 
 }
 
 // Planes deleted at the end of a case; their texture slots are the case's own, not counted.
-struct Planes {
-  std::vector<Plane*> list;
-  Plane* add(Plane* p) {
-    list.push_back(p);
-    return p;
-  }
+struct Planes : TestPlanes {
   ~Planes() {
-    for (Plane* p : list) {
+    for (Plane* p : list)
       for (int32_t m = 0; m < p->material_count; ++m)
         for (TextureBase*& t : p->materials[m].textures) t = nullptr;
-      plane_delete(p);
-    }
   }
 };
 

@@ -27,3 +27,15 @@ inline Plane* make_test_plane(int32_t n, const std::vector<uint16_t>& materials,
   for (int32_t m = 0; m < material_count; ++m) p->materials[m].diffuse = 0xFF000000u + static_cast<uint32_t>(m);
   return p;
 }
+
+// Planes deleted at the end of a case.
+struct TestPlanes {
+  std::vector<Plane*> list;
+  Plane* add(Plane* p) {
+    list.push_back(p);
+    return p;
+  }
+  ~TestPlanes() {
+    for (Plane* p : list) plane_delete(p);
+  }
+};
