@@ -23,6 +23,7 @@
 #include "Game/Scenario/SavedGameFile.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "LevelBench.h"
 #include "NullDeviceBench.h"
 #include "Platform/win32/Win32Path.h"
 #include "ScratchFolderBench.h"
@@ -78,16 +79,6 @@ public:
   }
 };
 
-// The game's objects that live from one load to the next, ended as the program's end does.
-void EndTheGame() {
-  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
-  cScenarioLoader::GetInstance()->UnloadAll();
-  cEditorScenarioData::DestroyInstance();
-  cGameScenarioData::DestroyInstance();
-  cScenarioLoader::DestroyInstance();
-  ORVMain::DestroyInstance();
-}
-
 // One load; adds the time of each part to `seconds`. False when the scenario did not load.
 bool LoadOnce(const char* path, double seconds[cScenarioLoader::STEP_COUNT]) {
   cScenarioLoader* loader = cScenarioLoader::GetInstance();
@@ -118,7 +109,7 @@ void LoadRepeatedly(benchmark::State& state, const char* path) {
     }
   }
   ReportSteps(state, seconds, parses);
-  EndTheGame();
+  bench::EndTheGame();
 }
 
 void BM_LoadDemoScenario(benchmark::State& state) {
@@ -146,7 +137,7 @@ void BM_LoadTwinFords(benchmark::State& state) {
   const bool warmed = LoadOnce(kTwinFords, seconds);
   if (!warmed) state.SkipWithError("the scenario did not load");
   if (warmed) LoadRepeatedly(state, kTwinFords);
-  if (!warmed) EndTheGame();
+  if (!warmed) bench::EndTheGame();
 }
 BENCHMARK(BM_LoadTwinFords)->Unit(benchmark::kMillisecond);
 
@@ -168,7 +159,7 @@ void BM_LoadTwinFordsFirst(benchmark::State& state) {
     const bool loaded = LoadOnce(kTwinFords, seconds);
     state.PauseTiming();
     built += folder->BlockingFiles();
-    EndTheGame();
+    bench::EndTheGame();
     folder.reset();
     state.ResumeTiming();
     if (!loaded) {

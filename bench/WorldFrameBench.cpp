@@ -35,6 +35,7 @@
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/d3d9/GlD3D9.h"
 #include "Platform/win32/Win32Path.h"
+#include "bench/LevelBench.h"
 
 namespace {
 
@@ -59,14 +60,7 @@ public:
   FrameCost plain;  // the last plain frame's, for the ratios
 
   ~World() {
-    if (loaded_) {
-      cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
-      cScenarioLoader::GetInstance()->UnloadAll();
-      cEditorScenarioData::DestroyInstance();
-      cGameScenarioData::DestroyInstance();
-      cScenarioLoader::DestroyInstance();
-      ORVMain::DestroyInstance();
-    }
+    if (loaded_) bench::EndTheGame();
     if (started_) sys.shutdown();
     if (previous_[0] && chdir(previous_) != 0) previous_[0] = 0;
   }
