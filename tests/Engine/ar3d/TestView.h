@@ -4,13 +4,19 @@
 
 #include "Engine/ar3d/View.h"
 
-// The target and camera set; the matrices are left to be made when first asked for.
-inline void aim_test_view(View& view) {
+// The target and camera set, the camera first changed by `adjust_camera`; the matrices are left
+// to be made when first asked for.
+template <class Adjust>
+void aim_test_view(View& view, Adjust adjust_camera) {
   view.init();
   view.set_target(nullptr, nullptr, 0, 0, 639, 479);
   CameraParams cam;
   cam.init();
+  adjust_camera(cam);
   view.set_camera(&cam);
+}
+inline void aim_test_view(View& view) {
+  aim_test_view(view, [](CameraParams&) {});
 }
 
 // Aimed, with its matrices made.
