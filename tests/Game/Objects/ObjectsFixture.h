@@ -105,6 +105,11 @@ protected:
       if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 0;
     map->m_meanHeight = 100;  // as the level's sectors work it out from the heights
   }
+  // Game side records 0 to count - 1.
+  static void CreateSides(int16_t count) {
+    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+    for (int16_t side = 0; side < count; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+  }
   // The game side's record, made when missing, of that race.
   static cGameSide* MakeSide(int16_t side, int32_t race) {
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();

@@ -23,8 +23,7 @@ protected:
     ObjectsFixture::SetUp();
     LoadDemo();
     cGameTimer::GetInstance()->m_total = 1000;
-    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-    for (int16_t side = 0; side < 2; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+    ASSERT_NO_FATAL_FAILURE(CreateSides(2));
     cGameMode::SetLocalSide(1);
     MakeFlatMap(48);
     ASSERT_FALSE(HasFatalFailure());

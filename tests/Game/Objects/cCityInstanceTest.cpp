@@ -39,7 +39,7 @@ protected:
   // Sides 0..3: 0 to 2 mortal, 3 demon.
   static void MakeSides() {
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-    for (int16_t side = 0; side < 4; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+    ASSERT_NO_FATAL_FAILURE(CreateSides(4));
     scenario->GetGameSide(3)->m_race = cSide::kDemon;
   }
   static std::unique_ptr<cCityInstance> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
@@ -191,7 +191,7 @@ TEST_F(CityTest, AttitudesFavourTheCitysCivilisationAndShunDemons) {
   ASSERT_TRUE(city);
   const int16_t civ = dynamic_cast<const cCity*>(city->m_type)->m_own.civ;
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-  for (int16_t side = 0; side < 3; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+  ASSERT_NO_FATAL_FAILURE(CreateSides(3));
   scenario->GetGameSide(0)->m_race = cSide::kMortal;
   scenario->GetGameSide(0)->m_civilisation = civ;
   scenario->GetGameSide(1)->m_race = cSide::kMortal;
