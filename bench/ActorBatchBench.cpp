@@ -5,6 +5,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/View.h"
+#include "bench/BenchAnim.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,18 +41,7 @@ void make_set(AnimDef& set) {
   wave.bone_mask[0] = 0xF0;
   set.actions = {walk, wave};
   set.action_count = 2;
-  set.tracks.resize(kBones);
-  for (AnimTrack& t : set.tracks) {
-    for (int k = 0; k < kKeys; ++k) {
-      D3DMATRIX m;
-      matrix_rotation_z(m, 0.05f * static_cast<float>(k));
-      m._41 = static_cast<float>(k);
-      AnimKey key;
-      key.set_from_matrix(3000.0f * static_cast<float>(k) / (kKeys - 1), m);
-      t.keys.push_back(key);
-    }
-  }
-  set.track_count = kBones;
+  bench::fill_tracks(set, kBones, kKeys, 3000.0f);
   set.state = 2;
 }
 

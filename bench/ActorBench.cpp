@@ -10,6 +10,7 @@
 #include "Platform/d3d9/NullD3D9.h"
 
 #include "bench/NullDeviceBench.h"
+#include "bench/BenchAnim.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,18 +57,7 @@ void make_set(AnimDef& set) {
   walk.end_time = 1000.0f;
   set.actions = {walk};
   set.action_count = 1;
-  set.tracks.resize(kBones);
-  for (AnimTrack& t : set.tracks) {
-    for (int k = 0; k < kKeys; ++k) {
-      D3DMATRIX m;
-      matrix_rotation_z(m, 0.05f * static_cast<float>(k));
-      m._41 = static_cast<float>(k);
-      AnimKey key;
-      key.set_from_matrix(1000.0f * static_cast<float>(k) / (kKeys - 1), m);
-      t.keys.push_back(key);
-    }
-  }
-  set.track_count = kBones;
+  bench::fill_tracks(set, kBones, kKeys, 1000.0f);
   set.sort_actions();
   set.state = 2;
 }

@@ -7,6 +7,7 @@
 #include "Engine/ar3d/TextureProjector.h"
 #include "Engine/ar3d/VectorLib.h"
 #include "Engine/ar3d/View.h"
+#include "bench/BenchView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,13 +18,10 @@ namespace {
 
 void BM_BillboardOrient(benchmark::State& state) {
   View view;
-  view.init();
-  view.set_target(nullptr, nullptr, 0, 0, 1023, 767);
-  CameraParams cam;
-  cam.init();
-  cam.heading = 0.7f;
-  cam.pitch = 0.6f;
-  view.set_camera(&cam);
+  bench::aim_view(view, [](CameraParams& cam) {
+    cam.heading = 0.7f;
+    cam.pitch = 0.6f;
+  });
   std::vector<std::unique_ptr<Billboard>> boards;
   for (int i = 0; i < 200; ++i) {
     std::unique_ptr<Billboard> b(new Billboard);

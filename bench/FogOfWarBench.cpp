@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/MapWorldBench.h"
+#include "bench/FoggedMapBench.h"
 #include "bench/ScratchFolderBench.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapSector.h"
@@ -76,19 +76,14 @@ BENCHMARK(BM_VisibilityUpdates);
 
 void BM_FogRefresh(benchmark::State& state) {
   bench::ScratchHome home;
-  cGameScenarioData* options = cGameScenarioData::GetInstance();
-  options->m_hiddenMap = 1;
-  options->m_fogOfWar = 1;
-  cGameMode::SetRunMode(ORVMain::MODE_GAME);
-  cMapSystem* map = cMapSystem::GetInstance();
-  map->Initialize(kMap, kMap);
+  bench::FoggedMap fogged(kMap);
+  cMapSystem* map = fogged.map();
   for (int16_t x = 0; x < kMap; ++x)
     for (int16_t y = 0; y < kMap; ++y) {
       map->GetGrid(x, y)->m_terrain.m_baseTerrain = static_cast<int16_t>((x / 7 + y / 5) % 4);
       map->GetGrid(x, y)->ResetTerrainBlend();
     }
-  GlobalVisibilityMap::Reset();
-  map->SetupMapSectors();
+  fogged.Finish();
   // Half the map seen, a quarter fogged.
   for (int16_t x = 0; x < kMap / 2; ++x)
     for (int16_t y = 0; y < kMap; ++y)
@@ -106,7 +101,6 @@ void BM_FogRefresh(benchmark::State& state) {
     refreshed += 11;
   }
   state.counters["sectors/s"] = benchmark::Counter(static_cast<double>(refreshed), benchmark::Counter::kIsRate);
-  bench::DestroyMapWorld();
 }
 BENCHMARK(BM_FogRefresh);
 

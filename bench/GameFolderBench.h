@@ -1,18 +1,14 @@
 // The game folder the build assembles, seen from a scratch folder, for the benchmarks that load
-// Twin Fords as a player's game does; and the end of such a game.
+// Twin Fords as a player's game does.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "Framework/Base/cDirectorySupport.h"
-#include "Game/Scenario/GameMode.h"
-#include "Game/Scenario/cEditorScenarioData.h"
-#include "Game/Scenario/cGameScenarioData.h"
-#include "Game/Session/cScenarioLoader.h"
-#include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/Win32Path.h"
 #include "ScratchFolderBench.h"
+#include "bench/LevelBench.h"
 
 namespace bench {
 
@@ -50,15 +46,5 @@ public:
     return count;
   }
 };
-
-// The game's objects that live from one load to the next, ended as the program's end does.
-inline void EndTheGame() {
-  cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
-  cScenarioLoader::GetInstance()->UnloadAll();
-  cEditorScenarioData::DestroyInstance();
-  cGameScenarioData::DestroyInstance();
-  cScenarioLoader::DestroyInstance();
-  ORVMain::DestroyInstance();
-}
 
 }  // namespace bench

@@ -29,6 +29,7 @@
 #include "Game/Scenario/SavedGameFile.h"
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "LevelBench.h"
 #include "NullDeviceBench.h"
 #include "Platform/win32/Win32Path.h"
 #include "GameFolderBench.h"
@@ -83,7 +84,7 @@ void LoadRepeatedly(benchmark::State& state, const char* path) {
     }
   }
   ReportSteps(state, seconds, parses);
-  EndTheGame();
+  bench::EndTheGame();
 }
 
 void BM_LoadDemoScenario(benchmark::State& state) {
@@ -111,7 +112,7 @@ void BM_LoadTwinFords(benchmark::State& state) {
   const bool warmed = LoadOnce(kTwinFords, seconds);
   if (!warmed) state.SkipWithError("the scenario did not load");
   if (warmed) LoadRepeatedly(state, kTwinFords);
-  if (!warmed) EndTheGame();
+  if (!warmed) bench::EndTheGame();
 }
 BENCHMARK(BM_LoadTwinFords)->Unit(benchmark::kMillisecond);
 
@@ -133,7 +134,7 @@ void BM_LoadTwinFordsFirst(benchmark::State& state) {
     const bool loaded = LoadOnce(kTwinFords, seconds);
     state.PauseTiming();
     built += folder->BlockingFiles();
-    EndTheGame();
+    bench::EndTheGame();
     folder.reset();
     state.ResumeTiming();
     if (!loaded) {

@@ -11,6 +11,7 @@
 
 #include "bench/BenchPlanes.h"
 #include "bench/NullDeviceBench.h"
+#include "bench/BenchView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,14 +29,11 @@ void BM_LightGlowFrame(benchmark::State& state) {
     o->set_plane(bench::quad_plane());
   }
   View view;
-  view.init();
-  view.set_target(nullptr, nullptr, 0, 0, 1023, 767);
-  CameraParams cam;
-  cam.init();
-  cam.target = {1000, 750, 0};
-  cam.distance = 1200;
-  cam.pitch = 0.8f;
-  view.set_camera(&cam);
+  bench::aim_view(view, [](CameraParams& cam) {
+    cam.target = {1000, 750, 0};
+    cam.distance = 1200;
+    cam.pitch = 0.8f;
+  });
   view.set_scene(&scene);
   LightGlowList glows;
   for (int i = 0; i < 200; ++i)

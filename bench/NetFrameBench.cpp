@@ -44,17 +44,30 @@ void BM_BundleAFramesMessages(benchmark::State& state) {
 }
 BENCHMARK(BM_BundleAFramesMessages)->Arg(1)->Arg(8)->Arg(40);
 
+// A session this machine hosts alone, on a context of its own, taken down at the end.
+struct OnePlayerSession {
+  cNetContext context;
+  cMultiplayerManager* manager;
+  OnePlayerSession() {
+    cNetContext::SetCurrent(&context);
+    manager = cMultiplayerManager::GetInstance();
+    cConnectionSettings settings;
+    settings.protocol = 2;
+    manager->Initialize(&settings, true);
+  }
+  ~OnePlayerSession() {
+    cMultiplayerManager::DestroyInstance();
+    cNetContext::SetCurrent(nullptr);
+  }
+};
+
 uint64_t g_dispatched = 0;
 void Count(uint32_t, const uint8_t*, uint16_t size) { g_dispatched += size; }
 
 // A received bundle of twelve orders, checked whole and handed to the game entry by entry.
 void BM_ReadABundle(benchmark::State& state) {
-  cNetContext context;
-  cNetContext::SetCurrent(&context);
-  cMultiplayerManager* manager = cMultiplayerManager::GetInstance();
-  cConnectionSettings settings;
-  settings.protocol = 2;
-  manager->Initialize(&settings, true);
+  OnePlayerSession session;
+  cMultiplayerManager* manager = session.manager;
   manager->Update(&Count, false);
   std::vector<uint8_t> bundle{101, 0, 12};
   for (int i = 0; i < 12; ++i) {
@@ -65,25 +78,17 @@ void BM_ReadABundle(benchmark::State& state) {
   }
   for (auto _ : state) manager->Receive(1, bundle.data(), static_cast<uint16_t>(bundle.size()));
   benchmark::DoNotOptimize(g_dispatched);
-  cMultiplayerManager::DestroyInstance();
-  cNetContext::SetCurrent(nullptr);
 }
 BENCHMARK(BM_ReadABundle);
 
 // A one-player game's message to its host: framed, delivered at once, and the poll after it.
 void BM_SendToTheHostOfAOnePlayerSession(benchmark::State& state) {
-  cNetContext context;
-  cNetContext::SetCurrent(&context);
-  cMultiplayerManager* manager = cMultiplayerManager::GetInstance();
-  cConnectionSettings settings;
-  settings.protocol = 2;
-  manager->Initialize(&settings, true);
+  OnePlayerSession session;
+  cMultiplayerManager* manager = session.manager;
   uint8_t payload[16] = {};
   for (auto _ : state)
     manager->Send(cMultiplayerManager::TARGET_HOST, 300, payload, sizeof(payload), &Count, true, false, true);
   benchmark::DoNotOptimize(g_dispatched);
-  cMultiplayerManager::DestroyInstance();
-  cNetContext::SetCurrent(nullptr);
 }
 BENCHMARK(BM_SendToTheHostOfAOnePlayerSession);
 

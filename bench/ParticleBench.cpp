@@ -8,6 +8,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/View.h"
+#include "bench/BenchView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,13 +41,10 @@ struct Crowd {
     source.compile(crowd_script().c_str());
     const D3DVECTOR zero{0, 0, 0};
     effect = ParticleEffectList::get(ParticleEffectList::add(nullptr, &source, zero, zero, 1, 0.0f, 0, 0));
-    view.init();
-    view.set_target(nullptr, nullptr, 0, 0, 1023, 767);
-    CameraParams cam;
-    cam.init();
-    cam.heading = 0.7f;
-    cam.pitch = 0.6f;
-    view.set_camera(&cam);
+    bench::aim_view(view, [](CameraParams& cam) {
+      cam.heading = 0.7f;
+      cam.pitch = 0.6f;
+    });
     view.update_matrices();
     // Fill the pools, then stop emitting: the particles live on and are only stepped.
     ParticleEffectList::update(nullptr);

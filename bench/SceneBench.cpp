@@ -12,6 +12,7 @@
 
 #include "bench/BenchPlanes.h"
 #include "bench/NullDeviceBench.h"
+#include "bench/BenchView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,13 +58,10 @@ struct MapScene {
       const D3DVECTOR corners[4] = {{x, y - 50, 0}, {x, y + 50, 0}, {x, y + 50, 200}, {x, y - 50, 200}};
       std::memcpy(o->corners, corners, sizeof corners);
     }
-    view.init();
-    view.set_target(nullptr, nullptr, 0, 0, 1023, 767);
-    CameraParams cam;
-    cam.init();
-    cam.target = {2500, 2500, 0};
-    cam.distance = 1500;
-    view.set_camera(&cam);
+    bench::aim_view(view, [](CameraParams& cam) {
+      cam.target = {2500, 2500, 0};
+      cam.distance = 1500;
+    });
     view.set_scene(&scene);
     view.set_clear(1, 1, 0xFF000000);
   }

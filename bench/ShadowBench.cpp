@@ -13,6 +13,7 @@
 
 #include "bench/BenchPlanes.h"
 #include "bench/NullDeviceBench.h"
+#include "bench/BenchView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -111,13 +112,10 @@ void BM_ShadowMapPass(benchmark::State& state) {
   sun->heading = 0.4f;
   sun->shadow_level = 1;
   View view;
-  view.init();
-  view.set_target(nullptr, nullptr, 0, 0, 1023, 767);
-  CameraParams cam;
-  cam.init();
-  cam.target = {2400, 2000, 0};
-  cam.distance = 1500;
-  view.set_camera(&cam);
+  bench::aim_view(view, [](CameraParams& cam) {
+    cam.target = {2400, 2000, 0};
+    cam.distance = 1500;
+  });
   view.set_scene(&scene);
   for (auto _ : state) view.render_shadow_map(sun);
   state.counters["map size"] = ShadowMap::size;

@@ -7,6 +7,7 @@
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/View.h"
+#include "bench/BenchView.h"
 
 namespace {
 
@@ -14,13 +15,10 @@ namespace {
 // the boxes are spread around the camera so that all three answers occur.
 void BM_ViewClassifyBox(benchmark::State& state) {
   View view;
-  view.init();
-  view.set_target(nullptr, nullptr, 0, 0, 1023, 767);
-  CameraParams cam;
-  cam.init();
-  cam.distance = 600;
-  cam.pitch = 0.8f;
-  view.set_camera(&cam);
+  bench::aim_view(view, [](CameraParams& cam) {
+    cam.distance = 600;
+    cam.pitch = 0.8f;
+  });
   view.update_matrices();
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> pos(-2000.0f, 2000.0f), size(1.0f, 100.0f);

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/MapWorldBench.h"
+#include "bench/FoggedMapBench.h"
 #include "bench/ScratchFolderBench.h"
 #include "Game/AI/SideManager.h"
 #include "Game/AI/cVisionMap.h"
@@ -27,15 +27,9 @@ constexpr int32_t kRadius = 10;
 
 void BM_VisionAddRemoveApply(benchmark::State& state) {
   bench::ScratchHome home;
-  cGameScenarioData* options = cGameScenarioData::GetInstance();
-  options->m_hiddenMap = 1;
-  options->m_fogOfWar = 1;
-  options->m_localSide = 0;
-  cGameMode::SetRunMode(ORVMain::MODE_GAME);
-  cMapSystem* map = cMapSystem::GetInstance();
-  map->Initialize(kMap, kMap);
-  GlobalVisibilityMap::Reset();
-  map->SetupMapSectors();
+  bench::FoggedMap fogged(kMap);
+  cGameScenarioData::GetInstance()->m_localSide = 0;
+  fogged.Finish();
   cVisionMap* vision = SideManager::GetVisionMap(0);
 
   int64_t cells = 0;
@@ -54,7 +48,6 @@ void BM_VisionAddRemoveApply(benchmark::State& state) {
   }
   state.counters["cells/s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
   SideManager::DestroyInstance();
-  bench::DestroyMapWorld();
 }
 BENCHMARK(BM_VisionAddRemoveApply);
 

@@ -36,6 +36,7 @@
 #include "Platform/d3d9/GlD3D9.h"
 #include "Platform/win32/Win32Path.h"
 #include "GameFolderBench.h"
+#include "bench/LevelBench.h"
 
 namespace {
 

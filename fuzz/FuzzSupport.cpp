@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "Engine/ar3d/PlaneMesh.h"
+#include "Engine/ar3d/TextureManager.h"
 #include "Engine/ilib/ErrorHandler.h"
 #include "Platform/d3d9/D3D9.h"
 #include "Platform/d3d9/D3D9Backend.h"
@@ -108,6 +110,12 @@ void clear_folder() {
   win32::ClearPathCache();
 }
 
+void quiet_mesh_reading() {
+  plane_mesh::log_output = [](const char*) {};
+  TextureManager::log_output = [](const char*) {};
+  TextureManager::init();
+}
+
 uint32_t take_u32(const uint8_t*& data, size_t& size) {
   uint32_t value = 0;
   for (int i = 0; i < 4; ++i) value |= uint32_t(take_u8(data, size)) << (8 * i);
@@ -143,3 +151,9 @@ IDirect3DDevice9* null_device() {
 }
 
 }  // namespace fuzz
+
+// Every target's set-up unless it defines its own (a strong definition replaces this one).
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::init();
+  return 0;
+}

@@ -7,13 +7,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "Engine/ilib/FileMem.h"
 
 class IDirect3DDevice9;
 
 namespace fuzz {
 
 // Once per process, from LLVMFuzzerInitialize: makes the folder, points the user and config
-// folders at it and silences the boxes.
+// folders at it and silences the boxes. FuzzSupport.cpp defines a weak LLVMFuzzerInitialize that
+// does only this, so a target needs its own only for more set-up (and then calls init() first).
 void init();
 
 // The folder is the working folder while one of these lives (readers take names relative to the
@@ -46,15 +50,30 @@ void clear_folder();
 // Empties the folder and writes the input as its one file; false when it could not be written.
 bool only_file(const std::string& name, const uint8_t* data, size_t size);
 
+// Bytes in a block of their own of exactly their size, open as a memory file, so that a read past
+// their end is caught.
+class MemoryInput {
+public:
+  MemoryInput(const uint8_t* data, size_t size) : image_(data, data + size) {
+    file_.open_memory(image_.data(), static_cast<int>(image_.size()));
+  }
+  MemoryInput(const MemoryInput&) = delete;
+  MemoryInput& operator=(const MemoryInput&) = delete;
+  FileMem& file() { return file_; }
+  int size() const { return static_cast<int>(image_.size()); }
+
+private:
+  std::vector<uint8_t> image_;
+  FileMem file_;
+};
+
+// The mesh and texture readers' report lines silenced (a refused input is not news) and the
+// texture manager started, for the targets that read planes.
+void quiet_mesh_reading();
+
 // Reads a little-endian value out of the input without going past its end (0 beyond).
 uint32_t take_u32(const uint8_t*& data, size_t& size);
 uint8_t take_u8(const uint8_t*& data, size_t& size);
 
 }  // namespace fuzz
 
-// The initialisation of a target that needs nothing beyond the shared folder.
-#define QM_FUZZ_INITIALIZE()                           \
-  extern "C" int LLVMFuzzerInitialize(int*, char***) { \
-    fuzz::init();                                      \
-    return 0;                                          \
-  }

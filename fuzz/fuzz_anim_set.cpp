@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> image(data, data + size);
-  FileMem f;
-  f.open_memory(image.data(), static_cast<int>(image.size()));
+  fuzz::MemoryInput input(data, size);
+  FileMem& f = input.file();
   AnimDef set;
   const int ok = set.parse_source(&f);
   if (f.tell() < 0 || f.tell() > static_cast<int>(size)) std::abort();

@@ -27,11 +27,6 @@ std::vector<uint8_t> Saved(const cActiveObjectManager* registry) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t version = fuzz::take_u8(data, size);
   cMemoryFile stream;

@@ -10,11 +10,6 @@
 #include "Game/Objects/cMapBlocker.h"
 #include "Game/Scenario/StoredFields.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cMemoryFile in;
   in.Open("blocker", kFileReadWrite);

@@ -10,11 +10,6 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Input/cInputHandler.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < cInputHandler::kCameraBlockSize) return 0;
   CameraBlock block;

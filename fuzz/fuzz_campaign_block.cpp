@@ -9,8 +9,6 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/FrontEnd/cCampaignData.h"
 
-QM_FUZZ_INITIALIZE()
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cCampaignData* campaign = cCampaignData::GetInstance();
   campaign->m_runningChapter = 7;

@@ -9,8 +9,6 @@
 #include "Game/FrontEnd/cCampaignData.h"
 #include "Game/FrontEnd/cCampaignManager.h"
 
-QM_FUZZ_INITIALIZE()
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder in;
   if (!fuzz::only_file("Assets/Campaign/Fuzz.xml", data, size)) return 0;

@@ -9,8 +9,6 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/FrontEnd/cCampaignData.h"
 
-QM_FUZZ_INITIALIZE()
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cMemoryFile in;
   in.Open("progress", kFileReadWrite);

@@ -10,8 +10,6 @@
 #include "Framework/Text/cTextLibrary.h"
 #include "Game/FrontEnd/cCutScene.h"
 
-QM_FUZZ_INITIALIZE()
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder in;
   if (!fuzz::only_file("English/Cut.xml", data, size)) return 0;

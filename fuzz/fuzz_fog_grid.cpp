@@ -11,11 +11,6 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Platform/win32/LittleEndian.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;
   cGameScenarioData* options = cGameScenarioData::GetInstance();

@@ -18,11 +18,6 @@
 #include "Game/Map/cTerrainSystem.h"
 #include "Platform/win32/Win32Path.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder here;
   fuzz::clear_folder();

@@ -13,11 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 namespace {
 
 void Open(cMemoryFile& stream, const uint8_t* data, size_t size) {

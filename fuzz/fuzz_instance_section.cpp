@@ -24,11 +24,6 @@
 #include "Game/Objects/cListManager.h"
 #include "ObjectKinds.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 namespace {
 std::vector<uint8_t> Saved(int32_t version) {
   cMemoryFile out;

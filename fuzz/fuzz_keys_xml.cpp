@@ -7,8 +7,6 @@
 
 #include "Game/Input/cKeyManager.h"
 
-QM_FUZZ_INITIALIZE()
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder in;
   if (!fuzz::only_file("Assets/Keys.xml", data, size)) return 0;

@@ -6,11 +6,6 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Map/cMapSystem.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   fuzz::InFolder here;

@@ -31,17 +31,13 @@ std::string Written(Plane& p, const char* name) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
-  plane_mesh::log_output = [](const char*) {};
-  TextureManager::log_output = [](const char*) {};
-  TextureManager::init();
+  fuzz::quiet_mesh_reading();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Its own block of exactly the input's size, so that a read past the end is caught.
-  std::vector<uint8_t> image(data, data + size);
-  FileMem f;
-  f.open_memory(image.data(), static_cast<int>(image.size()));
+  fuzz::MemoryInput input(data, size);
+  FileMem& f = input.file();
   Plane p;
   p.init(1, 0);
   const int read = p.read_mesh(&f, 0);

@@ -8,11 +8,6 @@
 #include "Framework/Services/cDice.h"
 #include "Game/GameData/NameGenerator.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cDice* dice = cDice::GetInstance();
   if (!dice) return 0;

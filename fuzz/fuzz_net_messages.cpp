@@ -110,11 +110,6 @@ void CheckEveryReader(const uint8_t* p, uint16_t n) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > cMultiplayerManager::MAX_LONG_MESSAGE + 1) return 0;
   const uint8_t* rest = data + 1;

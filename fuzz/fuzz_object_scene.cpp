@@ -10,8 +10,6 @@
 
 #include "Game/Map/cObjectScene.h"
 
-QM_FUZZ_INITIALIZE()
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder in;
   if (!fuzz::only_file("scene.osc", data, size)) return 0;

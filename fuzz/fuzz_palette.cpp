@@ -5,11 +5,6 @@
 #include "Engine/ar3d/DisplaySurface.h"
 #include "Engine/ar3d/RemapSet.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder here;
   if (fuzz::write_file("RESOURCE/PAL_STD.RES", data, size)) {

@@ -8,11 +8,6 @@
 
 #include "Game/Input/PlaceBuildingMessage.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4 || size > 64) return 0;
   const uint32_t sender = fuzz::take_u32(data, size);

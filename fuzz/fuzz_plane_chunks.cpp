@@ -12,16 +12,13 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
-  plane_mesh::log_output = [](const char*) {};
-  TextureManager::log_output = [](const char*) {};
-  TextureManager::init();
+  fuzz::quiet_mesh_reading();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> image(data, data + size);
-  FileMem f;
-  f.open_memory(image.data(), static_cast<int>(image.size()));
+  fuzz::MemoryInput input(data, size);
+  FileMem& f = input.file();
   Plane p;
   p.init(1, 0);
   p.read_chunks(&f, 0);

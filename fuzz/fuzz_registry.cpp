@@ -7,11 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 namespace {
 
 const char* const kKeys[] = {"Software", "Software\\Tessaly", "Software\\Tessaly\\Quelmarch",

@@ -11,11 +11,6 @@
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scenario/SavedGameFile.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const auto block = static_cast<savedgame::SavedBlock>(data[0] % savedgame::kSavedBlockCount);

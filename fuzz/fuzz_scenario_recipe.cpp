@@ -7,11 +7,6 @@
 
 #include "tools/scenariomaker/ScenarioRecipe.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 namespace {
 
 void check_cell(const recipe::Recipe& r, const recipe::Point& p) {

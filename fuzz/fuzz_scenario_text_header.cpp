@@ -7,11 +7,6 @@
 
 #include "Game/Scenario/ScenarioTextHeader.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
   char title[scenario_header::kTitleSize];

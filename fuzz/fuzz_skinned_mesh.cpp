@@ -17,9 +17,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
-  plane_mesh::log_output = [](const char*) {};
-  TextureManager::log_output = [](const char*) {};
-  TextureManager::init();
+  fuzz::quiet_mesh_reading();
   // Reach the device-skinned layouts and the normal-map conversions too.
   RenderDevice::vs_skinning = 1;
   RenderDevice::hw_vertex_shaders = 1;
@@ -30,10 +28,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t mode = data[0];
-  // Its own block of exactly the input's size, so that a read past the end is caught.
-  std::vector<uint8_t> image(data + 1, data + size);
-  FileMem f;
-  f.open_memory(image.data(), static_cast<int>(image.size()));
+  fuzz::MemoryInput input(data + 1, size - 1);
+  FileMem& f = input.file();
   Plane p;
   p.init(1, 0);
   SkinMesh skin;
@@ -43,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     p.read_skinned_mesh(&f, &skin, (mode & 1) != 0, 0);
   }
-  if (f.tell() < 0 || f.tell() > static_cast<int>(image.size())) std::abort();
+  if (f.tell() < 0 || f.tell() > input.size()) std::abort();
   for (int32_t t = 0; t < p.triangle_count; ++t)
     for (int k = 0; k < 3; ++k)
       if (p.triangles[3 * t + k] >= p.vertex_count) std::abort();

@@ -6,8 +6,6 @@
 
 #include "Game/FrontEnd/cSlideShow.h"
 
-QM_FUZZ_INITIALIZE()
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder in;
   if (!fuzz::only_file("Show.xml", data, size)) return 0;

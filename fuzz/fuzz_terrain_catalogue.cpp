@@ -5,11 +5,6 @@
 
 #include "Game/Map/cTerrainSystem.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder here;
   if (!fuzz::write_file("Assets/GameData.xml", data, size)) return 0;

@@ -7,11 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 namespace {
 
 void check(const TextureEffect& r) {

@@ -5,11 +5,6 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/cObjectTypeStats.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder here;
   fuzz::clear_folder();

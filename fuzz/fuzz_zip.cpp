@@ -29,11 +29,6 @@ bool only_inside(const std::string& path, bool top) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InFolder here;
   fuzz::clear_folder();

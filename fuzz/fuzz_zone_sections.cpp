@@ -9,11 +9,6 @@
 #include "Game/Objects/cFlagInstanceManager.h"
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::init();
-  return 0;
-}
-
 namespace {
 template <class Manager>
 void ReadBack(Manager* manager, cMemoryFile& in, int32_t version, bool (*empty)(Manager*)) {

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <string>
 
+#include "Platform/win32/Win32Path.h"
+
 namespace temp_folder_detail {
 
 inline std::string TempDirectory() {
@@ -69,6 +71,7 @@ public:
     m_path = made && realpath(made, real) ? real : "";
   }
   ~TempFolder() {
+    Leave();
     if (m_homeSet) unsetenv("QUELMARCH_HOME");
     if (!m_path.empty()) temp_folder_detail::RemoveTree(m_path);
     temp_folder_detail::RemoveChildFolders();
@@ -83,6 +86,30 @@ public:
   void SetHome() {
     setenv("QUELMARCH_HOME", m_path.c_str(), 1);
     m_homeSet = true;
+  }
+
+  // Makes the folder the working folder and QUELMARCH_HOME until Leave, so that the game's
+  // relative names and the user folders all lie inside it. The path layer forgets how names
+  // resolved in the other folder, both ways. False when the folder is missing or cannot be
+  // entered.
+  bool Enter() {
+    char cwd[PATH_MAX];
+    if (m_path.empty() || !getcwd(cwd, sizeof cwd) || chdir(m_path.c_str()) != 0) return false;
+    m_entered = cwd;
+    SetHome();
+    win32::ClearPathCache();
+    return true;
+  }
+  // Back to the working folder before Enter (true when not entered); false when it cannot be
+  // entered again.
+  bool Leave() {
+    if (m_entered.empty()) return true;
+    const bool back = chdir(m_entered.c_str()) == 0;
+    m_entered.clear();
+    unsetenv("QUELMARCH_HOME");
+    m_homeSet = false;
+    win32::ClearPathCache();
+    return back;
   }
 
   // Makes a file (and its folders) with raw POSIX calls, outside the layer under test.
@@ -121,6 +148,7 @@ public:
 
 private:
   std::string m_path;
+  std::string m_entered;  // the working folder before Enter, while entered
   bool m_homeSet = false;
 };
 

@@ -1,5 +1,7 @@
 #include "Engine/ar3d/LightGlow.h"
 
+#include "Engine/ar3d/SlotList.h"
+
 #include <cmath>
 #include <new>
 
@@ -149,17 +151,9 @@ int32_t LightGlowList::add(int32_t kind, int32_t flags, float x, float y, float 
   std::unique_ptr<LightGlow> glow(new (std::nothrow) LightGlow());
   if (!glow) return 0;
   glow->init(kind, flags, x, y, z, e0, e1, e2, size, texture_name);
-  int32_t slot;
-  if (!free_slots.empty()) {
-    slot = free_slots.back();
-    free_slots.pop_back();
-  } else {
-    slots.emplace_back();
-    slot = static_cast<int32_t>(slots.size());
-  }
-  glow->id = slot;
-  slots[static_cast<size_t>(slot - 1)] = std::move(glow);
-  return slot;
+  LightGlow* placed = glow.get();
+  placed->id = place_in_slot(slots, free_slots, std::move(glow));
+  return placed->id;
 }
 
 LightGlow* LightGlowList::get(int32_t id) const {

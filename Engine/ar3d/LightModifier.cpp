@@ -1,5 +1,7 @@
 #include "Engine/ar3d/LightModifier.h"
 
+#include "Engine/ar3d/SlotList.h"
+
 #include <algorithm>
 #include <new>
 
@@ -103,16 +105,7 @@ int32_t ModifyLightArray::add_modifier() {
   std::unique_ptr<LightModifier> m(new (std::nothrow) LightModifier());
   if (!m) return 0;
   m->reset();
-  int32_t slot;
-  if (!free_slots.empty()) {
-    slot = free_slots.back();
-    free_slots.pop_back();
-  } else {
-    slots.emplace_back();
-    slot = slot_count();
-  }
-  slots[static_cast<size_t>(slot - 1)] = std::move(m);
-  return slot;
+  return place_in_slot(slots, free_slots, std::move(m));
 }
 
 LightModifier* ModifyLightArray::get(int32_t slot) const {

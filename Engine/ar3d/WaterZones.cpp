@@ -1,5 +1,7 @@
 #include "Engine/ar3d/WaterZones.h"
 
+#include "Engine/ar3d/SlotList.h"
+
 #include <cstdio>
 #include <new>
 
@@ -39,16 +41,9 @@ int32_t WaterZones::add_zone(uint8_t kind, int32_t, const float area[9], int32_t
   z->value_b = value_b;
   z->value_c = value_c;
   z->value_d = value_d;
-  int32_t slot;
-  if (!free_slots.empty()) {
-    slot = free_slots.back();
-    free_slots.pop_back();
-  } else {
-    zones.emplace_back();
-    slot = static_cast<int32_t>(zones.size());
-  }
-  z->id = static_cast<int16_t>(slot);
-  zones[static_cast<size_t>(slot - 1)] = std::move(z);
+  WaterZone* placed = z.get();
+  const int32_t slot = place_in_slot(zones, free_slots, std::move(z));
+  placed->id = static_cast<int16_t>(slot);
   return slot;
 }
 

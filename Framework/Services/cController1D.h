@@ -2,15 +2,11 @@
 // and armies create one with its whole curve and then only evaluate it.
 #pragma once
 
-class cController1D {
-public:
-  cController1D(float t0, float t1) : m_T0(t0), m_T1(t1) {}
-  virtual ~cController1D() {}
-  virtual float Evaluate(float t) = 0;
+#include "Framework/Services/cController.h"
 
-  // Callers read the time range (an animation ends at its controller's t1).
-  float m_T0;
-  float m_T1;
+class cController1D : public cController<float> {
+public:
+  using cController::cController;
 };
 
 class cLinearController1D : public cController1D {

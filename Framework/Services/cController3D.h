@@ -2,6 +2,8 @@
 // emitters and particles with them, armies move actors along lines and Bezier curves.
 #pragma once
 
+#include "Framework/Services/cController.h"
+
 #include <cstdint>
 
 // Laid out as three floats x, y, z, as the engine's vectors are.
@@ -9,14 +11,9 @@ struct ControllerVector {
   float x, y, z;
 };
 
-class cController3D {
+class cController3D : public cController<ControllerVector> {
 public:
-  cController3D(float t0, float t1) : m_T0(t0), m_T1(t1) {}
-  virtual ~cController3D() {}
-  virtual ControllerVector Evaluate(float t) = 0;
-
-  float m_T0;
-  float m_T1;
+  using cController::cController;
 };
 
 class cLinearController3D : public cController3D {

@@ -2,19 +2,16 @@
 // particle systems fade their particles' colours with them.
 #pragma once
 
+#include "Framework/Services/cController.h"
+
 // Laid out as four floats in the order red, green, blue, alpha.
 struct ControllerColour {
   float r, g, b, a;
 };
 
-class cControllerRGBA {
+class cControllerRGBA : public cController<ControllerColour> {
 public:
-  cControllerRGBA(float t0, float t1) : m_T0(t0), m_T1(t1) {}
-  virtual ~cControllerRGBA() {}
-  virtual ControllerColour Evaluate(float t) = 0;
-
-  float m_T0;
-  float m_T1;
+  using cController::cController;
 };
 
 class cLinearControllerRGBA : public cControllerRGBA {

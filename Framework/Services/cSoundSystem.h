@@ -120,20 +120,6 @@ private:
   // The music player loads its tracks on a worker thread while the game keeps playing sounds:
   // every public operation holds this lock (recursive, since operations call one another).
   std::recursive_mutex m_Lock;
-  struct MusicTrack {
-    FSOUND_SAMPLE* sample;
-    int32_t channel;
-    int32_t index;
-    bool fading;
-    uint32_t fadeDuration;
-    uint32_t fadeStart;
-    int32_t pending;
-    int32_t ducked;
-    bool ramp;
-    uint32_t rampDuration;
-    uint32_t rampStart;
-  };
-
   struct AtmosphereTrack {
     FSOUND_SAMPLE* sample;
     int32_t channel;
@@ -142,6 +128,14 @@ private:
     uint32_t fadeDuration;
     uint32_t fadeStart;
     int32_t pending;
+  };
+
+  // The music fades as the atmosphere does, and can also be ducked and ramped back.
+  struct MusicTrack : AtmosphereTrack {
+    int32_t ducked;
+    bool ramp;
+    uint32_t rampDuration;
+    uint32_t rampStart;
   };
 
   static DWORD Now();

@@ -171,7 +171,7 @@ void cActiveObjectManager::LoadScripts() {
   m_scriptsLoaded = 1;
 }
 
-void cActiveObjectManager::BuildArmyTypeLists() {
+void cActiveObjectManager::ClearArmyTypeLists() {
   for (int race = 0; race < TYPE_LIST_RACES; ++race)
     for (int slot = 0; slot < TYPE_LIST_SLOTS; ++slot) {
       m_greaterTypes[race][slot].clear();
@@ -179,6 +179,10 @@ void cActiveObjectManager::BuildArmyTypeLists() {
       m_rulerTypes[race][slot].clear();
     }
   for (std::vector<int32_t>& list : m_demonTypes) list.clear();
+}
+
+void cActiveObjectManager::BuildArmyTypeLists() {
+  ClearArmyTypeLists();
 
   for (int i = m_armyStart; i < m_armyStart + m_armyCount; ++i) {
     const cArmy* army = dynamic_cast<const cArmy*>(GetTypeAt(i));

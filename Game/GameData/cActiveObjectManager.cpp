@@ -94,13 +94,7 @@ void cActiveObjectManager::Clear() {
   m_typeIndexById.clear();
   m_portraitTextures.clear();
   m_elementTypes.clear();
-  for (int race = 0; race < TYPE_LIST_RACES; ++race)
-    for (int slot = 0; slot < TYPE_LIST_SLOTS; ++slot) {
-      m_greaterTypes[race][slot].clear();
-      m_heroTypes[race][slot].clear();
-      m_rulerTypes[race][slot].clear();
-    }
-  for (std::vector<int32_t>& list : m_demonTypes) list.clear();
+  ClearArmyTypeLists();
   m_buildingCount = m_typeCount = 0;
   m_cityCount = m_lairCount = m_villageCount = m_siteCount = m_portalCount = m_armyCount = m_demonstoneCount =
       m_strategicPointCount = m_chestCount = 0;

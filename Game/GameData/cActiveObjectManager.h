@@ -154,6 +154,8 @@ public:
   std::vector<cPortraitTexture> m_portraitTextures;
 
 private:
+  // Empties the special army type lists, before they are built and when the types go.
+  void ClearArmyTypeLists();
   enum Kind { ARMY, CITY, LAIR, VILLAGE, PORTAL, SITE, DEMONSTONE, STRATEGIC_POINT, CHEST, GLOBALS, NOT_A_TYPE };
 
   cActiveObjectManager();

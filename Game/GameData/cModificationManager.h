@@ -3,6 +3,7 @@
 // ones, and gives new objects those already in force.
 #pragma once
 
+#include <initializer_list>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -52,6 +53,17 @@ public:
   int16_t GetLiveCount(int16_t scope, int32_t kind) const;
   // Null outside the lists.
   LiveModification* GetLiveModification(int16_t scope, int32_t kind, int16_t i) const;
+  // Each live modification of those kinds held for the side, then (withNeutral) for all sides,
+  // in list order.
+  template <class Visit>
+  void ForEachSideLive(int16_t side, bool withNeutral, std::initializer_list<int32_t> kinds, Visit visit) const {
+    const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
+    for (int16_t scope : scopes)
+      for (int32_t kind : kinds) {
+        const int16_t count = GetLiveCount(scope, kind);
+        for (int16_t i = 0; i < count; ++i) visit(GetLiveModification(scope, kind, i));
+      }
+  }
 
   // The live lists of a saved game: 72 groups of a count and 21-byte records.
   int16_t Save(cFile& stream, const StoredContext& at) const;

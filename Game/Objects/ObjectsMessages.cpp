@@ -2,6 +2,7 @@
 
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/SendToAll.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
@@ -9,6 +10,7 @@
 
 namespace {
 
+// To one machine; SendToAll.h serves every machine.
 template <class Message>
 void SendTo(uint32_t target, int16_t id, const Message& message) {
   if (!cGameMode::Get().IsMultiplayer()) return;
@@ -17,10 +19,6 @@ void SendTo(uint32_t target, int16_t id, const Message& message) {
   uint8_t bytes[Message::SIZE];
   EncodeNet(message, bytes);
   session->Send(target, id, bytes, sizeof(bytes), &DispatchNetMessage, true, false, false);
-}
-template <class Message>
-void SendToAll(int16_t id, const Message& message) {
-  SendTo(cMultiplayerManager::TARGET_ALL, id, message);
 }
 // The side and boss every boss notice starts with.
 template <class Message>

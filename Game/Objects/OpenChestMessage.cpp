@@ -5,6 +5,7 @@
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
+#include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Scenario/cGameSide.h"
@@ -15,14 +16,10 @@ namespace {
 
 // The host's word to the other players: this army opens this chest.
 void SendConfirmation(const cOpenChestMessage& request) {
-  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-  if (!cGameMode::Get().IsMultiplayer() || !session) return;
   cOpenChestMessage confirmation = request;
   confirmation.request = 0;
-  uint8_t bytes[cOpenChestMessage::SIZE];
-  EncodeNet(confirmation, bytes);
   // The host opens its own chest at once: its copy is not looped back.
-  session->Send(cMultiplayerManager::TARGET_ALL, 319, bytes, sizeof(bytes), &DispatchNetMessage, true, false, false);
+  SendToAll(319, confirmation);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
+#include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameScenarioData.h"
@@ -13,15 +14,11 @@
 
 void SendRepairMessage(int32_t building, float amount, uint8_t repairing) {
   cNetContext::GetCurrent()->Machine().Log("Sending Repair: B=%d, L=%d", building, static_cast<int>(amount));
-  if (!cGameMode::Get().IsMultiplayer()) return;
   cRepairMessage message;
   message.building = building;
   message.amount = amount;
   message.repairing = repairing;
-  uint8_t bytes[cRepairMessage::SIZE];
-  EncodeNet(message, bytes);
-  cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, 316, bytes, sizeof(bytes),
-                                           &DispatchNetMessage, true, false, false);
+  SendToAll(316, message);
 }
 
 const char* RefuseRepair(uint32_t sender, const cBuildingInstance& building, bool onHost, uint32_t selfId,

@@ -14,6 +14,7 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -36,15 +37,6 @@ constexpr int32_t kChestHeightSpread = 100;
 constexpr int32_t kGuardSearch = 6;
 constexpr int32_t kGuardPromotions = 4;
 constexpr float kPi = 3.14159265358979f;
-
-template <class Message>
-void SendToAll(int16_t id, const Message& message) {
-  if (!cGameMode::Get().IsMultiplayer() || !cMultiplayerManager::GetInstance()) return;
-  uint8_t bytes[Message::SIZE];
-  EncodeNet(message, bytes);
-  cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, id, bytes, sizeof(bytes),
-                                           &DispatchNetMessage, true, false, false);
-}
 
 // The cells of the neutral objects of one kind already standing.
 std::vector<GridPos> StandingCells(int16_t filter, bool stonesOnly) {

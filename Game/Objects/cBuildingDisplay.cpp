@@ -62,16 +62,8 @@ void cBuildingDisplay::ReleaseIfUnused() {
 
 void cBuildingDisplay::AddDamageParticle(int32_t type, const char* name, const char* animation, int32_t xOffset,
                                          int32_t yOffset, int32_t zOffset, int32_t damage) {
-  DisplayParticle p;
-  p.type = type;
-  p.name.Assign(name);
-  p.animation.Assign(animation);
-  p.xOffset = xOffset;
-  p.yOffset = yOffset;
-  p.zOffset = zOffset;
-  p.particleId = ParticleSystemManager::LookupParticleSystemId(Text(p.name));
   // A multimap keeps entries of equal keys in the order they were inserted.
-  m_damageParticles.emplace(damage, std::move(p));
+  m_damageParticles.emplace(damage, MakeParticle(type, name, animation, xOffset, yOffset, zOffset));
 }
 
 bool cBuildingDisplay::MeasureModel(int32_t time, std::unique_ptr<Actor>* posed, Plane** mesh, float* radius) {

@@ -69,18 +69,6 @@ int32_t LookupScript(const char* name) { return ParticleSystemManager::LookupPar
 
 void RemoveEffect(int32_t id) { ParticleSystemManager::RemoveParticleSystem(id); }
 
-// Started on the actor and following it.
-int32_t StartOnActor(int32_t scriptId, Actor* actor, const D3DVECTOR& offset, float heading) {
-  cParticleSpawnInfo info;
-  info.m_scriptId = scriptId;
-  info.m_actor = actor;
-  actor->get_position(&info.m_position);
-  info.m_offset = offset;
-  info.m_heading = heading;
-  info.m_mode = 1;
-  return ParticleSystemManager::CreateParticleSystemOnActor(info);
-}
-
 }  // namespace
 
 int32_t cBuildingInstance::StartNamedEffect(const char* name, const float position[3]) {
@@ -97,7 +85,7 @@ void cBuildingInstance::StartDamageEffects(int32_t level) {
     const DisplayParticle& p = it->second;
     const D3DVECTOR offset = {static_cast<float>(p.xOffset), static_cast<float>(p.yOffset),
                               static_cast<float>(p.zOffset)};
-    const int32_t id = StartOnActor(p.particleId, m_actor, offset, m_actor->get_heading());
+    const int32_t id = StartEffectOnActor(p.particleId, m_actor, offset, m_actor->get_heading());
     m_damageEffects.push_back(id);
   }
 }
@@ -166,8 +154,8 @@ void cBuildingInstance::UpdateDamageEffects() {
     D3DVECTOR local;
     point_transform(local, best, inverse);
     const float heading = m_actor->get_heading();
-    const int32_t smoke = StartOnActor(LookupScript("[SMOKE_DAMAGE]"), m_actor, local, heading);
-    const int32_t fire = StartOnActor(LookupScript("[FIRE_DAMAGE]"), m_actor, local, heading);
+    const int32_t smoke = StartEffectOnActor(LookupScript("[SMOKE_DAMAGE]"), m_actor, local, heading);
+    const int32_t fire = StartEffectOnActor(LookupScript("[FIRE_DAMAGE]"), m_actor, local, heading);
     m_damageEffectPairs.emplace_back(smoke, fire);
   }
   while (static_cast<int32_t>(m_damageEffectPairs.size()) > level) {
@@ -194,7 +182,7 @@ void cBuildingInstance::StartDemonizeEffect() {
   m_actor->get_position(&at);
   if (at.x == 0.0f || at.y == 0.0f) return;
   const int32_t id =
-      StartOnActor(LookupScript("Demonize"), m_actor, D3DVECTOR{0.0f, 0.0f, 0.0f}, m_actor->get_heading());
+      StartEffectOnActor(LookupScript("Demonize"), m_actor, D3DVECTOR{0.0f, 0.0f, 0.0f}, m_actor->get_heading());
   if (id > 0) m_demonizeEffect = id;
 }
 

@@ -254,30 +254,16 @@ void cBuildingInstance::ClearModifications() {
   cMapObjectActiveInstance::ClearModifications();
 }
 
-namespace {
-const int32_t kBuildingKinds[] = {MOD_BUILDING, MOD_ALLOWANCE, MOD_COST};
-
-// Every live modification of the building kinds for the side (and for all sides when asked).
-template <class Visit>
-void ForSideBuildingModifications(int16_t side, bool withNeutral, Visit visit) {
-  cModificationManager* manager = cModificationManager::GetInstance();
-  const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
-  for (int16_t scope : scopes)
-    for (int32_t kind : kBuildingKinds) {
-      const int16_t count = manager->GetLiveCount(scope, kind);
-      for (int16_t i = 0; i < count; ++i) visit(manager->GetLiveModification(scope, kind, i));
-    }
-}
-}  // namespace
-
 void cBuildingInstance::ApplySideModifications(bool withNeutral) {
   if (m_side == 8 || m_side < 0 || m_side > 8 || !cGameMode::Get().IsGame()) return;
   cMapObjectActiveInstance::ApplySideModifications(withNeutral);
-  ForSideBuildingModifications(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
+  cModificationManager::GetInstance()->ForEachSideLive(m_side, withNeutral, {MOD_BUILDING, MOD_ALLOWANCE, MOD_COST},
+                                                       [this](LiveModification* m) { AddModification(m); });
 }
 
 void cBuildingInstance::RemoveSideModifications(bool withNeutral) {
   if (m_side == 8 || m_side < 0 || m_side > 8 || !cGameMode::Get().IsGame()) return;
   cMapObjectActiveInstance::RemoveSideModifications(withNeutral);
-  ForSideBuildingModifications(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
+  cModificationManager::GetInstance()->ForEachSideLive(m_side, withNeutral, {MOD_BUILDING, MOD_ALLOWANCE, MOD_COST},
+                                                       [this](LiveModification* m) { RemoveModification(m); });
 }

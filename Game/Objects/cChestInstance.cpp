@@ -21,6 +21,7 @@
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Armies/cArmyInstance.h"
@@ -58,32 +59,21 @@ ChestRewardMessage Skill(int16_t side, int32_t kind, int32_t value) {
   return m;
 }
 
+// The deciding machine applies its decision through the same message as everyone else; the only
+// machine of a single-player game is its own host and applies it as every receiver would.
 template <class Message>
-void SendToAll(int16_t id, const Message& message) {
-  uint8_t bytes[Message::SIZE];
-  EncodeNet(message, bytes);
-  if (cGameMode::Get().IsMultiplayer() && cMultiplayerManager::GetInstance()) {
-    // The deciding machine applies its decision through the same message as everyone else.
-    cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, id, bytes, sizeof(bytes),
-                                             &DispatchNetMessage, true, false, true);
-    return;
-  }
-  // The only machine is its own host: it applies what it decided as every receiver would.
-  HandleNetMessage(id, 0, message);
+void Announce(int16_t id, const Message& message) {
+  if (!SendToAll(id, message, true)) HandleNetMessage(id, 0, message);
 }
 
 // The trap's hit told to the other players; this machine has dealt it already.
 void SendTrapDamage(InstanceId victim, InstanceId chest, int32_t amount) {
-  if (!cGameMode::Get().IsMultiplayer() || !cMultiplayerManager::GetInstance()) return;
   cDamageMessage message;
   message.victim = victim;
   message.attacker = chest;
   message.damage = amount;
   message.chest = 1;
-  uint8_t bytes[cDamageMessage::SIZE];
-  EncodeNet(message, bytes);
-  cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, 331, bytes, sizeof(bytes),
-                                           &DispatchNetMessage, true, false, false);
+  SendToAll(331, message);
 }
 }  // namespace
 
@@ -367,8 +357,8 @@ void cChestInstance::GiveReward() {
   DrawReward(&messages);
   for (const ChestRewardMessage& m : messages) {
     if (m.id == 320)
-      SendToAll(320, m.resource);
+      Announce(320, m.resource);
     else
-      SendToAll(321, m.skill);
+      Announce(321, m.skill);
   }
 }

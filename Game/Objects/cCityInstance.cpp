@@ -207,30 +207,18 @@ void cCityInstance::RemoveModification(LiveModification* record) {
   RemoveCityMod(*record);
 }
 
-namespace {
-// The side's city-and-village modifications, and with withNeutral those of every side.
-template <class Each>
-void ForSideCityMods(int16_t side, bool withNeutral, Each each) {
-  cModificationManager* manager = cModificationManager::GetInstance();
-  const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
-  for (int16_t scope : scopes) {
-    if (scope < 0) continue;
-    const int16_t count = manager->GetLiveCount(scope, MOD_CITYVILLAGE);
-    for (int16_t i = 0; i < count; ++i) each(manager->GetLiveModification(scope, MOD_CITYVILLAGE, i));
-  }
-}
-}  // namespace
-
 void cCityInstance::ApplySideModifications(bool withNeutral) {
   if (m_side < 0 || m_side >= 8 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::ApplySideModifications(withNeutral);
-  ForSideCityMods(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
+  cModificationManager::GetInstance()->ForEachSideLive(m_side, withNeutral, {MOD_CITYVILLAGE},
+                                                       [this](LiveModification* m) { AddModification(m); });
 }
 
 void cCityInstance::RemoveSideModifications(bool withNeutral) {
   if (m_side < 0 || m_side >= 8 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::RemoveSideModifications(withNeutral);
-  ForSideCityMods(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
+  cModificationManager::GetInstance()->ForEachSideLive(m_side, withNeutral, {MOD_CITYVILLAGE},
+                                                       [this](LiveModification* m) { RemoveModification(m); });
 }
 
 float cCityInstance::GetGoldIncome() {

@@ -10,6 +10,7 @@
 #include "Game/Multiplayer/NetMessages.h"
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
+#include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
@@ -29,14 +30,6 @@ const float kRegenPerSecond = 2.0f;
 // The drain action of an army (its current action while it drains).
 const int32_t kDrainAction = 3;
 
-template <class Message>
-void SendToAll(int16_t id, const Message& message) {
-  if (!cGameMode::Get().IsMultiplayer() || !cMultiplayerManager::GetInstance()) return;
-  uint8_t bytes[Message::SIZE];
-  EncodeNet(message, bytes);
-  cMultiplayerManager::GetInstance()->Send(cMultiplayerManager::TARGET_ALL, id, bytes, sizeof(bytes),
-                                           &DispatchNetMessage, true, false, false);
-}
 }  // namespace
 
 cDemonStoneInstance::cDemonStoneInstance() : cBuildingInstance(BK_DEMONSTONE) { Init(); }

@@ -59,30 +59,18 @@ void cLairInstance::RemoveModification(LiveModification* record) {
   m_lairModCount = static_cast<int16_t>(m_lairMods.size());
 }
 
-namespace {
-// The side's lair modifications, and with withNeutral those of every side, in list order.
-template <class Each>
-void ForSideLairMods(int16_t side, bool withNeutral, Each each) {
-  cModificationManager* manager = cModificationManager::GetInstance();
-  const int16_t scopes[2] = {side, withNeutral ? int16_t(MOD_SCOPE_ALL) : int16_t(-1)};
-  for (int16_t scope : scopes) {
-    if (scope < 0) continue;
-    const int16_t count = manager->GetLiveCount(scope, MOD_LAIR);
-    for (int16_t i = 0; i < count; ++i) each(manager->GetLiveModification(scope, MOD_LAIR, i));
-  }
-}
-}  // namespace
-
 void cLairInstance::ApplySideModifications(bool withNeutral) {
   if (m_side < 0 || m_side >= 8 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::ApplySideModifications(withNeutral);
-  ForSideLairMods(m_side, withNeutral, [this](LiveModification* m) { AddModification(m); });
+  cModificationManager::GetInstance()->ForEachSideLive(m_side, withNeutral, {MOD_LAIR},
+                                                       [this](LiveModification* m) { AddModification(m); });
 }
 
 void cLairInstance::RemoveSideModifications(bool withNeutral) {
   if (m_side < 0 || m_side >= 8 || !cGameMode::Get().IsGame()) return;
   cBuildingInstance::RemoveSideModifications(withNeutral);
-  ForSideLairMods(m_side, withNeutral, [this](LiveModification* m) { RemoveModification(m); });
+  cModificationManager::GetInstance()->ForEachSideLive(m_side, withNeutral, {MOD_LAIR},
+                                                       [this](LiveModification* m) { RemoveModification(m); });
 }
 
 void cLairInstance::RollAttitudes() {

@@ -471,10 +471,10 @@ TransformFrame* AttackBone(Actor* actor, int32_t attach, const cString& boneName
   }
 }
 
-// Starts the script on the actor, where the actor stands, and moves the effect onto the bone's
-// frame when one is given; the effect id, -1 when none started.
-int32_t StartOnActor(int32_t scriptId, Actor* actor, const D3DVECTOR& offset, float heading, uint8_t mode,
-                     TransformFrame* bone) {
+}  // namespace
+
+int32_t cMapObjectActiveInstance::StartEffectOnActor(int32_t scriptId, Actor* actor, const D3DVECTOR& offset,
+                                                     float heading, uint8_t mode, TransformFrame* bone) {
   cParticleSpawnInfo info;
   info.m_scriptId = scriptId;
   info.m_actor = actor;
@@ -487,8 +487,6 @@ int32_t StartOnActor(int32_t scriptId, Actor* actor, const D3DVECTOR& offset, fl
     if (ParticleEffect* effect = ParticleSystemManager::GetParticleEffect(id)) effect->attach(actor, bone);
   return id;
 }
-
-}  // namespace
 
 void cMapObjectActiveInstance::ApplyModTerms(const LiveModification& record, int sign) {
   const cActiveModification* def = ActiveDefinition(record);
@@ -1237,13 +1235,13 @@ void cMapObjectActiveInstance::StartAttackEffect(const cAttackDefinition& attack
                                : D3DVECTOR{0.0f, 0.0f, 0.0f};
   const float heading = m_actor->get_heading();
   const uint8_t mode = static_cast<uint8_t>(attack.effect_lockflag);
-  const int32_t first = StartOnActor(m_attackEffect, m_actor, offset, heading, mode,
-                                     AttackBone(m_actor, attack.effect_attach, attack.effect_attach_bone));
+  const int32_t first = StartEffectOnActor(m_attackEffect, m_actor, offset, heading, mode,
+                                           AttackBone(m_actor, attack.effect_attach, attack.effect_attach_bone));
   // A second bone carries a second instance, as long as the first one could start.
   const bool second = attack.effect_attach2 != ATTACH_BONE || !attack.effect_attach2_bone.IsEmpty();
   if (first > 0 && second)
-    StartOnActor(m_attackEffect, m_actor, offset, heading, mode,
-                 AttackBone(m_actor, attack.effect_attach2, attack.effect_attach2_bone));
+    StartEffectOnActor(m_attackEffect, m_actor, offset, heading, mode,
+                       AttackBone(m_actor, attack.effect_attach2, attack.effect_attach2_bone));
 }
 
 void cMapObjectActiveInstance::StartSecondaryEffect(const cAttackDefinition& attack) {
@@ -1279,7 +1277,7 @@ void cMapObjectActiveInstance::StartSecondaryEffect(const cAttackDefinition& att
   offset.y += extra[1];
   offset.z += extra[2];
   const float heading = m_actor ? m_actor->get_heading() : 0.0f;
-  StartOnActor(m_attackSecondaryEffect, target->m_actor, offset, heading, 1, nullptr);
+  StartEffectOnActor(m_attackSecondaryEffect, target->m_actor, offset, heading, 1, nullptr);
 }
 
 void cMapObjectActiveInstance::StartHitEffect() {

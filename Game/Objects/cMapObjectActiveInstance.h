@@ -14,6 +14,9 @@
 #include "Game/Scenario/StoredFields.h"
 #include "Game/Objects/cMapObjectInstance.h"
 
+class Actor;
+class TransformFrame;
+struct D3DVECTOR;
 class cController1D;
 class cController3D;
 class cMapObjectActive;
@@ -299,6 +302,10 @@ protected:
   // After the whole record was read: the base's steps, the type of the stored id, and the state
   // a loaded object starts from.
   void SettleLoaded(const StoredContext& at);
+  // Starts the script on the actor, where the actor stands, and moves the effect onto the bone's
+  // frame when one is given; the effect id, -1 when none started.
+  static int32_t StartEffectOnActor(int32_t scriptId, Actor* actor, const D3DVECTOR& offset, float heading,
+                                    uint8_t mode = 1, TransformFrame* bone = nullptr);
 
 public:
   // The stored name and scene keep their first 31 characters.

@@ -127,6 +127,21 @@ void NoteMissingSideColour(const char* modelName) {
   log.Close();
 }
 
+namespace {
+// An attachment's or extra actor's model and animations loaded and its side colour taken; false
+// when the model wears none.
+template <class Part>
+bool LoadPartModels(Part& a) {
+  LoadDefinitions(a.folder, a.model, a.animFile, a.actorDef, a.animDef);
+  SideColourSet found;
+  if (!FindSideColour(a.actorDef.get(), found)) return false;
+  for (int i = 0; i < SIDE_COLOURS; ++i) a.sideColourTexture[i] = found.texture[i];
+  a.sideColourSlot = found.slot;
+  a.sideColourMaterial = found.material;
+  return true;
+}
+}  // namespace
+
 cMapObjectDisplay::cMapObjectDisplay() = default;
 
 cMapObjectDisplay::cMapObjectDisplay(int16_t id, const char* name) { Init(id, name); }
@@ -174,8 +189,8 @@ void cMapObjectDisplay::AddAttachment(int32_t type, int32_t bone, const char* mo
   m_attachments.push_back(std::move(a));
 }
 
-void cMapObjectDisplay::AddParticle(int32_t type, const char* name, const char* animation, int32_t xOffset,
-                                    int32_t yOffset, int32_t zOffset) {
+DisplayParticle cMapObjectDisplay::MakeParticle(int32_t type, const char* name, const char* animation, int32_t xOffset,
+                                                int32_t yOffset, int32_t zOffset) {
   DisplayParticle p;
   p.type = type;
   p.name.Assign(name);
@@ -184,7 +199,12 @@ void cMapObjectDisplay::AddParticle(int32_t type, const char* name, const char* 
   p.yOffset = yOffset;
   p.zOffset = zOffset;
   p.particleId = ParticleSystemManager::LookupParticleSystemId(Text(p.name));
-  m_particles.push_back(std::move(p));
+  return p;
+}
+
+void cMapObjectDisplay::AddParticle(int32_t type, const char* name, const char* animation, int32_t xOffset,
+                                    int32_t yOffset, int32_t zOffset) {
+  m_particles.push_back(MakeParticle(type, name, animation, xOffset, yOffset, zOffset));
 }
 
 void cMapObjectDisplay::AddActor(const char* model, const char* animFile, const char* folder,
@@ -317,29 +337,14 @@ void cMapObjectDisplay::LoadModels() {
   if (m_modelsLoaded) return;
   m_modelsLoaded = 1;
   for (DisplayAttachment& a : m_attachments) {
-    LoadDefinitions(a.folder, a.model, a.animFile, a.actorDef, a.animDef);
-    SideColourSet found;
-    if (FindSideColour(a.actorDef.get(), found)) {
-      for (int i = 0; i < SIDE_COLOURS; ++i) a.sideColourTexture[i] = found.texture[i];
-      a.sideColourSlot = found.slot;
-      a.sideColourMaterial = found.material;
-    } else {
+    if (!LoadPartModels(a)) {
       for (cString& name : a.sideColourTexture) name = a.model;
       a.sideColourSlot = 0;
       a.sideColourMaterial = NO_SIDE_COLOUR_MATERIAL;
     }
   }
-  for (DisplayActor& a : m_actors) {
-    LoadDefinitions(a.folder, a.model, a.animFile, a.actorDef, a.animDef);
-    SideColourSet found;
-    if (FindSideColour(a.actorDef.get(), found)) {
-      for (int i = 0; i < SIDE_COLOURS; ++i) a.sideColourTexture[i] = found.texture[i];
-      a.sideColourSlot = found.slot;
-      a.sideColourMaterial = found.material;
-    } else {
-      NoteMissingSideColour(Text(a.model));
-    }
-  }
+  for (DisplayActor& a : m_actors)
+    if (!LoadPartModels(a)) NoteMissingSideColour(Text(a.model));
 }
 
 void cMapObjectDisplay::DetectMainSideColour(const char* modelName) {

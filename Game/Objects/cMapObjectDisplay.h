@@ -202,6 +202,9 @@ public:
   uint8_t m_modelsLoaded = 0;
 
 protected:
+  // A particle of the display's list, its script looked up by name.
+  static DisplayParticle MakeParticle(int32_t type, const char* name, const char* animation, int32_t xOffset,
+                                      int32_t yOffset, int32_t zOffset);
   // Finds the main model's side colour, noting a miss under the model's name.
   void DetectMainSideColour(const char* modelName);
   // Frees every definition the display holds.

@@ -20,6 +20,7 @@
 #include "tools/modeltool/SkyDome.h"
 #include "ar3d/TextureFixture.h"
 #include "ilib/ErrorBoxRecorder.h"
+#include "ar3d/TestView.h"
 
 using namespace sky_files;
 
@@ -167,11 +168,7 @@ class SkyDrawTest : public LightSysTest {
 protected:
   void SetUp() override {
     LightSysTest::SetUp();
-    view.init();
-    view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-    CameraParams cam;
-    cam.init();
-    view.set_camera(&cam);
+    aim_test_view(view);
   }
   View view;
 };

@@ -12,6 +12,7 @@
 #include "Engine/ar3d/VertexType.h"
 #include "Engine/ar3d/View.h"
 #include "Engine/ilib/Util.h"
+#include "ar3d/TestView.h"
 
 #include <gtest/gtest.h>
 
@@ -203,12 +204,7 @@ class ParticleDrawTest : public ParticleEmitterTest {
 protected:
   void SetUp() override {
     ParticleEmitterTest::SetUp();
-    view.init();
-    view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-    CameraParams cam;
-    cam.init();
-    view.set_camera(&cam);
-    view.update_matrices();
+    open_test_view(view);
   }
   View view;
 };

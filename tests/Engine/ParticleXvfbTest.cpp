@@ -12,6 +12,7 @@
 #include "Engine/ar3d/View.h"
 #include "Engine/ilib/Util.h"
 #include "Engine/XvfbEngineDevice.h"
+#include "ar3d/TestView.h"
 
 #include <gtest/gtest.h>
 
@@ -80,12 +81,7 @@ TEST_F(ParticleXvfb, TheCampfireDrawsWhereItStandsAndFlickers) {
   for (int32_t i = 1; i <= 2; ++i) source.sequence(i)->texture = &texture;
 
   View view;
-  view.init();
-  view.set_target(nullptr, nullptr, 0, 0, kSize - 1, kSize - 1);
-  CameraParams cam;
-  cam.init();
-  cam.target = D3DVECTOR{0, 0, 15};
-  view.set_camera(&cam);
+  aim_view(view, kSize, kSize, [](CameraParams& cam) { cam.target = D3DVECTOR{0, 0, 15}; });
   view.update_matrices();
   device->SetTransform(D3DTS_VIEW, view.get_device_view_matrix());
   device->SetTransform(D3DTS_PROJECTION, view.get_device_projection_matrix());

@@ -1,6 +1,6 @@
 // The model tool's walking soldier written into a folder as the game reads a unit: "unit.AM1"
 // and "unit.AM3" (the model and its bone tree), "unit_anims.AM2" and "unit_anims.AM3" (its
-// animation set).
+// animation set); and two frames of it moving compared.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/d3d9/D3D9Types.h"
 #include "tools/modeltool/SkinnedModel.h"
 
 namespace toolmadeunit {
@@ -37,6 +38,26 @@ inline bool write_walking_unit(const std::string& folder, std::string* error) {
     }
   }
   return true;
+}
+
+// Two frames of the unit on a plain background, compared pixel by pixel (colours without alpha).
+struct FrameChange {
+  int covered = 0;           // pixels of the first frame that are not background
+  int changed = 0;           // pixels that differ between the frames
+  int changed_off_unit = 0;  // of those, pixels where neither frame shows the unit
+};
+
+inline FrameChange compare_frames(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>& b, D3DCOLOR background) {
+  FrameChange change;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const bool on_a = (a[i] & 0xFFFFFF) != (background & 0xFFFFFF), on_b = (b[i] & 0xFFFFFF) != (background & 0xFFFFFF);
+    change.covered += on_a;
+    if (a[i] != b[i]) {
+      ++change.changed;
+      change.changed_off_unit += !on_a && !on_b;
+    }
+  }
+  return change;
 }
 
 }  // namespace toolmadeunit

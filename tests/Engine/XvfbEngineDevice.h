@@ -12,6 +12,17 @@
 
 namespace xvfbtest {
 
+// Vertex type 1 as model files store it, for tests that build a plane by hand.
+#pragma pack(push, 1)
+struct LitVertex {
+  float position[3];
+  float normal[3];
+  D3DCOLOR diffuse;
+  float uv[2];
+};
+#pragma pack(pop)
+static_assert(sizeof(LitVertex) == 36, "vertex type 1 is 36 bytes");
+
 struct EngineSetup {
   bool requests = true;          // fresh requested and applied states, the initial requests applied
   bool dynamic_buffers = false;  // the shared dynamic vertex and index buffers made on this device

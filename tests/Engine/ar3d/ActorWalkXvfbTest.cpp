@@ -102,19 +102,10 @@ TEST_F(ActorWalkXvfb, AWalkingUnitChangesWhereItStands) {
   const std::vector<D3DCOLOR> b = frame_at(1250);
   ASSERT_EQ(a.size(), kSize * kSize);
   ASSERT_EQ(b.size(), kSize * kSize);
-  int covered = 0, changed = 0, changed_off_unit = 0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const bool on_a = (a[i] & 0xFFFFFF) != (kBackground & 0xFFFFFF),
-               on_b = (b[i] & 0xFFFFFF) != (kBackground & 0xFFFFFF);
-    covered += on_a;
-    if (a[i] != b[i]) {
-      ++changed;
-      changed_off_unit += !on_a && !on_b;
-    }
-  }
-  EXPECT_GT(covered, 50) << "the unit is drawn";
-  EXPECT_GT(changed, 10) << "and it moves";
-  EXPECT_EQ(changed_off_unit, 0) << "only where it stands";
+  const toolmadeunit::FrameChange change = toolmadeunit::compare_frames(a, b, kBackground);
+  EXPECT_GT(change.covered, 50) << "the unit is drawn";
+  EXPECT_GT(change.changed, 10) << "and it moves";
+  EXPECT_EQ(change.changed_off_unit, 0) << "only where it stands";
 }
 
 }  // namespace

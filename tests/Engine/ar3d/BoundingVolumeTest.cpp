@@ -1,6 +1,7 @@
 #include "Engine/ar3d/BoundingBox.h"
 #include "Engine/ar3d/LineSegment.h"
 #include "Engine/ar3d/PlaneMath.h"
+#include "TestBox.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,6 @@
 #include <limits>
 
 namespace {
-
-BoundingBox box(D3DVECTOR lo, D3DVECTOR hi) {
-  BoundingBox b;
-  b.min = lo;
-  b.max = hi;
-  b.center = D3DVECTOR{0, 0, 0};
-  return b;
-}
 
 BoundingBox empty_box() { return box(D3DVECTOR{1, 1, 1}, D3DVECTOR{-1, -1, -1}); }
 

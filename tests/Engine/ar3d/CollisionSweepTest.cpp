@@ -10,19 +10,12 @@
 #include "Engine/ar3d/Collision.h"
 #include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/VectorLib.h"
+#include "TestBox.h"
 
 namespace {
 
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
-
-BoundingBox box(D3DVECTOR lo, D3DVECTOR hi) {
-  BoundingBox b;
-  b.min = lo;
-  b.max = hi;
-  b.center = {0, 0, 0};
-  return b;
-}
 
 const BoundingBox kUnit = box({0, 0, 0}, {1, 1, 1});
 

@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "Engine/ar3d/VectorLib.h"
+#include "TestBox.h"
 
 namespace {
 
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
-
-BoundingBox box(D3DVECTOR lo, D3DVECTOR hi) {
-  BoundingBox b;
-  b.min = lo;
-  b.max = hi;
-  b.center = {0, 0, 0};
-  return b;
-}
 
 // --- Outcode clipping
 

@@ -31,6 +31,7 @@
 #include "Engine/ilib/Util.h"
 #include "TempFolder.h"
 #include "TextureFixture.h"
+#include "TestView.h"
 
 namespace {
 
@@ -43,11 +44,7 @@ protected:
     saved_frame = sys.game_frame_time;
     saved_scale = sys.time_scale;
     sys.game_time = 1000;
-    view.init();
-    view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-    CameraParams cam;
-    cam.init();
-    view.set_camera(&cam);  // target at the origin, looking along +x
+    aim_test_view(view);  // target at the origin, looking along +x
   }
   void TearDown() override {
     glows.clear();

@@ -29,14 +29,7 @@ namespace {
 // The glow reduces the frame into a 256 x 192 corner of the back buffer: the frame holds it.
 constexpr UINT kSize = 256;
 
-#pragma pack(push, 1)
-struct LitVertex {  // vertex type 1
-  float position[3];
-  float normal[3];
-  D3DCOLOR diffuse;
-  float uv[2];
-};
-#pragma pack(pop)
+using xvfbtest::LitVertex;
 
 // A white square 40 units across at the origin, facing the default camera 100 units away, as a
 // model file makes a glowing part: the square itself in layer 1, and again in the glow layer 3 with

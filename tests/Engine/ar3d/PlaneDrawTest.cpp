@@ -12,6 +12,7 @@
 #include "Engine/ar3d/VertexShaderSystem.h"
 #include "Engine/ar3d/View.h"
 #include "RenderStateFixture.h"
+#include "TestPlane.h"
 
 #include <climits>
 #include <cstring>
@@ -24,36 +25,7 @@
 
 namespace {
 
-// A plane of n vertices (vertex bytes from `tag`) with one triangle per entry of `materials`
-// over vertices (k, k + 1, k + 2) mod n, material_count materials whose diffuse colours differ.
-Plane* make_plane(int32_t n, const std::vector<uint16_t>& materials, int32_t material_count, uint8_t buffer_mode = 0,
-                  int8_t type = 1, int32_t frames = 1) {
-  Plane* p = new Plane();
-  p->init(type, buffer_mode);
-  EXPECT_TRUE(p->setup(n, static_cast<int32_t>(materials.size()), material_count, frames));
-  int stride = 0;
-  uint8_t* v = static_cast<uint8_t*>(p->get_vertices(&stride));
-  std::memset(v, 0, static_cast<size_t>(n) * stride);
-  int32_t k = 0;
-  for (uint16_t m : materials) {
-    p->set_triangle(k, m, static_cast<uint16_t>(k % n), static_cast<uint16_t>((k + 1) % n),
-                    static_cast<uint16_t>((k + 2) % n));
-    ++k;
-  }
-  for (int32_t m = 0; m < material_count; ++m) p->materials[m].diffuse = 0xFF000000u + static_cast<uint32_t>(m);
-  return p;
-}
-
-struct Planes {
-  std::vector<Plane*> list;
-  Plane* add(Plane* p) {
-    list.push_back(p);
-    return p;
-  }
-  ~Planes() {
-    for (Plane* p : list) plane_delete(p);
-  }
-};
+using Planes = TestPlanes;
 
 class PlaneDrawTest : public RenderStateFixture {
 protected:
@@ -96,7 +68,7 @@ TEST_F(PlaneDrawTest, RunsFollowTheMaterialsOfTheListWhenNoGroupEndsExist) {
   for (uint8_t mode : {0, 1}) {
     SCOPED_TRACE(mode);
     Planes planes;
-    Plane* p = planes.add(make_plane(5, {0, 0, 1, 1, 0}, 2, mode));
+    Plane* p = planes.add(make_test_plane(5, {0, 0, 1, 1, 0}, 2, mode));
     RenderDevice::ib_cursor = 0;
     mark();
     p->draw(&view, 1);
@@ -111,7 +83,7 @@ TEST_F(PlaneDrawTest, RunsFollowTheMaterialsOfTheListWhenNoGroupEndsExist) {
 
 TEST_F(PlaneDrawTest, AMaterialIndexPastTheCountDrawsWithTheDefaultMaterial) {
   Planes planes;
-  Plane* p = planes.add(make_plane(3, {0, 7}, 2));
+  Plane* p = planes.add(make_test_plane(3, {0, 7}, 2));
   p->draw(&view, 1);
   EXPECT_EQ(null_device()->counters().draw_calls, 2u);
   const D3DMATERIAL9& m = device_state().material;
@@ -122,7 +94,7 @@ TEST_F(PlaneDrawTest, AMaterialIndexPastTheCountDrawsWithTheDefaultMaterial) {
 
 TEST_F(PlaneDrawTest, DrawingTheSameMaterialAgainSendsNoMaterialOrTexture) {
   Planes planes;
-  Plane* p = planes.add(make_plane(3, {0}, 1));
+  Plane* p = planes.add(make_test_plane(3, {0}, 1));
   IDirect3DTexture9* d3d_texture = nullptr;
   ASSERT_EQ(RenderDevice::device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &d3d_texture, nullptr),
             D3D_OK);
@@ -145,7 +117,7 @@ TEST_F(PlaneDrawTest, DrawingTheSameMaterialAgainSendsNoMaterialOrTexture) {
 
 TEST_F(PlaneDrawTest, PassesShadowViewsAndFiltersChooseWhatIsDrawn) {
   Planes planes;
-  Plane* p = planes.add(make_plane(4, {0, 1, 2}, 3));
+  Plane* p = planes.add(make_test_plane(4, {0, 1, 2}, 3));
   p->materials[0].texture_mode = 5;
   p->materials[1].texture_mode = 0x20020;
   p->materials[2].render_layer = 2;
@@ -188,7 +160,7 @@ TEST_F(PlaneDrawTest, PassesShadowViewsAndFiltersChooseWhatIsDrawn) {
 
 TEST_F(PlaneDrawTest, TheTextureFactorFollowsTheTintOrTheMaterialOrStays) {
   Planes planes;
-  Plane* p = planes.add(make_plane(3, {0}, 1));
+  Plane* p = planes.add(make_test_plane(3, {0}, 1));
   p->set_color(0x80FF4020u);
   p->materials[0].texture_factor = 0xFF808080u;
   struct Case {
@@ -225,7 +197,7 @@ TEST_F(PlaneDrawTest, BonePalettesGoUpInBatchesOfFortyBones) {
   vss->current = &entry;
 
   Planes planes;
-  Plane* p = planes.add(make_plane(3, {0}, 1, 0, 7, 85));
+  Plane* p = planes.add(make_test_plane(3, {0}, 1, 0, 7, 85));
   D3DMATRIX m{};
   m._11 = m._22 = m._33 = m._44 = 1;
   m._41 = 42;  // bone 84's translation
@@ -264,7 +236,7 @@ TEST_F(PlaneDrawTest, TheShaderARunBindsGetsTheBonesTheShaderBeforeItLacked) {
   vss->current = &unskinned;
 
   Planes planes;
-  Plane* p = planes.add(make_plane(3, {0}, 1, 0, 7, 2));
+  Plane* p = planes.add(make_test_plane(3, {0}, 1, 0, 7, 2));
   D3DMATRIX m{};
   m._11 = m._22 = m._33 = m._44 = 1;
   m._42 = 17;  // bone 1's y translation
@@ -317,7 +289,7 @@ protected:
 TEST_F(AnimatedFrameTest, WaterFramesStepAroundAndAnUnloadedFrameWaits) {
   TextureBase* water[5] = {nullptr, frame("water1"), frame("water2"), nullptr, frame("water4")};
   Planes planes;
-  Plane* p = planes.add(make_plane(3, {0}, 1));
+  Plane* p = planes.add(make_test_plane(3, {0}, 1));
   PlaneMaterial& m = p->materials[0];
   m.texture_mode = 0x1000001;
   m.set_texture(0, water[4]);
@@ -355,7 +327,7 @@ TEST_F(AnimatedFrameTest, WaterFramesStepAroundAndAnUnloadedFrameWaits) {
 
 TEST_F(PlaneDrawTest, AProjectedReflectionSetsItsStageForTheRunAndClearsItAfter) {
   Planes planes;
-  Plane* p = planes.add(make_plane(3, {0}, 1));
+  Plane* p = planes.add(make_test_plane(3, {0}, 1));
   p->materials[0].reflectivity = 0.5f;
   p->texture_stages[0] = 1;
   p->texture_matrices[0]._31 = 7.0f;
@@ -382,7 +354,7 @@ TEST_F(PlaneDrawTest, AProjectedReflectionSetsItsStageForTheRunAndClearsItAfter)
 
 TEST_F(PlaneDrawTest, TheStencilReferenceMarksPlanesWhileTheSceneDrawsShadowVolumes) {
   Planes planes;
-  Plane* p = planes.add(make_plane(3, {0}, 1));
+  Plane* p = planes.add(make_test_plane(3, {0}, 1));
   Scene scene;
   view.scene = &scene;
   RenderDevice::stencil_bits = 8;
@@ -402,7 +374,7 @@ TEST_F(PlaneDrawTest, TheStencilReferenceMarksPlanesWhileTheSceneDrawsShadowVolu
 
 TEST_F(PlaneDrawTest, GroupVariantsDrawOneGroupAndRefuseAGroupThatDoesNotExist) {
   Planes planes;
-  Plane* p = planes.add(make_plane(6, {0, 0, 1, 1, 1}, 2));
+  Plane* p = planes.add(make_test_plane(6, {0, 0, 1, 1, 1}, 2));
   p->group_by_material(false);
   ASSERT_NE(p->group_ends, nullptr);
   mark();
@@ -431,7 +403,7 @@ TEST_F(PlaneDrawTest, GroupVariantsDrawOneGroupAndRefuseAGroupThatDoesNotExist) 
 
 TEST_F(PlaneDrawTest, PointsAndLinesOfASharedBufferPlaneDrawAsTheirOwnPrimitives) {
   Planes planes;
-  Plane* p = planes.add(make_plane(6, {0, 0, 0, 0, 0, 0}, 1, 1));
+  Plane* p = planes.add(make_test_plane(6, {0, 0, 0, 0, 0, 0}, 1, 1));
   p->set_point(0, 0, 0);
   p->set_point(1, 0, 1);
   p->set_point(2, 0, 3);
@@ -448,7 +420,7 @@ TEST_F(PlaneDrawTest, ASharedBufferPlaneLargerThanTheSharedBuffersIsSplitOrRefus
   Planes planes;
   // 30,000 triangles need 90,000 indices: the list goes up in parts, every triangle drawn.
   std::vector<uint16_t> materials(30000, 0);
-  Plane* wide = planes.add(make_plane(100, materials, 1, 1));
+  Plane* wide = planes.add(make_test_plane(100, materials, 1, 1));
   mark();
   wide->draw(&view, 1);
   uint64_t primitives = 0;
@@ -458,7 +430,7 @@ TEST_F(PlaneDrawTest, ASharedBufferPlaneLargerThanTheSharedBuffersIsSplitOrRefus
   EXPECT_EQ(calls(d3d9null::Call::DrawIndexedPrimitive), 2);
 
   // 40,000 vertices do not fit the shared vertex buffer: nothing is drawn, nothing ends.
-  Plane* big = planes.add(make_plane(40000, {0}, 1, 1));
+  Plane* big = planes.add(make_test_plane(40000, {0}, 1, 1));
   mark();
   big->draw(&view, 1);
   EXPECT_TRUE(draws().empty());
@@ -466,7 +438,7 @@ TEST_F(PlaneDrawTest, ASharedBufferPlaneLargerThanTheSharedBuffersIsSplitOrRefus
 
 TEST_F(PlaneDrawTest, StripsInUseAreGivenUpOnceAndTheIndexBufferKept) {
   Planes planes;
-  Plane* p = planes.add(make_plane(3, {0}, 1));
+  Plane* p = planes.add(make_test_plane(3, {0}, 1));
   p->draw(&view, 1);
   IDirect3DIndexBuffer9* first = p->index_buffer;
   p->strips_in_use = 1;
@@ -481,7 +453,7 @@ TEST_F(PlaneDrawTest, StripsInUseAreGivenUpOnceAndTheIndexBufferKept) {
 
 TEST_F(PlaneDrawTest, ADeviceResetMakesBothBuffersAgainAndALostDeviceSkipsTheDraw) {
   Planes planes;
-  Plane* p = planes.add(make_plane(4, {0, 1}, 2));
+  Plane* p = planes.add(make_test_plane(4, {0, 1}, 2));
   p->group_by_material(false);
   p->draw(&view, 1);
   ASSERT_NE(p->vertex_buffer, nullptr);
@@ -517,7 +489,7 @@ TEST_F(PlaneDrawTest, ADeviceResetMakesBothBuffersAgainAndALostDeviceSkipsTheDra
 
 TEST_F(PlaneDrawTest, UpdateBuffersWorksOnlyWhenDueAndNeverForAShallowClone) {
   Planes planes;
-  Plane* p = planes.add(make_plane(3, {0}, 1));
+  Plane* p = planes.add(make_test_plane(3, {0}, 1));
   p->materials[0].render_layer = 2;
   EXPECT_EQ(p->update_buffers(), 1);
   EXPECT_EQ(p->opaque_state, 0);

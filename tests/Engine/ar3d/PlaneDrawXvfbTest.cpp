@@ -45,15 +45,7 @@ protected:
   }
 };
 
-#pragma pack(push, 1)
-struct LitVertex {  // vertex type 1
-  float position[3];
-  float normal[3];
-  D3DCOLOR diffuse;
-  float uv[2];
-};
-#pragma pack(pop)
-static_assert(sizeof(LitVertex) == 36, "vertex type 1 is 36 bytes");
+using xvfbtest::LitVertex;
 
 D3DCOLOR texel_colour(int x, int y) {
   const uint32_t r = static_cast<uint32_t>(40 + 60 * x), g = static_cast<uint32_t>(230 - 50 * y),

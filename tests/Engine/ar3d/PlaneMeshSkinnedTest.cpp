@@ -196,18 +196,8 @@ protected:
     for (const std::string& l : texture_test::log_lines()) out += l + "\n";
     return out;
   }
-  static bool logged(const std::string& part) {
-    for (const std::string& l : texture_test::log_lines())
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-  static int32_t users(const char* name) {
-    TextureBase* t = TextureManager::find(name);
-    if (!t) return 0;
-    int32_t cached = 0;
-    for (int i = 0; i < TextureManager::cache.count; ++i) cached += TextureManager::cache.items[i] == t;
-    return t->ref_count - cached;
-  }
+  static bool logged(const std::string& part) { return texture_test::logged(part); }
+  static int32_t users(const char* name) { return texture_test::users(name); }
   // What a refused read may leave: triangles that name filled vertices only, and no more skin
   // records than vertices.
   static bool consistent(const Plane& p, const SkinMesh& s) {

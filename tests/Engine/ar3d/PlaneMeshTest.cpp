@@ -126,19 +126,8 @@ protected:
       out.push_back({p.triangles[3 * t], p.triangles[3 * t + 1], p.triangles[3 * t + 2]});
     return out;
   }
-  bool logged(const std::string& part) {
-    for (const std::string& l : texture_test::log_lines())
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-  // References held by anyone but the manager's cache.
-  static int32_t users(const char* name) {
-    TextureBase* t = TextureManager::find(name);
-    if (!t) return 0;
-    int32_t cached = 0;
-    for (int i = 0; i < TextureManager::cache.count; ++i) cached += TextureManager::cache.items[i] == t;
-    return t->ref_count - cached;
-  }
+  static bool logged(const std::string& part) { return texture_test::logged(part); }
+  static int32_t users(const char* name) { return texture_test::users(name); }
 
   Plane plane;
   int last_end = 0;

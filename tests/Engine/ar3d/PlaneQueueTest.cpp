@@ -5,30 +5,13 @@
 #include "Engine/ar3d/PlaneNeeds.h"
 #include "Engine/ar3d/RenderQueue.h"
 #include "RenderStateFixture.h"
+#include "TestPlane.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-// n vertices, one triangle per entry of `materials` over (k, k + 1, k + 2) mod n.
-Plane* make_plane(int32_t n, const std::vector<uint16_t>& materials, int32_t material_count, uint8_t buffer_mode) {
-  Plane* p = new Plane();
-  p->init(1, buffer_mode);
-  EXPECT_TRUE(p->setup(n, static_cast<int32_t>(materials.size()), material_count, 1));
-  int stride = 0;
-  uint8_t* v = static_cast<uint8_t*>(p->get_vertices(&stride));
-  std::memset(v, 0, static_cast<size_t>(n) * stride);
-  int32_t k = 0;
-  for (uint16_t m : materials) {
-    p->set_triangle(k, m, static_cast<uint16_t>(k % n), static_cast<uint16_t>((k + 1) % n),
-                    static_cast<uint16_t>((k + 2) % n));
-    ++k;
-  }
-  for (int32_t m = 0; m < material_count; ++m) p->materials[m].diffuse = 0xFF000000u + static_cast<uint32_t>(m);
-  return p;
-}
 
 class PlaneQueueTest : public RenderStateFixture {
 protected:
@@ -53,7 +36,7 @@ TEST_F(PlaneQueueTest, MaterialRunsBecomeItemsUnderCachedHandles) {
   for (uint8_t mode : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(mode);
     queue_.clear();
-    Plane* p = make_plane(8, {0, 0, 1, 1, 0}, 2, mode);
+    Plane* p = make_test_plane(8, {0, 0, 1, 1, 0}, 2, mode);
     p->queue(&queue_, nullptr, 1);
     ASSERT_EQ(p->queue_handles_valid, 1);
     const int32_t h0 = p->queue_handles[0], h1 = p->queue_handles[1];
@@ -78,7 +61,7 @@ TEST_F(PlaneQueueTest, MaterialRunsBecomeItemsUnderCachedHandles) {
 
 TEST_F(PlaneQueueTest, OtherPassesKindsAndMissingMaterials) {
   // A material past the count queues under the default material.
-  Plane* p = make_plane(8, {0, 5}, 2, 1);
+  Plane* p = make_test_plane(8, {0, 5}, 2, 1);
   p->kind = 5;
   p->queue(&queue_, nullptr, 1);
   EXPECT_EQ(runs(0), std::vector<std::string>{}) << "the layer is the plane's kind";

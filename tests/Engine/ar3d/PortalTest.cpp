@@ -6,16 +6,10 @@
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/View.h"
+#include "TestBox.h"
+#include "TestView.h"
 
 namespace {
-
-BoundingBox box(float x0, float y0, float z0, float x1, float y1, float z1) {
-  BoundingBox b;
-  b.min = D3DVECTOR{x0, y0, z0};
-  b.max = D3DVECTOR{x1, y1, z1};
-  b.center = D3DVECTOR{(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2};
-  return b;
-}
 
 class PortalTest : public ::testing::Test {
 protected:
@@ -26,17 +20,14 @@ protected:
     const BoundingBox ba = box(0, 0, 0, 100, 100, 100), bb = box(100, 0, 0, 200, 100, 100);
     a->reset(&ba);
     b->reset(&bb);
-    view.init();
-    view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-    view.set_scene(&scene);
     // Standing in a, looking along +x at the opening in the wall x = 100.
-    CameraParams cam;
-    cam.init();
-    cam.target = D3DVECTOR{50, 50, 50};
-    cam.heading = 0.0f;
-    cam.pitch = 0.0f;
-    cam.distance = 10.0f;
-    view.set_camera(&cam);
+    aim_test_view(view, [](CameraParams& cam) {
+      cam.target = D3DVECTOR{50, 50, 50};
+      cam.heading = 0.0f;
+      cam.pitch = 0.0f;
+      cam.distance = 10.0f;
+    });
+    view.set_scene(&scene);
     view.update_matrices();
     door.set_corners({100, 40, 40}, {100, 60, 40}, {100, 60, 60}, {100, 40, 60});
   }

@@ -28,6 +28,7 @@
 #include "Engine/ar3d/ViewRender.h"
 #include "Platform/d3dx/D3DX9Math.h"
 #include "RenderStateFixture.h"
+#include "TestBox.h"
 
 namespace {
 
@@ -40,10 +41,6 @@ Plane* triangle_plane() {
   std::memset(p->get_vertices(&stride), 0, 3u * 36u);
   p->set_triangle(0, 0, 0, 1, 2);
   return p;
-}
-
-BoundingBox box(float x0, float y0, float z0, float x1, float y1, float z1) {
-  return BoundingBox{{x0, y0, z0}, {x1, y1, z1}, {(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2}};
 }
 
 class SceneRenderTest : public RenderStateFixture {

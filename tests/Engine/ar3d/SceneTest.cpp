@@ -19,12 +19,10 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/View.h"
+#include "TestView.h"
+#include "TestBox.h"
 
 namespace {
-
-BoundingBox box(float x0, float y0, float z0, float x1, float y1, float z1) {
-  return BoundingBox{{x0, y0, z0}, {x1, y1, z1}, {(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2}};
-}
 
 SceneObject* place(Scene* scene, const BoundingBox& b) {
   SceneObject* o = scene->add_object();
@@ -174,11 +172,7 @@ TEST(SceneTree, TheBoxQueryIgnoresVisibilityAndTheViewQueryDoesNot) {
   Scene scene;
   scene.init();
   View view;
-  view.init();
-  view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-  CameraParams cam;
-  cam.init();
-  view.set_camera(&cam);
+  aim_test_view(view);
   view.set_scene(&scene);
   SceneObject* shown = place(&scene, box(-5, -5, -5, 5, 5, 5));
   SceneObject* hidden = place(&scene, box(10, -5, -5, 20, 5, 5));
@@ -254,11 +248,7 @@ TEST(SceneLists, OcclusionSelectsTheOccludersInViewFirstAndShowsThemFromBothSide
   Scene scene;
   scene.init();
   View view;
-  view.init();
-  view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-  CameraParams cam;
-  cam.init();
-  view.set_camera(&cam);
+  aim_test_view(view);
   view.set_scene(&scene);
   // Behind the camera, across the view, behind the camera again.
   const D3DVECTOR quads[3][4] = {{{-200, -10, -10}, {-200, 10, -10}, {-200, 10, 10}, {-200, -10, 10}},

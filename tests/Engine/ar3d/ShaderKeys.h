@@ -3,6 +3,7 @@
 // fragment: what the shader-set tests link.
 #pragma once
 
+#include "Engine/ar3d/PixelShaderTable.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
 
 #include <set>
@@ -79,4 +80,23 @@ inline std::vector<ShaderCase> covering_shader_cases(std::set<std::string>* used
     if (fresh) out.push_back(c);
   }
   return out;
+}
+
+// Every pixel shader file the table names, over the render modes, object kinds, shadow
+// techniques and passes it tells apart.
+inline std::set<std::string> all_pixel_shader_files() {
+  std::set<std::string> names;
+  std::vector<int32_t> modes;
+  for (int32_t m = 0; m <= 70; ++m) modes.push_back(m);
+  for (int32_t m : {0x2000001, 0x2000002, 0x2000003, 0x2000004, 0x3000001, 0x20000, 0x20020}) modes.push_back(m);
+  for (int kind = 0; kind <= 24; ++kind)
+    for (int32_t m : modes)
+      for (int technique = -1; technique <= 3; ++technique)
+        for (int pass = 0; pass <= 11; ++pass) {
+          char name[PIXEL_SHADER_NAME_MAX];
+          if (pixel_shader_file(kind, m, pixel_shader_shadow_folder(technique >= 0, technique), technique, pass, name,
+                                sizeof(name)))
+            names.insert(name);
+        }
+  return names;
 }

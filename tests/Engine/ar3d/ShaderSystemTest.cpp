@@ -573,19 +573,7 @@ TEST_F(ShaderSystemTest, TheWaterShadersTakeTheSkysSunAndTheScenesFirstLight) {
 TEST_F(ShaderSystemTest, EveryFileTheTableNamesExistsAndLoads) {
   PixelShaderTable table;
   table.clear();
-  std::set<std::string> names;
-  std::vector<int32_t> modes;
-  for (int32_t m = 0; m <= 70; ++m) modes.push_back(m);
-  for (int32_t m : {0x2000001, 0x2000002, 0x2000003, 0x2000004, 0x3000001, 0x20000, 0x20020}) modes.push_back(m);
-  for (int kind = 0; kind <= 24; ++kind)
-    for (int32_t m : modes)
-      for (int technique = -1; technique <= 3; ++technique)
-        for (int pass = 0; pass <= 11; ++pass) {
-          char name[PIXEL_SHADER_NAME_MAX];
-          if (pixel_shader_file(kind, m, pixel_shader_shadow_folder(technique >= 0, technique), technique, pass, name,
-                                sizeof(name)))
-            names.insert(name);
-        }
+  const std::set<std::string> names = all_pixel_shader_files();
   EXPECT_EQ(names.size(), 32u + 13u + 3u * 15u);
   for (const std::string& name : names) {
     ASSERT_TRUE(Util::file_exists(name.c_str())) << name;

@@ -13,6 +13,7 @@
 #include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ar3d/View.h"
 #include "RenderStateFixture.h"
+#include "TestView.h"
 
 namespace {
 
@@ -83,12 +84,7 @@ TEST_F(ShadowMapPassTest, TheMapIsRenderedOverAllItsTexelsThroughOneKeptShadowVi
   Scene scene;
   scene.init();
   View view;
-  view.init();
-  view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-  CameraParams cam;
-  cam.init();
-  cam.distance = 500.0f;
-  view.set_camera(&cam);
+  aim_test_view(view, [](CameraParams& cam) { cam.distance = 500.0f; });
   view.set_scene(&scene);
   Light* sun = scene.add_light();
   sun->init(LIGHT_DIRECTIONAL);

@@ -5,6 +5,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "RenderStateFixture.h"
+#include "TestPlane.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -21,35 +22,19 @@ namespace {
 // whose diffuse colours differ.
 Plane* make_plane(int32_t n, std::initializer_list<uint16_t> materials, int32_t material_count, uint8_t tag = 0,
                   int8_t type = 1) {
-  Plane* p = new Plane();
-  p->init(type, 0);
-  EXPECT_TRUE(p->setup(n, static_cast<int32_t>(materials.size()), material_count, 1));
+  Plane* p = make_test_plane(n, materials, material_count, 0, type);
   int stride = 0;
   uint8_t* v = static_cast<uint8_t*>(p->get_vertices(&stride));
   for (int32_t i = 0; i < n; ++i) std::memset(v + i * stride, static_cast<uint8_t>(tag + i), stride);
-  int32_t k = 0;
-  for (uint16_t m : materials) {
-    p->set_triangle(k, m, static_cast<uint16_t>(k % n), static_cast<uint16_t>((k + 1) % n),
-                    static_cast<uint16_t>((k + 2) % n));
-    ++k;
-  }
-  for (int32_t m = 0; m < material_count; ++m) p->materials[m].diffuse = 0xFF000000u + static_cast<uint32_t>(m);
   return p;
 }
 
 // Planes deleted at the end of a case; their texture slots are the case's own, not counted.
-struct Planes {
-  std::vector<Plane*> list;
-  Plane* add(Plane* p) {
-    list.push_back(p);
-    return p;
-  }
+struct Planes : TestPlanes {
   ~Planes() {
-    for (Plane* p : list) {
+    for (Plane* p : list)
       for (int32_t m = 0; m < p->material_count; ++m)
         for (TextureBase*& t : p->materials[m].textures) t = nullptr;
-      plane_delete(p);
-    }
   }
 };
 

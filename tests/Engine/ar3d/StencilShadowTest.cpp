@@ -13,6 +13,7 @@
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/View.h"
 #include "RenderStateFixture.h"
+#include "TestView.h"
 
 namespace {
 
@@ -51,13 +52,10 @@ protected:
     saved_shadows = game_values.shadows;
     game_values.shadows = 1;
     scene.init();
-    view.init();
-    view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-    CameraParams cam;
-    cam.init();
-    cam.target = D3DVECTOR{0, 0, 0};
-    cam.distance = 300.0f;
-    view.set_camera(&cam);
+    aim_test_view(view, [](CameraParams& cam) {
+      cam.target = D3DVECTOR{0, 0, 0};
+      cam.distance = 300.0f;
+    });
     view.set_scene(&scene);
     view.update_matrices();
     object = scene.add_object();

@@ -24,6 +24,22 @@ inline std::vector<std::string>& log_lines() {
   return lines;
 }
 
+// Whether a line of the texture log holds `part`.
+inline bool logged(const std::string& part) {
+  for (const std::string& l : log_lines())
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// References to the named texture held by anyone but the manager's cache; 0 when not loaded.
+inline int32_t users(const char* name) {
+  TextureBase* t = TextureManager::find(name);
+  if (!t) return 0;
+  int32_t cached = 0;
+  for (int i = 0; i < TextureManager::cache.count; ++i) cached += TextureManager::cache.items[i] == t;
+  return t->ref_count - cached;
+}
+
 // An uncompressed TGA, rows top-down: 32-bit from ARGB texels, or 8-bit grey.
 inline std::string tga32(int w, int h, const std::vector<uint32_t>& argb) {
   std::string f(18, '\0');

@@ -12,6 +12,7 @@
 #include "Engine/ar3d/VectorLib.h"
 #include "Engine/ar3d/View.h"
 #include "TextureFixture.h"
+#include "TestView.h"
 
 namespace {
 
@@ -24,14 +25,11 @@ D3DVECTOR project(const D3DMATRIX& m, const D3DVECTOR& camera_space) {
 class TextureProjectorTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    view.init();
-    view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-    CameraParams cam;
-    cam.init();
-    cam.heading = 0.6f;
-    cam.pitch = 0.5f;
-    cam.target = D3DVECTOR{30, -20, 5};
-    view.set_camera(&cam);
+    aim_test_view(view, [](CameraParams& cam) {
+      cam.heading = 0.6f;
+      cam.pitch = 0.5f;
+      cam.target = D3DVECTOR{30, -20, 5};
+    });
     view_matrix = *view.get_view_matrix();
     matrix_inverse(inverse_view, view_matrix);
 

@@ -12,6 +12,7 @@
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/ObjectGlow.h"
 #include "RenderStateFixture.h"
+#include "TestView.h"
 
 namespace {
 
@@ -24,13 +25,7 @@ bool finite(const D3DMATRIX& m) {
 
 class ViewTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    view.init();
-    view.set_target(nullptr, nullptr, 0, 0, 639, 479);
-    CameraParams cam;
-    cam.init();
-    view.set_camera(&cam);
-  }
+  void SetUp() override { aim_test_view(view); }
   View view;
 };
 

@@ -1,6 +1,7 @@
 #include "Engine/ilib/Blit.h"
 #include "Engine/ilib/Pixel.h"
 #include "Platform/win32/LittleEndian.h"
+#include "GuardedSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -10,27 +11,11 @@
 
 namespace {
 
-const uint8_t kFill = 0xCD;
+const uint8_t kFill = GuardedSurface::kFill;
 
 // A target with a wide untouched border, so stray writes show.
-struct Target {
-  int w, h, bpp, pitch, border;
-  std::vector<uint8_t> mem;
-  Target(int w_, int h_, int bpp_, int border_ = 8)
-      : w(w_),
-        h(h_),
-        bpp(bpp_),
-        pitch((w_ + 2 * border_) * bpp_ + 1),
-        border(border_),
-        mem(static_cast<size_t>(pitch) * (h_ + 2 * border_), kFill) {}
-  uint8_t* base() { return mem.data() + border * pitch + border * bpp; }
-  uint8_t* at(int x, int y) { return base() + y * pitch + x * bpp; }
-  uint32_t get(int x, int y) {
-    uint32_t v = 0;
-    std::memcpy(&v, at(x, y), bpp);
-    return v;
-  }
-  void put(int x, int y, uint32_t v) { std::memcpy(at(x, y), &v, bpp); }
+struct Target : GuardedSurface {
+  Target(int w_, int h_, int bpp_, int border_ = 8) : GuardedSurface(w_, h_, bpp_, border_, 1) {}
   // A picture under the sprite, so effect codes have something to change.
   void paint() {
     for (int y = -border; y < h + border; ++y)

@@ -1,4 +1,5 @@
 #include "Engine/ilib/Pixel.h"
+#include "GuardedSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -7,34 +8,17 @@
 
 namespace {
 
-// A little surface with a guard band: pitch wider than the row, and a border
-// of untouched bytes all round, so writes outside the drawn area show.
-struct Surface {
-  int w, h, bpp, pitch;
-  std::vector<uint8_t> mem;
-  static const int kBorder = 2;
-  Surface(int w_, int h_, int bpp_)
-      : w(w_),
-        h(h_),
-        bpp(bpp_),
-        pitch((w_ + 2 * kBorder) * bpp_ + 3),
-        mem(static_cast<size_t>(pitch) * (h_ + 2 * kBorder), 0xCD) {}
-  uint8_t* base() { return mem.data() + kBorder * pitch + kBorder * bpp; }
-  uint8_t* at(int x, int y) { return base() + y * pitch + x * bpp; }
-  uint32_t get(int x, int y) {
-    uint32_t v = 0;
-    std::memcpy(&v, at(x, y), bpp);
-    return v;
-  }
-  void put(int x, int y, uint32_t v) { std::memcpy(at(x, y), &v, bpp); }
+// A little surface with a guard band two pixels wide and three bytes of slack in each row.
+struct Surface : GuardedSurface {
+  Surface(int w_, int h_, int bpp_) : GuardedSurface(w_, h_, bpp_, 2, 3) {}
   // Every byte outside the rectangle of pixels (x0..x1, y0..y1) is still the fill.
   bool untouched_outside(int x0, int y0, int x1, int y1) {
     for (size_t i = 0; i < mem.size(); ++i) {
-      long off = static_cast<long>(i) - (kBorder * pitch + kBorder * bpp);
+      long off = static_cast<long>(i) - (border * pitch + border * bpp);
       long y = off >= 0 ? off / pitch : -1;
       long x = off >= 0 ? (off % pitch) / bpp : -1;
       bool inside = off >= 0 && y >= y0 && y <= y1 && x >= x0 && x <= x1 && (off % pitch) < (x1 + 1) * bpp;
-      if (!inside && mem[i] != 0xCD) return false;
+      if (!inside && mem[i] != kFill) return false;
     }
     return true;
   }

@@ -8,6 +8,7 @@
 #include "Platform/video/ClipWriter.h"
 #include "TempFolder.h"
 #include "Platform/win32/Win32Time.h"
+#include "ColourDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,6 @@ uint32_t texel(Texture2DImage* t, int x, int y) {
   uint32_t c;
   std::memcpy(&c, texture->surface(0, 0)->at(static_cast<UINT>(x), static_cast<UINT>(y)), 4);
   return c & 0xFFFFFFu;
-}
-
-int colour_distance(uint32_t a, uint32_t b) {
-  int worst = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-    if (d > worst) worst = d;
-  }
-  return worst;
 }
 
 // A null device with the texture rules a test asks for, the sound layer's manual output and

@@ -14,20 +14,10 @@
 class GameDataFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_FALSE(temp_.Path().empty());
     // The readers' lists (types without flags) go to the user's log folder: the test's own.
-    temp_.SetHome();
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    cwd_ = cwd;
-    ASSERT_EQ(chdir(temp_.Path().c_str()), 0);
-    win32::ClearPathCache();
+    ASSERT_TRUE(temp_.Enter());
   }
-  void TearDown() override {
-    unsetenv("QUELMARCH_HOME");
-    EXPECT_EQ(chdir(cwd_.c_str()), 0);
-    win32::ClearPathCache();
-  }
+  void TearDown() override { EXPECT_TRUE(temp_.Leave()); }
 
   // A memory stream holding bytes, positioned at its start.
   static void Fill(cMemoryFile& stream, const std::vector<unsigned char>& bytes) {
@@ -49,5 +39,4 @@ protected:
   }
 
   TempFolder temp_;
-  std::string cwd_;
 };

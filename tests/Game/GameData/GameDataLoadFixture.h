@@ -52,6 +52,14 @@ protected:
     std::ofstream("Assets/GameData.xml", std::ios::binary) << DemoGameData();
     win32::ClearPathCache();
   }
+  // The demo game data with `extra` elements added before its end, loaded.
+  static cActiveObjectManager* LoadDemoWith(const std::string& extra) {
+    std::string data = DemoGameData();
+    data.insert(data.rfind("</GameData>"), extra);
+    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
+    win32::ClearPathCache();
+    return Load();
+  }
   static cActiveObjectManager* Load() {
     cActiveObjectManager* registry = cActiveObjectManager::GetInstance();
     registry->LoadData();

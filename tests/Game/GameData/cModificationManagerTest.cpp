@@ -25,11 +25,7 @@ protected:
   }
   // The demo's types with these "Mod" elements after them.
   static cModificationManager* LoadWith(const std::string& mods) {
-    std::string data = DemoGameData();
-    data.insert(data.rfind("</GameData>"), mods);
-    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
-    win32::ClearPathCache();
-    Load();
+    LoadDemoWith(mods);
     return cModificationManager::GetInstance();
   }
   static cMapObjectActive* Type(const char* name) {

@@ -32,11 +32,7 @@ class TechTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    std::string data = DemoGameData();
-    data.insert(data.rfind("</GameData>"), kTechs);
-    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
-    win32::ClearPathCache();
-    Load();
+    LoadDemoWith(kTechs);
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
     for (int16_t side : {1, 2}) ASSERT_TRUE(scenario->CreateSide(side));
   }

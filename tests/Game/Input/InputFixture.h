@@ -33,13 +33,7 @@
 class InputFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_FALSE(temp_.Path().empty());
-    temp_.SetHome();
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    cwd_ = cwd;
-    ASSERT_EQ(chdir(temp_.Path().c_str()), 0);
-    win32::ClearPathCache();
+    ASSERT_TRUE(temp_.Enter());
     cGameGlobals::Create();
     s_now = 100000;
     cInputHandler::SetClockForTesting(&Clock);
@@ -63,8 +57,7 @@ protected:
     ORVMain::DestroyInstance();
     cGameGlobals::Destroy();
     CheatLevel = 0;
-    ASSERT_EQ(chdir(cwd_.c_str()), 0);
-    win32::ClearPathCache();
+    EXPECT_TRUE(temp_.Leave());
   }
 
   static void SetMode(int32_t mode) { cGameMode::SetRunMode(mode); }
@@ -85,5 +78,4 @@ protected:
   }
 
   TempFolder temp_;
-  std::string cwd_;
 };

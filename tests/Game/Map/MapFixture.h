@@ -57,13 +57,7 @@ inline std::string ReadWholeText(const std::string& path) {
 class MapFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_FALSE(temp_.Path().empty());
-    temp_.SetHome();
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    cwd_ = cwd;
-    ASSERT_EQ(chdir(temp_.Path().c_str()), 0);
-    win32::ClearPathCache();
+    ASSERT_TRUE(temp_.Enter());
     cVideoSettings::GetInstance()->SetDetailedTextures(1);
     // No program left behind by an earlier test: readers that follow the run mode (the game
     // data path among them) start from the front end's.
@@ -89,8 +83,7 @@ protected:
     cMapListeners::Remove(LevelSceneMapListener());
     cMapListeners::Remove(StratMapListener());
     cMapListeners::Remove(DynGrassMapListener());
-    ASSERT_EQ(chdir(cwd_.c_str()), 0);
-    win32::ClearPathCache();
+    EXPECT_TRUE(temp_.Leave());
   }
 
   // The game data the map reads when it is set up, under "Assets\GameData.xml".
@@ -108,5 +101,4 @@ protected:
   }
 
   TempFolder temp_;
-  std::string cwd_;
 };

@@ -38,11 +38,8 @@ struct DispatchTest : ::testing::Test {
 
 TEST_F(DispatchTest, EveryIdOfItsSizePassesAndAWrongSizeIsDropped) {
   NetMachine m;
-  cConnectionSettings settings;
-  settings.protocol = 2;
+  ASSERT_TRUE(m.HostAlone());
   cMultiplayerManager* manager = m.Use();
-  ASSERT_EQ(0, manager->Initialize(&settings, true));
-  ASSERT_TRUE(manager->Host("Single", 8));
   const uint32_t self = manager->GetLocalPlayerId();  // the host, sending to itself
 
   int count = 0;
@@ -83,11 +80,8 @@ TEST_F(DispatchTest, EveryIdOfItsSizePassesAndAWrongSizeIsDropped) {
 
 TEST_F(DispatchTest, LobbyListsReachOnlyTheLobbyNeverTheTransfer) {
   NetMachine m;
-  cConnectionSettings settings;
-  settings.protocol = 2;
+  ASSERT_TRUE(m.HostAlone());
   cMultiplayerManager* manager = m.Use();
-  ASSERT_EQ(0, manager->Initialize(&settings, true));
-  ASSERT_TRUE(manager->Host("Single", 8));
   // Two civilisations and a realm: 4 + 54 x 3 bytes.
   std::vector<uint8_t> lists = Message(207, 4 + 54 * 3);
   lists[2] = 2;

@@ -78,6 +78,13 @@ struct NetMachine {
     return cDirectPlayPeer::GetInstance();
   }
   void Update() { Use()->Update(&Dispatch, false); }
+  // Opens a session that this machine hosts alone, as a one-player game does; false when it
+  // could not.
+  bool HostAlone() {
+    cConnectionSettings settings;
+    settings.protocol = 2;
+    return Use()->Initialize(&settings, true) == 0 && Use()->Host("Single", 8);
+  }
   // The wrapper's deliveries pass the spy on their way to the manager.
   void SpyOnReceives() { Peer()->SetReceiveCallback(&Spy); }
   uint32_t Id() { return Use()->GetLocalPlayerId(); }

@@ -39,17 +39,6 @@ protected:
     cGameMode::SetSessionRunning(false);
     ObjectsFixture::TearDown();
   }
-  // A flat dry map of that size, its sectors made.
-  static void Flat(int16_t size) {
-    cMapSystem* map = cMapSystem::GetInstance();
-    ASSERT_TRUE(map->Initialize(size, size));
-    map->SetupMapSectors();
-    for (int16_t x = 0; x < size; ++x)
-      for (int16_t y = 0; y < size; ++y) map->GetGrid(x, y)->m_height = 100;
-    for (int16_t i = 0; i < map->m_sectorCount; ++i)
-      if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 0;
-    map->m_meanHeight = 100;
-  }
   // A running multiplayer game between a host and one client.
   void StartGame() {
     host_ = std::make_unique<NetMachine>();
@@ -91,7 +80,7 @@ protected:
 };
 
 TEST_F(WorldMessagesTest, TheHostsScatteredStoneStandsOnTheClientUnderTheSameId) {
-  Flat(100);
+  MakeFlatMap(100);
   ASSERT_NO_FATAL_FAILURE(StartGame());
   NetMachine& h = *host_;
   NetMachine& c = *client_;

@@ -51,11 +51,8 @@ struct SessionTest : ::testing::Test {
 
 TEST_F(SessionTest, AOnePlayerSessionDeliversEveryMessageForTheHostToItselfAtOnce) {
   NetMachine m;
-  cConnectionSettings settings;
-  settings.protocol = 2;
+  ASSERT_TRUE(m.HostAlone());
   cMultiplayerManager* manager = m.Use();
-  ASSERT_EQ(0, manager->Initialize(&settings, true));
-  EXPECT_TRUE(manager->Host("Single", 8));
   EXPECT_STREQ(manager->GetVersionText(), "0.90") << "without a version file";
   EXPECT_EQ(manager->GetTableCount(), 1);
   EXPECT_EQ(manager->GetLocalIndex(), 0);

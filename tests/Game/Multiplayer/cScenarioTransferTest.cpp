@@ -136,10 +136,7 @@ struct TransferTest : ::testing::Test {
 
 TEST_F(TransferTest, AOnePlayerSessionStagesTheScenarioInAFewStepsWithoutASocket) {
   NetMachine m;
-  cConnectionSettings settings;
-  settings.protocol = 2;
-  ASSERT_EQ(0, m.Use()->Initialize(&settings, true));
-  ASSERT_TRUE(m.Use()->Host("Single", 8));
+  ASSERT_TRUE(m.HostAlone());
   Place(m, "M");
   GiveScenario("M");
   // A stale level in "temp" is gone after the transfer.
@@ -184,10 +181,7 @@ TEST_F(TransferTest, AStartFailsWithAMessageForANameThatIsNoPlainScenarioOrAMiss
   for (const Case& c : cases) EXPECT_EQ(cScenarioTransfer::IsPlainScenarioName(c.name), c.plain) << c.name;
 
   NetMachine m;
-  cConnectionSettings settings;
-  settings.protocol = 2;
-  ASSERT_EQ(0, m.Use()->Initialize(&settings, true));
-  ASSERT_TRUE(m.Use()->Host("Single", 8));
+  ASSERT_TRUE(m.HostAlone());
   Place(m, "M");
   cScenarioTransfer* t = Transfer(m);
   t->SetScenario("..\\..\\Marsh.qsc", 0);

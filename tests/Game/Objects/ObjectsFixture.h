@@ -11,6 +11,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/GameDataLoadFixture.h"
 #include "Game/GameData/cModificationManager.h"
+#include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
@@ -92,6 +93,29 @@ protected:
   static cActiveObjectManager* LoadDemo() {
     UseDemoGameData();
     return Load();
+  }
+  // A building's stored record in a saved game of that version.
+  static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
+    cMemoryFile out;
+    Empty(out);
+    EXPECT_EQ(b->Save(out, SavedGameAt(version)), kStoredOk);
+    return Contents(out);
+  }
+  // A flat dry map of that size, every cell at height 100 and its sectors made.
+  static void MakeFlatMap(int16_t size) {
+    cMapSystem* map = cMapSystem::GetInstance();
+    ASSERT_TRUE(map->Initialize(size, size));
+    map->SetupMapSectors();
+    for (int16_t x = 0; x < size; ++x)
+      for (int16_t y = 0; y < size; ++y) map->GetGrid(x, y)->m_height = 100;
+    for (int16_t i = 0; i < map->m_sectorCount; ++i)
+      if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 0;
+    map->m_meanHeight = 100;  // as the level's sectors work it out from the heights
+  }
+  // Game side records 0 to count - 1.
+  static void CreateSides(int16_t count) {
+    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+    for (int16_t side = 0; side < count; ++side) ASSERT_TRUE(scenario->CreateSide(side));
   }
   // The game side's record, made when missing, of that race.
   static cGameSide* MakeSide(int16_t side, int32_t race) {

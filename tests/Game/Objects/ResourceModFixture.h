@@ -16,22 +16,12 @@ protected:
   // `mods`: the two "Mod" elements added to the demo game data, in record order.
   void SetUpWithMods(const char* mods) {
     ObjectsFixture::SetUp();
-    std::string data = DemoGameData();
-    data.insert(data.rfind("</GameData>"), mods);
-    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
-    win32::ClearPathCache();
-    Load();
+    LoadDemoWith(mods);
     for (int i = 0; i < 2; ++i) {
       m_records[i].defIndex = static_cast<int16_t>(i);
       m_records[i].kind = MOD_RESOURCE;
     }
   }
   void TearDown() override { ObjectsFixture::TearDown(); }
-  static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
-    cMemoryFile out;
-    Empty(out);
-    EXPECT_EQ(b->Save(out, SavedGameAt(version)), kStoredOk);
-    return Contents(out);
-  }
   LiveModification m_records[2];
 };

@@ -17,11 +17,7 @@ protected:
   void SetUp() override { ObjectsFixture::SetUp(); }
   void TearDown() override { ObjectsFixture::TearDown(); }
   static cModificationManager* LoadWith(const std::string& mods) {
-    std::string data = DemoGameData();
-    data.insert(data.rfind("</GameData>"), mods);
-    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
-    win32::ClearPathCache();
-    Load();
+    LoadDemoWith(mods);
     return cModificationManager::GetInstance();
   }
   static cModificationManager* Mods() { return cModificationManager::GetInstance(); }

@@ -21,16 +21,6 @@ protected:
     LoadDemo();
     util.set_seed(1);
   }
-  static void Flat(int16_t size) {
-    cMapSystem* map = cMapSystem::GetInstance();
-    ASSERT_TRUE(map->Initialize(size, size));
-    map->SetupMapSectors();
-    for (int16_t x = 0; x < size; ++x)
-      for (int16_t y = 0; y < size; ++y) map->GetGrid(x, y)->m_height = 100;
-    for (int16_t i = 0; i < map->m_sectorCount; ++i)
-      if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 0;
-    map->m_meanHeight = 100;
-  }
   template <class T>
   static std::vector<T*> Neutral(int32_t kind) {
     std::vector<T*> out;
@@ -58,7 +48,7 @@ TEST_F(ScatterTest, TheEngineGeneratorGivesItsKnownSequence) {
 }
 
 TEST_F(ScatterTest, StonesKeepTheirDistanceFromEveryBuildingSoOnlyFourFit) {
-  Flat(100);
+  MakeFlatMap(100);
   // Water everywhere but four islands 38 cells apart: a second stone on an island would stand
   // within 35 rows and columns of the first.
   cMapSystem* map = cMapSystem::GetInstance();
@@ -88,14 +78,14 @@ TEST_F(ScatterTest, StonesKeepTheirDistanceFromEveryBuildingSoOnlyFourFit) {
 }
 
 TEST_F(ScatterTest, AMapTooSmallForTheMarginsScattersNothing) {
-  Flat(40);
+  MakeFlatMap(40);
   EXPECT_EQ(Table()->ScatterDemonStones(10), 0);
   EXPECT_EQ(Table()->ScatterChests(10), 0);
   EXPECT_TRUE(Neutral<cMapObjectActiveInstance>(KIND_BUILDING).empty());
 }
 
 TEST_F(ScatterTest, AClientNeverScatters) {
-  Flat(100);
+  MakeFlatMap(100);
   ASSERT_FALSE(cDirectPlayPeer::GetInstance()->IsHost());
   cGameMode::SetRole(cGameMode::ROLE_CLIENT);
   EXPECT_EQ(Table()->ScatterDemonStones(10), 0);
@@ -105,7 +95,7 @@ TEST_F(ScatterTest, AClientNeverScatters) {
 }
 
 TEST_F(ScatterTest, ChestTiersFollowTheirDraw) {
-  Flat(100);
+  MakeFlatMap(100);
   const struct {
     int32_t draw;
     int32_t tier;

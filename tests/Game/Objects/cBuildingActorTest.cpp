@@ -31,16 +31,12 @@ protected:
     ObjectsFixture::SetUp();
     LoadDemo();
     cGameTimer::GetInstance()->m_total = 1000;
-    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-    for (int16_t side = 0; side < 4; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+    ASSERT_NO_FATAL_FAILURE(CreateSides(4));
+    MakeFlatMap(48);
+    ASSERT_FALSE(HasFatalFailure());
     cMapSystem* map = cMapSystem::GetInstance();
-    ASSERT_TRUE(map->Initialize(48, 48));
-    map->SetupMapSectors();
-    for (int16_t x = 0; x < 48; ++x)
-      for (int16_t y = 0; y < 48; ++y) map->GetGrid(x, y)->m_height = 100;
     for (int16_t i = 0; i < cMapSystem::kMaxSectors; ++i)
       if (cMapSector* sector = map->GetSector(i)) {
-        sector->m_waterLevel = 0;
         scenes_.emplace_back(new SceneObject());
         sector->m_sceneObject = scenes_.back().get();
       }

@@ -31,7 +31,7 @@ protected:
     LoadDemo();
     cGameTimer::GetInstance()->m_total = kNow;
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-    for (int16_t side = 0; side < 8; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+    ASSERT_NO_FATAL_FAILURE(CreateSides(8));
     scenario->GetGameSide(4)->m_race = 1;
     cGameMode::SetLocalSide(7);
   }

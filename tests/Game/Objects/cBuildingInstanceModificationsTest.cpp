@@ -20,11 +20,7 @@ class BuildingModificationTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    std::string data = DemoGameData();
-    data.insert(data.rfind("</GameData>"), kMods);
-    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
-    win32::ClearPathCache();
-    Load();
+    LoadDemoWith(kMods);
   }
   void TearDown() override { ObjectsFixture::TearDown(); }
   static cModificationManager* Mods() { return cModificationManager::GetInstance(); }

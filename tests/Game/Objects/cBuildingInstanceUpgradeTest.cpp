@@ -23,16 +23,10 @@ protected:
     ObjectsFixture::SetUp();
     LoadDemo();
     cGameTimer::GetInstance()->m_total = 1000;
-    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-    for (int16_t side = 0; side < 2; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+    ASSERT_NO_FATAL_FAILURE(CreateSides(2));
     cGameMode::SetLocalSide(1);
-    cMapSystem* map = cMapSystem::GetInstance();
-    ASSERT_TRUE(map->Initialize(48, 48));
-    map->SetupMapSectors();
-    for (int16_t x = 0; x < 48; ++x)
-      for (int16_t y = 0; y < 48; ++y) map->GetGrid(x, y)->m_height = 100;
-    for (int16_t i = 0; i < map->m_sectorCount; ++i)
-      if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 0;
+    MakeFlatMap(48);
+    ASSERT_FALSE(HasFatalFailure());
   }
   void TearDown() override {
     cGameTimer::DestroyInstance();

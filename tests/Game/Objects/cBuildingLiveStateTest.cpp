@@ -60,8 +60,7 @@ protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
     ASSERT_NE(LoadDemo(), nullptr);
-    cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-    for (int16_t side = 0; side < 3; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+    ASSERT_NO_FATAL_FAILURE(CreateSides(3));
     cGameMode::SetLocalSide(2);
   }
   static Bytes SavedSection() {

@@ -44,7 +44,7 @@ protected:
     ObjectsFixture::SetUp();
     LoadDemo();
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-    for (int16_t side = 0; side < 3; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+    ASSERT_NO_FATAL_FAILURE(CreateSides(3));
     scenario->GetGameSide(1)->m_race = cSide::kMortal;
     scenario->GetGameSide(2)->m_race = cSide::kDemon;
   }

@@ -25,16 +25,11 @@ class CityTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    std::string data = DemoGameData();
-    data.insert(data.rfind("</GameData>"),
-                R"(<Mod type="cityvillage" maxpopulation_add="5" goldfraction_multiply="2" goldfraction_add="1"/>)"
-                R"(<Army name="ambassador" id="699" text="ambassador" armydisplay="ag_ambassador_display")"
-                R"( race="mortal" size="small" time="20" life="60" combat="1" damage="1" walkspeed="10")"
-                R"( promotion="standard_levelup"><flags flag0="mortal" flag1="diplomaticUnit"/>)"
-                R"(<attack anim="attack" callback="MeleeAttack" activation="400"/></Army>)");
-    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
-    win32::ClearPathCache();
-    Load();
+    LoadDemoWith(R"(<Mod type="cityvillage" maxpopulation_add="5" goldfraction_multiply="2" goldfraction_add="1"/>)"
+                 R"(<Army name="ambassador" id="699" text="ambassador" armydisplay="ag_ambassador_display")"
+                 R"( race="mortal" size="small" time="20" life="60" combat="1" damage="1" walkspeed="10")"
+                 R"( promotion="standard_levelup"><flags flag0="mortal" flag1="diplomaticUnit"/>)"
+                 R"(<attack anim="attack" callback="MeleeAttack" activation="400"/></Army>)");
   }
   void TearDown() override {
     cGameTimer::DestroyInstance();
@@ -44,14 +39,8 @@ protected:
   // Sides 0..3: 0 to 2 mortal, 3 demon.
   static void MakeSides() {
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-    for (int16_t side = 0; side < 4; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+    ASSERT_NO_FATAL_FAILURE(CreateSides(4));
     scenario->GetGameSide(3)->m_race = cSide::kDemon;
-  }
-  static std::vector<unsigned char> SaveOf(cCityInstance* city, int32_t version) {
-    cMemoryFile out;
-    Empty(out);
-    EXPECT_EQ(city->Save(out, SavedGameAt(version)), kStoredOk);
-    return Contents(out);
   }
   static std::unique_ptr<cCityInstance> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
     cMemoryFile in;
@@ -202,7 +191,7 @@ TEST_F(CityTest, AttitudesFavourTheCitysCivilisationAndShunDemons) {
   ASSERT_TRUE(city);
   const int16_t civ = dynamic_cast<const cCity*>(city->m_type)->m_own.civ;
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-  for (int16_t side = 0; side < 3; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+  ASSERT_NO_FATAL_FAILURE(CreateSides(3));
   scenario->GetGameSide(0)->m_race = cSide::kMortal;
   scenario->GetGameSide(0)->m_civilisation = civ;
   scenario->GetGameSide(1)->m_race = cSide::kMortal;

@@ -190,14 +190,8 @@ TEST_F(DemonStoneTest, ABadDrainerCountIsRefused) {
 
 TEST_F(DemonStoneTest, ADestroyedStoneIsReplacedOnTheHostOnly) {
   // A wide flat map where the host scatters a new stone for the one that died.
-  cMapSystem* map = cMapSystem::GetInstance();
-  ASSERT_TRUE(map->Initialize(160, 160));
-  map->SetupMapSectors();
-  for (int16_t x = 0; x < 160; ++x)
-    for (int16_t y = 0; y < 160; ++y) map->GetGrid(x, y)->m_height = 100;
-  for (int16_t i = 0; i < map->m_sectorCount; ++i)
-    if (cMapSector* sector = map->GetSector(i)) sector->m_waterLevel = 0;
-  map->m_meanHeight = 100;
+  MakeFlatMap(160);
+  if (HasFatalFailure()) return;
   auto standingStones = [] {
     int32_t n = 0;
     for (InstanceId id = 0; id <= Table()->m_highestId; ++id)

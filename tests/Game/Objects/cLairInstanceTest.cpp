@@ -15,11 +15,7 @@ class LairTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    std::string data = DemoGameData();
-    data.insert(data.rfind("</GameData>"), R"(<Mod type="lair"/>)");
-    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
-    win32::ClearPathCache();
-    Load();
+    LoadDemoWith(R"(<Mod type="lair"/>)");
   }
   void TearDown() override { ObjectsFixture::TearDown(); }
 };
@@ -29,7 +25,7 @@ TEST_F(LairTest, MortalsAreAlwaysHostileAndDemonsOfItsRealmRollHigher) {
   ASSERT_TRUE(lair);
   const int16_t realm = dynamic_cast<const cLair*>(lair->m_type)->m_own.realm;
   cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-  for (int16_t side = 0; side < 3; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+  ASSERT_NO_FATAL_FAILURE(CreateSides(3));
   scenario->GetGameSide(0)->m_race = 0;
   scenario->GetGameSide(1)->m_race = 1;
   scenario->GetGameSide(1)->m_civilisation = realm;

@@ -42,7 +42,7 @@ protected:
     LoadDemo();
     cGameTimer::GetInstance()->m_total = 100000;
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
-    for (int16_t side = 0; side < 8; ++side) ASSERT_TRUE(scenario->CreateSide(side));
+    ASSERT_NO_FATAL_FAILURE(CreateSides(8));
     scenario->m_localSide = 2;
     cGameMode::SetLocalSide(2);
   }

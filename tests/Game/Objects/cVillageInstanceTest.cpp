@@ -28,19 +28,9 @@ class VillageTest : public ObjectsFixture {
 protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    std::string data = DemoGameData();
-    data.insert(data.rfind("</GameData>"), kExtra);
-    std::ofstream("Assets/GameData.xml", std::ios::binary) << data;
-    win32::ClearPathCache();
-    Load();
+    LoadDemoWith(kExtra);
   }
   void TearDown() override { ObjectsFixture::TearDown(); }
-  static std::vector<unsigned char> SaveOf(cBuildingInstance* b, int32_t version) {
-    cMemoryFile out;
-    Empty(out);
-    EXPECT_EQ(b->Save(out, SavedGameAt(version)), kStoredOk);
-    return Contents(out);
-  }
   template <class T>
   static std::unique_ptr<T> LoadOf(const std::vector<unsigned char>& bytes, int32_t version, bool* ok) {
     cMemoryFile in;

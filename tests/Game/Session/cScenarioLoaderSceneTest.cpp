@@ -48,13 +48,7 @@ void NoteTextureLine(const char* line) { g_TextureLog.emplace_back(line); }
 class cScenarioLoaderSceneTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_FALSE(temp_.Path().empty());
-    temp_.SetHome();
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    cwd_ = cwd;
-    ASSERT_EQ(chdir(temp_.Path().c_str()), 0);
-    win32::ClearPathCache();
+    ASSERT_TRUE(temp_.Enter());
     g_TextureLog.clear();
     TextureManager::log_output = &NoteTextureLine;
     savedCaps_ = RenderDevice::caps.TextureCaps;
@@ -79,8 +73,7 @@ protected:
     cVideoSettings::DestroyInstance();
     ORVMain::DestroyInstance();
     cScenarioLoader::DestroyInstance();
-    ASSERT_EQ(chdir(cwd_.c_str()), 0);
-    win32::ClearPathCache();
+    EXPECT_TRUE(temp_.Leave());
   }
 
   // "Assets\GameData.xml", the file of the front end's run mode.
@@ -91,7 +84,6 @@ protected:
 
   cScenarioLoader* loader_ = cScenarioLoader::GetInstance();
   TempFolder temp_;
-  std::string cwd_;
   DWORD savedCaps_ = 0;
 };
 

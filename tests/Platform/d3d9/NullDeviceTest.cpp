@@ -3,6 +3,7 @@
 #include "Platform/d3d9/D3D9Format.h"
 #include "Platform/d3d9/D3D9Shader.h"
 #include "Platform/d3d9/NullD3D9.h"
+#include "Platform/d3d9/NullDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,35 +18,15 @@ namespace {
 
 D3DPRESENT_PARAMETERS windowed(UINT w, UINT h) { return windowed_present(w, h, true); }
 
-class NullDeviceTest : public ::testing::Test {
+class NullDeviceTest : public NullDeviceFixture {
 protected:
-  void SetUp() override {
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    pp = windowed(320, 240);
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-    null = d3d9null::device_of(device);
-    ASSERT_NE(null, nullptr);
-  }
-  void TearDown() override {
-    if (device) {
-      EXPECT_EQ(device->Release(), 0u) << "objects left alive";
-    }
-    if (d3d) {
-      EXPECT_EQ(d3d->Release(), 0u);
-    }
-  }
+  NullDeviceTest() : NullDeviceFixture(320, 240, true) {}
 
   IDirect3DVertexBuffer9* vertex_buffer(UINT bytes, DWORD usage, D3DPOOL pool) {
     IDirect3DVertexBuffer9* vb = nullptr;
     EXPECT_EQ(device->CreateVertexBuffer(bytes, usage, 0, pool, &vb, nullptr), D3D_OK);
     return vb;
   }
-
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  NullDevice* null = nullptr;
-  D3DPRESENT_PARAMETERS pp;
 };
 
 std::vector<Call> calls(const NullDevice* d) {

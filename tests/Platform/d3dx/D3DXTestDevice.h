@@ -1,34 +1,10 @@
 // A device of the null backend for the D3DX tests: every call it is given is recorded.
 #pragma once
 
-#include "Platform/d3d9/D3D9.h"
-#include "Platform/d3d9/NullD3D9.h"
-#include "Platform/d3d9/WindowedPresent.h"
+#include "Platform/d3d9/NullDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-class D3DXDeviceTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = windowed_present(320, 240);
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-    null = d3d9null::device_of(device);
-    ASSERT_NE(null, nullptr);
-  }
-  void TearDown() override {
-    if (device) {
-      EXPECT_EQ(device->Release(), 0u) << "objects left alive";
-    }
-    if (d3d) {
-      EXPECT_EQ(d3d->Release(), 0u);
-    }
-  }
-
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  d3d9null::NullDevice* null = nullptr;
-};
+using D3DXDeviceTest = NullDeviceFixture;

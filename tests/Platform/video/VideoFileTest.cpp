@@ -2,6 +2,7 @@
 
 #include "Platform/video/ClipWriter.h"
 #include "TempFolder.h"
+#include "ColourDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,6 @@ uint32_t pixel_at(const VIDEOSAMPLE& s, int x, int y) {
   uint32_t c;
   std::memcpy(&c, s.data + static_cast<size_t>(y) * s.pitch + static_cast<size_t>(x) * 4, 4);
   return c & 0xFFFFFFu;
-}
-
-// Largest difference of the three colour channels.
-int colour_distance(uint32_t a, uint32_t b) {
-  int worst = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-    if (d > worst) worst = d;
-  }
-  return worst;
 }
 
 struct Kind {

@@ -1,0 +1,21 @@
+// One game message to every player of a multiplayer game, guaranteed, through the dispatcher.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/Multiplayer/DispatchNetMessage.h"
+#include "Game/Multiplayer/NetMessages.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Scenario/GameMode.h"
+
+// False, and nothing sent, outside a multiplayer game or without a session. With `loopback` this
+// machine receives its own copy as the others do.
+template <class Message>
+bool SendToAll(int16_t id, const Message& message, bool loopback = false) {
+  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
+  if (!cGameMode::Get().IsMultiplayer() || !session) return false;
+  uint8_t bytes[Message::SIZE];
+  EncodeNet(message, bytes);
+  session->Send(cMultiplayerManager::TARGET_ALL, id, bytes, sizeof(bytes), &DispatchNetMessage, true, false, loopback);
+  return true;
+}
