@@ -76,4 +76,3 @@ uint32_t take_u32(const uint8_t*& data, size_t& size);
 uint8_t take_u8(const uint8_t*& data, size_t& size);
 
 }  // namespace fuzz
-
