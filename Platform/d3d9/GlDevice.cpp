@@ -914,7 +914,7 @@ void GlDevice::SetGammaRamp(UINT swap_chain, DWORD flags, const D3DGAMMARAMP* ra
 void GlDevice::pace_present(int interval) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point now = Clock::now();
-  if (interval <= 0) {
+  if (interval <= 0 || !pacing_) {
     pace_window_presents_ = 0;
     return;
   }
