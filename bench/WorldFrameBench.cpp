@@ -80,11 +80,14 @@ private:
     win32::ClearPathCache();
     framework_hooks.resolution = [] { return kResolution1024x768; };
     started_ = sys.Init(nullptr);
-    device_ok_ = started_ && RenderDevice::device && d3d9gl::device_of(RenderDevice::device);
+    d3d9gl::GlDevice* gl = started_ && RenderDevice::device ? d3d9gl::device_of(RenderDevice::device) : nullptr;
+    device_ok_ = gl != nullptr;
     if (!device_ok_) {
       why_ = "no GL device: needs a display";
       return;
     }
+    // Frames as fast as the device draws them: the display's refresh would cap both loops alike.
+    gl->set_present_pacing(false);
     ORVMain* orv = ORVMain::GetInstance();
     cGameMode::SetRunMode(ORVMain::MODE_LOADING_GAME);
     orv->m_levelActive = 1;

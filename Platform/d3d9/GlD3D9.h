@@ -94,6 +94,9 @@ public:
   uint64_t front_copies() const { return front_copies_; }
   // Whether presents skip the gamma program: the ramp changes no 8-bit value.
   bool gamma_is_identity() const { return gamma_identity_; }
+  // Off, presents never wait for the display's refresh: a benchmark measures the frame, and
+  // paced presents would make every frame take a refresh once the first second showed them fast.
+  void set_present_pacing(bool on) { pacing_ = on; }
 
   // --- for the GL copies ---
   const GlFunctions& gl() const { return gl_; }
@@ -267,6 +270,7 @@ private:
   std::chrono::steady_clock::time_point next_present_{};
   int pace_window_presents_ = 0;
   bool self_paced_ = false;
+  bool pacing_ = true;
   // The full-screen mode last given to the window system (0 x 0: windowed).
   UINT mode_width_ = 0;
   UINT mode_height_ = 0;

@@ -608,21 +608,27 @@ GLenum GlDevice::face_target(const GlImage* image, UINT index) const {
 }
 
 void GlDevice::upload(GlImage* image, UINT index, NullSurface* s) {
-  gl_pack_level(s->format(), image->format, s->bits(), s->pitch(), s->width(), s->height(), &scratch_);
+  // Memory laid out as GL takes it goes as it is; only other layouts are packed first.
+  const BYTE* data = s->bits();
+  size_t bytes = gl_packed_bytes(s->format(), image->format, s->width(), s->height());
+  if (!gl_level_in_place(s->format(), image->format, s->pitch(), s->width())) {
+    gl_pack_level(s->format(), image->format, s->bits(), s->pitch(), s->width(), s->height(), &scratch_);
+    data = scratch_.data();
+    bytes = scratch_.size();
+  }
   const GLenum target = face_target(image, index);
   const GLint level = static_cast<GLint>(index % image->levels);
   gl_.glBindTexture(image->target, image->name);
   GlLevelState& st = image->state[index];
   if (image->format.transfer == GlTransfer::Compressed) {
     gl_.glCompressedTexImage2D(target, level, image->format.internal_format, static_cast<GLsizei>(s->width()),
-                               static_cast<GLsizei>(s->height()), 0, static_cast<GLsizei>(scratch_.size()),
-                               scratch_.data());
+                               static_cast<GLsizei>(s->height()), 0, static_cast<GLsizei>(bytes), data);
   } else if (st.allocated) {
     gl_.glTexSubImage2D(target, level, 0, 0, static_cast<GLsizei>(s->width()), static_cast<GLsizei>(s->height()),
-                        image->format.format, image->format.type, scratch_.data());
+                        image->format.format, image->format.type, data);
   } else {
     gl_.glTexImage2D(target, level, static_cast<GLint>(image->format.internal_format), static_cast<GLsizei>(s->width()),
-                     static_cast<GLsizei>(s->height()), 0, image->format.format, image->format.type, scratch_.data());
+                     static_cast<GLsizei>(s->height()), 0, image->format.format, image->format.type, data);
   }
   st.allocated = true;
   st.memory_newer = false;
@@ -725,10 +731,14 @@ void GlDevice::sync_memory(NullSurface* s) {
   if (image->ms_newer) resolve(image);
   attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, image, index);
   gl_.glReadBuffer(GL_COLOR_ATTACHMENT0);
-  scratch_.resize(gl_packed_bytes(s->format(), image->format, s->width(), s->height()));
-  gl_.glReadPixels(0, 0, static_cast<GLsizei>(s->width()), static_cast<GLsizei>(s->height()), image->format.format,
-                   image->format.type, scratch_.data());
-  gl_unpack_level(s->format(), image->format, scratch_.data(), s->width(), s->height(), s->bits(), s->pitch());
+  const GLsizei w = static_cast<GLsizei>(s->width()), h = static_cast<GLsizei>(s->height());
+  if (gl_level_in_place(s->format(), image->format, s->pitch(), s->width())) {
+    gl_.glReadPixels(0, 0, w, h, image->format.format, image->format.type, s->bits());
+  } else {
+    scratch_.resize(gl_packed_bytes(s->format(), image->format, s->width(), s->height()));
+    gl_.glReadPixels(0, 0, w, h, image->format.format, image->format.type, scratch_.data());
+    gl_unpack_level(s->format(), image->format, scratch_.data(), s->width(), s->height(), s->bits(), s->pitch());
+  }
   image->state[index].gl_newer = false;
 }
 
@@ -914,7 +924,7 @@ void GlDevice::SetGammaRamp(UINT swap_chain, DWORD flags, const D3DGAMMARAMP* ra
 void GlDevice::pace_present(int interval) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point now = Clock::now();
-  if (interval <= 0) {
+  if (interval <= 0 || !pacing_) {
     pace_window_presents_ = 0;
     return;
   }

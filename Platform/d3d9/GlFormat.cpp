@@ -101,6 +101,12 @@ size_t gl_packed_bytes(D3DFORMAT format, const GlFormat& gl, UINT width, UINT he
   return static_cast<size_t>(packed_pixel_bytes(gl, format)) * width * height;
 }
 
+bool gl_level_in_place(D3DFORMAT format, const GlFormat& gl, UINT pitch, UINT width) {
+  if (gl.transfer == GlTransfer::Compressed) return pitch == d3d9_row_bytes(format, width);
+  return gl.transfer == GlTransfer::Direct && !d3d9_is_block_compressed(format) &&
+         pitch == d3d9_bytes_per_pixel(format) * width;
+}
+
 void gl_pack_level(D3DFORMAT format, const GlFormat& gl, const BYTE* bits, UINT pitch, UINT width, UINT height,
                    std::vector<BYTE>* out) {
   out->resize(gl_packed_bytes(format, gl, width, height));

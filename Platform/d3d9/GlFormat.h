@@ -38,6 +38,9 @@ void gl_unpack_level(D3DFORMAT format, const GlFormat& gl, const BYTE* packed, U
                      UINT pitch);
 // Bytes of one packed row and of a whole packed level as GL expects them.
 size_t gl_packed_bytes(D3DFORMAT format, const GlFormat& gl, UINT width, UINT height);
+// Whether memory rows of this pitch are already what GL takes and gives (Direct or compressed
+// data, rows without padding), so that the level goes to and from GL without a packed copy.
+bool gl_level_in_place(D3DFORMAT format, const GlFormat& gl, UINT pitch, UINT width);
 
 // Decodes DXT1/2/3/4/5 blocks to BGRA rows (width x height, top row first).
 void gl_decode_dxt(D3DFORMAT format, const BYTE* blocks, UINT pitch, UINT width, UINT height, BYTE* bgra);

@@ -40,7 +40,10 @@ public:
   void swap(Bytes& other);
 
 private:
-  std::unique_ptr<BYTE[]> data_;
+  struct Free {
+    void operator()(BYTE* p) const;
+  };
+  std::unique_ptr<BYTE, Free> data_;
   size_t size_ = 0;
 };
 

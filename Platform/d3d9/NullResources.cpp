@@ -4,19 +4,25 @@
 #include "Platform/d3d9/D3D9Shader.h"
 #include "Platform/d3d9/NullD3D9.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace d3d9null {
 
+void Bytes::Free::operator()(BYTE* p) const { std::free(p); }
+
+// Zeroed memory comes from calloc: a large block arrives as fresh pages that are zero already,
+// and each is touched only when used. A start's buffers, swap chain and texture copies (over
+// 60 MB, much of it never read) no longer wait on every page being written.
 bool Bytes::allocate(size_t size, BYTE fill) {
-  data_.reset(size ? new (std::nothrow) BYTE[size] : nullptr);
+  data_.reset(size ? static_cast<BYTE*>(std::calloc(size, 1)) : nullptr);
   if (size && !data_) {
     size_ = 0;
     return false;
   }
   size_ = size;
-  if (size) std::memset(data_.get(), fill, size);
+  if (size && fill != 0) std::memset(data_.get(), fill, size);
   return true;
 }
 
