@@ -21,7 +21,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/VQRMain/GameDataPath.h"
+#include "Game/GameData/GameDataFile.h"
 #include "Game/Scenario/StartupLogLine.h"
 
 using namespace gamedata;

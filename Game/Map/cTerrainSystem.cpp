@@ -8,7 +8,6 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/Settings/cVideoSettings.h"
-#include "Game/VQRMain/GameDataPath.h"
 #include "Game/GameData/GameDataFile.h"
 
 namespace {

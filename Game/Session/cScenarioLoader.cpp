@@ -90,9 +90,10 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scenario/cScenarioFile.h"
-#include "Game/VQRMain/GameDataPath.h"
+#include "Game/GameData/GameDataFile.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 #include "Game/Scenario/cScenarioFiles.h"
@@ -270,7 +271,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   cStatisticsManager::Reset();
 
   const std::string given = name ? name : "";
-  m_scenarioName = given.c_str();
+  SetLevelScenarioName(given.c_str());
   TimeStamps stamps("time_stamp.txt");
 
   // The side this computer plays is the one the start chose (side selection or campaign) in the
@@ -280,7 +281,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   PreLoadSetup();
   for (double& seconds : m_stepSeconds) seconds = 0;
   m_stepSeconds[STEP_PRELOAD] = stamps.Line("Completed PreLoadSetup - Time: %f\n");
-  m_scenarioName = given.c_str();
+  SetLevelScenarioName(given.c_str());
 
   // Every failure after this point leaves no level behind and the cursor as it was.
   auto fail = [this](int16_t status) {
@@ -319,7 +320,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
     }
     version = BodyVersion(opened.c_str());
     const int16_t status = cScenarioFile::LoadScenario(opened.c_str());
-    m_scenarioName = given.c_str();
+    SetLevelScenarioName(given.c_str());
     if (status != kStoredOk) return fail(status);
     m_stepSeconds[STEP_MAP] = stamps.Line("Completed Load - Time: %f\n");
     const int16_t map = LoadMap(true, ScenarioAt(version));

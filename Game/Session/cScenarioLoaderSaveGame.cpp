@@ -44,6 +44,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32File.h"
@@ -153,7 +154,7 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
   };
   block("header");
   savedgame::Header header;
-  std::snprintf(header.scenarioName, sizeof header.scenarioName, "%s", Text(loader->m_scenarioName.GetText()));
+  std::snprintf(header.scenarioName, sizeof header.scenarioName, "%s", Text(LevelScenarioName().GetText()));
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -184,7 +185,7 @@ int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::Block
   if (campaignGame) {
     block("campaign");
     if (!Taken(cCampaignData::Save(stream, at), out)) return out.Status();
-    LoadCampaignScripts(loader->m_scenarioName.GetText());
+    LoadCampaignScripts(LevelScenarioName().GetText());
     s_script = ScriptValues();
     s_script.writing = true;
     ScriptingEngine* scripts = ScriptingEngine::GetInstance();
@@ -499,7 +500,7 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   const StoredContext file = SavedGameAt(header.version);
   // The records inside are of the system's newest version at most.
   int32_t version = file.version < savedgame::kRecordVersion ? file.version : savedgame::kRecordVersion;
-  m_scenarioName = header.scenarioName;
+  SetLevelScenarioName(header.scenarioName);
 
   int16_t status = kStoredOk;
   if (version >= savedgame::kSetupFrom) {
@@ -542,13 +543,13 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
       (status = cActiveObjectManager::GetInstance()->LoadAvailability(stream, SavedGameAt(version))) != kStoredOk)
     return fail(status, "object types");
 
-  if (!m_scenarioName.IsEmpty()) PostLoadSetup(m_scenarioName.GetText(), version);
+  if (!LevelScenarioName().IsEmpty()) PostLoadSetup(LevelScenarioName().GetText(), version);
 
   if (campaignGame) {
     if ((status = cCampaignData::Load(stream, at)) != kStoredOk) return fail(status, "campaign");
     s_script = ScriptValues();
     if ((status = ReadRecord(stream, s_script.block, at)) != kStoredOk) return fail(status, "campaign script values");
-    LoadCampaignScripts(m_scenarioName.GetText());
+    LoadCampaignScripts(LevelScenarioName().GetText());
     s_script.reading = true;
     ScriptingEngine* scripts = ScriptingEngine::GetInstance();
     if (scripts->IsFunctionDefined("OnLevelLoadGame")) scripts->CallFunction("OnLevelLoadGame");

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "tests/Game/Scenario/EditorScenarioFixture.h"
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cFlagInstance.h"
@@ -93,7 +94,7 @@ TEST_F(ScenarioFileTest, TheInfoOnlyReadTakesTheHeaderAloneAndRefusesNewerFiles)
   const Bytes info = StoredInfo(Data());
   Unload();
   ASSERT_EQ(cScenarioFile::ReadScenarioInfo("Vale.qsc"), kStoredOk);
-  EXPECT_STREQ(cScenarioLoader::GetInstance()->GetScenarioName().GetText(), "Vale.qsc");
+  EXPECT_STREQ(LevelScenarioName().GetText(), "Vale.qsc");
   EXPECT_EQ(Data()->CountSides(), 2);
   EXPECT_EQ(Data()->m_buildingOptions.size(), 4u);
   EXPECT_FALSE(cMapSystem::GetInstance()->m_initialised) << "the body stays unread";
