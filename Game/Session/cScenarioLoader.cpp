@@ -96,6 +96,7 @@
 #include "Game/Scenario/LevelScenarioName.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Objects/cFlagInstanceManager.h"
+#include "Game/Objects/LevelObjects.h"
 #include "Game/Scenario/cScenarioFiles.h"
 
 namespace {
@@ -415,10 +416,9 @@ void cScenarioLoader::UnloadAll() {
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
 
   cDynGrassManager::DestroyInstance();
+  DestroyLevelObjects();
   cMapSystem::DestroyInstance();
-  cActiveObjectInstanceManager::DestroyInstance();
   cUnitGroupManager::DestroyInstance();
-  cFeatureInstanceManager::DestroyInstance();
   SideManager::DestroyInstance();
   cCameraTransparencyManager::DestroyInstance();
   cUnitCapManager::DestroyInstance();
@@ -445,7 +445,6 @@ void cScenarioLoader::UnloadAll() {
   cEnvSoundManager::DestroyInstance();
   cTutorialMenu::DestroyInstance();
   cAnimMenu::DestroyInstance();
-  cFlagInstanceManager::DestroyInstance();
   cKeyManager::DestroyInstance();
   ParticleSystemManager::DestroyInstance();
 

@@ -21,6 +21,7 @@
 #include "Game/Map/cSkyManager.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
+#include "Game/Objects/LevelObjects.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Settings/cVideoSettings.h"
 #include "Game/VQRMain/LevelSceneMapListener.h"
@@ -80,6 +81,7 @@ protected:
     cObjectListeners::Add(CameraTransparencyObjectListener());
   }
   void TearDown() override {
+    DestroyLevelObjects();
     cMapSystem::DestroyInstance();
     cDynGrassManager::DestroyInstance();
     cTerrainSystem::DestroyInstance();
