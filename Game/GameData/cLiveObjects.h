@@ -1,9 +1,9 @@
 // What the model asks of the level's live objects: a modification tests an object's type, a
 // tech completed in a building keeps its modifications in that building, the sides' incomes run
-// in the object table's economy periods, a demon side's souls are its armies, and the editor's
-// options give a building back to the neutral side. The object table implements this and registers itself while it
-// exists, so that the types and the scenario model name no simulation header; without a table there is no live building
-// and no period.
+// in the object table's economy periods, a demon side's souls are its armies (within the room its side has), and the
+// editor's options give a building back to the neutral side. The object table implements this and registers itself
+// while it exists, so that the types and the scenario model name no simulation header; without a table there is no live
+// building and no period.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,8 @@ public:
   virtual void RemoveLocalTechGroup(int32_t buildingId, int16_t group) = 0;
   // The armies a side has, its souls (0 for a side outside the table).
   virtual int16_t GetArmyCount(int16_t side) = 0;
+  // The most souls the side's armies may number.
+  virtual int32_t GetMaxSouls(int16_t side) const = 0;
   // The object table's update is in a step where incomes are reset and paid.
   virtual bool IsEconomyPeriod() const = 0;
 

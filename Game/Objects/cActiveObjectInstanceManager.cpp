@@ -516,6 +516,8 @@ int16_t cActiveObjectInstanceManager::GetUpkeepTotal(int16_t s) {
   if (m_upkeepTotal[s] < 0) RecountSide(s);
   return m_upkeepTotal[s];
 }
+int32_t cActiveObjectInstanceManager::GetMaxSouls(int16_t side) const { return SideManager::GetMaxSouls(side); }
+
 int16_t cActiveObjectInstanceManager::GetArmyCountWithQueued(int16_t s) {
   if (s < 0 || s >= kSideCount) return 0;
   if (m_populationWithQueued[s] < 0) RecountQueued(s);

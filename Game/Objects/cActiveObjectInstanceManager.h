@@ -102,6 +102,7 @@ public:
   void UpdateVisibilityAll();
 
   int16_t GetArmyCount(int16_t side) override;
+  int32_t GetMaxSouls(int16_t side) const override;
   int16_t GetLiveArmyCount(int16_t side);
   int16_t GetUpkeepTotal(int16_t side);
   int16_t GetArmyCountWithQueued(int16_t side);

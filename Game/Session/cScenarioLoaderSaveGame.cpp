@@ -20,6 +20,7 @@
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/FrontEnd/cCampaignData.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
+#include "Game/Rules/cVictoryConditions.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -512,6 +513,8 @@ int16_t cScenarioLoader::LoadGame(const char* path) {
   if (status != kStoredOk) return fail(status, "game scenario");
   // Everything built from here on sees the side the saved game was played from.
   cGameMode::SetLocalSide(cGameScenarioData::GetInstance()->m_localSide);
+  // The game's rules take the victory type the saved game was played to.
+  cVictoryConditions::SetVictoryType(cGameScenarioData::GetInstance()->m_victoryType);
   const bool campaignGame = in.U8() != 0;
   if (!in.Ok()) return fail(in.Status(), "campaign flag");
   cCampaignMenu::SetCampaignGame(campaignGame);
