@@ -412,7 +412,12 @@ void cActiveObjectInstanceManager::Update(int32_t g, int32_t r) {
     if (cMapObjectActiveInstance* object = m_table[id]) object->Update(g, r);
   m_previousTickTime = g;
   if (cGameMode::Get().IsRunningEditor()) return;
-  if (m_incomeStepFlag && m_incomeStepLength >= 1 && scenario) scenario->ApplyIncomes(m_incomeStepLength);
+  if (m_incomeStepFlag && m_incomeStepLength >= 1 && scenario) {
+    uint8_t computerSides = 0;
+    for (int side = 0; side < cScenarioData::kSideSlots; ++side)
+      if (SideManager::IsAIPlayer(side)) computerSides = static_cast<uint8_t>(computerSides | 1u << side);
+    scenario->ApplyIncomes(m_incomeStepLength, computerSides);
+  }
   m_thinkThreshold = m_thinkRefusals == 0 ? g : m_lowestRefused[std::min(m_thinkRefusals, int32_t(kThinkBudget)) - 1];
   if (cGameMode::Get().GetRole() == cGameMode::ROLE_HOST && !cVictoryConditions::IsDecided()) {
     if (m_lastScoreSync == -1) {
