@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/AI/SidesMapListener.h"
 #include "Game/DynGrass/DynGrassMapListener.h"
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
@@ -73,11 +74,12 @@ protected:
     cEnvironmentSettings::DestroyInstance();
     cSkyManager::DestroyInstance();
     cEnvSoundManager::DestroyInstance();
-    // The grass, the strategic map, the level's sky and the camera's fading follow the map and its
-    // objects as the application registers them.
+    // The grass, the strategic map, the level's sky, the sides' vision and the camera's fading
+    // follow the map and its objects as the application registers them.
     cMapListeners::Add(DynGrassMapListener());
     cMapListeners::Add(StratMapListener());
     cMapListeners::Add(LevelSceneMapListener());
+    cMapListeners::Add(SidesMapListener());
     cObjectListeners::Add(CameraTransparencyObjectListener());
   }
   void TearDown() override {
@@ -88,6 +90,7 @@ protected:
     cUtility::DestroyInstance();
     cVideoSettings::DestroyInstance();
     cObjectListeners::Remove(CameraTransparencyObjectListener());
+    cMapListeners::Remove(SidesMapListener());
     cMapListeners::Remove(LevelSceneMapListener());
     cMapListeners::Remove(StratMapListener());
     cMapListeners::Remove(DynGrassMapListener());
