@@ -121,6 +121,80 @@ void cActiveObjectInstanceManager::RemoveLocalTechGroup(int32_t buildingId, int1
     building->RemoveLocalTechGroup(group);
 }
 
+bool cActiveObjectInstanceManager::GetObjectSide(int32_t instanceId, int16_t* side, bool* building) const {
+  const cMapObjectActiveInstance* object = GetObject(instanceId);
+  if (!object) return false;
+  *side = object->m_side;
+  *building = object->m_activeKind == KIND_BUILDING;
+  return true;
+}
+
+int32_t cActiveObjectInstanceManager::GetRootBuilding(int32_t instanceId) const {
+  // An attachment chain longer than this is damaged data (a loop), not a deeper building.
+  constexpr int kMaxChain = 64;
+  const cMapObjectActiveInstance* object = GetObject(instanceId);
+  if (!object) return -1;
+  for (int step = 0; step < kMaxChain; ++step) {
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
+    const cMapObjectActiveInstance* parent =
+        building && building->m_parent != -1 ? GetObject(building->m_parent) : nullptr;
+    if (!parent) break;
+    object = parent;
+  }
+  return object->m_id;
+}
+
+bool cActiveObjectInstanceManager::IsInBuildingGroup(int32_t instanceId, int32_t rootId) const {
+  if (instanceId == rootId) return true;
+  const cBuildingInstance* root = dynamic_cast<const cBuildingInstance*>(GetObject(rootId));
+  if (!root) return false;
+  for (int32_t id : root->m_attached)
+    if (id == instanceId) return true;
+  return false;
+}
+
+namespace {
+void Modify(cMapObjectActiveInstance* object, LiveModification* record, bool add) {
+  if (!object) return;
+  if (add)
+    object->AddModification(record);
+  else
+    object->RemoveModification(record);
+}
+}  // namespace
+
+void cActiveObjectInstanceManager::ModifyObject(int32_t instanceId, LiveModification* record, bool add) {
+  Modify(GetObject(instanceId), record, add);
+}
+
+void cActiveObjectInstanceManager::ModifyBuildingGroup(int32_t rootId, LiveModification* record, bool add) {
+  ModifyObject(rootId, record, add);
+  if (const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(GetObject(rootId)))
+    for (int32_t id : building->m_attached) ModifyObject(id, record, add);
+}
+
+void cActiveObjectInstanceManager::ModifyObjectsOf(int16_t side, LiveModification* record, bool add) {
+  cListIterator it;
+  if (side < 0)
+    it.Init(cListManager::LIST_ALL, 3, -1);
+  else
+    it.Init(cListManager::LIST_SIDE, 3, side);
+  for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) Modify(object, record, add);
+}
+
+void cActiveObjectInstanceManager::ForgetModifications() {
+  // The editor and the front end end levels the lists may already have left.
+  if (!cListManager::HasInstance()) return;
+  cListIterator it;
+  it.Init(cListManager::LIST_ALL, 7, -1);
+  for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) {
+    object->m_statMods.clear();
+    object->m_statModCount = 0;
+    object->m_typeMods.clear();
+    object->m_typeModCount = 0;
+  }
+}
+
 void cActiveObjectInstanceManager::Clear() {
   for (InstanceId id = 0; id < kMaxInstances; ++id) DeleteObject(id);
   m_strategicPointIds.clear();
@@ -300,7 +374,7 @@ cArmyInstance* cActiveObjectInstanceManager::CreateArmy(int16_t typeId, int16_t 
   }
   Store(slot, army);
   army->AttachActors();
-  cModificationManager::GetInstance()->ApplyToObject(army);
+  cModificationManager::GetInstance()->ApplyToObject(army->m_id);
   army->ApplyTypeConcealment();
   m_highestId = std::max(m_highestId, slot);
   if (SideManager::IsAIPlayer(side)) SideManager::CountNewArmy(side, stats.m_class);
@@ -652,7 +726,7 @@ int16_t cActiveObjectInstanceManager::Load(cFile& stream, const StoredContext& a
         continue;
       }
       failedId = kNoInstance;
-      if (kind != kChestGroup) cModificationManager::GetInstance()->ApplyToObject(object);
+      if (kind != kChestGroup) cModificationManager::GetInstance()->ApplyToObject(object->m_id);
       object->AttachActors();
     }
   };

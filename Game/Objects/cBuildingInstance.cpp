@@ -261,7 +261,7 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
       parent->OnAttached();
     }
     // The modifications in force for the side reach the building only once it stands.
-    cModificationManager::GetInstance()->ApplyToObject(this);
+    cModificationManager::GetInstance()->ApplyToObject(m_id);
     OnAttached();
     if (m_side >= 0 && m_side < 8) {
       cListIterator it;

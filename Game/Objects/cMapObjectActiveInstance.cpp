@@ -660,7 +660,7 @@ void cMapObjectActiveInstance::RemoveSideModifications(bool withNeutral) {
 void cMapObjectActiveInstance::RefreshModifications() {
   ClearModifications();
   ApplyTypeModifications();
-  cModificationManager::GetInstance()->ApplyToObject(this);
+  cModificationManager::GetInstance()->ApplyToObject(m_id);
   OnAttached();
   if (m_side < 0 || m_side > 8) return;
   cListIterator it;
