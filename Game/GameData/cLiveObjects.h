@@ -1,10 +1,10 @@
 // What the model asks of the level's live objects: a modification tests an object's type and is
-// applied to the objects in its reach, a
-// tech completed in a building keeps its modifications in that building, the sides' incomes run
-// in the object table's economy periods, a demon side's souls are its armies (within the room its side has), and the
-// editor's options give a building back to the neutral side. The object table implements this and registers itself
-// while it exists, so that the types and the scenario model name no simulation header; without a table there is no live
-// building and no period.
+// applied to the objects in its reach, a tech completed in a building keeps its modifications in
+// that building, the sides' incomes run in the object table's economy periods, a demon side's
+// souls are its armies (within the room its side has), and the editor's options give a building
+// back to the neutral side. The object table implements this and registers itself while it
+// exists, so that the types and the scenario model name no simulation header; without a table
+// there is no live building and no period.
 #pragma once
 
 #include <cstdint>
