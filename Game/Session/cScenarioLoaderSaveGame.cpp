@@ -143,7 +143,6 @@ std::vector<uint8_t> Contents(cMemoryFile& file) {
 // Every block of the running game, in file order, into the stream; with blocks, where each
 // begins.
 int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::BlockStart>* blocks) {
-  cScenarioLoader* loader = cScenarioLoader::GetInstance();
   const int32_t version = savedgame::kRecordVersion;
   // The file's blocks go by the file's version, the records inside by their own.
   const StoredContext file = SavedGameAt(savedgame::kVersion);
