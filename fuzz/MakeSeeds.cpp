@@ -11,6 +11,7 @@
 #include "Platform/d3d9/D3D9Backend.h"
 #include "Platform/d3dx/D3DX9Tex.h"
 #include "fuzz/DPlay8PacketSeeds.h"
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/Map/cEnvironmentSettings.h"
 #include "Game/Map/cSkyManager.h"
 #include "Game/Multiplayer/cMessageSender.h"
@@ -1192,7 +1193,7 @@ void saved_games() {
   // A saved game's map carries the fog of war of its size.
   GlobalVisibilityMap::Reset(3, 3);
   cEditorScenarioData::GetInstance()->SetDefaults();
-  cScenarioLoader::GetInstance()->m_scenarioName = "small.qsc";
+  SetLevelScenarioName("small.qsc");
   const int16_t saved = savedgame::Save("small.sav", false);
   if (saved != 0) return fail("saved game not written: error " + std::to_string(saved));
   FILE* f = std::fopen("small.sav", "rb");

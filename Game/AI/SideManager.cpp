@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "Game/AI/cVisionMap.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Scenario/cGameSide.h"
 
 namespace {
 
@@ -53,6 +55,12 @@ void SideManager::StartDemonSides() {}
 void SideManager::DestroyAIPlayer(int) {}
 // Not built yet: the computer players; none can be made.
 bool SideManager::CreateAIPlayer(int) { return false; }
+
+bool SideManager::HandToComputer(cGameSide& side) {
+  side.ResetToComputer(static_cast<int16_t>(cDirectPlayPeer::GetInstance()->GetHostIndex()));
+  DestroyAIPlayer(side.m_index);
+  return CreateAIPlayer(side.m_index);
+}
 // Not built yet: the side manager's count of the souls its buildings hold; without it a demon
 // side has room for none.
 int32_t SideManager::GetMaxSouls(int) { return 0; }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class cGameSide;
 class cVisionMap;
 
 struct SideManager {
@@ -26,6 +27,9 @@ struct SideManager {
   // A side's computer player; false when none could be made.
   static void DestroyAIPlayer(int side);
   static bool CreateAIPlayer(int side);
+  // A leaving player's side is played by the computer from now on, on the host's machine slot;
+  // false when no computer player could be made for it.
+  static bool HandToComputer(cGameSide& side);
   // The most souls (armies) a demon side may have.
   static int32_t GetMaxSouls(int side);
   // The instance table's calls: whether a

@@ -1,3 +1,4 @@
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/Editor/cNewMapMenu.h"
 
 #include <cstdio>
@@ -235,7 +236,7 @@ void cNewMapMenu::CreateMap(const char* typed) {
     Close();
     return;
   }
-  cScenarioLoader::GetInstance()->m_scenarioName = name.c_str();
+  SetLevelScenarioName(name.c_str());
   cEditorScenarioData* data = cEditorScenarioData::GetInstance();
   // A new map has the two sides a game needs at least, whatever the fresh record holds.
   for (int16_t side = 0; side < cScenarioData::kSideSlots; ++side)

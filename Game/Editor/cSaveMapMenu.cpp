@@ -1,3 +1,4 @@
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/Editor/cSaveMapMenu.h"
 
 #include <strings.h>
@@ -170,7 +171,7 @@ int16_t cSaveMapMenu::WriteScenarioFile(const char* name) {
   const std::string scratch = Scratch(".qsc");
   const int16_t status = cScenarioFile::SaveScenario(scratch.c_str());
   const std::string target = editor::Folder(cDirectorySupport::kScenario) + name + "\\" + name + ".qsc";
-  cScenarioLoader::GetInstance()->m_scenarioName = name;
+  SetLevelScenarioName(name);
   if (status != 0) {
     DeleteFile(scratch.c_str());
     return status;
@@ -202,7 +203,7 @@ bool cSaveMapMenu::SaveMap() {
   const bool withScene = editor::ValueOf(screen, "check_savescene", 0) != 0;
   int16_t status = cScenarioFile::SaveScenario(Scratch(".qsc").c_str());
   if (status == 0 && withScene && !cObjectScene::GetInstance()->Save(scratchScene.c_str())) status = -1;
-  cScenarioLoader::GetInstance()->m_scenarioName = name.c_str();
+  SetLevelScenarioName(name.c_str());
   if (status != 0) {
     DeleteFile(Scratch(".qsc").c_str());
     DeleteFile(scratchScene.c_str());

@@ -29,7 +29,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/Session/cScenarioLoader.h"
-#include "Game/VQRMain/GameDataPath.h"
+#include "Game/GameData/GameDataFile.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Rules/cVictoryConditions.h"
 

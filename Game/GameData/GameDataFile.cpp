@@ -2,8 +2,17 @@
 
 #include <memory>
 
+#include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/cGameDataDocument.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelScenarioName.h"
+
+namespace {
+
+const char* const kDefaultGameData = "Assets\\GameData.xml";
+
+}  // namespace
 
 bool IsValidGameDataFile(const char* path) {
   if (!path || !*path) return false;
@@ -18,4 +27,40 @@ bool IsValidGameDataFile(const char* path) {
   for (const char* section : kSections)
     if (!xml.FirstChildNamed(root, section)) return false;
   return true;
+}
+
+void GetScenarioGameDataPath(cString& out, const cString& scenarioName) {
+  const char* name = scenarioName.GetText() ? scenarioName.GetText() : "";
+  cString candidate;
+  candidate.Format("%s%s\\", "Scenario\\", name);
+  candidate.Append("GameData.xml");
+  if (IsValidGameDataFile(candidate.GetText())) {
+    out = candidate;
+    return;
+  }
+  const cString* userScenarios = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kScenario);
+  candidate.Format("%s%s\\", userScenarios && userScenarios->GetText() ? userScenarios->GetText() : "", name);
+  candidate.Append("GameData.xml");
+  if (userScenarios && IsValidGameDataFile(candidate.GetText())) {
+    out = candidate;
+    return;
+  }
+  out = kDefaultGameData;
+}
+
+void GetGameDataPath(cString& out) {
+  const cGameMode& mode = cGameMode::Get();
+  cString candidate("");
+  if (mode.IsGame()) {
+    const cString* temp = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kTemp);
+    candidate = temp ? *temp : cString("");
+    candidate.Append("GameData.xml");
+  } else if (mode.IsEditor()) {
+    GetScenarioGameDataPath(candidate, LevelScenarioName());
+  }
+  if (IsValidGameDataFile(candidate.GetText())) {
+    out = candidate;
+    return;
+  }
+  out = kDefaultGameData;
 }

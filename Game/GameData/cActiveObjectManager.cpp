@@ -25,7 +25,7 @@
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/GameData/PortraitTextures.h"
 #include "Game/GameData/ParticleScriptIds.h"
-#include "Game/VQRMain/GameDataPath.h"
+#include "Game/GameData/GameDataFile.h"
 
 using namespace gamedata;
 

@@ -6,7 +6,6 @@
 #include "Game/GameData/BoundedText.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/GameDataFile.h"
-#include "Game/VQRMain/GameDataPath.h"
 
 template <class Definition, int Capacity>
 int16_t cDefinitionList<Definition, Capacity>::GetIndex(const char* name) const {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Framework/Base/cXMLFile.h"
-#include "Game/Rules/cMissileManager.h"
+#include "Game/GameData/MissileTypeIds.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/ParticleScriptIds.h"
@@ -86,7 +86,7 @@ void cActiveObjectManager::ReadAttacks(cXMLFile& xml, XmlElement* element, cAtta
     attack.orient = Int(xml, child, "orient", 1) > 0 ? 1 : 0;
     attack.checkrange = Short(xml, child, "checkrange", -1);
     if (const char* missile = Text(xml, child, "missile"))
-      attack.missile = static_cast<int16_t>(cMissileManager::GetInstance()->LookupMissileId(missile));
+      attack.missile = static_cast<int16_t>(cMissileTypeIds::Lookup(missile));
     attack.effect = Particle(xml, child, "effect");
     attack.secondary_effect = Particle(xml, child, "secondary_effect");
     attack.secondary_effect_activation = Int(xml, child, "secondary_effect_activation", 0);

@@ -11,7 +11,7 @@
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureDisplay.h"
 #include "Game/Objects/cFlagDisplay.h"
-#include "Game/VQRMain/GameDataPath.h"
+#include "Game/GameData/GameDataFile.h"
 
 using namespace gamedata;
 

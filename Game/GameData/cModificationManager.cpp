@@ -14,14 +14,12 @@
 #include "Game/GameData/StreamFields.h"
 #include "Game/GameData/cActiveObjectManager.h"
 #include "Game/GameData/cCostListener.h"
-#include "Game/Objects/cBuildingInstance.h"
-#include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cListManager.h"
+#include "Game/GameData/cLiveObjects.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/VQRMain/GameDataPath.h"
+#include "Game/GameData/GameDataFile.h"
 #include "Game/Scenario/StartupLogLine.h"
 
 using namespace gamedata;
@@ -32,10 +30,8 @@ cModificationManager* g_instance = nullptr;
 
 int32_t Now() { return cGameTimer::GetInstance()->m_total; }
 
-cMapObjectActiveInstance* Object(int32_t id) { return cActiveObjectInstanceManager::GetInstance()->GetObject(id); }
-
-// An attachment chain longer than this is damaged data (a loop), not a deeper building.
-constexpr int kMaxChain = 64;
+// The level's live objects; the manager also lives in the front end, which has none.
+cLiveObjects* Objects() { return cLiveObjects::Get(); }
 
 void ReadValue(cXMLFile& xml, XmlElement* element, const char* name, ModifierValue& out, bool perLevel) {
   char attribute[64];
@@ -182,16 +178,7 @@ bool cModificationManager::HasInstance() { return g_instance != nullptr; }
 void cModificationManager::DestroyInstance() {
   if (!g_instance) return;
   // Nothing is unapplied, but no object that outlives the manager may keep a record it deletes.
-  if (cListManager::HasInstance()) {
-    cListIterator it;
-    it.Init(cListManager::LIST_ALL, 7, -1);
-    for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) {
-      object->m_statMods.clear();
-      object->m_statModCount = 0;
-      object->m_typeMods.clear();
-      object->m_typeModCount = 0;
-    }
-  }
+  if (cLiveObjects* objects = Objects()) objects->ForgetModifications();
   delete g_instance;
   g_instance = nullptr;
 }
@@ -257,27 +244,8 @@ LiveModification* cModificationManager::GetLiveModification(int16_t scope, int32
   return m_live[scope][kind][i].get();
 }
 
-int32_t cModificationManager::RootBuilding(int32_t id) {
-  cMapObjectActiveInstance* object = Object(id);
-  if (!object) return -1;
-  for (int step = 0; step < kMaxChain; ++step) {
-    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
-    cMapObjectActiveInstance* parent = building && building->m_parent != -1 ? Object(building->m_parent) : nullptr;
-    if (!parent) break;
-    object = parent;
-  }
-  return object->m_id;
-}
-
 void cModificationManager::Apply(const std::shared_ptr<LiveModification>& record, bool add) {
   LiveModification* rec = record.get();
-  auto touch = [&](cMapObjectActiveInstance* object) {
-    if (!object) return;
-    if (add)
-      object->AddModification(rec);
-    else
-      object->RemoveModification(rec);
-  };
   if (rec->kind == MOD_RESOURCE) {
     if (add) {
       const int16_t side = rec->grantSide;
@@ -291,25 +259,20 @@ void cModificationManager::Apply(const std::shared_ptr<LiveModification>& record
     }
     return;
   }
+  cLiveObjects* objects = Objects();
+  if (!objects) return;
   if (rec->local) {
     if (rec->targetKind == MOD_TARGET_BUILDING_GROUP) {
-      cMapObjectActiveInstance* root = Object(RootBuilding(rec->targetId));
-      touch(root);
-      if (const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(root))
-        for (int32_t id : building->m_attached) touch(Object(id));
+      const int32_t root = objects->GetRootBuilding(rec->targetId);
+      if (root != -1) objects->ModifyBuildingGroup(root, rec, add);
     } else if (rec->targetKind == MOD_TARGET_OBJECT && rec->targetId != -1) {
       // Taken back from whatever object holds it, so that no army keeps a deleted record.
-      touch(Object(rec->targetId));
+      objects->ModifyObject(rec->targetId, rec, add);
     }
     return;
   }
-  cListIterator it;
   // Removing visits every object: one that changed sides since may still hold the record.
-  if (rec->scope == MOD_SCOPE_ALL || !add)
-    it.Init(cListManager::LIST_ALL, 3, -1);
-  else
-    it.Init(cListManager::LIST_SIDE, 3, rec->scope);
-  for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) touch(object);
+  objects->ModifyObjectsOf(rec->scope == MOD_SCOPE_ALL || !add ? int16_t(-1) : rec->scope, rec, add);
 }
 
 LiveModification* cModificationManager::AddLiveModification(int16_t defIndex, int32_t kind, int32_t targetId,
@@ -353,9 +316,12 @@ void cModificationManager::RemoveLiveModification(LiveModification* record) {
   StartupLogLine("WARNING: attempted to remove mod instance but couldnt find in system\n");
 }
 
-void cModificationManager::ApplyToObject(cMapObjectActiveInstance* object) {
-  if (!object) return;
-  const int16_t scopes[2] = {object->m_side, MOD_SCOPE_ALL};
+void cModificationManager::ApplyToObject(int32_t instanceId) {
+  cLiveObjects* objects = Objects();
+  int16_t side = -1;
+  bool building = false;
+  if (!objects || !objects->GetObjectSide(instanceId, &side, &building)) return;
+  const int16_t scopes[2] = {side, MOD_SCOPE_ALL};
   for (int16_t scope : scopes) {
     if (scope < 0 || scope >= MOD_SCOPE_COUNT) continue;
     for (int32_t kind = 0; kind < MOD_KIND_COUNT; ++kind) {
@@ -364,13 +330,11 @@ void cModificationManager::ApplyToObject(cMapObjectActiveInstance* object) {
         const cModification* def = GetModification(kind, rec->defIndex);
         if (!def) continue;
         if (!def->m_local) {
-          object->AddModification(rec);
-        } else if (rec->targetKind == MOD_TARGET_BUILDING_GROUP && object->m_activeKind == KIND_BUILDING) {
-          const int32_t rootId = RootBuilding(rec->targetId);
-          bool inGroup = object->m_id == rootId;
-          if (const cBuildingInstance* root = dynamic_cast<const cBuildingInstance*>(Object(rootId)))
-            for (int32_t id : root->m_attached) inGroup = inGroup || id == object->m_id;
-          if (inGroup) object->AddModification(rec);
+          objects->ModifyObject(instanceId, rec, true);
+        } else if (rec->targetKind == MOD_TARGET_BUILDING_GROUP && building) {
+          const int32_t rootId = objects->GetRootBuilding(rec->targetId);
+          if (rootId != -1 && objects->IsInBuildingGroup(instanceId, rootId))
+            objects->ModifyObject(instanceId, rec, true);
         }
       }
     }

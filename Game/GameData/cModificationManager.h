@@ -13,7 +13,6 @@
 
 class cFile;
 class cXMLFile;
-class cMapObjectActiveInstance;
 struct XmlElement;
 
 class cModificationManager {
@@ -48,7 +47,7 @@ public:
   // Unapplies, removes and deletes; a record not held is logged and left alone.
   void RemoveLiveModification(LiveModification* record);
   // The live modifications already in force for the object's side and for all sides.
-  void ApplyToObject(cMapObjectActiveInstance* object);
+  void ApplyToObject(int32_t instanceId);
   // 0 for a scope outside 0..8 or a kind outside 0..7.
   int16_t GetLiveCount(int16_t scope, int32_t kind) const;
   // Null outside the lists.
@@ -73,8 +72,6 @@ public:
 
 private:
   cModificationManager() = default;
-  // The root of a building's attachment chain; -1 when the object does not exist.
-  static int32_t RootBuilding(int32_t id);
   void Apply(const std::shared_ptr<LiveModification>& record, bool add);
 
   std::vector<std::unique_ptr<cModification>> m_definitions[MOD_KIND_COUNT];

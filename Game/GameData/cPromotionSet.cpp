@@ -6,7 +6,7 @@
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/GameData/cActiveObjectManager.h"
-#include "Game/VQRMain/GameDataPath.h"
+#include "Game/GameData/GameDataFile.h"
 
 using namespace gamedata;
 

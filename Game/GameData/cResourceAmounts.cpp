@@ -3,14 +3,10 @@
 
 #include <cmath>
 
-#include "Game/AI/SideManager.h"
-#include "Game/Rules/cStatisticsManager.h"
+#include "Game/GameData/cResourceBook.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
 namespace {
-
-const int kStatResourcesGained = 12;
-const int kStatResourcesSpent = 13;
 
 // A float cost taken as a whole number, without the undefined conversion of values that an
 // int cannot hold.
@@ -78,7 +74,7 @@ void cResourceAmounts::Book(int resource, float before) const {
   const int32_t w = magnitude > 32767.0f ? 32767 : static_cast<int32_t>(magnitude);
   const int32_t f = static_cast<int32_t>(std::fabs(fraction) * 8192.0f);
   if (w == 0 && f == 0) return;
-  cStatisticsManager::AddStat(change > 0 ? kStatResourcesGained : kStatResourcesSpent, m_owner, resource, w, f, 1);
+  if (cResourceBook* book = cResourceBook::Get()) book->BookResource(m_owner, resource, change > 0, w, f);
 }
 
 cResourceAmounts& cResourceAmounts::operator+=(const cResourceAmounts& other) {
@@ -165,13 +161,15 @@ void cResourceAmounts::CapAt(const cResourceAmounts& other) {
 
 cResourceAmounts::Payer cResourceAmounts::GetPayer() const {
   if (m_owner < 0 || m_owner > 7) return UNOWNED;
-  return cStatisticsManager::IsDemonSide(m_owner) ? DEMON : MORTAL;
+  const cResourceBook* book = cResourceBook::Get();
+  return book && book->PaysAsDemon(m_owner) ? DEMON : MORTAL;
 }
 
 bool cResourceAmounts::HasSoulRoom(float soulsCost) const {
   cLiveObjects* objects = cLiveObjects::Get();
   const int64_t armies = objects ? objects->GetArmyCount(m_owner) : 0;
-  return armies + TruncateToInt(soulsCost) <= SideManager::GetMaxSouls(m_owner);
+  const int64_t room = objects ? objects->GetMaxSouls(m_owner) : 0;
+  return armies + TruncateToInt(soulsCost) <= room;
 }
 
 namespace {

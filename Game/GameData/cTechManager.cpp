@@ -6,7 +6,7 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/GameDataXml.h"
 #include "Game/GameData/StreamFields.h"
-#include "Game/VQRMain/GameDataPath.h"
+#include "Game/GameData/GameDataFile.h"
 #include "Game/Scenario/StartupLogLine.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/GameData/cResourceAmounts.h"

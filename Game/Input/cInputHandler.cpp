@@ -18,6 +18,7 @@
 #include "Game/Input/cEditorInputHandler.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Hud/cNotificationPanel.h"
+#include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Rules/cParticleRenderer.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/Rules/cVictoryConditions.h"
@@ -352,9 +353,12 @@ void cInputHandler::UpdateFrame() {
   const DWORD clock = Now();
   cPopupHelp::Update(clock);
   cFloatingManager::GetInstance()->Update(clock);
-  if (cMapSystem::HasInstance()) cMapSystem::GetInstance()->Update();
-  cSelectionManager::Update();
   const int32_t gameTime = cGameTimer::GetInstance()->m_total;
+  if (cMapSystem::HasInstance()) {
+    cMapSystem::GetInstance()->Update();
+    cMissileInstanceManager::Update(gameTime);
+  }
+  cSelectionManager::Update();
   cParticleRenderer::Update(gameTime);
   cActiveObjectInstanceManager::GetInstance()->Update(gameTime, static_cast<int32_t>(clock));
   cFeatureInstanceManager::GetInstance()->Update(gameTime);

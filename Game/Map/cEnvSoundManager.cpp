@@ -5,7 +5,6 @@
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/cGameDataDocument.h"
 #include "Game/Map/GameFolderName.h"
-#include "Game/VQRMain/GameDataPath.h"
 #include "Game/GameData/GameDataFile.h"
 
 cString EnvironmentDataPath(const char* path) {

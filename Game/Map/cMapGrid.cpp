@@ -11,7 +11,6 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cFeatureInstance.h"
-#include "Game/Objects/cFeatureInstanceManager.h"
 
 namespace {
 
@@ -156,17 +155,6 @@ bool cMapGrid::RemoveFeature(cFeatureInstance* feature) {
     return true;
   }
   return false;
-}
-
-void cMapGrid::DestroyFeatures() {
-  while (m_featureCount > 0 && !m_features.empty()) {
-    const int before = m_features.size();
-    const int16_t countBefore = m_featureCount;
-    cFeatureInstance* first = m_features[0];
-    const bool removed = cFeatureInstanceManager::GetInstance()->RemoveFeature(first);
-    // A removal that left the cell as it was would repeat for ever.
-    if (!removed || (m_features.size() == before && m_featureCount == countBefore && m_features[0] == first)) break;
-  }
 }
 
 bool cMapGrid::SharesOccupant(const cMapGrid* other, const cMapGrid* third) const {

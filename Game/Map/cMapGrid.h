@@ -71,7 +71,6 @@ public:
   void RemoveBuilding();
   void RemoveChest();
   bool RemoveFeature(cFeatureInstance* feature);
-  void DestroyFeatures();
   bool SharesOccupant(const cMapGrid* other, const cMapGrid* third) const;
 
   // -1 chooses the terrain by the cell's height and slope through the current scheme.

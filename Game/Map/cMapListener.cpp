@@ -17,6 +17,10 @@ void cMapListeners::Remove(cMapListener* listener) {
   list.erase(std::remove(list.begin(), list.end(), listener), list.end());
 }
 
+void cMapListeners::CellsComing() {
+  for (cMapListener* listener : List()) listener->CellsComing();
+}
+
 void cMapListeners::MapOpened() {
   for (cMapListener* listener : List()) listener->MapOpened();
 }

@@ -1,8 +1,9 @@
 // What the drawing beside the map hears of it: the grass grows on the map's cells, the strategic
 // map pictures their terrain (and a saved scenario's preview), the level's scene builds the
-// environment's sky and the editor tells of a picture it could not import. The map owns the list and calls it; it names
-// none of its listeners, which the application registers in one place (the game's static objects) and takes off when it
-// ends.
+// environment's sky and the editor tells of a picture it could not import; the sides' vision
+// starts again on a new map, and the terrain's particle emitters on terrain drawn anew. The map owns the list and calls
+// it; it names none of its listeners, which the application registers in one place (the game's static objects) and
+// takes off when it ends; the emitters' manager adds itself while it exists.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,9 @@
 class cMapListener {
 public:
   virtual ~cMapListener() = default;
+  // A map section is read and the fog grid has its size; the map's cells come next: what is
+  // kept per cell beside the map starts again (the sides' vision).
+  virtual void CellsComing() {}
   // The map has its cells and its terrain catalogue, before the cells are set up.
   virtual void MapOpened() {}
   // The map is about to let its cells and sectors go.
@@ -34,12 +38,13 @@ public:
   virtual void PreviewWanted(uint32_t* /*pixels*/, int32_t /*size*/) {}
 };
 
-// The list is fixed once the application has started, so calling it allocates nothing.
+// Calling the list allocates nothing; a manager that adds itself again finds the room it left.
 class cMapListeners {
 public:
   static void Add(cMapListener* listener);
   static void Remove(cMapListener* listener);
 
+  static void CellsComing();
   static void MapOpened();
   static void MapClosing();
   static void MapStepped();

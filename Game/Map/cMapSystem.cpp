@@ -5,17 +5,10 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Game/Map/cMapListener.h"
-#include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Map/WaveField.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cWaterSurface.h"
-#include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cFeatureInstanceManager.h"
-#include "Game/Objects/cListManager.h"
-#include "Game/Scenario/cGameTimer.h"
 #include "Game/Scenario/GameMode.h"
-#include "Game/Objects/cTerrainParticleInstanceManager.h"
-#include "Game/Objects/cFlagInstanceManager.h"
 #include "Platform/win32/Win32Time.h"
 
 cMapSystem* cMapSystem::GetInstance() { return Singleton<cMapSystem>::Get(); }
@@ -74,14 +67,6 @@ void cMapSystem::Uninitialize() {
     delete sector;
     sector = nullptr;
   }
-  cMissileInstanceManager::DestroyInstance();
-  cActiveObjectInstanceManager::DestroyInstance();
-  cFeatureInstanceManager::DestroyInstance();
-  // The next map starts with empty lists and a row array sized for it.
-  // The editor and the front end close maps the lists may already have left.
-  if (cListManager::HasInstance()) cListManager::GetInstance()->ClearAll();
-  cFlagInstanceManager::DestroyInstance();
-  cTerrainParticleInstanceManager::DestroyInstance();
   ReleaseWaterBumpTexture();
 }
 
@@ -140,7 +125,6 @@ void cMapSystem::RefreshSectorsInRect(GridPos low, GridPos high) {
     for (int row = firstRow; row <= lastRow; ++row)
       if (cMapSector* sector = GetSector(static_cast<int16_t>(column * m_sectorsDown + row))) sector->Reinitialize();
   cMapListeners::TerrainRedrawn(low, high);
-  cTerrainParticleInstanceManager::GetInstance()->Respawn();
 }
 
 void cMapSystem::RebuildBlockedSectors() {
@@ -169,7 +153,6 @@ void cMapSystem::RefreshEditorSectors(bool all) {
 }
 
 void cMapSystem::Update() {
-  const int32_t gameTime = cGameTimer::GetInstance()->m_total;
   UpdateWater();
   if (m_rebuildAllSectors) {
     m_rebuildAllSectors = 0;
@@ -177,6 +160,5 @@ void cMapSystem::Update() {
       if (m_sectors[i]) m_sectors[i]->Reinitialize();
   }
   RefreshEditorSectors(false);
-  cMissileInstanceManager::Update(gameTime);
   cMapListeners::MapStepped();
 }

@@ -23,6 +23,8 @@ public:
     // Neighbouring sectors share an edge row and column, so a sector begins every 10 cells.
     kSectorStep = kSectorSize - 1,
     kMinMapSize = 2,
+    // The side of a new map made without a chosen size.
+    kNewMapSize = 500,
     kEditorRefreshMs = 50,
     // The newest file version the map section knows, and the first whose cell records carry
     // the blocked flag.
@@ -70,10 +72,12 @@ public:
   // when the stream took fewer bytes than written, or when the fog grid does not match the map. Load reads the whole
   // section before it touches the current map: a section cut short or holding a size, count or flag that does not fit
   // is refused with an error in the start-up log, and the map, the fog and the sides stay as they were. Without a
-  // stream Load builds a new flat map. LoadTerrain takes back heights, ground and blocked flags of a snapshot of this
-  // same map; occupants stay.
+  // stream Load builds a new flat map of the size given (the editor's new-map screen gives its
+  // choice; a size the sector table cannot hold is refused). LoadTerrain takes back heights, ground and blocked flags
+  // of a snapshot of this same map; occupants stay.
   int16_t Save(cFile& stream, const StoredContext& at);
-  int16_t Load(cFile* stream, const StoredContext& at);
+  int16_t Load(cFile* stream, const StoredContext& at, int16_t newWidth = int16_t(kNewMapSize),
+               int16_t newHeight = int16_t(kNewMapSize));
   int16_t LoadTerrain(cFile& stream, const StoredContext& at);
 
   // Heights and tilt under a world point. Before the map has cells they give 0.

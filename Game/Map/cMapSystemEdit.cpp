@@ -12,7 +12,6 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
-#include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Platform/d3d9/D3D9.h"
 
 namespace {
@@ -176,7 +175,6 @@ void cMapSystem::ApplyPendingBlends(uint8_t blendClass) {
     cell.m_terrain.m_blendClass = blendClass;
     cell.ResetTerrainBlend();
   }
-  cTerrainParticleInstanceManager::GetInstance()->Respawn();
 }
 
 bool cMapSystem::ImportMaps(const char* heightFile, const char* colourFile, int16_t scheme) {

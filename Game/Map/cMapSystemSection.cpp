@@ -5,8 +5,6 @@
 
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cLogger.h"
-#include "Game/AI/SideManager.h"
-#include "Game/Editor/cNewMapMenu.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Map/cMapListener.h"
 #include "Game/Map/cMapSystem.h"
@@ -18,7 +16,6 @@ namespace {
 
 // Files of this version or older never carry the fog grid.
 constexpr int32_t kLastVersionWithoutFog = 18;
-constexpr int16_t kNewMapSize = 500;
 constexpr int16_t kNewMapHeight = 350;
 
 // The section as a file holds it: the size, the fog grid of saved games, then one record per
@@ -133,9 +130,9 @@ int16_t cMapSystem::Save(cFile& stream, const StoredContext& at) {
   return WriteRecord(stream, section, at);
 }
 
-int16_t cMapSystem::Load(cFile* stream, const StoredContext& at) {
+int16_t cMapSystem::Load(cFile* stream, const StoredContext& at, int16_t newWidth, int16_t newHeight) {
   const char* what = "section";
-  int16_t width = kNewMapSize, height = kNewMapSize;
+  int16_t width = 0, height = 0;
   MapSection section;
 
   // Everything the section holds is read and checked before the current map is given up.
@@ -145,9 +142,9 @@ int16_t cMapSystem::Load(cFile* stream, const StoredContext& at) {
     if (status != kStoredOk) return status;
     width = section.width;
     height = section.height;
-  } else if (const cNewMapMenu* menu = cNewMapMenu::GetOpenInstance()) {
-    width = menu->m_width;
-    height = menu->m_height;
+  } else {
+    width = newWidth;
+    height = newHeight;
     if (!IsValidMapSize(width, height)) return Refuse(what, "the new map's size does not fit the sector table");
   }
 
@@ -161,7 +158,7 @@ int16_t cMapSystem::Load(cFile* stream, const StoredContext& at) {
   GlobalVisibilityMap::TakeBlock(section.fog);
   log.Step("Completed GlobalVisibilityMap::Load - Time: %f\n");
 
-  SideManager::Reset(8);
+  cMapListeners::CellsComing();
   log.Step("Completed SideManager::Reset - Time: %f\n");
 
   ShowStep(12, "[MAP_SETUP]");

@@ -7,8 +7,7 @@
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cXMLFile.h"
 #include "Game/GameData/cGameDataDocument.h"
-#include "Game/Settings/cVideoSettings.h"
-#include "Game/VQRMain/GameDataPath.h"
+#include "Game/Map/cTerrainTextureDetail.h"
 #include "Game/GameData/GameDataFile.h"
 
 namespace {
@@ -193,7 +192,7 @@ void cTerrainSystem::LoadTerrainData(const char* path) {
       ++m_grassSetCount;
     });
   }
-  SetTextureDetail(cVideoSettings::GetInstance()->GetDetailedTextures());
+  SetTextureDetail(cTerrainTextureDetail::Current());
 }
 
 uint8_t cTerrainSystem::GetSchemeTerrain(int16_t height, int16_t slope) const {

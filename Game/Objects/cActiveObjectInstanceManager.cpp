@@ -120,6 +120,80 @@ void cActiveObjectInstanceManager::RemoveLocalTechGroup(int32_t buildingId, int1
     building->RemoveLocalTechGroup(group);
 }
 
+bool cActiveObjectInstanceManager::GetObjectSide(int32_t instanceId, int16_t* side, bool* building) const {
+  const cMapObjectActiveInstance* object = GetObject(instanceId);
+  if (!object) return false;
+  *side = object->m_side;
+  *building = object->m_activeKind == KIND_BUILDING;
+  return true;
+}
+
+int32_t cActiveObjectInstanceManager::GetRootBuilding(int32_t instanceId) const {
+  // An attachment chain longer than this is damaged data (a loop), not a deeper building.
+  constexpr int kMaxChain = 64;
+  const cMapObjectActiveInstance* object = GetObject(instanceId);
+  if (!object) return -1;
+  for (int step = 0; step < kMaxChain; ++step) {
+    const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object);
+    const cMapObjectActiveInstance* parent =
+        building && building->m_parent != -1 ? GetObject(building->m_parent) : nullptr;
+    if (!parent) break;
+    object = parent;
+  }
+  return object->m_id;
+}
+
+bool cActiveObjectInstanceManager::IsInBuildingGroup(int32_t instanceId, int32_t rootId) const {
+  if (instanceId == rootId) return true;
+  const cBuildingInstance* root = dynamic_cast<const cBuildingInstance*>(GetObject(rootId));
+  if (!root) return false;
+  for (int32_t id : root->m_attached)
+    if (id == instanceId) return true;
+  return false;
+}
+
+namespace {
+void Modify(cMapObjectActiveInstance* object, LiveModification* record, bool add) {
+  if (!object) return;
+  if (add)
+    object->AddModification(record);
+  else
+    object->RemoveModification(record);
+}
+}  // namespace
+
+void cActiveObjectInstanceManager::ModifyObject(int32_t instanceId, LiveModification* record, bool add) {
+  Modify(GetObject(instanceId), record, add);
+}
+
+void cActiveObjectInstanceManager::ModifyBuildingGroup(int32_t rootId, LiveModification* record, bool add) {
+  ModifyObject(rootId, record, add);
+  if (const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(GetObject(rootId)))
+    for (int32_t id : building->m_attached) ModifyObject(id, record, add);
+}
+
+void cActiveObjectInstanceManager::ModifyObjectsOf(int16_t side, LiveModification* record, bool add) {
+  cListIterator it;
+  if (side < 0)
+    it.Init(cListManager::LIST_ALL, 3, -1);
+  else
+    it.Init(cListManager::LIST_SIDE, 3, side);
+  for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) Modify(object, record, add);
+}
+
+void cActiveObjectInstanceManager::ForgetModifications() {
+  // The editor and the front end end levels the lists may already have left.
+  if (!cListManager::HasInstance()) return;
+  cListIterator it;
+  it.Init(cListManager::LIST_ALL, 7, -1);
+  for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next()) {
+    object->m_statMods.clear();
+    object->m_statModCount = 0;
+    object->m_typeMods.clear();
+    object->m_typeModCount = 0;
+  }
+}
+
 void cActiveObjectInstanceManager::Clear() {
   for (InstanceId id = 0; id < kMaxInstances; ++id) DeleteObject(id);
   m_strategicPointIds.clear();
@@ -299,7 +373,7 @@ cArmyInstance* cActiveObjectInstanceManager::CreateArmy(int16_t typeId, int16_t 
   }
   Store(slot, army);
   army->AttachActors();
-  cModificationManager::GetInstance()->ApplyToObject(army);
+  cModificationManager::GetInstance()->ApplyToObject(army->m_id);
   army->ApplyTypeConcealment();
   m_highestId = std::max(m_highestId, slot);
   if (SideManager::IsAIPlayer(side)) SideManager::CountNewArmy(side, stats.m_class);
@@ -411,7 +485,12 @@ void cActiveObjectInstanceManager::Update(int32_t g, int32_t r) {
     if (cMapObjectActiveInstance* object = m_table[id]) object->Update(g, r);
   m_previousTickTime = g;
   if (cGameMode::Get().IsRunningEditor()) return;
-  if (m_incomeStepFlag && m_incomeStepLength >= 1 && scenario) scenario->ApplyIncomes(m_incomeStepLength);
+  if (m_incomeStepFlag && m_incomeStepLength >= 1 && scenario) {
+    uint8_t computerSides = 0;
+    for (int side = 0; side < cScenarioData::kSideSlots; ++side)
+      if (SideManager::IsAIPlayer(side)) computerSides = static_cast<uint8_t>(computerSides | 1u << side);
+    scenario->ApplyIncomes(m_incomeStepLength, computerSides);
+  }
   m_thinkThreshold = m_thinkRefusals == 0 ? g : m_lowestRefused[std::min(m_thinkRefusals, int32_t(kThinkBudget)) - 1];
   if (cGameMode::Get().GetRole() == cGameMode::ROLE_HOST && !cVictoryConditions::IsDecided()) {
     if (m_lastScoreSync == -1) {
@@ -515,6 +594,8 @@ int16_t cActiveObjectInstanceManager::GetUpkeepTotal(int16_t s) {
   if (m_upkeepTotal[s] < 0) RecountSide(s);
   return m_upkeepTotal[s];
 }
+int32_t cActiveObjectInstanceManager::GetMaxSouls(int16_t side) const { return SideManager::GetMaxSouls(side); }
+
 int16_t cActiveObjectInstanceManager::GetArmyCountWithQueued(int16_t s) {
   if (s < 0 || s >= kSideCount) return 0;
   if (m_populationWithQueued[s] < 0) RecountQueued(s);
@@ -640,7 +721,7 @@ int16_t TableSlot::Load(cFile& stream, const StoredContext& at) {
     return kStoredOk;
   }
   section->failedId = kNoInstance;
-  if (kind != kChestGroup) cModificationManager::GetInstance()->ApplyToObject(object);
+  if (kind != kChestGroup) cModificationManager::GetInstance()->ApplyToObject(object->m_id);
   object->AttachActors();
   return kStoredOk;
 }

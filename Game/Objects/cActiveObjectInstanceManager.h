@@ -102,6 +102,14 @@ public:
   void UpdateVisibilityAll();
 
   int16_t GetArmyCount(int16_t side) override;
+  int32_t GetMaxSouls(int16_t side) const override;
+  bool GetObjectSide(int32_t instanceId, int16_t* side, bool* building) const override;
+  int32_t GetRootBuilding(int32_t instanceId) const override;
+  bool IsInBuildingGroup(int32_t instanceId, int32_t rootId) const override;
+  void ModifyObject(int32_t instanceId, LiveModification* record, bool add) override;
+  void ModifyBuildingGroup(int32_t rootId, LiveModification* record, bool add) override;
+  void ModifyObjectsOf(int16_t side, LiveModification* record, bool add) override;
+  void ForgetModifications() override;
   int16_t GetLiveArmyCount(int16_t side);
   int16_t GetUpkeepTotal(int16_t side);
   int16_t GetArmyCountWithQueued(int16_t side);

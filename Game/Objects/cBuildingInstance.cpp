@@ -261,7 +261,7 @@ void cBuildingInstance::UpdateConstruction(int32_t time) {
       parent->OnAttached();
     }
     // The modifications in force for the side reach the building only once it stands.
-    cModificationManager::GetInstance()->ApplyToObject(this);
+    cModificationManager::GetInstance()->ApplyToObject(m_id);
     OnAttached();
     if (m_side >= 0 && m_side < 8) {
       cListIterator it;
@@ -719,7 +719,7 @@ void cBuildingInstance::StampFootprint(int16_t x, int16_t y) {
       if (!cell) continue;
       const GridPos offset(static_cast<int16_t>(i), static_cast<int16_t>(j));
       if (mask.IsBlocked(offset)) {
-        if (cell->m_featureCount > 0) cell->DestroyFeatures();
+        if (cell->m_featureCount > 0) cFeatureInstanceManager::GetInstance()->DestroyFeaturesOn(*cell);
         if (!cell->m_building) {
           cell->m_building = this;
           cell->m_buildingHeight = static_cast<int16_t>(mask.GetValue(offset) * 8 + height - cell->m_height);

@@ -154,7 +154,7 @@ void cBuildingInstance::Die(cMapObjectActiveInstance* killer) {
     }
     Capture(side, killer);
   }
-  cModificationManager::GetInstance()->ApplyToObject(this);
+  cModificationManager::GetInstance()->ApplyToObject(m_id);
   OnAttached();
   cObjectListeners::UnitAbilitiesChanged();
 }

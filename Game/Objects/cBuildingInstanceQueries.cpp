@@ -16,7 +16,7 @@
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
-#include "Game/Settings/cGameSettings.h"
+#include "Game/Objects/cObjectSettings.h"
 #include "Game/Objects/cVillageInstance.h"
 
 using namespace building_lookup;
@@ -117,7 +117,7 @@ const float kMaxPitch = 1.53588974175501f;    // 88 degrees
 }  // namespace
 
 void cBuildingInstance::UpdateOcclusion(bool force) {
-  if (cGameSettings::GetInstance()->m_check_building_visibility == 0) {
+  if (cObjectSettings::Get().GetBuildingVisibility() == 0) {
     if (m_occluded) SetOccluded(false);
     return;
   }

@@ -122,7 +122,7 @@ bool cChestInstance::PlaceAt(int16_t x, int16_t y) {
   m_position[1] = y * static_cast<float>(kCellSize);
   ForSquare([this](cMapGrid* cell) {
     // The feature table deletes the scenery under the chest.
-    if (cell->m_featureCount > 0) cell->DestroyFeatures();
+    if (cell->m_featureCount > 0) cFeatureInstanceManager::GetInstance()->DestroyFeaturesOn(*cell);
     if (!cell->m_chest) cell->m_chest = this;
   });
   PlayAnimation(ACTION_IDLE, nullptr);

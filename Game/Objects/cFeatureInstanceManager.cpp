@@ -214,6 +214,19 @@ void cFeatureInstanceManager::ForCellsInCircle(int16_t x, int16_t y, int16_t r, 
   }
 }
 
+void cFeatureInstanceManager::DestroyFeaturesOn(cMapGrid& cell) {
+  while (cell.m_featureCount > 0 && !cell.m_features.empty()) {
+    const int before = cell.m_features.size();
+    const int16_t countBefore = cell.m_featureCount;
+    cFeatureInstance* first = cell.m_features[0];
+    const bool removed = RemoveFeature(first);
+    // A removal that left the cell as it was would repeat for ever.
+    if (!removed ||
+        (cell.m_features.size() == before && cell.m_featureCount == countBefore && cell.m_features[0] == first))
+      break;
+  }
+}
+
 void cFeatureInstanceManager::DestroyFeaturesInCircle(int16_t x, int16_t y, int16_t r) {
   ForCellsInCircle(x, y, r, [this](cMapGrid* cell) {
     while (!cell->m_features.empty()) {

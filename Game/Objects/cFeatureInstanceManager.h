@@ -8,6 +8,7 @@
 #include "Game/Objects/cMapObjectInstanceManager.h"
 
 class cFeatureInstance;
+class cMapGrid;
 
 class cFeatureInstanceManager : public cMapObjectInstanceManager {
 public:
@@ -40,6 +41,9 @@ public:
   // (the feature is then removed again).
   int32_t CreateFeatureByName(const char* displayName, int16_t x, int16_t y, float scale, float heading);
   void DestroyFeaturesInCircle(int16_t x, int16_t y, int16_t r);
+  // Every feature standing on the cell is taken off the map and deleted; a feature this table
+  // does not list stays, and the cell is left with it.
+  void DestroyFeaturesOn(cMapGrid& cell);
   void GetFeaturesInCircle(int16_t x, int16_t y, int16_t r, std::vector<int32_t>& ids);
   void ResetScales();
   void UpdateVisibilityAll();

@@ -46,7 +46,7 @@
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
-#include "Game/Settings/cGameSettings.h"
+#include "Game/Objects/cObjectSettings.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Objects/ObjectSounds.h"
 #include "Game/Scenario/GameMode.h"
@@ -214,7 +214,7 @@ void cMapObjectActiveInstance::SetTransparency(int16_t percent, bool withAttachm
 }
 
 namespace {
-int32_t BuildingVisibilityMode() { return cGameSettings::GetInstance()->m_check_building_visibility; }
+int32_t BuildingVisibilityMode() { return cObjectSettings::Get().GetBuildingVisibility(); }
 }  // namespace
 
 void cMapObjectActiveInstance::SetRenderFlag(uint32_t flag) {
@@ -658,7 +658,7 @@ void cMapObjectActiveInstance::RemoveSideModifications(bool withNeutral) {
 void cMapObjectActiveInstance::RefreshModifications() {
   ClearModifications();
   ApplyTypeModifications();
-  cModificationManager::GetInstance()->ApplyToObject(this);
+  cModificationManager::GetInstance()->ApplyToObject(m_id);
   OnAttached();
   if (m_side < 0 || m_side > 8) return;
   cListIterator it;
@@ -828,7 +828,7 @@ void cMapObjectActiveInstance::TakeDamage(int32_t attackerId, int32_t amount) {
   const bool demonStone = building && building->m_kind == BK_DEMONSTONE;
   if (amount > 0 && showNumber && m_actor && m_actor->shown && !demonStone)
     cObjectListeners::DamageShown(this, static_cast<int16_t>(amount));
-  if (cGameSettings::GetInstance()->m_blood && m_type) {
+  if (cObjectSettings::Get().ShowsBlood() && m_type) {
     cDice* dice = cDice::GetInstance();
     if (s.m_life <= 0.0f || (dice && dice->RandomUnit() < m_type->m_stats.m_bloodProbability)) StartHitEffect();
   }

@@ -28,6 +28,15 @@ void cTerrainParticleInstanceManager::DestroyInstance() {
   s_particles = nullptr;
 }
 
+cTerrainParticleInstanceManager::cTerrainParticleInstanceManager() {
+  Initialize();
+  cMapListeners::Add(this);
+}
+
+cTerrainParticleInstanceManager::~cTerrainParticleInstanceManager() { cMapListeners::Remove(this); }
+
+void cTerrainParticleInstanceManager::TerrainRedrawn(GridPos, GridPos) { Respawn(); }
+
 void cTerrainParticleInstanceManager::Initialize() {
   m_initialised = 1;
   m_record = TerrainParticleRecord();

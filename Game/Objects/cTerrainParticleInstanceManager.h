@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Game/Map/cMapListener.h"
 #include "Game/Objects/cMapObjectInstanceManager.h"
 
 class ParticleEffect;
@@ -49,8 +50,11 @@ struct StoredTerrainParticles {
   }
 };
 
-class cTerrainParticleInstanceManager : public cMapObjectInstanceManager {
+// The emitters stand on the terrain: the manager hears of the map, while it exists, that terrain
+// was drawn anew and starts its emitters again where they stood.
+class cTerrainParticleInstanceManager : public cMapObjectInstanceManager, private cMapListener {
 public:
+  ~cTerrainParticleInstanceManager() override;
   enum { kEntrySize = StoredTerrainParticles::kEntrySize, kNameLength = StoredTerrainParticles::kNameLength };
   enum { kMaxEmitters = StoredTerrainParticles::kMaxEmitters };
 
@@ -85,7 +89,8 @@ public:
   const TerrainParticleRecord& Record() const { return m_record; }
 
 private:
-  cTerrainParticleInstanceManager() { Initialize(); }
+  cTerrainParticleInstanceManager();
+  void TerrainRedrawn(GridPos low, GridPos high) override;
   // Starts the emitters of known scripts.
   void Start(const StoredTerrainParticles& stored);
 

@@ -6,7 +6,7 @@ cMissileManager* cMissileManager::GetInstance() {
 }
 // Not built yet: the missile types; no missile has a name, and an attack that names one is
 // read as a melee attack.
-int32_t cMissileManager::LookupMissileId(const char*) { return -1; }
+int32_t cMissileManager::LookupMissileId(const char*) const { return -1; }
 // Not built yet: the missile types; there are none to read.
 void cMissileManager::LoadAll() {}
 // Not built yet: the missile types.

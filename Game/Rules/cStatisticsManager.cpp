@@ -44,9 +44,9 @@ void cStatisticsManager::RefreshRaceFlags() {
       stats->m_sides[side].m_isDemon = s->m_race == cSide::kDemon ? 1 : 0;
 }
 
-bool cStatisticsManager::IsDemonSide(int side) {
-  return ValidSide(side) && GetInstance()->m_sides[side].m_isDemon != 0;
-}
+bool cStatisticsManager::IsDemonSide(int side) { return GetInstance()->PaysAsDemon(side); }
+
+bool cStatisticsManager::PaysAsDemon(int side) const { return ValidSide(side) && m_sides[side].m_isDemon != 0; }
 
 void cStatisticsManager::FlushTravel(int side) {
   const int64_t x = m_travelX;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Game/GameData/cResourceBook.h"
 #include "Game/Scenario/StoredFields.h"
 
 class cFile;
@@ -88,8 +89,20 @@ struct SideStatistics {
   }
 };
 
-class cStatisticsManager {
+class cStatisticsManager final : public cResourceBook {
 public:
+  // The statistics are the resources' book while they exist.
+  cStatisticsManager() { cResourceBook::Register(this); }
+  ~cStatisticsManager() {
+    if (cResourceBook::Get() == this) cResourceBook::Register(nullptr);
+  }
+  // A copy (the scratch record a load reads into) is no book.
+  cStatisticsManager(const cStatisticsManager&) = default;
+  cStatisticsManager& operator=(const cStatisticsManager&) = default;
+  void BookResource(int side, int resource, bool gained, int32_t whole, int32_t fraction) override {
+    AddStat(gained ? STAT_RESOURCES_GAINED : STAT_RESOURCES_SPENT, side, resource, whole, static_cast<int>(fraction),
+            1);
+  }
   static cStatisticsManager* GetInstance();
   static bool HasInstance();
   static void DestroyInstance();
@@ -101,6 +114,7 @@ public:
   static int32_t GetStat(int kind, int side, int other);
   // Whether the side's record marks it as playing the demon race.
   static bool IsDemonSide(int side);
+  bool PaysAsDemon(int side) const override;
   // Every counter, flag, fraction and the mouse's last position back to zero; before a
   // scenario or a saved game is loaded.
   static void Reset();

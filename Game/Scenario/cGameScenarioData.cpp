@@ -110,10 +110,10 @@ void cGameScenarioData::ResetIncomes() {
     if (side) static_cast<cGameSide*>(side)->ResetIncomes();
 }
 
-void cGameScenarioData::ApplyIncomes(int32_t elapsedMs) {
+void cGameScenarioData::ApplyIncomes(int32_t elapsedMs, uint8_t computerSides) {
   if (elapsedMs < 1 || !EconomyPeriod()) return;
   // The income rates are per minute.
   const double minutes = elapsedMs / 60000.0;
   for (int i = 0; i < kSideSlots; ++i)
-    if (m_sides[i]) static_cast<cGameSide*>(m_sides[i])->ApplyIncomes(minutes, i);
+    if (m_sides[i]) static_cast<cGameSide*>(m_sides[i])->ApplyIncomes(minutes, (computerSides >> i) & 1);
 }

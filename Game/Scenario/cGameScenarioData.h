@@ -40,7 +40,8 @@ public:
   bool AreSpecialsHostile(int16_t a, int16_t b) const;
   // The economy's steps around the objects' update, when the object table's period elapsed.
   void ResetIncomes();
-  void ApplyIncomes(int32_t elapsedMs);
+  // Bit i of computerSides: side i is played by a computer player.
+  void ApplyIncomes(int32_t elapsedMs, uint8_t computerSides);
 
   int16_t m_localSide = 0;         // -1: no side is this computer's
   int32_t m_scenarioChecksum = 0;  // the host's scenario file, multiplayer only; not stored

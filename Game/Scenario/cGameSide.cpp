@@ -2,12 +2,9 @@
 
 #include <cstring>
 
-#include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Rules/SpellManager.h"
 #include "Game/Scenario/cGameScenarioData.h"
-#include "Game/AI/SideManager.h"
 #include "Game/Map/GlobalVisibilityMap.h"
-#include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Platform/win32/LittleEndian.h"
 
 cGameSide::cGameSide(int16_t index, int resourceSetup) : cSide(index) {
@@ -77,14 +74,7 @@ void cGameSide::WriteDiplomaticSettings(uint8_t out[kDiplomaticSettingsSize]) co
   for (int32_t share : m_tradingPercentage) at = put_le16(at, static_cast<uint16_t>(share));
 }
 
-bool cGameSide::SendDiplomacyCosts() const {
-  uint8_t message[kDiplomaticSettingsSize];
-  WriteDiplomaticSettings(message);
-  return cMultiplayerManager::GetInstance()->Send(0, kDiplomaticSettingsId, message, kDiplomaticSettingsSize, nullptr,
-                                                  1, 0, 0) == 0;
-}
-
-bool cGameSide::OnDiplomaticSettings(uint32_t sender, const uint8_t* message, uint16_t size) {
+bool cGameSide::OnDiplomaticSettings(uint32_t sender, bool fromHost, const uint8_t* message, uint16_t size) {
   if (!message || size != kDiplomaticSettingsSize) return false;
   const int32_t index = le_i32(message);
   if (index < 0 || index >= cScenarioData::kSideSlots) return false;
@@ -92,8 +82,6 @@ bool cGameSide::OnDiplomaticSettings(uint32_t sender, const uint8_t* message, ui
   cGameSide* side = cGameScenarioData::SideInGame(static_cast<int16_t>(index));
   if (!side) return false;
   // Only the host and the side's own player speak for a side.
-  const cNetPlayer* host = cDirectPlayPeer::GetInstance()->GetHostPlayer();
-  const bool fromHost = host && host->m_Id == sender;
   const bool fromOwner = side->m_playerId != -1 && static_cast<uint32_t>(side->m_playerId) == sender;
   if (!fromHost && !fromOwner) return false;
   const uint8_t* at = message + 4;
@@ -108,12 +96,10 @@ bool cGameSide::OnDiplomaticSettings(uint32_t sender, const uint8_t* message, ui
   return true;
 }
 
-bool cGameSide::ResetToComputer() {
+void cGameSide::ResetToComputer(int16_t hostSlot) {
   m_controller = kComputer;
   m_aiLevel = 1;
   m_name.Assign("AI");
-  m_playerSlot = cDirectPlayPeer::GetInstance()->GetHostIndex();
+  m_playerSlot = hostSlot;
   m_playerId = -1;
-  SideManager::DestroyAIPlayer(m_index);
-  return SideManager::CreateAIPlayer(m_index);
 }

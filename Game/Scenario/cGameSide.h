@@ -75,17 +75,14 @@ public:
   // the scenario's resource setup), starting units and team, and the stock of that level. Who
   // plays the side is the starter's to set.
   void TakeScenarioSide(const cSide& from, int resourceSetup);
-  // The side's ambassador costs and trading percentages to the other players; false when
-  // the message could not be sent.
-  bool SendDiplomacyCosts() const;
   // The message body: side, then each cost and percentage as its low 16 bits.
   void WriteDiplomaticSettings(uint8_t out[kDiplomaticSettingsSize]) const;
   // A received diplomatic settings message. Taken only when it is whole, names an existing side
   // of the running game and comes from the host or from that side's own player.
-  static bool OnDiplomaticSettings(uint32_t sender, const uint8_t* message, uint16_t size);
-  // A leaving player's side is played by the computer from now on; false when no computer
-  // player could be made for it.
-  bool ResetToComputer();
+  static bool OnDiplomaticSettings(uint32_t sender, bool fromHost, const uint8_t* message, uint16_t size);
+  // The side is the computer's from now on, on the machine slot given (the host's); its
+  // computer player is made by SideManager::HandToComputer.
+  void ResetToComputer(int16_t hostSlot);
 
   // The side economy. Once per period every base rate is cleared, the side's objects add what
   // they produce, and ApplyIncomes turns the rates, after the side's resource modifications,
@@ -109,7 +106,8 @@ public:
   PerEvent GetPerEvent(int32_t resource) const;
   void ResetIncomes();
   void RecomputeIncomes();
-  void ApplyIncomes(double minutes, int side);
+  // A computer player earns its level's bonus.
+  void ApplyIncomes(double minutes, bool computerPlayer);
   float GetFoodFactor() const;
   void AddPopulation(float delta);
   bool IsStarving() const;

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "Game/AI/SideManager.h"
 #include "Game/GameData/cResourceAmounts.h"
 #include "Game/GameData/cModification.h"
 #include "Game/GameData/cModificationManager.h"
@@ -89,13 +88,13 @@ void cGameSide::RecomputeIncomes() {
   }
 }
 
-void cGameSide::ApplyIncomes(double minutes, int side) {
+void cGameSide::ApplyIncomes(double minutes, bool computerPlayer) {
   RecomputeIncomes();
   double gold = static_cast<double>(m_goldIncome.current) * minutes;
   double food = static_cast<double>(m_foodIncome.current) * minutes;
   double blood = static_cast<double>(m_bloodIncome.current) * minutes;
   double stone = static_cast<double>(m_stoneIncome.current) * minutes;
-  if (SideManager::IsAIPlayer(side)) {
+  if (computerPlayer) {
     const double bonus = AiLevelBonus(m_aiLevel);
     gold *= bonus;
     food *= bonus;

@@ -3,7 +3,6 @@
 #include "Framework/Base/cFile.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Scenario/cSide.h"
-#include "Game/Rules/cVictoryConditions.h"
 
 cScenarioData::cScenarioData() { SetHeader(Header()); }
 
@@ -98,7 +97,6 @@ void cScenarioData::PrepareSave() {
 void cScenarioData::Commit(StoredForm& form) {
   SetHeader(form.header);
   ReplaceSides(form.sides);
-  cVictoryConditions::SetVictoryType(m_victoryType);
 }
 
 void cScenarioData::ReplaceSides(cSide* sides[kSideSlots]) {

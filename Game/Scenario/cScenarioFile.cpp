@@ -1,4 +1,3 @@
-#include "Game/Session/cScenarioLoader.h"
 #include "Game/Scenario/cScenarioFile.h"
 
 #include <vector>
@@ -14,17 +13,16 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 #include "Game/Scenario/StartupLogLine.h"
 
 namespace {
 
 const char* ScenarioName() {
-  const char* name = cScenarioLoader::GetInstance()->m_scenarioName.GetText();
+  const char* name = LevelScenarioName().GetText();
   return name ? name : "";
 }
-
-void SetScenarioName(const char* path) { cScenarioLoader::GetInstance()->m_scenarioName = path ? path : ""; }
 
 int32_t Offset(cFile& stream) { return stream.Seek(0, 1); }
 
@@ -211,7 +209,7 @@ struct Body {
 // --- Writing -------------------------------------------------------------------------------
 
 int16_t cScenarioFile::SaveScenario(const char* path) {
-  SetScenarioName(path);
+  SetLevelScenarioName(path);
   cCompressedFile file;
   if (!path || !file.Open(path, kFileWrite)) return kCannotOpen;
   const int16_t status = SaveScenarioBody(file, StoredFile::kScenario);
@@ -260,7 +258,7 @@ int16_t cScenarioFile::LoadScenarioBody(cFile& stream, StoredFile file) {
 }
 
 int16_t cScenarioFile::LoadScenario(const char* path) {
-  SetScenarioName(path);
+  SetLevelScenarioName(path);
   cCompressedFile file;
   if (!path || !file.Open(path, kFileRead)) return kCannotOpen;
   // The whole body first: a file cut short or corrupt is refused before anything changes.
@@ -291,7 +289,7 @@ int16_t cScenarioFile::LoadScenario(const char* path) {
 }
 
 int16_t cScenarioFile::ReadScenarioInfo(const char* path) {
-  SetScenarioName(path);
+  SetLevelScenarioName(path);
   cCompressedFile file;
   if (!path || !file.Open(path, kFileRead)) return kCannotOpen;
   FieldReader in(file);

@@ -18,6 +18,7 @@
 #include "Framework/Base/cFile.h"
 #include "Framework/Base/cLogger.h"
 #include "Framework/Services/cSoundSystem.h"
+#include "Game/Editor/cNewMapMenu.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "Framework/Base/cXMLFile.h"
@@ -90,11 +91,13 @@
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Scenario/cScenarioFile.h"
-#include "Game/VQRMain/GameDataPath.h"
+#include "Game/GameData/GameDataFile.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Objects/cFlagInstanceManager.h"
+#include "Game/Objects/LevelObjects.h"
 #include "Game/Scenario/cScenarioFiles.h"
 
 namespace {
@@ -270,7 +273,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   cStatisticsManager::Reset();
 
   const std::string given = name ? name : "";
-  m_scenarioName = given.c_str();
+  SetLevelScenarioName(given.c_str());
   TimeStamps stamps("time_stamp.txt");
 
   // The side this computer plays is the one the start chose (side selection or campaign) in the
@@ -280,7 +283,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   PreLoadSetup();
   for (double& seconds : m_stepSeconds) seconds = 0;
   m_stepSeconds[STEP_PRELOAD] = stamps.Line("Completed PreLoadSetup - Time: %f\n");
-  m_scenarioName = given.c_str();
+  SetLevelScenarioName(given.c_str());
 
   // Every failure after this point leaves no level behind and the cursor as it was.
   auto fail = [this](int16_t status) {
@@ -295,7 +298,10 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
   std::string opened;
   if (given.empty()) {
     // A new map: flat, of the size the new-map screen gives, with a scenario of defaults.
-    const int16_t map = cMapSystem::GetInstance()->Load(nullptr, ScenarioAt(version));
+    const cNewMapMenu* menu = cNewMapMenu::GetOpenInstance();
+    const int16_t map =
+        menu ? cMapSystem::GetInstance()->Load(nullptr, ScenarioAt(version), menu->m_width, menu->m_height)
+             : cMapSystem::GetInstance()->Load(nullptr, ScenarioAt(version));
     if (map != kStoredOk) return fail(map);
     cEditorScenarioData::GetInstance()->SetDefaults();
     LoadMap(false, ScenarioAt(version));
@@ -322,7 +328,7 @@ int16_t cScenarioLoader::LoadScenario(const char* name) {
     }
     version = BodyVersion(opened.c_str());
     const int16_t status = cScenarioFile::LoadScenario(opened.c_str());
-    m_scenarioName = given.c_str();
+    SetLevelScenarioName(given.c_str());
     if (status != kStoredOk) return fail(status);
     m_stepSeconds[STEP_MAP] = stamps.Line("Completed Load - Time: %f\n");
     const int16_t map = LoadMap(true, ScenarioAt(version));
@@ -419,10 +425,9 @@ void cScenarioLoader::UnloadAll() {
   cDynGrassManager::DestroyInstance();
   // Its tables point into the map's cells.
   PathFinder::DestroyInstance();
+  DestroyLevelObjects();
   cMapSystem::DestroyInstance();
-  cActiveObjectInstanceManager::DestroyInstance();
   cUnitGroupManager::DestroyInstance();
-  cFeatureInstanceManager::DestroyInstance();
   SideManager::DestroyInstance();
   cCameraTransparencyManager::DestroyInstance();
   cUnitCapManager::DestroyInstance();
@@ -449,7 +454,6 @@ void cScenarioLoader::UnloadAll() {
   cEnvSoundManager::DestroyInstance();
   cTutorialMenu::DestroyInstance();
   cAnimMenu::DestroyInstance();
-  cFlagInstanceManager::DestroyInstance();
   cKeyManager::DestroyInstance();
   ParticleSystemManager::DestroyInstance();
 

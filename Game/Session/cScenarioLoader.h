@@ -13,7 +13,6 @@ class cScenarioLoader {
 public:
   static cScenarioLoader* GetInstance();
   static void DestroyInstance();
-  const cString& GetScenarioName() const { return m_scenarioName; }
 
   // 0, -1 when the file cannot be opened, another status when a section of it is damaged.
   // A failed load leaves no level state behind.
@@ -87,7 +86,6 @@ public:
   enum Step { STEP_PRELOAD, STEP_MAP, STEP_INSTANCES, STEP_SCENE, STEP_SCRIPTS, STEP_COUNT };
   double m_stepSeconds[STEP_COUNT] = {};
 
-  cString m_scenarioName;
   // Set at the start of every scenario load; a script may clear it to keep the random
   // demonstones and chests off the map.
   uint8_t m_activateDemonstones = 0;

@@ -21,6 +21,7 @@
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/FrontEnd/cCampaignData.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
+#include "Game/Rules/cVictoryConditions.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/GameData/cActiveObjectManager.h"
@@ -46,6 +47,7 @@
 #include "Game/Session/cScenarioLoader.h"
 #include "Game/VQRMain/Globals.h"
 #include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Platform/win32/LittleEndian.h"
 #include "Platform/win32/Win32File.h"
@@ -212,7 +214,7 @@ void SavedGameBlocks::Fields(F& f) {
   f.Check(header.version >= 0 && header.version <= savedgame::kVersion);
   const StoredContext file = SavedGameAt(header.version);
   const StoredContext records = SavedGameAt(std::min<int32_t>(header.version, savedgame::kRecordVersion));
-  f.AfterRead([&] { loader.m_scenarioName = header.scenarioName; });
+  f.AfterRead([&] { SetLevelScenarioName(header.scenarioName); });
   const auto block = [&](const char* name, savedgame::SavedBlock b) {
     f.PartBy(
         name, [&](cFile& s) { return WriteBlock(b, s, file); }, [&](cFile& s) { return ReadBlock(b, s, file); });
@@ -230,7 +232,11 @@ void SavedGameBlocks::Fields(F& f) {
       "game scenario", [&](cFile& s) { return game->Save(&s, records); },
       [&](cFile& s) { return game->Load(&s, records); });
   // Everything built from here on sees the side the saved game was played from.
-  f.AfterRead([&] { cGameMode::SetLocalSide(game->m_localSide); });
+  f.AfterRead([&] {
+    cGameMode::SetLocalSide(game->m_localSide);
+    // The game's rules take the victory type the saved game was played to.
+    cVictoryConditions::SetVictoryType(game->m_victoryType);
+  });
   f.template As<uint8_t>("campaign flag", campaignGame);
   f.AfterRead([&] { cCampaignMenu::SetCampaignGame(campaignGame != 0); });
   block("statistics", savedgame::kStatisticsBlock);
@@ -261,7 +267,7 @@ void SavedGameBlocks::Fields(F& f) {
         "object types", [&](cFile& s) { return types->SaveAvailability(s, at); },
         [&](cFile& s) { return types->LoadAvailability(s, at); });
   f.AfterRead([&] {
-    if (!loader.m_scenarioName.IsEmpty()) loader.PostLoadSetup(loader.m_scenarioName.GetText(), at.version);
+    if (!LevelScenarioName().IsEmpty()) loader.PostLoadSetup(LevelScenarioName().GetText(), at.version);
   });
 
   if (campaignGame) {
@@ -273,7 +279,7 @@ void SavedGameBlocks::Fields(F& f) {
     f.PartBy(
         "campaign script values",
         [&](cFile& s) {
-          LoadCampaignScripts(loader.m_scenarioName.GetText());
+          LoadCampaignScripts(LevelScenarioName().GetText());
           s_script = ScriptValues();
           s_script.writing = true;
           ScriptingEngine* scripts = ScriptingEngine::GetInstance();
@@ -287,7 +293,7 @@ void SavedGameBlocks::Fields(F& f) {
           s_script = ScriptValues();
           const int16_t status = ReadRecord(s, s_script.block, at);
           if (status != kStoredOk) return status;
-          LoadCampaignScripts(loader.m_scenarioName.GetText());
+          LoadCampaignScripts(LevelScenarioName().GetText());
           s_script.reading = true;
           ScriptingEngine* scripts = ScriptingEngine::GetInstance();
           if (scripts->IsFunctionDefined("OnLevelLoadGame")) scripts->CallFunction("OnLevelLoadGame");
@@ -322,8 +328,7 @@ void SavedGameBlocks::Fields(F& f) {
 // begins.
 int16_t WriteRows(cFile& stream, bool campaignGame, std::vector<savedgame::BlockStart>* blocks) {
   SavedGameBlocks game(*cScenarioLoader::GetInstance());
-  std::snprintf(game.header.scenarioName, sizeof game.header.scenarioName, "%s",
-                Text(game.loader.m_scenarioName.GetText()));
+  std::snprintf(game.header.scenarioName, sizeof game.header.scenarioName, "%s", Text(LevelScenarioName().GetText()));
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

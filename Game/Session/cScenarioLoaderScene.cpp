@@ -30,7 +30,7 @@
 #include "Game/Objects/cListManager.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Scenario/cGameScenarioData.h"
-#include "Game/VQRMain/GameDataPath.h"
+#include "Game/GameData/GameDataFile.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Session/cScenarioLoader.h"
 

@@ -6,7 +6,12 @@ cGameSettings* cGameSettings::GetInstance() { return Instance(true); }
 
 void cGameSettings::DestroyInstance() { DestroyOne(); }
 
-cGameSettings::cGameSettings() { Open(); }
+cGameSettings::cGameSettings() {
+  Open();
+  cObjectSettings::Register(this);
+}
+
+cGameSettings::~cGameSettings() { cObjectSettings::Unregister(this); }
 
 void cGameSettings::SavePlayerOptions() {
   SettingsWriter<cGameSettings> out(*this);

@@ -6,13 +6,18 @@
 #include <cstdint>
 
 #include "Framework/Base/cString.h"
+#include "Game/Objects/cObjectSettings.h"
 #include "Game/Settings/Settings.h"
 #include "Game/Settings/SettingsFields.h"
 
-class cGameSettings : public SettingsImp<cGameSettings, RegistryStoragePolicy<cGameSettings>, SaveOnCommand> {
+// The objects read the player's display choices through cObjectSettings while the settings exist.
+class cGameSettings : public SettingsImp<cGameSettings, RegistryStoragePolicy<cGameSettings>, SaveOnCommand>,
+                      public cObjectSettings {
 public:
   static cGameSettings* GetInstance();
   static void DestroyInstance();
+  int32_t GetBuildingVisibility() const override { return m_check_building_visibility; }
+  bool ShowsBlood() const override { return m_blood != 0; }
   static const char* SectionName() { return "GameSettings"; }
 
   void Save() override { SaveSettingsFields(*this); }
@@ -132,5 +137,5 @@ private:
   void ApplyMouseSpeed();
   friend class SettingsImp<cGameSettings, RegistryStoragePolicy<cGameSettings>, SaveOnCommand>;
   cGameSettings();
-  ~cGameSettings() override = default;
+  ~cGameSettings() override;
 };

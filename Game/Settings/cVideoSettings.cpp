@@ -34,7 +34,10 @@ void cVideoSettings::DestroyInstance() { DestroyOne(); }
 cVideoSettings::cVideoSettings() {
   SetHDRDefaults(m_HDR);
   Open();
+  cTerrainTextureDetail::Register(this);
 }
+
+cVideoSettings::~cVideoSettings() { cTerrainTextureDetail::Unregister(this); }
 
 namespace {
 

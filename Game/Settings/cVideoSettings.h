@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Engine/ar3d/GameNeeds.h"
+#include "Game/Map/cTerrainTextureDetail.h"
 #include "Game/Settings/Settings.h"
 #include "Game/Settings/SettingsFields.h"
 
@@ -33,7 +34,10 @@ int32_t RateAdapterDescription(const char* description, int32_t pixelShaderVersi
 // The tier 0 to 3 that a rating chooses.
 int32_t TierOfAdapterRating(int32_t rating);
 
-class cVideoSettings : public SettingsImp<cVideoSettings, RegistryStoragePolicy<cVideoSettings>, SaveOnCommand> {
+// The terrain catalogue reads the texture detail through cTerrainTextureDetail while the settings
+// exist.
+class cVideoSettings : public SettingsImp<cVideoSettings, RegistryStoragePolicy<cVideoSettings>, SaveOnCommand>,
+                       public cTerrainTextureDetail {
 public:
   static cVideoSettings* GetInstance();
   static void DestroyInstance();
@@ -101,6 +105,7 @@ public:
   int32_t GetFullscreen() const { return m_Fullscreen; }
   int32_t GetAntiAliasing() const { return m_AntiAliasing; }
   int32_t GetDetailedTextures() const { return m_DetailedTextures; }
+  int32_t GetTerrainTextureDetail() const override { return m_DetailedTextures; }
   int32_t GetBitdepth() const { return m_Bitdepth; }
   int32_t GetShadows() const { return m_Shadows; }
   int32_t GetBlood() const { return m_Blood; }
@@ -201,5 +206,5 @@ private:
   void DetectAdapterIfDue();
   friend class SettingsImp<cVideoSettings, RegistryStoragePolicy<cVideoSettings>, SaveOnCommand>;
   cVideoSettings();
-  ~cVideoSettings() override = default;
+  ~cVideoSettings() override;
 };

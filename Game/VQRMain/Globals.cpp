@@ -21,6 +21,7 @@
 #include "Game/GameData/cCostListener.h"
 #include "Game/Input/InputObjectListener.h"
 #include "Game/Objects/cObjectListener.h"
+#include "Game/AI/SidesMapListener.h"
 #include "Game/DynGrass/DynGrassMapListener.h"
 #include "Game/Editor/EditorMapListener.h"
 #include "Game/Map/CameraTransparencyObjectListener.h"
@@ -183,6 +184,7 @@ cGameGlobals::cGameGlobals()
   cMapListeners::Add(StratMapListener());
   cMapListeners::Add(LevelSceneMapListener());
   cMapListeners::Add(EditorMapListener());
+  cMapListeners::Add(SidesMapListener());
   // The network session tells the application of the host leaving and of its own end.
   cSessionListeners::Add(ApplicationSessionListener());
   // A modification that changes the local player's costs tells the production info panel.
@@ -198,6 +200,7 @@ cGameGlobals::~cGameGlobals() {
   g_VorlHudHooks = VorlHudHooks();
   cCostListener::Register(nullptr);
   cSessionListeners::Remove(ApplicationSessionListener());
+  cMapListeners::Remove(SidesMapListener());
   cMapListeners::Remove(EditorMapListener());
   cMapListeners::Remove(LevelSceneMapListener());
   cMapListeners::Remove(StratMapListener());

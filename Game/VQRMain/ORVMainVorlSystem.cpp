@@ -1,6 +1,5 @@
 // The framework's start-up and close for the game: text, folders, code page, fonts, sound
-// volumes, the random generator, the asset library and the named draw callbacks; and which
-// game data file is in effect.
+// volumes, the random generator, the asset library and the named draw callbacks.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,7 +19,6 @@
 #include "Framework/Text/cVorlTexture.h"
 #include "Framework/Widgets/cListBox.h"
 #include "Game/FrontEnd/cSideSelection.h"
-#include "Game/Session/cScenarioLoader.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
 #include "Game/Multiplayer/cScenarioTransfer.h"
 #include "Game/Scenario/cEditorScenarioData.h"
@@ -29,7 +27,6 @@
 #include "Game/VQRMain/Globals.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Editor/cLoadMapMenu.h"
-#include "Game/Editor/cSelectCustomDataMenu.h"
 #include "Game/FrontEnd/IntroSceneCallback.h"
 #include "Game/FrontEnd/cCampaignMenu.h"
 #include "Game/FrontEnd/cMapSelection.h"
@@ -44,9 +41,7 @@
 
 namespace {
 
-const char* const kDefaultGameData = "Assets";
 const char* const kAssetLibrary = "Assets\\Assets.xml";
-const char* const kGameDataFile = "\\GameData.xml";
 
 struct NamedCallback {
   const char* name;
@@ -214,47 +209,6 @@ void ORVMain::CloseVorlSystem() {
   cFontSystem::DestroyInstance();
   cTextLibrary::Destroy();
   if (g_Vorl && g_Vorl->m_Opened) g_Vorl->Close();
-}
-
-// --- Game data ------------------------------------------------------------------------------
-
-void GetScenarioGameDataPath(cString& out, const cString& scenarioName) {
-  const char* name = scenarioName.GetText() ? scenarioName.GetText() : "";
-  cSelectCustomDataMenu* check = cSelectCustomDataMenu::GetInstance();
-  cString candidate;
-  candidate.Format("%s%s\\", "Scenario\\", name);
-  candidate.Append("GameData.xml");
-  if (check->IsValidGameDataFile(candidate)) {
-    out = candidate;
-    return;
-  }
-  const cString* userScenarios = cDirectorySupport::GetInstance()->GetDirectory(5);
-  candidate.Format("%s%s\\", userScenarios && userScenarios->GetText() ? userScenarios->GetText() : "", name);
-  candidate.Append("GameData.xml");
-  if (userScenarios && check->IsValidGameDataFile(candidate)) {
-    out = candidate;
-    return;
-  }
-  out = kDefaultGameData;
-  out.Append(kGameDataFile);
-}
-
-void GetGameDataPath(cString& out) {
-  const cGameMode& mode = cGameMode::Get();
-  cString candidate("");
-  if (mode.IsGame()) {
-    const cString* temp = cDirectorySupport::GetInstance()->GetDirectory(11);
-    candidate = temp ? *temp : cString("");
-    candidate.Append("GameData.xml");
-  } else if (mode.IsEditor()) {
-    GetScenarioGameDataPath(candidate, cScenarioLoader::GetInstance()->GetScenarioName());
-  }
-  if (cSelectCustomDataMenu::GetInstance()->IsValidGameDataFile(candidate)) {
-    out = candidate;
-    return;
-  }
-  out = kDefaultGameData;
-  out.Append(kGameDataFile);
 }
 
 // --- Strategic-map previews -----------------------------------------------------------------

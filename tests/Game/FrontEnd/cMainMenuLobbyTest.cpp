@@ -8,6 +8,7 @@
 #include "Framework/Base/cDirectorySupport.h"
 #include "Framework/Core/CoreNeeds.h"
 #include "Framework/Core/cVorl.h"
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/FrontEnd/FrontEndFixture.h"
 #include "Game/FrontEnd/GameSetup.h"
 #include "Game/GameData/cAgeManager.h"
@@ -176,7 +177,7 @@ protected:
 TEST_F(LobbyHostTest, FillsTheSetUpFromTheCommandLineAndOpensTheSideSelectionAsHost) {
   MakeFile(home_ + "/Scenario/MistyVale/MistyVale.qsc");
   StartWith(kHost);
-  EXPECT_STREQ(cScenarioLoader::GetInstance()->GetScenarioName().GetText(), "Scenario\\MistyVale\\MistyVale.qsc");
+  EXPECT_STREQ(LevelScenarioName().GetText(), "Scenario\\MistyVale\\MistyVale.qsc");
 
   const GameSetup& setup = cSideSelection::GetKeptSetup();
   EXPECT_STREQ(setup.mapName, "Misty Vale");
@@ -259,7 +260,7 @@ TEST_F(LobbyHostTest, TheUserScenarioFolderIsTheFallback) {
   MakeFile(user + "MistyVale/MistyVale.qsc");
   StartWith(kHost);
   const std::string path = user + "MistyVale\\MistyVale.qsc";
-  EXPECT_STREQ(cScenarioLoader::GetInstance()->GetScenarioName().GetText(), path.c_str()) << "read last";
+  EXPECT_STREQ(LevelScenarioName().GetText(), path.c_str()) << "read last";
   EXPECT_EQ(cSideSelection::GetKeptSetup().checksum, ByteSum(user + "MistyVale/MistyVale.qsc"))
       << "the checksum is of the file that was read";
   EXPECT_NE(cSideSelection::GetScreen(), nullptr) << "the side selection is open";

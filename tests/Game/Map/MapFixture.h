@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/AI/SidesMapListener.h"
 #include "Game/DynGrass/DynGrassMapListener.h"
 #include "Game/DynGrass/cDynGrassManager.h"
 #include "Game/Map/cEnvironmentSettings.h"
@@ -21,6 +22,7 @@
 #include "Game/Map/cSkyManager.h"
 #include "Game/Map/cTerrainSystem.h"
 #include "Game/Map/cUtility.h"
+#include "Game/Objects/LevelObjects.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/Settings/cVideoSettings.h"
 #include "Game/VQRMain/LevelSceneMapListener.h"
@@ -66,20 +68,23 @@ protected:
     cEnvironmentSettings::DestroyInstance();
     cSkyManager::DestroyInstance();
     cEnvSoundManager::DestroyInstance();
-    // The grass, the strategic map, the level's sky and the camera's fading follow the map and its
-    // objects as the application registers them.
+    // The grass, the strategic map, the level's sky, the sides' vision and the camera's fading
+    // follow the map and its objects as the application registers them.
     cMapListeners::Add(DynGrassMapListener());
     cMapListeners::Add(StratMapListener());
     cMapListeners::Add(LevelSceneMapListener());
+    cMapListeners::Add(SidesMapListener());
     cObjectListeners::Add(CameraTransparencyObjectListener());
   }
   void TearDown() override {
+    DestroyLevelObjects();
     cMapSystem::DestroyInstance();
     cDynGrassManager::DestroyInstance();
     cTerrainSystem::DestroyInstance();
     cUtility::DestroyInstance();
     cVideoSettings::DestroyInstance();
     cObjectListeners::Remove(CameraTransparencyObjectListener());
+    cMapListeners::Remove(SidesMapListener());
     cMapListeners::Remove(LevelSceneMapListener());
     cMapListeners::Remove(StratMapListener());
     cMapListeners::Remove(DynGrassMapListener());

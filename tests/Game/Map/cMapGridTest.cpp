@@ -10,6 +10,7 @@
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cFeatureInstance.h"
+#include "Game/Objects/cFeatureInstanceManager.h"
 #include "MapFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
 
@@ -131,7 +132,7 @@ TEST_F(cMapGridTest, FeaturesStackOnTheirCentreAndAreSharedBetweenCells) {
 
   // Features the feature table does not list are not its to destroy: the cell gives up instead
   // of asking for ever.
-  a->DestroyFeatures();
+  cFeatureInstanceManager::GetInstance()->DestroyFeaturesOn(*a);
   EXPECT_EQ(a->m_featureCount, 2);
 
   EXPECT_TRUE(a->RemoveFeature(&tree));

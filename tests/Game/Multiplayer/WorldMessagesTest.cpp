@@ -11,6 +11,7 @@
 #include "Engine/ilib/Util.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSector.h"
+#include "Game/InGame/DiplomacyMessages.h"
 #include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMachines.h"
 #include "Game/Multiplayer/NetMessages.h"
@@ -198,7 +199,7 @@ TEST_F(WorldMessagesTest, ASidesDiplomaticSettingsReachTheHostFromItsOwnPlayerOn
   for (int i = 0; i < cGameSide::kResourceCount; ++i) side->m_tradingPercentage[i] = 5 + i;
 
   c.Use();
-  ASSERT_TRUE(side->SendDiplomacyCosts());
+  ASSERT_TRUE(SendDiplomacyCosts(*side));
   ASSERT_NO_FATAL_FAILURE(Await(h, 360));
   // The host's record still holds the old settings.
   for (int32_t& cost : side->m_ambassadorCost) cost = 0;

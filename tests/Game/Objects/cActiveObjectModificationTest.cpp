@@ -169,8 +169,8 @@ TEST_F(ModificationTest, ALocalRecordReachesTheRootBuildingAndWhatIsAttachedToIt
   // A building that joins the group later gets it through the manager.
   cLairInstance* late = Table()->CreateLair(2000, 1, 1);
   root->m_attached.push_back(late->m_id);
-  Mods()->ApplyToObject(late);
-  Mods()->ApplyToObject(other);
+  Mods()->ApplyToObject(late->m_id);
+  Mods()->ApplyToObject(other->m_id);
   EXPECT_EQ(late->m_statModCount, 1);
   EXPECT_EQ(other->m_statModCount, 0);
   Mods()->RemoveLiveModification(record);

@@ -304,7 +304,7 @@ TEST_F(cGameScenarioDataTest, IncomesRunOnlyInAnEconomyPeriodAndCountInMinutes) 
     game.GetGameSide(side)->m_goldIncome.base = 10.0f;
   }
   game.ResetIncomes();
-  game.ApplyIncomes(90000);
+  game.ApplyIncomes(90000, 0);
   EXPECT_FLOAT_EQ(game.GetGameSide(1)->m_goldIncome.base, 10.0f) << "no period: the rates stay";
   EXPECT_FLOAT_EQ(gold(1), 0.0f) << "no period: nothing is paid";
 
@@ -314,10 +314,10 @@ TEST_F(cGameScenarioDataTest, IncomesRunOnlyInAnEconomyPeriodAndCountInMinutes) 
     EXPECT_FLOAT_EQ(game.GetGameSide(side)->m_goldIncome.base, 0.0f);
     game.GetGameSide(side)->m_goldIncome.base = 10.0f;  // what the side's objects bring in
   }
-  game.ApplyIncomes(90000);
+  game.ApplyIncomes(90000, 0);
   EXPECT_FLOAT_EQ(gold(1), 15.0f) << "10 a minute over a minute and a half";
   EXPECT_FLOAT_EQ(gold(6), 15.0f);
-  game.ApplyIncomes(0);
+  game.ApplyIncomes(0, 0);
   EXPECT_FLOAT_EQ(gold(1), 15.0f);
 }
 

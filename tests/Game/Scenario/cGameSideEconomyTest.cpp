@@ -104,7 +104,8 @@ struct PaymentCase {
 
 TEST_F(cGameSideEconomyTest, PaymentsTakeTheComputerBonusAndStayWithinTheStockLimits) {
   const PaymentCase cases[] = {
-      // (the computer players' bonus waits for the computer players)
+      {4, true, 10.0f, 0.0f, 1.0, 20.0f},         // the hardest computer player earns double
+      {2, true, 10.0f, 0.0f, 1.0, 13.0f},         // a level between takes its own bonus
       {4, false, 10.0f, 0.0f, 1.0, 10.0f},        // a human side on any level gets no bonus
       {1, false, 100.0f, 9990.0f, 1.0, 9999.0f},  // cut at 9999, not 10000
       {1, false, -50.0f, 10.0f, 1.0, 0.0f},       // a loss never leaves a debt
@@ -114,7 +115,7 @@ TEST_F(cGameSideEconomyTest, PaymentsTakeTheComputerBonusAndStayWithinTheStockLi
     side->m_aiLevel = c.aiLevel;
     side->m_resources.m_amount[cResourceAmounts::GOLD] = c.startGold;
     side->m_goldIncome.base = c.goldRate;
-    side->ApplyIncomes(c.minutes, 2);
+    side->ApplyIncomes(c.minutes, c.computer);
     EXPECT_FLOAT_EQ(side->m_resources.m_amount[cResourceAmounts::GOLD], c.expectedGold);
     EXPECT_FLOAT_EQ(side->m_goldIncome.current, c.goldRate);
   }

@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "tests/Game/Scenario/EditorScenarioFixture.h"
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/Map/cEnvironmentSettings.h"
+#include "Game/Objects/LevelObjects.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cFlagInstanceManager.h"
@@ -42,11 +44,10 @@ protected:
     }
     return out;
   }
-  // Leaves no level: no editor data, no objects, no features, no map.
+  // Leaves no level: no editor data, no objects, no features, no flags, no map.
   static void Unload() {
     cEditorScenarioData::DestroyInstance();
-    for (InstanceId id = 0; id <= Table()->m_highestId; ++id) Table()->DeleteObject(id);
-    cFeatureInstanceManager::GetInstance()->DestroyAll();
+    DestroyLevelObjects();
     cMapSystem::GetInstance()->Uninitialize();
   }
   static bool NothingLoaded() {
@@ -66,7 +67,6 @@ TEST_F(ScenarioFileTest, AScenarioWrittenAndReadBackGivesItsSectionsInOrder) {
 
   Unload();
   cEnvironmentSettings::DestroyInstance();
-  EXPECT_FALSE(cFlagInstanceManager::HasInstance()) << "the flags go with the map";
   ASSERT_EQ(cScenarioFile::LoadScenario("Vale.qsc"), kStoredOk);
   ASSERT_NE(cFlagInstanceManager::GetInstance()->m_head, nullptr) << "the zone flag section";
   EXPECT_STREQ(cFlagInstanceManager::GetInstance()->m_head->m_script.GetText(), "OnGate");
@@ -93,7 +93,7 @@ TEST_F(ScenarioFileTest, TheInfoOnlyReadTakesTheHeaderAloneAndRefusesNewerFiles)
   const Bytes info = StoredInfo(Data());
   Unload();
   ASSERT_EQ(cScenarioFile::ReadScenarioInfo("Vale.qsc"), kStoredOk);
-  EXPECT_STREQ(cScenarioLoader::GetInstance()->GetScenarioName().GetText(), "Vale.qsc");
+  EXPECT_STREQ(LevelScenarioName().GetText(), "Vale.qsc");
   EXPECT_EQ(Data()->CountSides(), 2);
   EXPECT_EQ(Data()->m_buildingOptions.size(), 4u);
   EXPECT_FALSE(cMapSystem::GetInstance()->m_initialised) << "the body stays unread";

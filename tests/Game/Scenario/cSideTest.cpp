@@ -2,6 +2,8 @@
 
 #include "Game/Scenario/cEditorSide.h"
 #include "Game/Scenario/cGameSide.h"
+#include "Game/AI/SideManager.h"
+#include "Game/InGame/DiplomacyMessages.h"
 #include "Game/Map/GlobalVisibilityMap.h"
 #include "tests/Game/Scenario/ScenarioFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
@@ -347,7 +349,7 @@ TEST_F(cSideTest, DiplomaticSettingsTravelAsLow16BitsAndOnlyTheHostOrTheOwnerCha
 
   // The session sends it to everyone else: without a session there is no one, and the send
   // has nothing to refuse.
-  EXPECT_TRUE(side->SendDiplomacyCosts());
+  EXPECT_TRUE(SendDiplomacyCosts(*side));
 
   cDirectPlayPeer::GetInstance()->StartLocalSession();  // the host is player 1
   const uint32_t host = cDirectPlayPeer::LOCAL_PLAYER_ID;
@@ -375,7 +377,9 @@ TEST_F(cSideTest, DiplomaticSettingsTravelAsLow16BitsAndOnlyTheHostOrTheOwnerCha
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fresh();
-    EXPECT_EQ(cGameSide::OnDiplomaticSettings(c.sender, c.data.data(), static_cast<uint16_t>(c.data.size())), c.taken);
+    EXPECT_EQ(cGameSide::OnDiplomaticSettings(c.sender, c.sender == host, c.data.data(),
+                                              static_cast<uint16_t>(c.data.size())),
+              c.taken);
     EXPECT_EQ(side->m_ambassadorCost[2], c.taken ? -3 : 50);
     EXPECT_EQ(side->m_ambassadorCost[7], c.taken ? 107 : 50);
     EXPECT_EQ(side->m_tradingPercentage[5], c.taken ? 0x2345 : 50);
@@ -389,7 +393,7 @@ TEST_F(cSideTest, ALeavingPlayersSideIsHandedToTheComputer) {
   side.m_aiLevel = 4;
   side.m_playerId = 55;
   side.m_name.Assign("Ysolde");
-  EXPECT_FALSE(side.ResetToComputer()) << "no computer player can be made yet";
+  EXPECT_FALSE(SideManager::HandToComputer(side)) << "no computer player can be made yet";
   EXPECT_EQ(side.m_controller, cSide::kComputer);
   EXPECT_EQ(side.m_aiLevel, 1);
   EXPECT_EQ(side.m_playerId, -1);

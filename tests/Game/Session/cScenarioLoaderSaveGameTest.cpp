@@ -24,6 +24,7 @@
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Rules/cStatisticsManager.h"
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/Scenario/SavedGameFile.h"
 #include "Game/Scenario/cFileList.h"
 #include "Game/Session/cSaveGameFiles.h"
@@ -131,7 +132,7 @@ TEST_F(SaveGameTest, AGameRoundTripsAndACampaignGameIsNotSavedWithoutItsCampaign
   EXPECT_TRUE(Take() == saved);
   EXPECT_EQ(cStatisticsManager::GetStat(STAT_MOUSE_CLICKS, 1, -1), 1) << "the statistics came back";
   EXPECT_EQ(cScenarioLoader::GetInstance()->m_loadedFromSave, 1);
-  EXPECT_STREQ(cScenarioLoader::GetInstance()->m_scenarioName.GetText(), "Vale.qsc");
+  EXPECT_STREQ(LevelScenarioName().GetText(), "Vale.qsc");
   EXPECT_EQ(cVorlCursor::GetHideCount(), hidden) << "the cursor is shown as often as it was hidden";
   // Outside a save nothing is written and reads give 0.
   EXPECT_FALSE(cScenarioLoader::GetInstance()->WriteScriptInt(5));
@@ -384,7 +385,7 @@ TEST_F(SaveGameTest, ACrashBetweenWriteAndRenameLeavesTheEarlierSaveReadable) {
 
 TEST_F(SaveGameTest, TheHeaderReadsWithoutTheBody) {
   const std::string longName(259, 'n');
-  cScenarioLoader::GetInstance()->m_scenarioName = longName.c_str();
+  SetLevelScenarioName(longName.c_str());
   ASSERT_EQ(cScenarioLoader::GetInstance()->SaveGame("Long.sav"), 0);
   const Bytes whole = FileBytes("Long.sav");
   EXPECT_EQ(whole[4 + 259], 0) << "the terminator in the last byte";

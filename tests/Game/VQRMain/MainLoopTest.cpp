@@ -1,5 +1,6 @@
 // The main loop driven by posted messages, over the null device.
 #include "Game/Editor/cLevelEditorMenu.h"
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/GameFixture.h"
 
 #include <limits.h>
@@ -459,7 +460,7 @@ TEST_F(MainLoopTest, ASkirmishStagesItsScenarioInTempThenReachesTheLevelLoader) 
   RunPasses(1);
 
   std::string temp = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kTemp)->GetText();
-  EXPECT_EQ(std::string(cScenarioLoader::GetInstance()->GetScenarioName().GetText()), temp + "Marsh.qsc");
+  EXPECT_EQ(std::string(LevelScenarioName().GetText()), temp + "Marsh.qsc");
   EXPECT_EQ(ReadWholeFile(win32::ResolvePath((temp + "Marsh.qsc").c_str())), "the marsh");
   EXPECT_EQ(ReadWholeFile(win32::ResolvePath((temp + "Marsh.lua").c_str())), "-- the marsh's script");
   ASSERT_TRUE(BoxOpen());

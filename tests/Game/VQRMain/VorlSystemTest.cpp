@@ -20,6 +20,7 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Multiplayer/cNetContext.h"
 #include "Game/Scenario/cEditorScenarioData.h"
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/Scenario/cFileList.h"
 #include "Game/Scenario/cScenarioFiles.h"
 #include "Game/Session/cScenarioLoader.h"
@@ -233,7 +234,7 @@ TEST_F(VorlSystemTest, TheGameDataFileInEffect) {
       DeleteFileA((temp + "GameData.xml").c_str());
     win32::ClearPathCache();
     cGameMode::SetRunMode(c.mode);
-    cScenarioLoader::GetInstance()->m_scenarioName = c.scenario;
+    SetLevelScenarioName(c.scenario);
     GetGameDataPath(path);
     EXPECT_EQ(std::string(path.GetText()), c.expected) << c.mode << " " << c.scenario;
   }
