@@ -8,11 +8,14 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Platform/win32/LittleEndian.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;
+  // The fog's options are a game's: a saved game's block is read in one.
+  cGameMode::SetRunMode(cGameMode::MODE_GAME);
   cGameScenarioData* options = cGameScenarioData::GetInstance();
   options->m_fogOfWar = (data[0] & 1) ? 1 : 0;
   options->m_hiddenMap = (data[0] & 2) ? 1 : 0;
