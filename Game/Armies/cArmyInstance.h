@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/AI/cUnitAI.h"
+#include "Game/Armies/GridPath.h"
 #include "Game/Armies/cOrderQueue.h"
 #include "Game/GameData/cArmyEventScripts.h"
 #include "Game/GameData/cObjectTypeStats.h"
@@ -112,7 +113,7 @@ public:
   bool KnockBack(int32_t hitLevel, int32_t force) override;
   void Throw(int32_t hitLevel, const float velocity[3]) override;
   bool KnockDown(int32_t ms);
-  // Movement decides this; until then an idle army finishes its idle.
+  // A waiting mover stops idling once its wait is over or the cell ahead has come free.
   bool ShouldInterruptIdle(int32_t now) override;
   void PlayLanding();
   void UpdateThrown(int32_t now);
@@ -133,11 +134,32 @@ public:
   void StartGarrison(cMapObjectActiveInstance* building);
 
   // --- movement ---------------------------------------------------------------------------
-  // A path to the goal for this army; false when none was found.
+  // Asks for a path to the goal and installs it in m_path; false when none was found.
   bool RequestPath(GridPos goal, bool share, bool force);
-  void FollowPath();
-  void UpdateMove(int32_t now);
-  void UpdateCautiousMove(int32_t now);
+  // The host's step along m_path; 0 when the army waits or the move ended.
+  int32_t FollowPath();
+  int32_t UpdateMove(int32_t now);
+  int32_t UpdateCautiousMove(int32_t now);
+  int32_t GetMsPerCell() const;
+  // The speed step the move tables are read at: the final speed stat, above 22 (or negative) 22.
+  int32_t SpeedStep() const;
+  void StartSegment(int16_t x, int16_t y);
+  void StartCautiousSegment(int16_t x, int16_t y);
+  void RestartSegment();
+  // One turn step from m_headingDegrees towards m_targetHeading.
+  void TurnStep();
+  void WaitFor(int32_t ms);
+  void WaitUntilReleased();
+  void ResetWait();
+  void EndWait();
+  PathRequest MakePathRequest(bool avoidArmies) const;
+  // Claims the next cell or resolves what stands in it.
+  bool TryEnterCell(int16_t x, int16_t y, bool& started, bool& giveUp);
+  bool CanSwapWith(GridPos cell, const cArmyInstance& other, GridPos& swapCell) const;
+  // The next cell the army enters on its way to the world point; its own cell while it stands
+  // on its cell centre, is off the map or is not moving.
+  GridPos GetHeadingCell(float wx, float wy) const;
+  void MoveStraightTo(int16_t x, int16_t y);
 
   // --- cells ------------------------------------------------------------------------------
   // False, the army left off the map, when the cell is missing or taken.
@@ -175,6 +197,10 @@ public:
   // The building it is garrisoned in; -1 none.
   InstanceId m_garrisonBuildingId = kNoInstance;
   int16_t m_targetHeading = 0;
+  // The facing the army turns from, in whole degrees 0..359 (0 along +x, 90 along +y).
+  int16_t m_headingDegrees = 0;
+  // The path being followed; its request's dst is the goal of the whole move.
+  GridPath m_path;
   float m_stepPhase = 0.0f;
   int32_t m_taskforceId = -1;
   int16_t m_orderSoundVariant = 0;
@@ -244,6 +270,14 @@ private:
   void FlingBody(const cArmyDisplay& display);
   // The heading from the army's cell to the object's, in degrees; -1 without one.
   int32_t HeadingTo(InstanceId id) const;
+  void BeginSegment(int16_t x, int16_t y, int32_t animation);
+  // Sets the army, its actor and its extra actors at the world point.
+  void SetMovePosition(const float at[3]);
+  void RotateActors();
+  void GiveUpMove(bool logLine);
+  int32_t EndOfPath();
+  // The move's shared step: the segment's point for now, then the cell it leads into.
+  bool AdvanceSegment(int32_t now, GridPos& heading);
 
   std::unique_ptr<Actor> m_ownActor;
 };

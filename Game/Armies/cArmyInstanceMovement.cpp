@@ -1,11 +1,553 @@
-// An army's movement along a path, cell by cell.
-#include "Game/Armies/cArmyInstance.h"
+// An army's movement along its path: straight segments from cell centre to cell centre with a
+// turn per tick, the claim on each next cell, and what the army does when something stands in
+// it (passing, swapping, a detour, waiting, giving up). Only the host searches and steps; a
+// client moves by the host's ticks and stops and waits between them.
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
-// Not built yet: path requests for armies; no path is ever found
-bool cArmyInstance::RequestPath(GridPos, bool, bool) { return false; }
-// Not built yet: movement along a path; the army does not move
-void cArmyInstance::FollowPath() {}
-// Not built yet: movement along a path; a moving army's step does not advance
-void cArmyInstance::UpdateMove(int32_t) {}
-// Not built yet: cautious movement along a path; the army's step does not advance
-void cArmyInstance::UpdateCautiousMove(int32_t) {}
+#include "Game/Armies/PathFinder.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/GameData/cArmy.h"
+#include "Game/Map/cGridIterator.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Objects/cArmyDisplay.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/StartupLogLine.h"
+#include "Game/Scenario/cGameScenarioData.h"
+
+namespace {
+
+constexpr int32_t kCell = 60;
+constexpr int32_t kReleased = 0x7FFFFFFF;
+constexpr float kDegreesToRadians = 0.017453292f;
+
+// Lines for following the armies' decisions, written when the level was started with the
+// computer players' debugging on (the path finder's lines follow the same setting).
+void DebugLine(int32_t /*level*/, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void DebugLine(int32_t /*level*/, const char* format, ...) {
+  if (!PathFinder::HasInstance() || !PathFinder::GetInstance()->m_debugLines) return;
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  StartupLogLine("%s\n", line);
+}
+
+bool IsHost() { return cGameMode::Get().IsHost(); }
+
+int16_t Sign(int32_t v) { return static_cast<int16_t>((v > 0) - (v < 0)); }
+
+bool IsWaiting(const cArmyInstance& army, int32_t now) { return army.m_waitUntil > now || army.m_waitCount > 0; }
+
+}  // namespace
+
+// --- speed, turning and segments ------------------------------------------------------------
+
+int32_t cArmyInstance::SpeedStep() const {
+  const uint32_t step = static_cast<uint32_t>(static_cast<int32_t>(m_stats.m_moveSpeed[cObjectStats::FINAL]));
+  return step > 22 ? 22 : static_cast<int32_t>(step);
+}
+
+int32_t cArmyInstance::GetMsPerCell() const {
+  return static_cast<int32_t>(500.0 / static_cast<double>(SpeedFactor(SpeedStep())));
+}
+
+void cArmyInstance::TurnStep() {
+  const int32_t step = static_cast<int32_t>(SpeedFactor(SpeedStep()) * 15.0f);
+  int32_t h = m_headingDegrees;
+  const int32_t t = m_targetHeading;
+  const bool up = (h < t && t - h <= 180) || (t < h && h - t > 180);
+  if (up) {
+    h += step;
+    if (h >= 360) h -= 360;
+    if (h - t < step && t < h) h = t;
+  } else {
+    h -= step;
+    if (h < 0) h += 360;
+    if (t - h < step && h < t) h = t;
+  }
+  m_headingDegrees = static_cast<int16_t>(h);
+}
+
+void cArmyInstance::RotateActors() {
+  m_heading = static_cast<float>(m_headingDegrees) * kDegreesToRadians;
+  if (m_actor) m_actor->set_heading(m_heading);
+  for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i)
+    if (Actor* extra = m_extraActors[i]) extra->set_heading(m_heading);
+}
+
+void cArmyInstance::SetMovePosition(const float at[3]) {
+  for (int i = 0; i < 3; ++i) m_position[i] = at[i];
+  if (m_actor) {
+    m_actor->set_position(at[0], at[1], at[2]);
+    const cMapSystem* map = Map();
+    if (m_display && m_display->m_tilt && map) {
+      float pitch = 0.0f, roll = 0.0f;
+      map->GetGroundTilt(at[0], at[1], m_actor->get_heading(), &pitch, &roll);
+      m_actor->set_pitch(pitch);
+      m_actor->set_roll(roll);
+    }
+  }
+  for (int32_t i = 0; i < static_cast<int32_t>(m_extraActors.size()); ++i)
+    if (Actor* extra = m_extraActors[i]) extra->set_position(at[0], at[1], at[2]);
+}
+
+void cArmyInstance::BeginSegment(int16_t x, int16_t y, int32_t animation) {
+  int16_t& speed = m_stats.m_moveSpeed[cObjectStats::FINAL];
+  speed = speed < 0 ? int16_t(0) : speed > 20 ? int16_t(20) : speed;
+  const float px = static_cast<float>(x * kCell), py = static_cast<float>(y * kCell);
+  int32_t target = static_cast<int32_t>(std::atan2(py - m_position[1], px - m_position[0]) / kDegreesToRadians);
+  while (target < 0) target += 360;
+  m_targetHeading = static_cast<int16_t>(target % 360);
+  if (m_actor) {
+    int32_t current = static_cast<int32_t>(m_actor->get_heading() / kDegreesToRadians) % 360;
+    m_headingDegrees = static_cast<int16_t>(current < 0 ? current + 360 : current);
+  }
+  if (m_targetHeading != m_headingDegrees) {
+    TurnStep();
+    RotateActors();
+  }
+  float h = 0.0f;
+  if (const cMapSystem* map = Map()) {
+    if (const cMapGrid* cell = map->GetGrid(x, y)) h = static_cast<float>(cell->SurfaceHeight());
+  }
+  const cArmy* type = ArmyType();
+  for (int i = 0; i < 3; ++i) m_segmentStart[i] = m_movePosition[i] = m_position[i];
+  m_segmentEnd[0] = px;
+  m_segmentEnd[1] = py;
+  m_segmentEnd[2] = h + (type ? type->m_stats.m_heightOffset : 0.0f);
+  m_segmentTimeShift = 0;
+  m_pauseStart = 0;
+  m_segmentSpeed = speed;
+  m_stepPhase = 0.0f;
+  PlayAnimation(animation, nullptr);
+}
+
+void cArmyInstance::StartSegment(int16_t x, int16_t y) { BeginSegment(x, y, ACTION_MOVE); }
+
+void cArmyInstance::StartCautiousSegment(int16_t x, int16_t y) { BeginSegment(x, y, ACTION_CAUTIOUS_MOVE); }
+
+void cArmyInstance::RestartSegment() {
+  for (int i = 0; i < 3; ++i) m_segmentStart[i] = m_position[i];
+  m_segmentTimeShift = 0;
+  m_pauseStart = 0;
+  m_stepPhase = 0.0f;
+  m_segmentSpeed = m_stats.m_moveSpeed[cObjectStats::FINAL];
+  if (m_animAction == ACTION_MOVE) PlayAnimation(ACTION_MOVE, nullptr);
+}
+
+GridPos cArmyInstance::GetHeadingCell(float wx, float wy) const {
+  const cMapSystem* map = Map();
+  if (!IsOnMap() || !map || m_action.action != ACTION_MOVE) return m_gridPos;
+  // The cell whose centre the point is nearest, at most one step from the army's own.
+  const int32_t cx = static_cast<int32_t>(std::floor((wx + kCell / 2) / kCell));
+  const int32_t cy = static_cast<int32_t>(std::floor((wy + kCell / 2) / kCell));
+  return GridPos(static_cast<int16_t>(m_gridPos.x + Sign(cx - m_gridPos.x)),
+                 static_cast<int16_t>(m_gridPos.y + Sign(cy - m_gridPos.y)));
+}
+
+bool cArmyInstance::AdvanceSegment(int32_t now, GridPos& heading) {
+  float v[3];
+  for (int i = 0; i < 3; ++i) v[i] = m_segmentEnd[i] - m_segmentStart[i];
+  const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / kCell;
+  const int32_t ms = GetMsPerCell();
+  const float t = static_cast<float>(now - m_animStart - m_segmentTimeShift) / static_cast<float>(ms > 0 ? ms : 1);
+  const bool finished = t + 0.00001f >= length;
+  for (int i = 0; i < 3; ++i) m_movePosition[i] = finished ? m_segmentEnd[i] : m_segmentStart[i] + v[i] * (t / length);
+  const cArmy* type = ArmyType();
+  if (const cMapSystem* map = Map())
+    m_movePosition[2] =
+        map->GetInterpolatedHeight(m_movePosition[0], m_movePosition[1]) + (type ? type->m_stats.m_heightOffset : 0.0f);
+  heading = GetHeadingCell(m_movePosition[0], m_movePosition[1]);
+  return finished;
+}
+
+int32_t cArmyInstance::UpdateMove(int32_t now) {
+  if (!IsOnMap()) {
+    ProcessAction();
+    return 0;
+  }
+  if (now < m_waitUntil) {
+    PlayIdleAnimation();
+    ProcessAction();
+    return 0;
+  }
+  if (m_targetHeading != m_headingDegrees) {
+    TurnStep();
+    RotateActors();
+  }
+  if (m_segmentSpeed != m_stats.m_moveSpeed[cObjectStats::FINAL]) RestartSegment();
+  GridPos heading;
+  const bool finished = AdvanceSegment(now, heading);
+  const bool host = IsHost();
+  if (host && heading != m_gridPos && !CanOccupy(heading.x, heading.y, false)) return FollowPath();
+  SetMovePosition(m_movePosition);
+  if (heading == m_gridPos || !host) {
+    if (!finished) return heading == m_gridPos ? 0 : 1;
+    if (!host) {
+      PlayIdleAnimation();
+      ProcessAction();
+      return 0;
+    }
+    if (m_path.GetCount() > 0) {
+      DebugLine(2, "DEBUG: unit%d finished path seg on %d,%d", m_id, m_gridPos.x, m_gridPos.y);
+      m_path.PopNext();
+    }
+  }
+  return FollowPath();
+}
+
+int32_t cArmyInstance::UpdateCautiousMove(int32_t now) {
+  if (!IsOnMap()) {
+    ProcessAction();
+    return 0;
+  }
+  if (m_targetHeading != m_headingDegrees) {
+    TurnStep();
+    RotateActors();
+  }
+  GridPos heading;
+  const bool finished = AdvanceSegment(now, heading);
+  const bool host = IsHost();
+  if (host && heading != m_gridPos && !CanOccupy(heading.x, heading.y, false)) {
+    // The army stands still on its segment until the cell ahead is free.
+    m_segmentTimeShift = now - m_animStart;
+    FollowPath();
+    if (m_path.GetCount() == 0 || now < m_waitUntil) ProcessAction();
+    return 0;
+  }
+  SetMovePosition(m_movePosition);
+  if (host && heading != m_gridPos) {
+    // Once the next cell is reached the army walks on at its normal pace.
+    if (m_path.GetCount() == 0) {
+      PlayIdleAnimation();
+      ProcessAction();
+      return 0;
+    }
+    StartSegment(m_path.PeekNext().x, m_path.PeekNext().y);
+    return FollowPath();
+  }
+  if (!finished) return heading == m_gridPos ? 0 : 1;
+  if (!host) {
+    PlayIdleAnimation();
+    ProcessAction();
+    return 0;
+  }
+  if (m_path.GetCount() > 0) m_path.PopNext();
+  return FollowPath();
+}
+
+// --- waiting ----------------------------------------------------------------------------------
+
+void cArmyInstance::WaitFor(int32_t ms) {
+  DebugLine(1, "DEBUG: unit%d waiting %d ms", m_id, ms);
+  ++m_waitCount;
+  const int32_t until = SaturatingSub(Now(), -ms);
+  if (until > m_waitUntil) m_waitUntil = until;
+}
+
+void cArmyInstance::WaitUntilReleased() {
+  DebugLine(1, "DEBUG: unit%d waiting.", m_id);
+  ++m_waitCount;
+  m_waitUntil = kReleased;
+}
+
+void cArmyInstance::ResetWait() {
+  m_waitCount = 0;
+  m_waitUntil = SaturatingSub(Now(), 1);
+}
+
+void cArmyInstance::EndWait() {
+  const int32_t now = Now();
+  if (m_waitUntil > now) m_waitUntil = SaturatingSub(now, 1);
+}
+
+bool cArmyInstance::ShouldInterruptIdle(int32_t now) {
+  if (m_waitCount == 0 || !IsHost()) return false;
+  bool interrupt = false;
+  if (m_action.action == ACTION_MOVE && (m_position[0] != m_movePosition[0] || m_position[1] != m_movePosition[1])) {
+    const int16_t x = static_cast<int16_t>(std::floor((m_movePosition[0] + kCell / 2) / kCell));
+    const int16_t y = static_cast<int16_t>(std::floor((m_movePosition[1] + kCell / 2) / kCell));
+    interrupt = CanOccupy(x, y, false);
+  }
+  if (!interrupt) interrupt = now >= m_waitUntil;
+  if (interrupt && m_waitUntil > now) EndWait();
+  return interrupt;
+}
+
+// --- paths ------------------------------------------------------------------------------------
+
+PathRequest cArmyInstance::MakePathRequest(bool avoidArmies) const {
+  PathRequest r;
+  const cMapSystem* map = Map();
+  const int16_t w = map ? map->m_width : 1, h = map ? map->m_height : 1;
+  r.src = GridPos(m_gridPos.x < 0    ? int16_t(0)
+                  : m_gridPos.x >= w ? int16_t(w - 1)
+                                     : m_gridPos.x,
+                  m_gridPos.y < 0    ? int16_t(0)
+                  : m_gridPos.y >= h ? int16_t(h - 1)
+                                     : m_gridPos.y);
+  const int32_t width = 2 * GetRadius();
+  r.width = width < 1 ? 1 : width;
+  if (!IsFlyer()) {
+    r.canStep = avoidArmies ? &PathRules::CanStepFootprintAvoidingArmies : &PathRules::CanStepFootprint;
+    r.cellPassable = &PathRules::CellPassable;
+    r.stepCost = &PathRules::StepCostTurning;
+  } else {
+    r.canStep = avoidArmies ? &PathRules::CanStepOverWaterAvoidingArmies : &PathRules::CanStepOverWater;
+    r.cellPassable = &PathRules::CellPassableOverWater;
+    r.stepCost = &PathRules::StepCostFlat;
+  }
+  return r;
+}
+
+bool cArmyInstance::RequestPath(GridPos goal, bool /*share*/, bool force) {
+  if (!force && !IsLocallyControlled()) return false;
+  if ((goal.x < 0 && goal.y < 0) || goal == m_gridPos) return false;
+  PathRequest r = MakePathRequest(false);
+  r.dst = goal;
+  r.maxIterations = 1000;
+  m_waitCount = 0;
+  DebugLine(1, "DEBUG: unit%d told to move to grid<%d,%d>. clearing and finding path", m_id, goal.x, goal.y);
+  m_path.Clear();
+  PathFinder* finder = PathFinder::HasInstance() ? PathFinder::GetInstance() : nullptr;
+  if (r.src == r.dst)
+    m_path.request = r;
+  else if (finder)
+    finder->FindPath(r, m_path);
+  if (!IsHost()) WaitUntilReleased();
+  if (!m_path.IsValid()) {
+    DebugLine(1, "DEBUG: unit%d found invalid path to grid<%d,%d>(ie <%d,%d>) in %d iterations", m_id, goal.x, goal.y,
+              m_path.request.dst.x, m_path.request.dst.y, static_cast<int32_t>(m_path.request.maxIterations));
+    WaitFor(100);
+    return false;
+  }
+  DebugLine(1, "DEBUG: unit%d found a valid path to grid<%d,%d>(ie <%d,%d>) in %d iterations", m_id, goal.x, goal.y,
+            m_path.request.dst.x, m_path.request.dst.y, static_cast<int32_t>(m_path.request.maxIterations));
+  if (finder) m_path.Smooth(*finder, r);
+  m_action.targetCell = m_path.request.dst;
+  return true;
+}
+
+int32_t cArmyInstance::FollowPath() {
+  const int32_t now = Now();
+  if (now < m_waitUntil) {
+    m_pauseStart = 0;
+    if (m_animAction != ACTION_CAUTIOUS_MOVE) PlayIdleAnimation();
+    return 0;
+  }
+  if (m_pauseStart != 0) m_segmentTimeShift += now - m_pauseStart;
+  m_pauseStart = 0;
+  if (m_path.GetCount() == 0 && !m_path.NeedsRecalc()) return EndOfPath();
+  const bool recalc = m_path.NeedsRecalc();
+  m_path.currentRecalc = 0;
+  const cMapSystem* map = Map();
+  const bool atSegmentEnd = m_position[0] == m_segmentEnd[0] && m_position[1] == m_segmentEnd[1];
+  const bool gliding = m_animAction == ACTION_MOVE || m_animAction == ACTION_CAUTIOUS_MOVE;
+  const bool host = IsHost();
+  if (m_path.GetCount() > 0 && (!gliding || atSegmentEnd || !map)) {
+    // A new segment towards the next waypoint.
+    const GridPos next = m_path.PeekNext();
+    if (!host) {
+      if (MoveToCell(next.x, next.y, 0)) {
+        StartSegment(next.x, next.y);
+        m_path.PopNext();
+      } else {
+        WaitUntilReleased();
+      }
+      return 0;
+    }
+    GridPos first = next;
+    if (next != m_gridPos) {
+      cGridIterator line(m_gridPos, next, cGridIterator::kLine);
+      const GridPos* cell = line.Next();
+      if (cell && *cell == m_gridPos) cell = line.Next();
+      first = cell ? *cell : next;
+    }
+    if (CanOccupy(first.x, first.y, false) || first == m_gridPos) {
+      StartSegment(next.x, next.y);
+    } else {
+      StartCautiousSegment(next.x, next.y);
+    }
+    return 1;
+  }
+  if (!host) {
+    if (m_path.GetCount() > 0) {
+      const GridPos next = m_path.PeekNext();
+      if (MoveToCell(next.x, next.y, 0)) StartSegment(next.x, next.y);
+      m_path.PopNext();
+    }
+    WaitUntilReleased();
+    return 0;
+  }
+  if (recalc && atSegmentEnd && m_gridPos != m_path.request.dst && !m_path.request.dst.IsNone()) {
+    const GridPos goal = m_path.request.dst;
+    DebugLine(1, "DEBUG: unit%d recalcing path to %d,%d", m_id, goal.x, goal.y);
+    RequestPath(goal, false, !IsLocallyControlled());
+    if (m_path.GetCount() == 0) {
+      GiveUpMove(false);
+      return 0;
+    }
+    StartSegment(m_path.PeekNext().x, m_path.PeekNext().y);
+  }
+  const GridPos heading = GetHeadingCell(m_movePosition[0], m_movePosition[1]);
+  if (heading == m_gridPos) return 0;
+  bool started = false, giveUp = false;
+  if (TryEnterCell(heading.x, heading.y, started, giveUp)) {
+    if (started) StartSegment(m_path.PeekNext().x, m_path.PeekNext().y);
+    m_waitCount = 0;
+    return 1;
+  }
+  if (started) {
+    StartSegment(m_path.PeekNext().x, m_path.PeekNext().y);
+    return 1;
+  }
+  if (giveUp || m_waitCount > 10) {
+    DebugLine(1, "DEBUG: unit%d waited too long on %d,%d for grid %d,%d when moving to %d,%d", m_id, m_gridPos.x,
+              m_gridPos.y, heading.x, heading.y, m_path.request.dst.x, m_path.request.dst.y);
+    GiveUpMove(true);
+    return 0;
+  }
+  if (now < m_waitUntil) m_pauseStart = now;
+  return 0;
+}
+
+void cArmyInstance::GiveUpMove(bool) {
+  m_path.Clear();
+  ResetWait();
+  SetAction(ACTION_IDLE, -1, -1, nullptr);
+  ProcessAction();
+}
+
+int32_t cArmyInstance::EndOfPath() {
+  if (IsHost() && !m_requestedGoal.IsNone() && m_requestedGoal != m_gridPos) {
+    if (RequestPath(m_requestedGoal, false, false) && m_path.GetCount() > 0) {
+      StartSegment(m_path.PeekNext().x, m_path.PeekNext().y);
+      return 1;
+    }
+  }
+  DebugLine(1, "DEBUG: unit%d finished path to %d,%d. now at %d,%d", m_id, m_path.request.dst.x, m_path.request.dst.y,
+            m_gridPos.x, m_gridPos.y);
+  if (IsLocallyControlled() && m_gridPos == m_path.request.dst) m_path.request.dst = GridPos();
+  SetAction(ACTION_IDLE, -1, -1, nullptr);
+  ProcessAction();
+  return 0;
+}
+
+// --- entering the next cell ---------------------------------------------------------------------
+
+bool cArmyInstance::CanSwapWith(GridPos cell, const cArmyInstance& other, GridPos& swapCell) const {
+  if (other.m_gridPos != cell || other.GetHeadingCell(other.m_movePosition[0], other.m_movePosition[1]) != m_gridPos)
+    return false;
+  swapCell = m_gridPos;
+  return true;
+}
+
+bool cArmyInstance::TryEnterCell(int16_t x, int16_t y, bool& started, bool& giveUp) {
+  started = giveUp = false;
+  const int32_t now = Now();
+  const int32_t r = GetRadius();
+  const cMapSystem* map = Map();
+  if (!IsHost() || CanOccupy(x, y, false)) {
+    if (!CanOccupy(x, y, false) || !MoveToCell(x, y, 0)) return false;
+    m_waitCount = 0;
+    return true;
+  }
+  // What stands in the way: the nearest other army within the footprint, when armies are all.
+  GridPos blockerCell(x, y);
+  cArmyInstance* blocker = nullptr;
+  if (map && CanOccupy(x, y, true)) {
+    for (int32_t j = y - r; j <= y + r && !blocker; ++j)
+      for (int32_t i = x - r; i <= x + r; ++i) {
+        const cMapGrid* cell = map->GetGrid(static_cast<int16_t>(i), static_cast<int16_t>(j));
+        if (!cell || !cell->m_army || cell->m_army == this) continue;
+        if ((i - x) * (i - x) + (j - y) * (j - y) > r * r) continue;
+        blocker = cell->m_army;
+        blockerCell = GridPos(static_cast<int16_t>(i), static_cast<int16_t>(j));
+        break;
+      }
+  }
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  auto allied = [&](const cArmyInstance& other) {
+    return other.m_side == m_side || (scenario && scenario->AreAllied(other.m_side, m_side));
+  };
+  if (blocker && allied(*blocker) && blocker->m_action.action == ACTION_MOVE) {
+    // A walker and a flyer pass through each other.
+    const bool passes = blocker->IsFlyer() != IsFlyer();
+    if (passes) {
+      DebugLine(1, "DEBUG: unit%d Waiting for unit %d to go around%s", m_id, blocker->m_id, ".");
+      if (GridPos(x, y) != m_path.PeekNext() && MoveToCell(x, y, 2)) {
+        m_waitCount = 0;
+        return true;
+      }
+    }
+    // Two movers head to head, one of them already waiting, change places.
+    GridPos swapCell;
+    if (IsWaiting(*blocker, now) && CanSwapWith(GridPos(x, y), *blocker, swapCell) && MoveToCell(x, y, 1)) {
+      blocker->MoveToCell(swapCell.x, swapCell.y, 1);
+      m_waitCount = 0;
+      return true;
+    }
+    if (passes && m_waitCount < 10) {
+      WaitFor(m_waitCount >= 9 ? 500 : 10);
+      return false;
+    }
+  }
+  const cMapGrid* cell = map ? map->GetGrid(blockerCell) : nullptr;
+  cArmyInstance* other = cell && cell->m_army != this ? cell->m_army : nullptr;
+  if (other && allied(*other) && other->m_action.action == ACTION_MOVE && other->m_path.GetCount() > 0 &&
+      other->m_waitUntil <= now && other->m_id < m_id && m_waitCount < 5) {
+    const cMapGrid* next = map->GetGrid(other->m_path.PeekNext());
+    if (!next || next->m_army != this) {
+      DebugLine(1, "DEBUG: Unit %d is waiting for unit %d to move%s", m_id, other->m_id, ".");
+      WaitFor(100);
+      return false;
+    }
+  }
+  if (other && other->m_action.action == ACTION_IDLE && other->m_side == m_side && other->m_waitUntil <= now &&
+      m_waitCount < 10) {
+    DebugLine(1,
+              "DEBUG: AI: unit%d: Grid %d,%d blocked. Couldnt find alternate path segment: a friendly unit is "
+              "blocking us...",
+              m_id, x, y);
+    WaitFor(600);
+    return false;
+  }
+  if (!cell || cell->m_building || cell->m_blockerCount > 0) {
+    // A fixed obstacle, or the edge of the map: waited for once, then the move is given up.
+    if (m_waitCount == 0) {
+      WaitFor(10);
+    } else {
+      m_waitCount += 10;
+      giveUp = true;
+    }
+    return false;
+  }
+  DebugLine(1, "DEBUG: AI: unit%d: Grid %d,%d blocked. Couldnt find alternate path segment. Finding new path", m_id, x,
+            y);
+  m_path.Clear();
+  m_path.request.dst = GridPos();
+  WaitFor(2000);
+  return false;
+}
+
+void cArmyInstance::MoveStraightTo(int16_t x, int16_t y) {
+  GridPath path;
+  path.request = MakePathRequest(false);
+  path.request.dst = GridPos(x, y);
+  // Stored last waypoint first: from the goal back towards the army, diagonal steps first.
+  GridPos at(x, y);
+  while (at != m_gridPos && IsOnMap()) {
+    if (!path.Append(at, 0)) break;
+    at = GridPos(static_cast<int16_t>(at.x + Sign(m_gridPos.x - at.x)),
+                 static_cast<int16_t>(at.y + Sign(m_gridPos.y - at.y)));
+  }
+  const uint8_t recalc = m_path.currentRecalc;
+  m_path = path;
+  m_path.currentRecalc = recalc;
+  bool started = false, giveUp = false;
+  if (m_path.IsValid() && TryEnterCell(m_path.PeekNext().x, m_path.PeekNext().y, started, giveUp))
+    StartSegment(m_path.PeekNext().x, m_path.PeekNext().y);
+}

@@ -57,9 +57,6 @@ bool cArmyInstance::KnockDown(int32_t ms) {
   return true;
 }
 
-// Not built yet: movement's early end of an idle; an idle army finishes its idle
-bool cArmyInstance::ShouldInterruptIdle(int32_t) { return false; }
-
 void cArmyInstance::PlayLanding() { PlayAnimation(ACTION_LANDING, nullptr); }
 
 void cArmyInstance::UpdateThrown(int32_t now) {

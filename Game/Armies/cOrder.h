@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
+#include "Game/Map/GridPos.h"
+
 class cArmyInstance;
+class cMapObjectActiveInstance;
 
 enum OrderType : int32_t {
   ORDER_MOVE = 0,
@@ -28,7 +31,19 @@ public:
   // The object the order is aimed at; -1 none.
   virtual int32_t GetTargetId() const { return -1; }
 
+  // The object of the id when it is alive and on the map; null otherwise.
+  static cMapObjectActiveInstance* PresentTarget(int32_t id);
+
   int32_t m_type;
   cArmyInstance* m_owner = nullptr;  // not owned
   uint8_t m_oneShot = 1;
+
+protected:
+  // An owner off the map leaves its building first (false, the order goes on) or, in none,
+  // the order is over (true). Unset when the owner stands on the map.
+  bool LeaveBuildingStep(bool& finished) const;
+  // The owner's path to the cell was searched and none was found: the order cannot be done.
+  bool DeadPath(GridPos cell) const;
+  // A debug line naming the owner, the order and its cell.
+  void LogUncompleteable(const char* order, GridPos cell) const;
 };

@@ -1,6 +1,75 @@
 #include "Game/Armies/cOrderQueue.h"
 
+#include "Game/Armies/PathFinder.h"
 #include "Game/Armies/cArmyInstance.h"
+#include "Game/Scenario/StartupLogLine.h"
+
+namespace {
+// A queue longer than this is worth a line when the computer players are debugged.
+constexpr size_t kLongQueue = 16;
+}  // namespace
+
+void cOrderQueue::AddOrder(std::unique_ptr<cOrder> order, int mode, bool restricted) {
+  cArmyInstance* army = m_owner;
+  if (!order || !army->m_alive || (restricted && army->m_status.m_ordersLocked)) return;
+  order->m_owner = army;
+  bool current = true;
+  if (mode == ADD_FRONT) {
+    if (restricted && order->m_oneShot && !m_list.empty() && m_list.front()->m_oneShot)
+      m_list.front() = std::move(order);
+    else
+      m_list.insert(m_list.begin(), std::move(order));
+  } else if (mode == ADD_REPLACE) {
+    m_list.clear();
+    m_list.push_back(std::move(order));
+    m_repeat = 0;
+  } else if (mode == ADD_APPEND) {
+    m_list.push_back(std::move(order));
+    current = m_list.size() == 1;
+  } else {
+    return;
+  }
+  // The count is 16-bit: a queue never holds more than it can name.
+  if (m_list.size() > 32767) {
+    if (mode == ADD_FRONT)
+      m_list.erase(m_list.begin());
+    else
+      m_list.pop_back();
+    current = false;
+  }
+  m_count = static_cast<int16_t>(m_list.size());
+  if (m_list.size() > kLongQueue && PathFinder::HasInstance() && PathFinder::GetInstance()->m_debugLines)
+    StartupLogLine("DEBUG: unit%d's order queue has grown to %d\n", army->m_id, static_cast<int32_t>(m_list.size()));
+  if (!current) return;
+  const int32_t task = army->m_action.action;
+  const int32_t anim = army->m_animAction;
+  const bool idleOrMoving = task == 0 || task == 1 || task == 2 || task == 8;
+  const bool busyAnimation = anim == ACTION_THROWN || anim == ACTION_LANDING || anim == ACTION_CASTING ||
+                             anim == ACTION_KNOCKED_DOWN || anim == ACTION_CUSTOM;
+  if (idleOrMoving && !busyAnimation) army->ProcessAction();
+}
+
+void cOrderQueue::RemoveOrder(const cOrder* order) {
+  for (size_t i = 0; i < m_list.size(); ++i)
+    if (m_list[i].get() == order) {
+      RemoveAt(static_cast<int16_t>(i));
+      return;
+    }
+}
+
+int16_t cOrderQueue::RemoveOrdersWithTarget(int32_t id) {
+  int16_t removed = 0;
+  for (size_t i = 0; i < m_list.size();) {
+    if (m_list[i]->GetTargetId() == id) {
+      m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));
+      ++removed;
+    } else {
+      ++i;
+    }
+  }
+  m_count = static_cast<int16_t>(m_list.size());
+  return removed;
+}
 
 void cOrderQueue::Append(std::unique_ptr<cOrder> order) {
   if (!order) return;

@@ -20,13 +20,23 @@ public:
   // Runs the front order: finished orders go (or, repeating, to the back); an empty queue
   // idles the army, a dead army's queue empties and the army takes its dying task.
   void Update();
+  enum AddMode { ADD_FRONT = 0, ADD_REPLACE = 1, ADD_APPEND = 2 };
+  // The queue takes the order: in front, in place of all, or at the back. A restricted order is
+  // refused while the owner's orders are locked, and in front takes the place of a one-shot
+  // current order when it is one-shot itself. An order that became current takes effect at
+  // once when the owner idles or moves.
+  void AddOrder(std::unique_ptr<cOrder> order, int mode, bool restricted);
   // The queue takes the order (appended).
   void Append(std::unique_ptr<cOrder> order);
+  void RemoveOrder(const cOrder* order);
+  // Deletes every order aimed at the object; how many went.
+  int16_t RemoveOrdersWithTarget(int32_t id);
   void Clear();
   void RemoveAt(int16_t index);
   int16_t GetCount() const { return m_count; }
   // The first (last false) or last (last true) order, when it is of that type.
   cOrder* GetOrderOfType(int32_t type, bool last = false) const;
+  cOrder* Front() const { return m_list.empty() ? nullptr : m_list.front().get(); }
   bool IsOrderType(int32_t type, bool last = false) const { return GetOrderOfType(type, last) != nullptr; }
 
   uint8_t m_repeat = 0;

@@ -57,6 +57,11 @@ bool cMapGrid::IsUnderWater() const {
   return sector && sector->m_waterLevel >= m_height;
 }
 
+int16_t cMapGrid::SurfaceHeight() const {
+  const cMapSector* sector = GetSector();
+  return sector && sector->m_waterLevel > m_height ? sector->m_waterLevel : m_height;
+}
+
 int16_t cMapGrid::LinkToSector(cMapObjectInstance* object) {
   object->m_gridPos = m_position;
   const cMapSystem* map = cMapSystem::GetInstance();

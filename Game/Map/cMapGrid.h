@@ -54,6 +54,8 @@ public:
 
   bool IsFree() const;
   bool IsUnderWater() const;
+  // The ground height, or the water level of the cell's sector where that lies higher.
+  int16_t SurfaceHeight() const;
   bool IsBlocked() const { return (m_flags & FLAG_BLOCKED) != 0; }
   // An army stands on the cell and does not fly: a flying army hovers above the ground and
   // leaves the cell to whatever is built under it.

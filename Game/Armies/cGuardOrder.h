@@ -1,0 +1,13 @@
+// Follow another object and stay near it; over when it is gone.
+#pragma once
+
+#include "Game/Armies/cOrder.h"
+
+class cGuardOrder : public cOrder {
+public:
+  explicit cGuardOrder(int32_t targetId = -1) : cOrder(ORDER_GUARD), m_targetId(targetId) {}
+  bool CheckState() override;
+  int32_t GetTargetId() const override { return m_targetId; }
+
+  int32_t m_targetId;
+};

@@ -1,0 +1,15 @@
+// Walk to a cell; finished there, or when no way to it is found.
+#pragma once
+
+#include "Game/Armies/cOrder.h"
+
+class cMoveOrder : public cOrder {
+public:
+  cMoveOrder() : cOrder(ORDER_MOVE) {}
+  // A cell off the map is taken to the nearest border cell.
+  explicit cMoveOrder(GridPos cell);
+  bool CheckState() override;
+  int32_t GetTargetId() const override { return 0; }
+
+  GridPos m_cell;
+};

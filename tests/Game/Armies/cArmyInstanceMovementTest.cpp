@@ -1,0 +1,203 @@
+// An army walking its path cell by cell on the flat test map: the pace and the turn, the walk to
+// the goal under a move order, and what it does when something stands in the next cell.
+#include <memory>
+
+#include "ArmyFixture.h"
+#include "Game/Armies/PathFinder.h"
+#include "Game/Armies/cMoveOrder.h"
+
+namespace {
+
+class ArmyMovementTest : public ArmyFixture {
+protected:
+  void SetUp() override {
+    ArmyFixture::SetUp();
+    PathFinder::GetInstance()->InitPathfinder(*cMapSystem::GetInstance());
+    cGameMode::SetLocalSide(1);
+  }
+  void TearDown() override {
+    PathFinder::DestroyInstance();
+    ArmyFixture::TearDown();
+  }
+  // A side-1 army on the cell at speed step 5.
+  static cArmyInstance* Walker(int x, int y, int16_t side = 1) {
+    cArmyInstance* army = PlacedArmy(side, x, y);
+    army->m_stats.m_moveSpeed[cObjectStats::FINAL] = 5;
+    return army;
+  }
+  static void Order(cArmyInstance* army, int x, int y) {
+    army->m_orders.Append(std::make_unique<cMoveOrder>(GridPos(static_cast<int16_t>(x), static_cast<int16_t>(y))));
+    army->ProcessAction();
+  }
+  // Ticks of 50 ms from the clock's time until the army is idle with no orders, or the time is up.
+  static int32_t RunUntilIdle(cArmyInstance* army, int32_t from, int32_t limit) {
+    int32_t now = from;
+    while (now < from + limit && (army->m_orders.GetCount() > 0 || army->m_action.action != ACTION_IDLE)) {
+      now += 50;
+      Tick(now);
+    }
+    return now;
+  }
+};
+
+TEST_F(ArmyMovementTest, TheSpeedStepSetsTheTimePerCellAndTheTurnStep) {
+  cArmyInstance* army = Walker(10, 10);
+  const struct {
+    int16_t stat;
+    int32_t msPerCell;
+  } kCases[] = {{5, 500}, {0, 1249}, {14, 250}, {22, 250}, {-1, 250}, {400, 250}};
+  for (const auto& c : kCases) {
+    army->m_stats.m_moveSpeed[cObjectStats::FINAL] = c.stat;
+    EXPECT_EQ(army->GetMsPerCell(), c.msPerCell) << c.stat;
+  }
+  army->m_stats.m_moveSpeed[cObjectStats::FINAL] = 5;
+  army->m_headingDegrees = 350;
+  army->m_targetHeading = 10;
+  army->TurnStep();
+  EXPECT_EQ(army->m_headingDegrees, 5) << "upwards through 0, one step of 15";
+  army->TurnStep();
+  EXPECT_EQ(army->m_headingDegrees, 10) << "never past the target";
+  army->m_targetHeading = 300;
+  army->TurnStep();
+  EXPECT_EQ(army->m_headingDegrees, 355) << "the short way round is downwards";
+}
+
+TEST_F(ArmyMovementTest, AStraightSegmentOfThreeCellsTakesThreeTimesTheTimePerCell) {
+  const struct {
+    int16_t stat;
+    int32_t ms;
+  } kCases[] = {{5, 1500}, {14, 750}};
+  for (const auto& c : kCases) {
+    cArmyInstance* army = Walker(10, 10 + c.stat);
+    army->m_stats.m_moveSpeed[cObjectStats::FINAL] = c.stat;
+    Clock(2000);
+    army->StartSegment(13, static_cast<int16_t>(10 + c.stat));
+    army->UpdateMove(2000 + c.ms - 1);
+    EXPECT_LT(army->m_position[0], 13 * 60.0f) << c.stat;
+    EXPECT_GT(army->m_position[0], 12 * 60.0f) << c.stat;
+    army->UpdateMove(2000 + c.ms);
+    EXPECT_EQ(army->m_position[0], 13 * 60.0f) << c.stat;
+  }
+}
+
+TEST_F(ArmyMovementTest, AMoveOrderWalksTheArmyToItsGoalCellByCell) {
+  cArmyInstance* army = Walker(5, 5);
+  Cell(12, 8)->m_blockerCount = 1;  // the way bends round it
+  Order(army, 20, 12);
+  EXPECT_EQ(army->m_action.action, ACTION_MOVE);
+  EXPECT_GT(army->m_path.GetCount(), 0);
+  RunUntilIdle(army, 1000, 30000);
+  EXPECT_EQ(army->m_gridPos, GridPos(20, 12));
+  EXPECT_EQ(army->m_position[0], 20 * 60.0f);
+  EXPECT_EQ(army->m_position[1], 12 * 60.0f);
+  EXPECT_EQ(army->m_orders.GetCount(), 0);
+  EXPECT_EQ(Claimed(army), 1);
+  EXPECT_EQ(Cell(5, 5)->m_army, nullptr);
+}
+
+TEST_F(ArmyMovementTest, AFixedObstacleIsWaitedForOnceThenTheMoveIsGivenUp) {
+  cArmyInstance* army = Walker(10, 10);
+  Order(army, 14, 10);
+  Cell(12, 10)->m_blockerCount = 1;
+  const int32_t end = RunUntilIdle(army, 1000, 10000);
+  EXPECT_LT(end, 11000) << "the move ends instead of waiting on";
+  EXPECT_EQ(army->m_gridPos, GridPos(11, 10));
+  EXPECT_EQ(army->m_path.GetCount(), 0);
+  EXPECT_EQ(army->m_waitCount, 0);
+  EXPECT_EQ(army->m_orders.GetCount(), 0) << "the order with no way left is over";
+}
+
+TEST_F(ArmyMovementTest, ARequestToTheArmysOwnCellOrNowhereChangesNothing) {
+  cArmyInstance* army = Walker(10, 10);
+  army->m_path.Append(GridPos(11, 10), 0);
+  army->m_waitCount = 3;
+  for (GridPos goal : {GridPos(10, 10), GridPos(-1, -1)}) {
+    EXPECT_FALSE(army->RequestPath(goal, true, false));
+    EXPECT_EQ(army->m_path.GetCount(), 1);
+    EXPECT_EQ(army->m_waitCount, 3);
+  }
+  cArmyInstance* foreign = Walker(20, 20, 2);
+  EXPECT_FALSE(foreign->RequestPath(GridPos(25, 20), false, false)) << "not this machine's army";
+  EXPECT_TRUE(foreign->RequestPath(GridPos(25, 20), false, true));
+  EXPECT_TRUE(foreign->m_path.EndsAtGoal());
+}
+
+// Two armies meeting: the mover is at (10, 10) heading for (11, 10) where the other stands.
+TEST_F(ArmyMovementTest, AnotherArmyInTheNextCell) {
+  const struct {
+    const char* name;
+    bool otherFlyer;
+    bool otherMoving;
+    bool otherWaiting;
+    bool otherHeadsBack;
+    bool entered;
+    int32_t waitFrom;  // the wait the mover takes, 0 none
+  } kCases[] = {
+      {"a flyer passes an allied walker", true, true, false, false, true, 0},
+      {"head to head with the other waiting they swap", false, true, true, true, true, 0},
+      {"an idle friend is waited for", false, false, false, false, false, 600},
+  };
+  for (const auto& c : kCases) {
+    cArmyInstance* mover = Walker(10, 10);
+    cArmyInstance* other = Walker(11, 10);
+    if (c.otherFlyer) mover->m_stats.m_flags |= UF_FLYER;
+    mover->SetAction(ACTION_MOVE, 15, 10, nullptr);
+    mover->m_path.Append(GridPos(15, 10), 0);
+    mover->m_path.Append(GridPos(12, 10), 0);
+    if (c.otherMoving) {
+      other->SetAction(ACTION_MOVE, 5, 10, nullptr);
+      other->m_path.Append(GridPos(5, 10), 0);
+    }
+    if (c.otherWaiting) other->m_waitCount = 1;
+    if (c.otherHeadsBack) other->m_movePosition[0] = 11 * 60.0f - 40.0f;
+    bool started = false, giveUp = false;
+    EXPECT_EQ(mover->TryEnterCell(11, 10, started, giveUp), c.entered) << c.name;
+    EXPECT_EQ(mover->m_gridPos, c.entered ? GridPos(11, 10) : GridPos(10, 10)) << c.name;
+    if (c.otherHeadsBack) EXPECT_EQ(other->m_gridPos, GridPos(10, 10)) << c.name;
+    if (c.waitFrom) EXPECT_EQ(mover->m_waitUntil, 1000 + c.waitFrom) << c.name;
+    EXPECT_FALSE(giveUp) << c.name;
+    Table()->DeleteObject(mover->m_id);
+    Table()->DeleteObject(other->m_id);
+  }
+}
+
+TEST_F(ArmyMovementTest, OfTwoAlliedMoversOnlyTheLaterOneWaits) {
+  cArmyInstance* first = Walker(10, 10);
+  cArmyInstance* second = Walker(11, 10);
+  for (cArmyInstance* army : {first, second}) army->SetAction(ACTION_MOVE, 30, 30, nullptr);
+  first->m_path.Append(GridPos(10, 20), 0);
+  second->m_path.Append(GridPos(11, 20), 0);
+  bool started = false, giveUp = false;
+  EXPECT_FALSE(second->TryEnterCell(10, 10, started, giveUp));
+  EXPECT_EQ(second->m_waitUntil, 1100) << "the later army waits 100 ms";
+  EXPECT_EQ(second->m_path.GetCount(), 1);
+  EXPECT_FALSE(first->TryEnterCell(11, 10, started, giveUp));
+  EXPECT_EQ(first->m_path.GetCount(), 0) << "the earlier one gives up its way and asks again";
+  EXPECT_TRUE(first->m_path.request.dst.IsNone());
+}
+
+// An idle friend that never moves: ten waits of 600 ms, then the eleventh ends the move.
+TEST_F(ArmyMovementTest, TheEleventhWaitEndsTheMove) {
+  cArmyInstance* army = Walker(11, 10);
+  Walker(12, 10);
+  army->SetAction(ACTION_MOVE, 20, 10, nullptr);
+  army->m_action.changed = 0;
+  army->m_path.Append(GridPos(20, 10), 0);
+  army->StartSegment(20, 10);
+  army->m_movePosition[0] = 11 * 60.0f + 40.0f;
+  int32_t now = 1000, waits = 0;
+  while (army->m_action.action == ACTION_MOVE && waits < 20) {
+    Clock(now);
+    army->m_position[0] = 11 * 60.0f;  // held at its cell, facing the friend
+    army->m_movePosition[0] = 11 * 60.0f + 40.0f;
+    army->FollowPath();
+    if (army->m_waitUntil > now) ++waits;
+    now = std::max(now, army->m_waitUntil) + 1;
+  }
+  EXPECT_EQ(army->m_action.action, ACTION_IDLE);
+  EXPECT_EQ(waits, 10);
+  EXPECT_EQ(army->m_path.GetCount(), 0);
+  EXPECT_EQ(army->m_gridPos, GridPos(11, 10));
+}
+
+}  // namespace
