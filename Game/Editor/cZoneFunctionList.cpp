@@ -71,7 +71,7 @@ bool IsPlainName(const char* name) {
 
 bool IsScriptFunctionName(const char* name) {
   if (!name || !*name || std::isdigit(static_cast<unsigned char>(*name))) return false;
-  return std::strlen(name) <= static_cast<size_t>(kMaxScriptNameLength) && IsPlainName(name);
+  return std::strlen(name) <= static_cast<size_t>(kMaxZoneFunctionNameLength) && IsPlainName(name);
 }
 
 std::string GetScenarioScriptFolder(const char* scenarioName) {

@@ -41,9 +41,9 @@ private:
 };
 
 // A name a new script function may take: a letter or "_", then letters, digits and "_", at most
-// kMaxScriptNameLength characters. It is a Lua identifier, so its stub loads, and it names a
+// kMaxZoneFunctionNameLength characters. It is a Lua identifier, so its stub loads, and it names a
 // file inside the scenario's folder and nowhere else.
-constexpr int kMaxScriptNameLength = 16;
+constexpr int kMaxZoneFunctionNameLength = 16;
 bool IsScriptFunctionName(const char* name);
 // A name of letters, digits and "_" only; the empty name passes.
 bool IsPlainName(const char* name);
