@@ -94,6 +94,25 @@ TEST_F(BuildingEventsTest, TabAndEnterMoveToTheNextBoxAndTheLastToTheFirst) {
   }
 }
 
+TEST_F(BuildingEventsTest, TheBuildingPanesEventsButtonOpensTheDialogOnTheirBuilding) {
+  cBuildingInstance* lair = Data()->AddLair(kDrLair, 1, GridPos(30, 30));
+  ASSERT_NE(lair, nullptr);
+  struct Case {
+    cVorlMenu* pane;
+    InstanceId building;
+  } cases[] = {{cCityEditorPane::GetInstance(), m_town->m_id}, {cLairEditorPane::GetInstance(), lair->m_id}};
+  cCityEditorPane::GetInstance()->Edit(m_town->m_id);
+  cLairEditorPane::GetInstance()->Edit(lair->m_id);
+  for (const Case& c : cases) {
+    Dialog()->Close();
+    c.pane->OnClick(99, 0, 0);
+    EXPECT_FALSE(Dialog()->m_Open);
+    c.pane->OnClick(100, 0, 0);
+    EXPECT_TRUE(Dialog()->m_Open);
+    EXPECT_EQ(Dialog()->m_building, c.building);
+  }
+}
+
 TEST_F(BuildingEventsTest, ABuildingGoneWritesNothing) {
   Dialog()->Show(m_town->m_id + 1000);
   EXPECT_FALSE(Dialog()->Confirm());
