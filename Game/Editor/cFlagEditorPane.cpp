@@ -187,8 +187,7 @@ void cFlagEditorPane::RemoveScript(const char* name) {
   cDropList* scripts = FindDropList(this, "drop_script");
   if (!scripts) return;
   const int16_t kept = scripts->GetSelection();
-  const std::string removed = name;  // the name may be the list's own entry
-  m_functions.RemoveFunction(removed.c_str(), kArgumentCount);
+  m_functions.RemoveFunction(name, kArgumentCount);
   FillScripts(nullptr);
   const int16_t count = scripts->GetItemCount();
   scripts->SetSelection(kept < count ? kept : static_cast<int16_t>(count - 1));

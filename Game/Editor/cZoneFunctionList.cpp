@@ -131,10 +131,12 @@ uint8_t cZoneFunctionList::CreateFunction(const char* name, int32_t argumentCoun
 
 void cZoneFunctionList::RemoveFunction(const char* name, int32_t argumentCount) {
   if (argumentCount != m_argumentCount || !name) return;
+  // A copy: the name may be the entry's own text (GetName), which the erase frees.
+  const std::string removed = name;
   for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-    if (it->argumentCount != argumentCount || it->name != name) continue;
+    if (it->argumentCount != argumentCount || it->name != removed) continue;
     m_entries.erase(it);
-    DeleteZoneFunctionStub(m_scenario.c_str(), name);
+    DeleteZoneFunctionStub(m_scenario.c_str(), removed.c_str());
     return;
   }
 }

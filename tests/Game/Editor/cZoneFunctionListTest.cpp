@@ -100,6 +100,10 @@ TEST_F(ZoneFunctionListTest, RemovingDeletesOnlyTheFunctionsOwnFile) {
   list.RemoveFunction("Gate", 2);
   EXPECT_FALSE(m_folder.Exists("Scenario/Demo/Gate.lua"));
   EXPECT_EQ(list.Count(), 0);
+  // The list's own text of the name, long enough to live on the heap, outlives its entry.
+  ASSERT_EQ(list.CreateFunction("Gate_of_the_nort", 2), 1);
+  list.RemoveFunction(list.GetName(0), 2);
+  EXPECT_FALSE(m_folder.Exists("Scenario/Demo/Gate_of_the_nort.lua"));
 }
 
 TEST_F(ZoneFunctionListTest, ANewNameIsALuaIdentifierOfAtMostSixteenCharacters) {
