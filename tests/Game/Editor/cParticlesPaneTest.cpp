@@ -6,6 +6,7 @@
 #include <string>
 
 #include "EditorScreensFixture.h"
+#include "Game/Editor/cFeaturePane.h"
 #include "Game/Editor/cParticlesPane.h"
 #include "Game/Rules/ParticleSystemManager.h"
 
@@ -60,6 +61,42 @@ TEST_F(ParticlesPaneTest, TheContinuousScriptsAreOfferedByTheirIdsAndTheRadiosSe
   EXPECT_EQ(Editor()->m_particleOp, cEditorMain::OP_DELETE);
   Tick(pane, "radio_add", 30, true);
   EXPECT_EQ(Editor()->m_particleOp, cEditorMain::OP_ADD);
+}
+
+}  // namespace
+
+namespace {
+
+class FeaturePaneScaleTest : public EditorScreensFixture {
+protected:
+  void TearDown() override {
+    cFeaturePane::DestroyInstance();
+    EditorScreensFixture::TearDown();
+  }
+};
+
+TEST_F(FeaturePaneScaleTest, TheScaleBarClampsItsStepAndSetsThePlacementScale) {
+  cTextLibrary::GetInstance()->SetText("[SCALE_]", "Scale %.2f");
+  cFeaturePane* pane = cFeaturePane::GetInstance();
+  EXPECT_FLOAT_EQ(cEditorInputHandler::GetInstance()->m_placementScale, 1.0f);
+  struct Case {
+    int16_t value;
+    int16_t step;
+    float scale;
+    const char* text;
+  } cases[] = {{50, 40, 2.5f, "Scale 2.50"},
+               {-3, 0, 0.5f, "Scale 0.50"},
+               {10, 10, 1.0f, "Scale 1.00"},
+               {17, 17, 1.35f, "Scale 1.35"}};
+  for (const Case& c : cases) {
+    Slide(pane, "sbar_scale", 40, c.value);
+    EXPECT_EQ(pane->m_scaleStep, c.step) << c.value;
+    EXPECT_FLOAT_EQ(pane->m_scale, c.scale) << c.value;
+    EXPECT_FLOAT_EQ(cEditorInputHandler::GetInstance()->m_placementScale, c.scale) << c.value;
+    EXPECT_EQ(TextOf(pane, "str_scale"), c.text) << c.value;
+  }
+  pane->SetScale(50);
+  EXPECT_EQ(Bar(pane, "sbar_scale")->m_Position, 40);
 }
 
 }  // namespace
