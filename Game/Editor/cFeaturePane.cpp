@@ -26,7 +26,8 @@ cFeaturePane::cFeaturePane() {
 }
 
 void cFeaturePane::SetScale(int16_t value) {
-  m_scaleStep = value < 0 ? 0 : value > kScaleSteps ? kScaleSteps : value;
+  const int16_t top = kScaleSteps;
+  m_scaleStep = value < 0 ? static_cast<int16_t>(0) : value > top ? top : value;
   m_scale = static_cast<float>(m_scaleStep) * 0.05f + 0.5f;
   editor::SetValue(this, "sbar_scale", m_scaleStep);
   const FormatValue scale = FormatValue::Real(m_scale);
