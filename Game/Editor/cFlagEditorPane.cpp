@@ -7,6 +7,7 @@
 #include "Framework/Widgets/cDropList.h"
 #include "Game/Editor/EditorWidgets.h"
 #include "Game/Editor/cFlagCtrlPane.h"
+#include "Game/Editor/cSaveMapMenu.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/OptionsWidgets.h"
 #include "Game/FrontEnd/cPopupMenu.h"
@@ -22,9 +23,12 @@ enum : int32_t { kRadius = 46, kOk = 55, kDelete = 56, kNewScript = 57, kRemoveS
 enum : int { kMinRadius = 5, kMaxRadius = 25, kOwners = 8 };
 const int kArgumentCount = 2;
 
+// The map's folder name: the loaded scenario's, or for a new map (loaded without a file) the
+// name the save screen holds for it, which names the folder the new map screen made.
 const char* ScenarioName() {
   const char* name = cScenarioLoader::GetInstance()->GetScenarioName().GetText();
-  return name ? name : "";
+  if (name && cScenarioLoader::IsSafeScenarioStem(name)) return name;
+  return cSaveMapMenu::HasInstance() ? frontend::WidgetText(cSaveMapMenu::GetInstance(), "filename_box") : "";
 }
 
 void ReopenFlags() {

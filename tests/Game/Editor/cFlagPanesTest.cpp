@@ -6,6 +6,7 @@
 #include "EditorScreensFixture.h"
 #include "Framework/Widgets/cListBox.h"
 #include "Game/Editor/EditorWidgets.h"
+#include "Game/Editor/cSaveMapMenu.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/cPopupMenu.h"
 #include "Game/FrontEnd/cTextEditMenu.h"
@@ -160,6 +161,21 @@ TEST_F(FlagPanesTest, NewScriptNamesAreCheckedAndANewOneIsChosenForTheFlag) {
   cFlagEditorPane::OnRemoveAnswer(true);
   EXPECT_EQ(pane->m_functions.Count(), 0);
   EXPECT_FALSE(editor::IsActive(pane, "butt_remove_script"));
+}
+
+TEST_F(FlagPanesTest, ANewMapsStubGoesToTheFolderTheNewMapScreenMade) {
+  const std::string folder = editor::Folder(cDirectorySupport::kScenario) + "Fresh";
+  CreateDirectoryTree(folder.c_str());
+  frontend::SetWidgetText(cSaveMapMenu::GetInstance(), "filename_box", "Fresh");
+  cFlagInstance* flag = NewFlag("Gate");
+  EditorOn(flag);
+  cFlagEditorPane::OnNewScriptName("OnFresh");
+  EXPECT_TRUE(FileExists((folder + "\\OnFresh.lua").c_str()));
+  // A second list of that map offers it again.
+  cFlagEditorPane::DestroyInstance();
+  cFlagEditorPane* pane = EditorOn(flag);
+  ASSERT_EQ(pane->m_functions.Count(), 1);
+  EXPECT_STREQ(pane->m_functions.GetName(0), "OnFresh");
 }
 
 TEST_F(FlagPanesTest, AFlagGoneClosesNothingOpenOnIt) {
