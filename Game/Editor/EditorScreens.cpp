@@ -1,5 +1,6 @@
 #include "Game/Editor/EditorScreens.h"
 
+#include "Game/Editor/cBuildingEvents.h"
 #include "Game/Editor/cEditorPanel.h"
 #include "Game/Editor/cLevelEditorMenu.h"
 #include "Game/Editor/cLoadMapMenu.h"
@@ -19,4 +20,5 @@ void DestroyEditorScreens() {
   cSelectCustomDataMenu::DestroyInstance();
   cSelectHeightColorMapMenu::DestroyInstance();
   cUndoMenu::DestroyInstance();
+  cBuildingEvents::DestroyInstance();
 }

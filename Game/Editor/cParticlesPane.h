@@ -1,9 +1,17 @@
-// The editor pane that chooses the particle effects to place.
+// The editor pane that chooses the particle effects to place: the particle scripts that run
+// until stopped, and the particle tool's operation.
 #pragma once
+
+#include <vector>
 
 #include "Game/Editor/cSimpleMenu.h"
 
 class cParticlesPane : public cEditorPane<cParticlesPane> {
 public:
   cParticlesPane();
+  int16_t OnOpen() override;
+  // Fills the list again, chooses its first line and the particle tool.
+  virtual void Refresh();
+  // The script id of each line, in line order.
+  std::vector<int16_t> m_scripts;
 };
