@@ -25,6 +25,7 @@
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Settings/cGameSettings.h"
 #include "Game/VQRMain/ORVMain.h"
+#include "tests/Game/Objects/BoxMesh.h"
 
 namespace {
 
@@ -37,20 +38,6 @@ public:
   }
   bool CanPlaceAt(int16_t, int16_t, uint8_t) override { return true; }
 };
-
-Plane* BoxMesh() {
-  Plane* p = new Plane();
-  p->init(1, 0);
-  p->setup(8, 1, 1, 1);
-  int stride = 0;
-  auto* v = static_cast<uint8_t*>(p->get_vertices(&stride));
-  for (int i = 0; i < 8; ++i) {
-    const float c[3] = {i & 1 ? 10.0f : -10.0f, i & 2 ? 10.0f : -10.0f, i & 4 ? 30.0f : 0.0f};
-    std::memset(v + i * stride, 0, stride);
-    std::memcpy(v + i * stride, c, sizeof c);
-  }
-  return p;
-}
 
 void BM_BuildingDamageStep500(benchmark::State& state) {
   cGameMode::SetRunMode(ORVMain::MODE_GAME);
@@ -65,7 +52,12 @@ void BM_BuildingDamageStep500(benchmark::State& state) {
   display.m_radiusB = 1;
   display.m_modelsLoaded = 1;
   ActorDef def;
-  def.init_from_plane(BoxMesh(), nullptr);
+  Plane* box = BoxMesh();
+  if (!box) {
+    state.SkipWithError("the box mesh could not be set up");
+    return;
+  }
+  def.init_from_plane(box, nullptr);
   std::vector<std::unique_ptr<Actor>> actors;
   std::vector<std::unique_ptr<Lair>> lairs;
   for (int i = 0; i < 500; ++i) {

@@ -63,20 +63,29 @@ std::vector<uint8_t> large_section() {
   return o.bytes();
 }
 
-void BM_ReadMeshSection501(benchmark::State& state) {
-  const std::vector<uint8_t> bytes = large_section();
+// Times one reader over the same bytes, into a fresh plane each time; `read` says whether the
+// section was taken.
+template <class Read>
+void time_reads(benchmark::State& state, const std::vector<uint8_t>& bytes, Read read) {
   plane_mesh::log_output = [](const char*) {};
   for (auto _ : state) {
     FileMem f;
     f.open_memory(bytes.data(), static_cast<int>(bytes.size()));
     Plane p;
     p.init(1, 0);
-    if (!p.read_mesh(&f, 0)) state.SkipWithError("the section was refused");
-    benchmark::DoNotOptimize(p.triangle_count);
+    if (!read(f, p)) state.SkipWithError("the section was refused");
     p.destroy();
   }
   plane_mesh::log_output = nullptr;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_ReadMeshSection501(benchmark::State& state) {
+  time_reads(state, large_section(), [](FileMem& f, Plane& p) {
+    const bool taken = p.read_mesh(&f, 0) != 0;
+    benchmark::DoNotOptimize(p.triangle_count);
+    return taken;
+  });
 }
 BENCHMARK(BM_ReadMeshSection501)->Unit(benchmark::kMillisecond);
 
@@ -115,20 +124,12 @@ std::vector<uint8_t> skinned_section() {
 }
 
 void BM_ReadSkinnedSection500(benchmark::State& state) {
-  const std::vector<uint8_t> bytes = skinned_section();
-  plane_mesh::log_output = [](const char*) {};
-  for (auto _ : state) {
-    FileMem f;
-    f.open_memory(bytes.data(), static_cast<int>(bytes.size()));
-    Plane p;
-    p.init(1, 0);
+  time_reads(state, skinned_section(), [](FileMem& f, Plane& p) {
     SkinMesh skin;
-    if (!p.read_skinned_mesh(&f, &skin, false, 0)) state.SkipWithError("the section was refused");
+    const bool taken = p.read_skinned_mesh(&f, &skin, false, 0) != 0;
     benchmark::DoNotOptimize(skin.vertex_count());
-    p.destroy();
-  }
-  plane_mesh::log_output = nullptr;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    return taken;
+  });
 }
 BENCHMARK(BM_ReadSkinnedSection500)->Unit(benchmark::kMillisecond);
 

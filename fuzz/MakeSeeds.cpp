@@ -391,7 +391,7 @@ void zips(const fs::path& work) {
   fs::remove(zip);
 }
 
-// Text seeds that already exist as our game data.
+// Text seeds that already exist as our game data, the scripts among them.
 void from_data(const fs::path& source) {
   struct Copy {
     const char* target;
@@ -400,7 +400,9 @@ void from_data(const fs::path& source) {
   const Copy copies[] = {{"fuzz_xml", "data/Assets"},
                          {"fuzz_xml", "data/Video"},
                          {"fuzz_screen", "data/Assets/Screens"},
-                         {"fuzz_text_library", "data/English"}};
+                         {"fuzz_text_library", "data/English"},
+                         {"fuzz_lua_script", "data/Assets/Scripts/global"},
+                         {"fuzz_lua_script", "data/Scenarios/TwinFords"}};
   for (const Copy& copy : copies) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(source / copy.folder, error)) {

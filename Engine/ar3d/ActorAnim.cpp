@@ -398,28 +398,17 @@ void Actor::draw_projections(View* view, int32_t pass) {
   if (!view || !p || p->material_count <= 0 || view->shadow_depth_pass) return;
   // A faded actor would show its projections at full strength over a see-through body.
   if (alpha_user != 255 || alpha_fade != 255 || alpha_distance != 255) return;
-  const D3DCAPS9& caps = RenderDevice::caps;
-  const int stages =
-      static_cast<int>(std::min<DWORD>(std::min<DWORD>(caps.MaxSimultaneousTextures, caps.FVFCaps & 0xFFFF), 4));
-  if (stages <= 0) return;
+  int stages = 0;
   D3DXMATRIX inverse_view;
-  const D3DXMATRIX current_view(*view->get_view_matrix());
-  if (!D3DXMatrixInverse(&inverse_view, nullptr, &current_view)) return;
+  if (!begin_projector_pass(view, &stages, &inverse_view)) return;
 
   const uint8_t lit_pass = view->shadow_lit_pass;
   view->shadow_lit_pass = 0;
-  const int32_t n = p->material_count;
-  std::vector<PlaneMaterial> saved(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
-    saved[static_cast<size_t>(i)].init();
-    saved[static_cast<size_t>(i)].copy(p->materials[i]);
-  }
+  const SavedMaterials saved(p);
   size_t next = 0;
   while (next < projectors.size()) {
     PlaneMaterial m;
-    m.init();
-    m.render_mode = 24;
-    m.raster_state = 0x100;
+    init_projector_material(&m, 0x100);
     float constants[4][4] = {{1, 1, 1, 1}, {1, 1, 1, 0.5f}, {1, 1, 1, 0.25f}, {1, 1, 1, 0.125f}};
     int used = 0;
     for (; used < stages && next < projectors.size(); ++next) {
@@ -436,7 +425,7 @@ void Actor::draw_projections(View* view, int32_t pass) {
       ++used;
     }
     m.texture_mode = static_cast<int32_t>(used | 0x2000000);
-    for (int32_t i = 0; i < n; ++i) p->materials[i].copy(m);
+    for (int32_t i = 0; i < p->material_count; ++i) p->materials[i].copy(m);
     m.release_textures();
     if (used > 0) {
       if (RenderDevice::device) RenderDevice::device->SetPixelShaderConstantF(1, &constants[0][0], used);
@@ -446,10 +435,6 @@ void Actor::draw_projections(View* view, int32_t pass) {
   for (int s = stages - 1; s >= 0; --s)
     if (RenderDevice::device)
       RenderDevice::device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + s), &identity_matrix);
-  for (int32_t i = 0; i < n; ++i) {
-    p->materials[i].copy(saved[static_cast<size_t>(i)]);
-    saved[static_cast<size_t>(i)].release_textures();
-  }
   view->shadow_lit_pass = lit_pass;
 }
 

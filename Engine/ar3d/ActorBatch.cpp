@@ -1,6 +1,7 @@
 // Batched drawing of the actors of one definition. Queueing and flushing run per actor per
 // frame: they allocate nothing; the batch planes and matrix arrays are made once.
 #include "Engine/ar3d/ActorBatch.h"
+#include "Engine/ar3d/Math3D.h"
 
 #include "Engine/ar3d/ActorBatchNeeds.h"
 #include "Engine/ar3d/ActorDef.h"
@@ -12,12 +13,6 @@ void PlaneDeleter::operator()(Plane* p) const { plane_delete(p); }
 namespace {
 
 constexpr int32_t OWNER_ACTOR = 4;
-
-D3DMATRIX identity() {
-  D3DMATRIX m{};
-  m._11 = m._22 = m._33 = m._44 = 1.0f;
-  return m;
-}
 
 bool skinned_type(int8_t type) { return type == 7 || type == 10 || type == 11; }
 
@@ -148,10 +143,10 @@ int ActorDef::queue_instance(Actor* actor, int32_t part, View* view, int32_t lay
   if (is_static) {
     const int slot = level * ACTOR_BATCH_SIZE + k;
     const bool world = level_plane->world_space != 0 || !level_plane->frames;
-    batch.instance_matrices[slot] = world ? identity() : *level_plane->frames[0].get_world_matrix();
+    batch.instance_matrices[slot] = world ? identity_matrix : *level_plane->frames[0].get_world_matrix();
     if (batch.second_instance_matrices)
       batch.second_instance_matrices[slot] =
-          world || level_plane->frame_count < 2 ? identity() : *level_plane->frames[1].get_world_matrix();
+          world || level_plane->frame_count < 2 ? identity_matrix : *level_plane->frames[1].get_world_matrix();
   } else {
     if (layer == 1 && actor_batch_needs.update_pose) actor_batch_needs.update_pose(actor, part, level_plane, this);
     batch.frames[level][k] = level_plane->frames;

@@ -233,20 +233,9 @@ void DisplaySurface::put_pixel(int x, int y, uint32_t value) {
 
 uint32_t DisplaySurface::get_pixel(int x, int y) const {
   const uint8_t* a = bits + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(x) * bytes_per_pixel;
-  switch (bytes_per_pixel) {
-    case 2: {
-      uint16_t v;
-      std::memcpy(&v, a, 2);
-      return v;
-    }
-    case 3: return le_n(a, 3);
-    case 4: {
-      uint32_t v;
-      std::memcpy(&v, a, 4);
-      return v;
-    }
-    default: return 0;
-  }
+  // A pixel of two bytes comes back unsigned here; read_pixel widens it with its sign.
+  const uint32_t v = read_pixel(a);
+  return bytes_per_pixel == 2 ? v & 0xFFFFu : v;
 }
 
 uint32_t DisplaySurface::read_pixel(const uint8_t* a) const {

@@ -11,6 +11,7 @@
 #include "Engine/ar3d/Plane.h"
 #include "Engine/ar3d/PlaneMath.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/RenderTargetSwap.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/TextureBase.h"
 #include "Engine/ar3d/TextureRenderTarget.h"
@@ -204,14 +205,7 @@ int Plane::render_reflection_texture(int32_t m, View* view, TextureBase* target,
   IDirect3DDevice9* dev = RenderDevice::device;
   IDirect3DSurface9* surface = nullptr;
   if (FAILED(rt_texture->GetSurfaceLevel(0, &surface)) || !surface) return 0;
-  IDirect3DSurface9* old_target = nullptr;
-  IDirect3DSurface9* old_depth = nullptr;
-  D3DVIEWPORT9 old_viewport{};
-  dev->GetRenderTarget(0, &old_target);
-  dev->GetDepthStencilSurface(&old_depth);
-  dev->GetViewport(&old_viewport);
-  dev->SetRenderTarget(0, surface);
-  dev->SetDepthStencilSurface(RenderDevice::extra_depth_buffer);
+  RenderTargetSwap swap(dev, surface, RenderDevice::extra_depth_buffer);
 
   View tmp;
   prepare_view(&tmp, view, mirrored);
@@ -219,13 +213,9 @@ int Plane::render_reflection_texture(int32_t m, View* view, TextureBase* target,
   const int shadow_volumes = static_cast<int>(scene->shadow_volumes_on());
   scene->set_shadow_volumes(0);
   auto restore = [&] {
-    dev->SetRenderTarget(0, old_target);
-    dev->SetDepthStencilSurface(old_depth);
-    dev->SetViewport(&old_viewport);
+    swap.restore();
     set_view_and_projection(*view->get_device_view_matrix(), *view->get_device_projection_matrix());
     scene->set_shadow_volumes(shadow_volumes);
-    if (old_target) old_target->Release();
-    if (old_depth) old_depth->Release();
     surface->Release();
   };
   if (FAILED(dev->BeginScene())) {

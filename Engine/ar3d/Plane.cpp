@@ -1,4 +1,5 @@
 #include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/Math3D.h"
 
 #include "Engine/ar3d/TransformFrame.h"
 #include "Engine/ar3d/VectorLib.h"
@@ -14,13 +15,6 @@
   } while (0)
 
 namespace {
-
-D3DMATRIX identity_matrix() {
-  D3DMATRIX m;
-  std::memset(&m, 0, sizeof m);
-  m._11 = m._22 = m._33 = m._44 = 1.0f;
-  return m;
-}
 
 template <class T>
 T* grow(T* block, int64_t entries) {
@@ -329,7 +323,7 @@ int32_t Plane::add_materials(int32_t n) {
     for (int i = 0; i < old_count; ++i) queue_handles_more[i] = queue_handles[i];
   }
   material_count = old_count + n;
-  const D3DMATRIX id = identity_matrix();
+  const D3DMATRIX id = identity_matrix;
   for (int i = old_count; i < material_count; ++i) {
     materials[i].init();
     texture_matrices[i] = id;

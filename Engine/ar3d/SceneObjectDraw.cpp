@@ -164,26 +164,15 @@ bool SceneObject::actor_visible(View* view) { return fade_with_distance(actor ? 
 
 void SceneObject::draw_projectors(View* view, int pass) {
   if (!plane || plane->material_count <= 0) return;
-  const D3DCAPS9& caps = RenderDevice::caps;
-  const int stages =
-      static_cast<int>(std::min<DWORD>(std::min<DWORD>(caps.MaxSimultaneousTextures, caps.FVFCaps & 0xFFFF), 4));
-  if (stages <= 0) return;
+  int stages = 0;
   D3DXMATRIX inverse_view;
-  const D3DXMATRIX current_view(*view->get_view_matrix());
-  if (!D3DXMatrixInverse(&inverse_view, nullptr, &current_view)) return;
+  if (!begin_projector_pass(view, &stages, &inverse_view)) return;
 
-  const int32_t n = plane->material_count;
-  std::vector<PlaneMaterial> saved(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
-    saved[static_cast<size_t>(i)].init();
-    saved[static_cast<size_t>(i)].copy(plane->materials[i]);
-  }
+  const SavedMaterials saved(plane);
   size_t next = 0;
   while (next < projectors.size()) {
     PlaneMaterial m;
-    m.init();
-    m.render_mode = 24;
-    m.raster_state = 0x110;
+    init_projector_material(&m, 0x110);
     int used = 0;
     for (; used < stages && next < projectors.size(); ++next) {
       TextureProjector* p = projectors[next];
@@ -198,14 +187,10 @@ void SceneObject::draw_projectors(View* view, int pass) {
     }
     if (used > 0) {
       m.texture_mode = 0x2000000 + used;
-      for (int32_t i = 0; i < n; ++i) plane->materials[i].copy(m);
+      for (int32_t i = 0; i < plane->material_count; ++i) plane->materials[i].copy(m);
       plane->draw(view, pass);
     }
     m.release_textures();
-  }
-  for (int32_t i = 0; i < n; ++i) {
-    plane->materials[i].copy(saved[static_cast<size_t>(i)]);
-    saved[static_cast<size_t>(i)].release_textures();
   }
 }
 

@@ -7,6 +7,7 @@
 #include "Engine/ar3d/Light.h"
 #include "Engine/ar3d/PixelShaderTable.h"
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/RenderTargetSwap.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/ShadowMap.h"
 #include "Engine/ar3d/VertexShaderSystem.h"
@@ -236,14 +237,7 @@ void View::render_shadow_map_of(Light* light) {
   IDirect3DSurface9* colour = ShadowMap::get_color_surface();
   IDirect3DSurface9* depth_surface = ShadowMap::get_depth_surface();
   if (dev && colour && depth_surface) {
-    IDirect3DSurface9* old_target = nullptr;
-    IDirect3DSurface9* old_depth = nullptr;
-    D3DVIEWPORT9 old_viewport{};
-    dev->GetRenderTarget(0, &old_target);
-    dev->GetDepthStencilSurface(&old_depth);
-    dev->GetViewport(&old_viewport);
-    dev->SetRenderTarget(0, colour);
-    dev->SetDepthStencilSurface(depth_surface);
+    RenderTargetSwap swap(dev, colour, depth_surface);
     dev->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, float_bits(2.0f));
     // The whole map: the projection covers all n texels, so the viewport does too.
     D3DVIEWPORT9 vp{0, 0, static_cast<DWORD>(n), static_cast<DWORD>(n), 0.0f, 1.0f};
@@ -279,14 +273,10 @@ void View::render_shadow_map_of(Light* light) {
     }
     sv->locked = 0;
     dev->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, float_bits(0.0f));
-    dev->SetRenderTarget(0, old_target);
-    dev->SetDepthStencilSurface(old_depth);
+    swap.restore();
     dev->SetTransform(D3DTS_VIEW, get_device_view_matrix());
     dev->SetTransform(D3DTS_PROJECTION, get_device_projection_matrix());
     if (vs) vs->dirty |= 0x40 | 0x80;
-    dev->SetViewport(&old_viewport);
-    if (old_target) old_target->Release();
-    if (old_depth) old_depth->Release();
     if (vs) vs->shadow_view = nullptr;
     if (ps) ps->shadow_view = nullptr;
   }

@@ -15,13 +15,6 @@
 
 namespace {
 
-D3DMATRIX identity() {
-  D3DMATRIX m;
-  std::memset(&m, 0, sizeof m);
-  m._11 = m._22 = m._33 = m._44 = 1.0f;
-  return m;
-}
-
 D3DVECTOR position_at(const uint8_t* vertices, int32_t stride, int32_t i) {
   D3DVECTOR p;
   std::memcpy(&p, vertices + static_cast<size_t>(i) * stride, sizeof p);
@@ -146,7 +139,7 @@ void Plane::build_shadow_volume(View* view, Light* light, void** out_vertices, i
     vector_transform(view_dir, inverse);
     *out_matrix = world;
   } else {
-    *out_matrix = identity();
+    *out_matrix = identity_matrix;
   }
 
   const float cap = (view->far_plane - view->near_plane) / 4096.0f;

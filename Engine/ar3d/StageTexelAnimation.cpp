@@ -1,15 +1,10 @@
 #include "Engine/ar3d/StageTexelAnimation.h"
 
+#include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/Sysar.h"
 
 namespace {
-
-D3DMATRIX identity() {
-  D3DMATRIX m{};
-  m._11 = m._22 = m._33 = m._44 = 1.0f;
-  return m;
-}
 
 // The curve's time: looping wraps by the period, but exactly one period still reads the end.
 float curve_at(const TexelTimeCurve* curve, bool loop, uint32_t elapsed) {
@@ -23,7 +18,7 @@ float curve_at(const TexelTimeCurve* curve, bool loop, uint32_t elapsed) {
 void StageTexelAnimation::apply(int stage, uint32_t start) const {
   if (stage < 0 || stage > 7 || (!u_curve && !v_curve)) return;
   const uint32_t elapsed = sys.real_time - start;
-  D3DMATRIX m = identity();
+  D3DMATRIX m = identity_matrix;
   if (u_curve) m._31 = curve_at(u_curve, u_loop != 0, elapsed);
   if (v_curve) m._32 = curve_at(v_curve, v_loop != 0, elapsed);
   write_stage_state(stage, STAGE_ADDRESS_U, static_cast<DWORD>(u_address));
@@ -37,7 +32,7 @@ void StageTexelAnimation::reset(int stage) const {
   if (u_curve) write_stage_state(stage, STAGE_ADDRESS_U, D3DTADDRESS_WRAP);
   if (v_curve) write_stage_state(stage, STAGE_ADDRESS_V, D3DTADDRESS_WRAP);
   write_stage_state(stage, STAGE_TRANSFORM, D3DTTFF_DISABLE);
-  write_texture_transform(stage, identity());
+  write_texture_transform(stage, identity_matrix);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // sources, texture transforms and addressing; then the fog and tint stages that the
 // resolution chose are added.
 #include "Engine/ar3d/RenderDevice.h"
+#include "Engine/ar3d/Math3D.h"
 #include "Engine/ar3d/RenderState.h"
 #include "Engine/TextureEffect.h"
 #include "Engine/ar3d/VectorLib.h"
@@ -11,12 +12,6 @@
 namespace {
 
 constexpr DWORD TEX = D3DTA_TEXTURE, DIF = D3DTA_DIFFUSE, CUR = D3DTA_CURRENT, TF = D3DTA_TFACTOR;
-
-D3DMATRIX identity() {
-  D3DMATRIX m{};
-  m._11 = m._22 = m._33 = m._44 = 1.0f;
-  return m;
-}
 
 bool is_dot3(int32_t tm) { return tm == 10 || (tm >= 53 && tm <= 57); }
 
@@ -72,7 +67,7 @@ void clean_up(int32_t previous, int32_t next) {
   }
   if (texture_mode_is_program(previous)) {
     for (int s = 0; s < 4; ++s) write_stage_addressing(s, D3DTADDRESS_WRAP);
-    write_texture_transform(0, identity());
+    write_texture_transform(0, identity_matrix);
     for (int s = 0; s < 4; ++s) {
       write_stage_state(s, STAGE_TRANSFORM, D3DTTFF_DISABLE);
       write_stage_state(s, STAGE_TEXCOORD, static_cast<DWORD>(s));
@@ -89,7 +84,7 @@ void clean_up(int32_t previous, int32_t next) {
     for (int32_t s = first; s < n; ++s) reset_stage(s);
   } else if (texture_mode_is_four_tap(previous)) {
     for (int s = 0; s < 8; ++s) reset_stage(s);
-    write_texture_transform(0, identity());
+    write_texture_transform(0, identity_matrix);
   }
 }
 
@@ -278,7 +273,7 @@ void four_tap(int32_t tm) {
     write_stage_addressing(s, D3DTADDRESS_CLAMP);
     write_stage_state(s, STAGE_TRANSFORM, D3DTTFF_COUNT2);
     write_stage_state(s, STAGE_TEXCOORD, 0);
-    D3DMATRIX m = identity();
+    D3DMATRIX m = identity_matrix;
     (along_u ? m._31 : m._32) = offsets[s];
     write_texture_transform(s, m);
   }

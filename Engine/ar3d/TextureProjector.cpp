@@ -1,11 +1,16 @@
 #include "Engine/ar3d/TextureProjector.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine/ar3d/Math3D.h"
+#include "Engine/ar3d/Plane.h"
+#include "Engine/ar3d/PlaneMaterial.h"
+#include "Engine/ar3d/RenderDevice.h"
 #include "Engine/ar3d/Sysar.h"
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/VectorLib.h"
+#include "Engine/ar3d/View.h"
 #include "Platform/d3dx/D3DX9Math.h"
 
 namespace {
@@ -80,4 +85,32 @@ void TextureProjector::compute_matrix_at(const D3DMATRIX& inverse_view, uint32_t
   }
   matrix_multiply_translation(r, D3DVECTOR{0.5f, 0.5f, 0.0f});
   *m = r;
+}
+
+bool begin_projector_pass(View* view, int* stages, D3DXMATRIX* inverse_view) {
+  const D3DCAPS9& caps = RenderDevice::caps;
+  *stages = static_cast<int>(std::min<DWORD>(std::min<DWORD>(caps.MaxSimultaneousTextures, caps.FVFCaps & 0xFFFF), 4));
+  if (*stages <= 0) return false;
+  const D3DXMATRIX current_view(*view->get_view_matrix());
+  return D3DXMatrixInverse(inverse_view, nullptr, &current_view) != nullptr;
+}
+
+void init_projector_material(PlaneMaterial* m, uint32_t raster_state) {
+  m->init();
+  m->render_mode = 24;
+  m->raster_state = raster_state;
+}
+
+SavedMaterials::SavedMaterials(Plane* plane) : plane_(plane), saved_(static_cast<size_t>(plane->material_count)) {
+  for (size_t i = 0; i < saved_.size(); ++i) {
+    saved_[i].init();
+    saved_[i].copy(plane->materials[i]);
+  }
+}
+
+SavedMaterials::~SavedMaterials() {
+  for (size_t i = 0; i < saved_.size(); ++i) {
+    plane_->materials[i].copy(saved_[i]);
+    saved_[i].release_textures();
+  }
 }

@@ -5,10 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Platform/d3d9/D3D9Types.h"
 
+class Plane;
+class PlaneMaterial;
 class TextureBase;
+class View;
+struct D3DXMATRIX;
 
 class TextureProjector {
 public:
@@ -39,3 +44,25 @@ public:
 // The spin's angle at an engine time: the time is reduced modulo one turn's period first, so
 // that the angle stays exact however long the engine has run.
 float projector_spin_angle(float spin, uint32_t time);
+
+// The start of a pass that casts projectors onto a plane: the texture stages it may use (at most
+// four) and the inverse of the view's matrix, from which each projector's texture matrix is
+// made. False when the device has no stage or the view no inverse: there is nothing to draw.
+bool begin_projector_pass(View* view, int* stages, D3DXMATRIX* inverse_view);
+
+// The material a projector pass draws a plane with, its textures and their stages still to come.
+void init_projector_material(PlaneMaterial* m, uint32_t raster_state);
+
+// A plane's own materials, kept aside while a projector pass draws it with its own, and put
+// back when the pass ends.
+class SavedMaterials {
+public:
+  explicit SavedMaterials(Plane* plane);
+  ~SavedMaterials();
+  SavedMaterials(const SavedMaterials&) = delete;
+  SavedMaterials& operator=(const SavedMaterials&) = delete;
+
+private:
+  Plane* plane_;
+  std::vector<PlaneMaterial> saved_;
+};

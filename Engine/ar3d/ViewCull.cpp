@@ -48,39 +48,34 @@ void View::update_frustum() {
   plane_from_points(&frustum_planes[5], c[0], c[3], c[7]);
 }
 
-int View::classify_box(const BoundingBox* box) {
-  update_matrices();
-  if (!frustum_box.overlaps(box)) return 0;
-  int result = 2;
+namespace {
+
+// A box against some planes, narrowing `result`: 0 wholly behind one of them, 1 when it
+// straddles one, else as it was.
+int classify_box_by_planes(const D3DXPLANE* planes, int count, const BoundingBox& box, int result) {
   float lo, hi;
-  for (int i = 0; i < cull_plane_count; ++i) {
-    plane_box_distance_range(cull_planes[i], *box, &lo, &hi);
-    if (hi < 0) return 0;
-    if (lo < 0) result = 1;
-  }
-  for (const D3DXPLANE& plane : frustum_planes) {
-    plane_box_distance_range(plane, *box, &lo, &hi);
+  for (int i = 0; i < count && result != 0; ++i) {
+    plane_box_distance_range(planes[i], box, &lo, &hi);
     if (hi < 0) return 0;
     if (lo < 0) result = 1;
   }
   return result;
 }
 
+}  // namespace
+
+int View::classify_box(const BoundingBox* box) {
+  update_matrices();
+  if (!frustum_box.overlaps(box)) return 0;
+  const int result = classify_box_by_planes(cull_planes, cull_plane_count, *box, 2);
+  return classify_box_by_planes(frustum_planes, 6, *box, result);
+}
+
+// The near plane (the first frustum plane) is left out.
 int View::classify_box_beyond_near(const BoundingBox* box) {
   update_matrices();
-  int result = 2;
-  float lo, hi;
-  for (int i = 0; i < cull_plane_count; ++i) {
-    plane_box_distance_range(cull_planes[i], *box, &lo, &hi);
-    if (hi < 0) return 0;
-    if (lo < 0) result = 1;
-  }
-  for (int i = 1; i < 6; ++i) {
-    plane_box_distance_range(frustum_planes[i], *box, &lo, &hi);
-    if (hi < 0) return 0;
-    if (lo < 0) result = 1;
-  }
-  return result;
+  const int result = classify_box_by_planes(cull_planes, cull_plane_count, *box, 2);
+  return classify_box_by_planes(frustum_planes + 1, 5, *box, result);
 }
 
 int View::classify_sphere(const D3DVECTOR* centre, float radius) {

@@ -20,6 +20,18 @@ cString EnvironmentDataPath(const char* path) {
   return file;
 }
 
+EnvironmentElements ReadEnvironmentElements(const char* path, const char* name) {
+  EnvironmentElements found;
+  const cString file = EnvironmentDataPath(path);
+  cGameDataDocument* data = cGameDataLoad::Open(file.GetText(), &found.own);
+  XmlElement* root = data->Root();
+  if (!root) return found;
+  found.xml = &data->Xml();
+  for (XmlElement* e = found.xml->FirstChildNamed(root, name); e; e = found.xml->NextChildNamed())
+    found.elements.push_back(e);
+  return found;
+}
+
 cEnvSoundManager* cEnvSoundManager::GetInstance() { return Singleton<cEnvSoundManager>::Get(); }
 bool cEnvSoundManager::HasInstance() { return Singleton<cEnvSoundManager>::Has(); }
 void cEnvSoundManager::DestroyInstance() { Singleton<cEnvSoundManager>::Destroy(); }
@@ -28,18 +40,11 @@ cEnvSoundManager::cEnvSoundManager() { Load(nullptr); }
 cEnvSoundManager::~cEnvSoundManager() = default;
 
 void cEnvSoundManager::Load(const char* path) {
-  const cString file = EnvironmentDataPath(path);
   while (!m_entries.empty()) m_entries.pop_back();
-  std::unique_ptr<cGameDataDocument> own;
-  cGameDataDocument* data = cGameDataLoad::Open(file.GetText(), &own);
-  XmlElement* root = data->Root();
-  if (!root) return;
-  cXMLFile& xml = data->Xml();
-  // The walk over the root's children is the file's own; the lookups below do not disturb it.
-  std::vector<XmlElement*> elements;
-  for (XmlElement* e = xml.FirstChildNamed(root, "EnvironmentSound"); e; e = xml.NextChildNamed())
-    elements.push_back(e);
-  for (XmlElement* e : elements) {
+  const EnvironmentElements found = ReadEnvironmentElements(path, "EnvironmentSound");
+  if (!found.xml) return;
+  cXMLFile& xml = *found.xml;
+  for (XmlElement* e : found.elements) {
     EnvSoundEntry entry;
     const char* text = xml.GetAttribute(e, "text");
     entry.text = cTextLibrary::GetInstance()->GetText(text ? text : "");

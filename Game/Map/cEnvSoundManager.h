@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Framework/Base/cString.h"
+
+class cGameDataDocument;
+class cXMLFile;
+struct XmlElement;
 
 struct EnvSoundEntry {
   cString text;
@@ -36,3 +41,13 @@ public:
 // The game data file a catalogue reads: the one in effect for null, else the given file when
 // it is a whole game data file, else the game's own.
 cString EnvironmentDataPath(const char* path);
+
+// The root's children of one name in that file, listed up front so that a catalogue's own
+// lookups while it reads them do not disturb the file's walk. `xml` is null and the list
+// empty when the file has no root; `own` keeps a file opened here alive.
+struct EnvironmentElements {
+  std::unique_ptr<cGameDataDocument> own;
+  cXMLFile* xml = nullptr;
+  std::vector<XmlElement*> elements;
+};
+EnvironmentElements ReadEnvironmentElements(const char* path, const char* name);

@@ -109,28 +109,30 @@ void cEnvironmentSettings::Apply() {
   }
 }
 
+namespace {
+// One of the map's two lights, at the position both stand at; `shadows` both casts them and
+// sets their level.
+Light* AddMapLight(int32_t kind, float brightness, const float (&colour)[3], int32_t shadows) {
+  Light* light = main_scene.add_light();
+  light->init(kind);
+  light->position = kLightPosition;
+  light->reference_position = kLightPosition;
+  light->brightness = brightness;
+  light->set_cast_shadow(shadows);
+  light->shadow_level = shadows;
+  for (int i = 0; i < 3; ++i) light->colour[i] = EnvironmentColourByte(colour[i]);
+  return light;
+}
+}  // namespace
+
 void cEnvironmentSettings::ApplyLights() {
   main_scene.remove_all_lights();
   UpdateSunDirection();
 
-  Light* ambient = main_scene.add_light();
-  ambient->init(LIGHT_AMBIENT);
-  ambient->position = kLightPosition;
-  ambient->reference_position = kLightPosition;
-  ambient->brightness = m_ambientBrightness;
-  ambient->set_cast_shadow(0);
-  ambient->shadow_level = 0;
-  for (int i = 0; i < 3; ++i) ambient->colour[i] = EnvironmentColourByte(m_ambientColor[i]);
-  ambient->set_dirty();
+  AddMapLight(LIGHT_AMBIENT, m_ambientBrightness, m_ambientColor, 0)->set_dirty();
 
-  Light* sun = main_scene.add_light();
-  sun->init(LIGHT_DIRECTIONAL);
-  sun->position = kLightPosition;
-  sun->reference_position = kLightPosition;
-  sun->brightness = m_directionalBrightness;
-  sun->set_cast_shadow(1);
-  sun->shadow_level = 1;
-  for (int i = 0; i < 3; ++i) sun->colour[i] = EnvironmentColourByte(m_directionalColor[i]);
+  // The sun alone casts shadows.
+  Light* sun = AddMapLight(LIGHT_DIRECTIONAL, m_directionalBrightness, m_directionalColor, 1);
   sun->heading = m_directionalHeading;
   sun->pitch = m_directionalPitch;
   sun->set_dirty();

@@ -33,16 +33,11 @@ cSkyManager::cSkyManager() { Load(nullptr); }
 cSkyManager::~cSkyManager() = default;
 
 void cSkyManager::Load(const char* path) {
-  const cString file = EnvironmentDataPath(path);
   while (!m_presets.empty()) m_presets.pop_back();
-  std::unique_ptr<cGameDataDocument> own;
-  cGameDataDocument* data = cGameDataLoad::Open(file.GetText(), &own);
-  XmlElement* root = data->Root();
-  if (!root) return;
-  cXMLFile& xml = data->Xml();
-  std::vector<XmlElement*> elements;
-  for (XmlElement* e = xml.FirstChildNamed(root, "Sky"); e; e = xml.NextChildNamed()) elements.push_back(e);
-  for (XmlElement* e : elements) {
+  const EnvironmentElements found = ReadEnvironmentElements(path, "Sky");
+  if (!found.xml) return;
+  cXMLFile& xml = *found.xml;
+  for (XmlElement* e : found.elements) {
     SkyPreset p;
     const char* fog = xml.GetAttribute(e, "fog");
     p.fogEnabled = fog && std::strcmp(fog, "on") == 0 ? 1 : 0;

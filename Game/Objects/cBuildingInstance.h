@@ -394,6 +394,9 @@ private:
   // Attached buildings of the switched type take or drop their type's modifications as the
   // option that allows them says.
   void SwitchTypeScopedMods();
+  // Both ways out of the garrison: the unit leaves the group, the load and the scripts hear of
+  // it. One that steps out stands at the exit cell; one released stays where its owner puts it.
+  void LeaveGarrison(int32_t armyId, bool stepOut);
   // A loaded building is put on its stored cell once its actors are attached.
   uint8_t m_placeAfterAttach = 0;
 };

@@ -87,31 +87,18 @@ void cBuildingInstance::GarrisonUnit(int32_t armyId) {
   if (m_selected && cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
 }
 
-void cBuildingInstance::UngarrisonUnit(int32_t armyId) {
-  if (m_garrisonGroup == -1) return;
-  cArmyInstance* army = dynamic_cast<cArmyInstance*>(ObjectById(armyId));
-  if (!army || army->m_garrisonBuildingId != m_id) return;
-  army->m_garrisonBuildingId = -1;
-  UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup);
-  if (group) group->RemoveUnit(armyId);
-  GridPos cell;
-  if (GetExitCell(static_cast<int16_t>(army->GetRadius() + 1), &cell)) army->PlaceAtCell(cell, 1);
-  --m_garrisonCount;
-  m_garrisonLoad = static_cast<int16_t>(m_garrisonLoad - WeightIn(m_kind, army->m_typeId));
-  RunBuildingScripts(this, cBuildingEventScripts::ON_UNGARRISON, m_id, armyId, 0, 2);
-  if (m_garrisonCount == 0) {
-    UnitGroupManager::GetInstance()->DeleteGroup(m_garrisonGroup);
-    m_garrisonGroup = -1;
-  }
-  if (m_selected && cGameMode::Get().IsRunningGame()) cObjectListeners::SelectionChanged();
-}
+void cBuildingInstance::UngarrisonUnit(int32_t armyId) { LeaveGarrison(armyId, true); }
 
-void cBuildingInstance::ReleaseFromGarrison(int32_t armyId) {
+void cBuildingInstance::ReleaseFromGarrison(int32_t armyId) { LeaveGarrison(armyId, false); }
+
+void cBuildingInstance::LeaveGarrison(int32_t armyId, bool stepOut) {
   if (m_garrisonGroup == -1) return;
   cArmyInstance* army = dynamic_cast<cArmyInstance*>(ObjectById(armyId));
   if (!army || army->m_garrisonBuildingId != m_id) return;
   army->m_garrisonBuildingId = -1;
   if (UnitGroup* group = UnitGroupManager::GetInstance()->GetGroup(m_garrisonGroup)) group->RemoveUnit(armyId);
+  GridPos cell;
+  if (stepOut && GetExitCell(static_cast<int16_t>(army->GetRadius() + 1), &cell)) army->PlaceAtCell(cell, 1);
   --m_garrisonCount;
   m_garrisonLoad = static_cast<int16_t>(m_garrisonLoad - WeightIn(m_kind, army->m_typeId));
   RunBuildingScripts(this, cBuildingEventScripts::ON_UNGARRISON, m_id, armyId, 0, 2);

@@ -99,15 +99,6 @@ void cFeatureInstance::RemoveFromMap() {
   cMapObjectInstance::RemoveFromMap();
 }
 
-void cFeatureInstance::TakeActorPosition() {
-  if (!m_actor) return;
-  D3DVECTOR standing;
-  m_actor->get_position(&standing);
-  m_position[0] = standing.x;
-  m_position[1] = standing.y;
-  m_position[2] = standing.z;
-}
-
 int16_t cFeatureInstance::Save(cFile& stream, const StoredContext& at) {
   TakeActorPosition();
   return WriteRecord(stream, *this, at);

@@ -37,8 +37,6 @@ public:
   // its cell again; one of an unknown display is left without a display (HasDisplay), for the
   // table to drop.
   int16_t Load(cFile& stream, const StoredContext& at) override;
-  // Before saving: the position where its actor stands, where the editor may have moved it.
-  void TakeActorPosition();
   // After its fields were read: its display, its actor from the display's model, and its cell
   // again. False, with a warning line, for an unknown display: the feature is then dropped.
   bool TakeLoadedPlace();

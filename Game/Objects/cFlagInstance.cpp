@@ -79,13 +79,8 @@ bool cFlagInstance::PlaceAtPosition(int16_t x, int16_t y, const float position[3
 }
 
 void cFlagInstance::TakeActorPosition() {
-  if (!m_actor) return;
-  D3DVECTOR standing;
-  m_actor->get_position(&standing);
-  m_position[0] = standing.x;
-  m_position[1] = standing.y;
-  m_position[2] = standing.z;
-  m_heading = m_actor->get_heading();
+  cMapObjectInstance::TakeActorPosition();
+  if (m_actor) m_heading = m_actor->get_heading();
 }
 
 int16_t cFlagInstance::Save(cFile& stream, const StoredContext& at) {

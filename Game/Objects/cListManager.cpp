@@ -28,6 +28,18 @@ Links LinksOf(Obj* o, int16_t kind) {
   }
 }
 
+// Visits every member of one list, each of which `leave` may take out of it: a member's
+// successor is read before it is visited. The head is cleared after.
+template <class Leave>
+void LeaveEach(Obj*& head, int16_t kind, Leave leave) {
+  for (Obj* o = head; o;) {
+    Obj* next = *LinksOf(o, kind).next;
+    leave(o);
+    o = next;
+  }
+  head = nullptr;
+}
+
 int16_t MapHeight() {
   if (!cMapSystem::HasInstance()) return 0;
   const int16_t h = cMapSystem::GetInstance()->m_height;
@@ -126,30 +138,12 @@ void cListManager::Unlink(int16_t kind, int16_t key, cMapObjectActiveInstance* o
 }
 
 void cListManager::ClearAll() {
-  for (Obj* o = m_allHead; o;) {
-    Obj* next = o->m_allNext;
-    o->UnlinkAll();
-    o = next;
-  }
-  m_allHead = nullptr;
+  LeaveEach(m_allHead, LIST_ALL, [](Obj* o) { o->UnlinkAll(); });
   if (m_rowHeads) {
-    for (int16_t row = 0; row < m_rowCount; ++row) {
-      for (Obj* o = m_rowHeads[row]; o;) {
-        Obj* next = o->m_rowNext;
-        o->UnlinkRow();
-        o = next;
-      }
-      m_rowHeads[row] = nullptr;
-    }
+    for (int16_t row = 0; row < m_rowCount; ++row) LeaveEach(m_rowHeads[row], LIST_ROW, [](Obj* o) { o->UnlinkRow(); });
   }
-  for (int side = 0; side < kSideCount; ++side) {
-    for (Obj* o = m_sideHeads[side]; o;) {
-      Obj* next = o->m_sideNext;
-      o->UnlinkSide();
-      o = next;
-    }
-    m_sideHeads[side] = nullptr;
-  }
+  for (int side = 0; side < kSideCount; ++side)
+    LeaveEach(m_sideHeads[side], LIST_SIDE, [](Obj* o) { o->UnlinkSide(); });
   DeselectAll();
   UnhoverAll();
   delete[] m_rowHeads;
@@ -159,12 +153,7 @@ void cListManager::ClearAll() {
 }
 
 void cListManager::DeselectAll() {
-  for (Obj* o = m_selectionHead; o;) {
-    Obj* next = o->m_selNext;
-    o->Deselect();
-    o = next;
-  }
-  m_selectionHead = nullptr;
+  LeaveEach(m_selectionHead, LIST_SELECTION, [](Obj* o) { o->Deselect(); });
 }
 
 // Until a script can set the lock, the player may always change the selection.
@@ -185,12 +174,7 @@ void cListManager::ClearSelection() {
 }
 
 void cListManager::UnhoverAll() {
-  for (Obj* o = m_hoverHead; o;) {
-    Obj* next = o->m_hoverNext;
-    o->HoverOff();
-    o = next;
-  }
-  m_hoverHead = nullptr;
+  LeaveEach(m_hoverHead, LIST_HOVER, [](Obj* o) { o->HoverOff(); });
 }
 
 void cListIterator::Init(int16_t kind, int16_t filter, int16_t key) {

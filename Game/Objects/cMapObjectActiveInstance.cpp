@@ -92,6 +92,16 @@ void cMapObjectActiveInstance::UnlinkAll() {
   m_inAllList = 0;
 }
 
+namespace {
+// Leaves the side or row list the object is in under `key`; nothing when it is in none.
+void LeaveKeyedList(cMapObjectActiveInstance* object, int16_t list, uint8_t* in, int16_t* key) {
+  if (!*in) return;
+  cListManager::GetInstance()->Unlink(list, *key, object);
+  *in = 0;
+  *key = -1;
+}
+}  // namespace
+
 void cMapObjectActiveInstance::LinkSide(int16_t side) {
   UnlinkSide();
   if (side < 0 || side >= cListManager::kSideCount) return;
@@ -101,10 +111,7 @@ void cMapObjectActiveInstance::LinkSide(int16_t side) {
 }
 
 void cMapObjectActiveInstance::UnlinkSide() {
-  if (!m_inSideList) return;
-  cListManager::GetInstance()->Unlink(cListManager::LIST_SIDE, m_sideKey, this);
-  m_inSideList = 0;
-  m_sideKey = -1;
+  LeaveKeyedList(this, cListManager::LIST_SIDE, &m_inSideList, &m_sideKey);
 }
 
 void cMapObjectActiveInstance::LinkRow(int16_t row) {
@@ -118,12 +125,7 @@ void cMapObjectActiveInstance::LinkRow(int16_t row) {
   }
 }
 
-void cMapObjectActiveInstance::UnlinkRow() {
-  if (!m_inRowList) return;
-  cListManager::GetInstance()->Unlink(cListManager::LIST_ROW, m_rowKey, this);
-  m_inRowList = 0;
-  m_rowKey = -1;
-}
+void cMapObjectActiveInstance::UnlinkRow() { LeaveKeyedList(this, cListManager::LIST_ROW, &m_inRowList, &m_rowKey); }
 
 void cMapObjectActiveInstance::UnlinkEverywhere() {
   // The destructor's call: an object may outlive the lists of its level.

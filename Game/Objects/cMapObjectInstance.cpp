@@ -145,6 +145,15 @@ void cMapObjectInstance::AttachActors() {
   OnAttached();
 }
 
+void cMapObjectInstance::TakeActorPosition() {
+  if (!m_actor) return;
+  D3DVECTOR standing;
+  m_actor->get_position(&standing);
+  m_position[0] = standing.x;
+  m_position[1] = standing.y;
+  m_position[2] = standing.z;
+}
+
 int16_t cMapObjectInstance::Save(cFile& stream, const StoredContext& at) { return WriteRecord(stream, *this, at); }
 
 int16_t cMapObjectInstance::Load(cFile& stream, const StoredContext& at) {

@@ -97,6 +97,10 @@ public:
   // Where the local player's fog is read; tests put their own grid here.
   static int (*s_cellVisibility)(GridPos cell, uint32_t mask);
 
+  // Before saving: the position where its actor stands, where the editor may have moved it;
+  // unchanged without an actor.
+  void TakeActorPosition();
+
 protected:
   // The steps after the whole record was read that look beyond it: the world position of the
   // stored cell and the display of the stored id. False, with a warning line, when the display

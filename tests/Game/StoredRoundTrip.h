@@ -11,6 +11,7 @@
 
 #include "Framework/Base/cMemoryFile.h"
 #include "Game/Scenario/StoredFields.h"
+#include "Platform/win32/LittleEndian.h"
 
 using StoredBytes = std::vector<uint8_t>;
 
@@ -70,4 +71,25 @@ template <class R, class Save, class Load>
   const StoredBytes second = BytesWrittenBy([&](cFile& f) { return save(fresh, f); }, &status);
   if (first == second) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << FirstDifference(first, second);
+}
+
+// A damaged copy of a stored record, and the status its reader must give for it.
+struct DamagedRecord {
+  std::string what;
+  StoredBytes data;
+  int16_t status;
+};
+
+// The record with a little-endian 32-bit value written over the bytes at `at`.
+inline StoredBytes WithValueAt(const StoredBytes& good, size_t at, int32_t value) {
+  StoredBytes b = good;
+  put_le32(&b[at], static_cast<uint32_t>(value));
+  return b;
+}
+
+// Every cut of the record short of its end, each to be refused as truncated.
+inline void AddEveryCut(std::vector<DamagedRecord>* cases, const StoredBytes& good) {
+  for (size_t cut = 0; cut < good.size(); ++cut)
+    cases->push_back(
+        {"cut at " + std::to_string(cut), StoredBytes(good.begin(), good.begin() + cut), kStoredTruncated});
 }

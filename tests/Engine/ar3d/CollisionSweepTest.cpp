@@ -543,6 +543,11 @@ TEST(CollisionRobustness, NonFiniteAndDegenerateInput) {
   std::mt19937 pick(7);
   auto any = [&]() { return specials[pick() % (sizeof(specials) / sizeof(specials[0]))]; };
   auto vec = [&]() { return D3DVECTOR{any(), any(), any()}; };
+  // A sweep either misses or hits within the step: its time lies in [0, 1].
+  auto in_step = [](auto sweep) {
+    float t = -1;
+    return !sweep(&t) || (t >= 0 && t <= 1);
+  };
   for (int i = 0; i < 3000; ++i) {
     const D3DVECTOR p = vec(), v = vec(), q = vec();
     const BoundingSphere s = {p, any()}, s2 = {q, any()};
@@ -551,74 +556,23 @@ TEST(CollisionRobustness, NonFiniteAndDegenerateInput) {
     const OrientedBox ob = {vec(), vec(), vec(), vec()}, ob2 = {vec(), vec(), vec(), vec()};
     const PlaneEquation pl = {any(), any(), any(), any()};
     const bool results[] = {
-        [&] {
-          float t = -1;
-          return !sweep_point_plane(&t, p, v, pl) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_sphere_plane(&t, p, any(), v, pl) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_sphere_sphere(&t, &s, &v, &s2) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_point_axis_cylinder(&t, p, v, q, any(), int(pick() % 4)) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_point_box(&t, p, v, b.min, b.max) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_box_box(&t, b, v, box(q, p)) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_point_torus(&t, p, v, q, any(), any()) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_point_cylinder(&t, p, v, c2) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_sphere_cylinder(&t, s, v, c2) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_cylinder_cylinder(&t, c, v, c2) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_sphere_box(&t, &s, &v, &b) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_sphere_oriented_box(&t, s, v, &ob) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_cylinder_box(&t, c, v, b) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_cylinder_oriented_box(&t, c, v, ob) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_oriented_box_oriented_box(&t, ob, v, ob2) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_oriented_box_box_faces(&t, ob, v, b, true) || (t >= 0 && t <= 1);
-        }(),
-        [&] {
-          float t = -1;
-          return !sweep_oriented_box_face(&t, ob, v, pl, any(), any(), any()) || (t >= 0 && t <= 1);
-        }(),
+        in_step([&](float* t) { return sweep_point_plane(t, p, v, pl); }),
+        in_step([&](float* t) { return sweep_sphere_plane(t, p, any(), v, pl); }),
+        in_step([&](float* t) { return sweep_sphere_sphere(t, &s, &v, &s2); }),
+        in_step([&](float* t) { return sweep_point_axis_cylinder(t, p, v, q, any(), int(pick() % 4)); }),
+        in_step([&](float* t) { return sweep_point_box(t, p, v, b.min, b.max); }),
+        in_step([&](float* t) { return sweep_box_box(t, b, v, box(q, p)); }),
+        in_step([&](float* t) { return sweep_point_torus(t, p, v, q, any(), any()); }),
+        in_step([&](float* t) { return sweep_point_cylinder(t, p, v, c2); }),
+        in_step([&](float* t) { return sweep_sphere_cylinder(t, s, v, c2); }),
+        in_step([&](float* t) { return sweep_cylinder_cylinder(t, c, v, c2); }),
+        in_step([&](float* t) { return sweep_sphere_box(t, &s, &v, &b); }),
+        in_step([&](float* t) { return sweep_sphere_oriented_box(t, s, v, &ob); }),
+        in_step([&](float* t) { return sweep_cylinder_box(t, c, v, b); }),
+        in_step([&](float* t) { return sweep_cylinder_oriented_box(t, c, v, ob); }),
+        in_step([&](float* t) { return sweep_oriented_box_oriented_box(t, ob, v, ob2); }),
+        in_step([&](float* t) { return sweep_oriented_box_box_faces(t, ob, v, b, true); }),
+        in_step([&](float* t) { return sweep_oriented_box_face(t, ob, v, pl, any(), any(), any()); }),
     };
     for (size_t k = 0; k < sizeof(results); ++k) ASSERT_TRUE(results[k]) << "sweep " << k << " at case " << i;
     // The static tests only have to come back.

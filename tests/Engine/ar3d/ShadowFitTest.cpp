@@ -1,6 +1,7 @@
 // Fitting a light's shadow map to the camera: the geometry helpers, and one shadow-map pass
 // over the null device.
 #include "Engine/ar3d/ShadowFit.h"
+#include "Engine/ar3d/Math3D.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@
 #include "TestView.h"
 
 namespace {
-
-D3DMATRIX identity() {
-  D3DMATRIX m;
-  std::memset(&m, 0, sizeof m);
-  m._11 = m._22 = m._33 = m._44 = 1.0f;
-  return m;
-}
 
 TEST(ShadowFit, SegmentsCrossTheGroundOnlyWithinThemAndNotWhenParallel) {
   const float ground[4] = {0, 0, 1, 0};
@@ -50,10 +44,10 @@ TEST(ShadowFit, SegmentsCrossTheGroundOnlyWithinThemAndNotWhenParallel) {
 TEST(ShadowFit, TheHullTakesTheWiderExtentFromTheAspect) {
   CameraFrustumHull h;
   const float fovy = 1.0f, s = std::tan(0.5f);
-  h.init(fovy, 0.75f, 1.0f, 100.0f, identity(), identity());
+  h.init(fovy, 0.75f, 1.0f, 100.0f, identity_matrix, identity_matrix);
   EXPECT_FLOAT_EQ(h.right, s);
   EXPECT_FLOAT_EQ(h.top, s / 0.75f);
-  h.init(fovy, 2.0f, 1.0f, 100.0f, identity(), identity());
+  h.init(fovy, 2.0f, 1.0f, 100.0f, identity_matrix, identity_matrix);
   EXPECT_FLOAT_EQ(h.top, s);
   EXPECT_FLOAT_EQ(h.right, 2.0f * s);
   EXPECT_FLOAT_EQ(h.corners[7].z, 100.0f);

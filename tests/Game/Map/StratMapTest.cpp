@@ -229,13 +229,26 @@ TEST_F(StratMapTest, ClickToWorldMeasuresFromTheSquaresCentreAndClampsInsideTheE
   EXPECT_EQ(y, 1500.0f);
 }
 
-TEST_F(StratMapTest, MarkersAreAnchoredInsideTheEdgesAndWriteTheirPattern) {
-  StratMapLayer layer;
-  layer.Create(150, 150);
+// A 150-pixel square layer, locked and cleared, for the drawing calls to write into.
+struct LockedLayer : StratMapLayer {
+  LockedLayer() {
+    Create(150, 150);
+    ok = Lock(&p, &pitch);
+    if (ok) FillRect(0, 0, 1, 1, 0, p, pitch);
+  }
+  ~LockedLayer() {
+    if (ok) Unlock();
+  }
   uint32_t* p = nullptr;
   int pitch = 0;
-  ASSERT_TRUE(layer.Lock(&p, &pitch));
-  layer.FillRect(0, 0, 1, 1, 0, p, pitch);
+  bool ok = false;
+};
+
+TEST_F(StratMapTest, MarkersAreAnchoredInsideTheEdgesAndWriteTheirPattern) {
+  LockedLayer layer;
+  ASSERT_TRUE(layer.ok);
+  uint32_t* p = layer.p;
+  const int pitch = layer.pitch;
   const uint32_t blue = 0xFF0000FFu;
   layer.DrawMarker(0.0f, 0.0f, 6, blue, p, pitch);  // anchor (8, 8)
   layer.DrawMarker(1.0f, 1.0f, 6, blue, p, pitch);  // anchor (142, 142)
@@ -254,16 +267,13 @@ TEST_F(StratMapTest, MarkersAreAnchoredInsideTheEdgesAndWriteTheirPattern) {
   // The largest pattern at the far corner stays inside the picture.
   layer.DrawMarker(1.0f, 1.0f, 3, blue, p, pitch);
   EXPECT_EQ(px(148, 140), StratMap::kBlack);
-  layer.Unlock();
 }
 
 TEST_F(StratMapTest, LinesAreTwoPixelsThickAndClippedToThePicture) {
-  StratMapLayer layer;
-  layer.Create(150, 150);
-  uint32_t* p = nullptr;
-  int pitch = 0;
-  ASSERT_TRUE(layer.Lock(&p, &pitch));
-  layer.FillRect(0, 0, 1, 1, 0, p, pitch);
+  LockedLayer layer;
+  ASSERT_TRUE(layer.ok);
+  uint32_t* p = layer.p;
+  const int pitch = layer.pitch;
   // Far beyond the picture on both sides; the level part inside is drawn.
   layer.DrawLine(-3.0f, 0.5f, 4.0f, 0.5f, StratMap::kRed, p, pitch);
   const int row = static_cast<int>(149 * 0.5f);
@@ -277,7 +287,6 @@ TEST_F(StratMapTest, LinesAreTwoPixelsThickAndClippedToThePicture) {
   layer.DrawLine(1.5f, 0.2f, 2.0f, 0.8f, StratMap::kRed, p, pitch);
   layer.DrawLine(0.2f, 1.5f, 0.8f, 1.5f, StratMap::kRed, p, pitch);
   for (int i = 0; i < 150 * 150; ++i) ASSERT_EQ(p[(i / 150) * pitch + i % 150], 0u) << i;
-  layer.Unlock();
 }
 
 TEST_F(StratMapTest, TheFogLayerShowsTheLocalSidesViewFramedInBlackAndSectorsRepaintCells) {

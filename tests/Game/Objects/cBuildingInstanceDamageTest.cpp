@@ -13,6 +13,7 @@
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Scenario/cGameTimer.h"
+#include "BoxMesh.h"
 #include "InstanceMapFixture.h"
 
 namespace {
@@ -30,21 +31,6 @@ public:
   bool CanPlaceAt(int16_t, int16_t, uint8_t) override { return true; }
 };
 
-// A mesh of eight vertices in layout 1, at the corners of a box.
-Plane* BoxMesh() {
-  Plane* p = new Plane();
-  p->init(1, 0);
-  EXPECT_TRUE(p->setup(8, 1, 1, 1));
-  int stride = 0;
-  auto* v = static_cast<uint8_t*>(p->get_vertices(&stride));
-  for (int i = 0; i < 8; ++i) {
-    const float c[3] = {i & 1 ? 10.0f : -10.0f, i & 2 ? 10.0f : -10.0f, i & 4 ? 30.0f : 0.0f};
-    std::memset(v + i * stride, 0, stride);
-    std::memcpy(v + i * stride, c, sizeof c);
-  }
-  return p;
-}
-
 class BuildingDamageTest : public InstanceMapFixture {
 protected:
   void SetUp() override {
@@ -54,7 +40,9 @@ protected:
     display.m_footprint.m_mask.assign(1, 1);
     display.m_radiusB = 40;
     display.m_modelsLoaded = 1;
-    def.init_from_plane(BoxMesh(), nullptr);
+    Plane* box = BoxMesh();
+    ASSERT_NE(box, nullptr);
+    def.init_from_plane(box, nullptr);
     AnimAction clip = {};
     std::strcpy(clip.action_id, "stand");
     clip.end_time = 1000.0f;
@@ -174,7 +162,9 @@ TEST_F(BuildingDamageTest, ARuinPlaysItsDestroyStageFor5000Ms) {
   // The destroy stage: a model of its own with the same one-second action.
   display.m_hasStages = 1;
   display.m_stageActorDef[cBuildingDisplay::STAGE_DESTROY].reset(new ActorDef);
-  display.m_stageActorDef[cBuildingDisplay::STAGE_DESTROY]->init_from_plane(BoxMesh(), nullptr);
+  Plane* ruin = BoxMesh();
+  ASSERT_NE(ruin, nullptr);
+  display.m_stageActorDef[cBuildingDisplay::STAGE_DESTROY]->init_from_plane(ruin, nullptr);
   std::unique_ptr<AnimDef> ruinActions(new AnimDef);
   ruinActions->actions = library.actions;
   ruinActions->action_index = library.action_index;

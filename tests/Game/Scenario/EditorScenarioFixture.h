@@ -142,6 +142,13 @@ protected:
         if (o->m_activeKind == kind) ++n;
     return n;
   }
+  // The live object of that kind with the lowest id; null when there is none.
+  static cMapObjectActiveInstance* FirstObject(int32_t kind) {
+    for (InstanceId id = 0; id <= Table()->m_highestId; ++id)
+      if (cMapObjectActiveInstance* o = Table()->GetObject(id))
+        if (o->m_activeKind == kind) return o;
+    return nullptr;
+  }
   static int16_t TypeOfObject(InstanceId id) {
     const cMapObjectActiveInstance* o = Table()->GetObject(id);
     return o ? o->m_typeId : -1;
@@ -182,5 +189,16 @@ protected:
     ASSERT_NE(data->AddVillage(kFenVillage, 8, GridPos(30, 12)), nullptr);
     ASSERT_NE(data->AddSite(kFarm, 8, town->m_id, GridPos(14, 14)), nullptr);
     ASSERT_NE(data->AddDemonStone(kStone, 8, GridPos(30, 30)), nullptr);
+  }
+
+  // That scenario written to "Vale.qsc" on ground above the water every loaded map's sectors
+  // start with, and nothing of the level that wrote it left: a load builds its own.
+  static void SaveValeForLoading() {
+    for (int16_t x = 0; x < kMapSize; ++x)
+      for (int16_t y = 0; y < kMapSize; ++y) cMapSystem::GetInstance()->GetGrid(x, y)->m_height = 400;
+    BuildScenario();
+    ASSERT_EQ(cScenarioFile::SaveScenario("Vale.qsc"), kStoredOk);
+    cEditorScenarioData::DestroyInstance();
+    DestroyObjects();
   }
 };

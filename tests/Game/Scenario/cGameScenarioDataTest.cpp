@@ -205,24 +205,13 @@ TEST_F(cGameScenarioDataTest, DamagedScenariosAreRefusedAndTheLoadedOneStays) {
   const Bytes good = StoredScenario(*FilledGame());
   const size_t firstSide = 29;
   const size_t sideSize = Stored(*FilledGame()->GetGameSide(0)).size();
-  auto withSlot = [&](size_t at, int32_t v) {
-    Bytes b = good;
-    put_le32(&b[at], static_cast<uint32_t>(v));
-    return b;
+  std::vector<DamagedRecord> cases = {
+      {"slot 8", WithValueAt(good, firstSide, 8), kStoredBadValue},
+      {"slot -2", WithValueAt(good, firstSide, -2), kStoredBadValue},
+      {"huge slot", WithValueAt(good, firstSide, 0x7FFFFFFF), kStoredBadValue},
+      {"one slot twice", WithValueAt(good, firstSide + 4 + sideSize, 0), kStoredBadValue},
   };
-  struct Case {
-    std::string what;
-    Bytes data;
-    int16_t status;
-  };
-  std::vector<Case> cases = {
-      {"slot 8", withSlot(firstSide, 8), kStoredBadValue},
-      {"slot -2", withSlot(firstSide, -2), kStoredBadValue},
-      {"huge slot", withSlot(firstSide, 0x7FFFFFFF), kStoredBadValue},
-      {"one slot twice", withSlot(firstSide + 4 + sideSize, 0), kStoredBadValue},
-  };
-  for (size_t cut = 0; cut < good.size(); ++cut)
-    cases.push_back({"cut at " + std::to_string(cut), Bytes(good.begin(), good.begin() + cut), kStoredTruncated});
+  AddEveryCut(&cases, good);
 
   cGameScenarioData* loaded = cGameScenarioData::GetInstance();
   loaded->SetDefaults();
@@ -230,7 +219,7 @@ TEST_F(cGameScenarioDataTest, DamagedScenariosAreRefusedAndTheLoadedOneStays) {
   loaded->m_localSide = 6;
   const Bytes before = StoredScenario(*loaded);
   const cSide* sideBefore = loaded->GetSide(6);
-  for (const Case& c : cases) {
+  for (const DamagedRecord& c : cases) {
     SCOPED_TRACE(c.what);
     ByteStream in(c.data);
     EXPECT_EQ(loaded->Load(&in, ScenarioAt(91)), c.status);

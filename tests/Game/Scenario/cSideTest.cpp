@@ -217,28 +217,17 @@ TEST_F(cSideTest, DamagedSidesAreRefusedAndChangeNothing) {
   const StoredContext at = SavedGameAt(91);
   const Bytes good = Stored(FilledGameSide(), at);
   const int spellsAt = 57 + 26 + 4 + 32 + 24;
-  auto with = [&](int at, int32_t v) {
-    Bytes b = good;
-    put_le32(&b[at], static_cast<uint32_t>(v));
-    return b;
+  std::vector<DamagedRecord> cases = {
+      {"huge spell count", WithValueAt(good, spellsAt, 0x7FFFFFFF), kStoredBadValue},
+      {"negative spell count", WithValueAt(good, spellsAt, -1), kStoredBadValue},
+      {"huge name length", WithValueAt(good, spellsAt + 4, 0x7FFFFFFF), kStoredBadValue},
+      {"negative name length", WithValueAt(good, spellsAt + 4, -5), kStoredBadValue},
   };
-  struct Case {
-    std::string what;
-    Bytes data;
-    int16_t status;
-  };
-  std::vector<Case> cases = {
-      {"huge spell count", with(spellsAt, 0x7FFFFFFF), kStoredBadValue},
-      {"negative spell count", with(spellsAt, -1), kStoredBadValue},
-      {"huge name length", with(spellsAt + 4, 0x7FFFFFFF), kStoredBadValue},
-      {"negative name length", with(spellsAt + 4, -5), kStoredBadValue},
-  };
-  for (size_t cut = 0; cut < good.size(); ++cut)
-    cases.push_back({"cut at " + std::to_string(cut), Bytes(good.begin(), good.begin() + cut), kStoredTruncated});
+  AddEveryCut(&cases, good);
 
   const cGameSide before = FilledGameSide();
   const Bytes beforeBytes = Stored(before, at);
-  for (const Case& c : cases) {
+  for (const DamagedRecord& c : cases) {
     SCOPED_TRACE(c.what);
     cGameSide side = before;
     ByteStream in(c.data);

@@ -51,12 +51,8 @@ class SaveGameTest : public EditorScenarioFixture {
 protected:
   void SetUp() override {
     EditorScenarioFixture::SetUp();
-    for (int16_t x = 0; x < kMapSize; ++x)
-      for (int16_t y = 0; y < kMapSize; ++y) cMapSystem::GetInstance()->GetGrid(x, y)->m_height = 400;
-    BuildScenario();
-    ASSERT_EQ(cScenarioFile::SaveScenario("Vale.qsc"), kStoredOk);
-    cEditorScenarioData::DestroyInstance();
-    DestroyObjects();
+    SaveValeForLoading();
+    if (HasFatalFailure()) return;
     orv = ORVMain::GetInstance();
     cGameMode::SetRunMode(ORVMain::MODE_FRONT_END);
     hidden = cVorlCursor::GetHideCount();
@@ -150,10 +146,7 @@ TEST_F(SaveGameTest, ALoadedGameIsPlayedFromTheSideItWasSavedFrom) {
   EXPECT_TRUE(mode.IsRunningGame());
   EXPECT_EQ(mode.GetRole(), cGameMode::ROLE_SINGLE);
   EXPECT_EQ(mode.GetLocalSide(), 1);
-  cMapObjectActiveInstance* building = nullptr;
-  for (InstanceId id = 0; id <= Table()->m_highestId && !building; ++id)
-    if (cMapObjectActiveInstance* o = Table()->GetObject(id))
-      if (o->m_activeKind == KIND_BUILDING) building = o;
+  cMapObjectActiveInstance* building = FirstObject(KIND_BUILDING);
   ASSERT_NE(building, nullptr);
   building->m_side = 1;
   EXPECT_TRUE(building->IsLocallyControlled()) << "the player's own building is run here";

@@ -65,14 +65,8 @@ class LevelLoadTest : public EditorScenarioFixture {
 protected:
   void SetUp() override {
     EditorScenarioFixture::SetUp();
-    // Above the water every loaded map's sectors start with.
-    for (int16_t x = 0; x < kMapSize; ++x)
-      for (int16_t y = 0; y < kMapSize; ++y) cMapSystem::GetInstance()->GetGrid(x, y)->m_height = 400;
-    BuildScenario();
-    ASSERT_EQ(cScenarioFile::SaveScenario("Vale.qsc"), kStoredOk);
-    // Nothing of the level that wrote the file stays: the load builds its own.
-    cEditorScenarioData::DestroyInstance();
-    DestroyObjects();
+    SaveValeForLoading();
+    if (HasFatalFailure()) return;
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     home = cwd;
@@ -341,10 +335,7 @@ TEST_F(LevelLoadTest, ALaunchSetsTheGameModeTheSimulationReads) {
   ASSERT_TRUE(mode.IsRunningGame());
   EXPECT_EQ(mode.GetRole(), cGameMode::ROLE_SINGLE);
   EXPECT_EQ(mode.GetLocalSide(), 1);
-  cMapObjectActiveInstance* building = nullptr;
-  for (InstanceId id = 0; id <= Table()->m_highestId && !building; ++id)
-    if (cMapObjectActiveInstance* o = Table()->GetObject(id))
-      if (o->m_activeKind == KIND_BUILDING) building = o;
+  cMapObjectActiveInstance* building = FirstObject(KIND_BUILDING);
   ASSERT_NE(building, nullptr);
   const struct {
     int16_t side;

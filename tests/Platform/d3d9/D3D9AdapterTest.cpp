@@ -18,6 +18,14 @@ struct Direct3D {
   }
 };
 
+// A caps record that GetCaps accepts: zeroed, its size stamped.
+DDCAPS SizedCaps() {
+  DDCAPS caps;
+  std::memset(&caps, 0, sizeof(caps));
+  caps.dwSize = sizeof(caps);
+  return caps;
+}
+
 }  // namespace
 
 // The engine picks its paths from these answers; they describe one shader model 2.0 card.
@@ -172,9 +180,7 @@ TEST(D3D9Backend, GlIsTheDefaultAndUnknownNamesChangeNothing) {
 TEST(DirectDraw7, VideoMemoryFiguresFollowTheDeviceResources) {
   IDirectDraw7* dd = nullptr;
   ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), DD_OK);
-  DDCAPS caps;
-  std::memset(&caps, 0, sizeof(caps));
-  caps.dwSize = sizeof(caps);
+  DDCAPS caps = SizedCaps();
   ASSERT_EQ(dd->GetCaps(&caps, nullptr), DD_OK);
   EXPECT_EQ(caps.dwVidMemTotal, 256u * 1024 * 1024);
   const DWORD free_before = caps.dwVidMemFree;
@@ -209,9 +215,7 @@ TEST(DirectDraw7, VideoMemoryFiguresFollowTheDeviceResources) {
 TEST(DirectDraw7, DisplayVideoMemoryIsTheRoundedTotalAndTheFreeBytes) {
   IDirectDraw7* dd = nullptr;
   ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), DD_OK);
-  DDCAPS caps;
-  std::memset(&caps, 0, sizeof(caps));
-  caps.dwSize = sizeof(caps);
+  DDCAPS caps = SizedCaps();
   ASSERT_EQ(dd->GetCaps(&caps, nullptr), DD_OK);
   dd->Release();
   const DisplayVideoMemory memory = display_video_memory();

@@ -32,6 +32,17 @@ std::vector<uint8_t> Welcome() {
   return b;
 }
 
+// A welcome to player 3 from host 2 in an unnamed session of eight, up to its player count.
+void UnnamedWelcomeHead(Writer& w, uint8_t players) {
+  w.U8(kWelcome);
+  w.U32(3);
+  w.U32(2);
+  w.U32(8);
+  w.Guid(kApp);
+  w.U16(0);
+  w.U8(players);
+}
+
 TEST(DPlay8Wire, PacketsReadBackAsWritten) {
   std::vector<uint8_t> b = Welcome();
   Packet p;
@@ -124,13 +135,7 @@ TEST(DPlay8Wire, MalformedFieldsAreRefused) {
          for (int i = 0; i <= kMaxInfoData; ++i) w.U8(0);
        })},
       {"nine players in a welcome", make([](Writer& w) {
-         w.U8(kWelcome);
-         w.U32(3);
-         w.U32(2);
-         w.U32(8);
-         w.Guid(kApp);
-         w.U16(0);
-         w.U8(9);
+         UnnamedWelcomeHead(w, 9);
          for (int i = 0; i < 9; ++i) {
            w.U32(2 + i);
            w.U32(0);
@@ -138,13 +143,7 @@ TEST(DPlay8Wire, MalformedFieldsAreRefused) {
          }
        })},
       {"player 0 in a welcome", make([](Writer& w) {
-         w.U8(kWelcome);
-         w.U32(3);
-         w.U32(2);
-         w.U32(8);
-         w.Guid(kApp);
-         w.U16(0);
-         w.U8(1);
+         UnnamedWelcomeHead(w, 1);
          w.U32(0);
          w.U32(0);
          WriteInfo(w, u"p", nullptr, 0);
