@@ -15,6 +15,7 @@
 #include "Game/FrontEnd/cYesNoMenu.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cFlagInstanceManager.h"
+#include "Game/Scenario/LevelScenarioName.h"
 #include "Game/Session/cScenarioLoader.h"
 
 namespace {
@@ -26,7 +27,7 @@ const int kArgumentCount = 2;
 // The map's folder name: the loaded scenario's, or for a new map (loaded without a file) the
 // name the save screen holds for it, which names the folder the new map screen made.
 const char* ScenarioName() {
-  const char* name = cScenarioLoader::GetInstance()->GetScenarioName().GetText();
+  const char* name = LevelScenarioName().GetText();
   if (name && cScenarioLoader::IsSafeScenarioStem(name)) return name;
   return cSaveMapMenu::HasInstance() ? frontend::WidgetText(cSaveMapMenu::GetInstance(), "filename_box") : "";
 }
