@@ -47,6 +47,7 @@ cArmyInstance::cArmyInstance(InstanceId id, int16_t side, int16_t typeId, const 
 
 cArmyInstance::~cArmyInstance() {
   LeaveTaskforce();
+  if (m_actor) DestroyPartActors();
   // No cell may keep pointing at an army that is gone, whoever deletes it.
   if (cMapSystem* map = cArmyInstance::Map()) {
     if (cMapGrid* cell = IsOnMap() ? map->GetGrid(m_gridPos) : nullptr)
