@@ -13,7 +13,9 @@
 #include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/TransformFrame.h"
 #include "Framework/Services/cController3D.h"
+#include "Game/Map/GlobalVisibilityMap.h"
 #include "Game/Objects/ActorMaterials.h"
+#include "Game/Scenario/cGameScenarioData.h"
 #include "Platform/win32/Win32Path.h"
 
 namespace {
@@ -36,6 +38,7 @@ protected:
     TextureManager::init();
   }
   void TearDown() override {
+    cMapObjectInstance::s_cellVisibility = &GlobalVisibilityMap::GetVisibility;
     // The models let their textures go before the textures do.
     DestroyObjects();
     cMapObjectDisplayManager::DestroyInstance();
@@ -96,37 +99,40 @@ TEST_F(ArmyPartsTest, APlacedArmyHangsItsPartFromTheBoneInItsSidesColourUntilItL
 }
 
 TEST_F(ArmyPartsTest, APartIsShownOnlyWhenTheArmyIsAndItsAttachmentIsShownAtAll) {
-  // Side 0 plays here and sees its own armies; side 1's stand unseen under the fog.
+  // Side 1's armies seen by the player of side 0, or standing under the fog.
+  cGameScenarioData::GetInstance()->m_fogOfWar = 1;
+  static bool seen;
+  cMapObjectInstance::s_cellVisibility = [](GridPos, uint32_t) { return seen ? 0 : 1; };
   const struct {
     const char* name;
-    int16_t side;
+    bool seen;
     int32_t defaultShow;
     uint8_t shown;
     bool listed;
   } cases[] = {
-      {"own army, attachment shown", 0, 1, 1, true},
-      {"unseen army", 1, 1, 0, true},
-      {"own army, attachment hidden", 0, 0, 0, false},
+      {"seen, attachment shown", true, 1, 1, true},
+      {"under the fog", false, 1, 0, true},
+      {"seen, attachment hidden", true, 0, 0, false},
   };
   int x = 5;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    cArmyInstance* army = Table()->CreateArmy(kCaptain, c.side);
+    seen = c.seen;
+    cArmyInstance* army = Table()->CreateArmy(kCaptain, 1);
     ASSERT_TRUE(army && army->m_actor);
     army->m_display->m_attachments[0].defaultShow = c.defaultShow;
     ASSERT_TRUE(army->PlaceAtCell(GridPos(static_cast<int16_t>(x), 5), 1));
     x += 10;
     ASSERT_EQ(army->m_parts.size(), 1u);
     Actor* part = army->m_parts[0].actor.get();
-    EXPECT_EQ(army->m_actor->shown, c.side == 0 ? 1 : 0);
+    EXPECT_EQ(army->m_actor->shown, c.seen ? 1 : 0);
     EXPECT_EQ(part->shown, c.shown);
     EXPECT_EQ(Listed(army, part), c.listed) << "only a shown attachment follows the army's visibility";
-    // Seen by the side it belongs to, the army shows its part, unless the attachment is hidden.
-    cGameMode::SetLocalSide(c.side);
+    // The other way round, the part follows the army, unless the attachment is hidden.
+    seen = !c.seen;
     army->UpdateVisibility(false);
-    EXPECT_EQ(army->m_actor->shown, 1);
-    EXPECT_EQ(part->shown, c.defaultShow ? 1 : 0);
-    cGameMode::SetLocalSide(0);
+    EXPECT_EQ(army->m_actor->shown, seen ? 1 : 0);
+    EXPECT_EQ(part->shown, seen && c.defaultShow ? 1 : 0);
   }
 }
 
