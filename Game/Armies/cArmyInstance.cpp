@@ -83,6 +83,7 @@ void cArmyInstance::ChangeSide(int16_t newSide, int16_t oldSide, int flag) {
   LeaveTaskforce();
   const int16_t before = m_side;
   cMapObjectActiveInstance::ChangeSide(newSide, oldSide, flag);
+  DressPartActors(newSide);
   // The same side (a new army dressed in its colours, before the table lists it) changes no
   // count.
   if (!cGameMode::Get().IsGame() || oldSide == newSide || (oldSide == -1 && before == newSide)) return;

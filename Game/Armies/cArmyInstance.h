@@ -158,6 +158,8 @@ public:
   // in the side's colour; any built before go first.
   void BuildPartActors();
   void DestroyPartActors();
+  // Each part in the side's colour, as a change of side dresses the main actor anew.
+  void DressPartActors(int16_t side);
   // At death the parts leave their bones and run ahead of the body, fading as they go.
   void RunOffParts();
 

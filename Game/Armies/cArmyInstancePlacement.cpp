@@ -230,8 +230,6 @@ void cArmyInstance::BuildPartActors() {
     actor->frame->set_parent(bone);
     if (entry.animDef && !entry.idleAnim.IsEmpty())
       actor->play_action(entry.animDef.get(), entry.idleAnim.GetText(), now, 1, 0, 0.0f, 1.0f);
-    SetSideTexture(actor->plane, m_display->GetAttachmentSideColourTexture(static_cast<int16_t>(i), m_side),
-                   entry.sideColourSlot, entry.sideColourMaterial);
     const uint8_t visible = entry.defaultShow ? 1 : 0;
     actor->shown = m_actor->shown && visible ? 1 : 0;
     // A hidden attachment stays out of the actor list, so that showing the army never shows it.
@@ -242,6 +240,16 @@ void cArmyInstance::BuildPartActors() {
     part.army = this;
     part.visible = visible;
     m_parts.push_back(std::move(part));
+  }
+  DressPartActors(m_side);
+}
+
+void cArmyInstance::DressPartActors(int16_t side) {
+  if (!m_display) return;
+  for (PartActor& part : m_parts) {
+    const int16_t index = static_cast<int16_t>(part.entry - m_display->m_attachments.data());
+    SetSideTexture(part.actor->plane, m_display->GetAttachmentSideColourTexture(index, side),
+                   part.entry->sideColourSlot, part.entry->sideColourMaterial);
   }
 }
 

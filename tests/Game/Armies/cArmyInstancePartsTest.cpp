@@ -79,6 +79,11 @@ TEST_F(ArmyPartsTest, APlacedArmyHangsItsPartFromTheBoneInItsSidesColourUntilItL
   ASSERT_NE(m.textures[part.entry->sideColourSlot], nullptr);
   EXPECT_STRCASEEQ(m.textures[part.entry->sideColourSlot]->name, texture);
 
+  // A change of side dresses it in the new side's colour.
+  army->ChangeSide(3, 2, 0);
+  EXPECT_STRCASEEQ(m.textures[part.entry->sideColourSlot]->name, army->m_display->GetAttachmentSideColourTexture(0, 3));
+  army->ChangeSide(2, 3, 0);
+
   // The actor plays its idle sway, and stands in the scene with the army's own actor.
   EXPECT_GT(part.actor->action, 0) << "the idle action found";
   EXPECT_EQ(part.actor->loop, 1);
