@@ -47,6 +47,7 @@ cArmyInstance::cArmyInstance(InstanceId id, int16_t side, int16_t typeId, const 
 
 cArmyInstance::~cArmyInstance() {
   LeaveTaskforce();
+  if (m_actor) DestroyPartActors();
   // No cell may keep pointing at an army that is gone, whoever deletes it.
   if (cMapSystem* map = cArmyInstance::Map()) {
     if (cMapGrid* cell = IsOnMap() ? map->GetGrid(m_gridPos) : nullptr)
@@ -82,6 +83,7 @@ void cArmyInstance::ChangeSide(int16_t newSide, int16_t oldSide, int flag) {
   LeaveTaskforce();
   const int16_t before = m_side;
   cMapObjectActiveInstance::ChangeSide(newSide, oldSide, flag);
+  DressPartActors(newSide);
   // The same side (a new army dressed in its colours, before the table lists it) changes no
   // count.
   if (!cGameMode::Get().IsGame() || oldSide == newSide || (oldSide == -1 && before == newSide)) return;

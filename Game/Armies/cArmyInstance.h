@@ -17,6 +17,7 @@
 #include "Game/Objects/cMapObjectActiveInstance.h"
 
 class cArmyDisplay;
+struct DisplayAttachment;
 class cArmy;
 class cMapGrid;
 class cMapSystem;
@@ -175,6 +176,14 @@ public:
   void RevealHiddenEnemies();
   bool IsOnMap() const { return m_gridPos.x >= 0 && m_gridPos.y >= 0; }
   bool IsFlyer() const { return HasFlag(UF_FLYER); }
+  // The display's animated attachments, each as an actor hung from its bone of the main actor
+  // in the side's colour; any built before go first.
+  void BuildPartActors();
+  void DestroyPartActors();
+  // Each part in the side's colour, as a change of side dresses the main actor anew.
+  void DressPartActors(int16_t side);
+  // At death the parts leave their bones and run ahead of the body, fading as they go.
+  void RunOffParts();
 
   const cArmy* ArmyType() const;
   const cArmyDisplay* ArmyDisplay() const;
@@ -220,6 +229,16 @@ public:
   std::unique_ptr<PendingSpell> m_pendingSpell;
   std::vector<SpellCooldown> m_spellCooldowns;
   int8_t m_revealed = 0;
+  // One part actor: the attachment it shows, its actor, the army, and whether the attachment
+  // is shown at all. The base's actor list names the same actors, so that the cells' sectors,
+  // visibility, tint and picking take them with the main actor.
+  struct PartActor {
+    const DisplayAttachment* entry = nullptr;
+    std::unique_ptr<Actor> actor;
+    cArmyInstance* army = nullptr;
+    uint8_t visible = 0;
+  };
+  std::vector<PartActor> m_parts;
 
   // Shown as concealed to the sides it is not allied with.
   uint8_t m_concealed = 0;

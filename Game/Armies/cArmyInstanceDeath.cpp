@@ -105,11 +105,11 @@ void cArmyInstance::StartDying() {
 void cArmyInstance::StartDeathAnimation(int32_t heading) {
   if (heading != -1) {
     const float radians = static_cast<float>(heading * M_PI / 180.0);
+    // The parts hang from the actor's bones and turn with it.
     if (m_actor) m_actor->set_heading(radians);
-    for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
-      if (Actor* part = m_actorList[i].actor) part->set_heading(radians);
   }
   const cArmyDisplay* display = ArmyDisplay();
+  if (display && display->m_death.runAttachedActors) RunOffParts();
   if (display && display->m_death.explode && m_actor) {
     cParticleSpawnInfo info;
     info.m_scriptId = ParticleSystemManager::LookupParticleSystemId(display->m_death.explodeParticle.GetText());

@@ -2,6 +2,18 @@
 // the cell's map sector. Placement, the cell-to-cell moves and removal keep those claims, so
 // that no cell ever names an army that is not there.
 #include "Game/Armies/cArmyInstance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "Engine/ar3d/Actor.h"
+#include "Engine/ar3d/BoneTree.h"
+#include "Engine/ar3d/TransformFrame.h"
+#include "Framework/Services/cController1D.h"
+#include "Framework/Services/cController3D.h"
+#include "Game/Objects/ActorMaterials.h"
+#include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/Map/cMapGrid.h"
 #include "Game/Map/cMapSystem.h"
@@ -23,6 +35,16 @@ void ForFootprint(int32_t x, int32_t y, int32_t r, Each each) {
     for (int32_t i = x - r; i <= x + r; ++i)
       if ((i - x) * (i - x) + (j - y) * (j - y) <= r * r)
         if (cMapGrid* cell = CellAt(i, j)) each(cell);
+}
+
+// The display names the right hand, the left hand and the head as attach points 1, 2 and 3.
+int32_t BoneOfAttachPoint(int32_t point) {
+  switch (point) {
+    case 1: return BONE_ID_RIGHT_HAND;
+    case 2: return BONE_ID_LEFT_HAND;
+    case 3: return BONE_ID_HEAD;
+    default: return -1;
+  }
 }
 
 bool IsGameMode() { return cGameMode::Get().IsGame(); }
@@ -118,6 +140,7 @@ bool cArmyInstance::PlaceAtCell(GridPos at, int attach) {
       if (Actor* extra = m_extraActors[i]) extra->set_position(m_position[0], m_position[1], m_position[2]);
   }
   m_gridPos = at;
+  if (attach) BuildPartActors();
   // While a saved game loads, a moving army leaves cells another army holds to it.
   Claim(at.x, at.y, loading && m_action.action == ACTION_MOVE);
   m_sectorIndex = RegisterAt(target);
@@ -180,9 +203,101 @@ void cArmyInstance::RemoveFromMap() {
     UnregisterFrom(cell);
   }
   m_gridPos = GridPos();
+  if (m_actor) DestroyPartActors();
   HoverOff();
   Deselect();
   cMapObjectInstance::RemoveFromMap();
+}
+
+void cArmyInstance::BuildPartActors() {
+  DestroyPartActors();
+  if (!m_actor || !m_display) return;
+  const uint32_t now = static_cast<uint32_t>(Now() > 0 ? Now() : 0);
+  for (size_t i = 0; i < m_display->m_attachments.size(); ++i) {
+    const DisplayAttachment& entry = m_display->m_attachments[i];
+    // Plain models stay with the display; only the animated kinds stand as actors.
+    if (entry.type != 0 && entry.type != 1) continue;
+    TransformFrame* bone = BoneFrame(m_actor, BoneOfAttachPoint(entry.bone), nullptr);
+    if (!bone || !entry.actorDef) continue;
+    std::unique_ptr<Actor> actor(new (std::nothrow) Actor());
+    if (!actor) continue;
+    actor->def = entry.actorDef.get();
+    actor->anim = entry.animDef.get();
+    actor->owner = this;
+    actor->init();
+    if (!actor->frame) continue;
+    // The bone carries the army's place, heading and scale; the part sits where the bone is.
+    actor->frame->set_parent(bone);
+    if (entry.animDef && !entry.idleAnim.IsEmpty())
+      actor->play_action(entry.animDef.get(), entry.idleAnim.GetText(), now, 1, 0, 0.0f, 1.0f);
+    const uint8_t visible = entry.defaultShow ? 1 : 0;
+    actor->shown = m_actor->shown && visible ? 1 : 0;
+    // A hidden attachment stays out of the actor list, so that showing the army never shows it.
+    if (visible) m_actorList.push_back(ActorListEntry{this, actor.get()});
+    PartActor part;
+    part.entry = &entry;
+    part.actor = std::move(actor);
+    part.army = this;
+    part.visible = visible;
+    m_parts.push_back(std::move(part));
+  }
+  DressPartActors(m_side);
+}
+
+void cArmyInstance::DressPartActors(int16_t side) {
+  if (!m_display) return;
+  for (PartActor& part : m_parts) {
+    const int16_t index = static_cast<int16_t>(part.entry - m_display->m_attachments.data());
+    SetSideTexture(part.actor->plane, m_display->GetAttachmentSideColourTexture(index, side),
+                   part.entry->sideColourSlot, part.entry->sideColourMaterial);
+  }
+}
+
+void cArmyInstance::DestroyPartActors() {
+  for (PartActor& part : m_parts) {
+    for (int32_t i = static_cast<int32_t>(m_actorList.size()) - 1; i >= 0; --i)
+      if (m_actorList[i].actor == part.actor.get()) m_actorList.erase(i);
+    // A run-off still under way would move an actor that is gone.
+    m_extraAnimations.erase(
+        std::remove_if(m_extraAnimations.begin(), m_extraAnimations.end(),
+                       [&](const std::unique_ptr<ExtraAnimation>& a) { return !a || a->m_actor == part.actor.get(); }),
+        m_extraAnimations.end());
+  }
+  // Each actor leaves its sector's scene and its bone as it goes.
+  m_parts.clear();
+}
+
+void cArmyInstance::RunOffParts() {
+  if (!m_actor) return;
+  // How far a part runs, in world units, over how long (ms); it fades over the last part of it.
+  constexpr float kRunDistance = 480.0f, kRunTime = 2000.0f, kFadeFrom = 1500.0f;
+  const cArmy* type = ArmyType();
+  const cMapSystem* map = cArmyInstance::Map();
+  D3DVECTOR at;
+  m_actor->get_position(&at);
+  const float heading = m_actor->get_heading();
+  const float now = static_cast<float>(Now());
+  const ControllerVector start = {at.x, at.y, at.z + (type ? type->m_zOffset : 0.0f)};
+  ControllerVector end = {start.x + kRunDistance * std::cos(heading), start.y + kRunDistance * std::sin(heading),
+                          start.z};
+  if (map) end.z = map->GetGroundHeight(end.x, end.y);
+  for (PartActor& part : m_parts) {
+    Actor* actor = part.actor.get();
+    std::unique_ptr<ExtraAnimation> run(new (std::nothrow) ExtraAnimation());
+    if (!run) continue;
+    run->m_positionCurve.reset(new (std::nothrow) cLinearController3D(now, now + kRunTime, start, end));
+    run->m_alphaCurve.reset(new (std::nothrow) cLinearController1D(now + kFadeFrom, now + kRunTime, 255.0f, 0.0f));
+    if (!run->m_positionCurve || !run->m_alphaCurve) continue;
+    // Off the bone it stands in the world on its own.
+    actor->frame->set_parent(nullptr);
+    actor->set_position(start.x, start.y, start.z);
+    actor->set_heading(heading);
+    run->m_actor = actor;
+    run->m_animation = ACTION_MOVE;
+    run->m_loop = 1;
+    run->PlayDisplayAnimation(m_display);
+    m_extraAnimations.push_back(std::move(run));
+  }
 }
 
 void cArmyInstance::RevealHiddenEnemies() {

@@ -114,9 +114,8 @@ void cArmyInstance::StartCasting() {
   const GridPos target = m_pendingSpell->m_target;
   if (!target.IsNone() && target.x != m_gridPos.x && target.y != m_gridPos.y) {
     const float angle = std::atan2(target.y * 60.0f - m_position[1], target.x * 60.0f - m_position[0]);
+    // The parts hang from the actor's bones and turn with it.
     if (m_actor) m_actor->set_heading(angle);
-    for (int32_t i = 0; i < static_cast<int32_t>(m_actorList.size()); ++i)
-      if (Actor* part = m_actorList[i].actor) part->set_heading(angle);
   }
   const cSpellDefinition* spell = SpellManager::GetInstance()->GetSpell(m_pendingSpell->m_spellId);
   PlayAnimation(ACTION_CASTING, spell ? spell->AnimName : nullptr);

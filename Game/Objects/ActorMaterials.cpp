@@ -6,7 +6,10 @@
 #include "Engine/ar3d/Actor.h"
 #include "Engine/ar3d/AnimDef.h"
 #include "Engine/ar3d/Model.h"
+#include "Engine/ar3d/BoneTree.h"
+#include "Engine/ar3d/PlaneMaterial.h"
 #include "Engine/ar3d/SkinMesh.h"
+#include "Engine/ar3d/TextureManager.h"
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Engine/ar3d/View.h"
@@ -45,6 +48,31 @@ bool actor_touches_main_view(Actor* actor) {
 // The renderer would draw flagged planes through the buildings in front of them.
 // Not built yet: the planes' render flag word
 void actor_set_render_flag(Actor*, uint32_t) {}
+
+void SetSideTexture(Plane* plane, const char* name, uint8_t slot, uint8_t material) {
+  if (!plane || !name || !name[0] || slot > 3) return;
+  TextureBase* texture = TextureManager::load(name, TEXTURE_LOAD_2D, 0);
+  if (!texture) return;
+  auto put = [&](Plane* p) {
+    if (!p || !p->materials || material >= p->material_count) return;
+    p->materials[material].set_texture(slot, texture);
+    p->changed = 1;
+  };
+  put(plane);
+  for (Plane* level : plane->lods) put(level);
+  // The materials hold their own references.
+  TextureManager::release(texture);
+}
+
+TransformFrame* BoneFrame(Actor* actor, int32_t boneId, const char* boneName) {
+  const ActorDef* def = actor ? actor->def : nullptr;
+  const Model* model = def ? def->model.get() : nullptr;
+  Plane* plane = actor ? actor->plane : nullptr;
+  if (!model || !model->bone_tree || !plane) return nullptr;
+  const int32_t bone = boneName ? model->bone_tree->find_bone_by_name(boneName) : model->bone_tree->find_bone(boneId);
+  if (bone < 0 || bone >= plane->frame_count) return nullptr;
+  return plane->get_frame(bone);
+}
 
 void actor_resort_in_scene(Actor* actor) {
   if (!actor) return;

@@ -9,6 +9,7 @@
 #include "Engine/ar3d/Plane.h"
 
 class Actor;
+class TransformFrame;
 
 // Whether an actor may be drawn with the stencil mark: only when every material of its model
 // is drawn in the plain render mode.
@@ -27,6 +28,12 @@ void actor_set_ambient(Actor* actor, uint8_t r, uint8_t g, uint8_t b);
 bool actor_touches_main_view(Actor* actor);
 // The render flag word of the actor's plane and its level-of-detail planes.
 void actor_set_render_flag(Actor* actor, uint32_t flag);
+// The named texture into the material's slot of the plane and of each of its level-of-detail
+// planes that has the material. A texture that cannot be had leaves the colours as they were.
+void SetSideTexture(Plane* plane, const char* name, uint8_t slot, uint8_t material);
+// The frame of the actor's bone of that id (BONE_ID_...) or name; null when the model has no such
+// bone.
+TransformFrame* BoneFrame(Actor* actor, int32_t boneId, const char* boneName);
 // Takes an actor that is in a scene (or a scene object) out and puts it back, so the renderer
 // sorts it anew.
 void actor_resort_in_scene(Actor* actor);

@@ -451,18 +451,6 @@ int32_t ToInt(double v) {
   return static_cast<int32_t>(v);
 }
 
-// The frame of the actor's bone of that id (BONE_ID_...) or name; null when the model has no such
-// bone.
-TransformFrame* BoneFrame(Actor* actor, int32_t boneId, const char* boneName) {
-  const ActorDef* def = actor ? actor->def : nullptr;
-  const Model* model = def ? def->model.get() : nullptr;
-  Plane* plane = actor ? actor->plane : nullptr;
-  if (!model || !model->bone_tree || !plane) return nullptr;
-  const int32_t bone = boneName ? model->bone_tree->find_bone_by_name(boneName) : model->bone_tree->find_bone(boneId);
-  if (bone < 0 || bone >= plane->frame_count) return nullptr;
-  return plane->get_frame(bone);
-}
-
 // The bone an attack's effect rides: the hands and the head by their ids, else the named bone.
 TransformFrame* AttackBone(Actor* actor, int32_t attach, const cString& boneName) {
   switch (attach) {
@@ -723,22 +711,6 @@ bool IsStoneDrainer(const cMapObjectActiveInstance* object) {
 }
 bool IsComputerControlledSide(int16_t side) { return side == 8 || SideManager::IsAIPlayer(side); }
 
-// The named texture into the material's slot of the plane and of each of its level-of-detail
-// planes that has the material. A texture that cannot be had leaves the colours as they were.
-void SetSideTexture(Plane* plane, const char* name, uint8_t slot, uint8_t material) {
-  if (!plane || !name || !name[0] || slot > 3) return;
-  TextureBase* texture = TextureManager::load(name, TEXTURE_LOAD_2D, 0);
-  if (!texture) return;
-  auto put = [&](Plane* p) {
-    if (!p || !p->materials || material >= p->material_count) return;
-    p->materials[material].set_texture(slot, texture);
-    p->changed = 1;
-  };
-  put(plane);
-  for (Plane* level : plane->lods) put(level);
-  // The materials hold their own references.
-  TextureManager::release(texture);
-}
 }  // namespace
 
 void cMapObjectActiveInstance::ApplySideColours(int16_t side) {

@@ -31,6 +31,7 @@ std::vector<SideColourModel> side_colour_models() {
   for (const UnitEntry& u : demo_units()) out.push_back({std::string("Models/") + u.folder, u.model});
   for (const StagedEntry& s : demo_staged_buildings()) out.push_back({std::string("Models/") + s.folder, s.model});
   out.push_back({"Models/Common", kChestModel});
+  out.push_back({"Models/Common", kStandardModel});
   return out;
 }
 

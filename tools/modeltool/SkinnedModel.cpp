@@ -712,9 +712,9 @@ Rig chest_rig(int detail) {
 // A building on one bone, with the part that sways (its main banner, a lair's shard, a flag's
 // cloth) on a second that turns about that part's lowest point.
 Rig building_rig(Kind kind, int detail, uint32_t seed, const std::string& side_texture, float shade,
-                 Stage stage = Stage::Whole) {
+                 Stage stage = Stage::Whole, float scale = MODEL_SCALE) {
   Mesh m = build(kind, detail, seed, side_texture, stage);
-  scale_mesh(m, MODEL_SCALE);
+  scale_mesh(m, scale);
   for (Material& mat : m.materials) {
     mat.diffuse = mul(mat.diffuse, shade);
     for (Vertex& v : mat.vertices) v.colour = mul(v.colour, shade);
@@ -821,6 +821,7 @@ std::vector<std::string> animated_side_colour_bases() {
   for (const UnitEntry& u : demo_units()) bases.push_back(u.model);
   for (const StagedEntry& s : demo_staged_buildings()) bases.push_back(s.model);
   bases.push_back(kChestModel);
+  bases.push_back(kStandardModel);
   return bases;
 }
 
@@ -883,6 +884,18 @@ bool generate_animated(const std::string& game_folder, std::string* error) {
     if (!save_skinned(stem + ".AM1", rig.mesh, 501, error) ||
         !save_skinned(stem + "#2.AM1", building_rig(Kind::Flag, 1, 7, std::string(), flag.second).mesh, 501, error) ||
         !save_set(stem, sway(rig.skeleton, 0.35f, "idle1"), rig.skeleton, error))
+      return false;
+  }
+  // The standard: a flag small enough for a hand, its cloth swaying in the side's colour.
+  {
+    const std::string stem = folder_of(game_folder, "Common") + kStandardModel;
+    const std::string side = side_colour_texture(kStandardModel);
+    constexpr float kStandardScale = 2.0f;
+    const Rig rig = building_rig(Kind::Flag, 0, 7, side, 1.0f, Stage::Whole, kStandardScale);
+    if (!save_skinned(stem + ".AM1", rig.mesh, 501, error) ||
+        !save_skinned(stem + "#2.AM1", building_rig(Kind::Flag, 1, 7, side, 1.0f, Stage::Whole, kStandardScale).mesh,
+                      501, error) ||
+        !save_set(stem, sway(rig.skeleton, 0.35f), rig.skeleton, error))
       return false;
   }
   return write_tint_textures(game_folder, error);

@@ -143,6 +143,8 @@ struct StagedEntry {
 const std::vector<StagedEntry>& demo_staged_buildings();
 // The chest's model, under Models/Common.
 constexpr const char* kChestModel = "treasure_chest";
+// The small standard in its side's colour that one leader of each realm carries in a hand.
+constexpr const char* kStandardModel = "part_standard";
 
 // The humanoid skeleton every figure shares; its bones use the names of the bone name table.
 const Skeleton& figure_skeleton();
