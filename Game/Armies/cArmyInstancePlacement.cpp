@@ -85,6 +85,8 @@ void cArmyInstance::Claim(int16_t x, int16_t y, bool keepOthers) {
 int16_t cArmyInstance::Load(cFile& stream, const StoredContext& at) {
   const int16_t status = cMapObjectActiveInstance::Load(stream, at);
   if (status != kStoredOk) return status;
+  // Its figures first: the cell's sector shows the actors the army has when it is placed.
+  AttachActors();
   // The record's cell is where the army stood, not a cell it is linked into yet: it is placed
   // as new, and one that cannot stand there keeps the cell so that the reader can say why.
   const GridPos stood = m_gridPos;
