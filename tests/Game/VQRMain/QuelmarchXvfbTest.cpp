@@ -545,6 +545,8 @@ Box EntryOf(const Box& drop, int entry) { return {drop.x, drop.y + drop.height +
 // camera stands still: its banners wave and its strategic map blinks, a few hundred pixels.
 constexpr Box kWholePicture = {0, 0, 1024, 768};
 constexpr int kWorldMoving = 5;
+// The world's picture above the mini-map's row.
+constexpr Box kAboveMiniMap = {0, 0, 1024, 560};
 
 class QuelmarchXvfbMenu : public QuelmarchXvfb {
 protected:
@@ -727,6 +729,16 @@ protected:
   bool SettledIn(const Box& box, Shot* shot, int moving = 0) { return SettledIn(std::vector<Box>{box}, shot, moving); }
   // The world's picture once the camera stands still.
   bool WorldSettled(Shot* shot) { return SettledIn(kWholePicture, shot, kWorldMoving); }
+  // A click on the mini-map, the pointer then resting in the middle: true once the world above
+  // the mini-map has changed by a quarter from `before` and settled again (*after).
+  bool ClickOnTheMiniMap(const Box& spot, const Shot& before, Shot* after) {
+    ClickIn(at_, spot);
+    FakeMotion(at_.ScreenX(512), at_.ScreenY(384));
+    return WaitForScreen(
+               [&](const Shot& s) { return ChangedIn(before, s, at_, kAboveMiniMap) > AreaOf(at_, kAboveMiniMap) / 4; },
+               after) &&
+           WorldSettled(after);
+  }
 
   // A line of the map list (24 pixels a line from its top).
   static Box LineOf(int line) { return {kMapList.x + 10, kMapList.y + 24 * line + 4, 200, 16}; }
@@ -1058,14 +1070,9 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheStrategicMapInItsCorner) {
   for (const Box& edge : {kStratFrameTop, kStratFrameLeft})
     EXPECT_GT(FramePixels(world, at_, edge), AreaOf(at_, edge) * 3 / 4) << "no frame at " << edge.x << "," << edge.y;
 
-  ClickIn(at_, kStratPadCorner);
-  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
-  const Box above = {0, 0, 1024, 560};
+  const Box above = kAboveMiniMap;
   Shot moved;
-  EXPECT_TRUE(
-      WaitForScreen([&](const Shot& s) { return ChangedIn(world, s, at_, above) > AreaOf(at_, above) / 4; }, &moved))
-      << "the click on the map moved nothing";
-  ASSERT_TRUE(WorldSettled(&moved)) << "the picture did not settle after the click";
+  ASSERT_TRUE(ClickOnTheMiniMap(kStratPadCorner, world, &moved)) << "the click on the map moved nothing";
   SaveScreen(moved, "quelmarch-strategic-map-click.ppm");
   EXPECT_GT(ChangedIn(world, moved, at_, above), AreaOf(at_, above) / 4) << "the click on the map moved nothing";
   EXPECT_LT(ChangedIn(world, moved, at_, kStratFrameLeft), AreaOf(at_, kStratFrameLeft) / 4) << "the frame stays";
@@ -1148,14 +1155,8 @@ TEST_F(QuelmarchXvfbMenu, TwinFordsShowsTheGuardsOfBothSidesMovingAtTheirStartCi
   EXPECT_GE(player, kGuardMoving) << "no figures in the player's colour move beside his city";
 
   // The enemy's lair, in the middle of the map's eastern half.
-  ClickIn(at_, PadOver(98, 60));
-  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
-  const Box above = {0, 0, 1024, 560};
   Shot there;
-  ASSERT_TRUE(
-      WaitForScreen([&](const Shot& s) { return ChangedIn(world, s, at_, above) > AreaOf(at_, above) / 4; }, &there))
-      << "the click on the mini-map moved nothing";
-  ASSERT_TRUE(WorldSettled(&there)) << "the picture did not settle at the enemy's lair";
+  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(98, 60), world, &there)) << "the click on the mini-map did not move there";
   SaveScreen(there, "quelmarch-guard-enemy.ppm");
   EXPECT_GE(PixelsOfHueIn(there, at_, kAroundCity, enemyColour_), 20)
       << "nothing in the enemy's colour " << std::hex << enemyColour_ << " around the camera's spot";
