@@ -218,10 +218,12 @@ public:
     if (at.version >= 88) f("destructibleByOwner", m_destructibleByOwner);
     if (at.version >= 91) {
       // The game clock starts again from 0 on loading, so the time of death travels relative
-      // to it.
-      int32_t fromNow = m_deathTime - StoredClock();
+      // to it. A living army's -1 (none) stays -1, so that a map loaded and saved again while
+      // the clock runs keeps its bytes.
+      const bool none = m_alive && m_deathTime == -1;
+      int32_t fromNow = none ? -1 : m_deathTime - StoredClock();
       f("deathTime", fromNow);
-      if (F::kReading) m_deathTime = fromNow + StoredClock();
+      if (F::kReading) m_deathTime = m_alive && fromNow == -1 ? -1 : fromNow + StoredClock();
     }
   }
   int16_t Save(cFile& stream, const StoredContext& at) override;

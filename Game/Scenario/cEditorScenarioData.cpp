@@ -398,8 +398,8 @@ int16_t ArmySlot::Load(cFile& stream, const StoredContext& at) {
     return discarded.Load(stream, at) == kStoredOk ? kStoredOk : refuse();
   }
   section->made.push_back(id);
+  // The army's load makes its figures and stands it on its cell.
   if (army->Load(stream, at) != kStoredOk) return refuse();
-  army->AttachActors();
   if ((army->m_stats.m_class & 0xFF) == 6 && section->victoryType != cScenarioData::kKillTheBoss) army->m_remove = 1;
   const GridPos pos = army->m_gridPos;
   if (pos.x != -1 && pos.y != -1 && pos.x >= 0) {

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "Framework/Base/cFile.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/GameData/cActiveObjectManager.h"
+#include "Game/GameData/cArmy.h"
 #include "Game/GameData/cCity.h"
 #include "Game/GameData/cDemonStone.h"
 #include "Game/GameData/cLair.h"
@@ -485,6 +487,30 @@ bool PlaceBuildings(const recipe::Recipe& r, const Field& f, cEditorScenarioData
   return true;
 }
 
+// Armies stand where the recipe puts them, on dry land, one to a cell; they are placed before
+// the features are strewn, so that no tree takes their cell.
+bool PlaceArmies(const recipe::Recipe& r, const Field& f, cEditorScenarioData* data, std::string* error) {
+  cActiveObjectManager* types = cActiveObjectManager::GetInstance();
+  for (const recipe::Army& a : r.armies) {
+    const cMapObject* type = types->GetType(a.type.c_str());
+    if (!dynamic_cast<const cArmy*>(type)) {
+      *error = At(r, a.line) + "no army type named '" + a.type + "' in the game data";
+      return false;
+    }
+    cArmyInstance* army = f.waterDistance[f.Index(a.cell.x, a.cell.y)] == 0
+                              ? nullptr
+                              : data->AddArmy(type->m_id, static_cast<int16_t>(a.side),
+                                              GridPos(static_cast<int16_t>(a.cell.x), static_cast<int16_t>(a.cell.y)));
+    if (!army) {
+      *error = At(r, a.line) + "'" + a.type + "' cannot stand at " + std::to_string(a.cell.x) + " " +
+               std::to_string(a.cell.y);
+      return false;
+    }
+    army->m_heading = static_cast<float>(a.headingDegrees * kDegrees);
+  }
+  return true;
+}
+
 bool NearBuilding(const recipe::Recipe& r, int32_t x, int32_t y) {
   for (const recipe::Building& b : r.buildings)
     if (std::abs(x - b.cell.x) <= r.keepClear && std::abs(y - b.cell.y) <= r.keepClear) return true;
@@ -685,8 +711,9 @@ bool BuildRecipe(const recipe::Recipe& r, const char* scenarioPath, std::string*
     *error = r.file + ": the sides cannot be made";
     return false;
   }
-  if (!PlaceBuildings(r, field, data, error) || !PlaceFeatures(r, field, error) || !PlaceFlags(r, error) ||
-      !PlaceEmitters(r, error) || !SetEnvironment(r, error) || !MakePreview(r, field, data, error))
+  if (!PlaceBuildings(r, field, data, error) || !PlaceArmies(r, field, data, error) ||
+      !PlaceFeatures(r, field, error) || !PlaceFlags(r, error) || !PlaceEmitters(r, error) ||
+      !SetEnvironment(r, error) || !MakePreview(r, field, data, error))
     return false;
   const int16_t status = cScenarioFile::SaveScenario(scenarioPath);
   if (status != kStoredOk) {

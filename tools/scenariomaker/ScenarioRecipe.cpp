@@ -171,6 +171,12 @@ std::vector<std::string> SplitList(const std::string& text) {
   return out;
 }
 
+bool HasSide(const Recipe& r, int32_t slot) {
+  for (const Side& s : r.sides)
+    if (s.slot == slot) return true;
+  return false;
+}
+
 // Keywords that place things on cells need the size first.
 bool NeedsSize(const std::string& keyword) {
   return keyword != "title" && keyword != "description" && keyword != "size" && keyword != "seed" &&
@@ -287,10 +293,18 @@ bool ReadLine(LineReader& in, int line, Recipe& r) {
     b.cell = in.Cell(3, r.width, r.height);
     b.sites = in.Number(5, "site slots", 0, kMaxSites);
     b.line = line;
-    bool known = false;
-    for (const Side& s : r.sides) known = known || s.slot == b.side;
-    if (!known) in.Fail("side " + std::to_string(b.side) + " has no 'side' line before it");
+    if (in.Ok() && !HasSide(r, b.side)) in.Fail("side " + std::to_string(b.side) + " has no 'side' line before it");
     r.buildings.push_back(b);
+  } else if (keyword == "army") {
+    if (!in.Arguments(5, 5)) return false;
+    Army a;
+    a.side = in.Number(1, "side", 0, kMaxSides - 1);
+    a.type = in.Text(2, "type", kMaxNameLength);
+    a.cell = in.Cell(3, r.width, r.height);
+    a.headingDegrees = in.Number(5, "heading", 0, 359);
+    a.line = line;
+    if (in.Ok() && !HasSide(r, a.side)) in.Fail("side " + std::to_string(a.side) + " has no 'side' line before it");
+    r.armies.push_back(a);
   } else if (keyword == "village" || keyword == "camp" || keyword == "strategic_point" || keyword == "demonstone") {
     if (!in.Arguments(3, 3)) return false;
     Building b;

@@ -111,6 +111,15 @@ struct Building {
   int line = 0;
 };
 
+// An army of a side standing on a cell at the start, facing `headingDegrees`.
+struct Army {
+  std::string type;
+  int32_t side = 0;
+  Point cell;
+  int32_t headingDegrees = 0;
+  int line = 0;
+};
+
 // Features of the listed displays strewn by the seed over a circle.
 struct Scatter {
   std::vector<std::string> displays;
@@ -177,6 +186,7 @@ struct Recipe {
   std::vector<Road> roads;
   std::vector<Side> sides;
   std::vector<Building> buildings;
+  std::vector<Army> armies;
   std::vector<Scatter> scatters;
   std::vector<Feature> features;
   std::vector<Flag> flags;

@@ -1,7 +1,7 @@
 // Twin Fords as the build writes it into the game folder: it loads as a game through the level
-// loader without an error line, holds what its recipe places, is listed by the scenario
-// catalogue with its header and preview, and the scenario tool writes the same bytes again.
-// A recipe that names what the game data lacks is refused with its line, writing nothing.
+// loader without an error line, holds what its recipe places (each side's guard of armies too), is listed by the
+// scenario catalogue with its header and preview, and the scenario tool writes the same bytes again. A recipe that
+// names what the game data lacks is refused with its line, writing nothing.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 
 #include "tests/Game/Scenario/EditorScenarioFixture.h"
 #include "Game/Armies/PathFinder.h"
+#include "Game/Armies/cArmyInstance.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
@@ -192,6 +193,20 @@ TEST_F(TwinFordsTest, LoadsAsAGameWithEverythingItsRecipePlacesAndNoErrorLine) {
       const auto* building = dynamic_cast<const cBuildingInstance*>(start);
       ASSERT_NE(building, nullptr);
       EXPECT_EQ(building->m_values.maxBuildings[0], 6) << "six site slots";
+      // Its guard of four armies stands before its gates, each on the cell that names it.
+      int32_t guard = 0;
+      for (InstanceId id = 0; id <= Table()->m_highestId; ++id) {
+        const auto* army = dynamic_cast<const cArmyInstance*>(Table()->GetObject(id));
+        if (!army || army->m_side != side) continue;
+        ++guard;
+        const cMapGrid* cell = cMapSystem::GetInstance()->GetGrid(army->m_gridPos);
+        ASSERT_NE(cell, nullptr) << side;
+        EXPECT_EQ(cell->m_army, army) << side;
+        EXPECT_LE(std::abs(army->m_gridPos.x - start->m_gridPos.x), 4) << side;
+        EXPECT_LE(std::abs(army->m_gridPos.y - start->m_gridPos.y), 5) << side;
+        EXPECT_FALSE(army->m_remove) << side;
+      }
+      EXPECT_EQ(guard, 4) << side;
     }
     EXPECT_EQ(game->GetGameSide(2), nullptr);
   }
@@ -369,6 +384,8 @@ TEST_F(TwinFordsTest, ARecipeNamingWhatTheGameLacksIsRefusedWithItsLineAndWrites
       {"village mc_camp 10 10", "TEST:10: 'mc_camp' is not a village"},
       {"start_city 0 fen_village 10 10 6", "TEST:10: 'fen_village' is not a city or lair"},
       {"strategic_point fen_town 10 10", "TEST:10: 'fen_town' is not a strategic point"},
+      {"army 0 fen_village 10 10 0", "TEST:10: no army type named 'fen_village'"},
+      {"river 3 150 2 0 16 31 16\narmy 1 dr_moth 16 16 0", "TEST:11: 'dr_moth' cannot stand at 16 16"},
       {"scatter oak_of_nowhere 5 16 16 4", "TEST:10: no feature display named 'oak_of_nowhere'"},
       {"feature campfire_of_nowhere 16 16 0", "TEST:10: no feature display named"},
       {"emitter NoSuchSmoke 16 16 0", "TEST:10: no particle script named 'NoSuchSmoke'"},

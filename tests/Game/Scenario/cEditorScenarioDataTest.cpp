@@ -263,7 +263,7 @@ TEST_F(EditorScenarioDataTest, TheArmiesSectionKeepsTheFirstOfAnIdAndFlagsWhatCa
   data->m_victoryType = cScenarioData::kAnnihilation;
   cArmyInstance* army = Army(40, 1);
   ASSERT_NE(army, nullptr);
-  army->m_gridPos = GridPos(3, 4);
+  army->m_gridPos = GridPos(10, 10);
   cMemoryFile stream;
   Empty(stream);
   ASSERT_EQ(data->SaveArmies(stream, ScenarioAt(cScenarioFile::kVersion)), kStoredOk);
@@ -272,6 +272,8 @@ TEST_F(EditorScenarioDataTest, TheArmiesSectionKeepsTheFirstOfAnIdAndFlagsWhatCa
   Bytes twice(one.begin(), one.end() - 4);
   twice.insert(twice.end(), one.begin(), one.end());
   Table()->DeleteObject(40);
+  // A city has taken the army's cell since.
+  ASSERT_NE(data->AddCity(kFenTown, 8, GridPos(10, 10)), nullptr);
 
   cMemoryFile in;
   Fill(in, twice);
@@ -281,7 +283,7 @@ TEST_F(EditorScenarioDataTest, TheArmiesSectionKeepsTheFirstOfAnIdAndFlagsWhatCa
   const cMapObjectActiveInstance* loaded = Table()->GetObject(40);
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->m_side, 1);
-  EXPECT_EQ(loaded->m_remove, 1) << "nothing of the map holds it on its cell";
+  EXPECT_EQ(loaded->m_remove, 1) << "it cannot stand on its cell";
 }
 
 TEST_F(EditorScenarioDataTest, TheBossClassIsRemovedOutsideTheBossKillGame) {

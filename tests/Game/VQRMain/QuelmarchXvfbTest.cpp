@@ -447,20 +447,40 @@ int UnlikeIn(const Shot& screen, const Placement& at, const Box& box, uint32_t c
 }
 // Pixels of a rectangle in a colour's hue, lit or shaded: red, green and blue in nearly the
 // colour's proportions, and bright enough for the proportions to mean something.
-int PixelsOfHueIn(const Shot& screen, const Placement& at, const Box& box, uint32_t colour) {
-  const auto shares = [](uint32_t c, double out[3]) {
+class Hue {
+public:
+  explicit Hue(uint32_t colour) : m_valid(Shares(colour, m_want) > 0) {}
+  bool Holds(uint32_t pixel) const {
+    double got[3];
+    return m_valid && Shares(pixel, got) >= 60 && std::fabs(got[0] - m_want[0]) < 0.06 &&
+           std::fabs(got[1] - m_want[1]) < 0.06 && std::fabs(got[2] - m_want[2]) < 0.06;
+  }
+
+private:
+  static double Shares(uint32_t c, double out[3]) {
     const double r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF, sum = r + g + b;
+    if (sum <= 0) return 0;
     out[0] = r / sum, out[1] = g / sum, out[2] = b / sum;
     return sum;
-  };
-  double want[3], got[3];
-  if (shares(colour, want) <= 0) return 0;
+  }
+  double m_want[3] = {};
+  bool m_valid;
+};
+int PixelsOfHueIn(const Shot& screen, const Placement& at, const Box& box, uint32_t colour) {
+  const Hue hue(colour);
+  int count = 0;
+  for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
+    for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x) count += hue.Holds(screen.at(x, y));
+  return count;
+}
+// Pixels of a rectangle in a colour's hue in one picture that are not the same in the other:
+// what of a side's colour moved between them.
+int MovedPixelsOfHueIn(const Shot& a, const Shot& b, const Placement& at, const Box& box, uint32_t colour) {
+  const Hue hue(colour);
   int count = 0;
   for (int y = at.ScreenY(box.y); y < at.ScreenY(box.y + box.height); ++y)
     for (int x = at.ScreenX(box.x); x < at.ScreenX(box.x + box.width); ++x)
-      if (shares(screen.at(x, y), got) >= 60 && std::fabs(got[0] - want[0]) < 0.06 &&
-          std::fabs(got[1] - want[1]) < 0.06 && std::fabs(got[2] - want[2]) < 0.06)
-        ++count;
+      count += a.at(x, y) != b.at(x, y) && (hue.Holds(a.at(x, y)) || hue.Holds(b.at(x, y)));
   return count;
 }
 int AreaOf(const Placement& at, const Box& box) {
@@ -516,6 +536,7 @@ constexpr Box kSideStart = {814, 710, 180, 40};    // "butt_start"
 constexpr Box kSideRow0 = {30, 112, 260, 26};      // "drop_side0"
 constexpr Box kSideRow1 = {30, 152, 260, 26};      // "drop_side1"
 constexpr Box kPlayerSwatch = {942, 125, 1, 1};    // the middle of the first row's colour swatch
+constexpr Box kEnemySwatch = {942, 165, 1, 1};     // the second row's
 constexpr Box kBelowRow1 = {30, 182, 260, 120};    // where drop_side1's list opens
 // The open list's entry: below the box and the list's top edge, 22 pixels a line.
 Box EntryOf(const Box& drop, int entry) { return {drop.x, drop.y + drop.height + 4 + 22 * entry, drop.width, 22}; }
@@ -524,6 +545,8 @@ Box EntryOf(const Box& drop, int entry) { return {drop.x, drop.y + drop.height +
 // camera stands still: its banners wave and its strategic map blinks, a few hundred pixels.
 constexpr Box kWholePicture = {0, 0, 1024, 768};
 constexpr int kWorldMoving = 5;
+// The world's picture above the mini-map's row.
+constexpr Box kAboveMiniMap = {0, 0, 1024, 560};
 
 class QuelmarchXvfbMenu : public QuelmarchXvfb {
 protected:
@@ -612,7 +635,8 @@ protected:
   // Main menu, skirmish, the player's name, the map on line `mapLine` of the list, the player's
   // own side and an easy computer on the other, start: returns once the level has loaded and
   // its first frames replaced the side selection (*level is that screen).
-  void StartSkirmish(int mapLine, Shot* level) {
+  // `onMaps` acts on the map selection once the map is chosen (a game option set).
+  void StartSkirmish(int mapLine, Shot* level, const std::function<void()>& onMaps = {}) {
     ASSERT_NO_FATAL_FAILURE(ShowMainMenu());
     menu_ = Settled();
     ASSERT_GT(menu_.width, 0) << "the menu did not settle";
@@ -632,6 +656,11 @@ protected:
       ClickIn(at_, LineOf(mapLine));
       MovePointerAway();
       ASSERT_TRUE(SettledIn(kMapList, &shot)) << "the map list did not settle after the choice";
+    }
+    if (onMaps) {
+      ASSERT_NO_FATAL_FAILURE(onMaps());
+      MovePointerAway();
+      ASSERT_TRUE(SettledIn(kMapList, &shot)) << "the map selection did not settle after its options";
     }
     SaveScreen(shot, "quelmarch-map-selection.ppm");
     const Shot maps = shot;
@@ -657,6 +686,7 @@ protected:
     MovePointerAway();
     const Shot sides = GrabScreen();
     playerColour_ = sides.at(at_.ScreenX(kPlayerSwatch.x), at_.ScreenY(kPlayerSwatch.y)) & 0xFFFFFF;
+    enemyColour_ = sides.at(at_.ScreenX(kEnemySwatch.x), at_.ScreenY(kEnemySwatch.y)) & 0xFFFFFF;
     ClickIn(at_, kSideStart);
     // The level's load ends, and its first frames replace the side selection.
     const bool loaded = WaitForScreen(
@@ -672,7 +702,7 @@ protected:
   // Through the skirmish screens into the world (Twin Fords where the game folder has it, the
   // second map of the list, else the demo), the pointer resting in the middle of the picture
   // away from the edges that scroll, until the picture settles.
-  void EnterTheWorld(Shot* world);
+  void EnterTheWorld(Shot* world, const std::function<void()>& onMaps = {});
 
   std::string MemoryLog() const { return ReadFile(home_ + "/data/Quelmarch/pyl_mem_log.txt"); }
 
@@ -699,6 +729,16 @@ protected:
   bool SettledIn(const Box& box, Shot* shot, int moving = 0) { return SettledIn(std::vector<Box>{box}, shot, moving); }
   // The world's picture once the camera stands still.
   bool WorldSettled(Shot* shot) { return SettledIn(kWholePicture, shot, kWorldMoving); }
+  // A click on the mini-map, the pointer then resting in the middle: true once the world above
+  // the mini-map has changed by a quarter from `before` and settled again (*after).
+  bool ClickOnTheMiniMap(const Box& spot, const Shot& before, Shot* after) {
+    ClickIn(at_, spot);
+    FakeMotion(at_.ScreenX(512), at_.ScreenY(384));
+    return WaitForScreen(
+               [&](const Shot& s) { return ChangedIn(before, s, at_, kAboveMiniMap) > AreaOf(at_, kAboveMiniMap) / 4; },
+               after) &&
+           WorldSettled(after);
+  }
 
   // A line of the map list (24 pixels a line from its top).
   static Box LineOf(int line) { return {kMapList.x + 10, kMapList.y + 24 * line + 4, 200, 16}; }
@@ -707,6 +747,7 @@ protected:
   Presents presents_;
   Shot menu_;
   uint32_t playerColour_ = 0;  // the first row's colour swatch once the sides are chosen
+  uint32_t enemyColour_ = 0;   // the second row's
 };
 
 }  // namespace
@@ -852,11 +893,11 @@ namespace {
 
 void PointerTo(int x, int y) { FakeMotion(x, y); }
 
-void QuelmarchXvfbMenu::EnterTheWorld(Shot* world) {
+void QuelmarchXvfbMenu::EnterTheWorld(Shot* world, const std::function<void()>& onMaps) {
   namespace fs = std::filesystem;
   const bool twinFords = fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc");
   Shot level;
-  ASSERT_NO_FATAL_FAILURE(StartSkirmish(twinFords ? 1 : 0, &level));
+  ASSERT_NO_FATAL_FAILURE(StartSkirmish(twinFords ? 1 : 0, &level, onMaps));
   PointerTo(at_.ScreenX(512), at_.ScreenY(384));
   ASSERT_TRUE(WorldSettled(world)) << "the world's picture did not settle";
 }
@@ -1029,14 +1070,9 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheStrategicMapInItsCorner) {
   for (const Box& edge : {kStratFrameTop, kStratFrameLeft})
     EXPECT_GT(FramePixels(world, at_, edge), AreaOf(at_, edge) * 3 / 4) << "no frame at " << edge.x << "," << edge.y;
 
-  ClickIn(at_, kStratPadCorner);
-  PointerTo(at_.ScreenX(512), at_.ScreenY(384));
-  const Box above = {0, 0, 1024, 560};
+  const Box above = kAboveMiniMap;
   Shot moved;
-  EXPECT_TRUE(
-      WaitForScreen([&](const Shot& s) { return ChangedIn(world, s, at_, above) > AreaOf(at_, above) / 4; }, &moved))
-      << "the click on the map moved nothing";
-  ASSERT_TRUE(WorldSettled(&moved)) << "the picture did not settle after the click";
+  ASSERT_TRUE(ClickOnTheMiniMap(kStratPadCorner, world, &moved)) << "the click on the map moved nothing";
   SaveScreen(moved, "quelmarch-strategic-map-click.ppm");
   EXPECT_GT(ChangedIn(world, moved, at_, above), AreaOf(at_, above) / 4) << "the click on the map moved nothing";
   EXPECT_LT(ChangedIn(world, moved, at_, kStratFrameLeft), AreaOf(at_, kStratFrameLeft) / 4) << "the frame stays";
@@ -1044,6 +1080,89 @@ TEST_F(QuelmarchXvfbMenu, SkirmishShowsTheStrategicMapInItsCorner) {
   // beside the game's picture).
   const Box corner = {48, 0, 928, 560};
   EXPECT_LT(BlackPixelsIn(moved, at_, corner), AreaOf(at_, corner) / 100) << "black beyond the map's edge";
+
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+namespace {
+
+// The mini-map's pad (StratMapMenu.xml's "strat_pad" in its screen at (0, 568)): its middle is
+// the map's middle, and the map's square spans the pad's width over the square root of two.
+constexpr Box kStratPad = {10, 584, 180, 180};
+// The point of the pad over a cell of Twin Fords (120 cells a side); the map's far edge is up.
+Box PadOver(int cellX, int cellY) {
+  const double square = kStratPad.width / 1.414;
+  const int x = kStratPad.x + kStratPad.width / 2 + static_cast<int>((cellX + 0.5 - 60) / 120 * square);
+  const int y = kStratPad.y + kStratPad.height / 2 - static_cast<int>((cellY + 0.5 - 60) / 120 * square);
+  return {x, y, 1, 1};
+}
+// A start city in the middle of the picture, and the ground around it where its guard stands.
+constexpr Box kStartCity = {412, 260, 200, 200};
+constexpr Box kAroundCity = {212, 140, 600, 440};
+// Pixels of a side's colour that move around its start city, outside the city itself, between
+// a picture and one of the twenty after it. Measured on Twin Fords made without its guards: 0 at
+// either city; with them, up to 100 of the player's blue and 180 of the enemy's colour over twenty pictures, the
+// figures still small at the game's default zoom.
+constexpr int kGuardMoving = 30;
+
+}  // namespace
+
+// Twin Fords starts each side with a guard of armies before its start city. With the fog of war
+// turned off in the map selection, the player's guard shows beside his city and the enemy's
+// beside the enemy's lair once a click on the mini-map takes the camera there, each figure in
+// its side's colour and moving between pictures.
+TEST_F(QuelmarchXvfbMenu, TwinFordsShowsTheGuardsOfBothSidesMovingAtTheirStartCities) {
+  namespace fs = std::filesystem;
+  if (!fs::exists(fs::path(exe_).parent_path() / "Scenario" / "TwinFords" / "TwinFords.qsc"))
+    GTEST_SKIP() << "the game folder has no Twin Fords";
+  constexpr Box kFogBox = {640, 570, 26, 26};  // MapSelection.xml's "check_fog", on for Twin Fords
+  const Box inner = {kFogBox.x + 6, kFogBox.y + 6, 14, 14};
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world, [&] {
+    const Shot was = GrabScreen();
+    ClickIn(at_, kFogBox);
+    MovePointerAway();
+    Shot off;
+    ASSERT_TRUE(
+        WaitForScreen([&](const Shot& s) { return ChangedIn(s, was, at_, inner) > AreaOf(at_, inner) / 3; }, &off))
+        << "the fog of war's box did not turn off";
+  }));
+  for (uint32_t colour : {playerColour_, enemyColour_}) {
+    const int r = colour >> 16, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    ASSERT_GT(std::max({r, g, b}) - std::min({r, g, b}), 80) << "no side colour: " << std::hex << colour;
+  }
+
+  // The most of a side's colour that moves around the city in the middle of the picture over
+  // the pictures that follow `first`, looked at until it passes the mark or twenty pictures have
+  // shown (several steps of an idle motion).
+  const auto moving = [&](const Shot& first, uint32_t colour) {
+    int most = 0;
+    for (int picture = 0; picture < 20 && most < kGuardMoving && Pictures(1);) {
+      const Shot later = GrabScreen();
+      if (later.width == 0) break;
+      // The city's banners flutter in its side's colour: only what moves beside it counts.
+      most = std::max(most, MovedPixelsOfHueIn(first, later, at_, kAroundCity, colour) -
+                                MovedPixelsOfHueIn(first, later, at_, kStartCity, colour));
+      ++picture;
+    }
+    return most;
+  };
+  SaveScreen(world, "quelmarch-guard-player.ppm");
+  const int player = moving(world, playerColour_);
+  std::printf("the player's guard: %d pixels of his colour moved\n", player);
+  EXPECT_GE(player, kGuardMoving) << "no figures in the player's colour move beside his city";
+
+  // The enemy's lair, in the middle of the map's eastern half.
+  Shot there;
+  ASSERT_TRUE(ClickOnTheMiniMap(PadOver(98, 60), world, &there)) << "the click on the mini-map did not move there";
+  SaveScreen(there, "quelmarch-guard-enemy.ppm");
+  EXPECT_GE(PixelsOfHueIn(there, at_, kAroundCity, enemyColour_), 20)
+      << "nothing in the enemy's colour " << std::hex << enemyColour_ << " around the camera's spot";
+  const int enemy = moving(there, enemyColour_);
+  std::printf("the enemy's guard: %d pixels of its colour moved\n", enemy);
+  EXPECT_GE(enemy, kGuardMoving) << "no figures in the enemy's colour move beside its lair";
 
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
   ASSERT_TRUE(SendClose("Quelmarch"));

@@ -31,6 +31,7 @@ const char kSmall[] =
     "camp mc_camp 20 20\n"
     "strategic_point strategic_point 20 28\n"
     "demonstone stone_wrath 2 2\n"
+    "army 3 dr_sleepwalker 28 23 180\n"
     "scatter fen_willow,marsh_pine 12 10 25 5\n"
     "feature campfire 21 22 90\n"
     "flag \"Gate\" 20 11 5 neutral\n"
@@ -73,6 +74,11 @@ TEST(ScenarioRecipe, AWholeRecipeIsReadIntoItsParts) {
   EXPECT_EQ(r.buildings[0].kind, recipe::kStartCity);
   EXPECT_EQ(r.buildings[0].sites, 6);
   EXPECT_EQ(r.buildings[2].kind, recipe::kCamp);
+  ASSERT_EQ(r.armies.size(), 1u);
+  EXPECT_EQ(r.armies[0].type, "dr_sleepwalker");
+  EXPECT_EQ(r.armies[0].side, 3);
+  EXPECT_EQ(r.armies[0].cell.x, 28);
+  EXPECT_EQ(r.armies[0].headingDegrees, 180);
   ASSERT_EQ(r.scatters.size(), 1u);
   EXPECT_EQ(r.scatters[0].displays, (std::vector<std::string>{"fen_willow", "marsh_pine"}));
   ASSERT_EQ(r.flags.size(), 2u);
@@ -130,6 +136,9 @@ TEST(ScenarioRecipe, MalformedRecipesAreRefusedWithTheirLineAndChangeNothing) {
       {head + tail + "side 1 mortal 0\n", "Test.recipe:7: side 1 is given twice"},
       {head + "start_city 0 fen_town 5 5 6\n" + tail, "Test.recipe:3: side 0 has no 'side' line before it"},
       {head + tail + "start_city 0 fen_town 5 5 13\n", "Test.recipe:7: site slots 13 is outside 0..12"},
+      {head + tail + "army 2 fen_spearman 5 5 0\n", "Test.recipe:7: side 2 has no 'side' line before it"},
+      {head + tail + "army 0 fen_spearman 5 5 360\n", "Test.recipe:7: heading 360 is outside 0..359"},
+      {head + tail + "army 0 fen_spearman 5 5\n", "Test.recipe:7: 'army' takes 5 values, not 4"},
       {head + "scatter fen_willow,,marsh_pine 4 5 5 3\n" + tail, "Test.recipe:3: a display name in"},
       {head + "scatter fen_willow 0 5 5 3\n" + tail, "Test.recipe:3: count 0 is outside 1..2000"},
       {head + "flag \"A\" 5 5 3 neutral\nflag \"A\" 6 6 3 0\n" + tail, "Test.recipe:4: flag 'A' is named twice"},
