@@ -23,6 +23,7 @@
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
+#include "Game/Objects/LevelObjects.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
@@ -53,9 +54,9 @@ protected:
     GameDataLoadFixture::TearDown();
   }
   static void DestroyObjects() {
-    cActiveObjectInstanceManager::DestroyInstance();
+    // The level's objects first, as the loader ends them: they live on the map's cells.
+    DestroyLevelObjects();
     cModificationManager::DestroyInstance();
-    cFeatureInstanceManager::DestroyInstance();
     cMapSystem::DestroyInstance();
     cListManager::DestroyInstance();
     // What a map made on its way up.
