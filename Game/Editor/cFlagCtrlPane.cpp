@@ -47,11 +47,6 @@ cFlagCtrlPane::cFlagCtrlPane() {
   Refresh();
 }
 
-int16_t cFlagCtrlPane::OnOpen() {
-  Refresh();
-  return 0;
-}
-
 int16_t cFlagCtrlPane::Close() {
   if (cFlagEditorPane::HasInstance()) cFlagEditorPane::GetInstance()->Close();
   return cVorlMenu::Close();

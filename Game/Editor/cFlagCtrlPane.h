@@ -9,10 +9,9 @@
 
 class cFlagInstance;
 
-class cFlagCtrlPane : public cEditorPane<cFlagCtrlPane> {
+class cFlagCtrlPane : public cRefreshedPane<cFlagCtrlPane> {
 public:
   cFlagCtrlPane();
-  int16_t OnOpen() override;
   // Closes the flag editor with the list.
   int16_t Close() override;
   // Opens the flag editor on the flag of a double-clicked line.

@@ -88,13 +88,7 @@ int16_t HandleFlagEditor(cSimpleMenu<cFlagEditorPane>*, int32_t widget) {
 }  // namespace
 
 cFlagEditorPane::cFlagEditorPane() : m_functions(kArgumentCount, ScenarioName()) {
-  Build("Assets\\Screens\\FlagEditorPane.xml", &HandleFlagEditor);
-  Refresh();
-}
-
-int16_t cFlagEditorPane::OnOpen() {
-  Refresh();
-  return 0;
+  BuildAndRefresh("Assets\\Screens\\FlagEditorPane.xml", &HandleFlagEditor);
 }
 
 int16_t cFlagEditorPane::Close() {

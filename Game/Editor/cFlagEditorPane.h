@@ -9,10 +9,9 @@
 
 class cFlagInstance;
 
-class cFlagEditorPane : public cObjectEditorPane<cFlagEditorPane, int32_t> {
+class cFlagEditorPane : public cRefreshedPane<cFlagEditorPane, cObjectEditorPane<cFlagEditorPane, int32_t>> {
 public:
   cFlagEditorPane();
-  int16_t OnOpen() override;
   // The ring goes and the text entry box closes with the pane.
   int16_t Close() override;
 

@@ -29,15 +29,7 @@ int16_t HandleParticles(cSimpleMenu<cParticlesPane>*, int32_t widget) {
 
 }  // namespace
 
-cParticlesPane::cParticlesPane() {
-  Build("Assets\\Screens\\ParticlesPane.xml", &HandleParticles);
-  Refresh();
-}
-
-int16_t cParticlesPane::OnOpen() {
-  Refresh();
-  return 0;
-}
+cParticlesPane::cParticlesPane() { BuildAndRefresh("Assets\\Screens\\ParticlesPane.xml", &HandleParticles); }
 
 void cParticlesPane::Refresh() {
   if (!editor::EditorReady()) return;

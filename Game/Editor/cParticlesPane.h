@@ -6,10 +6,9 @@
 
 #include "Game/Editor/cSimpleMenu.h"
 
-class cParticlesPane : public cEditorPane<cParticlesPane> {
+class cParticlesPane : public cRefreshedPane<cParticlesPane> {
 public:
   cParticlesPane();
-  int16_t OnOpen() override;
   // Fills the list again, chooses its first line and the particle tool.
   virtual void Refresh();
   // The script id of each line, in line order.

@@ -50,15 +50,7 @@ int32_t Choice(cVorlMenu* menu, const char* name, int32_t inactive) {
 
 }  // namespace
 
-cSidesPane::cSidesPane() {
-  Build("Assets\\Screens\\SidesPane.xml", &HandleSides);
-  Refresh();
-}
-
-int16_t cSidesPane::OnOpen() {
-  Refresh();
-  return 0;
-}
+cSidesPane::cSidesPane() { BuildAndRefresh("Assets\\Screens\\SidesPane.xml", &HandleSides); }
 
 void cSidesPane::SetSide(int16_t side) {
   m_side = side;

@@ -8,10 +8,9 @@
 
 class cEditorSide;
 
-class cSidesPane : public cEditorPane<cSidesPane> {
+class cSidesPane : public cRefreshedPane<cSidesPane> {
 public:
   cSidesPane();
-  int16_t OnOpen() override;
   virtual void Refresh();
   // Stores the side and opens the pane.
   virtual void SetSide(int16_t side);

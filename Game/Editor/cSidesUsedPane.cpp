@@ -26,15 +26,7 @@ int16_t HandleSidesUsed(cSimpleMenu<cSidesUsedPane>*, int32_t widget) {
 
 }  // namespace
 
-cSidesUsedPane::cSidesUsedPane() {
-  Build("Assets\\Screens\\SidesUsedPane.xml", &HandleSidesUsed);
-  Refresh();
-}
-
-int16_t cSidesUsedPane::OnOpen() {
-  Refresh();
-  return 0;
-}
+cSidesUsedPane::cSidesUsedPane() { BuildAndRefresh("Assets\\Screens\\SidesUsedPane.xml", &HandleSidesUsed); }
 
 void cSidesUsedPane::Refresh() {
   if (!editor::EditorReady()) return;

@@ -7,10 +7,9 @@
 
 #include "Game/Editor/cSimpleMenu.h"
 
-class cSidesUsedPane : public cEditorPane<cSidesUsedPane> {
+class cSidesUsedPane : public cRefreshedPane<cSidesUsedPane> {
 public:
   cSidesUsedPane();
-  int16_t OnOpen() override;
   virtual void Refresh();
   // A side unchecked is deleted (its buildings become neutral), one checked and missing is made
   // with its defaults.

@@ -56,6 +56,23 @@ protected:
   cEditorPane() = default;
 };
 
+// A pane that fills its widgets from the model (T::Refresh) when it is built and at each opening,
+// so that what it shows is never older than its last opening.
+template <class T, class Base = cEditorPane<T>>
+class cRefreshedPane : public Base {
+public:
+  int16_t OnOpen() override {
+    static_cast<T*>(this)->Refresh();
+    return 0;
+  }
+
+protected:
+  void BuildAndRefresh(const char* screenFile, typename cSimpleMenu<T>::Handler handler) {
+    this->Build(screenFile, handler);
+    static_cast<T*>(this)->Refresh();
+  }
+};
+
 // An editor pane that shows the settings of one object (a building, an army, a flag), which the
 // editor's tools hand it before opening it.
 template <class T, class Id = InstanceId>
