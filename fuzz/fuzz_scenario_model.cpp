@@ -13,6 +13,7 @@
 #include "Game/Rules/SpellManager.h"
 #include "Game/Scenario/cBuildingOptions.h"
 #include "Game/Scenario/cEditorSide.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
 #include "Game/Session/cScenarioLoader.h"
@@ -145,10 +146,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 10: {
+      // Sent by the side's own player in a running game, where the message finds its side.
+      cGameMode::SetRunMode(cGameMode::MODE_GAME);
       cGameScenarioData* game = cGameScenarioData::GetInstance();
       game->SetDefaults();
       game->GetGameSide(2)->m_playerId = 2;
-      cGameSide::OnDiplomaticSettings(2, data, static_cast<uint16_t>(size > 0xFFFF ? 0xFFFF : size));
+      cGameSide::OnDiplomaticSettings(2, false, data, static_cast<uint16_t>(size > 0xFFFF ? 0xFFFF : size));
+      cGameMode::SetRunMode(cGameMode::MODE_FRONT_END);
       cGameScenarioData::DestroyInstance();
       break;
     }
