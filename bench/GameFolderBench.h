@@ -7,6 +7,7 @@
 
 #include "Framework/Base/cDirectorySupport.h"
 #include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Registry.h"
 #include "ScratchFolderBench.h"
 #include "bench/LevelBench.h"
 
@@ -32,6 +33,8 @@ public:
     if (ok()) cDirectorySupport::GetInstance()->CreateFolders(true);
   }
   ~GameFolderView() {
+    // The settings still held are written while the folder stands, not recreate it at exit.
+    win32::ForgetRegistry();
     cDirectorySupport::DestroyInstance();
     unsetenv("QUELMARCH_HOME");
   }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Platform/win32/Win32Path.h"
+#include "Platform/win32/Win32Registry.h"
 
 namespace bench {
 
@@ -72,6 +73,8 @@ public:
     setenv("QUELMARCH_HOME", root_.c_str(), 1);
   }
   ~ScratchHome() {
+    // The settings still held are written while the folder stands, not recreate it at exit.
+    win32::ForgetRegistry();
     std::error_code ignored;
     if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
   }
