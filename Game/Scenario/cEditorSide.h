@@ -8,12 +8,8 @@ class cEditorSide : public cSide {
 public:
   explicit cEditorSide(int16_t index) : cSide(index) {}
 
-  int16_t Load(cFile& stream, const StoredContext& at) override { return ReadRecord(stream, *this, at); }
-  int16_t Save(cFile& stream, const StoredContext& at) const override { return WriteRecord(stream, *this, at); }
+  QM_STORED_RECORD()
   void Init() override;
-  void VisitFields(FieldReader& f, const StoredContext& at) override { Fields(f, at); }
-  void VisitFields(FieldWriter& f, const StoredContext& at) override { Fields(f, at); }
-  void VisitFields(FieldDumper& f, const StoredContext& at) override { Fields(f, at); }
 
   template <class F>
   void Fields(F& f, const StoredContext& at) {

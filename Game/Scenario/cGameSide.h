@@ -28,12 +28,8 @@ public:
   // The stock starts from the scenario's resource setup, owned by the side.
   cGameSide(int16_t index, int resourceSetup);
 
-  int16_t Load(cFile& stream, const StoredContext& at) override { return ReadRecord(stream, *this, at); }
-  int16_t Save(cFile& stream, const StoredContext& at) const override { return WriteRecord(stream, *this, at); }
+  QM_STORED_RECORD()
   void Init() override;
-  void VisitFields(FieldReader& f, const StoredContext& at) override { Fields(f, at); }
-  void VisitFields(FieldWriter& f, const StoredContext& at) override { Fields(f, at); }
-  void VisitFields(FieldDumper& f, const StoredContext& at) override { Fields(f, at); }
 
   // The start city and the diplomacy prices travel only in saved games.
   template <class F>
