@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Game/Input/PlaceBuildingMessage.h"
+#include "Game/Objects/PlacementRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4 || size > 64) return 0;

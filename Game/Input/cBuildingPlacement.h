@@ -6,11 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "Game/Objects/PlacementRules.h"
+
 class Actor;
 class TransformFrame;
-
-enum PlacementClass : int32_t { PLACEMENT_ARMY = 0, PLACEMENT_BUILDING = 1, PLACEMENT_FEATURE = 2, PLACEMENT_FLAG = 3 };
-enum : int16_t { kFlagDisplayId = 30000 };
 
 class cBuildingPlacement {
 public:
@@ -24,6 +23,9 @@ public:
   ~cBuildingPlacement();
   cBuildingPlacement(const cBuildingPlacement&) = delete;
   cBuildingPlacement& operator=(const cBuildingPlacement&) = delete;
+
+  // What the placement test needs of the record.
+  PlacementSpec Spec() const;
 
   uint8_t m_active = 0;
   int16_t m_displayId = -1;

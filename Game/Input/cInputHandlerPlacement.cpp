@@ -6,16 +6,11 @@
 #include "Engine/ar3d/Scene.h"
 #include "Engine/ar3d/SceneObject.h"
 #include "Framework/Core/RootWindow.h"
-#include "Game/GameData/cActiveObjectManager.h"
-#include "Game/GameData/cBuilding.h"
 #include "Game/GameData/cMapObjectDisplayManager.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Map/cMapSector.h"
 #include "Game/Map/cMapSystem.h"
-#include "Game/Map/cUtility.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cBuildingDisplay.h"
-#include "Game/Objects/cFeatureDisplay.h"
 #include "Game/Objects/cMapObjectActiveInstance.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 #include "Game/Scenario/cGameTimer.h"
@@ -25,18 +20,22 @@
 cBuildingPlacement::cBuildingPlacement() = default;
 cBuildingPlacement::~cBuildingPlacement() = default;
 
+PlacementSpec cBuildingPlacement::Spec() const {
+  PlacementSpec spec;
+  spec.m_class = m_class;
+  spec.m_typeIndex = m_typeIndex;
+  spec.m_displayId = m_displayId;
+  spec.m_buildingKind = m_buildingKind;
+  spec.m_reference = m_reference;
+  spec.m_heading = m_heading;
+  return spec;
+}
+
 namespace {
 
 constexpr uint8_t kGhostAlpha = 150;
 
 bool KeyHeld(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
-
-cMapObjectDisplay* DisplayOf(const cBuildingPlacement& p) {
-  if (!cMapObjectDisplayManager::HasInstance()) return nullptr;
-  cMapObjectDisplayManager* displays = cMapObjectDisplayManager::GetInstance();
-  if (p.m_class == PLACEMENT_FLAG) return reinterpret_cast<cMapObjectDisplay*>(displays->GetFlagDisplay());
-  return displays->GetDisplay(p.m_displayId);
-}
 
 // The ghost's actors are drawn with the scene of the sector under them.
 void JoinSector(Actor* actor, int16_t sectorIndex) {
@@ -118,7 +117,7 @@ void cInputHandler::RemoveGhost() {
 void cInputHandler::CreateGhost(int16_t cellX, int16_t cellY, int16_t) {
   RemoveGhost();
   cBuildingPlacement& p = m_placement;
-  cMapObjectDisplay* display = DisplayOf(p);
+  cMapObjectDisplay* display = PlacementDisplay(p.Spec());
   if (!display) return;
   ActorDef* def = display->GetActorDef(0);
   if (!def) return;
@@ -192,7 +191,7 @@ void cInputHandler::MoveGhost(int16_t cellX, int16_t cellY) {
     ColourGhost(cellX, cellY);
   }
   ScreenToTerrain(m_mouseX, m_mouseY, p.m_position);
-  PlaceActors(p, DisplayOf(p));
+  PlaceActors(p, PlacementDisplay(p.Spec()));
 }
 
 void cInputHandler::RotateGhost() {
@@ -242,82 +241,5 @@ bool cInputHandler::CanPlaceAt(int16_t cellX, int16_t cellY) {
 
 bool cInputHandler::CanPlace(const cBuildingPlacement& p, int16_t cellX, int16_t cellY, bool editor,
                              float placementScale) {
-  if (!cMapSystem::HasInstance()) return false;
-  const cMapSystem* map = cMapSystem::GetInstance();
-  const cMapGrid* cell = map->GetGrid(cellX, cellY);
-  if (editor) {
-    if (p.m_class == PLACEMENT_FEATURE || p.m_class == PLACEMENT_FLAG) return true;
-    if (p.m_class == PLACEMENT_ARMY) return cell && cell->IsFree();
-  }
-  if (!cell) return false;
-  const int32_t kind = p.m_buildingKind;
-  if (p.m_class == PLACEMENT_BUILDING && (kind == 3 || kind == 4)) {
-    const cMapObjectActiveInstance* reference =
-        IsValidInstanceId(p.m_reference) ? cActiveObjectInstanceManager::GetInstance()->GetObject(p.m_reference)
-                                         : nullptr;
-    if (!reference || !reference->m_alive) return false;
-    const GridPos here(cellX, cellY);
-    if (GetGridDistanceSquared(&reference->m_gridPos, &here) > 900) return false;
-  }
-  cMapObjectDisplay* display = DisplayOf(p);
-  if (p.m_class == PLACEMENT_BUILDING) {
-    const cMapObject* type = cActiveObjectManager::HasInstance() && p.m_typeIndex >= 0
-                                 ? cActiveObjectManager::GetInstance()->GetTypeAt(p.m_typeIndex)
-                                 : nullptr;
-    if (const cBuilding* building = dynamic_cast<const cBuilding*>(type)) {
-      const float scale = building->m_display ? building->m_display->m_scale : 1.0f;
-      return building->canPlaceBuilding(cellX, cellY, scale, p.m_heading, false);
-    }
-    if (!display) return false;
-    const cBuildingDisplay* footprint = dynamic_cast<const cBuildingDisplay*>(display);
-    float radius;
-    if (editor) {
-      radius = kind <= 2 ? 12.0f : kind == 5 ? 8.0f : 6.0f;  // kind 6 takes the portal's and site's
-    } else {
-      const int32_t w = footprint ? footprint->m_footprint.m_width : 0;
-      const int32_t h = footprint ? footprint->m_footprint.m_height : 0;
-      radius = std::trunc(std::sqrt(static_cast<float>(w * w + h * h)));
-    }
-    const int16_t r = static_cast<int16_t>(std::ceil(radius * display->m_scale));
-    GridPos low, high;
-    cUtility::GetInstance()->GetGridBounds(cellX, cellY, r, &low, &high);
-    const cMapBlocker mask =
-        footprint ? cMapBlocker(footprint->m_footprint, p.m_heading, display->m_scale) : cMapBlocker();
-    // The height range starts from the first cell of the square.
-    bool first = true;
-    int16_t lowest = 0, highest = 0;
-    for (int32_t x = low.x; x <= high.x; ++x)
-      for (int32_t y = low.y; y <= high.y; ++y) {
-        const cMapGrid* c = map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
-        if (!c) return false;
-        if (editor) {
-          if (c->m_building || c->IsUnderWater()) return false;
-        } else if (mask.IsBlocked(GridPos(static_cast<int16_t>(x - cellX), static_cast<int16_t>(y - cellY)))) {
-          if (!c->IsFree() || c->IsUnderWater()) return false;
-        }
-        if (first) {
-          lowest = highest = c->m_height;
-          first = false;
-        }
-        lowest = std::min(lowest, c->m_height);
-        highest = std::max(highest, c->m_height);
-      }
-    return highest - lowest < 400;
-  }
-  if (p.m_class == PLACEMENT_FEATURE) {
-    const cFeatureDisplay* feature = dynamic_cast<const cFeatureDisplay*>(display);
-    if (!feature || !feature->m_useBlocking) return cell->IsFree();
-    const int32_t side = std::max(feature->m_footprint.m_width, feature->m_footprint.m_height);
-    const cMapBlocker mask(feature->m_footprint, p.m_heading, placementScale);
-    GridPos low, high;
-    cUtility::GetInstance()->GetGridBounds(cellX, cellY, static_cast<int16_t>(side / 2), &low, &high);
-    for (int32_t x = low.x; x <= high.x; ++x)
-      for (int32_t y = low.y; y <= high.y; ++y) {
-        if (!mask.IsBlocked(GridPos(static_cast<int16_t>(x - cellX), static_cast<int16_t>(y - cellY)))) continue;
-        const cMapGrid* c = map->GetGrid(static_cast<int16_t>(x), static_cast<int16_t>(y));
-        if (!c || !c->IsFree()) return false;
-      }
-    return true;
-  }
-  return false;
+  return CanPlaceObject(p.Spec(), cellX, cellY, editor, placementScale);
 }

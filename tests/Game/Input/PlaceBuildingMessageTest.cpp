@@ -1,6 +1,7 @@
 // Message 312: the wire record a placement makes, the host's check of what a client asks it to
 // build, and the host building it and telling every machine (311) under its own id.
 #include "Game/Input/PlaceBuildingMessage.h"
+#include "Game/Objects/PlacementRules.h"
 
 #include <cmath>
 #include <cstdlib>
