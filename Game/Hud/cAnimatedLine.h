@@ -1,4 +1,5 @@
-// An animated line from one world point to another, drawn by the HUD (a building's rally lines).
+// A dotted line from one world point to another, drawn over the scene: a building's rally lines,
+// an army's order lines, the path finder's debug paths.
 #pragma once
 
 #include <cstdint>

@@ -32,6 +32,7 @@
 #include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/ObjectSounds.h"
+#include "Game/Objects/cObjectListener.h"
 #include "Game/GameData/cTechManager.h"
 #include "Game/Rules/SpellManager.h"
 
@@ -357,11 +358,9 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
         }
       }
       StepRepair(gameTime);
-      if (m_repairing) {
-        if (!m_crownPanel) m_crownPanel.reset(new cCrownPanel(this));
-        m_crownPanel->Show(true);
-      } else if (m_crownPanel) {
-        m_crownPanel->Show(false);
+      if (m_repairSignShown != (m_repairing ? 1 : 0)) {
+        m_repairSignShown = m_repairing ? 1 : 0;
+        cObjectListeners::RepairSignShown(*this, m_repairSignShown != 0);
       }
     }
     if (m_collapsing) {

@@ -11,7 +11,6 @@
 #include "Framework/Base/cString.h"
 #include "Game/AI/cBuildingAI.h"
 #include "Game/Hud/cAnimatedLine.h"
-#include "Game/Hud/cCrownPanel.h"
 #include "Game/Objects/cProductionInfo.h"
 #include "Game/GameData/cBuildingEventScripts.h"
 #include "Game/GameData/cResourceAmounts.h"
@@ -345,7 +344,8 @@ public:
   std::vector<int32_t> m_damageEffects;
   std::vector<GridPos> m_rallyPoints;
   std::vector<std::unique_ptr<cAnimatedLine>> m_rallyLines;
-  std::unique_ptr<cCrownPanel> m_crownPanel;  // made on the first repair
+  // Whether the HUD was last told to show the repair sign over the building.
+  uint8_t m_repairSignShown = 0;
   // The main actor the building made (when attached, or by a rebuild); m_actor points at it
   // unless something else has put its own actor there.
   std::unique_ptr<Actor> m_ownActor;

@@ -48,3 +48,7 @@ void cObjectListeners::NoticePosted(const char* text, const GridPos* cell) {
 void cObjectListeners::ObjectLeftMap(cMapObjectInstance* object) {
   for (cObjectListener* listener : List()) listener->ObjectLeftMap(object);
 }
+
+void cObjectListeners::RepairSignShown(cBuildingInstance& building, bool shown) {
+  for (cObjectListener* listener : List()) listener->RepairSignShown(building, shown);
+}

@@ -32,6 +32,8 @@ public:
   virtual void NoticePosted(const char* /*text*/, const GridPos* /*cell*/) {}
   // An object left the map: nothing that kept it may touch it again.
   virtual void ObjectLeftMap(cMapObjectInstance* /*object*/) {}
+  // A building began (shown) or ended its repair: the sign over it shows while it lasts.
+  virtual void RepairSignShown(cBuildingInstance& /*building*/, bool /*shown*/) {}
 };
 
 // The list is fixed once the application has started, so calling it allocates nothing.
@@ -47,6 +49,7 @@ public:
   static void DamageShown(cMapObjectActiveInstance* object, int16_t amount);
   static void NoticePosted(const char* text, const GridPos* cell);
   static void ObjectLeftMap(cMapObjectInstance* object);
+  static void RepairSignShown(cBuildingInstance& building, bool shown);
 
 private:
   static std::vector<cObjectListener*>& List();

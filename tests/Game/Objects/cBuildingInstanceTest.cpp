@@ -157,8 +157,7 @@ TEST_F(RepairTest, ARepairStepsAtMostEvery300MsAndIsPaidByTheOwner) {
   EXPECT_FLOAT_EQ(lair->m_stats.m_life, maxLife / 2.0f + 6.75f);
   EXPECT_NEAR(Gold(), 1000.0f - 6.75f / maxLife * 200.0f, 1e-3f) << "a type without a gold cost is priced at 200";
   EXPECT_TRUE(net.Has("Sending Repair: B=" + std::to_string(lair->m_id) + ", L=6"));
-  ASSERT_TRUE(lair->m_crownPanel);
-  EXPECT_EQ(lair->m_crownPanel->m_shown, 1) << "the crown shows while it is repaired";
+  EXPECT_EQ(lair->m_repairSignShown, 1) << "the repair sign shows while it is repaired";
 
   side->m_resources.m_amount[cResourceAmounts::GOLD] = 0.0f;
   const float life = lair->m_stats.m_life;
@@ -168,7 +167,7 @@ TEST_F(RepairTest, ARepairStepsAtMostEvery300MsAndIsPaidByTheOwner) {
   EXPECT_FLOAT_EQ(lair->m_stats.m_life, life);
   EXPECT_TRUE(net.Has("Sending Repair: B=" + std::to_string(lair->m_id) + ", L=0"));
   Tick(1800, 1816);
-  EXPECT_EQ(lair->m_crownPanel->m_shown, 0);
+  EXPECT_EQ(lair->m_repairSignShown, 0);
 
   side->m_resources.m_amount[cResourceAmounts::GOLD] = 1000.0f;
   lair->m_stats.m_life = maxLife - 1.0f;
