@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "Game/Objects/cMapBlocker.h"
+#include "Game/Map/cMapBlocker.h"
 
 namespace {
 

@@ -50,7 +50,7 @@
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cListManager.h"
-#include "Game/Objects/cMapBlocker.h"
+#include "Game/Map/cMapBlocker.h"
 #include "Game/GameData/cModificationManager.h"
 #include "Game/Scenario/StoredFields.h"
 #include "Game/Map/GlobalVisibilityMap.h"

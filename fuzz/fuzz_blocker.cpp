@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "Framework/Base/cMemoryFile.h"
-#include "Game/Objects/cMapBlocker.h"
+#include "Game/Map/cMapBlocker.h"
 #include "Game/Scenario/StoredFields.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

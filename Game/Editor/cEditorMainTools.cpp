@@ -30,7 +30,7 @@
 #include "Game/Objects/cFeatureInstanceManager.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cFlagInstanceManager.h"
-#include "Game/Objects/cMapBlocker.h"
+#include "Game/Map/cMapBlocker.h"
 #include "Game/Objects/cTerrainParticleInstanceManager.h"
 #include "Game/Scenario/cEditorScenarioData.h"
 

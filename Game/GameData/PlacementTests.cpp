@@ -8,7 +8,7 @@
 #include "Game/Map/cMapSystem.h"
 #include "Game/Map/cUtility.h"
 #include "Game/Objects/cBuildingDisplay.h"
-#include "Game/Objects/cMapBlocker.h"
+#include "Game/Map/cMapBlocker.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Game/Objects/cMapBlocker.h"
+#include "Game/Map/cMapBlocker.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 
 class cBuildingDisplay : public cMapObjectDisplay {

@@ -3,7 +3,7 @@
 // "BlockingData", so that it is computed once per display name.
 #pragma once
 
-#include "Game/Objects/cMapBlocker.h"
+#include "Game/Map/cMapBlocker.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 
 // The version written at the head of a blocking file.

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Game/Objects/cMapBlocker.h"
+#include "Game/Map/cMapBlocker.h"
 #include "Game/Objects/cMapObjectInstance.h"
 
 class cFeatureInstance : public cMapObjectInstance {

@@ -1,7 +1,7 @@
 // The display of the zone flags; the display manager makes exactly one.
 #pragma once
 
-#include "Game/Objects/cMapBlocker.h"
+#include "Game/Map/cMapBlocker.h"
 #include "Game/Objects/cMapObjectDisplay.h"
 
 class cFlagDisplay : public cMapObjectDisplay {

@@ -5,7 +5,7 @@
 #include "Game/GameData/cMapObject.h"
 #include "Game/Objects/cBuildingDisplay.h"
 #include "Game/Objects/cFeatureInstance.h"
-#include "Game/Objects/cMapBlocker.h"
+#include "Game/Map/cMapBlocker.h"
 
 namespace {
 

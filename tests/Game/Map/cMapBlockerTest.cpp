@@ -7,7 +7,7 @@
 
 #include "Engine/ar3d/Plane.h"
 #include "Framework/Base/cMemoryFile.h"
-#include "Game/Objects/cMapBlocker.h"
+#include "Game/Map/cMapBlocker.h"
 #include "Platform/win32/LittleEndian.h"
 #include "tests/Game/StoredRoundTrip.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Objects/cMapBlocker.h"
+#include "Game/Map/cMapBlocker.h"
 
 #include <cmath>
 #include <cstdint>
