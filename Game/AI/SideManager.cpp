@@ -1,9 +1,19 @@
 #include "Game/AI/SideManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "Game/AI/cVisionMap.h"
+#include "Game/GameData/cCity.h"
+#include "Game/GameData/cLair.h"
+#include "Game/GameData/cVillage.h"
 #include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cCityInstance.h"
+#include "Game/Objects/cListManager.h"
+#include "Game/Objects/cVillageInstance.h"
 #include "Game/Scenario/cGameSide.h"
 
 namespace {
@@ -61,6 +71,45 @@ bool SideManager::HandToComputer(cGameSide& side) {
   DestroyAIPlayer(side.m_index);
   return CreateAIPlayer(side.m_index);
 }
-// Not built yet: the side manager's count of the souls its buildings hold; without it a demon
-// side has room for none.
-int32_t SideManager::GetMaxSouls(int) { return 0; }
+namespace {
+
+// Every building of the side, cities and villages first of all: they hold its people and souls.
+template <class Visit>
+void ForEachBuildingOf(int side, Visit visit) {
+  if (side < 0 || side > 8 || !cListManager::HasInstance()) return;
+  cListIterator it;
+  it.Init(cListManager::LIST_SIDE, 2, static_cast<int16_t>(side));
+  for (cMapObjectActiveInstance* object = it.First(); object; object = it.Next())
+    if (const cBuildingInstance* building = dynamic_cast<const cBuildingInstance*>(object)) visit(*building);
+}
+
+}  // namespace
+
+int32_t SideManager::GetMaxPopulation(int side) {
+  int32_t total = 0;
+  ForEachBuildingOf(side, [&](const cBuildingInstance& building) {
+    float capacity = 0.0f;
+    if (const cCityInstance* city = dynamic_cast<const cCityInstance*>(&building))
+      capacity = city->m_city.population;
+    else if (const cVillageInstance* village = dynamic_cast<const cVillageInstance*>(&building))
+      capacity = village->m_village.population;
+    else
+      return;
+    const double sum = static_cast<double>(total) + capacity;
+    total = std::isfinite(sum) ? static_cast<int32_t>(std::max(-2147483648.0, std::min(sum, 2147483647.0))) : total;
+  });
+  return total;
+}
+
+int32_t SideManager::GetMaxSouls(int side) {
+  int64_t total = 0;
+  ForEachBuildingOf(side, [&](const cBuildingInstance& building) {
+    if (const cCity* city = dynamic_cast<const cCity*>(building.m_type))
+      total += city->m_own.demonSouls;
+    else if (const cVillage* village = dynamic_cast<const cVillage*>(building.m_type))
+      total += village->m_own.demonSouls;
+    else if (const cLair* lair = dynamic_cast<const cLair*>(building.m_type))
+      total += lair->m_own.demonSouls;
+  });
+  return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(total, INT32_MAX)));
+}

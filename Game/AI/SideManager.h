@@ -30,7 +30,9 @@ struct SideManager {
   // A leaving player's side is played by the computer from now on, on the host's machine slot;
   // false when no computer player could be made for it.
   static bool HandToComputer(cGameSide& side);
-  // The most souls (armies) a demon side may have.
+  // The most armies a mortal side may have: the people of its cities and villages.
+  static int32_t GetMaxPopulation(int side);
+  // The most souls (armies) a demon side may have: what its settlements and lairs hold.
   static int32_t GetMaxSouls(int side);
   // The instance table's calls: whether a
   // computer plays the side, its tally of new armies and its adoption of placed ones.

@@ -25,4 +25,6 @@ public:
   bool RespondToAttack(int32_t attackerId, int32_t flag);
 
   cArmyInstance* m_owner;  // not owned
+  // How the army behaves on its own: 0 normal, 1 aggressive, 2 retreating, 3 manual.
+  int32_t m_attitude = 0;
 };

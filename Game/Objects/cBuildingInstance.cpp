@@ -97,7 +97,7 @@ cBuildingInstance::cBuildingInstance(InstanceId id, int16_t side, int16_t typeId
     }
   m_stock.m_owner = cResourceAmounts::NEUTRAL;
   m_stock.SetPreset(3);
-  m_production.m_ownerId = id;
+  m_production.m_buildingId = id;
   cStatisticsManager::AddStat(4, side, -1, 1, 0, 1);
 }
 
@@ -173,7 +173,7 @@ void cBuildingInstance::AttachActors() {
   m_heavyDamageShown = m_lightDamageShown = 0;
   m_demonizeEffect = -1;
   m_attachReady = 1;
-  m_production.m_ownerSide = m_side;
+  m_production.m_side = m_side;
   if (cGameMode::Get().IsLoadingGame()) {
     if (const cBuilding* type = GetBuildingType()) {
       ProductionOptionList fresh[kRaces][kProductionKinds];
@@ -185,6 +185,7 @@ void cBuildingInstance::AttachActors() {
             m_productionOptionCount[race][k] = static_cast<int16_t>(fresh[race][k].size());
           }
     }
+    m_production.TakeOptions(*this);
   }
   if (cBuildingDisplay* display = dynamic_cast<cBuildingDisplay*>(m_display)) m_scale = display->m_scale;
   // The main actor: the display's first model and animation. Without a model the building
@@ -200,7 +201,7 @@ void cBuildingInstance::AttachActors() {
     m_actor->set_cast_shadow(1);
     m_actor->set_stencil_mark(AllMaterialsPlain(m_actor->def) ? 1 : 0);
   }
-  m_production.m_ownerId = m_id;
+  m_production.m_buildingId = m_id;
   const int32_t now = GameNow();
   m_sideChangeTime = now;
   m_costModsDirty = m_limitModsDirty = m_valuesDirty = 1;
@@ -370,7 +371,7 @@ void cBuildingInstance::Update(int32_t gameTime, int32_t realTime) {
     if (!m_complete) UpdateConstruction(gameTime);
     StepLoopSound();
     if (m_complete) {
-      m_production.Step(gameTime);
+      m_production.Update(gameTime);
       if (m_side == 8) UpdateNeutralProduction();
       m_ai.Step(gameTime);
     }
@@ -616,6 +617,7 @@ int16_t cBuildingInstance::FinishLoad(const StoredContext& at) {
     // A scenario stores no heading of its own.
     m_heading = 0.0f;
   }
+  m_production.FinishLoad(*this, at);
   if (!m_localTechs.empty()) CompleteLocalTechs();
   m_rallyLines.clear();
   // Without a look or a type the building cannot be placed: it keeps its stored cell, as the
@@ -662,7 +664,8 @@ bool cBuildingInstance::PlaceAt(int16_t x, int16_t y) {
     return false;
   }
   m_gridPos = found;
-  m_production.m_origin = found;
+  m_production.m_cellX = found.x;
+  m_production.m_cellY = found.y;
   cMapObjectInstance::PlaceAt(found.x, found.y);
   cMapSystem* map = Map();
   cMapGrid* cell = map ? map->GetGrid(found) : nullptr;

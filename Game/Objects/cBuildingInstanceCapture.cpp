@@ -183,7 +183,7 @@ void cBuildingInstance::ApplyCapture(int16_t side, cMapObjectActiveInstance* cap
   UnlinkSide();
   ChangeSide(side, old, 0);
   LinkSide(side);
-  m_production.m_ownerSide = side;
+  m_production.m_side = side;
   StartNamedEffect("Capture", m_position);
 
   cGameSide* newSide = SideRecord(side);

@@ -73,7 +73,7 @@ void cBuildingInstance::ChangeSide(int16_t newSide, int16_t oldSide, int withFam
   if (oldSide == -1) oldSide = m_side == -1 ? int16_t(8) : m_side;
   if (newSide != oldSide) {
     m_production.CancelAll();
-    m_production.m_ownerSide = newSide;
+    m_production.m_side = newSide;
   }
   if (cGameMode::Get().IsGame()) m_ai.OnSideChange(newSide, oldSide);
   if (cGameMode::Get().IsRunningEditor() && m_editorIndex != -1) {

@@ -2,11 +2,12 @@
 
 namespace {
 
-// A new player's choices: buildings in the way marked, blood shown.
+// A new player's choices: buildings in the way marked, blood shown, no computer debugging.
 class cNewPlayerSettings final : public cObjectSettings {
 public:
   int32_t GetBuildingVisibility() const override { return 2; }
   bool ShowsBlood() const override { return true; }
+  int32_t GetAiDebugLevel() const override { return 0; }
 };
 
 cObjectSettings* s_settings = nullptr;

@@ -12,6 +12,8 @@ class cObjectSettings {
 public:
   virtual int32_t GetBuildingVisibility() const = 0;
   virtual bool ShowsBlood() const = 0;
+  // Above 0 the computer players' research is announced too.
+  virtual int32_t GetAiDebugLevel() const = 0;
 
   static void Register(cObjectSettings* settings);
   // Nothing when another is registered.

@@ -18,6 +18,7 @@ public:
   static void DestroyInstance();
   int32_t GetBuildingVisibility() const override { return m_check_building_visibility; }
   bool ShowsBlood() const override { return m_blood != 0; }
+  int32_t GetAiDebugLevel() const override { return m_ai_debug_level; }
   static const char* SectionName() { return "GameSettings"; }
 
   void Save() override { SaveSettingsFields(*this); }

@@ -1,6 +1,6 @@
 // A neutral building's own production: the tables of strengths and game times, which hold beyond
-// their ends; the stock pays only for what the queue took (while the queue can take nothing, the
-// stock pays nothing); the spawn hold; and the techs a building could still research.
+// their ends; the stock pays only for what the queue took (a town on no cell can queue nothing, so
+// its stock pays nothing); the spawn hold; and the techs a building could still research.
 #include <algorithm>
 #include <vector>
 

@@ -541,14 +541,6 @@ TEST_F(BuildingTest, EveryKindsRecordRoundTripsThroughItsOwnSaveAndLoad) {
 }
 
 // The queue's record is its item count while no item can be stored: a queue with items is refused.
-TEST_F(BuildingTest, TheProductionRecordHoldsAnEmptyQueueOnly) {
-  cProductionInfo queue;
-  EXPECT_TRUE(FieldsRoundTrip(queue, cProductionInfo(), SavedGameAt(91)));
-  cMemoryFile in;
-  Fill(in, Bytes{2, 0});
-  EXPECT_EQ(queue.Load(in, SavedGameAt(91)), kStoredBadValue);
-}
-
 // The garrison's group cannot be stored yet: a saved game with one fails rather than writing a
 // record that could not be read back, and a record naming one is refused.
 TEST_F(BuildingTest, AGarrisonGroupThatCannotBeStoredFailsTheSaveAndTheLoad) {
