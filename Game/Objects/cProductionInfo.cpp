@@ -16,6 +16,7 @@
 #include "Game/GameData/cTechManager.h"
 #include "Game/Map/cMapSystem.h"
 #include "Game/Multiplayer/SendToAll.h"
+#include "Game/Multiplayer/cNetContext.h"
 #include "Game/Objects/BuildingLookup.h"
 #include "Game/Objects/NoticeText.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -70,6 +71,16 @@ void PostResearchNotice(int16_t side, const cGameSide* record, const char* name,
     const std::string text = FillNoticeTag("[HELP_RESEARCHCOMPLETED]", name ? name : "");
     PostNotice(text.c_str(), &cell);
   }
+}
+
+// The other players' machines learn of the research.
+void SendAddTech(int16_t side, int16_t tech) {
+  if (!cGameMode::Get().IsMultiplayer()) return;
+  cNetContext::GetCurrent()->Machine().Log("Sending AddTech: S=%d, T=%d", side, tech);
+  cAddTechMessage message;
+  message.side = side;
+  message.tech = tech;
+  SendToAll(315, message);
 }
 
 }  // namespace
@@ -322,10 +333,7 @@ void cProductionInfo::CompleteResearch(cBuildingInstance& building, const Item& 
     if (m_side >= 0 && m_side < 8) tech->m_researching[m_side] = 0;
     name = tech->m_text.GetText();
     PostResearchNotice(m_side, side, name, building.m_gridPos);
-    cAddTechMessage message;
-    message.side = m_side;
-    message.tech = static_cast<int16_t>(item.id);
-    SendToAll(315, message);
+    SendAddTech(m_side, static_cast<int16_t>(item.id));
   } else {
     const cSpellDefinition* spell = SpellManager::GetInstance()->GetSpell(item.id);
     if (!spell) return;

@@ -2,6 +2,7 @@
 // demo's units and researches, paid from the side's stock.
 #include "Game/Objects/cProductionInfo.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Game/Armies/cArmyInstance.h"
@@ -10,6 +11,7 @@
 #include "Game/GameData/cTechManager.h"
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cCityInstance.h"
+#include "Game/Rules/SpellManager.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "ObjectsFixture.h"
 #include "tests/Game/StoredRoundTrip.h"
@@ -34,7 +36,7 @@ protected:
     ASSERT_TRUE(town);
     ASSERT_TRUE(town->PlaceAt(30, 30));
     town->m_city.population = 50.0f;  // room for the units the tests make
-    town->m_garrisonBonus = 10;        // and inside the town
+    town->m_garrisonBonus = 10;       // and inside the town
     for (int i = 0; i < 3; ++i) town->m_values.prodFactor[i] = 1.0f;
     queue = &town->m_production;
     ASSERT_TRUE(queue->IsSet());
@@ -231,6 +233,48 @@ TEST_F(ProductionTest, DemonsRepairSlower) {
   ASSERT_TRUE(lair);
   EXPECT_EQ(cProductionInfo::GetRepairTime(*lair, 25), lair->GetRace() == 1 ? 32 : 23);
   EXPECT_EQ(lair->GetRace(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProductionTest, ResearchesTeachTheSideAndClearTheirMarks) {
+  cSpellDefinition spell;
+  spell.SetName("Test Bloom");
+  spell.ResearchTime = 2.0f;
+  spell.ResearchCost = cResourceAmounts(0, 50, 0, 0, 0, 0);
+  const int32_t spellId = SpellManager::GetInstance()->AddSpell(spell);
+  ProductionOption research;
+  research.kind = cProductionInfo::ITEM_SPELL;
+  research.id = spellId;
+  const float gold = Gold();
+  ASSERT_TRUE(queue->AddItem(research));
+  EXPECT_EQ(RunUntilDone(1000, 5000), 3100) << "the first update after the start only notes the time";
+  EXPECT_FLOAT_EQ(Gold(), gold - 50.0f);
+  EXPECT_NE(std::find(side->m_spells.begin(), side->m_spells.end(), spellId), side->m_spells.end());
+  ASSERT_TRUE(queue->AddItem(research));
+  queue->Update(6000);
+  EXPECT_EQ(queue->GetItemCount(), 0) << "a known spell is not researched again";
+
+  cTech* tech = cTechManager::GetInstance()->GetTech("Masonry");
+  ASSERT_TRUE(tech);
+  tech->m_time = 1;
+  ProductionOption masonry;
+  masonry.kind = cProductionInfo::ITEM_TECH;
+  masonry.id = tech->m_id;
+  masonry.limit = 1.0f;
+  town->m_productionOptions[0][2].push_back(masonry);
+  const ProductionOption& option = town->m_productionOptions[0][2].back();
+  ASSERT_TRUE(queue->AddItem(option));
+  Now(7000);
+  queue->Update(7000);
+  EXPECT_EQ(tech->m_researching[0], 1);
+  const int32_t done = RunUntilDone(7100, 9000);
+  EXPECT_GT(done, 7000);
+  EXPECT_LE(done, 8100) << "a second's research";
+  EXPECT_EQ(tech->m_researching[0], 0);
+  EXPECT_EQ(tech->m_researched[0] || town->HasLocalTech(static_cast<int16_t>(option.id)), true);
 }
 
 }  // namespace
