@@ -41,6 +41,11 @@ const char* WidgetText(cVorlMenu* menu, const char* name) {
   return w && w->m_Text ? w->m_Text : "";
 }
 
+void ContinueNeedsText(cVorlMenu* menu, const char* text) {
+  const bool typed = text && *text;
+  SetWidgetState(menu, "butt_continue", true, typed, typed ? 0 : 3);
+}
+
 void SetWaitingCursor(bool on) {
   if (ORVMain::HasInstance()) ORVMain::GetInstance()->SetWaitingCursor(on);
 }

@@ -16,6 +16,9 @@ const char* Text(const char* tag);
 cWindow* SetWidgetText(cVorlMenu* menu, const char* name, const char* text);
 // Visible flag, active flag and button state (0 up, 3 disabled) of the named widget.
 cWindow* SetWidgetState(cVorlMenu* menu, const char* name, bool visible, bool active, int16_t state);
+// "butt_continue" stays shown, usable (state 0) only while the text is not empty (else state 3):
+// the screens that ask for a name or an address go on only with something typed.
+void ContinueNeedsText(cVorlMenu* menu, const char* text);
 // Gives a text entry box the keyboard focus in editing state; other widgets are left alone.
 void BeginEdit(cWindow* widget);
 // The named widget's text, "" when it is missing or empty.

@@ -56,7 +56,7 @@ private:
 
 // How long a lobby join waits: before the search, for the game to be found, and after the
 // connection for the host's player list.
-enum { kLobbyJoinDelay = 5000, kLobbyFindTimeout = 60000, kLobbyAdmitTimeout = 5000 };
+enum { kLobbyJoinDelay = 5000, kLobbyFindTimeout = 60000 };
 
 // The OK of every lobby error box: the session closes, every screen closes and the program
 // ends with exit code 0.

@@ -8,6 +8,7 @@
 #include "Game/Scenario/cScenarioFiles.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
 #include "Game/FrontEnd/GameSetup.h"
+#include "Game/FrontEnd/MultiplayerJoin.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/GameData/cAgeManager.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-enum { kProtocolTcpIp = 3, kAddressLength = 256, kJoinRequest = 201 };
+enum { kProtocolTcpIp = 3, kAddressLength = 256 };
 
 // The game is named after its host.
 const char kLobbyGameSuffix[] = "LobbyGame";
@@ -169,34 +170,12 @@ void cMainMenu::JoinLobbyGame() {
   cSideSelection::SetHostFlag(0);
   session->SetPlayerName(TextOrEmpty(playerName));
   session->SetPlayerLobbyId(line->m_lobbyId);
-  if (!session->Connect(s_FoundGame)) {
-    ShowBox("[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]", true);
-    return;
+  switch (JoinFoundGame(s_FoundGame)) {
+    case JoinResult::kAdmitted:
+      // The host answers with the lobby's state, which opens the side selection here.
+      break;
+    case JoinResult::kVersionMismatch: ShowBox("[MISMATCH]", "[MISMATCH]", true); return;
+    default: ShowBox("[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]", true); return;
   }
-
-  const DWORD connected = timeGetTime();
-  for (;;) {
-    if (session->GetLocalIndex() != -1 && session->AllPlayersKnown()) break;
-    if (session->IsJoinRefused()) {
-      ShowBox("[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]", true);
-      return;
-    }
-    if (session->IsVersionMismatch()) {
-      ShowBox("[MISMATCH]", "[MISMATCH]", true);
-      return;
-    }
-    if (timeGetTime() - connected > static_cast<DWORD>(kLobbyAdmitTimeout)) {
-      ShowBox("[FAILEDTOJOINGAME]", "[GAMEMAYBESTARTED]", true);
-      return;
-    }
-    session->Update(&DispatchNetMessage, false);
-  }
-
-  // The host answers with the lobby's state, which opens the side selection here.
-  const uint32_t id = static_cast<uint32_t>(session->GetLocalPlayerId());
-  uint8_t payload[4];
-  put_le32(payload, id);
-  session->Send(cMultiplayerManager::TARGET_HOST, kJoinRequest, payload, sizeof(payload), &DispatchNetMessage, true,
-                true, true);
   CloseBox();
 }

@@ -1,11 +1,99 @@
 #include "Game/FrontEnd/cMultiplayerProtocol.h"
 
-#include "Game/FrontEnd/ShowNotAvailable.h"
+#include <cstring>
 
-// Not built yet: the multiplayer screens; the player is told so and stays on the menu.
+#include "Framework/Base/Singleton.h"
+#include "Framework/Core/cWindow.h"
+#include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/FrontEnd/cMultiplayerEnumGames.h"
+#include "Game/FrontEnd/cMultiplayerGameName.h"
+#include "Game/FrontEnd/cMultiplayerIPAddress.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
+#include "Game/Settings/cGameSettings.h"
+#include "Game/VQRMain/ORVMain.h"
+
+namespace {
+const char* const kChoiceWidgets[] = {"radio_ipx", "radio_tcpiplan", "radio_tcpipinternet", "radio_ardune"};
+}  // namespace
+
+cMultiplayerProtocol::cMultiplayerProtocol() : cVorlMenu("Assets\\Screens\\MultiplayerProtocol.xml") {}
+
+cMultiplayerProtocol* cMultiplayerProtocol::GetInstance() { return Singleton<cMultiplayerProtocol>::Get(); }
+bool cMultiplayerProtocol::HasInstance() { return Singleton<cMultiplayerProtocol>::Has(); }
+void cMultiplayerProtocol::DestroyInstance() { Singleton<cMultiplayerProtocol>::Destroy(); }
+
 bool cMultiplayerProtocol::OpenDefault() {
-  ShowNotAvailable();
-  return false;
+  GetInstance()->OpenScreen();
+  return GetInstance()->m_Open != 0;
 }
-// Not built yet: the multiplayer screens.
-void cMultiplayerProtocol::DestroyInstance() {}
+
+void cMultiplayerProtocol::OpenScreen() {
+  m_Choice = CHOICE_NONE;
+  Open(-1, -1);
+}
+
+void cMultiplayerProtocol::SetName(const char* name) {
+  std::strncpy(m_Name, name ? name : "", kNameSize - 1);
+  m_Name[kNameSize - 1] = '\0';
+}
+
+void cMultiplayerProtocol::Refresh() {
+  if (m_Choice == CHOICE_NONE) m_Choice = CHOICE_INTERNET;
+  for (int i = 0; i < 4; ++i)
+    if (cWindow* radio = FindWidget(kChoiceWidgets[i])) radio->SetValue(i == m_Choice ? 1 : 0);
+  const bool named = m_Name[0] != '\0';
+  frontend::SetWidgetState(this, "butt_join", true, named, named ? 0 : 3);
+  frontend::SetWidgetState(this, "butt_create", true, named, named ? 0 : 3);
+}
+
+int16_t cMultiplayerProtocol::OnOpen() {
+  const cGameSettings* settings = cGameSettings::GetInstance();
+  SetName(settings->GetPreviousPlayerName().GetText());
+  frontend::SetWidgetText(this, "name_box", m_Name);
+  const int32_t stored = settings->GetConnectionMethod();
+  m_Choice = stored >= CHOICE_IPX && stored <= CHOICE_ARDUNE ? static_cast<int16_t>(stored) : CHOICE_NONE;
+  Refresh();
+  return 0;
+}
+
+int16_t cMultiplayerProtocol::OnEdit(int32_t source, int32_t) {
+  if (source != kNameBoxId) return 0;
+  SetName(frontend::WidgetText(this, "name_box"));
+  Refresh();
+  return 0;
+}
+
+int16_t cMultiplayerProtocol::OnClick(int32_t source, int16_t, int16_t) {
+  cGameSettings* settings = cGameSettings::GetInstance();
+  if (source >= kFirstChoiceId && source <= kLastChoiceId) {
+    m_Choice = static_cast<int16_t>(source - kFirstChoiceId);
+  } else if (source == kJoinId && m_Name[0]) {
+    settings->SetPlayerName(cString(m_Name));
+    const int16_t choice = m_Choice;
+    if (choice == CHOICE_INTERNET) {
+      // The address screen sets the connection up once the host's address is typed.
+      cMultiplayerIPAddress::OpenForConnection(choice);
+    } else {
+      cConnectionSettings connection;
+      // A protocol the session manager does not know is taken as IPX, which is what the fourth
+      // choice asks for.
+      connection.protocol = choice == CHOICE_LAN ? 4 : 2;
+      cMultiplayerManager::GetInstance()->Initialize(&connection, false);
+      cMultiplayerEnumGames::OpenForConnection(choice);
+    }
+    settings->SetPreviousPlayerName(cString(m_Name));
+    settings->Save();
+    Close();
+  } else if (source == kCreateId && m_Name[0]) {
+    settings->SetPlayerName(cString(m_Name));
+    settings->SetPreviousPlayerName(cString(m_Name));
+    settings->SetConnectionMethod(m_Choice);
+    settings->Save();
+    Close();
+    cMultiplayerGameName::OpenForConnection(m_Choice);
+  } else if (source == kBackId) {
+    Close();
+    if (ORVMain::HasInstance()) ORVMain::GetInstance()->OpenMainMenu();
+  }
+  return 0;
+}

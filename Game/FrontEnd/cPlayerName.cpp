@@ -23,10 +23,7 @@ void cPlayerName::SetName(const char* name) {
   m_Name[kNameSize - 1] = '\0';
 }
 
-void cPlayerName::UpdateContinueButton() {
-  const bool named = m_Name[0] != '\0';
-  frontend::SetWidgetState(this, "butt_continue", true, named, named ? 0 : 3);
-}
+void cPlayerName::UpdateContinueButton() { frontend::ContinueNeedsText(this, m_Name); }
 
 int16_t cPlayerName::OnOpen() {
   const char* stored = cGameSettings::GetInstance()->GetPlayerName().GetText();

@@ -1,6 +1,8 @@
 #include "Game/Input/cGameInputHandler.h"
 
 #include "Framework/Base/Singleton.h"
+#include "Game/InGame/cMultiplayerChat.h"
+#include "Game/Scenario/GameMode.h"
 
 cGameInputHandler* cGameInputHandler::GetInstance() { return Singleton<cGameInputHandler>::Get(); }
 bool cGameInputHandler::HasInstance() { return Singleton<cGameInputHandler>::Has(); }
@@ -8,7 +10,11 @@ void cGameInputHandler::DestroyInstance() { Singleton<cGameInputHandler>::Destro
 
 // Not built yet: the game handler's own step after a camera move.
 void cGameInputHandler::OnAfterMove() {}
-// Not built yet: the game handler's own frame work; only the base's frame step runs.
-void cGameInputHandler::Update() { UpdateFrame(); }
+// Not built yet: the game handler's own frame work; only the base's frame step and the chat's
+// ageing run.
+void cGameInputHandler::Update() {
+  UpdateFrame();
+  if (cGameMode::Get().IsMultiplayer() && cMultiplayerChat::HasInstance()) cMultiplayerChat::GetInstance()->Age();
+}
 // Not built yet: the selection's orders; nothing is ordered.
 void cGameInputHandler::CommandAtCell(int16_t, int16_t) {}

@@ -46,7 +46,7 @@
 #include "Game/InGame/cDiplomaticActionManager.h"
 #include "Game/InGame/cTutorialMenu.h"
 #include "Game/Input/cSelectionManager.h"
-#include "Game/Multiplayer/cMultiplayerChat.h"
+#include "Game/InGame/cMultiplayerChat.h"
 #include "Game/Rules/cCombatTables.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
@@ -556,7 +556,7 @@ void cScenarioLoader::HidePanels() {
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
   cMenuButton::Hide();
   cResourcesPanel::Hide();
-  cMultiplayerChat::Close();
+  cMultiplayerChat::CloseOverlay();
   if (cTutorialMenu* tutorial = cTutorialMenu::GetInstance()) tutorial->Close();
   cAnimMenu::Close();
 }
@@ -584,5 +584,5 @@ void cScenarioLoader::ShowPanels() {
   if (strat) strat->SetPos(0, 568);
   // A one-player session has no one to chat with.
   if (cNetContext::GetCurrent()->HasPeer() && !cDirectPlayPeer::GetInstance()->IsLocalSession())
-    cMultiplayerChat::Open();
+    cMultiplayerChat::OpenOverlay();
 }

@@ -18,6 +18,7 @@
 #include "Game/Hud/HudObjectListener.h"
 #include "Game/HudCommand/HudCommandObjectListener.h"
 #include "Game/HudCommand/cProductionInfo.h"
+#include "Game/InGame/cMultiplayerChat.h"
 #include "Game/GameData/cCostListener.h"
 #include "Game/Input/InputObjectListener.h"
 #include "Game/Objects/cObjectListener.h"
@@ -189,6 +190,8 @@ cGameGlobals::cGameGlobals()
   cSessionListeners::Add(ApplicationSessionListener());
   // A modification that changes the local player's costs tells the production info panel.
   cCostListener::Register(ProductionInfoCostListener());
+  // A chat line that arrives goes to the chat overlay.
+  cChatLineListener::Register(cMultiplayerChat::LineListener());
 }
 
 cGameGlobals::~cGameGlobals() {
@@ -198,6 +201,7 @@ cGameGlobals::~cGameGlobals() {
   actor_game_hooks = ActorGameHooks();
   g_VorlGameHooks = VorlGameHooks();
   g_VorlHudHooks = VorlHudHooks();
+  cChatLineListener::Unregister(cMultiplayerChat::LineListener());
   cCostListener::Register(nullptr);
   cSessionListeners::Remove(ApplicationSessionListener());
   cMapListeners::Remove(SidesMapListener());

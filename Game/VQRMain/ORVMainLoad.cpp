@@ -13,8 +13,9 @@
 #include "Game/FrontEnd/cProgressScreen.h"
 #include "Game/Hud/cDamageDisplayManager.h"
 #include "Game/Hud/cPointPanel.h"
-#include "Game/Multiplayer/cMultiplayerEnumGames.h"
-#include "Game/Multiplayer/cMultiplayerGameName.h"
+#include "Game/FrontEnd/cMultiplayerEnumGames.h"
+#include "Game/FrontEnd/cMultiplayerGameName.h"
+#include "Game/FrontEnd/cMultiplayerIPAddress.h"
 #include "Game/FrontEnd/cMultiplayerProtocol.h"
 #include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Rules/cMissileManager.h"
@@ -481,6 +482,7 @@ void ORVMain::CloseGameServices() {
   cScenarioTransfer::DestroyInstance();
   cMultiplayerEnumGames::DestroyInstance();
   cMultiplayerGameName::DestroyInstance();
+  cMultiplayerIPAddress::DestroyInstance();
   cMultiplayerProtocol::DestroyInstance();
   cSaveGameList::DestroyInstance();
   cStatisticsManager::DestroyInstance();

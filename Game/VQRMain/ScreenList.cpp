@@ -8,6 +8,10 @@
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/FrontEnd/cMultiplayerEnumGames.h"
+#include "Game/FrontEnd/cMultiplayerGameName.h"
+#include "Game/FrontEnd/cMultiplayerIPAddress.h"
+#include "Game/FrontEnd/cMultiplayerProtocol.h"
 #include "Game/FrontEnd/cNotifyMenu.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/FrontEnd/cParchmentBackdrop.h"
@@ -17,12 +21,18 @@
 #include "Game/FrontEnd/cSoundOptionsMenu.h"
 #include "Game/FrontEnd/cTextEditMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
+#include "Game/InGame/cMultiplayerChat.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/FrontEnd/cMoviePlayer.h"
 
 void DestroyAllScreens() {
   cMainMenu::DestroyInstance();
   cPlayerName::DestroyInstance();
+  cMultiplayerProtocol::DestroyInstance();
+  cMultiplayerGameName::DestroyInstance();
+  cMultiplayerIPAddress::DestroyInstance();
+  cMultiplayerEnumGames::DestroyInstance();
+  cMultiplayerChat::DestroyInstance();
   cSideSelection::DestroyInstance();
   cMapSelection::DestroyInstance();
   cParchmentBackdrop::DestroyInstance();

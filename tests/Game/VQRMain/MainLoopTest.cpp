@@ -10,6 +10,7 @@
 #include "Framework/Core/cWindow.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
+#include "Game/FrontEnd/cMultiplayerProtocol.h"
 #include "Game/FrontEnd/cOptionsMenu.h"
 #include "Game/InGame/cStratMapMenu.h"
 #include "Game/Scenario/VersionText.h"
@@ -306,13 +307,9 @@ TEST_F(MainLoopTest, MainMenuEvents) {
     int event;
     const char* call;
     bool closesMenu;
-  } cases[] = {{0, "cScenarioMenu::OpenBuiltInSeries", true},
-               {2, "cMultiplayerProtocol::Open", true},
-               {3, "cLoadGameMenu::Open", false},
-               {4, "cChooseTutorialMenu::Open", true},
-               {8, "cRaceBookMenu::OpenPage 0 1", false},
-               {14, "cRaceBookMenu::OpenPage 6 1", false},
-               {15, "cRaceBookMenu::OpenPage 0 0", false},
+  } cases[] = {{0, "cScenarioMenu::OpenBuiltInSeries", true}, {3, "cLoadGameMenu::Open", false},
+               {4, "cChooseTutorialMenu::Open", true},        {8, "cRaceBookMenu::OpenPage 0 1", false},
+               {14, "cRaceBookMenu::OpenPage 6 1", false},    {15, "cRaceBookMenu::OpenPage 0 0", false},
                {21, "cRaceBookMenu::OpenPage 6 0", false}};
   // None of these screens exists yet: each says so in a box over the menu, and after the box
   // the menu is open and answers the next click.
@@ -331,6 +328,14 @@ TEST_F(MainLoopTest, MainMenuEvents) {
     EXPECT_TRUE(cOptionsMenu::GetInstance()->m_Open) << "the settings open after the box: " << c.event;
     cOptionsMenu::GetInstance()->Close();
   }
+  cVorlMenu::CloseAll();
+
+  // The multiplayer button leads to the protocol screen in place of the main menu.
+  cMainMenu::GetInstance()->OpenWithCallback(&ORVMain::OnMainMenuEvent);
+  ORVMain::OnMainMenuEvent(2);
+  EXPECT_FALSE(MenuOpen());
+  EXPECT_FALSE(BoxOpen());
+  EXPECT_TRUE(cMultiplayerProtocol::GetInstance()->m_Open);
   cVorlMenu::CloseAll();
 
   // The editor's button opens the editor's file menu over the main menu, which stays beneath.
