@@ -4,17 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
+#include "ArmyTableScope.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cMoraleManager.h"
-#include "Game/Armies/cUnitCapManager.h"
 #include "Game/GameData/cObjectTypeStats.h"
-#include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cListManager.h"
 #include "Game/Rules/cCombat.h"
-#include "Game/Scenario/cGameScenarioData.h"
 #include "Game/Scenario/cGameSide.h"
-#include "Game/Scenario/cGameTimer.h"
-#include "Game/VQRMain/ORVMain.h"
 
 namespace {
 
@@ -23,10 +18,9 @@ constexpr int kFighters = 64;
 constexpr int kFinal = cObjectStats::FINAL;
 
 // Side 0 led by its commanders and starving, side 1 its enemy; fighters 0..63 of each.
-class CombatScope {
+class CombatScope : ArmyTableScope {
 public:
   CombatScope() {
-    cGameMode::SetRunMode(ORVMain::MODE_GAME);
     cGameMode::SetLocalSide(-1);
     cGameTimer::GetInstance()->m_total = 1000;
     cGameScenarioData* scenario = cGameScenarioData::GetInstance();
@@ -54,12 +48,6 @@ public:
   ~CombatScope() {
     cCombat::DestroyInstance();
     cMoraleManager::DestroyInstance();
-    cActiveObjectInstanceManager::DestroyInstance();
-    cUnitCapManager::DestroyInstance();
-    cListManager::DestroyInstance();
-    cGameScenarioData::DestroyInstance();
-    cGameTimer::DestroyInstance();
-    ORVMain::DestroyInstance();
   }
 
 private:

@@ -18,17 +18,6 @@
 
 namespace {
 
-// To the host alone; a machine that is not in a network game sends nothing.
-template <class Message>
-bool SendToHost(int16_t id, const Message& message) {
-  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-  if (!cGameMode::Get().IsMultiplayer() || !session) return false;
-  uint8_t bytes[Message::SIZE];
-  EncodeNet(message, bytes);
-  session->Send(cMultiplayerManager::TARGET_HOST, id, bytes, sizeof(bytes), &DispatchNetMessage, true, false, false);
-  return true;
-}
-
 template <class Order>
 std::unique_ptr<cOrder> Made(Order* order, bool oneShot) {
   if (order) order->m_oneShot = oneShot ? 1 : 0;
@@ -77,7 +66,7 @@ void cArmyInstance::RequestRemoval() {
   message.side = m_side;
   const cGameMode& mode = cGameMode::Get();
   if (mode.IsMultiplayer() && !mode.IsHost()) {
-    SendToHost(325, message);
+    SendToMachine(cMultiplayerManager::TARGET_HOST, 325, message);
     return;
   }
   if (mode.IsMultiplayer()) SendToAll(324, message);

@@ -45,20 +45,21 @@ int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()
 // The wide sum held to the building's 16-bit tally.
 int16_t Saturate16(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX)); }
 
-void SendDamage(InstanceId attacker, InstanceId victim, int32_t amount) {
+bool Finite(float factor) { return std::isfinite(factor); }
+
+}  // namespace
+
+void cCombat::SendDamage(InstanceId attacker, InstanceId victim, int32_t amount, bool chest) {
   cDamageMessage message;
   message.victim = victim;
   message.attacker = attacker;
   message.damage = amount;
-  message.chest = 0;
+  message.chest = chest ? 1 : 0;
   if (SendToAll(331, message))
-    cNetContext::GetCurrent()->Machine().Log("Server sending Damage: %4d -> %4d (damage %3d)", attacker, victim,
-                                             amount);
+    cNetContext::GetCurrent()->Machine().Log(chest ? "Server sending Chest Damage: %4d -> %4d (damage %3d)"
+                                                   : "Server sending Damage: %4d -> %4d (damage %3d)",
+                                             attacker, victim, amount);
 }
-
-bool Finite(float factor) { return std::isfinite(factor); }
-
-}  // namespace
 
 cCombat* cCombat::GetInstance() {
   if (!s_instance) s_instance = new (std::nothrow) cCombat();
@@ -91,7 +92,7 @@ int32_t cCombat::ApplyMorale(const cMapObjectActiveInstance* striker, int32_t am
 }
 
 void cCombat::Deal(InstanceId attacker, InstanceId victim, int32_t amount) {
-  SendDamage(attacker, victim, amount);
+  SendDamage(attacker, victim, amount, false);
   ApplyDamage(attacker, victim, amount);
 }
 

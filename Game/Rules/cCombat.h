@@ -42,6 +42,8 @@ public:
   // quarter, a defender in cover halves the factor.
   float GetTerrainFactor(const cMapObjectActiveInstance* attacker, const cMapObjectActiveInstance* defender,
                          bool ranged) const;
+  // The deciding machine tells the others of a hit it dealt (331); a chest's trap is marked so.
+  static void SendDamage(InstanceId attacker, InstanceId victim, int32_t amount, bool chest);
   // The drainer starts draining the stone; only the deciding machine drains.
   void DrainDemonstone(InstanceId drainer, InstanceId stone);
 
