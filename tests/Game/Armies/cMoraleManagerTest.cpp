@@ -10,6 +10,7 @@
 #include "Game/Armies/cMoraleManager.h"
 #include "Game/GameData/cObjectTypeStats.h"
 #include "Game/Objects/cObjectListener.h"
+#include "Game/Scenario/SavedGameFile.h"
 #include "Platform/win32/Win32Time.h"
 
 namespace {
@@ -239,6 +240,13 @@ TEST_F(MoraleTest, TheSavedListsComeBackAndADamagedBlockChangesNothing) {
       {"a negative count", WithValueAt(good, 4, -1), kStoredBadValue},
   };
   const size_t named = damaged.size();
+  // Saves written while the block stood empty hold the form of no commanders.
+  ASSERT_EQ(ReadFromBytes(savedgame::EmptyForm(savedgame::kMoraleBlock),
+                          [&](cFile& f) { return cMoraleManager::Load(f, at); }),
+            kStoredOk);
+  for (int side = 0; side < 8; ++side) EXPECT_TRUE(List(side)->m_commanders.empty()) << side;
+  ASSERT_EQ(ReadFromBytes(good, [&](cFile& f) { return cMoraleManager::Load(f, at); }), kStoredOk);
+
   AddEveryCut(&damaged, good);
   for (size_t i = 0; i < damaged.size(); ++i) {
     const DamagedRecord& d = damaged[i];
