@@ -119,8 +119,8 @@ void cCombat::DoCombat(InstanceId attackerId, InstanceId defenderId, int32_t att
   h = cCombatTables::ApplyModifiers(h, terrain, bonus, damageFactor, damageAddend);
   h = std::max(ApplyMorale(attacker, h), 1);
   Deal(attackerId, defenderId, h);
-  // The effects keep no reflection of blows yet: with a factor of 1 and no addend nothing
-  // comes back. (Their attack and defence inflictions join the blow above with them.)
+  // A blow comes back as far as the defender's effects reflect it; EffectManager keeps no
+  // reflection yet, so the factor stays 1 and the addend 0.
   Rebound(defenderId, attackerId, h, 1.0f, 0.0f);
 }
 
