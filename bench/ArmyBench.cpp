@@ -2,13 +2,8 @@
 // dying and fading. None may allocate once the armies stand.
 #include <benchmark/benchmark.h>
 
+#include "ArmyTableScope.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Armies/cUnitCapManager.h"
-#include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cListManager.h"
-#include "Game/Scenario/cGameScenarioData.h"
-#include "Game/Scenario/cGameTimer.h"
-#include "Game/VQRMain/ORVMain.h"
 
 namespace {
 
@@ -16,10 +11,9 @@ enum ArmyState { IDLE = 0, HEALING = 1, DYING = 2 };
 
 constexpr int kArmies = 2000;
 
-class ArmyScope {
+class ArmyScope : ArmyTableScope {
 public:
   explicit ArmyScope(int state) {
-    cGameMode::SetRunMode(ORVMain::MODE_GAME);
     cGameTimer::GetInstance()->m_total = 1000;
     cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
     for (int i = 0; i < kArmies; ++i) {
@@ -31,14 +25,6 @@ public:
       army->m_stats.m_healthRegen[cObjectStats::FINAL] = state == HEALING ? 0.001f : 0.0f;
       if (state == DYING) army->Die(nullptr);
     }
-  }
-  ~ArmyScope() {
-    cActiveObjectInstanceManager::DestroyInstance();
-    cUnitCapManager::DestroyInstance();
-    cListManager::DestroyInstance();
-    cGameScenarioData::DestroyInstance();
-    cGameTimer::DestroyInstance();
-    ORVMain::DestroyInstance();
   }
 };
 

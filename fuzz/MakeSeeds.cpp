@@ -927,6 +927,20 @@ void tech_blocks() {
   write("fuzz_tech_block", "v17.bin", Bytes{17});
 }
 
+// The commanders' block: none at all, and two commanders of side 1 and one of side 6.
+void commander_blocks() {
+  Bytes none, some;
+  for (int32_t side = 0; side < 8; ++side) {
+    const int32_t count = side == 1 ? 2 : side == 6 ? 1 : 0;
+    for (int32_t v : {side, 0}) append_le32(none, v);
+    append_le32(some, side);
+    append_le32(some, count);
+    for (int32_t i = 0; i < count; ++i) append_le32(some, 40 + side * 10 + i);
+  }
+  write("fuzz_commander_block", "none.bin", none);
+  write("fuzz_commander_block", "three.bin", some);
+}
+
 // Blocking files as the feature displays write them: a footprint built from points, and an
 // empty one.
 void blocker_files() {
@@ -1287,6 +1301,7 @@ int main(int argc, char** argv) {
   instance_sections();
   modification_blocks();
   tech_blocks();
+  commander_blocks();
   blocker_files();
   anim_files();
   morph_files();

@@ -5,6 +5,7 @@
 
 #include "Game/AI/SideManager.h"
 #include "Game/Armies/UnitGroupManager.h"
+#include "Game/Armies/cMoraleManager.h"
 #include "Game/Armies/cUnitCapManager.h"
 #include "Game/GameData/cArmy.h"
 #include "Game/Map/cMapGrid.h"
@@ -82,6 +83,7 @@ void cArmyInstance::ChangeSide(int16_t newSide, int16_t oldSide, int flag) {
   if (newSide < 0 || newSide > 8) return;
   LeaveTaskforce();
   const int16_t before = m_side;
+  cMoraleManager::OnSideChanged(this, before, newSide);
   cMapObjectActiveInstance::ChangeSide(newSide, oldSide, flag);
   DressPartActors(newSide);
   // The same side (a new army dressed in its colours, before the table lists it) changes no

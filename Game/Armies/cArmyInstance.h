@@ -187,6 +187,29 @@ public:
   // At death the parts leave their bones and run ahead of the body, fading as they go.
   void RunOffParts();
 
+  // --- commands (cArmyInstanceCommands.cpp) ----------------------------------------------
+  // Each hands a new order to the queue in mode 0 front, 1 replace or 2 append; with showLines
+  // the army's order lines are drawn for the next kOrderLinesTime ms.
+  void QueueMoveOrder(int16_t x, int16_t y, int mode, bool showLines, bool oneShot);
+  // The same, handed over unrestricted: it reaches even an army whose orders are locked.
+  void QueueMoveOrderNoReplace(int16_t x, int16_t y, int mode, bool showLines, bool oneShot);
+  void QueueGuardAreaOrder(uint32_t packedCell, int mode, bool showLines, bool oneShot);
+  void QueueGuardOrder(InstanceId targetId, int mode, bool showLines);
+  void QueueUngarrisonOrder(int mode, bool showLines);
+  int16_t RemoveOrdersWithTarget(InstanceId id);
+  // The current order's target attacked; the result codes of Attack.
+  int8_t AttackOrderTarget();
+  // The player's dismissal: decided by the host, which tells everyone (324); a client asks it
+  // (325) and changes nothing until the answer comes.
+  void RequestRemoval();
+  // Never earlier than a time set before.
+  void SetSpellCooldown(int16_t spellId, int32_t readyTime);
+  void RemoveSpellCooldown(int16_t spellId);
+  bool CanCapture() const { return true; }
+  // The cell turned about the centre by the angle (radians), each product truncated toward 0.
+  static GridPos RotateCellAbout(GridPos cell, float angle, GridPos centre);
+  static constexpr uint32_t kOrderLinesTime = 800;
+
   const cArmy* ArmyType() const;
   const cArmyDisplay* ArmyDisplay() const;
 

@@ -44,13 +44,3 @@ void cArmyInstance::ContinueAction() {
     default: break;
   }
 }
-
-void cArmyInstance::StartGarrison(cMapObjectActiveInstance* target) {
-  cBuildingInstance* building = dynamic_cast<cBuildingInstance*>(target);
-  if (building) building->GarrisonUnit(m_id);
-  Deselect();
-  SetAction(ACTION_IDLE, -1, -1, nullptr);
-  if (!building) return;
-  const ScriptValue args[2] = {ScriptValue(m_id), ScriptValue(building->m_id)};
-  CallEventScripts(cArmyEventScripts::ON_GARRISON, args, 2);
-}

@@ -18,6 +18,7 @@
 #include "Game/Input/cEditorInputHandler.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Hud/cNotificationPanel.h"
+#include "Game/Armies/cMoraleManager.h"
 #include "Game/Rules/cMissileInstanceManager.h"
 #include "Game/Rules/cParticleRenderer.h"
 #include "Game/Input/cSelectionManager.h"
@@ -362,6 +363,7 @@ void cInputHandler::UpdateFrame() {
   cParticleRenderer::Update(gameTime);
   cActiveObjectInstanceManager::GetInstance()->Update(gameTime, static_cast<int32_t>(clock));
   cFeatureInstanceManager::GetInstance()->Update(gameTime);
+  cMoraleManager::Update(gameTime);
 }
 
 // ---- The saved camera block ----

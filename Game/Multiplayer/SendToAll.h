@@ -8,14 +8,20 @@
 #include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Scenario/GameMode.h"
 
-// False, and nothing sent, outside a multiplayer game or without a session. With `loopback` this
-// machine receives its own copy as the others do.
+// To the target (cMultiplayerManager::TARGET_ALL, TARGET_HOST or a player); false, and nothing
+// sent, outside a multiplayer game or without a session. With `loopback` this machine receives
+// its own copy as the others do.
 template <class Message>
-bool SendToAll(int16_t id, const Message& message, bool loopback = false) {
+bool SendToMachine(uint32_t target, int16_t id, const Message& message, bool loopback = false) {
   cMultiplayerManager* session = cMultiplayerManager::GetInstance();
   if (!cGameMode::Get().IsMultiplayer() || !session) return false;
   uint8_t bytes[Message::SIZE];
   EncodeNet(message, bytes);
-  session->Send(cMultiplayerManager::TARGET_ALL, id, bytes, sizeof(bytes), &DispatchNetMessage, true, false, loopback);
+  session->Send(target, id, bytes, sizeof(bytes), &DispatchNetMessage, true, false, loopback);
   return true;
+}
+
+template <class Message>
+bool SendToAll(int16_t id, const Message& message, bool loopback = false) {
+  return SendToMachine(cMultiplayerManager::TARGET_ALL, id, message, loopback);
 }

@@ -10,16 +10,6 @@
 
 namespace {
 
-// To one machine; SendToAll.h serves every machine.
-template <class Message>
-void SendTo(uint32_t target, int16_t id, const Message& message) {
-  if (!cGameMode::Get().IsMultiplayer()) return;
-  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
-  if (!session) return;
-  uint8_t bytes[Message::SIZE];
-  EncodeNet(message, bytes);
-  session->Send(target, id, bytes, sizeof(bytes), &DispatchNetMessage, true, false, false);
-}
 // The side and boss every boss notice starts with.
 template <class Message>
 Message BossMessage(int32_t side, int32_t boss) {
@@ -81,7 +71,7 @@ void ObjectsMessages::SendArmyDie(bool request, int32_t armyId, int16_t side, in
   m.attackerSide = killerSide;
   // A client only asks the host, which decides for everyone.
   if (request)
-    SendTo(cMultiplayerManager::TARGET_HOST, 327, m);
+    SendToMachine(cMultiplayerManager::TARGET_HOST, 327, m);
   else
     SendToAll(326, m);
 }

@@ -66,15 +66,6 @@ void Announce(int16_t id, const Message& message) {
   if (!SendToAll(id, message, true)) HandleNetMessage(id, 0, message);
 }
 
-// The trap's hit told to the other players; this machine has dealt it already.
-void SendTrapDamage(InstanceId victim, InstanceId chest, int32_t amount) {
-  cDamageMessage message;
-  message.victim = victim;
-  message.attacker = chest;
-  message.damage = amount;
-  message.chest = 1;
-  SendToAll(331, message);
-}
 }  // namespace
 
 cChestInstance::cChestInstance(InstanceId id, int16_t side, int16_t typeId, const cObjectStats& stats, uint8_t grade)
@@ -325,7 +316,7 @@ int32_t cChestInstance::TryReward(int32_t kind, std::vector<ChestRewardMessage>*
         for (int32_t i = 0; i < static_cast<int32_t>(near.size()); ++i)
           if (cMapObjectActiveInstance* o = ObjectById(near[i]))
             if (o->m_activeKind == KIND_ARMY) {
-              SendTrapDamage(o->m_id, m_id, kTrapDamage);
+              cCombat::SendDamage(m_id, o->m_id, kTrapDamage, true);
               cCombat::GetInstance()->ApplyDamage(m_id, o->m_id, kTrapDamage);
             }
       }

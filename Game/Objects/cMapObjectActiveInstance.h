@@ -340,6 +340,8 @@ public:
   uint8_t m_invincible = 0;
   uint8_t m_destructibleByOwner = 1;
   int32_t m_deathTime = 0;
+  // Game time of the last hit it dealt or took (-1 never): the health bar shows for a while after.
+  int32_t m_lastCombatTime = -1;
   uint8_t m_markerFlags[2] = {0, 0};
   uint8_t m_typeModsApplied = 0;
   uint8_t m_statsDirty = 0;

@@ -1,17 +1,236 @@
 #include "Game/Rules/cCombat.h"
 
-#include "Game/Objects/cActiveObjectInstanceManager.h"
-#include "Game/Objects/cMapObjectActiveInstance.h"
+#include <algorithm>
+#include <cmath>
+#include <new>
 
-cCombat* cCombat::GetInstance() {
-  static cCombat combat;
-  return &combat;
+#include "Framework/Services/cDice.h"
+#include "Game/AI/cUnitAI.h"
+#include "Game/Armies/cArmyInstance.h"
+#include "Game/Armies/cMoraleManager.h"
+#include "Game/GameData/cObjectTypeStats.h"
+#include "Game/Map/cMapGrid.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Multiplayer/SendToAll.h"
+#include "Game/Multiplayer/cNetContext.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Objects/cDemonStoneInstance.h"
+#include "Game/Rules/cCombatTables.h"
+#include "Game/Scenario/GameMode.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/Scenario/cGameTimer.h"
+
+cCombat* cCombat::s_instance = nullptr;
+
+namespace {
+
+constexpr int32_t kFinal = cObjectStats::FINAL;
+
+cMapObjectActiveInstance* Lookup(InstanceId id) {
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  return table ? table->GetObject(id) : nullptr;
 }
 
-// Until the combat rules exist the victim only takes the damage by its own rule: no friendly
-// fire, capture tally, attack notice, morale, last-combat times or unmasking.
-// Not built yet: the rest of a hit in the combat rules
-void cCombat::ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount) {
-  cMapObjectActiveInstance* object = cActiveObjectInstanceManager::GetInstance()->GetObject(victim);
-  if (object && object->m_alive) object->TakeDamage(attacker, amount);
+cArmyInstance* AsArmy(cMapObjectActiveInstance* object) {
+  return object && object->m_activeKind == KIND_ARMY ? static_cast<cArmyInstance*>(object) : nullptr;
+}
+const cArmyInstance* AsArmy(const cMapObjectActiveInstance* object) {
+  return object && object->m_activeKind == KIND_ARMY ? static_cast<const cArmyInstance*>(object) : nullptr;
+}
+
+int32_t GameNow() { return cGameTimer::HasInstance() ? cGameTimer::GetInstance()->m_total : 0; }
+
+// The wide sum held to the building's 16-bit tally.
+int16_t Saturate16(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX)); }
+
+bool Finite(float factor) { return std::isfinite(factor); }
+
+}  // namespace
+
+void cCombat::SendDamage(InstanceId attacker, InstanceId victim, int32_t amount, bool chest) {
+  cDamageMessage message;
+  message.victim = victim;
+  message.attacker = attacker;
+  message.damage = amount;
+  message.chest = chest ? 1 : 0;
+  if (SendToAll(331, message))
+    cNetContext::GetCurrent()->Machine().Log(chest ? "Server sending Chest Damage: %4d -> %4d (damage %3d)"
+                                                   : "Server sending Damage: %4d -> %4d (damage %3d)",
+                                             attacker, victim, amount);
+}
+
+cCombat* cCombat::GetInstance() {
+  if (!s_instance) s_instance = new (std::nothrow) cCombat();
+  return s_instance;
+}
+
+void cCombat::DestroyInstance() {
+  delete s_instance;
+  s_instance = nullptr;
+}
+
+bool cCombat::Evades(const cMapObjectActiveInstance* defender) {
+  if (defender->m_animAction != ACTION_THROWN && defender->m_animAction != ACTION_LANDING) return false;
+  cDice* dice = cDice::GetInstance();
+  return dice && dice->RollDie(100) > kEvadeRoll;
+}
+
+int32_t cCombat::ApplyMorale(const cMapObjectActiveInstance* striker, int32_t amount) {
+  const int32_t leadership = cMoraleManager::GetLeadershipBonus(striker);
+  if (leadership != 0) amount = cCombatTables::ApplyLeadership(amount, cMoraleManager::LeadershipToPercent(leadership));
+  if (!AsArmy(striker)) return amount;
+  const cGameSide* side = cGameScenarioData::SideInGame(striker->m_side);
+  if (!side) return amount;
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  const int32_t upkeep = table ? table->GetUpkeepTotal(striker->m_side) : 0;
+  const bool demon = side->m_race == cSide::kDemon;
+  const float stock = side->m_resources.m_amount[demon ? cResourceAmounts::BLOOD : cResourceAmounts::FOOD];
+  const int32_t income = cCombatTables::Truncate(demon ? side->m_bloodIncome.current : side->m_foodIncome.current);
+  return cCombatTables::ApplyStarvation(amount, stock, income, upkeep);
+}
+
+void cCombat::Deal(InstanceId attacker, InstanceId victim, int32_t amount) {
+  SendDamage(attacker, victim, amount, false);
+  ApplyDamage(attacker, victim, amount);
+}
+
+void cCombat::DoCombat(InstanceId attackerId, InstanceId defenderId, int32_t attackBonus, int32_t defenceBonus,
+                       int32_t armourBonus, int32_t damageAddend, float damageFactor) {
+  if (!cGameMode::Get().IsHost() || !Finite(damageFactor)) return;
+  cMapObjectActiveInstance* attacker = Lookup(attackerId);
+  cMapObjectActiveInstance* defender = Lookup(defenderId);
+  if (defender && defender->m_invincible) return;
+  if (!attacker || !attacker->m_alive || attacker->m_remove) return;
+  if (!defender || !defender->m_alive) return;
+  if (Evades(defender)) return;
+
+  const cObjectStats& a = attacker->m_stats;
+  const cObjectStats& d = defender->m_stats;
+  const int64_t difference = (static_cast<int64_t>(a.m_combat[kFinal]) + attackBonus) -
+                             (static_cast<int64_t>(d.m_combat[kFinal]) + defenceBonus);
+  const int32_t percent = cCombatTables::MeleePercent(static_cast<int32_t>(
+      std::clamp<int64_t>(difference, -cCombatTables::kMaxDifference, cCombatTables::kMaxDifference)));
+  int32_t h = cCombatTables::Truncate(static_cast<double>(a.m_damage[kFinal]) * percent / 100.0);
+  h = cCombatTables::ReduceByArmour(h, cCombatTables::Truncate(static_cast<double>(d.m_armor[kFinal]) + armourBonus));
+  const float bonus = GetInvisibilityBonus(attacker, defender, static_cast<float>(h));
+  const float terrain = GetTerrainFactor(attacker, defender, false);
+  h = cCombatTables::ApplyModifiers(h, terrain, bonus, damageFactor, damageAddend);
+  h = std::max(ApplyMorale(attacker, h), 1);
+  Deal(attackerId, defenderId, h);
+  // A blow comes back as far as the defender's effects reflect it; EffectManager keeps no
+  // reflection yet, so the factor stays 1 and the addend 0.
+  Rebound(defenderId, attackerId, h, 1.0f, 0.0f);
+}
+
+void cCombat::DoMissileCombat(InstanceId ownerId, const cObjectStats& stats, bool siege, InstanceId targetId,
+                              int32_t attackBonus, int32_t defenceBonus, int32_t armourBonus, int32_t damageAddend,
+                              float damageFactor) {
+  if (!cGameMode::Get().IsHost() || !Finite(damageFactor)) return;
+  cMapObjectActiveInstance* target = Lookup(targetId);
+  if (!target || target->m_invincible || !target->m_alive) return;
+  if (Evades(target)) return;
+  cMapObjectActiveInstance* owner = Lookup(ownerId);
+
+  const int64_t attack = static_cast<int64_t>(stats.m_combat[kFinal]) + attackBonus;
+  const int32_t damage = stats.m_damage[kFinal];
+  int32_t h = damage;
+  // A missile without combat skill strikes with its plain weight: no table, no armour.
+  if (attack >= 1) {
+    const int64_t difference = attack - (static_cast<int64_t>(target->m_stats.m_combat[kFinal]) + defenceBonus);
+    const int32_t percent = cCombatTables::MissilePercent(static_cast<int32_t>(
+        std::clamp<int64_t>(difference, -cCombatTables::kMaxDifference, cCombatTables::kMaxDifference)));
+    h = damage * percent / 100;
+    h = cCombatTables::ReduceByArmour(
+        h, cCombatTables::Truncate(static_cast<double>(target->m_stats.m_armor[kFinal]) + armourBonus));
+    const bool hard =
+        target->m_activeKind == KIND_BUILDING || (target->m_activeKind == KIND_ARMY && target->HasFlag(UF_MACHINE));
+    if (!siege && hard) h /= 2;
+  }
+  const float bonus = GetInvisibilityBonus(owner, target, static_cast<float>(h));
+  const float terrain = GetTerrainFactor(owner, target, true);
+  h = cCombatTables::ApplyModifiers(h, terrain, bonus, damageFactor, damageAddend);
+  if (owner) h = std::max(ApplyMorale(owner, h), 1);
+  if (owner && (!owner->m_alive || owner->m_remove)) return;
+  Deal(ownerId, targetId, h);
+}
+
+void cCombat::Rebound(InstanceId defender, InstanceId attacker, int32_t amount, float factor, float addend) {
+  if (factor == 1.0f && addend == 0.0f) return;
+  const double back = static_cast<double>(amount) * factor + addend;
+  if (!std::isfinite(back)) return;
+  Deal(defender, attacker, cCombatTables::Truncate(back));
+}
+
+float cCombat::GetInvisibilityBonus(const cMapObjectActiveInstance* attacker, const cMapObjectActiveInstance* defender,
+                                    float damage) const {
+  const cArmyInstance* army = AsArmy(attacker);
+  if (!army || !AsArmy(defender) || !army->m_status.m_invisible) return 0.0f;
+  return cCombatTables::InvisibilityBonus(damage);
+}
+
+float cCombat::GetTerrainFactor(const cMapObjectActiveInstance* attacker, const cMapObjectActiveInstance* defender,
+                                bool ranged) const {
+  if (!AsArmy(attacker) || !AsArmy(defender) || !cMapSystem::HasInstance()) return 1.0f;
+  const cMapSystem* map = cMapSystem::GetInstance();
+  const cMapGrid* from = map->GetGrid(attacker->m_gridPos);
+  const cMapGrid* to = map->GetGrid(defender->m_gridPos);
+  if (!from || !to) return 1.0f;
+  float factor = 1.0f;
+  if (ranged && (from->m_flags & cMapGrid::FLAG_ELEVATED) && !(to->m_flags & cMapGrid::FLAG_ELEVATED)) factor = 1.25f;
+  if (to->m_flags & cMapGrid::FLAG_COVER) factor *= 0.5f;
+  return factor;
+}
+
+void cCombat::ApplyDamage(InstanceId attackerId, InstanceId victimId, int32_t amount) {
+  cMapObjectActiveInstance* victim = Lookup(victimId);
+  if (!victim || !victim->m_alive) return;
+  cMapObjectActiveInstance* attacker = Lookup(attackerId);
+  const int16_t side = attacker && attacker->m_side >= 0 && attacker->m_side <= 8 ? attacker->m_side : 8;
+  if (side == victim->m_side) {
+    if (!victim->m_destructibleByOwner) return;
+    // A side never wears down its own strongholds.
+    if (const cBuildingInstance* b =
+            victim->m_activeKind == KIND_BUILDING ? static_cast<cBuildingInstance*>(victim) : nullptr)
+      if (b->m_kind == BK_LAIR || b->m_kind == BK_CITY || b->m_kind == BK_VILLAGE) return;
+  }
+  const int16_t sideBefore = victim->m_side;
+  victim->TakeDamage(attackerId, amount);
+  // What the hit did may have taken either off the table.
+  victim = Lookup(victimId);
+  attacker = Lookup(attackerId);
+  if (!victim) return;
+  const bool keptSide = victim->m_side == sideBefore;
+  const int32_t now = GameNow();
+
+  if (cArmyInstance* army = AsArmy(victim)) {
+    cMoraleManager::NotifyCommanderAttacked(army);
+  } else if (victim->m_activeKind == KIND_BUILDING) {
+    cBuildingInstance* building = static_cast<cBuildingInstance*>(victim);
+    int16_t& tally = building->m_damageBySide[side];
+    int32_t& last = building->m_lastHitBySide[side];
+    if (static_cast<int64_t>(now) - last < kTallyWindow) {
+      tally = Saturate16(tally < 0 ? amount : static_cast<int64_t>(tally) + amount);
+      last = now;
+    } else {
+      last = now;
+      tally = Saturate16(amount);
+      if (keptSide) building->NotifyUnderAttack(side);
+    }
+  }
+
+  if (attacker) attacker->m_lastCombatTime = now;
+  victim->m_lastCombatTime = now;
+
+  cArmyInstance* striker = AsArmy(attacker);
+  if (!striker) return;
+  if (!keptSide) striker->m_orders.RemoveAt(0);
+  if (striker->m_status.m_invisible || striker->m_status.m_invisibleTimeLeft > 0) striker->EndConceal(1);
+  if (victim->m_stats.m_life < 1.0f) cUnitAI::WakeUp(striker);
+}
+
+void cCombat::DrainDemonstone(InstanceId drainer, InstanceId stone) {
+  if (!cGameMode::Get().IsHost()) return;
+  if (auto* demonstone = dynamic_cast<cDemonStoneInstance*>(Lookup(stone))) demonstone->AddDrainer(drainer);
 }

@@ -1,13 +1,64 @@
-// The combat rules: how a hit resolves between attacker and victim.
+// The combat rules: one hit turned into life points and applied. Scripts call the resolutions
+// (an attack's strike, a missile's impact); the machine that decides the game's state resolves
+// and tells every other machine the result, which each applies once through ApplyDamage.
 #pragma once
 
 #include <cstdint>
 
 #include "Game/Objects/cMapObjectInstance.h"
 
-struct cCombat {
+class cMapObjectActiveInstance;
+class cObjectStats;
+
+class cCombat {
+public:
+  // Made on first use; a level's end destroys it.
   static cCombat* GetInstance();
-  // Deals damage already resolved (a chest's trap, a message's hit) from the attacker (-1 none)
-  // to the victim.
+  static void DestroyInstance();
+  virtual ~cCombat() = default;
+
+  // One melee blow of the attacker on the defender. Nothing on a client, against an invincible
+  // or dead defender, from a dead or departing attacker, or with a non-finite factor.
+  void DoCombat(InstanceId attacker, InstanceId defender, int32_t attackBonus, int32_t defenceBonus,
+                int32_t armourBonus, int32_t damageAddend, float damageFactor);
+  // A missile's impact: the owner's id and the statistics it had at launch travel with the
+  // missile, so the hit lands with the owner's values even when the owner has since changed; an
+  // owner that died or is leaving deals nothing. A siege missile is not halved against buildings
+  // and machines.
+  void DoMissileCombat(InstanceId owner, const cObjectStats& ownerStats, bool siege, InstanceId target,
+                       int32_t attackBonus, int32_t defenceBonus, int32_t armourBonus, int32_t damageAddend,
+                       float damageFactor);
+  // Deals damage already resolved (a blow, a message's hit, a chest's trap) from the attacker
+  // (-1 none) to the victim, with what follows a hit: friendly fire refused, the building's
+  // tally and attack notice, the commander's notice, the attacker unmasked.
   void ApplyDamage(InstanceId attacker, InstanceId victim, int32_t amount);
+  // The damage an effect on the defender throws back at the attacker: trunc(amount * factor +
+  // addend), not held to 1, so a rebound may heal. Nothing when the effects reflect nothing.
+  void Rebound(InstanceId defender, InstanceId attacker, int32_t amount, float factor, float addend);
+  // An invisible army striking another army adds to its damage; 0 otherwise.
+  float GetInvisibilityBonus(const cMapObjectActiveInstance* attacker, const cMapObjectActiveInstance* defender,
+                             float damage) const;
+  // 1 unless both are armies on the map: a ranged shot from high ground onto low gains a
+  // quarter, a defender in cover halves the factor.
+  float GetTerrainFactor(const cMapObjectActiveInstance* attacker, const cMapObjectActiveInstance* defender,
+                         bool ranged) const;
+  // The deciding machine tells the others of a hit it dealt (331); a chest's trap is marked so.
+  static void SendDamage(InstanceId attacker, InstanceId victim, int32_t amount, bool chest);
+  // The drainer starts draining the stone; only the deciding machine drains.
+  void DrainDemonstone(InstanceId drainer, InstanceId stone);
+
+  // A thrown or posing defender dodges when the die of 100 rolls above this.
+  static constexpr int32_t kEvadeRoll = 50;
+  // Hits of one side on a building closer together than this add up.
+  static constexpr int32_t kTallyWindow = 5000;
+
+private:
+  cCombat() = default;
+  // Leadership of the striking army, then its side's hunger.
+  static int32_t ApplyMorale(const cMapObjectActiveInstance* striker, int32_t amount);
+  static bool Evades(const cMapObjectActiveInstance* defender);
+  // The hit told to the other machines, then applied here.
+  void Deal(InstanceId attacker, InstanceId victim, int32_t amount);
+
+  static cCombat* s_instance;
 };

@@ -64,7 +64,7 @@ enum SavedBlock : int32_t {
 constexpr int32_t kFilledFrom[kSavedBlockCount] = {
     92,  // statistics
     0,   // demonstones
-    0,   // morale and commanders
+    92,  // morale and commanders: its empty form is the form of no commanders
     0,   // missiles in flight
     0,   // events and triggers
     0,   // resource bar

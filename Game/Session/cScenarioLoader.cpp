@@ -47,7 +47,7 @@
 #include "Game/InGame/cTutorialMenu.h"
 #include "Game/Input/cSelectionManager.h"
 #include "Game/InGame/cMultiplayerChat.h"
-#include "Game/Rules/cCombatTables.h"
+#include "Game/Rules/cCombat.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 #include "Game/Scripting/ScriptingEngine.h"
@@ -75,7 +75,6 @@
 #include "Game/Objects/cBuildingInstance.h"
 #include "Game/Objects/cChestInstance.h"
 #include "Game/Objects/cFlagInstance.h"
-#include "Game/Rules/cCombat.h"
 #include "Game/Rules/cDemonstoneManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cFeatureInstanceManager.h"
@@ -417,7 +416,7 @@ void cScenarioLoader::UnloadAll() {
   cMultiplayerChat::DestroyInstance();
   ScriptingEngine::DestroyInstance();
   cGameTimer::DestroyInstance();
-  cCombatTables::DestroyInstance();
+  cCombat::DestroyInstance();
   cVisibleUnitsPool::DestroyInstance();
 
   if (StratMap::HasInstance()) StratMap::GetInstance()->Uninitialize();
