@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Game/Editor/CheckedFormat.h"
 
@@ -35,9 +36,23 @@ void FillTags(cDropList* list, const char* const* tags, int count);
 // The tag's text used as a format with the values; a text whose conversions do not match the
 // values shows nothing rather than reading what was not given.
 void ShowFormatted(cVorlMenu* menu, const char* name, const char* tag, const FormatValue* values, int count);
+// The same text for a list line; "" when the conversions do not match.
+std::string Formatted(const char* tag, const FormatValue* values, int count);
 // A folder of the user's (cDirectorySupport's index), ending with its separator; "" without.
 std::string Folder(int index);
 // The text of a list line, "" for none.
 const char* LineOf(cListBox* list, int index);
+cDropList* FindDrop(cVorlMenu* menu, const char* name);
+
+// The placement panes' lists: each line keeps the id of what it offers, so a line names its
+// type even where the data leaves gaps. A line for which the editor input handler holds a
+// shortcut (pane kind, category, line) reads "text   [slot]" when marks is set. A full list
+// takes no line and no id, so lines and ids stay in step.
+void AddIdLine(cListBox* list, std::vector<int16_t>& ids, const char* text, int16_t id, int32_t kind, int32_t value,
+               bool marks);
+// The id of the line, -1 for no line.
+int16_t IdAt(const std::vector<int16_t>& ids, int32_t line);
+// The input handler's ghost hidden and forgotten, so the next choice builds it afresh.
+void ClearGhost();
 
 }  // namespace editor
