@@ -15,19 +15,24 @@
 
 namespace building_editor {
 
+template <class Record>
 struct AlignedKind {
   int32_t race;  // of the sides the building may be aligned to
   const char* const* ageRadios;
   int ageRadioCount;
-  const char* addDrop;
-  const char* addButton;
+  int16_t Record::*count;  // of the attached buildings it may hold
   const char* countBar;
   const char* countText;
   const char* countTag;
+  const char* addDrop;
+  const char* addButton;
+  int32_t addButtonId;
+  int32_t eventsButtonId;
+  int32_t categoryAfterDelete;
 };
 
 template <class Record>
-void RefreshAligned(cVorlMenu* pane, const AlignedKind& kind, cBuildingInstance* building, Record* record) {
+void RefreshAligned(cVorlMenu* pane, const AlignedKind<Record>& kind, cBuildingInstance* building, Record* record) {
   if (!building || !record) return;
   ShowTitle(pane, record->m_typeId);
   FillSides(editor::FindDrop(pane, "drop_alignment"), kind.race);
@@ -36,8 +41,8 @@ void RefreshAligned(cVorlMenu* pane, const AlignedKind& kind, cBuildingInstance*
 }
 
 template <class Record>
-void ShowAligned(cVorlMenu* pane, const AlignedKind& kind, cBuildingInstance* building, Record* record,
-                 int16_t Record::*count, std::vector<int16_t>& addTypes) {
+void ShowAligned(cVorlMenu* pane, const AlignedKind<Record>& kind, cBuildingInstance* building, Record* record,
+                 std::vector<int16_t>& addTypes) {
   if (!building || !record) return;
   const bool anySide = HasSides(-1);
   if (!anySide) record->m_owner = cBuildingOptions::kNeutralSide;
@@ -59,7 +64,7 @@ void ShowAligned(cVorlMenu* pane, const AlignedKind& kind, cBuildingInstance* bu
   editor::SetValue(pane, "chk_slcand", aligned ? record->m_startCandidate : 0);
   editor::SetEnabled(pane, "chk_slcand", aligned);
 
-  const int16_t shown = record->*count < 0 ? static_cast<int16_t>(6) : record->*count;
+  const int16_t shown = record->*kind.count < 0 ? static_cast<int16_t>(6) : record->*kind.count;
   if (cScrollbar* bar = FindScrollbar(pane, kind.countBar)) {
     bar->SetRange(0, building->m_values.maxBuildings[2], -1);
     bar->SetValue(shown);
@@ -71,8 +76,7 @@ void ShowAligned(cVorlMenu* pane, const AlignedKind& kind, cBuildingInstance* bu
 }
 
 template <class Record>
-void ApplyAligned(cVorlMenu* pane, const AlignedKind& kind, cBuildingInstance* building, Record* record,
-                  int16_t Record::*count) {
+void ApplyAligned(cVorlMenu* pane, const AlignedKind<Record>& kind, cBuildingInstance* building, Record* record) {
   if (!building || !record) return;
   ApplyOwner(pane, *record, *building);
   record->m_aligned = editor::IsChecked(pane, "chk_alignment");
@@ -83,8 +87,29 @@ void ApplyAligned(cVorlMenu* pane, const AlignedKind& kind, cBuildingInstance* b
   record->m_alignedSide = side < 0 ? static_cast<uint8_t>(cBuildingOptions::kNoSide) : static_cast<uint8_t>(side);
   record->m_startCandidate = editor::IsChecked(pane, "chk_slcand");
   record->m_typeMode = CheckedMode(pane, kind.ageRadios, kind.ageRadioCount, record->m_typeMode);
-  record->*count = static_cast<int16_t>(ScrollPosition(pane, kind.countBar, record->*count));
+  record->*kind.count = static_cast<int16_t>(ScrollPosition(pane, kind.countBar, record->*kind.count));
   record->m_eventScripts = building->m_scripts;
 }
 
 }  // namespace building_editor
+
+// A city's or lair's pane: T gives its kind's widgets and numbers as kKind.
+template <class T, class Record>
+class cAlignedBuildingPane : public cBuildingEditorPane<T, Record> {
+public:
+  // Fills the lists from the scenario's sides and shows the record.
+  virtual void Refresh() {
+    building_editor::RefreshAligned(this, T::kKind, this->Target(), this->TargetRecord());
+    ShowValues();
+  }
+  void ShowValues() { building_editor::ShowAligned(this, T::kKind, this->Target(), this->TargetRecord(), m_addTypes); }
+  void ApplyValues() { building_editor::ApplyAligned(this, T::kKind, this->Target(), this->TargetRecord()); }
+  void Act(cBuildingInstance& building, int32_t widget) {
+    if (widget == T::kKind.addButtonId)
+      building_editor::StartAdding(this, T::kKind.addDrop, m_addTypes, building);
+    else
+      building_editor::CommonAction(this, building, widget, T::kKind.eventsButtonId, T::kKind.categoryAfterDelete);
+  }
+  // The type id of each item of the list of attached buildings to add.
+  std::vector<int16_t> m_addTypes;
+};

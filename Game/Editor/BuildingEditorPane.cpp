@@ -187,4 +187,10 @@ void CommonAction(cVorlMenu* pane, cBuildingInstance& building, int32_t widget, 
     cEditorMain::GetInstance()->m_buildingCategory = categoryAfterDelete;
 }
 
+void ApplyRandomChoice(cVorlMenu* pane, uint8_t& randomType, cBuildingOptions& record,
+                       const cBuildingInstance& building) {
+  if (editor::IsActive(pane, "radio_random")) randomType = editor::IsChecked(pane, "radio_random");
+  record.m_eventScripts = building.m_scripts;
+}
+
 }  // namespace building_editor

@@ -56,6 +56,10 @@ void StartAdding(cVorlMenu* pane, const char* dropName, const std::vector<int16_
 // events. The building must not be used after this returns.
 void CommonAction(cVorlMenu* pane, cBuildingInstance& building, int32_t widget, int32_t eventsButton,
                   int32_t categoryAfterDelete);
+// A site's or portal's random choice and events written back. A greyed choice is the owner's,
+// not the building's own: its flag is kept.
+void ApplyRandomChoice(cVorlMenu* pane, uint8_t& randomType, cBuildingOptions& record,
+                       const cBuildingInstance& building);
 
 }  // namespace building_editor
 
@@ -83,5 +87,27 @@ protected:
     pane->ShowValues();
     pane->Act(*building, widget);
     return 0;
+  }
+};
+
+// A site's or portal's pane: whether its type is drawn at random, which its owner may decide
+// (T::ShowValues), its events and its deletion.
+template <class T, class Record>
+class cRandomChoicePane : public cBuildingEditorPane<T, Record> {
+public:
+  enum : int32_t { kEventsButton = 57 };
+  virtual void Refresh() {
+    const Record* record = this->TargetRecord();
+    if (!this->Target() || !record) return;
+    building_editor::ShowTitle(this, record->m_typeId);
+    static_cast<T*>(this)->ShowValues();
+  }
+  void ApplyValues() {
+    cBuildingInstance* building = this->Target();
+    Record* record = this->TargetRecord();
+    if (building && record) building_editor::ApplyRandomChoice(this, record->m_randomType, *record, *building);
+  }
+  void Act(cBuildingInstance& building, int32_t widget) {
+    building_editor::CommonAction(this, building, widget, kEventsButton, T::kCategoryAfterDelete);
   }
 };

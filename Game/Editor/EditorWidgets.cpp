@@ -91,6 +91,11 @@ int16_t IdAt(const std::vector<int16_t>& ids, int32_t line) {
   return line >= 0 && static_cast<size_t>(line) < ids.size() ? ids[static_cast<size_t>(line)] : -1;
 }
 
+void ChooseLineId(const std::vector<int16_t>& ids, int32_t line, void (cEditorMain::*set)(int16_t)) {
+  const int16_t id = IdAt(ids, line);
+  if (id != -1 && cEditorMain::HasInstance()) (cEditorMain::GetInstance()->*set)(id);
+}
+
 void ClearGhost() {
   cEditorInputHandler* input = cEditorInputHandler::HasInstance() ? cEditorInputHandler::GetInstance() : nullptr;
   if (!input) return;
@@ -98,6 +103,22 @@ void ClearGhost() {
   input->m_placement.m_class = PLACEMENT_BUILDING;
   input->m_placement.m_displayId = -1;
   input->RemoveGhost();
+}
+
+void ChooseAdd(cVorlMenu* pane, void (cEditorMain::*setOperation)(int32_t)) {
+  if (!pane || !pane->FindWidget("radio_add") || !cEditorMain::HasInstance()) return;
+  SetValue(pane, "radio_add", 1);
+  (cEditorMain::GetInstance()->*setOperation)(cEditorMain::OP_ADD);
+}
+
+int16_t SelectedLine(const cListBox* list) { return list ? list->GetSelection() : -1; }
+
+void FillShortcut(EditorShortcut* out, int32_t kind, int32_t value, int32_t line) {
+  if (out) *out = EditorShortcut{kind, value, line};
+}
+
+void SelectLine(cListBox* list, int32_t line) {
+  if (list) list->SetSelection(static_cast<int16_t>(line), true, false);
 }
 
 }  // namespace editor

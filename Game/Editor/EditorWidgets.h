@@ -8,6 +8,8 @@
 
 #include "Game/Editor/CheckedFormat.h"
 
+struct EditorShortcut;
+class cEditorMain;
 class cCheckBox;
 class cDropList;
 class cListBox;
@@ -52,7 +54,29 @@ void AddIdLine(cListBox* list, std::vector<int16_t>& ids, const char* text, int1
                bool marks);
 // The id of the line, -1 for no line.
 int16_t IdAt(const std::vector<int16_t>& ids, int32_t line);
+// The line's id handed to the core's setter; no line leaves the core's choice as it was.
+void ChooseLineId(const std::vector<int16_t>& ids, int32_t line, void (cEditorMain::*set)(int16_t));
 // The input handler's ghost hidden and forgotten, so the next choice builds it afresh.
 void ClearGhost();
+// The end of a placement pane's shortcut restore: "radio_add" set and the tool's operation
+// (through the core's setter) made add.
+void ChooseAdd(cVorlMenu* pane, void (cEditorMain::*setOperation)(int32_t));
+
+int16_t SelectedLine(const cListBox* list);
+void FillShortcut(EditorShortcut* out, int32_t kind, int32_t value, int32_t line);
+// Chosen and scrolled into view, without an event.
+void SelectLine(cListBox* list, int32_t line);
+
+// A placement pane's shortcut record of the list's chosen line; the pane is then refreshed, so
+// the line shows its mark, and the line chosen again.
+template <class Pane>
+void RecordListShortcut(Pane* pane, const char* listName, EditorShortcut* out, int32_t kind, int32_t value) {
+  cListBox* list = FindList(pane, listName);
+  if (!list || !out) return;
+  const int16_t line = SelectedLine(list);
+  FillShortcut(out, kind, value, line);
+  pane->Refresh();
+  SelectLine(list, line);
+}
 
 }  // namespace editor

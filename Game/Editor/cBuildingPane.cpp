@@ -59,11 +59,6 @@ const KindRow* ShownKind(cVorlMenu* pane) {
   return nullptr;
 }
 
-void ChooseLineType(const cBuildingPane* pane, int32_t line) {
-  const int16_t type = editor::IdAt(pane->m_lineTypes, line);
-  if (type != -1) cEditorMain::GetInstance()->SetBuildingType(type);
-}
-
 int16_t HandleBuildings(cSimpleMenu<cBuildingPane>*, int32_t widget) {
   cBuildingPane* pane = cBuildingPane::HasInstance() ? cBuildingPane::GetInstance() : nullptr;
   cListBox* list = pane ? editor::FindList(pane, "list_buildings") : nullptr;
@@ -71,7 +66,7 @@ int16_t HandleBuildings(cSimpleMenu<cBuildingPane>*, int32_t widget) {
   if (widget == kList) {
     // The panel reopens the pane with the building tool, which a shortcut or an edit left.
     cEditorPanel::SelectPane(1);
-    ChooseLineType(pane, list->GetSelection());
+    editor::ChooseLineId(pane->m_lineTypes, list->GetSelection(), &cEditorMain::SetBuildingType);
   } else if (widget >= kAdd && widget <= kDelete) {
     cEditorMain::GetInstance()->SetBuildingOp(widget - kAdd);
   } else if (widget >= kFirstKind && widget <= kLastKind) {
@@ -110,7 +105,7 @@ void cBuildingPane::Refresh() {
       if (kind->category == cEditorMain::CATEGORY_DEMONSTONE) editor::SetEnabled(this, "radio_select", false);
     }
     list->SetSelection(0, true, false);
-    ChooseLineType(this, 0);
+    editor::ChooseLineId(m_lineTypes, 0, &cEditorMain::SetBuildingType);
   }
   if (FindWidget("radio_add")) {
     editor::SetValue(this, "radio_add", 1);
@@ -129,12 +124,9 @@ int16_t cBuildingPane::Close() {
 }
 
 void cBuildingPane::RecordShortcut(EditorShortcut* out) {
-  cListBox* list = editor::FindList(this, "list_buildings");
-  if (!list || !out || !cEditorMain::HasInstance()) return;
-  const int16_t line = list->GetSelection();
-  *out = EditorShortcut{kShortcutKind, cEditorMain::GetInstance()->m_buildingCategory, line};
-  Refresh();
-  list->SetSelection(line, true, false);
+  if (cEditorMain::HasInstance())
+    editor::RecordListShortcut(this, "list_buildings", out, kShortcutKind,
+                               cEditorMain::GetInstance()->m_buildingCategory);
 }
 
 void cBuildingPane::ApplyShortcut(const EditorShortcut& record) {
@@ -151,8 +143,5 @@ void cBuildingPane::ApplyShortcut(const EditorShortcut& record) {
   Refresh();
   list->SetSelection(static_cast<int16_t>(record.line), true, false);
   HandleBuildings(this, kList);
-  if (FindWidget("radio_add")) {
-    editor::SetValue(this, "radio_add", 1);
-    cEditorMain::GetInstance()->SetBuildingOp(cEditorMain::BUILDING_ADD);
-  }
+  editor::ChooseAdd(this, &cEditorMain::SetBuildingOp);
 }

@@ -15,7 +15,7 @@
 namespace {
 
 enum : int32_t { kDefender = 24, kCancel = 54, kOk = 55 };
-enum : int16_t { kNeutral = 8 };
+constexpr int16_t kNeutral = 8;
 
 void ShowRing(const cArmyInstance* army) {
   cFlagInstanceManager::GetInstance()->SetSelectedArmy(army ? army->m_id : kNoInstance);

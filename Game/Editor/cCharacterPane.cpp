@@ -63,11 +63,6 @@ std::string LineText(const cMapObjectActive& type) {
   return text;
 }
 
-void ChooseLineType(const cCharacterPane* pane, int32_t line) {
-  const int16_t type = editor::IdAt(pane->m_lineTypes, line);
-  if (type != -1) cEditorMain::GetInstance()->SetCharacterType(type);
-}
-
 int16_t HandleCharacters(cSimpleMenu<cCharacterPane>*, int32_t widget) {
   cCharacterPane* pane = cCharacterPane::HasInstance() ? cCharacterPane::GetInstance() : nullptr;
   cListBox* list = pane ? editor::FindList(pane, "list_characters") : nullptr;
@@ -77,7 +72,7 @@ int16_t HandleCharacters(cSimpleMenu<cCharacterPane>*, int32_t widget) {
   switch (widget) {
     case kList:
       cEditorPanel::SelectPane(10);
-      ChooseLineType(pane, list->GetSelection());
+      editor::ChooseLineId(pane->m_lineTypes, list->GetSelection(), &cEditorMain::SetCharacterType);
       break;
     case kSides: {
       cEditorPanel::SelectPane(10);
@@ -115,7 +110,7 @@ void cCharacterPane::Refresh() {
       if (type) editor::AddIdLine(list, m_lineTypes, LineText(*type).c_str(), type->m_id, kShortcutKind, 0, true);
     }
     list->SetSelection(0, true, false);
-    ChooseLineType(this, 0);
+    editor::ChooseLineId(m_lineTypes, 0, &cEditorMain::SetCharacterType);
   }
   if (cListBox* sides = editor::FindList(this, "list_side")) {
     sides->Clear();
@@ -147,12 +142,7 @@ int16_t cCharacterPane::Close() {
 }
 
 void cCharacterPane::RecordShortcut(EditorShortcut* out) {
-  cListBox* list = editor::FindList(this, "list_characters");
-  if (!list || !out) return;
-  const int16_t line = list->GetSelection();
-  *out = EditorShortcut{kShortcutKind, 0, line};
-  Refresh();
-  list->SetSelection(line, true, false);
+  editor::RecordListShortcut(this, "list_characters", out, kShortcutKind, 0);
 }
 
 void cCharacterPane::ApplyShortcut(const EditorShortcut& record) {
@@ -161,8 +151,5 @@ void cCharacterPane::ApplyShortcut(const EditorShortcut& record) {
   editor::ClearGhost();
   list->SetSelection(static_cast<int16_t>(record.line), true, false);
   HandleCharacters(this, kList);
-  if (FindWidget("radio_add")) {
-    editor::SetValue(this, "radio_add", 1);
-    cEditorMain::GetInstance()->SetCharacterOp(cEditorMain::OP_ADD);
-  }
+  editor::ChooseAdd(this, &cEditorMain::SetCharacterOp);
 }

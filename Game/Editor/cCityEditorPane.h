@@ -3,19 +3,10 @@
 // to add, its events and its deletion.
 #pragma once
 
-#include <vector>
+#include "Game/Editor/AlignedBuildingPane.h"
 
-#include "Game/Editor/BuildingEditorPane.h"
-#include "Game/Scenario/cBuildingOptions.h"
-
-class cCityEditorPane : public cBuildingEditorPane<cCityEditorPane, cCityOptions> {
+class cCityEditorPane : public cAlignedBuildingPane<cCityEditorPane, cCityOptions> {
 public:
+  static const building_editor::AlignedKind<cCityOptions> kKind;
   cCityEditorPane();
-  // Fills the lists from the scenario's sides and shows the record.
-  virtual void Refresh();
-  void ShowValues();
-  void ApplyValues();
-  void Act(cBuildingInstance& building, int32_t widget);
-  // The type id of each item of "drop_sites".
-  std::vector<int16_t> m_siteTypes;
 };

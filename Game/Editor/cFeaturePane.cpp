@@ -93,12 +93,7 @@ void cFeaturePane::SetScale(int16_t value, bool apply) {
 }
 
 void cFeaturePane::RecordShortcut(EditorShortcut* out) {
-  cListBox* list = editor::FindList(this, "list_features");
-  if (!list || !out) return;
-  const int16_t line = list->GetSelection();
-  *out = EditorShortcut{kShortcutKind, m_category, line};
-  Refresh();
-  list->SetSelection(line, true, false);
+  editor::RecordListShortcut(this, "list_features", out, kShortcutKind, m_category);
 }
 
 void cFeaturePane::ApplyShortcut(const EditorShortcut& record) {
@@ -113,8 +108,5 @@ void cFeaturePane::ApplyShortcut(const EditorShortcut& record) {
   Refresh();
   list->SetSelection(static_cast<int16_t>(record.line), true, false);
   HandleFeatures(this, kList);
-  if (FindWidget("radio_add")) {
-    editor::SetValue(this, "radio_add", 1);
-    cEditorMain::GetInstance()->SetFeatureOp(cEditorMain::OP_ADD);
-  }
+  editor::ChooseAdd(this, &cEditorMain::SetFeatureOp);
 }

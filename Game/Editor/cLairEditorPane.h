@@ -3,18 +3,10 @@
 // and its deletion.
 #pragma once
 
-#include <vector>
+#include "Game/Editor/AlignedBuildingPane.h"
 
-#include "Game/Editor/BuildingEditorPane.h"
-#include "Game/Scenario/cBuildingOptions.h"
-
-class cLairEditorPane : public cBuildingEditorPane<cLairEditorPane, cLairOptions> {
+class cLairEditorPane : public cAlignedBuildingPane<cLairEditorPane, cLairOptions> {
 public:
+  static const building_editor::AlignedKind<cLairOptions> kKind;
   cLairEditorPane();
-  virtual void Refresh();
-  void ShowValues();
-  void ApplyValues();
-  void Act(cBuildingInstance& building, int32_t widget);
-  // The type id of each item of "drop_portals".
-  std::vector<int16_t> m_portalTypes;
 };

@@ -57,12 +57,7 @@ void cParticlesPane::Refresh() {
 }
 
 void cParticlesPane::RecordShortcut(EditorShortcut* out) {
-  cListBox* list = editor::FindList(this, "list_particles");
-  if (!list || !out) return;
-  const int16_t line = list->GetSelection();
-  *out = EditorShortcut{kShortcutKind, 0, line};
-  Refresh();
-  list->SetSelection(line, true, false);
+  editor::RecordListShortcut(this, "list_particles", out, kShortcutKind, 0);
 }
 
 // The restored line also becomes the tool's script, as in the other placement panes: a
@@ -72,8 +67,5 @@ void cParticlesPane::ApplyShortcut(const EditorShortcut& record) {
   if (!list || record.kind != kShortcutKind || !editor::EditorReady()) return;
   list->SetSelection(static_cast<int16_t>(record.line), true, false);
   HandleParticles(this, kList);
-  if (FindWidget("radio_add")) {
-    editor::SetValue(this, "radio_add", 1);
-    cEditorMain::GetInstance()->SetParticleOp(cEditorMain::OP_ADD);
-  }
+  editor::ChooseAdd(this, &cEditorMain::SetParticleOp);
 }

@@ -4,13 +4,12 @@
 #pragma once
 
 #include "Game/Editor/BuildingEditorPane.h"
+#include "Game/Editor/cEditorMain.h"
 #include "Game/Scenario/cBuildingOptions.h"
 
-class cPortalEditorPane : public cBuildingEditorPane<cPortalEditorPane, cPortalOptions> {
+class cPortalEditorPane : public cRandomChoicePane<cPortalEditorPane, cPortalOptions> {
 public:
+  enum : int32_t { kCategoryAfterDelete = cEditorMain::CATEGORY_LAIR };
   cPortalEditorPane();
-  virtual void Refresh();
   void ShowValues();
-  void ApplyValues();
-  void Act(cBuildingInstance& building, int32_t widget);
 };

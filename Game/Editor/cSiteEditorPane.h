@@ -4,13 +4,12 @@
 #pragma once
 
 #include "Game/Editor/BuildingEditorPane.h"
+#include "Game/Editor/cEditorMain.h"
 #include "Game/Scenario/cBuildingOptions.h"
 
-class cSiteEditorPane : public cBuildingEditorPane<cSiteEditorPane, cSiteOptions> {
+class cSiteEditorPane : public cRandomChoicePane<cSiteEditorPane, cSiteOptions> {
 public:
+  enum : int32_t { kCategoryAfterDelete = cEditorMain::CATEGORY_CITY };
   cSiteEditorPane();
-  virtual void Refresh();
   void ShowValues();
-  void ApplyValues();
-  void Act(cBuildingInstance& building, int32_t widget);
 };

@@ -136,14 +136,14 @@ TEST_F(ObjectEditorPanesTest, AddingASiteStartsItsPlacementForTheCityUntilTheCit
   // The demo's types give no maximum; a type's would reach the building so.
   for (int16_t& most : town->m_values.maxBuildings) most = 4;
   cCityEditorPane* pane = OpenOn<cCityEditorPane>(town);
-  ASSERT_FALSE(pane->m_siteTypes.empty()) << "the demo's town offers sites";
+  ASSERT_FALSE(pane->m_addTypes.empty()) << "the demo's town offers sites";
   EXPECT_EQ(Bar(pane, "scroll_sites")->m_Max, 4);
   EXPECT_TRUE(editor::IsActive(pane, "drop_sites"));
   EXPECT_TRUE(editor::IsActive(pane, "butt_addsite"));
   Drop(pane, "drop_sites")->SetSelection(0);
   pane->OnClick(kAddSite, 0, 0);
   EXPECT_FALSE(pane->m_Open);
-  EXPECT_EQ(Editor()->m_buildingTypeId, pane->m_siteTypes[0]);
+  EXPECT_EQ(Editor()->m_buildingTypeId, pane->m_addTypes[0]);
   EXPECT_EQ(Editor()->m_buildingCategory, cEditorMain::CATEGORY_SITE);
   EXPECT_EQ(Editor()->m_buildingOp, cEditorMain::BUILDING_ADD);
   EXPECT_EQ(Editor()->m_editedBuilding, town->m_id);
