@@ -29,7 +29,9 @@
 #include "Game/Editor/cBuildingPane.h"
 #include "Game/Editor/cCityEditorPane.h"
 #include "Game/Editor/cFlagEditorPane.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
 #include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scripting/ScriptingEngine.h"
 #include "Game/Objects/cFlagInstance.h"
 #include "Game/Objects/cFlagInstanceManager.h"
 #include "Game/Scenario/cBuildingOptions.h"
@@ -344,6 +346,26 @@ TEST_F(EditorFlow, AMapWithOwnedCitiesEventsAndAFlagSavesAndReloadsTheSame) {
   ASSERT_TRUE(game.RunFrames(1));
   CloseBox();
   EXPECT_TRUE(Bytes(file) == saved) << "the reloaded map saves differently";
+
+  // The map is played: a skirmish on it against the computer has both cities, the flag and its
+  // function.
+  cLevelEditorMenu::Quit();
+  ASSERT_TRUE(game.RunFrames(2));
+  GameDriver::Skirmish choices;
+  choices.map = "Marsh Gate";
+  choices.computerRace = 0;
+  ASSERT_TRUE(game.StartSkirmish(choices)) << game.Error();
+  std::set<int16_t> citySides;
+  cActiveObjectInstanceManager* objects = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= objects->m_highestId; ++id)
+    if (const auto* building = dynamic_cast<const cBuildingInstance*>(objects->GetObject(id)))
+      if (building->m_kind == BK_CITY) citySides.insert(building->m_side);
+  EXPECT_EQ(citySides, (std::set<int16_t>{0, 1}));
+  flag = cFlagInstanceManager::GetInstance()->m_head;
+  ASSERT_NE(flag, nullptr);
+  EXPECT_STREQ(flag->m_flagName.GetText(), "Ford");
+  EXPECT_STREQ(flag->m_script.GetText(), "OnFordEntered");
+  EXPECT_TRUE(ScriptingEngine::GetInstance()->IsFunctionDefined("OnFordEntered"));
 }
 
 TEST_F(EditorFlow, AGameMapSavedUnderANewNameBringsItsFilesButNotItsOldScenarioFile) {
