@@ -72,7 +72,7 @@ cDropList* FindDrop(cVorlMenu* menu, const char* name) {
 }
 
 void AddIdLine(cListBox* list, std::vector<int16_t>& ids, const char* text, int16_t id, int32_t kind, int32_t value,
-               bool marks) {
+               bool marks, const char* markedText) {
   if (!list) return;
   const int16_t before = list->GetLineCount();
   const cEditorInputHandler* input = cEditorInputHandler::HasInstance() ? cEditorInputHandler::GetInstance() : nullptr;
@@ -81,7 +81,7 @@ void AddIdLine(cListBox* list, std::vector<int16_t>& ids, const char* text, int1
     list->AddLine(text);
   } else {
     char line[256];
-    std::snprintf(line, sizeof line, "%s   [%d]", text, static_cast<int>(slot));
+    std::snprintf(line, sizeof line, "%s   [%d]", markedText ? markedText : text, static_cast<int>(slot));
     list->AddLine(line);
   }
   if (list->GetLineCount() > before) ids.push_back(id);

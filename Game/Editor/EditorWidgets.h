@@ -50,8 +50,9 @@ cDropList* FindDrop(cVorlMenu* menu, const char* name);
 // type even where the data leaves gaps. A line for which the editor input handler holds a
 // shortcut (pane kind, category, line) reads "text   [slot]" when marks is set. A full list
 // takes no line and no id, so lines and ids stay in step.
+// A marked line may read another text (markedText) than the plain one.
 void AddIdLine(cListBox* list, std::vector<int16_t>& ids, const char* text, int16_t id, int32_t kind, int32_t value,
-               bool marks);
+               bool marks, const char* markedText = nullptr);
 // The id of the line, -1 for no line.
 int16_t IdAt(const std::vector<int16_t>& ids, int32_t line);
 // The line's id handed to the core's setter; no line leaves the core's choice as it was.

@@ -107,7 +107,11 @@ void cCharacterPane::Refresh() {
     const cActiveObjectManager* types = cActiveObjectManager::GetInstance();
     for (int16_t i = 0; i < types->m_armyCount; ++i) {
       const cMapObjectActive* type = dynamic_cast<const cMapObjectActive*>(types->GetTypeAt(types->m_armyStart + i));
-      if (type) editor::AddIdLine(list, m_lineTypes, LineText(*type).c_str(), type->m_id, kShortcutKind, 0, true);
+      // A marked line names the type alone, leaving room for its slot.
+      const char* tag = type ? type->m_text.GetText() : nullptr;
+      if (type)
+        editor::AddIdLine(list, m_lineTypes, LineText(*type).c_str(), type->m_id, kShortcutKind, 0, true,
+                          editor::Text(tag ? tag : ""));
     }
     list->SetSelection(0, true, false);
     editor::ChooseLineId(m_lineTypes, 0, &cEditorMain::SetCharacterType);

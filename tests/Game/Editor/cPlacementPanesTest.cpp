@@ -163,17 +163,22 @@ TEST_F(PlacementPanesTest, AnArmyLineNamesItsAgeOrRealmFirstAndKeepsItsTypeId) {
   auto* first = dynamic_cast<cMapObjectActive*>(types->GetTypeAt(types->m_armyStart));
   auto* second = dynamic_cast<cMapObjectActive*>(types->GetTypeAt(types->m_armyStart + 1));
   auto* third = dynamic_cast<cMapObjectActive*>(types->GetTypeAt(types->m_armyStart + 2));
-  ASSERT_TRUE(first && second && third);
-  const uint32_t kept[] = {first->m_stats.m_flags, second->m_stats.m_flags, third->m_stats.m_flags};
+  auto* fourth = dynamic_cast<cMapObjectActive*>(types->GetTypeAt(types->m_armyStart + 3));
+  ASSERT_TRUE(first && second && third && fourth);
+  const uint32_t kept[] = {first->m_stats.m_flags, second->m_stats.m_flags, third->m_stats.m_flags,
+                           fourth->m_stats.m_flags};
   first->m_stats.m_flags = UF_IRON | UF_FIRE;
   second->m_stats.m_flags = UF_FIRE;
   third->m_stats.m_flags = UF_MODERN | UF_FUTURE;
+  fourth->m_stats.m_flags = UF_FIRE;
+  Input()->m_shortcuts[3] = EditorShortcut{4, 0, 3};
 
   cCharacterPane* pane = cCharacterPane::GetInstance();
   pane->Refresh();
   first->m_stats.m_flags = kept[0];
   second->m_stats.m_flags = kept[1];
   third->m_stats.m_flags = kept[2];
+  fourth->m_stats.m_flags = kept[3];
   cAgeManager::GetInstance()->Reload(nullptr);
   cRealmManager::GetInstance()->Reload(nullptr);
 
@@ -181,6 +186,8 @@ TEST_F(PlacementPanesTest, AnArmyLineNamesItsAgeOrRealmFirstAndKeepsItsTypeId) {
   EXPECT_EQ(Line(pane, "list_characters", 1), "Fire - " + TypeText(second->m_id));
   EXPECT_EQ(Line(pane, "list_characters", 2), TypeText(third->m_id));
   EXPECT_EQ(pane->m_lineTypes[2], third->m_id);
+  EXPECT_EQ(Line(pane, "list_characters", 3), TypeText(fourth->m_id) + "   [3]")
+      << "a marked line names the type alone";
   EXPECT_EQ(Editor()->m_armyTypeId, first->m_id);
   List(pane, "list_characters")->SetSelection(2, false, false);
   pane->OnListSel(kList, 2);
