@@ -105,9 +105,11 @@ void ClearGhost() {
   input->RemoveGhost();
 }
 
-void ChooseAdd(cVorlMenu* pane, void (cEditorMain::*setOperation)(int32_t)) {
+void ChooseAdd(cVorlMenu* pane, void (cEditorMain::*setOperation)(int32_t), int32_t tool) {
   if (!pane || !pane->FindWidget("radio_add") || !cEditorMain::HasInstance()) return;
   SetValue(pane, "radio_add", 1);
+  // The tool first: the core's setter shapes the ghost by it.
+  if (tool >= 0 && cEditorInputHandler::HasInstance()) cEditorInputHandler::GetInstance()->m_tool = tool;
   (cEditorMain::GetInstance()->*setOperation)(cEditorMain::OP_ADD);
 }
 

@@ -59,9 +59,9 @@ int16_t IdAt(const std::vector<int16_t>& ids, int32_t line);
 void ChooseLineId(const std::vector<int16_t>& ids, int32_t line, void (cEditorMain::*set)(int16_t));
 // The input handler's ghost hidden and forgotten, so the next choice builds it afresh.
 void ClearGhost();
-// The end of a placement pane's shortcut restore: "radio_add" set and the tool's operation
-// (through the core's setter) made add.
-void ChooseAdd(cVorlMenu* pane, void (cEditorMain::*setOperation)(int32_t));
+// With the pane's "radio_add": the radio set, the input handler's tool made `tool` (unless it is
+// -1) and the tool's operation (through the core's setter) made add.
+void ChooseAdd(cVorlMenu* pane, void (cEditorMain::*setOperation)(int32_t), int32_t tool = -1);
 
 int16_t SelectedLine(const cListBox* list);
 void FillShortcut(EditorShortcut* out, int32_t kind, int32_t value, int32_t line);

@@ -107,11 +107,7 @@ void cBuildingPane::Refresh() {
     list->SetSelection(0, true, false);
     editor::ChooseLineId(m_lineTypes, 0, &cEditorMain::SetBuildingType);
   }
-  if (FindWidget("radio_add")) {
-    editor::SetValue(this, "radio_add", 1);
-    cEditorInputHandler::GetInstance()->m_tool = cEditorMain::MODE_BUILDINGS;
-    core->SetBuildingOp(cEditorMain::BUILDING_ADD);
-  }
+  editor::ChooseAdd(this, &cEditorMain::SetBuildingOp, cEditorMain::MODE_BUILDINGS);
 }
 
 int16_t cBuildingPane::Close() {

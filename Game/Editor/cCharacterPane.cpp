@@ -133,11 +133,7 @@ void cCharacterPane::Refresh() {
     if (line == 0) core->SetArmySide(0);
     sides->SetSelection(line, true, false);
   }
-  if (FindWidget("radio_add")) {
-    editor::SetValue(this, "radio_add", 1);
-    cEditorInputHandler::GetInstance()->m_tool = cEditorMain::MODE_CHARACTERS;
-    core->SetCharacterOp(cEditorMain::OP_ADD);
-  }
+  editor::ChooseAdd(this, &cEditorMain::SetCharacterOp, cEditorMain::MODE_CHARACTERS);
 }
 
 int16_t cCharacterPane::Close() {

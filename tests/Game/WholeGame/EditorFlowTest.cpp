@@ -128,6 +128,22 @@ protected:
     ASSERT_TRUE(game.RunFrames(3));
     ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_EDITOR);
   }
+  // The editor menu's quick save, its box closed.
+  void QuickSave() {
+    cEditorPanel::SelectPane(cEditorPanel::kMenu);
+    cLevelEditorMenu::GetInstance()->OnClick(3, 0, 0);
+    ASSERT_TRUE(game.RunFrames(1));
+    CloseBox();
+  }
+  // Saved under the name of the map it was loaded from, the overwrite confirmed.
+  void SaveOver(const char* name) {
+    SaveAs(name);
+    ASSERT_TRUE(cYesNoMenu::GetInstance()->m_Open) << "an existing user map is overwritten only when asked";
+    cYesNoMenu::GetInstance()->OnClick(1, 0, 0);
+    ASSERT_TRUE(game.RunFrames(1));
+    EXPECT_EQ(WidgetText(cMessageBoxMenu::GetInstance(), "str_heading"), Text("[SCENARIO_SAVED]"));
+    CloseBox();
+  }
   void SaveAs(const char* name) {
     cSaveMapMenu* save = cSaveMapMenu::GetInstance();
     save->Open(-1, -1);
@@ -219,10 +235,7 @@ TEST_F(EditorFlow, ANewMapIsShapedSavedLeftAndLoadedAgainTheSame) {
   EXPECT_TRUE(cUndoMenu::HasInstance() && cUndoMenu::GetInstance()->m_Loaded);
   EXPECT_FALSE(cUndoMenu::GetInstance()->m_Open);
   EXPECT_TRUE(MapCells() == shaped);
-  cEditorPanel::SelectPane(cEditorPanel::kMenu);
-  cLevelEditorMenu::GetInstance()->OnClick(3, 0, 0);
-  ASSERT_TRUE(game.RunFrames(1));
-  CloseBox();
+  ASSERT_NO_FATAL_FAILURE(QuickSave());
   EXPECT_TRUE(Bytes(file) == saved) << "the undone map saves differently";
 
   cLevelEditorMenu::Quit();
@@ -242,12 +255,7 @@ TEST_F(EditorFlow, ANewMapIsShapedSavedLeftAndLoadedAgainTheSame) {
   // Saved unchanged under its own name: the same bytes, and nothing copied beside them.
   std::set<std::string> before;
   ListTree(UserScenarios(), "", &before);
-  SaveAs("Riverbend");
-  ASSERT_TRUE(cYesNoMenu::GetInstance()->m_Open) << "an existing user map is overwritten only when asked";
-  cYesNoMenu::GetInstance()->OnClick(1, 0, 0);
-  ASSERT_TRUE(game.RunFrames(1));
-  EXPECT_EQ(WidgetText(cMessageBoxMenu::GetInstance(), "str_heading"), Text("[SCENARIO_SAVED]"));
-  CloseBox();
+  ASSERT_NO_FATAL_FAILURE(SaveOver("Riverbend"));
   EXPECT_TRUE(Bytes(file) == saved);
   std::set<std::string> after;
   ListTree(UserScenarios(), "", &after);
@@ -313,10 +321,7 @@ TEST_F(EditorFlow, AMapWithOwnedCitiesEventsAndAFlagSavesAndReloadsTheSame) {
   flagPane->OnClick(55, 0, 0);
   ASSERT_STREQ(flag->m_flagName.GetText(), "Ford");
 
-  cEditorPanel::SelectPane(cEditorPanel::kMenu);
-  cLevelEditorMenu::GetInstance()->OnClick(3, 0, 0);
-  ASSERT_TRUE(game.RunFrames(1));
-  CloseBox();
+  ASSERT_NO_FATAL_FAILURE(QuickSave());
   const std::string file = UserScenarios() + "/Marsh Gate/Marsh Gate.qsc";
   const std::vector<uint8_t> saved = Bytes(file);
   ASSERT_FALSE(saved.empty());
@@ -340,11 +345,7 @@ TEST_F(EditorFlow, AMapWithOwnedCitiesEventsAndAFlagSavesAndReloadsTheSame) {
   EXPECT_STREQ(flag->m_flagName.GetText(), "Ford");
   EXPECT_STREQ(flag->m_script.GetText(), "OnFordEntered");
 
-  SaveAs("Marsh Gate");
-  ASSERT_TRUE(cYesNoMenu::GetInstance()->m_Open);
-  cYesNoMenu::GetInstance()->OnClick(1, 0, 0);
-  ASSERT_TRUE(game.RunFrames(1));
-  CloseBox();
+  ASSERT_NO_FATAL_FAILURE(SaveOver("Marsh Gate"));
   EXPECT_TRUE(Bytes(file) == saved) << "the reloaded map saves differently";
 
   // The map is played: a skirmish on it against the computer has both cities, the flag and its
