@@ -66,7 +66,10 @@ void ShowAligned(cVorlMenu* pane, const AlignedKind<Record>& kind, cBuildingInst
 
   const int16_t shown = record->*kind.count < 0 ? static_cast<int16_t>(6) : record->*kind.count;
   if (cScrollbar* bar = FindScrollbar(pane, kind.countBar)) {
-    bar->SetRange(0, building->m_values.maxBuildings[2], -1);
+    // A type that gives a smaller maximum than the stored count (or none) must not lower the
+    // count by the mere opening of the pane: the bar reaches the stored count too.
+    const int16_t most = building->m_values.maxBuildings[2];
+    bar->SetRange(0, most > shown ? most : shown, -1);
     bar->SetValue(shown);
   }
   const FormatValue number = FormatValue::Int(shown);

@@ -101,10 +101,12 @@ TEST_F(ObjectEditorPanesTest, TheCityPaneWritesItsOwnerAndAlignmentAtOnce) {
   EXPECT_TRUE(editor::IsActive(pane, "radio_fixed"));
   EXPECT_EQ(ValueOf(pane, "radio_fixed"), 1);
   EXPECT_EQ(TextOf(pane, "str_numsites"), "Sites 6");
+  EXPECT_EQ(Bar(pane, "scroll_sites")->m_Position, 6) << "a type without a maximum keeps the stored count";
 
   Tick(pane, "chk_owner", kOwnerBox, false);
   EXPECT_EQ(town->m_side, 8) << "clearing the owner makes the city neutral at once";
   EXPECT_EQ(record->m_owner, 8);
+  EXPECT_EQ(record->m_siteCount, 6);
   EXPECT_FALSE(editor::IsActive(pane, "drop_owner"));
 
   Tick(pane, "chk_alignment", kAlignBox, true);
@@ -134,10 +136,10 @@ TEST_F(ObjectEditorPanesTest, AddingASiteStartsItsPlacementForTheCityUntilTheCit
   cBuildingInstance* town = Data()->AddCity(kFenTown, 0, GridPos(20, 20));
   ASSERT_NE(town, nullptr);
   // The demo's types give no maximum; a type's would reach the building so.
-  for (int16_t& most : town->m_values.maxBuildings) most = 4;
+  for (int16_t& most : town->m_values.maxBuildings) most = 8;
   cCityEditorPane* pane = OpenOn<cCityEditorPane>(town);
   ASSERT_FALSE(pane->m_addTypes.empty()) << "the demo's town offers sites";
-  EXPECT_EQ(Bar(pane, "scroll_sites")->m_Max, 4);
+  EXPECT_EQ(Bar(pane, "scroll_sites")->m_Max, 8);
   EXPECT_TRUE(editor::IsActive(pane, "drop_sites"));
   EXPECT_TRUE(editor::IsActive(pane, "butt_addsite"));
   Drop(pane, "drop_sites")->SetSelection(0);
