@@ -20,6 +20,7 @@
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cVorlMenu.h"
 #include "Framework/Core/cWindow.h"
+#include "Game/Editor/cBuildingPane.h"
 #include "Game/Editor/cNewMapMenu.h"
 #include "Game/Editor/cSaveMapMenu.h"
 #include "Game/VQRMain/ScreenList.h"
@@ -177,37 +178,71 @@ void BM_SaveTwinFords(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveTwinFords)->Unit(benchmark::kMillisecond);
 
+// Twin Fords loaded into the editor over the game folder, with a root window for the editor's
+// screens; the game ended and the screens gone at the end.
+class EditorOnTwinFords {
+public:
+  explicit EditorOnTwinFords(benchmark::State& state) {
+    if (!folder_.ok() || !win32::PathExists(kTwinFords) || RootWindow::Create() != 0) {
+      state.SkipWithError("the game folder holds no Twin Fords");
+      return;
+    }
+    ORVMain::GetInstance();
+    cGameMode::SetRunMode(ORVMain::MODE_LOADING_EDITOR);
+    if (cScenarioLoader::GetInstance()->LoadScenario("TwinFords") != 0) {
+      state.SkipWithError("the scenario did not load");
+      return;
+    }
+    cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
+    ok_ = true;
+  }
+  ~EditorOnTwinFords() {
+    DestroyAllScreens();
+    RootWindow::Destroy();
+    EndTheGame();
+  }
+  bool ok() const { return ok_; }
+
+private:
+  bench::NullDeviceScope device_;
+  GameFolderView folder_;
+  bool ok_ = false;
+};
+
 // The editor's save of Twin Fords under a name of the user's: the scenario written whole to a
 // scratch file, the game folder's files copied into the new folder, the old scenario file and
 // texts removed from it, and the new file put in place.
 void BM_EditorSaveMapTwinFords(benchmark::State& state) {
-  bench::NullDeviceScope device;
-  GameFolderView folder;
-  if (!folder.ok() || !win32::PathExists(kTwinFords) || RootWindow::Create() != 0) {
-    state.SkipWithError("the game folder holds no Twin Fords");
-    return;
-  }
-  ORVMain::GetInstance();
-  cScenarioLoader* loader = cScenarioLoader::GetInstance();
-  cGameMode::SetRunMode(ORVMain::MODE_LOADING_EDITOR);
-  if (loader->LoadScenario("TwinFords") != 0) {
-    state.SkipWithError("the scenario did not load");
-  } else {
-    cGameMode::SetRunMode(ORVMain::MODE_EDITOR);
-    for (auto _ : state) {
-      cSaveMapMenu::SetEditedName("TwinFords");
-      cSaveMapMenu::GetInstance()->FindWidget("filename_box")->SetText("Bench");
-      if (!cSaveMapMenu::SaveMap()) {
-        state.SkipWithError("the map was not saved");
-        break;
-      }
-      cVorlMenu::CloseAll();
+  EditorOnTwinFords editor(state);
+  if (!editor.ok()) return;
+  for (auto _ : state) {
+    cSaveMapMenu::SetEditedName("TwinFords");
+    cSaveMapMenu::GetInstance()->FindWidget("filename_box")->SetText("Bench");
+    if (!cSaveMapMenu::SaveMap()) {
+      state.SkipWithError("the map was not saved");
+      break;
     }
+    cVorlMenu::CloseAll();
   }
-  DestroyAllScreens();
-  RootWindow::Destroy();
-  EndTheGame();
 }
 BENCHMARK(BM_EditorSaveMapTwinFords)->Unit(benchmark::kMillisecond);
+
+// The building pane's refresh, as each kind radio and each shortcut makes it: the kind's types
+// of the registry listed with their shortcut marks. Range 0 lists the cities, 1 the villages
+// (each type's camp flag read), 2 the demonstones.
+void BM_EditorBuildingPaneRefresh(benchmark::State& state) {
+  EditorOnTwinFords editor(state);
+  if (!editor.ok()) return;
+  static const char* const kRadios[] = {"radio_city", "radio_village", "radio_demonstone"};
+  cBuildingPane* pane = cBuildingPane::GetInstance();
+  pane->FindWidget(kRadios[state.range(0)])->SetValue(1);
+  for (auto _ : state) {
+    pane->Refresh();
+    benchmark::DoNotOptimize(pane->m_lineTypes.data());
+  }
+  if (pane->m_lineTypes.empty()) state.SkipWithError("nothing listed");
+  state.SetLabel(kRadios[state.range(0)]);
+}
+BENCHMARK(BM_EditorBuildingPaneRefresh)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

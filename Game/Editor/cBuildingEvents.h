@@ -40,13 +40,3 @@ private:
   cBuildingEvents();
   void Leave();
 };
-
-// The editor panes of cities, lairs, sites, portals and villages open the dialog on the
-// building they edit from their events button.
-enum : int32_t { kBuildingEventsButton = 100 };
-template <class Pane>
-int16_t OpenBuildingEventsFrom(int32_t widget) {
-  if (widget != kBuildingEventsButton || !Pane::HasInstance()) return 0;
-  if (cBuildingEvents* dialog = cBuildingEvents::GetInstance()) dialog->Show(Pane::GetInstance()->m_object);
-  return 0;
-}

@@ -92,11 +92,6 @@ void OpenPaneOn(Id object) {
 }
 
 template <class Pane>
-void ClosePane() {
-  if (Pane::HasInstance()) Pane::GetInstance()->Close();
-}
-
-template <class Pane>
 void OpenPane() {
   if (Pane* pane = Pane::GetInstance()) pane->Open(-1, -1);
 }
@@ -115,12 +110,12 @@ void cEditorMain::UseBuildingTool(int16_t x, int16_t y) {
     case BUILDING_EDIT: {
       cBuildingInstance* building = BuildingAt(x, y);
       cSelectionManager::ClearSelection();
-      ClosePane<cBuildingPane>();
-      ClosePane<cSiteEditorPane>();
-      ClosePane<cCityEditorPane>();
-      ClosePane<cVillageEditorPane>();
-      ClosePane<cPortalEditorPane>();
-      ClosePane<cLairEditorPane>();
+      cBuildingPane::CloseIfOpen();
+      cSiteEditorPane::CloseIfOpen();
+      cCityEditorPane::CloseIfOpen();
+      cVillageEditorPane::CloseIfOpen();
+      cPortalEditorPane::CloseIfOpen();
+      cLairEditorPane::CloseIfOpen();
       if (!building) {
         OpenPane<cBuildingPane>();
         return;
@@ -237,7 +232,7 @@ void cEditorMain::UseCharacterTool(int16_t x, int16_t y) {
       return;
     case OP_EDIT:
       if (const cArmyInstance* army = ArmyAt(x, y)) {
-        ClosePane<cCharacterPane>();
+        cCharacterPane::CloseIfOpen();
         OpenPaneOn<cCharacterEditorPane>(army->m_id);
       }
       return;
@@ -294,7 +289,7 @@ void cEditorMain::UseFlagTool(int16_t x, int16_t y, const float* position) {
       return;
     case OP_EDIT: {
       const cFlagInstance* flag = FlagAt(x, y);
-      ClosePane<cFlagCtrlPane>();
+      cFlagCtrlPane::CloseIfOpen();
       if (flag) {
         OpenPaneOn<cFlagEditorPane>(flag->m_id);
       } else if (cFlagCtrlPane* pane = cFlagCtrlPane::GetInstance()) {

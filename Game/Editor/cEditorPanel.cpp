@@ -51,16 +51,11 @@ const char* TabRadio(int number) {
   return nullptr;
 }
 
-template <class Pane>
-void CloseIfMade() {
-  if (Pane::HasInstance()) Pane::GetInstance()->Close();
-}
-
 template <class... Panes>
 struct PaneSet {
   static bool AllMade() { return (Panes::HasInstance() && ...); }
   static bool Obtain() { return ((Panes::GetInstance() != nullptr) && ...); }
-  static void CloseAll() { (CloseIfMade<Panes>(), ...); }
+  static void CloseAll() { (Panes::CloseIfOpen(), ...); }
   static void DestroyAll() { (Panes::DestroyInstance(), ...); }
 };
 // The ten panes a tab switches between.

@@ -1,12 +1,22 @@
 #include "Game/Editor/cLairEditorPane.h"
 
-#include "Game/Editor/cBuildingEvents.h"
+#include "Game/Editor/cEditorMain.h"
 
 namespace {
-// Not built yet: the pane's fields; only the events button does anything.
-int16_t Handle(cSimpleMenu<cLairEditorPane>*, int32_t widget) {
-  return OpenBuildingEventsFrom<cLairEditorPane>(widget);
-}
+const char* const kAgeRadios[] = {"radio_fixed", "radio_random"};
 }  // namespace
+
+const building_editor::AlignedKind<cLairOptions> cLairEditorPane::kKind = {1,
+                                                                           kAgeRadios,
+                                                                           2,
+                                                                           &cLairOptions::m_portalCount,
+                                                                           "scroll_portals",
+                                                                           "str_numportals",
+                                                                           "[NUM_PORTALS]",
+                                                                           "drop_portals",
+                                                                           "butt_addportal",
+                                                                           50,
+                                                                           57,
+                                                                           cEditorMain::CATEGORY_LAIR};
 
 cLairEditorPane::cLairEditorPane() { Build("Assets\\Screens\\LairEditorPane.xml", &Handle); }

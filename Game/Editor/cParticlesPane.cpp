@@ -9,7 +9,7 @@
 namespace {
 
 enum : int32_t { kList = 20, kAdd = 30, kDelete = 31 };
-enum : int32_t { kParticleTool = 7 };
+enum : int32_t { kParticleTool = 7, kShortcutKind = 5 };
 
 int16_t HandleParticles(cSimpleMenu<cParticlesPane>*, int32_t widget) {
   cParticlesPane* pane = cParticlesPane::HasInstance() ? cParticlesPane::GetInstance() : nullptr;
@@ -18,9 +18,8 @@ int16_t HandleParticles(cSimpleMenu<cParticlesPane>*, int32_t widget) {
   cEditorInputHandler::GetInstance()->m_tool = kParticleTool;
   cEditorMain* core = cEditorMain::GetInstance();
   if (widget == kList) {
-    const int16_t line = list->GetSelection();
-    if (line >= 0 && static_cast<size_t>(line) < pane->m_scripts.size())
-      core->SetParticleType(pane->m_scripts[static_cast<size_t>(line)]);
+    const int16_t script = editor::IdAt(pane->m_scripts, list->GetSelection());
+    if (script >= 0) core->SetParticleType(script);
   } else if (widget == kAdd || widget == kDelete) {
     core->SetParticleOp(widget == kAdd ? cEditorMain::OP_ADD : cEditorMain::OP_DELETE);
   }
@@ -41,8 +40,8 @@ void cParticlesPane::Refresh() {
     for (int32_t id = 0; id < count && id <= INT16_MAX; ++id) {
       if (!ParticleSystemManager::IsContinuous(id)) continue;
       const char* name = ParticleSystemManager::GetParticleSystemName(id);
-      list->AddLine(editor::Text(name ? name : ""));
-      m_scripts.push_back(static_cast<int16_t>(id));
+      editor::AddIdLine(list, m_scripts, editor::Text(name ? name : ""), static_cast<int16_t>(id), kShortcutKind, 0,
+                        true);
     }
     if (m_scripts.empty()) {
       cEditorMain::GetInstance()->SetParticleType(-1);
@@ -55,4 +54,18 @@ void cParticlesPane::Refresh() {
     editor::SetValue(this, "radio_add", 1);
     cEditorInputHandler::GetInstance()->m_tool = kParticleTool;
   }
+}
+
+void cParticlesPane::RecordShortcut(EditorShortcut* out) {
+  editor::RecordListShortcut(this, "list_particles", out, kShortcutKind, 0);
+}
+
+// The restored line also becomes the tool's script, as in the other placement panes: a
+// shortcut that showed one effect and placed another would mislead.
+void cParticlesPane::ApplyShortcut(const EditorShortcut& record) {
+  cListBox* list = editor::FindList(this, "list_particles");
+  if (!list || record.kind != kShortcutKind || !editor::EditorReady()) return;
+  list->SetSelection(static_cast<int16_t>(record.line), true, false);
+  HandleParticles(this, kList);
+  editor::ChooseAdd(this, &cEditorMain::SetParticleOp);
 }

@@ -51,6 +51,9 @@ public:
   static T* GetInstance() { return Singleton<T>::Get(); }
   static bool HasInstance() { return Singleton<T>::Has(); }
   static void DestroyInstance() { Singleton<T>::Destroy(); }
+  static void CloseIfOpen() {
+    if (HasInstance()) GetInstance()->Close();
+  }
 
 protected:
   cEditorPane() = default;

@@ -4,6 +4,15 @@
 
 #include "Game/Input/cInputHandler.h"
 
+// One of the editor's ten placement shortcuts: the pane it belongs to (0 none, 1 terrain,
+// 2 buildings, 3 features, 4 characters, 5 particles), the pane's category when it was
+// recorded, and the line of the pane's list.
+struct EditorShortcut {
+  int32_t kind = 0;
+  int32_t value = 0;
+  int32_t line = 0;
+};
+
 class cEditorInputHandler : public cInputHandler {
 public:
   static cEditorInputHandler* GetInstance();
@@ -20,4 +29,9 @@ public:
   // The terrain brushes' size and magnitude, as the terrain pane's bars set them.
   int16_t m_brushSize = 10;
   int16_t m_magnitude = 10;
+
+  enum { kShortcutSlots = 10 };
+  // The first slot 0 to 9 holding exactly that record, -1 when none does.
+  int32_t FindShortcut(int32_t kind, int32_t value, int32_t line) const;
+  EditorShortcut m_shortcuts[kShortcutSlots];
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Framework/Base/cString.h"
+#include "Game/Map/InstanceId.h"
 #include "Game/Objects/cMapObjectInstanceManager.h"
 
 class cFlagInstance;
@@ -65,6 +66,10 @@ public:
 
   void SetSelectedFlag(cFlagInstance* flag) { m_selectedFlag = flag; }
   cFlagInstance* GetSelectedFlag() const { return m_selectedFlag; }
+  // The army whose defender ring the editor shows, by id so that a deleted army is never read;
+  // kNoInstance for none.
+  void SetSelectedArmy(InstanceId army) { m_selectedArmy = army; }
+  InstanceId GetSelectedArmy() const { return m_selectedArmy; }
   void SetPlacingObject(cMapObjectInstance* object) { m_placingObject = object; }
   cMapObjectInstance* GetPlacingObject() const { return m_placingObject; }
 
@@ -88,6 +93,7 @@ private:
   static void FillRing(FlagRingVertex* vertices, float cx, float cy, float radius);
 
   cFlagInstance* m_selectedFlag = nullptr;
+  InstanceId m_selectedArmy = kNoInstance;
   cMapObjectInstance* m_placingObject = nullptr;
   IDirect3DVertexBuffer9* m_ringBuffer = nullptr;
 };

@@ -100,14 +100,15 @@ TEST_F(BuildingEventsTest, TheBuildingPanesEventsButtonOpensTheDialogOnTheirBuil
   struct Case {
     cVorlMenu* pane;
     InstanceId building;
-  } cases[] = {{cCityEditorPane::GetInstance(), m_town->m_id}, {cLairEditorPane::GetInstance(), lair->m_id}};
+    int32_t button;
+  } cases[] = {{cCityEditorPane::GetInstance(), m_town->m_id, 100}, {cLairEditorPane::GetInstance(), lair->m_id, 57}};
   cCityEditorPane::GetInstance()->Edit(m_town->m_id);
   cLairEditorPane::GetInstance()->Edit(lair->m_id);
   for (const Case& c : cases) {
     Dialog()->Close();
     c.pane->OnClick(99, 0, 0);
     EXPECT_FALSE(Dialog()->m_Open);
-    c.pane->OnClick(100, 0, 0);
+    c.pane->OnClick(c.button, 0, 0);
     EXPECT_TRUE(Dialog()->m_Open);
     EXPECT_EQ(Dialog()->m_building, c.building);
   }

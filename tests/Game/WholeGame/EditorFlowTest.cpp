@@ -25,6 +25,17 @@
 #include "Game/Editor/cSaveMapMenu.h"
 #include "Game/Editor/cTerrainPane.h"
 #include "Game/Editor/cUndoMenu.h"
+#include "Game/Editor/cBuildingEvents.h"
+#include "Game/Editor/cBuildingPane.h"
+#include "Game/Editor/cCityEditorPane.h"
+#include "Game/Editor/cFlagEditorPane.h"
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Objects/cBuildingInstance.h"
+#include "Game/Scripting/ScriptingEngine.h"
+#include "Game/Objects/cFlagInstance.h"
+#include "Game/Objects/cFlagInstanceManager.h"
+#include "Game/Scenario/cBuildingOptions.h"
+#include "Framework/Widgets/cDropList.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/FrontEnd/cMessageBoxMenu.h"
 #include "Game/FrontEnd/cYesNoMenu.h"
@@ -117,6 +128,22 @@ protected:
     ASSERT_TRUE(game.RunFrames(3));
     ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_EDITOR);
   }
+  // The editor menu's quick save, its box closed.
+  void QuickSave() {
+    cEditorPanel::SelectPane(cEditorPanel::kMenu);
+    cLevelEditorMenu::GetInstance()->OnClick(3, 0, 0);
+    ASSERT_TRUE(game.RunFrames(1));
+    CloseBox();
+  }
+  // Saved under the name of the map it was loaded from, the overwrite confirmed.
+  void SaveOver(const char* name) {
+    SaveAs(name);
+    ASSERT_TRUE(cYesNoMenu::GetInstance()->m_Open) << "an existing user map is overwritten only when asked";
+    cYesNoMenu::GetInstance()->OnClick(1, 0, 0);
+    ASSERT_TRUE(game.RunFrames(1));
+    EXPECT_EQ(WidgetText(cMessageBoxMenu::GetInstance(), "str_heading"), Text("[SCENARIO_SAVED]"));
+    CloseBox();
+  }
   void SaveAs(const char* name) {
     cSaveMapMenu* save = cSaveMapMenu::GetInstance();
     save->Open(-1, -1);
@@ -208,10 +235,7 @@ TEST_F(EditorFlow, ANewMapIsShapedSavedLeftAndLoadedAgainTheSame) {
   EXPECT_TRUE(cUndoMenu::HasInstance() && cUndoMenu::GetInstance()->m_Loaded);
   EXPECT_FALSE(cUndoMenu::GetInstance()->m_Open);
   EXPECT_TRUE(MapCells() == shaped);
-  cEditorPanel::SelectPane(cEditorPanel::kMenu);
-  cLevelEditorMenu::GetInstance()->OnClick(3, 0, 0);
-  ASSERT_TRUE(game.RunFrames(1));
-  CloseBox();
+  ASSERT_NO_FATAL_FAILURE(QuickSave());
   EXPECT_TRUE(Bytes(file) == saved) << "the undone map saves differently";
 
   cLevelEditorMenu::Quit();
@@ -231,16 +255,118 @@ TEST_F(EditorFlow, ANewMapIsShapedSavedLeftAndLoadedAgainTheSame) {
   // Saved unchanged under its own name: the same bytes, and nothing copied beside them.
   std::set<std::string> before;
   ListTree(UserScenarios(), "", &before);
-  SaveAs("Riverbend");
-  ASSERT_TRUE(cYesNoMenu::GetInstance()->m_Open) << "an existing user map is overwritten only when asked";
-  cYesNoMenu::GetInstance()->OnClick(1, 0, 0);
-  ASSERT_TRUE(game.RunFrames(1));
-  EXPECT_EQ(WidgetText(cMessageBoxMenu::GetInstance(), "str_heading"), Text("[SCENARIO_SAVED]"));
-  CloseBox();
+  ASSERT_NO_FATAL_FAILURE(SaveOver("Riverbend"));
   EXPECT_TRUE(Bytes(file) == saved);
   std::set<std::string> after;
   ListTree(UserScenarios(), "", &after);
   EXPECT_EQ(after, before);
+}
+
+// Two cities placed and owned through the building panes, each with an event function, and a
+// named flag with a new script function: saved, left, loaded and saved again to the same bytes.
+TEST_F(EditorFlow, AMapWithOwnedCitiesEventsAndAFlagSavesAndReloadsTheSame) {
+  OpenEditorMenu()->OnClick(2, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  cNewMapMenu* screen = cNewMapMenu::GetInstance();
+  screen->FindWidget("filename_box")->SetText("Marsh Gate");
+  screen->OnEdit(10, 0);
+  screen->OnClick(1, 0, 0);
+  ASSERT_TRUE(game.RunFrames(3));
+  ASSERT_EQ(cGameMode::Get().GetRunMode(), ORVMain::MODE_EDITOR);
+
+  // The editor's input handler is not built yet: the panes choose, the core places.
+  cEditorMain* editor = cEditorMain::GetInstance();
+  cEditorPanel::SelectPane(1);
+  cBuildingPane* buildings = cBuildingPane::GetInstance();
+  ASSERT_TRUE(buildings->m_Open);
+  buildings->FindWidget("radio_city")->SetValue(1);
+  buildings->OnClick(34, 0, 0);
+  ASSERT_EQ(editor->m_buildingCategory, cEditorMain::CATEGORY_CITY);
+  const struct {
+    int16_t x, y;
+    int16_t ownerItem;
+    const char* event;
+  } cities[] = {{30, 30, 0, "OnNorthMade"}, {90, 70, 1, "OnSouthMade"}};
+  for (const auto& city : cities) {
+    editor->SetBuildingOp(cEditorMain::BUILDING_ADD);
+    editor->PlaceBuilding(city.x, city.y);
+    buildings->FindWidget("radio_select")->SetValue(1);
+    buildings->OnClick(31, 0, 0);
+    editor->UseBuildingTool(city.x, city.y);
+    cCityEditorPane* pane = cCityEditorPane::GetInstance();
+    ASSERT_TRUE(pane->m_Open) << city.event;
+    pane->FindWidget("chk_owner")->SetValue(1);
+    dynamic_cast<cDropList*>(pane->FindWidget("drop_owner"))->SetSelection(city.ownerItem);
+    pane->OnClick(20, 0, 0);
+    ASSERT_EQ(pane->Target()->m_side, city.ownerItem);
+    pane->OnClick(100, 0, 0);
+    cBuildingEvents* events = cBuildingEvents::GetInstance();
+    ASSERT_TRUE(events->m_Open);
+    events->FindWidget("oncreate_box")->SetText(city.event);
+    events->OnClick(cBuildingEvents::kConfirm, 0, 0);
+    ASSERT_FALSE(events->m_Open);
+    pane->OnClick(55, 0, 0);
+    ASSERT_TRUE(cBuildingPane::GetInstance()->m_Open);
+  }
+
+  const float at[3] = {60 * 60.0f + 30.0f, 50 * 60.0f + 30.0f, 100.0f};
+  editor->PlaceFlag(60, 50, at);
+  cFlagInstance* flag = cFlagInstanceManager::GetInstance()->m_head;
+  ASSERT_NE(flag, nullptr);
+  cFlagEditorPane* flagPane = cFlagEditorPane::GetInstance();
+  flagPane->Edit(flag->m_id);
+  flagPane->Open(-1, -1);
+  flagPane->FindWidget("name_box")->SetText("Ford");
+  cFlagEditorPane::OnNewScriptName("OnFordEntered");
+  flagPane->OnClick(55, 0, 0);
+  ASSERT_STREQ(flag->m_flagName.GetText(), "Ford");
+
+  ASSERT_NO_FATAL_FAILURE(QuickSave());
+  const std::string file = UserScenarios() + "/Marsh Gate/Marsh Gate.qsc";
+  const std::vector<uint8_t> saved = Bytes(file);
+  ASSERT_FALSE(saved.empty());
+  EXPECT_FALSE(Bytes(UserScenarios() + "/Marsh Gate/OnFordEntered.lua").empty());
+
+  cLevelEditorMenu::Quit();
+  ASSERT_TRUE(game.RunFrames(2));
+  OpenEditorMenu()->OnClick(1, 0, 0);
+  ASSERT_TRUE(game.RunFrames(1));
+  ASSERT_NO_FATAL_FAILURE(LoadListed("Marsh Gate"));
+
+  const auto& records = cEditorScenarioData::GetInstance()->m_buildingOptions;
+  ASSERT_EQ(records.size(), 2u);
+  for (size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i]->m_owner, cities[i].ownerItem);
+    EXPECT_STREQ(records[i]->m_eventScripts.m_slots[cBuildingEventScripts::ON_CREATE].GetFunction().GetText(),
+                 cities[i].event);
+  }
+  flag = cFlagInstanceManager::GetInstance()->m_head;
+  ASSERT_NE(flag, nullptr);
+  EXPECT_STREQ(flag->m_flagName.GetText(), "Ford");
+  EXPECT_STREQ(flag->m_script.GetText(), "OnFordEntered");
+
+  ASSERT_NO_FATAL_FAILURE(SaveOver("Marsh Gate"));
+  EXPECT_TRUE(Bytes(file) == saved) << "the reloaded map saves differently";
+
+  // The map is played: a skirmish on it against the computer has both cities, the flag and its
+  // function.
+  cLevelEditorMenu::Quit();
+  ASSERT_TRUE(game.RunFrames(2));
+  GameDriver::Skirmish choices;
+  choices.map = "Marsh Gate";
+  choices.computerRace = 0;
+  ASSERT_TRUE(game.StartSkirmish(choices)) << game.Error();
+  std::set<int16_t> citySides;
+  cActiveObjectInstanceManager* objects = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= objects->m_highestId; ++id)
+    if (const auto* building = dynamic_cast<const cBuildingInstance*>(objects->GetObject(id)))
+      if (building->m_kind == BK_CITY) citySides.insert(building->m_side);
+  EXPECT_EQ(citySides, (std::set<int16_t>{0, 1}));
+  flag = cFlagInstanceManager::GetInstance()->m_head;
+  ASSERT_NE(flag, nullptr);
+  EXPECT_STREQ(flag->m_flagName.GetText(), "Ford");
+  EXPECT_STREQ(flag->m_script.GetText(), "OnFordEntered");
+  EXPECT_TRUE(ScriptingEngine::GetInstance()->IsFunctionDefined("OnFordEntered"));
 }
 
 TEST_F(EditorFlow, AGameMapSavedUnderANewNameBringsItsFilesButNotItsOldScenarioFile) {
