@@ -1,6 +1,7 @@
 #include "Game/Input/cGameInputHandler.h"
 
 #include "Framework/Base/Singleton.h"
+#include "Game/InGame/cPauseMenu.h"
 
 cGameInputHandler* cGameInputHandler::GetInstance() { return Singleton<cGameInputHandler>::Get(); }
 bool cGameInputHandler::HasInstance() { return Singleton<cGameInputHandler>::Has(); }
@@ -12,3 +13,9 @@ void cGameInputHandler::OnAfterMove() {}
 void cGameInputHandler::Update() { UpdateFrame(); }
 // Not built yet: the selection's orders; nothing is ordered.
 void cGameInputHandler::CommandAtCell(int16_t, int16_t) {}
+
+int16_t cGameInputHandler::OnKey(int16_t key) {
+  if (key != KEY_SPACE) return cInputHandler::OnKey(key);
+  cPauseMenu::Toggle(true);
+  return 1;
+}

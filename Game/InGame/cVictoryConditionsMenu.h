@@ -1,0 +1,29 @@
+// The box that shows the game's victory-condition text with the game clock stopped.
+#pragma once
+
+#include <cstdint>
+
+#include "Framework/Base/Singleton.h"
+#include "Framework/Core/cVorlMenu.h"
+
+class cVictoryConditionsMenu : public cVorlMenu {
+public:
+  static cVictoryConditionsMenu* GetInstance();
+  static bool HasInstance();
+  static void DestroyInstance();
+
+  ~cVictoryConditionsMenu() override;
+  // Stops the clock, counts one more open screen for the game input handler, opens centred.
+  void Open();
+  // Gives the clock back, counts the screen off, closes.
+  int16_t Close() override;
+  int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
+  int16_t OnOpen() override;
+
+  int32_t m_speed = 3;
+
+private:
+  friend class Singleton<cVictoryConditionsMenu>;
+  cVictoryConditionsMenu();
+  using cVorlMenu::Open;
+};
