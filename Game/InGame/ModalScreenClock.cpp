@@ -4,26 +4,25 @@
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Scenario/cGameTimer.h"
 
-namespace ingame {
-
-int32_t StopClockForScreen() {
-  int32_t speed = cGameTimer::SPEED_NORMAL;
+void cClockStoppingMenu::OpenStopped() {
+  if (m_Open) return;
+  m_speed = cGameTimer::SPEED_NORMAL;
   if (cGameTimer::HasInstance()) {
     cGameTimer* timer = cGameTimer::GetInstance();
-    speed = timer->m_speed;
+    m_speed = timer->m_speed;
     timer->SetSpeed(0);
   }
   if (cGameInputHandler::HasInstance()) ++cGameInputHandler::GetInstance()->m_openScreens;
-  return speed;
+  cVorlMenu::Open(-1, -1);
 }
 
-void RestartClockAfterScreen(int32_t speed) {
-  if (cGameTimer::HasInstance()) cGameTimer::GetInstance()->SetSpeed(speed);
+int16_t cClockStoppingMenu::Close() {
+  if (!m_Open) return 0;
+  if (cGameTimer::HasInstance()) cGameTimer::GetInstance()->SetSpeed(m_speed);
   if (cPauseMenu* pause = cPauseMenu::GetInstance()) pause->ResumeGame();
   if (cGameInputHandler::HasInstance()) {
     int32_t& open = cGameInputHandler::GetInstance()->m_openScreens;
     if (open > 0) --open;
   }
+  return cVorlMenu::Close();
 }
-
-}  // namespace ingame

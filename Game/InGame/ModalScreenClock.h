@@ -1,15 +1,22 @@
-// What the game's own modal screens do to the clock and the game input handler around their
-// time on screen: the clock stops and the handler counts one more open screen, and on close
-// the speed the screen found comes back, then the pause box's remembered one.
+// A game screen of its own that stops the clock while it is up: it remembers the speed, stops
+// the clock and counts one more open screen for the game input handler before it opens; on
+// close the speed it found comes back, then the pause box's remembered one, and the screen is
+// counted off. Opening an open screen and closing a closed one do nothing.
 #pragma once
 
 #include <cstdint>
 
-namespace ingame {
+#include "Framework/Core/cVorlMenu.h"
 
-// The game timer's speed before it is set to 0 (3 without a timer).
-int32_t StopClockForScreen();
-// Sets the speed back, resumes through the pause box, counts the screen off.
-void RestartClockAfterScreen(int32_t speed);
+class cClockStoppingMenu : public cVorlMenu {
+public:
+  int16_t Close() override;
 
-}  // namespace ingame
+  // The speed in force when the screen was opened.
+  int32_t m_speed = 3;
+
+protected:
+  explicit cClockStoppingMenu(const char* screenFile) : cVorlMenu(screenFile) {}
+  // Opens centred with the clock stopped.
+  void OpenStopped();
+};

@@ -9,7 +9,6 @@
 #include "Framework/Widgets/cScrollbar.h"
 #include "Framework/Widgets/cStaticIcon.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
-#include "Game/InGame/ModalScreenClock.h"
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/Scenario/GameMode.h"
 
@@ -39,7 +38,7 @@ void Place(cWindow* w, int x, int y, bool shown) {
 
 }  // namespace
 
-cObjectivesMenu::cObjectivesMenu() : cVorlMenu("Assets\\Screens\\ObjectivesMenu.xml") {
+cObjectivesMenu::cObjectivesMenu() : cClockStoppingMenu("Assets\\Screens\\ObjectivesMenu.xml") {
   FindRows();
   for (EntryList& list : m_lists) list.reserve(kMaxRows);
 }
@@ -65,17 +64,7 @@ void cObjectivesMenu::FindRows() {
   }
 }
 
-void cObjectivesMenu::Show() {
-  if (m_Open) return;
-  m_speed = ingame::StopClockForScreen();
-  cVorlMenu::Open(-1, -1);
-}
-
-int16_t cObjectivesMenu::Close() {
-  if (!m_Open) return 0;
-  ingame::RestartClockAfterScreen(m_speed);
-  return cVorlMenu::Close();
-}
+void cObjectivesMenu::Show() { OpenStopped(); }
 
 int16_t cObjectivesMenu::OnOpen() {
   if (cPauseMenu* pause = cPauseMenu::GetInstance()) pause->PauseGame();

@@ -8,14 +8,14 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Framework/Base/cString.h"
-#include "Framework/Core/cVorlMenu.h"
+#include "Game/InGame/ModalScreenClock.h"
 
 class cScrollbar;
 class cStaticIcon;
 class cWindow;
 class cGraphicAsset;
 
-class cObjectivesMenu : public cVorlMenu {
+class cObjectivesMenu : public cClockStoppingMenu {
 public:
   enum List { kPrimary = 0, kSecondary = 1, kLoss = 2, kLists = 3 };
   // Widgets per list: a list shows at most this many objectives.
@@ -39,8 +39,6 @@ public:
   ~cObjectivesMenu() override;
   // Remembers the speed, stops the clock, counts one more open screen, opens centred.
   void Show() override;
-  // Puts the remembered speed back, then the pause box's, counts the screen off, closes.
-  int16_t Close() override;
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
   int16_t OnScroll(int32_t source, int32_t value) override;
   int16_t OnOpen() override;
@@ -50,8 +48,6 @@ public:
   void Refresh(const EntryList lists[kLists]);
   // The list laid out with `first` as its first shown row.
   void LayOut(int list, int32_t first);
-
-  int32_t m_speed = 3;
 
 private:
   friend class Singleton<cObjectivesMenu>;

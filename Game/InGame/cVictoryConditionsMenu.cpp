@@ -1,7 +1,6 @@
 #include "Game/InGame/cVictoryConditionsMenu.h"
 
 #include "Game/FrontEnd/FrontEndWidgets.h"
-#include "Game/InGame/ModalScreenClock.h"
 #include "Game/InGame/cPauseMenu.h"
 
 namespace {
@@ -11,24 +10,14 @@ const char* VictoryConditionText() { return ""; }
 
 }  // namespace
 
-cVictoryConditionsMenu::cVictoryConditionsMenu() : cVorlMenu("Assets\\Screens\\VictoryConditions.xml") {}
+cVictoryConditionsMenu::cVictoryConditionsMenu() : cClockStoppingMenu("Assets\\Screens\\VictoryConditions.xml") {}
 cVictoryConditionsMenu::~cVictoryConditionsMenu() = default;
 
 cVictoryConditionsMenu* cVictoryConditionsMenu::GetInstance() { return Singleton<cVictoryConditionsMenu>::Get(); }
 bool cVictoryConditionsMenu::HasInstance() { return Singleton<cVictoryConditionsMenu>::Has(); }
 void cVictoryConditionsMenu::DestroyInstance() { Singleton<cVictoryConditionsMenu>::Destroy(); }
 
-void cVictoryConditionsMenu::Open() {
-  if (m_Open) return;
-  m_speed = ingame::StopClockForScreen();
-  cVorlMenu::Open(-1, -1);
-}
-
-int16_t cVictoryConditionsMenu::Close() {
-  if (!m_Open) return 0;
-  ingame::RestartClockAfterScreen(m_speed);
-  return cVorlMenu::Close();
-}
+void cVictoryConditionsMenu::Open() { OpenStopped(); }
 
 int16_t cVictoryConditionsMenu::OnOpen() {
   if (cPauseMenu* pause = cPauseMenu::GetInstance()) pause->PauseGame();

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "Framework/Base/Singleton.h"
-#include "Framework/Core/cVorlMenu.h"
+#include "Game/InGame/ModalScreenClock.h"
 
-class cVictoryConditionsMenu : public cVorlMenu {
+class cVictoryConditionsMenu : public cClockStoppingMenu {
 public:
   static cVictoryConditionsMenu* GetInstance();
   static bool HasInstance();
@@ -15,15 +15,11 @@ public:
   ~cVictoryConditionsMenu() override;
   // Stops the clock, counts one more open screen for the game input handler, opens centred.
   void Open();
-  // Gives the clock back, counts the screen off, closes.
-  int16_t Close() override;
   int16_t OnClick(int32_t source, int16_t x, int16_t y) override;
   int16_t OnOpen() override;
-
-  int32_t m_speed = 3;
 
 private:
   friend class Singleton<cVictoryConditionsMenu>;
   cVictoryConditionsMenu();
-  using cVorlMenu::Open;
+  using cClockStoppingMenu::Open;
 };
