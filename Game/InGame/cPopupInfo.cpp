@@ -1,8 +1,12 @@
 #include "Game/InGame/cPopupInfo.h"
 
 #include <cstring>
+#include <string>
 
+#include "Framework/Base/cDirectorySupport.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/Hud/cConversationPanel.h"
+#include "Game/InGame/cTutorialMenu.h"
 #include "Game/Hud/cNotificationPanel.h"
 #include "Game/Scenario/cGameTimer.h"
 #include "Game/Session/cSaveGameFiles.h"
@@ -18,6 +22,15 @@ cPopupInfo::~cPopupInfo() = default;
 cPopupInfo* cPopupInfo::GetInstance() { return Singleton<cPopupInfo>::Get(); }
 bool cPopupInfo::HasInstance() { return Singleton<cPopupInfo>::Has(); }
 void cPopupInfo::DestroyInstance() { Singleton<cPopupInfo>::Destroy(); }
+
+bool cPopupInfo::QuickSave() {
+  if (cTutorialMenu::HasInstance() || cConversationPanel::IsShown()) return false;
+  const cString* folder = cDirectorySupport::GetInstance()->GetDirectory(cDirectorySupport::kSavedGames);
+  const std::string path =
+      std::string(folder && !folder->IsEmpty() ? folder->GetText() : "") + frontend::Text("[QUICK_SAVE]") + ".sav";
+  cPopupInfo* popup = GetInstance();
+  return popup && popup->Start(kQuickSave, path.c_str());
+}
 
 bool cPopupInfo::Start(int32_t mode, const char* path) {
   if (m_Open || (mode != kSave && mode != kQuickSave) || !path) return false;

@@ -18,6 +18,9 @@ public:
   static void DestroyInstance();
   // The game speed in force when the writing began.
   static int32_t s_speed;
+  // The game keys' quick save: the quick save's file in the saved-games folder, written over
+  // each time; not while a tutorial runs or the HUD shows a conversation. False when dropped.
+  static bool QuickSave();
 
   ~cPopupInfo() override;
   // Starts a save (mode 1) or quick save (mode 2) to the path when none runs; false when the

@@ -2,6 +2,7 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Game/InGame/cPauseMenu.h"
+#include "Game/InGame/cPopupInfo.h"
 
 cGameInputHandler* cGameInputHandler::GetInstance() { return Singleton<cGameInputHandler>::Get(); }
 bool cGameInputHandler::HasInstance() { return Singleton<cGameInputHandler>::Has(); }
@@ -15,7 +16,13 @@ void cGameInputHandler::Update() { UpdateFrame(); }
 void cGameInputHandler::CommandAtCell(int16_t, int16_t) {}
 
 int16_t cGameInputHandler::OnKey(int16_t key) {
-  if (key != KEY_SPACE) return cInputHandler::OnKey(key);
-  cPauseMenu::Toggle(true);
-  return 1;
+  if (key == KEY_SPACE) {
+    cPauseMenu::Toggle(true);
+    return 1;
+  }
+  if (key == KEY_CTRL + 'E') {
+    cPopupInfo::QuickSave();
+    return 1;
+  }
+  return cInputHandler::OnKey(key);
 }

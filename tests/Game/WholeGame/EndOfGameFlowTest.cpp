@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "Engine/ar3d/View.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Framework/Widgets/cListBox.h"
 #include "Game/FrontEnd/cMainMenu.h"
 #include "Game/InGame/cPauseMenu.h"
 #include "Game/InGame/cPopupInfo.h"
@@ -18,6 +20,7 @@
 #include "Game/Session/cSaveGameFiles.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/WholeGame/GameDriver.h"
+#include "Platform/win32/Win32Input.h"
 
 #ifdef QM_GAME_DIR
 
@@ -60,6 +63,23 @@ TEST_F(EndOfGameFlow, TheSaveScreenWritesTheGameThroughItsPopup) {
   EXPECT_STREQ(cSaveGameFiles::GetInstance()->GetLastName(), "Ford");
   EXPECT_TRUE(cSaveGameFiles::GetInstance()->Exists("Ford"));
   EXPECT_NE(cGameTimer::GetInstance()->m_speed, 0) << "the game runs on";
+}
+
+TEST_F(EndOfGameFlow, CtrlEQuickSavesAndTheSaveScreenLeavesTheQuickSaveOut) {
+  game.Post(WM_KEYDOWN, VK_CONTROL, 1);
+  game.Key('E');
+  game.Post(WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC0000001u));
+  ASSERT_TRUE(game.RunUntil([] { return cPopupInfo::HasInstance(); }, 20));
+  ASSERT_TRUE(game.RunUntil([] { return !cPopupInfo::HasInstance(); }, 20));
+  const char* quick = cTextLibrary::GetInstance()->GetText("[QUICK_SAVE]");
+  ASSERT_NE(quick, nullptr);
+  EXPECT_TRUE(cSaveGameFiles::GetInstance()->Exists(quick));
+  cSaveGameMenu* screen = cSaveGameMenu::GetInstance();
+  screen->Open(-1, -1);
+  cListBox* list = dynamic_cast<cListBox*>(screen->FindWidget("gamelist"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->FindLine(quick), -1);
+  screen->Close();
 }
 
 TEST_F(EndOfGameFlow, AVictoryShowsTheNoticeOverTheTurningCameraThenTheStatisticsAndTheMainMenu) {
