@@ -3,11 +3,14 @@
 // the victory conditions box.
 #include "tests/Game/InGame/InGameFixture.h"
 
+#include "Game/FrontEnd/cYesNoMenu.h"
 #include "Game/InGame/cCampaignDefeatClickMenu.h"
 #include "Game/InGame/cVictoryConditionsMenu.h"
 #include "Game/InGame/cVictoryDefeatClickMeMenu.h"
 #include "Game/InGame/cVictoryDefeatMenu.h"
+#include "Game/InGame/cVictorySceneManager.h"
 #include "Game/Input/cGameInputHandler.h"
+#include "Game/VQRMain/ORVMain.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
 namespace {
@@ -87,6 +90,47 @@ TEST_F(EndOfGameTest, TheNoticeShowsTheButtonsOfTheKindOfGame) {
   }
   notice->Open(true, -1, nullptr);
   EXPECT_EQ(TextOfWidget(notice, "str_reason"), "") << "no reason, no text";
+}
+
+// The player's choices on the notice of a skirmish, with the scene running behind it.
+TEST_F(EndOfGameTest, TheNoticesChoicesEndTheSceneAndAskTheApplication) {
+  const struct {
+    int id;
+    bool noticeOpen, sceneRuns, endRequested, showResult, startRequested;
+  } cases[] = {
+      {0, false, false, true, true, false},    // statistics
+      {1, true, true, false, false, false},    // load: no load screen yet, the notice comes back
+      {2, false, false, false, false, true},   // restart
+      {3, true, true, false, false, false},    // quit: asked first
+      {4, false, false, false, false, false},  // play on
+      {9, true, true, false, false, false},    // nothing
+  };
+  ORVMain* app = ORVMain::GetInstance();
+  cVictoryDefeatClickMeMenu* notice = cVictoryDefeatClickMeMenu::GetInstance();
+  cVictorySceneManager* scene = cVictorySceneManager::GetInstance();
+  ASSERT_NE(scene, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    app->m_endGameRequest = app->m_startGameRequest = app->m_endShowResult = 0;
+    notice->Open(true, 0, nullptr);
+    scene->BeginVictory("");
+    ASSERT_TRUE(scene->m_active);
+    notice->OnClick(c.id, 0, 0);
+    EXPECT_EQ(notice->m_Open, c.noticeOpen);
+    EXPECT_EQ(scene->m_active, c.sceneRuns);
+    EXPECT_EQ(app->m_endGameRequest != 0, c.endRequested);
+    EXPECT_EQ(app->m_endShowResult != 0, c.showResult);
+    EXPECT_EQ(app->m_startGameRequest != 0, c.startRequested);
+    if (c.id == 3) EXPECT_TRUE(cYesNoMenu::GetInstance()->m_Open);
+    // The load screen's stand-in box and the question go with the notice.
+    cVorlMenu::CloseAll();
+    scene->Reset();
+    notice->Close();
+  }
+  // A yes to the quit question ends a skirmish with its result shown.
+  cVictoryDefeatClickMeMenu::OnQuitAnswer(true);
+  EXPECT_TRUE(app->m_endGameRequest && app->m_endShowResult);
+  ORVMain::DestroyInstance();
 }
 
 TEST_F(EndOfGameTest, ThePicturesFollowTheLocalSidesRace) {
