@@ -1776,3 +1776,26 @@ TEST_F(QuelmarchXvfbMenu, TheSpaceBarPausesTheGameBehindItsBox) {
   ASSERT_TRUE(SendClose("Quelmarch"));
   EXPECT_EQ(WaitForExit(), 0);
 }
+
+// In the world of Twin Fords Ctrl+E saves the game quickly into the saved-games folder, and the
+// game runs on.
+TEST_F(QuelmarchXvfbMenu, CtrlEQuickSavesTheGameIntoTheSavedGamesFolder) {
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
+  const std::string save = home_ + "/data/Quelmarch/Saved Games/Quick Save.sav";
+  ASSERT_FALSE(std::filesystem::exists(save));
+  FakeKey(XK_Control_L, true);
+  FakeKey(XK_e, true);
+  FakeKey(XK_e, false);
+  FakeKey(XK_Control_L, false);
+  bool saved = false;
+  for (int picture = 0; picture < 100 && !saved && Pictures(1);) {
+    saved = std::filesystem::exists(save) && std::filesystem::file_size(save) > 0;
+    ++picture;
+  }
+  EXPECT_TRUE(saved) << "no quick save at " << save;
+  ASSERT_TRUE(Pictures(5));
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
