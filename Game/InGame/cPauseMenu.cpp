@@ -1,15 +1,31 @@
 #include "Game/InGame/cPauseMenu.h"
 
-#include "Framework/Base/Singleton.h"
+#include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/Hud/cNotificationPanel.h"
+#include "Game/InGame/cVictorySceneManager.h"
+#include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameTimer.h"
 
+cPauseMenu::cPauseMenu() : cVorlMenu("Assets\\Screens\\PauseBox.xml") {}
+cPauseMenu::~cPauseMenu() = default;
+
 cPauseMenu* cPauseMenu::GetInstance() { return Singleton<cPauseMenu>::Get(); }
+bool cPauseMenu::HasInstance() { return Singleton<cPauseMenu>::Has(); }
 void cPauseMenu::DestroyInstance() { Singleton<cPauseMenu>::Destroy(); }
 
-// Not built yet: the pause box's screen; without it the box never opens.
-void cPauseMenu::Open(int16_t, int16_t) {}
-// Not built yet: the pause box's screen; without it the box never opens.
-void cPauseMenu::Close() {}
+void cPauseMenu::Toggle(bool fromKey) {
+  if (cGameMode::Get().IsMultiplayer()) {
+    if (fromKey) cNotificationPanel::AddMessage(frontend::Text("[PAUSEGAMEMSG_MP]"), "");
+    return;
+  }
+  if (fromKey && cVictorySceneManager::IsSceneRunning()) return;
+  cPauseMenu* box = GetInstance();
+  if (!box) return;
+  if (box->m_Open)
+    box->Close();
+  else
+    box->Open(-1, -1);
+}
 
 void cPauseMenu::PauseGame() {
   if (!cGameTimer::HasInstance()) return;
@@ -20,4 +36,20 @@ void cPauseMenu::PauseGame() {
 
 void cPauseMenu::ResumeGame() {
   if (cGameTimer::HasInstance()) cGameTimer::GetInstance()->SetSpeed(m_restoreSpeed);
+}
+
+int16_t cPauseMenu::OnKey(int16_t code) {
+  if (code != kCloseKey) return 0;
+  Close();
+  return -1;
+}
+
+int16_t cPauseMenu::OnOpen() {
+  PauseGame();
+  return 0;
+}
+
+int16_t cPauseMenu::OnClose() {
+  ResumeGame();
+  return cVorlMenu::OnClose();
 }

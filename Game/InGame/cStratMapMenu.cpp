@@ -6,11 +6,9 @@
 #include "Framework/Core/RootWindow.h"
 #include "Framework/Core/cWindow.h"
 #include "Framework/Widgets/cDialog.h"
-#include "Framework/Text/cAsset.h"
-#include "Framework/Text/cVorlAssetSystem.h"
 #include "Framework/Widgets/cPad.h"
-#include "Framework/Widgets/cStaticIcon.h"
 #include "Game/Hud/cInGameMenu.h"
+#include "Game/InGame/InGameWidgets.h"
 #include "Game/Input/cGameInputHandler.h"
 #include "Game/Rules/cStatisticsManager.h"
 #include "Game/Input/cInputHandler.h"
@@ -56,11 +54,7 @@ bool cStratMapMenu::Rebuild() {
   const int32_t mode = cGameMode::Get().GetRunMode();
   if (Load(ScreenFileForMode(mode)) != 0) return false;
   if (mode == ORVMain::MODE_GAME || mode == ORVMain::MODE_LOADING_GAME || mode == ORVMain::MODE_CLOSING_GAME) {
-    const int16_t side = cGameMode::Get().GetLocalSide();
-    const bool demon = side >= 0 && side < 8 && cStatisticsManager::IsDemonSide(side);
-    cStaticIcon* box = dynamic_cast<cStaticIcon*>(FindWidget("icon_stratbox"));
-    cAsset* asset = cVorlAssetSystem::GetInstance()->FindAsset(demon ? "img_stratmapbg_d" : "img_stratmapbg_h");
-    if (box && asset && asset->IsGraphic()) box->SetImage(static_cast<cGraphicAsset*>(asset));
+    ingame::SetIcon(this, "icon_stratbox", ingame::LocalSideIsDemon() ? "img_stratmapbg_d" : "img_stratmapbg_h");
   }
   Open(-1, -1);
   return true;

@@ -2,6 +2,8 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Game/InGame/cMultiplayerChat.h"
+#include "Game/InGame/cPauseMenu.h"
+#include "Game/InGame/cPopupInfo.h"
 #include "Game/Scenario/GameMode.h"
 
 cGameInputHandler* cGameInputHandler::GetInstance() { return Singleton<cGameInputHandler>::Get(); }
@@ -18,3 +20,15 @@ void cGameInputHandler::Update() {
 }
 // Not built yet: the selection's orders; nothing is ordered.
 void cGameInputHandler::CommandAtCell(int16_t, int16_t) {}
+
+int16_t cGameInputHandler::OnKey(int16_t key) {
+  if (key == KEY_SPACE) {
+    cPauseMenu::Toggle(true);
+    return 1;
+  }
+  if (key == KEY_CTRL + 'E') {
+    cPopupInfo::QuickSave();
+    return 1;
+  }
+  return cInputHandler::OnKey(key);
+}

@@ -12,6 +12,8 @@ public:
   static bool HasInstance();
   static void DestroyInstance();
   void OnAfterMove() override;
+  // Space toggles the pause box and Ctrl+E saves the game quickly; other keys go to the base.
+  int16_t OnKey(int16_t key) override;
   void Update() override;
   float m_heading = 0.0f;
   // 1 when the player's side is of the mortal race; the level loader sets it.

@@ -336,9 +336,12 @@ void cInputHandler::UpdateFrame() {
   m_frameTime = now;
   if (delta == 0) return;
 
-  const bool ended =
-      cGameMode::Get().IsRunningGame() && !cGameMode::Get().IsMultiplayer() && cVictoryConditions::IsGameOver();
-  if (!ended) {
+  const bool ended = cGameMode::Get().IsRunningGame() && !cGameMode::Get().IsMultiplayer() &&
+                     (cVictoryConditions::IsGameOver() || cVictorySceneManager::IsSceneRunning());
+  // Once the game is over the end-of-game scene moves the camera, not the player.
+  if (ended) {
+    if (cVictorySceneManager* scene = cVictorySceneManager::GetInstance()) scene->Update(now);
+  } else {
     FetchCamera();
     ApplyPendingMove();
     if (m_cameraMode == CAMERA_STRATEGIC || m_cameraMode == CAMERA_FIRST_PERSON) Scroll();

@@ -560,10 +560,12 @@ bool ORVMain::CarryOutRequest() {
   if (m_endGameRequest) {
     if (m_endShowResult) {
       m_endGameRequest = 0;
-      cVictoryDefeatMenu::SetResult(cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_victoryType
-                                                                     : 0);
+      cVictoryDefeatMenu* stats = cVictoryDefeatMenu::GetInstance();
+      if (stats)
+        stats->SetWinnerText(cGameScenarioData::HasInstance() ? cGameScenarioData::GetInstance()->m_victoryType : 0);
       ActualCloseMainGame(false);
-      cVictoryDefeatMenu::OpenWithOutcome(cVictoryDefeatClickMeMenu::GetOutcome());
+      if (stats)
+        stats->Open(cVictoryDefeatClickMeMenu::HasInstance() && cVictoryDefeatClickMeMenu::GetInstance()->m_victory);
       SetWaitingCursor(false);
       return true;
     }

@@ -38,7 +38,7 @@
 #include "Framework/Services/cDice.h"
 #include "Game/Input/cInputHandler.h"
 #include "Game/Input/cKeyManager.h"
-#include "Game/InGame/cPauseMenu.h"
+#include "Game/InGame/InGameScreens.h"
 #include "Game/FrontEnd/cMapSelection.h"
 #include "Game/FrontEnd/cSideSelection.h"
 #include "Game/FrontEnd/FrontEndWidgets.h"
@@ -506,6 +506,6 @@ void ORVMain::DestroyScreens() {
   cTextEditMenu::DestroyInstance();
   cParchmentBackdrop::DestroyInstance();
   cCreditsMenu::DestroyInstance();
-  cPauseMenu::DestroyInstance();
+  DestroyInGameScreens();
   cNotifyMenu::DestroyInstance();
 }

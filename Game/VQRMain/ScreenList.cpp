@@ -1,7 +1,7 @@
 #include "Game/VQRMain/ScreenList.h"
 
 #include "Game/Editor/EditorScreens.h"
-#include "Game/InGame/cPauseMenu.h"
+#include "Game/InGame/InGameScreens.h"
 #include "Game/FrontEnd/cCreditsMenu.h"
 #include "Game/FrontEnd/cGameOptionsMenu.h"
 #include "Game/FrontEnd/cGraphicsOptionsMenu.h"
@@ -46,7 +46,7 @@ void DestroyAllScreens() {
   cOptionsMenu::DestroyInstance();
   cSoundOptionsMenu::DestroyInstance();
   cCreditsMenu::DestroyInstance();
-  cPauseMenu::DestroyInstance();
+  DestroyInGameScreens();
   cStratMapMenu::DestroyInstance();
   cMoviePlayer::DestroyInstance();
   DestroyEditorScreens();

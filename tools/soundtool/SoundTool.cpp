@@ -2,6 +2,7 @@
 
 #include "Platform/win32/LittleEndian.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -131,6 +132,30 @@ std::vector<int16_t> make_voice(uint32_t seconds, uint32_t seed) {
   return out;
 }
 
+std::vector<int16_t> make_fanfare(bool victory) {
+  // Semitones above the root: C E G C rising, or C A-flat F C falling.
+  static const int kRising[] = {0, 4, 7, 12};
+  static const int kFalling[] = {12, 8, 5, 0};
+  const int* steps = victory ? kRising : kFalling;
+  const double kTwoPi = 6.283185307179586;
+  const double root = victory ? 262.0 : 196.0;
+  const size_t note = kRate / 4, last = kRate;
+  std::vector<int16_t> out(note * 3 + last, 0);
+  size_t at = 0;
+  for (int n = 0; n < 4; ++n) {
+    const double f = root * std::pow(2.0, steps[n] / 12.0);
+    const size_t length = n == 3 ? last : note;
+    for (size_t i = 0; i < length; ++i, ++at) {
+      const double t = static_cast<double>(i) / kRate;
+      const double envelope = std::min(1.0, t * 200.0) * std::exp(-t * (n == 3 ? 2.5 : 6.0));
+      const double v =
+          std::sin(kTwoPi * f * t) + 0.4 * std::sin(2 * kTwoPi * f * t) + 0.2 * std::sin(3 * kTwoPi * f * t);
+      out[at] = static_cast<int16_t>(9000.0 * envelope * v / 1.6);
+    }
+  }
+  return out;
+}
+
 namespace {
 
 bool WriteWave(const std::string& path, const std::vector<int16_t>& samples, std::string* error) {
@@ -151,6 +176,10 @@ bool generate(const std::string& game_folder, std::string* error) {
   uint32_t seed = 7;
   for (const AmbienceEntry& e : ambient_sounds())
     if (!WriteWave((folder / e.file).string(), make_loop(e.kind, 3, seed++), error)) return false;
+  const std::filesystem::path misc = std::filesystem::path(game_folder) / "Assets" / "Sounds" / "Misc";
+  std::filesystem::create_directories(misc, ec);
+  if (!WriteWave((misc / "Victory.wav").string(), make_fanfare(true), error)) return false;
+  if (!WriteWave((misc / "Defeat.wav").string(), make_fanfare(false), error)) return false;
   const std::filesystem::path voices = std::filesystem::path(game_folder) / "English" / "CutScenes";
   std::filesystem::create_directories(voices, ec);
   return WriteWave((voices / "Prologue.wav").string(), make_voice(12, 3), error);

@@ -1,5 +1,5 @@
 // Our environment sounds: short seamless loops of shaped noise and chirps (grassland breeze,
-// wind, marsh, night), and the cut scenes' voices, written as 16-bit mono PCM waves.
+// wind, marsh, night), the end-of-game calls and the cut scenes' voices, written as 16-bit mono PCM waves.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,13 @@ std::vector<int16_t> make_loop(Ambience kind, uint32_t seconds, uint32_t seed);
 // A voice for the cut scenes: syllables of a few harmonics on a gliding pitch, with pauses
 // between phrases; `seconds` long.
 std::vector<int16_t> make_voice(uint32_t seconds, uint32_t seed);
+// The end-of-game call: a rising major arpeggio for a victory, a falling minor one for a
+// defeat, each note a few decaying harmonics.
+std::vector<int16_t> make_fanfare(bool victory);
 // The whole wave file.
 std::vector<uint8_t> wave_file(const std::vector<int16_t>& samples);
-// Every ambient loop into game_folder/Assets/Sounds/Ambient and the cut scenes' voices into
-// game_folder/English/CutScenes.
+// Every ambient loop into game_folder/Assets/Sounds/Ambient, the end-of-game calls into
+// game_folder/Assets/Sounds/Misc and the cut scenes' voices into game_folder/English/CutScenes.
 bool generate(const std::string& game_folder, std::string* error);
 
 }  // namespace soundtool

@@ -1734,3 +1734,68 @@ TEST_F(QuelmarchXvfbBroken, WithoutTheIntroMovieTheMenuComesUpAndTheLogNamesIt) 
   EXPECT_EQ(WaitForExit(), 0);
   std::filesystem::remove_all(game_);
 }
+
+namespace {
+
+// The pause box of PauseBox.xml, centred in the 1024 x 768 layout, and the ground above it.
+constexpr Box kPauseBox = {312, 304, 400, 160};
+constexpr Box kAbovePauseBox = {212, 60, 600, 220};
+
+}  // namespace
+
+// In the world of Twin Fords the space bar opens the pause box and the game stands behind it;
+// the space bar again closes it.
+TEST_F(QuelmarchXvfbMenu, TheSpaceBarPausesTheGameBehindItsBox) {
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
+  // The guards before the city move while the game runs.
+  ASSERT_TRUE(Pictures(10));
+  const int running = ChangedIn(world, GrabScreen(), at_, kAbovePauseBox);
+  std::printf("while running: %d pixels changed above the box\n", running);
+  ASSERT_GT(running, 20) << "nothing moves in the world to see the pause by";
+  FakeKey(XK_space, true);
+  FakeKey(XK_space, false);
+  Shot paused;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, world, at_, kPauseBox) > AreaOf(at_, kPauseBox) / 2; }, &paused))
+      << "no pause box";
+  SaveScreen(paused, "quelmarch-pause-box.ppm");
+  ASSERT_TRUE(Pictures(10));
+  const Shot later = GrabScreen();
+  const int changed = ChangedIn(paused, later, at_, kAbovePauseBox);
+  std::printf("while paused: %d pixels changed above the box\n", changed);
+  EXPECT_LT(changed, running / 4) << "the world goes on behind the pause box";
+
+  FakeKey(XK_space, true);
+  FakeKey(XK_space, false);
+  Shot resumed;
+  ASSERT_TRUE(WaitForScreen(
+      [&](const Shot& s) { return ChangedIn(s, world, at_, kPauseBox) < AreaOf(at_, kPauseBox) / 4; }, &resumed))
+      << "the pause box stayed";
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+// In the world of Twin Fords Ctrl+E saves the game quickly into the saved-games folder, and the
+// game runs on.
+TEST_F(QuelmarchXvfbMenu, CtrlEQuickSavesTheGameIntoTheSavedGamesFolder) {
+  Shot world;
+  ASSERT_NO_FATAL_FAILURE(EnterTheWorld(&world));
+  const std::string save = home_ + "/data/Quelmarch/Saved Games/Quick Save.sav";
+  ASSERT_FALSE(std::filesystem::exists(save));
+  FakeKey(XK_Control_L, true);
+  FakeKey(XK_e, true);
+  FakeKey(XK_e, false);
+  FakeKey(XK_Control_L, false);
+  bool saved = false;
+  for (int picture = 0; picture < 100 && !saved && Pictures(1);) {
+    saved = std::filesystem::exists(save) && std::filesystem::file_size(save) > 0;
+    ++picture;
+  }
+  EXPECT_TRUE(saved) << "no quick save at " << save;
+  ASSERT_TRUE(Pictures(5));
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended in the world";
+  ASSERT_TRUE(SendClose("Quelmarch"));
+  EXPECT_EQ(WaitForExit(), 0);
+}

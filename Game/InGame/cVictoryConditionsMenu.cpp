@@ -1,0 +1,32 @@
+#include "Game/InGame/cVictoryConditionsMenu.h"
+
+#include "Game/FrontEnd/FrontEndWidgets.h"
+#include "Game/InGame/cPauseMenu.h"
+
+namespace {
+
+// Not built yet: the victory conditions' text; the box shows none.
+const char* VictoryConditionText() { return ""; }
+
+}  // namespace
+
+cVictoryConditionsMenu::cVictoryConditionsMenu() : cClockStoppingMenu("Assets\\Screens\\VictoryConditions.xml") {}
+cVictoryConditionsMenu::~cVictoryConditionsMenu() = default;
+
+cVictoryConditionsMenu* cVictoryConditionsMenu::GetInstance() { return Singleton<cVictoryConditionsMenu>::Get(); }
+bool cVictoryConditionsMenu::HasInstance() { return Singleton<cVictoryConditionsMenu>::Has(); }
+void cVictoryConditionsMenu::DestroyInstance() { Singleton<cVictoryConditionsMenu>::Destroy(); }
+
+void cVictoryConditionsMenu::Open() { OpenStopped(); }
+
+int16_t cVictoryConditionsMenu::OnOpen() {
+  if (cPauseMenu* pause = cPauseMenu::GetInstance()) pause->PauseGame();
+  const char* tag = VictoryConditionText();
+  frontend::SetWidgetText(this, "str_message", *tag ? frontend::Text(tag) : "");
+  return 0;
+}
+
+int16_t cVictoryConditionsMenu::OnClick(int32_t source, int16_t, int16_t) {
+  if (source == 0) Close();
+  return 0;
+}

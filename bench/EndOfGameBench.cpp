@@ -1,0 +1,95 @@
+// The end of a game's per-frame work: one step of the end-of-game scene's camera drift, and a
+// refresh of the objectives screen with twenty objectives in each of its three lists. Neither
+// allocates once warm.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "Framework/Core/RootWindow.h"
+#include "Framework/Text/cTextLibrary.h"
+#include "Game/Hud/cFloatingManager.h"
+#include "Game/InGame/InGameScreens.h"
+#include "Game/InGame/cObjectivesMenu.h"
+#include "Game/InGame/cVictorySceneManager.h"
+#include "Game/Input/cInputHandler.h"
+#include "Game/Map/GlobalVisibilityMap.h"
+#include "Game/Map/cMapSystem.h"
+#include "Game/Map/cTerrainSystem.h"
+#include "Game/Scenario/cGameTimer.h"
+#include "Game/VQRMain/ORVMain.h"
+#include "bench/AllocationCounter.h"
+#include "bench/GameFolderBench.h"
+
+namespace {
+
+DWORD g_Now = 1000;
+DWORD Clock() { return g_Now; }
+
+void BM_VictorySceneStep(benchmark::State& state) {
+  cMapSystem::GetInstance()->Initialize(64, 64);
+  cInputHandler::SetClockForTesting(&Clock);
+  cGameMode::SetRunMode(ORVMain::MODE_GAME);
+  cInputHandler* handler = cInputHandler::GetCurrent();
+  handler->ResetCamera();
+  cVictorySceneManager* scene = cVictorySceneManager::GetInstance();
+  scene->BeginVictory("");
+  uint32_t now = 1000;
+  scene->Update(now);
+  uint64_t allocations = 0, steps = 0;
+  for (auto _ : state) {
+    now += 16;
+    // The camera stays within the scene's reach: each pass starts from the same place.
+    handler->ResetCamera();
+    const uint64_t before = bench::Allocations();
+    scene->Update(now);
+    allocations += bench::Allocations() - before;
+    ++steps;
+  }
+  state.counters["allocs_per_step"] = steps ? static_cast<double>(allocations) / steps : 0.0;
+  scene->Reset();
+  cVictorySceneManager::DestroyInstance();
+  cGameTimer::DestroyInstance();
+  cInputHandler::DestroyHandlers();
+  ORVMain::DestroyInstance();
+  cInputHandler::SetClockForTesting(nullptr);
+  cMapSystem::DestroyInstance();
+  cTerrainSystem::DestroyInstance();
+  cFloatingManager::GetInstance()->m_hidden = false;
+  GlobalVisibilityMap::SetDisabled(0);
+  cGameMode::Reset();
+}
+BENCHMARK(BM_VictorySceneStep);
+
+void BM_ObjectivesRefreshTwentyPerList(benchmark::State& state) {
+  bench::GameFolderView folder;
+  if (!folder.ok() || RootWindow::Create() != 0) {
+    state.SkipWithError("no game folder");
+    return;
+  }
+  cObjectivesMenu::EntryList lists[cObjectivesMenu::kLists];
+  for (int l = 0; l < cObjectivesMenu::kLists; ++l)
+    for (int i = 0; i < cObjectivesMenu::kMaxRows; ++i) {
+      const std::string tag = "[OBJECTIVE_" + std::to_string(l) + "_" + std::to_string(i) + "]";
+      cTextLibrary::GetInstance()->SetText(tag.c_str(), "Hold the ford until the third night");
+      cObjectivesMenu::Entry e;
+      e.state = i % 2;
+      e.text = tag.c_str();
+      lists[l].push_back(e);
+    }
+  cObjectivesMenu* screen = cObjectivesMenu::GetInstance();
+  screen->Refresh(lists);
+  uint64_t allocations = 0, refreshes = 0;
+  for (auto _ : state) {
+    const uint64_t before = bench::Allocations();
+    screen->Refresh(lists);
+    allocations += bench::Allocations() - before;
+    ++refreshes;
+  }
+  state.counters["allocs_per_refresh"] = refreshes ? static_cast<double>(allocations) / refreshes : 0.0;
+  DestroyInGameScreens();
+  cTextLibrary::DestroyInstance();
+  RootWindow::Destroy();
+}
+BENCHMARK(BM_ObjectivesRefreshTwentyPerList);
+
+}  // namespace
