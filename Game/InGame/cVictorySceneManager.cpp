@@ -2,3 +2,5 @@
 
 // Not built yet: the end-of-game scene; none ever runs.
 bool cVictorySceneManager::IsSceneRunning() { return false; }
+// Not built yet: the end-of-game scene; none starts.
+void cVictorySceneManager::StartScene(bool, const char*) {}

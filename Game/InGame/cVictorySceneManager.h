@@ -3,4 +3,6 @@
 
 struct cVictorySceneManager {
   static bool IsSceneRunning();
+  // The victory or the defeat scene, when the scene controller exists.
+  static void StartScene(bool victory, const char* reasonKey);
 };

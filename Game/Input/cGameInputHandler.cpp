@@ -12,3 +12,8 @@ void cGameInputHandler::OnAfterMove() {}
 void cGameInputHandler::Update() { UpdateFrame(); }
 // Not built yet: the selection's orders; nothing is ordered.
 void cGameInputHandler::CommandAtCell(int16_t, int16_t) {}
+
+void cGameInputHandler::ForgetGroupShortcut(int32_t groupId) {
+  for (int32_t& shortcut : m_groupShortcuts)
+    if (shortcut == groupId) shortcut = -1;
+}
