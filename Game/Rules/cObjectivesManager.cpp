@@ -55,8 +55,6 @@ VictoryKeys KeysOfType(int32_t type) {
   }
 }
 
-bool Announces(const ObjectiveCheckContext& at) { return at.host && cObjectivesManager::AnnouncementsOn(); }
-
 }  // namespace
 
 cObjectivesManager* cObjectivesManager::GetInstance() { return Singleton<cObjectivesManager>::Get(); }
@@ -65,7 +63,7 @@ void cObjectivesManager::DestroyInstance() { Singleton<cObjectivesManager>::Dest
 
 // A tester's working folder holds "debug.sys" to play a game on past its end.
 cObjectivesManager::cObjectivesManager() {
-  if (FileExists("debug.sys")) s_announce = false;
+  if (FileExists("debug.sys")) m_announce = false;
 }
 
 bool cObjectivesManager::Add(std::vector<cObjective>& list, int16_t id, const cString& text, int16_t type,

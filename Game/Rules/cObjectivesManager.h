@@ -70,9 +70,9 @@ public:
   void CheckObjectives(int32_t now);
   void CheckObjectives(const ObjectiveCheckContext& at);
 
-  // Off for the rest of the run once "debug.sys" was found in the working folder: the check
-  // still marks objectives but never ends a game, so a tester can play on.
-  static bool AnnouncementsOn() { return s_announce; }
+  // Off for the game when "debug.sys" was in the working folder as it began: the check still
+  // marks objectives but never ends a game, so a tester can play on.
+  bool AnnouncementsOn() const { return m_announce; }
 
   // Null for a side outside 0..7.
   std::vector<cObjective>* Primary(int16_t side) { return Valid(side) ? &m_primary[side] : nullptr; }
@@ -101,7 +101,8 @@ private:
   bool AnnihilationVictoryTest(int16_t side, const ObjectiveCheckContext& at, int16_t lossType);
   bool KingOfTheHillVictoryTest(int16_t side, const ObjectiveCheckContext& at);
   bool ScoreOrBossVictoryTest(int16_t side, const ObjectiveCheckContext& at, int16_t type);
+  bool Announces(const ObjectiveCheckContext& at) const { return at.host && m_announce; }
   static bool OtherSideHasForces(int16_t side, const ObjectiveCheckContext& at);
 
-  static inline bool s_announce = true;
+  bool m_announce = true;
 };
