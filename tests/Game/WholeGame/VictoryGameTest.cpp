@@ -1,0 +1,50 @@
+// A running game on Twin Fords ends in victory once the enemy's last forces are gone: the
+// check of the game step marks the enemy out and the player's objective met, and the game is over.
+#include <gtest/gtest.h>
+
+#include "Game/Objects/cActiveObjectInstanceManager.h"
+#include "Game/Rules/cObjectivesManager.h"
+#include "Game/Rules/cVictoryConditions.h"
+#include "Game/Scenario/cGameScenarioData.h"
+#include "Game/Scenario/cGameSide.h"
+#include "Game/WholeGame/GameDriver.h"
+
+#ifdef QM_GAME_DIR
+
+namespace {
+
+TEST(WholeGameVictory, RemovingTheEnemysLastForcesEndsTheGameInVictory) {
+  GameDriver game;
+  ASSERT_TRUE(game.Start()) << game.Error();
+  ASSERT_TRUE(game.StartSkirmish(GameDriver::Skirmish{})) << game.Error();
+  const int16_t local = static_cast<int16_t>(game.LocalSide()->m_index);
+  ASSERT_TRUE(game.RunFrames(30)) << game.Error();
+  ASSERT_FALSE(cVictoryConditions::IsGameOver()) << "both sides stand";
+
+  const cGameScenarioData* scenario = cGameScenarioData::GetInstance();
+  int16_t enemy = -1;
+  for (int16_t s = 0; s < 8; ++s)
+    if (s != local && scenario->GetGameSide(s)) enemy = s;
+  ASSERT_NE(enemy, -1);
+  const cObjectivesManager* objectives = cObjectivesManager::GetInstance();
+  ASSERT_EQ(objectives->m_primary[local].size(), 1u) << "the skirmish's annihilation objective";
+  EXPECT_EQ(objectives->m_primary[local][0].m_state, 0);
+
+  cActiveObjectInstanceManager* table = cActiveObjectInstanceManager::GetInstance();
+  for (InstanceId id = 0; id <= table->m_highestId; ++id)
+    if (const cMapObjectActiveInstance* object = table->GetObject(id); object && object->m_side == enemy)
+      table->DeleteObject(id);
+
+  ASSERT_TRUE(game.RunUntil([] { return cVictoryConditions::IsGameOver(); }, 20)) << game.Error();
+  EXPECT_TRUE(cVictoryConditions::IsSideOut(enemy));
+  EXPECT_FALSE(cVictoryConditions::IsSideOut(local));
+  EXPECT_EQ(objectives->m_primary[local][0].m_state, 1);
+  // The player going on does not reopen a skirmish.
+  cVictoryConditions::Acknowledge();
+  ASSERT_TRUE(game.RunFrames(5)) << game.Error();
+  EXPECT_TRUE(cVictoryConditions::IsGameOver());
+}
+
+}  // namespace
+
+#endif
