@@ -55,6 +55,16 @@ Frame MakeFrame(int16_t tx, int16_t ty, int n, const UnitMovementUtils::Member* 
   return f;
 }
 
+// Largest key first; equal keys keep their order. In place: a formation allocates nothing.
+void SortByKey(UnitMovementUtils::Member* m, int n) {
+  for (int i = 1; i < n; ++i) {
+    const UnitMovementUtils::Member moving = m[i];
+    int j = i;
+    for (; j > 0 && m[j - 1].key < moving.key; --j) m[j] = m[j - 1];
+    m[j] = moving;
+  }
+}
+
 void Rotate(float x, float y, float angle, float* ox, float* oy) {
   UnitMovementUtils::RotatePoint(x, y, angle, 0.0f, 0.0f, ox, oy);
 }
@@ -170,7 +180,7 @@ void UnitMovementUtils::ComputeFormation(int16_t tx, int16_t ty, int count, cArm
 void UnitMovementUtils::ComputeFormation(int16_t tx, int16_t ty, int n, Member* m, Cell* out, bool group) {
   n = std::min<int>(n, kMaxArmies);
   if (n <= 0) return;
-  if (group) std::stable_sort(m, m + n, [](const Member& a, const Member& b) { return a.key > b.key; });
+  if (group) SortByKey(m, n);
   float r[kMaxArmies], sx[kMaxArmies] = {}, sy[kMaxArmies] = {};
   const Frame f = MakeFrame(tx, ty, n, m, r);
   Slots slots{m, r, sx, sy};
@@ -332,7 +342,7 @@ void UnitMovementUtils::ComputeStagedFormation(int16_t tx, int16_t ty, int count
 void UnitMovementUtils::ComputeStagedFormation(int16_t tx, int16_t ty, int n, Member* m, Cell* final, Cell* staging) {
   n = std::min<int>(n, kMaxArmies);
   if (n <= 0) return;
-  std::stable_sort(m, m + n, [](const Member& a, const Member& b) { return a.key > b.key; });
+  SortByKey(m, n);
   float r[kMaxArmies], sx[kMaxArmies] = {}, sy[kMaxArmies] = {};
   const Frame f = MakeFrame(tx, ty, n, m, r);
   const float target[2] = {static_cast<float>(tx), static_cast<float>(ty)};
