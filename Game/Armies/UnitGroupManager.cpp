@@ -2,8 +2,8 @@
 
 #include "Framework/Base/Singleton.h"
 #include "Game/Armies/cArmyInstance.h"
-#include "Game/Input/cGameInputHandler.h"
 #include "Game/Objects/cListManager.h"
+#include "Game/Rules/cRulesListener.h"
 
 UnitGroupManager* UnitGroupManager::GetInstance() { return Singleton<UnitGroupManager>::Get(); }
 bool UnitGroupManager::HasInstance() { return Singleton<UnitGroupManager>::Has(); }
@@ -36,7 +36,7 @@ bool UnitGroupManager::HasUnits(int32_t groupId) const {
 void UnitGroupManager::DeleteGroup(int32_t groupId) {
   if (!GetGroup(groupId)) return;
   m_groups[static_cast<size_t>(groupId)].reset();
-  if (cGameInputHandler::HasInstance()) cGameInputHandler::GetInstance()->ForgetGroupShortcut(groupId);
+  cRulesListeners::GroupDeleted(groupId);
 }
 
 int32_t UnitGroupManager::CreateGroupFromSelection() {

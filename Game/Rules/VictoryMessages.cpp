@@ -2,7 +2,6 @@
 // announcements of a result.
 #include "Game/Rules/VictoryMessages.h"
 
-#include "Game/Hud/cNotificationPanel.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
 #include "Game/Multiplayer/SendToAll.h"
 #include "Game/Objects/NoticeText.h"
@@ -74,7 +73,7 @@ void HandleNetMessage(int16_t, uint32_t, const cDefeatMessage& message) {
 
 void HandleNetMessage(int16_t, uint32_t, const cTimeExtendedMessage& message) {
   if (message.remaining < 0) return;
-  cNotificationPanel::AddMessage(NoticeTagText("[TIME_EXTENDED]"), "");
+  PostNotice(NoticeTagText("[TIME_EXTENDED]"), nullptr);
   if (cGameScenarioData::HasInstance())
     cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft = static_cast<uint32_t>(message.remaining);
 }

@@ -3,14 +3,9 @@
 #include "Game/Rules/cVictoryConditions.h"
 
 #include "Framework/Base/Singleton.h"
-#include "Game/FrontEnd/cCampaignMenu.h"
-#include "Game/InGame/cCampaignDefeatClickMenu.h"
-#include "Game/InGame/cVictoryDefeatClickMeMenu.h"
-#include "Game/InGame/cVictorySceneManager.h"
-#include "Game/Input/cInputHandler.h"
-#include "Game/Input/cSelectionManager.h"
 #include "Game/Objects/cListManager.h"
 #include "Game/Rules/cObjectivesManager.h"
+#include "Game/Rules/cRulesListener.h"
 #include "Game/Scenario/GameMode.h"
 #include "Game/Scenario/cGameScenarioData.h"
 
@@ -73,7 +68,7 @@ void cVictoryConditions::Update(uint32_t now) {
 bool cVictoryConditions::IsGameOver() {
   if (!HasInstance()) return false;
   const cVictoryConditions* v = GetInstance();
-  if (cCampaignMenu::IsCampaignGame()) return v->m_gameOver && !v->m_resultAcknowledged;
+  if (v->m_campaignGame) return v->m_gameOver && !v->m_resultAcknowledged;
   return v->m_gameOver != 0;
 }
 
@@ -85,35 +80,23 @@ bool cVictoryConditions::IsSideOut(int side) {
 
 void cVictoryConditions::Acknowledge() { GetInstance()->m_resultAcknowledged = 1; }
 
-// Steps shared by both results: the game stops for this machine, the map lets go of the
-// pointer and the selection, and the notice shows the result.
+void cVictoryConditions::SetCampaignGame(bool campaign) { GetInstance()->m_campaignGame = campaign ? 1 : 0; }
+
+// The game stops for this machine and the map lets go of the selection; the input, the notice
+// and the end scene hear of it through the rules' listeners.
 void cVictoryConditions::EndGame(NoticeMode mode, int side, const char* reasonKey) {
   GetInstance()->m_gameOver = 1;
   // From here on this machine takes no more game messages: its game has ended.
   if (cGameMode::Get().IsMultiplayer()) cGameMode::SetSessionRunning(false);
-  if (cInputHandler* input = cInputHandler::GetCurrent()) input->OnAfterMove();
   if (cListManager::HasInstance()) {
-    cSelectionManager::ClearSelection();
-    cListManager::GetInstance()->UnhoverAll();
-    cListManager::GetInstance()->DeselectAll();
+    cListManager* lists = cListManager::GetInstance();
+    lists->ClearSelection();
+    lists->UnhoverAll();
+    lists->DeselectAll();
   }
-  if (cSelectionManager::IsDragSelecting()) cSelectionManager::SetDragStart(-1, -1);
-  cVictoryDefeatClickMeMenu::Show(mode, side, reasonKey);
+  cRulesListeners::GameEnded(mode, side, reasonKey);
 }
 
-void cVictoryConditions::DoDefeat(int side, const char* reasonKey) {
-  EndGame(DEFEAT_NOTICE, side, reasonKey);
-  // In a network game the others play on: no scene takes over this machine's map.
-  if (cGameMode::Get().IsMultiplayer()) return;
-  cVictorySceneManager::StartScene(false, reasonKey);
-  if (cCampaignMenu::IsCampaignGame()) {
-    cVictoryDefeatClickMeMenu::Close();
-    cCampaignDefeatClickMenu::Show(reasonKey);
-  }
-}
+void cVictoryConditions::DoDefeat(int side, const char* reasonKey) { EndGame(DEFEAT_NOTICE, side, reasonKey); }
 
-void cVictoryConditions::DoVictory(int side, const char* reasonKey) {
-  EndGame(VICTORY_NOTICE, side, reasonKey);
-  if (cGameMode::Get().IsMultiplayer()) return;
-  cVictorySceneManager::StartScene(true, reasonKey);
-}
+void cVictoryConditions::DoVictory(int side, const char* reasonKey) { EndGame(VICTORY_NOTICE, side, reasonKey); }

@@ -19,7 +19,9 @@
 #include "Game/HudCommand/HudCommandObjectListener.h"
 #include "Game/HudCommand/cProductionInfo.h"
 #include "Game/GameData/cCostListener.h"
+#include "Game/InGame/InGameRulesListener.h"
 #include "Game/Input/InputObjectListener.h"
+#include "Game/Input/InputRulesListener.h"
 #include "Game/Objects/cObjectListener.h"
 #include "Game/AI/SidesMapListener.h"
 #include "Game/DynGrass/DynGrassMapListener.h"
@@ -40,6 +42,7 @@
 #include "Game/Settings/cVideoSettings.h"
 #include "Game/VQRMain/ORVMain.h"
 #include "Game/Rules/cMissileManager.h"
+#include "Game/Rules/cRulesListener.h"
 #include "Game/Rules/cParticleRenderer.h"
 #include "Game/Sound/cMusicPlayer.h"
 
@@ -189,6 +192,9 @@ cGameGlobals::cGameGlobals()
   cSessionListeners::Add(ApplicationSessionListener());
   // A modification that changes the local player's costs tells the production info panel.
   cCostListener::Register(ProductionInfoCostListener());
+  // The rules tell the input, then the in-game screens, of the game's end and of deleted groups.
+  cRulesListeners::Add(InputRulesListener());
+  cRulesListeners::Add(InGameRulesListener());
 }
 
 cGameGlobals::~cGameGlobals() {
@@ -198,6 +204,8 @@ cGameGlobals::~cGameGlobals() {
   actor_game_hooks = ActorGameHooks();
   g_VorlGameHooks = VorlGameHooks();
   g_VorlHudHooks = VorlHudHooks();
+  cRulesListeners::Remove(InGameRulesListener());
+  cRulesListeners::Remove(InputRulesListener());
   cCostListener::Register(nullptr);
   cSessionListeners::Remove(ApplicationSessionListener());
   cMapListeners::Remove(SidesMapListener());

@@ -7,7 +7,9 @@
 #include "../StoredRoundTrip.h"
 #include "ArmyFixture.h"
 #include "Game/Armies/UnitGroupManager.h"
+#include "Game/Input/InputRulesListener.h"
 #include "Game/Input/cGameInputHandler.h"
+#include "Game/Rules/cRulesListener.h"
 
 namespace {
 
@@ -16,8 +18,11 @@ protected:
   void SetUp() override {
     ArmyFixture::SetUp();
     UnitGroupManager::DestroyInstance();
+    // As the application's start registers it: the input hears of deleted groups.
+    cRulesListeners::Add(InputRulesListener());
   }
   void TearDown() override {
+    cRulesListeners::Remove(InputRulesListener());
     UnitGroupManager::DestroyInstance();
     cGameInputHandler::DestroyInstance();
     ArmyFixture::TearDown();

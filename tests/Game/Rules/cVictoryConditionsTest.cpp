@@ -142,9 +142,13 @@ TEST_F(VictoryTest, TheOnlyEnemyAnnihilatedEndsTheGameInVictoryOnce) {
   EXPECT_TRUE(cVictoryConditions::IsGameOver());
   EXPECT_EQ(Objectives()->m_primary[0][0].m_state, 1);
   EXPECT_EQ(Objectives()->GetObjectivePoints(0), 50);
-  // Over: the check no longer runs, and the player going on keeps a skirmish over.
+  // Over: the check no longer runs, and the player going on keeps a skirmish over but lets a
+  // campaign game's input through.
   cVictoryConditions::Acknowledge();
   EXPECT_TRUE(cVictoryConditions::IsGameOver());
+  cVictoryConditions::SetCampaignGame(true);
+  EXPECT_FALSE(cVictoryConditions::IsGameOver());
+  EXPECT_TRUE(cVictoryConditions::IsDecided());
   enemy->m_alive = 1;
   Check();
   EXPECT_EQ(Objectives()->m_loss[1][0].m_state, 1);

@@ -1,0 +1,29 @@
+// What the player's side of the program hears of the game's rules: the game ended on this
+// machine (the input lets go of the map, the notice and the end scene show the result) and a
+// group of armies was deleted (the group shortcuts that named it forget it). The rules own the
+// list and call it; they name none of its listeners, which the application registers in one
+// place when it starts and takes off when it ends.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class cRulesListener {
+public:
+  virtual ~cRulesListener() = default;
+  // Mode 0 defeat, 1 victory; the side shown (-1 none) and the text key (null none).
+  virtual void GameEnded(int /*mode*/, int /*side*/, const char* /*reasonKey*/) {}
+  virtual void GroupDeleted(int32_t /*groupId*/) {}
+};
+
+// The list is fixed once the application has started, so calling it allocates nothing.
+class cRulesListeners {
+public:
+  static void Add(cRulesListener* listener);
+  static void Remove(cRulesListener* listener);
+  static void GameEnded(int mode, int side, const char* reasonKey);
+  static void GroupDeleted(int32_t groupId);
+
+private:
+  static std::vector<cRulesListener*>& List();
+};
