@@ -2,6 +2,7 @@
 // dying and fading. None may allocate once the armies stand.
 #include <benchmark/benchmark.h>
 
+#include "ArmyTablesTeardown.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cUnitCapManager.h"
 #include "Game/Objects/cActiveObjectInstanceManager.h"
@@ -32,14 +33,7 @@ public:
       if (state == DYING) army->Die(nullptr);
     }
   }
-  ~ArmyScope() {
-    cActiveObjectInstanceManager::DestroyInstance();
-    cUnitCapManager::DestroyInstance();
-    cListManager::DestroyInstance();
-    cGameScenarioData::DestroyInstance();
-    cGameTimer::DestroyInstance();
-    ORVMain::DestroyInstance();
-  }
+  ~ArmyScope() { DestroyArmyTables(); }
 };
 
 void BM_ArmyUpdate2000(benchmark::State& state) {

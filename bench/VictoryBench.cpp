@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
+#include "ArmyTablesTeardown.h"
 #include "Game/Armies/UnitMovementUtils.h"
 #include "Game/Armies/cArmyInstance.h"
 #include "Game/Armies/cUnitCapManager.h"
@@ -43,12 +44,7 @@ void BM_ObjectiveCheck8Sides(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSides * kPerSide);
   cObjectivesManager::DestroyInstance();
   cVictoryConditions::DestroyInstance();
-  cActiveObjectInstanceManager::DestroyInstance();
-  cUnitCapManager::DestroyInstance();
-  cListManager::DestroyInstance();
-  cGameScenarioData::DestroyInstance();
-  cGameTimer::DestroyInstance();
-  ORVMain::DestroyInstance();
+  DestroyArmyTables();
 }
 BENCHMARK(BM_ObjectiveCheck8Sides);
 

@@ -72,11 +72,9 @@ int16_t UnitGroupManager::RemoveUnitFromGroup(cArmyInstance* army) {
 }
 
 int16_t UnitGroupManager::SaveGroup(cFile& stream, int32_t groupId, const StoredContext& at) {
+  // A user that names a group it has lost would read back another's: the save says so.
   const UnitGroup* group = GetInstance()->GetGroup(groupId);
-  // A user that names a group always has one; an empty one stands in for a lost group, so the
-  // record keeps its place.
-  const UnitGroup empty(groupId);
-  return WriteRecord(stream, group ? *group : empty, at);
+  return group ? WriteRecord(stream, *group, at) : static_cast<int16_t>(kStoredWriteFailed);
 }
 
 int16_t UnitGroupManager::LoadGroup(cFile& stream, int32_t groupId, const StoredContext& at) {

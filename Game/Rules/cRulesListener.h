@@ -6,7 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "Framework/Base/ListenerList.h"
 
 class cRulesListener {
 public:
@@ -16,14 +17,12 @@ public:
   virtual void GroupDeleted(int32_t /*groupId*/) {}
 };
 
-// The list is fixed once the application has started, so calling it allocates nothing.
-class cRulesListeners {
+class cRulesListeners : public ListenerList<cRulesListener> {
 public:
-  static void Add(cRulesListener* listener);
-  static void Remove(cRulesListener* listener);
-  static void GameEnded(int mode, int side, const char* reasonKey);
-  static void GroupDeleted(int32_t groupId);
-
-private:
-  static std::vector<cRulesListener*>& List();
+  static void GameEnded(int mode, int side, const char* reasonKey) {
+    Each([&](cRulesListener& l) { l.GameEnded(mode, side, reasonKey); });
+  }
+  static void GroupDeleted(int32_t groupId) {
+    Each([&](cRulesListener& l) { l.GroupDeleted(groupId); });
+  }
 };

@@ -35,6 +35,13 @@ protected:
       if (keep) MakeSide(s, 0);
     }
   }
+  // A case of a table starts afresh: no result, no objectives, no armies, only these sides.
+  static void Fresh(std::initializer_list<int16_t> sides) {
+    cVictoryConditions::DestroyInstance();
+    cObjectivesManager::DestroyInstance();
+    Table()->DeleteAllArmies();
+    KeepSides(sides);
+  }
   static cObjectivesManager* Objectives() { return cObjectivesManager::GetInstance(); }
   static cVictoryConditions* Victory() { return cVictoryConditions::GetInstance(); }
   static void Check() { cVictoryConditions::Update(0); }
@@ -111,9 +118,7 @@ TEST_F(VictoryTest, LossConditionsDefeatOnlyWhenAllAreMet) {
 TEST_F(VictoryTest, AnEnemyWithoutLossConditionsBlocksAnnihilationButNotRazing) {
   for (const int16_t type : {OBJECTIVE_ANNIHILATION, OBJECTIVE_RAZING}) {
     SCOPED_TRACE(type);
-    cVictoryConditions::DestroyInstance();
-    Table()->DeleteAllArmies();
-    KeepSides({0, 1, 2});
+    Fresh({0, 1, 2});
     PlacedArmy(0, 10, 10);
     cVictoryConditions::SetVictoryType(VICTORY_ANNIHILATION);
     Objectives()->m_loss[2].clear();
@@ -169,10 +174,7 @@ TEST_F(VictoryTest, KingOfTheHillGoesToTheHighestScoreOrPlaysTenMinutesMoreOnATi
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scores[0] * 100 + c.scores[1] * 10 + c.scores[2]);
-    cVictoryConditions::DestroyInstance();
-    cObjectivesManager::DestroyInstance();
-    Table()->DeleteAllArmies();
-    KeepSides({0, 1, 2});
+    Fresh({0, 1, 2});
     cGameMode::SetLocalSide(c.local);
     for (int16_t s = 0; s < 3; ++s) {
       PlacedArmy(s, 10 + 15 * s, 10);
@@ -190,9 +192,7 @@ TEST_F(VictoryTest, KingOfTheHillGoesToTheHighestScoreOrPlaysTenMinutesMoreOnATi
 TEST_F(VictoryTest, DiediabloAndDominationGoToTheFirstSideThatReachedTheGoal) {
   for (const int type : {VICTORY_DIEDIABLO, VICTORY_DOMINATION}) {
     SCOPED_TRACE(type);
-    cVictoryConditions::DestroyInstance();
-    Table()->DeleteAllArmies();
-    KeepSides({0, 1, 2});
+    Fresh({0, 1, 2});
     for (int16_t s = 0; s < 3; ++s) PlacedArmy(s, 10 + 15 * s, 10);
     cGameScenarioData::GetInstance()->m_dominationPoints = 100;
     cVictoryConditions::SetVictoryType(type);
@@ -214,10 +214,8 @@ TEST_F(VictoryTest, DiediabloAndDominationGoToTheFirstSideThatReachedTheGoal) {
 TEST_F(VictoryTest, AnOpenScriptObjectiveHoldsTheVictoryAndStateTwoCountsAsMet) {
   for (const int32_t scriptState : {0, 2}) {
     SCOPED_TRACE(scriptState);
-    cVictoryConditions::DestroyInstance();
-    Table()->DeleteAllArmies();
     // Side 2 is allied with the player: it neither blocks the annihilation nor falls.
-    KeepSides({0, 1, 2});
+    Fresh({0, 1, 2});
     Side(2)->m_team = 0;
     PlacedArmy(0, 10, 10);
     PlacedArmy(2, 20, 20);
@@ -249,10 +247,7 @@ TEST_F(VictoryTest, TheLastSideStandingWinsEvenUnderTheCustomType) {
 TEST_F(VictoryTest, AClientAndATestersFolderOnlyMarkObjectives) {
   for (const bool client : {true, false}) {
     SCOPED_TRACE(client ? "client" : "debug.sys");
-    cVictoryConditions::DestroyInstance();
-    cObjectivesManager::DestroyInstance();
-    Table()->DeleteAllArmies();
-    KeepSides({0, 1});
+    Fresh({0, 1});
     PlacedArmy(0, 10, 10);
     cGameMode::SetRole(client ? cGameMode::ROLE_CLIENT : cGameMode::ROLE_SINGLE);
     FILE* marker = client ? nullptr : std::fopen("debug.sys", "w");
