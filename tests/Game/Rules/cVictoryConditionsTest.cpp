@@ -7,7 +7,10 @@
 #include <string>
 
 #include "../Armies/ArmyFixture.h"
+#include "Game/Multiplayer/DispatchNetMessage.h"
 #include "Game/Multiplayer/NetMessageHandlers.h"
+#include "Game/Multiplayer/cDirectPlayPeer.h"
+#include "Game/Multiplayer/cMultiplayerManager.h"
 #include "Game/Rules/cObjectivesManager.h"
 #include "Game/Rules/cVictoryConditions.h"
 
@@ -293,6 +296,30 @@ TEST_F(VictoryTest, ResultMessagesEndTheGameOfTheSidesTheyConcern) {
   cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft = 0;
   HandleNetMessage(372, 0, more);
   EXPECT_EQ(cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft, 600000u);
+}
+
+// The host of a network game announces through the session and carries the result out on its
+// own copy of the message, as every other machine does; its game then takes no more messages.
+TEST_F(VictoryTest, TheHostAnnouncesThroughTheSessionAndItsOwnCopyEndsItsGame) {
+  KeepSides({0, 1});
+  PlacedArmy(0, 10, 10);
+  cMultiplayerManager* session = cMultiplayerManager::GetInstance();
+  cConnectionSettings local;
+  local.protocol = 2;
+  ASSERT_EQ(session->Initialize(&local, true), 0);
+  ASSERT_TRUE(session->Host("Single", 8));
+  cGameMode::SetRole(cGameMode::ROLE_HOST);
+  cGameMode::SetSessionRunning(true);
+  cVictoryConditions::SetVictoryType(VICTORY_ANNIHILATION);
+  Check();
+  for (int pump = 0; pump < 20 && !cVictoryConditions::IsGameOver(); ++pump)
+    session->Update(&DispatchNetMessage, false);
+  EXPECT_TRUE(cVictoryConditions::IsSideOut(1));
+  EXPECT_TRUE(cVictoryConditions::IsGameOver());
+  EXPECT_FALSE(cGameMode::Get().IsSessionRunning());
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
+  cMultiplayerManager::DestroyInstance();
+  cDirectPlayPeer::DestroyInstance();
 }
 
 }  // namespace
