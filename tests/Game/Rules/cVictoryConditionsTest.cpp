@@ -83,13 +83,25 @@ TEST_F(VictoryTest, AVictoryTypeGivesEachPresentSideItsStandardObjectives) {
     EXPECT_TRUE(Objectives()->m_primary[s].empty() && Objectives()->m_loss[s].empty()) << s;
 }
 
-TEST_F(VictoryTest, ScriptsCannotAddObjectivesOutsideTheTables) {
+TEST_F(VictoryTest, ScriptsAddSetAndRemoveObjectivesWithinTheTablesOnly) {
   const cString text("[X]");
   EXPECT_FALSE(Objectives()->AddPrimaryObjective(8, 1, text, OBJECTIVE_SCRIPT, 50));
   EXPECT_FALSE(Objectives()->AddSecondaryObjective(-1, 1, text, OBJECTIVE_SCRIPT, 50));
   EXPECT_FALSE(Objectives()->AddLossCondition(2, 1, text, 6));
   EXPECT_FALSE(Objectives()->AddPrimaryObjective(2, 1, text, -1, 50));
   EXPECT_TRUE(Objectives()->AddPrimaryObjective(2, 1, text, OBJECTIVE_SCRIPT, 50));
+  // A met secondary objective is booked each time a script says so; a tested one takes no state.
+  EXPECT_TRUE(Objectives()->AddSecondaryObjective(2, 4, text, OBJECTIVE_SCRIPT, 20));
+  EXPECT_TRUE(Objectives()->AddSecondaryObjective(2, 4, text, OBJECTIVE_RAZING, 20));
+  const int32_t booked = cStatisticsManager::GetStat(17, 2, -1);
+  Objectives()->SetSecondaryObjectiveState(2, 4, 1);
+  Objectives()->SetSecondaryObjectiveState(2, 4, 1);
+  EXPECT_EQ(cStatisticsManager::GetStat(17, 2, -1), booked + 2);
+  EXPECT_EQ(Objectives()->m_secondary[2][1].m_state, 0);
+  EXPECT_EQ(Objectives()->GetObjectivePoints(2), 20);
+  Objectives()->RemoveSecondaryObjective(2, 4);
+  ASSERT_EQ(Objectives()->m_secondary[2].size(), 1u);
+  EXPECT_EQ(Objectives()->m_secondary[2][0].m_type, OBJECTIVE_RAZING) << "the first with the id went";
   Objectives()->RemovePrimaryObjective(9, 1);
   Objectives()->SetPrimaryObjectiveState(-3, 1, 1);
   ASSERT_EQ(Objectives()->m_primary[2].size(), 1u);
@@ -296,6 +308,15 @@ TEST_F(VictoryTest, ResultMessagesEndTheGameOfTheSidesTheyConcern) {
   cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft = 0;
   HandleNetMessage(372, 0, more);
   EXPECT_EQ(cGameScenarioData::GetInstance()->m_kingOfTheHillTimeLeft, 600000u);
+
+  // The host's control-point scores reach a client's present sides.
+  cGameMode::SetRole(cGameMode::ROLE_CLIENT);
+  cSidePointsMessage points;
+  for (int s = 0; s < 8; ++s) points.points[s] = 10 * s;
+  HandleNetMessage(450, 0, points);
+  EXPECT_EQ(Side(1)->m_victoryPoints, 10);
+  EXPECT_EQ(Side(2)->m_victoryPoints, 20);
+  cGameMode::SetRole(cGameMode::ROLE_SINGLE);
 }
 
 // The host of a network game announces through the session and carries the result out on its
