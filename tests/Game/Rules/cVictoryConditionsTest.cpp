@@ -257,6 +257,13 @@ TEST_F(VictoryTest, TheLastSideStandingWinsEvenUnderTheCustomType) {
   Check();
   EXPECT_TRUE(cVictoryConditions::IsSideOut(1) && cVictoryConditions::IsSideOut(2));
   EXPECT_TRUE(cVictoryConditions::IsGameOver());
+
+  // A scenario of one side has no one else to outlast: it does not end at its first pass.
+  Fresh({0});
+  PlacedArmy(0, 10, 10);
+  cVictoryConditions::SetVictoryType(VICTORY_CUSTOM);
+  Check();
+  EXPECT_FALSE(cVictoryConditions::IsGameOver());
 }
 
 TEST_F(VictoryTest, AClientAndATestersFolderOnlyMarkObjectives) {
