@@ -30,13 +30,6 @@ cVictoryConditions* cVictoryConditions::GetInstance() { return Singleton<cVictor
 bool cVictoryConditions::HasInstance() { return Singleton<cVictoryConditions>::Has(); }
 void cVictoryConditions::DestroyInstance() { Singleton<cVictoryConditions>::Destroy(); }
 
-const char* cVictoryConditions::PrimaryKey(int type) {
-  return type >= 0 && type < kStandardTypes ? kStandardKeys[type].primary : nullptr;
-}
-const char* cVictoryConditions::LossKey(int type) {
-  return type >= 0 && type < kStandardTypes ? kStandardKeys[type].loss : nullptr;
-}
-
 void cVictoryConditions::SetVictoryType(int type) {
   GetInstance()->m_victoryType = type;
   cObjectivesManager* objectives = cObjectivesManager::GetInstance();

@@ -46,10 +46,6 @@ public:
   // second result while over repeats the steps with the new one.
   static void DoVictory(int side, const char* reasonKey);
   static void DoDefeat(int side, const char* reasonKey);
-  // The text of a victory type's standard objective and loss condition; null for the custom
-  // type and unknown ones.
-  static const char* PrimaryKey(int type);
-  static const char* LossKey(int type);
 
   virtual ~cVictoryConditions() = default;
 
